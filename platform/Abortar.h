@@ -1,0 +1,34 @@
+#pragma once
+// Silent abort and the error report.
+#include <QString>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+
+namespace plat {
+
+// Ends the current action with no message; the command runner and every event handler swallow it.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+[[noreturn]] void Abort();
+
+// An error of the program with its own message (shown by the error report when nobody catches it).
+class Erro : public std::runtime_error {
+public:
+    explicit Erro(const QString& mensagem);
+    QString mensagem() const { return QString::fromUtf8(what()); }
+};
+
+// Runs an action as a command or event handler does: a silent abort ends it quietly, any other
+// exception reaches the error report, and the program goes on. True when the action completed.
+bool ExecutarComando(const std::function<void()>& acao);
+
+// The error report: a box with the error's class and message and a line in Log/erros.log under the
+// program folder.
+void RelatarErro(const std::exception& e);
+void RelatarErroDesconhecido();
+
+}  // namespace plat

@@ -1,0 +1,39 @@
+#pragma once
+// The modal seam: every modal dialog of the program is shown through ExecModal, so a test can
+// register a handler per dialog class that fills the dialog's fields and confirms or cancels it.
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+namespace plat {
+
+// Base of the program's dialogs. A dialog tells its caller it was confirmed by setting Tag to 1
+// before it closes; the caller then reads its public fields.
+class TDialogo : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDialogo(QWidget* parent = nullptr);
+    int Tag = 0;
+    // Confirms: Tag 1, result Accepted.
+    void Confirmar();
+    // Cancels: result Rejected, Tag unchanged.
+    void Cancelar();
+};
+
+// A handler gets the dialog and returns the dialog's result (QDialog::Accepted or Rejected).
+// It typically fills fields and calls the dialog's own confirm handler.
+using ManipuladorModal = std::function<int(QDialog*)>;
+
+// Shows the dialog modally (or hands it to the handler registered for its class) and returns its
+// result code.
+int ExecModal(QDialog* dialogo);
+
+// Handlers, by the dialog's class name (its metaObject's className, e.g. "TfrmLogin").
+void RegistrarManipuladorModal(const QString& classe, ManipuladorModal m);
+void LimparManipuladoresModais();
+
+// In strict mode (tests) a dialog without a handler is not shown: the callback is told its class
+// and the dialog is treated as cancelled.
+void DefinirModoEstrito(std::function<void(const QString& classe)> aoDialogoInesperado);
+
+}  // namespace plat
