@@ -1,6 +1,28 @@
+// Program entry: builds the application, the main window and the forms that live for the whole run,
+// wires the ribbon to the modules and runs the message loop.
+#include "frmAtualizadorBanco.h"
+#include "frmConsGrupoCliente.h"
+#include "frmDetalheGrupoCliente.h"
+#include "frmMenu.h"
+
 #include <Aplicacao.h>
+#include <Formatos.h>
+
 int main(int argc, char** argv)
 {
     plat::TAplicacao app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Kestrunova"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestrunova"));
+    plat::AplicarConvencoesBrasileiras();
+
+    auto* menu = new TfrmMenu;
+    // Created at entry, not shown, released at exit.
+    TfrmAtualizadorBanco atualizador;
+    TfrmConsGrupoCliente consGrupoCliente;
+    TfrmDetalheGrupoCliente detalheGrupoCliente;
+
+    menu->showMaximized();
+    const int resultado = QApplication::exec();
+    delete menu;
+    return resultado;
 }

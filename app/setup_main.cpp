@@ -1,1 +1,87 @@
-int main() { return 0; }
+// Set-up helper of run.sh: the steps of a first installation that need the program's own formats.
+//   kestrunova-setup hash-senha                      password on stdin → its stored form on stdout
+//   kestrunova-setup senha-aleatoria N               a random password of N upper-case letters/digits
+//   kestrunova-setup servidor --servidor H --porta P --usuario U --banco D
+//                                                    database password on stdin → CONF/SERVER.XML
+#include "ArquivoServidor.h"
+
+#include <Abortar.h>
+#include <Segredos.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+QString lerLinhaEntrada()
+{
+    QTextStream entrada(stdin);
+    return entrada.readLine();
+}
+
+int uso()
+{
+    std::fputs("uso: kestrunova-setup hash-senha | senha-aleatoria N | "
+               "servidor --servidor H --porta P --usuario U --banco D\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return uso();
+    QTextStream saida(stdout);
+    try {
+        if (args.at(0) == QLatin1String("hash-senha")) {
+            const QString senha = lerLinhaEntrada();
+            if (senha.isEmpty())
+                throw plat::Erro(QStringLiteral("senha vazia"));
+            // The login upper-cases what is typed: the stored form is that of the upper-cased text.
+            saida << plat::GerarHashSenha(senha.toUpper()) << "\n";
+            return 0;
+        }
+        if (args.at(0) == QLatin1String("senha-aleatoria") && args.size() == 2) {
+            bool ok = false;
+            const int n = args.at(1).toInt(&ok);
+            if (!ok || n < 8 || n > 30)
+                return uso();
+            saida << plat::GerarSenhaAleatoria(n) << "\n";
+            return 0;
+        }
+        if (args.at(0) == QLatin1String("servidor") && args.size() % 2 == 1) {
+            TArquivoServidor arquivo;
+            for (int i = 1; i + 1 < args.size(); i += 2) {
+                const QString& chave = args.at(i);
+                const QString& valor = args.at(i + 1);
+                if (chave == QLatin1String("--servidor"))
+                    arquivo.servidor = valor;
+                else if (chave == QLatin1String("--porta"))
+                    arquivo.porta = valor.toInt();
+                else if (chave == QLatin1String("--usuario"))
+                    arquivo.usuario = valor;
+                else if (chave == QLatin1String("--banco"))
+                    arquivo.banco = valor;
+                else
+                    return uso();
+            }
+            arquivo.senha = lerLinhaEntrada();
+            if (arquivo.servidor.isEmpty() || arquivo.banco.isEmpty() || arquivo.senha.isEmpty()
+                || arquivo.porta <= 0 || arquivo.porta > 65535)
+                return uso();
+            plat::TDataSetXML dados(TArquivoServidor::Campos());
+            arquivo.gravar(dados, TArquivoServidor::Caminho());
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kestrunova-setup: %s\n", e.what());
+        return 1;
+    }
+    return uso();
+}

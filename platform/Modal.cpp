@@ -1,5 +1,7 @@
 #include "Modal.h"
 
+#include "Abortar.h"
+
 #include <QHash>
 
 namespace plat {
@@ -26,6 +28,20 @@ void TDialogo::Cancelar()
     reject();
 }
 
+void TDialogo::executarFormShow()
+{
+    if (m_formShowExecutado)
+        return;
+    m_formShowExecutado = true;
+    ExecutarComando([this] { FormShow(); });
+}
+
+void TDialogo::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    executarFormShow();
+}
+
 int ExecModal(QDialog* dialogo)
 {
     // Walk up the class chain so a handler for a base dialog also serves its heirs.
@@ -34,6 +50,8 @@ int ExecModal(QDialog* dialogo)
         if (it != manipuladores().constEnd()) {
             auto manipulador = it.value();  // a copy: the handler may register others
             dialogo->setResult(QDialog::Rejected);
+            if (auto* d = qobject_cast<TDialogo*>(dialogo))
+                d->executarFormShow();
             return manipulador(dialogo);
         }
         if (QString::fromLatin1(mo->className()) == QLatin1String("QDialog"))

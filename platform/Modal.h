@@ -18,6 +18,16 @@ public:
     void Confirmar();
     // Cancels: result Rejected, Tag unchanged.
     void Cancelar();
+
+    // Runs once, when the dialog is first shown (or handed to a test's handler in its place).
+    virtual void FormShow() {}
+    void executarFormShow();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool m_formShowExecutado = false;
 };
 
 // A handler gets the dialog and returns the dialog's result (QDialog::Accepted or Rejected).

@@ -1,0 +1,3 @@
+#include "Backup.h"
+
+void BackupAutomatico() {}

@@ -1,0 +1,8 @@
+#include "Projeto.h"
+
+TProjeto Projeto;
+
+void ZerarProjeto()
+{
+    Projeto = TProjeto();
+}

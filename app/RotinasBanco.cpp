@@ -1,0 +1,209 @@
+#include "RotinasBanco.h"
+
+#include <DataSetXML.h>
+#include <Mensagens.h>
+#include <Travas.h>
+
+using plat::Consulta;
+using plat::Conexao;
+
+namespace {
+
+Conexao* principal()
+{
+    Conexao* c = Conexao::principal();
+    if (!c)
+        throw plat::Erro(QStringLiteral("Sem conexão com o banco de dados."));
+    return c;
+}
+
+void vincularPosicoes(Consulta& q, const QVariantList& valores)
+{
+    for (int i = 0; i < valores.size() && i < q.parametros().size(); ++i)
+        q.parametro(i, valores.at(i));
+}
+
+// Opens the statement through a temporary query; false (with the optional warning) when there is no row.
+template <typename Ler>
+bool lerValor(const QString& sql, const QString& descricao, bool avisar, const QVariantList& parametros, Ler ler)
+{
+    Consulta q(principal());
+    q.definirSQL(sql);
+    vincularPosicoes(q, parametros);
+    q.abrir();
+    if (q.vazia() || q.campos() == 0) {
+        if (avisar)
+            plat::MostrarMensagem(QStringLiteral("Atenção"), descricao + QStringLiteral(" não encontrada(o)!"),
+                                  plat::Icone::Aviso);
+        return false;
+    }
+    ler(q.valor(0));
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Consulta> CriarQuery(Conexao* conexao)
+{
+    return std::make_unique<Consulta>(conexao ? conexao : principal());
+}
+
+void DefinirSQL(Consulta& q, const QString& sql)
+{
+    q.definirSQL(sql);
+}
+
+bool AbrirSQL(Consulta& q, const QString& sql)
+{
+    DefinirSQL(q, sql);
+    q.abrir();
+    return !q.vazia();
+}
+
+int ExecutarSQL(const QString& sql)
+{
+    Consulta q(principal());
+    q.definirSQL(sql);
+    return q.executar();
+}
+
+int ExecutarSQLParametros(const QString& sql, const QVariantList& valores)
+{
+    Consulta q(principal());
+    q.definirSQL(sql);
+    vincularPosicoes(q, valores);
+    return q.executar();
+}
+
+int ExecutarSQLParametros(const QString& sql, const QVariant& valor)
+{
+    return ExecutarSQLParametros(sql, QVariantList{valor});
+}
+
+bool RetornaValorSQLTexto(QString& valor, const QString& sql, const QString& descricao, bool avisar,
+                          const QVariantList& parametros)
+{
+    valor.clear();
+    return lerValor(sql, descricao, avisar, parametros, [&](const QVariant& v) { valor = plat::VariantTexto(v); });
+}
+
+bool RetornaValorSQLReal(plat::Decimal& valor, const QString& sql, const QString& descricao, bool avisar,
+                         const QVariantList& parametros)
+{
+    return lerValor(sql, descricao, avisar, parametros, [&](const QVariant& v) { valor = plat::VariantDecimal(v); });
+}
+
+bool RetornaValorSQLInteiro(int& valor, const QString& sql, const QString& descricao, bool avisar,
+                            const QVariantList& parametros)
+{
+    return lerValor(sql, descricao, avisar, parametros, [&](const QVariant& v) { valor = plat::VariantInteiro(v); });
+}
+
+bool RetornaValorSQLVariant(QVariant& valor, const QString& sql, const QString& descricao, bool avisar,
+                            const QVariantList& parametros)
+{
+    valor = QVariant();
+    return lerValor(sql, descricao, avisar, parametros, [&](const QVariant& v) { valor = v; });
+}
+
+bool RetornaValorSQLDataHora(QDateTime& valor, const QString& sql, const QString& descricao, bool avisar,
+                             const QVariantList& parametros)
+{
+    return lerValor(sql, descricao, avisar, parametros, [&](const QVariant& v) { valor = plat::VariantDataHora(v); });
+}
+
+bool RetornaValorSQLLogico(bool& valor, const QString& sql, const QString& descricao, bool avisar,
+                           const QVariantList& parametros)
+{
+    return lerValor(sql, descricao, avisar, parametros, [&](const QVariant& v) { valor = plat::VariantLogico(v); });
+}
+
+int ProximoCodigo(const QString& tabela, const QString& campoChave, int idEmpresa, const QString& campoEmpresa,
+                  const QString& filtro, const QVariantMap& parametrosFiltro)
+{
+    Conexao* c = principal();
+    if (!c->emTransacao())
+        throw plat::Erro(QStringLiteral(
+            "A chave de %1 precisa ser sorteada dentro da transação que grava o registro.").arg(tabela));
+    // Callers that want no company filter pass the column text "1" with the id 1 (1=1).
+    const QString colunaEmpresa = campoEmpresa.trimmed() == QLatin1String("1")
+        ? QStringLiteral("1")
+        : plat::IdentificadorSQL(campoEmpresa.trimmed());
+    const QString condicao = filtro.trimmed().isEmpty() ? QStringLiteral(" true ") : filtro;
+    plat::TravarNaTransacao(*c, plat::TipoTrava::SorteioChave, plat::ChaveTrava(tabela.trimmed(), idEmpresa));
+    Consulta q(c);
+    q.definirSQL(QStringLiteral("select coalesce(max(%1) ,0)+1 from %2 where %3=:id_empresa_chave and %4")
+                     .arg(plat::IdentificadorSQL(campoChave.trimmed()), plat::IdentificadorSQL(tabela.trimmed()),
+                          colunaEmpresa, condicao));
+    q.parametro(QStringLiteral("id_empresa_chave"), idEmpresa);
+    for (auto it = parametrosFiltro.cbegin(); it != parametrosFiltro.cend(); ++it)
+        q.parametro(it.key(), it.value());
+    q.abrir();
+    if (q.vazia())
+        return 0;
+    return plat::VariantInteiro(q.valor(0));
+}
+
+int InserirComProximoCodigo(const QString& tabela, const QString& campoChave, int idEmpresa,
+                            const QString& campoEmpresa, const std::function<void(int)>& inserir,
+                            const QString& filtro, const QVariantMap& parametrosFiltro)
+{
+    plat::Transacao t(principal());
+    const int chave = ProximoCodigo(tabela, campoChave, idEmpresa, campoEmpresa, filtro, parametrosFiltro);
+    inserir(chave);
+    t.confirmar();
+    return chave;
+}
+
+QDateTime DataHoraServidor(Conexao* conexao)
+{
+    Consulta q(conexao ? conexao : principal());
+    q.definirSQL(QStringLiteral(" SELECT NOW()::TIMESTAMP(0) AS DATA"));
+    q.abrir();
+    return q.dataHora(QStringLiteral("DATA"));
+}
+
+bool ExisteRegistro(Conexao* conexao, const QString& tabela, const QStringList& colunas, const QVariantList& valores,
+                    const QString& sqlExtra)
+{
+    Consulta q(conexao ? conexao : principal());
+    QStringList linhas;
+    linhas << QStringLiteral(" SELECT COUNT(1) AS CONTADOR ") << QStringLiteral(" FROM ") + plat::IdentificadorSQL(tabela);
+    for (int i = 0; i < colunas.size(); ++i) {
+        const QString col = plat::IdentificadorSQL(colunas.at(i));
+        linhas << (i == 0 ? QStringLiteral(" WHERE ") : QStringLiteral("   AND ")) + col + QStringLiteral(" = :")
+                + colunas.at(i);
+    }
+    if (!sqlExtra.trimmed().isEmpty())
+        linhas << sqlExtra;
+    q.definirSQL(linhas.join(QLatin1Char('\n')));
+    for (int i = 0; i < colunas.size(); ++i)
+        q.parametro(colunas.at(i), valores.value(i));
+    q.abrir();
+    return q.inteiro(QStringLiteral("CONTADOR")) >= 1;
+}
+
+bool InserirRegistrosDataSet(const plat::TDataSetXML& dados, const QString& tabela)
+{
+    if (dados.quantidade() == 0)
+        return false;
+    QStringList colunas, parametros;
+    for (int i = 0; i < dados.campos().size(); ++i) {
+        colunas << plat::IdentificadorSQL(dados.campos().at(i).nome);
+        parametros << QStringLiteral(":par%1").arg(i);
+    }
+    const QString sql = QStringLiteral(" insert into ") + plat::IdentificadorSQL(tabela) + QStringLiteral(" ( ")
+        + colunas.join(QLatin1Char(',')) + QStringLiteral(") values (") + parametros.join(QLatin1Char(','))
+        + QStringLiteral(")");
+    // All rows or none: a failing row must not leave the earlier ones behind.
+    plat::Transacao t(principal());
+    int afetadas = 0;
+    for (int linha = 0; linha < dados.quantidade(); ++linha) {
+        QVariantList valores;
+        for (int i = 0; i < dados.campos().size(); ++i)
+            valores << dados.valor(linha, i);
+        afetadas = ExecutarSQLParametros(sql, valores);
+    }
+    t.confirmar();
+    return afetadas > 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The database routines: queries on the main connection without query objects of their own.
+// Each call uses and releases its own query; nothing is cached or prepared across calls.
+#include <Decimal.h>
+#include <Sql.h>
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace plat {
+class TDataSetXML;
+}
+
+// A query bound to the connection (the main one when none is given); the caller owns it.
+std::unique_ptr<plat::Consulta> CriarQuery(plat::Conexao* conexao = nullptr);
+// Closes the query and sets the text as its only SQL.
+void DefinirSQL(plat::Consulta& q, const QString& sql);
+// DefinirSQL, then opens; true when the result has a row (the query stays on its first row).
+bool AbrirSQL(plat::Consulta& q, const QString& sql);
+
+// Executes a statement on the main connection; returns the rows affected.
+int ExecutarSQL(const QString& sql);
+// The same with positional values: element i is bound to parameter i (numbered by first appearance).
+int ExecutarSQLParametros(const QString& sql, const QVariantList& valores);
+int ExecutarSQLParametros(const QString& sql, const QVariant& valor);
+
+// Value readers: the first column of the first row. No row: false, and with `avisar` the box
+// "Atenção" with descricao + " não encontrada(o)!". A NULL column gives the type's empty value.
+bool RetornaValorSQLTexto(QString& valor, const QString& sql, const QString& descricao = {}, bool avisar = false,
+                          const QVariantList& parametros = {});
+bool RetornaValorSQLReal(plat::Decimal& valor, const QString& sql, const QString& descricao = {}, bool avisar = false,
+                         const QVariantList& parametros = {});
+bool RetornaValorSQLInteiro(int& valor, const QString& sql, const QString& descricao = {}, bool avisar = false,
+                            const QVariantList& parametros = {});
+bool RetornaValorSQLVariant(QVariant& valor, const QString& sql, const QString& descricao = {}, bool avisar = false,
+                            const QVariantList& parametros = {});
+bool RetornaValorSQLDataHora(QDateTime& valor, const QString& sql, const QString& descricao = {}, bool avisar = false,
+                             const QVariantList& parametros = {});
+bool RetornaValorSQLLogico(bool& valor, const QString& sql, const QString& descricao = {}, bool avisar = false,
+                           const QVariantList& parametros = {});
+
+// The next max+1 key of a table within a company. Two terminals never get the same key: the draw
+// takes a lock on (table, company) that the current transaction holds until it ends, so the insert
+// that uses the key must run in that same transaction (see InserirComProximoCodigo). The extra filter
+// is program text; its own parameters are bound by name from `parametrosFiltro`.
+int ProximoCodigo(const QString& tabela, const QString& campoChave, int idEmpresa, const QString& campoEmpresa,
+                  const QString& filtro = {}, const QVariantMap& parametrosFiltro = {});
+
+// Draws the key and runs the insert in one transaction; returns the key used.
+int InserirComProximoCodigo(const QString& tabela, const QString& campoChave, int idEmpresa,
+                            const QString& campoEmpresa, const std::function<void(int chave)>& inserir,
+                            const QString& filtro = {}, const QVariantMap& parametrosFiltro = {});
+
+// The database server's date and time, to the second.
+QDateTime DataHoraServidor(plat::Conexao* conexao = nullptr);
+
+// Whether a row with these column values exists; `sqlExtra` carries its own leading AND.
+bool ExisteRegistro(plat::Conexao* conexao, const QString& tabela, const QStringList& colunas,
+                    const QVariantList& valores, const QString& sqlExtra = {});
+
+// Copies every row of an in-memory dataset into a table, in one transaction; true when the last row's
+// insert affected a row (false for an empty dataset).
+bool InserirRegistrosDataSet(const plat::TDataSetXML& dados, const QString& tabela);

@@ -1,0 +1,7 @@
+#include "frmAtualizadorBanco.h"
+
+TfrmAtualizadorBanco::TfrmAtualizadorBanco(QWidget* parent) : plat::TDialogo(parent)
+{
+    setObjectName(QStringLiteral("frmAtualizadorBanco"));
+    setWindowTitle(QStringLiteral("Atualizar Banco de Dados"));
+}

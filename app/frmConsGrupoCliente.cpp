@@ -1,0 +1,7 @@
+#include "frmConsGrupoCliente.h"
+
+TfrmConsGrupoCliente::TfrmConsGrupoCliente(QWidget* parent) : plat::TDialogo(parent)
+{
+    setObjectName(QStringLiteral("frmConsGrupoCliente"));
+    setWindowTitle(QStringLiteral("Grupo de Clientes"));
+}

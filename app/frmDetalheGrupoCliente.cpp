@@ -1,0 +1,7 @@
+#include "frmDetalheGrupoCliente.h"
+
+TfrmDetalheGrupoCliente::TfrmDetalheGrupoCliente(QWidget* parent) : plat::TDialogo(parent)
+{
+    setObjectName(QStringLiteral("frmDetalheGrupoCliente"));
+    setWindowTitle(QStringLiteral("Grupo de Cliente"));
+}

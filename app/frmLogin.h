@@ -1,0 +1,56 @@
+#pragma once
+// The login dialog: login, password and company; fills the global state record on success.
+#include <Modal.h>
+
+#include <QList>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QCompleter;
+
+// One entry of the company list.
+struct TEmpresa {
+    int iEMP = 0;
+    QString sEMP;
+};
+
+class TfrmLogin : public plat::TDialogo {
+    Q_OBJECT
+public:
+    explicit TfrmLogin(QWidget* parent = nullptr);
+
+    QLineEdit* edUsuario;
+    QLineEdit* edSenha;
+    QComboBox* cbEmpresa;
+    QLabel* lbEmpresa;
+    QLabel* lbVersao;
+    QPushButton* btnEntrar;
+    QPushButton* btnCancel;
+    QLabel* imgLogin;
+
+    void FormCreate();
+    void FormShow() override;
+    void btnEntrarClick();
+    void btnCancelClick();
+    bool Valida_Usuario(const QString& sUsuario, const QString& sSenha);
+
+    // The entry of the company list at an index (none for "SELECIONE...").
+    const TEmpresa* empresaDoItem(int indice) const;
+    // The control the last check put the focus on.
+    QWidget* controleFocado() const { return m_foco; }
+    QStringList loginsAtivos() const;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void focar(QWidget* w);
+    bool FormKeyPress(QObject* origem, int tecla);
+
+    QList<std::shared_ptr<TEmpresa>> m_empresas;
+    QCompleter* m_completar = nullptr;
+    QWidget* m_foco = nullptr;
+};

@@ -1,0 +1,523 @@
+#include "frmMenu.h"
+
+#include "ArquivoServidor.h"
+#include "Backup.h"
+#include "ConfigArquivo.h"
+#include "Projeto.h"
+#include "Ribbon.h"
+#include "Utilitarios.h"
+#include "frmLogin.h"
+#include "frmServidor.h"
+
+#include <Abortar.h>
+#include <Formatos.h>
+#include <Mensagens.h>
+#include <Modal.h>
+#include <PastaPrograma.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using plat::Consulta;
+
+TfrmMenu* frmMenu = nullptr;
+
+namespace {
+
+const QString kRestauranteSomente[] = {
+    QStringLiteral(" &ATENDIMENTOS"), QStringLiteral(" &DELIVERY"), QStringLiteral(" &BALCÃO"), QStringLiteral(" &TOUCH")};
+
+QList<TRibbon::Aba> layoutRibbon()
+{
+    using C = TRibbon::Comando;
+    auto cmds = [](std::initializer_list<const char*> legendas) {
+        QList<C> r;
+        for (const char* l : legendas)
+            r.append(C{QString::fromUtf8(l)});
+        return r;
+    };
+    QList<C> vendas = {
+        {QStringLiteral(" &ATENDIMENTOS"), QKeySequence(QStringLiteral("Ctrl+A"))},
+        {QStringLiteral(" &DELIVERY"), QKeySequence(QStringLiteral("Ctrl+D"))},
+        {QStringLiteral(" &ENCOMENDA"), QKeySequence(QStringLiteral("Ctrl+E"))},
+        {QStringLiteral(" &BALCÃO"), QKeySequence(QStringLiteral("Ctrl+B"))},
+        {QStringLiteral(" &PDV"), QKeySequence(QStringLiteral("Ctrl+P"))},
+        {QStringLiteral(" &TOUCH"), QKeySequence(QStringLiteral("Ctrl+T"))},
+        {QStringLiteral(" &NFE"), QKeySequence(QStringLiteral("Ctrl+N"))},
+        {QStringLiteral(" &ORÇAMENTO"), QKeySequence(QStringLiteral("Ctrl+O"))},
+    };
+    vendas += cmds({"FECHAMENTO DE CONTAS", "MONITOR DE PREPARO", "MONITOR DE ENTREGA", "RESUMO DA CASA",
+                    "CANCELAR CUPOM", "REIMPRIMIR CUPOM", "SAT EMITIDOS", "DEVOLUÇÃO DE VENDA", " SUPORTE REMOTO",
+                    " SAIR DO SISTEMA"});
+    QList<C> sistema = cmds({" CLIENTES ", " FORNECEDORES", " BAIRRO", " USUÁRIOS"});
+    sistema.append(C{QStringLiteral("OUTROS CADASTROS"), {},
+                     {QStringLiteral("CIDADES"), QStringLiteral("NCM"), QStringLiteral("SETOR DE ESTOQUE"),
+                      QStringLiteral("GRUPO CLIENTE")}});
+    QList<C> financeiroRel = cmds({"HISTÓRICO DE PEDIDOS", "MOVIMENTAÇÃO DE CREDITO DE CLIENTE",
+                                   "RANKING DE ATENDIMENTO", "TAXA E SERVIÇO"});
+    financeiroRel.append(C{QStringLiteral("OUTROS RELATÓRIOS"), {},
+                           {QStringLiteral("CAIXINHA DOS GARÇONS"), QStringLiteral("COMISSÃO DOS VENDEDORES"),
+                            QStringLiteral("CURVA ABC PAGAMENTOS"), QStringLiteral("CURVA ABC"),
+                            QStringLiteral("PORCENTAGENS DOS CARTÕES")}});
+    QList<C> configuracoes = cmds({"CONFIGURAÇÃO PRINCIPAL", "EQUIPAMENTO POS", " PROMOÇÕES DE VENDA"});
+    configuracoes.append(C{QStringLiteral("EXPORTAR BALANÇA"), {},
+                           {QStringLiteral("Toledo MGV6"), QStringLiteral("Filizola Smart")}});
+    configuracoes += cmds({" BACKUP", "ENVIO DE DOCUMENTOS FISCAIS", "ATUALIZAR TABELA IBPT", "ECF",
+                           "Atualizar Banco de Dados"});
+    return {
+        {QStringLiteral("1 - VENDAS"), {{QStringLiteral("VENDAS"), vendas}}},
+        {QStringLiteral("2 - CADASTROS"),
+         {{QStringLiteral("VENDAS"), cmds({" PRODUTOS", " CATEGORIA", " INGREDIENTES ", " OPCIONAIS", " MESAS", " UNIDADES"})},
+          {QStringLiteral("FINANCEIRO"),
+           cmds({" FORMAS DE PAGAMENTO", "PLANO DE CONTAS", " CONTA CORRENTE", " CONDIÇÕES DE PAGAMENTO"})},
+          {QStringLiteral("SISTEMA"), sistema}}},
+        {QStringLiteral("3 - ESTOQUE"),
+         {{QStringLiteral("ESTOQUE"),
+           cmds({"ESTOQUE ATUAL", "MOVIMENTAÇÃO DE ESTOQUE   ", " PRODUTOS MAIS VENDIDOS", "ESTOQUE MINIMO",
+                 "REAJUSTE DE PREÇOS", "NFE ENTRADA", "TRANSFERÊNCIA DE ESTOQUE", "AJUSTE ESTOQUE"})}}},
+        {QStringLiteral("4 - CAIXA ATUAL"),
+         {{QStringLiteral("CAIXA"), cmds({"CAIXA ATUAL", "ABERTURA DE CAIXA", "FECHAMENTO DE CAIXA",
+                                          "ENTRADA  (SUPRIMENTO)", "SANGRIA  (SAÍDA)"})}}},
+        {QStringLiteral("5 - FINANCEIRO"),
+         {{QStringLiteral("CONTAS"), cmds({"CONTAS A PAGAR", "CONTAS A RECEBER", "CONCILIAÇÃO BANCÁRIA"})},
+          {QStringLiteral("RELATÓRIOS"), cmds({"RELATÓRIO DE CONTAS A PAGAR"})}}},
+        {QStringLiteral("6 - RELATÓRIOS"),
+         {{QStringLiteral("VENDAS"), cmds({"RESUMO FINANCEIRO", "RESUMO DE VENDAS", "SANGRIA E SUPRIMENTO",
+                                           "PRODUTOS MAIS VENDIDOS", "PRODUTOS CANCELADOS", "CUPOM FISCAL EMITIDOS"})},
+          {QStringLiteral(" FINANCEIRO"), financeiroRel},
+          {QStringLiteral("DIVERSOS"), cmds({" ANIVERSARIANTES "})}}},
+        {QStringLiteral("7 - GRÁFICO"),
+         {{QStringLiteral("FINANCEIRO"), cmds({"FINANCEIRO ACUMULADO", " FINANCEIRO POR DIA", " FINANCEIRO POR PERIODO"})},
+          {QStringLiteral("TOP 20"), cmds({"20 PRODUTOS MAIS VENDIDOS", "20 PRODUTOS MENOS VENDIDOS",
+                                           "20 MELHORES CLIENTES", "LUCRO DE PRODUTOS VENDIDOS"})}}},
+        {QStringLiteral("8 - CONFIGURAÇÃO DO SISTEMA"), {{QStringLiteral("CONFIGURAÇÕES"), configuracoes}}},
+    };
+}
+
+}  // namespace
+
+TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent), conexao(QStringLiteral("conexao"))
+{
+    frmMenu = this;
+    plat::Conexao::definirPrincipal(&conexao);
+    setObjectName(QStringLiteral("frmMenu"));
+    setWindowTitle(QStringLiteral("Kestrunova"));
+    aoEncerrarPrograma = [] { QCoreApplication::exit(0); };
+
+    auto* centro = new QWidget(this);
+    auto* layout = new QVBoxLayout(centro);
+    layout->setContentsMargins(0, 0, 0, 0);
+    dxRibbon1 = new TRibbon(centro);
+    layout->addWidget(dxRibbon1);
+    imgLOGO = new QLabel(centro);
+    imgLOGO->setObjectName(QStringLiteral("imgLOGO"));
+    imgLOGO->setAlignment(Qt::AlignCenter);
+    imgLOGO->setScaledContents(true);
+    imgLOGO->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    layout->addWidget(imgLOGO, 1);
+    setCentralWidget(centro);
+    montarRibbon();
+
+    for (int i = 0; i < 5; ++i) {
+        auto* painel = new QLabel(this);
+        painel->setObjectName(QStringLiteral("StatusBar1_%1").arg(i));
+        statusBar()->addWidget(painel, i == 4 ? 1 : 0);
+        StatusBar1.append(painel);
+    }
+    statusBar()->installEventFilter(this);
+    for (QLabel* p : std::as_const(StatusBar1))
+        p->installEventFilter(this);
+
+    act_Sair = new QAction(QStringLiteral("Sair"), this);
+    act_Logoff = new QAction(QStringLiteral("Finalizar Sessão"), this);
+    addAction(act_Sair);
+    addAction(act_Logoff);
+    connect(act_Sair, &QAction::triggered, this, [this] { plat::ExecutarComando([this] { act_SairExecute(); }); });
+    connect(act_Logoff, &QAction::triggered, this, [this] { plat::ExecutarComando([this] { act_LogoffExecute(); }); });
+
+    tmStatus.setInterval(30000);
+    TmImpMobile.setInterval(15000);
+    connect(&tmStatus, &QTimer::timeout, this, [this] { plat::ExecutarComando([this] { tmStatusTimer(); }); });
+    connect(&TmImpMobile, &QTimer::timeout, this, [this] {
+        // A run that takes long must not be entered again by the next tick.
+        TmImpMobile.stop();
+        plat::ExecutarComando([this] {
+            if (aoImprimirPedidos)
+                aoImprimirPedidos();
+        });
+        if (!m_encerrado)
+            TmImpMobile.start();
+    });
+    tmStatus.start();
+
+    FormCreate();
+}
+
+TfrmMenu::~TfrmMenu()
+{
+    tmStatus.stop();
+    TmImpMobile.stop();
+    qrEmpresa.reset();
+    if (plat::Conexao::principal() == &conexao)
+        plat::Conexao::definirPrincipal(nullptr);
+    if (frmMenu == this)
+        frmMenu = nullptr;
+}
+
+void TfrmMenu::montarRibbon()
+{
+    dxRibbon1->montar(layoutRibbon());
+    dxRibbon1->aoExecutar(QStringLiteral(" SAIR DO SISTEMA"), [this] { close(); });
+}
+
+void TfrmMenu::FormCreate()
+{
+    TmImpMobile.stop();
+    plat::DefinirFormatoDataHora(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    ConectaBanco();
+    Projeto.bSalvaLayoutCons = true;
+    Projeto.bQualidade = false;
+    Projeto.bUsaEntregaParcialMat = true;
+    Projeto.bUsaControleEstoque = true;
+    AbreXMLCFG();
+    const QString cfg = arquivoCFG();
+    Projeto.dTEF_REQ = LerString(QStringLiteral("TEF_REQ"), QString());
+    Projeto.dTEF_REP = LerString(QStringLiteral("TEF_REP"), QString());
+    Projeto.dTEF_VIAS = LerString(QStringLiteral("TEF_VIAS"), QString());
+    Projeto.dTEF_TIPO = static_cast<std::int16_t>(LerConfigInteiro(QStringLiteral("CBXGP"), cfg, 0));
+    Projeto.iContaCorrente = LerConfigInteiro(QStringLiteral("CBCONTACORRENTEPADRAO"), cfg, 0);
+    Projeto.iFormaPagamento = LerConfigInteiro(QStringLiteral("CBFORMAPAGAMENTOPADRAO"), cfg, 0);
+    Projeto.iPlanoConta = LerConfigInteiro(QStringLiteral("CBPLANOCONTAPADRAO"), cfg, 0);
+}
+
+bool TfrmMenu::lerArquivoServidor(QString& servidor, QString& banco, QString& senha)
+{
+    TArquivoServidor arquivo;
+    arquivo.ler(cdsConexao, TArquivoServidor::Caminho());
+    servidor = arquivo.servidor;
+    banco = arquivo.banco;
+    senha = arquivo.senha;
+    conexao.usuario = arquivo.usuario;
+    conexao.porta = arquivo.porta;
+    if (arquivo.senhaEmClaro && !senha.isEmpty())
+        arquivo.gravar(cdsConexao, TArquivoServidor::Caminho());  // an older clear password is protected now
+    return true;
+}
+
+void TfrmMenu::gravarArquivoServidor(const QString& servidor, const QString& banco, const QString& senha)
+{
+    TArquivoServidor arquivo;
+    arquivo.servidor = servidor;
+    arquivo.banco = banco;
+    arquivo.senha = senha;
+    arquivo.usuario = conexao.usuario;
+    arquivo.porta = conexao.porta;
+    arquivo.gravar(cdsConexao, TArquivoServidor::Caminho());
+}
+
+bool TfrmMenu::ConectaBanco()
+{
+    QString servidor;
+    const auto falha = [&servidor] {
+        plat::MostrarMensagem(
+            QStringLiteral("ATENÇÃO"),
+            QStringLiteral("Houve um problema ao conectar-se ao banco de dados. Verifique se:\r\n\r\n"
+                           " - Há conexão de rede e as configurações estão corretas;\r\n"
+                           " - O servidor %1 está ligado e conectado à rede;\r\n"
+                           " - O serviço de banco de dados (Postgres) está funcionando no servidor.")
+                .arg(servidor + QLatin1Char(' ')),
+            plat::Icone::Aviso);
+        return false;
+    };
+    try {
+        QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("CONF")));
+        QString banco, senha;
+        lerArquivoServidor(servidor, banco, senha);
+        if (servidor.isEmpty() || banco.isEmpty() || senha.isEmpty()) {
+            TfrmServidor dlg(this);
+            dlg.edServidor->setText(servidor);
+            dlg.edBancoDados->setText(banco);
+            dlg.edSenha->setText(senha);
+            if (plat::ExecModal(&dlg) != QDialog::Accepted)
+                return falha();
+            servidor = dlg.edServidor->text();
+            banco = dlg.edBancoDados->text();
+            senha = dlg.edSenha->text();
+            gravarArquivoServidor(servidor, banco, senha);
+        }
+        conexao.aposConectar = [this] { conexaoAfterConnect(); };
+        conexao.banco = banco;
+        conexao.senha = senha;
+        conexao.servidor = servidor;
+        if (conexao.conectar())
+            return true;
+        QString endereco;
+        ResolverEnderecoIP(servidor, endereco);
+        conexao.banco = banco;
+        conexao.senha = senha;
+        conexao.servidor = endereco;
+        if (!endereco.isEmpty() && conexao.conectar())
+            return true;
+    } catch (const std::exception&) {
+    }
+    return falha();
+}
+
+void TfrmMenu::conexaoAfterConnect()
+{
+    // Older databases had a shorter column; widen it only then, so that terminals starting together
+    // do not each take an exclusive lock on the table.
+    Consulta col(&conexao);
+    col.definirSQL(QStringLiteral("SELECT character_maximum_length AS tamanho FROM INFORMATION_SCHEMA.COLUMNS "
+                                  "WHERE UPPER(TABLE_NAME) = UPPER('log_versao') AND  UPPER(COLUMN_NAME) = UPPER('versao') "
+                                  "AND table_schema = current_schema()"));
+    col.abrir();
+    if (col.quantidade() == 1 && !col.nulo(QStringLiteral("tamanho")) && col.inteiro(QStringLiteral("tamanho")) < 13) {
+        Consulta alt(&conexao);
+        alt.definirSQL(QStringLiteral("alter table log_versao alter column versao type varchar(13)"));
+        alt.executar();
+    }
+    const QString versao = plat::VersaoExecutavel().trimmed();
+    Consulta q(&conexao);
+    q.definirSQL(QStringLiteral("select versao, data_lancamento from log_versao order by data_lancamento desc limit 1"));
+    q.abrir();
+    const QString registrada = q.vazia() ? QString() : q.texto(QStringLiteral("versao")).trimmed();
+    if (registrada != versao)
+        plat::MostrarMensagem(QStringLiteral("Atenção"),
+                              QStringLiteral("A versão do sistema é diferente da versão registrada no banco de dados!\r\n"
+                                             "Versão do sistema: %1\r\nVersão do BD: %2\r\n"
+                                             "Atualizando a versão do banco de dados.")
+                                  .arg(versao, registrada),
+                              plat::Icone::Informacao);
+    Consulta ins(&conexao);
+    ins.definirSQL(QStringLiteral(
+        "insert into log_versao (data_lancamento, data_atualizacao, versao) values(now(), now(), :versao)"));
+    ins.parametro(QStringLiteral("versao"), versao);
+    ins.executar();
+}
+
+void TfrmMenu::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_mostrado) {
+        m_mostrado = true;
+        // After the event loop has started, so that ending the program reaches it.
+        QTimer::singleShot(0, this, [this] { plat::ExecutarComando([this] { FormShow(); }); });
+    }
+}
+
+void TfrmMenu::encerrarPrograma()
+{
+    m_encerrado = true;
+    TmImpMobile.stop();
+    if (aoEncerrarPrograma)
+        aoEncerrarPrograma();
+}
+
+void TfrmMenu::FormShow()
+{
+    m_mostrado = true;
+    if (!conexao.conectado())
+        return encerrarPrograma();
+    if (!EfetuaLogin())
+        return encerrarPrograma();
+    BackupAutomatico();
+    qrEmpresa = std::make_unique<Consulta>(&conexao);
+    qrEmpresa->definirSQL(QStringLiteral(
+        "select emp_001, emp_002, emp_003, emp_004, emp_005, emp_006, emp_007, emp_008, emp_011, emp_012, "
+        "cep_002, cep_003, cep_004, emp_013, emp_014, ramo_atividade, tempo_espera_delivery "
+        "from empresas where emp_001 = :EMP"));
+    qrEmpresa->parametro(QStringLiteral("EMP"), Projeto.iEmp);
+    qrEmpresa->abrir();
+    Projeto.sEmpFantasia = qrEmpresa->vazia() ? QString() : qrEmpresa->texto(QStringLiteral("emp_003"));
+    carregaCaixaUsuario();
+    dxRibbon1->setCurrentIndex(0);
+    tmStatusTimer();
+    AlternaLojaRestaurante();
+    TmImpMobile.start();
+}
+
+bool TfrmMenu::EfetuaLogin()
+{
+    TfrmLogin dlg(nullptr);
+    return plat::ExecModal(&dlg) == QDialog::Accepted;
+}
+
+void TfrmMenu::carregaCaixaUsuario()
+{
+    bool coletivo = false;
+    {
+        Consulta q(&conexao);
+        q.definirSQL(QStringLiteral("select b_pdv_coletivo from empresas where emp_001=:emp"));
+        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+        q.abrir();
+        coletivo = !q.vazia() && q.logico(QStringLiteral("b_pdv_coletivo"));
+    }
+    Consulta qrAux1(&conexao);
+    qrAux1.definirSQL(
+        QStringLiteral(" select c.id_caixa, c.data_abertura, c.hora_abertura,  u.usu_002 as usuario_caixa, "
+                       "c.data_fechamento, c.hora_fechamento  from caixa c  join usuarios u on u.usu_001=c.id_usuario "
+                       " where ")
+        + (coletivo ? QStringLiteral(" true ") : QStringLiteral(" c.terminal=:terminal"))
+        + QStringLiteral(" and c.id_situacao=4 and c.id_empresa=:emp"
+                         " order by c.data_abertura desc, c.hora_abertura desc limit 1"));
+    if (!coletivo)
+        qrAux1.parametro(QStringLiteral("terminal"), NomeComputador());
+    qrAux1.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    qrAux1.abrir();
+    if (qrAux1.vazia()) {
+        Projeto.iIDCaixa = 0;
+        Projeto.sUsuarioCaixa.clear();
+        return;
+    }
+    Projeto.iIDCaixa = qrAux1.inteiro(QStringLiteral("id_caixa"));
+    Projeto.dCaixaDataAbertura = qrAux1.dataHora(QStringLiteral("data_abertura"));
+    Projeto.dCaixaHoraAbertura = qrAux1.dataHora(QStringLiteral("hora_abertura"));
+    Projeto.sUsuarioCaixa = qrAux1.texto(QStringLiteral("usuario_caixa"));
+    Projeto.dCaixaDataFechamento = qrAux1.dataHora(QStringLiteral("data_fechamento"));
+    Projeto.dCaixaHoraFechamento = qrAux1.dataHora(QStringLiteral("hora_fechamento"));
+}
+
+void TfrmMenu::tmStatusTimer()
+{
+    StatusBar1[0]->setText(Projeto.sUsuario);
+    StatusBar1[1]->setText(QStringLiteral("SERVIDOR: ") + conexao.servidor);
+    StatusBar1[2]->setText(QStringLiteral("PC LOCAL: ") + NomeComputador());
+    if (Projeto.iIDCaixa != 0)
+        StatusBar1[3]->setText(QStringLiteral("CAIXA ABERTO: (%1 - %2) ABERTURA: %3 %4")
+                                   .arg(Projeto.iIDCaixa)
+                                   .arg(Projeto.sUsuarioCaixa,
+                                        Projeto.dCaixaDataAbertura.date().toString(QStringLiteral("dd/MM/yyyy")),
+                                        Projeto.dCaixaHoraAbertura.time().toString(QStringLiteral("HH:mm"))));
+    else
+        StatusBar1[3]->setText(QStringLiteral("CAIXA FECHADO"));
+    StatusBar1[4]->setText(Projeto.sEmp);
+}
+
+QString TfrmMenu::textoPainel(int i) const
+{
+    return StatusBar1.value(i) ? StatusBar1.value(i)->text() : QString();
+}
+
+int TfrmMenu::ramoAtividade() const
+{
+    if (!qrEmpresa || !qrEmpresa->ativa() || qrEmpresa->vazia())
+        return 0;
+    return qrEmpresa->inteiro(QStringLiteral("ramo_atividade"));
+}
+
+void TfrmMenu::AlternaLojaRestaurante()
+{
+    const bool restaurante = ramoAtividade() == 0;
+    for (const QString& c : kRestauranteSomente)
+        dxRibbon1->definirVisivel(c, restaurante);
+    dxRibbon1->definirVisivel(QStringLiteral(" &NFE"), true);
+    QPixmap fundo;
+    if (fundo.load(plat::CaminhoPrograma(restaurante ? QStringLiteral("imagens/fundo.png")
+                                                     : QStringLiteral("imagens/fundo1.png")),
+                   "PNG"))
+        imgLOGO->setPixmap(fundo);
+}
+
+void TfrmMenu::StatusBar1DblClick()
+{
+    QString texto;
+    for (QLabel* p : std::as_const(StatusBar1))
+        texto += p->text() + QStringLiteral("\r\n");
+    texto += QStringLiteral("VERSÃO ") + VersaoArquivoPrograma();
+    plat::MostrarMensagem(QStringLiteral("Informações"), texto, plat::Icone::Informacao);
+}
+
+bool TfrmMenu::FormCloseQuery()
+{
+    return plat::PerguntarSimNao(QStringLiteral("Pergunta"),
+                                 QStringLiteral("O Kestrunova será encerrado nesse momento. Confirma a operação?"));
+}
+
+void TfrmMenu::closeEvent(QCloseEvent* e)
+{
+    if (m_encerrado) {
+        e->accept();
+        return;
+    }
+    bool sair = false;
+    plat::ExecutarComando([&] { sair = FormCloseQuery(); });
+    if (!sair) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    encerrarPrograma();
+}
+
+void TfrmMenu::act_SairExecute()
+{
+    if (plat::PerguntarSimNao(QStringLiteral("ATENÇÃO"), QStringLiteral("Deseja sair do sistema?"), plat::Icone::Pergunta))
+        encerrarPrograma();
+}
+
+void TfrmMenu::FechaJanelasFilhas()
+{
+    // Modules are modal windows owned by the main window; close them from the last to the first.
+    const QList<QWidget*> filhas = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = filhas.crbegin(); it != filhas.crend(); ++it)
+        if ((*it)->isWindow() && (*it)->isVisible())
+            (*it)->close();
+}
+
+void TfrmMenu::act_LogoffExecute()
+{
+    FechaJanelasFilhas();
+    if (!EfetuaLogin())
+        encerrarPrograma();
+}
+
+void TfrmMenu::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+bool TfrmMenu::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::MouseButtonDblClick
+        && (objeto == statusBar() || StatusBar1.contains(qobject_cast<QLabel*>(objeto)))) {
+        plat::ExecutarComando([this] { StatusBar1DblClick(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+void TfrmMenu::AbreXMLCFG()
+{
+    TArquivoConfig::CriarPrincipal(arquivoCFG(), VersaoArquivoPrograma());
+}
+
+QString TfrmMenu::arquivoCFG() const
+{
+    return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+}
+
+QString TfrmMenu::LerString(const QString& sNome, const QString& Default) const
+{
+    return TArquivoConfig(arquivoCFG()).lerString(sNome, Default);
+}
+
+bool TfrmMenu::LerBoolean(const QString& sNome, bool Default) const
+{
+    return TArquivoConfig(arquivoCFG()).lerBoolean(sNome, Default);
+}

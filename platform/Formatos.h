@@ -1,0 +1,21 @@
+#pragma once
+// Brazilian conventions for what is shown and typed, whatever the machine's locale: decimal comma,
+// day/month/year dates. The process-wide date pattern is used wherever a date becomes text (or text
+// a date) without a pattern of its own.
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace plat {
+
+// pt_BR as the default locale of the process.
+void AplicarConvencoesBrasileiras();
+QLocale LocaleBrasil();
+
+void DefinirFormatoDataHora(const QString& padrao);  // e.g. "dd/MM/yyyy HH:mm:ss"
+QString FormatoDataHora();
+QString DataHoraParaTexto(const QDateTime& dt);
+// Parses day, month, year (and an optional time) in the process pattern, or just the date part.
+QDateTime TextoParaDataHora(const QString& texto);
+
+}  // namespace plat

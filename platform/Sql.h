@@ -1,0 +1,217 @@
+#pragma once
+// The query layer over Qt SQL (QPSQL): one connection, queries with named parameters numbered by
+// first appearance, exact numerics, transactions and an editable single-row record.
+#include "Abortar.h"
+#include "Decimal.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace plat {
+
+// A database error with the server's message and its SQLSTATE code.
+class ErroBanco : public Erro {
+public:
+    ErroBanco(const QString& mensagem, const QString& codigo);
+    const QString& codigo() const { return m_codigo; }
+    bool violacaoUnica() const { return m_codigo == QLatin1String("23505"); }
+    bool registroTravado() const { return m_codigo == QLatin1String("55P03"); }
+
+private:
+    QString m_codigo;
+};
+
+// SQL text with its ":name" parameters turned into positional markers. The names are numbered from 0
+// in the order of their first appearance; a name used twice is one parameter. String literals,
+// quoted identifiers, dollar quotes, comments and "::" casts are skipped.
+struct SqlComParametros {
+    QString sql;              // the text with each ":name" replaced by "?"
+    QStringList nomes;        // distinct names, in order of first appearance (as written)
+    QList<int> ocorrencias;   // for each "?", the index into nomes
+};
+SqlComParametros SepararParametros(const QString& sql);
+
+// Checks that a name taken from the program's own lists is a plain SQL identifier and returns it
+// quoted; anything else is refused.
+QString IdentificadorSQL(const QString& nome);
+bool EhIdentificadorSimples(const QString& nome);
+
+class Conexao {
+public:
+    explicit Conexao(const QString& nomeConexao = QStringLiteral("conexao"));
+    ~Conexao();
+    Conexao(const Conexao&) = delete;
+    Conexao& operator=(const Conexao&) = delete;
+
+    QString servidor;
+    int porta = 5432;
+    QString usuario = QStringLiteral("postgres");
+    QString senha;
+    QString banco;
+
+    // Runs after every successful connect, inside conectar; an exception thrown here makes the
+    // connect fail (the connection is closed again).
+    std::function<void()> aposConectar;
+
+    // Connects with the settings above; false with the reason in *erro on failure.
+    bool conectar(QString* erro = nullptr);
+    void desconectar();
+    bool conectado() const;
+    QSqlDatabase db() const;
+    const QString& nome() const { return m_nome; }
+
+    // Transactions on this connection. Nested begins join the outer transaction: only the outermost
+    // commit commits, and a rollback anywhere undoes the whole of it.
+    void iniciarTransacao();
+    void confirmarTransacao();
+    void desfazerTransacao();
+    bool emTransacao() const { return m_profundidade > 0; }
+    // A statement failed inside the transaction: it can no longer be committed.
+    void marcarFalha();
+
+    // The program's main connection (the main window's), used by every routine that takes none.
+    static Conexao* principal();
+    static void definirPrincipal(Conexao* c);
+
+private:
+    QString m_nome;
+    int m_profundidade = 0;
+    bool m_falhou = false;
+};
+
+// Scope guard: begins on construction, rolls back on destruction unless confirmed.
+class Transacao {
+public:
+    explicit Transacao(Conexao* c = nullptr);
+    ~Transacao();
+    void confirmar();
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+
+private:
+    Conexao* m_conexao;
+    bool m_ativa = true;
+};
+
+// A query: SQL text, parameters by name and by position, open (a result with a cursor) and execute.
+class Consulta {
+public:
+    explicit Consulta(Conexao* c = nullptr);
+    ~Consulta();
+
+    Conexao* conexao() const { return m_conexao; }
+    void definirSQL(const QString& sql);
+    const QString& sql() const { return m_sql; }
+    void adicionarLinha(const QString& linha);  // appends a line of SQL text
+    void fechar();
+
+    // Parameters, numbered by first appearance.
+    const QStringList& parametros() const { return m_sep.nomes; }
+    void parametro(const QString& nome, const QVariant& valor);  // case-insensitive name
+    void parametro(int posicao, const QVariant& valor);
+
+    // Opens the result (throws ErroBanco); the cursor stands on the first row.
+    void abrir();
+    // Executes a statement and returns the rows affected (throws ErroBanco).
+    int executar();
+
+    bool ativa() const { return m_ativa; }
+    int quantidade() const;  // rows of the result
+    bool vazia() const { return quantidade() <= 0; }
+    void primeiro();
+    void proximo();
+    bool fim() const;
+    int linhaAtual() const { return m_linha; }
+
+    int campos() const;
+    QString nomeCampo(int i) const;
+    int indiceCampo(const QString& nome) const;  // case-insensitive; -1 when absent
+    bool temCampo(const QString& nome) const { return indiceCampo(nome) >= 0; }
+
+    QVariant valor(int i) const;
+    QVariant valor(const QString& nome) const;
+    bool nulo(const QString& nome) const;
+    QString texto(const QString& nome) const;
+    int inteiro(const QString& nome) const;
+    qlonglong inteiroLongo(const QString& nome) const;
+    Decimal decimal(const QString& nome) const;
+    bool logico(const QString& nome) const;
+    QDateTime dataHora(const QString& nome) const;
+    QDate data(const QString& nome) const;
+    QTime hora(const QString& nome) const;
+
+private:
+    int indiceObrigatorio(const QString& nome) const;
+    void preparar(QSqlQuery& q);
+    void prepararSemMarca(QSqlQuery& q);
+
+    Conexao* m_conexao;
+    QString m_sql;
+    SqlComParametros m_sep;
+    QVariantList m_valores;
+    std::unique_ptr<QSqlQuery> m_q;
+    bool m_ativa = false;
+    int m_linha = -1;
+};
+
+// Conversions of one value as the typed getters do them (null gives the type's empty value).
+QString VariantTexto(const QVariant& v);
+int VariantInteiro(const QVariant& v);
+Decimal VariantDecimal(const QVariant& v);
+bool VariantLogico(const QVariant& v);
+QDateTime VariantDataHora(const QVariant& v);
+
+// An editable single row of one table, with generated INSERT / UPDATE / DELETE, a row lock and a
+// refresh. Table and column names must be plain identifiers of the program's own.
+class RegistroEditavel {
+public:
+    enum class Estado { Fechado, Navegando, Editando, Inserindo };
+
+    RegistroEditavel(const QString& tabela, const QStringList& chaves, Conexao* c = nullptr);
+
+    // Reads the row with these key values; false when there is none.
+    bool abrir(const QVariantList& valoresChave);
+    // Starts a new row (every column null).
+    void novo();
+    // Marks the open row for editing.
+    void editar();
+    // Locks the open row for the current transaction (SELECT … FOR UPDATE NOWAIT); a row held by
+    // another terminal raises ErroBanco with registroTravado().
+    void travar();
+    // Writes the new row (INSERT of the columns set) or the changed columns (UPDATE by the key read);
+    // the row is read back from the statement's RETURNING, so defaults and serial keys are seen.
+    void gravar();
+    void cancelar();
+    void excluir();
+    void atualizar();
+
+    Estado estado() const { return m_estado; }
+    QStringList colunas() const { return m_colunas; }
+    QVariant valor(const QString& coluna) const;
+    void definir(const QString& coluna, const QVariant& valor);
+    bool alterado(const QString& coluna) const;
+
+private:
+    void carregarColunas();
+    void lerLinha(Consulta& q);
+    int indice(const QString& coluna) const;
+    QString condicaoChave(QStringList* nomes) const;
+
+    Conexao* m_conexao;
+    QString m_tabela;
+    QStringList m_chaves;
+    QStringList m_colunas;
+    QVariantList m_valores;
+    QVariantList m_originais;
+    QList<bool> m_alterados;
+    QVariantList m_chaveLida;
+    Estado m_estado = Estado::Fechado;
+};
+
+}  // namespace plat

@@ -1,0 +1,51 @@
+#include "Travas.h"
+
+#include "Sql.h"
+
+namespace plat {
+
+std::int32_t ChaveTrava(const QString& texto, std::int32_t numero)
+{
+    // FNV-1a over the lower-cased UTF-8 text and the number's bytes.
+    std::uint32_t h = 2166136261u;
+    auto misturar = [&h](unsigned char b) {
+        h ^= b;
+        h *= 16777619u;
+    };
+    for (char c : texto.toLower().toUtf8())
+        misturar(static_cast<unsigned char>(c));
+    for (int i = 0; i < 4; ++i)
+        misturar(static_cast<unsigned char>((static_cast<std::uint32_t>(numero) >> (8 * i)) & 0xff));
+    return static_cast<std::int32_t>(h);
+}
+
+namespace {
+void exigirTransacao(Conexao& c)
+{
+    if (!c.emTransacao())
+        throw Erro(QStringLiteral("Uma trava do banco de dados só pode ser tomada dentro de uma transação."));
+}
+}  // namespace
+
+void TravarNaTransacao(Conexao& c, TipoTrava tipo, std::int32_t chave)
+{
+    exigirTransacao(c);
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral("select pg_advisory_xact_lock(:tipo, :chave)"));
+    q.parametro(QStringLiteral("tipo"), static_cast<int>(tipo));
+    q.parametro(QStringLiteral("chave"), chave);
+    q.abrir();
+}
+
+bool TentarTravarNaTransacao(Conexao& c, TipoTrava tipo, std::int32_t chave)
+{
+    exigirTransacao(c);
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral("select pg_try_advisory_xact_lock(:tipo, :chave) as ok"));
+    q.parametro(QStringLiteral("tipo"), static_cast<int>(tipo));
+    q.parametro(QStringLiteral("chave"), chave);
+    q.abrir();
+    return q.logico(QStringLiteral("ok"));
+}
+
+}  // namespace plat
