@@ -10,6 +10,27 @@
 using Campo = plat::TDataSetXML::TCampo;
 using Tipo = plat::TDataSetXML::TipoCampo;
 
+namespace {
+QString g_usuarioPadrao = QStringLiteral("postgres");
+int g_portaPadrao = 5432;
+}  // namespace
+
+void TArquivoServidor::DefinirPadroes(const QString& usuario, int porta)
+{
+    g_usuarioPadrao = usuario;
+    g_portaPadrao = porta;
+}
+
+QString TArquivoServidor::usuarioPadrao()
+{
+    return g_usuarioPadrao;
+}
+
+int TArquivoServidor::portaPadrao()
+{
+    return g_portaPadrao;
+}
+
 QList<Campo> TArquivoServidor::Campos()
 {
     return {

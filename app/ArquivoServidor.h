@@ -10,11 +10,16 @@ struct TArquivoServidor {
     QString servidor;
     QString banco;
     QString senha;  // in clear, in memory only
-    QString usuario = QStringLiteral("postgres");
-    int porta = 5432;
+    QString usuario = usuarioPadrao();
+    int porta = portaPadrao();
+    static QString usuarioPadrao();
+    static int portaPadrao();
     bool senhaEmClaro = false;  // the file held the password unprotected (an older file)
 
     static QList<plat::TDataSetXML::TCampo> Campos();
+    // The user name and port a file without those fields means (the connection's fixed settings);
+    // replaceable for tests whose server runs elsewhere.
+    static void DefinirPadroes(const QString& usuario, int porta);
     static QString Caminho();  // CONF/SERVER.XML under the program folder
 
     // Reads the first row into the fields; false when the file is missing, unreadable or has no row

@@ -121,7 +121,13 @@ bool RetornaValorSQLLogico(bool& valor, const QString& sql, const QString& descr
 int ProximoCodigo(const QString& tabela, const QString& campoChave, int idEmpresa, const QString& campoEmpresa,
                   const QString& filtro, const QVariantMap& parametrosFiltro)
 {
-    Conexao* c = principal();
+    return ProximoCodigo(*principal(), tabela, campoChave, idEmpresa, campoEmpresa, filtro, parametrosFiltro);
+}
+
+int ProximoCodigo(Conexao& conexao, const QString& tabela, const QString& campoChave, int idEmpresa,
+                  const QString& campoEmpresa, const QString& filtro, const QVariantMap& parametrosFiltro)
+{
+    Conexao* c = &conexao;
     if (!c->emTransacao())
         throw plat::Erro(QStringLiteral(
             "A chave de %1 precisa ser sorteada dentro da transação que grava o registro.").arg(tabela));
@@ -148,8 +154,16 @@ int InserirComProximoCodigo(const QString& tabela, const QString& campoChave, in
                             const QString& campoEmpresa, const std::function<void(int)>& inserir,
                             const QString& filtro, const QVariantMap& parametrosFiltro)
 {
-    plat::Transacao t(principal());
-    const int chave = ProximoCodigo(tabela, campoChave, idEmpresa, campoEmpresa, filtro, parametrosFiltro);
+    return InserirComProximoCodigo(*principal(), tabela, campoChave, idEmpresa, campoEmpresa, inserir, filtro,
+                                   parametrosFiltro);
+}
+
+int InserirComProximoCodigo(Conexao& conexao, const QString& tabela, const QString& campoChave, int idEmpresa,
+                            const QString& campoEmpresa, const std::function<void(int)>& inserir,
+                            const QString& filtro, const QVariantMap& parametrosFiltro)
+{
+    plat::Transacao t(&conexao);
+    const int chave = ProximoCodigo(conexao, tabela, campoChave, idEmpresa, campoEmpresa, filtro, parametrosFiltro);
     inserir(chave);
     t.confirmar();
     return chave;

@@ -47,9 +47,14 @@ bool RetornaValorSQLLogico(bool& valor, const QString& sql, const QString& descr
 // is program text; its own parameters are bound by name from `parametrosFiltro`.
 int ProximoCodigo(const QString& tabela, const QString& campoChave, int idEmpresa, const QString& campoEmpresa,
                   const QString& filtro = {}, const QVariantMap& parametrosFiltro = {});
+int ProximoCodigo(plat::Conexao& conexao, const QString& tabela, const QString& campoChave, int idEmpresa,
+                  const QString& campoEmpresa, const QString& filtro = {}, const QVariantMap& parametrosFiltro = {});
 
 // Draws the key and runs the insert in one transaction; returns the key used.
 int InserirComProximoCodigo(const QString& tabela, const QString& campoChave, int idEmpresa,
+                            const QString& campoEmpresa, const std::function<void(int chave)>& inserir,
+                            const QString& filtro = {}, const QVariantMap& parametrosFiltro = {});
+int InserirComProximoCodigo(plat::Conexao& conexao, const QString& tabela, const QString& campoChave, int idEmpresa,
                             const QString& campoEmpresa, const std::function<void(int chave)>& inserir,
                             const QString& filtro = {}, const QVariantMap& parametrosFiltro = {});
 

@@ -1,0 +1,64 @@
+#pragma once
+// The terminal's settings files (CONF/CONFIGURACAO.XML, the printer files, the forms' own files):
+// one key per row of a five-column data packet. Every call opens and parses the whole file and
+// saves it after a write, so a value written anywhere is seen by the next read without a restart.
+#include <DataSetXML.h>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The columns, in this order: NOME string 50, NUMERO r8, TEXTO string 500, LOGICO boolean,
+// DATA dateTime.
+QList<plat::TDataSetXML::TCampo> CamposConfig();
+
+// File-path accessors. The key is upper-cased and then matched exactly (case-sensitively) on NOME;
+// a missing file or key gives the default, a key kept in another column reads as the type's empty
+// value (empty text, 0, false). A file that cannot be parsed throws plat::Erro. Keys longer than the
+// NOME column (50) cannot be stored and throw plat::Erro.
+QString LerConfigTexto(const QString& chave, const QString& arquivo, const QString& padrao = QString());
+// NUMERO rounded to the nearest integer (halves to even).
+int LerConfigInteiro(const QString& chave, const QString& arquivo, int padrao = 0);
+double LerConfigReal(const QString& chave, const QString& arquivo, double padrao = 0);
+bool LerConfigLogico(const QString& chave, const QString& arquivo, bool padrao = false);
+// Stores the value as given; a value that is empty after trimming deletes the key instead. A
+// missing file is created with the five columns (and its folder when missing).
+void GravarConfigTexto(const QString& chave, const QString& valor, const QString& arquivo);
+// Always write: 0 and false are stored, not deleted.
+void GravarConfigInteiro(const QString& chave, int valor, const QString& arquivo);
+void GravarConfigLogico(const QString& chave, bool valor, const QString& arquivo);
+
+// The accessors of the main window and of the settings base form on one file. Keys are used exactly
+// as given (callers pass upper-case keys). Readers give the default on a missing file or key and
+// throw plat::Erro on a file that cannot be parsed.
+class TArquivoConfig {
+public:
+    explicit TArquivoConfig(const QString& caminho) : m_caminho(caminho) {}
+    const QString& caminho() const { return m_caminho; }
+
+    QString lerString(const QString& nome, const QString& padrao = QString()) const;
+    bool lerBoolean(const QString& nome, bool padrao = false) const;
+    int lerInteger(const QString& nome, int padrao = 0) const;
+    double lerFloat(const QString& nome, double padrao = 0) const;
+    // A missing key gives the current date and time with padraoAgora, otherwise the null
+    // QDateTime(), which is this program's zero date-time (a key without DATA reads as it too).
+    QDateTime lerDateTime(const QString& nome, bool padraoAgora) const;
+
+    // An empty value deletes the key. A file that cannot be parsed is replaced by a new table
+    // holding just this key.
+    void gravaString(const QString& nome, const QString& valor) const;
+    // 0 deletes the key.
+    void gravaInteger(const QString& nome, int valor) const;
+    void gravaFloat(const QString& nome, double valor) const;
+    // Always write; a null date-time leaves DATA empty.
+    void gravaBoolean(const QString& nome, bool valor) const;
+    void gravaDateTime(const QString& nome, const QDateTime& valor) const;
+
+    // The main file at start-up: creates the folder when missing and, when the file does not exist,
+    // writes the five-column table with the single row NOME "VERSAO", TEXTO = versao. True when it
+    // created the file; an existing file is left untouched.
+    static bool CriarPrincipal(const QString& caminho, const QString& versao);
+
+private:
+    QString m_caminho;
+};

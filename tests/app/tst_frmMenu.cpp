@@ -1,0 +1,405 @@
+// The start of the program: connection file and prompt, version record, company and cash register,
+// status bar, shop/restaurant look, exit question.
+#include "FixtureApp.h"
+#include "Ribbon.h"
+#include "Utilitarios.h"
+#include "frmLogin.h"
+#include "frmMenu.h"
+#include "frmServidor.h"
+
+#include <Abortar.h>
+#include <DataSetXML.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString kFalhaConexao = QStringLiteral(
+    "Houve um problema ao conectar-se ao banco de dados. Verifique se:\r\n\r\n"
+    " - Há conexão de rede e as configurações estão corretas;\r\n"
+    " - O servidor %1 está ligado e conectado à rede;\r\n"
+    " - O serviço de banco de dados (Postgres) está funcionando no servidor.");
+
+QString versaoMensagem(const QString& registrada)
+{
+    return QStringLiteral("A versão do sistema é diferente da versão registrada no banco de dados!\r\n"
+                          "Versão do sistema: %1\r\nVersão do BD: %2\r\nAtualizando a versão do banco de dados.")
+        .arg(plat::VersaoExecutavel(), registrada);
+}
+
+QByteArray lerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class TfrmMenuTeste : public TesteApp {
+protected:
+    std::unique_ptr<TfrmMenu> criarMenu()
+    {
+        auto m = std::make_unique<TfrmMenu>();
+        m->aoEncerrarPrograma = [] {};
+        return m;
+    }
+
+    int linhasLogVersao() { return banco->valor(QStringLiteral("select count(*) from log_versao")).toInt(); }
+
+    // The login dialog answered as a person would: types and presses "Entrar".
+    void responderLogin(const QString& login, const QString& senha)
+    {
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmLogin"), [login, senha](QDialog* d) {
+            auto* l = static_cast<TfrmLogin*>(d);
+            l->edUsuario->setText(login);
+            l->edSenha->setText(senha);
+            l->btnEntrarClick();
+            return l->result();
+        });
+    }
+};
+
+TEST_F(TfrmMenuTeste, PrimeiraExecucaoPerguntaOServidorGravaProtegidoENaoPerguntaDeNovo)
+{
+    testsupport::RespondedorTeste r;
+    const QString senha = QStringLiteral("SenhaDoBanco-123");
+    int perguntas = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmServidor"), [&](QDialog* d) {
+        ++perguntas;
+        auto* s = static_cast<TfrmServidor*>(d);
+        EXPECT_EQ(s->windowTitle(), QStringLiteral("Informe o Servidor"));
+        s->edServidor->setText(banco->servidor().host);
+        s->edBancoDados->setText(banco->nome());
+        s->edSenha->setText(senha);
+        s->act_confirmarExecute();
+        return s->result();
+    });
+    ASSERT_FALSE(QDir(pasta() + QStringLiteral("/CONF")).exists());
+    r.esperar(1);  // the empty version record
+    {
+        auto m = criarMenu();
+        EXPECT_TRUE(m->conexao.conectado());
+    }
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_EQ(r.textos(), QStringList{versaoMensagem(QString())});
+    const QByteArray xml = lerArquivo(pasta() + QStringLiteral("/CONF/SERVER.XML"));
+    EXPECT_TRUE(xml.contains("KSP1:")) << xml.constData();
+    EXPECT_FALSE(xml.contains(senha.toUtf8()));
+    EXPECT_TRUE(QFile::exists(pasta() + QStringLiteral("/CONF/CONFIGURACAO.XML")));
+
+    // The next start asks nothing and, with the same version, shows nothing.
+    plat::LimparManipuladoresModais();
+    r.limpar();
+    auto m = criarMenu();
+    EXPECT_TRUE(m->conexao.conectado());
+    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_EQ(linhasLogVersao(), 2);
+}
+
+TEST_F(TfrmMenuTeste, PromptRecusaCampoVazioEFicaAberto)
+{
+    const struct {
+        const char* servidor;
+        const char* banco;
+        const char* senha;
+        const char* mensagem;
+    } casos[] = {
+        {"  ", "kestrunova", "x", "É necessário informar um Servidor."},
+        {"srv", "", "x", "É necessário informar o nome do banco de dados."},
+        {"srv", "kestrunova", " ", "É necessário informar senha do banco de dados."},
+        {"", "", "", "É necessário informar um Servidor."},
+    };
+    for (const auto& c : casos) {
+        testsupport::RespondedorTeste r;
+        r.esperar(1);
+        TfrmServidor s;
+        s.edServidor->setText(QString::fromUtf8(c.servidor));
+        s.edBancoDados->setText(QString::fromUtf8(c.banco));
+        s.edSenha->setText(QString::fromUtf8(c.senha));
+        s.act_confirmarExecute();
+        ASSERT_EQ(r.mensagens().size(), 1);
+        EXPECT_EQ(r.mensagens().at(0).texto, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Atenção"));
+        EXPECT_EQ(r.mensagens().at(0).icone, plat::Icone::Informacao);
+        EXPECT_NE(s.result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(TfrmMenuTeste, PromptCanceladoEhFalhaDeConexaoEEncerraOPrograma)
+{
+    testsupport::RespondedorTeste r;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmServidor"), [](QDialog* d) {
+        static_cast<TfrmServidor*>(d)->act_cancelarExecute();
+        return d->result();
+    });
+    r.esperar(1);
+    auto m = criarMenu();
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("ATENÇÃO"));
+    EXPECT_EQ(r.mensagens().at(0).icone, plat::Icone::Aviso);
+    EXPECT_EQ(r.mensagens().at(0).texto, kFalhaConexao.arg(QStringLiteral(" ")));
+    EXPECT_FALSE(m->conexao.conectado());
+    m->FormShow();  // no login is asked: the strict seam would fail the test
+    EXPECT_TRUE(m->programaEncerrado());
+}
+
+TEST_F(TfrmMenuTeste, FalhaNoRegistroDeVersaoTentaOEnderecoIPv4EDepoisAvisa)
+{
+    testsupport::RespondedorTeste r;
+    banco->executar(QStringLiteral("drop table log_versao"));
+    escreverServidor(QStringLiteral("localhost"));
+    r.esperar(1);
+    auto m = criarMenu();
+    EXPECT_FALSE(m->conexao.conectado());
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).texto, kFalhaConexao.arg(QStringLiteral("localhost ")));
+    QString endereco;
+    ResolverEnderecoIP(QStringLiteral("localhost"), endereco);
+    EXPECT_FALSE(endereco.isEmpty());
+    EXPECT_EQ(m->conexao.servidor, endereco);  // the second attempt went to the dotted address
+}
+
+TEST_F(TfrmMenuTeste, RegistroDeVersaoUmaLinhaPorConexaoEAvisoDeDiferenca)
+{
+    testsupport::RespondedorTeste r;
+    escreverServidor();
+    banco->executar(QStringLiteral(
+        "insert into log_versao (data_lancamento, data_atualizacao, versao) values (now() - interval '1 day', now(), ' 0.9.0.0 ')"));
+    r.esperar(1);
+    criarMenu();
+    EXPECT_EQ(r.textos(), QStringList{versaoMensagem(QStringLiteral("0.9.0.0"))});
+    EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Atenção"));
+    EXPECT_EQ(linhasLogVersao(), 2);
+    r.limpar();
+    criarMenu();
+    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_EQ(linhasLogVersao(), 3);
+    EXPECT_EQ(banco->valor(QStringLiteral("select versao from log_versao order by data_lancamento desc limit 1")),
+              plat::VersaoExecutavel());
+}
+
+TEST_F(TfrmMenuTeste, ColunaDeVersaoCurtaEhAlargada)
+{
+    testsupport::RespondedorTeste r;
+    banco->executar(QStringLiteral("alter table log_versao alter column versao type varchar(7)"));
+    escreverServidor();
+    r.esperar(1);
+    auto m = criarMenu();
+    EXPECT_TRUE(m->conexao.conectado());
+    EXPECT_EQ(banco->valor(QStringLiteral("select character_maximum_length from information_schema.columns "
+                                          "where table_name = 'log_versao' and column_name = 'versao'")),
+              QStringLiteral("13"));
+}
+
+TEST_F(TfrmMenuTeste, SenhaEmClaroNoArquivoEhUsadaEGravadaProtegida)
+{
+    testsupport::RespondedorTeste r;
+    plat::TDataSetXML d(TArquivoServidor::Campos());
+    d.adicionarLinha();
+    d.definirValor(0, QStringLiteral("SERVER"), banco->servidor().host);
+    d.definirValor(0, QStringLiteral("BANCODADOS"), banco->nome());
+    d.definirValor(0, QStringLiteral("PASSWORD"), QStringLiteral("clara123"));
+    d.definirValor(0, QStringLiteral("PORTA"), banco->servidor().porta);
+    QDir().mkpath(pasta() + QStringLiteral("/CONF"));
+    d.salvar(TArquivoServidor::Caminho());
+    r.esperar(1);
+    auto m = criarMenu();
+    EXPECT_TRUE(m->conexao.conectado());
+    EXPECT_EQ(m->conexao.senha, QStringLiteral("clara123"));
+    const QByteArray xml = lerArquivo(TArquivoServidor::Caminho());
+    EXPECT_FALSE(xml.contains("clara123"));
+    TArquivoServidor lido;
+    plat::TDataSetXML d2;
+    ASSERT_TRUE(lido.ler(d2, TArquivoServidor::Caminho()));
+    EXPECT_EQ(lido.senha, QStringLiteral("clara123"));
+    EXPECT_FALSE(lido.senhaEmClaro);
+}
+
+TEST_F(TfrmMenuTeste, ArquivoAntigoSemUsuarioEPortaUsaOsPadroes)
+{
+    testsupport::RespondedorTeste r;
+    // An older file: three fields only.
+    plat::TDataSetXML d({{QStringLiteral("SERVER"), plat::TDataSetXML::TipoCampo::Texto, 256},
+                         {QStringLiteral("BANCODADOS"), plat::TDataSetXML::TipoCampo::Texto, 256},
+                         {QStringLiteral("PASSWORD"), plat::TDataSetXML::TipoCampo::Texto, 25}});
+    d.adicionarLinha();
+    d.definirValor(0, QStringLiteral("SERVER"), banco->servidor().host);
+    d.definirValor(0, QStringLiteral("BANCODADOS"), banco->nome());
+    d.definirValor(0, QStringLiteral("PASSWORD"), QStringLiteral("x"));
+    QDir().mkpath(pasta() + QStringLiteral("/CONF"));
+    d.salvar(TArquivoServidor::Caminho());
+    r.esperar(1);
+    auto m = criarMenu();
+    EXPECT_TRUE(m->conexao.conectado());
+    EXPECT_EQ(m->conexao.porta, banco->servidor().porta);
+    EXPECT_EQ(m->conexao.usuario, banco->servidor().usuario);
+}
+
+class TfrmMenuIniciado : public TfrmMenuTeste {
+protected:
+    void SetUp() override
+    {
+        TfrmMenuTeste::SetUp();
+        escreverServidor();
+        // The version row of this build, so starting shows no version message.
+        banco->executar(QStringLiteral("insert into log_versao (data_lancamento, data_atualizacao, versao) values (now(), now(), '%1')")
+                            .arg(plat::VersaoExecutavel()));
+        inserirUsuario(1, QStringLiteral("MARIA"), QStringLiteral("SENHA1"));
+    }
+};
+
+TEST_F(TfrmMenuIniciado, InicioCompletoMostraAJanelaComBarraDeStatusEAparencia)
+{
+    testsupport::RespondedorTeste r;
+    inserirEmpresa(1, QStringLiteral("RESTAURANTE DA PRAÇA"), 0);
+    responderLogin(QStringLiteral("maria"), QStringLiteral("senha1"));
+    auto m = criarMenu();
+    m->show();
+    m->FormShow();
+    EXPECT_FALSE(m->programaEncerrado());
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_EQ(Projeto.iEmp, 1);
+    EXPECT_EQ(Projeto.sEmpFantasia, QStringLiteral("RESTAURANTE DA PRAÇA FANTASIA"));
+    ASSERT_EQ(m->StatusBar1.size(), 5);
+    EXPECT_EQ(m->textoPainel(0), QStringLiteral("Usuário MARIA"));
+    EXPECT_EQ(m->textoPainel(1), QStringLiteral("SERVIDOR: ") + banco->servidor().host);
+    EXPECT_EQ(m->textoPainel(2), QStringLiteral("PC LOCAL: ") + NomeComputador());
+    EXPECT_EQ(m->textoPainel(3), QStringLiteral("CAIXA FECHADO"));
+    EXPECT_EQ(m->textoPainel(4), QStringLiteral("RESTAURANTE DA PRAÇA"));
+    EXPECT_EQ(m->dxRibbon1->currentIndex(), 0);
+    EXPECT_EQ(m->dxRibbon1->tabText(0), QStringLiteral("1 - VENDAS"));
+    EXPECT_EQ(m->dxRibbon1->count(), 8);
+    EXPECT_TRUE(m->dxRibbon1->visivel(QStringLiteral(" &ATENDIMENTOS")));
+    EXPECT_TRUE(m->TmImpMobile.isActive());
+    EXPECT_EQ(m->TmImpMobile.interval(), 15000);
+    EXPECT_EQ(m->tmStatus.interval(), 30000);
+}
+
+TEST_F(TfrmMenuIniciado, LoginCanceladoEncerraSemOutrosPassos)
+{
+    testsupport::RespondedorTeste r;
+    inserirEmpresa(1, QStringLiteral("LOJA"), 0);
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmLogin"), [](QDialog* d) {
+        static_cast<TfrmLogin*>(d)->btnCancelClick();
+        return d->result();
+    });
+    auto m = criarMenu();
+    m->FormShow();
+    EXPECT_TRUE(m->programaEncerrado());
+    EXPECT_FALSE(m->TmImpMobile.isActive());
+    EXPECT_EQ(m->textoPainel(3), QString());  // the status bar was never filled
+}
+
+TEST_F(TfrmMenuIniciado, LojaEscondeOsComandosDeRestaurante)
+{
+    testsupport::RespondedorTeste r;
+    inserirEmpresa(1, QStringLiteral("LOJA"), 1);
+    responderLogin(QStringLiteral("MARIA"), QStringLiteral("SENHA1"));
+    auto m = criarMenu();
+    m->FormShow();
+    for (const char* c : {" &ATENDIMENTOS", " &DELIVERY", " &BALCÃO", " &TOUCH"})
+        EXPECT_FALSE(m->dxRibbon1->visivel(QString::fromUtf8(c))) << c;
+    EXPECT_TRUE(m->dxRibbon1->visivel(QStringLiteral(" &NFE")));
+    EXPECT_TRUE(m->dxRibbon1->visivel(QStringLiteral(" &PDV")));
+}
+
+TEST_F(TfrmMenuIniciado, CaixaAbertoDoTerminalOuDeQualquerUmNoPdvColetivo)
+{
+    testsupport::RespondedorTeste r;
+    inserirEmpresa(1, QStringLiteral("BAR"), 0, false);
+    inserirUsuario(2, QStringLiteral("CAIXA"), QStringLiteral("X"));
+    banco->executar(QStringLiteral(
+        "insert into caixa (id_empresa, id_caixa, data_abertura, hora_abertura, id_usuario, terminal, id_situacao) values "
+        "(1, 7, '2026-12-15 08:00', '08:05:30', 2, 'OUTRO-PC', 4)"));
+    responderLogin(QStringLiteral("MARIA"), QStringLiteral("SENHA1"));
+    auto m = criarMenu();
+    m->FormShow();
+    EXPECT_EQ(Projeto.iIDCaixa, 0);
+    EXPECT_EQ(m->textoPainel(3), QStringLiteral("CAIXA FECHADO"));
+
+    banco->executar(QStringLiteral("update empresas set b_pdv_coletivo = true where emp_001 = 1"));
+    m->carregaCaixaUsuario();
+    m->tmStatusTimer();
+    EXPECT_EQ(Projeto.iIDCaixa, 7);
+    EXPECT_EQ(Projeto.sUsuarioCaixa, QStringLiteral("Usuário CAIXA"));
+    EXPECT_EQ(m->textoPainel(3), QStringLiteral("CAIXA ABERTO: (7 - Usuário CAIXA) ABERTURA: 15/12/2026 08:05"));
+
+    // This terminal's own register, the newest open one, wins without the shared register too.
+    banco->executar(QStringLiteral("update empresas set b_pdv_coletivo = false where emp_001 = 1"));
+    plat::Consulta q(&banco->conexao());
+    q.definirSQL(QStringLiteral(
+        "insert into caixa (id_empresa, id_caixa, data_abertura, hora_abertura, id_usuario, terminal, id_situacao) values "
+        "(1, 8, '2026-12-16 07:00', '07:00:00', 1, :terminal, 4), (1, 9, '2026-12-16 09:00', '09:00:00', 1, :terminal, 1)"));
+    q.parametro(QStringLiteral("terminal"), NomeComputador());
+    q.executar();
+    m->carregaCaixaUsuario();
+    EXPECT_EQ(Projeto.iIDCaixa, 8);
+}
+
+TEST_F(TfrmMenuIniciado, PerguntaDeSaidaEDuploCliqueNaBarraDeStatus)
+{
+    testsupport::RespondedorTeste r;
+    inserirEmpresa(1, QStringLiteral("BAR"), 0);
+    responderLogin(QStringLiteral("MARIA"), QStringLiteral("SENHA1"));
+    auto m = criarMenu();
+    m->FormShow();
+
+    r.responderProxima(false);
+    QCloseEvent naoSair;
+    QCoreApplication::sendEvent(m.get(), &naoSair);
+    EXPECT_FALSE(naoSair.isAccepted());
+    EXPECT_FALSE(m->programaEncerrado());
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Pergunta"));
+    EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("O Kestrunova será encerrado nesse momento. Confirma a operação?"));
+    EXPECT_TRUE(r.mensagens().at(0).pergunta);
+
+    r.limpar();
+    r.esperar(1);
+    m->StatusBar1DblClick();
+    QString esperado;
+    for (int i = 0; i < 5; ++i)
+        esperado += m->textoPainel(i) + QStringLiteral("\r\n");
+    esperado += QStringLiteral("VERSÃO ") + plat::VersaoExecutavel();
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Informações"));
+    EXPECT_EQ(r.mensagens().at(0).texto, esperado);
+
+    r.limpar();
+    r.responderProxima(true);
+    QCloseEvent sair;
+    QCoreApplication::sendEvent(m.get(), &sair);
+    EXPECT_TRUE(sair.isAccepted());
+    EXPECT_TRUE(m->programaEncerrado());
+}
+
+TEST_F(TfrmMenuIniciado, ConfiguracoesDoTerminalVaoParaOProjeto)
+{
+    testsupport::RespondedorTeste r;
+    {
+        auto m = criarMenu();  // creates CONFIGURACAO.XML
+    }
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    TArquivoConfig arquivo(cfg);
+    EXPECT_EQ(arquivo.lerString(QStringLiteral("VERSAO")), plat::VersaoExecutavel());
+    arquivo.gravaString(QStringLiteral("TEF_REQ"), QStringLiteral("/tef/req"));
+    arquivo.gravaInteger(QStringLiteral("CBXGP"), 2);
+    arquivo.gravaInteger(QStringLiteral("CBCONTACORRENTEPADRAO"), 3);
+    arquivo.gravaInteger(QStringLiteral("CBFORMAPAGAMENTOPADRAO"), 4);
+    arquivo.gravaInteger(QStringLiteral("CBPLANOCONTAPADRAO"), 5);
+    ZerarProjeto();
+    auto m = criarMenu();
+    EXPECT_EQ(Projeto.dTEF_REQ, QStringLiteral("/tef/req"));
+    EXPECT_EQ(Projeto.dTEF_TIPO, 2);
+    EXPECT_EQ(Projeto.iContaCorrente, 3);
+    EXPECT_EQ(Projeto.iFormaPagamento, 4);
+    EXPECT_EQ(Projeto.iPlanoConta, 5);
+    EXPECT_TRUE(Projeto.bSalvaLayoutCons);
+    EXPECT_TRUE(Projeto.bUsaEntregaParcialMat);
+    EXPECT_TRUE(Projeto.bUsaControleEstoque);
+    EXPECT_FALSE(Projeto.bQualidade);
+}
+
+}  // namespace

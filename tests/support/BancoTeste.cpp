@@ -1,0 +1,97 @@
+#include "BancoTeste.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+namespace {
+QAtomicInt g_contador;
+
+void administrar(const ServidorTeste& s, const QString& sql)
+{
+    plat::Conexao admin(QStringLiteral("admin_%1").arg(g_contador.fetchAndAddRelaxed(1)));
+    admin.servidor = s.host;
+    admin.porta = s.porta;
+    admin.usuario = s.usuario;
+    admin.banco = QStringLiteral("postgres");
+    QString erro;
+    if (!admin.conectar(&erro))
+        throw plat::Erro(QStringLiteral("test server: %1").arg(erro));
+    plat::Consulta q(&admin);
+    q.definirSQL(sql);
+    q.executar();
+}
+}  // namespace
+
+ServidorTeste ServidorTeste::doAmbiente()
+{
+    ServidorTeste s;
+    s.host = qEnvironmentVariable("KESTRUNOVA_TEST_PGHOST");
+    s.porta = qEnvironmentVariableIntValue("KESTRUNOVA_TEST_PGPORT");
+    s.usuario = qEnvironmentVariable("KESTRUNOVA_TEST_PGUSER", QStringLiteral("postgres"));
+    s.modelo = qEnvironmentVariable("KESTRUNOVA_TEST_TEMPLATE", QStringLiteral("kestrunova_modelo"));
+    if (s.host.isEmpty() || s.porta == 0)
+        throw plat::Erro(QStringLiteral("no test database server: run the tests through ./test.sh"));
+    return s;
+}
+
+BancoTeste::BancoTeste() : m_servidor(ServidorTeste::doAmbiente())
+{
+    m_nome = QStringLiteral("kt_%1_%2").arg(QCoreApplication::applicationPid()).arg(g_contador.fetchAndAddRelaxed(1));
+    // The template is copied while nobody is connected to it; a concurrent copy can find it busy.
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            administrar(m_servidor, QStringLiteral("create database %1 template %2").arg(m_nome, m_servidor.modelo));
+            break;
+        } catch (const plat::ErroBanco& e) {
+            if (tentativa >= 20 || e.codigo() != QLatin1String("55006"))
+                throw;
+        }
+    }
+    m_conexao = novaConexao(QStringLiteral("teste_%1").arg(m_nome));
+    plat::Conexao::definirPrincipal(m_conexao.get());
+}
+
+BancoTeste::~BancoTeste()
+{
+    if (plat::Conexao::principal() == m_conexao.get())
+        plat::Conexao::definirPrincipal(nullptr);
+    m_conexao.reset();
+    try {
+        administrar(m_servidor, QStringLiteral("drop database if exists %1 with (force)").arg(m_nome));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "could not drop the test database: " << e.what();
+    }
+}
+
+std::unique_ptr<plat::Conexao> BancoTeste::novaConexao(const QString& nomeConexao) const
+{
+    auto c = std::make_unique<plat::Conexao>(nomeConexao);
+    c->servidor = m_servidor.host;
+    c->porta = m_servidor.porta;
+    c->usuario = m_servidor.usuario;
+    c->banco = m_nome;
+    QString erro;
+    if (!c->conectar(&erro))
+        throw plat::Erro(QStringLiteral("test database %1: %2").arg(m_nome, erro));
+    return c;
+}
+
+void BancoTeste::executar(const QString& sql)
+{
+    plat::Consulta q(m_conexao.get());
+    q.definirSQL(sql);
+    q.executar();
+}
+
+QString BancoTeste::valor(const QString& sql)
+{
+    plat::Consulta q(m_conexao.get());
+    q.definirSQL(sql);
+    q.abrir();
+    return q.vazia() ? QString() : plat::VariantTexto(q.valor(0));
+}
+
+}  // namespace testsupport
