@@ -198,7 +198,7 @@ bool Conexao::conectar(QString* erro)
     d.setPassword(senha);
     d.setDatabaseName(banco);
     // Unicode on the wire; a server that does not answer must not hang the terminal.
-    d.setConnectOptions(QStringLiteral("connect_timeout=10;options=-c client_encoding=UTF8"));
+    d.setConnectOptions(QStringLiteral("connect_timeout=10;client_encoding=UTF8"));
     if (!d.open()) {
         if (erro)
             *erro = d.lastError().text();
