@@ -1,0 +1,176 @@
+// The login dialog: company list, the checks in order, the password forms and the state record.
+#include "ConfigArquivo.h"
+#include "FixtureApp.h"
+#include "frmLogin.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class Login : public TesteApp {
+protected:
+    void SetUp() override
+    {
+        TesteApp::SetUp();
+        inserirUsuario(1, QStringLiteral("JOAO"), QStringLiteral("SENHA1"));
+        inserirUsuario(2, QStringLiteral("INATIVO"), QStringLiteral("SENHA1"), 3);
+        inserirUsuario(3, QStringLiteral("DEMITIDO"), QStringLiteral("SENHA1"), 4, true);
+        inserirUsuario(4, QStringLiteral("ADMIN"), QStringLiteral("ADM"));
+        inserirUsuario(5, QStringLiteral("ANTIGO"), QStringLiteral("ABC123"), 4, false, true);  // clear, older data
+    }
+
+    std::unique_ptr<TfrmLogin> abrir()
+    {
+        auto d = std::make_unique<TfrmLogin>();
+        d->FormShow();
+        return d;
+    }
+
+    bool entrar(TfrmLogin& d, const QString& login, const QString& senha, int empresa)
+    {
+        d.edUsuario->setText(login);
+        d.edSenha->setText(senha);
+        d.cbEmpresa->setCurrentIndex(empresa);
+        d.btnEntrarClick();
+        return d.result() == QDialog::Accepted && d.Tag == 1;
+    }
+
+    QString senhaGuardada(int id)
+    {
+        return banco->valor(QStringLiteral("select usu_004 from usuarios where usu_001 = %1").arg(id));
+    }
+};
+
+TEST_F(Login, VerificacoesEmOrdemComMensagensEFoco)
+{
+    inserirEmpresa(1, QStringLiteral("Bar Um"));
+    inserirEmpresa(2, QStringLiteral("Bar Dois"));
+    const struct {
+        const char* login;
+        const char* senha;
+        int empresa;
+        const char* mensagem;
+        plat::Icone icone;
+        const char* foco;
+    } casos[] = {
+        {"  ", "x", 1, "Favor informar o Usuário.", plat::Icone::Nenhum, "edUsuario"},
+        {"", "", 0, "Favor informar o Usuário.", plat::Icone::Nenhum, "edUsuario"},
+        {"joao", "", 1, "Favor informar a Senha.", plat::Icone::Nenhum, "edSenha"},
+        {"joao", "SENHA1", 0, "Favor selecionar a Empresa.", plat::Icone::Nenhum, "cbEmpresa"},
+        {"joao", "errada", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario"},
+        {"ninguem", "SENHA1", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario"},
+        {"inativo", "SENHA1", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario"},
+        {"demitido", "SENHA1", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario"},
+        {"joao", "' or ''='", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.login) + "/" + c.senha);
+        testsupport::RespondedorTeste r;
+        r.esperar(1);
+        ZerarProjeto();
+        auto d = abrir();
+        EXPECT_FALSE(entrar(*d, QString::fromUtf8(c.login), QString::fromUtf8(c.senha), c.empresa));
+        ASSERT_EQ(r.mensagens().size(), 1);
+        EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Atenção"));
+        EXPECT_EQ(r.mensagens().at(0).texto, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(r.mensagens().at(0).icone, c.icone);
+        ASSERT_TRUE(d->controleFocado());
+        EXPECT_EQ(d->controleFocado()->objectName(), QString::fromUtf8(c.foco));
+        EXPECT_EQ(Projeto.iUsuario, 0);  // nothing changes before the last step
+        EXPECT_EQ(Projeto.iEmp, 0);
+    }
+}
+
+TEST_F(Login, LoginMinusculoComBrancosPreencheOProjeto)
+{
+    inserirEmpresa(1, QStringLiteral("Bar Um"));
+    inserirEmpresa(2, QStringLiteral("Bar Dois"));
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    GravarConfigTexto(QStringLiteral("EDSMTPHOST"), QStringLiteral("smtp.exemplo.com.br"), cfg);
+    GravarConfigTexto(QStringLiteral("EDSMTPUSUARIO"), QStringLiteral("caixa@exemplo.com.br"), cfg);
+    GravarConfigTexto(QStringLiteral("EDSMTPSENHA"), plat::ProtegerSegredo(QStringLiteral("mail-secreto")), cfg);
+    testsupport::RespondedorTeste r;
+    auto d = abrir();
+    EXPECT_TRUE(d->cbEmpresa->isVisibleTo(d.get()));
+    EXPECT_EQ(d->cbEmpresa->itemText(0), QStringLiteral("SELECIONE..."));
+    EXPECT_EQ(d->cbEmpresa->itemText(2), QStringLiteral("BAR DOIS"));
+    EXPECT_EQ(d->cbEmpresa->currentIndex(), 0);
+    EXPECT_TRUE(d->loginsAtivos().contains(QStringLiteral("JOAO")));
+    EXPECT_FALSE(d->loginsAtivos().contains(QStringLiteral("INATIVO")));
+    EXPECT_TRUE(d->lbVersao->text().startsWith(QStringLiteral("Versão ")));
+
+    ASSERT_TRUE(entrar(*d, QStringLiteral("  joao "), QStringLiteral("senha1"), 2));
+    EXPECT_EQ(Projeto.iEmp, 2);
+    EXPECT_EQ(Projeto.sEmp, QStringLiteral("Bar Dois"));
+    EXPECT_EQ(Projeto.iUsuario, 1);
+    EXPECT_EQ(Projeto.sUsuario, QStringLiteral("Usuário JOAO"));
+    EXPECT_EQ(Projeto.sLoginUsuario, QStringLiteral("JOAO"));
+    EXPECT_EQ(Projeto.sSoftwareHouse, QStringLiteral("Talvora"));
+    EXPECT_TRUE(Projeto.sInfoDevSistema1.startsWith(QStringLiteral("Desenvolvido por Talvora ")));
+    EXPECT_TRUE(Projeto.sInfoDevSistema2.startsWith(QStringLiteral("Desenvolvido por Talvora Fones: ")));
+    EXPECT_FALSE(Projeto.sSiteDevSistema.isEmpty());
+    EXPECT_EQ(Projeto.MailHost, QStringLiteral("smtp.exemplo.com.br"));
+    EXPECT_EQ(Projeto.MailPort, 465);  // the default port of implicit TLS
+    EXPECT_EQ(Projeto.MailUsername, QStringLiteral("caixa@exemplo.com.br"));
+    EXPECT_EQ(Projeto.MailPassword, QStringLiteral("mail-secreto"));
+}
+
+TEST_F(Login, UmaEmpresaSoEscondeALista)
+{
+    inserirEmpresa(1, QStringLiteral("Única"));
+    testsupport::RespondedorTeste r;
+    auto d = abrir();
+    EXPECT_FALSE(d->cbEmpresa->isVisibleTo(d.get()));
+    EXPECT_FALSE(d->lbEmpresa->isVisibleTo(d.get()));
+    EXPECT_EQ(d->cbEmpresa->currentIndex(), 1);
+    d->edUsuario->setText(QStringLiteral("JOAO"));
+    d->edSenha->setText(QStringLiteral("SENHA1"));
+    d->btnEntrarClick();
+    EXPECT_EQ(Projeto.iEmp, 1);
+}
+
+TEST_F(Login, AdminSemEmpresaEntraComEmpresaZero)
+{
+    testsupport::RespondedorTeste r;
+    auto d = abrir();  // no company at all
+    ASSERT_TRUE(entrar(*d, QStringLiteral("admin"), QStringLiteral("adm"), 0));
+    EXPECT_EQ(Projeto.iEmp, 0);
+    EXPECT_EQ(Projeto.iUsuario, 4);
+}
+
+TEST_F(Login, SenhaEmClaroEhAceitaUmaVezETrocadaPeloHash)
+{
+    testsupport::RespondedorTeste r;
+    ASSERT_EQ(senhaGuardada(5), QStringLiteral("ABC123"));
+    inserirEmpresa(1, QStringLiteral("Bar"));
+    inserirEmpresa(2, QStringLiteral("Outro Bar"));
+    auto d = abrir();
+    ASSERT_TRUE(entrar(*d, QStringLiteral("antigo"), QStringLiteral("abc123"), 1));
+    const QString hash = senhaGuardada(5);
+    EXPECT_TRUE(plat::EhHashSenha(hash)) << hash.toStdString();
+    EXPECT_TRUE(plat::VerificarSenha(QStringLiteral("ABC123"), hash));
+    auto d2 = abrir();
+    EXPECT_TRUE(entrar(*d2, QStringLiteral("ANTIGO"), QStringLiteral("ABC123"), 1));
+    EXPECT_EQ(senhaGuardada(5), hash);  // already hashed: left as it is
+}
+
+TEST_F(Login, EnterNaListaDeEmpresasEntra)
+{
+    inserirEmpresa(1, QStringLiteral("Bar Um"));
+    inserirEmpresa(2, QStringLiteral("Bar Dois"));
+    testsupport::RespondedorTeste r;
+    auto d = abrir();
+    d->edUsuario->setText(QStringLiteral("joao"));
+    d->edSenha->setText(QStringLiteral("senha1"));
+    d->cbEmpresa->setCurrentIndex(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(d->cbEmpresa, &enter);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(Projeto.iEmp, 1);
+}
+
+}  // namespace
