@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds Kestrunova with warnings on and runs every test against a throwaway PostgreSQL cluster.
+# Arguments are handed to ctest, e.g. ./test.sh -R Login
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")"
+root=$(pwd)
+
+./scripts/deps.sh
+. "$root/scripts/pg.sh"
+pg_find_bin
+
+# The test programs list their cases at build time, and they create a QApplication to do so.
+export QT_QPA_PLATFORM=offscreen
+
+# The configuration developers build with, so the one build folder serves both.
+cmake -S "$root" -B "$root/build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
+cmake --build "$root/build"
+
+cluster=""
+ctest_pid=""
+cleanup() {
+  if [ -n "$ctest_pid" ]; then
+    kill -TERM -- "-$ctest_pid" 2>/dev/null || kill -TERM "$ctest_pid" 2>/dev/null || true
+    wait "$ctest_pid" 2>/dev/null || true
+    ctest_pid=""
+  fi
+  if [ -n "$cluster" ]; then
+    if pg_is_running "$cluster"; then
+      pg_stop "$cluster" || echo "test.sh: could not stop the test cluster in $cluster" >&2
+    fi
+    rm -rf "$cluster"
+    cluster=""
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-test.XXXXXX")
+port=$(pg_free_port 55432)
+pg_init_cluster "$cluster" "$port" trust --no-sync
+# Nothing here has to survive a crash; the tests run many connections at once.
+pg_add_settings "$cluster" \
+  "fsync = off" \
+  "full_page_writes = off" \
+  "synchronous_commit = off" \
+  "max_connections = 200"
+
+# Another run may take the port between the probe and the start: try the next free ones.
+started=0
+for _ in 1 2 3 4 5; do
+  if pg_start "$cluster" 2>/dev/null; then
+    started=1
+    break
+  fi
+  port=$(pg_free_port $((port + 1)))
+  pg_set_port "$cluster" "$port"
+done
+if [ "$started" -ne 1 ]; then
+  pg_start "$cluster" # once more, now with its messages
+fi
+
+export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
+unset PGPASSWORD PGDATABASE PGSERVICE
+pg_psql -d postgres -c "create database kestrunova_modelo encoding 'UTF8' template template0"
+pg_apply_schema kestrunova_modelo
+pg_psql -d postgres -c "alter database kestrunova_modelo is_template true"
+
+# The tests get their own variables; libpq's would silently redirect connections that the
+# tests mean to fail.
+unset PGHOST PGPORT PGUSER
+
+export KESTRUNOVA_TEST_PGHOST=127.0.0.1
+export KESTRUNOVA_TEST_PGPORT=$port
+export KESTRUNOVA_TEST_PGUSER=postgres
+export KESTRUNOVA_TEST_TEMPLATE=kestrunova_modelo
+
+# ctest and its tests run in a process group of their own, so that an interrupt or a stop stops
+# them at once (bash runs its traps only after the foreground command ends) before the cluster goes.
+status=0
+setsid -w ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" "$@" &
+ctest_pid=$!
+wait "$ctest_pid" || status=$?
+ctest_pid=""
+exit "$status"
