@@ -14,8 +14,10 @@ pg_find_bin
 export QT_QPA_PLATFORM=offscreen
 
 # The configuration developers build with, so the one build folder serves both.
-cmake -S "$root" -B "$root/build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
-cmake --build "$root/build"
+# KESTRUNOVA_BUILD_DIR lets several developers of one machine build apart.
+build=${KESTRUNOVA_BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
+cmake --build "$build"
 
 cluster=""
 ctest_pid=""
@@ -79,7 +81,7 @@ export KESTRUNOVA_TEST_TEMPLATE=kestrunova_modelo
 # ctest and its tests run in a process group of their own, so that an interrupt or a stop stops
 # them at once (bash runs its traps only after the foreground command ends) before the cluster goes.
 status=0
-setsid -w ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" "$@" &
+setsid -w ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@" &
 ctest_pid=$!
 wait "$ctest_pid" || status=$?
 ctest_pid=""

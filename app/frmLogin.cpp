@@ -76,7 +76,8 @@ TfrmLogin::TfrmLogin(QWidget* parent) : plat::TDialogo(parent)
     m_completar->setModel(new QStringListModel(m_completar));
     edUsuario->setCompleter(m_completar);
 
-    for (QWidget* w : {static_cast<QWidget*>(edUsuario), static_cast<QWidget*>(edSenha), static_cast<QWidget*>(cbEmpresa)})
+    for (QWidget* w : {static_cast<QWidget*>(edUsuario), static_cast<QWidget*>(edSenha), static_cast<QWidget*>(cbEmpresa),
+                       static_cast<QWidget*>(btnEntrar), static_cast<QWidget*>(btnCancel)})
         w->installEventFilter(this);
     connect(btnEntrar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btnEntrarClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
@@ -225,6 +226,10 @@ bool TfrmLogin::FormKeyPress(QObject* origem, int tecla)
 {
     if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)
         return false;
+    if (auto* botao = qobject_cast<QPushButton*>(origem)) {
+        botao->click();
+        return true;
+    }
     if (origem == cbEmpresa) {
         plat::ExecutarComando([this] { btnEntrarClick(); });
         if (result() == QDialog::Accepted || !isVisible())

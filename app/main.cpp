@@ -8,6 +8,9 @@
 #include <Aplicacao.h>
 #include <Formatos.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 int main(int argc, char** argv)
 {
     plat::TAplicacao app(argc, argv);
@@ -21,6 +24,9 @@ int main(int argc, char** argv)
     TfrmConsGrupoCliente consGrupoCliente;
     TfrmDetalheGrupoCliente detalheGrupoCliente;
 
+    // Without a window manager a maximise request is ignored: take the whole screen then.
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        menu->setGeometry(tela->availableGeometry());
     menu->showMaximized();
     const int resultado = QApplication::exec();
     delete menu;

@@ -1,42 +1,21 @@
 #include "Mensagens.h"
 
-#include <QApplication>
-#include <QAbstractButton>
-#include <QMessageBox>
+#include <cstdio>
 
 namespace plat {
 
 namespace {
 IRespondedorMensagens* g_respondedor = nullptr;
-
-QMessageBox::Icon paraQt(Icone i)
-{
-    switch (i) {
-    case Icone::Informacao: return QMessageBox::Information;
-    case Icone::Aviso: return QMessageBox::Warning;
-    case Icone::Erro: return QMessageBox::Critical;
-    case Icone::Pergunta: return QMessageBox::Question;
-    case Icone::Nenhum: break;
-    }
-    return QMessageBox::NoIcon;
-}
+IRespondedorMensagens* g_apresentador = nullptr;
 
 Resposta mostrar(const Mensagem& m)
 {
     if (g_respondedor)
         return g_respondedor->responder(m);
-    QMessageBox box(paraQt(m.icone), m.legenda, QString(m.texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                    QMessageBox::NoButton, QApplication::activeWindow());
-    if (m.pergunta) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
-        box.setDefaultButton(m.padrao == Resposta::Nao ? QMessageBox::No : QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? Resposta::Sim : Resposta::Nao;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-    return Resposta::Ok;
+    if (g_apresentador)
+        return g_apresentador->responder(m);
+    std::fprintf(stderr, "[%s] %s\n", m.legenda.toUtf8().constData(), m.texto.toUtf8().constData());
+    return m.pergunta ? m.padrao : Resposta::Ok;
 }
 }  // namespace
 
@@ -45,6 +24,11 @@ IRespondedorMensagens* definirRespondedor(IRespondedorMensagens* r)
     auto* anterior = g_respondedor;
     g_respondedor = r;
     return anterior;
+}
+
+void definirApresentador(IRespondedorMensagens* a)
+{
+    g_apresentador = a;
 }
 
 void MostrarMensagem(const QString& legenda, const QString& texto, Icone icone)

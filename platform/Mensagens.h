@@ -25,6 +25,9 @@ public:
 
 // Installs a responder; nullptr restores the real boxes. Returns the previous one.
 IRespondedorMensagens* definirRespondedor(IRespondedorMensagens* r);
+// The real boxes, installed by the application object of a program with a screen. Without one a box
+// is written to the error output and a question answered with its default button.
+void definirApresentador(IRespondedorMensagens* a);
 
 // An OK box.
 void MostrarMensagem(const QString& legenda, const QString& texto, Icone icone = Icone::Nenhum);

@@ -1,6 +1,6 @@
 #include "Modal.h"
 
-#include "Abortar.h"
+#include <Abortar.h>
 
 #include <QHash>
 

@@ -1,10 +1,16 @@
 #include "Aplicacao.h"
 
-#include "Abortar.h"
+#include "CaixaMensagem.h"
+
+#include <Abortar.h>
 
 namespace plat {
 
-TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
+TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv)
+{
+    static TCaixaMensagem caixas;
+    definirApresentador(&caixas);
+}
 
 bool TAplicacao::notify(QObject* receptor, QEvent* evento)
 {
