@@ -6,6 +6,7 @@
 #include "Projeto.h"
 #include "Ribbon.h"
 #include "Utilitarios.h"
+#include "frmConfirmacaoSenha.h"
 #include "frmLogin.h"
 #include "frmServidor.h"
 
@@ -520,4 +521,72 @@ QString TfrmMenu::LerString(const QString& sNome, const QString& Default) const
 bool TfrmMenu::LerBoolean(const QString& sNome, bool Default) const
 {
     return TArquivoConfig(arquivoCFG()).lerBoolean(sNome, Default);
+}
+
+bool TfrmMenu::ConfirmacaoSenha(const QString& campo_permissao, int& id_usuario)
+{
+    TfrmConfirmacaoSenha dlg(nullptr, campo_permissao);
+    plat::ExecModal(&dlg);
+    id_usuario = dlg.id_usuario_retorno;
+    return dlg.Tag == 1;
+}
+
+bool TfrmMenu::ConfirmacaoSenhaSimples()
+{
+    int id = 0;
+    return ConfirmacaoSenha(QStringLiteral("true"), id);
+}
+
+void TfrmMenu::VerificaPermissaoAcesso(bool flag)
+{
+    if (flag)
+        return;
+    plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("Acesso negado para o usuário %1!").arg(Projeto.sUsuario),
+                          plat::Icone::Aviso);
+    plat::Abort();
+}
+
+void TfrmMenu::VerificaCaixaAberto()
+{
+    if (Projeto.iIDCaixa != 0)
+        return;
+    plat::MostrarMensagem(QStringLiteral("Atenção"),
+                          QStringLiteral("Não existe caixa aberto para o usuário ") + Projeto.sUsuario + QStringLiteral("!"),
+                          plat::Icone::Informacao);
+    plat::Abort();
+}
+
+void TfrmMenu::AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, const plat::Decimal& qtd_mov)
+{
+    const QString tipo = tipo_venda.toUpper();
+    QString chave = QStringLiteral("CKAVISAESTOQUEMINIMOPDV");
+    if (tipo == QLatin1String("M"))
+        chave = QStringLiteral("CKAVISAESTOQUEMINIMOMESA");
+    else if (tipo == QLatin1String("D"))
+        chave = QStringLiteral("CKAVISAESTOQUEMINIMODELIVERY");
+    else if (tipo == QLatin1String("C"))
+        chave = QStringLiteral("CKAVISAESTOQUEMINIMOCOMANDA");
+    else if (tipo == QLatin1String("B"))
+        chave = QStringLiteral("CKAVISAESTOQUEMINIMOBALCAO");
+    if (!LerConfigLogico(chave, arquivoCFG(), false))
+        return;
+    Consulta q(&conexao);
+    q.definirSQL(QStringLiteral(
+        " select ((coalesce(stm.quantidade,0.0)-:qtd_mov<=coalesce(m.mat_014,0.0)) and (m.mat_014>0.0)) as atingiu_minimo, "
+        " m.mat_014 as minimo, coalesce(stm.quantidade, 0.0) as estoque, m.mat_003 as descricao "
+        " from materiais m "
+        " left join setor_estoque_material stm on stm.id_material=m.mat_001 and stm.id_empresa=m.emp_001 and stm.id_setor=m.id_setor "
+        " where m.mat_001=:id_material and m.emp_001=:emp "));
+    q.parametro(QStringLiteral("qtd_mov"), QVariant::fromValue(qtd_mov.arredondado(3)));
+    q.parametro(QStringLiteral("id_material"), id_material);
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    if (q.vazia() || !q.logico(QStringLiteral("atingiu_minimo")))
+        return;
+    plat::MostrarMensagem(QStringLiteral("Atenção"),
+                          QStringLiteral("O produto %1 atingiu seu estoque mínimo!\r\nEstoque atual: %2\r\nEstoque mínimo: %3")
+                              .arg(q.texto(QStringLiteral("descricao")),
+                                   q.decimal(QStringLiteral("estoque")).paraTextoBrasil(3, false),
+                                   q.decimal(QStringLiteral("minimo")).paraTextoBrasil(3, false)),
+                          plat::Icone::Erro);
 }

@@ -45,6 +45,13 @@ public:
     void act_SairExecute();
     void FechaJanelasFilhas();
 
+    // Shared services of the modules.
+    bool ConfirmacaoSenha(const QString& campo_permissao, int& id_usuario);
+    bool ConfirmacaoSenhaSimples();
+    void VerificaPermissaoAcesso(bool flag);
+    void VerificaCaixaAberto();
+    void AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, const plat::Decimal& qtd_mov);
+
     // The settings store of the terminal (CONF/CONFIGURACAO.XML).
     void AbreXMLCFG();
     QString arquivoCFG() const;

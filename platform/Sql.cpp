@@ -1,5 +1,6 @@
 #include "Sql.h"
 
+#include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -52,21 +53,43 @@ QVariant paraBind(const QVariant& v)
     case QMetaType::Double:
     case QMetaType::Float:
         return Decimal::deVariant(v).paraTexto();
-    default:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
         return v;
+    default:
+        // The driver writes other types bare, unquoted: as text they are always a quoted literal.
+        return v.toString();
     }
 }
 
 }  // namespace
 
-SqlComParametros SepararParametros(const QString& sql)
+namespace {
+
+// The tokenizer behind SepararParametros. Besides the text with "?" it writes, when asked, the text
+// the server is given, with "$1", "$2" … for the occurrences in order.
+SqlComParametros separar(const QString& sql, QString* servidor)
 {
     SqlComParametros r;
     const int n = sql.size();
     r.sql.reserve(n);
+    if (servidor) {
+        servidor->clear();
+        servidor->reserve(n + 8);
+    }
     int i = 0;
     auto copiarAte = [&](int fim) {
         r.sql += QStringView(sql).mid(i, fim - i);
+        if (servidor)
+            *servidor += QStringView(sql).mid(i, fim - i);
         i = fim;
     };
     while (i < n) {
@@ -113,10 +136,11 @@ SqlComParametros SepararParametros(const QString& sql)
             }
             copiarAte(j);
         } else if (c == QLatin1Char('$') && (i == 0 || !parteNome(sql.at(i - 1)))) {
-            // $tag$ … $tag$ (a "$1" is not a dollar quote).
+            // $tag$ … $tag$: the tag does not start with a digit (a "$1" is not a dollar quote).
             int j = i + 1;
-            while (j < n && parteNome(sql.at(j)) && !sql.at(j).isDigit())
-                ++j;
+            if (j < n && !sql.at(j).isDigit())
+                while (j < n && parteNome(sql.at(j)))
+                    ++j;
             if (j < n && sql.at(j) == QLatin1Char('$')) {
                 const QString marca = sql.mid(i, j - i + 1);
                 int fim = sql.indexOf(marca, j + 1);
@@ -144,6 +168,8 @@ SqlComParametros SepararParametros(const QString& sql)
                 }
                 r.ocorrencias.append(indice);
                 r.sql += QLatin1Char('?');
+                if (servidor)
+                    *servidor += QLatin1Char('$') + QString::number(r.ocorrencias.size());
                 i = j;
             } else {
                 copiarAte(i + 1);
@@ -155,9 +181,18 @@ SqlComParametros SepararParametros(const QString& sql)
     return r;
 }
 
+}  // namespace
+
+SqlComParametros SepararParametros(const QString& sql)
+{
+    return separar(sql, nullptr);
+}
+
 bool EhIdentificadorSimples(const QString& nome)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    // Anchored at the very end: "$" alone would let a name with a trailing line break through.
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]{0,62}")));
     return re.match(nome).hasMatch();
 }
 
@@ -206,6 +241,7 @@ bool Conexao::conectar(QString* erro)
     }
     m_profundidade = 0;
     m_falhou = false;
+    m_instrucaoPreparada.clear();
     if (aposConectar) {
         try {
             aposConectar();
@@ -227,6 +263,8 @@ void Conexao::desconectar()
             d.close();
     }
     m_profundidade = 0;
+    m_falhou = false;
+    m_instrucaoPreparada.clear();
 }
 
 bool Conexao::conectado() const
@@ -249,8 +287,12 @@ void Conexao::confirmarTransacao()
 {
     if (m_profundidade <= 0)
         throw Erro(QStringLiteral("Não há transação aberta para confirmar."));
-    if (--m_profundidade > 0)
+    if (--m_profundidade > 0) {
+        // An inner confirm must not report success for work the outer one cannot commit.
+        if (m_falhou)
+            throw Erro(QStringLiteral("A transação foi desfeita por um erro anterior."));
         return;
+    }
     QSqlDatabase d = db();
     if (m_falhou) {
         d.rollback();
@@ -258,9 +300,8 @@ void Conexao::confirmarTransacao()
         throw Erro(QStringLiteral("A transação foi desfeita por um erro anterior."));
     }
     if (!d.commit()) {
-        const QSqlError e = d.lastError();
-        d.rollback();
-        throw erroDe(e, QStringLiteral("COMMIT"));
+        // A refused COMMIT has already ended the transaction on the server.
+        throw erroDe(d.lastError(), QStringLiteral("COMMIT"));
     }
 }
 
@@ -324,7 +365,7 @@ void Consulta::definirSQL(const QString& sql)
 {
     fechar();
     m_sql = sql;
-    m_sep = SepararParametros(sql);
+    m_sep = separar(sql, &m_sqlServidor);
     m_valores = QVariantList(m_sep.nomes.size());
 }
 
@@ -373,6 +414,25 @@ void Consulta::preparar(QSqlQuery& q)
     marca.ok = true;
 }
 
+namespace {
+// A new name for every statement, so that one left behind never stands in the way of the next.
+QAtomicInt g_instrucoes;
+}  // namespace
+
+// Frees the statement prepared before. When that fails (a failed transaction refuses everything but
+// its end) it stays marked, to be freed the next time; with `exigir` the failure is thrown.
+void Consulta::liberarInstrucao(bool exigir)
+{
+    if (m_conexao->m_instrucaoPreparada.isEmpty())
+        return;
+    QSqlQuery q(m_conexao->db());
+    if (q.exec(QStringLiteral("DEALLOCATE ") + m_conexao->m_instrucaoPreparada)) {
+        m_conexao->m_instrucaoPreparada.clear();
+    } else if (exigir) {
+        throw erroDe(q.lastError(), m_sql);
+    }
+}
+
 void Consulta::prepararSemMarca(QSqlQuery& q)
 {
     q.setForwardOnly(false);
@@ -382,12 +442,36 @@ void Consulta::prepararSemMarca(QSqlQuery& q)
             throw erroDe(q.lastError(), m_sql);
         return;
     }
-    if (!q.prepare(m_sep.sql))
-        throw erroDe(q.lastError(), m_sql);
-    for (int indice : std::as_const(m_sep.ocorrencias))
-        q.addBindValue(paraBind(m_valores.at(indice)));
-    if (!q.exec())
-        throw erroDe(q.lastError(), m_sql);
+    // Prepared and executed here rather than through QSqlQuery::prepare: Qt scans the text again for
+    // ":name" and "?" with rules of its own (no dollar quotes, comments or backslash escapes), which
+    // changes literals and breaks array slices and operators. The server gets the text exactly as
+    // written, with "$n" markers; the values travel as the driver's escaped literals, as Qt sends
+    // them for its own prepared statements.
+    liberarInstrucao(true);
+    QSqlDatabase d = m_conexao->db();
+    const QString instrucao = QStringLiteral("kestrunova_consulta_%1").arg(g_instrucoes.fetchAndAddRelaxed(1) + 1);
+    {
+        QSqlQuery preparo(d);
+        if (!preparo.exec(QStringLiteral("PREPARE %1 AS ").arg(instrucao) + m_sqlServidor))
+            throw erroDe(preparo.lastError(), m_sql);
+        m_conexao->m_instrucaoPreparada = instrucao;
+    }
+    QStringList valores;
+    valores.reserve(m_sep.ocorrencias.size());
+    for (int indice : std::as_const(m_sep.ocorrencias)) {
+        const QVariant v = paraBind(m_valores.at(indice));
+        QSqlField campo(QString(), v.metaType());
+        if (v.isNull())
+            campo.clear();
+        else
+            campo.setValue(v);
+        valores << d.driver()->formatValue(campo);
+    }
+    const bool ok = q.exec(QStringLiteral("EXECUTE %1 (%2)").arg(instrucao, valores.join(QStringLiteral(", "))));
+    const QSqlError erro = q.lastError();
+    liberarInstrucao(false);
+    if (!ok)
+        throw erroDe(erro, m_sql);
 }
 
 void Consulta::abrir()
@@ -544,7 +628,12 @@ int Consulta::inteiro(const QString& nome) const { return VariantInteiro(valor(n
 qlonglong Consulta::inteiroLongo(const QString& nome) const
 {
     const QVariant v = valor(nome);
-    return v.isNull() ? 0 : v.toLongLong();
+    if (!v.isValid() || v.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong i = v.toLongLong(&ok);
+    // A numeric column arrives as text ("12.00"): truncated as inteiro does.
+    return ok ? i : VariantDecimal(v).parteInteira();
 }
 Decimal Consulta::decimal(const QString& nome) const { return VariantDecimal(valor(nome)); }
 bool Consulta::logico(const QString& nome) const { return VariantLogico(valor(nome)); }
@@ -629,6 +718,10 @@ bool RegistroEditavel::abrir(const QVariantList& valoresChave)
         q.parametro(nomes.at(i), valoresChave.value(i));
     q.abrir();
     if (q.vazia()) {
+        // Nothing of the row open before may stay behind: excluir or travar would act on it.
+        m_valores = m_originais = QVariantList(m_colunas.size());
+        m_alterados = QList<bool>(m_colunas.size(), false);
+        m_chaveLida.clear();
         m_estado = Estado::Fechado;
         return false;
     }
@@ -658,6 +751,9 @@ void RegistroEditavel::travar()
 {
     if (m_chaveLida.isEmpty())
         throw Erro(QStringLiteral("Nenhum registro aberto em %1.").arg(m_tabela));
+    // Without a transaction the lock would end with the statement that took it.
+    if (!m_conexao || !m_conexao->emTransacao())
+        throw Erro(QStringLiteral("Um registro só pode ser travado dentro de uma transação."));
     Consulta q(m_conexao);
     QStringList nomes;
     q.definirSQL(QStringLiteral("select 1 from %1 where %2 for update nowait")
@@ -665,6 +761,8 @@ void RegistroEditavel::travar()
     for (int i = 0; i < nomes.size(); ++i)
         q.parametro(nomes.at(i), m_chaveLida.value(i));
     q.abrir();
+    if (q.vazia())
+        throw Erro(QStringLiteral("O registro de %1 não existe mais.").arg(m_tabela));
 }
 
 QVariant RegistroEditavel::valor(const QString& coluna) const
@@ -759,6 +857,7 @@ void RegistroEditavel::excluir()
     for (int i = 0; i < nomes.size(); ++i)
         q.parametro(nomes.at(i), m_chaveLida.value(i));
     q.executar();
+    m_chaveLida.clear();
     m_estado = Estado::Fechado;
 }
 

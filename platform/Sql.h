@@ -67,7 +67,8 @@ public:
     const QString& nome() const { return m_nome; }
 
     // Transactions on this connection. Nested begins join the outer transaction: only the outermost
-    // commit commits, and a rollback anywhere undoes the whole of it.
+    // commit commits, and a rollback anywhere undoes the whole of it. Confirming, at any depth, a
+    // transaction that can no longer be committed throws.
     void iniciarTransacao();
     void confirmarTransacao();
     void desfazerTransacao();
@@ -80,9 +81,14 @@ public:
     static void definirPrincipal(Conexao* c);
 
 private:
+    friend class Consulta;
+
     QString m_nome;
     int m_profundidade = 0;
     bool m_falhou = false;
+    // The name of a statement Consulta prepared that is still on the server (it could not be freed
+    // inside a failed transaction): it is freed before the next one is prepared.
+    QString m_instrucaoPreparada;
 };
 
 // Scope guard: begins on construction, rolls back on destruction unless confirmed.
@@ -150,10 +156,12 @@ private:
     int indiceObrigatorio(const QString& nome) const;
     void preparar(QSqlQuery& q);
     void prepararSemMarca(QSqlQuery& q);
+    void liberarInstrucao(bool exigir);
 
     Conexao* m_conexao;
     QString m_sql;
     SqlComParametros m_sep;
+    QString m_sqlServidor;  // the text with "$1", "$2" … in place of each parameter occurrence
     QVariantList m_valores;
     std::unique_ptr<QSqlQuery> m_q;
     bool m_ativa = false;
@@ -175,14 +183,15 @@ public:
 
     RegistroEditavel(const QString& tabela, const QStringList& chaves, Conexao* c = nullptr);
 
-    // Reads the row with these key values; false when there is none.
+    // Reads the row with these key values; false when there is none (the record is then closed).
     bool abrir(const QVariantList& valoresChave);
     // Starts a new row (every column null).
     void novo();
     // Marks the open row for editing.
     void editar();
     // Locks the open row for the current transaction (SELECT … FOR UPDATE NOWAIT); a row held by
-    // another terminal raises ErroBanco with registroTravado().
+    // another terminal raises ErroBanco with registroTravado(). There must be a transaction open,
+    // and the row must still exist.
     void travar();
     // Writes the new row (INSERT of the columns set) or the changed columns (UPDATE by the key read);
     // the row is read back from the statement's RETURNING, so defaults and serial keys are seen.

@@ -1,0 +1,230 @@
+#include "frmConfirmacaoSenha.h"
+
+#include "Projeto.h"
+
+#include <Abortar.h>
+#include <Mensagens.h>
+#include <PastaPrograma.h>
+#include <Segredos.h>
+#include <Sql.h>
+
+#include <QCompleter>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSet>
+#include <QStringListModel>
+
+using plat::Consulta;
+
+namespace {
+
+const QSet<QString>& colunasDeDireito()
+{
+    static const QSet<QString> colunas = {
+        QStringLiteral("b_acesso_caixa"),
+        QStringLiteral("b_acesso_abertura_caixa"),
+        QStringLiteral("b_acesso_mov_caixa"),
+        QStringLiteral("b_acesso_clientes"),
+        QStringLiteral("b_acesso_produtos"),
+        QStringLiteral("b_acesso_usuarios"),
+        QStringLiteral("b_acesso_configuracao"),
+        QStringLiteral("b_acesso_cpagar_creceber"),
+        QStringLiteral("b_acesso_devolucao"),
+        QStringLiteral("b_acesso_nfe"),
+        QStringLiteral("b_acesso_promocao"),
+        QStringLiteral("b_permite_acesso_orcamento"),
+        QStringLiteral("b_acesso_venda_mesa"),
+        QStringLiteral("b_acesso_venda_comanda"),
+        QStringLiteral("b_acesso_venda_balcao"),
+        QStringLiteral("b_acesso_venda_delivery"),
+        QStringLiteral("b_acesso_venda_pdv"),
+        QStringLiteral("b_acesso_venda_touch"),
+        QStringLiteral("b_acesso_venda_cnoturna"),
+        QStringLiteral("b_alteracao_estoque"),
+        QStringLiteral("b_permite_transferencia_estoque"),
+        QStringLiteral("b_alteracao_precou_venda"),
+        QStringLiteral("b_cancelamento_mesa"),
+        QStringLiteral("b_cancelamento_balcao"),
+        QStringLiteral("b_cancelamento_pdv"),
+        QStringLiteral("b_cancelamento_delivery"),
+        QStringLiteral("b_transferencia_mesa"),
+        QStringLiteral("b_permite_transferencia_item"),
+        QStringLiteral("b_permite_juntar_mesa_comanda"),
+        QStringLiteral("b_reabrir_mesa_comanda"),
+        QStringLiteral("b_permite_quantidade_mesa_comanda"),
+        QStringLiteral("b_permite_desconto_item_mesa_comanda"),
+        QStringLiteral("b_permite_pag_antecipado_mesa_comanda"),
+        QStringLiteral("b_permite_prefechamento_mesa_comanda"),
+        QStringLiteral("b_permite_fechamento_mesa_comanda"),
+        QStringLiteral("b_libera_venda_conta_atraso"),
+        QStringLiteral("b_funcao_garcom"),
+        QStringLiteral("b_funcao_entregador"),
+        QStringLiteral("b_funcao_vendedor"),
+    };
+    return colunas;
+}
+
+}  // namespace
+
+bool TfrmConfirmacaoSenha::EhColunaDeDireito(const QString& coluna)
+{
+    return colunasDeDireito().contains(coluna.trimmed().toLower());
+}
+
+TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(QWidget* sender, const QString& campo_permissao_)
+    : plat::TDialogo(sender), campo_permissao(campo_permissao_)
+{
+    setObjectName(QStringLiteral("frmConfirmacaoSenha"));
+    setWindowTitle(QStringLiteral("Identifique-se para continuar"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    imgFundo = new QLabel(this);
+    edUsuario = new QLineEdit(this);
+    edUsuario->setObjectName(QStringLiteral("edUsuario"));
+    edUsuario->setMaxLength(30);
+    edSenha = new QLineEdit(this);
+    edSenha->setObjectName(QStringLiteral("edSenha"));
+    edSenha->setMaxLength(30);
+    edSenha->setEchoMode(QLineEdit::Password);
+    btConfirma = new QPushButton(QStringLiteral("Confirma"), this);
+    btConfirma->setObjectName(QStringLiteral("btConfirma"));
+    btConfirma->setAutoDefault(false);
+    btCancela = new QPushButton(QStringLiteral("Cancelar"), this);
+    btCancela->setObjectName(QStringLiteral("btCancela"));
+    btCancela->setAutoDefault(false);
+    auto* grade = new QGridLayout(this);
+    grade->addWidget(imgFundo, 0, 0, 1, 2);
+    grade->addWidget(new QLabel(QStringLiteral("Usuário"), this), 1, 0);
+    grade->addWidget(edUsuario, 1, 1);
+    grade->addWidget(new QLabel(QStringLiteral("Senha"), this), 2, 0);
+    grade->addWidget(edSenha, 2, 1);
+    grade->addWidget(btConfirma, 3, 0);
+    grade->addWidget(btCancela, 3, 1);
+    for (QWidget* w : {static_cast<QWidget*>(edUsuario), static_cast<QWidget*>(edSenha),
+                       static_cast<QWidget*>(btConfirma), static_cast<QWidget*>(btCancela)})
+        w->installEventFilter(this);
+    connect(btConfirma, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btConfirmaClick(); }); });
+    connect(btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
+
+    Consulta logins;
+    logins.definirSQL(QStringLiteral("select usu_003 from usuarios where sit_001=4"));
+    logins.abrir();
+    QStringList lista;
+    for (; !logins.fim(); logins.proximo())
+        lista << logins.texto(QStringLiteral("usu_003"));
+    auto* completar = new QCompleter(lista, this);
+    completar->setCaseSensitivity(Qt::CaseInsensitive);
+    edUsuario->setCompleter(completar);
+
+    int ramo = 0;
+    Consulta empresa;
+    empresa.definirSQL(QStringLiteral("select ramo_atividade from empresas where emp_001 = :emp"));
+    empresa.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    empresa.abrir();
+    if (!empresa.vazia())
+        ramo = empresa.inteiro(QStringLiteral("ramo_atividade"));
+    QPixmap fundo;
+    if (fundo.load(plat::CaminhoPrograma(ramo != 0 ? QStringLiteral("imagens/fundologin1.png")
+                                                   : QStringLiteral("imagens/fundologin.png"))))
+        imgFundo->setPixmap(fundo);
+}
+
+bool TfrmConfirmacaoSenha::semDireito() const
+{
+    return campo_permissao.trimmed().toUpper() == QLatin1String("TRUE");
+}
+
+void TfrmConfirmacaoSenha::focar(QWidget* w)
+{
+    m_foco = w;
+    w->setFocus();
+}
+
+void TfrmConfirmacaoSenha::FormShow()
+{
+    if (semDireito()) {
+        edUsuario->setText(Projeto.sLoginUsuario);
+        focar(edSenha);
+    } else {
+        focar(edUsuario);
+    }
+}
+
+void TfrmConfirmacaoSenha::btConfirmaClick()
+{
+    QString coluna;
+    if (semDireito())
+        coluna = QStringLiteral("true");
+    else if (EhColunaDeDireito(campo_permissao))
+        coluna = plat::IdentificadorSQL(campo_permissao.trimmed().toLower());
+    else
+        throw plat::Erro(QStringLiteral("Permissão desconhecida: \"%1\".").arg(campo_permissao));
+    // The same rules as the login: an active user, not inactivated.
+    Consulta q;
+    q.definirSQL(QStringLiteral("select usu_001, usu_002, usu_004, coalesce(%1, false) as permitido from usuarios "
+                                "where upper(usu_003) = upper(:login) and dat_001_3 is null and sit_001 = 4")
+                     .arg(coluna)
+                 + (semDireito() ? QStringLiteral(" and usu_001 = :id_usuario") : QString())
+                 + QStringLiteral(" order by usu_001"));
+    q.parametro(QStringLiteral("login"), edUsuario->text().trimmed());
+    if (semDireito())
+        q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
+    q.abrir();
+    // One password, one answer: upper-cased as the login does.
+    const QString senha = edSenha->text().toUpper();
+    for (; !q.fim(); q.proximo()) {
+        if (!plat::VerificarSenha(senha, q.texto(QStringLiteral("usu_004"))))
+            continue;
+        if (q.logico(QStringLiteral("permitido"))) {
+            id_usuario_retorno = q.inteiro(QStringLiteral("usu_001"));
+            Confirmar();
+            return;
+        }
+        id_usuario_retorno = 0;
+        Tag = 0;
+        plat::MostrarMensagem(QStringLiteral("Atenção"),
+                              QStringLiteral("Usuário %1 não permitido!").arg(q.texto(QStringLiteral("usu_002"))),
+                              plat::Icone::Aviso);
+        return;
+    }
+    plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("Usuário ou senha inválidos!"), plat::Icone::Informacao);
+    focar(edUsuario);
+}
+
+void TfrmConfirmacaoSenha::btCancelaClick()
+{
+    Tag = 0;
+    reject();
+}
+
+void TfrmConfirmacaoSenha::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        btCancelaClick();
+        return;
+    }
+    plat::TDialogo::keyPressEvent(e);
+}
+
+bool TfrmConfirmacaoSenha::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Escape) {
+            btCancelaClick();
+            return true;
+        }
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (auto* botao = qobject_cast<QPushButton*>(objeto))
+                botao->click();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return plat::TDialogo::eventFilter(objeto, evento);
+}
