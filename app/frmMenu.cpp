@@ -11,6 +11,7 @@
 #include "frmServidor.h"
 
 #include <Abortar.h>
+#include <VOZaPosPrinter.h>
 #include <Formatos.h>
 #include <Mensagens.h>
 #include <Modal.h>
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +114,8 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent), conexao(QStringLitera
 {
     frmMenu = this;
     plat::Conexao::definirPrincipal(&conexao);
+    VOZaPosPrinter1 = new TVOZaPosPrinter(this);
+    VOZaPosPrinter1->setObjectName(QStringLiteral("VOZaPosPrinter1"));
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(QStringLiteral("Kestrunova"));
     aoEncerrarPrograma = [] { QCoreApplication::exit(0); };
@@ -589,4 +593,88 @@ void TfrmMenu::AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, con
                                    q.decimal(QStringLiteral("estoque")).paraTextoBrasil(3, false),
                                    q.decimal(QStringLiteral("minimo")).paraTextoBrasil(3, false)),
                           plat::Icone::Erro);
+}
+
+QString TfrmMenu::ArquivoImpressora(const QString& impressora)
+{
+    return plat::CaminhoPrograma(QStringLiteral("CONF/IMP_") + impressora.toUpper() + QStringLiteral(".xml"));
+}
+
+void TfrmMenu::AbrirGaveta(bool abortar_a_erro)
+{
+    TVOZaPosPrinter& impressora = *VOZaPosPrinter1;
+    try {
+        if (impressora.Ativo())
+            impressora.Desativar();
+        const QString cfg = arquivoCFG();
+        impressora.SetModelo(static_cast<TVOZaPosPrinterModelo>(LerConfigInteiro(QStringLiteral("CBMODELOIMPGAVETA"), cfg, 0)));
+        impressora.SetPorta(LerConfigTexto(QStringLiteral("CBPORTAIMPGAVETA"), cfg, QString()));
+        impressora.Ativar();
+        impressora.AbrirGaveta(1);
+        impressora.Desativar();
+    } catch (const std::exception& e) {
+        plat::MostrarMensagem(QStringLiteral("Atenção"),
+                              QStringLiteral("Erro ao abrir a gaveta, verifique as configurações! Detalhes do erro:\r\n")
+                                  + QString::fromUtf8(e.what()),
+                              plat::Icone::Aviso);
+        try {
+            impressora.Desativar();
+        } catch (const std::exception&) {
+        }
+        if (abortar_a_erro)
+            plat::Abort();
+    }
+}
+
+bool TfrmMenu::ConfiguraImpressoraPOS(const QString& impressora)
+{
+    TVOZaPosPrinter& p = *VOZaPosPrinter1;
+    const QString arquivo = ArquivoImpressora(impressora);
+    try {
+        if (p.Ativo())
+            p.Desativar();
+        if (!QFileInfo::exists(arquivo))
+            throw plat::Erro(QStringLiteral("Configuração do modo ESC/POS da impressora ") + impressora.toUpper()
+                             + QStringLiteral(" não encontrada!"));
+        auto inteiro = [&](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), arquivo, 0); };
+        auto texto = [&](const char* chave) { return LerConfigTexto(QString::fromLatin1(chave), arquivo, QString()); };
+        auto logico = [&](const char* chave) { return LerConfigLogico(QString::fromLatin1(chave), arquivo, false); };
+        p.CortaPapel = true;
+        p.SetModelo(static_cast<TVOZaPosPrinterModelo>(inteiro("MODELO")));
+        p.SetPorta(texto("PORTA"));
+        p.ArqLOG = texto("ARQLOG");
+        p.LinhasBuffer = inteiro("LINHASBUFFER");
+        p.LinhasEntreCupons = inteiro("LINHASPULAR");
+        p.EspacoEntreLinhas = static_cast<quint8>(qBound(0, inteiro("ESPACOENTRELINHAS"), 255));
+        p.ColunasFonteNormal = inteiro("COLUNAS");
+        p.ControlePorta = logico("CONTROLEPORTA");
+        p.SetTraduzirTags(logico("TRADUZIRTAGS"));
+        p.SetIgnorarTags(logico("IGNORARTAGS"));
+        const int pagina = inteiro("PAGINADECODIGO");
+        if (pagina < 0 || pagina > static_cast<int>(TVOZaPosPaginaCodigo::pc1252))
+            throw plat::Erro(QStringLiteral("Página de código inválida: %1.").arg(pagina));
+        p.PaginaDeCodigo = static_cast<TVOZaPosPaginaCodigo>(pagina);
+        p.ConfigBarras.MostrarCodigo = logico("HRI");
+        p.ConfigBarras.LarguraLinha = inteiro("LARGURA");
+        p.ConfigBarras.Altura = inteiro("ALTURA");
+        p.ConfigQRCode.setTipo(inteiro("TIPO"));
+        p.ConfigQRCode.setLarguraModulo(inteiro("LARGURAMODULO"));
+        p.ConfigQRCode.setErrorLevel(inteiro("ERRORLEVEL"));
+        p.ConfigLogo.KeyCode1 = static_cast<quint8>(qBound(0, inteiro("KC1"), 255));
+        p.ConfigLogo.KeyCode2 = static_cast<quint8>(qBound(0, inteiro("KC2"), 255));
+        p.ConfigLogo.FatorX = static_cast<quint8>(qBound(0, inteiro("FATORX"), 255));
+        p.ConfigLogo.FatorY = static_cast<quint8>(qBound(0, inteiro("FATORY"), 255));
+        p.Ativar();
+        return true;
+    } catch (const std::exception& e) {
+        plat::MostrarMensagem(QStringLiteral("Atenção"),
+                              QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\n") + QString::fromUtf8(e.what()),
+                              plat::Icone::Erro);
+        try {
+            if (p.Ativo())
+                p.Desativar();
+        } catch (const std::exception&) {
+        }
+        return false;
+    }
 }

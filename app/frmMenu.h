@@ -12,6 +12,7 @@
 class QLabel;
 class QAction;
 class TRibbon;
+class TVOZaPosPrinter;
 
 class TfrmMenu : public QMainWindow {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     TRibbon* dxRibbon1 = nullptr;
     QAction* act_Sair = nullptr;
     QAction* act_Logoff = nullptr;
+    TVOZaPosPrinter* VOZaPosPrinter1 = nullptr;  // the shared POS printer of the drawer, receipts and kitchen
 
     // Start, part 1 (run by the constructor) and part 2 (the first showing).
     void FormCreate();
@@ -51,6 +53,10 @@ public:
     void VerificaPermissaoAcesso(bool flag);
     void VerificaCaixaAberto();
     void AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, const plat::Decimal& qtd_mov);
+    void AbrirGaveta(bool abortar_a_erro);
+    bool ConfiguraImpressoraPOS(const QString& impressora);
+    // The printer file of a role: CONF/IMP_<ROLE>.xml under the program folder.
+    static QString ArquivoImpressora(const QString& impressora);
 
     // The settings store of the terminal (CONF/CONFIGURACAO.XML).
     void AbreXMLCFG();

@@ -3,7 +3,10 @@
 #include "FixtureApp.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmMemo.h"
+#include "ConfigArquivo.h"
 #include "frmMenu.h"
+
+#include <VOZaPosPrinter.h>
 
 #include <Abortar.h>
 
@@ -193,6 +196,106 @@ TEST_F(ServicosMenu, VerificacoesTerminamACriacaoEmSilencioDepoisDaMensagem)
         menu->VerificaCaixaAberto();
     }));
     EXPECT_TRUE(r.mensagens().isEmpty());
+}
+
+TEST_F(ServicosMenu, ConfiguraImpressoraPOSLeOArquivoDoPapelEAvisaQuandoFalta)
+{
+    testsupport::RespondedorTeste r;
+    const QString arquivo = TfrmMenu::ArquivoImpressora(QStringLiteral("caixa"));
+    EXPECT_TRUE(arquivo.endsWith(QStringLiteral("/CONF/IMP_CAIXA.xml")));
+    r.esperar(1);
+    EXPECT_FALSE(menu->ConfiguraImpressoraPOS(QStringLiteral("caixa")));
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).texto,
+              QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\n"
+                             "Configuração do modo ESC/POS da impressora CAIXA não encontrada!"));
+    EXPECT_EQ(r.mensagens().at(0).icone, plat::Icone::Erro);
+    EXPECT_FALSE(menu->VOZaPosPrinter1->Ativo());
+
+    const QString saida = pasta() + QStringLiteral("/cupom.prn");
+    GravarConfigInteiro(QStringLiteral("MODELO"), 0, arquivo);
+    GravarConfigTexto(QStringLiteral("PORTA"), QStringLiteral("FILE:") + saida, arquivo);
+    GravarConfigInteiro(QStringLiteral("COLUNAS"), 42, arquivo);
+    GravarConfigInteiro(QStringLiteral("LINHASPULAR"), 3, arquivo);
+    GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), arquivo);
+    GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, arquivo);
+    GravarConfigInteiro(QStringLiteral("KC1"), 48, arquivo);
+    r.limpar();
+    ASSERT_TRUE(menu->ConfiguraImpressoraPOS(QStringLiteral("Caixa")));
+    TVOZaPosPrinter& p = *menu->VOZaPosPrinter1;
+    EXPECT_TRUE(p.Ativo());
+    EXPECT_EQ(p.Porta(), QStringLiteral("FILE:") + saida);
+    EXPECT_EQ(p.ColunasFonteNormal, 42);
+    EXPECT_EQ(p.LinhasEntreCupons, 3);
+    EXPECT_EQ(p.PaginaDeCodigo, TVOZaPosPaginaCodigo::pc1252);
+    EXPECT_TRUE(p.TraduzirTags());
+    EXPECT_FALSE(p.IgnorarTags());
+    EXPECT_EQ(p.ConfigLogo.KeyCode1, 48);
+    EXPECT_TRUE(p.CortaPapel);
+    EXPECT_EQ(p.LinhasBuffer, 0);  // a missing key gives 0
+    EXPECT_TRUE(r.mensagens().isEmpty());
+}
+
+TEST_F(ServicosMenu, GavetaComPortaInvalidaAvisaESoAbortaQuandoPedido)
+{
+    testsupport::RespondedorTeste r;
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    GravarConfigTexto(QStringLiteral("CBPORTAIMPGAVETA"), QStringLiteral("FILE:/nao/existe/gaveta.prn"), cfg);
+    r.esperar(1);
+    EXPECT_TRUE(plat::ExecutarComando([&] { menu->AbrirGaveta(false); }));
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_TRUE(r.mensagens().at(0).texto.startsWith(
+        QStringLiteral("Erro ao abrir a gaveta, verifique as configurações! Detalhes do erro:\r\n")));
+    EXPECT_EQ(r.mensagens().at(0).icone, plat::Icone::Aviso);
+    EXPECT_FALSE(menu->VOZaPosPrinter1->Ativo());
+    r.limpar();
+    r.esperar(1);
+    EXPECT_FALSE(plat::ExecutarComando([&] { menu->AbrirGaveta(true); }));
+    EXPECT_EQ(r.mensagens().size(), 1);
+}
+
+TEST_F(ServicosMenu, AvisoDeEstoqueMinimo)
+{
+    banco->executar(QStringLiteral("insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'GERAL'), (2, 1, 'BAR')"));
+    banco->executar(QStringLiteral(
+        "insert into materiais (emp_001, mat_001, mat_003, mat_014, id_setor) values "
+        "(1, 10, 'CERVEJA', 5, 2), (1, 11, 'AGUA', 0, 1), (1, 12, 'SUCO', null, 1)"));
+    banco->executar(QStringLiteral(
+        "insert into setor_estoque_material (id_material, id_setor, id_empresa, quantidade) values "
+        "(10, 2, 1, 7), (10, 1, 1, 100), (11, 1, 1, 0), (12, 1, 1, 0)"));
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    for (const char* chave : {"CKAVISAESTOQUEMINIMOMESA", "CKAVISAESTOQUEMINIMOPDV"})
+        GravarConfigLogico(QString::fromLatin1(chave), true, cfg);
+    const struct {
+        int material;
+        const char* tipo;
+        const char* quantidade;
+        bool avisa;
+    } casos[] = {
+        {10, "m", "2", true},      // 7 - 2 <= 5, counted in the product's own sector
+        {10, "M", "1", false},     // 7 - 1 > 5
+        {10, "M", "1.5", false},
+        {10, "M", "2.001", true},
+        {10, "P", "3", true},      // PDV setting
+        {10, "X", "3", true},      // any other type uses the PDV setting
+        {10, "D", "3", false},     // delivery warning off
+        {10, "B", "3", false},
+        {11, "M", "1", false},     // minimum 0: never
+        {12, "M", "1", false},     // no minimum: never
+        {99, "M", "1", false},     // no such product
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.material) + c.tipo + c.quantidade);
+        testsupport::RespondedorTeste r;
+        r.esperar(c.avisa ? 1 : 0);
+        menu->AvisaEsoqueMinimo(c.material, QString::fromLatin1(c.tipo), plat::Decimal::deTexto(QString::fromLatin1(c.quantidade)));
+        EXPECT_EQ(r.mensagens().size(), c.avisa ? 1 : 0);
+        if (c.avisa && !r.mensagens().isEmpty()) {
+            EXPECT_EQ(r.mensagens().at(0).texto,
+                      QStringLiteral("O produto CERVEJA atingiu seu estoque mínimo!\r\nEstoque atual: 7,000\r\nEstoque mínimo: 5,000"));
+            EXPECT_EQ(r.mensagens().at(0).icone, plat::Icone::Erro);
+        }
+    }
 }
 
 }  // namespace

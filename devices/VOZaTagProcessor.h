@@ -1,0 +1,76 @@
+#pragma once
+// Formatting-tag engine: finds tags such as "<n>" and blocks such as "<ce>...</ce>" in a byte string
+// and replaces each by what its owner's events say it means. It knows nothing of printers.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One registered tag.
+class TVOZaTag {
+public:
+    QString Ajuda;        // help line shown to users
+    bool EhBloco = false; // encloses content up to its closing tag
+    int Sequencia = 0;    // 1-based position in its list
+
+    // Lower case, with its angle brackets: "CE" is stored as "<ce>".
+    const QByteArray& Nome() const { return m_nome; }
+    void setNome(const QByteArray& nome);
+    int Tamanho() const { return int(m_nome.size()); }
+
+private:
+    QByteArray m_nome;
+};
+
+// The owning ordered list of tags.
+class TVOZaTags {
+public:
+    TVOZaTag* New();
+    // Takes ownership; returns the tag's index.
+    int Add(std::unique_ptr<TVOZaTag> tag);
+    // First tag whose name equals NomeTag ignoring case, or null.
+    TVOZaTag* AcharTag(const QByteArray& NomeTag) const;
+
+    int Count() const { return int(m_itens.size()); }
+    TVOZaTag* operator[](int i) const { return m_itens.at(size_t(i)).get(); }
+    void Clear() { m_itens.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TVOZaTag>> m_itens;
+};
+
+class TVOZaTagProcessor {
+public:
+    using TEventoTraduzirTag = std::function<void(const QByteArray& ATag, QByteArray& TagTraduzida)>;
+    using TEventoTraduzirTagBloco = std::function<void(const QByteArray& ATag, const QByteArray& ConteudoBloco,
+                                                       QByteArray& BlocoTraduzido)>;
+
+    TVOZaTagProcessor() = default;
+    TVOZaTagProcessor(const TVOZaTagProcessor&) = delete;
+    TVOZaTagProcessor& operator=(const TVOZaTagProcessor&) = delete;
+
+    bool IgnorarTags = false;   // known tags are stripped instead of translated
+    bool TraduzirTags = true;   // false: texts pass through unchanged
+    TEventoTraduzirTag OnTraduzirTag;
+    TEventoTraduzirTagBloco OnTraduzirTagBloco;
+
+    TVOZaTags& Tags() { return m_tags; }
+    const TVOZaTags& Tags() const { return m_tags; }
+
+    // Registers one tag per name, with the help text of the same index when there is one.
+    void AddTags(const QList<QByteArray>& ArrayTags, const QStringList& ArrayHelpTags, bool TagEhBloco);
+
+    QByteArray DecodificarTagsFormatacao(const QByteArray& AString) const;
+    QByteArray TraduzirTag(const QByteArray& ATag) const;
+    QByteArray TraduzirTagBloco(const QByteArray& ATag, const QByteArray& ConteudoBloco) const;
+
+    // One line per tag: its name and, with the help, " - Bloco" for blocks and " - " + help.
+    void RetornarTags(QStringList& AStringList, bool IncluiAjuda) const;
+
+private:
+    TVOZaTags m_tags;
+};
