@@ -1,5 +1,6 @@
 // Program entry: builds the application, the main window and the forms that live for the whole run,
 // wires the ribbon to the modules and runs the message loop.
+#include "EmailSMTP.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
 #include "frmDetalheGrupoCliente.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kestrunova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrunova"));
     plat::AplicarConvencoesBrasileiras();
+    IniciarEmail();
 
     auto* menu = new TfrmMenu;
     // Created at entry, not shown, released at exit.
