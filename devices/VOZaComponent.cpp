@@ -1,0 +1,5 @@
+#include "VOZaComponent.h"
+
+TVOZaComponent::TVOZaComponent(QObject* AOwner) : QObject(AOwner) {}
+
+TVOZaComponent::~TVOZaComponent() = default;

@@ -1,0 +1,136 @@
+#include "VOZaLeitorFd.h"
+
+#include "VOZaErros.h"
+
+#include <QElapsedTimer>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+qint64 TVOZaLeitorFd::agora()
+{
+    static QElapsedTimer relogio = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return relogio.elapsed();
+}
+
+bool TVOZaLeitorFd::esperar(qint64 limite)
+{
+    for (;;) {
+        const qint64 resta = limite - agora();
+        if (resta <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, int(resta));
+        if (r > 0)
+            return true;
+        if (r < 0 && errno != EINTR) {
+            const int e = errno;
+            falha(QString::fromLocal8Bit(std::strerror(e)), e);
+        }
+    }
+}
+
+void TVOZaLeitorFd::ler(QByteArray& destino)
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            destino.append(buf, n);
+            if (n < ssize_t(sizeof buf))
+                return;
+            continue;
+        }
+        if (n == 0) {
+            falha(QStringLiteral("Conexão encerrada: %1").arg(nome), ECONNRESET);
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        const int e = errno;
+        falha(QString::fromLocal8Bit(std::strerror(e)), e);
+        return;
+    }
+}
+
+void TVOZaLeitorFd::tempoEsgotado()
+{
+    falha(QStringLiteral("Tempo de espera esgotado: %1").arg(nome), EVOZaComunicacao::CodigoTempoEsgotado);
+    // falha always raises; this keeps the compiler sure of it
+    throw EVOZaComunicacao(QStringLiteral("Tempo de espera esgotado: %1").arg(nome),
+                           EVOZaComunicacao::CodigoTempoEsgotado);
+}
+
+QByteArray TVOZaLeitorFd::lerN(int n, int timeoutMs)
+{
+    const qint64 limite = agora() + qMax(0, timeoutMs);
+    QByteArray dados;
+    dados.swap(pendente);
+    while (dados.size() < n) {
+        if (!esperar(limite))
+            tempoEsgotado();
+        ler(dados);
+    }
+    if (dados.size() > n) {
+        pendente = dados.mid(n);
+        dados.truncate(n);
+    }
+    return dados;
+}
+
+QByteArray TVOZaLeitorFd::lerPacote(int timeoutMs)
+{
+    QByteArray dados;
+    dados.swap(pendente);
+    if (!dados.isEmpty())
+        return dados;
+    const qint64 limite = agora() + qMax(0, timeoutMs);
+    while (dados.isEmpty()) {
+        if (!esperar(limite))
+            tempoEsgotado();
+        ler(dados);
+    }
+    return dados;
+}
+
+QByteArray TVOZaLeitorFd::lerAte(int timeoutMs, const QByteArray& terminador)
+{
+    const qint64 limite = agora() + qMax(0, timeoutMs);
+    QByteArray dados;
+    dados.swap(pendente);
+    qsizetype pos;
+    while ((pos = dados.indexOf(terminador)) < 0) {
+        if (!esperar(limite))
+            tempoEsgotado();
+        ler(dados);
+    }
+    pendente = dados.mid(pos + terminador.size());
+    dados.truncate(pos);
+    return dados;
+}
+
+int TVOZaLeitorFd::aguardando() const
+{
+    int n = 0;
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &n) != 0)
+        n = 0;
+    return n + int(pendente.size());
+}
+
+void TVOZaLeitorFd::descartar()
+{
+    pendente.clear();
+    if (fd < 0)
+        return;
+    char buf[4096];
+    while (::read(fd, buf, sizeof buf) > 0) {
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Reads with a millisecond deadline from a non-blocking descriptor (serial line or socket): exactly
+// n bytes, one packet, up to a terminator. Bytes read past a terminator wait for the next read.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class TVOZaLeitorFd {
+public:
+    // How errors leave: the owner raises its own error class. codigo is errno or a code of
+    // EVOZaComunicacao.
+    using Falha = std::function<void(const QString& mensagem, int codigo)>;
+
+    int fd = -1;
+    QByteArray pendente;
+    Falha falha;
+    // Text of the port or peer for the messages.
+    QString nome;
+
+    QByteArray lerN(int n, int timeoutMs);
+    QByteArray lerPacote(int timeoutMs);
+    QByteArray lerAte(int timeoutMs, const QByteArray& terminador);
+    int aguardando() const;
+    // Drops what is waiting (already read or still in the system's buffer).
+    void descartar();
+    // Milliseconds elapsed on a monotonic clock.
+    static qint64 agora();
+
+private:
+    // Waits until readable; false when the deadline passed.
+    bool esperar(qint64 limite);
+    // Appends what can be read now; raises on error or end of stream.
+    void ler(QByteArray& destino);
+    [[noreturn]] void tempoEsgotado();
+};
