@@ -1,0 +1,122 @@
+#pragma once
+// Pieces shared by the base forms: the field kinds of a query, the read-only grid model of the lists and
+// the record search, the window-wide key hook, focus moves, typed search terms and the touch keyboard.
+#include <Sql.h>
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class QKeyEvent;
+
+namespace apoio {
+
+enum class TipoCampo { Inteiro, Decimal, Texto, Data, DataHora, Hora, Logico, Outro };
+
+TipoCampo TipoDe(QMetaType tipo);
+bool EhNumerico(TipoCampo t);
+
+// The kinds of the columns of a SELECT given without its WHERE, by position. It runs with "where false",
+// so no row is read; an empty list when the text cannot run on its own (the caller then falls back on
+// the values it reads).
+QList<TipoCampo> DescreverCampos(plat::Conexao* conexao, const QString& sqlSemWhere);
+
+// The kind of each column guessed from the values of the current row (numerics read as text count as text).
+QList<TipoCampo> TiposPelosValores(const plat::Consulta& q);
+
+// Every row of an open query, kept in memory and handed to the view 50 rows at a time. The view shows
+// only the visible columns, in their order, under their captions.
+class TModeloGrade : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TModeloGrade(QObject* parent = nullptr);
+
+    // Reads every row of the query (its cursor ends after the last row).
+    void carregar(plat::Consulta& q, const QList<TipoCampo>& tipos);
+    void limpar();
+    // Positions of the visible columns in the query's field list and their captions (caption i for the
+    // i-th visible column; missing captions show the field's name).
+    void definirVisiveis(const QList<int>& posicoes, const QStringList& legendas);
+
+    int linhas() const { return int(m_linhas.size()); }      // every row, shown or not yet
+    int campos() const { return int(m_nomes.size()); }
+    const QStringList& nomes() const { return m_nomes; }
+    TipoCampo tipo(int campo) const { return m_tipos.value(campo, TipoCampo::Outro); }
+    QVariant valor(int linha, int campo) const;
+    const QList<int>& visiveis() const { return m_visiveis; }
+    QString legenda(int coluna) const;  // caption of a visible column
+    // The text a cell shows: decimals "#,##0.00", dates day/month/year.
+    static QString Formatar(const QVariant& v, TipoCampo tipo);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    static constexpr int LinhasPorLeitura = 50;
+
+private:
+    QStringList m_nomes;
+    QList<TipoCampo> m_tipos;
+    QList<QVariantList> m_linhas;
+    QList<int> m_visiveis;
+    QStringList m_legendas;
+    int m_exibidas = 0;
+};
+
+// A key hook of one window that sees key presses before the focused field does (the window's key
+// preview). The handler gets the focused field (the window itself when none) and returns true to keep
+// the key from the field.
+class TTeclasJanela : public QObject {
+    Q_OBJECT
+public:
+    using Manipulador = std::function<bool(QWidget* campo, QKeyEvent* e)>;
+    TTeclasJanela(QWidget* janela, Manipulador m);
+    ~TTeclasJanela() override;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    QWidget* m_janela;
+    Manipulador m_manipulador;
+};
+
+// The field that has (or last had) the focus in the window; nullptr when none.
+QWidget* CampoFocado(const QWidget* janela);
+// Moves the focus to the next field of the window's tab order (Enter as Tab); false when there is none.
+bool FocarProximoCampo(QWidget* janela);
+// Centres the window on its screen.
+void CentralizarNaTela(QWidget* janela);
+// True when w is the widget or a widget inside it.
+bool Dentro(const QWidget* w, const QWidget* recipiente);
+
+// Reads a typed search term as a value of a column's kind: numbers in the Brazilian form ("1.234,5";
+// with `pontoDecimal`, a point separates decimals unless the term has a comma), dates as day/month/year,
+// switches as S/SIM/N/NÃO/TRUE/FALSE/1/0. False when the term is not such a value (an integer column
+// refuses a number with decimals: no row could match it).
+bool ValorDoTermo(TipoCampo tipo, const QString& termo, bool pontoDecimal, QVariant& valor);
+
+// An identifier of the form's own field list, checked before it goes into a search condition.
+QString IdentificadorDoCampo(const QString& nome);
+
+// The on-screen QWERTY keyboard of the touch screens: its keys are sent as key presses to the focused
+// field of its window; "LIMPAR" clears that field.
+class TTecladoTela : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTecladoTela(QWidget* parent = nullptr);
+    static constexpr int Largura = 610;
+    static constexpr int Altura = 200;
+    void teclar(int tecla, const QString& texto);
+    void limpar();
+};
+
+}  // namespace apoio

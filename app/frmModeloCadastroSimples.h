@@ -1,0 +1,103 @@
+#pragma once
+// The single-record register: one row of one table, read by its key within the current company, with
+// "Novo", "Editar", "Excluir", "Salvar" and "Cancelar". The heir places its editors and binds each to a
+// column; the buttons, the required-field check, the row lock on writing and the inactivation of a row
+// the database refuses to delete are done here.
+#include "frmModelo.h"
+
+#include <Sql.h>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class QPushButton;
+
+class TfrmModeloCadastroSimples : public TfrmModelo {
+    Q_OBJECT
+public:
+    enum class TEstado { Fechado, Navegando, Editando, Inserindo };
+    enum class TTipoValor { Texto, Inteiro, Decimal, Logico, Data, DataHora };
+
+    // tabela: the register's table; campo_empresa: its company column (bound to the current company;
+    // empty for a table of every company). The row is the one whose nome_campo_chave is id_tabela (and
+    // nome_campo_chave2 is id_tabela2 when a second key is named). id_tabela 0 starts a new record at once.
+    TfrmModeloCadastroSimples(QWidget* sender, const QString& tabela, const QString& campo_empresa,
+                              const QString& nome_campo_chave, const QString& nome_campo_status, int id_tabela,
+                              bool permite_novo, bool permite_editar, bool permite_excluir,
+                              const QString& nome_campo_chave2 = QString(), int id_tabela2 = 0);
+    ~TfrmModeloCadastroSimples() override;
+
+    QString campo_chave;
+    QString campo_chave2;
+    QString campo_status;
+    QString campo_empresa;
+    bool permite_novo = false;
+    bool permite_editar = false;
+    bool permite_excluir = false;
+    // A new row whose key is still empty gets the largest key of the company plus one when saved;
+    // heirs of tables with a serial key turn it off.
+    bool gerar_chave = true;
+
+    std::unique_ptr<plat::RegistroEditavel> qrCadastro;
+    QPushButton* btNovo;
+    QPushButton* btEditar;
+    QPushButton* btExcluir;
+    QPushButton* btSalvar;
+    QPushButton* btCancelar;
+    // Free validating edits: enabled only while editing or inserting.
+    QList<QWidget*> EditsValidacao;
+
+    // Binds an editor (QLineEdit, QPlainTextEdit, QCheckBox, QComboBox, QDateEdit/QDateTimeEdit) to a
+    // column. `rotulo` is the field's display label in the required-field message.
+    void VincularCampo(const QString& coluna, QWidget* editor, const QString& rotulo, bool obrigatorio = false,
+                       TTipoValor tipo = TTipoValor::Texto, int casas = 2);
+
+    TEstado Estado() const;
+    bool TemRegistro() const;
+    // Buttons and editors by state.
+    void ValidaBotoes();
+
+    void btNovoClick();
+    void btEditarClick();
+    void btExcluirClick();
+    void btSalvarClick();
+    void btCancelarClick();
+
+    // The key values the form reads its row with.
+    const QVariantList& ValoresChave() const { return m_chave; }
+
+protected:
+    // A new record has been appended (company, second key and status 4 already set).
+    virtual void NovoRegistro() {}
+    // Runs before a write, after the required fields were checked; abort (plat::Abort) to stop it.
+    virtual void AntesGravar() {}
+
+private:
+    struct TVinculo {
+        QString coluna;
+        QWidget* editor = nullptr;
+        QString rotulo;
+        bool obrigatorio = false;
+        TTipoValor tipo = TTipoValor::Texto;
+        int casas = 2;
+    };
+
+    void Acrescentar();
+    void Reabrir();
+    void MudouEstado();
+    void MostrarRegistro();
+    void LerEditores();
+    void VerificarObrigatorios();
+    void Gravar();
+    QVariant ValorDoEditor(const TVinculo& v, bool* alterado) const;
+    void MostrarValor(const TVinculo& v, const QVariant& valor);
+
+    QString m_tabela;
+    QStringList m_chaves;
+    QVariantList m_chave;
+    bool m_aberta = false;
+    QList<TVinculo> m_vinculos;
+};
