@@ -1,6 +1,16 @@
 #include "VOZaPosPrinter.h"
 
 #include "VOZaDevice.h"
+#include "VOZaEscBematech.h"
+#include "VOZaEscCustomPos.h"
+#include "VOZaEscDaruma.h"
+#include "VOZaEscDiebold.h"
+#include "VOZaEscElgin.h"
+#include "VOZaEscEpsonP2.h"
+#include "VOZaEscGPrinter.h"
+#include "VOZaEscPosEpson.h"
+#include "VOZaEscPosStar.h"
+#include "VOZaEscZJiang.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -521,9 +531,34 @@ void TVOZaPosPrinter::registrarTags()
         m_tags.AddTags({QByteArray(r.tag)}, {QString::fromUtf8(r.ajuda)}, r.bloco);
 }
 
-std::unique_ptr<TVOZaPosPrinterClass> TVOZaPosPrinter::CriarDialeto(TVOZaPosPrinterModelo)
+std::unique_ptr<TVOZaPosPrinterClass> TVOZaPosPrinter::CriarDialeto(TVOZaPosPrinterModelo AModelo)
 {
-    return std::make_unique<TVOZaPosPrinterClass>(this);
+    using M = TVOZaPosPrinterModelo;
+    switch (AModelo) {
+    case M::ppEscPosEpson:
+        return std::make_unique<TVOZaEscPosEpson>(this);
+    case M::ppEscBematech:
+        return std::make_unique<TVOZaEscBematech>(this);
+    case M::ppEscDaruma:
+        return std::make_unique<TVOZaEscDaruma>(this);
+    case M::ppEscVox:
+        return std::make_unique<TVOZaEscElgin>(this);
+    case M::ppEscDiebold:
+        return std::make_unique<TVOZaEscDiebold>(this);
+    case M::ppEscEpsonP2:
+        return std::make_unique<TVOZaEscEpsonP2>(this);
+    case M::ppCustomPos:
+        return std::make_unique<TVOZaEscCustomPos>(this);
+    case M::ppEscPosStar:
+        return std::make_unique<TVOZaEscPosStar>(this);
+    case M::ppEscZJiang:
+        return std::make_unique<TVOZaEscZJiang>(this);
+    case M::ppEscGPrinter:
+        return std::make_unique<TVOZaEscGPrinter>(this);
+    case M::ppTexto:
+        break;
+    }
+    return std::make_unique<TVOZaPosPrinterClass>(this);  // text only, also for unknown ordinals
 }
 
 void TVOZaPosPrinter::SetModelo(TVOZaPosPrinterModelo AValue)

@@ -188,7 +188,7 @@ public:
     static QByteArray RemoverAcentos(const QByteArray& AAnsi);
 
 protected:
-    // The dialect object of a model; models without a dialect of their own get the text base.
+    // The dialect object of a model; ppTexto and unknown ordinals get the text base.
     virtual std::unique_ptr<TVOZaPosPrinterClass> CriarDialeto(TVOZaPosPrinterModelo AModelo);
 
 private:

@@ -466,7 +466,7 @@ TEST_F(PosPrinter, ModeloTrocaODialetoEDesativa)
     EXPECT_FALSE(p.Ativo());
     EXPECT_EQ(p.PosPrinter().ModeloStr(), QStringLiteral("Teste"));
     p.SetModelo(TVOZaPosPrinterModelo::ppEscBematech);
-    EXPECT_EQ(p.PosPrinter().ModeloStr(), QStringLiteral("Texto"));
+    EXPECT_EQ(p.PosPrinter().ModeloStr(), QStringLiteral("EscBematech"));
 }
 
 // The log names control bytes, carries the time, and OnGravarLog can take lines over.
