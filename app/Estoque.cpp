@@ -1,0 +1,296 @@
+#include "Estoque.h"
+
+#include "Projeto.h"
+
+#include <Sql.h>
+
+#include <QDate>
+#include <QVariant>
+#include <vector>
+
+using plat::Consulta;
+using plat::Conexao;
+using plat::Decimal;
+
+namespace {
+
+Conexao* conexaoOuPrincipal(Conexao* c)
+{
+    Conexao* r = c ? c : Conexao::principal();
+    if (!r)
+        throw plat::Erro(QStringLiteral("Sem conexão com o banco de dados."));
+    return r;
+}
+
+QVariant valor(const Decimal& d)
+{
+    return QVariant::fromValue(d);
+}
+
+// A key of 0 or less stands for none.
+QVariant chaveOuNula(int chave)
+{
+    return chave > 0 ? QVariant(chave) : QVariant();
+}
+
+// The callers' "now": no date, or day 1 of the day-count scale that dates are stored in.
+bool dataEhAgora(const QDateTime& data)
+{
+    return !data.isValid() || data.date() <= QDate(1899, 12, 31);
+}
+
+// (price / cost - 1) x 100, in one rounding to the cents the column keeps.
+Decimal margem(const Decimal& preco, const Decimal& custoTotal)
+{
+    const Decimal cem(100);
+    return (preco * cem - custoTotal * cem).dividido(custoTotal, 2, Decimal::Arredondamento::MeioParaCima);
+}
+
+struct Ingrediente {
+    int id = 0;
+    Decimal quantidade;
+    int setor = 0;
+};
+
+}  // namespace
+
+void MovimentarEstoque(int idItem, const QString& tipoMovimento, const QString& observacao,
+                       const Decimal& quantidade, int idUsuario, int idVenda, int idVendaItem, const QString& tipoItem,
+                       bool desmembrar, int idFornecedor, const Decimal& valorCusto, const Decimal& valorVenda,
+                       const QDateTime& data, bool atualizarValorVenda, int idSetor, int idSetorDestino,
+                       Conexao* conexao)
+{
+    Conexao* c = conexaoOuPrincipal(conexao);
+    const int empresa = Projeto.iEmp;
+    const bool entrada = tipoMovimento.toUpper() == QLatin1String("E");
+    const QString tipo = entrada ? QStringLiteral("E") : QStringLiteral("S");
+    const QString sinal = entrada ? QStringLiteral("+") : QStringLiteral("-");
+    const bool produto = tipoItem == QLatin1String("M");
+    const int usuario = idUsuario == 0 ? Projeto.iUsuario : idUsuario;
+    const int setor = idSetor > 0 ? idSetor : 1;
+    const int setorDestino = idSetorDestino > 0 ? idSetorDestino : 1;
+    // Null makes the statement take the server's clock.
+    const QVariant momento = dataEhAgora(data) ? QVariant() : QVariant(data);
+
+    plat::Transacao transacao(c);
+
+    bool atualizaCustoProdutos = false;
+    bool consideraRendimento = false;
+    {
+        Consulta q(c);
+        q.definirSQL(QStringLiteral("select b_atualiza_custo_material_composicao, b_considera_rendimento_entrada_composicao "
+                                    "from empresas where emp_001 = :id_empresa"));
+        q.parametro(QStringLiteral("id_empresa"), empresa);
+        q.abrir();
+        if (!q.vazia()) {
+            atualizaCustoProdutos = q.logico(QStringLiteral("b_atualiza_custo_material_composicao"));
+            consideraRendimento = q.logico(QStringLiteral("b_considera_rendimento_entrada_composicao"));
+        }
+    }
+
+    {
+        // The note column holds 255 characters; a longer note must not stop a sale from closing.
+        Consulta q(c);
+        q.definirSQL(QStringLiteral(
+            "insert into %1 (id_empresa, %2, quantidade, id_usuario, observacao, tipo_movimento, data, id_fornecedor, "
+            "valor_venda, valor_custo, id_venda, id_vendaitem, id_setor, id_setor_destino) "
+            "values (:id_empresa, :id_item, :quantidade, :id_usuario, left(:observacao, 255), :tipo_movimento, "
+            "coalesce(:data, localtimestamp), :id_fornecedor, :valor_venda, :valor_custo, :id_venda, :id_vendaitem, "
+            ":id_setor, :id_setor_destino)")
+                         .arg(produto ? QStringLiteral("movimentoestoque") : QStringLiteral("movimento_estoque_composicao"),
+                              produto ? QStringLiteral("id_material") : QStringLiteral("id_composicao")));
+        q.parametro(QStringLiteral("id_empresa"), empresa);
+        q.parametro(QStringLiteral("id_item"), idItem);
+        q.parametro(QStringLiteral("quantidade"), valor(quantidade));
+        q.parametro(QStringLiteral("id_usuario"), usuario);
+        q.parametro(QStringLiteral("observacao"), observacao);
+        q.parametro(QStringLiteral("tipo_movimento"), tipo);
+        q.parametro(QStringLiteral("data"), momento);
+        q.parametro(QStringLiteral("id_fornecedor"), chaveOuNula(idFornecedor));
+        q.parametro(QStringLiteral("valor_venda"), valor(valorVenda));
+        q.parametro(QStringLiteral("valor_custo"), valor(valorCusto));
+        q.parametro(QStringLiteral("id_venda"), chaveOuNula(idVenda));
+        q.parametro(QStringLiteral("id_vendaitem"), chaveOuNula(idVendaItem));
+        q.parametro(QStringLiteral("id_setor"), setor);
+        q.parametro(QStringLiteral("id_setor_destino"), setorDestino);
+        q.executar();
+    }
+
+    // The first movement of an item in a sector creates its balance row. Two terminals posting that
+    // first movement at once meet on the key: the second one adds to the row the first one made.
+    const auto movimentarSaldo = [&](const QString& tabela, const QString& coluna) {
+        Consulta q(c);
+        q.definirSQL(QStringLiteral("insert into %1 (%2, id_setor, id_empresa, quantidade) "
+                                    "values (:id_item, :id_setor, :id_empresa, (0.0 %3 :quantidade)) "
+                                    "on conflict (%2, id_setor, id_empresa) do update "
+                                    "set quantidade = coalesce(%1.quantidade, 0.0) + excluded.quantidade")
+                         .arg(tabela, coluna, sinal));
+        q.parametro(QStringLiteral("id_item"), idItem);
+        q.parametro(QStringLiteral("id_setor"), setor);
+        q.parametro(QStringLiteral("id_empresa"), empresa);
+        q.parametro(QStringLiteral("quantidade"), valor(quantidade));
+        q.executar();
+    };
+
+    if (!produto) {
+        Decimal custo = valorCusto;
+        if (consideraRendimento && entrada) {
+            // What was bought costs more per usable unit: 10.00 at a yield of 80 % is 12.50.
+            Consulta q(c);
+            q.definirSQL(QStringLiteral("select rendimento from composicao where id_empresa = :id_empresa "
+                                        "and id_composicao = :id_composicao"));
+            q.parametro(QStringLiteral("id_empresa"), empresa);
+            q.parametro(QStringLiteral("id_composicao"), idItem);
+            q.abrir();
+            Decimal rendimento = q.vazia() ? Decimal(100) : q.decimal(QStringLiteral("rendimento"));
+            if (rendimento <= Decimal(0))
+                rendimento = Decimal(100);
+            custo = (custo * Decimal(100)).dividido(rendimento, 2, Decimal::Arredondamento::MeioParaPar);
+        }
+        if (custo > Decimal(0)) {
+            Consulta q(c);
+            q.definirSQL(QStringLiteral(" update composicao set valor_custo=:valor_custo where id_composicao=:id_produto "
+                                        "and id_empresa=:id_empresa"));
+            q.parametro(QStringLiteral("valor_custo"), valor(custo));
+            q.parametro(QStringLiteral("id_produto"), idItem);
+            q.parametro(QStringLiteral("id_empresa"), empresa);
+            q.executar();
+        }
+        movimentarSaldo(QStringLiteral("setor_estoque_composicao"), QStringLiteral("id_composicao"));
+    } else {
+        const bool gravaPreco = atualizarValorVenda && valorVenda > Decimal(0);
+        const bool gravaCusto = valorCusto > Decimal(0);
+        Consulta q(c);
+        q.definirSQL(QStringLiteral(" update materiais set ") +
+                     (gravaPreco ? QStringLiteral(" mat_008 = :valor_venda, ") : QString()) +
+                     (gravaCusto ? QStringLiteral(" mat_012=:valor_custo, ") : QString()) +
+                     QStringLiteral(" emp_001=emp_001 where mat_001=:id_produto and emp_001=:id_empresa"));
+        if (gravaPreco)
+            q.parametro(QStringLiteral("valor_venda"), valor(valorVenda));
+        if (gravaCusto)
+            q.parametro(QStringLiteral("valor_custo"), valor(valorCusto));
+        q.parametro(QStringLiteral("id_produto"), idItem);
+        q.parametro(QStringLiteral("id_empresa"), empresa);
+        q.executar();
+        movimentarSaldo(QStringLiteral("setor_estoque_material"), QStringLiteral("id_material"));
+    }
+
+    if (atualizaCustoProdutos && tipoItem == QLatin1String("C") && entrada)
+        AtualizarCustoComposicaoProdutos(idItem, c);
+
+    if (produto && entrada && idVenda <= 0)
+        AtualizarMargemProduto(idItem, c);
+
+    // One level only: ingredients are never composite. Only a product has a recipe.
+    if (desmembrar && produto) {
+        std::vector<Ingrediente> ingredientes;
+        {
+            Consulta q(c);
+            q.definirSQL(QStringLiteral(
+                " select mc.quantidade, mc.id_composicao, c.id_setor from  materiais_composicao mc "
+                " join composicao c on c.id_composicao=mc.id_composicao and c.id_empresa = mc.id_empresa "
+                " where mc.id_material = :id_material and mc.id_empresa = :id_empresa"
+                // Always the same order, so that postings of one product take their locks alike.
+                " order by mc.id_composicao"));
+            q.parametro(QStringLiteral("id_material"), idItem);
+            q.parametro(QStringLiteral("id_empresa"), empresa);
+            q.abrir();
+            for (q.primeiro(); !q.fim(); q.proximo())
+                ingredientes.push_back({q.inteiro(QStringLiteral("id_composicao")),
+                                        q.decimal(QStringLiteral("quantidade")),
+                                        q.inteiro(QStringLiteral("id_setor"))});
+        }
+        for (const Ingrediente& i : ingredientes)
+            MovimentarEstoque(i.id, tipo, observacao, i.quantidade * quantidade, usuario, idVenda, idVendaItem,
+                              QStringLiteral("C"), false, idFornecedor, Decimal(), Decimal(), data, false, i.setor, 0,
+                              c);
+    }
+
+    transacao.confirmar();
+}
+
+void AtualizarMargemProduto(int idMaterial, Conexao* conexao)
+{
+    Conexao* c = conexaoOuPrincipal(conexao);
+    plat::Transacao transacao(c);
+    Consulta q(c);
+    q.definirSQL(QStringLiteral(
+        "select m.mat_006 as valor_custo_composicao, m.mat_008 as valor_venda,  m.mat_012 as valor_custo, "
+        "m.mat_018 as margem_lucro  from materiais m   where m.mat_001=:id_material and m.emp_001=:id_empresa"));
+    q.parametro(QStringLiteral("id_material"), idMaterial);
+    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    q.abrir();
+    if (!q.vazia()) {
+        const Decimal custoTotal =
+            q.decimal(QStringLiteral("valor_custo_composicao")) + q.decimal(QStringLiteral("valor_custo"));
+        const Decimal preco = q.decimal(QStringLiteral("valor_venda"));
+        if (custoTotal > Decimal(0) && preco > Decimal(0)) {
+            Consulta u(c);
+            u.definirSQL(QStringLiteral(
+                "update materiais set mat_018 = :margem where mat_001=:id_material and emp_001=:id_empresa"));
+            u.parametro(QStringLiteral("margem"), valor(margem(preco, custoTotal)));
+            u.parametro(QStringLiteral("id_material"), idMaterial);
+            u.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+            u.executar();
+        }
+    }
+    transacao.confirmar();
+}
+
+Decimal CustoComposicaoProduto(int idMaterial, Conexao* conexao)
+{
+    Consulta q(conexaoOuPrincipal(conexao));
+    q.definirSQL(QStringLiteral(
+        " select sum(c.valor_custo * mc.quantidade) as total_custo  from materiais_composicao mc "
+        " join composicao c on mc.id_composicao=c.id_composicao and mc.id_empresa=c.id_empresa "
+        " where mc.id_material=:id_material and mc.id_empresa=:id_empresa "));
+    q.parametro(QStringLiteral("id_material"), idMaterial);
+    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    q.abrir();
+    return q.vazia() ? Decimal() : q.decimal(QStringLiteral("total_custo"));
+}
+
+void AtualizarCustoComposicaoProdutos(int idComposicao, Conexao* conexao)
+{
+    Conexao* c = conexaoOuPrincipal(conexao);
+    plat::Transacao transacao(c);
+
+    struct Produto {
+        int id = 0;
+        Decimal custo;
+        Decimal preco;
+    };
+    std::vector<Produto> produtos;
+    {
+        Consulta q(c);
+        q.definirSQL(QStringLiteral(
+            " select distinct mc.id_material, m.mat_006 as valor_custo_composicao, m.mat_008 as valor_venda, "
+            " m.mat_012 as valor_custo, m.mat_018 as margem_lucro  from materiais_composicao mc "
+            " join materiais m on m.mat_001=mc.id_material and m.emp_001=mc.id_empresa "
+            " join composicao c on mc.id_composicao=c.id_composicao and mc.id_empresa=c.id_empresa "
+            " where mc.id_composicao=:id_composicao and mc.id_empresa=:id_empresa"
+            " order by mc.id_material"));
+        q.parametro(QStringLiteral("id_composicao"), idComposicao);
+        q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+        q.abrir();
+        for (q.primeiro(); !q.fim(); q.proximo())
+            produtos.push_back({q.inteiro(QStringLiteral("id_material")), q.decimal(QStringLiteral("valor_custo")),
+                                q.decimal(QStringLiteral("valor_venda"))});
+    }
+
+    for (const Produto& p : produtos) {
+        const Decimal custoComposicao = CustoComposicaoProduto(p.id, c);
+        const Decimal custoTotal = p.custo + custoComposicao;
+        if (custoTotal > Decimal(0) && p.preco > Decimal(0)) {
+            Consulta u(c);
+            u.definirSQL(QStringLiteral("update materiais set mat_018 = :margem, mat_006=:custo_composicao "
+                                        "where mat_001=:id_material and emp_001=:id_empresa"));
+            u.parametro(QStringLiteral("margem"), valor(margem(p.preco, custoTotal)));
+            u.parametro(QStringLiteral("custo_composicao"), valor(custoComposicao));
+            u.parametro(QStringLiteral("id_material"), p.id);
+            u.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+            u.executar();
+        }
+    }
+    transacao.confirmar();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Stock posting: every stock movement of products and ingredients, the balances per stock sector,
+// the breakdown of composite products into their ingredients, and the cost and margin figures of
+// products. Everything runs for the logged-in company (Projeto.iEmp).
+//
+// Each posting is one transaction, joined with the caller's when one is open on the connection: a
+// failure anywhere (in the breakdown too) leaves nothing of the posting, nor of the caller's work in
+// that transaction.
+#include <Decimal.h>
+
+#include <QDateTime>
+#include <QString>
+
+namespace plat {
+class Conexao;
+}
+
+// Records one stock movement.
+//  idItem          product (materiais.mat_001) or ingredient (composicao.id_composicao)
+//  tipoMovimento   "E" entry; any other text (upper-cased first) is an exit, recorded as "S"
+//  observacao      the movement's note
+//  quantidade      positive, recorded as given
+//  idUsuario       0 takes the logged-in user
+//  idVenda, idVendaItem, idFornecedor   0 or less records none
+//  tipoItem        "M" product; any other text (callers pass "C") ingredient
+//  desmembrar      a product also posts its ingredients, each in its own sector
+//  valorCusto      unit cost, 0 for none; valorVenda sale price, 0 for none
+//  data            the movement's moment; a null one (or day 1 of the day-count scale, 31/12/1899)
+//                  means now, by the database server's clock
+//  atualizarValorVenda  stores valorVenda as the product's sale price
+//  idSetor         stock sector, 0 or less means sector 1; idSetorDestino the same, recorded only
+// On the main connection unless another is given.
+void MovimentarEstoque(int idItem, const QString& tipoMovimento, const QString& observacao,
+                       const plat::Decimal& quantidade, int idUsuario, int idVenda, int idVendaItem,
+                       const QString& tipoItem, bool desmembrar, int idFornecedor, const plat::Decimal& valorCusto,
+                       const plat::Decimal& valorVenda, const QDateTime& data, bool atualizarValorVenda, int idSetor,
+                       int idSetorDestino, plat::Conexao* conexao = nullptr);
+
+// The product's margin (mat_018) from its sale price and its costs (unit cost + cost of the
+// ingredients): (price / total cost - 1) x 100. Nothing changes when the product is missing or the
+// price or the total cost is not above 0.
+void AtualizarMargemProduto(int idMaterial, plat::Conexao* conexao = nullptr);
+
+// The cost of a product's ingredients: the sum of each ingredient's unit cost x its quantity per unit
+// of the product; 0 for a product without ingredients.
+plat::Decimal CustoComposicaoProduto(int idMaterial, plat::Conexao* conexao = nullptr);
+
+// For every product that uses the ingredient: its ingredients' cost (mat_006) and its margin again.
+// A product whose price or total cost is not above 0 is left as it is.
+void AtualizarCustoComposicaoProdutos(int idComposicao, plat::Conexao* conexao = nullptr);

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Measures the kitchen dispatch's question for its pending orders, in both of its forms, on a sale
+# history of 1 000 and of 1 000 000 sale lines with 50 of them pending, on a throwaway PostgreSQL
+# cluster. Prints the figures and fails when the large history costs more than twice the small one.
+# Arguments go to the benchmark program (e.g. --benchmark_repetitions=9).
+#
+# KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$(pwd)
+
+./scripts/deps.sh
+. "$root/scripts/pg.sh"
+pg_find_bin
+
+export QT_QPA_PLATFORM=offscreen
+build=${KESTRUNOVA_BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
+cmake --build "$build" --target bench_pedidos_cozinha
+
+tamanhos=(1000 1000000)
+limite=2
+
+cluster=""
+saida=""
+cleanup() {
+  if [ -n "$cluster" ]; then
+    if pg_is_running "$cluster"; then
+      pg_stop "$cluster" || echo "bench/run.sh: could not stop the cluster in $cluster" >&2
+    fi
+    rm -rf "$cluster"
+    cluster=""
+  fi
+  [ -n "$saida" ] && rm -rf "$saida"
+  saida=""
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench.XXXXXX")
+saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench-saida.XXXXXX")
+port=$(pg_free_port 56432)
+pg_init_cluster "$cluster" "$port" trust --no-sync
+# Nothing here has to survive a crash; the fill writes a million rows.
+pg_add_settings "$cluster" \
+  "fsync = off" \
+  "full_page_writes = off" \
+  "synchronous_commit = off"
+started=0
+for _ in 1 2 3 4 5; do
+  if pg_start "$cluster" 2>/dev/null; then
+    started=1
+    break
+  fi
+  port=$(pg_free_port $((port + 1)))
+  pg_set_port "$cluster" "$port"
+done
+if [ "$started" -ne 1 ]; then
+  pg_start "$cluster"
+fi
+
+export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
+unset PGPASSWORD PGDATABASE PGSERVICE
+
+pendentes="SELECT distinct VEN.ven_001,VEN.cli_001, ven.VEN_024, MES.MES_002 , ite.ite_013   FROM VENDA VEN   join vendaitem ite on ite.emp_001=ven.emp_001 and ite.ven_001=ven.ven_001   LEFT OUTER JOIN MESA MES ON (MES.EMP_001 = VEN.EMP_001) AND (MES.MES_001 = VEN.VEN_025)  WHERE VEN.VEN_024 in ('M', 'D', 'B', 'C')     AND VEN.VEN_023 = 'N'   AND ITE.ITE_013 in (1,2,3,4,5)   AND ITE.ITE_008 ='N'  AND VEN.EMP_001 = \$1 AND ITE.SIT_001 = 4 "
+
+bancos=()
+for n in "${tamanhos[@]}"; do
+  banco="kestrunova_bench_$n"
+  bancos+=("$banco")
+  echo "== $banco: schema and $n sale lines"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v linhas="$n" -f "$root/bench/preencher.sql"
+  echo "== $banco: plans"
+  pg_psql -d "$banco" <<SQL
+prepare todos_terminais(integer) as $pendentes AND ITE.ITE_011 ='S' ;
+prepare este_terminal(integer, text) as $pendentes AND ITE.ITE_011 ='S'  AND ITE.ITE_COMP = \$2 ;
+explain (analyze, costs off, timing off, summary off) execute todos_terminais(1);
+explain (analyze, costs off, timing off, summary off) execute este_terminal(1, 'TERMINAL01');
+SQL
+done
+
+lista=$(IFS=,; echo "${bancos[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista KESTRUNOVA_BENCH_TERMINAL=TERMINAL01 \
+  "$build/bench/bench_pedidos_cozinha" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/resultado.json" --benchmark_out_format=json "$@"
+
+# The medians, side by side: the large history against the small one.
+python3 - "$saida/resultado.json" "$limite" "${bancos[@]}" <<'PY'
+import json, sys
+
+arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
+with open(arquivo) as f:
+    dados = json.load(f)
+medianas, pares = {}, {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    _, forma, banco = b["run_name"].split("/")[:3]
+    medianas[(forma, banco)] = b["real_time"]
+    pares[(forma, banco)] = b.get("pares")
+falhou = False
+print()
+print(f"{'form':<16} {'1k lines (us)':>14} {'1M lines (us)':>14} {'ratio':>7} {'pairs':>11}")
+for forma in ("todos_terminais", "este_terminal"):
+    p, g = medianas.get((forma, pequeno)), medianas.get((forma, grande))
+    if p is None or g is None:
+        print(f"{forma:<16} no figures")
+        falhou = True
+        continue
+    razao = g / p
+    iguais = pares[(forma, pequeno)] == pares[(forma, grande)]
+    print(f"{forma:<16} {p:>14.1f} {g:>14.1f} {razao:>7.2f} {int(pares[(forma, pequeno)]):>5}/{int(pares[(forma, grande)]):<5}")
+    if razao > limite or not iguais:
+        falhou = True
+print()
+if falhou:
+    print(f"FAIL: the 1M history must cost at most {limite:g}x the 1k one, with the same pairs.")
+    sys.exit(1)
+print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
+PY

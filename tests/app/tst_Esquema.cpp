@@ -1,0 +1,519 @@
+// The schema as the schema files build it: the sales, products, stock, cash, finance and budget
+// tables with their columns, keys, types and defaults, the names the schema updater looks for, the
+// hot-path indexes, and the database functions of the sale total and the register balance.
+#include "FixtureApp.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+class Esquema : public TesteApp {
+protected:
+    // The first column of every row.
+    QStringList coluna(const QString& sql, const QVariantList& valores = {})
+    {
+        plat::Consulta q(&banco->conexao());
+        q.definirSQL(sql);
+        for (int i = 0; i < valores.size(); ++i)
+            q.parametro(i, valores.at(i));
+        q.abrir();
+        QStringList r;
+        for (q.primeiro(); !q.fim(); q.proximo())
+            r << plat::VariantTexto(q.valor(0));
+        return r;
+    }
+    // The rows of the first column joined, for readable failures.
+    std::string texto(const QString& sql, const QVariantList& valores = {})
+    {
+        return coluna(sql, valores).join(QStringLiteral(" ; ")).toStdString();
+    }
+};
+
+QStringList palavras(const char* texto)
+{
+    return QString::fromLatin1(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QString juntar(QStringList l)
+{
+    l.sort();
+    return l.join(QLatin1Char(' '));
+}
+
+struct Tabela {
+    const char* nome;
+    const char* colunas;
+    const char* chave;  // primary key columns in order; empty when the table has none
+};
+
+// Every table of the sales, products and stock, cash, finance and budget areas.
+const Tabela tabelas[] = {
+    // products and stock
+    {"setor_estoque", "id_setor id_empresa descricao id_situacao", "id_setor id_empresa"},
+    {"categoria",
+     "emp_001 cat_001 cat_002 cat_003 b_exibir_icone arquivo_img codigo_departamento_balanca sit_001 "
+     "usu_001_1 dat_001_1 usu_001_2 dat_001_2 usu_001_3 dat_001_3",
+     "emp_001 cat_001"},
+    {"unidades", "emp_001 uni_001 uni_002 uni_003 sit_001 usu_001_1 dat_001_1 usu_001_2 dat_001_2 usu_001_3 dat_001_3",
+     "emp_001 uni_001"},
+    {"materiais",
+     "emp_001 mat_001 mat_002 mat_003 mat_004 gtin uni_001 cat_001 sit_001 disponivel "
+     "mat_008 valor_tabela2 valor_atacado valor_tam_p valor_tam_m valor_tam_g valor_tam_gg valor_tam_extra "
+     "b_venda_tamanho tamanho_padrao mat_012 mat_006 mat_018 rendimento mat_014 mat_015 id_setor id_fornecedor "
+     "mat_021 tempo_producao tipo_producao b_exige_alterar_preco_venda b_exige_70pc_valor_unit naocobrar10porcento "
+     "b_peso_balanca b_exporta_peso_balanca tara_balanca dias_validade ncm cest orm_codigo cst_consumidor "
+     "cst_revendedor cso_codigo icms redbasecalcicms redbasecalcst iva ipi pis_codigo pis_codigo_entrada "
+     "pis_codigo_saida pis cof_codigo_entrada cof_codigo_saida cofins cfop_consumidor cfop_revendedor "
+     "cfop_venda_outra_uf cfop_devolucao cfop_devolucao_outra_uf cfop_garantia cfop_garantia_outra_uf codigo_anp "
+     "mat_aliqfederal mat_aliqestadual mat_aliqmunicipal tipo arquivo_img mtp_001 usu_001_1 dat_001_1 usu_001_2 "
+     "dat_001_2 mat_005 mat_007 mat_009 mat_010 mat_011 mat_013 mat_017 mat_019 mat_020",
+     "emp_001 mat_001"},
+    {"desc_tamanho_material", "id_empresa tamanho_p tamanho_m tamanho_g tamanho_gg tamanho_extra", "id_empresa"},
+    {"opcional", "id_empresa id_opcional descricao valor id_situacao", "id_empresa id_opcional"},
+    {"promocao",
+     "id_empresa id_promocao descricao desconto id_categoria id_produto dia_seg dia_ter dia_qua dia_qui dia_sex "
+     "dia_sab dia_dom tipo_mesa tipo_comanda tipo_balcao tipo_pdv tipo_delivery id_situacao observacao",
+     "id_empresa id_promocao"},
+    {"composicao",
+     "id_empresa id_composicao descricao codigo_ref id_unidade valor_custo estoque_minimo rendimento id_setor "
+     "id_situacao",
+     "id_empresa id_composicao"},
+    {"materiais_composicao", "id_material id_empresa quantidade id_composicao codigo_sistema", ""},
+    {"materiais_fornecedor", "id_material id_empresa id_fornecedor codigo_fornecedor",
+     "id_material id_empresa id_fornecedor codigo_fornecedor"},
+    {"setor_estoque_material", "id_material id_setor id_empresa quantidade", "id_material id_setor id_empresa"},
+    {"setor_estoque_composicao", "id_composicao id_setor id_empresa quantidade", "id_composicao id_setor id_empresa"},
+    {"movimentoestoque",
+     "id_movimentoestoque id_empresa id_material quantidade tipo_movimento data id_usuario observacao id_fornecedor "
+     "valor_venda valor_custo id_venda id_vendaitem id_setor id_setor_destino",
+     "id_movimentoestoque"},
+    {"movimento_estoque_composicao",
+     "id_movimento_estoque_composicao id_empresa id_composicao quantidade tipo_movimento data id_usuario observacao "
+     "id_fornecedor valor_venda valor_custo id_venda id_vendaitem id_setor id_setor_destino",
+     "id_movimento_estoque_composicao"},
+    // cash, finance and budgets
+    {"caixa",
+     "id_empresa id_caixa data_abertura hora_abertura data_fechamento hora_fechamento valor_inicial id_usuario "
+     "id_usuario_fechamento terminal periodo_abertura periodo_fechamento id_situacao valor_total "
+     "valor_informado_dinheiro valor_informado_cartao valor_informado_cheque valor_informado_outros "
+     "valor_informado_mastercredito valor_informado_visacredito valor_informado_masterdebito "
+     "valor_informado_visadebito valor_informado_elocredito valor_informado_elodebito valor_informado_diners "
+     "valor_informado_american valor_informado_hiper valor_informado_amex observacao",
+     "id_empresa id_caixa"},
+    {"caixaitem",
+     "id_empresa id_caixa item tipo_movimento classificacao valor id_formapgto data hora observacao id_usuario "
+     "id_venda id_encerravenda item_encerravenda antecipado id_cpagar id_creceber",
+     "id_empresa id_caixa item"},
+    {"creceber",
+     "id_creceber id_empresa id_cliente id_venda id_conta id_usuario data nota documento descricao especie "
+     "especie_desc valor_nota valor valor_pago valor_acrescimo valor_desconto valor_juros valor_total "
+     "data_vencimento id_situacao data_pagamento id_usuario_pagamento data_cancelamento id_usuario_cancelamento "
+     "id_fornecedor",
+     "id_creceber"},
+    {"creceber_parcela", "id_creceber id_empresa parcela valor data id_situacao id_usuario",
+     "id_creceber id_empresa parcela"},
+    {"cpagar",
+     "id_cpagar id_empresa id_fornecedor id_conta id_usuario data nota parcela_nota documento descricao especie "
+     "imagem valor_nota valor valor_pago valor_acrescimo valor_desconto data_vencimento id_situacao data_pagamento "
+     "id_usuario_pagamento data_cancelamento id_usuario_cancelamento id_caixa itemcaixaitem id_movimentocc",
+     "id_cpagar"},
+    {"conta", "id_empresa id_conta descricao b_pagar b_receber sigla nivel id_situacao", "id_empresa id_conta"},
+    {"planocontas", "planocontas_id planocontas_conta planocontas_descricao", "planocontas_id"},
+    {"banco", "id_banco cod_banco banco_descricao", "id_banco"},
+    {"contacorrente", "id_empresa id_contacorrente id_banco banco agencia conta saldo observacao id_situacao",
+     "id_empresa id_contacorrente"},
+    {"movimentocontacorrente",
+     "id_movimento id_empresa id_contacorrente id_cpagar id_creceber id_usuario valor tipo_movimento observacao data",
+     "id_movimento"},
+    {"movimentocontacliente",
+     "id_movimentocontacliente id_empresa id_cliente id_usuario valor tipo_movimento observacao data id_venda "
+     "lancamento_manual",
+     "id_movimentocontacliente"},
+    {"formapgto",
+     "emp_001 for_001 for_002 sfi_codigo b_fiado b_devolucao b_tef bandeira_cartao codigo_ecf dias taxa "
+     "id_fornecedor id_conta sit_001 usu_001_1 dat_001_1 usu_001_2 dat_001_2",
+     "emp_001 for_001"},
+    {"condicaopagamento",
+     "id_empresa id_condicaopagamento descricao numero_parcelas periodicidade periodicidade_inicio possui_entrada "
+     "id_formapgto id_situacao",
+     "id_empresa id_condicaopagamento"},
+    {"condicaopagamentoparcela", "id_condicaopagamento id_empresa nro_parcela dias_prazo",
+     "id_empresa id_condicaopagamento nro_parcela"},
+    {"orcamento",
+     "id_orcamento id_empresa id_cliente data id_usuario valor_total valor_desconto valor_acrescimo observacao "
+     "id_situacao nome_retirada parcelas id_formapgto data_validade tipo_fechamento id_condicaopgto parcelado",
+     "id_orcamento"},
+    {"orcamento_item",
+     "id_orcamento item id_empresa id_material quantidade valor_unitario valor_total valor_desconto valor_acrescimo",
+     "id_orcamento item"},
+    {"orcamento_parcela", "id_orcamento id_orcamento_parcela id_situacao", "id_orcamento id_orcamento_parcela"},
+    // sales and tables
+    {"venda",
+     "emp_001 ven_001 ven_002 ven_004 ven_007 ven_008 ven_009 ven_015 ven_023 ven_024 ven_025 ven_026 ven_027 "
+     "ven_029 ven_030 ven_031 ven_033 ven_034 ven_036 ven_037 ven_038 numero_cupom tipofiscal pdv_codigo crt_codigo "
+     "nfce_contingencia nfce_contingencia_enviada cli_001 cpf_cliente nome_cliente sit_001 usu_001_1 dat_001_1 "
+     "usu_001_2 dat_001_2 usu_001_3 dat_001_3 terminal_abertura id_caixa_abertura id_garcom_abertura id_vendedor "
+     "nro_pessoas nro_couvert_m nro_couvert_f valor_couvert_m valor_couvert_f b_taxa_entrega id_entregador "
+     "data_saida data_entrega data_agendamento hora_agendamento id_orcamento imprimir_prefechamento_mobile "
+     "justificativa_cancelamento id_perfil_consumo id_periodo valor_consumacao valor_entrada valor_limite "
+     "data_fechamento isdezporcento valor_pessoa sessaocfe",
+     "emp_001 ven_001"},
+    {"vendaitem",
+     "emp_001 ven_001 ite_001 mat_001 ite_002 ite_003 ite_005 desconto acrescimo ite_006 ite_008 ite_011 ite_012 "
+     "ite_013 ite_009 ite_004 ite_007 ite_010 mat_002 mat_003 com_001 pes_001 gar_001 sit_001 "
+     "id_usuario_cancelamento justificativa_cancelamento data_hora_lancamento tamanho b_venda_tamanho "
+     "item_fracionado quantidade_impressao ite_comp b_70pc_valor_unit numero_pedido b_producao b_entregue "
+     "orm_codigo cst_consumidor cso_codigo icms_perc icms_valor pis_codigo_saida pis_perc pis_valor "
+     "cof_codigo_saida cofins_perc cofins_valor mod_codigo cfop_consumidor redbasecalcst redbasecalcicms",
+     "emp_001 ven_001 ite_001"},
+    {"vendaitemopcional", "id_empresa id_venda id_vendaitem id_opcional", ""},
+    {"venda_pag_antecipado",
+     "id_venda_pag_antecipado id_venda id_empresa id_formapgto valor observacao data_hora id_situacao id_usuario "
+     "id_caixa id_caixaitem",
+     "id_venda_pag_antecipado id_venda id_empresa"},
+    {"encerravenda",
+     "emp_001 enc_001 ven_001 cli_001 enc_002 enc_003 for_001 enc_006 enc_007 sit_001 ven_cpfconsum ven_satstatus",
+     "emp_001 enc_001"},
+    {"encerravendaitem",
+     "emp_001 enc_001 ite_001 ite_002 ite_003 ite_004 ite_005 id_formapgto troco_dinheiro sfi_codigo tef_transacao "
+     "tef_confirmacao tef_rede tef_campo_11",
+     "emp_001 enc_001 ite_001"},
+    {"trocogarcom", "id_trocogarcom id_caixa id_empresa id_usuario id_venda valor", "id_trocogarcom"},
+    {"devolucaoitem", "id_devolucaoitem id_venda id_empresa id_vendaitem data quantidade id_usuario id_caixa",
+     "id_devolucaoitem"},
+    {"justificativa", "id_justificativa id_empresa id_situacao descricao", "id_justificativa"},
+    {"mesa",
+     "emp_001 mes_001 mes_002 mes_003 sit_001 ambiente nome_reserva telefone_reserva data_reserva hora_reserva "
+     "usu_001_1 dat_001_1",
+     "emp_001 mes_001"},
+    {"ambiente", "id_empresa ambiente1 ambiente2 ambiente3 ambiente4", "id_empresa"},
+};
+
+TEST_F(Esquema, TabelasComSuasColunasEChaves)
+{
+    for (const Tabela& t : tabelas) {
+        SCOPED_TRACE(t.nome);
+        const QString nome = QString::fromLatin1(t.nome);
+        const QStringList colunas = coluna(QStringLiteral("select column_name from information_schema.columns "
+                                                          "where table_schema = 'public' and table_name = :t"),
+                                           {nome});
+        const QStringList esperadas = palavras(t.colunas);
+        EXPECT_EQ(colunas.size(), esperadas.size());
+        EXPECT_EQ(juntar(colunas).toStdString(), juntar(esperadas).toStdString());
+        const QStringList chave = coluna(
+            QStringLiteral("select k.column_name from information_schema.table_constraints c "
+                           "join information_schema.key_column_usage k on k.constraint_schema = c.constraint_schema "
+                           " and k.constraint_name = c.constraint_name and k.table_name = c.table_name "
+                           "where c.table_schema = 'public' and c.table_name = :t and c.constraint_type = 'PRIMARY KEY' "
+                           "order by k.ordinal_position"),
+            {nome});
+        EXPECT_EQ(chave.join(QLatin1Char(' ')).toStdString(), std::string(t.chave));
+    }
+}
+
+TEST_F(Esquema, TiposDeDinheiroQuantidadeEMomento)
+{
+    struct Caso {
+        const char* tabela;
+        const char* coluna;
+        const char* tipo;
+    };
+    const Caso casos[] = {
+        {"venda", "ven_009", "numeric(15,2)"},
+        {"venda", "ven_004", "timestamp without time zone"},
+        {"venda", "hora_agendamento", "time without time zone"},
+        {"venda", "ven_036", "character varying(20)"},
+        {"vendaitem", "ite_002", "numeric(15,3)"},
+        {"vendaitem", "ite_005", "numeric(15,2)"},
+        {"vendaitem", "quantidade_impressao", "numeric(15,3)"},
+        {"vendaitem", "ite_008", "character varying(1)"},
+        {"vendaitem", "icms_perc", "numeric(10,2)"},
+        {"materiais", "gtin", "character(50)"},
+        {"materiais", "mat_018", "numeric(10,2)"},
+        {"materiais", "tara_balanca", "numeric(10,3)"},
+        {"materiais", "tipo", "character(1)"},
+        {"materiais", "mat_010", "bytea"},
+        {"composicao", "rendimento", "numeric(15,2)"},
+        {"setor_estoque_material", "quantidade", "numeric(15,3)"},
+        {"movimentoestoque", "data", "timestamp without time zone"},
+        {"movimentoestoque", "observacao", "character varying(255)"},
+        {"formapgto", "taxa", "numeric(5,2)"},
+        {"formapgto", "dias", "smallint"},
+        {"orcamento_item", "valor_unitario", "numeric(15,3)"},
+        {"orcamento_item", "valor_desconto", "numeric(15,2)"},
+        {"caixaitem", "hora", "time without time zone"},
+        {"cpagar", "imagem", "bytea"},
+        {"mesa", "data_reserva", "date"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1.%2").arg(QLatin1String(c.tabela), QLatin1String(c.coluna)).toStdString());
+        EXPECT_EQ(texto(QStringLiteral("select format_type(atttypid, atttypmod) from pg_attribute "
+                                       "where attrelid = to_regclass(:t) and attname = :c"),
+                        {QString::fromLatin1(c.tabela), QString::fromLatin1(c.coluna)}),
+                  c.tipo);
+    }
+}
+
+TEST_F(Esquema, PadroesEColunasObrigatorias)
+{
+    struct Caso {
+        const char* tabela;
+        const char* coluna;
+        const char* padrao;  // as the catalogue prints it; empty for none; "serial" for a generated key
+        bool obrigatoria;
+    };
+    const Caso casos[] = {
+        {"setor_estoque", "id_situacao", "4", true},
+        {"setor_estoque", "descricao", "", true},
+        {"materiais", "valor_atacado", "0.0", true},
+        {"materiais", "rendimento", "100.0", false},
+        {"materiais", "tara_balanca", "0.0", false},
+        {"materiais", "tipo", "'P'::bpchar", false},
+        {"materiais", "disponivel", "false", false},
+        {"materiais", "b_exige_70pc_valor_unit", "false", true},
+        {"materiais", "naocobrar10porcento", "false", false},
+        {"materiais", "mat_009", "0", true},
+        {"categoria", "cat_003", "0", true},
+        {"composicao", "rendimento", "100.0", false},
+        {"composicao", "id_setor", "", true},
+        {"setor_estoque_material", "quantidade", "0.0", true},
+        {"setor_estoque_composicao", "quantidade", "0.0", true},
+        {"movimentoestoque", "id_movimentoestoque", "serial", true},
+        {"movimento_estoque_composicao", "id_movimento_estoque_composicao",
+         "serial", true},
+        {"caixaitem", "data", "LOCALTIMESTAMP", false},
+        {"caixaitem", "hora", "LOCALTIME", false},
+        {"creceber", "id_creceber", "serial", true},
+        {"creceber", "valor_juros", "0", true},
+        {"creceber", "valor_total", "0", true},
+        {"creceber_parcela", "data", "LOCALTIMESTAMP", false},
+        {"cpagar", "id_cpagar", "serial", true},
+        {"banco", "id_banco", "serial", true},
+        {"contacorrente", "id_banco", "", true},
+        {"contacorrente", "saldo", "0", false},
+        {"movimentocontacorrente", "id_movimento", "serial", true},
+        {"formapgto", "b_tef", "false", true},
+        {"formapgto", "codigo_ecf", "1", true},
+        {"formapgto", "taxa", "0.0", false},
+        {"orcamento", "id_orcamento", "serial", true},
+        {"orcamento", "data", "LOCALTIMESTAMP", true},
+        {"orcamento", "id_cliente", "", true},
+        {"orcamento", "valor_total", "0.0", true},
+        {"orcamento", "id_situacao", "0", true},
+        {"orcamento", "parcelas", "1", false},
+        {"orcamento", "tipo_fechamento", "'P'::character varying", false},
+        {"orcamento", "parcelado", "false", false},
+        {"orcamento_item", "quantidade", "1.0", true},
+        {"orcamento_item", "valor_unitario", "0.0", true},
+        {"orcamento_item", "valor_acrescimo", "0.0", true},
+        {"orcamento_parcela", "id_situacao", "4", true},
+        {"venda", "ven_004", "LOCALTIMESTAMP", false},
+        {"venda", "nfce_contingencia", "false", true},
+        {"venda", "nfce_contingencia_enviada", "false", true},
+        {"venda", "imprimir_prefechamento_mobile", "false", false},
+        {"venda", "isdezporcento", "false", true},
+        {"vendaitem", "b_70pc_valor_unit", "false", false},
+        {"vendaitem", "b_producao", "true", false},
+        {"vendaitem", "b_entregue", "false", false},
+        {"venda_pag_antecipado", "id_venda_pag_antecipado",
+         "serial", true},
+        {"venda_pag_antecipado", "data_hora", "LOCALTIMESTAMP", false},
+        {"venda_pag_antecipado", "id_situacao", "4", false},
+        {"trocogarcom", "id_trocogarcom", "serial", true},
+        {"devolucaoitem", "data", "LOCALTIMESTAMP", false},
+        {"justificativa", "id_situacao", "4", true},
+        {"justificativa", "descricao", "", true},
+        {"mesa", "ambiente", "1", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1.%2").arg(QLatin1String(c.tabela), QLatin1String(c.coluna)).toStdString());
+        // A generated key takes the next value of the sequence that belongs to the column.
+        const QStringList r = coluna(
+            QStringLiteral("select case when column_default = format('nextval(%L::regclass)', "
+                           "pg_get_serial_sequence(table_name, column_name)::regclass::text) then 'serial' "
+                           "else coalesce(column_default, '') end || '|' || is_nullable "
+                           "from information_schema.columns where table_schema = 'public' "
+                           "and table_name = :t and column_name = :c"),
+            {QString::fromLatin1(c.tabela), QString::fromLatin1(c.coluna)});
+        EXPECT_EQ(r.join(QStringLiteral(" ; ")).toStdString(),
+                  std::string(c.padrao) + (c.obrigatoria ? "|NO" : "|YES"));
+    }
+}
+
+TEST_F(Esquema, RestricoesComOsNomesQueOAtualizadorProcura)
+{
+    // The schema updater probes these names and adds what it does not find; a database built from the
+    // schema files must already have them all.
+    const char* nomes[] = {
+        "fk_materiais_setor", "fk_composicao_setor", "fk_produtos", "fk_materiais_fornecedor",
+        "fk_materiais_composicao_codigo_materiais", "fk_movimentoestoque_setor", "fk_movimentoestoque_setor_destino",
+        "fk_movimento_estoque_composicao_setor", "fk_movimento_estoque_composicao_setor_destino",
+        "fk_caixaitem_uruario", "fk_creceber_fornecedor", "banco_fk", "fk_condicaopagamento_formapgto",
+        "fk_orcamento_formapgto", "fk_orcamento_condicao_pgto", "fk_orcamento_item_orcamento", "fk_venda_orcamento",
+        "pk_id_banco", "pk_orcamento",
+    };
+    for (const char* n : nomes) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(texto(QStringLiteral("select count(*) from information_schema.table_constraints "
+                                       "where constraint_schema = 'public' and constraint_name = :n"),
+                        {QString::fromLatin1(n)}),
+                  "1");
+    }
+    // The updater drops this one: the recipe's ingredient is not tied to composicao.
+    EXPECT_EQ(texto(QStringLiteral("select count(*) from information_schema.table_constraints "
+                                   "where constraint_name = 'fk_materiais_composicao_composicao'")),
+              "0");
+}
+
+TEST_F(Esquema, RestricoesQueProtegemOsDados)
+{
+    inserirEmpresa(1, QStringLiteral("EMPRESA"));
+    banco->executar(QStringLiteral("insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'GERAL')"));
+    banco->executar(QStringLiteral("insert into materiais (emp_001, mat_001, mat_002, mat_009) values (1, 1, 'A1', 0), "
+                                   "(1, 2, '', 0), (1, 3, '', 0), (1, 4, null, 0), (1, 5, null, 0)"));
+    struct Caso {
+        const char* nome;
+        const char* sql;
+        const char* codigo;  // SQLSTATE
+    };
+    const Caso casos[] = {
+        {"segundo código repetido na empresa",
+         "insert into materiais (emp_001, mat_001, mat_002, mat_009) values (1, 9, 'A1', 0)", "23505"},
+        {"setor inexistente do produto",
+         "insert into materiais (emp_001, mat_001, mat_009, id_setor) values (1, 9, 0, 7)", "23503"},
+        {"ingrediente sem setor", "insert into composicao (id_empresa, id_composicao) values (1, 1)", "23502"},
+        {"movimento num setor inexistente",
+         "insert into movimentoestoque (id_empresa, id_material, quantidade, tipo_movimento, id_setor, id_setor_destino) "
+         "values (1, 1, 1, 'E', 1, 9)", "23503"},
+        {"segundo saldo do mesmo item no setor",
+         "insert into setor_estoque_material (id_material, id_setor, id_empresa) values (1, 1, 1), (1, 1, 1)", "23505"},
+        {"conta corrente sem banco",
+         "insert into contacorrente (id_empresa, id_contacorrente, id_banco) values (1, 1, 99)", "23503"},
+        {"venda com orçamento inexistente",
+         "insert into venda (emp_001, ven_001, id_orcamento) values (1, 1, 99)", "23503"},
+        {"promoção de produto inexistente",
+         "insert into promocao (id_empresa, id_promocao, id_produto) values (1, 1, 99)", "23503"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            banco->executar(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "aceito: " << c.sql;
+        } catch (const plat::ErroBanco& e) {
+            EXPECT_EQ(e.codigo(), QString::fromLatin1(c.codigo)) << e.what();
+        }
+    }
+    // Another company may use the same second code.
+    inserirEmpresa(2, QStringLiteral("OUTRA"));
+    EXPECT_NO_THROW(banco->executar(
+        QStringLiteral("insert into materiais (emp_001, mat_001, mat_002, mat_009) values (2, 1, 'A1', 0)")));
+}
+
+// The kitchen dispatch's pending-pairs query, in both of its forms, and the look-up of a table's open
+// sale: with sequential scans off, the planner must still find an index whose condition the query
+// implies. Prepared as the program runs them, with the values bound.
+TEST_F(Esquema, OsCaminhosQuentesTemIndiceQueOsServe)
+{
+    const QString pendentes = QStringLiteral(
+        "SELECT distinct VEN.ven_001,VEN.cli_001, ven.VEN_024, MES.MES_002 , ite.ite_013   FROM VENDA VEN   join vendaitem ite "
+        "on ite.emp_001=ven.emp_001 and ite.ven_001=ven.ven_001   LEFT OUTER JOIN MESA MES ON (MES.EMP_001 = VEN.EMP_001) "
+        "AND (MES.MES_001 = VEN.VEN_025)  WHERE VEN.VEN_024 in ('M', 'D', 'B', 'C')     AND VEN.VEN_023 = 'N'   "
+        "AND ITE.ITE_013 in (1,2,3,4,5)   AND ITE.ITE_008 ='N'  AND VEN.EMP_001 = $1 AND ITE.SIT_001 = 4 ");
+    struct Caso {
+        const char* nome;
+        QString sql;
+        const char* valores;
+        const char* indice;
+    };
+    const Caso casos[] = {
+        {"pedidos de todos os terminais", pendentes + QStringLiteral(" AND ITE.ITE_011 ='S' "), "(1)",
+         "ix_vendaitem_pendente_producao"},
+        {"pedidos deste terminal", pendentes + QStringLiteral(" AND ITE.ITE_011 ='S' AND ITE.ITE_COMP = $2"),
+         "(1, 'CAIXA01')", "ix_vendaitem_pendente_producao"},
+        {"venda aberta da mesa",
+         QStringLiteral("select ven_001 from venda where emp_001 = $1 and ven_024 = 'M' and sit_001 in (8, 21) "
+                        "and ven_025 = $2"),
+         "(1, 5)", "ix_venda_aberta_"},
+        {"vendas abertas das mesas da empresa",
+         QStringLiteral("select ven_001 from venda where emp_001 = $1 and ven_024 = 'M' and (sit_001 = $2 or sit_001 = $3)"),
+         "(1, 8, 21)", "ix_venda_aberta_"},
+        {"venda aberta da comanda",
+         QStringLiteral("select ven_001 from venda where emp_001 = $1 and ven_024 = 'C' and sit_001 in (8, 21) "
+                        "and ven_026 = $2"),
+         "(1, 12)", "ix_venda_aberta_"},
+    };
+    plat::Transacao t;
+    banco->executar(QStringLiteral("set local enable_seqscan = off"));
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString nome = QStringLiteral("caminho_%1").arg(++n);
+        banco->executar(QStringLiteral("prepare %1 as %2").arg(nome, c.sql));
+        const QString plano = coluna(QStringLiteral("explain execute %1 %2").arg(nome, QLatin1String(c.valores)))
+                                  .join(QLatin1Char('\n'));
+        EXPECT_TRUE(plano.contains(QLatin1String(c.indice))) << plano.toStdString();
+    }
+}
+
+TEST_F(Esquema, TotalDosItensETotalDaVenda)
+{
+    banco->executar(QStringLiteral(
+        "insert into venda (emp_001, ven_001, ven_007, ven_008, sit_001) values "
+        "(1, 1, 1.25, 3.00, 8), (1, 2, null, null, 8), (1, 3, 0, 0, 8), (1, 4, 20.00, 0, 8), (2, 1, 0, 0, 8);"
+        "insert into vendaitem (emp_001, ven_001, ite_001, ite_005, sit_001) values "
+        "(1, 1, 1, 10.00, 4), (1, 1, 2, 5.50, 4), (1, 1, 3, 100.00, 2), (1, 1, 4, 7.00, null), "
+        "(1, 2, 1, 0.10, 4), (1, 2, 2, 0.20, 4), "
+        "(1, 4, 1, 12.00, 4), "
+        "(2, 1, 1, 50.00, 4)"));
+    struct Caso {
+        int venda;
+        int empresa;
+        const char* itens;
+        const char* total;  // empty: no such sale
+    };
+    const Caso casos[] = {
+        {1, 1, "15.50", "17.25"},  // live lines only; + service 3.00 - discount 1.25
+        {2, 1, "0.30", "0.30"},    // no additions nor discounts; 0.1 + 0.2 is exactly 0.3
+        {3, 1, "0.00", "0.00"},    // no lines
+        {4, 1, "12.00", "-8.00"},  // a discount above the lines, as the counter screens write it
+        {1, 2, "50.00", "50.00"},  // the same sale number in another company
+        {9, 1, "0.00", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("venda %1 da empresa %2").arg(c.venda).arg(c.empresa).toStdString());
+        EXPECT_EQ(texto(QStringLiteral("select fn_total_itens_venda(:v, :e)"), {c.venda, c.empresa}), c.itens);
+        // As the callers run it; empty (null) when there is no such sale.
+        EXPECT_EQ(texto(QStringLiteral("select fn_calcula_total_venda(:idvenda,:idempresa);"), {c.venda, c.empresa}),
+                  c.total);
+        EXPECT_EQ(texto(QStringLiteral("select ven_009 from venda where emp_001 = :e and ven_001 = :v"),
+                        {c.empresa, c.venda}),
+                  c.total);
+    }
+}
+
+TEST_F(Esquema, SaldoDoCaixa)
+{
+    banco->executar(QStringLiteral(
+        "insert into caixaitem (id_empresa, id_caixa, item, tipo_movimento, classificacao, valor) values "
+        "(1, 1, 1, 'E', null, 100.00), (1, 1, 2, 'E', 'V', 50.25), (1, 1, 3, 'S', 'R', 30.00), "
+        "(1, 1, 4, 'S', 'E', 0.10), (1, 1, 5, 'E', 'S', null), "
+        "(1, 2, 1, 'E', null, 999.00), (2, 1, 1, 'E', null, 500.00), (2, 1, 2, 'S', 'R', 600.00)"));
+    struct Caso {
+        int caixa;
+        int empresa;
+        const char* saldo;
+    };
+    const Caso casos[] = {
+        {1, 1, "120.15"},
+        {2, 1, "999.00"},
+        {1, 2, "-100.00"},
+        {3, 1, "0.00"},  // no movements
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("caixa %1 da empresa %2").arg(c.caixa).arg(c.empresa).toStdString());
+        EXPECT_EQ(texto(QStringLiteral("select fn_saldo_caixa(:c, :e)"), {c.caixa, c.empresa}), c.saldo);
+    }
+}
+
+}  // namespace
