@@ -107,6 +107,10 @@ begin;
 insert into log_versao (versao) values (:'versao');
 insert into empresas (emp_001, emp_002, emp_003, ramo_atividade, sit_001, dat_001_1)
 values (1, 'MINHA EMPRESA', 'MINHA EMPRESA', 0, 4, localtimestamp);
+-- Stock moves without a sector of their own go to sector 1; sales without a customer use customer 0.
+insert into setor_estoque (id_setor, id_empresa, descricao, id_situacao) values (1, 1, 'GERAL', 4);
+insert into clientes (emp_001, cli_001, cli_002, cli_003, sit_001, b_limite_fiado)
+values (1, 0, '(GERAL)', '(GERAL)', 4, false);
 insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001, dat_001_1)
 values (1, 'ADMINISTRADOR', 'ADMIN', :'hash', 4, localtimestamp);
 -- The first user holds every right, whatever rights the schema has.
