@@ -1,0 +1,595 @@
+#include "PostagensVenda.h"
+
+#include "Estoque.h"
+#include "Projeto.h"
+#include "RotinasBanco.h"
+#include "frmControleMesa.h"
+#include "frmMemo.h"
+
+#include <Abortar.h>
+#include <Mensagens.h>
+#include <Sql.h>
+#include <Travas.h>
+
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+using plat::Conexao;
+using plat::Consulta;
+using plat::Decimal;
+
+namespace {
+
+Conexao* conexaoOuPrincipal(Conexao* c)
+{
+    Conexao* r = c ? c : Conexao::principal();
+    if (!r)
+        throw plat::Erro(QStringLiteral("Sem conexão com o banco de dados."));
+    return r;
+}
+
+QVariant valor(const Decimal& d)
+{
+    return QVariant::fromValue(d);
+}
+
+// A key of 0 or less stands for none.
+QVariant chaveOuNula(int chave)
+{
+    return chave > 0 ? QVariant(chave) : QVariant();
+}
+
+// The reasons are kept in columns of 200 characters; a longer text must not make the cancellation fail.
+constexpr int kTamanhoJustificativa = 200;
+
+// The first n characters (code points, as the database counts them).
+QString cortar(const QString& texto, int n)
+{
+    const QList<uint> pontos = texto.toUcs4();
+    if (pontos.size() <= n)
+        return texto;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(pontos.constData()), n);
+}
+
+void avisar(const QString& texto)
+{
+    plat::MostrarMensagem(QStringLiteral("Atenção"), texto, plat::Icone::Informacao);
+}
+
+int lancarItem(Conexao* c, int empresa, int id_caixa, int id_formapgto, const QString& tipo_movimento, int id_creceber,
+               int id_cpagar, const QString& classificacao, bool antecipado, int item_encerravenda,
+               int id_encerravenda, int id_venda, const QString& observacao, const Decimal& quantia)
+{
+    if (id_caixa <= 0)
+        throw plat::Erro(QStringLiteral("Não há caixa para o lançamento."));
+    plat::Transacao transacao(c);
+    // The number is the register's largest plus one: terminals sharing the register take it in turn.
+    // The insert runs after the lock is granted, so it sees the item the previous holder wrote.
+    plat::TravarNaTransacao(*c, plat::TipoTrava::ItemCaixa,
+                            plat::ChaveTrava(QStringLiteral("caixaitem %1").arg(empresa), id_caixa));
+    Consulta q(c);
+    q.definirSQL(QStringLiteral(
+        " insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento,  valor, data, hora, observacao, "
+        "id_formapgto,  id_venda, item_encerravenda, id_encerravenda, classificacao, antecipado, id_cpagar, "
+        "id_creceber )  values (:id_caixa, :emp,  (select coalesce(max(item),0)+1 as item from caixaitem where "
+        "id_empresa=:emp and id_caixa=:id_caixa),  :tipo_mov , :valor, localtimestamp, localtime, :obs, "
+        ":id_formapgto, :id_venda, :item, :id_encerravenda , :classificacao_mov, :antecipado, :id_cpagar, "
+        ":id_creceber )  returning item"));
+    const QVariantList valores = {id_caixa,
+                                  empresa,
+                                  tipo_movimento.toUpper(),
+                                  valor(quantia),
+                                  observacao,
+                                  chaveOuNula(id_formapgto),
+                                  chaveOuNula(id_venda),
+                                  chaveOuNula(item_encerravenda),
+                                  chaveOuNula(id_encerravenda),
+                                  classificacao,
+                                  antecipado,
+                                  chaveOuNula(id_cpagar),
+                                  chaveOuNula(id_creceber)};
+    for (int i = 0; i < valores.size(); ++i)
+        q.parametro(i, valores.at(i));
+    q.abrir();
+    const int item = q.inteiro(QStringLiteral("item"));
+    transacao.confirmar();
+    return item;
+}
+
+bool estornarItem(Conexao* c, int id_caixa, int item, int id_empresa)
+{
+    plat::Transacao transacao(c);
+    Consulta q(c);
+    q.definirSQL(QStringLiteral(
+        " select ci.id_formapgto, ci.valor,  ci.id_cpagar, ci.id_creceber, ci.item_encerravenda, ci.id_encerravenda, "
+        "  ci.antecipado, ci.tipo_movimento, ci.id_venda, ci.classificacao from caixaitem ci  join caixa c on "
+        "c.id_caixa=ci.id_caixa and c.id_empresa=ci.id_empresa  where c.id_situacao=4  and ci.id_caixa=:id_caixa and "
+        "ci.item=:item and ci.id_empresa=:id_empresa"));
+    q.parametro(QStringLiteral("id_caixa"), id_caixa);
+    q.parametro(QStringLiteral("item"), item);
+    q.parametro(QStringLiteral("id_empresa"), id_empresa);
+    q.abrir();
+    if (q.vazia()) {
+        transacao.confirmar();
+        return false;
+    }
+    QString tipo;
+    QString classificacao;
+    if (q.texto(QStringLiteral("tipo_movimento")).trimmed().toUpper() == QLatin1String("S")) {
+        tipo = QStringLiteral("E");
+        classificacao = QStringLiteral("C");
+    } else {
+        tipo = QStringLiteral("S");
+        classificacao = q.texto(QStringLiteral("classificacao")).trimmed().toUpper() == QLatin1String("V")
+            ? QStringLiteral("E")
+            : QStringLiteral("D");
+    }
+    lancarItem(c, id_empresa, id_caixa, q.inteiro(QStringLiteral("id_formapgto")), tipo,
+               q.inteiro(QStringLiteral("id_creceber")), q.inteiro(QStringLiteral("id_cpagar")), classificacao,
+               q.logico(QStringLiteral("antecipado")), q.inteiro(QStringLiteral("item_encerravenda")),
+               q.inteiro(QStringLiteral("id_encerravenda")), q.inteiro(QStringLiteral("id_venda")),
+               QStringLiteral("Estorno do movimento %1").arg(item), q.decimal(QStringLiteral("valor")));
+    transacao.confirmar();
+    return true;
+}
+
+// One stock movement of a sale, product or ingredient, as it was recorded.
+struct MovimentoVenda {
+    bool produto = true;
+    int id = 0;
+    Decimal quantidade;
+    QString tipo;
+    QString observacao;
+    int idVendaItem = 0;
+    int setor = 0;
+};
+
+std::vector<MovimentoVenda> movimentosDaVenda(Conexao* c, int id_venda, int empresa)
+{
+    std::vector<MovimentoVenda> r;
+    const auto ler = [&](const QString& sql, bool produto) {
+        Consulta q(c);
+        q.definirSQL(sql);
+        q.parametro(QStringLiteral("id_venda"), id_venda);
+        q.parametro(QStringLiteral("id_empresa"), empresa);
+        q.abrir();
+        for (q.primeiro(); !q.fim(); q.proximo())
+            r.push_back({produto, q.inteiro(QStringLiteral("id_item")), q.decimal(QStringLiteral("quantidade")),
+                         q.texto(QStringLiteral("tipo_movimento")).trimmed().toUpper(),
+                         q.texto(QStringLiteral("observacao")).trimmed(), q.inteiro(QStringLiteral("id_vendaitem")),
+                         q.inteiro(QStringLiteral("id_setor"))});
+    };
+    ler(QStringLiteral(" select id_material as id_item, quantidade, cast(observacao as varchar(1000)) as observacao , "
+                       "id_vendaitem, tipo_movimento, id_setor  from movimentoestoque where id_venda=:id_venda and "
+                       "id_empresa=:id_empresa order by id_movimentoestoque"),
+        true);
+    ler(QStringLiteral(" select id_composicao as id_item, quantidade, cast(observacao as varchar(1000)) as observacao , "
+                       "id_vendaitem, tipo_movimento, id_setor  from movimento_estoque_composicao where "
+                       "id_venda=:id_venda and id_empresa=:id_empresa order by id_movimento_estoque_composicao"),
+        false);
+    return r;
+}
+
+int executar(Conexao* c, const QString& sql, const QVariantMap& parametros)
+{
+    Consulta q(c);
+    q.definirSQL(sql);
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        q.parametro(it.key(), it.value());
+    return q.executar();
+}
+
+}  // namespace
+
+bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& justificativa,
+                   bool estornar_conta_cliente, bool estornar_estoque, bool estornar_caixa, const QString& tipo_venda,
+                   Conexao* conexao)
+{
+    Conexao* c = conexaoOuPrincipal(conexao);
+    const int empresa = Projeto.iEmp;
+    const auto situacaoDaVenda = [&](bool travar) {
+        Consulta q(c);
+        q.definirSQL(QStringLiteral("select sit_001 from venda where emp_001 = :emp_001 and ven_001 = :ven_001")
+                     + (travar ? QStringLiteral(" for update") : QString()));
+        q.parametro(QStringLiteral("emp_001"), empresa);
+        q.parametro(QStringLiteral("ven_001"), id_venda);
+        q.abrir();
+        return q.vazia() ? QVariant() : q.valor(0);
+    };
+    const QString jaCancelada = QStringLiteral("Esta venda já foi cancelada!");
+    // Its reversals were written once; a second run would credit the customer twice.
+    if (plat::VariantInteiro(situacaoDaVenda(false)) == 2) {
+        avisar(jaCancelada);
+        return false;
+    }
+
+    QString obs = justificativa.trimmed();
+    if (obs.isEmpty())
+        obs = SolicitarJustificativa(QStringLiteral("Justificativa da Inativação da Venda"), QStringLiteral("Venda"),
+                                     QString::number(id_venda))
+                  .trimmed();
+    if (obs.isEmpty()) {
+        avisar(QStringLiteral("É necessário uma justificativa!"));
+        return false;
+    }
+
+    // The table map is made before anything is written: its checks may refuse with a message, and no
+    // box may wait on a person while the cancellation holds its locks. Refused, the sale is still
+    // cancelled, its lines stay with it and the table is not opened.
+    const bool reabrirMesa = tipo_venda.trimmed().toUpper() == QLatin1String("M");
+    std::unique_ptr<TfrmControleMesa> mapa;
+    if (reabrirMesa) {
+        try {
+            mapa = std::make_unique<TfrmControleMesa>(nullptr, QStringLiteral("M"));
+        } catch (const plat::EAbort&) {
+        }
+    }
+
+    bool mesaOcupada = false;
+    {
+        plat::Transacao transacao(c);
+        // Two terminals cancelling one sale: the second waits here and then finds it cancelled.
+        if (plat::VariantInteiro(situacaoDaVenda(true)) == 2) {
+            transacao.confirmar();
+            avisar(jaCancelada);
+            return false;
+        }
+
+        const QDateTime agora = DataHoraServidor(c);
+        // Sale. concat: a sale without a title gets the justification after a blank.
+        executar(c,
+                 QStringLiteral(" update venda set sit_001 = 2, dat_001_2 = :data, dat_001_3 = :data, usu_001_2 = "
+                                ":id_usuario, usu_001_3 = :id_usuario, ven_027 = left(concat(ven_027, ' ', "
+                                "cast(:justificativa as varchar)), 200)  where emp_001 = :emp_001 and ven_001 = :ven_001"),
+                 {{QStringLiteral("data"), agora},
+                  {QStringLiteral("id_usuario"), id_usuario_cancelamento},
+                  {QStringLiteral("justificativa"), obs},
+                  {QStringLiteral("emp_001"), empresa},
+                  {QStringLiteral("ven_001"), id_venda}});
+
+        // Lines.
+        executar(c,
+                 QStringLiteral(" UPDATE VENDAITEM     SET SIT_001   = 2       , id_usuario_cancelamento = "
+                                ":id_usuario_cancelamento       , justificativa_cancelamento = :Obs  WHERE EMP_001 = "
+                                ":EMP_001    AND VEN_001 = :VEN_001 "),
+                 {{QStringLiteral("id_usuario_cancelamento"), id_usuario_cancelamento},
+                  {QStringLiteral("Obs"), cortar(obs, kTamanhoJustificativa)},
+                  {QStringLiteral("EMP_001"), empresa},
+                  {QStringLiteral("VEN_001"), id_venda}});
+
+        // Receivables and their open instalments.
+        if (VendaPossuiRecebimentos(id_venda, c)) {
+            executar(c,
+                     QStringLiteral(" update creceber set id_situacao=2, id_usuario_cancelamento=:id_usuario,  "
+                                    "data_cancelamento=localtimestamp where id_empresa=:id_empresa and "
+                                    "id_venda=:id_venda"),
+                     {{QStringLiteral("id_usuario"), id_usuario_cancelamento},
+                      {QStringLiteral("id_empresa"), empresa},
+                      {QStringLiteral("id_venda"), id_venda}});
+            executar(c,
+                     QStringLiteral(" update creceber_parcela set id_situacao=2 where id_situacao=4 and  id_creceber "
+                                    "in  (select id_creceber from creceber where id_venda=:id_venda and "
+                                    "id_empresa=:id_empresa)"),
+                     {{QStringLiteral("id_venda"), id_venda}, {QStringLiteral("id_empresa"), empresa}});
+        }
+
+        // Closing.
+        executar(c, QStringLiteral("update encerravenda set sit_001=2 where ven_001=:ven_001 and emp_001=:emp_001"),
+                 {{QStringLiteral("ven_001"), id_venda}, {QStringLiteral("emp_001"), empresa}});
+
+        // Cash items; those of registers already closed are left.
+        if (estornar_caixa) {
+            std::vector<std::pair<int, int>> itens;
+            {
+                Consulta q(c);
+                q.definirSQL(QStringLiteral(" select id_caixa, item from caixaitem where id_venda=:id_venda and "
+                                            "id_empresa=:id_empresa order by id_caixa, item"));
+                q.parametro(QStringLiteral("id_venda"), id_venda);
+                q.parametro(QStringLiteral("id_empresa"), empresa);
+                q.abrir();
+                for (q.primeiro(); !q.fim(); q.proximo())
+                    itens.emplace_back(q.inteiro(QStringLiteral("id_caixa")), q.inteiro(QStringLiteral("item")));
+            }
+            for (const auto& [caixa, item] : itens)
+                estornarItem(c, caixa, item, empresa);
+        }
+
+        // Stock: every movement of the sale, products and ingredients, by its opposite in the sector it
+        // used. Reversals are movements of the sale too, so a sale cancelled again after its table was
+        // opened again ends where it started instead of entering its goods twice.
+        if (estornar_estoque) {
+            for (const MovimentoVenda& m : movimentosDaVenda(c, id_venda, empresa)) {
+                const QString oposto = m.tipo == QLatin1String("E") ? QStringLiteral("S") : QStringLiteral("E");
+                MovimentarEstoque(m.id, oposto, QStringLiteral("ESTORNO DE VENDA ") + m.observacao, m.quantidade,
+                                  id_usuario_cancelamento, id_venda, m.idVendaItem,
+                                  m.produto ? QStringLiteral("M") : QStringLiteral("C"), false, 0, Decimal(), Decimal(),
+                                  QDateTime(), false, m.setor, 0, c);
+            }
+        }
+
+        // Customer account: each debit of the sale credited back, which also cancels its open receivables.
+        if (estornar_conta_cliente) {
+            std::vector<std::pair<int, Decimal>> debitos;
+            {
+                Consulta q(c);
+                q.definirSQL(QStringLiteral(" select id_cliente, valor from movimentocontacliente where id_venda = "
+                                            ":id_venda  and tipo_movimento = 'S' and id_empresa=:id_empresa  order by "
+                                            "id_movimentocontacliente"));
+                q.parametro(QStringLiteral("id_venda"), id_venda);
+                q.parametro(QStringLiteral("id_empresa"), empresa);
+                q.abrir();
+                for (q.primeiro(); !q.fim(); q.proximo())
+                    debitos.emplace_back(q.inteiro(QStringLiteral("id_cliente")), q.decimal(QStringLiteral("valor")));
+            }
+            for (const auto& [cliente, quantia] : debitos)
+                MovimentarContaCliente(empresa, cliente, Projeto.iUsuario, quantia, QStringLiteral("E"),
+                                       QStringLiteral("Estono de venda"), QDateTime::currentDateTime(), id_venda, true,
+                                       0, false, c);
+        }
+
+        // The table opened again takes over the lines (now cancelled), their add-ons and the stock
+        // movements. A sale without a table opens none.
+        if (reabrirMesa && mapa) {
+            Consulta q(c);
+            q.definirSQL(QStringLiteral(" select ven_025 from venda where ven_001 = :ven_001  and emp_001=:emp_001 "));
+            q.parametro(QStringLiteral("ven_001"), id_venda);
+            q.parametro(QStringLiteral("emp_001"), empresa);
+            q.abrir();
+            const int mesa = q.vazia() ? 0 : q.inteiro(QStringLiteral("ven_025"));
+            int nova = 0;
+            if (mesa > 0 && !mapa->AbrirVenda(QStringLiteral("M"), QVariant(), mesa, nova, c))
+                mesaOcupada = true;
+            if (nova > 0) {
+                const QVariantMap p = {{QStringLiteral("nova"), nova},
+                                       {QStringLiteral("antiga"), id_venda},
+                                       {QStringLiteral("empresa"), empresa}};
+                executar(c,
+                         QStringLiteral("update vendaitem set ven_001 = :nova where ven_001=:antiga and "
+                                        "emp_001=:empresa"),
+                         p);
+                executar(c,
+                         QStringLiteral("update movimentoestoque set id_venda = :nova where id_venda=:antiga and "
+                                        "id_empresa=:empresa"),
+                         p);
+                executar(c,
+                         QStringLiteral("update movimento_estoque_composicao set id_venda = :nova where "
+                                        "id_venda=:antiga and id_empresa=:empresa"),
+                         p);
+                executar(c,
+                         QStringLiteral("update vendaitemopcional set id_venda = :nova where id_venda=:antiga and "
+                                        "id_empresa=:empresa"),
+                         p);
+            }
+        }
+        transacao.confirmar();
+    }
+
+    if (mesaOcupada)
+        avisar(TfrmControleMesa::MensagemVendaAtiva());
+    avisar(QStringLiteral("Venda cancelada com sucesso!"));
+    return true;
+}
+
+bool EstornarCaixaVenda(int id_caixa, int item, int id_empresa, Conexao* conexao)
+{
+    return estornarItem(conexaoOuPrincipal(conexao), id_caixa, item, id_empresa);
+}
+
+int LancarItemCaixa(int id_caixa, int id_formapgto, const QString& tipo_movimento, int id_creceber, int id_cpagar,
+                    const QString& classificacao, bool antecipado, int item_encerravenda, int id_encerravenda,
+                    int id_venda, const QString& observacao, const Decimal& quantia, Conexao* conexao)
+{
+    return lancarItem(conexaoOuPrincipal(conexao), Projeto.iEmp, id_caixa, id_formapgto, tipo_movimento, id_creceber,
+                      id_cpagar, classificacao, antecipado, item_encerravenda, id_encerravenda, id_venda, observacao,
+                      quantia);
+}
+
+void MovimentarContaCorrente(int id_empresa, int id_contacorrente, int id_usuario, const Decimal& quantia,
+                             const QString& tipo_movimento, const QString& observacao, const QDateTime& data,
+                             int id_cpagar, int id_creceber, Conexao* conexao)
+{
+    Conexao* c = conexaoOuPrincipal(conexao);
+    const QString tipo = tipo_movimento.toUpper();
+    plat::Transacao transacao(c);
+    executar(c,
+             QStringLiteral(" insert into movimentocontacorrente (id_empresa, id_contacorrente, id_cpagar,  id_creceber, "
+                            " valor, tipo_movimento, id_usuario, observacao, data)  values (:emp,:idcc,:idcpagar,"
+                            ":idcreceber,:valor,:tipomov, :iduser, :obs, :data)"),
+             {{QStringLiteral("emp"), id_empresa},
+              {QStringLiteral("idcc"), id_contacorrente},
+              {QStringLiteral("idcpagar"), chaveOuNula(id_cpagar)},
+              {QStringLiteral("idcreceber"), chaveOuNula(id_creceber)},
+              {QStringLiteral("valor"), valor(quantia)},
+              {QStringLiteral("tipomov"), tipo},
+              {QStringLiteral("iduser"), id_usuario},
+              {QStringLiteral("obs"), observacao},
+              {QStringLiteral("data"), data}});
+    executar(c,
+             QStringLiteral("update contacorrente set saldo = saldo %1 :valor  where id_empresa=:emp and "
+                            "id_contacorrente=:idcc")
+                 .arg(tipo == QLatin1String("E") ? QStringLiteral("+") : QStringLiteral("-")),
+             {{QStringLiteral("valor"), valor(quantia)},
+              {QStringLiteral("emp"), id_empresa},
+              {QStringLiteral("idcc"), id_contacorrente}});
+    transacao.confirmar();
+}
+
+void MovimentarContaCliente(int id_empresa, int id_cliente, int id_usuario, const Decimal& quantia,
+                            const QString& tipo_movimento, const QString& observacao, const QDateTime& data,
+                            int id_venda, bool receber, int id_conta, bool lancamento_manual, Conexao* conexao)
+{
+    Conexao* c = conexaoOuPrincipal(conexao);
+    const QString tipo = tipo_movimento.toUpper();
+    const bool entrada = tipo == QLatin1String("E");
+    plat::Transacao transacao(c);
+    executar(c,
+             QStringLiteral(" insert into movimentocontacliente (id_empresa, id_cliente, id_usuario,  valor, "
+                            "tipo_movimento, observacao, data, id_venda, lancamento_manual)  values (:emp,:idcc,"
+                            ":iduser,:valor,:tipomov,:obs, :data, :id_venda, :lancamento_manual )"),
+             {{QStringLiteral("emp"), id_empresa},
+              {QStringLiteral("idcc"), id_cliente},
+              {QStringLiteral("iduser"), id_usuario},
+              {QStringLiteral("valor"), valor(quantia)},
+              {QStringLiteral("tipomov"), tipo},
+              {QStringLiteral("obs"), observacao},
+              {QStringLiteral("data"), data},
+              {QStringLiteral("id_venda"), chaveOuNula(id_venda)},
+              {QStringLiteral("lancamento_manual"), lancamento_manual}});
+    executar(c,
+             QStringLiteral(" update clientes set saldo_atual = coalesce(saldo_atual,0.00) %1 :valor  where emp_001=:emp "
+                            "and cli_001=:idcc")
+                 .arg(entrada ? QStringLiteral("+") : QStringLiteral("-")),
+             {{QStringLiteral("valor"), valor(quantia)},
+              {QStringLiteral("emp"), id_empresa},
+              {QStringLiteral("idcc"), id_cliente}});
+
+    if (receber && tipo == QLatin1String("S")) {
+        QVariant numero;
+        QVariant total;
+        if (id_venda > 0) {
+            Consulta q(c);
+            q.definirSQL(QStringLiteral("select ven_029, ven_009 from venda where ven_001 = :ven_001 and "
+                                        "emp_001 = :emp_001"));
+            q.parametro(QStringLiteral("ven_001"), id_venda);
+            q.parametro(QStringLiteral("emp_001"), id_empresa);
+            q.abrir();
+            if (!q.vazia()) {
+                numero = q.valor(QStringLiteral("ven_029"));
+                total = q.valor(QStringLiteral("ven_009"));
+            }
+        }
+        const QString descricao =
+            numero.isNull() ? QString() : QStringLiteral("Venda %1").arg(plat::VariantTexto(numero));
+        executar(c,
+                 QStringLiteral(" insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda,  "
+                                "nota, descricao, valor_nota, valor, valor_pago, data_vencimento, id_situacao)  values "
+                                "(:emp, localtimestamp, :id_cliente,:id_cont, :id_user, :id_venda , :nota, :desc,  "
+                                ":valor_nota, :valor,0, localtimestamp, 4  )"),
+                 {{QStringLiteral("emp"), id_empresa},
+                  {QStringLiteral("id_cliente"), id_cliente},
+                  {QStringLiteral("id_cont"), chaveOuNula(id_conta)},
+                  {QStringLiteral("id_user"), id_usuario},
+                  {QStringLiteral("id_venda"), chaveOuNula(id_venda)},
+                  {QStringLiteral("nota"), numero},
+                  {QStringLiteral("desc"), descricao},
+                  {QStringLiteral("valor_nota"), total.isNull() ? QVariant() : valor(plat::VariantDecimal(total))},
+                  {QStringLiteral("valor"), valor(quantia)}});
+    } else if (receber && entrada && id_venda > 0) {
+        // Settled receivables stay; those already cancelled keep who cancelled them and when.
+        executar(c,
+                 QStringLiteral(" update creceber set id_situacao = 2, data_cancelamento = localtimestamp, "
+                                "id_usuario_cancelamento = :id_usuario  where id_empresa = :id_empresa and id_venda = "
+                                ":id_venda and id_situacao is distinct from 7 and id_situacao is distinct from 2"),
+                 {{QStringLiteral("id_usuario"), id_usuario},
+                  {QStringLiteral("id_empresa"), id_empresa},
+                  {QStringLiteral("id_venda"), id_venda}});
+    }
+    transacao.confirmar();
+}
+
+bool VerificarLimiteCredito(Decimal& saldo, Decimal& limite, int id_cliente, int id_empresa, const Decimal& quantia,
+                            Conexao* conexao)
+{
+    Consulta q(conexaoOuPrincipal(conexao));
+    q.definirSQL(QStringLiteral(" select coalesce(limite_credito, 0.00) as limite,  coalesce(saldo_atual,0.00) as saldo , "
+                                "b_limite_fiado  from clientes where cli_001=:cli_001 and emp_001=:emp_001"));
+    q.parametro(QStringLiteral("cli_001"), id_cliente);
+    q.parametro(QStringLiteral("emp_001"), id_empresa);
+    q.abrir();
+    if (q.vazia())
+        return false;
+    saldo = q.decimal(QStringLiteral("saldo"));
+    limite = q.decimal(QStringLiteral("limite"));
+    if (!q.logico(QStringLiteral("b_limite_fiado")))
+        return true;
+    return saldo - quantia >= -limite;
+}
+
+void PreFecharVenda(int id_venda, Conexao* conexao)
+{
+    Conexao* c = conexaoOuPrincipal(conexao);
+    executar(c,
+             QStringLiteral(" UPDATE VENDA \n    SET SIT_001 = 21 \n      , DAT_001_2 = :DATA\n      , USU_001_2 = :USU\n"
+                            " WHERE EMP_001 = :EMP_001 \n   AND VEN_001 = :VEN_001 "),
+             {{QStringLiteral("DATA"), DataHoraServidor(c)},
+              {QStringLiteral("USU"), Projeto.iUsuario},
+              {QStringLiteral("EMP_001"), Projeto.iEmp},
+              {QStringLiteral("VEN_001"), id_venda}});
+}
+
+Decimal TotalItensVenda(int id_venda, Conexao* conexao)
+{
+    Consulta q(conexaoOuPrincipal(conexao));
+    q.definirSQL(QStringLiteral("SELECT fn_total_itens_venda(:id_venda, :id_empresa) AS VLR"));
+    q.parametro(QStringLiteral("id_venda"), id_venda);
+    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    q.abrir();
+    const Decimal total = q.vazia() ? Decimal() : q.decimal(QStringLiteral("VLR"));
+    return total > Decimal(0) ? total : Decimal(0);
+}
+
+bool VendaPossuiRecebimentos(int id_venda, Conexao* conexao)
+{
+    Consulta q(conexaoOuPrincipal(conexao));
+    q.definirSQL(QStringLiteral("select count(1) as qtde from creceber where id_empresa=:id_empresa and "
+                                "id_venda=:id_venda"));
+    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    q.parametro(QStringLiteral("id_venda"), id_venda);
+    q.abrir();
+    return q.inteiro(QStringLiteral("qtde")) > 0;
+}
+
+DescontoItem CalcularDescontoItem(const Decimal& preco_unitario, const Decimal& quantidade, const Decimal& acrescimo,
+                                  const Decimal& percentual)
+{
+    constexpr auto par = Decimal::Arredondamento::MeioParaPar;
+    const Decimal bruto = preco_unitario * quantidade;
+    DescontoItem r;
+    r.desconto = ((bruto + acrescimo) * percentual).dividido(Decimal(100), 2, par);
+    r.total = (acrescimo + bruto - r.desconto).arredondado(2, par);
+    if (!quantidade.ehZero()) {
+        // What keeps the total from being a whole-cent unit price times the quantity, in cents: the
+        // figures stay money. For a whole quantity it is always whole cents already.
+        const Decimal unitario = r.total.dividido(quantidade, 2, par);
+        const Decimal e = (quantidade * unitario - r.total).arredondado(2, par);
+        if (!e.ehZero()) {
+            r.desconto -= e;
+            r.total += e;
+        }
+    }
+    return r;
+}
+
+bool BuscarDescontoPromocao(const QString& tipo_venda, int id_categoria, int id_produto, Decimal& percentual,
+                            Conexao* conexao)
+{
+    Conexao* c = conexaoOuPrincipal(conexao);
+    static const char* const dias[] = {"dia_seg", "dia_ter", "dia_qua", "dia_qui", "dia_sex", "dia_sab", "dia_dom"};
+    const int dia = DataHoraServidor(c).date().dayOfWeek();  // 1 Monday … 7 Sunday
+    const QString colunaDia = QString::fromLatin1(dias[(dia >= 1 && dia <= 7 ? dia : 1) - 1]);
+    const QString tipo = tipo_venda.toUpper();
+    QString colunaTipo = QStringLiteral("tipo_pdv");
+    if (tipo == QLatin1String("M"))
+        colunaTipo = QStringLiteral("tipo_mesa");
+    else if (tipo == QLatin1String("C"))
+        colunaTipo = QStringLiteral("tipo_comanda");
+    else if (tipo == QLatin1String("D"))
+        colunaTipo = QStringLiteral("tipo_delivery");
+    else if (tipo == QLatin1String("B"))
+        colunaTipo = QStringLiteral("tipo_balcao");
+
+    Consulta q(c);
+    q.definirSQL(QStringLiteral("select desconto from promocao where (id_categoria=:id_categoria or "
+                                "id_produto=:id_produto) and  %1 and %2  and id_situacao=4 and "
+                                "id_empresa=:id_empresa order by id_promocao")
+                     .arg(plat::IdentificadorSQL(colunaDia), plat::IdentificadorSQL(colunaTipo)));
+    q.parametro(QStringLiteral("id_categoria"), id_categoria);
+    q.parametro(QStringLiteral("id_produto"), id_produto);
+    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    q.abrir();
+    if (q.vazia())
+        return false;
+    percentual = q.decimal(QStringLiteral("desconto"));
+    return true;
+}

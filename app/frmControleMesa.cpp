@@ -1,0 +1,125 @@
+#include "frmControleMesa.h"
+
+#include "Projeto.h"
+#include "RotinasBanco.h"
+#include "Utilitarios.h"
+#include "frmMenu.h"
+
+#include <Abortar.h>
+#include <Mensagens.h>
+#include <Sql.h>
+#include <Travas.h>
+
+using plat::Conexao;
+using plat::Consulta;
+
+namespace {
+
+Conexao* conexaoOuPrincipal(Conexao* c)
+{
+    Conexao* r = c ? c : Conexao::principal();
+    if (!r)
+        throw plat::Erro(QStringLiteral("Sem conexão com o banco de dados."));
+    return r;
+}
+
+}  // namespace
+
+TfrmControleMesa::TfrmControleMesa(QWidget* sender, const QString& tipo_) : plat::TDialogo(sender), tipo(tipo_)
+{
+    setObjectName(QStringLiteral("frmControleMesa"));
+    if (!frmMenu)
+        throw plat::Erro(QStringLiteral("O mapa de mesas precisa da janela principal."));
+
+    bool mesa = false;
+    bool comanda = false;
+    {
+        Consulta q(conexaoOuPrincipal(nullptr));
+        q.definirSQL(QStringLiteral(
+            "select b_acesso_venda_mesa, b_acesso_venda_comanda from usuarios where usu_001 = :id_usuario"));
+        q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
+        q.abrir();
+        if (!q.vazia()) {
+            mesa = q.logico(QStringLiteral("b_acesso_venda_mesa"));
+            comanda = q.logico(QStringLiteral("b_acesso_venda_comanda"));
+        }
+    }
+    frmMenu->VerificaPermissaoAcesso(mesa || comanda);
+    frmMenu->VerificaCaixaAberto();
+}
+
+QString TfrmControleMesa::MensagemVendaAtiva()
+{
+    return QStringLiteral("Impossível abrir a venda. A venda já encontra-se ativa!");
+}
+
+void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& tipo_venda, const QVariant& comanda,
+                                               const QVariant& id_mesa, int status, int& id_venda)
+{
+    Q_UNUSED(Sender);
+    if (tipo_venda == QLatin1String("M") && status == 19
+        && !plat::PerguntarSimNao(QStringLiteral("Atenção"),
+                                  QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?"),
+                                  plat::Icone::Pergunta))
+        return;
+    if (!AbrirVenda(tipo_venda, comanda, id_mesa, id_venda))
+        plat::MostrarMensagem(QStringLiteral("Atenção"), MensagemVendaAtiva(), plat::Icone::Informacao);
+}
+
+bool TfrmControleMesa::AbrirVenda(const QString& tipo_venda, const QVariant& comanda_, const QVariant& id_mesa_,
+                                  int& id_venda, Conexao* conexao)
+{
+    Conexao* c = conexaoOuPrincipal(conexao);
+    const bool ehComanda = tipo_venda == QLatin1String("C");
+    const QVariant id_mesa = ehComanda ? QVariant() : id_mesa_;
+    const QVariant comanda = ehComanda ? comanda_ : QVariant();
+    const int empresa = Projeto.iEmp;
+
+    plat::Transacao transacao(c);
+    // The company's sale-key lock, taken before the look for an active sale: two terminals opening
+    // one table at once then open it once.
+    plat::TravarNaTransacao(*c, plat::TipoTrava::SorteioChave, plat::ChaveTrava(QStringLiteral("venda"), empresa));
+    {
+        Consulta q(c);
+        q.definirSQL(QStringLiteral(
+            " select 1 from venda where ven_024=:tipo_venda and (ven_025=:id_mesa or ven_026=:comanda) and "
+            "   sit_001 in (8,15, 19, 21) and emp_001 = :id_empresa"));
+        q.parametro(QStringLiteral("tipo_venda"), tipo_venda);
+        q.parametro(QStringLiteral("id_mesa"), id_mesa);
+        q.parametro(QStringLiteral("comanda"), comanda);
+        q.parametro(QStringLiteral("id_empresa"), empresa);
+        q.abrir();
+        if (!q.vazia()) {
+            transacao.confirmar();
+            return false;
+        }
+    }
+
+    const int chave = InserirComProximoCodigo(
+        *c, QStringLiteral("venda"), QStringLiteral("ven_001"), empresa, QStringLiteral("emp_001"), [&](int novo) {
+            Consulta q(c);
+            q.definirSQL(QStringLiteral(
+                " insert into venda (ven_001, ven_002, emp_001, dat_001_1, ven_025, cli_001,  sit_001, usu_001_1, "
+                "VEN_024, ven_029,  ven_004, ven_023, id_caixa_abertura, ven_026, terminal_abertura)  values ( :venda , "
+                "0 , :emp, LOCALTIMESTAMP, :id_mesa, 0,  8, :id_usuario, :tipo_venda, (select coalesce(max(ven_001) "
+                ",0)+1 from  venda where emp_001 = :emp),  LOCALTIMESTAMP, 'N', :id_caixa_abertura, :comanda, "
+                ":terminal_abertura)"));
+            const QVariantList valores = {novo,      empresa,          id_mesa, id_garcom_selecionado, tipo_venda,
+                                          Projeto.iIDCaixa, comanda, NomeComputador()};
+            for (int i = 0; i < valores.size(); ++i)
+                q.parametro(i, valores.at(i));
+            q.executar();
+        });
+
+    if (tipo_venda == QLatin1String("M")) {
+        Consulta q(c);
+        q.definirSQL(QStringLiteral(" update mesa set sit_001=4, nome_reserva=null, telefone_reserva=null,  "
+                                    "data_reserva=null,  hora_reserva=null where mes_001=:mes_001 and emp_001=:emp_001"));
+        q.parametro(QStringLiteral("mes_001"), id_mesa);
+        q.parametro(QStringLiteral("emp_001"), empresa);
+        q.executar();
+    }
+    transacao.confirmar();
+    id_venda = chave;
+    return true;
+}
