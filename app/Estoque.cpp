@@ -1,3 +1,4 @@
+#include "RotinasBanco.h"
 #include "Estoque.h"
 
 #include "Projeto.h"
@@ -14,24 +15,12 @@ using plat::Decimal;
 
 namespace {
 
-Conexao* conexaoOuPrincipal(Conexao* c)
-{
-    Conexao* r = c ? c : Conexao::principal();
-    if (!r)
-        throw plat::Erro(QStringLiteral("Sem conexão com o banco de dados."));
-    return r;
-}
 
 QVariant valor(const Decimal& d)
 {
     return QVariant::fromValue(d);
 }
 
-// A key of 0 or less stands for none.
-QVariant chaveOuNula(int chave)
-{
-    return chave > 0 ? QVariant(chave) : QVariant();
-}
 
 // The callers' "now": no date, or day 1 of the day-count scale that dates are stored in.
 bool dataEhAgora(const QDateTime& data)
@@ -60,7 +49,7 @@ void MovimentarEstoque(int idItem, const QString& tipoMovimento, const QString& 
                        const QDateTime& data, bool atualizarValorVenda, int idSetor, int idSetorDestino,
                        Conexao* conexao)
 {
-    Conexao* c = conexaoOuPrincipal(conexao);
+    Conexao* c = Conexao::ouPrincipal(conexao);
     const int empresa = Projeto.iEmp;
     const bool entrada = tipoMovimento.toUpper() == QLatin1String("E");
     const QString tipo = entrada ? QStringLiteral("E") : QStringLiteral("S");
@@ -106,11 +95,11 @@ void MovimentarEstoque(int idItem, const QString& tipoMovimento, const QString& 
         q.parametro(QStringLiteral("observacao"), observacao);
         q.parametro(QStringLiteral("tipo_movimento"), tipo);
         q.parametro(QStringLiteral("data"), momento);
-        q.parametro(QStringLiteral("id_fornecedor"), chaveOuNula(idFornecedor));
+        q.parametro(QStringLiteral("id_fornecedor"), ChaveOuNula(idFornecedor));
         q.parametro(QStringLiteral("valor_venda"), valor(valorVenda));
         q.parametro(QStringLiteral("valor_custo"), valor(valorCusto));
-        q.parametro(QStringLiteral("id_venda"), chaveOuNula(idVenda));
-        q.parametro(QStringLiteral("id_vendaitem"), chaveOuNula(idVendaItem));
+        q.parametro(QStringLiteral("id_venda"), ChaveOuNula(idVenda));
+        q.parametro(QStringLiteral("id_vendaitem"), ChaveOuNula(idVendaItem));
         q.parametro(QStringLiteral("id_setor"), setor);
         q.parametro(QStringLiteral("id_setor_destino"), setorDestino);
         q.executar();
@@ -211,7 +200,7 @@ void MovimentarEstoque(int idItem, const QString& tipoMovimento, const QString& 
 
 void AtualizarMargemProduto(int idMaterial, Conexao* conexao)
 {
-    Conexao* c = conexaoOuPrincipal(conexao);
+    Conexao* c = Conexao::ouPrincipal(conexao);
     plat::Transacao transacao(c);
     Consulta q(c);
     q.definirSQL(QStringLiteral(
@@ -239,7 +228,7 @@ void AtualizarMargemProduto(int idMaterial, Conexao* conexao)
 
 Decimal CustoComposicaoProduto(int idMaterial, Conexao* conexao)
 {
-    Consulta q(conexaoOuPrincipal(conexao));
+    Consulta q(Conexao::ouPrincipal(conexao));
     q.definirSQL(QStringLiteral(
         " select sum(c.valor_custo * mc.quantidade) as total_custo  from materiais_composicao mc "
         " join composicao c on mc.id_composicao=c.id_composicao and mc.id_empresa=c.id_empresa "
@@ -252,7 +241,7 @@ Decimal CustoComposicaoProduto(int idMaterial, Conexao* conexao)
 
 void AtualizarCustoComposicaoProdutos(int idComposicao, Conexao* conexao)
 {
-    Conexao* c = conexaoOuPrincipal(conexao);
+    Conexao* c = Conexao::ouPrincipal(conexao);
     plat::Transacao transacao(c);
 
     struct Produto {

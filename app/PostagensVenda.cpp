@@ -21,24 +21,12 @@ using plat::Decimal;
 
 namespace {
 
-Conexao* conexaoOuPrincipal(Conexao* c)
-{
-    Conexao* r = c ? c : Conexao::principal();
-    if (!r)
-        throw plat::Erro(QStringLiteral("Sem conexão com o banco de dados."));
-    return r;
-}
 
 QVariant valor(const Decimal& d)
 {
     return QVariant::fromValue(d);
 }
 
-// A key of 0 or less stands for none.
-QVariant chaveOuNula(int chave)
-{
-    return chave > 0 ? QVariant(chave) : QVariant();
-}
 
 // The reasons are kept in columns of 200 characters; a longer text must not make the cancellation fail.
 constexpr int kTamanhoJustificativa = 200;
@@ -81,14 +69,14 @@ int lancarItem(Conexao* c, int empresa, int id_caixa, int id_formapgto, const QS
                                   tipo_movimento.toUpper(),
                                   valor(quantia),
                                   observacao,
-                                  chaveOuNula(id_formapgto),
-                                  chaveOuNula(id_venda),
-                                  chaveOuNula(item_encerravenda),
-                                  chaveOuNula(id_encerravenda),
+                                  ChaveOuNula(id_formapgto),
+                                  ChaveOuNula(id_venda),
+                                  ChaveOuNula(item_encerravenda),
+                                  ChaveOuNula(id_encerravenda),
                                   classificacao,
                                   antecipado,
-                                  chaveOuNula(id_cpagar),
-                                  chaveOuNula(id_creceber)};
+                                  ChaveOuNula(id_cpagar),
+                                  ChaveOuNula(id_creceber)};
     for (int i = 0; i < valores.size(); ++i)
         q.parametro(i, valores.at(i));
     q.abrir();
@@ -186,7 +174,7 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
                    bool estornar_conta_cliente, bool estornar_estoque, bool estornar_caixa, const QString& tipo_venda,
                    Conexao* conexao)
 {
-    Conexao* c = conexaoOuPrincipal(conexao);
+    Conexao* c = Conexao::ouPrincipal(conexao);
     const int empresa = Projeto.iEmp;
     const auto situacaoDaVenda = [&](bool travar) {
         Consulta q(c);
@@ -373,14 +361,14 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
 
 bool EstornarCaixaVenda(int id_caixa, int item, int id_empresa, Conexao* conexao)
 {
-    return estornarItem(conexaoOuPrincipal(conexao), id_caixa, item, id_empresa);
+    return estornarItem(Conexao::ouPrincipal(conexao), id_caixa, item, id_empresa);
 }
 
 int LancarItemCaixa(int id_caixa, int id_formapgto, const QString& tipo_movimento, int id_creceber, int id_cpagar,
                     const QString& classificacao, bool antecipado, int item_encerravenda, int id_encerravenda,
                     int id_venda, const QString& observacao, const Decimal& quantia, Conexao* conexao)
 {
-    return lancarItem(conexaoOuPrincipal(conexao), Projeto.iEmp, id_caixa, id_formapgto, tipo_movimento, id_creceber,
+    return lancarItem(Conexao::ouPrincipal(conexao), Projeto.iEmp, id_caixa, id_formapgto, tipo_movimento, id_creceber,
                       id_cpagar, classificacao, antecipado, item_encerravenda, id_encerravenda, id_venda, observacao,
                       quantia);
 }
@@ -389,7 +377,7 @@ void MovimentarContaCorrente(int id_empresa, int id_contacorrente, int id_usuari
                              const QString& tipo_movimento, const QString& observacao, const QDateTime& data,
                              int id_cpagar, int id_creceber, Conexao* conexao)
 {
-    Conexao* c = conexaoOuPrincipal(conexao);
+    Conexao* c = Conexao::ouPrincipal(conexao);
     const QString tipo = tipo_movimento.toUpper();
     plat::Transacao transacao(c);
     executar(c,
@@ -398,8 +386,8 @@ void MovimentarContaCorrente(int id_empresa, int id_contacorrente, int id_usuari
                             ":idcreceber,:valor,:tipomov, :iduser, :obs, :data)"),
              {{QStringLiteral("emp"), id_empresa},
               {QStringLiteral("idcc"), id_contacorrente},
-              {QStringLiteral("idcpagar"), chaveOuNula(id_cpagar)},
-              {QStringLiteral("idcreceber"), chaveOuNula(id_creceber)},
+              {QStringLiteral("idcpagar"), ChaveOuNula(id_cpagar)},
+              {QStringLiteral("idcreceber"), ChaveOuNula(id_creceber)},
               {QStringLiteral("valor"), valor(quantia)},
               {QStringLiteral("tipomov"), tipo},
               {QStringLiteral("iduser"), id_usuario},
@@ -419,7 +407,7 @@ void MovimentarContaCliente(int id_empresa, int id_cliente, int id_usuario, cons
                             const QString& tipo_movimento, const QString& observacao, const QDateTime& data,
                             int id_venda, bool receber, int id_conta, bool lancamento_manual, Conexao* conexao)
 {
-    Conexao* c = conexaoOuPrincipal(conexao);
+    Conexao* c = Conexao::ouPrincipal(conexao);
     const QString tipo = tipo_movimento.toUpper();
     const bool entrada = tipo == QLatin1String("E");
     plat::Transacao transacao(c);
@@ -434,7 +422,7 @@ void MovimentarContaCliente(int id_empresa, int id_cliente, int id_usuario, cons
               {QStringLiteral("tipomov"), tipo},
               {QStringLiteral("obs"), observacao},
               {QStringLiteral("data"), data},
-              {QStringLiteral("id_venda"), chaveOuNula(id_venda)},
+              {QStringLiteral("id_venda"), ChaveOuNula(id_venda)},
               {QStringLiteral("lancamento_manual"), lancamento_manual}});
     executar(c,
              QStringLiteral(" update clientes set saldo_atual = coalesce(saldo_atual,0.00) %1 :valor  where emp_001=:emp "
@@ -468,9 +456,9 @@ void MovimentarContaCliente(int id_empresa, int id_cliente, int id_usuario, cons
                                 ":valor_nota, :valor,0, localtimestamp, 4  )"),
                  {{QStringLiteral("emp"), id_empresa},
                   {QStringLiteral("id_cliente"), id_cliente},
-                  {QStringLiteral("id_cont"), chaveOuNula(id_conta)},
+                  {QStringLiteral("id_cont"), ChaveOuNula(id_conta)},
                   {QStringLiteral("id_user"), id_usuario},
-                  {QStringLiteral("id_venda"), chaveOuNula(id_venda)},
+                  {QStringLiteral("id_venda"), ChaveOuNula(id_venda)},
                   {QStringLiteral("nota"), numero},
                   {QStringLiteral("desc"), descricao},
                   {QStringLiteral("valor_nota"), total.isNull() ? QVariant() : valor(plat::VariantDecimal(total))},
@@ -491,7 +479,7 @@ void MovimentarContaCliente(int id_empresa, int id_cliente, int id_usuario, cons
 bool VerificarLimiteCredito(Decimal& saldo, Decimal& limite, int id_cliente, int id_empresa, const Decimal& quantia,
                             Conexao* conexao)
 {
-    Consulta q(conexaoOuPrincipal(conexao));
+    Consulta q(Conexao::ouPrincipal(conexao));
     q.definirSQL(QStringLiteral(" select coalesce(limite_credito, 0.00) as limite,  coalesce(saldo_atual,0.00) as saldo , "
                                 "b_limite_fiado  from clientes where cli_001=:cli_001 and emp_001=:emp_001"));
     q.parametro(QStringLiteral("cli_001"), id_cliente);
@@ -508,7 +496,7 @@ bool VerificarLimiteCredito(Decimal& saldo, Decimal& limite, int id_cliente, int
 
 void PreFecharVenda(int id_venda, Conexao* conexao)
 {
-    Conexao* c = conexaoOuPrincipal(conexao);
+    Conexao* c = Conexao::ouPrincipal(conexao);
     executar(c,
              QStringLiteral(" UPDATE VENDA \n    SET SIT_001 = 21 \n      , DAT_001_2 = :DATA\n      , USU_001_2 = :USU\n"
                             " WHERE EMP_001 = :EMP_001 \n   AND VEN_001 = :VEN_001 "),
@@ -520,7 +508,7 @@ void PreFecharVenda(int id_venda, Conexao* conexao)
 
 Decimal TotalItensVenda(int id_venda, Conexao* conexao)
 {
-    Consulta q(conexaoOuPrincipal(conexao));
+    Consulta q(Conexao::ouPrincipal(conexao));
     q.definirSQL(QStringLiteral("SELECT fn_total_itens_venda(:id_venda, :id_empresa) AS VLR"));
     q.parametro(QStringLiteral("id_venda"), id_venda);
     q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
@@ -531,7 +519,7 @@ Decimal TotalItensVenda(int id_venda, Conexao* conexao)
 
 bool VendaPossuiRecebimentos(int id_venda, Conexao* conexao)
 {
-    Consulta q(conexaoOuPrincipal(conexao));
+    Consulta q(Conexao::ouPrincipal(conexao));
     q.definirSQL(QStringLiteral("select count(1) as qtde from creceber where id_empresa=:id_empresa and "
                                 "id_venda=:id_venda"));
     q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
@@ -564,7 +552,7 @@ DescontoItem CalcularDescontoItem(const Decimal& preco_unitario, const Decimal& 
 bool BuscarDescontoPromocao(const QString& tipo_venda, int id_categoria, int id_produto, Decimal& percentual,
                             Conexao* conexao)
 {
-    Conexao* c = conexaoOuPrincipal(conexao);
+    Conexao* c = Conexao::ouPrincipal(conexao);
     static const char* const dias[] = {"dia_seg", "dia_ter", "dia_qua", "dia_qui", "dia_sex", "dia_sab", "dia_dom"};
     const int dia = DataHoraServidor(c).date().dayOfWeek();  // 1 Monday … 7 Sunday
     const QString colunaDia = QString::fromLatin1(dias[(dia >= 1 && dia <= 7 ? dia : 1) - 1]);

@@ -11,10 +11,7 @@ namespace {
 
 Conexao* principal()
 {
-    Conexao* c = Conexao::principal();
-    if (!c)
-        throw plat::Erro(QStringLiteral("Sem conexão com o banco de dados."));
-    return c;
+    return Conexao::ouPrincipal(nullptr);
 }
 
 void vincularPosicoes(Consulta& q, const QVariantList& valores)
@@ -42,6 +39,11 @@ bool lerValor(const QString& sql, const QString& descricao, bool avisar, const Q
 }
 
 }  // namespace
+
+QVariant ChaveOuNula(int chave)
+{
+    return chave > 0 ? QVariant(chave) : QVariant();
+}
 
 std::unique_ptr<Consulta> CriarQuery(Conexao* conexao)
 {

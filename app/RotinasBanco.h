@@ -13,6 +13,9 @@ namespace plat {
 class TDataSetXML;
 }
 
+// A key of 0 or less stands for none: bound as NULL.
+QVariant ChaveOuNula(int chave);
+
 // A query bound to the connection (the main one when none is given); the caller owns it.
 std::unique_ptr<plat::Consulta> CriarQuery(plat::Conexao* conexao = nullptr);
 // Closes the query and sets the text as its only SQL.

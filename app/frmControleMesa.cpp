@@ -15,13 +15,6 @@ using plat::Consulta;
 
 namespace {
 
-Conexao* conexaoOuPrincipal(Conexao* c)
-{
-    Conexao* r = c ? c : Conexao::principal();
-    if (!r)
-        throw plat::Erro(QStringLiteral("Sem conexão com o banco de dados."));
-    return r;
-}
 
 }  // namespace
 
@@ -34,7 +27,7 @@ TfrmControleMesa::TfrmControleMesa(QWidget* sender, const QString& tipo_) : plat
     bool mesa = false;
     bool comanda = false;
     {
-        Consulta q(conexaoOuPrincipal(nullptr));
+        Consulta q(Conexao::ouPrincipal(nullptr));
         q.definirSQL(QStringLiteral(
             "select b_acesso_venda_mesa, b_acesso_venda_comanda from usuarios where usu_001 = :id_usuario"));
         q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
@@ -69,7 +62,7 @@ void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& t
 bool TfrmControleMesa::AbrirVenda(const QString& tipo_venda, const QVariant& comanda_, const QVariant& id_mesa_,
                                   int& id_venda, Conexao* conexao)
 {
-    Conexao* c = conexaoOuPrincipal(conexao);
+    Conexao* c = Conexao::ouPrincipal(conexao);
     const bool ehComanda = tipo_venda == QLatin1String("C");
     const QVariant id_mesa = ehComanda ? QVariant() : id_mesa_;
     const QVariant comanda = ehComanda ? comanda_ : QVariant();

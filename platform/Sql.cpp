@@ -328,6 +328,14 @@ Conexao* Conexao::principal()
     return g_principal;
 }
 
+Conexao* Conexao::ouPrincipal(Conexao* c)
+{
+    Conexao* r = c ? c : g_principal;
+    if (!r)
+        throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
+    return r;
+}
+
 void Conexao::definirPrincipal(Conexao* c)
 {
     g_principal = c;

@@ -78,6 +78,8 @@ public:
 
     // The program's main connection (the main window's), used by every routine that takes none.
     static Conexao* principal();
+    // The connection given, else the main one; an error when there is neither.
+    static Conexao* ouPrincipal(Conexao* c);
     static void definirPrincipal(Conexao* c);
 
 private:
