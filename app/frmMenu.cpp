@@ -3,10 +3,12 @@
 #include "ArquivoServidor.h"
 #include "Backup.h"
 #include "ConfigArquivo.h"
+#include "PedidoProducao.h"
 #include "Projeto.h"
 #include "Ribbon.h"
 #include "Utilitarios.h"
 #include "frmConfirmacaoSenha.h"
+#include "frmControleMesaRelatorios.h"
 #include "frmLogin.h"
 #include "frmServidor.h"
 
@@ -16,6 +18,7 @@
 #include <Mensagens.h>
 #include <Modal.h>
 #include <PastaPrograma.h>
+#include <RelatorioImpressora.h>
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -119,6 +123,10 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent), conexao(QStringLitera
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(QStringLiteral("Kestrunova"));
     aoEncerrarPrograma = [] { QCoreApplication::exit(0); };
+    aoImprimirPedidos = [this] { TmImpMobileTimer(); };
+    aoImprimirRelatorioProducao = [](const plat::TRelatorio& relatorio, const QString& impressora) {
+        plat::ImprimirRelatorio(relatorio, impressora, 1);
+    };
 
     auto* centro = new QWidget(this);
     auto* layout = new QVBoxLayout(centro);
@@ -676,5 +684,193 @@ bool TfrmMenu::ConfiguraImpressoraPOS(const QString& impressora)
         } catch (const std::exception&) {
         }
         return false;
+    }
+}
+
+// ---- Non-fiscal receipt and bill ----------------------------------------------------------------
+
+#include "CupomNaoFiscal.h"
+#include "frmVisualizaRelatorioTexto.h"
+
+QString TfrmMenu::MontaCupomPOS(TCupomNaoFiscal cupom)
+{
+    if (qrEmpresa && qrEmpresa->ativa() && !qrEmpresa->vazia()) {
+        qrEmpresa->primeiro();
+        cupom.empresa.fantasia = qrEmpresa->texto(QStringLiteral("emp_003"));
+        cupom.empresa.endereco = qrEmpresa->texto(QStringLiteral("cep_004"));
+        cupom.empresa.numero = qrEmpresa->texto(QStringLiteral("emp_007"));
+        cupom.empresa.bairro = qrEmpresa->texto(QStringLiteral("cep_003"));
+        cupom.empresa.telefone = qrEmpresa->texto(QStringLiteral("emp_013"));
+    }
+    cupom.operador = Projeto.sUsuario;
+    cupom.infoDevSistema = Projeto.sInfoDevSistema2;
+    cupom.versao = VersaoArquivoPrograma();
+    cupom.codigoFiscalFormaPgto = [this](int id_formapgto) {
+        Consulta q(&conexao);
+        q.definirSQL(QStringLiteral("select sfi_codigo from formapgto where for_001 = :for_001 and emp_001 = :emp_001"));
+        q.parametro(QStringLiteral("for_001"), id_formapgto);
+        q.parametro(QStringLiteral("emp_001"), Projeto.iEmp);
+        q.abrir();
+        return q.vazia() ? 0 : q.inteiro(QStringLiteral("sfi_codigo"));
+    };
+    return MontarCupomNaoFiscal(cupom);
+}
+
+void TfrmMenu::ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosCliente, TConjuntoDados& dsVendaItem,
+                               TConjuntoDados& dsVendaItemOpcional, TConjuntoDados& dsVendaItemFracionadoRep,
+                               TConjuntoDados& dsVendaItemFracionadoOpcional, TConjuntoDados& dsParcelasPagamentos,
+                               TConjuntoDados* dsCreceberFiado, int variacao_relatorio, const QString& mensagem_couvert,
+                               const QString& mensagem_final, const QString& mensagem_comanda,
+                               bool suprimir_cabecalho_rodape_cupom, const QString& entregador_delivery,
+                               const QString& impressora, int numero_vias, bool Pre_Fechamento,
+                               bool pre_visualizar_relatorio, bool finaliza)
+{
+    int colunas = 48;
+    try {
+        colunas = LerConfigInteiro(QStringLiteral("COLUNAS"), ArquivoImpressora(impressora), 48);
+    } catch (const plat::Erro& e) {
+        plat::MostrarMensagem(QStringLiteral("Atenção"),
+                              QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\n") + QString::fromUtf8(e.what()),
+                              plat::Icone::Erro);
+        return;
+    }
+    // The receipt has a layout for 42 and for 48 columns only; any other width would print nothing.
+    if (colunas != 42 && colunas != 48) {
+        plat::MostrarMensagem(QStringLiteral("Atenção"),
+                              QStringLiteral("A impressora %1 está configurada com %2 colunas. O cupom só pode ser "
+                                             "impresso em impressoras de 42 ou 48 colunas.")
+                                  .arg(impressora.toUpper())
+                                  .arg(colunas),
+                              plat::Icone::Aviso);
+        return;
+    }
+
+    TCupomNaoFiscal cupom;
+    cupom.dsVenda = &dsVenda;
+    cupom.dsDadosCliente = dsDadosCliente;
+    cupom.dsVendaItem = &dsVendaItem;
+    cupom.dsVendaItemOpcional = &dsVendaItemOpcional;
+    cupom.dsVendaItemFracionadoRep = &dsVendaItemFracionadoRep;
+    cupom.dsVendaItemFracionadoOpcional = &dsVendaItemFracionadoOpcional;
+    cupom.dsParcelasPagamentos = &dsParcelasPagamentos;
+    cupom.dsCreceberFiado = dsCreceberFiado;
+    cupom.variacao_relatorio = variacao_relatorio;
+    cupom.mensagem_couvert = mensagem_couvert;
+    cupom.mensagem_final = mensagem_final;
+    cupom.mensagem_comanda = mensagem_comanda;
+    cupom.suprimir_cabecalho_rodape_cupom = suprimir_cabecalho_rodape_cupom;
+    cupom.entregador_delivery = entregador_delivery;
+    cupom.Pre_Fechamento = Pre_Fechamento;
+    cupom.finaliza = finaliza;
+    cupom.colunas = colunas;
+    const QString texto = MontaCupomPOS(cupom);
+
+    if (pre_visualizar_relatorio) {
+        TfrmVisualizaRelatorioTexto preview(this, impressora, texto);
+        plat::ExecModal(&preview);
+        return;
+    }
+    if (!ConfiguraImpressoraPOS(impressora))
+        return;
+    for (int via = 0; via < numero_vias; ++via) {
+        try {
+            VOZaPosPrinter1->Imprimir(texto, false, true, true, 1);
+        } catch (const std::exception& e) {
+            plat::MostrarMensagem(QStringLiteral("Atenção"),
+                                  QStringLiteral("Erro ao imprimir o cupom! Detalhes:\r\n") + QString::fromUtf8(e.what()),
+                                  plat::Icone::Erro);
+            return;
+        }
+    }
+}
+
+void TfrmMenu::TmImpMobileTimer()
+{
+    const QString cfg = arquivoCFG();
+    imprime_cozinha = LerConfigLogico(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), cfg, false);
+    imprime_local = LerConfigLogico(QStringLiteral("CKIMPRIMIREMIMPRESSORALOCAL"), cfg, false);
+    if (imprime_cozinha) {
+        ImprimePedidoProducao(1);
+        ImprimePrefechamentoMobile();
+    } else if (imprime_local) {
+        ImprimePedidoProducao(2);
+    }
+}
+
+QString TfrmMenu::ArquivoPedidosEmImpressao()
+{
+    return plat::CaminhoPrograma(QStringLiteral("CONF/PEDIDOS_PRODUCAO.json"));
+}
+
+void TfrmMenu::ImprimePedidoProducao(int nOpcao)
+{
+    // A message box of a run lets other events through; the run is never entered twice.
+    if (m_imprimindoPedidos)
+        return;
+    m_imprimindoPedidos = true;
+    const bool timerAtivo = TmImpMobile.isActive();
+    TmImpMobile.stop();
+    const auto fim = qScopeGuard([this, timerAtivo] {
+        m_imprimindoPedidos = false;
+        if (timerAtivo && !m_encerrado)
+            TmImpMobile.start();
+    });
+
+    TTerminalProducao t;
+    t.conexao = &conexao;
+    t.empresa = Projeto.iEmp;
+    t.terminal = NomeComputador();
+    t.arquivoConfig = arquivoCFG();
+    t.arquivoDiario = ArquivoPedidosEmImpressao();
+    t.arquivoImpressora = [](const QString& papel) { return ArquivoImpressora(papel); };
+    t.prepararImpressora = [this](const QString& papel) -> TVOZaPosPrinter* {
+        return ConfiguraImpressoraPOS(papel) ? VOZaPosPrinter1 : nullptr;
+    };
+    t.imprimirRelatorio = aoImprimirRelatorioProducao;
+    t.aposReservar = aposReservarPedidos;
+    DespacharPedidosProducao(t, nOpcao);
+}
+
+void TfrmMenu::ImprimePrefechamentoMobile()
+{
+    QList<int> vendas;
+    {
+        Consulta q(&conexao);
+        q.definirSQL(QStringLiteral("select ven_001 as id_venda from venda where emp_001=:emp and sit_001=21 "
+                                    "and imprimir_prefechamento_mobile order by ven_001"));
+        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+        q.abrir();
+        for (; !q.fim(); q.proximo())
+            vendas << q.inteiro(QStringLiteral("id_venda"));
+    }
+    if (vendas.isEmpty())
+        return;
+
+    TfrmControleMesaRelatorios relatorios(this);
+    Consulta atualiza(&conexao);
+    atualiza.definirSQL(
+        QStringLiteral("update venda set imprimir_prefechamento_mobile=false where ven_001=:ven and emp_001=:emp "));
+    for (int id : std::as_const(vendas)) {
+        const QString prefixo = QString::number(Projeto.iEmp) + QLatin1Char('/') + QString::number(id) + QLatin1Char('|');
+        try {
+            if (aoImprimirPrefechamento)
+                aoImprimirPrefechamento(relatorios, id);
+            else
+                relatorios.ImprimeVenda(id, false, false, false, QString());
+        } catch (const plat::EAbort&) {
+            continue;  // the bill ended its own action; the request stays for the next tick
+        } catch (const std::exception& e) {
+            // The request stays and is tried again every tick; the same failure is shown only once.
+            const QString chave = prefixo + QString::fromUtf8(e.what());
+            if (!m_errosPrefechamento.contains(chave)) {
+                m_errosPrefechamento.insert(chave);
+                plat::RelatarErro(e);
+            }
+            continue;
+        }
+        atualiza.parametro(QStringLiteral("ven"), id);
+        atualiza.parametro(QStringLiteral("emp"), Projeto.iEmp);
+        atualiza.executar();
+        m_errosPrefechamento.removeIf([&prefixo](const QString& c) { return c.startsWith(prefixo); });
     }
 }

@@ -5,6 +5,7 @@
 #include <Sql.h>
 
 #include <QMainWindow>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -13,6 +14,11 @@ class QLabel;
 class QAction;
 class TRibbon;
 class TVOZaPosPrinter;
+class TfrmControleMesaRelatorios;
+
+namespace plat {
+class TRelatorio;
+}
 
 class TfrmMenu : public QMainWindow {
     Q_OBJECT
@@ -67,8 +73,26 @@ public:
     // The company row's values other modules read.
     int ramoAtividade() const;
 
-    // The kitchen and mobile-order printing of the 15 s timer (set by the program).
+    // The kitchen and mobile-order printing of the 15 s timer (TmImpMobileTimer unless replaced).
     std::function<void()> aoImprimirPedidos;
+
+    // Kitchen orders and the bills mobile devices ask for: the 15 s timer, and the order-sending
+    // commands of the table screens (ImprimePedidoProducao directly, so their orders print at once).
+    bool imprime_cozinha = false;  // CKIMPRIMEPEDIDOSCOZINHA: print every terminal's orders
+    bool imprime_local = false;    // CKIMPRIMIREMIMPRESSORALOCAL: print the orders entered here
+    void TmImpMobileTimer();
+    // 1: the items of every terminal; 2: only the items entered on this terminal.
+    void ImprimePedidoProducao(int nOpcao);
+    void ImprimePrefechamentoMobile();
+    // The orders this terminal claimed and has not finished printing (CONF/PEDIDOS_PRODUCAO.json).
+    static QString ArquivoPedidosEmImpressao();
+    // Report-mode printing of one copy of an order on a printer queue (plat::ImprimirRelatorio by
+    // default; tests print to PDF).
+    std::function<void(const plat::TRelatorio& relatorio, const QString& impressora)> aoImprimirRelatorioProducao;
+    // Runs between claiming the orders and printing them (empty in the program).
+    std::function<void()> aposReservarPedidos;
+    // Prints one requested bill (the bill form's ImprimeVenda by default).
+    std::function<void(TfrmControleMesaRelatorios& relatorios, int id_venda)> aoImprimirPrefechamento;
     // Ends the program (the application's exit by default; tests replace it).
     std::function<void()> aoEncerrarPrograma;
     bool programaEncerrado() const { return m_encerrado; }
@@ -89,6 +113,30 @@ private:
     bool m_encerrado = false;
     bool m_mostrado = false;
     bool m_fechando = false;
+    bool m_imprimindoPedidos = false;
+    // Bill errors already shown ("company/sale|text"): a bill that keeps failing is retried quietly.
+    QSet<QString> m_errosPrefechamento;
+
+public:
+    // ---- Non-fiscal receipt and bill (CupomNaoFiscal.h) ----
+    // Lays the sale out as the customer's receipt or bill in the tag markup for the role's printer
+    // (COLUNAS of CONF/IMP_<ROLE>.xml: 42 narrow, 48 wide; 48 without the file) and prints it as
+    // numero_vias separate jobs, or shows it in the preview. Another column count is told by a
+    // message naming the role and nothing is printed; a failed set-up is told by
+    // ConfiguraImpressoraPOS; a failed print by its own message. The sale goes on in every case. A
+    // field missing from a dataset throws plat::Erro to the caller.
+    void ImprimeCupomPOS(class TConjuntoDados& dsVenda, TConjuntoDados* dsDadosCliente, TConjuntoDados& dsVendaItem,
+                         TConjuntoDados& dsVendaItemOpcional, TConjuntoDados& dsVendaItemFracionadoRep,
+                         TConjuntoDados& dsVendaItemFracionadoOpcional, TConjuntoDados& dsParcelasPagamentos,
+                         TConjuntoDados* dsCreceberFiado, int variacao_relatorio, const QString& mensagem_couvert,
+                         const QString& mensagem_final, const QString& mensagem_comanda,
+                         bool suprimir_cabecalho_rodape_cupom, const QString& entregador_delivery,
+                         const QString& impressora, int numero_vias, bool Pre_Fechamento,
+                         bool pre_visualizar_relatorio, bool finaliza);
+    // The receipt's text: the datasets, options and width of `cupom` with this window's company
+    // row, the logged-in user, the software-house line, the program's version and the payment
+    // forms of the company filled in.
+    QString MontaCupomPOS(struct TCupomNaoFiscal cupom);
 };
 
 // The one main window of the process.

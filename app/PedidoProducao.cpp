@@ -1,0 +1,778 @@
+#include "PedidoProducao.h"
+
+#include "ConfigArquivo.h"
+#include "Utilitarios.h"
+
+#include <Abortar.h>
+#include <Mensagens.h>
+#include <Sql.h>
+#include <Travas.h>
+#include <VOZaPosPrinter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QMap>
+#include <QSaveFile>
+
+#include <algorithm>
+
+using plat::Consulta;
+using plat::Decimal;
+
+// How one order reaches its printer exactly once, with several terminals dispatching on one database.
+//
+// A run claims the items it is going to print in one short transaction and prints after it has
+// committed, so no lock is held while a printer (or its time-out) keeps the terminal waiting:
+//  - the transaction takes the company's dispatch lock (a terminal that cannot take it leaves the
+//    tick to the one claiming now) and claims every pending item with FOR UPDATE SKIP LOCKED, so an
+//    item a screen is writing at that moment simply waits for the next tick;
+//  - a claimed item is "printed" (ite_008 'S') and still "to print" (ite_011 'S'). No screen or mobile
+//    device writes that pair: they send only unprinted items and re-open an item with 'N'/'N', so a
+//    claimed item is never sent again and no other terminal picks it up;
+//  - after printing, the item gets 'S'/'N' and its printed quantity is taken off quantidade_impressao
+//    (a quantity added while it printed stays to be printed); after a failure it goes back to 'N'/'N'.
+// Between the claim and the end, the claim is written down in the terminal's own file (before the
+// claim commits, with the claiming transaction's id). A run that never finished is finished by the
+// next run of that terminal: claims whose transaction committed go back to the queue, or are marked
+// printed when the order had printed; claims whose transaction rolled back are dropped. So a crash
+// never loses an order; at worst an order that printed just before the crash prints again.
+
+namespace {
+
+const TPapelProducao kPapeis[] = {
+    {1, QStringLiteral("BALCAO"), QStringLiteral("CAMIMPBALCAO"), QStringLiteral("CXMODOIMPBALCAO")},
+    {2, QStringLiteral("COZINHA"), QStringLiteral("CAMIMPCOZINHA"), QStringLiteral("CXMODOIMPCOZINHA")},
+    {3, QStringLiteral("BAR"), QStringLiteral("CAMIMPBAR1"), QStringLiteral("CXMODOIMPBAR")},
+    {4, QStringLiteral("SALAO"), QStringLiteral("CAMIMPCOZINHA2"), QString()},
+    {5, QStringLiteral("AMBIENTE"), QStringLiteral("CAMIMPBAR2"), QString()},
+};
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+// Integer list as a PostgreSQL array literal, bound as one text parameter.
+QString ListaArray(const QList<int>& numeros)
+{
+    QStringList t;
+    for (int n : numeros)
+        t << QString::number(n);
+    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Lines of tag text: each ends with CR LF (pieces that carry their own line breaks keep them).
+class TextoLinhas {
+public:
+    void add(const QString& linha)
+    {
+        m_texto += linha;
+        if (!linha.endsWith(kCRLF))
+            m_texto += kCRLF;
+    }
+    const QString& texto() const { return m_texto; }
+
+private:
+    QString m_texto;
+};
+
+QString Cabecalho(const TPedidoProducao& p)
+{
+    if (p.tipoVenda == QLatin1String("M") || p.tipoVenda == QLatin1String("C"))
+        return p.mesaDelivery + QStringLiteral(" NOME : ") + p.nomeMesa.toUpper();
+    if (p.tipoVenda == QLatin1String("D") && !p.taxaEntrega)
+        return p.mesaDelivery + QStringLiteral(" - RETIRADA NO BALCÃO");
+    return p.mesaDelivery;
+}
+
+// The split-group marks of item i: it opens a group (the previous item is of another group) and it
+// closes one (the next item is of another group).
+bool AbreFracionado(const QList<TItemProducao>& itens, qsizetype i)
+{
+    const int g = itens.at(i).itemFracionado;
+    return g > 0 && (i == 0 || itens.at(i - 1).itemFracionado != g);
+}
+
+bool FechaFracionado(const QList<TItemProducao>& itens, qsizetype i)
+{
+    const int g = itens.at(i).itemFracionado;
+    return g > 0 && (i + 1 >= itens.size() || itens.at(i + 1).itemFracionado != g);
+}
+
+// A quantity never loses digits to its column: a wider one pushes the line instead.
+QString ColunaQuantidade(const QString& quantidade)
+{
+    return quantidade.leftJustified(7, QLatin1Char(' '));
+}
+
+}  // namespace
+
+const TPapelProducao* PapelProducao(int codigo)
+{
+    for (const TPapelProducao& p : kPapeis)
+        if (p.codigo == codigo)
+            return &p;
+    return nullptr;
+}
+
+QString QuantidadePedidoProducao(int itemFracionado, const std::optional<Decimal>& quantidadeImpressao,
+                                 const Decimal& quantidadeVendida)
+{
+    const Decimal q = quantidadeImpressao && quantidadeImpressao->sinal() > 0 ? *quantidadeImpressao : quantidadeVendida;
+    if (itemFracionado > 0) {
+        const Decimal r = q.arredondado(3);
+        for (int n : {2, 3, 4})
+            if (r == Decimal(1).dividido(Decimal(n), 3))
+                return QStringLiteral("1/%1").arg(n);
+    }
+    return q.paraTextoBrasil(3, false);
+}
+
+QString TextoPedidoProducao(const TPedidoProducao& pedido, const TFormatoPedidoProducao& formato)
+{
+    const int largura = formato.largura();
+    const QString E = formato.expandido ? QStringLiteral("<e>") : QString();
+    const QString fimE = formato.expandido ? QStringLiteral("</e>") : QString();
+    TextoLinhas t;
+
+    t.add(QStringLiteral("</zera>\r\n</linha_dupla>\r\n"));
+    t.add(E + QStringLiteral("<n>") + Cabecalho(pedido) + QStringLiteral("</n>") + fimE);
+    t.add(QStringLiteral("</linha_dupla>") + E);
+    t.add(QStringLiteral("EMISSÃO:") + formato.dataHora);
+    const QString numero = QStringLiteral("PEDIDO: ") + pedido.nroVenda + QLatin1Char(' ');
+    const QString garcom = pedido.itens.isEmpty() ? QString() : pedido.itens.first().garcom;
+    t.add(QuebrarTextoColunas(garcom, largura - int(numero.size()), numero, false, QString()) + fimE);
+
+    if (pedido.cliente) {
+        t.add(E + QStringLiteral("CLIENTE: ") + pedido.cliente->nome + fimE);
+        if (formato.enderecoCliente)
+            t.add(E + pedido.cliente->endereco + kCRLF + pedido.cliente->bairro + fimE);
+    }
+    if (pedido.tipoVenda == QLatin1String("D") && pedido.agendamento.isValid())
+        t.add(E + QStringLiteral("DATA AGENDAMENTO: ") + pedido.agendamento.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+              + fimE);
+
+    t.add(QStringLiteral("</linha_dupla>") + E);
+    t.add(QStringLiteral("CODIGO/DESCRICAO                         QTDE") + fimE);
+    t.add(QStringLiteral("</linha_dupla>"));
+
+    const QList<TItemProducao>& itens = pedido.itens;
+    for (qsizetype i = 0; i < itens.size(); ++i) {
+        const TItemProducao& it = itens.at(i);
+        const bool fracionado = it.itemFracionado > 0;
+        const bool comDetalhes = !it.ingredientes.isEmpty() || !it.observacoes.isEmpty();
+        if (AbreFracionado(itens, i))
+            t.add(E + QStringLiteral("</ce><n>") + AlinharTexto(QStringLiteral("ITEM FRACIONADO"), QStringLiteral("C"), largura,
+                                                                QStringLiteral("-"))
+                  + QStringLiteral("</n>") + fimE + kCRLF + QStringLiteral("</ae>"));
+        if (!fracionado && comDetalhes)
+            t.add(QStringLiteral("</linha_simples>"));
+        t.add(E + QStringLiteral("<n>")
+              + QuebrarTextoColunas(it.codigoProduto1 + QLatin1Char('-') + it.produto, largura - 7,
+                                    ColunaQuantidade(it.quantidade), true, QString())
+              + fimE + kCRLF + QStringLiteral("</n>"));
+        if (!it.ingredientes.isEmpty()) {
+            t.add(QStringLiteral("<n>     INGREDIENTES"));
+            for (const TIngredienteProducao& ing : it.ingredientes)
+                t.add(QuebrarTextoColunas(ing.unidade + QLatin1Char(' ') + ing.descricao, formato.colunas - 12,
+                                          QStringLiteral("     ") + ColunaQuantidade(ing.quantidade.paraTextoBrasil(3, false)),
+                                          false, QString()));
+            t.add(QStringLiteral("</n>"));
+        }
+        for (const QString& obs : it.observacoes)
+            t.add(E + QStringLiteral("<n>") + obs + QStringLiteral("</n>") + fimE);
+        if ((!fracionado && comDetalhes) || FechaFracionado(itens, i))
+            t.add(QStringLiteral("</linha_simples>"));
+    }
+
+    t.add(QStringLiteral("</linha_dupla>") + kCRLF + QStringLiteral("</corte_total>"));
+    return t.texto();
+}
+
+plat::TRelatorio RelatorioPedidoProducao(const TPedidoProducao& pedido, const TFormatoPedidoProducao& formato)
+{
+    using plat::TAlinhamento;
+    using plat::TBanda;
+    using plat::TCelula;
+    using plat::TContextoRelatorio;
+    using plat::TLinhaRelatorio;
+
+    // Texts of the sale and products are shown as they are, never read as placeholders.
+    const auto fixo = [](const QString& texto, double largura = 0, TAlinhamento a = TAlinhamento::Esquerda) {
+        return TCelula::Calculada([texto](const TContextoRelatorio&) { return texto; }, largura, a);
+    };
+
+    plat::TRelatorio r;
+    r.nome = QStringLiteral("Pedido ") + pedido.mesaDelivery;
+    r.pagina = plat::TPaginaRelatorio::Bobina(80, 3);
+    r.tamanhoFonte = 9;
+    r.variaveis.insert(QStringLiteral("sDataHora"), formato.dataHora);
+
+    r.titulo.append(TBanda{fixo(Cabecalho(pedido))}.comFonte(11).comNegrito().comLinhaAcima(TLinhaRelatorio::Dupla));
+    r.titulo.append(TBanda{TCelula(QStringLiteral("EMISSÃO: [sDataHora]"))}.comLinhaAcima(TLinhaRelatorio::Dupla));
+    const QString garcom = pedido.itens.isEmpty() ? QString() : pedido.itens.first().garcom;
+    r.titulo.append(TBanda{fixo(QStringLiteral("PEDIDO: ") + pedido.nroVenda, 28), fixo(garcom)});
+    if (pedido.cliente) {
+        r.titulo.append(TBanda{fixo(QStringLiteral("CLIENTE: ") + pedido.cliente->nome)});
+        if (formato.enderecoCliente) {
+            r.titulo.append(TBanda{fixo(pedido.cliente->endereco)});
+            r.titulo.append(TBanda{fixo(pedido.cliente->bairro)});
+        }
+    }
+    if (pedido.tipoVenda == QLatin1String("D") && pedido.agendamento.isValid())
+        r.titulo.append(TBanda{fixo(QStringLiteral("DATA AGENDAMENTO: ")
+                                    + pedido.agendamento.toString(QStringLiteral("dd/MM/yyyy HH:mm")))});
+    r.cabecalhoColunas.append(TBanda{TCelula(QStringLiteral("CODIGO/DESCRICAO")),
+                                     TCelula(QStringLiteral("QTDE"), 16, TAlinhamento::Direita)}
+                                  .comNegrito()
+                                  .comLinhaAcima(TLinhaRelatorio::Dupla)
+                                  .comLinhaAbaixo(TLinhaRelatorio::Dupla));
+
+    r.detalhe.append(TBanda{TCelula(QStringLiteral("ITEM FRACIONADO"), 0, TAlinhamento::Centro)}
+                         .comNegrito()
+                         .comLinhaAcima()
+                         .quando([](const TContextoRelatorio& c) { return c.valor(QStringLiteral("abre_fracionado")).toBool(); }));
+    r.detalhe.append(TBanda{TCelula::Calculada([](const TContextoRelatorio& c) { return c.texto(QStringLiteral("produto")); }),
+                            TCelula::Calculada([](const TContextoRelatorio& c) { return c.texto(QStringLiteral("quantidade")); },
+                                               16, TAlinhamento::Direita)}
+                         .comFonte(10)
+                         .comNegrito());
+
+    plat::TSubDetalheRelatorio ingredientes;
+    ingredientes.lista = QStringLiteral("ingredientes");
+    ingredientes.cabecalho.append(TBanda{TCelula(QStringLiteral("INGREDIENTES"))}.comNegrito());
+    ingredientes.detalhe.append(
+        TBanda{TCelula::Calculada([](const TContextoRelatorio& c) { return c.texto(QStringLiteral("quantidade")); }, 16),
+               TCelula::Calculada([](const TContextoRelatorio& c) { return c.texto(QStringLiteral("descricao")); })});
+    r.subdetalhes.append(ingredientes);
+    plat::TSubDetalheRelatorio observacoes;
+    observacoes.lista = QStringLiteral("observacoes");
+    observacoes.detalhe.append(
+        TBanda{TCelula::Calculada([](const TContextoRelatorio& c) { return c.texto(QStringLiteral("texto")); })}.comNegrito());
+    r.subdetalhes.append(observacoes);
+    r.resumo.append(TBanda::Linha(TLinhaRelatorio::Dupla));
+
+    const QList<TItemProducao>& itens = pedido.itens;
+    for (qsizetype i = 0; i < itens.size(); ++i) {
+        const TItemProducao& it = itens.at(i);
+        plat::TRegistroRelatorio& reg = r.adicionar({
+            {QStringLiteral("item"), it.item},
+            {QStringLiteral("produto"), it.codigoProduto1 + QLatin1Char('-') + it.produto},
+            {QStringLiteral("quantidade"), it.quantidade},
+            {QStringLiteral("abre_fracionado"), AbreFracionado(itens, i)},
+        });
+        for (const TIngredienteProducao& ing : it.ingredientes)
+            reg.detalhes[QStringLiteral("ingredientes")].append(
+                {{QStringLiteral("quantidade"), ing.quantidade.paraTextoBrasil(3, false)},
+                 {QStringLiteral("descricao"), ing.unidade + QLatin1Char(' ') + ing.descricao}});
+        for (const QString& obs : it.observacoes)
+            reg.detalhes[QStringLiteral("observacoes")].append({{QStringLiteral("texto"), obs}});
+    }
+    return r;
+}
+
+void LerIngredientesProducao(plat::Conexao& conexao, int empresa, TPedidoProducao& pedido)
+{
+    QMap<int, QList<TIngredienteProducao>> porProduto;
+    Consulta qi(&conexao);
+    qi.definirSQL(QStringLiteral(
+        "select c.descricao, mc.quantidade, u.uni_003 "
+        "  from materiais_composicao mc "
+        "  join composicao c on c.id_empresa = mc.id_empresa and c.id_composicao = mc.id_composicao "
+        "  left join unidades u on u.emp_001 = c.id_empresa and u.uni_001 = c.id_unidade "
+        " where mc.id_empresa = :emp and mc.id_material = :mat "
+        " order by c.descricao, c.id_composicao"));
+    for (TItemProducao& it : pedido.itens) {
+        if (!porProduto.contains(it.codigoProduto)) {
+            qi.fechar();
+            qi.parametro(QStringLiteral("emp"), empresa);
+            qi.parametro(QStringLiteral("mat"), it.codigoProduto);
+            qi.abrir();
+            QList<TIngredienteProducao> lista;
+            for (; !qi.fim(); qi.proximo())
+                lista.append({qi.texto(QStringLiteral("descricao")), qi.decimal(QStringLiteral("quantidade")),
+                              qi.texto(QStringLiteral("uni_003"))});
+            porProduto.insert(it.codigoProduto, lista);
+        }
+        it.ingredientes = porProduto.value(it.codigoProduto);
+    }
+}
+
+TPedidoProducao LerPedidoProducao(plat::Conexao& conexao, int empresa, int idVenda, const QList<int>& itens,
+                                  bool ingredientes)
+{
+    TPedidoProducao p;
+    p.idVenda = idVenda;
+    Consulta q(&conexao);
+    q.definirSQL(QStringLiteral(
+        "select ven.ven_024, ven.ven_026, ven.ven_027, ven.ven_029, ven.cli_001, ven.b_taxa_entrega, "
+        "       ven.data_agendamento, ven.hora_agendamento, mes.mes_002, "
+        "       ite.ite_001, ite.ite_013, ite.mat_001, mat.mat_004, mat.mat_003, ite.ite_006, usu.usu_002 as nome_garcom, "
+        "       ite.item_fracionado, ite.quantidade_impressao, ite.ite_002, ite.b_venda_tamanho, ite.tamanho, "
+        "       case ite.tamanho when 'P' then dtm.tamanho_p when 'M' then dtm.tamanho_m when 'G' then dtm.tamanho_g "
+        "                        when 'GG' then dtm.tamanho_gg when 'E' then dtm.tamanho_extra end as nome_tamanho "
+        "  from vendaitem ite "
+        "  join venda ven on ven.emp_001 = ite.emp_001 and ven.ven_001 = ite.ven_001 "
+        "  left join materiais mat on mat.emp_001 = ite.emp_001 and mat.mat_001 = ite.mat_001 "
+        "  left join mesa mes on mes.emp_001 = ven.emp_001 and mes.mes_001 = ven.ven_025 "
+        "  left join usuarios usu on usu.usu_001 = ite.gar_001 "
+        "  left join desc_tamanho_material dtm on dtm.id_empresa = ite.emp_001 "
+        " where ite.emp_001 = :emp and ite.ven_001 = :ven and ite.sit_001 = 4 "
+        "   and ite.ite_001 = any(cast(:itens as integer[])) "
+        " order by ite.ite_001"));
+    q.parametro(QStringLiteral("emp"), empresa);
+    q.parametro(QStringLiteral("ven"), idVenda);
+    q.parametro(QStringLiteral("itens"), ListaArray(itens));
+    q.abrir();
+    if (q.vazia())
+        return p;
+
+    p.tipoVenda = q.texto(QStringLiteral("ven_024"));
+    if (p.tipoVenda == QLatin1String("M"))
+        p.mesaDelivery = q.texto(QStringLiteral("mes_002"));
+    else if (p.tipoVenda == QLatin1String("D"))
+        p.mesaDelivery = QStringLiteral("DELIVERY");
+    else if (p.tipoVenda == QLatin1String("C"))
+        p.mesaDelivery = QStringLiteral("COMANDA ") + q.texto(QStringLiteral("ven_026"));
+    else
+        p.mesaDelivery = QStringLiteral("VENDA");
+    p.nroVenda = q.texto(QStringLiteral("ven_029"));
+    p.nomeMesa = q.texto(QStringLiteral("ven_027"));
+    p.taxaEntrega = q.logico(QStringLiteral("b_taxa_entrega"));
+    if (!q.nulo(QStringLiteral("data_agendamento"))) {
+        const QDateTime d = q.dataHora(QStringLiteral("data_agendamento"));
+        p.agendamento = q.nulo(QStringLiteral("hora_agendamento")) ? d : QDateTime(d.date(), q.hora(QStringLiteral("hora_agendamento")));
+    }
+    const bool temCliente = !q.nulo(QStringLiteral("cli_001"));
+    const int cliente = q.inteiro(QStringLiteral("cli_001"));
+
+    for (; !q.fim(); q.proximo()) {
+        TItemProducao it;
+        it.item = q.inteiro(QStringLiteral("ite_001"));
+        it.codigoImpressora = q.inteiro(QStringLiteral("ite_013"));
+        it.codigoProduto = q.inteiro(QStringLiteral("mat_001"));
+        it.codigoProduto1 = q.texto(QStringLiteral("mat_004"));
+        it.produto = q.texto(QStringLiteral("mat_003"));
+        if (q.logico(QStringLiteral("b_venda_tamanho"))) {
+            QString nome = q.texto(QStringLiteral("nome_tamanho")).trimmed();
+            if (nome.isEmpty())
+                nome = q.texto(QStringLiteral("tamanho")).trimmed();
+            it.produto += QStringLiteral(" (") + nome + QLatin1Char(')');
+        }
+        it.observacao = q.texto(QStringLiteral("ite_006"));
+        const QString garcom = q.texto(QStringLiteral("nome_garcom"));
+        if (!q.nulo(QStringLiteral("nome_garcom")))
+            it.garcom = QStringLiteral("GARÇOM: ") + garcom;
+        it.itemFracionado = q.inteiro(QStringLiteral("item_fracionado"));
+        std::optional<Decimal> impressao;
+        if (!q.nulo(QStringLiteral("quantidade_impressao")))
+            impressao = q.decimal(QStringLiteral("quantidade_impressao"));
+        it.quantidade = QuantidadePedidoProducao(it.itemFracionado, impressao, q.decimal(QStringLiteral("ite_002")));
+        if (!it.observacao.trimmed().isEmpty())
+            it.observacoes << QStringLiteral("OBS.: ") + it.observacao;
+        p.itens.append(it);
+    }
+
+    // Add-ons: a split item's parts all carry them, so they are shown once, on the group's last item.
+    Consulta qo(&conexao);
+    qo.definirSQL(QStringLiteral(
+        "select vo.id_vendaitem, o.descricao "
+        "  from vendaitemopcional vo "
+        "  join opcional o on o.id_empresa = vo.id_empresa and o.id_opcional = vo.id_opcional "
+        " where vo.id_empresa = :emp and vo.id_venda = :ven and vo.id_vendaitem = any(cast(:itens as integer[])) "
+        " order by vo.id_vendaitem, vo.id_opcional"));
+    qo.parametro(QStringLiteral("emp"), empresa);
+    qo.parametro(QStringLiteral("ven"), idVenda);
+    qo.parametro(QStringLiteral("itens"), ListaArray(itens));
+    qo.abrir();
+    QMap<int, QStringList> opcionais;
+    for (; !qo.fim(); qo.proximo())
+        opcionais[qo.inteiro(QStringLiteral("id_vendaitem"))] << qo.texto(QStringLiteral("descricao"));
+    QStringList doGrupo;
+    for (qsizetype i = 0; i < p.itens.size(); ++i) {
+        TItemProducao& it = p.itens[i];
+        const QStringList proprios = opcionais.value(it.item);
+        if (it.itemFracionado <= 0) {
+            for (const QString& o : proprios)
+                it.observacoes << QStringLiteral("OPC.: ") + o;
+            continue;
+        }
+        if (AbreFracionado(p.itens, i))
+            doGrupo.clear();
+        for (const QString& o : proprios)
+            if (!doGrupo.contains(o))
+                doGrupo << o;
+        if (FechaFracionado(p.itens, i))
+            for (const QString& o : std::as_const(doGrupo))
+                it.observacoes << QStringLiteral("OPC.: ") + o;
+    }
+
+    if (ingredientes)
+        LerIngredientesProducao(conexao, empresa, p);
+
+    if (temCliente) {
+        Consulta qc(&conexao);
+        qc.definirSQL(QStringLiteral("select cli_002, cep_004, cep_003 from clientes where emp_001 = :emp and cli_001 = :cli"));
+        qc.parametro(QStringLiteral("emp"), empresa);
+        qc.parametro(QStringLiteral("cli"), cliente);
+        qc.abrir();
+        if (!qc.vazia())
+            p.cliente = TClienteProducao{qc.texto(QStringLiteral("cli_002")), qc.texto(QStringLiteral("cep_004")),
+                                         qc.texto(QStringLiteral("cep_003"))};
+    }
+    return p;
+}
+
+// ---- The run ----
+
+namespace {
+
+struct ItemReservado {
+    int item = 0;
+    Decimal quantidade;  // quantidade_impressao when claimed (0 when empty)
+    // What the order prints: the quantities as claimed, not as a screen may have changed them since.
+    std::optional<Decimal> impressao;
+    Decimal vendida;
+};
+
+// The claimed items of one sale and printer code.
+struct PedidoReservado {
+    int empresa = 0;
+    int venda = 0;
+    int codigo = 0;
+    QString transacao;   // the claiming transaction (xid8 as text)
+    bool impresso = false;
+    QList<ItemReservado> itens;
+
+    QList<int> numeros() const
+    {
+        QList<int> n;
+        for (const ItemReservado& i : itens)
+            n << i.item;
+        return n;
+    }
+};
+
+// The terminal's claims file: a JSON list, replaced atomically.
+QList<PedidoReservado> LerDiario(const QString& arquivo)
+{
+    QList<PedidoReservado> r;
+    QFile f(arquivo);
+    if (!f.exists())
+        return r;
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::Erro(QStringLiteral("Não foi possível ler \"%1\": %2").arg(arquivo, f.errorString()));
+    QJsonParseError erro;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &erro);
+    f.close();
+    if (erro.error != QJsonParseError::NoError || !doc.isObject()) {
+        // Kept aside for whoever looks into it; the run goes on without it.
+        const QString aparte = arquivo + QStringLiteral(".invalido");
+        QFile::remove(aparte);
+        QFile::rename(arquivo, aparte);
+        throw plat::Erro(QStringLiteral("O registro de pedidos em impressão \"%1\" estava danificado e foi guardado como \"%2\".")
+                             .arg(arquivo, aparte));
+    }
+    for (const QJsonValue& v : doc.object().value(QStringLiteral("pedidos")).toArray()) {
+        const QJsonObject o = v.toObject();
+        PedidoReservado p;
+        p.empresa = o.value(QStringLiteral("empresa")).toInt();
+        p.venda = o.value(QStringLiteral("venda")).toInt();
+        p.codigo = o.value(QStringLiteral("impressora")).toInt();
+        p.transacao = o.value(QStringLiteral("transacao")).toString();
+        p.impresso = o.value(QStringLiteral("impresso")).toBool();
+        for (const QJsonValue& iv : o.value(QStringLiteral("itens")).toArray()) {
+            const QJsonObject io = iv.toObject();
+            ItemReservado i;
+            i.item = io.value(QStringLiteral("item")).toInt();
+            i.quantidade = Decimal::deTexto(io.value(QStringLiteral("quantidade")).toString());
+            p.itens.append(i);
+        }
+        r.append(p);
+    }
+    return r;
+}
+
+void GravarDiario(const QString& arquivo, const QList<PedidoReservado>& pedidos)
+{
+    if (pedidos.isEmpty()) {
+        if (QFile::exists(arquivo) && !QFile::remove(arquivo))
+            throw plat::Erro(QStringLiteral("Não foi possível apagar \"%1\".").arg(arquivo));
+        return;
+    }
+    QJsonArray lista;
+    for (const PedidoReservado& p : pedidos) {
+        QJsonArray itens;
+        for (const ItemReservado& i : p.itens)
+            itens.append(QJsonObject{{QStringLiteral("item"), i.item}, {QStringLiteral("quantidade"), i.quantidade.paraTexto()}});
+        lista.append(QJsonObject{{QStringLiteral("empresa"), p.empresa},
+                                 {QStringLiteral("venda"), p.venda},
+                                 {QStringLiteral("impressora"), p.codigo},
+                                 {QStringLiteral("transacao"), p.transacao},
+                                 {QStringLiteral("impresso"), p.impresso},
+                                 {QStringLiteral("itens"), itens}});
+    }
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly))
+        throw plat::Erro(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(arquivo, f.errorString()));
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("pedidos"), lista}}).toJson(QJsonDocument::Indented));
+    if (!f.commit())
+        throw plat::Erro(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(arquivo, f.errorString()));
+}
+
+// Printed: the claim ends as "printed, not to print", and the quantity printed is no longer owed. An
+// item re-opened while it printed ('N'/'N' with more to print) keeps its flags and the rest of its
+// quantity; an item already marked printed is left alone.
+void MarcarImpresso(plat::Conexao& c, const PedidoReservado& p)
+{
+    plat::Transacao tr(&c);
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral(
+        "update vendaitem set ite_011 = case when ite_008 = 'S' then 'N' else ite_011 end, "
+        "       quantidade_impressao = greatest(coalesce(quantidade_impressao, 0) - :qtd, 0) "
+        " where emp_001 = :emp and ven_001 = :ven and ite_001 = :ite "
+        "   and not (ite_008 = 'S' and ite_011 = 'N')"));
+    for (const ItemReservado& i : p.itens) {
+        q.parametro(QStringLiteral("qtd"), QVariant::fromValue(i.quantidade));
+        q.parametro(QStringLiteral("emp"), p.empresa);
+        q.parametro(QStringLiteral("ven"), p.venda);
+        q.parametro(QStringLiteral("ite"), i.item);
+        q.executar();
+    }
+    tr.confirmar();
+}
+
+// Not printed: the claimed items are not printed and not to print, until they are sent again. Only
+// items still as claimed; one re-opened in the meantime already owes what did not print.
+void DevolverNaoImpresso(plat::Conexao& c, const PedidoReservado& p)
+{
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral(
+        " UPDATE VENDAITEM SET ITE_008 = 'N', ITE_011 = 'N' WHERE VEN_001 = :VEN  AND ITE_013 = :IMP  AND EMP_001 = :EMP "
+        "   AND ITE_001 = any(cast(:ITENS as integer[])) AND ITE_008 = 'S' AND ITE_011 = 'S'"));
+    q.parametro(QStringLiteral("VEN"), p.venda);
+    q.parametro(QStringLiteral("IMP"), p.codigo);
+    q.parametro(QStringLiteral("EMP"), p.empresa);
+    q.parametro(QStringLiteral("ITENS"), ListaArray(p.numeros()));
+    q.executar();
+}
+
+// Finishes the claims of a run that did not end. Returns the claims that cannot be judged yet.
+QList<PedidoReservado> Recuperar(plat::Conexao& c, const QList<PedidoReservado>& antigos)
+{
+    QList<PedidoReservado> adiados;
+    Consulta st(&c);
+    st.definirSQL(QStringLiteral("select pg_xact_status(cast(:xid as xid8)) as estado"));
+    Consulta volta(&c);
+    volta.definirSQL(QStringLiteral(
+        "update vendaitem set ite_008 = 'N' "
+        " where emp_001 = :emp and ven_001 = :ven and ite_001 = any(cast(:itens as integer[])) "
+        "   and ite_008 = 'S' and ite_011 = 'S'"));
+    for (const PedidoReservado& p : antigos) {
+        st.fechar();
+        st.parametro(QStringLiteral("xid"), p.transacao);
+        st.abrir();
+        const QString estado = st.texto(QStringLiteral("estado"));
+        if (estado == QLatin1String("aborted"))
+            continue;  // the claim never happened
+        if (estado == QLatin1String("in progress")) {
+            adiados.append(p);  // the server has not yet seen that its session ended
+            continue;
+        }
+        if (p.impresso) {
+            MarcarImpresso(c, p);
+            continue;
+        }
+        volta.parametro(QStringLiteral("emp"), p.empresa);
+        volta.parametro(QStringLiteral("ven"), p.venda);
+        volta.parametro(QStringLiteral("itens"), ListaArray(p.numeros()));
+        volta.executar();
+    }
+    return adiados;
+}
+
+// The claim: one short transaction. False when another terminal is claiming right now. `adiados` are
+// the claims of an earlier run that cannot be finished yet.
+bool Reservar(const TTerminalProducao& t, int nOpcao, QList<PedidoReservado>& pedidos, QList<PedidoReservado>& adiados)
+{
+    plat::Conexao& c = *t.conexao;
+    const QList<PedidoReservado> antigos = LerDiario(t.arquivoDiario);
+    adiados = antigos;
+    plat::Transacao tr(&c);
+    if (!plat::TentarTravarNaTransacao(c, plat::TipoTrava::DespachoCozinha, t.empresa))
+        return false;
+    adiados = Recuperar(c, antigos);
+
+    // The pending items: live lines of dispatched sales sent and not yet printed. The three item
+    // conditions keep these literal values, so the partial index of pending lines serves the query.
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral(
+        "update vendaitem ite set ite_008 = 'S' "
+        "  from (select i.emp_001, i.ven_001, i.ite_001 "
+        "          FROM VENDA VEN "
+        "          join vendaitem i on i.emp_001 = VEN.emp_001 and i.ven_001 = VEN.ven_001 "
+        "         WHERE VEN.VEN_024 in ('M', 'D', 'B', 'C') AND VEN.VEN_023 = 'N' AND VEN.EMP_001 = :emp "
+        "           AND i.ITE_013 in (1,2,3,4,5) AND i.ITE_008 = 'N' AND i.SIT_001 = 4 AND i.ITE_011 = 'S' ")
+                 + (nOpcao == 2 ? QStringLiteral(" AND i.ITE_COMP = :terminal ") : QString())
+                 + QStringLiteral(
+                     "         for update of i skip locked) pend "
+                     " where ite.emp_001 = pend.emp_001 and ite.ven_001 = pend.ven_001 and ite.ite_001 = pend.ite_001 "
+                     "returning ite.ven_001, ite.ite_013, ite.ite_001, ite.quantidade_impressao, ite.ite_002"));
+    q.parametro(QStringLiteral("emp"), t.empresa);
+    if (nOpcao == 2)
+        q.parametro(QStringLiteral("terminal"), t.terminal);
+    q.abrir();
+
+    QMap<std::pair<int, int>, PedidoReservado> porPar;
+    for (; !q.fim(); q.proximo()) {
+        const std::pair<int, int> par{q.inteiro(QStringLiteral("ven_001")), q.inteiro(QStringLiteral("ite_013"))};
+        PedidoReservado& p = porPar[par];
+        p.empresa = t.empresa;
+        p.venda = par.first;
+        p.codigo = par.second;
+        ItemReservado i;
+        i.item = q.inteiro(QStringLiteral("ite_001"));
+        i.quantidade = q.decimal(QStringLiteral("quantidade_impressao"));
+        if (!q.nulo(QStringLiteral("quantidade_impressao")))
+            i.impressao = i.quantidade;
+        i.vendida = q.decimal(QStringLiteral("ite_002"));
+        p.itens.append(i);
+    }
+    pedidos.clear();
+    if (!porPar.isEmpty()) {
+        Consulta x(&c);
+        x.definirSQL(QStringLiteral("select pg_current_xact_id()::text as xid"));
+        x.abrir();
+        const QString xid = x.texto(QStringLiteral("xid"));
+        for (PedidoReservado& p : porPar) {  // by sale, then printer code
+            p.transacao = xid;
+            std::sort(p.itens.begin(), p.itens.end(), [](const ItemReservado& a, const ItemReservado& b) { return a.item < b.item; });
+            pedidos.append(p);
+        }
+    }
+
+    // Written down before the claim commits: a claim that then fails to commit is known as such.
+    if (!antigos.isEmpty() || !pedidos.isEmpty())
+        GravarDiario(t.arquivoDiario, antigos + pedidos);
+    tr.confirmar();
+    if (!antigos.isEmpty() || !pedidos.isEmpty())
+        GravarDiario(t.arquivoDiario, adiados + pedidos);
+    return true;
+}
+
+}  // namespace
+
+void DespacharPedidosProducao(const TTerminalProducao& t, int nOpcao)
+{
+    if (nOpcao != 1 && nOpcao != 2)
+        return;
+    // Inside a caller's transaction the claim would stay uncommitted, and its lock held, while the
+    // printers print.
+    if (t.conexao->emTransacao())
+        throw plat::Erro(QStringLiteral("Os pedidos de produção não podem ser impressos durante uma transação."));
+    // One run at a time per program folder: its claims file is this run's alone.
+    QDir().mkpath(QFileInfo(t.arquivoDiario).absolutePath());
+    QLockFile travaLocal(t.arquivoDiario + QStringLiteral(".lock"));
+    travaLocal.setStaleLockTime(0);
+    if (!travaLocal.tryLock(0))
+        return;
+
+    const QString& cfg = t.arquivoConfig;
+    const bool ingredientesMesa = LerConfigLogico(QStringLiteral("CKIMPRIMIRINGREDIENTESCOZINHAMESA"), cfg, false);
+    const bool ingredientesDelivery = LerConfigLogico(QStringLiteral("CKIMPRIMIRINGREDIENTESCOZINHADELIVERY"), cfg, false);
+    const bool ingredientesComanda = LerConfigLogico(QStringLiteral("CKIMPRIMIRINGREDIENTESCOZINHACOMANDA"), cfg, false);
+    const bool replicar = LerConfigLogico(QStringLiteral("CKREPLICAIMPRESSAOCOZINHA"), cfg, false);
+    const bool enderecoCliente = LerConfigLogico(QStringLiteral("CKIMPRIMIRDADOSENDCLIENTECOZINHADELIVERY"), cfg, false);
+    const int vias = qMax(1, LerConfigInteiro(QStringLiteral("EDQTDEVIASPRODUCAO"), cfg, 1));
+    const bool expandido = LerConfigLogico(QStringLiteral("CKIMPRESSAOPRODUCAOEXPANDIDO"), cfg, false);
+
+    QList<PedidoReservado> pedidos;
+    QList<PedidoReservado> adiados;
+    if (!Reservar(t, nOpcao, pedidos, adiados))
+        return;
+    if (t.aposReservar)
+        t.aposReservar();
+
+    // With replication every printer of a sale receives the items of all the sale's pending codes.
+    QMap<int, QList<int>> itensVenda;
+    QMap<std::pair<int, int>, ItemReservado> reservados;
+    for (const PedidoReservado& p : std::as_const(pedidos)) {
+        itensVenda[p.venda] += p.numeros();
+        for (const ItemReservado& i : p.itens)
+            reservados.insert({p.venda, i.item}, i);
+    }
+
+    QList<PedidoReservado> abertos = pedidos;
+    for (const PedidoReservado& reservado : std::as_const(pedidos)) {
+        const TPapelProducao* papel = PapelProducao(reservado.codigo);
+        const QString nomeImpressora = LerConfigTexto(papel->chaveImpressora, cfg);
+        const int colunas = LerConfigInteiro(QStringLiteral("COLUNAS"), t.arquivoImpressora(papel->papel), 0);
+        const QDateTime agora = t.agora ? t.agora() : QDateTime::currentDateTime();
+
+        QList<int> itens = replicar ? itensVenda.value(reservado.venda) : reservado.numeros();
+        std::sort(itens.begin(), itens.end());
+        TPedidoProducao pedido = LerPedidoProducao(*t.conexao, t.empresa, reservado.venda, itens, false);
+        // Counter sales never list ingredients.
+        const bool ingredientes = (pedido.tipoVenda == QLatin1String("M") && ingredientesMesa)
+                                  || (pedido.tipoVenda == QLatin1String("D") && ingredientesDelivery)
+                                  || (pedido.tipoVenda == QLatin1String("C") && ingredientesComanda);
+        if (ingredientes)
+            LerIngredientesProducao(*t.conexao, t.empresa, pedido);
+        for (TItemProducao& it : pedido.itens) {
+            const ItemReservado r = reservados.value({reservado.venda, it.item});
+            it.quantidade = QuantidadePedidoProducao(it.itemFracionado, r.impressao, r.vendida);
+        }
+
+        const bool modoPOS = papel->chaveModo.isEmpty() || LerConfigInteiro(papel->chaveModo, cfg, 0) == 1;
+        const TFormatoPedidoProducao formato{colunas, expandido, enderecoCliente,
+                                             agora.toString(QStringLiteral("dd/MM/yyyy HH:mm"))};
+        // Items cancelled since they were claimed leave nothing to print.
+        bool impresso = pedido.itens.isEmpty();
+        if (!impresso) {
+            try {
+                if (modoPOS) {
+                    const QString texto = TextoPedidoProducao(pedido, formato);
+                    // A printer that cannot be set up has shown why; its items wait to be sent again.
+                    if (TVOZaPosPrinter* impressora = t.prepararImpressora(papel->papel)) {
+                        for (int v = 0; v < vias; ++v)
+                            impressora->Imprimir(texto, false, true, true, 1);
+                        impresso = true;
+                    }
+                } else {
+                    const plat::TRelatorio relatorio = RelatorioPedidoProducao(pedido, formato);
+                    for (int v = 0; v < vias; ++v)
+                        t.imprimirRelatorio(relatorio, nomeImpressora);
+                    impresso = true;
+                }
+            } catch (const plat::EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                // The POS printer has no queue name: the role names it then.
+                plat::MostrarMensagem(QStringLiteral("Atenção"),
+                                      QStringLiteral("Não foi possível imprimir os pedidos na impressora ")
+                                          + (nomeImpressora.isEmpty() ? papel->papel : nomeImpressora) + QStringLiteral("\r\n")
+                                          + QStringLiteral("Detalhes do erro: ") + QString::fromUtf8(e.what()),
+                                      plat::Icone::Aviso);
+            }
+        }
+
+        const auto esteIndice = [&] {
+            for (qsizetype i = 0; i < abertos.size(); ++i)
+                if (abertos.at(i).venda == reservado.venda && abertos.at(i).codigo == reservado.codigo)
+                    return i;
+            return qsizetype(-1);
+        };
+        if (impresso) {
+            abertos[esteIndice()].impresso = true;
+            GravarDiario(t.arquivoDiario, adiados + abertos);
+            MarcarImpresso(*t.conexao, reservado);
+        } else {
+            DevolverNaoImpresso(*t.conexao, reservado);
+        }
+        abertos.removeAt(esteIndice());
+        GravarDiario(t.arquivoDiario, adiados + abertos);
+    }
+}
