@@ -11,30 +11,15 @@
 #include <stdexcept>
 #include <string>
 
+#include <Bytes.h>
+
 namespace {
 
 using F = TVOZaPosTipoFonte;
 using S = TVOZaPosTipoStatus;
 using PC = TVOZaPosPaginaCodigo;
 
-// Bytes as readable text: printable ASCII as is, everything else as \xNN.
-std::string Dump(const QByteArray& b)
-{
-    std::string r;
-    for (char c : b) {
-        const auto u = (unsigned char)c;
-        if (u >= 0x20 && u < 0x7F && u != '\\') {
-            r += c;
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", u);
-            r += buf;
-        }
-    }
-    return r;
-}
-
-#define EXPECT_BYTES(atual, esperado) EXPECT_EQ(Dump(atual), Dump(esperado))
+using testsupport::Dump;
 
 class TImpressoraTeste;
 
