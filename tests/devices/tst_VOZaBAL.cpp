@@ -11,12 +11,11 @@
 
 using plat::Decimal;
 
+#include <DecimalTeste.h>
+
 namespace {
 
-Decimal D(const char* texto)
-{
-    return Decimal::deTexto(QString::fromLatin1(texto));
-}
+using testsupport::D;
 
 struct Leitura {
     Decimal peso;

@@ -9,12 +9,11 @@
 
 using plat::Decimal;
 
+#include <DecimalTeste.h>
+
 namespace {
 
-Decimal D(const char* texto)
-{
-    return Decimal::deTexto(QString::fromLatin1(texto));
-}
+using testsupport::D;
 
 }  // namespace
 

@@ -11,12 +11,11 @@
 
 using plat::Decimal;
 
+#include <DecimalTeste.h>
+
 namespace {
 
-Decimal D(const char* texto)
-{
-    return Decimal::deTexto(QString::fromLatin1(texto));
-}
+using testsupport::D;
 
 // Protocol A: STX, a status byte, six weight characters, the status byte checked for two decimals,
 // twelve more characters and CR at the 22nd position.

@@ -14,15 +14,11 @@
 
 using plat::Decimal;
 
+#include <DecimalTeste.h>
+
 namespace {
 
-Decimal D(const char* texto)
-{
-    bool ok = false;
-    const Decimal d = Decimal::deTexto(QString::fromLatin1(texto), &ok);
-    EXPECT_TRUE(ok) << texto;
-    return d;
-}
+using testsupport::D;
 
 QList<TItemFracionado> partes(const std::vector<const char*>& precos, const std::vector<int>& categorias)
 {
