@@ -48,18 +48,7 @@ pg_add_settings "$cluster" \
   "fsync = off" \
   "full_page_writes = off" \
   "synchronous_commit = off"
-started=0
-for _ in 1 2 3 4 5; do
-  if pg_start "$cluster" 2>/dev/null; then
-    started=1
-    break
-  fi
-  port=$(pg_free_port $((port + 1)))
-  pg_set_port "$cluster" "$port"
-done
-if [ "$started" -ne 1 ]; then
-  pg_start "$cluster"
-fi
+port=$(pg_start_any_port "$cluster")
 
 export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
 unset PGPASSWORD PGDATABASE PGSERVICE

@@ -184,3 +184,20 @@ pg_apply_schema() {
     fi
   done
 }
+
+# pg_start_any_port DIR: starts the cluster; when another run took its port between the probe and
+# the start, moves it to the next free ones (five tries). Prints the port it listens on.
+pg_start_any_port() {
+  local dir=$1 port
+  port=$(pg_port "$dir")
+  for _ in 1 2 3 4 5; do
+    if pg_start "$dir" >/dev/null 2>&1; then
+      printf '%s\n' "$port"
+      return 0
+    fi
+    port=$(pg_free_port $((port + 1)))
+    pg_set_port "$dir" "$port"
+  done
+  pg_start "$dir" >&2 || return 1 # once more, now with its messages
+  printf '%s\n' "$port"
+}
