@@ -1,6 +1,7 @@
 #include "frmConfirmacaoSenha.h"
 
 #include "Projeto.h"
+#include "frmLogin.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -110,13 +111,7 @@ TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(QWidget* sender, const QString& campo
     connect(btConfirma, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btConfirmaClick(); }); });
     connect(btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
 
-    Consulta logins;
-    logins.definirSQL(QStringLiteral("select usu_003 from usuarios where sit_001=4"));
-    logins.abrir();
-    QStringList lista;
-    for (; !logins.fim(); logins.proximo())
-        lista << logins.texto(QStringLiteral("usu_003"));
-    auto* completar = new QCompleter(lista, this);
+    auto* completar = new QCompleter(LoginsAtivos(), this);
     completar->setCaseSensitivity(Qt::CaseInsensitive);
     edUsuario->setCompleter(completar);
 
@@ -127,10 +122,7 @@ TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(QWidget* sender, const QString& campo
     empresa.abrir();
     if (!empresa.vazia())
         ramo = empresa.inteiro(QStringLiteral("ramo_atividade"));
-    QPixmap fundo;
-    if (fundo.load(plat::CaminhoPrograma(ramo != 0 ? QStringLiteral("imagens/fundologin1.png")
-                                                   : QStringLiteral("imagens/fundologin.png"))))
-        imgFundo->setPixmap(fundo);
+    CarregarFundoLogin(imgFundo, ramo);
 }
 
 bool TfrmConfirmacaoSenha::semDireito() const

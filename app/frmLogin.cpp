@@ -33,6 +33,25 @@ QString arquivoConfiguracao()
 }
 }  // namespace
 
+QStringList LoginsAtivos()
+{
+    Consulta u;
+    u.definirSQL(QStringLiteral("select usu_003 from usuarios where sit_001=4"));
+    u.abrir();
+    QStringList logins;
+    for (; !u.fim(); u.proximo())
+        logins << u.texto(QStringLiteral("usu_003"));
+    return logins;
+}
+
+void CarregarFundoLogin(QLabel* imagem, int ramo_atividade)
+{
+    QPixmap fundo;
+    if (fundo.load(plat::CaminhoPrograma(ramo_atividade != 0 ? QStringLiteral("imagens/fundologin1.png")
+                                                             : QStringLiteral("imagens/fundologin.png"))))
+        imagem->setPixmap(fundo);
+}
+
 TfrmLogin::TfrmLogin(QWidget* parent) : plat::TDialogo(parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
@@ -92,10 +111,7 @@ void TfrmLogin::FormCreate()
     q.abrir();
     if (!q.vazia())
         ramo = q.inteiro(QStringLiteral("ramo_atividade"));
-    QPixmap fundo;
-    if (fundo.load(plat::CaminhoPrograma(ramo != 0 ? QStringLiteral("imagens/fundologin1.png")
-                                                   : QStringLiteral("imagens/fundologin.png"))))
-        imgLogin->setPixmap(fundo);
+    CarregarFundoLogin(imgLogin, ramo);
     lbVersao->setText(QStringLiteral("Versão ") + VersaoArquivoPrograma());
 }
 
@@ -123,13 +139,7 @@ void TfrmLogin::FormShow()
         lbEmpresa->setVisible(true);
         cbEmpresa->setVisible(true);
     }
-    Consulta u;
-    u.definirSQL(QStringLiteral("select usu_003 from usuarios where sit_001=4"));
-    u.abrir();
-    QStringList logins;
-    for (; !u.fim(); u.proximo())
-        logins << u.texto(QStringLiteral("usu_003"));
-    static_cast<QStringListModel*>(m_completar->model())->setStringList(logins);
+    static_cast<QStringListModel*>(m_completar->model())->setStringList(LoginsAtivos());
 }
 
 QStringList TfrmLogin::loginsAtivos() const

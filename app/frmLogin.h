@@ -17,6 +17,11 @@ struct TEmpresa {
     QString sEMP;
 };
 
+// The logins of the active users (the completion list of the login fields).
+QStringList LoginsAtivos();
+// The login background of the line of business (0 restaurant, other shop); load errors are ignored.
+void CarregarFundoLogin(QLabel* imagem, int ramo_atividade);
+
 class TfrmLogin : public plat::TDialogo {
     Q_OBJECT
 public:
