@@ -13,6 +13,7 @@
 #include "frmServidor.h"
 
 #include <Abortar.h>
+#include <VOZaDevice.h>
 #include <VOZaPosPrinter.h>
 #include <Formatos.h>
 #include <Mensagens.h>
@@ -212,6 +213,25 @@ void TfrmMenu::FormCreate()
     Projeto.iContaCorrente = LerConfigInteiro(QStringLiteral("CBCONTACORRENTEPADRAO"), cfg, 0);
     Projeto.iFormaPagamento = LerConfigInteiro(QStringLiteral("CBFORMAPAGAMENTOPADRAO"), cfg, 0);
     Projeto.iPlanoConta = LerConfigInteiro(QStringLiteral("CBPLANOCONTAPADRAO"), cfg, 0);
+    AplicarCaminhosPortas();
+}
+
+void TfrmMenu::AplicarCaminhosPortas()
+{
+    // "COMn" and "LPTn" of the port strings name devices of this machine: CAMINHOCOMn and CAMINHOLPTn
+    // of the terminal's settings map them (/dev/ttyS{n-1} and /dev/lp{n-1} when absent).
+    // The file is read once here rather than once per key.
+    plat::TDataSetXML dados;
+    if (!dados.carregar(arquivoCFG()))
+        return;
+    auto caminho = [&dados](const QString& chave) {
+        const int linha = dados.localizar(QStringLiteral("NOME"), chave);
+        return linha < 0 ? QString() : dados.valor(linha, QStringLiteral("TEXTO")).toString().trimmed();
+    };
+    for (int n = 1; n <= 32; ++n)
+        TVOZaDevice::DefinirCaminhoCOM(n, caminho(QStringLiteral("CAMINHOCOM%1").arg(n)));
+    for (int n = 1; n <= 4; ++n)
+        TVOZaDevice::DefinirCaminhoLPT(n, caminho(QStringLiteral("CAMINHOLPT%1").arg(n)));
 }
 
 bool TfrmMenu::lerArquivoServidor(QString& servidor, QString& banco, QString& senha)

@@ -42,6 +42,8 @@ public:
     void FormCreate();
     void FormShow();
     bool ConectaBanco();
+    // The device paths of "COMn" and "LPTn" from the terminal's settings.
+    void AplicarCaminhosPortas();
     void conexaoAfterConnect();
     bool EfetuaLogin();
     void carregaCaixaUsuario();

@@ -9,6 +9,7 @@
 
 #include <Abortar.h>
 #include <DataSetXML.h>
+#include <VOZaDevice.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -398,6 +399,14 @@ TEST_F(TfrmMenuIniciado, ConfiguracoesDoTerminalVaoParaOProjeto)
     EXPECT_EQ(Projeto.iPlanoConta, 5);
     EXPECT_TRUE(Projeto.bSalvaLayoutCons);
     EXPECT_TRUE(Projeto.bUsaEntregaParcialMat);
+    // The serial and parallel port names of this machine come from the settings too.
+    EXPECT_EQ(TVOZaDevice::CaminhoCOM(2), QStringLiteral("/dev/ttyS1"));
+    arquivo.gravaString(QStringLiteral("CAMINHOCOM2"), QStringLiteral("/dev/ttyUSB0"));
+    m->AplicarCaminhosPortas();
+    EXPECT_EQ(TVOZaDevice::CaminhoCOM(2), QStringLiteral("/dev/ttyUSB0"));
+    arquivo.gravaString(QStringLiteral("CAMINHOCOM2"), QString());
+    m->AplicarCaminhosPortas();
+    EXPECT_EQ(TVOZaDevice::CaminhoCOM(2), QStringLiteral("/dev/ttyS1"));
     EXPECT_TRUE(Projeto.bUsaControleEstoque);
     EXPECT_FALSE(Projeto.bQualidade);
 }
