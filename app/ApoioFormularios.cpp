@@ -1,3 +1,5 @@
+#include <QHeaderView>
+#include <QTableView>
 #include "ApoioFormularios.h"
 
 #include <Decimal.h>
@@ -17,6 +19,19 @@
 #include <QTextEdit>
 
 namespace apoio {
+
+QTableView* NovaGradeSomenteLeitura(QWidget* pai)
+{
+    auto* grade = new QTableView(pai);
+    grade->setObjectName(QStringLiteral("cxGrid1"));
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setAlternatingRowColors(true);
+    grade->verticalHeader()->setVisible(false);
+    grade->setTabKeyNavigation(false);
+    return grade;
+}
 
 TipoCampo TipoDe(QMetaType tipo)
 {

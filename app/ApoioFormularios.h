@@ -14,6 +14,8 @@
 
 class QKeyEvent;
 
+class QTableView;
+
 namespace apoio {
 
 enum class TipoCampo { Inteiro, Decimal, Texto, Data, DataHora, Hora, Logico, Outro };
@@ -90,6 +92,9 @@ private:
 };
 
 // The field that has (or last had) the focus in the window; nullptr when none.
+// The read-only grid of the list and search forms: whole rows, one at a time, no editing.
+QTableView* NovaGradeSomenteLeitura(QWidget* pai);
+
 QWidget* CampoFocado(const QWidget* janela);
 // Moves the focus to the next field of the window's tab order (Enter as Tab); false when there is none.
 bool FocarProximoCampo(QWidget* janela);

@@ -84,14 +84,7 @@ TfrmBuscaRegistro::TfrmBuscaRegistro(QWidget* sender, const QString& sql_consult
     ckTermoParcialBusca->setObjectName(QStringLiteral("ckTermoParcialBusca"));
     layout->addWidget(ckTermoParcialBusca);
 
-    cxGrid1 = new QTableView(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setAlternatingRowColors(true);
-    cxGrid1->verticalHeader()->setVisible(false);
-    cxGrid1->setTabKeyNavigation(false);
+    cxGrid1 = apoio::NovaGradeSomenteLeitura(this);
     layout->addWidget(cxGrid1, 1);
     dsBusca = new apoio::TModeloGrade(this);
     dsBusca->setObjectName(QStringLiteral("dsBusca"));

@@ -41,14 +41,7 @@ TfrmModeloConsulta::TfrmModeloConsulta(QWidget* parent) : TfrmModelo(parent)
     busca->addWidget(btPesquisar);
     layout->addLayout(busca);
 
-    cxGrid1 = new QTableView(pnPrincipal);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setAlternatingRowColors(true);
-    cxGrid1->verticalHeader()->setVisible(false);
-    cxGrid1->setTabKeyNavigation(false);
+    cxGrid1 = apoio::NovaGradeSomenteLeitura(pnPrincipal);
     layout->addWidget(cxGrid1, 1);
     dsConsulta = new apoio::TModeloGrade(this);
     dsConsulta->setObjectName(QStringLiteral("dsConsulta"));
