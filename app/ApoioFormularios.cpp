@@ -1,4 +1,7 @@
 #include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QComboBox>
 #include <QTableView>
 #include "ApoioFormularios.h"
 
@@ -19,6 +22,33 @@
 #include <QTextEdit>
 
 namespace apoio {
+
+TBarraBusca NovaBarraBusca(QWidget* pai)
+{
+    TBarraBusca b;
+    b.layout = new QHBoxLayout;
+    b.lbBusca = new QLabel(QStringLiteral("Termo de busca:"), pai);
+    b.lbBusca->setObjectName(QStringLiteral("lbBusca"));
+    b.edBusca = new QLineEdit(pai);
+    b.edBusca->setObjectName(QStringLiteral("edBusca"));
+    b.lbBusca->setBuddy(b.edBusca);
+    b.lbCampoFiltro = new QLabel(QStringLiteral("Buscando por:"), pai);
+    b.lbCampoFiltro->setObjectName(QStringLiteral("lbCampoFiltro"));
+    b.cbCampoFiltro = new QComboBox(pai);
+    b.cbCampoFiltro->setObjectName(QStringLiteral("cbCampoFiltro"));
+    b.cbCampoFiltro->setEditable(false);
+    b.cbCampoFiltro->setFocusPolicy(Qt::ClickFocus);
+    b.lbCampoFiltro->setBuddy(b.cbCampoFiltro);
+    b.btPesquisar = new QPushButton(QStringLiteral("Pesquisar"), pai);
+    b.btPesquisar->setObjectName(QStringLiteral("btPesquisar"));
+    b.btPesquisar->setAutoDefault(false);
+    b.layout->addWidget(b.lbBusca);
+    b.layout->addWidget(b.edBusca, 1);
+    b.layout->addWidget(b.lbCampoFiltro);
+    b.layout->addWidget(b.cbCampoFiltro);
+    b.layout->addWidget(b.btPesquisar);
+    return b;
+}
 
 QTableView* NovaGradeSomenteLeitura(QWidget* pai)
 {

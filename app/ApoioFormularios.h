@@ -15,6 +15,11 @@
 class QKeyEvent;
 
 class QTableView;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QComboBox;
+class QPushButton;
 
 namespace apoio {
 
@@ -92,6 +97,18 @@ private:
 };
 
 // The field that has (or last had) the focus in the window; nullptr when none.
+// The search bar of the list and search forms: "Termo de busca:", the term, "Buscando por:", the
+// column choice (not a tab stop) and "Pesquisar".
+struct TBarraBusca {
+    QHBoxLayout* layout;
+    QLabel* lbBusca;
+    QLineEdit* edBusca;
+    QLabel* lbCampoFiltro;
+    QComboBox* cbCampoFiltro;
+    QPushButton* btPesquisar;
+};
+TBarraBusca NovaBarraBusca(QWidget* pai);
+
 // The read-only grid of the list and search forms: whole rows, one at a time, no editing.
 QTableView* NovaGradeSomenteLeitura(QWidget* pai);
 

@@ -18,27 +18,13 @@ TfrmModeloConsulta::TfrmModeloConsulta(QWidget* parent) : TfrmModelo(parent)
 {
     setObjectName(QStringLiteral("frmModeloConsulta"));
     auto* layout = new QVBoxLayout(pnPrincipal);
-    auto* busca = new QHBoxLayout;
-    lbBusca = new QLabel(QStringLiteral("Termo de busca:"), pnPrincipal);
-    lbBusca->setObjectName(QStringLiteral("lbBusca"));
-    edBusca = new QLineEdit(pnPrincipal);
-    edBusca->setObjectName(QStringLiteral("edBusca"));
-    lbBusca->setBuddy(edBusca);
-    lbCampoFiltro = new QLabel(QStringLiteral("Buscando por:"), pnPrincipal);
-    lbCampoFiltro->setObjectName(QStringLiteral("lbCampoFiltro"));
-    cbCampoFiltro = new QComboBox(pnPrincipal);
-    cbCampoFiltro->setObjectName(QStringLiteral("cbCampoFiltro"));
-    cbCampoFiltro->setEditable(false);
-    cbCampoFiltro->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
-    lbCampoFiltro->setBuddy(cbCampoFiltro);
-    btPesquisar = new QPushButton(QStringLiteral("Pesquisar"), pnPrincipal);
-    btPesquisar->setObjectName(QStringLiteral("btPesquisar"));
-    btPesquisar->setAutoDefault(false);
-    busca->addWidget(lbBusca);
-    busca->addWidget(edBusca, 1);
-    busca->addWidget(lbCampoFiltro);
-    busca->addWidget(cbCampoFiltro);
-    busca->addWidget(btPesquisar);
+    const apoio::TBarraBusca barra = apoio::NovaBarraBusca(pnPrincipal);
+    auto* busca = barra.layout;
+    lbBusca = barra.lbBusca;
+    edBusca = barra.edBusca;
+    lbCampoFiltro = barra.lbCampoFiltro;
+    cbCampoFiltro = barra.cbCampoFiltro;
+    btPesquisar = barra.btPesquisar;
     layout->addLayout(busca);
 
     cxGrid1 = apoio::NovaGradeSomenteLeitura(pnPrincipal);
