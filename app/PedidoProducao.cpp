@@ -6,7 +6,7 @@
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <Sql.h>
-#include <Travas.h>
+#include "TiposTrava.h"
 #include <VOZaPosPrinter.h>
 
 #include <QDir>
@@ -602,7 +602,7 @@ bool Reservar(const TTerminalProducao& t, int nOpcao, QList<PedidoReservado>& pe
     const QList<PedidoReservado> antigos = LerDiario(t.arquivoDiario);
     adiados = antigos;
     plat::Transacao tr(&c);
-    if (!plat::TentarTravarNaTransacao(c, plat::TipoTrava::DespachoCozinha, t.empresa))
+    if (!TentarTravarNaTransacao(c, TipoTrava::DespachoCozinha, t.empresa))
         return false;
     adiados = Recuperar(c, antigos);
 

@@ -9,7 +9,7 @@
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <Sql.h>
-#include <Travas.h>
+#include "TiposTrava.h"
 
 #include <QVariant>
 #include <memory>
@@ -54,8 +54,8 @@ int lancarItem(Conexao* c, int empresa, int id_caixa, int id_formapgto, const QS
     plat::Transacao transacao(c);
     // The number is the register's largest plus one: terminals sharing the register take it in turn.
     // The insert runs after the lock is granted, so it sees the item the previous holder wrote.
-    plat::TravarNaTransacao(*c, plat::TipoTrava::ItemCaixa,
-                            plat::ChaveTrava(QStringLiteral("caixaitem %1").arg(empresa), id_caixa));
+    TravarNaTransacao(*c, TipoTrava::ItemCaixa,
+                      plat::ChaveTrava(QStringLiteral("caixaitem %1").arg(empresa), id_caixa));
     Consulta q(c);
     q.definirSQL(QStringLiteral(
         " insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento,  valor, data, hora, observacao, "

@@ -1,6 +1,8 @@
 #pragma once
 // The global state record of the run: company, user, open cash register, terminal defaults, the
 // software-house lines and the outgoing mail account. Filled at start-up and login; read everywhere.
+#include <Decimal.h>
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -23,8 +25,8 @@ struct TProjeto {
     bool bUsaControleEstoque = false;
     bool bQualidade = false;
     std::int32_t iMaterial = 0;
-    double dEstoque = 0;   // never set; kept for the record's shape
-    double dReserva = 0;   // never set; kept for the record's shape
+    plat::Decimal dEstoque;   // never set; kept for the record's shape
+    plat::Decimal dReserva;   // never set; kept for the record's shape
     QString sFoneCliente;
     std::int32_t iContaCorrente = 0;
     std::int32_t iFormaPagamento = 0;

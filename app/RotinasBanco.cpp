@@ -2,7 +2,7 @@
 
 #include <DataSetXML.h>
 #include <Mensagens.h>
-#include <Travas.h>
+#include "TiposTrava.h"
 
 using plat::Consulta;
 using plat::Conexao;
@@ -138,7 +138,7 @@ int ProximoCodigo(Conexao& conexao, const QString& tabela, const QString& campoC
         ? QStringLiteral("1")
         : plat::IdentificadorSQL(campoEmpresa.trimmed());
     const QString condicao = filtro.trimmed().isEmpty() ? QStringLiteral(" true ") : filtro;
-    plat::TravarNaTransacao(*c, plat::TipoTrava::SorteioChave, plat::ChaveTrava(tabela.trimmed(), idEmpresa));
+    TravarNaTransacao(*c, TipoTrava::SorteioChave, plat::ChaveTrava(tabela.trimmed(), idEmpresa));
     Consulta q(c);
     q.definirSQL(QStringLiteral("select coalesce(max(%1) ,0)+1 from %2 where %3=:id_empresa_chave and %4")
                      .arg(plat::IdentificadorSQL(campoChave.trimmed()), plat::IdentificadorSQL(tabela.trimmed()),

@@ -8,7 +8,7 @@
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <Sql.h>
-#include <Travas.h>
+#include "TiposTrava.h"
 
 using plat::Conexao;
 using plat::Consulta;
@@ -71,7 +71,7 @@ bool TfrmControleMesa::AbrirVenda(const QString& tipo_venda, const QVariant& com
     plat::Transacao transacao(c);
     // The company's sale-key lock, taken before the look for an active sale: two terminals opening
     // one table at once then open it once.
-    plat::TravarNaTransacao(*c, plat::TipoTrava::SorteioChave, plat::ChaveTrava(QStringLiteral("venda"), empresa));
+    TravarNaTransacao(*c, TipoTrava::SorteioChave, plat::ChaveTrava(QStringLiteral("venda"), empresa));
     {
         Consulta q(c);
         q.definirSQL(QStringLiteral(

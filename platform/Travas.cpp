@@ -27,22 +27,22 @@ void exigirTransacao(Conexao& c)
 }
 }  // namespace
 
-void TravarNaTransacao(Conexao& c, TipoTrava tipo, std::int32_t chave)
+void TravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {
     exigirTransacao(c);
     Consulta q(&c);
-    q.definirSQL(QStringLiteral("select pg_advisory_xact_lock(:tipo, :chave)"));
-    q.parametro(QStringLiteral("tipo"), static_cast<int>(tipo));
+    q.definirSQL(QStringLiteral("select pg_advisory_xact_lock(:espaco, :chave)"));
+    q.parametro(QStringLiteral("espaco"), espaco);
     q.parametro(QStringLiteral("chave"), chave);
     q.abrir();
 }
 
-bool TentarTravarNaTransacao(Conexao& c, TipoTrava tipo, std::int32_t chave)
+bool TentarTravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {
     exigirTransacao(c);
     Consulta q(&c);
-    q.definirSQL(QStringLiteral("select pg_try_advisory_xact_lock(:tipo, :chave) as ok"));
-    q.parametro(QStringLiteral("tipo"), static_cast<int>(tipo));
+    q.definirSQL(QStringLiteral("select pg_try_advisory_xact_lock(:espaco, :chave) as ok"));
+    q.parametro(QStringLiteral("espaco"), espaco);
     q.parametro(QStringLiteral("chave"), chave);
     q.abrir();
     return q.logico(QStringLiteral("ok"));

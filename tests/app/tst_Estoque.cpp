@@ -2,11 +2,9 @@
 // terminals posting at once, and the posting as one transaction with its caller.
 #include "Estoque.h"
 #include "FixtureApp.h"
+#include "Terminais.h"
 
 #include <QStringList>
-#include <atomic>
-#include <barrier>
-#include <thread>
 #include <vector>
 
 using plat::Decimal;
@@ -16,6 +14,8 @@ using plat::Decimal;
 namespace {
 
 using testsupport::D;
+using testsupport::EmTerminais;
+using testsupport::Largada;
 
 class Estoque : public TesteApp {
 protected:
@@ -336,39 +336,25 @@ TEST_F(Estoque, TerminaisLancandoOPrimeiroSaldoAoMesmoTempoSomamExato)
     for (int i = 1; i <= itens; ++i)
         ingrediente(100 + i, "1.00", "100", 2);
     // The terminals start each item together.
-    std::barrier largada(terminais);
-    std::atomic<int> erros{0};
-    std::vector<std::thread> threads;
-    const auto& banco_ = *banco;
-    for (int n = 0; n < terminais; ++n)
-        threads.emplace_back([&, n] {
-            try {
-                // Each terminal its own connection, made and used in its own thread.
-                auto c = banco_.novaConexao(QStringLiteral("terminal_estoque_%1").arg(n));
-                const Decimal entra = Decimal::deMantissa(1125, 3);
-                const Decimal sai = Decimal::deMantissa(250, 3);
-                const auto lancar = [&](int id, const QString& tipo, const Decimal& q, const QString& tipoItem,
-                                        int setor) {
-                    MovimentarEstoque(id, tipo, QString(), q, 1, 0, 0, tipoItem, false, 0, Decimal(), Decimal(),
-                                      QDateTime(), false, setor, 0, c.get());
-                };
-                for (int i = 1; i <= itens; ++i) {
-                    largada.arrive_and_wait();
-                    // An ingredient without cost: no row lock serialises its posting, only the balance key.
-                    lancar(100 + i, QStringLiteral("E"), entra, QStringLiteral("C"), 2);
-                    lancar(100 + i, QStringLiteral("S"), sai, QStringLiteral("C"), 2);
-                    lancar(60, QStringLiteral("E"), entra, QStringLiteral("M"), 1);
-                    lancar(60, QStringLiteral("S"), sai, QStringLiteral("M"), 1);
-                }
-            } catch (const std::exception& e) {
-                ++erros;
-                std::fprintf(stderr, "terminal %d: %s\n", n, e.what());
-                largada.arrive_and_drop();  // the others do not wait for it any more
+    const int erros = EmTerminais(*banco, terminais, QStringLiteral("terminal_estoque"),
+        [&](int, plat::Conexao& c, Largada& largada) {
+            const Decimal entra = Decimal::deMantissa(1125, 3);
+            const Decimal sai = Decimal::deMantissa(250, 3);
+            const auto lancar = [&](int id, const QString& tipo, const Decimal& q, const QString& tipoItem,
+                                    int setor) {
+                MovimentarEstoque(id, tipo, QString(), q, 1, 0, 0, tipoItem, false, 0, Decimal(), Decimal(),
+                                  QDateTime(), false, setor, 0, &c);
+            };
+            for (int i = 1; i <= itens; ++i) {
+                largada.arrive_and_wait();
+                // An ingredient without cost: no row lock serialises its posting, only the balance key.
+                lancar(100 + i, QStringLiteral("E"), entra, QStringLiteral("C"), 2);
+                lancar(100 + i, QStringLiteral("S"), sai, QStringLiteral("C"), 2);
+                lancar(60, QStringLiteral("E"), entra, QStringLiteral("M"), 1);
+                lancar(60, QStringLiteral("S"), sai, QStringLiteral("M"), 1);
             }
         });
-    for (auto& t : threads)
-        t.join();
-    ASSERT_EQ(erros.load(), 0);
+    ASSERT_EQ(erros, 0);
     // Each ingredient: 8 terminals x (1.125 - 0.250) = 7; the product 10 times that.
     for (int i = 1; i <= itens; ++i)
         EXPECT_EQ(saldoIngrediente(100 + i, 2), "7.000") << i;

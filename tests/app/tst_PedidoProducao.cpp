@@ -5,6 +5,7 @@
 #include "FixtureApp.h"
 #include "ConfigArquivo.h"
 #include "PedidoProducao.h"
+#include "TiposTrava.h"
 #include "Utilitarios.h"
 #include "frmControleMesaRelatorios.h"
 #include "frmMenu.h"
@@ -13,7 +14,6 @@
 #include <Relatorio.h>
 #include <RelatorioPdf.h>
 #include <Sql.h>
-#include <Travas.h>
 #include <VOZaPosPrinter.h>
 
 #include <QFile>
@@ -932,7 +932,7 @@ TEST_F(DespachoProducao, TerminalQueNaoTomaATravaDeixaAVez)
     auto outra = banco->novaConexao(QStringLiteral("reservando"));
     {
         plat::Transacao tr(outra.get());
-        ASSERT_TRUE(plat::TentarTravarNaTransacao(*outra, plat::TipoTrava::DespachoCozinha, 1));
+        ASSERT_TRUE(TentarTravarNaTransacao(*outra, TipoTrava::DespachoCozinha, 1));
         imprimir();
         EXPECT_TRUE(cozinha->trabalhos().isEmpty());
         EXPECT_EQ(estado(1, 1), QStringLiteral("N/S/2.000"));

@@ -3,6 +3,7 @@
 // its reversals, the table opened again, and a failure anywhere leaving nothing behind.
 #include "Estoque.h"
 #include "FixtureApp.h"
+#include "Terminais.h"
 #include "PostagensVenda.h"
 #include "Utilitarios.h"
 #include "frmControleMesa.h"
@@ -16,8 +17,6 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <atomic>
-#include <barrier>
-#include <thread>
 #include <vector>
 
 using plat::Decimal;
@@ -27,6 +26,8 @@ using plat::Decimal;
 namespace {
 
 using testsupport::D;
+using testsupport::EmTerminais;
+using testsupport::Largada;
 
 std::string T(const Decimal& d)
 {
@@ -535,35 +536,23 @@ TEST_F(Postagens, TerminaisNoMesmoCaixaNaoPerdemNemRepetemItens)
 {
     constexpr int terminais = 8;
     constexpr int rodadas = 15;  // each: one item alone, then two in one transaction of the terminal's own
-    std::barrier largada(terminais);
-    std::atomic<int> erros{0};
-    std::vector<std::thread> threads;
-    const auto& banco_ = *banco;
-    for (int n = 0; n < terminais; ++n)
-        threads.emplace_back([&, n] {
-            try {
-                auto c = banco_.novaConexao(QStringLiteral("terminal_caixa_%1").arg(n));
-                for (int r = 0; r < rodadas; ++r) {
-                    largada.arrive_and_wait();
-                    const QString nota = QStringLiteral("T%1 R%2").arg(n).arg(r);
-                    LancarItemCaixa(1, 1, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, 1, 1, 100 + n,
-                                    nota + QStringLiteral(" A"), D("1.25"), c.get());
-                    plat::Transacao t(c.get());
-                    LancarItemCaixa(1, 1, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, 2, 1, 100 + n,
-                                    nota + QStringLiteral(" B"), D("2.50"), c.get());
-                    LancarItemCaixa(1, 1, QStringLiteral("S"), 0, 0, QStringLiteral("R"), false, 0, 0, 0,
-                                    nota + QStringLiteral(" C"), D("0.75"), c.get());
-                    t.confirmar();
-                }
-            } catch (const std::exception& e) {
-                ++erros;
-                std::fprintf(stderr, "terminal %d: %s\n", n, e.what());
-                largada.arrive_and_drop();
+    const int erros = EmTerminais(*banco, terminais, QStringLiteral("terminal_caixa"),
+        [&](int n, plat::Conexao& conexao, Largada& largada) {
+            plat::Conexao* c = &conexao;
+            for (int r = 0; r < rodadas; ++r) {
+                largada.arrive_and_wait();
+                const QString nota = QStringLiteral("T%1 R%2").arg(n).arg(r);
+                LancarItemCaixa(1, 1, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, 1, 1, 100 + n,
+                                nota + QStringLiteral(" A"), D("1.25"), c);
+                plat::Transacao t(c);
+                LancarItemCaixa(1, 1, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, 2, 1, 100 + n,
+                                nota + QStringLiteral(" B"), D("2.50"), c);
+                LancarItemCaixa(1, 1, QStringLiteral("S"), 0, 0, QStringLiteral("R"), false, 0, 0, 0,
+                                nota + QStringLiteral(" C"), D("0.75"), c);
+                t.confirmar();
             }
         });
-    for (auto& t : threads)
-        t.join();
-    ASSERT_EQ(erros.load(), 0);
+    ASSERT_EQ(erros, 0);
     const int total = terminais * rodadas * 3;
     EXPECT_EQ(contar(QStringLiteral("caixaitem where id_empresa = 1 and id_caixa = 1")), total);
     // 1 to total, each once.
@@ -697,28 +686,14 @@ TEST_F(Postagens, DoisTerminaisAbrindoAMesmaMesaAbremUmaVenda)
     std::vector<std::unique_ptr<TfrmControleMesa>> mapas;
     for (int n = 0; n < terminais; ++n)
         mapas.push_back(std::make_unique<TfrmControleMesa>(nullptr, QStringLiteral("M")));
-    std::barrier largada(terminais);
     std::atomic<int> abertas{0};
-    std::atomic<int> erros{0};
-    std::vector<std::thread> threads;
-    const auto& banco_ = *banco;
-    for (int n = 0; n < terminais; ++n)
-        threads.emplace_back([&, n] {
-            try {
-                auto c = banco_.novaConexao(QStringLiteral("terminal_mesa_%1").arg(n));
-                int id = 0;
-                largada.arrive_and_wait();
-                if (mapas[n]->AbrirVenda(QStringLiteral("M"), QVariant(), 12, id, c.get()))
-                    ++abertas;
-            } catch (const std::exception& e) {
-                ++erros;
-                std::fprintf(stderr, "terminal %d: %s\n", n, e.what());
-                largada.arrive_and_drop();
-            }
+    const int erros = EmTerminais(*banco, terminais, QStringLiteral("terminal_mesa"),
+        [&](int n, plat::Conexao& c, Largada&) {
+            int id = 0;
+            if (mapas[n]->AbrirVenda(QStringLiteral("M"), QVariant(), 12, id, &c))
+            ++abertas;
         });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(erros.load(), 0);
+    EXPECT_EQ(erros, 0);
     EXPECT_EQ(abertas.load(), 1);
     EXPECT_EQ(contar(QStringLiteral("venda where ven_025 = 12")), 1);
 }

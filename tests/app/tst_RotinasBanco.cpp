@@ -1,14 +1,16 @@
 // The database routines on the main connection: key drawing, positional parameters, value readers,
 // existence check, dataset copy and the server clock.
 #include "FixtureApp.h"
+#include "Terminais.h"
 #include "RotinasBanco.h"
 
 #include <DataSetXML.h>
 
 #include <QThread>
-#include <atomic>
-#include <thread>
 #include <vector>
+
+using testsupport::EmTerminais;
+using testsupport::Largada;
 
 namespace {
 
@@ -45,34 +47,24 @@ TEST_F(RotinasBanco, TerminaisSorteandoAoMesmoTempoNuncaRepetemChaveNemPerdemLin
 {
     constexpr int terminais = 8;
     constexpr int porTerminal = 24;  // even: half to each company
-    std::atomic<int> erros{0};
-    std::vector<std::thread> threads;
-    const auto& banco_ = *banco;
-    for (int n = 0; n < terminais; ++n)
-        threads.emplace_back([&, n] {
-            try {
-                auto c = banco_.novaConexao(QStringLiteral("terminal_%1").arg(n));
-                for (int i = 0; i < porTerminal; ++i) {
-                    const int empresa = 1 + (i % 2);  // two companies, numbered apart
-                    InserirComProximoCodigo(*c, QStringLiteral("clientes"), QStringLiteral("cli_001"), empresa,
-                                            QStringLiteral("emp_001"), [&](int chave) {
-                                                plat::Consulta q(c.get());
-                                                q.definirSQL(QStringLiteral("insert into clientes (emp_001, cli_001, cli_002) "
-                                                                            "values (:emp, :id, :nome)"));
-                                                q.parametro(QStringLiteral("emp"), empresa);
-                                                q.parametro(QStringLiteral("id"), chave);
-                                                q.parametro(QStringLiteral("nome"), QStringLiteral("T%1-%2").arg(n).arg(i));
-                                                q.executar();
-                                            });
-                }
-            } catch (const std::exception& e) {
-                ++erros;
-                std::fprintf(stderr, "terminal %d: %s\n", n, e.what());
+    const int erros = EmTerminais(*banco, terminais, QStringLiteral("terminal"),
+        [&](int n, plat::Conexao& conexao, Largada&) {
+            plat::Conexao* c = &conexao;
+            for (int i = 0; i < porTerminal; ++i) {
+                const int empresa = 1 + (i % 2);  // two companies, numbered apart
+                InserirComProximoCodigo(*c, QStringLiteral("clientes"), QStringLiteral("cli_001"), empresa,
+                                        QStringLiteral("emp_001"), [&](int chave) {
+                                            plat::Consulta q(c);
+                                            q.definirSQL(QStringLiteral("insert into clientes (emp_001, cli_001, cli_002) "
+                                                                        "values (:emp, :id, :nome)"));
+                                            q.parametro(QStringLiteral("emp"), empresa);
+                                            q.parametro(QStringLiteral("id"), chave);
+                                            q.parametro(QStringLiteral("nome"), QStringLiteral("T%1-%2").arg(n).arg(i));
+                                            q.executar();
+                                        });
             }
         });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(erros.load(), 0);
+    EXPECT_EQ(erros, 0);
     const int metade = terminais * porTerminal / 2;
     for (int empresa : {1, 2}) {
         const QString filtro = QStringLiteral(" from clientes where emp_001 = %1").arg(empresa);

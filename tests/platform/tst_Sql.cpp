@@ -877,48 +877,48 @@ TEST(RegistroEditavel, NomesQueNaoSaoSimplesSaoRecusados)
 TEST(Travas, ExigemTransacao)
 {
     BancoTeste banco;
-    EXPECT_THROW(plat::TravarNaTransacao(banco.conexao(), plat::TipoTrava::SorteioChave, 1), plat::Erro);
-    EXPECT_THROW(plat::TentarTravarNaTransacao(banco.conexao(), plat::TipoTrava::SorteioChave, 1), plat::Erro);
+    EXPECT_THROW(plat::TravarNaTransacao(banco.conexao(), 1, 1), plat::Erro);
+    EXPECT_THROW(plat::TentarTravarNaTransacao(banco.conexao(), 1, 1), plat::Erro);
 }
 
 TEST(Travas, OutroTerminalEsperaOMesmoTipoEChave)
 {
     BancoTeste banco;
     auto outra = banco.novaConexao(QStringLiteral("outra_travas"));
-    using plat::TipoTrava;
+    // Two lock spaces, as two kinds of work would use.
+    const std::int32_t umaObra = 1, outraObra = 2;
     const std::int32_t chave = plat::ChaveTrava(QStringLiteral("venda"), 1);
     {
         Transacao minha;
-        plat::TravarNaTransacao(banco.conexao(), TipoTrava::SorteioChave, chave);
-        EXPECT_TRUE(plat::TentarTravarNaTransacao(banco.conexao(), TipoTrava::SorteioChave, chave)) << "the holder takes it again";
+        plat::TravarNaTransacao(banco.conexao(), umaObra, chave);
+        EXPECT_TRUE(plat::TentarTravarNaTransacao(banco.conexao(), umaObra, chave)) << "the holder takes it again";
         {
             Transacao dele(outra.get());
-            EXPECT_FALSE(plat::TentarTravarNaTransacao(*outra, TipoTrava::SorteioChave, chave));
-            EXPECT_TRUE(plat::TentarTravarNaTransacao(*outra, TipoTrava::DespachoCozinha, chave));
-            EXPECT_TRUE(plat::TentarTravarNaTransacao(*outra, TipoTrava::ItemCaixa, chave));
-            EXPECT_TRUE(plat::TentarTravarNaTransacao(*outra, TipoTrava::SorteioChave, chave + 1));
-            EXPECT_TRUE(plat::TentarTravarNaTransacao(*outra, TipoTrava::SorteioChave, -1));
+            EXPECT_FALSE(plat::TentarTravarNaTransacao(*outra, umaObra, chave));
+            EXPECT_TRUE(plat::TentarTravarNaTransacao(*outra, outraObra, chave));
+            EXPECT_TRUE(plat::TentarTravarNaTransacao(*outra, umaObra, chave + 1));
+            EXPECT_TRUE(plat::TentarTravarNaTransacao(*outra, umaObra, -1));
             dele.confirmar();
         }
         {
-            // Its kitchen lock went with its transaction.
+            // Its lock of the other space went with its transaction.
             Transacao denovo;
-            EXPECT_TRUE(plat::TentarTravarNaTransacao(banco.conexao(), TipoTrava::DespachoCozinha, chave));
+            EXPECT_TRUE(plat::TentarTravarNaTransacao(banco.conexao(), outraObra, chave));
             denovo.confirmar();
         }
         minha.confirmar();
     }
     {
         Transacao dele(outra.get());
-        EXPECT_TRUE(plat::TentarTravarNaTransacao(*outra, TipoTrava::SorteioChave, chave)) << "not released at commit";
+        EXPECT_TRUE(plat::TentarTravarNaTransacao(*outra, umaObra, chave)) << "not released at commit";
         {
             Transacao minha;
-            EXPECT_FALSE(plat::TentarTravarNaTransacao(banco.conexao(), TipoTrava::SorteioChave, chave));
+            EXPECT_FALSE(plat::TentarTravarNaTransacao(banco.conexao(), umaObra, chave));
         }
     }  // rolled back: released as well
     Transacao minha;
-    EXPECT_TRUE(plat::TentarTravarNaTransacao(banco.conexao(), TipoTrava::SorteioChave, chave)) << "not released at rollback";
-    EXPECT_NO_THROW(plat::TravarNaTransacao(banco.conexao(), TipoTrava::SorteioChave, chave));
+    EXPECT_TRUE(plat::TentarTravarNaTransacao(banco.conexao(), umaObra, chave)) << "not released at rollback";
+    EXPECT_NO_THROW(plat::TravarNaTransacao(banco.conexao(), umaObra, chave));
 }
 
 TEST(Travas, ChaveEstavelESemDiferencaDeCaixa)
