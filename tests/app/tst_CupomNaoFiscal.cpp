@@ -45,7 +45,7 @@ QVariant momento(int dia, int hora, int minuto)
 
 QString pastaDados()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/dados");
+    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados");
 }
 
 // Every byte made visible: CR and LF named, other control bytes in hex; one text line per line.

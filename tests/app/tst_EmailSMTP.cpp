@@ -27,7 +27,7 @@ const QString kSenha = QStringLiteral("s3nh@ Çerta");
 
 QString pastaDados()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/dados");
+    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados");
 }
 
 bool rodar(const QString& programa, const QStringList& argumentos, const QString& pasta)

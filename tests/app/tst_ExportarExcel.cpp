@@ -34,7 +34,7 @@ QJsonObject lerPlanilha(const QString& caminho)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/dados/ler_planilha.py"), caminho});
+            {QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/ler_planilha.py"), caminho});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         ADD_FAILURE() << "openpyxl could not read " << caminho.toStdString() << ": "
                       << p.readAllStandardError().toStdString();

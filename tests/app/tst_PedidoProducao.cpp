@@ -39,7 +39,7 @@ QString Q(const char* s)
 
 QString pastaDados()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/dados");
+    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados");
 }
 
 // A text with its line ends shown, one line per line, for failure output.

@@ -67,7 +67,7 @@ struct Impressora {
 
 QString PastaDados()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/dados/escpos");
+    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/escpos");
 }
 
 // --- golden tables ---------------------------------------------------------------------------------
