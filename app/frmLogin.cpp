@@ -1,6 +1,7 @@
 #include "frmLogin.h"
 
 #include "ConfigArquivo.h"
+#include "Credenciais.h"
 #include "Projeto.h"
 #include "Utilitarios.h"
 
@@ -190,34 +191,16 @@ void TfrmLogin::btnCancelClick()
 
 bool TfrmLogin::Valida_Usuario(const QString& sUsuario, const QString& sSenha)
 {
-    Consulta q;
-    q.definirSQL(QStringLiteral("select usu_001, usu_002, usu_004 from usuarios "
-                                "where upper(usu_003) = upper(:login) and sit_001 = 4 and dat_001_3 is null "
-                                "order by usu_001"));
-    q.parametro(QStringLiteral("login"), sUsuario);
-    q.abrir();
-    if (q.vazia())
+    const std::optional<UsuarioConferido> usuario = ConferirCredenciais(sUsuario, sSenha);
+    if (!usuario)
         return false;
-    const QString senha = sSenha.toUpper();
-    const QString armazenada = q.texto(QStringLiteral("usu_004"));
-    if (!plat::VerificarSenha(senha, armazenada))
-        return false;
-    const int idUsuario = q.inteiro(QStringLiteral("usu_001"));
-    if (!plat::EhHashSenha(armazenada)) {
-        // An older password still in clear: replaced by its hash now that it has been proved.
-        Consulta u;
-        u.definirSQL(QStringLiteral("update usuarios set usu_004 = :hash where usu_001 = :id"));
-        u.parametro(QStringLiteral("hash"), plat::GerarHashSenha(senha));
-        u.parametro(QStringLiteral("id"), idUsuario);
-        u.executar();
-    }
     Projeto.sInfoDevSistema1 = QStringLiteral("Desenvolvido por Talvora ") + SoftwareHouse::Telefone;
     Projeto.sInfoDevSistema2 = QStringLiteral("Desenvolvido por Talvora Fones: ") + SoftwareHouse::Telefone;
     Projeto.sSiteDevSistema = SoftwareHouse::Site;
     Projeto.sSoftwareHouse = SoftwareHouse::Nome;
-    Projeto.sUsuario = q.texto(QStringLiteral("usu_002"));
-    Projeto.iUsuario = idUsuario;
-    Projeto.sLoginUsuario = sUsuario.toUpper();
+    Projeto.sUsuario = usuario->nome;
+    Projeto.iUsuario = usuario->id;
+    Projeto.sLoginUsuario = NormalizarLogin(sUsuario);
     const QString cfg = arquivoConfiguracao();
     Projeto.MailHost = LerConfigTexto(QStringLiteral("EDSMTPHOST"), cfg, QString());
     Projeto.MailPort = LerConfigInteiro(QStringLiteral("EDSMTPPORTA"), cfg, 465);
