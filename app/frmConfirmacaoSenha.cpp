@@ -9,7 +9,6 @@
 #include <PastaPrograma.h>
 #include <Sql.h>
 
-#include <QCompleter>
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -110,9 +109,7 @@ TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(QWidget* sender, const QString& campo
     connect(btConfirma, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btConfirmaClick(); }); });
     connect(btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
 
-    auto* completar = new QCompleter(LoginsAtivos(), this);
-    completar->setCaseSensitivity(Qt::CaseInsensitive);
-    edUsuario->setCompleter(completar);
+    CompletarLogins(edUsuario, LoginsAtivos());
 
     int ramo = 0;
     Consulta empresa;
