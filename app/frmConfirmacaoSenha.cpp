@@ -1,15 +1,14 @@
 #include "frmConfirmacaoSenha.h"
 
+#include "Credenciais.h"
 #include "Projeto.h"
 #include "frmLogin.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
-#include <Segredos.h>
 #include <Sql.h>
 
-#include <QCompleter>
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -18,7 +17,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSet>
-#include <QStringListModel>
 
 using plat::Consulta;
 
@@ -111,9 +109,7 @@ TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(QWidget* sender, const QString& campo
     connect(btConfirma, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btConfirmaClick(); }); });
     connect(btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
 
-    auto* completar = new QCompleter(LoginsAtivos(), this);
-    completar->setCaseSensitivity(Qt::CaseInsensitive);
-    edUsuario->setCompleter(completar);
+    CompletarLogins(edUsuario, LoginsAtivos());
 
     int ramo = 0;
     Consulta empresa;
@@ -155,36 +151,28 @@ void TfrmConfirmacaoSenha::btConfirmaClick()
         coluna = plat::IdentificadorSQL(campo_permissao.trimmed().toLower());
     else
         throw plat::Erro(QStringLiteral("Permissão desconhecida: \"%1\".").arg(campo_permissao));
-    // The same rules as the login: an active user, not inactivated.
-    Consulta q;
-    q.definirSQL(QStringLiteral("select usu_001, usu_002, usu_004, coalesce(%1, false) as permitido from usuarios "
-                                "where upper(usu_003) = upper(:login) and dat_001_3 is null and sit_001 = 4")
-                     .arg(coluna)
-                 + (semDireito() ? QStringLiteral(" and usu_001 = :id_usuario") : QString())
-                 + QStringLiteral(" order by usu_001"));
-    q.parametro(QStringLiteral("login"), edUsuario->text().trimmed());
-    if (semDireito())
-        q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
-    q.abrir();
-    // One password, one answer: upper-cased as the login does.
-    const QString senha = edSenha->text().toUpper();
-    for (; !q.fim(); q.proximo()) {
-        if (!plat::VerificarSenha(senha, q.texto(QStringLiteral("usu_004"))))
-            continue;
-        if (q.logico(QStringLiteral("permitido"))) {
-            id_usuario_retorno = q.inteiro(QStringLiteral("usu_001"));
-            Confirmar();
-            return;
-        }
-        id_usuario_retorno = 0;
-        Tag = 0;
-        plat::MostrarMensagem(QStringLiteral("Atenção"),
-                              QStringLiteral("Usuário %1 não permitido!").arg(q.texto(QStringLiteral("usu_002"))),
-                              plat::Icone::Aviso);
+    // The same check as the login; with "true" only the logged-in user may answer.
+    const std::optional<UsuarioConferido> usuario
+        = ConferirCredenciais(edUsuario->text(), edSenha->text(), semDireito() ? Projeto.iUsuario : 0);
+    if (!usuario) {
+        plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("Usuário ou senha inválidos!"),
+                              plat::Icone::Informacao);
+        focar(edUsuario);
         return;
     }
-    plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("Usuário ou senha inválidos!"), plat::Icone::Informacao);
-    focar(edUsuario);
+    Consulta q;
+    q.definirSQL(QStringLiteral("select coalesce(%1, false) as permitido from usuarios where usu_001 = :id").arg(coluna));
+    q.parametro(QStringLiteral("id"), usuario->id);
+    q.abrir();
+    if (!q.vazia() && q.logico(QStringLiteral("permitido"))) {
+        id_usuario_retorno = usuario->id;
+        Confirmar();
+        return;
+    }
+    id_usuario_retorno = 0;
+    Tag = 0;
+    plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("Usuário %1 não permitido!").arg(usuario->nome),
+                          plat::Icone::Aviso);
 }
 
 void TfrmConfirmacaoSenha::btCancelaClick()

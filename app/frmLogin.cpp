@@ -1,6 +1,7 @@
 #include "frmLogin.h"
 
 #include "ConfigArquivo.h"
+#include "Credenciais.h"
 #include "Projeto.h"
 #include "Utilitarios.h"
 
@@ -52,6 +53,28 @@ void CarregarFundoLogin(QLabel* imagem, int ramo_atividade)
         imagem->setPixmap(fundo);
 }
 
+namespace {
+// In alphabetical order, so that a login that begins another one ("JO" and "JOAO") is the one completed
+// when it is typed whole: the completion takes the first login that begins with what was typed.
+void definirLogins(QCompleter* completar, QStringList logins)
+{
+    logins.sort(Qt::CaseInsensitive);
+    static_cast<QStringListModel*>(completar->model())->setStringList(logins);
+}
+}  // namespace
+
+QCompleter* CompletarLogins(QLineEdit* campo, const QStringList& logins)
+{
+    auto* completar = new QCompleter(campo);
+    completar->setModel(new QStringListModel(completar));
+    completar->setCaseSensitivity(Qt::CaseInsensitive);
+    completar->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    completar->setCompletionMode(QCompleter::InlineCompletion);
+    definirLogins(completar, logins);
+    campo->setCompleter(completar);
+    return completar;
+}
+
 TfrmLogin::TfrmLogin(QWidget* parent) : plat::TDialogo(parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
@@ -90,10 +113,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : plat::TDialogo(parent)
     grade->addWidget(btnCancel, 4, 1);
     grade->addWidget(lbVersao, 5, 0, 1, 2);
 
-    m_completar = new QCompleter(this);
-    m_completar->setCaseSensitivity(Qt::CaseInsensitive);
-    m_completar->setModel(new QStringListModel(m_completar));
-    edUsuario->setCompleter(m_completar);
+    m_completar = CompletarLogins(edUsuario, {});
 
     for (QWidget* w : {static_cast<QWidget*>(edUsuario), static_cast<QWidget*>(edSenha), static_cast<QWidget*>(cbEmpresa),
                        static_cast<QWidget*>(btnEntrar), static_cast<QWidget*>(btnCancel)})
@@ -139,7 +159,7 @@ void TfrmLogin::FormShow()
         lbEmpresa->setVisible(true);
         cbEmpresa->setVisible(true);
     }
-    static_cast<QStringListModel*>(m_completar->model())->setStringList(LoginsAtivos());
+    definirLogins(m_completar, LoginsAtivos());
 }
 
 QStringList TfrmLogin::loginsAtivos() const
@@ -174,8 +194,11 @@ void TfrmLogin::btnEntrarClick()
     const TEmpresa* empresa = empresaDoItem(cbEmpresa->currentIndex());
     if (!empresa && login != QLatin1String("ADMIN"))
         return recusar(QStringLiteral("Favor selecionar a Empresa."), plat::Icone::Nenhum, cbEmpresa);
-    if (!Valida_Usuario(login, edSenha->text()))
+    if (!Valida_Usuario(login, edSenha->text())) {
+        // A refused password is not left in the box for the next attempt to be typed after it.
+        edSenha->clear();
         return recusar(QStringLiteral("Usuário não permitido."), plat::Icone::Informacao, edUsuario);
+    }
     if (empresa) {
         Projeto.iEmp = empresa->iEMP;
         Projeto.sEmp = empresa->sEMP;
@@ -190,34 +213,16 @@ void TfrmLogin::btnCancelClick()
 
 bool TfrmLogin::Valida_Usuario(const QString& sUsuario, const QString& sSenha)
 {
-    Consulta q;
-    q.definirSQL(QStringLiteral("select usu_001, usu_002, usu_004 from usuarios "
-                                "where upper(usu_003) = upper(:login) and sit_001 = 4 and dat_001_3 is null "
-                                "order by usu_001"));
-    q.parametro(QStringLiteral("login"), sUsuario);
-    q.abrir();
-    if (q.vazia())
+    const std::optional<UsuarioConferido> usuario = ConferirCredenciais(sUsuario, sSenha);
+    if (!usuario)
         return false;
-    const QString senha = sSenha.toUpper();
-    const QString armazenada = q.texto(QStringLiteral("usu_004"));
-    if (!plat::VerificarSenha(senha, armazenada))
-        return false;
-    const int idUsuario = q.inteiro(QStringLiteral("usu_001"));
-    if (!plat::EhHashSenha(armazenada)) {
-        // An older password still in clear: replaced by its hash now that it has been proved.
-        Consulta u;
-        u.definirSQL(QStringLiteral("update usuarios set usu_004 = :hash where usu_001 = :id"));
-        u.parametro(QStringLiteral("hash"), plat::GerarHashSenha(senha));
-        u.parametro(QStringLiteral("id"), idUsuario);
-        u.executar();
-    }
     Projeto.sInfoDevSistema1 = QStringLiteral("Desenvolvido por Talvora ") + SoftwareHouse::Telefone;
     Projeto.sInfoDevSistema2 = QStringLiteral("Desenvolvido por Talvora Fones: ") + SoftwareHouse::Telefone;
     Projeto.sSiteDevSistema = SoftwareHouse::Site;
     Projeto.sSoftwareHouse = SoftwareHouse::Nome;
-    Projeto.sUsuario = q.texto(QStringLiteral("usu_002"));
-    Projeto.iUsuario = idUsuario;
-    Projeto.sLoginUsuario = sUsuario.toUpper();
+    Projeto.sUsuario = usuario->nome;
+    Projeto.iUsuario = usuario->id;
+    Projeto.sLoginUsuario = NormalizarLogin(sUsuario);
     const QString cfg = arquivoConfiguracao();
     Projeto.MailHost = LerConfigTexto(QStringLiteral("EDSMTPHOST"), cfg, QString());
     Projeto.MailPort = LerConfigInteiro(QStringLiteral("EDSMTPPORTA"), cfg, 465);

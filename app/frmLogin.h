@@ -21,6 +21,10 @@ struct TEmpresa {
 QStringList LoginsAtivos();
 // The login background of the line of business (0 restaurant, other shop); load errors are ignored.
 void CarregarFundoLogin(QLabel* imagem, int ramo_atividade);
+// Completes a login field from the logins as typed, inside the field itself (ignoring case). A pop-up
+// list would cover the password box below the field and catch the click meant for it: the password
+// would then be typed, in clear, into the login.
+QCompleter* CompletarLogins(QLineEdit* campo, const QStringList& logins);
 
 class TfrmLogin : public plat::TDialogo {
     Q_OBJECT

@@ -4,6 +4,7 @@
 //   kestrunova-setup servidor --servidor H --porta P --usuario U --banco D
 //                                                    database password on stdin → CONF/SERVER.XML
 #include "ArquivoServidor.h"
+#include "Credenciais.h"
 
 #include <Abortar.h>
 #include <Segredos.h>
@@ -43,8 +44,7 @@ int main(int argc, char** argv)
             const QString senha = lerLinhaEntrada();
             if (senha.isEmpty())
                 throw plat::Erro(QStringLiteral("senha vazia"));
-            // The login upper-cases what is typed: the stored form is that of the upper-cased text.
-            saida << plat::GerarHashSenha(senha.toUpper()) << "\n";
+            saida << SenhaGuardada(senha) << "\n";
             return 0;
         }
         if (args.at(0) == QLatin1String("senha-aleatoria") && args.size() == 2) {

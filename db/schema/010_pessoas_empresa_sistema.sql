@@ -189,6 +189,10 @@ create table usuarios (
   b_libera_venda_conta_atraso boolean not null default false
 );
 
+-- A login names one user whatever its case: the login and the authorisation prompt look it up
+-- upper-cased, and this index is the one that look-up uses.
+create unique index ux_usuarios_login on usuarios (upper(usu_003));
+
 -- The company row; the company-wide settings live in it.
 create table empresas (
   emp_001 integer primary key,

@@ -372,6 +372,7 @@ TEST_F(Esquema, RestricoesQueProtegemOsDados)
     banco->executar(QStringLiteral("insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'GERAL')"));
     banco->executar(QStringLiteral("insert into materiais (emp_001, mat_001, mat_002, mat_009) values (1, 1, 'A1', 0), "
                                    "(1, 2, '', 0), (1, 3, '', 0), (1, 4, null, 0), (1, 5, null, 0)"));
+    banco->executar(QStringLiteral("insert into usuarios (usu_001, usu_003) values (1, 'CAIXA')"));
     struct Caso {
         const char* nome;
         const char* sql;
@@ -394,6 +395,7 @@ TEST_F(Esquema, RestricoesQueProtegemOsDados)
          "insert into venda (emp_001, ven_001, id_orcamento) values (1, 1, 99)", "23503"},
         {"promoção de produto inexistente",
          "insert into promocao (id_empresa, id_promocao, id_produto) values (1, 1, 99)", "23503"},
+        {"login repetido noutra caixa", "insert into usuarios (usu_001, usu_003) values (2, 'Caixa')", "23505"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -410,8 +412,8 @@ TEST_F(Esquema, RestricoesQueProtegemOsDados)
         QStringLiteral("insert into materiais (emp_001, mat_001, mat_002, mat_009) values (2, 1, 'A1', 0)")));
 }
 
-// The kitchen dispatch's pending-pairs query, in both of its forms, and the look-up of a table's open
-// sale: with sequential scans off, the planner must still find an index whose condition the query
+// The kitchen dispatch's pending-pairs query, in both of its forms, the look-up of a table's open
+// sale and that of a login: with sequential scans off, the planner must still find an index whose condition the query
 // implies. Prepared as the program runs them, with the values bound.
 TEST_F(Esquema, OsCaminhosQuentesTemIndiceQueOsServe)
 {
@@ -438,6 +440,10 @@ TEST_F(Esquema, OsCaminhosQuentesTemIndiceQueOsServe)
         {"vendas abertas das mesas da empresa",
          QStringLiteral("select ven_001 from venda where emp_001 = $1 and ven_024 = 'M' and (sit_001 = $2 or sit_001 = $3)"),
          "(1, 8, 21)", "ix_venda_aberta_"},
+        {"usuário do login",
+         QStringLiteral("select usu_001, usu_002, usu_004 from usuarios "
+                        "where upper(usu_003) = upper($1) and sit_001 = 4 and dat_001_3 is null order by usu_001"),
+         "('joao')", "ux_usuarios_login"},
         {"venda aberta da comanda",
          QStringLiteral("select ven_001 from venda where emp_001 = $1 and ven_024 = 'C' and sit_001 in (8, 21) "
                         "and ven_026 = $2"),

@@ -1,13 +1,17 @@
-// The login dialog: company list, the checks in order, the password forms and the state record.
+// The login dialog: company list, the checks in order, the password forms, the state record and the
+// completion of the login as a user types it.
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
+#include "frmConfirmacaoSenha.h"
 #include "frmLogin.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -56,16 +60,17 @@ TEST_F(Login, VerificacoesEmOrdemComMensagensEFoco)
         const char* mensagem;
         plat::Icone icone;
         const char* foco;
+        const char* senhaDepois;  // what the password box holds after the message
     } casos[] = {
-        {"  ", "x", 1, "Favor informar o Usuário.", plat::Icone::Nenhum, "edUsuario"},
-        {"", "", 0, "Favor informar o Usuário.", plat::Icone::Nenhum, "edUsuario"},
-        {"joao", "", 1, "Favor informar a Senha.", plat::Icone::Nenhum, "edSenha"},
-        {"joao", "SENHA1", 0, "Favor selecionar a Empresa.", plat::Icone::Nenhum, "cbEmpresa"},
-        {"joao", "errada", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario"},
-        {"ninguem", "SENHA1", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario"},
-        {"inativo", "SENHA1", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario"},
-        {"demitido", "SENHA1", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario"},
-        {"joao", "' or ''='", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario"},
+        {"  ", "x", 1, "Favor informar o Usuário.", plat::Icone::Nenhum, "edUsuario", "x"},
+        {"", "", 0, "Favor informar o Usuário.", plat::Icone::Nenhum, "edUsuario", ""},
+        {"joao", "", 1, "Favor informar a Senha.", plat::Icone::Nenhum, "edSenha", ""},
+        {"joao", "SENHA1", 0, "Favor selecionar a Empresa.", plat::Icone::Nenhum, "cbEmpresa", "SENHA1"},
+        {"joao", "errada", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario", ""},
+        {"ninguem", "SENHA1", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario", ""},
+        {"inativo", "SENHA1", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario", ""},
+        {"demitido", "SENHA1", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario", ""},
+        {"joao", "' or ''='", 1, "Usuário não permitido.", plat::Icone::Informacao, "edUsuario", ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.login) + "/" + c.senha);
@@ -80,6 +85,7 @@ TEST_F(Login, VerificacoesEmOrdemComMensagensEFoco)
         EXPECT_EQ(r.mensagens().at(0).icone, c.icone);
         ASSERT_TRUE(d->controleFocado());
         EXPECT_EQ(d->controleFocado()->objectName(), QString::fromUtf8(c.foco));
+        EXPECT_EQ(d->edSenha->text(), QString::fromUtf8(c.senhaDepois));
         EXPECT_EQ(Projeto.iUsuario, 0);  // nothing changes before the last step
         EXPECT_EQ(Projeto.iEmp, 0);
     }
@@ -171,6 +177,77 @@ TEST_F(Login, EnterNaListaDeEmpresasEntra)
     QCoreApplication::sendEvent(d->cbEmpresa, &enter);
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(Projeto.iEmp, 1);
+}
+
+// As a user does it, in both dialogs that take a login: the login typed key by key, then a click on
+// the password box through the dialog's window, which routes it as the window system would (to a
+// pop-up list when one is open).
+TEST_F(Login, CliqueNaSenhaDepoisDeUmLoginComSugestoesVaiParaASenha)
+{
+    inserirUsuario(6, QStringLiteral("JOANA"), QStringLiteral("S6"));
+    inserirUsuario(7, QStringLiteral("JOSE"), QStringLiteral("S7"));
+    inserirEmpresa(1, QStringLiteral("Bar"));
+    testsupport::RespondedorTeste r;
+    auto login = abrir();
+    TfrmConfirmacaoSenha confirmacao(nullptr, QStringLiteral("b_cancelamento_mesa"));
+    const struct {
+        const char* nome;
+        QDialog* dialogo;
+        QLineEdit* edUsuario;
+        QLineEdit* edSenha;
+    } casos[] = {
+        {"login", login.get(), login->edUsuario, login->edSenha},
+        {"confirmação", &confirmacao, confirmacao.edUsuario, confirmacao.edSenha},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.dialogo->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.dialogo));
+        c.edUsuario->setFocus();
+        QTest::keyClicks(c.edUsuario, QStringLiteral("jo"));  // JOAO, JOANA and JOSE complete it
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+        QTest::mouseClick(c.dialogo->windowHandle(), Qt::LeftButton, {},
+                          c.edSenha->mapTo(c.dialogo, c.edSenha->rect().center()));
+        ASSERT_EQ(c.dialogo->focusWidget(), c.edSenha);
+        QTest::keyClicks(c.dialogo->focusWidget(), QStringLiteral("segredo"));
+        EXPECT_EQ(c.edSenha->text(), QStringLiteral("segredo"));
+        // The login holds what was typed completed to a whole login, and no letter of the password.
+        const QString digitado = c.edUsuario->text();
+        EXPECT_TRUE(digitado.startsWith(QStringLiteral("jo"))) << digitado.toStdString();
+        EXPECT_TRUE(LoginsAtivos().contains(digitado.toUpper())) << digitado.toStdString();
+        c.dialogo->hide();
+    }
+}
+
+// A login that begins another one is completed to itself when typed whole, whatever the order of the
+// rows; the other one is reached by typing on.
+TEST_F(Login, LoginQueComecaOutroCompletaParaSiMesmo)
+{
+    inserirUsuario(6, QStringLiteral("JOAOZINHO"), QStringLiteral("S6"));
+    inserirUsuario(7, QStringLiteral("Jo"), QStringLiteral("S7"));
+    testsupport::RespondedorTeste r;
+    const struct {
+        const char* digitado;
+        const char* completado;
+    } casos[] = {
+        {"j", "jo"},
+        {"jo", "jo"},
+        {"joa", "joao"},
+        {"joao", "joao"},
+        {"joaoz", "joaozinho"},
+        {"ad", "admin"},
+        {"x", "x"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        auto d = abrir();
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+        d->edUsuario->setFocus();
+        QTest::keyClicks(d->edUsuario, QString::fromUtf8(c.digitado));
+        EXPECT_EQ(d->edUsuario->text().toLower(), QString::fromUtf8(c.completado));
+    }
 }
 
 }  // namespace
