@@ -3,10 +3,17 @@
 #include <Abortar.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <ctime>
+#include <mutex>
 
 using plat::TDataSetXML;
 
@@ -38,6 +45,143 @@ int exigirColuna(const TDataSetXML& t, const QString& coluna, const QString& arq
     return i;
 }
 
+// What tells one version of a file from another without reading it. The writers of these files
+// replace them whole (a new file renamed over the old one), which gives a new inode even when the
+// size and the clock's second stay the same; the nanosecond times catch writers that rewrite in place.
+struct Assinatura {
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    off_t tamanho = -1;
+    qint64 modificado = 0;  // ns since the epoch
+    qint64 alterado = 0;    // inode change time, ns: moves when a writer puts an old mtime back
+
+    bool operator==(const Assinatura&) const = default;
+};
+
+qint64 nanossegundos(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+Assinatura assinatura(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, nanossegundos(st.st_mtim), nanossegundos(st.st_ctim)};
+}
+
+// File times come from a clock that advances in ticks (a few milliseconds, a whole second on some
+// file systems), so a change made in the tick of the version in memory can leave every field of the
+// signature as it was. A version whose times are this much older than the moment it was read cannot
+// be confused with a later change; a younger one is checked against the file's bytes on every read.
+constexpr qint64 cIdadeConfiavel = qint64(2) * 1000000000;
+
+qint64 agora()
+{
+    timespec t {};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return nanossegundos(t);
+}
+
+// One parsed copy of a settings file.
+struct Copia {
+    QByteArray nomeLocal;     // the path as the system takes it
+    Assinatura assinatura;
+    bool confiavel = false;   // the signature alone vouches for the bytes (see cIdadeConfiavel)
+    QByteArray bytes;         // the file as read or written, to tell a rewrite from no change
+    TDataSetXML tabela;
+    QHash<QString, int> linhas;  // first row of each NOME: lookups take the first match
+    bool indexada = false;       // false when NOME is no text column (the table is searched then)
+
+    void indexar()
+    {
+        linhas.clear();
+        const int col = tabela.indiceCampo(cNome);
+        indexada = col >= 0 && tabela.campos().at(col).tipo == TDataSetXML::TipoCampo::Texto;
+        if (!indexada)
+            return;
+        linhas.reserve(tabela.quantidade());
+        for (int i = 0; i < tabela.quantidade(); ++i) {
+            const QVariant v = tabela.valor(i, col);
+            if (v.isValid() && !linhas.contains(v.toString()))
+                linhas.insert(v.toString(), i);
+        }
+    }
+
+    int localizar(const QString& chave) const
+    {
+        return indexada ? linhas.value(chave, -1) : tabela.localizar(cNome, chave);
+    }
+};
+
+// One copy per file path, shared by every reader and writer of the process. The accessors run on
+// the main thread; the lock only keeps a stray caller on another thread from corrupting the map.
+std::mutex g_trava;
+QHash<QString, Copia> g_copias;
+std::atomic<quint64> g_analises{0};
+
+// The copy of the file as it is now on disk, parsed again only when the file changed; nullptr when
+// the file does not exist. Throws plat::Erro when it cannot be read or parsed (and forgets it).
+// Call with g_trava held.
+const Copia* copiaAtual(const QString& arquivo)
+{
+    auto it = g_copias.find(arquivo);
+    const QByteArray nomeLocal = it != g_copias.end() ? it->nomeLocal : QFile::encodeName(arquivo);
+    struct stat st {};
+    if (::stat(nomeLocal.constData(), &st) != 0) {
+        // As QFileInfo::exists: a path that cannot be examined is no file.
+        if (it != g_copias.end())
+            g_copias.erase(it);
+        return nullptr;
+    }
+    if (it != g_copias.end() && it->confiavel && it->assinatura == assinatura(st))
+        return &*it;
+
+    const qint64 lidoEm = agora();
+    QFile f(arquivo);
+    const auto falhaLeitura = [&]() {
+        g_copias.remove(arquivo);
+        return plat::Erro(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(arquivo, f.errorString()));
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        throw falhaLeitura();
+    // Taken on the open file before reading it: a change made while reading moves it on disk, and
+    // the next read sees that.
+    const bool examinado = ::fstat(f.handle(), &st) == 0;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw falhaLeitura();
+
+    if (it == g_copias.end() || it->bytes != bytes) {
+        Copia nova;
+        nova.nomeLocal = nomeLocal;
+        nova.bytes = bytes;
+        try {
+            ++g_analises;
+            nova.tabela.carregarDados(bytes, arquivo);
+        } catch (...) {
+            g_copias.remove(arquivo);
+            throw;
+        }
+        nova.indexar();
+        it = g_copias.insert(arquivo, std::move(nova));
+    }
+    it->assinatura = examinado ? assinatura(st) : Assinatura();
+    it->confiavel = examinado
+        && lidoEm - qMax(it->assinatura.modificado, it->assinatura.alterado) >= cIdadeConfiavel;
+    return &*it;
+}
+
+// After the program's own save: the table written becomes the copy, to be checked against the file
+// on the next read (its times are of now, so the signature alone does not vouch for it yet).
+void lembrarGravacao(const QString& arquivo, const TDataSetXML& tabela)
+{
+    Copia nova;
+    nova.nomeLocal = QFile::encodeName(arquivo);
+    nova.bytes = tabela.dadosXML();
+    nova.tabela = tabela;
+    nova.indexar();
+    g_copias[arquivo] = std::move(nova);
+}
+
 struct Leitura {
     bool achou = false;
     QVariant valor;  // invalid when the column is null
@@ -46,29 +190,35 @@ struct Leitura {
 Leitura ler(const QString& arquivo, const QString& chave, const QString& coluna)
 {
     verificarChave(chave);
-    TDataSetXML t;
-    if (!t.carregar(arquivo))
+    const std::lock_guard trava(g_trava);
+    const Copia* c = copiaAtual(arquivo);
+    if (!c)
         return {};
-    exigirColuna(t, cNome, arquivo);
-    const int col = exigirColuna(t, coluna, arquivo);
-    const int linha = t.localizar(cNome, chave);
+    exigirColuna(c->tabela, cNome, arquivo);
+    const int col = exigirColuna(c->tabela, coluna, arquivo);
+    const int linha = c->localizar(chave);
     if (linha < 0)
         return {};
-    return {true, t.valor(linha, col)};
+    return {true, c->tabela.valor(linha, col)};
 }
 
 enum class Acao { Gravar, Excluir };
 
-// Opens (or creates) the file, sets or deletes the key's row and saves the whole file.
+// Takes the file's current table (or a new one), sets or deletes the key's row and saves the whole
+// file.
 void gravar(const QString& arquivo, const QString& chave, const QString& coluna, Acao acao,
             const QVariant& valor, bool substituirIlegivel = false)
 {
     verificarChave(chave);
+    const std::lock_guard trava(g_trava);
     TDataSetXML t;
     bool alterado = false;
     bool existia = false;
     try {
-        existia = t.carregar(arquivo);
+        if (const Copia* c = copiaAtual(arquivo)) {
+            t = c->tabela;
+            existia = true;
+        }
     } catch (const plat::Erro&) {
         if (!substituirIlegivel)
             throw;
@@ -97,6 +247,7 @@ void gravar(const QString& arquivo, const QString& chave, const QString& coluna,
     if (!QDir().mkpath(pasta))
         throw plat::Erro(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta));
     t.salvar(arquivo);
+    lembrarGravacao(arquivo, t);
 }
 
 QString comoTexto(const QVariant& v)
@@ -128,6 +279,11 @@ bool comoLogico(const QVariant& v)
 }
 
 }  // namespace
+
+quint64 ContagemAnalisesConfig()
+{
+    return g_analises.load();
+}
 
 QList<TDataSetXML::TCampo> CamposConfig()
 {

@@ -1,7 +1,10 @@
 #pragma once
 // The terminal's settings files (CONF/CONFIGURACAO.XML, the printer files, the forms' own files):
-// one key per row of a five-column data packet. Every call opens and parses the whole file and
-// saves it after a write, so a value written anywhere is seen by the next read without a restart.
+// one key per row of a five-column data packet. The process keeps one parsed copy of each file: a
+// read looks at the file's signature on disk (inode, size, nanosecond times) and parses the file
+// again only when it changed (a file changed in the last two seconds is also compared byte for byte,
+// file times advancing in ticks), so a value written anywhere, by this program or another, is seen
+// by the next read without a restart. A write saves the whole file and becomes the copy.
 #include <DataSetXML.h>
 
 #include <QDateTime>
@@ -11,6 +14,9 @@
 // The columns, in this order: NOME string 50, NUMERO r8, TEXTO string 500, LOGICO boolean,
 // DATA dateTime.
 QList<plat::TDataSetXML::TCampo> CamposConfig();
+
+// How many times this process has parsed a settings file; for the tests of the parsed copies.
+quint64 ContagemAnalisesConfig();
 
 // File-path accessors. The key is upper-cased and then matched exactly (case-sensitively) on NOME;
 // a missing file or key gives the default, a key kept in another column reads as the type's empty

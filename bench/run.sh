@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Measures the kitchen dispatch's question for its pending orders, in both of its forms, on a sale
-# history of 1 000 and of 1 000 000 sale lines with 50 of them pending, on a throwaway PostgreSQL
-# cluster. Prints the figures and fails when the large history costs more than twice the small one.
-# Arguments go to the benchmark program (e.g. --benchmark_repetitions=9).
+# Measures a settings read against one parse of the settings file, and fails when it costs more
+# than a twentieth of the parse. Then measures the kitchen dispatch's question for its pending
+# orders, in both of its forms, on a sale history of 1 000 and of 1 000 000 sale lines with 50 of
+# them pending, on a throwaway PostgreSQL cluster. Prints the figures and fails when the large
+# history costs more than twice the small one.
+# Arguments go to the dispatch's benchmark program (e.g. --benchmark_repetitions=9).
 #
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
 set -euo pipefail
@@ -17,7 +19,7 @@ pg_find_bin
 export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_pedidos_cozinha
+cmake --build "$build" --target bench_pedidos_cozinha bench_config
 
 tamanhos=(1000 1000000)
 limite=2
@@ -41,6 +43,32 @@ trap 'exit 143' TERM
 
 cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench.XXXXXX")
 saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench-saida.XXXXXX")
+
+echo "== settings read"
+"$build/bench/bench_config" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/config.json" --benchmark_out_format=json
+python3 - "$saida/config.json" <<'PY'
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"].split("/")[0]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+analise = medianas.get("AnaliseArquivo")
+leitura = medianas.get("LerConfigTexto")
+recente = medianas.get("LerConfigTextoRecente")
+if not analise or leitura is None or recente is None:
+    print("FAIL: no figures for the settings read.")
+    sys.exit(1)
+print()
+print(f"one parse of the file   {analise:10.2f} us")
+print(f"read, file unchanged    {leitura:10.3f} us   1/{analise / leitura:.0f} of a parse")
+print(f"read, file just written {recente:10.3f} us   1/{analise / recente:.0f} of a parse")
+if leitura * 20 > analise:
+    print("FAIL: a settings read must cost at most 1/20 of a parse of the file.")
+    sys.exit(1)
+print("OK: a settings read costs at most 1/20 of a parse of the file.")
+print()
+PY
 port=$(pg_free_port 56432)
 pg_init_cluster "$cluster" "$port" trust --no-sync
 # Nothing here has to survive a crash; the fill writes a million rows.

@@ -1,12 +1,15 @@
 // The settings store: read, write and delete rules of both accessor families, value encodings in the
-// file, first creation, unreadable files.
+// file, first creation, unreadable files, and the parsed copy kept of each file.
 #include <Abortar.h>
 #include <ConfigArquivo.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <vector>
@@ -315,4 +318,160 @@ TEST(ConfigArquivo, ChaveMaiorQueONomeERecusada)
     EXPECT_THROW(LerConfigLogico(longa, arq), plat::Erro);
     EXPECT_THROW(TArquivoConfig(arq).lerString(longa), plat::Erro);
     EXPECT_EQ(conteudo(arq), antes);
+}
+
+namespace {
+
+// Writes the file from another process, as another copy of the program or an editor would: through
+// a new file renamed over the old one, or by rewriting the old file in place.
+void gravarPorOutroProcesso(const QString& caminho, const QByteArray& dados, bool substituir)
+{
+    const QString script = substituir ? QStringLiteral("printf %s \"$1\" > \"$2.novo\" && mv -f \"$2.novo\" \"$2\"")
+                                      : QStringLiteral("printf %s \"$1\" > \"$2\"");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), QString::fromUtf8(dados), caminho});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(p.exitCode(), 0);
+}
+
+struct stat examinar(const QString& caminho)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(caminho).constData(), &st), 0);
+    return st;
+}
+
+}  // namespace
+
+enum class Escritor {
+    OutroProcessoRenomeando,  // another process, through a new file renamed over the old one
+    OutroProcessoNoLugar,     // another process, rewriting the file in place
+    SemACopiaNoLugar,         // this process's own file calls, bypassing the copy: many changes per clock tick
+};
+
+// A value changed to one of the same length, many times in a row, each change well within the second
+// (and, for the quick writer, within the file system's clock tick) of the one before: every read after
+// a change sees it, having parsed the file once for it.
+TEST(ConfigArquivo, ValorGravadoPorOutroEscritorELidoAposAMudanca)
+{
+    const struct {
+        const char* descricao;
+        Escritor escritor;
+        int mudancas;
+    } casos[] = {
+        {"another process, renamed over the old file", Escritor::OutroProcessoRenomeando, 30},
+        {"another process, rewritten in place", Escritor::OutroProcessoNoLugar, 30},
+        {"rewritten in place bypassing the copy", Escritor::SemACopiaNoLugar, 300},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString arq = dir.filePath(QStringLiteral("CONF/CONFIGURACAO.XML"));
+        ASSERT_TRUE(TArquivoConfig::CriarPrincipal(arq, QStringLiteral("1.0.0.1")));
+        GravarConfigTexto(QStringLiteral("CAMIMPCAIXA"), QStringLiteral("EPSON"), arq);
+        ASSERT_EQ(LerConfigTexto(QStringLiteral("CAMIMPCAIXA"), arq), QStringLiteral("EPSON"));
+
+        QString atual = QStringLiteral("EPSON");
+        for (int i = 0; i < c.mudancas; ++i) {
+            SCOPED_TRACE(i);
+            const QString novo = atual == QStringLiteral("EPSON") ? QStringLiteral("ELGIN") : QStringLiteral("EPSON");
+            QByteArray dados = conteudo(arq);
+            const QByteArray de = "TEXTO=\"" + atual.toUtf8() + '"';
+            ASSERT_EQ(dados.count(de), 1);
+            dados.replace(de, "TEXTO=\"" + novo.toUtf8() + '"');
+            const struct stat antes = examinar(arq);
+
+            const quint64 analises = ContagemAnalisesConfig();
+            if (c.escritor == Escritor::SemACopiaNoLugar) {
+                QFile f(arq);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));  // no truncation: the inode and size stay
+                ASSERT_EQ(f.write(dados), dados.size());
+            } else {
+                gravarPorOutroProcesso(arq, dados, c.escritor == Escritor::OutroProcessoRenomeando);
+            }
+            const struct stat depois = examinar(arq);
+            ASSERT_EQ(depois.st_size, antes.st_size);
+            if (c.escritor != Escritor::OutroProcessoRenomeando) {
+                ASSERT_EQ(depois.st_ino, antes.st_ino);
+            }
+
+            ASSERT_EQ(LerConfigTexto(QStringLiteral("camimpcaixa"), arq), novo);
+            ASSERT_EQ(TArquivoConfig(arq).lerString(QStringLiteral("CAMIMPCAIXA")), novo);
+            ASSERT_EQ(LerConfigTexto(QStringLiteral("VERSAO"), arq), QStringLiteral("1.0.0.1"));
+            ASSERT_EQ(ContagemAnalisesConfig() - analises, 1u);
+            atual = novo;
+        }
+
+        // The program's own write starts from what the other writer left.
+        GravarConfigLogico(QStringLiteral("CKUTILIZAGAVETA"), true, arq);
+        EXPECT_EQ(LerConfigTexto(QStringLiteral("CAMIMPCAIXA"), arq), atual);
+        EXPECT_TRUE(conteudo(arq).contains("TEXTO=\"" + atual.toUtf8() + '"'));
+    }
+}
+
+// One parse per file and per version of it: reads of any key by any accessor use the copy, the
+// program's own writes update it, and a file removed reads as missing.
+TEST(ConfigArquivo, MilLeiturasAnalisamOArquivoUmaVez)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString arq = dir.filePath(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    const QString impressora = dir.filePath(QStringLiteral("CONF/IMP_COZINHA.xml"));
+    {
+        // Written as another program would, without this process's copy knowing of it.
+        plat::TDataSetXML t(CamposConfig());
+        for (int i = 0; i < 200; ++i) {
+            const int l = t.adicionarLinha();
+            t.definirValor(l, QStringLiteral("NOME"), QStringLiteral("EDCHAVE%1").arg(i));
+            t.definirValor(l, QStringLiteral("TEXTO"), QStringLiteral("valor %1").arg(i));
+        }
+        const int l = t.adicionarLinha();
+        t.definirValor(l, QStringLiteral("NOME"), QStringLiteral("CAMIMPCOZINHA"));
+        t.definirValor(l, QStringLiteral("TEXTO"), QStringLiteral("Cozinha_Termica"));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("CONF"))));
+        t.salvar(arq);
+        plat::TDataSetXML p(CamposConfig());
+        p.definirValor(p.adicionarLinha(), QStringLiteral("NOME"), QStringLiteral("COLUNAS"));
+        p.definirValor(0, QStringLiteral("NUMERO"), 42);
+        p.salvar(impressora);
+    }
+
+    const quint64 inicio = ContagemAnalisesConfig();
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(LerConfigTexto(QStringLiteral("CAMIMPCOZINHA"), arq), QStringLiteral("Cozinha_Termica"));
+        ASSERT_EQ(LerConfigInteiro(QStringLiteral("COLUNAS"), impressora, 48), 42);
+    }
+    EXPECT_EQ(ContagemAnalisesConfig() - inicio, 2u);  // each file once
+
+    const quint64 lidos = ContagemAnalisesConfig();
+    const TArquivoConfig cfg(arq);
+    EXPECT_EQ(cfg.lerString(QStringLiteral("EDCHAVE7")), QStringLiteral("valor 7"));
+    EXPECT_EQ(LerConfigTexto(QStringLiteral("edchave199"), arq), QStringLiteral("valor 199"));
+    EXPECT_FALSE(LerConfigLogico(QStringLiteral("CKUTILIZAGAVETA"), arq, false));
+    EXPECT_EQ(LerConfigInteiro(QStringLiteral("EDCHAVE3"), arq, 5), 0);  // TEXTO only
+
+    // The program's own writes: the copy follows them without parsing the file again.
+    GravarConfigTexto(QStringLiteral("CAMIMPCOZINHA"), QStringLiteral("Cozinha_2"), arq);
+    GravarConfigLogico(QStringLiteral("ckUtilizaGaveta"), true, arq);
+    cfg.gravaInteger(QStringLiteral("EDCHAVE3"), 7);
+    GravarConfigTexto(QStringLiteral("EDCHAVE8"), QStringLiteral("  "), arq);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(LerConfigTexto(QStringLiteral("CAMIMPCOZINHA"), arq), QStringLiteral("Cozinha_2"));
+        ASSERT_TRUE(LerConfigLogico(QStringLiteral("CKUTILIZAGAVETA"), arq, false));
+        ASSERT_EQ(cfg.lerInteger(QStringLiteral("EDCHAVE3")), 7);
+        ASSERT_EQ(LerConfigTexto(QStringLiteral("EDCHAVE8"), arq, QStringLiteral("d")), QStringLiteral("d"));
+    }
+    EXPECT_EQ(ContagemAnalisesConfig() - lidos, 0u);
+    // What the copy answered is what the file holds.
+    const QByteArray texto = conteudo(arq);
+    EXPECT_TRUE(texto.contains("<ROW NOME=\"CAMIMPCOZINHA\" TEXTO=\"Cozinha_2\"/>")) << texto.constData();
+    EXPECT_TRUE(texto.contains("<ROW NOME=\"CKUTILIZAGAVETA\" LOGICO=\"TRUE\"/>"));
+    EXPECT_FALSE(texto.contains("EDCHAVE8\""));
+
+    ASSERT_TRUE(QFile::remove(impressora));
+    EXPECT_EQ(LerConfigInteiro(QStringLiteral("COLUNAS"), impressora, 48), 48);
+    EXPECT_EQ(ContagemAnalisesConfig() - lidos, 0u);
 }
