@@ -17,9 +17,11 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <limits>
 
 using plat::Consulta;
 using plat::Decimal;
@@ -36,11 +38,16 @@ using plat::Decimal;
 //    claimed item is never sent again and no other terminal picks it up;
 //  - after printing, the item gets 'S'/'N' and its printed quantity is taken off quantidade_impressao
 //    (a quantity added while it printed stays to be printed); after a failure it goes back to 'N'/'N'.
-// Between the claim and the end, the claim is written down in the terminal's own file (before the
-// claim commits, with the claiming transaction's id). A run that never finished is finished by the
-// next run of that terminal: claims whose transaction committed go back to the queue, or are marked
-// printed when the order had printed; claims whose transaction rolled back are dropped. So a crash
-// never loses an order; at worst an order that printed just before the crash prints again.
+// The claim is recorded on its items: the terminal, the moment, and a random token. Before its claim
+// commits, the run takes a session lock keyed by that token, and gives it back only once every order
+// of the claim is settled (printed and marked, or put back). The lock goes with the claiming session,
+// however it ends, so each run first takes back, under the dispatch lock, the claims whose lock nobody
+// holds, and the unsettled claims of an earlier run of its own session (one that ended in an error):
+// their items go back to the queue and are claimed again at once. A claim whose lock another session
+// holds is alive, however long its printer takes, and is left alone.
+// An order that printed is written down in the terminal's own file before it is marked, so a run that
+// takes back its own claim marks it instead of printing it again. A crash between printing and marking
+// lets another terminal take the claim back first: at worst that order prints once more.
 
 namespace {
 
@@ -442,8 +449,7 @@ struct PedidoReservado {
     int empresa = 0;
     int venda = 0;
     int codigo = 0;
-    QString transacao;   // the claiming transaction (xid8 as text)
-    bool impresso = false;
+    std::int32_t reserva = 0;  // the claim's token (vendaitem.reserva_producao)
     QList<ItemReservado> itens;
 
     QList<int> numeros() const
@@ -455,7 +461,8 @@ struct PedidoReservado {
     }
 };
 
-// The terminal's claims file: a JSON list, replaced atomically.
+// The terminal's file of the orders printed and not yet marked: a JSON list, replaced atomically. An
+// entry of an older program (no token) names no claim that can still be found, and is dropped.
 QList<PedidoReservado> LerDiario(const QString& arquivo)
 {
     QList<PedidoReservado> r;
@@ -481,8 +488,7 @@ QList<PedidoReservado> LerDiario(const QString& arquivo)
         p.empresa = o.value(QStringLiteral("empresa")).toInt();
         p.venda = o.value(QStringLiteral("venda")).toInt();
         p.codigo = o.value(QStringLiteral("impressora")).toInt();
-        p.transacao = o.value(QStringLiteral("transacao")).toString();
-        p.impresso = o.value(QStringLiteral("impresso")).toBool();
+        p.reserva = static_cast<std::int32_t>(o.value(QStringLiteral("reserva")).toInteger());
         for (const QJsonValue& iv : o.value(QStringLiteral("itens")).toArray()) {
             const QJsonObject io = iv.toObject();
             ItemReservado i;
@@ -510,8 +516,7 @@ void GravarDiario(const QString& arquivo, const QList<PedidoReservado>& pedidos)
         lista.append(QJsonObject{{QStringLiteral("empresa"), p.empresa},
                                  {QStringLiteral("venda"), p.venda},
                                  {QStringLiteral("impressora"), p.codigo},
-                                 {QStringLiteral("transacao"), p.transacao},
-                                 {QStringLiteral("impresso"), p.impresso},
+                                 {QStringLiteral("reserva"), p.reserva},
                                  {QStringLiteral("itens"), itens}});
     }
     QDir().mkpath(QFileInfo(arquivo).absolutePath());
@@ -525,92 +530,148 @@ void GravarDiario(const QString& arquivo, const QList<PedidoReservado>& pedidos)
 
 // Printed: the claim ends as "printed, not to print", and the quantity printed is no longer owed. An
 // item re-opened while it printed ('N'/'N' with more to print) keeps its flags and the rest of its
-// quantity; an item already marked printed is left alone.
+// quantity; an item already marked printed, or claimed since by another run, is left alone.
 void MarcarImpresso(plat::Conexao& c, const PedidoReservado& p)
 {
     plat::Transacao tr(&c);
     Consulta q(&c);
     q.definirSQL(QStringLiteral(
         "update vendaitem set ite_011 = case when ite_008 = 'S' then 'N' else ite_011 end, "
-        "       quantidade_impressao = greatest(coalesce(quantidade_impressao, 0) - :qtd, 0) "
-        " where emp_001 = :emp and ven_001 = :ven and ite_001 = :ite "
+        "       quantidade_impressao = greatest(coalesce(quantidade_impressao, 0) - :qtd, 0), "
+        "       reserva_producao = null, reserva_terminal = null, reserva_data_hora = null "
+        " where emp_001 = :emp and ven_001 = :ven and ite_001 = :ite and reserva_producao = :res "
         "   and not (ite_008 = 'S' and ite_011 = 'N')"));
     for (const ItemReservado& i : p.itens) {
         q.parametro(QStringLiteral("qtd"), QVariant::fromValue(i.quantidade));
         q.parametro(QStringLiteral("emp"), p.empresa);
         q.parametro(QStringLiteral("ven"), p.venda);
         q.parametro(QStringLiteral("ite"), i.item);
+        q.parametro(QStringLiteral("res"), p.reserva);
         q.executar();
     }
     tr.confirmar();
 }
 
 // Not printed: the claimed items are not printed and not to print, until they are sent again. Only
-// items still as claimed; one re-opened in the meantime already owes what did not print.
+// items still as this claim left them; one re-opened in the meantime already owes what did not print.
 void DevolverNaoImpresso(plat::Conexao& c, const PedidoReservado& p)
 {
     Consulta q(&c);
     q.definirSQL(QStringLiteral(
-        " UPDATE VENDAITEM SET ITE_008 = 'N', ITE_011 = 'N' WHERE VEN_001 = :VEN  AND ITE_013 = :IMP  AND EMP_001 = :EMP "
-        "   AND ITE_001 = any(cast(:ITENS as integer[])) AND ITE_008 = 'S' AND ITE_011 = 'S'"));
+        " UPDATE VENDAITEM SET ITE_008 = 'N', ITE_011 = 'N', "
+        "        RESERVA_PRODUCAO = NULL, RESERVA_TERMINAL = NULL, RESERVA_DATA_HORA = NULL "
+        "  WHERE VEN_001 = :VEN  AND ITE_013 = :IMP  AND EMP_001 = :EMP "
+        "   AND ITE_001 = any(cast(:ITENS as integer[])) AND ITE_008 = 'S' AND ITE_011 = 'S' AND RESERVA_PRODUCAO = :RES"));
     q.parametro(QStringLiteral("VEN"), p.venda);
     q.parametro(QStringLiteral("IMP"), p.codigo);
     q.parametro(QStringLiteral("EMP"), p.empresa);
     q.parametro(QStringLiteral("ITENS"), ListaArray(p.numeros()));
+    q.parametro(QStringLiteral("RES"), p.reserva);
     q.executar();
 }
 
-// Finishes the claims of a run that did not end. Returns the claims that cannot be judged yet.
-QList<PedidoReservado> Recuperar(plat::Conexao& c, const QList<PedidoReservado>& antigos)
+// A claim taken back: its items go back to the queue (sent, not printed). Items a screen holds at this
+// moment are taken back by a later run. No token: a claim recorded by no run of this program.
+void DevolverAFila(plat::Conexao& c, int empresa, std::optional<std::int32_t> reserva)
 {
-    QList<PedidoReservado> adiados;
-    Consulta st(&c);
-    st.definirSQL(QStringLiteral("select pg_xact_status(cast(:xid as xid8)) as estado"));
-    Consulta volta(&c);
-    volta.definirSQL(QStringLiteral(
-        "update vendaitem set ite_008 = 'N' "
-        " where emp_001 = :emp and ven_001 = :ven and ite_001 = any(cast(:itens as integer[])) "
-        "   and ite_008 = 'S' and ite_011 = 'S'"));
-    for (const PedidoReservado& p : antigos) {
-        st.fechar();
-        st.parametro(QStringLiteral("xid"), p.transacao);
-        st.abrir();
-        const QString estado = st.texto(QStringLiteral("estado"));
-        if (estado == QLatin1String("aborted"))
-            continue;  // the claim never happened
-        if (estado == QLatin1String("in progress")) {
-            adiados.append(p);  // the server has not yet seen that its session ended
-            continue;
-        }
-        if (p.impresso) {
-            MarcarImpresso(c, p);
-            continue;
-        }
-        volta.parametro(QStringLiteral("emp"), p.empresa);
-        volta.parametro(QStringLiteral("ven"), p.venda);
-        volta.parametro(QStringLiteral("itens"), ListaArray(p.numeros()));
-        volta.executar();
-    }
-    return adiados;
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral(
+        "update vendaitem ite set ite_008 = 'N', reserva_producao = null, reserva_terminal = null, reserva_data_hora = null "
+        "  from (select emp_001, ven_001, ite_001 from vendaitem "
+        "         where emp_001 = :emp and ite_008 = 'S' and ite_011 = 'S' and ")
+                 + (reserva ? QStringLiteral("reserva_producao = :res") : QStringLiteral("reserva_producao is null"))
+                 + QStringLiteral(
+                     "           for update skip locked) r "
+                     " where ite.emp_001 = r.emp_001 and ite.ven_001 = r.ven_001 and ite.ite_001 = r.ite_001"));
+    q.parametro(QStringLiteral("emp"), empresa);
+    if (reserva)
+        q.parametro(QStringLiteral("res"), *reserva);
+    q.executar();
 }
 
-// The claim: one short transaction. False when another terminal is claiming right now. `adiados` are
-// the claims of an earlier run that cannot be finished yet.
-bool Reservar(const TTerminalProducao& t, int nOpcao, QList<PedidoReservado>& pedidos, QList<PedidoReservado>& adiados)
+// What a claiming transaction leaves for after its commit.
+struct Reserva {
+    std::int32_t token = 0;           // this run's claim; 0 when it claimed nothing
+    QList<PedidoReservado> pedidos;   // by sale, then printer code
+    QList<std::int32_t> liberar;      // the session locks of earlier runs of this session, now settled
+};
+
+// The claiming transaction. `token` is this run's lock, once taken; `confirmado` tells that the claim
+// committed.
+bool ReservarNaTransacao(const TTerminalProducao& t, int nOpcao, Reserva& r, QList<PedidoReservado>& diario,
+                         std::int32_t& token, bool& confirmado)
 {
     plat::Conexao& c = *t.conexao;
-    const QList<PedidoReservado> antigos = LerDiario(t.arquivoDiario);
-    adiados = antigos;
     plat::Transacao tr(&c);
     if (!TentarTravarNaTransacao(c, TipoTrava::DespachoCozinha, t.empresa))
         return false;
-    adiados = Recuperar(c, antigos);
+
+    // The orders this terminal printed and did not mark: marked now, unless their claim is alive (a
+    // token taken since by another session: judged on a later run). Claims taken back by another
+    // terminal no longer carry the token, and are not touched.
+    QList<PedidoReservado> restantes;
+    QMap<std::int32_t, plat::DetentorTrava> detentores;
+    const auto detentor = [&](std::int32_t token) {
+        if (!detentores.contains(token))
+            detentores.insert(token, DetentorDaTrava(c, TipoTrava::ReservaCozinha, token));
+        return detentores.value(token);
+    };
+    for (const PedidoReservado& p : std::as_const(diario)) {
+        if (p.reserva == 0 || p.empresa != t.empresa) {
+            if (p.reserva != 0)
+                restantes.append(p);  // another company's: its own runs settle it
+            continue;
+        }
+        if (detentor(p.reserva) == plat::DetentorTrava::OutraSessao)
+            restantes.append(p);
+        else
+            MarcarImpresso(c, p);
+    }
+
+    // The claims of the company: alive, or taken back.
+    QList<std::optional<std::int32_t>> tokens;
+    {
+        Consulta q(&c);
+        q.definirSQL(QStringLiteral("select distinct reserva_producao from vendaitem "
+                                    " where emp_001 = :emp and ite_008 = 'S' and ite_011 = 'S'"));
+        q.parametro(QStringLiteral("emp"), t.empresa);
+        q.abrir();
+        for (; !q.fim(); q.proximo())
+            tokens.append(q.nulo(QStringLiteral("reserva_producao"))
+                              ? std::nullopt
+                              : std::optional<std::int32_t>(q.inteiro(QStringLiteral("reserva_producao"))));
+    }
+    QList<std::int32_t> emUso;
+    for (const std::optional<std::int32_t>& token : std::as_const(tokens)) {
+        if (!token) {
+            DevolverAFila(c, t.empresa, std::nullopt);
+            continue;
+        }
+        emUso.append(*token);
+        const plat::DetentorTrava d = detentor(*token);
+        if (d == plat::DetentorTrava::OutraSessao)
+            continue;
+        DevolverAFila(c, t.empresa, *token);
+        if (d == plat::DetentorTrava::EstaSessao)
+            r.liberar.append(*token);
+    }
+
+    // This run's token: its lock is taken before any item carries it, and a token of a claim still in
+    // the table is never chosen again, so the lock speaks for this claim alone.
+    while (token == 0) {
+        const std::int32_t candidato =
+            QRandomGenerator::global()->bounded(1, std::numeric_limits<std::int32_t>::max());
+        if (!emUso.contains(candidato) && !detentores.contains(candidato)
+            && TentarTravarNaSessao(c, TipoTrava::ReservaCozinha, candidato))
+            token = candidato;
+    }
 
     // The pending items: live lines of dispatched sales sent and not yet printed. The three item
     // conditions keep these literal values, so the partial index of pending lines serves the query.
     Consulta q(&c);
     q.definirSQL(QStringLiteral(
-        "update vendaitem ite set ite_008 = 'S' "
+        "update vendaitem ite set ite_008 = 'S', reserva_producao = :res, reserva_terminal = :terminal, "
+        "       reserva_data_hora = localtimestamp "
         "  from (select i.emp_001, i.ven_001, i.ite_001 "
         "          FROM VENDA VEN "
         "          join vendaitem i on i.emp_001 = VEN.emp_001 and i.ven_001 = VEN.ven_001 "
@@ -621,9 +682,9 @@ bool Reservar(const TTerminalProducao& t, int nOpcao, QList<PedidoReservado>& pe
                      "         for update of i skip locked) pend "
                      " where ite.emp_001 = pend.emp_001 and ite.ven_001 = pend.ven_001 and ite.ite_001 = pend.ite_001 "
                      "returning ite.ven_001, ite.ite_013, ite.ite_001, ite.quantidade_impressao, ite.ite_002"));
+    q.parametro(QStringLiteral("res"), token);
+    q.parametro(QStringLiteral("terminal"), t.terminal);
     q.parametro(QStringLiteral("emp"), t.empresa);
-    if (nOpcao == 2)
-        q.parametro(QStringLiteral("terminal"), t.terminal);
     q.abrir();
 
     QMap<std::pair<int, int>, PedidoReservado> porPar;
@@ -633,6 +694,7 @@ bool Reservar(const TTerminalProducao& t, int nOpcao, QList<PedidoReservado>& pe
         p.empresa = t.empresa;
         p.venda = par.first;
         p.codigo = par.second;
+        p.reserva = token;
         ItemReservado i;
         i.item = q.inteiro(QStringLiteral("ite_001"));
         i.quantidade = q.decimal(QStringLiteral("quantidade_impressao"));
@@ -641,26 +703,58 @@ bool Reservar(const TTerminalProducao& t, int nOpcao, QList<PedidoReservado>& pe
         i.vendida = q.decimal(QStringLiteral("ite_002"));
         p.itens.append(i);
     }
-    pedidos.clear();
-    if (!porPar.isEmpty()) {
-        Consulta x(&c);
-        x.definirSQL(QStringLiteral("select pg_current_xact_id()::text as xid"));
-        x.abrir();
-        const QString xid = x.texto(QStringLiteral("xid"));
-        for (PedidoReservado& p : porPar) {  // by sale, then printer code
-            p.transacao = xid;
-            std::sort(p.itens.begin(), p.itens.end(), [](const ItemReservado& a, const ItemReservado& b) { return a.item < b.item; });
-            pedidos.append(p);
-        }
+    for (PedidoReservado& p : porPar) {
+        std::sort(p.itens.begin(), p.itens.end(), [](const ItemReservado& a, const ItemReservado& b) { return a.item < b.item; });
+        r.pedidos.append(p);
     }
-
-    // Written down before the claim commits: a claim that then fails to commit is known as such.
-    if (!antigos.isEmpty() || !pedidos.isEmpty())
-        GravarDiario(t.arquivoDiario, antigos + pedidos);
+    if (r.pedidos.isEmpty()) {
+        DestravarNaSessao(c, TipoTrava::ReservaCozinha, token);  // no item carries it
+        token = 0;
+    } else {
+        // A terminal that drops off the network (a power cut) leaves its session, and so its claim,
+        // open until the server notices; probing the idle connection makes that about a minute
+        // instead of the system's hours. (Without effect over a local socket, where nothing is lost.)
+        Consulta k(&c);
+        k.definirSQL(QStringLiteral("select set_config('tcp_keepalives_idle', '30', false), "
+                                    "set_config('tcp_keepalives_interval', '10', false), "
+                                    "set_config('tcp_keepalives_count', '3', false)"));
+        k.abrir();
+    }
+    r.token = token;
     tr.confirmar();
-    if (!antigos.isEmpty() || !pedidos.isEmpty())
-        GravarDiario(t.arquivoDiario, adiados + pedidos);
+    confirmado = true;
+
+    // Only now: had the transaction failed, the claims they settled would still be theirs.
+    for (std::int32_t antigo : std::as_const(r.liberar))
+        DestravarNaSessao(c, TipoTrava::ReservaCozinha, antigo);
+    if (restantes.size() != diario.size()) {
+        diario = restantes;
+        GravarDiario(t.arquivoDiario, diario);
+    }
     return true;
+}
+
+// The claim: one short transaction. False when another terminal is claiming right now. `diario` is the
+// terminal's file of printed orders, brought up to date.
+bool Reservar(const TTerminalProducao& t, int nOpcao, Reserva& r, QList<PedidoReservado>& diario)
+{
+    std::int32_t token = 0;
+    bool confirmado = false;
+    try {
+        return ReservarNaTransacao(t, nOpcao, r, diario, token, confirmado);
+    } catch (...) {
+        // A claim that did not commit leaves no item carrying its token: its lock goes. (On a broken
+        // connection the lock has gone with the session already.)
+        if (token != 0 && !confirmado) {
+            try {
+                DestravarNaSessao(*t.conexao, TipoTrava::ReservaCozinha, token);
+            } catch (const plat::EAbort&) {
+                throw;
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
 }
 
 }  // namespace
@@ -689,10 +783,11 @@ void DespacharPedidosProducao(const TTerminalProducao& t, int nOpcao)
     const int vias = qMax(1, LerConfigInteiro(QStringLiteral("EDQTDEVIASPRODUCAO"), cfg, 1));
     const bool expandido = LerConfigLogico(QStringLiteral("CKIMPRESSAOPRODUCAOEXPANDIDO"), cfg, false);
 
-    QList<PedidoReservado> pedidos;
-    QList<PedidoReservado> adiados;
-    if (!Reservar(t, nOpcao, pedidos, adiados))
+    QList<PedidoReservado> diario = LerDiario(t.arquivoDiario);
+    Reserva reserva;
+    if (!Reservar(t, nOpcao, reserva, diario))
         return;
+    const QList<PedidoReservado>& pedidos = reserva.pedidos;
     if (t.aposReservar)
         t.aposReservar();
 
@@ -705,7 +800,6 @@ void DespacharPedidosProducao(const TTerminalProducao& t, int nOpcao)
             reservados.insert({p.venda, i.item}, i);
     }
 
-    QList<PedidoReservado> abertos = pedidos;
     for (const PedidoReservado& reservado : std::as_const(pedidos)) {
         const TPapelProducao* papel = PapelProducao(reservado.codigo);
         const QString nomeImpressora = LerConfigTexto(papel->chaveImpressora, cfg);
@@ -759,20 +853,19 @@ void DespacharPedidosProducao(const TTerminalProducao& t, int nOpcao)
             }
         }
 
-        const auto esteIndice = [&] {
-            for (qsizetype i = 0; i < abertos.size(); ++i)
-                if (abertos.at(i).venda == reservado.venda && abertos.at(i).codigo == reservado.codigo)
-                    return i;
-            return qsizetype(-1);
-        };
         if (impresso) {
-            abertos[esteIndice()].impresso = true;
-            GravarDiario(t.arquivoDiario, adiados + abertos);
+            // Written down first: should the mark not reach the database, this terminal's next run
+            // marks the order instead of printing it again.
+            GravarDiario(t.arquivoDiario, diario + QList<PedidoReservado>{reservado});
             MarcarImpresso(*t.conexao, reservado);
+            GravarDiario(t.arquivoDiario, diario);
         } else {
             DevolverNaoImpresso(*t.conexao, reservado);
         }
-        abertos.removeAt(esteIndice());
-        GravarDiario(t.arquivoDiario, adiados + abertos);
     }
+
+    // Every order of the claim is settled: nothing carries the token any more. A run that ended before
+    // this point keeps it, and its session's next run settles what is left.
+    if (reserva.token != 0)
+        DestravarNaSessao(*t.conexao, TipoTrava::ReservaCozinha, reserva.token);
 }

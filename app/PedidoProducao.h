@@ -106,10 +106,11 @@ void LerIngredientesProducao(plat::Conexao& conexao, int empresa, TPedidoProduca
 struct TTerminalProducao {
     plat::Conexao* conexao = nullptr;
     int empresa = 0;
-    QString terminal;       // this computer's name (items entered here, option 2)
+    QString terminal;       // this computer's name (items entered here, option 2; the claims it records)
     QString arquivoConfig;  // the terminal's settings file
-    // The orders this terminal has claimed and not yet finished, kept so that a run that never
-    // finished (the program closed or crashed while printing) puts them back on the next run.
+    // The orders this terminal printed and has not yet marked printed, kept so that its next run marks
+    // them instead of printing them again when the run ended (an error, the program closed) between the
+    // two. Also the lock of one run at a time per program folder.
     QString arquivoDiario;
     // The role's POS printer file (CONF/IMP_<papel>.xml).
     std::function<QString(const QString& papel)> arquivoImpressora;
@@ -124,6 +125,8 @@ struct TTerminalProducao {
 
 // One run: nOpcao 1 prints the items sent from every terminal, 2 only those entered on this one. A run
 // that finds another terminal (or another program of this folder) claiming orders does nothing: the
-// other takes them. Database errors end the run; the orders claimed and not printed are put back by
-// the next one.
+// other takes them. Each run first takes back the claims whose terminal's session has ended, whichever
+// terminal made them, and those its own session left unsettled. Database errors end the run; the
+// orders claimed and not printed are taken back by the next run of this session, or of any terminal
+// once this session has ended.
 void DespacharPedidosProducao(const TTerminalProducao& terminal, int nOpcao);

@@ -9,6 +9,9 @@ enum class TipoTrava : std::int32_t {
     SorteioChave = 1,      // drawing the next max+1 key of a table within a company
     DespachoCozinha = 2,   // one kitchen-order dispatch run per company at a time
     ItemCaixa = 3,         // the next movement number of a cash register
+    // Held at session level by the terminal whose dispatch run holds kitchen-order claims, keyed by
+    // the claim's token (vendaitem.reserva_producao): free, the claim is stale.
+    ReservaCozinha = 4,
 };
 
 inline void TravarNaTransacao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)
@@ -19,4 +22,19 @@ inline void TravarNaTransacao(plat::Conexao& c, TipoTrava tipo, std::int32_t cha
 inline bool TentarTravarNaTransacao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)
 {
     return plat::TentarTravarNaTransacao(c, static_cast<std::int32_t>(tipo), chave);
+}
+
+inline bool TentarTravarNaSessao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)
+{
+    return plat::TentarTravarNaSessao(c, static_cast<std::int32_t>(tipo), chave);
+}
+
+inline void DestravarNaSessao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)
+{
+    plat::DestravarNaSessao(c, static_cast<std::int32_t>(tipo), chave);
+}
+
+inline plat::DetentorTrava DetentorDaTrava(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)
+{
+    return plat::DetentorDaTrava(c, static_cast<std::int32_t>(tipo), chave);
 }

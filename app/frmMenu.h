@@ -86,7 +86,7 @@ public:
     // 1: the items of every terminal; 2: only the items entered on this terminal.
     void ImprimePedidoProducao(int nOpcao);
     void ImprimePrefechamentoMobile();
-    // The orders this terminal claimed and has not finished printing (CONF/PEDIDOS_PRODUCAO.json).
+    // The orders this terminal printed and has not yet marked printed (CONF/PEDIDOS_PRODUCAO.json).
     static QString ArquivoPedidosEmImpressao();
     // Report-mode printing of one copy of an order on a printer queue (plat::ImprimirRelatorio by
     // default; tests print to PDF).

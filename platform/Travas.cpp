@@ -48,4 +48,42 @@ bool TentarTravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave
     return q.logico(QStringLiteral("ok"));
 }
 
+bool TentarTravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave)
+{
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral("select pg_try_advisory_lock(:espaco, :chave) as ok"));
+    q.parametro(QStringLiteral("espaco"), espaco);
+    q.parametro(QStringLiteral("chave"), chave);
+    q.abrir();
+    return q.logico(QStringLiteral("ok"));
+}
+
+void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave)
+{
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral("select pg_advisory_unlock(:espaco, :chave) as ok"));
+    q.parametro(QStringLiteral("espaco"), espaco);
+    q.parametro(QStringLiteral("chave"), chave);
+    q.abrir();
+}
+
+DetentorTrava DetentorDaTrava(Conexao& c, std::int32_t espaco, std::int32_t chave)
+{
+    // The two-key form is listed with objsubid 2 and its keys as oids (a negative key wraps round).
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral(
+        "select coalesce(bool_or(pid = pg_backend_pid()), false) as esta, "
+        "       coalesce(bool_or(pid <> pg_backend_pid()), false) as outra "
+        "  from pg_locks "
+        " where locktype = 'advisory' and granted and objsubid = 2 "
+        "   and database = (select oid from pg_database where datname = current_database()) "
+        "   and classid = cast(cast(:espaco as integer) as oid) and objid = cast(cast(:chave as integer) as oid)"));
+    q.parametro(QStringLiteral("espaco"), espaco);
+    q.parametro(QStringLiteral("chave"), chave);
+    q.abrir();
+    if (q.logico(QStringLiteral("outra")))
+        return DetentorTrava::OutraSessao;
+    return q.logico(QStringLiteral("esta")) ? DetentorTrava::EstaSessao : DetentorTrava::Nenhum;
+}
+
 }  // namespace plat

@@ -1,7 +1,11 @@
 #pragma once
-// Advisory locks on the shared database, taken inside a transaction and released with it. A lock has
-// two keys: the space (one per kind of work, chosen by the callers) and the key within that space, so
-// two kinds of work never collide on one lock.
+// Advisory locks on the shared database. A lock has two keys: the space (one per kind of work, chosen
+// by the callers) and the key within that space, so two kinds of work never collide on one lock.
+//
+// A transaction lock is released with its transaction. A session lock is held by the session until it
+// is released or the session ends, however it ends (a closed connection, a killed program, a lost
+// network once the server notices), and whatever its transactions do: another session can tell from
+// it whether its holder is still there.
 #include <QString>
 #include <cstdint>
 
@@ -16,5 +20,15 @@ std::int32_t ChaveTrava(const QString& texto, std::int32_t numero);
 void TravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave);
 // Takes the lock when it is free; false when another terminal holds it.
 bool TentarTravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave);
+
+// Takes the session lock when no other session holds it; false when one does. A session that holds
+// it already takes it once more (each take needs its release).
+bool TentarTravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave);
+// Gives back one take of a session lock this session holds.
+void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave);
+
+enum class DetentorTrava { Nenhum, EstaSessao, OutraSessao };
+// Who holds the lock now (at session or transaction level), without taking it.
+DetentorTrava DetentorDaTrava(Conexao& c, std::int32_t espaco, std::int32_t chave);
 
 }  // namespace plat

@@ -141,6 +141,12 @@ create table vendaitem (
   quantidade_impressao numeric(15,3),
   -- the terminal that wrote (or last moved) the line
   ite_comp varchar(100),
+  -- A kitchen-order dispatch run's claim of the line while it prints (ite_008 S with ite_011 S): the
+  -- terminal, the moment, and the token of the session lock the claiming run holds until the claim is
+  -- settled. A claim whose lock nobody holds is stale, and the next run of any terminal takes it back.
+  reserva_terminal varchar(100),
+  reserva_data_hora timestamp without time zone,
+  reserva_producao integer,
   b_70pc_valor_unit boolean default false,
   numero_pedido integer,
   b_producao boolean default true,
@@ -170,6 +176,11 @@ create table vendaitem (
 -- values for the index to serve it; ite_comp serves the terminal that prints only its own lines.
 create index ix_vendaitem_pendente_producao on vendaitem (emp_001, ven_001, ite_013, ite_comp)
   where ite_008 = 'N' and ite_011 = 'S' and sit_001 = 4;
+
+-- Every dispatch run asks for the claims of its company, to take back the stale ones; only the few
+-- lines claimed at that moment are in this index.
+create index ix_vendaitem_reserva_producao on vendaitem (emp_001, reserva_producao)
+  where ite_008 = 'S' and ite_011 = 'S';
 
 -- The three flags are far from independent: lines cancelled while they waited keep ite_011 S and
 -- pile up over the years. Judged one by one, the flags make the planner expect thousands of pending

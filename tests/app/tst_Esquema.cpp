@@ -163,7 +163,8 @@ const Tabela tabelas[] = {
      "emp_001 ven_001 ite_001 mat_001 ite_002 ite_003 ite_005 desconto acrescimo ite_006 ite_008 ite_011 ite_012 "
      "ite_013 ite_009 ite_004 ite_007 ite_010 mat_002 mat_003 com_001 pes_001 gar_001 sit_001 "
      "id_usuario_cancelamento justificativa_cancelamento data_hora_lancamento tamanho b_venda_tamanho "
-     "item_fracionado quantidade_impressao ite_comp b_70pc_valor_unit numero_pedido b_producao b_entregue "
+     "item_fracionado quantidade_impressao ite_comp reserva_terminal reserva_data_hora reserva_producao "
+     "b_70pc_valor_unit numero_pedido b_producao b_entregue "
      "orm_codigo cst_consumidor cso_codigo icms_perc icms_valor pis_codigo_saida pis_perc pis_valor "
      "cof_codigo_saida cofins_perc cofins_valor mod_codigo cfop_consumidor redbasecalcst redbasecalcicms",
      "emp_001 ven_001 ite_001"},
@@ -229,6 +230,9 @@ TEST_F(Esquema, TiposDeDinheiroQuantidadeEMomento)
         {"vendaitem", "quantidade_impressao", "numeric(15,3)"},
         {"vendaitem", "ite_008", "character varying(1)"},
         {"vendaitem", "icms_perc", "numeric(10,2)"},
+        {"vendaitem", "reserva_producao", "integer"},  // the key of an advisory lock
+        {"vendaitem", "reserva_terminal", "character varying(100)"},  // as ite_comp
+        {"vendaitem", "reserva_data_hora", "timestamp without time zone"},
         {"materiais", "gtin", "character(50)"},
         {"materiais", "mat_018", "numeric(10,2)"},
         {"materiais", "tara_balanca", "numeric(10,3)"},
@@ -433,6 +437,9 @@ TEST_F(Esquema, OsCaminhosQuentesTemIndiceQueOsServe)
          "ix_vendaitem_pendente_producao"},
         {"pedidos deste terminal", pendentes + QStringLiteral(" AND ITE.ITE_011 ='S' AND ITE.ITE_COMP = $2"),
          "(1, 'CAIXA01')", "ix_vendaitem_pendente_producao"},
+        {"pedidos reservados",
+         QStringLiteral("select distinct reserva_producao from vendaitem where emp_001 = $1 and ite_008 = 'S' and ite_011 = 'S'"),
+         "(1)", "ix_vendaitem_reserva_producao"},
         {"venda aberta da mesa",
          QStringLiteral("select ven_001 from venda where emp_001 = $1 and ven_024 = 'M' and sit_001 in (8, 21) "
                         "and ven_025 = $2"),

@@ -14,6 +14,7 @@
 #include <Relatorio.h>
 #include <RelatorioPdf.h>
 #include <Sql.h>
+#include <VOZaDevice.h>
 #include <VOZaPosPrinter.h>
 
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QTcpSocket>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 using plat::Decimal;
@@ -295,6 +297,34 @@ protected:
                                 .arg(empresa)
                                 .arg(venda)
                                 .arg(item));
+    }
+
+    // The claim recorded on an item: the claiming terminal, whether it has a moment and a token.
+    QString reserva(int venda, int item)
+    {
+        return banco->valor(QStringLiteral("select coalesce(reserva_terminal, '-') "
+                                           "  || case when reserva_data_hora is null then '/sem hora' else '/com hora' end "
+                                           "  || case when reserva_producao is null then '/sem chave' else '/com chave' end "
+                                           "from vendaitem where emp_001 = 1 and ven_001 = %1 and ite_001 = %2")
+                                .arg(venda)
+                                .arg(item));
+    }
+
+    std::int32_t chaveDaReserva(int venda, int item)
+    {
+        return banco->valor(QStringLiteral("select reserva_producao from vendaitem where emp_001 = 1 and ven_001 = %1 "
+                                           "and ite_001 = %2")
+                                .arg(venda)
+                                .arg(item))
+            .toInt();
+    }
+
+    // The server ends a closed session on its own time: once the claim's lock can be taken, it has.
+    void esperarFimDaSessao(std::int32_t chave)
+    {
+        auto c = banco->novaConexao(QStringLiteral("espera"));
+        plat::Transacao tr(c.get());
+        TravarNaTransacao(*c, TipoTrava::ReservaCozinha, chave);
     }
 
     // A dispatch run of the main window; the printer it left active is closed, so every job is complete.
@@ -865,7 +895,12 @@ public:
             const QString arquivo = TfrmMenu::ArquivoImpressora(papel);
             impressora->Desativar();
             impressora->SetModelo(TVOZaPosPrinterModelo::ppTexto);
-            impressora->SetPorta(LerConfigTexto(QStringLiteral("PORTA"), arquivo));
+            if (portaFalsa) {
+                impressora->SetPorta(QStringLiteral("DLL"));
+                impressora->Device()->HookEnviaString = portaFalsa;
+            } else {
+                impressora->SetPorta(LerConfigTexto(QStringLiteral("PORTA"), arquivo));
+            }
             impressora->ColunasFonteNormal = LerConfigInteiro(QStringLiteral("COLUNAS"), arquivo);
             impressora->SetTraduzirTags(true);
             impressora->PaginaDeCodigo = TVOZaPosPaginaCodigo::pc1252;
@@ -883,6 +918,8 @@ public:
     std::unique_ptr<plat::Conexao> conexao;
     std::unique_ptr<TVOZaPosPrinter> impressora;
     TTerminalProducao t;
+    // When set, every role prints on this port instead of its own printer.
+    std::function<void(const QByteArray&)> portaFalsa;
 };
 
 TEST_F(DespachoProducao, DoisTerminaisNuncaImprimemOMesmoPedido)
@@ -1001,13 +1038,6 @@ TEST_F(DespachoProducao, DoisTerminaisAoMesmoTempo)
 
 // ---- A run that did not finish ----
 
-QJsonObject LerJson(const QString& arquivo)
-{
-    QFile f(arquivo);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
 void GravarJson(const QString& arquivo, const QJsonObject& o)
 {
     QFile f(arquivo);
@@ -1023,8 +1053,9 @@ TEST_F(DespachoProducao, ExecucaoInterrompidaEhRetomadaNaProxima)
     EXPECT_THROW(menu->ImprimePedidoProducao(1), plat::Erro);
     menu->aposReservarPedidos = nullptr;
     EXPECT_EQ(estado(1, 1), QStringLiteral("S/S/2.000"));  // claimed: no other terminal takes it
-    const QJsonObject diario = LerJson(TfrmMenu::ArquivoPedidosEmImpressao());
-    ASSERT_EQ(diario.value(QStringLiteral("pedidos")).toArray().size(), 2);  // kitchen and bar
+    for (int item : {1, 2, 3})
+        EXPECT_EQ(reserva(1, item), NomeComputador() + QStringLiteral("/com hora/com chave")) << item;
+    EXPECT_FALSE(QFile::exists(TfrmMenu::ArquivoPedidosEmImpressao()));  // nothing printed yet
 
     OutroTerminal outro(*banco, pasta(), QStringLiteral("TERMINAL2"));
     outro.imprimir();
@@ -1037,6 +1068,7 @@ TEST_F(DespachoProducao, ExecucaoInterrompidaEhRetomadaNaProxima)
     EXPECT_TRUE(cozinha->trabalhos().at(0).contains(QStringLiteral("101-X-BURGUER")));
     EXPECT_EQ(estado(1, 1), QStringLiteral("S/N/0.000"));
     EXPECT_EQ(estado(1, 3), QStringLiteral("S/N/0.000"));
+    EXPECT_EQ(reserva(1, 1), QStringLiteral("-/sem hora/sem chave"));
     EXPECT_FALSE(QFile::exists(TfrmMenu::ArquivoPedidosEmImpressao()));
 }
 
@@ -1046,17 +1078,17 @@ TEST_F(DespachoProducao, RetomadaDePedidoJaImpressoSoMarca)
     menu->aposReservarPedidos = [] { throw plat::Erro(QStringLiteral("interrompido")); };
     EXPECT_THROW(menu->ImprimePedidoProducao(1), plat::Erro);
     menu->aposReservarPedidos = nullptr;
-    // As if the kitchen order had printed and the program ended before marking it.
-    QJsonObject diario = LerJson(TfrmMenu::ArquivoPedidosEmImpressao());
-    QJsonArray pedidos = diario.value(QStringLiteral("pedidos")).toArray();
-    for (int i = 0; i < pedidos.size(); ++i) {
-        QJsonObject p = pedidos.at(i).toObject();
-        if (p.value(QStringLiteral("impressora")).toInt() == 2)
-            p.insert(QStringLiteral("impresso"), true);
-        pedidos[i] = p;
-    }
-    diario.insert(QStringLiteral("pedidos"), pedidos);
-    GravarJson(TfrmMenu::ArquivoPedidosEmImpressao(), diario);
+    // As if the kitchen order had printed and the run ended before marking it: the entry the run
+    // writes before it marks.
+    const QJsonObject item1{{QStringLiteral("item"), 1}, {QStringLiteral("quantidade"), QStringLiteral("2.000")}};
+    const QJsonObject item2{{QStringLiteral("item"), 2}, {QStringLiteral("quantidade"), QStringLiteral("1.000")}};
+    GravarJson(TfrmMenu::ArquivoPedidosEmImpressao(),
+               QJsonObject{{QStringLiteral("pedidos"),
+                            QJsonArray{QJsonObject{{QStringLiteral("empresa"), 1},
+                                                   {QStringLiteral("venda"), 1},
+                                                   {QStringLiteral("impressora"), 2},
+                                                   {QStringLiteral("reserva"), chaveDaReserva(1, 1)},
+                                                   {QStringLiteral("itens"), QJsonArray{item1, item2}}}}}});
 
     imprimir();
     EXPECT_TRUE(cozinha->trabalhos().isEmpty());
@@ -1064,13 +1096,14 @@ TEST_F(DespachoProducao, RetomadaDePedidoJaImpressoSoMarca)
     EXPECT_EQ(estado(1, 1), QStringLiteral("S/N/0.000"));
     EXPECT_EQ(estado(1, 2), QStringLiteral("S/N/0.000"));
     EXPECT_EQ(estado(1, 3), QStringLiteral("S/N/0.000"));
+    EXPECT_FALSE(QFile::exists(TfrmMenu::ArquivoPedidosEmImpressao()));
 }
 
-// A claim written down whose transaction then rolled back is dropped: it must not release the same
-// items claimed since by another terminal.
+// An entry of the file that names no claim still standing is dropped: it must neither release nor mark
+// the same items claimed since by another terminal. Either an older program's entry for a claim whose
+// transaction rolled back, or an order printed under a claim that another terminal has taken back.
 TEST_F(DespachoProducao, ReservaQueNaoConfirmouEhDescartada)
 {
-    vendaMesa();
     QString xid;
     {
         auto c = banco->novaConexao(QStringLiteral("desfeita"));
@@ -1080,23 +1113,153 @@ TEST_F(DespachoProducao, ReservaQueNaoConfirmouEhDescartada)
         q.abrir();
         xid = q.texto(QStringLiteral("xid"));
     }  // rolled back
-    OutroTerminal outro(*banco, pasta(), QStringLiteral("TERMINAL2"));
-    outro.t.aposReservar = [&] {
-        const QJsonObject item1{{QStringLiteral("item"), 1}, {QStringLiteral("quantidade"), QStringLiteral("2.000")}};
-        GravarJson(TfrmMenu::ArquivoPedidosEmImpressao(),
-                   QJsonObject{{QStringLiteral("pedidos"),
-                                QJsonArray{QJsonObject{{QStringLiteral("empresa"), 1},
-                                                       {QStringLiteral("venda"), 1},
-                                                       {QStringLiteral("impressora"), 2},
-                                                       {QStringLiteral("transacao"), xid},
-                                                       {QStringLiteral("impresso"), false},
-                                                       {QStringLiteral("itens"), QJsonArray{item1}}}}}});
-        imprimir();  // this terminal's run, while the other prints
+    const QJsonObject item1{{QStringLiteral("item"), 1}, {QStringLiteral("quantidade"), QStringLiteral("2.000")}};
+    const QJsonObject pedido{{QStringLiteral("empresa"), 1},
+                             {QStringLiteral("venda"), 1},
+                             {QStringLiteral("impressora"), 2},
+                             {QStringLiteral("itens"), QJsonArray{item1}}};
+    const struct {
+        const char* caso;
+        QJsonObject campos;
+    } casos[] = {
+        {"programa anterior", {{QStringLiteral("transacao"), xid}, {QStringLiteral("impresso"), false}}},
+        {"reserva retomada", {{QStringLiteral("reserva"), 977}}},  // nobody holds it, no item carries it
     };
-    outro.imprimir();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TearDown();
+        SetUp();
+        vendaMesa();
+        OutroTerminal outro(*banco, pasta(), QStringLiteral("TERMINAL2"));
+        outro.t.aposReservar = [&] {
+            QJsonObject p = pedido;
+            for (auto i = c.campos.begin(); i != c.campos.end(); ++i)
+                p.insert(i.key(), i.value());
+            GravarJson(TfrmMenu::ArquivoPedidosEmImpressao(), QJsonObject{{QStringLiteral("pedidos"), QJsonArray{p}}});
+            imprimir();  // this terminal's run, while the other prints
+            EXPECT_EQ(estado(1, 1), QStringLiteral("S/S/2.000"));
+        };
+        outro.imprimir();
+        EXPECT_EQ(Ocorrencias(cozinha->tudo(), QStringLiteral("101-X-BURGUER")), 1);
+        EXPECT_EQ(estado(1, 1), QStringLiteral("S/N/0.000"));
+        EXPECT_FALSE(QFile::exists(TfrmMenu::ArquivoPedidosEmImpressao()));
+    }
+}
+
+// ---- Claims whose terminal is gone ----
+
+// The first terminal claims the orders and dies before printing: its connection closes and its file
+// is lost. Whichever terminal runs next takes the claim back and prints it, once.
+TEST_F(DespachoProducao, ReservaDeTerminalQueMorreuEhImpressaPorOutro)
+{
+    vendaMesa();
+    std::int32_t chave = 0;
+    {
+        OutroTerminal morto(*banco, pasta(), QStringLiteral("TERMINAL_A"));
+        morto.t.aposReservar = [&] {
+            chave = chaveDaReserva(1, 1);
+            for (int item : {1, 2, 3})
+                EXPECT_EQ(reserva(1, item), QStringLiteral("TERMINAL_A/com hora/com chave")) << item;
+            // A terminal cut off the network is noticed by the server within a minute.
+            plat::Consulta k(morto.conexao.get());
+            k.definirSQL(QStringLiteral("select current_setting('tcp_keepalives_idle') as s"));
+            k.abrir();
+            EXPECT_EQ(k.texto(QStringLiteral("s")), QStringLiteral("30"));
+            k.fechar();
+            morto.conexao->desconectar();
+            QFile::remove(morto.t.arquivoDiario);
+            throw plat::Erro(QStringLiteral("queda"));
+        };
+        EXPECT_THROW(morto.imprimir(), plat::Erro);
+    }
+    EXPECT_EQ(estado(1, 1), QStringLiteral("S/S/2.000"));
+    ASSERT_NE(chave, 0);
+    esperarFimDaSessao(chave);
+
+    imprimir();
+    ASSERT_EQ(cozinha->trabalhos().size(), 1);
+    ASSERT_EQ(bar->trabalhos().size(), 1);
     EXPECT_EQ(Ocorrencias(cozinha->tudo(), QStringLiteral("101-X-BURGUER")), 1);
+    EXPECT_EQ(Ocorrencias(cozinha->tudo(), QStringLiteral("102-BATATA FRITA")), 1);
+    EXPECT_EQ(Ocorrencias(bar->tudo(), QStringLiteral("201-CERVEJA LATA")), 1);
+    for (int item : {1, 2, 3}) {
+        EXPECT_EQ(estado(1, item), QStringLiteral("S/N/0.000")) << item;
+        EXPECT_EQ(reserva(1, item), QStringLiteral("-/sem hora/sem chave")) << item;
+    }
+    // Nothing is left for any terminal, the one that died included once it is back.
+    imprimir();
+    OutroTerminal devolta(*banco, pasta(), QStringLiteral("TERMINAL_A"));
+    devolta.imprimir();
+    EXPECT_EQ(cozinha->trabalhos().size(), 1);
+    EXPECT_EQ(bar->trabalhos().size(), 1);
+}
+
+// Items claimed by no run (as an older program left them) are taken back too.
+TEST_F(DespachoProducao, ReservaSemRegistroEhRetomada)
+{
+    inserirVenda({.id = 1, .tipo = "M", .numero = 15, .mesa = 5});
+    inserirItem({.venda = 1, .item = 1, .material = 10, .impresso = true});
+    inserirItem({.venda = 1, .item = 2, .material = 11, .enviado = false, .impresso = true, .quantidadeImpressao = "0"});
+    imprimir();
+    ASSERT_EQ(cozinha->trabalhos().size(), 1);
+    EXPECT_TRUE(cozinha->trabalhos().at(0).contains(QStringLiteral("101-X-BURGUER")));
+    EXPECT_FALSE(cozinha->trabalhos().at(0).contains(QStringLiteral("BATATA")));  // printed long ago
     EXPECT_EQ(estado(1, 1), QStringLiteral("S/N/0.000"));
-    EXPECT_FALSE(QFile::exists(TfrmMenu::ArquivoPedidosEmImpressao()));
+    EXPECT_EQ(estado(1, 2), QStringLiteral("S/N/0.000"));
+}
+
+// While the claiming terminal is alive its printer may take as long as it takes: the other terminal
+// prints nothing of that order, only what was sent meanwhile.
+TEST_F(DespachoProducao, ReservaDeTerminalVivoComImpressoraLentaNaoSaiEmOutro)
+{
+    vendaMesa();
+    std::promise<void> imprimindo;
+    std::promise<void> liberar;
+    std::shared_future<void> liberado = liberar.get_future().share();
+    std::atomic<bool> avisou{false};
+    QByteArray recebido;
+    std::thread lento([&] {
+        try {
+            OutroTerminal t(*banco, pasta(), QStringLiteral("TERMINAL_A"));
+            t.portaFalsa = [&](const QByteArray& bytes) {
+                if (!avisou.exchange(true)) {
+                    imprimindo.set_value();
+                    liberado.wait();  // the printer is busy until the test lets it go
+                }
+                recebido += bytes;
+            };
+            t.imprimir();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        if (!avisou.exchange(true))
+            imprimindo.set_value();
+    });
+    imprimindo.get_future().wait();
+
+    inserirVenda({.id = 2, .tipo = "C", .numero = 16, .comanda = 4});
+    inserirItem({.venda = 2, .item = 1, .material = 30});
+    imprimir();
+    imprimir();
+    const QStringList naCozinha = cozinha->trabalhos();
+    ASSERT_EQ(naCozinha.size(), 1);
+    EXPECT_TRUE(naCozinha.at(0).contains(QStringLiteral("COMANDA 4")));
+    EXPECT_FALSE(naCozinha.at(0).contains(QStringLiteral("X-BURGUER")));
+    EXPECT_TRUE(bar->trabalhos().isEmpty());
+    EXPECT_EQ(estado(1, 1), QStringLiteral("S/S/2.000"));
+    EXPECT_EQ(estado(1, 3), QStringLiteral("S/S/3.000"));
+
+    liberar.set_value();
+    lento.join();
+    const QString doLento = TVOZaPosPrinter::AnsiParaTexto(recebido);
+    EXPECT_EQ(Ocorrencias(doLento, QStringLiteral("101-X-BURGUER")), 1);
+    EXPECT_EQ(Ocorrencias(doLento, QStringLiteral("201-CERVEJA LATA")), 1);
+    EXPECT_EQ(Ocorrencias(doLento, QStringLiteral("PIZZA")), 0);
+    for (int item : {1, 2, 3})
+        EXPECT_EQ(estado(1, item), QStringLiteral("S/N/0.000")) << item;
+    imprimir();
+    EXPECT_EQ(cozinha->trabalhos().size(), 1);
+    EXPECT_TRUE(bar->trabalhos().isEmpty());
 }
 
 // ---- Bills requested by mobile devices ----
