@@ -51,7 +51,7 @@ cluster_dir() {
     readlink "$h/pgdata"
     return 0
   fi
-  if [ -e "$h/pgdata" ] || [ "$(id -u)" -ne 0 ]; then
+  if [ "$(id -u)" -ne 0 ] || [ -n "$(ls -A "$h/pgdata" 2>/dev/null)" ]; then
     printf '%s\n' "$h/pgdata"
     return 0
   fi
@@ -97,7 +97,9 @@ EOF
 fi
 
 if [ "${KESTRUNOVA_NO_BUILD:-}" = 1 ]; then
-  [ -x "$setup" ] && [ -x "$build/bin/kestrunova" ] || die "KESTRUNOVA_NO_BUILD=1 but $build/bin holds no built program."
+  if [ ! -x "$setup" ] || [ ! -x "$build/bin/kestrunova" ]; then
+    die "KESTRUNOVA_NO_BUILD=1 but $build/bin holds no built program."
+  fi
 else
   ./scripts/deps.sh
   cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
@@ -162,6 +164,7 @@ first_setup() {
   if [ "$pgdata" != "$home/pgdata" ]; then
     mkdir -p "$shared_clusters"
     chmod 755 "$shared_clusters"
+    if [ -d "$home/pgdata" ]; then rmdir "$home/pgdata"; fi # empty, left by an earlier try
     ln -s "$pgdata" "$home/pgdata"
   fi
   printf '%s\n' "$admin_password" | pg_init_cluster "$pgdata" "$port" scram-sha-256
@@ -217,7 +220,7 @@ SQL
   printf '%s\n' "$role_password" |
     "$setup" servidor --servidor 127.0.0.1 --porta "$port" --usuario "$db_role" --banco kestrunova
   [ -f "$home/CONF/SERVER.XML" ] || die "kestrunova-setup servidor did not write $home/CONF/SERVER.XML."
-  unset PGPASSWORD admin_password role_password
+  unset PGHOST PGPORT PGUSER PGPASSWORD admin_password role_password
   setting_up=0
 
   cat <<EOF

@@ -166,7 +166,7 @@ case $caso in
     home=$tmp/nova
     clusters+=("$home/pgdata")
     verificar_pasta_nova "$home" "$home/pgdata"
-    [ -d "$home/pgdata" ] && [ ! -L "$home/pgdata" ] || falha "the cluster is not in $home/pgdata"
+    if [ ! -d "$home/pgdata" ] || [ -L "$home/pgdata" ]; then falha "the cluster is not in $home/pgdata"; fi
     KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
     if pg_is_running "$home/pgdata"; then falha "./run.sh stop left the cluster running"; fi
     ;;
