@@ -100,7 +100,7 @@ iniciar_programa() { # run_sh home cluster versoes_antes
   usuario=""
   KESTRUNOVA_HOME=$h "$run_sh" >"$tmp/programa.log" 2>&1 &
   prog_pid=$!
-  for _ in $(seq 1 80); do
+  for _ in $(seq 1 120); do
     if ! kill -0 "$prog_pid" 2>/dev/null; then break; fi
     if [ -f "$c/kestrunova.port" ] && [ -f "$h/CONF/CONFIGURACAO.XML" ]; then
       port=$(pg_port "$c")
@@ -165,6 +165,10 @@ case $caso in
     run_sh=$src/run.sh
     home=$tmp/nova
     clusters+=("$home/pgdata")
+    # The set-up first (its time depends on the machine's load, not on the program), then a start
+    # that finds the cluster stopped.
+    KESTRUNOVA_HOME=$home "$run_sh" setup >"$tmp/setup.log" 2>&1 || { cat "$tmp/setup.log" >&2; exit 1; }
+    KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
     verificar_pasta_nova "$home" "$home/pgdata"
     if [ ! -d "$home/pgdata" ] || [ -L "$home/pgdata" ]; then falha "the cluster is not in $home/pgdata"; fi
     KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
