@@ -171,7 +171,8 @@ first_setup() {
   write_access_rules
   port=$(pg_start_any_port "$pgdata")
 
-  export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGPASSWORD=$admin_password
+  # A set-up cut short is made again from nothing, so its statements need not wait for the disk.
+  export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGPASSWORD=$admin_password PGOPTIONS="-c synchronous_commit=off"
   # The role's password reaches psql through its environment, never its command line, and the
   # statement that holds it is kept out of the server's log even if it fails.
   KESTRUNOVA_ROLE_PASSWORD=$role_password pg_psql -d postgres -v role="$db_role" <<'SQL'
@@ -220,7 +221,7 @@ SQL
   printf '%s\n' "$role_password" |
     "$setup" servidor --servidor 127.0.0.1 --porta "$port" --usuario "$db_role" --banco kestrunova
   [ -f "$home/CONF/SERVER.XML" ] || die "kestrunova-setup servidor did not write $home/CONF/SERVER.XML."
-  unset PGHOST PGPORT PGUSER PGPASSWORD admin_password role_password
+  unset PGHOST PGPORT PGUSER PGPASSWORD PGOPTIONS admin_password role_password
   setting_up=0
 
   cat <<EOF
