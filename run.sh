@@ -3,9 +3,13 @@
 #
 #   ./run.sh        installs the missing packages, builds, prepares the program folder and starts
 #                   the program; the first time it also creates a local database and the first user
+#   ./run.sh setup  the same without starting the program: the folder is ready and its cluster runs
 #   ./run.sh stop   stops the local database cluster
 #
-# The program folder is ./var, or KESTRUNOVA_HOME when set.
+# The program folder is ./var, or KESTRUNOVA_HOME when set. KESTRUNOVA_BUILD_DIR names the build
+# folder (default ./build); with KESTRUNOVA_NO_BUILD=1 the programs already built there are used as
+# they are (no package check, no build). A new cluster listens on the first free port from
+# KESTRUNOVA_PGPORT (default 5432).
 set -euo pipefail
 
 caller_dir=$(pwd)
@@ -13,18 +17,57 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 root=$(pwd)
 . "$root/scripts/pg.sh"
 
+build=${KESTRUNOVA_BUILD_DIR:-$root/build}
+case $build in /*) ;; *) build=$caller_dir/$build ;; esac
 home=${KESTRUNOVA_HOME:-$root/var}
 case $home in /*) ;; *) home=$caller_dir/$home ;; esac
-pgdata=$home/pgdata
-setup=$root/build/bin/kestrunova-setup
+setup=$build/bin/kestrunova-setup
+
+# The database role the program logs in as. It owns the database and everything in it, and may
+# neither create roles nor databases nor act as a superuser.
+db_role=kestrunova
+# Clusters of program folders that the postgres system user cannot enter (root's own folders).
+shared_clusters=/var/lib/kestrunova
 
 die() {
   echo "run.sh: $*" >&2
   exit 1
 }
 
+# The cluster folder of a program folder that the postgres system user cannot enter: a name of its
+# own under /var/lib/kestrunova, the same every time for the same folder.
+private_cluster_dir() {
+  local id
+  id=$(printf '%s' "$1" | sha256sum | cut -c1-16)
+  printf '%s/%s\n' "$shared_clusters" "$id"
+}
+
+# Prints where the cluster of the program folder HOME is or will be: <home>/pgdata, or what that
+# link points at. A new cluster of a folder that the postgres system user cannot enter goes to
+# /var/lib/kestrunova (when run as root: otherwise the cluster belongs to whoever runs this).
+cluster_dir() {
+  local h=$1 other
+  if [ -L "$h/pgdata" ]; then
+    readlink "$h/pgdata"
+    return 0
+  fi
+  if [ "$(id -u)" -ne 0 ] || [ -n "$(ls -A "$h/pgdata" 2>/dev/null)" ]; then
+    printf '%s\n' "$h/pgdata"
+    return 0
+  fi
+  other=$(private_cluster_dir "$h")
+  if [ -f "$other/PG_VERSION" ] || ! (cd / && runuser -u postgres -- test -x "$h"); then
+    printf '%s\n' "$other"
+  else
+    printf '%s\n' "$h/pgdata"
+  fi
+}
+
+mode=run
 case ${1:-} in
   stop)
+    if [ -d "$home" ]; then home=$(cd "$home" && pwd -P); fi
+    pgdata=$(cluster_dir "$home")
     if [ -f "$pgdata/PG_VERSION" ] && pg_is_running "$pgdata"; then
       pg_stop "$pgdata"
       echo "The database cluster in $pgdata is stopped."
@@ -33,38 +76,45 @@ case ${1:-} in
     fi
     exit 0
     ;;
+  setup) mode=setup ;;
   "") ;;
   *)
-    echo "Usage: ./run.sh [stop]" >&2
+    echo "Usage: ./run.sh [setup|stop]" >&2
     exit 2
     ;;
 esac
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+if [ "$mode" = run ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   cat >&2 <<'EOF'
 run.sh: there is no display (DISPLAY and WAYLAND_DISPLAY are not set, nor QT_QPA_PLATFORM).
 Start it in one of these ways:
   QT_QPA_PLATFORM=vnc ./run.sh         the window is served over VNC: connect a viewer to port 5900
   xvfb-run -a ./run.sh                 on a virtual X display (package xvfb)
   QT_QPA_PLATFORM=offscreen ./run.sh   without any window (only for scripted checks)
+  ./run.sh setup                       only prepare the folder and the database
 EOF
   exit 1
 fi
 
-./scripts/deps.sh
+if [ "${KESTRUNOVA_NO_BUILD:-}" = 1 ]; then
+  if [ ! -x "$setup" ] || [ ! -x "$build/bin/kestrunova" ]; then
+    die "KESTRUNOVA_NO_BUILD=1 but $build/bin holds no built program."
+  fi
+else
+  ./scripts/deps.sh
+  cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
+  cmake --build "$build" --target kestrunova kestrunova-setup
+fi
 pg_find_bin
 
-cmake -S "$root" -B "$root/build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
-cmake --build "$root/build" --target kestrunova kestrunova-setup
-
 mkdir -p "$home"
-home=$(cd "$home" && pwd)
-pgdata=$home/pgdata
+home=$(cd "$home" && pwd -P)
+pgdata=$(cluster_dir "$home")
 export KESTRUNOVA_HOME=$home
 
 # The program's version as it records it in log_versao ("%d.%d.%d.%d"), from the build's configuration.
 program_version() {
-  local cache=$root/build/CMakeCache.txt part v=()
+  local cache=$build/CMakeCache.txt part v=()
   for part in MAJOR MINOR PATCH TWEAK; do
     v+=("$(sed -n "s/^CMAKE_PROJECT_VERSION_$part:STATIC=//p" "$cache")")
   done
@@ -79,25 +129,69 @@ random_password() {
   printf '%s' "$pw"
 }
 
-# First run: a local cluster in <home>/pgdata with database kestrunova, the first company and the
-# first user, and CONF/SERVER.XML pointing at it. A failure removes the cluster made so far, so
-# that the next run starts afresh.
-first_setup() {
-  local port db_password admin_password hash
+# Who may log in to a cluster made here: the program's role with its password over TCP, and the
+# superuser only through the cluster's unix socket as the system user that owns the cluster (peer).
+# The superuser has no password: nobody reaches it over the network.
+write_access_rules() {
+  local owner
+  if [ "$(id -u)" -eq 0 ]; then owner=postgres; else owner=$(id -un); fi
+  pg_write_conf "$pgdata" pg_hba.conf <<EOF
+# TYPE  DATABASE  USER      ADDRESS       METHOD
+local   all       postgres                peer map=dono
+host    all       all       127.0.0.1/32  scram-sha-256
+EOF
+  pg_write_conf "$pgdata" pg_ident.conf <<EOF
+# MAPNAME  SYSTEM-USERNAME  PG-USERNAME
+dono       $owner  postgres
+EOF
+}
 
-  port=$(pg_free_port 5432)
-  db_password=$(random_password 24)
+# First run: a local cluster with database kestrunova owned by the program's role, the first
+# company and the first user, and CONF/SERVER.XML pointing at it. A failure removes the cluster made
+# so far, so that the next run starts afresh.
+first_setup() {
+  local port admin_password role_password user_password hash
+
+  if [ "$pgdata" != "$home/pgdata" ]; then
+    echo "The postgres system user cannot enter $home: the database cluster goes to $pgdata."
+  fi
+  port=$(pg_free_port "${KESTRUNOVA_PGPORT:-5432}")
+  # The superuser's password serves the steps below only: it is dropped before the set-up ends.
+  admin_password=$(random_password 24)
+  role_password=$(random_password 24)
 
   setting_up=1
-  printf '%s\n' "$db_password" | pg_init_cluster "$pgdata" "$port" scram-sha-256
-  pg_start "$pgdata"
+  if [ "$pgdata" != "$home/pgdata" ]; then
+    mkdir -p "$shared_clusters"
+    chmod 755 "$shared_clusters"
+    if [ -d "$home/pgdata" ]; then rmdir "$home/pgdata"; fi # empty, left by an earlier try
+    ln -s "$pgdata" "$home/pgdata"
+  fi
+  printf '%s\n' "$admin_password" | pg_init_cluster "$pgdata" "$port" scram-sha-256
+  write_access_rules
+  port=$(pg_start_any_port "$pgdata")
 
-  export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGPASSWORD=$db_password
-  pg_psql -d postgres -c "create database kestrunova encoding 'UTF8' template template0"
+  # A set-up cut short is made again from nothing, so its statements need not wait for the disk.
+  export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGPASSWORD=$admin_password PGOPTIONS="-c synchronous_commit=off"
+  # The role's password reaches psql through its environment, never its command line, and the
+  # statement that holds it is kept out of the server's log even if it fails.
+  KESTRUNOVA_ROLE_PASSWORD=$role_password pg_psql -d postgres -v role="$db_role" <<'SQL'
+\getenv role_password KESTRUNOVA_ROLE_PASSWORD
+set log_statement = 'none';
+set log_min_error_statement = 'panic';
+create role :"role" login nosuperuser nocreaterole nocreatedb noreplication nobypassrls password :'role_password';
+\unset role_password
+create database kestrunova owner :"role" encoding 'UTF8' template template0;
+revoke all on database kestrunova from public;
+alter role postgres password null;
+SQL
+
+  # Everything in the database is made by the program's role, so that it owns it.
+  export PGUSER=$db_role PGPASSWORD=$role_password
   pg_apply_schema kestrunova
 
-  admin_password=$(random_password 10)
-  hash=$(printf '%s\n' "$admin_password" | "$setup" hash-senha)
+  user_password=$(random_password 10)
+  hash=$(printf '%s\n' "$user_password" | "$setup" hash-senha)
   [ -n "$hash" ] || die "kestrunova-setup hash-senha gave no hash."
 
   # Values reach the statements as psql variables only (:'hash' is quoted by psql).
@@ -124,18 +218,17 @@ select 'update usuarios set '
 commit;
 SQL
 
-  mkdir -p "$home/CONF"
-  printf '%s\n' "$db_password" |
-    "$setup" servidor --servidor 127.0.0.1 --porta "$port" --usuario postgres --banco kestrunova
+  printf '%s\n' "$role_password" |
+    "$setup" servidor --servidor 127.0.0.1 --porta "$port" --usuario "$db_role" --banco kestrunova
   [ -f "$home/CONF/SERVER.XML" ] || die "kestrunova-setup servidor did not write $home/CONF/SERVER.XML."
-  unset PGPASSWORD
+  unset PGHOST PGPORT PGUSER PGPASSWORD PGOPTIONS admin_password role_password
   setting_up=0
 
   cat <<EOF
 
 Kestrunova is set up in $home
-  database: kestrunova on 127.0.0.1:$port (cluster in $pgdata)
-  first login: user ADMIN, password $admin_password
+  database: kestrunova on 127.0.0.1:$port, user $db_role (cluster in $pgdata)
+  first login: user ADMIN, password $user_password
 This password is shown only this once: write it down.
 
 EOF
@@ -148,9 +241,14 @@ on_exit() {
   echo "run.sh: the first set-up failed; removing the unfinished cluster in $pgdata." >&2
   if [ -f "$pgdata/PG_VERSION" ] && pg_is_running "$pgdata"; then pg_stop "$pgdata" || true; fi
   rm -rf "$pgdata"
+  if [ -L "$home/pgdata" ]; then rm -f "$home/pgdata"; fi
   rm -f "$home/CONF/SERVER.XML"
 }
 trap on_exit EXIT
+
+# CONF holds the database password (protected) and the terminal's settings: its owner only.
+mkdir -p "$home/CONF"
+chmod -R go-rwx "$home/CONF" || echo "run.sh: $home/CONF could not be made private to its owner." >&2
 
 if [ ! -f "$home/CONF/SERVER.XML" ]; then
   if [ -d "$pgdata" ] && [ -n "$(ls -A "$pgdata" 2>/dev/null)" ]; then
@@ -163,7 +261,11 @@ fi
 # A folder whose SERVER.XML points elsewhere has no local cluster to start.
 if [ -f "$pgdata/PG_VERSION" ] && ! pg_is_running "$pgdata"; then
   pg_start "$pgdata"
-  echo "Database cluster started on 127.0.0.1:$(pg_port "$pgdata")."
+  echo "Database cluster started on 127.0.0.1:$(pg_port "$pgdata") (in $pgdata)."
 fi
 
-exec "$root/build/bin/kestrunova"
+if [ "$mode" = setup ]; then
+  echo "The program folder $home is ready; start the program with ./run.sh."
+  exit 0
+fi
+exec "$build/bin/kestrunova"

@@ -42,6 +42,10 @@ trap 'exit 143' TERM
 cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-test.XXXXXX")
 port=$(pg_free_port 55432)
 pg_init_cluster "$cluster" "$port" trust --no-sync
+# Everyone is trusted but the members of kestrunova_com_senha, who must give their password: the
+# tests of a wrong password log in as one of them.
+hba=$(cat "$cluster/pg_hba.conf")
+printf 'host all +kestrunova_com_senha 127.0.0.1/32 scram-sha-256\n%s\n' "$hba" | pg_write_conf "$cluster" pg_hba.conf
 # Nothing here has to survive a crash; the tests run many connections at once.
 pg_add_settings "$cluster" \
   "fsync = off" \
@@ -56,6 +60,7 @@ unset PGPASSWORD PGDATABASE PGSERVICE
 pg_psql -d postgres -c "create database kestrunova_modelo encoding 'UTF8' template template0"
 pg_apply_schema kestrunova_modelo
 pg_psql -d postgres -c "alter database kestrunova_modelo is_template true"
+pg_psql -d postgres -c "create role kestrunova_com_senha nologin"
 
 # The tests get their own variables; libpq's would silently redirect connections that the
 # tests mean to fail.
@@ -65,6 +70,7 @@ export KESTRUNOVA_TEST_PGHOST=127.0.0.1
 export KESTRUNOVA_TEST_PGPORT=$port
 export KESTRUNOVA_TEST_PGUSER=postgres
 export KESTRUNOVA_TEST_TEMPLATE=kestrunova_modelo
+export KESTRUNOVA_TEST_GRUPO_SENHA=kestrunova_com_senha
 
 # ctest and its tests run in a process group of their own, so that an interrupt or a stop stops
 # them at once (bash runs its traps only after the foreground command ends) before the cluster goes.

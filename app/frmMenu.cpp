@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -262,6 +263,7 @@ void TfrmMenu::gravarArquivoServidor(const QString& servidor, const QString& ban
 bool TfrmMenu::ConectaBanco()
 {
     QString servidor;
+    QString senha;
     const auto falha = [&servidor] {
         plat::MostrarMensagem(
             QStringLiteral("ATENÇÃO"),
@@ -273,9 +275,31 @@ bool TfrmMenu::ConectaBanco()
             plat::Icone::Aviso);
         return false;
     };
+    // The message above is the same whatever went wrong; the log keeps the real cause of each
+    // attempt, one line each. The driver's messages do not carry the password, but a cause is never
+    // trusted not to.
+    const auto registrar = [&senha](const QString& causa) {
+        QString texto = causa;
+        if (!senha.isEmpty())
+            texto.replace(senha, QStringLiteral("********"));
+        plat::RegistrarErro(QStringLiteral("TfrmMenu.ConectaBanco"), texto.simplified());
+    };
+    const auto tentar = [&](int tentativa) {
+        QString erro;
+        if (conexao.conectar(&erro))
+            return true;
+        registrar(QStringLiteral("tentativa %1 de 2, servidor \"%2\", porta %3, banco \"%4\", usuário \"%5\": %6")
+                      .arg(QString::number(tentativa), conexao.servidor, QString::number(conexao.porta),
+                           conexao.banco, conexao.usuario, erro));
+        return false;
+    };
     try {
-        QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("CONF")));
-        QString banco, senha;
+        const QString pastaConf = plat::CaminhoPrograma(QStringLiteral("CONF"));
+        if (!QFileInfo::exists(pastaConf) && QDir().mkpath(pastaConf)) {
+            // It will hold the database password: other users of the machine stay out.
+            QFile::setPermissions(pastaConf, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        QString banco;
         lerArquivoServidor(servidor, banco, senha);
         if (servidor.isEmpty() || banco.isEmpty() || senha.isEmpty()) {
             TfrmServidor dlg(this);
@@ -293,16 +317,19 @@ bool TfrmMenu::ConectaBanco()
         conexao.banco = banco;
         conexao.senha = senha;
         conexao.servidor = servidor;
-        if (conexao.conectar())
+        if (tentar(1))
             return true;
         QString endereco;
         ResolverEnderecoIP(servidor, endereco);
         conexao.banco = banco;
         conexao.senha = senha;
         conexao.servidor = endereco;
-        if (!endereco.isEmpty() && conexao.conectar())
+        if (endereco.isEmpty())
+            registrar(QStringLiteral("tentativa 2 de 2: o endereço IPv4 de \"%1\" não foi encontrado.").arg(servidor));
+        else if (tentar(2))
             return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        registrar(QString::fromUtf8(e.what()));
     }
     return falha();
 }

@@ -50,6 +50,11 @@ void RelatarErro(const std::exception& e)
     MostrarMensagem(QStringLiteral("Erro"), classe + QStringLiteral(": ") + mensagem, Icone::Erro);
 }
 
+void RegistrarErro(const QString& origem, const QString& mensagem)
+{
+    registrar(origem, mensagem);
+}
+
 void RelatarErroDesconhecido()
 {
     registrar(QStringLiteral("?"), QStringLiteral("erro desconhecido"));

@@ -30,5 +30,8 @@ bool ExecutarComando(const std::function<void()>& acao);
 // program folder.
 void RelatarErro(const std::exception& e);
 void RelatarErroDesconhecido();
+// Only the line in Log/erros.log, for a failure the user is told about in words of its own:
+// "<date>  <origem>: <mensagem>".
+void RegistrarErro(const QString& origem, const QString& mensagem);
 
 }  // namespace plat

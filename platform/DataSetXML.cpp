@@ -533,6 +533,13 @@ void TDataSetXML::salvar(const QString& caminho) const
     };
     if (!f.open(QIODevice::WriteOnly))
         throw falha();
+    // These files hold a terminal's settings and its protected database password: nobody else on
+    // the machine reads them, whatever the mode of the file they replace.
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const Erro e = falha();
+        f.cancelWriting();
+        throw e;
+    }
     if (f.write(dados) != dados.size()) {
         const Erro e = falha();
         f.cancelWriting();

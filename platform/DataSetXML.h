@@ -63,7 +63,8 @@ public:
     // source in the messages.
     void carregarDados(const QByteArray& dados, const QString& origem = QString());
     // Writes the whole table atomically (temporary file in the same folder, then renamed over the
-    // old one), so a failed save leaves the previous file intact. Throws plat::Erro on failure.
+    // old one), so a failed save leaves the previous file intact. The file is readable and writable
+    // by its owner only (mode 0600). Throws plat::Erro on failure.
     void salvar(const QString& caminho) const;
     // The data packet text that salvar writes (UTF-8).
     QByteArray dadosXML() const;

@@ -114,6 +114,14 @@ pg_add_settings() {
   printf '%s\n' "$@" >>"$dir/postgresql.conf"
 }
 
+# pg_write_conf DIR FILE: replaces the cluster's configuration file FILE (pg_hba.conf, pg_ident.conf)
+# with standard input; the file keeps its owner and mode. Takes effect at the next start.
+pg_write_conf() {
+  local dir=$1 name=$2 text
+  text=$(cat) || return 1
+  printf '%s\n' "$text" >"$dir/$name"
+}
+
 # pg_set_port DIR PORT: the port the cluster listens on from its next start.
 pg_set_port() {
   local dir=$1 port=$2

@@ -14,8 +14,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace {
 
@@ -89,6 +91,12 @@ TEST_F(TfrmMenuTeste, PrimeiraExecucaoPerguntaOServidorGravaProtegidoENaoPergunt
     EXPECT_TRUE(xml.contains("KSP1:")) << xml.constData();
     EXPECT_FALSE(xml.contains(senha.toUtf8()));
     EXPECT_TRUE(QFile::exists(pasta() + QStringLiteral("/CONF/CONFIGURACAO.XML")));
+    // The folder and its files are for the owner only.
+    const auto soDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto qualquerUm = QFileDevice::Permissions(0x7077);  // owner, group, others
+    EXPECT_EQ(QFileInfo(pasta() + QStringLiteral("/CONF")).permissions() & qualquerUm, soDono | QFileDevice::ExeOwner);
+    EXPECT_EQ(QFileInfo(pasta() + QStringLiteral("/CONF/SERVER.XML")).permissions() & qualquerUm, soDono);
+    EXPECT_EQ(QFileInfo(pasta() + QStringLiteral("/CONF/CONFIGURACAO.XML")).permissions() & qualquerUm, soDono);
 
     // The next start asks nothing and, with the same version, shows nothing.
     plat::LimparManipuladoresModais();
@@ -160,6 +168,63 @@ TEST_F(TfrmMenuTeste, FalhaNoRegistroDeVersaoTentaOEnderecoIPv4EDepoisAvisa)
     ResolverEnderecoIP(QStringLiteral("localhost"), endereco);
     EXPECT_FALSE(endereco.isEmpty());
     EXPECT_EQ(m->conexao.servidor, endereco);  // the second attempt went to the dotted address
+}
+
+// Whatever fails, the user reads the one message; the error log keeps each attempt's real cause,
+// and never the password.
+TEST_F(TfrmMenuTeste, FalhaDeConexaoGuardaACausaDeCadaTentativaNoLogDeErros)
+{
+    const QString grupo = qEnvironmentVariable("KESTRUNOVA_TEST_GRUPO_SENHA");
+    ASSERT_FALSE(grupo.isEmpty()) << "run the tests through ./test.sh";
+    const QString papel = banco->nome() + QStringLiteral("_senha");
+    banco->executar(QStringLiteral("create role %1 login password 'SenhaCerta-1' in role %2").arg(papel, grupo));
+    const auto semPapel = qScopeGuard([&] { banco->executar(QStringLiteral("drop role if exists %1").arg(papel)); });
+
+    const struct {
+        const char* nome;
+        const char* usuario;  // empty: the test server's
+        const char* senha;
+        const char* banco;    // empty: the test database
+        bool semLogVersao;
+        const char* causa;
+    } casos[] = {
+        {"senha errada", "papel", "SenhaErrada-77", "", false, "password authentication failed"},
+        {"banco ausente", "", "SenhaDoBanco-55", "kestrunova_banco_que_nao_existe", false, "does not exist"},
+        {"registro de versão", "", "SenhaDoBanco-55", "", true, "log_versao"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        testsupport::RespondedorTeste r;
+        QFile::remove(pasta() + QStringLiteral("/Log/erros.log"));
+        if (c.semLogVersao)
+            banco->executar(QStringLiteral("drop table if exists log_versao"));
+        TArquivoServidor a;
+        a.servidor = banco->servidor().host;
+        a.banco = *c.banco ? QString::fromUtf8(c.banco) : banco->nome();
+        a.senha = QString::fromUtf8(c.senha);
+        if (*c.usuario)
+            a.usuario = papel;
+        plat::TDataSetXML d(TArquivoServidor::Campos());
+        a.gravar(d, TArquivoServidor::Caminho());
+
+        r.esperar(1);
+        auto m = criarMenu();
+        EXPECT_FALSE(m->conexao.conectado());
+        EXPECT_EQ(r.textos(), QStringList{kFalhaConexao.arg(a.servidor + QLatin1Char(' '))});
+
+        const QString log = QString::fromUtf8(lerArquivo(pasta() + QStringLiteral("/Log/erros.log")));
+        const QStringList linhas = log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(linhas.size(), 2) << log.toStdString();
+        for (int i = 0; i < 2; ++i) {
+            const QString& linha = linhas.at(i);
+            EXPECT_TRUE(linha.contains(QStringLiteral("TfrmMenu.ConectaBanco: tentativa %1 de 2").arg(i + 1)))
+                << linha.toStdString();
+            EXPECT_TRUE(linha.contains(QString::fromUtf8(c.causa))) << linha.toStdString();
+            EXPECT_TRUE(linha.contains(QStringLiteral("banco \"%1\"").arg(a.banco))) << linha.toStdString();
+            EXPECT_TRUE(linha.contains(QStringLiteral("usuário \"%1\"").arg(a.usuario))) << linha.toStdString();
+        }
+        EXPECT_FALSE(log.contains(a.senha));
+    }
 }
 
 TEST_F(TfrmMenuTeste, RegistroDeVersaoUmaLinhaPorConexaoEAvisoDeDiferenca)

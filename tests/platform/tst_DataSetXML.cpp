@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -388,6 +389,29 @@ TEST(DataSetXML, GravacaoSubstituiOArquivoSemDeixarTemporarios)
 }
 
 #if defined(Q_OS_UNIX)
+// A new file and one that replaces a file anybody could read both end up readable by the owner only.
+TEST(DataSetXML, GravacaoDeixaOArquivoSoParaODono)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("t.xml"));
+    const auto soDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto modo = [&] {
+        return QFileInfo(arquivo).permissions()
+               & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                  | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                  | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    };
+    TDataSetXML t(camposTeste());
+    t.definirValor(t.adicionarLinha(), 0, QStringLiteral("PRIMEIRO"));
+    t.salvar(arquivo);
+    EXPECT_EQ(modo(), soDono);
+
+    ASSERT_TRUE(QFile::setPermissions(arquivo, soDono | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    t.salvar(arquivo);
+    EXPECT_EQ(modo(), soDono);
+    EXPECT_TRUE(conteudo(arquivo).contains("NOME=\"PRIMEIRO\""));
+}
+
 // A save that fails half-way (the disk refuses more bytes) leaves the previous file whole.
 TEST(DataSetXML, GravacaoInterrompidaMantemOArquivoAnterior)
 {

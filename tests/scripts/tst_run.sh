@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# ./run.sh as a person runs it, with the programs already built and no display:
+#   tst_run.sh CASE SOURCE_DIR BUILD_DIR
+# CASE is one of
+#   PastaNova               a program folder made from nothing: the program logs in as a role of its
+#                           own that is no superuser and may not create roles; CONF is its owner's only
+#   PastaAntigaComPostgres  a folder of an earlier version, whose SERVER.XML names postgres, starts
+#   PastaPrivadaDoRoot      (root only) a clone inside a folder only root enters: its cluster lives
+#                           under /var/lib/kestrunova, and ./run.sh stop finds it there
+# Everything lives in a temporary folder and on ports from 56432 on; every cluster made here is
+# stopped and removed however the test ends. Exit 77 means skipped.
+set -euo pipefail
+
+caso=$1
+src=$2
+build=$3
+. "$src/scripts/pg.sh"
+pg_find_bin
+
+unset PGHOST PGPORT PGUSER PGPASSWORD PGDATABASE PGSERVICE KESTRUNOVA_HOME
+export QT_QPA_PLATFORM=offscreen KESTRUNOVA_BUILD_DIR=$build KESTRUNOVA_NO_BUILD=1 KESTRUNOVA_PGPORT=56432
+
+if [ "$caso" = PastaPrivadaDoRoot ] && [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: only root can leave a folder the postgres system user cannot enter"
+  exit 77
+fi
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-runsh.XXXXXX")
+# The postgres system user must reach the folders of the first two cases.
+chmod 755 "$tmp"
+export KESTRUNOVA_KEY_FILE=$tmp/chave/machine.key
+
+prog_pid=""
+clusters=() # every folder a cluster of this test may be in
+cleanup() {
+  if [ -n "$prog_pid" ]; then
+    kill -TERM "$prog_pid" 2>/dev/null || true
+    wait "$prog_pid" 2>/dev/null || true
+    prog_pid=""
+  fi
+  local c
+  for c in "${clusters[@]}"; do
+    if [ -f "$c/PG_VERSION" ] && pg_is_running "$c"; then pg_stop "$c" >/dev/null 2>&1 || true; fi
+    rm -rf "$c"
+  done
+  clusters=()
+  rmdir /var/lib/kestrunova 2>/dev/null || true # only when no other cluster lives there
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+falhas=0
+falha() {
+  echo "FAIL: $*" >&2
+  falhas=$((falhas + 1))
+}
+igual() { # what expected actual
+  if [ "$2" != "$3" ]; then falha "$1: expected [$2], got [$3]"; fi
+}
+
+# The cluster's superuser, as the system user that owns the cluster (peer login through its socket),
+# or, with senha_admin set, with that password over TCP (a cluster of an earlier version).
+senha_admin=""
+sql() { # cluster port sql
+  if [ -n "$senha_admin" ]; then
+    PGPASSWORD=$senha_admin PGCLIENTENCODING=UTF8 "$PG_BIN/psql" -X -q -At -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$2" \
+      -U postgres -d kestrunova -c "$3"
+  else
+    pg_as_owner env PGCLIENTENCODING=UTF8 "$PG_BIN/psql" -X -q -At -v ON_ERROR_STOP=1 -h "$1" -p "$2" -U postgres \
+      -d kestrunova -c "$3"
+  fi
+}
+
+modo() { stat -c %a "$1"; }
+
+# The modes of CONF and of every file in it, e.g. "CONF 700, SERVER.XML 600, ...".
+modos_conf() {
+  local h=$1 f out
+  out="CONF $(modo "$h/CONF")"
+  for f in "$h"/CONF/*; do out="$out, ${f##*/} $(modo "$f")"; done
+  printf '%s\n' "$out"
+}
+
+programa_versao() {
+  local part v=()
+  for part in MAJOR MINOR PATCH TWEAK; do
+    v+=("$(sed -n "s/^CMAKE_PROJECT_VERSION_$part:STATIC=//p" "$build/CMakeCache.txt")")
+  done
+  printf '%d.%d.%d.%d' "${v[0]:-0}" "${v[1]:-0}" "${v[2]:-0}" "${v[3]:-0}"
+}
+
+# Starts RUN_SH (./run.sh of some clone) for the program folder HOME in the background and waits
+# until the program is connected: its version row is in, its settings file made, and its session
+# open. Sets usuario to the user name of the program's session.
+usuario=""
+iniciar_programa() { # run_sh home cluster versoes_antes
+  local run_sh=$1 h=$2 c=$3 antes=$4 port
+  usuario=""
+  KESTRUNOVA_HOME=$h "$run_sh" >"$tmp/programa.log" 2>&1 &
+  prog_pid=$!
+  for _ in $(seq 1 120); do
+    if ! kill -0 "$prog_pid" 2>/dev/null; then break; fi
+    if [ -f "$c/kestrunova.port" ] && [ -f "$h/CONF/CONFIGURACAO.XML" ]; then
+      port=$(pg_port "$c")
+      if [ "$(sql "$c" "$port" "select count(*) from log_versao" 2>/dev/null || echo 0)" -gt "$antes" ]; then
+        usuario=$(sql "$c" "$port" "select string_agg(distinct usename, ',') from pg_stat_activity
+                                     where datname = 'kestrunova' and backend_type = 'client backend'
+                                       and pid <> pg_backend_pid()")
+        [ -n "$usuario" ] && break
+      fi
+    fi
+    sleep 0.5
+  done
+  if [ -z "$usuario" ]; then
+    echo "The program did not connect. Its output:" >&2
+    cat "$tmp/programa.log" >&2 || true
+    echo "Log/erros.log:" >&2
+    cat "$h/Log/erros.log" >&2 2>/dev/null || true
+    return 1
+  fi
+}
+
+parar_programa() {
+  kill -TERM "$prog_pid" 2>/dev/null || true
+  wait "$prog_pid" 2>/dev/null || true
+  prog_pid=""
+}
+
+# What a program folder made by ./run.sh holds: the program's own role owning the database and all
+# of it, no superuser password, the first company and user, CONF for its owner only.
+verificar_pasta_nova() { # home cluster
+  local h=$1 c=$2 port saida
+  iniciar_programa "$run_sh" "$h" "$c" 1
+  igual "the program's database user" kestrunova "$usuario"
+  port=$(pg_port "$c")
+  igual "superuser, may create roles, may create databases" "f|f|f" \
+    "$(sql "$c" "$port" "select rolsuper, rolcreaterole, rolcreatedb from pg_roles where rolname = 'kestrunova'")"
+  if saida=$(sql "$c" "$port" "set role kestrunova; create role kestrunova_intruso" 2>&1); then
+    falha "the program's role created a role"
+  elif [[ $saida != *"permission denied"* ]]; then
+    falha "create role as the program's role: $saida"
+  fi
+  igual "owner of the database" kestrunova \
+    "$(sql "$c" "$port" "select pg_get_userbyid(datdba) from pg_database where datname = 'kestrunova'")"
+  igual "tables, sequences and indexes not owned by the program's role" 0 \
+    "$(sql "$c" "$port" "select count(*) from pg_class k join pg_namespace n on n.oid = k.relnamespace
+                          where n.nspname = 'public' and pg_get_userbyid(k.relowner) <> 'kestrunova'")"
+  igual "functions not owned by the program's role" 0 \
+    "$(sql "$c" "$port" "select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+                          where n.nspname = 'public' and pg_get_userbyid(p.proowner) <> 'kestrunova'")"
+  igual "the superuser's password" "t" \
+    "$(sql "$c" "$port" "select rolpassword is null from pg_authid where rolname = 'postgres'")"
+  igual "first company and user" "MINHA EMPRESA|ADMIN|t" \
+    "$(sql "$c" "$port" "select e.emp_002, u.usu_003, u.usu_004 <> '' from empresas e, usuarios u
+                          where e.emp_001 = 1 and u.usu_001 = 1")"
+  igual "modes of the program folder's CONF" "CONF 700, CONFIGURACAO.XML 600, SERVER.XML 600" "$(modos_conf "$h")"
+  if [ -s "$h/Log/erros.log" ]; then falha "errors were logged: $(cat "$h/Log/erros.log")"; fi
+  parar_programa
+}
+
+case $caso in
+  PastaNova)
+    run_sh=$src/run.sh
+    home=$tmp/nova
+    clusters+=("$home/pgdata")
+    # The set-up first (its time depends on the machine's load, not on the program), then a start
+    # that finds the cluster stopped.
+    KESTRUNOVA_HOME=$home "$run_sh" setup >"$tmp/setup.log" 2>&1 || { cat "$tmp/setup.log" >&2; exit 1; }
+    KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
+    verificar_pasta_nova "$home" "$home/pgdata"
+    if [ ! -d "$home/pgdata" ] || [ -L "$home/pgdata" ]; then falha "the cluster is not in $home/pgdata"; fi
+    KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
+    if pg_is_running "$home/pgdata"; then falha "./run.sh stop left the cluster running"; fi
+    ;;
+
+  PastaAntigaComPostgres)
+    # A folder as earlier versions made it: the cluster's superuser postgres with a password, which
+    # SERVER.XML holds; CONF as anybody could read it.
+    run_sh=$src/run.sh
+    home=$tmp/antiga
+    cluster=$home/pgdata
+    clusters+=("$cluster")
+    mkdir -p "$home/CONF"
+    senha=$("$build/bin/kestrunova-setup" senha-aleatoria 24)
+    printf '%s\n' "$senha" | pg_init_cluster "$cluster" "$(pg_free_port 56432)" scram-sha-256 --no-sync
+    port=$(pg_start_any_port "$cluster")
+    senha_admin=$senha
+    PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGPASSWORD=$senha pg_psql -d postgres \
+      -c "create database kestrunova encoding 'UTF8' template template0"
+    PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGPASSWORD=$senha pg_apply_schema kestrunova
+    sql "$cluster" "$port" "insert into log_versao (versao) values ('$(programa_versao)')"
+    printf '%s\n' "$senha" | KESTRUNOVA_HOME=$home "$build/bin/kestrunova-setup" servidor \
+      --servidor 127.0.0.1 --porta "$port" --usuario postgres --banco kestrunova
+    chmod 755 "$home/CONF"
+    chmod 644 "$home/CONF/SERVER.XML"
+    pg_stop "$cluster"
+
+    iniciar_programa "$run_sh" "$home" "$cluster" 1
+    igual "the program's database user" postgres "$usuario"
+    igual "modes of the program folder's CONF" "CONF 700, CONFIGURACAO.XML 600, SERVER.XML 600" "$(modos_conf "$home")"
+    igual "hba of the earlier version kept" 0 "$(grep -c '^local.*peer' "$cluster/pg_hba.conf" || true)"
+    parar_programa
+    KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
+    if pg_is_running "$cluster"; then falha "./run.sh stop left the cluster running"; fi
+    ;;
+
+  PastaPrivadaDoRoot)
+    privada=$tmp/privada
+    mkdir -m 700 "$privada"
+    clone=$privada/clone
+    mkdir -p "$clone"
+    cp -r "$src/run.sh" "$src/scripts" "$src/db" "$clone/"
+    run_sh=$clone/run.sh
+    home=$(cd "$clone" && pwd -P)/var
+    cluster=/var/lib/kestrunova/$(printf '%s' "$home" | sha256sum | cut -c1-16)
+    clusters+=("$cluster")
+    [ ! -e "$cluster" ] || { falha "$cluster is there before the test"; clusters=(); exit 1; }
+
+    saida=$("$run_sh" setup 2>&1) || { echo "$saida" >&2; exit 1; }
+    [[ $saida == *"cannot enter $home"*"$cluster"* ]] || falha "./run.sh setup does not say where the cluster is: $saida"
+    igual "the program folder's link to its cluster" "$cluster" "$(readlink "$home/pgdata" || true)"
+    igual "owner and mode of the cluster folder" "postgres 700" "$(stat -c '%U %a' "$cluster")"
+    "$run_sh" stop >/dev/null
+
+    verificar_pasta_nova "$home" "$cluster"
+    saida=$("$run_sh" stop)
+    igual "./run.sh stop" "The database cluster in $cluster is stopped." "$saida"
+    if pg_is_running "$cluster"; then falha "./run.sh stop left the cluster running"; fi
+    igual "./run.sh stop again" "No database cluster is running in $cluster." "$("$run_sh" stop)"
+    ;;
+
+  *)
+    echo "unknown case: $caso" >&2
+    exit 2
+    ;;
+esac
+
+if [ "$falhas" -ne 0 ]; then
+  echo "$falhas failed check(s)" >&2
+  exit 1
+fi
+echo "ok: $caso"
