@@ -523,6 +523,8 @@ void GravarDiario(const QString& arquivo, const QList<PedidoReservado>& pedidos)
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly))
         throw plat::Erro(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(arquivo, f.errorString()));
+    // Like every file under CONF, readable by its owner only.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(QJsonDocument(QJsonObject{{QStringLiteral("pedidos"), lista}}).toJson(QJsonDocument::Indented));
     if (!f.commit())
         throw plat::Erro(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(arquivo, f.errorString()));
