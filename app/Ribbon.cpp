@@ -78,6 +78,7 @@ void TRibbon::montar(const QList<Aba>& abas)
             auto* caixa = new QGroupBox(grupo.legenda, pagina);
             GrupoMontado montado;
             montado.grade = new QGridLayout(caixa);
+            montado.grade->setVerticalSpacing(4);
             // Groups with a single row keep their buttons at the top, level with their neighbours.
             montado.grade->setRowStretch(kLinhas, 1);
             for (const Comando& c : grupo.comandos) {
@@ -90,7 +91,7 @@ void TRibbon::montar(const QList<Aba>& abas)
                 botao->setDefaultAction(a);
                 botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
                 botao->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-                botao->setMinimumHeight(34);
+                botao->setMinimumHeight(30);
                 if (!c.submenu.isEmpty()) {
                     auto* menu = new QMenu(botao);
                     menu->setToolTipsVisible(true);

@@ -30,8 +30,9 @@ public:
         QList<Grupo> grupos;
     };
 
-    // Buttons of a group are laid out column by column in this many rows.
-    static constexpr int kLinhas = 2;
+    // Buttons of a group are laid out column by column in this many rows: with three, the widest tab
+    // stays within a 1366-pixel screen even under a larger desktop font.
+    static constexpr int kLinhas = 3;
 
     void montar(const QList<Aba>& abas);
 

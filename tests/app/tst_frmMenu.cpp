@@ -449,6 +449,7 @@ protected:
         m->resize(largura, 768);
         m->show();
         QCoreApplication::processEvents();  // the start: login, company, status bar
+        QCoreApplication::processEvents();  // the layouts the start changed
         EXPECT_FALSE(m->programaEncerrado());
         EXPECT_EQ(m->width(), largura);
         return m;
@@ -564,64 +565,71 @@ TEST_F(TfrmMenuRibbon, Em1366TodosOsGruposCabemEAAlturaEhUnica)
     alturaUnica(*m);
 }
 
-TEST_F(TfrmMenuRibbon, Em1024ARodaDoMouseRolaOsGruposQueNaoCabem)
+TEST_F(TfrmMenuRibbon, EmTelaEstreitaARodaDoMouseRolaOsGruposQueNaoCabem)
 {
     testsupport::RespondedorTeste r;
     auto m = mostrarMenu(1024);
     int rolaveis = 0;
-    for (int aba = 0; aba < m->dxRibbon1->count(); ++aba) {
-        mostrarAba(*m, aba);
-        QScrollArea* p = pagina(*m, aba);
-        QScrollBar* barra = p->horizontalScrollBar();
-        if (barra->maximum() == 0)
-            continue;
-        ++rolaveis;
-        const auto grupos = p->widget()->findChildren<QGroupBox*>();
-        // The end of the last group, which may be the tab's only one.
-        QGroupBox* ultimo = grupos.last();
-        auto fimNaVista = [&] { return ultimo->mapTo(p->viewport(), QPoint(ultimo->width() - 1, 0)).x() < p->viewport()->width(); };
-        EXPECT_FALSE(fimNaVista()) << "aba " << aba;
-        // The wheel turned towards the user over a button, as a person scrolls: the page goes sideways
-        // until its last group is in view, and turned back it returns. A made-up wheel event does not
-        // travel up from the button as the turned wheel does, so it goes where that one ends: the
-        // page's view.
-        QToolButton* sobre = grupos.first()->findChildren<QToolButton*>().first();
-        auto rodar = [&](int passo) {
-            const QPointF ponto = sobre->mapTo(p->viewport(), QPointF(4, 4));
-            QWheelEvent roda(ponto, p->viewport()->mapToGlobal(ponto), QPoint(), QPoint(0, passo), Qt::NoButton,
-                             Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(p->viewport(), &roda);
-        };
-        rodar(-120);
-        EXPECT_GT(barra->value(), 0) << "aba " << aba;
-        for (int i = 0; i < 50 && barra->value() < barra->maximum(); ++i)
+    // At 1024 pixels the widest tabs fit or nearly so, depending on the font; at 800 some never do.
+    for (int largura : {1024, 800}) {
+        m->resize(largura, 768);
+        QCoreApplication::processEvents();
+        for (int aba = 0; aba < m->dxRibbon1->count(); ++aba) {
+            mostrarAba(*m, aba);
+            QScrollArea* p = pagina(*m, aba);
+            QScrollBar* barra = p->horizontalScrollBar();
+            if (barra->maximum() == 0)
+                continue;
+            ++rolaveis;
+            const auto grupos = p->widget()->findChildren<QGroupBox*>();
+            // The end of the last group, which may be the tab's only one.
+            QGroupBox* ultimo = grupos.last();
+            auto fimNaVista = [&] {
+                return ultimo->mapTo(p->viewport(), QPoint(ultimo->width() - 1, 0)).x() < p->viewport()->width();
+            };
+            EXPECT_FALSE(fimNaVista()) << largura << ", aba " << aba;
+            // The wheel turned towards the user over a button, as a person scrolls: the page goes
+            // sideways until its last group is in view, and turned back it returns. A made-up wheel
+            // event does not travel up from the button as the turned wheel does, so it goes where that
+            // one ends: the page's view.
+            QToolButton* sobre = grupos.first()->findChildren<QToolButton*>().first();
+            auto rodar = [&](int passo) {
+                const QPointF ponto = sobre->mapTo(p->viewport(), QPointF(4, 4));
+                QWheelEvent roda(ponto, p->viewport()->mapToGlobal(ponto), QPoint(), QPoint(0, passo), Qt::NoButton,
+                                 Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(p->viewport(), &roda);
+            };
             rodar(-120);
-        EXPECT_EQ(barra->value(), barra->maximum()) << "aba " << aba;
-        EXPECT_TRUE(fimNaVista()) << "aba " << aba;
-        for (int i = 0; i < 50 && barra->value() > 0; ++i)
-            rodar(120);
-        EXPECT_EQ(barra->value(), 0) << "aba " << aba;
+            EXPECT_GT(barra->value(), 0) << largura << ", aba " << aba;
+            for (int i = 0; i < 50 && barra->value() < barra->maximum(); ++i)
+                rodar(-120);
+            EXPECT_EQ(barra->value(), barra->maximum()) << largura << ", aba " << aba;
+            EXPECT_TRUE(fimNaVista()) << largura << ", aba " << aba;
+            for (int i = 0; i < 50 && barra->value() > 0; ++i)
+                rodar(120);
+            EXPECT_EQ(barra->value(), 0) << largura << ", aba " << aba;
+        }
+        alturaUnica(*m);
     }
     EXPECT_GT(rolaveis, 0);
-    alturaUnica(*m);
 }
 
 TEST_F(TfrmMenuRibbon, LojaNaoDeixaBuracoNoLugarDosComandosEscondidos)
 {
     testsupport::RespondedorTeste r;
     auto m = mostrarMenu(1366, 1);
-    QCoreApplication::processEvents();
-    // The first visible commands, " &ENCOMENDA", " &PDV", " &NFE", " &ORÇAMENTO", fill the first two
-    // columns of the group.
+    // The first visible commands, " &ENCOMENDA", " &PDV", " &NFE", fill the first column of the group
+    // and " &ORÇAMENTO" heads the second.
     QToolButton* encomenda = m->dxRibbon1->botao(QStringLiteral(" &ENCOMENDA"));
     QToolButton* pdv = m->dxRibbon1->botao(QStringLiteral(" &PDV"));
     QToolButton* nfe = m->dxRibbon1->botao(QStringLiteral(" &NFE"));
     QToolButton* orcamento = m->dxRibbon1->botao(QStringLiteral(" &ORÇAMENTO"));
     EXPECT_EQ(encomenda->x(), pdv->x());
+    EXPECT_EQ(pdv->x(), nfe->x());
     EXPECT_LT(encomenda->y(), pdv->y());
-    EXPECT_EQ(nfe->x(), orcamento->x());
-    EXPECT_GT(nfe->x(), encomenda->x());
-    EXPECT_EQ(nfe->y(), encomenda->y());
+    EXPECT_LT(pdv->y(), nfe->y());
+    EXPECT_GT(orcamento->x(), encomenda->x());
+    EXPECT_EQ(orcamento->y(), encomenda->y());
     for (QToolButton* b : {encomenda, pdv, nfe, orcamento})
         EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
     EXPECT_FALSE(m->dxRibbon1->botao(QStringLiteral(" &BALCÃO"))->isVisible());
@@ -632,8 +640,9 @@ TEST_F(TfrmMenuRibbon, LojaNaoDeixaBuracoNoLugarDosComandosEscondidos)
     QCoreApplication::processEvents();
     QToolButton* atendimentos = m->dxRibbon1->botao(QStringLiteral(" &ATENDIMENTOS"));
     EXPECT_TRUE(atendimentos->isVisible());
-    EXPECT_EQ(atendimentos->x(), m->dxRibbon1->botao(QStringLiteral(" &DELIVERY"))->x());
-    EXPECT_LT(atendimentos->x(), encomenda->x());
+    EXPECT_EQ(atendimentos->x(), encomenda->x());
+    EXPECT_LT(atendimentos->y(), encomenda->y());
+    EXPECT_GT(pdv->x(), encomenda->x());
 }
 
 }  // namespace
