@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QGridLayout;
 class QToolButton;
 
 class TRibbon : public QTabWidget {
@@ -29,19 +30,36 @@ public:
         QList<Grupo> grupos;
     };
 
+    // Buttons of a group are laid out column by column in this many rows: with three, the widest tab
+    // stays within a 1366-pixel screen even under a larger desktop font.
+    static constexpr int kLinhas = 3;
+
     void montar(const QList<Aba>& abas);
 
     // The command with that caption, exactly as written (blanks and "&" included); nullptr when none.
     QAction* acao(const QString& legenda) const;
     QList<QAction*> acoes() const { return m_acoes; }
+    // The button that shows a command of a tab (nullptr for a sub-menu's command).
+    QToolButton* botao(const QString& legenda) const;
     // Binds a command to what it runs (a silent abort or an error inside it ends the command only).
     void aoExecutar(const QString& legenda, std::function<void()> executar);
     // Shows or hides a command.
     void definirVisivel(const QString& legenda, bool visivel);
     bool visivel(const QString& legenda) const;
 
+    // A caption as a hint reads it: blanks kept, the access letter's "&" dropped, "&&" one "&".
+    static QString textoDica(const QString& legenda);
+
 private:
+    struct GrupoMontado {
+        QGridLayout* grade = nullptr;
+        QList<QToolButton*> botoes;
+    };
+    void dispor(const GrupoMontado& grupo);
+
     QList<QAction*> m_acoes;
     QHash<QString, QAction*> m_porLegenda;
     QHash<QAction*, QToolButton*> m_botoes;
+    QList<GrupoMontado> m_grupos;
+    QHash<QToolButton*, int> m_grupoDoBotao;
 };

@@ -147,7 +147,8 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent), conexao(QStringLitera
     for (int i = 0; i < 5; ++i) {
         auto* painel = new QLabel(this);
         painel->setObjectName(QStringLiteral("StatusBar1_%1").arg(i));
-        statusBar()->addWidget(painel, i == 4 ? 1 : 0);
+        // Permanent, so that a status tip from anywhere in the window never covers the panels.
+        statusBar()->addPermanentWidget(painel, i == 4 ? 1 : 0);
         StatusBar1.append(painel);
     }
     statusBar()->installEventFilter(this);

@@ -11,13 +11,22 @@
 #include <DataSetXML.h>
 #include <VOZaDevice.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -474,6 +483,231 @@ TEST_F(TfrmMenuIniciado, ConfiguracoesDoTerminalVaoParaOProjeto)
     EXPECT_EQ(TVOZaDevice::CaminhoCOM(2), QStringLiteral("/dev/ttyS1"));
     EXPECT_TRUE(Projeto.bUsaControleEstoque);
     EXPECT_FALSE(Projeto.bQualidade);
+}
+
+TEST(TRibbonDica, LegendaSemOEComercialDoAtalho)
+{
+    const struct {
+        const char* legenda;
+        const char* dica;
+    } casos[] = {
+        {" &PDV", " PDV"},
+        {" &ORÇAMENTO", " ORÇAMENTO"},
+        {" INGREDIENTES ", " INGREDIENTES "},
+        {"ARROZ && FEIJÃO", "ARROZ & FEIJÃO"},
+        {"&&&X", "&X"},
+        {"FIM&", "FIM"},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TRibbon::textoDica(QString::fromUtf8(c.legenda)), QString::fromUtf8(c.dica)) << c.legenda;
+}
+
+class TfrmMenuRibbon : public TfrmMenuIniciado {
+protected:
+    // The main window started and shown on a screen of that width: restaurant look, every command.
+    std::unique_ptr<TfrmMenu> mostrarMenu(int largura, int ramo = 0)
+    {
+        inserirEmpresa(1, QStringLiteral("RESTAURANTE DA PRAÇA"), ramo);
+        responderLogin(QStringLiteral("maria"), QStringLiteral("senha1"));
+        auto m = criarMenu();
+        m->resize(largura, 768);
+        m->show();
+        QCoreApplication::processEvents();  // the start: login, company, status bar
+        QCoreApplication::processEvents();  // the layouts the start changed
+        EXPECT_FALSE(m->programaEncerrado());
+        EXPECT_EQ(m->width(), largura);
+        return m;
+    }
+
+    static void mostrarAba(TfrmMenu& m, int aba)
+    {
+        m.dxRibbon1->setCurrentIndex(aba);
+        QCoreApplication::processEvents();
+    }
+
+    static QScrollArea* pagina(TfrmMenu& m, int aba) { return qobject_cast<QScrollArea*>(m.dxRibbon1->widget(aba)); }
+
+    // Whether the widget lies wholly inside what the tab's page shows.
+    static bool inteiroNaVista(QScrollArea* p, QWidget* w)
+    {
+        const QRect r(w->mapTo(p->viewport(), QPoint(0, 0)), w->size());
+        return p->viewport()->rect().contains(r);
+    }
+
+    // The ribbon, its page and the picture below it keep their places whatever the tab.
+    static void alturaUnica(TfrmMenu& m)
+    {
+        mostrarAba(m, 0);
+        const int ribbon = m.dxRibbon1->height();
+        const int pagina = m.dxRibbon1->currentWidget()->height();
+        const int logo = m.imgLOGO->geometry().top();
+        for (int aba = 1; aba < m.dxRibbon1->count(); ++aba) {
+            mostrarAba(m, aba);
+            EXPECT_EQ(m.dxRibbon1->height(), ribbon) << "aba " << aba;
+            EXPECT_EQ(m.dxRibbon1->currentWidget()->height(), pagina) << "aba " << aba;
+            EXPECT_EQ(m.imgLOGO->geometry().top(), logo) << "aba " << aba;
+        }
+    }
+};
+
+TEST_F(TfrmMenuRibbon, DicasSemOAtalhoEBotoesComOAtalho)
+{
+    auto m = criarMenu();
+    ASSERT_EQ(m->dxRibbon1->acoes().size(), 89);
+    for (QAction* a : m->dxRibbon1->acoes()) {
+        EXPECT_EQ(a->toolTip(), TRibbon::textoDica(a->text())) << a->text().toStdString();
+        EXPECT_FALSE(a->toolTip().contains(u'&')) << a->text().toStdString();
+        EXPECT_TRUE(a->statusTip().isEmpty()) << a->text().toStdString();
+        if (QToolButton* b = m->dxRibbon1->botao(a->text())) {
+            EXPECT_EQ(b->text(), a->text());  // the access letter stays underlined on the button
+            EXPECT_EQ(b->toolTip(), a->toolTip());
+            EXPECT_TRUE(b->statusTip().isEmpty()) << a->text().toStdString();
+        }
+    }
+    EXPECT_EQ(m->dxRibbon1->acao(QStringLiteral(" &PDV"))->toolTip(), QStringLiteral(" PDV"));
+    EXPECT_EQ(m->dxRibbon1->acao(QStringLiteral("MOVIMENTAÇÃO DE ESTOQUE   "))->toolTip(),
+              QStringLiteral("MOVIMENTAÇÃO DE ESTOQUE   "));
+    EXPECT_EQ(m->dxRibbon1->acao(QStringLiteral("CIDADES"))->toolTip(), QStringLiteral("CIDADES"));
+    EXPECT_TRUE(m->dxRibbon1->botao(QStringLiteral("OUTROS CADASTROS"))->menu()->toolTipsVisible());
+}
+
+TEST_F(TfrmMenuRibbon, PassarOMouseNosComandosNaoEscondeOsPaineis)
+{
+    testsupport::RespondedorTeste r;
+    auto m = mostrarMenu(1366);
+    QStringList textos;
+    for (int i = 0; i < 5; ++i)
+        textos << m->textoPainel(i);
+    ASSERT_EQ(textos.at(0), QStringLiteral("Usuário MARIA"));
+
+    auto paineisIntactos = [&](const char* quando) {
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(m->StatusBar1.at(i)->isVisible()) << quando << ", painel " << i;
+            EXPECT_EQ(m->textoPainel(i), textos.at(i)) << quando << ", painel " << i;
+        }
+    };
+    // The mouse enters a button of the ribbon, of a tab not shown first, and rests on its command.
+    mostrarAba(*m, 1);
+    QToolButton* botao = m->dxRibbon1->botao(QStringLiteral(" CONDIÇÕES DE PAGAMENTO"));
+    QEnterEvent entrada(QPointF(2, 2), QPointF(2, 2), botao->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(botao, &entrada);
+    botao->defaultAction()->hover();
+    paineisIntactos("botão");
+    // A status tip from anything else of the window.
+    QStatusTipEvent dica(QStringLiteral("UMA DICA QUALQUER"));
+    QCoreApplication::sendEvent(botao, &dica);
+    QCoreApplication::processEvents();
+    paineisIntactos("dica");
+    // A command of a sub-menu under the mouse.
+    QMenu* menu = m->dxRibbon1->botao(QStringLiteral("OUTROS CADASTROS"))->menu();
+    menu->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    menu->setActiveAction(m->dxRibbon1->acao(QStringLiteral("NCM")));
+    QCoreApplication::processEvents();
+    paineisIntactos("submenu");
+    menu->close();
+}
+
+TEST_F(TfrmMenuRibbon, Em1366TodosOsGruposCabemEAAlturaEhUnica)
+{
+    testsupport::RespondedorTeste r;
+    auto m = mostrarMenu(1366);
+    for (int aba = 0; aba < m->dxRibbon1->count(); ++aba) {
+        mostrarAba(*m, aba);
+        QScrollArea* p = pagina(*m, aba);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->horizontalScrollBar()->maximum(), 0) << "aba " << aba;
+        const auto grupos = p->widget()->findChildren<QGroupBox*>();
+        EXPECT_FALSE(grupos.isEmpty());
+        for (QGroupBox* g : grupos) {
+            EXPECT_TRUE(inteiroNaVista(p, g)) << "aba " << aba << ", grupo " << g->title().toStdString();
+            // No caption is cut inside its button.
+            for (QToolButton* b : g->findChildren<QToolButton*>())
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        }
+    }
+    alturaUnica(*m);
+}
+
+TEST_F(TfrmMenuRibbon, EmTelaEstreitaARodaDoMouseRolaOsGruposQueNaoCabem)
+{
+    testsupport::RespondedorTeste r;
+    auto m = mostrarMenu(1024);
+    int rolaveis = 0;
+    // At 1024 pixels the widest tabs fit or nearly so, depending on the font; at 800 some never do.
+    for (int largura : {1024, 800}) {
+        m->resize(largura, 768);
+        QCoreApplication::processEvents();
+        for (int aba = 0; aba < m->dxRibbon1->count(); ++aba) {
+            mostrarAba(*m, aba);
+            QScrollArea* p = pagina(*m, aba);
+            QScrollBar* barra = p->horizontalScrollBar();
+            if (barra->maximum() == 0)
+                continue;
+            ++rolaveis;
+            const auto grupos = p->widget()->findChildren<QGroupBox*>();
+            // The end of the last group, which may be the tab's only one.
+            QGroupBox* ultimo = grupos.last();
+            auto fimNaVista = [&] {
+                return ultimo->mapTo(p->viewport(), QPoint(ultimo->width() - 1, 0)).x() < p->viewport()->width();
+            };
+            EXPECT_FALSE(fimNaVista()) << largura << ", aba " << aba;
+            // The wheel turned towards the user over a button, as a person scrolls: the page goes
+            // sideways until its last group is in view, and turned back it returns. A made-up wheel
+            // event does not travel up from the button as the turned wheel does, so it goes where that
+            // one ends: the page's view.
+            QToolButton* sobre = grupos.first()->findChildren<QToolButton*>().first();
+            auto rodar = [&](int passo) {
+                const QPointF ponto = sobre->mapTo(p->viewport(), QPointF(4, 4));
+                QWheelEvent roda(ponto, p->viewport()->mapToGlobal(ponto), QPoint(), QPoint(0, passo), Qt::NoButton,
+                                 Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(p->viewport(), &roda);
+            };
+            rodar(-120);
+            EXPECT_GT(barra->value(), 0) << largura << ", aba " << aba;
+            for (int i = 0; i < 50 && barra->value() < barra->maximum(); ++i)
+                rodar(-120);
+            EXPECT_EQ(barra->value(), barra->maximum()) << largura << ", aba " << aba;
+            EXPECT_TRUE(fimNaVista()) << largura << ", aba " << aba;
+            for (int i = 0; i < 50 && barra->value() > 0; ++i)
+                rodar(120);
+            EXPECT_EQ(barra->value(), 0) << largura << ", aba " << aba;
+        }
+        alturaUnica(*m);
+    }
+    EXPECT_GT(rolaveis, 0);
+}
+
+TEST_F(TfrmMenuRibbon, LojaNaoDeixaBuracoNoLugarDosComandosEscondidos)
+{
+    testsupport::RespondedorTeste r;
+    auto m = mostrarMenu(1366, 1);
+    // The first visible commands, " &ENCOMENDA", " &PDV", " &NFE", fill the first column of the group
+    // and " &ORÇAMENTO" heads the second.
+    QToolButton* encomenda = m->dxRibbon1->botao(QStringLiteral(" &ENCOMENDA"));
+    QToolButton* pdv = m->dxRibbon1->botao(QStringLiteral(" &PDV"));
+    QToolButton* nfe = m->dxRibbon1->botao(QStringLiteral(" &NFE"));
+    QToolButton* orcamento = m->dxRibbon1->botao(QStringLiteral(" &ORÇAMENTO"));
+    EXPECT_EQ(encomenda->x(), pdv->x());
+    EXPECT_EQ(pdv->x(), nfe->x());
+    EXPECT_LT(encomenda->y(), pdv->y());
+    EXPECT_LT(pdv->y(), nfe->y());
+    EXPECT_GT(orcamento->x(), encomenda->x());
+    EXPECT_EQ(orcamento->y(), encomenda->y());
+    for (QToolButton* b : {encomenda, pdv, nfe, orcamento})
+        EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+    EXPECT_FALSE(m->dxRibbon1->botao(QStringLiteral(" &BALCÃO"))->isVisible());
+    // Back to the restaurant look, every command in its place again.
+    banco->executar(QStringLiteral("update empresas set ramo_atividade = 0 where emp_001 = 1"));
+    m->qrEmpresa->abrir();
+    m->AlternaLojaRestaurante();  // as after the main settings are saved
+    QCoreApplication::processEvents();
+    QToolButton* atendimentos = m->dxRibbon1->botao(QStringLiteral(" &ATENDIMENTOS"));
+    EXPECT_TRUE(atendimentos->isVisible());
+    EXPECT_EQ(atendimentos->x(), encomenda->x());
+    EXPECT_LT(atendimentos->y(), encomenda->y());
+    EXPECT_GT(pdv->x(), encomenda->x());
 }
 
 }  // namespace
