@@ -27,44 +27,40 @@ void exigirTransacao(Conexao& c)
 }
 }  // namespace
 
-void TravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave)
+namespace {
+// Runs one advisory-lock function of the server on the two keys; its answer, where it gives one.
+bool chamarTrava(Conexao& c, const char* funcao, std::int32_t espaco, std::int32_t chave)
 {
-    exigirTransacao(c);
     Consulta q(&c);
-    q.definirSQL(QStringLiteral("select pg_advisory_xact_lock(:espaco, :chave)"));
+    q.definirSQL(QStringLiteral("select coalesce(%1(:espaco, :chave)::text, '') = 'true' as ok")
+                     .arg(QLatin1String(funcao)));
     q.parametro(QStringLiteral("espaco"), espaco);
     q.parametro(QStringLiteral("chave"), chave);
     q.abrir();
+    return q.logico(QStringLiteral("ok"));
+}
+}  // namespace
+
+void TravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave)
+{
+    exigirTransacao(c);
+    chamarTrava(c, "pg_advisory_xact_lock", espaco, chave);
 }
 
 bool TentarTravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {
     exigirTransacao(c);
-    Consulta q(&c);
-    q.definirSQL(QStringLiteral("select pg_try_advisory_xact_lock(:espaco, :chave) as ok"));
-    q.parametro(QStringLiteral("espaco"), espaco);
-    q.parametro(QStringLiteral("chave"), chave);
-    q.abrir();
-    return q.logico(QStringLiteral("ok"));
+    return chamarTrava(c, "pg_try_advisory_xact_lock", espaco, chave);
 }
 
 bool TentarTravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {
-    Consulta q(&c);
-    q.definirSQL(QStringLiteral("select pg_try_advisory_lock(:espaco, :chave) as ok"));
-    q.parametro(QStringLiteral("espaco"), espaco);
-    q.parametro(QStringLiteral("chave"), chave);
-    q.abrir();
-    return q.logico(QStringLiteral("ok"));
+    return chamarTrava(c, "pg_try_advisory_lock", espaco, chave);
 }
 
 void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {
-    Consulta q(&c);
-    q.definirSQL(QStringLiteral("select pg_advisory_unlock(:espaco, :chave) as ok"));
-    q.parametro(QStringLiteral("espaco"), espaco);
-    q.parametro(QStringLiteral("chave"), chave);
-    q.abrir();
+    chamarTrava(c, "pg_advisory_unlock", espaco, chave);
 }
 
 DetentorTrava DetentorDaTrava(Conexao& c, std::int32_t espaco, std::int32_t chave)
