@@ -1,8 +1,12 @@
 // Program entry: builds the application, the main window and the forms that live for the whole run,
 // wires the ribbon to the modules and runs the message loop.
+#include "ControleDelivery.h"
 #include "EmailSMTP.h"
+#include "ModuloProvisorio.h"
+#include "Ribbon.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
+#include "frmControleMesa.h"
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
 
@@ -11,6 +15,21 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace {
+
+// The delivery desk until the closing screens come: its entry checks, then the notice.
+class TControleDeliveryProvisorio : public IControleDelivery {
+public:
+    void Abrir(QWidget*, const QString&) override
+    {
+        VerificarDireitoUsuario(QStringLiteral("b_acesso_venda_delivery"));
+        frmMenu->VerificaCaixaAberto();
+        RecusarModuloIndisponivel();
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,6 +40,9 @@ int main(int argc, char** argv)
     IniciarEmail();
 
     auto* menu = new TfrmMenu;
+    TControleDeliveryProvisorio delivery;
+    DefinirControleDelivery(&delivery);
+    menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
     // Created at entry, not shown, released at exit.
     TfrmAtualizadorBanco atualizador;
     TfrmConsGrupoCliente consGrupoCliente;
@@ -32,5 +54,6 @@ int main(int argc, char** argv)
     menu->showMaximized();
     const int resultado = QApplication::exec();
     delete menu;
+    DefinirControleDelivery(nullptr);
     return resultado;
 }
