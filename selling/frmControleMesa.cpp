@@ -1120,8 +1120,9 @@ void TfrmControleMesa::edMesaExit()
             plat::MostrarMensagem(windowTitle(), mesa ? QStringLiteral("Mesa inexistente!") : QStringLiteral("Comanda inexistente!"),
                                   plat::Icone::Informacao);
             restaurarSelecao(primeiro, anterior);
+            m_chegando = true;
             edMesa->clear();
-            DBCtrlGrid1Click();
+            m_chegando = false;
             plat::Abort();
         };
         // A number too long for an integer is no table or tab.
