@@ -602,8 +602,13 @@ void TfrmControleMesa::montarTela()
     edMesa->setAlignment(Qt::AlignCenter);
     le->addWidget(edMesa);
     connect(edMesa, &QLineEdit::editingFinished, this, [this] {
-        if (!m_chegando)
-            plat::ExecutarComando([this] { edMesaExit(); });
+        // Not while the box is filled by the map itself, while a box or window of the exit itself takes
+        // the focus, nor when the map is closing.
+        if (m_chegando || m_saindo || m_fechando || !isVisible())
+            return;
+        m_saindo = true;
+        plat::ExecutarComando([this] { edMesaExit(); });
+        m_saindo = false;
     });
     btSair = new QPushButton(QStringLiteral("Sair"), esquerda);
     btSair->setMinimumHeight(36);
@@ -1323,6 +1328,13 @@ bool TfrmControleMesa::FormKeyDown(int tecla, Qt::KeyboardModifiers modificadore
     default:
         return false;
     }
+}
+
+void TfrmControleMesa::done(int r)
+{
+    m_fechando = true;
+    Timer1.stop();
+    plat::TDialogo::done(r);
 }
 
 bool TfrmControleMesa::eventFilter(QObject* objeto, QEvent* evento)

@@ -283,6 +283,9 @@ public:
 
     static QString Legenda();
 
+    // Closing stops the refresh; the number box is not left for a closing map.
+    void done(int r) override;
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
@@ -295,6 +298,8 @@ private:
     bool temDireito(bool mesa) const;
 
     bool m_chegando = false;
+    bool m_saindo = false;
+    bool m_fechando = false;
 };
 
 // The map on screen (the one the opening routine and the item-entry window work on); null when none.
