@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -693,6 +695,9 @@ void TfrmControleMesa::criarAcoes()
         }
         addAction(a);
         *d.destino = a;
+        // Those not written yet stay off.
+        if (d.destino == &inerte)
+            a->setEnabled(false);
         auto botao = [&](QWidget* pai) {
             auto* b = new QPushButton(a->text(), pai);
             b->setMinimumHeight(34);
@@ -713,6 +718,8 @@ void TfrmControleMesa::criarAcoes()
         }
     }
     // The item actions and the table actions not written yet stay inert.
+    for (QAction* a : {acFecharMesa, acCancelaMesa, acJuntarMesas})
+        a->setEnabled(false);
     connect(acAberturaDeMesa, &QAction::triggered, this, [this] {
         plat::ExecutarComando([this] {
             const TLinhaMapa* l = Atual();
@@ -742,6 +749,10 @@ void TfrmControleMesa::criarAcoes()
     connect(acBalcao, &QAction::triggered, this, [this] { plat::ExecutarComando([this] { AbrirBalcao(); }); });
     connect(acDelivery, &QAction::triggered, this,
             [this] { plat::ExecutarComando([this] { AbrirDelivery(QStringLiteral("D")); }); });
+    // The cells' popup menu.
+    DBCtrlGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char* nome : {"acTranferenciaMesa", "acPagamentoAntecipado", "acAlterarTituloMesa", "acLimparMesa"})
+        DBCtrlGrid1->addAction(findChild<QAction*>(QString::fromLatin1(nome)));
     ValidaAcoesStatusMesas();
 }
 
@@ -1362,6 +1373,9 @@ void ExecutarMapaMesas(QWidget* owner)
             break;
         }
         frmControleMesa = mapa.get();
+        // Without a window manager a maximise request is ignored: take the whole screen then.
+        if (const QScreen* tela = QGuiApplication::primaryScreen())
+            mapa->setGeometry(tela->availableGeometry());
         mapa->setWindowState(mapa->windowState() | Qt::WindowMaximized);
         plat::ExecModal(mapa.get());
         const bool reiniciar = mapa->Reiniciar;
