@@ -122,6 +122,9 @@ public:
         p->setPen(Qt::black);
         const QRect nome(r.left() + 4, figura.bottom() + 2, r.width() - 8, 16);
         p->drawText(nome, Qt::AlignCenter, p->fontMetrics().elidedText(l.nro_nome_mesa, Qt::ElideRight, nome.width()));
+        QFont pequena = f;
+        pequena.setPointSizeF(f.pointSizeF() * 0.85);
+        p->setFont(pequena);
         if (l.data_abertura.isValid())
             p->drawText(QRect(r.left() + 4, nome.bottom(), r.width() - 8, 14), Qt::AlignCenter,
                         l.data_abertura.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
@@ -482,7 +485,12 @@ void TfrmControleMesa::montarTela()
     // Left panel: the action buttons are added by criarAcoes; then mode, number box, exit and legend.
     auto* esquerda = new QFrame(this);
     esquerda->setObjectName(QStringLiteral("pnEsquerda"));
-    esquerda->setFixedWidth(190);
+    esquerda->setFixedWidth(236);
+    {
+        QFont f = esquerda->font();
+        f.setPointSizeF(f.pointSizeF() * 0.9);
+        esquerda->setFont(f);
+    }
     auto* le = new QVBoxLayout(esquerda);
     le->setContentsMargins(2, 2, 2, 2);
     corpo->addWidget(esquerda);
@@ -535,6 +543,7 @@ void TfrmControleMesa::montarTela()
     cxGridVendaItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGridVendaItem->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGridVendaItem->verticalHeader()->hide();
+    cxGridVendaItem->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     cxGridVendaItem->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     cxGridVendaItem->setColumnHidden(4, true);
     cxGridVendaItem->setFocusPolicy(Qt::NoFocus);
@@ -981,8 +990,9 @@ void TfrmControleMesa::aplicarModo(bool mesa)
     acJuntarMesas->setText(mesa ? QStringLiteral("&Juntar mesas [F9]") : QStringLiteral("&Juntar comandas [F9]"));
     for (QLabel* l : std::as_const(legendaMesa))
         l->setVisible(mesa);
-    for (QLabel* l : std::as_const(legendaComanda))
-        l->setVisible(!mesa);
+    // Tabs are never reserved.
+    for (int i = 0; i < legendaComanda.size(); ++i)
+        legendaComanda.at(i)->setVisible(!mesa && legendaComanda.at(i) != legendaComanda.value(2));
     lbLegendaReserva->setVisible(mesa);
     const bool ocultar = mesa ? bOcultaValoresMesa : bOcultaValoresComanda;
     for (QLabel* l : {lbTituloTotalVenda, lbTituloValorAntecipado, lbTituloAPagar, lbTotalVenda, lbValorAntecipado,

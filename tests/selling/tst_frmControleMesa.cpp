@@ -12,7 +12,9 @@
 #include <Abortar.h>
 #include <Formatos.h>
 
+#include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -575,6 +577,19 @@ TEST_F(Mapa, TelasQueOMapaAbre)
     }
     // Digits are the number box's.
     EXPECT_FALSE(m->FormKeyDown(Qt::Key_5));
+
+    // What is not written yet is off, its buttons too.
+    for (const char* nome : {"acTranferenciaMesa", "acCancelaItem", "acFecharMesa"}) {
+        SCOPED_TRACE(nome);
+        auto* a = m->findChild<QAction*>(QString::fromLatin1(nome));
+        ASSERT_TRUE(a);
+        EXPECT_FALSE(a->isEnabled());
+        for (QPushButton* b : m->findChildren<QPushButton*>()) {
+            if (b->text() == a->text()) {
+                EXPECT_FALSE(b->isEnabled());
+            }
+        }
+    }
 }
 
 }  // namespace
