@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <memory>
 #include <optional>
@@ -155,6 +156,27 @@ TEST_F(Mapa, CelulasDasMesasEDasComandas)
     EXPECT_EQ(celulas(), QStringLiteral("33:8:COMANDA 33:33 JOAO"));
     EXPECT_EQ(m->qrVendaMesa->linha(0).valor_antecipado.paraTexto(), QStringLiteral("30.00"));
     EXPECT_EQ(m->qrVendaMesa->linha(0).valor_pendente.paraTexto(), QStringLiteral("70.00"));
+}
+
+// Every terminal runs the map's query every 30 seconds: with sequential scans off, the planner must
+// still find an index for both of its branches, so it never reads the sale history.
+TEST_F(Mapa, ConsultaDoMapaServidaPorIndice)
+{
+    QString sql = TConsultaMapa::SQL();
+    sql.replace(QRegularExpression(QStringLiteral(":flag_tx_servico\\b")), QStringLiteral("$1"));
+    sql.replace(QRegularExpression(QStringLiteral(":emp\\b")), QStringLiteral("$2"));
+    plat::Transacao t(&banco->conexao());
+    banco->executar(QStringLiteral("set local enable_seqscan = off"));
+    banco->executar(QStringLiteral("prepare mapa(boolean, integer) as ") + sql);
+    plat::Consulta q(&banco->conexao());
+    q.definirSQL(QStringLiteral("explain execute mapa(true, 1)"));
+    q.abrir();
+    QStringList plano;
+    for (q.primeiro(); !q.fim(); q.proximo())
+        plano << plat::VariantTexto(q.valor(0));
+    const QString texto = plano.join(QLatin1Char('\n'));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Seq Scan on venda "))) << texto.toStdString();
+    EXPECT_EQ(texto.count(QStringLiteral("ix_venda_aberta_mapa")), 2) << texto.toStdString();
 }
 
 TEST_F(Mapa, NumeroDigitado)
