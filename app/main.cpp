@@ -2,7 +2,6 @@
 // wires the ribbon to the modules and runs the message loop.
 #include "ControleDelivery.h"
 #include "EmailSMTP.h"
-#include "ModuloProvisorio.h"
 #include "Ribbon.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
@@ -15,21 +14,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
-namespace {
-
-// The delivery desk until the closing screens come: its entry checks, then the notice.
-class TControleDeliveryProvisorio : public IControleDelivery {
-public:
-    void Abrir(QWidget*, const QString&) override
-    {
-        VerificarDireitoUsuario(QStringLiteral("b_acesso_venda_delivery"));
-        frmMenu->VerificaCaixaAberto();
-        RecusarModuloIndisponivel();
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -13,6 +13,13 @@ public:
     virtual void Abrir(QWidget* owner, const QString& cTipoAtendimento) = 0;
 };
 
+// The desk until the closing screens come: its entry checks (the delivery right, an open cash
+// register), then the notice that the module is not available.
+class TControleDeliveryProvisorio : public IControleDelivery {
+public:
+    void Abrir(QWidget* owner, const QString& cTipoAtendimento) override;
+};
+
 // The installed desk; null until the program installs one (opening it then does nothing).
 IControleDelivery* ControleDelivery();
 // Installs the desk; the caller keeps it alive. Returns the previous one.

@@ -585,6 +585,32 @@ TEST_F(Mapa, TelasQueOMapaAbre)
     EXPECT_EQ(desk.chamadas, (QStringList{QStringLiteral("frmControleMesa:D"), QStringLiteral("frmControleMesa:E")}));
     DefinirControleDelivery(anterior);
 
+    // The desk the program installs until the closing screens come: its right, its register, the notice.
+    TControleDeliveryProvisorio provisorio;
+    DefinirControleDelivery(&provisorio);
+    struct Caso {
+        bool direito;
+        int caixa;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {false, 1, QStringLiteral("Acesso negado para o usuário Usuário CAIXA!")},
+        {true, 0, QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!")},
+        {true, 1, kModulo},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem.toStdString());
+        banco->executar(QStringLiteral("update usuarios set b_acesso_venda_delivery = %1 where usu_001 = 1")
+                            .arg(c.direito ? QStringLiteral("true") : QStringLiteral("false")));
+        Projeto.iIDCaixa = c.caixa;
+        r.limpar();
+        r.esperar(1);
+        plat::ExecutarComando([&] { m->FormKeyDown(Qt::Key_D); });
+        EXPECT_EQ(r.textos(), QStringList{c.mensagem});
+    }
+    DefinirControleDelivery(anterior);
+    r.limpar();
+
     // The counter: its right, then the notice, in both of its screens.
     r.esperar(1);
     plat::ExecutarComando([&] { m->FormKeyDown(Qt::Key_B); });
