@@ -13,11 +13,15 @@
 
 #include <Abortar.h>
 #include <Mensagens.h>
+#include <PastaPrograma.h>
 #include <Sql.h>
+#include <VOZaBAL.h>
+#include <VOZaDevice.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -435,6 +439,8 @@ TfrmControleMesa::TfrmControleMesa(QWidget* Sender, const QString& tipo) : plat:
     rbMesaClick();
     edMesa->selectAll();
     Reiniciar = false;
+    if (bUtilizaBalanca)
+        ConfigurarBalanca();
 
     Timer1.setInterval(30000);
     connect(&Timer1, &QTimer::timeout, this, [this] { plat::ExecutarComando([this] { Timer1Timer(); }); });
@@ -831,6 +837,38 @@ void TfrmControleMesa::CarregaParametrosConfig()
     q.abrir();
     iNroComandaInicio = q.vazia() ? 0 : q.inteiro(QStringLiteral("numero_comanda_inicio"));
     iNroComandaFim = q.vazia() ? 0 : q.inteiro(QStringLiteral("numero_comanda_fim"));
+}
+
+void TfrmControleMesa::ConfigurarBalanca()
+{
+    const QString cfg = frmMenu ? frmMenu->arquivoCFG() : QString();
+    auto inteiro = [&cfg](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), cfg, 0); };
+    auto texto = [&cfg](const char* chave) { return LerConfigTexto(QString::fromLatin1(chave), cfg).trimmed(); };
+    QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("Log/Balanca")));
+    // Settings the scale refuses are reported, and the map opens without a scale: the weighed items
+    // then say so, instead of the whole floor being shut.
+    try {
+        auto balanca = std::make_unique<TVOZaBAL>(this);
+        balanca->SetModelo(static_cast<TVOZaBALModelo>(inteiro("CBBALANCAMODELO")));
+        TVOZaDevice* d = balanca->Device();
+        d->SetHandShake(static_cast<TVOZaHandShake>(inteiro("CBBALANCAHANDSHAKING")));
+        d->SetParity(static_cast<TVOZaSerialParity>(inteiro("CBBALANCAPARITY")));
+        d->SetStop(static_cast<TVOZaSerialStop>(inteiro("CBBALANCASTOPBITS")));
+        bool ok = false;
+        const int dados = texto("CBBALANCADATABITS").toInt(&ok);
+        if (ok)
+            d->SetData(dados);
+        const int baud = texto("CBBALANCABAUD").toInt(&ok);
+        if (ok)
+            d->SetBaud(baud);
+        if (!texto("CBBALANCAPORTASERIAL").isEmpty())
+            balanca->SetPorta(texto("CBBALANCAPORTASERIAL"));
+        balanca->SetArqLOG(plat::CaminhoPrograma(QStringLiteral("Log/Balanca/Balanca_%1.log")
+                                                     .arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")))));
+        VOZaBAL1 = balanca.release();
+    } catch (const std::exception& e) {
+        plat::RelatarErro(e);
+    }
 }
 
 // ---- selection ----------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@ class QRadioButton;
 class QTableView;
 class QKeyEvent;
 class TfrmControleMesaRelatorios;
+class TVOZaBAL;
 
 // One cell of the map: a row of the map query.
 struct TLinhaMapa {
@@ -164,6 +165,10 @@ public:
     QPushButton* btSair = nullptr;
     QTimer Timer1;
     TfrmControleMesaRelatorios* frmControleMesaRelatorios = nullptr;
+    // The scale of the weighed items, set up from the terminal's settings when CKUTILIZABALANCA is on
+    // (null otherwise); the item functions open it.
+    TVOZaBAL* VOZaBAL1 = nullptr;
+    void ConfigurarBalanca();
 
     // --- actions --------------------------------------------------------------------------------------
     QAction* acAberturaDeMesa = nullptr;

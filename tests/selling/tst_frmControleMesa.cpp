@@ -11,8 +11,12 @@
 
 #include <Abortar.h>
 #include <Formatos.h>
+#include <PastaPrograma.h>
+#include <VOZaBAL.h>
+#include <VOZaDevice.h>
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
@@ -566,6 +570,43 @@ TEST_F(Mapa, AberturaPeloMapa)
     EXPECT_EQ(id, 8);
     EXPECT_EQ(r.textos(), QStringList{kModulo});
     EXPECT_EQ(numeroAtual(*n), 77);
+}
+
+TEST_F(Mapa, BalancaDasConfiguracoesDoTerminal)
+{
+    // Off: no scale.
+    EXPECT_EQ(novoMapa()->VOZaBAL1, nullptr);
+
+    GravarConfigLogico(QStringLiteral("CKUTILIZABALANCA"), true, cfg());
+    GravarConfigInteiro(QStringLiteral("CBBALANCAMODELO"), int(balToledo), cfg());
+    GravarConfigInteiro(QStringLiteral("CBBALANCAPARITY"), int(pEven), cfg());
+    GravarConfigInteiro(QStringLiteral("CBBALANCASTOPBITS"), int(s2), cfg());
+    GravarConfigInteiro(QStringLiteral("CBBALANCAHANDSHAKING"), int(hsRTS_CTS), cfg());
+    GravarConfigTexto(QStringLiteral("CBBALANCADATABITS"), QStringLiteral("7"), cfg());
+    GravarConfigTexto(QStringLiteral("CBBALANCABAUD"), QStringLiteral("4800"), cfg());
+    GravarConfigTexto(QStringLiteral("CBBALANCAPORTASERIAL"), QStringLiteral("COM2"), cfg());
+    auto m = novoMapa();
+    ASSERT_TRUE(m->VOZaBAL1);
+    EXPECT_EQ(m->VOZaBAL1->Modelo(), balToledo);
+    EXPECT_EQ(m->VOZaBAL1->Porta(), QStringLiteral("COM2"));
+    EXPECT_EQ(m->VOZaBAL1->Device()->Baud(), 4800);
+    EXPECT_EQ(m->VOZaBAL1->Device()->Data(), 7);
+    EXPECT_EQ(m->VOZaBAL1->Device()->Parity(), pEven);
+    EXPECT_EQ(m->VOZaBAL1->Device()->Stop(), s2);
+    EXPECT_EQ(m->VOZaBAL1->Device()->HandShake(), hsRTS_CTS);
+    EXPECT_FALSE(m->VOZaBAL1->Ativo());
+    EXPECT_EQ(m->VOZaBAL1->ArqLOG(),
+              plat::CaminhoPrograma(QStringLiteral("Log/Balanca/Balanca_%1.log")
+                                        .arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")))));
+    EXPECT_TRUE(QDir(plat::CaminhoPrograma(QStringLiteral("Log/Balanca"))).exists());
+
+    // A setting the scale refuses is reported, and the map opens without a scale.
+    GravarConfigTexto(QStringLiteral("CBBALANCABAUD"), QStringLiteral("10"), cfg());
+    testsupport::RespondedorTeste r;
+    r.esperar(1);
+    auto n = novoMapa();
+    EXPECT_EQ(n->VOZaBAL1, nullptr);
+    EXPECT_EQ(r.mensagens().size(), 1);
 }
 
 class DeskFalso : public IControleDelivery {
