@@ -1,9 +1,9 @@
 #include "PostagensVenda.h"
 
+#include "AberturaVenda.h"
 #include "Estoque.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
-#include "frmControleMesa.h"
 #include "frmMemo.h"
 
 #include <Abortar.h>
@@ -202,14 +202,15 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
         return false;
     }
 
-    // The table map is made before anything is written: its checks may refuse with a message, and no
+    // The table map's checks run before anything is written: they may refuse with a message, and no
     // box may wait on a person while the cancellation holds its locks. Refused, the sale is still
     // cancelled, its lines stay with it and the table is not opened.
     const bool reabrirMesa = tipo_venda.trimmed().toUpper() == QLatin1String("M");
-    std::unique_ptr<TfrmControleMesa> mapa;
+    bool mapaAceito = false;
     if (reabrirMesa) {
         try {
-            mapa = std::make_unique<TfrmControleMesa>(nullptr, QStringLiteral("M"));
+            VerificarAcessoMapa();
+            mapaAceito = true;
         } catch (const plat::EAbort&) {
         }
     }
@@ -318,7 +319,7 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
 
         // The table opened again takes over the lines (now cancelled), their add-ons and the stock
         // movements. A sale without a table opens none.
-        if (reabrirMesa && mapa) {
+        if (reabrirMesa && mapaAceito) {
             Consulta q(c);
             q.definirSQL(QStringLiteral(" select ven_025 from venda where ven_001 = :ven_001  and emp_001=:emp_001 "));
             q.parametro(QStringLiteral("ven_001"), id_venda);
@@ -326,7 +327,7 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
             q.abrir();
             const int mesa = q.vazia() ? 0 : q.inteiro(QStringLiteral("ven_025"));
             int nova = 0;
-            if (mesa > 0 && !mapa->AbrirVenda(QStringLiteral("M"), QVariant(), mesa, nova, c))
+            if (mesa > 0 && !AbrirVenda(QStringLiteral("M"), QVariant(), mesa, 0, nova, c))
                 mesaOcupada = true;
             if (nova > 0) {
                 const QVariantMap p = {{QStringLiteral("nova"), nova},
@@ -354,7 +355,7 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
     }
 
     if (mesaOcupada)
-        avisar(TfrmControleMesa::MensagemVendaAtiva());
+        avisar(MensagemVendaAtiva());
     avisar(QStringLiteral("Venda cancelada com sucesso!"));
     return true;
 }

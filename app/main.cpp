@@ -1,8 +1,11 @@
 // Program entry: builds the application, the main window and the forms that live for the whole run,
 // wires the ribbon to the modules and runs the message loop.
+#include "ControleDelivery.h"
 #include "EmailSMTP.h"
+#include "Ribbon.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
+#include "frmControleMesa.h"
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
 
@@ -21,6 +24,9 @@ int main(int argc, char** argv)
     IniciarEmail();
 
     auto* menu = new TfrmMenu;
+    TControleDeliveryProvisorio delivery;
+    DefinirControleDelivery(&delivery);
+    menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
     // Created at entry, not shown, released at exit.
     TfrmAtualizadorBanco atualizador;
     TfrmConsGrupoCliente consGrupoCliente;
@@ -32,5 +38,6 @@ int main(int argc, char** argv)
     menu->showMaximized();
     const int resultado = QApplication::exec();
     delete menu;
+    DefinirControleDelivery(nullptr);
     return resultado;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Measures a settings read against one parse of the settings file, and fails when it costs more
-# than a twentieth of the parse. Then measures the kitchen dispatch's question for its pending
-# orders, in both of its forms, on a sale history of 1 000 and of 1 000 000 sale lines with 50 of
-# them pending, on a throwaway PostgreSQL cluster. Prints the figures and fails when the large
-# history costs more than twice the small one.
-# Arguments go to the dispatch's benchmark program (e.g. --benchmark_repetitions=9).
+# Measures, on a throwaway PostgreSQL cluster where a database is needed:
+# - a settings read against one parse of the settings file (fails above a twentieth of the parse);
+# - the kitchen dispatch's question for its pending orders, in both of its forms, on a sale history
+#   of 1 000 and of 1 000 000 sale lines with 50 of them pending;
+# - the table map's query on a history of 1 000 and of 1 000 000 sales with the same 37 cells.
+# Prints the figures and fails when a large history costs more than twice the small one.
+# Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
 set -euo pipefail
@@ -19,7 +20,7 @@ pg_find_bin
 export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_pedidos_cozinha bench_config
+cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas
 
 tamanhos=(1000 1000000)
 limite=2
@@ -107,7 +108,8 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   --benchmark_out="$saida/resultado.json" --benchmark_out_format=json "$@"
 
 # The medians, side by side: the large history against the small one.
-python3 - "$saida/resultado.json" "$limite" "${bancos[@]}" <<'PY'
+falhas=0
+python3 - "$saida/resultado.json" "$limite" "${bancos[@]}" <<'PY' || falhas=1
 import json, sys
 
 arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
@@ -140,3 +142,57 @@ if falhou:
     sys.exit(1)
 print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
 PY
+
+# ---- the table map ----
+mapas=()
+for n in "${tamanhos[@]}"; do
+  banco="kestrunova_bench_mapa_$n"
+  mapas+=("$banco")
+  echo "== $banco: schema and $n sales"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v vendas="$n" -f "$root/bench/preencher_mapa.sql"
+done
+mapa=$("$build/bench/bench_mapa_mesas" --sql)
+for banco in "${mapas[@]}"; do
+  echo "== $banco: plan"
+  pg_psql -d "$banco" <<SQL
+prepare mapa(boolean, integer) as $mapa;
+explain (analyze, costs off, timing off, summary off) execute mapa(true, 1);
+SQL
+done
+
+lista=$(IFS=,; echo "${mapas[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_mapa_mesas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/mapa.json" --benchmark_out_format=json "$@"
+
+python3 - "$saida/mapa.json" "$limite" "${mapas[@]}" <<'PY' || falhas=1
+import json, sys
+
+arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
+with open(arquivo) as f:
+    dados = json.load(f)
+medianas, celulas = {}, {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    banco = b["run_name"].split("/")[2]
+    medianas[banco] = b["real_time"]
+    celulas[banco] = b.get("celulas")
+print()
+print(f"{'query':<16} {'1k sales (us)':>14} {'1M sales (us)':>14} {'ratio':>7} {'cells':>11}")
+p, g = medianas.get(pequeno), medianas.get(grande)
+if p is None or g is None:
+    print("mapa             no figures")
+    sys.exit(1)
+razao = g / p
+print(f"{'mapa':<16} {p:>14.1f} {g:>14.1f} {razao:>7.2f} {int(celulas[pequeno]):>5}/{int(celulas[grande]):<5}")
+print()
+if razao > limite or celulas[pequeno] != celulas[grande] or celulas[pequeno] != 37:
+    print(f"FAIL: the 1M history must cost at most {limite:g}x the 1k one, with the same 37 cells.")
+    sys.exit(1)
+print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
+PY
+exit $falhas

@@ -96,6 +96,9 @@ create table venda (
 -- Only sales not yet concluded are in these indexes, so the look-up does not grow with the history.
 create index ix_venda_aberta_mesa on venda (emp_001, ven_025) where sit_001 in (0, 6, 8, 19, 21);
 create index ix_venda_aberta_comanda on venda (emp_001, ven_026) where sit_001 in (0, 6, 8, 19, 21);
+-- The table map reads, on every refresh of every terminal, the sales still shown on it: the open and
+-- pre-closed ones, and the closed ones waiting for their table or tab to be released.
+create index ix_venda_aberta_mapa on venda (emp_001, ven_025) where sit_001 in (8, 21) or (sit_001 = 1 and ven_015 = 1);
 -- Reports select sales by their opening moment.
 create index ix_venda_data on venda (emp_001, ven_004);
 

@@ -1,31 +1,22 @@
-#include "frmControleMesa.h"
+#include "AberturaVenda.h"
 
 #include "Projeto.h"
 #include "RotinasBanco.h"
+#include "TiposTrava.h"
 #include "Utilitarios.h"
 #include "frmMenu.h"
 
 #include <Abortar.h>
-#include <Mensagens.h>
 #include <Sql.h>
-#include "TiposTrava.h"
 
 using plat::Conexao;
 using plat::Consulta;
 
-namespace {
-
-
-}  // namespace
-
-TfrmControleMesa::TfrmControleMesa(QWidget* sender, const QString& tipo_) : plat::TDialogo(sender), tipo(tipo_)
+TDireitosMapa VerificarAcessoMapa()
 {
-    setObjectName(QStringLiteral("frmControleMesa"));
     if (!frmMenu)
         throw plat::Erro(QStringLiteral("O mapa de mesas precisa da janela principal."));
-
-    bool mesa = false;
-    bool comanda = false;
+    TDireitosMapa d;
     {
         Consulta q(Conexao::ouPrincipal(nullptr));
         q.definirSQL(QStringLiteral(
@@ -33,34 +24,22 @@ TfrmControleMesa::TfrmControleMesa(QWidget* sender, const QString& tipo_) : plat
         q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
         q.abrir();
         if (!q.vazia()) {
-            mesa = q.logico(QStringLiteral("b_acesso_venda_mesa"));
-            comanda = q.logico(QStringLiteral("b_acesso_venda_comanda"));
+            d.mesa = q.logico(QStringLiteral("b_acesso_venda_mesa"));
+            d.comanda = q.logico(QStringLiteral("b_acesso_venda_comanda"));
         }
     }
-    frmMenu->VerificaPermissaoAcesso(mesa || comanda);
+    frmMenu->VerificaPermissaoAcesso(d.mesa || d.comanda);
     frmMenu->VerificaCaixaAberto();
+    return d;
 }
 
-QString TfrmControleMesa::MensagemVendaAtiva()
+QString MensagemVendaAtiva()
 {
     return QStringLiteral("Impossível abrir a venda. A venda já encontra-se ativa!");
 }
 
-void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& tipo_venda, const QVariant& comanda,
-                                               const QVariant& id_mesa, int status, int& id_venda)
-{
-    Q_UNUSED(Sender);
-    if (tipo_venda == QLatin1String("M") && status == 19
-        && !plat::PerguntarSimNao(QStringLiteral("Atenção"),
-                                  QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?"),
-                                  plat::Icone::Pergunta))
-        return;
-    if (!AbrirVenda(tipo_venda, comanda, id_mesa, id_venda))
-        plat::MostrarMensagem(QStringLiteral("Atenção"), MensagemVendaAtiva(), plat::Icone::Informacao);
-}
-
-bool TfrmControleMesa::AbrirVenda(const QString& tipo_venda, const QVariant& comanda_, const QVariant& id_mesa_,
-                                  int& id_venda, Conexao* conexao)
+bool AbrirVenda(const QString& tipo_venda, const QVariant& comanda_, const QVariant& id_mesa_, int id_garcom,
+                int& id_venda, Conexao* conexao)
 {
     Conexao* c = Conexao::ouPrincipal(conexao);
     const bool ehComanda = tipo_venda == QLatin1String("C");
@@ -97,7 +76,8 @@ bool TfrmControleMesa::AbrirVenda(const QString& tipo_venda, const QVariant& com
                 "0 , :emp, LOCALTIMESTAMP, :id_mesa, 0,  8, :id_usuario, :tipo_venda, (select coalesce(max(ven_001) "
                 ",0)+1 from  venda where emp_001 = :emp),  LOCALTIMESTAMP, 'N', :id_caixa_abertura, :comanda, "
                 ":terminal_abertura)"));
-            const QVariantList valores = {novo,      empresa,          id_mesa, id_garcom_selecionado, tipo_venda,
+            // One value per distinct parameter, in the order of first appearance.
+            const QVariantList valores = {novo,    empresa,          id_mesa, id_garcom, tipo_venda,
                                           Projeto.iIDCaixa, comanda, NomeComputador()};
             for (int i = 0; i < valores.size(); ++i)
                 q.parametro(i, valores.at(i));
