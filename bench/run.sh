@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Measures the kitchen dispatch's question for its pending orders, in both of its forms, on a sale
-# history of 1 000 and of 1 000 000 sale lines with 50 of them pending, on a throwaway PostgreSQL
-# cluster. Prints the figures and fails when the large history costs more than twice the small one.
-# Arguments go to the benchmark program (e.g. --benchmark_repetitions=9).
+# On a throwaway PostgreSQL cluster, measures
+# - the kitchen dispatch's question for its pending orders, in both of its forms, on a sale history of
+#   1 000 and of 1 000 000 sale lines with 50 of them pending: it fails when the large history costs
+#   more than twice the small one;
+# - a parameterised single-row select through the query layer against a bare "select 1" on the same
+#   connection: it fails when the select costs more than 1.3 times the bare round trip.
+# Prints the figures of both. Arguments go to both benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
 set -euo pipefail
@@ -17,10 +20,11 @@ pg_find_bin
 export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_pedidos_cozinha
+cmake --build "$build" --target bench_pedidos_cozinha bench_consulta
 
 tamanhos=(1000 1000000)
 limite=2
+limite_consulta=1.3
 
 cluster=""
 saida=""
@@ -79,7 +83,8 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   --benchmark_out="$saida/resultado.json" --benchmark_out_format=json "$@"
 
 # The medians, side by side: the large history against the small one.
-python3 - "$saida/resultado.json" "$limite" "${bancos[@]}" <<'PY'
+status=0
+python3 - "$saida/resultado.json" "$limite" "${bancos[@]}" <<'PY' || status=$?
 import json, sys
 
 arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
@@ -112,3 +117,43 @@ if falhou:
     sys.exit(1)
 print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
 PY
+
+# The query layer: the medians of one run, each against the bare round trip.
+echo
+echo "== the query layer against a bare select 1"
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCO="${bancos[0]}" \
+  "$build/bench/bench_consulta" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/consulta.json" --benchmark_out_format=json "$@"
+python3 - "$saida/consulta.json" "$limite_consulta" <<'PY' || status=$?
+import json, sys
+
+arquivo, limite = sys.argv[1], float(sys.argv[2])
+with open(arquivo) as f:
+    dados = json.load(f)
+medianas = {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        medianas[b["run_name"].split("/")[1]] = b["real_time"]
+base = medianas.get("select_1_libpq")
+print()
+print(f"{'statement':<34} {'median (us)':>12} {'ratio':>7}")
+for nome, texto in (("select_1_libpq", "bare select 1 (libpq)"),
+                    ("com_parametros", "parameterised select (Consulta)"),
+                    ("sem_parametros", "select 1 (Consulta)")):
+    t = medianas.get(nome)
+    if t is None:
+        print(f"{texto:<34} no figures")
+        continue
+    print(f"{texto:<34} {t:>12.1f} {t / base if base else float('nan'):>7.2f}")
+print()
+if not base or "com_parametros" not in medianas:
+    print("FAIL: no figures for the query layer.")
+    sys.exit(1)
+razao = medianas["com_parametros"] / base
+if razao > limite:
+    print(f"FAIL: the parameterised select costs {razao:.2f}x the bare select 1, more than {limite:g}x.")
+    sys.exit(1)
+print(f"OK: the parameterised select costs {razao:.2f}x the bare select 1 (at most {limite:g}x).")
+PY
+exit "$status"
