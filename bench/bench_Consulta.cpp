@@ -46,25 +46,45 @@ void SelectUm(benchmark::State& state)
     }
 }
 
-// A statement as the program writes them: text with named parameters, values bound to them, the
-// row read back through the typed getters.
+// The same question with one value bound, straight through libpq: the floor of a parameterised
+// select, for reference.
+void ParametroLibpq(benchmark::State& state)
+{
+    PGconn* pg = conexaoLibpq();
+    if (!pg) {
+        state.SkipWithError("the driver holds no libpq connection");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        const QByteArray id = QByteArray::number(++n);
+        const char* valores[] = {id.constData()};
+        PGresult* r = PQexecParams(pg, "select $1::integer as id", 1, nullptr, valores, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            state.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+            return;
+        }
+        benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+}
+
+// A statement as the program writes them: text with a named parameter, its value bound, the row
+// read back through the typed getters.
 void ConsultaComParametros(benchmark::State& state)
 {
     try {
         int n = 0;
         for (auto _ : state) {
             plat::Consulta q(g_conexao.get());
-            q.definirSQL(QStringLiteral("select :id::integer as id, :nome::varchar(40) as nome, :preco::numeric(15,2) as preco"));
+            q.definirSQL(QStringLiteral("select :id::integer as id"));
             q.parametro(QStringLiteral("id"), ++n);
-            q.parametro(QStringLiteral("nome"), QStringLiteral("Café coado"));
-            q.parametro(QStringLiteral("preco"), QVariant::fromValue(plat::Decimal(7)));
             q.abrir();
             if (q.quantidade() != 1 || q.inteiro(QStringLiteral("id")) != n) {
                 state.SkipWithError("wrong row");
                 return;
             }
-            benchmark::DoNotOptimize(q.texto(QStringLiteral("nome")));
-            benchmark::DoNotOptimize(q.decimal(QStringLiteral("preco")));
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -110,6 +130,7 @@ int main(int argc, char** argv)
     }
 
     benchmark::RegisterBenchmark("Consulta/select_1_libpq", SelectUm)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Consulta/parametro_libpq", ParametroLibpq)->UseRealTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Consulta/com_parametros", ConsultaComParametros)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);

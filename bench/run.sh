@@ -118,12 +118,14 @@ if falhou:
 print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
 PY
 
-# The query layer: the medians of one run, each against the bare round trip.
+# The query layer: the medians of one run, each against the bare round trip. The repetitions of the
+# benchmarks are interleaved, so that a busy machine weighs on all of them alike.
 echo
 echo "== the query layer against a bare select 1"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCO="${bancos[0]}" \
-  "$build/bench/bench_consulta" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  "$build/bench/bench_consulta" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/consulta.json" --benchmark_out_format=json "$@"
 python3 - "$saida/consulta.json" "$limite_consulta" <<'PY' || status=$?
 import json, sys
@@ -139,6 +141,7 @@ base = medianas.get("select_1_libpq")
 print()
 print(f"{'statement':<34} {'median (us)':>12} {'ratio':>7}")
 for nome, texto in (("select_1_libpq", "bare select 1 (libpq)"),
+                    ("parametro_libpq", "parameterised select (libpq)"),
                     ("com_parametros", "parameterised select (Consulta)"),
                     ("sem_parametros", "select 1 (Consulta)")):
     t = medianas.get(nome)

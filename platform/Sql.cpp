@@ -293,6 +293,23 @@ PGconn* conexaoDoDriver(const QSqlDatabase& d)
 
 namespace {
 
+// The characters that may start a literal, an identifier in quotes, a comment, a dollar quote or a
+// parameter: the tokenizer looks at each of them in its context.
+bool iniciaTrecho(QChar c)
+{
+    switch (c.unicode()) {
+    case '\'':
+    case '"':
+    case '-':
+    case '/':
+    case '$':
+    case ':':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The tokenizer behind SepararParametros. Besides the text with "?" it writes, when asked, the text
 // the server is given, with "$1", "$2" … for the occurrences in order.
 SqlComParametros separar(const QString& sql, QString* servidor)
@@ -394,7 +411,11 @@ SqlComParametros separar(const QString& sql, QString* servidor)
                 copiarAte(i + 1);
             }
         } else {
-            copiarAte(i + 1);
+            // A run of characters that start nothing goes in one copy.
+            int j = i + 1;
+            while (j < n && !iniciaTrecho(sql.at(j)))
+                ++j;
+            copiarAte(j);
         }
     }
     return r;

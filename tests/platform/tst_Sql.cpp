@@ -338,9 +338,9 @@ TEST(SqlConexao, PadraoDeTextoFixadoAoConectar)
     EXPECT_EQ(valorEm(*outra, QStringLiteral("select 'a\\b'")), QStringLiteral("a\\b"));
 }
 
-// Each column type reads as Qt's driver read it, so callers see the same values; a NULL carries the
-// column's type.
-TEST(SqlConsulta, TiposDasColunasLidosComoAntes)
+// Each column type reads as Qt's driver read it, so callers see the same values (a time with time
+// zone, which it could not read, gives its wall-clock time); a NULL carries the column's type.
+TEST(SqlConsulta, TiposDasColunasLidosComoODriverDoQt)
 {
     const FusoHorario fuso("BRT3");
     BancoTeste banco;
