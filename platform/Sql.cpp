@@ -310,22 +310,18 @@ bool iniciaTrecho(QChar c)
     }
 }
 
-// The tokenizer behind SepararParametros. Besides the text with "?" it writes, when asked, the text
-// the server is given, with "$1", "$2" … for the occurrences in order.
+// The tokenizer behind SepararParametros. It writes the text with "?" or, when `servidor` is given,
+// only the text the server is given there, with "$1", "$2" … for the occurrences in order.
 SqlComParametros separar(const QString& sql, QString* servidor)
 {
     SqlComParametros r;
     const int n = sql.size();
-    r.sql.reserve(n);
-    if (servidor) {
-        servidor->clear();
-        servidor->reserve(n + 8);
-    }
+    QString& saida = servidor ? *servidor : r.sql;
+    saida.clear();
+    saida.reserve(n + 8);
     int i = 0;
     auto copiarAte = [&](int fim) {
-        r.sql += QStringView(sql).mid(i, fim - i);
-        if (servidor)
-            *servidor += QStringView(sql).mid(i, fim - i);
+        saida += QStringView(sql).mid(i, fim - i);
         i = fim;
     };
     while (i < n) {
@@ -403,9 +399,10 @@ SqlComParametros separar(const QString& sql, QString* servidor)
                     r.nomes.append(nome);
                 }
                 r.ocorrencias.append(indice);
-                r.sql += QLatin1Char('?');
                 if (servidor)
-                    *servidor += QLatin1Char('$') + QString::number(r.ocorrencias.size());
+                    saida += QLatin1Char('$') + QString::number(r.ocorrencias.size());
+                else
+                    saida += QLatin1Char('?');
                 i = j;
             } else {
                 copiarAte(i + 1);
@@ -514,7 +511,7 @@ bool Conexao::conectado() const
 
 PGconn* Conexao::libpq() const
 {
-    return QSqlDatabase::contains(m_nome) ? conexaoDoDriver(db()) : nullptr;
+    return conexaoDoDriver(db());
 }
 
 void Conexao::iniciarTransacao()
@@ -643,7 +640,9 @@ void Consulta::definirSQL(const QString& sql)
 {
     fechar();
     m_sql = sql;
-    m_sep = separar(sql, &m_sqlServidor);
+    QString servidor;
+    m_sep = separar(sql, &servidor);
+    m_textoServidor = (m_sep.nomes.isEmpty() ? sql : servidor).toUtf8();
     m_valores = QVariantList(m_sep.nomes.size());
 }
 
@@ -678,7 +677,8 @@ void Consulta::parametro(int posicao, const QVariant& valor)
 
 std::unique_ptr<Consulta::Resultado> Consulta::rodar()
 {
-    if (!m_conexao || !m_conexao->conectado())
+    PGconn* pg = m_conexao ? m_conexao->libpq() : nullptr;
+    if (!pg)
         throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
     // An error inside a transaction aborts it on the server: the transaction can then only be undone.
     struct MarcaFalha {
@@ -690,7 +690,7 @@ std::unique_ptr<Consulta::Resultado> Consulta::rodar()
                 c->marcarFalha();
         }
     } marca{m_conexao};
-    auto r = rodarSemMarca();
+    auto r = rodarSemMarca(pg);
     marca.ok = true;
     return r;
 }
@@ -700,14 +700,11 @@ std::unique_ptr<Consulta::Resultado> Consulta::rodar()
 // value is ever read as SQL, whatever the session's settings. Qt's own prepare is not used: it scans
 // the text again for ":name" and "?" with rules of its own (no dollar quotes, comments or backslash
 // escapes), which changes literals and breaks array slices and operators.
-std::unique_ptr<Consulta::Resultado> Consulta::rodarSemMarca()
+std::unique_ptr<Consulta::Resultado> Consulta::rodarSemMarca(pg_conn* pg)
 {
-    PGconn* pg = m_conexao->libpq();
-    if (!pg)
-        throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
     PGresult* r = nullptr;
     if (m_sep.nomes.isEmpty()) {
-        r = PQexec(pg, m_sql.toUtf8().constData());
+        r = PQexec(pg, m_textoServidor.constData());
     } else {
         // Each name's value is written once; every occurrence of the name is a marker of its own,
         // as the server may give each a type of its own.
@@ -719,7 +716,7 @@ std::unique_ptr<Consulta::Resultado> Consulta::rodarSemMarca()
         valores.reserve(m_sep.ocorrencias.size());
         for (int indice : std::as_const(m_sep.ocorrencias))
             valores.push_back(nulos[indice] ? nullptr : textos[indice].constData());
-        r = PQexecParams(pg, m_sqlServidor.toUtf8().constData(), int(valores.size()), nullptr, valores.data(),
+        r = PQexecParams(pg, m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(),
                          nullptr, nullptr, 0);
     }
     auto resultado = std::make_unique<Resultado>(r);

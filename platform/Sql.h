@@ -87,7 +87,7 @@ public:
 
 private:
     friend class Consulta;
-    // The driver's libpq connection (null when closed), on which Consulta sends its statements.
+    // The driver's libpq connection (null when not connected), on which Consulta sends its statements.
     pg_conn* libpq() const;
 
     QString m_nome;
@@ -161,12 +161,13 @@ private:
 
     int indiceObrigatorio(const QString& nome) const;
     std::unique_ptr<Resultado> rodar();
-    std::unique_ptr<Resultado> rodarSemMarca();
+    std::unique_ptr<Resultado> rodarSemMarca(pg_conn* pg);
 
     Conexao* m_conexao;
     QString m_sql;
     SqlComParametros m_sep;
-    QString m_sqlServidor;  // the text with "$1", "$2" … in place of each parameter occurrence
+    // The text the server is given (UTF-8), with "$1", "$2" … in place of each parameter occurrence.
+    QByteArray m_textoServidor;
     QVariantList m_valores;
     std::unique_ptr<Resultado> m_resultado;
     bool m_ativa = false;
