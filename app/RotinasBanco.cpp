@@ -14,9 +14,18 @@ Conexao* principal()
     return Conexao::ouPrincipal(nullptr);
 }
 
+// Value i goes to parameter i. A list of another length is a mistake of the caller's: a value left
+// over or a parameter left NULL would write something else than was meant, so nothing is run.
 void vincularPosicoes(Consulta& q, const QVariantList& valores)
 {
-    for (int i = 0; i < valores.size() && i < q.parametros().size(); ++i)
+    const QStringList& nomes = q.parametros();
+    if (valores.size() != nomes.size())
+        throw plat::Erro(QStringLiteral("A instrução tem %1 parâmetro(s)%2 e recebeu %3 valor(es): %4")
+                             .arg(nomes.size())
+                             .arg(nomes.isEmpty() ? QString() : QStringLiteral(" (:") + nomes.join(QStringLiteral(", :")) + QLatin1Char(')'))
+                             .arg(valores.size())
+                             .arg(q.sql().simplified()));
+    for (int i = 0; i < valores.size(); ++i)
         q.parametro(i, valores.at(i));
 }
 
@@ -182,6 +191,11 @@ QDateTime DataHoraServidor(Conexao* conexao)
 bool ExisteRegistro(Conexao* conexao, const QString& tabela, const QStringList& colunas, const QVariantList& valores,
                     const QString& sqlExtra)
 {
+    if (valores.size() != colunas.size())
+        throw plat::Erro(QStringLiteral("A procura em %1 tem %2 coluna(s) e recebeu %3 valor(es).")
+                             .arg(tabela)
+                             .arg(colunas.size())
+                             .arg(valores.size()));
     Consulta q(conexao ? conexao : principal());
     QStringList linhas;
     linhas << QStringLiteral(" SELECT COUNT(1) AS CONTADOR ") << QStringLiteral(" FROM ") + plat::IdentificadorSQL(tabela);
@@ -194,7 +208,7 @@ bool ExisteRegistro(Conexao* conexao, const QString& tabela, const QStringList& 
         linhas << sqlExtra;
     q.definirSQL(linhas.join(QLatin1Char('\n')));
     for (int i = 0; i < colunas.size(); ++i)
-        q.parametro(colunas.at(i), valores.value(i));
+        q.parametro(colunas.at(i), valores.at(i));
     q.abrir();
     return q.inteiro(QStringLiteral("CONTADOR")) >= 1;
 }

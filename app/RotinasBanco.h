@@ -26,6 +26,8 @@ bool AbrirSQL(plat::Consulta& q, const QString& sql);
 // Executes a statement on the main connection; returns the rows affected.
 int ExecutarSQL(const QString& sql);
 // The same with positional values: element i is bound to parameter i (numbered by first appearance).
+// A list longer or shorter than the statement's parameters is refused (plat::Erro naming the
+// statement) before anything runs; so it is for the readers' lists below.
 int ExecutarSQLParametros(const QString& sql, const QVariantList& valores);
 int ExecutarSQLParametros(const QString& sql, const QVariant& valor);
 
@@ -64,7 +66,8 @@ int InserirComProximoCodigo(plat::Conexao& conexao, const QString& tabela, const
 // The database server's date and time, to the second.
 QDateTime DataHoraServidor(plat::Conexao* conexao = nullptr);
 
-// Whether a row with these column values exists; `sqlExtra` carries its own leading AND.
+// Whether a row with these column values exists (one value for each column, else plat::Erro);
+// `sqlExtra` carries its own leading AND.
 bool ExisteRegistro(plat::Conexao* conexao, const QString& tabela, const QStringList& colunas,
                     const QVariantList& valores, const QString& sqlExtra = {});
 

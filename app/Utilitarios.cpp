@@ -510,8 +510,13 @@ void BuscarDescricaoCodigo(int& codigo, QLineEdit* edit, QLabel* rotulo, const Q
     if (!ok)
         codigo = 0;
     QString valor;
-    // Bound as text: the server converts it to whatever the column compared with is.
-    if (RetornaValorSQLTexto(valor, sqlComParametroCodigo(sql), descricao, avisar, {QString::number(codigo)})) {
+    // Bound as text: the server converts it to whatever the column compared with is. A text without
+    // "%d" takes no code, as a format without a placeholder takes none of its arguments.
+    const QString comParametro = sqlComParametroCodigo(sql);
+    const QVariantList valores = plat::SepararParametros(comParametro).nomes.isEmpty()
+        ? QVariantList()
+        : QVariantList{QString::number(codigo)};
+    if (RetornaValorSQLTexto(valor, comParametro, descricao, avisar, valores)) {
         rotulo->setText(valor);
     } else {
         edit->clear();

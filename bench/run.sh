@@ -3,9 +3,11 @@
 # - a settings read against one parse of the settings file (fails above a twentieth of the parse);
 # - the kitchen dispatch's question for its pending orders, in both of its forms, on a sale history
 #   of 1 000 and of 1 000 000 sale lines with 50 of them pending;
-# - the table map's query on a history of 1 000 and of 1 000 000 sales with the same 37 cells.
-# Prints the figures and fails when a large history costs more than twice the small one.
-# Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
+# - the table map's query on a history of 1 000 and of 1 000 000 sales with the same 37 cells
+#   (these two fail when a large history costs more than twice the small one);
+# - a parameterised single-row select through the query layer against a bare "select 1" on the same
+#   connection: it fails when the select costs more than 1.3 times the bare round trip.
+# Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
 set -euo pipefail
@@ -20,10 +22,11 @@ pg_find_bin
 export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas
+cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta
 
 tamanhos=(1000 1000000)
 limite=2
+limite_consulta=1.3
 
 cluster=""
 saida=""
@@ -194,5 +197,47 @@ if razao > limite or celulas[pequeno] != celulas[grande] or celulas[pequeno] != 
     print(f"FAIL: the 1M history must cost at most {limite:g}x the 1k one, with the same 37 cells.")
     sys.exit(1)
 print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
+PY
+
+# The query layer: the medians of one run, each against the bare round trip. The repetitions of the
+# benchmarks are interleaved, so that a busy machine weighs on all of them alike.
+echo
+echo "== the query layer against a bare select 1"
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCO="${bancos[0]}" \
+  "$build/bench/bench_consulta" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/consulta.json" --benchmark_out_format=json "$@"
+python3 - "$saida/consulta.json" "$limite_consulta" <<'PY' || falhas=1
+import json, sys
+
+arquivo, limite = sys.argv[1], float(sys.argv[2])
+with open(arquivo) as f:
+    dados = json.load(f)
+medianas = {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        medianas[b["run_name"].split("/")[1]] = b["real_time"]
+base = medianas.get("select_1_libpq")
+print()
+print(f"{'statement':<34} {'median (us)':>12} {'ratio':>7}")
+for nome, texto in (("select_1_libpq", "bare select 1 (libpq)"),
+                    ("parametro_libpq", "parameterised select (libpq)"),
+                    ("com_parametros", "parameterised select (Consulta)"),
+                    ("sem_parametros", "select 1 (Consulta)")):
+    t = medianas.get(nome)
+    if t is None:
+        print(f"{texto:<34} no figures")
+        continue
+    print(f"{texto:<34} {t:>12.1f} {t / base if base else float('nan'):>7.2f}")
+print()
+if not base or "com_parametros" not in medianas:
+    print("FAIL: no figures for the query layer.")
+    sys.exit(1)
+razao = medianas["com_parametros"] / base
+if razao > limite:
+    print(f"FAIL: the parameterised select costs {razao:.2f}x the bare select 1, more than {limite:g}x.")
+    sys.exit(1)
+print(f"OK: the parameterised select costs {razao:.2f}x the bare select 1 (at most {limite:g}x).")
 PY
 exit $falhas

@@ -1,11 +1,12 @@
 #include "Sql.h"
 
-#include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
+#include <QtNumeric>
+#include <charconv>
+#include <libpq-fe.h>
+#include <vector>
 
 namespace plat {
 
@@ -33,63 +34,294 @@ ErroBanco erroDe(const QSqlError& e, const QString& sql)
 
 Conexao* g_principal = nullptr;
 
-// Values are bound as text the server converts to the column's type, so dates and times never go
-// through the client's time zone and decimals never through floating point.
-QVariant paraBind(const QVariant& v)
+// The server's error as Qt's driver reported it (its message, then the SQLSTATE in parentheses), so
+// that what callers log and show does not depend on which of the two sent the statement.
+ErroBanco erroDe(PGconn* pg, const PGresult* r)
+{
+    QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed();
+    if (msg.isEmpty())
+        msg = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+    const char* sqlstate = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString codigo = sqlstate ? QString::fromLatin1(sqlstate) : QString();
+    if (!codigo.isEmpty())
+        msg += QStringLiteral("\n(%1)").arg(codigo);
+    if (msg.isEmpty())
+        msg = QStringLiteral("Falha na comunicação com o banco de dados.");
+    return ErroBanco(msg, codigo);
+}
+
+// A value as the text the server reads for its parameter's type, in the client encoding (UTF-8);
+// false for SQL NULL. Dates and times never go through the client's time zone and decimals never
+// through floating point: the server converts the text to the column's type.
+bool textoDoValor(const QVariant& v, QByteArray& texto)
 {
     if (!v.isValid() || v.isNull())
-        return QVariant(QMetaType(QMetaType::QString));
-    if (v.metaType() == QMetaType::fromType<Decimal>())
-        return v.value<Decimal>().paraTexto();
+        return false;
+    if (v.metaType() == QMetaType::fromType<Decimal>()) {
+        texto = v.value<Decimal>().paraTexto().toLatin1();
+        return true;
+    }
     switch (v.metaType().id()) {
     case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        texto = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        break;
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        texto = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        break;
     case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        texto = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+        break;
     case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        texto = v.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+        break;
     case QMetaType::Double:
     case QMetaType::Float:
-        return Decimal::deVariant(v).paraTexto();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::QString:
+        texto = Decimal::deVariant(v).paraTexto().toLatin1();
+        break;
     case QMetaType::QByteArray:
-        return v;
+        // bytea's hex input form: the bytes reach a bytea column exactly, whatever they hold.
+        texto = QByteArrayLiteral("\\x") + v.toByteArray().toHex();
+        break;
     default:
-        // The driver writes other types bare, unquoted: as text they are always a quoted literal.
-        return v.toString();
+        texto = v.toString().toUtf8();
+        break;
     }
+    // Text values end at their first NUL on the way to the server, which stores none anyway: such a
+    // value is refused rather than cut short.
+    if (texto.contains('\0'))
+        throw ErroBanco(QStringLiteral("Um valor de texto não pode conter o caractere nulo (U+0000)."),
+                        QStringLiteral("22021"));
+    return true;
+}
+
+// The PostgreSQL types read into something other than text (pg_type.oid, fixed since forever).
+enum TipoPg : Oid {
+    PgBool = 16,
+    PgBytea = 17,
+    PgInt8 = 20,
+    PgInt2 = 21,
+    PgInt4 = 23,
+    PgFloat4 = 700,
+    PgFloat8 = 701,
+    PgData = 1082,
+    PgHora = 1083,
+    PgDataHora = 1114,
+    PgDataHoraFuso = 1184,
+    PgHoraFuso = 1266,
+    PgNumerico = 1700,
+};
+
+// The Qt type of a column, as Qt's driver gives it (numeric columns are read as text, exactly).
+QMetaType tipoQt(Oid tipo)
+{
+    switch (tipo) {
+    case PgBool:
+        return QMetaType(QMetaType::Bool);
+    case PgBytea:
+        return QMetaType(QMetaType::QByteArray);
+    case PgInt8:
+        return QMetaType(QMetaType::LongLong);
+    case PgInt2:
+    case PgInt4:
+        return QMetaType(QMetaType::Int);
+    case PgFloat4:
+    case PgFloat8:
+    case PgNumerico:
+        return QMetaType(QMetaType::Double);
+    case PgData:
+        return QMetaType(QMetaType::QDate);
+    case PgHora:
+    case PgHoraFuso:
+        return QMetaType(QMetaType::QTime);
+    case PgDataHora:
+    case PgDataHoraFuso:
+        return QMetaType(QMetaType::QDateTime);
+    default:
+        return QMetaType(QMetaType::QString);
+    }
+}
+
+// Readers of the server's ISO output ("2024-02-29", "23:59:58.123456", "+05:30"). Each moves p past
+// what it read; false when the text is not of that form (infinity, BC dates).
+bool lerNumero(const char*& p, const char* fim, int digitos, int& n)
+{
+    n = 0;
+    const char* inicio = p;
+    while (p < fim && *p >= '0' && *p <= '9' && (digitos <= 0 || p - inicio < digitos))
+        n = n * 10 + (*p++ - '0');
+    return p > inicio && (digitos <= 0 || p - inicio == digitos);
+}
+
+bool lerData(const char*& p, const char* fim, QDate& d)
+{
+    int a, m, dia;
+    if (!lerNumero(p, fim, 0, a) || p >= fim || *p++ != '-' || !lerNumero(p, fim, 2, m) || p >= fim || *p++ != '-'
+        || !lerNumero(p, fim, 2, dia))
+        return false;
+    d = QDate(a, m, dia);
+    return d.isValid();
+}
+
+bool lerHora(const char*& p, const char* fim, QTime& t)
+{
+    int h, m, s;
+    if (!lerNumero(p, fim, 2, h) || p >= fim || *p++ != ':' || !lerNumero(p, fim, 2, m) || p >= fim || *p++ != ':'
+        || !lerNumero(p, fim, 2, s))
+        return false;
+    // Fractions to the nearest millisecond, never rounded up into the next second.
+    int ms = 0;
+    if (p < fim && *p == '.') {
+        ++p;
+        long long fracao = 0, escala = 1;
+        while (p < fim && *p >= '0' && *p <= '9') {
+            if (escala < 1000000000LL) {
+                fracao = fracao * 10 + (*p - '0');
+                escala *= 10;
+            }
+            ++p;
+        }
+        ms = int(qMin<long long>((fracao * 1000 * 2 + escala) / (escala * 2), 999));
+    }
+    t = QTime(h, m, s, ms);
+    return t.isValid();
+}
+
+// "+05", "-03:30", "+05:30:15": seconds east of UTC.
+bool lerFuso(const char*& p, const char* fim, int& segundos)
+{
+    if (p >= fim || (*p != '+' && *p != '-'))
+        return false;
+    const int sinal = *p++ == '-' ? -1 : 1;
+    int h, m = 0, s = 0;
+    if (!lerNumero(p, fim, 2, h))
+        return false;
+    if (p < fim && *p == ':' && !(++p, lerNumero(p, fim, 2, m)))
+        return false;
+    if (p < fim && *p == ':' && !(++p, lerNumero(p, fim, 2, s)))
+        return false;
+    segundos = sinal * (h * 3600 + m * 60 + s);
+    return true;
+}
+
+// One value of a text-format result, converted as Qt's driver converts it: the wall-clock time of a
+// timestamp as a local time, a timestamp with time zone as the same instant in local time, numeric as
+// its exact text.
+QVariant converter(const char* s, int n, Oid tipo)
+{
+    const char* p = s;
+    const char* fim = s + n;
+    switch (tipo) {
+    case PgBool:
+        return QVariant(n > 0 && s[0] == 't');
+    case PgInt2:
+    case PgInt4: {
+        int v = 0;
+        std::from_chars(p, fim, v);
+        return QVariant(v);
+    }
+    case PgInt8: {
+        qlonglong v = 0;
+        std::from_chars(p, fim, v);
+        return QVariant(v);
+    }
+    case PgNumerico:
+        return QVariant(QString::fromLatin1(s, n));
+    case PgFloat4:
+    case PgFloat8: {
+        double v = 0;
+        if (std::from_chars(p, fim, v).ec == std::errc())
+            return QVariant(v);
+        if (qstrcmp(s, "NaN") == 0)
+            return QVariant(qQNaN());
+        if (qstrcmp(s, "Infinity") == 0)
+            return QVariant(qInf());
+        if (qstrcmp(s, "-Infinity") == 0)
+            return QVariant(-qInf());
+        return QVariant(QMetaType(QMetaType::Double));
+    }
+    case PgData: {
+        QDate d;
+        return QVariant(lerData(p, fim, d) && p == fim ? d : QDate());
+    }
+    case PgHora:
+    case PgHoraFuso: {
+        QTime t;
+        int fuso = 0;
+        // The wall-clock time; the offset of a time with time zone is not kept.
+        const bool ok = lerHora(p, fim, t) && (tipo == PgHora || lerFuso(p, fim, fuso)) && p == fim;
+        return QVariant(ok ? t : QTime());
+    }
+    case PgDataHora:
+    case PgDataHoraFuso: {
+        QDate d;
+        QTime t;
+        if (!lerData(p, fim, d) || p >= fim || *p++ != ' ' || !lerHora(p, fim, t))
+            return QVariant(QDateTime());
+        if (tipo == PgDataHora)
+            return QVariant(p == fim ? QDateTime(d, t) : QDateTime());
+        int fuso = 0;
+        if (!lerFuso(p, fim, fuso) || p != fim)
+            return QVariant(QDateTime());
+        return QVariant(QDateTime(d, t, Qt::UTC).addSecs(-fuso).toLocalTime());
+    }
+    case PgBytea: {
+        size_t tamanho = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &tamanho);
+        if (!bytes)
+            throw Erro(QStringLiteral("Sem memória para ler um valor do banco de dados."));
+        QByteArray r(reinterpret_cast<const char*>(bytes), qsizetype(tamanho));
+        PQfreemem(bytes);
+        return QVariant(r);
+    }
+    default:
+        return QVariant(QString::fromUtf8(s, n));
+    }
+}
+
+// libpq's connection inside Qt's driver handle (its type is registered under the struct's name).
+PGconn* conexaoDoDriver(const QSqlDatabase& d)
+{
+    if (!d.isOpen() || !d.driver())
+        return nullptr;
+    const QVariant h = d.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
 }
 
 }  // namespace
 
 namespace {
 
-// The tokenizer behind SepararParametros. Besides the text with "?" it writes, when asked, the text
-// the server is given, with "$1", "$2" … for the occurrences in order.
+// The characters that may start a literal, an identifier in quotes, a comment, a dollar quote or a
+// parameter: the tokenizer looks at each of them in its context.
+bool iniciaTrecho(QChar c)
+{
+    switch (c.unicode()) {
+    case '\'':
+    case '"':
+    case '-':
+    case '/':
+    case '$':
+    case ':':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The tokenizer behind SepararParametros. It writes the text with "?" or, when `servidor` is given,
+// only the text the server is given there, with "$1", "$2" … for the occurrences in order.
 SqlComParametros separar(const QString& sql, QString* servidor)
 {
     SqlComParametros r;
     const int n = sql.size();
-    r.sql.reserve(n);
-    if (servidor) {
-        servidor->clear();
-        servidor->reserve(n + 8);
-    }
+    QString& saida = servidor ? *servidor : r.sql;
+    saida.clear();
+    saida.reserve(n + 8);
     int i = 0;
     auto copiarAte = [&](int fim) {
-        r.sql += QStringView(sql).mid(i, fim - i);
-        if (servidor)
-            *servidor += QStringView(sql).mid(i, fim - i);
+        saida += QStringView(sql).mid(i, fim - i);
         i = fim;
     };
     while (i < n) {
@@ -167,15 +399,20 @@ SqlComParametros separar(const QString& sql, QString* servidor)
                     r.nomes.append(nome);
                 }
                 r.ocorrencias.append(indice);
-                r.sql += QLatin1Char('?');
                 if (servidor)
-                    *servidor += QLatin1Char('$') + QString::number(r.ocorrencias.size());
+                    saida += QLatin1Char('$') + QString::number(r.ocorrencias.size());
+                else
+                    saida += QLatin1Char('?');
                 i = j;
             } else {
                 copiarAte(i + 1);
             }
         } else {
-            copiarAte(i + 1);
+            // A run of characters that start nothing goes in one copy.
+            int j = i + 1;
+            while (j < n && !iniciaTrecho(sql.at(j)))
+                ++j;
+            copiarAte(j);
         }
     }
     return r;
@@ -232,8 +469,10 @@ bool Conexao::conectar(QString* erro)
     d.setUserName(usuario);
     d.setPassword(senha);
     d.setDatabaseName(banco);
-    // Unicode on the wire; a server that does not answer must not hang the terminal.
-    d.setConnectOptions(QStringLiteral("connect_timeout=10;client_encoding=UTF8"));
+    // Unicode on the wire; a server that does not answer must not hang the terminal. Backslashes in
+    // literals of the program's own text mean what the standard says whatever the server's default.
+    d.setConnectOptions(
+        QStringLiteral("connect_timeout=10;client_encoding=UTF8;options='-c standard_conforming_strings=on'"));
     if (!d.open()) {
         if (erro)
             *erro = d.lastError().text();
@@ -241,7 +480,6 @@ bool Conexao::conectar(QString* erro)
     }
     m_profundidade = 0;
     m_falhou = false;
-    m_instrucaoPreparada.clear();
     if (aposConectar) {
         try {
             aposConectar();
@@ -264,12 +502,16 @@ void Conexao::desconectar()
     }
     m_profundidade = 0;
     m_falhou = false;
-    m_instrucaoPreparada.clear();
 }
 
 bool Conexao::conectado() const
 {
     return QSqlDatabase::contains(m_nome) && db().isOpen();
+}
+
+PGconn* Conexao::libpq() const
+{
+    return conexaoDoDriver(db());
 }
 
 void Conexao::iniciarTransacao()
@@ -365,6 +607,31 @@ void Transacao::confirmar()
 // ---------------------------------------------------------------------------------------------
 // Consulta
 
+// A result as libpq gave it, with its column names and types read once.
+struct Consulta::Resultado {
+    explicit Resultado(PGresult* r) : pg(r)
+    {
+        if (!pg || PQresultStatus(pg) != PGRES_TUPLES_OK)
+            return;
+        linhas = PQntuples(pg);
+        const int n = PQnfields(pg);
+        nomes.reserve(n);
+        tipos.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            nomes << QString::fromUtf8(PQfname(pg, i));
+            tipos.push_back(PQftype(pg, i));
+        }
+    }
+    ~Resultado() { PQclear(pg); }
+    Resultado(const Resultado&) = delete;
+    Resultado& operator=(const Resultado&) = delete;
+
+    PGresult* pg;
+    int linhas = 0;
+    QStringList nomes;
+    std::vector<Oid> tipos;
+};
+
 Consulta::Consulta(Conexao* c) : m_conexao(c ? c : Conexao::principal()) {}
 
 Consulta::~Consulta() = default;
@@ -373,7 +640,9 @@ void Consulta::definirSQL(const QString& sql)
 {
     fechar();
     m_sql = sql;
-    m_sep = separar(sql, &m_sqlServidor);
+    QString servidor;
+    m_sep = separar(sql, &servidor);
+    m_textoServidor = (m_sep.nomes.isEmpty() ? sql : servidor).toUtf8();
     m_valores = QVariantList(m_sep.nomes.size());
 }
 
@@ -384,7 +653,7 @@ void Consulta::adicionarLinha(const QString& linha)
 
 void Consulta::fechar()
 {
-    m_q.reset();
+    m_resultado.reset();
     m_ativa = false;
     m_linha = -1;
 }
@@ -406,8 +675,11 @@ void Consulta::parametro(int posicao, const QVariant& valor)
     m_valores[posicao] = valor;
 }
 
-void Consulta::preparar(QSqlQuery& q)
+std::unique_ptr<Consulta::Resultado> Consulta::rodar()
 {
+    PGconn* pg = m_conexao ? m_conexao->libpq() : nullptr;
+    if (!pg)
+        throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
     // An error inside a transaction aborts it on the server: the transaction can then only be undone.
     struct MarcaFalha {
         Conexao* c;
@@ -418,78 +690,66 @@ void Consulta::preparar(QSqlQuery& q)
                 c->marcarFalha();
         }
     } marca{m_conexao};
-    prepararSemMarca(q);
+    auto r = rodarSemMarca(pg);
     marca.ok = true;
+    return r;
 }
 
-namespace {
-// A new name for every statement, so that one left behind never stands in the way of the next.
-QAtomicInt g_instrucoes;
-}  // namespace
-
-// Frees the statement prepared before. When that fails (a failed transaction refuses everything but
-// its end) it stays marked, to be freed the next time; with `exigir` the failure is thrown.
-void Consulta::liberarInstrucao(bool exigir)
+// One round trip. A text without parameters goes as it is (it may hold several statements); one
+// with parameters goes with its "$n" markers, and the values travel apart from it, so nothing in a
+// value is ever read as SQL, whatever the session's settings. Qt's own prepare is not used: it scans
+// the text again for ":name" and "?" with rules of its own (no dollar quotes, comments or backslash
+// escapes), which changes literals and breaks array slices and operators.
+std::unique_ptr<Consulta::Resultado> Consulta::rodarSemMarca(pg_conn* pg)
 {
-    if (m_conexao->m_instrucaoPreparada.isEmpty())
-        return;
-    QSqlQuery q(m_conexao->db());
-    if (q.exec(QStringLiteral("DEALLOCATE ") + m_conexao->m_instrucaoPreparada)) {
-        m_conexao->m_instrucaoPreparada.clear();
-    } else if (exigir) {
-        throw erroDe(q.lastError(), m_sql);
-    }
-}
-
-void Consulta::prepararSemMarca(QSqlQuery& q)
-{
-    q.setForwardOnly(false);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    PGresult* r = nullptr;
     if (m_sep.nomes.isEmpty()) {
-        if (!q.exec(m_sql))
-            throw erroDe(q.lastError(), m_sql);
-        return;
+        r = PQexec(pg, m_textoServidor.constData());
+    } else {
+        // Each name's value is written once; every occurrence of the name is a marker of its own,
+        // as the server may give each a type of its own.
+        std::vector<QByteArray> textos(m_sep.nomes.size());
+        std::vector<bool> nulos(m_sep.nomes.size());
+        for (int k = 0; k < m_sep.nomes.size(); ++k)
+            nulos[k] = !textoDoValor(m_valores.at(k), textos[k]);
+        std::vector<const char*> valores;
+        valores.reserve(m_sep.ocorrencias.size());
+        for (int indice : std::as_const(m_sep.ocorrencias))
+            valores.push_back(nulos[indice] ? nullptr : textos[indice].constData());
+        r = PQexecParams(pg, m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(),
+                         nullptr, nullptr, 0);
     }
-    // Prepared and executed here rather than through QSqlQuery::prepare: Qt scans the text again for
-    // ":name" and "?" with rules of its own (no dollar quotes, comments or backslash escapes), which
-    // changes literals and breaks array slices and operators. The server gets the text exactly as
-    // written, with "$n" markers; the values travel as the driver's escaped literals, as Qt sends
-    // them for its own prepared statements.
-    liberarInstrucao(true);
-    QSqlDatabase d = m_conexao->db();
-    const QString instrucao = QStringLiteral("kestrunova_consulta_%1").arg(g_instrucoes.fetchAndAddRelaxed(1) + 1);
-    {
-        QSqlQuery preparo(d);
-        if (!preparo.exec(QStringLiteral("PREPARE %1 AS ").arg(instrucao) + m_sqlServidor))
-            throw erroDe(preparo.lastError(), m_sql);
-        m_conexao->m_instrucaoPreparada = instrucao;
+    auto resultado = std::make_unique<Resultado>(r);
+    switch (r ? PQresultStatus(r) : PGRES_FATAL_ERROR) {
+    case PGRES_TUPLES_OK:
+    case PGRES_COMMAND_OK:
+        return resultado;
+    case PGRES_COPY_IN:
+    case PGRES_COPY_OUT:
+    case PGRES_COPY_BOTH: {
+        // Nothing here feeds or reads a COPY: it is ended at once, so the connection stays usable.
+        if (PQresultStatus(r) == PGRES_COPY_IN)
+            PQputCopyEnd(pg, "COPY não é aceito por esta interface.");
+        else {
+            char* linha = nullptr;
+            while (PQgetCopyData(pg, &linha, 0) > 0)
+                PQfreemem(linha);
+        }
+        while (PGresult* resto = PQgetResult(pg))
+            PQclear(resto);
+        throw ErroBanco(QStringLiteral("COPY não é aceito por esta interface."), QString());
     }
-    QStringList valores;
-    valores.reserve(m_sep.ocorrencias.size());
-    for (int indice : std::as_const(m_sep.ocorrencias)) {
-        const QVariant v = paraBind(m_valores.at(indice));
-        QSqlField campo(QString(), v.metaType());
-        if (v.isNull())
-            campo.clear();
-        else
-            campo.setValue(v);
-        valores << d.driver()->formatValue(campo);
+    case PGRES_EMPTY_QUERY:
+        throw ErroBanco(QStringLiteral("A instrução SQL está vazia."), QString());
+    default:
+        throw erroDe(pg, r);
     }
-    const bool ok = q.exec(QStringLiteral("EXECUTE %1 (%2)").arg(instrucao, valores.join(QStringLiteral(", "))));
-    const QSqlError erro = q.lastError();
-    liberarInstrucao(false);
-    if (!ok)
-        throw erroDe(erro, m_sql);
 }
 
 void Consulta::abrir()
 {
     fechar();
-    if (!m_conexao || !m_conexao->conectado())
-        throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
-    auto q = std::make_unique<QSqlQuery>(m_conexao->db());
-    preparar(*q);
-    m_q = std::move(q);
+    m_resultado = rodar();
     m_ativa = true;
     primeiro();
 }
@@ -497,35 +757,25 @@ void Consulta::abrir()
 int Consulta::executar()
 {
     fechar();
-    if (!m_conexao || !m_conexao->conectado())
-        throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
-    QSqlQuery q(m_conexao->db());
-    preparar(q);
-    return q.numRowsAffected();
+    const auto r = rodar();
+    return QByteArrayView(PQcmdTuples(r->pg)).toInt();
 }
 
 int Consulta::quantidade() const
 {
-    if (!m_ativa || !m_q)
-        return 0;
-    const int n = m_q->size();
-    return n < 0 ? 0 : n;
+    return m_ativa && m_resultado ? m_resultado->linhas : 0;
 }
 
 void Consulta::primeiro()
 {
     m_linha = 0;
-    if (m_q && quantidade() > 0)
-        m_q->seek(0);
 }
 
 void Consulta::proximo()
 {
-    if (!m_q || fim())
+    if (!m_resultado || fim())
         return;
     ++m_linha;
-    if (m_linha < quantidade())
-        m_q->seek(m_linha);
 }
 
 bool Consulta::fim() const
@@ -535,21 +785,21 @@ bool Consulta::fim() const
 
 int Consulta::campos() const
 {
-    return m_q ? m_q->record().count() : 0;
+    return m_resultado ? int(m_resultado->nomes.size()) : 0;
 }
 
 QString Consulta::nomeCampo(int i) const
 {
-    return m_q ? m_q->record().fieldName(i) : QString();
+    return m_resultado ? m_resultado->nomes.value(i) : QString();
 }
 
 int Consulta::indiceCampo(const QString& nome) const
 {
-    if (!m_q)
+    if (!m_resultado)
         return -1;
-    const QSqlRecord rec = m_q->record();
-    for (int i = 0; i < rec.count(); ++i)
-        if (rec.fieldName(i).compare(nome, Qt::CaseInsensitive) == 0)
+    const QStringList& nomes = m_resultado->nomes;
+    for (int i = 0; i < nomes.size(); ++i)
+        if (nomes.at(i).compare(nome, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -564,9 +814,12 @@ int Consulta::indiceObrigatorio(const QString& nome) const
 
 QVariant Consulta::valor(int i) const
 {
-    if (!m_q || fim())
+    if (!m_resultado || fim() || i < 0 || i >= campos())
         return {};
-    return m_q->value(i);
+    const Oid tipo = m_resultado->tipos[size_t(i)];
+    if (PQgetisnull(m_resultado->pg, m_linha, i))
+        return QVariant(tipoQt(tipo));
+    return converter(PQgetvalue(m_resultado->pg, m_linha, i), PQgetlength(m_resultado->pg, m_linha, i), tipo);
 }
 
 QVariant Consulta::valor(const QString& nome) const

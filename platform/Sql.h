@@ -1,17 +1,20 @@
 #pragma once
-// The query layer over Qt SQL (QPSQL): one connection, queries with named parameters numbered by
-// first appearance, exact numerics, transactions and an editable single-row record.
+// The query layer: one connection opened through Qt SQL (QPSQL), statements sent on its libpq
+// connection with the values apart from the text, named parameters numbered by first appearance,
+// exact numerics, transactions and an editable single-row record.
 #include "Abortar.h"
 #include "Decimal.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+
+// libpq's connection (PGconn), known here only by name.
+struct pg_conn;
 
 namespace plat {
 
@@ -84,13 +87,12 @@ public:
 
 private:
     friend class Consulta;
+    // The driver's libpq connection (null when not connected), on which Consulta sends its statements.
+    pg_conn* libpq() const;
 
     QString m_nome;
     int m_profundidade = 0;
     bool m_falhou = false;
-    // The name of a statement Consulta prepared that is still on the server (it could not be freed
-    // inside a failed transaction): it is freed before the next one is prepared.
-    QString m_instrucaoPreparada;
 };
 
 // Scope guard: begins on construction, rolls back on destruction unless confirmed.
@@ -155,17 +157,19 @@ public:
     QTime hora(const QString& nome) const;
 
 private:
+    struct Resultado;
+
     int indiceObrigatorio(const QString& nome) const;
-    void preparar(QSqlQuery& q);
-    void prepararSemMarca(QSqlQuery& q);
-    void liberarInstrucao(bool exigir);
+    std::unique_ptr<Resultado> rodar();
+    std::unique_ptr<Resultado> rodarSemMarca(pg_conn* pg);
 
     Conexao* m_conexao;
     QString m_sql;
     SqlComParametros m_sep;
-    QString m_sqlServidor;  // the text with "$1", "$2" … in place of each parameter occurrence
+    // The text the server is given (UTF-8), with "$1", "$2" … in place of each parameter occurrence.
+    QByteArray m_textoServidor;
     QVariantList m_valores;
-    std::unique_ptr<QSqlQuery> m_q;
+    std::unique_ptr<Resultado> m_resultado;
     bool m_ativa = false;
     int m_linha = -1;
 };

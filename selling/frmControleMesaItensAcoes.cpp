@@ -1211,7 +1211,7 @@ bool TfrmControleMesaItensAcoes::gravarOpcionais()
         for (const TOpcionalVendaItem& o : cdsVendaItemOpcional)
             if (alterados.contains(o.id_vendaitem))
                 ExecutarSQLParametros(QStringLiteral(" insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, "
-                                                     "id_opcional)  values (:id_venda, :id_empresa, :id_vendaietem, "
+                                                     "id_opcional)  values (:id_venda, :id_empresa, :id_vendaitem, "
                                                      ":id_opcional)"),
                                       {id_venda, Projeto.iEmp, o.id_vendaitem, o.id_opcional});
         return true;

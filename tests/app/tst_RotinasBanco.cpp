@@ -86,6 +86,57 @@ TEST_F(RotinasBanco, ParametrosPosicionaisNumeradosPelaPrimeiraAparicao)
     EXPECT_EQ(ExecutarSQL(QStringLiteral("update t set x = 9")), 2);
 }
 
+// A value left over or a parameter left without one is the caller's mistake: nothing runs, and the
+// error names the statement.
+TEST_F(RotinasBanco, ListaPosicionalDeOutroTamanhoEhRecusada)
+{
+    banco->executar(QStringLiteral("create table t (id int, x int); insert into t values (1, 0)"));
+    const QString atualizar = QStringLiteral("update t set x = :x where id = :id");
+    const QString ler = QStringLiteral("select x + :a::int from t where id = :id");
+    const struct {
+        const char* nome;
+        QString sql;
+        QVariantList valores;
+        bool leitura;
+    } casos[] = {
+        {"one value too many", atualizar, {5, 1, 9}, false},
+        {"one value too few", atualizar, {5}, false},
+        {"none for a statement with parameters", atualizar, {}, false},
+        {"one for a statement without parameters", QStringLiteral("update t set x = 7"), {5}, false},
+        {"reader, one value too many", ler, {5, 1, 9}, true},
+        {"reader, one value too few", ler, {5}, true},
+        {"reader, none for a statement with parameters", ler, {}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            if (c.leitura) {
+                int v = 0;
+                RetornaValorSQLInteiro(v, c.sql, {}, false, c.valores);
+            } else {
+                ExecutarSQLParametros(c.sql, c.valores);
+            }
+            ADD_FAILURE() << "accepted";
+        } catch (const plat::ErroBanco& e) {
+            ADD_FAILURE() << "reached the server: " << e.what();
+        } catch (const plat::Erro& e) {
+            EXPECT_TRUE(e.mensagem().contains(c.sql)) << e.what();
+        }
+    }
+    EXPECT_THROW(ExecutarSQLParametros(QStringLiteral("update t set x = 7"), QVariant(5)), plat::Erro);
+    EXPECT_EQ(banco->valor(QStringLiteral("select x from t")), QStringLiteral("0"));
+    // The right count goes through.
+    EXPECT_EQ(ExecutarSQLParametros(atualizar, {5, 1}), 1);
+    int v = 0;
+    EXPECT_TRUE(RetornaValorSQLInteiro(v, ler, {}, false, {2, 1}));
+    EXPECT_EQ(v, 7);
+    // A column without its value is refused as well.
+    inserirEmpresa(1, QStringLiteral("BAR"));
+    EXPECT_THROW(ExisteRegistro(nullptr, QStringLiteral("empresas"), {QStringLiteral("emp_002"), QStringLiteral("emp_001")},
+                                {QStringLiteral("BAR")}),
+                 plat::Erro);
+}
+
 TEST_F(RotinasBanco, LeitoresDeValorComESemAviso)
 {
     banco->executar(QStringLiteral("create table v (i int, d numeric(15,2), s text, b boolean, h timestamp)"));

@@ -453,6 +453,9 @@ TEST_F(UtilitariosBanco, BuscarDescricaoCodigo)
         // Not a number: code 0, which names nobody; the text never reaches the SQL.
         {porCodigo, QStringLiteral("7 or 1=1"), false, 0, QString(), QString(), QString()},
         {entreAspas, QStringLiteral("7' or '1'='1"), false, 0, QString(), QString(), QString()},
+        // A text without "%d" takes no code.
+        {QStringLiteral("select cli_002 from clientes where cli_001=7 and emp_001=1"), QStringLiteral("5"), false, 5,
+         QStringLiteral("Maria"), QStringLiteral("5"), QString()},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto.toStdString());

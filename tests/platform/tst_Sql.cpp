@@ -6,6 +6,7 @@
 #include <Sql.h>
 #include <Travas.h>
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -290,6 +291,154 @@ TEST(SqlConsulta, ValoresGravadosVoltamIguaisSemDeslocamentoDeFuso)
     EXPECT_EQ(banco.valor(QStringLiteral("select ts::text from valores where id = 4")), QStringLiteral("2024-02-29 23:59:58.123"));
 }
 
+// A value is data whatever it holds and whatever the session makes of backslashes: it never reaches
+// the server inside the statement's text.
+TEST(SqlConsulta, ValorComBarraEAspasEGravadoComoDigitadoComQualquerPadraoDeTexto)
+{
+    BancoTeste banco;
+    banco.executar(QStringLiteral("create table notas (id integer primary key, tx text)"));
+    const QString perigoso = Q("\\'); create table x(); --");
+    int id = 0;
+    for (const char* padrao : {"off", "on"}) {
+        SCOPED_TRACE(padrao);
+        banco.executar(QStringLiteral("set standard_conforming_strings = %1").arg(Q(padrao)));
+        ASSERT_EQ(banco.valor(QStringLiteral("show standard_conforming_strings")), Q(padrao));
+        ++id;
+        Consulta ins;
+        ins.definirSQL(QStringLiteral("insert into notas (id, tx) values (:id, :tx)"));
+        ins.parametro(QStringLiteral("id"), id);
+        ins.parametro(QStringLiteral("tx"), perigoso);
+        EXPECT_EQ(ins.executar(), 1);
+        // Compared on the server with the value bound again: equal only to the text as typed.
+        Consulta q;
+        q.definirSQL(QStringLiteral("select tx, length(tx) as n from notas where id = :id and tx = :tx"));
+        q.parametro(QStringLiteral("id"), id);
+        q.parametro(QStringLiteral("tx"), perigoso);
+        q.abrir();
+        ASSERT_EQ(q.quantidade(), 1);
+        EXPECT_EQ(q.texto(QStringLiteral("tx")), perigoso);
+        EXPECT_EQ(q.inteiro(QStringLiteral("n")), perigoso.size());
+        EXPECT_EQ(banco.valor(QStringLiteral("select coalesce(to_regclass('x')::text, 'nenhuma')")), QStringLiteral("nenhuma"));
+    }
+    EXPECT_EQ(contar(banco.conexao(), QStringLiteral("notas")), 2);
+    // Nothing is left prepared on the server by the statements with values.
+    EXPECT_EQ(banco.valor(QStringLiteral("select count(*) from pg_prepared_statements")), QStringLiteral("0"));
+}
+
+// The program's connections read backslashes in literals as the standard says, whatever the
+// database's default.
+TEST(SqlConexao, PadraoDeTextoFixadoAoConectar)
+{
+    BancoTeste banco;
+    banco.executar(QStringLiteral("alter database \"%1\" set standard_conforming_strings = off").arg(banco.nome()));
+    auto outra = banco.novaConexao(QStringLiteral("outra_padrao_texto"));
+    EXPECT_EQ(valorEm(*outra, QStringLiteral("select setting || '/' || source from pg_settings "
+                                             "where name = 'standard_conforming_strings'")),
+              QStringLiteral("on/client"));
+    EXPECT_EQ(valorEm(*outra, QStringLiteral("select 'a\\b'")), QStringLiteral("a\\b"));
+}
+
+// Each column type reads as Qt's driver read it, so callers see the same values (a time with time
+// zone, which it could not read, gives its wall-clock time); a NULL carries the column's type.
+TEST(SqlConsulta, TiposDasColunasLidosComoODriverDoQt)
+{
+    const FusoHorario fuso("BRT3");
+    BancoTeste banco;
+    // A session zone with minutes in its offset: a moment with time zone must keep its instant.
+    banco.executar(QStringLiteral("set timezone = 'Asia/Kolkata'"));
+    const QDateTime momento(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
+    struct Caso {
+        const char* expressao;
+        QMetaType::Type tipo;
+        QVariant esperado;  // null: a null of the type
+    };
+    const std::vector<Caso> casos = {
+        {"true", QMetaType::Bool, true},
+        {"false", QMetaType::Bool, false},
+        {"(-32768)::int2", QMetaType::Int, -32768},
+        {"2147483647", QMetaType::Int, 2147483647},
+        {"(-9223372036854775807)::int8", QMetaType::LongLong, qlonglong(-9223372036854775807LL)},
+        {"1.5::float8", QMetaType::Double, 1.5},
+        {"'0.1'::float4", QMetaType::Double, 0.1},
+        {"'12.30'::numeric(15,2)", QMetaType::QString, QStringLiteral("12.30")},
+        {"'-0.000000000000000001'::numeric", QMetaType::QString, QStringLiteral("-0.000000000000000001")},
+        {"'2024-02-29'::date", QMetaType::QDate, QDate(2024, 2, 29)},
+        {"'infinity'::date", QMetaType::QDate, QDate()},
+        {"'00:30:05.25'::time", QMetaType::QTime, QTime(0, 30, 5, 250)},
+        {"'10:00:00.1235'::time", QMetaType::QTime, QTime(10, 0, 0, 124)},
+        {"'23:59:59.9996'::time", QMetaType::QTime, QTime(23, 59, 59, 999)},
+        {"'12:00:01.5+03'::timetz", QMetaType::QTime, QTime(12, 0, 1, 500)},
+        {"'2024-02-29 23:59:58.123'::timestamp", QMetaType::QDateTime, momento},
+        {"'2024-02-29 23:59:58.123-03'::timestamptz", QMetaType::QDateTime, momento},
+        {"'2024-03-01 08:29:58.123+05:30'::timestamptz", QMetaType::QDateTime, momento},
+        {"'infinity'::timestamp", QMetaType::QDateTime, QDateTime()},
+        {"'\\x00ff5c27'::bytea", QMetaType::QByteArray, QByteArray("\x00\xff\\'", 4)},
+        {"'abc'::char(5)", QMetaType::QString, QStringLiteral("abc  ")},
+        {"'ação €'::varchar(10)", QMetaType::QString, Q("ação €")},
+        {"'{1,2}'::int[]", QMetaType::QString, QStringLiteral("{1,2}")},
+        {"null::numeric", QMetaType::Double, QVariant()},
+        {"null::integer", QMetaType::Int, QVariant()},
+        {"null::timestamp", QMetaType::QDateTime, QVariant()},
+        {"null::text", QMetaType::QString, QVariant()},
+        {"null::bytea", QMetaType::QByteArray, QVariant()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.expressao);
+        Consulta q;
+        q.definirSQL(QStringLiteral("select %1 as v").arg(Q(c.expressao)));
+        q.abrir();
+        ASSERT_EQ(q.quantidade(), 1);
+        const QVariant v = q.valor(0);
+        EXPECT_EQ(v.metaType().id(), int(c.tipo));
+        EXPECT_EQ(v.isNull(), !c.esperado.isValid());
+        if (c.esperado.isValid()) {
+            EXPECT_EQ(v, c.esperado) << v.toString().toStdString();
+        }
+    }
+}
+
+TEST(SqlConsulta, BytesGravadosVoltamIguais)
+{
+    BancoTeste banco;
+    banco.executar(QStringLiteral("create table arquivos (id integer primary key, b bytea)"));
+    QByteArray todos;
+    for (int i = 0; i < 256; ++i)
+        todos += char(i);
+    Consulta ins;
+    ins.definirSQL(QStringLiteral("insert into arquivos (id, b) values (:id, :b)"));
+    ins.parametro(QStringLiteral("id"), 1);
+    ins.parametro(QStringLiteral("b"), todos);
+    ASSERT_EQ(ins.executar(), 1);
+    EXPECT_EQ(banco.valor(QStringLiteral("select length(b) || '/' || md5(b) from arquivos")),
+              QStringLiteral("256/") + QString::fromLatin1(QCryptographicHash::hash(todos, QCryptographicHash::Md5).toHex()));
+    Consulta q;
+    q.definirSQL(QStringLiteral("select b from arquivos where b = :b"));
+    q.parametro(QStringLiteral("b"), todos);
+    q.abrir();
+    ASSERT_EQ(q.quantidade(), 1);
+    EXPECT_EQ(q.valor(QStringLiteral("b")).toByteArray(), todos);
+}
+
+// The server keeps no NUL in text: a value holding one is refused, not stored cut short, and inside a
+// transaction the refusal keeps it from being confirmed.
+TEST(SqlConsulta, TextoComCaractereNuloEhRecusado)
+{
+    BancoTeste banco;
+    banco.executar(QStringLiteral("create table t (tx text)"));
+    const QString comNulo = QStringLiteral("antes") + QChar(0) + QStringLiteral("depois");
+    Consulta ins;
+    ins.definirSQL(QStringLiteral("insert into t values (:tx)"));
+    ins.parametro(QStringLiteral("tx"), comNulo);
+    EXPECT_EQ(codigoDoErro([&ins] { ins.executar(); }), QStringLiteral("22021"));
+    {
+        Transacao t;
+        banco.executar(QStringLiteral("insert into t values ('ok')"));
+        EXPECT_THROW(ins.executar(), ErroBanco);
+        EXPECT_THROW(t.confirmar(), plat::Erro);
+    }
+    EXPECT_EQ(contar(banco.conexao(), QStringLiteral("t")), 0);
+}
+
 TEST(SqlConsulta, NuloELogicoFalsoSaoGravados)
 {
     BancoTeste banco;
@@ -467,6 +616,8 @@ TEST(SqlConsulta, ErrosLevamOCodigoDoServidor)
         {"selec 1", false, "42601"},
         {"select * from nao_existe where id = :id", true, "42P01"},
         {"select 1 / (:id - 1)", true, "22012"},
+        // A failure in a later statement of a text is a failure of the whole text.
+        {"insert into t values (2, 'dois'); insert into t values (1, 'outro')", false, "23505"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql);
@@ -481,12 +632,27 @@ TEST(SqlConsulta, ErrosLevamOCodigoDoServidor)
             EXPECT_EQ(e.codigo(), Q(c.codigo));
             EXPECT_EQ(e.violacaoUnica(), QByteArray(c.codigo) == "23505");
             EXPECT_FALSE(e.mensagem().isEmpty());
+            EXPECT_TRUE(e.mensagem().contains(QStringLiteral("(%1)").arg(Q(c.codigo)))) << e.what();
         }
         // The same through abrir.
         EXPECT_EQ(codigoDoErro([&q] { q.abrir(); }), Q(c.codigo));
         EXPECT_FALSE(q.ativa());
     }
     EXPECT_EQ(banco.valor(QStringLiteral("select string_agg(nome, ',') from t")), QStringLiteral("um"));
+}
+
+// A COPY needs a data stream the layer does not offer: it is refused and the connection goes on.
+TEST(SqlConsulta, CopyEhRecusadoSemPrenderAConexao)
+{
+    BancoTeste banco;
+    banco.executar(QStringLiteral("create table t (id integer); insert into t values (1)"));
+    for (const char* sql : {"copy t from stdin", "copy t to stdout"}) {
+        SCOPED_TRACE(sql);
+        Consulta q;
+        q.definirSQL(Q(sql));
+        EXPECT_THROW(q.executar(), ErroBanco);
+        EXPECT_EQ(valorEm(banco.conexao(), QStringLiteral("select count(*) from t")), QStringLiteral("1"));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
