@@ -2,19 +2,15 @@
 // sent and not yet printed), in its two forms: every terminal's lines, and only this terminal's.
 // Each iteration runs it as the dispatch does, prepared with bound values on one connection, against
 // every database named in the environment, so that histories of different sizes can be compared.
-//
-//   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_PGPASSWORD
-//   KESTRUNOVA_BENCH_BANCOS      the databases, separated by commas
+// The environment is BancoBench.h's, and
 //   KESTRUNOVA_BENCH_TERMINAL    this terminal's name (default TERMINAL01)
-//   KESTRUNOVA_BENCH_EMPRESA     the company (default 1)
+#include "BancoBench.h"
+
 #include <Sql.h>
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
-#include <memory>
 
 namespace {
 
@@ -28,35 +24,12 @@ const QString g_pendentes = QStringLiteral(
 const QString g_todosTerminais = QStringLiteral(" AND ITE.ITE_011 ='S' ");
 const QString g_esteTerminal = QStringLiteral(" AND ITE.ITE_011 ='S'  AND ITE.ITE_COMP = :terminal ");
 
-struct Ambiente {
-    QString host;
-    int porta = 0;
-    QString usuario;
-    QString senha;
-    QStringList bancos;
-    QString terminal;
-    int empresa = 1;
-};
-
-Ambiente g_ambiente;
-// One connection per database, made on the main thread that runs every benchmark.
-std::map<QString, std::unique_ptr<plat::Conexao>> g_conexoes;
+AmbienteBench g_ambiente;
+QString g_terminal;
 
 plat::Conexao* conexao(const QString& banco)
 {
-    auto& c = g_conexoes[banco];
-    if (!c) {
-        c = std::make_unique<plat::Conexao>(QStringLiteral("bench_%1").arg(banco));
-        c->servidor = g_ambiente.host;
-        c->porta = g_ambiente.porta;
-        c->usuario = g_ambiente.usuario;
-        c->senha = g_ambiente.senha;
-        c->banco = banco;
-        QString erro;
-        if (!c->conectar(&erro))
-            throw plat::Erro(QStringLiteral("%1: %2").arg(banco, erro));
-    }
-    return c.get();
+    return ConexaoBench(g_ambiente, banco);
 }
 
 void pendentes(benchmark::State& state, const QString& banco, bool soEsteTerminal)
@@ -68,7 +41,7 @@ void pendentes(benchmark::State& state, const QString& banco, bool soEsteTermina
             q.definirSQL(g_pendentes + (soEsteTerminal ? g_esteTerminal : g_todosTerminais));
             q.parametro(QStringLiteral("emp"), g_ambiente.empresa);
             if (soEsteTerminal)
-                q.parametro(QStringLiteral("terminal"), g_ambiente.terminal);
+                q.parametro(QStringLiteral("terminal"), g_terminal);
             q.abrir();
             pares = q.quantidade();
             benchmark::DoNotOptimize(pares);
@@ -89,21 +62,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
 
-    g_ambiente.host = qEnvironmentVariable("KESTRUNOVA_BENCH_PGHOST", QStringLiteral("127.0.0.1"));
-    g_ambiente.porta = qEnvironmentVariableIntValue("KESTRUNOVA_BENCH_PGPORT");
-    g_ambiente.usuario = qEnvironmentVariable("KESTRUNOVA_BENCH_PGUSER", QStringLiteral("postgres"));
-    g_ambiente.senha = qEnvironmentVariable("KESTRUNOVA_BENCH_PGPASSWORD");
-    g_ambiente.bancos = qEnvironmentVariable("KESTRUNOVA_BENCH_BANCOS").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    g_ambiente.terminal = qEnvironmentVariable("KESTRUNOVA_BENCH_TERMINAL", QStringLiteral("TERMINAL01"));
-    if (qEnvironmentVariableIsSet("KESTRUNOVA_BENCH_EMPRESA"))
-        g_ambiente.empresa = qEnvironmentVariableIntValue("KESTRUNOVA_BENCH_EMPRESA");
-    if (g_ambiente.porta <= 0 || g_ambiente.bancos.isEmpty()) {
-        std::fprintf(stderr, "Set KESTRUNOVA_BENCH_PGPORT and KESTRUNOVA_BENCH_BANCOS (bench/run.sh does).\n");
+    if (!LerAmbienteBench(g_ambiente))
         return 2;
-    }
+    g_terminal = qEnvironmentVariable("KESTRUNOVA_BENCH_TERMINAL", QStringLiteral("TERMINAL01"));
 
     for (const QString& b : std::as_const(g_ambiente.bancos)) {
-        const QString banco = b.trimmed();
+        const QString banco = b;
         for (bool soEste : {false, true}) {
             const QString nome = QStringLiteral("PendentesCozinha/%1/%2")
                                      .arg(soEste ? QStringLiteral("este_terminal") : QStringLiteral("todos_terminais"), banco);
@@ -115,6 +79,6 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_conexoes.clear();
+    FecharConexoesBench();
     return 0;
 }
