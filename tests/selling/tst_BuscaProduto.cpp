@@ -3,9 +3,15 @@
 #include "../app/FixtureApp.h"
 #include "../devices/tst_VOZaBALEmulador.h"
 #include "BuscaProduto.h"
+#include "frmVendaSelecaoTamanho.h"
 
 #include <DecimalTeste.h>
 #include <VOZaBAL.h>
+#include <frmBuscaRegistro.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <memory>
 
 namespace {
 
@@ -357,6 +363,316 @@ TEST(BuscaProdutoStatus, PerguntasDaVendaNaoOcupada)
               QStringLiteral("A mesa encontra-se reservada, gostaria de abrir a mesa mesmo assim?"));
     EXPECT_EQ(buscaproduto::PerguntaStatusVenda(21), QStringLiteral("A mesa já encontra-se fechada, gostaria de reabrir?"));
     EXPECT_TRUE(buscaproduto::PerguntaStatusVenda(8).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+using Fim = TBuscaProdutoLancamento::Fim;
+
+class BuscaLancamento : public BuscaProduto {
+protected:
+    void SetUp() override
+    {
+        BuscaProduto::SetUp();
+        banco->executar(QStringLiteral("insert into venda (emp_001, ven_001, sit_001) values (1, 5, 8);"
+                                       "insert into vendaitem (emp_001, ven_001, ite_001, sit_001) values (1, 5, 3, 4);"));
+        cfg.emp = 1;
+        cfg.etiqueta = {13, 6, 2};
+        cfg.legenda = QStringLiteral("Lançamento de Produtos");
+    }
+
+    std::unique_ptr<TBuscaProdutoLancamento> nova()
+    {
+        auto b = std::make_unique<TBuscaProdutoLancamento>(nullptr, cfg);
+        b->id_venda = [] { return 5; };
+        b->status_venda = [this] { return status; };
+        b->enviarPedido = [this] { ++envios; };
+        b->abrirVenda = [this] {
+            ++aberturas;
+            status = 8;
+        };
+        return b;
+    }
+
+    Fim sair(TBuscaProdutoLancamento& b, QString& codigo, int tecla = 9)
+    {
+        akey = tecla;
+        return b.edCodProdutoExit(codigo, akey);
+    }
+
+    int linhasVendaItem()
+    {
+        plat::Consulta q(&banco->conexao());
+        q.definirSQL(QStringLiteral("select count(*) as n from vendaitem"));
+        q.abrir();
+        return q.inteiro(QStringLiteral("n"));
+    }
+
+    TBuscaProdutoLancamento::TConfiguracao cfg;
+    int status = 8;
+    int envios = 0;
+    int aberturas = 0;
+    int akey = 0;
+};
+
+TEST_F(BuscaLancamento, CodigoVazioEnviaComEnterEEtiquetaInvalidaNaoBuscaNada)
+{
+    auto b = nova();
+    QString codigo = QStringLiteral("  ");
+    EXPECT_EQ(sair(*b, codigo, 13), Fim::Enviado);
+    EXPECT_EQ(envios, 1);
+    EXPECT_EQ(sair(*b, codigo, 9), Fim::Vazio);
+    EXPECT_EQ(akey, 0);
+    EXPECT_EQ(envios, 1);
+
+    // A product found before, then a label whose product part is not a whole number.
+    codigo = QStringLiteral("101");
+    ASSERT_EQ(sair(*b, codigo), Fim::Pronto);
+    const int antes = linhasVendaItem();
+    for (const char* texto : {"20001X3004507", "2000123004X07"}) {
+        SCOPED_TRACE(texto);
+        testsupport::RespondedorTeste r;
+        r.esperar(1);
+        codigo = QString::fromLatin1(texto);
+        EXPECT_EQ(sair(*b, codigo), Fim::Descartado);
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Informações inválidas!")});
+        EXPECT_FALSE(b->qrBuscaItem);
+        EXPECT_FALSE(b->quantidadeHabilitada);
+    }
+    EXPECT_EQ(linhasVendaItem(), antes);
+}
+
+TEST_F(BuscaLancamento, EtiquetasDaBalanca)
+{
+    cfg.regra_70pc = true;
+    auto b = nova();
+    const struct {
+        const char* texto;
+        int material;
+        const char* quantidade;
+        const char* valor;
+    } casos[] = {
+        {"2000101000037", 1, "3", "6.50"},       // counted in UN: 0,003 is 3
+        {"2000101012349", 1, "1.234", "6.50"},
+        {"2000123004507", 3, "0.45", "62.22"},   // KG, under the 70 % rule
+        {"2000123010007", 3, "1", "40.00"},
+        {"2000107000037", 7, "0.003", "3.00"},   // no unit: neither UN nor PC
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        QString codigo = QString::fromLatin1(c.texto);
+        ASSERT_EQ(sair(*b, codigo), Fim::Pronto);
+        EXPECT_EQ(b->qrBuscaItem->id_material, c.material);
+        EXPECT_EQ(b->qrBuscaItem->quantidade, D(c.quantidade));
+        EXPECT_EQ(b->qrBuscaItem->valor_unit, D(c.valor));
+    }
+    // A typed code takes quantity 1; a typed quantity goes through the 70 % rule.
+    QString codigo = QStringLiteral("123");
+    ASSERT_EQ(sair(*b, codigo), Fim::Pronto);
+    EXPECT_EQ(b->qrBuscaItem->quantidade, Decimal(1));
+    b->qrBuscaItemquantidadeChange(D("0.5"));
+    EXPECT_EQ(b->qrBuscaItem->valor_unit, D("56.00"));
+    EXPECT_EQ(b->qrBuscaItem->ultimo_item, 3);
+}
+
+TEST_F(BuscaLancamento, SemProdutoAbreAPesquisaEInativoERecusado)
+{
+    QString inicio;
+    QStringList codigosVistos;
+    QString escolha;
+    int pesquisas = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmBuscaRegistro*>(d);
+        ++pesquisas;
+        inicio = f->edBusca->text();
+        EXPECT_TRUE(f->e_produto);
+        EXPECT_EQ(f->iretorno, 1);
+        EXPECT_EQ(f->caption_campos.size(), 6);
+        codigosVistos.clear();
+        for (int i = 0; i < f->dsBusca->linhas(); ++i)
+            codigosVistos << plat::VariantTexto(f->dsBusca->valor(i, 1));
+        if (escolha.isEmpty())
+            return int(QDialog::Rejected);
+        f->valor_retorno = escolha;
+        f->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    auto b = nova();
+    escolha = QStringLiteral("101");
+    QString codigo = QStringLiteral("refri");
+    EXPECT_EQ(sair(*b, codigo), Fim::Pronto);
+    EXPECT_EQ(pesquisas, 1);
+    EXPECT_EQ(inicio, QStringLiteral("REFRI"));
+    EXPECT_EQ(codigosVistos, QStringList{QStringLiteral("101")});
+    EXPECT_EQ(codigo, QStringLiteral("101"));
+    EXPECT_EQ(b->qrBuscaItem->id_material, 1);
+
+    escolha.clear();
+    codigo = QStringLiteral("999");
+    EXPECT_EQ(sair(*b, codigo), Fim::Descartado);
+    EXPECT_TRUE(codigo.isEmpty());
+    EXPECT_FALSE(b->qrBuscaItem);
+
+    testsupport::RespondedorTeste r;
+    r.esperar(1);
+    codigo = QStringLiteral("7890000000004");
+    EXPECT_EQ(sair(*b, codigo), Fim::Descartado);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi possível fazer a venda desse produto, pois se encontra inativo!")});
+    EXPECT_TRUE(codigo.isEmpty());
+    EXPECT_EQ(pesquisas, 2);
+}
+
+TEST_F(BuscaLancamento, VendaNaoOcupada)
+{
+    const struct {
+        int status;
+        bool sim;
+        Fim fim;
+        int aberturas;
+        QString pergunta;
+    } casos[] = {
+        {4, true, Fim::Pronto, 1, QStringLiteral("A mesa ainda não foi aberta, gostaria de abrir a mesa?")},
+        {4, false, Fim::Descartado, 0, QStringLiteral("A mesa ainda não foi aberta, gostaria de abrir a mesa?")},
+        {19, true, Fim::Pronto, 1, QStringLiteral("A mesa encontra-se reservada, gostaria de abrir a mesa mesmo assim?")},
+        {19, false, Fim::Descartado, 0, QStringLiteral("A mesa encontra-se reservada, gostaria de abrir a mesa mesmo assim?")},
+        {21, true, Fim::Reabrir, 0, QStringLiteral("A mesa já encontra-se fechada, gostaria de reabrir?")},
+        {21, false, Fim::Descartado, 0, QStringLiteral("A mesa já encontra-se fechada, gostaria de reabrir?")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.status) + (c.sim ? " sim" : " não"));
+        status = c.status;
+        aberturas = 0;
+        auto b = nova();
+        testsupport::RespondedorTeste r;
+        r.responderProxima(c.sim);
+        QString codigo = QStringLiteral("101");
+        EXPECT_EQ(sair(*b, codigo), c.fim);
+        EXPECT_EQ(aberturas, c.aberturas);
+        EXPECT_EQ(r.textos(), QStringList{c.pergunta});
+        EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Lançamento de Produtos"));
+        EXPECT_EQ(bool(b->qrBuscaItem), c.fim == Fim::Pronto);
+        EXPECT_EQ(codigo.isEmpty(), c.fim == Fim::Descartado);
+    }
+}
+
+TEST_F(BuscaLancamento, EdicaoDoPrecoEGarcomDaListaDoGarcom)
+{
+    const struct {
+        bool chave;
+        bool direito;
+        const char* codigo;
+        bool valor;
+    } casos[] = {
+        {true, true, "101", true}, {true, false, "101", false}, {false, true, "101", false},
+        {false, false, "201", true},  // the product asks for its price
+        {true, false, "201", true},
+    };
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaSelecaoTamanho"), [](QDialog*) { return int(QDialog::Rejected); });
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        cfg.altera_valor_unitario = c.chave;
+        cfg.direito_alterar_preco = c.direito;
+        auto b = nova();
+        QString codigo = QString::fromLatin1(c.codigo);
+        ASSERT_EQ(sair(*b, codigo), Fim::Pronto);
+        EXPECT_TRUE(b->quantidadeHabilitada);
+        EXPECT_EQ(b->valorHabilitado, c.valor);
+    }
+
+    inserirUsuario(12, QStringLiteral("joao"), QStringLiteral("X"));
+    inserirUsuario(16, QStringLiteral("caixa"), QStringLiteral("X"));
+    banco->executar(QStringLiteral("update usuarios set b_funcao_garcom = (usu_001 = 12)"));
+    auto b = nova();
+    int identificado = 16;
+    b->garcomIdentificado = [&] { return identificado; };
+    b->maiorItemLista = [] { return 7; };
+    testsupport::RespondedorTeste r;
+    r.esperar(1);
+    QString codigo = QStringLiteral("101");
+    ASSERT_EQ(sair(*b, codigo), Fim::Pronto);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Garçom não encontrado!")});
+    EXPECT_EQ(b->qrBuscaItem->id_garcom, 0);
+    EXPECT_EQ(b->qrBuscaItem->ultimo_item, 7);
+    identificado = 12;
+    ASSERT_EQ(sair(*b, codigo), Fim::Pronto);
+    EXPECT_EQ(b->qrBuscaItem->id_garcom, 12);
+    EXPECT_EQ(b->qrBuscaItem->nome_garcom, QStringLiteral("Usuário joao"));
+}
+
+TEST_F(BuscaLancamento, TamanhoEscolhidoOuCancelado)
+{
+    QString resposta;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaSelecaoTamanho"), [&](QDialog* d) {
+        auto* t = static_cast<TfrmVendaSelecaoTamanho*>(d);
+        if (resposta.isEmpty()) {
+            t->btCancelarClick();
+            return int(QDialog::Rejected);
+        }
+        for (int i = 0; i < t->qrTamanhoMaterial.size(); ++i)
+            if (t->qrTamanhoMaterial.at(i).tamanho == resposta)
+                t->DefinirLinhaAtual(i);
+        t->btConfirmarClick();
+        return int(QDialog::Accepted);
+    });
+    auto b = nova();
+    resposta = QStringLiteral("P");
+    QString codigo = QStringLiteral("201");
+    ASSERT_EQ(sair(*b, codigo), Fim::Pronto);
+    EXPECT_EQ(b->qrBuscaItem->descricao, QStringLiteral("PORTUGUESA (Broto)"));
+    EXPECT_EQ(b->qrBuscaItem->valor_unit, D("25.00"));
+    EXPECT_EQ(b->qrBuscaItem->tamanho_padrao, QStringLiteral("P"));
+    resposta.clear();
+    ASSERT_EQ(sair(*b, codigo), Fim::Pronto);
+    EXPECT_EQ(b->qrBuscaItem->descricao, QStringLiteral("PORTUGUESA"));
+    EXPECT_EQ(b->qrBuscaItem->valor_unit, D("45.00"));
+    EXPECT_EQ(b->qrBuscaItem->tamanho_padrao, QStringLiteral("G"));
+}
+
+TEST_F(BuscaLancamento, ProdutoPesadoNaBalanca)
+{
+    EmuladorBalanca emu;
+    TVOZaBAL bal;
+    bal.SetModelo(balToledo);
+    bal.SetPorta(emu.porta());
+    cfg.utiliza_balanca = true;
+    cfg.timeout_balanca = 2000;
+    cfg.balanca = &bal;
+    auto b = nova();
+    emu.responder({QByteArray("\x02" "00450\x03")});
+    QString codigo = QStringLiteral("123");
+    ASSERT_EQ(sair(*b, codigo), Fim::Pronto);
+    EXPECT_EQ(b->qrBuscaItem->quantidade, D("0.400"));  // less the tare of 0,050
+    EXPECT_FALSE(b->quantidadeHabilitada);
+
+    // No weight: the product is dropped.
+    testsupport::RespondedorTeste r;
+    r.esperar(1);
+    emu.responder({QByteArray("\x02NNNNN\x03")});
+    EXPECT_EQ(sair(*b, codigo), Fim::Descartado);
+    EXPECT_TRUE(codigo.isEmpty());
+    EXPECT_FALSE(b->qrBuscaItem);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi possível obter o peso da balança. Detalhes:\nPeso negativo")});
+
+    // With the scale off the product takes a typed quantity.
+    cfg.utiliza_balanca = false;
+    auto c = nova();
+    codigo = QStringLiteral("123");
+    ASSERT_EQ(sair(*c, codigo), Fim::Pronto);
+    EXPECT_TRUE(c->quantidadeHabilitada);
+    EXPECT_EQ(emu.pedidos(), 2);
+}
+
+TEST(BuscaLancamentoQuantidade, LimiteDoEdit)
+{
+    const struct {
+        const char* texto;
+        const char* resultado;
+    } casos[] = {{"1,5", "1,5"}, {"999", "999"}, {"999,001", "999"}, {"1000", "999"}, {"abc", "999"}, {"0,250", "0,250"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TBuscaProdutoLancamento::LimitarQuantidade(QString::fromLatin1(c.texto)), QString::fromLatin1(c.resultado))
+            << c.texto;
 }
 
 }  // namespace
