@@ -676,3 +676,24 @@ TEST(BuscaLancamentoQuantidade, LimiteDoEdit)
 }
 
 }  // namespace
+
+namespace {
+
+// A company without size names: the size dialog refuses the product after its message, and the
+// product is sold at its default size.
+TEST_F(BuscaLancamento, VendidoPorTamanhoSemNomesDeTamanho)
+{
+    cfg.emp = 2;
+    auto b = nova();
+    testsupport::RespondedorTeste r;
+    r.esperar(1);
+    QString codigo = QStringLiteral("101");
+    ASSERT_EQ(sair(*b, codigo), Fim::Pronto);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Produto não encontrado!")});
+    EXPECT_EQ(b->qrBuscaItem->id_material, 9);
+    EXPECT_EQ(b->qrBuscaItem->descricao, QStringLiteral("X-TUDO"));
+    EXPECT_EQ(b->qrBuscaItem->valor_unit, D("19.00"));
+    EXPECT_EQ(b->qrBuscaItem->tamanho_padrao, QStringLiteral("M"));
+}
+
+}  // namespace
