@@ -67,7 +67,7 @@ TCodigoLido LerCodigo(const QString& texto, const TRegraEtiqueta& regra)
     r.codigo = texto.trimmed();
     const int largura = regra.largura_cod_barras;
     const int produto = regra.largura_cod_barras_produto;
-    if (largura <= 0 || r.codigo.size() != largura || !r.codigo.startsWith(QString::number(regra.digito_inicial)))
+    if (largura <= 0 || r.codigo.size() != largura || r.codigo.left(1) != QString::number(regra.digito_inicial))
         return r;
     // A label: the digit, the product part, the value part and the check digit.
     const QString parteProduto = r.codigo.mid(1, produto);
@@ -366,7 +366,7 @@ TBuscaProdutoLancamento::Fim TBuscaProdutoLancamento::buscar(QString& codigo, in
         qrBuscaItem.reset();
         quantidadeHabilitada = false;
         valorHabilitado = false;
-        return Fim::Descartado;
+        return Fim::Invalido;
     }
     qrBuscaItem = buscaproduto::BuscarProduto(lido.codigo, m_cfg.emp, id_venda ? id_venda() : 0);
     if (!qrBuscaItem) {

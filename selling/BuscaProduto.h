@@ -136,6 +136,7 @@ public:
         Enviado,     // Enter on nothing: the order was sent and the lookup closed
         Pronto,      // qrBuscaItem holds the product, ready for insertion
         Descartado,  // nothing found or the product dropped; the code was cleared
+        Invalido,    // a scale label that does not read: nothing looked up, the code kept for correcting
         Reabrir,     // the pre-closed sale is to be reopened: the window closes and the map reopens it
     };
     // Leaving the code edit with its text (cleared when the product is dropped) and the last key.

@@ -53,6 +53,8 @@ TEST(BuscaProdutoEtiqueta, TabelaDeCasos)
         EXPECT_EQ(r.codigo, QString::fromLatin1(c.codigo));
         EXPECT_EQ(r.quantidade, D(c.quantidade));
     }
+    // The first digit is one character: a setting of 20 makes no text a label.
+    EXPECT_EQ(buscaproduto::LerCodigo(QStringLiteral("2000123004507"), {13, 6, 20}).tipo, T::Codigo);
     // Without a label layout every text is a code.
     EXPECT_EQ(buscaproduto::LerCodigo(QStringLiteral("2000123004507"), {}).tipo, T::Codigo);
 }
@@ -436,8 +438,9 @@ TEST_F(BuscaLancamento, CodigoVazioEnviaComEnterEEtiquetaInvalidaNaoBuscaNada)
         testsupport::RespondedorTeste r;
         r.esperar(1);
         codigo = QString::fromLatin1(texto);
-        EXPECT_EQ(sair(*b, codigo), Fim::Descartado);
+        EXPECT_EQ(sair(*b, codigo), Fim::Invalido);
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Informações inválidas!")});
+        EXPECT_EQ(codigo, QString::fromLatin1(texto));
         EXPECT_FALSE(b->qrBuscaItem);
         EXPECT_FALSE(b->quantidadeHabilitada);
     }
