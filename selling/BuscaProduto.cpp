@@ -1,6 +1,7 @@
 #include "BuscaProduto.h"
 
 #include "IdentificacaoGarcom.h"
+#include "frmControleMesa.h"
 #include "frmVendaSelecaoTamanho.h"
 
 #include <Projeto.h>
@@ -307,6 +308,29 @@ using buscaproduto::TProdutoBusca;
 TBuscaProdutoLancamento::TBuscaProdutoLancamento(QWidget* janela, TConfiguracao configuracao)
     : m_janela(janela), m_cfg(std::move(configuracao))
 {
+}
+
+TBuscaProdutoLancamento::TConfiguracao TBuscaProdutoLancamento::ConfiguracaoDoMapa(const TfrmControleMesa& mapa,
+                                                                                  const QString& tipo_venda,
+                                                                                  const QString& legenda)
+{
+    const bool mesa = tipo_venda == QLatin1String("M");
+    TConfiguracao c;
+    c.emp = Projeto.iEmp;
+    c.etiqueta = {mapa.largura_cod_barras, mapa.largura_cod_barras_produto, mapa.cod_barras_digito_1};
+    c.regra_70pc = mesa ? mapa.bExige70pcVlUnitMesa : mapa.bExige70pcVlUnitComanda;
+    c.altera_valor_unitario = mesa ? mapa.bAlteraValorUnitarioItemMesa : mapa.bAlteraValorUnitarioItemcomanda;
+    c.direito_alterar_preco = mapa.bAlteraValorUnitarioItemUsuario;
+    c.utiliza_balanca = mapa.bUtilizaBalanca;
+    c.timeout_balanca = mapa.iTimeOutBalanca;
+    c.balanca = mapa.VOZaBAL1;
+    c.legenda = legenda;
+    return c;
+}
+
+bool TBuscaProdutoLancamento::ModoTemporario(const TfrmControleMesa& mapa, const QString& tipo_venda)
+{
+    return tipo_venda == QLatin1String("M") ? mapa.bExigeGarconLancarItemMesa : mapa.bExigeGarconLancarItemComanda;
 }
 
 QString TBuscaProdutoLancamento::SqlPesquisaProduto()

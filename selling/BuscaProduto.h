@@ -10,6 +10,7 @@
 
 class TVOZaBAL;
 class QWidget;
+class TfrmControleMesa;
 
 namespace buscaproduto {
 
@@ -120,6 +121,13 @@ public:
         QString legenda;                     // the window's caption, the title of its questions
     };
     explicit TBuscaProdutoLancamento(QWidget* janela, TConfiguracao configuracao);
+
+    // The settings the map read for its terminal and user, for a sale of that type ("M" a table, any
+    // other a tab), with the map's scale.
+    static TConfiguracao ConfiguracaoDoMapa(const TfrmControleMesa& mapa, const QString& tipo_venda,
+                                            const QString& legenda);
+    // Whether items of that sale type go on a waiter's working list (the waiter edits are enabled).
+    static bool ModoTemporario(const TfrmControleMesa& mapa, const QString& tipo_venda);
 
     // What the window supplies.
     std::function<int()> id_venda;          // the map's current sale
