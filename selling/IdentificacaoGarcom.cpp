@@ -118,8 +118,6 @@ void TIdentificacaoGarcom::edCodGarcomExit()
         edSenhaExit();
         return;
     }
-    if (m_codigo->text().trimmed().isEmpty())
-        return;
     if (garcom::BuscarGarcomAtivo(m_codigo->text()) == 0) {
         acPesquisaGarcomExecute();
         return;

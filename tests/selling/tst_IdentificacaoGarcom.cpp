@@ -191,11 +191,16 @@ TEST_F(IdentificacaoGarcom, SaidaDoCodigoBuscaGarcomAtivoOuAbreAPesquisa)
     EXPECT_EQ(pesquisas, 2);
     EXPECT_TRUE(edCodGarcom->text().isEmpty());
 
+    // An empty code finds nobody either.
+    edCodGarcom->clear();
+    ident->edCodGarcomExit();
+    EXPECT_EQ(pesquisas, 3);
+
     // With a password typed, leaving the code identifies at once.
     edCodGarcom->setText(QStringLiteral("caixa"));
     edSenha->setText(QStringLiteral("caixa"));
     ident->edCodGarcomExit();
-    EXPECT_EQ(pesquisas, 2);
+    EXPECT_EQ(pesquisas, 3);
     EXPECT_EQ(ident->id_usuario_retorno_garcom, 16);
     EXPECT_EQ(ident->Tag, 1);
 }
