@@ -3,6 +3,7 @@
 // map command (with another terminal changing the floor meanwhile), the rights of the two modes, the
 // opening with its question and messages, and the screens the map opens.
 #include "ConfigArquivo.h"
+#include "BuscaProduto.h"
 #include "ControleDelivery.h"
 #include "FixtureApp.h"
 #include "frmControleMesa.h"
@@ -607,6 +608,37 @@ TEST_F(Mapa, BalancaDasConfiguracoesDoTerminal)
     auto n = novoMapa();
     EXPECT_EQ(n->VOZaBAL1, nullptr);
     EXPECT_EQ(r.mensagens().size(), 1);
+}
+
+// The product lookup of the item entry takes the settings of the sale type the map read.
+TEST_F(Mapa, ConfiguracaoDaBuscaDeProdutoPorTipoDeVenda)
+{
+    GravarConfigLogico(QStringLiteral("CKEXIGIR70PCVALORUNITCOMANDA"), true, cfg());
+    GravarConfigLogico(QStringLiteral("CKHABILITARALTERARVALORUNITARIO"), true, cfg());
+    GravarConfigLogico(QStringLiteral("CKEXIGIRGARCOMLANCARITEMCOMANDA"), true, cfg());
+    GravarConfigInteiro(QStringLiteral("EDBALANCALARGURACODIGOBARRAS"), 13, cfg());
+    GravarConfigInteiro(QStringLiteral("EDBALANCALARGURACODIGOPRODUTO"), 6, cfg());
+    GravarConfigInteiro(QStringLiteral("EDBALANCACODIGOBARRASDIGITOINICIAL"), 2, cfg());
+    GravarConfigInteiro(QStringLiteral("EDBALANCATIMEOUT"), 1500, cfg());
+    banco->executar(QStringLiteral("update usuarios set b_alteracao_precou_venda = true where usu_001 = 1"));
+    auto m = novoMapa();
+    const auto mesa = TBuscaProdutoLancamento::ConfiguracaoDoMapa(*m, QStringLiteral("M"), QStringLiteral("Título"));
+    const auto comanda = TBuscaProdutoLancamento::ConfiguracaoDoMapa(*m, QStringLiteral("C"), QStringLiteral("Título"));
+    EXPECT_EQ(mesa.emp, 1);
+    EXPECT_EQ(mesa.etiqueta.largura_cod_barras, 13);
+    EXPECT_EQ(mesa.etiqueta.largura_cod_barras_produto, 6);
+    EXPECT_EQ(mesa.etiqueta.digito_inicial, 2);
+    EXPECT_EQ(mesa.timeout_balanca, 1500);
+    EXPECT_FALSE(mesa.regra_70pc);
+    EXPECT_TRUE(comanda.regra_70pc);
+    EXPECT_TRUE(mesa.altera_valor_unitario);
+    EXPECT_FALSE(comanda.altera_valor_unitario);
+    EXPECT_TRUE(mesa.direito_alterar_preco);
+    EXPECT_FALSE(mesa.utiliza_balanca);
+    EXPECT_EQ(mesa.balanca, nullptr);
+    EXPECT_EQ(mesa.legenda, QStringLiteral("Título"));
+    EXPECT_FALSE(TBuscaProdutoLancamento::ModoTemporario(*m, QStringLiteral("M")));
+    EXPECT_TRUE(TBuscaProdutoLancamento::ModoTemporario(*m, QStringLiteral("C")));
 }
 
 class DeskFalso : public IControleDelivery {
