@@ -197,6 +197,11 @@ TEST_F(Monitor, CartoesDasDuasTelas)
     EXPECT_EQ(entrega.qrProducao().at(1).mesa_delivery, QStringLiteral("VENDA"));
     EXPECT_TRUE(entrega.BotaoPronto(0)->isHidden());
     EXPECT_FALSE(entrega.BotaoEntregue(0)->isHidden());
+    // Nor can its action be run there.
+    const QString versao = linha(1, 2, "xmin::text");
+    entrega.SelecionarCartao(0);
+    entrega.acPronto->trigger();
+    EXPECT_EQ(linha(1, 2, "xmin::text"), versao);
 }
 
 TEST_F(Monitor, SemItensMostraOAviso)
