@@ -74,6 +74,7 @@ TfrmMonitorpreparo::TfrmMonitorpreparo(QWidget* sender, int tipo_exibicao_)
 
     const bool preparo = tipo_exibicao == Preparo;
     acPronto->setVisible(preparo);
+    acPronto->setEnabled(preparo);
     lbTitulo->setText(preparo ? QStringLiteral("MONITOR DE PRODUÇÃO") : QStringLiteral("MONITOR DE ENTREGA"));
     Timer1->start();
 }
@@ -405,6 +406,9 @@ void TfrmMonitorpreparo::marcar(const QString& sql)
 
 void TfrmMonitorpreparo::acProntoExecute()
 {
+    // On the delivery monitor every card is ready already; its hidden action does nothing.
+    if (tipo_exibicao != Preparo)
+        return;
     marcar(kSqlPronto);
 }
 

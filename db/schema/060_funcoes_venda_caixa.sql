@@ -68,7 +68,7 @@ $$;
 -- (its option id counts as 0), then "Opc: " and the name of each add-on, ordered by option id and
 -- then by text; with p_exibir_valores each one is followed by its price in parentheses. Texts are
 -- cut to 200 characters. Empty when the line has neither. An add-on whose option row is gone still
--- counts, with an empty name and no price, so that the kitchen sees that something was asked.
+-- counts, with an empty name and a price of 0, so that the kitchen sees that something was asked.
 create or replace function fn_string_opcionais(p_id_venda integer, p_item integer, p_id_empresa integer,
                                                p_exibir_valores boolean)
 returns text
