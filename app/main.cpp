@@ -8,6 +8,7 @@
 #include "frmControleMesa.h"
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
+#include "frmMonitorpreparo.h"
 
 #include <Aplicacao.h>
 #include <Formatos.h>
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     TControleDeliveryProvisorio delivery;
     DefinirControleDelivery(&delivery);
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
+    menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
+    menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE ENTREGA"), [menu] { ExecutarMonitorPreparo(menu, 2); });
     // Created at entry, not shown, released at exit.
     TfrmAtualizadorBanco atualizador;
     TfrmConsGrupoCliente consGrupoCliente;

@@ -5,6 +5,8 @@
 #   of 1 000 and of 1 000 000 sale lines with 50 of them pending;
 # - the table map's query on a history of 1 000 and of 1 000 000 sales with the same 37 cells
 #   (these two fail when a large history costs more than twice the small one);
+# - the preparation monitor's query on the kitchen dispatch's two histories (the same 50 cards; it
+#   fails likewise);
 # - a parameterised single-row select through the query layer against a bare "select 1" on the same
 #   connection: it fails when the select costs more than 1.3 times the bare round trip.
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
@@ -22,7 +24,7 @@ pg_find_bin
 export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta
+cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo
 
 tamanhos=(1000 1000000)
 limite=2
@@ -142,6 +144,48 @@ for forma in ("todos_terminais", "este_terminal"):
 print()
 if falhou:
     print(f"FAIL: the 1M history must cost at most {limite:g}x the 1k one, with the same pairs.")
+    sys.exit(1)
+print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
+PY
+
+# ---- the preparation monitor, on the dispatch's histories ----
+monitor=$("$build/bench/bench_monitor_preparo" --sql)
+for banco in "${bancos[@]}"; do
+  echo "== $banco: monitor plan"
+  pg_psql -d "$banco" <<SQL
+prepare monitor(integer, integer, integer) as $monitor;
+explain (analyze, costs off, timing off, summary off) execute monitor(1, 0, 1);
+SQL
+done
+lista=$(IFS=,; echo "${bancos[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_monitor_preparo" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/monitor.json" --benchmark_out_format=json "$@"
+python3 - "$saida/monitor.json" "$limite" "${bancos[@]}" <<'PY' || falhas=1
+import json, sys
+
+arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
+with open(arquivo) as f:
+    dados = json.load(f)
+medianas, cartoes = {}, {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    banco = b["run_name"].split("/")[2]
+    medianas[banco] = b["real_time"]
+    cartoes[banco] = b.get("cartoes")
+print()
+print(f"{'query':<16} {'1k lines (us)':>14} {'1M lines (us)':>14} {'ratio':>7} {'cards':>11}")
+p, g = medianas.get(pequeno), medianas.get(grande)
+if p is None or g is None:
+    print("monitor          no figures")
+    sys.exit(1)
+razao = g / p
+print(f"{'monitor':<16} {p:>14.1f} {g:>14.1f} {razao:>7.2f} {int(cartoes[pequeno]):>5}/{int(cartoes[grande]):<5}")
+print()
+if razao > limite or cartoes[pequeno] != cartoes[grande] or cartoes[pequeno] != 50:
+    print(f"FAIL: the 1M history must cost at most {limite:g}x the 1k one, with the same 50 cards.")
     sys.exit(1)
 print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
 PY

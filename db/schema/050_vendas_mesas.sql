@@ -92,7 +92,8 @@ create table venda (
   constraint fk_venda_orcamento foreign key (id_orcamento) references orcamento (id_orcamento)
 );
 
--- The table map and the item screens look up the open sale of a table or a tab many times a minute.
+-- The table map and the item screens look up the open sale of a table or a tab many times a minute,
+-- and the preparation monitor reads the open sales' lines every 10 seconds on every screen.
 -- Only sales not yet concluded are in these indexes, so the look-up does not grow with the history.
 create index ix_venda_aberta_mesa on venda (emp_001, ven_025) where sit_001 in (0, 6, 8, 19, 21);
 create index ix_venda_aberta_comanda on venda (emp_001, ven_026) where sit_001 in (0, 6, 8, 19, 21);

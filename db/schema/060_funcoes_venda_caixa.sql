@@ -1,6 +1,7 @@
 -- Database functions of the sale total and of the register balance, called by the program as
 -- "select fn_total_itens_venda(sale, company)", "select fn_calcula_total_venda(sale, company)" and
--- "select fn_saldo_caixa(register, company)".
+-- "select fn_saldo_caixa(register, company)", and the text of a sale line's note and add-ons,
+-- fn_string_opcionais(sale, line, company, show values).
 
 set client_encoding = 'UTF8';
 
@@ -60,4 +61,38 @@ as $$
     from caixaitem
    where id_empresa = p_id_empresa
      and id_caixa = p_id_caixa
+$$;
+
+-- The note and the add-ons of one sale line as text, one per line (CR LF after each), as the
+-- preparation monitor and the order tickets show them: "Obs: " and the note of a live line first
+-- (its option id counts as 0), then "Opc: " and the name of each add-on, ordered by option id and
+-- then by text; with p_exibir_valores each one is followed by its price in parentheses. Texts are
+-- cut to 200 characters. Empty when the line has neither. An add-on whose option row is gone still
+-- counts, with an empty name and a price of 0, so that the kitchen sees that something was asked.
+create or replace function fn_string_opcionais(p_id_venda integer, p_item integer, p_id_empresa integer,
+                                               p_exibir_valores boolean)
+returns text
+language sql
+stable
+as $$
+  select coalesce(string_agg(l.texto
+                             || case when p_exibir_valores
+                                     then '(' || to_char(l.valor, 'FM999990D00') || ')'
+                                     else '' end
+                             || E'\r\n',
+                             '' order by l.id_opcional, l.texto), '')
+    from (select 0 as id_opcional, left('Obs: ' || ite.ite_006, 200) as texto, 0.00::numeric(15,2) as valor
+            from vendaitem ite
+           where ite.emp_001 = p_id_empresa
+             and ite.ven_001 = p_id_venda
+             and ite.ite_001 = p_item
+             and ite.sit_001 not in (0, 1, 2, 3)
+             and coalesce(ite.ite_006, '') <> ''
+          union all
+          select vio.id_opcional, left('Opc: ' || coalesce(o.descricao, ''), 200), coalesce(o.valor, 0.00)
+            from vendaitemopcional vio
+            left join opcional o on o.id_empresa = vio.id_empresa and o.id_opcional = vio.id_opcional
+           where vio.id_empresa = p_id_empresa
+             and vio.id_venda = p_id_venda
+             and vio.id_vendaitem = p_item) l
 $$;

@@ -455,6 +455,9 @@ TEST_F(Esquema, OsCaminhosQuentesTemIndiceQueOsServe)
          QStringLiteral("select ven_001 from venda where emp_001 = $1 and ven_024 = 'C' and sit_001 in (8, 21) "
                         "and ven_026 = $2"),
          "(1, 12)", "ix_venda_aberta_"},
+        {"vendas abertas do monitor de preparo",
+         QStringLiteral("select ven_001 from venda where emp_001 = $1 and sit_001 in (6, 8, 19, 21)"), "(1)",
+         "ix_venda_aberta_"},
     };
     plat::Transacao t;
     banco->executar(QStringLiteral("set local enable_seqscan = off"));
@@ -526,6 +529,48 @@ TEST_F(Esquema, SaldoDoCaixa)
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("caixa %1 da empresa %2").arg(c.caixa).arg(c.empresa).toStdString());
         EXPECT_EQ(texto(QStringLiteral("select fn_saldo_caixa(:c, :e)"), {c.caixa, c.empresa}), c.saldo);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The note and add-ons of a line as text: the note of a live line first, the add-ons by option id,
+// with or without their prices, texts cut to 200 characters.
+TEST_F(Esquema, TextoDasObservacoesEOpcionais)
+{
+    banco->executar(QStringLiteral(
+        "insert into opcional (id_empresa, id_opcional, descricao, valor, id_situacao) values "
+        "(1, 2, 'BACON', 4.50, 4), (1, 1, 'BORDA', 6.00, 4), (1, 3, 'GELO', 0, 4), (2, 1, 'OUTRA', 1.00, 4);"
+        "insert into vendaitem (emp_001, ven_001, ite_001, sit_001, ite_006) values "
+        "(1, 1, 1, 4, 'SEM CEBOLA'), (1, 1, 2, 2, 'CANCELADO'), (1, 1, 3, 4, ''), (1, 1, 4, 4, repeat('N', 200)), (1, 1, 6, 4, null), "
+        "(1, 1, 5, 4, 'SO A NOTA');"
+        "insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) values "
+        "(1, 1, 1, 2), (1, 1, 1, 1), (1, 1, 2, 1), (1, 1, 4, 3), (1, 1, 4, 9), (2, 1, 3, 1)"));
+    struct Caso {
+        int item;
+        bool valores;
+        QString texto;
+    };
+    const QString n200 = QStringLiteral("Obs: ") + QString(195, QLatin1Char('N'));
+    const Caso casos[] = {
+        {1, false, QStringLiteral("Obs: SEM CEBOLA\r\nOpc: BORDA\r\nOpc: BACON\r\n")},
+        {1, true, QStringLiteral("Obs: SEM CEBOLA(0.00)\r\nOpc: BORDA(6.00)\r\nOpc: BACON(4.50)\r\n")},
+        {2, false, QStringLiteral("Opc: BORDA\r\n")},  // a cancelled line's note is left out
+        {3, false, QString()},                          // an empty note; the add-on is another company's
+        // the note cut; an add-on whose option is gone still counts
+        {4, false, n200 + QStringLiteral("\r\nOpc: GELO\r\nOpc: \r\n")},
+        {6, false, QString()},  // no note at all
+        {5, false, QStringLiteral("Obs: SO A NOTA\r\n")},
+        {9, false, QString()},
+    };
+    // The decimal mark of the prices follows the server's numeric locale, which the tests run in C.
+    banco->executar(QStringLiteral("set lc_numeric = 'C'"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(QString::fromStdString(texto(QStringLiteral("select fn_string_opcionais(1, :i, 1, :v)"), {c.item, c.valores})),
+                  c.texto);
     }
 }
 
