@@ -1,5 +1,9 @@
 #include "BancoBench.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -46,4 +50,64 @@ plat::Conexao* ConexaoBench(const AmbienteBench& a, const QString& banco)
 void FecharConexoesBench()
 {
     g_conexoes.clear();
+}
+
+namespace {
+
+void medirConsulta(benchmark::State& state, const AmbienteBench& a, const ConsultaBench& c, const QString& banco)
+{
+    int linhas = 0;
+    try {
+        const auto valores = c.valores(a);
+        plat::Consulta q(ConexaoBench(a, banco));
+        for (auto _ : state) {
+            q.definirSQL(c.sql);
+            for (const auto& [nome, valor] : valores)
+                q.parametro(nome, valor);
+            q.abrir();
+            linhas = q.quantidade();
+            benchmark::DoNotOptimize(linhas);
+            q.fechar();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters[c.contador] = linhas;
+}
+
+int imprimirSQL(const ConsultaBench& c)
+{
+    QString sql = c.sql;
+    int n = 0;
+    for (const auto& par : c.valores(AmbienteBench()))
+        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(par.first)), QStringLiteral("$%1").arg(++n));
+    std::printf("%s\n", sql.toUtf8().constData());
+    return 0;
+}
+
+}  // namespace
+
+int MainConsultasBench(int argc, char** argv, const std::vector<ConsultaBench>& consultas)
+{
+    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--sql") && !consultas.empty())
+        return imprimirSQL(consultas.front());
+
+    static AmbienteBench ambiente;
+    if (!LerAmbienteBench(ambiente))
+        return 2;
+    for (const QString& banco : std::as_const(ambiente.bancos))
+        for (const ConsultaBench& c : consultas) {
+            const QString nome = QStringLiteral("%1/%2").arg(c.nome, banco);
+            benchmark::RegisterBenchmark(nome.toStdString().c_str(),
+                                         [&c, banco](benchmark::State& s) { medirConsulta(s, ambiente, c, banco); })
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FecharConexoesBench();
+    return 0;
 }

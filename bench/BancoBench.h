@@ -7,8 +7,15 @@
 //   KESTRUNOVA_BENCH_EMPRESA     the company whose rows are read (default 1)
 #include <Sql.h>
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 struct AmbienteBench {
     QString host;
@@ -26,3 +33,18 @@ bool LerAmbienteBench(AmbienteBench& a);
 // FecharConexoesBench.
 plat::Conexao* ConexaoBench(const AmbienteBench& a, const QString& banco);
 void FecharConexoesBench();
+
+// One query measured on every database of the environment: each iteration binds its values, opens
+// it and counts its rows, which the benchmark reports under `contador` (the answer must not depend on
+// the history: the same count at every size). Run names are "<nome>/<database>".
+struct ConsultaBench {
+    QString nome;
+    QString sql;
+    std::string contador;
+    // The parameters by name, in the order of the $n they take for psql's PREPARE, and their values.
+    std::function<QList<QPair<QString, QVariant>>(const AmbienteBench&)> valores;
+};
+
+// The whole program of such a benchmark. With the single argument "--sql" it prints the first
+// query's text with its parameters as $1, $2, … (for psql's EXPLAIN) and needs no database.
+int MainConsultasBench(int argc, char** argv, const std::vector<ConsultaBench>& consultas);

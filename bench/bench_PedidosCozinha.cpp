@@ -6,11 +6,7 @@
 //   KESTRUNOVA_BENCH_TERMINAL    this terminal's name (default TERMINAL01)
 #include "BancoBench.h"
 
-#include <Sql.h>
-
-#include <QCoreApplication>
-#include <QStringList>
-#include <benchmark/benchmark.h>
+#include <QString>
 
 namespace {
 
@@ -24,61 +20,18 @@ const QString g_pendentes = QStringLiteral(
 const QString g_todosTerminais = QStringLiteral(" AND ITE.ITE_011 ='S' ");
 const QString g_esteTerminal = QStringLiteral(" AND ITE.ITE_011 ='S'  AND ITE.ITE_COMP = :terminal ");
 
-AmbienteBench g_ambiente;
-QString g_terminal;
-
-plat::Conexao* conexao(const QString& banco)
-{
-    return ConexaoBench(g_ambiente, banco);
-}
-
-void pendentes(benchmark::State& state, const QString& banco, bool soEsteTerminal)
-{
-    int pares = 0;
-    try {
-        plat::Consulta q(conexao(banco));
-        for (auto _ : state) {
-            q.definirSQL(g_pendentes + (soEsteTerminal ? g_esteTerminal : g_todosTerminais));
-            q.parametro(QStringLiteral("emp"), g_ambiente.empresa);
-            if (soEsteTerminal)
-                q.parametro(QStringLiteral("terminal"), g_terminal);
-            q.abrir();
-            pares = q.quantidade();
-            benchmark::DoNotOptimize(pares);
-            q.fechar();
-        }
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    // The answer must not depend on the history: the same pairs at every size.
-    state.counters[QStringLiteral("pares").toStdString()] = pares;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-
-    if (!LerAmbienteBench(g_ambiente))
-        return 2;
-    g_terminal = qEnvironmentVariable("KESTRUNOVA_BENCH_TERMINAL", QStringLiteral("TERMINAL01"));
-
-    for (const QString& b : std::as_const(g_ambiente.bancos)) {
-        const QString banco = b;
-        for (bool soEste : {false, true}) {
-            const QString nome = QStringLiteral("PendentesCozinha/%1/%2")
-                                     .arg(soEste ? QStringLiteral("este_terminal") : QStringLiteral("todos_terminais"), banco);
-            benchmark::RegisterBenchmark(nome.toStdString().c_str(),
-                                         [banco, soEste](benchmark::State& s) { pendentes(s, banco, soEste); })
-                ->UseRealTime()
-                ->Unit(benchmark::kMicrosecond);
-        }
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FecharConexoesBench();
-    return 0;
+    const QString terminal = qEnvironmentVariable("KESTRUNOVA_BENCH_TERMINAL", QStringLiteral("TERMINAL01"));
+    return MainConsultasBench(
+        argc, argv,
+        {{QStringLiteral("PendentesCozinha/todos_terminais"), g_pendentes + g_todosTerminais, "pares",
+          [](const AmbienteBench& a) { return QList<QPair<QString, QVariant>>{{QStringLiteral("emp"), a.empresa}}; }},
+         {QStringLiteral("PendentesCozinha/este_terminal"), g_pendentes + g_esteTerminal, "pares",
+          [terminal](const AmbienteBench& a) {
+              return QList<QPair<QString, QVariant>>{{QStringLiteral("emp"), a.empresa},
+                                                     {QStringLiteral("terminal"), terminal}};
+          }}});
 }
