@@ -50,6 +50,16 @@ protected:
         a.gravar(d, TArquivoServidor::Caminho());
     }
 
+    // The program's own version as the newest version record, so that the main window starts quietly.
+    void registrarVersaoAtual()
+    {
+        plat::Consulta q(&banco->conexao());
+        q.definirSQL(QStringLiteral("insert into log_versao (data_lancamento, data_atualizacao, versao) "
+                                    "values (now(), now(), :versao)"));
+        q.parametro(QStringLiteral("versao"), plat::VersaoExecutavel());
+        q.executar();
+    }
+
     void inserirEmpresa(int id, const QString& nome, int ramo = 0, bool coletivo = false)
     {
         plat::Consulta q(&banco->conexao());

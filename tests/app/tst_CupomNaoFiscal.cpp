@@ -276,8 +276,7 @@ protected:
     {
         TesteApp::SetUp();
         escreverServidor();
-        banco->executar(QStringLiteral("insert into log_versao (data_lancamento, data_atualizacao, versao) values (now(), now(), '%1')")
-                            .arg(plat::VersaoExecutavel()));
+        registrarVersaoAtual();
         inserirEmpresa(1, QStringLiteral("BAR"));
         banco->executar(QStringLiteral("update empresas set emp_003 = 'BAR DO PORTO', cep_004 = 'RUA DAS FLORES', emp_007 = '1200', "
                                        "cep_003 = 'CENTRO', emp_013 = '(11) 3333-4444' where emp_001 = 1"));

@@ -177,8 +177,7 @@ protected:
     {
         TesteApp::SetUp();
         escreverServidor();
-        banco->executar(QStringLiteral("insert into log_versao (data_lancamento, data_atualizacao, versao) values (now(), now(), '%1')")
-                            .arg(plat::VersaoExecutavel()));
+        registrarVersaoAtual();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirEmpresa(2, QStringLiteral("OUTRA"));
         inserirUsuario(1, QStringLiteral("ZECA"), QStringLiteral("Z1"));

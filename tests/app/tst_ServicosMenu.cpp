@@ -24,8 +24,7 @@ protected:
     {
         TesteApp::SetUp();
         escreverServidor();
-        banco->executar(QStringLiteral("insert into log_versao (data_lancamento, data_atualizacao, versao) values (now(), now(), '%1')")
-                            .arg(plat::VersaoExecutavel()));
+        registrarVersaoAtual();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirUsuario(1, QStringLiteral("GARCOM"), QStringLiteral("G1"));
         inserirUsuario(2, QStringLiteral("GERENTE"), QStringLiteral("G2"));

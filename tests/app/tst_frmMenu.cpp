@@ -319,8 +319,7 @@ protected:
         TfrmMenuTeste::SetUp();
         escreverServidor();
         // The version row of this build, so starting shows no version message.
-        banco->executar(QStringLiteral("insert into log_versao (data_lancamento, data_atualizacao, versao) values (now(), now(), '%1')")
-                            .arg(plat::VersaoExecutavel()));
+        registrarVersaoAtual();
         inserirUsuario(1, QStringLiteral("MARIA"), QStringLiteral("SENHA1"));
     }
 };

@@ -594,8 +594,7 @@ TEST_F(ItensAcoes, FalhaDaImpressaoNaoEscondeOCancelamento)
 TEST_F(ItensAcoes, ComprovanteNaImpressoraPOS)
 {
     escreverServidor();
-    banco->executar(QStringLiteral("insert into log_versao (data_lancamento, data_atualizacao, versao) values (now(), now(), '%1')")
-                        .arg(plat::VersaoExecutavel()));
+    registrarVersaoAtual();
     auto menu = std::make_unique<TfrmMenu>();
     menu->aoEncerrarPrograma = [] {};
     Projeto.iEmp = 1;
