@@ -13,6 +13,8 @@
 #include <DecimalTeste.h>
 #include <PastaPrograma.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -371,6 +373,44 @@ TEST_F(Lancamentos, CabecalhoTotaisEReinicioDoMapa)
     r.esperar(1);
     EXPECT_THROW(TfrmLancamentosProdutos(mapa.get(), QStringLiteral("M")), plat::EAbort);
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!")});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Lancamentos, PromocaoGravaODescontoENuncaAgrupa)
+{
+    GravarConfigLogico(QStringLiteral("CKAGRUPARITENSIGUAISMESA"), true, cfg());
+    banco->executar(QStringLiteral(
+        "insert into promocao (id_empresa, id_promocao, desconto, id_categoria, id_produto, dia_seg, dia_ter, "
+        "dia_qua, dia_qui, dia_sex, dia_sab, dia_dom, tipo_mesa, tipo_comanda, tipo_balcao, tipo_pdv, "
+        "tipo_delivery, id_situacao) values "
+        "(1, 1, 10.00, 3, 1, true, true, true, true, true, true, true, true, false, false, false, false, 4)"));
+    abrir();
+    testsupport::RespondedorTeste r;
+    lancar(QStringLiteral("101"), QStringLiteral("2"));
+    lancar(QStringLiteral("101"), QStringLiteral("2"));
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws('|', ite_001, ite_002, desconto, ite_005), ',' "
+                               "order by ite_001) from vendaitem where ven_001 = 1")),
+              "1|2.000|1.30|11.70,2|2.000|1.30|11.70");
+    EXPECT_EQ(v(QStringLiteral("select ven_009 from venda where ven_001 = 1")), "23.40");
+}
+
+TEST_F(Lancamentos, EnterPassaAoProximoCampoSemFecharAJanela)
+{
+    abrir();
+    janela->show();
+    janela->edCodProduto->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(janela.get(), &enter);
+    EXPECT_EQ(janela->AKey, 13);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(janela->result(), 0);
+    QKeyEvent outra(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(janela.get(), &outra);
+    EXPECT_EQ(janela->AKey, 0);
+    janela->hide();
 }
 
 }  // namespace
