@@ -389,8 +389,14 @@ void TfrmLancamentosProdutos::mostrarItens()
 void TfrmLancamentosProdutos::edCodProdutoExit()
 {
     QString codigo = edCodProduto->text();
-    busca->edCodProdutoExit(codigo, AKey);
+    const TBuscaProdutoLancamento::Fim fim = busca->edCodProdutoExit(codigo, AKey);
     edCodProduto->setText(codigo);
+    if (fim == TBuscaProdutoLancamento::Fim::Reabrir) {
+        // The pre-closed sale is reopened on the map, which keeps its row.
+        reject();
+        TfrmControleMesa::Executar(m_mapa->acReabrirMesa);
+        return;
+    }
     if (busca->qrBuscaItem) {
         edQuantidade->setText(busca->qrBuscaItem->quantidade.paraTextoBrasil(3, false));
         edValorUnitario->setText(busca->qrBuscaItem->valor_unit ? busca->qrBuscaItem->valor_unit->paraTextoBrasil(2, false)
@@ -421,24 +427,23 @@ void TfrmLancamentosProdutos::AdvGlowButton5Click()
         Recusar(QStringLiteral("Não foi informado nenhum item a adicionar!"), edCodProduto);
     buscaproduto::TProdutoBusca& p = *busca->qrBuscaItem;
     // What is in the edits is what goes in: a typed quantity or price replaces the lookup's.
+    // A typed price first: a quantity under the 70 % rule then prices the item from the product's price.
     bool ok = true;
-    if (!edQuantidade->text().trimmed().isEmpty()) {
-        const Decimal q = Decimal::deTextoBrasil(edQuantidade->text().trimmed(), &ok);
-        if (!ok)
-            Recusar(QStringLiteral("Quantidade inválida!"), edQuantidade);
-        if (q != p.quantidade)
-            busca->qrBuscaItemquantidadeChange(q);
-    } else {
-        Recusar(QStringLiteral("Quantidade inválida!"), edQuantidade);
-    }
-    if (p.quantidade < Decimal::deTexto(u"0.001") || p.quantidade > Decimal(999999))
-        Recusar(QStringLiteral("Quantidade inválida!"), edQuantidade);
     if (edValorUnitario->isEnabled() && !edValorUnitario->text().trimmed().isEmpty()) {
         const Decimal v = Decimal::deTextoBrasil(edValorUnitario->text().trimmed(), &ok);
         if (!ok)
             Recusar(QStringLiteral("Valor unitário inválido!"), edValorUnitario);
         p.valor_unit = v;
     }
+    if (edQuantidade->text().trimmed().isEmpty())
+        Recusar(QStringLiteral("Quantidade inválida!"), edQuantidade);
+    const Decimal q = Decimal::deTextoBrasil(edQuantidade->text().trimmed(), &ok);
+    if (!ok)
+        Recusar(QStringLiteral("Quantidade inválida!"), edQuantidade);
+    if (q != p.quantidade)
+        busca->qrBuscaItemquantidadeChange(q);
+    if (p.quantidade < Decimal::deTexto(u"0.001") || p.quantidade > Decimal(999999))
+        Recusar(QStringLiteral("Quantidade inválida!"), edQuantidade);
     if (!p.valor_unit || *p.valor_unit <= Decimal() || *p.valor_unit > Decimal(99999999))
         Recusar(QStringLiteral("Valor unitário inválido!"), edValorUnitario);
 
