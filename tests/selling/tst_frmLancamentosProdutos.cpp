@@ -414,3 +414,34 @@ TEST_F(Lancamentos, EnterPassaAoProximoCampoSemFecharAJanela)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Lancamentos, AvisoDeEstoqueMinimoDepoisDeGravar)
+{
+    GravarConfigLogico(QStringLiteral("CKAVISAESTOQUEMINIMOMESA"), true, cfg());
+    banco->executar(QStringLiteral("update materiais set mat_014 = 5 where mat_001 = 1"));
+    abrir();
+    testsupport::RespondedorTeste r;
+    r.esperar(1);
+    lancar(QStringLiteral("101"), QStringLiteral("2"));
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral(
+                              "O produto REFRIGERANTE atingiu seu estoque mínimo!\r\nEstoque atual: 0,000\r\n"
+                              "Estoque mínimo: 5,000")});
+    EXPECT_EQ(contar(QStringLiteral("vendaitem where ven_001 = 1")), 1);
+    EXPECT_FALSE(banco->conexao().emTransacao());
+}
+
+TEST_F(Lancamentos, ListaDoGarcomAindaNaoGrava)
+{
+    GravarConfigLogico(QStringLiteral("CKEXIGIRGARCOMLANCARITEM"), true, cfg());
+    abrir();
+    EXPECT_TRUE(janela->edCodGarcom->isEnabled());
+    EXPECT_TRUE(janela->edSenhaGarcom->isEnabled());
+    testsupport::RespondedorTeste r;
+    EXPECT_THROW(lancar(QStringLiteral("101"), QStringLiteral("1")), plat::EAbort);
+    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_EQ(contar(QStringLiteral("vendaitem")), 0);
+}
+
+}  // namespace
