@@ -57,9 +57,7 @@ protected:
         Projeto.sUsuario = QStringLiteral("Usuário CAIXA");
         Projeto.iIDCaixa = 1;
         escreverServidor();
-        banco->executar(QStringLiteral("insert into log_versao (data_lancamento, data_atualizacao, versao) "
-                                       "values (now(), now(), '%1')")
-                            .arg(plat::VersaoExecutavel()));
+        registrarVersaoAtual();
         menu = std::make_unique<TfrmMenu>();
         menu->aoEncerrarPrograma = [] {};
         plat::Conexao::definirPrincipal(&banco->conexao());
