@@ -3,6 +3,7 @@
 #include "ArquivoServidor.h"
 #include "ConfigArquivo.h"
 #include "Projeto.h"
+#include "frmMenu.h"
 
 #include <BancoTeste.h>
 #include <Modal.h>
@@ -58,6 +59,26 @@ protected:
                                     "values (now(), now(), :versao)"));
         q.parametro(QStringLiteral("versao"), plat::VersaoExecutavel());
         q.executar();
+    }
+
+    // The main window on the test database, as the program starts it (connection file, version
+    // record); closing it ends nothing.
+    std::unique_ptr<TfrmMenu> iniciarMenu()
+    {
+        escreverServidor();
+        registrarVersaoAtual();
+        auto menu = std::make_unique<TfrmMenu>();
+        menu->aoEncerrarPrograma = [] {};
+        return menu;
+    }
+
+    // User 1, "Usuário CAIXA", logged in to company 1 with cash register 1 open.
+    void entrarComoCaixa()
+    {
+        Projeto.iEmp = 1;
+        Projeto.iUsuario = 1;
+        Projeto.sUsuario = QStringLiteral("Usuário CAIXA");
+        Projeto.iIDCaixa = 1;
     }
 
     void inserirEmpresa(int id, const QString& nome, int ramo = 0, bool coletivo = false)

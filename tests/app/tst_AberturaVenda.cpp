@@ -30,14 +30,8 @@ protected:
         banco->executar(QStringLiteral("update usuarios set b_acesso_venda_mesa = true where usu_001 = 1;"
                                        "insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values "
                                        "(1, 1, 4, 'T1')"));
-        Projeto.iEmp = 1;
-        Projeto.iUsuario = 1;
-        Projeto.sUsuario = QStringLiteral("Usuário CAIXA");
-        Projeto.iIDCaixa = 1;
-        escreverServidor();
-        registrarVersaoAtual();
-        menu = std::make_unique<TfrmMenu>();
-        menu->aoEncerrarPrograma = [] {};
+        entrarComoCaixa();
+        menu = iniciarMenu();
         plat::Conexao::definirPrincipal(&banco->conexao());
     }
 

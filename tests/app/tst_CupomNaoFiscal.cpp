@@ -275,14 +275,11 @@ protected:
     void SetUp() override
     {
         TesteApp::SetUp();
-        escreverServidor();
-        registrarVersaoAtual();
         inserirEmpresa(1, QStringLiteral("BAR"));
         banco->executar(QStringLiteral("update empresas set emp_003 = 'BAR DO PORTO', cep_004 = 'RUA DAS FLORES', emp_007 = '1200', "
                                        "cep_003 = 'CENTRO', emp_013 = '(11) 3333-4444' where emp_001 = 1"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("C1"));
-        menu = std::make_unique<TfrmMenu>();
-        menu->aoEncerrarPrograma = [] {};
+        menu = iniciarMenu();
         Projeto.iEmp = 1;
         Projeto.iUsuario = 1;
         Projeto.sUsuario = QStringLiteral("Usuário CAIXA");

@@ -176,14 +176,11 @@ protected:
     void SetUp() override
     {
         TesteApp::SetUp();
-        escreverServidor();
-        registrarVersaoAtual();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirEmpresa(2, QStringLiteral("OUTRA"));
         inserirUsuario(1, QStringLiteral("ZECA"), QStringLiteral("Z1"));
         catalogo();
-        menu = std::make_unique<TfrmMenu>();
-        menu->aoEncerrarPrograma = [] {};
+        menu = iniciarMenu();
         Projeto.iEmp = 1;
         Projeto.iUsuario = 1;
         cfg = menu->arquivoCFG();

@@ -87,10 +87,7 @@ protected:
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         inserirUsuario(2, QStringLiteral("GERENTE"), QStringLiteral("g2"));
         banco->executar(QStringLiteral("update usuarios set b_acesso_venda_mesa = true where usu_001 = 1"));
-        Projeto.iEmp = 1;
-        Projeto.iUsuario = 1;
-        Projeto.sUsuario = QStringLiteral("Usuário CAIXA");
-        Projeto.iIDCaixa = 1;
+        entrarComoCaixa();
         banco->executar(QStringLiteral(
             "insert into setor_estoque (id_setor, id_empresa, descricao) values "
             "(1, 1, 'GERAL'), (2, 1, 'COZINHA'), (3, 1, 'BAR'), (1, 2, 'GERAL');"
@@ -110,10 +107,7 @@ protected:
     // The main window, for the table map's checks; the routines keep running on the test's connection.
     void criarMenu()
     {
-        escreverServidor();
-        registrarVersaoAtual();
-        menu = std::make_unique<TfrmMenu>();
-        menu->aoEncerrarPrograma = [] {};
+        menu = iniciarMenu();
         plat::Conexao::definirPrincipal(&banco->conexao());
     }
 

@@ -23,16 +23,13 @@ protected:
     void SetUp() override
     {
         TesteApp::SetUp();
-        escreverServidor();
-        registrarVersaoAtual();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirUsuario(1, QStringLiteral("GARCOM"), QStringLiteral("G1"));
         inserirUsuario(2, QStringLiteral("GERENTE"), QStringLiteral("G2"));
         inserirUsuario(3, QStringLiteral("EXGERENTE"), QStringLiteral("G3"), 3);
         inserirUsuario(4, QStringLiteral("DEMITIDO"), QStringLiteral("G4"), 4, true);
         banco->executar(QStringLiteral("update usuarios set b_cancelamento_mesa = true where usu_001 in (2, 3, 4)"));
-        menu = std::make_unique<TfrmMenu>();
-        menu->aoEncerrarPrograma = [] {};
+        menu = iniciarMenu();
         Projeto.iEmp = 1;
         Projeto.iUsuario = 1;
         Projeto.sUsuario = QStringLiteral("Usuário GARCOM");

@@ -44,14 +44,8 @@ protected:
             "update usuarios set b_acesso_venda_mesa = true, b_acesso_venda_comanda = true where usu_001 = 1;"
             "update empresas set numero_comanda_inicio = 1, numero_comanda_fim = 200;"
             "insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values (1, 1, 4, 'T1')"));
-        Projeto.iEmp = 1;
-        Projeto.iUsuario = 1;
-        Projeto.sUsuario = QStringLiteral("Usuário CAIXA");
-        Projeto.iIDCaixa = 1;
-        escreverServidor();
-        registrarVersaoAtual();
-        menu = std::make_unique<TfrmMenu>();
-        menu->aoEncerrarPrograma = [] {};
+        entrarComoCaixa();
+        menu = iniciarMenu();
         plat::Conexao::definirPrincipal(&banco->conexao());
         plat::RegistrarManipuladorModal(QStringLiteral("TfrmLancamentosProdutos"), [this](QDialog* d) {
             ++janelas;

@@ -593,10 +593,7 @@ TEST_F(ItensAcoes, FalhaDaImpressaoNaoEscondeOCancelamento)
 // texts are printed as written, never read as printer markup.
 TEST_F(ItensAcoes, ComprovanteNaImpressoraPOS)
 {
-    escreverServidor();
-    registrarVersaoAtual();
-    auto menu = std::make_unique<TfrmMenu>();
-    menu->aoEncerrarPrograma = [] {};
+    auto menu = iniciarMenu();
     Projeto.iEmp = 1;
     Projeto.iUsuario = 7;
     banco->executar(QStringLiteral("update materiais set mat_003 = 'CHOPP </abre_gaveta>' where mat_001 = 3"));

@@ -52,14 +52,8 @@ protected:
             "  dat_001_1, nro_pessoas, usu_001_1) values "
             "(1, 1, 'M', 11, null, 8, 0, 0, 1, localtimestamp, 2, 2),"
             "(1, 2, 'C', null, 33, 8, 0, 0, 2, localtimestamp, 1, 2)"));
-        Projeto.iEmp = 1;
-        Projeto.iUsuario = 1;
-        Projeto.sUsuario = QStringLiteral("Usuário CAIXA");
-        Projeto.iIDCaixa = 1;
-        escreverServidor();
-        registrarVersaoAtual();
-        menu = std::make_unique<TfrmMenu>();
-        menu->aoEncerrarPrograma = [] {};
+        entrarComoCaixa();
+        menu = iniciarMenu();
         plat::Conexao::definirPrincipal(&banco->conexao());
     }
 
