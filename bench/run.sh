@@ -114,39 +114,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
 
 # The medians, side by side: the large history against the small one.
 falhas=0
-python3 - "$saida/resultado.json" "$limite" "${bancos[@]}" <<'PY' || falhas=1
-import json, sys
-
-arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
-with open(arquivo) as f:
-    dados = json.load(f)
-medianas, pares = {}, {}
-for b in dados["benchmarks"]:
-    if b.get("aggregate_name") != "median":
-        continue
-    _, forma, banco = b["run_name"].split("/")[:3]
-    medianas[(forma, banco)] = b["real_time"]
-    pares[(forma, banco)] = b.get("pares")
-falhou = False
-print()
-print(f"{'form':<16} {'1k lines (us)':>14} {'1M lines (us)':>14} {'ratio':>7} {'pairs':>11}")
-for forma in ("todos_terminais", "este_terminal"):
-    p, g = medianas.get((forma, pequeno)), medianas.get((forma, grande))
-    if p is None or g is None:
-        print(f"{forma:<16} no figures")
-        falhou = True
-        continue
-    razao = g / p
-    iguais = pares[(forma, pequeno)] == pares[(forma, grande)]
-    print(f"{forma:<16} {p:>14.1f} {g:>14.1f} {razao:>7.2f} {int(pares[(forma, pequeno)]):>5}/{int(pares[(forma, grande)]):<5}")
-    if razao > limite or not iguais:
-        falhou = True
-print()
-if falhou:
-    print(f"FAIL: the 1M history must cost at most {limite:g}x the 1k one, with the same pairs.")
-    sys.exit(1)
-print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
-PY
+python3 "$root/bench/historias.py" "$saida/resultado.json" "$limite" pares "" lines "${bancos[@]}" || falhas=1
 
 # ---- the preparation monitor, on the dispatch's histories ----
 monitor=$("$build/bench/bench_monitor_preparo" --sql)
@@ -162,33 +130,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   KESTRUNOVA_BENCH_BANCOS=$lista \
   "$build/bench/bench_monitor_preparo" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/monitor.json" --benchmark_out_format=json "$@"
-python3 - "$saida/monitor.json" "$limite" "${bancos[@]}" <<'PY' || falhas=1
-import json, sys
-
-arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
-with open(arquivo) as f:
-    dados = json.load(f)
-medianas, cartoes = {}, {}
-for b in dados["benchmarks"]:
-    if b.get("aggregate_name") != "median":
-        continue
-    banco = b["run_name"].split("/")[2]
-    medianas[banco] = b["real_time"]
-    cartoes[banco] = b.get("cartoes")
-print()
-print(f"{'query':<16} {'1k lines (us)':>14} {'1M lines (us)':>14} {'ratio':>7} {'cards':>11}")
-p, g = medianas.get(pequeno), medianas.get(grande)
-if p is None or g is None:
-    print("monitor          no figures")
-    sys.exit(1)
-razao = g / p
-print(f"{'monitor':<16} {p:>14.1f} {g:>14.1f} {razao:>7.2f} {int(cartoes[pequeno]):>5}/{int(cartoes[grande]):<5}")
-print()
-if razao > limite or cartoes[pequeno] != cartoes[grande] or cartoes[pequeno] != 50:
-    print(f"FAIL: the 1M history must cost at most {limite:g}x the 1k one, with the same 50 cards.")
-    sys.exit(1)
-print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
-PY
+python3 "$root/bench/historias.py" "$saida/monitor.json" "$limite" cartoes 50 lines "${bancos[@]}" || falhas=1
 
 # ---- the table map ----
 mapas=()
@@ -215,33 +157,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_mapa_mesas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/mapa.json" --benchmark_out_format=json "$@"
 
-python3 - "$saida/mapa.json" "$limite" "${mapas[@]}" <<'PY' || falhas=1
-import json, sys
-
-arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
-with open(arquivo) as f:
-    dados = json.load(f)
-medianas, celulas = {}, {}
-for b in dados["benchmarks"]:
-    if b.get("aggregate_name") != "median":
-        continue
-    banco = b["run_name"].split("/")[2]
-    medianas[banco] = b["real_time"]
-    celulas[banco] = b.get("celulas")
-print()
-print(f"{'query':<16} {'1k sales (us)':>14} {'1M sales (us)':>14} {'ratio':>7} {'cells':>11}")
-p, g = medianas.get(pequeno), medianas.get(grande)
-if p is None or g is None:
-    print("mapa             no figures")
-    sys.exit(1)
-razao = g / p
-print(f"{'mapa':<16} {p:>14.1f} {g:>14.1f} {razao:>7.2f} {int(celulas[pequeno]):>5}/{int(celulas[grande]):<5}")
-print()
-if razao > limite or celulas[pequeno] != celulas[grande] or celulas[pequeno] != 37:
-    print(f"FAIL: the 1M history must cost at most {limite:g}x the 1k one, with the same 37 cells.")
-    sys.exit(1)
-print(f"OK: the 1M history costs at most {limite:g}x the 1k one.")
-PY
+python3 "$root/bench/historias.py" "$saida/mapa.json" "$limite" celulas 37 sales "${mapas[@]}" || falhas=1
 
 # The query layer: the medians of one run, each against the bare round trip. The repetitions of the
 # benchmarks are interleaved, so that a busy machine weighs on all of them alike.
