@@ -897,6 +897,12 @@ qlonglong Consulta::inteiroLongo(const QString& nome) const
     return ok ? i : VariantDecimal(v).parteInteira();
 }
 Decimal Consulta::decimal(const QString& nome) const { return VariantDecimal(valor(nome)); }
+std::optional<Decimal> Consulta::decimalOuNulo(const QString& nome) const
+{
+    if (nulo(nome))
+        return std::nullopt;
+    return decimal(nome);
+}
 bool Consulta::logico(const QString& nome) const { return VariantLogico(valor(nome)); }
 QDateTime Consulta::dataHora(const QString& nome) const { return VariantDataHora(valor(nome)); }
 QDate Consulta::data(const QString& nome) const { return dataHora(nome).date(); }

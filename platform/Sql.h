@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // libpq's connection (PGconn), known here only by name.
 struct pg_conn;
@@ -151,6 +152,7 @@ public:
     int inteiro(const QString& nome) const;
     qlonglong inteiroLongo(const QString& nome) const;
     Decimal decimal(const QString& nome) const;
+    std::optional<Decimal> decimalOuNulo(const QString& nome) const;  // nothing for a NULL
     bool logico(const QString& nome) const;
     QDateTime dataHora(const QString& nome) const;
     QDate data(const QString& nome) const;

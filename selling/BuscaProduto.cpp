@@ -40,13 +40,6 @@ bool SoDigitos(const QString& t)
     return true;
 }
 
-std::optional<Decimal> decimalOpcional(const Consulta& q, const QString& campo)
-{
-    if (q.nulo(campo))
-        return std::nullopt;
-    return q.decimal(campo);
-}
-
 Decimal centavos(const Decimal& v)
 {
     return v.arredondado(2, Decimal::Arredondamento::MeioParaPar);
@@ -160,17 +153,17 @@ std::optional<TProdutoBusca> BuscarProduto(const QString& codigo, int emp, int i
     p.descricao_extra = q.texto(QStringLiteral("descricao_extra"));
     p.situacao = q.inteiro(QStringLiteral("situacao"));
     p.unidade = q.texto(QStringLiteral("unidade")).trimmed();
-    p.valor_unit = decimalOpcional(q, QStringLiteral("valor_unit"));
-    p.valor_unit_old = decimalOpcional(q, QStringLiteral("valor_unit_old"));
+    p.valor_unit = q.decimalOuNulo(QStringLiteral("valor_unit"));
+    p.valor_unit_old = q.decimalOuNulo(QStringLiteral("valor_unit_old"));
     p.ultimo_item = q.inteiro(QStringLiteral("ultimo_item"));
     p.cod_impressora = q.inteiro(QStringLiteral("cod_impressora"));
     p.tamanho_padrao = q.texto(QStringLiteral("tamanho_padrao"));
     p.b_venda_tamanho = q.logico(QStringLiteral("b_venda_tamanho"));
-    p.valor_tam_p = decimalOpcional(q, QStringLiteral("valor_tam_p"));
-    p.valor_tam_m = decimalOpcional(q, QStringLiteral("valor_tam_m"));
-    p.valor_tam_g = decimalOpcional(q, QStringLiteral("valor_tam_g"));
-    p.valor_tam_gg = decimalOpcional(q, QStringLiteral("valor_tam_gg"));
-    p.valor_tam_extra = decimalOpcional(q, QStringLiteral("valor_tam_extra"));
+    p.valor_tam_p = q.decimalOuNulo(QStringLiteral("valor_tam_p"));
+    p.valor_tam_m = q.decimalOuNulo(QStringLiteral("valor_tam_m"));
+    p.valor_tam_g = q.decimalOuNulo(QStringLiteral("valor_tam_g"));
+    p.valor_tam_gg = q.decimalOuNulo(QStringLiteral("valor_tam_gg"));
+    p.valor_tam_extra = q.decimalOuNulo(QStringLiteral("valor_tam_extra"));
     p.b_peso_balanca = q.logico(QStringLiteral("b_peso_balanca"));
     p.tara_balanca = q.decimal(QStringLiteral("tara_balanca"));
     p.id_categoria = q.inteiro(QStringLiteral("id_categoria"));

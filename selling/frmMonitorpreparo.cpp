@@ -33,13 +33,6 @@ QString ArquivoConfiguracao()
     return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
 }
 
-std::optional<Decimal> DecimalOuNada(const plat::Consulta& q, const QString& campo)
-{
-    if (q.nulo(campo))
-        return std::nullopt;
-    return q.decimal(campo);
-}
-
 // The quantity the next ticket prints when there is one, otherwise the line's.
 std::optional<Decimal> QuantidadeMostrada(const std::optional<Decimal>& impressa, const std::optional<Decimal>& quantidade)
 {
@@ -233,8 +226,8 @@ void TfrmMonitorpreparo::Atualizar()
         c.garcom = q.texto(QStringLiteral("garcom"));
         if (!q.nulo(QStringLiteral("item_fracionado")))
             c.item_fracionado = q.inteiro(QStringLiteral("item_fracionado"));
-        const auto impressa = DecimalOuNada(q, QStringLiteral("quantidade_impressao"));
-        const auto quantidade = DecimalOuNada(q, QStringLiteral("ite_002"));
+        const auto impressa = q.decimalOuNulo(QStringLiteral("quantidade_impressao"));
+        const auto quantidade = q.decimalOuNulo(QStringLiteral("ite_002"));
         c.quantidade = TextoQuantidade(impressa, quantidade, c.item_fracionado);
         c.qtde_fracao = TextoFracao(impressa, quantidade);
         c.numero_pedido = q.valor(QStringLiteral("numero_pedido"));

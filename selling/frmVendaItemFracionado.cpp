@@ -42,13 +42,6 @@ enum Coluna { ColItem, ColProduto, ColTamanho, ColQuantidade, ColValorUnit, ColE
 // The largest unit price a part may take.
 const Decimal cValorUnitMaximo(99999999);
 
-std::optional<Decimal> decimalOuNada(const plat::Consulta& q, const QString& campo)
-{
-    if (q.nulo(campo))
-        return std::nullopt;
-    return q.decimal(campo);
-}
-
 // Restores the apportionment guard however the apportionment ends.
 class GuardaRateio {
 public:
@@ -300,13 +293,13 @@ void TfrmVendaItemFracionado::BuscaItem()
     b.descricao_extra = q.texto(QStringLiteral("descricao_extra"));
     b.tamanho_padrao = q.texto(QStringLiteral("tamanho_padrao"));
     b.b_venda_tamanho = q.logico(QStringLiteral("b_venda_tamanho"));
-    b.valor_tam_p = decimalOuNada(q, QStringLiteral("valor_tam_p"));
-    b.valor_tam_m = decimalOuNada(q, QStringLiteral("valor_tam_m"));
-    b.valor_tam_g = decimalOuNada(q, QStringLiteral("valor_tam_g"));
-    b.valor_tam_gg = decimalOuNada(q, QStringLiteral("valor_tam_gg"));
-    b.valor_tam_extra = decimalOuNada(q, QStringLiteral("valor_tam_extra"));
+    b.valor_tam_p = q.decimalOuNulo(QStringLiteral("valor_tam_p"));
+    b.valor_tam_m = q.decimalOuNulo(QStringLiteral("valor_tam_m"));
+    b.valor_tam_g = q.decimalOuNulo(QStringLiteral("valor_tam_g"));
+    b.valor_tam_gg = q.decimalOuNulo(QStringLiteral("valor_tam_gg"));
+    b.valor_tam_extra = q.decimalOuNulo(QStringLiteral("valor_tam_extra"));
     b.unidade = q.texto(QStringLiteral("unidade"));
-    b.valor_unit = decimalOuNada(q, QStringLiteral("valor_unit"));
+    b.valor_unit = q.decimalOuNulo(QStringLiteral("valor_unit"));
     b.cod_ref = q.texto(QStringLiteral("cod_ref"));
     b.quantidade = q.decimal(QStringLiteral("quantidade"));
     b.cod_impressora = q.inteiro(QStringLiteral("cod_impressora"));

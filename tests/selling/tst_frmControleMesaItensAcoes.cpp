@@ -29,13 +29,7 @@ using plat::Decimal;
 namespace {
 
 using testsupport::D;
-
-std::optional<Decimal> Opt(const char* texto)
-{
-    if (!texto)
-        return std::nullopt;
-    return D(texto);
-}
+using testsupport::Opt;
 
 class ItensAcoes : public TesteApp {
 protected:

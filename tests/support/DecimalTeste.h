@@ -4,6 +4,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace testsupport {
 
 inline plat::Decimal D(const char* texto)
@@ -12,6 +14,14 @@ inline plat::Decimal D(const char* texto)
     const plat::Decimal d = plat::Decimal::deTexto(QString::fromLatin1(texto), &ok);
     EXPECT_TRUE(ok) << "not a decimal: " << texto;
     return d;
+}
+
+// The same, with a null pointer for "no value".
+inline std::optional<plat::Decimal> Opt(const char* texto)
+{
+    if (!texto)
+        return std::nullopt;
+    return D(texto);
 }
 
 }  // namespace testsupport
