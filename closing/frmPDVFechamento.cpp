@@ -1,0 +1,712 @@
+#include "frmPDVFechamento.h"
+
+#include "ConfigArquivo.h"
+#include "Projeto.h"
+#include "RotinasBanco.h"
+#include "frmMenu.h"
+
+#include <VOZaPosPrinter.h>
+
+#include <Abortar.h>
+#include <Mensagens.h>
+#include <PastaPrograma.h>
+#include <Relatorio.h>
+#include <RelatorioImpressora.h>
+#include <Relogio.h>
+
+using plat::Decimal;
+using plat::TAlinhamento;
+using plat::TBanda;
+using plat::TCelula;
+
+namespace {
+
+const QString kAtencao = QStringLiteral("Atenção");
+const QString kDescontoPercentual = QStringLiteral("Desconto - %");
+const QString kDescontoValor = QStringLiteral("Desconto - R$");
+const QString kAcrescimoPercentual = QStringLiteral("Acréscimo - %");
+const QString kAcrescimoValor = QStringLiteral("Acréscimo - R$");
+
+QString arquivoConfiguracao()
+{
+    return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+}
+
+QVariant comoVariant(const Decimal& d)
+{
+    return QVariant::fromValue(d);
+}
+
+Decimal doisDecimais(const Decimal& d)
+{
+    return d.arredondado(2, Decimal::Arredondamento::MeioParaPar);
+}
+
+// The sale with at least one active item, with the register open here; the service fee and the
+// cover are never charged by this form, so they come as zeros.
+const QString kSqlVenda = QStringLiteral(
+    "select m.mes_001 as id_mesa, m.mes_003 as nro_mesa, m.mes_002 as descricao_mesa, v.ven_001 as id_venda, "
+    "  v.ven_029 as nro_venda, v.ven_009 as valor_total_venda, 0.00 as valor_tx, coalesce(v.ven_029, -1) as cod_venda, "
+    "  trim(coalesce(m.mes_002, '') || ' ' || coalesce(v.ven_027, '')) as nro_nome_mesa, v.dat_001_1 as data_abertura, "
+    "  coalesce(v.ven_007, 0.00) as desconto, coalesce(v.ven_008, 0.00) as acrescimo, 0.00 as total_pago, "
+    "  0.00 as valor_restante, 0.00 as valor_troco, 0.00 as desconto_percent, 0.00 as couvert_m, 0.00 as couvert_f, "
+    "  0.00 as total_couvert, v.nro_couvert_m, v.nro_couvert_f, v.nro_pessoas, v.cpf_cliente, v.b_taxa_entrega, "
+    "  cx.id_caixa, v.ven_027 as obs_mesa, coalesce(sum(vi.desconto), 0.00) as valor_desconto_itens, "
+    "  count(vi.ite_001) as nro_itens, 0.00 as valor_pag1, 0.00 as valor_pag2, 0.00 as valor_pag3, 0 as cod_pag1, "
+    "  0 as cod_pag2, 0 as cod_pag3, 0.00 as desconto_acrescimo, v.numero_cupom, v.ven_024 as tipo_venda, v.cli_001, "
+    "  cl.cli_002 as nome_cliente, cl.cep_004 as endereco, u.usu_002 as nome_vendedor, u.usu_002, "
+    "  sum(vi.ite_005) as total_itens, v.id_orcamento, o.id_condicaopgto as id_formapgto_orcamento, "
+    "  v.ven_030 as observacoes, case when coalesce(v.nro_pessoas, 0) < 1 then 1 else v.nro_pessoas end as valor_pessoa "
+    "from venda v "
+    "join vendaitem vi on vi.ven_001 = v.ven_001 and vi.emp_001 = v.emp_001 and vi.sit_001 in (4) "
+    "join caixa cx on cx.id_caixa = :id_caixa and cx.id_empresa = v.emp_001 "
+    "left join mesa m on m.mes_001 = v.ven_025 and m.emp_001 = v.emp_001 "
+    "left join clientes cl on cl.cli_001 = v.cli_001 and cl.emp_001 = v.emp_001 "
+    "left join usuarios u on u.usu_001 = v.id_vendedor "
+    "left join orcamento o on o.id_orcamento = v.id_orcamento "
+    "where v.ven_001 = :id_venda and v.emp_001 = :id_empresa "
+    "group by m.mes_001, m.mes_003, m.mes_002, v.emp_001, v.ven_001, cx.id_caixa, cl.cli_002, cl.cep_004, u.usu_002, "
+    "  o.id_condicaopgto");
+
+// The size's name in the company's words.
+const QString kSqlTamanho = QStringLiteral(
+    "case vi.tamanho when 'P' then dt.tamanho_p when 'M' then dt.tamanho_m when 'G' then dt.tamanho_g "
+    "when 'GG' then dt.tamanho_gg when 'E' then dt.tamanho_extra else '' end");
+
+QString sqlItens(bool fracionados)
+{
+    return QStringLiteral(
+               "select vi.emp_001 as id_empresa, vi.ven_001 as id_venda, vi.ite_001 as nro_item, vi.ite_002 as qtdevenda, "
+               "  vi.ite_003 as vlrvenda, m.mat_003 as descricao_item_sem_tamanho, coalesce(%1, '') as desc_tamanho, "
+               "  left(trim(m.mat_003 || case when vi.b_venda_tamanho then ' (' || coalesce(%1, '') || ')' else '' end), 100) "
+               "    as descricao_item, "
+               "  vi.ite_006 as observacao, vi.data_hora_lancamento, vi.sit_001 as cod_status, fn_situacoes(vi.sit_001) as status, "
+               "  vi.desconto, vi.ite_002 * vi.ite_003 * vi.desconto * 0.01 as valor_desconto, vi.ite_005 as valor_total, "
+               "  vi.ite_005 * 0.1 * :flag_taxa_10 as valor_taxa10, "
+               "  vi.ite_005 + vi.ite_005 * 0.1 * :flag_taxa_10 as valor_total_taxa10, "
+               "  row_number() over (order by vi.ite_001) as ordem_item, vi.mat_001 as id_material, %2 vi.item_fracionado "
+               "from vendaitem vi "
+               "join materiais m on m.mat_001 = vi.mat_001 and m.emp_001 = vi.emp_001 "
+               "left join desc_tamanho_material dt on dt.id_empresa = vi.emp_001 "
+               "where vi.ven_001 = :id_venda and vi.emp_001 = :id_empresa and %3 and vi.sit_001 not in (0, 1, 2, 3) "
+               "order by %4")
+        .arg(kSqlTamanho,
+             fracionados ? QStringLiteral(
+                               "case when round(vi.ite_002, 3) = round(1.0 / 2, 3) then '1/2' "
+                               "when round(vi.ite_002, 3) = round(1.0 / 3, 3) then '1/3' "
+                               "when round(vi.ite_002, 3) = round(1.0 / 4, 3) then '1/4' end as qtd_fracao, ")
+                         : QStringLiteral("m.mat_004 as id_material1, "),
+             fracionados ? QStringLiteral("vi.item_fracionado > 0") : QStringLiteral("coalesce(vi.item_fracionado, 0) = 0"),
+             fracionados ? QStringLiteral("vi.item_fracionado, vi.ite_001") : QStringLiteral("vi.ite_001"));
+}
+
+// The add-ons of whole items (valor: the add-on's price times the line's quantity) and the notes, the
+// note first. ord 0 is a note.
+const QString kSqlOpcionais = QStringLiteral(
+    "select vi.ite_001 as id_vendaitem, o.descricao, o.valor * vi.ite_002 as valor, 1 as ord, o.id_opcional "
+    "from vendaitemopcional vio "
+    "join opcional o on o.id_opcional = vio.id_opcional and o.id_empresa = vio.id_empresa "
+    "join vendaitem vi on vi.ven_001 = vio.id_venda and vi.ite_001 = vio.id_vendaitem and vi.emp_001 = vio.id_empresa "
+    "where vio.id_venda = :id_venda and vio.id_empresa = :id_empresa and coalesce(vi.item_fracionado, 0) = 0 "
+    "union all "
+    "select vi.ite_001, vi.ite_006, 0.00, 0, 0 from vendaitem vi "
+    "where vi.ven_001 = :id_venda and vi.emp_001 = :id_empresa and coalesce(vi.item_fracionado, 0) = 0 "
+    "  and trim(coalesce(vi.ite_006, '')) <> '' and vi.sit_001 not in (0, 1, 2, 3) "
+    "order by 1, 4, 5");
+
+// The add-ons of a split item, summed over its parts, under its last active part; the notes of each part.
+const QString kSqlOpcionaisFracionados = QStringLiteral(
+    "select (select max(v2.ite_001) from vendaitem v2 where v2.ven_001 = vi.ven_001 and v2.emp_001 = vi.emp_001 "
+    "          and v2.item_fracionado = vi.item_fracionado and v2.sit_001 not in (0, 1, 2, 3)) as id_vendaitem, "
+    "  o.descricao, sum(o.valor * vi.ite_002) as valor, 1 as ord, o.id_opcional "
+    "from vendaitemopcional vio "
+    "join opcional o on o.id_opcional = vio.id_opcional and o.id_empresa = vio.id_empresa "
+    "join vendaitem vi on vi.ven_001 = vio.id_venda and vi.ite_001 = vio.id_vendaitem and vi.emp_001 = vio.id_empresa "
+    "where vio.id_venda = :id_venda and vio.id_empresa = :id_empresa and vi.item_fracionado > 0 "
+    "  and vi.sit_001 not in (0, 1, 2, 3) "
+    "group by 1, o.descricao, o.id_opcional "
+    "union all "
+    "select vi.ite_001, vi.ite_006, 0.00, 0, 0 from vendaitem vi "
+    "where vi.ven_001 = :id_venda and vi.emp_001 = :id_empresa and vi.item_fracionado > 0 "
+    "  and trim(coalesce(vi.ite_006, '')) <> '' and vi.sit_001 not in (0, 1, 2, 3) "
+    "order by 1, 4, 5");
+
+const QStringList kCamposOpcionais = {QStringLiteral("id_vendaitem"), QStringLiteral("descricao"), QStringLiteral("valor"),
+                                      QStringLiteral("ord"), QStringLiteral("id_opcional")};
+
+void lerOpcionais(TConjuntoMemoria& destino, const QString& sql, int id_venda)
+{
+    plat::Consulta q;
+    q.definirSQL(sql);
+    q.parametro(QStringLiteral("id_venda"), id_venda);
+    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    q.abrir();
+    destino = TConjuntoMemoria(kCamposOpcionais);
+    for (q.primeiro(); !q.fim(); q.proximo()) {
+        const bool nota = q.inteiro(QStringLiteral("ord")) == 0;
+        const Decimal valor = q.decimal(QStringLiteral("valor"));
+        const QString descricao = nota ? QStringLiteral("Obs: ") + q.texto(QStringLiteral("descricao"))
+                                       : TfrmPDVFechamento::TextoOpcional(q.texto(QStringLiteral("descricao")), valor);
+        destino.adicionar({q.inteiro(QStringLiteral("id_vendaitem")), descricao, comoVariant(valor),
+                           q.inteiro(QStringLiteral("ord")), q.inteiro(QStringLiteral("id_opcional"))});
+    }
+}
+
+}  // namespace
+
+// ---- Datasets in memory -------------------------------------------------------------------------
+
+void TRegistroMemoria::carregar(const plat::Consulta& q)
+{
+    m_campos.clear();
+    m_valores.clear();
+    for (int i = 0; i < q.campos(); ++i) {
+        m_campos.append(q.nomeCampo(i));
+        m_valores.append(q.valor(i));
+    }
+    m_fim = m_campos.isEmpty();
+}
+
+qsizetype TRegistroMemoria::indice(const QString& campo) const
+{
+    for (qsizetype i = 0; i < m_campos.size(); ++i)
+        if (m_campos.at(i).compare(campo, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TRegistroMemoria::definir(const QString& campo, const QVariant& v)
+{
+    const qsizetype i = indice(campo);
+    if (i < 0)
+        throw plat::Erro(QStringLiteral("Campo \"%1\" não encontrado.").arg(campo));
+    m_valores[i] = v;
+}
+
+QVariant TRegistroMemoria::valor(const QString& campo) const
+{
+    const qsizetype i = indice(campo);
+    if (i < 0)
+        throw plat::Erro(QStringLiteral("Campo \"%1\" não encontrado.").arg(campo));
+    return m_valores.at(i);
+}
+
+Decimal TRegistroMemoria::decimal(const QString& campo) const
+{
+    return plat::VariantDecimal(valor(campo));
+}
+
+QString TRegistroMemoria::texto(const QString& campo) const
+{
+    return plat::VariantTexto(valor(campo));
+}
+
+int TRegistroMemoria::inteiro(const QString& campo) const
+{
+    return plat::VariantInteiro(valor(campo));
+}
+
+Decimal TParcelasPagamento::total_pagamento() const
+{
+    Decimal t;
+    for (const auto& p : linhas)
+        t += p.valor;
+    return t;
+}
+
+void TParcelasPagamento::proximo()
+{
+    if (!fim())
+        ++m_linha;
+}
+
+QStringList TParcelasPagamento::campos() const
+{
+    return {QStringLiteral("id_formapgto"), QStringLiteral("desc_formapag"), QStringLiteral("valor"),
+            QStringLiteral("nro_autorizacao"), QStringLiteral("dinheiro"), QStringLiteral("antecipado"),
+            QStringLiteral("fiado")};
+}
+
+QVariant TParcelasPagamento::valor(const QString& campo) const
+{
+    if (fim()) {
+        if (!campos().contains(campo, Qt::CaseInsensitive))
+            throw plat::Erro(QStringLiteral("Campo \"%1\" não encontrado.").arg(campo));
+        return QVariant();
+    }
+    const TParcelaPagamento& p = linhas.at(m_linha);
+    const QString c = campo.toLower();
+    if (c == QLatin1String("id_formapgto"))
+        return p.id_formapgto;
+    if (c == QLatin1String("desc_formapag"))
+        return p.desc_formapag;
+    if (c == QLatin1String("valor"))
+        return comoVariant(p.valor);
+    if (c == QLatin1String("nro_autorizacao"))
+        return p.nro_autorizacao;
+    if (c == QLatin1String("dinheiro"))
+        return p.dinheiro;
+    if (c == QLatin1String("antecipado"))
+        return p.antecipado;
+    if (c == QLatin1String("fiado"))
+        return p.fiado;
+    throw plat::Erro(QStringLiteral("Campo \"%1\" não encontrado.").arg(campo));
+}
+
+// ---- The engine ---------------------------------------------------------------------------------
+
+TfrmPDVFechamento::TfrmPDVFechamento(QWidget* Sender, int id_venda, bool modo_devolucao_pdv_, const Decimal& valor_devolucao_)
+    : QWidget(Sender, Qt::Window),
+      m_opcionais(kCamposOpcionais),
+      m_opcionaisFracionados(kCamposOpcionais)
+{
+    setObjectName(QStringLiteral("frmPDVFechamento"));
+    setWindowTitle(QStringLiteral("Venda - Fechamento"));
+    b_calcular = true;
+    modo_devolucao_pdv = modo_devolucao_pdv_;
+    valor_devolucao = valor_devolucao_;
+    m_parcelas = &cdsParcelasPagamentos;
+    aoImprimirRelatorio = [](const plat::TRelatorio& r, const QString& impressora, int copias) {
+        plat::ImprimirRelatorio(r, impressora, copias);
+    };
+
+    const QString cfg = arquivoConfiguracao();
+    impressora_modo_pos = LerConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), cfg, 0) == 1;
+
+    if (!frmMenu)
+        throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
+    frmMenu->carregaCaixaUsuario();
+    if (Projeto.iIDCaixa == 0) {
+        plat::MostrarMensagem(kAtencao, QStringLiteral("Não existe caixa aberto para o usuário ") + Projeto.sUsuario + QStringLiteral("!"),
+                              plat::Icone::Informacao);
+        plat::Abort();
+    }
+
+    abrirVenda(id_venda);
+    if (cdsVenda.vazio()) {
+        plat::MostrarMensagem(kAtencao, QStringLiteral("Não é possível encerrar esta venda!"), plat::Icone::Informacao);
+        plat::Abort();
+    }
+    cdsVenda.definir(QStringLiteral("valor_restante"), cdsVenda.valor(QStringLiteral("valor_total_venda")));
+    abrirFormasPagamento();
+
+    const Decimal desconto = cdsVenda.decimal(QStringLiteral("desconto"));
+    const Decimal acrescimo = cdsVenda.decimal(QStringLiteral("acrescimo"));
+    if (desconto.sinal() > 0) {
+        desconto_acrescimo = desconto;
+        modo_desconto = kDescontoValor;
+        // The addition stays part of the total: a receipt must add up to what the sale charged.
+        if (acrescimo.sinal() > 0)
+            m_acrescimo_venda = acrescimo;
+    } else if (acrescimo.sinal() > 0) {
+        desconto_acrescimo = acrescimo;
+        modo_desconto = kAcrescimoValor;
+    } else {
+        desconto_acrescimo = Decimal::deMantissa(0, 2);
+        modo_desconto = kDescontoPercentual;
+    }
+
+    const QString tipo = cdsVenda.texto(QStringLiteral("tipo_venda")).toUpper();
+    if (tipo == QLatin1String("P")) {
+        mensagem_txservico = LerConfigTexto(QStringLiteral("EDMENSAGEMTXSERVICOPDV"), cfg, QString());
+        utiliza_painel_senha = false;
+    } else if (tipo == QLatin1String("B")) {
+        mensagem_txservico = LerConfigTexto(QStringLiteral("EDMENSAGEMTXSERVICOBALCAO"), cfg, QString());
+        utiliza_painel_senha = LerConfigLogico(QStringLiteral("CKUTILIZAPAINELSENHABALCAO"), cfg, false);
+    }
+    impressora_caixa = LerConfigTexto(QStringLiteral("CAMIMPCAIXA"), cfg, QString());
+    bTaxaAdicional = false;
+    b_calcular = true;
+}
+
+TfrmPDVFechamento::~TfrmPDVFechamento() = default;
+
+void TfrmPDVFechamento::abrirVenda(int id_venda)
+{
+    plat::Consulta q;
+    q.definirSQL(kSqlVenda);
+    q.parametro(QStringLiteral("id_venda"), id_venda);
+    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    q.parametro(QStringLiteral("id_caixa"), Projeto.iIDCaixa);
+    q.abrir();
+    if (q.vazia())
+        return;
+    cdsVenda.carregar(q);
+    // Money in memory is exact decimals from here on.
+    for (const char* campo : {"valor_total_venda", "valor_tx", "desconto", "acrescimo", "total_pago", "valor_restante",
+                              "valor_troco", "desconto_percent", "couvert_m", "couvert_f", "total_couvert",
+                              "valor_desconto_itens", "valor_pag1", "valor_pag2", "valor_pag3", "desconto_acrescimo",
+                              "total_itens"})
+        cdsVenda.definir(QString::fromLatin1(campo), comoVariant(doisDecimais(cdsVenda.decimal(QString::fromLatin1(campo)))));
+}
+
+void TfrmPDVFechamento::abrirFormasPagamento()
+{
+    auto ler = [](QList<TFormaPagamentoPDV>& lista, bool devolucao) {
+        plat::Consulta q;
+        q.definirSQL(QStringLiteral("select for_001, for_002 from formapgto where emp_001 = :emp and sit_001 = 4 "
+                                    "and coalesce(b_devolucao, false) = :devolucao order by for_001"));
+        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+        q.parametro(QStringLiteral("devolucao"), devolucao);
+        q.abrir();
+        lista.clear();
+        for (q.primeiro(); !q.fim(); q.proximo())
+            lista.append({q.inteiro(QStringLiteral("for_001")), q.texto(QStringLiteral("for_002"))});
+    };
+    ler(qrFormaPagamento, modo_devolucao_pdv);
+    ler(qrFormaPagamento2, false);
+    qrFormaPagamento3 = qrFormaPagamento2;
+}
+
+QString TfrmPDVFechamento::TextoOpcional(const QString& descricao, const Decimal& valor)
+{
+    // Two decimals with a decimal comma and no grouping, whatever the server's locale.
+    return QStringLiteral("Opcional: ") + descricao + QStringLiteral(" (Valor: ") + valor.paraTextoBrasil(2, false)
+           + QStringLiteral(")");
+}
+
+void TfrmPDVFechamento::definirParcelasPagamentos(TConjuntoDados* parcelas)
+{
+    m_parcelas = parcelas ? parcelas : &cdsParcelasPagamentos;
+}
+
+void TfrmPDVFechamento::insereParcela(int id_formapgto, const QString& desc_formapgto, const Decimal& valor,
+                                      const QString& nro_autorizacao, bool flag_dinheiro, bool flag_antecipado,
+                                      bool flag_fiado, bool /*flag_cartao*/)
+{
+    if (valor.sinal() <= 0) {
+        plat::MostrarMensagem(kAtencao, QStringLiteral("Valor inválido!"), plat::Icone::Informacao);
+        return;
+    }
+    cdsParcelasPagamentos.linhas.append(
+        {id_formapgto, desc_formapgto, doisDecimais(valor), nro_autorizacao, flag_dinheiro, flag_antecipado, flag_fiado});
+}
+
+void TfrmPDVFechamento::cdsVendaCalcFields()
+{
+    if (!b_calcular)
+        return;
+    b_calcular = false;
+    const Decimal itens = cdsVenda.decimal(QStringLiteral("total_itens"));
+    Decimal desconto, acrescimo;
+    if (modo_desconto == kDescontoPercentual)
+        desconto = (itens * desconto_acrescimo).dividido(Decimal(100), 2);
+    else if (modo_desconto == kDescontoValor)
+        desconto = desconto_acrescimo;
+    else if (modo_desconto == kAcrescimoPercentual)
+        acrescimo = (itens * desconto_acrescimo).dividido(Decimal(100), 2);
+    else if (modo_desconto == kAcrescimoValor)
+        acrescimo = desconto_acrescimo;
+    if (modo_desconto == kDescontoPercentual || modo_desconto == kDescontoValor)
+        acrescimo = m_acrescimo_venda;
+    cdsVenda.definir(QStringLiteral("desconto"), comoVariant(doisDecimais(desconto)));
+    cdsVenda.definir(QStringLiteral("acrescimo"), comoVariant(doisDecimais(acrescimo)));
+    cdsVenda.definir(QStringLiteral("valor_total_venda"), comoVariant(doisDecimais(itens + acrescimo - desconto)));
+    b_calcular = true;
+}
+
+void TfrmPDVFechamento::CalculaValorPago(bool /*flag_outros*/)
+{
+    cdsVendaCalcFields();
+    const Decimal pago = cdsVenda.decimal(QStringLiteral("valor_pag1")) + cdsVenda.decimal(QStringLiteral("valor_pag2"))
+                         + cdsVenda.decimal(QStringLiteral("valor_pag3"));
+    cdsVenda.definir(QStringLiteral("total_pago"), comoVariant(pago));
+    const Decimal diferenca = doisDecimais(cdsVenda.decimal(QStringLiteral("valor_total_venda")) - pago);
+    if (diferenca.sinal() < 0) {
+        cdsVenda.definir(QStringLiteral("valor_troco"), comoVariant(-diferenca));
+        cdsVenda.definir(QStringLiteral("valor_restante"), comoVariant(Decimal::deMantissa(0, 2)));
+    } else {
+        cdsVenda.definir(QStringLiteral("valor_restante"), comoVariant(diferenca));
+        cdsVenda.definir(QStringLiteral("valor_troco"), comoVariant(Decimal::deMantissa(0, 2)));
+    }
+}
+
+void TfrmPDVFechamento::abrirItens()
+{
+    const int id_venda = cdsVenda.inteiro(QStringLiteral("id_venda"));
+    const int taxa = bTaxaAdicional ? 1 : 0;
+    for (plat::Consulta* q : {&qrVendaItemRep, &qrVendaItemFracionadoRep}) {
+        q->fechar();
+        q->definirSQL(sqlItens(q == &qrVendaItemFracionadoRep));
+        q->parametro(QStringLiteral("id_venda"), id_venda);
+        q->parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+        q->parametro(QStringLiteral("flag_taxa_10"), taxa);
+        q->abrir();
+    }
+    lerOpcionais(m_opcionais, kSqlOpcionais, id_venda);
+    lerOpcionais(m_opcionaisFracionados, kSqlOpcionaisFracionados, id_venda);
+
+    qrCreceberFiado.fechar();
+    qrCreceberFiado.definirSQL(QStringLiteral("select documento, data_vencimento, valor from creceber "
+                                              "where id_venda = :id_venda and id_empresa = :id_empresa "
+                                              "order by data_vencimento, id_creceber"));
+    qrCreceberFiado.parametro(QStringLiteral("id_venda"), id_venda);
+    qrCreceberFiado.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    qrCreceberFiado.abrir();
+
+    qrDadosCliente.fechar();
+    qrDadosCliente.definirSQL(QStringLiteral(
+        "select cli_002 as nome, cep_004 as endereco, cli_008 as endereco_numero, cli_009 as endereco_complemento, "
+        "cli_007 as endereco_referencia, cli_013 as telefone2, celular1, cep_003 as bairro, cidade_desc, "
+        "cli_012 as telefone1, cli_018 as observacoes, cli_004 as cpf from clientes "
+        "where cli_001 = :cli_001 and emp_001 = :id_empresa"));
+    qrDadosCliente.parametro(QStringLiteral("cli_001"), cdsVenda.inteiro(QStringLiteral("cli_001")));
+    qrDadosCliente.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    qrDadosCliente.abrir();
+
+    m_dsItens = std::make_unique<TConjuntoConsulta>(qrVendaItemRep);
+    m_dsFracionados = std::make_unique<TConjuntoConsulta>(qrVendaItemFracionadoRep);
+    m_dsCreceber = std::make_unique<TConjuntoConsulta>(qrCreceberFiado);
+    m_dsCliente = std::make_unique<TConjuntoConsulta>(qrDadosCliente);
+    m_dsOpcionais = std::make_unique<TConjuntoDetalhe>(m_opcionais, *m_dsItens, QStringList{QStringLiteral("id_vendaitem")},
+                                                       QStringList{QStringLiteral("nro_item")});
+    m_dsOpcionaisFracionados = std::make_unique<TConjuntoDetalhe>(
+        m_opcionaisFracionados, *m_dsFracionados, QStringList{QStringLiteral("id_vendaitem")},
+        QStringList{QStringLiteral("nro_item")});
+}
+
+QString TfrmPDVFechamento::mensagemComanda() const
+{
+    if (cdsVenda.texto(QStringLiteral("tipo_venda")).toUpper() == QLatin1String("B") && utiliza_painel_senha)
+        return QStringLiteral("COMANDA: ") + cdsVenda.texto(QStringLiteral("nro_venda"));
+    return QString();
+}
+
+void TfrmPDVFechamento::imprimirRelatorio(const plat::TRelatorio& r, int copias)
+{
+    // The sale is closed by now: a printer that fails is told, and the caller goes on.
+    try {
+        aoImprimirRelatorio(r, impressora_caixa, copias);
+    } catch (const std::exception& e) {
+        plat::MostrarMensagem(kAtencao, QStringLiteral("Erro ao imprimir o cupom! Detalhes:\r\n") + QString::fromUtf8(e.what()),
+                              plat::Icone::Erro);
+    }
+}
+
+void TfrmPDVFechamento::ImprimeCupom(bool relatorio2, int numero_vias)
+{
+    bool suprimir = false;
+    RetornaValorSQLLogico(suprimir, QStringLiteral("select b_suprimir_cabecalhorodape from empresas where emp_001=:emp"),
+                          QString(), false, {Projeto.iEmp});
+    abrirItens();
+    const QString comanda = mensagemComanda();
+
+    if (impressora_modo_pos) {
+        if (!frmMenu)
+            throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
+        frmMenu->ImprimeCupomPOS(cdsVenda, m_dsCliente.get(), *m_dsItens, *m_dsOpcionais, *m_dsFracionados,
+                                 *m_dsOpcionaisFracionados, *m_parcelas, m_dsCreceber.get(), relatorio2 ? 2 : 1,
+                                 QString(), mensagem_txservico, comanda, suprimir, QString(), QStringLiteral("CAIXA"),
+                                 numero_vias, false, false, true);
+        return;
+    }
+    const plat::TRelatorio r = RelatorioCupom(relatorio2);
+    if (relatorio2)
+        imprimirRelatorio(r, 1);
+    else if (numero_vias >= 1)
+        imprimirRelatorio(r, numero_vias);
+}
+
+QString TfrmPDVFechamento::TextoPainelSenha() const
+{
+    return QStringLiteral("</zera>\r\n</linha_dupla>\r\n</fn></ce><n>") + Projeto.sEmpFantasia + QStringLiteral("\r\n")
+           + QStringLiteral("\r\n") + QStringLiteral("<e>COMANDA: ") + cdsVenda.texto(QStringLiteral("nro_venda"))
+           + QStringLiteral("\r\n") + QStringLiteral("\r\n") + QStringLiteral("</n></e></ae></linha_dupla>")
+           + QStringLiteral("\r\n") + QStringLiteral("</corte_total>");
+}
+
+plat::TRelatorio TfrmPDVFechamento::RelatorioPainelSenha() const
+{
+    plat::TRelatorio r;
+    r.nome = QStringLiteral("COMANDA");
+    r.pagina = plat::TPaginaRelatorio::Bobina(80);
+    r.titulo << TBanda{TCelula(Projeto.sEmpFantasia, 0, TAlinhamento::Centro)}.comNegrito().comFonte(12)
+             << TBanda{TCelula(QStringLiteral("COMANDA: ") + cdsVenda.texto(QStringLiteral("nro_venda")), 0, TAlinhamento::Centro)}
+                    .comNegrito()
+                    .comFonte(16);
+    return r;
+}
+
+void TfrmPDVFechamento::ImprimePainelSenha()
+{
+    if (impressora_modo_pos) {
+        if (!frmMenu)
+            throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
+        // A printer that cannot be set up has told the user so.
+        if (!frmMenu->ConfiguraImpressoraPOS(QStringLiteral("CAIXA")))
+            return;
+        try {
+            frmMenu->VOZaPosPrinter1->Imprimir(TextoPainelSenha(), false, true, true, 1);
+        } catch (const std::exception& e) {
+            plat::MostrarMensagem(kAtencao, QStringLiteral("Erro ao imprimir o cupom! Detalhes:\r\n") + QString::fromUtf8(e.what()),
+                                  plat::Icone::Erro);
+        }
+        return;
+    }
+    imprimirRelatorio(RelatorioPainelSenha(), 1);
+}
+
+void TfrmPDVFechamento::ReimpressaoCupom()
+{
+    plat::Consulta q;
+    // A cancelled closing's payments are not the sale's.
+    q.definirSQL(QStringLiteral(
+        "select ei.id_formapgto, f.for_002, ei.ite_003 + coalesce(ei.troco_dinheiro, 0.0) as valor_entregue, "
+        "  coalesce(ei.troco_dinheiro, 0.0) as troco_dinheiro "
+        "from encerravendaitem ei "
+        "join encerravenda e on e.enc_001 = ei.enc_001 and e.emp_001 = ei.emp_001 "
+        "join venda v on v.ven_001 = e.ven_001 and v.emp_001 = e.emp_001 "
+        "join formapgto f on f.for_001 = ei.id_formapgto and f.emp_001 = ei.emp_001 "
+        "where v.ven_001 = :id_venda and v.emp_001 = :id_empresa and coalesce(e.sit_001, 1) <> 2 "
+        "order by e.enc_001, ei.ite_001"));
+    q.parametro(QStringLiteral("id_venda"), cdsVenda.inteiro(QStringLiteral("id_venda")));
+    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    q.abrir();
+    cdsParcelasPagamentos.linhas.clear();
+    Decimal troco;
+    for (q.primeiro(); !q.fim(); q.proximo()) {
+        insereParcela(q.inteiro(QStringLiteral("id_formapgto")), q.texto(QStringLiteral("for_002")),
+                      q.decimal(QStringLiteral("valor_entregue")), QString(), false, false, false, false);
+        troco += q.decimal(QStringLiteral("troco_dinheiro"));
+    }
+    CalculaValorPago(false);
+    b_calcular = false;
+    cdsVenda.definir(QStringLiteral("valor_troco"), comoVariant(doisDecimais(troco)));
+    ImprimeCupom(false, 1);
+}
+
+// ---- The graphic receipt ------------------------------------------------------------------------
+
+plat::TRelatorio TfrmPDVFechamento::RelatorioCupom(bool relatorio2)
+{
+    if (!m_dsItens)
+        abrirItens();
+    auto dinheiro = [](const QVariant& v) { return plat::VariantDecimal(v).paraTextoBrasil(2); };
+    auto texto = [](const QVariant& v) { return plat::VariantTexto(v); };
+
+    plat::TRelatorio r;
+    r.nome = QStringLiteral("CUPOM PARA SIMPLES CONFERENCIA");
+    r.pagina = plat::TPaginaRelatorio::Bobina(80);
+    r.tamanhoFonte = 8;
+    r.variaveis.insert(QStringLiteral("sNomeOperador"), Projeto.sUsuario);
+    r.variaveis.insert(QStringLiteral("sMensagemTxServico"), mensagem_txservico);
+    r.variaveis.insert(QStringLiteral("sNroComanda"), mensagemComanda());
+
+    QString fantasia, rua, numero, bairro, telefone;
+    if (frmMenu && frmMenu->qrEmpresa && frmMenu->qrEmpresa->ativa() && !frmMenu->qrEmpresa->vazia()) {
+        plat::Consulta& e = *frmMenu->qrEmpresa;
+        e.primeiro();
+        fantasia = e.texto(QStringLiteral("emp_003"));
+        rua = e.texto(QStringLiteral("cep_004"));
+        numero = e.texto(QStringLiteral("emp_007"));
+        bairro = e.texto(QStringLiteral("cep_003"));
+        telefone = e.texto(QStringLiteral("emp_013"));
+    }
+    auto linha = [](const QString& t, TAlinhamento a = TAlinhamento::Esquerda) { return TBanda{TCelula(t, 0, a)}; };
+    r.titulo << linha(QStringLiteral("*** CUPOM PARA SIMPLES CONFERENCIA *** "), TAlinhamento::Centro).comNegrito()
+             << linha(QStringLiteral("*** NAO É DOCUMENTO FISCAL ***"), TAlinhamento::Centro).comNegrito()
+             << linha(fantasia) << linha((rua + QLatin1Char(' ') + numero).trimmed()) << linha(bairro)
+             << linha(QStringLiteral("Fone.: ") + telefone)
+             << linha(QStringLiteral("Venda: ") + cdsVenda.texto(QStringLiteral("nro_venda"))).comNegrito();
+    if (m_dsCliente->temLinhas()) {
+        r.titulo << linha(QStringLiteral("Cliente: ") + texto(m_dsCliente->valor(QStringLiteral("nome"))))
+                 << linha(QStringLiteral("Endereço: ") + texto(m_dsCliente->valor(QStringLiteral("endereco"))))
+                 << linha(QStringLiteral("Bairro: ") + texto(m_dsCliente->valor(QStringLiteral("bairro"))))
+                 << linha(QStringLiteral("Cidade: ") + texto(m_dsCliente->valor(QStringLiteral("cidade_desc"))))
+                 << linha(QStringLiteral("Telefone: ") + texto(m_dsCliente->valor(QStringLiteral("telefone1"))))
+                 << linha(QStringLiteral("CPF: ") + texto(m_dsCliente->valor(QStringLiteral("cpf"))));
+    }
+    r.titulo << TBanda::Linha()
+             << linha(QStringLiteral("Operador: ") + plat::Campo(QStringLiteral("sNomeOperador")))
+             << linha(QStringLiteral("Data: ") + plat::Agora().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+             << linha(QStringLiteral("Vendedor: ") + cdsVenda.texto(QStringLiteral("nome_vendedor")));
+
+    const TCelula qtde(plat::Campo(QStringLiteral("qtde")), 12, TAlinhamento::Direita);
+    const TCelula descricao(plat::Campo(QStringLiteral("descricao")));
+    const TCelula valor(plat::Campo(QStringLiteral("valor")), 14, TAlinhamento::Direita);
+    const TCelula total(plat::Campo(QStringLiteral("total")), 14, TAlinhamento::Direita);
+    if (relatorio2) {
+        r.cabecalhoColunas << TBanda{TCelula(QStringLiteral("Qtde."), 12), TCelula(QStringLiteral("Descrição")),
+                                     TCelula(QStringLiteral("Valor"), 14, TAlinhamento::Direita),
+                                     TCelula(QStringLiteral("Total"), 14, TAlinhamento::Direita)}
+                                  .comNegrito()
+                                  .comLinhaAbaixo();
+        r.detalhe << TBanda{TCelula(plat::Campo(QStringLiteral("qtde")), 12), descricao, valor, total};
+    } else {
+        r.cabecalhoColunas << TBanda{TCelula(QStringLiteral("Descrição")), TCelula(QStringLiteral("Valor"), 14, TAlinhamento::Direita),
+                                     TCelula(QStringLiteral("Qtde."), 12, TAlinhamento::Direita),
+                                     TCelula(QStringLiteral("Total"), 14, TAlinhamento::Direita)}
+                                  .comNegrito()
+                                  .comLinhaAbaixo();
+        r.detalhe << TBanda{descricao, valor, qtde, total};
+    }
+    // Whole items form group 0, each split item a group of its own between dashed lines.
+    auto fracionado = [](const plat::TContextoRelatorio& c) { return c.valor(QStringLiteral("grupo")).toInt() > 0; };
+    plat::TGrupoRelatorio grupo;
+    grupo.campo = QStringLiteral("grupo");
+    grupo.cabecalho << TBanda{TCelula(QStringLiteral("- - - - - - - - Item Fracionado - - - - - - - -"), 0,
+                                      TAlinhamento::Centro)}
+                           .quando(fracionado);
+    grupo.rodape << TBanda::Linha().quando(fracionado);
+    r.grupos << grupo;
+    plat::TSubDetalheRelatorio opcionais;
+    opcionais.lista = QStringLiteral("opcionais");
+    opcionais.detalhe << TBanda{TCelula(QStringLiteral("    ") + plat::Campo(QStringLiteral("descricao")))};
+    r.subdetalhes << opcionais;
+
+    auto adicionarItens = [&](TConjuntoDados& itens, TConjuntoDados& adicionais, bool partes) {
+        for (itens.primeiro(); !itens.fim(); itens.proximo()) {
+            plat::TRegistroRelatorio& reg = r.adicionar(
+                {{QStringLiteral("grupo"), partes ? plat::VariantInteiro(itens.valor(QStringLiteral("item_fracionado"))) : 0},
+                 {QStringLiteral("descricao"), texto(itens.valor(QStringLiteral("descricao_item")))},
+                 {QStringLiteral("valor"), dinheiro(itens.valor(QStringLiteral("vlrvenda")))},
+                 {QStringLiteral("qtde"), partes ? texto(itens.valor(QStringLiteral("qtd_fracao")))
+                                                 : plat::VariantDecimal(itens.valor(QStringLiteral("qtdevenda"))).paraTextoBrasil(3)},
+                 {QStringLiteral("total"), dinheiro(itens.valor(QStringLiteral("valor_total")))}});
+            QList<QVariantMap> linhas;
+            for (adicionais.primeiro(); !adicionais.fim(); adicionais.proximo())
+                linhas.append({{QStringLiteral("descricao"), texto(adicionais.valor(QStringLiteral("descricao")))}});
+            if (!linhas.isEmpty())
+                reg.detalhes.insert(QStringLiteral("opcionais"), linhas);
+        }
+    };
+    adicionarItens(*m_dsItens, *m_dsOpcionais, false);
+    adicionarItens(*m_dsFracionados, *m_dsOpcionaisFracionados, true);
+
+    auto valorLinha = [](const QString& rotulo, const QString& v) {
+        return TBanda{TCelula(rotulo), TCelula(v, 24, TAlinhamento::Direita)};
+    };
+    // The addition line shows the sale's addition, so that the lines add up to the printed total.
+    r.resumo << TBanda::Linha()
+             << valorLinha(QStringLiteral("Sub Total:"), dinheiro(cdsVenda.valor(QStringLiteral("total_itens"))))
+             << valorLinha(QStringLiteral("Desconto nos itens:"), dinheiro(cdsVenda.valor(QStringLiteral("valor_desconto_itens"))))
+             << valorLinha(QStringLiteral("Desconto (-):"), dinheiro(cdsVenda.valor(QStringLiteral("desconto"))))
+             << valorLinha(QStringLiteral("Acréscimo (+):"), dinheiro(cdsVenda.valor(QStringLiteral("acrescimo"))))
+             << valorLinha(QStringLiteral("Total:"), dinheiro(cdsVenda.valor(QStringLiteral("valor_total_venda"))))
+                    .comNegrito()
+                    .comFonte(11);
+    TConjuntoDados& pagamentos = *m_parcelas;
+    for (pagamentos.primeiro(); !pagamentos.fim(); pagamentos.proximo())
+        r.resumo << valorLinha(texto(pagamentos.valor(QStringLiteral("desc_formapag"))),
+                               dinheiro(pagamentos.valor(QStringLiteral("valor"))));
+    r.resumo << valorLinha(QStringLiteral("Troco"), dinheiro(cdsVenda.valor(QStringLiteral("valor_troco"))));
+    if (m_dsCreceber->temLinhas()) {
+        r.resumo << TBanda{TCelula(QStringLiteral("Documento")), TCelula(QStringLiteral("Vencimento"), 22),
+                           TCelula(QStringLiteral("Valor"), 18, TAlinhamento::Direita)}
+                        .comNegrito()
+                        .comLinhaAcima();
+        for (m_dsCreceber->primeiro(); !m_dsCreceber->fim(); m_dsCreceber->proximo())
+            r.resumo << TBanda{TCelula(texto(m_dsCreceber->valor(QStringLiteral("documento")))),
+                               TCelula(plat::TextoRelatorio(m_dsCreceber->valor(QStringLiteral("data_vencimento"))), 22),
+                               TCelula(dinheiro(m_dsCreceber->valor(QStringLiteral("valor"))), 18, TAlinhamento::Direita)};
+        TBanda espaco{TCelula(QString())};
+        espaco.alturaMinima = 12;
+        r.resumo << espaco << TBanda{TCelula(QStringLiteral("Assinatura do Cliente"), 0, TAlinhamento::Centro)}.comLinhaAcima();
+    }
+    if (!relatorio2)
+        r.rodapePagina << linha(plat::Campo(QStringLiteral("sMensagemTxServico")), TAlinhamento::Centro).comNegrito();
+    r.rodapePagina << linha(QStringLiteral("Sistema desenvolvido por ") + SoftwareHouse::Nome, TAlinhamento::Centro)
+                   << linha(QStringLiteral("Fone: ") + SoftwareHouse::Telefone, TAlinhamento::Centro)
+                   << linha(plat::Campo(QStringLiteral("sNroComanda")), TAlinhamento::Centro).comNegrito().comFonte(14);
+    return r;
+}

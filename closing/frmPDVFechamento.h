@@ -1,0 +1,149 @@
+#pragma once
+// The printing engine of one closed or closing sale ("Venda - Fechamento"), created hidden by its
+// caller, used for one printing operation and freed: the non-fiscal receipt, the order-number ticket
+// of a counter sale, and the reprint of a closed sale's receipt. With CXMODOIMPCAIXA = 1 they go to
+// the POS printer of the role CAIXA in the tag markup; otherwise through the report layer to the
+// printer queue CAMIMPCAIXA. It writes nothing to the database.
+#include "CupomNaoFiscal.h"
+
+#include <Decimal.h>
+#include <Sql.h>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace plat {
+class TRelatorio;
+}
+
+// One row held in memory and edited there (the sale record of the receipt).
+class TRegistroMemoria : public TConjuntoDados {
+public:
+    void carregar(const plat::Consulta& q);  // the query's current row, every field
+    bool vazio() const { return m_campos.isEmpty(); }
+    void definir(const QString& campo, const QVariant& valor);
+    plat::Decimal decimal(const QString& campo) const;
+    QString texto(const QString& campo) const;
+    int inteiro(const QString& campo) const;
+
+    void primeiro() override { m_fim = m_campos.isEmpty(); }
+    void proximo() override { m_fim = true; }
+    bool fim() const override { return m_fim; }
+    QVariant valor(const QString& campo) const override;
+    QStringList campos() const override { return m_campos; }
+
+private:
+    qsizetype indice(const QString& campo) const;
+    QStringList m_campos;
+    QVariantList m_valores;
+    bool m_fim = true;
+};
+
+struct TParcelaPagamento {
+    int id_formapgto = 0;
+    QString desc_formapag;
+    plat::Decimal valor;
+    QString nro_autorizacao;
+    bool dinheiro = false;
+    bool antecipado = false;
+    bool fiado = false;
+};
+
+// The payment lines printed on the receipt.
+class TParcelasPagamento : public TConjuntoDados {
+public:
+    QList<TParcelaPagamento> linhas;
+    plat::Decimal total_pagamento() const;
+
+    void primeiro() override { m_linha = 0; }
+    void proximo() override;
+    bool fim() const override { return m_linha >= linhas.size(); }
+    QVariant valor(const QString& campo) const override;
+    QStringList campos() const override;
+
+private:
+    qsizetype m_linha = 0;
+};
+
+struct TFormaPagamentoPDV {
+    int for_001 = 0;
+    QString for_002;
+};
+
+class TfrmPDVFechamento : public QWidget {
+    Q_OBJECT
+public:
+    // Loads the sale of the company with at least one active item, and the terminal's settings. No
+    // cash register open for the user, or no such sale: the message, then a silent abort.
+    TfrmPDVFechamento(QWidget* Sender, int id_venda, bool modo_devolucao_pdv, const plat::Decimal& valor_devolucao);
+    ~TfrmPDVFechamento() override;
+
+    // Printing.
+    void ImprimeCupom(bool relatorio2, int numero_vias);
+    void ImprimePainelSenha();
+    void ReimpressaoCupom();
+
+    // Payment lines and totals.
+    void insereParcela(int id_formapgto, const QString& desc_formapgto, const plat::Decimal& valor,
+                       const QString& nro_autorizacao, bool flag_dinheiro, bool flag_antecipado, bool flag_fiado,
+                       bool flag_cartao);
+    void CalculaValorPago(bool flag_outros);
+    void cdsVendaCalcFields();
+    // The payment table the receipt prints: the closing's own in place of this form's (not owned;
+    // nullptr gives this form's back).
+    void definirParcelasPagamentos(TConjuntoDados* parcelas);
+
+    // The texts and templates as they print.
+    QString TextoPainelSenha() const;
+    // The receipt's graphic template with the datasets as they are now (the detail queries open).
+    plat::TRelatorio RelatorioCupom(bool relatorio2);
+    plat::TRelatorio RelatorioPainelSenha() const;
+    // The add-on line of a receipt item: "Opcional: " + name + " (Valor: 11,00)".
+    static QString TextoOpcional(const QString& descricao, const plat::Decimal& valor);
+
+    bool impressora_modo_pos = false;
+    QString impressora_caixa;
+    QString mensagem_txservico;
+    bool utiliza_painel_senha = false;
+    bool bTaxaAdicional = false;
+    bool b_calcular = true;
+    bool modo_devolucao_pdv = false;
+    plat::Decimal valor_devolucao;
+
+    // "Desconto - %", "Desconto - R$", "Acréscimo - %" or "Acréscimo - R$", with its value.
+    QString modo_desconto;
+    plat::Decimal desconto_acrescimo;
+
+    TRegistroMemoria cdsVenda;
+    TParcelasPagamento cdsParcelasPagamentos;
+    QList<TFormaPagamentoPDV> qrFormaPagamento;   // by b_devolucao = modo_devolucao_pdv
+    QList<TFormaPagamentoPDV> qrFormaPagamento2;
+    QList<TFormaPagamentoPDV> qrFormaPagamento3;
+
+    // Where the graphic route prints (plat::ImprimirRelatorio by default; tests write PDFs).
+    std::function<void(const plat::TRelatorio& relatorio, const QString& impressora, int copias)> aoImprimirRelatorio;
+
+private:
+    void abrirVenda(int id_venda);
+    void abrirFormasPagamento();
+    void abrirItens();
+    void imprimirRelatorio(const plat::TRelatorio& r, int copias);
+    QString mensagemComanda() const;
+
+    // A sale carrying both a discount and an addition keeps its addition in the totals.
+    plat::Decimal m_acrescimo_venda;
+    TConjuntoDados* m_parcelas = nullptr;
+    plat::Consulta qrVendaItemRep;
+    plat::Consulta qrVendaItemFracionadoRep;
+    plat::Consulta qrCreceberFiado;
+    plat::Consulta qrDadosCliente;
+    TConjuntoMemoria m_opcionais;
+    TConjuntoMemoria m_opcionaisFracionados;
+    std::unique_ptr<TConjuntoConsulta> m_dsItens, m_dsFracionados, m_dsCreceber, m_dsCliente;
+    std::unique_ptr<TConjuntoDetalhe> m_dsOpcionais, m_dsOpcionaisFracionados;
+};
