@@ -149,7 +149,8 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* sender, int id_venda_,
 
     edCodCliente->setText(QString::number(id_cliente));
     edCodClienteExit();
-    const bool clienteLivre = id_cliente_ <= 0;
+    // A customer the closing named is kept; one it could not name (or that is not found) is asked for.
+    const bool clienteLivre = id_cliente <= 0;
     edCodCliente->setReadOnly(!clienteLivre);
     btBuscaCliente->setEnabled(clienteLivre);
 

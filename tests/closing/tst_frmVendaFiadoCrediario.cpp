@@ -254,6 +254,12 @@ TEST_F(VendaFiadoCrediario, Abertura)
     EXPECT_EQ(f->edDiaVencimento->text(), QStringLiteral("0"));
     EXPECT_EQ(banco->valor(QStringLiteral("select periodicidade_inicio from condicaopagamento where id_empresa=1 and id_condicaopagamento=2")),
               QStringLiteral("31"));
+
+    // A customer the closing named that is not found is asked for.
+    f = abrir(99, "100.00");
+    EXPECT_EQ(f->id_cliente, 0);
+    EXPECT_FALSE(f->edCodCliente->isReadOnly());
+    EXPECT_TRUE(f->btBuscaCliente->isEnabled());
 }
 
 // A company that keeps its customers' due days starts with the customer's day on the condition.
