@@ -337,6 +337,24 @@ TEST_F(PDVFechamento, ComandaNoRodape)
     }
 }
 
+// A company that suppresses the receipt's header and footer gets neither, on the POS route too.
+TEST_F(PDVFechamento, SemCabecalhoERodapeQuandoAEmpresaPede)
+{
+    const QString arquivo = QDir(pasta()).filePath(QStringLiteral("caixa.prn"));
+    impressoraPOS(QStringLiteral("FILE:") + arquivo);
+    for (bool suprimir : {false, true}) {
+        SCOPED_TRACE(suprimir);
+        banco->executar(QStringLiteral("update empresas set b_suprimir_cabecalhorodape = %1 where emp_001 = 1")
+                            .arg(suprimir ? QStringLiteral("true") : QStringLiteral("false")));
+        auto f = abrir(501);
+        f->ImprimeCupom(false, 1);
+        const QString texto = impresso(arquivo);
+        EXPECT_EQ(texto.contains(QStringLiteral("RUA DAS FLORES")), !suprimir);
+        EXPECT_EQ(texto.contains(QStringLiteral("Talvora")), !suprimir);
+        EXPECT_TRUE(texto.contains(QStringLiteral("Pedido:1234")));
+    }
+}
+
 // A reprint rebuilds the payments from the closing: the cash handed over and the change.
 TEST_F(PDVFechamento, ReimpressaoComTroco)
 {
