@@ -498,6 +498,28 @@ TEST_F(Transferir, NenhumaLinhaMarcadaFechaSemMover)
     EXPECT_EQ(comanda.destinos.at(0).descricao, QStringLiteral("COMANDA 41"));
 }
 
+TEST_F(Transferir, DoisTerminaisComAMesmaLinhaAMovemUmaVez)
+{
+    // One terminal moves line 2 to table 4 while another moves it to table 5, and a third joins the
+    // whole sale into table 5: whatever order the locks give them, every line ends up in one place.
+    std::atomic<int> feitas{0};
+    const int erros = EmTerminais(*banco, 3, QStringLiteral("terminal_transferir"), [&](int n, plat::Conexao& c, Largada&) {
+        plat::Decimal a;
+        const TResultadoMesa r = n == 2 ? JuntarVendas(c, 1, 3, QStringLiteral("M"), {1}, QStringLiteral("T3"))
+                                        : TransferirItens(c, 1, 1, n == 0 ? 2 : 3, {2}, QStringLiteral("T") + QString::number(n), a);
+        if (r == TResultadoMesa::Feito)
+            ++feitas;
+        else
+            EXPECT_EQ(r, TResultadoMesa::VendaAlterada);
+    });
+    EXPECT_EQ(erros, 0);
+    EXPECT_GE(feitas.load(), 1);
+    // The 60.00 line (product 2, quantity 2) exists once; the two pizza halves and the 30.00 line once each.
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitem where mat_001 = 2")), "1");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitem where ven_001 <> 2 or ite_001 > 2")), "4");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from (select ven_001, ite_001 from vendaitem group by 1, 2 having count(*) > 1) d")), "0");
+}
+
 // ---- While the order prints ----
 
 // A dispatch run of this terminal printing to a file; `durante` runs between its claim and its printing.
