@@ -3,6 +3,7 @@
 #include "AberturaVenda.h"
 #include "ConfigArquivo.h"
 #include "ControleDelivery.h"
+#include "DialogosMapa.h"
 #include "ModuloProvisorio.h"
 #include "Projeto.h"
 #include "frmControleMesaRelatorios.h"
@@ -768,6 +769,7 @@ void TfrmControleMesa::criarAcoes()
     DBCtrlGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (const char* nome : {"acTranferenciaMesa", "acPagamentoAntecipado", "acAlterarTituloMesa", "acLimparMesa"})
         DBCtrlGrid1->addAction(findChild<QAction*>(QString::fromLatin1(nome)));
+    LigarDialogosMapa(*this);
     ValidaAcoesStatusMesas();
 }
 
@@ -923,6 +925,7 @@ void TfrmControleMesa::ValidaAcoesStatusMesas()
     acReabrirMesa->setEnabled(l && status == 21);
     acLimparMesa->setEnabled(l && status == 15);
     acAlterarTituloMesa->setEnabled(l && l->id_venda > 0 && (status == 8 || status == 21));
+    ValidarDialogosMapa(*this);
 }
 
 void TfrmControleMesa::restaurarSelecao(int primeiro, const QString& anterior)

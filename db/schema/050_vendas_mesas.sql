@@ -48,7 +48,8 @@ create table venda (
   nfce_contingencia_enviada boolean not null default false,
   -- customer: 0 is the walk-in customer
   cli_001 integer,
-  cpf_cliente varchar(11),
+  -- the consumer's CPF, or a CNPJ with its punctuation, for the fiscal document
+  cpf_cliente varchar(20),
   nome_cliente varchar(80),
   sit_001 integer,
   usu_001_1 integer,

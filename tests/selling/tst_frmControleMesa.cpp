@@ -557,11 +557,15 @@ TEST_F(Mapa, AberturaPeloMapa)
     auto n = novoMapa();
     modoComanda(*n);
     r.limpar();
-    r.esperar(1);
+    int renomeada = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaRenomear"), [&](QDialog*) {
+        ++renomeada;
+        return int(QDialog::Rejected);
+    });
     id = 0;
     n->acAberturaDeMesaExecute(nullptr, QStringLiteral("C"), 77, 12, 19, id);
     EXPECT_EQ(id, 8);
-    EXPECT_EQ(r.textos(), QStringList{kModulo});
+    EXPECT_EQ(renomeada, 1);
     EXPECT_EQ(numeroAtual(*n), 77);
 }
 
@@ -692,7 +696,7 @@ TEST_F(Mapa, TelasQueOMapaAbre)
     EXPECT_FALSE(m->FormKeyDown(Qt::Key_5));
 
     // What is not written yet is off, its buttons too.
-    for (const char* nome : {"acTranferenciaMesa", "acCancelaItem", "acFecharMesa"}) {
+    for (const char* nome : {"acPagamentoAntecipado", "acCancelaItem", "acFecharMesa"}) {
         SCOPED_TRACE(nome);
         auto* a = m->findChild<QAction*>(QString::fromLatin1(nome));
         ASSERT_TRUE(a);

@@ -1,0 +1,376 @@
+#include "JuntarTransferir.h"
+
+#include "TiposTrava.h"
+
+#include <Sql.h>
+
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+#include <optional>
+
+using plat::Conexao;
+using plat::Consulta;
+using plat::Decimal;
+
+QString MensagemVendaAlterada()
+{
+    return QStringLiteral("A situação desta venda foi alterada em outro terminal!");
+}
+
+QString MensagemDestinoIndisponivel()
+{
+    return QStringLiteral("A mesa de destino não está mais disponível!");
+}
+
+QString MensagemItensEmImpressao()
+{
+    return QStringLiteral("Há itens sendo impressos na produção. Tente novamente em instantes.");
+}
+
+QString MensagemAntecipadoInsuficiente(const Decimal& valor)
+{
+    return QStringLiteral("Não será possível fazer a tranferência destes itens pois esta venda já recebeu R$%1 de "
+                          "valor antecipado e os itens restantes têm valor inferior!")
+        .arg(valor.paraTextoBrasil(2, false));
+}
+
+QString SqlMesasLivres()
+{
+    // A table is free when its own status is 4 and no open or pre-closed table sale sits on it.
+    return QStringLiteral(
+        "select m.mes_001, m.mes_003, trim(coalesce(m.mes_003::text, '') || ' ' || coalesce(m.mes_002, '')) as descricao "
+        "  from mesa m "
+        " where m.emp_001 = :emp and m.sit_001 in (4, 19) and m.mes_003 is distinct from :nro_mesa "
+        "   and coalesce((select v.sit_001 from venda v "
+        "                   where v.emp_001 = m.emp_001 and v.ven_025 = m.mes_001 and v.ven_024 = 'M' "
+        "                     and v.sit_001 in (8, 21) limit 1), m.sit_001) = 4 "
+        " order by m.mes_003");
+}
+
+namespace {
+
+QString ArrayInteiros(const QList<int>& numeros)
+{
+    QStringList partes;
+    for (int n : numeros)
+        partes << QString::number(n);
+    return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// The sale rows, locked in ascending key; their status and type by key. A missing sale is left out.
+struct SituacaoVenda {
+    int situacao = 0;
+    QString tipo;
+    QVariant mesa;
+};
+QMap<int, SituacaoVenda> TravarVendas(Conexao& c, int empresa, QList<int> vendas)
+{
+    std::sort(vendas.begin(), vendas.end());
+    QMap<int, SituacaoVenda> r;
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral("select ven_001, sit_001, ven_024, ven_025 from venda "
+                                " where emp_001 = :emp and ven_001 = :ven for update"));
+    for (int v : std::as_const(vendas)) {
+        if (r.contains(v))
+            continue;
+        q.parametro(QStringLiteral("emp"), empresa);
+        q.parametro(QStringLiteral("ven"), v);
+        q.abrir();
+        if (!q.vazia())
+            r.insert(v, {q.inteiro(QStringLiteral("sit_001")), q.texto(QStringLiteral("ven_024")),
+                         q.valor(QStringLiteral("ven_025"))});
+        q.fechar();
+    }
+    return r;
+}
+
+// One line to copy: where it is, where it goes.
+struct LinhaCopia {
+    int venda = 0;
+    int item = 0;
+    std::optional<int> grupo;  // item_fracionado, as stored
+    bool emImpressao = false;  // claimed by a dispatch run
+    int novoItem = 0;
+    std::optional<int> novoGrupo;
+};
+
+// The live lines of one sale, locked, in line order; `somente` restricts them to those numbers.
+QList<LinhaCopia> TravarLinhas(Conexao& c, int empresa, int venda, const std::optional<QList<int>>& somente)
+{
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral("select ite_001, item_fracionado, ite_008, ite_011, sit_001 from vendaitem "
+                                " where emp_001 = :emp and ven_001 = :ven ")
+                 + (somente ? QStringLiteral(" and ite_001 = any(cast(:itens as integer[])) ") : QString())
+                 + QStringLiteral(" order by ite_001 for update"));
+    q.parametro(QStringLiteral("emp"), empresa);
+    q.parametro(QStringLiteral("ven"), venda);
+    if (somente)
+        q.parametro(QStringLiteral("itens"), ArrayInteiros(*somente));
+    q.abrir();
+    QList<LinhaCopia> r;
+    for (; !q.fim(); q.proximo()) {
+        if (q.inteiro(QStringLiteral("sit_001")) != 4)
+            continue;
+        LinhaCopia l;
+        l.venda = venda;
+        l.item = q.inteiro(QStringLiteral("ite_001"));
+        if (!q.nulo(QStringLiteral("item_fracionado")))
+            l.grupo = q.inteiro(QStringLiteral("item_fracionado"));
+        l.emImpressao = q.texto(QStringLiteral("ite_008")) == QLatin1String("S")
+                        && q.texto(QStringLiteral("ite_011")) == QLatin1String("S");
+        r.append(l);
+    }
+    return r;
+}
+
+// The destination's next line number and highest split group, read under its row lock.
+void ProximosDoDestino(Conexao& c, int empresa, int destino, int& proximoItem, int& maiorGrupo)
+{
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral("select coalesce(max(ite_001), 0) + 1 as proximo, coalesce(max(item_fracionado), 0) as grupo "
+                                "  from vendaitem where emp_001 = :emp and ven_001 = :ven"));
+    q.parametro(QStringLiteral("emp"), empresa);
+    q.parametro(QStringLiteral("ven"), destino);
+    q.abrir();
+    proximoItem = q.inteiro(QStringLiteral("proximo"));
+    maiorGrupo = q.inteiro(QStringLiteral("grupo"));
+}
+
+// Numbers the copies of one source sale's lines: the next line numbers, and a new group each time the
+// group differs from the last grouped line's, so each source group becomes one group after the highest.
+void Numerar(QList<LinhaCopia>& linhas, int& proximoItem, int& grupo)
+{
+    std::optional<int> ultimo;
+    for (LinhaCopia& l : linhas) {
+        l.novoItem = proximoItem++;
+        if (l.grupo) {
+            if (!ultimo || *ultimo != *l.grupo)
+                ++grupo;
+            ultimo = l.grupo;
+            l.novoGrupo = grupo;
+        }
+    }
+}
+
+// Copies the lines from their stored rows into the destination, with their add-ons. The join takes the
+// columns of an order still to prepare; the transfer keeps the line's own state.
+void CopiarLinhas(Conexao& c, int empresa, int destino, const QList<LinhaCopia>& linhas, const QString& terminal,
+                  bool manterEstado)
+{
+    const QString colunasComuns = QStringLiteral(
+        "mat_001, ite_002, ite_003, ite_005, ite_006, gar_001, ite_013, ite_012, ite_011, ite_008, tamanho, "
+        "b_venda_tamanho, quantidade_impressao, desconto, acrescimo");
+    const QString colunasEstado = QStringLiteral(", b_70pc_valor_unit, numero_pedido, b_entregue, b_producao");
+    Consulta ins(&c);
+    ins.definirSQL(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, sit_001, ite_comp, item_fracionado, ")
+                   + colunasComuns + (manterEstado ? colunasEstado : QString())
+                   + QStringLiteral(") select emp_001, :destino, :novo, ")
+                   + (manterEstado ? QStringLiteral("sit_001") : QStringLiteral("4"))
+                   + QStringLiteral(", :terminal, cast(:grupo as integer), ") + colunasComuns
+                   + (manterEstado ? colunasEstado : QString())
+                   + QStringLiteral(" from vendaitem where emp_001 = :emp and ven_001 = :origem and ite_001 = :item"));
+    Consulta opc(&c);
+    opc.definirSQL(QStringLiteral(
+        "insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
+        "select id_empresa, :destino, :novo, id_opcional from vendaitemopcional "
+        " where id_empresa = :emp and id_venda = :origem and id_vendaitem = :item"));
+    for (const LinhaCopia& l : linhas) {
+        for (Consulta* q : {&ins, &opc}) {
+            q->parametro(QStringLiteral("destino"), destino);
+            q->parametro(QStringLiteral("novo"), l.novoItem);
+            q->parametro(QStringLiteral("emp"), empresa);
+            q->parametro(QStringLiteral("origem"), l.venda);
+            q->parametro(QStringLiteral("item"), l.item);
+        }
+        ins.parametro(QStringLiteral("terminal"), terminal);
+        ins.parametro(QStringLiteral("grupo"), l.novoGrupo ? QVariant(*l.novoGrupo) : QVariant());
+        ins.executar();
+        opc.executar();
+    }
+}
+
+void RecalcularTotal(Conexao& c, int empresa, int venda)
+{
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral("select fn_calcula_total_venda(:venda, :emp)"));
+    q.parametro(QStringLiteral("venda"), venda);
+    q.parametro(QStringLiteral("emp"), empresa);
+    q.abrir();
+}
+
+bool AlgumaEmImpressao(const QList<LinhaCopia>& linhas)
+{
+    for (const LinhaCopia& l : linhas)
+        if (l.emImpressao)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TResultadoMesa MoverVendaMesa(Conexao& c, int empresa, int id_venda, int id_mesa_origem, int id_mesa_destino)
+{
+    plat::Transacao tr(&c);
+    const QMap<int, SituacaoVenda> vendas = TravarVendas(c, empresa, {id_venda});
+    const SituacaoVenda v = vendas.value(id_venda);
+    if (!vendas.contains(id_venda) || (v.situacao != 8 && v.situacao != 21) || v.tipo != QLatin1String("M")
+        || v.mesa.isNull() || v.mesa.toInt() != id_mesa_origem)
+        return TResultadoMesa::VendaAlterada;
+    // After the sale row, as the cancellation takes them: a table opened by another terminal is either
+    // committed by now, or opened after this move and then sees the moved sale.
+    TravarNaTransacao(c, TipoTrava::SorteioChave, plat::ChaveTrava(QStringLiteral("venda"), empresa));
+    {
+        Consulta q(&c);
+        q.definirSQL(QStringLiteral(
+            "select 1 from mesa m "
+            " where m.emp_001 = :emp and m.mes_001 = :destino and m.sit_001 = 4 "
+            "   and not exists (select 1 from venda v where v.emp_001 = m.emp_001 and v.ven_025 = m.mes_001 "
+            "                      and v.ven_024 = 'M' and v.sit_001 in (8, 21)) "
+            "   for update of m"));
+        q.parametro(QStringLiteral("emp"), empresa);
+        q.parametro(QStringLiteral("destino"), id_mesa_destino);
+        q.abrir();
+        if (q.vazia() || id_mesa_destino == id_mesa_origem)
+            return TResultadoMesa::DestinoIndisponivel;
+    }
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral("update venda set ven_025 = :destino where ven_001 = :venda and emp_001 = :emp"));
+    q.parametro(QStringLiteral("destino"), id_mesa_destino);
+    q.parametro(QStringLiteral("venda"), id_venda);
+    q.parametro(QStringLiteral("emp"), empresa);
+    q.executar();
+    tr.confirmar();
+    return TResultadoMesa::Feito;
+}
+
+TResultadoMesa JuntarVendas(Conexao& c, int empresa, int id_venda_principal, const QString& tipo_venda,
+                            const QList<int>& vendas, const QString& terminal)
+{
+    plat::Transacao tr(&c);
+    TravarNaTransacao(c, TipoTrava::DespachoCozinha, empresa);
+    const QList<int> todas = QList<int>(vendas) << id_venda_principal;
+    const QMap<int, SituacaoVenda> situacoes = TravarVendas(c, empresa, todas);
+    for (int v : todas) {
+        if (!situacoes.contains(v) || situacoes.value(v).situacao != 8 || situacoes.value(v).tipo != tipo_venda
+            || (v == id_venda_principal && vendas.contains(v)))
+            return TResultadoMesa::VendaAlterada;
+    }
+
+    int proximoItem = 0;
+    int grupo = 0;
+    ProximosDoDestino(c, empresa, id_venda_principal, proximoItem, grupo);
+    QList<QList<LinhaCopia>> porVenda;
+    for (int v : vendas) {
+        QList<LinhaCopia> linhas = TravarLinhas(c, empresa, v, std::nullopt);
+        if (AlgumaEmImpressao(linhas))
+            return TResultadoMesa::ItensEmImpressao;
+        Numerar(linhas, proximoItem, grupo);
+        porVenda.append(linhas);
+    }
+
+    for (int i = 0; i < vendas.size(); ++i) {
+        const int v = vendas.at(i);
+        CopiarLinhas(c, empresa, id_venda_principal, porVenda.at(i), terminal, false);
+        const QStringList mover = {
+            QStringLiteral("update venda_pag_antecipado set id_venda = :principal where id_venda = :ven and id_empresa = :emp"),
+            QStringLiteral("update caixaitem set id_venda = :principal where id_venda = :ven and id_empresa = :emp and antecipado"),
+        };
+        for (const QString& sql : mover) {
+            Consulta q(&c);
+            q.definirSQL(sql);
+            q.parametro(QStringLiteral("principal"), id_venda_principal);
+            q.parametro(QStringLiteral("ven"), v);
+            q.parametro(QStringLiteral("emp"), empresa);
+            q.executar();
+        }
+        const QStringList apagar = {
+            QStringLiteral("delete from vendaitemopcional where id_venda = :ven and id_empresa = :emp"),
+            QStringLiteral("delete from vendaitem where ven_001 = :ven and emp_001 = :emp"),
+            QStringLiteral("delete from venda where ven_001 = :ven and emp_001 = :emp"),
+        };
+        for (const QString& sql : apagar) {
+            Consulta q(&c);
+            q.definirSQL(sql);
+            q.parametro(QStringLiteral("ven"), v);
+            q.parametro(QStringLiteral("emp"), empresa);
+            q.executar();
+        }
+    }
+    RecalcularTotal(c, empresa, id_venda_principal);
+    tr.confirmar();
+    return TResultadoMesa::Feito;
+}
+
+TResultadoMesa TransferirItens(Conexao& c, int empresa, int id_origem, int id_destino, const QList<int>& itens,
+                               const QString& terminal, Decimal& valor_antecipado)
+{
+    plat::Transacao tr(&c);
+    TravarNaTransacao(c, TipoTrava::DespachoCozinha, empresa);
+    const QMap<int, SituacaoVenda> situacoes = TravarVendas(c, empresa, {id_origem, id_destino});
+    const SituacaoVenda o = situacoes.value(id_origem);
+    const SituacaoVenda d = situacoes.value(id_destino);
+    if (id_origem == id_destino || !situacoes.contains(id_origem) || !situacoes.contains(id_destino) || o.situacao != 8
+        || d.situacao != 8 || (o.tipo == QLatin1String("M")) != (d.tipo == QLatin1String("M")))
+        return TResultadoMesa::VendaAlterada;
+
+    const QList<LinhaCopia> vivas = TravarLinhas(c, empresa, id_origem, std::nullopt);
+    QSet<int> marcadas(itens.begin(), itens.end());
+    QSet<int> encontradas;
+    QSet<int> grupos;
+    for (const LinhaCopia& l : vivas)
+        if (marcadas.contains(l.item)) {
+            encontradas.insert(l.item);
+            if (l.grupo)
+                grupos.insert(*l.grupo);
+        }
+    if (encontradas.size() != marcadas.size())
+        return TResultadoMesa::VendaAlterada;  // a line cancelled or gone since the listing
+    // The parts of a split item go together, whatever was ticked; the lines keep their order.
+    QList<LinhaCopia> mover;
+    for (const LinhaCopia& l : vivas)
+        if (marcadas.contains(l.item) || (l.grupo && grupos.contains(*l.grupo)))
+            mover.append(l);
+    if (AlgumaEmImpressao(mover))
+        return TResultadoMesa::ItensEmImpressao;
+
+    QList<int> numeros;
+    for (const LinhaCopia& l : std::as_const(mover))
+        numeros.append(l.item);
+    {
+        Consulta q(&c);
+        q.definirSQL(QStringLiteral(
+            "select coalesce((select sum(valor) from venda_pag_antecipado "
+            "                  where id_situacao = 4 and id_venda = :ven and id_empresa = :emp), 0) as antecipado, "
+            "       coalesce((select sum(ite_005) from vendaitem where emp_001 = :emp and ven_001 = :ven and sit_001 = 4 "
+            "                    and not (ite_001 = any(cast(:itens as integer[])))), 0) as restante"));
+        q.parametro(QStringLiteral("ven"), id_origem);
+        q.parametro(QStringLiteral("emp"), empresa);
+        q.parametro(QStringLiteral("itens"), ArrayInteiros(numeros));
+        q.abrir();
+        valor_antecipado = q.decimal(QStringLiteral("antecipado"));
+        if (q.decimal(QStringLiteral("restante")) < valor_antecipado)
+            return TResultadoMesa::AntecipadoInsuficiente;
+    }
+
+    int proximoItem = 0;
+    int grupo = 0;
+    ProximosDoDestino(c, empresa, id_destino, proximoItem, grupo);
+    Numerar(mover, proximoItem, grupo);
+    CopiarLinhas(c, empresa, id_destino, mover, terminal, true);
+    for (const QString& sql : {QStringLiteral("delete from vendaitemopcional where id_venda = :ven and id_empresa = :emp "
+                                              "and id_vendaitem = any(cast(:itens as integer[]))"),
+                               QStringLiteral("delete from vendaitem where ven_001 = :ven and emp_001 = :emp "
+                                              "and ite_001 = any(cast(:itens as integer[]))")}) {
+        Consulta q(&c);
+        q.definirSQL(sql);
+        q.parametro(QStringLiteral("ven"), id_origem);
+        q.parametro(QStringLiteral("emp"), empresa);
+        q.parametro(QStringLiteral("itens"), ArrayInteiros(numeros));
+        q.executar();
+    }
+    RecalcularTotal(c, empresa, id_origem);
+    RecalcularTotal(c, empresa, id_destino);
+    tr.confirmar();
+    return TResultadoMesa::Feito;
+}
