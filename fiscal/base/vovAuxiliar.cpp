@@ -126,18 +126,22 @@ QString AjustarNumeroEndereco(bool ajustar, const QString& nro)
     return r;
 }
 
+QString RemoverAcentos(const QString& texto)
+{
+    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(decomposto.size());
+    for (const QChar c : decomposto) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            r.append(c);
+    }
+    return r;
+}
+
 QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos, bool quebraDeLinha,
                        const QString& separador)
 {
-    QString r = texto;
-    if (retirarAcentos) {
-        const QString decomposto = r.normalized(QString::NormalizationForm_D);
-        r.clear();
-        for (const QChar c : decomposto) {
-            if (c.category() != QChar::Mark_NonSpacing)
-                r.append(c);
-        }
-    }
+    QString r = retirarAcentos ? RemoverAcentos(texto) : texto;
     // The layouts' content is single-byte (ISO 8859-1 here): what that page lacks becomes "?".
     for (QChar& c : r) {
         if (c.unicode() > 0xFF)

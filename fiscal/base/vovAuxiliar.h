@@ -24,6 +24,8 @@ QString DataHoraToXML(const QDateTime& dataHora);
 // The trimmed address number; with `ajustar`, 1 or 2 digits become 3 with zeros in front.
 QString AjustarNumeroEndereco(bool ajustar, const QString& nro);
 
+// Each accented Latin letter as its base letter (ç as c).
+QString RemoverAcentos(const QString& texto);
 // The writer's filter of text content: accents off (when asked), characters outside the single-byte
 // code page as "?", the five XML specials escaped, runs of blanks collapsed (when asked), line breaks
 // as `separador` (when asked), trimmed.
