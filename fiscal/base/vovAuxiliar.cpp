@@ -1,0 +1,491 @@
+#include "vovAuxiliar.h"
+
+#include "vovConversao.h"
+
+#include <Abortar.h>
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+QString SoDigitos(const QString& texto)
+{
+    QString r;
+    for (const QChar c : texto) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            r.append(c);
+    }
+    return r;
+}
+
+// A substring of digits as a number, 0 when absent or not numeric. Positions are 1-based.
+long long NumeroEm(const QString& digitos, int posicao, int tamanho)
+{
+    const QString parte = digitos.mid(posicao - 1, tamanho);
+    bool ok = false;
+    const long long n = parte.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+QString Duas(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+QString OffsetComoTexto(int segundos)
+{
+    const QChar sinal = segundos < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    const int minutos = std::abs(segundos) / 60;
+    return sinal + Duas(minutos / 60) + QLatin1Char(':') + Duas(minutos % 60);
+}
+
+const QHash<QString, QChar>& EntidadesNomeadas()
+{
+    static const QHash<QString, QChar> tabela = [] {
+        QHash<QString, QChar> t;
+        const struct {
+            const char* nome;
+            char16_t letra;
+        } pares[] = {
+            {"amp", u'&'},     {"lt", u'<'},      {"gt", u'>'},      {"quot", u'"'},    {"apos", u'\''},
+            {"aacute", u'á'},  {"Aacute", u'Á'},  {"agrave", u'à'},  {"Agrave", u'À'},  {"acirc", u'â'},
+            {"Acirc", u'Â'},   {"atilde", u'ã'},  {"Atilde", u'Ã'},  {"auml", u'ä'},    {"Auml", u'Ä'},
+            {"eacute", u'é'},  {"Eacute", u'É'},  {"egrave", u'è'},  {"Egrave", u'È'},  {"ecirc", u'ê'},
+            {"Ecirc", u'Ê'},   {"iacute", u'í'},  {"Iacute", u'Í'},  {"icirc", u'î'},   {"Icirc", u'Î'},
+            {"oacute", u'ó'},  {"Oacute", u'Ó'},  {"ograve", u'ò'},  {"Ograve", u'Ò'},  {"ocirc", u'ô'},
+            {"Ocirc", u'Ô'},   {"otilde", u'õ'},  {"Otilde", u'Õ'},  {"uacute", u'ú'},  {"Uacute", u'Ú'},
+            {"ugrave", u'ù'},  {"Ugrave", u'Ù'},  {"ucirc", u'û'},   {"Ucirc", u'Û'},   {"uuml", u'ü'},
+            {"Uuml", u'Ü'},    {"ccedil", u'ç'},  {"Ccedil", u'Ç'},
+        };
+        for (const auto& p : pares)
+            t.insert(QString::fromLatin1(p.nome), QChar(p.letra));
+        return t;
+    }();
+    return tabela;
+}
+
+// The character of a reference "&#..." (without "&#" and ";"), or nothing when it does not convert.
+bool CaractereDaReferencia(const QString& corpo, QString& saida)
+{
+    bool ok = false;
+    uint codigo = 0;
+    if (corpo.startsWith(QLatin1Char('x')) || corpo.startsWith(QLatin1Char('X')))
+        codigo = corpo.mid(1).toUInt(&ok, 16);
+    else
+        codigo = corpo.toUInt(&ok, 10);
+    if (!ok || codigo == 0 || codigo > 0x10FFFF || (codigo >= 0xD800 && codigo <= 0xDFFF))
+        return false;
+    const char32_t c = codigo;
+    saida = QString::fromUcs4(&c, 1);
+    return true;
+}
+
+const QStringList& EstadosComVerao()
+{
+    static const QStringList ufs = QStringLiteral("MT,MS,GO,MG,ES,RJ,SP,PR,SC,RS,DF").split(QLatin1Char(','));
+    return ufs;
+}
+
+}  // namespace
+
+QString CodigoUFToUF(int codigo)
+{
+    if (!ValidarCodigoUF(codigo))
+        return QString();
+    if (codigo == 90 || codigo == 91)
+        return QStringLiteral("DF");
+    return CodigoIBGEToSiglaUF(codigo);
+}
+
+int UFToCodigoUF(const QString& uf)
+{
+    const int codigo = SiglaUFToCodigoIBGE(uf);
+    return codigo < 0 ? 0 : codigo;
+}
+
+bool ValidarUF(const QString& uf) { return uf == QLatin1String("EX") || SiglaUFToCodigoIBGE(uf) > 0; }
+
+bool ValidarCodigoUF(int codigo) { return codigo == 90 || codigo == 91 || !CodigoIBGEToSiglaUF(codigo).isEmpty(); }
+
+QString IntToStrComZeros(long long valor, int tamanho)
+{
+    const QString texto = QString(std::max(tamanho, 0), QLatin1Char('0')) + QString::number(valor);
+    return texto.right(std::max(tamanho, 0));
+}
+
+QString DataHoraToXML(const QDateTime& dataHora)
+{
+    return dataHora.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+}
+
+QString AjustarNumeroEndereco(bool ajustar, const QString& nro)
+{
+    QString r = nro.trimmed();
+    if (ajustar && TextoNumerico(r) && r.size() < 3)
+        r = QString(3 - r.size(), QLatin1Char('0')) + r;
+    return r;
+}
+
+QString RemoverAcentos(const QString& texto)
+{
+    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(decomposto.size());
+    for (const QChar c : decomposto) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            r.append(c);
+    }
+    return r;
+}
+
+QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos, bool quebraDeLinha,
+                       const QString& separador)
+{
+    QString r = retirarAcentos ? RemoverAcentos(texto) : texto;
+    // The layouts' content is single-byte (ISO 8859-1 here): what that page lacks becomes "?".
+    for (QChar& c : r) {
+        if (c.unicode() > 0xFF)
+            c = QLatin1Char('?');
+    }
+    QString escapado;
+    escapado.reserve(r.size());
+    for (const QChar c : r) {
+        switch (c.unicode()) {
+        case '&': escapado += QLatin1String("&amp;"); break;
+        case '<': escapado += QLatin1String("&lt;"); break;
+        case '>': escapado += QLatin1String("&gt;"); break;
+        case '"': escapado += QLatin1String("&quot;"); break;
+        case '\'': escapado += QLatin1String("&#39;"); break;
+        default: escapado += c;
+        }
+    }
+    r = escapado;
+    if (retirarEspacos) {
+        while (r.contains(QLatin1String("  ")))
+            r.replace(QLatin1String("  "), QLatin1String(" "));
+    }
+    if (quebraDeLinha && !r.trimmed().isEmpty()) {
+        r.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        r.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (separador != QLatin1String("\n"))
+            r.replace(QLatin1Char('\n'), separador);
+    }
+    return r.trimmed();
+}
+
+QString DecodificarTextoXML(const QString& texto)
+{
+    if (texto.contains(QLatin1String("<![CDATA["))) {
+        QString r = texto;
+        r.remove(r.indexOf(QLatin1String("<![CDATA[")), 9);
+        const qsizetype fim = r.indexOf(QLatin1String("]]>"));
+        if (fim >= 0)
+            r.remove(fim, 3);
+        return r;
+    }
+    QString r;
+    r.reserve(texto.size());
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const QChar c = texto.at(i);
+        const qsizetype fim = c == QLatin1Char('&') ? texto.indexOf(QLatin1Char(';'), i + 1) : -1;
+        // Entities are short; a lone "&" far from any ";" is plain text.
+        if (fim > i + 1 && fim - i <= 12) {
+            const QString corpo = texto.mid(i + 1, fim - i - 1);
+            QString caractere;
+            if (corpo.startsWith(QLatin1Char('#'))) {
+                if (CaractereDaReferencia(corpo.mid(1), caractere)) {
+                    r += caractere;
+                    i = fim + 1;
+                    continue;
+                }
+            } else {
+                const auto& nomeadas = EntidadesNomeadas();
+                const auto it = nomeadas.constFind(corpo);
+                if (it != nomeadas.constEnd()) {
+                    r += it.value();
+                    i = fim + 1;
+                    continue;
+                }
+            }
+        }
+        r += c;
+        ++i;
+    }
+    return r.trimmed();
+}
+
+QVariant EscolherVariant(bool condicao, const QVariant& seVerdadeiro, const QVariant& seFalso)
+{
+    return condicao ? seVerdadeiro : seFalso;
+}
+
+bool TextoNumerico(const QString& texto) { return !texto.isEmpty() && SoDigitos(texto).size() == texto.size(); }
+
+bool TagNaLista(const QString& tag, const QString& lista)
+{
+    const QStringList itens = lista.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    return std::any_of(itens.begin(), itens.end(), [&](const QString& item) { return tag.startsWith(item); });
+}
+
+int PosAPartirDe(const QString& sub, const QString& texto, int inicio)
+{
+    const qsizetype i = texto.indexOf(sub, std::max(inicio, 1) - 1);
+    return i < 0 ? 0 : int(i + 1);
+}
+
+bool CalcularDigitoChave(const QString& corpo, int& digito)
+{
+    if (corpo.size() != 43 || !TextoNumerico(corpo))
+        return false;
+    static const char pesos[] = "4329876543298765432987654329876543298765432";
+    int soma = 0;
+    for (int i = 0; i < 43; ++i)
+        soma += (corpo.at(i).unicode() - '0') * (pesos[i] - '0');
+    const int resto = soma % 11;
+    digito = resto <= 1 ? 0 : 11 - resto;
+    return true;
+}
+
+bool ValidarAAMM(const QString& aamm)
+{
+    if (aamm.size() != 4 || !TextoNumerico(aamm))
+        return false;
+    const int mes = aamm.mid(2, 2).toInt();
+    return mes >= 1 && mes <= 12;
+}
+
+int ExtrairCodigoUFChave(const QString& chave) { return int(NumeroEm(SoDigitos(chave), 1, 2)); }
+
+QString ExtrairCNPJCPFChave(const QString& chave) { return SoDigitos(chave).mid(6, 14); }
+
+int ExtrairSerieChave(const QString& chave)
+{
+    const QString d = SoDigitos(chave);
+    return int(d.mid(20, 2) == QLatin1String("59") ? NumeroEm(d, 23, 9) : NumeroEm(d, 23, 3));
+}
+
+int ExtrairCodigoNumericoChave(const QString& chave)
+{
+    const QString d = SoDigitos(chave);
+    return int(d.mid(20, 2) == QLatin1String("59") ? NumeroEm(d, 38, 6) : NumeroEm(d, 36, 8));
+}
+
+int ExtrairTipoEmissaoChave(const QString& chave)
+{
+    const QString d = SoDigitos(chave);
+    return d.mid(20, 2) == QLatin1String("59") ? 0 : int(NumeroEm(d, 35, 1));
+}
+
+int ExtrairDigitoChave(const QString& chave)
+{
+    const QString d = SoDigitos(chave);
+    return int(NumeroEm(d, int(d.size()), 1));
+}
+
+bool ValidarCodigoNumerico(int codigo, int numero)
+{
+    static constexpr int recusados[] = {
+        0,        11111111, 22222222, 33333333, 44444444, 55555555, 66666666, 77777777, 88888888, 99999999,
+        12345678, 23456789, 34567890, 45678901, 56789012, 67890123, 78901234, 89012345, 90123456, 1234567,
+    };
+    if (codigo == numero)
+        return false;
+    return std::find(std::begin(recusados), std::end(recusados), codigo) == std::end(recusados);
+}
+
+bool ValidarCodigoMunicipio(int codigo)
+{
+    if (codigo == 9999999)
+        return true;
+    static constexpr int semDigito[] = {2201919, 2202251, 2201988, 2611533, 3117836, 3152131, 4305871, 5203939, 5203962};
+    const QString texto = QString::number(codigo);
+    const QString seis = texto.left(6);
+    bool naListaPorPrefixo = false;
+    for (const int e : semDigito) {
+        if (QString::number(e).startsWith(seis))
+            naListaPorPrefixo = true;
+    }
+    if (naListaPorPrefixo)
+        return std::find(std::begin(semDigito), std::end(semDigito), codigo) != std::end(semDigito);
+    if (texto.size() != 7 || !ValidarCodigoUF(texto.left(2).toInt()) || texto.mid(2, 4) == QLatin1String("0000"))
+        return false;
+    int soma = 0;
+    for (int i = 0; i < 6; ++i) {
+        const int produto = (texto.at(i).unicode() - '0') * (i % 2 == 0 ? 1 : 2);
+        soma += produto / 10 + produto % 10;
+    }
+    const int resto = soma % 10;
+    const int digito = resto == 0 ? 0 : 10 - resto;
+    return texto.at(6).unicode() - '0' == digito;
+}
+
+bool ValidarCodigoListaServico(int codigo)
+{
+    static constexpr struct {
+        int de, ate;
+    } faixas[] = {
+        {101, 108},   {201, 201},   {302, 305},   {401, 423},   {501, 509},   {601, 605},   {701, 713},
+        {716, 722},   {801, 802},   {901, 903},   {1001, 1010}, {1101, 1104}, {1201, 1217}, {1302, 1305},
+        {1401, 1413}, {1501, 1518}, {1601, 1601}, {1701, 1706}, {1708, 1724}, {1801, 1801}, {1901, 1901},
+        {2001, 2003}, {2101, 2101}, {2201, 2201}, {2301, 2301}, {2401, 2401}, {2501, 2504}, {2601, 2601},
+        {2701, 2701}, {2801, 2801}, {2901, 2901}, {3001, 3001}, {3101, 3101}, {3201, 3201}, {3301, 3301},
+        {3401, 3401}, {3501, 3501}, {3601, 3601}, {3701, 3701}, {3801, 3801}, {3901, 3901}, {4001, 4001},
+    };
+    return std::any_of(std::begin(faixas), std::end(faixas), [&](const auto& f) { return codigo >= f.de && codigo <= f.ate; });
+}
+
+bool ValidarInscricaoSUFRAMA(const QString& inscricao)
+{
+    const QString d = SoDigitos(inscricao);
+    if (d.size() < 9)
+        return false;
+    int soma = 0;
+    for (int i = 0; i < 9; ++i)
+        soma += (d.at(i).unicode() - '0') * (9 - i);
+    int esperado = 11 - soma % 11;
+    if (esperado >= 10)
+        esperado = 0;
+    return d.at(8).unicode() - '0' == esperado;
+}
+
+bool ValidarModeloNFReferenciada(int modelo, double versao)
+{
+    return versao >= 4.0 ? (modelo == 1 || modelo == 2) : modelo == 1;
+}
+
+QString ObterFusoHorarioUF(const QString& uf, const QDateTime& dataHora)
+{
+    const TTimeZoneConf& conf = TimeZoneConfGlobal();
+    switch (conf.ModoDeteccao()) {
+    case tzSistema:
+        return FusoHorarioSistema();
+    case tzManual:
+        return conf.TimeZoneStr();
+    case tzVOV:
+        break;
+    }
+    QString estado = uf;
+    if (estado.isEmpty() || estado == QLatin1String("90") || estado == QLatin1String("91"))
+        estado = QStringLiteral("DF");
+    const bool verao = EhHorarioDeVerao(estado, dataHora);
+    static const QStringList menosQuatro = QStringLiteral("AM,RR,RO,MT,MS").split(QLatin1Char(','));
+    if (menosQuatro.contains(estado))
+        return verao ? QStringLiteral("-03:00") : QStringLiteral("-04:00");
+    if (estado == QLatin1String("AC"))
+        return QStringLiteral("-05:00");
+    if (SiglaUFToCodigoIBGE(estado) > 0)
+        return verao ? QStringLiteral("-02:00") : QStringLiteral("-03:00");
+    return QStringLiteral("-03:00");
+}
+
+QString FusoHorarioSistema() { return OffsetComoTexto(QDateTime::currentDateTime().offsetFromUtc()); }
+
+bool EhHorarioDeVerao(const QString& uf, const QDateTime& dataHora)
+{
+    if (!EstadosComVerao().contains(uf) || !dataHora.isValid())
+        return false;
+    const QDate dia = dataHora.date();
+    const int anoDaTemporada = dia.year() + (dia.month() >= 10 ? 1 : 0);
+    // Dates compared as written, without zones; a null date is the zero date, before every other.
+    const auto chave = [](const QDate& d, const QTime& t) {
+        return d.isValid() ? QDateTime(d, t).toString(QStringLiteral("yyyyMMddHHmmsszzz")) : QString();
+    };
+    const QString agora = chave(dia, dataHora.time());
+    const QString inicio = chave(DataInicioVerao(anoDaTemporada - 1), QTime(0, 0));
+    const QString fim = chave(DataFimVerao(anoDaTemporada), QTime(0, 0));
+    return agora >= inicio && agora <= fim;
+}
+
+QDate DataInicioVerao(int ano)
+{
+    if (ano < 2018)
+        return TerceiroDomingoDoMes(ano, 10);
+    if (ano == 2018)
+        return PrimeiroDomingoDoMes(ano, 11);
+    return QDate();
+}
+
+QDate DataFimVerao(int ano)
+{
+    if (ano >= 2020)
+        return QDate();
+    const QDate terceiro = TerceiroDomingoDoMes(ano, 2);
+    return terceiro == DataCarnaval(ano).addDays(-2) ? terceiro.addDays(7) : terceiro;
+}
+
+QDate PrimeiroDomingoDoMes(int ano, int mes)
+{
+    for (int dia = 1; dia <= 7; ++dia) {
+        const QDate d(ano, mes, dia);
+        if (d.dayOfWeek() == Qt::Sunday)
+            return d;
+    }
+    return QDate();
+}
+
+QDate TerceiroDomingoDoMes(int ano, int mes) { return PrimeiroDomingoDoMes(ano, mes).addDays(14); }
+
+QDate DataCarnaval(int ano) { return DataPascoa(ano).addDays(-47); }
+
+QDate DataPascoa(int ano)
+{
+    const int a = (19 * (ano % 19) + 24) % 30;
+    const int b = (2 * (ano % 4) + 4 * (ano % 7) + 6 * a + 5) % 7;
+    return a + b < 10 ? QDate(ano, 3, 22 + a + b) : QDate(ano, 4, a + b - 9);
+}
+
+void TTimeZoneConf::Assign(const TTimeZoneConf& origem)
+{
+    m_modo = origem.m_modo;
+    m_timeZoneStr = origem.m_timeZoneStr;
+}
+
+void TTimeZoneConf::SetModoDeteccao(TTimeZoneModoDeteccao modo)
+{
+    if (modo == m_modo)
+        return;
+    m_modo = modo;
+    if (m_modo != tzManual)
+        m_timeZoneStr.clear();
+    else if (m_timeZoneStr.isEmpty())
+        m_timeZoneStr = FusoHorarioSistema();
+}
+
+void TTimeZoneConf::SetTimeZoneStr(const QString& valor)
+{
+    if (valor == m_timeZoneStr)
+        return;
+    if (m_modo != tzManual) {
+        m_timeZoneStr.clear();
+        return;
+    }
+    if (valor.trimmed().isEmpty()) {
+        m_timeZoneStr = FusoHorarioSistema();
+        return;
+    }
+    if (valor.size() != 6)
+        throw plat::Erro(QStringLiteral("Tamanho de TimeZone deve ser 6. Ex: -03:00"));
+    if (valor.at(0) != QLatin1Char('+') && valor.at(0) != QLatin1Char('-'))
+        throw plat::Erro(QStringLiteral("Primeiro caractere deve ser \"+,-\". Ex: -03:00"));
+    if (valor.at(3) != QLatin1Char(':'))
+        throw plat::Erro(QStringLiteral("Quarto caractere deve ser \":\". Ex: -03:00"));
+    bool ok = false;
+    int hora = valor.mid(1, 2).toInt(&ok);
+    if (!ok)
+        hora = -99;
+    if (hora < -11 || hora > 14)
+        throw plat::Erro(QStringLiteral("Hora deve estar entre -11 a +14. Ex: -03:00"));
+    int minuto = valor.mid(4, 2).toInt(&ok);
+    if (!ok)
+        minuto = -1;
+    if (minuto < 0 || minuto > 59)
+        throw plat::Erro(QStringLiteral("Minuto deve estar entre 0 a 59. Ex: -03:00"));
+    m_timeZoneStr = valor;
+}
+
+TTimeZoneConf& TimeZoneConfGlobal()
+{
+    static TTimeZoneConf conf;
+    return conf;
+}

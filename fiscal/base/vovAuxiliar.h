@@ -1,0 +1,105 @@
+#pragma once
+// Plain routines shared by every fiscal-document writer and reader: state codes, the layouts' date
+// and time forms with the states' time-zone suffix (and the old daylight-saving rules), the
+// access-key check digit and parts, the registration checks, and the text treatment of XML content.
+// Stateless, except the process-wide time-zone setting TimeZoneConfGlobal().
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// Code to UF: the 27 states, and 90 and 91 (national environments) as DF; empty for anything else.
+QString CodigoUFToUF(int codigo);
+// The code of one of the 27 states; 0 for "EX" (abroad) and for anything ValidarUF refuses.
+int UFToCodigoUF(const QString& uf);
+// The 27 abbreviations and "EX", upper case, exact.
+bool ValidarUF(const QString& uf);
+// The 27 state codes, 90 and 91.
+bool ValidarCodigoUF(int codigo);
+
+// Zeros in front, keeping the rightmost `tamanho` characters (a longer number loses its leading digits).
+QString IntToStrComZeros(long long valor, int tamanho);
+// YYYY-MM-DDTHH:NN:SS, no zone.
+QString DataHoraToXML(const QDateTime& dataHora);
+// The trimmed address number; with `ajustar`, 1 or 2 digits become 3 with zeros in front.
+QString AjustarNumeroEndereco(bool ajustar, const QString& nro);
+
+// Each accented Latin letter as its base letter (ç as c).
+QString RemoverAcentos(const QString& texto);
+// The writer's filter of text content: accents off (when asked), characters outside the single-byte
+// code page as "?", the five XML specials escaped, runs of blanks collapsed (when asked), line breaks
+// as `separador` (when asked), trimmed.
+QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos = false,
+                       bool quebraDeLinha = true, const QString& separador = QStringLiteral(";"));
+// The reader's reverse filter: a CDATA text loses its markers and nothing else; otherwise the
+// entities the writers and the authorities use (the five specials, "&apos;", decimal and hexadecimal
+// references, the named Portuguese accented letters) become their characters, in one pass, so an
+// escaped "&amp;lt;" comes back as "&lt;". Trimmed.
+QString DecodificarTextoXML(const QString& texto);
+
+QVariant EscolherVariant(bool condicao, const QVariant& seVerdadeiro, const QVariant& seFalso);
+// Not empty and only 0-9.
+bool TextoNumerico(const QString& texto);
+// The tag begins with an item of a list written "|a|b|" (empty items are skipped).
+bool TagNaLista(const QString& tag, const QString& lista);
+// The 1-based position of `sub` in `texto` at or after `inicio`; 0 when none.
+int PosAPartirDe(const QString& sub, const QString& texto, int inicio);
+
+// The check digit of a 43-digit key body; false when the body is not 43 digits.
+bool CalcularDigitoChave(const QString& corpo, int& digito);
+// Exactly 4 digits, month 01 to 12.
+bool ValidarAAMM(const QString& aamm);
+// Parts of a key, each read from the digits of the text (numbers default to 0). Model 59 (CF-e)
+// keys carry a nine-digit series and a six-digit code.
+int ExtrairCodigoUFChave(const QString& chave);
+QString ExtrairCNPJCPFChave(const QString& chave);
+int ExtrairSerieChave(const QString& chave);
+int ExtrairCodigoNumericoChave(const QString& chave);
+int ExtrairTipoEmissaoChave(const QString& chave);
+int ExtrairDigitoChave(const QString& chave);
+// The code differs from the document number and from the sequences the authorities refuse.
+bool ValidarCodigoNumerico(int codigo, int numero);
+
+bool ValidarCodigoMunicipio(int codigo);
+bool ValidarCodigoListaServico(int codigo);
+bool ValidarInscricaoSUFRAMA(const QString& inscricao);
+// From layout 4.00 the referenced model is 1 or 2; before, only 1.
+bool ValidarModeloNFReferenciada(int modelo, double versao);
+
+// The zone suffix of a layout date-time for a state, by the mode of TimeZoneConfGlobal().
+QString ObterFusoHorarioUF(const QString& uf, const QDateTime& dataHora);
+// The computer's current offset from UTC, e.g. "-03:00".
+QString FusoHorarioSistema();
+bool EhHorarioDeVerao(const QString& uf, const QDateTime& dataHora);
+// A null date stands for "none" (no season from 2020 on).
+QDate DataInicioVerao(int ano);
+QDate DataFimVerao(int ano);
+QDate PrimeiroDomingoDoMes(int ano, int mes);
+QDate TerceiroDomingoDoMes(int ano, int mes);
+QDate DataCarnaval(int ano);
+QDate DataPascoa(int ano);
+
+enum TTimeZoneModoDeteccao { tzSistema, tzVOV, tzManual };
+
+// How the writers find the zone suffix: the computer's offset, the built-in table of states, or a
+// fixed offset given by the user (TimeZoneStr, empty outside tzManual).
+class TTimeZoneConf {
+public:
+    TTimeZoneConf() = default;
+
+    void Assign(const TTimeZoneConf& origem);
+
+    TTimeZoneModoDeteccao ModoDeteccao() const { return m_modo; }
+    void SetModoDeteccao(TTimeZoneModoDeteccao modo);
+    const QString& TimeZoneStr() const { return m_timeZoneStr; }
+    // Throws plat::Erro with the rule's message when a manual offset is malformed.
+    void SetTimeZoneStr(const QString& valor);
+
+private:
+    TTimeZoneModoDeteccao m_modo = tzSistema;
+    QString m_timeZoneStr;
+};
+
+// The one instance the writers use; the NF-e note and the request writers overwrite it before each
+// document, so two documents must not be written at once on different threads.
+TTimeZoneConf& TimeZoneConfGlobal();

@@ -1,0 +1,300 @@
+// State codes, zone suffixes and the old daylight-saving seasons, the time-zone setting, the key's
+// check digit and parts, the registration checks and the text treatment of XML content.
+#include <vovAuxiliar.h>
+
+#include <Abortar.h>
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Leaves the process-wide setting as every other test expects it.
+struct vovAuxiliarFuso : ::testing::Test {
+    void TearDown() override { TimeZoneConfGlobal().SetModoDeteccao(tzSistema); }
+};
+
+QDateTime Em(int a, int m, int d, int h = 12, int mi = 0) { return QDateTime(QDate(a, m, d), QTime(h, mi)); }
+
+}  // namespace
+
+TEST(vovAuxiliar, CodigosDeEstado)
+{
+    EXPECT_EQ(CodigoUFToUF(35), QStringLiteral("SP"));
+    EXPECT_EQ(CodigoUFToUF(53), QStringLiteral("DF"));
+    EXPECT_EQ(CodigoUFToUF(90), QStringLiteral("DF"));
+    EXPECT_EQ(CodigoUFToUF(91), QStringLiteral("DF"));
+    EXPECT_EQ(CodigoUFToUF(99), QString());
+    EXPECT_EQ(CodigoUFToUF(0), QString());
+    EXPECT_EQ(UFToCodigoUF(QStringLiteral("RS")), 43);
+    EXPECT_EQ(UFToCodigoUF(QStringLiteral("DF")), 53);
+    EXPECT_EQ(UFToCodigoUF(QStringLiteral("EX")), 0);
+    EXPECT_EQ(UFToCodigoUF(QStringLiteral("rs")), 0);
+    EXPECT_TRUE(ValidarUF(QStringLiteral("EX")));
+    EXPECT_TRUE(ValidarUF(QStringLiteral("TO")));
+    EXPECT_FALSE(ValidarUF(QStringLiteral("ex")));
+    EXPECT_FALSE(ValidarUF(QStringLiteral("XX")));
+    EXPECT_TRUE(ValidarCodigoUF(90));
+    EXPECT_TRUE(ValidarCodigoUF(91));
+    EXPECT_TRUE(ValidarCodigoUF(11));
+    EXPECT_FALSE(ValidarCodigoUF(92));
+    EXPECT_FALSE(ValidarCodigoUF(10));
+}
+
+TEST(vovAuxiliar, FormasDeNumeroEDataHora)
+{
+    EXPECT_EQ(IntToStrComZeros(7, 3), QStringLiteral("007"));
+    EXPECT_EQ(IntToStrComZeros(12345, 3), QStringLiteral("345"));
+    EXPECT_EQ(DataHoraToXML(Em(2024, 3, 5, 8, 7)), QStringLiteral("2024-03-05T08:07:00"));
+    EXPECT_EQ(AjustarNumeroEndereco(true, QStringLiteral("  5 ")), QStringLiteral("005"));
+    EXPECT_EQ(AjustarNumeroEndereco(true, QStringLiteral("12")), QStringLiteral("012"));
+    EXPECT_EQ(AjustarNumeroEndereco(true, QStringLiteral("S/N")), QStringLiteral("S/N"));
+    EXPECT_EQ(AjustarNumeroEndereco(true, QStringLiteral("1234")), QStringLiteral("1234"));
+    EXPECT_EQ(AjustarNumeroEndereco(false, QStringLiteral(" 5")), QStringLiteral("5"));
+    EXPECT_TRUE(TextoNumerico(QStringLiteral("0123")));
+    EXPECT_FALSE(TextoNumerico(QString()));
+    EXPECT_FALSE(TextoNumerico(QStringLiteral("12a")));
+    EXPECT_TRUE(TagNaLista(QStringLiteral("Signature Id=\"x\""), QStringLiteral("|infNFe|Signature|")));
+    EXPECT_FALSE(TagNaLista(QStringLiteral("/Signature"), QStringLiteral("|infNFe||Signature|")));
+    EXPECT_FALSE(TagNaLista(QStringLiteral("det"), QStringLiteral("||")));
+    EXPECT_EQ(PosAPartirDe(QStringLiteral("b"), QStringLiteral("abcb"), 1), 2);
+    EXPECT_EQ(PosAPartirDe(QStringLiteral("b"), QStringLiteral("abcb"), 3), 4);
+    EXPECT_EQ(PosAPartirDe(QStringLiteral("b"), QStringLiteral("abcb"), 5), 0);
+    EXPECT_EQ(EscolherVariant(false, 1, QStringLiteral("b")).toString(), QStringLiteral("b"));
+}
+
+// Standard time in January and February of the old seasons, the southern states' suffix moving by
+// an hour: the season's end moved a week when its third Sunday of February was Carnival Sunday
+// (2012: Carnival on 21 February); in 2019 it was not (Carnival in March). The 2018 season started
+// on the first Sunday of November; none started in 2019.
+TEST_F(vovAuxiliarFuso, SufixoPorEstadoEEstacao)
+{
+    TimeZoneConfGlobal().SetModoDeteccao(tzVOV);
+    const struct {
+        const char* uf;
+        QDateTime quando;
+        const char* sufixo;
+    } casos[] = {
+        {"SP", Em(2017, 1, 15), "-02:00"},
+        {"SP", Em(2020, 1, 15), "-03:00"},
+        {"SP", Em(2019, 12, 15), "-03:00"},
+        {"AM", Em(2017, 1, 15), "-04:00"},
+        {"AM", Em(2017, 7, 15), "-04:00"},
+        {"MT", Em(2017, 1, 15), "-03:00"},
+        {"MT", Em(2017, 7, 15), "-04:00"},
+        {"AC", Em(2017, 1, 15), "-05:00"},
+        {"BA", Em(2017, 1, 15), "-03:00"},
+        {"90", Em(2017, 1, 15), "-02:00"},
+        {"", Em(2017, 7, 15), "-03:00"},
+        {"XX", Em(2017, 1, 15), "-03:00"},
+        {"RJ", Em(2012, 2, 25), "-02:00"},
+        {"RJ", Em(2012, 2, 26, 0, 0), "-02:00"},
+        {"RJ", Em(2012, 2, 26, 0, 1), "-03:00"},
+        {"RJ", Em(2019, 2, 16), "-02:00"},
+        {"RJ", Em(2019, 2, 17, 10), "-03:00"},
+        {"RJ", Em(2019, 2, 24), "-03:00"},
+        {"PR", Em(2017, 10, 15, 0, 0), "-02:00"},
+        {"PR", Em(2017, 10, 14, 23, 59), "-03:00"},
+        {"PR", Em(2018, 10, 21), "-03:00"},
+        {"PR", Em(2018, 11, 3), "-03:00"},
+        {"PR", Em(2018, 11, 4, 0, 0), "-02:00"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ObterFusoHorarioUF(QString::fromLatin1(c.uf), c.quando), QString::fromLatin1(c.sufixo))
+            << c.uf << " " << c.quando.toString(Qt::ISODate).toStdString();
+
+    EXPECT_EQ(DataPascoa(2019), QDate(2019, 4, 21));
+    EXPECT_EQ(DataCarnaval(2012), QDate(2012, 2, 21));
+    EXPECT_EQ(DataFimVerao(2012), QDate(2012, 2, 26));
+    EXPECT_EQ(DataFimVerao(2019), QDate(2019, 2, 17));
+    EXPECT_EQ(DataInicioVerao(2018), QDate(2018, 11, 4));
+    EXPECT_EQ(DataInicioVerao(2017), QDate(2017, 10, 15));
+    EXPECT_TRUE(DataInicioVerao(2019).isNull());
+    EXPECT_TRUE(DataFimVerao(2020).isNull());
+}
+
+TEST_F(vovAuxiliarFuso, ModosDeDeteccao)
+{
+    const int s = QDateTime::currentDateTime().offsetFromUtc();
+    const QString sistema = QStringLiteral("%1%2:%3")
+                                .arg(s < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                .arg(std::abs(s) / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(std::abs(s) % 3600 / 60, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(FusoHorarioSistema(), sistema);
+
+    TTimeZoneConf& conf = TimeZoneConfGlobal();
+    EXPECT_EQ(conf.ModoDeteccao(), tzSistema);
+    EXPECT_EQ(ObterFusoHorarioUF(QStringLiteral("AC"), Em(2017, 1, 15)), sistema);
+    // Outside the manual mode a value is not kept.
+    conf.SetTimeZoneStr(QStringLiteral("-05:00"));
+    EXPECT_EQ(conf.TimeZoneStr(), QString());
+    conf.SetModoDeteccao(tzManual);
+    EXPECT_EQ(conf.TimeZoneStr(), sistema);
+    conf.SetTimeZoneStr(QStringLiteral("+14:00"));
+    EXPECT_EQ(ObterFusoHorarioUF(QStringLiteral("SP"), Em(2017, 1, 15)), QStringLiteral("+14:00"));
+    conf.SetTimeZoneStr(QStringLiteral("  "));
+    EXPECT_EQ(conf.TimeZoneStr(), sistema);
+
+    TTimeZoneConf copia;
+    copia.Assign(conf);
+    EXPECT_EQ(copia.ModoDeteccao(), tzManual);
+    EXPECT_EQ(copia.TimeZoneStr(), sistema);
+    conf.SetModoDeteccao(tzVOV);
+    EXPECT_EQ(conf.TimeZoneStr(), QString());
+}
+
+TEST_F(vovAuxiliarFuso, MensagensDoFusoManual)
+{
+    TTimeZoneConf conf;
+    conf.SetModoDeteccao(tzManual);
+    conf.SetTimeZoneStr(QStringLiteral("-03:00"));
+    const struct {
+        const char* valor;
+        const char* mensagem;
+    } casos[] = {
+        {"-3:00", "Tamanho de TimeZone deve ser 6. Ex: -03:00"},
+        {"=03:00", "Primeiro caractere deve ser \"+,-\". Ex: -03:00"},
+        {"-03-00", "Quarto caractere deve ser \":\". Ex: -03:00"},
+        {"+15:00", "Hora deve estar entre -11 a +14. Ex: -03:00"},
+        {"+ab:00", "Hora deve estar entre -11 a +14. Ex: -03:00"},
+        {"-03:60", "Minuto deve estar entre 0 a 59. Ex: -03:00"},
+    };
+    for (const auto& c : casos) {
+        try {
+            conf.SetTimeZoneStr(QString::fromLatin1(c.valor));
+            ADD_FAILURE() << "accepted " << c.valor;
+        } catch (const plat::Erro& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.mensagem)) << c.valor;
+        }
+        EXPECT_EQ(conf.TimeZoneStr(), QStringLiteral("-03:00"));
+    }
+}
+
+// Check digits worked by hand with the weights 4,3,2,9,...: the body below with the numeric code
+// 12345670 sums to 515, remainder 9, digit 2.
+TEST(vovAuxiliar, DigitoDaChave)
+{
+    const QString base = QStringLiteral("35180611222333000181550010000001231");
+    const struct {
+        const char* codigo;
+        int digito;
+    } casos[] = {
+        {"12345670", 2},  // remainder 9
+        {"12345671", 0},  // remainder 0
+        {"12345677", 0},  // remainder 1
+        {"12345676", 1},  // remainder 10
+        {"12345678", 8},  // remainder 3
+    };
+    for (const auto& c : casos) {
+        int digito = -1;
+        EXPECT_TRUE(CalcularDigitoChave(base + QString::fromLatin1(c.codigo), digito)) << c.codigo;
+        EXPECT_EQ(digito, c.digito) << c.codigo;
+    }
+    int digito = -1;
+    EXPECT_FALSE(CalcularDigitoChave(base + QStringLiteral("1234567"), digito));
+    EXPECT_FALSE(CalcularDigitoChave(base + QStringLiteral("123456789"), digito));
+    EXPECT_FALSE(CalcularDigitoChave(base + QStringLiteral("1234567a"), digito));
+}
+
+TEST(vovAuxiliar, PartesDaChave)
+{
+    const QString nfe = QStringLiteral("3518 0611 2223 3300 0181 5500 1000 0001 2311 2345 6702");
+    EXPECT_EQ(ExtrairCodigoUFChave(nfe), 35);
+    EXPECT_EQ(ExtrairCNPJCPFChave(nfe), QStringLiteral("11222333000181"));
+    EXPECT_EQ(ExtrairSerieChave(nfe), 1);
+    EXPECT_EQ(ExtrairTipoEmissaoChave(nfe), 1);
+    EXPECT_EQ(ExtrairCodigoNumericoChave(nfe), 12345670);
+    EXPECT_EQ(ExtrairDigitoChave(nfe), 2);
+    // A CF-e key: nine-digit series (the device number), six-digit code, no emission type.
+    const QString cfe = QStringLiteral("35180611222333000181599000042170001234567893");
+    EXPECT_EQ(ExtrairSerieChave(cfe), 900004217);
+    EXPECT_EQ(ExtrairCodigoNumericoChave(cfe), 456789);
+    EXPECT_EQ(ExtrairTipoEmissaoChave(cfe), 0);
+    EXPECT_EQ(ExtrairCodigoUFChave(QStringLiteral("x")), 0);
+
+    EXPECT_TRUE(ValidarAAMM(QStringLiteral("1812")));
+    EXPECT_FALSE(ValidarAAMM(QStringLiteral("1813")));
+    EXPECT_FALSE(ValidarAAMM(QStringLiteral("1800")));
+    EXPECT_FALSE(ValidarAAMM(QStringLiteral("181")));
+}
+
+TEST(vovAuxiliar, ChecagensDeCodigos)
+{
+    EXPECT_TRUE(ValidarCodigoNumerico(12345670, 123));
+    EXPECT_FALSE(ValidarCodigoNumerico(123, 123));
+    for (const int recusado : {0, 11111111, 99999999, 12345678, 90123456, 1234567})
+        EXPECT_FALSE(ValidarCodigoNumerico(recusado, 5)) << recusado;
+
+    // São Paulo 3550308: 3,5,5,0,3,0 by 1,2,1,2,1,2 give 3+1+5+0+3+0 = 12 (10 counts as 1+0),
+    // digit 10 - 2 = 8.
+    const struct {
+        int codigo;
+        bool valido;
+    } municipios[] = {
+        {3550308, true}, {3550307, false}, {3500000, false}, {9999999, true}, {2201919, true},
+        {2201918, false}, {9950308, false}, {355030, false}, {4314902, true},
+    };
+    for (const auto& m : municipios)
+        EXPECT_EQ(ValidarCodigoMunicipio(m.codigo), m.valido) << m.codigo;
+
+    for (const int c : {101, 108, 201, 716, 1708, 4001})
+        EXPECT_TRUE(ValidarCodigoListaServico(c)) << c;
+    for (const int c : {100, 109, 301, 714, 1707, 4002})
+        EXPECT_FALSE(ValidarCodigoListaServico(c)) << c;
+
+    // The check digit d takes part with weight 1: 2*9+0*8+0*7+1*6+3*5+1*4+5*3+7*2 = 72, and only d = 8
+    // meets 11 - (72 + d) mod 11 = d (80 mod 11 = 3).
+    EXPECT_TRUE(ValidarInscricaoSUFRAMA(QStringLiteral("20.0131.57-8")));
+    EXPECT_FALSE(ValidarInscricaoSUFRAMA(QStringLiteral("200131577")));
+    EXPECT_FALSE(ValidarInscricaoSUFRAMA(QStringLiteral("200131570")));
+    EXPECT_FALSE(ValidarInscricaoSUFRAMA(QStringLiteral("20013157")));
+
+    EXPECT_TRUE(ValidarModeloNFReferenciada(2, 4.0));
+    EXPECT_FALSE(ValidarModeloNFReferenciada(2, 3.10));
+    EXPECT_TRUE(ValidarModeloNFReferenciada(1, 3.10));
+    EXPECT_FALSE(ValidarModeloNFReferenciada(3, 4.0));
+}
+
+TEST(vovAuxiliar, TratamentoDeTextoXML)
+{
+    const struct {
+        const char* texto;
+        bool espacos, acentos, quebras;
+        const char* esperado;
+    } casos[] = {
+        {"A & B", true, true, true, "A &amp; B"},
+        {"<a href=\"x\">'", false, false, true, "&lt;a href=&quot;x&quot;&gt;&#39;"},
+        {"São  Paulo", true, true, true, "Sao Paulo"},
+        {"São    Paulo", false, false, true, "São    Paulo"},
+        {"Ação ÇÜ", true, true, true, "Acao CU"},
+        {"um\r\ndois\rtres\nquatro", true, true, true, "um;dois;tres;quatro"},
+        {"um\r\ndois", true, true, false, "um\r\ndois"},
+        {"  preço € ", true, false, true, "preço ?"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TratarTextoXML(c.espacos, QString::fromUtf8(c.texto), c.acentos, c.quebras),
+                  QString::fromUtf8(c.esperado))
+            << c.texto;
+    EXPECT_EQ(TratarTextoXML(true, QStringLiteral("a\nb"), false, true, QStringLiteral("\n")), QStringLiteral("a\nb"));
+    EXPECT_EQ(TratarTextoXML(true, QStringLiteral("a\r\nb"), false, true, QString()), QStringLiteral("ab"));
+}
+
+TEST(vovAuxiliar, DecodificacaoDeTextoXML)
+{
+    const struct {
+        const char* texto;
+        const char* esperado;
+    } casos[] = {
+        {"D&apos;Ávila", "D'Ávila"},
+        {"Jos&#233;", "José"},
+        {"Jos&#xE9;", "José"},
+        {"Jos&#XE9;", "José"},
+        {"S&atilde;o Jo&atilde;o &Ccedil;&aacute;", "São João Çá"},
+        {"&amp;lt; &lt;&gt;&quot;&#39;", "&lt; <>\"'"},
+        {"&#xZZ; &#; & e ; &naoexiste;", "&#xZZ; &#; & e ; &naoexiste;"},
+        {"  <![CDATA[a &amp; <b>]]>  ", "  a &amp; <b>  "},
+        {"  texto  ", "texto"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(DecodificarTextoXML(QString::fromUtf8(c.texto)), QString::fromUtf8(c.esperado)) << c.texto;
+}
