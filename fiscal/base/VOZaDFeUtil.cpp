@@ -4,6 +4,7 @@
 #include "vovAuxiliar.h"
 
 #include <PastaPrograma.h>
+#include <VOZaPosPrinter.h>
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ QString ArquivoMunicipios(const QString& uf, const QString& pasta)
     return QDir(base).filePath(QStringLiteral("MunIBGE-UF%1.txt").arg(UFToCodigoUF(uf)));
 }
 
-// The file's lines; UTF-8, or single-byte text as the older files were written.
+// The file's lines; UTF-8, or the ANSI code page (Windows-1252) the older files were written in.
 QStringList LinhasMunicipios(const QString& caminho)
 {
     QFile f(caminho);
@@ -57,7 +58,7 @@ QStringList LinhasMunicipios(const QString& caminho)
     auto decodificador = QStringDecoder(QStringDecoder::Utf8);
     QString texto = decodificador.decode(dados);
     if (decodificador.hasError())
-        texto = QString::fromLatin1(dados);
+        texto = TVOZaPosPrinter::AnsiParaTexto(dados);
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return texto.split(QLatin1Char('\n'));
 }

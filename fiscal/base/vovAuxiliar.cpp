@@ -3,6 +3,8 @@
 #include "vovConversao.h"
 
 #include <Abortar.h>
+#include <VOZaPosPrinter.h>
+#include <VOZaValidador.h>
 
 #include <QHash>
 
@@ -142,11 +144,8 @@ QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAc
                        const QString& separador)
 {
     QString r = retirarAcentos ? RemoverAcentos(texto) : texto;
-    // The layouts' content is single-byte (ISO 8859-1 here): what that page lacks becomes "?".
-    for (QChar& c : r) {
-        if (c.unicode() > 0xFF)
-            c = QLatin1Char('?');
-    }
+    // The layouts' content is the program's ANSI code page (Windows-1252): what it lacks becomes "?".
+    r = TVOZaPosPrinter::AnsiParaTexto(TVOZaPosPrinter::TextoParaAnsi(r));
     QString escapado;
     escapado.reserve(r.size());
     for (const QChar c : r) {
@@ -245,6 +244,34 @@ bool CalcularDigitoChave(const QString& corpo, int& digito)
     const int resto = soma % 11;
     digito = resto <= 1 ? 0 : 11 - resto;
     return true;
+}
+
+bool CNPJEhValido(const QString& documento) { return ValidarCNPJ(documento).isEmpty(); }
+bool CPFEhValido(const QString& documento) { return ValidarCPF(documento).isEmpty(); }
+bool CNPJouCPFEhValido(const QString& documento) { return ValidarCNPJouCPF(documento).isEmpty(); }
+bool GTINEhValido(const QString& documento) { return ValidarGTIN(documento).isEmpty(); }
+bool PrefixoGTINEhValido(const QString& documento) { return ValidarPrefixoGTIN(documento).isEmpty(); }
+bool IEEhValida(const QString& IE, const QString& UF) { return ValidarIE(IE, UF).isEmpty(); }
+
+bool ValidarChaveAcesso(const QString& chave)
+{
+    const QString d = SoDigitos(chave);
+    if (d.size() != 44)
+        return false;
+    int digito = 0;
+    if (!CalcularDigitoChave(d.left(43), digito) || digito != d.at(43).unicode() - '0')
+        return false;
+    if (!ValidarCodigoUF(int(NumeroEm(d, 1, 2))) || !ValidarAAMM(d.mid(2, 4)))
+        return false;
+    const int serie = int(NumeroEm(d, 23, 3));
+    if (serie >= 920 && serie <= 969)
+        return CPFEhValido(d.mid(9, 11));
+    return CNPJEhValido(d.mid(6, 14));
+}
+
+QString ExtrairModeloChave(const QString& chave)
+{
+    return ValidarChaveAcesso(chave) ? SoDigitos(chave).mid(20, 2) : QString();
 }
 
 bool ValidarAAMM(const QString& aamm)

@@ -45,12 +45,26 @@ bool TagNaLista(const QString& tag, const QString& lista);
 // The 1-based position of `sub` in `texto` at or after `inicio`; 0 when none.
 int PosAPartirDe(const QString& sub, const QString& texto, int inicio);
 
+// The document validators' verdicts (no message means valid). A CNPJ-or-CPF of more than 11 digits is
+// taken as a CNPJ.
+bool CNPJEhValido(const QString& documento);
+bool CPFEhValido(const QString& documento);
+bool CNPJouCPFEhValido(const QString& documento);
+bool GTINEhValido(const QString& documento);
+bool PrefixoGTINEhValido(const QString& documento);
+bool IEEhValida(const QString& IE, const QString& UF);
+
 // The check digit of a 43-digit key body; false when the body is not 43 digits.
 bool CalcularDigitoChave(const QString& corpo, int& digito);
 // Exactly 4 digits, month 01 to 12.
 bool ValidarAAMM(const QString& aamm);
 // Parts of a key, each read from the digits of the text (numbers default to 0). Model 59 (CF-e)
 // keys carry a nine-digit series and a six-digit code.
+// 44 digits with a right check digit, a state code, a year-month and a valid issuer: a CPF for the
+// series 920 to 969 (documents issued by individuals), else a CNPJ.
+bool ValidarChaveAcesso(const QString& chave);
+// The model (positions 21-22) of a key ValidarChaveAcesso accepts; empty otherwise.
+QString ExtrairModeloChave(const QString& chave);
 int ExtrairCodigoUFChave(const QString& chave);
 QString ExtrairCNPJCPFChave(const QString& chave);
 int ExtrairSerieChave(const QString& chave);

@@ -297,6 +297,69 @@ void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG,
         ArquivoFormatoXML += elemento;
 }
 
+namespace {
+
+QString DigitosDe(const QString& texto)
+{
+    QString r;
+    for (const QChar c : texto.trimmed()) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            r.append(c);
+    }
+    return r;
+}
+
+}  // namespace
+
+void TGerador::wCampoCNPJCPF(const QString& ID1, const QString& ID2, const QString& CNPJCPF, bool obrigatorio,
+                             bool PreencheZeros)
+{
+    QString numero = DigitosDe(CNPJCPF);
+    const int ocorrencias = obrigatorio ? 1 : 0;
+    if (numero.isEmpty() || numero.size() > 11) {
+        // Padding only numbers that have digits: fourteen zeros would pass for a number given.
+        if (PreencheZeros && !numero.isEmpty() && numero.size() != 14)
+            numero = numero.size() > 14 ? numero.left(14) : numero.rightJustified(14, QLatin1Char('0'));
+        wCampo(tcStr, ID1, QStringLiteral("CNPJ"), 0, 14, ocorrencias, numero);
+        if (numero.isEmpty() && obrigatorio)
+            wAlerta(ID1, QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), kNenhumValor);
+        else if (!numero.isEmpty() && !CNPJEhValido(numero))
+            wAlerta(ID1, QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), kConteudoInvalido);
+    } else {
+        if (PreencheZeros && numero.size() != 11)
+            numero = numero.rightJustified(11, QLatin1Char('0'));
+        wCampo(tcStr, ID2, QStringLiteral("CPF"), 0, 11, ocorrencias, numero);
+        if (!CPFEhValido(numero))
+            wAlerta(ID2, QStringLiteral("CPF"), QStringLiteral("CPF"), kConteudoInvalido);
+    }
+    if (numero.size() != 0 && numero.size() != 11 && numero.size() != 14)
+        wAlerta(ID1 + QLatin1Char('-') + ID2, QStringLiteral("CNPJ-CPF"), QStringLiteral("CNPJ/CPF"), kConteudoInvalido);
+}
+
+void TGerador::wCampoCNPJ(const QString& ID, const QString& CNPJ, int cPais, bool obrigatorio)
+{
+    if (cPais != 1058) {
+        wCampo(tcStr, ID, QStringLiteral("CNPJ"), 0, 0, 1, QString());
+        return;
+    }
+    const QString numero = DigitosDe(CNPJ);
+    wCampo(tcEsp, ID, QStringLiteral("CNPJ"), 14, 14, obrigatorio ? 1 : 0, numero, QStringLiteral("CNPJ(MF)"));
+    if (!CNPJEhValido(numero))
+        wAlerta(ID, QStringLiteral("CNPJ"), QStringLiteral("CNPJ(MF)"), kConteudoInvalido);
+}
+
+void TGerador::wCampoCPF(const QString& ID, const QString& CPF, int cPais, bool obrigatorio)
+{
+    if (cPais != 1058) {
+        wCampo(tcStr, ID, QStringLiteral("CPF"), 0, 0, 1, QString());
+        return;
+    }
+    const QString numero = DigitosDe(CPF);
+    wCampo(tcEsp, ID, QStringLiteral("CPF"), 11, 11, obrigatorio ? 1 : 0, numero, QStringLiteral("CPF"));
+    if (!CPFEhValido(numero))
+        wAlerta(ID, QStringLiteral("CPF"), QStringLiteral("CPF"), kConteudoInvalido);
+}
+
 void TGerador::wAlerta(const QString& ID, const QString& TAG, const QString& Descricao, const QString& Alerta)
 {
     if (Alerta.trimmed().isEmpty())

@@ -58,6 +58,17 @@ public:
     void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                 const QVariant& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
                 const QString& Atributo = QString());
+    // The tax number as a CNPJ element (no digits, or more than 11) or a CPF element (1 to 11), of
+    // its digits only; with PreencheZeros a number with digits is padded to its width (a longer CNPJ
+    // keeps its first 14). A mandatory number with no digits is an empty CNPJ element with the alert
+    // "Nenhum valor informado". An invalid number, or a written length other than 0, 11 or 14, gives
+    // "Conteúdo inválido".
+    void wCampoCNPJCPF(const QString& ID1, const QString& ID2, const QString& CNPJCPF, bool obrigatorio = true,
+                       bool PreencheZeros = true);
+    // A 14-digit CNPJ (11-digit CPF) element with its check for Brazil (cPais 1058); for any other
+    // country an empty mandatory element.
+    void wCampoCNPJ(const QString& ID, const QString& CNPJ, int cPais, bool obrigatorio = true);
+    void wCampoCPF(const QString& ID, const QString& CPF, int cPais, bool obrigatorio = true);
     void wAlerta(const QString& ID, const QString& TAG, const QString& Descricao, const QString& Alerta);
     // Appended unchanged: no escaping, no indentation.
     void wTexto(const QString& Texto);

@@ -218,6 +218,34 @@ TEST(vovAuxiliar, PartesDaChave)
     EXPECT_FALSE(ValidarAAMM(QStringLiteral("181")));
 }
 
+// Whole keys: check digit, state, year-month and issuer, a CPF for the series 920 to 969. The check
+// digits were worked by the key's weights 4 3 2 9 8 7 6 5 4 3 2 … from the left.
+TEST(vovAuxiliar, ValidacaoDaChaveEModelo)
+{
+    struct Caso {
+        const char* chave;
+        bool valida;
+    } casos[] = {
+        {"35240311222333000181550010000001231123456788", true},
+        {"3524 0311 2223 3300 0181 5500 1000 0001 2311 2345 6788", true},
+        {"35240311222333000181550010000001231123456787", false},   // wrong check digit
+        {"3524031122233300018155001000000123112345678", false},    // 43 digits
+        {"35241311222333000181550010000001231123456780", false},   // month 13
+        {"00240311222333000181550010000001231123456782", false},   // no state 00
+        {"35240300011144477735559200000001231123456789", true},    // an individual's series, a CPF
+        {"35240300011144477735550010000001231123456783", false},   // the same CPF where a CNPJ belongs
+    };
+    for (const auto& c : casos) {
+        const QString chave = QString::fromLatin1(c.chave);
+        EXPECT_EQ(ValidarChaveAcesso(chave), c.valida) << c.chave;
+        EXPECT_EQ(ExtrairModeloChave(chave), c.valida ? QStringLiteral("55") : QString()) << c.chave;
+    }
+    EXPECT_TRUE(CNPJEhValido(QStringLiteral("11222333000181")));
+    EXPECT_FALSE(CPFEhValido(QStringLiteral("11144477736")));
+    EXPECT_TRUE(CNPJouCPFEhValido(QStringLiteral("111.444.777-35")));
+    EXPECT_TRUE(IEEhValida(QStringLiteral("ISENTO"), QStringLiteral("SP")));
+}
+
 TEST(vovAuxiliar, ChecagensDeCodigos)
 {
     EXPECT_TRUE(ValidarCodigoNumerico(12345670, 123));
@@ -269,7 +297,8 @@ TEST(vovAuxiliar, TratamentoDeTextoXML)
         {"Ação ÇÜ", true, true, true, "Acao CU"},
         {"um\r\ndois\rtres\nquatro", true, true, true, "um;dois;tres;quatro"},
         {"um\r\ndois", true, true, false, "um\r\ndois"},
-        {"  preço € ", true, false, true, "preço ?"},
+        // Windows-1252 has the euro sign and the typographic quotes; an arrow it lacks becomes "?".
+        {"  preço € “x” → ", true, false, true, "preço € “x” ?"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(TratarTextoXML(c.espacos, QString::fromUtf8(c.texto), c.acentos, c.quebras),

@@ -333,3 +333,65 @@ TEST(vovGerador, SalvarArquivo)
     // A folder that does not exist is a failure, not a success.
     EXPECT_FALSE(g.SalvarArquivo(dir.filePath(QStringLiteral("nao/existe.xml"))));
 }
+
+// The tax-number elements: CNPJ or CPF by the count of digits, padding, and their alerts (template
+// "%ID%/%TAG%:%MSG%"). 11222333000181, 01234567000195, 11144477735 and 01234567890 have their check
+// digits worked out by the modulo-11 rules of CNPJ and CPF.
+TEST(vovGerador, CamposCNPJCPF)
+{
+    struct Caso {
+        const char* numero;
+        bool obrigatorio, preencher;
+        const char* xml;
+        const char* alertas;
+    } casos[] = {
+        {"111.444.777-35", true, true, "<CPF>11144477735</CPF>", ""},
+        {"11.222.333/0001-81", true, true, "<CNPJ>11222333000181</CNPJ>", ""},
+        {"1234567000195", true, true, "<CNPJ>01234567000195</CNPJ>", ""},
+        {"1234567890", true, true, "<CPF>01234567890</CPF>", ""},
+        {"112223330001815", true, true, "<CNPJ>11222333000181</CNPJ>", ""},
+        {"", false, true, "", ""},
+        {"  ", true, true, "<CNPJ/>", "C02/CNPJ:Nenhum valor informado"},
+        {"", true, false, "<CNPJ/>", "C02/CNPJ:Nenhum valor informado"},
+        {"123456789012", true, false, "<CNPJ>123456789012</CNPJ>",
+         "C02/CNPJ:Conteúdo inválido|C02-C02a/CNPJ-CPF:Conteúdo inválido"},
+        {"11144477736", true, true, "<CPF>11144477736</CPF>", "C02a/CPF:Conteúdo inválido"},
+        {"1234567890", true, false, "<CPF>1234567890</CPF>",
+         "C02a/CPF:Conteúdo inválido|C02-C02a/CNPJ-CPF:Conteúdo inválido"},
+    };
+    for (const auto& c : casos) {
+        TGerador g;
+        g.Opcoes.FormatoAlerta = QStringLiteral("%ID%/%TAG%:%MSG%");
+        g.wCampoCNPJCPF(QStringLiteral("C02"), QStringLiteral("C02a"), QString::fromUtf8(c.numero), c.obrigatorio, c.preencher);
+        EXPECT_EQ(g.ArquivoFormatoXML, QString::fromUtf8(c.xml)) << c.numero;
+        EXPECT_EQ(g.ListaDeAlertas.join(QLatin1Char('|')), QString::fromUtf8(c.alertas)) << c.numero;
+    }
+}
+
+TEST(vovGerador, CamposCNPJeCPFPorPais)
+{
+    struct Caso {
+        bool cnpj;
+        const char* numero;
+        int pais;
+        const char* xml;
+        const char* alertas;
+    } casos[] = {
+        {true, "11.222.333/0001-81", 1058, "<CNPJ>11222333000181</CNPJ>", ""},
+        {true, "11222333000182", 1058, "<CNPJ>11222333000182</CNPJ>", "#082/CNPJ(MF):Conteúdo inválido"},
+        {true, "11222333000181", 2496, "<CNPJ/>", ""},
+        {false, "111.444.777-35", 1058, "<CPF>11144477735</CPF>", ""},
+        {false, "11144477730", 1058, "<CPF>11144477730</CPF>", "#082/CPF:Conteúdo inválido"},
+        {false, "", 2496, "<CPF/>", ""},
+    };
+    for (const auto& c : casos) {
+        TGerador g;
+        g.Opcoes.FormatoAlerta = QStringLiteral("%ID%/%DESCRICAO%:%MSG%");
+        if (c.cnpj)
+            g.wCampoCNPJ(QStringLiteral("#082"), QString::fromUtf8(c.numero), c.pais);
+        else
+            g.wCampoCPF(QStringLiteral("#082"), QString::fromUtf8(c.numero), c.pais);
+        EXPECT_EQ(g.ArquivoFormatoXML, QString::fromUtf8(c.xml)) << c.numero;
+        EXPECT_EQ(g.ListaDeAlertas.join(QLatin1Char('|')), QString::fromUtf8(c.alertas)) << c.numero;
+    }
+}
