@@ -1346,6 +1346,17 @@ void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& t
 void TfrmControleMesa::AbrirLancamentos()
 {
     TfrmLancamentosProdutos janela(this, QStringLiteral("M"));
+    // The window's partial bill is the map's, ended as the window's table actions end: the window
+    // closes, back to the map.
+    auto* contaParcial = new QAction(QStringLiteral("&Conta Parcial [F5]"), &janela);
+    contaParcial->setObjectName(QStringLiteral("acPreFechamentoImprimir"));
+    contaParcial->setShortcut(QKeySequence(Qt::Key_F5));
+    contaParcial->setShortcutContext(Qt::WindowShortcut);
+    janela.addAction(contaParcial);
+    connect(contaParcial, &QAction::triggered, &janela, [this, &janela] {
+        plat::ExecutarComando([this] { acPreFechamentoImprimirExecute(); });
+        janela.reject();
+    });
     plat::ExecModal(&janela);
 }
 

@@ -444,6 +444,39 @@ TEST_F(ContaMesa, ContaParcialDoMapa)
     }
 }
 
+// The item-entry window's F5 is the map's partial bill; the window closes afterwards.
+TEST_F(ContaMesa, ContaParcialDaJanelaDeItens)
+{
+    venda("M", "2");
+    item(1, 1, "1", "12.00", "12.00");
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmFechamentoMesaComanda"), [](QDialog* d) {
+        auto* f = static_cast<TfrmFechamentoMesaComanda*>(d);
+        f->btImprimirClick();
+        return f->result();
+    });
+    bool fechou = false;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmLancamentosProdutos"), [&fechou](QDialog* d) {
+        QAction* f5 = nullptr;
+        for (QAction* a : d->actions())
+            if (a->shortcut() == QKeySequence(Qt::Key_F5))
+                f5 = a;
+        EXPECT_NE(f5, nullptr);
+        if (f5)
+            f5->trigger();
+        fechou = d->result() == QDialog::Rejected && !d->isVisible();
+        return d->result();
+    });
+    TfrmControleMesa mapa(nullptr, QStringLiteral("M"));
+    mapa.IrPara(mapa.qrVendaMesa->localizar(5, QStringLiteral("M")));
+    mapa.frmControleMesaRelatorios->aoImprimirRelatorio = [this](const plat::TRelatorio& rel, const QString& imp) {
+        impressos.append({rel.nome, imp});
+    };
+    mapa.AbrirLancamentos();
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(impressos.size(), 1);
+    EXPECT_EQ(banco->valor(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("21"));
+}
+
 // The pre-closing changes the sale only while its row is open or pre-closed.
 TEST_F(ContaMesa, PreFecharSoVendaAbertaOuPreFechada)
 {
