@@ -15,9 +15,16 @@ using plat::Consulta;
 
 QString SqlPrefechamentosPedidos()
 {
-    // The request flag's partial index serves it: only the sales whose bill is asked for are in it.
+    // The request's partial index serves it: only the pre-closed sales whose bill is asked for are in it
+    // (a sale closed before its bill printed keeps its flag, and is no longer asked for).
     return QStringLiteral("select ven_001 from venda where emp_001 = :emp and imprimir_prefechamento_mobile "
                           "and sit_001 = 21");
+}
+
+QString SqlReservasPrefechamento()
+{
+    return QStringLiteral("select distinct reserva_prefechamento from venda "
+                          " where emp_001 = :emp and reserva_prefechamento is not null");
 }
 
 namespace {
@@ -29,8 +36,7 @@ void RetomarReservas(plat::Conexao& c, int empresa, QList<std::int32_t>& emUso)
     QList<std::int32_t> tokens;
     {
         Consulta q(&c);
-        q.definirSQL(QStringLiteral("select distinct reserva_prefechamento from venda "
-                                    " where emp_001 = :emp and reserva_prefechamento is not null"));
+        q.definirSQL(SqlReservasPrefechamento());
         q.parametro(QStringLiteral("emp"), empresa);
         q.abrir();
         for (; !q.fim(); q.proximo())

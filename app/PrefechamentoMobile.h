@@ -30,8 +30,10 @@ struct TTerminalPrefechamento {
     std::function<void()> aposReservar;
 };
 
-// The question the claim asks every 15 seconds: the sales of the company whose bill is asked for.
+// The questions of every run (every 15 seconds on each printing terminal): the sales of the company
+// whose bill is asked for, and the claims of the company's bills (to take back the stale ones).
 QString SqlPrefechamentosPedidos();
+QString SqlReservasPrefechamento();
 
 // One run; returns the sales whose bill printed. Database errors go on to the caller; a claim left
 // unsettled by them is taken back by the next run.

@@ -106,9 +106,10 @@ create index ix_venda_aberta_comanda on venda (emp_001, ven_026) where sit_001 i
 -- The table map reads, on every refresh of every terminal, the sales still shown on it: the open and
 -- pre-closed ones, and the closed ones waiting for their table or tab to be released.
 create index ix_venda_aberta_mapa on venda (emp_001, ven_025) where sit_001 in (8, 21) or (sit_001 = 1 and ven_015 = 1);
--- The terminals that print kitchen orders ask every 15 seconds for the bills mobile devices asked for,
--- and for the claims of those bills; only the few sales concerned are in these indexes.
-create index ix_venda_prefechamento_mobile on venda (emp_001) where imprimir_prefechamento_mobile;
+-- The terminals that print kitchen orders ask every 15 seconds for the bills mobile devices asked for
+-- on pre-closed sales, and for the claims of those bills; only the few sales concerned are in these
+-- indexes (a sale closed before its bill printed keeps its request flag, and is left out).
+create index ix_venda_prefechamento_mobile on venda (emp_001) where imprimir_prefechamento_mobile and sit_001 = 21;
 create index ix_venda_reserva_prefechamento on venda (emp_001, reserva_prefechamento)
   where reserva_prefechamento is not null;
 -- Reports select sales by their opening moment.
