@@ -500,6 +500,22 @@ void Montagem::totais()
         acrescimo = estreito ? QStringLiteral("Acréscimos (+)") : QStringLiteral("Acrescimos (+)");
 
     const Decimal couvert = v.d(QStringLiteral("total_couvert"));
+    // The narrow layout reads the current row, or the sums of a bill made of one row per waiter.
+    Decimal nTotalItens = v.d(QStringLiteral("total_itens"));
+    Decimal nTotal = v.d(QStringLiteral("valor_total_venda"));
+    Decimal nTaxa = v.d(QStringLiteral("valor_tx"));
+    QVariant nItens = v[QStringLiteral("nro_itens")];
+    if (estreito && !c.finaliza) {
+        nTotalItens = nTotal = nTaxa = Decimal();
+        Decimal itens;
+        for (dsVenda.primeiro(); !dsVenda.fim(); dsVenda.proximo()) {
+            nTotalItens += decimal(dsVenda.valor(QStringLiteral("total_itens")));
+            nTotal += decimal(dsVenda.valor(QStringLiteral("valor_total_venda")));
+            nTaxa += decimal(dsVenda.valor(QStringLiteral("valor_tx")));
+            itens += decimal(dsVenda.valor(QStringLiteral("nro_itens")));
+        }
+        nItens = QVariant::fromValue(itens);
+    }
     if (!estreito) {
         if (c.finaliza) {
             somaTotal = v.d(QStringLiteral("valor_total_venda"));
@@ -524,7 +540,7 @@ void Montagem::totais()
         Decimal porPessoa;
         if (estreito) {
             const Decimal pessoas = v.d(QStringLiteral("nro_pessoas"));
-            porPessoa = v.d(QStringLiteral("valor_total_venda")).dividido(pessoas < Decimal(1) ? Decimal(1) : pessoas, 2);
+            porPessoa = nTotal.dividido(pessoas < Decimal(1) ? Decimal(1) : pessoas, 2);
         } else {
             porPessoa = couvert + somaPessoa;
         }
@@ -533,7 +549,7 @@ void Montagem::totais()
 
     add(kLinha);
     if (estreito)
-        add(QStringLiteral("Sub total.....................:") + dir(dinheiro(v.d(QStringLiteral("total_itens"))), 9));
+        add(QStringLiteral("Sub total.....................:") + dir(dinheiro(nTotalItens), 9));
     else
         add(QStringLiteral("Sub total.............................:") + dir(dinheiro(somaTotal - somaTaxa), 9));
     add(QStringLiteral("    Desconto nos itens: ") + dinheiro(v.d(QStringLiteral("valor_desconto_itens"))));
@@ -542,13 +558,13 @@ void Montagem::totais()
                       : QStringLiteral("Desconto (-)..........................:"))
             + dir(dinheiro(v.d(QStringLiteral("desconto"))), 9));
     add(esqPontos(acrescimo, rotulo) + QLatin1Char(':')
-        + dir(dinheiro(estreito ? v.d(QStringLiteral("valor_tx")) : somaTaxa), 9));
+        + dir(dinheiro(estreito ? nTaxa : somaTaxa), 9));
     if (!linhaCouvert.isEmpty())
         add(linhaCouvert);
     if (estreito) {
         add(dir(QStringLiteral("_______"), 32));
         add(QStringLiteral("<n>TOTAL PEDIDO")
-            + dir(QStringLiteral("R$ ") + dinheiro(v.d(QStringLiteral("valor_total_venda"))), 12) + QStringLiteral("</n>"));
+            + dir(QStringLiteral("R$ ") + dinheiro(nTotal), 12) + QStringLiteral("</n>"));
     } else {
         add(dir(QStringLiteral("_______________"), 48));
         const Decimal total = delivery ? somaTotal : couvert + somaTotal;
@@ -556,7 +572,7 @@ void Montagem::totais()
             + QStringLiteral("</e></n>"));
     }
     add(kLinha);
-    add(QStringLiteral("Qtde. de itens: ") + contagem(estreito ? v[QStringLiteral("nro_itens")] : QVariant::fromValue(somaItens)));
+    add(QStringLiteral("Qtde. de itens: ") + contagem(estreito ? nItens : QVariant::fromValue(somaItens)));
     if (!linhaPessoas.isEmpty())
         add(linhaPessoas);
     if (!linhaPorPessoa.isEmpty())
@@ -572,8 +588,9 @@ void Montagem::pagamentos()
     const bool delivery = tipo == QLatin1String("D");
     const QString prefixo = delivery ? QStringLiteral("TOTAL EM ") : QString();
     // The cover charge is not among the payment lines: it is shown once, with the first of them, so
-    // the printed payments add up to what was paid.
-    Decimal couvert = delivery ? Decimal() : venda->d(QStringLiteral("total_couvert"));
+    // the printed payments add up to what was paid. A pre-closing bill lists advances and what is
+    // still due, which already holds the cover: nothing is added there.
+    Decimal couvert = delivery || c.Pre_Fechamento ? Decimal() : venda->d(QStringLiteral("total_couvert"));
     for (ds.primeiro(); !ds.fim(); ds.proximo()) {
         add(esq(prefixo + campo(ds, "desc_formapag"), estreito ? 31 : 39)
             + dir(dinheiro(decimal(ds.valor(QStringLiteral("valor"))) + couvert), 9));

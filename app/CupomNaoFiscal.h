@@ -117,7 +117,7 @@ struct TCupomNaoFiscal {
     bool suprimir_cabecalho_rodape_cupom = false;
     QString entregador_delivery;
     bool Pre_Fechamento = false;
-    bool finaliza = true;  // false: the sums run over every row of dsVenda (wide layout)
+    bool finaliza = true;  // false: the sums run over every row of dsVenda (a row per waiter)
 
     // Supplied by the main window.
     int colunas = 48;

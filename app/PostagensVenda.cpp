@@ -495,16 +495,34 @@ bool VerificarLimiteCredito(Decimal& saldo, Decimal& limite, int id_cliente, int
     return saldo - quantia >= -limite;
 }
 
-void PreFecharVenda(int id_venda, Conexao* conexao)
+bool PreFecharVenda(int id_venda, Conexao* conexao)
 {
     Conexao* c = Conexao::ouPrincipal(conexao);
-    executar(c,
-             QStringLiteral(" UPDATE VENDA \n    SET SIT_001 = 21 \n      , DAT_001_2 = :DATA\n      , USU_001_2 = :USU\n"
-                            " WHERE EMP_001 = :EMP_001 \n   AND VEN_001 = :VEN_001 "),
-             {{QStringLiteral("DATA"), DataHoraServidor(c)},
-              {QStringLiteral("USU"), Projeto.iUsuario},
-              {QStringLiteral("EMP_001"), Projeto.iEmp},
-              {QStringLiteral("VEN_001"), id_venda}});
+    bool aberta = false;
+    {
+        // The sale's row is held while it is judged, so a closing of another terminal either came
+        // before (and is seen) or waits for this one.
+        plat::Transacao tr(c);
+        Consulta q(c);
+        q.definirSQL(QStringLiteral("select sit_001 from venda where emp_001 = :emp and ven_001 = :ven for update"));
+        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+        q.parametro(QStringLiteral("ven"), id_venda);
+        q.abrir();
+        aberta = !q.vazia() && (q.inteiro(QStringLiteral("sit_001")) == 8 || q.inteiro(QStringLiteral("sit_001")) == 21);
+        if (aberta)
+            executar(c,
+                     QStringLiteral(" UPDATE VENDA \n    SET SIT_001 = 21 \n      , DAT_001_2 = :DATA\n      , USU_001_2 = :USU\n"
+                                    " WHERE EMP_001 = :EMP_001 \n   AND VEN_001 = :VEN_001 "),
+                     {{QStringLiteral("DATA"), DataHoraServidor(c)},
+                      {QStringLiteral("USU"), Projeto.iUsuario},
+                      {QStringLiteral("EMP_001"), Projeto.iEmp},
+                      {QStringLiteral("VEN_001"), id_venda}});
+        tr.confirmar();
+    }
+    if (!aberta)
+        plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("A situação desta venda foi alterada em outro terminal!"),
+                              plat::Icone::Aviso);
+    return aberta;
 }
 
 Decimal TotalItensVenda(int id_venda, Conexao* conexao)

@@ -57,8 +57,10 @@ void MovimentarContaCliente(int id_empresa, int id_cliente, int id_usuario, cons
 bool VerificarLimiteCredito(plat::Decimal& saldo, plat::Decimal& limite, int id_cliente, int id_empresa,
                             const plat::Decimal& valor, plat::Conexao* conexao = nullptr);
 
-// Marks the sale pre-closed (21) by the logged-in user at the server's time.
-void PreFecharVenda(int id_venda, plat::Conexao* conexao = nullptr);
+// Marks the sale pre-closed (21) by the logged-in user at the server's time, while its row, held for
+// the check, is still open (8) or pre-closed (21: a reprinted bill). Otherwise (another terminal
+// closed or cancelled it meanwhile) nothing is written, the user is told, and the result is false.
+bool PreFecharVenda(int id_venda, plat::Conexao* conexao = nullptr);
 // The total of the sale's live lines; 0 when not above 0.
 plat::Decimal TotalItensVenda(int id_venda, plat::Conexao* conexao = nullptr);
 // Whether the sale has receivables (cancelled ones count).

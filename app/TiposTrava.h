@@ -12,6 +12,9 @@ enum class TipoTrava : std::int32_t {
     // Held at session level by the terminal whose dispatch run holds kitchen-order claims, keyed by
     // the claim's token (vendaitem.reserva_producao): free, the claim is stale.
     ReservaCozinha = 4,
+    // Held at session level by the terminal printing the bills mobile devices asked for, keyed by the
+    // claim's token (venda.reserva_prefechamento): free, the claim is stale.
+    ReservaPrefechamento = 5,
 };
 
 inline void TravarNaTransacao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)

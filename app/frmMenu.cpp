@@ -8,7 +8,7 @@
 #include "Ribbon.h"
 #include "Utilitarios.h"
 #include "frmConfirmacaoSenha.h"
-#include "frmControleMesaRelatorios.h"
+#include "PrefechamentoMobile.h"
 #include "frmLogin.h"
 #include "frmServidor.h"
 
@@ -764,7 +764,7 @@ QString TfrmMenu::MontaCupomPOS(TCupomNaoFiscal cupom)
     return MontarCupomNaoFiscal(cupom);
 }
 
-void TfrmMenu::ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosCliente, TConjuntoDados& dsVendaItem,
+bool TfrmMenu::ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosCliente, TConjuntoDados& dsVendaItem,
                                TConjuntoDados& dsVendaItemOpcional, TConjuntoDados& dsVendaItemFracionadoRep,
                                TConjuntoDados& dsVendaItemFracionadoOpcional, TConjuntoDados& dsParcelasPagamentos,
                                TConjuntoDados* dsCreceberFiado, int variacao_relatorio, const QString& mensagem_couvert,
@@ -780,7 +780,7 @@ void TfrmMenu::ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosC
         plat::MostrarMensagem(QStringLiteral("Atenção"),
                               QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\n") + QString::fromUtf8(e.what()),
                               plat::Icone::Erro);
-        return;
+        return false;
     }
     // The receipt has a layout for 42 and for 48 columns only; any other width would print nothing.
     if (colunas != 42 && colunas != 48) {
@@ -790,7 +790,7 @@ void TfrmMenu::ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosC
                                   .arg(impressora.toUpper())
                                   .arg(colunas),
                               plat::Icone::Aviso);
-        return;
+        return false;
     }
 
     TCupomNaoFiscal cupom;
@@ -816,10 +816,10 @@ void TfrmMenu::ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosC
     if (pre_visualizar_relatorio) {
         TfrmVisualizaRelatorioTexto preview(this, impressora, texto);
         plat::ExecModal(&preview);
-        return;
+        return true;
     }
     if (!ConfiguraImpressoraPOS(impressora))
-        return;
+        return false;
     for (int via = 0; via < numero_vias; ++via) {
         try {
             VOZaPosPrinter1->Imprimir(texto, false, true, true, 1);
@@ -827,9 +827,10 @@ void TfrmMenu::ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosC
             plat::MostrarMensagem(QStringLiteral("Atenção"),
                                   QStringLiteral("Erro ao imprimir o cupom! Detalhes:\r\n") + QString::fromUtf8(e.what()),
                                   plat::Icone::Erro);
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 void TfrmMenu::TmImpMobileTimer()
@@ -881,44 +882,26 @@ void TfrmMenu::ImprimePedidoProducao(int nOpcao)
 
 void TfrmMenu::ImprimePrefechamentoMobile()
 {
-    QList<int> vendas;
-    {
-        Consulta q(&conexao);
-        q.definirSQL(QStringLiteral("select ven_001 as id_venda from venda where emp_001=:emp and sit_001=21 "
-                                    "and imprimir_prefechamento_mobile order by ven_001"));
-        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-        q.abrir();
-        for (; !q.fim(); q.proximo())
-            vendas << q.inteiro(QStringLiteral("id_venda"));
-    }
-    if (vendas.isEmpty())
+    if (!aoImprimirPrefechamento)
         return;
-
-    TfrmControleMesaRelatorios relatorios(this);
-    Consulta atualiza(&conexao);
-    atualiza.definirSQL(
-        QStringLiteral("update venda set imprimir_prefechamento_mobile=false where ven_001=:ven and emp_001=:emp "));
-    for (int id : std::as_const(vendas)) {
-        const QString prefixo = QString::number(Projeto.iEmp) + QLatin1Char('/') + QString::number(id) + QLatin1Char('|');
-        try {
-            if (aoImprimirPrefechamento)
-                aoImprimirPrefechamento(relatorios, id);
-            else
-                relatorios.ImprimeVenda(id, false, false, false, QString());
-        } catch (const plat::EAbort&) {
-            continue;  // the bill ended its own action; the request stays for the next tick
-        } catch (const std::exception& e) {
-            // The request stays and is tried again every tick; the same failure is shown only once.
-            const QString chave = prefixo + QString::fromUtf8(e.what());
-            if (!m_errosPrefechamento.contains(chave)) {
-                m_errosPrefechamento.insert(chave);
-                plat::RelatarErro(e);
-            }
-            continue;
+    TTerminalPrefechamento t;
+    t.conexao = &conexao;
+    t.empresa = Projeto.iEmp;
+    t.terminal = NomeComputador();
+    t.imprimir = aoImprimirPrefechamento;
+    const auto prefixo = [](int id) {
+        return QString::number(Projeto.iEmp) + QLatin1Char('/') + QString::number(id) + QLatin1Char('|');
+    };
+    // The request is asked again and tried every tick; the same failure is shown only once.
+    t.aoFalhar = [this, prefixo](int id, const std::exception& e) {
+        const QString chave = prefixo(id) + QString::fromUtf8(e.what());
+        if (!m_errosPrefechamento.contains(chave)) {
+            m_errosPrefechamento.insert(chave);
+            plat::RelatarErro(e);
         }
-        atualiza.parametro(QStringLiteral("ven"), id);
-        atualiza.parametro(QStringLiteral("emp"), Projeto.iEmp);
-        atualiza.executar();
-        m_errosPrefechamento.removeIf([&prefixo](const QString& c) { return c.startsWith(prefixo); });
+    };
+    for (int id : DespacharPrefechamentosMobile(t)) {
+        const QString p = prefixo(id);
+        m_errosPrefechamento.removeIf([&p](const QString& c) { return c.startsWith(p); });
     }
 }

@@ -14,7 +14,6 @@ class QLabel;
 class QAction;
 class TRibbon;
 class TVOZaPosPrinter;
-class TfrmControleMesaRelatorios;
 
 namespace plat {
 class TRelatorio;
@@ -93,8 +92,10 @@ public:
     std::function<void(const plat::TRelatorio& relatorio, const QString& impressora)> aoImprimirRelatorioProducao;
     // Runs between claiming the orders and printing them (empty in the program).
     std::function<void()> aposReservarPedidos;
-    // Prints one requested bill (the bill form's ImprimeVenda by default).
-    std::function<void(TfrmControleMesaRelatorios& relatorios, int id_venda)> aoImprimirPrefechamento;
+    // Prints one bill a mobile device asked for (the bill form lives in the selling library: the program
+    // sets this); false, after its own message, or an exception when it did not print. Unset, the
+    // requests wait.
+    std::function<bool(int id_venda)> aoImprimirPrefechamento;
     // Ends the program (the application's exit by default; tests replace it).
     std::function<void()> aoEncerrarPrograma;
     bool programaEncerrado() const { return m_encerrado; }
@@ -125,9 +126,10 @@ public:
     // (COLUNAS of CONF/IMP_<ROLE>.xml: 42 narrow, 48 wide; 48 without the file) and prints it as
     // numero_vias separate jobs, or shows it in the preview. Another column count is told by a
     // message naming the role and nothing is printed; a failed set-up is told by
-    // ConfiguraImpressoraPOS; a failed print by its own message. The sale goes on in every case. A
-    // field missing from a dataset throws plat::Erro to the caller.
-    void ImprimeCupomPOS(class TConjuntoDados& dsVenda, TConjuntoDados* dsDadosCliente, TConjuntoDados& dsVendaItem,
+    // ConfiguraImpressoraPOS; a failed print by its own message. The sale goes on in every case; the
+    // result says whether the text was printed (or previewed). A field missing from a dataset throws
+    // plat::Erro to the caller.
+    bool ImprimeCupomPOS(class TConjuntoDados& dsVenda, TConjuntoDados* dsDadosCliente, TConjuntoDados& dsVendaItem,
                          TConjuntoDados& dsVendaItemOpcional, TConjuntoDados& dsVendaItemFracionadoRep,
                          TConjuntoDados& dsVendaItemFracionadoOpcional, TConjuntoDados& dsParcelasPagamentos,
                          TConjuntoDados* dsCreceberFiado, int variacao_relatorio, const QString& mensagem_couvert,

@@ -6,6 +6,7 @@
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
 #include "frmControleMesa.h"
+#include "frmControleMesaRelatorios.h"
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
 #include "frmMonitorpreparo.h"
@@ -27,6 +28,11 @@ int main(int argc, char** argv)
     auto* menu = new TfrmMenu;
     TControleDeliveryProvisorio delivery;
     DefinirControleDelivery(&delivery);
+    // The bills mobile devices ask for, printed by the selling library's bill form.
+    menu->aoImprimirPrefechamento = [menu](int id_venda) {
+        TfrmControleMesaRelatorios relatorios(menu);
+        return relatorios.ImprimeVenda(id_venda, false, false, false, QString(), true);
+    };
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE ENTREGA"), [menu] { ExecutarMonitorPreparo(menu, 2); });

@@ -1,9 +1,9 @@
 -- Fills a database built from db/schema with a sale history of :vendas venda rows for the table
 -- map. Whatever the size, the map has the same 37 cells: 12 occupied, 3 pre-closed and 2 closed
 -- tables waiting to be released, 3 reserved tables, and 15 open, 1 pre-closed and 1 closed tabs
--- waiting to be released. The rest of the history is what years of a shop leave: closed and
--- cancelled table and tab sales, counter, PDV and delivery sales, and advance payments, some of
--- them reversed.
+-- waiting to be released; 2 of the pre-closed tables have a bill asked for by a mobile device. The
+-- rest of the history is what years of a shop leave: closed and cancelled table and tab sales,
+-- counter, PDV and delivery sales, and advance payments, some of them reversed.
 --
 -- Run as: psql -v vendas=1000000 -f preencher_mapa.sql
 
@@ -52,6 +52,11 @@ select 1, :vendas - 34 + n, 0, localtimestamp, localtimestamp, 20.00 + n,
        case when n in (16, 17, 34) then 1 when n in (13, 14, 15, 33) then 21 else 8 end,
        'TERMINAL01'
   from generate_series(1, 34) n;
+
+-- Bills asked for by mobile devices: the two newest pre-closed tables; and one in a thousand sales of
+-- the history, closed before its bill printed, still carrying its request.
+update venda set imprimir_prefechamento_mobile = true where ven_001 in (:vendas - 34 + 13, :vendas - 34 + 14);
+update venda set imprimir_prefechamento_mobile = true where ven_001 <= :vendas - 34 and ven_001 % 1000 = 7;
 
 -- Advance payments: one in 50 sales of the history had one (a tenth of them reversed), and five
 -- of the open sales have one.

@@ -5,6 +5,8 @@
 #   of 1 000 and of 1 000 000 sale lines with 50 of them pending;
 # - the table map's query on a history of 1 000 and of 1 000 000 sales with the same 37 cells
 #   (these two fail when a large history costs more than twice the small one);
+# - the mobile-bill run's two questions (the bills asked for, and their claims) on the table map's two
+#   histories, with the same 2 bills asked for (they fail likewise);
 # - the preparation monitor's query on the kitchen dispatch's two histories (the same 50 cards; it
 #   fails likewise);
 # - a parameterised single-row select through the query layer against a bare "select 1" on the same
@@ -24,7 +26,8 @@ pg_find_bin
 export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo
+cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
+  bench_prefechamento_mobile
 
 tamanhos=(1000 1000000)
 limite=2
@@ -158,6 +161,21 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   --benchmark_out="$saida/mapa.json" --benchmark_out_format=json "$@"
 
 python3 "$root/bench/historias.py" "$saida/mapa.json" "$limite" celulas 37 sales "${mapas[@]}" || falhas=1
+
+# ---- the mobile bills, on the table map's histories ----
+pedidos=$("$build/bench/bench_prefechamento_mobile" --sql)
+for banco in "${mapas[@]}"; do
+  echo "== $banco: mobile bills plan"
+  pg_psql -d "$banco" <<SQL
+prepare pedidos(integer) as $pedidos;
+explain (analyze, costs off, timing off, summary off) execute pedidos(1);
+SQL
+done
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_prefechamento_mobile" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/prefechamento.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/prefechamento.json" "$limite" contas "" sales "${mapas[@]}" || falhas=1
 
 # The query layer: the medians of one run, each against the bare round trip. The repetitions of the
 # benchmarks are interleaved, so that a busy machine weighs on all of them alike.

@@ -5,9 +5,11 @@
 #include "ControleDelivery.h"
 #include "DialogosMapa.h"
 #include "ModuloProvisorio.h"
+#include "PostagensVenda.h"
 #include "Projeto.h"
 #include "frmControleMesaRelatorios.h"
 #include "frmControleMesaRenomear.h"
+#include "frmFechamentoMesaComanda.h"
 #include "frmLancamentosProdutos.h"
 #include "frmMenu.h"
 #include "frmVendaBalcao.h"
@@ -672,7 +674,7 @@ void TfrmControleMesa::criarAcoes()
     const Def defs[] = {
         {&acAberturaDeMesa, "acAberturaDeMesa", "Abertura [F1]", QKeySequence(Qt::Key_F1), false, false},
         {&inerte, "acCancelaItem", "Cancelar item [F3]", QKeySequence(Qt::Key_F3), false, true},
-        {&inerte, "acPreFechamentoImprimir", "&Conta Parcial [F5]", QKeySequence(Qt::Key_F5), false, true},
+        {&acPreFechamentoImprimir, "acPreFechamentoImprimir", "&Conta Parcial [F5]", QKeySequence(Qt::Key_F5), false, true},
         {&acFecharMesa, "acFecharMesa", "&Pagamento [F6]", QKeySequence(Qt::Key_F6), false, true},
         {&inerte, "acEnviarCozinha", "Enviar pedidos [F7]", QKeySequence(Qt::Key_F7), false, false},
         {&inerte, "acTranferenciaMesa", "Transferir mesa [F8]", QKeySequence(Qt::Key_F8), true, false},
@@ -744,6 +746,8 @@ void TfrmControleMesa::criarAcoes()
                                     l ? l->status : 4, id);
         });
     });
+    connect(acPreFechamentoImprimir, &QAction::triggered, this,
+            [this] { plat::ExecutarComando([this] { acPreFechamentoImprimirExecute(); }); });
     connect(acReabrirMesa, &QAction::triggered, this, [] { plat::ExecutarComando([] { RecusarModuloIndisponivel(); }); });
     connect(acLimparMesa, &QAction::triggered, this, [] { plat::ExecutarComando([] { RecusarModuloIndisponivel(); }); });
     connect(acAlterarTituloMesa, &QAction::triggered, this, [this] {
@@ -926,6 +930,34 @@ void TfrmControleMesa::ValidaAcoesStatusMesas()
     acLimparMesa->setEnabled(l && status == 15);
     acAlterarTituloMesa->setEnabled(l && l->id_venda > 0 && (status == 8 || status == 21));
     ValidarDialogosMapa(*this);
+    acPreFechamentoImprimir->setEnabled(l && (status == 4 || status == 19 || status == 8 || status == 21));
+}
+
+void TfrmControleMesa::acPreFechamentoImprimirExecute()
+{
+    const TLinhaMapa* l = Atual();
+    if (!l)
+        return;
+    const bool mesa = l->tipo_venda == QLatin1String("M");
+    if (mesa ? bExigesenhaprefechamentomesa : bExigesenhaprefechamentocomanda) {
+        int id_usuario = 0;
+        if (!frmMenu || !frmMenu->ConfirmacaoSenha(QStringLiteral("b_permite_prefechamento_mesa_comanda"), id_usuario))
+            plat::Abort();
+    }
+    int venda = 0;
+    bool resumido = false;
+    {
+        TfrmFechamentoMesaComanda f(this, l->nro_mesa, l->tipo_venda);
+        plat::ExecModal(&f);
+        venda = f.venda_retorno;
+        resumido = f.Resumido;
+    }
+    if (venda > 0) {
+        frmControleMesaRelatorios->ImprimeVenda(venda, false, false, resumido, QString());
+        PreFecharVenda(venda);
+        AtualizarMapa();
+    }
+    DBCtrlGrid1Click();
 }
 
 void TfrmControleMesa::restaurarSelecao(int primeiro, const QString& anterior)
@@ -1317,6 +1349,17 @@ void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& t
 void TfrmControleMesa::AbrirLancamentos()
 {
     TfrmLancamentosProdutos janela(this, QStringLiteral("M"));
+    // The window's partial bill is the map's, ended as the window's table actions end: the window
+    // closes, back to the map.
+    auto* contaParcial = new QAction(QStringLiteral("&Conta Parcial [F5]"), &janela);
+    contaParcial->setObjectName(QStringLiteral("acPreFechamentoImprimir"));
+    contaParcial->setShortcut(QKeySequence(Qt::Key_F5));
+    contaParcial->setShortcutContext(Qt::WindowShortcut);
+    janela.addAction(contaParcial);
+    connect(contaParcial, &QAction::triggered, &janela, [this, &janela] {
+        plat::ExecutarComando([this] { acPreFechamentoImprimirExecute(); });
+        janela.reject();
+    });
     plat::ExecModal(&janela);
 }
 

@@ -180,6 +180,7 @@ public:
     QAction* acJuntarMesas = nullptr;
     QAction* acBalcao = nullptr;
     QAction* acDelivery = nullptr;
+    QAction* acPreFechamentoImprimir = nullptr;
     // Runs an action as its shortcut does: a disabled action does nothing.
     static void Executar(QAction* acao);
 
@@ -280,6 +281,10 @@ public:
     // id_venda receives the new key and is left as it was when nothing was opened.
     void acAberturaDeMesaExecute(QObject* Sender, const QString& tipo_venda, const QVariant& comanda,
                                  const QVariant& id_mesa, int status, int& id_venda);
+    // "Conta Parcial [F5]": the supervisor prompt when the type's setting asks for it, the sale chooser on
+    // the current cell, the bill of the chosen sale, and the sale pre-closed (refused, with a message,
+    // when another terminal closed or cancelled it meanwhile).
+    void acPreFechamentoImprimirExecute();
     // The item-entry window on the current cell, modal.
     void AbrirLancamentos();
     // The counter sale (touch or keyboard, by CKBALCAOMODOTOUCH) and the delivery desk ("D" or "E").

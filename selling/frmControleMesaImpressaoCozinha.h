@@ -3,15 +3,15 @@
 // in what quantity, to which printer, with which note. It works on the sale's stored lines, or on a
 // working list its caller hands over (lines not stored yet). The caller shows it modally; "Salvar"
 // gives Tag 1. With Tag 1 the caller runs GravarAlteracoes (stored lines) inside its own transaction,
-// or copies cdsVendaItem back into its list by nro_item (working list).
-//
-// Not written yet: the list is loaded and proposed, "Salvar" and "Cancelar" work, and the write stores
-// nothing.
+// or copies cdsVendaItem back into its list by nro_item (working list, CopiarParaLista).
 #include <Decimal.h>
 #include <Modal.h>
 
 #include <QList>
 #include <QString>
+
+class QTableWidget;
+class QPushButton;
 
 namespace plat {
 class Conexao;
@@ -54,13 +54,40 @@ public:
     // Ticks or unticks "Imprimir" on a row; ticking also owes the print again (ite_008 "N").
     void MarcarImprimir(int linha, bool imprimir);
 
-    // Stored lines: writes the user's changes, joined with the caller's transaction when one is open.
+    // Edits of the other columns, as the grid makes them (a row out of range is ignored).
+    void DefinirObservacao(int linha, const QString& observacao);
+    void DefinirQuantidadeImpressao(int linha, const plat::Decimal& quantidade);
+    void DefinirImpressora(int linha, int ite_013);
+
+    // Stored lines: writes the user's changes in one transaction, joined with the caller's when one is
+    // open on the connection (the main one when none is given). A ticked row writes every column; an
+    // unticked one only what the user changed, and nothing when he changed nothing. Either way the
+    // print flags and the quantity to print are written only while the line's stored "printed" flag is
+    // still the one loaded: a line printed meanwhile is not sent again. A database error leaves none of
+    // the rows written and goes on to the caller.
     void GravarAlteracoes(plat::Conexao* conexao = nullptr);
+    // Working list: the edited note, quantity to print, printer and flags back into the caller's
+    // lines, by item number.
+    void CopiarParaLista(QList<lancamento::TItemLancamento>& itens) const;
+
+    // The printer choices of the "Impressora" column, by code.
+    static QString NomeImpressora(int codigo);
 
     int id_venda = 0;
     bool temporario = false;
 
+    QTableWidget* grdItens = nullptr;
+    QPushButton* btConfirma = nullptr;
+    QPushButton* btCancela = nullptr;
+
 private:
     void carregarDoBanco();
     void carregarDaLista(const QList<lancamento::TItemLancamento>& itens);
+    void montarTela();
+    void preencherGrade();
+    void gradeAlterada(int linha, int coluna);
+
+    // The rows as loaded (before the user's edits), in the same order as cdsVendaItem.
+    QList<TLinhaImpressaoCozinha> m_carregadas;
+    bool m_preenchendo = false;
 };

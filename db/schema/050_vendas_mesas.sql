@@ -77,6 +77,12 @@ create table venda (
   hora_agendamento time without time zone,
   id_orcamento integer,
   imprimir_prefechamento_mobile boolean default false,
+  -- A terminal's claim of the bill a mobile device asked for, while it prints: the terminal, the
+  -- moment, and the token of the session lock the claiming run holds until the bill is settled. A
+  -- claim whose lock nobody holds is stale, and the next run of any terminal asks the bill again.
+  reserva_prefechamento integer,
+  reserva_prefechamento_terminal varchar(100),
+  reserva_prefechamento_data_hora timestamp without time zone,
   justificativa_cancelamento varchar(200),
   -- nightclub check-in
   id_perfil_consumo integer,
@@ -101,6 +107,12 @@ create index ix_venda_aberta_comanda on venda (emp_001, ven_026) where sit_001 i
 -- The table map reads, on every refresh of every terminal, the sales still shown on it: the open and
 -- pre-closed ones, and the closed ones waiting for their table or tab to be released.
 create index ix_venda_aberta_mapa on venda (emp_001, ven_025) where sit_001 in (8, 21) or (sit_001 = 1 and ven_015 = 1);
+-- The terminals that print kitchen orders ask every 15 seconds for the bills mobile devices asked for
+-- on pre-closed sales, and for the claims of those bills; only the few sales concerned are in these
+-- indexes (a sale closed before its bill printed keeps its request flag, and is left out).
+create index ix_venda_prefechamento_mobile on venda (emp_001) where imprimir_prefechamento_mobile and sit_001 = 21;
+create index ix_venda_reserva_prefechamento on venda (emp_001, reserva_prefechamento)
+  where reserva_prefechamento is not null;
 -- Reports select sales by their opening moment.
 create index ix_venda_data on venda (emp_001, ven_004);
 

@@ -345,8 +345,8 @@ TEST_F(CupomNaoFiscal, BalcaoEstreito)
     compararDourado(MontarCupomNaoFiscal(c), QStringLiteral("cupom_balcao_estreito.txt"));
 }
 
-// A table bill before payment, one row per waiter: names joined, totals summed, the cover charge
-// added once to the advance payments shown.
+// A table bill before payment, one row per waiter: names joined, totals summed; the advance payments
+// are shown as paid (the cover is due with the rest, not added to what was paid).
 TEST_F(CupomNaoFiscal, PreFechamentoMesaLargoComDoisGarcons)
 {
     Dados d;

@@ -156,6 +156,7 @@ const Tabela tabelas[] = {
      "usu_001_2 dat_001_2 usu_001_3 dat_001_3 terminal_abertura id_caixa_abertura id_garcom_abertura id_vendedor "
      "nro_pessoas nro_couvert_m nro_couvert_f valor_couvert_m valor_couvert_f b_taxa_entrega id_entregador "
      "data_saida data_entrega data_agendamento hora_agendamento id_orcamento imprimir_prefechamento_mobile "
+     "reserva_prefechamento reserva_prefechamento_terminal reserva_prefechamento_data_hora "
      "justificativa_cancelamento id_perfil_consumo id_periodo valor_consumacao valor_entrada valor_limite "
      "data_fechamento isdezporcento valor_pessoa sessaocfe",
      "emp_001 ven_001"},
@@ -455,6 +456,13 @@ TEST_F(Esquema, OsCaminhosQuentesTemIndiceQueOsServe)
          QStringLiteral("select ven_001 from venda where emp_001 = $1 and ven_024 = 'C' and sit_001 in (8, 21) "
                         "and ven_026 = $2"),
          "(1, 12)", "ix_venda_aberta_"},
+        {"contas pedidas pelos celulares",
+         QStringLiteral("select ven_001 from venda where emp_001 = $1 and imprimir_prefechamento_mobile and sit_001 = 21"),
+         "(1)", "ix_venda_prefechamento_mobile"},
+        {"contas reservadas",
+         QStringLiteral("select distinct reserva_prefechamento from venda where emp_001 = $1 "
+                        "and reserva_prefechamento is not null"),
+         "(1)", "ix_venda_reserva_prefechamento"},
         {"vendas abertas do monitor de preparo",
          QStringLiteral("select ven_001 from venda where emp_001 = $1 and sit_001 in (6, 8, 19, 21)"), "(1)",
          "ix_venda_aberta_"},

@@ -7,7 +7,6 @@
 #include "PedidoProducao.h"
 #include "TiposTrava.h"
 #include "Utilitarios.h"
-#include "frmControleMesaRelatorios.h"
 #include "frmMenu.h"
 
 #include <Abortar.h>
@@ -792,7 +791,10 @@ TEST_F(DespachoProducao, TimerEscolheAOpcaoPelaConfiguracao)
     inserirVenda({.id = 2, .tipo = "M", .numero = 16, .mesa = 6, .situacao = 21});
     executar(QStringLiteral("update venda set imprimir_prefechamento_mobile = true where ven_001 = 2"));
     QList<int> contas;
-    menu->aoImprimirPrefechamento = [&](TfrmControleMesaRelatorios&, int id) { contas << id; };
+    menu->aoImprimirPrefechamento = [&](int id) {
+        contas << id;
+        return true;
+    };
 
     menu->aoImprimirPedidos();  // neither setting: nothing
     menu->VOZaPosPrinter1->Desativar();
@@ -1269,21 +1271,21 @@ TEST_F(DespachoProducao, PrefechamentoMobile)
     inserirVenda({.id = 1, .tipo = "M", .numero = 1, .situacao = 21, .empresa = 2});
     executar(QStringLiteral("update venda set imprimir_prefechamento_mobile = true where emp_001 = 2"));
 
-    // The bill form as it stands: prints nothing yet, and the requests are done.
+    // Nothing to print the bills with (the program sets it): the requests wait.
     menu->ImprimePrefechamentoMobile();
     EXPECT_EQ(banco->valor(QStringLiteral("select string_agg(emp_001 || '/' || ven_001, ',' order by emp_001, ven_001) "
                                           "from venda where imprimir_prefechamento_mobile")),
-              QStringLiteral("1/3,2/1"));
+              QStringLiteral("1/1,1/2,1/3,2/1"));
 
     // A bill that fails: shown once for the same error, tried again every tick, done once it prints.
     executar(QStringLiteral("update venda set imprimir_prefechamento_mobile = true where emp_001 = 1 and ven_001 in (1, 2)"));
     QList<int> impressas;
     QString erro = QStringLiteral("Impressora do caixa desligada");
-    menu->aoImprimirPrefechamento = [&](TfrmControleMesaRelatorios& form, int id) {
-        EXPECT_FALSE(form.isVisible());
+    menu->aoImprimirPrefechamento = [&](int id) {
         if (id == 1 && !erro.isEmpty())
             throw plat::Erro(erro);
         impressas << id;
+        return true;
     };
     testsupport::RespondedorTeste r;
     r.esperar(1);
