@@ -1,0 +1,405 @@
+#include "vovGerador.h"
+
+#include "vovAuxiliar.h"
+
+#include <Abortar.h>
+#include <Decimal.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+const QString kNenhumValor = QStringLiteral("Nenhum valor informado");
+const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
+
+// The zero date of the layouts' models: a null date-time, or 30 December 1899.
+bool DataZero(const QDate& d) { return !d.isValid() || d == QDate(1899, 12, 30); }
+
+// The value as the alerts show it between brackets.
+QString TextoDoValor(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<plat::Decimal>())
+        return v.value<plat::Decimal>().paraTexto();
+    return v.toString();
+}
+
+bool ParaInteiro(const QVariant& v, long long& n)
+{
+    if (v.metaType() == QMetaType::fromType<plat::Decimal>()) {
+        const plat::Decimal d = v.value<plat::Decimal>();
+        if (d != d.arredondado(0, plat::Decimal::Arredondamento::Truncar))
+            return false;
+        n = d.parteInteira();
+        return true;
+    }
+    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9e15)
+            return false;
+        n = static_cast<long long>(d);
+        return true;
+    }
+    bool ok = false;
+    const QString texto = v.toString().trimmed();
+    n = texto.toLongLong(&ok);
+    if (!ok && v.metaType().id() == QMetaType::Bool) {
+        n = v.toBool() ? 1 : 0;
+        ok = true;
+    }
+    return ok;
+}
+
+QDateTime ParaDataHora(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QDateTime();
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    default:
+        break;
+    }
+    const QString texto = v.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(texto, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(texto, Qt::ISODate);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    if (!dt.isValid())
+        throw plat::Erro(QStringLiteral("'%1' não é uma data e hora válida").arg(texto));
+    return dt;
+}
+
+int Casas(TvovTipoCampo t)
+{
+    switch (t) {
+    case tcDe2: return 2;
+    case tcDe3: return 3;
+    case tcDe4: return 4;
+    case tcDe6: return 6;
+    case tcDe10: return 10;
+    default: return -1;
+    }
+}
+
+QString ZerosAEsquerda(const QString& texto, int tamanho)
+{
+    return texto.size() < tamanho ? QString(tamanho - texto.size(), QLatin1Char('0')) + texto : texto;
+}
+
+// ArquivoFormatoTXT keeps its records apart with CR, as the layout lines were appended.
+QStringList LinhasTXT(const QString& texto) { return texto.split(QLatin1Char('\r')); }
+
+}  // namespace
+
+QString TGerador::Recuo() const
+{
+    return QString(std::max(0, Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao), QLatin1Char(' '));
+}
+
+void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
+{
+    const bool escrever = !Opcoes.SomenteValidar;
+    if (escrever) {
+        gtNivel(ID);
+        if (TAG.contains(QLatin1String("=\"")) || TAG.contains(QLatin1String("= \""))) {
+            const qsizetype branco = TAG.indexOf(QLatin1Char(' '));
+            const qsizetype igual = TAG.indexOf(QLatin1Char('='));
+            const qsizetype aspa1 = TAG.indexOf(QLatin1Char('"'));
+            const qsizetype aspa2 = TAG.indexOf(QLatin1Char('"'), aspa1 + 1);
+            if (branco >= 0 && igual > branco && aspa2 > aspa1)
+                gtCampo(TAG.mid(branco + 1, igual - branco - 1), TAG.mid(aspa1 + 1, aspa2 - aspa1 - 1));
+        }
+    }
+
+    const bool fechamento = TAG.startsWith(QLatin1Char('/'));
+    if (!TagNaLista(TAG, IgnorarTagNivel)) {
+        if (!fechamento) {
+            TagNivel += QLatin1Char('<') + TAG + QLatin1Char('>');
+        } else {
+            const QString nome = TAG.mid(1);
+            if (nome.startsWith(QLatin1String("det"))) {
+                const qsizetype i = TagNivel.indexOf(QLatin1String("<det"));
+                if (i >= 0)
+                    TagNivel.truncate(i);
+            } else {
+                const QString simples = QLatin1Char('<') + nome + QLatin1Char('>');
+                qsizetype i = TagNivel.indexOf(simples);
+                qsizetype tamanho = simples.size();
+                if (i < 0) {
+                    // A group opened with attributes stands in the path with them.
+                    i = TagNivel.indexOf(QLatin1Char('<') + nome + QLatin1Char(' '));
+                    const qsizetype fim = i < 0 ? -1 : TagNivel.indexOf(QLatin1Char('>'), i);
+                    tamanho = fim < 0 ? 0 : fim - i + 1;
+                }
+                if (i >= 0 && tamanho > 0)
+                    TagNivel.remove(i, tamanho);
+            }
+        }
+    }
+
+    // A group of the ignore list stands at its parent's level with its content, opening and closing
+    // alike, so the level comes back to where it was once the group is closed.
+    const bool semRecuo = TagNaLista(fechamento ? TAG.mid(1) : TAG, IgnorarTagIdentacao);
+    if (fechamento && Identar && !semRecuo)
+        --Opcoes.NivelIdentacao;
+
+    if (escrever) {
+        if (Opcoes.IdentarXML)
+            ArquivoFormatoXML += Recuo() + QLatin1Char('<') + TAG + QStringLiteral(">\r\n");
+        else
+            ArquivoFormatoXML += QLatin1Char('<') + TAG + QLatin1Char('>');
+    }
+
+    if (!fechamento && Identar && !semRecuo)
+        ++Opcoes.NivelIdentacao;
+}
+
+void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                      const QVariant& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
+{
+    const QString id = ID.trimmed();
+    const QString tag = TAG.trimmed();
+    const QString atributo = Atributo.trimmed();
+    int nMin = min;
+    int nMax = max;
+    const bool opcional = ocorrencias == 0;
+
+    QString conteudo;
+    bool vazio = false;
+    const auto invalido = [&] { wAlerta(id, tag, Descricao, kConteudoInvalido + QStringLiteral(" [") + TextoDoValor(valor) + QLatin1Char(']')); };
+
+    switch (Tipo) {
+    case tcStr:
+        conteudo = TextoDoValor(valor).trimmed();
+        vazio = conteudo.isEmpty();
+        break;
+    case tcStrOrig:
+        conteudo = TextoDoValor(valor);
+        vazio = conteudo.isEmpty();
+        break;
+    case tcInt: {
+        long long n = 0;
+        if (!ParaInteiro(valor, n)) {
+            n = 0;
+            invalido();
+        }
+        conteudo = ZerosAEsquerda(QString::number(n), nMin);
+        vazio = n == 0 && opcional;
+        break;
+    }
+    case tcDe2:
+    case tcDe3:
+    case tcDe4:
+    case tcDe6:
+    case tcDe10: {
+        const int casas = Casas(Tipo);
+        if (!Opcoes.SuprimirDecimais) {
+            ++nMin;
+            ++nMax;
+        }
+        bool ok = valor.isValid() && !valor.isNull() && valor.metaType().id() != QMetaType::Bool;
+        plat::Decimal d = ok ? plat::Decimal::deVariant(valor, &ok) : plat::Decimal();
+        if (!ok) {
+            d = plat::Decimal();
+            invalido();
+        }
+        const plat::Decimal inteiro = d.arredondado(0, plat::Decimal::Arredondamento::Truncar);
+        if (Opcoes.SuprimirDecimais && d == inteiro)
+            conteudo = inteiro.paraTexto();
+        else
+            conteudo = d.arredondado(casas, plat::Decimal::Arredondamento::MeioParaCima).paraTexto().replace(QLatin1Char('.'), Opcoes.DecimalChar);
+        conteudo = ZerosAEsquerda(conteudo, nMin);
+        vazio = d.ehZero() && opcional;
+        break;
+    }
+    case tcDat:
+    case tcDatHor:
+    case tcDatCFe:
+    case tcDatVcto:
+    case tcDatHorCFe: {
+        const QDateTime dt = ParaDataHora(valor);
+        vazio = DataZero(dt.date());
+        if (!vazio) {
+            static const char* const formatos[] = {"yyyy-MM-dd", "yyyy-MM-dd'T'HH:mm:ss", "yyyyMMdd", "dd/MM/yyyy", "yyyyMMddHHmmss"};
+            const int i = Tipo == tcDat ? 0 : Tipo == tcDatHor ? 1 : Tipo == tcDatCFe ? 2 : Tipo == tcDatVcto ? 3 : 4;
+            conteudo = dt.toString(QString::fromLatin1(formatos[i]));
+        }
+        break;
+    }
+    case tcHor:
+    case tcHorCFe: {
+        const QDateTime dt = ParaDataHora(valor);
+        const QTime t = dt.isValid() ? dt.time() : QTime(0, 0);
+        vazio = t.hour() == 0 && t.minute() == 0 && t.second() == 0;
+        if (!vazio)
+            conteudo = t.toString(Tipo == tcHor ? QStringLiteral("HH:mm:ss") : QStringLiteral("HHmmss"));
+        break;
+    }
+    case tcEsp:
+        conteudo = valor.toString().trimmed();
+        vazio = valor.toString().isEmpty();
+        if (!TextoNumerico(conteudo))
+            wAlerta(id, tag, Descricao, kConteudoInvalido);
+        break;
+    case tcBoolStr:
+        conteudo = valor.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case tcNumStr:
+        conteudo = TextoDoValor(valor).trimmed();
+        vazio = conteudo.isEmpty();
+        if (!vazio)
+            conteudo = ZerosAEsquerda(conteudo, nMin);
+        break;
+    }
+
+    QString alerta;
+    if (ocorrencias == 1 && vazio && nMin > 0)
+        alerta = kNenhumValor;
+    else if (conteudo.size() < nMin && !conteudo.isEmpty())
+        alerta = QStringLiteral("Tamanho menor que o mínimo permitido");
+    if (conteudo.size() > nMax)
+        alerta = QStringLiteral("Tamanho maior que o máximo permitido");
+    if (!alerta.isEmpty() && alerta != kNenhumValor && !vazio)
+        alerta += QStringLiteral(" [") + TextoDoValor(valor) + QLatin1Char(']');
+    if (!alerta.isEmpty())
+        wAlerta(id, tag, Descricao, alerta);
+
+    if (Opcoes.SomenteValidar)
+        return;
+    gtCampo(tag, vazio ? QString() : conteudo);
+
+    const QString abertura = QLatin1Char('<') + tag + (atributo.isEmpty() ? QString() : QLatin1Char(' ') + atributo);
+    QString elemento;
+    if (!opcional && vazio) {
+        elemento = Opcoes.TagVaziaNoFormatoResumido ? abertura + QStringLiteral("/>")
+                                                    : abertura + QStringLiteral("></") + tag + QLatin1Char('>');
+    } else if (!opcional || !vazio) {
+        const QString texto = ParseTextoXML
+                                  ? TratarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, QStringLiteral(";"))
+                                  : conteudo;
+        elemento = abertura + QLatin1Char('>') + texto + QStringLiteral("</") + tag + QLatin1Char('>');
+    }
+    if (elemento.isEmpty())
+        return;
+    if (Opcoes.IdentarXML)
+        ArquivoFormatoXML += Recuo() + elemento + QStringLiteral("\r\n");
+    else
+        ArquivoFormatoXML += elemento;
+}
+
+void TGerador::wAlerta(const QString& ID, const QString& TAG, const QString& Descricao, const QString& Alerta)
+{
+    if (Alerta.trimmed().isEmpty())
+        return;
+    QString linha = Opcoes.FormatoAlerta;
+    linha.replace(QLatin1String("%TAGNIVEL%"), TagNivel);
+    linha.replace(QLatin1String("%TAG%"), TAG);
+    linha.replace(QLatin1String("%ID%"), ID);
+    linha.replace(QLatin1String("%MSG%"), Alerta);
+    linha.replace(QLatin1String("%DESCRICAO%"), Descricao.trimmed());
+    ListaDeAlertas.append(linha);
+}
+
+void TGerador::wTexto(const QString& Texto)
+{
+    if (!Opcoes.SomenteValidar)
+        ArquivoFormatoXML += Texto;
+}
+
+void TGerador::wGrupoNFSe(const QString& TAG, const QString& ID, bool Identar)
+{
+    if (TAG.startsWith(QLatin1Char('/')))
+        wGrupo(QLatin1Char('/') + Prefixo + TAG.mid(1), ID, Identar);
+    else
+        wGrupo(Prefixo + TAG, ID, Identar);
+}
+
+void TGerador::wCampoNFSe(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                          const QVariant& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
+{
+    wCampo(Tipo, ID, Prefixo + TAG.trimmed(), min, max, ocorrencias, valor, Descricao, ParseTextoXML, Atributo);
+}
+
+void TGerador::gtNivel(const QString& ID)
+{
+    IDNivel = ID.toUpper();
+    if (LayoutArquivoTXT.isEmpty() || ID.isEmpty())
+        return;
+    const QString marca = QLatin1Char('<') + ID + QLatin1Char('>');
+    for (const QString& linha : LayoutArquivoTXT) {
+        if (linha.contains(marca, Qt::CaseInsensitive))
+            ArquivoFormatoTXT += linha + QLatin1Char('\r');
+    }
+}
+
+void TGerador::gtCampo(const QString& Tag, const QString& ConteudoProcessado)
+{
+    if (LayoutArquivoTXT.isEmpty())
+        return;
+    const QString nivel = QLatin1Char('<') + IDNivel + QLatin1Char('>');
+    const QString marca = QLatin1Char('|') + Tag.trimmed() + QStringLiteral("¨");
+    const QString alvo = QLatin1Char('|') + Tag.trimmed().toUpper() + QStringLiteral("¨");
+    QStringList linhas = LinhasTXT(ArquivoFormatoTXT);
+    for (QString& linha : linhas) {
+        if (!linha.contains(nivel) || !linha.contains(marca, Qt::CaseInsensitive))
+            continue;
+        const qsizetype i = linha.indexOf(alvo);
+        if (i >= 0)
+            linha.replace(i, alvo.size(), QLatin1Char('|') + ConteudoProcessado);
+    }
+    ArquivoFormatoTXT = linhas.join(QLatin1Char('\r'));
+}
+
+void TGerador::gtAjustarRegistros(const QString& ID)
+{
+    if (LayoutArquivoTXT.isEmpty())
+        return;
+    static const QRegularExpression marcador(QStringLiteral("\\|[^|¨]*¨"));
+    QStringList marcadores;
+    for (const QString& linha : LayoutArquivoTXT) {
+        for (auto it = marcador.globalMatch(linha); it.hasNext();)
+            marcadores << it.next().captured(0);
+    }
+    marcadores.removeDuplicates();
+
+    QStringList resultado;
+    for (QString linha : LinhasTXT(ArquivoFormatoTXT)) {
+        if (linha.isEmpty())
+            continue;
+        // A record none of whose fields was written is left out.
+        if (linha.contains(QStringLiteral("¨")) && LayoutArquivoTXT.contains(linha))
+            continue;
+        const qsizetype id = linha.indexOf(QLatin1String("^ID^"));
+        if (id >= 0)
+            linha.replace(id, 4, ID);
+        for (const QString& m : marcadores)
+            linha.replace(m, QStringLiteral("|"));
+        linha = linha.mid(linha.indexOf(QLatin1Char('>')) + 1).trimmed();
+        const qsizetype barra = linha.indexOf(QLatin1Char('|'));
+        const QString registro = barra < 0 ? linha : linha.left(barra);
+        if (registro.size() >= 3 && registro != QLatin1String("NOTA FISCAL") && !registro.back().isDigit())
+            linha[registro.size() - 1] = registro.back().toLower();
+        resultado << linha;
+    }
+    ArquivoFormatoTXT = resultado.join(QStringLiteral("\r\n"));
+}
+
+bool TGerador::SalvarArquivo(const QString& CaminhoArquivo, TvovFormatoGravacao FormatoGravacao)
+{
+    QFile f(CaminhoArquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QString texto = (FormatoGravacao == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML) + QLatin1Char('\n');
+    const QByteArray dados = texto.toUtf8();
+    return f.write(dados) == dados.size() && f.flush();
+}

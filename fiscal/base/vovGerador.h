@@ -1,0 +1,79 @@
+#pragma once
+// The writer under every fiscal-document writer: groups and leaf elements written by the layout's
+// rule for each field (kind, layout id, tag, sizes, occurrence). A value that breaks its rule never
+// stops the writing: the element is still written and an alert line is collected, which the
+// document writer inspects at the end. Beside the XML it can fill a line-oriented TXT rendering from
+// a layout table in the same pass.
+#include "vovConversao.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class TGeradorOpcoes {
+public:
+    QChar DecimalChar = QLatin1Char('.');
+    // Check and collect alerts only; write nothing.
+    bool SomenteValidar = false;
+    // Each group tag and element on its own line, indented.
+    bool IdentarXML = false;
+    bool RetirarEspacos = true;
+    bool RetirarAcentos = true;
+    // Current indentation level, kept by wGrupo.
+    int NivelIdentacao = 0;
+    int TamanhoIdentacao = 3;
+    // Integral decimal values without decimals.
+    bool SuprimirDecimais = false;
+    // An empty mandatory element as <tag/>.
+    bool TagVaziaNoFormatoResumido = true;
+    QString FormatoAlerta = QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.");
+    // Carried for the document writers; wCampo always replaces line breaks by ";".
+    QString QuebraLinha;
+};
+
+class TGerador {
+public:
+    TGeradorOpcoes Opcoes;
+    QString ArquivoFormatoXML;
+    QString ArquivoFormatoTXT;
+    // Upper-case lines "<GROUP ID>  RECORD|TAG¨|TAG¨|"; empty means no TXT output.
+    QStringList LayoutArquivoTXT;
+    QStringList ListaDeAlertas;
+    // The open groups as "<tag>" each, outermost first, as alert lines show them.
+    QString TagNivel;
+    // Upper-case id of the group last opened, for the TXT side.
+    QString IDNivel;
+    // Tag prefix of wGrupoNFSe and wCampoNFSe.
+    QString Prefixo;
+    // Lists "|a|b|" of tag beginnings kept out of the alert path, and of groups not indented.
+    QString IgnorarTagNivel;
+    QString IgnorarTagIdentacao;
+
+    // Opens a group ("tag" or "tag attributes") or closes one ("/tag"); `ID` is its layout id.
+    void wGrupo(const QString& TAG, const QString& ID = QString(), bool Identar = true);
+    // One element. `ocorrencias` is 1 for a mandatory element and 0 for an optional one. Decimal kinds
+    // take plat::Decimal (or an integer, or the model's few doubles) and round halves away from zero.
+    // A value that does not convert is written as 0 with the alert "Conteúdo inválido [value]"; a date
+    // or time kind given something that is no date throws plat::Erro.
+    void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                const QVariant& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
+                const QString& Atributo = QString());
+    void wAlerta(const QString& ID, const QString& TAG, const QString& Descricao, const QString& Alerta);
+    // Appended unchanged: no escaping, no indentation.
+    void wTexto(const QString& Texto);
+    void wGrupoNFSe(const QString& TAG, const QString& ID = QString(), bool Identar = true);
+    void wCampoNFSe(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                    const QVariant& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
+                    const QString& Atributo = QString());
+
+    // The TXT side; wGrupo and wCampo call the first two, the document writer the third at its end.
+    void gtNivel(const QString& ID);
+    void gtCampo(const QString& Tag, const QString& ConteudoProcessado);
+    void gtAjustarRegistros(const QString& ID);
+
+    // The XML or the TXT as one line followed by a line break; false when the file cannot be written.
+    bool SalvarArquivo(const QString& CaminhoArquivo, TvovFormatoGravacao FormatoGravacao = fgXML);
+
+private:
+    QString Recuo() const;
+};
