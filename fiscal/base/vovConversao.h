@@ -179,3 +179,216 @@ TvovTipoIntermedio StrToTipoIntermedio(bool& ok, const QString& s);
 enum TvovECFModRef { ECFModRefVazio, ECFModRef2B, ECFModRef2C, ECFModRef2D };
 QString ECFModRefToStr(TvovECFModRef t);
 TvovECFModRef StrToECFModRef(bool& ok, const QString& s);
+
+// Item taxes. Each from-text routine gives, for a text that matches no pair, the member named beside
+// it, with ok false.
+enum TvovOrigemMercadoria {  // orig; unmatched: oeNacional
+    oeNacional, oeEstrangeiraImportacaoDireta, oeEstrangeiraAdquiridaBrasil, oeNacionalConteudoImportacaoSuperior40,
+    oeNacionalProcessosBasicos, oeNacionalConteudoImportacaoInferiorIgual40, oeEstrangeiraImportacaoDiretaSemSimilar,
+    oeEstrangeiraAdquiridaBrasilSemSimilar, oeNacionalConteudoImportacaoSuperior70
+};
+QString OrigemMercadoriaToStr(TvovOrigemMercadoria t);
+TvovOrigemMercadoria StrToOrigemMercadoria(bool& ok, const QString& s);
+
+// dbiNenhum's code is the empty text.
+enum TvovDeterminacaoBaseIcms { dbiMargemValorAgregado, dbiPauta, dbiPrecoTabelado, dbiValorOperacao, dbiNenhum };
+QString DeterminacaoBaseIcmsToStr(TvovDeterminacaoBaseIcms t);
+TvovDeterminacaoBaseIcms StrToDeterminacaoBaseIcms(bool& ok, const QString& s);
+
+enum TvovDeterminacaoBaseIcmsST {  // unmatched: dbisPrecoTabelado
+    dbisPrecoTabelado, dbisListaNegativa, dbisListaPositiva, dbisListaNeutra, dbisMargemValorAgregado, dbisPauta,
+    dbisValordaOperacao
+};
+QString DeterminacaoBaseIcmsSTToStr(TvovDeterminacaoBaseIcmsST t);
+TvovDeterminacaoBaseIcmsST StrToDeterminacaoBaseIcmsST(bool& ok, const QString& s);
+
+enum TvovMotivoDesoneracaoICMS {  // unmatched: mdiTaxi
+    mdiTaxi, mdiDeficienteFisico, mdiProdutorAgropecuario, mdiFrotistaLocadora, mdiDiplomaticoConsular,
+    mdiAmazoniaLivreComercio, mdiSuframa, mdiVendaOrgaosPublicos, mdiOutros, mdiDeficienteCondutor,
+    mdiDeficienteNaoCondutor, mdiOrgaoFomento, mdiOlimpiadaRio2016, mdiSolicitadoFisco
+};
+QString MotivoDesoneracaoICMSToStr(TvovMotivoDesoneracaoICMS t);
+TvovMotivoDesoneracaoICMS StrToMotivoDesoneracaoICMS(bool& ok, const QString& s);
+
+// The ICMS situation. The plain two-digit codes read as the plain members; the partition, repass and
+// other-state members write a plain code but are read only from their composite texts ("10part",
+// "90part", "41rep", "60rep", "91"). No text reads as cstVazio; unmatched: cst00.
+enum TvovCSTIcms {
+    cst00, cst10, cst20, cst30, cst40, cst41, cst45, cst50, cst51, cst60, cst70, cst80, cst81, cst90,
+    cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN, cstRep60
+};
+QString CSTIcmsToStr(TvovCSTIcms t);
+TvovCSTIcms StrToCSTIcms(bool& ok, const QString& s);
+// The layout position of the member's ICMS group ("02" for cst00: the writer's field id is "N02").
+QString CSTIcmsToIDLayout(TvovCSTIcms t);
+
+// Simples Nacional operation codes. csosnVazio writes "0" but reads from the empty text only;
+// unmatched: csosnVazio.
+enum TvovCSOSNIcms {
+    csosnVazio, csosn101, csosn102, csosn103, csosn201, csosn202, csosn203, csosn300, csosn400, csosn500, csosn900
+};
+QString CSOSNIcmsToStr(TvovCSOSNIcms t);
+TvovCSOSNIcms StrToCSOSNIcms(bool& ok, const QString& s);
+// The suffix of the group's tag after "ICMSSN" (several codes share one group) and its position.
+QString CSOSNIcmsToSufixoTag(TvovCSOSNIcms t);
+QString CSOSNIcmsToIDLayout(TvovCSOSNIcms t);
+
+enum TvovCstIpi {  // unmatched: ipi00
+    ipi00, ipi49, ipi50, ipi99, ipi01, ipi02, ipi03, ipi04, ipi05, ipi51, ipi52, ipi53, ipi54, ipi55
+};
+QString CstIpiToStr(TvovCstIpi t);
+TvovCstIpi StrToCstIpi(bool& ok, const QString& s);
+
+// PIS and COFINS share the 33 codes; each member writes the two digits of its name. Unmatched: the first.
+enum TvovCstPis {
+    pis01, pis02, pis03, pis04, pis05, pis06, pis07, pis08, pis09, pis49, pis50, pis51, pis52, pis53, pis54,
+    pis55, pis56, pis60, pis61, pis62, pis63, pis64, pis65, pis66, pis67, pis70, pis71, pis72, pis73, pis74,
+    pis75, pis98, pis99
+};
+QString CstPisToStr(TvovCstPis t);
+TvovCstPis StrToCstPis(bool& ok, const QString& s);
+
+enum TvovCstCofins {
+    cof01, cof02, cof03, cof04, cof05, cof06, cof07, cof08, cof09, cof49, cof50, cof51, cof52, cof53, cof54,
+    cof55, cof56, cof60, cof61, cof62, cof63, cof64, cof65, cof66, cof67, cof70, cof71, cof72, cof73, cof74,
+    cof75, cof98, cof99
+};
+QString CstCofinsToStr(TvovCstCofins t);
+TvovCstCofins StrToCstCofins(bool& ok, const QString& s);
+
+// ISSQNcSitTribVazio's code is the empty text, which is also the fallback.
+enum TvovISSQNcSitTrib {
+    ISSQNcSitTribVazio, ISSQNcSitTribNORMAL, ISSQNcSitTribRETIDA, ISSQNcSitTribSUBSTITUTA, ISSQNcSitTribISENTA
+};
+QString ISSQNcSitTribToStr(TvovISSQNcSitTrib t);
+TvovISSQNcSitTrib StrToISSQNcSitTrib(bool& ok, const QString& s);
+
+enum TvovindISS {  // unmatched: iiExigivel
+    iiExigivel, iiNaoIncidencia, iiIsencao, iiExportacao, iiImunidade, iiExigSuspDecisaoJudicial,
+    iiExigSuspProcessoAdm
+};
+QString indISSToStr(TvovindISS t);
+TvovindISS StrToindISS(bool& ok, const QString& s);
+
+// indIncentivo of the NF-e, indIncFisc of the CF-e; unmatched: iiSim.
+enum TvovindIncentivo { iiSim, iiNao };
+QString indIncentivoToStr(TvovindIncentivo t);
+TvovindIncentivo StrToindIncentivo(bool& ok, const QString& s);
+
+enum TvovindISSRet { iirSim, iirNao };
+
+enum TvovIndicadorProcesso { ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ipSecexRFB, ipOutros };  // unmatched: ipSEFAZ
+QString IndicadorProcessoToStr(TvovIndicadorProcesso t);
+TvovIndicadorProcesso StrToIndicadorProcesso(bool& ok, const QString& s);
+QString IndicadorProcessoToDescricao(TvovIndicadorProcesso t);
+
+// Payments.
+enum TvovFormaPagamento {  // tPag; unmatched: fpDinheiro
+    fpDinheiro, fpCheque, fpCartaoCredito, fpCartaoDebito, fpCreditoLoja, fpValeAlimentacao, fpValeRefeicao,
+    fpValePresente, fpValeCombustivel, fpDuplicataMercantil, fpBoletoBancario, fpSemPagamento, fpOutro
+};
+QString FormaPagamentoToStr(TvovFormaPagamento t);
+TvovFormaPagamento StrToFormaPagamento(bool& ok, const QString& s);
+QString FormaPagamentoToDescricao(TvovFormaPagamento t);
+
+enum TvovBandeiraCartao {  // tBand; unmatched: bcVisa
+    bcVisa, bcMasterCard, bcAmericanExpress, bcSorocred, bcDinersClub, bcElo, bcHipercard, bcAura, bcCabal, bcOutros
+};
+QString BandeiraCartaoToStr(TvovBandeiraCartao t);
+TvovBandeiraCartao StrToBandeiraCartao(bool& ok, const QString& s);
+QString BandeiraCartaoToDescricao(TvovBandeiraCartao t);
+
+// tiNaoInformado's code is the empty text.
+enum TtpIntegra { tiNaoInformado, tiPagIntegrado, tiPagNaoIntegrado };
+QString tpIntegraToStr(TtpIntegra t);
+TtpIntegra StrTotpIntegra(bool& ok, const QString& s);
+
+// The CF-e's own lists.
+enum TvovCodigoMP {  // cMP; unmatched: mpDinheiro
+    mpDinheiro, mpCheque, mpCartaodeCredito, mpCartaodeDebito, mpCreditoLoja, mpValeAlimentacao, mpValeRefeicao,
+    mpValePresente, mpValeCombustivel, mpOutros
+};
+QString CodigoMPToStr(TvovCodigoMP t);
+TvovCodigoMP StrToCodigoMP(bool& ok, const QString& s);
+QString CodigoMPToDescricao(TvovCodigoMP t);
+
+// "0" and "3" both read as the normal regime, which writes "3"; unmatched: RTRegimeNormal.
+enum TvovRegTrib { RTSimplesNacional, RTRegimeNormal };
+QString RegTribToStr(TvovRegTrib t);
+TvovRegTrib StrToRegTrib(bool& ok, const QString& s);
+
+// RTISSNenhum ("0") is listed first, so it is the fallback although it is the last member.
+enum TvovRegTribISSQN {
+    RTISSMicroempresaMunicipal, RTISSEstimativa, RTISSSociedadeProfissionais, RTISSCooperativa, RTISSMEI,
+    RTISSMEEPP, RTISSNenhum
+};
+QString RegTribISSQNToStr(TvovRegTribISSQN t);
+TvovRegTribISSQN StrToRegTribISSQN(bool& ok, const QString& s);
+
+enum TvovindRatISSQN { irSim, irNao };  // unmatched: irSim
+QString indRatISSQNToStr(TvovindRatISSQN t);
+TvovindRatISSQN StrToindRatISSQN(bool& ok, const QString& s);
+
+enum TvovindRegra { irArredondamento, irTruncamento };  // unmatched: irArredondamento
+QString indRegraToStr(TvovindRegra t);
+TvovindRegra StrToindRegra(bool& ok, const QString& s);
+
+// Event types of every document family. One six-digit code can mean different events in different
+// families (teEncerramento and teCancSubst both write "110112"), so codes are read back by the
+// parser of the document's family, from the registry below.
+enum TvovTpEvento {
+    teNaoMapeado, teCCe, teCancelamento, teManifDestConfirmacao, teManifDestCiencia, teManifDestDesconhecimento,
+    teManifDestOperNaoRealizada, teEncerramento, teEPEC, teInclusaoCondutor, teMultiModal, teRegistroPassagem,
+    teRegistroPassagemBRId, teEPECNFe, teRegistroCTe, teRegistroPassagemNFeCancelado, teRegistroPassagemNFeRFID,
+    teCTeCancelado, teMDFeCancelado, teVistoriaSuframa, tePedProrrog1, tePedProrrog2, teCanPedProrrog1,
+    teCanPedProrrog2, teEventoFiscoPP1, teEventoFiscoPP2, teEventoFiscoCPP1, teEventoFiscoCPP2,
+    teRegistroPassagemNFe, teConfInternalizacao, teCTeAutorizado, teMDFeAutorizado, tePrestDesacordo, teGTV,
+    teMDFeAutorizado2, teNaoEmbarque, teMDFeCancelado2, teMDFeAutorizadoComCTe, teRegPasNfeProMDFe,
+    teRegPasNfeProMDFeCte, teRegPasAutMDFeComCte, teCancelamentoMDFeAutComCTe, teAverbacaoExportacao,
+    teAutCteComplementar, teCancCteComplementar, teCTeSubstituicao, teCTeAnulacao, teLiberacaoEPEC,
+    teLiberacaoPrazoCanc, teAutorizadoRedespacho, teautorizadoRedespIntermed, teAutorizadoSubcontratacao,
+    teautorizadoServMultimodal, teCancSubst, teAlteracaoPoltrona, teComprEntrega, teCancComprEntrega, teInclusaoDFe
+};
+// The six-digit code; every member has one.
+QString TpEventoToStr(TvovTpEvento t);
+// The short name used for folder names; empty for the last three members.
+QString TpEventoToNome(TvovTpEvento t);
+
+// A family's parser of event-type codes, and its registry entry (the name stored upper-cased).
+using TStrToTpEvento = TvovTpEvento (*)(bool& ok, const QString& codigo);
+struct TStrToTpEventoDFe {
+    TStrToTpEvento StrToTpEventoMethod = nullptr;
+    QString NomeDFe;
+};
+// Filled while the program's libraries start (before any document is read) and only read afterwards,
+// so no lock. A family already registered, in any letter case, keeps its first parser.
+void RegistrarStrToTpEventoDFe(TStrToTpEvento parser, const QString& nomeDFe);
+// The code read by the named family's parser; teNaoMapeado with ok false for a family never registered.
+TvovTpEvento StrToTpEventoPorDFe(bool& ok, const QString& codigo, const QString& nomeDFe);
+// The registry as it stands.
+QList<TStrToTpEventoDFe> RegistroStrToTpEventoDFe();
+
+// Service messages.
+enum TvovTipoAutor { taEmpresaEmitente, taEmpresaDestinataria, taEmpresa, taFisco, taRFB, taOutros };  // unmatched: taEmpresaEmitente
+QString TipoAutorToStr(TvovTipoAutor t);
+TvovTipoAutor StrToTipoAutor(bool& ok, const QString& s);
+
+enum TvovIndOperacao { ioConsultaCSC, ioNovoCSC, ioRevogaCSC };  // unmatched: ioConsultaCSC
+QString IndOperacaoToStr(TvovIndOperacao t);
+TvovIndOperacao StrToIndOperacao(bool& ok, const QString& s);
+
+// Read only, from the distribution service's documents.
+enum TSituacaoDFe { snAutorizado, snDenegado, snCancelado, snEncerrado };  // unmatched: snAutorizado
+TSituacaoDFe StrToSituacaoDFe(bool& ok, const QString& s);
+
+enum TpcteModal { mdRodoviario, mdAereo, mdAquaviario, mdFerroviario, mdDutoviario, mdMultimodal };  // unmatched: mdRodoviario
+TpcteModal StrToModalCTe(bool& ok, const QString& s);
+
+enum TSchemaDFe {
+    schresNFe, schresEvento, schprocNFe, schprocEventoNFe, schresCTe, schprocCTe, schprocCTeOS, schprocEventoCTe,
+    schresMDFe, schprocMDFe, schprocEventoMDFe, schresBPe, schprocBPe, schprocEventoBPe
+};
+// A distributed document's schema attribute ("resNFe_v1.01") by member name, "sch" put in front when
+// the name does not begin with it. Throws plat::Erro, not the fiscal exception, for a name that is no
+// member.
+TSchemaDFe StrToSchemaDFe(const QString& s);
