@@ -8,6 +8,7 @@
 #include "NotaFiscalFalsa.h"
 #include "UltimaFormaPagamento.h"
 #include "Utilitarios.h"
+#include "frmBuscaRegistro.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaFechamento.h"
@@ -549,6 +550,61 @@ TEST_F(Fechamento, AnuncioDoPagamentoAoMFe)
     escolher(*f, f->pmOutros, QStringLiteral("PIX"), QStringLiteral("5"));
     EXPECT_EQ(validador.chamadas.size(), 3);
     EXPECT_EQ(linhas(*f), aceitas + QStringLiteral(" | 15:PIX:5.00"));
+}
+
+TEST_F(Fechamento, CondicaoDoOrcamentoEmParcelas)
+{
+    banco->executar(QStringLiteral(
+        "insert into condicaopagamento (id_empresa, id_condicaopagamento, descricao, numero_parcelas, id_formapgto, "
+        "id_situacao) values (1, 1, '3X', 3, 14, 4), (1, 2, 'A VISTA', 1, 14, 4);"
+        "insert into orcamento (id_orcamento, id_empresa, id_cliente, id_usuario, id_condicaopgto) values "
+        "(1, 1, 0, 1, 1), (2, 1, 0, 1, 2)"));
+    struct Caso {
+        int orcamento;
+        bool temParcela;
+    };
+    int id = 0;
+    for (const Caso c : {Caso{1, true}, Caso{2, false}}) {
+        SCOPED_TRACE(c.orcamento);
+        venda(++id, "B", "123.45");
+        banco->executar(QStringLiteral("update venda set id_orcamento = %1 where ven_001 = %2").arg(c.orcamento).arg(id));
+        auto f = abrir(id);
+        EXPECT_EQ(f->temParcela, c.temParcela);
+        EXPECT_EQ(f->condicaoPagamento, c.orcamento);
+        EXPECT_EQ(f->valorTotalDaVenda, D("123.45"));
+        EXPECT_EQ(linhas(*f), QStringLiteral("14:A RECEBER:123.45:F77"));
+        EXPECT_EQ(f->cdsVendaMesa.valor_restante, D("0"));
+    }
+}
+
+TEST_F(Fechamento, ClienteEscolhidoERemovido)
+{
+    banco->executar(QStringLiteral(
+        "insert into clientes (emp_001, cli_001, cli_002, cli_004, sit_001) values (1, 5, 'MARIA', '52998224725', 4)"));
+    venda(1, "M", "100.00");
+    auto f = abrir(1);
+    EXPECT_TRUE(f->cdsVendaMesa.cli_001.isNull());
+    int buscas = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&](QDialog* d) {
+        ++buscas;
+        auto* b = static_cast<TfrmBuscaRegistro*>(d);
+        EXPECT_EQ(b->caption_campos.value(4), QStringLiteral("Limite Crédito"));
+        b->valor_retorno = 5;
+        b->Confirmar();
+        return int(QDialog::Accepted);
+    });
+    f->btClientes->click();
+    EXPECT_EQ(buscas, 1);
+    EXPECT_EQ(f->cdsVendaMesa.cli_001, QVariant(5));
+    EXPECT_EQ(f->cdsVendaMesa.nome_cliente, QStringLiteral("MARIA"));
+    EXPECT_EQ(f->edNomeCliente->text(), QStringLiteral("MARIA"));
+    // With a customer the button offers "Alterar" and "Remover" instead of the search.
+    f->btClientes->click();
+    EXPECT_EQ(buscas, 1);
+    f->Remover1->trigger();
+    EXPECT_TRUE(f->cdsVendaMesa.cli_001.isNull());
+    EXPECT_EQ(f->cdsVendaMesa.nome_cliente, QString());
+    f->pmClientes->hide();
 }
 
 TEST_F(Fechamento, SemCaixaOuSemItens)
