@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -210,8 +211,10 @@ void TfrmControleMesaFechamento::montarTela()
     cxGridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGridItens->setFocusPolicy(Qt::NoFocus);
     cxGridItens->verticalHeader()->setVisible(false);
+    cxGridItens->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     cxGridItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     esquerda->addWidget(cxGridItens, 1);
+    cxGridItens->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* totais = new QGroupBox(QStringLiteral("Totais"), this);
     auto* gt = new QGridLayout(totais);
@@ -413,6 +416,16 @@ void TfrmControleMesaFechamento::montarTela()
         });
     });
     m_teclas = new apoio::TTeclasJanela(this, [this](QWidget* campo, QKeyEvent* e) { return FormKeyDown(campo, e); });
+    for (QLineEdit* e : {edValorPagamento, edDescontoPercent, edDescontoValor, edCouvertM, edCouvertF})
+        e->installEventFilter(this);
+}
+
+bool TfrmControleMesaFechamento::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (modo_touch && evento->type() == QEvent::MouseButtonRelease)
+        if (auto* campo = qobject_cast<QLineEdit*>(objeto))
+            QTimer::singleShot(0, campo, [campo] { campo->selectAll(); });
+    return plat::TDialogo::eventFilter(objeto, evento);
 }
 
 void TfrmControleMesaFechamento::lerConfiguracoes()

@@ -224,6 +224,10 @@ public:
     // The text of a money value on this screen.
     static QString Moeda(const plat::Decimal& v);
 
+protected:
+    // In touch mode a tap in a numeric field selects its whole text, so the next digits replace it.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     void montarTela();
     void lerConfiguracoes();

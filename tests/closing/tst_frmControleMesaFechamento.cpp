@@ -19,9 +19,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QValidator>
 
 #include <memory>
@@ -605,6 +607,37 @@ TEST_F(Fechamento, ClienteEscolhidoERemovido)
     EXPECT_TRUE(f->cdsVendaMesa.cli_001.isNull());
     EXPECT_EQ(f->cdsVendaMesa.nome_cliente, QString());
     f->pmClientes->hide();
+}
+
+TEST_F(Fechamento, EnterNoValorDoPagamento)
+{
+    venda(1, "M", "100.00");
+    auto f = abrir(1);
+    f->show();
+    auto enter = [&](QWidget* campo) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        return f->FormKeyDown(campo, &e);
+    };
+    // With an amount left Enter goes to "Dinheiro"; with nothing left, to "Confirma".
+    f->edValorPagamento->setFocus();
+    EXPECT_TRUE(enter(f->edValorPagamento));
+    EXPECT_EQ(f->focusWidget(), f->btDinheiro);
+    pagar(*f, f->btDinheiro, QStringLiteral("100"));
+    f->edValorPagamento->setFocus();
+    EXPECT_TRUE(enter(f->edValorPagamento));
+    EXPECT_EQ(f->focusWidget(), f->btConfirma);
+    // Elsewhere Enter moves to the next field.
+    f->edNroPessoas->setFocus();
+    EXPECT_TRUE(enter(f->edNroPessoas));
+    EXPECT_NE(f->focusWidget(), f->edNroPessoas);
+    // "Confirma" writes nothing yet.
+    const QString antes = gravado();
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btConfirma->click();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Módulo ainda não disponível nesta versão.")});
+    EXPECT_EQ(gravado(), antes);
+    f->hide();
 }
 
 TEST_F(Fechamento, SemCaixaOuSemItens)
