@@ -852,7 +852,12 @@ void TfrmControleMesaFechamento::habilitaItemMenuFPag(QAction* menuItem, int id_
 
 void TfrmControleMesaFechamento::carregaPagamentosBotoes()
 {
-    pmOutros->clear();
+    // The item chosen may be the one running this: the old items go once the event loop is done with
+    // them.
+    for (QAction* a : pmOutros->actions()) {
+        pmOutros->removeAction(a);
+        a->deleteLater();
+    }
     for (QMenu* m : {pmCredito, pmDebito})
         for (QAction* a : m->actions()) {
             a->setEnabled(false);
