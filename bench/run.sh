@@ -142,7 +142,8 @@ for banco in "${bancos[@]}"; do
 done
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_fechamento" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  "$build/bench/bench_fechamento" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/fechamento.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/fechamento.json" "$limite" idas "" lines "${bancos[@]}" || falhas=1
 
