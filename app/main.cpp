@@ -2,6 +2,7 @@
 // wires the ribbon to the modules and runs the message loop.
 #include "ControleDelivery.h"
 #include "EmailSMTP.h"
+#include "FechamentoMapa.h"
 #include "Ribbon.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
         TfrmControleMesaRelatorios relatorios(menu);
         return relatorios.ImprimeVenda(id_venda, false, false, false, QString(), true);
     };
+    fechamento::TFechamentoMapa fechamentoMapa;
+    DefinirFechamentoVenda(&fechamentoMapa);
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE ENTREGA"), [menu] { ExecutarMonitorPreparo(menu, 2); });
@@ -48,5 +51,6 @@ int main(int argc, char** argv)
     const int resultado = QApplication::exec();
     delete menu;
     DefinirControleDelivery(nullptr);
+    DefinirFechamentoVenda(nullptr);
     return resultado;
 }

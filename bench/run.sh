@@ -9,6 +9,8 @@
 #   histories, with the same 2 bills asked for (they fail likewise);
 # - the preparation monitor's query on the kitchen dispatch's two histories (the same 50 cards; it
 #   fails likewise);
+# - the closing screen of a 30-line table sale on those two histories: the time and the statements
+#   from its construction to the screen shown, and those of one cash payment line (it fails likewise);
 # - a parameterised single-row select through the query layer against a bare "select 1" on the same
 #   connection: it fails when the select costs more than 1.3 times the bare round trip.
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
@@ -27,7 +29,7 @@ export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
-  bench_prefechamento_mobile
+  bench_prefechamento_mobile bench_fechamento
 
 tamanhos=(1000 1000000)
 limite=2
@@ -134,6 +136,18 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_monitor_preparo" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/monitor.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/monitor.json" "$limite" cartoes 50 lines "${bancos[@]}" || falhas=1
+
+# ---- the closing screen, on the same histories (after the monitor: its open sale adds cards) ----
+for banco in "${bancos[@]}"; do
+  echo "== $banco: a 30-line table sale to close"
+  pg_psql -d "$banco" -f "$root/bench/preencher_fechamento.sql"
+done
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_fechamento" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/fechamento.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/fechamento.json" "$limite" idas "" lines "${bancos[@]}" || falhas=1
 
 # ---- the table map ----
 mapas=()

@@ -80,6 +80,10 @@ public:
     // A statement failed inside the transaction: it can no longer be committed.
     void marcarFalha();
 
+    // Statements sent to the server on this connection so far (transaction begins and ends
+    // included): what the benchmarks and tests count as round trips.
+    quint64 idasAoServidor() const { return m_idas; }
+
     // The program's main connection (the main window's), used by every routine that takes none.
     static Conexao* principal();
     // The connection given, else the main one; an error when there is neither.
@@ -94,6 +98,7 @@ private:
     QString m_nome;
     int m_profundidade = 0;
     bool m_falhou = false;
+    quint64 m_idas = 0;
 };
 
 // Scope guard: begins on construction, rolls back on destruction unless confirmed.
