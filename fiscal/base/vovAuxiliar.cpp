@@ -321,6 +321,32 @@ bool ValidarCodigoNumerico(int codigo, int numero)
     return std::find(std::begin(recusados), std::end(recusados), codigo) == std::end(recusados);
 }
 
+namespace {
+QString& TabelaPaisesBACEN()
+{
+    static QString tabela;
+    return tabela;
+}
+}  // namespace
+
+void DefinirTabelaPaisesBACEN(const QString& tabela)
+{
+    TabelaPaisesBACEN() = tabela;
+}
+
+int ValidarCodigoPaisBACEN(int codigo)
+{
+    const QString texto = IntToStrComZeros(codigo, 4);
+    if (TabelaPaisesBACEN().contains(QLatin1Char('|') + texto + QLatin1Char('|')))
+        return 1;
+    if (codigo < 0 || codigo > 9999)
+        return -1;
+    const int soma = (texto.at(0).unicode() - '0') * 4 + (texto.at(1).unicode() - '0') * 3 + (texto.at(2).unicode() - '0') * 2;
+    const int resto = soma % 11;
+    const int esperado = resto <= 1 ? 0 : 11 - resto;
+    return texto.at(3).unicode() - '0' == esperado ? 0 : -1;
+}
+
 bool ValidarCodigoMunicipio(int codigo)
 {
     if (codigo == 9999999)

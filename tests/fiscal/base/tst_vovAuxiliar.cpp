@@ -246,6 +246,23 @@ TEST(vovAuxiliar, ValidacaoDaChaveEModelo)
     EXPECT_TRUE(IEEhValida(QStringLiteral("ISENTO"), QStringLiteral("SP")));
 }
 
+// 1058: 1×4 + 0×3 + 5×2 = 14, 14 mod 11 = 3, digit 11 − 3 = 8. 639 (0639): 0 + 18 + 6 = 24, remainder 2,
+// digit 9. 1100: 4 + 3 = 7, digit 4, so 1100 is wrong; 110 (0110): 3 + 2 = 5, digit 6 ≠ 0.
+TEST(vovAuxiliar, CodigoDePaisBACEN)
+{
+    DefinirTabelaPaisesBACEN(QString());
+    EXPECT_EQ(ValidarCodigoPaisBACEN(1058), 0);
+    EXPECT_EQ(ValidarCodigoPaisBACEN(639), 0);
+    EXPECT_EQ(ValidarCodigoPaisBACEN(1100), -1);
+    EXPECT_EQ(ValidarCodigoPaisBACEN(110), -1);
+    EXPECT_EQ(ValidarCodigoPaisBACEN(-1), -1);
+    DefinirTabelaPaisesBACEN(QStringLiteral("|0639|1058|"));
+    EXPECT_EQ(ValidarCodigoPaisBACEN(1058), 1);
+    EXPECT_EQ(ValidarCodigoPaisBACEN(639), 1);
+    EXPECT_EQ(ValidarCodigoPaisBACEN(1100), -1);
+    DefinirTabelaPaisesBACEN(QString());
+}
+
 TEST(vovAuxiliar, ChecagensDeCodigos)
 {
     EXPECT_TRUE(ValidarCodigoNumerico(12345670, 123));
