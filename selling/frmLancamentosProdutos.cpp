@@ -502,6 +502,15 @@ TfrmLancamentosProdutos::TfrmLancamentosProdutos(TfrmControleMesa* mapa, const Q
         edQuantidade->setText(QStringLiteral("0"));
         edValorUnitario->setText(QStringLiteral("0"));
     };
+    // Not for a window that is closing or not shown: the waiter search would open on the way out.
+    connect(edCodGarcom, &QLineEdit::editingFinished, this, [this] {
+        if (!m_fechando && isVisible())
+            plat::ExecutarComando([this] { identificacao->edCodGarcomExit(); });
+    });
+    connect(edSenhaGarcom, &QLineEdit::editingFinished, this, [this] {
+        if (!m_fechando && isVisible())
+            plat::ExecutarComando([this] { identificacao->edSenhaExit(); });
+    });
     edCodGarcom->setEnabled(temporario);
     edSenhaGarcom->setEnabled(temporario);
     edValorUnitario->setEnabled(false);
@@ -658,8 +667,10 @@ void TfrmLancamentosProdutos::montarTela()
     grade->addWidget(new QLabel(QStringLiteral("Senha"), this), 4, 1);
     grade->addWidget(edSenhaGarcom, 5, 1);
     layout->addLayout(grade);
-    connect(edCodProduto, &QLineEdit::editingFinished, this,
-            [this] { plat::ExecutarComando([this] { edCodProdutoExit(); }); });
+    connect(edCodProduto, &QLineEdit::editingFinished, this, [this] {
+        if (!m_fechando)
+            plat::ExecutarComando([this] { edCodProdutoExit(); });
+    });
 
     m_modelo = new QStandardItemModel(0, 6, this);
     m_modelo->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição do Item"),
@@ -920,6 +931,18 @@ void TfrmLancamentosProdutos::AdvGlowButton5Click()
     item.computador = NomeComputador();
 
     if (temporario) {
+        // Nothing is written yet, but a waiter keying an order onto a sale another terminal has just
+        // closed is told now rather than at the send.
+        Consulta situacao(Conexao::ouPrincipal(nullptr));
+        situacao.definirSQL(QStringLiteral("select sit_001 from venda where emp_001=:emp and ven_001=:id_venda"));
+        situacao.parametro(QStringLiteral("emp"), item.emp);
+        situacao.parametro(QStringLiteral("id_venda"), item.id_venda);
+        situacao.abrir();
+        if (situacao.vazia() || situacao.inteiro(QStringLiteral("sit_001")) != 8) {
+            m_mapa->AtualizarMapa();
+            AtualizarTotais();
+            Recusar(QStringLiteral("A venda não está aberta!"));
+        }
         inserirNaLista(item, agrupar, p.descricao, p.nome_garcom);
         if (frmMenu)
             frmMenu->AvisaEsoqueMinimo(item.id_material, tipo_venda, item.quantidade);
@@ -1054,6 +1077,12 @@ void TfrmLancamentosProdutos::Sair()
     m_mapa->Reiniciar = true;
     reject();
     m_mapa->reject();
+}
+
+void TfrmLancamentosProdutos::done(int r)
+{
+    m_fechando = true;
+    plat::TDialogo::done(r);
 }
 
 void TfrmLancamentosProdutos::keyPressEvent(QKeyEvent* e)

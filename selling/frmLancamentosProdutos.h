@@ -259,6 +259,9 @@ public:
     // The waiter's code and password (temporary mode).
     std::unique_ptr<TIdentificacaoGarcom> identificacao;
 
+    // Closing: the edits that are left do not run their exit handlers any more.
+    void done(int r) override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -272,4 +275,5 @@ private:
 
     TfrmControleMesa* m_mapa;
     QStandardItemModel* m_modelo = nullptr;
+    bool m_fechando = false;
 };

@@ -1,6 +1,8 @@
 // The item-entry window driven headless on a map: the lines a direct entry writes, grouping onto a line
 // as increments, terminals inserting into one sale at once, a sale closed by another terminal while the
-// window is open, a company without its size names, the header, totals and keys of the window.
+// window is open, a company without its size names, the header, totals and keys of the window; the
+// waiter's working list and what its send writes; sending orders from the window and from the map, on
+// to a kitchen printer writing to a file.
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
 #include "Terminais.h"
@@ -8,6 +10,7 @@
 #include "TiposTrava.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaImpressaoCozinha.h"
+#include "frmControleMesaRelatorios.h"
 #include "frmLancamentosProdutos.h"
 #include "frmMenu.h"
 
@@ -15,15 +18,18 @@
 #include <DecimalTeste.h>
 #include <Modal.h>
 #include <PastaPrograma.h>
+#include <VOZaBAL.h>
 #include <VOZaPosPrinter.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -510,9 +516,15 @@ TEST_F(ListaGarcom, ListaSoChegaAVendaNoEnvioComNumerosNovosEAlteracoesComoIncre
     GravarConfigLogico(QStringLiteral("CKAGRUPARITENSIGUAISMESA"), true, cfg());
     item(1, 1, "1", "6.50", true, "A");
     item(2, 1, "2", "7.00");
+    inserirUsuario(3, QStringLiteral("MARIA"), QStringLiteral("SENHA3"));
+    banco->executar(QStringLiteral("update usuarios set b_funcao_garcom = true where usu_001 = 3"));
     abrir();
     EXPECT_TRUE(janela->edCodGarcom->isEnabled());
-    janela->id_usuario_retorno_garcom = 2;
+    // The waiter identifies with a password typed in lower case.
+    janela->edCodGarcom->setText(QStringLiteral("3"));
+    janela->edSenhaGarcom->setText(QStringLiteral("senha3"));
+    janela->identificacao->edSenhaExit();
+    EXPECT_EQ(janela->id_usuario_retorno_garcom, 3);
     testsupport::RespondedorTeste r;
     lancar(QStringLiteral("101"), QStringLiteral("1"));  // onto line 1, printed: owed again
     lancar(QStringLiteral("301"), QStringLiteral("2"));  // a new line
@@ -523,7 +535,8 @@ TEST_F(ListaGarcom, ListaSoChegaAVendaNoEnvioComNumerosNovosEAlteracoesComoIncre
     EXPECT_EQ(janela->cdsVendaItemLanc.at(0).qtdevenda, D("2"));
     EXPECT_EQ(janela->cdsVendaItemLanc.at(0).ite_008, QStringLiteral("N"));
     EXPECT_EQ(janela->cdsVendaItemLanc.at(2).nro_item, 3);
-    EXPECT_EQ(janela->cdsVendaItemLanc.at(2).gar_001, 2);
+    EXPECT_EQ(janela->cdsVendaItemLanc.at(2).gar_001, 3);
+    EXPECT_EQ(janela->cdsVendaItemLanc.at(2).nome_garcom, QStringLiteral("Usuário MARIA"));
     EXPECT_TRUE(janela->cdsVendaItemLanc.at(2).novo());
     // The item actions cancel a line on the list so.
     janela->cdsVendaItemLanc[1].cod_status = 2;
@@ -547,7 +560,7 @@ TEST_F(ListaGarcom, ListaSoChegaAVendaNoEnvioComNumerosNovosEAlteracoesComoIncre
               "2|ERRO|S|2.000");
     EXPECT_EQ(v(QStringLiteral("select concat_ws('|', ite_002, ite_011) from vendaitem where ite_001 = 3")), "1.000|S");
     // The new line takes the number after the other terminal's.
-    EXPECT_EQ(v(Linha().arg(1).arg(4)), "1|1|4|3|2.000|20.00|40.00|0.00||2|2|N|4|S|N|-|f|-|2.000|f");
+    EXPECT_EQ(v(Linha().arg(1).arg(4)), "1|1|4|3|2.000|20.00|40.00|0.00||3|2|N|4|S|N|-|f|-|2.000|f");
     EXPECT_EQ(v(QStringLiteral("select ite_comp = '%1' and data_hora_lancamento is not null from vendaitem "
                                "where ven_001 = 1 and ite_001 = 4")
                     .arg(NomeComputador())),
@@ -732,11 +745,23 @@ TEST_F(ListaGarcom, VendaFechadaPorOutroTerminalRecusaOEnvio)
         if (c.temporario) {
             lancar(QStringLiteral("301"), QStringLiteral("1"));
             janela->cdsVendaItemLanc[0].observacao = QStringLiteral("MUDOU");
+            janela->edCodProduto->setText(QStringLiteral("101"));
+            janela->edCodProdutoExit();
+            janela->edQuantidade->setText(QStringLiteral("1"));
         }
         noOutro(QString::fromUtf8(c.sql));
+        const QString fechada = QStringLiteral("A venda não está aberta!");
+        if (c.temporario) {
+            // Nor does the list take more.
+            r.esperar(1);
+            EXPECT_THROW(janela->AdvGlowButton5Click(), plat::EAbort);
+            EXPECT_EQ(r.textos(), QStringList{fechada});
+            EXPECT_EQ(janela->cdsVendaItemLanc.size(), 2);
+            r.limpar();
+        }
         r.esperar(1);
         EXPECT_THROW(janela->acEnviarCozinhaExecute(nullptr, true), plat::EAbort);
-        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("A venda não está aberta!")});
+        EXPECT_EQ(r.textos(), QStringList{fechada});
         EXPECT_EQ(v(QStringLiteral("select concat_ws('|', count(*), max(ite_006), max(ite_011)) from vendaitem")),
                   "1||N");
         EXPECT_EQ(v(QStringLiteral("select ven_009 from venda where ven_001 = 1")), "6.50");
@@ -1002,6 +1027,43 @@ TEST_F(EnvioMapa, SairDaVendaComItensNaoLancados)
         EXPECT_EQ(marcas(), c.depois);
         EXPECT_EQ(mapa->bLancandoItens, c.resposta == plat::Resposta::Cancelar);
         banco->executar(QStringLiteral("update vendaitem set ite_006 = null"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Lancamentos, JanelaTemSuaBalancaSeuFormularioDeContaEAsAcoesDaMesa)
+{
+    GravarConfigLogico(QStringLiteral("CKUTILIZABALANCA"), true, cfg());
+    abrir();
+    ASSERT_NE(janela->VOZaBAL1, nullptr);
+    EXPECT_NE(janela->VOZaBAL1, mapa->VOZaBAL1);
+    EXPECT_EQ(janela->VOZaBAL1->parent(), janela.get());
+    ASSERT_NE(janela->frmControleMesaRelatorios, nullptr);
+    EXPECT_FALSE(janela->frmControleMesaRelatorios->isVisible());
+    EXPECT_EQ(janela->edObservacao->maxLength(), 200);
+    EXPECT_EQ(janela->btEnviarPedidos->text(), QStringLiteral("Enviar pedidos e Fecha [F7]"));
+    EXPECT_EQ(janela->acEnviarCozinha->shortcut(), QKeySequence(Qt::Key_F7));
+    // The table and item actions come later: they do nothing yet.
+    for (QAction* a : janela->acoesMesa + janela->acoesItens)
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+
+    // Sending is on for an occupied table, off for a pre-closed one (the map's own only for 8).
+    const struct {
+        int status;
+        bool janela;
+        bool mapa;
+    } casos[] = {{8, true, true}, {21, false, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.status);
+        banco->executar(QStringLiteral("update venda set sit_001 = %1 where ven_001 = 1").arg(c.status));
+        mapa->AtualizarMapa();
+        janela->ValidaAcoesStatusMesas();
+        EXPECT_EQ(janela->acEnviarCozinha->isEnabled(), c.janela);
+        EXPECT_EQ(janela->btEnviarPedidos->isEnabled(), c.janela);
+        EXPECT_EQ(mapa->acEnviarCozinha->isEnabled(), c.mapa);
     }
 }
 
