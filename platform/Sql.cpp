@@ -518,6 +518,7 @@ void Conexao::iniciarTransacao()
 {
     if (m_profundidade == 0) {
         QSqlDatabase d = db();
+        ++m_idasEVoltas;
         if (!d.transaction())
             throw erroDe(d.lastError(), QStringLiteral("BEGIN"));
         m_falhou = false;
@@ -536,6 +537,7 @@ void Conexao::confirmarTransacao()
         return;
     }
     QSqlDatabase d = db();
+    ++m_idasEVoltas;
     if (m_falhou) {
         d.rollback();
         m_falhou = false;
@@ -562,6 +564,7 @@ void Conexao::desfazerTransacao()
         return;
     }
     m_falhou = false;
+    ++m_idasEVoltas;
     db().rollback();
 }
 
@@ -703,6 +706,7 @@ std::unique_ptr<Consulta::Resultado> Consulta::rodar()
 std::unique_ptr<Consulta::Resultado> Consulta::rodarSemMarca(pg_conn* pg)
 {
     PGresult* r = nullptr;
+    ++m_conexao->m_idasEVoltas;
     if (m_sep.nomes.isEmpty()) {
         r = PQexec(pg, m_textoServidor.constData());
     } else {
