@@ -6,11 +6,8 @@
 #include "Projeto.h"
 #include "Utilitarios.h"
 #include "frmControleMesa.h"
-#include "frmControleMesaImpressaoCozinha.h"
 #include "frmControleMesaRelatorios.h"
 #include "frmMenu.h"
-
-#include <VOZaBAL.h>
 
 #include <Abortar.h>
 #include <Mensagens.h>
