@@ -39,11 +39,11 @@ void criar(benchmark::State& state, const AmbienteBench& a, const QString& banco
         plat::Conexao::definirPrincipal(c);
         entrar();
         for (auto _ : state) {
-            const quint64 antes = c->idasAoServidor();
+            const long long antes = c->idasEVoltas();
             auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, kVenda, 0, false);
             f->show();
             QCoreApplication::processEvents();
-            idas = c->idasAoServidor() - antes;
+            idas = c->idasEVoltas() - antes;
             state.PauseTiming();
             f.reset();
             state.ResumeTiming();
@@ -67,9 +67,9 @@ void linha(benchmark::State& state, const AmbienteBench& a, const QString& banco
         QCoreApplication::processEvents();
         for (auto _ : state) {
             f->edValorPagamento->setText(QStringLiteral("0,01"));
-            const quint64 antes = c->idasAoServidor();
+            const long long antes = c->idasEVoltas();
             f->btDinheiro->click();
-            idas = c->idasAoServidor() - antes;
+            idas = c->idasEVoltas() - antes;
             if (f->cdsParcelasPagamentos->total_pagamento() > plat::Decimal(200)) {
                 state.PauseTiming();
                 f->cdsParcelasPagamentos->limpar();

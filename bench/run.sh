@@ -12,7 +12,9 @@
 # - the closing screen of a 30-line table sale on those two histories: the time and the statements
 #   from its construction to the screen shown, and those of one cash payment line (it fails likewise);
 # - a parameterised single-row select through the query layer against a bare "select 1" on the same
-#   connection: it fails when the select costs more than 1.3 times the bare round trip.
+#   connection: it fails when the select costs more than 1.3 times the bare round trip;
+# - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
+#   waiter's working list) on the dispatch's two histories: it fails above 15.
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
@@ -29,7 +31,7 @@ export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
-  bench_prefechamento_mobile bench_fechamento
+  bench_prefechamento_mobile bench_fechamento bench_lancamento
 
 tamanhos=(1000 1000000)
 limite=2
@@ -232,4 +234,10 @@ if razao > limite:
     sys.exit(1)
 print(f"OK: the parameterised select costs {razao:.2f}x the bare select 1 (at most {limite:g}x).")
 PY
+# ---- the item entry's round trips, on the dispatch's histories (its own sale, removed afterwards) ----
+echo
+echo "== the item entry's round trips"
+lista=$(IFS=,; echo "${bancos[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista "$build/bench/bench_lancamento" 15 || falhas=1
 exit $falhas

@@ -33,12 +33,17 @@ void definirApresentador(IRespondedorMensagens* a)
 
 void MostrarMensagem(const QString& legenda, const QString& texto, Icone icone)
 {
-    mostrar(Mensagem{legenda, texto, icone, false, Resposta::Ok});
+    mostrar(Mensagem{legenda, texto, icone, false, Resposta::Ok, false});
 }
 
 bool PerguntarSimNao(const QString& legenda, const QString& texto, Icone icone, bool padraoNao)
 {
-    return mostrar(Mensagem{legenda, texto, icone, true, padraoNao ? Resposta::Nao : Resposta::Sim}) == Resposta::Sim;
+    return mostrar(Mensagem{legenda, texto, icone, true, padraoNao ? Resposta::Nao : Resposta::Sim, false}) == Resposta::Sim;
+}
+
+Resposta PerguntarSimNaoCancelar(const QString& legenda, const QString& texto, Icone icone)
+{
+    return mostrar(Mensagem{legenda, texto, icone, true, Resposta::Sim, true});
 }
 
 }  // namespace plat

@@ -14,6 +14,7 @@ struct Mensagem {
     Icone icone = Icone::Nenhum;
     bool pergunta = false;     // a Yes/No question rather than an OK box
     Resposta padrao = Resposta::Ok;  // default button
+    bool cancelar = false;     // a question with a Cancel button beside Yes and No
 };
 
 // Answers the boxes instead of showing them (tests, headless runs).
@@ -34,5 +35,7 @@ void MostrarMensagem(const QString& legenda, const QString& texto, Icone icone =
 // A Yes/No question; true on Yes. With padraoNao the No button is the default.
 bool PerguntarSimNao(const QString& legenda, const QString& texto, Icone icone = Icone::Pergunta,
                      bool padraoNao = false);
+// A Yes/No/Cancel question; Sim, Nao or Cancelar. Yes is the default button.
+Resposta PerguntarSimNaoCancelar(const QString& legenda, const QString& texto, Icone icone = Icone::Pergunta);
 
 }  // namespace plat

@@ -518,7 +518,7 @@ void Conexao::iniciarTransacao()
 {
     if (m_profundidade == 0) {
         QSqlDatabase d = db();
-        ++m_idas;
+        ++m_idasEVoltas;
         if (!d.transaction())
             throw erroDe(d.lastError(), QStringLiteral("BEGIN"));
         m_falhou = false;
@@ -537,7 +537,7 @@ void Conexao::confirmarTransacao()
         return;
     }
     QSqlDatabase d = db();
-    ++m_idas;
+    ++m_idasEVoltas;
     if (m_falhou) {
         d.rollback();
         m_falhou = false;
@@ -564,7 +564,7 @@ void Conexao::desfazerTransacao()
         return;
     }
     m_falhou = false;
-    ++m_idas;
+    ++m_idasEVoltas;
     db().rollback();
 }
 
@@ -706,7 +706,7 @@ std::unique_ptr<Consulta::Resultado> Consulta::rodar()
 std::unique_ptr<Consulta::Resultado> Consulta::rodarSemMarca(pg_conn* pg)
 {
     PGresult* r = nullptr;
-    ++m_conexao->m_idas;
+    ++m_conexao->m_idasEVoltas;
     if (m_sep.nomes.isEmpty()) {
         r = PQexec(pg, m_textoServidor.constData());
     } else {

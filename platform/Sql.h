@@ -79,10 +79,9 @@ public:
     bool emTransacao() const { return m_profundidade > 0; }
     // A statement failed inside the transaction: it can no longer be committed.
     void marcarFalha();
-
-    // Statements sent to the server on this connection so far (transaction begins and ends
-    // included): what the benchmarks and tests count as round trips.
-    quint64 idasAoServidor() const { return m_idas; }
+    // The round trips to the server so far (statements, begins, commits and rollbacks), for the
+    // benchmarks that count what one action costs.
+    long long idasEVoltas() const { return m_idasEVoltas; }
 
     // The program's main connection (the main window's), used by every routine that takes none.
     static Conexao* principal();
@@ -98,7 +97,7 @@ private:
     QString m_nome;
     int m_profundidade = 0;
     bool m_falhou = false;
-    quint64 m_idas = 0;
+    long long m_idasEVoltas = 0;
 };
 
 // Scope guard: begins on construction, rolls back on destruction unless confirmed.

@@ -11,6 +11,7 @@
 #include "frmControleMesaRelatorios.h"
 #include "frmControleMesaRenomear.h"
 #include "frmFechamentoMesaComanda.h"
+#include "frmControleMesaImpressaoCozinha.h"
 #include "frmLancamentosProdutos.h"
 #include "frmMenu.h"
 #include "frmVendaBalcao.h"
@@ -677,7 +678,7 @@ void TfrmControleMesa::criarAcoes()
         {&inerte, "acCancelaItem", "Cancelar item [F3]", QKeySequence(Qt::Key_F3), false, true},
         {&acPreFechamentoImprimir, "acPreFechamentoImprimir", "&Conta Parcial [F5]", QKeySequence(Qt::Key_F5), false, true},
         {&acFecharMesa, "acFecharMesa", "&Pagamento [F6]", QKeySequence(Qt::Key_F6), false, true},
-        {&inerte, "acEnviarCozinha", "Enviar pedidos [F7]", QKeySequence(Qt::Key_F7), false, false},
+        {&acEnviarCozinha, "acEnviarCozinha", "Enviar pedidos [F7]", QKeySequence(Qt::Key_F7), false, false},
         {&inerte, "acTranferenciaMesa", "Transferir mesa [F8]", QKeySequence(Qt::Key_F8), true, false},
         {&acJuntarMesas, "acJuntarMesas", "Juntar Mesas [F9]", QKeySequence(Qt::Key_F9), true, false},
         {&inerte, "acPagamentoAntecipado", "&Pagamento parcial [F10]", QKeySequence(Qt::Key_F10), true, false},
@@ -778,6 +779,13 @@ void TfrmControleMesa::criarAcoes()
             DBCtrlGrid1Click();
         });
     });
+    connect(acEnviarCozinha, &QAction::triggered, this, [this] {
+        plat::ExecutarComando([this] {
+            acEnviarCozinhaExecute(acEnviarCozinha, true);
+            btTipoMesa->setEnabled(true);
+            btTipoComanda->setEnabled(true);
+        });
+    });
     connect(acBalcao, &QAction::triggered, this, [this] { plat::ExecutarComando([this] { AbrirBalcao(); }); });
     connect(acDelivery, &QAction::triggered, this,
             [this] { plat::ExecutarComando([this] { AbrirDelivery(QStringLiteral("D")); }); });
@@ -857,16 +865,16 @@ void TfrmControleMesa::CarregaParametrosConfig()
     iNroComandaFim = q.vazia() ? 0 : q.inteiro(QStringLiteral("numero_comanda_fim"));
 }
 
-void TfrmControleMesa::ConfigurarBalanca()
+TVOZaBAL* CriarBalancaDoTerminal(QObject* dono)
 {
     const QString cfg = frmMenu ? frmMenu->arquivoCFG() : QString();
     auto inteiro = [&cfg](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), cfg, 0); };
     auto texto = [&cfg](const char* chave) { return LerConfigTexto(QString::fromLatin1(chave), cfg).trimmed(); };
     QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("Log/Balanca")));
-    // Settings the scale refuses are reported, and the map opens without a scale: the weighed items
+    // Settings the scale refuses are reported, and the screen opens without a scale: the weighed items
     // then say so, instead of the whole floor being shut.
     try {
-        auto balanca = std::make_unique<TVOZaBAL>(this);
+        auto balanca = std::make_unique<TVOZaBAL>(dono);
         balanca->SetModelo(static_cast<TVOZaBALModelo>(inteiro("CBBALANCAMODELO")));
         TVOZaDevice* d = balanca->Device();
         d->SetHandShake(static_cast<TVOZaHandShake>(inteiro("CBBALANCAHANDSHAKING")));
@@ -883,10 +891,16 @@ void TfrmControleMesa::ConfigurarBalanca()
             balanca->SetPorta(texto("CBBALANCAPORTASERIAL"));
         balanca->SetArqLOG(plat::CaminhoPrograma(QStringLiteral("Log/Balanca/Balanca_%1.log")
                                                      .arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")))));
-        VOZaBAL1 = balanca.release();
+        return balanca.release();
     } catch (const std::exception& e) {
         plat::RelatarErro(e);
     }
+    return nullptr;
+}
+
+void TfrmControleMesa::ConfigurarBalanca()
+{
+    VOZaBAL1 = CriarBalancaDoTerminal(this);
 }
 
 // ---- selection ----------------------------------------------------------------------------------------
@@ -905,6 +919,7 @@ const TLinhaMapa* TfrmControleMesa::Atual() const
 
 void TfrmControleMesa::IrPara(int linha)
 {
+    sairDaVenda(linha);
     if (linha >= 0 && linha < qrVendaMesa->linhas())
         DBCtrlGrid1->setCurrentIndex(qrVendaMesa->index(linha));
     else
@@ -925,6 +940,9 @@ void TfrmControleMesa::aoChegarNaCelula()
         vendaSelecionada = l->id_venda;
         tipoVendaSelecionada = l->tipo_venda;
         qrVendaItem->carregar(Projeto.iEmp, l->id_venda);
+        // Unsent lines of this very sale are kept (a refresh comes back to the same cell).
+        if (modoTemporario(l->tipo_venda) && !(bLancandoItens && vendaListaTrabalho == l->id_venda))
+            CarregarListaTrabalho(l->id_venda);
     }
     lbQtdePessoas->setText(QString::number(l ? l->nro_pessoas : 0));
     lbValorAntecipado->setText(Dinheiro(l ? l->valor_antecipado : Decimal()));
@@ -944,6 +962,7 @@ void TfrmControleMesa::ValidaAcoesStatusMesas()
     ValidarDialogosMapa(*this);
     acFecharMesa->setEnabled(l && (status == 4 || status == 19 || status == 8 || status == 21));
     acPreFechamentoImprimir->setEnabled(l && (status == 4 || status == 19 || status == 8 || status == 21));
+    acEnviarCozinha->setEnabled(l && status == 8);
 }
 
 void TfrmControleMesa::acPreFechamentoImprimirExecute()
@@ -971,6 +990,153 @@ void TfrmControleMesa::acPreFechamentoImprimirExecute()
         AtualizarMapa();
     }
     DBCtrlGrid1Click();
+}
+
+bool TfrmControleMesa::modoTemporario(const QString& tipo_venda) const
+{
+    return tipo_venda == QLatin1String("M") ? bExigeGarconLancarItemMesa : bExigeGarconLancarItemComanda;
+}
+
+void TfrmControleMesa::CarregarListaTrabalho(int id_venda)
+{
+    cdsVendaItemLanc = id_venda > 0 ? lancamento::CarregarItens(Projeto.iEmp, id_venda)
+                                    : QList<lancamento::TItemLancamento>();
+    cdsVendaItemOpcionalLanc = id_venda > 0 ? lancamento::CarregarOpcionais(Projeto.iEmp, id_venda)
+                                            : QList<lancamento::TOpcionalLanc>();
+    cdsVendaItemOpcionalCarregado = cdsVendaItemOpcionalLanc;
+    vendaListaTrabalho = id_venda;
+    bLancandoItens = false;
+}
+
+void TfrmControleMesa::sairDaVenda(int linha_destino)
+{
+    if (!bLancandoItens || vendaListaTrabalho <= 0)
+        return;
+    const int destino = linha_destino >= 0 && linha_destino < qrVendaMesa->linhas()
+                            ? qrVendaMesa->linha(linha_destino).id_venda
+                            : 0;
+    if (destino == vendaListaTrabalho)
+        return;
+    QString tipo;
+    int linhaLista = -1;
+    for (int i = 0; i < qrVendaMesa->linhas(); ++i)
+        if (qrVendaMesa->linha(i).id_venda == vendaListaTrabalho) {
+            linhaLista = i;
+            tipo = qrVendaMesa->linha(i).tipo_venda;
+        }
+    if (tipo.isEmpty())
+        tipo = tipoVendaSelecionada;
+    if (!modoTemporario(tipo))
+        return;
+    const plat::Resposta r = plat::PerguntarSimNaoCancelar(
+        QStringLiteral("Atenção"),
+        QStringLiteral("Os itens adicionados ainda não foram lançados, gostaria de lançá-los agora?"));
+    if (r == plat::Resposta::Cancelar) {
+        // The selection stays on the sale of the unsent lines.
+        DBCtrlGrid1->setCurrentIndex(linhaLista >= 0 ? qrVendaMesa->index(linhaLista) : QModelIndex());
+        plat::Abort();
+    }
+    if (r == plat::Resposta::Sim) {
+        enviarPedido(vendaListaTrabalho, tipo, false);
+    } else {
+        bLancandoItens = false;
+        CarregarListaTrabalho(vendaListaTrabalho);
+    }
+}
+
+QString TfrmControleMesa::PerguntaEnvio()
+{
+    return QStringLiteral("Deseja enviar apenas os itens pendentes à cozinha?\r\n"
+                          "Para selecionaor os itens a enviar ou reimprimir pressione \"Não\".");
+}
+
+void TfrmControleMesa::acEnviarCozinhaExecute(QObject* Sender, bool pedir_confirmacao)
+{
+    Q_UNUSED(Sender);
+    const TLinhaMapa* l = Atual();
+    if (!l || l->id_venda <= 0)
+        return;
+    enviarPedido(l->id_venda, l->tipo_venda, pedir_confirmacao);
+}
+
+void TfrmControleMesa::enviarPedido(int id_venda, const QString& tipo_venda, bool pedir_confirmacao)
+{
+    const bool temporario = modoTemporario(tipo_venda);
+    // Asked before anything is locked.
+    plat::Resposta resposta = plat::Resposta::Sim;
+    if (pedir_confirmacao) {
+        resposta = plat::PerguntarSimNaoCancelar(QStringLiteral("Atenção"), PerguntaEnvio());
+        if (resposta == plat::Resposta::Cancelar)
+            return;
+    }
+    if (temporario && vendaListaTrabalho != id_venda)
+        CarregarListaTrabalho(id_venda);
+
+    lancamento::TEnvioPedido envio;
+    envio.emp = Projeto.iEmp;
+    envio.id_venda = id_venda;
+    envio.marcar = resposta == plat::Resposta::Sim;
+    std::unique_ptr<TfrmControleMesaImpressaoCozinha> escolha;
+    bool escolhido = false;
+    if (resposta == plat::Resposta::Nao) {
+        QList<lancamento::TItemLancamento> ativos;
+        for (const lancamento::TItemLancamento& i : std::as_const(cdsVendaItemLanc))
+            if (i.cod_status == 4)
+                ativos.append(i);
+        escolha = std::make_unique<TfrmControleMesaImpressaoCozinha>(this, id_venda, temporario,
+                                                                      temporario ? &ativos : nullptr);
+        escolhido = plat::ExecModal(escolha.get()) == QDialog::Accepted && escolha->Tag == 1;
+        if (escolhido && temporario) {
+            for (const TLinhaImpressaoCozinha& e : std::as_const(escolha->cdsVendaItem)) {
+                for (lancamento::TItemLancamento& i : cdsVendaItemLanc) {
+                    if (i.nro_item != e.nro_item)
+                        continue;
+                    i.observacao = e.observacao;
+                    i.quantidade_impressao = e.quantidade_impressao;
+                    i.ite_013 = e.ite_013;
+                    i.ite_011 = e.ite_011;
+                    i.ite_008 = e.ite_008;
+                }
+            }
+        } else if (escolhido) {
+            TfrmControleMesaImpressaoCozinha* f = escolha.get();
+            envio.gravarEscolha = [f](plat::Conexao* c) { f->GravarAlteracoes(c); };
+        }
+    }
+    if (temporario) {
+        envio.itens = &cdsVendaItemLanc;
+        envio.opcionais = &cdsVendaItemOpcionalLanc;
+        envio.opcionaisCarregados = &cdsVendaItemOpcionalCarregado;
+    }
+    // Direct mode with the chooser cancelled writes nothing.
+    if (temporario || envio.marcar || envio.gravarEscolha) {
+        const lancamento::TResultadoEnvio r = lancamento::EnviarPedido(envio);
+        if (!r.enviado) {
+            AtualizarMapa();
+            DBCtrlGrid1Click();
+            plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("A venda não está aberta!"),
+                                  plat::Icone::Informacao);
+            plat::Abort();
+        }
+    }
+    if (temporario) {
+        bInsereItem1 = true;
+        bLancandoItens = false;
+        CarregarListaTrabalho(id_venda);
+        AtualizarMapa();
+    }
+    Timer1.start();
+    if (edMesa->isVisible() && edMesa->isEnabled()) {
+        m_chegando = true;
+        edMesa->clear();
+        m_chegando = false;
+        edMesa->setFocus();
+    }
+    // After the commit: the print routine refuses to run inside a transaction.
+    if (frmMenu)
+        frmMenu->TmImpMobileTimer();
+    if (const TLinhaMapa* l = Atual())
+        qrVendaItem->carregar(Projeto.iEmp, l->id_venda);
 }
 
 void TfrmControleMesa::restaurarSelecao(int primeiro, const QString& anterior)

@@ -2,6 +2,8 @@
 // The table and tab map: the first screen of a table sale. A grid of cells, one per busy or reserved
 // table (table mode) or per open tab (tab mode), the selected sale's items and totals at the right, a
 // number box to type a table or tab, and the opening of a sale on a free table or tab.
+#include "frmLancamentosProdutos.h"
+
 #include <Decimal.h>
 #include <Modal.h>
 
@@ -181,6 +183,7 @@ public:
     QAction* acBalcao = nullptr;
     QAction* acDelivery = nullptr;
     QAction* acPreFechamentoImprimir = nullptr;
+    QAction* acEnviarCozinha = nullptr;
     // Runs an action as its shortcut does: a disabled action does nothing.
     static void Executar(QAction* acao);
 
@@ -275,6 +278,19 @@ public:
     // The enabled actions for the current cell's status.
     void ValidaAcoesStatusMesas();
 
+    // --- the working list of the item functions (temporary mode) -------------------------------------
+    // Loaded for the selected sale on arrival when its sale type enters items on a waiter's list.
+    QList<lancamento::TItemLancamento> cdsVendaItemLanc;
+    QList<lancamento::TOpcionalLanc> cdsVendaItemOpcionalLanc;
+    QList<lancamento::TOpcionalLanc> cdsVendaItemOpcionalCarregado;
+    int vendaListaTrabalho = 0;  // the sale the working list belongs to
+    void CarregarListaTrabalho(int id_venda);
+    // Sends the current sale's order (F7): asks "only the pending items?" when pedir_confirmacao
+    // (Yes, No: the kitchen-print chooser, Cancel: nothing); in temporary mode writes the working list
+    // first. Refuses, writing nothing, when the sale is no longer open. The print runs after the commit.
+    void acEnviarCozinhaExecute(QObject* Sender, bool pedir_confirmacao);
+    static QString PerguntaEnvio();
+
     // Opens a sale on a table (tipo_venda "M", id_mesa) or a tab ("C", comanda): with status 19 asks first
     // whether to open the reserved table; refuses with a message when the table or tab has an active
     // sale; then refreshes, selects the new cell and, when the setting asks for it, the rename dialog.
@@ -306,11 +322,20 @@ private:
     void aplicarModo(bool mesa);
     void restaurarSelecao(int primeiro, const QString& anterior);
     bool temDireito(bool mesa) const;
+    bool modoTemporario(const QString& tipo_venda) const;
+    void enviarPedido(int id_venda, const QString& tipo_venda, bool pedir_confirmacao);
+    // Leaving a sale whose working list holds unsent lines: Yes sends them, No drops them, Cancel
+    // keeps the selection (silent abort).
+    void sairDaVenda(int linha_destino);
 
     bool m_chegando = false;
     bool m_saindo = false;
     bool m_fechando = false;
 };
+
+// The terminal's scale as its settings give it (CKUTILIZABALANCA's set-up), owned by `dono`; null
+// after the message when the settings are refused.
+TVOZaBAL* CriarBalancaDoTerminal(QObject* dono);
 
 // The map on screen (the one the opening routine and the item-entry window work on); null when none.
 extern TfrmControleMesa* frmControleMesa;

@@ -6,13 +6,16 @@
 #include "Projeto.h"
 #include "Utilitarios.h"
 #include "frmControleMesa.h"
+#include "frmControleMesaRelatorios.h"
 #include "frmMenu.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <Sql.h>
 
+#include <QAction>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -125,6 +128,7 @@ QList<TItemLancamento> CarregarItens(int emp, int id_venda, Conexao* conexao)
         "select vi.ite_001, vi.mat_001, m.mat_003, vi.ite_002, vi.ite_003, vi.desconto, vi.acrescimo, vi.ite_005, "
         " vi.ite_006, vi.sit_001, vi.ite_008, vi.ite_011, vi.ite_012, vi.ite_013, vi.gar_001, u.usu_002, "
         " vi.tamanho, vi.b_venda_tamanho, vi.quantidade_impressao, vi.b_70pc_valor_unit, vi.data_hora_lancamento, "
+        " vi.item_fracionado, vi.justificativa_cancelamento, vi.ite_comp, "
         " case vi.tamanho when 'P' then dtm.tamanho_p when 'M' then dtm.tamanho_m when 'G' then dtm.tamanho_g "
         "  when 'GG' then dtm.tamanho_gg when 'E' then dtm.tamanho_extra end as desc_tamanho "
         " from vendaitem vi "
@@ -163,9 +167,284 @@ QList<TItemLancamento> CarregarItens(int emp, int id_venda, Conexao* conexao)
         i.quantidade_impressao = q.decimal(QStringLiteral("quantidade_impressao"));
         i.b_70pc_valor_unit = q.logico(QStringLiteral("b_70pc_valor_unit"));
         i.data_hora_lancamento = q.dataHora(QStringLiteral("data_hora_lancamento"));
+        i.item_fracionado = q.inteiro(QStringLiteral("item_fracionado"));
+        i.justificativa_cancelamento = q.texto(QStringLiteral("justificativa_cancelamento"));
+        i.ite_comp = q.texto(QStringLiteral("ite_comp"));
+        i.carregado = std::make_shared<const TItemLancamento>(i);
         itens.append(i);
     }
     return itens;
+}
+
+int MaiorItem(const QList<TItemLancamento>& itens)
+{
+    int maior = 0;
+    for (const TItemLancamento& i : itens)
+        maior = std::max(maior, i.nro_item);
+    return maior;
+}
+
+QList<TOpcionalLanc> CarregarOpcionais(int emp, int id_venda, Conexao* conexao)
+{
+    Consulta q(Conexao::ouPrincipal(conexao));
+    q.definirSQL(QStringLiteral(
+        " select vio.id_venda, vio.id_empresa, vio.id_vendaitem, vio.id_opcional, op.descricao, op.valor "
+        " from vendaitemopcional vio "
+        " join opcional op on op.id_opcional=vio.id_opcional and vio.id_empresa = op.id_empresa "
+        " where vio.id_venda=:id_venda and vio.id_empresa=:emp "
+        " order by vio.id_vendaitem, vio.id_opcional"));
+    q.parametro(QStringLiteral("id_venda"), id_venda);
+    q.parametro(QStringLiteral("emp"), emp);
+    q.abrir();
+    QList<TOpcionalLanc> r;
+    for (q.primeiro(); !q.fim(); q.proximo()) {
+        TOpcionalLanc o;
+        o.id_venda = q.inteiro(QStringLiteral("id_venda"));
+        o.id_empresa = q.inteiro(QStringLiteral("id_empresa"));
+        o.id_vendaitem = q.inteiro(QStringLiteral("id_vendaitem"));
+        o.id_opcional = q.inteiro(QStringLiteral("id_opcional"));
+        o.descricao = q.texto(QStringLiteral("descricao"));
+        o.valor = q.decimal(QStringLiteral("valor"));
+        r.append(o);
+    }
+    return r;
+}
+
+void AtualizarValores(QList<TItemLancamento>& itens, const QList<TOpcionalLanc>& opcionais)
+{
+    for (TItemLancamento& i : itens) {
+        if (i.cod_status != 4)
+            continue;
+        Decimal acrescimo;
+        for (const TOpcionalLanc& o : opcionais)
+            if (o.id_vendaitem == i.nro_item)
+                acrescimo = acrescimo + o.valor;
+        i.acrescimo = acrescimo;
+        i.valor_total = (i.qtdevenda * i.vlrvenda - i.desconto + acrescimo).arredondado(2);
+    }
+}
+
+namespace {
+
+// The add-on ids of one line, in order, to tell whether they changed.
+QList<int> OpcionaisDoItem(const QList<TOpcionalLanc>& opcionais, int nro_item)
+{
+    QList<int> r;
+    for (const TOpcionalLanc& o : opcionais)
+        if (o.id_vendaitem == nro_item)
+            r.append(o.id_opcional);
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+QVariant NuloSeZero(int v) { return v ? QVariant(v) : QVariant(QMetaType::fromType<int>()); }
+QVariant NuloSeVazio(const QString& v) { return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); }
+
+void InserirItem(Conexao* c, int emp, int id_venda, int numero, const TItemLancamento& i)
+{
+    Consulta q(c);
+    q.definirSQL(QStringLiteral(
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, ite_006, ite_008, "
+        " data_hora_lancamento, sit_001, ite_011, ite_012, ite_013, gar_001, desconto, tamanho, b_venda_tamanho, "
+        " item_fracionado, quantidade_impressao, acrescimo, b_70pc_valor_unit, justificativa_cancelamento, ite_comp) "
+        " values (:emp, :id_venda, :item, :id_material, :quantidade, :valor_unit, :valor_total, :observacao, :ite_008, "
+        " coalesce(:data_hora, localtimestamp), :sit_001, :ite_011, :ite_012, :ite_013, :gar_001, :desconto, :tamanho, "
+        " :b_venda_tamanho, :item_fracionado, :quantidade_impressao, :acrescimo, :b_70pc, :justificativa, :computador)"));
+    q.parametro(QStringLiteral("emp"), emp);
+    q.parametro(QStringLiteral("id_venda"), id_venda);
+    q.parametro(QStringLiteral("item"), numero);
+    q.parametro(QStringLiteral("id_material"), i.id_material);
+    q.parametro(QStringLiteral("quantidade"), Dec(i.qtdevenda));
+    q.parametro(QStringLiteral("valor_unit"), Dec(i.vlrvenda));
+    q.parametro(QStringLiteral("valor_total"), Dec(i.valor_total));
+    q.parametro(QStringLiteral("observacao"), i.observacao);
+    q.parametro(QStringLiteral("ite_008"), i.ite_008.isEmpty() ? QStringLiteral("N") : i.ite_008);
+    q.parametro(QStringLiteral("data_hora"),
+                i.data_hora_lancamento.isValid() ? QVariant(i.data_hora_lancamento)
+                                                 : QVariant(QMetaType::fromType<QDateTime>()));
+    q.parametro(QStringLiteral("sit_001"), i.cod_status);
+    q.parametro(QStringLiteral("ite_011"), i.ite_011.isEmpty() ? QStringLiteral("N") : i.ite_011);
+    q.parametro(QStringLiteral("ite_012"), i.ite_012.isEmpty() ? QStringLiteral("N") : i.ite_012);
+    q.parametro(QStringLiteral("ite_013"), i.ite_013);
+    q.parametro(QStringLiteral("gar_001"), NuloSeZero(i.gar_001));
+    q.parametro(QStringLiteral("desconto"), Dec(i.desconto));
+    q.parametro(QStringLiteral("tamanho"), NuloSeVazio(i.tamanho));
+    q.parametro(QStringLiteral("b_venda_tamanho"), i.b_venda_tamanho);
+    q.parametro(QStringLiteral("item_fracionado"), NuloSeZero(i.item_fracionado));
+    q.parametro(QStringLiteral("quantidade_impressao"), Dec(i.quantidade_impressao));
+    q.parametro(QStringLiteral("acrescimo"), Dec(i.acrescimo));
+    q.parametro(QStringLiteral("b_70pc"), i.b_70pc_valor_unit);
+    q.parametro(QStringLiteral("justificativa"), NuloSeVazio(i.justificativa_cancelamento));
+    q.parametro(QStringLiteral("computador"), NuloSeVazio(i.ite_comp));
+    q.executar();
+}
+
+// A loaded line: only the columns that differ from the values loaded; the quantities and the total as
+// increments, so that a kitchen print or another terminal's change in between is kept. A line whose
+// quantity grew owes a print of the added quantity.
+void AtualizarItem(Conexao* c, int emp, int id_venda, const TItemLancamento& i)
+{
+    const TItemLancamento& a = *i.carregado;
+    QStringList sets;
+    QList<QPair<QString, QVariant>> valores;
+    auto valor = [&](const char* coluna, const QVariant& v) {
+        const QString nome = QString::fromLatin1(coluna);
+        sets << nome + QStringLiteral("=:") + nome;
+        valores.append({nome, v});
+    };
+    auto incremento = [&](const char* coluna, const Decimal& d) {
+        const QString nome = QString::fromLatin1(coluna);
+        sets << QStringLiteral("%1=coalesce(%1,0)+:%1").arg(nome);
+        valores.append({nome, Dec(d)});
+    };
+    if (i.qtdevenda != a.qtdevenda)
+        incremento("ite_002", i.qtdevenda - a.qtdevenda);
+    if (i.valor_total != a.valor_total)
+        incremento("ite_005", i.valor_total - a.valor_total);
+    if (i.quantidade_impressao != a.quantidade_impressao)
+        incremento("quantidade_impressao", i.quantidade_impressao - a.quantidade_impressao);
+    const bool cresceu = i.qtdevenda > a.qtdevenda;
+    if (i.ite_008 != a.ite_008 || cresceu)
+        valor("ite_008", i.ite_008 != a.ite_008 ? i.ite_008 : QStringLiteral("N"));
+    if (i.ite_011 != a.ite_011 || cresceu)
+        valor("ite_011", i.ite_011 != a.ite_011 ? i.ite_011 : QStringLiteral("N"));
+    if (i.id_material != a.id_material)
+        valor("mat_001", i.id_material);
+    if (i.vlrvenda != a.vlrvenda)
+        valor("ite_003", Dec(i.vlrvenda));
+    if (i.observacao != a.observacao)
+        valor("ite_006", i.observacao);
+    if (i.data_hora_lancamento != a.data_hora_lancamento)
+        valor("data_hora_lancamento", i.data_hora_lancamento);
+    if (i.cod_status != a.cod_status)
+        valor("sit_001", i.cod_status);
+    if (i.ite_012 != a.ite_012)
+        valor("ite_012", i.ite_012);
+    if (i.ite_013 != a.ite_013)
+        valor("ite_013", i.ite_013);
+    if (i.gar_001 != a.gar_001)
+        valor("gar_001", NuloSeZero(i.gar_001));
+    if (i.desconto != a.desconto)
+        valor("desconto", Dec(i.desconto));
+    if (i.tamanho != a.tamanho)
+        valor("tamanho", NuloSeVazio(i.tamanho));
+    if (i.b_venda_tamanho != a.b_venda_tamanho)
+        valor("b_venda_tamanho", i.b_venda_tamanho);
+    if (i.item_fracionado != a.item_fracionado)
+        valor("item_fracionado", NuloSeZero(i.item_fracionado));
+    if (i.acrescimo != a.acrescimo)
+        valor("acrescimo", Dec(i.acrescimo));
+    if (i.b_70pc_valor_unit != a.b_70pc_valor_unit)
+        valor("b_70pc_valor_unit", i.b_70pc_valor_unit);
+    if (i.justificativa_cancelamento != a.justificativa_cancelamento)
+        valor("justificativa_cancelamento", NuloSeVazio(i.justificativa_cancelamento));
+    if (i.ite_comp != a.ite_comp)
+        valor("ite_comp", NuloSeVazio(i.ite_comp));
+    if (sets.isEmpty())
+        return;
+    // The column names are this function's own; every value is bound.
+    Consulta q(c);
+    q.definirSQL(QStringLiteral("update vendaitem set ") + sets.join(QStringLiteral(", "))
+                 + QStringLiteral(" where emp_001=:emp and ven_001=:id_venda and ite_001=:item"));
+    for (const auto& v : std::as_const(valores))
+        q.parametro(v.first, v.second);
+    q.parametro(QStringLiteral("emp"), emp);
+    q.parametro(QStringLiteral("id_venda"), id_venda);
+    q.parametro(QStringLiteral("item"), i.nro_item);
+    q.executar();
+}
+
+}  // namespace
+
+TResultadoEnvio EnviarPedido(const TEnvioPedido& envio, Conexao* conexao)
+{
+    Conexao* c = Conexao::ouPrincipal(conexao);
+    TResultadoEnvio r;
+    plat::Transacao t(c);
+
+    Consulta trava(c);
+    trava.definirSQL(QStringLiteral(
+        "select sit_001 from venda where emp_001=:emp and ven_001=:id_venda for update"));
+    trava.parametro(QStringLiteral("emp"), envio.emp);
+    trava.parametro(QStringLiteral("id_venda"), envio.id_venda);
+    trava.abrir();
+    if (trava.vazia() || trava.inteiro(QStringLiteral("sit_001")) != 8)
+        return r;
+
+    if (envio.itens) {
+        // The lines added here take their numbers now, under the lock, after whatever other terminals
+        // stored meanwhile.
+        Consulta maior(c);
+        maior.definirSQL(QStringLiteral(
+            "select coalesce(max(ite_001),0) as maior from vendaitem where emp_001=:emp and ven_001=:id_venda"));
+        maior.parametro(QStringLiteral("emp"), envio.emp);
+        maior.parametro(QStringLiteral("id_venda"), envio.id_venda);
+        maior.abrir();
+        int proximo = maior.inteiro(QStringLiteral("maior"));
+        for (const TItemLancamento& i : *envio.itens) {
+            if (i.novo()) {
+                r.numeros.insert(i.nro_item, ++proximo);
+                InserirItem(c, envio.emp, envio.id_venda, proximo, i);
+            } else {
+                AtualizarItem(c, envio.emp, envio.id_venda, i);
+            }
+        }
+
+        // Add-ons: only the lines whose add-ons changed here, an emptied one included; the others stay
+        // as they are stored.
+        const QList<TOpcionalLanc> vazia;
+        const QList<TOpcionalLanc>& pendentes = envio.opcionais ? *envio.opcionais : vazia;
+        const QList<TOpcionalLanc>& carregados = envio.opcionaisCarregados ? *envio.opcionaisCarregados : vazia;
+        for (const TItemLancamento& i : *envio.itens) {
+            const QList<int> agora = OpcionaisDoItem(pendentes, i.nro_item);
+            const int numero = i.novo() ? r.numeros.value(i.nro_item) : i.nro_item;
+            if (!i.novo()) {
+                if (agora == OpcionaisDoItem(carregados, i.nro_item))
+                    continue;
+                Consulta del(c);
+                del.definirSQL(QStringLiteral(
+                    "delete from vendaitemopcional where id_venda=:id_venda and id_empresa=:emp and id_vendaitem=:item"));
+                del.parametro(QStringLiteral("id_venda"), envio.id_venda);
+                del.parametro(QStringLiteral("emp"), envio.emp);
+                del.parametro(QStringLiteral("item"), numero);
+                del.executar();
+            }
+            for (const int id_opcional : agora) {
+                Consulta ins(c);
+                ins.definirSQL(QStringLiteral(
+                    " insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional) "
+                    " values (:id_venda, :id_empresa, :id_vendaietem, :id_opcional)"));
+                ins.parametro(QStringLiteral("id_venda"), envio.id_venda);
+                ins.parametro(QStringLiteral("id_empresa"), envio.emp);
+                ins.parametro(QStringLiteral("id_vendaietem"), numero);
+                ins.parametro(QStringLiteral("id_opcional"), id_opcional);
+                ins.executar();
+            }
+        }
+    }
+
+    if (envio.gravarEscolha)
+        envio.gravarEscolha(c);
+
+    if (envio.marcar) {
+        Consulta m(c);
+        m.definirSQL(QStringLiteral(
+            " UPDATE VENDAITEM SET ITE_011 = 'S' where VEN_001=:id_venda and emp_001=:emp and ite_008= 'N' "));
+        m.parametro(QStringLiteral("id_venda"), envio.id_venda);
+        m.parametro(QStringLiteral("emp"), envio.emp);
+        m.executar();
+    }
+
+    if (envio.itens) {
+        Consulta total(c);
+        total.definirSQL(QStringLiteral("select fn_calcula_total_venda(:idvenda,:idempresa);"));
+        total.parametro(QStringLiteral("idvenda"), envio.id_venda);
+        total.parametro(QStringLiteral("idempresa"), envio.emp);
+        total.abrir();
+    }
+    t.confirmar();
+    r.enviado = true;
+    return r;
 }
 
 }  // namespace lancamento
@@ -200,6 +479,9 @@ TfrmLancamentosProdutos::TfrmLancamentosProdutos(TfrmControleMesa* mapa, const Q
     acesso_mesa_usuario = direitos.mesa;
     acesso_comanda_usuario = direitos.comanda;
     montarTela();
+    criarAcoes();
+    frmControleMesaRelatorios = new TfrmControleMesaRelatorios(this);
+    frmControleMesaRelatorios->hide();
 
     CarregaParametrosConfig();
     const TLinhaMapa* l = m_mapa->Atual();
@@ -211,15 +493,36 @@ TfrmLancamentosProdutos::TfrmLancamentosProdutos(TfrmControleMesa* mapa, const Q
     } else {
         sModoRetorno = m_mapa->rbMesa->isChecked() ? QStringLiteral("Mesa") : QStringLiteral("Comanda");
     }
+    identificacao = std::make_unique<TIdentificacaoGarcom>(this, edCodGarcom, edSenhaGarcom, temporario);
+    identificacao->aposIdentificacao = [this] {
+        id_usuario_retorno_garcom = identificacao->id_usuario_retorno_garcom;
+        edQuantidade->setText(QStringLiteral("0"));
+        edValorUnitario->setText(QStringLiteral("0"));
+    };
+    // Not for a window that is closing or not shown: the waiter search would open on the way out.
+    connect(edCodGarcom, &QLineEdit::editingFinished, this, [this] {
+        if (!m_fechando && isVisible())
+            plat::ExecutarComando([this] { identificacao->edCodGarcomExit(); });
+    });
+    connect(edSenhaGarcom, &QLineEdit::editingFinished, this, [this] {
+        if (!m_fechando && isVisible())
+            plat::ExecutarComando([this] { identificacao->edSenhaExit(); });
+    });
     edCodGarcom->setEnabled(temporario);
     edSenhaGarcom->setEnabled(temporario);
     edValorUnitario->setEnabled(false);
     edSenhaGarcom->clear();
     bInsereItem1 = true;
+    if (bUtilizaBalanca)
+        VOZaBAL1 = CriarBalancaDoTerminal(this);
 
     const QString tipo_venda = l ? l->tipo_venda : QStringLiteral("M");
-    busca = std::make_unique<TBuscaProdutoLancamento>(
-        this, TBuscaProdutoLancamento::ConfiguracaoDoMapa(*m_mapa, tipo_venda, kLegenda));
+    TBuscaProdutoLancamento::TConfiguracao cfg =
+        TBuscaProdutoLancamento::ConfiguracaoDoMapa(*m_mapa, tipo_venda, kLegenda);
+    cfg.utiliza_balanca = bUtilizaBalanca;
+    cfg.timeout_balanca = iTimeOutBalanca;
+    cfg.balanca = VOZaBAL1;
+    busca = std::make_unique<TBuscaProdutoLancamento>(this, cfg);
     busca->id_venda = [this] {
         const TLinhaMapa* a = m_mapa->Atual();
         return a ? a->id_venda : 0;
@@ -228,15 +531,94 @@ TfrmLancamentosProdutos::TfrmLancamentosProdutos(TfrmControleMesa* mapa, const Q
         const TLinhaMapa* a = m_mapa->Atual();
         return a ? a->status : 0;
     };
-    // Sending orders is not written yet: Enter on an empty code does nothing more.
-    busca->enviarPedido = [] {};
+    busca->enviarPedido = [this] { acEnviarCozinhaExecute(this, true); };
     busca->abrirVenda = [this] { m_mapa->acAberturaDeMesa->trigger(); };
+    if (temporario) {
+        busca->garcomIdentificado = [this] { return id_usuario_retorno_garcom; };
+        busca->maiorItemLista = [this] { return lancamento::MaiorItem(cdsVendaItemLanc); };
+    }
 
     CarregarItens();
     AtualizarTotais();
 }
 
 TfrmLancamentosProdutos::~TfrmLancamentosProdutos() = default;
+
+void TfrmLancamentosProdutos::criarAcoes()
+{
+    struct Def {
+        const char* nome;
+        const char* legenda;
+        QKeySequence atalho;
+    };
+    auto criar = [this](const Def& d) {
+        auto* a = new QAction(QString::fromUtf8(d.legenda), this);
+        a->setObjectName(QString::fromLatin1(d.nome));
+        a->setShortcut(d.atalho);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        return a;
+    };
+    acAberturaDeMesa = criar({"acAberturaDeMesa", "Abertura [F1]", QKeySequence(Qt::Key_F1)});
+    acEnviarCozinha = criar({"acEnviarCozinha", "Enviar pedidos [F7]", QKeySequence(Qt::Key_F7)});
+    // The table actions come with the table dialogs and the closing; the item actions later still.
+    const Def mesa[] = {
+        {"acPreFechamentoImprimir", "&Conta Parcial [F5]", QKeySequence(Qt::Key_F5)},
+        {"acFecharMesa", "&Pagamento [F6]", QKeySequence(Qt::Key_F6)},
+        {"acTranferenciaMesa", "Transferir mesa [F8]", QKeySequence(Qt::Key_F8)},
+        {"acJuntarMesas", "Juntar Mesas [F9]", QKeySequence(Qt::Key_F9)},
+        {"acPagamentoAntecipado", "&Pagamento parcial [F10]", QKeySequence(Qt::Key_F10)},
+        {"acCancelaMesa", "Cancelar mesa [Ctrl+W]", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"acReservarMesa", "&Reservar mesa [Ctrl+F]", QKeySequence(Qt::CTRL | Qt::Key_F)},
+    };
+    const Def itens[] = {
+        {"acCancelaItem", "Cancelar item [F3]", QKeySequence(Qt::Key_F3)},
+        {"acAlterarQuantidadeItem", "Alterar Quant. [Ctrl+Q]", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"acDescontoItem", "Desconto no item [Ctrl+E]", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"acTransferenciaItem", "Transferência de Item [Ctrl+T]", QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {"acObservacaoItem", "Obs. no item [Ctrl+S]", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"acOpcionaisItem", "Opcionais [Ctrl+O]", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"acInsereProdutoFracionado", "Inserir Fracionado [F11]", QKeySequence(Qt::Key_F11)},
+    };
+    for (const Def& d : mesa)
+        acoesMesa << criar(d);
+    for (const Def& d : itens)
+        acoesItens << criar(d);
+    for (QAction* a : std::as_const(acoesMesa))
+        a->setEnabled(false);
+    for (QAction* a : std::as_const(acoesItens))
+        a->setEnabled(false);
+    connect(acEnviarCozinha, &QAction::triggered, this,
+            [this] { plat::ExecutarComando([this] { acEnviarCozinhaExecute(acEnviarCozinha, true); }); });
+    connect(acAberturaDeMesa, &QAction::triggered, this, [this] {
+        plat::ExecutarComando([this] {
+            const TLinhaMapa* l = m_mapa->Atual();
+            int id = 0;
+            acAberturaDeMesaExecute(acAberturaDeMesa, QStringLiteral("M"), QVariant(), l ? l->id_mesa : QVariant(),
+                                    l ? l->status : 4, id);
+        });
+    });
+    connect(btEnviarPedidos, &QPushButton::clicked, acEnviarCozinha, &QAction::trigger);
+    connect(acEnviarCozinha, &QAction::changed, btEnviarPedidos,
+            [this] { btEnviarPedidos->setEnabled(acEnviarCozinha->isEnabled()); });
+}
+
+void TfrmLancamentosProdutos::acAberturaDeMesaExecute(QObject* Sender, const QString& tipo_venda,
+                                                      const QVariant& comanda, const QVariant& id_mesa, int status,
+                                                      int& id_venda)
+{
+    // The window has no sale of its own: the map opens it, on its own row.
+    m_mapa->acAberturaDeMesaExecute(Sender, tipo_venda, comanda, id_mesa, status, id_venda);
+    AtualizarTotais();
+}
+
+void TfrmLancamentosProdutos::ValidaAcoesStatusMesas()
+{
+    const TLinhaMapa* l = m_mapa->Atual();
+    const int status = l ? l->status : 0;
+    acEnviarCozinha->setEnabled(!l || status == 4 || status == 19 || status == 8);
+    acAberturaDeMesa->setEnabled(l && l->tipo_venda == QLatin1String("M") && (status == 4 || status == 19));
+}
 
 void TfrmLancamentosProdutos::montarTela()
 {
@@ -282,8 +664,10 @@ void TfrmLancamentosProdutos::montarTela()
     grade->addWidget(new QLabel(QStringLiteral("Senha"), this), 4, 1);
     grade->addWidget(edSenhaGarcom, 5, 1);
     layout->addLayout(grade);
-    connect(edCodProduto, &QLineEdit::editingFinished, this,
-            [this] { plat::ExecutarComando([this] { edCodProdutoExit(); }); });
+    connect(edCodProduto, &QLineEdit::editingFinished, this, [this] {
+        if (!m_fechando)
+            plat::ExecutarComando([this] { edCodProdutoExit(); });
+    });
 
     m_modelo = new QStandardItemModel(0, 6, this);
     m_modelo->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição do Item"),
@@ -294,6 +678,23 @@ void TfrmLancamentosProdutos::montarTela()
     cxGridVendaItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGridVendaItem->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(cxGridVendaItem, 1);
+    auto* botoes = new QHBoxLayout;
+    auto* excluir = new QPushButton(QStringLiteral("Excluir item"), this);
+    excluir->setAutoDefault(false);
+    excluir->setFocusPolicy(Qt::NoFocus);
+    connect(excluir, &QPushButton::clicked, this, [this] {
+        plat::ExecutarComando([this] {
+            cxGridVendaItemDBTableView1Column1PropertiesButtonClick(cxGridVendaItem->currentIndex().row());
+        });
+    });
+    btEnviarPedidos = new QPushButton(QStringLiteral("Enviar pedidos e Fecha [F7]"), this);
+    btEnviarPedidos->setObjectName(QStringLiteral("btEnviarPedidos"));
+    btEnviarPedidos->setAutoDefault(false);
+    btEnviarPedidos->setFocusPolicy(Qt::NoFocus);
+    botoes->addWidget(excluir);
+    botoes->addStretch();
+    botoes->addWidget(btEnviarPedidos);
+    layout->addLayout(botoes);
 
     auto* totais = new QGridLayout;
     auto valor = [this](const char* nome) {
@@ -333,6 +734,8 @@ void TfrmLancamentosProdutos::CarregaParametrosConfig()
     bAgruparItensIguaisComanda = b("CKAGRUPARITENSIGUAISCOMANDA");
     bExige70pcVlUnitMesa = b("CKEXIGIR70PCVALORUNITMESA");
     bExige70pcVlUnitComanda = b("CKEXIGIR70PCVALORUNITCOMANDA");
+    bUtilizaBalanca = b("CKUTILIZABALANCA");
+    iTimeOutBalanca = LerConfigInteiro(QStringLiteral("EDBALANCATIMEOUT"), cfg, 0);
 }
 
 QString TfrmLancamentosProdutos::TipoVenda() const
@@ -369,14 +772,40 @@ void TfrmLancamentosProdutos::CarregarItens()
     const TLinhaMapa* l = m_mapa->Atual();
     cdsVendaItemLanc = l && l->id_venda ? lancamento::CarregarItens(Projeto.iEmp, l->id_venda)
                                         : QList<lancamento::TItemLancamento>();
+    CarregaCDSOpcionais();
     bLancandoItens = false;
     mostrarItens();
+}
+
+void TfrmLancamentosProdutos::CarregaCDSOpcionais()
+{
+    const TLinhaMapa* l = m_mapa->Atual();
+    cdsVendaItemOpcionalLanc = l && l->id_venda ? lancamento::CarregarOpcionais(Projeto.iEmp, l->id_venda)
+                                                : QList<lancamento::TOpcionalLanc>();
+    cdsVendaItemOpcionalCarregado = cdsVendaItemOpcionalLanc;
+}
+
+void TfrmLancamentosProdutos::AtualizaValorescdsVendaItemLanc()
+{
+    lancamento::AtualizarValores(cdsVendaItemLanc, cdsVendaItemOpcionalLanc);
+    mostrarItens();
+}
+
+QList<lancamento::TItemLancamento> TfrmLancamentosProdutos::ItensVisiveis() const
+{
+    QList<lancamento::TItemLancamento> r;
+    for (const lancamento::TItemLancamento& i : cdsVendaItemLanc)
+        if (i.cod_status == 4)
+            r.append(i);
+    return r;
 }
 
 void TfrmLancamentosProdutos::mostrarItens()
 {
     m_modelo->setRowCount(0);
     for (const lancamento::TItemLancamento& i : cdsVendaItemLanc) {
+        if (i.cod_status != 4)
+            continue;
         QList<QStandardItem*> linha{
             new QStandardItem(QString::number(i.id_material)), new QStandardItem(i.descricao_item),
             new QStandardItem(Dinheiro(i.vlrvenda)),           new QStandardItem(i.qtdevenda.paraTextoBrasil(3, false)),
@@ -384,6 +813,39 @@ void TfrmLancamentosProdutos::mostrarItens()
         };
         m_modelo->appendRow(linha);
     }
+}
+
+void TfrmLancamentosProdutos::cxGridVendaItemDBTableView1Column1PropertiesButtonClick(int linha)
+{
+    const QList<lancamento::TItemLancamento> visiveis = ItensVisiveis();
+    if (linha < 0 || linha >= visiveis.size())
+        return;
+    const lancamento::TItemLancamento alvo = visiveis.at(linha);
+    // A stored line is cancelled by the item actions, with their reason and rights, never here.
+    if (!alvo.novo())
+        return;
+    const bool fracionado = alvo.item_fracionado != 0;
+    const QString pergunta =
+        fracionado ? QStringLiteral("Este item faz parte de uma composição (item fracionado), todos os itens serão "
+                                    "removidos. Deseja continuar?")
+                   : QStringLiteral("Deseja exluir o registro?");
+    if (!plat::PerguntarSimNao(QStringLiteral("Atenção"), pergunta))
+        return;
+    QList<int> removidos;
+    for (auto it = cdsVendaItemLanc.begin(); it != cdsVendaItemLanc.end();) {
+        const bool mesmo = fracionado ? it->novo() && it->item_fracionado == alvo.item_fracionado
+                                      : it->nro_item == alvo.nro_item && it->novo();
+        if (mesmo) {
+            removidos << it->nro_item;
+            it = cdsVendaItemLanc.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Their pending add-ons go with them.
+    cdsVendaItemOpcionalLanc.removeIf(
+        [&removidos](const lancamento::TOpcionalLanc& o) { return removidos.contains(o.id_vendaitem); });
+    mostrarItens();
 }
 
 void TfrmLancamentosProdutos::edCodProdutoExit()
@@ -416,10 +878,7 @@ void TfrmLancamentosProdutos::AdvGlowButton5Click()
         Recusar(QStringLiteral("A venda não está aberta!"));
     const QString tipo_venda = l->tipo_venda;
     const bool mesa = tipo_venda == QLatin1String("M");
-    if (ModoTemporario()) {
-        // The waiter's working list is not written yet: nothing is inserted in that mode.
-        plat::Abort();
-    }
+    const bool temporario = ModoTemporario();
     const bool agrupar = mesa ? bAgruparItensIguaisMesa : bAgruparItensIguaisComanda;
     const bool regra70 = mesa ? bExige70pcVlUnitMesa : bExige70pcVlUnitComanda;
 
@@ -461,12 +920,35 @@ void TfrmLancamentosProdutos::AdvGlowButton5Click()
         item.valor_total = d.total;
     }
     item.observacao = edObservacao->text();
-    item.id_garcom = l->usu_001_1;
+    item.id_garcom = temporario ? p.id_garcom : l->usu_001_1;
     item.cod_impressora = p.cod_impressora;
     item.tamanho = p.tamanho_padrao;
     item.b_venda_tamanho = p.b_venda_tamanho;
     item.b_70pc_valor_unit = regra70 && p.b_exige_70pc_valor_unit && p.quantidade < Decimal::deTexto(u"0.7");
     item.computador = NomeComputador();
+
+    if (temporario) {
+        // Nothing is written yet, but a waiter keying an order onto a sale another terminal has just
+        // closed is told now rather than at the send.
+        Consulta situacao(Conexao::ouPrincipal(nullptr));
+        situacao.definirSQL(QStringLiteral("select sit_001 from venda where emp_001=:emp and ven_001=:id_venda"));
+        situacao.parametro(QStringLiteral("emp"), item.emp);
+        situacao.parametro(QStringLiteral("id_venda"), item.id_venda);
+        situacao.abrir();
+        if (situacao.vazia() || situacao.inteiro(QStringLiteral("sit_001")) != 8) {
+            m_mapa->AtualizarMapa();
+            AtualizarTotais();
+            Recusar(QStringLiteral("A venda não está aberta!"));
+        }
+        inserirNaLista(item, agrupar, p.descricao, p.nome_garcom);
+        if (frmMenu)
+            frmMenu->AvisaEsoqueMinimo(item.id_material, tipo_venda, item.quantidade);
+        ValidaAcoesStatusMesas();
+        mostrarItens();
+        AtualizarTotais();
+        limparEdicao();
+        return;
+    }
 
     const lancamento::TGravacao g = lancamento::GravarItemDireto(item, agrupar);
     if (g.resultado == lancamento::TResultado::VendaFechada) {
@@ -482,6 +964,50 @@ void TfrmLancamentosProdutos::AdvGlowButton5Click()
     CarregarItens();
     AtualizarTotais();
     limparEdicao();
+}
+
+void TfrmLancamentosProdutos::inserirNaLista(const lancamento::TNovoItem& item, bool agrupar, const QString& descricao,
+                                             const QString& nome_garcom)
+{
+    bLancandoItens = true;
+    if (agrupar && item.desconto.ehZero()) {
+        for (lancamento::TItemLancamento& i : cdsVendaItemLanc) {
+            if (i.cod_status == 4 && i.id_material == item.id_material && i.vlrvenda == item.valor_unit
+                && i.desconto.ehZero() && i.tamanho == item.tamanho) {
+                i.qtdevenda = i.qtdevenda + item.quantidade;
+                i.quantidade_impressao = i.quantidade_impressao + item.quantidade;
+                i.valor_total = i.valor_total + item.valor_total;
+                i.ite_011 = QStringLiteral("N");
+                i.ite_008 = QStringLiteral("N");
+                return;
+            }
+        }
+    }
+    // A provisional number: the send gives the stored one, after the sale's largest at that moment.
+    lancamento::TItemLancamento i;
+    const int ultimo = busca->qrBuscaItem ? busca->qrBuscaItem->ultimo_item : 0;
+    i.nro_item = std::max(ultimo, lancamento::MaiorItem(cdsVendaItemLanc)) + 1;
+    i.id_material = item.id_material;
+    i.descricao_item = descricao;
+    i.qtdevenda = item.quantidade;
+    i.vlrvenda = item.valor_unit;
+    i.desconto = item.desconto;
+    i.valor_total = item.valor_total;
+    i.observacao = item.observacao;
+    i.cod_status = 4;
+    i.ite_008 = QStringLiteral("N");
+    i.ite_011 = QStringLiteral("N");
+    i.ite_012 = QStringLiteral("N");
+    i.ite_013 = item.cod_impressora;
+    i.gar_001 = item.id_garcom;
+    i.nome_garcom = item.id_garcom ? nome_garcom : QString();
+    i.tamanho = item.tamanho;
+    i.b_venda_tamanho = item.b_venda_tamanho;
+    i.quantidade_impressao = item.quantidade;
+    i.b_70pc_valor_unit = item.b_70pc_valor_unit;
+    i.data_hora_lancamento = QDateTime::currentDateTime();
+    i.ite_comp = item.computador;
+    cdsVendaItemLanc.append(i);
 }
 
 void TfrmLancamentosProdutos::limparEdicao()
@@ -500,6 +1026,47 @@ void TfrmLancamentosProdutos::limparEdicao()
     AKey = 0;
 }
 
+void TfrmLancamentosProdutos::acEnviarCozinhaExecute(QObject* Sender, bool pedir_confirmacao)
+{
+    // The window never asks: its answer is always Yes.
+    Q_UNUSED(Sender);
+    Q_UNUSED(pedir_confirmacao);
+    const TLinhaMapa* l = m_mapa->Atual();
+    if (l && l->id_venda > 0) {
+        lancamento::TEnvioPedido envio;
+        envio.emp = Projeto.iEmp;
+        envio.id_venda = l->id_venda;
+        if (ModoTemporario()) {
+            envio.itens = &cdsVendaItemLanc;
+            envio.opcionais = &cdsVendaItemOpcionalLanc;
+            envio.opcionaisCarregados = &cdsVendaItemOpcionalCarregado;
+        }
+        const lancamento::TResultadoEnvio r = lancamento::EnviarPedido(envio);
+        if (!r.enviado) {
+            // Closed or pre-closed meanwhile by another terminal: the working list stays as it was.
+            m_mapa->AtualizarMapa();
+            AtualizarTotais();
+            Recusar(QStringLiteral("A venda não está aberta!"));
+        }
+        if (envio.itens) {
+            bInsereItem1 = true;
+            bLancandoItens = false;
+            m_mapa->AtualizarMapa();
+        }
+    }
+    // After the commit: the print routine refuses to run inside a transaction.
+    if (frmMenu)
+        frmMenu->TmImpMobileTimer();
+
+    const TLinhaMapa* atual = m_mapa->Atual();
+    sMesaRetorno = atual ? QString::number(atual->nro_mesa) : m_mapa->edMesa->text();
+    m_mapa->Timer1.start();
+    m_mapa->DBCtrlGrid1Click();
+    accept();
+    m_mapa->Reiniciar = true;
+    m_mapa->reject();
+}
+
 void TfrmLancamentosProdutos::Sair()
 {
     const TLinhaMapa* l = m_mapa->Atual();
@@ -509,6 +1076,12 @@ void TfrmLancamentosProdutos::Sair()
     m_mapa->reject();
 }
 
+void TfrmLancamentosProdutos::done(int r)
+{
+    m_fechando = true;
+    plat::TDialogo::done(r);
+}
+
 void TfrmLancamentosProdutos::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
@@ -516,7 +1089,8 @@ void TfrmLancamentosProdutos::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        // Enter moves on, as Tab does; it never closes the window.
+        // Enter moves on, as Tab does; it never closes the window. Leaving the empty code edit with
+        // it sends the order (the lookup reads AKey).
         AKey = 13;
         focusNextChild();
         return;

@@ -1,20 +1,29 @@
 #pragma once
 // The item-entry window of a table or tab sale, opened modally by the map on its current cell. It has
 // no sale of its own: every sale value comes from the map's current row. A product found by the lookup
-// is inserted into the sale at once (direct mode). The waiter's working list (temporary mode), sending
-// orders to production and the item actions are not written yet: their keys and buttons do nothing.
+// is inserted into the sale at once (direct mode), or onto the waiter's working list, which reaches the
+// sale when the order is sent (temporary mode). Sending marks the unprinted lines to be printed, runs
+// the kitchen print and restarts the map on the same table. The item actions are not written yet:
+// their keys do nothing.
 #include "BuscaProduto.h"
+#include "IdentificacaoGarcom.h"
 
 #include <Decimal.h>
 #include <Modal.h>
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class TfrmControleMesaRelatorios;
+class TVOZaBAL;
 class QTableView;
 class QStandardItemModel;
 class TfrmControleMesa;
@@ -83,11 +92,63 @@ struct TItemLancamento {
     plat::Decimal quantidade_impressao;
     bool b_70pc_valor_unit = false;
     QDateTime data_hora_lancamento;
+    int item_fracionado = 0;  // 0: a whole item
+    QString justificativa_cancelamento;
+    QString ite_comp;
+    // The line as it was read from the sale, so that a send writes only what changed here; null for a
+    // line added on the working list (its nro_item is provisional until the send).
+    std::shared_ptr<const TItemLancamento> carregado;
+    bool novo() const { return !carregado; }
 };
 
-// The sale's active lines in item order. The product's description and the company's size names are
-// optional: a line whose product or size-names row is missing is listed all the same.
+// The sale's active lines in item order, each with its values as loaded. The product's description and
+// the company's size names are optional: a line whose product or size-names row is missing is listed
+// all the same.
 QList<TItemLancamento> CarregarItens(int emp, int id_venda, plat::Conexao* conexao = nullptr);
+
+// The largest item number of a list, cancelled lines included (0 when empty).
+int MaiorItem(const QList<TItemLancamento>& itens);
+
+// An add-on of a line, as the pending add-on list holds it (id_vendaitem is the line's nro_item).
+struct TOpcionalLanc {
+    int id_venda = 0;
+    int id_empresa = 0;
+    int id_vendaitem = 0;
+    int id_opcional = 0;
+    QString descricao;
+    plat::Decimal valor;
+};
+
+// The sale's add-ons (CarregaCDSOpcionais).
+QList<TOpcionalLanc> CarregarOpcionais(int emp, int id_venda, plat::Conexao* conexao = nullptr);
+
+// acrescimo = the line's add-ons, once per line; valor_total = qtdevenda × vlrvenda − desconto +
+// acrescimo, to the cent; for every active line.
+void AtualizarValores(QList<TItemLancamento>& itens, const QList<TOpcionalLanc>& opcionais);
+
+// What one send writes.
+struct TEnvioPedido {
+    int emp = 0;
+    int id_venda = 0;
+    // Temporary mode: the working list, the pending add-ons and the add-ons as loaded. New lines are
+    // inserted with the numbers following the sale's largest at the send, in list order; loaded lines
+    // are updated in the columns that changed here, quantities and totals as increments; the add-ons of
+    // exactly the lines whose add-ons changed are rewritten. Null in direct mode.
+    const QList<TItemLancamento>* itens = nullptr;
+    const QList<TOpcionalLanc>* opcionais = nullptr;
+    const QList<TOpcionalLanc>* opcionaisCarregados = nullptr;
+    // Every unprinted line of the sale is marked to be printed (the answer Yes).
+    bool marcar = true;
+    // Direct mode, the answer No: the chooser's changes, written inside the send's transaction.
+    std::function<void(plat::Conexao*)> gravarEscolha;
+};
+struct TResultadoEnvio {
+    bool enviado = false;       // false: the sale is no longer open, nothing written
+    QMap<int, int> numeros;     // provisional nro_item of each new line → the number stored
+};
+// One transaction holding the sale row, its status read again under the lock (not 8: nothing written);
+// the sale total is recomputed. The kitchen print is the caller's, after this returns.
+TResultadoEnvio EnviarPedido(const TEnvioPedido& envio, plat::Conexao* conexao = nullptr);
 
 }  // namespace lancamento
 
@@ -102,15 +163,38 @@ public:
     // Esc: keeps the map's number for the restart, asks the map for one, and closes itself and the map.
     void Sair();
 
-    // The insert button: the product found by the lookup goes into the sale.
+    // The insert button: the product found by the lookup goes into the sale, or onto the working list.
     void AdvGlowButton5Click();
     // The code edit was left: the lookup runs on what was typed.
     void edCodProdutoExit();
 
+    // F7, the send button and Enter on an empty code: the working list (temporary mode) is written, the
+    // unprinted lines are marked to be printed and printed, and the map restarts on the same table. The
+    // window never asks (pedir_confirmacao is the map's).
+    void acEnviarCozinhaExecute(QObject* Sender, bool pedir_confirmacao);
+
+    // Opens a sale as the map does (F1), on the map.
+    void acAberturaDeMesaExecute(QObject* Sender, const QString& tipo_venda, const QVariant& comanda,
+                                 const QVariant& id_mesa, int status, int& id_venda);
+
     // The totals of the map's current row.
     void AtualizarTotais();
-    // Reads the sale's lines again into the list.
+    // Reads the sale's lines and add-ons again into the working lists.
     void CarregarItens();
+    // The pending add-on list from the sale (the values as loaded are kept beside it).
+    void CarregaCDSOpcionais();
+    // Add-on amount and total of every active working line.
+    void AtualizaValorescdsVendaItemLanc();
+    // The delete button of a row of the list (the row's index among the shown, active rows): a row not
+    // stored yet is removed, with every part of its split item, after the question. A stored row is not
+    // touched here (cancelling it is an item action).
+    void cxGridVendaItemDBTableView1Column1PropertiesButtonClick(int linha);
+    // The active rows, as shown.
+    QList<lancamento::TItemLancamento> ItensVisiveis() const;
+
+    // The enabled actions for the map's current row (the table actions are not written yet and stay
+    // off; sending is on without a row and for 4, 19 and 8).
+    void ValidaAcoesStatusMesas();
 
     // The settings of the terminal this window uses, per sale type.
     void CarregaParametrosConfig();
@@ -122,6 +206,8 @@ public:
     bool bExigeGarconLancarItemComanda = false;
     bool bExige70pcVlUnitMesa = false;
     bool bExige70pcVlUnitComanda = false;
+    bool bUtilizaBalanca = false;
+    int iTimeOutBalanca = 0;
     bool acesso_mesa_usuario = false;
     bool acesso_comanda_usuario = false;
 
@@ -146,23 +232,48 @@ public:
     QLineEdit* edCodProduto = nullptr;
     QLineEdit* edQuantidade = nullptr;
     QLineEdit* edValorUnitario = nullptr;
-    QLineEdit* edObservacao = nullptr;
+    QLineEdit* edObservacao = nullptr;  // at most 200 characters, as vendaitem.ite_006
     QLineEdit* edCodGarcom = nullptr;
     QLineEdit* edSenhaGarcom = nullptr;
     QTableView* cxGridVendaItem = nullptr;
+    QPushButton* btEnviarPedidos = nullptr;  // "Enviar pedidos e Fecha [F7]"
 
-    // The working list (active lines only) and the lookup it is fed by.
+    // Actions: sending and the opening work; the table actions and the item actions are not written
+    // yet and stay off.
+    QAction* acEnviarCozinha = nullptr;
+    QAction* acAberturaDeMesa = nullptr;
+    QList<QAction*> acoesMesa;   // F5, F6, F8, F9, F10, Ctrl+W, Ctrl+F
+    QList<QAction*> acoesItens;  // F3, Ctrl+Q, Ctrl+E, Ctrl+T, Ctrl+S, Ctrl+O, F11
+
+    // The bill-printing form of the table actions, hidden, owned by this window.
+    TfrmControleMesaRelatorios* frmControleMesaRelatorios = nullptr;
+    // This window's scale, set up as the map's when CKUTILIZABALANCA is on (null otherwise).
+    TVOZaBAL* VOZaBAL1 = nullptr;
+
+    // The working list (every line read or added; cancelled ones kept with status 2, only the active
+    // ones shown), the pending add-ons, the add-ons as loaded, and the lookup the list is fed by.
     QList<lancamento::TItemLancamento> cdsVendaItemLanc;
+    QList<lancamento::TOpcionalLanc> cdsVendaItemOpcionalLanc;
+    QList<lancamento::TOpcionalLanc> cdsVendaItemOpcionalCarregado;
     std::unique_ptr<TBuscaProdutoLancamento> busca;
+    // The waiter's code and password (temporary mode).
+    std::unique_ptr<TIdentificacaoGarcom> identificacao;
+
+    // Closing: the edits that are left do not run their exit handlers any more.
+    void done(int r) override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void montarTela();
+    void criarAcoes();
     void mostrarItens();
     void limparEdicao();
+    void inserirNaLista(const lancamento::TNovoItem& item, bool agrupar, const QString& descricao,
+                        const QString& nome_garcom);
 
     TfrmControleMesa* m_mapa;
     QStandardItemModel* m_modelo = nullptr;
+    bool m_fechando = false;
 };

@@ -25,11 +25,18 @@ Resposta TCaixaMensagem::responder(const Mensagem& m)
     QMessageBox box(paraQt(m.icone), m.legenda, QString(m.texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::NoButton, QApplication::activeWindow());
     if (m.pergunta) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setStandardButtons(m.cancelar ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                          : QMessageBox::Yes | QMessageBox::No);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+        if (m.cancelar)
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
         box.setDefaultButton(m.padrao == Resposta::Nao ? QMessageBox::No : QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? Resposta::Sim : Resposta::Nao;
+        const int r = box.exec();
+        if (r == QMessageBox::Yes)
+            return Resposta::Sim;
+        // Closing the box is no answer: Cancel where there is one.
+        return r == QMessageBox::No || !m.cancelar ? Resposta::Nao : Resposta::Cancelar;
     }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();

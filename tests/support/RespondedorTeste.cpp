@@ -35,7 +35,10 @@ plat::Resposta RespondedorTeste::responder(const plat::Mensagem& m)
         ADD_FAILURE() << "unanswered question " << m.texto.toStdString();
         return plat::Resposta::Nao;
     }
-    return m_respostas.takeFirst() ? plat::Resposta::Sim : plat::Resposta::Nao;
+    const plat::Resposta r = m_respostas.takeFirst();
+    if (r == plat::Resposta::Cancelar && !m.cancelar)
+        return plat::Resposta::Nao;
+    return r == plat::Resposta::Ok ? plat::Resposta::Sim : r;
 }
 
 QStringList RespondedorTeste::textos() const

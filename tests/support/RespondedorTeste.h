@@ -15,7 +15,9 @@ public:
     // Expects n boxes (any); without a call to esperar every box fails the test.
     void esperar(int n = 1) { m_esperadas += n; }
     // Scripts the answer of the next question (Yes = true).
-    void responderProxima(bool sim) { m_respostas.append(sim); esperar(); }
+    void responderProxima(bool sim) { responderProxima(sim ? plat::Resposta::Sim : plat::Resposta::Nao); }
+    // The same for a Yes/No/Cancel question (Cancelar answers a Yes/No question with No).
+    void responderProxima(plat::Resposta r) { m_respostas.append(r); esperar(); }
 
     plat::Resposta responder(const plat::Mensagem& m) override;
 
@@ -29,7 +31,7 @@ public:
 private:
     plat::IRespondedorMensagens* m_anterior = nullptr;
     QList<plat::Mensagem> m_mensagens;
-    QList<bool> m_respostas;
+    QList<plat::Resposta> m_respostas;
     int m_esperadas = 0;
 };
 
