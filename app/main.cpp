@@ -2,6 +2,7 @@
 // wires the ribbon to the modules and runs the message loop.
 #include "ControleDelivery.h"
 #include "EmailSMTP.h"
+#include "FechamentoMapa.h"
 #include "Ribbon.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     auto* menu = new TfrmMenu;
     TControleDeliveryProvisorio delivery;
     DefinirControleDelivery(&delivery);
+    fechamento::TFechamentoMapa fechamentoMapa;
+    DefinirFechamentoVenda(&fechamentoMapa);
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE ENTREGA"), [menu] { ExecutarMonitorPreparo(menu, 2); });
@@ -42,5 +45,6 @@ int main(int argc, char** argv)
     const int resultado = QApplication::exec();
     delete menu;
     DefinirControleDelivery(nullptr);
+    DefinirFechamentoVenda(nullptr);
     return resultado;
 }

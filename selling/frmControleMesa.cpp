@@ -3,6 +3,7 @@
 #include "AberturaVenda.h"
 #include "ConfigArquivo.h"
 #include "ControleDelivery.h"
+#include "FechamentoVenda.h"
 #include "ModuloProvisorio.h"
 #include "Projeto.h"
 #include "frmControleMesaRelatorios.h"
@@ -733,7 +734,7 @@ void TfrmControleMesa::criarAcoes()
         }
     }
     // The item actions and the table actions not written yet stay inert.
-    for (QAction* a : {acFecharMesa, acCancelaMesa, acJuntarMesas})
+    for (QAction* a : {acCancelaMesa, acJuntarMesas})
         a->setEnabled(false);
     connect(acAberturaDeMesa, &QAction::triggered, this, [this] {
         plat::ExecutarComando([this] {
@@ -759,6 +760,17 @@ void TfrmControleMesa::criarAcoes()
                 AtualizarMapa();
                 DBCtrlGrid1Click();
             }
+        });
+    });
+    // Payment: the closing screen on the current row's sale, then the map read again.
+    connect(acFecharMesa, &QAction::triggered, this, [this] {
+        plat::ExecutarComando([this] {
+            const TLinhaMapa* l = Atual();
+            if (!l || l->id_venda <= 0 || !FechamentoVenda())
+                return;
+            FechamentoVenda()->Abrir(this, l->id_venda);
+            AtualizarMapa();
+            DBCtrlGrid1Click();
         });
     });
     connect(acBalcao, &QAction::triggered, this, [this] { plat::ExecutarComando([this] { AbrirBalcao(); }); });
@@ -923,6 +935,7 @@ void TfrmControleMesa::ValidaAcoesStatusMesas()
     acReabrirMesa->setEnabled(l && status == 21);
     acLimparMesa->setEnabled(l && status == 15);
     acAlterarTituloMesa->setEnabled(l && l->id_venda > 0 && (status == 8 || status == 21));
+    acFecharMesa->setEnabled(l && (status == 4 || status == 19 || status == 8 || status == 21));
 }
 
 void TfrmControleMesa::restaurarSelecao(int primeiro, const QString& anterior)

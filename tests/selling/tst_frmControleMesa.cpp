@@ -692,7 +692,7 @@ TEST_F(Mapa, TelasQueOMapaAbre)
     EXPECT_FALSE(m->FormKeyDown(Qt::Key_5));
 
     // What is not written yet is off, its buttons too.
-    for (const char* nome : {"acTranferenciaMesa", "acCancelaItem", "acFecharMesa"}) {
+    for (const char* nome : {"acTranferenciaMesa", "acCancelaItem"}) {
         SCOPED_TRACE(nome);
         auto* a = m->findChild<QAction*>(QString::fromLatin1(nome));
         ASSERT_TRUE(a);

@@ -1,0 +1,23 @@
+#include "FechamentoMapa.h"
+
+#include "frmControleMesaFechamento.h"
+
+#include <Abortar.h>
+
+#include <memory>
+
+namespace fechamento {
+
+bool TFechamentoMapa::Abrir(QWidget* owner, int id_venda)
+{
+    std::unique_ptr<TfrmControleMesaFechamento> f;
+    try {
+        f = std::make_unique<TfrmControleMesaFechamento>(owner, id_venda, 0, false);
+    } catch (const plat::EAbort&) {
+        return false;
+    }
+    plat::ExecModal(f.get());
+    return f->Tag == 1;
+}
+
+}  // namespace fechamento

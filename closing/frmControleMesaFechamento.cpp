@@ -1,0 +1,1149 @@
+#include "frmControleMesaFechamento.h"
+
+#include "ApoioFormularios.h"
+#include "ConfigArquivo.h"
+#include "ModuloProvisorio.h"
+#include "NotaFiscalPagamento.h"
+#include "Projeto.h"
+#include "RotinasBanco.h"
+#include "UltimaFormaPagamento.h"
+#include "Utilitarios.h"
+#include "frmBuscaRegistro.h"
+#include "frmMenu.h"
+
+#include <Abortar.h>
+#include <Mensagens.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFont>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QValidator>
+
+using plat::Decimal;
+
+namespace fechamento {
+
+namespace {
+
+const char* const kTag = "Tag";
+
+Decimal Dez()
+{
+    return Decimal::deMantissa(1, 1);  // 0.1
+}
+
+// Money typed the Brazilian way within a range; text beyond the range is refused as it is typed.
+class TValidadorFaixa : public QValidator {
+public:
+    TValidadorFaixa(const Decimal& minimo, const Decimal& maximo, QObject* parent)
+        : QValidator(parent), m_minimo(minimo), m_maximo(maximo)
+    {
+    }
+    void definirMaximo(const Decimal& maximo) { m_maximo = maximo; }
+    const Decimal& maximo() const { return m_maximo; }
+
+    State validate(QString& texto, int&) const override
+    {
+        const QString t = texto.trimmed();
+        if (t.isEmpty() || t == QLatin1String(","))
+            return Intermediate;
+        bool ok = false;
+        const Decimal v = Decimal::deTextoBrasil(t, &ok);
+        if (!ok)
+            return t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.')) ? Intermediate : Invalid;
+        return v < m_minimo || v > m_maximo ? Invalid : Acceptable;
+    }
+
+private:
+    Decimal m_minimo;
+    Decimal m_maximo;
+};
+
+// The brand items of the two card menus, by the brand letter of the payment form.
+struct ItemBandeira {
+    const char* letra;
+    const char* legenda;
+};
+constexpr ItemBandeira kCredito[] = {{"M", "Master Card"}, {"V", "Visa"}, {"A", "American Express"},
+                                     {"E", "Elo"},         {"H", "HiperCard"}, {"O", "Outro"}};
+constexpr ItemBandeira kDebito[] = {{"M", "Master Card"}, {"V", "Visa"},    {"A", "American Express"}, {"E", "Elo"},
+                                    {"H", "HiperCard"},   {"D", "Diners"}, {"O", "Outro"}};
+
+template <std::size_t N>
+QString legendaDaLetra(const ItemBandeira (&itens)[N], const QString& letra)
+{
+    for (const ItemBandeira& i : itens)
+        if (letra == QLatin1String(i.letra))
+            return QString::fromUtf8(i.legenda);
+    return QString();
+}
+
+// The text of a menu item as a line's description: the first "&" out, trimmed.
+QString semAtalho(QString texto)
+{
+    const int i = texto.indexOf(QLatin1Char('&'));
+    if (i >= 0)
+        texto.remove(i, 1);
+    return texto.trimmed();
+}
+
+void atencao(const QString& texto, plat::Icone icone = plat::Icone::Informacao)
+{
+    plat::MostrarMensagem(QStringLiteral("Atenção"), texto, icone);
+}
+
+QString cfg()
+{
+    return frmMenu ? frmMenu->arquivoCFG() : QString();
+}
+
+bool chave(const char* nome)
+{
+    return LerConfigLogico(QString::fromLatin1(nome), cfg(), false);
+}
+
+QString texto(const char* nome)
+{
+    return LerConfigTexto(QString::fromLatin1(nome), cfg(), QString());
+}
+
+Decimal preco(const char* nome)
+{
+    return Decimal::deVariant(QVariant(LerConfigReal(QString::fromLatin1(nome), cfg(), 0))).arredondado(2);
+}
+
+QLabel* valorRotulo(QWidget* pai, const char* nome)
+{
+    auto* l = new QLabel(pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(90);
+    return l;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Construction
+
+TfrmControleMesaFechamento::TfrmControleMesaFechamento(QWidget* Sender, int id_venda, int nro_venda, bool modo_touch_)
+    : plat::TDialogo(Sender), modo_touch(modo_touch_)
+{
+    setObjectName(QStringLiteral("frmControleMesaFechamento"));
+    setWindowTitle(QStringLiteral("Fechamento"));
+    montarTela();
+
+    // A register closed on another terminal meanwhile must not take this sale's money.
+    if (frmMenu)
+        frmMenu->carregaCaixaUsuario();
+    if (Projeto.iIDCaixa == 0) {
+        atencao(QStringLiteral("Não existe caixa aberto para o usuário ") + Projeto.sUsuario + QStringLiteral("!"));
+        plat::Abort();
+    }
+    lerConfiguracoes();
+    abrirVenda(id_venda);
+    lerConfiguracoesTipoVenda();
+    if (sMensagemCouvert.trimmed().isEmpty())
+        sMensagemCouvert = QStringLiteral("Couvert (+):");
+    // The service charge and the couvert of the sale's type; the waiver is unticked at this point.
+    cdsVendaMesa.valor_tx = b_taxa_adicional ? (cdsVendaMesa.valor_venda * Dez()).arredondado(2) : Decimal();
+    cdsVendaMesa.couvert_m = b_couvert ? valor_couvert_masc : Decimal();
+    cdsVendaMesa.couvert_f = b_couvert ? valor_couvert_fem : Decimal();
+    abrirItens();
+
+    carregaPagamentosBotoes();
+    cdsParcelasPagamentos->limpar();
+    if (nro_venda > 0)
+        cdsVendaMesa.nro_venda = nro_venda;
+
+    cdsVendaMesaCalcFields();
+    cdsVendaMesa.valor_restante = cdsVendaMesa.valor_total_venda.arredondado(3);
+    cdsVendaMesa.valor_troco = Decimal().arredondado(3);
+    edValorPagamento->setText(cdsVendaMesa.valor_restante.paraTextoBrasil(2, false));
+    m_maxDesconto = cdsVendaMesa.valor_total_venda;
+    static_cast<TValidadorFaixa*>(const_cast<QValidator*>(edDescontoValor->validator()))->definirMaximo(m_maxDesconto);
+
+    carregarAntecipados();
+    if (cdsVendaMesa.id_formapgto_orcamento > 0)
+        carregaCondicaoPagamento(cdsVendaMesa.id_formapgto_orcamento);
+    mostrarTotais();
+}
+
+TfrmControleMesaFechamento::~TfrmControleMesaFechamento() = default;
+
+void TfrmControleMesaFechamento::montarTela()
+{
+    setMinimumSize(980, 640);
+    auto* raiz = new QHBoxLayout(this);
+
+    // Left: the sale, its items and its totals.
+    auto* esquerda = new QVBoxLayout;
+    raiz->addLayout(esquerda, 3);
+    lbMesa = new QLabel(this);
+    lbMesa->setObjectName(QStringLiteral("lbMesa"));
+    QFont grande = lbMesa->font();
+    grande.setBold(true);
+    grande.setPointSize(grande.pointSize() + 4);
+    lbMesa->setFont(grande);
+    esquerda->addWidget(lbMesa);
+
+    dsVendaItem = new QStandardItemModel(0, 5, this);
+    dsVendaItem->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Descrição"), QStringLiteral("Qtde."),
+                                            QStringLiteral("Unitário"), QStringLiteral("Total")});
+    cxGridItens = new QTableView(this);
+    cxGridItens->setObjectName(QStringLiteral("cxGridItens"));
+    cxGridItens->setModel(dsVendaItem);
+    cxGridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridItens->setFocusPolicy(Qt::NoFocus);
+    cxGridItens->verticalHeader()->setVisible(false);
+    cxGridItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    esquerda->addWidget(cxGridItens, 1);
+
+    auto* totais = new QGroupBox(QStringLiteral("Totais"), this);
+    auto* gt = new QGridLayout(totais);
+    int linha = 0;
+    auto par = [&](const QString& legenda, QLabel* valor) {
+        gt->addWidget(new QLabel(legenda, totais), linha, 0);
+        gt->addWidget(valor, linha, 1);
+        ++linha;
+    };
+    par(QStringLiteral("Subtotal:"), lbValorVenda = valorRotulo(totais, "lbValorVenda"));
+    par(QStringLiteral("Taxa de serviço (+):"), lbValorTx = valorRotulo(totais, "lbValorTx"));
+    par(QStringLiteral("Couvert (+):"), lbTotalCouvert = valorRotulo(totais, "lbTotalCouvert"));
+    par(QStringLiteral("Total:"), lbTotalVenda = valorRotulo(totais, "lbTotalVenda"));
+    par(QStringLiteral("Valor por pessoa:"), lbValorPessoa = valorRotulo(totais, "lbValorPessoa"));
+    par(QStringLiteral("Total por pessoa:"), lbValorPessoaTotal = valorRotulo(totais, "lbValorPessoaTotal"));
+    par(QStringLiteral("Total pago:"), lbTotalPago = valorRotulo(totais, "lbTotalPago"));
+    par(QStringLiteral("Restante:"), lbValorRestante = valorRotulo(totais, "lbValorRestante"));
+    par(QStringLiteral("Troco:"), lbValorTroco = valorRotulo(totais, "lbValorTroco"));
+    esquerda->addWidget(totais);
+
+    // Right: what the cashier may change, and the payments.
+    auto* direita = new QVBoxLayout;
+    raiz->addLayout(direita, 4);
+
+    auto* ajustes = new QGroupBox(QStringLiteral("Venda"), this);
+    auto* ga = new QGridLayout(ajustes);
+    ckNaoCobrarTaxa = new QCheckBox(QStringLiteral("Não cobrar taxa 10% do garçom"), ajustes);
+    ckNaoCobrarTaxa->setObjectName(QStringLiteral("ckNaoCobrarTaxa"));
+    ga->addWidget(ckNaoCobrarTaxa, 0, 0, 1, 4);
+    ckImprimirCupom = new QCheckBox(QStringLiteral("Imprimir cupom"), ajustes);
+    ckImprimirCupom->setObjectName(QStringLiteral("ckImprimirCupom"));
+    ckImprimirCupom->hide();
+    auto spin = [ajustes](const char* nome, int minimo, int maximo) {
+        auto* s = new QSpinBox(ajustes);
+        s->setObjectName(QString::fromLatin1(nome));
+        s->setRange(minimo, maximo);
+        return s;
+    };
+    auto dinheiro = [ajustes](const char* nome, const Decimal& maximo) {
+        auto* e = new QLineEdit(ajustes);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setAlignment(Qt::AlignRight);
+        e->setValidator(new TValidadorFaixa(Decimal(), maximo, e));
+        return e;
+    };
+    const Decimal semLimite = Decimal(999999999);
+    ga->addWidget(new QLabel(QStringLiteral("Homens:"), ajustes), 1, 0);
+    ga->addWidget(edNroCouvertM = spin("edNroCouvertM", 0, 100), 1, 1);
+    ga->addWidget(new QLabel(QStringLiteral("Couvert masc.:"), ajustes), 1, 2);
+    ga->addWidget(edCouvertM = dinheiro("edCouvertM", semLimite), 1, 3);
+    ga->addWidget(new QLabel(QStringLiteral("Mulheres:"), ajustes), 2, 0);
+    ga->addWidget(edNroCouvertF = spin("edNroCouvertF", 0, 100), 2, 1);
+    ga->addWidget(new QLabel(QStringLiteral("Couvert fem.:"), ajustes), 2, 2);
+    ga->addWidget(edCouvertF = dinheiro("edCouvertF", semLimite), 2, 3);
+    ga->addWidget(new QLabel(QStringLiteral("Pessoas:"), ajustes), 3, 0);
+    ga->addWidget(edNroPessoas = spin("edNroPessoas", 1, 9999), 3, 1);
+    ga->addWidget(new QLabel(QStringLiteral("Desconto (%):"), ajustes), 4, 0);
+    ga->addWidget(edDescontoPercent = dinheiro("edDescontoPercent", Decimal(100)), 4, 1);
+    ga->addWidget(new QLabel(QStringLiteral("Desconto (R$):"), ajustes), 4, 2);
+    ga->addWidget(edDescontoValor = dinheiro("edDescontoValor", Decimal()), 4, 3);
+    ga->addWidget(new QLabel(QStringLiteral("CPF/CNPJ:"), ajustes), 5, 0);
+    edCPF = new QLineEdit(ajustes);
+    edCPF->setObjectName(QStringLiteral("edCPF"));
+    edCPF->setMaxLength(20);
+    ga->addWidget(edCPF, 5, 1);
+    ga->addWidget(new QLabel(QStringLiteral("Nome:"), ajustes), 5, 2);
+    edNomeCliente = new QLineEdit(ajustes);
+    edNomeCliente->setObjectName(QStringLiteral("edNomeCliente"));
+    edNomeCliente->setMaxLength(80);
+    ga->addWidget(edNomeCliente, 5, 3);
+    btClientes = new QPushButton(QStringLiteral("Cliente"), ajustes);
+    btClientes->setObjectName(QStringLiteral("btClientes"));
+    ga->addWidget(btClientes, 6, 0);
+    lbCliente = new QLabel(ajustes);
+    lbCliente->setObjectName(QStringLiteral("lbCliente"));
+    ga->addWidget(lbCliente, 6, 1, 1, 3);
+    direita->addWidget(ajustes);
+
+    pmClientes = new QMenu(this);
+    Alterar1 = pmClientes->addAction(QStringLiteral("Alterar"));
+    Alterar1->setObjectName(QStringLiteral("Alterar1"));
+    Remover1 = pmClientes->addAction(QStringLiteral("Remover"));
+    Remover1->setObjectName(QStringLiteral("Remover1"));
+
+    auto* pagamento = new QGroupBox(QStringLiteral("Pagamento"), this);
+    auto* gp = new QGridLayout(pagamento);
+    gp->addWidget(new QLabel(QStringLiteral("Valor:"), pagamento), 0, 0);
+    edValorPagamento = new QLineEdit(pagamento);
+    edValorPagamento->setObjectName(QStringLiteral("edValorPagamento"));
+    edValorPagamento->setAlignment(Qt::AlignRight);
+    QFont fonteValor = edValorPagamento->font();
+    fonteValor.setPointSize(fonteValor.pointSize() + 6);
+    edValorPagamento->setFont(fonteValor);
+    gp->addWidget(edValorPagamento, 0, 1);
+    gp->addWidget(new QLabel(QStringLiteral("Nº autorização:"), pagamento), 0, 2);
+    edNroAutorizacao = new QLineEdit(pagamento);
+    edNroAutorizacao->setObjectName(QStringLiteral("edNroAutorizacao"));
+    edNroAutorizacao->setMaxLength(50);
+    gp->addWidget(edNroAutorizacao, 0, 3);
+    auto botao = [&](const char* nome, const QString& legenda, int l, int c) {
+        auto* b = new QPushButton(legenda, pagamento);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setMinimumHeight(44);
+        b->setEnabled(false);
+        b->setProperty(kTag, 0);
+        gp->addWidget(b, l, c * 2, 1, 2);
+        m_botoesPagamento.append(b);
+        return b;
+    };
+    btDinheiro = botao("btDinheiro", QStringLiteral("Dinheiro"), 1, 0);
+    btDebito = botao("btDebito", QStringLiteral("Débito"), 1, 1);
+    btCredito = botao("btCredito", QStringLiteral("Crédito"), 2, 0);
+    btCheque = botao("btCheque", QStringLiteral("Cheque"), 2, 1);
+    btOutros = botao("btOutros", QStringLiteral("Outra"), 3, 0);
+    btFiado = botao("btFiado", QStringLiteral("A receber"), 3, 1);
+
+    auto menuBandeiras = [this](const char* nome, const auto& itens) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(nome));
+        for (const ItemBandeira& i : itens) {
+            QAction* a = m->addAction(QString::fromUtf8(i.legenda));
+            a->setEnabled(false);
+            a->setProperty(kTag, 0);
+            connect(a, &QAction::triggered, this, [this, a] { plat::ExecutarComando([this, a] { PopupItemClick(a); }); });
+        }
+        return m;
+    };
+    pmCredito = menuBandeiras("pmCredito", kCredito);
+    pmDebito = menuBandeiras("pmDebito", kDebito);
+    pmOutros = new QMenu(this);
+    pmOutros->setObjectName(QStringLiteral("pmOutros"));
+
+    cdsParcelasPagamentos = new TParcelasPagamento(this);
+    cxGridPagamentos = new QTableView(pagamento);
+    cxGridPagamentos->setObjectName(QStringLiteral("cxGridPagamentos"));
+    cxGridPagamentos->setModel(cdsParcelasPagamentos);
+    cxGridPagamentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridPagamentos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGridPagamentos->setFocusPolicy(Qt::NoFocus);
+    cxGridPagamentos->verticalHeader()->setVisible(false);
+    cxGridPagamentos->horizontalHeader()->setSectionResizeMode(TParcelasPagamento::ColunaForma, QHeaderView::Stretch);
+    cxGridPagamentos->setColumnWidth(TParcelasPagamento::ColunaExcluir, 30);
+    gp->addWidget(cxGridPagamentos, 4, 0, 1, 4);
+    direita->addWidget(pagamento, 1);
+
+    auto* barra = new QHBoxLayout;
+    barra->addStretch(1);
+    btConfirma = new QPushButton(QStringLiteral("Confirma"), this);
+    btConfirma->setObjectName(QStringLiteral("btConfirma"));
+    btConfirma->setMinimumHeight(44);
+    btCancela = new QPushButton(QStringLiteral("Cancelar"), this);
+    btCancela->setObjectName(QStringLiteral("btCancela"));
+    btCancela->setMinimumHeight(44);
+    barra->addWidget(btConfirma);
+    barra->addWidget(btCancela);
+    direita->addLayout(barra);
+
+    acAbrirGaveta = new QAction(QStringLiteral("Abrir gaveta"), this);
+    acAbrirGaveta->setObjectName(QStringLiteral("acAbrirGaveta"));
+    acAbrirGaveta->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    acAbrirGaveta->setShortcutContext(Qt::WindowShortcut);
+    addAction(acAbrirGaveta);
+
+    // Handlers.
+    auto comando = [this](auto metodo) { return [this, metodo] { plat::ExecutarComando([this, metodo] { (this->*metodo)(); }); }; };
+    connect(btDinheiro, &QPushButton::clicked, this, comando(&TfrmControleMesaFechamento::btDinheiroClick));
+    connect(btDebito, &QPushButton::clicked, this, comando(&TfrmControleMesaFechamento::btDebitoClick));
+    connect(btCredito, &QPushButton::clicked, this, comando(&TfrmControleMesaFechamento::btCreditoClick));
+    connect(btCheque, &QPushButton::clicked, this, comando(&TfrmControleMesaFechamento::btChequeClick));
+    connect(btOutros, &QPushButton::clicked, this, comando(&TfrmControleMesaFechamento::btOutrosClick));
+    connect(btFiado, &QPushButton::clicked, this, comando(&TfrmControleMesaFechamento::btFiadoClick));
+    connect(btClientes, &QPushButton::clicked, this, comando(&TfrmControleMesaFechamento::btClientesClick));
+    connect(Alterar1, &QAction::triggered, this, comando(&TfrmControleMesaFechamento::Alterar1Click));
+    connect(Remover1, &QAction::triggered, this, comando(&TfrmControleMesaFechamento::Remover1Click));
+    connect(btConfirma, &QPushButton::clicked, this, comando(&TfrmControleMesaFechamento::btConfirmaClick));
+    connect(btCancela, &QPushButton::clicked, this, comando(&TfrmControleMesaFechamento::btCancelaClick));
+    connect(ckNaoCobrarTaxa, &QCheckBox::clicked, this, comando(&TfrmControleMesaFechamento::ckNaoCobrarTaxaClick));
+    connect(edDescontoPercent, &QLineEdit::editingFinished, this,
+            comando(&TfrmControleMesaFechamento::edDescontoPercentExit));
+    connect(edDescontoValor, &QLineEdit::editingFinished, this,
+            comando(&TfrmControleMesaFechamento::edDescontoValorExit));
+    for (QLineEdit* e : {edCouvertM, edCouvertF})
+        connect(e, &QLineEdit::editingFinished, this, comando(&TfrmControleMesaFechamento::couvertAlterado));
+    for (QSpinBox* s : {edNroCouvertM, edNroCouvertF, edNroPessoas})
+        connect(s, &QSpinBox::valueChanged, this, comando(&TfrmControleMesaFechamento::couvertAlterado));
+    connect(edCPF, &QLineEdit::editingFinished, this, [this] {
+        if (edCPF->text() != cdsVendaMesa.cpf_cliente)
+            plat::ExecutarComando([this] { edCPFChange(edCPF->text()); });
+    });
+    connect(edNomeCliente, &QLineEdit::textEdited, this, [this](const QString& t) { cdsVendaMesa.nome_cliente = t; });
+    connect(cxGridPagamentos, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.column() == TParcelasPagamento::ColunaExcluir)
+            plat::ExecutarComando([this, i] { excluirParcela(i.row()); });
+    });
+    connect(acAbrirGaveta, &QAction::triggered, this, [this] {
+        plat::ExecutarComando([this] {
+            if (utiliza_gaveta && frmMenu)
+                frmMenu->AbrirGaveta(false);
+        });
+    });
+    m_teclas = new apoio::TTeclasJanela(this, [this](QWidget* campo, QKeyEvent* e) { return FormKeyDown(campo, e); });
+}
+
+void TfrmControleMesaFechamento::lerConfiguracoes()
+{
+    sCamImpCaixa = texto("CAMIMPCAIXA");
+    utiliza_gaveta = chave("CKUTILIZAGAVETA");
+    ckImprimirCupom->setChecked(chave("PRE_FECHAMENTOMESACKIMPCUPOM"));
+    impressora_modo_pos = LerConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), cfg(), 0) == 1;
+    nfce_contingencia = chave("CKNFCEEMITIREMCONTINGENCIA");
+    utiliza_sat = chave("CKUTILIZASAT");
+    sugerir_nfce_contingencia = chave("CKNFCESUGERIRCONTINGENCIA");
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral("select coalesce(b_utiliza_controle_cliente, false) as b_utiliza_controle_cliente, "
+                                "coalesce(b_permite_troco_todas_formas, false) as b_permite_troco_todas_formas "
+                                "from empresas where emp_001=:emp"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    if (!q.vazia()) {
+        b_utiliza_controle_cliente = q.logico(QStringLiteral("b_utiliza_controle_cliente"));
+        b_permite_troco_todas_formas = q.logico(QStringLiteral("b_permite_troco_todas_formas"));
+    }
+}
+
+void TfrmControleMesaFechamento::abrirVenda(int id_venda)
+{
+    // One row per sale with active items: the counts and the waiter come from the sale's own lines,
+    // reached through the sale's key, so the cost does not grow with the history.
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral(
+        "select v.ven_001 as id_venda, v.ven_029 as nro_venda, coalesce(v.ven_029, -1) as cod_venda, "
+        "v.ven_024 as tipo_venda, m.mes_001 as id_mesa, m.mes_003 as nro_mesa, m.mes_002, v.ven_026, "
+        "v.ven_027 as obs_mesa, v.dat_001_1 as data_abertura, coalesce(v.ven_009, 0) as valor_venda, "
+        "coalesce(v.nro_couvert_m, 0) as nro_couvert_m, coalesce(v.nro_couvert_f, 0) as nro_couvert_f, "
+        "coalesce(v.nro_pessoas, 0) as nro_pessoas, coalesce(v.cpf_cliente, c.cli_004) as cpf_cliente, "
+        "v.cli_001, coalesce(v.nome_cliente, c.cli_002) as nome_cliente, v.numero_cupom, v.id_orcamento, "
+        "o.id_condicaopgto as id_formapgto_orcamento, i.nro_itens, i.total_itens, i.valor_desconto_itens, "
+        "g.usu_002, g.usu_003 "
+        "from venda v "
+        "join lateral (select count(*) as nro_itens, coalesce(sum(vi.ite_005), 0) as total_itens, "
+        "  coalesce(sum(vi.desconto), 0) as valor_desconto_itens from vendaitem vi "
+        "  where vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 and vi.sit_001 = 4) i on i.nro_itens > 0 "
+        "left join mesa m on m.emp_001 = v.emp_001 and m.mes_001 = v.ven_025 "
+        "left join clientes c on c.emp_001 = v.emp_001 and c.cli_001 = v.cli_001 "
+        "left join orcamento o on o.id_orcamento = v.id_orcamento "
+        "left join lateral (select u.usu_002, u.usu_003 from vendaitem vi "
+        "  join usuarios u on u.usu_001 = vi.gar_001 "
+        "  where vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 and vi.sit_001 = 4 "
+        "  order by vi.data_hora_lancamento, vi.ite_001 limit 1) g on true "
+        "where v.emp_001 = :emp and v.ven_001 = :id_venda"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.parametro(QStringLiteral("id_venda"), id_venda);
+    q.abrir();
+    if (q.vazia()) {
+        atencao(QStringLiteral("Esta venda não possui itens!"));
+        plat::Abort();
+    }
+    TVendaMesa& v = cdsVendaMesa;
+    v.id_venda = q.inteiro(QStringLiteral("id_venda"));
+    v.nro_venda = q.inteiro(QStringLiteral("nro_venda"));
+    v.cod_venda = q.inteiro(QStringLiteral("cod_venda"));
+    v.tipo_venda = q.texto(QStringLiteral("tipo_venda"));
+    v.id_mesa = q.inteiro(QStringLiteral("id_mesa"));
+    v.nro_mesa = q.inteiro(QStringLiteral("nro_mesa"));
+    v.obs_mesa = q.texto(QStringLiteral("obs_mesa"));
+    if (v.tipo_venda == QLatin1String("M"))
+        v.descricao_mesa = q.texto(QStringLiteral("mes_002"));
+    else if (v.tipo_venda == QLatin1String("C"))
+        v.descricao_mesa = QStringLiteral("COMANDA ") + q.texto(QStringLiteral("ven_026"));
+    else
+        v.descricao_mesa = QStringLiteral("BALCÃO");
+    v.nro_nome_mesa = q.texto(QStringLiteral("mes_002")).trimmed() + QLatin1Char(' ') + v.obs_mesa;
+    v.data_abertura = q.dataHora(QStringLiteral("data_abertura"));
+    v.valor_venda = q.decimal(QStringLiteral("valor_venda"));
+    v.nro_couvert_m = q.inteiro(QStringLiteral("nro_couvert_m"));
+    v.nro_couvert_f = q.inteiro(QStringLiteral("nro_couvert_f"));
+    v.nro_pessoas = q.inteiro(QStringLiteral("nro_pessoas"));
+    v.cpf_cliente = q.texto(QStringLiteral("cpf_cliente"));
+    v.cli_001 = q.nulo(QStringLiteral("cli_001")) ? QVariant() : QVariant(q.inteiro(QStringLiteral("cli_001")));
+    v.nome_cliente = q.texto(QStringLiteral("nome_cliente"));
+    v.id_caixa = Projeto.iIDCaixa;
+    v.numero_cupom = q.inteiro(QStringLiteral("numero_cupom"));
+    v.id_orcamento = q.inteiro(QStringLiteral("id_orcamento"));
+    v.id_formapgto_orcamento = q.inteiro(QStringLiteral("id_formapgto_orcamento"));
+    v.nro_itens = q.inteiro(QStringLiteral("nro_itens"));
+    v.total_itens = q.decimal(QStringLiteral("total_itens"));
+    v.valor_desconto_itens = q.decimal(QStringLiteral("valor_desconto_itens"));
+    v.usu_002 = q.texto(QStringLiteral("usu_002"));
+    v.nome_vendedor = v.usu_002;
+    v.nome_vendendor = q.texto(QStringLiteral("usu_003"));
+}
+
+void TfrmControleMesaFechamento::lerConfiguracoesTipoVenda()
+{
+    const QString& tipo = cdsVendaMesa.tipo_venda;
+    bool descontos = true;
+    bool precosCouvert = false;
+    if (tipo == QLatin1String("M") || tipo == QLatin1String("C")) {
+        const bool mesa = tipo == QLatin1String("M");
+        b_taxa_adicional = chave(mesa ? "TAXAADICIONAL" : "TAXAADICIONALCOMANDA");
+        b_couvert = chave(mesa ? "CKCOUVERTMESA" : "CKCOUVERTCOMANDA");
+        valor_couvert_masc = preco(mesa ? "EDVALORCOUVERTMASC" : "EDVALORCOUVERTMASCCOMANDA");
+        valor_couvert_fem = preco(mesa ? "EDVALORCOUVERTFEM" : "EDVALORCOUVERTFEMCOMANDA");
+        sMensagemTxServico = texto(mesa ? "EDMENSAGEMTXSERVICO" : "EDMENSAGEMTXSERVICOCOMANDA");
+        sMensagemCouvert = texto(mesa ? "EDMENSAGEMCOUVERTMESA" : "EDMENSAGEMCOUVERTCOMANDA");
+        b_aguarda_liberacao = chave(mesa ? "CKLIBERACAOPOSFECHAMENTOMESA" : "CKLIBERACAOPOSFECHAMENTOCOMANDA");
+        cede_troco_garcom = chave(mesa ? "CKCEDERTROCOGARCOMMESA" : "CKCEDERTROCOGARCOMCOMANDA");
+        imprime_varias_vias_cupom = chave(mesa ? "CKIMPRIMIRVARIASVIASCUPOMMESA" : "CKIMPRIMIRVARIASVIASCUPOMCOMANDA");
+        precosCouvert = chave(mesa ? "ckHabilitarAlterarValorUnitariocouvertmesa"
+                                   : "ckHabilitarAlterarValorUnitariocouvertcomanda");
+        agrupa_itens_cupom = chave(mesa ? "CKAGRUPARITENSIGUAISIMPRESSAOMESA" : "CKAGRUPARITENSIGUAISIMPRESSAOCOMANDA");
+        emite_fiscal = true;
+    } else {
+        // A counter or PDV sale has neither service charge nor couvert, whatever the table keys say.
+        b_taxa_adicional = false;
+        b_couvert = false;
+        valor_couvert_masc = Decimal();
+        valor_couvert_fem = Decimal();
+        sMensagemTxServico.clear();
+        sMensagemCouvert.clear();
+        descontos = chave("CKPERMITEDESCONTOFECHAMENTOBALCAO");
+        utiliza_painel_senha = chave("CKUTILIZAPAINELSENHABALCAO");
+        emite_fiscal = chave("CKEMITEFISCALBALCAO");
+        imprime_varias_vias_cupom = chave("CKIMPRIMIRVARIASVIASCUPOMBALCAO");
+    }
+    edDescontoPercent->setEnabled(descontos);
+    edDescontoValor->setEnabled(descontos);
+    edCouvertM->setEnabled(precosCouvert);
+    edCouvertF->setEnabled(precosCouvert);
+    ckNaoCobrarTaxa->setEnabled(b_taxa_adicional);
+}
+
+void TfrmControleMesaFechamento::abrirItens()
+{
+    const int flag_taxa_10 = b_taxa_adicional && !ckNaoCobrarTaxa->isChecked() ? 1 : 0;
+    qrVendaItem.definirSQL(QStringLiteral(
+        "select vi.mat_001 as id_produto, vi.ven_001 as id_venda, vi.ite_001 as nro_item, vi.ite_002 as qtdevenda, "
+        "vi.ite_003 as vlrvenda, m.mat_003 || case when vi.b_venda_tamanho and vi.tamanho in ('P', 'M', 'G', 'GG', 'E') "
+        "  then ' (' || coalesce(case vi.tamanho when 'P' then dt.tamanho_p when 'M' then dt.tamanho_m "
+        "  when 'G' then dt.tamanho_g when 'GG' then dt.tamanho_gg else dt.tamanho_extra end, '') || ')' else '' end "
+        "  as descricao_item, "
+        "vi.ite_006 as observacao, vi.data_hora_lancamento, vi.sit_001 as cod_status, fn_situacoes(vi.sit_001) as status, "
+        "coalesce(vi.desconto, 0) as desconto, vi.ite_005 as valor_total, "
+        "vi.ite_002 * vi.ite_003 * coalesce(vi.desconto, 0) * 0.01 as valor_desconto, "
+        "vi.ite_005 * 0.1 * :flag_taxa_10 as valor_taxa10, vi.ite_005 + vi.ite_005 * 0.1 * :flag_taxa_10 as valor_total_taxa10, "
+        "row_number() over (order by vi.ite_001) as ordem_item, m.id_setor "
+        "from vendaitem vi "
+        "join materiais m on m.emp_001 = vi.emp_001 and m.mat_001 = vi.mat_001 "
+        "left join desc_tamanho_material dt on dt.id_empresa = vi.emp_001 "
+        "where vi.emp_001 = :emp and vi.ven_001 = :id_venda and vi.sit_001 not in (0, 1, 2, 3) "
+        "order by vi.ite_001"));
+    qrVendaItem.parametro(QStringLiteral("flag_taxa_10"), flag_taxa_10);
+    qrVendaItem.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    qrVendaItem.parametro(QStringLiteral("id_venda"), cdsVendaMesa.id_venda);
+    qrVendaItem.abrir();
+    dsVendaItem->setRowCount(0);
+    for (qrVendaItem.primeiro(); !qrVendaItem.fim(); qrVendaItem.proximo()) {
+        QList<QStandardItem*> linha;
+        auto celula = [&linha](const QString& t, bool direita) {
+            auto* c = new QStandardItem(t);
+            if (direita)
+                c->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            linha.append(c);
+        };
+        celula(QString::number(qrVendaItem.inteiro(QStringLiteral("nro_item"))), false);
+        celula(qrVendaItem.texto(QStringLiteral("descricao_item")), false);
+        celula(qrVendaItem.decimal(QStringLiteral("qtdevenda")).paraTextoBrasil(3), true);
+        celula(Moeda(qrVendaItem.decimal(QStringLiteral("vlrvenda"))), true);
+        celula(Moeda(qrVendaItem.decimal(QStringLiteral("valor_total"))), true);
+        dsVendaItem->appendRow(linha);
+    }
+    qrVendaItem.primeiro();
+}
+
+void TfrmControleMesaFechamento::carregarAntecipados()
+{
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral(
+        "select a.id_formapgto, f.for_002, coalesce(f.sfi_codigo = 1, false) as dinheiro, "
+        "coalesce(f.b_fiado, false) as b_fiado, a.valor "
+        "from venda_pag_antecipado a "
+        "left join formapgto f on f.emp_001 = a.id_empresa and f.for_001 = a.id_formapgto "
+        "where a.id_situacao = 4 and a.id_venda = :id_venda and a.id_empresa = :emp "
+        "order by a.id_venda_pag_antecipado"));
+    q.parametro(QStringLiteral("id_venda"), cdsVendaMesa.id_venda);
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    for (q.primeiro(); !q.fim(); q.proximo())
+        insereParcela(q.inteiro(QStringLiteral("id_formapgto")),
+                      q.texto(QStringLiteral("for_002")) + QStringLiteral(" (ANTECIPADO)"),
+                      q.decimal(QStringLiteral("valor")), QString(), q.logico(QStringLiteral("dinheiro")), true,
+                      q.logico(QStringLiteral("b_fiado")), false);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Totals
+
+QString TfrmControleMesaFechamento::Moeda(const Decimal& v)
+{
+    return v.paraTextoBrasil(2);
+}
+
+void TfrmControleMesaFechamento::cdsVendaMesaCalcFields()
+{
+    TVendaMesa& v = cdsVendaMesa;
+    v.total_couvert = (Decimal(v.nro_couvert_m) * v.couvert_m + Decimal(v.nro_couvert_f) * v.couvert_f).arredondado(2);
+    v.valor_total_venda = (v.valor_venda + v.total_couvert + v.valor_tx - v.desconto).arredondado(2);
+    if (v.nro_pessoas != 0) {
+        v.valor_pessoa = (v.valor_total_venda - v.total_pago_antecipado).dividido(Decimal(v.nro_pessoas), 2);
+        v.valor_pessoa_total = v.valor_total_venda.dividido(Decimal(v.nro_pessoas), 2);
+    } else {
+        v.valor_pessoa = (v.valor_total_venda - v.total_pago_antecipado).arredondado(2);
+        v.valor_pessoa_total = v.valor_total_venda.arredondado(2);
+    }
+    v.data_atual = QDateTime::currentDateTime();
+}
+
+Decimal TfrmControleMesaFechamento::ValorPagoAntecipado() const
+{
+    return cdsParcelasPagamentos->total_antecipado();
+}
+
+void TfrmControleMesaFechamento::CalculaValorPago(bool flag_outros)
+{
+    TVendaMesa& v = cdsVendaMesa;
+    v.total_pago = cdsParcelasPagamentos->total_pagamento();
+    v.total_pago_antecipado = ValorPagoAntecipado();
+    cdsVendaMesaCalcFields();
+    const Decimal d = v.valor_total_venda - v.total_pago;
+    if (d < Decimal()) {
+        v.valor_troco = (-d).arredondado(3);
+        v.valor_restante = Decimal().arredondado(3);
+    } else {
+        v.valor_restante = d.arredondado(3);
+        v.valor_troco = Decimal().arredondado(3);
+    }
+    if (v.valor_restante <= Decimal()) {
+        for (QPushButton* b : std::as_const(m_botoesPagamento))
+            b->setEnabled(false);
+    } else {
+        carregaPagamentosBotoes();
+    }
+    edNroAutorizacao->clear();
+    edValorPagamento->setText(v.valor_restante.paraTextoBrasil(2, false));
+    if (!flag_outros && isVisible()) {
+        edValorPagamento->setFocus();
+        edValorPagamento->selectAll();
+    }
+    mostrarTotais();
+}
+
+void TfrmControleMesaFechamento::mostrarTotais()
+{
+    const TVendaMesa& v = cdsVendaMesa;
+    lbMesa->setText(v.descricao_mesa + (v.nro_venda > 0 ? QStringLiteral("  -  Venda %1").arg(v.nro_venda) : QString()));
+    lbValorVenda->setText(Moeda(v.valor_venda));
+    lbValorTx->setText(Moeda(v.valor_tx));
+    lbTotalCouvert->setText(Moeda(v.total_couvert));
+    lbTotalVenda->setText(Moeda(v.valor_total_venda));
+    lbValorPessoa->setText(Moeda(v.valor_pessoa));
+    lbValorPessoaTotal->setText(Moeda(v.valor_pessoa_total));
+    lbTotalPago->setText(Moeda(v.total_pago));
+    lbValorRestante->setText(Moeda(v.valor_restante));
+    lbValorTroco->setText(Moeda(v.valor_troco));
+    const QSignalBlocker b1(edNroCouvertM), b2(edNroCouvertF), b3(edNroPessoas);
+    edNroCouvertM->setValue(v.nro_couvert_m);
+    edNroCouvertF->setValue(v.nro_couvert_f);
+    edNroPessoas->setValue(v.nro_pessoas);
+    if (!edCouvertM->hasFocus())
+        edCouvertM->setText(v.couvert_m.paraTextoBrasil(2, false));
+    if (!edCouvertF->hasFocus())
+        edCouvertF->setText(v.couvert_f.paraTextoBrasil(2, false));
+    if (!edDescontoPercent->hasFocus())
+        edDescontoPercent->setText(v.desconto_percent.paraTextoBrasil(2, false));
+    if (!edDescontoValor->hasFocus())
+        edDescontoValor->setText(v.desconto.paraTextoBrasil(2, false));
+    if (!edCPF->hasFocus())
+        edCPF->setText(v.cpf_cliente);
+    if (!edNomeCliente->hasFocus())
+        edNomeCliente->setText(v.nome_cliente);
+    lbCliente->setText(v.cli_001.isNull() ? QString() : QStringLiteral("%1 - %2").arg(v.cli_001.toInt()).arg(v.nome_cliente));
+}
+
+void TfrmControleMesaFechamento::couvertAlterado()
+{
+    TVendaMesa& v = cdsVendaMesa;
+    v.nro_couvert_m = edNroCouvertM->value();
+    v.nro_couvert_f = edNroCouvertF->value();
+    v.nro_pessoas = edNroPessoas->value();
+    for (auto [campo, destino] : {std::pair{edCouvertM, &v.couvert_m}, std::pair{edCouvertF, &v.couvert_f}}) {
+        bool ok = false;
+        const Decimal d = Decimal::deTextoBrasil(campo->text(), &ok);
+        if (ok && d >= Decimal())
+            *destino = d.arredondado(2);
+    }
+    CalculaValorPago(true);
+}
+
+void TfrmControleMesaFechamento::ckNaoCobrarTaxaClick()
+{
+    TVendaMesa& v = cdsVendaMesa;
+    v.valor_tx = b_taxa_adicional && !ckNaoCobrarTaxa->isChecked() ? (v.valor_venda - v.desconto) * Dez() : Decimal();
+    abrirItens();
+    CalculaValorPago(true);
+}
+
+void TfrmControleMesaFechamento::aplicaDesconto(int tipo)
+{
+    TVendaMesa& v = cdsVendaMesa;
+    const Decimal base = v.valor_venda + v.valor_tx + v.total_couvert;
+    if (tipo == 1) {
+        v.desconto = (base * v.desconto_percent).dividido(Decimal(100), 2);
+    } else if (base.ehZero()) {
+        // Nothing to take a percentage of.
+        v.desconto_percent = Decimal();
+    } else {
+        v.desconto_percent = (v.desconto * Decimal(100)).dividido(base, 10);
+    }
+}
+
+void TfrmControleMesaFechamento::edDescontoPercentExit()
+{
+    bool ok = false;
+    const Decimal digitado = Decimal::deTextoBrasil(edDescontoPercent->text(), &ok);
+    if (!ok || digitado < Decimal() || digitado > Decimal(100)) {
+        // The field refuses it: back to the value it had.
+        edDescontoPercent->setText(cdsVendaMesa.desconto_percent.paraTextoBrasil(2, false));
+        return;
+    }
+    // A percentage worked out from the value is shown rounded; left untouched it keeps its precision.
+    if (digitado != cdsVendaMesa.desconto_percent.arredondado(2))
+        cdsVendaMesa.desconto_percent = digitado;
+    if (!VerificaLimiteDesconto())
+        return;
+    aplicaDesconto(1);
+    CalculaValorPago(true);
+}
+
+void TfrmControleMesaFechamento::edDescontoValorExit()
+{
+    bool ok = false;
+    const Decimal digitado = Decimal::deTextoBrasil(edDescontoValor->text(), &ok);
+    if (!ok || digitado < Decimal() || digitado > m_maxDesconto) {
+        edDescontoValor->setText(cdsVendaMesa.desconto.paraTextoBrasil(2, false));
+        return;
+    }
+    cdsVendaMesa.desconto = digitado.arredondado(2);
+    aplicaDesconto(2);
+    CalculaValorPago(true);
+}
+
+bool TfrmControleMesaFechamento::VerificaLimiteDesconto()
+{
+    auto limiteDe = [](int usuario) {
+        Decimal limite;
+        RetornaValorSQLReal(limite, QStringLiteral("select coalesce(pecentual_desconto, 0) from usuarios where usu_001=:usu"),
+                            {}, false, {usuario});
+        return limite;
+    };
+    const Decimal& percentual = cdsVendaMesa.desconto_percent;
+    if (percentual <= limiteDe(Projeto.iUsuario))
+        return true;
+    if (!plat::PerguntarSimNao(QStringLiteral("Atenção"),
+                               QStringLiteral("Você ultrapassou o seu limete de desconto, Deseja pedi para quem tem "
+                                              "permissão para autorizar?")))
+        return false;
+    int supervisor = 0;
+    if (!frmMenu || !frmMenu->ConfirmacaoSenha(QStringLiteral("b_funcao_garcom"), supervisor))
+        return false;
+    return percentual <= limiteDe(supervisor);
+}
+
+void TfrmControleMesaFechamento::carregaCondicaoPagamento(int id_condicao)
+{
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral(
+        "select c.id_condicaopagamento, c.descricao, coalesce(c.numero_parcelas, 0) as numero_parcelas, "
+        "c.id_formapgto, f.for_002 from condicaopagamento c "
+        "left join formapgto f on f.emp_001 = c.id_empresa and f.for_001 = c.id_formapgto "
+        "where c.id_condicaopagamento = :id and c.id_empresa = :emp"));
+    q.parametro(QStringLiteral("id"), id_condicao);
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    if (q.vazia())
+        return;
+    temParcela = q.inteiro(QStringLiteral("numero_parcelas")) > 1;
+    condicaoPagamento = q.inteiro(QStringLiteral("id_condicaopagamento"));
+    plat::Decimal valor;
+    if (!valorDigitado(valor))
+        return;
+    valorTotalDaVenda = valor;
+    insereParcela(q.inteiro(QStringLiteral("id_formapgto")), q.texto(QStringLiteral("for_002")), valor,
+                  edNroAutorizacao->text(), false, false, true, false);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Payment-form buttons
+
+int TfrmControleMesaFechamento::TagDe(const QObject* o)
+{
+    return o ? o->property(kTag).toInt() : 0;
+}
+
+QAction* TfrmControleMesaFechamento::ItemMenu(const QMenu* menu, const QString& legenda)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == legenda)
+            return a;
+    return nullptr;
+}
+
+void TfrmControleMesaFechamento::vincularBotao(QPushButton* botao, int id_formapgto)
+{
+    botao->setEnabled(true);
+    botao->setProperty(kTag, id_formapgto);
+}
+
+void TfrmControleMesaFechamento::habilitaItemMenuFPag(QAction* menuItem, int id_formapgto)
+{
+    if (!menuItem)
+        return;
+    menuItem->setEnabled(true);
+    menuItem->setProperty(kTag, id_formapgto);
+}
+
+void TfrmControleMesaFechamento::carregaPagamentosBotoes()
+{
+    pmOutros->clear();
+    for (QMenu* m : {pmCredito, pmDebito})
+        for (QAction* a : m->actions()) {
+            a->setEnabled(false);
+            a->setProperty(kTag, 0);
+        }
+    for (QPushButton* b : std::as_const(m_botoesPagamento)) {
+        b->setEnabled(false);
+        b->setProperty(kTag, 0);
+    }
+    // By key, so that which form binds a button, and the order of "Outra", do not depend on how the
+    // server happens to return the rows.
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral("select for_001, for_002, coalesce(sfi_codigo, 0) as sfi_codigo, "
+                                "coalesce(bandeira_cartao, '') as bandeira_cartao from formapgto "
+                                "where emp_001 = :emp and sit_001 = 4 and not coalesce(b_devolucao, false) "
+                                "order by for_001"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    for (q.primeiro(); !q.fim(); q.proximo()) {
+        const int id = q.inteiro(QStringLiteral("for_001"));
+        const QString letra = q.texto(QStringLiteral("bandeira_cartao")).trimmed().toUpper();
+        switch (q.inteiro(QStringLiteral("sfi_codigo"))) {
+        case 1:
+            if (!btDinheiro->isEnabled())
+                vincularBotao(btDinheiro, id);
+            break;
+        case 2:
+            if (!btCheque->isEnabled())
+                vincularBotao(btCheque, id);
+            break;
+        case 3:
+            btCredito->setEnabled(true);
+            if (!letra.isEmpty() && letra != QLatin1String("D"))
+                habilitaItemMenuFPag(ItemMenu(pmCredito, legendaDaLetra(kCredito, letra)), id);
+            break;
+        case 4:
+            btDebito->setEnabled(true);
+            if (!letra.isEmpty())
+                habilitaItemMenuFPag(ItemMenu(pmDebito, legendaDaLetra(kDebito, letra)), id);
+            break;
+        case 10:
+            if (!btFiado->isEnabled())
+                vincularBotao(btFiado, id);
+            break;
+        default: {
+            btOutros->setEnabled(true);
+            QAction* a = pmOutros->addAction(q.texto(QStringLiteral("for_002")));
+            a->setProperty(kTag, id);
+            connect(a, &QAction::triggered, this, [this, a] { plat::ExecutarComando([this, a] { PopupItemClick(a); }); });
+            break;
+        }
+        }
+    }
+}
+
+bool TfrmControleMesaFechamento::valorDigitado(Decimal& valor)
+{
+    bool ok = false;
+    valor = Decimal::deTextoBrasil(edValorPagamento->text(), &ok);
+    if (!ok) {
+        atencao(QStringLiteral("Valor inválido!"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmControleMesaFechamento::adicionarDoBotao(QObject* origem, const QString& descricao, bool dinheiro, bool fiado,
+                                                 bool cartao)
+{
+    Decimal valor;
+    if (!valorDigitado(valor))
+        return;
+    insereParcela(TagDe(origem), descricao, valor, edNroAutorizacao->text(), dinheiro, false, fiado, cartao);
+}
+
+void TfrmControleMesaFechamento::btDinheiroClick()
+{
+    if (VerificaLimiteDesconto())
+        adicionarDoBotao(btDinheiro, QStringLiteral("Dinheiro"), true, false, false);
+}
+
+void TfrmControleMesaFechamento::btChequeClick()
+{
+    if (VerificaLimiteDesconto())
+        adicionarDoBotao(btCheque, QStringLiteral("Cheque"), false, false, false);
+}
+
+void TfrmControleMesaFechamento::btFiadoClick()
+{
+    if (VerificaLimiteDesconto())
+        adicionarDoBotao(btFiado, QStringLiteral("A receber"), false, true, false);
+}
+
+void TfrmControleMesaFechamento::abrirMenu(QPushButton* botao, QMenu* menu)
+{
+    menu->popup(botao->mapToGlobal(QPoint(0, botao->height())));
+}
+
+void TfrmControleMesaFechamento::btCreditoClick()
+{
+    if (VerificaLimiteDesconto())
+        abrirMenu(btCredito, pmCredito);
+}
+
+void TfrmControleMesaFechamento::btDebitoClick()
+{
+    if (VerificaLimiteDesconto())
+        abrirMenu(btDebito, pmDebito);
+}
+
+void TfrmControleMesaFechamento::btOutrosClick()
+{
+    if (VerificaLimiteDesconto())
+        abrirMenu(btOutros, pmOutros);
+}
+
+void TfrmControleMesaFechamento::PopupItemClick(QAction* item)
+{
+    if (!item)
+        return;
+    QString descricao = item->text();
+    if (pmCredito->actions().contains(item))
+        descricao = QStringLiteral("Crédito ") + descricao;
+    else if (pmDebito->actions().contains(item))
+        descricao = QStringLiteral("Débito ") + descricao;
+    adicionarDoBotao(item, semAtalho(descricao), false, false, true);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Payment lines
+
+void TfrmControleMesaFechamento::insereParcela(int id_formapgto, const QString& desc_formapgto, const Decimal& valor,
+                                               const QString& nro_autorizacao, bool flag_dinheiro, bool flag_antecipado,
+                                               bool flag_fiado, bool flag_cartao)
+{
+    const Decimal v = valor.arredondado(2);
+    if (v <= Decimal()) {
+        atencao(QStringLiteral("Valor inválido!"));
+        return;
+    }
+    // Cash and on-account amounts of one form make one line. Neither goes into an advance line: that
+    // one's cash entry was taken when it was received, so an amount added to it would get none.
+    auto mesmaForma = [id_formapgto](const TParcelaPagamento& p) { return p.id_formapgto == id_formapgto && !p.antecipado; };
+    if (flag_dinheiro || flag_fiado) {
+        const int existente = cdsParcelasPagamentos->localizar(mesmaForma);
+        if (existente >= 0) {
+            cdsParcelasPagamentos->somar(existente, v);
+            CalculaValorPago(false);
+            return;
+        }
+    }
+    TParcelaPagamento p;
+    p.id_formapgto = id_formapgto;
+    p.desc_formapag = desc_formapgto;
+    p.valor = v;
+    p.nro_autorizacao = nro_autorizacao;
+    p.dinheiro = flag_dinheiro;
+    p.antecipado = flag_antecipado;
+    p.fiado = flag_fiado;
+    if (flag_fiado)
+        RetornaValorSQLInteiro(p.id_conta,
+                               QStringLiteral("select id_conta from formapgto where for_001=:forma and emp_001=:emp"), {},
+                               false, {id_formapgto, Projeto.iEmp});
+    // A card payment the MF-e refuses never enters the list.
+    if (flag_cartao && utiliza_sat)
+        anunciarPagamentoMFe(v);
+    cdsParcelasPagamentos->adicionar(p);
+    DefinirUltimaFormaPagamento(id_formapgto);
+    CalculaValorPago(false);
+}
+
+void TfrmControleMesaFechamento::anunciarPagamentoMFe(const Decimal& valor)
+{
+    std::unique_ptr<INotaFiscalPagamento> nota = CriarNotaFiscalPagamento();
+    if (!nota || !nota->UtilizaMFe())
+        return;
+    // The new identifier's place; it stays only when the payment is accepted.
+    IdPagamentos.append(0);
+    QString erro;
+    try {
+        if (!nota->EnviarPagamento(cdsVendaMesa.valor_total_venda, valor, Projeto.iEmp, cdsVendaMesa.nro_venda,
+                                   IdPagamentos))
+            erro = QStringLiteral("Desculpe, o pagamento não pode ser processado. Verifique os valores de pagamento.");
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    if (erro.isEmpty())
+        return;
+    IdPagamentos.removeLast();
+    nota.reset();
+    // The cashier is told in words and tries again; this is no fault of the program.
+    atencao(erro, plat::Icone::Erro);
+    plat::Abort();
+}
+
+void TfrmControleMesaFechamento::excluirParcela(int linha)
+{
+    if (linha < 0 || linha >= cdsParcelasPagamentos->quantidade())
+        return;
+    if (cdsParcelasPagamentos->linha(linha).antecipado) {
+        atencao(QStringLiteral("Não é possível excluir um pagamento antecipado!"));
+        return;
+    }
+    if (!plat::PerguntarSimNao(QStringLiteral("Atenção"), QStringLiteral("Deseja exluir o registro?")))
+        return;
+    cdsParcelasPagamentos->remover(linha);
+    CalculaValorPago(false);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Customer and CPF
+
+void TfrmControleMesaFechamento::btClientesClick()
+{
+    if (cdsVendaMesa.cli_001.isNull() || cdsVendaMesa.cli_001.toInt() == 0) {
+        buscarCliente();
+        return;
+    }
+    pmClientes->popup(btClientes->mapToGlobal(QPoint(0, -pmClientes->sizeHint().height())));
+}
+
+void TfrmControleMesaFechamento::Alterar1Click()
+{
+    buscarCliente();
+}
+
+void TfrmControleMesaFechamento::Remover1Click()
+{
+    definirCliente(QVariant());
+}
+
+void TfrmControleMesaFechamento::buscarCliente()
+{
+    auto busca = TfrmBuscaRegistro::CreateForm(
+        this, QStringLiteral(" select cli_001, cli_002, cli_012, saldo_atual, limite_credito, fn_situacoes(sit_001) from clientes "),
+        {0, 1, 2, 3, 4},
+        {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("Telefone 1"), QStringLiteral("Saldo Atual"),
+         QStringLiteral("Limite Crédito"), QStringLiteral("Status")},
+        0, 1, QStringLiteral("sit_001=4 and emp_001=:id_empresa"), 800, 500, modo_touch, QStringLiteral("cli_002"), false);
+    plat::ExecModal(busca.get());
+    if (busca->Tag == 1)
+        definirCliente(busca->valor_retorno);
+}
+
+void TfrmControleMesaFechamento::definirCliente(const QVariant& cli_001)
+{
+    TVendaMesa& v = cdsVendaMesa;
+    v.cli_001 = cli_001.isNull() ? QVariant() : QVariant(plat::VariantInteiro(cli_001));
+    v.nome_cliente.clear();
+    if (!v.cli_001.isNull())
+        RetornaValorSQLTexto(v.nome_cliente, QStringLiteral("select cli_002 from clientes where cli_001=:cli and emp_001=:emp"),
+                             {}, false, {v.cli_001, Projeto.iEmp});
+    edNomeCliente->setText(v.nome_cliente);
+    mostrarTotais();
+}
+
+void TfrmControleMesaFechamento::edCPFChange(const QString& texto)
+{
+    cdsVendaMesa.cpf_cliente = texto;
+    if (!CPFValido(texto) && !CNPJValido(texto))
+        atencao(QStringLiteral("CPF/CNPJ inválido"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Confirm, cancel, keys
+
+void TfrmControleMesaFechamento::btConfirmaClick()
+{
+    // Closing the sale comes with the closing transaction; until then nothing is written.
+    RecusarModuloIndisponivel();
+}
+
+void TfrmControleMesaFechamento::btCancelaClick()
+{
+    Tag = 0;
+    reject();
+}
+
+void TfrmControleMesaFechamento::FormShow()
+{
+    IdPagamentos.clear();
+    resize(minimumSize());
+    edValorPagamento->setFocus();
+    edValorPagamento->selectAll();
+    m_mostrado = true;
+}
+
+bool TfrmControleMesaFechamento::FormKeyDown(QWidget* campo, QKeyEvent* e)
+{
+    const int tecla = e->key();
+    if (tecla == Qt::Key_Escape)
+        return true;  // Esc belongs to the keypad, never to closing the screen
+    if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)
+        return false;
+    if (campo == edValorPagamento) {
+        QPushButton* destino = cdsVendaMesa.valor_restante.ehZero() ? btConfirma : btDinheiro;
+        if (destino->isEnabled() && destino->isVisible())
+            destino->setFocus();
+        return true;
+    }
+    if (qobject_cast<QPushButton*>(campo))
+        return false;
+    apoio::FocarProximoCampo(this);
+    return true;
+}
+
+}  // namespace fechamento

@@ -1,0 +1,250 @@
+#pragma once
+// The payment and closing screen of every sale that is not a delivery or pre-order: table, tab,
+// counter and PDV sales. The cashier adds payment lines through the payment-form buttons, may change
+// the service charge, the couvert, the people, the discount (within the user's limit or a
+// supervisor's), the customer and the CPF, and confirms. Nothing is written before "Confirma".
+#include "ParcelasPagamento.h"
+
+#include <Decimal.h>
+#include <Modal.h>
+#include <Sql.h>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QStandardItemModel;
+class QTableView;
+
+namespace apoio {
+class TTeclasJanela;
+}
+
+namespace fechamento {
+
+// The sale header record (cdsVendaMesa): read once, then kept in memory for the life of the screen.
+struct TVendaMesa {
+    int id_venda = 0;
+    int nro_venda = 0;
+    int cod_venda = -1;
+    QString tipo_venda;
+    int id_mesa = 0;
+    int nro_mesa = 0;
+    QString descricao_mesa;
+    QString nro_nome_mesa;
+    QString obs_mesa;
+    QDateTime data_abertura;
+    plat::Decimal valor_venda;
+    plat::Decimal valor_tx;
+    plat::Decimal couvert_m;
+    plat::Decimal couvert_f;
+    int nro_couvert_m = 0;
+    int nro_couvert_f = 0;
+    int nro_pessoas = 0;
+    plat::Decimal desconto;
+    plat::Decimal desconto_percent;
+    plat::Decimal total_pago;
+    plat::Decimal total_pago_antecipado;
+    plat::Decimal valor_restante;
+    plat::Decimal valor_troco;
+    QString cpf_cliente;
+    QVariant cli_001;  // null: no customer
+    QString nome_cliente;
+    int id_caixa = 0;
+    int numero_cupom = 0;
+    int id_orcamento = 0;
+    int id_formapgto_orcamento = 0;
+    int nro_itens = 0;
+    plat::Decimal total_itens;
+    plat::Decimal valor_desconto_itens;
+    QString usu_002;
+    QString nome_vendedor;
+    QString nome_vendendor;
+    // Calculated (cdsVendaMesaCalcFields).
+    plat::Decimal total_couvert;
+    plat::Decimal valor_total_venda;
+    plat::Decimal valor_pessoa;
+    plat::Decimal valor_pessoa_total;
+    QDateTime data_atual;
+};
+
+// A payment form as the buttons read it.
+struct TFormaPagamento {
+    int for_001 = 0;
+    QString for_002;
+    int sfi_codigo = 0;
+    QString bandeira_cartao;
+};
+
+class TfrmControleMesaFechamento : public plat::TDialogo {
+    Q_OBJECT
+public:
+    // Refuses (message, silent abort) when the terminal has no open cash register, and when the sale
+    // has no active item ("Esta venda não possui itens!").
+    TfrmControleMesaFechamento(QWidget* Sender, int id_venda, int nro_venda, bool modo_touch);
+    ~TfrmControleMesaFechamento() override;
+
+    TVendaMesa cdsVendaMesa;
+    plat::Consulta qrVendaItem;
+    TParcelasPagamento* cdsParcelasPagamentos = nullptr;
+
+    // --- the screen -------------------------------------------------------------------------------
+    QLabel* lbMesa = nullptr;
+    QLabel* lbCliente = nullptr;
+    QTableView* cxGridItens = nullptr;
+    QStandardItemModel* dsVendaItem = nullptr;
+    QLabel* lbValorVenda = nullptr;
+    QLabel* lbValorTx = nullptr;
+    QLabel* lbTotalCouvert = nullptr;
+    QLabel* lbTotalVenda = nullptr;
+    QLabel* lbValorPessoa = nullptr;
+    QLabel* lbValorPessoaTotal = nullptr;
+    QLabel* lbTotalPago = nullptr;
+    QLabel* lbValorRestante = nullptr;
+    QLabel* lbValorTroco = nullptr;
+    QCheckBox* ckNaoCobrarTaxa = nullptr;   // "Não cobrar taxa 10% do garçom"
+    QCheckBox* ckImprimirCupom = nullptr;   // hidden "Imprimir cupom"
+    QSpinBox* edNroCouvertM = nullptr;
+    QSpinBox* edNroCouvertF = nullptr;
+    QSpinBox* edNroPessoas = nullptr;
+    QLineEdit* edCouvertM = nullptr;
+    QLineEdit* edCouvertF = nullptr;
+    QLineEdit* edDescontoPercent = nullptr;
+    QLineEdit* edDescontoValor = nullptr;
+    QLineEdit* edCPF = nullptr;
+    QLineEdit* edNomeCliente = nullptr;
+    QLineEdit* edValorPagamento = nullptr;
+    QLineEdit* edNroAutorizacao = nullptr;
+    QTableView* cxGridPagamentos = nullptr;
+    QPushButton* btDinheiro = nullptr;
+    QPushButton* btDebito = nullptr;
+    QPushButton* btCredito = nullptr;
+    QPushButton* btCheque = nullptr;
+    QPushButton* btOutros = nullptr;
+    QPushButton* btFiado = nullptr;  // "A receber"
+    QMenu* pmCredito = nullptr;
+    QMenu* pmDebito = nullptr;
+    QMenu* pmOutros = nullptr;
+    QPushButton* btClientes = nullptr;
+    QMenu* pmClientes = nullptr;
+    QAction* Alterar1 = nullptr;
+    QAction* Remover1 = nullptr;
+    QPushButton* btConfirma = nullptr;
+    QPushButton* btCancela = nullptr;
+    QAction* acAbrirGaveta = nullptr;
+
+    // The payment form a button or menu item stands for (its Tag); 0 when unbound.
+    static int TagDe(const QObject* o);
+    // The brand item of a menu by caption; null when none.
+    static QAction* ItemMenu(const QMenu* menu, const QString& legenda);
+
+    // --- screen state ------------------------------------------------------------------------------
+    bool modo_touch = false;
+    QString sCamImpCaixa;
+    bool utiliza_gaveta = false;
+    bool impressora_modo_pos = false;
+    bool nfce_contingencia = false;
+    bool sugerir_nfce_contingencia = false;
+    bool utiliza_sat = false;
+    bool b_utiliza_controle_cliente = false;
+    bool b_permite_troco_todas_formas = false;
+    bool b_taxa_adicional = false;
+    bool b_couvert = false;
+    plat::Decimal valor_couvert_masc;
+    plat::Decimal valor_couvert_fem;
+    QString sMensagemTxServico;
+    QString sMensagemCouvert;
+    bool b_aguarda_liberacao = false;
+    bool cede_troco_garcom = false;
+    bool imprime_varias_vias_cupom = false;
+    bool emite_fiscal = false;
+    bool utiliza_painel_senha = false;
+    bool agrupa_itens_cupom = false;
+    bool temParcela = false;
+    int condicaoPagamento = 0;
+    plat::Decimal valorTotalDaVenda;
+    QList<qint64> IdPagamentos;
+    int FCont() const { return int(IdPagamentos.size()); }
+
+    // --- totals and payments -----------------------------------------------------------------------
+    void cdsVendaMesaCalcFields();
+    void CalculaValorPago(bool flag_outros);
+    plat::Decimal ValorPagoAntecipado() const;
+    // 1 from the percentage field, 2 from the value field.
+    void aplicaDesconto(int tipo);
+    // The user's discount limit, or a supervisor's; false when the action is to be abandoned.
+    bool VerificaLimiteDesconto();
+    void edDescontoPercentExit();
+    void edDescontoValorExit();
+    void ckNaoCobrarTaxaClick();
+    // The couvert prices and counts were changed.
+    void couvertAlterado();
+    void carregaCondicaoPagamento(int id_condicao);
+
+    // --- payment lines (the buttons, their menus, the list) ----------------------------------------
+    void carregaPagamentosBotoes();
+    void habilitaItemMenuFPag(QAction* menuItem, int id_formapgto);
+    void btDinheiroClick();
+    void btChequeClick();
+    void btFiadoClick();
+    void btCreditoClick();
+    void btDebitoClick();
+    void btOutrosClick();
+    void PopupItemClick(QAction* item);
+    // The only way a line enters the list. A value of 0 or less shows "Valor inválido!" and adds nothing.
+    void insereParcela(int id_formapgto, const QString& desc_formapgto, const plat::Decimal& valor,
+                       const QString& nro_autorizacao, bool flag_dinheiro, bool flag_antecipado, bool flag_fiado,
+                       bool flag_cartao);
+    // The delete button of a line.
+    void excluirParcela(int linha);
+
+    // --- customer ------------------------------------------------------------------------------------
+    void btClientesClick();
+    void Alterar1Click();
+    void Remover1Click();
+    void definirCliente(const QVariant& cli_001);
+    void edCPFChange(const QString& texto);
+
+    // --- confirm, cancel, keys -----------------------------------------------------------------------
+    void btConfirmaClick();
+    void btCancelaClick();
+    void FormShow() override;
+    bool FormKeyDown(QWidget* campo, QKeyEvent* e);
+
+    // The text of a money value on this screen.
+    static QString Moeda(const plat::Decimal& v);
+
+private:
+    void montarTela();
+    void lerConfiguracoes();
+    void abrirVenda(int id_venda);
+    void lerConfiguracoesTipoVenda();
+    void abrirItens();
+    void carregarAntecipados();
+    void mostrarTotais();
+    void vincularBotao(QPushButton* botao, int id_formapgto);
+    // Adds a line from a button: the discount limit first, then the typed value.
+    void adicionarDoBotao(QObject* origem, const QString& descricao, bool dinheiro, bool fiado, bool cartao);
+    // The payment-value field as a value; false (and "Valor inválido!") when it is no number.
+    bool valorDigitado(plat::Decimal& valor);
+    void anunciarPagamentoMFe(const plat::Decimal& valor);
+    void abrirMenu(QPushButton* botao, QMenu* menu);
+    void buscarCliente();
+
+    QList<QPushButton*> m_botoesPagamento;
+    plat::Decimal m_maxDesconto;
+    apoio::TTeclasJanela* m_teclas = nullptr;
+    bool m_mostrado = false;
+};
+
+}  // namespace fechamento
