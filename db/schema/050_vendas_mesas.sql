@@ -48,7 +48,7 @@ create table venda (
   nfce_contingencia_enviada boolean not null default false,
   -- customer: 0 is the walk-in customer
   cli_001 integer,
-  cpf_cliente varchar(11),
+  cpf_cliente varchar(20),
   nome_cliente varchar(80),
   sit_001 integer,
   usu_001_1 integer,
