@@ -1,21 +1,47 @@
 // Program entry: builds the application, the main window and the forms that live for the whole run,
 // wires the ribbon to the modules and runs the message loop.
 #include "ControleDelivery.h"
+#include "DetalheCliente.h"
 #include "EmailSMTP.h"
 #include "FechamentoMapa.h"
 #include "Ribbon.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
 #include "frmControleMesa.h"
+#include "frmControleMesaFechamento.h"
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
 #include "frmMonitorpreparo.h"
+#include "frmVendaBalcao.h"
 
+#include <Abortar.h>
 #include <Aplicacao.h>
 #include <Formatos.h>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <memory>
+
+namespace {
+
+// The closing screen as the map and the counter open it: the counter shows its sale number and asks
+// for the touch keyboard.
+class TFechamentoPrograma : public fechamento::TFechamentoMapa {
+public:
+    bool AbrirBalcao(QWidget* owner, int id_venda, int nro_venda, bool modo_touch) override
+    {
+        std::unique_ptr<fechamento::TfrmControleMesaFechamento> f;
+        try {
+            f = std::make_unique<fechamento::TfrmControleMesaFechamento>(owner, id_venda, nro_venda, modo_touch);
+        } catch (const plat::EAbort&) {
+            return false;
+        }
+        plat::ExecModal(f.get());
+        return f->Tag == 1;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,9 +54,12 @@ int main(int argc, char** argv)
     auto* menu = new TfrmMenu;
     TControleDeliveryProvisorio delivery;
     DefinirControleDelivery(&delivery);
-    fechamento::TFechamentoMapa fechamentoMapa;
-    DefinirFechamentoVenda(&fechamentoMapa);
+    TFechamentoPrograma fechamentoPrograma;
+    DefinirFechamentoVenda(&fechamentoPrograma);
+    TDetalheClienteProvisorio detalheCliente;
+    DefinirDetalheCliente(&detalheCliente);
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
+    menu->dxRibbon1->aoExecutar(QStringLiteral(" &BALCÃO"), [menu] { ExecutarVendaBalcao(menu); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE ENTREGA"), [menu] { ExecutarMonitorPreparo(menu, 2); });
     // Created at entry, not shown, released at exit.
@@ -46,5 +75,6 @@ int main(int argc, char** argv)
     delete menu;
     DefinirControleDelivery(nullptr);
     DefinirFechamentoVenda(nullptr);
+    DefinirDetalheCliente(nullptr);
     return resultado;
 }

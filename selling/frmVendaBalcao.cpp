@@ -1,6 +1,7 @@
 #include "frmVendaBalcao.h"
 
 #include "ApoioFormularios.h"
+#include "ConfigArquivo.h"
 #include "ControleDelivery.h"
 #include "FechamentoVenda.h"
 #include "ModuloProvisorio.h"
@@ -746,4 +747,19 @@ TfrmVendaBalcaoTouch::TfrmVendaBalcaoTouch(QWidget* Sender) : plat::TDialogo(Sen
     VerificarDireitoUsuario(QStringLiteral("b_acesso_venda_balcao"));
     frmMenu->VerificaCaixaAberto();
     RecusarModuloIndisponivel();
+}
+
+void ExecutarVendaBalcao(QWidget* owner)
+{
+    const QString cfg = frmMenu ? frmMenu->arquivoCFG() : QString();
+    try {
+        if (LerConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), cfg, false)) {
+            TfrmVendaBalcaoTouch f(owner);
+            plat::ExecModal(&f);
+        } else {
+            TfrmVendaBalcao f(owner);
+            plat::ExecModal(&f);
+        }
+    } catch (const plat::EAbort&) {
+    }
 }

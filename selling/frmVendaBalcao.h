@@ -125,3 +125,7 @@ class TfrmVendaBalcaoTouch : public plat::TDialogo {
 public:
     explicit TfrmVendaBalcaoTouch(QWidget* Sender);
 };
+
+// The counter command of the ribbon: the touch counter when CKBALCAOMODOTOUCH is on, else this screen,
+// shown modally and freed. A construction refused ends the command.
+void ExecutarVendaBalcao(QWidget* owner);
