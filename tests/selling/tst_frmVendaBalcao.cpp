@@ -7,10 +7,12 @@
 #include "FixtureApp.h"
 #include "Utilitarios.h"
 #include "frmConfirmacaoSenha.h"
+#include "frmControleMesaItensAcoes.h"
 #include "frmMemo.h"
 #include "frmPDVCliente.h"
 #include "frmPesquisavendabalcao1.h"
 #include "frmVendaBalcao.h"
+#include "frmVendaItemFracionado.h"
 #include "frmVendaSelecaoPreco.h"
 
 #include <Abortar.h>
@@ -612,6 +614,71 @@ TEST_F(Balcao, AcoesConformeAVenda)
     r.esperar();
     EXPECT_TRUE(aborta([&] { tela->acDescontoItemExecute(); }));
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Ação não permitida!")});
+}
+
+TEST_F(Balcao, FracionadoAbreVendaEGravaAsPartes)
+{
+    abrir();
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaItemFracionado"), [](QDialog* d) {
+        auto* f = static_cast<TfrmVendaItemFracionado*>(d);
+        f->cdsItens.clear();
+        for (int i = 1; i <= 2; ++i) {
+            TItemFracionado p;
+            p.nro_item = i;
+            p.id_material = i;
+            p.quantidade = D("0.5");
+            p.valor_unit = i == 1 ? D("18.50") : D("40.00");
+            p.valor_fracionado = i == 1 ? D("9.25") : D("20.00");
+            p.observacao = QString(300, QLatin1Char('o'));
+            f->cdsItens.append(p);
+        }
+        f->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    // No sale yet: one opens for the split item.
+    tela->acInsereProdutoFracionadoExecute();
+    ASSERT_TRUE(tela->qrVenda);
+    lancar(QStringLiteral("101"));
+    tela->acInsereProdutoFracionadoExecute();
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', ite_001, coalesce(item_fracionado::text, '-'), ite_005, "
+                               "length(ite_006)), ',' order by ite_001) from vendaitem")),
+              "1:1:9.25:200,2:1:20.00:200,3:-:18.50:0,4:2:9.25:200,5:2:20.00:200");
+    EXPECT_EQ(v(QStringLiteral("select ven_009 from venda")), "77.00");
+    EXPECT_EQ(tela->lbTotal->text(), QStringLiteral("77,00"));
+}
+
+TEST_F(Balcao, AcoesDoItemComOUsuarioCerto)
+{
+    GravarConfigLogico(QStringLiteral("CKEXIGIRSENHACANCELAMENTOITENSBALCAO"), true, cfg());
+    GravarConfigLogico(QStringLiteral("CKPERMITEDESCONTOITEMBALCAO"), true, cfg());
+    abrir();
+    lancar(QStringLiteral("101"));
+    QList<std::pair<int, int>> abertos;  // mode, user
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaItensAcoes"), [&abertos](QDialog* d) {
+        auto* a = static_cast<TfrmControleMesaItensAcoes*>(d);
+        abertos.append({a->gModoTela, a->id_usuario_acao});
+        EXPECT_FALSE(a->gModoTouch);
+        EXPECT_FALSE(a->gModoTemporario);
+        return int(QDialog::Rejected);
+    });
+    bool aceitar = false;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [&aceitar](QDialog* d) {
+        auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
+        if (!aceitar)
+            return int(QDialog::Rejected);
+        c->edUsuario->setText(QStringLiteral("GERENTE"));
+        c->edSenha->setText(QStringLiteral("G2"));
+        c->btConfirmaClick();
+        return c->result();
+    });
+    // A refused password ends the cancellation before the dialog.
+    EXPECT_TRUE(aborta([&] { tela->acCancelaItemExecute(); }));
+    aceitar = true;
+    tela->acCancelaItemExecute();
+    tela->acObservacaoItemExecute();
+    tela->acDescontoItemExecute();
+    tela->acOpcionaisItemExecute();
+    EXPECT_EQ(abertos, (QList<std::pair<int, int>>{{3, 2}, {1, 1}, {2, 1}, {4, 1}}));
 }
 
 }  // namespace
