@@ -98,7 +98,7 @@ void TfrmVendaBalcao::montarTela()
     edObservacaoItem->setMaxLength(balcao::TamanhoObservacao);
     auto* btBusca = new QPushButton(QStringLiteral("..."), this);
     btBusca->setFocusPolicy(Qt::NoFocus);
-    connect(btBusca, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { acPesquisarItemExecute(); }); });
+    connect(btBusca, &QPushButton::clicked, this, [this] { acPesquisarItem->trigger(); });
     lbDescricao = new QLabel(this);
     lbDescricao->setObjectName(QStringLiteral("lbDescricao"));
     lbValorItem = new QLabel(this);
@@ -210,7 +210,13 @@ void TfrmVendaBalcao::criarAcoes()
             ++n;
         }
     }
-    connect(acPesquisarItem, &QAction::triggered, this, [this] { plat::ExecutarComando([this] { acPesquisarItemExecute(); }); });
+    // A product chosen in the search is entered as if its code had been typed.
+    connect(acPesquisarItem, &QAction::triggered, this, [this] {
+        plat::ExecutarComando([this] {
+            if (acPesquisarItemExecute())
+                edCodProdutoExit();
+        });
+    });
     auto* sair = new QPushButton(QStringLiteral("Sair"), this);
     sair->setObjectName(QStringLiteral("btSair"));
     sair->setFocusPolicy(Qt::NoFocus);

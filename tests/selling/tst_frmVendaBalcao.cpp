@@ -681,4 +681,29 @@ TEST_F(Balcao, AcoesDoItemComOUsuarioCerto)
     EXPECT_EQ(abertos, (QList<std::pair<int, int>>{{3, 2}, {1, 1}, {2, 1}, {4, 1}}));
 }
 
+TEST_F(Balcao, ProdutoEscolhidoNaBusca)
+{
+    abrir();
+    QStringList termos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&termos](QDialog* d) {
+        auto* b = static_cast<TfrmBuscaRegistro*>(d);
+        termos << b->edBusca->text();
+        b->valor_retorno = QStringLiteral("123");
+        b->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    // F2 with nothing typed: the chosen product is entered, a sale opened for it.
+    tela->acPesquisarItem->trigger();
+    ASSERT_TRUE(tela->qrBuscaItem);
+    EXPECT_EQ(tela->qrBuscaItem->id_material, 2);
+    EXPECT_EQ(tela->edCodProduto->text(), QStringLiteral("123"));
+    tela->AdicionarItem();
+    // An unknown code: the search opens on it, and the choice is entered.
+    tela->edCodProduto->setText(QStringLiteral("queijo"));
+    tela->edCodProdutoExit();
+    tela->AdicionarItem();
+    EXPECT_EQ(termos, (QStringList{QString(), QStringLiteral("QUEIJO")}));
+    EXPECT_EQ(linhas(), "1:2:1.000:40.00:40.00,2:2:1.000:40.00:40.00");
+}
+
 }  // namespace
