@@ -1,6 +1,7 @@
 // Program entry: builds the application, the main window and the forms that live for the whole run,
 // wires the ribbon to the modules and runs the message loop.
 #include "ControleDelivery.h"
+#include "DetalheCliente.h"
 #include "EmailSMTP.h"
 #include "FechamentoMapa.h"
 #include "Ribbon.h"
@@ -11,12 +12,15 @@
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
 #include "frmMonitorpreparo.h"
+#include "frmVendaBalcao.h"
 
+#include <Abortar.h>
 #include <Aplicacao.h>
 #include <Formatos.h>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -36,7 +40,10 @@ int main(int argc, char** argv)
     };
     fechamento::TFechamentoMapa fechamentoMapa;
     DefinirFechamentoVenda(&fechamentoMapa);
+    TDetalheClienteProvisorio detalheCliente;
+    DefinirDetalheCliente(&detalheCliente);
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
+    menu->dxRibbon1->aoExecutar(QStringLiteral(" &BALCÃO"), [menu] { ExecutarVendaBalcao(menu); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE ENTREGA"), [menu] { ExecutarMonitorPreparo(menu, 2); });
     // Created at entry, not shown, released at exit.
@@ -52,5 +59,6 @@ int main(int argc, char** argv)
     delete menu;
     DefinirControleDelivery(nullptr);
     DefinirFechamentoVenda(nullptr);
+    DefinirDetalheCliente(nullptr);
     return resultado;
 }

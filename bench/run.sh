@@ -15,6 +15,9 @@
 #   connection: it fails when the select costs more than 1.3 times the bare round trip;
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
 #   waiter's working list) on the dispatch's two histories: it fails above 15.
+# - one item entered at the counter by code and by barcode (lookup, insert, total) on a sale of 50
+#   lines, with 1 000 and 100 000 products (fails when the large catalogue costs more than twice the
+#   small one).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
@@ -31,7 +34,7 @@ export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
-  bench_prefechamento_mobile bench_fechamento bench_lancamento
+  bench_prefechamento_mobile bench_fechamento bench_lancamento bench_venda_balcao
 
 tamanhos=(1000 1000000)
 limite=2
@@ -192,6 +195,52 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_prefechamento_mobile" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/prefechamento.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/prefechamento.json" "$limite" contas "" sales "${mapas[@]}" || falhas=1
+# ---- the counter's item entry ----
+balcoes=()
+for n in 1000 100000; do
+  banco="kestrunova_bench_balcao_$n"
+  balcoes+=("$banco")
+  echo "== $banco: schema, $n products and a sale of 50 lines"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v produtos="$n" -f "$root/bench/preencher_balcao.sql"
+done
+lista=$(IFS=,; echo "${balcoes[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista KESTRUNOVA_BENCH_CODIGO=501 KESTRUNOVA_BENCH_GTIN=7890000000501 \
+  "$build/bench/bench_venda_balcao" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/balcao.json" --benchmark_out_format=json "$@"
+python3 - "$saida/balcao.json" "$limite" "${balcoes[@]}" <<'PY' || falhas=1
+import json, sys
+
+arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
+with open(arquivo) as f:
+    dados = json.load(f)
+medianas, linhas = {}, {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        _, forma, banco = b["run_name"].split("/")[:3]
+        medianas[(forma, banco)] = b["real_time"]
+        linhas[(forma, banco)] = b.get("linhas")
+print()
+print(f"{'entry':<10} {'1k products (us)':>17} {'100k products (us)':>19} {'ratio':>7} {'lines':>7}")
+falhou = False
+for forma in ("codigo", "gtin"):
+    p, g = medianas.get((forma, pequeno)), medianas.get((forma, grande))
+    if p is None or g is None:
+        print(f"{forma:<10} no figures")
+        falhou = True
+        continue
+    razao = g / p
+    print(f"{forma:<10} {p:>17.1f} {g:>19.1f} {razao:>7.2f} {int(linhas[(forma, grande)] or 0):>7}")
+    if razao > limite or linhas[(forma, pequeno)] != 51 or linhas[(forma, grande)] != 51:
+        falhou = True
+print()
+if falhou:
+    print(f"FAIL: an entry with 100k products must cost at most {limite:g}x one with 1k, on a sale of 50 lines.")
+    sys.exit(1)
+print(f"OK: an entry with 100k products costs at most {limite:g}x one with 1k.")
+PY
 
 # The query layer: the medians of one run, each against the bare round trip. The repetitions of the
 # benchmarks are interleaved, so that a busy machine weighs on all of them alike.

@@ -685,13 +685,23 @@ TEST_F(Mapa, TelasQueOMapaAbre)
     plat::ExecutarComando([&] { m->FormKeyDown(Qt::Key_B); });
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Acesso negado para o usuário Usuário CAIXA!")});
     banco->executar(QStringLiteral("update usuarios set b_acesso_venda_balcao = true where usu_001 = 1"));
-    for (bool touch : {false, true}) {
-        GravarConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), touch, cfg());
-        r.limpar();
-        r.esperar(1);
-        plat::ExecutarComando([&] { m->FormKeyDown(Qt::Key_B); });
-        EXPECT_EQ(r.textos(), QStringList{kModulo});
-    }
+    // The keyboard counter opens; the touch counter is not written yet.
+    int balcoes = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaBalcao"), [&balcoes](QDialog*) {
+        ++balcoes;
+        return int(QDialog::Rejected);
+    });
+    GravarConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), false, cfg());
+    r.limpar();
+    plat::ExecutarComando([&] { m->FormKeyDown(Qt::Key_B); });
+    EXPECT_EQ(balcoes, 1);
+    EXPECT_TRUE(r.textos().isEmpty());
+    GravarConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), true, cfg());
+    r.limpar();
+    r.esperar(1);
+    plat::ExecutarComando([&] { m->FormKeyDown(Qt::Key_B); });
+    EXPECT_EQ(r.textos(), QStringList{kModulo});
+    EXPECT_EQ(balcoes, 1);
     // Digits are the number box's.
     EXPECT_FALSE(m->FormKeyDown(Qt::Key_5));
 
