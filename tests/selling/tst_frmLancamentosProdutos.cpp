@@ -949,9 +949,10 @@ TEST_F(EnvioMapa, NaoAbreAEscolhaDosItens)
         bool confirmar;
         const char* depois;
     } casos[] = {
-        // Direct mode: the chooser writes its own changes; cancelled, nothing is written or marked.
+        // Direct mode: the chooser writes its own changes inside the send (an unprinted line is
+        // proposed ticked, so line 2 is owed too); cancelled, nothing is written or marked.
         {false, false, "1/N/N/2.000/,2/N/N/1.000/"},
-        {false, true, "1/N/N/2.000/,2/N/N/1.000/"},
+        {false, true, "1/S/N/1.000/SEM SAL,2/S/N/1.000/"},
         // Working list: the chooser's choices are copied onto the list and written with it; nothing
         // else is marked.
         {true, true, "1/S/N/1.000/SEM SAL,2/N/N/1.000/"},
