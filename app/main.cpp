@@ -3,6 +3,7 @@
 #include "ControleDelivery.h"
 #include "EmailSMTP.h"
 #include "FechamentoMapa.h"
+#include "PagamentoAntecipado.h"
 #include "Ribbon.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     auto* menu = new TfrmMenu;
     TControleDeliveryProvisorio delivery;
     DefinirControleDelivery(&delivery);
+    TPagamentoAntecipadoProvisorio pagamentoAntecipado;
+    DefinirPagamentoAntecipado(&pagamentoAntecipado);
     // The bills mobile devices ask for, printed by the selling library's bill form.
     menu->aoImprimirPrefechamento = [menu](int id_venda) {
         TfrmControleMesaRelatorios relatorios(menu);
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
     const int resultado = QApplication::exec();
     delete menu;
     DefinirControleDelivery(nullptr);
+    DefinirPagamentoAntecipado(nullptr);
     DefinirFechamentoVenda(nullptr);
     return resultado;
 }
