@@ -15,8 +15,12 @@
 
 #include <Abortar.h>
 #include <PastaPrograma.h>
+#include <VOZaPosPrinter.h>
+#include <VOZaPosPrinterTipos.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
@@ -511,6 +515,41 @@ TEST_F(Acoes, PagamentoPeloEscolhedorComOTotalRecalculado)
     });
     TfrmControleMesa::Executar(m->acFecharMesa);
     EXPECT_EQ(tela.abertas.size(), 1);
+    DefinirFechamentoVenda(anterior);
+}
+
+// With the bill-first setting an occupied table's bill prints and the sale is pre-closed before the
+// closing screen opens; a pre-closed one is not printed again.
+TEST_F(Acoes, PagamentoComContaPrimeiro)
+{
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    GravarConfigLogico(QStringLiteral("CKEXIGEPREFECHAMENTOMESA"), true, cfg);
+    GravarConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), 1, cfg);
+    const QString saida = QDir(pasta()).filePath(QStringLiteral("caixa.prn"));
+    const QString arquivo = TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA"));
+    GravarConfigInteiro(QStringLiteral("MODELO"), int(TVOZaPosPrinterModelo::ppTexto), arquivo);
+    GravarConfigTexto(QStringLiteral("PORTA"), QStringLiteral("FILE:") + saida, arquivo);
+    GravarConfigInteiro(QStringLiteral("COLUNAS"), 48, arquivo);
+    TelaFalsa tela(*banco);
+    IFechamentoVenda* anterior = DefinirFechamentoVenda(&tela);
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmFechamentoMesaComanda"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmFechamentoMesaComanda*>(d);
+        f->btImprimirClick();
+        return f->result();
+    });
+    for (int nro : {12, 7}) {
+        SCOPED_TRACE(nro);
+        QFile::remove(saida);
+        RespondedorTeste r;
+        auto m = novoMapa();
+        selecionar(*m, nro);
+        TfrmControleMesa::Executar(m->acFecharMesa);
+        menu->VOZaPosPrinter1->Desativar();
+        const int venda = nro == 12 ? 4 : 2;
+        ASSERT_EQ(tela.abertas.last(), venda);
+        EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(venda)), "21");
+        EXPECT_EQ(QFile::exists(saida), nro == 12);
+    }
     DefinirFechamentoVenda(anterior);
 }
 
