@@ -172,7 +172,7 @@ int executar(Conexao* c, const QString& sql, const QVariantMap& parametros)
 
 bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& justificativa,
                    bool estornar_conta_cliente, bool estornar_estoque, bool estornar_caixa, const QString& tipo_venda,
-                   Conexao* conexao)
+                   Conexao* conexao, const std::function<bool(Conexao*)>& condicao)
 {
     Conexao* c = Conexao::ouPrincipal(conexao);
     const int empresa = Projeto.iEmp;
@@ -224,6 +224,8 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
             avisar(jaCancelada);
             return false;
         }
+        if (condicao && !condicao(c))
+            return false;
 
         const QDateTime agora = DataHoraServidor(c);
         // Sale. concat: a sale without a title gets the justification after a blank.

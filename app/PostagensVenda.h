@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace plat {
 class Conexao;
 }
@@ -19,10 +21,13 @@ class Conexao;
 // flags ask. With tipo_venda "M" the sale's table is opened again with a new sale that takes over the
 // lines and the stock movements. A blank justification is asked for; none given: message, false,
 // nothing written. On a database error nothing of the cancellation stays and the error goes on.
-// A sale already cancelled is refused (message, false).
+// A sale already cancelled is refused (message, false). A caller that must see the sale in some state
+// gives `condicao`: it runs under the sale's row lock, before anything is written, and when it is
+// false nothing is written, nothing is shown and the result is false.
 bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& justificativa,
                    bool estornar_conta_cliente, bool estornar_estoque, bool estornar_caixa, const QString& tipo_venda,
-                   plat::Conexao* conexao = nullptr);
+                   plat::Conexao* conexao = nullptr,
+                   const std::function<bool(plat::Conexao*)>& condicao = {});
 
 // Writes the opposite of a cash item into its register: an exit is answered by an entry classified
 // "C", an entry by an exit classified "D" ("E" for a sale entry "V"). False when the item is missing

@@ -4,6 +4,7 @@
 #include "DetalheCliente.h"
 #include "EmailSMTP.h"
 #include "FechamentoMapa.h"
+#include "PagamentoAntecipado.h"
 #include "Ribbon.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     auto* menu = new TfrmMenu;
     TControleDeliveryProvisorio delivery;
     DefinirControleDelivery(&delivery);
+    TPagamentoAntecipadoProvisorio pagamentoAntecipado;
+    DefinirPagamentoAntecipado(&pagamentoAntecipado);
     // The bills mobile devices ask for, printed by the selling library's bill form.
     menu->aoImprimirPrefechamento = [menu](int id_venda) {
         TfrmControleMesaRelatorios relatorios(menu);
@@ -58,6 +61,7 @@ int main(int argc, char** argv)
     const int resultado = QApplication::exec();
     delete menu;
     DefinirControleDelivery(nullptr);
+    DefinirPagamentoAntecipado(nullptr);
     DefinirFechamentoVenda(nullptr);
     DefinirDetalheCliente(nullptr);
     return resultado;

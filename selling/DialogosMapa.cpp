@@ -1,5 +1,7 @@
 #include "DialogosMapa.h"
 
+#include "AcoesMesa.h"
+
 #include "Projeto.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaJuntar.h"
@@ -46,15 +48,18 @@ bool Autorizado(bool exigeSenha, const QString& direito, int& usuario)
     return frmMenu && frmMenu->ConfirmacaoSenha(direito, usuario);
 }
 
-void Transferir(TfrmControleMesa& m)
+}  // namespace
+
+int TransferirMesa(TfrmControleMesa& m)
 {
+    acoesmesa::PerguntarItensNaoLancados(m);
     const TLinhaMapa* l = m.Atual();
     if (!l)
-        return;
+        return 0;
     const TLinhaMapa linha = *l;
     int usuario = 0;
     if (!Autorizado(m.bExigeSenhaTranferenciaMesa, QStringLiteral("b_transferencia_mesa"), usuario))
-        return;
+        return 0;
     int destino = 0;
     if (auto f = Mostrar<TfrmControleMesaJuntarTransferir>(nullptr, linha.id_venda, linha.nro_mesa, 1, usuario);
         f && f->Tag == 1)
@@ -68,10 +73,12 @@ void Transferir(TfrmControleMesa& m)
         }
     }
     m.DBCtrlGrid1Click();
+    return destino;
 }
 
-void Juntar(TfrmControleMesa& m)
+void JuntarMesas(TfrmControleMesa& m)
 {
+    acoesmesa::PerguntarItensNaoLancados(m);
     const TLinhaMapa* l = m.Atual();
     if (!l)
         return;
@@ -90,8 +97,9 @@ void Juntar(TfrmControleMesa& m)
     m.DBCtrlGrid1Click();
 }
 
-void Pessoas(TfrmControleMesa& m)
+void PessoasMesa(TfrmControleMesa& m)
 {
+    acoesmesa::PerguntarItensNaoLancados(m);
     const TLinhaMapa* l = m.Atual();
     if (!l)
         return;
@@ -100,7 +108,7 @@ void Pessoas(TfrmControleMesa& m)
     m.DBCtrlGrid1Click();
 }
 
-void Reservar(TfrmControleMesa& m)
+void ReservarMesa(TfrmControleMesa& m)
 {
     const TLinhaMapa* l = m.Atual();
     Mostrar<TfrmControleMesaReservar>(&m, l ? l->nro_mesa : 0);
@@ -108,42 +116,18 @@ void Reservar(TfrmControleMesa& m)
     m.DBCtrlGrid1Click();
 }
 
-}  // namespace
-
 void LigarDialogosMapa(TfrmControleMesa& mapa)
 {
     const struct {
         const char* nome;
         void (*abrir)(TfrmControleMesa&);
     } portas[] = {
-        {"acTranferenciaMesa", Transferir},
-        {"acJuntarMesas", Juntar},
-        {"acAlteraPessoas", Pessoas},
-        {"acReservarMesa", Reservar},
+        {"acTranferenciaMesa", [](TfrmControleMesa& m) { TransferirMesa(m); }},
+        {"acJuntarMesas", JuntarMesas},
+        {"acAlteraPessoas", PessoasMesa},
+        {"acReservarMesa", ReservarMesa},
     };
     for (const auto& p : portas)
         if (QAction* a = acao(mapa, p.nome))
-            QObject::connect(a, &QAction::triggered, &mapa, [&mapa, abrir = p.abrir] {
-                plat::ExecutarComando([&mapa, abrir] { abrir(mapa); });
-            });
-}
-
-void ValidarDialogosMapa(TfrmControleMesa& mapa)
-{
-    const TLinhaMapa* l = mapa.Atual();
-    const int status = l ? l->status : 0;
-    const bool mesa = l && l->tipo_venda == QLatin1String("M");
-    const bool ocupada = l && l->id_venda > 0 && status == 8;
-    const struct {
-        const char* nome;
-        bool ligada;
-    } regras[] = {
-        {"acTranferenciaMesa", ocupada && mesa},
-        {"acJuntarMesas", ocupada},
-        {"acAlteraPessoas", ocupada},
-        {"acReservarMesa", l && (status == 4 || status == 19 || status == 8)},
-    };
-    for (const auto& r : regras)
-        if (QAction* a = acao(mapa, r.nome))
-            a->setEnabled(r.ligada);
+            acoesmesa::Ligar(a, [&mapa, abrir = p.abrir] { abrir(mapa); });
 }

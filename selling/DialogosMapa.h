@@ -5,6 +5,10 @@ class TfrmControleMesa;
 
 // Connects acTranferenciaMesa, acJuntarMesas, acAlteraPessoas and acReservarMesa of the map.
 void LigarDialogosMapa(TfrmControleMesa& mapa);
-// Enables them for the current cell: move on an occupied table, join and customers on an occupied
-// table or tab, reservation on a free, reserved or occupied one.
-void ValidarDialogosMapa(TfrmControleMesa& mapa);
+
+// The doors themselves, on the map's current row; the item-entry window runs them too. The move
+// returns the destination table's mes_001 when a move was confirmed (0 otherwise).
+int TransferirMesa(TfrmControleMesa& mapa);
+void JuntarMesas(TfrmControleMesa& mapa);
+void PessoasMesa(TfrmControleMesa& mapa);
+void ReservarMesa(TfrmControleMesa& mapa);

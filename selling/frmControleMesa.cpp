@@ -1,10 +1,10 @@
 #include "frmControleMesa.h"
 
 #include "AberturaVenda.h"
+#include "AcoesMesa.h"
 #include "ConfigArquivo.h"
 #include "ControleDelivery.h"
 #include "DialogosMapa.h"
-#include "FechamentoVenda.h"
 #include "ModuloProvisorio.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
@@ -675,9 +675,9 @@ void TfrmControleMesa::criarAcoes()
     QAction* inerte = nullptr;
     const Def defs[] = {
         {&acAberturaDeMesa, "acAberturaDeMesa", "Abertura [F1]", QKeySequence(Qt::Key_F1), false, false},
-        {&inerte, "acCancelaItem", "Cancelar item [F3]", QKeySequence(Qt::Key_F3), false, true},
-        {&acPreFechamentoImprimir, "acPreFechamentoImprimir", "&Conta Parcial [F5]", QKeySequence(Qt::Key_F5), false, true},
-        {&acFecharMesa, "acFecharMesa", "&Pagamento [F6]", QKeySequence(Qt::Key_F6), false, true},
+        {&inerte, "acCancelaItem", "Cancelar item [F3]", QKeySequence(Qt::Key_F3), false, false},
+        {&acPreFechamentoImprimir, "acPreFechamentoImprimir", "&Conta Parcial [F5]", QKeySequence(Qt::Key_F5), false, false},
+        {&acFecharMesa, "acFecharMesa", "&Pagamento [F6]", QKeySequence(Qt::Key_F6), false, false},
         {&acEnviarCozinha, "acEnviarCozinha", "Enviar pedidos [F7]", QKeySequence(Qt::Key_F7), false, false},
         {&inerte, "acTranferenciaMesa", "Transferir mesa [F8]", QKeySequence(Qt::Key_F8), true, false},
         {&acJuntarMesas, "acJuntarMesas", "Juntar Mesas [F9]", QKeySequence(Qt::Key_F9), true, false},
@@ -696,10 +696,15 @@ void TfrmControleMesa::criarAcoes()
         {&inerte, "acTransferenciaItem", "Transferência de Item [Ctrl+T]", QKeySequence(Qt::CTRL | Qt::Key_T), true,
          false},
         {&inerte, "acMenu", "Utilitários (Ctrl+U)", QKeySequence(Qt::CTRL | Qt::Key_U), true, false},
-        {&acCancelaMesa, "acCancelaMesa", "Cancelar mesa [Ctrl+W]", QKeySequence(Qt::CTRL | Qt::Key_W), false, true},
+        {&acCancelaMesa, "acCancelaMesa", "Cancelar mesa [Ctrl+W]", QKeySequence(Qt::CTRL | Qt::Key_W), false, false},
         {&acAlterarTituloMesa, "acAlterarTituloMesa", "Alterar título da mesa", QKeySequence(), false, false},
         {&acLimparMesa, "acLimparMesa", "Liberar mesa", QKeySequence(), false, false},
         {&inerte, "acAlteraPessoas", "Adicionar Clientes ao Pedido", QKeySequence(), true, false},
+        // The right pane's buttons: copies without shortcuts, enabled by a rule of their own.
+        {&inerte, "acCancelaItem1", "Cancelar item [F3]", QKeySequence(), false, true},
+        {&inerte, "acPreFechamentoImprimir1", "&Conta Parcial [F5]", QKeySequence(), false, true},
+        {&inerte, "acFecharMesa1", "&Pagamento [F6]", QKeySequence(), false, true},
+        {&inerte, "acCancelaMesa1", "Cancelar mesa [Ctrl+W]", QKeySequence(), false, true},
     };
     auto* esquerda = findChild<QFrame*>(QStringLiteral("pnEsquerda"));
     auto* le = static_cast<QVBoxLayout*>(esquerda->layout());
@@ -715,9 +720,11 @@ void TfrmControleMesa::criarAcoes()
         }
         addAction(a);
         *d.destino = a;
-        // Those not written yet stay off.
-        if (d.destino == &inerte)
+        // Those not written yet stay off until something connects them (acoesmesa::Ligar).
+        if (d.destino == &inerte) {
             a->setEnabled(false);
+            a->setProperty("inerte", true);
+        }
         auto botao = [&](QWidget* pai) {
             auto* b = new QPushButton(a->text(), pai);
             b->setMinimumHeight(34);
@@ -737,9 +744,6 @@ void TfrmControleMesa::criarAcoes()
             ++posicaoItens;
         }
     }
-    // The item actions and the table actions not written yet stay inert.
-    for (QAction* a : {acCancelaMesa, acJuntarMesas})
-        a->setEnabled(false);
     connect(acAberturaDeMesa, &QAction::triggered, this, [this] {
         plat::ExecutarComando([this] {
             const TLinhaMapa* l = Atual();
@@ -750,8 +754,6 @@ void TfrmControleMesa::criarAcoes()
     });
     connect(acPreFechamentoImprimir, &QAction::triggered, this,
             [this] { plat::ExecutarComando([this] { acPreFechamentoImprimirExecute(); }); });
-    connect(acReabrirMesa, &QAction::triggered, this, [] { plat::ExecutarComando([] { RecusarModuloIndisponivel(); }); });
-    connect(acLimparMesa, &QAction::triggered, this, [] { plat::ExecutarComando([] { RecusarModuloIndisponivel(); }); });
     connect(acAlterarTituloMesa, &QAction::triggered, this, [this] {
         plat::ExecutarComando([this] {
             if (const TLinhaMapa* l = Atual()) {
@@ -766,17 +768,6 @@ void TfrmControleMesa::criarAcoes()
                 AtualizarMapa();
                 DBCtrlGrid1Click();
             }
-        });
-    });
-    // Payment: the closing screen on the current row's sale, then the map read again.
-    connect(acFecharMesa, &QAction::triggered, this, [this] {
-        plat::ExecutarComando([this] {
-            const TLinhaMapa* l = Atual();
-            if (!l || l->id_venda <= 0 || !FechamentoVenda())
-                return;
-            FechamentoVenda()->Abrir(this, l->id_venda);
-            AtualizarMapa();
-            DBCtrlGrid1Click();
         });
     });
     connect(acEnviarCozinha, &QAction::triggered, this, [this] {
@@ -794,6 +785,9 @@ void TfrmControleMesa::criarAcoes()
     for (const char* nome : {"acTranferenciaMesa", "acPagamentoAntecipado", "acAlterarTituloMesa", "acLimparMesa"})
         DBCtrlGrid1->addAction(findChild<QAction*>(QString::fromLatin1(nome)));
     LigarDialogosMapa(*this);
+    acoesmesa::LigarMapa(*this);
+    // The table actions ask first about the working list's unsent lines, as leaving the sale does.
+    acoesmesa::DefinirPerguntaItensNaoLancados([](TfrmControleMesa& m) { m.PerguntarItensNaoLancados(); });
     ValidaAcoesStatusMesas();
 }
 
@@ -952,21 +946,14 @@ void TfrmControleMesa::aoChegarNaCelula()
 void TfrmControleMesa::ValidaAcoesStatusMesas()
 {
     // What each status allows; the actions of the table screen that are not written yet stay off.
-    const TLinhaMapa* l = Atual();
-    const int status = l ? l->status : 0;
-    const bool mesa = l && l->tipo_venda == QLatin1String("M");
-    acAberturaDeMesa->setEnabled(mesa && (status == 4 || status == 19));
-    acReabrirMesa->setEnabled(l && status == 21);
-    acLimparMesa->setEnabled(l && status == 15);
-    acAlterarTituloMesa->setEnabled(l && l->id_venda > 0 && (status == 8 || status == 21));
-    ValidarDialogosMapa(*this);
-    acFecharMesa->setEnabled(l && (status == 4 || status == 19 || status == 8 || status == 21));
-    acPreFechamentoImprimir->setEnabled(l && (status == 4 || status == 19 || status == 8 || status == 21));
-    acEnviarCozinha->setEnabled(l && status == 8);
+    acoesmesa::ValidarMapa(*this);
 }
 
 void TfrmControleMesa::acPreFechamentoImprimirExecute()
 {
+    if (!Atual())
+        return;
+    acoesmesa::PerguntarItensNaoLancados(*this);
     const TLinhaMapa* l = Atual();
     if (!l)
         return;
@@ -1016,6 +1003,13 @@ void TfrmControleMesa::sairDaVenda(int linha_destino)
                             ? qrVendaMesa->linha(linha_destino).id_venda
                             : 0;
     if (destino == vendaListaTrabalho)
+        return;
+    PerguntarItensNaoLancados();
+}
+
+void TfrmControleMesa::PerguntarItensNaoLancados()
+{
+    if (!bLancandoItens || vendaListaTrabalho <= 0)
         return;
     QString tipo;
     int linhaLista = -1;
@@ -1237,6 +1231,8 @@ void TfrmControleMesa::aplicarModo(bool mesa)
     acFecharMesa->setText(QStringLiteral("&Pagamento [F6]"));
     acReabrirMesa->setText(mesa ? QStringLiteral("Rea&brir mesa [Ctrl+A]") : QStringLiteral("Rea&brir comanda [Ctrl+A]"));
     acCancelaMesa->setText(mesa ? QStringLiteral("Cancelar mesa [Ctrl+W]") : QStringLiteral("Cancelar comanda [Ctrl+W]"));
+    if (auto* copia = findChild<QAction*>(QStringLiteral("acCancelaMesa1")))
+        copia->setText(acCancelaMesa->text());
     acLimparMesa->setText(mesa ? QStringLiteral("Liberar mesa") : QStringLiteral("Liberar comanda"));
     acAlterarTituloMesa->setText(mesa ? QStringLiteral("Alterar nome da mesa") : QStringLiteral("Alterar nome da comanda"));
     acJuntarMesas->setText(mesa ? QStringLiteral("&Juntar mesas [F9]") : QStringLiteral("&Juntar comandas [F9]"));
@@ -1528,17 +1524,9 @@ void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& t
 void TfrmControleMesa::AbrirLancamentos()
 {
     TfrmLancamentosProdutos janela(this, QStringLiteral("M"));
-    // The window's partial bill is the map's, ended as the window's table actions end: the window
-    // closes, back to the map.
-    auto* contaParcial = new QAction(QStringLiteral("&Conta Parcial [F5]"), &janela);
-    contaParcial->setObjectName(QStringLiteral("acPreFechamentoImprimir"));
-    contaParcial->setShortcut(QKeySequence(Qt::Key_F5));
-    contaParcial->setShortcutContext(Qt::WindowShortcut);
-    janela.addAction(contaParcial);
-    connect(contaParcial, &QAction::triggered, &janela, [this, &janela] {
-        plat::ExecutarComando([this] { acPreFechamentoImprimirExecute(); });
-        janela.reject();
-    });
+    // The window's table actions are the map's, ended as the window ends them: the window closes,
+    // back to the map.
+    acoesmesa::LigarJanelaLancamentos(*this, janela);
     plat::ExecModal(&janela);
 }
 

@@ -196,6 +196,10 @@ public:
     int iNroComandaFim = 0;
     int AKey = 0;
     bool bLancandoItens = false;
+    // The working list holds unsent lines: "Os itens adicionados ainda não foram lançados, gostaria de
+    // lançá-los agora?" — Yes sends them, No drops them, Cancel keeps the selection on their sale and
+    // aborts the action (silent abort).
+    void PerguntarItensNaoLancados();
     bool bInsereItem1 = false;
     // The product lookup of the item functions is being typed in (the refresh waits).
     bool bPesquisaEmEdicao = false;

@@ -1,6 +1,7 @@
 #include "frmLancamentosProdutos.h"
 
 #include "AberturaVenda.h"
+#include "AcoesMesa.h"
 #include "ConfigArquivo.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
@@ -584,10 +585,16 @@ void TfrmLancamentosProdutos::criarAcoes()
         acoesMesa << criar(d);
     for (const Def& d : itens)
         acoesItens << criar(d);
-    for (QAction* a : std::as_const(acoesMesa))
+    // Inert until connected: the map gives the table actions theirs (acoesmesa::LigarJanelaLancamentos);
+    // the item actions have none yet, so the status rule keeps them off.
+    for (QAction* a : std::as_const(acoesMesa)) {
+        a->setProperty("inerte", true);
         a->setEnabled(false);
-    for (QAction* a : std::as_const(acoesItens))
+    }
+    for (QAction* a : std::as_const(acoesItens)) {
+        a->setProperty("inerte", true);
         a->setEnabled(false);
+    }
     connect(acEnviarCozinha, &QAction::triggered, this,
             [this] { plat::ExecutarComando([this] { acEnviarCozinhaExecute(acEnviarCozinha, true); }); });
     connect(acAberturaDeMesa, &QAction::triggered, this, [this] {
@@ -614,9 +621,10 @@ void TfrmLancamentosProdutos::acAberturaDeMesaExecute(QObject* Sender, const QSt
 
 void TfrmLancamentosProdutos::ValidaAcoesStatusMesas()
 {
+    // The table actions' rule, for this window's copies ("Enviar pedidos [F7]" among them).
+    acoesmesa::ValidarJanelaLancamentos(*m_mapa, *this);
     const TLinhaMapa* l = m_mapa->Atual();
     const int status = l ? l->status : 0;
-    acEnviarCozinha->setEnabled(!l || status == 4 || status == 19 || status == 8);
     acAberturaDeMesa->setEnabled(l && l->tipo_venda == QLatin1String("M") && (status == 4 || status == 19));
 }
 

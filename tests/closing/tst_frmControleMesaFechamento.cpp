@@ -12,6 +12,7 @@
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaFechamento.h"
+#include "frmFechamentoMesaComanda.h"
 
 #include <Abortar.h>
 #include <DecimalTeste.h>
@@ -658,13 +659,20 @@ TEST_F(Fechamento, SemCaixaOuSemItens)
 
 TEST_F(Fechamento, F6NoMapaAbreOFechamentoECancelarNaoGrava)
 {
-    venda(1, "M", "100.00");
+    // One person already: the chooser has no count to correct.
+    venda(1, "M", "100.00", 1);
     antecipado(1, 3, "15.00");
     fechamento::TFechamentoMapa tela;
     IFechamentoVenda* anterior = DefinirFechamentoVenda(&tela);
     int aberturas = 0;
     int vendaAberta = 0;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesa"), [](QDialog*) { return int(QDialog::Rejected); });
+    // F6 picks the sale in the chooser first.
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmFechamentoMesaComanda"), [](QDialog* d) {
+        auto* f = static_cast<TfrmFechamentoMesaComanda*>(d);
+        f->btImprimirClick();
+        return f->result();
+    });
     plat::RegistrarManipuladorModal(QStringLiteral("fechamento::TfrmControleMesaFechamento"), [&](QDialog* d) {
         ++aberturas;
         auto* f = static_cast<TfrmControleMesaFechamento*>(d);

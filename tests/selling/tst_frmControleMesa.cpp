@@ -182,7 +182,7 @@ TEST_F(Mapa, NumeroDigitado)
         const char* nome;
         bool comanda;
         const char* texto;
-        std::optional<bool> resposta;  // to the reservation question
+        std::optional<bool> resposta;  // to the reservation or reopening question
         QStringList mensagens;
         int janelas;
         int vendasNovas;
@@ -194,7 +194,8 @@ TEST_F(Mapa, NumeroDigitado)
         {"livre", false, "20", std::nullopt, {}, 1, 1, 20, "20"},
         {"reservada, não", false, "5", false, {QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?")}, 0, 0, 5, "5"},
         {"reservada, sim", false, "5", true, {QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?")}, 0, 1, 5, "5"},
-        {"pré-fechada", false, "7", std::nullopt, {kModulo}, 0, 0, 7, "7"},
+        // Reopening is asked; No leaves the table pre-closed.
+        {"pré-fechada", false, "7", false, {QStringLiteral("A mesa encontra-se fechada, deseja reabrir a mesa selecionada?")}, 0, 0, 7, "7"},
         {"fechada à espera da liberação", false, "9", std::nullopt, {}, 0, 0, 9, "9"},
         {"mesa inexistente", false, "44", std::nullopt, {QStringLiteral("Mesa inexistente!")}, 0, 0, 12, ""},
         {"mesa de outra empresa", false, "30", std::nullopt, {QStringLiteral("Mesa inexistente!")}, 0, 0, 12, ""},
@@ -706,7 +707,7 @@ TEST_F(Mapa, TelasQueOMapaAbre)
     EXPECT_FALSE(m->FormKeyDown(Qt::Key_5));
 
     // What is not written yet is off, its buttons too.
-    for (const char* nome : {"acPagamentoAntecipado", "acCancelaItem"}) {
+    for (const char* nome : {"acCancelaItem", "acCancelaItem1"}) {
         SCOPED_TRACE(nome);
         auto* a = m->findChild<QAction*>(QString::fromLatin1(nome));
         ASSERT_TRUE(a);
