@@ -2,6 +2,7 @@
 
 #include "VOZaDFeException.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -71,7 +72,7 @@ void RecusarDoctype(void* contexto, const xmlChar*, const xmlChar*, const xmlCha
 }
 
 // The document, or null with libxml2's reason.
-Doc Interpretar(const QByteArray& bytes, QString& erro)
+Doc Interpretar(const QByteArray& bytes, QString& erro, const char* url = nullptr)
 {
     erro.clear();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
@@ -81,8 +82,9 @@ Doc Interpretar(const QByteArray& bytes, QString& erro)
     }
     ctxt->sax->internalSubset = RecusarDoctype;
     ctxt->_private = nullptr;
-    // The text comes from a QString: its bytes are UTF-8 whatever the declaration says.
-    Doc doc(xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, "UTF-8",
+    // A text comes from a QString: its bytes are UTF-8 whatever the declaration says. A file (with
+    // its URL, against which its includes resolve) is read as it declares.
+    Doc doc(xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), url, url ? nullptr : "UTF-8",
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     const bool doctype = ctxt->_private != nullptr;
     if (doctype) {
@@ -312,10 +314,7 @@ void ColetarErro(void* dados, xmlErrorPtr erro)
         e->primeira = e->ultima;
 }
 
-struct LiberaSchema {
-    void operator()(xmlSchema* s) const { xmlSchemaFree(s); }
-};
-
+// The compiled schema keeps pointers into the parsed file (for its error messages): both go together.
 struct SchemaCompilado {
     QDateTime modificado;
     qint64 tamanho = -1;
@@ -330,7 +329,8 @@ QHash<QString, SchemaCompilado>& Cache()
     return cache;
 }
 
-// The compiled schema, or null with the message.
+// The compiled schema, or null with the message. The file goes through the same parser as any
+// document (no DOCTYPE); its includes and imports are read by the schema parser, never from the network.
 std::shared_ptr<xmlSchema> ObterSchema(const QString& arquivo, QString& msgErro)
 {
     const QFileInfo info(arquivo);
@@ -341,8 +341,19 @@ std::shared_ptr<xmlSchema> ObterSchema(const QString& arquivo, QString& msgErro)
         if (g_usarCache && it != Cache().constEnd() && it->modificado == info.lastModified() && it->tamanho == info.size())
             return it->schema;
     }
-    const QByteArray caminho = QFile::encodeName(chave);
-    xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewParserCtxt(caminho.constData());
+    QFile f(chave);
+    if (!f.open(QIODevice::ReadOnly)) {
+        msgErro = QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema");
+        return nullptr;
+    }
+    const QByteArray url = QFile::encodeName(chave);
+    QString erro;
+    Doc arquivoSchema = Interpretar(f.readAll(), erro, url.constData());
+    if (!arquivoSchema) {
+        msgErro = QStringLiteral("Erro: Schema inválido\r\n") + erro;
+        return nullptr;
+    }
+    xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(arquivoSchema.get());
     if (!pctxt) {
         msgErro = QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema");
         return nullptr;
@@ -357,7 +368,11 @@ std::shared_ptr<xmlSchema> ObterSchema(const QString& arquivo, QString& msgErro)
             msgErro += QStringLiteral("\r\n") + erros.primeira.trimmed();
         return nullptr;
     }
-    std::shared_ptr<xmlSchema> schema(compilado, LiberaSchema());
+    xmlDoc* doc = arquivoSchema.release();
+    std::shared_ptr<xmlSchema> schema(compilado, [doc](xmlSchema* s) {
+        xmlSchemaFree(s);
+        xmlFreeDoc(doc);
+    });
     std::lock_guard<std::mutex> g(g_cache);
     if (g_usarCache)
         Cache().insert(chave, SchemaCompilado{info.lastModified(), info.size(), schema});

@@ -8,8 +8,6 @@ dir=$1
 cd "$dir"
 senha=Senha-Teste-1
 
-openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 3650 \
-  -subj "/C=BR/O=ICP-Brasil/CN=AC TESTE RFB v5" -addext "basicConstraints=critical,CA:TRUE" 2>/dev/null
 openssl req -x509 -newkey rsa:2048 -nodes -keyout outra-ca.key -out outra-ca.pem -days 3650 \
   -subj "/C=BR/O=Outra/CN=AC ESTRANHA" 2>/dev/null
 
@@ -34,6 +32,9 @@ copy_extensions = none
 countryName = optional
 organizationName = optional
 commonName = supplied
+[ raiz ]
+basicConstraints = critical, CA:TRUE
+keyUsage = critical, keyCertSign, cRLSign
 [ empresa ]
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature, nonRepudiation, keyEncipherment
@@ -46,6 +47,11 @@ basicConstraints = CA:FALSE
 keyUsage = digitalSignature, nonRepudiation, keyEncipherment
 subjectAltName = otherName:2.16.76.1.3.1;OCT:01011980529982247250000000000000000000000000000, otherName:2.16.76.1.3.6;OCT:000000000000, otherName:2.16.76.1.3.5;OCT:0000000000000000000
 CNF
+
+# The root is valid from 1990, so that the expired certificate can be checked at a date of its own.
+openssl req -new -newkey rsa:2048 -nodes -keyout ca.key -out ca.csr -subj "/C=BR/O=ICP-Brasil/CN=AC TESTE RFB v5" 2>/dev/null
+openssl ca -batch -config ca.cnf -selfsign -keyfile ca.key -extensions raiz -startdate 19900101000000Z \
+  -enddate 20491231235959Z -in ca.csr -out ca.pem -notext 2>/dev/null
 
 # name, subject, extensions, start, end
 certificado() {
