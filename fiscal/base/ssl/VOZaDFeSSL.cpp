@@ -742,17 +742,16 @@ void TDFeSendThread::Aguardar()
 
 void TDFeSendThread::Executar()
 {
+    // The reply is stored before the section is released: the next send of the facade finds it done.
+    std::lock_guard<std::mutex> secao(*FHttpSendCriticalSection);
     QString resposta;
     QString erro;
-    {
-        std::lock_guard<std::mutex> secao(*FHttpSendCriticalSection);
-        try {
-            resposta = FSSLHttp->Enviar(FConteudoXML, FURL, FSoapAction, FMimeType);
-        } catch (const std::exception& e) {
-            erro = QString::fromUtf8(e.what());
-        } catch (...) {
-            erro = QStringLiteral("Erro desconhecido");
-        }
+    try {
+        resposta = FSSLHttp->Enviar(FConteudoXML, FURL, FSoapAction, FMimeType);
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    } catch (...) {
+        erro = QStringLiteral("Erro desconhecido");
     }
     std::lock_guard<std::mutex> g(m_estado);
     FResponse = resposta;
