@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QTemporaryFile>
 
+#include <cctype>
+
 using namespace certteste;
 
 namespace {
@@ -17,6 +19,8 @@ struct CasoCarga {
     const char* razaoSocial;
     const char* cnpj;
 };
+
+void PrintTo(const CasoCarga& c, std::ostream* os) { *os << c.arquivo; }
 
 class Carga : public ::testing::TestWithParam<CasoCarga> {};
 
@@ -72,7 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // No colon in the CN: the CNPJ comes from the 2.16.76.1.3.3 otherName.
                       CasoCarga{"icp-empresa.pfx", "EMPRESA ICP LTDA", "11222333000181"},
                       // A person: the CPF after the birth date of 2.16.76.1.3.1.
-                      CasoCarga{"icp-pessoa.pfx", "FULANO DE TAL", "52998224725"}));
+                      CasoCarga{"icp-pessoa.pfx", "FULANO DE TAL", "52998224725"}),
+    [](const ::testing::TestParamInfo<CasoCarga>& info) {
+        std::string nome = info.param.arquivo;
+        for (char& c : nome) {
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        }
+        return nome;
+    });
 
 TEST(VOZaDFeOpenSSL, VencidoCarregaEDizSeuFimEmHoraLocal)
 {
