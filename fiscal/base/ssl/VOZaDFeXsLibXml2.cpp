@@ -234,7 +234,8 @@ QString Serializar(xmlDoc* doc)
     xmlSaveClose(s);
     QString r = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
-    r.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+    if (r.contains(QLatin1Char('\n')))
+        r.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
     return r;
 }
 
