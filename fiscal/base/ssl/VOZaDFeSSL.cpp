@@ -6,6 +6,7 @@
 #include "vovAuxiliar.h"
 
 #include <Relogio.h>
+#include <VOZaPosPrinter.h>
 #include <VOZaValidador.h>
 
 #include <QBuffer>
@@ -50,10 +51,10 @@ int BlocoDoDigest(TSSLDgst digest)
 
 QByteArray BytesDasLinhas(const QStringList& linhas)
 {
-    // The platform's single-byte code page is Windows-1252; Qt knows it as Latin-1 for these purposes.
+    // The program's single-byte code page, as the files these lists come from were written.
     QByteArray r;
     for (const QString& linha : linhas) {
-        r += linha.toLatin1();
+        r += TVOZaPosPrinter::TextoParaAnsi(linha);
         r += "\r\n";
     }
     return r;

@@ -175,8 +175,9 @@ TEST(VOZaDFeSSL, SaidasDoDigestEArgumentos)
     ssl.SetSSLCryptLib(cryOpenSSL);
     EXPECT_EQ(ssl.CalcHash(QByteArray("abc"), dgstSHA1, outHexa), QByteArray("A9993E364706816ABA3E25717850C26C9CD0D89D"));
     EXPECT_EQ(ssl.CalcHash(QByteArray("abc"), dgstSHA1, outBase64), QByteArray("qZk+NkcGgWq6PiVxeFDCbJzQ2J0="));
-    EXPECT_EQ(ssl.CalcHash(QStringList{QStringLiteral("a"), QStringLiteral("b")}, dgstSHA1, outBinary),
-              ssl.CalcHash(QByteArray("a\r\nb\r\n"), dgstSHA1, outBinary));
+    // Lines in the single-byte code page, each ended by CR LF.
+    EXPECT_EQ(ssl.CalcHash(QStringList{QStringLiteral("a"), QStringLiteral("ção")}, dgstSHA1, outBinary),
+              ssl.CalcHash(QByteArray("a\r\n\xE7\xE3o\r\n"), dgstSHA1, outBinary));
     QBuffer vazio;
     vazio.open(QIODevice::ReadOnly);
     EXPECT_EQ(Mensagem([&] { ssl.CalcHash(static_cast<QIODevice*>(nullptr), dgstSHA1); }), QStringLiteral("Stream inválido"));
