@@ -530,6 +530,19 @@ bool TDFeSSL::VerificarCadeiaCertificado(QString& msgErro)
     return m_crypt->VerificarCadeia(m_arquivoRaizes, msgErro);
 }
 
+bool TDFeSSL::VerificarCadeiaCertificado(const QString& dadosX509Base64, QString& msgErro)
+{
+    msgErro.clear();
+    if (!CarregarCertificadoPublico(dadosX509Base64)) {
+        msgErro = QStringLiteral("Erro: Falha ao ler o certificado");
+        DescarregarCertificado();
+        return false;
+    }
+    const bool ok = VerificarCadeiaCertificado(msgErro);
+    DescarregarCertificado();
+    return ok;
+}
+
 QString TDFeSSL::Assinar(const QString& conteudoXML, const QString& docElement, const QString& infElement,
                          const QString& signatureNode, const QString& selectionNamespaces,
                          const QString& idSignature, const QString& idAttr)

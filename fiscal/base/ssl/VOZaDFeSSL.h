@@ -283,6 +283,9 @@ public:
     // The chain of the certificate last loaded (configured or taken from a signature) against
     // ArquivoCertificadosRaiz: a result of its own, apart from the signature check.
     bool VerificarCadeiaCertificado(QString& msgErro);
+    // The same for a public certificate (DER in Base64, as a signature's X509Certificate carries it),
+    // which is unloaded afterwards as after a signature check.
+    bool VerificarCadeiaCertificado(const QString& dadosX509Base64, QString& msgErro);
 
     QString Assinar(const QString& conteudoXML, const QString& docElement, const QString& infElement,
                     const QString& signatureNode = QString(), const QString& selectionNamespaces = QString(),

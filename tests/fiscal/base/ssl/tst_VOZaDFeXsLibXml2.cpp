@@ -119,6 +119,25 @@ TEST(VOZaDFeXsLibXml2, NFCeENFeAssinadasConferemNoXmlsec1)
               0);
 }
 
+TEST(VOZaDFeXsLibXml2, CadeiaDoCertificadoDaAssinaturaAParte)
+{
+    TDFeSSL ssl;
+    Configurar(ssl);
+    const QString assinado = Assinar(ssl, Fixture("nfce.xml"));
+    const qsizetype i = assinado.indexOf(QStringLiteral("<X509Certificate>")) + 17;
+    const QString certificado = assinado.mid(i, assinado.indexOf(QStringLiteral("</X509Certificate>")) - i);
+    QString msg;
+    // A signature that verifies says nothing of who vouches for its certificate: that is asked apart.
+    EXPECT_EQ(Verificar(ssl, assinado), QStringLiteral("OK"));
+    ssl.SetArquivoCertificadosRaiz(Arquivo(QStringLiteral("ca.pem")));
+    EXPECT_TRUE(ssl.VerificarCadeiaCertificado(certificado, msg)) << msg.toStdString();
+    ssl.SetArquivoCertificadosRaiz(Arquivo(QStringLiteral("outra-ca.pem")));
+    EXPECT_FALSE(ssl.VerificarCadeiaCertificado(certificado, msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Cadeia do Certificado não confere: "))) << msg.toStdString();
+    EXPECT_FALSE(ssl.VerificarCadeiaCertificado(QStringLiteral("bm9wZQ=="), msg));
+    EXPECT_FALSE(ssl.CertificadoLido());
+}
+
 TEST(VOZaDFeXsLibXml2, CertificadoVencidoAssinaEConfereNaDataDele)
 {
     TDFeSSL ssl;
