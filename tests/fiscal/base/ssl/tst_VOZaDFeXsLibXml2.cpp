@@ -182,10 +182,15 @@ TEST(VOZaDFeXsLibXml2, NovaAssinaturaSubstituiAAnterior)
     const QString primeira = Assinar(ssl, Fixture("nfe.xml"));
     TDFeSSL outro;
     Configurar(outro, QStringLiteral("icp-empresa.pfx"), dgstSHA256);
-    const QString segunda = Assinar(outro, primeira);
+    // Whatever Signature name and namespace the caller gives, the standard element is the one taken.
+    const QString segunda = outro.Assinar(primeira, QStringLiteral("NFe"), QStringLiteral("infNFe"), QStringLiteral("ds:Assinatura"),
+                                          QStringLiteral("xmlns:ds=\"urn:outro\""));
     EXPECT_EQ(segunda.count(QStringLiteral("<Signature ")), 1);
     EXPECT_TRUE(segunda.contains(QStringLiteral("rsa-sha256")));
     EXPECT_EQ(Verificar(outro, segunda), QStringLiteral("OK"));
+    QString msg;
+    EXPECT_TRUE(outro.VerificarAssinatura(segunda, msg, QStringLiteral("infNFe"), QStringLiteral("Outra"), QStringLiteral("urn:outro")))
+        << msg.toStdString();
     EXPECT_EQ(Xmlsec(segunda, ComCA()).rc, 0);
 }
 
