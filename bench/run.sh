@@ -18,6 +18,9 @@
 # - one item entered at the counter by code and by barcode (lookup, insert, total) on a sale of 50
 #   lines, with 1 000 and 100 000 products (fails when the large catalogue costs more than twice the
 #   small one).
+# - signing and validating a 10-item NFC-e against one bare RSA-2048 signature with the same key, with
+#   the compiled schema kept and compiled anew (needs the official schemas in ../shared/testdata; it
+#   fails when the kept-schema figure costs more than 1.25 times the bare signature).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
@@ -34,11 +37,12 @@ export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
-  bench_prefechamento_mobile bench_fechamento bench_lancamento bench_venda_balcao
+  bench_prefechamento_mobile bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce
 
 tamanhos=(1000 1000000)
 limite=2
 limite_consulta=1.3
+limite_assinatura=1.25
 
 cluster=""
 saida=""
@@ -289,4 +293,50 @@ echo "== the item entry's round trips"
 lista=$(IFS=,; echo "${bancos[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista "$build/bench/bench_lancamento" 15 || falhas=1
+
+# ---- signing and validating an NFC-e ----
+echo
+echo "== signing and validating an NFC-e against a bare RSA-2048 signature"
+schemas="$root/../shared/testdata/nfe/schemas/PL_009_V4"
+if [ ! -f "$schemas/nfe_v4.00.xsd" ]; then
+  echo "SKIP: the official schemas are not in $schemas."
+else
+  certificados="$saida/certificados"
+  mkdir -p "$certificados"
+  bash "$root/tests/fiscal/base/ssl/dados/certificados.sh" "$certificados"
+  KESTRUNOVA_BENCH_CERTIFICADOS="$certificados" KESTRUNOVA_BENCH_SCHEMAS="$schemas" \
+    "$build/bench/bench_assinatura_nfce" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_out="$saida/assinatura.json" --benchmark_out_format=json "$@"
+  python3 - "$saida/assinatura.json" "$limite_assinatura" <<'PY' || falhas=1
+import json, sys
+
+arquivo, limite = sys.argv[1], float(sys.argv[2])
+with open(arquivo) as f:
+    dados = json.load(f)
+medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+base = medianas.get("RSA2048")
+print()
+print(f"{'step':<44} {'median (us)':>12} {'ratio':>7}")
+for nome, texto in (("RSA2048", "one bare RSA-2048 signature"),
+                    ("Assinar", "sign the NFC-e"),
+                    ("Validar", "validate it, schema kept"),
+                    ("AssinarValidar", "build + sign + validate, schema kept"),
+                    ("AssinarValidarSemCache", "build + sign + validate, schema compiled")):
+    t = medianas.get(nome)
+    if t is None:
+        print(f"{texto:<44} no figures")
+        continue
+    print(f"{texto:<44} {t:>12.1f} {t / base if base else float('nan'):>7.2f}")
+print()
+if not base or "AssinarValidar" not in medianas:
+    print("FAIL: no figures for the NFC-e signature.")
+    sys.exit(1)
+razao = medianas["AssinarValidar"] / base
+if razao > limite:
+    print(f"FAIL: build + sign + validate costs {razao:.2f}x a bare signature, more than {limite:g}x.")
+    sys.exit(1)
+print(f"OK: build + sign + validate costs {razao:.2f}x a bare signature (at most {limite:g}x).")
+PY
+fi
 exit $falhas

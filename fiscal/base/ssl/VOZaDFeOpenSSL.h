@@ -1,0 +1,34 @@
+#pragma once
+// The certificate and digest back-end on OpenSSL 3's libcrypto: the company certificate from PKCS#12
+// bytes or file (modern and legacy encryptions), its details, digests and RSA signatures. The PFX
+// and its key stay in memory. It has no certificate store: choosing by serial number, listing and the
+// selection dialog are refused.
+#include "VOZaDFeSSL.h"
+
+struct evp_pkey_st;
+struct x509_st;
+
+class TDFeOpenSSL : public TDFeSSLCryptClass {
+public:
+    explicit TDFeOpenSSL(TDFeSSL& ssl);
+    ~TDFeOpenSSL() override;
+
+    QString NomeClasse() const override { return QStringLiteral("TDFeOpenSSL"); }
+    QByteArray CalcHash(QIODevice& stream, TSSLDgst digest, bool assina) override;
+    bool ValidarHash(QIODevice& stream, TSSLDgst digest, const QByteArray& hash, bool assinado) override;
+    void CarregarCertificado() override;
+    void DescarregarCertificado() override;
+    bool CarregarCertificadoPublico(const QString& dadosX509Base64) override;
+    bool VerificarCadeia(const QString& arquivoRaizes, QString& msgErro) override;
+
+    // The name OpenSSL looks the digest up by.
+    static QString NomeDigest(TSSLDgst digest);
+
+private:
+    bool LerPFX(const QByteArray& dados);
+    void LerDadosCertificado();
+    void Liberar();
+
+    evp_pkey_st* FPrivKey = nullptr;
+    x509_st* FCert = nullptr;
+};

@@ -1,0 +1,625 @@
+#include "VOZaDFeXsLibXml2.h"
+
+#include "VOZaDFeException.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const char* const NS_DSIG = "http://www.w3.org/2000/09/xmldsig#";
+const QString MSG_XML_INVALIDO = QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
+const QString MSG_SEM_RAIZ = QStringLiteral("Erro: Falha ao localizar o nó Raiz");
+const QString MSG_SEM_ASSINATURA = QStringLiteral("Erro: Falha ao localizar o nó de Assinatura");
+
+std::atomic<bool> g_inicializada{false};
+std::once_flag g_uma;
+
+struct LiberaDoc {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using Doc = std::unique_ptr<xmlDoc, LiberaDoc>;
+
+// Only the part after the first ":" of a name counts.
+QByteArray NomeLocal(const QString& nome)
+{
+    const qsizetype i = nome.indexOf(QLatin1Char(':'));
+    return (i >= 0 ? nome.mid(i + 1) : nome).trimmed().toUtf8();
+}
+
+QString Texto(const xmlChar* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
+
+QString Propriedade(xmlNode* no, const QByteArray& nome)
+{
+    xmlChar* v = xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome.constData()));
+    const QString r = Texto(v);
+    xmlFree(v);
+    return r;
+}
+
+bool TemPropriedade(xmlNode* no, const QByteArray& nome)
+{
+    return xmlHasProp(no, reinterpret_cast<const xmlChar*>(nome.constData())) != nullptr;
+}
+
+QString Conteudo(xmlNode* no)
+{
+    xmlChar* v = xmlNodeGetContent(no);
+    const QString r = Texto(v);
+    xmlFree(v);
+    return r;
+}
+
+// A DOCTYPE stops the parser at once: its entities would be resolved from wherever the document says.
+void RecusarDoctype(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(contexto);
+    ctxt->_private = ctxt;
+    xmlStopParser(ctxt);
+}
+
+// The document, or null with libxml2's reason.
+Doc Interpretar(const QByteArray& bytes, QString& erro, const char* url = nullptr)
+{
+    erro.clear();
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) {
+        erro = QStringLiteral("sem memória");
+        return Doc();
+    }
+    ctxt->sax->internalSubset = RecusarDoctype;
+    ctxt->_private = nullptr;
+    // A text comes from a QString: its bytes are UTF-8 whatever the declaration says. A file (with
+    // its URL, against which its includes resolve) is read as it declares.
+    Doc doc(xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), url, url ? nullptr : "UTF-8",
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const bool doctype = ctxt->_private != nullptr;
+    if (doctype) {
+        erro = QStringLiteral("documento com DOCTYPE não é aceito");
+        doc.reset();
+    } else if (!doc || !ctxt->wellFormed) {
+        erro = Texto(reinterpret_cast<const xmlChar*>(ctxt->lastError.message)).trimmed();
+        if (erro.isEmpty())
+            erro = QStringLiteral("documento vazio ou mal formado");
+        doc.reset();
+    }
+    xmlFreeParserCtxt(ctxt);
+    return doc;
+}
+
+QString ComMotivo(const QString& mensagem, const QString& motivo)
+{
+    return motivo.isEmpty() ? mensagem : mensagem + QStringLiteral(" - ") + motivo;
+}
+
+bool NoCorresponde(xmlNode* no, const QByteArray& nome, const QByteArray& ns)
+{
+    if (no->type != XML_ELEMENT_NODE || qstrcmp(reinterpret_cast<const char*>(no->name), nome.constData()) != 0)
+        return false;
+    if (ns.isEmpty())
+        return true;
+    return no->ns && no->ns->href && qstrcmp(reinterpret_cast<const char*>(no->ns->href), ns.constData()) == 0;
+}
+
+// Depth-first in document order.
+xmlNode* LocalizarNo(xmlNode* no, const QByteArray& nome, const QByteArray& ns = QByteArray())
+{
+    if (!no)
+        return nullptr;
+    if (nome.isEmpty() || NoCorresponde(no, nome, ns))
+        return no;
+    for (xmlNode* filho = no->children; filho; filho = filho->next) {
+        if (filho->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlNode* achado = LocalizarNo(filho, nome, ns))
+            return achado;
+    }
+    return nullptr;
+}
+
+xmlNode* LocalizarPorId(xmlNode* no, const QByteArray& atributo, const QString& id)
+{
+    for (; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE)
+            continue;
+        if (TemPropriedade(no, atributo) && Propriedade(no, atributo) == id)
+            return no;
+        if (xmlNode* achado = LocalizarPorId(no->children, atributo, id))
+            return achado;
+    }
+    return nullptr;
+}
+
+xmlNode* FilhoDireto(xmlNode* pai, const char* nome)
+{
+    for (xmlNode* f = pai ? pai->children : nullptr; f; f = f->next) {
+        if (NoCorresponde(f, QByteArray(nome), QByteArray(NS_DSIG)))
+            return f;
+    }
+    return nullptr;
+}
+
+// The Signature that goes with infElement: among its parent's children from the last, then among
+// its following siblings, else the root's last child.
+xmlNode* LocalizarNoAssinatura(xmlDoc* doc, const QString& infElement)
+{
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    if (!raiz)
+        return nullptr;
+    const QByteArray nome("Signature");
+    const QByteArray ns(NS_DSIG);
+    xmlNode* inf = nullptr;
+    const QByteArray local = NomeLocal(infElement);
+    if (!local.isEmpty()) {
+        inf = LocalizarNo(raiz, local);
+        if (inf && inf->parent && inf->parent->type == XML_ELEMENT_NODE && inf->parent->name) {
+            for (xmlNode* f = inf->parent->last; f && f != inf; f = f->prev) {
+                if (NoCorresponde(f, nome, ns))
+                    return f;
+            }
+        }
+        for (xmlNode* f = inf ? inf->next : nullptr; f; f = f->next) {
+            if (NoCorresponde(f, nome, ns))
+                return f;
+        }
+    }
+    if (raiz->last && NoCorresponde(raiz->last, nome, ns))
+        return raiz->last;
+    return nullptr;
+}
+
+// Canonical XML 1.0 (inclusive, no comments) of the subtree under `apice` (the whole document when
+// null), without the subtree under `excluir`: the node-set of a same-document reference, with the
+// namespaces in scope of its apex, as any verifier builds it.
+struct Visibilidade {
+    xmlNode* apice;
+    xmlNode* excluir;
+};
+
+int Visivel(void* dados, xmlNodePtr no, xmlNodePtr pai)
+{
+    const auto* v = static_cast<const Visibilidade*>(dados);
+    // A namespace node has no parent link of its own: the element is given apart.
+    xmlNode* p = no && no->type == XML_NAMESPACE_DECL ? pai : no;
+    for (; p; p = p->parent) {
+        if (p == v->excluir)
+            return 0;
+        if (p == v->apice)
+            return 1;
+    }
+    return v->apice == nullptr ? 1 : 0;
+}
+
+QByteArray Canonizar(xmlDoc* doc, xmlNode* apice, xmlNode* excluir = nullptr)
+{
+    Visibilidade v{apice, excluir};
+    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    if (!saida)
+        throw EVOZaDFeException(QStringLiteral("Erro ao selecionar os elementos do XML."));
+    const int r = xmlC14NExecute(doc, Visivel, &v, XML_C14N_1_0, nullptr, 0, saida);
+    QByteArray bytes;
+    if (r >= 0 && saida->buffer)
+        bytes = QByteArray(reinterpret_cast<const char*>(xmlBufContent(saida->buffer)), qsizetype(xmlBufUse(saida->buffer)));
+    xmlOutputBufferClose(saida);
+    if (r < 0 || bytes.isEmpty())
+        throw EVOZaDFeException(QStringLiteral("Erro ao aplicar transformação C14N"));
+    return bytes;
+}
+
+// The whole document, not formatted, empty elements as start and end tag, without a declaration.
+// A line feed can only come from text content (the literal ones went before parsing, the serialiser
+// writes those of attributes as references): it is written as a reference too, so the text carries
+// no line break and means the same.
+QString Serializar(xmlDoc* doc)
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlSaveCtxtPtr s = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
+    for (xmlNode* no = doc->children; no; no = no->next) {
+        if (no->type != XML_DTD_NODE)
+            xmlSaveTree(s, no);
+    }
+    xmlSaveClose(s);
+    QString r = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    if (r.contains(QLatin1Char('\n')))
+        r.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+    return r;
+}
+
+// Appends the template's Signature as the last child of docElement (the root when empty).
+xmlNode* AdicionarNoAssinatura(xmlDoc* doc, const QString& assinatura, const QString& docElement)
+{
+    QString erro;
+    Doc modelo = Interpretar((QStringLiteral("<a>") + assinatura + QStringLiteral("</a>")).toUtf8(), erro);
+    if (!modelo)
+        throw EVOZaDFeException(ComMotivo(MSG_XML_INVALIDO, erro));
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    const QByteArray local = NomeLocal(docElement);
+    xmlNode* pai = local.isEmpty() ? raiz : LocalizarNo(raiz, local);
+    if (!pai)
+        throw EVOZaDFeException(QStringLiteral("Nenhum elemento encontrado"));
+    xmlNode* adicionado = nullptr;
+    for (xmlNode* f = xmlDocGetRootElement(modelo.get())->children; f; f = f->next) {
+        xmlNode* copia = xmlDocCopyNode(f, doc, 1);
+        if (!copia)
+            throw EVOZaDFeException(QStringLiteral("Erro ao selecionar os elementos do XML."));
+        xmlAddChild(pai, copia);
+        if (!adicionado && copia->type == XML_ELEMENT_NODE)
+            adicionado = copia;
+    }
+    if (!adicionado)
+        throw EVOZaDFeException(QStringLiteral("Nenhum elemento encontrado"));
+    return adicionado;
+}
+
+void DefinirTexto(xmlNode* assinatura, const char* nome, const QString& valor)
+{
+    xmlNode* no = LocalizarNo(assinatura, QByteArray(nome));
+    if (!no)
+        throw EVOZaDFeException(QStringLiteral("Node %1 não encontrado").arg(QString::fromLatin1(nome)));
+    const QByteArray v = valor.toUtf8();
+    xmlNodeSetContent(no, reinterpret_cast<const xmlChar*>(v.constData()));
+}
+
+TSSLDgst AlgoritmoAssinatura(xmlNode* signedInfo)
+{
+    xmlNode* metodo = FilhoDireto(signedInfo, "SignatureMethod");
+    QString algoritmo = metodo ? Propriedade(metodo, "Algorithm") : QString();
+    for (const char* prefixo : {"http://www.w3.org/2000/09/xmldsig#", "http://www.w3.org/2001/04/xmldsig-more#"}) {
+        const QString p = QString::fromLatin1(prefixo);
+        if (algoritmo.startsWith(p)) {
+            algoritmo = algoritmo.mid(p.size()).toLower();
+            break;
+        }
+    }
+    if (algoritmo.isEmpty())
+        throw EVOZaDFeException(QStringLiteral("Não foi possivel recuperar o \"Digest Algorithm\" do XML"));
+    if (algoritmo == QLatin1String("rsa-sha1"))
+        return dgstSHA1;
+    if (algoritmo == QLatin1String("rsa-sha256"))
+        return dgstSHA256;
+    if (algoritmo == QLatin1String("rsa-sha512"))
+        return dgstSHA512;
+    throw EVOZaDFeException(QStringLiteral("Digest Algorithm, \"") + algoritmo + QStringLiteral("\" não suportado"));
+}
+
+// ---- schemas ----
+
+struct ErrosLibXml {
+    int codigo = 0;
+    QString ultima;
+    QString primeira;
+};
+
+void ColetarErro(void* dados, xmlErrorPtr erro)
+{
+    auto* e = static_cast<ErrosLibXml*>(dados);
+    if (!erro)
+        return;
+    e->codigo = erro->code;
+    e->ultima = Texto(reinterpret_cast<const xmlChar*>(erro->message));
+    if (e->primeira.isEmpty())
+        e->primeira = e->ultima;
+}
+
+// The compiled schema keeps pointers into the parsed file (for its error messages): both go together.
+struct SchemaCompilado {
+    QDateTime modificado;
+    qint64 tamanho = -1;
+    std::shared_ptr<xmlSchema> schema;
+};
+
+std::mutex g_cache;
+bool g_usarCache = true;
+QHash<QString, SchemaCompilado>& Cache()
+{
+    static QHash<QString, SchemaCompilado> cache;
+    return cache;
+}
+
+// The compiled schema, or null with the message. The file goes through the same parser as any
+// document (no DOCTYPE); its includes and imports are read by the schema parser, never from the network.
+std::shared_ptr<xmlSchema> ObterSchema(const QString& arquivo, QString& msgErro)
+{
+    const QFileInfo info(arquivo);
+    const QString chave = info.absoluteFilePath();
+    {
+        std::lock_guard<std::mutex> g(g_cache);
+        auto it = Cache().constFind(chave);
+        if (g_usarCache && it != Cache().constEnd() && it->modificado == info.lastModified() && it->tamanho == info.size())
+            return it->schema;
+    }
+    QFile f(chave);
+    if (!f.open(QIODevice::ReadOnly)) {
+        msgErro = QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema");
+        return nullptr;
+    }
+    const QByteArray url = QFile::encodeName(chave);
+    QString erro;
+    Doc arquivoSchema = Interpretar(f.readAll(), erro, url.constData());
+    if (!arquivoSchema) {
+        msgErro = QStringLiteral("Erro: Schema inválido\r\n") + erro;
+        return nullptr;
+    }
+    xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(arquivoSchema.get());
+    if (!pctxt) {
+        msgErro = QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema");
+        return nullptr;
+    }
+    ErrosLibXml erros;
+    xmlSchemaSetParserStructuredErrors(pctxt, ColetarErro, &erros);
+    xmlSchema* compilado = xmlSchemaParse(pctxt);
+    xmlSchemaFreeParserCtxt(pctxt);
+    if (!compilado) {
+        msgErro = QStringLiteral("Erro: Schema inválido");
+        if (!erros.primeira.isEmpty())
+            msgErro += QStringLiteral("\r\n") + erros.primeira.trimmed();
+        return nullptr;
+    }
+    xmlDoc* doc = arquivoSchema.release();
+    std::shared_ptr<xmlSchema> schema(compilado, [doc](xmlSchema* s) {
+        xmlSchemaFree(s);
+        xmlFreeDoc(doc);
+    });
+    std::lock_guard<std::mutex> g(g_cache);
+    if (g_usarCache)
+        Cache().insert(chave, SchemaCompilado{info.lastModified(), info.size(), schema});
+    return schema;
+}
+
+}  // namespace
+
+void InicializarLibXml2()
+{
+    std::call_once(g_uma, [] {
+        xmlInitParser();
+        // Schema includes and imports are read from the schema folder, never fetched.
+        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+        g_inicializada = true;
+    });
+}
+
+void FinalizarLibXml2()
+{
+    if (!g_inicializada.exchange(false))
+        return;
+    TDFeSSLXmlSignLibXml2::LimparCacheSchemas();
+}
+
+void TDFeSSLXmlSignLibXml2::LimparCacheSchemas()
+{
+    std::lock_guard<std::mutex> g(g_cache);
+    Cache().clear();
+}
+
+void TDFeSSLXmlSignLibXml2::UsarCacheSchemas(bool usar)
+{
+    std::lock_guard<std::mutex> g(g_cache);
+    g_usarCache = usar;
+    if (!usar)
+        Cache().clear();
+}
+
+void TDFeSSLXmlSignLibXml2::AjustarNomeAssinatura(QString& signatureNode, QString& selectionNamespaces)
+{
+    signatureNode = QStringLiteral("Signature");
+    selectionNamespaces = QString::fromLatin1(NS_DSIG);
+}
+
+QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString& docElement, const QString& infElement,
+                                       const QString& signatureNode, const QString& selectionNamespaces,
+                                       const QString& idSignature, const QString& idAttr)
+{
+    InicializarLibXml2();
+    QString no = signatureNode;
+    QString ns = selectionNamespaces;
+    AjustarNomeAssinatura(no, ns);
+
+    const bool declaracaoAdicionada = !TemDeclaracaoUTF8(conteudoXML);
+    QString texto = declaracaoAdicionada
+                        ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + RemoverDeclaracaoXml(conteudoXML)
+                        : conteudoXML;
+    // Line breaks go before parsing, so that what is digested is what is delivered.
+    texto = AjustarQuebrasDeLinha(texto, QString());
+    const QString uri = ExtrairURI(texto, docElement, idAttr);
+
+    QString erro;
+    Doc doc = Interpretar(texto.toUtf8(), erro);
+    if (!doc)
+        throw EVOZaDFeException(ComMotivo(MSG_XML_INVALIDO, erro));
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    if (!raiz)
+        throw EVOZaDFeException(MSG_SEM_RAIZ);
+
+    // A signed document is signed again from scratch.
+    if (xmlNode* antiga = LocalizarNoAssinatura(doc.get(), infElement)) {
+        xmlUnlinkNode(antiga);
+        xmlFreeNode(antiga);
+    }
+
+    QByteArray entrada;
+    if (uri.isEmpty()) {
+        entrada = Canonizar(doc.get(), nullptr);
+    } else {
+        const QByteArray atributo = (idAttr.isEmpty() ? QStringLiteral("Id") : idAttr).toUtf8();
+        const QByteArray local = NomeLocal(infElement);
+        xmlNode* elemento = local.isEmpty() ? LocalizarPorId(raiz, atributo, uri) : LocalizarNo(raiz, local);
+        if (!elemento)
+            throw EVOZaDFeException(MSG_SEM_ASSINATURA);
+        // The Reference must point at what is digested, or the signature is void while reported good.
+        if (Propriedade(elemento, atributo) != uri)
+            throw EVOZaDFeException(QStringLiteral("Erro: O elemento \"%1\" não tem o %2 \"%3\" da referência")
+                                        .arg(QString::fromUtf8(local), QString::fromUtf8(atributo), uri));
+        entrada = Canonizar(doc.get(), elemento);
+    }
+
+    xmlNode* assinatura =
+        AdicionarNoAssinatura(doc.get(), MontarSignatureTemplate(uri, true, idSignature, FpDFeSSL.SSLDgst()), docElement);
+    DefinirTexto(assinatura, "DigestValue",
+                 QString::fromLatin1(FpDFeSSL.CalcHash(entrada, FpDFeSSL.SSLDgst(), outBase64, false)));
+    xmlNode* signedInfo = LocalizarNo(assinatura, "SignedInfo");
+    if (!signedInfo)
+        throw EVOZaDFeException(QStringLiteral("Node SignedInfo não encontrado"));
+    const QByteArray canonicoSignedInfo = Canonizar(doc.get(), signedInfo);
+    DefinirTexto(assinatura, "SignatureValue",
+                 QString::fromLatin1(FpDFeSSL.CalcHash(canonicoSignedInfo, FpDFeSSL.SSLDgst(), outBase64, true)));
+    DefinirTexto(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64);
+
+    QString resultado = Serializar(doc.get());
+    if (!declaracaoAdicionada) {
+        const QString versao = doc->version ? Texto(doc->version) : QStringLiteral("1.0");
+        resultado.prepend(QStringLiteral("<?xml version=\"%1\" encoding=\"UTF-8\"?>").arg(versao));
+    }
+    return resultado;
+}
+
+bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement,
+                                                const QString& signatureNode, const QString& selectionNamespaces,
+                                                const QString&, const QString& idAttr)
+{
+    InicializarLibXml2();
+    msgErro.clear();
+    QString no = signatureNode;
+    QString ns = selectionNamespaces;
+    AjustarNomeAssinatura(no, ns);
+
+    // The certificate taken from the signature must not stay in place of the configured one.
+    struct Descarregar {
+        TDFeSSL& ssl;
+        ~Descarregar() { ssl.DescarregarCertificado(); }
+    } descarregar{FpDFeSSL};
+
+    QString erro;
+    Doc doc = Interpretar(conteudoXML.toUtf8(), erro);
+    if (!doc) {
+        msgErro = ComMotivo(MSG_XML_INVALIDO, erro);
+        return false;
+    }
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    if (!raiz) {
+        msgErro = MSG_SEM_RAIZ;
+        return false;
+    }
+    xmlNode* assinatura = LocalizarNoAssinatura(doc.get(), infElement);
+    if (!assinatura) {
+        msgErro = MSG_SEM_ASSINATURA;
+        return false;
+    }
+    int assinaturas = 0;
+    for (xmlNode* f = assinatura->parent->children; f; f = f->next)
+        assinaturas += NoCorresponde(f, "Signature", NS_DSIG) ? 1 : 0;
+    if (assinaturas != 1) {
+        msgErro = QStringLiteral("Erro: Mais de uma assinatura encontrada");
+        return false;
+    }
+    xmlNode* signedInfo = FilhoDireto(assinatura, "SignedInfo");
+    if (!signedInfo) {
+        msgErro = QStringLiteral("Erro: Falha ao localizar o nó SignedInfo");
+        return false;
+    }
+    xmlNode* referencia = nullptr;
+    int referencias = 0;
+    for (xmlNode* f = signedInfo->children; f; f = f->next) {
+        if (NoCorresponde(f, "Reference", NS_DSIG)) {
+            referencia = f;
+            ++referencias;
+        }
+    }
+    if (referencias != 1) {
+        msgErro = QStringLiteral("Erro: A assinatura deve ter exatamente uma Reference");
+        return false;
+    }
+    const QString uri = Propriedade(referencia, "URI");
+    xmlNode* noDigest = FilhoDireto(referencia, "DigestValue");
+    const QByteArray digestValue = QByteArray::fromBase64(Conteudo(noDigest).trimmed().toLatin1());
+    const TSSLDgst algoritmo = AlgoritmoAssinatura(signedInfo);
+
+    // What the Reference names must be what is digested: the element by its Id, or, for an element
+    // without one, the whole document.
+    const QByteArray atributo = (idAttr.isEmpty() ? QStringLiteral("Id") : idAttr).toUtf8();
+    const QByteArray local = NomeLocal(infElement);
+    xmlNode* elemento = nullptr;
+    if (!local.isEmpty()) {
+        elemento = LocalizarNo(raiz, local);
+        if (!elemento) {
+            msgErro = MSG_SEM_ASSINATURA;
+            return false;
+        }
+    } else if (!uri.isEmpty()) {
+        elemento = LocalizarPorId(raiz, atributo, uri.mid(1));
+        if (!elemento) {
+            msgErro = QStringLiteral("Erro: Reference URI \"%1\" não encontrada no documento").arg(uri);
+            return false;
+        }
+    }
+    const QString nomeElemento = elemento ? Texto(elemento->name) : QString::fromUtf8(local);
+    if (elemento && TemPropriedade(elemento, atributo)) {
+        const QString id = Propriedade(elemento, atributo);
+        if (uri != QLatin1Char('#') + id) {
+            msgErro = QStringLiteral("Erro: Reference URI \"%1\" não corresponde ao %2 \"%3\" de \"%4\"")
+                          .arg(uri, QString::fromUtf8(atributo), id, nomeElemento);
+            return false;
+        }
+    } else if (!uri.isEmpty()) {
+        msgErro = QStringLiteral("Erro: Reference URI \"%1\" não corresponde a \"%2\", que não tem %3")
+                      .arg(uri, nomeElemento, QString::fromUtf8(atributo));
+        return false;
+    }
+
+    const QByteArray entrada = Canonizar(doc.get(), uri.isEmpty() ? nullptr : elemento, assinatura);
+    if (!FpDFeSSL.ValidarHash(entrada, algoritmo, digestValue, false)) {
+        msgErro = QStringLiteral("DigestValue não confere. Conteúdo de \"%1\" foi alterado").arg(infElement);
+        return false;
+    }
+
+    xmlNode* certificado = LocalizarNo(FilhoDireto(assinatura, "KeyInfo"), "X509Certificate");
+    if (!certificado || !FpDFeSSL.CarregarCertificadoPublico(Conteudo(certificado).trimmed())) {
+        msgErro = QStringLiteral("Erro: Falha ao ler o certificado da assinatura");
+        return false;
+    }
+    const QByteArray canonicoSignedInfo = Canonizar(doc.get(), signedInfo);
+    const QByteArray valor = QByteArray::fromBase64(Conteudo(FilhoDireto(assinatura, "SignatureValue")).trimmed().toLatin1());
+    return FpDFeSSL.ValidarHash(canonicoSignedInfo, algoritmo, valor, true);
+}
+
+bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& arqSchema, QString& msgErro)
+{
+    InicializarLibXml2();
+    msgErro.clear();
+    QString erro;
+    Doc doc = Interpretar(conteudoXML.toUtf8(), erro);
+    if (!doc || !xmlDocGetRootElement(doc.get())) {
+        msgErro = ComMotivo(MSG_XML_INVALIDO, erro);
+        return false;
+    }
+    std::shared_ptr<xmlSchema> schema = ObterSchema(arqSchema, msgErro);
+    if (!schema)
+        return false;
+    xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(schema.get());
+    if (!vctxt) {
+        msgErro = QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema");
+        return false;
+    }
+    ErrosLibXml erros;
+    xmlSchemaSetValidStructuredErrors(vctxt, ColetarErro, &erros);
+    const int r = xmlSchemaValidateDoc(vctxt, doc.get());
+    xmlSchemaFreeValidCtxt(vctxt);
+    if (r == 0)
+        return true;
+    msgErro = erros.ultima.isEmpty() ? QStringLiteral("Erro indefinido, ao validar o Documento com o Schema")
+                                     : QString::number(erros.codigo) + QStringLiteral(" - ") + erros.ultima;
+    return false;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The XML-signature back-end on libxml2: the enveloped XML Signature of one element in canonical
+// XML 1.0, its check, and validation against XML Schema files. Digests and RSA signatures come from
+// the facade's certificate back-end. Every document is parsed without entity substitution, DTD
+// loading or network, and a DOCTYPE is refused: supplier and authority XML is outside input.
+#include "VOZaDFeSSL.h"
+
+class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
+public:
+    using TDFeSSLXmlSignClass::TDFeSSLXmlSignClass;
+
+    QString NomeClasse() const override { return QStringLiteral("TDFeSSLXmlSignLibXml2"); }
+    QString Assinar(const QString& conteudoXML, const QString& docElement, const QString& infElement,
+                    const QString& signatureNode, const QString& selectionNamespaces, const QString& idSignature,
+                    const QString& idAttr) override;
+    bool Validar(const QString& conteudoXML, const QString& arqSchema, QString& msgErro) override;
+    bool VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement,
+                             const QString& signatureNode, const QString& selectionNamespaces,
+                             const QString& idSignature, const QString& idAttr) override;
+
+    // This back-end always looks for the standard Signature element, whatever the caller names.
+    virtual void AjustarNomeAssinatura(QString& signatureNode, QString& selectionNamespaces);
+
+    // Compiled schemas are kept per file path and modification time; compiling the NF-e schema costs
+    // many times a signature. Emptying the cache is for measurements and tests.
+    static void LimparCacheSchemas();
+    static void UsarCacheSchemas(bool usar);
+};
+
+void InicializarLibXml2();
+void FinalizarLibXml2();
