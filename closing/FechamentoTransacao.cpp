@@ -39,14 +39,9 @@ void atencao(const QString& texto, plat::Icone icone = plat::Icone::Informacao)
     plat::MostrarMensagem(kAtencao, texto, icone);
 }
 
-plat::Conexao* conexao()
+int executar(plat::Conexao* c, const QString& sql, const QVariantMap& parametros)
 {
-    return plat::Conexao::ouPrincipal(nullptr);
-}
-
-int executar(const QString& sql, const QVariantMap& parametros)
-{
-    plat::Consulta q(conexao());
+    plat::Consulta q(c);
     q.definirSQL(sql);
     for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
         q.parametro(it.key(), it.value());
@@ -76,10 +71,21 @@ struct TFormaFiado {
     QString for_002;
 };
 
-TFormaFiado formaPagamento(int id_formapgto)
+// The first column of the first row; 0 when none.
+int inteiro(plat::Conexao* c, const QString& sql, const QVariantMap& parametros)
+{
+    plat::Consulta q(c);
+    q.definirSQL(sql);
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        q.parametro(it.key(), it.value());
+    q.abrir();
+    return q.vazia() ? 0 : plat::VariantInteiro(q.valor(0));
+}
+
+TFormaFiado formaPagamento(plat::Conexao* c, int id_formapgto)
 {
     TFormaFiado f;
-    plat::Consulta q(conexao());
+    plat::Consulta q(c);
     q.definirSQL(QStringLiteral("select coalesce(b_fiado, false) as b_fiado, coalesce(dias, 0) as dias, "
                                 "coalesce(sfi_codigo, 0) as sfi_codigo, for_002 from formapgto "
                                 "where for_001 = :forma and emp_001 = :emp"));
@@ -160,7 +166,7 @@ bool TfrmControleMesaFechamento::VerificaFiado()
             conta_fiado = p.id_conta;
             credito += p.valor;
             checar = true;
-        } else if (receberAParte(p, formaPagamento(p.id_formapgto))) {
+        } else if (receberAParte(p, formaPagamento(plat::Conexao::ouPrincipal(conexao), p.id_formapgto))) {
             credito += p.valor;
             checar = true;
         }
@@ -251,7 +257,7 @@ int TfrmControleMesaFechamento::NumeroVias()
 bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
 {
     TVendaMesa& v = cdsVendaMesa;
-    plat::Conexao* c = conexao();
+    plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
     const int emp = Projeto.iEmp;
     plat::Transacao t(c);
 
@@ -278,7 +284,7 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
     }
 
     const int cliente = v.cli_001.isNull() ? 0 : v.cli_001.toInt();
-    executar(QStringLiteral("update venda set cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, valor_couvert_f=:cf, "
+    executar(c, QStringLiteral("update venda set cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, valor_couvert_f=:cf, "
                             "valor_couvert_m=:cm, ven_009=:total where ven_001=:venda and emp_001=:emp"),
              {{QStringLiteral("cpf"), v.cpf_cliente.left(20)},
               {QStringLiteral("cli"), ChaveOuNula(cliente)},
@@ -292,7 +298,7 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
     const QList<TParcelaPagamento>& linhas = cdsParcelasPagamentos->linhas();
     id_encerravenda = InserirComProximoCodigo(
         *c, QStringLiteral("encerravenda"), QStringLiteral("enc_001"), emp, QStringLiteral("emp_001"), [&](int chave) {
-            executar(QStringLiteral("insert into encerravenda (enc_001, emp_001, ven_001, cli_001, enc_002, enc_003, for_001, "
+            executar(c, QStringLiteral("insert into encerravenda (enc_001, emp_001, ven_001, cli_001, enc_002, enc_003, for_001, "
                                     "sit_001, enc_006, enc_007, ven_cpfconsum) values (:enc, :emp, :venda, 0, "
                                     "localtimestamp(0), :total, :forma, 1, :acrescimos, :descontos, :cpf)"),
                      {{QStringLiteral("enc"), chave},
@@ -310,7 +316,7 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
         const int n = i + 1;
         const Decimal troco = i == linha_troco ? v.valor_troco.arredondado(2) : Decimal();
         const Decimal valor = (p.valor - troco).arredondado(2);
-        executar(QStringLiteral("insert into encerravendaitem (emp_001, enc_001, ite_001, ite_002, ite_004, ite_003, ite_005, "
+        executar(c, QStringLiteral("insert into encerravendaitem (emp_001, enc_001, ite_001, ite_002, ite_004, ite_003, ite_005, "
                                 "id_formapgto, troco_dinheiro) values (:emp, :enc, :n, localtimestamp(0), :n, :valor, 0, "
                                 ":forma, :troco)"),
                  {{QStringLiteral("emp"), emp},
@@ -321,7 +327,7 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
                   {QStringLiteral("troco"), dinheiro(troco)}});
         if (p.antecipado) {
             // The cash entry its advance row took, while that row is still active.
-            executar(QStringLiteral("update caixaitem ci set id_encerravenda = :enc, item_encerravenda = :n "
+            executar(c, QStringLiteral("update caixaitem ci set id_encerravenda = :enc, item_encerravenda = :n "
                                     "from venda_pag_antecipado a where a.id_venda_pag_antecipado = :antecipado "
                                     "and a.id_empresa = :emp and a.id_venda = :venda and a.id_situacao = 4 "
                                     "and ci.id_empresa = a.id_empresa and ci.id_caixa = a.id_caixa "
@@ -345,7 +351,7 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
         for (const TParcelaFiado& parcela : std::as_const(m_fiado->cdsParcelasFiado)) {
             if (parcela.parcela_saldo_cliente)
                 continue;
-            executar(QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, nota, "
+            executar(c, QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, nota, "
                                     "descricao, valor_nota, valor, valor_pago, data_vencimento, id_situacao, documento) "
                                     "values (:emp, localtimestamp(0), :cli, :conta, :usu, :venda, :venda, :descricao, "
                                     ":valor_nota, :valor, 0, :vencimento, 4, :documento)"),
@@ -362,18 +368,17 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
         }
         MovimentarContaCliente(emp, cliente, Projeto.iUsuario, total_fiado, QStringLiteral("S"), QString(), plat::Agora(),
                                v.id_venda, false, 0, false, c);
-        RetornaValorSQLInteiro(m_id_movimento_cliente,
-                               QStringLiteral("select coalesce(max(id_movimentocontacliente), 0) from movimentocontacliente "
-                                              "where id_empresa = :emp and id_cliente = :cli and id_venda = :venda"),
-                               {}, false, {emp, cliente, v.id_venda});
+        m_id_movimento_cliente = inteiro(c, QStringLiteral("select coalesce(max(id_movimentocontacliente), 0) from movimentocontacliente "
+                                                           "where id_empresa = :emp and id_cliente = :cli and id_venda = :venda"),
+                                         {{QStringLiteral("emp"), emp}, {QStringLiteral("cli"), cliente}, {QStringLiteral("venda"), v.id_venda}});
         m_fiado.reset();
     }
 
     for (const TParcelaPagamento& p : linhas) {
-        const TFormaFiado f = formaPagamento(p.id_formapgto);
+        const TFormaFiado f = formaPagamento(c, p.id_formapgto);
         if (!receberAParte(p, f))
             continue;
-        executar(QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, nota, "
+        executar(c, QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, nota, "
                                 "descricao, valor_nota, valor, valor_pago, data_vencimento, id_situacao, especie_desc, "
                                 "especie, documento) values (:emp, :data, :cli, 1, :usu, :venda, :venda, :descricao, :valor, "
                                 ":valor, 0, :vencimento, 4, :especie_desc, :especie, :documento)"),
@@ -485,7 +490,7 @@ bool TfrmControleMesaFechamento::EmiteFiscal(const QString& rota)
 void TfrmControleMesaFechamento::ConcluiFechamento(const QString& rota)
 {
     TVendaMesa& v = cdsVendaMesa;
-    plat::Conexao* c = conexao();
+    plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
     const int emp = Projeto.iEmp;
     const bool fiscal = rota != QLatin1String("IMP");
 
@@ -517,10 +522,9 @@ void TfrmControleMesaFechamento::ConcluiFechamento(const QString& rota)
             if (!fiscal) {
                 // A lock of its own: ("venda", company) is what every opening waits for.
                 TravarNaTransacao(*c, TipoTrava::SorteioChave, plat::ChaveTrava(QStringLiteral("venda.numero_cupom"), emp));
-                RetornaValorSQLInteiro(numero_cupom,
-                                       QStringLiteral("select coalesce(max(numero_cupom), 0) + 1 from venda where emp_001 = :emp"),
-                                       {}, false, {emp});
-                executar(QStringLiteral("update venda set numero_cupom=:cupom where ven_001=:id_venda and emp_001=:id_empresa"),
+                numero_cupom = inteiro(c, QStringLiteral("select coalesce(max(numero_cupom), 0) + 1 from venda where emp_001 = :emp"),
+                                       {{QStringLiteral("emp"), emp}});
+                executar(c, QStringLiteral("update venda set numero_cupom=:cupom where ven_001=:id_venda and emp_001=:id_empresa"),
                          {{QStringLiteral("cupom"), numero_cupom},
                           {QStringLiteral("id_venda"), v.id_venda},
                           {QStringLiteral("id_empresa"), emp}});
@@ -530,13 +534,13 @@ void TfrmControleMesaFechamento::ConcluiFechamento(const QString& rota)
                                   i.ite_001, QStringLiteral("M"), true, 0, Decimal(), i.total, plat::Agora(), false,
                                   i.id_setor, 0, c);
             if (!listados.isEmpty())
-                executar(QStringLiteral("update vendaitem set ite_012='S' where emp_001=:emp and ven_001=:venda "
+                executar(c, QStringLiteral("update vendaitem set ite_012='S' where emp_001=:emp and ven_001=:venda "
                                         "and ite_001 = any(cast(:itens as integer[]))"),
                          {{QStringLiteral("emp"), emp},
                           {QStringLiteral("venda"), v.id_venda},
                           {QStringLiteral("itens"), QStringLiteral("{%1}").arg(listados.join(QLatin1Char(',')))}});
             const int fechadas = executar(
-                QStringLiteral(" update venda set sit_001=1, ven_009=:valor_venda, ven_015=:liberacao,  ven_008=:valor_acrescimos, "
+                c, QStringLiteral(" update venda set sit_001=1, ven_009=:valor_venda, ven_015=:liberacao,  ven_008=:valor_acrescimos, "
                                "ven_007=:valor_descontos  where emp_001=:emp and ven_001=:id_venda and sit_001=:situacao"),
                 {{QStringLiteral("valor_venda"), dinheiro(v.valor_total_venda)},
                  {QStringLiteral("liberacao"), b_aguarda_liberacao ? 1 : 0},
@@ -548,7 +552,7 @@ void TfrmControleMesaFechamento::ConcluiFechamento(const QString& rota)
             if (fechadas == 0)
                 throw plat::Erro(kVendaAlterada);
             if (v.id_orcamento > 0)
-                executar(QStringLiteral("update orcamento set id_situacao=1 where id_orcamento = :id_orcamento and "
+                executar(c, QStringLiteral("update orcamento set id_situacao=1 where id_orcamento = :id_orcamento and "
                                         "id_empresa = :id_empresa"),
                          {{QStringLiteral("id_orcamento"), v.id_orcamento}, {QStringLiteral("id_empresa"), emp}});
             t.confirmar();
@@ -565,28 +569,29 @@ void TfrmControleMesaFechamento::DesfazFechamento()
 {
     const TVendaMesa& v = cdsVendaMesa;
     const int emp = Projeto.iEmp;
-    plat::Transacao t(conexao());
+    plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
+    plat::Transacao t(c);
     const QVariantMap encerra = {{QStringLiteral("enc"), id_encerravenda}, {QStringLiteral("emp"), emp}};
-    executar(QStringLiteral("delete from caixaitem where id_encerravenda = :enc and id_empresa=:emp and not antecipado"), encerra);
-    executar(QStringLiteral("update caixaitem set id_encerravenda = null, item_encerravenda = null where id_encerravenda = :enc "
+    executar(c, QStringLiteral("delete from caixaitem where id_encerravenda = :enc and id_empresa=:emp and not antecipado"), encerra);
+    executar(c, QStringLiteral("update caixaitem set id_encerravenda = null, item_encerravenda = null where id_encerravenda = :enc "
                             "and id_empresa=:emp and antecipado"),
              encerra);
-    executar(QStringLiteral("delete from encerravendaitem where enc_001 = :enc and emp_001=:emp"), encerra);
-    executar(QStringLiteral("delete from encerravenda where enc_001 = :enc and emp_001=:emp"), encerra);
-    executar(QStringLiteral("delete from creceber where id_venda=:venda and id_empresa=:emp and id_situacao = 4 "
+    executar(c, QStringLiteral("delete from encerravendaitem where enc_001 = :enc and emp_001=:emp"), encerra);
+    executar(c, QStringLiteral("delete from encerravenda where enc_001 = :enc and emp_001=:emp"), encerra);
+    executar(c, QStringLiteral("delete from creceber where id_venda=:venda and id_empresa=:emp and id_situacao = 4 "
                             "and coalesce(valor_pago, 0) = 0"),
              {{QStringLiteral("venda"), v.id_venda}, {QStringLiteral("emp"), emp}});
     if (m_id_movimento_cliente > 0) {
-        executar(QStringLiteral("delete from movimentocontacliente where id_movimentocontacliente = :mov and id_empresa = :emp"),
+        executar(c, QStringLiteral("delete from movimentocontacliente where id_movimentocontacliente = :mov and id_empresa = :emp"),
                  {{QStringLiteral("mov"), m_id_movimento_cliente}, {QStringLiteral("emp"), emp}});
-        executar(QStringLiteral("update clientes set saldo_atual = coalesce(saldo_atual, 0) + :valor where cli_001 = :cli "
+        executar(c, QStringLiteral("update clientes set saldo_atual = coalesce(saldo_atual, 0) + :valor where cli_001 = :cli "
                                 "and emp_001 = :emp"),
                  {{QStringLiteral("valor"), dinheiro(total_fiado)},
                   {QStringLiteral("cli"), m_cliente_fiado},
                   {QStringLiteral("emp"), emp}});
     }
     // The closing's update of the sale goes too: the map and a later closing read these again.
-    executar(QStringLiteral("update venda set ven_009=:ven_009, cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, "
+    executar(c, QStringLiteral("update venda set ven_009=:ven_009, cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, "
                             "valor_couvert_m=:cm, valor_couvert_f=:cf where ven_001=:venda and emp_001=:emp"),
              {{QStringLiteral("ven_009"), m_anterior.ven_009},
               {QStringLiteral("cpf"), m_anterior.cpf_cliente},
@@ -718,6 +723,7 @@ void TfrmControleMesaFechamento::btConfirmaClick()
 void TfrmControleMesaFechamento::finalizaFechamento(const QString& rota, int vias)
 {
     TVendaMesa& v = cdsVendaMesa;
+    plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
     const bool nao_fiscal = rota == QLatin1String("IMP");
     if (v.tipo_venda == QLatin1String("B") && utiliza_painel_senha && m_pdv)
         m_pdv->ImprimePainelSenha();
@@ -750,7 +756,7 @@ void TfrmControleMesaFechamento::finalizaFechamento(const QString& rota, int via
                                                    QStringLiteral("usu_002"), false);
         plat::ExecModal(busca.get());
         if (busca->Tag == 1 && plat::VariantInteiro(busca->valor_retorno) > 0)
-            executar(QStringLiteral(" insert into trocogarcom (id_caixa, id_empresa, id_usuario, id_venda, valor)  values "
+            executar(c, QStringLiteral(" insert into trocogarcom (id_caixa, id_empresa, id_usuario, id_venda, valor)  values "
                                     "(:id_caixa, :id_empresa, :id_usuario, :id_venda, :valor) "),
                      {{QStringLiteral("id_caixa"), v.id_caixa},
                       {QStringLiteral("id_empresa"), Projeto.iEmp},
@@ -760,7 +766,8 @@ void TfrmControleMesaFechamento::finalizaFechamento(const QString& rota, int via
     }
     if (utiliza_gaveta && frmMenu)
         frmMenu->AbrirGaveta(false);
-    GravarConfigLogico(QStringLiteral("PRE_FECHAMENTOMESACKIMPCUPOM"), ckImprimirCupom->isChecked(), cfg());
+    if (frmMenu)
+        GravarConfigLogico(QStringLiteral("PRE_FECHAMENTOMESACKIMPCUPOM"), ckImprimirCupom->isChecked(), cfg());
     Tag = 1;
     accept();
 }

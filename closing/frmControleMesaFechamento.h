@@ -254,6 +254,9 @@ public:
     // Where the graphic route prints (plat::ImprimirRelatorio by default; tests write PDFs).
     std::function<void(const plat::TRelatorio& relatorio, const QString& impressora, int copias)> aoImprimirRelatorio;
 
+    // The connection the closing writes on; null: the main one. (A test's second terminal runs its
+    // closing on a thread with a connection of its own.)
+    plat::Conexao* conexao = nullptr;
     int id_encerravenda = 0;  // the closing id of the closing being written
     bool fechamento_fiado = false;
     plat::Decimal total_fiado;

@@ -24,7 +24,10 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <atomic>
+#include <future>
 #include <memory>
+#include <thread>
 
 static void PrintTo(const QString& s, std::ostream* o)
 {
@@ -433,6 +436,54 @@ TEST_F(FechamentoTransacao, DuasVendasTemNumerosProprios)
                                           "order by v.ven_001) from venda v join encerravenda e on e.ven_001 = v.ven_001 "
                                           "join caixaitem c on c.id_encerravenda = e.enc_001")),
               QStringLiteral("1:2:2:2 2:1:1:1"));
+}
+
+// Two terminals close at once, each on its own connection, sales of the same products entered in
+// opposite order: both close, each with its own closing, cash entries and receipt number.
+TEST_F(FechamentoTransacao, DoisFechamentosAoMesmoTempo)
+{
+    venda(1, {QStringLiteral("1:10.00"), QStringLiteral("2:20.00"), QStringLiteral("3:5.00")});
+    venda(2, {QStringLiteral("3:5.00"), QStringLiteral("2:20.00"), QStringLiteral("1:10.00")}, 12);
+    for (int rodada = 0; rodada < 5; ++rodada) {
+        SCOPED_TRACE(rodada);
+        banco->executar(QStringLiteral("update venda set sit_001 = 8, numero_cupom = null where ven_001 in (1, 2);"
+                                       "update vendaitem set ite_012 = null"));
+        auto a = abrir(1);
+        auto b = abrir(2);
+        for (auto* f : {a.get(), b.get()})
+            pagar(*f, 3, "35.00", true);
+        std::promise<void> largada;
+        std::shared_future<void> sinal = largada.get_future().share();
+        std::atomic<int> prontos{0};
+        auto terminal = [&](TfrmControleMesaFechamento* f, QString nome) {
+            try {
+                auto c = banco->novaConexao(nome);
+                f->conexao = c.get();
+                ++prontos;
+                sinal.wait();
+                EXPECT_TRUE(f->GravaFechamento(-1));
+                f->ConcluiFechamento(QStringLiteral("IMP"));
+                f->conexao = nullptr;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << nome.toStdString() << ": " << e.what();
+            }
+        };
+        std::thread ta(terminal, a.get(), QStringLiteral("TERMINAL_A"));
+        std::thread tb(terminal, b.get(), QStringLiteral("TERMINAL_B"));
+        while (prontos < 2)
+            std::this_thread::yield();
+        largada.set_value();
+        ta.join();
+        tb.join();
+        EXPECT_EQ(banco->valor(QStringLiteral(
+                      "select concat_ws('|', count(distinct v.numero_cupom), count(distinct e.enc_001), count(distinct c.item), "
+                      "bool_and(v.sit_001 = 1)) from venda v join encerravenda e on e.ven_001 = v.ven_001 and e.enc_001 > %1 "
+                      "join caixaitem c on c.id_encerravenda = e.enc_001 where v.ven_001 in (1, 2)")
+                      .arg(rodada * 2)),
+                  QStringLiteral("2|2|2|t"));
+        EXPECT_EQ(banco->valor(QStringLiteral("select count(*) from vendaitem where ite_012 = 'S'")), QStringLiteral("6"));
+    }
+    EXPECT_EQ(banco->valor(QStringLiteral("select count(*) from movimentoestoque")), QStringLiteral("30"));
 }
 
 // Two advances of one form and a reversed one: each active cash entry goes to its own line.
