@@ -749,7 +749,7 @@ void TfrmControleMesaFechamento::finalizaFechamento(const QString& rota, int via
 
     if (cede_troco_garcom && v.valor_troco > Decimal()
         && plat::PerguntarSimNao(kAtencao, QStringLiteral("Deseja ceder o troco de RS %1 ao garçom?")
-                                               .arg(v.valor_troco.arredondado(2).paraTexto()))) {
+                                               .arg(v.valor_troco.arredondado(2).paraTextoBrasil(2, false)))) {
         auto busca = TfrmBuscaRegistro::CreateForm(this, QStringLiteral(" select usu_001, usu_002 from usuarios "), {1},
                                                    {QStringLiteral("Garçom")}, 0, 1,
                                                    QStringLiteral(" sit_001=4 and b_funcao_garcom"), 600, 550, modo_touch,

@@ -50,6 +50,7 @@ struct RotaFalsa : fechamento::IRotaFiscal {
     int Tag = 1;
     QString forma = QStringLiteral("IMP");
     Resultado resultado = Resultado::Sucesso;
+    bool contingenciaAprova = false;  // an issue in contingency succeeds whatever resultado says
     int escolhas = 0;
     QStringList chamadas;  // "NFCE 1 contingencia" …
 
@@ -83,7 +84,12 @@ struct RotaFalsa : fechamento::IRotaFiscal {
         explicit NFCe(RotaFalsa& r_) : r(r_) {}
         bool Autorizar(int v, int e, bool contingencia) override
         {
-            return r.emitir(contingencia ? QStringLiteral("NFCE-C") : QStringLiteral("NFCE"), v, e, codigoRet, mensagem);
+            const Resultado antes = r.resultado;
+            if (contingencia && r.contingenciaAprova)
+                r.resultado = Resultado::Sucesso;
+            const bool ok = r.emitir(contingencia ? QStringLiteral("NFCE-C") : QStringLiteral("NFCE"), v, e, codigoRet, mensagem);
+            r.resultado = antes;
+            return ok;
         }
     };
     struct CFe : fechamento::IGerarCFe {
@@ -389,6 +395,84 @@ TEST_F(FechamentoTransacao, FiscalComSucessoEConclusaoQueFalhaNaoEmiteDeNovo)
               QStringLiteral("1|9001|1|1|1"));
     // One copy, no on-account line: the fiscal document is the receipt.
     EXPECT_TRUE(trabalhos.isEmpty());
+}
+
+// Refused once, the NFC-e may go out in contingency: Yes completes the closing, No removes it.
+TEST_F(FechamentoTransacao, ContingenciaDaNFCe)
+{
+    venda(1, {QStringLiteral("1:80.00")});
+    const QString pergunta = QStringLiteral(
+        "Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?\r\n\r\nSe emitida em contingência, a NFCe deve "
+        "ser enviada a SEFAZ em até 24 horas, certifique se que este tipo de erro não ocorrerá no envio definitivo. "
+        "Detalhes do erro:\r\n\r\n704\r\nRejeicao: teste\r\n\r\nEmitir em contingência?");
+    rota.forma = QStringLiteral("NFCE");
+    rota.resultado = RotaFalsa::Resultado::Recusa;
+    rota.contingenciaAprova = true;
+    const QString antes = gravado();
+    for (bool sim : {false, true}) {
+        SCOPED_TRACE(sim);
+        rota.chamadas.clear();
+        auto f = abrir(1);
+        f->sugerir_nfce_contingencia = true;
+        pagar(*f, 3, "80.00", true);
+        testsupport::RespondedorTeste r;
+        r.responderProxima(sim);
+        f->btConfirmaClick();
+        EXPECT_EQ(r.textos(), QStringList{pergunta});
+        EXPECT_EQ(f->Tag, sim ? 1 : 0);
+        if (sim) {
+            EXPECT_EQ(rota.chamadas, (QStringList{QStringLiteral("NFCE 1"), QStringLiteral("NFCE-C 1")}));
+            EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, tipofiscal) from venda where ven_001 = 1")),
+                      QStringLiteral("1|NFCE-C"));
+        } else {
+            EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE 1")});
+            EXPECT_EQ(gravado(), antes);
+        }
+    }
+}
+
+// A deadlock undoes one side's completion; it runs again and closes.
+TEST_F(FechamentoTransacao, ConclusaoRepetidaAposDeadlock)
+{
+    venda(1, {QStringLiteral("1:10.00"), QStringLiteral("2:20.00")});
+    banco->executar(QStringLiteral(
+        "create sequence tentativas;"
+        "create function deadlock() returns trigger language plpgsql as $$ begin "
+        "  if nextval('tentativas') = 2 then raise exception 'deadlock detected' using errcode = '40P01'; end if; "
+        "  return new; end $$;"
+        "create trigger tg_deadlock before insert on movimentoestoque for each row execute function deadlock();"));
+    auto f = abrir(1);
+    pagar(*f, 3, "30.00", true);
+    testsupport::RespondedorTeste r;
+    f->btConfirmaClick();
+    EXPECT_EQ(f->Tag, 1);
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', (select count(*) from movimentoestoque), "
+                                          "(select numero_cupom from venda where ven_001 = 1), (select sit_001 from venda where "
+                                          "ven_001 = 1), (select count(*) from encerravenda))")),
+              QStringLiteral("2|1|1|1"));
+}
+
+// The change handed to the waiter the cashier picks.
+TEST_F(FechamentoTransacao, TrocoCedidoAoGarcom)
+{
+    banco->executar(QStringLiteral("update usuarios set b_funcao_garcom = true where usu_001 = 2"));
+    GravarConfigLogico(QStringLiteral("CKCEDERTROCOGARCOMMESA"), true, cfg());
+    venda(1, {QStringLiteral("1:80.00")});
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [](QDialog* d) {
+        auto* b = static_cast<TfrmBuscaRegistro*>(d);
+        EXPECT_TRUE(b->sql.contains(QStringLiteral("from usuarios")));
+        b->valor_retorno = 2;
+        b->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    auto f = abrir(1);
+    pagar(*f, 3, "82.50", true);
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    f->btConfirmaClick();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Deseja ceder o troco de RS 2,50 ao garçom?")});
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', id_caixa, id_usuario, id_venda, valor) from trocogarcom")),
+              QStringLiteral("1|2|1|2.50"));
 }
 
 TEST_F(FechamentoTransacao, ItemLancadoEmOutroTerminalBloqueiaOFechamento)
