@@ -169,17 +169,19 @@ protected:
     static QString cfg() { return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")); }
 
     // A table sale with items "product:total" in line order (and a cancelled line that never counts).
-    void venda(int id, const QStringList& itens, int mesa = 11)
+    void venda(int id, const QStringList& itens, int mesa = 11, const char* tipo = "M")
     {
         Decimal total;
         for (const QString& i : itens)
             total += D(i.section(QLatin1Char(':'), 1).toLatin1().constData());
+        const bool mesaOuComanda = QByteArray(tipo) == "M";
         banco->executar(QStringLiteral("insert into venda (emp_001, ven_001, ven_024, ven_025, sit_001, ven_009, ven_029, "
-                                       "dat_001_1, cpf_cliente, nome_cliente, valor_couvert_m) values (1, %1, 'M', %2, 8, %3, "
+                                       "dat_001_1, cpf_cliente, nome_cliente, valor_couvert_m) values (1, %1, '%4', %2, %5, %3, "
                                        "%1 + 100, '2027-02-10 12:00', 'CPF ANTIGO', 'NOME ANTIGO', 3.00)")
                             .arg(id)
-                            .arg(mesa)
-                            .arg(total.paraTexto()));
+                            .arg(mesaOuComanda ? QString::number(mesa) : QStringLiteral("null"))
+                            .arg(total.paraTexto(), QString::fromLatin1(tipo))
+                            .arg(mesaOuComanda ? 8 : 0));
         int n = 0;
         for (const QString& i : itens) {
             ++n;
@@ -222,6 +224,18 @@ protected:
             "(select string_agg(c::text, ',' order by item) from caixaitem c), (select count(*) from creceber), "
             "(select count(*) from movimentoestoque), (select string_agg(m::text, ',') from movimentocontacliente m), "
             "(select string_agg(c.saldo_atual::text, ',' order by cli_001) from clientes c))"));
+    }
+
+    void impressoraPOS(const QString& arquivo)
+    {
+        GravarConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), 1, cfg());
+        const QString impressora = TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA"));
+        GravarConfigInteiro(QStringLiteral("MODELO"), int(TVOZaPosPrinterModelo::ppTexto), impressora);
+        GravarConfigTexto(QStringLiteral("PORTA"), QStringLiteral("FILE:") + arquivo, impressora);
+        GravarConfigInteiro(QStringLiteral("COLUNAS"), 42, impressora);
+        GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, impressora);
+        GravarConfigLogico(QStringLiteral("CONTROLEPORTA"), true, impressora);
+        GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), impressora);
     }
 
     struct Trabalho {
@@ -706,6 +720,38 @@ TEST_F(FechamentoTransacao, NumeroDeVias)
     EXPECT_EQ(f->NumeroVias(), 3);
     EXPECT_EQ(r.textos(), QStringList(3, QStringLiteral("Valor inválido! A quantidade de impressão deve ser de 1 até 3 vias!")));
     EXPECT_EQ(f->NumeroVias(), 1);  // cancelled
+}
+
+TEST_F(FechamentoTransacao, BalcaoComSenhaEPDVPeloMotorDoCupom)
+{
+    const QString arquivo = QDir(pasta()).filePath(QStringLiteral("caixa.prn"));
+    impressoraPOS(arquivo);
+    GravarConfigLogico(QStringLiteral("CKUTILIZAPAINELSENHABALCAO"), true, cfg());
+    GravarConfigLogico(QStringLiteral("CKEMITEFISCALBALCAO"), true, cfg());
+    venda(1, {QStringLiteral("1:10.00")}, 0, "B");
+    venda(2, {QStringLiteral("2:20.00")}, 0, "P");
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        QFile::remove(arquivo);
+        // The counter sale goes out as an NFC-e of one copy: the order ticket alone prints. The PDV
+        // sale's receipt comes from the receipt engine.
+        rota.forma = id == 1 ? QStringLiteral("NFCE") : QStringLiteral("IMP");
+        auto f = abrir(id);
+        EXPECT_TRUE(f->emite_fiscal);
+        pagar(*f, 3, id == 1 ? "10.00" : "20.00", true);
+        testsupport::RespondedorTeste r;
+        f->btConfirmaClick();
+        EXPECT_EQ(f->Tag, 1);
+        EXPECT_EQ(rota.escolhas, id);
+        if (menu->VOZaPosPrinter1->Ativo())
+            menu->VOZaPosPrinter1->Desativar();
+        QFile saida(arquivo);
+        ASSERT_TRUE(saida.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromLatin1(saida.readAll());
+        EXPECT_EQ(texto.contains(QStringLiteral("COMANDA: 101")), id == 1) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("PORCAO")), id == 2) << texto.toStdString();
+        EXPECT_EQ(banco->valor(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(id)), QStringLiteral("1"));
+    }
 }
 
 TEST_F(FechamentoTransacao, CupomNaImpressoraPOS)
