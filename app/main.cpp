@@ -4,6 +4,7 @@
 #include "EmailSMTP.h"
 #include "FechamentoMapa.h"
 #include "Ribbon.h"
+#include "RotaFiscal.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
 #include "frmControleMesa.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv)
     };
     fechamento::TFechamentoMapa fechamentoMapa;
     DefinirFechamentoVenda(&fechamentoMapa);
+    // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
+    fechamento::TRotaSomenteNaoFiscal rotaFiscal;
+    fechamento::DefinirRotaFiscal(&rotaFiscal);
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE ENTREGA"), [menu] { ExecutarMonitorPreparo(menu, 2); });
@@ -52,5 +56,6 @@ int main(int argc, char** argv)
     delete menu;
     DefinirControleDelivery(nullptr);
     DefinirFechamentoVenda(nullptr);
+    fechamento::DefinirRotaFiscal(nullptr);
     return resultado;
 }

@@ -696,6 +696,36 @@ TEST_F(FechamentoTransacao, ClienteBloqueadoERotaCancelada)
     EXPECT_TRUE(g->btConfirma->isEnabled());
 }
 
+// The program's own chooser ("Menu fiscal") offers the non-fiscal receipt only; cancelled, nothing
+// is written.
+TEST_F(FechamentoTransacao, MenuFiscalDoPrograma)
+{
+    fechamento::DefinirRotaFiscal(nullptr);
+    venda(1, {QStringLiteral("1:80.00")});
+    const QString antes = gravado();
+    bool cancelar = true;
+    int mostrados = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("fechamento::TfrmChamaFiscal"), [&](QDialog* d) {
+        ++mostrados;
+        auto* m = static_cast<fechamento::TfrmChamaFiscal*>(d);
+        EXPECT_EQ(m->windowTitle(), QStringLiteral("Menu fiscal"));
+        (cancelar ? m->btCancelar : m->btNaoFiscal)->click();
+        return m->result();
+    });
+    auto f = abrir(1);
+    pagar(*f, 3, "80.00", true);
+    testsupport::RespondedorTeste r;
+    f->btConfirmaClick();
+    EXPECT_EQ(f->Tag, 0);
+    EXPECT_EQ(gravado(), antes);
+    cancelar = false;
+    f->btConfirmaClick();
+    EXPECT_EQ(mostrados, 2);
+    EXPECT_EQ(f->Tag, 1);
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, numero_cupom) from venda where ven_001 = 1")),
+              QStringLiteral("1|1"));
+}
+
 TEST_F(FechamentoTransacao, NumeroDeVias)
 {
     venda(1, {QStringLiteral("1:80.00")});
