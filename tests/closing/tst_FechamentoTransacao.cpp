@@ -726,6 +726,58 @@ TEST_F(FechamentoTransacao, MenuFiscalDoPrograma)
               QStringLiteral("1|1"));
 }
 
+// On a fiscal route the document is the first copy: receipts for the copies beyond it, or one for the
+// customer's signature when a line is on account.
+TEST_F(FechamentoTransacao, ViasNaRotaFiscal)
+{
+    GravarConfigLogico(QStringLiteral("CKIMPRIMIRVARIASVIASCUPOMMESA"), true, cfg());
+    GravarConfigLogico(QStringLiteral("PRE_FECHAMENTOMESACKIMPCUPOM"), true, cfg());
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaFiadoCrediario"), [](QDialog* d) {
+        auto* c = static_cast<TfrmVendaFiadoCrediario*>(d);
+        c->cdsParcelasFiado = {{QStringLiteral("1-1"), QDate(2027, 3, 10), c->valor_fiado, false}};
+        c->Confirmar();
+        return c->result();
+    });
+    QString vias;
+    plat::RegistrarManipuladorModal(QStringLiteral("fechamento::TfrmNumeroVias"), [&vias](QDialog* d) {
+        auto* p = static_cast<fechamento::TfrmNumeroVias*>(d);
+        p->edVias->setText(vias);
+        p->btOk->click();
+        return p->result();
+    });
+    rota.forma = QStringLiteral("SAT");
+    const struct {
+        const char* vias;
+        bool fiado;
+        int impressos;  // copies of the one receipt; 0: none
+    } casos[] = {{"3", false, 2}, {"2", false, 1}, {"1", false, 0}, {"1", true, 1}, {"3", true, 2}};
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.vias) + (c.fiado ? " fiado" : ""));
+        ++id;
+        venda(id, {QStringLiteral("1:40.00")});
+        trabalhos.clear();
+        vias = QString::fromLatin1(c.vias);
+        auto f = abrir(id);
+        if (c.fiado) {
+            f->definirCliente(5);
+            pagar(*f, 14, "40.00", false, true);
+        } else {
+            pagar(*f, 3, "40.00", true);
+        }
+        testsupport::RespondedorTeste r;
+        f->btConfirmaClick();
+        EXPECT_EQ(f->Tag, 1);
+        if (c.impressos == 0) {
+            EXPECT_TRUE(trabalhos.isEmpty());
+        } else {
+            ASSERT_EQ(trabalhos.size(), 1);
+            EXPECT_EQ(trabalhos.at(0).copias, c.impressos);
+            EXPECT_EQ(trabalhos.at(0).texto.contains(QStringLiteral("Assinatura do Cliente")), c.fiado);
+        }
+    }
+}
+
 TEST_F(FechamentoTransacao, NumeroDeVias)
 {
     venda(1, {QStringLiteral("1:80.00")});
