@@ -6,6 +6,7 @@
 #include "FechamentoMapa.h"
 #include "PagamentoAntecipado.h"
 #include "Ribbon.h"
+#include "RotaFiscal.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
 #include "frmControleMesa.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv)
     DefinirFechamentoVenda(&fechamentoMapa);
     TDetalheClienteProvisorio detalheCliente;
     DefinirDetalheCliente(&detalheCliente);
+    // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
+    fechamento::TRotaSomenteNaoFiscal rotaFiscal;
+    fechamento::DefinirRotaFiscal(&rotaFiscal);
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &BALCÃO"), [menu] { ExecutarVendaBalcao(menu); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
@@ -64,5 +68,6 @@ int main(int argc, char** argv)
     DefinirPagamentoAntecipado(nullptr);
     DefinirFechamentoVenda(nullptr);
     DefinirDetalheCliente(nullptr);
+    fechamento::DefinirRotaFiscal(nullptr);
     return resultado;
 }

@@ -1,12 +1,16 @@
 // The closing screen of a table sale of 30 lines, as the map opens it: the time and the statements
-// from its construction to the screen shown, and those of one cash payment line added through the
-// "Dinheiro" button (the discount-limit check, then the buttons bound again). Run against every
+// from its construction to the screen shown, those of one cash payment line added through the
+// "Dinheiro" button (the discount-limit check, then the buttons bound again), and those of one
+// non-fiscal closing by "Confirma" (the closing's transaction, the receipt number, 30 stock exits, the
+// sale closed; the receipt goes nowhere). Run against every
 // database of the environment (BancoBench.h), filled by preencher.sql and preencher_fechamento.sql,
 // so that histories of different sizes can be compared. No main window is built: the register is
 // the one the fill opened, and the register reload the main window does on construction is left
 // out (two statements more in the program).
 #include "BancoBench.h"
 #include "Projeto.h"
+#include "RotaFiscal.h"
+#include "RotinasBanco.h"
 #include "frmControleMesaFechamento.h"
 
 #include <Aplicacao.h>
@@ -84,6 +88,65 @@ void linha(benchmark::State& state, const AmbienteBench& a, const QString& banco
     state.counters["idas"] = double(idas);
 }
 
+// The chooser answers "IMP" without a window.
+struct RotaNaoFiscal : fechamento::TRotaSomenteNaoFiscal {
+    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, QStringLiteral("IMP")}; }
+};
+
+// The sale open again, as before its closing.
+void reabrir(plat::Conexao& c)
+{
+    const char* const passos[] = {
+        "delete from encerravendaitem where emp_001 = 1 and enc_001 in (select enc_001 from encerravenda where emp_001 = 1 "
+        "and ven_001 = 99999999)",
+        "delete from encerravenda where emp_001 = 1 and ven_001 = 99999999",
+        "delete from caixaitem where id_empresa = 1 and id_venda = 99999999",
+        "delete from movimentoestoque where id_empresa = 1 and id_venda = 99999999",
+        "update vendaitem set ite_012 = 'N' where emp_001 = 1 and ven_001 = 99999999",
+        "update venda set sit_001 = 8, numero_cupom = null, ven_009 = 300.00 where emp_001 = 1 and ven_001 = 99999999",
+    };
+    for (const char* sql : passos) {
+        plat::Consulta q(&c);
+        q.definirSQL(QString::fromLatin1(sql));
+        q.executar();
+    }
+}
+
+void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& banco)
+{
+    quint64 idas = 0;
+    RotaNaoFiscal rota;
+    fechamento::IRotaFiscal* anterior = fechamento::DefinirRotaFiscal(&rota);
+    try {
+        plat::Conexao* c = ConexaoBench(a, banco);
+        plat::Conexao::definirPrincipal(c);
+        entrar();
+        for (auto _ : state) {
+            state.PauseTiming();
+            reabrir(*c);
+            auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, kVenda, 0, false);
+            f->aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
+            f->edValorPagamento->setText(QStringLiteral("300,00"));
+            f->btDinheiro->click();
+            state.ResumeTiming();
+            const quint64 antes = c->idasAoServidor();
+            f->btConfirmaClick();
+            idas = c->idasAoServidor() - antes;
+            if (f->Tag != 1)
+                throw plat::Erro(QStringLiteral("the sale did not close"));
+            state.PauseTiming();
+            f.reset();
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& e) {
+        fechamento::DefinirRotaFiscal(anterior);
+        state.SkipWithError(e.what());
+        return;
+    }
+    fechamento::DefinirRotaFiscal(anterior);
+    state.counters["idas"] = double(idas);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -101,6 +164,10 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(QStringLiteral("Fechamento/linha/%1").arg(banco).toStdString().c_str(),
                                      [banco](benchmark::State& s) { linha(s, ambiente, banco); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(QStringLiteral("Fechamento/confirmar/%1").arg(banco).toStdString().c_str(),
+                                     [banco](benchmark::State& s) { confirmar(s, ambiente, banco); })
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
     }

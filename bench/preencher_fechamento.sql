@@ -7,6 +7,8 @@
 set client_encoding = 'UTF8';
 \set ON_ERROR_STOP on
 
+insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'GERAL') on conflict do nothing;
+
 insert into materiais (emp_001, mat_001, mat_003)
 select 1, m, 'PRODUTO ' || m from generate_series(1, 50) m
 on conflict do nothing;

@@ -11,6 +11,8 @@
 #   fails likewise);
 # - the closing screen of a 30-line table sale on those two histories: the time and the statements
 #   from its construction to the screen shown, and those of one cash payment line (it fails likewise);
+# - one non-fiscal closing of that sale by "Confirma" on the table map's histories of 1 000 and of
+#   1 000 000 sales (it fails likewise);
 # - a parameterised single-row select through the query layer against a bare "select 1" on the same
 #   connection: it fails when the select costs more than 1.3 times the bare round trip;
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
@@ -153,8 +155,8 @@ for banco in "${bancos[@]}"; do
 done
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_fechamento" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true \
+  "$build/bench/bench_fechamento" --benchmark_filter='/(criar|linha)/' --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/fechamento.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/fechamento.json" "$limite" idas "" lines "${bancos[@]}" || falhas=1
 
@@ -245,6 +247,19 @@ if falhou:
     sys.exit(1)
 print(f"OK: an entry with 100k products costs at most {limite:g}x one with 1k.")
 PY
+
+# ---- one closing by "Confirma", on the table map's histories (1k and 1M sales): the receipt number
+# is drawn as the company's largest plus one, which the index on (emp_001, numero_cupom) serves ----
+for banco in "${mapas[@]}"; do
+  echo "== $banco: a 30-line table sale to close"
+  pg_psql -d "$banco" -f "$root/bench/preencher_fechamento.sql"
+done
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_fechamento" --benchmark_filter=confirmar --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/confirmar.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/confirmar.json" "$limite" idas "" sales "${mapas[@]}" || falhas=1
 
 # The query layer: the medians of one run, each against the bare round trip. The repetitions of the
 # benchmarks are interleaved, so that a busy machine weighs on all of them alike.

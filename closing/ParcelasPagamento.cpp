@@ -119,3 +119,12 @@ QVariant TParcelasPagamento::headerData(int section, Qt::Orientation orientation
 }
 
 }  // namespace fechamento
+
+namespace fechamento {
+
+void TParcelasPagamento::definirAntecipado(int i, int id_venda_pag_antecipado)
+{
+    m_linhas[i].id_venda_pag_antecipado = id_venda_pag_antecipado;
+}
+
+}  // namespace fechamento

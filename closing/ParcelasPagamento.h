@@ -22,6 +22,7 @@ struct TParcelaPagamento {
     bool antecipado = false;  // taken before the closing: it cannot be deleted here
     bool fiado = false;       // on account: becomes receivables at the closing
     int id_conta = 0;         // the form's account, for on-account lines
+    int id_venda_pag_antecipado = 0;  // the advance row an advance line stands for
 };
 
 // The grid shows a delete button, "Forma de pagamento" and "Valor".
@@ -39,6 +40,7 @@ public:
     void adicionar(const TParcelaPagamento& p);
     void somar(int i, const plat::Decimal& valor);
     void remover(int i);
+    void definirAntecipado(int i, int id_venda_pag_antecipado);
     void limpar();
     // The first line that passes the test; -1 when none.
     int localizar(const std::function<bool(const TParcelaPagamento&)>& teste) const;

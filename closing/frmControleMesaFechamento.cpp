@@ -10,6 +10,8 @@
 #include "Utilitarios.h"
 #include "frmBuscaRegistro.h"
 #include "frmMenu.h"
+#include "frmPDVFechamento.h"
+#include "frmVendaFiadoCrediario.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -456,7 +458,7 @@ void TfrmControleMesaFechamento::abrirVenda(int id_venda)
     // reached through the sale's key, so the cost does not grow with the history.
     plat::Consulta q;
     q.definirSQL(QStringLiteral(
-        "select v.ven_001 as id_venda, v.ven_029 as nro_venda, coalesce(v.ven_029, -1) as cod_venda, "
+        "select v.ven_001 as id_venda, v.sit_001, v.ven_029 as nro_venda, coalesce(v.ven_029, -1) as cod_venda, "
         "v.ven_024 as tipo_venda, m.mes_001 as id_mesa, m.mes_003 as nro_mesa, m.mes_002, v.ven_026, "
         "v.ven_027 as obs_mesa, v.dat_001_1 as data_abertura, coalesce(v.ven_009, 0) as valor_venda, "
         "coalesce(v.nro_couvert_m, 0) as nro_couvert_m, coalesce(v.nro_couvert_f, 0) as nro_couvert_f, "
@@ -485,6 +487,7 @@ void TfrmControleMesaFechamento::abrirVenda(int id_venda)
     }
     TVendaMesa& v = cdsVendaMesa;
     v.id_venda = q.inteiro(QStringLiteral("id_venda"));
+    v.sit_001 = q.inteiro(QStringLiteral("sit_001"));
     v.nro_venda = q.inteiro(QStringLiteral("nro_venda"));
     v.cod_venda = q.inteiro(QStringLiteral("cod_venda"));
     v.tipo_venda = q.texto(QStringLiteral("tipo_venda"));
@@ -604,7 +607,7 @@ void TfrmControleMesaFechamento::carregarAntecipados()
 {
     plat::Consulta q;
     q.definirSQL(QStringLiteral(
-        "select a.id_formapgto, f.for_002, coalesce(f.sfi_codigo = 1, false) as dinheiro, "
+        "select a.id_venda_pag_antecipado, a.id_formapgto, f.for_002, coalesce(f.sfi_codigo = 1, false) as dinheiro, "
         "coalesce(f.b_fiado, false) as b_fiado, a.valor "
         "from venda_pag_antecipado a "
         "left join formapgto f on f.emp_001 = a.id_empresa and f.for_001 = a.id_formapgto "
@@ -613,11 +616,16 @@ void TfrmControleMesaFechamento::carregarAntecipados()
     q.parametro(QStringLiteral("id_venda"), cdsVendaMesa.id_venda);
     q.parametro(QStringLiteral("emp"), Projeto.iEmp);
     q.abrir();
-    for (q.primeiro(); !q.fim(); q.proximo())
+    for (q.primeiro(); !q.fim(); q.proximo()) {
+        const int antes = cdsParcelasPagamentos->quantidade();
         insereParcela(q.inteiro(QStringLiteral("id_formapgto")),
                       q.texto(QStringLiteral("for_002")) + QStringLiteral(" (ANTECIPADO)"),
                       q.decimal(QStringLiteral("valor")), QString(), q.logico(QStringLiteral("dinheiro")), true,
                       q.logico(QStringLiteral("b_fiado")), false);
+        // Each advance line links the cash entry of its own advance row at the closing.
+        if (cdsParcelasPagamentos->quantidade() > antes)
+            cdsParcelasPagamentos->definirAntecipado(antes, q.inteiro(QStringLiteral("id_venda_pag_antecipado")));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1124,12 +1132,6 @@ void TfrmControleMesaFechamento::edCPFChange(const QString& texto)
 
 // ---------------------------------------------------------------------------------------------------
 // Confirm, cancel, keys
-
-void TfrmControleMesaFechamento::btConfirmaClick()
-{
-    // Closing the sale comes with the closing transaction; until then nothing is written.
-    RecusarModuloIndisponivel();
-}
 
 void TfrmControleMesaFechamento::btCancelaClick()
 {

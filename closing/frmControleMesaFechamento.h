@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -25,6 +26,12 @@ class QPushButton;
 class QSpinBox;
 class QStandardItemModel;
 class QTableView;
+class TfrmPDVFechamento;
+class TfrmVendaFiadoCrediario;
+
+namespace plat {
+class TRelatorio;
+}
 
 namespace apoio {
 class TTeclasJanela;
@@ -36,6 +43,7 @@ namespace fechamento {
 struct TVendaMesa {
     int id_venda = 0;
     int nro_venda = 0;
+    int sit_001 = 0;  // the status the screen was built on
     int cod_venda = -1;
     QString tipo_venda;
     int id_mesa = 0;
@@ -221,6 +229,38 @@ public:
     void FormShow() override;
     bool FormKeyDown(QWidget* campo, QKeyEvent* e);
 
+    // --- the closing (btConfirmaClick's steps, callable one by one) -----------------------------------
+    // Amount and change (steps 2-4): false with the message when refused; the change line, -1 for none.
+    bool VerificaPagamentos(int& linha_troco);
+    // The on-account checks and the instalment dialog (step 5); false to stop. The dialog stays with
+    // the screen until the closing is written.
+    bool VerificaFiado();
+    // The copies question (step 7): 1 to 3.
+    int NumeroVias();
+    // Step 9 in one transaction; false (nothing written) when the sale changed on another terminal.
+    bool GravaFechamento(int linha_troco);
+    // The fiscal issue of the route ("SAT", "NFCE", "ECF", anything else non-fiscal); false on failure.
+    bool EmiteFiscal(const QString& rota);
+    // The completion's writes in one transaction (retried on a deadlock); throws on failure.
+    void ConcluiFechamento(const QString& rota);
+    // Removes the records of this closing and restores the sale as read before it.
+    void DesfazFechamento();
+    // The closing of this sale a fiscal document was issued for and whose completion failed; 0: none.
+    int FechamentoPendente() const;
+    // Prints numero_vias copies of the closing receipt of the sale with the current payment lines.
+    void ImprimeCupom(int numero_vias);
+    // The receipt's graphic template with the sale as it is now.
+    plat::TRelatorio RelatorioCupom();
+    // Where the graphic route prints (plat::ImprimirRelatorio by default; tests write PDFs).
+    std::function<void(const plat::TRelatorio& relatorio, const QString& impressora, int copias)> aoImprimirRelatorio;
+
+    // The connection the closing writes on; null: the main one. (A test's second terminal runs its
+    // closing on a thread with a connection of its own.)
+    plat::Conexao* conexao = nullptr;
+    int id_encerravenda = 0;  // the closing id of the closing being written
+    bool fechamento_fiado = false;
+    plat::Decimal total_fiado;
+
     // The text of a money value on this screen.
     static QString Moeda(const plat::Decimal& v);
 
@@ -244,6 +284,21 @@ private:
     void anunciarPagamentoMFe(const plat::Decimal& valor);
     void abrirMenu(QPushButton* botao, QMenu* menu);
     void buscarCliente();
+
+    // Header and items again (the payment lines stay), after another terminal changed the sale.
+    void recarregaVenda();
+    // The completion's steps after its transaction: ticket, receipt, change, drawer, Tag 1.
+    void finalizaFechamento(const QString& rota, int vias);
+
+    // The sale's values as step 9 found them, for the compensation to put back.
+    struct TVendaAnterior {
+        QVariant ven_009, cpf_cliente, cli_001, nome_cliente, valor_couvert_m, valor_couvert_f;
+    } m_anterior;
+    int m_id_movimento_cliente = 0;
+    int m_cliente_fiado = 0;
+    int m_conta_fiado = 0;
+    std::unique_ptr<TfrmVendaFiadoCrediario> m_fiado;
+    std::unique_ptr<TfrmPDVFechamento> m_pdv;
 
     QList<QPushButton*> m_botoesPagamento;
     plat::Decimal m_maxDesconto;

@@ -115,6 +115,9 @@ create index ix_venda_reserva_prefechamento on venda (emp_001, reserva_prefecham
   where reserva_prefechamento is not null;
 -- Reports select sales by their opening moment.
 create index ix_venda_data on venda (emp_001, ven_004);
+-- The next receipt number of a closing reads the company's largest; not unique, since the fiscal
+-- generators write their own document numbers there.
+create index ix_venda_numero_cupom on venda (emp_001, numero_cupom);
 
 -- The lines of a sale. ite_008 S printed, ite_011 S waiting to be printed, ite_012 S paid; sit_001
 -- 4 live, 2 cancelled.

@@ -631,13 +631,6 @@ TEST_F(Fechamento, EnterNoValorDoPagamento)
     f->edNroPessoas->setFocus();
     EXPECT_TRUE(enter(f->edNroPessoas));
     EXPECT_NE(f->focusWidget(), f->edNroPessoas);
-    // "Confirma" writes nothing yet.
-    const QString antes = gravado();
-    testsupport::RespondedorTeste r;
-    r.esperar();
-    f->btConfirma->click();
-    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Módulo ainda não disponível nesta versão.")});
-    EXPECT_EQ(gravado(), antes);
     f->hide();
 }
 

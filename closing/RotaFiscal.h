@@ -1,0 +1,99 @@
+#pragma once
+// The fiscal route of a closing: the route chooser ("Menu fiscal") and the three generators that
+// issue a recorded sale's fiscal document. They belong to the fiscal route, built later in the order,
+// so the closing screens reach them through this interface and the program installs one. Every
+// generator reads the sale back from the database: the caller commits the closing first.
+#include <Modal.h>
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace fechamento {
+
+// GerarNFCe: Autorizar(id_venda, id_empresa, em_contingencia). On success it has written back the
+// number, key and tipofiscal "NFCE"; on false codigoRet and mensagem describe the refusal. May throw.
+class IGerarNFCe {
+public:
+    virtual ~IGerarNFCe() = default;
+    virtual bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) = 0;
+    int codigoRet = 0;
+    QString mensagem;
+};
+
+// GerarCFe: Autorizar(Ven_001, Emp_001), on the SAT or MF-e device; the same results. May throw.
+class IGerarCFe {
+public:
+    virtual ~IGerarCFe() = default;
+    virtual bool Autorizar(int Ven_001, int Emp_001) = 0;
+    int codigoRet = 0;
+    QString mensagem;
+};
+
+// GerarECF: Emitir(id_venda, id_empresa) on the fiscal printer; on false mensagem says why. May throw.
+class IGerarECF {
+public:
+    virtual ~IGerarECF() = default;
+    virtual bool Emitir(int id_venda, int id_empresa) = 0;
+    QString mensagem;
+};
+
+// What the route chooser answered: Tag 1 when a route was chosen, forma_selecionada "SAT", "NFCE",
+// "ECF" or "IMP" (non-fiscal receipt).
+struct TEscolhaRotaFiscal {
+    int Tag = 0;
+    QString forma_selecionada;
+};
+
+class IRotaFiscal {
+public:
+    virtual ~IRotaFiscal() = default;
+    // Shows the chooser modally with the closing screen as owner.
+    virtual TEscolhaRotaFiscal ChamaFiscal(QWidget* owner) = 0;
+    // One generator per call, freed after its results were read. Null: the route is not available.
+    virtual std::unique_ptr<IGerarNFCe> CriarNFCe() = 0;
+    virtual std::unique_ptr<IGerarCFe> CriarCFe() = 0;
+    virtual std::unique_ptr<IGerarECF> CriarECF() = 0;
+};
+
+// The installed route; when none is installed the program's own one below is used.
+IRotaFiscal& RotaFiscal();
+// Installs a route (the caller keeps it alive); nullptr restores the program's own. Returns the previous.
+IRotaFiscal* DefinirRotaFiscal(IRotaFiscal* rota);
+
+// The route chooser of this program ("Menu fiscal"): no fiscal route is built yet, so it offers the
+// non-fiscal receipt only.
+class TfrmChamaFiscal : public plat::TDialogo {
+    Q_OBJECT
+public:
+    explicit TfrmChamaFiscal(QWidget* owner);
+    QString forma_selecionada;
+    QPushButton* btNaoFiscal = nullptr;  // "IMP"
+    QPushButton* btCancelar = nullptr;
+    void btNaoFiscalClick();
+};
+
+// The program's route: the chooser above and no generator.
+class TRotaSomenteNaoFiscal : public IRotaFiscal {
+public:
+    TEscolhaRotaFiscal ChamaFiscal(QWidget* owner) override;
+    std::unique_ptr<IGerarNFCe> CriarNFCe() override { return nullptr; }
+    std::unique_ptr<IGerarCFe> CriarCFe() override { return nullptr; }
+    std::unique_ptr<IGerarECF> CriarECF() override { return nullptr; }
+};
+
+// The copies question: "Informe o número de vias a imprimir" / "Número de vias:", default "2".
+class TfrmNumeroVias : public plat::TDialogo {
+    Q_OBJECT
+public:
+    explicit TfrmNumeroVias(QWidget* owner);
+    QLineEdit* edVias = nullptr;
+    QPushButton* btOk = nullptr;
+    QPushButton* btCancelar = nullptr;
+};
+
+}  // namespace fechamento
