@@ -35,11 +35,11 @@ using testsupport::RespondedorTeste;
 const QString kModulo = QStringLiteral("Módulo ainda não disponível nesta versão.");
 const QString kAlterada = QStringLiteral("A situação desta venda foi alterada em outro terminal!");
 
-class Acoes : public TesteApp {
+class Acoes : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         banco->executar(QStringLiteral(
@@ -62,9 +62,7 @@ protected:
             "  (1, 2, 1, 1, 5, 10.00, 50.00, 4), (1, 4, 1, 1, 4, 10.00, 40.00, 4), (1, 4, 2, 2, 1, 60.00, 60.00, 4), "
             "  (1, 5, 1, 2, 1, 100.00, 100.00, 4);"
             "insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_situacao) values (5, 1, 30.00, 4)"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
+        abrirMenuComoCaixa();
         outro = banco->novaConexao(QStringLiteral("outro_terminal"));
         plat::RegistrarManipuladorModal(QStringLiteral("TfrmLancamentosProdutos"), [this](QDialog*) {
             ++janelas;
@@ -75,8 +73,7 @@ protected:
     void TearDown() override
     {
         outro.reset();
-        menu.reset();
-        TesteApp::TearDown();
+        TesteAppMenu::TearDown();
     }
 
     std::unique_ptr<TfrmControleMesa> novoMapa(bool comanda = false)
@@ -125,7 +122,6 @@ protected:
 
     std::string v(const QString& sql) { return banco->valor(sql).toStdString(); }
 
-    std::unique_ptr<TfrmMenu> menu;
     std::unique_ptr<plat::Conexao> outro;
     int janelas = 0;
     int justificativas = 0;

@@ -31,11 +31,11 @@ using testsupport::RespondedorTeste;
 
 const QString kModulo = QStringLiteral("Módulo ainda não disponível nesta versão.");
 
-class Dialogos : public TesteApp {
+class Dialogos : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirEmpresa(2, QStringLiteral("OUTRO"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
@@ -59,20 +59,10 @@ protected:
             "insert into clientes (emp_001, cli_001, cli_002, cli_004, sit_001) values "
             "  (1, 7, 'MARIA SOUZA', '12345678909', 4), (1, 8, 'RESTAURANTE LTDA', '12.345.678/0001-95', 4), "
             "  (2, 9, 'DE OUTRA EMPRESA', '98765432100', 4);"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
-    }
-
-    void TearDown() override
-    {
-        menu.reset();
-        TesteApp::TearDown();
+        abrirMenuComoCaixa();
     }
 
     std::string v(const QString& sql) { return banco->valor(sql).toStdString(); }
-
-    std::unique_ptr<TfrmMenu> menu;
 };
 
 // ---- Label ----

@@ -31,11 +31,11 @@ namespace {
 
 const QString kModulo = QStringLiteral("Módulo ainda não disponível nesta versão.");
 
-class Mapa : public TesteApp {
+class Mapa : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirEmpresa(2, QStringLiteral("OUTRO"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
@@ -44,9 +44,7 @@ protected:
             "update usuarios set b_acesso_venda_mesa = true, b_acesso_venda_comanda = true where usu_001 = 1;"
             "update empresas set numero_comanda_inicio = 1, numero_comanda_fim = 200;"
             "insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values (1, 1, 4, 'T1')"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
+        abrirMenuComoCaixa();
         plat::RegistrarManipuladorModal(QStringLiteral("TfrmLancamentosProdutos"), [this](QDialog* d) {
             ++janelas;
             if (aoAbrirJanela)
@@ -61,8 +59,7 @@ protected:
         sMesaRetorno.clear();
         sModoRetorno.clear();
         sMesaReentrada.clear();
-        menu.reset();
-        TesteApp::TearDown();
+        TesteAppMenu::TearDown();
     }
 
     // The floor: table 3 occupied, 5 reserved, 7 pre-closed, 9 closed and waiting to be released, 12
@@ -125,7 +122,6 @@ protected:
     std::string v(const QString& sql) { return banco->valor(sql).toStdString(); }
     int contar(const QString& deOnde) { return banco->valor(QStringLiteral("select count(*) from ") + deOnde).toInt(); }
 
-    std::unique_ptr<TfrmMenu> menu;
     int janelas = 0;
     std::function<void(TfrmLancamentosProdutos*)> aoAbrirJanela;
 };

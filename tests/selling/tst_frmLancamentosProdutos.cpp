@@ -39,11 +39,11 @@ using testsupport::D;
 using testsupport::EmTerminais;
 using testsupport::Largada;
 
-class Lancamentos : public TesteApp {
+class Lancamentos : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         inserirUsuario(2, QStringLiteral("GARCOM"), QStringLiteral("g2"));
@@ -64,9 +64,7 @@ protected:
             "  dat_001_1, nro_pessoas, usu_001_1) values "
             "(1, 1, 'M', 11, null, 8, 0, 0, 1, localtimestamp, 2, 2),"
             "(1, 2, 'C', null, 33, 8, 0, 0, 2, localtimestamp, 1, 2)"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
+        abrirMenuComoCaixa();
     }
 
     void TearDown() override
@@ -75,8 +73,7 @@ protected:
         mapa.reset();
         sMesaRetorno.clear();
         sModoRetorno.clear();
-        menu.reset();
-        TesteApp::TearDown();
+        TesteAppMenu::TearDown();
     }
 
     static QString cfg() { return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")); }
@@ -118,7 +115,6 @@ protected:
             " from vendaitem where ven_001 = %1 and ite_001 = %2");
     }
 
-    std::unique_ptr<TfrmMenu> menu;
     std::unique_ptr<TfrmControleMesa> mapa;
     std::unique_ptr<TfrmLancamentosProdutos> janela;
 };

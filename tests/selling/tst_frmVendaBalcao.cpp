@@ -81,11 +81,11 @@ public:
     }
 };
 
-class Balcao : public TesteApp {
+class Balcao : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("LANCHONETE"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         inserirUsuario(2, QStringLiteral("GERENTE"), QStringLiteral("G2"));
@@ -98,9 +98,7 @@ protected:
             "(1, 2, 'QUEIJO', '123', null, 2, 4, 4, true, 40.00, null, 0, false, 0),"
             "(1, 3, 'PAO DE QUEIJO', '124', null, 1, 4, 4, true, 0.80, null, 0, false, 0),"
             "(1, 4, 'SALADA KG', '105', null, 2, 4, 4, true, 50.00, null, 0, true, 0.050);"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
+        abrirMenuComoCaixa();
         GravarConfigInteiro(QStringLiteral("EDBALANCALARGURACODIGOBARRAS"), 13, cfg());
         GravarConfigInteiro(QStringLiteral("EDBALANCALARGURACODIGOPRODUTO"), 6, cfg());
         GravarConfigInteiro(QStringLiteral("EDBALANCACODIGOBARRASDIGITOINICIAL"), 2, cfg());
@@ -111,8 +109,7 @@ protected:
     {
         tela.reset();
         DefinirFechamentoVenda(nullptr);
-        menu.reset();
-        TesteApp::TearDown();
+        TesteAppMenu::TearDown();
     }
 
     static QString cfg() { return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")); }
@@ -136,7 +133,6 @@ protected:
                                 "order by ite_001) from vendaitem"));
     }
 
-    std::unique_ptr<TfrmMenu> menu;
     std::unique_ptr<TfrmVendaBalcao> tela;
     FechamentoRoteirizado fechamento;
 };
