@@ -3,6 +3,7 @@
 // messages, and which cell enables which door.
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
+#include "MapaTeste.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaJuntar.h"
@@ -27,6 +28,8 @@
 
 namespace {
 
+using mapateste::NovoMapa;
+using mapateste::Selecionar;
 using testsupport::RespondedorTeste;
 
 const QString kModulo = QStringLiteral("Módulo ainda não disponível nesta versão.");
@@ -269,19 +272,6 @@ TEST_F(Dialogos, ClienteApagadoAbreSemMensagemEBuscaPreencheOCodigo)
 
 class PortasMapa : public Dialogos {
 protected:
-    std::unique_ptr<TfrmControleMesa> novoMapa()
-    {
-        auto m = std::make_unique<TfrmControleMesa>(nullptr, QStringLiteral("M"));
-        m->executarFormShow();
-        return m;
-    }
-    static void selecionar(TfrmControleMesa& m, int nro)
-    {
-        const int linha = m.qrVendaMesa->localizar(nro, m.rbMesa->isChecked() ? QStringLiteral("M") : QStringLiteral("C"));
-        ASSERT_GE(linha, 0) << nro;
-        m.IrPara(linha);
-        m.DBCtrlGrid1Click();
-    }
     static QAction* acao(TfrmControleMesa& m, const char* nome)
     {
         return m.findChild<QAction*>(QString::fromLatin1(nome));
@@ -290,7 +280,7 @@ protected:
 
 TEST_F(PortasMapa, PortasLigadasPorEstadoDaCelula)
 {
-    auto m = novoMapa();
+    auto m = NovoMapa();
     const struct {
         int nro;
         bool comanda;
@@ -308,7 +298,7 @@ TEST_F(PortasMapa, PortasLigadasPorEstadoDaCelula)
             m->rbComanda->setChecked(true);
             m->rbMesaClick();
         }
-        selecionar(*m, c.nro);
+        Selecionar(*m, c.nro);
         EXPECT_EQ(acao(*m, "acTranferenciaMesa")->isEnabled(), c.mover);
         EXPECT_EQ(acao(*m, "acJuntarMesas")->isEnabled(), c.juntar);
         EXPECT_EQ(acao(*m, "acAlteraPessoas")->isEnabled(), c.pessoas);
@@ -319,8 +309,8 @@ TEST_F(PortasMapa, PortasLigadasPorEstadoDaCelula)
 TEST_F(PortasMapa, F8MoveASelecaoParaAMesaDeDestino)
 {
     RespondedorTeste r;
-    auto m = novoMapa();
-    selecionar(*m, 3);
+    auto m = NovoMapa();
+    Selecionar(*m, 3);
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaJuntarTransferir"), [&](QDialog* d) {
         auto* f = static_cast<TfrmControleMesaJuntarTransferir*>(d);
         f->SelecionarDestino(0);  // table 6
@@ -341,8 +331,8 @@ TEST_F(PortasMapa, F8ComSenhaDoSupervisor)
 {
     GravarConfigLogico(QStringLiteral("CKEXIGIRSENHATRANSFMESA"), true, menu->arquivoCFG());
     RespondedorTeste r;
-    auto m = novoMapa();
-    selecionar(*m, 3);
+    auto m = NovoMapa();
+    Selecionar(*m, 3);
     bool confirma = false;
     int abertos = 0;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [&](QDialog* d) {
@@ -371,8 +361,8 @@ TEST_F(PortasMapa, F8ComSenhaDoSupervisor)
 TEST_F(PortasMapa, F9PessoasEReservaAbremSeusDialogos)
 {
     RespondedorTeste r;
-    auto m = novoMapa();
-    selecionar(*m, 3);
+    auto m = NovoMapa();
+    Selecionar(*m, 3);
     QStringList abertos;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaJuntar"), [&](QDialog*) {
         abertos << QStringLiteral("juntar");
@@ -405,7 +395,7 @@ TEST_F(PortasMapa, F9PessoasEReservaAbremSeusDialogos)
     // F9 on a tab: the tab desk, not written yet.
     m->rbComanda->setChecked(true);
     m->rbMesaClick();
-    selecionar(*m, 33);
+    Selecionar(*m, 33);
     r.limpar();
     r.esperar();
     TfrmControleMesa::Executar(acao(*m, "acJuntarMesas"));
