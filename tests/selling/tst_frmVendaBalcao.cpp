@@ -16,6 +16,7 @@
 #include "frmVendaSelecaoPreco.h"
 
 #include <Abortar.h>
+#include <Abortou.h>
 #include <DecimalTeste.h>
 #include <PastaPrograma.h>
 #include <frmBuscaRegistro.h>
@@ -29,18 +30,8 @@
 
 namespace {
 
+using testsupport::Aborta;
 using testsupport::D;
-
-template <class F>
-bool aborta(F&& f)
-{
-    try {
-        f();
-    } catch (const plat::EAbort&) {
-        return true;
-    }
-    return false;
-}
 
 // The closing screen as a script: close the sale, leave it open, or refuse to open.
 class FechamentoRoteirizado : public IFechamentoVenda {
@@ -172,7 +163,7 @@ TEST_F(Balcao, EntradaDeCodigos)
         if (!c.mensagem.isEmpty())
             r.esperar();
         tela->edCodProduto->setText(QString::fromLatin1(c.texto));
-        const bool recusou = aborta([&] { tela->edCodProdutoExit(); });
+        const bool recusou = Aborta([&] { tela->edCodProdutoExit(); });
         EXPECT_EQ(recusou, !c.mensagem.isEmpty());
         EXPECT_EQ(r.textos(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
         EXPECT_EQ(termo, c.busca ? QString::fromLatin1(c.busca) : QString());
@@ -185,7 +176,7 @@ TEST_F(Balcao, EntradaDeCodigos)
             EXPECT_TRUE(tela->edCodProduto->text().isEmpty());
         } else {
             EXPECT_FALSE(tela->b_flag_busca_valida);
-            aborta([&] { tela->AdicionarItem(); });
+            Aborta([&] { tela->AdicionarItem(); });
             EXPECT_EQ(contar(QStringLiteral("vendaitem")), antes);
         }
     }
@@ -221,7 +212,7 @@ TEST_F(Balcao, QuantidadeEPrecoDigitadosForaDaFaixa)
         tela->edValor->setText(QString::fromLatin1(c.valor));
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { tela->AdicionarItem(); }));
+        EXPECT_TRUE(Aborta([&] { tela->AdicionarItem(); }));
         EXPECT_EQ(r.textos(), QStringList{QString::fromUtf8(c.mensagem)});
     }
     EXPECT_EQ(contar(QStringLiteral("vendaitem")), 0);
@@ -254,7 +245,7 @@ TEST_F(Balcao, FechamentoPeloRoteiro)
     {
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { tela->acFecharVendaExecute(); }));
+        EXPECT_TRUE(Aborta([&] { tela->acFecharVendaExecute(); }));
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Esta venda não possui itens!")});
         EXPECT_EQ(fechamento.aberturas, 0);
     }
@@ -439,7 +430,7 @@ TEST_F(Balcao, VendedorECliente)
         // No seller at all: the dialog's message, no sale.
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { tela->acAberturaVendaExecute(); }));
+        EXPECT_TRUE(Aborta([&] { tela->acAberturaVendaExecute(); }));
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi encontrado nenhum usuário com a função de vendedor!")});
         EXPECT_EQ(contar(QStringLiteral("venda")), 0);
     }
@@ -450,7 +441,7 @@ TEST_F(Balcao, VendedorECliente)
                                         [](QDialog*) { return int(QDialog::Rejected); });
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { tela->acAberturaVendaExecute(); }));
+        EXPECT_TRUE(Aborta([&] { tela->acAberturaVendaExecute(); }));
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Para iniciar uma nova venda, é necessário informar o vendedor!")});
         EXPECT_EQ(contar(QStringLiteral("venda")), 0);
     }
@@ -518,7 +509,7 @@ TEST_F(Balcao, BalancaNoPseudoTerminal)
         if (!c.mensagem.isEmpty())
             r.esperar();
         tela->edCodProduto->setText(QStringLiteral("105"));
-        const bool terminou = aborta([&] { tela->edCodProdutoExit(); });
+        const bool terminou = Aborta([&] { tela->edCodProdutoExit(); });
         EXPECT_EQ(r.textos(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
         EXPECT_EQ(terminou, c.quantidade == nullptr);
         if (c.quantidade) {
@@ -558,7 +549,7 @@ TEST_F(Balcao, ConfiguracaoDaBalancaInvalidaNaoAbreATela)
         GravarConfigInteiro(QStringLiteral("CBBALANCAMODELO"), c.modelo, cfg());
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { abrir(); }));
+        EXPECT_TRUE(Aborta([&] { abrir(); }));
         EXPECT_FALSE(tela);
         ASSERT_EQ(r.mensagens().size(), 1);
         EXPECT_TRUE(r.mensagens()[0].texto.contains(QString::fromLatin1(c.chave))) << r.mensagens()[0].texto.toStdString();
@@ -571,14 +562,14 @@ TEST_F(Balcao, EntradaRecusadaSemDireitoOuSemCaixa)
     {
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { abrir(); }));
+        EXPECT_TRUE(Aborta([&] { abrir(); }));
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Acesso negado para o usuário Usuário CAIXA!")});
     }
     banco->executar(QStringLiteral("update usuarios set b_acesso_venda_balcao = true"));
     Projeto.iIDCaixa = 0;
     testsupport::RespondedorTeste r;
     r.esperar();
-    EXPECT_TRUE(aborta([&] { abrir(); }));
+    EXPECT_TRUE(Aborta([&] { abrir(); }));
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!")});
 }
 
@@ -600,15 +591,15 @@ TEST_F(Balcao, AcoesConformeAVenda)
     {
         testsupport::RespondedorTeste r;
         r.esperar(2);
-        EXPECT_TRUE(aborta([&] { tela->acAberturaVendaExecute(); }));
-        EXPECT_TRUE(aborta([&] { tela->acCancelaItemExecute(); }));
+        EXPECT_TRUE(Aborta([&] { tela->acAberturaVendaExecute(); }));
+        EXPECT_TRUE(Aborta([&] { tela->acCancelaItemExecute(); }));
         EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Venda já encontra-se aberta!"),
                                            QStringLiteral("Esta venda não possui itens!")}));
     }
     lancar(QStringLiteral("101"));
     testsupport::RespondedorTeste r;
     r.esperar();
-    EXPECT_TRUE(aborta([&] { tela->acDescontoItemExecute(); }));
+    EXPECT_TRUE(Aborta([&] { tela->acDescontoItemExecute(); }));
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Ação não permitida!")});
 }
 
@@ -668,7 +659,7 @@ TEST_F(Balcao, AcoesDoItemComOUsuarioCerto)
         return c->result();
     });
     // A refused password ends the cancellation before the dialog.
-    EXPECT_TRUE(aborta([&] { tela->acCancelaItemExecute(); }));
+    EXPECT_TRUE(Aborta([&] { tela->acCancelaItemExecute(); }));
     aceitar = true;
     tela->acCancelaItemExecute();
     tela->acObservacaoItemExecute();
