@@ -115,6 +115,20 @@ protected:
             " from vendaitem where ven_001 = %1 and ite_001 = %2");
     }
 
+    // One soft drink (product 1 at 6,50) entered by waiter 2 on sale 1, as the racing terminals enter it.
+    static lancamento::TNovoItem refrigeranteDoGarcom()
+    {
+        lancamento::TNovoItem item;
+        item.emp = 1;
+        item.id_venda = 1;
+        item.id_material = 1;
+        item.quantidade = plat::Decimal(1);
+        item.valor_unit = D("6.50");
+        item.valor_total = D("6.50");
+        item.id_garcom = 2;
+        return item;
+    }
+
     std::unique_ptr<TfrmControleMesa> mapa;
     std::unique_ptr<TfrmLancamentosProdutos> janela;
 };
@@ -230,15 +244,8 @@ TEST_F(Lancamentos, TerminaisNaMesmaVendaNaoRepetemNemPerdemItens)
         [&](int n, plat::Conexao& conexao, Largada& largada) {
             for (int r = 0; r < rodadas; ++r) {
                 largada.arrive_and_wait();
-                lancamento::TNovoItem item;
-                item.emp = 1;
-                item.id_venda = 1;
-                item.id_material = 1;
-                item.quantidade = plat::Decimal(1);
-                item.valor_unit = D("6.50");
-                item.valor_total = D("6.50");
+                lancamento::TNovoItem item = refrigeranteDoGarcom();
                 item.observacao = QStringLiteral("T%1 R%2").arg(n).arg(r);
-                item.id_garcom = 2;
                 item.computador = computador;
                 const auto g1 = lancamento::GravarItemDireto(item, false, &conexao);
                 EXPECT_EQ(g1.resultado, lancamento::TResultado::Inserido);
@@ -666,15 +673,7 @@ TEST_F(ListaGarcom, DoisGarconsNaMesmaMesaNaoRepetemNemPerdemItens)
             for (int r = 0; r < rodadas; ++r) {
                 largada.arrive_and_wait();
                 if (n == 0) {
-                    lancamento::TNovoItem item;
-                    item.emp = 1;
-                    item.id_venda = 1;
-                    item.id_material = 1;
-                    item.quantidade = plat::Decimal(1);
-                    item.valor_unit = D("6.50");
-                    item.valor_total = D("6.50");
-                    item.id_garcom = 2;
-                    EXPECT_EQ(lancamento::GravarItemDireto(item, false, &conexao).resultado,
+                    EXPECT_EQ(lancamento::GravarItemDireto(refrigeranteDoGarcom(), false, &conexao).resultado,
                               lancamento::TResultado::Inserido);
                     continue;
                 }
