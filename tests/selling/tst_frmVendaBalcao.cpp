@@ -124,6 +124,23 @@ protected:
                                 "order by ite_001) from vendaitem"));
     }
 
+    // The supervisor's password: refused while `aceitar` is false, then typed by the manager; `vezes`
+    // counts the dialogs asked for.
+    static void senhaDoGerente(const bool& aceitar, int* vezes = nullptr)
+    {
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [&aceitar, vezes](QDialog* d) {
+            if (vezes)
+                ++*vezes;
+            auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
+            if (!aceitar)
+                return int(QDialog::Rejected);
+            c->edUsuario->setText(QStringLiteral("GERENTE"));
+            c->edSenha->setText(QStringLiteral("G2"));
+            c->btConfirmaClick();
+            return c->result();
+        });
+    }
+
     std::unique_ptr<TfrmVendaBalcao> tela;
     FechamentoRoteirizado fechamento;
 };
@@ -311,16 +328,7 @@ TEST_F(Balcao, CancelamentoDaVenda)
     banco->executar(QStringLiteral("update usuarios set b_cancelamento_balcao = false where usu_001 = 1"));
     int senhas = 0;
     bool aceitar = false;
-    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [&](QDialog* d) {
-        ++senhas;
-        auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
-        if (!aceitar)
-            return int(QDialog::Rejected);
-        c->edUsuario->setText(QStringLiteral("GERENTE"));
-        c->edSenha->setText(QStringLiteral("G2"));
-        c->btConfirmaClick();
-        return c->result();
-    });
+    senhaDoGerente(aceitar, &senhas);
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmMemo"), [](QDialog* d) {
         auto* m = static_cast<TfrmMemo*>(d);
         m->Memo1->setPlainText(QStringLiteral("cliente desistiu"));
@@ -649,15 +657,7 @@ TEST_F(Balcao, AcoesDoItemComOUsuarioCerto)
         return int(QDialog::Rejected);
     });
     bool aceitar = false;
-    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [&aceitar](QDialog* d) {
-        auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
-        if (!aceitar)
-            return int(QDialog::Rejected);
-        c->edUsuario->setText(QStringLiteral("GERENTE"));
-        c->edSenha->setText(QStringLiteral("G2"));
-        c->btConfirmaClick();
-        return c->result();
-    });
+    senhaDoGerente(aceitar);
     // A refused password ends the cancellation before the dialog.
     EXPECT_TRUE(Aborta([&] { tela->acCancelaItemExecute(); }));
     aceitar = true;
