@@ -2,6 +2,7 @@
 // The table map as the map tests open it, and a click on one of its cells.
 #include "frmControleMesa.h"
 
+#include <QRadioButton>
 #include <QString>
 #include <gtest/gtest.h>
 
