@@ -112,6 +112,15 @@ TBarraBusca NovaBarraBusca(QWidget* pai);
 // The read-only grid of the list and search forms: whole rows, one at a time, no editing.
 QTableView* NovaGradeSomenteLeitura(QWidget* pai);
 
+// A new child widget of `pai` under the object name that tests and key handlers find it by.
+template <class W>
+W* NovoNomeado(QWidget* pai, const char* nome)
+{
+    auto* w = new W(pai);
+    w->setObjectName(QString::fromLatin1(nome));
+    return w;
+}
+
 QWidget* CampoFocado(const QWidget* janela);
 // Moves the focus to the next field of the window's tab order (Enter as Tab); false when there is none.
 bool FocarProximoCampo(QWidget* janela);

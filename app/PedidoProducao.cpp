@@ -61,15 +61,6 @@ const TPapelProducao kPapeis[] = {
 
 const QString kCRLF = QStringLiteral("\r\n");
 
-// Integer list as a PostgreSQL array literal, bound as one text parameter.
-QString ListaArray(const QList<int>& numeros)
-{
-    QStringList t;
-    for (int n : numeros)
-        t << QString::number(n);
-    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
 // Lines of tag text: each ends with CR LF (pieces that carry their own line breaks keep them).
 class TextoLinhas {
 public:
@@ -331,7 +322,7 @@ TPedidoProducao LerPedidoProducao(plat::Conexao& conexao, int empresa, int idVen
         " order by ite.ite_001"));
     q.parametro(QStringLiteral("emp"), empresa);
     q.parametro(QStringLiteral("ven"), idVenda);
-    q.parametro(QStringLiteral("itens"), ListaArray(itens));
+    q.parametro(QStringLiteral("itens"), ArraySqlInteiros(itens));
     q.abrir();
     if (q.vazia())
         return p;
@@ -392,7 +383,7 @@ TPedidoProducao LerPedidoProducao(plat::Conexao& conexao, int empresa, int idVen
         " order by vo.id_vendaitem, vo.id_opcional"));
     qo.parametro(QStringLiteral("emp"), empresa);
     qo.parametro(QStringLiteral("ven"), idVenda);
-    qo.parametro(QStringLiteral("itens"), ListaArray(itens));
+    qo.parametro(QStringLiteral("itens"), ArraySqlInteiros(itens));
     qo.abrir();
     QMap<int, QStringList> opcionais;
     for (; !qo.fim(); qo.proximo())
@@ -567,7 +558,7 @@ void DevolverNaoImpresso(plat::Conexao& c, const PedidoReservado& p)
     q.parametro(QStringLiteral("VEN"), p.venda);
     q.parametro(QStringLiteral("IMP"), p.codigo);
     q.parametro(QStringLiteral("EMP"), p.empresa);
-    q.parametro(QStringLiteral("ITENS"), ListaArray(p.numeros()));
+    q.parametro(QStringLiteral("ITENS"), ArraySqlInteiros(p.numeros()));
     q.parametro(QStringLiteral("RES"), p.reserva);
     q.executar();
 }

@@ -244,6 +244,11 @@ QString JuntarInteiros(const QList<int>& numeros, const QString& separador)
     return r;
 }
 
+QString ArraySqlInteiros(const QList<int>& numeros)
+{
+    return QLatin1Char('{') + JuntarInteiros(numeros, QStringLiteral(",")) + QLatin1Char('}');
+}
+
 void JuntarLinhas(const QStringList& linhas, bool quebrasLinha, const QString& separador, QString& resultado)
 {
     resultado = linhas.join(quebrasLinha ? QStringLiteral("\r\n") : separador).trimmed();

@@ -72,6 +72,8 @@ void TraduzirNaoImprimiveis(const QString& texto, QString& resultado);
 // The numbers joined with the separator, trimmed.
 void JuntarInteiros(const QList<int>& numeros, const QString& separador, QString& resultado);
 [[nodiscard]] QString JuntarInteiros(const QList<int>& numeros, const QString& separador);
+// The numbers as a PostgreSQL array literal ("{1,2,3}"), so a whole list binds as one text parameter.
+[[nodiscard]] QString ArraySqlInteiros(const QList<int>& numeros);
 
 // The items joined with "\r\n" when quebrasLinha, else with the separator; trimmed.
 void JuntarLinhas(const QStringList& linhas, bool quebrasLinha, const QString& separador, QString& resultado);

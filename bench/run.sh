@@ -270,38 +270,10 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_consulta" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/consulta.json" --benchmark_out_format=json "$@"
-python3 - "$saida/consulta.json" "$limite_consulta" <<'PY' || falhas=1
-import json, sys
-
-arquivo, limite = sys.argv[1], float(sys.argv[2])
-with open(arquivo) as f:
-    dados = json.load(f)
-medianas = {}
-for b in dados["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        medianas[b["run_name"].split("/")[1]] = b["real_time"]
-base = medianas.get("select_1_libpq")
-print()
-print(f"{'statement':<34} {'median (us)':>12} {'ratio':>7}")
-for nome, texto in (("select_1_libpq", "bare select 1 (libpq)"),
-                    ("parametro_libpq", "parameterised select (libpq)"),
-                    ("com_parametros", "parameterised select (Consulta)"),
-                    ("sem_parametros", "select 1 (Consulta)")):
-    t = medianas.get(nome)
-    if t is None:
-        print(f"{texto:<34} no figures")
-        continue
-    print(f"{texto:<34} {t:>12.1f} {t / base if base else float('nan'):>7.2f}")
-print()
-if not base or "com_parametros" not in medianas:
-    print("FAIL: no figures for the query layer.")
-    sys.exit(1)
-razao = medianas["com_parametros"] / base
-if razao > limite:
-    print(f"FAIL: the parameterised select costs {razao:.2f}x the bare select 1, more than {limite:g}x.")
-    sys.exit(1)
-print(f"OK: the parameterised select costs {razao:.2f}x the bare select 1 (at most {limite:g}x).")
-PY
+python3 "$root/bench/razoes.py" "$saida/consulta.json" "$limite_consulta" statement 34 select_1_libpq com_parametros \
+  "the query layer" "the parameterised select" "the bare select 1" \
+  select_1_libpq "bare select 1 (libpq)" parametro_libpq "parameterised select (libpq)" \
+  com_parametros "parameterised select (Consulta)" sem_parametros "select 1 (Consulta)" || falhas=1
 # ---- the item entry's round trips, on the dispatch's histories (its own sale, removed afterwards) ----
 echo
 echo "== the item entry's round trips"
@@ -323,35 +295,10 @@ else
     "$build/bench/bench_assinatura_nfce" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$saida/assinatura.json" --benchmark_out_format=json "$@"
-  python3 - "$saida/assinatura.json" "$limite_assinatura" <<'PY' || falhas=1
-import json, sys
-
-arquivo, limite = sys.argv[1], float(sys.argv[2])
-with open(arquivo) as f:
-    dados = json.load(f)
-medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
-base = medianas.get("RSA2048")
-print()
-print(f"{'step':<44} {'median (us)':>12} {'ratio':>7}")
-for nome, texto in (("RSA2048", "one bare RSA-2048 signature"),
-                    ("Assinar", "sign the NFC-e"),
-                    ("Validar", "validate it, schema kept"),
-                    ("AssinarValidar", "build + sign + validate, schema kept"),
-                    ("AssinarValidarSemCache", "build + sign + validate, schema compiled")):
-    t = medianas.get(nome)
-    if t is None:
-        print(f"{texto:<44} no figures")
-        continue
-    print(f"{texto:<44} {t:>12.1f} {t / base if base else float('nan'):>7.2f}")
-print()
-if not base or "AssinarValidar" not in medianas:
-    print("FAIL: no figures for the NFC-e signature.")
-    sys.exit(1)
-razao = medianas["AssinarValidar"] / base
-if razao > limite:
-    print(f"FAIL: build + sign + validate costs {razao:.2f}x a bare signature, more than {limite:g}x.")
-    sys.exit(1)
-print(f"OK: build + sign + validate costs {razao:.2f}x a bare signature (at most {limite:g}x).")
-PY
+  python3 "$root/bench/razoes.py" "$saida/assinatura.json" "$limite_assinatura" step 44 RSA2048 AssinarValidar \
+    "the NFC-e signature" "build + sign + validate" "a bare signature" \
+    RSA2048 "one bare RSA-2048 signature" Assinar "sign the NFC-e" Validar "validate it, schema kept" \
+    AssinarValidar "build + sign + validate, schema kept" \
+    AssinarValidarSemCache "build + sign + validate, schema compiled" || falhas=1
 fi
 exit $falhas

@@ -1,6 +1,7 @@
 #include "JuntarTransferir.h"
 
 #include "TiposTrava.h"
+#include "Utilitarios.h"
 
 #include <Sql.h>
 
@@ -50,14 +51,6 @@ QString SqlMesasLivres()
 
 namespace {
 
-QString ArrayInteiros(const QList<int>& numeros)
-{
-    QStringList partes;
-    for (int n : numeros)
-        partes << QString::number(n);
-    return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
 // The sale rows, locked in ascending key; their status and type by key. A missing sale is left out.
 struct SituacaoVenda {
     int situacao = 0;
@@ -106,7 +99,7 @@ QList<LinhaCopia> TravarLinhas(Conexao& c, int empresa, int venda, const std::op
     q.parametro(QStringLiteral("emp"), empresa);
     q.parametro(QStringLiteral("ven"), venda);
     if (somente)
-        q.parametro(QStringLiteral("itens"), ArrayInteiros(*somente));
+        q.parametro(QStringLiteral("itens"), ArraySqlInteiros(*somente));
     q.abrir();
     QList<LinhaCopia> r;
     for (; !q.fim(); q.proximo()) {
@@ -346,7 +339,7 @@ TResultadoMesa TransferirItens(Conexao& c, int empresa, int id_origem, int id_de
             "                    and not (ite_001 = any(cast(:itens as integer[])))), 0) as restante"));
         q.parametro(QStringLiteral("ven"), id_origem);
         q.parametro(QStringLiteral("emp"), empresa);
-        q.parametro(QStringLiteral("itens"), ArrayInteiros(numeros));
+        q.parametro(QStringLiteral("itens"), ArraySqlInteiros(numeros));
         q.abrir();
         valor_antecipado = q.decimal(QStringLiteral("antecipado"));
         if (q.decimal(QStringLiteral("restante")) < valor_antecipado)
@@ -366,7 +359,7 @@ TResultadoMesa TransferirItens(Conexao& c, int empresa, int id_origem, int id_de
         q.definirSQL(sql);
         q.parametro(QStringLiteral("ven"), id_origem);
         q.parametro(QStringLiteral("emp"), empresa);
-        q.parametro(QStringLiteral("itens"), ArrayInteiros(numeros));
+        q.parametro(QStringLiteral("itens"), ArraySqlInteiros(numeros));
         q.executar();
     }
     RecalcularTotal(c, empresa, id_origem);

@@ -2,6 +2,7 @@
 
 #include "AberturaVenda.h"
 #include "AcoesMesa.h"
+#include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
@@ -641,11 +642,7 @@ void TfrmLancamentosProdutos::montarTela()
     layout->addWidget(Label16);
 
     auto* grade = new QGridLayout;
-    auto edicao = [this](const char* nome) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(nome));
-        return e;
-    };
+    auto edicao = [this](const char* nome) { return apoio::NovoNomeado<QLineEdit>(this, nome); };
     edCodProduto = edicao("edCodProduto");
     edQuantidade = edicao("edQuantidade");
     edValorUnitario = edicao("edValorUnitario");

@@ -30,16 +30,8 @@ TfrmPDVCliente::TfrmPDVCliente(QWidget* sender, int idcliente, const QString& cp
     setWindowTitle(QStringLiteral("Venda - Cliente"));
     DefinirTamanho(560, 380);
     auto* form = new QFormLayout(pnPrincipal);
-    auto edicao = [this](const char* nome) {
-        auto* e = new QLineEdit(pnPrincipal);
-        e->setObjectName(QString::fromLatin1(nome));
-        return e;
-    };
-    auto rotulo = [this](const char* nome) {
-        auto* l = new QLabel(pnPrincipal);
-        l->setObjectName(QString::fromLatin1(nome));
-        return l;
-    };
+    auto edicao = [this](const char* nome) { return apoio::NovoNomeado<QLineEdit>(pnPrincipal, nome); };
+    auto rotulo = [this](const char* nome) { return apoio::NovoNomeado<QLabel>(pnPrincipal, nome); };
     edIDCliente = edicao("edIDCliente");
     btBuscaCliente = new QPushButton(QStringLiteral("..."), pnPrincipal);
     btBuscaCliente->setObjectName(QStringLiteral("btBuscaCliente"));

@@ -86,11 +86,7 @@ void TfrmVendaBalcao::montarTela()
 {
     auto* layout = new QVBoxLayout(this);
     auto* entrada = new QGridLayout;
-    auto edicao = [this](const char* nome) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(nome));
-        return e;
-    };
+    auto edicao = [this](const char* nome) { return apoio::NovoNomeado<QLineEdit>(this, nome); };
     edCodProduto = edicao("edCodProduto");
     edQuantidade = edicao("edQuantidade");
     edValor = edicao("edValor");
@@ -132,11 +128,7 @@ void TfrmVendaBalcao::montarTela()
 
     auto* dados = new QGroupBox(QStringLiteral("Dados da venda"), this);
     auto* g = new QGridLayout(dados);
-    auto valor = [dados](const char* nome) {
-        auto* l = new QLabel(dados);
-        l->setObjectName(QString::fromLatin1(nome));
-        return l;
-    };
+    auto valor = [dados](const char* nome) { return apoio::NovoNomeado<QLabel>(dados, nome); };
     lbNroVenda = valor("lbNroVenda");
     lbTotal = valor("lbTotal");
     lbCliente = valor("lbCliente");

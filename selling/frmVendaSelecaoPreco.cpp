@@ -56,27 +56,55 @@ bool teclaEscolha(QWidget* janela, QWidget* campo, QKeyEvent* e, QTableWidget* g
 
 }  // namespace
 
-// ---- price ----------------------------------------------------------------------------------------
+// ---- the list -------------------------------------------------------------------------------------
 
-TfrmVendaSelecaoPreco::TfrmVendaSelecaoPreco(QWidget* sender, int id_material) : TfrmModelo(sender)
+TfrmEscolhaLista::TfrmEscolhaLista(QWidget* sender, const QString& nomeLista, const QStringList& colunas)
+    : TfrmModelo(sender)
 {
-    setObjectName(QStringLiteral("frmVendaSelecaoPreco"));
-    setWindowTitle(QStringLiteral("Seleção de preço de venda"));
-    DefinirTamanho(420, 260);
     auto* layout = new QVBoxLayout(pnPrincipal);
-    grdPrecos = novaGrade(pnPrincipal, QStringLiteral("grdPrecos"), {QStringLiteral("Preço"), QStringLiteral("Valor")});
-    layout->addWidget(grdPrecos, 1);
+    m_lista = novaGrade(pnPrincipal, nomeLista, colunas);
+    layout->addWidget(m_lista, 1);
     btCancela = NovoBotao(QStringLiteral("btCancela"), QStringLiteral("Cancelar"));
     btConfirma = NovoBotao(QStringLiteral("btConfirma"), QStringLiteral("Confirmar"));
     connect(btConfirma, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btConfirmaClick(); }); });
     connect(btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
-    connect(grdPrecos, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(m_lista, &QTableWidget::cellDoubleClicked, this, [this] {
         if (btConfirma->isEnabled())
             plat::ExecutarComando([this] { btConfirmaClick(); });
     });
     m_teclas = new apoio::TTeclasJanela(this, [this](QWidget* campo, QKeyEvent* e) {
-        return teclaEscolha(this, campo, e, grdPrecos, [this] { btConfirmaClick(); }, [this] { btCancelaClick(); });
+        return teclaEscolha(this, campo, e, m_lista, [this] { btConfirmaClick(); }, [this] { btCancelaClick(); });
     });
+}
+
+TfrmEscolhaLista::~TfrmEscolhaLista() = default;
+
+int TfrmEscolhaLista::LinhaAtual() const
+{
+    return m_lista->currentRow();
+}
+
+void TfrmEscolhaLista::DefinirLinhaAtual(int linha)
+{
+    if (linha >= 0 && linha < m_lista->rowCount())
+        m_lista->setCurrentCell(linha, 0);
+}
+
+void TfrmEscolhaLista::btCancelaClick()
+{
+    Tag = 0;
+    reject();
+}
+
+// ---- price ----------------------------------------------------------------------------------------
+
+TfrmVendaSelecaoPreco::TfrmVendaSelecaoPreco(QWidget* sender, int id_material)
+    : TfrmEscolhaLista(sender, QStringLiteral("grdPrecos"), {QStringLiteral("Preço"), QStringLiteral("Valor")}),
+      grdPrecos(lista())
+{
+    setObjectName(QStringLiteral("frmVendaSelecaoPreco"));
+    setWindowTitle(QStringLiteral("Seleção de preço de venda"));
+    DefinirTamanho(420, 260);
 
     plat::Consulta q;
     q.definirSQL(SqlPrecos());
@@ -115,17 +143,6 @@ QString TfrmVendaSelecaoPreco::SqlPrecos()
         "order by ordem");
 }
 
-int TfrmVendaSelecaoPreco::LinhaAtual() const
-{
-    return grdPrecos->currentRow();
-}
-
-void TfrmVendaSelecaoPreco::DefinirLinhaAtual(int linha)
-{
-    if (linha >= 0 && linha < grdPrecos->rowCount())
-        grdPrecos->setCurrentCell(linha, 0);
-}
-
 void TfrmVendaSelecaoPreco::FormShow()
 {
     TfrmModelo::FormShow();
@@ -146,33 +163,15 @@ void TfrmVendaSelecaoPreco::btConfirmaClick()
     Confirmar();
 }
 
-void TfrmVendaSelecaoPreco::btCancelaClick()
-{
-    Tag = 0;
-    reject();
-}
-
 // ---- seller ---------------------------------------------------------------------------------------
 
-TfrmVendaSelecaoVendedor::TfrmVendaSelecaoVendedor(QWidget* sender) : TfrmModelo(sender)
+TfrmVendaSelecaoVendedor::TfrmVendaSelecaoVendedor(QWidget* sender)
+    : TfrmEscolhaLista(sender, QStringLiteral("grdVendedores"), {QStringLiteral("Código"), QStringLiteral("Nome")}),
+      grdVendedores(lista())
 {
     setObjectName(QStringLiteral("frmVendaSelecaoVendedor"));
     setWindowTitle(QStringLiteral("Seleção de Vendedor"));
     DefinirTamanho(420, 320);
-    auto* layout = new QVBoxLayout(pnPrincipal);
-    grdVendedores = novaGrade(pnPrincipal, QStringLiteral("grdVendedores"), {QStringLiteral("Código"), QStringLiteral("Nome")});
-    layout->addWidget(grdVendedores, 1);
-    btCancela = NovoBotao(QStringLiteral("btCancela"), QStringLiteral("Cancelar"));
-    btConfirma = NovoBotao(QStringLiteral("btConfirma"), QStringLiteral("Confirmar"));
-    connect(btConfirma, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btConfirmaClick(); }); });
-    connect(btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
-    connect(grdVendedores, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (btConfirma->isEnabled())
-            plat::ExecutarComando([this] { btConfirmaClick(); });
-    });
-    m_teclas = new apoio::TTeclasJanela(this, [this](QWidget* campo, QKeyEvent* e) {
-        return teclaEscolha(this, campo, e, grdVendedores, [this] { btConfirmaClick(); }, [this] { btCancelaClick(); });
-    });
 
     plat::Consulta q;
     q.definirSQL(QStringLiteral("select usu_001 as id_usuario, usu_002 as nome from usuarios "
@@ -196,17 +195,6 @@ TfrmVendaSelecaoVendedor::TfrmVendaSelecaoVendedor(QWidget* sender) : TfrmModelo
 
 TfrmVendaSelecaoVendedor::~TfrmVendaSelecaoVendedor() = default;
 
-int TfrmVendaSelecaoVendedor::LinhaAtual() const
-{
-    return grdVendedores->currentRow();
-}
-
-void TfrmVendaSelecaoVendedor::DefinirLinhaAtual(int linha)
-{
-    if (linha >= 0 && linha < grdVendedores->rowCount())
-        grdVendedores->setCurrentCell(linha, 0);
-}
-
 void TfrmVendaSelecaoVendedor::FormShow()
 {
     TfrmModelo::FormShow();
@@ -224,10 +212,4 @@ void TfrmVendaSelecaoVendedor::btConfirmaClick()
     id_usuario = qrVendedor.at(linha).id_usuario;
     nome_usuario = qrVendedor.at(linha).nome;
     Confirmar();
-}
-
-void TfrmVendaSelecaoVendedor::btCancelaClick()
-{
-    Tag = 0;
-    reject();
 }

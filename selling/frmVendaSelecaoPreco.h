@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QKeyEvent;
 class QPushButton;
@@ -23,7 +24,31 @@ struct TPrecoMaterial {
     plat::Decimal valor;  // an empty price counts as 0
 };
 
-class TfrmVendaSelecaoPreco : public TfrmModelo {
+// Both choices: one read-only list with Confirmar and Cancelar. Enter on the list or a double click
+// confirms the current row (Enter elsewhere moves on); Esc cancels.
+class TfrmEscolhaLista : public TfrmModelo {
+    Q_OBJECT
+public:
+    ~TfrmEscolhaLista() override;
+
+    QPushButton* btConfirma;
+    QPushButton* btCancela;
+
+    int LinhaAtual() const;
+    void DefinirLinhaAtual(int linha);
+    virtual void btConfirmaClick() = 0;
+    void btCancelaClick();
+
+protected:
+    TfrmEscolhaLista(QWidget* sender, const QString& nomeLista, const QStringList& colunas);
+    QTableWidget* lista() const { return m_lista; }
+
+private:
+    QTableWidget* m_lista;
+    apoio::TTeclasJanela* m_teclas = nullptr;
+};
+
+class TfrmVendaSelecaoPreco : public TfrmEscolhaLista {
     Q_OBJECT
 public:
     // Reads the product's two prices in the logged-in company; a product not found there gives
@@ -37,18 +62,10 @@ public:
     QList<TPrecoMaterial> qrTamanhoMaterial;
 
     QTableWidget* grdPrecos;
-    QPushButton* btConfirma;
-    QPushButton* btCancela;
 
-    int LinhaAtual() const;
-    void DefinirLinhaAtual(int linha);
     // A price of 0 or less is refused ("Valor inválido!") and the dialog stays open.
-    void btConfirmaClick();
-    void btCancelaClick();
+    void btConfirmaClick() override;
     void FormShow() override;
-
-private:
-    apoio::TTeclasJanela* m_teclas = nullptr;
 };
 
 // One active seller.
@@ -57,7 +74,7 @@ struct TVendedor {
     QString nome;
 };
 
-class TfrmVendaSelecaoVendedor : public TfrmModelo {
+class TfrmVendaSelecaoVendedor : public TfrmEscolhaLista {
     Q_OBJECT
 public:
     // Without any active seller: "Não foi encontrado nenhum usuário com a função de vendedor!" and a
@@ -70,16 +87,8 @@ public:
     QList<TVendedor> qrVendedor;
 
     QTableWidget* grdVendedores;
-    QPushButton* btConfirma;
-    QPushButton* btCancela;
 
-    int LinhaAtual() const;
-    void DefinirLinhaAtual(int linha);
-    void btConfirmaClick();
-    void btCancelaClick();
+    void btConfirmaClick() override;
     // The logged-in user's row is current when that user sells.
     void FormShow() override;
-
-private:
-    apoio::TTeclasJanela* m_teclas = nullptr;
 };

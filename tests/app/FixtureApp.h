@@ -115,3 +115,23 @@ protected:
 private:
     std::unique_ptr<QTemporaryDir> m_pasta;
 };
+
+// The selling screens' start: the fixture's rows first, then user 1 at cash register 1 with the main
+// window up on the test database as the main connection; the window lives until the test's end.
+class TesteAppMenu : public TesteApp {
+protected:
+    void TearDown() override
+    {
+        menu.reset();
+        TesteApp::TearDown();
+    }
+
+    void abrirMenuComoCaixa()
+    {
+        entrarComoCaixa();
+        menu = iniciarMenu();
+        plat::Conexao::definirPrincipal(&banco->conexao());
+    }
+
+    std::unique_ptr<TfrmMenu> menu;
+};

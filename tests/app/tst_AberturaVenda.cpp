@@ -19,32 +19,22 @@ namespace {
 using testsupport::EmTerminais;
 using testsupport::Largada;
 
-class Abertura : public TesteApp {
+class Abertura : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
         inserirEmpresa(2, QStringLiteral("EMPRESA DOIS"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         banco->executar(QStringLiteral("update usuarios set b_acesso_venda_mesa = true where usu_001 = 1;"
                                        "insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values "
                                        "(1, 1, 4, 'T1')"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
-    }
-
-    void TearDown() override
-    {
-        menu.reset();
-        TesteApp::TearDown();
+        abrirMenuComoCaixa();
     }
 
     std::string v(const QString& sql) { return banco->valor(sql).toStdString(); }
     int contar(const QString& deOnde) { return banco->valor(QStringLiteral("select count(*) from ") + deOnde).toInt(); }
-
-    std::unique_ptr<TfrmMenu> menu;
 };
 
 TEST_F(Abertura, GravaAVendaEZeraAMesa)

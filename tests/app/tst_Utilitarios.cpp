@@ -172,6 +172,8 @@ TEST(Utilitarios, JuntarRepetirDigitosEBarra)
     EXPECT_EQ(JuntarInteiros({1, 2, 30}, QStringLiteral(", ")), QStringLiteral("1, 2, 30"));
     EXPECT_EQ(JuntarInteiros({}, QStringLiteral(",")), QString());
     EXPECT_EQ(JuntarInteiros({-4}, QStringLiteral(" ")), QStringLiteral("-4"));
+    EXPECT_EQ(ArraySqlInteiros({1, -2, 30}), QStringLiteral("{1,-2,30}"));
+    EXPECT_EQ(ArraySqlInteiros({}), QStringLiteral("{}"));
     const QStringList linhas{QStringLiteral(" a"), QStringLiteral(" b "), QStringLiteral("c ")};
     EXPECT_EQ(JuntarLinhas(linhas, true, QStringLiteral(";")), QStringLiteral("a\r\n b \r\nc"));
     EXPECT_EQ(JuntarLinhas(linhas, false, QStringLiteral(";")), QStringLiteral("a; b ;c"));

@@ -6,6 +6,7 @@
 #include "ConfigArquivo.h"
 #include "FechamentoVenda.h"
 #include "FixtureApp.h"
+#include "MapaTeste.h"
 #include "PagamentoAntecipado.h"
 #include "frmControleMesa.h"
 #include "frmFechamentoMesaComanda.h"
@@ -30,16 +31,18 @@
 namespace {
 
 using acoesmesa::TTela;
+using mapateste::NovoMapa;
+using mapateste::Selecionar;
 using testsupport::RespondedorTeste;
 
 const QString kModulo = QStringLiteral("Módulo ainda não disponível nesta versão.");
 const QString kAlterada = QStringLiteral("A situação desta venda foi alterada em outro terminal!");
 
-class Acoes : public TesteApp {
+class Acoes : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         banco->executar(QStringLiteral(
@@ -62,9 +65,7 @@ protected:
             "  (1, 2, 1, 1, 5, 10.00, 50.00, 4), (1, 4, 1, 1, 4, 10.00, 40.00, 4), (1, 4, 2, 2, 1, 60.00, 60.00, 4), "
             "  (1, 5, 1, 2, 1, 100.00, 100.00, 4);"
             "insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_situacao) values (5, 1, 30.00, 4)"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
+        abrirMenuComoCaixa();
         outro = banco->novaConexao(QStringLiteral("outro_terminal"));
         plat::RegistrarManipuladorModal(QStringLiteral("TfrmLancamentosProdutos"), [this](QDialog*) {
             ++janelas;
@@ -75,27 +76,17 @@ protected:
     void TearDown() override
     {
         outro.reset();
-        menu.reset();
-        TesteApp::TearDown();
+        TesteAppMenu::TearDown();
     }
 
     std::unique_ptr<TfrmControleMesa> novoMapa(bool comanda = false)
     {
-        auto m = std::make_unique<TfrmControleMesa>(nullptr, QStringLiteral("M"));
-        m->executarFormShow();
+        auto m = NovoMapa();
         if (comanda) {
             m->rbComanda->setChecked(true);
             m->rbMesaClick();
         }
         return m;
-    }
-
-    static void selecionar(TfrmControleMesa& m, int nro)
-    {
-        const int linha = m.qrVendaMesa->localizar(nro, m.rbMesa->isChecked() ? QStringLiteral("M") : QStringLiteral("C"));
-        ASSERT_GE(linha, 0) << nro;
-        m.IrPara(linha);
-        m.DBCtrlGrid1Click();
     }
 
     static QAction* acao(QWidget& w, const char* nome) { return w.findChild<QAction*>(QString::fromLatin1(nome)); }
@@ -125,7 +116,6 @@ protected:
 
     std::string v(const QString& sql) { return banco->valor(sql).toStdString(); }
 
-    std::unique_ptr<TfrmMenu> menu;
     std::unique_ptr<plat::Conexao> outro;
     int janelas = 0;
     int justificativas = 0;
@@ -222,18 +212,18 @@ TEST_F(Acoes, MapaAplicaARegraEMantemDesligadoOQueNaoFoiEscrito)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nro);
-        selecionar(*m, c.nro);
+        Selecionar(*m, c.nro);
         for (const char* nome : {"acFecharMesa", "acFecharMesa1", "acPagamentoAntecipado", "acCancelaMesa",
                                  "acCancelaMesa1", "acTranferenciaMesa", "acReservarMesa", "acReabrirMesa",
                                  "acLimparMesa", "acCancelaItem", "acCancelaItem1"})
             EXPECT_EQ(acao(*m, nome)->isEnabled(), c.ligadas.count(nome) > 0) << nome;
     }
     // The item actions are not written yet: off even on a table with items.
-    selecionar(*m, 12);
+    Selecionar(*m, 12);
     EXPECT_FALSE(acao(*m, "acCancelaItem")->isEnabled());
     // F8 is off on a tab.
     auto n = novoMapa(true);
-    selecionar(*n, 33);
+    Selecionar(*n, 33);
     EXPECT_FALSE(acao(*n, "acTranferenciaMesa")->isEnabled());
     EXPECT_TRUE(acao(*n, "acJuntarMesas")->isEnabled());
 }
@@ -265,7 +255,7 @@ TEST_F(Acoes, ReabrirMesaOuComandaAlteradaEmOutroTerminal)
         janelas = 0;
         RespondedorTeste r;
         auto m = novoMapa(c.comanda);
-        selecionar(*m, c.nro);
+        Selecionar(*m, c.nro);
         noOutro(QString::fromLatin1(c.outro));
         r.responderProxima(c.sim);
         const bool alterada = *c.outro != '\0';
@@ -300,7 +290,7 @@ TEST_F(Acoes, LiberarMesaAlteradaEmOutroTerminal)
         banco->executar(QStringLiteral("update venda set sit_001 = 1, ven_015 = 1 where ven_001 = 3"));
         RespondedorTeste r;
         auto m = novoMapa();
-        selecionar(*m, 9);
+        Selecionar(*m, 9);
         noOutro(QString::fromLatin1(c.outro));
         r.responderProxima(true);
         if (c.mensagem)
@@ -339,7 +329,7 @@ TEST_F(Acoes, CancelarComItensAlteradaEmOutroTerminal)
                                        "update vendaitem set sit_001 = 4 where ven_001 = 4"));
         RespondedorTeste r;
         auto m = novoMapa();
-        selecionar(*m, 12);
+        Selecionar(*m, 12);
         noOutro(QString::fromLatin1(c.outro));
         const std::string situacaoOutro = v(QStringLiteral("select sit_001 from venda where ven_001 = 4"));
         justificativas = 0;
@@ -375,7 +365,7 @@ TEST_F(Acoes, CancelarComItensPedeSupervisorSemODireito)
     });
     RespondedorTeste r;
     auto m = novoMapa();
-    selecionar(*m, 12);
+    Selecionar(*m, 12);
     r.responderProxima(true);
     TfrmControleMesa::Executar(m->acCancelaMesa);
     EXPECT_EQ(prompts, 1);
@@ -388,7 +378,7 @@ TEST_F(Acoes, CancelarComPagamentoAntecipadoRecusadoAntesDaPergunta)
     RespondedorTeste r;
     r.esperar();
     auto m = novoMapa(true);
-    selecionar(*m, 33);
+    Selecionar(*m, 33);
     TfrmControleMesa::Executar(m->acCancelaMesa);
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("A venda não pode ser cancelada pois já recebeu pagamento!")});
     EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 5")), "8");
@@ -406,7 +396,7 @@ TEST_F(Acoes, CancelarSemItensExcluiAVendaESeusDependentes)
         "insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) values (1, 1, 1, 1), (1, 4, 1, 1)"));
     RespondedorTeste r;
     auto m = novoMapa();
-    selecionar(*m, 3);
+    Selecionar(*m, 3);
     r.responderProxima(true);
     r.esperar();
     TfrmControleMesa::Executar(m->acCancelaMesa);
@@ -445,7 +435,7 @@ TEST_F(Acoes, CancelarSemItensAlteradaEmOutroTerminal)
         justificativas = 0;
         justificar(QStringLiteral("ERRO"));
         auto m = novoMapa();
-        selecionar(*m, 3);
+        Selecionar(*m, 3);
         noOutro(QString::fromLatin1(c.outro));
         r.responderProxima(true);
         r.esperar();
@@ -501,7 +491,7 @@ TEST_F(Acoes, PagamentoPeloEscolhedorComOTotalRecalculado)
     });
     RespondedorTeste r;
     auto m = novoMapa();
-    selecionar(*m, 12);
+    Selecionar(*m, 12);
     TfrmControleMesa::Executar(m->acFecharMesa);
     EXPECT_EQ(escolhas, 1);
     EXPECT_EQ(tela.abertas, QList<int>{4});
@@ -542,7 +532,7 @@ TEST_F(Acoes, PagamentoComContaPrimeiro)
         QFile::remove(saida);
         RespondedorTeste r;
         auto m = novoMapa();
-        selecionar(*m, nro);
+        Selecionar(*m, nro);
         TfrmControleMesa::Executar(m->acFecharMesa);
         menu->VOZaPosPrinter1->Desativar();
         const int venda = nro == 12 ? 4 : 2;
@@ -559,7 +549,7 @@ TEST_F(Acoes, CopiasDaJanelaDeLancamentoComSeuEncerramento)
 {
     RespondedorTeste r;
     auto m = novoMapa(true);
-    selecionar(*m, 33);
+    Selecionar(*m, 33);
     plat::TDialogo janela;
     acoesmesa::LigarJanelaLancamentos(*m, janela);
     int fechamentos = 0;
@@ -574,7 +564,7 @@ TEST_F(Acoes, CopiasDaJanelaDeLancamentoComSeuEncerramento)
     acao(janela, "acCancelaMesa")->trigger();
     EXPECT_EQ(fechamentos, 0);
     // No to the question: the window closes.
-    selecionar(*m, 33);
+    Selecionar(*m, 33);
     banco->executar(QStringLiteral("update venda_pag_antecipado set id_situacao = 2 where id_venda = 5"));
     r.responderProxima(false);
     acao(janela, "acCancelaMesa")->trigger();
@@ -590,7 +580,7 @@ TEST_F(Acoes, TelasAindaNaoEscritas)
     IPagamentoAntecipado* anterior = DefinirPagamentoAntecipado(&provisorio);
     RespondedorTeste r;
     auto m = novoMapa();
-    selecionar(*m, 12);
+    Selecionar(*m, 12);
     // The advance payments: the notice, then the map read again (another terminal changed the total).
     noOutro(QStringLiteral("update venda set ven_009 = 77.00 where ven_001 = 4"));
     r.esperar();

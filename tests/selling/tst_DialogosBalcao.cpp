@@ -7,6 +7,7 @@
 #include "frmVendaSelecaoPreco.h"
 
 #include <Abortar.h>
+#include <Abortou.h>
 #include <DecimalTeste.h>
 #include <frmBuscaRegistro.h>
 
@@ -21,23 +22,13 @@
 
 namespace {
 
+using testsupport::Aborta;
 using testsupport::D;
 
 void tecla(QWidget* w, int k)
 {
     QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
-}
-
-template <class F>
-bool aborta(F&& f)
-{
-    try {
-        f();
-    } catch (const plat::EAbort&) {
-        return true;
-    }
-    return false;
 }
 
 class DialogosBalcao : public TesteApp {
@@ -93,7 +84,7 @@ TEST_F(DialogosBalcao, PrecoAPrazoZeroRecusado)
     f->DefinirLinhaAtual(1);
     testsupport::RespondedorTeste r;
     r.esperar();
-    EXPECT_TRUE(aborta([&] { f->btConfirmaClick(); }));
+    EXPECT_TRUE(Aborta([&] { f->btConfirmaClick(); }));
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Valor inválido!")});
     EXPECT_EQ(f->Tag, 0);
     // Still open: the cash price goes through.
@@ -107,7 +98,7 @@ TEST_F(DialogosBalcao, PrecoDeProdutoDeOutraEmpresa)
 {
     testsupport::RespondedorTeste r;
     r.esperar();
-    EXPECT_TRUE(aborta([] { TfrmVendaSelecaoPreco f(nullptr, 6); }));
+    EXPECT_TRUE(Aborta([] { TfrmVendaSelecaoPreco f(nullptr, 6); }));
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Produto não encontrado!")});
 }
 
@@ -116,7 +107,7 @@ TEST_F(DialogosBalcao, VendedorDoUsuarioLogado)
     {
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([] { TfrmVendaSelecaoVendedor f(nullptr); }));
+        EXPECT_TRUE(Aborta([] { TfrmVendaSelecaoVendedor f(nullptr); }));
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi encontrado nenhum usuário com a função de vendedor!")});
         EXPECT_EQ(r.mensagens()[0].legenda, QStringLiteral("Atenção"));
     }
@@ -308,7 +299,7 @@ TEST_F(ClientePDV, CadastroProvisorioExigeDireito)
         banco->executar(QStringLiteral("update usuarios set b_acesso_clientes = %1").arg(c.direito ? "true" : "false"));
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { registro.NovoCliente(nullptr); }));
+        EXPECT_TRUE(Aborta([&] { registro.NovoCliente(nullptr); }));
         ASSERT_EQ(r.mensagens().size(), 1);
         if (c.mensagem)
             EXPECT_EQ(r.mensagens()[0].texto, QString::fromUtf8(c.mensagem));
@@ -407,7 +398,7 @@ TEST_F(DialogosBalcao, ItemPesadoNoToque)
         testsupport::RespondedorTeste r;
         if (!c.mensagem.isEmpty())
             r.esperar();
-        const bool recusou = aborta([&] { f.btConfirmaClick(); });
+        const bool recusou = Aborta([&] { f.btConfirmaClick(); });
         EXPECT_EQ(recusou, !c.mensagem.isEmpty());
         if (recusou) {
             ASSERT_EQ(r.mensagens().size(), 1);

@@ -3,6 +3,7 @@
 // messages, and which cell enables which door.
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
+#include "MapaTeste.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaJuntar.h"
@@ -27,15 +28,17 @@
 
 namespace {
 
+using mapateste::NovoMapa;
+using mapateste::Selecionar;
 using testsupport::RespondedorTeste;
 
 const QString kModulo = QStringLiteral("Módulo ainda não disponível nesta versão.");
 
-class Dialogos : public TesteApp {
+class Dialogos : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirEmpresa(2, QStringLiteral("OUTRO"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
@@ -59,20 +62,10 @@ protected:
             "insert into clientes (emp_001, cli_001, cli_002, cli_004, sit_001) values "
             "  (1, 7, 'MARIA SOUZA', '12345678909', 4), (1, 8, 'RESTAURANTE LTDA', '12.345.678/0001-95', 4), "
             "  (2, 9, 'DE OUTRA EMPRESA', '98765432100', 4);"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
-    }
-
-    void TearDown() override
-    {
-        menu.reset();
-        TesteApp::TearDown();
+        abrirMenuComoCaixa();
     }
 
     std::string v(const QString& sql) { return banco->valor(sql).toStdString(); }
-
-    std::unique_ptr<TfrmMenu> menu;
 };
 
 // ---- Label ----
@@ -279,19 +272,6 @@ TEST_F(Dialogos, ClienteApagadoAbreSemMensagemEBuscaPreencheOCodigo)
 
 class PortasMapa : public Dialogos {
 protected:
-    std::unique_ptr<TfrmControleMesa> novoMapa()
-    {
-        auto m = std::make_unique<TfrmControleMesa>(nullptr, QStringLiteral("M"));
-        m->executarFormShow();
-        return m;
-    }
-    static void selecionar(TfrmControleMesa& m, int nro)
-    {
-        const int linha = m.qrVendaMesa->localizar(nro, m.rbMesa->isChecked() ? QStringLiteral("M") : QStringLiteral("C"));
-        ASSERT_GE(linha, 0) << nro;
-        m.IrPara(linha);
-        m.DBCtrlGrid1Click();
-    }
     static QAction* acao(TfrmControleMesa& m, const char* nome)
     {
         return m.findChild<QAction*>(QString::fromLatin1(nome));
@@ -300,7 +280,7 @@ protected:
 
 TEST_F(PortasMapa, PortasLigadasPorEstadoDaCelula)
 {
-    auto m = novoMapa();
+    auto m = NovoMapa();
     const struct {
         int nro;
         bool comanda;
@@ -318,7 +298,7 @@ TEST_F(PortasMapa, PortasLigadasPorEstadoDaCelula)
             m->rbComanda->setChecked(true);
             m->rbMesaClick();
         }
-        selecionar(*m, c.nro);
+        Selecionar(*m, c.nro);
         EXPECT_EQ(acao(*m, "acTranferenciaMesa")->isEnabled(), c.mover);
         EXPECT_EQ(acao(*m, "acJuntarMesas")->isEnabled(), c.juntar);
         EXPECT_EQ(acao(*m, "acAlteraPessoas")->isEnabled(), c.pessoas);
@@ -329,8 +309,8 @@ TEST_F(PortasMapa, PortasLigadasPorEstadoDaCelula)
 TEST_F(PortasMapa, F8MoveASelecaoParaAMesaDeDestino)
 {
     RespondedorTeste r;
-    auto m = novoMapa();
-    selecionar(*m, 3);
+    auto m = NovoMapa();
+    Selecionar(*m, 3);
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaJuntarTransferir"), [&](QDialog* d) {
         auto* f = static_cast<TfrmControleMesaJuntarTransferir*>(d);
         f->SelecionarDestino(0);  // table 6
@@ -351,8 +331,8 @@ TEST_F(PortasMapa, F8ComSenhaDoSupervisor)
 {
     GravarConfigLogico(QStringLiteral("CKEXIGIRSENHATRANSFMESA"), true, menu->arquivoCFG());
     RespondedorTeste r;
-    auto m = novoMapa();
-    selecionar(*m, 3);
+    auto m = NovoMapa();
+    Selecionar(*m, 3);
     bool confirma = false;
     int abertos = 0;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [&](QDialog* d) {
@@ -381,8 +361,8 @@ TEST_F(PortasMapa, F8ComSenhaDoSupervisor)
 TEST_F(PortasMapa, F9PessoasEReservaAbremSeusDialogos)
 {
     RespondedorTeste r;
-    auto m = novoMapa();
-    selecionar(*m, 3);
+    auto m = NovoMapa();
+    Selecionar(*m, 3);
     QStringList abertos;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaJuntar"), [&](QDialog*) {
         abertos << QStringLiteral("juntar");
@@ -415,7 +395,7 @@ TEST_F(PortasMapa, F9PessoasEReservaAbremSeusDialogos)
     // F9 on a tab: the tab desk, not written yet.
     m->rbComanda->setChecked(true);
     m->rbMesaClick();
-    selecionar(*m, 33);
+    Selecionar(*m, 33);
     r.limpar();
     r.esperar();
     TfrmControleMesa::Executar(acao(*m, "acJuntarMesas"));

@@ -33,11 +33,11 @@ using testsupport::EmTerminais;
 using testsupport::Largada;
 using testsupport::RespondedorTeste;
 
-class Mesas : public TesteApp {
+class Mesas : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         inserirUsuario(2, QStringLiteral("GARCOM"), QStringLiteral("g2"));
@@ -54,15 +54,7 @@ protected:
             "  (1, 1, 'M', 11, null, 'ANA', 1, 0, 8, '2026-12-17 19:00'), (1, 2, 'M', 12, null, '', 2, 0, 8, '2026-12-17 19:10'), "
             "  (1, 3, 'M', 13, null, null, 3, 0, 8, '2026-12-17 19:20'), (1, 4, 'M', 17, null, null, 4, 0, 21, '2026-12-17 18:00'), "
             "  (1, 5, 'C', null, 40, null, 5, 0, 8, '2026-12-17 19:30'), (1, 6, 'C', null, 41, null, 6, 0, 8, '2026-12-17 19:40');"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
-    }
-
-    void TearDown() override
-    {
-        menu.reset();
-        TesteApp::TearDown();
+        abrirMenuComoCaixa();
     }
 
     // A live line: sale, number, product, quantity, unit price, total, split group (0 none).
@@ -92,8 +84,6 @@ protected:
                                 "where ven_001 = %1 and sit_001 = 4").arg(venda));
     }
     int contar(const QString& deOnde) { return banco->valor(QStringLiteral("select count(*) from ") + deOnde).toInt(); }
-
-    std::unique_ptr<TfrmMenu> menu;
 };
 
 // ---- Move ----

@@ -6,6 +6,7 @@
 #include "BuscaProduto.h"
 #include "ControleDelivery.h"
 #include "FixtureApp.h"
+#include "MapaTeste.h"
 #include "frmControleMesa.h"
 #include "frmLancamentosProdutos.h"
 #include "frmMenu.h"
@@ -29,13 +30,15 @@
 
 namespace {
 
+using mapateste::NovoMapa;
+using mapateste::Selecionar;
 const QString kModulo = QStringLiteral("Módulo ainda não disponível nesta versão.");
 
-class Mapa : public TesteApp {
+class Mapa : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirEmpresa(2, QStringLiteral("OUTRO"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
@@ -44,9 +47,7 @@ protected:
             "update usuarios set b_acesso_venda_mesa = true, b_acesso_venda_comanda = true where usu_001 = 1;"
             "update empresas set numero_comanda_inicio = 1, numero_comanda_fim = 200;"
             "insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values (1, 1, 4, 'T1')"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
+        abrirMenuComoCaixa();
         plat::RegistrarManipuladorModal(QStringLiteral("TfrmLancamentosProdutos"), [this](QDialog* d) {
             ++janelas;
             if (aoAbrirJanela)
@@ -61,8 +62,7 @@ protected:
         sMesaRetorno.clear();
         sModoRetorno.clear();
         sMesaReentrada.clear();
-        menu.reset();
-        TesteApp::TearDown();
+        TesteAppMenu::TearDown();
     }
 
     // The floor: table 3 occupied, 5 reserved, 7 pre-closed, 9 closed and waiting to be released, 12
@@ -93,21 +93,6 @@ protected:
             "(5, 1, 30.00, 4), (5, 1, 5.00, 2)"));
     }
 
-    std::unique_ptr<TfrmControleMesa> novoMapa()
-    {
-        auto m = std::make_unique<TfrmControleMesa>(nullptr, QStringLiteral("M"));
-        m->executarFormShow();
-        return m;
-    }
-
-    static void selecionar(TfrmControleMesa& m, int nro)
-    {
-        const int linha = m.qrVendaMesa->localizar(nro, m.rbMesa->isChecked() ? QStringLiteral("M") : QStringLiteral("C"));
-        ASSERT_GE(linha, 0) << nro;
-        m.IrPara(linha);
-        m.DBCtrlGrid1Click();
-    }
-
     static void modoComanda(TfrmControleMesa& m)
     {
         m.rbComanda->setChecked(true);
@@ -125,14 +110,13 @@ protected:
     std::string v(const QString& sql) { return banco->valor(sql).toStdString(); }
     int contar(const QString& deOnde) { return banco->valor(QStringLiteral("select count(*) from ") + deOnde).toInt(); }
 
-    std::unique_ptr<TfrmMenu> menu;
     int janelas = 0;
     std::function<void(TfrmLancamentosProdutos*)> aoAbrirJanela;
 };
 
 TEST_F(Mapa, CelulasDasMesasEDasComandas)
 {
-    auto m = novoMapa();
+    auto m = NovoMapa();
     auto celulas = [&] {
         QStringList r;
         for (int i = 0; i < m->qrVendaMesa->linhas(); ++i) {
@@ -211,10 +195,10 @@ TEST_F(Mapa, NumeroDigitado)
         salao();
         janelas = 0;
         testsupport::RespondedorTeste r;
-        auto m = novoMapa();
+        auto m = NovoMapa();
         if (c.comanda)
             modoComanda(*m);
-        selecionar(*m, c.comanda ? 33 : 12);
+        Selecionar(*m, c.comanda ? 33 : 12);
         const int vendas = contar(QStringLiteral("venda"));
         if (c.resposta)
             r.responderProxima(*c.resposta);
@@ -264,10 +248,10 @@ TEST_F(Mapa, ValoresComEServicoLigadoOuDesligado)
         GravarConfigLogico(QStringLiteral("TAXAADICIONAL"), c.taxa, cfg());
         // The tabs' own setting is for their items' service line, not for these amounts.
         GravarConfigLogico(QStringLiteral("TAXAADICIONALCOMANDA"), !c.taxa, cfg());
-        auto m = novoMapa();
+        auto m = NovoMapa();
         if (c.comanda)
             modoComanda(*m);
-        selecionar(*m, c.comanda ? 33 : 12);
+        Selecionar(*m, c.comanda ? 33 : 12);
         const TLinhaMapa* l = m->Atual();
         ASSERT_TRUE(l);
         EXPECT_EQ(TConsultaMapa::ValorCelula(*l, m->qrVendaMesa->bTaxaAdicional).paraTextoBrasil(2),
@@ -278,8 +262,8 @@ TEST_F(Mapa, ValoresComEServicoLigadoOuDesligado)
         EXPECT_EQ(m->Label1->text(), c.comanda ? QStringLiteral("COMANDA 33") : QStringLiteral("MESA 12"));
     }
     // The right pane lists the sale's active items only.
-    auto m = novoMapa();
-    selecionar(*m, 12);
+    auto m = NovoMapa();
+    Selecionar(*m, 12);
     ASSERT_EQ(m->qrVendaItem->itens().size(), 2);
     EXPECT_EQ(m->qrVendaItem->itens().at(0).descricao_item, QStringLiteral("CERVEJA"));
     EXPECT_EQ(m->qrVendaItem->itens().at(1).valor_total.paraTexto(), QStringLiteral("60.00"));
@@ -289,8 +273,8 @@ TEST_F(Mapa, ValoresComEServicoLigadoOuDesligado)
 
 TEST_F(Mapa, AtualizacaoMantemASelecao)
 {
-    auto m = novoMapa();
-    selecionar(*m, 12);
+    auto m = NovoMapa();
+    Selecionar(*m, 12);
     // Another terminal opens table 20 and pre-closes table 3: rows move, the selection stays on 12.
     auto outro = banco->novaConexao(QStringLiteral("outro_terminal"));
     auto executarNoOutro = [&](const QString& sql) {
@@ -322,7 +306,7 @@ TEST_F(Mapa, AtualizacaoMantemASelecao)
 
     // By number and type: the tab 33 stays selected in tab mode when a table 33 would come first.
     modoComanda(*m);
-    selecionar(*m, 33);
+    Selecionar(*m, 33);
     executarNoOutro(QStringLiteral("insert into venda (emp_001, ven_001, ven_024, ven_026, sit_001, ven_009) values "
                                    "(1, 21, 'C', 2, 8, 0)"));
     m->Timer1Timer();
@@ -351,7 +335,7 @@ TEST_F(Mapa, DezReiniciosUmMapaDeCadaVez)
         EXPECT_EQ(menu->findChildren<TfrmControleMesa*>().size(), 1);
         selecionados.append(numeroAtual(*m));
         if (mapas == 1)
-            selecionar(*m, 12);
+            Selecionar(*m, 12);
         // Enter on the cell opens the item window; its Esc asks for a restart.
         if (mapas <= 10)
             m->DBCtrlGrid1KeyPress();
@@ -385,7 +369,7 @@ TEST_F(Mapa, ReinicioDeUmaComandaVoltaAoModoComanda)
         auto* m = static_cast<TfrmControleMesa*>(d);
         if (++mapas == 1) {
             modoComanda(*m);
-            selecionar(*m, 33);
+            Selecionar(*m, 33);
             m->DBCtrlGrid1KeyPress();
         } else {
             depois = numeroAtual(*m);
@@ -454,7 +438,7 @@ TEST_F(Mapa, ReinicioDepoisQueOutroTerminalLiberouOuCancelou)
             if (++mapas == 1) {
                 if (c.comanda)
                     modoComanda(*m);
-                selecionar(*m, c.numero);
+                Selecionar(*m, c.numero);
                 m->DBCtrlGrid1KeyPress();
             } else {
                 depois = numeroAtual(*m);
@@ -495,7 +479,7 @@ TEST_F(Mapa, DireitosDosModos)
                             .arg(c.mesa ? QStringLiteral("true") : QStringLiteral("false"),
                                  c.comanda ? QStringLiteral("true") : QStringLiteral("false")));
         testsupport::RespondedorTeste r;
-        auto m = novoMapa();
+        auto m = NovoMapa();
         EXPECT_EQ(m->rbComanda->isChecked(), c.comecaEmComanda);
         EXPECT_EQ(m->qrVendaMesa->filtro(), c.comecaEmComanda ? QStringLiteral("C") : QStringLiteral("M"));
         EXPECT_EQ(numeroAtual(*m), c.comecaEmComanda ? 33 : 3);
@@ -520,9 +504,9 @@ TEST_F(Mapa, DireitosDosModos)
 TEST_F(Mapa, AberturaPeloMapa)
 {
     testsupport::RespondedorTeste r;
-    auto m = novoMapa();
+    auto m = NovoMapa();
     m->id_garcom_selecionado = 2;
-    selecionar(*m, 5);
+    Selecionar(*m, 5);
     EXPECT_TRUE(m->acAberturaDeMesa->isEnabled());
 
     // A reserved table asks first; No writes nothing.
@@ -555,7 +539,7 @@ TEST_F(Mapa, AberturaPeloMapa)
 
     // With the title setting on, the rename dialog follows the opening of a tab, which is selected.
     GravarConfigLogico(QStringLiteral("CKEXIGIRNOMEMESA"), true, cfg());
-    auto n = novoMapa();
+    auto n = NovoMapa();
     modoComanda(*n);
     r.limpar();
     int renomeada = 0;
@@ -573,7 +557,7 @@ TEST_F(Mapa, AberturaPeloMapa)
 TEST_F(Mapa, BalancaDasConfiguracoesDoTerminal)
 {
     // Off: no scale.
-    EXPECT_EQ(novoMapa()->VOZaBAL1, nullptr);
+    EXPECT_EQ(NovoMapa()->VOZaBAL1, nullptr);
 
     GravarConfigLogico(QStringLiteral("CKUTILIZABALANCA"), true, cfg());
     GravarConfigInteiro(QStringLiteral("CBBALANCAMODELO"), int(balToledo), cfg());
@@ -583,7 +567,7 @@ TEST_F(Mapa, BalancaDasConfiguracoesDoTerminal)
     GravarConfigTexto(QStringLiteral("CBBALANCADATABITS"), QStringLiteral("7"), cfg());
     GravarConfigTexto(QStringLiteral("CBBALANCABAUD"), QStringLiteral("4800"), cfg());
     GravarConfigTexto(QStringLiteral("CBBALANCAPORTASERIAL"), QStringLiteral("COM2"), cfg());
-    auto m = novoMapa();
+    auto m = NovoMapa();
     ASSERT_TRUE(m->VOZaBAL1);
     EXPECT_EQ(m->VOZaBAL1->Modelo(), balToledo);
     EXPECT_EQ(m->VOZaBAL1->Porta(), QStringLiteral("COM2"));
@@ -602,7 +586,7 @@ TEST_F(Mapa, BalancaDasConfiguracoesDoTerminal)
     GravarConfigTexto(QStringLiteral("CBBALANCABAUD"), QStringLiteral("10"), cfg());
     testsupport::RespondedorTeste r;
     r.esperar(1);
-    auto n = novoMapa();
+    auto n = NovoMapa();
     EXPECT_EQ(n->VOZaBAL1, nullptr);
     EXPECT_EQ(r.mensagens().size(), 1);
 }
@@ -618,7 +602,7 @@ TEST_F(Mapa, ConfiguracaoDaBuscaDeProdutoPorTipoDeVenda)
     GravarConfigInteiro(QStringLiteral("EDBALANCACODIGOBARRASDIGITOINICIAL"), 2, cfg());
     GravarConfigInteiro(QStringLiteral("EDBALANCATIMEOUT"), 1500, cfg());
     banco->executar(QStringLiteral("update usuarios set b_alteracao_precou_venda = true where usu_001 = 1"));
-    auto m = novoMapa();
+    auto m = NovoMapa();
     const auto mesa = TBuscaProdutoLancamento::ConfiguracaoDoMapa(*m, QStringLiteral("M"), QStringLiteral("Título"));
     const auto comanda = TBuscaProdutoLancamento::ConfiguracaoDoMapa(*m, QStringLiteral("C"), QStringLiteral("Título"));
     EXPECT_EQ(mesa.emp, 1);
@@ -649,7 +633,7 @@ TEST_F(Mapa, TelasQueOMapaAbre)
     DeskFalso desk;
     IControleDelivery* anterior = DefinirControleDelivery(&desk);
     testsupport::RespondedorTeste r;
-    auto m = novoMapa();
+    auto m = NovoMapa();
     EXPECT_TRUE(m->FormKeyDown(Qt::Key_D));
     EXPECT_TRUE(m->FormKeyDown(Qt::Key_E));
     EXPECT_EQ(desk.chamadas, (QStringList{QStringLiteral("frmControleMesa:D"), QStringLiteral("frmControleMesa:E")}));

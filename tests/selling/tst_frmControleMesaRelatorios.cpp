@@ -49,11 +49,11 @@ void compararDourado(const QString& texto, const QString& arquivo)
                   << texto.toStdString() << "\n(written to " << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
 }
 
-class ContaMesa : public TesteApp {
+class ContaMesa : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         inserirUsuario(2, QStringLiteral("ANA"), QStringLiteral("a2"));
@@ -69,9 +69,7 @@ protected:
             "insert into formapgto (emp_001, for_001, for_002) values (1, 1, 'DINHEIRO'), (1, 2, 'PIX');"
             "insert into opcional (id_empresa, id_opcional, descricao, valor, id_situacao) values "
             "(1, 1, 'CHEDDAR', 5.00, 4), (1, 2, 'BORDA', 8.00, 4)"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
+        abrirMenuComoCaixa();
         cfg = menu->arquivoCFG();
         GravarConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), 0, cfg);
         GravarConfigTexto(QStringLiteral("CAMIMPCAIXA"), QStringLiteral("CAIXA-HP"), cfg);
@@ -86,8 +84,7 @@ protected:
     void TearDown() override
     {
         plat::LimparManipuladoresModais();
-        menu.reset();
-        TesteApp::TearDown();
+        TesteAppMenu::TearDown();
     }
 
     // Sale 1: table 5 (or tab 12), opened at a fixed moment, with its people and cover counts.
@@ -168,7 +165,6 @@ protected:
         return r.join(QLatin1Char(';'));
     }
 
-    std::unique_ptr<TfrmMenu> menu;
     QString cfg;
     QList<QPair<QString, QString>> impressos;
     plat::TRelatorio ultimo;

@@ -39,11 +39,11 @@ using testsupport::D;
 using testsupport::EmTerminais;
 using testsupport::Largada;
 
-class Lancamentos : public TesteApp {
+class Lancamentos : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         inserirUsuario(2, QStringLiteral("GARCOM"), QStringLiteral("g2"));
@@ -64,9 +64,7 @@ protected:
             "  dat_001_1, nro_pessoas, usu_001_1) values "
             "(1, 1, 'M', 11, null, 8, 0, 0, 1, localtimestamp, 2, 2),"
             "(1, 2, 'C', null, 33, 8, 0, 0, 2, localtimestamp, 1, 2)"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
+        abrirMenuComoCaixa();
     }
 
     void TearDown() override
@@ -75,8 +73,7 @@ protected:
         mapa.reset();
         sMesaRetorno.clear();
         sModoRetorno.clear();
-        menu.reset();
-        TesteApp::TearDown();
+        TesteAppMenu::TearDown();
     }
 
     static QString cfg() { return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")); }
@@ -118,7 +115,20 @@ protected:
             " from vendaitem where ven_001 = %1 and ite_001 = %2");
     }
 
-    std::unique_ptr<TfrmMenu> menu;
+    // One soft drink (product 1 at 6,50) entered by waiter 2 on sale 1, as the racing terminals enter it.
+    static lancamento::TNovoItem refrigeranteDoGarcom()
+    {
+        lancamento::TNovoItem item;
+        item.emp = 1;
+        item.id_venda = 1;
+        item.id_material = 1;
+        item.quantidade = plat::Decimal(1);
+        item.valor_unit = D("6.50");
+        item.valor_total = D("6.50");
+        item.id_garcom = 2;
+        return item;
+    }
+
     std::unique_ptr<TfrmControleMesa> mapa;
     std::unique_ptr<TfrmLancamentosProdutos> janela;
 };
@@ -234,15 +244,8 @@ TEST_F(Lancamentos, TerminaisNaMesmaVendaNaoRepetemNemPerdemItens)
         [&](int n, plat::Conexao& conexao, Largada& largada) {
             for (int r = 0; r < rodadas; ++r) {
                 largada.arrive_and_wait();
-                lancamento::TNovoItem item;
-                item.emp = 1;
-                item.id_venda = 1;
-                item.id_material = 1;
-                item.quantidade = plat::Decimal(1);
-                item.valor_unit = D("6.50");
-                item.valor_total = D("6.50");
+                lancamento::TNovoItem item = refrigeranteDoGarcom();
                 item.observacao = QStringLiteral("T%1 R%2").arg(n).arg(r);
-                item.id_garcom = 2;
                 item.computador = computador;
                 const auto g1 = lancamento::GravarItemDireto(item, false, &conexao);
                 EXPECT_EQ(g1.resultado, lancamento::TResultado::Inserido);
@@ -670,15 +673,7 @@ TEST_F(ListaGarcom, DoisGarconsNaMesmaMesaNaoRepetemNemPerdemItens)
             for (int r = 0; r < rodadas; ++r) {
                 largada.arrive_and_wait();
                 if (n == 0) {
-                    lancamento::TNovoItem item;
-                    item.emp = 1;
-                    item.id_venda = 1;
-                    item.id_material = 1;
-                    item.quantidade = plat::Decimal(1);
-                    item.valor_unit = D("6.50");
-                    item.valor_total = D("6.50");
-                    item.id_garcom = 2;
-                    EXPECT_EQ(lancamento::GravarItemDireto(item, false, &conexao).resultado,
+                    EXPECT_EQ(lancamento::GravarItemDireto(refrigeranteDoGarcom(), false, &conexao).resultado,
                               lancamento::TResultado::Inserido);
                     continue;
                 }

@@ -16,6 +16,7 @@
 #include "frmVendaSelecaoPreco.h"
 
 #include <Abortar.h>
+#include <Abortou.h>
 #include <DecimalTeste.h>
 #include <PastaPrograma.h>
 #include <frmBuscaRegistro.h>
@@ -29,18 +30,8 @@
 
 namespace {
 
+using testsupport::Aborta;
 using testsupport::D;
-
-template <class F>
-bool aborta(F&& f)
-{
-    try {
-        f();
-    } catch (const plat::EAbort&) {
-        return true;
-    }
-    return false;
-}
 
 // The closing screen as a script: close the sale, leave it open, or refuse to open.
 class FechamentoRoteirizado : public IFechamentoVenda {
@@ -81,11 +72,11 @@ public:
     }
 };
 
-class Balcao : public TesteApp {
+class Balcao : public TesteAppMenu {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteAppMenu::SetUp();
         inserirEmpresa(1, QStringLiteral("LANCHONETE"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         inserirUsuario(2, QStringLiteral("GERENTE"), QStringLiteral("G2"));
@@ -98,9 +89,7 @@ protected:
             "(1, 2, 'QUEIJO', '123', null, 2, 4, 4, true, 40.00, null, 0, false, 0),"
             "(1, 3, 'PAO DE QUEIJO', '124', null, 1, 4, 4, true, 0.80, null, 0, false, 0),"
             "(1, 4, 'SALADA KG', '105', null, 2, 4, 4, true, 50.00, null, 0, true, 0.050);"));
-        entrarComoCaixa();
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
+        abrirMenuComoCaixa();
         GravarConfigInteiro(QStringLiteral("EDBALANCALARGURACODIGOBARRAS"), 13, cfg());
         GravarConfigInteiro(QStringLiteral("EDBALANCALARGURACODIGOPRODUTO"), 6, cfg());
         GravarConfigInteiro(QStringLiteral("EDBALANCACODIGOBARRASDIGITOINICIAL"), 2, cfg());
@@ -111,8 +100,7 @@ protected:
     {
         tela.reset();
         DefinirFechamentoVenda(nullptr);
-        menu.reset();
-        TesteApp::TearDown();
+        TesteAppMenu::TearDown();
     }
 
     static QString cfg() { return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")); }
@@ -136,7 +124,23 @@ protected:
                                 "order by ite_001) from vendaitem"));
     }
 
-    std::unique_ptr<TfrmMenu> menu;
+    // The supervisor's password: refused while `aceitar` is false, then typed by the manager; `vezes`
+    // counts the dialogs asked for.
+    static void senhaDoGerente(const bool& aceitar, int* vezes = nullptr)
+    {
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [&aceitar, vezes](QDialog* d) {
+            if (vezes)
+                ++*vezes;
+            auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
+            if (!aceitar)
+                return int(QDialog::Rejected);
+            c->edUsuario->setText(QStringLiteral("GERENTE"));
+            c->edSenha->setText(QStringLiteral("G2"));
+            c->btConfirmaClick();
+            return c->result();
+        });
+    }
+
     std::unique_ptr<TfrmVendaBalcao> tela;
     FechamentoRoteirizado fechamento;
 };
@@ -176,7 +180,7 @@ TEST_F(Balcao, EntradaDeCodigos)
         if (!c.mensagem.isEmpty())
             r.esperar();
         tela->edCodProduto->setText(QString::fromLatin1(c.texto));
-        const bool recusou = aborta([&] { tela->edCodProdutoExit(); });
+        const bool recusou = Aborta([&] { tela->edCodProdutoExit(); });
         EXPECT_EQ(recusou, !c.mensagem.isEmpty());
         EXPECT_EQ(r.textos(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
         EXPECT_EQ(termo, c.busca ? QString::fromLatin1(c.busca) : QString());
@@ -189,7 +193,7 @@ TEST_F(Balcao, EntradaDeCodigos)
             EXPECT_TRUE(tela->edCodProduto->text().isEmpty());
         } else {
             EXPECT_FALSE(tela->b_flag_busca_valida);
-            aborta([&] { tela->AdicionarItem(); });
+            Aborta([&] { tela->AdicionarItem(); });
             EXPECT_EQ(contar(QStringLiteral("vendaitem")), antes);
         }
     }
@@ -225,7 +229,7 @@ TEST_F(Balcao, QuantidadeEPrecoDigitadosForaDaFaixa)
         tela->edValor->setText(QString::fromLatin1(c.valor));
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { tela->AdicionarItem(); }));
+        EXPECT_TRUE(Aborta([&] { tela->AdicionarItem(); }));
         EXPECT_EQ(r.textos(), QStringList{QString::fromUtf8(c.mensagem)});
     }
     EXPECT_EQ(contar(QStringLiteral("vendaitem")), 0);
@@ -258,7 +262,7 @@ TEST_F(Balcao, FechamentoPeloRoteiro)
     {
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { tela->acFecharVendaExecute(); }));
+        EXPECT_TRUE(Aborta([&] { tela->acFecharVendaExecute(); }));
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Esta venda não possui itens!")});
         EXPECT_EQ(fechamento.aberturas, 0);
     }
@@ -324,16 +328,7 @@ TEST_F(Balcao, CancelamentoDaVenda)
     banco->executar(QStringLiteral("update usuarios set b_cancelamento_balcao = false where usu_001 = 1"));
     int senhas = 0;
     bool aceitar = false;
-    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [&](QDialog* d) {
-        ++senhas;
-        auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
-        if (!aceitar)
-            return int(QDialog::Rejected);
-        c->edUsuario->setText(QStringLiteral("GERENTE"));
-        c->edSenha->setText(QStringLiteral("G2"));
-        c->btConfirmaClick();
-        return c->result();
-    });
+    senhaDoGerente(aceitar, &senhas);
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmMemo"), [](QDialog* d) {
         auto* m = static_cast<TfrmMemo*>(d);
         m->Memo1->setPlainText(QStringLiteral("cliente desistiu"));
@@ -443,7 +438,7 @@ TEST_F(Balcao, VendedorECliente)
         // No seller at all: the dialog's message, no sale.
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { tela->acAberturaVendaExecute(); }));
+        EXPECT_TRUE(Aborta([&] { tela->acAberturaVendaExecute(); }));
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi encontrado nenhum usuário com a função de vendedor!")});
         EXPECT_EQ(contar(QStringLiteral("venda")), 0);
     }
@@ -454,7 +449,7 @@ TEST_F(Balcao, VendedorECliente)
                                         [](QDialog*) { return int(QDialog::Rejected); });
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { tela->acAberturaVendaExecute(); }));
+        EXPECT_TRUE(Aborta([&] { tela->acAberturaVendaExecute(); }));
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Para iniciar uma nova venda, é necessário informar o vendedor!")});
         EXPECT_EQ(contar(QStringLiteral("venda")), 0);
     }
@@ -522,7 +517,7 @@ TEST_F(Balcao, BalancaNoPseudoTerminal)
         if (!c.mensagem.isEmpty())
             r.esperar();
         tela->edCodProduto->setText(QStringLiteral("105"));
-        const bool terminou = aborta([&] { tela->edCodProdutoExit(); });
+        const bool terminou = Aborta([&] { tela->edCodProdutoExit(); });
         EXPECT_EQ(r.textos(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
         EXPECT_EQ(terminou, c.quantidade == nullptr);
         if (c.quantidade) {
@@ -562,7 +557,7 @@ TEST_F(Balcao, ConfiguracaoDaBalancaInvalidaNaoAbreATela)
         GravarConfigInteiro(QStringLiteral("CBBALANCAMODELO"), c.modelo, cfg());
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { abrir(); }));
+        EXPECT_TRUE(Aborta([&] { abrir(); }));
         EXPECT_FALSE(tela);
         ASSERT_EQ(r.mensagens().size(), 1);
         EXPECT_TRUE(r.mensagens()[0].texto.contains(QString::fromLatin1(c.chave))) << r.mensagens()[0].texto.toStdString();
@@ -575,14 +570,14 @@ TEST_F(Balcao, EntradaRecusadaSemDireitoOuSemCaixa)
     {
         testsupport::RespondedorTeste r;
         r.esperar();
-        EXPECT_TRUE(aborta([&] { abrir(); }));
+        EXPECT_TRUE(Aborta([&] { abrir(); }));
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Acesso negado para o usuário Usuário CAIXA!")});
     }
     banco->executar(QStringLiteral("update usuarios set b_acesso_venda_balcao = true"));
     Projeto.iIDCaixa = 0;
     testsupport::RespondedorTeste r;
     r.esperar();
-    EXPECT_TRUE(aborta([&] { abrir(); }));
+    EXPECT_TRUE(Aborta([&] { abrir(); }));
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!")});
 }
 
@@ -604,15 +599,15 @@ TEST_F(Balcao, AcoesConformeAVenda)
     {
         testsupport::RespondedorTeste r;
         r.esperar(2);
-        EXPECT_TRUE(aborta([&] { tela->acAberturaVendaExecute(); }));
-        EXPECT_TRUE(aborta([&] { tela->acCancelaItemExecute(); }));
+        EXPECT_TRUE(Aborta([&] { tela->acAberturaVendaExecute(); }));
+        EXPECT_TRUE(Aborta([&] { tela->acCancelaItemExecute(); }));
         EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Venda já encontra-se aberta!"),
                                            QStringLiteral("Esta venda não possui itens!")}));
     }
     lancar(QStringLiteral("101"));
     testsupport::RespondedorTeste r;
     r.esperar();
-    EXPECT_TRUE(aborta([&] { tela->acDescontoItemExecute(); }));
+    EXPECT_TRUE(Aborta([&] { tela->acDescontoItemExecute(); }));
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Ação não permitida!")});
 }
 
@@ -662,17 +657,9 @@ TEST_F(Balcao, AcoesDoItemComOUsuarioCerto)
         return int(QDialog::Rejected);
     });
     bool aceitar = false;
-    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [&aceitar](QDialog* d) {
-        auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
-        if (!aceitar)
-            return int(QDialog::Rejected);
-        c->edUsuario->setText(QStringLiteral("GERENTE"));
-        c->edSenha->setText(QStringLiteral("G2"));
-        c->btConfirmaClick();
-        return c->result();
-    });
+    senhaDoGerente(aceitar);
     // A refused password ends the cancellation before the dialog.
-    EXPECT_TRUE(aborta([&] { tela->acCancelaItemExecute(); }));
+    EXPECT_TRUE(Aborta([&] { tela->acCancelaItemExecute(); }));
     aceitar = true;
     tela->acCancelaItemExecute();
     tela->acObservacaoItemExecute();
