@@ -1,0 +1,134 @@
+#include "VOZaNFe.h"
+
+#include <VOZaDFeException.h>
+#include <vovAuxiliar.h>
+
+#include <openssl/evp.h>
+
+namespace {
+
+QString Hexa(const QString& texto) { return QString::fromLatin1(texto.toLatin1().toHex().toUpper()); }
+
+QString Sha1Hexa(const QByteArray& dados)
+{
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (EVP_Digest(dados.constData(), size_t(dados.size()), md, &tamanho, EVP_sha1(), nullptr) != 1)
+        throw ZIZOrUDiZavirevir(QStringLiteral("Falha ao calcular o hash do QR Code"));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), int(tamanho)).toHex().toUpper());
+}
+
+QString DuasCasas(const plat::Decimal& v) { return v.arredondado(2, plat::Decimal::Arredondamento::MeioParaCima).paraTexto(); }
+
+}  // namespace
+
+TVOZaNFe::TVOZaNFe(QObject* AOwner) : TVOZaDFe(AOwner) {}
+
+std::unique_ptr<TConfiguracoes> TVOZaNFe::CriarConfiguracoes() { return std::make_unique<TConfiguracoesNFe>(this); }
+
+QString TVOZaNFe::GetNomeModeloDFe() const
+{
+    auto* eu = const_cast<TVOZaNFe*>(this);
+    return eu->Configuracoes().Geral().ModeloDF() == moNFCe ? QStringLiteral("NFCe") : QStringLiteral("NFe");
+}
+
+QString TVOZaNFe::GetNameSpaceURI() const { return QStringLiteral("http://www.portalfiscal.inf.br/nfe"); }
+
+QString TVOZaNFe::SchemaDoServico(const QString& nomeServico) const { return ServicoToSchema(nomeServico); }
+
+QString TVOZaNFe::GerarNomeArqSchema(TLayOut layOut, double versaoServico)
+{
+    const QString schema = SchemaDoServico(LayOutToServico(layOut));
+    return schema.isEmpty() ? QString() : LocalizarArquivoSchema(schema, versaoServico);
+}
+
+bool TVOZaNFe::CstatConfirmada(int valor)
+{
+    switch (valor) {
+    case 100: case 110: case 150: case 301: case 302: case 303: return true;
+    default: return false;
+    }
+}
+
+bool TVOZaNFe::CstatProcessado(int valor) { return CstatConfirmada(valor); }
+
+bool TVOZaNFe::CstatCancelada(int valor)
+{
+    switch (valor) {
+    case 101: case 135: case 151: case 155: return true;
+    default: return false;
+    }
+}
+
+bool TVOZaNFe::EhAutorizacao(TvovVersaoDF versao, TvovModeloDF modelo, int UFCodigo)
+{
+    if (versao == ve310)
+        return modelo != moNFCe || UFCodigo != 13;
+    return versao == ve400;
+}
+
+TvovVersaoQrCode TVOZaNFe::AjustarVersaoQRCode(TvovVersaoQrCode versaoQRCode, TvovVersaoDF versaoXML)
+{
+    if (versaoXML < ve400)
+        return veqr000;
+    return versaoQRCode == veqr200 ? veqr200 : veqr100;
+}
+
+int TVOZaNFe::VersaoQRNumero(double versao)
+{
+    bool ok = false;
+    const TvovVersaoDF versaoDF = DblToVersaoDF(ok, versao);
+    return int(VersaoQrCodeToDbl(AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode, versaoDF)));
+}
+
+QString TVOZaNFe::GetURLConsultaNFCe(int CUF, TvovTipoAmbiente tipoAmbiente, double versao)
+{
+    return LerURLDeParams(QStringLiteral("NFCe"), CodigoUFToUF(CUF), tipoAmbiente, QStringLiteral("URL-ConsultaNFCe"),
+                          VersaoQRNumero(versao));
+}
+
+QString TVOZaNFe::GetURLQRCode(int CUF, TvovTipoAmbiente tipoAmbiente, const QString& chaveNFe, const QString& destinatario,
+                               const QDateTime& dataHoraEmissao, const plat::Decimal& valorTotalNF,
+                               const plat::Decimal& valorTotalICMS, const QString& digestValue, double versao)
+{
+    const TGeralConfNFe& geral = Configuracoes().Geral();
+    if (geral.CSC().isEmpty() || geral.IdCSC().isEmpty())
+        throw ZIZOrUDiZavirevir(QStringLiteral("CSC/IdCSC não informado"));
+    const int versaoQR = VersaoQRNumero(versao);
+    const QString uf = CodigoUFToUF(CUF);
+    const QString urlBase = LerURLDeParams(QStringLiteral("NFCe"), uf, tipoAmbiente, QStringLiteral("URL-QRCode"), versaoQR);
+    QString chave;
+    for (QChar c : chaveNFe)
+        if (c.isDigit())
+            chave += c;
+    const QString dest = destinatario.trimmed();
+    QString dataHexa = Hexa(DataHoraToXML(dataHoraEmissao) + ObterFusoHorarioUF(uf, dataHoraEmissao));
+    QString digestHexa = Hexa(digestValue);
+    if (CUF == 35 || CUF == 41 || CUF == 50) {
+        dataHexa = dataHexa.toLower();
+        digestHexa = digestHexa.toLower();
+    }
+    const int idToken = geral.IdCSC().toInt();
+    const QString token = versaoQR == 2 ? QString::number(idToken) : IntToStrComZeros(idToken, 6);
+    const QString ambiente = TipoAmbienteToStr(tipoAmbiente);
+    QString parametros;
+    if (versaoQR == 2) {
+        parametros = chave + QStringLiteral("|2|") + ambiente + QLatin1Char('|');
+        if (ExtrairTipoEmissaoChave(chave) == 9)
+            parametros += dataHoraEmissao.toString(QStringLiteral("dd")) + QLatin1Char('|') + DuasCasas(valorTotalNF)
+                          + QLatin1Char('|') + digestHexa + QLatin1Char('|');
+    } else {
+        parametros = QStringLiteral("chNFe=") + chave + QStringLiteral("&nVersao=100&tpAmb=") + ambiente;
+        if (!dest.isEmpty())
+            parametros += QStringLiteral("&cDest=") + dest;
+        parametros += QStringLiteral("&dhEmi=") + dataHexa + QStringLiteral("&vNF=") + DuasCasas(valorTotalNF)
+                      + QStringLiteral("&vICMS=") + DuasCasas(valorTotalICMS) + QStringLiteral("&digVal=") + digestHexa
+                      + QStringLiteral("&cIdToken=");
+    }
+    const QString hash = Sha1Hexa((parametros + token + geral.CSC()).toLatin1());
+    if (versaoQR == 2)
+        return urlBase + (urlBase.contains(QStringLiteral("?p=")) ? QString() : QStringLiteral("?p=")) + parametros + token
+               + QLatin1Char('|') + hash;
+    return urlBase + (urlBase.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) + parametros + token
+           + QStringLiteral("&cHashQRCode=") + hash;
+}

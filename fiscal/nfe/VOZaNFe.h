@@ -1,0 +1,61 @@
+#pragma once
+// The NF-e component: the fiscal component base with the NF-e configuration, the model's name and
+// namespace, the services' schemas, the status-code sets and the NFC-e consultation address and QR
+// code. The note list, the web services and the printout are linked around it.
+#include <VOZaDFe.h>
+#include <VOZaNFeConfiguracoes.h>
+#include <vovConversaoNFe.h>
+
+#include <Decimal.h>
+
+class TNFe;
+
+// The linked printout (DANFE/DANFCE).
+class TVOZaNFeDANFEBase {
+public:
+    virtual ~TVOZaNFeDANFEBase() = default;
+    TvovTipoImpressao TipoDANFE = tiRetrato;
+    virtual void ImprimirDANFE(const TNFe& NFe) = 0;
+    // The PDF in the printout's folder, named by the access key + "-nfe.pdf".
+    virtual void ImprimirDANFEPDF(const TNFe& NFe) = 0;
+};
+
+class TVOZaNFe : public TVOZaDFe {
+    Q_OBJECT
+public:
+    explicit TVOZaNFe(QObject* AOwner = nullptr);
+
+    TConfiguracoesNFe& Configuracoes() { return static_cast<TConfiguracoesNFe&>(TVOZaDFe::Configuracoes()); }
+
+    // Not owned.
+    TVOZaNFeDANFEBase* DANFE = nullptr;
+
+    // "NFCe" for the NFC-e model, "NFe" otherwise.
+    QString GetNomeModeloDFe() const override;
+    QString GetNameSpaceURI() const override;
+    // The schema base name of a service name; empty when unknown.
+    QString SchemaDoServico(const QString& nomeServico) const override;
+    // The schema file of a layout's service in the schema folder; empty without a schema.
+    QString GerarNomeArqSchema(TLayOut layOut, double versaoServico);
+
+    static bool CstatConfirmada(int valor);
+    static bool CstatProcessado(int valor);
+    static bool CstatCancelada(int valor);
+    // The authorisation layouts from 3.10 on, except for an NFC-e of 3.10 in state 13.
+    static bool EhAutorizacao(TvovVersaoDF versao, TvovModeloDF modelo, int UFCodigo);
+    // veqr000 up to 3.10; from 4.00 at least veqr100.
+    static TvovVersaoQrCode AjustarVersaoQRCode(TvovVersaoQrCode versaoQRCode, TvovVersaoDF versaoXML);
+
+    QString GetURLConsultaNFCe(int CUF, TvovTipoAmbiente tipoAmbiente, double versao);
+    // Throws "CSC/IdCSC não informado" when either is missing: a code the tax authority never issued
+    // would only give a QR code every consultation refuses.
+    QString GetURLQRCode(int CUF, TvovTipoAmbiente tipoAmbiente, const QString& chaveNFe, const QString& destinatario,
+                         const QDateTime& dataHoraEmissao, const plat::Decimal& valorTotalNF,
+                         const plat::Decimal& valorTotalICMS, const QString& digestValue, double versao);
+
+protected:
+    std::unique_ptr<TConfiguracoes> CriarConfiguracoes() override;
+
+private:
+    int VersaoQRNumero(double versao);
+};
