@@ -129,9 +129,9 @@ void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& b
             f->edValorPagamento->setText(QStringLiteral("300,00"));
             f->btDinheiro->click();
             state.ResumeTiming();
-            const quint64 antes = c->idasAoServidor();
+            const long long antes = c->idasEVoltas();
             f->btConfirmaClick();
-            idas = c->idasAoServidor() - antes;
+            idas = c->idasEVoltas() - antes;
             if (f->Tag != 1)
                 throw plat::Erro(QStringLiteral("the sale did not close"));
             state.PauseTiming();
