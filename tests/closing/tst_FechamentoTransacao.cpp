@@ -839,15 +839,8 @@ TEST_F(FechamentoTransacao, BalcaoComSenhaEPDVPeloMotorDoCupom)
 TEST_F(FechamentoTransacao, CupomNaImpressoraPOS)
 {
     const QString arquivo = QDir(pasta()).filePath(QStringLiteral("caixa.prn"));
-    GravarConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), 1, cfg());
+    impressoraPOS(arquivo);
     GravarConfigTexto(QStringLiteral("EDMENSAGEMTXSERVICO"), QStringLiteral("OBRIGADO"), cfg());
-    const QString impressora = TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA"));
-    GravarConfigInteiro(QStringLiteral("MODELO"), int(TVOZaPosPrinterModelo::ppTexto), impressora);
-    GravarConfigTexto(QStringLiteral("PORTA"), QStringLiteral("FILE:") + arquivo, impressora);
-    GravarConfigInteiro(QStringLiteral("COLUNAS"), 42, impressora);
-    GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, impressora);
-    GravarConfigLogico(QStringLiteral("CONTROLEPORTA"), true, impressora);
-    GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), impressora);
     venda(1, {QStringLiteral("1:50.00"), QStringLiteral("2:30.00")});
     auto f = abrir(1);
     EXPECT_TRUE(f->impressora_modo_pos);
