@@ -1,6 +1,7 @@
 // The receipt engine on real sales: the receipt and the order ticket printed on a POS printer's file
 // port and on a loopback printer (golden texts), the graphic route rendered to PDF, the add-on
 // line, the reprint's amounts, the totals and the refusals.
+#include "ApoioFechamento.h"
 #include "FixtureApp.h"
 #include "ConfigArquivo.h"
 #include "Utilitarios.h"
@@ -57,16 +58,6 @@ void compararDourado(const QString& obtido, const QString& arquivo)
                   << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
 }
 
-QString textoPdf(const QString& arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-layout"),
-                                                   arquivo, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(-1));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 class PDVFechamento : public TesteApp {
 protected:
     void SetUp() override
@@ -112,13 +103,7 @@ protected:
             "(1, 1, 503, 42.00, 2, 2), (1, 2, 503, 42.00, 1, 1);"
             "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_004, ite_003, id_formapgto, troco_dinheiro) values "
             "(1, 1, 1, 1, 42.00, 2, null), (1, 2, 1, 1, 42.00, 1, 8.00);"));
-        {
-            plat::Consulta q(&banco->conexao());
-            q.definirSQL(QStringLiteral("insert into caixa (id_empresa, id_caixa, id_usuario, id_situacao, terminal) "
-                                        "values (1, 1, 1, 4, :terminal)"));
-            q.parametro(QStringLiteral("terminal"), NomeComputador());
-            q.executar();
-        }
+        testsupport::abrirCaixaNesteTerminal(banco->conexao());
         menu = iniciarMenu();
         Projeto.iEmp = 1;
         Projeto.iUsuario = 1;
@@ -164,18 +149,10 @@ protected:
     }
 
     // PDFs of the graphic route, one per print job, with the queue and copies asked for.
-    struct Trabalho {
-        QString impressora;
-        int copias = 0;
-        QString texto;
-    };
+    using Trabalho = testsupport::TrabalhoRelatorio;
     void capturarRelatorios(TfrmPDVFechamento& f)
     {
-        f.aoImprimirRelatorio = [this](const plat::TRelatorio& r, const QString& impressora, int copias) {
-            const QString arquivo = QDir(pasta()).filePath(QStringLiteral("job%1.pdf").arg(trabalhos.size()));
-            plat::SalvarRelatorioPdf(r, arquivo);
-            trabalhos.append({impressora, copias, textoPdf(arquivo)});
-        };
+        f.aoImprimirRelatorio = testsupport::capturarEmPdf(trabalhos, pasta());
     }
 
     std::unique_ptr<TfrmPDVFechamento> abrir(int id_venda)
