@@ -167,7 +167,7 @@ static void abrirDadosCupom(TDadosCupom& d, const TfrmControleMesaFechamento& f)
     d.cabecalho = TConjuntoMemoria(campos);
     d.cabecalho.adicionar({v.id_venda, v.nro_venda, v.tipo_venda, v.descricao_mesa, v.data_abertura, v.data_atual, v.numero_cupom, v.nome_cliente, v.nome_vendedor, v.usu_002, v.nro_itens, v.nro_pessoas, dec(v.valor_venda), dec(v.valor_venda), dec(v.valor_desconto_itens), dec(v.desconto), dec(v.valor_tx), dec(v.total_couvert), dec(v.valor_total_venda), dec(v.valor_pessoa_total), dec(v.valor_troco)});
     for (const fechamento::TParcelaPagamento& p : f.cdsParcelasPagamentos->linhas())
-        d.parcelas.linhas.append({p.id_formapgto, p.desc_formapag, p.valor, p.nro_autorizacao, p.dinheiro, p.antecipado, p.fiado});
+        d.parcelas.linhas.append(p);
 }
 
 plat::TRelatorio TfrmControleMesaFechamento::RelatorioCupom()

@@ -379,8 +379,15 @@ void TfrmPDVFechamento::insereParcela(int id_formapgto, const QString& desc_form
         plat::MostrarMensagem(kAtencao, QStringLiteral("Valor inválido!"), plat::Icone::Informacao);
         return;
     }
-    cdsParcelasPagamentos.linhas.append(
-        {id_formapgto, desc_formapgto, doisDecimais(valor), nro_autorizacao, flag_dinheiro, flag_antecipado, flag_fiado});
+    TParcelaPagamento p;
+    p.id_formapgto = id_formapgto;
+    p.desc_formapag = desc_formapgto;
+    p.valor = doisDecimais(valor);
+    p.nro_autorizacao = nro_autorizacao;
+    p.dinheiro = flag_dinheiro;
+    p.antecipado = flag_antecipado;
+    p.fiado = flag_fiado;
+    cdsParcelasPagamentos.linhas.append(p);
 }
 
 void TfrmPDVFechamento::cdsVendaCalcFields()
