@@ -2,6 +2,7 @@
 // markup, or through the graphic template on the printer named by CAMIMPCAIXA.
 #include "frmControleMesaFechamento.h"
 
+#include "BandasCupom.h"
 #include "CupomNaoFiscal.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
@@ -166,7 +167,7 @@ static void abrirDadosCupom(TDadosCupom& d, const TfrmControleMesaFechamento& f)
     d.cabecalho = TConjuntoMemoria(campos);
     d.cabecalho.adicionar({v.id_venda, v.nro_venda, v.tipo_venda, v.descricao_mesa, v.data_abertura, v.data_atual, v.numero_cupom, v.nome_cliente, v.nome_vendedor, v.usu_002, v.nro_itens, v.nro_pessoas, dec(v.valor_venda), dec(v.valor_venda), dec(v.valor_desconto_itens), dec(v.desconto), dec(v.valor_tx), dec(v.total_couvert), dec(v.valor_total_venda), dec(v.valor_pessoa_total), dec(v.valor_troco)});
     for (const fechamento::TParcelaPagamento& p : f.cdsParcelasPagamentos->linhas())
-        d.parcelas.linhas.append({p.id_formapgto, p.desc_formapag, p.valor, p.nro_autorizacao, p.dinheiro, p.antecipado, p.fiado});
+        d.parcelas.linhas.append(p);
 }
 
 plat::TRelatorio TfrmControleMesaFechamento::RelatorioCupom()
@@ -174,9 +175,7 @@ plat::TRelatorio TfrmControleMesaFechamento::RelatorioCupom()
     TDadosCupom d;
     abrirDadosCupom(d, *this);
     const TVendaMesa& v = cdsVendaMesa;
-    auto dinheiro = [](const QVariant& x) { return plat::VariantDecimal(x).paraTextoBrasil(2); };
     auto moeda = [](const Decimal& x) { return x.paraTextoBrasil(2); };
-    auto texto = [](const QVariant& x) { return plat::VariantTexto(x); };
     auto linha = [](const QString& t, TAlinhamento a = TAlinhamento::Esquerda) { return TBanda{TCelula(t, 0, a)}; };
 
     plat::TRelatorio r;
@@ -202,14 +201,7 @@ plat::TRelatorio TfrmControleMesaFechamento::RelatorioCupom()
              << linha(QStringLiteral("Fone.: ") + telefone) << linha(v.descricao_mesa).comNegrito()
              << linha(QStringLiteral("Abertura: ") + v.data_abertura.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
              << linha(QStringLiteral("Fechamento: ") + v.data_atual.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    if (d.dsCliente->temLinhas()) {
-        r.titulo << linha(QStringLiteral("Cliente: ") + texto(d.dsCliente->valor(QStringLiteral("nome"))))
-                 << linha(QStringLiteral("Endereço: ") + texto(d.dsCliente->valor(QStringLiteral("endereco"))))
-                 << linha(QStringLiteral("Bairro: ") + texto(d.dsCliente->valor(QStringLiteral("bairro"))))
-                 << linha(QStringLiteral("Cidade: ") + texto(d.dsCliente->valor(QStringLiteral("cidade_desc"))))
-                 << linha(QStringLiteral("Telefone: ") + texto(d.dsCliente->valor(QStringLiteral("telefone1"))))
-                 << linha(QStringLiteral("CPF: ") + texto(d.dsCliente->valor(QStringLiteral("cpf"))));
-    }
+    AdicionarClienteCupom(r, *d.dsCliente);
     r.cabecalhoColunas << TBanda{TCelula(QStringLiteral("Descrição")), TCelula(QStringLiteral("Valor"), 14, TAlinhamento::Direita),
                                  TCelula(QStringLiteral("Qtde."), 12, TAlinhamento::Direita),
                                  TCelula(QStringLiteral("Total"), 14, TAlinhamento::Direita)}
@@ -219,36 +211,9 @@ plat::TRelatorio TfrmControleMesaFechamento::RelatorioCupom()
                         TCelula(plat::Campo(QStringLiteral("valor")), 14, TAlinhamento::Direita),
                         TCelula(plat::Campo(QStringLiteral("qtde")), 12, TAlinhamento::Direita),
                         TCelula(plat::Campo(QStringLiteral("total")), 14, TAlinhamento::Direita)};
-    auto fracionado = [](const plat::TContextoRelatorio& c) { return c.valor(QStringLiteral("grupo")).toInt() > 0; };
-    plat::TGrupoRelatorio grupo;
-    grupo.campo = QStringLiteral("grupo");
-    grupo.cabecalho << TBanda{TCelula(QStringLiteral("- - - - - - - - - - - - - - Item Fracionado - - - - - - - - - - - - - -"), 0,
-                                      TAlinhamento::Centro)}
-                           .quando(fracionado);
-    grupo.rodape << TBanda::Linha().quando(fracionado);
-    r.grupos << grupo;
-    plat::TSubDetalheRelatorio opcionais;
-    opcionais.lista = QStringLiteral("opcionais");
-    opcionais.detalhe << TBanda{TCelula(QStringLiteral("    ") + plat::Campo(QStringLiteral("descricao")))};
-    r.subdetalhes << opcionais;
-    auto adicionar = [&](TConjuntoDados& itens, TConjuntoDados& adicionais, bool partes) {
-        for (itens.primeiro(); !itens.fim(); itens.proximo()) {
-            plat::TRegistroRelatorio& reg = r.adicionar(
-                {{QStringLiteral("grupo"), partes ? plat::VariantInteiro(itens.valor(QStringLiteral("item_fracionado"))) : 0},
-                 {QStringLiteral("descricao"), texto(itens.valor(QStringLiteral("descricao_item")))},
-                 {QStringLiteral("valor"), dinheiro(itens.valor(QStringLiteral("vlrvenda")))},
-                 {QStringLiteral("qtde"), partes ? texto(itens.valor(QStringLiteral("qtd_fracao")))
-                                                 : plat::VariantDecimal(itens.valor(QStringLiteral("qtdevenda"))).paraTextoBrasil(3)},
-                 {QStringLiteral("total"), dinheiro(itens.valor(QStringLiteral("valor_total")))}});
-            QList<QVariantMap> linhas;
-            for (adicionais.primeiro(); !adicionais.fim(); adicionais.proximo())
-                linhas.append({{QStringLiteral("descricao"), texto(adicionais.valor(QStringLiteral("descricao")))}});
-            if (!linhas.isEmpty())
-                reg.detalhes.insert(QStringLiteral("opcionais"), linhas);
-        }
-    };
-    adicionar(*d.dsItens, *d.dsOpcionais, false);
-    adicionar(*d.dsFracionados, *d.dsOpcionaisFracionados, true);
+    PrepararGruposItens(r, QStringLiteral("- - - - - - - - - - - - - - Item Fracionado - - - - - - - - - - - - - -"));
+    AdicionarItensCupom(r, *d.dsItens, *d.dsOpcionais, false);
+    AdicionarItensCupom(r, *d.dsFracionados, *d.dsOpcionaisFracionados, true);
 
     auto valorLinha = [](const QString& rotulo, const QString& x) {
         return TBanda{TCelula(rotulo), TCelula(x, 24, TAlinhamento::Direita)};
@@ -266,19 +231,7 @@ plat::TRelatorio TfrmControleMesaFechamento::RelatorioCupom()
     for (const fechamento::TParcelaPagamento& p : cdsParcelasPagamentos->linhas())
         r.resumo << valorLinha(p.desc_formapag, moeda(p.valor));
     r.resumo << valorLinha(QStringLiteral("Troco"), moeda(v.valor_troco));
-    if (d.dsCreceber->temLinhas()) {
-        r.resumo << TBanda{TCelula(QStringLiteral("Documento")), TCelula(QStringLiteral("Vencimento"), 22),
-                           TCelula(QStringLiteral("Valor"), 18, TAlinhamento::Direita)}
-                        .comNegrito()
-                        .comLinhaAcima();
-        for (d.dsCreceber->primeiro(); !d.dsCreceber->fim(); d.dsCreceber->proximo())
-            r.resumo << TBanda{TCelula(texto(d.dsCreceber->valor(QStringLiteral("documento")))),
-                               TCelula(plat::TextoRelatorio(d.dsCreceber->valor(QStringLiteral("data_vencimento"))), 22),
-                               TCelula(dinheiro(d.dsCreceber->valor(QStringLiteral("valor"))), 18, TAlinhamento::Direita)};
-        TBanda espaco{TCelula(QString())};
-        espaco.alturaMinima = 12;
-        r.resumo << espaco << TBanda{TCelula(QStringLiteral("Assinatura do Cliente"), 0, TAlinhamento::Centro)}.comLinhaAcima();
-    }
+    AdicionarReceberCupom(r, *d.dsCreceber);
     r.rodapePagina << linha(plat::Campo(QStringLiteral("sMensagemTxServico")), TAlinhamento::Centro).comNegrito()
                    << linha(QStringLiteral("Sistema desenvolvido por ") + SoftwareHouse::Nome, TAlinhamento::Centro);
     return r;

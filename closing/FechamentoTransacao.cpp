@@ -741,8 +741,7 @@ void TfrmControleMesaFechamento::finalizaFechamento(const QString& rota, int via
             engine.cdsVenda.definir(QStringLiteral("nro_venda"), v.nro_venda);
             engine.cdsVenda.definir(QStringLiteral("valor_troco"), QVariant::fromValue(v.valor_troco));
             for (const TParcelaPagamento& p : cdsParcelasPagamentos->linhas())
-                engine.cdsParcelasPagamentos.linhas.append(
-                    {p.id_formapgto, p.desc_formapag, p.valor, p.nro_autorizacao, p.dinheiro, p.antecipado, p.fiado});
+                engine.cdsParcelasPagamentos.linhas.append(p);
             engine.ImprimeCupom(false, n);
         }
     }

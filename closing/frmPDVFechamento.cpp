@@ -1,6 +1,7 @@
 #include "frmPDVFechamento.h"
 
 #include "ConfigArquivo.h"
+#include "BandasCupom.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "frmMenu.h"
@@ -378,8 +379,15 @@ void TfrmPDVFechamento::insereParcela(int id_formapgto, const QString& desc_form
         plat::MostrarMensagem(kAtencao, QStringLiteral("Valor inválido!"), plat::Icone::Informacao);
         return;
     }
-    cdsParcelasPagamentos.linhas.append(
-        {id_formapgto, desc_formapgto, doisDecimais(valor), nro_autorizacao, flag_dinheiro, flag_antecipado, flag_fiado});
+    TParcelaPagamento p;
+    p.id_formapgto = id_formapgto;
+    p.desc_formapag = desc_formapgto;
+    p.valor = doisDecimais(valor);
+    p.nro_autorizacao = nro_autorizacao;
+    p.dinheiro = flag_dinheiro;
+    p.antecipado = flag_antecipado;
+    p.fiado = flag_fiado;
+    cdsParcelasPagamentos.linhas.append(p);
 }
 
 void TfrmPDVFechamento::cdsVendaCalcFields()
@@ -608,14 +616,7 @@ plat::TRelatorio TfrmPDVFechamento::RelatorioCupom(bool relatorio2)
              << linha(fantasia) << linha((rua + QLatin1Char(' ') + numero).trimmed()) << linha(bairro)
              << linha(QStringLiteral("Fone.: ") + telefone)
              << linha(QStringLiteral("Venda: ") + cdsVenda.texto(QStringLiteral("nro_venda"))).comNegrito();
-    if (m_dsCliente->temLinhas()) {
-        r.titulo << linha(QStringLiteral("Cliente: ") + texto(m_dsCliente->valor(QStringLiteral("nome"))))
-                 << linha(QStringLiteral("Endereço: ") + texto(m_dsCliente->valor(QStringLiteral("endereco"))))
-                 << linha(QStringLiteral("Bairro: ") + texto(m_dsCliente->valor(QStringLiteral("bairro"))))
-                 << linha(QStringLiteral("Cidade: ") + texto(m_dsCliente->valor(QStringLiteral("cidade_desc"))))
-                 << linha(QStringLiteral("Telefone: ") + texto(m_dsCliente->valor(QStringLiteral("telefone1"))))
-                 << linha(QStringLiteral("CPF: ") + texto(m_dsCliente->valor(QStringLiteral("cpf"))));
-    }
+    fechamento::AdicionarClienteCupom(r, *m_dsCliente);
     r.titulo << TBanda::Linha()
              << linha(QStringLiteral("Operador: ") + plat::Campo(QStringLiteral("sNomeOperador")))
              << linha(QStringLiteral("Data: ") + plat::Agora().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
@@ -640,38 +641,9 @@ plat::TRelatorio TfrmPDVFechamento::RelatorioCupom(bool relatorio2)
                                   .comLinhaAbaixo();
         r.detalhe << TBanda{descricao, valor, qtde, total};
     }
-    // Whole items form group 0, each split item a group of its own between dashed lines.
-    auto fracionado = [](const plat::TContextoRelatorio& c) { return c.valor(QStringLiteral("grupo")).toInt() > 0; };
-    plat::TGrupoRelatorio grupo;
-    grupo.campo = QStringLiteral("grupo");
-    grupo.cabecalho << TBanda{TCelula(QStringLiteral("- - - - - - - - Item Fracionado - - - - - - - -"), 0,
-                                      TAlinhamento::Centro)}
-                           .quando(fracionado);
-    grupo.rodape << TBanda::Linha().quando(fracionado);
-    r.grupos << grupo;
-    plat::TSubDetalheRelatorio opcionais;
-    opcionais.lista = QStringLiteral("opcionais");
-    opcionais.detalhe << TBanda{TCelula(QStringLiteral("    ") + plat::Campo(QStringLiteral("descricao")))};
-    r.subdetalhes << opcionais;
-
-    auto adicionarItens = [&](TConjuntoDados& itens, TConjuntoDados& adicionais, bool partes) {
-        for (itens.primeiro(); !itens.fim(); itens.proximo()) {
-            plat::TRegistroRelatorio& reg = r.adicionar(
-                {{QStringLiteral("grupo"), partes ? plat::VariantInteiro(itens.valor(QStringLiteral("item_fracionado"))) : 0},
-                 {QStringLiteral("descricao"), texto(itens.valor(QStringLiteral("descricao_item")))},
-                 {QStringLiteral("valor"), dinheiro(itens.valor(QStringLiteral("vlrvenda")))},
-                 {QStringLiteral("qtde"), partes ? texto(itens.valor(QStringLiteral("qtd_fracao")))
-                                                 : plat::VariantDecimal(itens.valor(QStringLiteral("qtdevenda"))).paraTextoBrasil(3)},
-                 {QStringLiteral("total"), dinheiro(itens.valor(QStringLiteral("valor_total")))}});
-            QList<QVariantMap> linhas;
-            for (adicionais.primeiro(); !adicionais.fim(); adicionais.proximo())
-                linhas.append({{QStringLiteral("descricao"), texto(adicionais.valor(QStringLiteral("descricao")))}});
-            if (!linhas.isEmpty())
-                reg.detalhes.insert(QStringLiteral("opcionais"), linhas);
-        }
-    };
-    adicionarItens(*m_dsItens, *m_dsOpcionais, false);
-    adicionarItens(*m_dsFracionados, *m_dsOpcionaisFracionados, true);
+    fechamento::PrepararGruposItens(r, QStringLiteral("- - - - - - - - Item Fracionado - - - - - - - -"));
+    fechamento::AdicionarItensCupom(r, *m_dsItens, *m_dsOpcionais, false);
+    fechamento::AdicionarItensCupom(r, *m_dsFracionados, *m_dsOpcionaisFracionados, true);
 
     auto valorLinha = [](const QString& rotulo, const QString& v) {
         return TBanda{TCelula(rotulo), TCelula(v, 24, TAlinhamento::Direita)};
@@ -690,19 +662,7 @@ plat::TRelatorio TfrmPDVFechamento::RelatorioCupom(bool relatorio2)
         r.resumo << valorLinha(texto(pagamentos.valor(QStringLiteral("desc_formapag"))),
                                dinheiro(pagamentos.valor(QStringLiteral("valor"))));
     r.resumo << valorLinha(QStringLiteral("Troco"), dinheiro(cdsVenda.valor(QStringLiteral("valor_troco"))));
-    if (m_dsCreceber->temLinhas()) {
-        r.resumo << TBanda{TCelula(QStringLiteral("Documento")), TCelula(QStringLiteral("Vencimento"), 22),
-                           TCelula(QStringLiteral("Valor"), 18, TAlinhamento::Direita)}
-                        .comNegrito()
-                        .comLinhaAcima();
-        for (m_dsCreceber->primeiro(); !m_dsCreceber->fim(); m_dsCreceber->proximo())
-            r.resumo << TBanda{TCelula(texto(m_dsCreceber->valor(QStringLiteral("documento")))),
-                               TCelula(plat::TextoRelatorio(m_dsCreceber->valor(QStringLiteral("data_vencimento"))), 22),
-                               TCelula(dinheiro(m_dsCreceber->valor(QStringLiteral("valor"))), 18, TAlinhamento::Direita)};
-        TBanda espaco{TCelula(QString())};
-        espaco.alturaMinima = 12;
-        r.resumo << espaco << TBanda{TCelula(QStringLiteral("Assinatura do Cliente"), 0, TAlinhamento::Centro)}.comLinhaAcima();
-    }
+    fechamento::AdicionarReceberCupom(r, *m_dsCreceber);
     if (!relatorio2)
         r.rodapePagina << linha(plat::Campo(QStringLiteral("sMensagemTxServico")), TAlinhamento::Centro).comNegrito();
     r.rodapePagina << linha(QStringLiteral("Sistema desenvolvido por ") + SoftwareHouse::Nome, TAlinhamento::Centro)

@@ -5,6 +5,7 @@
 // the POS printer of the role CAIXA in the tag markup; otherwise through the report layer to the
 // printer queue CAMIMPCAIXA. It writes nothing to the database.
 #include "CupomNaoFiscal.h"
+#include "ParcelasPagamento.h"
 
 #include <Decimal.h>
 #include <Sql.h>
@@ -44,15 +45,8 @@ private:
     bool m_fim = true;
 };
 
-struct TParcelaPagamento {
-    int id_formapgto = 0;
-    QString desc_formapag;
-    plat::Decimal valor;
-    QString nro_autorizacao;
-    bool dinheiro = false;
-    bool antecipado = false;
-    bool fiado = false;
-};
+// The closing's own payment line: the engine prints what the closing screens hand it as it is.
+using TParcelaPagamento = fechamento::TParcelaPagamento;
 
 // The payment lines printed on the receipt.
 class TParcelasPagamento : public TConjuntoDados {

@@ -2,6 +2,7 @@
 // a closing, all or nothing around the fiscal step (fake generators that succeed, refuse or throw),
 // a completion that failed after a fiscal document, receivables written once, advance links, a sale
 // changed on another terminal, the copies question and the closing receipt on both routes.
+#include "ApoioFechamento.h"
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
 #include "RotaFiscal.h"
@@ -117,15 +118,6 @@ struct RotaFalsa : fechamento::IRotaFiscal {
     std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return std::make_unique<ECF>(*this); }
 };
 
-QString textoPdf(const QString& arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-layout"),
-                                                   arquivo, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(-1));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 class FechamentoTransacao : public TesteApp {
 protected:
     void SetUp() override
@@ -134,11 +126,7 @@ protected:
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("C1"));
         inserirUsuario(2, QStringLiteral("GARCOM"), QStringLiteral("G2"));
-        plat::Consulta q(&banco->conexao());
-        q.definirSQL(QStringLiteral("insert into caixa (id_empresa, id_caixa, id_situacao, terminal, id_usuario) "
-                                    "values (1, 1, 4, :terminal, 1)"));
-        q.parametro(QStringLiteral("terminal"), NomeComputador());
-        q.executar();
+        testsupport::abrirCaixaNesteTerminal(banco->conexao());
         banco->executar(QStringLiteral(
             "update usuarios set b_acesso_venda_mesa = true, pecentual_desconto = 100 where usu_001 = 1;"
             "update empresas set emp_003 = 'BAR DO PORTO' where emp_001 = 1;"
@@ -202,11 +190,7 @@ protected:
     {
         auto f = std::make_unique<TfrmControleMesaFechamento>(nullptr, id_venda, 0, false);
         f->executarFormShow();
-        f->aoImprimirRelatorio = [this](const plat::TRelatorio& r, const QString& impressora, int copias) {
-            const QString arquivo = QDir(pasta()).filePath(QStringLiteral("job%1.pdf").arg(trabalhos.size()));
-            plat::SalvarRelatorioPdf(r, arquivo);
-            trabalhos.append({impressora, copias, textoPdf(arquivo)});
-        };
+        f->aoImprimirRelatorio = testsupport::capturarEmPdf(trabalhos, pasta());
         return f;
     }
 
@@ -238,11 +222,7 @@ protected:
         GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), impressora);
     }
 
-    struct Trabalho {
-        QString impressora;
-        int copias = 0;
-        QString texto;
-    };
+    using Trabalho = testsupport::TrabalhoRelatorio;
     RotaFalsa rota;
     std::unique_ptr<TfrmMenu> menu;
     QList<Trabalho> trabalhos;
@@ -839,15 +819,8 @@ TEST_F(FechamentoTransacao, BalcaoComSenhaEPDVPeloMotorDoCupom)
 TEST_F(FechamentoTransacao, CupomNaImpressoraPOS)
 {
     const QString arquivo = QDir(pasta()).filePath(QStringLiteral("caixa.prn"));
-    GravarConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), 1, cfg());
+    impressoraPOS(arquivo);
     GravarConfigTexto(QStringLiteral("EDMENSAGEMTXSERVICO"), QStringLiteral("OBRIGADO"), cfg());
-    const QString impressora = TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA"));
-    GravarConfigInteiro(QStringLiteral("MODELO"), int(TVOZaPosPrinterModelo::ppTexto), impressora);
-    GravarConfigTexto(QStringLiteral("PORTA"), QStringLiteral("FILE:") + arquivo, impressora);
-    GravarConfigInteiro(QStringLiteral("COLUNAS"), 42, impressora);
-    GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, impressora);
-    GravarConfigLogico(QStringLiteral("CONTROLEPORTA"), true, impressora);
-    GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), impressora);
     venda(1, {QStringLiteral("1:50.00"), QStringLiteral("2:30.00")});
     auto f = abrir(1);
     EXPECT_TRUE(f->impressora_modo_pos);

@@ -2,6 +2,7 @@
 // discount limit with a supervisor, which payment form binds each button and brand item, the merging
 // of payment lines, refused input, the MF-e announcement of card lines, and F6 on the map opening the
 // screen for the selected sale.
+#include "ApoioFechamento.h"
 #include "ConfigArquivo.h"
 #include "FechamentoMapa.h"
 #include "FixtureApp.h"
@@ -55,11 +56,7 @@ protected:
         inserirEmpresa(2, QStringLiteral("OUTRO"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("C1"));
         inserirUsuario(2, QStringLiteral("GERENTE"), QStringLiteral("G2"));
-        plat::Consulta q(&banco->conexao());
-        q.definirSQL(QStringLiteral("insert into caixa (id_empresa, id_caixa, id_situacao, terminal, id_usuario) "
-                                    "values (1, 1, 4, :terminal, 1)"));
-        q.parametro(QStringLiteral("terminal"), NomeComputador());
-        q.executar();
+        testsupport::abrirCaixaNesteTerminal(banco->conexao());
         banco->executar(QStringLiteral(
             "update usuarios set b_acesso_venda_mesa = true, b_acesso_venda_comanda = true, pecentual_desconto = 5 "
             "where usu_001 = 1;"

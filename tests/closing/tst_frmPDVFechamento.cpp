@@ -1,6 +1,7 @@
 // The receipt engine on real sales: the receipt and the order ticket printed on a POS printer's file
 // port and on a loopback printer (golden texts), the graphic route rendered to PDF, the add-on
 // line, the reprint's amounts, the totals and the refusals.
+#include "ApoioFechamento.h"
 #include "FixtureApp.h"
 #include "ConfigArquivo.h"
 #include "Utilitarios.h"
@@ -11,6 +12,7 @@
 
 #include <Abortar.h>
 #include <DecimalTeste.h>
+#include <ImpressoraTCP.h>
 #include <PastaPrograma.h>
 #include <Relatorio.h>
 #include <RelatorioPdf.h>
@@ -22,19 +24,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
 
 using plat::Decimal;
 using testsupport::D;
+using testsupport::ImpressoraTCP;
 
 QString pastaDados()
 {
@@ -60,77 +56,6 @@ void compararDourado(const QString& obtido, const QString& arquivo)
     ADD_FAILURE() << arquivo.toStdString() << " differs at line " << i + 1 << "\n  expected: " << a.value(i).toStdString()
                   << "\n  obtained: " << b.value(i).toStdString() << "\n(written to "
                   << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
-}
-
-// A printer on the loopback that keeps what each connection carried.
-class ImpressoraTCP {
-public:
-    ImpressoraTCP()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, 8);
-        socklen_t t = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &t);
-        m_porta = ntohs(a.sin_port);
-        m_thread = std::thread([this] {
-            for (;;) {
-                const int c = ::accept(m_fd, nullptr, nullptr);
-                if (c < 0)
-                    return;
-                QByteArray recebido;
-                char buf[4096];
-                ssize_t n;
-                while ((n = ::read(c, buf, sizeof buf)) > 0)
-                    recebido.append(buf, n);
-                ::close(c);
-                std::lock_guard<std::mutex> g(m_mutex);
-                if (!recebido.isEmpty())
-                    m_trabalhos.append(recebido);
-            }
-        });
-    }
-    ~ImpressoraTCP()
-    {
-        ::shutdown(m_fd, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_fd);
-    }
-    QString porta() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(m_porta); }
-    // The jobs, once `esperados` came (or after 10 s).
-    QList<QByteArray> trabalhos(int esperados)
-    {
-        for (int i = 0; i < 1000; ++i) {
-            {
-                std::lock_guard<std::mutex> g(m_mutex);
-                if (m_trabalhos.size() >= esperados)
-                    break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::lock_guard<std::mutex> g(m_mutex);
-        return m_trabalhos;
-    }
-
-private:
-    int m_fd = -1;
-    int m_porta = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    QList<QByteArray> m_trabalhos;
-};
-
-QString textoPdf(const QString& arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-layout"),
-                                                   arquivo, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(-1));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class PDVFechamento : public TesteApp {
@@ -178,13 +103,7 @@ protected:
             "(1, 1, 503, 42.00, 2, 2), (1, 2, 503, 42.00, 1, 1);"
             "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_004, ite_003, id_formapgto, troco_dinheiro) values "
             "(1, 1, 1, 1, 42.00, 2, null), (1, 2, 1, 1, 42.00, 1, 8.00);"));
-        {
-            plat::Consulta q(&banco->conexao());
-            q.definirSQL(QStringLiteral("insert into caixa (id_empresa, id_caixa, id_usuario, id_situacao, terminal) "
-                                        "values (1, 1, 1, 4, :terminal)"));
-            q.parametro(QStringLiteral("terminal"), NomeComputador());
-            q.executar();
-        }
+        testsupport::abrirCaixaNesteTerminal(banco->conexao());
         menu = iniciarMenu();
         Projeto.iEmp = 1;
         Projeto.iUsuario = 1;
@@ -230,18 +149,10 @@ protected:
     }
 
     // PDFs of the graphic route, one per print job, with the queue and copies asked for.
-    struct Trabalho {
-        QString impressora;
-        int copias = 0;
-        QString texto;
-    };
+    using Trabalho = testsupport::TrabalhoRelatorio;
     void capturarRelatorios(TfrmPDVFechamento& f)
     {
-        f.aoImprimirRelatorio = [this](const plat::TRelatorio& r, const QString& impressora, int copias) {
-            const QString arquivo = QDir(pasta()).filePath(QStringLiteral("job%1.pdf").arg(trabalhos.size()));
-            plat::SalvarRelatorioPdf(r, arquivo);
-            trabalhos.append({impressora, copias, textoPdf(arquivo)});
-        };
+        f.aoImprimirRelatorio = testsupport::capturarEmPdf(trabalhos, pasta());
     }
 
     std::unique_ptr<TfrmPDVFechamento> abrir(int id_venda)
