@@ -3,7 +3,6 @@
 #include "vovConversao.h"
 
 #include <Abortar.h>
-#include <VOZaPosPrinter.h>
 #include <VOZaValidador.h>
 
 #include <QHash>
@@ -144,8 +143,12 @@ QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAc
                        const QString& separador)
 {
     QString r = retirarAcentos ? RemoverAcentos(texto) : texto;
-    // The layouts' content is the program's ANSI code page (Windows-1252): what it lacks becomes "?".
-    r = TVOZaPosPrinter::AnsiParaTexto(TVOZaPosPrinter::TextoParaAnsi(r));
+    // The layouts' schemas take characters up to U+00FF only: the dash, the euro sign and the curly
+    // quotes of the ANSI code page would get a document refused, so they become "?" like the rest.
+    for (QChar& c : r) {
+        if (c.unicode() > 0xFF)
+            c = QLatin1Char('?');
+    }
     QString escapado;
     escapado.reserve(r.size());
     for (const QChar c : r) {

@@ -26,9 +26,9 @@ QString AjustarNumeroEndereco(bool ajustar, const QString& nro);
 
 // Each accented Latin letter as its base letter (ç as c).
 QString RemoverAcentos(const QString& texto);
-// The writer's filter of text content: accents off (when asked), characters outside the single-byte
-// code page as "?", the five XML specials escaped, runs of blanks collapsed (when asked), line breaks
-// as `separador` (when asked), trimmed.
+// The writer's filter of text content: accents off (when asked), characters above U+00FF (which the
+// layouts' schemas refuse) as "?", the five XML specials escaped, runs of blanks collapsed (when
+// asked), line breaks as `separador` (when asked), trimmed.
 QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos = false,
                        bool quebraDeLinha = true, const QString& separador = QStringLiteral(";"));
 // The reader's reverse filter: a CDATA text loses its markers and nothing else; otherwise the

@@ -314,8 +314,9 @@ TEST(vovAuxiliar, TratamentoDeTextoXML)
         {"Ação ÇÜ", true, true, true, "Acao CU"},
         {"um\r\ndois\rtres\nquatro", true, true, true, "um;dois;tres;quatro"},
         {"um\r\ndois", true, true, false, "um\r\ndois"},
-        // Windows-1252 has the euro sign and the typographic quotes; an arrow it lacks becomes "?".
-        {"  preço € “x” → ", true, false, true, "preço € “x” ?"},
+        // Only up to U+00FF, as the layouts' schemas accept: the euro sign, curly quotes and an arrow
+        // become "?".
+        {"  preço € “x” → ", true, false, true, "preço ? ?x? ?"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(TratarTextoXML(c.espacos, QString::fromUtf8(c.texto), c.acentos, c.quebras),
