@@ -1,0 +1,100 @@
+#pragma once
+// The NF-e and NFC-e writer: one document model as the national layout's XML (versions 2.00, 3.10
+// and 4.00, models 55 and 65). Before writing it builds the access key and writes its parts back
+// into the model; bad data never stops it: every breach of a layout rule is an alert line of the
+// writer base and the document is still written whole.
+#include "vovNFe.h"
+
+#include <vovGerador.h>
+
+#include <QString>
+
+// The NF-e writer's own options (the writer base's are in Gerador.Opcoes).
+class TNFeWOpcoes {
+public:
+    // Address numbers of one or two digits written with three.
+    bool AjustarTagNro = true;
+    bool GerarTagIPIparaNaoTributado = true;
+    // The TXT rendering in the same pass; its layout tables come with the TXT form, so it stays
+    // empty for now.
+    bool GerarTXTSimultaneamente = false;
+    // A missing municipality code or name completed from the municipality files.
+    bool NormatizarMunicipios = false;
+    TvovTagAssinatura GerarTagAssinatura = taSomenteSeAssinada;
+    // Folder of the municipality files; empty means the default one.
+    QString PathArquivoMunicipios;
+    // IE and SUFRAMA registrations checked, with alerts.
+    bool ValidarInscricoes = false;
+    bool ValidarListaServicos = false;
+    bool CamposFatObrigatorios = true;
+    TForcarGeracaoTag ForcarGerarTagRejeicao938 = fgtNunca;
+    // Folder of the layout's schema files, for the validation that follows the writing.
+    QString PathSchemas;
+};
+
+class TNFeW {
+public:
+    // The document is the caller's and must outlive the writer.
+    explicit TNFeW(TNFe& AOwner);
+    TNFeW(const TNFeW&) = delete;
+    TNFeW& operator=(const TNFeW&) = delete;
+
+    TGerador Gerador;
+    TNFeWOpcoes Opcoes;
+
+    TNFe& NFe() const { return m_nfe; }
+    // Layout 3.10 or above, the version text ("4.00") and the key of the last GerarXml.
+    bool Usar_tcDe4() const { return m_usarTcDe4; }
+    const QString& Versao() const { return m_versao; }
+    const QString& ChaveNFe() const { return m_chaveNFe; }
+    // The responsible technician's CSRT and its id, for the hash of infRespTec.
+    int IdCSRT = 0;
+    QString CSRT;
+
+    // The document into Gerador.ArquivoFormatoXML; true when no alert was raised.
+    bool GerarXml();
+    // The digits of the Id followed by "-nfe.xml".
+    QString ObterNomeArquivo() const;
+
+private:
+    TNFe& m_nfe;
+    bool m_usarTcDe4 = false;
+    QString m_versao;
+    QString m_chaveNFe;
+
+    double VersaoDF() const { return m_nfe.infNFe.Versao(); }
+    bool EhNFCe() const { return m_nfe.Ide.modelo == 65; }
+
+    void GerarChave();
+    void GerarGruposNFe();
+    void GerarSuplementar();
+    void GerarAssinatura();
+    void GerarProtocolo();
+
+    void GerarIdentificacao();
+    void GerarDocumentosReferenciados();
+    void GerarChaveReferenciada(const TNFrefCollectionItem& ref);
+    void GerarNotaModelo1Referenciada(const TNFrefCollectionItem& ref);
+    void GerarNotaProdutorReferenciada(const TNFrefCollectionItem& ref);
+    void GerarCTeReferenciado(const TNFrefCollectionItem& ref);
+    void GerarCupomReferenciado(const TNFrefCollectionItem& ref);
+    void GerarEmitente();
+    void GerarEnderecoEmitente();
+    void GerarFiscoEmitente();
+    void GerarDestinatario();
+    void GerarEnderecoDestinatario();
+    void GerarLocal(const TLocal& local, const QString& tag, const QString& prefixo, bool ajustarExterior);
+    void GerarLocalRetirada();
+    void GerarLocalEntrega();
+    void GerarAutorizadosXML();
+    // The municipality code, name and UF to write for an address of the country.
+    void AjustarMunicipioExterior(int& cMun, QString& xMun, QString& UF, int cPais) const;
+
+    // A layout date-time with the zone suffix of the document's state.
+    QString DataHoraComFuso(const QDateTime& dataHora) const;
+    // An element whose value is escaped but otherwise written as given; its sizes are judged on the
+    // value itself, not on its escaped form.
+    void wCampoEscapado(const QString& ID, const QString& TAG, int min, int max, int ocorrencias, const QString& valor,
+                        const QString& Descricao);
+    void AlertaOcorrencias(const QString& ID, const QString& TAG, const QString& Descricao, int maximo);
+};
