@@ -79,6 +79,20 @@ void TNFeW::wCampoEscapado(const QString& ID, const QString& TAG, int min, int m
     Gerador.Opcoes.SomenteValidar = somenteValidar;
 }
 
+void TNFeW::wTaxa(const QString& ID, const QString& TAG, int ocorrencias, const plat::Decimal& valor, const QString& Descricao)
+{
+    if (m_usarTcDe4)
+        wValor(tcDe4, ID, TAG, 1, 7, ocorrencias, valor, Descricao);
+    else
+        wValor(tcDe2, ID, TAG, 1, 5, ocorrencias, valor, Descricao);
+}
+
+void TNFeW::wValor(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                   const plat::Decimal& valor, const QString& Descricao)
+{
+    Gerador.wCampo(Tipo, ID, TAG, min, max, ocorrencias, QVariant::fromValue(valor), Descricao);
+}
+
 void TNFeW::AlertaOcorrencias(const QString& ID, const QString& TAG, const QString& Descricao, int maximo)
 {
     Gerador.wAlerta(ID, TAG, Descricao,
@@ -151,6 +165,19 @@ void TNFeW::GerarGruposNFe()
     GerarLocalRetirada();
     GerarLocalEntrega();
     GerarAutorizadosXML();
+    GerarItens();
+    GerarTotais();
+    GerarTransporte();
+    GerarCobranca();
+    const double versao = VersaoDF();
+    if (versao >= 4.00 || (versao >= 3.00 && EhNFCe()))
+        GerarPagamento();
+    GerarInformacoesAdicionais();
+    GerarExportacao();
+    GerarCompra();
+    GerarCana();
+    if (versao >= 4.00)
+        GerarResponsavelTecnico();
 }
 
 void TNFeW::GerarSuplementar()
@@ -457,7 +484,7 @@ void TNFeW::GerarFiscoEmitente()
         Gerador.wAlerta(QStringLiteral("D07"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
     Gerador.wCampo(tcStr, QStringLiteral("D08"), QStringLiteral("nDAR"), 1, 60, 0, av.nDAR, S("Número do Documento Arrecadação de Receita"));
     Gerador.wCampo(tcDat, QStringLiteral("D09"), QStringLiteral("dEmi"), 10, 10, 0, av.dEmi, S("Data de emissão"));
-    Gerador.wCampo(tcDe2, QStringLiteral("D10"), QStringLiteral("vDAR"), 1, 15, 0, QVariant::fromValue(plat::Decimal(av.vDAR)),
+    Gerador.wCampo(tcDe2, QStringLiteral("D10"), QStringLiteral("vDAR"), 1, 15, 0, QVariant::fromValue(static_cast<const plat::Decimal&>(av.vDAR)),
                    S("Valor total constante no Documento de arrecadação de Receita"));
     Gerador.wCampo(tcStr, QStringLiteral("D11"), QStringLiteral("repEmi"), 1, 60, 1, av.repEmi, S("Repartição Fiscal emitente"));
     Gerador.wCampo(tcDat, QStringLiteral("D12"), QStringLiteral("dPag"), 10, 10, 0, av.dPag, S("Data de pagamento do Documento de Arrecadação"));

@@ -87,6 +87,66 @@ private:
     void GerarLocalRetirada();
     void GerarLocalEntrega();
     void GerarAutorizadosXML();
+    // Items, their products and taxes.
+    void GerarItens();
+    void GerarProduto(const TDetCollectionItem& det);
+    void GerarNVE(const TProd& prod);
+    void GerarDeclaracoesImportacao(const TProd& prod);
+    void GerarAdicoes(const TDICollectionItem& di);
+    void GerarDetalhesExportacao(const TProd& prod);
+    void GerarRastros(const TProd& prod);
+    void GerarVeiculo(const TProd& prod);
+    void GerarMedicamentos(const TProd& prod);
+    void GerarArmas(const TProd& prod);
+    void GerarCombustivel(const TProd& prod);
+    void GerarCIDE(const TComb& comb);
+    void GerarEncerrante(const TComb& comb);
+    void GerarICMSCombustivel(const TComb& comb);
+    void GerarICMSInterestadual(const TComb& comb);
+    void GerarICMSConsumo(const TComb& comb);
+    void GerarImpostos(TDetCollectionItem& det);
+    void GerarICMS(const TICMS& icms);
+    void GerarIPI(TIPI& ipi);
+    void GerarII(const TDetCollectionItem& det);
+    void GerarPIS(const TPIS& pis);
+    void GerarPISST(const TPISST& pisst);
+    void GerarCOFINS(const TCOFINS& cofins);
+    void GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const plat::Decimal& vBC, const plat::Decimal& taxa,
+                          const plat::Decimal& valor, const plat::Decimal& qBCProd, const plat::Decimal& vAliqProd);
+    void GerarCOFINSST(const TCOFINSST& cofinsst);
+    void GerarISSQN(const TISSQN& issqn);
+    void GerarICMSUFDestino(const TICMSUFDest& uf);
+    void GerarImpostoDevolvido(const TDetCollectionItem& det);
+
+    // The closing groups.
+    void GerarTotais();
+    void GerarTotalICMS();
+    void GerarTotalISSQN();
+    void GerarRetencoes();
+    void GerarTransporte();
+    void GerarTransportador();
+    void GerarRetencaoTransporte();
+    void GerarVeiculoTransporte();
+    void GerarReboques();
+    void GerarVolumes();
+    void GerarCobranca();
+    void GerarFatura();
+    void GerarDuplicatas();
+    void GerarPagamento();
+    void GerarInformacoesAdicionais();
+    void GerarObservacoes(bool contribuinte);
+    void GerarProcessosReferenciados();
+    void GerarExportacao();
+    void GerarCompra();
+    void GerarCana();
+    void GerarResponsavelTecnico();
+
+    // A rate: four decimals from layout 3.10, two before.
+    void wTaxa(const QString& ID, const QString& TAG, int ocorrencias, const plat::Decimal& valor, const QString& Descricao);
+    void wValor(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                const plat::Decimal& valor, const QString& Descricao);
+    bool ForcarTagRejeicao938() const;
+
     // The municipality code, name and UF to write for an address of the country.
     void AjustarMunicipioExterior(int& cMun, QString& xMun, QString& UF, int cPais) const;
 

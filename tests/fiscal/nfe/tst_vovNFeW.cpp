@@ -242,7 +242,8 @@ TEST_F(vovNFeW, GruposPorVersaoEModelo)
         w.GerarXml();
         Xml x(w.Gerador.ArquivoFormatoXML);
         ASSERT_TRUE(x.valido()) << w.Gerador.ArquivoFormatoXML.toStdString();
-        EXPECT_EQ(x.filhos(QStringLiteral("/n:NFe/n:infNFe")), QString::fromLatin1(c.grupos));
+        EXPECT_TRUE(x.filhos(QStringLiteral("/n:NFe/n:infNFe")).startsWith(QString::fromLatin1(c.grupos) + QStringLiteral(" total")))
+            << x.filhos(QStringLiteral("/n:NFe/n:infNFe")).toStdString();
         EXPECT_EQ(x.filhos(QStringLiteral("/n:NFe/n:infNFe/n:ide")), QString::fromLatin1(c.ide));
         EXPECT_EQ(x.texto(QStringLiteral("string(/n:NFe/n:infNFe/@versao)")), QString::number(c.versao, 'f', 2));
         EXPECT_EQ(w.Usar_tcDe4(), c.versao >= 3.10);
@@ -286,7 +287,7 @@ TEST_F(vovNFeW, ElementosDosGruposDoCabecalho)
     Xml x(w.Gerador.ArquivoFormatoXML);
     ASSERT_TRUE(x.valido());
     const QString inf = QStringLiteral("/n:NFe/n:infNFe");
-    EXPECT_EQ(x.filhos(inf), QStringLiteral("ide emit dest retirada entrega autXML"));
+    EXPECT_TRUE(x.filhos(inf).startsWith(QStringLiteral("ide emit dest retirada entrega autXML total"))) << x.filhos(inf).toStdString();
     EXPECT_EQ(x.filhos(inf + QStringLiteral("/n:emit")), QStringLiteral("CNPJ xNome xFant enderEmit IE IM CNAE CRT"));
     EXPECT_EQ(x.filhos(inf + QStringLiteral("/n:emit/n:enderEmit")),
               QStringLiteral("xLgr nro xBairro cMun xMun UF CEP cPais xPais fone"));

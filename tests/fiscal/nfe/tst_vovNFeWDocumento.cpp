@@ -1,0 +1,526 @@
+// Whole documents of the NF-e writer: items, taxes and the closing groups, checked against the
+// official schemas (read from the folder test.sh names in KESTRUNOVA_TEST_SCHEMAS_NFE) and against
+// golden files beside the tests.
+#include <vovNFeW.h>
+
+#include <VOZaValidador.h>
+#include <vovAuxiliar.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+QString PastaSchemas() { return qEnvironmentVariable("KESTRUNOVA_TEST_SCHEMAS_NFE"); }
+
+// The schema's verdict on a document: empty when valid, else libxml2's messages.
+class Schema {
+public:
+    explicit Schema(const QString& arquivo)
+    {
+        const QByteArray caminho = QFile::encodeName(arquivo);
+        xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.constData());
+        if (p) {
+            m_schema = xmlSchemaParse(p);
+            xmlSchemaFreeParserCtxt(p);
+        }
+    }
+    ~Schema()
+    {
+        if (m_schema)
+            xmlSchemaFree(m_schema);
+    }
+    Schema(const Schema&) = delete;
+    Schema& operator=(const Schema&) = delete;
+
+    bool carregado() const { return m_schema != nullptr; }
+
+    QString Validar(const QString& xml) const
+    {
+        const QByteArray b = xml.toUtf8();
+        xmlDocPtr doc = xmlReadMemory(b.constData(), int(b.size()), nullptr, "UTF-8",
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!doc)
+            return QStringLiteral("documento mal formado");
+        QString erros;
+        xmlSchemaValidCtxtPtr ctx = xmlSchemaNewValidCtxt(m_schema);
+        xmlSchemaSetValidStructuredErrors(
+            ctx,
+            [](void* dados, xmlErrorPtr erro) {
+                *static_cast<QString*>(dados) += QString::fromUtf8(erro->message).trimmed() + QLatin1Char('\n');
+            },
+            &erros);
+        const int r = xmlSchemaValidateDoc(ctx, doc);
+        xmlSchemaFreeValidCtxt(ctx);
+        xmlFreeDoc(doc);
+        if (r != 0 && erros.isEmpty())
+            erros = QStringLiteral("inválido (%1)").arg(r);
+        return erros;
+    }
+
+private:
+    xmlSchemaPtr m_schema = nullptr;
+};
+
+// One schema per file for the whole run: parsing nfe_v4.00.xsd takes a while.
+const Schema* SchemaDe(const QString& nome)
+{
+    static std::map<QString, std::unique_ptr<Schema>> cache;
+    auto& s = cache[nome];
+    if (!s)
+        s = std::make_unique<Schema>(PastaSchemas() + QLatin1Char('/') + nome);
+    return s.get();
+}
+
+class Xml {
+public:
+    explicit Xml(const QString& texto)
+    {
+        const QByteArray b = texto.toUtf8();
+        m_doc = xmlReadMemory(b.constData(), int(b.size()), nullptr, "UTF-8",
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    }
+    ~Xml() { xmlFreeDoc(m_doc); }
+    Xml(const Xml&) = delete;
+    Xml& operator=(const Xml&) = delete;
+    bool valido() const { return m_doc != nullptr; }
+
+    QString texto(const QString& caminho) const
+    {
+        if (!m_doc)
+            return QString();
+        std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> ctx(xmlXPathNewContext(m_doc), xmlXPathFreeContext);
+        xmlXPathRegisterNs(ctx.get(), reinterpret_cast<const xmlChar*>("n"),
+                           reinterpret_cast<const xmlChar*>("http://www.portalfiscal.inf.br/nfe"));
+        const QByteArray c = caminho.toUtf8();
+        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
+            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(c.constData()), ctx.get()), xmlXPathFreeObject);
+        if (!r)
+            return QStringLiteral("<expressão inválida>");
+        xmlChar* conteudo = nullptr;
+        if (r->type != XPATH_NODESET)
+            conteudo = xmlXPathCastToString(r.get());
+        else if (r->nodesetval && r->nodesetval->nodeNr > 0)
+            conteudo = xmlNodeGetContent(r->nodesetval->nodeTab[0]);
+        else
+            return QString();
+        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(conteudo));
+        xmlFree(conteudo);
+        return t.isNull() ? QStringLiteral("") : t;
+    }
+
+    QString filhos(const QString& caminho) const
+    {
+        QString r;
+        for (int i = 1;; ++i) {
+            const QString nome = texto(QStringLiteral("local-name((%1)/*[%2])").arg(caminho).arg(i));
+            if (nome.isEmpty())
+                return r;
+            r += (r.isEmpty() ? QString() : QStringLiteral(" ")) + nome;
+        }
+    }
+
+private:
+    xmlDocPtr m_doc = nullptr;
+};
+
+plat::Decimal D(const char* texto) { return plat::Decimal::deTexto(QString::fromLatin1(texto)); }
+
+void Emitente(TNFe& nfe, double versao, int modelo)
+{
+    nfe.infNFe.SetVersao(versao);
+    TIde& ide = nfe.Ide;
+    ide.cUF = 43;
+    ide.cNF = 12345678;
+    ide.natOp = QStringLiteral("VENDA");
+    ide.modelo = modelo;
+    ide.serie = 1;
+    ide.nNF = 1234;
+    ide.dEmi = QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9));
+    ide.tpNF = tnSaida;
+    ide.cMunFG = 4314902;
+    ide.tpImp = modelo == 65 ? tiNFCe : tiRetrato;
+    ide.tpAmb = taHomologacao;
+    ide.indFinal = cfConsumidorFinal;
+    ide.indPres = pcPresencial;
+    ide.verProc = QStringLiteral("Kestrunova 1.0");
+    TEmit& emitente = nfe.Emit;
+    emitente.CNPJCPF = QStringLiteral("12345678000195");
+    emitente.xNome = QStringLiteral("RESTAURANTE EXEMPLO LTDA");
+    emitente.EnderEmit.xLgr = QStringLiteral("RUA DOS ANDRADAS");
+    emitente.EnderEmit.nro = QStringLiteral("7");
+    emitente.EnderEmit.xBairro = QStringLiteral("CENTRO");
+    emitente.EnderEmit.cMun = 4314902;
+    emitente.EnderEmit.xMun = QStringLiteral("PORTO ALEGRE");
+    emitente.EnderEmit.UF = QStringLiteral("RS");
+    emitente.EnderEmit.CEP = 90020000;
+    emitente.IE = QStringLiteral("0960123456");
+    emitente.CRT = crtSimplesNacional;
+    nfe.signature.DigestValue = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+    nfe.signature.SignatureValue = QStringLiteral("BBBB");
+    nfe.signature.X509Certificate = QStringLiteral("CCCC");
+}
+
+void Destinatario(TNFe& nfe)
+{
+    TDest& dest = nfe.Dest;
+    dest.CNPJCPF = QStringLiteral("11144477735");
+    dest.xNome = QStringLiteral("CLIENTE EXEMPLO");
+    dest.EnderDest.xLgr = QStringLiteral("AV BORGES DE MEDEIROS");
+    dest.EnderDest.nro = QStringLiteral("1501");
+    dest.EnderDest.xBairro = QStringLiteral("PRAIA DE BELAS");
+    dest.EnderDest.cMun = 4314902;
+    dest.EnderDest.xMun = QStringLiteral("PORTO ALEGRE");
+    dest.EnderDest.UF = QStringLiteral("RS");
+    dest.EnderDest.CEP = 90110150;
+    dest.indIEDest = inNaoContribuinte;
+}
+
+TDetCollectionItem* Item(TNFe& nfe, const char* descricao, const char* quantidade, double unitario, const char* total)
+{
+    TDetCollectionItem* det = nfe.Det.New();
+    TProd& p = det->Prod;
+    p.nItem = int(nfe.Det.Count());
+    p.cProd = QString::number(p.nItem);
+    // "SEM GTIN" came with layout 4.00; the older layouts leave the barcode empty.
+    const QString semGTIN = nfe.infNFe.Versao() >= 4.00 ? QStringLiteral("SEM GTIN") : QString();
+    p.cEAN = semGTIN;
+    p.xProd = QString::fromUtf8(descricao);
+    p.NCM = QStringLiteral("22021000");
+    p.CFOP = QStringLiteral("5.102");
+    p.uCom = QStringLiteral("UN");
+    p.qCom = D(quantidade);
+    p.vUnCom = unitario;
+    p.vProd = D(total);
+    p.cEANTrib = semGTIN;
+    p.uTrib = QStringLiteral("UN");
+    p.qTrib = D(quantidade);
+    p.vUnTrib = unitario;
+    det->Imposto.ICMS.CSOSN = csosn102;
+    det->Imposto.PIS.CST = pis49;
+    det->Imposto.COFINS.CST = cof49;
+    nfe.Total.ICMSTot.vProd = nfe.Total.ICMSTot.vProd + D(total);
+    nfe.Total.ICMSTot.vNF = nfe.Total.ICMSTot.vProd;
+    return det;
+}
+
+void Pagamento(TNFe& nfe)
+{
+    TpagCollectionItem* p = nfe.pag.New();
+    p->tPag = fpDinheiro;
+    p->vPag = nfe.Total.ICMSTot.vNF;
+    nfe.Transp.modFrete = mfSemFrete;
+}
+
+// The simplest NFC-e: one soft drink under Simples Nacional, paid in cash.
+void NFCeMinima(TNFe& nfe, double versao = 4.00)
+{
+    Emitente(nfe, versao, 65);
+    Item(nfe, "REFRIGERANTE LATA 350ML", "2", 5.5, "11");
+    Pagamento(nfe);
+    if (versao >= 4.00)
+        nfe.infNFeSupl.qrCode = QStringLiteral("https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=43240312345678000195650010000012341123456780|2|2|1|")
+                                + QString(40, QLatin1Char('A'));
+    else
+        // The QR code of the older layout carries its parts as a query string, "&" and all.
+        nfe.infNFeSupl.qrCode = QStringLiteral("https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?chNFe=43240312345678000195650010000012341123456787"
+                                               "&nVersao=100&tpAmb=2&dhEmi=%1&vNF=11.00&vICMS=0.00&digVal=%2&cIdToken=000001&cHashQRCode=%3")
+                                    .arg(QString(50, QLatin1Char('a')), QString(56, QLatin1Char('b')), QString(40, QLatin1Char('c')));
+    nfe.infNFeSupl.urlChave = QStringLiteral("www.sefaz.rs.gov.br/nfce/consulta");
+}
+
+// An NF-e of several items under the normal regime, with billing, transport and notes.
+void NFeVariosItens(TNFe& nfe, double versao = 4.00)
+{
+    Emitente(nfe, versao, 55);
+    nfe.Emit.CRT = crtRegimeNormal;
+    nfe.Ide.indFinal = cfNao;
+    Destinatario(nfe);
+    for (int i = 0; i < 3; ++i) {
+        TDetCollectionItem* det = Item(nfe, "PRATO EXECUTIVO", "1.5", 20.1234567891, "30.19");
+        TICMS& icms = det->Imposto.ICMS;
+        icms.CST = cst00;
+        icms.modBC = dbiValorOperacao;
+        icms.vBC = D("30.19");
+        icms.pICMS = D("17");
+        icms.vICMS = D("5.13");
+        det->Imposto.PIS.CST = pis01;
+        det->Imposto.PIS.vBC = D("30.19");
+        det->Imposto.PIS.pPIS = D("0.65");
+        det->Imposto.PIS.vPIS = D("0.20");
+        det->Imposto.COFINS.CST = cof01;
+        det->Imposto.COFINS.vBC = D("30.19");
+        det->Imposto.COFINS.pCOFINS = D("3");
+        det->Imposto.COFINS.vCOFINS = D("0.91");
+        det->infAdProd = QStringLiteral("SEM CEBOLA");
+    }
+    nfe.Total.ICMSTot.vBC = D("90.57");
+    nfe.Total.ICMSTot.vICMS = D("15.39");
+    nfe.Total.ICMSTot.vPIS = D("0.60");
+    nfe.Total.ICMSTot.vCOFINS = D("2.73");
+    nfe.Cobr.Fat.nFat = QStringLiteral("1234");
+    nfe.Cobr.Fat.vOrig = nfe.Total.ICMSTot.vNF;
+    nfe.Cobr.Fat.vLiq = nfe.Total.ICMSTot.vNF;
+    TDupCollectionItem* dup = nfe.Cobr.Dup.New();
+    dup->nDup = QStringLiteral("001");
+    dup->dVenc = QDateTime(QDate(2024, 4, 5), QTime(0, 0));
+    dup->vDup = nfe.Total.ICMSTot.vNF;
+    TpagCollectionItem* p = nfe.pag.New();
+    p->tPag = fpBoletoBancario;
+    p->vPag = nfe.Total.ICMSTot.vNF;
+    nfe.Transp.modFrete = mfContaDestinatario;
+    nfe.Transp.Transporta.xNome = QStringLiteral("TRANSPORTES & CIA <LTDA>");
+    nfe.Transp.Transporta.UF = QStringLiteral("RS");
+    TVolCollectionItem* vol = nfe.Transp.Vol.New();
+    vol->qVol = 2;
+    vol->esp = QStringLiteral("CAIXA");
+    vol->pesoB = D("3.5");
+    nfe.InfAdic.infCpl = QStringLiteral("Pedido \"mesa 5\" & <balcão> ç obrigado");
+    TobsContCollectionItem* obs = nfe.InfAdic.obsCont.New();
+    obs->xCampo = QStringLiteral("Garçom \"A\" & <B>");
+    obs->xTexto = QStringLiteral("João & Maria's");
+    nfe.infRespTec.CNPJ = QStringLiteral("12345678000195");
+    nfe.infRespTec.xContato = QStringLiteral("SUPORTE");
+    nfe.infRespTec.email = QStringLiteral("suporte@exemplo.com.br");
+    nfe.infRespTec.fone = QStringLiteral("5133334444");
+}
+
+class vovNFeWDocumento : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TimeZoneConfGlobal().SetModoDeteccao(tzVOV);
+        DefinirTabelaPaisesBACEN(QStringLiteral("|1058|2496|"));
+    }
+    void TearDown() override
+    {
+        TimeZoneConfGlobal().SetModoDeteccao(tzSistema);
+        DefinirTabelaPaisesBACEN(QString());
+    }
+
+    static QString Alertas(const TNFeW& w) { return w.Gerador.ListaDeAlertas.join(QLatin1Char('\n')); }
+
+    // The document against the layout's schema; skipped without the schema folder.
+    static void ValidarContraSchema(const QString& xml, const QString& arquivo)
+    {
+        const Schema* s = SchemaDe(arquivo);
+        ASSERT_TRUE(s->carregado()) << arquivo.toStdString();
+        const QString erros = s->Validar(xml);
+        EXPECT_TRUE(erros.isEmpty()) << erros.toStdString() << "\n" << xml.toStdString();
+    }
+};
+
+#define EXIGIR_SCHEMAS()                                                                                                   \
+    do {                                                                                                                    \
+        if (PastaSchemas().isEmpty() || !QFileInfo::exists(PastaSchemas() + QStringLiteral("/nfe_v4.00.xsd")))            \
+            GTEST_SKIP() << "sem os schemas oficiais: a pasta ../shared/testdata/nfe/schemas/PL_009_V4 "                  \
+                            "(KESTRUNOVA_TEST_SCHEMAS_NFE='"                                                              \
+                         << PastaSchemas().toStdString() << "') não existe";                                               \
+    } while (false)
+
+TEST_F(vovNFeWDocumento, DocumentosValidosPeloSchema)
+{
+    EXIGIR_SCHEMAS();
+    struct Caso {
+        const char* nome;
+        double versao;
+        void (*montar)(TNFe&, double);
+        const char* schema;
+    } casos[] = {
+        {"NFC-e minima 4.00", 4.00, NFCeMinima, "nfe_v4.00.xsd"},
+        {"NF-e varios itens 4.00", 4.00, NFeVariosItens, "nfe_v4.00.xsd"},
+        {"NFC-e minima 3.10", 3.10, NFCeMinima, "nfe_v3.10.xsd"},
+        {"NF-e varios itens 3.10", 3.10, NFeVariosItens, "nfe_v3.10.xsd"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNFe nfe;
+        c.montar(nfe, c.versao);
+        TNFeW w(nfe);
+        w.Opcoes.GerarTagAssinatura = taSempre;
+        EXPECT_TRUE(w.GerarXml()) << Alertas(w).toStdString();
+        ValidarContraSchema(w.Gerador.ArquivoFormatoXML, QString::fromLatin1(c.schema));
+    }
+}
+
+// Model: where the groups stand, by layout version and model.
+TEST_F(vovNFeWDocumento, GruposDeFechamentoPorVersaoEModelo)
+{
+    struct Caso {
+        double versao;
+        int modelo;
+        const char* grupos;
+    } casos[] = {
+        {4.00, 65, "ide emit det total transp pag infRespTec"},
+        {3.10, 65, "ide emit det total transp pag"},
+        {4.00, 55, "ide emit dest det total transp pag infRespTec"},
+        {3.10, 55, "ide emit dest det total transp"},
+        {2.00, 55, "ide emit dest det total transp"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.versao << " " << c.modelo);
+        TNFe nfe;
+        NFCeMinima(nfe, c.versao);
+        nfe.Ide.modelo = c.modelo;
+        if (c.modelo == 55)
+            Destinatario(nfe);
+        nfe.infRespTec.CNPJ = QStringLiteral("12345678000195");
+        nfe.infRespTec.xContato = QStringLiteral("SUPORTE");
+        nfe.infRespTec.email = QStringLiteral("suporte@exemplo.com.br");
+        nfe.infRespTec.fone = QStringLiteral("5133334444");
+        TNFeW w(nfe);
+        w.GerarXml();
+        Xml x(w.Gerador.ArquivoFormatoXML);
+        ASSERT_TRUE(x.valido());
+        EXPECT_EQ(x.filhos(QStringLiteral("/n:NFe/n:infNFe")), QString::fromLatin1(c.grupos));
+    }
+}
+
+// Texts with markup characters, quotes and accented letters give a well-formed, valid document
+// that reads back as given.
+TEST_F(vovNFeWDocumento, TextosEscapados)
+{
+    TNFe nfe;
+    NFeVariosItens(nfe);
+    TNFeW w(nfe);
+    w.Opcoes.GerarTagAssinatura = taSempre;
+    w.Gerador.Opcoes.RetirarAcentos = false;
+    w.GerarXml();
+    Xml x(w.Gerador.ArquivoFormatoXML);
+    ASSERT_TRUE(x.valido()) << w.Gerador.ArquivoFormatoXML.toStdString();
+    EXPECT_EQ(x.texto(QStringLiteral("//n:obsCont/@xCampo")), nfe.InfAdic.obsCont[0].xCampo);
+    EXPECT_EQ(x.texto(QStringLiteral("//n:obsCont/n:xTexto")), nfe.InfAdic.obsCont[0].xTexto);
+    EXPECT_EQ(x.texto(QStringLiteral("//n:infCpl")), nfe.InfAdic.infCpl);
+    EXPECT_EQ(x.texto(QStringLiteral("//n:transporta/n:xNome")), nfe.Transp.Transporta.xNome);
+    if (!PastaSchemas().isEmpty() && QFileInfo::exists(PastaSchemas() + QStringLiteral("/nfe_v4.00.xsd")))
+        ValidarContraSchema(w.Gerador.ArquivoFormatoXML, QStringLiteral("nfe_v4.00.xsd"));
+}
+
+// The items' product group: the homologation description of item 1 of an NFC-e, the barcodes, the
+// unit price's decimals and the CEST block.
+TEST_F(vovNFeWDocumento, Produto)
+{
+    struct Caso {
+        const char* nome;
+        double versao;
+        int modelo;
+        TvovTipoAmbiente ambiente;
+        const char* cest;
+        const char* xProd1;
+        const char* vUnCom;
+        const char* filhos;
+    } casos[] = {
+        {"NFC-e homologacao", 4.00, 65, taHomologacao, "", "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL",
+         "5.5000000000", "cProd cEAN xProd NCM cBenef CFOP uCom qCom vUnCom vProd cEANTrib uTrib qTrib vUnTrib indTot"},
+        {"NFC-e producao", 4.00, 65, taProducao, "03.002.00", "REFRIGERANTE LATA 350ML", "5.5000000000",
+         "cProd cEAN xProd NCM CEST indEscala CNPJFab cBenef CFOP uCom qCom vUnCom vProd cEANTrib uTrib qTrib vUnTrib indTot"},
+        {"NF-e homologacao", 4.00, 55, taHomologacao, "", "REFRIGERANTE LATA 350ML", "5.5000000000",
+         "cProd cEAN xProd NCM cBenef CFOP uCom qCom vUnCom vProd cEANTrib uTrib qTrib vUnTrib indTot"},
+        {"3.10 com CEST", 3.10, 55, taProducao, "0300200", "REFRIGERANTE LATA 350ML", "5.5000000000",
+         "cProd cEAN xProd NCM CEST CFOP uCom qCom vUnCom vProd cEANTrib uTrib qTrib vUnTrib indTot"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNFe nfe;
+        NFCeMinima(nfe, c.versao);
+        nfe.Ide.modelo = c.modelo;
+        nfe.Ide.tpAmb = c.ambiente;
+        Item(nfe, "AGUA", "1", 2, "2");
+        TProd& p = nfe.Det[0].Prod;
+        p.CEST = QString::fromLatin1(c.cest);
+        p.indEscala = ieRelevante;
+        p.CNPJFab = QStringLiteral("12345678000195");
+        p.cBenef = QStringLiteral("RS123456");
+        TNFeW w(nfe);
+        w.GerarXml();
+        Xml x(w.Gerador.ArquivoFormatoXML);
+        ASSERT_TRUE(x.valido());
+        const QString prod = QStringLiteral("/n:NFe/n:infNFe/n:det[1]/n:prod");
+        EXPECT_EQ(x.texto(prod + QStringLiteral("/n:xProd")), QString::fromUtf8(c.xProd1));
+        EXPECT_EQ(x.texto(QStringLiteral("/n:NFe/n:infNFe/n:det[2]/n:prod/n:xProd")), QStringLiteral("AGUA"));
+        EXPECT_EQ(nfe.Det[0].Prod.xProd, QStringLiteral("REFRIGERANTE LATA 350ML"));
+        EXPECT_EQ(x.texto(prod + QStringLiteral("/n:vUnCom")), QString::fromLatin1(c.vUnCom));
+        EXPECT_EQ(x.texto(prod + QStringLiteral("/n:qCom")), QStringLiteral("2.0000"));
+        EXPECT_EQ(x.texto(prod + QStringLiteral("/n:CFOP")), QStringLiteral("5102"));
+        EXPECT_EQ(x.texto(prod + QStringLiteral("/n:cEAN")), c.versao >= 4.00 ? QStringLiteral("SEM GTIN") : QString());
+        EXPECT_EQ(x.filhos(prod), QString::fromLatin1(c.filhos));
+        if (QByteArray(c.cest).size() > 0) {
+            EXPECT_EQ(x.texto(prod + QStringLiteral("/n:CEST")), QStringLiteral("0300200"));
+        }
+        EXPECT_EQ(x.texto(QStringLiteral("string(/n:NFe/n:infNFe/n:det[2]/@nItem)")), QStringLiteral("2"));
+    }
+}
+
+// The item alerts: the GTIN validator's message, the occurrence limits and the RECOPI.
+TEST_F(vovNFeWDocumento, AlertasDoItem)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TNFe&)> mudar;
+        const char* alerta;
+    } casos[] = {
+        {"GTIN", [](TNFe& n) { n.Det[0].Prod.cEAN = QStringLiteral("7891234567890"); }, "ID:I03/cEAN(Código de Barra do Item) - "},
+        {"NVE",
+         [](TNFe& n) {
+             for (int i = 0; i < 9; ++i)
+                 n.Det[0].Prod.NVE.New()->NVE = QStringLiteral("AA0001");
+         },
+         "ID:I05a/NVE(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 8."},
+        {"med", [](TNFe& n) {
+             for (int i = 0; i < 2; ++i) {
+                 TmedCollectionItem* m = n.Det[0].Prod.med.New();
+                 m->cProdANVISA = QStringLiteral("1234567890123");
+             }
+         },
+         "ID:K01/med(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 1."},
+        {"ANVISA", [](TNFe& n) { n.Det[0].Prod.med.New()->cProdANVISA = QStringLiteral("123456"); },
+         "ID:K01a/cProdANVISA(Código de Produto da ANVISA) - Valor inválido."},
+        {"RECOPI", [](TNFe& n) { n.Det[0].Prod.nRECOPI = QStringLiteral("12345678901234567890"); }, "ID:L109/nRECOPI"},
+        {"CFOP vazio", [](TNFe& n) { n.Det[0].Prod.CFOP.clear(); }, "ID:I08/CFOP(CFOP) - Nenhum valor informado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNFe nfe;
+        NFCeMinima(nfe);
+        c.mudar(nfe);
+        TNFeW w(nfe);
+        EXPECT_FALSE(w.GerarXml());
+        EXPECT_TRUE(Alertas(w).contains(QString::fromUtf8(c.alerta))) << Alertas(w).toStdString();
+        EXPECT_TRUE(Xml(w.Gerador.ArquivoFormatoXML).valido());
+    }
+    // The GTIN message is the validator's own text.
+    TNFe nfe;
+    NFCeMinima(nfe);
+    nfe.Det[0].Prod.cEANTrib = QStringLiteral("7891234567890");
+    TNFeW w(nfe);
+    w.GerarXml();
+    const QString msg = ValidarGTIN(QStringLiteral("7891234567890"));
+    ASSERT_FALSE(msg.isEmpty());
+    EXPECT_TRUE(Alertas(w).contains(QStringLiteral("ID:I12/cEANTrib(Código de Barra do Item Tributação) - ") + msg)) << Alertas(w).toStdString();
+}
+
+// 991 items are all written, with one alert.
+TEST_F(vovNFeWDocumento, LimiteDeItens)
+{
+    TNFe nfe;
+    NFCeMinima(nfe);
+    while (nfe.Det.Count() < 991)
+        Item(nfe, "AGUA", "1", 2, "2");
+    TNFeW w(nfe);
+    EXPECT_FALSE(w.GerarXml());
+    Xml x(w.Gerador.ArquivoFormatoXML);
+    EXPECT_EQ(x.texto(QStringLiteral("count(//n:det)")), QStringLiteral("991"));
+    EXPECT_EQ(w.Gerador.ListaDeAlertas.filter(QStringLiteral("Máximo 990")).size(), 1) << Alertas(w).toStdString();
+}
+
+}  // namespace
