@@ -524,3 +524,171 @@ TEST_F(vovNFeWDocumento, LimiteDeItens)
 }
 
 }  // namespace
+
+namespace {
+
+// The ICMS group of the first item, as written.
+QString GrupoICMS(const QString& xml)
+{
+    const qsizetype inicio = xml.indexOf(QLatin1String("<ICMS>"));
+    const qsizetype fim = xml.indexOf(QLatin1String("</ICMS>"), inicio);
+    return inicio < 0 || fim < 0 ? QString() : xml.mid(inicio + 6, fim - inicio - 6);
+}
+
+struct CasoICMS {
+    const char* nome;
+    TvovCRT crt;
+    double versao;
+    int modelo;
+    TvovConsumidorFinal indFinal;
+    TForcarGeracaoTag opcao938;
+    TvovTipoAmbiente ambiente;
+    std::function<void(TICMS&)> preencher;
+    const char* fragmento;
+    // A few edge cases the layout's rules write in a form the schema refuses (kept as the rules say).
+    bool validoNoSchema = true;
+};
+
+void MontarICMS(TNFe& nfe, const CasoICMS& c)
+{
+    NFCeMinima(nfe, c.versao);
+    nfe.Ide.modelo = c.modelo;
+    nfe.Ide.indFinal = c.indFinal;
+    nfe.Ide.tpAmb = c.ambiente;
+    nfe.Emit.CRT = c.crt;
+    if (c.modelo == 55) {
+        Destinatario(nfe);
+        nfe.infNFeSupl = TinfNFeSupl();
+    }
+    TICMS& icms = nfe.Det[0].Imposto.ICMS;
+    icms = TICMS();
+    icms.modBC = dbiValorOperacao;
+    icms.modBCST = dbisMargemValorAgregado;
+    c.preencher(icms);
+}
+
+}  // namespace
+
+TEST_F(vovNFeWDocumento, VariantesDoICMS)
+{
+    const auto N = crtRegimeNormal;
+    const auto SN = crtSimplesNacional;
+    const auto P = taProducao;
+    const auto H = taHomologacao;
+    const CasoICMS casos[] = {
+        {"00 4.00", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst00; i.vBC = D("100"); i.pICMS = D("18"); i.vICMS = D("18"); i.pFCP = D("2"); },
+         "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>18.0000</pICMS><vICMS>18.00</vICMS>"
+         "<pFCP>2.0000</pFCP><vFCP>0.00</vFCP></ICMS00>"},
+        {"00 2.00", N, 2.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst00; i.vBC = D("100"); i.pICMS = D("18"); i.vICMS = D("18"); i.pFCP = D("2"); },
+         "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>18.00</pICMS><vICMS>18.00</vICMS></ICMS00>"},
+        {"10 sem partilha", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst10; i.vBC = D("100"); i.pICMS = D("18"); i.vICMS = D("18"); i.pRedBC = D("10"); i.vBCST = D("120"); i.pICMSST = D("18"); i.vICMSST = D("3.6"); },
+         "<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>18.0000</pICMS><vICMS>18.00</vICMS>"
+         "<modBCST>4</modBCST><vBCST>120.00</vBCST><pICMSST>18.0000</pICMSST><vICMSST>3.60</vICMSST></ICMS10>"},
+        {"10 com UFST", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst10; i.vBC = D("100"); i.pICMS = D("18"); i.vICMS = D("18"); i.pRedBC = D("10"); i.UFST = QStringLiteral("SP"); },
+         "<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>100.00</vBC><pRedBC>10.00</pRedBC><pICMS>18.0000</pICMS><vICMS>18.00</vICMS>"
+         "<modBCST>4</modBCST><vBCST>0.00</vBCST><pICMSST>0.0000</pICMSST><vICMSST>0.00</vICMSST><pBCOp>0.0000</pBCOp><UFST>SP</UFST></ICMS10>", false},
+        {"Part10", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cstPart10; i.vBC = D("100"); i.pICMS = D("18"); i.vICMS = D("18"); i.pBCOp = D("50"); i.UFST = QStringLiteral("SP"); },
+         "<ICMSPart><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>18.0000</pICMS><vICMS>18.00</vICMS>"
+         "<modBCST>4</modBCST><vBCST>0.00</vBCST><pICMSST>0.0000</pICMSST><vICMSST>0.00</vICMSST><pBCOp>50.0000</pBCOp><UFST>SP</UFST></ICMSPart>"},
+        {"20 desoneracao", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst20; i.pRedBC = D("10"); i.vBC = D("90"); i.pICMS = D("18"); i.vICMS = D("16.2"); i.vICMSDeson = D("1.8"); i.motDesICMS = mdiOutros; },
+         "<ICMS20><orig>0</orig><CST>20</CST><modBC>3</modBC><pRedBC>10.0000</pRedBC><vBC>90.00</vBC><pICMS>18.0000</pICMS><vICMS>16.20</vICMS>"
+         "<vICMSDeson>1.80</vICMSDeson><motDesICMS>9</motDesICMS></ICMS20>"},
+        {"30", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst30; i.vBCST = D("10"); i.pICMSST = D("18"); i.vICMSST = D("1.8"); i.vBCFCPST = D("10"); i.pFCPST = D("2"); i.vFCPST = D("0.2"); },
+         "<ICMS30><orig>0</orig><CST>30</CST><modBCST>4</modBCST><vBCST>10.00</vBCST><pICMSST>18.0000</pICMSST><vICMSST>1.80</vICMSST>"
+         "<vBCFCPST>10.00</vBCFCPST><pFCPST>2.0000</pFCPST><vFCPST>0.20</vFCPST></ICMS30>"},
+        {"40 sem desoneracao", N, 4.00, 55, cfNao, fgtNunca, P, [](TICMS& i) { i.CST = cst40; },
+         "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>"},
+        {"41 desonerado", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst41; i.vICMSDeson = D("12.34"); i.motDesICMS = mdiOutros; },
+         "<ICMS40><orig>0</orig><CST>41</CST><vICMSDeson>12.34</vICMSDeson><motDesICMS>9</motDesICMS></ICMS40>"},
+        {"51 sem modBC", N, 4.00, 55, cfNao, fgtNunca, P, [](TICMS& i) { i.CST = cst51; i.modBC = dbiNenhum; },
+         "<ICMS51><orig>0</orig><CST>51</CST><pRedBC>0.0000</pRedBC><vBC>0.00</vBC><pICMS>0.0000</pICMS><vICMSOp>0.00</vICMSOp>"
+         "<pDif>0.0000</pDif><vICMSDif>0.00</vICMSDif><vICMS>0.00</vICMS></ICMS51>"},
+        {"60 NFC-e", N, 4.00, 65, cfConsumidorFinal, fgtSempre, P,
+         [](TICMS& i) { i.CST = cst60; i.vBCSTRet = D("10"); i.vBCFCPSTRet = D("10"); i.pFCPSTRet = D("2"); i.vFCPSTRet = D("0.2"); },
+         "<ICMS60><orig>0</orig><CST>60</CST><vBCFCPSTRet>10.00</vBCFCPSTRet><pFCPSTRet>2.0000</pFCPSTRet><vFCPSTRet>0.20</vFCPSTRet></ICMS60>"},
+        {"60 NF-e a empresa, 938 sempre", N, 4.00, 55, cfNao, fgtSempre, P,
+         [](TICMS& i) { i.CST = cst60; i.vBCSTRet = D("10"); i.pST = D("18"); i.vICMSSTRet = D("1.8"); i.pICMSEfet = D("18"); },
+         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>10.00</vBCSTRet><pST>18.0000</pST><vICMSSubstituto>0.00</vICMSSubstituto>"
+         "<vICMSSTRet>1.80</vICMSSTRet><pRedBCEfet>0.0000</pRedBCEfet><vBCEfet>0.00</vBCEfet><pICMSEfet>18.0000</pICMSEfet><vICMSEfet>0.00</vICMSEfet></ICMS60>"},
+        {"60 NF-e a empresa, 938 nunca", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst60; i.vBCSTRet = D("10"); i.pST = D("18"); i.vICMSSTRet = D("1.8"); },
+         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>10.00</vBCSTRet><pST>18.0000</pST><vICMSSTRet>1.80</vICMSSTRet></ICMS60>"},
+        {"60 938 so homologacao, em producao", N, 4.00, 55, cfNao, fgtSomenteHomologacao, P,
+         [](TICMS& i) { i.CST = cst60; },
+         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet><pST>0.0000</pST><vICMSSTRet>0.00</vICMSSTRet></ICMS60>"},
+        {"60 938 so homologacao, em homologacao", N, 4.00, 55, cfNao, fgtSomenteHomologacao, H,
+         [](TICMS& i) { i.CST = cst60; },
+         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet><pST>0.0000</pST><vICMSSubstituto>0.00</vICMSSubstituto>"
+         "<vICMSSTRet>0.00</vICMSSTRet></ICMS60>"},
+        {"60 NF-e a consumidor final", N, 4.00, 55, cfConsumidorFinal, fgtSempre, P, [](TICMS& i) { i.CST = cst60; i.vBCSTRet = D("10"); },
+         "<ICMS60><orig>0</orig><CST>60</CST></ICMS60>"},
+        {"70", N, 3.10, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst70; i.pRedBC = D("10"); i.vBC = D("90"); i.pICMS = D("18"); i.vICMS = D("16.2"); i.pFCP = D("2"); },
+         "<ICMS70><orig>0</orig><CST>70</CST><modBC>3</modBC><pRedBC>10.0000</pRedBC><vBC>90.00</vBC><pICMS>18.0000</pICMS><vICMS>16.20</vICMS>"
+         "<modBCST>4</modBCST><vBCST>0.00</vBCST><pICMSST>0.0000</pICMSST><vICMSST>0.00</vICMSST></ICMS70>"},
+        {"90 vazio", N, 4.00, 55, cfNao, fgtNunca, P, [](TICMS& i) { i.CST = cst90; }, "<ICMS90><orig>0</orig><CST>90</CST></ICMS90>"},
+        {"Part90 vazio", N, 4.00, 55, cfNao, fgtNunca, P, [](TICMS& i) { i.CST = cstPart90; i.UFST = QStringLiteral("SP"); },
+         "<ICMSPart><orig>0</orig><CST>90</CST><pBCOp>0.0000</pBCOp><UFST>SP</UFST></ICMSPart>", false},
+        {"Part90", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cstPart90; i.vBC = D("10"); i.pICMS = D("18"); i.vICMS = D("1.8"); i.vBCST = D("10"); i.pMVAST = D("40"); i.pBCOp = D("100"); i.UFST = QStringLiteral("SP"); },
+         "<ICMSPart><orig>0</orig><CST>90</CST><modBC>3</modBC><vBC>10.00</vBC><pICMS>18.0000</pICMS><vICMS>1.80</vICMS>"
+         "<modBCST>4</modBCST><pMVAST>40.00</pMVAST><vBCST>10.00</vBCST><pICMSST>0.0000</pICMSST><vICMSST>0.00</vICMSST>"
+         "<pBCOp>100.0000</pBCOp><UFST>SP</UFST></ICMSPart>"},
+        {"90 com ST", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst90; i.vBCST = D("10"); i.pMVAST = D("40"); i.pICMSST = D("18"); i.vICMSST = D("1.8"); },
+         "<ICMS90><orig>0</orig><CST>90</CST><modBCST>4</modBCST><pMVAST>40.00</pMVAST><vBCST>10.00</vBCST><pICMSST>18.0000</pICMSST>"
+         "<vICMSST>1.80</vICMSST></ICMS90>"},
+        {"Rep60 3.10", N, 3.10, 55, cfNao, fgtNunca, P, [](TICMS& i) { i.CST = cstRep60; },
+         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet><vICMSSTRet>0.00</vICMSSTRet><vBCSTDest>0.00</vBCSTDest>"
+         "<vICMSSTDest>0.00</vICMSSTDest></ICMS60>", false},
+        {"Rep41 4.00", N, 4.00, 55, cfNao, fgtSempre, P, [](TICMS& i) { i.CST = cstRep41; i.vFCPSTRet = D("1"); },
+         "<ICMSST><orig>0</orig><CST>41</CST><vBCSTRet>0.00</vBCSTRet><pST>0.0000</pST><vICMSSubstituto>0.00</vICMSSubstituto>"
+         "<vICMSSTRet>0.00</vICMSSTRet><vFCPSTRet>1.00</vFCPSTRet><vBCSTDest>0.00</vBCSTDest><vICMSSTDest>0.00</vICMSSTDest></ICMSST>", false},
+        {"Rep41 com FCP retido", N, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cstRep41; i.vBCFCPSTRet = D("10"); i.pFCPSTRet = D("2"); i.vFCPSTRet = D("0.2"); },
+         "<ICMSST><orig>0</orig><CST>41</CST><vBCSTRet>0.00</vBCSTRet><vICMSSTRet>0.00</vICMSSTRet><vBCFCPSTRet>10.00</vBCFCPSTRet>"
+         "<pFCPSTRet>2.0000</pFCPSTRet><vFCPSTRet>0.20</vFCPSTRet><vBCSTDest>0.00</vBCSTDest><vICMSSTDest>0.00</vICMSSTDest></ICMSST>"},
+        {"SN 102 ignora CST", SN, 4.00, 65, cfConsumidorFinal, fgtNunca, P, [](TICMS& i) { i.CST = cst10; i.CSOSN = csosn102; },
+         "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>"},
+        {"excesso de receita usa CST", crtSimplesExcessoReceita, 4.00, 55, cfNao, fgtNunca, P,
+         [](TICMS& i) { i.CST = cst41; i.CSOSN = csosn102; }, "<ICMS40><orig>0</orig><CST>41</CST></ICMS40>"},
+        {"SN 101", SN, 4.00, 55, cfNao, fgtNunca, P, [](TICMS& i) { i.CSOSN = csosn101; },
+         "<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>0.0000</pCredSN><vCredICMSSN>0.00</vCredICMSSN></ICMSSN101>"},
+        {"SN 201", SN, 4.00, 55, cfNao, fgtNunca, P, [](TICMS& i) { i.CSOSN = csosn201; i.pCredSN = D("1.25"); i.vCredICMSSN = D("0.13"); },
+         "<ICMSSN201><orig>0</orig><CSOSN>201</CSOSN><modBCST>4</modBCST><vBCST>0.00</vBCST><pICMSST>0.0000</pICMSST><vICMSST>0.00</vICMSST>"
+         "<pCredSN>1.2500</pCredSN><vCredICMSSN>0.13</vCredICMSSN></ICMSSN201>"},
+        {"SN 202", SN, 4.00, 55, cfNao, fgtNunca, P, [](TICMS& i) { i.CSOSN = csosn203; },
+         "<ICMSSN202><orig>0</orig><CSOSN>203</CSOSN><modBCST>4</modBCST><vBCST>0.00</vBCST><pICMSST>0.0000</pICMSST><vICMSST>0.00</vICMSST></ICMSSN202>"},
+        {"SN 500 NF-e", SN, 4.00, 55, cfNao, fgtNunca, P, [](TICMS& i) { i.CSOSN = csosn500; i.vBCSTRet = D("10"); },
+         "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>10.00</vBCSTRet><pST>0.0000</pST><vICMSSTRet>0.00</vICMSSTRet></ICMSSN500>"},
+        {"SN 500 NFC-e", SN, 4.00, 65, cfConsumidorFinal, fgtNunca, P, [](TICMS& i) { i.CSOSN = csosn500; i.vBCSTRet = D("10"); },
+         "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN></ICMSSN500>"},
+        {"SN 900 sem credito", SN, 4.00, 55, cfNao, fgtNunca, P, [](TICMS& i) { i.CSOSN = csosn900; i.vBC = D("10"); i.vICMS = D("1.8"); i.pICMS = D("18"); },
+         "<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><modBC>3</modBC><vBC>10.00</vBC><pICMS>18.0000</pICMS><vICMS>1.80</vICMS></ICMSSN900>"},
+    };
+    const bool comSchemas = !PastaSchemas().isEmpty() && QFileInfo::exists(PastaSchemas() + QStringLiteral("/nfe_v4.00.xsd"));
+    for (const CasoICMS& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNFe nfe;
+        MontarICMS(nfe, c);
+        TNFeW w(nfe);
+        w.Opcoes.GerarTagAssinatura = taSempre;
+        w.Opcoes.ForcarGerarTagRejeicao938 = c.opcao938;
+        w.GerarXml();
+        EXPECT_EQ(GrupoICMS(w.Gerador.ArquivoFormatoXML).toStdString(), std::string(c.fragmento));
+        // One document per variant family goes through the schema as well.
+        if (comSchemas && c.versao >= 3.10 && c.validoNoSchema) {
+            const QString schema = c.versao >= 4.00 ? QStringLiteral("nfe_v4.00.xsd") : QStringLiteral("nfe_v3.10.xsd");
+            const QString erros = SchemaDe(schema)->Validar(w.Gerador.ArquivoFormatoXML);
+            EXPECT_TRUE(erros.isEmpty()) << erros.toStdString();
+        }
+    }
+}
