@@ -134,6 +134,8 @@ private:
     xmlDocPtr m_doc = nullptr;
 };
 
+QString S_(const char* texto) { return QString::fromUtf8(texto); }
+
 plat::Decimal D(const char* texto) { return plat::Decimal::deTexto(QString::fromLatin1(texto)); }
 
 void Emitente(TNFe& nfe, double versao, int modelo)
@@ -691,4 +693,125 @@ TEST_F(vovNFeWDocumento, VariantesDoICMS)
             EXPECT_TRUE(erros.isEmpty()) << erros.toStdString();
         }
     }
+}
+
+namespace {
+
+// The text between the first start tag of `tag` and its end tag, or "-" when it is not there.
+QString Trecho(const QString& xml, const QString& tag)
+{
+    const QString abre = QLatin1Char('<') + tag + QLatin1Char('>');
+    const QString fecha = QStringLiteral("</") + tag + QLatin1Char('>');
+    const qsizetype inicio = xml.indexOf(abre);
+    if (inicio < 0)
+        return QStringLiteral("-");
+    const qsizetype fim = xml.indexOf(fecha, inicio);
+    return fim < 0 ? QStringLiteral("-") : xml.mid(inicio + abre.size(), fim - inicio - abre.size());
+}
+
+}  // namespace
+
+// The taxes other than ICMS, each as the item's fragment.
+TEST_F(vovNFeWDocumento, OutrosTributos)
+{
+    struct Caso {
+        const char* nome;
+        int modelo;
+        std::function<void(TDetCollectionItem&, TNFeW&)> preencher;
+        const char* tag;
+        const char* fragmento;
+    } casos[] = {
+        {"PIS NT na NFC-e", 65, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = pis07; }, "PIS", "<PISNT><CST>07</CST></PISNT>"},
+        {"PIS 01 zerado na NFC-e", 65, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = pis01; }, "PIS", "-"},
+        {"PIS 01 zerado na NF-e", 55, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = pis01; }, "PIS",
+         "<PISAliq><CST>01</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISAliq>"},
+        {"PIS 99 por quantidade", 55,
+         [](TDetCollectionItem& d, TNFeW&) { d.Imposto.PIS.CST = pis99; d.Imposto.PIS.qBCProd = D("10"); d.Imposto.PIS.vAliqProd = D("0.5"); },
+         "PIS", "<PISOutr><CST>99</CST><qBCProd>10.0000</qBCProd><vAliqProd>0.5000</vAliqProd><vPIS>0.00</vPIS></PISOutr>"},
+        {"COFINS 03", 55,
+         [](TDetCollectionItem& d, TNFeW&) { d.Imposto.COFINS.CST = cof03; d.Imposto.COFINS.qBCProd = D("2"); d.Imposto.COFINS.vAliqProd = D("1"); d.Imposto.COFINS.vCOFINS = D("2"); },
+         "COFINS", "<COFINSQtde><CST>03</CST><qBCProd>2.0000</qBCProd><vAliqProd>1.0000</vAliqProd><vCOFINS>2.00</vCOFINS></COFINSQtde>"},
+        {"IPI nao tributado com a opcao", 55, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI.CST = ipi53; }, "IPI",
+         "<cEnq>999</cEnq><IPINT><CST>53</CST></IPINT>"},
+        {"IPI nao tributado sem a opcao", 55,
+         [](TDetCollectionItem& d, TNFeW& w) { d.Imposto.IPI.CST = ipi53; w.Opcoes.GerarTagIPIparaNaoTributado = false; }, "IPI", "-"},
+        {"IPI intocado", 55, [](TDetCollectionItem&, TNFeW&) {}, "IPI", "-"},
+        {"IPI tributado por valor", 55,
+         [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI.vBC = D("100"); d.Imposto.IPI.pIPI = D("10"); d.Imposto.IPI.vIPI = D("10"); }, "IPI",
+         "<cEnq>999</cEnq><IPITrib><CST>00</CST><vBC>100.00</vBC><pIPI>10.0000</pIPI><vIPI>10.00</vIPI></IPITrib>"},
+        {"IPI na NFC-e", 65, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.IPI.CST = ipi53; }, "IPI", "-"},
+        {"II de importacao", 55, [](TDetCollectionItem& d, TNFeW&) { d.Prod.CFOP = QStringLiteral("3102"); }, "II",
+         "<vBC>0.00</vBC><vDespAdu>0.00</vDespAdu><vII>0.00</vII><vIOF>0.00</vIOF>"},
+        {"sem II", 55, [](TDetCollectionItem&, TNFeW&) {}, "II", "-"},
+        {"partilha zerada", 55, [](TDetCollectionItem& d, TNFeW&) { d.Imposto.ICMSUFDest.vBCUFDest = D("10"); }, "ICMSUFDest", "-"},
+        {"partilha", 55,
+         [](TDetCollectionItem& d, TNFeW&) { d.Imposto.ICMSUFDest.pICMSInterPart = D("100"); d.Imposto.ICMSUFDest.pICMSInter = D("12"); },
+         "ICMSUFDest",
+         "<vBCUFDest>0.00</vBCUFDest><vBCFCPUFDest>0.00</vBCFCPUFDest><pFCPUFDest>0.0000</pFCPUFDest><pICMSUFDest>0.0000</pICMSUFDest>"
+         "<pICMSInter>12.00</pICMSInter><pICMSInterPart>100.0000</pICMSInterPart><vFCPUFDest>0.00</vFCPUFDest><vICMSUFDest>0.00</vICMSUFDest>"
+         "<vICMSUFRemet>0.00</vICMSUFRemet>"},
+        {"devolucao", 55, [](TDetCollectionItem& d, TNFeW&) { d.pDevol = D("100"); }, "impostoDevol",
+         "<pDevol>100.00</pDevol><IPI><vIPIDevol>0.00</vIPIDevol></IPI>"},
+        {"servico", 55,
+         [](TDetCollectionItem& d, TNFeW&) { d.Imposto.ISSQN.cListServ = QStringLiteral("14.01"); d.Imposto.ISSQN.cMunFG = 4314902; },
+         "ISSQN",
+         "<vBC>0.00</vBC><vAliq>0.0000</vAliq><vISSQN>0.00</vISSQN><cMunFG>4314902</cMunFG><cListServ>14.01</cListServ>"
+         "<indISS>1</indISS><indIncentivo>1</indIncentivo>"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNFe nfe;
+        NFCeMinima(nfe);
+        nfe.Ide.modelo = c.modelo;
+        nfe.Emit.CRT = crtRegimeNormal;
+        nfe.Det[0].Imposto.ICMS.CST = cst41;
+        nfe.Det[0].Imposto.PIS.CST = pis07;
+        nfe.Det[0].Imposto.COFINS.CST = cof07;
+        TNFeW w(nfe);
+        c.preencher(nfe.Det[0], w);
+        w.GerarXml();
+        const QString imposto = Trecho(w.Gerador.ArquivoFormatoXML, QStringLiteral("imposto")) + QStringLiteral("</imposto>")
+                                + Trecho(w.Gerador.ArquivoFormatoXML.section(QStringLiteral("</imposto>"), 1), QStringLiteral("impostoDevol"))
+                                      .prepend(QStringLiteral("<impostoDevol>")).append(QStringLiteral("</impostoDevol>"));
+        EXPECT_EQ(Trecho(imposto, QString::fromLatin1(c.tag)).toStdString(), std::string(c.fragmento));
+    }
+    // The framing code given by default stays in the model.
+    TNFe nfe;
+    NFCeMinima(nfe);
+    nfe.Ide.modelo = 55;
+    nfe.Det[0].Imposto.IPI.CST = ipi53;
+    TNFeW w(nfe);
+    w.GerarXml();
+    EXPECT_EQ(nfe.Det[0].Imposto.IPI.cEnq, QStringLiteral("999"));
+}
+
+TEST_F(vovNFeWDocumento, AlertasDosTributos)
+{
+    TNFe nfe;
+    NFCeMinima(nfe);
+    nfe.Ide.modelo = 55;
+    TDetCollectionItem& d = nfe.Det[0];
+    d.Imposto.PIS.CST = pis99;
+    d.Imposto.PIS.vBC = D("100");
+    d.Imposto.PIS.qBCProd = D("10");
+    d.Imposto.PISST.vBc = D("100");
+    d.Imposto.PISST.pPis = D("0.65");
+    d.Imposto.PISST.qBCProd = D("10");
+    d.Imposto.IPI.vBC = D("100");
+    d.Imposto.IPI.qUnid = D("1");
+    TNFeW w(nfe);
+    EXPECT_FALSE(w.GerarXml());
+    const QString a = Alertas(w);
+    EXPECT_TRUE(a.contains(S_("ID:Q05/PISOutr(Grupo PIS outras operações) - As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>.")))
+        << a.toStdString();
+    EXPECT_TRUE(a.contains(S_("ID:R01/PISST"))) << a.toStdString();
+    EXPECT_TRUE(a.contains(S_("ID:O07/IPITrib(IPI Tributável) - As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>.")))
+        << a.toStdString();
+    Xml x(w.Gerador.ArquivoFormatoXML);
+    ASSERT_TRUE(x.valido());
+    // The quantity form wins in PISOutr; both substitution groups are written, the rate one first.
+    EXPECT_EQ(x.filhos(QStringLiteral("//n:PISOutr")), QStringLiteral("CST qBCProd vAliqProd vPIS"));
+    EXPECT_EQ(x.texto(QStringLiteral("count(//n:PISST)")), QStringLiteral("2"));
+    EXPECT_EQ(x.filhos(QStringLiteral("(//n:PISST)[1]")), QStringLiteral("vBC pPIS vPIS"));
+    EXPECT_EQ(x.filhos(QStringLiteral("(//n:PISST)[2]")), QStringLiteral("qBCProd vAliqProd vPIS"));
 }
