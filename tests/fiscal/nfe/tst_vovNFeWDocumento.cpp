@@ -3,6 +3,7 @@
 // golden files beside the tests.
 #include <vovNFeW.h>
 
+#include <VOZaDFeUtil.h>
 #include <VOZaValidador.h>
 #include <vovAuxiliar.h>
 
@@ -814,4 +815,130 @@ TEST_F(vovNFeWDocumento, AlertasDosTributos)
     EXPECT_EQ(x.texto(QStringLiteral("count(//n:PISST)")), QStringLiteral("2"));
     EXPECT_EQ(x.filhos(QStringLiteral("(//n:PISST)[1]")), QStringLiteral("vBC pPIS vPIS"));
     EXPECT_EQ(x.filhos(QStringLiteral("(//n:PISST)[2]")), QStringLiteral("qBCProd vAliqProd vPIS"));
+}
+
+// The closing groups: payment by layout, the card group, billing, observations, cane and the
+// responsible technician with the CSRT hash.
+TEST_F(vovNFeWDocumento, GruposDeFechamento)
+{
+    struct Caso {
+        const char* nome;
+        double versao;
+        std::function<void(TNFe&, TNFeW&)> preencher;
+        const char* caminho;
+        const char* esperado;
+    } casos[] = {
+        {"dois pagamentos 4.00", 4.00, [](TNFe& n, TNFeW&) { n.pag.New()->tPag = fpCartaoCredito; n.pag.vTroco = D("1"); },
+         "/n:NFe/n:infNFe/n:pag", "detPag detPag vTroco"},
+        {"sem troco", 4.00, [](TNFe& n, TNFeW&) { n.pag.New()->tPag = fpCartaoCredito; }, "/n:NFe/n:infNFe/n:pag", "detPag detPag"},
+        {"dois pagamentos 3.10", 3.10, [](TNFe& n, TNFeW&) { n.pag.New()->tPag = fpCartaoCredito; }, "count(/n:NFe/n:infNFe/n:pag)", "2"},
+        {"cartao sem CNPJ nem integracao", 4.00, [](TNFe& n, TNFeW&) { n.pag.New()->tPag = fpCartaoCredito; },
+         "count(//n:card)", "0"},
+        {"cartao nao integrado", 4.00,
+         [](TNFe& n, TNFeW&) { TpagCollectionItem* p = n.pag.New(); p->tPag = fpCartaoDebito; p->tpIntegra = tiPagNaoIntegrado; },
+         "//n:card", "tpIntegra"},
+        {"cartao com CNPJ", 4.00,
+         [](TNFe& n, TNFeW&) {
+             TpagCollectionItem* p = n.pag.New();
+             p->tPag = fpCartaoCredito;
+             p->tpIntegra = tiPagIntegrado;
+             p->CNPJ = QStringLiteral("12345678000195");
+             p->cAut = QStringLiteral("A1");
+         },
+         "//n:card", "tpIntegra CNPJ tBand cAut"},
+        {"so duplicatas", 4.00,
+         [](TNFe& n, TNFeW&) { TDupCollectionItem* d = n.Cobr.Dup.New(); d->nDup = QStringLiteral("001"); d->dVenc = QDateTime(QDate(2024, 4, 5), QTime(0, 0)); d->vDup = D("11"); },
+         "//n:cobr", "dup"},
+        {"fatura obrigatoria", 4.00, [](TNFe& n, TNFeW&) { n.Cobr.Fat.nFat = QStringLiteral("1"); }, "//n:fat", "nFat vOrig vDesc vLiq"},
+        {"fatura opcional", 4.00, [](TNFe& n, TNFeW& w) { n.Cobr.Fat.nFat = QStringLiteral("1"); w.Opcoes.CamposFatObrigatorios = false; },
+         "//n:fat", "nFat"},
+        {"ISSQNtot", 4.00, [](TNFe& n, TNFeW&) { n.Total.ISSQNtot.vISS = D("1"); n.Total.ISSQNtot.dCompet = QDateTime(QDate(2024, 3, 5), QTime(0, 0)); },
+         "//n:ISSQNtot", "vISS dCompet cRegTrib"},
+        {"sem ISSQNtot", 4.00, [](TNFe&, TNFeW&) {}, "count(//n:ISSQNtot)", "0"},
+        {"responsavel sem CSRT", 4.00,
+         [](TNFe& n, TNFeW&) {
+             n.infRespTec.CNPJ = QStringLiteral("12345678000195");
+             n.infRespTec.xContato = QStringLiteral("SUPORTE");
+             n.infRespTec.email = QStringLiteral("suporte@exemplo.com.br");
+             n.infRespTec.fone = QStringLiteral("5133334444");
+         },
+         "//n:infRespTec", "CNPJ xContato email fone"},
+        {"responsavel com CSRT", 4.00,
+         [](TNFe& n, TNFeW& w) {
+             n.infRespTec.CNPJ = QStringLiteral("12345678000195");
+             n.infRespTec.xContato = QStringLiteral("SUPORTE");
+             n.infRespTec.email = QStringLiteral("suporte@exemplo.com.br");
+             n.infRespTec.fone = QStringLiteral("5133334444");
+             w.IdCSRT = 1;
+             w.CSRT = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+         },
+         "//n:infRespTec", "CNPJ xContato email fone idCSRT hashCSRT"},
+        {"cana", 4.00,
+         [](TNFe& n, TNFeW&) {
+             n.cana.safra = QStringLiteral("2023/2024");
+             n.cana.ref = QStringLiteral("03/2024");
+             TForDiaCollectionItem* f = n.cana.fordia.New();
+             f->dia = 5;
+             f->qtde = D("10");
+         },
+         "//n:cana", "safra ref forDia qTotMes qTotAnt qTotGer vFor vTotDed vLiqFor"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNFe nfe;
+        NFCeMinima(nfe, c.versao);
+        TNFeW w(nfe);
+        w.Opcoes.GerarTagAssinatura = taSempre;
+        c.preencher(nfe, w);
+        w.GerarXml();
+        Xml x(w.Gerador.ArquivoFormatoXML);
+        ASSERT_TRUE(x.valido());
+        const QString caminho = QString::fromLatin1(c.caminho);
+        const QString obtido = caminho.startsWith(QLatin1String("count")) ? x.texto(caminho) : x.filhos(caminho);
+        EXPECT_EQ(obtido.toStdString(), std::string(c.esperado));
+        if (QByteArray(c.nome) == "responsavel com CSRT") {
+            EXPECT_EQ(x.texto(QStringLiteral("//n:hashCSRT")), CalcularHashCSRT(w.CSRT, w.ChaveNFe()));
+        }
+        if (QByteArray(c.nome) == "cana") {
+            EXPECT_EQ(x.texto(QStringLiteral("string(//n:forDia/@dia)")), QStringLiteral("5"));
+        }
+    }
+}
+
+TEST_F(vovNFeWDocumento, AlertasDoFechamento)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TNFe&)> preencher;
+        const char* alerta;
+        bool alerta_esperado;
+    } casos[] = {
+        {"observacao sem campo", [](TNFe& n) { n.InfAdic.obsCont.New()->xTexto = QStringLiteral("X"); },
+         "ID:Z05/xCampo(Identificação do Campo) - Nenhum valor informado.", true},
+        {"observacao longa", [](TNFe& n) { TobsFiscoCollectionItem* o = n.InfAdic.obsFisco.New(); o->xCampo = QString(21, QLatin1Char('a')); o->xTexto = QStringLiteral("X"); },
+         "ID:Z08/xCampo(Identificação do Campo) - Tamanho maior que o máximo permitido.", true},
+        {"31 dias de cana", [](TNFe& n) { n.cana.safra = QStringLiteral("2024"); for (int i = 1; i <= 31; ++i) n.cana.fordia.New()->dia = i; },
+         "Máximo 31", false},
+        {"32 dias de cana", [](TNFe& n) { n.cana.safra = QStringLiteral("2024"); for (int i = 1; i <= 32; ++i) n.cana.fordia.New()->dia = i; },
+         "ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - Número de ocorrências maior que o máximo permitido - Máximo 31.", true},
+        {"121 duplicatas", [](TNFe& n) { for (int i = 0; i < 121; ++i) n.Cobr.Dup.New()->vDup = D("1"); },
+         "ID:Y07/dup(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 120.", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNFe nfe;
+        NFCeMinima(nfe);
+        c.preencher(nfe);
+        TNFeW w(nfe);
+        w.GerarXml();
+        EXPECT_EQ(Alertas(w).contains(S_(c.alerta)), c.alerta_esperado) << Alertas(w).toStdString();
+        EXPECT_TRUE(Xml(w.Gerador.ArquivoFormatoXML).valido());
+    }
+    // An empty field name still writes its group, with an empty attribute.
+    TNFe nfe;
+    NFCeMinima(nfe);
+    nfe.InfAdic.obsCont.New()->xTexto = QStringLiteral("X");
+    TNFeW w(nfe);
+    w.GerarXml();
+    EXPECT_TRUE(w.Gerador.ArquivoFormatoXML.contains(QLatin1String("<obsCont xCampo=\"\"><xTexto>X</xTexto></obsCont>")));
 }
