@@ -495,9 +495,12 @@ void TNFeW::GerarFiscoEmitente()
 
 void TNFeW::GerarDestinatario()
 {
-    TDest& dest = m_nfe.Dest;
+    const TDest& dest = m_nfe.Dest;
     const double versao = VersaoDF();
     const bool nfe = m_nfe.Ide.modelo == 55;
+    // The layouts before 3.10 know no indicator and treat every recipient as a taxpayer; the note
+    // keeps its own value.
+    const TvovindIEDest indIEDest = versao < 3.10 ? inContribuinte : dest.indIEDest;
     Gerador.wGrupo(QStringLiteral("dest"), QStringLiteral("E01"));
     const int cPais = dest.EnderDest.cPais;
     if (versao >= 3.00 && (!dest.idEstrangeiro.trimmed().isEmpty() || (cPais != 0 && cPais != kBrasil)))
@@ -510,12 +513,10 @@ void TNFeW::GerarDestinatario()
     if (nfe || !dest.EnderDest.xLgr.trimmed().isEmpty())
         GerarEnderecoDestinatario();
     Gerador.IDNivel = QStringLiteral("E01");
-    if (versao < 3.10)
-        dest.indIEDest = inContribuinte;
-    else
-        Gerador.wCampo(tcStr, QStringLiteral("E16a"), QStringLiteral("indIEDest"), 1, 1, 1, indIEDestToStr(dest.indIEDest),
+    if (versao >= 3.10)
+        Gerador.wCampo(tcStr, QStringLiteral("E16a"), QStringLiteral("indIEDest"), 1, 1, 1, indIEDestToStr(indIEDest),
                        S("Indicador da IE do Destinatário"));
-    if (dest.indIEDest != inIsento && (!dest.IE.isEmpty() || versao < 3.00)) {
+    if (indIEDest != inIsento && (!dest.IE.isEmpty() || versao < 3.00)) {
         // An NFC-e recipient's registration of blanks only is no registration at all.
         if (!(EhNFCe() && !dest.IE.isEmpty() && dest.IE.trimmed().isEmpty()))
             Gerador.wCampo(tcStr, QStringLiteral("E17"), QStringLiteral("IE"), 0, 14, 1, InscricaoParaXml(dest.IE), S("Inscrição Estadual"));

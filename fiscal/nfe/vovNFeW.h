@@ -104,9 +104,9 @@ private:
     void GerarICMSCombustivel(const TComb& comb);
     void GerarICMSInterestadual(const TComb& comb);
     void GerarICMSConsumo(const TComb& comb);
-    void GerarImpostos(TDetCollectionItem& det);
+    void GerarImpostos(const TDetCollectionItem& det);
     void GerarICMS(const TICMS& icms);
-    void GerarIPI(TIPI& ipi);
+    void GerarIPI(const TIPI& ipi);
     void GerarII(const TDetCollectionItem& det);
     void GerarPIS(const TPIS& pis);
     void GerarPISST(const TPISST& pisst);

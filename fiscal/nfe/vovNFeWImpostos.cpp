@@ -14,9 +14,9 @@ const QString kDescricaoPIS = QStringLiteral("Valor do PIS");
 
 }  // namespace
 
-void TNFeW::GerarImpostos(TDetCollectionItem& det)
+void TNFeW::GerarImpostos(const TDetCollectionItem& det)
 {
-    TImposto& imposto = det.Imposto;
+    const TImposto& imposto = det.Imposto;
     const double versao = VersaoDF();
     Gerador.wGrupo(QStringLiteral("imposto"), QStringLiteral("M01"));
     wValor(tcDe2, QStringLiteral("M02"), QStringLiteral("vTotTrib"), 1, 15, 0, imposto.vTotTrib, S("Valor Aproximado Total de Tributos"));
@@ -39,7 +39,7 @@ void TNFeW::GerarImpostos(TDetCollectionItem& det)
     Gerador.wGrupo(QStringLiteral("/imposto"));
 }
 
-void TNFeW::GerarIPI(TIPI& ipi)
+void TNFeW::GerarIPI(const TIPI& ipi)
 {
     if (m_nfe.Ide.modelo != 55)
         return;
@@ -57,10 +57,10 @@ void TNFeW::GerarIPI(TIPI& ipi)
                    S("CNPJ do produtor da mercadoria, quando diferente do emitente"));
     Gerador.wCampo(tcStr, QStringLiteral("O04"), QStringLiteral("cSelo"), 1, 60, 0, ipi.cSelo, S("Código do selo"));
     Gerador.wCampo(tcInt, QStringLiteral("O05"), QStringLiteral("qSelo"), 1, 12, 0, ipi.qSelo, S("Quantidade de selo de controle"));
-    // The layout's "other" framing code; the model keeps it so that the note read back says the same.
-    if (ipi.cEnq.isEmpty())
-        ipi.cEnq = QStringLiteral("999");
-    Gerador.wCampo(tcStr, QStringLiteral("O06"), QStringLiteral("cEnq"), 3, 3, 1, ipi.cEnq, S("Código de Enquadramento Legal do IPI"));
+    // An empty framing code goes out as the layout's "other" (999); the note itself is left as given,
+    // as the writer changes nothing in it but the key.
+    const QString cEnq = ipi.cEnq.isEmpty() ? QStringLiteral("999") : ipi.cEnq;
+    Gerador.wCampo(tcStr, QStringLiteral("O06"), QStringLiteral("cEnq"), 3, 3, 1, cEnq, S("Código de Enquadramento Legal do IPI"));
     const auto cst = [&] {
         Gerador.wCampo(tcStr, QStringLiteral("O09"), QStringLiteral("CST"), 2, 2, 1, CstIpiToStr(ipi.CST), S("Código da situação tributária"));
     };

@@ -30,9 +30,9 @@ bool CodigoANVISAAceito(const QString& codigo) { return !(codigo.size() == 6 && 
 
 void TNFeW::GerarItens()
 {
-    TDetCollection& itens = m_nfe.Det;
+    const TDetCollection& itens = m_nfe.Det;
     for (qsizetype i = 0; i < itens.Count(); ++i) {
-        TDetCollectionItem& det = itens[i];
+        const TDetCollectionItem& det = itens[i];
         Gerador.wGrupo(QStringLiteral("det nItem=\"%1\"").arg(det.Prod.nItem), QStringLiteral("H01"));
         GerarProduto(det);
         GerarImpostos(det);

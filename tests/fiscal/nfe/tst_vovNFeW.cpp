@@ -466,15 +466,16 @@ TEST_F(vovNFeW, Destinatario)
     }
 }
 
-// Before 3.10 there is no indicator, and the model takes the one the old layouts mean.
+// Before 3.10 there is no indicator and every recipient counts as a taxpayer; the note keeps its
+// own value.
 TEST_F(vovNFeW, IndicadorDaIEAntesDe310)
 {
     TNFe nfe;
     PreencherNFe(nfe, 2.00);
-    nfe.Dest.indIEDest = inNaoContribuinte;
+    nfe.Dest.indIEDest = inIsento;
     TNFeW w(nfe);
     w.GerarXml();
-    EXPECT_EQ(nfe.Dest.indIEDest, inContribuinte);
+    EXPECT_EQ(nfe.Dest.indIEDest, inIsento);
     Xml x(w.Gerador.ArquivoFormatoXML);
     EXPECT_EQ(x.texto(QStringLiteral("count(//n:indIEDest)")), QStringLiteral("0"));
     // The old layouts always carry the recipient's IE, empty when there is none.

@@ -776,14 +776,17 @@ TEST_F(vovNFeWDocumento, OutrosTributos)
                                       .prepend(QStringLiteral("<impostoDevol>")).append(QStringLiteral("</impostoDevol>"));
         EXPECT_EQ(Trecho(imposto, QString::fromLatin1(c.tag)).toStdString(), std::string(c.fragmento));
     }
-    // The framing code given by default stays in the model.
+    // The framing code written by default is not put into the note, and a second run writes the same.
     TNFe nfe;
     NFCeMinima(nfe);
     nfe.Ide.modelo = 55;
     nfe.Det[0].Imposto.IPI.CST = ipi53;
     TNFeW w(nfe);
     w.GerarXml();
-    EXPECT_EQ(nfe.Det[0].Imposto.IPI.cEnq, QStringLiteral("999"));
+    const QString primeiro = w.Gerador.ArquivoFormatoXML;
+    EXPECT_EQ(nfe.Det[0].Imposto.IPI.cEnq, QString());
+    w.GerarXml();
+    EXPECT_EQ(w.Gerador.ArquivoFormatoXML, primeiro);
 }
 
 TEST_F(vovNFeWDocumento, AlertasDosTributos)
