@@ -71,6 +71,8 @@ export KESTRUNOVA_TEST_PGPORT=$port
 export KESTRUNOVA_TEST_PGUSER=postgres
 export KESTRUNOVA_TEST_TEMPLATE=kestrunova_modelo
 export KESTRUNOVA_TEST_GRUPO_SENHA=kestrunova_com_senha
+# The official NF-e schemas lie beside the repository, never inside it; a test without them skips.
+export KESTRUNOVA_TEST_SCHEMAS_NFE=${KESTRUNOVA_TEST_SCHEMAS_NFE:-$root/../shared/testdata/nfe/schemas/PL_009_V4}
 
 # ctest and its tests run in a process group of their own, so that an interrupt or a stop stops
 # them at once (bash runs its traps only after the foreground command ends) before the cluster goes.

@@ -17,6 +17,7 @@
 #   connection: it fails when the select costs more than 1.3 times the bare round trip;
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
 #   waiter's working list) on the dispatch's two histories: it fails above 15.
+# - an NFC-e of 10 items written against one of 1 item (fails when ten items cost more than ten times one);
 # - one item entered at the counter by code and by barcode (lookup, insert, total) on a sale of 50
 #   lines, with 1 000 and 100 000 products (fails when the large catalogue costs more than twice the
 #   small one).
@@ -39,7 +40,7 @@ export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
-  bench_prefechamento_mobile bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce
+  bench_prefechamento_mobile bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew
 
 tamanhos=(1000 1000000)
 limite=2
@@ -65,6 +66,29 @@ trap 'exit 143' TERM
 
 cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench.XXXXXX")
 saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench-saida.XXXXXX")
+
+echo "== an NFC-e written"
+"$build/bench/bench_nfew" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/nfew.json" --benchmark_out_format=json
+python3 - "$saida/nfew.json" <<'PY'
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+um = medianas.get("EscreverNFCe/1")
+dez = medianas.get("EscreverNFCe/10")
+if not um or not dez:
+    print("FAIL: no figures for the NFC-e writer.")
+    sys.exit(1)
+print()
+print(f"NFC-e of 1 item        {um:10.1f} us")
+print(f"NFC-e of 10 items      {dez:10.1f} us   {dez / um:.2f}x one item")
+if dez / um > 10:
+    print(f"FAIL: ten items cost {dez / um:.2f}x one, more than 10x.")
+    sys.exit(1)
+PY
+echo
 
 echo "== settings read"
 "$build/bench/bench_config" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \

@@ -1,0 +1,411 @@
+// The ICMS group of an item: the variant chosen by CST or CSOSN and its elements in layout order.
+#include "vovNFeW.h"
+
+#include <QHash>
+
+namespace {
+
+QString S(const char* texto) { return QString::fromUtf8(texto); }
+
+// The money and rate elements of the group: id, rate or not, description.
+struct ElementoICMS {
+    const char* tag;
+    const char* id;
+    bool taxa;
+    const char* descricao;
+};
+
+const ElementoICMS kElementos[] = {
+    {"pRedBC", "N14", true, "Percentual da Redução de BC"},
+    {"vBC", "N15", false, "Valor da BC do ICMS"},
+    {"pICMS", "N16", true, "Alíquota do imposto"},
+    {"vICMSOp", "N16a", false, "Valor do ICMS"},
+    {"pDif", "N16b", true, "Alíquota do imposto"},
+    {"vICMSDif", "N16c", false, "Valor do ICMS"},
+    {"vICMS", "N17", false, "Valor do ICMS"},
+    {"vBCFCP", "N17a", false, "Valor da Base de Cálculo do FCP"},
+    {"pFCP", "N17b", true, "Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"},
+    {"vFCP", "N17c", false, "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"},
+    {"pMVAST", "N19", true, "Percentual da margem de valor Adicionado do ICMS ST"},
+    {"pRedBCST", "N20", true, "Percentual da Redução de BC do ICMS ST"},
+    {"vBCST", "N21", false, "Valor da BC do ICMS ST"},
+    {"pICMSST", "N22", true, "Alíquota do imposto do ICMS ST"},
+    {"vICMSST", "N23", false, "Valor do ICMS Substituição Tributaria"},
+    {"vBCFCPST", "N23a", false, "Valor da Base de Cálculo do FCP por Substituição Tributária"},
+    {"pFCPST", "N23b", true, "Percentual do FCP retido por Substituição Tributária"},
+    {"vFCPST", "N23d", false, "Valor do FCP retido por Substituição Tributária"},
+    {"pBCOp", "N25", true, "Percentual da BC operação própria"},
+    {"vBCSTRet", "N26", false, "Valor da BC do ICMS ST Retido"},
+    {"pST", "N26a", true, "Alíquota suportada pelo Consumidor Final"},
+    {"vICMSSubstituto", "N26b", false, "Valor do ICMS Substituto"},
+    {"vICMSSTRet", "N27", false, "Valor do ICMS Substituição Tributaria Retido"},
+    {"vBCFCPSTRet", "N27a", false, "Valor da Base de Cálculo do FCP por Substituição Tributária"},
+    {"pFCPSTRet", "N27b", true, "Percentual do FCP retido anteriormente por Substituição Tributária"},
+    {"vFCPSTRet", "N27d", false, "Valor do FCP retido por Substituição Tributária"},
+    {"vICMSDeson", "N27a", false, "Valor do ICMS Desoneração"},
+    {"pCredSN", "N29", true, "Alíquota aplicável de cálculo do crédito (Simples Nacional)."},
+    {"vCredICMSSN", "N30", false,
+     "Valor crédito do ICMS que pode ser aproveitado nos termos do art. 23 da LC 123 (Simples Nacional)"},
+    {"vBCSTDest", "N31", false, "BC do ICMS ST da UF de destino"},
+    {"vICMSSTDest", "N32", false, "Valor do ICMS Substituição Tributaria da UF de Destino"},
+    {"pRedBCEfet", "N34", true, "Percentual de redução da base de cálculo efetiva"},
+    {"vBCEfet", "N35", false, "Valor da base de cálculo efetiva"},
+    {"pICMSEfet", "N36", true, "Alíquota do ICMS efetiva"},
+    {"vICMSEfet", "N37", false, "Valor do ICMS efetivo"},
+};
+
+QString SufixoGrupoICMS(TvovCSTIcms cst, double versao)
+{
+    switch (cst) {
+    case cst00: return QStringLiteral("00");
+    case cst10: return QStringLiteral("10");
+    case cst20: return QStringLiteral("20");
+    case cst30: return QStringLiteral("30");
+    case cst40:
+    case cst41:
+    case cst50: return QStringLiteral("40");
+    case cst51: return QStringLiteral("51");
+    case cst60: return QStringLiteral("60");
+    case cst70: return QStringLiteral("70");
+    case cst80: return QStringLiteral("80");
+    case cst81: return QStringLiteral("81");
+    case cst90: return QStringLiteral("90");
+    case cstPart10:
+    case cstPart90: return QStringLiteral("Part");
+    case cstRep41: return QStringLiteral("ST");
+    case cstRep60: return versao < 4.00 ? QStringLiteral("60") : QStringLiteral("ST");
+    default: return QString();
+    }
+}
+
+}  // namespace
+
+bool TNFeW::ForcarTagRejeicao938() const
+{
+    switch (Opcoes.ForcarGerarTagRejeicao938) {
+    case fgtSempre: return true;
+    case fgtSomenteProducao: return m_nfe.Ide.tpAmb == taProducao;
+    case fgtSomenteHomologacao: return m_nfe.Ide.tpAmb == taHomologacao;
+    case fgtNunca: return false;
+    }
+    return false;
+}
+
+void TNFeW::GerarICMS(const TICMS& icms)
+{
+    const double versao = VersaoDF();
+    const QHash<QString, plat::Decimal> valores = {
+        {QStringLiteral("pRedBC"), icms.pRedBC},       {QStringLiteral("vBC"), icms.vBC},
+        {QStringLiteral("pICMS"), icms.pICMS},         {QStringLiteral("vICMSOp"), icms.vICMSOp},
+        {QStringLiteral("pDif"), icms.pDif},           {QStringLiteral("vICMSDif"), icms.vICMSDif},
+        {QStringLiteral("vICMS"), icms.vICMS},         {QStringLiteral("vBCFCP"), icms.vBCFCP},
+        {QStringLiteral("pFCP"), icms.pFCP},           {QStringLiteral("vFCP"), icms.vFCP},
+        {QStringLiteral("pMVAST"), icms.pMVAST},       {QStringLiteral("pRedBCST"), icms.pRedBCST},
+        {QStringLiteral("vBCST"), icms.vBCST},         {QStringLiteral("pICMSST"), icms.pICMSST},
+        {QStringLiteral("vICMSST"), icms.vICMSST},     {QStringLiteral("vBCFCPST"), icms.vBCFCPST},
+        {QStringLiteral("pFCPST"), icms.pFCPST},       {QStringLiteral("vFCPST"), icms.vFCPST},
+        {QStringLiteral("pBCOp"), icms.pBCOp},         {QStringLiteral("vBCSTRet"), icms.vBCSTRet},
+        {QStringLiteral("pST"), icms.pST},             {QStringLiteral("vICMSSubstituto"), icms.vICMSSubstituto},
+        {QStringLiteral("vICMSSTRet"), icms.vICMSSTRet}, {QStringLiteral("vBCFCPSTRet"), icms.vBCFCPSTRet},
+        {QStringLiteral("pFCPSTRet"), icms.pFCPSTRet}, {QStringLiteral("vFCPSTRet"), icms.vFCPSTRet},
+        {QStringLiteral("vICMSDeson"), icms.vICMSDeson}, {QStringLiteral("pCredSN"), icms.pCredSN},
+        {QStringLiteral("vCredICMSSN"), icms.vCredICMSSN}, {QStringLiteral("vBCSTDest"), icms.vBCSTDest},
+        {QStringLiteral("vICMSSTDest"), icms.vICMSSTDest}, {QStringLiteral("pRedBCEfet"), icms.pRedBCEfet},
+        {QStringLiteral("vBCEfet"), icms.vBCEfet},     {QStringLiteral("pICMSEfet"), icms.pICMSEfet},
+        {QStringLiteral("vICMSEfet"), icms.vICMSEfet},
+    };
+    const auto positivo = [&valores](std::initializer_list<const char*> tags) {
+        for (const char* t : tags) {
+            if (valores.value(QString::fromLatin1(t)) > plat::Decimal())
+                return true;
+        }
+        return false;
+    };
+    // One element of the table; `id` and `descricao` replace the table's where a variant names its own,
+    // and `duasCasas` writes a rate as tcDe2 1-5 whatever the layout.
+    const auto campo = [&](const char* tag, int ocorrencias, const char* id = nullptr, const char* descricao = nullptr,
+                           bool duasCasas = false) {
+        const QString t = QString::fromLatin1(tag);
+        for (const ElementoICMS& e : kElementos) {
+            if (t != QLatin1String(e.tag))
+                continue;
+            const QString i = QString::fromLatin1(id ? id : e.id);
+            const QString d = S(descricao ? descricao : e.descricao);
+            const plat::Decimal v = valores.value(t);
+            if (!e.taxa)
+                wValor(tcDe2, i, t, 1, 15, ocorrencias, v, d);
+            else if (duasCasas)
+                wValor(tcDe2, i, t, 1, 5, ocorrencias, v, d);
+            else
+                wTaxa(i, t, ocorrencias, v, d);
+            return;
+        }
+    };
+    const auto modBC = [&] {
+        Gerador.wCampo(tcStr, QStringLiteral("N13"), QStringLiteral("modBC"), 1, 1, 1, DeterminacaoBaseIcmsToStr(icms.modBC),
+                       S("Modalidade de determinação da BC do ICMS"));
+    };
+    const auto motDesICMS = [&](const char* id, int max, int ocorrencias) {
+        Gerador.wCampo(tcStr, QString::fromLatin1(id), QStringLiteral("motDesICMS"), 1, max, ocorrencias,
+                       MotivoDesoneracaoICMSToStr(icms.motDesICMS), S("Motivo da desoneração do ICMS"));
+    };
+    const auto blocoST = [&](bool mvaDuasCasas) {
+        Gerador.wCampo(tcStr, QStringLiteral("N18"), QStringLiteral("modBCST"), 1, 1, 1, DeterminacaoBaseIcmsSTToStr(icms.modBCST),
+                       S("Modalidade de determinação da BC do ICMS ST"));
+        campo("pMVAST", 0, nullptr, nullptr, mvaDuasCasas);
+        campo("pRedBCST", 0);
+        campo("vBCST", 1);
+        campo("pICMSST", 1);
+        campo("vICMSST", 1);
+    };
+    const auto blocoFCP = [&](int ocorrencias) {
+        if (versao >= 4.00 && positivo({"vBCFCP", "pFCP", "vFCP"})) {
+            campo("vBCFCP", ocorrencias);
+            campo("pFCP", ocorrencias);
+            campo("vFCP", ocorrencias);
+        }
+    };
+    const auto blocoFCPST = [&](int ocorrencias) {
+        if (versao >= 4.00 && positivo({"vBCFCPST", "pFCPST", "vFCPST"})) {
+            campo("vBCFCPST", ocorrencias);
+            campo("pFCPST", ocorrencias);
+            campo("vFCPST", ocorrencias);
+        }
+    };
+    const auto blocoDesoneracao = [&] {
+        if (icms.vICMSDeson > plat::Decimal()) {
+            campo("vICMSDeson", 1);
+            motDesICMS("N28", 2, 1);
+        }
+    };
+    const auto blocoFCPSTRet = [&](int ocorrencias, const char* idBase, const char* idValor, bool descricoesST) {
+        if (positivo({"vBCFCPSTRet", "pFCPSTRet", "vFCPSTRet"})) {
+            campo("vBCFCPSTRet", ocorrencias, idBase, descricoesST ? "Valor da Base de Cálculo do FCP" : nullptr);
+            campo("pFCPSTRet", ocorrencias, nullptr,
+                  descricoesST ? "Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)" : nullptr);
+            campo("vFCPSTRet", ocorrencias, idValor,
+                  descricoesST ? "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)" : nullptr);
+        }
+    };
+    const auto blocoEfetivo = [&] {
+        if (positivo({"pRedBCEfet", "vBCEfet", "pICMSEfet", "vICMSEfet"})) {
+            campo("pRedBCEfet", 1);
+            campo("vBCEfet", 1);
+            campo("pICMSEfet", 1);
+            campo("vICMSEfet", 1);
+        }
+    };
+    const auto caudaPartilha = [&](bool cstPartilha) {
+        return !icms.UFST.trimmed().isEmpty() || !icms.pBCOp.ehZero() || cstPartilha;
+    };
+    const auto blocoPartilha = [&] {
+        campo("pBCOp", 1);
+        Gerador.wCampo(tcStr, QStringLiteral("N24"), QStringLiteral("UFST"), 2, 2, 1, icms.UFST, S("UF para qual é devido o ICMS ST"));
+    };
+    // The retained tax an issuer passes on is declared only to a business buying on an NF-e.
+    const bool retencaoDeclarada = m_nfe.Ide.modelo == 55 && m_nfe.Ide.indFinal != cfConsumidorFinal;
+    const int forcado = ForcarTagRejeicao938() ? 1 : 0;
+    const auto origem = [&] {
+        Gerador.wCampo(tcStr, QStringLiteral("N11"), QStringLiteral("orig"), 1, 1, 1, OrigemMercadoriaToStr(icms.orig),
+                       S("Origem da mercadoria"));
+    };
+
+    Gerador.wGrupo(QStringLiteral("ICMS"), QStringLiteral("N01"));
+    if (m_nfe.Emit.CRT != crtSimplesNacional) {
+        const QString sufixo = SufixoGrupoICMS(icms.CST, versao);
+        Gerador.wGrupo(QStringLiteral("ICMS") + sufixo, QStringLiteral("N") + CSTIcmsToIDLayout(icms.CST));
+        origem();
+        Gerador.wCampo(tcStr, QStringLiteral("N12"), QStringLiteral("CST"), 2, 2, 1, CSTIcmsToStr(icms.CST),
+                       S("Código da situação tributária"));
+        switch (icms.CST) {
+        case cst00:
+            modBC();
+            campo("vBC", 1);
+            campo("pICMS", 1);
+            campo("vICMS", 1);
+            if (versao >= 4.00 && positivo({"pFCP", "vFCP"})) {
+                campo("pFCP", 1);
+                campo("vFCP", 1);
+            }
+            break;
+        case cst10:
+        case cstPart10: {
+            const bool partilha = caudaPartilha(icms.CST == cstPart10);
+            modBC();
+            campo("vBC", 1);
+            if (partilha)
+                campo("pRedBC", 0, nullptr, nullptr, true);
+            campo("pICMS", 1);
+            campo("vICMS", 1);
+            blocoFCP(1);
+            blocoST(false);
+            blocoFCPST(1);
+            if (partilha)
+                blocoPartilha();
+            break;
+        }
+        case cst20:
+            modBC();
+            campo("pRedBC", 1);
+            campo("vBC", 1);
+            campo("pICMS", 1);
+            campo("vICMS", 1);
+            blocoFCP(1);
+            if (versao >= 3.10)
+                blocoDesoneracao();
+            break;
+        case cst30:
+            blocoST(false);
+            blocoFCPST(1);
+            if (versao >= 3.10)
+                blocoDesoneracao();
+            break;
+        case cst40:
+        case cst41:
+        case cst50:
+            if (versao < 3.10) {
+                campo("vICMS", 0);
+                if (icms.vICMS > plat::Decimal())
+                    motDesICMS("N28", 1, 0);
+            } else if (icms.vICMSDeson > plat::Decimal()) {
+                campo("vICMSDeson", 1, "N13a");
+                motDesICMS("N13b", 2, 1);
+            }
+            break;
+        case cst51:
+            if (icms.modBC != dbiNenhum)
+                modBC();
+            campo("pRedBC", 1);
+            campo("vBC", 1);
+            campo("pICMS", 1);
+            campo("vICMSOp", 1);
+            campo("pDif", 1);
+            campo("vICMSDif", 1);
+            campo("vICMS", 1);
+            blocoFCP(1);
+            break;
+        case cst60:
+            if (versao >= 2.00) {
+                if (retencaoDeclarada) {
+                    campo("vBCSTRet", 1);
+                    if (versao >= 4.00) {
+                        campo("pST", 1);
+                        campo("vICMSSubstituto", forcado);
+                    }
+                    campo("vICMSSTRet", 1);
+                }
+                if (versao >= 4.00) {
+                    blocoFCPSTRet(1, "N23a", nullptr, false);
+                    blocoEfetivo();
+                }
+            } else {
+                campo("vBCST", 1);
+                campo("vICMSST", 1);
+            }
+            break;
+        case cst70:
+            modBC();
+            campo("pRedBC", 1);
+            campo("vBC", 1);
+            campo("pICMS", 1);
+            campo("vICMS", 1);
+            blocoFCP(1);
+            blocoST(false);
+            blocoFCPST(1);
+            if (versao >= 3.00)
+                blocoDesoneracao();
+            break;
+        case cst90:
+        case cstPart90:
+            if (positivo({"vBC", "vICMS"})) {
+                modBC();
+                campo("vBC", 1);
+                campo("pRedBC", 0);
+                campo("pICMS", 1);
+                campo("vICMS", 1);
+            }
+            blocoFCP(0);
+            if (positivo({"vBCST", "vICMSST"}))
+                blocoST(true);
+            blocoFCPST(0);
+            if (icms.CST == cst90 && versao >= 3.10)
+                blocoDesoneracao();
+            if (caudaPartilha(icms.CST == cstPart90))
+                blocoPartilha();
+            break;
+        case cstRep41:
+        case cstRep60:
+            campo("vBCSTRet", 1, nullptr, "BC do ICMS ST retido");
+            if (versao >= 4.00) {
+                campo("pST", forcado);
+                campo("vICMSSubstituto", forcado);
+            }
+            campo("vICMSSTRet", 1);
+            blocoFCPSTRet(0, "N27a", "N27c", true);
+            campo("vBCSTDest", 1);
+            campo("vICMSSTDest", 1);
+            blocoEfetivo();
+            break;
+        default:
+            break;
+        }
+        Gerador.wGrupo(QStringLiteral("/ICMS") + sufixo);
+    } else {
+        const QString sufixo = CSOSNIcmsToSufixoTag(icms.CSOSN);
+        Gerador.wGrupo(QStringLiteral("ICMSSN") + sufixo, QStringLiteral("N") + CSOSNIcmsToIDLayout(icms.CSOSN));
+        origem();
+        Gerador.wCampo(tcStr, QStringLiteral("N12a"), QStringLiteral("CSOSN"), 3, 3, 1, CSOSNIcmsToStr(icms.CSOSN),
+                       S("Código de Situação da Operação – Simples Nacional"));
+        switch (icms.CSOSN) {
+        case csosn101:
+            campo("pCredSN", 1);
+            campo("vCredICMSSN", 1);
+            break;
+        case csosn201:
+            blocoST(false);
+            blocoFCPST(0);
+            campo("pCredSN", 1);
+            campo("vCredICMSSN", 1);
+            break;
+        case csosn202:
+        case csosn203:
+            blocoST(false);
+            blocoFCPST(1);
+            break;
+        case csosn500:
+            if (retencaoDeclarada) {
+                campo("vBCSTRet", 1);
+                if (versao >= 4.00) {
+                    campo("pST", 1, "N26.1");
+                    campo("vICMSSubstituto", forcado);
+                }
+                campo("vICMSSTRet", 1);
+            }
+            if (versao >= 4.00) {
+                blocoFCPSTRet(1, "N27a", "N27d", false);
+                blocoEfetivo();
+            }
+            break;
+        case csosn900:
+            if (positivo({"vBC", "vICMS"})) {
+                modBC();
+                campo("vBC", 1);
+                campo("pRedBC", 0);
+                campo("pICMS", 1);
+                campo("vICMS", 1);
+            }
+            if (positivo({"vBCST", "vICMSST"}))
+                blocoST(false);
+            blocoFCPST(1);
+            if (icms.pCredSN > plat::Decimal()) {
+                campo("pCredSN", 1);
+                campo("vCredICMSSN", 1);
+            }
+            break;
+        default:
+            break;
+        }
+        Gerador.wGrupo(QStringLiteral("/ICMSSN") + sufixo);
+    }
+    Gerador.wGrupo(QStringLiteral("/ICMS"));
+}

@@ -1,0 +1,480 @@
+// The groups after the items: totals, transport, billing, payment, additional information, export,
+// public purchase, sugar cane and the responsible technician.
+#include "vovNFeW.h"
+
+#include <VOZaDFeUtil.h>
+#include <vovAuxiliar.h>
+
+namespace {
+
+QString S(const char* texto) { return QString::fromUtf8(texto); }
+
+const plat::Decimal kZero;
+const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
+const QString kIsento = QStringLiteral("ISENTO");
+
+QString Digitos(const QString& texto)
+{
+    QString r;
+    for (const QChar c : texto) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            r.append(c);
+    }
+    return r;
+}
+
+bool Preenchido(const QString& texto) { return !texto.trimmed().isEmpty(); }
+
+// An attribute value: the quotes of the tag text and the markup characters escaped.
+QString EscaparAtributo(const QString& texto)
+{
+    QString r = texto;
+    r.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    r.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    r.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    r.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    r.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return r;
+}
+
+}  // namespace
+
+void TNFeW::GerarTotais()
+{
+    Gerador.wGrupo(QStringLiteral("total"), QStringLiteral("W01"));
+    GerarTotalICMS();
+    GerarTotalISSQN();
+    GerarRetencoes();
+    Gerador.wGrupo(QStringLiteral("/total"));
+}
+
+void TNFeW::GerarTotalICMS()
+{
+    const TICMSTot& t = m_nfe.Total.ICMSTot;
+    const double versao = VersaoDF();
+    const auto v = [&](const char* id, const char* tag, int ocorrencias, const plat::Decimal& valor, const char* descricao) {
+        wValor(tcDe2, QString::fromLatin1(id), QString::fromLatin1(tag), 1, 15, ocorrencias, valor, S(descricao));
+    };
+    Gerador.wGrupo(QStringLiteral("ICMSTot"), QStringLiteral("W02"));
+    v("W03", "vBC", 1, t.vBC, "Valor da BC do ICMS");
+    v("W04", "vICMS", 1, t.vICMS, "Valor do ICMS");
+    if (versao >= 3.10) {
+        v("W04a", "vICMSDeson", 1, t.vICMSDeson, "Valor do ICMS Desoneração");
+        v("W04c", "vFCPUFDest", 0, t.vFCPUFDest, "Valor do ICMS");
+        v("W04e", "vICMSUFDest", 0, t.vICMSUFDest, "Valor do ICMS");
+        v("W04g", "vICMSUFRemet", 0, t.vICMSUFRemet, "Valor do ICMS");
+    }
+    if (versao >= 4.00)
+        v("W04h", "vFCP", 1, t.vFCP, "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
+    v("W05", "vBCST", 1, t.vBCST, "Valor da BC do ICMS ST");
+    v("W06", "vST", 1, t.vST, "Valor TOTAL Icms substituição Tributária");
+    if (versao >= 4.00) {
+        v("W06a", "vFCPST", 1, t.vFCPST, "Valor do FCP retido por Substituição Tributária");
+        v("W06b", "vFCPSTRet", 1, t.vFCPSTRet, "Valor do FCP retido por Substituição Tributária");
+    }
+    v("W07", "vProd", 1, t.vProd, "Valor Total Bruto dos Produtos ou Serviços");
+    v("W08", "vFrete", 1, t.vFrete, "Valor Total do Frete");
+    v("W09", "vSeg", 1, t.vSeg, "Valor Total do Seguro");
+    v("W10", "vDesc", 1, t.vDesc, "Valor do desconto");
+    v("W11", "vII", 1, t.vII, "Valor do Imposto de Importação");
+    v("W12", "vIPI", 1, t.vIPI, "Valor do Imposto sobre Produtos Industrializados");
+    if (versao >= 4.00)
+        v("W12a", "vIPIDevol", 1, t.vIPIDevol, "Valor do IPI Devolvido");
+    v("W13", "vPIS", 1, t.vPIS, "Valor do PIS");
+    v("W14", "vCOFINS", 1, t.vCOFINS, "Valor do COFINS");
+    v("W15", "vOutro", 1, t.vOutro, "Outras Despesas Acessórias");
+    v("W16", "vNF", 1, t.vNF, "Valor Total do DF-e");
+    v("W16a", "vTotTrib", 0, t.vTotTrib, "Valor Aproximado Total de Tributos");
+    Gerador.wGrupo(QStringLiteral("/ICMSTot"));
+}
+
+void TNFeW::GerarTotalISSQN()
+{
+    const TISSQNtot& t = m_nfe.Total.ISSQNtot;
+    if (!(t.vServ > kZero || t.vBC > kZero || t.vISS > kZero || t.vPIS > kZero || t.vCOFINS > kZero))
+        return;
+    const auto v = [&](const char* id, const char* tag, const plat::Decimal& valor, const char* descricao) {
+        wValor(tcDe2, QString::fromLatin1(id), QString::fromLatin1(tag), 1, 15, 0, valor, S(descricao));
+    };
+    Gerador.wGrupo(QStringLiteral("ISSQNtot"), QStringLiteral("W17"));
+    v("W18", "vServ", t.vServ, "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço");
+    v("W19", "vBC", t.vBC, "Valor da BC do ICMS");
+    v("W20", "vISS", t.vISS, "Valor do Imposto sobre Serviço");
+    v("W21", "vPIS", t.vPIS, "Valor do PIS");
+    v("W22", "vCOFINS", t.vCOFINS, "Valor do COFINS");
+    if (VersaoDF() >= 3.10) {
+        Gerador.wCampo(tcDat, QStringLiteral("W22a"), QStringLiteral("dCompet"), 10, 10, 1, t.dCompet, S("Data da Prestação do Serviço"));
+        v("W22b", "vDeducao", t.vDeducao, "Valor da Dedução");
+        v("W22c", "vOutro", t.vOutro, "Valor Outras Deduções");
+        v("W22d", "vDescIncond", t.vDescIncond, "Valor Desconto Incondicionado");
+        v("W22e", "vDescCond", t.vDescCond, "Valor Desconto Condicionado");
+        v("W22f", "vISSRet", t.vISSRet, "Valor Retenção ISS");
+        if (t.cRegTrib != RTISSNenhum)
+            Gerador.wCampo(tcStr, QStringLiteral("W22g"), QStringLiteral("cRegTrib"), 1, 1, 0, RegTribISSQNToStr(t.cRegTrib),
+                           S("Código do Regime Especial de Tributação"));
+    }
+    Gerador.wGrupo(QStringLiteral("/ISSQNtot"));
+}
+
+void TNFeW::GerarRetencoes()
+{
+    const TretTrib& r = m_nfe.Total.retTrib;
+    if (!(r.vRetPIS > kZero || r.vRetCOFINS > kZero || r.vRetCSLL > kZero || r.vBCIRRF > kZero || r.vIRRF > kZero
+          || r.vBCRetPrev > kZero || r.vRetPrev > kZero))
+        return;
+    const auto v = [&](const char* id, const char* tag, const plat::Decimal& valor, const char* descricao) {
+        wValor(tcDe2, QString::fromLatin1(id), QString::fromLatin1(tag), 1, 15, 0, valor, S(descricao));
+    };
+    Gerador.wGrupo(QStringLiteral("retTrib"), QStringLiteral("W23"));
+    v("W24", "vRetPIS", r.vRetPIS, "Valor Retido do PIS");
+    v("W25", "vRetCOFINS", r.vRetCOFINS, "Valor Retido do COFINS");
+    v("W26", "vRetCSLL", r.vRetCSLL, "Valor Retido da CONTRIBUIÇÃO SOCIAL SOBRE O LUCRO LÍQUIDO");
+    v("W27", "vBCIRRF", r.vBCIRRF, "Base de Cálculo do IRRF");
+    v("W28", "vIRRF", r.vIRRF, "Valor do Imposto de Renda Retido na Fonte");
+    v("W29", "vBCRetPrev", r.vBCRetPrev, "Base de Cálculo da Retenção da Previdência Social");
+    v("W30", "vRetPrev", r.vRetPrev, "Valor da Retenção da Previdência Social");
+    Gerador.wGrupo(QStringLiteral("/retTrib"));
+}
+
+void TNFeW::GerarTransporte()
+{
+    const TTransp& t = m_nfe.Transp;
+    Gerador.wGrupo(QStringLiteral("transp"), QStringLiteral("X01"));
+    Gerador.wCampo(tcStr, QStringLiteral("X02"), QStringLiteral("modFrete"), 1, 1, 1, ModalidadeFreteToStr(t.modFrete), S("Modalidade do Frete"));
+    GerarTransportador();
+    GerarRetencaoTransporte();
+    GerarVeiculoTransporte();
+    GerarReboques();
+    Gerador.wCampo(tcStr, QStringLiteral("X25a"), QStringLiteral("vagao"), 1, 20, 0, t.vagao, S("Identificação do vagão"));
+    Gerador.wCampo(tcStr, QStringLiteral("X25b"), QStringLiteral("balsa"), 1, 20, 0, t.balsa, S("Identificação da balsa"));
+    GerarVolumes();
+    Gerador.wGrupo(QStringLiteral("/transp"));
+}
+
+void TNFeW::GerarTransportador()
+{
+    const TTransporta& t = m_nfe.Transp.Transporta;
+    if (!(Preenchido(t.CNPJCPF) || Preenchido(t.xNome) || Preenchido(t.IE) || Preenchido(t.xEnder) || Preenchido(t.xMun)
+          || Preenchido(t.UF)))
+        return;
+    Gerador.wGrupo(QStringLiteral("transporta"), QStringLiteral("X03"));
+    if (Preenchido(t.CNPJCPF))
+        Gerador.wCampoCNPJCPF(QStringLiteral("X04"), QStringLiteral("X05"), t.CNPJCPF);
+    Gerador.wCampo(tcStr, QStringLiteral("X06"), QStringLiteral("xNome"), 1, 60, 0, t.xNome, S("Razão Social ou Nome"));
+    const bool isento = t.IE.trimmed().toUpper() == kIsento;
+    Gerador.wCampo(tcStr, QStringLiteral("X07"), QStringLiteral("IE"), 2, 14, 0, isento ? kIsento : Digitos(t.IE), S("Inscrição Estadual"));
+    if (!isento && Opcoes.ValidarInscricoes && Preenchido(t.IE) && !IEEhValida(t.IE, t.UF))
+        Gerador.wAlerta(QStringLiteral("X07"), QStringLiteral("IE"), S("Inscrição Estadual"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, QStringLiteral("X08"), QStringLiteral("xEnder"), 1, 60, 0, t.xEnder, S("Endereço Completo"));
+    Gerador.wCampo(tcStr, QStringLiteral("X09"), QStringLiteral("xMun"), 1, 60, 0, t.xMun, S("Nome do Município"));
+    if (Preenchido(t.UF)) {
+        Gerador.wCampo(tcStr, QStringLiteral("X10"), QStringLiteral("UF"), 1, 2, 0, t.UF, S("Sigla da UF"));
+        if (!ValidarUF(t.UF))
+            Gerador.wAlerta(QStringLiteral("X10"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
+    }
+    Gerador.wGrupo(QStringLiteral("/transporta"));
+}
+
+void TNFeW::GerarRetencaoTransporte()
+{
+    const TretTransp& r = m_nfe.Transp.retTransp;
+    if (!(r.vServ > kZero || r.vBCRet > kZero || r.pICMSRet > kZero || r.vICMSRet > kZero || Preenchido(r.CFOP) || r.cMunFG > 0))
+        return;
+    Gerador.wGrupo(QStringLiteral("retTransp"), QStringLiteral("X11"));
+    wValor(tcDe2, QStringLiteral("X12"), QStringLiteral("vServ"), 1, 15, 1, r.vServ,
+           S("Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço"));
+    wValor(tcDe2, QStringLiteral("X13"), QStringLiteral("vBCRet"), 1, 15, 1, r.vBCRet, S("BC da Retenção do ICMS"));
+    wValor(tcDe2, QStringLiteral("X14"), QStringLiteral("pICMSRet"), 1, 5, 1, r.pICMSRet, S("Alíquota da Retenção"));
+    wValor(tcDe2, QStringLiteral("X15"), QStringLiteral("vICMSRet"), 1, 15, 1, r.vICMSRet, S("Valor do ICMS Retido"));
+    Gerador.wCampo(tcEsp, QStringLiteral("X16"), QStringLiteral("CFOP"), 4, 4, 1, Digitos(r.CFOP), S("CFOP"));
+    Gerador.wCampo(tcStr, QStringLiteral("X17"), QStringLiteral("cMunFG"), 7, 7, 1, QString::number(r.cMunFG), S("Código do Município FG"));
+    if (!ValidarCodigoMunicipio(r.cMunFG))
+        Gerador.wAlerta(QStringLiteral("X17"), QStringLiteral("cMunFG"), S("Código do Município FG"), kConteudoInvalido);
+    Gerador.wGrupo(QStringLiteral("/retTransp"));
+}
+
+void TNFeW::GerarVeiculoTransporte()
+{
+    const TveicTransp& v = m_nfe.Transp.veicTransp;
+    if (!(Preenchido(v.placa) || Preenchido(v.UF) || Preenchido(v.RNTC)))
+        return;
+    Gerador.wGrupo(QStringLiteral("veicTransp"), QStringLiteral("X18"));
+    Gerador.wCampo(tcStr, QStringLiteral("X19"), QStringLiteral("placa"), 6, 7, 1, v.placa, S("Placa do Veículo"));
+    Gerador.wCampo(tcStr, QStringLiteral("X20"), QStringLiteral("UF"), 2, 2, 1, v.UF, S("Sigla da UF"));
+    if (!ValidarUF(v.UF))
+        Gerador.wAlerta(QStringLiteral("X20"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, QStringLiteral("X21"), QStringLiteral("RNTC"), 1, 20, 0, v.RNTC,
+                   S("Registro Nacional de Transportador de Carga (ANTT)"));
+    Gerador.wGrupo(QStringLiteral("/veicTransp"));
+}
+
+void TNFeW::GerarReboques()
+{
+    const TreboqueCollection& reboques = m_nfe.Transp.Reboque;
+    if (reboques.Count() > 5)
+        AlertaOcorrencias(QStringLiteral("X22"), QStringLiteral("reboque"), S("Reboque"), 5);
+    for (qsizetype i = 0; i < reboques.Count(); ++i) {
+        const TreboqueCollectionItem& r = reboques[i];
+        Gerador.wGrupo(QStringLiteral("reboque"), QStringLiteral("X22"));
+        Gerador.wCampo(tcStr, QStringLiteral("X23"), QStringLiteral("placa"), 6, 7, 1, r.placa, S("Placa do Veículo"));
+        Gerador.wCampo(tcStr, QStringLiteral("X24"), QStringLiteral("UF"), 2, 2, 1, r.UF, S("Sigla da UF"));
+        if (!ValidarUF(r.UF))
+            Gerador.wAlerta(QStringLiteral("X24"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
+        Gerador.wCampo(tcStr, QStringLiteral("X25"), QStringLiteral("RNTC"), 1, 20, 0, r.RNTC,
+                       S("Registro Nacional de Transportador de Carga (ANTT)"));
+        Gerador.wGrupo(QStringLiteral("/reboque"));
+    }
+}
+
+void TNFeW::GerarVolumes()
+{
+    const TVolCollection& vols = m_nfe.Transp.Vol;
+    for (qsizetype i = 0; i < vols.Count(); ++i) {
+        const TVolCollectionItem& v = vols[i];
+        Gerador.wGrupo(QStringLiteral("vol"), QStringLiteral("X26"));
+        Gerador.wCampo(tcInt, QStringLiteral("X27"), QStringLiteral("qVol"), 1, 15, 1, v.qVol, S("Quantidade de volumes transportados"));
+        Gerador.wCampo(tcStr, QStringLiteral("X28"), QStringLiteral("esp"), 1, 60, 0, v.esp, S("Espécie dos volumes transportados"));
+        Gerador.wCampo(tcStr, QStringLiteral("X29"), QStringLiteral("marca"), 1, 60, 0, v.marca, S("Marca dos volumes transportados"));
+        Gerador.wCampo(tcStr, QStringLiteral("X30"), QStringLiteral("nVol"), 1, 60, 0, v.nVol, S("Numeração dos volumes transportados"));
+        wValor(tcDe3, QStringLiteral("X31"), QStringLiteral("pesoL"), 1, 15, 0, v.pesoL, S("Peso Líquido (em kg)"));
+        wValor(tcDe3, QStringLiteral("X32"), QStringLiteral("pesoB"), 1, 15, 0, v.pesoB, S("Peso Bruto (em kg)"));
+        for (qsizetype j = 0; j < v.Lacres.Count(); ++j) {
+            Gerador.wGrupo(QStringLiteral("lacres"), QStringLiteral("X33"));
+            Gerador.wCampo(tcStr, QStringLiteral("X34"), QStringLiteral("nLacre"), 1, 60, 1, v.Lacres[j].nLacre, S("Número dos Lacres"));
+            Gerador.wGrupo(QStringLiteral("/lacres"));
+        }
+        Gerador.wGrupo(QStringLiteral("/vol"));
+    }
+}
+
+void TNFeW::GerarCobranca()
+{
+    const TCobr& c = m_nfe.Cobr;
+    const TFat& f = c.Fat;
+    const bool temFatura = Preenchido(f.nFat) || f.vOrig > kZero || f.vDesc > kZero || f.vLiq > kZero;
+    if (!temFatura && c.Dup.Count() == 0)
+        return;
+    Gerador.wGrupo(QStringLiteral("cobr"), QStringLiteral("Y01"));
+    if (temFatura)
+        GerarFatura();
+    GerarDuplicatas();
+    Gerador.wGrupo(QStringLiteral("/cobr"));
+}
+
+void TNFeW::GerarFatura()
+{
+    const TFat& f = m_nfe.Cobr.Fat;
+    const int ocorrencias = Opcoes.CamposFatObrigatorios && VersaoDF() >= 4.00 ? 1 : 0;
+    Gerador.wGrupo(QStringLiteral("fat"), QStringLiteral("Y02"));
+    Gerador.wCampo(tcStr, QStringLiteral("Y03"), QStringLiteral("nFat"), 1, 60, ocorrencias, f.nFat, S("Número da fatura"));
+    wValor(tcDe2, QStringLiteral("Y04"), QStringLiteral("vOrig"), 1, 15, ocorrencias, f.vOrig, S("Valor Original da Fatura"));
+    wValor(tcDe2, QStringLiteral("Y05"), QStringLiteral("vDesc"), 1, 15, ocorrencias, f.vDesc, S("Valor do desconto"));
+    wValor(tcDe2, QStringLiteral("Y06"), QStringLiteral("vLiq"), 1, 15, ocorrencias, f.vLiq, S("Valor Líquido da Fatura"));
+    Gerador.wGrupo(QStringLiteral("/fat"));
+}
+
+void TNFeW::GerarDuplicatas()
+{
+    const TDupCollection& dups = m_nfe.Cobr.Dup;
+    const int ocorrencias = VersaoDF() >= 4.00 ? 1 : 0;
+    for (qsizetype i = 0; i < dups.Count(); ++i) {
+        const TDupCollectionItem& d = dups[i];
+        Gerador.wGrupo(QStringLiteral("dup"), QStringLiteral("Y07"));
+        Gerador.wCampo(tcStr, QStringLiteral("Y08"), QStringLiteral("nDup"), 1, 60, ocorrencias, d.nDup, S("Número da duplicata"));
+        Gerador.wCampo(tcDat, QStringLiteral("Y09"), QStringLiteral("dVenc"), 10, 10, ocorrencias, d.dVenc, S("Data de vencimento"));
+        wValor(tcDe2, QStringLiteral("Y10"), QStringLiteral("vDup"), 1, 15, 1, d.vDup, S("Valor da duplicata"));
+        Gerador.wGrupo(QStringLiteral("/dup"));
+    }
+    if (dups.Count() > 120)
+        AlertaOcorrencias(QStringLiteral("Y07"), QStringLiteral("dup"), S("Numero do item"), 120);
+}
+
+void TNFeW::GerarPagamento()
+{
+    const TpagCollection& pags = m_nfe.pag;
+    const bool desde400 = VersaoDF() >= 4.00;
+    const auto entrada = [&](const TpagCollectionItem& p) {
+        Gerador.wCampo(tcStr, QStringLiteral("YA02"), QStringLiteral("tPag"), 2, 2, 1, FormaPagamentoToStr(p.tPag), S("Forma de Pagamento"));
+        wValor(tcDe2, QStringLiteral("YA03"), QStringLiteral("vPag"), 1, 15, 1, p.vPag, S("Valor do Pagamento"));
+        const bool cartao = p.tPag == fpCartaoCredito || p.tPag == fpCartaoDebito;
+        if (cartao && (!p.CNPJ.isEmpty() || p.tpIntegra != tiNaoInformado)) {
+            Gerador.wGrupo(QStringLiteral("card"), QStringLiteral("YA04"));
+            Gerador.wCampo(tcStr, QStringLiteral("YA04a"), QStringLiteral("tpIntegra"), 1, 1, 1, tpIntegraToStr(p.tpIntegra),
+                           S("Tipo de Integração para pagamento"));
+            if (!p.CNPJ.isEmpty()) {
+                Gerador.wCampo(tcStr, QStringLiteral("YA05"), QStringLiteral("CNPJ"), 14, 14, 0, p.CNPJ, S("CNPJ(MF)"));
+                Gerador.wCampo(tcStr, QStringLiteral("YA06"), QStringLiteral("tBand"), 2, 2, 0, BandeiraCartaoToStr(p.tBand),
+                               S("Bandeira da Operadora de Cartão"));
+                Gerador.wCampo(tcStr, QStringLiteral("YA07"), QStringLiteral("cAut"), 1, 20, 0, p.cAut, S("Número da Autorização"));
+            }
+            Gerador.wGrupo(QStringLiteral("/card"));
+        }
+    };
+    if (desde400) {
+        Gerador.wGrupo(QStringLiteral("pag"), QStringLiteral("YA01"));
+        for (qsizetype i = 0; i < pags.Count(); ++i) {
+            const TpagCollectionItem& p = pags[i];
+            Gerador.wGrupo(QStringLiteral("detPag"), QStringLiteral("YA01a"));
+            if (p.indPag != ipNenhum)
+                Gerador.wCampo(tcStr, QStringLiteral("YA01b"), QStringLiteral("indPag"), 1, 1, 0, IndicadorPagamentoToStr(p.indPag),
+                               S("Indicador da forma de pagamento"));
+            entrada(p);
+            Gerador.wGrupo(QStringLiteral("/detPag"));
+        }
+        wValor(tcDe2, QStringLiteral("YA09"), QStringLiteral("vTroco"), 1, 15, 0, pags.vTroco, S("Valor do Pagamento"));
+        Gerador.wGrupo(QStringLiteral("/pag"));
+    } else {
+        for (qsizetype i = 0; i < pags.Count(); ++i) {
+            Gerador.wGrupo(QStringLiteral("pag"), QStringLiteral("YA01"));
+            entrada(pags[i]);
+            Gerador.wGrupo(QStringLiteral("/pag"));
+        }
+    }
+    if (pags.Count() > 100)
+        AlertaOcorrencias(QStringLiteral("YA01"), QStringLiteral("pag"), QString(), 100);
+}
+
+void TNFeW::GerarInformacoesAdicionais()
+{
+    const TInfAdic& i = m_nfe.InfAdic;
+    if (!(Preenchido(i.infAdFisco) || Preenchido(i.infCpl) || i.obsCont.Count() > 0 || i.obsFisco.Count() > 0 || i.procRef.Count() > 0))
+        return;
+    Gerador.wGrupo(QStringLiteral("infAdic"), QStringLiteral("Z01"));
+    Gerador.wCampo(tcStr, QStringLiteral("Z02"), QStringLiteral("infAdFisco"), 1, 2000, 0, i.infAdFisco,
+                   S("Informações adicionais de interesse do Fisco"));
+    Gerador.wCampo(tcStr, QStringLiteral("Z03"), QStringLiteral("infCpl"), 1, 5000, 0, i.infCpl,
+                   S("Informações complementares de interesse do contribuinte"));
+    GerarObservacoes(true);
+    GerarObservacoes(false);
+    GerarProcessosReferenciados();
+    Gerador.wGrupo(QStringLiteral("/infAdic"));
+}
+
+void TNFeW::GerarObservacoes(bool contribuinte)
+{
+    const TInfAdic& inf = m_nfe.InfAdic;
+    const qsizetype total = contribuinte ? inf.obsCont.Count() : inf.obsFisco.Count();
+    const QString tag = contribuinte ? QStringLiteral("obsCont") : QStringLiteral("obsFisco");
+    const QString idGrupo = contribuinte ? QStringLiteral("Z04") : QStringLiteral("Z07");
+    const QString idCampo = contribuinte ? QStringLiteral("Z05") : QStringLiteral("Z08");
+    const QString idTexto = contribuinte ? QStringLiteral("Z06") : QStringLiteral("Z09");
+    if (total > 10)
+        AlertaOcorrencias(idGrupo, tag,
+                          contribuinte ? S("Observações de interesse do contribuite") : S("Observações de interesse do fisco"), 10);
+    for (qsizetype n = 0; n < total; ++n) {
+        const QString xCampo = contribuinte ? inf.obsCont[n].xCampo : inf.obsFisco[n].xCampo.trimmed();
+        const QString xTexto = contribuinte ? inf.obsCont[n].xTexto : inf.obsFisco[n].xTexto;
+        // The attribute is escaped here, since the writer base leaves attribute values to its caller:
+        // a quote or an "&" in the field name would otherwise break the document.
+        Gerador.wGrupo(tag + QStringLiteral(" xCampo=\"") + EscaparAtributo(xCampo) + QLatin1Char('"'), idGrupo);
+        const QString aparado = xCampo.trimmed();
+        if (aparado.size() > 20)
+            Gerador.wAlerta(idCampo, QStringLiteral("xCampo"), S("Identificação do Campo"), S("Tamanho maior que o máximo permitido"));
+        else if (aparado.isEmpty())
+            Gerador.wAlerta(idCampo, QStringLiteral("xCampo"), S("Identificação do Campo"), S("Nenhum valor informado"));
+        Gerador.wCampo(tcStr, idTexto, QStringLiteral("xTexto"), 1, 60, 1, xTexto, S("Conteúdo do Campo"));
+        Gerador.wGrupo(QLatin1Char('/') + tag);
+    }
+}
+
+void TNFeW::GerarProcessosReferenciados()
+{
+    const TprocRefCollection& procs = m_nfe.InfAdic.procRef;
+    for (qsizetype i = 0; i < procs.Count(); ++i) {
+        Gerador.wGrupo(QStringLiteral("procRef"), QStringLiteral("Z10"));
+        Gerador.wCampo(tcStr, QStringLiteral("Z11"), QStringLiteral("nProc"), 1, 60, 1, procs[i].nProc,
+                       S("Identificador do processo ou ato concessório"));
+        Gerador.wCampo(tcStr, QStringLiteral("Z12"), QStringLiteral("indProc"), 1, 1, 1, IndicadorProcessoToStr(procs[i].indProc),
+                       S("Indicador da origem do processo"));
+        Gerador.wGrupo(QStringLiteral("/procRef"));
+    }
+}
+
+void TNFeW::GerarExportacao()
+{
+    const TExporta& e = m_nfe.exporta;
+    const QString descricaoUF = S("Sigla da UF onde ocorrerá o embarque dos produtos");
+    const QString descricaoLocal = S("Local onde ocorrerá o embarque dos produtos");
+    if (VersaoDF() < 3.10) {
+        if (!(Preenchido(e.UFembarq) || Preenchido(e.xLocEmbarq)))
+            return;
+        Gerador.wGrupo(QStringLiteral("exporta"), QStringLiteral("ZA01"));
+        Gerador.wCampo(tcStr, QStringLiteral("ZA02"), QStringLiteral("UFEmbarq"), 2, 2, 1, e.UFembarq, descricaoUF);
+        if (!ValidarUF(e.UFembarq))
+            Gerador.wAlerta(QStringLiteral("ZA02"), QStringLiteral("UFEmbarq"), descricaoUF, kConteudoInvalido);
+        Gerador.wCampo(tcStr, QStringLiteral("ZA03"), QStringLiteral("xLocEmbarq"), 1, 60, 1, e.xLocEmbarq, descricaoLocal);
+    } else {
+        if (!(Preenchido(e.UFSaidaPais) || Preenchido(e.xLocExporta)))
+            return;
+        Gerador.wGrupo(QStringLiteral("exporta"), QStringLiteral("ZA01"));
+        Gerador.wCampo(tcStr, QStringLiteral("ZA02"), QStringLiteral("UFSaidaPais"), 2, 2, 1, e.UFSaidaPais, descricaoUF);
+        if (!ValidarUF(e.UFSaidaPais))
+            Gerador.wAlerta(QStringLiteral("ZA02"), QStringLiteral("UFSaidaPais"), descricaoUF, kConteudoInvalido);
+        Gerador.wCampo(tcStr, QStringLiteral("ZA03"), QStringLiteral("xLocExporta"), 1, 60, 1, e.xLocExporta, descricaoLocal);
+        Gerador.wCampo(tcStr, QStringLiteral("ZA04"), QStringLiteral("xLocDespacho"), 1, 60, 0, e.xLocDespacho, S("Local de Despacho"));
+    }
+    Gerador.wGrupo(QStringLiteral("/exporta"));
+}
+
+void TNFeW::GerarCompra()
+{
+    const TCompra& c = m_nfe.compra;
+    if (!(Preenchido(c.xNEmp) || Preenchido(c.xPed) || Preenchido(c.xCont)))
+        return;
+    Gerador.wGrupo(QStringLiteral("compra"), QStringLiteral("ZB01"));
+    Gerador.wCampo(tcStr, QStringLiteral("ZB02"), QStringLiteral("xNEmp"), 1, 22, 0, c.xNEmp, S("Nota de Empenho"));
+    Gerador.wCampo(tcStr, QStringLiteral("ZB03"), QStringLiteral("xPed"), 1, 60, 0, c.xPed, S("Pedido"));
+    Gerador.wCampo(tcStr, QStringLiteral("ZB04"), QStringLiteral("xCont"), 1, 60, 0, c.xCont, S("Contrato"));
+    Gerador.wGrupo(QStringLiteral("/compra"));
+}
+
+void TNFeW::GerarCana()
+{
+    const TCana& c = m_nfe.cana;
+    if (!(Preenchido(c.safra) || Preenchido(c.ref) || c.fordia.Count() > 0 || c.deduc.Count() > 0))
+        return;
+    Gerador.wGrupo(QStringLiteral("cana"), QStringLiteral("ZC01"));
+    Gerador.wCampo(tcStr, QStringLiteral("ZC02"), QStringLiteral("safra"), 4, 9, 0, c.safra, S("Identificação da safra"));
+    Gerador.wCampo(tcStr, QStringLiteral("ZC03"), QStringLiteral("ref"), 4, 9, 0, c.ref, S("Mês e ano de referência"));
+    if (c.fordia.Count() >= 32)
+        AlertaOcorrencias(QStringLiteral("ZC04"), QStringLiteral("forDia"), S("Grupo de Fornecimento diário de cana"), 31);
+    for (qsizetype i = 0; i < c.fordia.Count(); ++i) {
+        Gerador.wGrupo(QStringLiteral("forDia dia=\"%1\"").arg(c.fordia[i].dia), QStringLiteral("ZC04"));
+        wValor(tcDe10, QStringLiteral("ZC06"), QStringLiteral("qtde"), 11, 21, 1, c.fordia[i].qtde, S("Quantidade"));
+        Gerador.wGrupo(QStringLiteral("/forDia"));
+    }
+    Gerador.wCampo(tcDe10, QStringLiteral("ZC07"), QStringLiteral("qTotMes"), 1, 21, 1, c.qTotMes, S("Quantidade Total do Mês"));
+    Gerador.wCampo(tcDe10, QStringLiteral("ZC08"), QStringLiteral("qTotAnt"), 1, 21, 1, c.qTotAnt, S("Quantidade Total Anterior"));
+    Gerador.wCampo(tcDe10, QStringLiteral("ZC09"), QStringLiteral("qTotGer"), 1, 21, 1, c.qTotGer, S("Quantidade Total Geral"));
+    if (c.deduc.Count() > 10)
+        AlertaOcorrencias(QStringLiteral("ZC10"), QStringLiteral("deduc"), S("Grupo de Deduções – Taxas e Contribuições"), 10);
+    for (qsizetype i = 0; i < c.deduc.Count(); ++i) {
+        Gerador.wGrupo(QStringLiteral("deduc"), QStringLiteral("ZC10"));
+        Gerador.wCampo(tcStr, QStringLiteral("ZC11"), QStringLiteral("xDed"), 1, 60, 1, c.deduc[i].xDed, S("Descrição da Dedução"));
+        wValor(tcDe2, QStringLiteral("ZC12"), QStringLiteral("vDed"), 1, 15, 1, c.deduc[i].vDed, S("Valor da Dedução"));
+        Gerador.wGrupo(QStringLiteral("/deduc"));
+    }
+    wValor(tcDe2, QStringLiteral("ZC13"), QStringLiteral("vFor"), 1, 15, 1, c.vFor, S("Valor dos Fornecimentos"));
+    wValor(tcDe2, QStringLiteral("ZC14"), QStringLiteral("vTotDed"), 1, 15, 1, c.vTotDed, S("Valor Total da Dedução"));
+    wValor(tcDe2, QStringLiteral("ZC15"), QStringLiteral("vLiqFor"), 1, 15, 1, c.vLiqFor, S("Valor Líquido dos Fornecimentos"));
+    Gerador.wGrupo(QStringLiteral("/cana"));
+}
+
+void TNFeW::GerarResponsavelTecnico()
+{
+    const TinfRespTec& r = m_nfe.infRespTec;
+    if (r.CNPJ.isEmpty())
+        return;
+    Gerador.wGrupo(QStringLiteral("infRespTec"), QStringLiteral("#081"));
+    Gerador.wCampoCNPJ(QStringLiteral("#082"), r.CNPJ, 1058, true);
+    Gerador.wCampo(tcStr, QStringLiteral("#083"), QStringLiteral("xContato"), 2, 60, 1, r.xContato, S("Nome do Contato"));
+    Gerador.wCampo(tcStr, QStringLiteral("#084"), QStringLiteral("email"), 6, 60, 1, r.email, S("Endereço de Email"));
+    Gerador.wCampo(tcStr, QStringLiteral("#085"), QStringLiteral("fone"), 7, 12, 1, r.fone, S("Telefone"));
+    if (IdCSRT != 0 && !CSRT.isEmpty()) {
+        Gerador.wCampo(tcInt, QStringLiteral("#086"), QStringLiteral("idCSRT"), 2, 2, 1, IdCSRT,
+                       S("Identificador CSRT - Código de Segurança do Responsável Técnico"));
+        Gerador.wCampo(tcStr, QStringLiteral("#087"), QStringLiteral("hashCSRT"), 28, 28, 1, CalcularHashCSRT(CSRT, m_chaveNFe),
+                       S("Hash do CSRT - Código de Segurança do Responsável Técnico"));
+    }
+    Gerador.wGrupo(QStringLiteral("/infRespTec"));
+}
