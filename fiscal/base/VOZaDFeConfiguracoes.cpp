@@ -1,5 +1,7 @@
 #include "VOZaDFeConfiguracoes.h"
 
+#include "vovAuxiliar.h"
+
 #include "VOZaDFe.h"
 #include "VOZaDFeException.h"
 #include "vovIni.h"
@@ -58,15 +60,6 @@ QString CaminhoComBarra(const QString& pasta)
     if (!p.isEmpty() && !p.endsWith(QLatin1Char('/')))
         p += QLatin1Char('/');
     return p;
-}
-
-QString ApenasDigitos(const QString& texto)
-{
-    QString r;
-    for (QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r += c;
-    return r;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -521,10 +514,10 @@ QString TArquivosConf::GetPath(const QString& APath, const QString& ALiteral, co
         dir = CaminhoComBarra(dir);
         switch (parte) {
         case opCNPJ: {
-            QString digitos = ApenasDigitos(CNPJ);
+            QString digitos = SoDigitos(CNPJ);
             if (digitos.isEmpty() && dono) {
                 try {
-                    digitos = ApenasDigitos(dono->SSL().CertCNPJ());
+                    digitos = SoDigitos(dono->SSL().CertCNPJ());
                 } catch (const plat::Erro&) {
                     // No certificate at hand: the folder goes without the CNPJ part.
                 }
@@ -533,7 +526,7 @@ QString TArquivosConf::GetPath(const QString& APath, const QString& ALiteral, co
             break;
         }
         case opIE:
-            dir += ApenasDigitos(IE);
+            dir += SoDigitos(IE);
             break;
         case opModelo:
             dir += !ModeloDescr.isEmpty() || !dono ? ModeloDescr : dono->GetNomeModeloDFe();

@@ -300,5 +300,3 @@ private:
 // Folder helpers of the configuration and the component.
 // The trimmed folder with a closing "/" when not empty.
 QString CaminhoComBarra(const QString& pasta);
-// The digits of a text.
-QString ApenasDigitos(const QString& texto);

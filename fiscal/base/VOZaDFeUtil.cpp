@@ -18,16 +18,6 @@
 
 namespace {
 
-QString SoDigitos(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r.append(c);
-    }
-    return r;
-}
-
 // The digits of a number with zeros in front to the width; a longer one keeps its leftmost digits.
 QString Campo(const QString& digitos, int largura)
 {

@@ -12,16 +12,6 @@
 
 namespace {
 
-QString SoDigitos(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r.append(c);
-    }
-    return r;
-}
-
 // A substring of digits as a number, 0 when absent or not numeric. Positions are 1-based.
 long long NumeroEm(const QString& digitos, int posicao, int tamanho)
 {
@@ -139,6 +129,23 @@ QString RemoverAcentos(const QString& texto)
     return r;
 }
 
+QString EscaparXML(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        switch (c.unicode()) {
+        case '&': r += QLatin1String("&amp;"); break;
+        case '<': r += QLatin1String("&lt;"); break;
+        case '>': r += QLatin1String("&gt;"); break;
+        case '"': r += QLatin1String("&quot;"); break;
+        case '\'': r += QLatin1String("&#39;"); break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
 QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos, bool quebraDeLinha,
                        const QString& separador)
 {
@@ -149,19 +156,7 @@ QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAc
         if (c.unicode() > 0xFF)
             c = QLatin1Char('?');
     }
-    QString escapado;
-    escapado.reserve(r.size());
-    for (const QChar c : r) {
-        switch (c.unicode()) {
-        case '&': escapado += QLatin1String("&amp;"); break;
-        case '<': escapado += QLatin1String("&lt;"); break;
-        case '>': escapado += QLatin1String("&gt;"); break;
-        case '"': escapado += QLatin1String("&quot;"); break;
-        case '\'': escapado += QLatin1String("&#39;"); break;
-        default: escapado += c;
-        }
-    }
-    r = escapado;
+    r = EscaparXML(r);
     if (retirarEspacos) {
         while (r.contains(QLatin1String("  ")))
             r.replace(QLatin1String("  "), QLatin1String(" "));
@@ -247,6 +242,16 @@ bool CalcularDigitoChave(const QString& corpo, int& digito)
     const int resto = soma % 11;
     digito = resto <= 1 ? 0 : 11 - resto;
     return true;
+}
+
+QString SoDigitos(const QString& texto)
+{
+    QString r;
+    for (const QChar c : texto) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            r.append(c);
+    }
+    return r;
 }
 
 bool CNPJEhValido(const QString& documento) { return ValidarCNPJ(documento).isEmpty(); }

@@ -24,8 +24,12 @@ QString DataHoraToXML(const QDateTime& dataHora);
 // The trimmed address number; with `ajustar`, 1 or 2 digits become 3 with zeros in front.
 QString AjustarNumeroEndereco(bool ajustar, const QString& nro);
 
+// The characters "0" to "9" of the text, in order.
+QString SoDigitos(const QString& texto);
 // Each accented Latin letter as its base letter (ç as c).
 QString RemoverAcentos(const QString& texto);
+// The five XML specials (& < > " ') as their entities, nothing else changed.
+QString EscaparXML(const QString& texto);
 // The writer's filter of text content: accents off (when asked), characters above U+00FF (which the
 // layouts' schemas refuse) as "?", the five XML specials escaped, runs of blanks collapsed (when
 // asked), line breaks as `separador` (when asked), trimmed.

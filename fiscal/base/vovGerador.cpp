@@ -299,22 +299,12 @@ void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG,
 
 namespace {
 
-QString DigitosDe(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto.trimmed()) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r.append(c);
-    }
-    return r;
-}
-
 }  // namespace
 
 void TGerador::wCampoCNPJCPF(const QString& ID1, const QString& ID2, const QString& CNPJCPF, bool obrigatorio,
                              bool PreencheZeros)
 {
-    QString numero = DigitosDe(CNPJCPF);
+    QString numero = SoDigitos(CNPJCPF);
     const int ocorrencias = obrigatorio ? 1 : 0;
     if (numero.isEmpty() || numero.size() > 11) {
         // Padding only numbers that have digits: fourteen zeros would pass for a number given.
@@ -342,7 +332,7 @@ void TGerador::wCampoCNPJ(const QString& ID, const QString& CNPJ, int cPais, boo
         wCampo(tcStr, ID, QStringLiteral("CNPJ"), 0, 0, 1, QString());
         return;
     }
-    const QString numero = DigitosDe(CNPJ);
+    const QString numero = SoDigitos(CNPJ);
     wCampo(tcEsp, ID, QStringLiteral("CNPJ"), 14, 14, obrigatorio ? 1 : 0, numero, QStringLiteral("CNPJ(MF)"));
     if (!CNPJEhValido(numero))
         wAlerta(ID, QStringLiteral("CNPJ"), QStringLiteral("CNPJ(MF)"), kConteudoInvalido);
@@ -354,7 +344,7 @@ void TGerador::wCampoCPF(const QString& ID, const QString& CPF, int cPais, bool 
         wCampo(tcStr, ID, QStringLiteral("CPF"), 0, 0, 1, QString());
         return;
     }
-    const QString numero = DigitosDe(CPF);
+    const QString numero = SoDigitos(CPF);
     wCampo(tcEsp, ID, QStringLiteral("CPF"), 11, 11, obrigatorio ? 1 : 0, numero, QStringLiteral("CPF"));
     if (!CPFEhValido(numero))
         wAlerta(ID, QStringLiteral("CPF"), QStringLiteral("CPF"), kConteudoInvalido);

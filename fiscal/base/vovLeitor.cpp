@@ -112,16 +112,6 @@ plat::Decimal TextoParaNumero(const QString& texto, const plat::Decimal& padrao)
     return ok ? d : padrao;
 }
 
-QString SoDigitos(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r.append(c);
-    }
-    return r;
-}
-
 // The position of the attribute's name from `inicio`: as given when it ends with "=", else followed
 // by "=" or, failing that, by a blank.
 int PosicaoDoAtributo(const QString& atributo, const QString& grupo, int inicio)

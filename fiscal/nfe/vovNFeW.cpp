@@ -15,31 +15,11 @@ constexpr int kMunicipioExterior = 9999999;
 
 QString S(const char* texto) { return QString::fromUtf8(texto); }
 
-QString Digitos(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r.append(c);
-    }
-    return r;
-}
-
-QString Escapar(const QString& texto)
-{
-    QString r = texto;
-    r.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    r.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    r.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    r.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    r.replace(QLatin1Char('\''), QLatin1String("&#39;"));
-    return r;
-}
 
 bool EhIsento(const QString& ie) { return ie.trimmed().toUpper() == kIsento; }
 
 // "ISENTO" as it is, any other registration as its digits.
-QString InscricaoParaXml(const QString& ie) { return EhIsento(ie) ? kIsento : Digitos(ie); }
+QString InscricaoParaXml(const QString& ie) { return EhIsento(ie) ? kIsento : SoDigitos(ie); }
 
 // The models' zero date: null, or the Delphi epoch some readers leave.
 bool DataInformada(const QDateTime& d) { return d.isValid() && d.date() > QDate(1899, 12, 30); }
@@ -58,7 +38,7 @@ TNFeW::TNFeW(TNFe& AOwner) : m_nfe(AOwner)
     Gerador.IgnorarTagNivel = QStringLiteral("|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|");
 }
 
-QString TNFeW::ObterNomeArquivo() const { return Digitos(m_nfe.infNFe.ID) + QStringLiteral("-nfe.xml"); }
+QString TNFeW::ObterNomeArquivo() const { return SoDigitos(m_nfe.infNFe.ID) + QStringLiteral("-nfe.xml"); }
 
 QString TNFeW::DataHoraComFuso(const QDateTime& dataHora) const
 {
@@ -70,7 +50,7 @@ void TNFeW::wCampoEscapado(const QString& ID, const QString& TAG, int min, int m
 {
     // Written escaped, but judged on the text itself: an "&" must not count five characters.
     const qsizetype antes = Gerador.ListaDeAlertas.size();
-    Gerador.wCampo(tcStr, ID, TAG, min, max, ocorrencias, Escapar(valor), Descricao, false);
+    Gerador.wCampo(tcStr, ID, TAG, min, max, ocorrencias, EscaparXML(valor), Descricao, false);
     while (Gerador.ListaDeAlertas.size() > antes)
         Gerador.ListaDeAlertas.removeLast();
     const bool somenteValidar = Gerador.Opcoes.SomenteValidar;
@@ -121,7 +101,7 @@ bool TNFeW::GerarXml()
     if (comProtocolo)
         Gerador.wGrupo(QStringLiteral("nfeProc ") + versaoStr + QStringLiteral(" xmlns=\"") + kNamespaceNFe + QLatin1Char('"'));
     Gerador.wGrupo(QStringLiteral("NFe xmlns=\"") + kNamespaceNFe + QLatin1Char('"'));
-    Gerador.wGrupo(QStringLiteral("infNFe ") + versaoStr + QStringLiteral(" Id=\"") + Escapar(m_nfe.infNFe.ID) + QLatin1Char('"'));
+    Gerador.wGrupo(QStringLiteral("infNFe ") + versaoStr + QStringLiteral(" Id=\"") + EscaparXML(m_nfe.infNFe.ID) + QLatin1Char('"'));
     GerarGruposNFe();
     Gerador.wGrupo(QStringLiteral("/infNFe"));
     GerarSuplementar();
@@ -158,7 +138,7 @@ void TNFeW::GerarGruposNFe()
     GerarEmitente();
     GerarFiscoEmitente();
     const TDest& dest = m_nfe.Dest;
-    const bool semDestinatario = EhNFCe() && Digitos(dest.CNPJCPF).isEmpty() && dest.idEstrangeiro.trimmed().isEmpty()
+    const bool semDestinatario = EhNFCe() && SoDigitos(dest.CNPJCPF).isEmpty() && dest.idEstrangeiro.trimmed().isEmpty()
                                  && dest.EnderDest.UF.trimmed().toUpper() != QLatin1String("EX");
     if (!semDestinatario)
         GerarDestinatario();
@@ -217,7 +197,7 @@ void TNFeW::GerarAssinatura()
     }
     if (!gerar)
         return;
-    assinatura.URI = QStringLiteral("#NFe") + Digitos(m_nfe.infNFe.ID);
+    assinatura.URI = QStringLiteral("#NFe") + SoDigitos(m_nfe.infNFe.ID);
     assinatura.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
     assinatura.Gerador.Opcoes.NivelIdentacao = Gerador.Opcoes.NivelIdentacao;
     assinatura.GerarXML();
@@ -234,15 +214,15 @@ void TNFeW::GerarProtocolo()
     // document.
     QString texto = QStringLiteral("<protNFe ") + m_nfe.infNFe.VersaoStr() + QStringLiteral("><infProt>")
                     + Elemento(QStringLiteral("tpAmb"), TipoAmbienteToStr(proc.tpAmb))
-                    + Elemento(QStringLiteral("verAplic"), Escapar(proc.verAplic))
-                    + Elemento(QStringLiteral("chNFe"), Escapar(proc.chNFe))
+                    + Elemento(QStringLiteral("verAplic"), EscaparXML(proc.verAplic))
+                    + Elemento(QStringLiteral("chNFe"), EscaparXML(proc.chNFe))
                     + Elemento(QStringLiteral("dhRecbto"), recebimento)
-                    + Elemento(QStringLiteral("nProt"), Escapar(proc.nProt))
-                    + Elemento(QStringLiteral("digVal"), Escapar(proc.digVal))
+                    + Elemento(QStringLiteral("nProt"), EscaparXML(proc.nProt))
+                    + Elemento(QStringLiteral("digVal"), EscaparXML(proc.digVal))
                     + Elemento(QStringLiteral("cStat"), QString::number(proc.cStat))
-                    + Elemento(QStringLiteral("xMotivo"), Escapar(proc.xMotivo));
+                    + Elemento(QStringLiteral("xMotivo"), EscaparXML(proc.xMotivo));
     if (proc.cMsg > 0 || !proc.xMsg.isEmpty())
-        texto += Elemento(QStringLiteral("cMsg"), QString::number(proc.cMsg)) + Elemento(QStringLiteral("xMsg"), Escapar(proc.xMsg));
+        texto += Elemento(QStringLiteral("cMsg"), QString::number(proc.cMsg)) + Elemento(QStringLiteral("xMsg"), EscaparXML(proc.xMsg));
     texto += QStringLiteral("</infProt></protNFe>");
     Gerador.wTexto(texto);
 }
@@ -344,7 +324,7 @@ void TNFeW::GerarChaveReferenciada(const TNFrefCollectionItem& ref)
     if (ref.refNFe.trimmed().isEmpty())
         return;
     const QString descricao = S("Chave de acesso das NF-e referenciadas");
-    Gerador.wCampo(tcEsp, QStringLiteral("B13"), QStringLiteral("refNFe"), 44, 44, 1, Digitos(ref.refNFe), descricao);
+    Gerador.wCampo(tcEsp, QStringLiteral("B13"), QStringLiteral("refNFe"), 44, 44, 1, SoDigitos(ref.refNFe), descricao);
     if (!ValidarChaveAcesso(ref.refNFe))
         Gerador.wAlerta(QStringLiteral("B13"), QStringLiteral("refNFe"), descricao, kConteudoInvalido);
 }
@@ -395,7 +375,7 @@ void TNFeW::GerarCTeReferenciado(const TNFrefCollectionItem& ref)
     if (ref.refCTe.trimmed().isEmpty())
         return;
     const QString descricao = S("Chave de acesso do CT-e referenciado");
-    Gerador.wCampo(tcEsp, QStringLiteral("B20i"), QStringLiteral("refCTe"), 44, 44, 1, Digitos(ref.refCTe), descricao);
+    Gerador.wCampo(tcEsp, QStringLiteral("B20i"), QStringLiteral("refCTe"), 44, 44, 1, SoDigitos(ref.refCTe), descricao);
     if (!ValidarChaveAcesso(ref.refCTe))
         Gerador.wAlerta(QStringLiteral("B20i"), QStringLiteral("refCTe"), descricao, kConteudoInvalido);
 }
@@ -464,7 +444,7 @@ void TNFeW::GerarEnderecoEmitente()
     Gerador.wCampo(tcInt, QStringLiteral("C13"), QStringLiteral("CEP"), 8, 8, 1, ender.CEP, S("CEP"));
     Gerador.wCampo(tcInt, QStringLiteral("C14"), QStringLiteral("cPais"), 4, 4, 0, kBrasil, S("Código do País"));
     Gerador.wCampo(tcStr, QStringLiteral("C15"), QStringLiteral("xPais"), 1, 60, 0, ender.xPais, S("Nome do País"));
-    Gerador.wCampo(tcStr, QStringLiteral("C16"), QStringLiteral("fone"), 6, 14, 0, Digitos(ender.fone), S("Telefone"));
+    Gerador.wCampo(tcStr, QStringLiteral("C16"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(ender.fone), S("Telefone"));
     Gerador.wGrupo(QStringLiteral("/enderEmit"));
 }
 
@@ -478,7 +458,7 @@ void TNFeW::GerarFiscoEmitente()
     Gerador.wCampo(tcStr, QStringLiteral("D03"), QStringLiteral("xOrgao"), 1, 60, 1, av.xOrgao, S("Orgão emitente"));
     Gerador.wCampo(tcStr, QStringLiteral("D04"), QStringLiteral("matr"), 1, 60, 1, av.matr, S("Matrícula do agente"));
     Gerador.wCampo(tcStr, QStringLiteral("D05"), QStringLiteral("xAgente"), 1, 60, 1, av.xAgente, S("Nome do agente"));
-    Gerador.wCampo(tcStr, QStringLiteral("D06"), QStringLiteral("fone"), 6, 14, 0, Digitos(av.fone), S("Telefone"));
+    Gerador.wCampo(tcStr, QStringLiteral("D06"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(av.fone), S("Telefone"));
     Gerador.wCampo(tcStr, QStringLiteral("D07"), QStringLiteral("UF"), 2, 2, 1, av.UF, S("Sigla da UF"));
     if (!ValidarUF(av.UF))
         Gerador.wAlerta(QStringLiteral("D07"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
@@ -562,7 +542,7 @@ void TNFeW::GerarEnderecoDestinatario()
     if (ender.cPais > 0 && ValidarCodigoPaisBACEN(ender.cPais) != 1)
         Gerador.wAlerta(QStringLiteral("E14"), QStringLiteral("cPais"), S("Código do País"), kConteudoInvalido);
     Gerador.wCampo(tcStr, QStringLiteral("E15"), QStringLiteral("xPais"), 2, 60, 0, ender.xPais, S("Nome do País"));
-    Gerador.wCampo(tcStr, QStringLiteral("E16"), QStringLiteral("fone"), 6, 14, 0, Digitos(ender.fone), S("Telefone"));
+    Gerador.wCampo(tcStr, QStringLiteral("E16"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(ender.fone), S("Telefone"));
     Gerador.wGrupo(QStringLiteral("/enderDest"));
 }
 
@@ -595,12 +575,12 @@ void TNFeW::GerarLocal(const TLocal& local, const QString& tag, const QString& p
     if (local.cPais > 0 && ValidarCodigoPaisBACEN(local.cPais) != 1)
         Gerador.wAlerta(id("11"), QStringLiteral("cPais"), S("Código do País"), kConteudoInvalido);
     Gerador.wCampo(tcStr, id("12"), QStringLiteral("xPais"), 2, 60, 0, local.xPais, S("Nome do País"));
-    Gerador.wCampo(tcStr, id("13"), QStringLiteral("fone"), 6, 14, 0, Digitos(local.fone), S("Telefone"));
+    Gerador.wCampo(tcStr, id("13"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(local.fone), S("Telefone"));
     Gerador.wCampo(tcStr, id("14"), QStringLiteral("email"), 1, 60, 0, local.Email, S("Endereço de Email"));
     if (EhIsento(local.IE))
         Gerador.wCampo(tcStr, id("15"), QStringLiteral("IE"), 0, 14, 1, kIsento, S("Inscrição Estadual"));
     else
-        Gerador.wCampo(tcStr, id("15"), QStringLiteral("IE"), 2, 14, 0, Digitos(local.IE), S("Inscrição Estadual"));
+        Gerador.wCampo(tcStr, id("15"), QStringLiteral("IE"), 2, 14, 0, SoDigitos(local.IE), S("Inscrição Estadual"));
     Gerador.wGrupo(QLatin1Char('/') + tag);
 }
 

@@ -13,16 +13,6 @@ const plat::Decimal kZero;
 const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString kNumeroDoItem = QStringLiteral("Numero do item");
 
-QString Digitos(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r.append(c);
-    }
-    return r;
-}
-
 // The ANVISA code of a medicine: six characters can only be the exemption word.
 bool CodigoANVISAAceito(const QString& codigo) { return !(codigo.size() == 6 && codigo != QLatin1String("ISENTO")); }
 
@@ -68,7 +58,7 @@ void TNFeW::GerarProduto(const TDetCollectionItem& det)
                    S("Descrição do Produto ou Serviço"));
     Gerador.wCampo(tcStr, QStringLiteral("I05"), QStringLiteral("NCM"), 2, 8, versao >= 2.00 ? 1 : 0, prod.NCM, S("Código NCM"));
     GerarNVE(prod);
-    const QString cest = Digitos(prod.CEST);
+    const QString cest = SoDigitos(prod.CEST);
     if (versao >= 4.00) {
         if (!cest.isEmpty()) {
             Gerador.wCampo(tcStr, QStringLiteral("I05c"), QStringLiteral("CEST"), 7, 7, 1, cest,
@@ -84,7 +74,7 @@ void TNFeW::GerarProduto(const TDetCollectionItem& det)
         Gerador.wCampo(tcStr, QStringLiteral("I05w"), QStringLiteral("CEST"), 7, 7, 0, cest, S("Código Identificador da Substitução Tributária"));
     }
     Gerador.wCampo(tcStr, QStringLiteral("I06"), QStringLiteral("EXTIPI"), 2, 3, 0, prod.EXTIPI, S("EX_TIPI"));
-    Gerador.wCampo(tcEsp, QStringLiteral("I08"), QStringLiteral("CFOP"), 4, 4, 1, Digitos(prod.CFOP), S("CFOP"));
+    Gerador.wCampo(tcEsp, QStringLiteral("I08"), QStringLiteral("CFOP"), 4, 4, 1, SoDigitos(prod.CFOP), S("CFOP"));
     Gerador.wCampo(tcStr, QStringLiteral("I09"), QStringLiteral("uCom"), 1, 6, 1, prod.uCom, S("Unidade Comercial"));
     wValor(tcDe4, QStringLiteral("I10"), QStringLiteral("qCom"), 0, 15, 1, prod.qCom, S("Quantidade Comercial"));
     const TvovTipoCampo unitario = versao >= 2.00 ? tcDe10 : tcDe4;
@@ -104,7 +94,7 @@ void TNFeW::GerarProduto(const TDetCollectionItem& det)
     GerarDeclaracoesImportacao(prod);
     GerarDetalhesExportacao(prod);
     Gerador.wCampo(tcStr, QStringLiteral("I30"), QStringLiteral("xPed"), 1, 15, 0, prod.xPed, S("Pedido"));
-    Gerador.wCampo(tcStr, QStringLiteral("I31"), QStringLiteral("nItemPed"), 1, 6, 0, Digitos(prod.nItemPed),
+    Gerador.wCampo(tcStr, QStringLiteral("I31"), QStringLiteral("nItemPed"), 1, 6, 0, SoDigitos(prod.nItemPed),
                    S("Item do Pedido de Compra da DI – adição"));
     Gerador.wCampo(tcStr, QStringLiteral("I70"), QStringLiteral("nFCI"), 36, 36, 0, prod.nFCI, S("Número de Controle da FCI"));
     if (versao >= 4.00)
@@ -201,7 +191,7 @@ void TNFeW::GerarDetalhesExportacao(const TProd& prod)
             Gerador.wCampo(tcStr, QStringLiteral("I53"), QStringLiteral("nRE"), 12, 12, 1, ex.nRE, S("Número do Registro de Exportação"));
             if (!ValidarNumeroRE(ex.nRE))
                 Gerador.wAlerta(QStringLiteral("I53"), QStringLiteral("nRE"), S("Número do Registro de Exportação"), kConteudoInvalido);
-            Gerador.wCampo(tcEsp, QStringLiteral("I54"), QStringLiteral("chNFe"), 44, 44, 1, Digitos(ex.chNFe),
+            Gerador.wCampo(tcEsp, QStringLiteral("I54"), QStringLiteral("chNFe"), 44, 44, 1, SoDigitos(ex.chNFe),
                            S("Chave de acesso das NF-e referenciadas"));
             if (!ValidarChaveAcesso(ex.chNFe))
                 Gerador.wAlerta(QStringLiteral("I54"), QStringLiteral("chNFe"), S("Chave de acesso das NF-e referenciadas"), kConteudoInvalido);

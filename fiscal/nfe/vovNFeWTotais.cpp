@@ -13,29 +13,7 @@ const plat::Decimal kZero;
 const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString kIsento = QStringLiteral("ISENTO");
 
-QString Digitos(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r.append(c);
-    }
-    return r;
-}
-
 bool Preenchido(const QString& texto) { return !texto.trimmed().isEmpty(); }
-
-// An attribute value: the quotes of the tag text and the markup characters escaped.
-QString EscaparAtributo(const QString& texto)
-{
-    QString r = texto;
-    r.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    r.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    r.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    r.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    r.replace(QLatin1Char('\''), QLatin1String("&#39;"));
-    return r;
-}
 
 }  // namespace
 
@@ -162,7 +140,7 @@ void TNFeW::GerarTransportador()
         Gerador.wCampoCNPJCPF(QStringLiteral("X04"), QStringLiteral("X05"), t.CNPJCPF);
     Gerador.wCampo(tcStr, QStringLiteral("X06"), QStringLiteral("xNome"), 1, 60, 0, t.xNome, S("Razão Social ou Nome"));
     const bool isento = t.IE.trimmed().toUpper() == kIsento;
-    Gerador.wCampo(tcStr, QStringLiteral("X07"), QStringLiteral("IE"), 2, 14, 0, isento ? kIsento : Digitos(t.IE), S("Inscrição Estadual"));
+    Gerador.wCampo(tcStr, QStringLiteral("X07"), QStringLiteral("IE"), 2, 14, 0, isento ? kIsento : SoDigitos(t.IE), S("Inscrição Estadual"));
     if (!isento && Opcoes.ValidarInscricoes && Preenchido(t.IE) && !IEEhValida(t.IE, t.UF))
         Gerador.wAlerta(QStringLiteral("X07"), QStringLiteral("IE"), S("Inscrição Estadual"), kConteudoInvalido);
     Gerador.wCampo(tcStr, QStringLiteral("X08"), QStringLiteral("xEnder"), 1, 60, 0, t.xEnder, S("Endereço Completo"));
@@ -186,7 +164,7 @@ void TNFeW::GerarRetencaoTransporte()
     wValor(tcDe2, QStringLiteral("X13"), QStringLiteral("vBCRet"), 1, 15, 1, r.vBCRet, S("BC da Retenção do ICMS"));
     wValor(tcDe2, QStringLiteral("X14"), QStringLiteral("pICMSRet"), 1, 5, 1, r.pICMSRet, S("Alíquota da Retenção"));
     wValor(tcDe2, QStringLiteral("X15"), QStringLiteral("vICMSRet"), 1, 15, 1, r.vICMSRet, S("Valor do ICMS Retido"));
-    Gerador.wCampo(tcEsp, QStringLiteral("X16"), QStringLiteral("CFOP"), 4, 4, 1, Digitos(r.CFOP), S("CFOP"));
+    Gerador.wCampo(tcEsp, QStringLiteral("X16"), QStringLiteral("CFOP"), 4, 4, 1, SoDigitos(r.CFOP), S("CFOP"));
     Gerador.wCampo(tcStr, QStringLiteral("X17"), QStringLiteral("cMunFG"), 7, 7, 1, QString::number(r.cMunFG), S("Código do Município FG"));
     if (!ValidarCodigoMunicipio(r.cMunFG))
         Gerador.wAlerta(QStringLiteral("X17"), QStringLiteral("cMunFG"), S("Código do Município FG"), kConteudoInvalido);
@@ -366,7 +344,7 @@ void TNFeW::GerarObservacoes(bool contribuinte)
         const QString xTexto = contribuinte ? inf.obsCont[n].xTexto : inf.obsFisco[n].xTexto;
         // The attribute is escaped here, since the writer base leaves attribute values to its caller:
         // a quote or an "&" in the field name would otherwise break the document.
-        Gerador.wGrupo(tag + QStringLiteral(" xCampo=\"") + EscaparAtributo(xCampo) + QLatin1Char('"'), idGrupo);
+        Gerador.wGrupo(tag + QStringLiteral(" xCampo=\"") + EscaparXML(xCampo) + QLatin1Char('"'), idGrupo);
         const QString aparado = xCampo.trimmed();
         if (aparado.size() > 20)
             Gerador.wAlerta(idCampo, QStringLiteral("xCampo"), S("Identificação do Campo"), S("Tamanho maior que o máximo permitido"));

@@ -33,25 +33,6 @@ QString Elemento(const QString& tag, const QString& conteudo)
     return QLatin1Char('<') + tag + QLatin1Char('>') + conteudo + QLatin1String("</") + tag + QLatin1Char('>');
 }
 
-// The authority's texts are plain text here: an "&" in a reason would otherwise corrupt the stored
-// document.
-QString Escapar(const QString& texto)
-{
-    QString r;
-    r.reserve(texto.size());
-    for (const QChar c : texto) {
-        switch (c.unicode()) {
-        case '&': r += QLatin1String("&amp;"); break;
-        case '<': r += QLatin1String("&lt;"); break;
-        case '>': r += QLatin1String("&gt;"); break;
-        case '"': r += QLatin1String("&quot;"); break;
-        case '\'': r += QLatin1String("&#39;"); break;
-        default: r += c;
-        }
-    }
-    return r;
-}
-
 QString CarregarTexto(const QString& caminho)
 {
     TLeitor leitor;
@@ -97,14 +78,16 @@ QString TProcNFe::ProtocoloDasPropriedades() const
     if (QString::compare(Versao, QLatin1String("3.10")) >= 0)
         recebimento += ObterFusoHorarioUF(uf, dhRecbto);
 
+    // The authority's texts are plain text here: an "&" in a reason would otherwise corrupt the stored
+    // document.
     return QLatin1String("<protNFe versao=\"") + Versao + QLatin1String("\">") + QLatin1String("<infProt Id=\"")
-           + Escapar(id) + QLatin1String("\">") + Elemento(QStringLiteral("tpAmb"), TipoAmbienteToStr(tpAmb))
-           + Elemento(QStringLiteral("verAplic"), Escapar(verAplic)) + Elemento(QStringLiteral("chNFe"), Escapar(chNFe))
-           + Elemento(QStringLiteral("dhRecbto"), recebimento) + Elemento(QStringLiteral("nProt"), Escapar(nProt))
-           + Elemento(QStringLiteral("digVal"), Escapar(digVal))
+           + EscaparXML(id) + QLatin1String("\">") + Elemento(QStringLiteral("tpAmb"), TipoAmbienteToStr(tpAmb))
+           + Elemento(QStringLiteral("verAplic"), EscaparXML(verAplic)) + Elemento(QStringLiteral("chNFe"), EscaparXML(chNFe))
+           + Elemento(QStringLiteral("dhRecbto"), recebimento) + Elemento(QStringLiteral("nProt"), EscaparXML(nProt))
+           + Elemento(QStringLiteral("digVal"), EscaparXML(digVal))
            + Elemento(QStringLiteral("cStat"), QString::number(cStat))
-           + Elemento(QStringLiteral("xMotivo"), Escapar(xMotivo))
-           + Elemento(QStringLiteral("cMsg"), QString::number(cMsg)) + Elemento(QStringLiteral("xMsg"), Escapar(xMsg))
+           + Elemento(QStringLiteral("xMotivo"), EscaparXML(xMotivo))
+           + Elemento(QStringLiteral("cMsg"), QString::number(cMsg)) + Elemento(QStringLiteral("xMsg"), EscaparXML(xMsg))
            + QLatin1String("</infProt></protNFe>");
 }
 

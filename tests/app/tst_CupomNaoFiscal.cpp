@@ -11,21 +11,13 @@
 
 #include <Abortar.h>
 #include <Decimal.h>
+#include <ImpressoraTCP.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -202,71 +194,6 @@ QStringList linhasDe(const QString& texto)
         l.removeLast();
     return l;
 }
-
-// ---- A printer on the loopback: one connection per job ------------------------------------------
-
-class ImpressoraTCP {
-public:
-    ImpressoraTCP()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, 16);
-        socklen_t t = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &t);
-        m_porta = ntohs(a.sin_port);
-        m_thread = std::thread([this] {
-            for (;;) {
-                const int c = ::accept(m_fd, nullptr, nullptr);
-                if (c < 0)
-                    return;
-                QByteArray recebido;
-                char buf[4096];
-                ssize_t n;
-                while ((n = ::read(c, buf, sizeof buf)) > 0)
-                    recebido.append(buf, n);
-                ::close(c);
-                std::lock_guard<std::mutex> g(m_mutex);
-                m_trabalhos.append(recebido);
-            }
-        });
-    }
-    ~ImpressoraTCP()
-    {
-        ::shutdown(m_fd, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_fd);
-    }
-    QString porta() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(m_porta); }
-    // The connections that carried bytes, once `esperados` of them came (or after 10 s).
-    QList<QByteArray> trabalhos(int esperados)
-    {
-        for (int i = 0; i < 1000; ++i) {
-            {
-                std::lock_guard<std::mutex> g(m_mutex);
-                if (m_trabalhos.size() >= esperados)
-                    break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::lock_guard<std::mutex> g(m_mutex);
-        QList<QByteArray> r;
-        for (const QByteArray& t : m_trabalhos)
-            if (!t.isEmpty())
-                r.append(t);
-        return r;
-    }
-
-private:
-    int m_fd = -1;
-    int m_porta = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    QList<QByteArray> m_trabalhos;
-};
 
 // ---- Fixture ------------------------------------------------------------------------------------
 
@@ -695,7 +622,7 @@ TEST_F(CupomNaoFiscal, CopiasSaoTrabalhosSeparados)
 {
     for (int vias : {1, 3}) {
         SCOPED_TRACE(vias);
-        ImpressoraTCP impressora;
+        testsupport::ImpressoraTCP impressora;
         configurarImpressora(QStringLiteral("CAIXA"), impressora.porta(), 42);
         Dados d;
         vendaBalcao(d);
@@ -721,7 +648,7 @@ TEST_F(CupomNaoFiscal, ColunasSemLayoutAvisam)
 {
     for (int colunas : {40, 0, 64}) {
         SCOPED_TRACE(colunas);
-        ImpressoraTCP impressora;
+        testsupport::ImpressoraTCP impressora;
         configurarImpressora(QStringLiteral("DELIVERY"), impressora.porta(), colunas);
         Dados d;
         vendaBalcao(d);
@@ -767,7 +694,7 @@ TEST_F(CupomNaoFiscal, SemArquivoDaImpressora)
 // A print that fails is told once; the copies after it are not tried.
 TEST_F(CupomNaoFiscal, FalhaNaImpressaoAvisaUmaVez)
 {
-    ImpressoraTCP impressora;
+    testsupport::ImpressoraTCP impressora;
     configurarImpressora(QStringLiteral("CAIXA"), impressora.porta(), 48);
     int envios = 0;
     menu->VOZaPosPrinter1->OnEnviarStringDevice = [&](const QByteArray&, bool& tratado) {
@@ -789,7 +716,7 @@ TEST_F(CupomNaoFiscal, FalhaNaImpressaoAvisaUmaVez)
 // The preview prints nothing by itself; its button prints once.
 TEST_F(CupomNaoFiscal, VisualizacaoImprimeSoPeloBotao)
 {
-    ImpressoraTCP impressora;
+    testsupport::ImpressoraTCP impressora;
     configurarImpressora(QStringLiteral("CAIXA"), impressora.porta(), 42);
     Dados d;
     vendaBalcao(d);

@@ -19,16 +19,6 @@
 
 namespace {
 
-QString SoDigitos(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r.append(c);
-    }
-    return r;
-}
-
 std::mutex g_registroHttp;
 QHash<int, TDFeSSLHttpClassOf>& RegistroHttp()
 {

@@ -1,6 +1,8 @@
 // Whole documents of the NF-e writer: items, taxes and the closing groups, checked against the
 // official schemas (read from the folder test.sh names in KESTRUNOVA_TEST_SCHEMAS_NFE) and against
 // golden files beside the tests.
+#include "XmlNFeTeste.h"
+
 #include <vovNFeW.h>
 
 #include <VOZaDFeUtil.h>
@@ -83,57 +85,7 @@ const Schema* SchemaDe(const QString& nome)
     return s.get();
 }
 
-class Xml {
-public:
-    explicit Xml(const QString& texto)
-    {
-        const QByteArray b = texto.toUtf8();
-        m_doc = xmlReadMemory(b.constData(), int(b.size()), nullptr, "UTF-8",
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    }
-    ~Xml() { xmlFreeDoc(m_doc); }
-    Xml(const Xml&) = delete;
-    Xml& operator=(const Xml&) = delete;
-    bool valido() const { return m_doc != nullptr; }
-
-    QString texto(const QString& caminho) const
-    {
-        if (!m_doc)
-            return QString();
-        std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> ctx(xmlXPathNewContext(m_doc), xmlXPathFreeContext);
-        xmlXPathRegisterNs(ctx.get(), reinterpret_cast<const xmlChar*>("n"),
-                           reinterpret_cast<const xmlChar*>("http://www.portalfiscal.inf.br/nfe"));
-        const QByteArray c = caminho.toUtf8();
-        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
-            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(c.constData()), ctx.get()), xmlXPathFreeObject);
-        if (!r)
-            return QStringLiteral("<expressão inválida>");
-        xmlChar* conteudo = nullptr;
-        if (r->type != XPATH_NODESET)
-            conteudo = xmlXPathCastToString(r.get());
-        else if (r->nodesetval && r->nodesetval->nodeNr > 0)
-            conteudo = xmlNodeGetContent(r->nodesetval->nodeTab[0]);
-        else
-            return QString();
-        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(conteudo));
-        xmlFree(conteudo);
-        return t.isNull() ? QStringLiteral("") : t;
-    }
-
-    QString filhos(const QString& caminho) const
-    {
-        QString r;
-        for (int i = 1;; ++i) {
-            const QString nome = texto(QStringLiteral("local-name((%1)/*[%2])").arg(caminho).arg(i));
-            if (nome.isEmpty())
-                return r;
-            r += (r.isEmpty() ? QString() : QStringLiteral(" ")) + nome;
-        }
-    }
-
-private:
-    xmlDocPtr m_doc = nullptr;
-};
+using Xml = testsupport::XmlNFe;
 
 QString S_(const char* texto) { return QString::fromUtf8(texto); }
 

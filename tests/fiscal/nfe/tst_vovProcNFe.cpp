@@ -1,6 +1,8 @@
 // The authorised document: a signed note (with a placeholder signature) wrapped with its protocol,
 // given as texts or found in files, with the protocol built from the properties or cut from a
 // situation answer. Every document made is read back with libxml2.
+#include "XmlNFeTeste.h"
+
 #include <vovNFe.h>
 #include <vovProcNFe.h>
 
@@ -24,49 +26,7 @@ namespace {
 const char* const kChave = "43240312345678000195650010000000011123456780";
 const QString kDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
-// A parsed document and the text of what an XPath expression selects ("n:" is the NF-e namespace).
-class Xml {
-public:
-    explicit Xml(const QString& texto)
-    {
-        const QByteArray b = texto.toUtf8();
-        m_doc = xmlReadMemory(b.constData(), int(b.size()), nullptr, "UTF-8",
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    }
-    ~Xml() { xmlFreeDoc(m_doc); }
-    Xml(const Xml&) = delete;
-    Xml& operator=(const Xml&) = delete;
-
-    bool valido() const { return m_doc != nullptr; }
-
-    // What an expression gives as text (string(), count()); a path gives the first node's text.
-    QString texto(const QString& caminho) const
-    {
-        if (!m_doc)
-            return QString();
-        std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> ctx(xmlXPathNewContext(m_doc), xmlXPathFreeContext);
-        xmlXPathRegisterNs(ctx.get(), reinterpret_cast<const xmlChar*>("n"),
-                           reinterpret_cast<const xmlChar*>("http://www.portalfiscal.inf.br/nfe"));
-        const QByteArray c = caminho.toUtf8();
-        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
-            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(c.constData()), ctx.get()), xmlXPathFreeObject);
-        if (!r)
-            return QString();
-        xmlChar* conteudo = nullptr;
-        if (r->type != XPATH_NODESET)
-            conteudo = xmlXPathCastToString(r.get());
-        else if (r->nodesetval && r->nodesetval->nodeNr > 0)
-            conteudo = xmlNodeGetContent(r->nodesetval->nodeTab[0]);
-        else
-            return QString();
-        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(conteudo));
-        xmlFree(conteudo);
-        return t.isNull() ? QStringLiteral("") : t;
-    }
-
-private:
-    xmlDocPtr m_doc = nullptr;
-};
+using Xml = testsupport::XmlNFe;
 
 QString Fixture(const char* nome)
 {
