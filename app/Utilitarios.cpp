@@ -314,6 +314,13 @@ QString AlinharTexto(const QString& texto, const QString& alinhamento, int largu
     return r;
 }
 
+QString AlinharNumero(const QString& numero, const QString& alinhamento, int largura, const QString& preenchimento)
+{
+    if (numero.size() >= largura)
+        return numero;
+    return AlinharTexto(numero, alinhamento, largura, preenchimento);
+}
+
 void RepetirCaractere(const QString& caractere, int quantidade, QString& resultado)
 {
     resultado = caractere.isEmpty() ? QString() : QString(qMax(0, quantidade), caractere.at(0));

@@ -95,6 +95,10 @@ void AlinharTexto(const QString& texto, const QString& alinhamento, int largura,
                   const QString& preenchimento);
 [[nodiscard]] QString AlinharTexto(const QString& texto, const QString& alinhamento, int largura,
                                    const QString& preenchimento = QStringLiteral(" "));
+// A number (an amount, a count) in a printout's field: aligned and padded as AlinharTexto does, but
+// never cut: a value longer than its field keeps every character and the line grows.
+[[nodiscard]] QString AlinharNumero(const QString& numero, const QString& alinhamento, int largura,
+                                    const QString& preenchimento = QStringLiteral(" "));
 
 // The first character of the text repeated `quantidade` times (empty for an empty text).
 void RepetirCaractere(const QString& caractere, int quantidade, QString& resultado);

@@ -81,6 +81,16 @@ TEST(Utilitarios, AlinharTexto)
     }
 }
 
+// Numbers are padded like texts but never cut: the line grows instead.
+TEST(Utilitarios, AlinharNumeroNuncaCorta)
+{
+    EXPECT_EQ(AlinharNumero(QStringLiteral("12,50"), QStringLiteral("D"), 10), QStringLiteral("     12,50"));
+    EXPECT_EQ(AlinharNumero(QStringLiteral("R$ 12,50"), QStringLiteral("E"), 10), QStringLiteral("R$ 12,50  "));
+    EXPECT_EQ(AlinharNumero(QStringLiteral("R$ 12345,67"), QStringLiteral("E"), 10), QStringLiteral("R$ 12345,67"));
+    EXPECT_EQ(AlinharNumero(QStringLiteral("R$ 123456,78"), QStringLiteral("D"), 10), QStringLiteral("R$ 123456,78"));
+    EXPECT_EQ(AlinharNumero(QStringLiteral("1234"), QStringLiteral("D"), 4), QStringLiteral("1234"));
+}
+
 TEST(Utilitarios, SepararTexto)
 {
     const struct {
