@@ -4,12 +4,12 @@
 #include "DetalheCliente.h"
 #include "EmailSMTP.h"
 #include "FechamentoMapa.h"
-#include "PagamentoAntecipado.h"
 #include "Ribbon.h"
 #include "RotaFiscal.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
 #include "frmControleMesa.h"
+#include "frmControleMesaPagamentoAntecipado.h"
 #include "frmControleMesaRelatorios.h"
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     auto* menu = new TfrmMenu;
     TControleDeliveryProvisorio delivery;
     DefinirControleDelivery(&delivery);
-    TPagamentoAntecipadoProvisorio pagamentoAntecipado;
+    fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
     DefinirPagamentoAntecipado(&pagamentoAntecipado);
     // The bills mobile devices ask for, printed by the selling library's bill form.
     menu->aoImprimirPrefechamento = [menu](int id_venda) {

@@ -282,6 +282,34 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
                       q.valor(QStringLiteral("cli_001")),         q.valor(QStringLiteral("nome_cliente")),
                       q.valor(QStringLiteral("valor_couvert_m")), q.valor(QStringLiteral("valor_couvert_f"))};
     }
+    // The advance payments as this screen took them in: one reversed or added meanwhile on another
+    // terminal (which holds the sale's row for it) would leave a line without its cash entry, or a
+    // payment outside the closing.
+    {
+        QList<int> tela;
+        Decimal somaTela;
+        for (const TParcelaPagamento& p : cdsParcelasPagamentos->linhas())
+            if (p.antecipado) {
+                tela.append(p.id_venda_pag_antecipado);
+                somaTela += p.valor;
+            }
+        std::sort(tela.begin(), tela.end());
+        plat::Consulta q(c);
+        q.definirSQL(QStringLiteral("select id_venda_pag_antecipado, valor from venda_pag_antecipado "
+                                    "where id_empresa = :emp and id_venda = :venda and id_situacao = 4 "
+                                    "order by id_venda_pag_antecipado"));
+        q.parametro(QStringLiteral("emp"), emp);
+        q.parametro(QStringLiteral("venda"), v.id_venda);
+        q.abrir();
+        QList<int> banco;
+        Decimal somaBanco;
+        for (q.primeiro(); !q.fim(); q.proximo()) {
+            banco.append(q.inteiro(QStringLiteral("id_venda_pag_antecipado")));
+            somaBanco += q.decimal(QStringLiteral("valor"));
+        }
+        if (banco != tela || somaBanco.arredondado(2) != somaTela.arredondado(2))
+            return false;
+    }
 
     const int cliente = v.cli_001.isNull() ? 0 : v.cli_001.toInt();
     executar(c, QStringLiteral("update venda set cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, valor_couvert_f=:cf, "
@@ -633,6 +661,12 @@ void TfrmControleMesaFechamento::recarregaVenda()
                                 ? ((cdsVendaMesa.valor_venda - desconto) * Decimal::deMantissa(1, 1)).arredondado(2)
                                 : Decimal();
     abrirItens();
+    // The advance lines as the sale has them now: one reversed or added on another terminal is what
+    // may have blocked the closing, and this screen cannot delete such a line itself.
+    for (int i = cdsParcelasPagamentos->quantidade() - 1; i >= 0; --i)
+        if (cdsParcelasPagamentos->linha(i).antecipado)
+            cdsParcelasPagamentos->remover(i);
+    carregarAntecipados();
     CalculaValorPago(true);
 }
 

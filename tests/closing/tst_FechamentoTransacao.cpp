@@ -5,6 +5,7 @@
 #include "ApoioFechamento.h"
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
+#include "PagamentosAntecipados.h"
 #include "RotaFiscal.h"
 #include "Utilitarios.h"
 #include "frmBuscaRegistro.h"
@@ -583,6 +584,40 @@ TEST_F(FechamentoTransacao, AntecipadosLigadosCadaUmASuaLinha)
     EXPECT_EQ(banco->valor(QStringLiteral("select string_agg(concat_ws(':', item, valor, coalesce(item_encerravenda, 0)), ' ' "
                                           "order by item) from caixaitem")),
               QStringLiteral("1:10.00:1 2:15.00:2 3:20.00:0 4:20.00:0 5:55.00:3"));
+}
+
+// An advance reversed on another terminal while this screen shows it: the confirmation is blocked
+// (its line would close the sale with money the register gave back), then goes through read again.
+TEST_F(FechamentoTransacao, AntecipadoEstornadoEmOutroTerminalBloqueiaOFechamento)
+{
+    venda(1, {QStringLiteral("1:80.00")});
+    banco->executar(QStringLiteral(
+        "insert into caixaitem (id_empresa, id_caixa, item, tipo_movimento, classificacao, valor, id_formapgto, id_venda, antecipado) "
+        "values (1, 1, 1, 'E', 'V', 30.00, 3, 1, true);"
+        "insert into venda_pag_antecipado (id_venda, id_empresa, id_formapgto, valor, id_situacao, id_caixa, id_caixaitem) values "
+        "(1, 1, 3, 30.00, 4, 1, 1);"));
+    auto f = abrir(1);
+    ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 1);
+    pagar(*f, 3, "50.00", true);
+    auto outro = banco->novaConexao(QStringLiteral("outro"));
+    ASSERT_EQ(fechamento::EstornarPagamentoAntecipado(1, 1, 1, QStringLiteral("MESA 03"), outro.get()),
+              fechamento::TResultadoAntecipado::Gravado);
+    const QString antes = gravado();
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btConfirmaClick();
+    EXPECT_EQ(r.textos(), QStringList{kAlterada});
+    EXPECT_EQ(f->Tag, 0);
+    EXPECT_EQ(gravado(), antes);
+    // Read again: the advance line is gone; with the whole amount paid now it closes.
+    EXPECT_EQ(f->cdsParcelasPagamentos->total_antecipado(), D("0"));
+    pagar(*f, 3, "30.00", true);
+    r.limpar();
+    f->btConfirmaClick();
+    EXPECT_EQ(f->Tag, 1);
+    EXPECT_EQ(banco->valor(QStringLiteral("select string_agg(concat_ws(':', item, tipo_movimento, valor, coalesce(item_encerravenda, 0)), ' ' "
+                                          "order by item) from caixaitem")),
+              QStringLiteral("1:E:30.00:0 2:S:30.00:0 3:E:80.00:1"));
 }
 
 // On-account lines: receivables exactly once per amount; a store-credit form from "Outra" needs a customer.
