@@ -65,6 +65,10 @@ TfrmControleMesaPagamentoAntecipado::TfrmControleMesaPagamentoAntecipado(QWidget
                                               QStringLiteral("Responsável")});
     grdPagamentos->verticalHeader()->setVisible(false);
     grdPagamentos->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    grdPagamentos->setColumnWidth(0, 160);
+    grdPagamentos->setColumnWidth(1, 90);
+    grdPagamentos->setColumnWidth(2, 130);
+    grdPagamentos->setColumnWidth(4, 140);
     grdPagamentos->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPagamentos->setSelectionMode(QAbstractItemView::SingleSelection);
     grdPagamentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
