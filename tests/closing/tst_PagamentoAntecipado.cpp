@@ -7,6 +7,7 @@
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "frmControleMesaPagamentoAntecipadoNovo.h"
+#include "frmControleMesa.h"
 
 #include <Abortou.h>
 #include <DecimalTeste.h>
@@ -15,6 +16,7 @@
 #include <Relogio.h>
 #include <Terminais.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -173,6 +175,35 @@ TEST_F(PagamentoAntecipado, SupervisorRecusadoNaoAbreALista)
     supervisor(true);
     mapa.Abrir(nullptr, 1, false);
     EXPECT_EQ(abertas, 1);
+}
+
+// F10 on the table map opens this list on the selected table's sale, and the map reads the floor again.
+TEST_F(PagamentoAntecipado, PagamentoParcialDoMapa)
+{
+    banco->executar(QStringLiteral("update usuarios set b_acesso_venda_mesa = true where usu_001 = 1;"
+                                   "update mesa set sit_001 = 4"));
+    fechamento::TPagamentoAntecipadoMapa lista;
+    IPagamentoAntecipado* anterior = DefinirPagamentoAntecipado(&lista);
+    supervisor(true);
+    auto m = std::make_unique<TfrmControleMesa>(nullptr, QStringLiteral("M"));
+    m->executarFormShow();
+    const int linha = m->qrVendaMesa->localizar(3, QStringLiteral("M"));
+    ASSERT_GE(linha, 0);
+    m->IrPara(linha);
+    m->DBCtrlGrid1Click();
+    QString visto;
+    plat::RegistrarManipuladorModal(QStringLiteral("fechamento::TfrmControleMesaPagamentoAntecipado"), [&](QDialog* d) {
+        auto* l = static_cast<TfrmControleMesaPagamentoAntecipado*>(d);
+        visto = QStringLiteral("%1 %2 %3").arg(l->id_venda).arg(l->lbMesa->text(), l->lbTotalAntecipado->text());
+        RespondedorTeste r;
+        r.responderProxima(true);
+        l->btExcluirClick();
+        return int(QDialog::Rejected);
+    });
+    TfrmControleMesa::Executar(m->findChild<QAction*>(QStringLiteral("acPagamentoAntecipado")));
+    DefinirPagamentoAntecipado(anterior);
+    EXPECT_EQ(visto, QStringLiteral("1 MESA 03 Total Antecipado: R$ 30,00"));
+    EXPECT_EQ(v(QStringLiteral("select count(*) from venda_pag_antecipado where id_situacao = 4")), QStringLiteral("0"));
 }
 
 // 100,00 with 30,00 taken: the value's checks, each with its message and nothing written, then 70,00.
