@@ -102,6 +102,9 @@ TfrmControleMesaPagamentoAntecipadoNovo::TfrmControleMesaPagamentoAntecipadoNovo
 
     btCancelar = NovoBotao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
     btSalvar = NovoBotao(QStringLiteral("btSalvar"), QStringLiteral("Salvar"));
+    // Enter after the note reaches "Salvar" first.
+    setTabOrder(edObservacao, btSalvar);
+    setTabOrder(btSalvar, btCancelar);
     connect(btSalvar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btSalvarClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
     m_teclas = new apoio::TTeclasJanela(this, [this](QWidget* campo, QKeyEvent* e) { return FormKeyDown(campo, e); });

@@ -66,7 +66,7 @@ public:
     // The payment receipt of the sale with the form and value given.
     plat::TRelatorio RepPagAntecipado(const QString& sFormaPag, const plat::Decimal& valor) const;
 
-protected:
+    // The window's key preview: Enter moves to the next field.
     bool FormKeyDown(QWidget* campo, QKeyEvent* e);
 
 private:

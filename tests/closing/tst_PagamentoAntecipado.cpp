@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -461,6 +462,20 @@ TEST_F(PagamentoAntecipado, TecladoDoModoTouch)
     TfrmControleMesaPagamentoAntecipadoNovo teclado(nullptr, 1, 2, D("70.00"), false);
     EXPECT_EQ(teclado.width(), 378);
     EXPECT_TRUE(teclado.pnTeclado->isHidden());
+
+    // Enter moves on: value, note, "Salvar".
+    teclado.show();
+    teclado.edValor->setFocus();
+    auto enter = [&](QWidget* campo) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        return teclado.FormKeyDown(campo, &e);
+    };
+    EXPECT_TRUE(enter(teclado.edValor));
+    EXPECT_EQ(teclado.focusWidget(), teclado.edObservacao);
+    EXPECT_TRUE(enter(teclado.edObservacao));
+    EXPECT_EQ(teclado.focusWidget(), teclado.btSalvar);
+    EXPECT_FALSE(enter(teclado.btSalvar));
+    teclado.hide();
 }
 
 TEST_F(PagamentoAntecipado, ReciboDoPagamento)
