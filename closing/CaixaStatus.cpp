@@ -145,7 +145,7 @@ QString SqlMovimentoFormaPag()
 {
     return QStringLiteral(
                "select ci.id_caixa, f.for_002 as desc_forma, ci.tipo_movimento, ")
-           + QString::fromLatin1(kNomeTipoVenda)
+           + QString::fromUtf8(kNomeTipoVenda)
            + QStringLiteral(
                " as tipo_venda, sum(ci.valor) as total_forma, u.usu_002 as nome_usuario, "
                "       cast(fn_situacoes(c.id_situacao) as varchar(100)) as desc_status, c.data_abertura, c.data_fechamento, "
@@ -214,7 +214,7 @@ QString SqlProdutosCancelados()
 QString SqlRelatorio(TRelatorioCaixa tipo)
 {
     const QString vendas = QString::fromLatin1(kVendasCaixa);
-    const QString nomeTipo = QString::fromLatin1(kNomeTipoVenda);
+    const QString nomeTipo = QString::fromUtf8(kNomeTipoVenda);
     switch (tipo) {
     case TRelatorioCaixa::Retiradas:
         return QStringLiteral(
