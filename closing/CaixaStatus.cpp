@@ -104,14 +104,16 @@ QString SqlFiguras()
         "                  case when coalesce(ci.antecipado, false) then null "
         "                       when ci.tipo_movimento = 'E' and ci.classificacao = 'V' then ci.valor "
         "                       when ci.tipo_movimento = 'S' and ci.classificacao = 'E' then -ci.valor end as pagamento, "
-        "                  (ci.tipo_movimento = 'E' and ci.classificacao = 'V' and exists ( "
-        "                     select 1 from encerravenda e "
-        "                       join encerravendaitem ei on ei.emp_001 = e.emp_001 and ei.enc_001 = e.enc_001 "
-        "                      where e.emp_001 = ci.id_empresa and e.ven_001 = ci.id_venda and e.sit_001 = 1 "
-        "                        and ei.ite_001 = ci.item_encerravenda)) as venda_fechada "
+        "                  coalesce(fe.fechada, false) as venda_fechada "
         "             from caixaitem ci "
         "             left join venda v on v.emp_001 = ci.id_empresa and v.ven_001 = ci.id_venda "
         "             left join formapgto f on f.emp_001 = ci.id_empresa and f.for_001 = ci.id_formapgto "
+        // Looked up once per entry (each sale type's sum reads it).
+        "             left join lateral (select true as fechada from encerravenda e "
+        "                                  join encerravendaitem ei on ei.emp_001 = e.emp_001 and ei.enc_001 = e.enc_001 "
+        "                                 where e.emp_001 = ci.id_empresa and e.ven_001 = ci.id_venda and e.sit_001 = 1 "
+        "                                   and ei.ite_001 = ci.item_encerravenda limit 1) fe "
+        "                    on ci.tipo_movimento = 'E' and ci.classificacao = 'V' "
         "            where ci.id_empresa = c.id_empresa and ci.id_caixa = c.id_caixa) x) m "
         " cross join lateral ( "
         "   select coalesce(sum(d.desconto_item), 0.00) as total_desconto_item, "
@@ -448,7 +450,7 @@ QList<GrupoForma> AgruparFormas(const QList<caixa::TTotalFormaPagamento>& totais
 }  // namespace
 
 TCaixaStatus::TCaixaStatus(QWidget* owner, plat::Conexao* conexao)
-    : m_owner(owner), m_conexao(plat::Conexao::ouPrincipal(conexao)), m_caixa(m_conexao)
+    : m_owner(owner), m_conexao(plat::Conexao::ouPrincipal(conexao)), m_caixa(m_conexao), m_figuras(m_conexao)
 {
     const QString arquivo = TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA"));
     if (QFileInfo::exists(arquivo))
@@ -459,22 +461,35 @@ TCaixaStatus::TCaixaStatus(QWidget* owner, plat::Conexao* conexao)
 
 TCaixaStatus::~TCaixaStatus() = default;
 
-QString TCaixaStatus::SQLCaixa(bool umCaixa)
+QString TCaixaStatus::SQLLista(bool umCaixa)
 {
-    return SqlFiguras()
+    return QStringLiteral(
+               "select c.id_empresa, c.id_caixa, c.data_abertura, c.data_fechamento, c.hora_abertura, c.hora_fechamento, "
+               "       coalesce(c.valor_inicial, 0.00) as valor_inicial, c.terminal, u.usu_002 as nome_usuario, "
+               "       uf.usu_002 as nome_usuario_fechamento, cast(fn_situacoes(c.id_situacao) as varchar(100)) as desc_status, "
+               "       cast(c.observacao as varchar(200)) as observacao "
+               "  from caixa c "
+               "  left join usuarios u on u.usu_001 = c.id_usuario "
+               "  left join usuarios uf on uf.usu_001 = c.id_usuario_fechamento ")
            + (umCaixa ? QStringLiteral(" where c.id_empresa = :id_empresa and c.id_caixa = :id_caixa")
                       : QStringLiteral(" where c.id_empresa = :id_empresa and c.data_abertura between :data1 and :data2 "
                                        " order by c.data_abertura, c.id_caixa"));
 }
 
+QString TCaixaStatus::SQLFiguras()
+{
+    return SqlFiguras() + QStringLiteral(" where c.id_empresa = :id_empresa and c.id_caixa = :id_caixa");
+}
+
 void TCaixaStatus::FiltraCaixaData(const QDate& inicial, const QDate& final, int id_empresa)
 {
     m_caixa.fechar();
-    m_caixa.definirSQL(SQLCaixa(false));
+    m_caixa.definirSQL(SQLLista(false));
     m_caixa.parametro(QStringLiteral("data1"), QDateTime(inicial, QTime(0, 0)));
     m_caixa.parametro(QStringLiteral("data2"), QDateTime(final.addDays(1), QTime(0, 0)));
     m_caixa.parametro(QStringLiteral("id_empresa"), id_empresa);
     m_caixa.abrir();
+    m_figuras.fechar();
     m_selecionado = -1;
     selecionar(m_caixa.quantidade() - 1);
 }
@@ -482,10 +497,11 @@ void TCaixaStatus::FiltraCaixaData(const QDate& inicial, const QDate& final, int
 void TCaixaStatus::AbrirCaixa(int id_caixa, int id_empresa)
 {
     m_caixa.fechar();
-    m_caixa.definirSQL(SQLCaixa(true));
+    m_caixa.definirSQL(SQLLista(true));
     m_caixa.parametro(QStringLiteral("id_empresa"), id_empresa);
     m_caixa.parametro(QStringLiteral("id_caixa"), id_caixa);
     m_caixa.abrir();
+    m_figuras.fechar();
     m_selecionado = -1;
     selecionar(0);
 }
@@ -498,7 +514,18 @@ bool TCaixaStatus::selecionar(int linha)
     for (int i = 0; i < linha; ++i)
         m_caixa.proximo();
     m_selecionado = linha;
+    abrirFiguras();
     return true;
+}
+
+void TCaixaStatus::abrirFiguras()
+{
+    // Only the selected register's figures are computed: the list stays as cheap as the registers.
+    m_figuras.fechar();
+    m_figuras.definirSQL(SQLFiguras());
+    m_figuras.parametro(QStringLiteral("id_empresa"), m_caixa.inteiro(QStringLiteral("id_empresa")));
+    m_figuras.parametro(QStringLiteral("id_caixa"), m_caixa.inteiro(QStringLiteral("id_caixa")));
+    m_figuras.abrir();
 }
 
 bool TCaixaStatus::posicionar(int id_caixa)
@@ -509,6 +536,7 @@ bool TCaixaStatus::posicionar(int id_caixa)
     for (m_caixa.primeiro(); !m_caixa.fim(); m_caixa.proximo(), ++linha)
         if (m_caixa.inteiro(QStringLiteral("id_caixa")) == id_caixa) {
             m_selecionado = linha;
+            abrirFiguras();
             return true;
         }
     selecionar(m_selecionado);
@@ -519,14 +547,14 @@ Decimal TCaixaStatus::valor(const QString& coluna)
 {
     if (m_selecionado < 0)
         return Decimal();
-    return m_caixa.decimal(coluna);
+    return m_figuras.decimal(coluna);
 }
 
 QString TCaixaStatus::texto(const QString& coluna)
 {
     if (m_selecionado < 0)
         return QString();
-    return m_caixa.texto(coluna);
+    return m_figuras.texto(coluna);
 }
 
 // ---- the summary ----
@@ -536,7 +564,7 @@ QString TCaixaStatus::TextoResumido(int colunas)
     const int C = colunas > 0 ? colunas : numero_colunas_impressora;
     if (m_selecionado < 0)
         return QString();
-    Consulta& q = m_caixa;
+    Consulta& q = m_figuras;
     QString s;
     const auto linha = [&s](const QString& l) { s += l + kCrLf; };
     const auto campoTexto = [&](const QString& rotulo, const QString& valor) {
@@ -626,7 +654,7 @@ QString TCaixaStatus::TextoDetalhado()
 {
     if (m_selecionado < 0)
         return QString();
-    Consulta& q = m_caixa;
+    Consulta& q = m_figuras;
     const int id_caixa = AIDCaixa > 0 ? AIDCaixa : q.inteiro(QStringLiteral("id_caixa"));
     const int id_empresa = AEmpresa > 0 ? AEmpresa : q.inteiro(QStringLiteral("id_empresa"));
     const auto d = [&q](const char* coluna) { return q.decimal(QLatin1String(coluna)); };
@@ -1013,7 +1041,7 @@ void TCaixaStatus::ImprimirDetalhado(const QDateTime& data, int id_caixa, int id
 
 QVariantMap TCaixaStatus::variaveisCabecalho()
 {
-    Consulta& q = m_caixa;
+    Consulta& q = m_figuras;
     return {{QStringLiteral("data_abertura"), q.valor(QStringLiteral("data_abertura"))},
             {QStringLiteral("data_fechamento"), q.valor(QStringLiteral("data_fechamento"))},
             {QStringLiteral("nome_usuario"), q.texto(QStringLiteral("nome_usuario"))},
@@ -1027,7 +1055,7 @@ plat::TRelatorio TCaixaStatus::repCaixa()
     r.nome = QStringLiteral("repCaixa");
     if (m_selecionado < 0)
         return r;
-    Consulta& q = m_caixa;
+    Consulta& q = m_figuras;
     const bool fechado = !q.nulo(QStringLiteral("data_fechamento"));
     const auto money = [&q](const char* coluna) { return Dinheiro(q.decimal(QLatin1String(coluna))); };
     const QList<QPair<QString, QString>> figuras = {

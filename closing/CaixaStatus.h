@@ -48,13 +48,17 @@ public:
 
     // ---- the register list (qrCaixa) ----
     // The list's text: one row per register of the company (:id_empresa) opened between :data1 and
-    // :data2, both inclusive; with umCaixa, the one register :id_caixa instead (the same figures).
-    static QString SQLCaixa(bool umCaixa);
+    // :data2, both inclusive, oldest first; with umCaixa, the one register :id_caixa instead.
+    static QString SQLLista(bool umCaixa);
+    // Every figure of one register (:id_empresa, :id_caixa), computed for the selected row only.
+    static QString SQLFiguras();
     // The registers opened from the first day through the end of the last; the newest is selected.
     void FiltraCaixaData(const QDate& inicial, const QDate& final, int id_empresa);
     // Only the register given, selected (the closing's figures, and a caller-given printout).
     void AbrirCaixa(int id_caixa, int id_empresa);
     plat::Consulta& qrCaixa() { return m_caixa; }
+    // The selected register's row with all its figures (open while a row is selected).
+    plat::Consulta& qrFiguras() { return m_figuras; }
     bool listaAberta() const { return m_caixa.ativa(); }
     int quantidade() const { return m_caixa.ativa() ? m_caixa.quantidade() : 0; }
     // The selected row (-1 when the list is empty); selecionar moves the list's cursor there.
@@ -106,10 +110,12 @@ public:
 
 private:
     void mostrarTexto(const QString& texto);
+    void abrirFiguras();
     QVariantMap variaveisCabecalho();
 
     QWidget* m_owner;
     plat::Conexao* m_conexao;
     plat::Consulta m_caixa;
+    plat::Consulta m_figuras;
     int m_selecionado = -1;
 };

@@ -290,7 +290,7 @@ void TfrmCaixaStatus::SelecionarLinha(int linha)
 
 void TfrmCaixaStatus::mostrarFiguras()
 {
-    plat::Consulta& q = m_status->qrCaixa();
+    plat::Consulta& q = m_status->qrFiguras();
     for (const Figura& f : kFiguras)
         m_figuras.value(QString::fromUtf8(f.rotulo))->setText(TextoFigura(q, f));
     for (const Figura& f : kQuantidades)
