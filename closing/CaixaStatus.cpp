@@ -894,7 +894,10 @@ QString TCaixaStatus::TextoDetalhado()
             // A brand word without one of the exact names: no counted column, so nothing to compare.
             return sistema;
         };
-        if (buscarValores) {
+        if (formas.isEmpty()) {
+            // The placeholder line of a register without payments compares nothing.
+            informado = Decimal();
+        } else if (buscarValores) {
             informado = nome == QLatin1String("DINHEIRO") ? d("valor_informado_dinheiro") : sistema;
         } else if (nome.contains(QLatin1String("DINHEIRO"))) {
             informado = d("valor_informado_dinheiro");

@@ -334,6 +334,26 @@ TEST_F(CaixaStatus, ValoresMaioresQueOCampoSaemInteiros)
         EXPECT_TRUE(detalhado.contains(QString::fromUtf8(linha))) << linha;
 }
 
+TEST_F(CaixaStatus, CaixaSemMovimentosImprimeZeros)
+{
+    banco->executar(QStringLiteral(
+        "update caixa set valor_informado_outros = 7.00 where id_caixa = 1;"
+        "insert into caixa (id_empresa, id_caixa, data_abertura, hora_abertura, valor_inicial, id_usuario, terminal, "
+        "  id_situacao, valor_informado_outros) values (1, 3, '2024-03-16 09:00:00', '09:00:00', 0, 1, 'CX3', 4, 7.00)"));
+    TCaixaStatus s;
+    s.AbrirCaixa(3, 1);
+    for (const char* coluna : {"total_mesa", "saldo", "total_descontos", "total_pagamento_dinheiro", "acrescimo_venda"})
+        EXPECT_EQ(s.valor(QLatin1String(coluna)), Decimal()) << coluna;
+    EXPECT_EQ(s.valor(QStringLiteral("diferenca")), D("7.00"));
+    const QStringList linhas = s.TextoDetalhado().split(QStringLiteral("\r\n"));
+    // One line with an empty name and zero amounts, in the net sales and in the conference.
+    for (const char* linha : {"                            0,00     0,00%", "TOTAL VENDA LIQUIDA:     R$ 0,00",
+                              "                  0,00      0,00      0,00", "DATA FECHAMENTO:              HRS:     "})
+        EXPECT_TRUE(linhas.contains(QString::fromUtf8(linha))) << linha;
+    EXPECT_FALSE(linhas.contains(QStringLiteral("-----------ENTRADA DE CAIXA---------------")));
+    EXPECT_FALSE(linhas.contains(QStringLiteral("               AUDITORIA                  ")));
+}
+
 TEST_F(CaixaStatus, ListaDoMesAteHojeComOCaixaMaisNovoSelecionado)
 {
     caixaDeValoresAltos();
