@@ -1045,11 +1045,12 @@ void TCaixaStatus::ImprimirDetalhado(const QDateTime& data, int id_caixa, int id
 QVariantMap TCaixaStatus::variaveisCabecalho()
 {
     Consulta& q = m_figuras;
-    return {{QStringLiteral("data_abertura"), q.valor(QStringLiteral("data_abertura"))},
-            {QStringLiteral("data_fechamento"), q.valor(QStringLiteral("data_fechamento"))},
-            {QStringLiteral("nome_usuario"), q.texto(QStringLiteral("nome_usuario"))},
-            {QStringLiteral("observacao_caixa"), q.texto(QStringLiteral("observacao"))},
-            {QStringLiteral("desc_status"), q.texto(QStringLiteral("desc_status"))}};
+    // Names of their own: a record's field of the same name would hide a variable.
+    return {{QStringLiteral("caixa_data_abertura"), q.valor(QStringLiteral("data_abertura"))},
+            {QStringLiteral("caixa_data_fechamento"), q.valor(QStringLiteral("data_fechamento"))},
+            {QStringLiteral("caixa_usuario"), q.texto(QStringLiteral("nome_usuario"))},
+            {QStringLiteral("caixa_observacao"), q.texto(QStringLiteral("observacao"))},
+            {QStringLiteral("caixa_status"), q.texto(QStringLiteral("desc_status"))}};
 }
 
 plat::TRelatorio TCaixaStatus::repCaixa()
@@ -1240,10 +1241,12 @@ std::optional<plat::TRelatorio> TCaixaStatus::MontarRelatorio(TRelatorioCaixa ti
     r.variaveis = variaveisCabecalho();
     r.variaveis.insert(QStringLiteral("sTituloRep"), titulo);
     r.cabecalhoPagina = {
-        TBanda{TCelula(QStringLiteral("DATA DE ABERTURA: [data_abertura]")), TCelula(QStringLiteral("DATA DE FECHAMENTO: [data_fechamento]"))},
+        TBanda{TCelula(QStringLiteral("DATA DE ABERTURA: [caixa_data_abertura]")),
+               TCelula(QStringLiteral("DATA DE FECHAMENTO: [caixa_data_fechamento]"))},
         TBanda{TCelula(QStringLiteral("[sTituloRep]"), 0, TAlinhamento::Centro)}.comNegrito().comFonte(12),
-        TBanda{TCelula(QStringLiteral("USUÁRIO: [nome_usuario]")), TCelula(QStringLiteral("STATUS: [desc_status]"), 60, TAlinhamento::Direita)},
-        TBanda{TCelula(QStringLiteral("[observacao_caixa]"))}.comLinhaAbaixo(),
+        TBanda{TCelula(QStringLiteral("USUÁRIO: [caixa_usuario]")),
+               TCelula(QStringLiteral("STATUS: [caixa_status]"), 60, TAlinhamento::Direita)},
+        TBanda{TCelula(QStringLiteral("[caixa_observacao]"))}.comLinhaAbaixo(),
     };
     r.rodapePagina = {TBanda{TCelula(QStringLiteral("Página [PAGINA] de [PAGINAS]"), 0, TAlinhamento::Direita)}.comFonte(7)};
 

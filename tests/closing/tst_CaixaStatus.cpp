@@ -13,6 +13,7 @@
 #include "frmVisualizaRelatorioTexto.h"
 
 #include <DecimalTeste.h>
+#include <RelatorioPdf.h>
 #include <RelatorioPreview.h>
 #include <Relogio.h>
 
@@ -430,6 +431,17 @@ TEST_F(CaixaStatus, RelatoriosDoCaixaSelecionado)
         EXPECT_EQ(vistos.first().registros.size(), c.registros);
         EXPECT_GE(plat::ContarPaginas(vistos.first()), 1);
     }
+    // The register's header on every report, whatever the rows' own fields are called.
+    vistos.clear();
+    form.acoes.value(QStringLiteral("Cancelamentos de Produtos"))->trigger();
+    ASSERT_EQ(vistos.size(), 1);
+    QTemporaryDir pasta;
+    plat::SalvarRelatorioPdf(vistos.first(), pasta.filePath(QStringLiteral("cancelados.pdf")));
+    const QString texto = testsupport::textoPdf(pasta.filePath(QStringLiteral("cancelados.pdf")));
+    for (const char* t : {"USUÁRIO: Usuário CAIXA", "STATUS: CONCLUÍDO", "DATA DE ABERTURA: 12/03/2024 08:00", "TURNO NOITE",
+                          "VENDA: 101 MESA 05", "Motivo: CLIENTE DESISTIU", "VENDA: 104 PDV", "32,00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+
     // The delivery detail lists the sale's items under it.
     vistos.clear();
     form.acoes.value(QStringLiteral("Detalhamento de vendas/Delivery"))->trigger();
