@@ -270,6 +270,7 @@ void TfrmCaixaStatus::FiltraCaixaData()
                                                    ? QString()
                                                    : q.dataHora(QStringLiteral("data_fechamento")).toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
     }
+    grdCaixa->resizeColumnsToContents();
     m_preenchendo = false;
     // The newest register of the range.
     SelecionarLinha(q.quantidade() - 1);
