@@ -24,6 +24,9 @@
 # - signing and validating a 10-item NFC-e against one bare RSA-2048 signature with the same key, with
 #   the compiled schema kept and compiled anew (needs the official schemas in ../shared/testdata; it
 #   fails when the kept-schema figure costs more than 1.25 times the bare signature).
+# - the cash-register status screen's list of a month (60 registers, 30 000 cash items) and the
+#   figures of its newest register, with 1 000 and with 1 000 000 older cash items in the table (fails
+#   when the large history costs more than twice the small one).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
@@ -40,7 +43,8 @@ export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
-  bench_prefechamento_mobile bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew
+  bench_prefechamento_mobile bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
+  bench_caixa_status
 
 tamanhos=(1000 1000000)
 limite=2
@@ -304,6 +308,31 @@ echo "== the item entry's round trips"
 lista=$(IFS=,; echo "${bancos[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista "$build/bench/bench_lancamento" 15 || falhas=1
+
+# ---- the cash-register status list of a month, on histories of 1 000 and 1 000 000 older cash items ----
+caixas=()
+for n in "${tamanhos[@]}"; do
+  banco="kestrunova_bench_caixa_$n"
+  caixas+=("$banco")
+  echo "== $banco: schema, $n older cash items and a month of 60 registers"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v itens="$n" -f "$root/bench/preencher_caixa.sql"
+done
+lista_caixa=$("$build/bench/bench_caixa_status" --sql)
+for banco in "${caixas[@]}"; do
+  echo "== $banco: the selected register's figures, plan"
+  pg_psql -d "$banco" <<SQL
+prepare caixa(integer, timestamp, timestamp) as $lista_caixa;
+explain (analyze, costs off, timing off, summary off) execute caixa(1, '2024-03-01', '2024-04-01');
+SQL
+done
+lista=$(IFS=,; echo "${caixas[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_caixa_status" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/caixa.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/caixa.json" "$limite" caixas "" "cash items" "${caixas[@]}" || falhas=1
 
 # ---- signing and validating an NFC-e ----
 echo
