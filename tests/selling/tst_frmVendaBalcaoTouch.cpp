@@ -2,6 +2,7 @@
 // add-ons prepared for the next product (with and without a promotion, and a failing add-on), the
 // weighing dialog cancelled and confirmed, deleting a split part, the touch item on a terminal that
 // prints its own items, the letter keyboard and the keypad, the panels' pictures and the caption.
+#include "../devices/tst_VOZaBALEmulador.h"
 #include "CacheImagens.h"
 #include "ConfigArquivo.h"
 #include "FechamentoVenda.h"
@@ -10,7 +11,9 @@
 #include "Utilitarios.h"
 #include "frmMenu.h"
 #include "frmObservacaoTouch.h"
+#include "frmVendaBalcao.h"
 #include "frmVendaBalcaoTouch.h"
+#include "frmVendaSelecaoTamanho.h"
 #include "frmVendabalcaotouchbalanca.h"
 
 #include <Abortar.h>
@@ -150,6 +153,38 @@ protected:
     std::unique_ptr<TfrmVendaBalcaoTouch> tela;
     FechamentoQueFecha fechamento;
 };
+
+TEST_F(BalcaoTouch, ComandoDoBalcaoSegueOAjusteACadaClique)
+{
+    QStringList abertas;
+    for (const char* classe : {"TfrmVendaBalcao", "TfrmVendaBalcaoTouch"})
+        plat::RegistrarManipuladorModal(QString::fromLatin1(classe), [&abertas, classe](QDialog*) {
+            abertas << QString::fromLatin1(classe);
+            return int(QDialog::Rejected);
+        });
+    ExecutarVendaBalcao(menu.get());
+    GravarConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), false, cfg());
+    ExecutarVendaBalcao(menu.get());
+    GravarConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), true, cfg());
+    ExecutarVendaBalcao(menu.get());
+    EXPECT_EQ(abertas, (QStringList{QStringLiteral("TfrmVendaBalcaoTouch"), QStringLiteral("TfrmVendaBalcao"),
+                                    QStringLiteral("TfrmVendaBalcaoTouch")}));
+    // The screen's own checks refuse it, and the command ends there.
+    banco->executar(QStringLiteral("update usuarios set b_acesso_venda_balcao = false"));
+    {
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        ExecutarVendaBalcao(menu.get());
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Acesso negado para o usuário Usuário CAIXA!")});
+    }
+    banco->executar(QStringLiteral("update usuarios set b_acesso_venda_balcao = true"));
+    Projeto.iIDCaixa = 0;
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    ExecutarVendaBalcao(menu.get());
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!")});
+    EXPECT_EQ(abertas.size(), 3);
+}
 
 TEST_F(BalcaoTouch, CategoriasEProdutosNosPaineis)
 {
@@ -314,6 +349,82 @@ TEST_F(BalcaoTouch, PesagemCanceladaNaoAdicionaNada)
     EXPECT_EQ(pesagens, 2);
     EXPECT_EQ(linhas(), "1:3:0.500:50.00:0.00:26.50:BEM TEMPERADA");
     EXPECT_EQ(contar(QStringLiteral("vendaitemopcional where id_vendaitem = 1")), 1);
+}
+
+TEST_F(BalcaoTouch, TamanhoEscolhidoOuCancelado)
+{
+    banco->executar(QStringLiteral(
+        "insert into desc_tamanho_material (id_empresa, tamanho_p, tamanho_m, tamanho_g, tamanho_gg, tamanho_extra) "
+        "  values (1, 'PEQUENA', 'MEDIA', 'GRANDE', 'GIGANTE', 'EXTRA');"
+        "insert into materiais (emp_001, mat_001, mat_003, mat_004, uni_001, cat_001, sit_001, disponivel, mat_008, "
+        "  b_venda_tamanho, tamanho_padrao, valor_tam_m, valor_tam_gg) values "
+        "(1, 9, 'PIZZA', '109', 1, 1, 4, true, 10.00, true, 'M', 30.00, 45.00)"));
+    QString escolha;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaSelecaoTamanho"), [&escolha](QDialog* d) {
+        auto* s = static_cast<TfrmVendaSelecaoTamanho*>(d);
+        if (escolha.isEmpty())
+            return int(QDialog::Rejected);
+        s->tamanho = escolha;
+        s->Confirmar();
+        return s->result();
+    });
+    abrir();
+    // Listed at its default size's price.
+    tela->TocarCategoria(1);
+    bool listada = false;
+    for (const auto& p : *tela->qrBuscaItem)
+        if (p.descricao == QStringLiteral("PIZZA")) {
+            listada = true;
+            EXPECT_EQ(p.valor_unit, D("30.00"));
+        }
+    EXPECT_TRUE(listada);
+    escolha = QStringLiteral("GG");
+    tocar(QStringLiteral("LANCHES"), QStringLiteral("PIZZA"));
+    escolha.clear();
+    tocar(QStringLiteral("LANCHES"), QStringLiteral("PIZZA"));
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', ite_001, tamanho, ite_003, ite_005), ',' order by ite_001) "
+                               "from vendaitem")),
+              "1:GG:45.00:45.00,2:M:30.00:30.00");
+    ASSERT_EQ(tela->qrVendaItem.size(), 2);
+    EXPECT_EQ(tela->qrVendaItem.at(0).descricao_item, QStringLiteral("PIZZA (GIGANTE)"));
+}
+
+TEST_F(BalcaoTouch, BalancaNoPseudoTerminal)
+{
+    EmuladorBalanca emu;
+    GravarConfigLogico(QStringLiteral("CKUTILIZABALANCA"), true, cfg());
+    GravarConfigInteiro(QStringLiteral("CBBALANCAMODELO"), 2, cfg());
+    GravarConfigTexto(QStringLiteral("CBBALANCADATABITS"), QStringLiteral("8"), cfg());
+    GravarConfigTexto(QStringLiteral("CBBALANCABAUD"), QStringLiteral("9600"), cfg());
+    GravarConfigTexto(QStringLiteral("CBBALANCAPORTASERIAL"), emu.porta(), cfg());
+    GravarConfigInteiro(QStringLiteral("EDBALANCATIMEOUT"), 2000, cfg());
+    abrir();
+    ASSERT_TRUE(tela->VOZaBAL1);
+    // No weighing dialog with a scale: strict mode would refuse it.
+    const struct {
+        const char* nome;
+        QByteArray resposta;
+        const char* linha;  // nullptr: nothing added, the prepared note dropped
+    } casos[] = {
+        {"peso igual à tara", QByteArray("\x02" "00050\x03"), nullptr},
+        {"peso menos a tara", QByteArray("\x02" "00450\x03"), "1:3:0.400:50.00:0.00:20.00:INTEIRA"},
+        {"peso abaixo da tara", QByteArray("\x02" "00030\x03"), "2:3:0.030:50.00:0.00:1.50:INTEIRA"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->observacao_item = QStringLiteral("INTEIRA");
+        emu.responder({c.resposta});
+        const int antes = contar(QStringLiteral("vendaitem"));
+        tocar(QStringLiteral("LANCHES"), QStringLiteral("SALADA KG"));
+        if (!c.linha) {
+            EXPECT_EQ(contar(QStringLiteral("vendaitem")), antes);
+            EXPECT_TRUE(tela->observacao_item.isEmpty());
+        } else {
+            EXPECT_EQ(v(QStringLiteral("select concat_ws(':', ite_001, mat_001, ite_002, ite_003, desconto, ite_005, ite_006) "
+                                       "from vendaitem order by ite_001 desc limit 1")),
+                      c.linha);
+        }
+    }
 }
 
 TEST_F(BalcaoTouch, ExcluirParteDoFracionadoCancelaOGrupo)
