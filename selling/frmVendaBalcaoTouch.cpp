@@ -120,7 +120,10 @@ int moverLinha(int atual, int passo, int total)
 TPainelTouch::TPainelTouch(Forma forma, QWidget* parent) : QWidget(parent), m_forma(forma)
 {
     setMinimumSize(forma == Forma::Categoria ? QSize(80, 70) : QSize(150, 48));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A short list keeps the panels' size: the empty places stay empty.
+    QSizePolicy politica(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    politica.setRetainSizeWhenHidden(true);
+    setSizePolicy(politica);
 }
 
 void TPainelTouch::Definir(const QString& nome, const QString& arquivo_img, bool negrito)
@@ -324,7 +327,10 @@ void TfrmVendaBalcaoTouch::montarTela()
     cxGridItens->setHeaderLabels({QString(), QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Qtde."),
                                   QStringLiteral("Valor Unit."), QStringLiteral("Total")});
     cxGridItens->setFocusPolicy(Qt::NoFocus);
+    cxGridItens->header()->setStretchLastSection(false);
     cxGridItens->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    cxGridItens->setColumnWidth(0, 36);
+    cxGridItens->setColumnWidth(1, 44);
     direita->addWidget(cxGridItens, 1);
     auto* total = new QHBoxLayout;
     lbCliente = apoio::NovoNomeado<QLabel>(this, "lbCliente");
