@@ -21,10 +21,12 @@
 
 #include <Abortar.h>
 #include <Mensagens.h>
+#include <PastaPrograma.h>
 #include <Sql.h>
 #include <Teclado.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,6 +58,15 @@ bool direitoUsuario(const QString& coluna)
 QString dinheiro(const Decimal& d)
 {
     return d.paraTextoBrasil(2);
+}
+
+// A picture named without its folder lies in the program folder, whatever the working folder is.
+QString caminhoImagem(const QString& arquivo)
+{
+    const QString a = arquivo.trimmed();
+    if (a.isEmpty() || !QFileInfo(a).isRelative())
+        return a;
+    return plat::CaminhoPrograma(a);
 }
 
 // The row of a product panel, as the product query reads it.
@@ -90,7 +101,7 @@ TfrmVendaBalcaoTouch::TProduto lerProduto(const plat::Consulta& q)
     p.id_categoria = q.inteiro(QStringLiteral("id_categoria"));
     p.b_exige_alterar_preco_venda = q.logico(QStringLiteral("b_exige_alterar_preco_venda"));
     p.b_exige_70pc_valor_unit = q.logico(QStringLiteral("b_exige_70pc_valor_unit"));
-    p.arquivo_img = q.texto(QStringLiteral("arquivo_img")).trimmed();
+    p.arquivo_img = caminhoImagem(q.texto(QStringLiteral("arquivo_img")));
     return p;
 }
 
@@ -683,7 +694,7 @@ void TfrmVendaBalcaoTouch::abrirCategorias()
     qrCategoria.clear();
     for (q.primeiro(); !q.fim(); q.proximo())
         qrCategoria.append({q.inteiro(QStringLiteral("id_categoria")), q.texto(QStringLiteral("descricao")),
-                            q.logico(QStringLiteral("b_exibir_icone")), q.texto(QStringLiteral("arquivo_img")).trimmed(),
+                            q.logico(QStringLiteral("b_exibir_icone")), caminhoImagem(q.texto(QStringLiteral("arquivo_img"))),
                             q.inteiro(QStringLiteral("nro_produtos"))});
     iCategoriaAtual = qrCategoria.isEmpty() ? -1 : 0;
     iPrimeiraCategoria = 0;

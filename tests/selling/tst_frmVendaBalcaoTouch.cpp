@@ -24,6 +24,7 @@
 #include <VOZaPosPrinter.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -683,16 +684,22 @@ TEST_F(ImagensPaineis, DecodificadaUmaVezELidaDeNovoQuandoMuda)
 
 TEST_F(BalcaoTouch, FiguraDaCategoriaSoComIcone)
 {
-    QTemporaryDir pasta;
-    const QString figura = pasta.filePath(QStringLiteral("lanches.png"));
+    // A name without its folder is the program folder's.
+    QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("imagens")));
     QImage i(16, 16, QImage::Format_RGB32);
     i.fill(Qt::blue);
-    ASSERT_TRUE(i.save(figura, "PNG"));
-    banco->executar(QStringLiteral("update categoria set arquivo_img = '%1'").arg(figura));
+    ASSERT_TRUE(i.save(plat::CaminhoPrograma(QStringLiteral("imagens/lanches.png")), "PNG"));
+    banco->executar(QStringLiteral("update categoria set arquivo_img = 'imagens/lanches.png';"
+                                   "update materiais set arquivo_img = 'imagens/lanches.png' where mat_001 = 1"));
     abrir();
     // BEBIDAS has b_exibir_icone off; LANCHES on.
     EXPECT_TRUE(tela->paineisCategoria.at(0)->Imagem().isNull());
     EXPECT_FALSE(tela->paineisCategoria.at(1)->Imagem().isNull());
+    // A product panel shows its picture whatever the category's switch.
+    tela->TocarCategoria(1);
+    EXPECT_EQ(tela->paineisProduto.at(2)->Nome(), QStringLiteral("X-SALADA"));
+    EXPECT_FALSE(tela->paineisProduto.at(2)->Imagem().isNull());
+    EXPECT_TRUE(tela->paineisProduto.at(1)->Imagem().isNull());
 }
 
 // ---- caption ----
