@@ -393,6 +393,10 @@ void TfrmVendaBalcaoTouch::montarTela()
         }
     });
 
+    // A touch in the quantity or price field selects its text, so the keypad types over it.
+    edQuantidade->installEventFilter(this);
+    edValor->installEventFilter(this);
+
     pnTecladoNumerico = apoio::NovoNomeado<QWidget>(this, "pnTecladoNumerico");
     auto* gNum = new QGridLayout(pnTecladoNumerico);
     const QString numeros = QStringLiteral("789456123,0");
@@ -1465,6 +1469,16 @@ bool TfrmVendaBalcaoTouch::FormKeyDown(QWidget* campo, QKeyEvent* e)
         return true;
     }
     return false;
+}
+
+bool TfrmVendaBalcaoTouch::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::MouseButtonRelease && (objeto == edQuantidade || objeto == edValor)) {
+        auto* campo = static_cast<QLineEdit*>(objeto);
+        // After the field's own handling, which places the caret where it was touched.
+        QMetaObject::invokeMethod(campo, &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+    return plat::TDialogo::eventFilter(objeto, evento);
 }
 
 void TfrmVendaBalcaoTouch::keyPressEvent(QKeyEvent* e)

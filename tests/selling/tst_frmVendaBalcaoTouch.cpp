@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -541,6 +542,12 @@ TEST_F(BalcaoTouch, TeclasDoTecladoChegamAoCampoFocado)
         tela->PressionaTeclaQuantidadeValor(QString::fromLatin1(t));
     EXPECT_EQ(tela->edQuantidade->text(), QStringLiteral("2,5"));
     EXPECT_EQ(tela->ProdutoAtual()->quantidade, D("2.5"));
+    // A touch in the field selects its text again.
+    tela->edQuantidade->deselect();
+    QMouseEvent toque(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tela->edQuantidade, &toque);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela->edQuantidade->selectedText(), QStringLiteral("2,5"));
     // "LIMPAR" in the quantity field puts 1 back.
     tela->LimparCampoFocado();
     EXPECT_EQ(tela->ProdutoAtual()->quantidade, D("1"));
