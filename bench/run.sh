@@ -21,6 +21,9 @@
 # - one item entered at the counter by code and by barcode (lookup, insert, total) on a sale of 50
 #   lines, with 1 000 and 100 000 products (fails when the large catalogue costs more than twice the
 #   small one).
+# - the touch counter's 28 product and 10 category panels painted with their pictures, decoded from
+#   disk at every paint and taken from the picture cache (fails when the cache costs more than half
+#   of the disk);
 # - signing and validating a 10-item NFC-e against one bare RSA-2048 signature with the same key, with
 #   the compiled schema kept and compiled anew (needs the official schemas in ../shared/testdata; it
 #   fails when the kept-schema figure costs more than 1.25 times the bare signature).
@@ -44,7 +47,7 @@ build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status
+  bench_caixa_status bench_paineis_touch
 
 tamanhos=(1000 1000000)
 limite=2
@@ -92,6 +95,15 @@ if dez / um > 10:
     print(f"FAIL: ten items cost {dez / um:.2f}x one, more than 10x.")
     sys.exit(1)
 PY
+echo
+
+echo "== the touch counter's panels painted"
+"$build/bench/bench_paineis_touch" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/paineis.json" --benchmark_out_format=json
+python3 "$root/bench/razoes.py" "$saida/paineis.json" 0.5 panels 36 disco cache \
+  "painting the panels" "from the cache" "from the disk" \
+  disco "38 panels, pictures from the disk" cache "38 panels, pictures from the cache"
 echo
 
 echo "== settings read"

@@ -54,7 +54,8 @@ int inserirLinha(Conexao* c, int emp, int id_venda, const TItem& item, const QVa
     Decimal percentual;
     if (BuscarDescontoPromocao(QStringLiteral("B"), item.id_categoria, item.id_material, percentual, c)) {
         if (grupo.isNull()) {
-            const DescontoItem d = CalcularDescontoItem(item.valor_unit, item.quantidade, Decimal(), percentual);
+            // The add-ons are part of what the line costs: left out, they would never be charged.
+            const DescontoItem d = CalcularDescontoItem(item.valor_unit, item.quantidade, item.acrescimo, percentual);
             desconto = d.desconto;
             total = d.total;
         } else {
@@ -294,6 +295,16 @@ TResultado InsereVendaItem(int emp, int id_venda, const TItem& item, int* nro_it
     if (!travarVendaAberta(c, emp, id_venda))
         return TResultado::VendaFechada;
     const int n = inserirLinha(c, emp, id_venda, item, QVariant(), 0);
+    for (const int id_opcional : item.opcionais) {
+        Consulta o(c);
+        o.definirSQL(QStringLiteral(" insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional) "
+                                    " values (:id_venda, :id_empresa, :id_vendaietem, :id_opcional)"));
+        o.parametro(0, id_venda);
+        o.parametro(1, emp);
+        o.parametro(2, n);
+        o.parametro(3, id_opcional);
+        o.executar();
+    }
     AtualizaTotalVenda(emp, id_venda, c);
     t.confirmar();
     if (nro_item)

@@ -114,6 +114,10 @@ struct TItem {
     QString observacao;
     int cod_impressora = 0;
     int id_categoria = 0;
+    // The add-ons chosen for the line (opcional.id_opcional, in their order) and what they add to it
+    // (quantity × their prices), already inside valor_total: a promotion discounts them with the price.
+    QList<int> opcionais;
+    plat::Decimal acrescimo;
 };
 
 // The line note column (vendaitem.ite_006).
@@ -121,10 +125,11 @@ constexpr int TamanhoObservacao = 200;
 
 enum class TResultado { Gravado, VendaFechada };
 
-// Inserts the item and writes the sale total, in one transaction that first holds the sale row:
-// the item number is the sale's largest + 1 (cancelled lines keep theirs), a counter promotion of the
-// product or its category gives the discount. VendaFechada, nothing written, when the sale is no
-// longer open. nro_item receives the line's number.
+// Inserts the item with its add-ons and writes the sale total, in one transaction that first holds
+// the sale row: the item number is the sale's largest + 1 (cancelled lines keep theirs), a counter
+// promotion of the product or its category gives the discount. VendaFechada, nothing written, when the
+// sale is no longer open; an error leaves neither the line nor any of its add-ons. nro_item receives
+// the line's number.
 TResultado InsereVendaItem(int emp, int id_venda, const TItem& item, int* nro_item = nullptr,
                            plat::Conexao* conexao = nullptr);
 

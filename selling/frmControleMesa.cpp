@@ -15,6 +15,7 @@
 #include "frmLancamentosProdutos.h"
 #include "frmMenu.h"
 #include "frmVendaBalcao.h"
+#include "frmVendaBalcaoTouch.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>

@@ -4,13 +4,13 @@
 #include "ConfigArquivo.h"
 #include "ControleDelivery.h"
 #include "FechamentoVenda.h"
-#include "ModuloProvisorio.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
 #include "Utilitarios.h"
 #include "frmMenu.h"
 #include "frmPDVCliente.h"
 #include "frmPesquisavendabalcao1.h"
+#include "frmVendaBalcaoTouch.h"
 #include "frmVendaItemFracionado.h"
 #include "frmVendaSelecaoPreco.h"
 #include "frmVendaSelecaoTamanho.h"
@@ -737,15 +737,7 @@ void TfrmVendaBalcao::keyPressEvent(QKeyEvent* e)
     plat::TDialogo::keyPressEvent(e);
 }
 
-// ---- touch (not written yet) ----------------------------------------------------------------------
-
-TfrmVendaBalcaoTouch::TfrmVendaBalcaoTouch(QWidget* Sender) : plat::TDialogo(Sender)
-{
-    setObjectName(QStringLiteral("frmVendaBalcaoTouch"));
-    VerificarDireitoUsuario(QStringLiteral("b_acesso_venda_balcao"));
-    frmMenu->VerificaCaixaAberto();
-    RecusarModuloIndisponivel();
-}
+// ---- the counter command --------------------------------------------------------------------------
 
 void ExecutarVendaBalcao(QWidget* owner)
 {

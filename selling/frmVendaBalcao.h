@@ -3,8 +3,7 @@
 // moment, items entered by code, quantity "*" code, weighed-item barcode or the scale, parked and
 // resumed, with its customer, cancelled, and handed to the closing screen. The sale road itself is in
 // VendaBalcao.h; this screen holds the widgets and asks the questions, never inside a transaction.
-// The touch counter is not written yet: it makes its entry checks and says the module is not
-// available.
+// The touch counter is frmVendaBalcaoTouch.h.
 #include "BuscaProduto.h"
 #include "VendaBalcao.h"
 
@@ -118,12 +117,6 @@ private:
     bool buscar(const balcao::TEntrada& entrada);
 
     apoio::TTeclasJanela* m_teclas = nullptr;
-};
-
-class TfrmVendaBalcaoTouch : public plat::TDialogo {
-    Q_OBJECT
-public:
-    explicit TfrmVendaBalcaoTouch(QWidget* Sender);
 };
 
 // The counter command of the ribbon: the touch counter when CKBALCAOMODOTOUCH is on, else this screen,

@@ -4,6 +4,7 @@
 #include "DetalheCliente.h"
 #include "frmObservacaoTouch.h"
 #include "frmPDVCliente.h"
+#include "frmVendabalcaotouchbalanca.h"
 #include "frmVendaSelecaoPreco.h"
 
 #include <Abortar.h>

@@ -670,10 +670,15 @@ TEST_F(Mapa, TelasQueOMapaAbre)
     plat::ExecutarComando([&] { m->FormKeyDown(Qt::Key_B); });
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Acesso negado para o usuário Usuário CAIXA!")});
     banco->executar(QStringLiteral("update usuarios set b_acesso_venda_balcao = true where usu_001 = 1"));
-    // The keyboard counter opens; the touch counter is not written yet.
+    // The keyboard counter opens, or the touch counter when the setting asks for it.
     int balcoes = 0;
+    int touch = 0;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaBalcao"), [&balcoes](QDialog*) {
         ++balcoes;
+        return int(QDialog::Rejected);
+    });
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaBalcaoTouch"), [&touch](QDialog*) {
+        ++touch;
         return int(QDialog::Rejected);
     });
     GravarConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), false, cfg());
@@ -683,10 +688,10 @@ TEST_F(Mapa, TelasQueOMapaAbre)
     EXPECT_TRUE(r.textos().isEmpty());
     GravarConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), true, cfg());
     r.limpar();
-    r.esperar(1);
     plat::ExecutarComando([&] { m->FormKeyDown(Qt::Key_B); });
-    EXPECT_EQ(r.textos(), QStringList{kModulo});
+    EXPECT_TRUE(r.textos().isEmpty());
     EXPECT_EQ(balcoes, 1);
+    EXPECT_EQ(touch, 1);
     // Digits are the number box's.
     EXPECT_FALSE(m->FormKeyDown(Qt::Key_5));
 
