@@ -1,25 +1,16 @@
 // Program entry: builds the application, the main window and the forms that live for the whole run,
 // wires the ribbon to the modules and runs the message loop.
-#include "ControleDelivery.h"
-#include "DetalheCliente.h"
+#include "ComandosRibbon.h"
 #include "EmailSMTP.h"
-#include "FechamentoMapa.h"
-#include "PagamentoAntecipado.h"
-#include "Ribbon.h"
-#include "RotaFiscal.h"
 #include "frmAtualizadorBanco.h"
 #include "frmConsGrupoCliente.h"
-#include "frmControleMesa.h"
-#include "frmControleMesaRelatorios.h"
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
-#include "frmMonitorpreparo.h"
-#include "frmVendaBalcao.h"
 
-#include <Abortar.h>
 #include <Aplicacao.h>
 #include <Formatos.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <memory>
@@ -33,26 +24,7 @@ int main(int argc, char** argv)
     IniciarEmail();
 
     auto* menu = new TfrmMenu;
-    TControleDeliveryProvisorio delivery;
-    DefinirControleDelivery(&delivery);
-    TPagamentoAntecipadoProvisorio pagamentoAntecipado;
-    DefinirPagamentoAntecipado(&pagamentoAntecipado);
-    // The bills mobile devices ask for, printed by the selling library's bill form.
-    menu->aoImprimirPrefechamento = [menu](int id_venda) {
-        TfrmControleMesaRelatorios relatorios(menu);
-        return relatorios.ImprimeVenda(id_venda, false, false, false, QString(), true);
-    };
-    fechamento::TFechamentoMapa fechamentoMapa;
-    DefinirFechamentoVenda(&fechamentoMapa);
-    TDetalheClienteProvisorio detalheCliente;
-    DefinirDetalheCliente(&detalheCliente);
-    // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
-    fechamento::TRotaSomenteNaoFiscal rotaFiscal;
-    fechamento::DefinirRotaFiscal(&rotaFiscal);
-    menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
-    menu->dxRibbon1->aoExecutar(QStringLiteral(" &BALCÃO"), [menu] { ExecutarVendaBalcao(menu); });
-    menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
-    menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE ENTREGA"), [menu] { ExecutarMonitorPreparo(menu, 2); });
+    auto ligacoes = std::make_unique<programa::TProgramaLigado>(menu);
     // Created at entry, not shown, released at exit.
     TfrmAtualizadorBanco atualizador;
     TfrmConsGrupoCliente consGrupoCliente;
@@ -64,10 +36,6 @@ int main(int argc, char** argv)
     menu->showMaximized();
     const int resultado = QApplication::exec();
     delete menu;
-    DefinirControleDelivery(nullptr);
-    DefinirPagamentoAntecipado(nullptr);
-    DefinirFechamentoVenda(nullptr);
-    DefinirDetalheCliente(nullptr);
-    fechamento::DefinirRotaFiscal(nullptr);
+    ligacoes.reset();
     return resultado;
 }
