@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TfrmMenu;
-class QAction;
 
 namespace programa {
 

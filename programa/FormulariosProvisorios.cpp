@@ -122,6 +122,10 @@ void LimparAberturasProvisorias()
 void AbrirProvisorio(QWidget*, const QString& formulario, const QVariantList& argumentos,
                      const QList<TVerificacao>& verificacoes)
 {
+    // Only the latest openings are of use to anyone reading them back.
+    constexpr qsizetype kMaximo = 200;
+    if (aberturas().size() >= kMaximo)
+        aberturas().removeFirst();
     aberturas().append({formulario, argumentos, {}, false});
     // The entry is found again by position: a check may open a dialog that opens another stand-in.
     const qsizetype indice = aberturas().size() - 1;
@@ -133,7 +137,7 @@ void AbrirProvisorio(QWidget*, const QString& formulario, const QVariantList& ar
         throw;
     }
     aberturas()[indice].verificacoes = feitas;
-    aberturas()[indice].disponivel = true;
+    aberturas()[indice].aprovado = true;
     RecusarModuloIndisponivel();
 }
 

@@ -38,9 +38,9 @@ struct TAberturaProvisoria {
     QString formulario;
     QVariantList argumentos;
     QStringList verificacoes;
-    bool disponivel = false;  // every check passed: the notice was shown
+    bool aprovado = false;  // every check passed: the notice was shown
 };
-// The stand-ins opened in this run, oldest first.
+// The stand-ins opened in this run (the latest 200), oldest first.
 const QList<TAberturaProvisoria>& AberturasProvisorias();
 void LimparAberturasProvisorias();
 
