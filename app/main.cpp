@@ -2,8 +2,8 @@
 // wires the ribbon to the modules and runs the message loop.
 #include "ComandosRibbon.h"
 #include "EmailSMTP.h"
+#include "ListasCadastro.h"
 #include "frmAtualizadorBanco.h"
-#include "frmConsGrupoCliente.h"
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
 
@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <exception>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -27,7 +28,15 @@ int main(int argc, char** argv)
     auto ligacoes = std::make_unique<programa::TProgramaLigado>(menu);
     // Created at entry, not shown, released at exit.
     TfrmAtualizadorBanco atualizador;
-    TfrmConsGrupoCliente consGrupoCliente;
+    // The list reads its table at once, before the login and before the schema updater may have
+    // made the table: nobody uses this instance, so a database that cannot answer yet costs nothing.
+    std::unique_ptr<programa::TfrmConsGrupoCliente> consGrupoCliente;
+    if (!menu->programaEncerrado()) {
+        try {
+            consGrupoCliente = std::make_unique<programa::TfrmConsGrupoCliente>();
+        } catch (const std::exception&) {
+        }
+    }
     TfrmDetalheGrupoCliente detalheGrupoCliente;
 
     // Without a window manager a maximise request is ignored: take the whole screen then.
@@ -35,6 +44,7 @@ int main(int argc, char** argv)
         menu->setGeometry(tela->availableGeometry());
     menu->showMaximized();
     const int resultado = QApplication::exec();
+    consGrupoCliente.reset();
     delete menu;
     ligacoes.reset();
     return resultado;

@@ -191,6 +191,11 @@ TfrmConsFormaPgto::TfrmConsFormaPgto(QWidget* sender)
 {
 }
 
+TfrmConsGrupoCliente::TfrmConsGrupoCliente(QWidget* sender)
+    : TfrmConsCadastro(sender, *ListaCadastro(QStringLiteral("TfrmConsGrupoCliente")))
+{
+}
+
 void AbrirListaCadastro(QWidget* dono, const QString& formulario)
 {
     const TListaCadastro* lista = ListaCadastro(formulario);

@@ -62,6 +62,13 @@ public:
     explicit TfrmConsFormaPgto(QWidget* sender);
 };
 
+// The customer-group list; the program also makes one at its entry, never shown, for the whole run.
+class TfrmConsGrupoCliente : public TfrmConsCadastro {
+    Q_OBJECT
+public:
+    explicit TfrmConsGrupoCliente(QWidget* sender = nullptr);
+};
+
 // Creates the list with the owner, shows it modally and releases it.
 void AbrirListaCadastro(QWidget* dono, const QString& formulario);
 

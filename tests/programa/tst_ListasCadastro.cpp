@@ -206,3 +206,17 @@ TEST_F(ListasCadastro, NovoEAbrirChegamAoCadastroComSuaVerificacao)
 }
 
 }  // namespace
+
+namespace {
+
+// The customer-group list the program makes at its entry is the ribbon's list, with no owner.
+TEST_F(ListasCadastro, GrupoClienteDaEntradaEhALista)
+{
+    banco->executar(QStringLiteral("insert into grupocliente (idgrupo, emp_001, nomegrupo, sit_001) values (1, 1, 'VIP', 4)"));
+    programa::TfrmConsGrupoCliente lista;
+    EXPECT_EQ(lista.objectName(), QStringLiteral("frmConsGrupoCliente"));
+    EXPECT_EQ(lista.parent(), nullptr);
+    EXPECT_EQ(lista.Registros(), 1);
+}
+
+}  // namespace
