@@ -89,7 +89,9 @@ void TfrmModeloConsultaTabelaUnica::btPesquisarClick()
         edBusca->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString coluna = apoio::IdentificadorDoCampo(nomesdb_campos.at(indiceVisivel));
+    const QString coluna = expressoes_busca.contains(posicao)
+                               ? expressoes_busca.value(posicao)
+                               : apoio::IdentificadorDoCampo(nomesdb_campos.at(indiceVisivel));
     const TipoCampo tipo = dsConsulta->tipo(posicao);
     const QString termo = edBusca->text().trimmed();
     QString condicao;

@@ -6,6 +6,7 @@
 
 #include "ApoioFormularios.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,9 @@ public:
     QStringList caption_campos;  // captions of the visible columns
     QStringList nomesdb_campos;  // database names of the visible columns, filled when the query opens
     int i_where = 2;             // line of the search condition
+    // The expression a search of a column compares, by the column's position, where the SELECT's
+    // output name is an alias the WHERE cannot see (or names another column of the FROM).
+    QHash<int, QString> expressoes_busca;
     bool f_exec1 = true;         // first opening pending
 
     // The query's lines: SELECT; "where " + filter (or "where true "); the search condition; the

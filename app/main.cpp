@@ -1,27 +1,19 @@
 // Program entry: builds the application, the main window and the forms that live for the whole run,
 // wires the ribbon to the modules and runs the message loop.
-#include "ControleDelivery.h"
-#include "DetalheCliente.h"
+#include "ComandosRibbon.h"
 #include "EmailSMTP.h"
-#include "FechamentoMapa.h"
-#include "Ribbon.h"
-#include "RotaFiscal.h"
+#include "ListasCadastro.h"
 #include "frmAtualizadorBanco.h"
-#include "frmConsGrupoCliente.h"
-#include "frmControleMesa.h"
-#include "frmControleMesaPagamentoAntecipado.h"
-#include "frmControleMesaRelatorios.h"
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
-#include "frmMonitorpreparo.h"
-#include "frmVendaBalcao.h"
 
-#include <Abortar.h>
 #include <Aplicacao.h>
 #include <Formatos.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <exception>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -33,29 +25,18 @@ int main(int argc, char** argv)
     IniciarEmail();
 
     auto* menu = new TfrmMenu;
-    TControleDeliveryProvisorio delivery;
-    DefinirControleDelivery(&delivery);
-    fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
-    DefinirPagamentoAntecipado(&pagamentoAntecipado);
-    // The bills mobile devices ask for, printed by the selling library's bill form.
-    menu->aoImprimirPrefechamento = [menu](int id_venda) {
-        TfrmControleMesaRelatorios relatorios(menu);
-        return relatorios.ImprimeVenda(id_venda, false, false, false, QString(), true);
-    };
-    fechamento::TFechamentoMapa fechamentoMapa;
-    DefinirFechamentoVenda(&fechamentoMapa);
-    TDetalheClienteProvisorio detalheCliente;
-    DefinirDetalheCliente(&detalheCliente);
-    // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
-    fechamento::TRotaSomenteNaoFiscal rotaFiscal;
-    fechamento::DefinirRotaFiscal(&rotaFiscal);
-    menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
-    menu->dxRibbon1->aoExecutar(QStringLiteral(" &BALCÃO"), [menu] { ExecutarVendaBalcao(menu); });
-    menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
-    menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE ENTREGA"), [menu] { ExecutarMonitorPreparo(menu, 2); });
+    auto ligacoes = std::make_unique<programa::TProgramaLigado>(menu);
     // Created at entry, not shown, released at exit.
     TfrmAtualizadorBanco atualizador;
-    TfrmConsGrupoCliente consGrupoCliente;
+    // The list reads its table at once, before the login and before the schema updater may have
+    // made the table: nobody uses this instance, so a database that cannot answer yet costs nothing.
+    std::unique_ptr<programa::TfrmConsGrupoCliente> consGrupoCliente;
+    if (!menu->programaEncerrado()) {
+        try {
+            consGrupoCliente = std::make_unique<programa::TfrmConsGrupoCliente>();
+        } catch (const std::exception&) {
+        }
+    }
     TfrmDetalheGrupoCliente detalheGrupoCliente;
 
     // Without a window manager a maximise request is ignored: take the whole screen then.
@@ -63,11 +44,8 @@ int main(int argc, char** argv)
         menu->setGeometry(tela->availableGeometry());
     menu->showMaximized();
     const int resultado = QApplication::exec();
+    consGrupoCliente.reset();
     delete menu;
-    DefinirControleDelivery(nullptr);
-    DefinirPagamentoAntecipado(nullptr);
-    DefinirFechamentoVenda(nullptr);
-    DefinirDetalheCliente(nullptr);
-    fechamento::DefinirRotaFiscal(nullptr);
+    ligacoes.reset();
     return resultado;
 }

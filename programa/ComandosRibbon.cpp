@@ -1,0 +1,356 @@
+#include "ComandosRibbon.h"
+
+#include "ControleDelivery.h"
+#include "DetalheCliente.h"
+#include "FechamentoMapa.h"
+#include "PagamentoAntecipado.h"
+#include "frmControleMesaPagamentoAntecipado.h"
+#include "RotaFiscal.h"
+#include "frmControleMesaRelatorios.h"
+#include "ListasCadastro.h"
+#include "Projeto.h"
+#include "Ribbon.h"
+#include "SuporteRemoto.h"
+#include "Utilitarios.h"
+#include "frmControleMesa.h"
+#include "frmJuncaoefechamentocomanda.h"
+#include "frmMenu.h"
+#include "frmMonitorpreparo.h"
+#include "frmPDV.h"
+#include "frmVendaBalcao.h"
+
+#include <Abortar.h>
+#include <Mensagens.h>
+#include <Modal.h>
+#include <Sql.h>
+
+#include <QAction>
+#include <QPointer>
+
+namespace programa {
+
+namespace {
+
+using V = TVerificacao;
+using C = TComandoRibbon;
+
+const QString kMesa = QStringLiteral("b_acesso_venda_mesa");
+const QString kComanda = QStringLiteral("b_acesso_venda_comanda");
+
+// Opens a form the standard way: created with the main window as owner, shown modally, released.
+template <class F, class... A>
+void abrirModal(TfrmMenu* menu, A&&... argumentos)
+{
+    F f(menu, std::forward<A>(argumentos)...);
+    plat::ExecModal(&f);
+}
+
+void abrirProvisorio(TfrmMenu* menu, const C& c)
+{
+    AbrirProvisorio(menu, c.formulario, c.argumentos, c.verificacoes);
+}
+
+C provisorio(const char* legenda, const char* manipulador, const char* formulario, QVariantList argumentos = {},
+             QList<V> verificacoes = {})
+{
+    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QString::fromUtf8(formulario),
+            std::move(argumentos), std::move(verificacoes), true, &abrirProvisorio};
+}
+
+C lista(const char* legenda, const char* manipulador, const char* formulario)
+{
+    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QString::fromUtf8(formulario), {}, {}, false,
+            [](TfrmMenu* menu, const C& c) { AbrirListaCadastro(menu, c.formulario); }};
+}
+
+C relatorioVendas(const char* legenda, const char* manipulador, int indice)
+{
+    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QStringLiteral("TfrmRelatorioVendas"), {indice},
+            {}, true, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosVendas(menu, c.argumentos.value(0).toInt()); }};
+}
+
+C relatorioEstoque(const char* legenda, const char* manipulador, int indice)
+{
+    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QStringLiteral("TfrmRelatorioEstoque"), {indice},
+            {}, true, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosEstoque(menu, c.argumentos.value(0).toInt()); }};
+}
+
+C semAcao(const char* legenda)
+{
+    return {QString::fromUtf8(legenda), {}, {}, {}, {}, false, {}};
+}
+
+// The settings form: every page but the ECF page, or the ECF page alone.
+C configuracao(const char* legenda, const char* manipulador, bool AVisivel)
+{
+    C c = provisorio(legenda, manipulador, "TfrmConfiguracao", {false, -1, AVisivel},
+                     VerificacoesConfiguracao(false, AVisivel));
+    if (!AVisivel)
+        c.executar = [](TfrmMenu* menu, const C& c) {
+            abrirProvisorio(menu, c);
+            // After the form closes: the company row and the look it may have changed.
+            if (menu->qrEmpresa) {
+                menu->qrEmpresa->fechar();
+                menu->qrEmpresa->abrir();
+            }
+            menu->AlternaLojaRestaurante();
+        };
+    return c;
+}
+
+QList<C> montarComandos()
+{
+    const V caixa = V::Caixa();
+    const auto direito = [](const char* coluna) { return V::Direito({QString::fromLatin1(coluna)}); };
+    const auto autorizacao = [](const char* coluna) { return V::Autorizacao(QString::fromLatin1(coluna)); };
+    return {
+        // 1 - VENDAS
+        {QStringLiteral(" &ATENDIMENTOS"), QStringLiteral("btMesaClick"), QStringLiteral("TfrmControleMesa"),
+         {QStringLiteral("M")}, {V::Direito({kMesa, kComanda}), caixa}, false,
+         [](TfrmMenu* menu, const C&) { ExecutarMapaMesas(menu); }},
+        {QStringLiteral(" &DELIVERY"), QStringLiteral("btDeliveryClick"), QStringLiteral("TfrmControleDelivery"),
+         {QStringLiteral("D")}, {direito("b_acesso_venda_delivery"), caixa}, true,
+         [](TfrmMenu* menu, const C& c) {
+             if (IControleDelivery* d = ControleDelivery())
+                 d->Abrir(menu, c.argumentos.value(0).toString());
+         }},
+        {QStringLiteral(" &ENCOMENDA"), QStringLiteral("btEncomendaClick"), QStringLiteral("TfrmControleDelivery"),
+         {QStringLiteral("E")}, {direito("b_acesso_venda_delivery"), caixa}, true,
+         [](TfrmMenu* menu, const C& c) {
+             if (IControleDelivery* d = ControleDelivery())
+                 d->Abrir(menu, c.argumentos.value(0).toString());
+         }},
+        // The touch or the keyboard counter, by the setting read at each click.
+        {QStringLiteral(" &BALCÃO"), QStringLiteral("btBalcaoClick"), QStringLiteral("TfrmVendaBalcao"), {},
+         {direito("b_acesso_venda_balcao"), caixa}, false, [](TfrmMenu* menu, const C&) { ExecutarVendaBalcao(menu); }},
+        {QStringLiteral(" &PDV"), QStringLiteral("btPdvClick"), QStringLiteral("TfrmPDV"), {},
+         {direito("b_acesso_venda_pdv"), caixa}, true, [](TfrmMenu* menu, const C&) { abrirModal<TfrmPDV>(menu); }},
+        provisorio(" &TOUCH", "btTouchClick", "TfrmVendaTouch", {},
+                   {V::Direitos({{QStringLiteral("b_acesso_venda_touch")}, {kMesa, kComanda}}), caixa}),
+        provisorio(" &NFE", "btNfeClick", "TfrmControleNotaFiscalSaida", {}, {autorizacao("b_acesso_nfe")}),
+        provisorio(" &ORÇAMENTO", "dxBarLargeButton29Click", "TfrmOrcamento", {0},
+                   {autorizacao("b_permite_acesso_orcamento")}),
+        {QStringLiteral("FECHAMENTO DE CONTAS"), QStringLiteral("dxBarLargeButton90Click"),
+         QStringLiteral("TfrmJuncaoefechamentocomanda"), {}, {V::Direito({kComanda}), caixa}, true,
+         [](TfrmMenu* menu, const C&) { abrirModal<TfrmJuncaoefechamentocomanda>(menu); }},
+        {QStringLiteral("MONITOR DE PREPARO"), QStringLiteral("dxBarLargeButton95Click"),
+         QStringLiteral("TfrmMonitorpreparo"), {1}, {}, false,
+         [](TfrmMenu* menu, const C&) { ExecutarMonitorPreparo(menu, 1); }},
+        {QStringLiteral("MONITOR DE ENTREGA"), QStringLiteral("dxBarLargeButton96Click"),
+         QStringLiteral("TfrmMonitorpreparo"), {2}, {}, false,
+         [](TfrmMenu* menu, const C&) { ExecutarMonitorPreparo(menu, 2); }},
+        provisorio("RESUMO DA CASA", "dxBarLargeButton101Click", "T_frmResumoCasa"),
+        provisorio("CANCELAR CUPOM", "dxBarLargeButton50Click", "TfrmReimpressaoCupom", {QStringLiteral("C")}),
+        provisorio("REIMPRIMIR CUPOM", "dxBarLargeButton64Click", "TfrmReimpressaoCupom", {QStringLiteral("I")}),
+        provisorio("SAT EMITIDOS", "dxBarLargeButton51Click", "TfrmConsVendaSAT"),
+        provisorio("DEVOLUÇÃO DE VENDA", "dxBarLargeButton76Click", "TfrmControleDevolucaoConsultaVenda", {false},
+                   {autorizacao("b_acesso_devolucao")}),
+        {QStringLiteral(" SUPORTE REMOTO"), QStringLiteral("dxBarLargeButton77Click"), {}, {}, {}, false,
+         [](TfrmMenu*, const C&) { SuporteRemoto(); }},
+        {QStringLiteral(" SAIR DO SISTEMA"), QStringLiteral("dxBarLargeButton49Click"), {}, {}, {}, false,
+         [](TfrmMenu* menu, const C&) { menu->close(); }},
+        // 2 - CADASTROS
+        provisorio(" PRODUTOS", "dxBarLargeButton12Click", "TfrmConsProduto"),
+        lista(" CATEGORIA", "dxBarLargeButton68Click", "TfrmConsCategoria"),
+        lista(" INGREDIENTES ", "dxBarLargeButton14Click", "TfrmConsComposicao"),
+        lista(" OPCIONAIS", "dxBarLargeButton63Click", "TfrmConsOpcionais"),
+        provisorio(" MESAS", "dxBarLargeButton21Click", "TfrmDetalhemesa"),
+        lista(" UNIDADES", "dxBarLargeButton23Click", "TfrmConsUnidade"),
+        lista(" FORMAS DE PAGAMENTO", "dxBarLargeButton24Click", "TfrmConsFormaPgto"),
+        lista("PLANO DE CONTAS", "dxBarLargeButton65Click", "TfrmConsConta"),
+        lista(" CONTA CORRENTE", "dxBarLargeButton66Click", "TfrmConsContaCorrente"),
+        lista(" CONDIÇÕES DE PAGAMENTO", "dxBarLargeButton67Click", "TfrmConsCondicaoPagamento"),
+        lista(" CLIENTES ", "dxBarLargeButton13Click", "TfrmConsCliente"),
+        lista(" FORNECEDORES", "dxBarLargeButton15Click", "TfrmConsFornecedor"),
+        lista(" BAIRRO", "dxBarLargeButton62Click", "TfrmConsBairro"),
+        provisorio(" USUÁRIOS", "dxBarLargeButton20Click", "TfrmConsUsuarios"),
+        lista("CIDADES", "dxBarLargeButton27Click", "TfrmConsCidade"),
+        provisorio("NCM", "dxBarLargeButton88Click", "TfrmDetalhencm"),
+        lista("SETOR DE ESTOQUE", "dxBarLargeButton89Click", "TfrmConsSetor"),
+        lista("GRUPO CLIENTE", "dxBarLargeButton103Click", "TfrmConsGrupoCliente"),
+        // 3 - ESTOQUE
+        relatorioEstoque("ESTOQUE ATUAL", "dxBarLargeButton3Click", 0),
+        provisorio("MOVIMENTAÇÃO DE ESTOQUE   ", "dxBarLargeButton8Click", "TfrmMovimentoEstoque",
+                   {0, QStringLiteral("M")}, {direito("b_alteracao_estoque")}),
+        semAcao(" PRODUTOS MAIS VENDIDOS"),
+        relatorioEstoque("ESTOQUE MINIMO", "dxBarLargeButton10Click", 6),
+        provisorio("REAJUSTE DE PREÇOS", "dxBarLargeButton70Click", "TfrmProdutoReajustePreco"),
+        provisorio("NFE ENTRADA", "dxBarLargeButton28Click", "TfrmControleNotaFiscalEntrada", {},
+                   {autorizacao("b_acesso_nfe")}),
+        provisorio("TRANSFERÊNCIA DE ESTOQUE", "dxBarLargeButton91Click", "TfrmTransferenciaestoque", {},
+                   {autorizacao("b_permite_transferencia_estoque")}),
+        provisorio("AJUSTE ESTOQUE", "dxBarLargeButton94Click", "TfrmAjusteestoque", {},
+                   {autorizacao("b_permite_transferencia_estoque")}),
+        // 4 - CAIXA ATUAL: stand-ins until the cash register's forms come.
+        provisorio("CAIXA ATUAL", "dxBarLargeButton16Click", "TfrmCaixaStatus", {}, {direito("b_acesso_caixa")}),
+        provisorio("ABERTURA DE CAIXA", "dxBarLargeButton17Click", "TfrmCaixaAberturaFechamento", {QStringLiteral("A")},
+                   {autorizacao("b_acesso_abertura_caixa")}),
+        provisorio("FECHAMENTO DE CAIXA", "dxBarLargeButton18Click", "TfrmCaixaAberturaFechamento",
+                   {QStringLiteral("F")}, {autorizacao("b_acesso_abertura_caixa"), caixa}),
+        provisorio("ENTRADA  (SUPRIMENTO)", "dxBarLargeButton30Click", "TfrmCaixaLancaMovimento", {QStringLiteral("E")},
+                   {autorizacao("b_acesso_mov_caixa"), caixa}),
+        provisorio("SANGRIA  (SAÍDA)", "dxBarLargeButton31Click", "TfrmCaixaLancaMovimento", {QStringLiteral("S")},
+                   {autorizacao("b_acesso_mov_caixa"), caixa}),
+        // 5 - FINANCEIRO
+        provisorio("CONTAS A PAGAR", "dxBarLargeButton53Click", "TfrmControleContasPagar", {},
+                   {autorizacao("b_acesso_cpagar_creceber")}),
+        provisorio("CONTAS A RECEBER", "dxBarLargeButton54Click", "TfrmControleContasReceberFiado", {},
+                   {autorizacao("b_acesso_cpagar_creceber")}),
+        provisorio("CONCILIAÇÃO BANCÁRIA", "dxBarLargeButton99Click", "TfrmConcilicaoBancaria"),
+        provisorio("RELATÓRIO DE CONTAS A PAGAR", "dxBarLargeButton87Click", "TfrmControleContasPagar", {},
+                   {autorizacao("b_acesso_cpagar_creceber")}),
+        // 6 - RELATÓRIOS
+        relatorioVendas("RESUMO FINANCEIRO", "dxBarLargeButton34Click", 19),
+        relatorioVendas("RESUMO DE VENDAS", "dxBarLargeButton35Click", 1),
+        relatorioVendas("SANGRIA E SUPRIMENTO", "dxBarLargeButton36Click", 21),
+        relatorioVendas("PRODUTOS MAIS VENDIDOS", "dxBarLargeButton37Click", 0),
+        relatorioVendas("PRODUTOS CANCELADOS", "dxBarLargeButton38Click", 2),
+        relatorioVendas("CUPOM FISCAL EMITIDOS", "dxBarLargeButton52Click", 7),
+        provisorio("HISTÓRICO DE PEDIDOS", "dxBarLargeButton42Click", "TfrmRelatorioHistoricoVendasCliente"),
+        provisorio("MOVIMENTAÇÃO DE CREDITO DE CLIENTE", "dxBarLargeButton71Click", "TfrmRelatorioMovimentoContaCliente"),
+        semAcao("RANKING DE ATENDIMENTO"),
+        relatorioVendas("TAXA E SERVIÇO", "dxBarLargeButton44Click", 4),
+        relatorioVendas("CAIXINHA DOS GARÇONS", "dxBarLargeButton80Click", 12),
+        relatorioVendas("COMISSÃO DOS VENDEDORES", "dxBarLargeButton81Click", 13),
+        provisorio("CURVA ABC PAGAMENTOS", "dxBarLargeButton83Click", "TfrmRelatorioABCPagamentos"),
+        provisorio("CURVA ABC", "dxBarLargeButton82Click", "TfrmRelatorioABC"),
+        provisorio("PORCENTAGENS DOS CARTÕES", "dxBarButton18Click", "TfrmRelatorioPorcentagensCartoes"),
+        provisorio(" ANIVERSARIANTES ", "dxBarLargeButton72Click", "TfrmRelatorioAniversariantes"),
+        // 7 - GRÁFICO
+        semAcao("FINANCEIRO ACUMULADO"),
+        semAcao(" FINANCEIRO POR DIA"),
+        semAcao(" FINANCEIRO POR PERIODO"),
+        provisorio("20 PRODUTOS MAIS VENDIDOS", "dxBarLargeButton59Click", "TfrmGraficoVendas", {0}),
+        provisorio("20 PRODUTOS MENOS VENDIDOS", "dxBarLargeButton60Click", "TfrmGraficoVendas", {1}),
+        provisorio("20 MELHORES CLIENTES", "dxBarLargeButton61Click", "TfrmGraficoVendas", {2}),
+        provisorio("LUCRO DE PRODUTOS VENDIDOS", "dxBarLargeButton73Click", "TfrmGraficoVendas", {3}),
+        // 8 - CONFIGURAÇÃO DO SISTEMA
+        configuracao("CONFIGURAÇÃO PRINCIPAL", "dxBarLargeButton45Click", false),
+        provisorio("EQUIPAMENTO POS", "dxBarLargeButton97Click", "TfrmCadastroPOS"),
+        lista(" PROMOÇÕES DE VENDA", "dxBarLargeButton46Click", "TfrmConsPromocao"),
+        provisorio("Toledo MGV6", "btExportarArquivoBalancaMGV6Click", "ExportaArquivoBalanca", {QStringLiteral("T")}),
+        provisorio("Filizola Smart", "btExportarArquivoBalancaSmartClick", "ExportaArquivoBalanca",
+                   {QStringLiteral("F")}),
+        {QStringLiteral(" BACKUP"), QStringLiteral("dxBarLargeButton48Click"), QStringLiteral("ExecutaBackup"), {true},
+         {}, true,
+         [](TfrmMenu* menu, const C& c) {
+             if (plat::PerguntarSimNao(QStringLiteral("Atenção"), QStringLiteral("Confirma a execução da rotina de backup?"),
+                                       plat::Icone::Pergunta))
+                 abrirProvisorio(menu, c);
+         }},
+        provisorio("ENVIO DE DOCUMENTOS FISCAIS", "dxBarLargeButton74Click", "TfrmEnvioCFe"),
+        provisorio("ATUALIZAR TABELA IBPT", "dxBarLargeButton98Click", "ImportacaoTabelaIBPT"),
+        configuracao("ECF", "dxBarLargeButton100Click", true),
+        provisorio("Atualizar Banco de Dados", "dxBarLargeButton102Click", "TfrmAtualizadorBanco"),
+    };
+}
+
+QPointer<TfrmConsFormaPgto> g_frmConsFormaPgto;
+
+QAction* novaAcao(TfrmMenu* menu, const char* nome, const char* legenda, const char* categoria,
+                  std::function<void()> executar)
+{
+    auto* a = new QAction(QString::fromUtf8(legenda), menu);
+    a->setObjectName(QString::fromLatin1(nome));
+    a->setProperty("categoria", QString::fromUtf8(categoria));
+    menu->addAction(a);
+    QObject::connect(a, &QAction::triggered, menu, [executar = std::move(executar)] { plat::ExecutarComando(executar); });
+    return a;
+}
+
+}  // namespace
+
+const QList<TComandoRibbon>& ComandosRibbon()
+{
+    static const QList<TComandoRibbon> comandos = montarComandos();
+    return comandos;
+}
+
+const TComandoRibbon* ComandoRibbon(const QString& legenda)
+{
+    for (const TComandoRibbon& c : ComandosRibbon())
+        if (c.legenda == legenda)
+            return &c;
+    return nullptr;
+}
+
+void AbreFormRelatoriosVendas(QWidget* dono, int indice)
+{
+    AbrirProvisorio(dono, QStringLiteral("TfrmRelatorioVendas"), {indice}, {});
+}
+
+void AbreFormRelatoriosEstoque(QWidget* dono, int indice)
+{
+    AbrirProvisorio(dono, QStringLiteral("TfrmRelatorioEstoque"), {indice}, {});
+}
+
+void LimparGradeUsuario()
+{
+    // The schema updater drops layout_cons; nothing is saved to forget then.
+    plat::Consulta existe;
+    existe.definirSQL(QStringLiteral("select to_regclass('layout_cons') is not null as existe"));
+    existe.abrir();
+    if (!existe.logico(QStringLiteral("existe")))
+        return;
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral("DELETE FROM LAYOUT_CONS WHERE EMP_001 = :EMP AND USU_001 = :USU"));
+    q.parametro(QStringLiteral("EMP"), Projeto.iEmp);
+    q.parametro(QStringLiteral("USU"), Projeto.iUsuario);
+    q.executar();
+}
+
+void CriarAcoesMenu(TfrmMenu* menu)
+{
+    novaAcao(menu, "act_Empresa", "Cadastro", "Configurações", [] {});
+    // The user list comes with the back office: its stand-in until then.
+    novaAcao(menu, "act_Usuarios", "Usuários", "Configurações",
+             [menu] { AbrirProvisorio(menu, QStringLiteral("TfrmConsUsuarios"), {}, {}); });
+    novaAcao(menu, "act_FormaPgto", "Forma de Pagamento", "Cadastro",
+             [] { AbrirFormulario<TfrmConsFormaPgto>(g_frmConsFormaPgto, QStringLiteral("frmConsFormaPgto")); });
+    novaAcao(menu, "act_LimpaGradeUsuario", "Limpar grade ", "Configurações", [] { LimparGradeUsuario(); });
+}
+
+void LigarComandosRibbon(TfrmMenu* menu)
+{
+    for (const TComandoRibbon& c : ComandosRibbon()) {
+        if (!c.executar)
+            continue;
+        menu->dxRibbon1->aoExecutar(c.legenda, [menu, &c] { c.executar(menu, c); });
+    }
+    CriarAcoesMenu(menu);
+}
+
+struct TProgramaLigado::Ligacoes {
+    TControleDeliveryProvisorio delivery;
+    fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
+    fechamento::TFechamentoMapa fechamentoMapa;
+    TDetalheClienteProvisorio detalheCliente;
+    // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
+    fechamento::TRotaSomenteNaoFiscal rotaFiscal;
+};
+
+TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
+{
+    DefinirControleDelivery(&d->delivery);
+    DefinirPagamentoAntecipado(&d->pagamentoAntecipado);
+    DefinirFechamentoVenda(&d->fechamentoMapa);
+    DefinirDetalheCliente(&d->detalheCliente);
+    fechamento::DefinirRotaFiscal(&d->rotaFiscal);
+    // The bills mobile devices ask for, printed by the selling library's bill form.
+    menu->aoImprimirPrefechamento = [menu](int id_venda) {
+        TfrmControleMesaRelatorios relatorios(menu);
+        return relatorios.ImprimeVenda(id_venda, false, false, false, QString(), true);
+    };
+    LigarComandosRibbon(menu);
+}
+
+TProgramaLigado::~TProgramaLigado()
+{
+    DefinirControleDelivery(nullptr);
+    DefinirPagamentoAntecipado(nullptr);
+    DefinirFechamentoVenda(nullptr);
+    DefinirDetalheCliente(nullptr);
+    fechamento::DefinirRotaFiscal(nullptr);
+}
+
+}  // namespace programa

@@ -1,0 +1,493 @@
+// The ribbon's commands: the form each opens with its arguments and the checks it makes, the
+// counter following its setting at every click, the silent commands, the shop look and the main
+// window's actions.
+#include "ComandosRibbon.h"
+#include "ConfigArquivo.h"
+#include "FixtureApp.h"
+#include "FormulariosProvisorios.h"
+#include "ListasCadastro.h"
+#include "Ribbon.h"
+#include "frmConfirmacaoSenha.h"
+#include "frmMonitorpreparo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+using programa::AberturasProvisorias;
+using programa::TComandoRibbon;
+
+class ComandosRibbon : public TesteAppMenu {
+protected:
+    void SetUp() override
+    {
+        TesteAppMenu::SetUp();
+        inserirEmpresa(1, QStringLiteral("BAR"));
+        inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
+        inserirUsuario(2, QStringLiteral("GERENTE"), QStringLiteral("G2"));
+        abrirMenuComoCaixa();
+        ligacoes = std::make_unique<programa::TProgramaLigado>(menu.get());
+        programa::LimparAberturasProvisorias();
+    }
+    void TearDown() override
+    {
+        ligacoes.reset();
+        programa::LimparAberturasProvisorias();
+        TesteAppMenu::TearDown();
+    }
+
+    // Every right of the users table for the user (or none).
+    void direitos(int usuario, bool valor)
+    {
+        plat::Consulta q(&banco->conexao());
+        q.definirSQL(QStringLiteral("select column_name::text as coluna from information_schema.columns "
+                                    "where table_name = 'usuarios' and data_type = 'boolean'"));
+        q.abrir();
+        QStringList atribuicoes;
+        for (; !q.fim(); q.proximo())
+            atribuicoes << q.texto(QStringLiteral("coluna")) + (valor ? QStringLiteral(" = true") : QStringLiteral(" = false"));
+        banco->executar(QStringLiteral("update usuarios set %1 where usu_001 = %2").arg(atribuicoes.join(QStringLiteral(", "))).arg(usuario));
+    }
+
+    // The authorisation prompt answered by the manager (confirmed) or with Esc; the rights asked for
+    // are kept in order.
+    void responderAutorizacao(bool confirmar)
+    {
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [this, confirmar](QDialog* d) {
+            auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
+            autorizacoes << c->campo_permissao;
+            if (!confirmar) {
+                c->btCancelaClick();
+                return c->result();
+            }
+            c->edUsuario->setText(QStringLiteral("GERENTE"));
+            c->edSenha->setText(QStringLiteral("G2"));
+            c->btConfirmaClick();
+            return c->result();
+        });
+    }
+
+    void executar(const QString& legenda)
+    {
+        QAction* a = menu->dxRibbon1->acao(legenda);
+        ASSERT_NE(a, nullptr) << legenda.toStdString();
+        a->trigger();
+    }
+
+    std::unique_ptr<programa::TProgramaLigado> ligacoes;
+    QStringList autorizacoes;
+};
+
+QString textoVerificacoes(const QList<programa::TVerificacao>& vs)
+{
+    QStringList t;
+    for (const auto& v : vs)
+        t << v.texto();
+    return t.join(QStringLiteral("; "));
+}
+
+QString textoArgumentos(const QVariantList& args)
+{
+    QStringList t;
+    for (const QVariant& a : args)
+        t << (a.typeId() == QMetaType::Bool ? (a.toBool() ? QStringLiteral("true") : QStringLiteral("false")) : a.toString());
+    return t.join(QStringLiteral(", "));
+}
+
+// What the ribbon must run, command by command, as the ribbon's table of the system says.
+struct Esperado {
+    const char* legenda;
+    const char* formulario;
+    const char* argumentos;
+    const char* verificacoes;
+};
+
+const Esperado kEsperados[] = {
+    {" &ATENDIMENTOS", "TfrmControleMesa", "M", "direito b_acesso_venda_mesa ou b_acesso_venda_comanda; caixa aberto"},
+    {" &DELIVERY", "TfrmControleDelivery", "D", "direito b_acesso_venda_delivery; caixa aberto"},
+    {" &ENCOMENDA", "TfrmControleDelivery", "E", "direito b_acesso_venda_delivery; caixa aberto"},
+    {" &BALCÃO", "TfrmVendaBalcao", "", "direito b_acesso_venda_balcao; caixa aberto"},
+    {" &PDV", "TfrmPDV", "", "direito b_acesso_venda_pdv; caixa aberto"},
+    {" &TOUCH", "TfrmVendaTouch", "",
+     "direito b_acesso_venda_touch e (b_acesso_venda_mesa ou b_acesso_venda_comanda); caixa aberto"},
+    {" &NFE", "TfrmControleNotaFiscalSaida", "", "autorização b_acesso_nfe"},
+    {" &ORÇAMENTO", "TfrmOrcamento", "0", "autorização b_permite_acesso_orcamento"},
+    {"FECHAMENTO DE CONTAS", "TfrmJuncaoefechamentocomanda", "", "direito b_acesso_venda_comanda; caixa aberto"},
+    {"MONITOR DE PREPARO", "TfrmMonitorpreparo", "1", ""},
+    {"MONITOR DE ENTREGA", "TfrmMonitorpreparo", "2", ""},
+    {"RESUMO DA CASA", "T_frmResumoCasa", "", ""},
+    {"CANCELAR CUPOM", "TfrmReimpressaoCupom", "C", ""},
+    {"REIMPRIMIR CUPOM", "TfrmReimpressaoCupom", "I", ""},
+    {"SAT EMITIDOS", "TfrmConsVendaSAT", "", ""},
+    {"DEVOLUÇÃO DE VENDA", "TfrmControleDevolucaoConsultaVenda", "false", "autorização b_acesso_devolucao"},
+    {" SUPORTE REMOTO", "", "", ""},
+    {" SAIR DO SISTEMA", "", "", ""},
+    {" PRODUTOS", "TfrmConsProduto", "", ""},
+    {" CATEGORIA", "TfrmConsCategoria", "", ""},
+    {" INGREDIENTES ", "TfrmConsComposicao", "", ""},
+    {" OPCIONAIS", "TfrmConsOpcionais", "", ""},
+    {" MESAS", "TfrmDetalhemesa", "", ""},
+    {" UNIDADES", "TfrmConsUnidade", "", ""},
+    {" FORMAS DE PAGAMENTO", "TfrmConsFormaPgto", "", ""},
+    {"PLANO DE CONTAS", "TfrmConsConta", "", ""},
+    {" CONTA CORRENTE", "TfrmConsContaCorrente", "", ""},
+    {" CONDIÇÕES DE PAGAMENTO", "TfrmConsCondicaoPagamento", "", ""},
+    {" CLIENTES ", "TfrmConsCliente", "", ""},
+    {" FORNECEDORES", "TfrmConsFornecedor", "", ""},
+    {" BAIRRO", "TfrmConsBairro", "", ""},
+    {" USUÁRIOS", "TfrmConsUsuarios", "", ""},
+    {"CIDADES", "TfrmConsCidade", "", ""},
+    {"NCM", "TfrmDetalhencm", "", ""},
+    {"SETOR DE ESTOQUE", "TfrmConsSetor", "", ""},
+    {"GRUPO CLIENTE", "TfrmConsGrupoCliente", "", ""},
+    {"ESTOQUE ATUAL", "TfrmRelatorioEstoque", "0", ""},
+    {"MOVIMENTAÇÃO DE ESTOQUE   ", "TfrmMovimentoEstoque", "0, M", "direito b_alteracao_estoque"},
+    {" PRODUTOS MAIS VENDIDOS", "", "", ""},
+    {"ESTOQUE MINIMO", "TfrmRelatorioEstoque", "6", ""},
+    {"REAJUSTE DE PREÇOS", "TfrmProdutoReajustePreco", "", ""},
+    {"NFE ENTRADA", "TfrmControleNotaFiscalEntrada", "", "autorização b_acesso_nfe"},
+    {"TRANSFERÊNCIA DE ESTOQUE", "TfrmTransferenciaestoque", "", "autorização b_permite_transferencia_estoque"},
+    {"AJUSTE ESTOQUE", "TfrmAjusteestoque", "", "autorização b_permite_transferencia_estoque"},
+    {"CAIXA ATUAL", "TfrmCaixaStatus", "", "direito b_acesso_caixa"},
+    {"ABERTURA DE CAIXA", "TfrmCaixaAberturaFechamento", "A", "autorização b_acesso_abertura_caixa"},
+    {"FECHAMENTO DE CAIXA", "TfrmCaixaAberturaFechamento", "F", "autorização b_acesso_abertura_caixa; caixa aberto"},
+    {"ENTRADA  (SUPRIMENTO)", "TfrmCaixaLancaMovimento", "E", "autorização b_acesso_mov_caixa; caixa aberto"},
+    {"SANGRIA  (SAÍDA)", "TfrmCaixaLancaMovimento", "S", "autorização b_acesso_mov_caixa; caixa aberto"},
+    {"CONTAS A PAGAR", "TfrmControleContasPagar", "", "autorização b_acesso_cpagar_creceber"},
+    {"CONTAS A RECEBER", "TfrmControleContasReceberFiado", "", "autorização b_acesso_cpagar_creceber"},
+    {"CONCILIAÇÃO BANCÁRIA", "TfrmConcilicaoBancaria", "", ""},
+    {"RELATÓRIO DE CONTAS A PAGAR", "TfrmControleContasPagar", "", "autorização b_acesso_cpagar_creceber"},
+    {"RESUMO FINANCEIRO", "TfrmRelatorioVendas", "19", ""},
+    {"RESUMO DE VENDAS", "TfrmRelatorioVendas", "1", ""},
+    {"SANGRIA E SUPRIMENTO", "TfrmRelatorioVendas", "21", ""},
+    {"PRODUTOS MAIS VENDIDOS", "TfrmRelatorioVendas", "0", ""},
+    {"PRODUTOS CANCELADOS", "TfrmRelatorioVendas", "2", ""},
+    {"CUPOM FISCAL EMITIDOS", "TfrmRelatorioVendas", "7", ""},
+    {"HISTÓRICO DE PEDIDOS", "TfrmRelatorioHistoricoVendasCliente", "", ""},
+    {"MOVIMENTAÇÃO DE CREDITO DE CLIENTE", "TfrmRelatorioMovimentoContaCliente", "", ""},
+    {"RANKING DE ATENDIMENTO", "", "", ""},
+    {"TAXA E SERVIÇO", "TfrmRelatorioVendas", "4", ""},
+    {"CAIXINHA DOS GARÇONS", "TfrmRelatorioVendas", "12", ""},
+    {"COMISSÃO DOS VENDEDORES", "TfrmRelatorioVendas", "13", ""},
+    {"CURVA ABC PAGAMENTOS", "TfrmRelatorioABCPagamentos", "", ""},
+    {"CURVA ABC", "TfrmRelatorioABC", "", ""},
+    {"PORCENTAGENS DOS CARTÕES", "TfrmRelatorioPorcentagensCartoes", "", ""},
+    {" ANIVERSARIANTES ", "TfrmRelatorioAniversariantes", "", ""},
+    {"FINANCEIRO ACUMULADO", "", "", ""},
+    {" FINANCEIRO POR DIA", "", "", ""},
+    {" FINANCEIRO POR PERIODO", "", "", ""},
+    {"20 PRODUTOS MAIS VENDIDOS", "TfrmGraficoVendas", "0", ""},
+    {"20 PRODUTOS MENOS VENDIDOS", "TfrmGraficoVendas", "1", ""},
+    {"20 MELHORES CLIENTES", "TfrmGraficoVendas", "2", ""},
+    {"LUCRO DE PRODUTOS VENDIDOS", "TfrmGraficoVendas", "3", ""},
+    {"CONFIGURAÇÃO PRINCIPAL", "TfrmConfiguracao", "false, -1, false", "autorização b_acesso_configuracao"},
+    {"EQUIPAMENTO POS", "TfrmCadastroPOS", "", ""},
+    {" PROMOÇÕES DE VENDA", "TfrmConsPromocao", "", ""},
+    {"Toledo MGV6", "ExportaArquivoBalanca", "T", ""},
+    {"Filizola Smart", "ExportaArquivoBalanca", "F", ""},
+    {" BACKUP", "ExecutaBackup", "true", ""},
+    {"ENVIO DE DOCUMENTOS FISCAIS", "TfrmEnvioCFe", "", ""},
+    {"ATUALIZAR TABELA IBPT", "ImportacaoTabelaIBPT", "", ""},
+    // The ECF page alone: no password.
+    {"ECF", "TfrmConfiguracao", "false, -1, true", ""},
+    {"Atualizar Banco de Dados", "TfrmAtualizadorBanco", "", ""},
+};
+
+const char* const kSemAcao[] = {" PRODUTOS MAIS VENDIDOS", "RANKING DE ATENDIMENTO", "FINANCEIRO ACUMULADO",
+                                " FINANCEIRO POR DIA", " FINANCEIRO POR PERIODO"};
+
+TEST_F(ComandosRibbon, TabelaTemCadaComandoDoRibbonComFormularioArgumentosEVerificacoes)
+{
+    // Every command of the ribbon but the sub-menus' heads is in the table once, and nothing else is.
+    QStringList doRibbon;
+    for (QAction* a : menu->dxRibbon1->acoes()) {
+        QToolButton* b = menu->dxRibbon1->botao(a->text());
+        if (!b || !b->menu())
+            doRibbon << a->text();
+    }
+    QStringList daTabela;
+    for (const TComandoRibbon& c : programa::ComandosRibbon())
+        daTabela << c.legenda;
+    EXPECT_EQ(daTabela, doRibbon);
+
+    ASSERT_EQ(programa::ComandosRibbon().size(), qsizetype(std::size(kEsperados)));
+    for (const Esperado& e : kEsperados) {
+        const QString legenda = QString::fromUtf8(e.legenda);
+        const TComandoRibbon* c = programa::ComandoRibbon(legenda);
+        ASSERT_NE(c, nullptr) << e.legenda;
+        EXPECT_EQ(c->formulario, QString::fromUtf8(e.formulario)) << e.legenda;
+        EXPECT_EQ(textoArgumentos(c->argumentos), QString::fromUtf8(e.argumentos)) << e.legenda;
+        EXPECT_EQ(textoVerificacoes(c->verificacoes), QString::fromUtf8(e.verificacoes)) << e.legenda;
+        const bool semAcao = std::find_if(std::begin(kSemAcao), std::end(kSemAcao),
+                                          [&](const char* s) { return legenda == QString::fromUtf8(s); })
+                             != std::end(kSemAcao);
+        EXPECT_EQ(bool(c->executar), !semAcao) << e.legenda;
+    }
+}
+
+// Each stand-in, run with every right, an open register and the manager confirming: it was opened
+// with the table's form and arguments, made the table's checks (the authorisations asked for the
+// table's rights) and then said the module is not there yet.
+TEST_F(ComandosRibbon, ProvisoriosAbremComOsArgumentosEVerificacoesDaTabela)
+{
+    direitos(1, true);
+    direitos(2, true);
+    responderAutorizacao(true);
+    int executados = 0;
+    for (const TComandoRibbon& c : programa::ComandosRibbon()) {
+        if (!c.provisorio || c.formulario == QLatin1String("TfrmControleDelivery") || c.formulario == QLatin1String("TfrmPDV")
+            || c.formulario == QLatin1String("TfrmJuncaoefechamentocomanda"))
+            continue;
+        SCOPED_TRACE(c.legenda.toStdString());
+        const Esperado* e = std::find_if(std::begin(kEsperados), std::end(kEsperados),
+                                         [&](const Esperado& x) { return c.legenda == QString::fromUtf8(x.legenda); });
+        ASSERT_NE(e, std::end(kEsperados));
+        programa::LimparAberturasProvisorias();
+        autorizacoes.clear();
+        testsupport::RespondedorTeste r;
+        if (c.legenda == QLatin1String(" BACKUP"))
+            r.responderProxima(true);
+        r.esperar();
+        executar(c.legenda);
+        ASSERT_EQ(AberturasProvisorias().size(), 1);
+        const auto& aberta = AberturasProvisorias().first();
+        EXPECT_EQ(aberta.formulario, QString::fromUtf8(e->formulario));
+        EXPECT_EQ(textoArgumentos(aberta.argumentos), QString::fromUtf8(e->argumentos));
+        EXPECT_EQ(aberta.verificacoes.join(QStringLiteral("; ")), QString::fromUtf8(e->verificacoes));
+        EXPECT_TRUE(aberta.aprovado);
+        QStringList pedidas;
+        for (const QString& v : aberta.verificacoes)
+            if (v.startsWith(QStringLiteral("autorização ")))
+                pedidas << v.mid(12);
+        EXPECT_EQ(autorizacoes, pedidas);
+        ASSERT_FALSE(r.mensagens().isEmpty());
+        EXPECT_EQ(r.mensagens().last().legenda, QStringLiteral("Atenção"));
+        EXPECT_EQ(r.mensagens().last().texto, QStringLiteral("Módulo ainda não disponível nesta versão."));
+        ++executados;
+    }
+    EXPECT_GT(executados, 50);
+}
+
+// Without rights, without a register and with the prompt refused, each stand-in stops at its first
+// check with that check's message (a refused authorisation shows none) and opens nothing.
+TEST_F(ComandosRibbon, ProvisoriosParamNaPrimeiraVerificacaoRecusada)
+{
+    direitos(1, false);
+    Projeto.iIDCaixa = 0;
+    responderAutorizacao(false);
+    for (const TComandoRibbon& c : programa::ComandosRibbon()) {
+        if (!c.provisorio || c.verificacoes.isEmpty())
+            continue;
+        SCOPED_TRACE(c.legenda.toStdString());
+        programa::LimparAberturasProvisorias();
+        testsupport::RespondedorTeste r;
+        const auto primeira = c.verificacoes.first().tipo;
+        if (primeira != programa::TVerificacao::Tipo::Autorizacao)
+            r.esperar();
+        executar(c.legenda);
+        const QString esperada = primeira == programa::TVerificacao::Tipo::Direito
+                                     ? QStringLiteral("Acesso negado para o usuário Usuário CAIXA!")
+                                     : QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!");
+        if (primeira == programa::TVerificacao::Tipo::Autorizacao) {
+            EXPECT_TRUE(r.mensagens().isEmpty());
+        } else {
+            ASSERT_EQ(r.mensagens().size(), 1);
+            EXPECT_EQ(r.mensagens().first().texto, esperada);
+        }
+        // The selling screens' own stand-ins keep no record; the others stop at their first check.
+        if (!AberturasProvisorias().isEmpty()) {
+            EXPECT_EQ(AberturasProvisorias().first().verificacoes, QStringList{c.verificacoes.first().texto()});
+            EXPECT_FALSE(AberturasProvisorias().first().aprovado);
+        }
+    }
+}
+
+// An open register is checked after the right: with the right and no register, the register's message.
+TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
+{
+    const char* const comandos[] = {" &ATENDIMENTOS", " &DELIVERY", " &ENCOMENDA", " &BALCÃO", " &PDV", " &TOUCH",
+                                    "FECHAMENTO DE CONTAS"};
+    direitos(1, true);
+    Projeto.iIDCaixa = 0;
+    for (const char* comando : comandos) {
+        SCOPED_TRACE(comando);
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        executar(QString::fromUtf8(comando));
+        ASSERT_EQ(r.mensagens().size(), 1);
+        EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!"));
+    }
+    // With the register the selling stand-ins say they are not there yet; the map opens.
+    Projeto.iIDCaixa = 1;
+    for (const char* comando : {" &DELIVERY", " &ENCOMENDA", " &PDV", "FECHAMENTO DE CONTAS"}) {
+        SCOPED_TRACE(comando);
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        executar(QString::fromUtf8(comando));
+        ASSERT_EQ(r.mensagens().size(), 1);
+        EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Módulo ainda não disponível nesta versão."));
+    }
+    QStringList abertos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesa"), [&abertos](QDialog* d) {
+        abertos << d->objectName();
+        return int(QDialog::Rejected);
+    });
+    executar(QStringLiteral(" &ATENDIMENTOS"));
+    EXPECT_EQ(abertos, QStringList{QStringLiteral("frmControleMesa")});
+}
+
+TEST_F(ComandosRibbon, BalcaoSegueAConfiguracaoACadaClique)
+{
+    direitos(1, true);
+    int teclado = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaBalcao"), [&teclado](QDialog*) {
+        ++teclado;
+        return int(QDialog::Rejected);
+    });
+    const QString cfg = menu->arquivoCFG();
+    // Absent, off, on, off again: the touch counter (still a stand-in) only while the setting is on.
+    const struct {
+        int gravar;  // -1 absent
+        bool touch;
+    } passos[] = {{-1, false}, {0, false}, {1, true}, {0, false}, {1, true}};
+    for (const auto& p : passos) {
+        if (p.gravar >= 0)
+            GravarConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), p.gravar == 1, cfg);
+        const int antes = teclado;
+        testsupport::RespondedorTeste r;
+        if (p.touch)
+            r.esperar();
+        executar(QStringLiteral(" &BALCÃO"));
+        if (p.touch) {
+            ASSERT_EQ(r.mensagens().size(), 1);
+            EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Módulo ainda não disponível nesta versão."));
+            EXPECT_EQ(teclado, antes);
+        } else {
+            EXPECT_TRUE(r.mensagens().isEmpty());
+            EXPECT_EQ(teclado, antes + 1);
+        }
+    }
+}
+
+TEST_F(ComandosRibbon, MonitoresAbremNaVisaoDeCadaComando)
+{
+    QList<int> vistas;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmMonitorpreparo"), [&vistas](QDialog* d) {
+        vistas << static_cast<TfrmMonitorpreparo*>(d)->TipoExibicao();
+        return int(QDialog::Rejected);
+    });
+    executar(QStringLiteral("MONITOR DE PREPARO"));
+    executar(QStringLiteral("MONITOR DE ENTREGA"));
+    EXPECT_EQ(vistas, (QList<int>{1, 2}));
+}
+
+TEST_F(ComandosRibbon, ListasAbremCadaUmaSuaLista)
+{
+    QStringList abertas;
+    plat::RegistrarManipuladorModal(QStringLiteral("programa::TfrmConsCadastro"), [&abertas](QDialog* d) {
+        abertas << d->objectName();
+        return int(QDialog::Rejected);
+    });
+    QStringList esperadas;
+    for (const TComandoRibbon& c : programa::ComandosRibbon())
+        if (programa::ListaCadastro(c.formulario)) {
+            esperadas << c.formulario.mid(1);
+            executar(c.legenda);
+        }
+    EXPECT_EQ(esperadas.size(), 15);
+    EXPECT_EQ(abertas, esperadas);
+}
+
+TEST_F(ComandosRibbon, ComandosSemAcaoNaoFazemNada)
+{
+    testsupport::RespondedorTeste r;
+    for (const char* c : kSemAcao)
+        executar(QString::fromUtf8(c));
+    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+}
+
+TEST_F(ComandosRibbon, BackupRespondidoNaoNaoFazNada)
+{
+    testsupport::RespondedorTeste r;
+    r.responderProxima(false);
+    executar(QStringLiteral(" BACKUP"));
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Confirma a execução da rotina de backup?"));
+    EXPECT_EQ(r.mensagens().first().legenda, QStringLiteral("Atenção"));
+    EXPECT_TRUE(r.mensagens().first().pergunta);
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+}
+
+TEST_F(ComandosRibbon, AparenciaDeLojaEscondeQuatroComandos)
+{
+    const QStringList restaurante = {QStringLiteral(" &ATENDIMENTOS"), QStringLiteral(" &DELIVERY"),
+                                     QStringLiteral(" &BALCÃO"), QStringLiteral(" &TOUCH")};
+    menu->qrEmpresa = std::make_unique<plat::Consulta>(&menu->conexao);
+    menu->qrEmpresa->definirSQL(QStringLiteral("select ramo_atividade from empresas where emp_001 = 1"));
+    for (int ramo : {1, 0}) {
+        banco->executar(QStringLiteral("update empresas set ramo_atividade = %1 where emp_001 = 1").arg(ramo));
+        menu->qrEmpresa->fechar();
+        menu->qrEmpresa->abrir();
+        menu->AlternaLojaRestaurante();
+        for (const TComandoRibbon& c : programa::ComandosRibbon())
+            EXPECT_EQ(menu->dxRibbon1->visivel(c.legenda), ramo == 0 || !restaurante.contains(c.legenda))
+                << ramo << c.legenda.toStdString();
+    }
+}
+
+TEST_F(ComandosRibbon, AcoesDaJanelaPrincipal)
+{
+    auto acao = [this](const char* nome) { return menu->findChild<QAction*>(QString::fromLatin1(nome)); };
+    for (const char* nome : {"act_Empresa", "act_Usuarios", "act_FormaPgto", "act_LimpaGradeUsuario"})
+        ASSERT_NE(acao(nome), nullptr) << nome;
+    {
+        testsupport::RespondedorTeste r;
+        acao("act_Empresa")->trigger();
+        EXPECT_TRUE(r.mensagens().isEmpty());
+    }
+    {
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        acao("act_Usuarios")->trigger();
+        ASSERT_EQ(AberturasProvisorias().size(), 1);
+        EXPECT_EQ(AberturasProvisorias().first().formulario, QStringLiteral("TfrmConsUsuarios"));
+    }
+    // The payment-form list opens once; a second trigger brings the same window to the front.
+    acao("act_FormaPgto")->trigger();
+    acao("act_FormaPgto")->trigger();
+    QList<programa::TfrmConsFormaPgto*> listas;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<programa::TfrmConsFormaPgto*>(w); l && l->isVisible())
+            listas << l;
+    ASSERT_EQ(listas.size(), 1);
+    EXPECT_EQ(listas.first()->objectName(), QStringLiteral("frmConsFormaPgto"));
+    delete listas.first();
+}
+
+// The schema updater drops layout_cons: forgetting the grid then does nothing and raises nothing;
+// where the table is, only the user's rows of the company go.
+TEST_F(ComandosRibbon, LimpaGradeUsuarioSemTabelaNaoFazNada)
+{
+    QAction* limpar = menu->findChild<QAction*>(QStringLiteral("act_LimpaGradeUsuario"));
+    ASSERT_NE(limpar, nullptr);
+    {
+        testsupport::RespondedorTeste r;
+        limpar->trigger();
+        EXPECT_TRUE(r.mensagens().isEmpty());
+        EXPECT_NO_THROW(programa::LimparGradeUsuario());
+    }
+    banco->executar(QStringLiteral("create table layout_cons (emp_001 integer, usu_001 integer, layout text)"));
+    banco->executar(QStringLiteral("insert into layout_cons values (1, 1, 'a'), (1, 2, 'b'), (2, 1, 'c')"));
+    limpar->trigger();
+    plat::Consulta q(&banco->conexao());
+    q.definirSQL(QStringLiteral("select string_agg(layout, ',' order by layout) as resto from layout_cons"));
+    q.abrir();
+    EXPECT_EQ(q.texto(QStringLiteral("resto")), QStringLiteral("b,c"));
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The ribbon's register lists on the real database: each list's SELECT and company filter, a search
+// in each of its search columns, and "Novo" and "Abrir" reaching the record form.
+#include "FixtureApp.h"
+#include "FormulariosProvisorios.h"
+#include "ListasCadastro.h"
+
+#include <ApoioFormularios.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+using programa::TfrmConsCadastro;
+
+class ListasCadastro : public TesteAppMenu {
+protected:
+    void SetUp() override
+    {
+        TesteAppMenu::SetUp();
+        inserirEmpresa(1, QStringLiteral("BAR"));
+        inserirEmpresa(2, QStringLiteral("OUTRO"));
+        inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("C1"));
+        abrirMenuComoCaixa();
+        programa::LimparAberturasProvisorias();
+    }
+    void TearDown() override
+    {
+        programa::LimparAberturasProvisorias();
+        TesteAppMenu::TearDown();
+    }
+};
+
+// One list: its SELECT as the ribbon's table gives it, the rows it must show (one of the company,
+// one of another company that it must not), the key of the row, and a term that finds it in each
+// search column (by caption, in the order the search choice lists them).
+struct Caso {
+    const char* formulario;
+    const char* sql;
+    const char* linhas;  // statements that fill the tables
+    int chave;
+    QList<QPair<const char*, const char*>> buscas;
+};
+
+const QList<Caso>& casos()
+{
+    static const QList<Caso> c = {
+        {"TfrmConsCategoria", "select cat_001,cat_002 from categoria",
+         "insert into categoria (emp_001, cat_001, cat_002) values (1, 7, 'BEBIDAS'), (2, 7, 'BEBIDAS'), (2, 8, 'OUTRA')",
+         7, {{"Código", "7"}, {"Descrição", "bebi"}}},
+        {"TfrmConsComposicao",
+         " SELECT id_composicao, descricao, valor_custo, estoque_minimo,  cast(fn_situacoes(id_situacao) as varchar(200)) "
+         "as staus_desc FROM composicao",
+         "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'COZINHA'), (1, 2, 'BAR');"
+         "insert into composicao (id_empresa, id_composicao, descricao, valor_custo, estoque_minimo, id_setor, id_situacao) "
+         "values (1, 5, 'FARINHA', 2.50, 1, 1, 4), (2, 6, 'FARINHA', 2.50, 1, 1, 4)",
+         5, {{"Código", "5"}, {"Descrição", "farin"}}},
+        {"TfrmConsOpcionais",
+         " select id_opcional, descricao, valor,  cast(fn_situacoes(id_situacao) as varchar(200)) as staus_desc from opcional",
+         "insert into opcional (id_empresa, id_opcional, descricao, valor, id_situacao) "
+         "values (1, 3, 'BACON', 4.50, 4), (2, 4, 'BACON', 4.50, 4)",
+         3, {{"Código", "3"}, {"Descrição", "bac"}, {"Valor", "4,50"}}},
+        {"TfrmConsUnidade", " select uni_001,uni_002,uni_003 from unidades ",
+         "insert into unidades (emp_001, uni_001, uni_002, uni_003) values (1, 2, 'QUILO', 'KG'), (2, 3, 'QUILO', 'KG')",
+         2, {{"Código", "2"}, {"Unidade", "quil"}, {"Sigla", "kg"}}},
+        {"TfrmConsFormaPgto",
+         "select for_001, for_002, b_fiado, cast(fn_situacoes(sit_001)  as varchar(100)) as desc_status from formapgto",
+         "insert into formapgto (emp_001, for_001, for_002, b_fiado, sit_001) "
+         "values (1, 4, 'DINHEIRO', false, 4), (2, 5, 'DINHEIRO', false, 4)",
+         4, {{"Código", "4"}, {"Descrição", "dinh"}}},
+        {"TfrmConsConta",
+         "select c.id_conta, c.descricao,  cast(case when c.b_pagar then 'SIM' else 'NÃO' end as varchar(3))as b_pagar,  "
+         "cast(case when c.b_receber then 'SIM' else 'NÃO' end as varchar(3)) as  b_receber,  "
+         "cast(fn_situacoes(c.id_situacao) as varchar(100)) as status, c.sigla, c.nivel  from conta  c ",
+         "insert into conta (id_empresa, id_conta, descricao, b_pagar, b_receber, id_situacao, sigla, nivel) "
+         "values (1, 9, 'ALUGUEL', true, false, 4, 'AL', 1), (2, 10, 'ALUGUEL', true, false, 4, 'AL', 1)",
+         9, {{"Código", "9"}, {"Conta", "alug"}}},
+        // The bank's name is searched in banco, not in the account's old column of that name.
+        {"TfrmConsContaCorrente",
+         " select c.id_contacorrente,  c.agencia, c.conta, b.banco_descricao as Banco, c.saldo,  "
+         "cast(fn_situacoes(id_situacao) as varchar(100)) as status  from contacorrente c join banco b on b.id_banco = "
+         "c.id_banco ",
+         "insert into banco (id_banco, cod_banco, banco_descricao) values (1, 341, '341 - ITAU UNIBANCO');"
+         "insert into contacorrente (id_empresa, id_contacorrente, id_banco, banco, agencia, conta, saldo, id_situacao) "
+         "values (1, 6, 1, 'VELHO', '0123', '45678-9', 100, 4), (2, 7, 1, 'VELHO', '0123', '45678-9', 100, 4)",
+         6, {{"Código", "6"}, {"Agência", "0123"}, {"Conta", "45678"}, {"Banco", "itau"}}},
+        {"TfrmConsCondicaoPagamento",
+         " select id_condicaopagamento, descricao, numero_parcelas,  fn_situacoes(id_situacao) as desc_situacao  from "
+         "condicaopagamento",
+         "insert into condicaopagamento (id_empresa, id_condicaopagamento, descricao, numero_parcelas, id_situacao) "
+         "values (1, 2, '30/60 DIAS', 2, 4), (2, 3, '30/60 DIAS', 2, 4)",
+         2, {{"Código", "2"}, {"Descrição", "30/6"}}},
+        {"TfrmConsCliente",
+         "select cli_001, emp_001, Cli_002,  CLI_012, CLI_013, codigo_fidelidade, cidade_desc, idgrupo,  "
+         "cast(fn_situacoes(SIT_001) as varchar(100)) as situacao from clientes ",
+         "insert into clientes (emp_001, cli_001, cli_002, cli_012, cli_013, codigo_fidelidade, cidade_desc, sit_001) "
+         "values (1, 11, 'MARIA SILVA', '1133334444', '1199998888', 'F123', 'CAMPINAS', 4), "
+         "(2, 12, 'MARIA SILVA', '1133334444', '1199998888', 'F123', 'CAMPINAS', 4)",
+         11,
+         {{"Código", "11"}, {"Nome", "maria"}, {"Telefone 1", "3333"}, {"Telefone 2", "9999"}, {"Cód. Fidelidade", "f12"},
+          {"Cidade", "campi"}}},
+        {"TfrmConsFornecedor",
+         "select id_fornecedor, nome_fantasia, razao_social,  cast(case when tipo_pessoa='J' then 'Jurídica' else 'Física' "
+         "end as varchar(10)) as tipo_p,  cnpj, cpf, nome_contato1, telefone1, telefone2, celular1,  "
+         "cast(fn_situacoes(id_situacao) as varchar(100)) as situacao from fornecedor ",
+         "insert into fornecedor (id_empresa, id_fornecedor, nome_fantasia, razao_social, tipo_pessoa, cnpj, cpf, "
+         "nome_contato1, telefone1, telefone2, celular1, id_situacao) values "
+         "(1, 3, 'DISTRIBUIDORA SOL', 'SOL COMERCIO LTDA', 'J', '11222333000181', '12345678909', 'JOAO', '1930303030', "
+         "'1931313131', '19988887777', 4), "
+         "(2, 4, 'DISTRIBUIDORA SOL', 'SOL COMERCIO LTDA', 'J', '11222333000181', '12345678909', 'JOAO', '1930303030', "
+         "'1931313131', '19988887777', 4)",
+         3,
+         {{"Código", "3"}, {"Fornecedor", "distrib"}, {"Razão Social", "comer"}, {"CNPJ", "112223"}, {"CPF", "456789"},
+          {"Contato", "joao"}, {"Telefone 1", "3030"}}},
+        {"TfrmConsBairro",
+         "select bai_001, emp_001, bai_002, bai_003,sit_001,  fn_situacoes(sit_001) as situacao_desc from bairro",
+         "insert into bairro (emp_001, bai_001, bai_002, bai_003, sit_001) values (1, 5, 'CENTRO', 5.00, 4), "
+         "(2, 6, 'CENTRO', 5.00, 4)",
+         5, {{"Código", "5"}, {"Bairro", "cent"}, {"Taxa", "5,00"}}},
+        {"TfrmConsCidade",
+         "select c.cid_001, c.cid_002, c.cid_003, e.est_003 from cidades c join estados e on c.est_001=e.est_001",
+         "insert into estados (est_001, est_003) values (35, 'SP');"
+         "insert into cidades (cid_001, cid_002, cid_003, est_001) values (3509502, 'CAMPINAS', '3509502', 35)",
+         3509502, {{"Cidade", "campin"}, {"Código IBGE", "350950"}}},
+        {"TfrmConsSetor",
+         "select id_setor, descricao,  cast(fn_situacoes(id_situacao) as varchar(100)) as situacao  from setor_estoque",
+         // The ingredients' sectors, one of each company.
+         "",
+         1, {{"Código", "1"}, {"Setor", "cozi"}}},
+        {"TfrmConsGrupoCliente", " select idgrupo, nomegrupo, sit_001, emp_001 from grupocliente ",
+         "insert into grupocliente (idgrupo, emp_001, nomegrupo, sit_001) values (1, 1, 'VIP', 4), (2, 2, 'VIP', 4)",
+         1, {{"Código", "1"}, {"Nome Grupo de Cliente", "vip"}}},
+        {"TfrmConsPromocao",
+         "select p.id_promocao, p.descricao, p.desconto,  c.cat_002, m.mat_003, fn_situacoes(p.id_situacao) as "
+         "desc_situacao  from promocao p  left join categoria c on c.cat_001=p.id_categoria and c.emp_001=p.id_empresa  "
+         "left join materiais m on m.mat_001=p.id_produto and m.emp_001=p.id_empresa",
+         // The category is the one of the category list.
+         "insert into materiais (emp_001, mat_001, mat_003) values (1, 10, 'CERVEJA'), (2, 10, 'CERVEJA');"
+         "insert into promocao (id_empresa, id_promocao, descricao, desconto, id_categoria, id_produto, id_situacao) "
+         "values (1, 2, 'HAPPY HOUR', 10, 7, 10, 4), (2, 3, 'HAPPY HOUR', 10, 7, 10, 4)",
+         2, {{"Código", "2"}, {"Descrição", "happy"}, {"Categoria", "bebi"}, {"Produto", "cerve"}}},
+    };
+    return c;
+}
+
+TEST_F(ListasCadastro, CadaListaMostraSuaEmpresaEBuscaEmCadaColunaDeBusca)
+{
+    ASSERT_EQ(programa::ListasCadastro().size(), casos().size());
+    for (const Caso& c : casos()) {
+        SCOPED_TRACE(c.formulario);
+        for (const QString& s : QString::fromUtf8(c.linhas).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            banco->executar(s);
+        const programa::TListaCadastro* lista = programa::ListaCadastro(QString::fromUtf8(c.formulario));
+        ASSERT_NE(lista, nullptr);
+        TfrmConsCadastro f(menu.get(), *lista);
+        EXPECT_EQ(f.linhasSQL().value(0), QString::fromUtf8(c.sql));
+        ASSERT_EQ(f.Registros(), 1);
+        EXPECT_EQ(f.ValorCampo(lista->campoChave).toInt(), c.chave);
+        ASSERT_EQ(f.cbCampoFiltro->count(), c.buscas.size());
+        EXPECT_EQ(f.cbCampoFiltro->currentIndex(), lista->filtroPadrao);
+        for (int i = 0; i < c.buscas.size(); ++i) {
+            SCOPED_TRACE(c.buscas[i].first);
+            EXPECT_EQ(f.cbCampoFiltro->itemText(i), QString::fromUtf8(c.buscas[i].first));
+            f.cbCampoFiltro->setCurrentIndex(i);
+            f.edBusca->setText(QString::fromUtf8(c.buscas[i].second));
+            f.btPesquisarClick();
+            ASSERT_EQ(f.Registros(), 1);
+            EXPECT_EQ(f.ValorCampo(lista->campoChave).toInt(), c.chave);
+            // The term is a bound value: a quote in it finds nothing and breaks nothing.
+            const bool numerica = apoio::EhNumerico(f.dsConsulta->tipo(f.PosicaoDoItem(i)));
+            f.edBusca->setText(numerica ? QStringLiteral("999999") : QStringLiteral("99'; drop table clientes; --"));
+            f.btPesquisarClick();
+            EXPECT_EQ(f.Registros(), 0);
+        }
+    }
+    plat::Consulta q(&banco->conexao());
+    q.definirSQL(QStringLiteral("select count(*) as n from clientes"));
+    q.abrir();
+    EXPECT_EQ(q.inteiro(QStringLiteral("n")), 2);
+}
+
+// "Novo" opens the record form on 0 and "Abrir" on the chosen row's key, each through its own check.
+TEST_F(ListasCadastro, NovoEAbrirChegamAoCadastroComSuaVerificacao)
+{
+    banco->executar(QStringLiteral("update usuarios set b_acesso_clientes = true where usu_001 = 1"));
+    banco->executar(QStringLiteral("insert into clientes (emp_001, cli_001, cli_002, sit_001) values (1, 11, 'MARIA', 4)"));
+    TfrmConsCadastro f(menu.get(), *programa::ListaCadastro(QStringLiteral("TfrmConsCliente")));
+    testsupport::RespondedorTeste r;
+    r.esperar(2);
+    EXPECT_FALSE(plat::ExecutarComando([&] { f.btNovoClick(); }));
+    EXPECT_FALSE(plat::ExecutarComando([&] { f.btAbrirRegistroClick(); }));
+    const auto& abertas = programa::AberturasProvisorias();
+    ASSERT_EQ(abertas.size(), 2);
+    EXPECT_EQ(abertas[0].formulario, QStringLiteral("TfrmDetalheCliente"));
+    EXPECT_EQ(abertas[0].argumentos, QVariantList{0});
+    EXPECT_EQ(abertas[1].argumentos, QVariantList{11});
+    EXPECT_EQ(abertas[1].verificacoes, QStringList{QStringLiteral("direito b_acesso_clientes")});
+    EXPECT_TRUE(abertas[1].aprovado);
+    EXPECT_EQ(r.textos().value(1), QStringLiteral("Módulo ainda não disponível nesta versão."));
+
+    // On an empty list "Abrir" opens nothing.
+    programa::LimparAberturasProvisorias();
+    TfrmConsCadastro vazia(menu.get(), *programa::ListaCadastro(QStringLiteral("TfrmConsBairro")));
+    vazia.btAbrirRegistroClick();
+    EXPECT_TRUE(programa::AberturasProvisorias().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The customer-group list the program makes at its entry is the ribbon's list, with no owner.
+TEST_F(ListasCadastro, GrupoClienteDaEntradaEhALista)
+{
+    banco->executar(QStringLiteral("insert into grupocliente (idgrupo, emp_001, nomegrupo, sit_001) values (1, 1, 'VIP', 4)"));
+    programa::TfrmConsGrupoCliente lista;
+    EXPECT_EQ(lista.objectName(), QStringLiteral("frmConsGrupoCliente"));
+    EXPECT_EQ(lista.parent(), nullptr);
+    EXPECT_EQ(lista.Registros(), 1);
+}
+
+}  // namespace
