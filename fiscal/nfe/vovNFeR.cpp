@@ -331,8 +331,10 @@ void TNFeR::LerItens()
     }
     m_nfe.Det.Clear();
     const QString atributo = QStringLiteral("nItem=");
-    // Each item is the text from the next "<det nItem=" through the first "</det>" after it; what
-    // the rule removes from the section is exactly that text, so a position walks past it instead.
+    // Each item is the text from the first "<det nItem=" left in the section through the first
+    // "</det>" after it, and it is taken out of the section before the next is looked for. Taking
+    // it out and searching from the start finds what searching on from its end finds, so a position
+    // walks the section instead of a copy of the rest being made per item.
     qsizetype desde = 0;
     int contador = 0;
     while (true) {

@@ -822,6 +822,8 @@ TEST_F(vovNFeR, ItensNumeradosPelaPosicao)
              .replace(QStringLiteral("nItem=\"3\""), QStringLiteral("nItem=\"9\"")),
          3, false},
         {"quebras CR LF entre os elementos", QString(xml).replace(QStringLiteral("><"), QStringLiteral(">\r\n<")), 3, false},
+        // Two items with the same number: each is looked for in its own text, so both are read.
+        {"número repetido", QString(xml).replace(QStringLiteral("nItem=\"2\""), QStringLiteral("nItem=\"1\"")), 3, false},
         // 01 finds no group by its number: the entry is there, empty.
         {"número escrito 01", QString(xml).replace(QStringLiteral("nItem=\"3\""), QStringLiteral("nItem=\"03\"")), 3, true},
     };
