@@ -18,6 +18,8 @@
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
 #   waiter's working list) on the dispatch's two histories: it fails above 15.
 # - an NFC-e of 10 items written against one of 1 item (fails when ten items cost more than ten times one);
+# - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
+#   six times 50: linear reading gives about four, reading that copies the rest per item sixteen);
 # - one item entered at the counter by code and by barcode (lookup, insert, total) on a sale of 50
 #   lines, with 1 000 and 100 000 products (fails when the large catalogue costs more than twice the
 #   small one).
@@ -47,7 +49,7 @@ build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch
+  bench_caixa_status bench_paineis_touch bench_nfer
 
 tamanhos=(1000 1000000)
 limite=2
@@ -104,6 +106,29 @@ echo "== the touch counter's panels painted"
 python3 "$root/bench/razoes.py" "$saida/paineis.json" 0.5 panels 36 disco cache \
   "painting the panels" "from the cache" "from the disk" \
   disco "38 panels, pictures from the disk" cache "38 panels, pictures from the cache"
+
+echo "== an NF-e read"
+"$build/bench/bench_nfer" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/nfer.json" --benchmark_out_format=json
+python3 - "$saida/nfer.json" <<'PY'
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+tempos = {n: medianas.get(f"LerNFe/{n}") for n in (1, 10, 50, 200)}
+if not all(tempos.values()):
+    print("FAIL: no figures for the NF-e reader.")
+    sys.exit(1)
+print()
+for n, t in tempos.items():
+    print(f"NF-e of {n:3} items      {t:10.1f} us   {t / n:8.1f} us an item")
+razao = tempos[200] / tempos[50]
+print(f"200 items cost {razao:.2f}x 50 (linear: about 4)")
+if razao > 6:
+    print(f"FAIL: 200 items cost {razao:.2f}x 50, more than 6x: the reading is not linear.")
+    sys.exit(1)
+PY
 echo
 
 echo "== settings read"

@@ -1,5 +1,8 @@
 #include "VOZaNFe.h"
 
+#include "VOZaNFeNotasFiscais.h"
+#include "VOZaNFeWebServicesFalsos.h"
+
 #include <VOZaDFeException.h>
 #include <vovAuxiliar.h>
 
@@ -22,7 +25,20 @@ QString DuasCasas(const plat::Decimal& v) { return v.arredondado(2, plat::Decima
 
 }  // namespace
 
-TVOZaNFe::TVOZaNFe(QObject* AOwner) : TVOZaDFe(AOwner) {}
+TVOZaNFe::TVOZaNFe(QObject* AOwner)
+    : TVOZaDFe(AOwner), m_notasFiscais(std::make_unique<TNotasFiscais>(*this)),
+      m_webServices(std::make_unique<TWebServicesFalsos>())
+{
+}
+
+TVOZaNFe::~TVOZaNFe() = default;
+
+void TVOZaNFe::SetWebServices(std::unique_ptr<TWebServices> webServices)
+{
+    if (!webServices)
+        throw ZIZOrUDiZavirevir(QStringLiteral("Serviços web da NF-e não informados"));
+    m_webServices = std::move(webServices);
+}
 
 std::unique_ptr<TConfiguracoes> TVOZaNFe::CriarConfiguracoes() { return std::make_unique<TConfiguracoesNFe>(this); }
 

@@ -1,14 +1,18 @@
 #pragma once
 // The NF-e component: the fiscal component base with the NF-e configuration, the model's name and
 // namespace, the services' schemas, the status-code sets and the NFC-e consultation address and QR
-// code. The note list, the web services and the printout are linked around it.
+// code. It owns its list of notes and the container of its web services; the printout is linked.
 #include <VOZaDFe.h>
 #include <VOZaNFeConfiguracoes.h>
 #include <vovConversaoNFe.h>
 
 #include <Decimal.h>
 
+#include <memory>
+
 class TNFe;
+class TNotasFiscais;
+class TWebServices;
 
 // The linked printout (DANFE/DANFCE).
 class TVOZaNFeDANFEBase {
@@ -24,8 +28,15 @@ class TVOZaNFe : public TVOZaDFe {
     Q_OBJECT
 public:
     explicit TVOZaNFe(QObject* AOwner = nullptr);
+    ~TVOZaNFe() override;
 
     TConfiguracoesNFe& Configuracoes() { return static_cast<TConfiguracoesNFe&>(TVOZaDFe::Configuracoes()); }
+
+    // Owned; freed before the component, so no note outlives the settings it reads.
+    TNotasFiscais& NotasFiscais() const { return *m_notasFiscais; }
+    // Owned; the stand-ins of VOZaNFeWebServicesFalsos.h until the real services are given here.
+    TWebServices& WebServices() const { return *m_webServices; }
+    void SetWebServices(std::unique_ptr<TWebServices> webServices);
 
     // Not owned.
     TVOZaNFeDANFEBase* DANFE = nullptr;
@@ -58,4 +69,7 @@ protected:
 
 private:
     int VersaoQRNumero(double versao);
+
+    std::unique_ptr<TNotasFiscais> m_notasFiscais;
+    std::unique_ptr<TWebServices> m_webServices;
 };

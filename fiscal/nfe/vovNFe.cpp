@@ -1,5 +1,11 @@
 #include "vovNFe.h"
 
+#include "vovNFeR.h"
+
+#include <VOZaPosPrinter.h>
+
+#include <QStringDecoder>
+
 QString TInfNFe::VersaoStr() const
 {
     return QStringLiteral("versao=\"%1\"").arg(Versao(), 0, 'f', 2);
@@ -74,4 +80,15 @@ void TNFe::Assign(const TNFe& Source)
     signature.Assign(Source.signature);
     procNFe.Assign(Source.procNFe);
     infRespTec.Assign(Source.infRespTec);
+}
+
+void TNFe::SetXMLString(const QByteArray& AValue)
+{
+    auto utf8 = QStringDecoder(QStringDecoder::Utf8);
+    QString texto = utf8.decode(AValue);
+    if (utf8.hasError())
+        texto = TVOZaPosPrinter::AnsiParaTexto(AValue);
+    TNFeR leitor(*this);
+    leitor.Leitor.Arquivo = texto;
+    leitor.LerXml();
 }

@@ -15,6 +15,7 @@
 #include <vovConversao.h>
 #include <vovSignature.h>
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -943,4 +944,8 @@ public:
     // Every group copied into this document's own objects; the signature and the protocol without
     // their writers.
     void Assign(const TNFe& Source);
+
+    // Reads a whole NF-e text into this document (TNFeR); the bytes are UTF-8 when they are valid
+    // UTF-8, else Windows-1252. Reading errors propagate, the document then partly filled.
+    void SetXMLString(const QByteArray& AValue);
 };

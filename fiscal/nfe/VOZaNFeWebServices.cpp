@@ -1,0 +1,9 @@
+#include "VOZaNFeWebServices.h"
+
+void TNFeWebService::Clear()
+{
+    cStat = 0;
+    xMotivo.clear();
+    RetWS.clear();
+    Msg.clear();
+}

@@ -1,0 +1,1023 @@
+#include "vovNFeR.h"
+
+#include <Abortar.h>
+#include <VOZaDFeException.h>
+#include <vovAuxiliar.h>
+
+namespace {
+
+const QString kInicioItem = QStringLiteral("<det nItem=");
+const QString kFimItem = QStringLiteral("</det>");
+
+// Either "." or "," as the separator; `padrao` when empty or unreadable.
+double TextoParaNumero(const QString& texto, double padrao)
+{
+    QString t = texto.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const plat::Decimal d = plat::Decimal::deTexto(t, &ok);
+    return ok && !t.isEmpty() ? d.paraDouble() : padrao;
+}
+
+// A strict conversion: the whole text is the number, or the reading fails.
+int InteiroEstrito(const QString& texto)
+{
+    bool ok = false;
+    const int n = texto.toInt(&ok);
+    if (!ok)
+        throw plat::Erro(QStringLiteral("'%1' não é um valor inteiro válido.").arg(texto));
+    return n;
+}
+
+QDateTime SoHora(const QTime& hora) { return hora.isValid() ? QDateTime(QDate(1899, 12, 30), hora) : QDateTime(); }
+
+}  // namespace
+
+TNFeR::TNFeR(TNFe& AOwner) : m_nfe(AOwner) {}
+
+QString TNFeR::Str(const QString& tag) { return Leitor.rCampo(tcStr, tag).toString(); }
+QString TNFeR::Esp(const QString& tag) { return Leitor.rCampo(tcEsp, tag).toString(); }
+int TNFeR::Int(const QString& tag) { return Leitor.rCampo(tcInt, tag).toInt(); }
+TvovMoeda TNFeR::Dec(const QString& tag) { return Leitor.rCampo(tcDe4, tag).value<plat::Decimal>(); }
+double TNFeR::Dbl(const QString& tag) { return Leitor.rCampo(tcDe10, tag).value<plat::Decimal>().paraDouble(); }
+QDateTime TNFeR::Dat(const QString& tag) { return Leitor.rCampo(tcDat, tag).toDateTime(); }
+QDateTime TNFeR::DatHor(const QString& tag) { return Leitor.rCampo(tcDatHor, tag).toDateTime(); }
+QDateTime TNFeR::Hor(const QString& tag) { return SoHora(Leitor.rCampo(tcHor, tag).toTime()); }
+
+bool TNFeR::LerXml()
+{
+    const QString documento = Leitor.Arquivo;
+    Leitor.Grupo = documento;
+    m_aspas = documento.contains(QLatin1String("versao=\"")) ? QLatin1Char('"') : QLatin1Char('\'');
+
+    m_nfe.infNFe.ID = Leitor.rAtributo(QStringLiteral("Id="), QStringLiteral("infNFe"));
+    if (SoDigitos(m_nfe.infNFe.ID).isEmpty())
+        throw EVOZaDFeException(QStringLiteral("Não encontrei o atributo: Id"));
+    m_versao = TextoParaNumero(Leitor.rAtributo(QStringLiteral("versao="), QStringLiteral("infNFe")), -1);
+    if (m_versao == -1)
+        throw EVOZaDFeException(QStringLiteral("Não encontrei o atributo: versao"));
+    m_nfe.infNFe.SetVersao(m_versao);
+
+    LerIde();
+    LerEmitente();
+    LerAvulsa();
+    LerDestinatario();
+    if (!Leitor.rExtrai(1, QStringLiteral("retirada")).isEmpty())
+        LerLocal(m_nfe.Retirada);
+    if (!Leitor.rExtrai(1, QStringLiteral("entrega")).isEmpty())
+        LerLocal(m_nfe.Entrega);
+    LerAutorizados();
+    LerItens();
+    Leitor.Arquivo = documento;
+    LerTotais();
+    LerTransporte();
+    LerCobranca();
+    LerPagamentos();
+    LerInformacoesAdicionais();
+    LerExportacaoECompra();
+    LerCana();
+    LerResponsavelTecnico();
+    LerAssinatura();
+    LerSuplementar();
+    LerProtocolo();
+    return true;
+}
+
+// ---- header and parties --------------------------------------------------------------------------
+
+void TNFeR::LerIde()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("ide")).isEmpty())
+        return;
+    TIde& ide = m_nfe.Ide;
+    const bool de310 = m_versao >= 3;
+    ide.cUF = Int(QStringLiteral("cUF"));
+    ide.cNF = Int(QStringLiteral("cNF"));
+    // A code that really is zero: 0 would make the key routine draw a new one.
+    if (ide.cNF == 0)
+        ide.cNF = -2;
+    ide.natOp = Str(QStringLiteral("natOp"));
+    ide.indPag = Cod(StrToIndicadorPagamento, QStringLiteral("indPag"));
+    ide.modelo = Int(QStringLiteral("mod"));
+    ide.serie = Int(QStringLiteral("serie"));
+    ide.nNF = Int(QStringLiteral("nNF"));
+    if (de310) {
+        ide.dEmi = DatHor(QStringLiteral("dhEmi"));
+        ide.dSaiEnt = DatHor(QStringLiteral("dhSaiEnt"));
+    } else {
+        ide.dEmi = Dat(QStringLiteral("dEmi"));
+        ide.dSaiEnt = Dat(QStringLiteral("dSaiEnt"));
+        ide.hSaiEnt = Hor(QStringLiteral("hSaiEnt"));
+    }
+    ide.tpNF = Cod(StrToTipoNFe, QStringLiteral("tpNF"));
+    if (de310)
+        ide.idDest = Cod(StrToDestinoOperacao, QStringLiteral("idDest"));
+    ide.cMunFG = Int(QStringLiteral("cMunFG"));
+    ide.tpImp = Cod(StrToTipoImpressao, QStringLiteral("tpImp"));
+    ide.tpEmis = Cod(StrToTipoEmissao, QStringLiteral("tpEmis"));
+    ide.cDV = Int(QStringLiteral("cDV"));
+    ide.tpAmb = Cod(StrToTipoAmbiente, QStringLiteral("tpAmb"));
+    ide.finNFe = Cod(StrToFinalidadeNFe, QStringLiteral("finNFe"));
+    if (de310) {
+        ide.indFinal = Cod(StrToConsumidorFinal, QStringLiteral("indFinal"));
+        ide.indPres = Cod(StrToPresencaComprador, QStringLiteral("indPres"));
+    }
+    ide.procEmi = Cod(StrToProcessoEmissao, QStringLiteral("procEmi"));
+    ide.verProc = Str(QStringLiteral("verProc"));
+    ide.dhCont = DatHor(QStringLiteral("dhCont"));
+    ide.xJust = Str(QStringLiteral("xJust"));
+    LerReferenciados();
+}
+
+void TNFeR::LerReferenciados()
+{
+    Leitor.rExtrai(1, QStringLiteral("ide"));
+    TNFrefCollection& refs = m_nfe.Ide.NFref;
+    refs.Clear();
+    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("NFref"), QString(), i).isEmpty(); ++i) {
+        TNFrefCollectionItem& ref = *refs.New();
+        ref.refNFe = Esp(QStringLiteral("refNFe"));
+        if (!Esp(QStringLiteral("refNF")).trimmed().isEmpty()) {
+            ref.RefNF.cUF = Int(QStringLiteral("cUF"));
+            ref.RefNF.AAMM = Esp(QStringLiteral("AAMM"));
+            ref.RefNF.CNPJ = Esp(QStringLiteral("CNPJ"));
+            ref.RefNF.modelo = Int(QStringLiteral("mod"));
+            ref.RefNF.serie = Int(QStringLiteral("serie"));
+            ref.RefNF.nNF = Int(QStringLiteral("nNF"));
+        }
+        if (!Esp(QStringLiteral("refNFP")).isEmpty()) {
+            ref.RefNFP.cUF = Int(QStringLiteral("cUF"));
+            ref.RefNFP.AAMM = Esp(QStringLiteral("AAMM"));
+            ref.RefNFP.CNPJCPF = Leitor.rCampoCNPJCPF();
+            ref.RefNFP.IE = Esp(QStringLiteral("IE"));
+            ref.RefNFP.modelo = QString::number(Int(QStringLiteral("mod")));
+            ref.RefNFP.serie = Int(QStringLiteral("serie"));
+            ref.RefNFP.nNF = Int(QStringLiteral("nNF"));
+        }
+        ref.refCTe = Esp(QStringLiteral("refCTe"));
+        ref.RefECF.modelo = Cod(StrToECFModRef, QStringLiteral("mod"));
+        ref.RefECF.nECF = Str(QStringLiteral("nECF"));
+        ref.RefECF.nCOO = Str(QStringLiteral("nCOO"));
+    }
+}
+
+void TNFeR::LerEndereco(TEndereco& endereco)
+{
+    endereco.xLgr = Str(QStringLiteral("xLgr"));
+    endereco.nro = Str(QStringLiteral("nro"));
+    endereco.xCpl = Str(QStringLiteral("xCpl"));
+    endereco.xBairro = Str(QStringLiteral("xBairro"));
+    endereco.cMun = Int(QStringLiteral("cMun"));
+    endereco.xMun = Str(QStringLiteral("xMun"));
+    endereco.UF = Str(QStringLiteral("UF"));
+    endereco.CEP = Int(QStringLiteral("CEP"));
+    endereco.cPais = Int(QStringLiteral("cPais"));
+    if (endereco.cPais == 0)
+        endereco.cPais = 1058;
+    endereco.xPais = Str(QStringLiteral("xPais"));
+    if (endereco.xPais.isEmpty())
+        endereco.xPais = QStringLiteral("BRASIL");
+    endereco.fone = Str(QStringLiteral("fone"));
+}
+
+void TNFeR::LerEmitente()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("emit")).isEmpty())
+        return;
+    TEmit& emitente = m_nfe.Emit;
+    emitente.CNPJCPF = Leitor.rCampoCNPJCPF();
+    emitente.xNome = Str(QStringLiteral("xNome"));
+    emitente.xFant = Str(QStringLiteral("xFant"));
+    emitente.IE = Str(QStringLiteral("IE"));
+    emitente.IEST = Str(QStringLiteral("IEST"));
+    emitente.IM = Str(QStringLiteral("IM"));
+    emitente.CNAE = Str(QStringLiteral("CNAE"));
+    emitente.CRT = Cod(StrToCRT, QStringLiteral("CRT"));
+    Leitor.rExtrai(1, QStringLiteral("emit"));
+    if (!Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty())
+        LerEndereco(emitente.EnderEmit);
+}
+
+void TNFeR::LerAvulsa()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("avulsa")).isEmpty())
+        return;
+    TAvulsa& a = m_nfe.Avulsa;
+    a.CNPJ = Str(QStringLiteral("CNPJ"));
+    a.xOrgao = Str(QStringLiteral("xOrgao"));
+    a.matr = Str(QStringLiteral("matr"));
+    a.xAgente = Str(QStringLiteral("xAgente"));
+    a.fone = Str(QStringLiteral("fone"));
+    a.UF = Str(QStringLiteral("UF"));
+    a.nDAR = Str(QStringLiteral("nDAR"));
+    a.dEmi = Dat(QStringLiteral("dEmi"));
+    a.vDAR = Dec(QStringLiteral("vDAR"));
+    a.repEmi = Str(QStringLiteral("repEmi"));
+    a.dPag = Dat(QStringLiteral("dPag"));
+}
+
+void TNFeR::LerDestinatario()
+{
+    TDest& dest = m_nfe.Dest;
+    if (Leitor.rExtrai(1, QStringLiteral("dest")).isEmpty()) {
+        dest.indIEDest = inNaoContribuinte;
+        return;
+    }
+    const bool de310 = m_versao >= 3;
+    dest.CNPJCPF = Leitor.rCampoCNPJCPF();
+    if (de310)
+        dest.idEstrangeiro = Str(QStringLiteral("idEstrangeiro"));
+    dest.xNome = Str(QStringLiteral("xNome"));
+    if (de310)
+        dest.indIEDest = Cod(StrToindIEDest, QStringLiteral("indIEDest"));
+    dest.IE = Str(QStringLiteral("IE"));
+    dest.ISUF = Str(QStringLiteral("ISUF"));
+    if (de310)
+        dest.IM = Str(QStringLiteral("IM"));
+    dest.Email = Str(QStringLiteral("email"));
+    if (!Leitor.rExtrai(2, QStringLiteral("enderDest")).isEmpty())
+        LerEndereco(dest.EnderDest);
+}
+
+void TNFeR::LerLocal(TLocal& local)
+{
+    local.CNPJCPF = Leitor.rCampoCNPJCPF();
+    local.xNome = Str(QStringLiteral("xNome"));
+    local.xLgr = Str(QStringLiteral("xLgr"));
+    local.nro = Str(QStringLiteral("nro"));
+    local.xCpl = Str(QStringLiteral("xCpl"));
+    local.xBairro = Str(QStringLiteral("xBairro"));
+    local.cMun = Int(QStringLiteral("cMun"));
+    local.xMun = Str(QStringLiteral("xMun"));
+    local.UF = Str(QStringLiteral("UF"));
+    local.CEP = Int(QStringLiteral("CEP"));
+    local.cPais = Int(QStringLiteral("cPais"));
+    local.xPais = Str(QStringLiteral("xPais"));
+    local.fone = Str(QStringLiteral("fone"));
+    local.Email = Str(QStringLiteral("email"));
+    local.IE = Str(QStringLiteral("IE"));
+}
+
+void TNFeR::LerAutorizados()
+{
+    const QString documento = Leitor.Arquivo;
+    m_nfe.autXML.Clear();
+    for (const QString& grupo : GruposDoDocumento(QStringLiteral("autXML"))) {
+        Leitor.Grupo = grupo;
+        m_nfe.autXML.New()->CNPJCPF = Leitor.rCampoCNPJCPF();
+    }
+    Leitor.Arquivo = documento;
+}
+
+// ---- repeated groups of the whole document ----------------------------------------------------
+
+QStringList TNFeR::GruposDoDocumento(const QString& tag) const
+{
+    // rExtrai(1, tag, "", n) skips n - 1 closing tags and takes the group that starts before the
+    // next one; the same walk, kept as a position instead of a copy of the rest of the text.
+    const QString& texto = Leitor.Arquivo;
+    const QString fim = QLatin1String("</") + tag + QLatin1Char('>');
+    const QString fimComPrefixo = QLatin1String("</") + tag + QLatin1Char(':');
+    const QString inicios[] = {QLatin1Char('<') + tag + QLatin1Char('>'), QLatin1Char('<') + tag + QLatin1Char(' '),
+                               QLatin1Char('<') + tag + QLatin1Char(':')};
+    QStringList grupos;
+    qsizetype desde = 0;
+    while (desde < texto.size()) {
+        const qsizetype proximoFim = texto.indexOf(fim, desde);
+        qsizetype j = proximoFim;
+        qsizetype tamanhoFim = fim.size();
+        if (j < 0) {
+            j = texto.indexOf(fimComPrefixo, desde);
+            tamanhoFim = fimComPrefixo.size();
+        }
+        if (j < 0)
+            break;
+        // The start is looked for up to one character past the closing tag, as rExtrai's window.
+        qsizetype s = -1;
+        for (const QString& inicio : inicios) {
+            const qsizetype p = texto.indexOf(inicio, desde);
+            if (p >= 0 && p + inicio.size() <= j + tamanhoFim + 1) {
+                s = p;
+                break;
+            }
+        }
+        if (s < 0)
+            break;
+        grupos << texto.mid(s, j + tamanhoFim - s).trimmed();
+        if (proximoFim < 0)
+            break;
+        desde = proximoFim + fim.size();
+    }
+    return grupos;
+}
+
+void TNFeR::TornarGrupo(const QString& grupo, const QString& tag)
+{
+    Leitor.Arquivo = grupo;
+    Leitor.rExtrai(1, tag);
+}
+
+// ---- items ----------------------------------------------------------------------------------------
+
+void TNFeR::LerItens()
+{
+    const QString documento = Leitor.Arquivo;
+    const qsizetype inicio = documento.indexOf(kInicioItem);
+    const qsizetype total = documento.indexOf(QLatin1String("<total"));
+    QString secao;
+    if (inicio >= 0 && total > inicio) {
+        secao = documento.mid(inicio, total - inicio);
+        secao.remove(QLatin1String("\r\n"));
+    }
+    m_nfe.Det.Clear();
+    const QString atributo = QStringLiteral("nItem=");
+    // Each item is the text from the first "<det nItem=" left in the section through the first
+    // "</det>" after it, and it is taken out of the section before the next is looked for. Taking
+    // it out and searching from the start finds what searching on from its end finds, so a position
+    // walks the section instead of a copy of the rest being made per item.
+    qsizetype desde = 0;
+    int contador = 0;
+    while (true) {
+        const qsizetype a = secao.indexOf(kInicioItem, desde);
+        if (a < 0)
+            break;
+        const qsizetype f = secao.indexOf(kFimItem, a);
+        const qsizetype fimItem = f < 0 ? secao.size() : f + kFimItem.size();
+        const QString item = secao.mid(a, fimItem - a);
+        desde = fimItem;
+
+        Leitor.Arquivo = QStringLiteral("Item ") + item;
+        const qsizetype n0 = item.indexOf(atributo) + atributo.size() + 1;
+        const qsizetype n1 = item.indexOf(m_aspas, n0);
+        const int n = InteiroEstrito(item.mid(n0, n1 < 0 ? -1 : n1 - n0));
+
+        TDetCollectionItem& det = *m_nfe.Det.New();
+        det.Prod.nItem = contador + 1;
+        ++contador;
+        const QString grupo = Leitor.rExtrai(1, QStringLiteral("det nItem=") + m_aspas + QString::number(n) + m_aspas,
+                                             QStringLiteral("det"));
+        // An attribute written otherwise than its number's plain form (01) finds no group: the entry
+        // stays empty rather than reading whatever an earlier item left at the deeper levels.
+        if (!grupo.isEmpty())
+            LerItem(det);
+    }
+    Leitor.Arquivo = documento;
+}
+
+void TNFeR::LerItem(TDetCollectionItem& det)
+{
+    det.infAdProd = Str(QStringLiteral("infAdProd"));
+    if (!Leitor.rExtrai(2, QStringLiteral("prod")).isEmpty())
+        LerProduto(det.Prod);
+    if (!Leitor.rExtrai(2, QStringLiteral("imposto")).isEmpty())
+        LerImpostos(det);
+    if (!Leitor.rExtrai(2, QStringLiteral("impostoDevol")).isEmpty()) {
+        det.pDevol = Dec(QStringLiteral("pDevol"));
+        if (!Leitor.rExtrai(3, QStringLiteral("IPI")).isEmpty())
+            det.vIPIDevol = Dec(QStringLiteral("vIPIDevol"));
+    }
+}
+
+void TNFeR::LerProduto(TProd& prod)
+{
+    const bool de400 = m_versao >= 4;
+    prod.cProd = Str(QStringLiteral("cProd"));
+    prod.cEAN = Str(QStringLiteral("cEAN"));
+    prod.xProd = Str(QStringLiteral("xProd"));
+    prod.NCM = Str(QStringLiteral("NCM"));
+    prod.CEST = Str(QStringLiteral("CEST"));
+    if (de400) {
+        prod.indEscala = Cod(StrToIndEscala, QStringLiteral("indEscala"));
+        prod.CNPJFab = Str(QStringLiteral("CNPJFab"));
+        prod.cBenef = Str(QStringLiteral("cBenef"));
+    }
+    prod.EXTIPI = Str(QStringLiteral("EXTIPI"));
+    prod.CFOP = Esp(QStringLiteral("CFOP"));
+    prod.uCom = Str(QStringLiteral("uCom"));
+    prod.qCom = Dec(QStringLiteral("qCom"));
+    prod.vUnCom = Dbl(QStringLiteral("vUnCom"));
+    prod.vProd = Dec(QStringLiteral("vProd"));
+    prod.cEANTrib = Str(QStringLiteral("cEANTrib"));
+    prod.uTrib = Str(QStringLiteral("uTrib"));
+    prod.qTrib = Dec(QStringLiteral("qTrib"));
+    prod.vUnTrib = Dbl(QStringLiteral("vUnTrib"));
+    prod.vFrete = Dec(QStringLiteral("vFrete"));
+    prod.vSeg = Dec(QStringLiteral("vSeg"));
+    prod.vDesc = Dec(QStringLiteral("vDesc"));
+    prod.vOutro = Dec(QStringLiteral("vOutro"));
+    // Read as a number: an absent element is 0, which does not enter the total.
+    const plat::Decimal indTot = Leitor.rCampo(tcDe2, QStringLiteral("indTot")).value<plat::Decimal>();
+    bool ok = false;
+    prod.IndTot = StrToIndicadorTotal(
+        ok, indTot.arredondado(0) == indTot ? QString::number(indTot.parteInteira()) : indTot.paraTexto());
+    prod.xPed = Str(QStringLiteral("xPed"));
+    prod.nItemPed = Str(QStringLiteral("nItemPed"));
+    prod.nRECOPI = Str(QStringLiteral("nRECOPI"));
+    prod.nFCI = Str(QStringLiteral("nFCI"));
+    LerListasDoProduto(prod);
+    if (!Leitor.rExtrai(3, QStringLiteral("veicProd")).isEmpty())
+        LerVeiculo(prod);
+    if (!Leitor.rExtrai(3, QStringLiteral("comb")).isEmpty())
+        LerCombustivel(prod);
+}
+
+void TNFeR::LerListasDoProduto(TProd& prod)
+{
+    prod.NVE.Clear();
+    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("NVE"), QString(), i).isEmpty(); ++i)
+        prod.NVE.New()->NVE = Str(QStringLiteral("NVE"));
+
+    prod.DI.Clear();
+    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("DI"), QString(), i).isEmpty(); ++i) {
+        TDICollectionItem& di = *prod.DI.New();
+        di.nDi = Str(QStringLiteral("nDI"));
+        di.dDi = Dat(QStringLiteral("dDI"));
+        di.xLocDesemb = Str(QStringLiteral("xLocDesemb"));
+        di.UFDesemb = Str(QStringLiteral("UFDesemb"));
+        di.dDesemb = Dat(QStringLiteral("dDesemb"));
+        di.tpViaTransp = CodInt(StrToTipoViaTransp, QStringLiteral("tpViaTransp"));
+        di.vAFRMM = Dec(QStringLiteral("vAFRMM"));
+        di.tpIntermedio = CodInt(StrToTipoIntermedio, QStringLiteral("tpIntermedio"));
+        di.CNPJ = Leitor.rCampoCNPJCPF();
+        di.UFTerceiro = Str(QStringLiteral("UFTerceiro"));
+        di.cExportador = Str(QStringLiteral("cExportador"));
+        di.adi.Clear();
+        for (int k = 1; !Leitor.rExtrai(4, QStringLiteral("adi"), QString(), k).isEmpty(); ++k) {
+            TAdiCollectionItem& adi = *di.adi.New();
+            adi.nAdicao = Int(QStringLiteral("nAdicao"));
+            adi.nSeqAdi = Int(QStringLiteral("nSeqAdic"));
+            adi.cFabricante = Str(QStringLiteral("cFabricante"));
+            adi.vDescDI = Dec(QStringLiteral("vDescDI"));
+            adi.nDraw = Str(QStringLiteral("nDraw"));
+        }
+    }
+
+    prod.detExport.Clear();
+    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("detExport"), QString(), i).isEmpty(); ++i) {
+        TdetExportCollectionItem& e = *prod.detExport.New();
+        e.nDraw = Str(QStringLiteral("nDraw"));
+        Leitor.rExtrai(4, QStringLiteral("exportInd"));
+        // Without exportInd the current group is empty and the three read empty.
+        e.nRE = Str(QStringLiteral("nRE"));
+        e.chNFe = Str(QStringLiteral("chNFe"));
+        e.qExport = Dec(QStringLiteral("qExport"));
+    }
+
+    prod.rastro.Clear();
+    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("rastro"), QString(), i).isEmpty(); ++i) {
+        TRastroCollectionItem& r = *prod.rastro.New();
+        r.nLote = Str(QStringLiteral("nLote"));
+        r.qLote = Dec(QStringLiteral("qLote"));
+        r.dFab = Dat(QStringLiteral("dFab"));
+        r.dVal = Dat(QStringLiteral("dVal"));
+        r.cAgreg = Str(QStringLiteral("cAgreg"));
+    }
+
+    prod.med.Clear();
+    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("med"), QString(), i).isEmpty(); ++i) {
+        TmedCollectionItem& m = *prod.med.New();
+        m.cProdANVISA = Str(QStringLiteral("cProdANVISA"));
+        m.xMotivoIsencao = Str(QStringLiteral("xMotivoIsencao"));
+        m.nLote = Str(QStringLiteral("nLote"));
+        m.qLote = Dec(QStringLiteral("qLote"));
+        m.dFab = Dat(QStringLiteral("dFab"));
+        m.dVal = Dat(QStringLiteral("dVal"));
+        m.vPMC = Dec(QStringLiteral("vPMC"));
+    }
+
+    prod.arma.Clear();
+    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("arma"), QString(), i).isEmpty(); ++i) {
+        TarmaCollectionItem& a = *prod.arma.New();
+        a.tpArma = Cod(StrToTipoArma, QStringLiteral("tpArma"));
+        a.nSerie = Str(QStringLiteral("nSerie"));
+        a.nCano = Str(QStringLiteral("nCano"));
+        a.descr = Str(QStringLiteral("descr"));
+    }
+}
+
+void TNFeR::LerVeiculo(TProd& prod)
+{
+    TveicProd& v = prod.veicProd;
+    v.tpOP = Cod(StrToTipoOperacao, QStringLiteral("tpOp"));
+    v.chassi = Str(QStringLiteral("chassi"));
+    v.cCor = Str(QStringLiteral("cCor"));
+    v.xCor = Str(QStringLiteral("xCor"));
+    v.pot = Str(QStringLiteral("pot"));
+    v.Cilin = Str(QStringLiteral("cilin"));
+    v.pesoL = Str(QStringLiteral("pesoL"));
+    v.pesoB = Str(QStringLiteral("pesoB"));
+    v.nSerie = Str(QStringLiteral("nSerie"));
+    v.tpComb = Str(QStringLiteral("tpComb"));
+    v.nMotor = Str(QStringLiteral("nMotor"));
+    v.CMT = Str(QStringLiteral("CMT"));
+    v.dist = Str(QStringLiteral("dist"));
+    v.anoMod = Int(QStringLiteral("anoMod"));
+    v.anoFab = Int(QStringLiteral("anoFab"));
+    v.tpPint = Str(QStringLiteral("tpPint"));
+    v.tpVeic = Int(QStringLiteral("tpVeic"));
+    v.espVeic = Int(QStringLiteral("espVeic"));
+    v.VIN = Str(QStringLiteral("VIN"));
+    v.condVeic = Cod(StrToCondicaoVeiculo, QStringLiteral("condVeic"));
+    v.cMod = Str(QStringLiteral("cMod"));
+    v.cCorDENATRAN = Str(QStringLiteral("cCorDENATRAN"));
+    v.lota = Int(QStringLiteral("lota"));
+    v.tpRest = Int(QStringLiteral("tpRest"));
+}
+
+void TNFeR::LerCombustivel(TProd& prod)
+{
+    TComb& c = prod.comb;
+    c.cProdANP = Int(QStringLiteral("cProdANP"));
+    c.pMixGN = Dec(QStringLiteral("pMixGN"));
+    c.descANP = Str(QStringLiteral("descANP"));
+    c.pGLP = Dec(QStringLiteral("pGLP"));
+    c.pGNn = Dec(QStringLiteral("pGNn"));
+    c.pGNi = Dec(QStringLiteral("pGNi"));
+    c.vPart = Dec(QStringLiteral("vPart"));
+    c.CODIF = Esp(QStringLiteral("CODIF"));
+    c.qTemp = Dec(QStringLiteral("qTemp"));
+    // The first UFCons of the fuel group, the consumption group's own included.
+    c.UFcons = Str(QStringLiteral("UFCons"));
+    c.ICMSCons.UFcons = c.UFcons;
+    if (!Leitor.rExtrai(4, QStringLiteral("CIDE")).isEmpty()) {
+        c.CIDE.qBCProd = Dec(QStringLiteral("qBCProd"));
+        c.CIDE.vAliqProd = Dec(QStringLiteral("vAliqProd"));
+        c.CIDE.vCIDE = Dec(QStringLiteral("vCIDE"));
+    }
+    if (!Leitor.rExtrai(4, QStringLiteral("encerrante")).isEmpty()) {
+        c.encerrante.nBico = Int(QStringLiteral("nBico"));
+        c.encerrante.nBomba = Int(QStringLiteral("nBomba"));
+        c.encerrante.nTanque = Int(QStringLiteral("nTanque"));
+        c.encerrante.vEncIni = Dec(QStringLiteral("vEncIni"));
+        c.encerrante.vEncFin = Dec(QStringLiteral("vEncFin"));
+    }
+    if (!Leitor.rExtrai(4, QStringLiteral("ICMSComb")).isEmpty()) {
+        c.ICMS.vBCICMS = Dec(QStringLiteral("vBCICMS"));
+        c.ICMS.vICMS = Dec(QStringLiteral("vICMS"));
+        c.ICMS.vBCICMSST = Dec(QStringLiteral("vBCICMSST"));
+        c.ICMS.vICMSST = Dec(QStringLiteral("vICMSST"));
+    }
+    if (!Leitor.rExtrai(4, QStringLiteral("ICMSInter")).isEmpty()) {
+        c.ICMSInter.vBCICMSSTDest = Dec(QStringLiteral("vBCICMSSTDest"));
+        c.ICMSInter.vICMSSTDest = Dec(QStringLiteral("vICMSSTDest"));
+    }
+    if (!Leitor.rExtrai(4, QStringLiteral("ICMSCons")).isEmpty()) {
+        c.ICMSCons.vBCICMSSTCons = Dec(QStringLiteral("vBCICMSSTCons"));
+        c.ICMSCons.vICMSSTCons = Dec(QStringLiteral("vICMSSTCons"));
+        c.ICMSCons.UFcons = Str(QStringLiteral("UFCons"));
+    }
+}
+
+void TNFeR::LerImpostos(TDetCollectionItem& det)
+{
+    TImposto& imp = det.Imposto;
+    imp.vTotTrib = Dec(QStringLiteral("vTotTrib"));
+    if (!Leitor.rExtrai(3, QStringLiteral("ICMS")).isEmpty())
+        LerICMS(imp.ICMS);
+    if (!Leitor.rExtrai(3, QStringLiteral("ICMSUFDest")).isEmpty()) {
+        TICMSUFDest& u = imp.ICMSUFDest;
+        u.vBCUFDest = Dec(QStringLiteral("vBCUFDest"));
+        u.vBCFCPUFDest = Dec(QStringLiteral("vBCFCPUFDest"));
+        u.pFCPUFDest = Dec(QStringLiteral("pFCPUFDest"));
+        u.pICMSUFDest = Dec(QStringLiteral("pICMSUFDest"));
+        u.pICMSInter = Dec(QStringLiteral("pICMSInter"));
+        u.pICMSInterPart = Dec(QStringLiteral("pICMSInterPart"));
+        u.vFCPUFDest = Dec(QStringLiteral("vFCPUFDest"));
+        u.vICMSUFDest = Dec(QStringLiteral("vICMSUFDest"));
+        u.vICMSUFRemet = Dec(QStringLiteral("vICMSUFRemet"));
+    }
+    if (!Leitor.rExtrai(3, QStringLiteral("IPI")).isEmpty())
+        LerIPI(imp.IPI);
+    if (!Leitor.rExtrai(3, QStringLiteral("II")).isEmpty()) {
+        imp.II.vBc = Dec(QStringLiteral("vBC"));
+        imp.II.vDespAdu = Dec(QStringLiteral("vDespAdu"));
+        imp.II.vII = Dec(QStringLiteral("vII"));
+        imp.II.vIOF = Dec(QStringLiteral("vIOF"));
+    }
+    if (!Leitor.rExtrai(3, QStringLiteral("PIS")).isEmpty()) {
+        imp.PIS.CST = Cod(StrToCstPis, QStringLiteral("CST"));
+        imp.PIS.vBC = Dec(QStringLiteral("vBC"));
+        imp.PIS.pPIS = Dec(QStringLiteral("pPIS"));
+        imp.PIS.vPIS = Dec(QStringLiteral("vPIS"));
+        imp.PIS.qBCProd = Dec(QStringLiteral("qBCProd"));
+        imp.PIS.vAliqProd = Dec(QStringLiteral("vAliqProd"));
+    }
+    if (!Leitor.rExtrai(3, QStringLiteral("PISST")).isEmpty()) {
+        imp.PISST.vBc = Dec(QStringLiteral("vBC"));
+        imp.PISST.pPis = Dec(QStringLiteral("pPIS"));
+        imp.PISST.qBCProd = Dec(QStringLiteral("qBCProd"));
+        imp.PISST.vAliqProd = Dec(QStringLiteral("vAliqProd"));
+        imp.PISST.vPIS = Dec(QStringLiteral("vPIS"));
+    }
+    if (!Leitor.rExtrai(3, QStringLiteral("COFINS")).isEmpty()) {
+        imp.COFINS.CST = Cod(StrToCstCofins, QStringLiteral("CST"));
+        imp.COFINS.vBC = Dec(QStringLiteral("vBC"));
+        imp.COFINS.pCOFINS = Dec(QStringLiteral("pCOFINS"));
+        imp.COFINS.qBCProd = Dec(QStringLiteral("qBCProd"));
+        imp.COFINS.vAliqProd = Dec(QStringLiteral("vAliqProd"));
+        imp.COFINS.vCOFINS = Dec(QStringLiteral("vCOFINS"));
+    }
+    if (!Leitor.rExtrai(3, QStringLiteral("COFINSST")).isEmpty()) {
+        imp.COFINSST.vBC = Dec(QStringLiteral("vBC"));
+        imp.COFINSST.pCOFINS = Dec(QStringLiteral("pCOFINS"));
+        imp.COFINSST.qBCProd = Dec(QStringLiteral("qBCProd"));
+        imp.COFINSST.vAliqProd = Dec(QStringLiteral("vAliqProd"));
+        imp.COFINSST.vCOFINS = Dec(QStringLiteral("vCOFINS"));
+    }
+    if (!Leitor.rExtrai(3, QStringLiteral("ISSQN")).isEmpty()) {
+        TISSQN& s = imp.ISSQN;
+        s.vBC = Dec(QStringLiteral("vBC"));
+        s.vAliq = Dec(QStringLiteral("vAliq"));
+        s.vISSQN = Dec(QStringLiteral("vISSQN"));
+        s.cMunFG = Int(QStringLiteral("cMunFG"));
+        s.cListServ = Str(QStringLiteral("cListServ"));
+        s.cSitTrib = Cod(StrToISSQNcSitTrib, QStringLiteral("cSitTrib"));
+        s.vDeducao = Dec(QStringLiteral("vDeducao"));
+        s.vOutro = Dec(QStringLiteral("vOutro"));
+        s.vDescIncond = Dec(QStringLiteral("vDescIncond"));
+        s.vDescCond = Dec(QStringLiteral("vDescCond"));
+        s.vISSRet = Dec(QStringLiteral("vISSRet"));
+        s.indISS = Cod(StrToindISS, QStringLiteral("indISS"));
+        s.cServico = Str(QStringLiteral("cServico"));
+        s.cMun = Int(QStringLiteral("cMun"));
+        s.cPais = Int(QStringLiteral("cPais"));
+        s.nProcesso = Str(QStringLiteral("nProcesso"));
+        s.indIncentivo = Cod(StrToindIncentivo, QStringLiteral("indIncentivo"));
+    }
+}
+
+void TNFeR::LerICMS(TICMS& icms)
+{
+    icms.orig = Cod(StrToOrigemMercadoria, QStringLiteral("orig"));
+    icms.CST = Cod(StrToCSTIcms, QStringLiteral("CST"));
+    icms.CSOSN = CodInt(StrToCSOSNIcms, QStringLiteral("CSOSN"));
+    icms.modBC = Cod(StrToDeterminacaoBaseIcms, QStringLiteral("modBC"));
+    icms.pRedBC = Dec(QStringLiteral("pRedBC"));
+    icms.vBC = Dec(QStringLiteral("vBC"));
+    icms.pICMS = Dec(QStringLiteral("pICMS"));
+    icms.vICMSOp = Dec(QStringLiteral("vICMSOp"));
+    icms.pDif = Dec(QStringLiteral("pDif"));
+    icms.vICMSDif = Dec(QStringLiteral("vICMSDif"));
+    icms.vICMS = Dec(QStringLiteral("vICMS"));
+    icms.vBCFCP = Dec(QStringLiteral("vBCFCP"));
+    icms.pFCP = Dec(QStringLiteral("pFCP"));
+    icms.vFCP = Dec(QStringLiteral("vFCP"));
+    icms.modBCST = Cod(StrToDeterminacaoBaseIcmsST, QStringLiteral("modBCST"));
+    icms.pMVAST = Dec(QStringLiteral("pMVAST"));
+    icms.pRedBCST = Dec(QStringLiteral("pRedBCST"));
+    icms.vBCST = Dec(QStringLiteral("vBCST"));
+    icms.pICMSST = Dec(QStringLiteral("pICMSST"));
+    icms.vICMSST = Dec(QStringLiteral("vICMSST"));
+    icms.vBCFCPST = Dec(QStringLiteral("vBCFCPST"));
+    icms.pFCPST = Dec(QStringLiteral("pFCPST"));
+    icms.vFCPST = Dec(QStringLiteral("vFCPST"));
+    icms.UFST = Str(QStringLiteral("UFST"));
+    icms.pBCOp = Dec(QStringLiteral("pBCOp"));
+    icms.vBCSTRet = Dec(QStringLiteral("vBCSTRet"));
+    icms.vICMSSTRet = Dec(QStringLiteral("vICMSSTRet"));
+    icms.vICMSDeson = Dec(QStringLiteral("vICMSDeson"));
+    icms.vBCFCPSTRet = Dec(QStringLiteral("vBCFCPSTRet"));
+    icms.pFCPSTRet = Dec(QStringLiteral("pFCPSTRet"));
+    icms.vFCPSTRet = Dec(QStringLiteral("vFCPSTRet"));
+    icms.pST = Dec(QStringLiteral("pST"));
+    icms.motDesICMS = Cod(StrToMotivoDesoneracaoICMS, QStringLiteral("motDesICMS"));
+    icms.pCredSN = Dec(QStringLiteral("pCredSN"));
+    icms.vCredICMSSN = Dec(QStringLiteral("vCredICMSSN"));
+    icms.vBCSTDest = Dec(QStringLiteral("vBCSTDest"));
+    icms.vICMSSTDest = Dec(QStringLiteral("vICMSSTDest"));
+    icms.pRedBCEfet = Dec(QStringLiteral("pRedBCEfet"));
+    icms.vBCEfet = Dec(QStringLiteral("vBCEfet"));
+    icms.pICMSEfet = Dec(QStringLiteral("pICMSEfet"));
+    icms.vICMSEfet = Dec(QStringLiteral("vICMSEfet"));
+    icms.vICMSSubstituto = Dec(QStringLiteral("vICMSSubstituto"));
+    // The model's special members are known only by their inner group.
+    if (!Leitor.rExtrai(4, QStringLiteral("ICMSPart")).isEmpty()) {
+        if (icms.CST == cst10)
+            icms.CST = cstPart10;
+        else if (icms.CST == cst90)
+            icms.CST = cstPart90;
+    } else if (!Leitor.rExtrai(4, QStringLiteral("ICMSST")).isEmpty()) {
+        if (icms.CST == cst41)
+            icms.CST = cstRep41;
+        else if (icms.CST == cst60)
+            icms.CST = cstRep60;
+    }
+}
+
+void TNFeR::LerIPI(TIPI& ipi)
+{
+    ipi.clEnq = Str(QStringLiteral("clEnq"));
+    ipi.CNPJProd = Str(QStringLiteral("CNPJProd"));
+    ipi.cSelo = Str(QStringLiteral("cSelo"));
+    ipi.qSelo = Int(QStringLiteral("qSelo"));
+    ipi.cEnq = Str(QStringLiteral("cEnq"));
+    if (m_nfe.Ide.tpNF == tnEntrada)
+        ipi.CST = ipi53;
+    else if (m_nfe.Ide.tpNF == tnSaida)
+        ipi.CST = ipi03;
+    if (!Leitor.rExtrai(3, QStringLiteral("IPITrib")).isEmpty()) {
+        ipi.CST = Cod(StrToCstIpi, QStringLiteral("CST"));
+        ipi.vBC = Dec(QStringLiteral("vBC"));
+        ipi.qUnid = Dec(QStringLiteral("qUnid"));
+        ipi.vUnid = Dec(QStringLiteral("vUnid"));
+        ipi.pIPI = Dec(QStringLiteral("pIPI"));
+        ipi.vIPI = Dec(QStringLiteral("vIPI"));
+    }
+    if (!Leitor.rExtrai(3, QStringLiteral("IPINT")).isEmpty())
+        ipi.CST = Cod(StrToCstIpi, QStringLiteral("CST"));
+}
+
+// ---- closing groups -----------------------------------------------------------------------------
+
+void TNFeR::LerTotais()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("total")).isEmpty())
+        return;
+    TTotal& t = m_nfe.Total;
+    if (!Leitor.rExtrai(2, QStringLiteral("ICMSTot")).isEmpty()) {
+        TICMSTot& i = t.ICMSTot;
+        i.vBC = Dec(QStringLiteral("vBC"));
+        i.vICMS = Dec(QStringLiteral("vICMS"));
+        i.vICMSDeson = Dec(QStringLiteral("vICMSDeson"));
+        i.vFCPUFDest = Dec(QStringLiteral("vFCPUFDest"));
+        i.vICMSUFDest = Dec(QStringLiteral("vICMSUFDest"));
+        i.vICMSUFRemet = Dec(QStringLiteral("vICMSUFRemet"));
+        i.vFCP = Dec(QStringLiteral("vFCP"));
+        i.vBCST = Dec(QStringLiteral("vBCST"));
+        i.vST = Dec(QStringLiteral("vST"));
+        i.vFCPST = Dec(QStringLiteral("vFCPST"));
+        i.vFCPSTRet = Dec(QStringLiteral("vFCPSTRet"));
+        i.vProd = Dec(QStringLiteral("vProd"));
+        i.vFrete = Dec(QStringLiteral("vFrete"));
+        i.vSeg = Dec(QStringLiteral("vSeg"));
+        i.vDesc = Dec(QStringLiteral("vDesc"));
+        i.vII = Dec(QStringLiteral("vII"));
+        i.vIPI = Dec(QStringLiteral("vIPI"));
+        i.vIPIDevol = Dec(QStringLiteral("vIPIDevol"));
+        i.vPIS = Dec(QStringLiteral("vPIS"));
+        i.vCOFINS = Dec(QStringLiteral("vCOFINS"));
+        i.vOutro = Dec(QStringLiteral("vOutro"));
+        i.vNF = Dec(QStringLiteral("vNF"));
+        i.vTotTrib = Dec(QStringLiteral("vTotTrib"));
+    }
+    if (!Leitor.rExtrai(2, QStringLiteral("ISSQNtot")).isEmpty()) {
+        TISSQNtot& s = t.ISSQNtot;
+        s.vServ = Dec(QStringLiteral("vServ"));
+        s.vBC = Dec(QStringLiteral("vBC"));
+        s.vISS = Dec(QStringLiteral("vISS"));
+        s.vPIS = Dec(QStringLiteral("vPIS"));
+        s.vCOFINS = Dec(QStringLiteral("vCOFINS"));
+        if (m_versao >= 3) {
+            s.dCompet = Dat(QStringLiteral("dCompet"));
+            s.vDeducao = Dec(QStringLiteral("vDeducao"));
+            s.vOutro = Dec(QStringLiteral("vOutro"));
+            s.vDescIncond = Dec(QStringLiteral("vDescIncond"));
+            s.vDescCond = Dec(QStringLiteral("vDescCond"));
+            s.vISSRet = Dec(QStringLiteral("vISSRet"));
+            s.cRegTrib = Cod(StrToRegTribISSQN, QStringLiteral("cRegTrib"));
+        }
+    }
+    if (!Leitor.rExtrai(2, QStringLiteral("retTrib")).isEmpty()) {
+        TretTrib& r = t.retTrib;
+        r.vRetPIS = Dec(QStringLiteral("vRetPIS"));
+        r.vRetCOFINS = Dec(QStringLiteral("vRetCOFINS"));
+        r.vRetCSLL = Dec(QStringLiteral("vRetCSLL"));
+        r.vBCIRRF = Dec(QStringLiteral("vBCIRRF"));
+        r.vIRRF = Dec(QStringLiteral("vIRRF"));
+        r.vBCRetPrev = Dec(QStringLiteral("vBCRetPrev"));
+        r.vRetPrev = Dec(QStringLiteral("vRetPrev"));
+    }
+}
+
+void TNFeR::LerTransporte()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("transp")).isEmpty())
+        return;
+    TTransp& t = m_nfe.Transp;
+    t.modFrete = Cod(StrToModalidadeFrete, QStringLiteral("modFrete"));
+    t.vagao = Str(QStringLiteral("vagao"));
+    t.balsa = Str(QStringLiteral("balsa"));
+    if (!Leitor.rExtrai(2, QStringLiteral("transporta")).isEmpty()) {
+        t.Transporta.CNPJCPF = Leitor.rCampoCNPJCPF();
+        t.Transporta.xNome = Str(QStringLiteral("xNome"));
+        t.Transporta.IE = Str(QStringLiteral("IE"));
+        t.Transporta.xEnder = Str(QStringLiteral("xEnder"));
+        t.Transporta.xMun = Str(QStringLiteral("xMun"));
+        t.Transporta.UF = Str(QStringLiteral("UF"));
+    }
+    if (!Leitor.rExtrai(2, QStringLiteral("retTransp")).isEmpty()) {
+        t.retTransp.vServ = Dec(QStringLiteral("vServ"));
+        t.retTransp.vBCRet = Dec(QStringLiteral("vBCRet"));
+        t.retTransp.pICMSRet = Dec(QStringLiteral("pICMSRet"));
+        t.retTransp.vICMSRet = Dec(QStringLiteral("vICMSRet"));
+        t.retTransp.CFOP = Esp(QStringLiteral("CFOP"));
+        t.retTransp.cMunFG = InteiroEstrito(Str(QStringLiteral("cMunFG")));
+    }
+    if (!Leitor.rExtrai(2, QStringLiteral("veicTransp")).isEmpty()) {
+        t.veicTransp.placa = Str(QStringLiteral("placa"));
+        t.veicTransp.UF = Str(QStringLiteral("UF"));
+        t.veicTransp.RNTC = Str(QStringLiteral("RNTC"));
+    }
+    t.Reboque.Clear();
+    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("reboque"), QString(), i).isEmpty(); ++i) {
+        TreboqueCollectionItem& r = *t.Reboque.New();
+        r.placa = Str(QStringLiteral("placa"));
+        r.UF = Str(QStringLiteral("UF"));
+        r.RNTC = Str(QStringLiteral("RNTC"));
+    }
+    t.Vol.Clear();
+    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("vol"), QString(), i).isEmpty(); ++i) {
+        TVolCollectionItem& v = *t.Vol.New();
+        v.qVol = Int(QStringLiteral("qVol"));
+        v.esp = Str(QStringLiteral("esp"));
+        v.marca = Str(QStringLiteral("marca"));
+        v.nVol = Str(QStringLiteral("nVol"));
+        v.pesoL = Dec(QStringLiteral("pesoL"));
+        v.pesoB = Dec(QStringLiteral("pesoB"));
+        v.Lacres.Clear();
+        for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("lacres"), QString(), k).isEmpty(); ++k)
+            v.Lacres.New()->nLacre = Str(QStringLiteral("nLacre"));
+    }
+}
+
+void TNFeR::LerCobranca()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("cobr")).isEmpty())
+        return;
+    TCobr& c = m_nfe.Cobr;
+    if (!Leitor.rExtrai(1, QStringLiteral("fat")).isEmpty()) {
+        c.Fat.nFat = Str(QStringLiteral("nFat"));
+        c.Fat.vOrig = Dec(QStringLiteral("vOrig"));
+        c.Fat.vDesc = Dec(QStringLiteral("vDesc"));
+        c.Fat.vLiq = Dec(QStringLiteral("vLiq"));
+    }
+    const QString documento = Leitor.Arquivo;
+    c.Dup.Clear();
+    for (const QString& grupo : GruposDoDocumento(QStringLiteral("dup"))) {
+        Leitor.Grupo = grupo;
+        TDupCollectionItem& d = *c.Dup.New();
+        d.nDup = Str(QStringLiteral("nDup"));
+        d.dVenc = Dat(QStringLiteral("dVenc"));
+        d.vDup = Dec(QStringLiteral("vDup"));
+    }
+    Leitor.Arquivo = documento;
+}
+
+void TNFeR::LerPagamentos()
+{
+    if (m_versao < 3)
+        return;
+    const QString documento = Leitor.Arquivo;
+    TpagCollection& pag = m_nfe.pag;
+    pag.Clear();
+    const bool de400 = m_versao >= 4;
+    if (de400 && !Leitor.rExtrai(1, QStringLiteral("pag")).isEmpty())
+        pag.vTroco = Dec(QStringLiteral("vTroco"));
+    const QString tag = de400 ? QStringLiteral("detPag") : QStringLiteral("pag");
+    for (const QString& grupo : GruposDoDocumento(tag)) {
+        TornarGrupo(grupo, tag);
+        TpagCollectionItem& p = *pag.New();
+        p.indPag = Cod(StrToIndicadorPagamento, QStringLiteral("indPag"));
+        p.tPag = Cod(StrToFormaPagamento, QStringLiteral("tPag"));
+        p.vPag = Dec(QStringLiteral("vPag"));
+        if (!Leitor.rExtrai(2, QStringLiteral("card")).isEmpty()) {
+            p.tpIntegra = Cod(StrTotpIntegra, QStringLiteral("tpIntegra"));
+            p.CNPJ = Str(QStringLiteral("CNPJ"));
+            p.tBand = Cod(StrToBandeiraCartao, QStringLiteral("tBand"));
+            p.cAut = Str(QStringLiteral("cAut"));
+        }
+    }
+    Leitor.Arquivo = documento;
+}
+
+void TNFeR::LerInformacoesAdicionais()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("infAdic")).isEmpty())
+        return;
+    TInfAdic& a = m_nfe.InfAdic;
+    a.infAdFisco = Str(QStringLiteral("infAdFisco"));
+    a.infCpl = Str(QStringLiteral("infCpl"));
+    a.obsCont.Clear();
+    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("obsCont"), QString(), i).isEmpty(); ++i) {
+        TobsContCollectionItem& o = *a.obsCont.New();
+        o.xCampo = Leitor.rAtributo(QStringLiteral("xCampo"));
+        o.xTexto = Str(QStringLiteral("xTexto"));
+    }
+    a.obsFisco.Clear();
+    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("obsFisco"), QString(), i).isEmpty(); ++i) {
+        TobsFiscoCollectionItem& o = *a.obsFisco.New();
+        o.xCampo = Leitor.rAtributo(QStringLiteral("xCampo"));
+        o.xTexto = Str(QStringLiteral("xTexto"));
+    }
+    a.procRef.Clear();
+    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("procRef"), QString(), i).isEmpty(); ++i) {
+        TprocRefCollectionItem& p = *a.procRef.New();
+        p.nProc = Str(QStringLiteral("nProc"));
+        p.indProc = Cod(StrToIndicadorProcesso, QStringLiteral("indProc"));
+    }
+}
+
+void TNFeR::LerExportacaoECompra()
+{
+    if (!Leitor.rExtrai(1, QStringLiteral("exporta")).isEmpty()) {
+        TExporta& e = m_nfe.exporta;
+        e.UFembarq = Str(QStringLiteral("UFEmbarq"));
+        e.xLocEmbarq = Str(QStringLiteral("xLocEmbarq"));
+        e.UFSaidaPais = Str(QStringLiteral("UFSaidaPais"));
+        e.xLocExporta = Str(QStringLiteral("xLocExporta"));
+        e.xLocDespacho = Str(QStringLiteral("xLocDespacho"));
+    }
+    if (!Leitor.rExtrai(1, QStringLiteral("compra")).isEmpty()) {
+        m_nfe.compra.xNEmp = Str(QStringLiteral("xNEmp"));
+        m_nfe.compra.xPed = Str(QStringLiteral("xPed"));
+        m_nfe.compra.xCont = Str(QStringLiteral("xCont"));
+    }
+}
+
+void TNFeR::LerCana()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("cana")).isEmpty())
+        return;
+    TCana& c = m_nfe.cana;
+    c.safra = Str(QStringLiteral("safra"));
+    c.ref = Str(QStringLiteral("ref"));
+    c.qTotMes = Dbl(QStringLiteral("qTotMes"));
+    c.qTotAnt = Dbl(QStringLiteral("qTotAnt"));
+    c.qTotGer = Dbl(QStringLiteral("qTotGer"));
+    c.vFor = Dec(QStringLiteral("vFor"));
+    c.vTotDed = Dec(QStringLiteral("vTotDed"));
+    c.vLiqFor = Dec(QStringLiteral("vLiqFor"));
+    c.fordia.Clear();
+    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("forDia"), QString(), i).isEmpty(); ++i) {
+        TForDiaCollectionItem& d = *c.fordia.New();
+        d.dia = InteiroEstrito(Leitor.rAtributo(QStringLiteral("dia")));
+        d.qtde = Dec(QStringLiteral("qtde"));
+    }
+    c.deduc.Clear();
+    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("deduc"), QString(), i).isEmpty(); ++i) {
+        TDeducCollectionItem& d = *c.deduc.New();
+        d.xDed = Str(QStringLiteral("xDed"));
+        d.vDed = Dec(QStringLiteral("vDed"));
+    }
+}
+
+void TNFeR::LerResponsavelTecnico()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty())
+        return;
+    TinfRespTec& r = m_nfe.infRespTec;
+    r.CNPJ = Str(QStringLiteral("CNPJ"));
+    r.xContato = Str(QStringLiteral("xContato"));
+    r.email = Str(QStringLiteral("email"));
+    r.fone = Str(QStringLiteral("fone"));
+    r.idCSRT = Int(QStringLiteral("idCSRT"));
+    r.hashCSRT = Str(QStringLiteral("hashCSRT"));
+}
+
+void TNFeR::LerAssinatura()
+{
+    Leitor.Grupo = Leitor.Arquivo;
+    TSignature& s = m_nfe.signature;
+    s.URI = Leitor.rAtributo(QStringLiteral("Reference URI="));
+    s.DigestValue = Str(QStringLiteral("DigestValue"));
+    s.SignatureValue = Str(QStringLiteral("SignatureValue"));
+    s.X509Certificate = Str(QStringLiteral("X509Certificate"));
+    // The algorithms as written, so that a document signed with another digest is written again
+    // with it; without their element (no signature) they stay empty, the layout's defaults.
+    const auto algoritmo = [this](const QString& elemento) {
+        return Leitor.Grupo.contains(elemento) ? Leitor.rAtributo(QStringLiteral("Algorithm"), elemento) : QString();
+    };
+    s.SignatureMethod = algoritmo(QStringLiteral("SignatureMethod"));
+    s.DigestMethod = algoritmo(QStringLiteral("DigestMethod"));
+}
+
+void TNFeR::LerSuplementar()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("infNFeSupl")).isEmpty())
+        return;
+    QString qr = Str(QStringLiteral("qrCode"));
+    for (const QLatin1String marca : {QLatin1String("<![CDATA["), QLatin1String("]]>")}) {
+        const qsizetype p = qr.indexOf(marca);
+        if (p >= 0)
+            qr.remove(p, marca.size());
+    }
+    m_nfe.infNFeSupl.qrCode = qr;
+    m_nfe.infNFeSupl.urlChave = Str(QStringLiteral("urlChave"));
+}
+
+void TNFeR::LerProtocolo()
+{
+    if (Leitor.rExtrai(1, QStringLiteral("protNFe")).isEmpty())
+        return;
+    TProcNFe& p = m_nfe.procNFe;
+    p.tpAmb = Cod(StrToTipoAmbiente, QStringLiteral("tpAmb"));
+    p.verAplic = Str(QStringLiteral("verAplic"));
+    p.chNFe = Str(QStringLiteral("chNFe"));
+    p.dhRecbto = DatHor(QStringLiteral("dhRecbto"));
+    p.nProt = Str(QStringLiteral("nProt"));
+    p.digVal = Str(QStringLiteral("digVal"));
+    p.cStat = Int(QStringLiteral("cStat"));
+    p.xMotivo = Str(QStringLiteral("xMotivo"));
+    p.cMsg = Int(QStringLiteral("cMsg"));
+    p.xMsg = Str(QStringLiteral("xMsg"));
+}
