@@ -344,12 +344,17 @@ TEST_F(ComandosRibbon, BalcaoSegueAConfiguracaoACadaClique)
 {
     direitos(1, true);
     int teclado = 0;
+    int touch = 0;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaBalcao"), [&teclado](QDialog*) {
         ++teclado;
         return int(QDialog::Rejected);
     });
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaBalcaoTouch"), [&touch](QDialog*) {
+        ++touch;
+        return int(QDialog::Rejected);
+    });
     const QString cfg = menu->arquivoCFG();
-    // Absent, off, on, off again: the touch counter (still a stand-in) only while the setting is on.
+    // Absent, off, on, off again: the touch counter only while the setting is on.
     const struct {
         int gravar;  // -1 absent
         bool touch;
@@ -357,19 +362,13 @@ TEST_F(ComandosRibbon, BalcaoSegueAConfiguracaoACadaClique)
     for (const auto& p : passos) {
         if (p.gravar >= 0)
             GravarConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), p.gravar == 1, cfg);
-        const int antes = teclado;
+        const int antesTeclado = teclado;
+        const int antesTouch = touch;
         testsupport::RespondedorTeste r;
-        if (p.touch)
-            r.esperar();
         executar(QStringLiteral(" &BALCÃO"));
-        if (p.touch) {
-            ASSERT_EQ(r.mensagens().size(), 1);
-            EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Módulo ainda não disponível nesta versão."));
-            EXPECT_EQ(teclado, antes);
-        } else {
-            EXPECT_TRUE(r.mensagens().isEmpty());
-            EXPECT_EQ(teclado, antes + 1);
-        }
+        EXPECT_TRUE(r.mensagens().isEmpty());
+        EXPECT_EQ(teclado, antesTeclado + (p.touch ? 0 : 1));
+        EXPECT_EQ(touch, antesTouch + (p.touch ? 1 : 0));
     }
 }
 
