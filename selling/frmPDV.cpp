@@ -130,7 +130,7 @@ void TfrmPDV::montarTela()
 
     imgLogo = colocar(nomeado(this, "imgLogo"), 16, 12, 300, 90);
     imgLogo->setScaledContents(true);
-    lbStatusVenda = colocar(nomeado(this, "lbStatusVenda"), 330, 12, 680, 90);
+    lbStatusVenda = colocar(nomeado(this, "lbStatusVenda"), 330, 12, 550, 90);
     lbStatusVenda->setAlignment(Qt::AlignCenter);
     lbStatusVenda->setStyleSheet(QStringLiteral("font-size: 40px; font-weight: bold; color: #1f3b57;"));
 
@@ -179,6 +179,9 @@ void TfrmPDV::montarTela()
     grdItens->setRootIsDecorated(false);
     grdItens->setAlternatingRowColors(true);
     grdItens->setFocusPolicy(Qt::NoFocus);
+    grdItens->header()->setStretchLastSection(false);
+    for (int c : {0, 2, 3, 4})
+        grdItens->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     grdItens->header()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     // The keys' legend: the screen has no buttons for them.
@@ -192,11 +195,11 @@ void TfrmPDV::montarTela()
     int n = 0;
     for (const char* texto : legendas) {
         auto* l = colocar(new QLabel(QString::fromUtf8(texto), this), 590 + (n % 2) * 212, 598 + (n / 2) * 22, 210, 22);
-        l->setStyleSheet(QStringLiteral("color: #1f3b57; font-weight: bold;"));
+        l->setStyleSheet(QStringLiteral("color: #1f3b57; font-weight: bold; font-size: 10px;"));
         legenda.append(l);
         ++n;
     }
-    btSair = colocar(apoio::NovoNomeado<QPushButton>(this, "btSair"), 590, 752 - 32, 420, 32);
+    btSair = colocar(apoio::NovoNomeado<QPushButton>(this, "btSair"), 890, 36, 120, 44);
     btSair->setText(QStringLiteral("Sair"));
     btSair->setFocusPolicy(Qt::NoFocus);
     btSair->setAutoDefault(false);
