@@ -436,7 +436,8 @@ QList<TDetalheItem> CarregarDetalhes(int emp, int id_venda, Conexao* conexao)
     return r;
 }
 
-std::unique_ptr<TVOZaBAL> ConfigurarBalanca(const QString& arquivo, QObject* dono)
+std::unique_ptr<TVOZaBAL> ConfigurarBalanca(const QString& arquivo, QObject* dono, const QString& padraoDados,
+                                            const QString& padraoBaud)
 {
     auto recusar = [](const QString& chave, const QString& detalhe) {
         plat::MostrarMensagem(QStringLiteral("Atenção"),
@@ -444,8 +445,10 @@ std::unique_ptr<TVOZaBAL> ConfigurarBalanca(const QString& arquivo, QObject* don
                               plat::Icone::Informacao);
         plat::Abort();
     };
-    auto numero = [&](const char* chave) {
-        const QString texto = LerConfigTexto(QString::fromLatin1(chave), arquivo).trimmed();
+    auto numero = [&](const char* chave, const QString& padrao) {
+        QString texto = LerConfigTexto(QString::fromLatin1(chave), arquivo).trimmed();
+        if (texto.isEmpty())
+            texto = padrao;
         bool ok = false;
         const int v = texto.toInt(&ok);
         if (!ok)
@@ -453,9 +456,9 @@ std::unique_ptr<TVOZaBAL> ConfigurarBalanca(const QString& arquivo, QObject* don
         return v;
     };
     auto inteiro = [&arquivo](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), arquivo, 0); };
-    // Both have no default: a scale spoken to at a guessed speed reads nothing, or garbage.
-    const int dados = numero("CBBALANCADATABITS");
-    const int baud = numero("CBBALANCABAUD");
+    // The counter has no default for them: a scale spoken to at a guessed speed reads nothing, or garbage.
+    const int dados = numero("CBBALANCADATABITS", padraoDados);
+    const int baud = numero("CBBALANCABAUD", padraoBaud);
     auto balanca = std::make_unique<TVOZaBAL>(dono);
     const char* chave = "CBBALANCAMODELO";
     try {

@@ -168,7 +168,9 @@ struct TDetalheItem {
 QList<TDetalheItem> CarregarDetalhes(int emp, int id_venda, plat::Conexao* conexao = nullptr);
 
 // The terminal's scale from the settings. A missing or non-numeric CBBALANCADATABITS or CBBALANCABAUD,
-// or a value or model the scale refuses, shows a message naming the key and aborts silently.
-std::unique_ptr<TVOZaBAL> ConfigurarBalanca(const QString& arquivo, QObject* dono);
+// or a value or model the scale refuses, shows a message naming the key and aborts silently. A screen
+// that has defaults for the two (the PDV's 8 and 9600) gives them, and a missing key takes its default.
+std::unique_ptr<TVOZaBAL> ConfigurarBalanca(const QString& arquivo, QObject* dono, const QString& padraoDados = {},
+                                            const QString& padraoBaud = {});
 
 }  // namespace balcao

@@ -596,15 +596,20 @@ TEST_F(Acoes, TelasAindaNaoEscritas)
     TfrmControleMesa::Executar(acao(*m, "acMenu"));
     EXPECT_EQ(r.textos(), QStringList{kModulo});
 
-    // The PDV: its right, its register, then the notice.
+    // The PDV: its right, its register, then the screen itself, shown modally.
+    int pdvs = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmPDV"), [&pdvs](QDialog*) {
+        ++pdvs;
+        return int(QDialog::Rejected);
+    });
     const struct {
         bool direito;
         int caixa;
-        QString mensagem;
+        QString mensagem;  // empty: the screen opens
     } casos[] = {
         {false, 1, QStringLiteral("Acesso negado para o usuário Usuário CAIXA!")},
         {true, 0, QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!")},
-        {true, 1, kModulo},
+        {true, 1, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensagem.toStdString());
@@ -612,9 +617,12 @@ TEST_F(Acoes, TelasAindaNaoEscritas)
                             .arg(c.direito ? QStringLiteral("true") : QStringLiteral("false")));
         Projeto.iIDCaixa = c.caixa;
         r.limpar();
-        r.esperar();
+        if (!c.mensagem.isEmpty())
+            r.esperar();
+        const int antes = pdvs;
         TfrmControleMesa::Executar(acao(*m, "acPdv"));
-        EXPECT_EQ(r.textos(), QStringList{c.mensagem});
+        EXPECT_EQ(r.textos(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(pdvs - antes, c.mensagem.isEmpty() ? 1 : 0);
     }
 
     // The drawer stays shut without its setting.
