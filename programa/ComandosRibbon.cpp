@@ -124,7 +124,7 @@ QList<C> montarComandos()
         {QStringLiteral(" &BALCÃO"), QStringLiteral("btBalcaoClick"), QStringLiteral("TfrmVendaBalcao"), {},
          {direito("b_acesso_venda_balcao"), caixa}, false, [](TfrmMenu* menu, const C&) { ExecutarVendaBalcao(menu); }},
         {QStringLiteral(" &PDV"), QStringLiteral("btPdvClick"), QStringLiteral("TfrmPDV"), {},
-         {direito("b_acesso_venda_pdv"), caixa}, true, [](TfrmMenu* menu, const C&) { abrirModal<TfrmPDV>(menu); }},
+         {direito("b_acesso_venda_pdv"), caixa}, false, [](TfrmMenu* menu, const C&) { abrirModal<TfrmPDV>(menu); }},
         provisorio(" &TOUCH", "btTouchClick", "TfrmVendaTouch", {},
                    {V::Direitos({{QStringLiteral("b_acesso_venda_touch")}, {kMesa, kComanda}}), caixa}),
         provisorio(" &NFE", "btNfeClick", "TfrmControleNotaFiscalSaida", {}, {autorizacao("b_acesso_nfe")}),

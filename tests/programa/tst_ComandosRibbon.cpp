@@ -321,9 +321,9 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
         ASSERT_EQ(r.mensagens().size(), 1);
         EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!"));
     }
-    // With the register the selling stand-ins say they are not there yet; the map opens.
+    // With the register the selling stand-ins say they are not there yet; the map and the PDV open.
     Projeto.iIDCaixa = 1;
-    for (const char* comando : {" &DELIVERY", " &ENCOMENDA", " &PDV", "FECHAMENTO DE CONTAS"}) {
+    for (const char* comando : {" &DELIVERY", " &ENCOMENDA", "FECHAMENTO DE CONTAS"}) {
         SCOPED_TRACE(comando);
         testsupport::RespondedorTeste r;
         r.esperar();
@@ -336,8 +336,13 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
         abertos << d->objectName();
         return int(QDialog::Rejected);
     });
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmPDV"), [&abertos](QDialog*) {
+        abertos << QStringLiteral("TfrmPDV");
+        return int(QDialog::Rejected);
+    });
     executar(QStringLiteral(" &ATENDIMENTOS"));
-    EXPECT_EQ(abertos, QStringList{QStringLiteral("frmControleMesa")});
+    executar(QStringLiteral(" &PDV"));
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("frmControleMesa"), QStringLiteral("TfrmPDV")}));
 }
 
 TEST_F(ComandosRibbon, BalcaoSegueAConfiguracaoACadaClique)
