@@ -4,6 +4,7 @@
 #include "DetalheCliente.h"
 #include "EmailSMTP.h"
 #include "FechamentoMapa.h"
+#include "NFCeContingencia.h"
 #include "PagamentoAntecipado.h"
 #include "Ribbon.h"
 #include "RotaFiscal.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
     // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
     fechamento::TRotaSomenteNaoFiscal rotaFiscal;
     fechamento::DefinirRotaFiscal(&rotaFiscal);
+    // No fiscal utilities yet: the cash closing's contingency resend tries nothing.
+    caixa::TConsVendaSATProvisorio consVendaSAT;
+    caixa::DefinirConsVendaSAT(&consVendaSAT);
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &ATENDIMENTOS"), [menu] { ExecutarMapaMesas(menu); });
     menu->dxRibbon1->aoExecutar(QStringLiteral(" &BALCÃO"), [menu] { ExecutarVendaBalcao(menu); });
     menu->dxRibbon1->aoExecutar(QStringLiteral("MONITOR DE PREPARO"), [menu] { ExecutarMonitorPreparo(menu, 1); });
@@ -69,5 +73,6 @@ int main(int argc, char** argv)
     DefinirFechamentoVenda(nullptr);
     DefinirDetalheCliente(nullptr);
     fechamento::DefinirRotaFiscal(nullptr);
+    caixa::DefinirConsVendaSAT(nullptr);
     return resultado;
 }
