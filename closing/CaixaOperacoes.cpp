@@ -58,18 +58,23 @@ TRegrasFechamento LerRegrasFechamento(Conexao& c, int id_empresa)
     return r;
 }
 
-QList<TVendaEmAberto> VendasEmAberto(Conexao& c, int id_empresa)
+QString SqlVendasEmAberto()
 {
     // Closed and cancelled sales are nearly the whole table; the partial index holds only the others,
     // so the check costs the same after years of sales.
-    Consulta q(&c);
-    q.definirSQL(QStringLiteral(
+    return QStringLiteral(
         "select v.ven_001, coalesce(u.usu_002, '') as responsavel, v.ven_024, coalesce(v.ven_009, 0) as valor, "
         "  coalesce((select sum(p.valor) from venda_pag_antecipado p "
         "             where p.id_empresa = v.emp_001 and p.id_venda = v.ven_001 and p.id_situacao = 4), 0) as antecipado "
         "  from venda v left join usuarios u on u.usu_001 = v.usu_001_1 "
         " where v.emp_001 = :emp and v.sit_001 not in (0, 1, 2, 3) "
-        " order by v.ven_001"));
+        " order by v.ven_001");
+}
+
+QList<TVendaEmAberto> VendasEmAberto(Conexao& c, int id_empresa)
+{
+    Consulta q(&c);
+    q.definirSQL(SqlVendasEmAberto());
     q.parametro(QStringLiteral("emp"), id_empresa);
     q.abrir();
     QList<TVendaEmAberto> r;

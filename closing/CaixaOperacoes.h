@@ -33,6 +33,8 @@ struct TVendaEmAberto {
     plat::Decimal antecipado;  // its active advance payments
 };
 QList<TVendaEmAberto> VendasEmAberto(plat::Conexao& c, int id_empresa);
+// Its statement (parameter :emp), for the benchmark.
+QString SqlVendasEmAberto();
 // The refusal of a closing because of those sales, or empty when they do not block it: with any
 // advance payment taken (unless the company allows that) every listed sale blocks, otherwise they
 // block unless the company allows closing with open sales.
