@@ -60,8 +60,8 @@ TRegrasFechamento LerRegrasFechamento(Conexao& c, int id_empresa)
 
 QString SqlVendasEmAberto()
 {
-    // Closed and cancelled sales are nearly the whole table; the partial index holds only the others,
-    // so the check costs the same after years of sales.
+    // The condition on sit_001 is the index's leading expression as written: closed and cancelled
+    // sales, nearly the whole table, are then never read.
     return QStringLiteral(
         "select v.ven_001, coalesce(u.usu_002, '') as responsavel, v.ven_024, coalesce(v.ven_009, 0) as valor, "
         "  coalesce((select sum(p.valor) from venda_pag_antecipado p "

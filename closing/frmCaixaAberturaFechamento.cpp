@@ -3,7 +3,6 @@
 #include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
 #include "EnvioEmailThread.h"
-#include "ModuloProvisorio.h"
 #include "NFCeContingencia.h"
 #include "Projeto.h"
 #include "Utilitarios.h"
@@ -251,8 +250,13 @@ TfrmCaixaAberturaFechamento::TfrmCaixaAberturaFechamento(QWidget* sender, const 
     const bool abertura = tmovimento == QLatin1String("A");
     // Every closing reads its figures and printouts through the status screen: its right comes
     // first, before anything is asked or written.
-    if (!abertura)
-        VerificarDireitoUsuario(QStringLiteral("b_acesso_caixa"));
+    if (!abertura) {
+        plat::Consulta q(&conexao());
+        q.definirSQL(QStringLiteral("select b_acesso_caixa from usuarios where usu_001 = :id_usuario"));
+        q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
+        q.abrir();
+        m.VerificaPermissaoAcesso(!q.vazia() && q.logico(QStringLiteral("b_acesso_caixa")));
+    }
     if (!m.ConfirmacaoSenha(QStringLiteral("b_acesso_abertura_caixa"), id_usuario_caixa))
         plat::Abort();
     regras = caixa::LerRegrasFechamento(conexao(), Projeto.iEmp);
@@ -354,17 +358,26 @@ void TfrmCaixaAberturaFechamento::preencherGrade()
 {
     m_preenchendo = true;
     const int atual = cxGrid1->currentRow();
+    // The cells are rewritten in place: a post arrives from the cell's own change notice.
     cxGrid1->setRowCount(int(cdsMovimentosForma.size()));
     for (int i = 0; i < cdsMovimentosForma.size(); ++i) {
-        auto* forma = new QTableWidgetItem(cdsMovimentosForma.at(i).desc_forma);
-        forma->setFlags(forma->flags() & ~Qt::ItemIsEditable);
-        cxGrid1->setItem(i, 0, forma);
-        auto* total = new QTableWidgetItem(cdsMovimentosForma.at(i).total_forma.paraTextoBrasil(2, false));
-        total->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cxGrid1->setItem(i, 1, total);
+        QTableWidgetItem* forma = cxGrid1->item(i, 0);
+        if (!forma) {
+            forma = new QTableWidgetItem;
+            forma->setFlags(forma->flags() & ~Qt::ItemIsEditable);
+            cxGrid1->setItem(i, 0, forma);
+        }
+        forma->setText(cdsMovimentosForma.at(i).desc_forma);
+        QTableWidgetItem* total = cxGrid1->item(i, 1);
+        if (!total) {
+            total = new QTableWidgetItem;
+            total->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            cxGrid1->setItem(i, 1, total);
+        }
+        total->setText(cdsMovimentosForma.at(i).total_forma.paraTextoBrasil(2, false));
     }
-    if (!cdsMovimentosForma.isEmpty())
-        cxGrid1->setCurrentCell(atual >= 0 && atual < cdsMovimentosForma.size() ? atual : 0, 1);
+    if (!cdsMovimentosForma.isEmpty() && (atual < 0 || atual >= cdsMovimentosForma.size()))
+        cxGrid1->setCurrentCell(0, 1);
     m_preenchendo = false;
 }
 
@@ -423,6 +436,7 @@ bool TfrmCaixaAberturaFechamento::FormKeyPress(QWidget* campo, QKeyEvent* e)
 
 void TfrmCaixaAberturaFechamento::btNumKeyClick(const QString& tecla)
 {
+    // The first key on the grid opens the cell's editor, which then has the focus and takes the rest.
     plat::EnviarTexto(tecla, apoio::CampoFocado(this));
 }
 
@@ -617,9 +631,16 @@ void TfrmCaixaAberturaFechamento::imprimirComprovante()
         c.totais = status->TotaisFormaPagamento(Projeto.iIDCaixa, Projeto.iEmp);
     }
     if (LerConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), m.arquivoCFG(), 0) == 1) {
+        // A printer that cannot be set up has told the user so.
         if (!m.ConfiguraImpressoraPOS(QStringLiteral("CAIXA")))
             return;
-        m.VOZaPosPrinter1->Imprimir(MontarComprovanteCaixa(c), false, true, true, 1);
+        try {
+            m.VOZaPosPrinter1->Imprimir(MontarComprovanteCaixa(c), false, true, true, 1);
+        } catch (const std::exception& e) {
+            plat::MostrarMensagem(kAtencao, QStringLiteral("Erro ao imprimir o comprovante! Detalhes:\r\n")
+                                                + QString::fromUtf8(e.what()),
+                                  plat::Icone::Erro);
+        }
         return;
     }
     plat::TRelatorio r;

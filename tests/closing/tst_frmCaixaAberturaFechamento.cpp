@@ -11,6 +11,9 @@
 
 #include <Abortou.h>
 #include <DecimalTeste.h>
+#include <ImpressoraTCP.h>
+#include <Teclado.h>
+#include <VOZaPosPrinter.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -328,8 +331,16 @@ TEST_F(CaixaAberturaFechamento, ListaContadaEAtualizacaoDoFechamento)
     // A cell that is no number keeps its amount.
     f->cdsMovimentosFormaAfterPost(4, QStringLiteral("quarenta"));
     EXPECT_EQ(f->cdsMovimentosForma.at(4).total_forma, D("40.00"));
-    // The cheque typed into its cell, as the grid posts it.
-    f->cxGrid1->item(1, 1)->setText(QStringLiteral("7,5"));
+    // The cheque typed on the keypad into the focused grid: the first key starts editing the cell,
+    // Enter posts it.
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    f->cxGrid1->setFocus();
+    f->cxGrid1->setCurrentCell(1, 1);
+    for (QPushButton* b : {f->btNumKey.at(7), f->btNumKey_Virg, f->btNumKey.at(5), f->btNumKey_Enter})
+        b->click();
+    // The grid posts the edited cell from its event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(f->cdsMovimentosForma.at(1).total_forma, D("7.50"));
     EXPECT_EQ(f->edValorCheque->text(), QStringLiteral("7,50"));
     relatorios.totais = {{QStringLiteral("DINHEIRO"), QStringLiteral("E"), QStringLiteral("Mesa"), D("30.00")}};
@@ -595,4 +606,51 @@ TEST(ComprovanteCaixa, TextosDourados)
     EXPECT_TRUE(texto.contains(QStringLiteral("123456,78")));
     c.totais.clear();
     EXPECT_TRUE(MontarComprovanteCaixa(c).contains(QStringLiteral("TOTAL:                               0,00\r\n")));
+}
+
+// The amount dialog: Enter and "Confirma" each take the typed amount once; "Cancelar" takes nothing.
+TEST_F(CaixaAberturaFechamento, DialogoDoValor)
+{
+    TfrmCaixaDigitaValor porBotao(nullptr, QStringLiteral("PIX"));
+    porBotao.edValor->setText(QStringLiteral("12,50"));
+    porBotao.btConfirma->click();
+    EXPECT_EQ(porBotao.Tag, 1);
+    EXPECT_EQ(porBotao.valor_acumulado, D("12.50"));
+    TfrmCaixaDigitaValor cancelado(nullptr, QStringLiteral("PIX"));
+    cancelado.edValor->setText(QStringLiteral("3"));
+    cancelado.btCancelar->click();
+    EXPECT_EQ(cancelado.Tag, 0);
+    EXPECT_EQ(cancelado.valor_acumulado, D("0"));
+    // A minus sign cannot be typed.
+    TfrmCaixaDigitaValor digitado(nullptr, QStringLiteral("PIX"));
+    digitado.edValor->clear();
+    plat::EnviarTexto(QStringLiteral("-4,25"), digitado.edValor);
+    EXPECT_EQ(digitado.edValor->text(), QStringLiteral("4,25"));
+}
+
+// In the POS mode the voucher goes to the cashier's printer, with the status screen's totals.
+TEST_F(CaixaAberturaFechamento, ComprovanteNaImpressoraPOS)
+{
+    abrirCaixa(1, 1, NomeComputador());
+    testsupport::ImpressoraTCP impressora;
+    GravarConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), 1, cfg());
+    const QString arquivo = TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA"));
+    GravarConfigInteiro(QStringLiteral("MODELO"), int(TVOZaPosPrinterModelo::ppTexto), arquivo);
+    GravarConfigTexto(QStringLiteral("PORTA"), impressora.porta(), arquivo);
+    GravarConfigInteiro(QStringLiteral("COLUNAS"), 42, arquivo);
+    GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, arquivo);
+    GravarConfigLogico(QStringLiteral("CONTROLEPORTA"), true, arquivo);
+    GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), arquivo);
+    relatorios.totais = {{QStringLiteral("DINHEIRO"), QStringLiteral("E"), QStringLiteral("Mesa"), D("123456.78")}};
+    auto f = criar(QStringLiteral("F"));
+    testsupport::RespondedorTeste r;
+    f->btConfirmaClick();
+    EXPECT_TRUE(r.mensagens().isEmpty()) << r.textos().join(QStringLiteral(" | ")).toStdString();
+    menu->VOZaPosPrinter1->Desativar();
+    const QList<QByteArray> t = impressora.trabalhos(1);
+    ASSERT_EQ(t.size(), 1);
+    const QString impresso = QString::fromLatin1(t.first());
+    EXPECT_TRUE(impresso.contains(QStringLiteral("FECHAMENTO DE CAIXA"))) << impresso.toStdString();
+    EXPECT_TRUE(impresso.contains(QStringLiteral("DINHEIRO         E  Mesa         123456,78"))) << impresso.toStdString();
+    EXPECT_TRUE(previas.isEmpty());
 }
