@@ -60,14 +60,16 @@ TRegrasFechamento LerRegrasFechamento(Conexao& c, int id_empresa)
 
 QString SqlVendasEmAberto()
 {
-    // The condition on sit_001 is the index's leading expression as written: closed and cancelled
-    // sales, nearly the whole table, are then never read.
+    // The condition on sit_001 is the index's leading expression as written, and tested with "is
+    // true" so that the planner counts its rows by that expression's statistics (a few) instead of
+    // multiplying one guess per status (a twentieth of the table, which would make it plan and
+    // compile a statement for thousands of rows).
     return QStringLiteral(
         "select v.ven_001, coalesce(u.usu_002, '') as responsavel, v.ven_024, coalesce(v.ven_009, 0) as valor, "
         "  coalesce((select sum(p.valor) from venda_pag_antecipado p "
         "             where p.id_empresa = v.emp_001 and p.id_venda = v.ven_001 and p.id_situacao = 4), 0) as antecipado "
         "  from venda v left join usuarios u on u.usu_001 = v.usu_001_1 "
-        " where v.emp_001 = :emp and v.sit_001 not in (0, 1, 2, 3) "
+        " where v.emp_001 = :emp and (v.sit_001 not in (0, 1, 2, 3)) is true "
         " order by v.ven_001");
 }
 
