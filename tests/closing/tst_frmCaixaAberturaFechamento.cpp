@@ -8,6 +8,7 @@
 #include "PostagensVenda.h"
 #include "frmCaixaAberturaFechamento.h"
 #include "frmCaixaDigitaValor.h"
+#include "frmCaixaLancaMovimento.h"
 
 #include <Abortou.h>
 #include <DecimalTeste.h>
@@ -653,4 +654,35 @@ TEST_F(CaixaAberturaFechamento, ComprovanteNaImpressoraPOS)
     EXPECT_TRUE(impresso.contains(QStringLiteral("FECHAMENTO DE CAIXA"))) << impresso.toStdString();
     EXPECT_TRUE(impresso.contains(QStringLiteral("DINHEIRO         E  Mesa         123456,78"))) << impresso.toStdString();
     EXPECT_TRUE(previas.isEmpty());
+}
+
+// A supply recorded from the closing screen reads the list again: what was typed before gives way to
+// the recorded amounts, the supply included.
+TEST_F(CaixaAberturaFechamento, SuprimentoDoFechamentoReleALista)
+{
+    abrirCaixa(1, 1, NomeComputador());
+    banco->executar(QStringLiteral("update empresas set b_buscar_valores_fechamento_caixa = true"));
+    item("E", "S", 1, "20.00");
+    menu->carregaCaixaUsuario();
+    auto f = criar(QStringLiteral("F"));
+    ASSERT_EQ(f->cdsMovimentosForma.size(), 1);
+    f->cdsMovimentosFormaAfterPost(0, QStringLiteral("1,00"));
+    EXPECT_EQ(f->edValorDinheiro->text(), QStringLiteral("1,00"));
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmCaixaLancaMovimento"), [](QDialog* d) {
+        auto* m = static_cast<TfrmCaixaLancaMovimento*>(d);
+        EXPECT_EQ(m->lbTipoMovimentoCaixa->text(), QStringLiteral("MOVIMENTO DE CAIXA - SUPRIMENTO"));
+        m->edValor->setText(QStringLiteral("10,00"));
+        m->cbFormapgto->setCurrentIndex(m->cbFormapgto->findText(QStringLiteral("DINHEIRO")));
+        m->btConfirmaClick();
+        return m->result();
+    });
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btEntradaMovimento->click();
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Movimento de caixa inserido com sucessso!"));
+    EXPECT_EQ(f->edValorDinheiro->text(), QStringLiteral("30,00"));
+    EXPECT_EQ(banco->valor(QStringLiteral("select string_agg(tipo_movimento || classificacao || valor, ' ' order by item) "
+                                          "from caixaitem where item > 1")),
+              QStringLiteral("ES20.00 ES10.00"));
 }
