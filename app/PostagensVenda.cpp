@@ -47,23 +47,34 @@ void avisar(const QString& texto)
 
 int lancarItem(Conexao* c, int empresa, int id_caixa, int id_formapgto, const QString& tipo_movimento, int id_creceber,
                int id_cpagar, const QString& classificacao, bool antecipado, int item_encerravenda,
-               int id_encerravenda, int id_venda, const QString& observacao, const Decimal& quantia)
+               int id_encerravenda, int id_venda, const QString& observacao, const Decimal& quantia,
+               int id_usuario = 0)
 {
     if (id_caixa <= 0)
         throw plat::Erro(QStringLiteral("Não há caixa para o lançamento."));
     plat::Transacao transacao(c);
     // The number is the register's largest plus one: terminals sharing the register take it in turn.
     // The insert runs after the lock is granted, so it sees the item the previous holder wrote.
-    TravarNaTransacao(*c, TipoTrava::ItemCaixa,
-                      plat::ChaveTrava(QStringLiteral("caixaitem %1").arg(empresa), id_caixa));
+    TravarItensCaixa(*c, empresa, id_caixa);
+    {
+        // A closing holds the same lock while it totals the register: read after it, the state is
+        // final, and an item never lands in a register whose total has already been taken.
+        Consulta aberto(c);
+        aberto.definirSQL(QStringLiteral("select id_situacao from caixa where id_empresa = :emp and id_caixa = :id_caixa"));
+        aberto.parametro(QStringLiteral("emp"), empresa);
+        aberto.parametro(QStringLiteral("id_caixa"), id_caixa);
+        aberto.abrir();
+        if (aberto.vazia() || aberto.inteiro(QStringLiteral("id_situacao")) != 4)
+            throw ECaixaNaoAberto(id_caixa);
+    }
     Consulta q(c);
     q.definirSQL(QStringLiteral(
         " insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento,  valor, data, hora, observacao, "
         "id_formapgto,  id_venda, item_encerravenda, id_encerravenda, classificacao, antecipado, id_cpagar, "
-        "id_creceber )  values (:id_caixa, :emp,  (select coalesce(max(item),0)+1 as item from caixaitem where "
+        "id_creceber, id_usuario )  values (:id_caixa, :emp,  (select coalesce(max(item),0)+1 as item from caixaitem where "
         "id_empresa=:emp and id_caixa=:id_caixa),  :tipo_mov , :valor, localtimestamp, localtime, :obs, "
         ":id_formapgto, :id_venda, :item, :id_encerravenda , :classificacao_mov, :antecipado, :id_cpagar, "
-        ":id_creceber )  returning item"));
+        ":id_creceber, :id_usuario )  returning item"));
     const QVariantList valores = {id_caixa,
                                   empresa,
                                   tipo_movimento.toUpper(),
@@ -76,7 +87,8 @@ int lancarItem(Conexao* c, int empresa, int id_caixa, int id_formapgto, const QS
                                   classificacao,
                                   antecipado,
                                   ChaveOuNula(id_cpagar),
-                                  ChaveOuNula(id_creceber)};
+                                  ChaveOuNula(id_creceber),
+                                  ChaveOuNula(id_usuario)};
     for (int i = 0; i < valores.size(); ++i)
         q.parametro(i, valores.at(i));
     q.abrir();
@@ -367,13 +379,24 @@ bool EstornarCaixaVenda(int id_caixa, int item, int id_empresa, Conexao* conexao
     return estornarItem(Conexao::ouPrincipal(conexao), id_caixa, item, id_empresa);
 }
 
+ECaixaNaoAberto::ECaixaNaoAberto(int id_caixa)
+    : plat::Erro(QStringLiteral("O caixa %1 não está aberto. Abra um caixa para continuar.").arg(id_caixa))
+{
+}
+
+void TravarItensCaixa(Conexao& conexao, int id_empresa, int id_caixa)
+{
+    TravarNaTransacao(conexao, TipoTrava::ItemCaixa,
+                      plat::ChaveTrava(QStringLiteral("caixaitem %1").arg(id_empresa), id_caixa));
+}
+
 int LancarItemCaixa(int id_caixa, int id_formapgto, const QString& tipo_movimento, int id_creceber, int id_cpagar,
                     const QString& classificacao, bool antecipado, int item_encerravenda, int id_encerravenda,
-                    int id_venda, const QString& observacao, const Decimal& quantia, Conexao* conexao)
+                    int id_venda, const QString& observacao, const Decimal& quantia, Conexao* conexao, int id_usuario)
 {
     return lancarItem(Conexao::ouPrincipal(conexao), Projeto.iEmp, id_caixa, id_formapgto, tipo_movimento, id_creceber,
                       id_cpagar, classificacao, antecipado, item_encerravenda, id_encerravenda, id_venda, observacao,
-                      quantia);
+                      quantia, id_usuario);
 }
 
 void MovimentarContaCorrente(int id_empresa, int id_contacorrente, int id_usuario, const Decimal& quantia,

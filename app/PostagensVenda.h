@@ -4,6 +4,7 @@
 // Everything runs for the logged-in company and user (Projeto) on the main connection unless another
 // is given. Each routine that writes more than one row is one transaction, joined with the caller's
 // when one is open on the connection.
+#include <Abortar.h>
 #include <Decimal.h>
 
 #include <QDateTime>
@@ -34,13 +35,26 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
 // or its register is not open.
 bool EstornarCaixaVenda(int id_caixa, int item, int id_empresa, plat::Conexao* conexao = nullptr);
 
+// The register a cash item was meant for is no longer open (another terminal closed it): the item is
+// not written, and the caller's transaction must not go on with it.
+class ECaixaNaoAberto : public plat::Erro {
+public:
+    explicit ECaixaNaoAberto(int id_caixa);
+};
+
 // Inserts one cash item into the register of the logged-in company and returns its item number. A
-// payment form, receivable, payable, closing item, closing or sale of 0 is recorded as none. Terminals
-// sharing a register draw their item numbers one after the other, so none is lost or doubled.
+// payment form, receivable, payable, closing item, closing, sale or user of 0 is recorded as none.
+// Terminals sharing a register draw their item numbers one after the other, so none is lost or
+// doubled; a closing takes the same turn, so an item either lands before it (and is counted) or finds
+// the register closed and raises ECaixaNaoAberto ("O caixa %d não está aberto. Abra um caixa para
+// continuar.").
 int LancarItemCaixa(int id_caixa, int id_formapgto, const QString& tipo_movimento, int id_creceber, int id_cpagar,
                     const QString& classificacao, bool antecipado, int item_encerravenda, int id_encerravenda,
                     int id_venda, const QString& observacao, const plat::Decimal& valor,
-                    plat::Conexao* conexao = nullptr);
+                    plat::Conexao* conexao = nullptr, int id_usuario = 0);
+
+// The advisory lock a register's cash items are drawn under; a closing takes it too.
+void TravarItensCaixa(plat::Conexao& conexao, int id_empresa, int id_caixa);
 
 // Posts to a bank account and moves its balance: up for "E", down for any other type. A payable or
 // receivable of 0 is recorded as none.

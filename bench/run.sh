@@ -11,6 +11,8 @@
 #   fails likewise);
 # - the closing screen of a 30-line table sale on those two histories: the time and the statements
 #   from its construction to the screen shown, and those of one cash payment line (it fails likewise);
+# - the cash closing's check for unfinished sales on the table map's two histories (the same sales
+#   left open; it fails likewise);
 # - one non-fiscal closing of that sale by "Confirma" on the table map's histories of 1 000 and of
 #   1 000 000 sales (it fails likewise);
 # - a parameterised single-row select through the query layer against a bare "select 1" on the same
@@ -48,7 +50,7 @@ export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
-  bench_prefechamento_mobile bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
+  bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
   bench_caixa_status bench_paineis_touch bench_nfer
 
 tamanhos=(1000 1000000)
@@ -266,6 +268,21 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_prefechamento_mobile" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/prefechamento.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/prefechamento.json" "$limite" contas "" sales "${mapas[@]}" || falhas=1
+
+# ---- the cash closing's unfinished sales, on the table map's histories (before a sale is closed) ----
+abertas=$("$build/bench/bench_caixa_fechamento" --sql)
+for banco in "${mapas[@]}"; do
+  echo "== $banco: unfinished sales plan"
+  pg_psql -d "$banco" <<SQL
+prepare abertas(integer) as $abertas;
+explain (analyze, costs off, timing off, summary off) execute abertas(1);
+SQL
+done
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_caixa_fechamento" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/caixa_abertas.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/caixa_abertas.json" "$limite" vendas "" sales "${mapas[@]}" || falhas=1
 # ---- the counter's item entry ----
 balcoes=()
 for n in 1000 100000; do

@@ -728,6 +728,14 @@ void TfrmControleMesaFechamento::btConfirmaClick()
     bool gravado = false;
     try {
         gravado = GravaFechamento(linha_troco);
+    } catch (const ECaixaNaoAberto& e) {
+        // The register was closed on another terminal meanwhile: nothing of the closing stayed, and
+        // the terminal learns which register is open now.
+        m_fiado.reset();
+        if (frmMenu)
+            frmMenu->carregaCaixaUsuario();
+        atencao(e.mensagem());
+        return;
     } catch (...) {
         m_fiado.reset();
         throw;

@@ -4,6 +4,9 @@
 #include "DetalheCliente.h"
 #include "FechamentoMapa.h"
 #include "PagamentoAntecipado.h"
+#include "frmCaixaAberturaFechamento.h"
+#include "frmCaixaLancaMovimento.h"
+#include "frmCaixaStatus.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
 #include "frmControleMesaRelatorios.h"
@@ -181,16 +184,22 @@ QList<C> montarComandos()
                    {autorizacao("b_permite_transferencia_estoque")}),
         provisorio("AJUSTE ESTOQUE", "dxBarLargeButton94Click", "TfrmAjusteestoque", {},
                    {autorizacao("b_permite_transferencia_estoque")}),
-        // 4 - CAIXA ATUAL: stand-ins until the cash register's forms come.
-        provisorio("CAIXA ATUAL", "dxBarLargeButton16Click", "TfrmCaixaStatus", {}, {direito("b_acesso_caixa")}),
-        provisorio("ABERTURA DE CAIXA", "dxBarLargeButton17Click", "TfrmCaixaAberturaFechamento", {QStringLiteral("A")},
-                   {autorizacao("b_acesso_abertura_caixa")}),
-        provisorio("FECHAMENTO DE CAIXA", "dxBarLargeButton18Click", "TfrmCaixaAberturaFechamento",
-                   {QStringLiteral("F")}, {autorizacao("b_acesso_abertura_caixa"), caixa}),
-        provisorio("ENTRADA  (SUPRIMENTO)", "dxBarLargeButton30Click", "TfrmCaixaLancaMovimento", {QStringLiteral("E")},
-                   {autorizacao("b_acesso_mov_caixa"), caixa}),
-        provisorio("SANGRIA  (SAÍDA)", "dxBarLargeButton31Click", "TfrmCaixaLancaMovimento", {QStringLiteral("S")},
-                   {autorizacao("b_acesso_mov_caixa"), caixa}),
+        // 4 - CAIXA ATUAL and the cash register's forms, which make their own checks.
+        {QStringLiteral("CAIXA ATUAL"), QStringLiteral("dxBarLargeButton16Click"), QStringLiteral("TfrmCaixaStatus"), {},
+         {direito("b_acesso_caixa")}, false, [](TfrmMenu* menu, const C&) { ExecutarCaixaStatus(menu); }},
+        {QStringLiteral("ABERTURA DE CAIXA"), QStringLiteral("dxBarLargeButton17Click"),
+         QStringLiteral("TfrmCaixaAberturaFechamento"), {QStringLiteral("A")}, {autorizacao("b_acesso_abertura_caixa")}, false,
+         [](TfrmMenu* menu, const C& c) { ExecutarCaixaAberturaFechamento(menu, c.argumentos.value(0).toString()); }},
+        {QStringLiteral("FECHAMENTO DE CAIXA"), QStringLiteral("dxBarLargeButton18Click"),
+         QStringLiteral("TfrmCaixaAberturaFechamento"), {QStringLiteral("F")},
+         {autorizacao("b_acesso_abertura_caixa"), caixa}, false,
+         [](TfrmMenu* menu, const C& c) { ExecutarCaixaAberturaFechamento(menu, c.argumentos.value(0).toString()); }},
+        {QStringLiteral("ENTRADA  (SUPRIMENTO)"), QStringLiteral("dxBarLargeButton30Click"),
+         QStringLiteral("TfrmCaixaLancaMovimento"), {QStringLiteral("E")}, {autorizacao("b_acesso_mov_caixa"), caixa}, false,
+         [](TfrmMenu* menu, const C& c) { ExecutarCaixaLancaMovimento(menu, c.argumentos.value(0).toString()); }},
+        {QStringLiteral("SANGRIA  (SAÍDA)"), QStringLiteral("dxBarLargeButton31Click"),
+         QStringLiteral("TfrmCaixaLancaMovimento"), {QStringLiteral("S")}, {autorizacao("b_acesso_mov_caixa"), caixa}, false,
+         [](TfrmMenu* menu, const C& c) { ExecutarCaixaLancaMovimento(menu, c.argumentos.value(0).toString()); }},
         // 5 - FINANCEIRO
         provisorio("CONTAS A PAGAR", "dxBarLargeButton53Click", "TfrmControleContasPagar", {},
                    {autorizacao("b_acesso_cpagar_creceber")}),

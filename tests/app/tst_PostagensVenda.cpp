@@ -444,8 +444,12 @@ TEST_F(Postagens, ItemDeCaixaGravaOQueRecebeENumeraPorCaixa)
     EXPECT_EQ(LancarItemCaixa(1, 0, QStringLiteral("s"), 0, 0, QStringLiteral("R"), false, 0, 0, 0, QString(),
                               D("5.00")),
               2);
-    // Each register and company counts its own items.
+    // Each register and company counts its own items; a closed register takes none.
     banco->executar(QStringLiteral("insert into caixaitem (id_empresa, id_caixa, item, valor) values (1, 2, 40, 1)"));
+    EXPECT_THROW(LancarItemCaixa(2, 0, QStringLiteral("E"), 0, 0, QStringLiteral("C"), false, 0, 0, 0, QString(),
+                                 D("1.00")),
+                 ECaixaNaoAberto);
+    banco->executar(QStringLiteral("update caixa set id_situacao = 4 where id_empresa = 1 and id_caixa = 2"));
     EXPECT_EQ(LancarItemCaixa(2, 0, QStringLiteral("E"), 0, 0, QStringLiteral("C"), false, 0, 0, 0, QString(),
                               D("1.00")),
               41);

@@ -500,6 +500,28 @@ TEST_F(FechamentoTransacao, ItemLancadoEmOutroTerminalBloqueiaOFechamento)
     EXPECT_EQ(banco->valor(QStringLiteral("select count(*) from vendaitem where ven_001 = 1 and ite_012 = 'S'")), QStringLiteral("2"));
 }
 
+// The register closed on another terminal while the closing screen was open: the closing writes
+// nothing, says so and the terminal reloads its register.
+TEST_F(FechamentoTransacao, CaixaFechadoEmOutroTerminalRecusaOFechamento)
+{
+    venda(1, {QStringLiteral("1:80.00")});
+    auto f = abrir(1);
+    pagar(*f, 3, "80.00", true);
+    auto outro = banco->novaConexao(QStringLiteral("outro"));
+    plat::Consulta q(outro.get());
+    q.definirSQL(QStringLiteral("update caixa set id_situacao = 1 where id_caixa = 1 and id_empresa = 1"));
+    q.executar();
+    const QString antes = gravado();
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btConfirmaClick();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("O caixa 1 não está aberto. Abra um caixa para continuar.")});
+    EXPECT_EQ(gravado(), antes);
+    EXPECT_EQ(f->Tag, 0);
+    EXPECT_EQ(banco->valor(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("8"));
+    EXPECT_EQ(Projeto.iIDCaixa, 0);
+}
+
 TEST_F(FechamentoTransacao, DuasVendasTemNumerosProprios)
 {
     venda(1, {QStringLiteral("1:10.00")});

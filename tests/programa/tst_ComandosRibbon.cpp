@@ -2,6 +2,7 @@
 // counter following its setting at every click, the silent commands, the shop look and the main
 // window's actions.
 #include "ComandosRibbon.h"
+#include "frmCaixaAberturaFechamento.h"
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
 #include "FormulariosProvisorios.h"
@@ -375,6 +376,46 @@ TEST_F(ComandosRibbon, BalcaoSegueAConfiguracaoACadaClique)
         EXPECT_EQ(teclado, antesTeclado + (p.touch ? 0 : 1));
         EXPECT_EQ(touch, antesTouch + (p.touch ? 1 : 0));
     }
+}
+
+// The cash tab's commands open the cash register's own forms with the table's movement type; the
+// forms ask their own authorisation.
+TEST_F(ComandosRibbon, ComandosDoCaixaAbremSeusFormularios)
+{
+    direitos(1, true);
+    direitos(2, true);
+    responderAutorizacao(true);
+    QStringList abertos;
+    for (const char* classe : {"TfrmCaixaStatus", "TfrmCaixaAberturaFechamento", "TfrmCaixaLancaMovimento"}) {
+        plat::RegistrarManipuladorModal(QString::fromUtf8(classe), [&abertos](QDialog* d) {
+            QString texto = QString::fromUtf8(d->metaObject()->className());
+            if (auto* f = qobject_cast<TfrmCaixaAberturaFechamento*>(d))
+                texto += QLatin1Char(' ') + f->tmovimento;
+            abertos << texto;
+            return int(QDialog::Rejected);
+        });
+    }
+    // No register open: the status and the opening open, the closing refuses.
+    Projeto.iIDCaixa = 0;
+    for (const char* comando : {"CAIXA ATUAL", "ABERTURA DE CAIXA"}) {
+        SCOPED_TRACE(comando);
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        executar(QString::fromUtf8(comando));
+        // No cashier's printer is set up here: each form warns and opens all the same.
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("O caminho da impressora do caixa não está definido!")});
+    }
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("TfrmCaixaStatus"), QStringLiteral("TfrmCaixaAberturaFechamento A")}));
+    EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_abertura_caixa")});
+    abertos.clear();
+    for (const char* comando : {"FECHAMENTO DE CAIXA", "ENTRADA  (SUPRIMENTO)", "SANGRIA  (SAÍDA)"}) {
+        SCOPED_TRACE(comando);
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        executar(QString::fromUtf8(comando));
+        EXPECT_FALSE(r.mensagens().isEmpty());
+    }
+    EXPECT_TRUE(abertos.isEmpty());
 }
 
 TEST_F(ComandosRibbon, MonitoresAbremNaVisaoDeCadaComando)
