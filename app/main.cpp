@@ -2,7 +2,6 @@
 // wires the ribbon to the modules and runs the message loop.
 #include "ControleDelivery.h"
 #include "DetalheCliente.h"
-#include "EmailSMTP.h"
 #include "FechamentoMapa.h"
 #include "Ribbon.h"
 #include "RotaFiscal.h"
@@ -19,6 +18,7 @@
 #include <Abortar.h>
 #include <Aplicacao.h>
 #include <Formatos.h>
+#include <IniciarCurl.h>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kestrunova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrunova"));
     plat::AplicarConvencoesBrasileiras();
-    IniciarEmail();
+    plat::IniciarCurl();
 
     auto* menu = new TfrmMenu;
     TControleDeliveryProvisorio delivery;
