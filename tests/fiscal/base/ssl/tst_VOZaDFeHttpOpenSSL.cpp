@@ -247,6 +247,16 @@ TEST_F(VOZaDFeHttpOpenSSL, VersoesDoTLS)
                   TDFeHttpOpenSSL::VersaoBibliotecaTLS() + QStringLiteral(", não suporta ") + nome);
     }
     EXPECT_TRUE(TDFeHttpOpenSSL::VersaoBibliotecaTLS().startsWith(QStringLiteral("OpenSSL/")));
+    // The old versions: refused by this OpenSSL, or by the server, which wants 1.2 or later; never
+    // quietly raised to another version.
+    for (TSSLType tipo : {LT_TLSv1, LT_TLSv1_1}) {
+        ssl.SetSSLType(tipo);
+        const QString m = Mensagem([&] { Enviar(servidor.url()); });
+        const QString nome = tipo == LT_TLSv1 ? QStringLiteral("LT_TLSv1") : QStringLiteral("LT_TLSv1_1");
+        EXPECT_TRUE(m == TDFeHttpOpenSSL::VersaoBibliotecaTLS() + QStringLiteral(", não suporta ") + nome
+                    || m.startsWith(QStringLiteral("Erro Interno: 35\r\n")))
+            << m.toStdString();
+    }
     EXPECT_TRUE(servidor.pedidos().isEmpty());
     ssl.SetSSLType(LT_TLSv1_2);
     Enviar(servidor.url());
