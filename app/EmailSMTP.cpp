@@ -4,6 +4,7 @@
 #include "Projeto.h"
 #include "Utilitarios.h"
 
+#include <IniciarCurl.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
 
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -245,12 +245,6 @@ QByteArray nomeEhlo()
 
 }  // namespace
 
-void IniciarEmail()
-{
-    static std::once_flag feito;
-    std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 ModoTLS ModoTLSDaPorta(int porta)
 {
     return porta == 587 ? ModoTLS::STARTTLS : ModoTLS::Implicito;
@@ -347,7 +341,7 @@ TResultadoEmail EnviarMensagemEmail(const TContaEmail& conta, const TMensagemEma
         if (mensagem.isEmpty())
             return falha(Falha::Envio, erroMontagem);
 
-        IniciarEmail();
+        plat::IniciarCurl();
         std::unique_ptr<CURL, LiberarCurl> curl(curl_easy_init());
         if (!curl)
             return falha(Falha::ConexaoAutenticacao, QStringLiteral("Não foi possível iniciar o cliente de e-mail."));

@@ -6,9 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-// Once at program start (libcurl's global set-up); the sender also makes sure of it before sending.
-void IniciarEmail();
-
 // How TLS starts: at connection, or with STARTTLS on a plain connection before anything else.
 enum class ModoTLS { Implicito, STARTTLS };
 // Port 587 is the submission port, which starts in plain text and must be upgraded; every other

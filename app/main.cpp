@@ -1,7 +1,6 @@
 // Program entry: builds the application, the main window and the forms that live for the whole run,
 // wires the ribbon to the modules and runs the message loop.
 #include "ComandosRibbon.h"
-#include "EmailSMTP.h"
 #include "ListasCadastro.h"
 #include "frmAtualizadorBanco.h"
 #include "frmDetalheGrupoCliente.h"
@@ -9,6 +8,7 @@
 
 #include <Aplicacao.h>
 #include <Formatos.h>
+#include <IniciarCurl.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kestrunova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrunova"));
     plat::AplicarConvencoesBrasileiras();
-    IniciarEmail();
+    plat::IniciarCurl();
 
     auto* menu = new TfrmMenu;
     auto ligacoes = std::make_unique<programa::TProgramaLigado>(menu);

@@ -40,6 +40,7 @@ TConfiguracoes& TVOZaDFe::Configuracoes()
         m_ssl->SetTimeOut(c.WebServices().TimeOut());
         m_ssl->SetTimeOutPorThread(c.WebServices().TimeOutPorThread());
         m_ssl->SetSSLType(c.WebServices().SSLType());
+        m_ssl->SetArquivoCAServidor(c.WebServices().ArquivoCA());
         m_ssl->SetSSLCryptLib(c.Geral().SSLCryptLib());
         m_ssl->SetSSLHttpLib(c.Geral().SSLHttpLib());
         m_ssl->SetSSLXmlSignLib(c.Geral().SSLXmlSignLib());

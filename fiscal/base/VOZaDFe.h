@@ -61,6 +61,16 @@ public:
 
     // Every log line; Tratado true turns an error into a silent return.
     std::function<void(const QString& ALogLine, bool& Tratado)> OnGerarLog;
+    // Sends a web-service request in place of the Integrador and the facade's transport. The answer
+    // goes in Retorno as its bytes, one per character; a non-zero internal error code means failure.
+    std::function<void(const QString& ConteudoXML, const QString& URL, const QString& SoapAction,
+                       const QString& MimeType, QString& Retorno, int& HttpResultCode, int& InternalErrorCode)>
+        OnTransmit;
+    // A failed transmission: Retentar sends again, Tratado ends the call with no answer; neither
+    // lets the failure go on to the caller.
+    std::function<void(int HttpError, int InternalError, const QString& URL, const QString& DadosEnviados,
+                       const QString& SoapAction, bool& Retentar, bool& Tratado)>
+        OnTransmitError;
 
     // With false the table is read again from WebServices.Params (from the file or the resource when
     // those are empty); with true only when not yet loaded.

@@ -259,6 +259,13 @@ void TWebServicesConf::SetSSLType(TSSLType valor)
         ssl->SetSSLType(valor);
 }
 
+void TWebServicesConf::SetArquivoCA(const QString& valor)
+{
+    m_arquivoCA = valor;
+    if (TDFeSSL* ssl = m_config->SSL())
+        ssl->SetArquivoCAServidor(valor);
+}
+
 void TWebServicesConf::Assign(const TWebServicesConf& de)
 {
     SetUF(de.m_uf);
@@ -279,6 +286,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& de)
     QuebradeLinha = de.QuebradeLinha;
     TimeZoneConf.Assign(de.TimeZoneConf);
     SetSSLType(de.m_sslType);
+    SetArquivoCA(de.m_arquivoCA);
     ResourceName = de.ResourceName;
 }
 
@@ -304,6 +312,7 @@ void TWebServicesConf::GravarIni(TMemIniFile& ini) const
     ini.WriteInteger(s, QStringLiteral("IntervaloTentativas"), int(m_intervalo));
     ini.WriteInteger(s, QStringLiteral("Tentativas"), m_tentativas);
     ini.WriteInteger(s, QStringLiteral("SSLType"), int(m_sslType));
+    ini.WriteString(s, QStringLiteral("ArquivoCA"), m_arquivoCA);
     ini.WriteString(s, QStringLiteral("QuebradeLinha"), QuebradeLinha);
 }
 
@@ -338,6 +347,7 @@ void TWebServicesConf::LerIni(const TMemIniFile& ini)
         SetIntervaloTentativas(unsigned(intervalo));
     SetTentativas(ini.ReadInteger(s, QStringLiteral("Tentativas"), m_tentativas));
     SetSSLType(LerOrdinal(ini, s, QStringLiteral("SSLType"), m_sslType, LT_SSHv2));
+    SetArquivoCA(ini.ReadString(s, QStringLiteral("ArquivoCA"), m_arquivoCA));
     QuebradeLinha = ini.ReadString(s, QStringLiteral("QuebradeLinha"), QuebradeLinha);
 }
 

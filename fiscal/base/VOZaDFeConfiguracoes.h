@@ -111,6 +111,9 @@ public:
     void SetTimeOutPorThread(bool valor);
     TSSLType SSLType() const { return m_sslType; }
     void SetSSLType(TSSLType valor);
+    // The authorities trusted for the services' servers (SSL.ArquivoCAServidor).
+    const QString& ArquivoCA() const { return m_arquivoCA; }
+    void SetArquivoCA(const QString& valor);
 
     const QStringList& Params() const { return m_params; }
     void SetParams(const QStringList& linhas) { m_params = linhas; }
@@ -136,6 +139,7 @@ private:
     int m_timeOut = 5000;
     bool m_timeOutPorThread = false;
     TSSLType m_sslType = LT_all;
+    QString m_arquivoCA;
     QStringList m_params;
 };
 

@@ -1,6 +1,7 @@
 #include "VOZaDFeSSL.h"
 
 #include "VOZaDFeException.h"
+#include "VOZaDFeHttpOpenSSL.h"
 #include "VOZaDFeOpenSSL.h"
 #include "VOZaDFeXsLibXml2.h"
 #include "vovAuxiliar.h"
@@ -340,7 +341,10 @@ TDFeSSLHttpClassOf TDFeSSL::FabricaHttp(TSSLHttpLib lib) const
         if (lib != httpNone && RegistroHttp().contains(chave))
             return RegistroHttp().value(chave);
     }
-    return [](TDFeSSL& ssl) { return std::make_unique<TDFeSSLHttpClass>(ssl); };
+    if (lib == httpNone)
+        return [](TDFeSSL& ssl) { return std::make_unique<TDFeSSLHttpClass>(ssl); };
+    // The Windows stacks' choices mean the same HTTPS exchange, which libcurl does here.
+    return [](TDFeSSL& ssl) { return std::make_unique<TDFeHttpOpenSSL>(ssl); };
 }
 
 void TDFeSSL::Clear()

@@ -214,8 +214,8 @@ public:
 
     void Clear();
 
-    // Back-ends of other builds, registered at start-up: the choices without one get the base
-    // class, whose operations refuse with their messages.
+    // Back-ends of other builds, registered at start-up. Unregistered, every HTTPS choice but
+    // httpNone gets the libcurl transport; httpNone gets the base class, which refuses to send.
     static void RegistrarSSLHttpLib(TSSLHttpLib lib, TDFeSSLHttpClassOf fabrica);
 
     TSSLCryptLib SSLCryptLib() const { return m_cryptLib; }
@@ -266,6 +266,10 @@ public:
     // A PEM file of the accepted roots (the ICP-Brasil ones) for VerificarCadeiaCertificado.
     const QString& ArquivoCertificadosRaiz() const { return m_arquivoRaizes; }
     void SetArquivoCertificadosRaiz(const QString& valor) { m_arquivoRaizes = valor; }
+    // A PEM file of the authorities trusted for the web services' servers (the ICP-Brasil chain), in
+    // place of the system's store; empty: the system's store. The server is verified either way.
+    const QString& ArquivoCAServidor() const { return m_arquivoCAServidor; }
+    void SetArquivoCAServidor(const QString& valor) { m_arquivoCAServidor = valor; }
     const TDFeSSLAntesDeAssinar& AntesDeAssinar() const { return m_antesDeAssinar; }
     void SetAntesDeAssinar(TDFeSSLAntesDeAssinar hook) { m_antesDeAssinar = std::move(hook); }
 
@@ -356,6 +360,7 @@ private:
     QString m_nameSpaceURI;
     bool m_useCertificateHTTP = true;
     QString m_arquivoRaizes;
+    QString m_arquivoCAServidor;
     TDFeSSLAntesDeAssinar m_antesDeAssinar;
     // Serialises the sends of this facade, also those of a thread abandoned by a time-out.
     std::shared_ptr<std::mutex> m_secaoEnvio;

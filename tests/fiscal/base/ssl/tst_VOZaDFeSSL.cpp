@@ -87,12 +87,15 @@ TEST(VOZaDFeSSL, EscolhasDeBibliotecaEClear)
     ssl.SetSSLXmlSignLib(xsLibXml2);
     EXPECT_EQ(ssl.SSLCryptClass().NomeClasse(), QStringLiteral("TDFeOpenSSL"));
     EXPECT_EQ(ssl.SSLXmlSignClass().NomeClasse(), QStringLiteral("TDFeSSLXmlSignLibXml2"));
-    // The choices of back-ends this platform lacks get the base classes, which say what they lack.
+    // Every HTTPS choice is the libcurl transport here; only httpNone gets the base class, which
+    // says what it lacks.
     for (TSSLHttpLib lib : {httpWinINet, httpWinHttp, httpOpenSSL, httpIndy}) {
         ssl.SetSSLHttpLib(lib);
         EXPECT_EQ(ssl.SSLHttpLib(), lib);
-        EXPECT_EQ(ssl.SSLHttpClass().NomeClasse(), QStringLiteral("TDFeSSLHttpClass"));
+        EXPECT_EQ(ssl.SSLHttpClass().NomeClasse(), QStringLiteral("TDFeHttpOpenSSL"));
     }
+    ssl.SetSSLHttpLib(httpNone);
+    EXPECT_EQ(ssl.SSLHttpClass().NomeClasse(), QStringLiteral("TDFeSSLHttpClass"));
     ssl.SetUseCertificateHTTP(false);
     EXPECT_EQ(Mensagem([&] { ssl.Enviar(QStringLiteral("<a/>"), QStringLiteral("https://x"), QString()); }),
               QStringLiteral("Método \"Enviar\" não implementado em: TDFeSSLHttpClass"));
