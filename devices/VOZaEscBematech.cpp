@@ -3,6 +3,7 @@
 #include "VOZaPosPrinter.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -85,4 +86,95 @@ void TVOZaEscBematech::VerificarKeyCodes() const
     const TVOZaConfigLogo& l = PosPrinter()->ConfigLogo;
     if (l.KeyCode1 != 1 || l.KeyCode2 != 0)
         throw EPosPrinterException(QStringLiteral("Bematech apenas aceitas KeyCode1=1, KeyCode2=0"));
+}
+
+QByteArray TVOZaEscBematech::ComandoCodBarras(const QByteArray& ATag, const QByteArray& ACodigo)
+{
+    return ComandoCodBarrasEscPos(ATag, ACodigo, true);
+}
+
+QByteArray TVOZaEscBematech::ComandoQrCode(const QByteArray& ACodigo)
+{
+    const TVOZaConfigQRCode& q = PosPrinter()->ConfigQRCode;
+    const int n = int(ACodigo.size());
+    return H("1D 6B 51") + char(q.ErrorLevel()) + char(2 * q.LarguraModulo()) + H("00 01") + char(n & 0xFF) +
+           char((n >> 8) & 0xFF) + ACodigo;
+}
+
+QByteArray TVOZaEscBematech::ComandoLogo()
+{
+    const TVOZaConfigLogo& l = PosPrinter()->ConfigLogo;
+    int n = KeyCodeNumero(l.KeyCode1);
+    if (l.KeyCode2 != 0) {
+        bool ok = false;
+        n = QByteArray(1, char(l.KeyCode1)).append(char(l.KeyCode2)).toInt(&ok);
+        if (!ok)
+            n = 1;
+    }
+    return ComandoLogoFSp(n);
+}
+
+QByteArray TVOZaEscBematech::ComandoGravarLogoRasterStr(const QByteArray& RasterStr, int AWidth, int AHeight)
+{
+    VerificarKeyCodes();
+    return ComandoGravarLogoColumnStr(RasterStr, AWidth, AHeight, PosPrinter()->ConfigLogo.KeyCode1);
+}
+
+QByteArray TVOZaEscBematech::ComandoApagarLogo()
+{
+    VerificarKeyCodes();
+    return ComandoApagarLogoColumnStr(PosPrinter()->ConfigLogo.KeyCode1);
+}
+
+QByteArray TVOZaEscBematech::ComandoImprimirImagemRasterStr(const QByteArray& RasterStr, int AWidth, int AHeight)
+{
+    return ComandoImprimirImagemColumnStr(RasterStr, AWidth, AHeight);
+}
+
+void TVOZaEscBematech::LerStatus(TVOZaPosPrinterStatus& AStatus)
+{
+    using S = TVOZaPosTipoStatus;
+    try {
+        const QByteArray r = PosPrinter()->TxRx(H("1D F8 31"), 5, 500);
+        if (r.size() < 2) {
+            AStatus.Incluir(S::stErroLeitura);
+            return;
+        }
+        const quint8 b1 = quint8(r[0]), b2 = quint8(r[1]);
+        if (b1 & 0x04)
+            AStatus.Incluir(S::stImprimindo);
+        if (b1 & 0x08)
+            AStatus.Incluir(S::stOffLine);
+        if (b1 & 0x10)
+            AStatus.Incluir(S::stImprimindo);
+        if (b2 & 0x02)
+            AStatus.Incluir(S::stPoucoPapel);
+        if (b2 & 0x04)
+            AStatus.Incluir(S::stSemPapel);
+        if (!(b2 & 0x10))
+            AStatus.Incluir(S::stGavetaAberta);
+        if (b2 & 0x20)
+            AStatus.Incluir(S::stSemPapel);
+        if (b2 & 0x40)
+            AStatus.Incluir(S::stErro);
+        if (!(b2 & 0x80))
+            AStatus.Incluir(S::stTampaAberta);
+    } catch (const std::exception&) {
+        AStatus.Incluir(S::stErroLeitura);
+    }
+}
+
+QString TVOZaEscBematech::LerInfo()
+{
+    TVOZaPosPrinter& p = *PosPrinter();
+    auto linha = [](const char* nome, const QByteArray& v) {
+        return QString::fromLatin1(nome) + '=' + TVOZaPosPrinter::AnsiParaTexto(v) + "\r\n";
+    };
+    QString info = linha("Modelo", p.TxRx(H("1D F9 27 00"), 10, 500));
+    info += linha("Serial", p.TxRx(H("1D F9 27 01"), 0, 500));
+    info += linha("Firmware", p.TxRx(H("1D F9 27 03"), 3, 500));
+    const QByteArray r = p.TxRx(H("1D F8 31"), 5, 500);
+    if (r.size() >= 3)
+        info += linha("Guilhotina", (quint8(r[2]) & 0x04) ? "0" : "1");
+    return info;
 }

@@ -3,6 +3,8 @@
 #include "VOZaDevice.h"
 #include "VOZaPosPrinter.h"
 
+#include <exception>
+
 namespace {
 
 QByteArray H(const char* hex)
@@ -131,4 +133,91 @@ QString TVOZaEscDaruma::LerInfo()
            linha("Modelo", TVOZaPosPrinter::AnsiParaTexto(modelo)) +
            linha("Guilhotina", TVOZaPosPrinter::AnsiParaTexto(r.mid(8, 1))) + linha("Colunas", colunas) +
            linha("CodPage", TVOZaPosPrinter::AnsiParaTexto(r.mid(39, 1)));
+}
+
+QByteArray TVOZaEscDaruma::ComandoCodBarras(const QByteArray& ATag, const QByteArray& ACodigo)
+{
+    static const struct {
+        const char* tag;
+        char tipo;
+    } tipos[] = {
+        {"<ean13>", 1},     {"<ean8>", 2},      {"<std>", 3},       {"<inter>", 4},  {"<code128>", 5},
+        {"<code128a>", 5},  {"<code128b>", 5},  {"<code128c>", 5},  {"<code39>", 6}, {"<code93>", 7},
+        {"<upca>", 8},      {"<codabar>", 9},   {"<msi>", 10},      {"<code11>", 11},
+    };
+    char t = 0;
+    for (const auto& e : tipos)
+        if (ATag == e.tag)
+            t = e.tipo;
+    if (t == 0)
+        return ACodigo;
+    const TVOZaECFConfigBarras& c = PosPrinter()->ConfigBarras;
+    const int w = c.LarguraLinha > 5 ? 5 : (c.LarguraLinha >= 3 ? c.LarguraLinha : 2);
+    const int h = c.Altura > 200 ? 200 : (c.Altura >= 51 ? c.Altura : 50);
+    return H("1B 62") + t + char(w) + char(h) + char(c.MostrarCodigo ? 1 : 0) + ACodigo + '\0';
+}
+
+QByteArray TVOZaEscDaruma::ComandoQrCode(const QByteArray& ACodigo)
+{
+    TVOZaConfigQRCode& q = PosPrinter()->ConfigQRCode;
+    const int n = int(ACodigo.size());
+    const int largura = q.LarguraModulo();
+    const char s = char(largura <= 3 ? 3 : (largura >= 7 ? 7 : largura));
+    char l = "\0MQH"[q.ErrorLevel()];
+    if (n > 256) {
+        if (l == '\0')
+            l = 'M';
+        if (largura < 4)
+            q.setLarguraModulo(4);
+    }
+    return H("1B 81") + char((n + 2) & 0xFF) + char(((n + 2) >> 8) & 0xFF) + s + l + ACodigo;
+}
+
+QByteArray TVOZaEscDaruma::ComandoLogo()
+{
+    return H("16 08 16 09");
+}
+
+void TVOZaEscDaruma::LerStatus(TVOZaPosPrinterStatus& AStatus)
+{
+    using S = TVOZaPosTipoStatus;
+    TVOZaPosPrinter& p = *PosPrinter();
+    try {
+        QByteArray r = p.TxRx(H("05"), 1, 500);
+        if (r.isEmpty()) {
+            AStatus.Incluir(S::stErroLeitura);
+            return;
+        }
+        quint8 b = quint8(r[0]);
+        if (b & 0x01)
+            AStatus.Incluir(S::stImprimindo);
+        if (b & 0x08)
+            AStatus.Incluir(S::stErro);
+        if (!(b & 0x10))
+            AStatus.Incluir(S::stOffLine);
+        if (b & 0x20)
+            AStatus.Incluir(S::stSemPapel);
+        if (b & 0x80)
+            AStatus.Incluir(S::stTampaAberta);
+        r = p.TxRx(H("1D 05"), 1, 500);
+        if (r.isEmpty()) {
+            AStatus.Incluir(S::stErroLeitura);
+            return;
+        }
+        b = quint8(r[0]);
+        if (b & 0x01)
+            AStatus.Incluir(S::stPoucoPapel);
+        if (b & 0x02)
+            AStatus.Incluir(S::stSemPapel);
+        if (b & 0x08)
+            AStatus.Incluir(S::stOffLine);
+        if (!(b & 0x10))
+            AStatus.Incluir(S::stTampaAberta);
+        if (b & 0x40)
+            AStatus.Incluir(S::stErro);
+        if (b & 0x80)
+            AStatus.Incluir(S::stGavetaAberta);
+    } catch (const std::exception&) {
+        AStatus.Incluir(S::stErroLeitura);
+    }
 }

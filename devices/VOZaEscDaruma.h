@@ -13,6 +13,13 @@ public:
     QByteArray ComandoInicializa() override;
     void Configurar() override;
     QString LerInfo() override;
+    // ENQ and GS ENQ, one byte each.
+    void LerStatus(TVOZaPosPrinterStatus& AStatus) override;
+    QByteArray ComandoCodBarras(const QByteArray& ATag, const QByteArray& ACodigo) override;
+    // Long codes need a wider module to be read: above 256 characters the module width is raised
+    // to 4 for the codes that follow.
+    QByteArray ComandoQrCode(const QByteArray& ACodigo) override;
+    QByteArray ComandoLogo() override;
 
     // ESC 0xC6, thirty "X", the parameter character, nine "X" (42 bytes).
     static QByteArray ComandoConfiguracao(char AParametro);

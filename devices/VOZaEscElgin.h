@@ -8,4 +8,7 @@ public:
 
     // The same command whatever the drawer number.
     QByteArray ComandoGaveta(int NumGaveta) override;
+    QByteArray ComandoQrCode(const QByteArray& ACodigo) override;
+    // ENQ, one byte.
+    void LerStatus(TVOZaPosPrinterStatus& AStatus) override;
 };

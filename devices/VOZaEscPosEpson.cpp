@@ -2,6 +2,8 @@
 
 #include "VOZaPosPrinter.h"
 
+#include <exception>
+
 namespace {
 
 QByteArray H(const char* hex)
@@ -14,6 +16,14 @@ QByteArray LE2(int v)
 {
     const int n = qBound(0, v, 0xFFFF);
     return QByteArray(1, char(n & 0xFF)) + char((n >> 8) & 0xFF);
+}
+
+QByteArray LE4(qint64 v)
+{
+    QByteArray r;
+    for (int i = 0; i < 4; ++i)
+        r += char((v >> (8 * i)) & 0xFF);
+    return r;
 }
 
 }  // namespace
@@ -170,4 +180,133 @@ void TVOZaEscPosEpson::VerificarKeyCodes()
         throw EPosPrinterException(QStringLiteral("KeyCode1") + faixa);
     if (l.KeyCode2 < 32 || l.KeyCode2 > 126)
         throw EPosPrinterException(QStringLiteral("KeyCode2") + faixa);
+}
+
+QByteArray TVOZaEscPosEpson::ComandoCodBarras(const QByteArray& ATag, const QByteArray& ACodigo)
+{
+    return ComandoCodBarrasEscPos(ATag, ACodigo, false);
+}
+
+QByteArray TVOZaEscPosEpson::ComandoQrCode(const QByteArray& ACodigo)
+{
+    const TVOZaConfigQRCode& q = PosPrinter()->ConfigQRCode;
+    return H("1D 28 6B 04 00 31 41") + char('0' + q.Tipo()) + '\0' + H("1D 28 6B 03 00 31 43") +
+           char(q.LarguraModulo()) + H("1D 28 6B 03 00 31 45") + char('0' + q.ErrorLevel()) + H("1D 28 6B") +
+           LE2(int(ACodigo.size()) + 3) + H("31 50 30") + ACodigo + H("1D 28 6B 03 00 31 51 30");
+}
+
+QByteArray TVOZaEscPosEpson::ComandoGraficos(const QByteArray& ADados)
+{
+    if (ADados.size() <= 0xFFFF)
+        return H("1D 28 4C") + LE2(int(ADados.size())) + ADados;
+    return H("1D 38 4C") + LE4(ADados.size()) + ADados;
+}
+
+QByteArray TVOZaEscPosEpson::ComandoLogo()
+{
+    const TVOZaConfigLogo& l = PosPrinter()->ConfigLogo;
+    if (l.KeyCode2 == 0)
+        return ComandoLogoFSp(KeyCodeNumero(l.KeyCode1));
+    VerificarKeyCodes();
+    return H("1D 28 4C 06 00 30 45") + char(l.KeyCode1) + char(l.KeyCode2) + char(l.FatorX) + char(l.FatorY);
+}
+
+QByteArray TVOZaEscPosEpson::ComandoGravarLogoRasterStr(const QByteArray& RasterStr, int AWidth, int AHeight)
+{
+    const TVOZaConfigLogo& l = PosPrinter()->ConfigLogo;
+    if (l.KeyCode2 == 0)
+        return ComandoGravarLogoColumnStr(RasterStr, AWidth, AHeight, KeyCodeNumero(l.KeyCode1));
+    VerificarKeyCodes();
+    return ComandoGraficos(H("30 43 30") + char(l.KeyCode1) + char(l.KeyCode2) + H("01") + LE2(AWidth) +
+                           LE2(AHeight) + H("31") + RasterStr + H("01"));
+}
+
+QByteArray TVOZaEscPosEpson::ComandoApagarLogo()
+{
+    const TVOZaConfigLogo& l = PosPrinter()->ConfigLogo;
+    if (l.KeyCode2 == 0)
+        return ComandoApagarLogoColumnStr(KeyCodeNumero(l.KeyCode1));
+    VerificarKeyCodes();
+    return H("1D 28 4C 04 00 30 42") + char(l.KeyCode1) + char(l.KeyCode2);
+}
+
+QByteArray TVOZaEscPosEpson::ComandoImprimirImagemRasterStr(const QByteArray& RasterStr, int AWidth, int AHeight)
+{
+    if (PosPrinter()->ConfigLogo.KeyCode2 == 0)
+        return ComandoImprimirImagemColumnStr(RasterStr, AWidth, AHeight);
+    return ComandoGraficos(H("30 70 30 01 01 31") + LE2(AWidth) + LE2(AHeight) + RasterStr) +
+           H("1D 28 4C 02 00 30 32");
+}
+
+void TVOZaEscPosEpson::LerStatus(TVOZaPosPrinterStatus& AStatus)
+{
+    using S = TVOZaPosTipoStatus;
+    TVOZaPosPrinter& p = *PosPrinter();
+    try {
+        p.Ativar();
+        QByteArray r = p.TxRx(H("10 04 01"), 1, 500);
+        if (!r.isEmpty()) {
+            const quint8 b = quint8(r[0]);
+            if (!(b & 0x04))
+                AStatus.Incluir(S::stGavetaAberta);
+            if (b & 0x08)
+                AStatus.Incluir(S::stOffLine);
+            if (b & 0x20)
+                AStatus.Incluir(S::stErro);
+            if (b & 0x40)
+                AStatus.Incluir(S::stImprimindo);
+        }
+        r = p.TxRx(H("10 04 02"), 1, 500);
+        if (!r.isEmpty()) {
+            const quint8 b = quint8(r[0]);
+            if (b & 0x04)
+                AStatus.Incluir(S::stTampaAberta);
+            if (b & 0x08)
+                AStatus.Incluir(S::stImprimindo);
+            if (b & 0x20)
+                AStatus.Incluir(S::stSemPapel);
+            if (b & 0x40)
+                AStatus.Incluir(S::stErro);
+        }
+        r = p.TxRx(H("10 04 04"), 1, 500);
+        if (!r.isEmpty()) {
+            const quint8 b = quint8(r[0]);
+            if ((b & 0x0C) == 0x0C)
+                AStatus.Incluir(S::stPoucoPapel);
+            if ((b & 0x60) == 0x60)
+                AStatus.Incluir(S::stSemPapel);
+        }
+    } catch (const std::exception&) {
+        AStatus.Incluir(S::stErroLeitura);
+    }
+}
+
+QString TVOZaEscPosEpson::LerInfo()
+{
+    TVOZaPosPrinter& p = *PosPrinter();
+    // The replies come as "_" and the text, ended by NUL.
+    auto limpar = [](const QByteArray& r) {
+        QString v = TVOZaPosPrinter::AnsiParaTexto(r).trimmed();
+        if (v.startsWith(QLatin1Char('_')))
+            v.remove(0, 1);
+        return v;
+    };
+    auto linha = [](const char* nome, const QString& v) { return QString::fromLatin1(nome) + '=' + v + "\r\n"; };
+    QString info = linha("Fabricante", limpar(p.TxRx(H("1D 49 42"), 0, 500, true)));
+    info += linha("Firmware", limpar(p.TxRx(H("1D 49 41"), 0, 500, true)));
+    info += linha("Modelo", limpar(p.TxRx(H("1D 49 43"), 0, 500, true)));
+    // Some models end the serial number without the NUL: then whatever arrives is taken.
+    QByteArray serial;
+    try {
+        serial = p.TxRx(H("1D 49 44"), 0, 500, true);
+    } catch (const std::exception&) {
+    }
+    if (serial.isEmpty())
+        serial = p.TxRx(H("1D 49 44"), 0, 500, false);
+    if (!serial.isEmpty())
+        info += linha("Serial", limpar(serial));
+    const QByteArray guilhotina = p.TxRx(H("1D 49 32"), 1, 500);
+    if (!guilhotina.isEmpty())
+        info += linha("Guilhotina", (quint8(guilhotina[0]) & 0x02) ? QStringLiteral("1") : QStringLiteral("0"));
+    return info;
 }

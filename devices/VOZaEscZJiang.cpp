@@ -30,3 +30,11 @@ void TVOZaEscZJiang::VerificarKeyCodes()
     if (l.KeyCode1 != 1 || l.KeyCode2 != 0)
         throw EPosPrinterException(ModeloStr() + QStringLiteral(" apenas aceitas KeyCode1=1, KeyCode2=0"));
 }
+
+QByteArray TVOZaEscZJiang::ComandoQrCode(const QByteArray& ACodigo)
+{
+    const TVOZaConfigQRCode& q = PosPrinter()->ConfigQRCode;
+    const int n = int(ACodigo.size());
+    return QByteArray::fromHex("1B 5A 00") + "LMQH"[q.ErrorLevel()] + char(qMin(8, q.LarguraModulo())) +
+           char(n & 0xFF) + char((n >> 8) & 0xFF) + ACodigo;
+}

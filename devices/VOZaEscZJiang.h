@@ -8,4 +8,6 @@ public:
 
     // The printer keeps one logo only: key codes 1 and 0.
     void VerificarKeyCodes() override;
+    // ESC Z: the printer's own QR command.
+    QByteArray ComandoQrCode(const QByteArray& ACodigo) override;
 };

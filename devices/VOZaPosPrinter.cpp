@@ -11,6 +11,7 @@
 #include "VOZaEscPosEpson.h"
 #include "VOZaEscPosStar.h"
 #include "VOZaEscZJiang.h"
+#include "VOZaImage.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -337,30 +338,6 @@ bool NormalizarCodBarras(const QByteArray& tag, const QByteArray& conteudo, QByt
         return false;
     codigo = codigo.left(255);
     return true;
-}
-
-// ASCII art ("0"/"1" lines, "1" black) as raster rows, the leftmost dot in the top bit. The width is
-// that of the second line; art of a single line takes the width of its only line.
-QByteArray AscIIToRasterStr(const QList<QByteArray>& linhas, int& largura, int& altura)
-{
-    largura = 0;
-    altura = int(linhas.size());
-    if (linhas.isEmpty())
-        return {};
-    largura = int(linhas.size() > 1 ? linhas[1].size() : linhas[0].size());
-    const int bytesLinha = (largura + 7) / 8;
-    QByteArray raster;
-    for (const QByteArray& l : linhas) {
-        const QByteArray pontos = l.left(bytesLinha * 8).leftJustified(bytesLinha * 8, '0');
-        for (int b = 0; b < bytesLinha; ++b) {
-            unsigned char v = 0;
-            for (int k = 0; k < 8; ++k)
-                if (pontos[b * 8 + k] == '1')
-                    v |= (unsigned char)(0x80 >> k);
-            raster += char(v);
-        }
-    }
-    return raster;
 }
 
 bool EhBase64(const QByteArray& s)

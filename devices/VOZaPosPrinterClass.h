@@ -85,14 +85,30 @@ public:
     virtual QByteArray ComandoGravarLogoRasterStr(const QByteArray& RasterStr, int AWidth, int AHeight);
     virtual QByteArray ComandoApagarLogo();
 
-    // BMP files and streams become raster data and go to the raster operations. The decoding of
-    // BMP images comes with the graphic dialects; the text printer prints no images.
+    // BMP files and streams become raster data and go to the raster operations; a picture that does
+    // not decode raises before anything is built, so nothing is printed.
     QByteArray ComandoImprimirImagemArquivo(const QString& ArquivoBMP);
     QByteArray ComandoImprimirImagemStream(const QByteArray& ABMPStream);
     QByteArray ComandoGravarLogoArquivo(const QString& ArquivoBMP);
     QByteArray ComandoGravarLogoStream(const QByteArray& ABMPStream);
+    // A picture file of any depth, inverted at threshold 127; a blank name gives no data.
+    QByteArray ArquivoImagemToRasterStr(const QString& ArquivoImagem, int& AWidth, int& AHeight);
+
+    // A key-code byte "0" to "9" stands for its digit, any other byte for itself.
+    static int KeyCodeNumero(quint8 AKeyCode);
 
 protected:
+    // GS w, GS h, GS H, GS k m n: the ESC/POS barcode. Sem128ABC: the printer knows one Code 128 and
+    // takes its data without the subset prefix.
+    QByteArray ComandoCodBarrasEscPos(const QByteArray& ATag, const QByteArray& ACodigo, bool Sem128ABC);
+    // ESC * 33 in stripes of 24 dots, with the line spacing closed up around them.
+    QByteArray ComandoImprimirImagemColumnStr(const QByteArray& RasterStr, int AWidth, int AHeight);
+    // FS q into the printer's only logo slot; ANumero is the slot asked for.
+    QByteArray ComandoGravarLogoColumnStr(const QByteArray& RasterStr, int AWidth, int AHeight, int ANumero);
+    QByteArray ComandoApagarLogoColumnStr(int ANumero);
+    // FS p n m: the stored logo, doubled where the factors ask for it.
+    QByteArray ComandoLogoFSp(int ANumero) const;
+
     QString fpModeloStr = QStringLiteral("Texto");
     TVOZaPosPrinter* fpPosPrinter;  // not owned
 };
