@@ -23,6 +23,9 @@ QVariant Dec(const TvovMoeda& v) { return QVariant::fromValue(static_cast<const 
 
 QString TEventoNFe::DataHoraComFuso(const QDateTime& dh, int codigoUF) const
 {
+    // A moment never set is a missing field, not a bare zone suffix the authority would refuse.
+    if (!dh.isValid())
+        return QString();
     return dh.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + ObterFusoHorarioUF(CodigoUFToUF(codigoUF), dh);
 }
 

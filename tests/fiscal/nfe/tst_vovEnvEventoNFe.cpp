@@ -198,6 +198,8 @@ TEST_F(EnvEvento, AlertasComSeusTextos)
          "ID:HP10/CNPJ(CNPJ(MF)) - Conteúdo inválido."},
         {"HP11", teCancelamento, [&](TInfEvento& ev) { cancelamento(ev); ev.CNPJ = QStringLiteral("123.456.789-00"); },
          "ID:HP11/CPF(CPF) - Conteúdo inválido."},
+        {"sem dhEvento", teCancelamento, [&](TInfEvento& ev) { cancelamento(ev); ev.dhEvento = QDateTime(); },
+         "ID:HP13/dhEvento() - Nenhum valor informado."},
         {"HP12", teCancelamento,
          [&](TInfEvento& ev) {
              cancelamento(ev);
