@@ -386,7 +386,10 @@ TpcteModal StrToModalCTe(bool& ok, const QString& s);
 
 enum TSchemaDFe {
     schresNFe, schresEvento, schprocNFe, schprocEventoNFe, schresCTe, schprocCTe, schprocCTeOS, schprocEventoCTe,
-    schresMDFe, schprocMDFe, schprocEventoMDFe, schresBPe, schprocBPe, schprocEventoBPe
+    schresMDFe, schprocMDFe, schprocEventoMDFe, schresBPe, schprocBPe, schprocEventoBPe,
+    // A distributed document that could not be read (unknown schema, bad Base64, damaged or oversized
+    // block); no name reads as it.
+    schNaoLido
 };
 // A distributed document's schema attribute ("resNFe_v1.01") by member name, "sch" put in front when
 // the name does not begin with it. Throws plat::Erro, not the fiscal exception, for a name that is no

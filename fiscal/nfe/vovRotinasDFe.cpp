@@ -1,0 +1,281 @@
+#include "vovRotinasDFe.h"
+
+#include <VOZaDFeException.h>
+#include <vovAuxiliar.h>
+
+#include <Abortar.h>
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace {
+
+// The Portuguese letters by their HTML names, as some authorities and older programs write them.
+struct EntidadeNomeada {
+    const char* nome;
+    char16_t letra;
+};
+const EntidadeNomeada kEntidades[] = {
+    {"&aacute;", u'á'}, {"&Aacute;", u'Á'}, {"&acirc;", u'â'}, {"&Acirc;", u'Â'}, {"&atilde;", u'ã'},
+    {"&Atilde;", u'Ã'}, {"&agrave;", u'à'}, {"&Agrave;", u'À'}, {"&eacute;", u'é'}, {"&Eacute;", u'É'},
+    {"&ecirc;", u'ê'},  {"&Ecirc;", u'Ê'},  {"&iacute;", u'í'}, {"&Iacute;", u'Í'}, {"&oacute;", u'ó'},
+    {"&Oacute;", u'Ó'}, {"&ocirc;", u'ô'},  {"&Ocirc;", u'Ô'},  {"&otilde;", u'õ'}, {"&Otilde;", u'Õ'},
+    {"&uacute;", u'ú'}, {"&Uacute;", u'Ú'}, {"&uuml;", u'ü'},   {"&Uuml;", u'Ü'},   {"&ccedil;", u'ç'},
+    {"&Ccedil;", u'Ç'},
+};
+
+quint16 Le16(const QByteArray& d, qsizetype i)
+{
+    return quint16(quint8(d.at(i))) | quint16(quint16(quint8(d.at(i + 1))) << 8);
+}
+
+quint32 Le32(const QByteArray& d, qsizetype i)
+{
+    return quint32(Le16(d, i)) | (quint32(Le16(d, i + 2)) << 16);
+}
+
+// Inflates with the window bits given (gzip, zlib or raw), stopping as soon as the output would pass
+// the limit.
+QByteArray Inflar(const char* dados, qsizetype tamanho, int bitsJanela, qsizetype limite)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, bitsJanela) != Z_OK)
+        throw plat::Erro(QStringLiteral("Falha ao iniciar a descompactação"));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados));
+    z.avail_in = uInt(tamanho);
+    QByteArray saida;
+    char bloco[16384];
+    int r = Z_OK;
+    while (r != Z_STREAM_END) {
+        z.next_out = reinterpret_cast<Bytef*>(bloco);
+        z.avail_out = sizeof bloco;
+        r = inflate(&z, Z_NO_FLUSH);
+        if (r != Z_OK && r != Z_STREAM_END) {
+            const QString motivo = z.msg ? QString::fromLatin1(z.msg) : QStringLiteral("dados incompletos");
+            inflateEnd(&z);
+            throw plat::Erro(QStringLiteral("Dados compactados danificados: %1").arg(motivo));
+        }
+        const qsizetype produzido = qsizetype(sizeof bloco - z.avail_out);
+        if (saida.size() + produzido > limite) {
+            inflateEnd(&z);
+            throw plat::Erro(QStringLiteral("Documento descompactado maior que o limite de %1 bytes").arg(limite));
+        }
+        saida.append(bloco, produzido);
+        if (r == Z_OK && produzido == 0 && z.avail_in == 0) {
+            inflateEnd(&z);
+            throw plat::Erro(QStringLiteral("Dados compactados danificados: dados incompletos"));
+        }
+    }
+    inflateEnd(&z);
+    return saida;
+}
+
+// The first entry of a ZIP, from its local header. The entry's name is skipped, never used.
+QByteArray PrimeiraEntradaZip(const QByteArray& d, qsizetype limite)
+{
+    constexpr qsizetype kCabecalho = 30;
+    if (d.size() < kCabecalho)
+        throw plat::Erro(QStringLiteral("Arquivo ZIP danificado: cabeçalho incompleto"));
+    const quint16 flags = Le16(d, 6);
+    const quint16 metodo = Le16(d, 8);
+    const quint32 compactado = Le32(d, 18);
+    const quint32 original = Le32(d, 22);
+    const qsizetype inicio = kCabecalho + Le16(d, 26) + Le16(d, 28);
+    if (inicio > d.size())
+        throw plat::Erro(QStringLiteral("Arquivo ZIP danificado: cabeçalho incompleto"));
+    if (flags & 0x0001)
+        throw plat::Erro(QStringLiteral("Arquivo ZIP cifrado não é suportado"));
+    const bool tamanhosNoFim = (flags & 0x0008) != 0;
+    const qsizetype disponivel = d.size() - inicio;
+    if (metodo == 0) {
+        if (tamanhosNoFim || qsizetype(compactado) > disponivel)
+            throw plat::Erro(QStringLiteral("Arquivo ZIP danificado: entrada incompleta"));
+        if (qsizetype(compactado) > limite)
+            throw plat::Erro(QStringLiteral("Documento descompactado maior que o limite de %1 bytes").arg(limite));
+        return d.mid(inicio, compactado);
+    }
+    if (metodo == 8) {
+        const qsizetype n = (tamanhosNoFim || compactado == 0) ? disponivel : std::min<qsizetype>(compactado, disponivel);
+        QByteArray r = Inflar(d.constData() + inicio, n, -MAX_WBITS, limite);
+        if (!tamanhosNoFim && qsizetype(original) != r.size())
+            throw plat::Erro(QStringLiteral("Arquivo ZIP danificado: tamanho da entrada não confere"));
+        return r;
+    }
+    throw plat::Erro(QStringLiteral("Método de compressão ZIP %1 não suportado").arg(metodo));
+}
+
+}  // namespace
+
+QString InteiroComZeros(long long valor, int largura)
+{
+    const QString t = QString::number(valor);
+    return t.size() >= largura ? t.left(largura) : t.rightJustified(largura, QLatin1Char('0'));
+}
+
+plat::Decimal TextoParaNumero(const QString& texto, const plat::Decimal& padrao)
+{
+    QString t = texto.trimmed();
+    if (t.isEmpty())
+        return padrao;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const plat::Decimal d = plat::Decimal::deTexto(t, &ok);
+    return ok ? d : padrao;
+}
+
+QDateTime TextoParaDataHora(const QString& texto)
+{
+    QString t = texto.trimmed();
+    if (t.isEmpty() || t == QLatin1String("0"))
+        return QDateTime();
+    t.replace(QLatin1Char('-'), QLatin1Char('/'));
+    static const char* const padroes[] = {"d/M/yyyy H:m:s", "d/M/yyyy H:m", "d/M/yyyy", "d/M/yy H:m:s", "d/M/yy"};
+    for (const char* p : padroes) {
+        const QString padrao = QString::fromLatin1(p);
+        if (padrao.contains(QLatin1Char('H'))) {
+            const QDateTime dt = QDateTime::fromString(t, padrao);
+            if (dt.isValid())
+                return dt;
+        } else {
+            const QDate d = QDate::fromString(t, padrao);
+            if (d.isValid())
+                return QDateTime(d, QTime(0, 0));
+        }
+    }
+    throw plat::Erro(QStringLiteral("'%1' não é uma data e hora válida").arg(texto));
+}
+
+QString TextoEntreMarcas(const QString& texto, const QString& inicio, const QString& fim, bool comMarcas)
+{
+    const qsizetype i = texto.indexOf(inicio);
+    if (i < 0)
+        return QString();
+    const qsizetype corpo = i + inicio.size();
+    const qsizetype f = texto.indexOf(fim, corpo);
+    if (f < 0)
+        return QString();
+    return comMarcas ? texto.mid(i, f + fim.size() - i) : texto.mid(corpo, f - corpo);
+}
+
+QString ComDeclaracaoXml(const QString& xml, const QString& declaracao)
+{
+    const qsizetype i = xml.indexOf(QLatin1String("<?"));
+    const bool temDeclaracao = i >= 0 && xml.indexOf(QLatin1String("?>"), i) >= 0;
+    return temDeclaracao ? xml : declaracao + xml;
+}
+
+QString DecodificarUTF8(const QByteArray& bytes)
+{
+    QString r;
+    r.reserve(bytes.size());
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n) {
+        const quint8 b = quint8(bytes.at(i));
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        bool ok = extra >= 0 && i + extra < n;
+        for (int k = 1; ok && k <= extra; ++k)
+            ok = (quint8(bytes.at(i + k)) & 0xC0) == 0x80;
+        if (ok && extra > 0) {
+            auto dec = QStringDecoder(QStringDecoder::Utf8);
+            const QString c = dec.decode(bytes.mid(i, extra + 1));
+            ok = !dec.hasError() && !c.contains(QChar::ReplacementCharacter);
+            if (ok) {
+                r += c;
+                i += extra + 1;
+                continue;
+            }
+        }
+        if (ok && extra == 0) {
+            r += QChar(b);
+            ++i;
+            continue;
+        }
+        r += QChar(b);
+        ++i;
+    }
+    return r;
+}
+
+QString DecodificarTextoLido(const QString& texto, bool decodificar, bool utf8)
+{
+    if (!decodificar)
+        return EscaparXML(texto);
+    QString t = texto;
+    if (utf8) {
+        bool bytes = true;
+        for (const QChar c : t)
+            bytes = bytes && c.unicode() <= 0xFF;
+        if (bytes)
+            t = DecodificarUTF8(t.toLatin1());
+    }
+    for (const auto& e : kEntidades)
+        t.replace(QString::fromLatin1(e.nome), QString(QChar(e.letra)));
+    t.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    t.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    t.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    t.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    t.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    // Last, so that an escaped "&amp;lt;" stays "&lt;".
+    t.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return t;
+}
+
+QString CodificarBase64(const QByteArray& dados)
+{
+    return QString::fromLatin1(dados.toBase64());
+}
+
+QByteArray DecodificarBase64(const QString& texto)
+{
+    const QByteArray t = texto.trimmed().toLatin1();
+    auto r = QByteArray::fromBase64Encoding(t, QByteArray::AbortOnBase64DecodingErrors);
+    if (!r || t.size() % 4 != 0)
+        throw plat::Erro(QStringLiteral("Texto Base64 inválido"));
+    return *r;
+}
+
+QByteArray Descompactar(const QByteArray& dados, qsizetype limite)
+{
+    const auto b = [&](qsizetype i) { return i < dados.size() ? quint8(dados.at(i)) : quint8(0); };
+    if (b(0) == 0x1F && b(1) == 0x8B && b(2) == 0x08)
+        return Inflar(dados.constData(), dados.size(), MAX_WBITS + 16, limite);
+    if ((b(0) & 0x0F) == 8 && (b(0) >> 4) <= 7 && ((b(0) << 8) | b(1)) % 31 == 0 && dados.size() >= 2)
+        return Inflar(dados.constData(), dados.size(), MAX_WBITS, limite);
+    if (b(0) == 0x50 && b(1) == 0x4B && b(2) == 0x03 && b(3) == 0x04)
+        return PrimeiraEntradaZip(dados, limite);
+    throw plat::Erro(QStringLiteral("Formato de compactação não reconhecido"));
+}
+
+void CarregarIniDeArquivoOuTexto(const QString& texto, TMemIniFile& ini)
+{
+    if (texto.contains(QLatin1Char('[')) && texto.contains(QLatin1Char(']')) && texto.contains(QLatin1Char('='))) {
+        QString t;
+        t.reserve(texto.size());
+        const auto hexa = [](QChar c) {
+            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+        };
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            if (texto.at(i) == QLatin1Char('\\') && i + 3 < texto.size() && texto.at(i + 1) == QLatin1Char('x') &&
+                hexa(texto.at(i + 2)) && hexa(texto.at(i + 3))) {
+                t += QChar(char16_t(texto.mid(i + 2, 2).toUShort(nullptr, 16)));
+                i += 3;
+            } else {
+                t += texto.at(i);
+            }
+        }
+        ini.SetTexto(t);
+        return;
+    }
+    const bool valido = !texto.isEmpty() && !(texto.contains(QLatin1Char('<')) && texto.contains(QLatin1Char('>'))) &&
+                        texto.size() < 255;
+    if (!valido)
+        throw EVOZaDFeException(QStringLiteral("String INI informada não é válida."));
+    if (!QFileInfo::exists(texto) || !ini.CarregarArquivo(texto))
+        throw EVOZaDFeException(QStringLiteral("Arquivo: %1 não encontrado.").arg(texto));
+}

@@ -1,0 +1,98 @@
+// The routines of the service messages: numbers and dates as the INI and the answers give them,
+// markers, declarations, read texts, Base64, and the three packings of the distribution service.
+#include "EventosTeste.h"
+
+#include <vovRotinasDFe.h>
+
+#include <Abortar.h>
+
+#include <functional>
+
+#include <QDir>
+
+using namespace eventosteste;
+
+namespace {
+
+QString Mensagem(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const plat::Erro& e) {
+        return e.mensagem();
+    }
+    return QStringLiteral("sem exceção");
+}
+
+}  // namespace
+
+TEST(RotinasDFe, NumerosEDatas)
+{
+    EXPECT_EQ(InteiroComZeros(7, 3), QStringLiteral("007"));
+    EXPECT_EQ(InteiroComZeros(1234, 3), QStringLiteral("123"));
+    struct {
+        const char* texto;
+        const char* valor;
+    } numeros[] = {{"150,75", "150.75"}, {" 27.14 ", "27.14"}, {"", "-1"}, {"1.000,00", "-1"}, {"abc", "-1"}, {"-3", "-3"}};
+    for (const auto& n : numeros)
+        EXPECT_EQ(TextoParaNumero(QString::fromLatin1(n.texto), plat::Decimal(-1)), plat::Decimal::deTexto(QString::fromLatin1(n.valor))) << n.texto;
+
+    struct {
+        const char* texto;
+        QDateTime valor;
+    } datas[] = {{"10/05/2024 14:30:05", QDateTime(QDate(2024, 5, 10), QTime(14, 30, 5))},
+                 {"10-05-2024 14:30", QDateTime(QDate(2024, 5, 10), QTime(14, 30))},
+                 {"1/2/2024", QDateTime(QDate(2024, 2, 1), QTime(0, 0))},
+                 {"0", QDateTime()},
+                 {"", QDateTime()}};
+    for (const auto& d : datas)
+        EXPECT_EQ(TextoParaDataHora(QString::fromLatin1(d.texto)), d.valor) << d.texto;
+    EXPECT_EQ(Mensagem([] { TextoParaDataHora(QStringLiteral("2024-05-10T14:30:05")); }),
+              QStringLiteral("'2024-05-10T14:30:05' não é uma data e hora válida"));
+}
+
+TEST(RotinasDFe, Textos)
+{
+    EXPECT_EQ(TextoEntreMarcas(QStringLiteral("a<b>x</b><b>y</b>"), QStringLiteral("<b>"), QStringLiteral("</b>")), QStringLiteral("x"));
+    EXPECT_EQ(TextoEntreMarcas(QStringLiteral("a<b>x</b>"), QStringLiteral("<b>"), QStringLiteral("</b>"), true), QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(TextoEntreMarcas(QStringLiteral("a<b>x"), QStringLiteral("<b>"), QStringLiteral("</b>")), QString());
+    EXPECT_EQ(TextoEntreMarcas(QStringLiteral("x</b>"), QStringLiteral("<b>"), QStringLiteral("</b>")), QString());
+    EXPECT_EQ(ComDeclaracaoXml(QStringLiteral("<a/>")), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"));
+    EXPECT_EQ(ComDeclaracaoXml(QStringLiteral("<?xml version=\"1.0\"?><a/>")), QStringLiteral("<?xml version=\"1.0\"?><a/>"));
+    EXPECT_EQ(DecodificarTextoLido(QStringLiteral("a & b <c> \"d\" 'e'"), false, false),
+              QStringLiteral("a &amp; b &lt;c&gt; &quot;d&quot; &#39;e&#39;"));
+    EXPECT_EQ(DecodificarTextoLido(QStringLiteral("Opera&ccedil;&atilde;o &amp;lt; &apos;x&apos; &quot;y&quot;"), true, false),
+              QStringLiteral("Operação &lt; 'x' \"y\""));
+    // A text whose characters are the bytes of UTF-8, and one that is already text.
+    EXPECT_EQ(DecodificarTextoLido(QString::fromLatin1(QStringLiteral("Ciência").toUtf8()), true, true), QStringLiteral("Ciência"));
+    EXPECT_EQ(DecodificarTextoLido(QStringLiteral("Ciência"), true, true), QStringLiteral("Ciência"));
+    EXPECT_EQ(DecodificarBase64(CodificarBase64(QByteArray("\x00\xff texto", 8))), QByteArray("\x00\xff texto", 8));
+    EXPECT_EQ(Mensagem([] { DecodificarBase64(QStringLiteral("abc")); }), QStringLiteral("Texto Base64 inválido"));
+    EXPECT_EQ(Mensagem([] { DecodificarBase64(QStringLiteral("ab$=")); }), QStringLiteral("Texto Base64 inválido"));
+}
+
+TEST(RotinasDFe, Descompactar)
+{
+    QByteArray doc;
+    for (int i = 0; i < 2000; ++i)
+        doc += "<item>" + QByteArray::number(i) + "</item>";
+    EXPECT_EQ(Descompactar(Gzip(doc)), doc);
+    EXPECT_EQ(Descompactar(Zlib(doc)), doc);
+    ASSERT_EQ(quint8(Zlib(doc).at(0)), 0x78);
+    // The first entry of a ZIP, stored or deflated; its name is never a path.
+    QDir::setCurrent(QDir::tempPath());
+    EXPECT_EQ(Descompactar(Zip({{"../../fora.xml", doc, true}, {"b.xml", "<b/>", false}})), doc);
+    EXPECT_EQ(Descompactar(Zip({{"/tmp/fora.xml", doc, false}})), doc);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("../../fora.xml")));
+
+    EXPECT_EQ(Mensagem([] { Descompactar(QByteArray("texto puro")); }), QStringLiteral("Formato de compactação não reconhecido"));
+    EXPECT_EQ(Mensagem([] { Descompactar(QByteArray()); }), QStringLiteral("Formato de compactação não reconhecido"));
+    const QByteArray gz = Gzip(doc);
+    EXPECT_TRUE(Mensagem([&] { Descompactar(gz.left(gz.size() / 2)); }).startsWith(QStringLiteral("Dados compactados danificados")));
+    EXPECT_EQ(Mensagem([&] { Descompactar(gz, 1000); }), QStringLiteral("Documento descompactado maior que o limite de 1000 bytes"));
+    EXPECT_EQ(Mensagem([&] { Descompactar(Zip({{"a", doc, false}}), 1000); }),
+              QStringLiteral("Documento descompactado maior que o limite de 1000 bytes"));
+    QByteArray zipCurto = Zip({{"a.xml", doc, false}});
+    zipCurto.truncate(100);
+    EXPECT_EQ(Mensagem([&] { Descompactar(zipCurto); }), QStringLiteral("Arquivo ZIP danificado: entrada incompleta"));
+}
