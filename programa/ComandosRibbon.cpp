@@ -90,7 +90,7 @@ C configuracao(const char* legenda, const char* manipulador, bool AVisivel)
                      VerificacoesConfiguracao(false, AVisivel));
     if (!AVisivel)
         c.executar = [](TfrmMenu* menu, const C& c) {
-            abrirProvisorio(menu, c);
+            AbrirConfiguracaoProvisoria(menu, c.argumentos, c.verificacoes);
             // After the form closes: the company row and the look it may have changed.
             if (menu->qrEmpresa) {
                 menu->qrEmpresa->fechar();

@@ -2,9 +2,11 @@
 
 #include "ModuloProvisorio.h"
 #include "Projeto.h"
+#include "frmConfiguracao.h"
 #include "frmMenu.h"
 
 #include <Abortar.h>
+#include <Modal.h>
 #include <Sql.h>
 
 namespace programa {
@@ -119,8 +121,11 @@ void LimparAberturasProvisorias()
     aberturas().clear();
 }
 
-void AbrirProvisorio(QWidget*, const QString& formulario, const QVariantList& argumentos,
-                     const QList<TVerificacao>& verificacoes)
+namespace {
+
+// Records the opening and runs its checks; a refused check ends the action.
+void registrarEVerificar(const QString& formulario, const QVariantList& argumentos,
+                         const QList<TVerificacao>& verificacoes)
 {
     // Only the latest openings are of use to anyone reading them back.
     constexpr qsizetype kMaximo = 200;
@@ -138,7 +143,23 @@ void AbrirProvisorio(QWidget*, const QString& formulario, const QVariantList& ar
     }
     aberturas()[indice].verificacoes = feitas;
     aberturas()[indice].aprovado = true;
+}
+
+}  // namespace
+
+void AbrirProvisorio(QWidget*, const QString& formulario, const QVariantList& argumentos,
+                     const QList<TVerificacao>& verificacoes)
+{
+    registrarEVerificar(formulario, argumentos, verificacoes);
     RecusarModuloIndisponivel();
+}
+
+void AbrirConfiguracaoProvisoria(QWidget* dono, const QVariantList& argumentos,
+                                 const QList<TVerificacao>& verificacoes)
+{
+    registrarEVerificar(QStringLiteral("TfrmConfiguracao"), argumentos, verificacoes);
+    TfrmConfiguracao f(dono);
+    plat::ExecModal(&f);
 }
 
 QList<TVerificacao> VerificacoesConfiguracao(bool ASenha, bool AVisivel)

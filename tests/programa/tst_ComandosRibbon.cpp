@@ -7,14 +7,18 @@
 #include "FixtureApp.h"
 #include "FormulariosProvisorios.h"
 #include "ListasCadastro.h"
+#include "FrmPosPrinterConfig.h"
 #include "Ribbon.h"
+#include "frmConfiguracao.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmMonitorpreparo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -241,7 +245,8 @@ TEST_F(ComandosRibbon, ProvisoriosAbremComOsArgumentosEVerificacoesDaTabela)
     int executados = 0;
     for (const TComandoRibbon& c : programa::ComandosRibbon()) {
         if (!c.provisorio || c.formulario == QLatin1String("TfrmControleDelivery") || c.formulario == QLatin1String("TfrmPDV")
-            || c.formulario == QLatin1String("TfrmJuncaoefechamentocomanda"))
+            || c.formulario == QLatin1String("TfrmJuncaoefechamentocomanda")
+            || c.legenda == QStringLiteral("CONFIGURAÇÃO PRINCIPAL"))
             continue;
         SCOPED_TRACE(c.legenda.toStdString());
         const Esperado* e = std::find_if(std::begin(kEsperados), std::end(kEsperados),
@@ -344,6 +349,55 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
     executar(QStringLiteral(" &ATENDIMENTOS"));
     executar(QStringLiteral(" &PDV"));
     EXPECT_EQ(abertos, (QStringList{QStringLiteral("frmControleMesa"), QStringLiteral("TfrmPDV")}));
+}
+
+// The settings stand-in, after the manager's authorisation, offers the POS-printer set-up of each
+// printer role; each button opens the set-up form of its role's file.
+TEST_F(ComandosRibbon, ConfiguracaoPrincipalAbreAImpressoraDeCadaPapel)
+{
+    direitos(2, true);
+    responderAutorizacao(true);
+    QStringList abertos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TFrmPosPrinterConfig"), [&](QDialog* d) {
+        auto* f = static_cast<TFrmPosPrinterConfig*>(d);
+        abertos << f->NomeImpressora() + QLatin1Char(' ') + QFileInfo(f->ArquivoCFG()).fileName();
+        f->reject();
+        return f->result();
+    });
+    QStringList botoes;
+    plat::RegistrarManipuladorModal(QStringLiteral("programa::TfrmConfiguracao"), [&](QDialog* d) {
+        auto* c = static_cast<programa::TfrmConfiguracao*>(d);
+        for (QPushButton* b : c->btImpressoras) {
+            botoes << b->text();
+            b->click();
+        }
+        c->Cancelar();
+        return c->result();
+    });
+    testsupport::RespondedorTeste r;
+    executar(QStringLiteral("CONFIGURAÇÃO PRINCIPAL"));
+    EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_configuracao")});
+    const QStringList papeis = {QStringLiteral("TERMICA"), QStringLiteral("BALCAO"), QStringLiteral("COZINHA"),
+                                QStringLiteral("BAR"),     QStringLiteral("SALAO"),  QStringLiteral("AMBIENTE"),
+                                QStringLiteral("CAIXA"),   QStringLiteral("DELIVERY")};
+    EXPECT_EQ(botoes, papeis);
+    QStringList esperados;
+    for (const QString& p : papeis) {
+        esperados << p + QStringLiteral(" IMP_") + p + QStringLiteral(".xml");
+        EXPECT_TRUE(QFileInfo::exists(TfrmMenu::ArquivoImpressora(p))) << p.toStdString();
+    }
+    EXPECT_EQ(abertos, esperados);
+    ASSERT_EQ(AberturasProvisorias().size(), 1);
+    EXPECT_TRUE(AberturasProvisorias().first().aprovado);
+    EXPECT_TRUE(r.mensagens().isEmpty());
+
+    // Refused authorisation: nothing opens.
+    abertos.clear();
+    botoes.clear();
+    autorizacoes.clear();
+    responderAutorizacao(false);
+    executar(QStringLiteral("CONFIGURAÇÃO PRINCIPAL"));
+    EXPECT_TRUE(botoes.isEmpty());
 }
 
 TEST_F(ComandosRibbon, BalcaoSegueAConfiguracaoACadaClique)
