@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -157,6 +158,10 @@ TEST_F(VOZaDFeHttpOpenSSL, ServidorNaoConfiavelOuSemCertificadoDoClienteNadaRece
         EXPECT_GT(m.size(), inicio.size()) << caso.nome;
         EXPECT_TRUE(servidor.pedidos().isEmpty()) << caso.nome;
         if (caso.servidorRecusou) {
+            // The server's thread records its refusal after the client already has its error: on a
+            // busy machine it may come a moment later.
+            for (int i = 0; i < 200 && servidor.falhasTLS().isEmpty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             ASSERT_FALSE(servidor.falhasTLS().isEmpty()) << caso.nome;
             EXPECT_TRUE(servidor.falhasTLS().first().contains(QStringLiteral("certificate"))) << caso.nome;
         }
