@@ -281,6 +281,7 @@ for banco in "${mapas[@]}"; do
   echo "== $banco: a 30-line table sale to close"
   pg_psql -d "$banco" -f "$root/bench/preencher_fechamento.sql"
 done
+lista=$(IFS=,; echo "${mapas[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
   "$build/bench/bench_fechamento" --benchmark_filter=confirmar --benchmark_repetitions=9 \
