@@ -1,16 +1,17 @@
-// Signing and validating a 10-item NFC-e against one bare RSA-2048 signature with the same key,
-// measured in the same run. The certificates are made by bench/run.sh (KESTRUNOVA_BENCH_CERTIFICADOS:
+// Writing, signing and validating a 10-item NFC-e against one bare RSA-2048 signature with the same
+// key, measured in the same run. The certificates are made by bench/run.sh (KESTRUNOVA_BENCH_CERTIFICADOS:
 // empresa.pfx and empresa.key, password Senha-Teste-1); the schemas are the official ones
 // (KESTRUNOVA_BENCH_SCHEMAS, the folder of nfe_v4.00.xsd).
 //
-//   RSA2048              one RSA-2048 PKCS#1 v1.5 signature with SHA-1 of a SignedInfo-sized text
-//   AssinarValidar       the document text put together, signed and validated, compiled schema kept
+//   RSA2048                one RSA-2048 PKCS#1 v1.5 signature with SHA-1 of a SignedInfo-sized text
+//   AssinarValidar         the note written by the NF-e writer, signed and validated, compiled schema kept
 //   AssinarValidarSemCache the same, the schema compiled again on every validation
-//   Assinar, Validar     the two halves of AssinarValidar, to see where the time goes
-//
-// The document text is assembled here from its groups; the NF-e writer takes this place when it lands.
+//   Escrever, Assinar, Validar   the three steps of AssinarValidar, to see where the time goes
+//   ValidarRelido          the signed text validated by another facade, which has to parse it
 #include <VOZaDFeSSL.h>
 #include <VOZaDFeXsLibXml2.h>
+#include <vovAuxiliar.h>
+#include <vovNFeW.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,50 +29,83 @@ namespace {
 QString g_certificados;
 QString g_schema;
 
-QString Item(int n)
+plat::Decimal D(const char* texto) { return plat::Decimal::deTexto(QString::fromLatin1(texto)); }
+
+// A 10-item NFC-e of layout 4.00 as the counter issues it (Simples Nacional, cash payment, QR code),
+// valid against the official schema once signed.
+void Preencher(TNFe& nfe)
 {
-    const QString valor = QStringLiteral("%1.00").arg(n + 9);
-    return QStringLiteral(
-               "<det nItem=\"%1\"><prod><cProd>%1</cProd><cEAN>SEM GTIN</cEAN><xProd>PRATO DO DIA %1 - FILÉ À PARMEGIANA</xProd>"
-               "<NCM>21069090</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>%2</vUnCom><vProd>%2</vProd>"
-               "<cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>1.0000</qTrib><vUnTrib>%2</vUnTrib><indTot>1</indTot></prod>"
-               "<imposto><ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS><PIS><PISOutr><CST>99</CST>"
-               "<vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISOutr></PIS><COFINS><COFINSOutr><CST>99</CST>"
-               "<vBC>0.00</vBC><pCOFINS>0.0000</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSOutr></COFINS></imposto></det>")
-        .arg(n)
-        .arg(valor);
+    nfe.infNFe.SetVersao(4.00);
+    TIde& ide = nfe.Ide;
+    ide.cUF = 43;
+    ide.cNF = 12345678;
+    ide.natOp = QStringLiteral("VENDA");
+    ide.modelo = 65;
+    ide.serie = 1;
+    ide.nNF = 1234;
+    ide.dEmi = QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9));
+    ide.tpNF = tnSaida;
+    ide.cMunFG = 4314902;
+    ide.tpImp = tiNFCe;
+    ide.tpAmb = taHomologacao;
+    ide.indFinal = cfConsumidorFinal;
+    ide.indPres = pcPresencial;
+    ide.verProc = QStringLiteral("Kestrunova 1.0");
+    TEmit& emitente = nfe.Emit;
+    emitente.CNPJCPF = QStringLiteral("12345678000195");
+    emitente.xNome = QStringLiteral("RESTAURANTE EXEMPLO LTDA");
+    emitente.EnderEmit.xLgr = QStringLiteral("RUA DOS ANDRADAS");
+    emitente.EnderEmit.nro = QStringLiteral("7");
+    emitente.EnderEmit.xBairro = QStringLiteral("CENTRO");
+    emitente.EnderEmit.cMun = 4314902;
+    emitente.EnderEmit.xMun = QStringLiteral("PORTO ALEGRE");
+    emitente.EnderEmit.UF = QStringLiteral("RS");
+    emitente.EnderEmit.CEP = 90020000;
+    emitente.IE = QStringLiteral("0960123456");
+    emitente.CRT = crtSimplesNacional;
+    for (int i = 1; i <= 10; ++i) {
+        TDetCollectionItem* det = nfe.Det.New();
+        TProd& p = det->Prod;
+        p.nItem = i;
+        p.cProd = QString::number(i);
+        p.cEAN = QStringLiteral("SEM GTIN");
+        p.xProd = QStringLiteral("PRATO EXECUTIVO DO DIA %1 - FILÉ À PARMEGIANA").arg(i);
+        p.NCM = QStringLiteral("21069090");
+        p.CFOP = QStringLiteral("5102");
+        p.uCom = QStringLiteral("UN");
+        p.qCom = D("2");
+        p.vUnCom = 27.9;
+        p.vProd = D("55.80");
+        p.cEANTrib = p.cEAN;
+        p.uTrib = QStringLiteral("UN");
+        p.qTrib = D("2");
+        p.vUnTrib = 27.9;
+        det->Imposto.ICMS.CSOSN = csosn102;
+        det->Imposto.PIS.CST = pis49;
+        det->Imposto.COFINS.CST = cof49;
+        nfe.Total.ICMSTot.vProd = nfe.Total.ICMSTot.vProd + p.vProd;
+    }
+    nfe.Total.ICMSTot.vNF = nfe.Total.ICMSTot.vProd;
+    TpagCollectionItem* pagamento = nfe.pag.New();
+    pagamento->tPag = fpDinheiro;
+    pagamento->vPag = nfe.Total.ICMSTot.vNF;
+    nfe.Transp.modFrete = mfSemFrete;
+    nfe.infNFeSupl.qrCode = QStringLiteral("https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=43240312345678000195650010000012341123456780|2|2|1|")
+                            + QString(40, QLatin1Char('A'));
+    nfe.infNFeSupl.urlChave = QStringLiteral("www.sefaz.rs.gov.br/nfce/consulta");
 }
 
-// A 10-item NFC-e of layout 4.00, valid against the official schema once signed.
-QString MontarNFCe()
-{
-    QString itens;
-    int total = 0;
-    for (int i = 1; i <= 10; ++i) {
-        itens += Item(i);
-        total += i + 9;
+// The note's model and its writer, filled once: the measure is the writing.
+struct Nota {
+    Nota() : escritor(nfe) { Preencher(nfe); }
+    const QString& Escrever()
+    {
+        escritor.GerarXml();
+        return escritor.Gerador.ArquivoFormatoXML;
     }
-    const QString vNF = QStringLiteral("%1.00").arg(total);
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-               "<infNFe Id=\"NFe35241211222333000181650010000001231000001236\" versao=\"4.00\"><ide><cUF>35</cUF>"
-               "<cNF>00000123</cNF><natOp>VENDA AO CONSUMIDOR</natOp><mod>65</mod><serie>1</serie><nNF>123</nNF>"
-               "<dhEmi>2024-12-17T12:30:00-03:00</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG>"
-               "<tpImp>4</tpImp><tpEmis>1</tpEmis><cDV>6</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal>"
-               "<indPres>1</indPres><procEmi>0</procEmi><verProc>Kestrunova 1.0</verProc></ide><emit>"
-               "<CNPJ>11222333000181</CNPJ><xNome>EMPRESA TESTE LTDA</xNome><enderEmit><xLgr>RUA DAS FLORES</xLgr>"
-               "<nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
-               "<CEP>01001000</CEP></enderEmit><IE>111111111119</IE><CRT>1</CRT></emit>%1<total><ICMSTot><vBC>0.00</vBC>"
-               "<vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP><vBCST>0.00</vBCST><vST>0.00</vST>"
-               "<vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>%2</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg>"
-               "<vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS>"
-               "<vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>%2</vNF></ICMSTot></total><transp><modFrete>9</modFrete>"
-               "</transp><pag><detPag><tPag>01</tPag><vPag>%2</vPag></detPag></pag></infNFe><infNFeSupl><qrCode>"
-               "<![CDATA[https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=35241211222333000181650010000001231000001236|2|2|1|"
-               "ABCDEF0123456789ABCDEF0123456789ABCDEF01]]></qrCode><urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"
-               "</urlChave></infNFeSupl></NFe>")
-        .arg(itens, vNF);
-}
+    TNFe nfe;
+    TNFeW escritor;
+};
 
 void Configurar(TDFeSSL& ssl)
 {
@@ -80,6 +114,11 @@ void Configurar(TDFeSSL& ssl)
     ssl.SetArquivoPFX(QDir(g_certificados).filePath(QStringLiteral("empresa.pfx")));
     ssl.SetSenha(QByteArrayLiteral("Senha-Teste-1"));
     ssl.CarregarCertificado();
+}
+
+QString AssinarNota(TDFeSSL& ssl, const QString& xml)
+{
+    return ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
 }
 
 void RSA2048(benchmark::State& state)
@@ -109,38 +148,65 @@ void RSA2048(benchmark::State& state)
 
 void AssinarValidar(benchmark::State& state, bool cache)
 {
+    Nota nota;
     TDFeSSL ssl;
     Configurar(ssl);
     TDFeSSLXmlSignLibXml2::UsarCacheSchemas(cache);
     QString msg;
     // Once outside the measure: the document must really be valid.
-    if (!ssl.Validar(ssl.Assinar(MontarNFCe(), QStringLiteral("NFe"), QStringLiteral("infNFe")), g_schema, msg)) {
+    if (!ssl.Validar(AssinarNota(ssl, nota.Escrever()), g_schema, msg)) {
         state.SkipWithError(msg.toStdString().c_str());
         return;
     }
     for (auto _ : state) {
-        const QString assinado = ssl.Assinar(MontarNFCe(), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        const QString assinado = AssinarNota(ssl, nota.Escrever());
         benchmark::DoNotOptimize(ssl.Validar(assinado, g_schema, msg));
     }
     TDFeSSLXmlSignLibXml2::UsarCacheSchemas(true);
 }
 
+void Escrever(benchmark::State& state)
+{
+    Nota nota;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nota.Escrever().size());
+}
+
 void Assinar(benchmark::State& state)
 {
+    Nota nota;
+    const QString xml = nota.Escrever();
     TDFeSSL ssl;
     Configurar(ssl);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ssl.Assinar(MontarNFCe(), QStringLiteral("NFe"), QStringLiteral("infNFe")));
+        benchmark::DoNotOptimize(AssinarNota(ssl, xml));
 }
 
 void Validar(benchmark::State& state)
 {
+    Nota nota;
     TDFeSSL ssl;
     Configurar(ssl);
     QString msg;
-    const QString assinado = ssl.Assinar(MontarNFCe(), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    const QString assinado = AssinarNota(ssl, nota.Escrever());
     for (auto _ : state)
         benchmark::DoNotOptimize(ssl.Validar(assinado, g_schema, msg));
+}
+
+void ValidarRelido(benchmark::State& state)
+{
+    Nota nota;
+    QString assinado;
+    {
+        TDFeSSL ssl;
+        Configurar(ssl);
+        assinado = AssinarNota(ssl, nota.Escrever());
+    }
+    TDFeSSL outro;
+    outro.SetSSLXmlSignLib(xsLibXml2);
+    QString msg;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(outro.Validar(assinado, g_schema, msg));
 }
 
 void AssinarValidarComCache(benchmark::State& state) { AssinarValidar(state, true); }
@@ -151,8 +217,10 @@ void AssinarValidarSemCache(benchmark::State& state) { AssinarValidar(state, fal
 BENCHMARK(RSA2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AssinarValidarComCache)->Name("AssinarValidar")->Unit(benchmark::kMicrosecond);
 BENCHMARK(AssinarValidarSemCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Escrever)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Assinar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Validar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ValidarRelido)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -163,6 +231,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "set KESTRUNOVA_BENCH_CERTIFICADOS and KESTRUNOVA_BENCH_SCHEMAS (see bench/run.sh)\n");
         return 2;
     }
+    // The writer takes the zone from the state code, as the counter's notes do.
+    TimeZoneConfGlobal().SetModoDeteccao(tzVOV);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,14 +1,20 @@
 # Compares each step of one benchmark run with its base step: prints every step's median and its ratio
 # to the base, and fails when the checked step costs more than LIMIT times the base (or has no figures).
-#   python3 razoes.py RESULT.json LIMIT HEADER WIDTH BASE CHECKED SUBJECT CHECKED_TEXT BASE_TEXT NAME TEXT...
+#   python3 razoes.py [--goal=GOAL] RESULT.json LIMIT HEADER WIDTH BASE CHECKED SUBJECT CHECKED_TEXT BASE_TEXT NAME TEXT...
 # HEADER titles the first column, WIDTH is its width; the NAME TEXT pairs are the steps, in the order
 # printed (NAME is the last part of the run name); SUBJECT, CHECKED_TEXT and BASE_TEXT word the verdict.
+# A GOAL below LIMIT is only reported (met or not, and how far): LIMIT alone decides the exit status,
+# so that a goal not reached yet does not hide a regression behind a failure that is always there.
 import json
 import sys
 
-arquivo, limite, cabecalho, largura, base_nome, medido, assunto, texto_medido, texto_base = sys.argv[1:10]
+argumentos = sys.argv[1:]
+meta = None
+if argumentos and argumentos[0].startswith("--goal="):
+    meta = float(argumentos.pop(0).split("=", 1)[1])
+arquivo, limite, cabecalho, largura, base_nome, medido, assunto, texto_medido, texto_base = argumentos[0:9]
 limite, largura = float(limite), int(largura)
-passos = list(zip(sys.argv[10::2], sys.argv[11::2]))
+passos = list(zip(argumentos[9::2], argumentos[10::2]))
 with open(arquivo) as f:
     dados = json.load(f)
 medianas = {}
@@ -31,6 +37,11 @@ if not base or medido not in medianas:
     print(f"FAIL: no figures for {assunto}.")
     sys.exit(1)
 razao = medianas[medido] / base
+if meta is not None:
+    if razao <= meta:
+        print(f"GOAL MET: {texto_medido} costs {razao:.2f}x {texto_base} (goal: at most {meta:g}x).")
+    else:
+        print(f"GOAL NOT MET: {texto_medido} costs {razao:.2f}x {texto_base}, {razao / meta:.2f} times the goal of {meta:g}x.")
 if razao > limite:
     print(f"FAIL: {texto_medido} costs {razao:.2f}x {texto_base}, more than {limite:g}x.")
     sys.exit(1)

@@ -2,6 +2,7 @@
 
 #include "VOZaDFeException.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -120,22 +121,37 @@ QDateTime DataDoAsn1(const ASN1_TIME* t)
     return QDateTime(data, hora, Qt::UTC).toLocalTime();
 }
 
-std::unique_ptr<EVP_MD, LiberaMd> BuscarDigest(TSSLDgst digest)
+// A fetch searches the providers' tables under a lock: each digest is fetched once for the process
+// (a fetched digest is shared by every thread) and kept until the end.
+const EVP_MD* BuscarDigest(TSSLDgst digest)
 {
     CarregarProvedores();
+    static std::mutex guarda;
+    static std::unique_ptr<EVP_MD, LiberaMd> buscados[dgstSHA512 + 1];
     const QByteArray nome = TDFeOpenSSL::NomeDigest(digest).toLatin1();
-    EVP_MD* md = nome.isEmpty() ? nullptr : EVP_MD_fetch(nullptr, nome.constData(), nullptr);
-    if (!md) {
-        ERR_clear_error();
+    if (nome.isEmpty())
         throw EVOZaDFeException(QStringLiteral("Erro ao carregar Digest: ") + QString::fromLatin1(nome));
+    std::lock_guard<std::mutex> g(guarda);
+    std::unique_ptr<EVP_MD, LiberaMd>& md = buscados[digest];
+    if (!md) {
+        md.reset(EVP_MD_fetch(nullptr, nome.constData(), nullptr));
+        if (!md) {
+            ERR_clear_error();
+            throw EVOZaDFeException(QStringLiteral("Erro ao carregar Digest: ") + QString::fromLatin1(nome));
+        }
     }
-    return std::unique_ptr<EVP_MD, LiberaMd>(md);
+    return md.get();
 }
 
-// The stream from its start, in blocks, into an update function.
+// The stream from its start, in blocks, into an update function. A buffer in memory (the facade's
+// texts) is handed over as it lies.
 template <typename F>
 bool Alimentar(QIODevice& stream, F atualizar)
 {
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
+        const QByteArray& dados = buffer->data();
+        return dados.isEmpty() || atualizar(dados.constData(), size_t(dados.size())) == 1;
+    }
     stream.seek(0);
     char bloco[32768];
     qint64 lidos = 0;
@@ -198,6 +214,8 @@ QString TDFeOpenSSL::NomeDigest(TSSLDgst digest)
 
 void TDFeOpenSSL::Liberar()
 {
+    EVP_MD_CTX_free(FAssinatura);
+    FAssinatura = nullptr;
     EVP_PKEY_free(FPrivKey);
     FPrivKey = nullptr;
     X509_free(FCert);
@@ -305,10 +323,20 @@ QByteArray TDFeOpenSSL::CalcHash(QIODevice& stream, TSSLDgst digest, bool assina
 {
     if (assina && !FPrivKey)
         CarregarCertificado();
-    auto md = BuscarDigest(digest);
+    const EVP_MD* md = BuscarDigest(digest);
     std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
     if (assina) {
-        if (EVP_DigestSignInit(ctx.get(), nullptr, md.get(), nullptr, FPrivKey) != 1)
+        // Setting a context up for the key costs a fair part of a signature: the key's context is
+        // made once per digest and copied for each signature.
+        if (!FAssinatura || FDigestAssinatura != digest) {
+            std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> novo(EVP_MD_CTX_new());
+            if (!novo || EVP_DigestSignInit(novo.get(), nullptr, md, nullptr, FPrivKey) != 1)
+                ErroOpenSSL(QStringLiteral("Erro ao assinar com a chave do Certificado"));
+            EVP_MD_CTX_free(FAssinatura);
+            FAssinatura = novo.release();
+            FDigestAssinatura = digest;
+        }
+        if (EVP_MD_CTX_copy_ex(ctx.get(), FAssinatura) != 1)
             ErroOpenSSL(QStringLiteral("Erro ao assinar com a chave do Certificado"));
         if (!Alimentar(stream, [&](const char* b, size_t n) { return EVP_DigestSignUpdate(ctx.get(), b, n); }))
             ErroOpenSSL(QStringLiteral("Erro ao calcular o Digest"));
@@ -321,7 +349,7 @@ QByteArray TDFeOpenSSL::CalcHash(QIODevice& stream, TSSLDgst digest, bool assina
         r.resize(qsizetype(tamanho));
         return r;
     }
-    if (EVP_DigestInit_ex(ctx.get(), md.get(), nullptr) != 1)
+    if (EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1)
         ErroOpenSSL(QStringLiteral("Erro ao calcular o Digest"));
     if (!Alimentar(stream, [&](const char* b, size_t n) { return EVP_DigestUpdate(ctx.get(), b, n); }))
         ErroOpenSSL(QStringLiteral("Erro ao calcular o Digest"));
@@ -334,12 +362,12 @@ QByteArray TDFeOpenSSL::CalcHash(QIODevice& stream, TSSLDgst digest, bool assina
 
 bool TDFeOpenSSL::ValidarHash(QIODevice& stream, TSSLDgst digest, const QByteArray& hash, bool assinado)
 {
-    auto md = BuscarDigest(digest);
+    const EVP_MD* md = BuscarDigest(digest);
     if (assinado && !FCert)
         CarregarCertificado();
     std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
     if (assinado) {
-        if (EVP_DigestVerifyInit(ctx.get(), nullptr, md.get(), nullptr, X509_get0_pubkey(FCert)) != 1)
+        if (EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, X509_get0_pubkey(FCert)) != 1)
             ErroOpenSSL(QStringLiteral("Erro ao ler a chave pública do Certificado"));
         if (!Alimentar(stream, [&](const char* b, size_t n) { return EVP_DigestVerifyUpdate(ctx.get(), b, n); }))
             ErroOpenSSL(QStringLiteral("Erro ao calcular o Digest"));
@@ -348,7 +376,7 @@ bool TDFeOpenSSL::ValidarHash(QIODevice& stream, TSSLDgst digest, const QByteArr
         ERR_clear_error();
         return ok == 1;
     }
-    if (EVP_DigestInit_ex(ctx.get(), md.get(), nullptr) != 1)
+    if (EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1)
         ErroOpenSSL(QStringLiteral("Erro ao calcular o Digest"));
     if (!Alimentar(stream, [&](const char* b, size_t n) { return EVP_DigestUpdate(ctx.get(), b, n); }))
         ErroOpenSSL(QStringLiteral("Erro ao calcular o Digest"));

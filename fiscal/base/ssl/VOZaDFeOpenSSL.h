@@ -5,6 +5,7 @@
 // selection dialog are refused.
 #include "VOZaDFeSSL.h"
 
+struct evp_md_ctx_st;
 struct evp_pkey_st;
 struct x509_st;
 
@@ -31,4 +32,7 @@ private:
 
     evp_pkey_st* FPrivKey = nullptr;
     x509_st* FCert = nullptr;
+    // The private key's signing context, set up for FDigestAssinatura; it goes with the key.
+    evp_md_ctx_st* FAssinatura = nullptr;
+    TSSLDgst FDigestAssinatura = dgstSHA1;
 };

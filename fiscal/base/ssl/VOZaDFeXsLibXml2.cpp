@@ -17,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -203,13 +204,57 @@ int Visivel(void* dados, xmlNodePtr no, xmlNodePtr pai)
     return v->apice == nullptr ? 1 : 0;
 }
 
+// libxml2 canonicalises a node-set by walking the whole document. The nodes beside the path from the
+// root down to the apex are outside the set of a subtree: they are hidden from the walk while it
+// runs and put back as they were, so that the SignedInfo does not cost a walk over the whole note.
+// What the walk emits is unchanged: the namespaces and xml: attributes in scope come from the apex's
+// ancestors, which stay linked.
+class CaminhoAteApice {
+public:
+    explicit CaminhoAteApice(xmlNode* apice)
+    {
+        // The document itself stands above the root element, with the same links.
+        for (xmlNode* no = apice; no && no->parent; no = no->parent) {
+            xmlNode* pai = no->parent;
+            m_elos.push_back({no, no->prev, no->next, pai->children, pai->last});
+            pai->children = pai->last = no;
+            no->prev = no->next = nullptr;
+        }
+    }
+    ~CaminhoAteApice()
+    {
+        for (auto elo = m_elos.rbegin(); elo != m_elos.rend(); ++elo) {
+            elo->no->prev = elo->anterior;
+            elo->no->next = elo->seguinte;
+            elo->no->parent->children = elo->primeiro;
+            elo->no->parent->last = elo->ultimo;
+        }
+    }
+    CaminhoAteApice(const CaminhoAteApice&) = delete;
+    CaminhoAteApice& operator=(const CaminhoAteApice&) = delete;
+
+private:
+    struct Elo {
+        xmlNode* no;
+        xmlNode* anterior;
+        xmlNode* seguinte;
+        xmlNode* primeiro;
+        xmlNode* ultimo;
+    };
+    std::vector<Elo> m_elos;
+};
+
 QByteArray Canonizar(xmlDoc* doc, xmlNode* apice, xmlNode* excluir = nullptr)
 {
     Visibilidade v{apice, excluir};
     xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
     if (!saida)
         throw EVOZaDFeException(QStringLiteral("Erro ao selecionar os elementos do XML."));
-    const int r = xmlC14NExecute(doc, Visivel, &v, XML_C14N_1_0, nullptr, 0, saida);
+    int r;
+    {
+        const CaminhoAteApice caminho(apice);
+        r = xmlC14NExecute(doc, Visivel, &v, XML_C14N_1_0, nullptr, 0, saida);
+    }
     QByteArray bytes;
     if (r >= 0 && saida->buffer)
         bytes = QByteArray(reinterpret_cast<const char*>(xmlBufContent(saida->buffer)), qsizetype(xmlBufUse(saida->buffer)));
@@ -382,6 +427,31 @@ std::shared_ptr<xmlSchema> ObterSchema(const QString& arquivo, QString& msgErro)
 
 }  // namespace
 
+struct TDFeSSLXmlSignLibXml2::TDocumentoAssinado {
+    // The signed text as this back-end returned it, and where its body starts after its declaration.
+    QString texto;
+    qsizetype inicioCorpo = 0;
+    // The declaration the signed input was parsed with, which the facade may put back in front of
+    // the body: that text parses into this same tree. Empty when the back-end added its own.
+    QString declaracaoLida;
+    Doc doc;
+
+    bool Descreve(const QString& outro) const
+    {
+        if (outro == texto)
+            return true;
+        if (declaracaoLida.isEmpty())
+            return false;
+        const QStringView corpo = QStringView(texto).mid(inicioCorpo);
+        return outro.size() == declaracaoLida.size() + corpo.size() && outro.startsWith(declaracaoLida)
+               && QStringView(outro).mid(declaracaoLida.size()) == corpo;
+    }
+};
+
+TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ssl) : TDFeSSLXmlSignClass(ssl) {}
+
+TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2() = default;
+
 void InicializarLibXml2()
 {
     std::call_once(g_uma, [] {
@@ -478,12 +548,20 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
                  QString::fromLatin1(FpDFeSSL.CalcHash(canonicoSignedInfo, FpDFeSSL.SSLDgst(), outBase64, true)));
     DefinirTexto(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64);
 
-    QString resultado = Serializar(doc.get());
+    auto assinado = std::make_unique<TDocumentoAssinado>();
+    assinado->texto = Serializar(doc.get());
     if (!declaracaoAdicionada) {
         const QString versao = doc->version ? Texto(doc->version) : QStringLiteral("1.0");
-        resultado.prepend(QStringLiteral("<?xml version=\"%1\" encoding=\"UTF-8\"?>").arg(versao));
+        const QString propria = QStringLiteral("<?xml version=\"%1\" encoding=\"UTF-8\"?>").arg(versao);
+        assinado->texto.prepend(propria);
+        assinado->inicioCorpo = propria.size();
+        const QString lida = ObterDeclaracaoXml(texto);
+        if (texto.startsWith(lida))
+            assinado->declaracaoLida = lida;
     }
-    return resultado;
+    assinado->doc = std::move(doc);
+    m_ultimoAssinado = std::move(assinado);
+    return m_ultimoAssinado->texto;
 }
 
 bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement,
@@ -599,11 +677,19 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& a
 {
     InicializarLibXml2();
     msgErro.clear();
-    QString erro;
-    Doc doc = Interpretar(conteudoXML.toUtf8(), erro);
-    if (!doc || !xmlDocGetRootElement(doc.get())) {
-        msgErro = ComMotivo(MSG_XML_INVALIDO, erro);
-        return false;
+    // The text just signed is validated on its own tree; schema validation leaves the tree as it is.
+    Doc lido;
+    xmlDoc* doc = nullptr;
+    if (m_ultimoAssinado && m_ultimoAssinado->Descreve(conteudoXML)) {
+        doc = m_ultimoAssinado->doc.get();
+    } else {
+        QString erro;
+        lido = Interpretar(conteudoXML.toUtf8(), erro);
+        if (!lido || !xmlDocGetRootElement(lido.get())) {
+            msgErro = ComMotivo(MSG_XML_INVALIDO, erro);
+            return false;
+        }
+        doc = lido.get();
     }
     std::shared_ptr<xmlSchema> schema = ObterSchema(arqSchema, msgErro);
     if (!schema)
@@ -615,7 +701,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& a
     }
     ErrosLibXml erros;
     xmlSchemaSetValidStructuredErrors(vctxt, ColetarErro, &erros);
-    const int r = xmlSchemaValidateDoc(vctxt, doc.get());
+    const int r = xmlSchemaValidateDoc(vctxt, doc);
     xmlSchemaFreeValidCtxt(vctxt);
     if (r == 0)
         return true;

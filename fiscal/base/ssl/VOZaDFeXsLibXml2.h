@@ -5,9 +5,12 @@
 // loading or network, and a DOCTYPE is refused: supplier and authority XML is outside input.
 #include "VOZaDFeSSL.h"
 
+#include <memory>
+
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
 public:
-    using TDFeSSLXmlSignClass::TDFeSSLXmlSignClass;
+    explicit TDFeSSLXmlSignLibXml2(TDFeSSL& ssl);
+    ~TDFeSSLXmlSignLibXml2() override;
 
     QString NomeClasse() const override { return QStringLiteral("TDFeSSLXmlSignLibXml2"); }
     QString Assinar(const QString& conteudoXML, const QString& docElement, const QString& infElement,
@@ -25,6 +28,13 @@ public:
     // many times a signature. Emptying the cache is for measurements and tests.
     static void LimparCacheSchemas();
     static void UsarCacheSchemas(bool usar);
+
+private:
+    struct TDocumentoAssinado;
+
+    // The tree of the last text this back-end signed: a document is validated right after it is
+    // signed, and that very text (or it with the caller's declaration put back) needs no second parse.
+    std::unique_ptr<TDocumentoAssinado> m_ultimoAssinado;
 };
 
 void InicializarLibXml2();

@@ -136,8 +136,14 @@ TEST(VOZaDFeOpenSSL, DigestsIguaisAosDoOpenssl)
     TDFeSSL ssl;
     Configurar(ssl);
     QByteArray entrada = QByteArrayLiteral("Cantina da Praça & Cia\n");
-    // Past one 32 KiB block, so that the stream is fed in pieces.
+    // Past one 32 KiB block, so that a file is fed in pieces.
     entrada += QByteArray(70000, 'x');
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("entrada.bin"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(entrada);
+    f.close();
     const struct {
         TSSLDgst digest;
         const char* opcao;
@@ -152,6 +158,7 @@ TEST(VOZaDFeOpenSSL, DigestsIguaisAosDoOpenssl)
         ASSERT_EQ(s.rc, 0) << c.opcao << s.err.toStdString();
         EXPECT_EQ(ssl.CalcHash(entrada, c.digest, outBinary), s.out) << c.opcao;
         EXPECT_EQ(ssl.CalcHash(entrada, c.digest, outHexa), s.out.toHex().toUpper()) << c.opcao;
+        EXPECT_EQ(ssl.CalcHashArquivo(arquivo, c.digest, outBinary), s.out) << c.opcao;
         EXPECT_TRUE(ssl.ValidarHash(entrada, c.digest, s.out)) << c.opcao;
         // Exactly the digest: one merely contained in a longer value is no match.
         EXPECT_FALSE(ssl.ValidarHash(entrada, c.digest, QByteArrayLiteral("x") + s.out)) << c.opcao;
@@ -203,6 +210,43 @@ TEST(VOZaDFeOpenSSL, AssinaturaRSAIgualADoOpensslEVerificada)
     alterada[10] = char(alterada.at(10) ^ 1);
     EXPECT_FALSE(ssl.ValidarHash(entrada, dgstSHA256, alterada, true));
     EXPECT_FALSE(ssl.ValidarHash(entrada + " ", dgstSHA256, assinatura, true));
+}
+
+TEST(VOZaDFeOpenSSL, CadaAssinaturaComAChaveEODigestDeAgora)
+{
+    // One facade signs in turn with digests and certificates changed between signatures.
+    TDFeSSL ssl;
+    Configurar(ssl);
+    const QByteArray entrada = QByteArrayLiteral("<SignedInfo>Açaí & Cia</SignedInfo>");
+    const struct {
+        const char* pfx;
+        TSSLDgst digest;
+        const char* opcao;
+    } casos[] = {{"empresa.pfx", dgstSHA1, "-sha1"},       {"empresa.pfx", dgstSHA256, "-sha256"},
+                 {"empresa.pfx", dgstSHA1, "-sha1"},       {"icp-empresa.pfx", dgstSHA1, "-sha1"},
+                 {"icp-empresa.pfx", dgstSHA512, "-sha512"}, {"empresa-legacy.pfx", dgstSHA512, "-sha512"}};
+    QString atual = QStringLiteral("empresa.pfx");
+    for (const auto& c : casos) {
+        const QString pfx = QString::fromLatin1(c.pfx);
+        // Loading reads the file into DadosPFX, which then stands for ArquivoPFX.
+        if (pfx != atual) {
+            ssl.SetArquivoPFX(Arquivo(pfx));
+            atual = pfx;
+        }
+        const QString chave = Arquivo(pfx.startsWith(QStringLiteral("icp-")) ? QStringLiteral("icp-empresa.key") : QStringLiteral("empresa.key"));
+        const Saida s = Executar(QStringLiteral("openssl"), {QStringLiteral("dgst"), QString::fromLatin1(c.opcao), QStringLiteral("-sign"), chave},
+                                 entrada);
+        ASSERT_EQ(s.rc, 0) << s.err.toStdString();
+        EXPECT_EQ(ssl.CalcHash(entrada, c.digest, outBinary, true), s.out) << c.pfx << " " << c.opcao;
+    }
+    // An unloaded certificate takes its key along: the next signature loads the configured one again.
+    ssl.DescarregarCertificado();
+    ssl.SetArquivoPFX(Arquivo(QStringLiteral("empresa.pfx")));
+    ssl.SetSenha(SENHA);
+    const Saida s = Executar(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha512"), QStringLiteral("-sign"),
+                                                          Arquivo(QStringLiteral("empresa.key"))},
+                             entrada);
+    EXPECT_EQ(ssl.CalcHash(entrada, dgstSHA512, outBinary, true), s.out);
 }
 
 TEST(VOZaDFeOpenSSL, CadeiaConferidaAParteContraAsRaizesDadas)

@@ -399,3 +399,77 @@ TEST(VOZaDFeXsLibXml2, SchemaAlteradoNoDiscoEhCompiladoDeNovo)
     EXPECT_FALSE(ssl.Validar(QStringLiteral("<item>abc</item>"), caminho, msg));
     EXPECT_TRUE(msg.contains(QStringLiteral("xs:int"))) << msg.toStdString();
 }
+
+TEST(VOZaDFeXsLibXml2, TextoRecemAssinadoTemOVeredictoDeUmaLeituraNova)
+{
+    if (!QFileInfo::exists(Schemas()))
+        GTEST_SKIP() << "official schemas not found in " << QDir::cleanPath(Schemas()).toStdString();
+    const QString schema = Schemas() + QStringLiteral("/nfe_v4.00.xsd");
+    TDFeSSL ssl;
+    Configurar(ssl);
+    // This facade signs nothing: it parses every text it is given.
+    TDFeSSL leitor;
+    leitor.SetSSLXmlSignLib(xsLibXml2);
+    const QString nfce = Fixture("nfce.xml");
+    const QString corpo = RemoverDeclaracaoXml(nfce);
+    const struct {
+        const char* nome;
+        QString entrada;
+        bool valida;
+    } casos[] = {
+        {"valida", nfce, true},
+        {"fora da lista", QString(nfce).replace(QStringLiteral("<tpAmb>2</tpAmb>"), QStringLiteral("<tpAmb>3</tpAmb>")), false},
+        {"sem declaracao", corpo, true},
+        // The facade puts this declaration back in place of the back-end's.
+        {"declaracao propria", QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>") + corpo, true},
+    };
+    for (const auto& c : casos) {
+        const QString assinado = Assinar(ssl, c.entrada);
+        QString esperada;
+        EXPECT_EQ(leitor.Validar(assinado, schema, esperada), c.valida) << c.nome << " " << esperada.toStdString();
+        for (int vez = 0; vez < 2; ++vez) {
+            QString msg;
+            EXPECT_EQ(ssl.Validar(assinado, schema, msg), c.valida) << c.nome << " " << msg.toStdString();
+            EXPECT_EQ(msg, esperada) << c.nome;
+        }
+    }
+
+    // A signed text changed afterwards is judged as it stands, not as it was signed.
+    const QString assinado = Assinar(ssl, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + corpo);
+    QString msg;
+    EXPECT_FALSE(ssl.Validar(QString(assinado).replace(QStringLiteral("<tpAmb>2</tpAmb>"), QStringLiteral("<tpAmb>3</tpAmb>")),
+                             schema, msg));
+    EXPECT_TRUE(msg.contains(QStringLiteral("tpAmb"))) << msg.toStdString();
+    const QString declaracaoMalFormada =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"talvez\"?>") + RemoverDeclaracaoXml(assinado);
+    EXPECT_FALSE(ssl.Validar(declaracaoMalFormada, schema, msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""))) << msg.toStdString();
+    EXPECT_TRUE(ssl.Validar(assinado, schema, msg)) << msg.toStdString();
+}
+
+TEST(VOZaDFeXsLibXml2, NosForaDoElementoAssinadoFicamComoEstavam)
+{
+    // Comments and instructions beside the root and elements beside the signed one come out in
+    // place, and the signature still holds for an outside verifier.
+    QString entrada = Fixture("nfce.xml");
+    entrada.replace(QStringLiteral("<NFe xmlns"), QStringLiteral("<!-- caixa 1 --><?kestrunova turno=\"2\"?><NFe xmlns"));
+    entrada.replace(QStringLiteral("<infNFe Id"), QStringLiteral("<!-- antes --><infNFe Id"));
+    entrada.append(QStringLiteral("<!-- fim -->"));
+    TDFeSSL ssl;
+    Configurar(ssl);
+    const QString assinado = Assinar(ssl, entrada);
+    const QStringList pecas = {QStringLiteral("<!-- caixa 1 -->"), QStringLiteral("<?kestrunova turno=\"2\"?>"),
+                               QStringLiteral("<NFe xmlns"), QStringLiteral("<!-- antes -->"), QStringLiteral("<infNFe Id"),
+                               QStringLiteral("</infNFe><infNFeSupl>"), QStringLiteral("</infNFeSupl><Signature "),
+                               QStringLiteral("</Signature></NFe>"), QStringLiteral("<!-- fim -->")};
+    qsizetype de = 0;
+    for (const QString& peca : pecas) {
+        const qsizetype i = assinado.indexOf(peca, de);
+        EXPECT_GE(i, de) << peca.toStdString() << " em " << assinado.toStdString();
+        de = i < 0 ? de : i;
+    }
+    const Saida s = Xmlsec(assinado, ComCA());
+    EXPECT_EQ(s.rc, 0) << s.err.toStdString();
+    EXPECT_EQ(Verificar(ssl, assinado), QStringLiteral("OK"));
+    EXPECT_EQ(Assinar(ssl, assinado), assinado);
+}
