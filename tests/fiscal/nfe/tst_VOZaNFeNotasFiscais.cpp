@@ -242,8 +242,9 @@ const QString kCSC = QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123");
 
 plat::Decimal D(const char* texto) { return plat::Decimal::deTexto(QString::fromLatin1(texto)); }
 
-// A component signing with the test certificate through OpenSSL and libxml2, for the state RS.
-void Configurar(TVOZaNFe& nfe, TvovModeloDF modelo, bool comIdCSC = true)
+// A component for the state RS signing through OpenSSL and libxml2; the test certificate (slow to
+// make) only for the tests that sign.
+void Configurar(TVOZaNFe& nfe, TvovModeloDF modelo, bool comIdCSC = true, bool comCertificado = true)
 {
     TConfiguracoesNFe& c = nfe.Configuracoes();
     c.Geral().SetModeloDF(modelo);
@@ -255,8 +256,10 @@ void Configurar(TVOZaNFe& nfe, TvovModeloDF modelo, bool comIdCSC = true)
         c.Geral().SetIdCSC(QStringLiteral("1"));
     c.Geral().SetCSC(kCSC);
     c.Geral().RetirarAcentos = false;
-    c.Certificados().SetArquivoPFX(Certificados() + QStringLiteral("empresa.pfx"));
-    c.Certificados().SetSenha(QByteArrayLiteral("Senha-Teste-1"));
+    if (comCertificado) {
+        c.Certificados().SetArquivoPFX(Certificados() + QStringLiteral("empresa.pfx"));
+        c.Certificados().SetSenha(QByteArrayLiteral("Senha-Teste-1"));
+    }
     c.WebServices().SetUF(QStringLiteral("RS"));
     if (TemSchemas())
         c.Arquivos().SetPathSchemas(PastaSchemas() + QLatin1Char('/'));
@@ -661,7 +664,7 @@ TEST_F(NotasFiscais, MensagensDeValidar)
     const QString recusa = esquema("recusa", "<xs:sequence><xs:element name=\"naoExiste\"/></xs:sequence>");
 
     TVOZaNFe nfe;
-    Configurar(nfe, moNFe);
+    Configurar(nfe, moNFe, true, false);
     NotaFiscal& nota = *nfe.NotasFiscais().Add();
     Preencher(nota.NFe());
     nota.NFe().Emit.xNome.clear();
@@ -702,7 +705,7 @@ TEST_F(NotasFiscais, MensagensDeValidar)
 TEST_F(NotasFiscais, NomesEArquivos)
 {
     TVOZaNFe nfe;
-    Configurar(nfe, moNFe);
+    Configurar(nfe, moNFe, true, false);
     SepararPastas(nfe);
     NotaFiscal& nota = *nfe.NotasFiscais().Add();
     try {
@@ -780,7 +783,7 @@ TEST_F(NotasFiscais, EmailComXMLAnexado)
     };
 
     TVOZaNFe nfe;
-    Configurar(nfe, moNFCe);
+    Configurar(nfe, moNFCe, true, false);
     NotaFiscal& nota = *nfe.NotasFiscais().Add();
     Preencher(nota.NFe());
     try {
@@ -797,7 +800,7 @@ TEST_F(NotasFiscais, EmailComXMLAnexado)
     EXPECT_EQ(danfe.PathPDF(), m_pasta.filePath(QStringLiteral("pdfs")));
     nfe.MAIL = &mail;
     nfe.DANFE = &danfe;
-    nota.Assinar();
+    nota.GerarXML();
     const QString chave = nota.NumID();
     for (const bool comPDF : {true, false}) {
         SCOPED_TRACE(comPDF);
@@ -810,7 +813,7 @@ TEST_F(NotasFiscais, EmailComXMLAnexado)
             esperado << QStringLiteral("Arquivo:") + m_pasta.filePath(QStringLiteral("pdfs/")) + chave + QStringLiteral("-nfe.pdf");
         esperado << QStringLiteral("CC:c@d.com") << QStringLiteral("Resp:r@d.com") << QStringLiteral("Enviar");
         EXPECT_EQ(mail.chamadas, esperado);
-        EXPECT_EQ(mail.xml, nota.XMLAssinado().toUtf8());
+        EXPECT_EQ(mail.xml, nota.XMLOriginal().toUtf8());
     }
     ASSERT_EQ(danfe.pdfs.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(danfe.pdfs[0]));
@@ -822,7 +825,7 @@ TEST_F(NotasFiscais, ImpressaoPeloDANFE)
 {
     for (const TvovModeloDF modelo : {moNFe, moNFCe}) {
         TVOZaNFe nfe;
-        Configurar(nfe, modelo);
+        Configurar(nfe, modelo, true, false);
         NotaFiscal& nota = *nfe.NotasFiscais().Add();
         Preencher(nota.NFe());
         nota.GerarXML();
@@ -852,7 +855,7 @@ TEST_F(NotasFiscais, ImpressaoPeloDANFE)
 TEST_F(NotasFiscais, CarregarXML)
 {
     TVOZaNFe nfe;
-    Configurar(nfe, moNFe);
+    Configurar(nfe, moNFe, true, false);
     NotaFiscal& nota = *nfe.NotasFiscais().Add();
     Preencher(nota.NFe());
     nota.NFe().Emit.xNome = QStringLiteral("SÃO JOÃO LTDA");
@@ -910,7 +913,7 @@ TEST_F(NotasFiscais, CarregarXML)
 TEST_F(NotasFiscais, ChaveConfereComOsCampos)
 {
     TVOZaNFe nfe;
-    Configurar(nfe, moNFCe);
+    Configurar(nfe, moNFCe, true, false);
     NotaFiscal& nota = *nfe.NotasFiscais().Add();
     Preencher(nota.NFe());
     nota.GerarXML();
