@@ -6,6 +6,8 @@
 #include <VOZaDFeException.h>
 #include <vovAuxiliar.h>
 
+#include <PastaPrograma.h>
+
 #include <openssl/evp.h>
 
 namespace {
@@ -24,6 +26,12 @@ QString Sha1Hexa(const QByteArray& dados)
 QString DuasCasas(const plat::Decimal& v) { return v.arredondado(2, plat::Decimal::Arredondamento::MeioParaCima).paraTexto(); }
 
 }  // namespace
+
+QString TVOZaNFeDANFEBase::PathPDF() const
+{
+    const QString pasta = m_pathPDF.trimmed();
+    return pasta.isEmpty() ? plat::PastaPrograma() + QStringLiteral("pdf/") : pasta;
+}
 
 TVOZaNFe::TVOZaNFe(QObject* AOwner)
     : TVOZaDFe(AOwner), m_notasFiscais(std::make_unique<TNotasFiscais>(*this)),

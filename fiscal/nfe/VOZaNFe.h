@@ -22,6 +22,14 @@ public:
     virtual void ImprimirDANFE(const TNFe& NFe) = 0;
     // The PDF in the printout's folder, named by the access key + "-nfe.pdf".
     virtual void ImprimirDANFEPDF(const TNFe& NFe) = 0;
+
+    // The folder the PDF files go to: the trimmed setting, by default the program folder's "pdf/".
+    // A printout that separates its files by document applies the document's sub-path here.
+    virtual QString PathPDF() const;
+    void SetPathPDF(const QString& valor) { m_pathPDF = valor; }
+
+private:
+    QString m_pathPDF;
 };
 
 class TVOZaNFe : public TVOZaDFe {

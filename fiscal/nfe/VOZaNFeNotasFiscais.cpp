@@ -1,8 +1,105 @@
 #include "VOZaNFeNotasFiscais.h"
 
 #include "VOZaNFe.h"
+#include "vovNFeR.h"
 
-NotaFiscal::NotaFiscal(TNotasFiscais& colecao) : m_colecao(colecao), m_nfe(std::make_unique<TNFe>())
+#include <VOZaDFeException.h>
+#include <VOZaDFeUtil.h>
+#include <VOZaPosPrinter.h>
+#include <vovAuxiliar.h>
+#include <vovLeitor.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kDeclaracaoUTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+const QString kNamespaceNFe = QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+
+// The text after the first `inicio` up to the next `fim`; empty when either is missing.
+QString TextoEntreMarcas(const QString& texto, const QString& inicio, const QString& fim)
+{
+    const qsizetype i = texto.indexOf(inicio);
+    if (i < 0)
+        return QString();
+    const qsizetype corpo = i + inicio.size();
+    const qsizetype f = texto.indexOf(fim, corpo);
+    return f < 0 ? QString() : texto.mid(corpo, f - corpo);
+}
+
+// The text with a UTF-8 declaration. A declaration naming another encoding is replaced, not kept in
+// front of the new one: two declarations would make the document unreadable to every parser.
+QString DeclararUTF8(const QString& xml)
+{
+    if (TemDeclaracaoUTF8(xml))
+        return xml;
+    const bool temDeclaracao = xml.trimmed().startsWith(QLatin1String("<?xml"));
+    return kDeclaracaoUTF8 + (temDeclaracao ? RemoverDeclaracaoXml(xml).trimmed() : xml);
+}
+
+// UTF-8 bytes as text; a byte that starts no valid sequence is taken as the character of its code.
+QString DecodificarUTF8(const QByteArray& bytes)
+{
+    QString r;
+    r.reserve(bytes.size());
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        int tamanho = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        bool valido = tamanho > 0 && i + tamanho <= n;
+        for (int k = 1; valido && k < tamanho; ++k)
+            valido = (b[i + k] & 0xC0) == 0x80;
+        if (valido && tamanho > 1) {
+            const QString parte = QString::fromUtf8(bytes.constData() + i, tamanho);
+            // Overlong and surrogate forms come back as the replacement character.
+            valido = !parte.contains(QChar(QChar::ReplacementCharacter));
+            if (valido)
+                r += parte;
+        } else if (valido) {
+            r += QLatin1Char(char(c));
+        }
+        if (!valido) {
+            r += QChar(c);
+            tamanho = 1;
+        }
+        i += tamanho;
+    }
+    return r;
+}
+
+QString ComBarra(const QString& pasta)
+{
+    return pasta.isEmpty() || pasta.endsWith(QLatin1Char('/')) ? pasta : pasta + QLatin1Char('/');
+}
+
+// The signature values as the signer wrote them, algorithms included: the note is written again
+// from these, and another digest than the default must survive that.
+void LerAssinatura(const QString& assinado, TSignature& s)
+{
+    TLeitor l;
+    l.Arquivo = assinado;
+    l.Grupo = assinado;
+    s.URI = l.rAtributo(QStringLiteral("Reference URI="));
+    s.DigestValue = l.rCampo(tcStr, QStringLiteral("DigestValue")).toString();
+    s.SignatureValue = l.rCampo(tcStr, QStringLiteral("SignatureValue")).toString();
+    s.X509Certificate = l.rCampo(tcStr, QStringLiteral("X509Certificate")).toString();
+    const auto algoritmo = [&l](const QString& elemento) {
+        return l.Grupo.contains(elemento) ? l.rAtributo(QStringLiteral("Algorithm"), elemento) : QString();
+    };
+    s.SignatureMethod = algoritmo(QStringLiteral("SignatureMethod"));
+    s.DigestMethod = algoritmo(QStringLiteral("DigestMethod"));
+}
+
+}  // namespace
+
+NotaFiscal::NotaFiscal(TNotasFiscais& colecao)
+    : m_colecao(colecao), m_nfe(std::make_unique<TNFe>()), m_nfeW(std::make_unique<TNFeW>(*m_nfe))
 {
     TVOZaNFe& voza = colecao.VOZaNFe();
     const TConfiguracoesNFe& conf = colecao.Configuracoes();
@@ -26,6 +123,327 @@ NotaFiscal::NotaFiscal(TNotasFiscais& colecao) : m_colecao(colecao), m_nfe(std::
 NotaFiscal::~NotaFiscal() = default;
 
 TVOZaNFe& NotaFiscal::VOZaNFe() const { return m_colecao.VOZaNFe(); }
+
+void NotaFiscal::Falhar(const QString& msg) const
+{
+    bool tratado = false;
+    VOZaNFe().FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
+    if (!tratado)
+        throw ZIZOrUDiZavirevir(msg);
+}
+
+bool NotaFiscal::Confirmada() const { return TVOZaNFe::CstatConfirmada(m_nfe->procNFe.cStat); }
+bool NotaFiscal::Processada() const { return TVOZaNFe::CstatProcessado(m_nfe->procNFe.cStat); }
+bool NotaFiscal::Cancelada() const { return TVOZaNFe::CstatCancelada(m_nfe->procNFe.cStat); }
+int NotaFiscal::cStat() const { return m_nfe->procNFe.cStat; }
+QString NotaFiscal::Msg() const { return m_nfe->procNFe.xMotivo; }
+QString NotaFiscal::NumID() const { return SoDigitos(m_nfe->infNFe.ID); }
+
+const QString& NotaFiscal::XMLAssinado()
+{
+    if (m_xmlAssinado.isEmpty())
+        Assinar();
+    return m_xmlAssinado;
+}
+
+void NotaFiscal::SetXMLOriginal(const QString& valor)
+{
+    m_xmlOriginal = DeclararUTF8(valor);
+    m_xmlAssinado = m_xmlOriginal.toLower().contains(QLatin1String("<signature")) ? m_xmlOriginal : QString();
+}
+
+NotaFiscal::Geracao NotaFiscal::Gerar(bool identar, bool txt, bool fusoETecnico)
+{
+    const TConfiguracoesNFe& conf = m_colecao.Configuracoes();
+    TGeradorOpcoes& base = m_nfeW->Gerador.Opcoes;
+    base.FormatoAlerta = conf.Geral().FormatoAlerta();
+    base.RetirarAcentos = conf.Geral().RetirarAcentos;
+    base.RetirarEspacos = conf.Geral().RetirarEspacos;
+    base.IdentarXML = identar;
+    TNFeWOpcoes& opcoes = m_nfeW->Opcoes;
+    opcoes.NormatizarMunicipios = conf.Arquivos().NormatizarMunicipios;
+    opcoes.PathArquivoMunicipios = conf.Arquivos().PathArquivoMunicipios;
+    opcoes.CamposFatObrigatorios = conf.Geral().CamposFatObrigatorios;
+    opcoes.ForcarGerarTagRejeicao938 = conf.Geral().ForcarGerarTagRejeicao938;
+    opcoes.GerarTXTSimultaneamente = txt;
+    if (fusoETecnico) {
+        TimeZoneConfGlobal().Assign(conf.WebServices().TimeZoneConf);
+        m_nfeW->IdCSRT = conf.RespTec().IdCSRT;
+        m_nfeW->CSRT = conf.RespTec().CSRT;
+    }
+    m_nfeW->GerarXml();
+    return {DeclararUTF8(m_nfeW->Gerador.ArquivoFormatoXML), m_nfeW->Gerador.ArquivoFormatoTXT,
+            m_nfeW->Gerador.ListaDeAlertas.join(kCRLF)};
+}
+
+void NotaFiscal::GuardarGeracao(const Geracao& g, const QString& idAnterior)
+{
+    SetXMLOriginal(g.xml);
+    m_alertas = g.alertas;
+    if (!m_nomeArq.isEmpty() && m_nfe->infNFe.ID != idAnterior)
+        m_nomeArq = CalcularNomeArquivoCompleto(QString(), QFileInfo(m_nomeArq).path());
+}
+
+QString NotaFiscal::GerarXML()
+{
+    const QString id = m_nfe->infNFe.ID;
+    GuardarGeracao(Gerar(m_colecao.Configuracoes().Geral().IdentarXML, false, true), id);
+    return m_xmlOriginal;
+}
+
+QString NotaFiscal::GerarTXT()
+{
+    const QString id = m_nfe->infNFe.ID;
+    const Geracao g = Gerar(m_colecao.Configuracoes().Geral().IdentarXML, true, false);
+    GuardarGeracao(g, id);
+    return g.txt;
+}
+
+void NotaFiscal::Assinar()
+{
+    TVOZaNFe& voza = VOZaNFe();
+    TConfiguracoesNFe& conf = m_colecao.Configuracoes();
+    TNFe& nfe = *m_nfe;
+    const bool nfce = nfe.Ide.modelo == 65;
+    // Refused before anything is signed: without the code the QR code cannot be made, and a
+    // signed NFC-e without it would be refused by the authority.
+    if (nfce && (conf.Geral().CSC().isEmpty() || conf.Geral().IdCSC().isEmpty())) {
+        Falhar(QStringLiteral("CSC/IdCSC não informado"));
+        return;
+    }
+    TDFeSSL& ssl = voza.SSL();
+    if (!ssl.AntesDeAssinar())
+        ssl.ValidarCNPJCertificado(nfe.Emit.CNPJCPF);
+
+    const QString idAnterior = nfe.infNFe.ID;
+    TSignature assinaturaAnterior;
+    assinaturaAnterior.Assign(nfe.signature);
+    const TinfNFeSupl suplAnterior = nfe.infNFeSupl;
+    Geracao g;
+    try {
+        // Never indented: the signer takes the line breaks out of what it digests, and a note
+        // written again with them (or with the blanks of indentation) would no longer match.
+        g = Gerar(false, false, true);
+        g.xml = ssl.Assinar(g.xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        LerAssinatura(g.xml, nfe.signature);
+        if (nfce) {
+            const QString destinatario =
+                (nfe.Dest.idEstrangeiro.isEmpty() ? nfe.Dest.CNPJCPF : nfe.Dest.idEstrangeiro).trimmed();
+            nfe.infNFeSupl.qrCode =
+                voza.GetURLQRCode(nfe.Ide.cUF, nfe.Ide.tpAmb, NumID(), destinatario, nfe.Ide.dEmi, nfe.Total.ICMSTot.vNF,
+                                  nfe.Total.ICMSTot.vICMS, nfe.signature.DigestValue, nfe.infNFe.Versao());
+            if (nfe.infNFe.Versao() >= 4.00)
+                nfe.infNFeSupl.urlChave = voza.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.Versao());
+            // The signature is written back from the model whatever the writer was told to do with it.
+            const TvovTagAssinatura opcao = m_nfeW->Opcoes.GerarTagAssinatura;
+            m_nfeW->Opcoes.GerarTagAssinatura = taSomenteSeAssinada;
+            try {
+                g = Gerar(false, false, true);
+            } catch (...) {
+                m_nfeW->Opcoes.GerarTagAssinatura = opcao;
+                throw;
+            }
+            m_nfeW->Opcoes.GerarTagAssinatura = opcao;
+        }
+    } catch (...) {
+        nfe.signature.Assign(assinaturaAnterior);
+        nfe.infNFeSupl = suplAnterior;
+        throw;
+    }
+    GuardarGeracao(g, idAnterior);
+    m_xmlAssinado = m_xmlOriginal;
+
+    if (conf.Arquivos().Salvar && !conf.Arquivos().SalvarApenasNFeProcessadas)
+        voza.Gravar(m_nomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : m_nomeArq, m_xmlAssinado);
+}
+
+QString NotaFiscal::TextoParaVerificar() const
+{
+    const QString xml = m_xmlAssinado.isEmpty() ? m_xmlOriginal : m_xmlAssinado;
+    return ObterDeclaracaoXml(xml) + QStringLiteral("<NFe xmlns")
+           + TextoEntreMarcas(xml, QStringLiteral("<NFe xmlns"), QStringLiteral("</NFe>")) + QStringLiteral("</NFe>");
+}
+
+void NotaFiscal::Validar()
+{
+    TVOZaNFe& voza = VOZaNFe();
+    const TNFe& nfe = *m_nfe;
+    bool ok = false;
+    const TvovVersaoDF versao = DblToVersaoDF(ok, nfe.infNFe.Versao());
+    const TvovModeloDF modelo = StrToModeloDF(ok, QString::number(nfe.Ide.modelo));
+    const TLayOut layout = TVOZaNFe::EhAutorizacao(versao, modelo, nfe.Ide.cUF) ? LayNfeAutorizacao : LayNfeRecepcao;
+    const QString schema = voza.GerarNomeArqSchema(layout, nfe.infNFe.Versao());
+    QString msg;
+    if (voza.SSL().Validar(TextoParaVerificar(), schema, msg))
+        return;
+    m_erroValidacao = QStringLiteral("Falha na validação dos dados da nota: ") + QString::number(nfe.Ide.nNF) + kCRLF + m_alertas;
+    m_erroValidacaoCompleto = m_erroValidacao + kCRLF + msg;
+    Falhar(m_colecao.Configuracoes().Geral().ExibirErroSchema ? m_erroValidacaoCompleto : m_erroValidacao);
+}
+
+bool NotaFiscal::VerificarAssinatura()
+{
+    QString msg;
+    const bool ok = VOZaNFe().SSL().VerificarAssinatura(TextoParaVerificar(), msg, QStringLiteral("infNFe"));
+    if (!ok)
+        m_erroValidacao =
+            QStringLiteral("Falha na validação da assinatura da nota: ") + QString::number(m_nfe->Ide.nNF) + kCRLF + msg;
+    return ok;
+}
+
+bool NotaFiscal::LerXML(const QString& AXML)
+{
+    // The reader cuts fields out of the text and decodes each value itself: decoding the whole text
+    // first would decode values twice and make escaped markup in a supplier's text into elements.
+    QString texto = AXML;
+    texto.remove(kNamespaceNFe);
+    // Read into a copy, so that a text the reader refuses leaves this note as it was.
+    TNFe lido;
+    lido.Assign(*m_nfe);
+    TNFeR leitor(lido);
+    leitor.Leitor.Arquivo = texto;
+    leitor.LerXml();
+    m_nfe->Assign(lido);
+    SetXMLOriginal(AXML);
+    return true;
+}
+
+bool NotaFiscal::LerXML(const QByteArray& AXML)
+{
+    const bool utf8 = TemDeclaracaoUTF8(QString::fromLatin1(AXML.left(50)));
+    return LerXML(utf8 ? DecodificarUTF8(AXML) : TVOZaPosPrinter::AnsiParaTexto(AXML));
+}
+
+QString NotaFiscal::NomeArquivoPadrao() const
+{
+    const QString id = NumID();
+    if (id.isEmpty())
+        Falhar(QStringLiteral("ID Inválido. Impossível Salvar XML"));
+    return id.isEmpty() ? QString() : id + QStringLiteral("-nfe.xml");
+}
+
+QString NotaFiscal::PastaArquivoPadrao()
+{
+    TArquivosConfNFe& arquivos = m_colecao.Configuracoes().Arquivos();
+    const QDateTime data = arquivos.EmissaoPathNFe ? m_nfe->Ide.dEmi : QDateTime::currentDateTime();
+    return ComBarra(arquivos.GetPathNFe(data, m_nfe->Emit.CNPJCPF, m_nfe->Emit.IE, m_nfe->Ide.modelo));
+}
+
+QString NotaFiscal::CalcularNomeArquivoCompleto(QString NomeArquivo, QString PathArquivo)
+{
+    if (NomeArquivo.trimmed().isEmpty())
+        NomeArquivo = NomeArquivoPadrao();
+    if (NomeArquivo.contains(QLatin1Char('/')))
+        return NomeArquivo;
+    PathArquivo = PathArquivo.isEmpty() ? PastaArquivoPadrao() : ComBarra(PathArquivo);
+    return PathArquivo + NomeArquivo;
+}
+
+bool NotaFiscal::ChaveConfereComCampos() const
+{
+    const QString chave = NumID();
+    const TIde& ide = m_nfe->Ide;
+    QString cnpj = SoDigitos(m_nfe->Emit.CNPJCPF);
+    if (cnpj.size() < 14)
+        cnpj = QString(14 - cnpj.size(), QLatin1Char('0')) + cnpj;
+    // Codes below zero stand for a code that is really zero (the key then holds eight zeros).
+    const QString partes[] = {
+        IntToStrComZeros(ide.cUF, 2),
+        IntToStrComZeros(ide.dEmi.date().year() % 100, 2),
+        IntToStrComZeros(ide.dEmi.date().month(), 2),
+        cnpj,
+        IntToStrComZeros(ide.modelo, 2),
+        IntToStrComZeros(ide.serie, 3),
+        IntToStrComZeros(ide.nNF, 9),
+        TipoEmissaoToStr(ide.tpEmis),
+        IntToStrComZeros(ide.cNF < 0 ? 0 : ide.cNF, 8),
+    };
+    qsizetype posicao = 0;
+    for (const QString& parte : partes) {
+        if (chave.mid(posicao, parte.size()) != parte)
+            return false;
+        posicao += parte.size();
+    }
+    return true;
+}
+
+bool NotaFiscal::GravarXML(const QString& NomeArquivo, const QString& PathArquivo)
+{
+    if (m_xmlOriginal.isEmpty())
+        GerarXML();
+    m_nomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+    return VOZaNFe().Gravar(m_nomeArq, m_xmlOriginal);
+}
+
+bool NotaFiscal::GravarTXT(const QString& NomeArquivo, const QString& PathArquivo)
+{
+    // Generated before the name is made: a note never generated has no key to name its file by.
+    const QString txt = GerarTXT();
+    m_nomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+    const QFileInfo info(m_nomeArq);
+    const QString arquivo = ComBarra(info.path()) + info.completeBaseName() + QStringLiteral(".txt");
+    QSaveFile f(arquivo);
+    const QByteArray bytes = txt.toUtf8();
+    if (!QDir().mkpath(info.path()) || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        Falhar(QStringLiteral("Erro ao salvar.") + kCRLF + arquivo + QStringLiteral(": ") + f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool NotaFiscal::GravarStream(QIODevice& AStream)
+{
+    if (m_xmlOriginal.isEmpty())
+        GerarXML();
+    if (auto* buffer = qobject_cast<QBuffer*>(&AStream))
+        buffer->buffer().clear();
+    else if (auto* arquivo = qobject_cast<QFileDevice*>(&AStream))
+        arquivo->resize(0);
+    AStream.seek(0);
+    const QByteArray bytes = m_xmlOriginal.toUtf8();
+    return AStream.write(bytes) == bytes.size();
+}
+
+void NotaFiscal::EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem, bool EnviaPDF,
+                             const QStringList& sCC, const QStringList& Anexos, const QStringList& sReplyTo)
+{
+    TVOZaNFe& voza = VOZaNFe();
+    if (!voza.MAIL) {
+        Falhar(QStringLiteral("Componente VOZaMail não associado"));
+        return;
+    }
+    QStringList anexos = Anexos;
+    QBuffer xml;
+    xml.open(QIODevice::ReadWrite);
+    GravarStream(xml);
+    if (EnviaPDF && voza.DANFE) {
+        voza.DANFE->ImprimirDANFEPDF(*m_nfe);
+        anexos << ComBarra(voza.DANFE->PathPDF()) + NumID() + QStringLiteral("-nfe.pdf");
+    }
+    voza.EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml.buffer(), NumID() + QStringLiteral("-nfe.xml"), sReplyTo);
+}
+
+void NotaFiscal::Imprimir()
+{
+    TVOZaNFe& voza = VOZaNFe();
+    if (!voza.DANFE) {
+        Falhar(QStringLiteral("Componente DA") + ModeloDFToPrefixo(m_colecao.Configuracoes().Geral().ModeloDF())
+               + QStringLiteral(" não associado."));
+        return;
+    }
+    voza.DANFE->ImprimirDANFE(*m_nfe);
+}
+
+void NotaFiscal::ImprimirPDF()
+{
+    TVOZaNFe& voza = VOZaNFe();
+    if (!voza.DANFE) {
+        Falhar(QStringLiteral("Componente DA") + ModeloDFToPrefixo(m_colecao.Configuracoes().Geral().ModeloDF())
+               + QStringLiteral(" não associado."));
+        return;
+    }
+    voza.DANFE->ImprimirDANFEPDF(*m_nfe);
+}
 
 TNotasFiscais::TNotasFiscais(TVOZaNFe& AOwner) : m_voza(AOwner) {}
 

@@ -3,11 +3,14 @@
 // (settings, security facade, printout, e-mail sender) through the list it belongs to, so a note never
 // outlives its list and the list never outlives the component.
 #include "vovNFe.h"
+#include "vovNFeW.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class TVOZaNFe;
 class TNotasFiscais;
 class TConfiguracoesNFe;
@@ -25,10 +28,99 @@ public:
     TNFe& NFe() const { return *m_nfe; }
     TNotasFiscais& Colecao() const { return m_colecao; }
     TVOZaNFe& VOZaNFe() const;
+    // The writer, whose options other than those copied from the settings keep what is set here.
+    TNFeW& NFeW() const { return *m_nfeW; }
+
+    // The model as XML with the component's settings; XMLOriginal takes it and the result is it.
+    QString GerarXML();
+    // The same pass with the TXT rendering, which is the result (empty until the TXT layout is
+    // loaded); the XML still goes to XMLOriginal.
+    QString GerarTXT();
+    // Generates and signs; an NFC-e then gets its QR code and consultation address and is written
+    // again with them. Any failure throws and leaves the note's XML, its file and the model's
+    // signature values as they were.
+    void Assinar();
+    // Against the layout's schema, a document wrapped in nfeProc without its wrapper; throws
+    // ZIZOrUDiZavirevir with the note's number and the alerts when it fails.
+    void Validar();
+    // False with ErroValidacao set when the signature of infNFe does not hold; never throws for that.
+    bool VerificarAssinatura();
+    // Reads a document into the model. A text that is no NF-e, lacks its Id or its version throws
+    // the reader's message and leaves the note (model and XML) as it was. Values are decoded once,
+    // by the reader, so escaped markup inside a text stays text.
+    bool LerXML(const QString& AXML);
+    // The bytes of a file: UTF-8 when the declaration says so, else Windows-1252.
+    bool LerXML(const QByteArray& AXML);
+
+    // Whole files, through a temporary file renamed over the old one.
+    bool GravarXML(const QString& NomeArquivo = QString(), const QString& PathArquivo = QString());
+    // The TXT rendering under the note's file name with the extension ".txt".
+    bool GravarTXT(const QString& NomeArquivo = QString(), const QString& PathArquivo = QString());
+    // Empties the device and writes XMLOriginal in UTF-8.
+    bool GravarStream(QIODevice& AStream);
+    // The XML (and, with EnviaPDF and a printout linked, its PDF) to the component's e-mail sender.
+    void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem, bool EnviaPDF = true,
+                     const QStringList& sCC = QStringList(), const QStringList& Anexos = QStringList(),
+                     const QStringList& sReplyTo = QStringList());
+    void Imprimir();
+    void ImprimirPDF();
+
+    // A name with a folder keeps it; otherwise the given folder, or the composed one of the
+    // settings. No name means the access key + "-nfe.xml".
+    QString CalcularNomeArquivoCompleto(QString NomeArquivo = QString(), QString PathArquivo = QString());
+    // The access key's digits agree with the model's fields they come from.
+    bool ChaveConfereComCampos() const;
+
+    bool Confirmada() const;
+    bool Processada() const;
+    bool Cancelada() const;
+    int cStat() const;
+    QString Msg() const;
+    // The digits of infNFe's Id: the access key.
+    QString NumID() const;
+
+    // Signs first when the note is not signed yet.
+    const QString& XMLAssinado();
+    // Whether XMLAssinado holds a text, without signing.
+    bool TemXMLAssinado() const { return !m_xmlAssinado.isEmpty(); }
+    const QString& XMLOriginal() const { return m_xmlOriginal; }
+    // Kept with a UTF-8 declaration; a text holding a signature is also the signed XML, any other
+    // empties it.
+    void SetXMLOriginal(const QString& valor);
+    void SetXML(const QString& valor) { LerXML(valor); }
+    const QString& Alertas() const { return m_alertas; }
+    const QString& ErroValidacao() const { return m_erroValidacao; }
+    const QString& ErroValidacaoCompleto() const { return m_erroValidacaoCompleto; }
+    const QString& ErroRegrasdeNegocios() const { return m_erroRegrasdeNegocios; }
+    const QString& NomeArq() const { return m_nomeArq; }
+    void SetNomeArq(const QString& valor) { m_nomeArq = valor; }
 
 private:
+    struct Geracao {
+        QString xml;
+        QString txt;
+        QString alertas;
+    };
+    // The writer's pass with the settings; the note's state is left to the caller.
+    Geracao Gerar(bool identar, bool txt, bool fusoETecnico);
+    // Stores a generation as GerarXML does.
+    void GuardarGeracao(const Geracao& g, const QString& idAnterior);
+    QString TextoParaVerificar() const;
+    QString NomeArquivoPadrao() const;
+    QString PastaArquivoPadrao();
+    // Logs the error through the component and throws it, unless the log handler handled it.
+    void Falhar(const QString& msg) const;
+
     TNotasFiscais& m_colecao;
     std::unique_ptr<TNFe> m_nfe;
+    std::unique_ptr<TNFeW> m_nfeW;
+    QString m_xmlAssinado;
+    QString m_xmlOriginal;
+    QString m_alertas;
+    QString m_erroValidacao;
+    QString m_erroValidacaoCompleto;
+    QString m_erroRegrasdeNegocios;
+    QString m_nomeArq;
 };
 
 class TNotasFiscais {

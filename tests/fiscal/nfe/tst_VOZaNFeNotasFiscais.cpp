@@ -1,14 +1,29 @@
 // The NF-e component's list of notes and its web services' stand-ins: what the component owns, the
-// defaults of a new note, and the stand-ins answering only what was scripted.
+// defaults of a new note, the stand-ins answering only what was scripted, and one note's operations
+// (generate, sign with the QR code, validate, verify, load, name and save its files, e-mail, print)
+// with the tests' certificate, checked against xmlsec1 and the official schema when it is there.
 #include <VOZaNFe.h>
 #include <VOZaNFeNotasFiscais.h>
 #include <VOZaNFeWebServicesFalsos.h>
 #include <VOZaDFeException.h>
 
 #include <PastaPrograma.h>
+#include <vovAuxiliar.h>
 
+#include "XmlNFeTeste.h"
+
+#include <VOZaDFeSSL.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -24,10 +39,21 @@ protected:
     QTemporaryDir m_pasta;
 };
 
+// Keeps the keys of the notes it printed; its PDF is a file in PathPDF, as a printout writes it.
 class DANFEFalso : public TVOZaNFeDANFEBase {
 public:
-    void ImprimirDANFE(const TNFe&) override {}
-    void ImprimirDANFEPDF(const TNFe&) override {}
+    QStringList impressas;
+    QStringList pdfs;
+    void ImprimirDANFE(const TNFe& nfe) override { impressas << SoDigitos(nfe.infNFe.ID); }
+    void ImprimirDANFEPDF(const TNFe& nfe) override
+    {
+        const QString arquivo = PathPDF() + SoDigitos(nfe.infNFe.ID) + QStringLiteral("-nfe.pdf");
+        QDir().mkpath(PathPDF());
+        QFile f(arquivo);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("%PDF-1.4");
+        pdfs << arquivo;
+    }
 };
 
 }  // namespace
@@ -169,4 +195,751 @@ TEST_F(NotasFiscais, ServicosSubstituiveis)
     EXPECT_EQ(nfe.WebServices().Consulta().cStat, 100);
     EXPECT_THROW(nfe.SetWebServices(nullptr), ZIZOrUDiZavirevir);
     EXPECT_EQ(&nfe.WebServices(), p);
+}
+
+// ---- one note: generate, sign, validate, verify, load, save, e-mail --------------------------------
+
+namespace {
+
+// The certificates of the tests' certificate script (a test CA and, signed by it, the company's
+// certificate for CNPJ 11222333000181), made once per run into a temporary folder.
+QString Certificados()
+{
+    static QTemporaryDir dir;
+    static bool feito = false;
+    if (!feito) {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {QStringLiteral(KESTRUNOVA_TESTES_DIR "/../base/ssl/dados/certificados.sh"), dir.path()});
+        p.waitForFinished(120000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        feito = true;
+    }
+    return dir.path() + QLatin1Char('/');
+}
+
+QString PastaSchemas() { return qEnvironmentVariable("KESTRUNOVA_TEST_SCHEMAS_NFE"); }
+bool TemSchemas() { return !PastaSchemas().isEmpty() && QFileInfo::exists(PastaSchemas() + QStringLiteral("/nfe_v4.00.xsd")); }
+
+// SHA-1 by the openssl program, apart from the code under test.
+QString Sha1Independente(const QByteArray& dados)
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-r")});
+    p.write(dados);
+    p.closeWriteChannel();
+    p.waitForFinished();
+    return QString::fromLatin1(p.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0).toUpper();
+}
+
+// The version 2 qrCode patterns of leiauteNFe_v4.00.xsd, anchored as XSD patterns are.
+const QRegularExpression kQrV2Online(QStringLiteral(
+    "^((HTTPS?|https?)://.*\\?p=([0-9]{34}(1|3|4)[0-9]{9})\\|[2]\\|[1-2]\\|(0|[1-9]{1}([0-9]{1,5})?)\\|[A-Fa-f0-9]{40})$"));
+const QRegularExpression kQrV2Offline(QStringLiteral(
+    "^((HTTPS?|https?)://.*\\?p=([0-9]{34}9[0-9]{9})\\|[2]\\|[1-2]\\|([0]{1}[1-9]{1}|[1-2]{1}[0-9]{1}|[3]{1}[0-1]{1})\\|"
+    "(0|0\\.[0-9]{2}|[1-9]{1}[0-9]{0,12}(\\.[0-9]{2})?)\\|[A-Fa-f0-9]{56}\\|(0|[1-9]{1}([0-9]{1,5})?)\\|[A-Fa-f0-9]{40})$"));
+
+const QString kCSC = QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123");
+
+plat::Decimal D(const char* texto) { return plat::Decimal::deTexto(QString::fromLatin1(texto)); }
+
+// A component for the state RS signing through OpenSSL and libxml2; the test certificate (slow to
+// make) only for the tests that sign.
+void Configurar(TVOZaNFe& nfe, TvovModeloDF modelo, bool comIdCSC = true, bool comCertificado = true)
+{
+    TConfiguracoesNFe& c = nfe.Configuracoes();
+    c.Geral().SetModeloDF(modelo);
+    c.Geral().SetVersaoDF(ve400);
+    c.Geral().SetSSLCryptLib(cryOpenSSL);
+    c.Geral().SetSSLXmlSignLib(xsLibXml2);
+    c.Geral().VersaoQRCode = veqr200;
+    if (comIdCSC)
+        c.Geral().SetIdCSC(QStringLiteral("1"));
+    c.Geral().SetCSC(kCSC);
+    c.Geral().RetirarAcentos = false;
+    if (comCertificado) {
+        c.Certificados().SetArquivoPFX(Certificados() + QStringLiteral("empresa.pfx"));
+        c.Certificados().SetSenha(QByteArrayLiteral("Senha-Teste-1"));
+    }
+    c.WebServices().SetUF(QStringLiteral("RS"));
+    if (TemSchemas())
+        c.Arquivos().SetPathSchemas(PastaSchemas() + QLatin1Char('/'));
+}
+
+// A small sale of the certificate's company: one item under Simples Nacional, paid in cash.
+void Preencher(TNFe& nfe, TvovTipoEmissao tpEmis = teNormal)
+{
+    TIde& ide = nfe.Ide;
+    ide.cUF = 43;
+    ide.cNF = 12345678;
+    ide.natOp = QStringLiteral("VENDA");
+    ide.serie = 1;
+    ide.nNF = 1234;
+    ide.dEmi = QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9));
+    ide.cMunFG = 4314902;
+    ide.tpImp = ide.modelo == 65 ? tiNFCe : tiRetrato;
+    ide.tpAmb = taHomologacao;
+    ide.tpEmis = tpEmis;
+    if (tpEmis == teOffLine) {
+        ide.dhCont = ide.dEmi;
+        ide.xJust = QStringLiteral("SEM CONEXAO COM A INTERNET NO MOMENTO DA VENDA");
+    }
+    ide.indFinal = cfConsumidorFinal;
+    ide.indPres = pcPresencial;
+    ide.verProc = QStringLiteral("Kestrunova 1.0");
+    TEmit& e = nfe.Emit;
+    e.CNPJCPF = QStringLiteral("11222333000181");
+    e.xNome = QStringLiteral("EMPRESA TESTE LTDA");
+    e.EnderEmit.xLgr = QStringLiteral("RUA DOS ANDRADAS");
+    e.EnderEmit.nro = QStringLiteral("700");
+    e.EnderEmit.xBairro = QStringLiteral("CENTRO");
+    e.EnderEmit.cMun = 4314902;
+    e.EnderEmit.xMun = QStringLiteral("PORTO ALEGRE");
+    e.EnderEmit.UF = QStringLiteral("RS");
+    e.EnderEmit.CEP = 90020000;
+    e.IE = QStringLiteral("0960123456");
+    e.CRT = crtSimplesNacional;
+    if (ide.modelo == 55) {
+        TDest& d = nfe.Dest;
+        d.CNPJCPF = QStringLiteral("11144477735");
+        d.xNome = QStringLiteral("CLIENTE EXEMPLO");
+        d.EnderDest.xLgr = QStringLiteral("AV BORGES DE MEDEIROS");
+        d.EnderDest.nro = QStringLiteral("1501");
+        d.EnderDest.xBairro = QStringLiteral("PRAIA DE BELAS");
+        d.EnderDest.cMun = 4314902;
+        d.EnderDest.xMun = QStringLiteral("PORTO ALEGRE");
+        d.EnderDest.UF = QStringLiteral("RS");
+        d.EnderDest.CEP = 90110150;
+        d.indIEDest = inNaoContribuinte;
+    }
+    TDetCollectionItem* det = nfe.Det.New();
+    TProd& p = det->Prod;
+    p.nItem = 1;
+    p.cProd = QStringLiteral("1");
+    p.cEAN = QStringLiteral("SEM GTIN");
+    p.xProd = QStringLiteral("REFRIGERANTE LATA 350ML");
+    p.NCM = QStringLiteral("22021000");
+    p.CFOP = QStringLiteral("5102");
+    p.uCom = QStringLiteral("UN");
+    p.qCom = D("2");
+    p.vUnCom = 5.5;
+    p.vProd = D("11");
+    p.cEANTrib = p.cEAN;
+    p.uTrib = QStringLiteral("UN");
+    p.qTrib = D("2");
+    p.vUnTrib = 5.5;
+    det->Imposto.ICMS.CSOSN = csosn102;
+    det->Imposto.PIS.CST = pis49;
+    det->Imposto.COFINS.CST = cof49;
+    nfe.Total.ICMSTot.vProd = D("11");
+    nfe.Total.ICMSTot.vNF = D("11");
+    TpagCollectionItem* pg = nfe.pag.New();
+    pg->tPag = fpDinheiro;
+    pg->vPag = D("11");
+    nfe.Transp.modFrete = mfSemFrete;
+}
+
+QString Hexa(const QString& texto) { return QString::fromLatin1(texto.toLatin1().toHex().toUpper()); }
+
+// xmlsec1's verdict on a signed text, trusting only the test CA: empty when it verifies.
+QString XmlSec(const QString& xml)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("nota.xml"));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly))
+        return QStringLiteral("sem arquivo");
+    f.write(xml.toUtf8());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"),
+                                        QStringLiteral("--trusted-pem"), Certificados() + QStringLiteral("ca.pem"), arquivo});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("xmlsec1 não terminou");
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : QStringLiteral("xmlsec1: ") + err;
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray LerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+    return f.readAll();
+}
+
+// The folder the settings compose for the note, by its emission date.
+QString PastaDaNota(TVOZaNFe& nfe, const TNFe& doc)
+{
+    return nfe.Configuracoes().Arquivos().GetPathNFe(doc.Ide.dEmi, doc.Emit.CNPJCPF, doc.Emit.IE, doc.Ide.modelo)
+           + QLatin1Char('/');
+}
+
+void SepararPastas(TVOZaNFe& nfe)
+{
+    TArquivosConfNFe& a = nfe.Configuracoes().Arquivos();
+    a.EmissaoPathNFe = true;
+    a.SepararPorCNPJ = true;
+    a.SetSepararPorMes(true);
+}
+
+}  // namespace
+
+// An NFC-e signed, online and offline (the offline one with IdentarXML on, which signing does not
+// use): the QR code by the rule with an independent SHA-1 and the layout's pattern, the groups in
+// layout order, the signature verified by us and by xmlsec1 after the note was written again, the
+// file saved under the composed folder and read back.
+TEST_F(NotasFiscais, NFCeAssinadaComQRCode)
+{
+    const struct Caso {
+        const char* nome;
+        TvovTipoEmissao tpEmis;
+        bool identar;
+        const QRegularExpression* padrao;
+    } casos[] = {
+        {"online", teNormal, false, &kQrV2Online},
+        {"offline, IdentarXML ligado", teOffLine, true, &kQrV2Offline},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TVOZaNFe nfe;
+        Configurar(nfe, moNFCe);
+        SepararPastas(nfe);
+        nfe.Configuracoes().Geral().IdentarXML = c.identar;
+        NotaFiscal& nota = *nfe.NotasFiscais().Add();
+        Preencher(nota.NFe(), c.tpEmis);
+        nota.Assinar();
+
+        const QString xml = nota.XMLAssinado();
+        EXPECT_EQ(xml, nota.XMLOriginal());
+        EXPECT_TRUE(xml.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe")));
+        EXPECT_FALSE(xml.contains(QLatin1Char('\n')));
+        testsupport::XmlNFe doc(xml);
+        ASSERT_TRUE(doc.valido());
+        EXPECT_EQ(doc.filhos(QStringLiteral("/n:NFe")), QStringLiteral("infNFe infNFeSupl Signature"));
+
+        const QString chave = nota.NumID();
+        ASSERT_EQ(chave.size(), 44);
+        QString parametros = chave + QStringLiteral("|2|2|");
+        if (c.tpEmis == teOffLine)
+            parametros += QStringLiteral("05|11.00|") + Hexa(nota.NFe().signature.DigestValue) + QLatin1Char('|');
+        const QString base = nfe.LerURLDeParams(QStringLiteral("NFCe"), QStringLiteral("RS"), taHomologacao,
+                                                QStringLiteral("URL-QRCode"), 2);
+        ASSERT_FALSE(base.isEmpty());
+        const QString esperado = base + (base.contains(QStringLiteral("?p=")) ? QString() : QStringLiteral("?p="))
+                                 + parametros + QStringLiteral("1|")
+                                 + Sha1Independente((parametros + QStringLiteral("1") + kCSC).toLatin1());
+        const QString qr = doc.texto(QStringLiteral("/n:NFe/n:infNFeSupl/n:qrCode"));
+        EXPECT_EQ(qr.toStdString(), esperado.toStdString());
+        EXPECT_TRUE(c.padrao->match(qr).hasMatch()) << qr.toStdString();
+        EXPECT_EQ(nota.NFe().infNFeSupl.qrCode, qr);
+        EXPECT_EQ(doc.texto(QStringLiteral("/n:NFe/n:infNFeSupl/n:urlChave")),
+                  nfe.LerURLDeParams(QStringLiteral("NFCe"), QStringLiteral("RS"), taHomologacao,
+                                     QStringLiteral("URL-ConsultaNFCe"), 2));
+        EXPECT_FALSE(nota.NFe().infNFeSupl.urlChave.isEmpty());
+        EXPECT_EQ(nota.NFe().signature.DigestValue, doc.texto(QStringLiteral("string(//ds:DigestValue)")));
+        EXPECT_EQ(nota.NFe().signature.SignatureMethod, doc.texto(QStringLiteral("string(//ds:SignatureMethod/@Algorithm)")));
+        EXPECT_EQ(nota.NFe().signature.DigestMethod, doc.texto(QStringLiteral("string(//ds:DigestMethod/@Algorithm)")));
+
+        EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao().toStdString();
+        EXPECT_EQ(XmlSec(xml).toStdString(), "");
+
+        const QString arquivo = PastaDaNota(nfe, nota.NFe()) + chave + QStringLiteral("-nfe.xml");
+        EXPECT_TRUE(arquivo.contains(QLatin1String("/11222333000181/")) && arquivo.contains(QLatin1String("202403")))
+            << arquivo.toStdString();
+        EXPECT_EQ(arquivo, nota.CalcularNomeArquivoCompleto());
+        const QByteArray gravado = LerArquivo(arquivo);
+        EXPECT_EQ(gravado, xml.toUtf8());
+
+        NotaFiscal& lida = *nfe.NotasFiscais().Add();
+        EXPECT_TRUE(lida.LerXML(gravado));
+        EXPECT_EQ(lida.NFe().infNFe.ID, nota.NFe().infNFe.ID);
+        EXPECT_EQ(lida.NFe().Ide.tpEmis, c.tpEmis);
+        EXPECT_EQ(lida.NFe().infNFeSupl.qrCode, qr);
+        EXPECT_EQ(lida.NFe().infNFeSupl.urlChave, nota.NFe().infNFeSupl.urlChave);
+        EXPECT_EQ(lida.NFe().signature.SignatureValue, nota.NFe().signature.SignatureValue);
+        EXPECT_EQ(lida.NFe().Total.ICMSTot.vNF, D("11"));
+        EXPECT_EQ(lida.XMLAssinado(), lida.XMLOriginal());
+        EXPECT_EQ(lida.XMLOriginal(), xml);
+        EXPECT_TRUE(lida.VerificarAssinatura()) << lida.ErroValidacao().toStdString();
+    }
+}
+
+// An NF-e is signed without the supplementary group; a change inside infNFe breaks the signature,
+// for us and for xmlsec1.
+TEST_F(NotasFiscais, NFeAssinadaEVerificada)
+{
+    TVOZaNFe nfe;
+    Configurar(nfe, moNFe);
+    NotaFiscal& nota = *nfe.NotasFiscais().Add();
+    Preencher(nota.NFe());
+    nota.Assinar();
+    testsupport::XmlNFe doc(nota.XMLAssinado());
+    EXPECT_EQ(doc.filhos(QStringLiteral("/n:NFe")), QStringLiteral("infNFe Signature"));
+    EXPECT_TRUE(nota.NFe().infNFeSupl.qrCode.isEmpty());
+    EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao().toStdString();
+    EXPECT_EQ(XmlSec(nota.XMLAssinado()).toStdString(), "");
+
+    QString adulterado = nota.XMLAssinado();
+    adulterado.replace(QLatin1String("<vNF>11.00</vNF>"), QLatin1String("<vNF>1.00</vNF>"));
+    ASSERT_NE(adulterado, nota.XMLAssinado());
+    NotaFiscal& outra = *nfe.NotasFiscais().Add();
+    outra.LerXML(adulterado);
+    EXPECT_FALSE(outra.VerificarAssinatura());
+    EXPECT_TRUE(outra.ErroValidacao().startsWith(QStringLiteral("Falha na validação da assinatura da nota: 1234\r\n")))
+        << outra.ErroValidacao().toStdString();
+    EXPECT_NE(XmlSec(adulterado), QString());
+}
+
+// The signed documents against nfe_v4.00.xsd, also when the file read back is an nfeProc.
+TEST_F(NotasFiscais, AssinadaValidaPeloSchema)
+{
+    if (!TemSchemas())
+        GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes (KESTRUNOVA_TEST_SCHEMAS_NFE='"
+                     << PastaSchemas().toStdString() << "'): validação pelo schema não executada";
+    for (const TvovModeloDF modelo : {moNFCe, moNFe}) {
+        SCOPED_TRACE(ModeloDFToPrefixo(modelo).toStdString());
+        TVOZaNFe nfe;
+        Configurar(nfe, modelo);
+        NotaFiscal& nota = *nfe.NotasFiscais().Add();
+        Preencher(nota.NFe());
+        nota.Assinar();
+        EXPECT_NO_THROW(nota.Validar());
+        EXPECT_TRUE(nota.ErroValidacao().isEmpty()) << nota.ErroValidacao().toStdString();
+    }
+}
+
+// A refused or failed signing leaves both XML texts, the saved file and the model's signature as
+// they were; an NFC-e without its security code is refused before anything is signed.
+TEST_F(NotasFiscais, AssinaturaRecusadaNaoMudaNada)
+{
+    const struct Caso {
+        const char* nome;
+        const char* mensagem;
+        std::function<void(TVOZaNFe&)> estragar;
+    } casos[] = {
+        {"sem CSC", "CSC/IdCSC não informado", [](TVOZaNFe& n) { n.Configuracoes().Geral().SetCSC(QString()); }},
+        {"senha errada", nullptr,
+         [](TVOZaNFe& n) { n.Configuracoes().Certificados().SetSenha(QByteArrayLiteral("errada")); }},
+        {"certificado de outra empresa", "O CNPJ do Documento é diferente do CNPJ do Certificado Digital",
+         [](TVOZaNFe& n) { n.NotasFiscais()[0].NFe().Emit.CNPJCPF = QStringLiteral("12345678000195"); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TVOZaNFe nfe;
+        Configurar(nfe, moNFCe);
+        NotaFiscal& nota = *nfe.NotasFiscais().Add();
+        Preencher(nota.NFe());
+        nota.Assinar();
+        const QString assinado = nota.XMLAssinado();
+        const QString arquivo = nota.CalcularNomeArquivoCompleto();
+        const QByteArray gravado = LerArquivo(arquivo);
+        const QString digest = nota.NFe().signature.DigestValue;
+        const QString qr = nota.NFe().infNFeSupl.qrCode;
+
+        nota.NFe().Total.ICMSTot.vNF = D("12");
+        nfe.SSL().DescarregarCertificado();
+        c.estragar(nfe);
+        try {
+            nota.Assinar();
+            ADD_FAILURE() << "a assinatura não foi recusada";
+        } catch (const EVOZaDFeException& e) {
+            if (c.mensagem) {
+                EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.mensagem));
+            }
+        }
+        EXPECT_EQ(nota.XMLAssinado(), assinado);
+        EXPECT_EQ(nota.XMLOriginal(), assinado);
+        EXPECT_EQ(LerArquivo(arquivo), gravado);
+        EXPECT_EQ(nota.NFe().signature.DigestValue, digest);
+        EXPECT_EQ(nota.NFe().infNFeSupl.qrCode, qr);
+    }
+
+    // Without the id, too, and then nothing is saved at all.
+    TVOZaNFe semId;
+    Configurar(semId, moNFCe, false);
+    NotaFiscal& nota = *semId.NotasFiscais().Add();
+    Preencher(nota.NFe());
+    nota.NFe().Ide.nNF = 4321;
+    nota.GerarXML();
+    try {
+        nota.Assinar();
+        ADD_FAILURE() << "a assinatura sem IdCSC não foi recusada";
+    } catch (const ZIZOrUDiZavirevir& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("CSC/IdCSC não informado"));
+    }
+    EXPECT_TRUE(nota.NFe().signature.DigestValue.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(nota.CalcularNomeArquivoCompleto()));
+    EXPECT_FALSE(nota.XMLOriginal().isEmpty());
+}
+
+// XMLOriginal always carries a UTF-8 declaration; XMLAssinado is empty for unsigned text, signs the
+// note when read empty, and follows whatever is loaded; the file name follows a key change.
+TEST_F(NotasFiscais, EstadosDoXML)
+{
+    TVOZaNFe nfe;
+    Configurar(nfe, moNFe);
+    NotaFiscal& nota = *nfe.NotasFiscais().Add();
+    Preencher(nota.NFe());
+    const QString gerado = nota.GerarXML();
+    EXPECT_EQ(gerado, nota.XMLOriginal());
+    EXPECT_FALSE(nota.TemXMLAssinado());
+    EXPECT_TRUE(gerado.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns")));
+    const QString arquivo = nota.CalcularNomeArquivoCompleto();
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+
+    // Reading the signed XML of an unsigned note signs it, and saves it by the settings.
+    const QString assinado = nota.XMLAssinado();
+    EXPECT_TRUE(XmlEstaAssinado(assinado));
+    EXPECT_EQ(nota.XMLOriginal(), assinado);
+    EXPECT_EQ(LerArquivo(arquivo), assinado.toUtf8());
+
+    NotaFiscal& outra = *nfe.NotasFiscais().Add();
+    outra.LerXML(assinado);
+    EXPECT_EQ(outra.XMLAssinado(), outra.XMLOriginal());
+    outra.LerXML(gerado);
+    EXPECT_EQ(outra.XMLOriginal(), gerado);
+    EXPECT_FALSE(outra.TemXMLAssinado());
+    outra.LerXML(assinado);
+    outra.NFe().signature.Clear();
+    outra.GerarXML();
+    EXPECT_FALSE(XmlEstaAssinado(outra.XMLOriginal()));
+    EXPECT_FALSE(outra.TemXMLAssinado());
+
+    const struct {
+        const char* entrada;
+        const char* esperado;
+    } declaracoes[] = {
+        {"<NFe/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe/>"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><NFe/>", "<?xml version=\"1.0\" encoding=\"utf-8\"?><NFe/>"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<NFe/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe/>"},
+        {"<NFe><Signature/></NFe>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe><Signature/></NFe>"},
+    };
+    for (const auto& d : declaracoes) {
+        SCOPED_TRACE(d.entrada);
+        outra.SetXMLOriginal(QString::fromLatin1(d.entrada));
+        EXPECT_EQ(outra.XMLOriginal(), QString::fromLatin1(d.esperado));
+        const bool assinado = QString::fromLatin1(d.entrada).contains(QLatin1String("<Signature"));
+        ASSERT_EQ(outra.TemXMLAssinado(), assinado);
+        if (assinado) {
+            EXPECT_EQ(outra.XMLAssinado(), outra.XMLOriginal());
+        }
+    }
+
+    // The file name follows a new key, in the same folder.
+    QTemporaryDir pasta;
+    NotaFiscal& terceira = *nfe.NotasFiscais().Add();
+    Preencher(terceira.NFe());
+    terceira.GerarXML();
+    terceira.SetNomeArq(pasta.filePath(QStringLiteral("antiga.xml")));
+    terceira.GerarXML();
+    EXPECT_EQ(terceira.NomeArq(), pasta.filePath(QStringLiteral("antiga.xml")));
+    terceira.NFe().Ide.nNF = 1235;
+    terceira.GerarXML();
+    EXPECT_EQ(terceira.NomeArq(), pasta.filePath(terceira.NumID() + QStringLiteral("-nfe.xml")));
+}
+
+// Validar takes the NFe element alone (an nfeProc without its wrapper) to the layout's schema and
+// reports the note's number, the alerts and, when asked, the validator's message.
+TEST_F(NotasFiscais, MensagensDeValidar)
+{
+    QTemporaryDir pastas;
+    const auto esquema = [&](const char* pasta, const char* conteudoInfNFe) {
+        const QString dir = pastas.filePath(QString::fromLatin1(pasta)) + QLatin1Char('/');
+        QDir().mkpath(dir);
+        QFile f(dir + QStringLiteral("nfe_v4.00.xsd"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(
+                    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"http://www.portalfiscal.inf.br/nfe\""
+                    " xmlns=\"http://www.portalfiscal.inf.br/nfe\" elementFormDefault=\"qualified\">"
+                    "<xs:element name=\"NFe\"><xs:complexType><xs:sequence><xs:element name=\"infNFe\"><xs:complexType>")
+                + conteudoInfNFe
+                + "<xs:anyAttribute processContents=\"skip\"/></xs:complexType></xs:element></xs:sequence></xs:complexType>"
+                  "</xs:element></xs:schema>");
+        return dir;
+    };
+    const QString aceita = esquema("aceita", "<xs:sequence><xs:any processContents=\"skip\" maxOccurs=\"unbounded\"/></xs:sequence>");
+    const QString recusa = esquema("recusa", "<xs:sequence><xs:element name=\"naoExiste\"/></xs:sequence>");
+
+    TVOZaNFe nfe;
+    Configurar(nfe, moNFe, true, false);
+    NotaFiscal& nota = *nfe.NotasFiscais().Add();
+    Preencher(nota.NFe());
+    nota.NFe().Emit.xNome.clear();
+    TProcNFe& proc = nota.NFe().procNFe;
+    proc.nProt = QStringLiteral("143240000000001");
+    proc.cStat = 100;
+    proc.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+    proc.dhRecbto = QDateTime(QDate(2024, 3, 5), QTime(8, 7, 10));
+    nota.GerarXML();
+    ASSERT_TRUE(nota.XMLOriginal().contains(QLatin1String("<nfeProc")));
+    ASSERT_FALSE(nota.Alertas().isEmpty());
+    EXPECT_TRUE(nota.Confirmada());
+    EXPECT_EQ(nota.cStat(), 100);
+    EXPECT_EQ(nota.Msg(), QStringLiteral("Autorizado o uso da NF-e"));
+
+    nfe.Configuracoes().Arquivos().SetPathSchemas(aceita);
+    EXPECT_NO_THROW(nota.Validar());
+
+    nfe.Configuracoes().Arquivos().SetPathSchemas(recusa);
+    const QString curta = QStringLiteral("Falha na validação dos dados da nota: 1234\r\n") + nota.Alertas();
+    for (const bool exibir : {true, false}) {
+        SCOPED_TRACE(exibir);
+        nfe.Configuracoes().Geral().ExibirErroSchema = exibir;
+        try {
+            nota.Validar();
+            ADD_FAILURE() << "o schema não recusou";
+        } catch (const ZIZOrUDiZavirevir& e) {
+            EXPECT_EQ(nota.ErroValidacao(), curta);
+            EXPECT_TRUE(nota.ErroValidacaoCompleto().startsWith(curta + QStringLiteral("\r\n")));
+            EXPECT_TRUE(nota.ErroValidacaoCompleto().contains(QLatin1String("naoExiste")))
+                << nota.ErroValidacaoCompleto().toStdString();
+            EXPECT_EQ(e.mensagem(), exibir ? nota.ErroValidacaoCompleto() : curta);
+        }
+    }
+}
+
+// The file-name rules, and the files each save writes.
+TEST_F(NotasFiscais, NomesEArquivos)
+{
+    TVOZaNFe nfe;
+    Configurar(nfe, moNFe, true, false);
+    SepararPastas(nfe);
+    NotaFiscal& nota = *nfe.NotasFiscais().Add();
+    try {
+        nota.CalcularNomeArquivoCompleto();
+        ADD_FAILURE() << "uma nota sem Id teve nome";
+    } catch (const ZIZOrUDiZavirevir& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("ID Inválido. Impossível Salvar XML"));
+    }
+    Preencher(nota.NFe());
+    nota.GerarXML();
+    const QString chave = nota.NumID();
+    QTemporaryDir dir;
+    const QString pasta = dir.path();
+    const struct {
+        QString nome, caminho, esperado;
+    } casos[] = {
+        {QString(), QString(), PastaDaNota(nfe, nota.NFe()) + chave + QStringLiteral("-nfe.xml")},
+        {QString(), pasta, pasta + QLatin1Char('/') + chave + QStringLiteral("-nfe.xml")},
+        {QStringLiteral("nota.xml"), pasta, pasta + QStringLiteral("/nota.xml")},
+        {QStringLiteral("nota.xml"), pasta + QLatin1Char('/'), pasta + QStringLiteral("/nota.xml")},
+        {QStringLiteral("/outra/pasta/nota.xml"), pasta, QStringLiteral("/outra/pasta/nota.xml")},
+        {QStringLiteral("nota.xml"), QString(), PastaDaNota(nfe, nota.NFe()) + QStringLiteral("nota.xml")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE((c.nome + QLatin1Char('|') + c.caminho).toStdString());
+        EXPECT_EQ(nota.CalcularNomeArquivoCompleto(c.nome, c.caminho), c.esperado);
+    }
+
+    EXPECT_TRUE(nota.GravarXML(QStringLiteral("nota.xml"), pasta));
+    EXPECT_EQ(nota.NomeArq(), pasta + QStringLiteral("/nota.xml"));
+    EXPECT_EQ(LerArquivo(pasta + QStringLiteral("/nota.xml")), nota.XMLOriginal().toUtf8());
+    EXPECT_TRUE(nota.GravarTXT(QStringLiteral("nota.xml"), pasta));
+    EXPECT_TRUE(QFileInfo::exists(pasta + QStringLiteral("/nota.txt")));
+    EXPECT_EQ(nota.NomeArq(), pasta + QStringLiteral("/nota.xml"));
+    EXPECT_TRUE(nota.GerarTXT().isEmpty());
+
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    stream.write(QByteArray(50000, 'x'));
+    EXPECT_TRUE(nota.GravarStream(stream));
+    EXPECT_EQ(stream.data(), nota.XMLOriginal().toUtf8());
+
+    // A note never generated is generated by the save.
+    NotaFiscal& nova = *nfe.NotasFiscais().Add();
+    Preencher(nova.NFe());
+    nova.NFe().Ide.nNF = 99;
+    EXPECT_TRUE(nova.GravarXML());
+    EXPECT_EQ(nova.NomeArq(), PastaDaNota(nfe, nova.NFe()) + nova.NumID() + QStringLiteral("-nfe.xml"));
+    EXPECT_EQ(LerArquivo(nova.NomeArq()), nova.XMLOriginal().toUtf8());
+}
+
+// The e-mail reaches the sender with the XML attached by the key's name, the caller's files and,
+// when asked, the printout's PDF.
+TEST_F(NotasFiscais, EmailComXMLAnexado)
+{
+    class MailFalso : public TVOZaMailBase {
+    public:
+        QStringList chamadas;
+        QByteArray xml;
+        void Clear() override { chamadas << QStringLiteral("Clear"); }
+        void AddAddress(const QString& e) override { chamadas << QStringLiteral("Para:") + e; }
+        void SetSubject(const QString& a) override { chamadas << QStringLiteral("Assunto:") + a; }
+        void SetBody(const QStringList&) override {}
+        void SetAltBody(const QString&) override {}
+        void ClearAttachments() override {}
+        void AddAttachment(const QByteArray& d, const QString& n) override
+        {
+            chamadas << QStringLiteral("Anexo:") + n;
+            xml = d;
+        }
+        void AddAttachmentFile(const QString& a) override { chamadas << QStringLiteral("Arquivo:") + a; }
+        void AddCC(const QString& e) override { chamadas << QStringLiteral("CC:") + e; }
+        void AddReplyTo(const QString& e) override { chamadas << QStringLiteral("Resp:") + e; }
+        void Send() override { chamadas << QStringLiteral("Enviar"); }
+    };
+
+    TVOZaNFe nfe;
+    Configurar(nfe, moNFCe, true, false);
+    NotaFiscal& nota = *nfe.NotasFiscais().Add();
+    Preencher(nota.NFe());
+    try {
+        nota.EnviarEmail(QStringLiteral("a@b.com"), QStringLiteral("NFC-e"), {QStringLiteral("Olá")});
+        ADD_FAILURE() << "sem remetente o e-mail não foi recusado";
+    } catch (const ZIZOrUDiZavirevir& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Componente VOZaMail não associado"));
+    }
+
+    MailFalso mail;
+    DANFEFalso danfe;
+    EXPECT_EQ(danfe.PathPDF(), plat::PastaPrograma() + QStringLiteral("pdf/"));
+    danfe.SetPathPDF(QStringLiteral("  ") + m_pasta.filePath(QStringLiteral("pdfs")) + QStringLiteral("  "));
+    EXPECT_EQ(danfe.PathPDF(), m_pasta.filePath(QStringLiteral("pdfs")));
+    nfe.MAIL = &mail;
+    nfe.DANFE = &danfe;
+    nota.GerarXML();
+    const QString chave = nota.NumID();
+    for (const bool comPDF : {true, false}) {
+        SCOPED_TRACE(comPDF);
+        mail.chamadas.clear();
+        nota.EnviarEmail(QStringLiteral("a@b.com"), QStringLiteral("NFC-e"), {QStringLiteral("Olá")}, comPDF,
+                         {QStringLiteral("c@d.com")}, {QStringLiteral("/tmp/extra.pdf")}, {QStringLiteral("r@d.com")});
+        QStringList esperado{QStringLiteral("Clear"), QStringLiteral("Para:a@b.com"), QStringLiteral("Assunto:NFC-e"),
+                             QStringLiteral("Anexo:") + chave + QStringLiteral("-nfe.xml"), QStringLiteral("Arquivo:/tmp/extra.pdf")};
+        if (comPDF)
+            esperado << QStringLiteral("Arquivo:") + m_pasta.filePath(QStringLiteral("pdfs/")) + chave + QStringLiteral("-nfe.pdf");
+        esperado << QStringLiteral("CC:c@d.com") << QStringLiteral("Resp:r@d.com") << QStringLiteral("Enviar");
+        EXPECT_EQ(mail.chamadas, esperado);
+        EXPECT_EQ(mail.xml, nota.XMLOriginal().toUtf8());
+    }
+    ASSERT_EQ(danfe.pdfs.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(danfe.pdfs[0]));
+    nfe.MAIL = nullptr;
+    nfe.DANFE = nullptr;
+}
+
+TEST_F(NotasFiscais, ImpressaoPeloDANFE)
+{
+    for (const TvovModeloDF modelo : {moNFe, moNFCe}) {
+        TVOZaNFe nfe;
+        Configurar(nfe, modelo, true, false);
+        NotaFiscal& nota = *nfe.NotasFiscais().Add();
+        Preencher(nota.NFe());
+        nota.GerarXML();
+        const QString mensagem = modelo == moNFCe ? QStringLiteral("Componente DANFCe não associado.")
+                                                  : QStringLiteral("Componente DANFe não associado.");
+        for (const auto& imprimir : {std::function<void()>([&] { nota.Imprimir(); }), std::function<void()>([&] { nota.ImprimirPDF(); })}) {
+            try {
+                imprimir();
+                ADD_FAILURE() << "sem DANFE a impressão não foi recusada";
+            } catch (const ZIZOrUDiZavirevir& e) {
+                EXPECT_EQ(e.mensagem(), mensagem);
+            }
+        }
+        DANFEFalso danfe;
+        danfe.SetPathPDF(m_pasta.filePath(QStringLiteral("pdf/")));
+        nfe.DANFE = &danfe;
+        nota.Imprimir();
+        nota.ImprimirPDF();
+        EXPECT_EQ(danfe.impressas, QStringList{nota.NumID()});
+        EXPECT_EQ(danfe.pdfs.size(), 1);
+        nfe.DANFE = nullptr;
+    }
+}
+
+// Loading: escaped markup in a text stays text, the bytes of a file are decoded by its declaration,
+// and a text the reader refuses leaves the note as it was.
+TEST_F(NotasFiscais, CarregarXML)
+{
+    TVOZaNFe nfe;
+    Configurar(nfe, moNFe, true, false);
+    NotaFiscal& nota = *nfe.NotasFiscais().Add();
+    Preencher(nota.NFe());
+    nota.NFe().Emit.xNome = QStringLiteral("SÃO JOÃO LTDA");
+    nota.NFe().Det[0].Prod.xProd = QStringLiteral("&lt;b&gt; e &lt;infCpl&gt;INJETADO&lt;/infCpl&gt;");
+    const QString xml = nota.GerarXML();
+    ASSERT_TRUE(xml.contains(QLatin1String("<xProd>&amp;lt;b&amp;gt; e &amp;lt;infCpl&amp;gt;")));
+    ASSERT_FALSE(xml.contains(QLatin1String("<infAdic")));
+
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+    } formas[] = {
+        {"UTF-8 declarado", xml.toUtf8()},
+        {"Windows-1252 sem declaração", RemoverDeclaracaoXml(xml).toLatin1()},
+    };
+    for (const auto& f : formas) {
+        SCOPED_TRACE(f.nome);
+        NotaFiscal& lida = *nfe.NotasFiscais().Add();
+        EXPECT_TRUE(lida.LerXML(f.bytes));
+        EXPECT_EQ(lida.NFe().Emit.xNome, QStringLiteral("SÃO JOÃO LTDA"));
+        ASSERT_EQ(lida.NFe().Det.Count(), 1);
+        EXPECT_EQ(lida.NFe().Det[0].Prod.xProd, QStringLiteral("&lt;b&gt; e &lt;infCpl&gt;INJETADO&lt;/infCpl&gt;"));
+        EXPECT_TRUE(lida.NFe().InfAdic.infCpl.isEmpty());
+        EXPECT_TRUE(lida.ChaveConfereComCampos());
+    }
+
+    NotaFiscal& lida = *nfe.NotasFiscais().Add();
+    lida.LerXML(xml);
+    const struct {
+        const char* nome;
+        QString texto;
+        const char* mensagem;
+    } ruins[] = {
+        {"não é NF-e", QStringLiteral("<cadastro><nome>x</nome></cadastro>"), "Não encontrei o atributo: Id"},
+        {"sem Id", QString(xml).replace(QLatin1String(" Id=\""), QLatin1String(" Ix=\"")), "Não encontrei o atributo: Id"},
+        {"sem versão", QString(xml).replace(QLatin1String("infNFe versao=\""), QLatin1String("infNFe v=\"")),
+         "Não encontrei o atributo: versao"},
+    };
+    for (const auto& r : ruins) {
+        SCOPED_TRACE(r.nome);
+        try {
+            lida.LerXML(r.texto);
+            ADD_FAILURE() << "o texto foi aceito";
+        } catch (const EVOZaDFeException& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(r.mensagem));
+        }
+        EXPECT_EQ(lida.XMLOriginal(), xml);
+        EXPECT_EQ(lida.NFe().infNFe.ID, nota.NFe().infNFe.ID);
+        EXPECT_EQ(lida.NFe().Det.Count(), 1);
+        EXPECT_EQ(nota.XMLOriginal(), xml);
+    }
+}
+
+// The key's parts against the fields, a code that is really zero included.
+TEST_F(NotasFiscais, ChaveConfereComOsCampos)
+{
+    TVOZaNFe nfe;
+    Configurar(nfe, moNFCe, true, false);
+    NotaFiscal& nota = *nfe.NotasFiscais().Add();
+    Preencher(nota.NFe());
+    nota.GerarXML();
+    EXPECT_TRUE(nota.ChaveConfereComCampos());
+    const struct {
+        const char* nome;
+        std::function<void(TNFe&)> mudar;
+    } mudancas[] = {
+        {"estado", [](TNFe& n) { n.Ide.cUF = 35; }},
+        {"mês", [](TNFe& n) { n.Ide.dEmi = n.Ide.dEmi.addMonths(1); }},
+        {"emitente", [](TNFe& n) { n.Emit.CNPJCPF = QStringLiteral("11222333000262"); }},
+        {"modelo", [](TNFe& n) { n.Ide.modelo = 55; }},
+        {"série", [](TNFe& n) { n.Ide.serie = 2; }},
+        {"número", [](TNFe& n) { n.Ide.nNF = 1; }},
+        {"emissão", [](TNFe& n) { n.Ide.tpEmis = teOffLine; }},
+        {"código", [](TNFe& n) { n.Ide.cNF = 7; }},
+    };
+    for (const auto& m : mudancas) {
+        SCOPED_TRACE(m.nome);
+        NotaFiscal& outra = *nfe.NotasFiscais().Add();
+        outra.LerXML(nota.XMLOriginal());
+        m.mudar(outra.NFe());
+        EXPECT_FALSE(outra.ChaveConfereComCampos());
+    }
+    nota.NFe().Ide.cNF = -2;
+    nota.GerarXML();
+    EXPECT_EQ(nota.NumID().mid(35, 8), QStringLiteral("00000000"));
+    EXPECT_TRUE(nota.ChaveConfereComCampos());
 }
