@@ -1,0 +1,339 @@
+#include "VerificadorCarga.h"
+
+#include "TiposTrava.h"
+
+#include <Sql.h>
+
+#include <QStringList>
+
+namespace carga {
+
+namespace {
+
+// One invariant as one statement: a row per thing looked at, whether it breaks the invariant, and the
+// text that shows it.
+struct Regra {
+    const char* nome;
+    const char* descricao;
+    const char* sql;  // columns: violado boolean, linha text
+    bool precisaPedidos = false;
+};
+
+// Each statement follows what the routines really write (numbering, reversals, the closing's two
+// steps), so a clean run reads zero everywhere.
+const Regra kRegras[] = {
+    {"chaves.ven_001", "nenhuma venda repete a chave na empresa",
+     "select count(*) > 1 as violado, concat('empresa ', emp_001, ' venda ', ven_001, ': ', count(*), ' linhas') as linha "
+     "  from venda group by emp_001, ven_001"},
+
+    // Tables and tabs are numbered with the sale's key (the largest key + 1 under the key's lock); the
+    // counter and the PDV count per register or per company as the setting says, and a number typed
+    // over by hand restarts the company count, so those are held unique within their register.
+    {"chaves.ven_029", "nenhum número de venda se repete onde é numerado (mesa/comanda na empresa, balcão e PDV no caixa)",
+     "select count(*) > 1 as violado, "
+     "       concat('empresa ', emp_001, ' tipo ', familia, coalesce(' caixa ' || caixa, ''), ' número ', ven_029, "
+     "              ': vendas ', string_agg(ven_001::text, ', ' order by ven_001)) as linha "
+     "  from (select emp_001, ven_001, ven_029, "
+     "               case when ven_024 in ('M', 'C') then 'M/C' else coalesce(ven_024, '') end as familia, "
+     "               case when ven_024 in ('B', 'P') then id_caixa_abertura end as caixa "
+     "          from venda where ven_029 is not null) s "
+     " group by emp_001, familia, caixa, ven_029"},
+
+    {"chaves.caixaitem", "nenhum item de um caixa repete o número",
+     "select count(*) > 1 as violado, "
+     "       concat('empresa ', id_empresa, ' caixa ', id_caixa, ' item ', item, ': ', count(*), ' linhas') as linha "
+     "  from caixaitem group by id_empresa, id_caixa, item"},
+
+    {"chaves.encerravenda", "nenhum fechamento repete a chave",
+     "select count(*) > 1 as violado, concat('empresa ', emp_001, ' fechamento ', enc_001, ': ', count(*), ' linhas') as linha "
+     "  from encerravenda group by emp_001, enc_001"},
+
+    // The fiscal generators write their own document numbers into numero_cupom.
+    {"chaves.numero_cupom", "nenhum cupom não fiscal repete o número na empresa",
+     "select count(*) > 1 as violado, "
+     "       concat('empresa ', emp_001, ' cupom ', numero_cupom, ': vendas ', string_agg(ven_001::text, ', ' order by ven_001)) as linha "
+     "  from venda where numero_cupom is not null and coalesce(tipofiscal, '') = '' "
+     " group by emp_001, numero_cupom"},
+
+    // A claim is alive while some session holds its token's lock: after the run none should.
+    {"cozinha.reservas", "nenhum item fica reservado por um terminal que já não roda",
+     "select (i.reserva_producao is null or not exists ( "
+     "          select 1 from pg_locks l "
+     "           where l.locktype = 'advisory' and l.granted and l.objsubid = 2 "
+     "             and l.database = (select oid from pg_database where datname = current_database()) "
+     "             and l.classid = cast(cast(:espaco as integer) as oid) "
+     "             and l.objid = cast(i.reserva_producao as oid))) as violado, "
+     "       concat('empresa ', i.emp_001, ' venda ', i.ven_001, ' item ', i.ite_001, ' reservado por ', "
+     "              coalesce(i.reserva_terminal, '?'), ' em ', coalesce(to_char(i.reserva_data_hora, 'DD/MM/YYYY HH24:MI:SS'), '?'), "
+     "              ' reserva ', coalesce(i.reserva_producao::text, 'nenhuma')) as linha "
+     "  from vendaitem i where i.ite_008 = 'S' and i.ite_011 = 'S'"},
+
+    // Sent: waiting (N/S, live) or printed and settled (S/N), for a printer code the dispatch knows.
+    {"cozinha.enviados_impressos", "todo item enviado à produção chegou a uma impressora",
+     "select (i.ite_008 = 'N' or not exists (select 1 from pedidos_recebidos p "
+     "          where p.empresa = i.emp_001 and p.venda = i.ven_001 and p.item = i.ite_001)) as violado, "
+     "       concat('empresa ', i.emp_001, ' venda ', i.ven_001, ' item ', i.ite_001, ' impressora ', i.ite_013, ': ', "
+     "              case when i.ite_008 = 'N' then 'ainda aguardando impressão' "
+     "                   else 'marcado impresso sem pedido recebido' end) as linha "
+     "  from vendaitem i "
+     " where i.ite_013 between 1 and 5 "
+     "   and ((i.ite_008 = 'S' and i.ite_011 = 'N') or (i.ite_008 = 'N' and i.ite_011 = 'S' and i.sit_001 = 4))",
+     true},
+
+    // A line whose quantity grew after it printed prints again for the difference, so the printed
+    // quantities are held against the line's quantity; each repetition tolerated adds the largest copy.
+    {"cozinha.impressoes_repetidas", "nenhum pedido saiu mais vezes que o tolerado, nem de item que não existe",
+     "select (i.ite_001 is null "
+     "        or p.total > coalesce(i.ite_002, 0) + cast(:repeticoes as integer) * p.maior) as violado, "
+     "       concat('empresa ', p.empresa, ' venda ', p.venda, ' item ', p.item, ': ', p.copias, ' pedidos somando ', "
+     "              p.total, case when i.ite_001 is null then ', item inexistente' "
+     "                             else ' para a quantidade ' || coalesce(i.ite_002, 0) end) as linha "
+     "  from (select empresa, venda, item, count(*) as copias, sum(quantidade) as total, max(quantidade) as maior "
+     "          from pedidos_recebidos group by empresa, venda, item) p "
+     "  left join vendaitem i on i.emp_001 = p.empresa and i.ven_001 = p.venda and i.ite_001 = p.item",
+     true},
+
+    // The balance function against the items added up here, and a closed register's stored total
+    // against its balance now: no item may land in a register once its total was taken.
+    {"dinheiro.saldo_caixa", "o saldo de cada caixa é a soma das entradas menos as saídas",
+     "select (s.saldo is distinct from s.calculado or (c.id_situacao = 1 and c.valor_total is distinct from s.saldo)) as violado, "
+     "       concat('empresa ', c.id_empresa, ' caixa ', c.id_caixa, ' situação ', c.id_situacao, ': fn_saldo_caixa ', s.saldo, "
+     "              ', entradas - saídas ', s.calculado, ', total gravado ', coalesce(c.valor_total::text, 'nenhum')) as linha "
+     "  from caixa c "
+     "  cross join lateral (select fn_saldo_caixa(c.id_caixa, c.id_empresa) as saldo, "
+     "                             (coalesce(sum(ci.valor) filter (where ci.tipo_movimento = 'E'), 0) "
+     "                              - coalesce(sum(ci.valor) filter (where ci.tipo_movimento = 'S'), 0))::numeric(15,2) as calculado "
+     "                        from caixaitem ci where ci.id_empresa = c.id_empresa and ci.id_caixa = c.id_caixa) s"},
+
+    // Every payment line of a standing closing (its value has the change taken off) has exactly one
+    // cash entry of that value, and no entry points at a line that is not there.
+    {"dinheiro.fechamentos", "as entradas de caixa de cada fechamento são os pagamentos dele, troco descontado",
+     "with linhas as ( "
+     "  select e.emp_001, e.enc_001, e.ven_001, ei.ite_001, ei.ite_003, ei.troco_dinheiro "
+     "    from encerravenda e join encerravendaitem ei on ei.emp_001 = e.emp_001 and ei.enc_001 = e.enc_001 "
+     "   where e.sit_001 = 1), "
+     "entradas as ( "
+     "  select ci.id_empresa, ci.id_encerravenda, ci.item_encerravenda, count(*) as n, sum(ci.valor) as valor, "
+     "         string_agg(ci.id_caixa || '/' || ci.item, ', ' order by ci.id_caixa, ci.item) as itens "
+     "    from caixaitem ci join encerravenda e on e.emp_001 = ci.id_empresa and e.enc_001 = ci.id_encerravenda "
+     "   where e.sit_001 = 1 and ci.tipo_movimento = 'E' "
+     "   group by ci.id_empresa, ci.id_encerravenda, ci.item_encerravenda) "
+     "select (l.ite_001 is null or x.n is distinct from 1 or x.valor is distinct from l.ite_003) as violado, "
+     "       concat('empresa ', coalesce(l.emp_001, x.id_empresa), ' fechamento ', coalesce(l.enc_001, x.id_encerravenda), "
+     "              ' venda ', coalesce(l.ven_001::text, '?'), ' pagamento ', coalesce(l.ite_001, x.item_encerravenda), "
+     "              ': pago ', coalesce(l.ite_003::text, 'nenhum'), ' (troco ', coalesce(l.troco_dinheiro::text, '-'), ')', "
+     "              ', entradas ', coalesce(x.n, 0), ' somando ', coalesce(x.valor::text, 'nada'), "
+     "              coalesce(' nos itens ' || x.itens, '')) as linha "
+     "  from linhas l "
+     "  full join entradas x on x.id_empresa = l.emp_001 and x.id_encerravenda = l.enc_001 and x.item_encerravenda = l.ite_001"},
+
+    // A cancellation reverses each cash item of the sale in its register while that register is open;
+    // the reversal is found by its note. A sale cancelled without reversing cash has none at all.
+    {"dinheiro.estornos", "o dinheiro de uma venda cancelada é estornado uma única vez",
+     "with originais as ( "
+     "  select v.emp_001, v.ven_001, v.dat_001_2, ci.id_caixa, ci.item, ci.tipo_movimento, ci.valor "
+     "    from venda v join caixaitem ci on ci.id_empresa = v.emp_001 and ci.id_venda = v.ven_001 "
+     "   where v.sit_001 = 2 and coalesce(ci.observacao, '') not like 'Estorno do movimento %'), "
+     "estornos as ( "
+     "  select ci.id_empresa, ci.id_caixa, ci.id_venda, ci.observacao, count(*) as n, "
+     "         bool_and(ci.valor = o.valor and ci.tipo_movimento <> o.tipo_movimento) as espelha "
+     "    from caixaitem ci join originais o on o.emp_001 = ci.id_empresa and o.id_caixa = ci.id_caixa "
+     "         and o.ven_001 = ci.id_venda and ci.observacao = 'Estorno do movimento ' || o.item "
+     "   group by ci.id_empresa, ci.id_caixa, ci.id_venda, ci.observacao), "
+     "vendas_com_estorno as (select distinct id_empresa, id_venda from estornos) "
+     "select (coalesce(e.n, 0) > 1 or not coalesce(e.espelha, true) "
+     "        or (e.n is null and exists (select 1 from vendas_com_estorno w where w.id_empresa = o.emp_001 and w.id_venda = o.ven_001) "
+     "            and (c.id_situacao = 4 or c.data_fechamento > o.dat_001_2))) as violado, "
+     "       concat('empresa ', o.emp_001, ' venda cancelada ', o.ven_001, ' caixa ', o.id_caixa, ' item ', o.item, "
+     "              ' (', o.tipo_movimento, ' ', o.valor, '): ', coalesce(e.n, 0), ' estornos', "
+     "              case when not coalesce(e.espelha, true) then ' que não o espelham' else '' end) as linha "
+     "  from originais o "
+     "  left join estornos e on e.id_empresa = o.emp_001 and e.id_caixa = o.id_caixa and e.id_venda = o.ven_001 "
+     "       and e.observacao = 'Estorno do movimento ' || o.item "
+     "  left join caixa c on c.id_empresa = o.emp_001 and c.id_caixa = o.id_caixa"},
+
+    // The closing writes its records and the cash in one transaction and closes the sale in the next;
+    // a fiscal document between the two leaves the closing standing on purpose (it is resumed), so
+    // only a sale without one is half closed when its closing stands and it does not.
+    {"vendas.meio_fechadas", "nenhuma venda fica meio fechada",
+     "select (x.vazios > 0 or x.fechamentos > 1 "
+     "        or (x.fechamentos > 0 and v.sit_001 is distinct from 1 and not x.fiscal) "
+     "        or (v.sit_001 = 1 and v.ven_024 in ('M', 'C') and x.pendentes > 0)) as violado, "
+     "       concat('empresa ', v.emp_001, ' venda ', v.ven_001, ' tipo ', coalesce(v.ven_024, '?'), ' situação ', "
+     "              coalesce(v.sit_001::text, '?'), ': ', x.fechamentos, ' fechamentos (', x.vazios, ' sem pagamentos), ', "
+     "              x.pendentes, ' itens vivos sem pagar', case when x.fiscal then ', documento fiscal pendente' else '' end) as linha "
+     "  from venda v "
+     "  cross join lateral (select "
+     "      (select count(*) from encerravenda e where e.emp_001 = v.emp_001 and e.ven_001 = v.ven_001 and e.sit_001 = 1) as fechamentos, "
+     "      (select count(*) from encerravenda e where e.emp_001 = v.emp_001 and e.ven_001 = v.ven_001 and e.sit_001 = 1 "
+     "          and not exists (select 1 from encerravendaitem ei where ei.emp_001 = e.emp_001 and ei.enc_001 = e.enc_001)) as vazios, "
+     "      (select count(*) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 and i.sit_001 = 4 "
+     "          and coalesce(i.ite_012, 'N') <> 'S') as pendentes, "
+     "      (coalesce(v.tipofiscal, '') <> '' or coalesce(v.ven_038, '') <> '') as fiscal) x "
+     "union all "
+     "select true, concat('empresa ', e.emp_001, ' fechamento ', e.enc_001, ' da venda inexistente ', coalesce(e.ven_001::text, '?')) "
+     "  from encerravenda e "
+     " where not exists (select 1 from venda v where v.emp_001 = e.emp_001 and v.ven_001 = e.ven_001)"},
+
+    {"vendas.totais", "o total gravado de cada venda é o dos itens vivos mais acréscimo menos desconto",
+     "select coalesce(v.ven_009, 0) <> fn_total_itens_venda(v.ven_001, v.emp_001) + coalesce(v.ven_008, 0) - coalesce(v.ven_007, 0) as violado, "
+     "       concat('empresa ', v.emp_001, ' venda ', v.ven_001, ' situação ', v.sit_001, ': gravado ', "
+     "              coalesce(v.ven_009::text, 'nenhum'), ', itens ', fn_total_itens_venda(v.ven_001, v.emp_001), ' + acréscimo ', "
+     "              coalesce(v.ven_008, 0), ' - desconto ', coalesce(v.ven_007, 0)) as linha "
+     "  from venda v where coalesce(v.sit_001, -1) not in (2, 3)"},
+
+    {"vendas.receber_cancelada", "uma venda cancelada não tem conta a receber viva",
+     "select (r.id_situacao is distinct from 2 or exists (select 1 from creceber_parcela p "
+     "          where p.id_creceber = r.id_creceber and p.id_situacao = 4)) as violado, "
+     "       concat('empresa ', r.id_empresa, ' venda cancelada ', r.id_venda, ' conta a receber ', r.id_creceber, "
+     "              ' situação ', coalesce(r.id_situacao::text, 'nenhuma'), ' valor ', r.valor) as linha "
+     "  from creceber r join venda v on v.emp_001 = r.id_empresa and v.ven_001 = r.id_venda where v.sit_001 = 2"},
+
+    {"estoque.saldos", "todo saldo de estoque é a soma dos seus movimentos",
+     "with movimentos as ( "
+     "  select 'produto' as tipo, id_empresa, id_material as id, id_setor, "
+     "         sum(case when tipo_movimento = 'E' then quantidade else -quantidade end) as q "
+     "    from movimentoestoque group by id_empresa, id_material, id_setor "
+     "  union all "
+     "  select 'ingrediente', id_empresa, id_composicao, id_setor, "
+     "         sum(case when tipo_movimento = 'E' then quantidade else -quantidade end) "
+     "    from movimento_estoque_composicao group by id_empresa, id_composicao, id_setor), "
+     "saldos as ( "
+     "  select 'produto' as tipo, id_empresa, id_material as id, id_setor, quantidade as q from setor_estoque_material "
+     "  union all "
+     "  select 'ingrediente', id_empresa, id_composicao, id_setor, quantidade from setor_estoque_composicao) "
+     "select coalesce(s.q, 0) <> coalesce(m.q, 0) as violado, "
+     "       concat('empresa ', coalesce(s.id_empresa, m.id_empresa), ' ', coalesce(s.tipo, m.tipo), ' ', coalesce(s.id, m.id), "
+     "              ' setor ', coalesce(s.id_setor, m.id_setor), ': saldo ', coalesce(s.q::text, 'nenhum'), ', movimentos ', "
+     "              coalesce(m.q::text, 'nenhum')) as linha "
+     "  from saldos s full join movimentos m on m.tipo = s.tipo and m.id_empresa = s.id_empresa and m.id = s.id "
+     "       and m.id_setor = s.id_setor"},
+
+    // The reversals are movements of the sale too (noted "ESTORNO DE VENDA"): once the stock of a
+    // cancelled sale was reversed, each of its lines' items nets to nothing in its sector.
+    {"estoque.estornos", "os movimentos de uma venda cancelada são estornados uma única vez",
+     "with movimentos as ( "
+     "  select 'produto' as tipo, id_empresa, id_venda, id_vendaitem, id_material as id, id_setor, tipo_movimento, quantidade, observacao "
+     "    from movimentoestoque where id_venda is not null "
+     "  union all "
+     "  select 'ingrediente', id_empresa, id_venda, id_vendaitem, id_composicao, id_setor, tipo_movimento, quantidade, observacao "
+     "    from movimento_estoque_composicao where id_venda is not null) "
+     "select sum(case when m.tipo_movimento = 'E' then m.quantidade else -m.quantidade end) <> 0 as violado, "
+     "       concat('empresa ', m.id_empresa, ' venda cancelada ', m.id_venda, ' item ', coalesce(m.id_vendaitem::text, '-'), ' ', "
+     "              m.tipo, ' ', m.id, ' setor ', m.id_setor, ': ', "
+     "              count(*) filter (where coalesce(m.observacao, '') not like 'ESTORNO DE VENDA%'), ' movimentos, ', "
+     "              count(*) filter (where coalesce(m.observacao, '') like 'ESTORNO DE VENDA%'), ' estornos, saldo ', "
+     "              sum(case when m.tipo_movimento = 'E' then m.quantidade else -m.quantidade end)) as linha "
+     "  from movimentos m join venda v on v.emp_001 = m.id_empresa and v.ven_001 = m.id_venda "
+     " where v.sit_001 = 2 and exists (select 1 from movimentos r where r.id_empresa = m.id_empresa and r.id_venda = m.id_venda "
+     "                                   and coalesce(r.observacao, '') like 'ESTORNO DE VENDA%') "
+     " group by m.id_empresa, m.id_venda, m.id_vendaitem, m.tipo, m.id, m.id_setor"},
+};
+
+QString ArrayTexto(const QStringList& itens)
+{
+    return QLatin1Char('{') + itens.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+}  // namespace
+
+TVerificadorCarga::TVerificadorCarga(plat::Conexao& conexao) : m_conexao(conexao) {}
+
+void TVerificadorCarga::definirPedidosRecebidos(const QList<TPedidoRecebido>& pedidos, int repeticoesToleradas)
+{
+    m_pedidos = pedidos;
+    m_repeticoes = repeticoesToleradas;
+    m_comPedidos = true;
+}
+
+void TVerificadorCarga::dispensarPedidosRecebidos()
+{
+    m_pedidos.clear();
+    m_repeticoes = 0;
+    m_comPedidos = false;
+}
+
+QList<TInvariante> TVerificadorCarga::Verificar()
+{
+    plat::Conexao* c = &m_conexao;
+    // Every figure from one snapshot; nothing here is kept.
+    const bool propria = !c->emTransacao();
+    plat::Transacao t(c);
+    if (propria) {
+        plat::Consulta q(c);
+        q.definirSQL(QStringLiteral("set transaction isolation level repeatable read"));
+        q.executar();
+    }
+    if (m_comPedidos) {
+        plat::Consulta criar(c);
+        criar.definirSQL(QStringLiteral("create temporary table pedidos_recebidos (empresa integer, venda integer, "
+                                        "item integer, quantidade numeric(15,3)) on commit drop"));
+        criar.executar();
+        QStringList empresas, vendas, itens, quantidades;
+        for (const TPedidoRecebido& p : std::as_const(m_pedidos)) {
+            empresas << QString::number(p.empresa);
+            vendas << QString::number(p.venda);
+            itens << QString::number(p.item);
+            quantidades << p.quantidade.paraTexto();
+        }
+        plat::Consulta q(c);
+        q.definirSQL(QStringLiteral("insert into pedidos_recebidos select * from unnest(cast(:e as integer[]), "
+                                    "cast(:v as integer[]), cast(:i as integer[]), cast(:q as numeric[]))"));
+        q.parametro(QStringLiteral("e"), ArrayTexto(empresas));
+        q.parametro(QStringLiteral("v"), ArrayTexto(vendas));
+        q.parametro(QStringLiteral("i"), ArrayTexto(itens));
+        q.parametro(QStringLiteral("q"), ArrayTexto(quantidades));
+        q.executar();
+    }
+
+    QList<TInvariante> resultado;
+    for (const Regra& r : kRegras) {
+        if (r.precisaPedidos && !m_comPedidos)
+            continue;
+        TInvariante inv;
+        inv.nome = QString::fromUtf8(r.nome);
+        inv.descricao = QString::fromUtf8(r.descricao);
+        const QString sql = QString::fromUtf8(r.sql);
+        plat::Consulta q(c);
+        q.definirSQL(sql);
+        if (sql.contains(QLatin1String(":espaco")))
+            q.parametro(QStringLiteral("espaco"), static_cast<int>(TipoTrava::ReservaCozinha));
+        if (sql.contains(QLatin1String(":repeticoes")))
+            q.parametro(QStringLiteral("repeticoes"), m_repeticoes);
+        q.abrir();
+        for (q.primeiro(); !q.fim(); q.proximo()) {
+            ++inv.verificados;
+            if (q.logico(QStringLiteral("violado")))
+                inv.violacoes << q.texto(QStringLiteral("linha"));
+        }
+        resultado << inv;
+    }
+    // Nothing was written but the records' table, which the commit drops.
+    t.confirmar();
+    return resultado;
+}
+
+bool TVerificadorCarga::AlgumaViolacao(const QList<TInvariante>& resultado)
+{
+    for (const TInvariante& i : resultado)
+        if (i.violado())
+            return true;
+    return false;
+}
+
+QString TVerificadorCarga::Relatorio(const QList<TInvariante>& resultado)
+{
+    QStringList linhas;
+    for (const TInvariante& i : resultado) {
+        linhas << QStringLiteral("%1: %2 verificados, %3 violações (%4)")
+                      .arg(i.nome)
+                      .arg(i.verificados)
+                      .arg(i.violacoes.size())
+                      .arg(i.descricao);
+        for (const QString& v : i.violacoes)
+            linhas << QStringLiteral("    ") + v;
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
+}  // namespace carga

@@ -1,0 +1,60 @@
+#pragma once
+// What a load run must leave behind, read back from the database and from the kitchen printers'
+// records once every terminal has stopped: unique keys and numbers, every kitchen order printed once,
+// money and stock that add up, no sale half closed. Each invariant gives the number of rows it looked
+// at and, on a violation, the rows that show it.
+#include <Decimal.h>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+class Conexao;
+}
+
+namespace carga {
+
+// One order line a loopback printer received.
+struct TPedidoRecebido {
+    int empresa = 1;
+    int venda = 0;  // ven_001
+    int item = 0;   // ite_001
+    plat::Decimal quantidade;
+};
+
+struct TInvariante {
+    QString nome;        // "chaves.ven_029" ...
+    QString descricao;
+    qint64 verificados = 0;
+    QStringList violacoes;  // one text per row that shows the fault
+    bool violado() const { return !violacoes.isEmpty(); }
+};
+
+class TVerificadorCarga {
+public:
+    // Reads through `conexao`, in one repeatable-read snapshot; nothing is written but a temporary table.
+    explicit TVerificadorCarga(plat::Conexao& conexao);
+
+    // The orders the printers received. `repeticoesToleradas` is how many times more a line may
+    // print than its quantity asks: 0 while every dispatching terminal lived, 1 once a terminal was
+    // killed between printing and marking (its claim is taken back and printed again).
+    void definirPedidosRecebidos(const QList<TPedidoRecebido>& pedidos, int repeticoesToleradas = 0);
+    // Without printers' records (a run with no kitchen) the kitchen invariants that need them are
+    // left out; the claims are still checked.
+    void dispensarPedidosRecebidos();
+
+    QList<TInvariante> Verificar();
+
+    static bool AlgumaViolacao(const QList<TInvariante>& resultado);
+    // One line per invariant ("nome: N verificados, M violações"), each violation's rows below it.
+    static QString Relatorio(const QList<TInvariante>& resultado);
+
+private:
+    plat::Conexao& m_conexao;
+    QList<TPedidoRecebido> m_pedidos;
+    int m_repeticoes = 0;
+    bool m_comPedidos = false;
+};
+
+}  // namespace carga
