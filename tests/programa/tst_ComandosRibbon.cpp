@@ -275,7 +275,8 @@ TEST_F(ComandosRibbon, ProvisoriosAbremComOsArgumentosEVerificacoesDaTabela)
         EXPECT_EQ(r.mensagens().last().texto, QStringLiteral("Módulo ainda não disponível nesta versão."));
         ++executados;
     }
-    EXPECT_GT(executados, 50);
+    // Most of the ribbon still runs stand-ins; the count falls as modules come.
+    EXPECT_GT(executados, 40);
 }
 
 // Without rights, without a register and with the prompt refused, each stand-in stops at its first
