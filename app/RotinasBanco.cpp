@@ -2,6 +2,7 @@
 
 #include <DataSetXML.h>
 #include <Mensagens.h>
+#include "Projeto.h"
 #include "TiposTrava.h"
 
 using plat::Consulta;
@@ -236,4 +237,13 @@ bool InserirRegistrosDataSet(const plat::TDataSetXML& dados, const QString& tabe
     }
     t.confirmar();
     return afetadas > 0;
+}
+
+bool DireitoUsuarioLogado(const QString& coluna)
+{
+    plat::Consulta q(plat::Conexao::ouPrincipal(nullptr));
+    q.definirSQL(QStringLiteral("select %1 from usuarios where usu_001 = :id_usuario").arg(plat::IdentificadorSQL(coluna)));
+    q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
+    q.abrir();
+    return !q.vazia() && q.logico(coluna);
 }

@@ -66,6 +66,10 @@ int InserirComProximoCodigo(plat::Conexao& conexao, const QString& tabela, const
 // The database server's date and time, to the second.
 QDateTime DataHoraServidor(plat::Conexao* conexao = nullptr);
 
+// The logged-in user's right: the boolean column of that name (a plain identifier of the program's
+// own) in the user's row; false when the row is missing or the value empty.
+bool DireitoUsuarioLogado(const QString& coluna);
+
 // Whether a row with these column values exists (one value for each column, else plat::Erro);
 // `sqlExtra` carries its own leading AND.
 bool ExisteRegistro(plat::Conexao* conexao, const QString& tabela, const QStringList& colunas,

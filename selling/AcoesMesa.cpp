@@ -5,6 +5,7 @@
 #include "PagamentoAntecipado.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
+#include "RotinasBanco.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaRelatorios.h"
 #include "frmControleMesaUtilitarios.h"
@@ -82,16 +83,6 @@ bool travarAbertaSemAntecipado(Conexao* c, int id_venda)
         return false;
     const int situacao = q.inteiro(QStringLiteral("sit_001"));
     return (situacao == 8 || situacao == 21) && !temAntecipadoAtivo(c, id_venda);
-}
-
-// The logged-in user's right (a column name of the program's own).
-bool direitoUsuario(const QString& coluna)
-{
-    Consulta q(Conexao::ouPrincipal(nullptr));
-    q.definirSQL(QStringLiteral("select %1 from usuarios where usu_001 = :id_usuario").arg(plat::IdentificadorSQL(coluna)));
-    q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
-    q.abrir();
-    return !q.vazia() && q.logico(coluna);
 }
 
 // The supervisor's prompt decides when the setting asks for it, or when the user lacks the right; the
@@ -358,7 +349,7 @@ TFim CancelarMesa(TfrmControleMesa& m)
     if (!m.qrVendaMesa->ativa() || !atual || (atual->status != 8 && atual->status != 21))
         return TFim::Encerrar;
     const TLinhaMapa l = *atual;
-    const bool direito = direitoUsuario(QStringLiteral("b_cancelamento_mesa"));
+    const bool direito = DireitoUsuarioLogado(QStringLiteral("b_cancelamento_mesa"));
     const bool exigeSenha = ehMesa(l) ? m.bExigeSenhaCancelamentoItemMesa : m.bExigeSenhaCancelamentoItemComanda;
     Conexao* c = Conexao::ouPrincipal(nullptr);
     if (temAntecipadoAtivo(c, l.id_venda)) {
@@ -401,7 +392,7 @@ void ReabrirMesa(TfrmControleMesa& m)
     const TLinhaMapa l = *atual;
     const bool mesa = ehMesa(l);
     const QString palavra = mesa ? QStringLiteral("mesa") : QStringLiteral("comanda");
-    const bool direito = direitoUsuario(QStringLiteral("b_reabrir_mesa_comanda"));
+    const bool direito = DireitoUsuarioLogado(QStringLiteral("b_reabrir_mesa_comanda"));
     const bool exigeSenha = mesa ? m.bExigeSenhaReaberturaMesa : m.bExigeSenhaReaberturaComanda;
     if (!plat::PerguntarSimNao(QStringLiteral("Atenção"),
                                QStringLiteral("A %1 encontra-se fechada, deseja reabrir a %1 selecionada?").arg(palavra))) {

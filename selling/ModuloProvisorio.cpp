@@ -1,6 +1,7 @@
 #include "ModuloProvisorio.h"
 
 #include "Projeto.h"
+#include "RotinasBanco.h"
 #include "frmMenu.h"
 
 #include <Abortar.h>
@@ -9,11 +10,7 @@
 
 void VerificarDireitoUsuario(const QString& coluna)
 {
-    plat::Consulta q(plat::Conexao::ouPrincipal(nullptr));
-    q.definirSQL(QStringLiteral("select %1 from usuarios where usu_001 = :id_usuario").arg(plat::IdentificadorSQL(coluna)));
-    q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
-    q.abrir();
-    const bool direito = !q.vazia() && q.logico(coluna);
+    const bool direito = DireitoUsuarioLogado(coluna);
     if (!frmMenu)
         throw plat::Erro(QStringLiteral("Esta tela precisa da janela principal."));
     frmMenu->VerificaPermissaoAcesso(direito);

@@ -5,6 +5,7 @@
 #include "FormulariosPDV.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
+#include "RotinasBanco.h"
 #include "Utilitarios.h"
 #include "frmMenu.h"
 #include "frmPDVCliente.h"
@@ -42,15 +43,6 @@ namespace {
 
 const QString cAtencao = QStringLiteral("Atenção");
 
-bool direitoUsuario(const QString& coluna)
-{
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral("select %1 from usuarios where usu_001=:id_usuario").arg(plat::IdentificadorSQL(coluna)));
-    q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
-    q.abrir();
-    return !q.vazia() && q.logico(coluna);
-}
-
 QString dinheiro(const Decimal& d)
 {
     return d.paraTextoBrasil(2);
@@ -86,8 +78,8 @@ TfrmPDV::TfrmPDV(QWidget* Sender) : plat::TDialogo(Sender)
     if (!frmMenu)
         throw plat::Erro(QStringLiteral("O PDV precisa da janela principal."));
     cfg = pdv::TConfigPDV::Ler(frmMenu->arquivoCFG());
-    bAlteraValorUnitarioItemUsuario = direitoUsuario(QStringLiteral("b_alteracao_precou_venda"));
-    frmMenu->VerificaPermissaoAcesso(direitoUsuario(QStringLiteral("b_acesso_venda_pdv")));
+    bAlteraValorUnitarioItemUsuario = DireitoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
+    frmMenu->VerificaPermissaoAcesso(DireitoUsuarioLogado(QStringLiteral("b_acesso_venda_pdv")));
     frmMenu->VerificaCaixaAberto();
     if (cfg.bUtilizaBalanca)
         VOZaBAL1 = balcao::ConfigurarBalanca(frmMenu->arquivoCFG(), nullptr, QStringLiteral("8"), QStringLiteral("9600"));
@@ -721,7 +713,7 @@ bool TfrmPDV::CancelarVenda()
 {
     if (!qrVenda)
         return true;
-    const bool direito = direitoUsuario(QStringLiteral("b_cancelamento_pdv"));
+    const bool direito = DireitoUsuarioLogado(QStringLiteral("b_cancelamento_pdv"));
     const int id_venda = qrVenda->id_venda;
     if (balcao::PossuiItens(Projeto.iEmp, id_venda)) {
         int id_usuario = Projeto.iUsuario;

@@ -6,6 +6,7 @@
 #include "FechamentoVenda.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
+#include "RotinasBanco.h"
 #include "Utilitarios.h"
 #include "frmMenu.h"
 #include "frmPDVCliente.h"
@@ -41,15 +42,6 @@ namespace {
 
 const QString cAtencao = QStringLiteral("Atenção");
 
-bool direitoUsuario(const QString& coluna)
-{
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral("select %1 from usuarios where usu_001=:id_usuario").arg(plat::IdentificadorSQL(coluna)));
-    q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
-    q.abrir();
-    return !q.vazia() && q.logico(coluna);
-}
-
 QString dinheiro(const Decimal& d)
 {
     return d.paraTextoBrasil(2);
@@ -64,8 +56,8 @@ TfrmVendaBalcao::TfrmVendaBalcao(QWidget* Sender) : plat::TDialogo(Sender)
     if (!frmMenu)
         throw plat::Erro(QStringLiteral("A venda balcão precisa da janela principal."));
     cfg = balcao::TConfigBalcao::Ler(frmMenu->arquivoCFG());
-    bAlteraValorUnitarioItemUsuario = direitoUsuario(QStringLiteral("b_alteracao_precou_venda"));
-    frmMenu->VerificaPermissaoAcesso(direitoUsuario(QStringLiteral("b_acesso_venda_balcao")));
+    bAlteraValorUnitarioItemUsuario = DireitoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
+    frmMenu->VerificaPermissaoAcesso(DireitoUsuarioLogado(QStringLiteral("b_acesso_venda_balcao")));
     frmMenu->VerificaCaixaAberto();
     if (cfg.bUtilizaBalanca)
         VOZaBAL1 = balcao::ConfigurarBalanca(frmMenu->arquivoCFG(), nullptr);
@@ -589,7 +581,7 @@ void TfrmVendaBalcao::acFecharVendaExecute()
 
 void TfrmVendaBalcao::acCancelarVendaExecute()
 {
-    const bool direito = direitoUsuario(QStringLiteral("b_cancelamento_balcao"));
+    const bool direito = DireitoUsuarioLogado(QStringLiteral("b_cancelamento_balcao"));
     b_flag_venda_cancelada = false;
     if (!qrVenda)
         return;

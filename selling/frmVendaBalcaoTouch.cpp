@@ -6,6 +6,7 @@
 #include "FechamentoVenda.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
+#include "RotinasBanco.h"
 #include "Utilitarios.h"
 #include "frmBuscaRegistro.h"
 #include "frmControleMesaItensAcoes.h"
@@ -45,15 +46,6 @@ using plat::Decimal;
 namespace {
 
 const QString cAtencao = QStringLiteral("Atenção");
-
-bool direitoUsuario(const QString& coluna)
-{
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral("select %1 from usuarios where usu_001=:id_usuario").arg(plat::IdentificadorSQL(coluna)));
-    q.parametro(QStringLiteral("id_usuario"), Projeto.iUsuario);
-    q.abrir();
-    return !q.vazia() && q.logico(coluna);
-}
 
 QString dinheiro(const Decimal& d)
 {
@@ -212,8 +204,8 @@ TfrmVendaBalcaoTouch::TfrmVendaBalcaoTouch(QWidget* Sender) : plat::TDialogo(Sen
     bModoTouch = LerConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), arquivo, false);
     bExibeBuscaCodProduto = LerConfigLogico(QStringLiteral("CKEXIBECODPRODUTOBALCAOTOUCH"), arquivo, false);
     bOcultaObsTeclado = LerConfigLogico(QStringLiteral("CKOCULTAOBSTECLADOBALCAOTOUCH"), arquivo, false);
-    bAlteraValorUnitarioItemUsuario = direitoUsuario(QStringLiteral("b_alteracao_precou_venda"));
-    frmMenu->VerificaPermissaoAcesso(direitoUsuario(QStringLiteral("b_acesso_venda_balcao")));
+    bAlteraValorUnitarioItemUsuario = DireitoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
+    frmMenu->VerificaPermissaoAcesso(DireitoUsuarioLogado(QStringLiteral("b_acesso_venda_balcao")));
     frmMenu->VerificaCaixaAberto();
     if (cfg.bUtilizaBalanca)
         VOZaBAL1 = balcao::ConfigurarBalanca(arquivo, nullptr);
@@ -1358,7 +1350,7 @@ void TfrmVendaBalcaoTouch::acFecharVendaExecute()
 
 void TfrmVendaBalcaoTouch::acCancelarVendaExecute()
 {
-    const bool direito = direitoUsuario(QStringLiteral("b_cancelamento_balcao"));
+    const bool direito = DireitoUsuarioLogado(QStringLiteral("b_cancelamento_balcao"));
     b_flag_venda_cancelada = false;
     if (!qrVenda)
         return;
