@@ -15,6 +15,9 @@ enum class TipoTrava : std::int32_t {
     // Held at session level by the terminal printing the bills mobile devices asked for, keyed by the
     // claim's token (venda.reserva_prefechamento): free, the claim is stale.
     ReservaPrefechamento = 5,
+    // Held at session level, key 0, by the terminal whose schema updater is running: one run at a
+    // time on a database.
+    AtualizacaoBanco = 6,
 };
 
 inline void TravarNaTransacao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)
@@ -30,6 +33,11 @@ inline bool TentarTravarNaTransacao(plat::Conexao& c, TipoTrava tipo, std::int32
 inline bool TentarTravarNaSessao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)
 {
     return plat::TentarTravarNaSessao(c, static_cast<std::int32_t>(tipo), chave);
+}
+
+inline bool TravarNaSessao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave, std::chrono::milliseconds limite)
+{
+    return plat::TravarNaSessao(c, static_cast<std::int32_t>(tipo), chave, limite);
 }
 
 inline void DestravarNaSessao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)

@@ -58,6 +58,38 @@ bool TentarTravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave)
     return chamarTrava(c, "pg_try_advisory_lock", espaco, chave);
 }
 
+bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::chrono::milliseconds limite)
+{
+    if (c.emTransacao())
+        throw Erro(QStringLiteral("Uma trava de sessão com espera não pode ser tomada dentro de uma transação."));
+    if (limite.count() <= 0)
+        return TentarTravarNaSessao(c, espaco, chave);
+    // The server times the wait, so a lock given back meanwhile is taken at once.
+    auto definirEspera = [&c](const QString& valor) {
+        Consulta q(&c);
+        q.definirSQL(QStringLiteral("select set_config('lock_timeout', :valor, false) as v"));
+        q.parametro(QStringLiteral("valor"), valor);
+        q.abrir();
+    };
+    Consulta anterior(&c);
+    anterior.definirSQL(QStringLiteral("select current_setting('lock_timeout') as v"));
+    anterior.abrir();
+    const QString espera = anterior.texto(QStringLiteral("v"));
+    definirEspera(QString::number(limite.count()) + QStringLiteral("ms"));
+    bool tomada = true;
+    try {
+        chamarTrava(c, "pg_advisory_lock", espaco, chave);
+    } catch (const ErroBanco& e) {
+        if (!e.registroTravado()) {
+            definirEspera(espera);
+            throw;
+        }
+        tomada = false;
+    }
+    definirEspera(espera);
+    return tomada;
+}
+
 void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {
     chamarTrava(c, "pg_advisory_unlock", espaco, chave);

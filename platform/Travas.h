@@ -7,6 +7,7 @@
 // network once the server notices), and whatever its transactions do: another session can tell from
 // it whether its holder is still there.
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 namespace plat {
@@ -24,6 +25,10 @@ bool TentarTravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave
 // Takes the session lock when no other session holds it; false when one does. A session that holds
 // it already takes it once more (each take needs its release).
 bool TentarTravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave);
+// Waits up to the limit for the session lock; false when another session still holds it then (a
+// limit of 0 or less does not wait). Taken outside a transaction, which a wait ended by the limit
+// would spoil; the session's own lock_timeout is as it was afterwards.
+bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::chrono::milliseconds limite);
 // Gives back one take of a session lock this session holds.
 void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave);
 

@@ -1,12 +1,15 @@
 // Session locks on a real PostgreSQL database: held across commits and rollbacks, seen by other
-// sessions, and gone with the session that held them.
+// sessions, gone with the session that held them, and taken with a wait limit.
 #include <BancoTeste.h>
 #include <Sql.h>
 #include <Travas.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 using plat::DetentorTrava;
 using plat::Transacao;
@@ -72,6 +75,46 @@ TEST(TravasDeSessao, VaoEmboraComASessao)
     }
     EXPECT_EQ(plat::DetentorDaTrava(banco.conexao(), espaco, chave), DetentorTrava::Nenhum);
     EXPECT_TRUE(plat::TentarTravarNaSessao(banco.conexao(), espaco, chave));
+}
+
+TEST(TravasDeSessao, ComLimiteDesisteOuTomaQuandoLiberada)
+{
+    using namespace std::chrono_literals;
+    BancoTeste banco;
+    const std::int32_t espaco = 8, chave = 5;
+    auto outra = banco.novaConexao(QStringLiteral("outra_com_limite"));
+    banco.executar(QStringLiteral("set lock_timeout = '7s'"));
+    ASSERT_TRUE(plat::TentarTravarNaSessao(*outra, espaco, chave));
+    // Held elsewhere: the limit ends the wait, and the session's own time-out is as it was.
+    EXPECT_FALSE(plat::TravarNaSessao(banco.conexao(), espaco, chave, 50ms));
+    EXPECT_FALSE(plat::TravarNaSessao(banco.conexao(), espaco, chave, 0ms));
+    EXPECT_EQ(banco.valor(QStringLiteral("select current_setting('lock_timeout')")), QStringLiteral("7s"));
+    EXPECT_EQ(plat::DetentorDaTrava(banco.conexao(), espaco, chave), DetentorTrava::OutraSessao);
+    {
+        Transacao t;
+        EXPECT_THROW(plat::TravarNaSessao(banco.conexao(), espaco, chave, 50ms), plat::Erro);
+    }
+
+    // Given back while a terminal waits: that terminal takes it then, well before its limit.
+    std::atomic<int> resultado{-1};
+    std::thread espera([&] {
+        auto terminal = banco.novaConexao(QStringLiteral("terminal_que_espera"));
+        resultado = plat::TravarNaSessao(*terminal, espaco, chave, 60s) ? 1 : 0;
+        plat::DestravarNaSessao(*terminal, espaco, chave);
+    });
+    // Released only once the server shows the other terminal waiting for it.
+    for (;;) {
+        if (banco.valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and not granted "
+                                       "and classid = %1 and objid = %2")
+                            .arg(espaco)
+                            .arg(chave))
+            == QStringLiteral("1"))
+            break;
+        std::this_thread::yield();
+    }
+    plat::DestravarNaSessao(*outra, espaco, chave);
+    espera.join();
+    EXPECT_EQ(resultado.load(), 1);
 }
 
 }  // namespace
