@@ -1,6 +1,9 @@
 #include "frmConfiguracao.h"
 
+#include "Projeto.h"
+
 #include <FrmPosPrinterConfig.h>
+#include <frmVinculacaomesaeambiente.h>
 
 #include <Abortar.h>
 
@@ -29,6 +32,11 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* parent) : plat::TDialogo(parent)
         btImpressoras << b;
     }
     layout->addLayout(grade);
+    btVincularAmbientes = new QPushButton(QStringLiteral("Vincular mesas a ambientes"), this);
+    btVincularAmbientes->setObjectName(QStringLiteral("btVincularAmbientes"));
+    connect(btVincularAmbientes, &QPushButton::clicked, this,
+            [this] { plat::ExecutarComando([this] { AbrirVinculacaoAmbientes(); }); });
+    layout->addWidget(btVincularAmbientes, 0, Qt::AlignLeft);
     auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
     fechar->setObjectName(QStringLiteral("btFechar"));
     connect(fechar, &QPushButton::clicked, this, [this] { Cancelar(); });
@@ -45,6 +53,12 @@ QStringList TfrmConfiguracao::PapeisImpressora()
 void TfrmConfiguracao::AbrirConfiguracaoImpressora(const QString& papel)
 {
     TFrmPosPrinterConfig f(this, papel);
+    plat::ExecModal(&f);
+}
+
+void TfrmConfiguracao::AbrirVinculacaoAmbientes()
+{
+    TfrmVinculacaomesaeambiente f(this, Projeto.iEmp);
     plat::ExecModal(&f);
 }
 

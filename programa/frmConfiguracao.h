@@ -20,7 +20,11 @@ public:
     // The set-up form of the role, shown modally and released.
     void AbrirConfiguracaoImpressora(const QString& papel);
 
+    // The rooms of the tables, for the logged-in company.
+    void AbrirVinculacaoAmbientes();
+
     QList<QPushButton*> btImpressoras;
+    QPushButton* btVincularAmbientes;
 };
 
 }  // namespace programa
