@@ -393,7 +393,7 @@ void TfrmMenu::FormShow()
         return encerrarPrograma();
     if (!EfetuaLogin())
         return encerrarPrograma();
-    BackupAutomatico();
+    BackupAutomatico(conexao);
     qrEmpresa = std::make_unique<Consulta>(&conexao);
     qrEmpresa->definirSQL(QStringLiteral(
         "select emp_001, emp_002, emp_003, emp_004, emp_005, emp_006, emp_007, emp_008, emp_011, emp_012, "

@@ -1,5 +1,6 @@
 #include "ComandosRibbon.h"
 
+#include "Backup.h"
 #include "ControleDelivery.h"
 #include "DetalheCliente.h"
 #include "FechamentoMapa.h"
@@ -241,11 +242,11 @@ QList<C> montarComandos()
         provisorio("Filizola Smart", "btExportarArquivoBalancaSmartClick", "ExportaArquivoBalanca",
                    {QStringLiteral("F")}),
         {QStringLiteral(" BACKUP"), QStringLiteral("dxBarLargeButton48Click"), QStringLiteral("ExecutaBackup"), {true},
-         {}, true,
+         {}, false,
          [](TfrmMenu* menu, const C& c) {
              if (plat::PerguntarSimNao(QStringLiteral("Atenção"), QStringLiteral("Confirma a execução da rotina de backup?"),
                                        plat::Icone::Pergunta))
-                 abrirProvisorio(menu, c);
+                 ExecutaBackup(menu->conexao, c.argumentos.value(0).toBool());
          }},
         provisorio("ENVIO DE DOCUMENTOS FISCAIS", "dxBarLargeButton74Click", "TfrmEnvioCFe"),
         provisorio("ATUALIZAR TABELA IBPT", "dxBarLargeButton98Click", "ImportacaoTabelaIBPT"),
