@@ -189,6 +189,7 @@ SQL
   # Everything in the database is made by the program's role, so that it owns it.
   export PGUSER=$db_role PGPASSWORD=$role_password
   pg_apply_schema kestrunova
+  pg_load_seeds kestrunova
 
   user_password=$(random_password 10)
   hash=$(printf '%s\n' "$user_password" | "$setup" hash-senha)

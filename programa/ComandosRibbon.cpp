@@ -1,6 +1,7 @@
 #include "ComandosRibbon.h"
 
 #include "Backup.h"
+#include "frmAtualizadorBanco.h"
 #include "ControleDelivery.h"
 #include "DetalheCliente.h"
 #include "FechamentoMapa.h"
@@ -251,7 +252,9 @@ QList<C> montarComandos()
         provisorio("ENVIO DE DOCUMENTOS FISCAIS", "dxBarLargeButton74Click", "TfrmEnvioCFe"),
         provisorio("ATUALIZAR TABELA IBPT", "dxBarLargeButton98Click", "ImportacaoTabelaIBPT"),
         configuracao("ECF", "dxBarLargeButton100Click", true),
-        provisorio("Atualizar Banco de Dados", "dxBarLargeButton102Click", "TfrmAtualizadorBanco"),
+        {QStringLiteral("Atualizar Banco de Dados"), QStringLiteral("dxBarLargeButton102Click"),
+         QStringLiteral("TfrmAtualizadorBanco"), {}, {}, false,
+         [](TfrmMenu* menu, const C&) { abrirModal<TfrmAtualizadorBanco>(menu); }},
     };
 }
 

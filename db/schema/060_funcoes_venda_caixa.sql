@@ -96,3 +96,21 @@ as $$
              and vio.id_venda = p_id_venda
              and vio.id_vendaitem = p_item) l
 $$;
+
+-- The Portuguese name of a moment's weekday, as the sales reports name the days; null for null.
+create or replace function fn_nome_dia_semana(timestamp without time zone)
+returns varchar
+language sql
+immutable
+parallel safe
+as $$
+  select (case extract(dow from $1)::integer
+    when 0 then 'Domingo'
+    when 1 then 'Segunda'
+    when 2 then 'Terça'
+    when 3 then 'Quarta'
+    when 4 then 'Quinta'
+    when 5 then 'Sexta'
+    when 6 then 'Sábado'
+  end)::varchar
+$$;
