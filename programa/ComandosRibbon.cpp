@@ -1,6 +1,7 @@
 #include "ComandosRibbon.h"
 
 #include "Backup.h"
+#include "ConsultaSAT.h"
 #include "frmAtualizadorBanco.h"
 #include "ControleDelivery.h"
 #include "DetalheCliente.h"
@@ -18,6 +19,7 @@
 #include "SuporteRemoto.h"
 #include "Utilitarios.h"
 #include "frmControleMesa.h"
+#include "frmControleMesaUtilitarios.h"
 #include "frmJuncaoefechamentocomanda.h"
 #include "frmMenu.h"
 #include "frmMonitorpreparo.h"
@@ -27,6 +29,7 @@
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <Modal.h>
+#include <PastaPrograma.h>
 #include <Sql.h>
 
 #include <QAction>
@@ -333,6 +336,21 @@ void LigarComandosRibbon(TfrmMenu* menu)
     CriarAcoesMenu(menu);
 }
 
+// The utilities menu's doors: the cash register's movement form, and the stand-ins of the fiscal screens.
+struct TFormulariosUtilitariosLigados : IFormulariosUtilitarios {
+    void MovimentoCaixa(QWidget* owner, const QString& tipomovimento) override
+    {
+        TfrmCaixaLancaMovimento f(owner, tipomovimento);
+        plat::ExecModal(&f);
+    }
+    void ConsultaVendaSAT(QWidget* owner) override { AbrirProvisorio(owner, QStringLiteral("TfrmConsVendaSAT"), {}, {}); }
+    void MenuFiscalECF(QWidget* owner) override { AbrirProvisorio(owner, QStringLiteral("TfrmPDVMenuFiscalECF"), {}, {}); }
+    void ReimpressaoCupom(QWidget* owner, const QString& Modo) override
+    {
+        AbrirProvisorio(owner, QStringLiteral("TfrmReimpressaoCupom"), {Modo}, {});
+    }
+};
+
 struct TProgramaLigado::Ligacoes {
     TControleDeliveryProvisorio delivery;
     fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
@@ -340,6 +358,7 @@ struct TProgramaLigado::Ligacoes {
     TDetalheClienteProvisorio detalheCliente;
     // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
     fechamento::TRotaSomenteNaoFiscal rotaFiscal;
+    TFormulariosUtilitariosLigados utilitarios;
 };
 
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
@@ -349,6 +368,14 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     DefinirFechamentoVenda(&d->fechamentoMapa);
     DefinirDetalheCliente(&d->detalheCliente);
     fechamento::DefinirRotaFiscal(&d->rotaFiscal);
+    DefinirFormulariosUtilitarios(&d->utilitarios);
+    // No SAT library yet: the device query says so.
+    DefinirFabricaVOZaSAT([] { return std::make_unique<TVOZaSATProvisorio>(); });
+    try {
+        CarregarConfiguracaoSAT(plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")));
+    } catch (const plat::Erro& e) {
+        plat::MostrarMensagem(QStringLiteral("Atenção"), QString::fromUtf8(e.what()), plat::Icone::Erro);
+    }
     // The bills mobile devices ask for, printed by the selling library's bill form.
     menu->aoImprimirPrefechamento = [menu](int id_venda) {
         TfrmControleMesaRelatorios relatorios(menu);
@@ -364,6 +391,8 @@ TProgramaLigado::~TProgramaLigado()
     DefinirFechamentoVenda(nullptr);
     DefinirDetalheCliente(nullptr);
     fechamento::DefinirRotaFiscal(nullptr);
+    DefinirFormulariosUtilitarios(nullptr);
+    DefinirFabricaVOZaSAT(nullptr);
 }
 
 }  // namespace programa

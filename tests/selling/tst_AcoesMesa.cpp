@@ -590,11 +590,16 @@ TEST_F(Acoes, TelasAindaNaoEscritas)
     EXPECT_EQ(m->Atual()->valor_venda.paraTexto(), QStringLiteral("77.00"));
     DefinirPagamentoAntecipado(anterior);
 
-    // Utilities.
+    // Utilities: the menu, shown modally.
     r.limpar();
-    r.esperar();
+    int utilitarios = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaUtilitarios"), [&utilitarios](QDialog*) {
+        ++utilitarios;
+        return int(QDialog::Rejected);
+    });
     TfrmControleMesa::Executar(acao(*m, "acMenu"));
-    EXPECT_EQ(r.textos(), QStringList{kModulo});
+    EXPECT_EQ(utilitarios, 1);
+    EXPECT_TRUE(r.textos().isEmpty());
 
     // The PDV: its right, its register, then the screen itself, shown modally.
     int pdvs = 0;
