@@ -3,7 +3,10 @@
 // window's actions.
 #include "ComandosRibbon.h"
 #include "frmCaixaAberturaFechamento.h"
+#include "frmCaixaLancaMovimento.h"
+#include "frmControleMesaUtilitarios.h"
 #include "ConfigArquivo.h"
+#include "ConsultaSAT.h"
 #include "FixtureApp.h"
 #include "FormulariosProvisorios.h"
 #include "ListasCadastro.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -471,6 +475,61 @@ TEST_F(ComandosRibbon, ComandosDoCaixaAbremSeusFormularios)
         EXPECT_FALSE(r.mensagens().isEmpty());
     }
     EXPECT_TRUE(abertos.isEmpty());
+}
+
+// The program's doors of the table screen's utilities: the cash register's movement form with the
+// menu's movement type, the fiscal screens' stand-ins, and the SAT stand-in.
+TEST_F(ComandosRibbon, UtilitariosDoMapaLigadosPeloPrograma)
+{
+    direitos(1, true);
+    direitos(2, true);
+    responderAutorizacao(true);
+    banco->executar(QStringLiteral("insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values (1, 1, 4, 'T1')"));
+    Projeto.iIDCaixa = 1;
+    QStringList abertos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmCaixaLancaMovimento"), [&abertos](QDialog* d) {
+        abertos << static_cast<TfrmCaixaLancaMovimento*>(d)->lbTipoMovimentoCaixa->text();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(FormulariosUtilitarios());
+    TfrmControleMesaUtilitarios f(menu.get());
+    testsupport::RespondedorTeste r;
+    r.esperar(10);
+    f.acSangria->trigger();
+    f.acSuprimento->trigger();
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("MOVIMENTO DE CAIXA - RETIRADA"),
+                                    QStringLiteral("MOVIMENTO DE CAIXA - SUPRIMENTO")}));
+    EXPECT_EQ(autorizacoes, (QStringList{QStringLiteral("b_acesso_mov_caixa"), QStringLiteral("b_acesso_mov_caixa")}));
+    r.limpar();
+    r.esperar(2);
+    programa::LimparAberturasProvisorias();
+    f.acReimpressaonaofiscal->trigger();
+    f.acConsultarSat->trigger();
+    ASSERT_EQ(AberturasProvisorias().size(), 1);
+    EXPECT_EQ(AberturasProvisorias().first().formulario, QStringLiteral("TfrmReimpressaoCupom"));
+    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Módulo ainda não disponível nesta versão."),
+                                       TVOZaSATProvisorio::MensagemIndisponivel()}));
+}
+
+TEST_F(ComandosRibbon, AtualizarBancoEBackupSaoOsProprios)
+{
+    int atualizador = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmAtualizadorBanco"), [&atualizador](QDialog*) {
+        ++atualizador;
+        return int(QDialog::Rejected);
+    });
+    executar(QStringLiteral("Atualizar Banco de Dados"));
+    EXPECT_EQ(atualizador, 1);
+    // Answered Yes without pg_dump set up: the backup says so.
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    r.esperar();
+    GravarConfigTexto(QStringLiteral("EDREPOSITORIOBKP"), pasta() + QStringLiteral("/bkp"),
+                      plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")));
+    executar(QStringLiteral(" BACKUP"));
+    ASSERT_EQ(r.mensagens().size(), 2);
+    EXPECT_EQ(r.mensagens().at(1).texto, QStringLiteral("Não foi possível acessar o aplicativo pg_dump no caminho:\r\n!"));
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
 }
 
 TEST_F(ComandosRibbon, MonitoresAbremNaVisaoDeCadaComando)
