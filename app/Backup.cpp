@@ -164,18 +164,14 @@ int ExecutarPrograma(const QString& programa, const QStringList& argumentos, con
     p.setStandardInputFile(QProcess::nullDevice());
 
     QEventLoop espera;
-    bool falhouInicio = false;
     QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
-    QObject::connect(&p, &QProcess::errorOccurred, &espera, [&](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) {
-            falhouInicio = true;
-            espera.quit();
-        }
-    });
     p.start();
-    if (!falhouInicio && p.state() != QProcess::NotRunning)
+    // A program that never ran must not read as one that exited with 0.
+    if (!p.waitForStarted(-1))
+        return -1;
+    if (p.state() != QProcess::NotRunning)
         espera.exec();
-    if (falhouInicio || p.exitStatus() != QProcess::NormalExit)
+    if (p.exitStatus() != QProcess::NormalExit)
         return -1;
     return p.exitCode();
 }

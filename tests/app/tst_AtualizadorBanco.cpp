@@ -354,6 +354,25 @@ TEST_F(Atualizador, TabelaAntigaAindaReferenciadaParaARodada)
               "0");
 }
 
+TEST_F(Atualizador, TabelaOcupadaPorOutroTerminalFalhaSoAquelaVerificacao)
+{
+    TornarAntigo(*banco);
+    auto outro = banco->novaConexao(QStringLiteral("terminal_ocupado"));
+    outro->iniciarTransacao();
+    plat::Consulta q(outro.get());
+    q.definirSQL(QStringLiteral("lock table cpagar in access exclusive mode"));
+    q.executar();
+    const TResultadoAtualizacao r = rodar();
+    EXPECT_FALSE(r.concluida);
+    EXPECT_TRUE(r.erro.startsWith(QStringLiteral("coluna cpagar.imagem\r\n"))) << r.erro.toStdString();
+    outro->desfazerTransacao();
+    const TResultadoAtualizacao depois = rodar();
+    EXPECT_TRUE(depois.concluida) << depois.erro.toStdString();
+    EXPECT_EQ(v(QStringLiteral("select count(*) from information_schema.columns where table_name = 'cpagar' "
+                               "and column_name = 'imagem'")),
+              "1");
+}
+
 TEST_F(Atualizador, DoisTerminaisUmAtualizaOOutroEAvisado)
 {
     TornarAntigo(*banco);

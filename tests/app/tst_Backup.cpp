@@ -217,6 +217,25 @@ TEST_F(Backup, PgDumpAusenteOuQueNaoEhProgramaNaoRoda)
     }
 }
 
+TEST_F(Backup, PgDumpQueNaoIniciaNaoPassaPorSucesso)
+{
+    // Executable, but its interpreter is not there: the program never runs.
+    QFile f(externa.filePath(QStringLiteral("pg_dump_sem_interpretador")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/nao/existe/sh\nexit 0\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    config(QStringLiteral("EDCAMINHOPGDUMP"), f.fileName());
+    compactador(QStringLiteral("touch \"$4\""));
+    RespondedorTeste r;
+    r.esperar();
+    EXPECT_FALSE(ExecutaBackup(conexao, true));
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_TRUE(r.mensagens().at(0).texto.startsWith(QStringLiteral("Erro ao executar o backup!")));
+    for (const QString& nome : arquivosBkp())
+        EXPECT_FALSE(nome.endsWith(QStringLiteral(".zip")) || nome.endsWith(QStringLiteral(".backup"))) << nome.toStdString();
+}
+
 TEST_F(Backup, SenhaSoNoAmbienteDoPgDump)
 {
     const QString registro = externa.filePath(QStringLiteral("registro"));
