@@ -7,6 +7,7 @@
 #include "frmCaixaAberturaFechamento.h"
 #include "frmCaixaLancaMovimento.h"
 #include "frmCaixaStatus.h"
+#include "frmControleContasReceberFiado.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
 #include "frmControleMesaRelatorios.h"
@@ -203,8 +204,9 @@ QList<C> montarComandos()
         // 5 - FINANCEIRO
         provisorio("CONTAS A PAGAR", "dxBarLargeButton53Click", "TfrmControleContasPagar", {},
                    {autorizacao("b_acesso_cpagar_creceber")}),
-        provisorio("CONTAS A RECEBER", "dxBarLargeButton54Click", "TfrmControleContasReceberFiado", {},
-                   {autorizacao("b_acesso_cpagar_creceber")}),
+        {QStringLiteral("CONTAS A RECEBER"), QStringLiteral("dxBarLargeButton54Click"),
+         QStringLiteral("TfrmControleContasReceberFiado"), {}, {autorizacao("b_acesso_cpagar_creceber")}, false,
+         [](TfrmMenu* menu, const C&) { ExecutarControleContasReceberFiado(menu); }},
         provisorio("CONCILIAÇÃO BANCÁRIA", "dxBarLargeButton99Click", "TfrmConcilicaoBancaria"),
         provisorio("RELATÓRIO DE CONTAS A PAGAR", "dxBarLargeButton87Click", "TfrmControleContasPagar", {},
                    {autorizacao("b_acesso_cpagar_creceber")}),
@@ -336,6 +338,7 @@ struct TProgramaLigado::Ligacoes {
     TDetalheClienteProvisorio detalheCliente;
     // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
     fechamento::TRotaSomenteNaoFiscal rotaFiscal;
+    TControleContasReceberFiadoPDV contasReceber;
 };
 
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
@@ -345,6 +348,7 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     DefinirFechamentoVenda(&d->fechamentoMapa);
     DefinirDetalheCliente(&d->detalheCliente);
     fechamento::DefinirRotaFiscal(&d->rotaFiscal);
+    pdv::DefinirControleContasReceberFiado(&d->contasReceber);
     // The bills mobile devices ask for, printed by the selling library's bill form.
     menu->aoImprimirPrefechamento = [menu](int id_venda) {
         TfrmControleMesaRelatorios relatorios(menu);
@@ -360,6 +364,7 @@ TProgramaLigado::~TProgramaLigado()
     DefinirFechamentoVenda(nullptr);
     DefinirDetalheCliente(nullptr);
     fechamento::DefinirRotaFiscal(nullptr);
+    pdv::DefinirControleContasReceberFiado(nullptr);
 }
 
 }  // namespace programa

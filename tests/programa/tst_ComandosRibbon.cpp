@@ -5,6 +5,7 @@
 #include "frmCaixaAberturaFechamento.h"
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
+#include "FormulariosPDV.h"
 #include "FormulariosProvisorios.h"
 #include "ListasCadastro.h"
 #include "FrmPosPrinterConfig.h"
@@ -471,6 +472,29 @@ TEST_F(ComandosRibbon, ComandosDoCaixaAbremSeusFormularios)
         EXPECT_FALSE(r.mensagens().isEmpty());
     }
     EXPECT_TRUE(abertos.isEmpty());
+}
+
+// The receivables screen, from the ribbon and from the PDV's customer payments: opened once the
+// manager confirms, not at all when nobody does.
+TEST_F(ComandosRibbon, ContasAReceberAbremATelaDoRibbonEDoPDV)
+{
+    direitos(1, true);
+    direitos(2, true);
+    int abertas = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleContasReceberFiado"), [&abertas](QDialog*) {
+        ++abertas;
+        return int(QDialog::Rejected);
+    });
+    responderAutorizacao(true);
+    executar(QStringLiteral("CONTAS A RECEBER"));
+    pdv::ControleContasReceberFiado().Abrir(menu.get());
+    EXPECT_EQ(abertas, 2);
+    responderAutorizacao(false);
+    executar(QStringLiteral("CONTAS A RECEBER"));
+    pdv::ControleContasReceberFiado().Abrir(menu.get());
+    EXPECT_EQ(abertas, 2);
+    EXPECT_EQ(autorizacoes, QStringList(4, QStringLiteral("b_acesso_cpagar_creceber")));
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
 }
 
 TEST_F(ComandosRibbon, MonitoresAbremNaVisaoDeCadaComando)
