@@ -220,17 +220,33 @@ void TfrmControleContasReceberFiado::FormShow()
     btPesquisarClick();
 }
 
-QString TfrmControleContasReceberFiado::condicoes() const
+QString TfrmControleContasReceberFiado::Condicoes(int coluna_data, bool com_situacao)
 {
     QString s;
-    if (cbSituacao->currentIndex() > 0)
+    if (com_situacao)
         s += QStringLiteral(" and c.id_situacao = :situacao");
     // The column comes from the program's own list, never from typed text.
     static const QStringList colunas{QStringLiteral("data"), QStringLiteral("data_vencimento"),
                                      QStringLiteral("data_pagamento")};
-    const QString coluna = colunas.value(cbData->currentIndex(), colunas.at(1));
+    const QString coluna = colunas.value(coluna_data, colunas.at(1));
     s += QStringLiteral(" and c.%1 >= :inicio and c.%1 < :fim").arg(coluna);
     return s;
+}
+
+QString TfrmControleContasReceberFiado::SQLClientes(int coluna_data, bool com_situacao, bool com_nome)
+{
+    return QStringLiteral("select cl.cli_001, cl.cli_002, coalesce(cl.limite_credito, 0) as limite_credito, "
+                          "coalesce(cl.saldo_atual, 0) as saldo_atual from clientes cl where cl.emp_001 = :emp")
+           + (com_nome ? QStringLiteral(" and strpos(upper(cl.cli_002), upper(:nome)) > 0") : QString())
+           // The customers are found from the period's receivables, once, and then read by key: a join
+           // the planner would drive from the customers reads every customer the shop ever had.
+           + QStringLiteral(" and cl.cli_001 = any(array(select distinct c.id_cliente from creceber c where c.id_empresa = :emp")
+           + Condicoes(coluna_data, com_situacao) + QStringLiteral(")) order by cl.cli_002, cl.cli_001");
+}
+
+QString TfrmControleContasReceberFiado::condicoes() const
+{
+    return Condicoes(cbData->currentIndex(), cbSituacao->currentIndex() > 0);
 }
 
 void TfrmControleContasReceberFiado::vincular(plat::Consulta& q) const
@@ -247,11 +263,7 @@ void TfrmControleContasReceberFiado::btPesquisarClick()
 {
     const QString nome = edCliente->text().trimmed();
     plat::Consulta q(plat::Conexao::ouPrincipal(nullptr));
-    q.definirSQL(QStringLiteral("select cl.cli_001, cl.cli_002, coalesce(cl.limite_credito, 0) as limite_credito, "
-                                "coalesce(cl.saldo_atual, 0) as saldo_atual from clientes cl where cl.emp_001 = :emp")
-                 + (nome.isEmpty() ? QString() : QStringLiteral(" and strpos(upper(cl.cli_002), upper(:nome)) > 0"))
-                 + QStringLiteral(" and exists (select 1 from creceber c where c.id_empresa = :emp and c.id_cliente = cl.cli_001")
-                 + condicoes() + QStringLiteral(") order by cl.cli_002, cl.cli_001"));
+    q.definirSQL(SQLClientes(cbData->currentIndex(), cbSituacao->currentIndex() > 0, !nome.isEmpty()));
     vincular(q);
     if (!nome.isEmpty())
         q.parametro(QStringLiteral("nome"), nome);

@@ -92,8 +92,13 @@ public:
     static void PeriodoPadrao(const QDate& hoje, const QDate& primeiro_pendente, const QDate& ultimo_pendente,
                               QDate& inicio, QDate& fim);
 
+    // The customer list's text for a date column ("Data:" 0 to 2), with or without the situation
+    // and the name conditions; its values are bound by name (:emp, :inicio, :fim, :situacao, :nome).
+    static QString SQLClientes(int coluna_data, bool com_situacao, bool com_nome);
+    // The conditions on the receivables (alias c) that both lists and the report add.
+    static QString Condicoes(int coluna_data, bool com_situacao);
+
 private:
-    // The filter of both lists, as fixed text with its values bound.
     QString condicoes() const;
     void vincular(plat::Consulta& q) const;
     void abrirContas();

@@ -7,7 +7,9 @@
 #include "frmCaixaAberturaFechamento.h"
 #include "frmCaixaLancaMovimento.h"
 #include "frmCaixaStatus.h"
+#include "frmConsultaorcamento.h"
 #include "frmControleContasReceberFiado.h"
+#include "frmOrcamento.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
 #include "frmControleMesaRelatorios.h"
@@ -132,8 +134,9 @@ QList<C> montarComandos()
         provisorio(" &TOUCH", "btTouchClick", "TfrmVendaTouch", {},
                    {V::Direitos({{QStringLiteral("b_acesso_venda_touch")}, {kMesa, kComanda}}), caixa}),
         provisorio(" &NFE", "btNfeClick", "TfrmControleNotaFiscalSaida", {}, {autorizacao("b_acesso_nfe")}),
-        provisorio(" &ORÇAMENTO", "dxBarLargeButton29Click", "TfrmOrcamento", {0},
-                   {autorizacao("b_permite_acesso_orcamento")}),
+        {QStringLiteral(" &ORÇAMENTO"), QStringLiteral("dxBarLargeButton29Click"), QStringLiteral("TfrmOrcamento"), {0},
+         {autorizacao("b_permite_acesso_orcamento")}, false,
+         [](TfrmMenu* menu, const C& c) { ExecutarOrcamento(menu, c.argumentos.value(0).toInt()); }},
         {QStringLiteral("FECHAMENTO DE CONTAS"), QStringLiteral("dxBarLargeButton90Click"),
          QStringLiteral("TfrmJuncaoefechamentocomanda"), {}, {V::Direito({kComanda}), caixa}, true,
          [](TfrmMenu* menu, const C&) { abrirModal<TfrmJuncaoefechamentocomanda>(menu); }},
@@ -339,6 +342,7 @@ struct TProgramaLigado::Ligacoes {
     // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
     fechamento::TRotaSomenteNaoFiscal rotaFiscal;
     TControleContasReceberFiadoPDV contasReceber;
+    TConsultaOrcamentoPDV consultaOrcamento;
 };
 
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
@@ -349,6 +353,7 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     DefinirDetalheCliente(&d->detalheCliente);
     fechamento::DefinirRotaFiscal(&d->rotaFiscal);
     pdv::DefinirControleContasReceberFiado(&d->contasReceber);
+    pdv::DefinirConsultaOrcamento(&d->consultaOrcamento);
     // The bills mobile devices ask for, printed by the selling library's bill form.
     menu->aoImprimirPrefechamento = [menu](int id_venda) {
         TfrmControleMesaRelatorios relatorios(menu);
@@ -365,6 +370,7 @@ TProgramaLigado::~TProgramaLigado()
     DefinirDetalheCliente(nullptr);
     fechamento::DefinirRotaFiscal(nullptr);
     pdv::DefinirControleContasReceberFiado(nullptr);
+    pdv::DefinirConsultaOrcamento(nullptr);
 }
 
 }  // namespace programa

@@ -647,3 +647,31 @@ TEST_F(ControleContasReceberFiado, AutorizacaoRecusadaNaoAbre)
     ExecutarControleContasReceberFiado(nullptr);
     EXPECT_EQ(prompts, (QStringList{QStringLiteral("b_acesso_cpagar_creceber"), QStringLiteral("b_acesso_cpagar_creceber")}));
 }
+
+// The customer list of a period is found through the period's index, whatever the other periods and
+// customers hold: the screen's own text, prepared with its values bound.
+TEST_F(ControleContasReceberFiado, ListaDeClientesUsaOIndiceDoPeriodo)
+{
+    banco->executar(QStringLiteral(
+        "insert into clientes (emp_001, cli_001, cli_002, sit_001) select 1, c, 'CLIENTE ' || c, 4 from generate_series(10, 2010) c;"
+        "insert into creceber (id_empresa, id_cliente, valor, data_vencimento, id_situacao) "
+        "select 1, 10 + n % 2000, 10.00, date '2015-01-01' + n % 2000, 7 from generate_series(1, 20000) n;"
+        "insert into creceber (id_empresa, id_cliente, valor, data_vencimento, id_situacao) "
+        "select 1, 10 + n, 10.00, date '2026-12-01' + n, 4 from generate_series(1, 20) n;"
+        "analyze clientes; analyze creceber;"));
+    QString sql = TfrmControleContasReceberFiado::SQLClientes(1, false, false);
+    sql.replace(QStringLiteral(":emp"), QStringLiteral("$1"))
+        .replace(QStringLiteral(":inicio"), QStringLiteral("$2"))
+        .replace(QStringLiteral(":fim"), QStringLiteral("$3"));
+    banco->executar(QStringLiteral("prepare clientes_periodo (integer, timestamp, timestamp) as ") + sql);
+    plat::Consulta q(&banco->conexao());
+    q.definirSQL(QStringLiteral("explain execute clientes_periodo(1, '2026-12-01', '2027-01-01')"));
+    q.abrir();
+    QStringList plano;
+    for (q.primeiro(); !q.fim(); q.proximo())
+        plano << plat::VariantTexto(q.valor(0));
+    const QString texto = plano.join(QLatin1Char('\n'));
+    EXPECT_TRUE(texto.contains(QStringLiteral("ix_creceber_vencimento"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("clientes_pkey"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Seq Scan"))) << texto.toStdString();
+}

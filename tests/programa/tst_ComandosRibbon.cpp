@@ -497,6 +497,27 @@ TEST_F(ComandosRibbon, ContasAReceberAbremATelaDoRibbonEDoPDV)
     EXPECT_TRUE(AberturasProvisorias().isEmpty());
 }
 
+// The budget editor from the ribbon, and the budget list the PDV imports from.
+TEST_F(ComandosRibbon, OrcamentoAbreOEditorEOPDVALista)
+{
+    direitos(1, true);
+    direitos(2, true);
+    QStringList abertos;
+    for (const char* classe : {"TfrmOrcamento", "TfrmConsultaorcamento"})
+        plat::RegistrarManipuladorModal(QString::fromUtf8(classe), [&abertos](QDialog* d) {
+            abertos << QString::fromUtf8(d->metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+    responderAutorizacao(true);
+    executar(QStringLiteral(" &ORÇAMENTO"));
+    EXPECT_EQ(pdv::ConsultaOrcamento().Abrir(menu.get(), 11, false, QStringLiteral("P")).Tag, 0);
+    responderAutorizacao(false);
+    executar(QStringLiteral(" &ORÇAMENTO"));
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("TfrmOrcamento"), QStringLiteral("TfrmConsultaorcamento")}));
+    EXPECT_EQ(autorizacoes, QStringList(2, QStringLiteral("b_permite_acesso_orcamento")));
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+}
+
 TEST_F(ComandosRibbon, MonitoresAbremNaVisaoDeCadaComando)
 {
     QList<int> vistas;
