@@ -9,6 +9,7 @@
 #include "frmCaixaStatus.h"
 #include "frmConsultaorcamento.h"
 #include "frmControleContasReceberFiado.h"
+#include "frmControleDevolucaoConsultaVenda.h"
 #include "frmOrcamento.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
@@ -150,8 +151,9 @@ QList<C> montarComandos()
         provisorio("CANCELAR CUPOM", "dxBarLargeButton50Click", "TfrmReimpressaoCupom", {QStringLiteral("C")}),
         provisorio("REIMPRIMIR CUPOM", "dxBarLargeButton64Click", "TfrmReimpressaoCupom", {QStringLiteral("I")}),
         provisorio("SAT EMITIDOS", "dxBarLargeButton51Click", "TfrmConsVendaSAT"),
-        provisorio("DEVOLUÇÃO DE VENDA", "dxBarLargeButton76Click", "TfrmControleDevolucaoConsultaVenda", {false},
-                   {autorizacao("b_acesso_devolucao")}),
+        {QStringLiteral("DEVOLUÇÃO DE VENDA"), QStringLiteral("dxBarLargeButton76Click"),
+         QStringLiteral("TfrmControleDevolucaoConsultaVenda"), {false}, {autorizacao("b_acesso_devolucao")}, false,
+         [](TfrmMenu* menu, const C& c) { ExecutarControleDevolucaoConsultaVenda(menu, c.argumentos.value(0).toBool()); }},
         {QStringLiteral(" SUPORTE REMOTO"), QStringLiteral("dxBarLargeButton77Click"), {}, {}, {}, false,
          [](TfrmMenu*, const C&) { SuporteRemoto(); }},
         {QStringLiteral(" SAIR DO SISTEMA"), QStringLiteral("dxBarLargeButton49Click"), {}, {}, {}, false,
@@ -343,6 +345,7 @@ struct TProgramaLigado::Ligacoes {
     fechamento::TRotaSomenteNaoFiscal rotaFiscal;
     TControleContasReceberFiadoPDV contasReceber;
     TConsultaOrcamentoPDV consultaOrcamento;
+    TControleDevolucaoConsultaVendaPDV devolucao;
 };
 
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
@@ -354,6 +357,7 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     fechamento::DefinirRotaFiscal(&d->rotaFiscal);
     pdv::DefinirControleContasReceberFiado(&d->contasReceber);
     pdv::DefinirConsultaOrcamento(&d->consultaOrcamento);
+    pdv::DefinirControleDevolucaoConsultaVenda(&d->devolucao);
     // The bills mobile devices ask for, printed by the selling library's bill form.
     menu->aoImprimirPrefechamento = [menu](int id_venda) {
         TfrmControleMesaRelatorios relatorios(menu);
@@ -371,6 +375,7 @@ TProgramaLigado::~TProgramaLigado()
     fechamento::DefinirRotaFiscal(nullptr);
     pdv::DefinirControleContasReceberFiado(nullptr);
     pdv::DefinirConsultaOrcamento(nullptr);
+    pdv::DefinirControleDevolucaoConsultaVenda(nullptr);
 }
 
 }  // namespace programa

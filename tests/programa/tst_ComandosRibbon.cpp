@@ -12,6 +12,7 @@
 #include "Ribbon.h"
 #include "frmConfiguracao.h"
 #include "frmConfirmacaoSenha.h"
+#include "frmControleDevolucaoConsultaVenda.h"
 #include "frmMonitorpreparo.h"
 
 #include <QAction>
@@ -515,6 +516,24 @@ TEST_F(ComandosRibbon, OrcamentoAbreOEditorEOPDVALista)
     executar(QStringLiteral(" &ORÇAMENTO"));
     EXPECT_EQ(abertos, (QStringList{QStringLiteral("TfrmOrcamento"), QStringLiteral("TfrmConsultaorcamento")}));
     EXPECT_EQ(autorizacoes, QStringList(2, QStringLiteral("b_permite_acesso_orcamento")));
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+}
+
+// The return search from the ribbon (not in PDV mode) and from the PDV (in PDV mode).
+TEST_F(ComandosRibbon, DevolucaoAbreABuscaDoRibbonEDoPDV)
+{
+    direitos(1, true);
+    direitos(2, true);
+    QList<bool> modos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleDevolucaoConsultaVenda"), [&modos](QDialog* d) {
+        modos << static_cast<TfrmControleDevolucaoConsultaVenda*>(d)->modo_devolucao_pdv;
+        return int(QDialog::Rejected);
+    });
+    responderAutorizacao(true);
+    executar(QStringLiteral("DEVOLUÇÃO DE VENDA"));
+    EXPECT_EQ(pdv::ControleDevolucaoConsultaVenda().Abrir(menu.get(), true).Tag, 0);
+    EXPECT_EQ(modos, (QList<bool>{false, true}));
+    EXPECT_EQ(autorizacoes, QStringList(2, QStringLiteral("b_acesso_devolucao")));
     EXPECT_TRUE(AberturasProvisorias().isEmpty());
 }
 
