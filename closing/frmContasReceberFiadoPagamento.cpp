@@ -17,6 +17,7 @@
 #include <VOZaPosPrinter.h>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -117,6 +118,7 @@ TfrmContasReceberFiadoPagamento::TfrmContasReceberFiadoPagamento(QWidget* sender
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
     connect(grdContas, &QTableWidget::cellChanged, this, [this](int l, int c) { grdContasChanged(l, c); });
     connect(edValorPagamentoCaixa, &QLineEdit::editingFinished, this, [this] { edValorPagamentoCaixaExit(); });
+    edValorPagamentoCaixa->installEventFilter(this);
     new apoio::TTeclasJanela(this, [this](QWidget* campo, QKeyEvent* e) { return FormKeyDown(campo, e); });
 
     // Opening.
@@ -395,6 +397,13 @@ void TfrmContasReceberFiadoPagamento::edValorPagamentoCaixaExit()
     TContaReceberFiado& c = cdsCReceberFiado[0];
     c.valor_pago = ok ? v : Decimal();
     preencherGrade();
+}
+
+bool TfrmContasReceberFiadoPagamento::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == edValorPagamentoCaixa && evento->type() == QEvent::FocusIn)
+        edValorPagamentoCaixaEnter();
+    return TfrmModelo::eventFilter(objeto, evento);
 }
 
 bool TfrmContasReceberFiadoPagamento::FormKeyDown(QWidget* campo, QKeyEvent* e)

@@ -119,6 +119,7 @@ public:
 
 protected:
     bool FormKeyDown(QWidget* campo, QKeyEvent* e);
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void carregarContas();

@@ -283,6 +283,29 @@ TEST_F(ContasReceberFiado, RecusasComONumeroDoItem)
     EXPECT_EQ(previas.first().registros.size(), 2);
 }
 
+// Entering an empty amount received fills it with the payments; leaving it with one receivable
+// makes it that receivable's payment.
+TEST_F(ContasReceberFiado, ValorRecebido)
+{
+    const int a = conta(1, "100.00", "2026-12-20", 4, "70-1");
+    const int b = conta(1, "40.00", "2026-12-21", 4, "70-2");
+    auto dois = pagamento({a, b});
+    dois->edValorPagamentoCaixa->setText(QStringLiteral("0"));
+    dois->edValorPagamentoCaixaEnter();
+    EXPECT_EQ(dois->edValorPagamentoCaixa->text(), QStringLiteral("140,00"));
+    dois->edValorPagamentoCaixa->setText(QStringLiteral("20,00"));
+    dois->edValorPagamentoCaixaExit();
+    EXPECT_EQ(dois->totalPago(), D("140.00"));
+    auto um = pagamento({a});
+    um->edValorPagamentoCaixa->setText(QStringLiteral("20,00"));
+    um->edValorPagamentoCaixaExit();
+    EXPECT_EQ(um->cdsCReceberFiado.first().valor_pago, D("20.00"));
+    // A later change of the discount leaves that typed payment alone.
+    um->alterarConta(0, Campo::Desconto, D("5.00"));
+    EXPECT_EQ(um->cdsCReceberFiado.first().valor_pago, D("20.00"));
+    EXPECT_EQ(um->cdsCReceberFiado.first().valor_restante_calc, D("95.00"));
+}
+
 TEST_F(ContasReceberFiado, SemCaixaAbertoNadaEGravado)
 {
     const int id = conta(1, "100.00", "2026-12-20");

@@ -396,6 +396,20 @@ TEST_F(Orcamento, ImportadoPorOutraConexaoNaoEAlterado)
               QStringLiteral("true"));
 }
 
+// Without the settings the line discount and the unit price cannot be typed, after every lookup.
+TEST_F(Orcamento, SemPermissaoDescontoEPrecoFicamDesligados)
+{
+    GravarConfigLogico(QStringLiteral("CKPERMITEDESCONTOITEMORCAMENTO"), false, cfg());
+    auto f = novo();
+    for (const char* codigo : {"A1", "B2"}) {
+        f->edCodigo->setText(QString::fromLatin1(codigo));
+        f->edCodigoExit();
+        EXPECT_FALSE(f->edDesconto->isEnabled()) << codigo;
+        EXPECT_FALSE(f->edPreco->isEnabled()) << codigo;
+    }
+    EXPECT_EQ(f->edTotal->text(), QStringLiteral("5,00"));
+}
+
 TEST_F(Orcamento, AutorizacaoRecusadaNaoAbre)
 {
     autorizar(QString());
