@@ -661,6 +661,22 @@ TEST_F(ControleContasReceberFiado, PeriodoPadraoMostraAsVencidas)
     EXPECT_EQ(r.titulo.first().celulas.first().texto, QStringLiteral("RELATÓRIO DE CONTAS A RECEBER - PAGAMENTOS"));
 }
 
+TEST_F(ControleContasReceberFiado, RelatorioSemClientesAvisa)
+{
+    auto f = tela();
+    ASSERT_TRUE(f->qrClientesFiado.isEmpty());
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btRelatorioClick();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Sem dados para exibir no relatório!")});
+    EXPECT_TRUE(previas.isEmpty());
+    conta(1, "10.00", "2026-12-20");
+    f->btPesquisarClick();
+    f->btRelatorioClick();
+    ASSERT_EQ(previas.size(), 1);
+    EXPECT_EQ(previas.first().nome, QStringLiteral("repCReceberFiado"));
+}
+
 TEST_F(ControleContasReceberFiado, AutorizacaoRecusadaNaoAbre)
 {
     autorizar(QString());
