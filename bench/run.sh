@@ -35,6 +35,8 @@
 # - the cash-register status screen's list of a month (60 registers, 30 000 cash items) and the
 #   figures of its newest register, with 1 000 and with 1 000 000 older cash items in the table (fails
 #   when the large history costs more than twice the small one).
+# - the receivables screen's customer list of a period (40 customers, 400 receivables), with 1 000 and
+#   with 1 000 000 receivables of other periods and customers (fails likewise).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
@@ -52,7 +54,7 @@ build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch bench_nfer
+  bench_caixa_status bench_paineis_touch bench_nfer bench_contas_receber
 
 tamanhos=(1000 1000000)
 limite=2
@@ -391,6 +393,31 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_caixa_status" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/caixa.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/caixa.json" "$limite" caixas "" "cash items" "${caixas[@]}" || falhas=1
+
+# ---- the receivables screen's customers of a period, among 1 000 and 1 000 000 other receivables ----
+receber=()
+for n in "${tamanhos[@]}"; do
+  banco="kestrunova_bench_receber_$n"
+  receber+=("$banco")
+  echo "== $banco: schema, $n receivables of other periods and customers, and the period's 400"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v contas="$n" -f "$root/bench/preencher_receber.sql"
+done
+lista_receber=$("$build/bench/bench_contas_receber" --sql)
+for banco in "${receber[@]}"; do
+  echo "== $banco: the customer list, plan"
+  pg_psql -d "$banco" <<SQL
+prepare clientes(integer, timestamp, timestamp) as $lista_receber;
+explain (analyze, costs off, timing off, summary off) execute clientes(1, '2026-12-01', '2027-01-01');
+SQL
+done
+lista=$(IFS=,; echo "${receber[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_contas_receber" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/receber.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/receber.json" "$limite" clientes 40 "receivables" "${receber[@]}" || falhas=1
 
 # ---- signing and validating an NFC-e ----
 echo

@@ -10,6 +10,10 @@
 #include "frmCaixaAberturaFechamento.h"
 #include "frmCaixaLancaMovimento.h"
 #include "frmCaixaStatus.h"
+#include "frmConsultaorcamento.h"
+#include "frmControleContasReceberFiado.h"
+#include "frmControleDevolucaoConsultaVenda.h"
+#include "frmOrcamento.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
 #include "frmControleMesaRelatorios.h"
@@ -136,8 +140,9 @@ QList<C> montarComandos()
         provisorio(" &TOUCH", "btTouchClick", "TfrmVendaTouch", {},
                    {V::Direitos({{QStringLiteral("b_acesso_venda_touch")}, {kMesa, kComanda}}), caixa}),
         provisorio(" &NFE", "btNfeClick", "TfrmControleNotaFiscalSaida", {}, {autorizacao("b_acesso_nfe")}),
-        provisorio(" &ORÇAMENTO", "dxBarLargeButton29Click", "TfrmOrcamento", {0},
-                   {autorizacao("b_permite_acesso_orcamento")}),
+        {QStringLiteral(" &ORÇAMENTO"), QStringLiteral("dxBarLargeButton29Click"), QStringLiteral("TfrmOrcamento"), {0},
+         {autorizacao("b_permite_acesso_orcamento")}, false,
+         [](TfrmMenu* menu, const C& c) { ExecutarOrcamento(menu, c.argumentos.value(0).toInt()); }},
         {QStringLiteral("FECHAMENTO DE CONTAS"), QStringLiteral("dxBarLargeButton90Click"),
          QStringLiteral("TfrmJuncaoefechamentocomanda"), {}, {V::Direito({kComanda}), caixa}, true,
          [](TfrmMenu* menu, const C&) { abrirModal<TfrmJuncaoefechamentocomanda>(menu); }},
@@ -151,8 +156,9 @@ QList<C> montarComandos()
         provisorio("CANCELAR CUPOM", "dxBarLargeButton50Click", "TfrmReimpressaoCupom", {QStringLiteral("C")}),
         provisorio("REIMPRIMIR CUPOM", "dxBarLargeButton64Click", "TfrmReimpressaoCupom", {QStringLiteral("I")}),
         provisorio("SAT EMITIDOS", "dxBarLargeButton51Click", "TfrmConsVendaSAT"),
-        provisorio("DEVOLUÇÃO DE VENDA", "dxBarLargeButton76Click", "TfrmControleDevolucaoConsultaVenda", {false},
-                   {autorizacao("b_acesso_devolucao")}),
+        {QStringLiteral("DEVOLUÇÃO DE VENDA"), QStringLiteral("dxBarLargeButton76Click"),
+         QStringLiteral("TfrmControleDevolucaoConsultaVenda"), {false}, {autorizacao("b_acesso_devolucao")}, false,
+         [](TfrmMenu* menu, const C& c) { ExecutarControleDevolucaoConsultaVenda(menu, c.argumentos.value(0).toBool()); }},
         {QStringLiteral(" SUPORTE REMOTO"), QStringLiteral("dxBarLargeButton77Click"), {}, {}, {}, false,
          [](TfrmMenu*, const C&) { SuporteRemoto(); }},
         {QStringLiteral(" SAIR DO SISTEMA"), QStringLiteral("dxBarLargeButton49Click"), {}, {}, {}, false,
@@ -208,8 +214,9 @@ QList<C> montarComandos()
         // 5 - FINANCEIRO
         provisorio("CONTAS A PAGAR", "dxBarLargeButton53Click", "TfrmControleContasPagar", {},
                    {autorizacao("b_acesso_cpagar_creceber")}),
-        provisorio("CONTAS A RECEBER", "dxBarLargeButton54Click", "TfrmControleContasReceberFiado", {},
-                   {autorizacao("b_acesso_cpagar_creceber")}),
+        {QStringLiteral("CONTAS A RECEBER"), QStringLiteral("dxBarLargeButton54Click"),
+         QStringLiteral("TfrmControleContasReceberFiado"), {}, {autorizacao("b_acesso_cpagar_creceber")}, false,
+         [](TfrmMenu* menu, const C&) { ExecutarControleContasReceberFiado(menu); }},
         provisorio("CONCILIAÇÃO BANCÁRIA", "dxBarLargeButton99Click", "TfrmConcilicaoBancaria"),
         provisorio("RELATÓRIO DE CONTAS A PAGAR", "dxBarLargeButton87Click", "TfrmControleContasPagar", {},
                    {autorizacao("b_acesso_cpagar_creceber")}),
@@ -359,6 +366,9 @@ struct TProgramaLigado::Ligacoes {
     // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
     fechamento::TRotaSomenteNaoFiscal rotaFiscal;
     TFormulariosUtilitariosLigados utilitarios;
+    TControleContasReceberFiadoPDV contasReceber;
+    TConsultaOrcamentoPDV consultaOrcamento;
+    TControleDevolucaoConsultaVendaPDV devolucao;
 };
 
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
@@ -376,6 +386,9 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     } catch (const plat::Erro& e) {
         plat::MostrarMensagem(QStringLiteral("Atenção"), QString::fromUtf8(e.what()), plat::Icone::Erro);
     }
+    pdv::DefinirControleContasReceberFiado(&d->contasReceber);
+    pdv::DefinirConsultaOrcamento(&d->consultaOrcamento);
+    pdv::DefinirControleDevolucaoConsultaVenda(&d->devolucao);
     // The bills mobile devices ask for, printed by the selling library's bill form.
     menu->aoImprimirPrefechamento = [menu](int id_venda) {
         TfrmControleMesaRelatorios relatorios(menu);
@@ -393,6 +406,9 @@ TProgramaLigado::~TProgramaLigado()
     fechamento::DefinirRotaFiscal(nullptr);
     DefinirFormulariosUtilitarios(nullptr);
     DefinirFabricaVOZaSAT(nullptr);
+    pdv::DefinirControleContasReceberFiado(nullptr);
+    pdv::DefinirConsultaOrcamento(nullptr);
+    pdv::DefinirControleDevolucaoConsultaVenda(nullptr);
 }
 
 }  // namespace programa

@@ -8,12 +8,14 @@
 #include "ConfigArquivo.h"
 #include "ConsultaSAT.h"
 #include "FixtureApp.h"
+#include "FormulariosPDV.h"
 #include "FormulariosProvisorios.h"
 #include "ListasCadastro.h"
 #include "FrmPosPrinterConfig.h"
 #include "Ribbon.h"
 #include "frmConfiguracao.h"
 #include "frmConfirmacaoSenha.h"
+#include "frmControleDevolucaoConsultaVenda.h"
 #include "frmMonitorpreparo.h"
 
 #include <QAction>
@@ -529,6 +531,67 @@ TEST_F(ComandosRibbon, AtualizarBancoEBackupSaoOsProprios)
     executar(QStringLiteral(" BACKUP"));
     ASSERT_EQ(r.mensagens().size(), 2);
     EXPECT_EQ(r.mensagens().at(1).texto, QStringLiteral("Não foi possível acessar o aplicativo pg_dump no caminho:\r\n!"));
+}
+
+// The receivables screen, from the ribbon and from the PDV's customer payments: opened once the
+// manager confirms, not at all when nobody does.
+TEST_F(ComandosRibbon, ContasAReceberAbremATelaDoRibbonEDoPDV)
+{
+    direitos(1, true);
+    direitos(2, true);
+    int abertas = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleContasReceberFiado"), [&abertas](QDialog*) {
+        ++abertas;
+        return int(QDialog::Rejected);
+    });
+    responderAutorizacao(true);
+    executar(QStringLiteral("CONTAS A RECEBER"));
+    pdv::ControleContasReceberFiado().Abrir(menu.get());
+    EXPECT_EQ(abertas, 2);
+    responderAutorizacao(false);
+    executar(QStringLiteral("CONTAS A RECEBER"));
+    pdv::ControleContasReceberFiado().Abrir(menu.get());
+    EXPECT_EQ(abertas, 2);
+    EXPECT_EQ(autorizacoes, QStringList(4, QStringLiteral("b_acesso_cpagar_creceber")));
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+}
+
+// The budget editor from the ribbon, and the budget list the PDV imports from.
+TEST_F(ComandosRibbon, OrcamentoAbreOEditorEOPDVALista)
+{
+    direitos(1, true);
+    direitos(2, true);
+    QStringList abertos;
+    for (const char* classe : {"TfrmOrcamento", "TfrmConsultaorcamento"})
+        plat::RegistrarManipuladorModal(QString::fromUtf8(classe), [&abertos](QDialog* d) {
+            abertos << QString::fromUtf8(d->metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+    responderAutorizacao(true);
+    executar(QStringLiteral(" &ORÇAMENTO"));
+    EXPECT_EQ(pdv::ConsultaOrcamento().Abrir(menu.get(), 11, false, QStringLiteral("P")).Tag, 0);
+    responderAutorizacao(false);
+    executar(QStringLiteral(" &ORÇAMENTO"));
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("TfrmOrcamento"), QStringLiteral("TfrmConsultaorcamento")}));
+    EXPECT_EQ(autorizacoes, QStringList(2, QStringLiteral("b_permite_acesso_orcamento")));
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+}
+
+// The return search from the ribbon (not in PDV mode) and from the PDV (in PDV mode).
+TEST_F(ComandosRibbon, DevolucaoAbreABuscaDoRibbonEDoPDV)
+{
+    direitos(1, true);
+    direitos(2, true);
+    QList<bool> modos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleDevolucaoConsultaVenda"), [&modos](QDialog* d) {
+        modos << static_cast<TfrmControleDevolucaoConsultaVenda*>(d)->modo_devolucao_pdv;
+        return int(QDialog::Rejected);
+    });
+    responderAutorizacao(true);
+    executar(QStringLiteral("DEVOLUÇÃO DE VENDA"));
+    EXPECT_EQ(pdv::ControleDevolucaoConsultaVenda().Abrir(menu.get(), true).Tag, 0);
+    EXPECT_EQ(modos, (QList<bool>{false, true}));
+    EXPECT_EQ(autorizacoes, QStringList(2, QStringLiteral("b_acesso_devolucao")));
     EXPECT_TRUE(AberturasProvisorias().isEmpty());
 }
 
