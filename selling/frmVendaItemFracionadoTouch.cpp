@@ -196,6 +196,8 @@ void TfrmVendaItemFracionadoTouch::btBuscarClick()
                    edCodigo->text());
     if (qrBuscaItem->isEmpty())
         recusar(QStringLiteral("Produto não encontrado!"), edCodigo);
+    // The product found is chosen as a touch chooses it, so a sized one takes the item's size.
+    SelecionarProduto(0);
 }
 
 void TfrmVendaItemFracionadoTouch::SelecionarProduto(int linha)

@@ -333,6 +333,11 @@ void TfrmVendaTouch::mostrarTiles()
                              .arg(tamanho)
                              .arg(margem));
         connect(b, &QPushButton::clicked, this, [this, i] { plat::ExecutarComando([this, i] { TocarTile(i); }); });
+        b->setProperty("linhaTile", i);
+        b->installEventFilter(this);
+        // The tile's pop-up menu.
+        b->setContextMenuPolicy(Qt::ActionsContextMenu);
+        b->addActions({acTranferenciaMesa, acPagamentoAntecipado, acAlterarTituloMesa, acLimparMesa});
         grade->addWidget(b, i / m_colunas, i % m_colunas);
         botoesTiles.append(b);
     }
@@ -460,6 +465,18 @@ void TfrmVendaTouch::TocarTile(int linha)
     default:
         Executar(acReabrirMesa);
     }
+}
+
+bool TfrmVendaTouch::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::MouseButtonDblClick && objeto->property("linhaTile").isValid()) {
+        const int linha = objeto->property("linhaTile").toInt();
+        plat::ExecutarComando([this, linha] { DuploToqueTile(linha); });
+        return true;
+    }
+    if (evento->type() == QEvent::ContextMenu && objeto->property("linhaTile").isValid())
+        IrPara(objeto->property("linhaTile").toInt());
+    return plat::TDialogo::eventFilter(objeto, evento);
 }
 
 void TfrmVendaTouch::DuploToqueTile(int linha)

@@ -110,6 +110,7 @@ public:
     // The sale's totals recomputed by the database, then both lists read again.
     void AtualizaTotalMesa(int iVenda);
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
     void FormShow() override;
 
     // --- opening and items -----------------------------------------------------------------------------

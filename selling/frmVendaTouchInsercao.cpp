@@ -547,8 +547,7 @@ void TfrmVendaTouchInsercao::btAdicionarClick()
 
     // The product list read again, so that the next line starts from the product's own values.
     const int atual = iProdutoAtual;
-    auto lista = qrBuscaItem;
-    if (atual >= 0 && atual < lista->size()) {
+    if (atual >= 0 && atual < qrBuscaItem->size()) {
         catalogotouch::TProduto& r = (*qrBuscaItem)[atual];
         r.quantidade = Decimal(1);
         r.valor_unit = r.b_venda_tamanho ? r.valor_unit : r.valor_unit_old;

@@ -2,6 +2,8 @@
 // (two terminals at one table, a tile shown free after another terminal opened it), the posting of an
 // order as exact rows in one transaction, and the commands on a sale another terminal changed.
 #include "AberturaVenda.h"
+#include "ConfigArquivo.h"
+#include "FechamentoVenda.h"
 #include "TouchTeste.h"
 #include "VendaTouch.h"
 #include "frmVendaTouch.h"
@@ -9,9 +11,15 @@
 #include "frmVendaTouchInsercao.h"
 
 #include <DecimalTeste.h>
+#include <PastaPrograma.h>
 #include <Terminais.h>
+#include <VOZaPosPrinter.h>
+#include <VOZaPosPrinterTipos.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QLineEdit>
 
 #include <atomic>
@@ -452,6 +460,114 @@ TEST_F(VendaTouch, CancelarComAdiantamentoAtivoEVendaQueGanhouLinha)
     EXPECT_EQ(autorizacoes, 1);
     EXPECT_EQ(r.textos().first(), QStringLiteral("Deseja cancelar esta venda?"));
     EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("2"));
+}
+
+TEST_F(VendaTouch, ModoMesasEComandas)
+{
+    novaVenda(1, "C", 30);
+    auto t = tela();
+    EXPECT_EQ(t->tipoVendaSelecionada, QStringLiteral("M"));
+    EXPECT_FALSE(t->btExibirMesas->isEnabled());
+    EXPECT_EQ(t->tiles.size(), 3);
+    t->btExibirComandasClick();
+    EXPECT_EQ(t->tipoVendaSelecionada, QStringLiteral("C"));
+    EXPECT_TRUE(t->btExibirMesas->isEnabled());
+    EXPECT_FALSE(t->btExibirComandas->isEnabled());
+    ASSERT_EQ(t->tiles.size(), 1);
+    EXPECT_EQ(t->acFecharMesa->text(), QStringLiteral("&Fechar comanda [F6]"));
+    EXPECT_EQ(t->acReabrirMesa->text(), QStringLiteral("Rea&brir comanda [Ctrl+A]"));
+    EXPECT_EQ(t->acLimparMesa->text(), QStringLiteral("Liberar comanda"));
+    EXPECT_EQ(t->acAlterarTituloMesa->text(), QStringLiteral("Alterar nome da comanda"));
+    // The open tab, without lines: the item commands and the table's moves stay off.
+    EXPECT_TRUE(t->acPesquisarItem->isEnabled());
+    EXPECT_FALSE(t->acCancelaItem->isEnabled());
+    EXPECT_FALSE(t->acTranferenciaMesa->isEnabled());
+    EXPECT_FALSE(t->acAberturaDeMesa->isEnabled());
+    // The keypad types into the number edit; OK selects the typed tab.
+    t->btLimparClick();
+    t->TeclarNumero(QStringLiteral("3"));
+    t->TeclarNumero(QStringLiteral("0"));
+    EXPECT_EQ(t->edNumero->text(), QStringLiteral("30"));
+    t->btOkClick();
+    EXPECT_EQ(t->vendaSelecionada, 1);
+    t->btExibirMesasClick();
+    RespondedorTeste r;
+    r.esperar();
+    t->edNumero->setText(QStringLiteral("99"));
+    t->btOkClick();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Mesa inexistente!")});
+    EXPECT_EQ(r.mensagens().at(0).legenda, t->windowTitle());
+    EXPECT_TRUE(t->edNumero->text().isEmpty());
+}
+
+class FechamentoFalso : public IFechamentoVenda {
+public:
+    explicit FechamentoFalso(testsupport::BancoTeste& b) : banco(b) {}
+    bool Abrir(QWidget*, int id_venda) override
+    {
+        abertas << id_venda;
+        status = banco.valor(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(id_venda));
+        return false;  // cancelled
+    }
+    testsupport::BancoTeste& banco;
+    QList<int> abertas;
+    QString status;
+};
+
+// With the bill-first setting an open table's bill prints and the sale is pre-closed before the
+// closing screen opens, even when that screen is then cancelled; a pre-closed one is not printed again.
+TEST_F(VendaTouch, FecharComContaPrimeiro)
+{
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    GravarConfigLogico(QStringLiteral("CKEXIGEPREFECHAMENTOMESA"), true, cfg);
+    GravarConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), 1, cfg);
+    const QString saida = QDir(pasta()).filePath(QStringLiteral("caixa.prn"));
+    const QString arquivo = TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA"));
+    GravarConfigInteiro(QStringLiteral("MODELO"), int(TVOZaPosPrinterModelo::ppTexto), arquivo);
+    GravarConfigTexto(QStringLiteral("PORTA"), QStringLiteral("FILE:") + saida, arquivo);
+    GravarConfigInteiro(QStringLiteral("COLUNAS"), 48, arquivo);
+    FechamentoFalso fechamento(*banco);
+    IFechamentoVenda* anterior = DefinirFechamentoVenda(&fechamento);
+    for (const int status : {8, 21}) {
+        SCOPED_TRACE(status);
+        banco->executar(QStringLiteral("delete from vendaitem; delete from venda"));
+        novaVenda(1, "M", 0, status);
+        banco->executar(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, "
+                                       "sit_001) values (1, 1, 1, 2, 2, 5.00, 10.00, 4)"));
+        QFile::remove(saida);
+        RespondedorTeste r;
+        auto t = tela();
+        t->IrPara(tile(*t, 3));
+        TfrmVendaTouch::Executar(t->acFecharMesa);
+        menu->VOZaPosPrinter1->Desativar();
+        ASSERT_EQ(fechamento.abertas.last(), 1);
+        EXPECT_EQ(fechamento.status, QStringLiteral("21"));
+        EXPECT_EQ(QFile::exists(saida), status == 8);
+        EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("21"));
+    }
+    DefinirFechamentoVenda(anterior);
+}
+
+TEST_F(VendaTouch, PreFechamentoSemItensEComItens)
+{
+    novaVenda(1);
+    auto t = tela();
+    t->IrPara(tile(*t, 3));
+    {
+        RespondedorTeste r;
+        r.esperar();
+        TfrmVendaTouch::Executar(t->acPreFechamentoImprimir);
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Esta venda não possui itens!")});
+    }
+    // Declining the question writes nothing.
+    banco->executar(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, "
+                                   "sit_001) values (1, 1, 1, 2, 2, 5.00, 10.00, 4)"));
+    t->AtualizarTiles();
+    RespondedorTeste r;
+    r.responderProxima(false);
+    TfrmVendaTouch::Executar(t->acPreFechamentoImprimir);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Confirma o encerramento da venda atual?")});
+    EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("8"));
 }
 
 }  // namespace

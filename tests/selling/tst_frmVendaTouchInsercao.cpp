@@ -3,10 +3,12 @@
 // add-ons and promotions in a line's value, removals, and the composer's pricing rules.
 #include "TouchTeste.h"
 #include "frmVendaItemFracionadoTouch.h"
+#include "frmVendaSelecaoTamanho.h"
 #include "frmVendaTouchInsercao.h"
 
 #include <Abortar.h>
 #include <DecimalTeste.h>
+#include <Sql.h>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -243,6 +245,58 @@ TEST_F(Insercao, ConfirmarSemItens)
     EXPECT_EQ(d->Tag, 0);
 }
 
+// The size chooser answers with `codigo` and counts how often it was asked.
+void ResponderTamanho(const QString& codigo, int* perguntas)
+{
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaSelecaoTamanho"), [codigo, perguntas](QDialog* d) {
+        auto* t = static_cast<TfrmVendaSelecaoTamanho*>(d);
+        ++*perguntas;
+        for (int i = 0; i < t->qrTamanhoMaterial.size(); ++i)
+            if (t->qrTamanhoMaterial.at(i).tamanho == codigo)
+                t->DefinirLinhaAtual(i);
+        t->btConfirmarClick();
+        return t->result();
+    });
+}
+
+const char* const kPizzasPorTamanho =
+    "insert into materiais (emp_001, mat_001, mat_003, mat_004, cat_001, uni_001, sit_001, disponivel, mat_008, "
+    " mat_021, b_venda_tamanho, tamanho_padrao, valor_tam_p, valor_tam_m, valor_tam_g, valor_tam_gg, valor_tam_extra) "
+    "values (1, 30, 'CALABRESA', '30', 1, 1, 4, true, 99.00, 4, true, 'M', 25.00, 35.00, 45.00, 55.00, 65.00), "
+    " (1, 31, 'FRANGO', '31', 2, 1, 4, true, 99.00, 4, true, 'M', 28.00, 38.00, 48.00, 58.00, 68.00)";
+
+TEST_F(Insercao, NomeDoTamanhoOuADescricao)
+{
+    banco->executar(QString::fromLatin1(kPizzasPorTamanho));
+    auto ler = [] {
+        plat::Consulta q;
+        q.definirSQL((catalogotouch::LinhasBuscaItem() << catalogotouch::FiltroCodigo()).join(QLatin1Char('\n')));
+        q.parametro(QStringLiteral("id_empresa"), 1);
+        q.parametro(QStringLiteral("id_venda"), 1);
+        q.parametro(QStringLiteral("cod_ref"), QStringLiteral("30"));
+        q.abrir();
+        return catalogotouch::LerProduto(q);
+    };
+    // The company names no size: the plain description.
+    catalogotouch::TProduto p = ler();
+    buscaproduto::AplicarTamanho(p, QStringLiteral("G"));
+    EXPECT_EQ(p.descricao, QStringLiteral("CALABRESA"));
+    EXPECT_EQ(*p.valor_unit, D("45.00"));
+
+    banco->executar(QStringLiteral("insert into desc_tamanho_material values (1, 'Pequena', 'Média', 'Grande', "
+                                   "'Gigante', 'Família')"));
+    int perguntas = 0;
+    ResponderTamanho(QStringLiteral("G"), &perguntas);
+    auto d = dialogo();
+    ASSERT_TRUE(buscar(*d, QStringLiteral("30")));
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_EQ(d->ProdutoAtual()->descricao, QStringLiteral("CALABRESA (Grande)"));
+    EXPECT_EQ(*d->ProdutoAtual()->valor_unit, D("45.00"));
+    ASSERT_TRUE(plat::ExecutarComando([&] { d->btAdicionarClick(); }));
+    EXPECT_EQ(d->cdsItensInseridos.at(0).tamanho, QStringLiteral("G"));
+    EXPECT_TRUE(d->cdsItensInseridos.at(0).b_venda_tamanho);
+}
+
 // ---- the composer ------------------------------------------------------------------------------------------
 
 class Composer : public TesteTouch {
@@ -367,6 +421,30 @@ TEST_F(Composer, Recusas)
     EXPECT_EQ(f.cdsItens.size(), 4);
     ASSERT_TRUE(plat::ExecutarComando([&] { f.btConfirmarClick(); }));
     EXPECT_EQ(f.Tag, 1);
+}
+
+TEST_F(Composer, PrimeiraParteComTamanhoFixaOTamanho)
+{
+    banco->executar(QString::fromLatin1(kPizzasPorTamanho));
+    banco->executar(QStringLiteral("insert into desc_tamanho_material values (1, 'Pequena', 'Média', 'Grande', 'Gigante', "
+                                   "'Família')"));
+    int perguntas = 0;
+    ResponderTamanho(QStringLiteral("G"), &perguntas);
+    TfrmVendaItemFracionadoTouch f(nullptr, false, false);
+    ASSERT_TRUE(parte(f, "30"));
+    ASSERT_TRUE(parte(f, "31"));
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_EQ(unitarios(f), (QStringList{"45.00", "48.00"}));
+    for (const auto& i : f.cdsItens) {
+        EXPECT_EQ(i.tamanho, QStringLiteral("G"));
+        EXPECT_EQ(i.tamanho_desc, QStringLiteral("Grande"));
+    }
+    // Every part removed: the next item asks again.
+    f.ExcluirItem(0);
+    f.ExcluirItem(0);
+    EXPECT_TRUE(f.tamanho.isEmpty());
+    ASSERT_TRUE(parte(f, "30"));
+    EXPECT_EQ(perguntas, 2);
 }
 
 TEST_F(Composer, TecladoEnviaTeclasComTexto)
