@@ -317,30 +317,42 @@ int TfrmVendaTouch::localizar(int nro, const QString& tipo) const
 void TfrmVendaTouch::mostrarTiles()
 {
     auto* grade = static_cast<QGridLayout*>(grdTiles->layout());
-    for (QPushButton* b : botoesTiles)
-        b->deleteLater();
-    botoesTiles.clear();
-    const int altura = std::max(48, grdTiles->height() / LinhasTiles);
-    for (int i = 0; i < tiles.size(); ++i) {
-        const TTile& t = tiles.at(i);
-        auto* b = new QPushButton(t.nro_nome_mesa, grdTiles);
+    // The buttons are kept and laid out again: a tile's touch may be what asked for this.
+    while (QLayoutItem* item = grade->takeAt(0))
+        delete item;
+    const int altura = std::max(48, (grdTiles->parentWidget() ? grdTiles->parentWidget()->height() : 0) / LinhasTiles);
+    for (int i = int(botoesTiles.size()); i < tiles.size(); ++i) {
+        auto* b = new QPushButton(grdTiles);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumSize(LarguraTile - 4, altura - 4);
-        const int tamanho = t.tipo_venda == QLatin1String("M") && !t.obs_mesa.trimmed().isEmpty() ? 9 : 12;
-        const int margem = i == m_atual ? 6 : 1;
-        b->setStyleSheet(QStringLiteral("background-color: %1; color: navy; font: bold %2pt \"Tahoma\"; margin: %3px;")
-                             .arg(corTile(t))
-                             .arg(tamanho)
-                             .arg(margem));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(b, &QPushButton::clicked, this, [this, i] { plat::ExecutarComando([this, i] { TocarTile(i); }); });
         b->setProperty("linhaTile", i);
         b->installEventFilter(this);
         // The tile's pop-up menu.
         b->setContextMenuPolicy(Qt::ActionsContextMenu);
         b->addActions({acTranferenciaMesa, acPagamentoAntecipado, acAlterarTituloMesa, acLimparMesa});
-        grade->addWidget(b, i / m_colunas, i % m_colunas);
         botoesTiles.append(b);
     }
+    for (int i = 0; i < botoesTiles.size(); ++i) {
+        QPushButton* b = botoesTiles.at(i);
+        if (i >= tiles.size()) {
+            b->hide();
+            continue;
+        }
+        const TTile& t = tiles.at(i);
+        b->setText(t.nro_nome_mesa);
+        b->setMinimumWidth(LarguraTile - 4);
+        b->setFixedHeight(altura - 4);
+        const int tamanho = t.tipo_venda == QLatin1String("M") && !t.obs_mesa.trimmed().isEmpty() ? 9 : 12;
+        const int margem = i == m_atual ? 6 : 1;
+        b->setStyleSheet(QStringLiteral("background-color: %1; color: navy; font: bold %2pt \"Tahoma\"; margin: %3px;")
+                             .arg(corTile(t))
+                             .arg(tamanho)
+                             .arg(margem));
+        grade->addWidget(b, i / m_colunas, i % m_colunas);
+        b->show();
+    }
+    grade->setAlignment(Qt::AlignTop);
 }
 
 void TfrmVendaTouch::aplicarModo(bool mesa)

@@ -110,6 +110,7 @@ void TfrmVendaTouchAbertura::montarTela()
         gl->addWidget(b, i / cColunasGarcom, i % cColunasGarcom);
         tilesGarcom.append(b);
     }
+    gl->setAlignment(Qt::AlignTop);
     area->setWidget(grade);
     esquerda->addWidget(area, 1);
 
