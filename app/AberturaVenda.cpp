@@ -38,8 +38,10 @@ QString MensagemVendaAtiva()
     return QStringLiteral("Impossível abrir a venda. A venda já encontra-se ativa!");
 }
 
-bool AbrirVenda(const QString& tipo_venda, const QVariant& comanda_, const QVariant& id_mesa_, int id_garcom,
-                int& id_venda, Conexao* conexao)
+namespace {
+
+bool abrir(const QString& tipo_venda, const QVariant& comanda_, const QVariant& id_mesa_, int id_garcom,
+           const TDadosAbertura* dados, int& id_venda, Conexao* conexao)
 {
     Conexao* c = Conexao::ouPrincipal(conexao);
     const bool ehComanda = tipo_venda == QLatin1String("C");
@@ -77,11 +79,24 @@ bool AbrirVenda(const QString& tipo_venda, const QVariant& comanda_, const QVari
                 ",0)+1 from  venda where emp_001 = :emp),  LOCALTIMESTAMP, 'N', :id_caixa_abertura, :comanda, "
                 ":terminal_abertura)"));
             // One value per distinct parameter, in the order of first appearance.
-            const QVariantList valores = {novo,    empresa,          id_mesa, id_garcom, tipo_venda,
-                                          Projeto.iIDCaixa, comanda, NomeComputador()};
+            const QVariantList valores = {novo,    empresa,          id_mesa, dados ? dados->usuario : id_garcom,
+                                          tipo_venda, Projeto.iIDCaixa, comanda, NomeComputador()};
             for (int i = 0; i < valores.size(); ++i)
                 q.parametro(i, valores.at(i));
             q.executar();
+            if (dados) {
+                Consulta d(c);
+                d.definirSQL(QStringLiteral(
+                    "update venda set nro_pessoas = :pessoas, nro_couvert_m = :couvert_m, nro_couvert_f = :couvert_f, "
+                    " id_garcom_abertura = :garcom where ven_001 = :venda and emp_001 = :emp"));
+                d.parametro(QStringLiteral("pessoas"), dados->nro_pessoas);
+                d.parametro(QStringLiteral("couvert_m"), dados->nro_couvert_m);
+                d.parametro(QStringLiteral("couvert_f"), dados->nro_couvert_f);
+                d.parametro(QStringLiteral("garcom"), dados->id_garcom_abertura);
+                d.parametro(QStringLiteral("venda"), novo);
+                d.parametro(QStringLiteral("emp"), empresa);
+                d.executar();
+            }
         });
 
     if (tipo_venda == QLatin1String("M")) {
@@ -95,4 +110,18 @@ bool AbrirVenda(const QString& tipo_venda, const QVariant& comanda_, const QVari
     transacao.confirmar();
     id_venda = chave;
     return true;
+}
+
+}  // namespace
+
+bool AbrirVenda(const QString& tipo_venda, const QVariant& comanda, const QVariant& id_mesa, int id_garcom,
+                int& id_venda, Conexao* conexao)
+{
+    return abrir(tipo_venda, comanda, id_mesa, id_garcom, nullptr, id_venda, conexao);
+}
+
+bool AbrirVenda(const QString& tipo_venda, const QVariant& comanda, const QVariant& id_mesa,
+                const TDadosAbertura& dados, int& id_venda, Conexao* conexao)
+{
+    return abrir(tipo_venda, comanda, id_mesa, 0, &dados, id_venda, conexao);
 }

@@ -27,4 +27,17 @@ TDireitosMapa VerificarAcessoMapa();
 bool AbrirVenda(const QString& tipo_venda, const QVariant& comanda, const QVariant& id_mesa, int id_garcom,
                 int& id_venda, plat::Conexao* conexao = nullptr);
 
+// What a touch opening records beside the sale: the logged-in user who opened it (usu_001_1), the
+// people and cover counts and the waiter chosen in the opening dialog.
+struct TDadosAbertura {
+    int usuario = 0;
+    int nro_pessoas = 1;
+    int nro_couvert_m = 0;
+    int nro_couvert_f = 0;
+    int id_garcom_abertura = 0;
+};
+// The same opening, in the same one transaction under the same lock, with those columns.
+bool AbrirVenda(const QString& tipo_venda, const QVariant& comanda, const QVariant& id_mesa,
+                const TDadosAbertura& dados, int& id_venda, plat::Conexao* conexao = nullptr);
+
 QString MensagemVendaAtiva();

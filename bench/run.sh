@@ -54,7 +54,7 @@ build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_contas_receber
+  bench_caixa_status bench_paineis_touch bench_nfer bench_contas_receber bench_venda_touch
 
 tamanhos=(1000 1000000)
 limite=2
@@ -368,6 +368,27 @@ echo "== the item entry's round trips"
 lista=$(IFS=,; echo "${bancos[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista "$build/bench/bench_lancamento" 15 || falhas=1
+
+# ---- the touch screen's tiles, on the dispatch's histories: the four newest closed table and tab
+# sales wait to be released, as the floor has them at any moment; the rest is history it must not read ----
+for banco in "${bancos[@]}"; do
+  pg_psql -d "$banco" -c "update venda set ven_015 = 1 where ven_001 in (select ven_001 from venda where sit_001 = 1
+    and ven_024 in ('M', 'C') order by ven_001 desc limit 4); analyze venda;"
+done
+tiles=$("$build/bench/bench_venda_touch" --sql)
+for banco in "${bancos[@]}"; do
+  echo "== $banco: plan of the touch tiles"
+  pg_psql -d "$banco" <<SQL
+prepare tiles(boolean, integer) as $tiles;
+explain (analyze, costs off, timing off, summary off) execute tiles(true, 1);
+SQL
+done
+lista=$(IFS=,; echo "${bancos[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_venda_touch" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/touch.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/touch.json" "$limite" tiles "" lines "${bancos[@]}" || falhas=1
 
 # ---- the cash-register status list of a month, on histories of 1 000 and 1 000 000 older cash items ----
 caixas=()

@@ -29,6 +29,7 @@
 #include "frmMonitorpreparo.h"
 #include "frmPDV.h"
 #include "frmVendaBalcao.h"
+#include "frmVendaTouch.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -137,8 +138,9 @@ QList<C> montarComandos()
          {direito("b_acesso_venda_balcao"), caixa}, false, [](TfrmMenu* menu, const C&) { ExecutarVendaBalcao(menu); }},
         {QStringLiteral(" &PDV"), QStringLiteral("btPdvClick"), QStringLiteral("TfrmPDV"), {},
          {direito("b_acesso_venda_pdv"), caixa}, false, [](TfrmMenu* menu, const C&) { abrirModal<TfrmPDV>(menu); }},
-        provisorio(" &TOUCH", "btTouchClick", "TfrmVendaTouch", {},
-                   {V::Direitos({{QStringLiteral("b_acesso_venda_touch")}, {kMesa, kComanda}}), caixa}),
+        {QStringLiteral(" &TOUCH"), QStringLiteral("btTouchClick"), QStringLiteral("TfrmVendaTouch"), {},
+         {V::Direitos({{QStringLiteral("b_acesso_venda_touch")}, {kMesa, kComanda}}), caixa}, false,
+         [](TfrmMenu* menu, const C&) { abrirModal<TfrmVendaTouch>(menu); }},
         provisorio(" &NFE", "btNfeClick", "TfrmControleNotaFiscalSaida", {}, {autorizacao("b_acesso_nfe")}),
         {QStringLiteral(" &ORÇAMENTO"), QStringLiteral("dxBarLargeButton29Click"), QStringLiteral("TfrmOrcamento"), {0},
          {autorizacao("b_permite_acesso_orcamento")}, false,

@@ -6,6 +6,7 @@
 // unit, or with its weight. The sale road itself is VendaBalcao.h; nothing is asked inside a
 // transaction.
 #include "BuscaProduto.h"
+#include "CatalogoTouch.h"
 #include "VendaBalcao.h"
 #include "frmLancamentosProdutos.h"
 #include "frmObservacaoTouch.h"
@@ -76,16 +77,8 @@ public:
     explicit TfrmVendaBalcaoTouch(QWidget* Sender);
     ~TfrmVendaBalcaoTouch() override;
 
-    struct TCategoria {
-        int id_categoria = 0;
-        QString descricao;
-        bool b_exibir_icone = false;
-        QString arquivo_img;
-        int nro_produtos = 0;
-    };
-    struct TProduto : buscaproduto::TProdutoBusca {
-        QString arquivo_img;
-    };
+    using TCategoria = catalogotouch::TCategoria;
+    using TProduto = catalogotouch::TProduto;
 
     balcao::TConfigBalcao cfg;
     bool bModoTouch = false;             // CKBALCAOMODOTOUCH

@@ -334,7 +334,8 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
         ASSERT_EQ(r.mensagens().size(), 1);
         EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!"));
     }
-    // With the register the selling stand-ins say they are not there yet; the map and the PDV open.
+    // With the register the selling stand-ins say they are not there yet; the map, the PDV and the touch
+    // screen open.
     Projeto.iIDCaixa = 1;
     for (const char* comando : {" &DELIVERY", " &ENCOMENDA", "FECHAMENTO DE CONTAS"}) {
         SCOPED_TRACE(comando);
@@ -353,9 +354,15 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
         abertos << QStringLiteral("TfrmPDV");
         return int(QDialog::Rejected);
     });
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaTouch"), [&abertos](QDialog* d) {
+        abertos << d->objectName();
+        return int(QDialog::Rejected);
+    });
     executar(QStringLiteral(" &ATENDIMENTOS"));
     executar(QStringLiteral(" &PDV"));
-    EXPECT_EQ(abertos, (QStringList{QStringLiteral("frmControleMesa"), QStringLiteral("TfrmPDV")}));
+    executar(QStringLiteral(" &TOUCH"));
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("frmControleMesa"), QStringLiteral("TfrmPDV"),
+                                    QStringLiteral("frmVendaTouch")}));
 }
 
 // The settings stand-in, after the manager's authorisation, offers the POS-printer set-up of each
