@@ -174,7 +174,9 @@ TEST_F(VOZaDFeHttpOpenSSL, TempoEsgotadoEAbortoDeOutraThread)
     RespostaHttp silencio;
     silencio.modo = RespostaHttp::Modo::Silencio;
     servidor.responder(silencio);
-    ssl.SetTimeOut(300);
+    // The limit covers the TLS handshake too: long enough for a loaded machine to reach the request,
+    // so the time-out is the silent answer's and not the handshake's.
+    ssl.SetTimeOut(2000);
     const QString m = Mensagem([&] { Enviar(servidor.url()); });
     EXPECT_TRUE(m.startsWith(QStringLiteral("Erro Interno: 28\r\nErro HTTP: 0\r\nURL: ") + servidor.url() + QStringLiteral("\r\n")))
         << m.toStdString();
