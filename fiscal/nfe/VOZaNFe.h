@@ -14,14 +14,22 @@ class TNFe;
 class TNotasFiscais;
 class TWebServices;
 
-// The linked printout (DANFE/DANFCE).
+// The linked printout (DANFE/DANFCE, events, number voidings). Each operation prints the note given
+// or, with none, every note loaded in the component.
 class TVOZaNFeDANFEBase {
 public:
     virtual ~TVOZaNFeDANFEBase() = default;
     TvovTipoImpressao TipoDANFE = tiRetrato;
-    virtual void ImprimirDANFE(const TNFe& NFe) = 0;
+    virtual void ImprimirDANFE(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirDANFECancelado(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirDANFEResumido(const TNFe* NFe = nullptr) = 0;
     // The PDF in the printout's folder, named by the access key + "-nfe.pdf".
-    virtual void ImprimirDANFEPDF(const TNFe& NFe) = 0;
+    virtual void ImprimirDANFEPDF(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirDANFEResumidoPDF(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirEVENTO(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirEVENTOPDF(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirINUTILIZACAO(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirINUTILIZACAOPDF(const TNFe* NFe = nullptr) = 0;
 
     // The folder the PDF files go to: the trimmed setting, by default the program folder's "pdf/".
     // A printout that separates its files by document applies the document's sub-path here.
