@@ -4,7 +4,7 @@
 // with the tests' certificate, checked against xmlsec1 and the official schema when it is there.
 #include <VOZaNFe.h>
 #include <VOZaNFeNotasFiscais.h>
-#include <VOZaNFeWebServicesFalsos.h>
+#include <VOZaNFeWebServices.h>
 #include <VOZaDFeException.h>
 
 #include <PastaPrograma.h>
@@ -119,69 +119,44 @@ TEST_F(NotasFiscais, NotaNovaTemOsPadroesDoComponente)
     }
 }
 
-TEST_F(NotasFiscais, ServicosRespondemSoOQueFoiRoteirizado)
+// The component owns one object per service; those this version does not offer refuse without
+// sending anything.
+TEST_F(NotasFiscais, ServicosDoComponente)
 {
     TVOZaNFe nfe;
-    auto* falsos = dynamic_cast<TWebServicesFalsos*>(&nfe.WebServices());
-    ASSERT_NE(falsos, nullptr);
+    TWebServices& ws = nfe.WebServices();
     const struct {
         TNFeWebService& servico;
         TLayOut layout;
         TStatusVOZaNFe status;
-        const char* nome;
     } servicos[] = {
-        {nfe.WebServices().StatusServico(), LayNfeStatusServico, stNFeStatusServico, "NfeStatusServico"},
-        {nfe.WebServices().Enviar(), LayNfeAutorizacao, stNFeRecepcao, "NfeAutorizacao"},
-        {nfe.WebServices().Retorno(), LayNfeRetAutorizacao, stNFeRetRecepcao, "NfeRetAutorizacao"},
-        {nfe.WebServices().Consulta(), LayNfeConsulta, stNFeConsulta, "NfeConsultaProtocolo"},
-        {nfe.WebServices().Inutilizacao(), LayNfeInutilizacao, stNFeInutilizacao, "NfeInutilizacao"},
-        {nfe.WebServices().ConsultaCadastro(), LayNfeCadastro, stNFeCadastro, "NfeConsultaCadastro"},
-        {nfe.WebServices().EnvEvento(), LayNFeEvento, stNFeEvento, "RecepcaoEvento"},
-        {nfe.WebServices().AdministrarCSCNFCe(), LayAdministrarCSCNFCe, stAdmCSCNFCe, "AdministrarCSCNFCe"},
-        {nfe.WebServices().DistribuicaoDFe(), LayDistDFeInt, stDistDFeInt, "NFeDistribuicaoDFe"},
+        {ws.StatusServico(), LayNfeStatusServico, stNFeStatusServico},
+        {ws.Enviar(), LayNfeRecepcao, stNFeRecepcao},
+        {ws.Retorno(), LayNfeRetRecepcao, stNFeRetRecepcao},
+        {ws.Recibo(), LayNfeRetRecepcao, stNFeRecibo},
+        {ws.Consulta(), LayNfeConsulta, stNFeConsulta},
+        {ws.Inutilizacao(), LayNfeInutilizacao, stNFeInutilizacao},
+        {ws.ConsultaCadastro(), LayNfeCadastro, stNFeCadastro},
     };
     for (const auto& s : servicos) {
-        SCOPED_TRACE(s.nome);
+        SCOPED_TRACE(s.servico.NomeClasse().toStdString());
         EXPECT_EQ(s.servico.Layout(), s.layout);
         EXPECT_EQ(s.servico.Status(), s.status);
+    }
+    const struct {
+        TNFeServicoIndisponivel& servico;
+        const char* nome;
+    } indisponiveis[] = {
+        {ws.EnvEvento(), "RecepcaoEvento"},
+        {ws.AdministrarCSCNFCe(), "AdministrarCSCNFCe"},
+        {ws.DistribuicaoDFe(), "NFeDistribuicaoDFe"},
+    };
+    for (const auto& s : indisponiveis) {
+        SCOPED_TRACE(s.nome);
         EXPECT_FALSE(s.servico.Executar());
-        EXPECT_EQ(s.servico.Msg, QStringLiteral("Serviço %1 não disponível nesta versão.").arg(QString::fromLatin1(s.nome)));
+        EXPECT_EQ(s.servico.Msg(), QStringLiteral("Serviço %1 não disponível nesta versão.").arg(QString::fromLatin1(s.nome)));
     }
-
-    TNFeWebServiceFalso& status = falsos->StatusServico();
-    status.Respostas = {{true, 107, QStringLiteral("Serviço em Operação"), QStringLiteral("<retConsStatServ/>"), {}},
-                        {false, 108, QStringLiteral("Serviço Paralisado Momentaneamente"), {}, {}},
-                        {true, 0, {}, {}, QStringLiteral("Falha na conexão")}};
-    EXPECT_TRUE(status.Executar());
-    EXPECT_EQ(status.cStat, 107);
-    EXPECT_EQ(status.RetWS, QStringLiteral("<retConsStatServ/>"));
-    EXPECT_EQ(status.Msg, QStringLiteral("Serviço em Operação"));
-    EXPECT_FALSE(status.Executar());
-    EXPECT_EQ(status.cStat, 108);
-    EXPECT_TRUE(status.RetWS.isEmpty());
-    try {
-        status.Executar();
-        ADD_FAILURE() << "a falha de transporte roteirizada não foi lançada";
-    } catch (const EVOZaDFeException& e) {
-        EXPECT_EQ(e.mensagem(), QStringLiteral("Falha na conexão"));
-    }
-    EXPECT_EQ(status.cStat, 0);
-    EXPECT_EQ(status.Execucoes, 4);
-    EXPECT_EQ(falsos->Consulta().Execucoes, 1);
-}
-
-TEST_F(NotasFiscais, ServicosSubstituiveis)
-{
-    TVOZaNFe nfe;
-    auto novos = std::make_unique<TWebServicesFalsos>();
-    TWebServicesFalsos* p = novos.get();
-    p->Consulta().Respostas = {{true, 100, QStringLiteral("Autorizado o uso da NF-e"), {}, {}}};
-    nfe.SetWebServices(std::move(novos));
-    EXPECT_EQ(&nfe.WebServices(), p);
-    EXPECT_TRUE(nfe.WebServices().Consulta().Executar());
-    EXPECT_EQ(nfe.WebServices().Consulta().cStat, 100);
-    EXPECT_THROW(nfe.SetWebServices(nullptr), ZIZOrUDiZavirevir);
-    EXPECT_EQ(&nfe.WebServices(), p);
+    EXPECT_EQ(nfe.Status(), stIdle);
 }
 
 // ---- one note: generate, sign, validate, verify, load, save, e-mail --------------------------------
