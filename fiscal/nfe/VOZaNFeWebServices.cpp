@@ -200,10 +200,15 @@ void TNFeWebService::EnviarDados()
         FPVOZaNFe.Integrador = integrador;
 }
 
-void TNFeWebService::FinalizarServico()
+void TNFeWebService::RestaurarTransporte()
 {
     FPVOZaNFe.SSL().SetSSLType(FOldSSLType);
     FpHeaderElement = FOldHeaderElement;
+}
+
+void TNFeWebService::FinalizarServico()
+{
+    RestaurarTransporte();
     FPVOZaNFe.SetStatus(stIdle);
 }
 
@@ -724,9 +729,7 @@ bool TNFeRetRecepcao::TratarResposta()
 void TNFeRetRecepcao::FinalizarServico()
 {
     // The status stays while the polling goes on; Executar sets it back.
-    const TStatusVOZaNFe status = FPVOZaNFe.Status();
-    TNFeWebService::FinalizarServico();
-    FPVOZaNFe.SetStatus(status);
+    RestaurarTransporte();
 }
 
 bool TNFeRetRecepcao::Executar()

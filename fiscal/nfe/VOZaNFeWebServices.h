@@ -40,6 +40,8 @@ protected:
     void EnviarDados() override;
     void FinalizarServico() override;
     QString GerarVersaoDadosSoap() override;
+    // The TLS setting and the header element as they were before the call.
+    void RestaurarTransporte();
 
     // The layout version the messages follow: the configured one unless the service knows better.
     virtual TvovVersaoDF VersaoLayout() const;

@@ -137,7 +137,7 @@ inline void Preencher(TNFe& nfe, TvovTipoEmissao tpEmis = teNormal)
 }
 
 // xmlsec1's verdict on a signed text, trusting only the test CA: empty when it verifies.
-inline QString XmlSec(const QString& xml, const char* elemento = "infNFe")
+inline QString XmlSec(const QString& xml, const char* elemento = "infNFe", QString ca = QString())
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("nota.xml"));
@@ -148,7 +148,7 @@ inline QString XmlSec(const QString& xml, const char* elemento = "infNFe")
     f.close();
     QProcess p;
     p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"), QString::fromLatin1(elemento),
-                                        QStringLiteral("--trusted-pem"), Certificados() + QStringLiteral("ca.pem"), arquivo});
+                                        QStringLiteral("--trusted-pem"), ca.isEmpty() ? Certificados() + QStringLiteral("ca.pem") : ca, arquivo});
     if (!p.waitForFinished(60000))
         return QStringLiteral("xmlsec1 não terminou");
     const QString err = QString::fromUtf8(p.readAllStandardError());

@@ -102,6 +102,12 @@ protected:
         return QStringLiteral("(nada)");
     }
 
+    // xmlsec1's verdict with the CA of the certificate the services sign with.
+    static QString XmlSecServicos(const QString& xml, const char* elemento = "infNFe")
+    {
+        return XmlSec(xml, elemento, CertificadosHttps::doProcesso().arquivo(QStringLiteral("ca.pem")));
+    }
+
     QString W() const { return QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/"); }
 
     QTemporaryDir pasta;
