@@ -6,6 +6,7 @@
 #include "XmlNFeTeste.h"
 
 #include <VOZaDFeSSL.h>
+#include <VOZaIntegradorFalso.h>
 
 using namespace testsupport;
 
@@ -298,4 +299,62 @@ TEST_F(Autorizacao, FalhasDaRede)
         EXPECT_FALSE(nota.Confirmada());
         EXPECT_EQ(nota.XMLOriginal(), assinado);
     }
+}
+
+// An NFC-e batch through the linked Integrador: its method and the first note's parameters; the
+// authority is never reached.
+TEST_F(Autorizacao, NFCePeloIntegrador)
+{
+    Configurar(moNFCe, QStringLiteral("RS"));
+    TVOZaIntegradorFalso integrador;
+    nfe->Integrador = &integrador;
+    NotaFiscal& nota = *nfe->NotasFiscais().Add();
+    Preencher(nota.NFe());
+    nota.Assinar();
+    const QString chave = nota.NumID();
+    const QString resposta =
+        QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg>"
+                       "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                       "<verAplic>MFE</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>43</cUF>"
+                       "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>MFE</verAplic><chNFe>%1</chNFe>"
+                       "<dhRecbto>2024-03-05T08:10:00-03:00</dhRecbto><nProt>143240000000001</nProt><digVal>%2</digVal>"
+                       "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retEnviNFe>"
+                       "</nfeResultMsg></soap:Body></soap:Envelope>")
+            .arg(chave, nota.NFe().signature.DigestValue);
+    integrador.Roteiro << QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("ok"), QString(), QString(),
+                                      QString(), QString::fromLatin1(resposta.toUtf8().toBase64())};
+    ASSERT_TRUE(ws().Envia(QStringLiteral("1"), true)) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(autoridade.pedidos().isEmpty());
+    EXPECT_TRUE(nota.Confirmada());
+    EXPECT_EQ(integrador.Metodos, QStringList{QStringLiteral("NFCE|NfeAutorizacaoLote12|1")});
+    const QStringList p = integrador.Enviados.value(0);
+    EXPECT_TRUE(p.contains(QStringLiteral("versaoDados=4.00")));
+    EXPECT_TRUE(p.contains(QStringLiteral("NumeroNFCe=") + chave));
+    EXPECT_TRUE(p.contains(QStringLiteral("DataHoraNFCeGerado=20240305080709")));
+    EXPECT_TRUE(p.contains(QStringLiteral("ValorNFCe=11.00")));
+    EXPECT_TRUE(p.contains(QStringLiteral("cUF=43")));
+    nfe->Integrador = nullptr;
+}
+
+// The stand-alone receipt query reads the batch's state and leaves the notes alone.
+TEST_F(Autorizacao, ConsultaDoReciboNaoMexeNasNotas)
+{
+    autoridade.roteirizar(S::Autorizacao, [] { Cenario c; c.cStat = 103; return c; }());
+    autoridade.roteirizar(S::RetAutorizacao, [] { Cenario c; c.cStat = 105; return c; }());
+    autoridade.roteirizar(S::RetAutorizacao, [] { Cenario c; c.cStat = 105; return c; }());
+    autoridade.roteirizar(S::RetAutorizacao, [] { Cenario c; c.cStat = 105; return c; }());
+    autoridade.roteirizar(S::RetAutorizacao, [] { Cenario c; c.cStat = 105; return c; }());
+    autoridade.roteirizar(S::RetAutorizacao, [] { Cenario c; c.cStat = 105; return c; }());
+    autoridade.roteirizar(S::RetAutorizacao, [] { Cenario c; c.cStat = 105; return c; }());
+    NotaFiscal& nota = NotaAssinada();
+    EXPECT_EQ(Mensagem([&] { ws().Envia(QStringLiteral("13")); }), QStringLiteral("Lote em processamento"));
+    TNFeRecibo& recibo = ws().Recibo();
+    recibo.Recibo = ws().Enviar().Recibo();
+    ASSERT_TRUE(recibo.Executar()) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(recibo.cStat, 104);
+    EXPECT_EQ(recibo.NFeRetorno().ProtDFe.Count(), 1);
+    EXPECT_FALSE(nota.Confirmada());
+    EXPECT_EQ(log.last().toStdString(), (QStringLiteral("Versão Layout: 4.00 \r\nAmbiente: 2 \r\nVersão Aplicativo: FALSA-1.0 \r\nRecibo: ")
+                              + recibo.Recibo + QStringLiteral(" \r\nStatus Código: 104 \r\nStatus Descrição: Lote processado \r\n"
+                                                               "UF: SP \r\n")).toStdString());
 }
