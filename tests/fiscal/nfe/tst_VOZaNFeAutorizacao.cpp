@@ -74,6 +74,20 @@ TEST_F(Autorizacao, SincronoAutorizado)
     EXPECT_EQ(status, (QList<TStatusVOZaNFe>{stNFeRecepcao, stIdle}));
 }
 
+// A denial (110) is a processed note: it gets its protocol and its processed XML.
+TEST_F(Autorizacao, SincronoDenegado)
+{
+    Cenario c;
+    c.cStatProt = {110};
+    autoridade.roteirizar(S::Autorizacao, c);
+    NotaFiscal& nota = NotaAssinada();
+    ASSERT_TRUE(ws().Envia(QStringLiteral("14"), true));
+    EXPECT_EQ(nota.cStat(), 110);
+    EXPECT_TRUE(nota.Processada());
+    EXPECT_EQ(XmlNFe(nota.XMLOriginal()).texto(QStringLiteral("/n:nfeProc/n:protNFe/n:infProt/n:xMotivo")),
+              QStringLiteral("Uso Denegado"));
+}
+
 // 103 in the synchronous answer: the receipt is polled.
 TEST_F(Autorizacao, SincronoRecebidoConsultaORecibo)
 {

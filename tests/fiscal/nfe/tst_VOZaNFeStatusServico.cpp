@@ -177,15 +177,26 @@ TEST_F(StatusServico, HorarioDoRecebimentoDaAutoridadeRS)
     }
 }
 
-// The SVC-RS contingency goes to its own section of the table, by its host.
-TEST_F(StatusServico, ContingenciaSVCRS)
+// The national contingency authorisers have sections of their own in the table.
+TEST_F(StatusServico, ContingenciasSVC)
 {
-    Configurar(moNFe, QStringLiteral("SP"));
-    nfe->Configuracoes().Geral().SetFormaEmissao(teSVCRS);
-    TNFeStatusServico& ws = nfe->WebServices().StatusServico();
-    ASSERT_TRUE(ws.Executar()) << log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(ws.URL().startsWith(QLatin1String("https://localhost:")));
-    EXPECT_EQ(autoridade.pedidos().last().caminho, QStringLiteral("/NFe_SVC-RS_H/NfeStatusServico4.00"));
+    const struct {
+        TvovTipoEmissao emissao;
+        const char* caminho;
+        const char* host;
+    } casos[] = {
+        {teSVCAN, "/NFe_SVC-AN_H/NfeStatusServico4.00", "https://127.0.0.1:"},
+        {teSVCRS, "/NFe_SVC-RS_H/NfeStatusServico4.00", "https://localhost:"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caminho);
+        Configurar(moNFe, QStringLiteral("SP"));
+        nfe->Configuracoes().Geral().SetFormaEmissao(c.emissao);
+        TNFeStatusServico& ws = nfe->WebServices().StatusServico();
+        ASSERT_TRUE(ws.Executar()) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(ws.URL().startsWith(QLatin1String(c.host)));
+        EXPECT_EQ(autoridade.pedidos().last().caminho, QString::fromLatin1(c.caminho));
+    }
 }
 
 TEST_F(StatusServico, Integrador)
@@ -219,4 +230,29 @@ TEST_F(StatusServico, Integrador)
     EXPECT_TRUE(parametros.contains(QStringLiteral("cUF=35")));
     EXPECT_EQ(nfe->Integrador, &integrador);
     nfe->Integrador = nullptr;
+}
+
+// The fake authority routes by the Content-Type's action, else by the message's root element,
+// whatever prefix the envelope uses.
+TEST_F(StatusServico, AutoridadeRoteiaPelaAcaoOuPelaRaiz)
+{
+    const QString url = autoridade.url(QStringLiteral("/qualquer"));
+    const QString sit = QStringLiteral("<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                                       "<xServ>CONSULTAR</xServ><chNFe>43240311222333000181550010000012341123456780</chNFe>"
+                                       "</consSitNFe>");
+    const QString envelope = QStringLiteral("<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+                                            "<nfeDadosMsg xmlns=\"x\">")
+                             + sit + QStringLiteral("</nfeDadosMsg></env:Body></env:Envelope>");
+    const QString pelaRaiz = nfe->SSL().Enviar(envelope, url, QString(), QStringLiteral("application/soap+xml; charset=utf-8"));
+    EXPECT_TRUE(pelaRaiz.contains(QLatin1String("<retConsSitNFe"))) << pelaRaiz.toStdString();
+    const QString pelaAcao = nfe->SSL().Enviar(
+        envelope, url, QString(),
+        QStringLiteral("application/soap+xml; charset=utf-8; action=\"") + W() + QStringLiteral("NFeStatusServico4/nfeStatusServicoNF\""));
+    EXPECT_TRUE(pelaAcao.contains(QLatin1String("<retConsStatServ"))) << pelaAcao.toStdString();
+    const QList<AutoridadeFalsa::Pedido> p = autoridade.pedidos();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(p[0].servico, S::Consulta);
+    EXPECT_EQ(p[0].raiz, QStringLiteral("consSitNFe"));
+    EXPECT_EQ(p[1].servico, S::Status);
+    EXPECT_TRUE(p[1].acaoNoContentType);
 }
