@@ -237,9 +237,12 @@ QList<C> montarComandos()
         configuracao("CONFIGURAÇÃO PRINCIPAL", "dxBarLargeButton45Click", false),
         provisorio("EQUIPAMENTO POS", "dxBarLargeButton97Click", "TfrmCadastroPOS"),
         lista(" PROMOÇÕES DE VENDA", "dxBarLargeButton46Click", "TfrmConsPromocao"),
-        provisorio("Toledo MGV6", "btExportarArquivoBalancaMGV6Click", "ExportaArquivoBalanca", {QStringLiteral("T")}),
-        provisorio("Filizola Smart", "btExportarArquivoBalancaSmartClick", "ExportaArquivoBalanca",
-                   {QStringLiteral("F")}),
+        {QStringLiteral("Toledo MGV6"), QStringLiteral("btExportarArquivoBalancaMGV6Click"),
+         QStringLiteral("ExportaArquivoBalanca"), {QStringLiteral("T")}, {}, false,
+         [](TfrmMenu* menu, const C& c) { menu->ExportaArquivoBalanca(c.argumentos.value(0).toString()); }},
+        {QStringLiteral("Filizola Smart"), QStringLiteral("btExportarArquivoBalancaSmartClick"),
+         QStringLiteral("ExportaArquivoBalanca"), {QStringLiteral("F")}, {}, false,
+         [](TfrmMenu* menu, const C& c) { menu->ExportaArquivoBalanca(c.argumentos.value(0).toString()); }},
         {QStringLiteral(" BACKUP"), QStringLiteral("dxBarLargeButton48Click"), QStringLiteral("ExecutaBackup"), {true},
          {}, true,
          [](TfrmMenu* menu, const C& c) {
@@ -248,7 +251,9 @@ QList<C> montarComandos()
                  abrirProvisorio(menu, c);
          }},
         provisorio("ENVIO DE DOCUMENTOS FISCAIS", "dxBarLargeButton74Click", "TfrmEnvioCFe"),
-        provisorio("ATUALIZAR TABELA IBPT", "dxBarLargeButton98Click", "ImportacaoTabelaIBPT"),
+        {QStringLiteral("ATUALIZAR TABELA IBPT"), QStringLiteral("dxBarLargeButton98Click"),
+         QStringLiteral("ImportacaoTabelaIBPT"), {}, {}, false,
+         [](TfrmMenu* menu, const C&) { menu->dxBarLargeButton98Click(); }},
         configuracao("ECF", "dxBarLargeButton100Click", true),
         provisorio("Atualizar Banco de Dados", "dxBarLargeButton102Click", "TfrmAtualizadorBanco"),
     };

@@ -60,9 +60,14 @@ void gravarAnsi(const QString& arquivo, const QString& texto)
 {
     if (texto.trimmed().isEmpty())
         return;
+    // Unbuffered, so that a short write is seen before the rename.
     QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(TVOZaPosPrinter::TextoParaAnsi(texto)) < 0 || !f.commit())
-        throw EVOZaIBPTax(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, f.errorString()));
+    const QByteArray bytes = TVOZaPosPrinter::TextoParaAnsi(texto);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {
+        const QString erro = f.errorString();
+        f.cancelWriting();
+        throw EVOZaIBPTax(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, erro));
+    }
 }
 
 }  // namespace
