@@ -63,7 +63,7 @@ public:
     virtual void WriteData(const QByteArray& AData);
     virtual QByteArray ReadData(int NumBytes, int ATimeOut);
 
-    // The library's file in the program folder: the maker's name with ".so" for ".dll".
+    // The library's file in the program folder (a maker's ".dll" name is taken as its ".so").
     static QString CaminhoBiblioteca(const QString& ALibName);
 
 protected:

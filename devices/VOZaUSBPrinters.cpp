@@ -18,14 +18,14 @@ std::u16string largo(const QString& t)
 const TVOZaPosPrinterHookClasse TElginUSBPrinter::Classe_ = {
     QStringLiteral("TElginUSBPrinter"),
     [] { return QStringLiteral("ELGIN"); },
-    [] { return QFileInfo::exists(CaminhoBiblioteca(QStringLiteral("HprtPrinter.dll"))); },
+    [] { return QFileInfo::exists(CaminhoBiblioteca(QStringLiteral("HprtPrinter.so"))); },
     []() -> std::unique_ptr<TVOZaPosPrinterHook> { return std::make_unique<TElginUSBPrinter>(); },
 };
 
 TElginUSBPrinter::TElginUSBPrinter()
 {
     fpPrinterName = QStringLiteral("ELGIN");
-    fpLibName = QStringLiteral("HprtPrinter.dll");
+    fpLibName = QStringLiteral("HprtPrinter.so");
     fpPosPrinterModel = TVOZaPosPrinterModelo::ppEscPosEpson;
 }
 
@@ -129,14 +129,14 @@ QByteArray TElginUSBPrinter::ReadData(int, int)
 const TVOZaPosPrinterHookClasse TEpsonUSBPrinter::Classe_ = {
     QStringLiteral("TEpsonUSBPrinter"),
     [] { return QStringLiteral("EPSON"); },
-    [] { return QFileInfo::exists(CaminhoBiblioteca(QStringLiteral("InterfaceEpsonNF.dll"))); },
+    [] { return QFileInfo::exists(CaminhoBiblioteca(QStringLiteral("InterfaceEpsonNF.so"))); },
     []() -> std::unique_ptr<TVOZaPosPrinterHook> { return std::make_unique<TEpsonUSBPrinter>(); },
 };
 
 TEpsonUSBPrinter::TEpsonUSBPrinter()
 {
     fpPrinterName = QStringLiteral("EPSON");
-    fpLibName = QStringLiteral("InterfaceEpsonNF.dll");
+    fpLibName = QStringLiteral("InterfaceEpsonNF.so");
     fpPosPrinterModel = TVOZaPosPrinterModelo::ppEscPosEpson;
 }
 

@@ -92,6 +92,25 @@ TEST_F(PosPrinterHook, RegistradasElginPrimeiro)
     EXPECT_EQ(PosPrinterHookClasses().size(), antes);
     EXPECT_EQ(TVOZaPosPrinterHook::CaminhoBiblioteca(QStringLiteral("HprtPrinter.dll")),
               plat::PastaPrograma() + QStringLiteral("HprtPrinter.so"));
+    for (TVOZaPosPrinterHookClass c : {classes[0], classes[1]}) {
+        const auto hook = c->Create();
+        EXPECT_EQ(hook->LibName(), c == classes[0] ? QStringLiteral("HprtPrinter.so") : QStringLiteral("InterfaceEpsonNF.so"));
+        EXPECT_EQ(hook->PrinterName(), c->Brand());
+        EXPECT_EQ(hook->PosPrinterModel(), M::ppEscPosEpson);
+        EXPECT_FALSE(hook->Initialized());
+        try {
+            hook->WriteData("x");
+            ADD_FAILURE() << "wrote without a connection";
+        } catch (const EVOZaPosPrinterHook& e) {
+            EXPECT_EQ(e.mensagem(), QStringLiteral("Não conectado a impressora %1").arg(c->Brand()));
+        }
+        try {
+            hook->Open(QStringLiteral("USB"));
+            ADD_FAILURE() << "opened without a library";
+        } catch (const EVOZaPosPrinterHook& e) {
+            EXPECT_EQ(e.mensagem(), QStringLiteral("%1 não foi inicializada").arg(c->Nome));
+        }
+    }
 }
 
 // The brand named by the port, or the first registered library present in the program folder.

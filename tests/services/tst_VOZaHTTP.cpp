@@ -366,3 +366,22 @@ TEST(VOZaHTTP, AjustaParamECabecalhos)
     EXPECT_EQ(http.GetHeaderValue(QStringLiteral("x-um:")), QString());
     EXPECT_EQ(http.GetHeaderValue(QStringLiteral("Nada:")), QString());
 }
+
+// The busy cursor is shown for the request and restored however it ends.
+TEST(VOZaHTTP, CursorOcupadoRestauradoTambemNoErro)
+{
+    QStringList vistos;
+    const TVOZaCursorOcupado anterior =
+        DefinirCursorOcupadoHTTP([&](bool ocupado) { vistos << (ocupado ? QStringLiteral("ocupado") : QStringLiteral("livre")); });
+    ServidorHttpPlano s;
+    RespostaHttp erro = texto("x");
+    erro.status = 500;
+    s.responder(texto("ok"));
+    s.responder(erro);
+    TVOZaHTTP http;
+    http.HTTPGet(s.url(QStringLiteral("/a")));
+    EXPECT_THROW(http.HTTPGet(s.url(QStringLiteral("/b"))), EVOZaHTTPError);
+    DefinirCursorOcupadoHTTP(anterior);
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("ocupado"), QStringLiteral("livre"), QStringLiteral("ocupado"),
+                                   QStringLiteral("livre")}));
+}
