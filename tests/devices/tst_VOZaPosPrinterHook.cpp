@@ -199,10 +199,14 @@ TEST_F(PosPrinterHook, FalhasDaBibliotecaElgin)
         p.SetPorta(QStringLiteral("USB:ELGIN"));
         EXPECT_EQ(erroAoAtivar(p), QStringLiteral("Erro ao Abrir porta USB da impressora ELGIN"));
         EXPECT_FALSE(p.Ativo());
+        qunsetenv("KESTRUNOVA_USB_PrtPortOpenW");
     }
     {
-        // A library without the maker's entry points.
-        instalar(KESTRUNOVA_USB_EPSON, programa.path(), "HprtPrinter.so");
+        // A library without the maker's entry points, in a folder of its own: a library already
+        // loaded stays loaded under its path.
+        QTemporaryDir outraPasta;
+        plat::DefinirPastaPrograma(outraPasta.path());
+        instalar(KESTRUNOVA_USB_EPSON, outraPasta.path(), "HprtPrinter.so");
         TVOZaPosPrinter p;
         p.SetPorta(QStringLiteral("USB:ELGIN"));
         EXPECT_EQ(erroAoAtivar(p), QStringLiteral("Erro ao carregar a função: PrtPrinterCreatorW na Biblioteca: %1")
