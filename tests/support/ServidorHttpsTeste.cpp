@@ -287,6 +287,8 @@ void ServidorHttpsTeste::Atender(int fd)
     QByteArray saida = "HTTP/1.1 " + QByteArray::number(resposta.status) + ' ' + resposta.motivo + "\r\n";
     if (!resposta.tipo.isEmpty())
         saida += "Content-Type: " + resposta.tipo + "\r\n";
+    for (const QByteArray& linha : resposta.cabecalhos)
+        saida += linha + "\r\n";
     saida += "Content-Length: " + QByteArray::number(anunciado) + "\r\nConnection: close\r\n\r\n" + resposta.corpo;
     SSL_write(ssl.get(), saida.constData(), int(saida.size()));
     if (resposta.modo == RespostaHttp::Modo::Normal)

@@ -57,6 +57,8 @@ struct RespostaHttp {
     QByteArray motivo = "OK";
     QByteArray tipo = "application/soap+xml; charset=utf-8";
     QByteArray corpo = "<retorno/>";
+    // Further header lines, as sent ("Location: /outro").
+    QList<QByteArray> cabecalhos;
     Modo modo = Modo::Normal;
 };
 
