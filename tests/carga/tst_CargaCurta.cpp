@@ -12,6 +12,11 @@
 
 #include <random>
 
+static void PrintTo(const QString& s, std::ostream* o)
+{
+    *o << '"' << s.toStdString() << '"';
+}
+
 using carga::TConfiguracaoCarga;
 using carga::TInvariante;
 using carga::TOperacaoCarga;

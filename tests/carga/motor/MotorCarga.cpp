@@ -182,7 +182,7 @@ void TMotor::falha(TProcesso& p, plat::Conexao& admin)
     }
     plat::Consulta q(&admin);
     q.definirSQL(QStringLiteral("select count(*) from (select pg_terminate_backend(pid) from pg_stat_activity "
-                                "where application_name = :app and pid <> pg_backend_pid()) s"));
+                                "where application_name = :app and datname = current_database() and pid <> pg_backend_pid()) s"));
     q.parametro(QStringLiteral("app"), QStringLiteral("carga:") + p.nome);
     q.abrir();
     if (q.valor(0).toInt() > 0) {

@@ -282,8 +282,7 @@ void TTerminal::prepararPasta()
 {
     QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("CONF")));
     const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
-    if (!LerConfigTexto(QStringLiteral("CAMIMPCOZINHA"), cfg).isEmpty())
-        return;  // started again: the folder is as the first start left it
+    // Written at every start: a kill may have cut the first one short.
     GravarConfigTexto(QStringLiteral("CAMIMPBALCAO"), QStringLiteral("Balcao_Termica"), cfg);
     GravarConfigTexto(QStringLiteral("CAMIMPCOZINHA"), QStringLiteral("Cozinha_Termica"), cfg);
     GravarConfigTexto(QStringLiteral("CAMIMPBAR1"), QStringLiteral("Bar_Termica"), cfg);
