@@ -627,14 +627,37 @@ void TTerminal::passo()
     if (r < 4 && !m_fechadas.isEmpty()) {
         const int id = m_fechadas.takeAt(sorteio(int(m_fechadas.size())));
         const QString assinatura = QStringLiteral("cancelar");
+        QString tipo;
+        int mesa = 0;
         operacao(QStringLiteral("cancelamento"), assinatura, [&](QString& chave) {
             chave = QString::number(id);
-            QString tipo;
             RetornaValorSQLTexto(tipo, QStringLiteral("select ven_024 from venda where emp_001 = 1 and ven_001 = :v"), {}, false,
                                  {id});
+            RetornaValorSQLInteiro(mesa, QStringLiteral("select coalesce(ven_025, 0) from venda where emp_001 = 1 and ven_001 = :v"),
+                                   {}, false, {id});
             if (!InativarVenda(id, m_a.usuarioId, QStringLiteral("carga: cliente desistiu"), true, true, true, tipo, &conexao()))
                 throw EFalhou{QStringLiteral("não cancelou")};
         });
+        // A cancelled table opens again with a new sale that took its lines: the waiter goes on with it.
+        if (tipo == QLatin1String("M") && mesa > 0) {
+            plat::Consulta q(&conexao());
+            q.definirSQL(QStringLiteral(
+                "select v.ven_001, (select count(*) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 "
+                "and i.sit_001 = 4) as itens from venda v where v.emp_001 = 1 and v.ven_024 = 'M' and v.ven_025 = :mesa "
+                "and v.sit_001 in (8, 21) order by v.ven_001 desc limit 1"));
+            q.parametro(QStringLiteral("mesa"), mesa);
+            q.abrir();
+            if (!q.vazia()) {
+                TVendaLocal v;
+                v.id = q.inteiro(QStringLiteral("ven_001"));
+                v.tipo = tipo;
+                v.mesa = mesa;
+                v.ordinal = ++m_ordinal;
+                v.itens = q.inteiro(QStringLiteral("itens"));
+                v.alvo = v.itens;
+                m_vendas << v;
+            }
+        }
         return;
     }
     if (r < 9) {
@@ -726,8 +749,7 @@ void TTerminal::passo()
         for (int i = 0; i < m_vendas.size(); ++i)
             if (m_vendas.at(i).id == id)
                 m_vendas.removeAt(i--);
-        if (tipo != QLatin1String("M"))
-            m_fechadas << id;
+        m_fechadas << id;
     }
 }
 
