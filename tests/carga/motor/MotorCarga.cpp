@@ -30,8 +30,9 @@ namespace carga {
 namespace {
 
 const char* const kCatalogo =
-    "insert into empresas (emp_001, emp_002, emp_003, ramo_atividade, b_pdv_coletivo, sit_001) "
-    "  values (1, 'CARGA', 'CARGA FANTASIA', 0, false, 4);"
+    // A register closes at a change of shift with its terminal's sales still open, as the shop allows.
+    "insert into empresas (emp_001, emp_002, emp_003, ramo_atividade, b_pdv_coletivo, sit_001, "
+    "  b_permite_fechamento_caixa_venda_aberta) values (1, 'CARGA', 'CARGA FANTASIA', 0, false, 4, true);"
     "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'BAR'), (2, 1, 'COZINHA');"
     "insert into unidades (emp_001, uni_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN'), (1, 2, 'QUILO', 'KG');"
     // Printer codes as the terminals enter them: 1 counter, 2 kitchen, 3 bar, 0 none.

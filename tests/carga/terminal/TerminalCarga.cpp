@@ -602,6 +602,8 @@ void TTerminal::passo()
         return;
     }
     ++m_passos;
+    if (Projeto.iIDCaixa == 0)
+        abrirCaixa();  // a shift change that closed the register and could not open the next
     const int abertas = int(m_vendas.size());
     const int r = sorteio(100);
     if (abertas < 3 && (abertas == 0 || r < 25)) {
@@ -654,10 +656,30 @@ void TTerminal::passo()
                 v.mesa = mesa;
                 v.ordinal = ++m_ordinal;
                 v.itens = q.inteiro(QStringLiteral("itens"));
-                v.alvo = v.itens;
+                // The lines it took over are cancelled ones: the customer orders again.
+                v.alvo = v.itens + 1 + sorteio(3);
                 m_vendas << v;
             }
         }
+        return;
+    }
+    if (r == 9 && sorteio(8) == 0) {
+        // The shift changes: the register is closed with what it recorded, and a new one opened.
+        operacao(QStringLiteral("turno"), QStringLiteral("turno"), [&](QString& chave) {
+            const int antigo = Projeto.iIDCaixa;
+            chave = QString::number(antigo);
+            caixa::TFechamento f;
+            f.id_caixa = antigo;
+            f.id_empresa = 1;
+            f.periodo = 1;
+            f.id_usuario_fechamento = m_a.usuarioId;
+            f.contados = caixa::SomarContados(caixa::MovimentosForma(conexao(), 1, antigo, 1));
+            const caixa::TResultadoFechamento fechamento = caixa::FecharCaixa(conexao(), f);
+            if (!fechamento.fechado)
+                throw EFalhou{fechamento.mensagem};
+            Projeto.iIDCaixa = 0;
+            abrirCaixa();
+        });
         return;
     }
     if (r < 9) {

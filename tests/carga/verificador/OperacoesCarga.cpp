@@ -45,6 +45,8 @@ QString SqlConfirmadas()
                "       and exists (select 1 from encerravenda e where e.emp_001 = v.emp_001 and e.ven_001 = v.ven_001)) "
                "  when 'cancelamento' then not exists (select 1 from venda v where %1 and v.sit_001 = 2) "
                "  when 'caixa' then coalesce((select n from caixa_carga c where c.marca = o.marca), 0) <> 1 "
+               "  when 'turno' then not exists (select 1 from caixa c where c.id_empresa = 1 "
+               "       and c.id_caixa = cast(o.chave as integer) and c.id_situacao = 1) "
                "  else false end as violado, %2 "
                "  from operacoes_carga o where o.estado = 'OK' and o.tipo <> 'despacho' order by o.terminal, o.geracao, o.seq")
         .arg(v, linha());

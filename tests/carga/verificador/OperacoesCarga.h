@@ -16,7 +16,7 @@ struct TOperacaoCarga {
     int geracao = 0;  // the terminal's start it ran in
     int seq = 0;      // its order within that start
     QString estado;   // "OK", "ERRO", "INCERTO", or "I" (started, never finished: killed)
-    QString tipo;     // abertura, item, envio, prefechamento, fechamento, cancelamento, caixa, despacho
+    QString tipo;     // abertura, item, envio, prefechamento, fechamento, cancelamento, caixa, turno, despacho
     QString chave;    // the sale's key (ven_001), or "register/item" of a cash movement
     QString marca;    // the note the operation wrote (items, cash movements)
     QString assinatura;  // what was drawn, the same in every run of one seed
