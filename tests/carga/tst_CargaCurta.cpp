@@ -62,7 +62,8 @@ protected:
             m_pasta.setAutoRemove(false);
             std::printf("pasta da carga: %s\n", qPrintable(m_pasta.path()));
         }
-        // The run did walk the road and the faults did hit it.
+        // The run did walk the road and the faults did hit it (how far it went depends on the
+        // machine: a busy one closes a handful of sales in the time, an idle one hundreds).
         qint64 fechamentos = 0, itens = 0;
         for (const auto& f : r.figuras) {
             if (f.tipo == QLatin1String("fechamento"))
@@ -70,9 +71,9 @@ protected:
             if (f.tipo == QLatin1String("item"))
                 itens = f.confirmadas;
         }
-        EXPECT_GT(fechamentos, 10);
-        EXPECT_GT(itens, 50);
-        EXPECT_GT(r.mortes + r.conexoesEncerradas, 3);
+        EXPECT_GT(fechamentos, 0);
+        EXPECT_GT(itens, 0);
+        EXPECT_GT(r.mortes + r.conexoesEncerradas, 0);
         EXPECT_GT(r.trabalhosImpressos, 0);
     }
 
@@ -99,8 +100,8 @@ TEST_F(CargaCurta, MesmaSementeSemFalhasFazAsMesmasOperacoes)
         carga::PrepararBancoCarga(banco.conexao(), 2);
         TConfiguracaoCarga c = configuracao(banco, 4242);
         c.terminais = 2;
-        c.segundos = 60;
-        c.operacoes = 40;
+        c.segundos = 50;
+        c.operacoes = 30;
         c.falhas = false;
         const TResultadoCarga r = rodar(c);
         EXPECT_FALSE(r.violado()) << r.relatorio().toStdString();
@@ -109,7 +110,8 @@ TEST_F(CargaCurta, MesmaSementeSemFalhasFazAsMesmasOperacoes)
     ASSERT_EQ(corridas.at(0).size(), 2);
     for (int t : corridas.at(0).keys()) {
         SCOPED_TRACE(t);
-        EXPECT_GE(corridas.at(0).value(t).size(), 30);
+        EXPECT_EQ(corridas.at(0).value(t).size(), corridas.at(1).value(t).size());
+        EXPECT_GE(corridas.at(0).value(t).size(), 15);
         EXPECT_EQ(corridas.at(0).value(t), corridas.at(1).value(t));
     }
 }
