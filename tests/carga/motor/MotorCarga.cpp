@@ -65,6 +65,22 @@ qint64 agoraMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// Whether the terminal's log has a line of its current start: it is past its start and at work.
+bool trabalhando(const QString& log, int geracao)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    f.seek(std::max<qint64>(0, f.size() - 2048));
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
+        const QList<QByteArray> c = linhas.at(i).split('\t');
+        if (c.size() >= 9)
+            return c.at(0).toInt() == geracao;
+    }
+    return false;
+}
+
 // The kind of the operation a terminal's log shows in flight (started, not finished); empty when none.
 QString emVoo(const QString& log)
 {
@@ -280,9 +296,11 @@ TResultadoCarga TMotor::executar()
             break;
         }
         if (m_cfg.falhas && agora >= proximaFalha && agora < m_fim - 500) {
+            // Only a terminal at work: on a busy machine a start takes seconds, and faults that hit
+            // only starts would leave nothing done to check.
             QList<int> vivos;
             for (int i = 0; i < processos.size(); ++i)
-                if (processos.at(i).pid)
+                if (processos.at(i).pid && trabalhando(processos.at(i).log, processos.at(i).geracao))
                     vivos << i;
             if (!vivos.isEmpty())
                 falha(processos[vivos.at(std::uniform_int_distribution<int>(0, int(vivos.size()) - 1)(m_rng))], admin);
