@@ -42,6 +42,8 @@
 #   skipped when the table is absent).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
+# bench/run.sh carga [terminals] [seconds] runs the load run instead (see below).
+#
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
 set -euo pipefail
 
@@ -54,6 +56,43 @@ pg_find_bin
 
 export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
+
+# bench/run.sh carga [terminals] [seconds]: the long load run alone, on a cluster of its own (10
+# terminals for 5 minutes by default, faults on): the figures of the README's load run. It fails on
+# any violation of the invariants.
+if [ "${1:-}" = carga ]; then
+  terminais=${2:-10}
+  segundos=${3:-300}
+  cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
+  cmake --build "$build" --target bench_carga carga_terminal
+  cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-carga.XXXXXX")
+  fim_carga() {
+    if pg_is_running "$cluster"; then
+      pg_stop "$cluster" || echo "bench/run.sh: could not stop the cluster in $cluster" >&2
+    fi
+    rm -rf "$cluster"
+  }
+  trap fim_carga EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  port=$(pg_free_port 57432)
+  pg_init_cluster "$cluster" "$port" trust --no-sync
+  # As the other benchmarks' cluster: nothing here must survive a crash of the machine.
+  pg_add_settings "$cluster" \
+    "fsync = off" \
+    "full_page_writes = off" \
+    "synchronous_commit = off" \
+    "max_connections = 100"
+  port=$(pg_start_any_port "$cluster")
+  export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
+  unset PGPASSWORD PGDATABASE PGSERVICE
+  pg_psql -d postgres -c "create database kestrunova_carga encoding 'UTF8' template template0"
+  pg_apply_schema kestrunova_carga
+  unset PGHOST PGPORT PGUSER
+  KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+    KESTRUNOVA_BENCH_BANCO=kestrunova_carga "$build/bench/bench_carga" "$terminais" "$segundos"
+  exit $?
+fi
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
