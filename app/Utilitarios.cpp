@@ -46,9 +46,22 @@ QByteArray marcaVersao()
 
 }  // namespace
 
+namespace {
+QString& nomeDefinido()
+{
+    static QString nome;
+    return nome;
+}
+}  // namespace
+
 void NomeComputador(QString& nome)
 {
-    nome = QSysInfo::machineHostName().left(256);
+    nome = nomeDefinido().isEmpty() ? QSysInfo::machineHostName().left(256) : nomeDefinido();
+}
+
+void DefinirNomeComputador(const QString& nome)
+{
+    nomeDefinido() = nome.left(256);
 }
 
 QString NomeComputador()

@@ -27,6 +27,9 @@ class TDataSetXML;
 // The computer's name, used as the terminal's name (empty on failure).
 void NomeComputador(QString& nome);
 QString NomeComputador();
+// Several terminals of one computer (the load run's processes) each give the name they stand for;
+// an empty name goes back to the computer's.
+void DefinirNomeComputador(const QString& nome);
 
 // The first IPv4 address of a host as "%d.%d.%d.%d"; for exactly "localhost" the address of this
 // computer's own name. Empty when the name does not resolve.

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QAction;
+class QProgressBar;
 class TRibbon;
 class TVOZaPosPrinter;
 
@@ -70,6 +71,13 @@ public:
     QString arquivoCFG() const;
     QString LerString(const QString& sNome, const QString& Default) const;
     bool LerBoolean(const QString& sNome, bool Default) const;
+
+    // The scale item file of the maker ("T" Toledo MGV6, anything else Filizola Smart) and the IBPT
+    // table import of the ribbon (ArquivoBalanca.h does the work).
+    void ExportaArquivoBalanca(const QString& fabricante);
+    void dxBarLargeButton98Click();
+    QProgressBar* ProgressBar1 = nullptr;  // at the bottom, shown while the IBPT table is imported
+    QLabel* lblProgresso = nullptr;
 
     // The company row's values other modules read.
     int ramoAtividade() const;

@@ -9,6 +9,7 @@
 #include <Aplicacao.h>
 #include <Formatos.h>
 #include <IniciarCurl.h>
+#include <VOZaHTTP.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,6 +24,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrunova"));
     plat::AplicarConvencoesBrasileiras();
     plat::IniciarCurl();
+    // The HTTP client (IBPT table download and queries) shows the busy cursor while it waits.
+    DefinirCursorOcupadoHTTP([](bool ocupado) {
+        if (ocupado)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
 
     auto* menu = new TfrmMenu;
     auto ligacoes = std::make_unique<programa::TProgramaLigado>(menu);

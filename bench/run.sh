@@ -37,7 +37,12 @@
 #   when the large history costs more than twice the small one).
 # - the receivables screen's customer list of a period (40 customers, 400 receivables), with 1 000 and
 #   with 1 000 000 receivables of other periods and customers (fails likewise).
+# - the IBPT import of the published table (../shared/data/ibpt) into an empty `ibpt` and again over
+#   the full table, every row an update (fails when the updates cost more than twice the inserts;
+#   skipped when the table is absent).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
+#
+# bench/run.sh carga [terminals] [seconds] runs the load run instead (see below).
 #
 # KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
 set -euo pipefail
@@ -51,10 +56,47 @@ pg_find_bin
 
 export QT_QPA_PLATFORM=offscreen
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
+
+# bench/run.sh carga [terminals] [seconds]: the long load run alone, on a cluster of its own (10
+# terminals for 5 minutes by default, faults on): the figures of the README's load run. It fails on
+# any violation of the invariants.
+if [ "${1:-}" = carga ]; then
+  terminais=${2:-10}
+  segundos=${3:-300}
+  cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
+  cmake --build "$build" --target bench_carga carga_terminal
+  cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-carga.XXXXXX")
+  fim_carga() {
+    if pg_is_running "$cluster"; then
+      pg_stop "$cluster" || echo "bench/run.sh: could not stop the cluster in $cluster" >&2
+    fi
+    rm -rf "$cluster"
+  }
+  trap fim_carga EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  port=$(pg_free_port 57432)
+  pg_init_cluster "$cluster" "$port" trust --no-sync
+  # As the other benchmarks' cluster: nothing here must survive a crash of the machine.
+  pg_add_settings "$cluster" \
+    "fsync = off" \
+    "full_page_writes = off" \
+    "synchronous_commit = off" \
+    "max_connections = 100"
+  port=$(pg_start_any_port "$cluster")
+  export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
+  unset PGPASSWORD PGDATABASE PGSERVICE
+  pg_psql -d postgres -c "create database kestrunova_carga encoding 'UTF8' template template0"
+  pg_apply_schema kestrunova_carga
+  unset PGHOST PGPORT PGUSER
+  KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+    KESTRUNOVA_BENCH_BANCO=kestrunova_carga "$build/bench/bench_carga" "$terminais" "$segundos"
+  exit $?
+fi
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_contas_receber bench_venda_touch
+  bench_caixa_status bench_paineis_touch bench_nfer bench_contas_receber bench_venda_touch bench_importacao_ibpt
 
 tamanhos=(1000 1000000)
 limite=2
@@ -62,6 +104,7 @@ limite_consulta=1.3
 # The goal for the NFC-e is reported; the ceiling, well above today's figure, fails the run.
 meta_assinatura=1.25
 limite_assinatura=15
+limite_ibpt=2
 
 cluster=""
 saida=""
@@ -439,6 +482,25 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_contas_receber" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/receber.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/receber.json" "$limite" clientes 40 "receivables" "${receber[@]}" || falhas=1
+
+# ---- the IBPT import ----
+echo
+tabela_ibpt="$root/../shared/data/ibpt/TabelaIBPTaxSP.csv"
+if [ ! -f "$tabela_ibpt" ]; then
+  echo "SKIP: the published IBPT table is not at $tabela_ibpt."
+else
+  banco="kestrunova_bench_ibpt"
+  echo "== $banco: schema, the published IBPT table imported into an empty table and over a full one"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+    KESTRUNOVA_BENCH_BANCOS=$banco KESTRUNOVA_BENCH_IBPT="$tabela_ibpt" \
+    "$build/bench/bench_importacao_ibpt" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$saida/ibpt.json" --benchmark_out_format=json "$@"
+  python3 "$root/bench/razoes.py" "$saida/ibpt.json" "$limite_ibpt" import 36 vazia cheia \
+    "the IBPT import" "over the full table" "into the empty table" \
+    vazia "11 832 rows into an empty ibpt" cheia "11 832 rows over the full ibpt" || falhas=1
+fi
 
 # ---- signing and validating an NFC-e ----
 echo

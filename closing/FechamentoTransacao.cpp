@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <optional>
 
 using plat::Decimal;
 
@@ -587,7 +588,9 @@ void TfrmControleMesaFechamento::ConcluiFechamento(const QString& rota)
             t.confirmar();
             break;
         } catch (const plat::ErroBanco& e) {
-            if (e.codigo() != kDeadlock || tentativa >= 5)
+            // Joined with the caller's transaction, the deadlock undid the caller's work too: the
+            // caller runs the whole of it again.
+            if (e.codigo() != kDeadlock || tentativa >= 5 || c->emTransacao())
                 throw;
         }
     }
@@ -725,40 +728,60 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         m_pdv->cdsVendaCalcFields();
     }
 
-    bool gravado = false;
-    try {
-        gravado = GravaFechamento(linha_troco);
-    } catch (const ECaixaNaoAberto& e) {
-        // The register was closed on another terminal meanwhile: nothing of the closing stayed, and
-        // the terminal learns which register is open now.
-        m_fiado.reset();
-        if (frmMenu)
-            frmMenu->carregaCaixaUsuario();
-        atencao(e.mensagem());
-        return;
-    } catch (...) {
-        m_fiado.reset();
-        throw;
-    }
-    if (!gravado) {
-        m_fiado.reset();
-        atencao(kVendaAlterada);
-        recarregaVenda();
-        return;
+    // Without a fiscal document nothing stands between the closing's records and its completion, so
+    // both are one transaction: a terminal that died between two would leave a paid sale open, which
+    // nothing resumes and a second "Confirma" would pay again. A deadlock undoes all of it, and it
+    // runs again (not after the instalment dialog, whose choices the first attempt used up).
+    const bool naoFiscal = rota == QLatin1String("IMP");
+    const bool repetivel = naoFiscal && !m_fiado;
+    for (int tentativa = 1;; ++tentativa) {
+        std::optional<plat::Transacao> unica;
+        if (naoFiscal)
+            unica.emplace(plat::Conexao::ouPrincipal(conexao));
+        bool gravado = false;
+        try {
+            gravado = GravaFechamento(linha_troco);
+            if (gravado && unica) {
+                ConcluiFechamento(rota);
+                unica->confirmar();
+            }
+        } catch (const ECaixaNaoAberto& e) {
+            // The register was closed on another terminal meanwhile: nothing of the closing stayed, and
+            // the terminal learns which register is open now.
+            unica.reset();
+            m_fiado.reset();
+            if (frmMenu)
+                frmMenu->carregaCaixaUsuario();
+            atencao(e.mensagem());
+            return;
+        } catch (const plat::ErroBanco& e) {
+            unica.reset();
+            m_fiado.reset();
+            if (repetivel && e.codigo() == kDeadlock && tentativa < 5)
+                continue;
+            throw;
+        } catch (...) {
+            unica.reset();
+            m_fiado.reset();
+            throw;
+        }
+        if (!gravado) {
+            unica.reset();
+            m_fiado.reset();
+            atencao(kVendaAlterada);
+            recarregaVenda();
+            return;
+        }
+        break;
     }
 
-    if (!EmiteFiscal(rota)) {
-        DesfazFechamento();
-        return;
-    }
-    try {
-        ConcluiFechamento(rota);
-    } catch (...) {
-        // Without a fiscal document nothing of this closing may stay; with one, the next "Confirma"
-        // completes it.
-        if (rota == QLatin1String("IMP"))
+    if (!naoFiscal) {
+        if (!EmiteFiscal(rota)) {
             DesfazFechamento();
-        throw;
+            return;
+        }
+        // With a fiscal document out, the next "Confirma" completes a completion that failed.
+        ConcluiFechamento(rota);
     }
     finalizaFechamento(rota, vias);
 }

@@ -241,7 +241,9 @@ public:
     bool GravaFechamento(int linha_troco);
     // The fiscal issue of the route ("SAT", "NFCE", "ECF", anything else non-fiscal); false on failure.
     bool EmiteFiscal(const QString& rota);
-    // The completion's writes in one transaction (retried on a deadlock); throws on failure.
+    // The completion's writes in one transaction (retried on a deadlock; joined with the caller's
+    // transaction, the caller runs the whole of it again); throws on failure. Without a fiscal
+    // document "Confirma" runs GravaFechamento and this in one transaction.
     void ConcluiFechamento(const QString& rota);
     // Removes the records of this closing and restores the sale as read before it.
     void DesfazFechamento();

@@ -1,6 +1,7 @@
 #include "VOZaBAL.h"
 
 #include "VOZaBALFilizola.h"
+#include "VOZaBALOutros.h"
 #include "VOZaBALToledo.h"
 #include "VOZaDevice.h"
 
@@ -61,29 +62,42 @@ QString TVOZaBAL::NomeModelo(TVOZaBALModelo AModelo)
     return QString::fromLatin1(ehModeloConhecido(AModelo) ? nomesModelos[AModelo] : nomesModelos[balNenhum]);
 }
 
-bool TVOZaBAL::ModeloDisponivel(TVOZaBALModelo AModelo)
+bool TVOZaBAL::ModeloDisponivel(TVOZaBALModelo)
 {
-    switch (AModelo) {
-    case balNenhum:
-    case balFilizola:
-    case balToledo:
-    case balGenerica:
-        return true;
-    default:
-        // Numbers outside the list get the generic driver.
-        return !ehModeloConhecido(AModelo);
-    }
+    // Every model of the list has its driver, and numbers outside it get the generic one.
+    return true;
 }
 
 std::unique_ptr<TVOZaBALClass> TVOZaBAL::criarDriver(TVOZaBALModelo AModelo)
 {
     switch (AModelo) {
-    case balFilizola:
-        return std::make_unique<TVOZaBALFilizola>(this);
-    case balToledo:
-        return std::make_unique<TVOZaBALToledo>(this);
-    default:
-        return std::make_unique<TVOZaBALClass>(this);
+    case balFilizola: return std::make_unique<TVOZaBALFilizola>(this);
+    case balToledo: return std::make_unique<TVOZaBALToledo>(this);
+    case balToledo2090: return std::make_unique<TVOZaBALToledo2090>(this);
+    case balToledo2180: return std::make_unique<TVOZaBALToledo2180>(this);
+    case balUrano: return std::make_unique<TVOZaBALUrano>(this);
+    case balLucasTec: return std::make_unique<TVOZaBALLucasTec>(this);
+    case balMagna: return std::make_unique<TVOZaBALMagna>(this);
+    case balDigitron: return std::make_unique<TVOZaBALDigitron>(this);
+    case balMagellan: return std::make_unique<TVOZaBALMagellan>(this);
+    case balUranoPOP: return std::make_unique<TVOZaBALUranoPOP>(this);
+    case balLider: return std::make_unique<TVOZaBALLider>(this);
+    case balRinnert: return std::make_unique<TVOZaBALRinnert>(this);
+    case balMuller: return std::make_unique<TVOZaBALMuller>(this);
+    case balSaturno: return std::make_unique<TVOZaBALSaturno>(this);
+    case balAFTS: return std::make_unique<TVOZaBALAFTS>(this);
+    case balLibratek: return std::make_unique<TVOZaBALLibratek>(this);
+    case balMicheletti: return std::make_unique<TVOZaBALMicheletti>(this);
+    case balAlfa: return std::make_unique<TVOZaBALAlfa>(this);
+    case balToledo9091_8530_8540: return std::make_unique<TVOZaBALToledo9091_8530_8540>(this);
+    case balWeightechWT1000: return std::make_unique<TVOZaBALWeightechWT1000>(this);
+    case balMarelCG62XL: return std::make_unique<TVOZaBALMarelCG62XL>(this);
+    case balWeightechWT3000_ABS: return std::make_unique<TVOZaBALWeightechWT3000_ABS>(this);
+    case balToledo2090N: return std::make_unique<TVOZaBALToledo2090N>(this);
+    case balToledoBCS21: return std::make_unique<TVOZaBALToledoBCS21>(this);
+    case balPrecision: return std::make_unique<TVOZaBALPrecision>(this);
+    case balDigitron_UL: return std::make_unique<TVOZaBALDigitron_UL>(this);
+    default: return std::make_unique<TVOZaBALClass>(this);
     }
 }
 
@@ -93,18 +107,17 @@ void TVOZaBAL::SetModelo(TVOZaBALModelo AValue)
         return;
     if (m_ativo)
         throw plat::Erro(QStringLiteral("Não é possível mudar o Modelo com VOZaBAL Ativo"));
-    if (!ModeloDisponivel(AValue))
-        throw plat::Erro(QStringLiteral("Modelo de balança não disponível nesta versão: %1 (modelo %2)")
-                             .arg(NomeModelo(AValue))
-                             .arg(int(AValue)));
 
     const QString arqLog = m_bal->ArqLOG();
     const int posIni = m_bal->PosIni();
     const int posFim = m_bal->PosFim();
     m_bal.reset();
     m_bal = criarDriver(AValue);
-    m_bal->SetPosIni(posIni);
-    m_bal->SetPosFim(posFim);
+    // Positions the scale never set leave the driver its own (Libratek cuts at 7 and 9).
+    if (posIni != 0 || posFim != 0) {
+        m_bal->SetPosIni(posIni);
+        m_bal->SetPosFim(posFim);
+    }
     m_bal->SetArqLOG(arqLog);
     m_modelo = AValue;
 }

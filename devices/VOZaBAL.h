@@ -59,8 +59,8 @@ public:
     ~TVOZaBAL() override;
 
     // Creates the model's driver, which resets the device's serial parameters: set Modelo first and
-    // the serial parameters after it. Refused while active, and for the models this version has no
-    // driver for. Numbers outside the list give the generic driver.
+    // the serial parameters after it. Refused while active. Numbers outside the list give the
+    // generic driver. The cut-out positions carry over, unless both are 0.
     TVOZaBALModelo Modelo() const { return m_modelo; }
     void SetModelo(TVOZaBALModelo AValue);
     // The driver's model name ("Generica", "Filizola", "Toledo" ...).

@@ -295,5 +295,15 @@ void TVOZaBALClass::GravaLogResultado() const
     if (fpArqLOG.isEmpty())
         return;
     GravaLog(QByteArray(14, ' ') + "UltimoPesoLido: " + PesoParaTexto(fpUltimoPesoLido).toLatin1() +
-             " - Resposta: " + TVOZaDevice::TraduzirBytes(fpUltimaResposta) + ComplementoLogResultado());
+             SeparadorLogResultado() + RespostaLogResultado() + ComplementoLogResultado());
+}
+
+QByteArray TVOZaBALClass::RespostaLogResultado() const
+{
+    return TVOZaDevice::TraduzirBytes(fpUltimaResposta);
+}
+
+QByteArray TVOZaBALClass::HoraLog()
+{
+    return hora();
 }

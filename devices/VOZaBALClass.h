@@ -88,6 +88,12 @@ public:
 protected:
     // Appended to the result line of the log (the Toledo driver names its protocol there).
     virtual QByteArray ComplementoLogResultado() const { return {}; }
+    // What stands between the weight and the reply in the result line, and the reply as written
+    // there: some models' logs write them their own way.
+    virtual QByteArray SeparadorLogResultado() const { return " - Resposta: "; }
+    virtual QByteArray RespostaLogResultado() const;
+    // The time of a log line ("hh:mm:ss:zzz").
+    static QByteArray HoraLog();
     // One line appended to the log file; failures are ignored.
     void GravaLog(const QByteArray& ALinha) const;
     void GravaLogEnvio(const QByteArray& ABytes) const;

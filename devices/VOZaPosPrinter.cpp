@@ -1,5 +1,7 @@
 #include "VOZaPosPrinter.h"
 
+#include "VOZaPosPrinterHook.h"
+
 #include "VOZaDevice.h"
 #include "VOZaEscBematech.h"
 #include "VOZaEscCustomPos.h"
@@ -494,6 +496,11 @@ TVOZaPosPrinter::TVOZaPosPrinter(QObject* AOwner) : TVOZaComponent(AOwner)
 TVOZaPosPrinter::~TVOZaPosPrinter()
 {
     m_buffer.OnMudou = nullptr;
+    if (m_hook) {
+        // The device's callbacks point at the hook: close through it before it goes.
+        m_device->Desativar();
+        LiberarHook(*this, m_hook);
+    }
 }
 
 void TVOZaPosPrinter::registrarTags()
@@ -615,7 +622,8 @@ void TVOZaPosPrinter::Ativar()
                   "\r\n",
               false, false);
 
-    // The USB printer libraries bind their hooks here; other hook ports keep the callbacks they have.
+    // The USB printer libraries bind their hooks here; another kind of port releases a bound one.
+    AtivarHook(*this, m_hook);
     m_device->Ativar();
     m_ativo = true;
     m_inicializada = false;

@@ -18,6 +18,7 @@
 #include <memory>
 
 class TVOZaDevice;
+class TVOZaPosPrinterHook;
 
 class EPosPrinterException : public plat::Erro {
 public:
@@ -207,6 +208,8 @@ private:
 
     TVOZaDevice* m_device = nullptr;  // child object, freed with the printer
     std::unique_ptr<TVOZaPosPrinterClass> m_posPrinter;
+    // The maker's USB library of a "USB" or "DLL" port, bound at activation.
+    std::unique_ptr<TVOZaPosPrinterHook> m_hook;
     TVOZaTagProcessor m_tags;
     TVOZaPosBuffer m_buffer;
     TVOZaPosPrinterModelo m_modelo = TVOZaPosPrinterModelo::ppTexto;

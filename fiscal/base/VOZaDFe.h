@@ -39,6 +39,9 @@ public:
     virtual void Clear() = 0;
     // name=value pairs of the next request.
     virtual QStringList& Parametros() = 0;
+    // Who the request is for ("NFE", "NFCE") and the method called, in homologation or production.
+    virtual void SetNomeComponente(const QString&) {}
+    virtual void SetMetodo(const QString&, bool /*homologacao*/) {}
     // Throws the Integrador's error "Sem resposta do Integrador" when no answer arrives.
     virtual void Enviar(bool aguardarResposta) = 0;
     virtual const QStringList& Respostas() const = 0;

@@ -6,12 +6,16 @@ void TVOZaIntegradorFalso::Clear()
 {
     m_parametros.clear();
     m_respostas.clear();
+    NomeComponente.clear();
+    Metodo.clear();
+    Homologacao = false;
 }
 
 void TVOZaIntegradorFalso::Enviar(bool aguardarResposta)
 {
     ++Sessao;
     Enviados << m_parametros;
+    Metodos << NomeComponente + QLatin1Char('|') + Metodo + QLatin1Char('|') + (Homologacao ? QLatin1Char('1') : QLatin1Char('0'));
     m_respostas.clear();
     if (!aguardarResposta)
         return;

@@ -14,9 +14,21 @@ public:
     // The parameters of every request sent, in order, and the session number of the last one.
     QList<QStringList> Enviados;
     int Sessao = 0;
+    // The component and method of the request being prepared, and "component|method|homologacao"
+    // ("1" or "0") of every request sent, in order.
+    QString NomeComponente;
+    QString Metodo;
+    bool Homologacao = false;
+    QStringList Metodos;
 
     void Clear() override;
     QStringList& Parametros() override { return m_parametros; }
+    void SetNomeComponente(const QString& nome) override { NomeComponente = nome; }
+    void SetMetodo(const QString& metodo, bool homologacao) override
+    {
+        Metodo = metodo;
+        Homologacao = homologacao;
+    }
     // Throws EVOZaDFeException "Sem resposta do Integrador" when it waits and nothing is scripted.
     void Enviar(bool aguardarResposta) override;
     const QStringList& Respostas() const override { return m_respostas; }

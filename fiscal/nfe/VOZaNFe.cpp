@@ -1,7 +1,9 @@
 #include "VOZaNFe.h"
 
 #include "VOZaNFeNotasFiscais.h"
-#include "VOZaNFeWebServicesFalsos.h"
+#include "VOZaNFeWebServices.h"
+#include "vovConsultasNFe.h"
+#include "vovEnvEventoNFe.h"
 
 #include <VOZaDFeException.h>
 #include <vovAuxiliar.h>
@@ -33,19 +35,63 @@ QString TVOZaNFeDANFEBase::PathPDF() const
     return pasta.isEmpty() ? plat::PastaPrograma() + QStringLiteral("pdf/") : pasta;
 }
 
+TCartaCorrecao::TCartaCorrecao() : m_cce(std::make_unique<TEventoNFe>()) {}
+TCartaCorrecao::~TCartaCorrecao() = default;
+
 TVOZaNFe::TVOZaNFe(QObject* AOwner)
     : TVOZaDFe(AOwner), m_notasFiscais(std::make_unique<TNotasFiscais>(*this)),
-      m_webServices(std::make_unique<TWebServicesFalsos>())
+      m_cartaCorrecao(std::make_unique<TCartaCorrecao>()), m_eventoNFe(std::make_unique<TEventoNFe>()),
+      m_inutNFe(std::make_unique<TinutNFe>()), m_webServices(std::make_unique<TWebServices>(*this))
 {
 }
 
-TVOZaNFe::~TVOZaNFe() = default;
-
-void TVOZaNFe::SetWebServices(std::unique_ptr<TWebServices> webServices)
+// In the order of construction; the services go last, as they may still reach the notes.
+TVOZaNFe::~TVOZaNFe()
 {
-    if (!webServices)
-        throw ZIZOrUDiZavirevir(QStringLiteral("Serviços web da NF-e não informados"));
-    m_webServices = std::move(webServices);
+    m_notasFiscais.reset();
+    m_cartaCorrecao.reset();
+    m_eventoNFe.reset();
+    m_inutNFe.reset();
+    m_webServices.reset();
+}
+
+void TVOZaNFe::SetStatus(TStatusVOZaNFe novo)
+{
+    if (novo == m_status)
+        return;
+    m_status = novo;
+    if (OnStatusChange)
+        OnStatusChange(*this);
+}
+
+QString TVOZaNFe::UFParaServico(const QString& UF) const
+{
+    auto* eu = const_cast<TVOZaNFe*>(this);
+    switch (eu->Configuracoes().Geral().FormaEmissao()) {
+    case teSVCAN: return QStringLiteral("SVC-AN");
+    case teSVCRS: return QStringLiteral("SVC-RS");
+    default: return UF;
+    }
+}
+
+void TVOZaNFe::LerServicoDeParams(TLayOut LayOutServico, double& Versao, QString& URL, QString& Servico,
+                                  QString& SoapAction)
+{
+    TConfiguracoesNFe& conf = Configuracoes();
+    Versao = VersaoDFToDbl(conf.Geral().VersaoDF());
+    URL.clear();
+    Servico.clear();
+    SoapAction.clear();
+    TVOZaDFe::LerServicoDeParams(GetNomeModeloDFe(), UFParaServico(conf.WebServices().UF()), conf.WebServices().Ambiente(),
+                                 LayOutToServico(LayOutServico), Versao, URL, Servico, SoapAction);
+}
+
+QString TVOZaNFe::LerVersaoDeParams(TLayOut LayOutServico)
+{
+    TConfiguracoesNFe& conf = Configuracoes();
+    const double versao = TVOZaDFe::LerVersaoDeParams(GetNomeModeloDFe(), conf.WebServices().UF(), conf.WebServices().Ambiente(),
+                                                      LayOutToServico(LayOutServico), VersaoDFToDbl(conf.Geral().VersaoDF()));
+    return QString::number(versao, 'f', 2);
 }
 
 std::unique_ptr<TConfiguracoes> TVOZaNFe::CriarConfiguracoes() { return std::make_unique<TConfiguracoesNFe>(this); }

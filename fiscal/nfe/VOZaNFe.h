@@ -8,20 +8,42 @@
 
 #include <Decimal.h>
 
+#include <functional>
 #include <memory>
 
 class TNFe;
 class TNotasFiscais;
 class TWebServices;
+class TEventoNFe;
+class TinutNFe;
 
-// The linked printout (DANFE/DANFCE).
+// The correction letters a caller prepares before sending them.
+class TCartaCorrecao {
+public:
+    TCartaCorrecao();
+    ~TCartaCorrecao();
+    TEventoNFe& CCe() const { return *m_cce; }
+
+private:
+    std::unique_ptr<TEventoNFe> m_cce;
+};
+
+// The linked printout (DANFE/DANFCE, events, number voidings). Each operation prints the note given
+// or, with none, every note loaded in the component.
 class TVOZaNFeDANFEBase {
 public:
     virtual ~TVOZaNFeDANFEBase() = default;
     TvovTipoImpressao TipoDANFE = tiRetrato;
-    virtual void ImprimirDANFE(const TNFe& NFe) = 0;
+    virtual void ImprimirDANFE(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirDANFECancelado(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirDANFEResumido(const TNFe* NFe = nullptr) = 0;
     // The PDF in the printout's folder, named by the access key + "-nfe.pdf".
-    virtual void ImprimirDANFEPDF(const TNFe& NFe) = 0;
+    virtual void ImprimirDANFEPDF(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirDANFEResumidoPDF(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirEVENTO(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirEVENTOPDF(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirINUTILIZACAO(const TNFe* NFe = nullptr) = 0;
+    virtual void ImprimirINUTILIZACAOPDF(const TNFe* NFe = nullptr) = 0;
 
     // The folder the PDF files go to: the trimmed setting, by default the program folder's "pdf/".
     // A printout that separates its files by document applies the document's sub-path here.
@@ -42,9 +64,29 @@ public:
 
     // Owned; freed before the component, so no note outlives the settings it reads.
     TNotasFiscais& NotasFiscais() const { return *m_notasFiscais; }
-    // Owned; the stand-ins of VOZaNFeWebServicesFalsos.h until the real services are given here.
+    TCartaCorrecao& CartaCorrecao() const { return *m_cartaCorrecao; }
+    // The event batch EnviarEvento sends.
+    TEventoNFe& EventoNFe() const { return *m_eventoNFe; }
+    // A voiding document kept for printouts and file loading.
+    TinutNFe& InutNFe() const { return *m_inutNFe; }
+    // Owned; one object per tax-authority service.
     TWebServices& WebServices() const { return *m_webServices; }
-    void SetWebServices(std::unique_ptr<TWebServices> webServices);
+
+    // What the component is busy with; OnStatusChange fires only when it changes.
+    TStatusVOZaNFe Status() const { return m_status; }
+    void SetStatus(TStatusVOZaNFe novo);
+    std::function<void(TVOZaNFe& Sender)> OnStatusChange;
+
+    // A layout's URL, version, namespace and SOAP action from the service table, for the configured
+    // model, state (SVC-AN or SVC-RS in those contingencies), environment and layout version;
+    // Versao comes back as the version found.
+    using TVOZaDFe::LerServicoDeParams;
+    using TVOZaDFe::LerVersaoDeParams;
+    void LerServicoDeParams(TLayOut LayOutServico, double& Versao, QString& URL, QString& Servico, QString& SoapAction);
+    // The version a layout's message is written in, "4.00".
+    QString LerVersaoDeParams(TLayOut LayOutServico);
+    // The UF part of the service table: "SVC-AN" or "SVC-RS" in those contingencies, else the state.
+    QString UFParaServico(const QString& UF) const;
 
     // Not owned.
     TVOZaNFeDANFEBase* DANFE = nullptr;
@@ -79,5 +121,9 @@ private:
     int VersaoQRNumero(double versao);
 
     std::unique_ptr<TNotasFiscais> m_notasFiscais;
+    std::unique_ptr<TCartaCorrecao> m_cartaCorrecao;
+    std::unique_ptr<TEventoNFe> m_eventoNFe;
+    std::unique_ptr<TinutNFe> m_inutNFe;
     std::unique_ptr<TWebServices> m_webServices;
+    TStatusVOZaNFe m_status = stIdle;
 };

@@ -73,6 +73,10 @@ public:
     TGeralConfNFe& Geral() const { return static_cast<TGeralConfNFe&>(TConfiguracoes::Geral()); }
     TArquivosConfNFe& Arquivos() const { return static_cast<TArquivosConfNFe&>(TConfiguracoes::Arquivos()); }
 
+    // The part of a host name that marks the virtual authority of Rio Grande do Sul, whose status
+    // answers have been seen an hour ahead outside daylight-saving time.
+    QString FragmentoHostSVRS = QStringLiteral("svrs.rs.gov.br");
+
 protected:
     std::unique_ptr<TGeralConf> CriarGeralConf() override { return std::make_unique<TGeralConfNFe>(this); }
     std::unique_ptr<TWebServicesConf> CriarWebServicesConf() override;

@@ -12,7 +12,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileDevice>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -43,7 +45,7 @@ QString DeclararUTF8(const QString& xml)
 }
 
 // UTF-8 bytes as text; a byte that starts no valid sequence is taken as the character of its code.
-QString DecodificarUTF8(const QByteArray& bytes)
+QString DecodificarBytesUTF8(const QByteArray& bytes)
 {
     QString r;
     r.reserve(bytes.size());
@@ -311,7 +313,7 @@ bool NotaFiscal::LerXML(const QString& AXML)
 bool NotaFiscal::LerXML(const QByteArray& AXML)
 {
     const bool utf8 = TemDeclaracaoUTF8(QString::fromLatin1(AXML.left(50)));
-    return LerXML(utf8 ? DecodificarUTF8(AXML) : TVOZaPosPrinter::AnsiParaTexto(AXML));
+    return LerXML(utf8 ? DecodificarBytesUTF8(AXML) : TVOZaPosPrinter::AnsiParaTexto(AXML));
 }
 
 QString NotaFiscal::NomeArquivoPadrao() const
@@ -417,7 +419,7 @@ void NotaFiscal::EnviarEmail(const QString& sPara, const QString& sAssunto, cons
     xml.open(QIODevice::ReadWrite);
     GravarStream(xml);
     if (EnviaPDF && voza.DANFE) {
-        voza.DANFE->ImprimirDANFEPDF(*m_nfe);
+        voza.DANFE->ImprimirDANFEPDF(m_nfe.get());
         anexos << ComBarra(voza.DANFE->PathPDF()) + NumID() + QStringLiteral("-nfe.pdf");
     }
     voza.EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml.buffer(), NumID() + QStringLiteral("-nfe.xml"), sReplyTo);
@@ -431,7 +433,7 @@ void NotaFiscal::Imprimir()
                + QStringLiteral(" não associado."));
         return;
     }
-    voza.DANFE->ImprimirDANFE(*m_nfe);
+    voza.DANFE->ImprimirDANFE(m_nfe.get());
 }
 
 void NotaFiscal::ImprimirPDF()
@@ -442,7 +444,35 @@ void NotaFiscal::ImprimirPDF()
                + QStringLiteral(" não associado."));
         return;
     }
-    voza.DANFE->ImprimirDANFEPDF(*m_nfe);
+    voza.DANFE->ImprimirDANFEPDF(m_nfe.get());
+}
+
+bool NotaFiscal::ValidarRegrasdeNegocios()
+{
+    m_erroRegrasdeNegocios.clear();
+    return true;
+}
+
+bool NotaFiscal::LerArqIni(const QString&)
+{
+    Falhar(QStringLiteral("Leitura de INI da NF-e não disponível nesta versão."));
+    return false;
+}
+
+QString NotaFiscal::GerarNFeIni() { return QString(); }
+
+void NotaFiscal::Assign(const NotaFiscal& Source)
+{
+    if (&Source == this)
+        return;
+    m_nfe->Assign(*Source.m_nfe);
+    m_xmlOriginal = Source.m_xmlOriginal;
+    m_xmlAssinado = Source.m_xmlAssinado;
+    m_alertas = Source.m_alertas;
+    m_erroValidacao = Source.m_erroValidacao;
+    m_erroValidacaoCompleto = Source.m_erroValidacaoCompleto;
+    m_erroRegrasdeNegocios = Source.m_erroRegrasdeNegocios;
+    m_nomeArq = Source.m_nomeArq;
 }
 
 TNotasFiscais::TNotasFiscais(TVOZaNFe& AOwner) : m_voza(AOwner) {}
@@ -474,4 +504,189 @@ void TNotasFiscais::Delete(qsizetype Index)
 {
     Items(Index);
     m_notas.erase(m_notas.begin() + static_cast<std::ptrdiff_t>(Index));
+}
+
+void TNotasFiscais::SetItem(qsizetype Index, const NotaFiscal& Value) { Items(Index)->Assign(Value); }
+
+void TNotasFiscais::GerarNFe()
+{
+    for (const auto& nota : m_notas)
+        nota->GerarXML();
+}
+
+void TNotasFiscais::Assinar()
+{
+    for (const auto& nota : m_notas)
+        nota->Assinar();
+}
+
+void TNotasFiscais::Validar()
+{
+    for (const auto& nota : m_notas)
+        nota->Validar();
+}
+
+bool TNotasFiscais::VerificarAssinatura(QString& Erros)
+{
+    Erros.clear();
+    if (m_notas.empty()) {
+        Erros = QStringLiteral("Nenhuma ") + ModeloDFToPrefixo(Configuracoes().Geral().ModeloDF()) + QStringLiteral(" carregada");
+        return false;
+    }
+    bool ok = true;
+    for (const auto& nota : m_notas)
+        if (!nota->VerificarAssinatura()) {
+            Erros += nota->ErroValidacao() + kCRLF;
+            ok = false;
+        }
+    return ok;
+}
+
+bool TNotasFiscais::ValidarRegrasdeNegocios(QString& Erros)
+{
+    Erros.clear();
+    bool ok = true;
+    for (const auto& nota : m_notas)
+        if (!nota->ValidarRegrasdeNegocios()) {
+            Erros += nota->ErroRegrasdeNegocios() + kCRLF;
+            ok = false;
+        }
+    return ok;
+}
+
+TVOZaNFeDANFEBase& TNotasFiscais::DANFE() const
+{
+    if (!m_voza.DANFE) {
+        const QString msg = QStringLiteral("Componente DANFE não associado.");
+        bool tratado = false;
+        m_voza.FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
+        // Even when the log handled it there is nothing to print on.
+        throw ZIZOrUDiZavirevir(msg);
+    }
+    return *m_voza.DANFE;
+}
+
+void TNotasFiscais::Imprimir() { DANFE().ImprimirDANFE(nullptr); }
+void TNotasFiscais::ImprimirCancelado() { DANFE().ImprimirDANFECancelado(nullptr); }
+void TNotasFiscais::ImprimirResumido() { DANFE().ImprimirDANFEResumido(nullptr); }
+void TNotasFiscais::ImprimirPDF() { DANFE().ImprimirDANFEPDF(nullptr); }
+void TNotasFiscais::ImprimirResumidoPDF() { DANFE().ImprimirDANFEResumidoPDF(nullptr); }
+
+bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe)
+{
+    QString texto = AXMLString;
+    const QString inicio = texto.left(50).toLower();
+    const qsizetype encoding = inicio.indexOf(QLatin1String("encoding"));
+    if (encoding >= 0 && inicio.indexOf(QLatin1String("utf-8"), encoding) > encoding) {
+        const qsizetype a = texto.indexOf(QLatin1String("<?"));
+        const qsizetype f = a < 0 ? -1 : texto.indexOf(QLatin1String("?>"), a);
+        if (f >= 0)
+            texto.remove(a, f + 2 - a);
+    }
+    const QString fimNFe = QStringLiteral("</NFe>");
+    while (texto.contains(fimNFe)) {
+        qsizetype fim = texto.indexOf(QLatin1String("</nfeProc>"));
+        QString tagFim = QStringLiteral("</nfeProc>");
+        if (fim < 0) {
+            fim = texto.indexOf(QLatin1String("</procNFe>"));
+            tagFim = QStringLiteral("</procNFe>");
+        }
+        if (fim < 0) {
+            fim = texto.indexOf(fimNFe);
+            tagFim = fimNFe;
+        }
+        const QString nota = texto.left(fim + tagFim.size());
+        texto = texto.mid(fim + tagFim.size()).trimmed();
+        NotaFiscal* n = Add();
+        try {
+            n->LerXML(nota);
+            if (AGerarNFe)
+                n->GerarXML();
+        } catch (...) {
+            // A document the reader refused leaves no empty note behind.
+            m_notas.pop_back();
+            throw;
+        }
+    }
+    return !m_notas.empty();
+}
+
+bool TNotasFiscais::LoadFromBytes(const QByteArray& AXML, bool AGerarNFe)
+{
+    const QString inicio = QString::fromLatin1(AXML.left(50)).toLower();
+    const qsizetype encoding = inicio.indexOf(QLatin1String("encoding"));
+    const bool utf8 = encoding >= 0 && inicio.indexOf(QLatin1String("utf-8"), encoding) > encoding;
+    return LoadFromString(utf8 ? DecodificarBytesUTF8(AXML) : TVOZaPosPrinter::AnsiParaTexto(AXML), AGerarNFe);
+}
+
+bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe)
+{
+    QFile f(CaminhoArquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ZIZOrUDiZavirevir(QStringLiteral("Arquivo: ") + CaminhoArquivo + QStringLiteral(" não encontrado."));
+    const QByteArray bytes = f.readAll();
+    const qsizetype antes = Count();
+    const bool ok = LoadFromBytes(bytes, AGerarNFe);
+    if (ok)
+        for (qsizetype i = antes; i < Count(); ++i)
+            m_notas[std::size_t(i)]->SetNomeArq(CaminhoArquivo);
+    return ok;
+}
+
+bool TNotasFiscais::LoadFromStream(QIODevice& AStream, bool AGerarNFe)
+{
+    AStream.seek(0);
+    return LoadFromBytes(AStream.readAll(), AGerarNFe);
+}
+
+bool TNotasFiscais::LoadFromIni(const QString& AIniString)
+{
+    NotaFiscal* n = Add();
+    try {
+        n->LerArqIni(AIniString);
+    } catch (...) {
+        m_notas.pop_back();
+        throw;
+    }
+    return !m_notas.empty();
+}
+
+QString TNotasFiscais::GerarIni() { return m_notas.empty() ? QString() : m_notas.front()->GerarNFeIni(); }
+
+bool TNotasFiscais::GravarXML(const QString& APathNomeArquivo)
+{
+    QString nome;
+    QString pasta;
+    if (!APathNomeArquivo.isEmpty()) {
+        const QFileInfo info(APathNomeArquivo);
+        nome = APathNomeArquivo.endsWith(QLatin1Char('/')) ? QString() : info.fileName();
+        pasta = APathNomeArquivo.contains(QLatin1Char('/')) ? APathNomeArquivo.left(APathNomeArquivo.lastIndexOf(QLatin1Char('/')) + 1)
+                                                          : QString();
+    }
+    bool ok = true;
+    for (const auto& nota : m_notas) {
+        if (!ok)
+            break;
+        ok = nota->GravarXML(nome, pasta);
+    }
+    return ok;
+}
+
+bool TNotasFiscais::GravarTXT(const QString& APathNomeArquivo)
+{
+    QStringList linhas;
+    for (const auto& nota : m_notas)
+        linhas << nota->GerarTXT().split(QRegularExpression(QStringLiteral("\\r?\\n")));
+    linhas.removeAll(QString());
+    if (linhas.isEmpty())
+        return false;
+    linhas.prepend(QStringLiteral("NOTA FISCAL|") + QString::number(Count()));
+    const QString arquivo = APathNomeArquivo.isEmpty() ? Configuracoes().Arquivos().PathSalvar() + QStringLiteral("NFe.TXT")
+                                                       : APathNomeArquivo;
+    QDir().mkpath(QFileInfo(arquivo).path());
+    QSaveFile f(arquivo);
+    const QByteArray bytes = (linhas.join(kCRLF) + kCRLF).toUtf8();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw ZIZOrUDiZavirevir(QStringLiteral("Erro ao salvar.") + kCRLF + arquivo + QStringLiteral(": ") + f.errorString());
+    return true;
 }

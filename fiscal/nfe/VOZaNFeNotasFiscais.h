@@ -14,6 +14,7 @@ class QIODevice;
 class TVOZaNFe;
 class TNotasFiscais;
 class TConfiguracoesNFe;
+class TVOZaNFeDANFEBase;
 
 class NotaFiscal {
 public:
@@ -64,6 +65,14 @@ public:
                      const QStringList& sReplyTo = QStringList());
     void Imprimir();
     void ImprimirPDF();
+
+    // The business rules of the layout are not checked yet: true, with ErroRegrasdeNegocios empty.
+    bool ValidarRegrasdeNegocios();
+    // The INI layout of a note; until it is given, reading throws and writing gives an empty text.
+    bool LerArqIni(const QString& AIniString);
+    QString GerarNFeIni();
+    // The model, the texts and the file name of another note.
+    void Assign(const NotaFiscal& Source);
 
     // A name with a folder keeps it; otherwise the given folder, or the composed one of the
     // settings. No name means the access key + "-nfe.xml".
@@ -139,11 +148,49 @@ public:
     // Entries are addressed from 0; an index outside the list throws EListError.
     NotaFiscal* Items(qsizetype Index) const;
     NotaFiscal& operator[](qsizetype Index) const { return *Items(Index); }
+    // Copies Value into the note at Index.
+    void SetItem(qsizetype Index, const NotaFiscal& Value);
     qsizetype Count() const { return static_cast<qsizetype>(m_notas.size()); }
     void Delete(qsizetype Index);
     void Clear() { m_notas.clear(); }
 
+    // The operation of each note in list order; the first failure stops the loop.
+    void GerarNFe();
+    void Assinar();
+    void Validar();
+    // "Nenhuma NFe carregada" (or NFCe, by the configured model) and false for an empty list;
+    // otherwise each failing note's text and CR LF, true when none failed.
+    bool VerificarAssinatura(QString& Erros);
+    bool ValidarRegrasdeNegocios(QString& Erros);
+
+    // Every loaded note through the linked printout; "Componente DANFE não associado." without one.
+    void Imprimir();
+    void ImprimirCancelado();
+    void ImprimirResumido();
+    void ImprimirPDF();
+    void ImprimirResumidoPDF();
+
+    // One or several NF-e documents (plain, or wrapped in nfeProc or procNFe), one note each,
+    // appended. A file's bytes are UTF-8 when its declaration says so and Windows-1252 otherwise.
+    // True when the list holds a note afterwards, earlier ones included. Entities are never expanded.
+    bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe = false);
+    bool LoadFromStream(QIODevice& AStream, bool AGerarNFe = false);
+    bool LoadFromString(const QString& AXMLString, bool AGerarNFe = false);
+    bool LoadFromBytes(const QByteArray& AXML, bool AGerarNFe = false);
+    bool LoadFromIni(const QString& AIniString);
+    // The INI text of the first note; empty for an empty list.
+    QString GerarIni();
+
+    // Each note under the name and folder parts of the path (each may be empty); stops at the first
+    // failure.
+    bool GravarXML(const QString& APathNomeArquivo = QString());
+    // "NOTA FISCAL|" and the count, then every note's TXT lines without the empty ones; into the
+    // path, or "NFe.TXT" in the save folder. False when no note gave a line.
+    bool GravarTXT(const QString& APathNomeArquivo = QString());
+
 private:
+    TVOZaNFeDANFEBase& DANFE() const;
+
     TVOZaNFe& m_voza;
     std::vector<std::unique_ptr<NotaFiscal>> m_notas;
 };

@@ -1,9 +1,1446 @@
 #include "VOZaNFeWebServices.h"
 
+#include "VOZaNFe.h"
+#include "VOZaNFeNotasFiscais.h"
+#include "vovRotinasDFe.h"
+
+#include <VOZaDFeException.h>
+#include <VOZaDFeSSL.h>
+#include <vovAuxiliar.h>
+
+#include <Relogio.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+const QString kInoperante = QStringLiteral("- Inativo ou Inoperante tente novamente.");
+constexpr qsizetype kTamanhoMaximoLote = 500 * 1024;
+
+QString Versao2(double v) { return QString::number(v, 'f', 2); }
+
+QString Digitos(const QString& t)
+{
+    QString r;
+    for (QChar c : t)
+        if (c.isDigit())
+            r += c;
+    return r;
+}
+
+// gzip (RFC 1952) of the bytes.
+QByteArray Gzip(const QByteArray& dados)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw ZIZOrUDiZavirevir(QStringLiteral("Falha ao compactar o lote"));
+    QByteArray saida(int(deflateBound(&z, uLong(dados.size()))) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
+    z.avail_in = uInt(dados.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = uInt(saida.size());
+    const int r = deflate(&z, Z_FINISH);
+    const qsizetype tamanho = qsizetype(z.total_out);
+    deflateEnd(&z);
+    if (r != Z_STREAM_END)
+        throw ZIZOrUDiZavirevir(QStringLiteral("Falha ao compactar o lote"));
+    saida.resize(tamanho);
+    return saida;
+}
+
+// Logs the error through the component and raises the NF-e exception, unless the log handled it.
+void FalharNFe(TVOZaNFe& voza, const QString& msg)
+{
+    bool tratado = false;
+    voza.FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
+    if (!tratado)
+        throw ZIZOrUDiZavirevir(msg);
+}
+
+// Replaces every occurrence of `de`, in any letter case; false when there was none.
+bool TrocarSemCaixa(QString& texto, const QString& de, const QString& para)
+{
+    if (!texto.contains(de, Qt::CaseInsensitive))
+        return false;
+    texto.replace(de, para, Qt::CaseInsensitive);
+    return true;
+}
+
+NotaFiscal* NotaPelaChave(TNotasFiscais& notas, const QString& chave)
+{
+    const QString digitos = Digitos(chave);
+    for (qsizetype i = 0; i < notas.Count(); ++i)
+        if (notas[i].NumID() == digitos)
+            return notas.Items(i);
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- the common steps -------------------------------------------------------------------------
+
+TNFeWebService::TNFeWebService(TVOZaNFe& AOwner)
+    : TDFeWebService(AOwner), FPVOZaNFe(AOwner), FPConfiguracoesNFe(AOwner.Configuracoes())
+{
+}
+
 void TNFeWebService::Clear()
 {
+    TDFeWebService::Clear();
+    FPStatus = stIdle;
+    FPVOZaNFe.SSL().SetUseCertificateHTTP(true);
+}
+
+TvovVersaoDF TNFeWebService::VersaoLayout() const { return FPConfiguracoesNFe.Geral().VersaoDF(); }
+
+void TNFeWebService::InicializarServico()
+{
+    TDFeWebService::InicializarServico();
+    FOldSSLType = FPVOZaNFe.SSL().SSLType();
+    FOldHeaderElement = FpHeaderElement;
+    // Messages of layout 4.00 carry no SOAP header.
+    if (VersaoLayout() == ve400)
+        FpHeaderElement.clear();
+    FPVOZaNFe.SetStatus(FPStatus);
+}
+
+void TNFeWebService::DefinirURL()
+{
+    double versao = 0;
+    FpVersaoServico.clear();
+    FPVOZaNFe.LerServicoDeParams(FPLayout, versao, FpURL, FpServico, FpSoapAction);
+    FpVersaoServico = Versao2(versao);
+}
+
+void TNFeWebService::LerServico(const QString& prefixoModelo, const QString& UF, TvovTipoAmbiente ambiente, double versao)
+{
+    FpURL.clear();
+    FpServico.clear();
+    FpSoapAction.clear();
+    FpVersaoServico.clear();
+    FPVOZaNFe.TVOZaDFe::LerServicoDeParams(prefixoModelo, UF, ambiente, LayOutToServico(FPLayout), versao, FpURL, FpServico,
+                                           FpSoapAction);
+    FpVersaoServico = Versao2(versao);
+}
+
+void TNFeWebService::DefinirServicoEAcaoPorVersao(const QString& servicoAntigo, const QString& acaoAntiga,
+                                                   const QString& servico4, const QString& sufixoAcao4)
+{
+    const QString w = GetUrlWsdl();
+    if (VersaoLayout() == ve400) {
+        if (FpServico.isEmpty())
+            FpServico = w + servico4;
+        if (FpSoapAction.isEmpty())
+            FpSoapAction = FpServico + sufixoAcao4;
+        return;
+    }
+    FpServico = w + servicoAntigo;
+    FpSoapAction = acaoAntiga.isEmpty() ? FpServico : FpServico + acaoAntiga;
+}
+
+QString TNFeWebService::GerarVersaoDadosSoap()
+{
+    if (FpVersaoServico.isEmpty())
+        FpVersaoServico = FPVOZaNFe.LerVersaoDeParams(FPLayout);
+    return QStringLiteral("<versaoDados>") + FpVersaoServico + QStringLiteral("</versaoDados>");
+}
+
+void TNFeWebService::DefinirParamsIntegrador()
+{
+    TDFeWebService::DefinirParamsIntegrador();
+    if (UsaIntegrador())
+        FPVOZaNFe.Integrador->SetNomeComponente(FPVOZaNFe.GetNomeModeloDFe().toUpper());
+}
+
+void TNFeWebService::DefinirParametroIntegrador(const QString& nome, const QString& valor)
+{
+    if (!UsaIntegrador())
+        return;
+    QStringList& p = FPVOZaNFe.Integrador->Parametros();
+    const QString chave = nome + QLatin1Char('=');
+    for (QString& linha : p)
+        if (linha.startsWith(chave)) {
+            linha = chave + valor;
+            return;
+        }
+    p << chave + valor;
+}
+
+void TNFeWebService::DefinirMetodoIntegrador(const QString& metodo, bool comVersaoDados)
+{
+    if (!UsaIntegrador())
+        return;
+    FPVOZaNFe.Integrador->SetMetodo(metodo, FPConfiguracoesNFe.WebServices().Ambiente() == taHomologacao);
+    if (comVersaoDados)
+        DefinirParametroIntegrador(QStringLiteral("versaoDados"), VersaoDFToStr(FPConfiguracoesNFe.Geral().VersaoDF()));
+}
+
+void TNFeWebService::EnviarDados()
+{
+    // An NF-e never goes through the Integrador: it is set aside for the sending and linked again.
+    TVOZaIntegradorBase* integrador = FPVOZaNFe.Integrador;
+    const bool afastar = integrador && FPConfiguracoesNFe.Geral().ModeloDF() == moNFe;
+    if (afastar)
+        FPVOZaNFe.Integrador = nullptr;
+    try {
+        TDFeWebService::EnviarDados();
+    } catch (...) {
+        if (afastar)
+            FPVOZaNFe.Integrador = integrador;
+        throw;
+    }
+    if (afastar)
+        FPVOZaNFe.Integrador = integrador;
+}
+
+void TNFeWebService::RestaurarTransporte()
+{
+    FPVOZaNFe.SSL().SetSSLType(FOldSSLType);
+    FpHeaderElement = FOldHeaderElement;
+}
+
+void TNFeWebService::FinalizarServico()
+{
+    RestaurarTransporte();
+    FPVOZaNFe.SetStatus(stIdle);
+}
+
+void TNFeWebService::ExtrairResposta(const QStringList& elementos)
+{
+    FpRetWS.clear();
+    for (const QString& elemento : elementos) {
+        const QRegularExpression re(QStringLiteral("<((?:[\\w.-]+:)?%1)(?:\\s[^>]*)?>(.*?)</\\1\\s*>")
+                                        .arg(QRegularExpression::escape(elemento)),
+                                    QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = re.match(FpRetornoWS);
+        if (m.hasMatch() && !m.captured(2).trimmed().isEmpty()) {
+            FpRetWS = m.captured(2);
+            break;
+        }
+    }
+    VerificarSemResposta();
+    // The document as escaped text is unescaped once; a document given as XML goes to the reader
+    // as it is, and the reader decodes each value once.
+    if (FpRetWS.trimmed().startsWith(QLatin1String("&lt;")))
+        FpRetWS = DecodificarTextoXML(FpRetWS);
+}
+
+QString TNFeWebService::GerarMsgLogLinhas(const QStringList& linhas) const
+{
+    QString r;
+    for (const QString& l : linhas)
+        r += l + kCRLF;
+    return r;
+}
+
+QString TNFeWebService::DataLog(const QDateTime& d, bool vazioSeNula)
+{
+    if (!d.isValid())
+        return vazioSeNula ? QString() : QStringLiteral("30/12/1899 00:00:00");
+    return d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+namespace {
+
+// The answer's text for the readers: its bytes decoded as UTF-8.
+QString TextoDaResposta(const QString& retWS)
+{
+    const bool bytes = std::all_of(retWS.cbegin(), retWS.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    return bytes ? DecodificarUTF8(retWS.toLatin1()) : retWS;
+}
+
+}  // namespace
+
+void TNFeWebService::GravarNotaProcessada(NotaFiscal& nota, const QString& xmlProt, const QString& versao)
+{
+    TProcNFe proc;
+    ConfigurarOpcoesGerador(proc.Gerador);
+    proc.XML_NFe = RemoverDeclaracaoXml(nota.TemXMLAssinado() ? nota.XMLAssinado() : nota.XMLOriginal());
+    proc.XML_prot = xmlProt;
+    proc.Versao = versao;
+    // The authority has answered: a processed note that cannot be built is logged, never raised, or
+    // the caller would issue the note again. The note keeps its XML and the protocol copied.
+    if (proc.GerarXML() && !proc.Gerador.ArquivoFormatoXML.isEmpty()) {
+        nota.SetXMLOriginal(proc.Gerador.ArquivoFormatoXML);
+    } else {
+        bool tratado = false;
+        FPVOZaNFe.FazerLog(QStringLiteral("ALERTA: nfeProc da nota ") + nota.NumID() + QStringLiteral(" não gerado: ")
+                               + proc.Gerador.ListaDeAlertas.join(kCRLF),
+                           tratado);
+    }
+
+    TArquivosConfNFe& arquivos = FPConfiguracoesNFe.Arquivos();
+    if (!arquivos.Salvar || (arquivos.SalvarApenasNFeProcessadas && !nota.Processada()))
+        return;
+    const QString carregado = nota.NomeArq();
+    if (!carregado.isEmpty() && QFile::exists(carregado))
+        FPVOZaNFe.Gravar(carregado, nota.XMLOriginal());
+    if (nota.CalcularNomeArquivoCompleto() != carregado)
+        nota.GravarXML();
+}
+
+// ---- status -----------------------------------------------------------------------------------
+
+TNFeStatusServico::TNFeStatusServico(TVOZaNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
+
+void TNFeStatusServico::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeStatusServico;
+    FPLayout = LayNfeStatusServico;
+    FpArqEnv = QStringLiteral("ped-sta");
+    FpArqResp = QStringLiteral("sta");
+    versao.clear();
+    verAplic.clear();
     cStat = 0;
     xMotivo.clear();
-    RetWS.clear();
-    Msg.clear();
+    dhRecbto = QDateTime();
+    TMed = 0;
+    dhRetorno = QDateTime();
+    xObs.clear();
+    tpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+}
+
+void TNFeStatusServico::DefinirServicoEAction()
+{
+    const TConfiguracoesNFe& c = FPConfiguracoesNFe;
+    if (VersaoLayout() != ve400 && c.WebServices().UFCodigo() == 29 && c.Geral().ModeloDF() == moNFe
+        && c.Geral().VersaoDF() == ve310 && c.Geral().FormaEmissao() == teNormal)
+        DefinirServicoEAcaoPorVersao(QStringLiteral("NfeStatusServico"), QStringLiteral("/NfeStatusServicoNF"), QString(),
+                                     QString());
+    else
+        DefinirServicoEAcaoPorVersao(QStringLiteral("NfeStatusServico2"), QString(), QStringLiteral("NFeStatusServico4"),
+                                     QStringLiteral("/nfeStatusServicoNF"));
+}
+
+void TNFeStatusServico::DefinirDadosMsg()
+{
+    TConsStatServ pedido(FpVersaoServico, NameSpaceNFe(), QString(), true);
+    ConfigurarOpcoesGerador(pedido.Gerador);
+    pedido.tpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    pedido.cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+    pedido.GerarXML();
+    FpDadosMsg = pedido.Gerador.ArquivoFormatoXML;
+}
+
+void TNFeStatusServico::DefinirParamsIntegrador()
+{
+    TNFeWebService::DefinirParamsIntegrador();
+    DefinirMetodoIntegrador(QStringLiteral("NfeStatusServico2Soap12"));
+}
+
+bool TNFeStatusServico::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("nfeStatusServicoNF2Result"), QStringLiteral("NfeStatusServicoNFResult"),
+                     QStringLiteral("nfeResultMsg")});
+    TRetConsStatServ r;
+    r.Leitor.Arquivo = TextoDaResposta(FpRetWS);
+    r.LerXml();
+    versao = r.versao;
+    tpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    xMotivo = r.xMotivo;
+    cUF = r.cUF;
+    dhRecbto = r.dhRecbto;
+    const QString fragmento = FPConfiguracoesNFe.FragmentoHostSVRS.trimmed();
+    if (!fragmento.isEmpty() && FpURL.contains(fragmento, Qt::CaseInsensitive) && dhRecbto.isValid()
+        && qAbs(dhRecbto.secsTo(plat::Agora())) > 50 * 60 && !EhHorarioDeVerao(CodigoUFToUF(cUF), dhRecbto))
+        dhRecbto = dhRecbto.addSecs(-60 * 60);
+    TMed = r.tMed;
+    dhRetorno = r.dhRetorno;
+    xObs = r.xObs;
+    FpMsg = xMotivo + kCRLF + xObs;
+    if (FPConfiguracoesNFe.WebServices().AjustaAguardaConsultaRet)
+        FPConfiguracoesNFe.WebServices().AguardarConsultaRet = unsigned(TMed) * 1000;
+    return cStat == 107;
+}
+
+QString TNFeStatusServico::GerarMsgLog()
+{
+    return GerarMsgLogLinhas({
+        QStringLiteral("Versão Layout: %1 ").arg(versao),
+        QStringLiteral("Ambiente: %1").arg(TipoAmbienteToStr(tpAmb)),
+        QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic),
+        QStringLiteral("Status Código: %1").arg(cStat),
+        QStringLiteral("Status Descrição: %1").arg(xMotivo),
+        QStringLiteral("UF: %1").arg(CodigoUFToUF(cUF)),
+        QStringLiteral("Recebimento: %1").arg(DataLog(dhRecbto)),
+        QStringLiteral("Tempo Médio: %1").arg(TMed),
+        QStringLiteral("Retorno: %1").arg(DataLog(dhRetorno)),
+        QStringLiteral("Observação: %1").arg(xObs),
+    });
+}
+
+QString TNFeStatusServico::GerarMsgErro(const std::exception&)
+{
+    return QStringLiteral("WebService Consulta Status serviço:") + kCRLF + kInoperante;
+}
+
+// ---- batch send -------------------------------------------------------------------------------
+
+TNFeRecepcao::TNFeRecepcao(TVOZaNFe& AOwner, TNotasFiscais& ANotasFiscais)
+    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais)
+{
+    Clear();
+}
+
+void TNFeRecepcao::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeRecepcao;
+    FPLayout = LayNfeRecepcao;
+    FpArqEnv = QStringLiteral("env-lot");
+    FpArqResp = QStringLiteral("rec");
+    versao.clear();
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    dhRecbto = QDateTime();
+    TMed = 0;
+    FRecibo.clear();
+    ChaveProtocolo.clear();
+    TpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+    FNFeRetornoSincrono = std::make_unique<TRetConsSitNFe>();
+    FNFeRetorno = std::make_unique<TretEnvNFe>();
+}
+
+void TNFeRecepcao::InicializarServico()
+{
+    bool ok = false;
+    VersaoDF = FNotasFiscais.Count() > 0 ? DblToVersaoDF(ok, FNotasFiscais[0].NFe().infNFe.Versao())
+                                         : FPConfiguracoesNFe.Geral().VersaoDF();
+    TNFeWebService::InicializarServico();
+}
+
+namespace {
+
+// The model, state and layout of a batch: the first note's, else the configured ones; a note of
+// another environment than the configured one is refused before anything is sent.
+void ModeloEUFDoLote(TVOZaNFe& voza, TNotasFiscais& notas, TvovModeloDF& modelo, int& cUF)
+{
+    const TConfiguracoesNFe& c = voza.Configuracoes();
+    if (notas.Count() > 0) {
+        const TNFe& nfe = notas[0].NFe();
+        bool ok = false;
+        modelo = StrToModeloDF(ok, QString::number(nfe.Ide.modelo));
+        cUF = nfe.Ide.cUF;
+        if (nfe.Ide.tpAmb != c.WebServices().Ambiente())
+            FalharNFe(voza, QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+                                           "(Configuracoes.WebServices.Ambiente)"));
+    } else {
+        modelo = c.Geral().ModeloDF();
+        cUF = c.WebServices().UFCodigo();
+    }
+}
+
+}  // namespace
+
+void TNFeRecepcao::DefinirURL()
+{
+    TvovModeloDF modelo = moNFe;
+    int codigoUF = 0;
+    ModeloEUFDoLote(FPVOZaNFe, FNotasFiscais, modelo, codigoUF);
+    FPLayout = TVOZaNFe::EhAutorizacao(VersaoDF, modelo, codigoUF) ? LayNfeAutorizacao : LayNfeRecepcao;
+    LerServico(ModeloDFToPrefixo(modelo), FPVOZaNFe.UFParaServico(CodigoUFToUF(codigoUF)),
+               FPConfiguracoesNFe.WebServices().Ambiente(), VersaoDFToDbl(VersaoDF));
+}
+
+void TNFeRecepcao::DefinirServicoEAction()
+{
+    const bool autorizacao = FPLayout == LayNfeAutorizacao;
+    DefinirServicoEAcaoPorVersao(autorizacao ? QStringLiteral("NfeAutorizacao") : QStringLiteral("NfeRecepcao2"), QString(),
+                                 QStringLiteral("NFeAutorizacao4"), QStringLiteral("/nfeAutorizacaoLote"));
+    if (Zipado) {
+        FpSoapAction += VersaoDF == ve400 ? QStringLiteral("ZIP") : QStringLiteral("LoteZip");
+        FpBodyElement = QStringLiteral("nfeDadosMsgZip");
+    } else {
+        FpBodyElement = QStringLiteral("nfeDadosMsg");
+    }
+}
+
+void TNFeRecepcao::DefinirDadosMsg()
+{
+    QString sincrono;
+    if (FPLayout == LayNfeAutorizacao || FPConfiguracoesNFe.Geral().ModeloDF() == moNFCe || VersaoDF >= ve310)
+        sincrono = QStringLiteral("<indSinc>") + (Sincrono ? QLatin1Char('1') : QLatin1Char('0')) + QStringLiteral("</indSinc>");
+    QString notas;
+    for (qsizetype i = 0; i < FNotasFiscais.Count(); ++i) {
+        const QString& xml = FNotasFiscais[i].XMLAssinado();
+        const qsizetype inicio = xml.indexOf(QLatin1String("<NFe"));
+        const qsizetype fim = xml.indexOf(QLatin1String("</NFe>"), qMax<qsizetype>(inicio, 0));
+        if (inicio >= 0 && fim >= 0)
+            notas += xml.mid(inicio, fim + 6 - inicio);
+    }
+    FpDadosMsg = QStringLiteral("<enviNFe ") + NameSpaceNFe() + QStringLiteral(" versao=\"") + FpVersaoServico
+                 + QStringLiteral("\"><idLote>") + Lote() + QStringLiteral("</idLote>") + sincrono + notas
+                 + QStringLiteral("</enviNFe>");
+    if (Zipado)
+        FpDadosMsg = CodificarBase64(Gzip(FpDadosMsg.toUtf8()));
+    if (FpDadosMsg.size() > kTamanhoMaximoLote)
+        GerarErro(QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ")
+                  + QString::number(FpDadosMsg.size() / 1024) + QStringLiteral(" Kbytes"));
+    FRecibo.clear();
+}
+
+void TNFeRecepcao::DefinirParamsIntegrador()
+{
+    TNFeWebService::DefinirParamsIntegrador();
+    DefinirMetodoIntegrador(QStringLiteral("NfeAutorizacaoLote12"), false);
+    if (!UsaIntegrador() || FNotasFiscais.Count() == 0)
+        return;
+    const TNFe& nfe = FNotasFiscais[0].NFe();
+    DefinirParametroIntegrador(QStringLiteral("versaoDados"), Versao2(nfe.infNFe.Versao()));
+    DefinirParametroIntegrador(QStringLiteral("NumeroNFCe"), Digitos(nfe.infNFe.ID));
+    DefinirParametroIntegrador(QStringLiteral("DataHoraNFCeGerado"), nfe.Ide.dEmi.toString(QStringLiteral("yyyyMMddHHmmss")));
+    DefinirParametroIntegrador(QStringLiteral("ValorNFCe"),
+                               nfe.Total.ICMSTot.vNF.arredondado(2, plat::Decimal::Arredondamento::MeioParaCima).paraTexto());
+}
+
+bool TNFeRecepcao::RespostaSincrona() const
+{
+    return Sincrono && !(FPConfiguracoesNFe.Geral().ModeloDF() == moNFe && VersaoDF < ve310);
+}
+
+bool TNFeRecepcao::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("nfeAutorizacaoLoteResult"), QStringLiteral("nfeAutorizacaoResult"),
+                     QStringLiteral("nfeAutorizacaoLoteZipResult"), QStringLiteral("nfeResultMsg"),
+                     QStringLiteral("nfeResultMsgZip"), QStringLiteral("nfeRecepcaoLote2Result")});
+    QString texto = TextoDaResposta(FpRetWS);
+    if (!RespostaSincrona()) {
+        TretEnvNFe& r = *FNFeRetorno;
+        r.Leitor.Arquivo = texto;
+        r.LerXml();
+        versao = r.versao;
+        TpAmb = r.tpAmb;
+        verAplic = r.verAplic;
+        cStat = r.cStat;
+        xMotivo = r.xMotivo;
+        dhRecbto = r.infRec.dhRecbto;
+        TMed = r.infRec.tMed;
+        cUF = r.cUF;
+        FpMsg = xMotivo;
+        FRecibo = r.infRec.nRec;
+        return cStat == 103;
+    }
+
+    if (!TrocarSemCaixa(texto, QStringLiteral("retEnviNFe"), QStringLiteral("retConsSitNFe")))
+        TrocarSemCaixa(texto, QStringLiteral("retConsReciNFe"), QStringLiteral("retConsSitNFe"));
+    TRetConsSitNFe& r = *FNFeRetornoSincrono;
+    r.Leitor.Arquivo = texto;
+    r.LerXml();
+    versao = r.versao;
+    TpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    FRecibo = r.nRec;
+    cUF = r.cUF;
+    dhRecbto = r.dhRecbto;
+    ChaveProtocolo = r.protNFe.chNFe;
+    cStat = r.protNFe.cStat > 0 ? r.protNFe.cStat : r.cStat;
+    xMotivo = r.protNFe.xMotivo.isEmpty() ? r.xMotivo : r.protNFe.xMotivo;
+    FpMsg = xMotivo;
+    // A batch received for later processing comes back with its receipt, which Envia then polls.
+    if (r.cStat == 103 && !Recibo().isEmpty())
+        return true;
+    const bool resultado = r.cStat == 104 && TVOZaNFe::CstatProcessado(r.protNFe.cStat);
+    if (!resultado)
+        return false;
+    NotaFiscal* nota = NotaPelaChave(FNotasFiscais, ChaveProtocolo);
+    if (!nota)
+        return resultado;
+    const TProcNFe& p = r.protNFe;
+    const TGeralConf& geral = FPConfiguracoesNFe.Geral();
+    if (geral.ValidarDigest && !p.digVal.isEmpty() && !nota->NFe().signature.DigestValue.isEmpty()
+        && p.digVal != nota->NFe().signature.DigestValue)
+        FalharNFe(FPVOZaNFe, QStringLiteral("DigestValue do documento ") + nota->NumID() + QStringLiteral(" não confere."));
+    TProcNFe& prot = nota->NFe().procNFe;
+    prot.tpAmb = r.tpAmb;
+    prot.verAplic = r.verAplic;
+    prot.chNFe = p.chNFe;
+    prot.dhRecbto = p.dhRecbto;
+    prot.nProt = p.nProt;
+    prot.digVal = p.digVal;
+    prot.cStat = p.cStat;
+    prot.xMotivo = p.xMotivo;
+    prot.cMsg = p.cMsg;
+    prot.xMsg = p.xMsg;
+    GravarNotaProcessada(*nota, r.XMLprotNFe, FpVersaoServico);
+    return resultado;
+}
+
+void TNFeRecepcao::SalvarArquivosResposta()
+{
+    if (Sincrono)
+        FpArqResp = Recibo().isEmpty() ? QStringLiteral("pro-lot") : QStringLiteral("pro-rec");
+    FRespondendo = true;
+    try {
+        TNFeWebService::SalvarArquivosResposta();
+    } catch (...) {
+        FRespondendo = false;
+        throw;
+    }
+    FRespondendo = false;
+}
+
+QString TNFeRecepcao::GerarPrefixoArquivo()
+{
+    if (FRespondendo && Sincrono && !Recibo().isEmpty())
+        return Recibo();
+    return Lote();
+}
+
+QString TNFeRecepcao::GerarMsgLog()
+{
+    if (RespostaSincrona())
+        return GerarMsgLogLinhas({
+            QStringLiteral("Versão Layout: %1 ").arg(versao),
+            QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(TpAmb)),
+            QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic),
+            QStringLiteral("Status Código: %1 ").arg(cStat),
+            QStringLiteral("Status Descrição: %1 ").arg(xMotivo),
+            QStringLiteral("UF: %1 ").arg(CodigoUFToUF(cUF)),
+            QStringLiteral("dhRecbto: %1 ").arg(DataLog(dhRecbto, false)),
+            QStringLiteral("chNFe: %1 ").arg(ChaveProtocolo),
+        });
+    return GerarMsgLogLinhas({
+        QStringLiteral("Versão Layout: %1 ").arg(versao),
+        QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(TpAmb)),
+        QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic),
+        QStringLiteral("Status Código: %1 ").arg(cStat),
+        QStringLiteral("Status Descrição: %1 ").arg(xMotivo),
+        QStringLiteral("UF: %1 ").arg(CodigoUFToUF(cUF)),
+        QStringLiteral("Recibo: %1 ").arg(Recibo()),
+        QStringLiteral("Recebimento: %1 ").arg(DataLog(dhRecbto)),
+        QStringLiteral("Tempo Médio: %1 ").arg(TMed),
+    });
+}
+
+// ---- receipt ----------------------------------------------------------------------------------
+
+TNFeConsultaRecibo::TNFeConsultaRecibo(TVOZaNFe& AOwner, TNotasFiscais& ANotasFiscais)
+    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais), FNFeRetorno(std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe")))
+{
+}
+
+QString TNFeConsultaRecibo::SoDigitosRecibo() const { return Digitos(Recibo); }
+
+void TNFeConsultaRecibo::InicializarServico()
+{
+    bool ok = false;
+    VersaoDF = FNotasFiscais.Count() > 0 ? DblToVersaoDF(ok, FNotasFiscais[0].NFe().infNFe.Versao())
+                                         : FPConfiguracoesNFe.Geral().VersaoDF();
+    TNFeWebService::InicializarServico();
+}
+
+void TNFeConsultaRecibo::DefinirURL()
+{
+    TvovModeloDF modelo = moNFe;
+    int codigoUF = 0;
+    ModeloEUFDoLote(FPVOZaNFe, FNotasFiscais, modelo, codigoUF);
+    FPLayout = TVOZaNFe::EhAutorizacao(VersaoDF, modelo, codigoUF) ? LayNfeRetAutorizacao : LayNfeRetRecepcao;
+    LerServico(ModeloDFToPrefixo(modelo), FPVOZaNFe.UFParaServico(CodigoUFToUF(codigoUF)),
+               FPConfiguracoesNFe.WebServices().Ambiente(), VersaoDFToDbl(VersaoDF));
+}
+
+void TNFeConsultaRecibo::DefinirServicoEAction()
+{
+    DefinirServicoEAcaoPorVersao(FPLayout == LayNfeRetAutorizacao ? QStringLiteral("NfeRetAutorizacao")
+                                                                   : QStringLiteral("NfeRetRecepcao2"),
+                                 QString(), QStringLiteral("NFeRetAutorizacao4"), QStringLiteral("/nfeRetAutorizacaoLote"));
+}
+
+void TNFeConsultaRecibo::DefinirDadosMsg()
+{
+    TConsReciDFe pedido(FpVersaoServico, NameSpaceNFe(), QStringLiteral("NFe"));
+    ConfigurarOpcoesGerador(pedido.Gerador);
+    pedido.tpAmb = TpAmb;
+    pedido.nRec = Recibo;
+    pedido.GerarXML();
+    FpDadosMsg = pedido.Gerador.ArquivoFormatoXML;
+}
+
+void TNFeConsultaRecibo::DefinirParamsIntegrador()
+{
+    TNFeWebService::DefinirParamsIntegrador();
+    DefinirMetodoIntegrador(QStringLiteral("NfeRetAutorizacaoLote12"));
+}
+
+void TNFeConsultaRecibo::LerResposta()
+{
+    ExtrairResposta({QStringLiteral("nfeRetAutorizacaoResult"), QStringLiteral("nfeRetAutorizacaoLoteResult"),
+                     QStringLiteral("nfeResultMsg"), QStringLiteral("nfeRetRecepcao2Result")});
+    TRetConsReciDFe& r = *FNFeRetorno;
+    r.Leitor.Arquivo = TextoDaResposta(FpRetWS);
+    r.LerXML();
+    versao = r.versao;
+    TpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    cUF = r.cUF;
+    xMotivo = r.xMotivo;
+    cMsg = r.cMsg;
+    xMsg = r.xMsg;
+    FpMsg = xMotivo;
+}
+
+TNFeRetRecepcao::TNFeRetRecepcao(TVOZaNFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeConsultaRecibo(AOwner, ANotasFiscais)
+{
+    Clear();
+}
+
+void TNFeRetRecepcao::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeRetRecepcao;
+    FPLayout = LayNfeRetRecepcao;
+    FpArqEnv = QStringLiteral("ped-rec");
+    FpArqResp = QStringLiteral("pro-rec");
+    cStat = 0;
+    cMsg = 0;
+    TpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+    // The notes named by the previous answer forget what it told them.
+    if (FNFeRetorno)
+        for (qsizetype i = 0; i < FNFeRetorno->ProtDFe.Count(); ++i)
+            if (NotaFiscal* nota = NotaPelaChave(FNotasFiscais, FNFeRetorno->ProtDFe[i].chDFe)) {
+                nota->NFe().procNFe.dhRecbto = QDateTime();
+                nota->NFe().procNFe.cStat = 0;
+                nota->NFe().procNFe.cMsg = 0;
+            }
+    FNFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
+}
+
+bool TNFeRetRecepcao::TratarResposta()
+{
+    LerResposta();
+    return cStat == 105;
+}
+
+void TNFeRetRecepcao::FinalizarServico()
+{
+    // The status stays while the polling goes on; Executar sets it back.
+    RestaurarTransporte();
+}
+
+bool TNFeRetRecepcao::Executar()
+{
+    TWebServicesConf& ws = FPConfiguracoesNFe.WebServices();
+    FPVOZaNFe.SetStatus(stNFeRetRecepcao);
+    try {
+        plat::Esperar(int(ws.AguardarConsultaRet));
+        const int intervalo = int(std::max<unsigned>(ws.IntervaloTentativas(), 1000));
+        int repeticoes = 0;
+        bool r = TDFeWebService::Executar();
+        while (r && repeticoes < ws.Tentativas()) {
+            ++repeticoes;
+            plat::Esperar(intervalo);
+            r = TDFeWebService::Executar();
+        }
+    } catch (...) {
+        FPVOZaNFe.SetStatus(stIdle);
+        throw;
+    }
+    FPVOZaNFe.SetStatus(stIdle);
+    return cStat == 104 ? TratarRespostaFinal() : false;
+}
+
+bool TNFeRetRecepcao::TratarRespostaFinal()
+{
+    const TProtDFeCollection& prots = FNFeRetorno->ProtDFe;
+    if (prots.Count() > 0) {
+        xMotivo = prots[0].xMotivo;
+        FpMsg = xMotivo;
+    }
+    const TGeralConf& geral = FPConfiguracoesNFe.Geral();
+    for (qsizetype i = 0; i < prots.Count(); ++i) {
+        const TProtDFeCollectionItem& p = prots[i];
+        NotaFiscal* nota = NotaPelaChave(FNotasFiscais, p.chDFe);
+        if (!nota)
+            continue;
+        if (geral.ValidarDigest && !p.digVal.isEmpty() && !nota->NFe().signature.DigestValue.isEmpty()
+            && p.digVal != nota->NFe().signature.DigestValue)
+            FalharNFe(FPVOZaNFe, QStringLiteral("DigestValue do documento ") + nota->NumID() + QStringLiteral(" não confere."));
+        TProcNFe& prot = nota->NFe().procNFe;
+        prot.tpAmb = p.tpAmb;
+        prot.verAplic = p.verAplic;
+        prot.chNFe = p.chDFe;
+        prot.dhRecbto = p.dhRecbto;
+        prot.nProt = p.nProt;
+        prot.digVal = p.digVal;
+        prot.cStat = p.cStat;
+        prot.xMotivo = p.xMotivo;
+        prot.cMsg = p.cMSg;
+        prot.xMsg = p.xMsg;
+        if (TVOZaNFe::CstatProcessado(p.cStat))
+            GravarNotaProcessada(*nota, p.XMLprotDFe, FpVersaoServico);
+    }
+    bool algumaConfirmada = false;
+    QString naoConfirmadas;
+    for (qsizetype i = 0; i < FNotasFiscais.Count(); ++i) {
+        const NotaFiscal& n = FNotasFiscais[i];
+        if (n.Confirmada())
+            algumaConfirmada = true;
+        else
+            naoConfirmadas += QString::number(n.NFe().Ide.nNF) + QStringLiteral("->") + QString::number(n.cStat())
+                              + QLatin1Char('-') + n.Msg() + kCRLF;
+    }
+    if (!naoConfirmadas.isEmpty())
+        FpMsg = QStringLiteral("Nota(s) não confirmadas:") + kCRLF + naoConfirmadas;
+    if (prots.Count() > 0) {
+        ChaveNFe = prots[0].chDFe;
+        Protocolo = prots[0].nProt;
+        cStat = prots[0].cStat;
+    }
+    return algumaConfirmada;
+}
+
+QString TNFeRetRecepcao::GerarMsgLog()
+{
+    return GerarMsgLogLinhas({
+        QStringLiteral("Versão Layout: %1 ").arg(versao),
+        QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(TpAmb)),
+        QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic),
+        QStringLiteral("Recibo: %1 ").arg(Recibo),
+        QStringLiteral("Status Código: %1 ").arg(cStat),
+        QStringLiteral("Status Descrição: %1 ").arg(xMotivo),
+        QStringLiteral("UF: %1 ").arg(CodigoUFToUF(cUF)),
+        QStringLiteral("cMsg: %1 ").arg(cMsg),
+        QStringLiteral("xMsg: %1 ").arg(xMsg),
+    });
+}
+
+TNFeRecibo::TNFeRecibo(TVOZaNFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeConsultaRecibo(AOwner, ANotasFiscais)
+{
+    Clear();
+}
+
+void TNFeRecibo::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeRecibo;
+    FPLayout = LayNfeRetRecepcao;
+    FpArqEnv = QStringLiteral("ped-rec");
+    FpArqResp = QStringLiteral("pro-rec");
+    cStat = 0;
+    cMsg = 0;
+    TpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+    FNFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
+}
+
+bool TNFeRecibo::TratarResposta()
+{
+    LerResposta();
+    return cStat == 104;
+}
+
+QString TNFeRecibo::GerarMsgLog()
+{
+    return GerarMsgLogLinhas({
+        QStringLiteral("Versão Layout: %1 ").arg(versao),
+        QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(TpAmb)),
+        QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic),
+        QStringLiteral("Recibo: %1 ").arg(Recibo),
+        QStringLiteral("Status Código: %1 ").arg(cStat),
+        QStringLiteral("Status Descrição: %1 ").arg(xMotivo),
+        QStringLiteral("UF: %1 ").arg(CodigoUFToUF(cUF)),
+    });
+}
+
+// ---- situation --------------------------------------------------------------------------------
+
+TNFeConsulta::TNFeConsulta(TVOZaNFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais)
+{
+    Clear();
+}
+
+void TNFeConsulta::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeConsulta;
+    FPLayout = LayNfeConsulta;
+    FpArqEnv = QStringLiteral("ped-sit");
+    FpArqResp = QStringLiteral("sit");
+    cStat = 0;
+    DhRecbto = QDateTime();
+    Protocolo.clear();
+    XMotivo.clear();
+    versao.clear();
+    verAplic.clear();
+    RetNFeDFe.clear();
+    TpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+    FProtNFe = std::make_unique<TProcNFe>();
+    FRetCancNFe = std::make_unique<TRetCancNFe>();
+    FRetorno = std::make_unique<TRetConsSitNFe>();
+}
+
+void TNFeConsulta::SetNFeChave(const QString& valor)
+{
+    if (valor == FNFeChave)
+        return;
+    const QString digitos = Digitos(valor);
+    if (!ValidarChaveAcesso(digitos))
+        FalharNFe(FPVOZaNFe, QStringLiteral("Chave \"") + valor + QStringLiteral("\" inválida."));
+    FNFeChave = digitos;
+}
+
+void TNFeConsulta::DefinirURL()
+{
+    bool ok = false;
+    const TvovModeloDF modelo = StrToModeloDF(ok, ExtrairModeloChave(FNFeChave));
+    const int codigoUF = ExtrairCodigoUFChave(FNFeChave);
+    TpAmb = FNotasFiscais.Count() > 0 ? FNotasFiscais[0].NFe().Ide.tpAmb : FPConfiguracoesNFe.WebServices().Ambiente();
+    LerServico(ModeloDFToPrefixo(modelo), FPVOZaNFe.UFParaServico(CodigoUFToUF(codigoUF)), TpAmb,
+               VersaoDFToDbl(FPConfiguracoesNFe.Geral().VersaoDF()));
+}
+
+void TNFeConsulta::DefinirServicoEAction()
+{
+    const TConfiguracoesNFe& c = FPConfiguracoesNFe;
+    const bool bahia = c.WebServices().UFCodigo() == 29 && c.Geral().ModeloDF() == moNFe && c.Geral().VersaoDF() == ve310
+                       && c.Geral().FormaEmissao() == teNormal;
+    DefinirServicoEAcaoPorVersao(bahia ? QStringLiteral("NfeConsulta") : QStringLiteral("NfeConsulta2"), QString(),
+                                 QStringLiteral("NFeConsultaProtocolo4"), QStringLiteral("/nfeConsultaNF"));
+}
+
+void TNFeConsulta::DefinirDadosMsg()
+{
+    TConsSitNFe pedido;
+    ConfigurarOpcoesGerador(pedido.Gerador);
+    pedido.tpAmb = TpAmb;
+    pedido.chNFe = FNFeChave;
+    pedido.Versao = FpVersaoServico;
+    pedido.GerarXML();
+    FpDadosMsg = pedido.Gerador.ArquivoFormatoXML;
+}
+
+void TNFeConsulta::DefinirParamsIntegrador()
+{
+    TNFeWebService::DefinirParamsIntegrador();
+    DefinirMetodoIntegrador(QStringLiteral("NfeConsulta2Soap12"));
+}
+
+QString TNFeConsulta::GerarUFSoap()
+{
+    return QStringLiteral("<cUF>") + QString::number(ExtrairCodigoUFChave(FNFeChave)) + QStringLiteral("</cUF>");
+}
+
+bool TNFeConsulta::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("NfeConsultaNF2Result"), QStringLiteral("NfeConsultaNFResult"), QStringLiteral("nfeResultMsg")});
+    const QString texto = TextoDaResposta(FpRetWS);
+    TRetConsSitNFe& r = *FRetorno;
+    r.Leitor.Arquivo = texto;
+    r.LerXml();
+    versao = r.versao;
+    TpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    XMotivo = r.xMotivo;
+    FpMsg = r.xMotivo;
+    cUF = r.cUF;
+
+    bool cancelada = false;
+    if (r.retCancNFe.cStat > 0) {
+        *FRetCancNFe = r.retCancNFe;
+        cancelada = true;
+        Protocolo = r.retCancNFe.nProt;
+        DhRecbto = r.retCancNFe.dhRecbto;
+        FpMsg = r.xMotivo;
+    }
+    FProtNFe->Assign(r.protNFe);
+    FProtNFe->Versao = r.protNFe.Versao;
+    for (qsizetype i = 0; i < r.procEventoNFe().Count(); ++i) {
+        const TRetEventoNFe& ev = *r.procEventoNFe().Items(i)->RetEventoNFe;
+        for (qsizetype k = 0; k < ev.retEvento.Count(); ++k) {
+            const TRetInfEvento& re = ev.retEvento[k].RetInfEvento;
+            if (re.tpEvento == teCancelamento || re.tpEvento == teCancSubst) {
+                cancelada = true;
+                Protocolo = re.nProt;
+                DhRecbto = re.dhRegEvento;
+                FpMsg = re.xMotivo;
+            }
+        }
+    }
+    if (!cancelada && !r.protNFe.nProt.isEmpty()) {
+        Protocolo = r.protNFe.nProt;
+        DhRecbto = r.protNFe.dhRecbto;
+        FpMsg = r.protNFe.xMotivo;
+    }
+    const bool resultado = TVOZaNFe::CstatProcessado(cStat) || TVOZaNFe::CstatCancelada(cStat);
+
+    NotaFiscal* nota = NotaPelaChave(FNotasFiscais, FNFeChave);
+    if (!nota)
+        return resultado;
+    const TGeralConfNFe& geral = FPConfiguracoesNFe.Geral();
+    const bool respostaCancelada = TVOZaNFe::CstatCancelada(cStat);
+    const bool atualizar = (!r.XMLprotNFe.isEmpty() && !(respostaCancelada && !geral.AtualizarXMLCancelado))
+                           || TVOZaNFe::CstatProcessado(r.protNFe.cStat);
+    const QString digestNota = nota->NFe().signature.DigestValue;
+    if (geral.ValidarDigest && !r.protNFe.digVal.isEmpty() && !digestNota.isEmpty()
+        && r.protNFe.digVal.compare(digestNota, Qt::CaseInsensitive) != 0)
+        FalharNFe(FPVOZaNFe, QStringLiteral("DigestValue do documento ") + nota->NumID() + QStringLiteral(" não confere."));
+    TProcNFe& prot = nota->NFe().procNFe;
+    prot.cStat = cStat;
+    if (atualizar) {
+        if (respostaCancelada && geral.AtualizarXMLCancelado) {
+            prot.tpAmb = r.tpAmb;
+            prot.verAplic = r.verAplic;
+            prot.chNFe = FNFeChave;
+            prot.dhRecbto = DhRecbto;
+            prot.nProt = Protocolo;
+            prot.digVal = r.protNFe.digVal;
+            prot.cStat = cStat;
+            prot.xMotivo = r.xMotivo;
+            prot.Versao = r.protNFe.Versao;
+            nota->GerarXML();
+        } else {
+            const TProcNFe& p = r.protNFe;
+            prot.tpAmb = p.tpAmb;
+            prot.verAplic = p.verAplic;
+            prot.chNFe = p.chNFe;
+            prot.dhRecbto = p.dhRecbto;
+            prot.nProt = p.nProt;
+            prot.digVal = p.digVal;
+            prot.cStat = p.cStat;
+            prot.xMotivo = p.xMotivo;
+            prot.Versao = p.Versao;
+            prot.cMsg = p.cMsg;
+            prot.xMsg = p.xMsg;
+            // The note as it stands (signed, or processed already) is wrapped again.
+            TProcNFe proc;
+            ConfigurarOpcoesGerador(proc.Gerador);
+            const QString atual = RemoverDeclaracaoXml(nota->XMLOriginal());
+            const qsizetype ini = atual.indexOf(QLatin1String("<NFe"));
+            const qsizetype fim = atual.indexOf(QLatin1String("</NFe>"));
+            proc.XML_NFe = ini >= 0 && fim > ini ? atual.mid(ini, fim + 6 - ini) : atual;
+            proc.XML_prot = r.XMLprotNFe;
+            proc.Versao = p.Versao.isEmpty() ? FpVersaoServico : p.Versao;
+            if (proc.GerarXML() && !proc.Gerador.ArquivoFormatoXML.isEmpty()) {
+                nota->SetXMLOriginal(proc.Gerador.ArquivoFormatoXML);
+            } else {
+                bool tratado = false;
+                FPVOZaNFe.FazerLog(QStringLiteral("ALERTA: nfeProc da nota ") + nota->NumID() + QStringLiteral(" não gerado: ")
+                                       + proc.Gerador.ListaDeAlertas.join(kCRLF),
+                                   tratado);
+            }
+        }
+        if (texto.contains(QLatin1String("<procEventoNFe"))) {
+            const QString xml = nota->XMLOriginal();
+            QString conteudoProc;
+            const qsizetype abre = xml.indexOf(QLatin1String("<nfeProc"));
+            const qsizetype fimAbre = abre < 0 ? -1 : xml.indexOf(QLatin1Char('>'), abre);
+            const qsizetype fecha = xml.indexOf(QLatin1String("</nfeProc>"));
+            if (fimAbre >= 0 && fecha > fimAbre)
+                conteudoProc = xml.mid(fimAbre + 1, fecha - fimAbre - 1);
+            const qsizetype ev = texto.indexOf(QLatin1String("<procEventoNFe"));
+            qsizetype evFim = texto.indexOf(QLatin1String("</retConsSitNFe"), ev);
+            if (evFim < 0)
+                evFim = texto.size();
+            RetNFeDFe = kDeclaracao + QStringLiteral("<NFeDFe><procNFe versao=\"") + versao + QStringLiteral("\">") + conteudoProc
+                        + QStringLiteral("</procNFe><procEventoNFe versao=\"") + versao + QStringLiteral("\">")
+                        + texto.mid(ev, evFim - ev) + QStringLiteral("</procEventoNFe></NFeDFe>");
+        }
+        TArquivosConfNFe& arquivos = FPConfiguracoesNFe.Arquivos();
+        if (resultado && arquivos.Salvar) {
+            const TNFe& doc = nota->NFe();
+            const QString pasta = arquivos.GetPathNFe(arquivos.EmissaoPathNFe ? doc.Ide.dEmi : plat::Agora(), doc.Emit.CNPJCPF,
+                                                      doc.Emit.IE, doc.Ide.modelo);
+            if (!RetNFeDFe.isEmpty())
+                FPVOZaNFe.Gravar(FNFeChave + QStringLiteral("-NFeDFe.xml"), RetNFeDFe, pasta);
+            const QString carregado = nota->NomeArq();
+            if (!carregado.isEmpty() && QFile::exists(carregado))
+                FPVOZaNFe.Gravar(carregado, nota->XMLOriginal());
+            if (nota->CalcularNomeArquivoCompleto() != carregado)
+                nota->GravarXML();
+        }
+    }
+    return resultado;
+}
+
+QString TNFeConsulta::GerarMsgLog()
+{
+    return GerarMsgLogLinhas({
+        QStringLiteral("Versão Layout: %1 ").arg(versao),
+        QStringLiteral("Identificador: %1 ").arg(FNFeChave),
+        QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(TpAmb)),
+        QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic),
+        QStringLiteral("Status Código: %1 ").arg(cStat),
+        QStringLiteral("Status Descrição: %1 ").arg(XMotivo),
+        QStringLiteral("UF: %1 ").arg(CodigoUFToUF(cUF)),
+        QStringLiteral("Chave Acesso: %1 ").arg(FNFeChave),
+        QStringLiteral("Recebimento: %1 ").arg(DataLog(DhRecbto, false)),
+        QStringLiteral("Protocolo: %1 ").arg(Protocolo),
+        QStringLiteral("Digest Value: %1 ").arg(FProtNFe->digVal),
+    });
+}
+
+// ---- number voiding ---------------------------------------------------------------------------
+
+TNFeInutilizacao::TNFeInutilizacao(TVOZaNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
+
+void TNFeInutilizacao::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeInutilizacao;
+    FPLayout = LayNfeInutilizacao;
+    FpArqEnv = QStringLiteral("ped-inu");
+    FpArqResp = QStringLiteral("inu");
+    cStat = 0;
+    dhRecbto = QDateTime();
+    Protocolo.clear();
+    xMotivo.clear();
+    TpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+}
+
+void TNFeInutilizacao::SetJustificativa(const QString& valor)
+{
+    const QString texto = valor.trimmed();
+    if (texto.isEmpty())
+        GerarErro(QStringLiteral("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica"));
+    else if (texto.size() < 15)
+        GerarErro(QStringLiteral("A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo "
+                                 "15 caracteres"));
+    else
+        FJustificativa = texto;
+}
+
+void TNFeInutilizacao::DefinirURL()
+{
+    bool ok = false;
+    const TvovModeloDF modelo = StrToModeloDF(ok, QString::number(Modelo));
+    if (!ok || (Modelo != 55 && Modelo != 65))
+        FalharNFe(FPVOZaNFe, QStringLiteral("Modelo Inválido: ") + QString::number(Modelo));
+    LerServico(ModeloDFToPrefixo(modelo), FPConfiguracoesNFe.WebServices().UF(), FPConfiguracoesNFe.WebServices().Ambiente(),
+               VersaoDFToDbl(FPConfiguracoesNFe.Geral().VersaoDF()));
+}
+
+void TNFeInutilizacao::DefinirServicoEAction()
+{
+    const TConfiguracoesNFe& c = FPConfiguracoesNFe;
+    if (VersaoLayout() != ve400 && c.WebServices().UFCodigo() == 29 && Modelo == 55 && c.Geral().VersaoDF() == ve310
+        && c.Geral().FormaEmissao() == teNormal) {
+        if (FpServico.isEmpty())
+            FpServico = GetUrlWsdl() + QStringLiteral("NfeInutilizacao");
+        FpSoapAction = FpServico + QStringLiteral("/NfeInutilizacao");
+        return;
+    }
+    DefinirServicoEAcaoPorVersao(QStringLiteral("NfeInutilizacao2"), QString(), QStringLiteral("NFeInutilizacao4"),
+                                 QStringLiteral("/nfeInutilizacaoNF"));
+}
+
+void TNFeInutilizacao::DefinirDadosMsg()
+{
+    TinutNFe pedido;
+    ConfigurarOpcoesGerador(pedido.Gerador);
+    pedido.tpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    pedido.cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+    pedido.ano = Ano;
+    pedido.CNPJ = CNPJ;
+    pedido.modelo = Modelo;
+    pedido.serie = Serie;
+    pedido.nNFIni = NumeroInicial;
+    pedido.nNFFin = NumeroFinal;
+    pedido.xJust = FJustificativa;
+    pedido.Versao = FpVersaoServico;
+    pedido.GerarXML();
+    ID = pedido.IDInutilizacao;
+    AssinarMensagem(pedido.Gerador.ArquivoFormatoXML, QStringLiteral("inutNFe"), QStringLiteral("infInut"), QString(), QString(),
+                    QString(), QStringLiteral("Falha ao assinar Inutilização Nota Fiscal Eletrônica "));
+    FpDadosMsg = RemoverDeclaracaoXml(FpDadosMsg);
+}
+
+void TNFeInutilizacao::DefinirParamsIntegrador()
+{
+    TNFeWebService::DefinirParamsIntegrador();
+    DefinirMetodoIntegrador(QStringLiteral("NfeInutilizacao2Soap12"));
+}
+
+QString TNFeInutilizacao::GerarPrefixoArquivo() { return Digitos(ID); }
+
+QString TNFeInutilizacao::PastaInutilizacao()
+{
+    TArquivosConfNFe& a = FPConfiguracoesNFe.Arquivos();
+    return a.GetPathInu(a.SepararPorCNPJ ? CNPJ : QString(), QString());
+}
+
+void TNFeInutilizacao::SalvarArquivosEnvio()
+{
+    TNFeWebService::SalvarArquivosEnvio();
+    if (FPConfiguracoesNFe.Geral().Salvar)
+        FPVOZaNFe.Gravar(GerarPrefixoArquivo() + QStringLiteral("-ped-inu.xml"), FpDadosMsg, PastaInutilizacao(), false, true);
+}
+
+void TNFeInutilizacao::SalvarArquivosResposta()
+{
+    TNFeWebService::SalvarArquivosResposta();
+    if (FPConfiguracoesNFe.Geral().Salvar && !FpRetWS.isEmpty())
+        FPVOZaNFe.Gravar(GerarPrefixoArquivo() + QStringLiteral("-inu.xml"), FpRetWS, PastaInutilizacao(), true, true);
+}
+
+bool TNFeInutilizacao::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("nfeInutilizacaoNF2Result"), QStringLiteral("nfeInutilizacaoNFResult"),
+                     QStringLiteral("nfeResultMsg")});
+    const QString texto = TextoDaResposta(FpRetWS);
+    TRetInutNFe r;
+    r.Leitor.Arquivo = texto;
+    r.LerXml();
+    versao = r.versao;
+    TpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    xMotivo = r.xMotivo;
+    FpMsg = r.xMotivo;
+    cUF = r.cUF;
+    dhRecbto = r.dhRecbto;
+    Protocolo = r.nProt;
+    if (cStat == 102 || cStat == 563) {
+        XML_ProcInutNFe = kDeclaracao + QStringLiteral("<ProcInutNFe versao=\"") + FpVersaoServico + QStringLiteral("\" ")
+                          + NameSpaceNFe() + QLatin1Char('>') + FpDadosMsg + RemoverDeclaracaoXml(texto)
+                          + QStringLiteral("</ProcInutNFe>");
+        const QString pasta = PastaInutilizacao();
+        NomeArquivo = pasta + (pasta.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + GerarPrefixoArquivo()
+                      + QStringLiteral("-procInutNFe.xml");
+        if (FPConfiguracoesNFe.Arquivos().Salvar)
+            FPVOZaNFe.Gravar(NomeArquivo, XML_ProcInutNFe);
+    }
+    return cStat == 102;
+}
+
+QString TNFeInutilizacao::GerarMsgLog()
+{
+    return GerarMsgLogLinhas({
+        QStringLiteral("Versão Layout: %1 ").arg(versao),
+        QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(TpAmb)),
+        QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic),
+        QStringLiteral("Status Código: %1 ").arg(cStat),
+        QStringLiteral("Status Descrição: %1 ").arg(xMotivo),
+        QStringLiteral("UF: %1 ").arg(CodigoUFToUF(cUF)),
+        QStringLiteral("Recebimento: %1 ").arg(DataLog(dhRecbto)),
+    });
+}
+
+// ---- taxpayer register ------------------------------------------------------------------------
+
+TNFeConsultaCadastro::TNFeConsultaCadastro(TVOZaNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
+
+void TNFeConsultaCadastro::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeCadastro;
+    FPLayout = LayNfeCadastro;
+    FpArqEnv = QStringLiteral("ped-cad");
+    FpArqResp = QStringLiteral("cad");
+    cStat = 0;
+    dhCons = QDateTime();
+    versao.clear();
+    verAplic.clear();
+    xMotivo.clear();
+    cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+    FRetConsCad = std::make_unique<TRetConsCad>();
+}
+
+void TNFeConsultaCadastro::SetIE(const QString& v)
+{
+    FIE = v;
+    if (!v.isEmpty()) {
+        FCNPJ.clear();
+        FCPF.clear();
+    }
+}
+
+void TNFeConsultaCadastro::SetCNPJ(const QString& v)
+{
+    FCNPJ = v;
+    if (!v.isEmpty()) {
+        FIE.clear();
+        FCPF.clear();
+    }
+}
+
+void TNFeConsultaCadastro::SetCPF(const QString& v)
+{
+    FCPF = v;
+    if (!v.isEmpty()) {
+        FIE.clear();
+        FCNPJ.clear();
+    }
+}
+
+bool TNFeConsultaCadastro::EhMT40() const
+{
+    return FPConfiguracoesNFe.Geral().VersaoDF() == ve400 && FUF.toUpper() == QLatin1String("MT");
+}
+
+void TNFeConsultaCadastro::InicializarServico()
+{
+    TNFeWebService::InicializarServico();
+    FOldBodyElement = FpBodyElement;
+    if (EhMT40())
+        FpBodyElement = QStringLiteral("consultaCadastro");
+}
+
+void TNFeConsultaCadastro::DefinirURL()
+{
+    if (FUF.isEmpty())
+        FUF = FPConfiguracoesNFe.WebServices().UF();
+    LerServico(FPVOZaNFe.GetNomeModeloDFe(), FUF, FPConfiguracoesNFe.WebServices().Ambiente(),
+               VersaoDFToDbl(FPConfiguracoesNFe.Geral().VersaoDF()));
+}
+
+void TNFeConsultaCadastro::DefinirServicoEAction()
+{
+    DefinirServicoEAcaoPorVersao(QStringLiteral("CadConsultaCadastro2"), QString(), QStringLiteral("CadConsultaCadastro4"),
+                                 QStringLiteral("/consultaCadastro"));
+}
+
+void TNFeConsultaCadastro::DefinirDadosMsg()
+{
+    TConsCad pedido;
+    ConfigurarOpcoesGerador(pedido.Gerador);
+    pedido.UF = FUF;
+    pedido.IE = FIE;
+    pedido.CNPJ = FCNPJ;
+    pedido.CPF = FCPF;
+    pedido.Versao = FUF.toUpper() == QLatin1String("MT") ? QStringLiteral("2.00") : FpVersaoServico;
+    pedido.GerarXML();
+    FpDadosMsg = pedido.Gerador.ArquivoFormatoXML;
+    if (EhMT40())
+        FpDadosMsg = QStringLiteral("<nfeDadosMsg>") + FpDadosMsg + QStringLiteral("</nfeDadosMsg>");
+}
+
+void TNFeConsultaCadastro::DefinirParamsIntegrador()
+{
+    TNFeWebService::DefinirParamsIntegrador();
+    DefinirMetodoIntegrador(QStringLiteral("CadConsultaCadastro2Soap12"));
+}
+
+QString TNFeConsultaCadastro::GerarUFSoap()
+{
+    return QStringLiteral("<cUF>") + QString::number(UFToCodigoUF(FUF)) + QStringLiteral("</cUF>");
+}
+
+bool TNFeConsultaCadastro::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("consultaCadastro2Result"), QStringLiteral("nfeResultMsg"),
+                     QStringLiteral("consultaCadastro4Result")});
+    TRetConsCad& r = *FRetConsCad;
+    r.Leitor.Arquivo = TextoDaResposta(FpRetWS);
+    r.LerXML();
+    versao = r.versao;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    xMotivo = r.xMotivo;
+    FpMsg = r.xMotivo;
+    dhCons = r.dhCons;
+    cUF = r.cUF;
+    return cStat == 111 || cStat == 112;
+}
+
+void TNFeConsultaCadastro::FinalizarServico()
+{
+    TNFeWebService::FinalizarServico();
+    FpBodyElement = FOldBodyElement;
+}
+
+QString TNFeConsultaCadastro::GerarMsgLog()
+{
+    return GerarMsgLogLinhas({
+        QStringLiteral("Versão Layout: %1 ").arg(versao),
+        QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic),
+        QStringLiteral("Status Código: %1 ").arg(cStat),
+        QStringLiteral("Status Descrição: %1 ").arg(xMotivo),
+        QStringLiteral("UF: %1 ").arg(CodigoUFToUF(cUF)),
+        QStringLiteral("Consulta: %1 ").arg(DataLog(dhCons, false)),
+    });
+}
+
+// ---- services not offered yet -----------------------------------------------------------------
+
+TNFeServicoIndisponivel::TNFeServicoIndisponivel(TVOZaNFe& AOwner, TLayOut layout, TStatusVOZaNFe status)
+    : TNFeWebService(AOwner), FLayoutFixo(layout), FStatusFixo(status)
+{
+    FPLayout = layout;
+    FPStatus = status;
+}
+
+bool TNFeServicoIndisponivel::Executar()
+{
+    Clear();
+    FPLayout = FLayoutFixo;
+    FPStatus = FStatusFixo;
+    cStat = 0;
+    xMotivo.clear();
+    FpMsg = QStringLiteral("Serviço %1 não disponível nesta versão.").arg(LayOutToServico(FLayoutFixo));
+    return false;
+}
+
+// ---- the container ----------------------------------------------------------------------------
+
+TWebServices::TWebServices(TVOZaNFe& AOwner)
+    : FVOZaNFe(AOwner),
+      FStatusServico(std::make_unique<TNFeStatusServico>(AOwner)),
+      FEnviar(std::make_unique<TNFeRecepcao>(AOwner, AOwner.NotasFiscais())),
+      FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner, AOwner.NotasFiscais())),
+      FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner.NotasFiscais())),
+      FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner.NotasFiscais())),
+      FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
+      FConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner)),
+      FEnvEvento(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayNFeEvento, stNFeEvento)),
+      FAdministrarCSCNFCe(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayAdministrarCSCNFCe, stAdmCSCNFCe)),
+      FDistribuicaoDFe(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayDistDFeInt, stDistDFeInt)),
+      FEnvioWebService(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayNfeStatusServico, stEnvioWebService))
+{
+}
+
+TWebServices::~TWebServices() = default;
+
+bool TWebServices::Envia(const QString& ALote, bool ASincrono, bool AZipado)
+{
+    FEnviar->Clear();
+    FRetorno->Clear();
+    FEnviar->SetLote(ALote);
+    FEnviar->Sincrono = ASincrono;
+    FEnviar->Zipado = AZipado;
+    if (!FEnviar->Executar())
+        FVOZaNFe.GerarException(FEnviar->Msg());
+    if (ASincrono && !(FEnviar->NFeRetornoSincrono().cStat == 103 && !FEnviar->Recibo().isEmpty()))
+        return true;
+    FRetorno->Recibo = FEnviar->Recibo();
+    if (!FRetorno->Executar())
+        FVOZaNFe.GerarException(FRetorno->Msg());
+    return true;
+}
+
+bool TWebServices::Envia(int ALote, bool ASincrono, bool AZipado) { return Envia(QString::number(ALote), ASincrono, AZipado); }
+
+void TWebServices::Inutiliza(const QString& ACNPJ, const QString& AJustificativa, int Ano, int Modelo, int Serie,
+                             int NumeroInicial, int NumeroFinal)
+{
+    const QString cnpj = Digitos(ACNPJ);
+    if (!CNPJouCPFEhValido(cnpj))
+        FalharNFe(FVOZaNFe, QStringLiteral("CNPJ: ") + cnpj + QStringLiteral(", inválido."));
+    TNFeInutilizacao& s = *FInutilizacao;
+    s.CNPJ = cnpj;
+    s.Modelo = Modelo;
+    s.Serie = Serie;
+    s.Ano = Ano;
+    s.NumeroInicial = NumeroInicial;
+    s.NumeroFinal = NumeroFinal;
+    s.SetJustificativa(AJustificativa);
+    if (!s.Executar())
+        FVOZaNFe.GerarException(s.Msg());
 }

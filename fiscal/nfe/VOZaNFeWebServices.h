@@ -1,58 +1,404 @@
 #pragma once
-// The tax-authority services of the NF-e component as the component and its notes use them: one
-// object per service, each run by Executar, with the answer fields they all share. The services
-// themselves (requests, SOAP envelopes, answers, polling) are built on the web-service base; until
-// they are, the component holds the stand-ins of VOZaNFeWebServicesFalsos.h, which answer only what a
-// test scripts and otherwise report that the service is not available.
+// The tax-authority services of the NF-e component, one object per service, each run by Executar
+// on the web-service base: the service's URL, namespace, action and message version come from the
+// service table through the component; messages of layout 4.00 carry no SOAP header; an NFC-e may go
+// through the MF-e Integrador, an NF-e never does; the component's Status shows the service while it
+// runs. The status, batch, receipt, situation, voiding and register services are here; the event,
+// CSC, distribution and generic services answer that they are not available yet.
+#include "vovConsultasNFe.h"
 #include "vovConversaoNFe.h"
+#include "vovRetConsCad.h"
+#include "vovRetConsReciDFe.h"
+#include "vovRetConsSitNFe.h"
 
-#include <vovConversao.h>
+#include <VOZaDFeWebService.h>
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
-class TNFeWebService {
+class TVOZaNFe;
+class TNotasFiscais;
+class NotaFiscal;
+class TConfiguracoesNFe;
+
+class TNFeWebService : public TDFeWebService {
 public:
-    TNFeWebService(TLayOut layout, TStatusVOZaNFe status) : m_layout(layout), m_status(status) {}
-    virtual ~TNFeWebService() = default;
-    TNFeWebService(const TNFeWebService&) = delete;
-    TNFeWebService& operator=(const TNFeWebService&) = delete;
+    explicit TNFeWebService(TVOZaNFe& AOwner);
+    QString NomeClasse() const override { return QStringLiteral("TNFeWebService"); }
 
-    // Which service (its name in the service table is LayOutToServico(Layout())) and the component's
-    // activity while it runs.
-    TLayOut Layout() const { return m_layout; }
-    TStatusVOZaNFe Status() const { return m_status; }
+    // Also the service's status back to stIdle and the certificate used in HTTPS.
+    void Clear() override;
+    TLayOut Layout() const { return FPLayout; }
+    TStatusVOZaNFe Status() const { return FPStatus; }
 
-    // The answer of the last call: the authority's status code and reason, the answer document, and
-    // the message a caller shows or raises when Executar returns false.
-    int cStat = 0;
-    QString xMotivo;
-    QString RetWS;
-    QString Msg;
+protected:
+    void InicializarServico() override;
+    void DefinirURL() override;
+    void DefinirParamsIntegrador() override;
+    void EnviarDados() override;
+    void FinalizarServico() override;
+    QString GerarVersaoDadosSoap() override;
+    // The TLS setting and the header element as they were before the call.
+    void RestaurarTransporte();
 
-    // Empties the answer before each use.
-    virtual void Clear();
-    // One exchange: true when the authority processed the request; false, with Msg set, when it
-    // refused it or the service could not run. A transport failure throws EVOZaDFeException.
-    virtual bool Executar() = 0;
+    // The layout version the messages follow: the configured one unless the service knows better.
+    virtual TvovVersaoDF VersaoLayout() const;
+    // The service and action of the table kept at 4.00 (an empty one filled from the suffixes);
+    // before 4.00 always the older ones.
+    void DefinirServicoEAcaoPorVersao(const QString& servicoAntigo, const QString& acaoAntiga,
+                                      const QString& servico4, const QString& sufixoAcao4);
+    // The base lookup for a model prefix and a UF part of the table, with FPLayout's service name.
+    void LerServico(const QString& prefixoModelo, const QString& UF, TvovTipoAmbiente ambiente, double versao);
+    // FpRetWS from the first answer element found (a namespace prefix allowed); none found raises
+    // "Erro ao obter resposta do webservice.". The answer is then UTF-8 decoded, and decoded once more
+    // only when it carries the document as escaped text: values are decoded once, by the readers.
+    void ExtrairResposta(const QStringList& elementos);
+    // The Integrador's method with the environment, and "versaoDados" = the configured layout version.
+    void DefinirMetodoIntegrador(const QString& metodo, bool comVersaoDados = true);
+    void DefinirParametroIntegrador(const QString& nome, const QString& valor);
+    // The note with its protocol (already copied) as a processed note, and its files: the loaded
+    // file overwritten when it exists, then the computed name unless it is the same.
+    void GravarNotaProcessada(NotaFiscal& nota, const QString& xmlProt, const QString& versao);
+    QString GerarMsgLogLinhas(const QStringList& linhas) const;
+    static QString DataLog(const QDateTime& d, bool vazioSeNula = true);
+
+    TVOZaNFe& FPVOZaNFe;
+    TConfiguracoesNFe& FPConfiguracoesNFe;
+    TStatusVOZaNFe FPStatus = stIdle;
+    TLayOut FPLayout = LayNfeStatusServico;
 
 private:
-    TLayOut m_layout;
-    TStatusVOZaNFe m_status;
+    TSSLType FOldSSLType = LT_all;
+    QString FOldHeaderElement;
 };
 
-// One object per service, owned by the container.
+class TNFeStatusServico : public TNFeWebService {
+public:
+    explicit TNFeStatusServico(TVOZaNFe& AOwner);
+    QString NomeClasse() const override { return QStringLiteral("TNFeStatusServico"); }
+    void Clear() override;
+
+    QString versao;
+    TvovTipoAmbiente tpAmb = taProducao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhRecbto;
+    int TMed = 0;
+    QDateTime dhRetorno;
+    QString xObs;
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarMsgErro(const std::exception& e) override;
+};
+
+// The batch send: one or more signed notes, synchronous or not, plain or zipped.
+class TNFeRecepcao : public TNFeWebService {
+public:
+    TNFeRecepcao(TVOZaNFe& AOwner, TNotasFiscais& ANotasFiscais);
+    QString NomeClasse() const override { return QStringLiteral("TNFeRecepcao"); }
+    void Clear() override;
+
+    QString Lote() const { return FLote.trimmed(); }
+    void SetLote(const QString& v) { FLote = v; }
+    QString Recibo() const { return FRecibo.trimmed(); }
+    bool Sincrono = false;
+    bool Zipado = false;
+
+    QString versao;
+    TvovTipoAmbiente TpAmb = taProducao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString xMotivo;
+    QDateTime dhRecbto;
+    int TMed = 0;
+    TvovVersaoDF VersaoDF = ve400;
+    TRetConsSitNFe& NFeRetornoSincrono() const { return *FNFeRetornoSincrono; }
+    TretEnvNFe& NFeRetorno() const { return *FNFeRetorno; }
+    // The key of the protocol of a synchronous answer.
+    QString ChaveProtocolo;
+
+protected:
+    void InicializarServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    bool TratarResposta() override;
+    void SalvarArquivosResposta() override;
+    QString GerarPrefixoArquivo() override;
+    QString GerarMsgLog() override;
+    TvovVersaoDF VersaoLayout() const override { return VersaoDF; }
+
+private:
+    bool RespostaSincrona() const;
+
+    TNotasFiscais& FNotasFiscais;
+    QString FLote;
+    QString FRecibo;
+    bool FRespondendo = false;
+    std::unique_ptr<TRetConsSitNFe> FNFeRetornoSincrono;
+    std::unique_ptr<TretEnvNFe> FNFeRetorno;
+};
+
+// What the receipt polling and the stand-alone receipt query share.
+class TNFeConsultaRecibo : public TNFeWebService {
+public:
+    TNFeConsultaRecibo(TVOZaNFe& AOwner, TNotasFiscais& ANotasFiscais);
+
+    QString Recibo;
+    QString versao;
+    TvovTipoAmbiente TpAmb = taProducao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString xMotivo;
+    int cMsg = 0;
+    QString xMsg;
+    TvovVersaoDF VersaoDF = ve400;
+    TRetConsReciDFe& NFeRetorno() const { return *FNFeRetorno; }
+
+protected:
+    void InicializarServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    QString GerarPrefixoArquivo() override { return SoDigitosRecibo(); }
+    TvovVersaoDF VersaoLayout() const override { return VersaoDF; }
+    // Reads the answer and copies its fields.
+    void LerResposta();
+    QString SoDigitosRecibo() const;
+
+    TNotasFiscais& FNotasFiscais;
+    std::unique_ptr<TRetConsReciDFe> FNFeRetorno;
+};
+
+// The polling of a batch's receipt until it is processed or the attempts run out.
+class TNFeRetRecepcao : public TNFeConsultaRecibo {
+public:
+    TNFeRetRecepcao(TVOZaNFe& AOwner, TNotasFiscais& ANotasFiscais);
+    QString NomeClasse() const override { return QStringLiteral("TNFeRetRecepcao"); }
+    void Clear() override;
+    bool Executar() override;
+
+    QString Protocolo;
+    QString ChaveNFe;
+
+protected:
+    bool TratarResposta() override;
+    void FinalizarServico() override;
+    QString GerarMsgLog() override;
+
+private:
+    bool TratarRespostaFinal();
+};
+
+// One query of a receipt; the notes are never touched.
+class TNFeRecibo : public TNFeConsultaRecibo {
+public:
+    TNFeRecibo(TVOZaNFe& AOwner, TNotasFiscais& ANotasFiscais);
+    QString NomeClasse() const override { return QStringLiteral("TNFeRecibo"); }
+    void Clear() override;
+
+protected:
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+};
+
+class TNFeConsulta : public TNFeWebService {
+public:
+    TNFeConsulta(TVOZaNFe& AOwner, TNotasFiscais& ANotasFiscais);
+    QString NomeClasse() const override { return QStringLiteral("TNFeConsulta"); }
+    void Clear() override;
+
+    const QString& NFeChave() const { return FNFeChave; }
+    // An invalid key raises 'Chave "<value>" inválida.'; the same value again is not checked.
+    void SetNFeChave(const QString& valor);
+
+    QString Protocolo;
+    QDateTime DhRecbto;
+    QString XMotivo;
+    QString versao;
+    TvovTipoAmbiente TpAmb = taProducao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString RetNFeDFe;
+    TProcNFe& protNFe() const { return *FProtNFe; }
+    TRetCancNFe& retCancNFe() const { return *FRetCancNFe; }
+    TRetEventoNFeCollection& procEventoNFe() const { return FRetorno->procEventoNFe(); }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    QString GerarUFSoap() override;
+    QString GerarPrefixoArquivo() override { return FNFeChave; }
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+
+private:
+    TNotasFiscais& FNotasFiscais;
+    QString FNFeChave;
+    std::unique_ptr<TProcNFe> FProtNFe;
+    std::unique_ptr<TRetCancNFe> FRetCancNFe;
+    std::unique_ptr<TRetConsSitNFe> FRetorno;
+};
+
+class TNFeInutilizacao : public TNFeWebService {
+public:
+    explicit TNFeInutilizacao(TVOZaNFe& AOwner);
+    QString NomeClasse() const override { return QStringLiteral("TNFeInutilizacao"); }
+    void Clear() override;
+
+    QString ID;
+    QString Protocolo;
+    int Modelo = 55;
+    int Serie = 0;
+    QString CNPJ;
+    int Ano = 0;
+    int NumeroInicial = 0;
+    int NumeroFinal = 0;
+    const QString& Justificativa() const { return FJustificativa; }
+    // Trimmed; empty or shorter than 15 characters raises.
+    void SetJustificativa(const QString& valor);
+    QString versao;
+    TvovTipoAmbiente TpAmb = taProducao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhRecbto;
+    QString NomeArquivo;
+    QString XML_ProcInutNFe;
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    void SalvarArquivosEnvio() override;
+    void SalvarArquivosResposta() override;
+    QString GerarPrefixoArquivo() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+
+private:
+    QString PastaInutilizacao();
+
+    QString FJustificativa;
+};
+
+class TNFeConsultaCadastro : public TNFeWebService {
+public:
+    explicit TNFeConsultaCadastro(TVOZaNFe& AOwner);
+    QString NomeClasse() const override { return QStringLiteral("TNFeConsultaCadastro"); }
+    void Clear() override;
+
+    // Setting one of IE, CNPJ and CPF to a value empties the other two.
+    const QString& UF() const { return FUF; }
+    void SetUF(const QString& v) { FUF = v; }
+    const QString& IE() const { return FIE; }
+    void SetIE(const QString& v);
+    const QString& CNPJ() const { return FCNPJ; }
+    void SetCNPJ(const QString& v);
+    const QString& CPF() const { return FCPF; }
+    void SetCPF(const QString& v);
+
+    QString versao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhCons;
+    TRetConsCad& RetConsCad() const { return *FRetConsCad; }
+
+protected:
+    void InicializarServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    QString GerarUFSoap() override;
+    bool TratarResposta() override;
+    void FinalizarServico() override;
+    QString GerarMsgLog() override;
+
+private:
+    bool EhMT40() const;
+
+    QString FOldBodyElement;
+    QString FUF;
+    QString FIE;
+    QString FCNPJ;
+    QString FCPF;
+    std::unique_ptr<TRetConsCad> FRetConsCad;
+};
+
+// A service this version does not offer yet: Executar returns false with
+// "Serviço <name> não disponível nesta versão." and nothing is sent.
+class TNFeServicoIndisponivel : public TNFeWebService {
+public:
+    TNFeServicoIndisponivel(TVOZaNFe& AOwner, TLayOut layout, TStatusVOZaNFe status);
+    QString NomeClasse() const override { return QStringLiteral("TNFeServicoIndisponivel"); }
+    bool Executar() override;
+    int cStat = 0;
+    QString xMotivo;
+
+private:
+    TLayOut FLayoutFixo;
+    TStatusVOZaNFe FStatusFixo;
+};
+
 class TWebServices {
 public:
-    virtual ~TWebServices() = default;
-    virtual TNFeWebService& StatusServico() = 0;
-    // Authorisation of a batch, and the batch receipt's answer.
-    virtual TNFeWebService& Enviar() = 0;
-    virtual TNFeWebService& Retorno() = 0;
-    // The situation of one note.
-    virtual TNFeWebService& Consulta() = 0;
-    virtual TNFeWebService& Inutilizacao() = 0;
-    virtual TNFeWebService& ConsultaCadastro() = 0;
-    virtual TNFeWebService& EnvEvento() = 0;
-    virtual TNFeWebService& AdministrarCSCNFCe() = 0;
-    virtual TNFeWebService& DistribuicaoDFe() = 0;
+    explicit TWebServices(TVOZaNFe& AOwner);
+    ~TWebServices();
+    TWebServices(const TWebServices&) = delete;
+    TWebServices& operator=(const TWebServices&) = delete;
+
+    TNFeStatusServico& StatusServico() const { return *FStatusServico; }
+    TNFeRecepcao& Enviar() const { return *FEnviar; }
+    TNFeRetRecepcao& Retorno() const { return *FRetorno; }
+    TNFeRecibo& Recibo() const { return *FRecibo; }
+    TNFeConsulta& Consulta() const { return *FConsulta; }
+    TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
+    TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
+    TNFeServicoIndisponivel& EnvEvento() const { return *FEnvEvento; }
+    TNFeServicoIndisponivel& AdministrarCSCNFCe() const { return *FAdministrarCSCNFCe; }
+    TNFeServicoIndisponivel& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
+    TNFeServicoIndisponivel& EnvioWebService() const { return *FEnvioWebService; }
+
+    // The batch, then (asynchronous, or synchronous answered with a receipt to query) the polling
+    // of its receipt. True or raises the refusing service's Msg.
+    bool Envia(const QString& ALote, bool ASincrono = false, bool AZipado = false);
+    bool Envia(int ALote, bool ASincrono = false, bool AZipado = false);
+    // Checks the CNPJ, voids the numbers, raises the authority's reason when they were not voided.
+    void Inutiliza(const QString& ACNPJ, const QString& AJustificativa, int Ano, int Modelo, int Serie, int NumeroInicial,
+                   int NumeroFinal);
+
+private:
+    TVOZaNFe& FVOZaNFe;
+    std::unique_ptr<TNFeStatusServico> FStatusServico;
+    std::unique_ptr<TNFeRecepcao> FEnviar;
+    std::unique_ptr<TNFeRetRecepcao> FRetorno;
+    std::unique_ptr<TNFeRecibo> FRecibo;
+    std::unique_ptr<TNFeConsulta> FConsulta;
+    std::unique_ptr<TNFeInutilizacao> FInutilizacao;
+    std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
+    std::unique_ptr<TNFeServicoIndisponivel> FEnvEvento;
+    std::unique_ptr<TNFeServicoIndisponivel> FAdministrarCSCNFCe;
+    std::unique_ptr<TNFeServicoIndisponivel> FDistribuicaoDFe;
+    std::unique_ptr<TNFeServicoIndisponivel> FEnvioWebService;
 };

@@ -32,6 +32,8 @@ QString escolherNaJanela(const PedidoArquivo& p)
         dialogo.setNameFilter(FiltroParaQt(p.filtro));
     if (!p.extensaoPadrao.isEmpty())
         dialogo.setDefaultSuffix(p.extensaoPadrao);
+    if (p.salvar && !p.nomeProposto.isEmpty())
+        dialogo.selectFile(p.nomeProposto);
     if (ExecModal(&dialogo) != QDialog::Accepted)
         return {};
     const QStringList escolhidos = dialogo.selectedFiles();
@@ -69,7 +71,7 @@ QString FiltroParaQt(const QString& filtro)
 }
 
 QString EscolherArquivoSalvar(const QString& titulo, const QString& filtro, const QString& extensaoPadrao,
-                              bool confirmarSobrescrever)
+                              bool confirmarSobrescrever, const QString& nomeProposto)
 {
     PedidoArquivo p;
     p.salvar = true;
@@ -77,6 +79,7 @@ QString EscolherArquivoSalvar(const QString& titulo, const QString& filtro, cons
     p.filtro = filtro;
     p.extensaoPadrao = extensaoPadrao;
     p.confirmarSobrescrever = confirmarSobrescrever;
+    p.nomeProposto = nomeProposto;
     for (;;) {
         QString caminho = escolher(p);
         if (caminho.isEmpty())

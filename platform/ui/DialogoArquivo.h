@@ -12,6 +12,7 @@ struct PedidoArquivo {
     QString filtro;                     // "Caption|*.ext;*.ext2|Other caption|*.x"
     QString extensaoPadrao;             // without the point; added to a name typed without one
     bool confirmarSobrescrever = false; // save only: ask before replacing an existing file
+    QString nomeProposto;               // save only: the file name offered at first
 };
 
 // Answers a chooser instead of the window: the chosen path, or an empty text for "cancelled".
@@ -24,7 +25,7 @@ ManipuladorArquivo DefinirManipuladorArquivo(ManipuladorArquivo m);
 // default one. With confirmarSobrescrever an existing file is only taken after a Yes to the
 // question (through the message seam); a No asks for the file again.
 QString EscolherArquivoSalvar(const QString& titulo, const QString& filtro, const QString& extensaoPadrao,
-                              bool confirmarSobrescrever);
+                              bool confirmarSobrescrever, const QString& nomeProposto = {});
 // An existing file the user chose to open; empty when cancelled (or the answer names no file).
 QString EscolherArquivoAbrir(const QString& titulo, const QString& filtro);
 

@@ -447,6 +447,40 @@ TEST_F(FechamentoTransacao, ConclusaoRepetidaAposDeadlock)
               QStringLiteral("2|1|1|1"));
 }
 
+// A terminal that dies between the closing's records and the sale's completion (its backend ended
+// as the sale is being closed) leaves no payment of a sale still open, which a second "Confirma"
+// would pay again; the next "Confirma" closes it once.
+TEST_F(FechamentoTransacao, TerminalQueMorreNoFechamentoNaoDeixaVendaMeioFechada)
+{
+    venda(1, {QStringLiteral("1:10.00"), QStringLiteral("2:20.00")});
+    const QString antes = gravado();
+    banco->executar(QStringLiteral(
+        "create function morre() returns trigger language plpgsql as $$ begin "
+        "  if new.sit_001 = 1 and current_setting('application_name') = 'morre' then "
+        "    perform pg_terminate_backend(pg_backend_pid()); end if; "
+        "  return new; end $$;"
+        "create trigger tg_morre before update on venda for each row execute function morre();"));
+    {
+        auto c = banco->novaConexao(QStringLiteral("terminal_que_morre"));
+        plat::Consulta nome(c.get());
+        nome.definirSQL(QStringLiteral("set application_name = 'morre'"));
+        nome.executar();
+        auto f = abrir(1);
+        f->conexao = c.get();
+        pagar(*f, 3, "50.00", true);
+        EXPECT_ANY_THROW(f->btConfirmaClick());
+        EXPECT_EQ(gravado(), antes);
+    }
+    auto f = abrir(1);
+    pagar(*f, 3, "50.00", true);
+    testsupport::RespondedorTeste r;
+    f->btConfirmaClick();
+    EXPECT_EQ(f->Tag, 1);
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', (select sit_001 from venda where ven_001 = 1), "
+                                          "(select count(*) from encerravenda), (select string_agg(valor::text, ',') from caixaitem))")),
+              QStringLiteral("1|1|30.00"));
+}
+
 // The change handed to the waiter the cashier picks.
 TEST_F(FechamentoTransacao, TrocoCedidoAoGarcom)
 {

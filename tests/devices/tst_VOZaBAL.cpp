@@ -83,27 +83,15 @@ TEST(VOZaBAL, ModeloReiniciaASerialEGuardaPosicoesELog)
     EXPECT_EQ(bal.Device()->Baud(), 4800);
 }
 
-// Every model number: the ones with a driver give it; the others are refused with a message that
-// names the model, and the scale keeps the driver it had.
-TEST(VOZaBAL, ModelosDisponiveisERecusados)
+// Every model number gives its driver, named as the model; numbers outside the list the generic one.
+TEST(VOZaBAL, CadaModeloTemSeuDriver)
 {
     const struct {
         int numero;
-        const char* modeloStr;
-    } disponiveis[] = {{balNenhum, "Generica"}, {balFilizola, "Filizola"}, {balToledo, "Toledo"},
-                       {balGenerica, "Generica"}, {40, "Generica"}, {255, "Generica"}};
-    for (const auto& c : disponiveis) {
-        TVOZaBAL bal;
-        bal.SetModelo(balFilizola);
-        bal.SetModelo(TVOZaBALModelo(c.numero));
-        EXPECT_EQ(int(bal.Modelo()), c.numero);
-        EXPECT_EQ(bal.ModeloStr(), QString::fromLatin1(c.modeloStr)) << c.numero;
-    }
-
-    const struct {
-        TVOZaBALModelo modelo;
         const char* nome;
-    } recusados[] = {
+    } casos[] = {
+        {balNenhum, "Generica"}, {balFilizola, "Filizola"}, {balToledo, "Toledo"}, {balGenerica, "Generica"},
+        {40, "Generica"}, {255, "Generica"},
         {balToledo2090, "Toledo 2090"}, {balToledo2180, "Toledo 2180"}, {balUrano, "Urano"},
         {balLucasTec, "LucasTec"}, {balMagna, "Magna"}, {balDigitron, "Digitron"},
         {balMagellan, "Magellan"}, {balUranoPOP, "Urano"}, {balLider, "Lider"},
@@ -114,25 +102,21 @@ TEST(VOZaBAL, ModelosDisponiveisERecusados)
         {balWeightechWT3000_ABS, "Weightech WT3000_ABS"}, {balToledo2090N, "Toledo 2090N"},
         {balToledoBCS21, "Toledo BCS21"}, {balPrecision, "Precision"}, {balDigitron_UL, "Digitron_UL"},
     };
-    EXPECT_EQ(std::size(recusados), 24u);
-    for (const auto& c : recusados) {
+    for (const auto& c : casos) {
         TVOZaBAL bal;
-        bal.SetModelo(balToledo);
+        bal.SetModelo(balFilizola);
         bal.SetPosIni(2);
-        const TVOZaBALClass* driver = bal.BAL();
-        try {
-            bal.SetModelo(c.modelo);
-            ADD_FAILURE() << c.nome << " accepted";
-        } catch (const plat::Erro& e) {
-            EXPECT_EQ(e.mensagem(), QStringLiteral("Modelo de balança não disponível nesta versão: %1 (modelo %2)")
-                                        .arg(QString::fromLatin1(c.nome))
-                                        .arg(int(c.modelo)));
+        bal.SetPosFim(4);
+        bal.SetModelo(TVOZaBALModelo(c.numero));
+        EXPECT_TRUE(TVOZaBAL::ModeloDisponivel(TVOZaBALModelo(c.numero)));
+        EXPECT_EQ(int(bal.Modelo()), c.numero);
+        EXPECT_EQ(bal.ModeloStr(), QString::fromLatin1(c.nome)) << c.numero;
+        if (c.numero < 40) {
+            EXPECT_EQ(TVOZaBAL::NomeModelo(TVOZaBALModelo(c.numero)), QString::fromLatin1(c.nome));
         }
-        EXPECT_FALSE(TVOZaBAL::ModeloDisponivel(c.modelo));
-        EXPECT_EQ(TVOZaBAL::NomeModelo(c.modelo), QString::fromLatin1(c.nome));
-        EXPECT_EQ(bal.Modelo(), balToledo);
-        EXPECT_EQ(bal.BAL(), driver);
-        EXPECT_EQ(bal.PosIni(), 2);
+        // The positions the scale was given carry over to every driver.
+        EXPECT_EQ(bal.PosIni(), 2) << c.nome;
+        EXPECT_EQ(bal.PosFim(), 4) << c.nome;
     }
 }
 

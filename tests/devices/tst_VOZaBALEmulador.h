@@ -1,7 +1,7 @@
 #pragma once
 // A scripted scale at the far end of a pseudo-terminal. The scale component opens the terminal's
 // other end as an ordinary serial port ("COM9" mapped to it); the emulator answers each request
-// byte (ENQ) with the next reply of its script, or stays silent for a missing one, and can send
+// byte (ENQ, or the model's own) with the next reply of its script, or stays silent for a missing one, and can send
 // unasked, like scales that report on their own.
 #include <VOZaDevice.h>
 
@@ -74,6 +74,9 @@ public:
         escrever(dados);
     }
 
+    // The byte the scale takes as a request (ENQ unless its model asks with another).
+    void definirPedido(char pedido) { m_pedido = pedido; }
+
     int pedidos() const { return m_pedidos; }
 
     QByteArray recebido() const
@@ -112,7 +115,7 @@ private:
             std::lock_guard trava(m_mutex);
             for (ssize_t i = 0; i < n; ++i) {
                 m_recebido.append(buf[i]);
-                if (buf[i] != '\x05')
+                if (buf[i] != m_pedido)
                     continue;
                 ++m_pedidos;
                 if (m_roteiro.empty())
@@ -132,6 +135,7 @@ private:
     std::thread m_laco;
     std::atomic<bool> m_parar{false};
     std::atomic<int> m_pedidos{0};
+    std::atomic<char> m_pedido{'\x05'};
     mutable std::mutex m_mutex;
     std::deque<std::optional<QByteArray>> m_roteiro;
     QByteArray m_recebido;

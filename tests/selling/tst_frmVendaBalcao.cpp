@@ -548,7 +548,7 @@ TEST_F(Balcao, ConfiguracaoDaBalancaInvalidaNaoAbreATela)
         {"sem velocidade", "8", "", 2, "CBBALANCABAUD"},
         {"velocidade recusada", "8", "10", 2, "CBBALANCABAUD"},
         {"bits de dados recusados", "9", "9600", 2, "CBBALANCADATABITS"},
-        {"modelo sem driver", "8", "9600", 5, "CBBALANCAMODELO"},
+        // Every stored model number has its driver now: the model alone is never refused.
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

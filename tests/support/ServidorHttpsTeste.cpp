@@ -168,6 +168,12 @@ void ServidorHttpsTeste::responder(const RespostaHttp& r)
     m_respostas.push_back(r);
 }
 
+void ServidorHttpsTeste::definirGerador(std::function<RespostaHttp(const PedidoHttp&)> gerador)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_gerador = std::move(gerador);
+}
+
 QList<PedidoHttp> ServidorHttpsTeste::pedidos() const
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -252,14 +258,22 @@ void ServidorHttpsTeste::Atender(int fd)
     pedido.corpo = dados.mid(fimCabecalho + 4, tamanho);
 
     RespostaHttp resposta;
+    std::function<RespostaHttp(const PedidoHttp&)> gerador;
+    bool roteirizada = false;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_pedidos << pedido;
         if (!m_respostas.empty()) {
             resposta = m_respostas.front();
             m_respostas.pop_front();
+            roteirizada = true;
         }
+        gerador = m_gerador;
     }
+    if (!roteirizada && gerador)
+        resposta = gerador(pedido);
+    if (resposta.modo == RespostaHttp::Modo::Fechar)
+        return;
     if (resposta.modo == RespostaHttp::Modo::Silencio) {
         // Until the client gives up (its time-out) or the test ends.
         while (AguardarLeitura(fd, m_parar)) {
@@ -273,6 +287,8 @@ void ServidorHttpsTeste::Atender(int fd)
     QByteArray saida = "HTTP/1.1 " + QByteArray::number(resposta.status) + ' ' + resposta.motivo + "\r\n";
     if (!resposta.tipo.isEmpty())
         saida += "Content-Type: " + resposta.tipo + "\r\n";
+    for (const QByteArray& linha : resposta.cabecalhos)
+        saida += linha + "\r\n";
     saida += "Content-Length: " + QByteArray::number(anunciado) + "\r\nConnection: close\r\n\r\n" + resposta.corpo;
     SSL_write(ssl.get(), saida.constData(), int(saida.size()));
     if (resposta.modo == RespostaHttp::Modo::Normal)

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,11 +50,15 @@ struct RespostaHttp {
         Silencio,
         // Announces more body than it sends, then closes.
         Parcial,
+        // Reads the request and closes the connection without a word.
+        Fechar,
     };
     int status = 200;
     QByteArray motivo = "OK";
     QByteArray tipo = "application/soap+xml; charset=utf-8";
     QByteArray corpo = "<retorno/>";
+    // Further header lines, as sent ("Location: /outro").
+    QList<QByteArray> cabecalhos;
     Modo modo = Modo::Normal;
 };
 
@@ -67,8 +72,11 @@ public:
 
     int porta() const { return m_porta; }
     QString url(const QString& caminho = QStringLiteral("/ws")) const;
-    // The next answers, in order; past them every request gets RespostaHttp().
+    // The next answers, in order; past them every request gets the generator's answer, or
+    // RespostaHttp() without one.
     void responder(const RespostaHttp& r);
+    // Answers built from each request (called on the server's thread).
+    void definirGerador(std::function<RespostaHttp(const PedidoHttp&)> gerador);
     QList<PedidoHttp> pedidos() const;
     // The reasons of the handshakes that failed.
     QStringList falhasTLS() const;
@@ -84,6 +92,7 @@ private:
     std::atomic<bool> m_parar{false};
     mutable std::mutex m_mutex;
     std::deque<RespostaHttp> m_respostas;
+    std::function<RespostaHttp(const PedidoHttp&)> m_gerador;
     QList<PedidoHttp> m_pedidos;
     QStringList m_falhas;
     std::thread m_thread;

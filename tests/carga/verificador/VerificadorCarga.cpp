@@ -68,7 +68,8 @@ const Regra kRegras[] = {
      "              ' reserva ', coalesce(i.reserva_producao::text, 'nenhuma')) as linha "
      "  from vendaitem i where i.ite_008 = 'S' and i.ite_011 = 'S'"},
 
-    // Sent: waiting (N/S, live) or printed and settled (S/N), for a printer code the dispatch knows.
+    // Sent: waiting (N/S, live) or printed and settled (S/N), for a printer code the dispatch knows. A
+    // line cancelled after the dispatch claimed it is settled with nothing printed, on purpose.
     {"cozinha.enviados_impressos", "todo item enviado à produção chegou a uma impressora",
      "select (i.ite_008 = 'N' or not exists (select 1 from pedidos_recebidos p "
      "          where p.empresa = i.emp_001 and p.venda = i.ven_001 and p.item = i.ite_001)) as violado, "
@@ -76,8 +77,8 @@ const Regra kRegras[] = {
      "              case when i.ite_008 = 'N' then 'ainda aguardando impressão' "
      "                   else 'marcado impresso sem pedido recebido' end) as linha "
      "  from vendaitem i "
-     " where i.ite_013 between 1 and 5 "
-     "   and ((i.ite_008 = 'S' and i.ite_011 = 'N') or (i.ite_008 = 'N' and i.ite_011 = 'S' and i.sit_001 = 4))",
+     " where i.ite_013 between 1 and 5 and i.sit_001 = 4 "
+     "   and ((i.ite_008 = 'S' and i.ite_011 = 'N') or (i.ite_008 = 'N' and i.ite_011 = 'S'))",
      true},
 
     // A line whose quantity grew after it printed prints again for the difference, so the printed

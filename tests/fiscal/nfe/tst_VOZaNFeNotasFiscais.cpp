@@ -4,12 +4,14 @@
 // with the tests' certificate, checked against xmlsec1 and the official schema when it is there.
 #include <VOZaNFe.h>
 #include <VOZaNFeNotasFiscais.h>
-#include <VOZaNFeWebServicesFalsos.h>
+#include <VOZaNFeWebServices.h>
 #include <VOZaDFeException.h>
 
 #include <PastaPrograma.h>
 #include <vovAuxiliar.h>
 
+#include "DANFEFalso.h"
+#include "NotaTeste.h"
 #include "XmlNFeTeste.h"
 
 #include <VOZaDFeSSL.h>
@@ -39,22 +41,7 @@ protected:
     QTemporaryDir m_pasta;
 };
 
-// Keeps the keys of the notes it printed; its PDF is a file in PathPDF, as a printout writes it.
-class DANFEFalso : public TVOZaNFeDANFEBase {
-public:
-    QStringList impressas;
-    QStringList pdfs;
-    void ImprimirDANFE(const TNFe& nfe) override { impressas << SoDigitos(nfe.infNFe.ID); }
-    void ImprimirDANFEPDF(const TNFe& nfe) override
-    {
-        const QString arquivo = PathPDF() + SoDigitos(nfe.infNFe.ID) + QStringLiteral("-nfe.pdf");
-        QDir().mkpath(PathPDF());
-        QFile f(arquivo);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("%PDF-1.4");
-        pdfs << arquivo;
-    }
-};
+using testsupport::DANFEFalso;
 
 }  // namespace
 
@@ -132,93 +119,51 @@ TEST_F(NotasFiscais, NotaNovaTemOsPadroesDoComponente)
     }
 }
 
-TEST_F(NotasFiscais, ServicosRespondemSoOQueFoiRoteirizado)
+// The component owns one object per service; those this version does not offer refuse without
+// sending anything.
+TEST_F(NotasFiscais, ServicosDoComponente)
 {
     TVOZaNFe nfe;
-    auto* falsos = dynamic_cast<TWebServicesFalsos*>(&nfe.WebServices());
-    ASSERT_NE(falsos, nullptr);
+    TWebServices& ws = nfe.WebServices();
     const struct {
         TNFeWebService& servico;
         TLayOut layout;
         TStatusVOZaNFe status;
-        const char* nome;
     } servicos[] = {
-        {nfe.WebServices().StatusServico(), LayNfeStatusServico, stNFeStatusServico, "NfeStatusServico"},
-        {nfe.WebServices().Enviar(), LayNfeAutorizacao, stNFeRecepcao, "NfeAutorizacao"},
-        {nfe.WebServices().Retorno(), LayNfeRetAutorizacao, stNFeRetRecepcao, "NfeRetAutorizacao"},
-        {nfe.WebServices().Consulta(), LayNfeConsulta, stNFeConsulta, "NfeConsultaProtocolo"},
-        {nfe.WebServices().Inutilizacao(), LayNfeInutilizacao, stNFeInutilizacao, "NfeInutilizacao"},
-        {nfe.WebServices().ConsultaCadastro(), LayNfeCadastro, stNFeCadastro, "NfeConsultaCadastro"},
-        {nfe.WebServices().EnvEvento(), LayNFeEvento, stNFeEvento, "RecepcaoEvento"},
-        {nfe.WebServices().AdministrarCSCNFCe(), LayAdministrarCSCNFCe, stAdmCSCNFCe, "AdministrarCSCNFCe"},
-        {nfe.WebServices().DistribuicaoDFe(), LayDistDFeInt, stDistDFeInt, "NFeDistribuicaoDFe"},
+        {ws.StatusServico(), LayNfeStatusServico, stNFeStatusServico},
+        {ws.Enviar(), LayNfeRecepcao, stNFeRecepcao},
+        {ws.Retorno(), LayNfeRetRecepcao, stNFeRetRecepcao},
+        {ws.Recibo(), LayNfeRetRecepcao, stNFeRecibo},
+        {ws.Consulta(), LayNfeConsulta, stNFeConsulta},
+        {ws.Inutilizacao(), LayNfeInutilizacao, stNFeInutilizacao},
+        {ws.ConsultaCadastro(), LayNfeCadastro, stNFeCadastro},
     };
     for (const auto& s : servicos) {
-        SCOPED_TRACE(s.nome);
+        SCOPED_TRACE(s.servico.NomeClasse().toStdString());
         EXPECT_EQ(s.servico.Layout(), s.layout);
         EXPECT_EQ(s.servico.Status(), s.status);
+    }
+    const struct {
+        TNFeServicoIndisponivel& servico;
+        const char* nome;
+    } indisponiveis[] = {
+        {ws.EnvEvento(), "RecepcaoEvento"},
+        {ws.AdministrarCSCNFCe(), "AdministrarCSCNFCe"},
+        {ws.DistribuicaoDFe(), "NFeDistribuicaoDFe"},
+    };
+    for (const auto& s : indisponiveis) {
+        SCOPED_TRACE(s.nome);
         EXPECT_FALSE(s.servico.Executar());
-        EXPECT_EQ(s.servico.Msg, QStringLiteral("Serviço %1 não disponível nesta versão.").arg(QString::fromLatin1(s.nome)));
+        EXPECT_EQ(s.servico.Msg(), QStringLiteral("Serviço %1 não disponível nesta versão.").arg(QString::fromLatin1(s.nome)));
     }
-
-    TNFeWebServiceFalso& status = falsos->StatusServico();
-    status.Respostas = {{true, 107, QStringLiteral("Serviço em Operação"), QStringLiteral("<retConsStatServ/>"), {}},
-                        {false, 108, QStringLiteral("Serviço Paralisado Momentaneamente"), {}, {}},
-                        {true, 0, {}, {}, QStringLiteral("Falha na conexão")}};
-    EXPECT_TRUE(status.Executar());
-    EXPECT_EQ(status.cStat, 107);
-    EXPECT_EQ(status.RetWS, QStringLiteral("<retConsStatServ/>"));
-    EXPECT_EQ(status.Msg, QStringLiteral("Serviço em Operação"));
-    EXPECT_FALSE(status.Executar());
-    EXPECT_EQ(status.cStat, 108);
-    EXPECT_TRUE(status.RetWS.isEmpty());
-    try {
-        status.Executar();
-        ADD_FAILURE() << "a falha de transporte roteirizada não foi lançada";
-    } catch (const EVOZaDFeException& e) {
-        EXPECT_EQ(e.mensagem(), QStringLiteral("Falha na conexão"));
-    }
-    EXPECT_EQ(status.cStat, 0);
-    EXPECT_EQ(status.Execucoes, 4);
-    EXPECT_EQ(falsos->Consulta().Execucoes, 1);
-}
-
-TEST_F(NotasFiscais, ServicosSubstituiveis)
-{
-    TVOZaNFe nfe;
-    auto novos = std::make_unique<TWebServicesFalsos>();
-    TWebServicesFalsos* p = novos.get();
-    p->Consulta().Respostas = {{true, 100, QStringLiteral("Autorizado o uso da NF-e"), {}, {}}};
-    nfe.SetWebServices(std::move(novos));
-    EXPECT_EQ(&nfe.WebServices(), p);
-    EXPECT_TRUE(nfe.WebServices().Consulta().Executar());
-    EXPECT_EQ(nfe.WebServices().Consulta().cStat, 100);
-    EXPECT_THROW(nfe.SetWebServices(nullptr), ZIZOrUDiZavirevir);
-    EXPECT_EQ(&nfe.WebServices(), p);
+    EXPECT_EQ(nfe.Status(), stIdle);
 }
 
 // ---- one note: generate, sign, validate, verify, load, save, e-mail --------------------------------
 
 namespace {
 
-// The certificates of the tests' certificate script (a test CA and, signed by it, the company's
-// certificate for CNPJ 11222333000181), made once per run into a temporary folder.
-QString Certificados()
-{
-    static QTemporaryDir dir;
-    static bool feito = false;
-    if (!feito) {
-        QProcess p;
-        p.start(QStringLiteral("bash"), {QStringLiteral(KESTRUNOVA_TESTES_DIR "/../base/ssl/dados/certificados.sh"), dir.path()});
-        p.waitForFinished(120000);
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        feito = true;
-    }
-    return dir.path() + QLatin1Char('/');
-}
-
-QString PastaSchemas() { return qEnvironmentVariable("KESTRUNOVA_TEST_SCHEMAS_NFE"); }
-bool TemSchemas() { return !PastaSchemas().isEmpty() && QFileInfo::exists(PastaSchemas() + QStringLiteral("/nfe_v4.00.xsd")); }
+using namespace testsupport;
 
 // SHA-1 by the openssl program, apart from the code under test.
 QString Sha1Independente(const QByteArray& dados)
@@ -238,126 +183,7 @@ const QRegularExpression kQrV2Offline(QStringLiteral(
     "^((HTTPS?|https?)://.*\\?p=([0-9]{34}9[0-9]{9})\\|[2]\\|[1-2]\\|([0]{1}[1-9]{1}|[1-2]{1}[0-9]{1}|[3]{1}[0-1]{1})\\|"
     "(0|0\\.[0-9]{2}|[1-9]{1}[0-9]{0,12}(\\.[0-9]{2})?)\\|[A-Fa-f0-9]{56}\\|(0|[1-9]{1}([0-9]{1,5})?)\\|[A-Fa-f0-9]{40})$"));
 
-const QString kCSC = QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123");
-
-plat::Decimal D(const char* texto) { return plat::Decimal::deTexto(QString::fromLatin1(texto)); }
-
-// A component for the state RS signing through OpenSSL and libxml2; the test certificate (slow to
-// make) only for the tests that sign.
-void Configurar(TVOZaNFe& nfe, TvovModeloDF modelo, bool comIdCSC = true, bool comCertificado = true)
-{
-    TConfiguracoesNFe& c = nfe.Configuracoes();
-    c.Geral().SetModeloDF(modelo);
-    c.Geral().SetVersaoDF(ve400);
-    c.Geral().SetSSLCryptLib(cryOpenSSL);
-    c.Geral().SetSSLXmlSignLib(xsLibXml2);
-    c.Geral().VersaoQRCode = veqr200;
-    if (comIdCSC)
-        c.Geral().SetIdCSC(QStringLiteral("1"));
-    c.Geral().SetCSC(kCSC);
-    c.Geral().RetirarAcentos = false;
-    if (comCertificado) {
-        c.Certificados().SetArquivoPFX(Certificados() + QStringLiteral("empresa.pfx"));
-        c.Certificados().SetSenha(QByteArrayLiteral("Senha-Teste-1"));
-    }
-    c.WebServices().SetUF(QStringLiteral("RS"));
-    if (TemSchemas())
-        c.Arquivos().SetPathSchemas(PastaSchemas() + QLatin1Char('/'));
-}
-
-// A small sale of the certificate's company: one item under Simples Nacional, paid in cash.
-void Preencher(TNFe& nfe, TvovTipoEmissao tpEmis = teNormal)
-{
-    TIde& ide = nfe.Ide;
-    ide.cUF = 43;
-    ide.cNF = 12345678;
-    ide.natOp = QStringLiteral("VENDA");
-    ide.serie = 1;
-    ide.nNF = 1234;
-    ide.dEmi = QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9));
-    ide.cMunFG = 4314902;
-    ide.tpImp = ide.modelo == 65 ? tiNFCe : tiRetrato;
-    ide.tpAmb = taHomologacao;
-    ide.tpEmis = tpEmis;
-    if (tpEmis == teOffLine) {
-        ide.dhCont = ide.dEmi;
-        ide.xJust = QStringLiteral("SEM CONEXAO COM A INTERNET NO MOMENTO DA VENDA");
-    }
-    ide.indFinal = cfConsumidorFinal;
-    ide.indPres = pcPresencial;
-    ide.verProc = QStringLiteral("Kestrunova 1.0");
-    TEmit& e = nfe.Emit;
-    e.CNPJCPF = QStringLiteral("11222333000181");
-    e.xNome = QStringLiteral("EMPRESA TESTE LTDA");
-    e.EnderEmit.xLgr = QStringLiteral("RUA DOS ANDRADAS");
-    e.EnderEmit.nro = QStringLiteral("700");
-    e.EnderEmit.xBairro = QStringLiteral("CENTRO");
-    e.EnderEmit.cMun = 4314902;
-    e.EnderEmit.xMun = QStringLiteral("PORTO ALEGRE");
-    e.EnderEmit.UF = QStringLiteral("RS");
-    e.EnderEmit.CEP = 90020000;
-    e.IE = QStringLiteral("0960123456");
-    e.CRT = crtSimplesNacional;
-    if (ide.modelo == 55) {
-        TDest& d = nfe.Dest;
-        d.CNPJCPF = QStringLiteral("11144477735");
-        d.xNome = QStringLiteral("CLIENTE EXEMPLO");
-        d.EnderDest.xLgr = QStringLiteral("AV BORGES DE MEDEIROS");
-        d.EnderDest.nro = QStringLiteral("1501");
-        d.EnderDest.xBairro = QStringLiteral("PRAIA DE BELAS");
-        d.EnderDest.cMun = 4314902;
-        d.EnderDest.xMun = QStringLiteral("PORTO ALEGRE");
-        d.EnderDest.UF = QStringLiteral("RS");
-        d.EnderDest.CEP = 90110150;
-        d.indIEDest = inNaoContribuinte;
-    }
-    TDetCollectionItem* det = nfe.Det.New();
-    TProd& p = det->Prod;
-    p.nItem = 1;
-    p.cProd = QStringLiteral("1");
-    p.cEAN = QStringLiteral("SEM GTIN");
-    p.xProd = QStringLiteral("REFRIGERANTE LATA 350ML");
-    p.NCM = QStringLiteral("22021000");
-    p.CFOP = QStringLiteral("5102");
-    p.uCom = QStringLiteral("UN");
-    p.qCom = D("2");
-    p.vUnCom = 5.5;
-    p.vProd = D("11");
-    p.cEANTrib = p.cEAN;
-    p.uTrib = QStringLiteral("UN");
-    p.qTrib = D("2");
-    p.vUnTrib = 5.5;
-    det->Imposto.ICMS.CSOSN = csosn102;
-    det->Imposto.PIS.CST = pis49;
-    det->Imposto.COFINS.CST = cof49;
-    nfe.Total.ICMSTot.vProd = D("11");
-    nfe.Total.ICMSTot.vNF = D("11");
-    TpagCollectionItem* pg = nfe.pag.New();
-    pg->tPag = fpDinheiro;
-    pg->vPag = D("11");
-    nfe.Transp.modFrete = mfSemFrete;
-}
-
 QString Hexa(const QString& texto) { return QString::fromLatin1(texto.toLatin1().toHex().toUpper()); }
-
-// xmlsec1's verdict on a signed text, trusting only the test CA: empty when it verifies.
-QString XmlSec(const QString& xml)
-{
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath(QStringLiteral("nota.xml"));
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("sem arquivo");
-    f.write(xml.toUtf8());
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"),
-                                        QStringLiteral("--trusted-pem"), Certificados() + QStringLiteral("ca.pem"), arquivo});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("xmlsec1 não terminou");
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : QStringLiteral("xmlsec1: ") + err;
-}
 
 }  // namespace
 

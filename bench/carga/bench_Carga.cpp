@@ -1,0 +1,62 @@
+// The long load run: N terminal processes (10 by default) on one database for a bounded time (5
+// minutes by default), faults on, then every invariant checked. Prints the seed, the operations per
+// second and the latency of each kind, the retries and the invariants' counts; fails on a violation.
+//
+//   bench_carga [terminals] [seconds] [seed]
+//   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCO
+//   KESTRUNOVA_BENCH_PASTA  where the terminals' folders and logs go (a folder of its own is made)
+#include "MotorCarga.h"
+
+#include <Sql.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <random>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    carga::TConfiguracaoCarga c;
+    c.programaTerminal = QStringLiteral(KESTRUNOVA_CARGA_TERMINAL);
+    c.servidor = qEnvironmentVariable("KESTRUNOVA_BENCH_PGHOST", QStringLiteral("127.0.0.1"));
+    c.porta = qEnvironmentVariableIntValue("KESTRUNOVA_BENCH_PGPORT");
+    c.usuario = qEnvironmentVariable("KESTRUNOVA_BENCH_PGUSER", QStringLiteral("postgres"));
+    c.banco = qEnvironmentVariable("KESTRUNOVA_BENCH_BANCO");
+    c.terminais = a.size() > 1 ? a.at(1).toInt() : 10;
+    c.segundos = a.size() > 2 ? a.at(2).toInt() : 300;
+    c.semente = a.size() > 3 ? a.at(3).toULongLong() : std::random_device{}();
+    c.falhas = true;
+    if (c.porta == 0 || c.banco.isEmpty() || c.terminais < 1 || c.segundos < 1) {
+        std::fprintf(stderr, "bench_carga [terminals] [seconds] [seed], with KESTRUNOVA_BENCH_PGPORT and KESTRUNOVA_BENCH_BANCO\n");
+        return 2;
+    }
+    QTemporaryDir pasta(QDir(qEnvironmentVariable("KESTRUNOVA_BENCH_PASTA", QDir::tempPath())).filePath(QStringLiteral("carga-XXXXXX")));
+    c.pasta = pasta.path();
+
+    plat::Conexao conexao(QStringLiteral("bench_carga"));
+    conexao.servidor = c.servidor;
+    conexao.porta = c.porta;
+    conexao.usuario = c.usuario;
+    conexao.banco = c.banco;
+    QString erro;
+    if (!conexao.conectar(&erro)) {
+        std::fprintf(stderr, "%s\n", qPrintable(erro));
+        return 2;
+    }
+    carga::PrepararBancoCarga(conexao, c.terminais);
+    std::printf("%d terminals, %d s, faults on, seed %llu\n", c.terminais, c.segundos, static_cast<unsigned long long>(c.semente));
+    std::fflush(stdout);
+    const carga::TResultadoCarga r = carga::ExecutarCarga(c);
+    std::printf("%s\n", qPrintable(r.relatorio()));
+    if (r.violado()) {
+        pasta.setAutoRemove(false);
+        std::printf("FAIL: a violation (the terminals' logs and the printers' jobs are in %s).\n", qPrintable(pasta.path()));
+        return 1;
+    }
+    std::printf("OK: no violation.\n");
+    return 0;
+}

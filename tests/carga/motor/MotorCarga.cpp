@@ -1,0 +1,533 @@
+#include "MotorCarga.h"
+
+#include <ImpressoraTCP.h>
+#include <PastaPrograma.h>
+#include <Sql.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+extern char** environ;
+
+namespace carga {
+
+namespace {
+
+const char* const kCatalogo =
+    // A register closes at a change of shift with its terminal's sales still open, as the shop allows.
+    "insert into empresas (emp_001, emp_002, emp_003, ramo_atividade, b_pdv_coletivo, sit_001, "
+    "  b_permite_fechamento_caixa_venda_aberta) values (1, 'CARGA', 'CARGA FANTASIA', 0, false, 4, true);"
+    "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'BAR'), (2, 1, 'COZINHA');"
+    "insert into unidades (emp_001, uni_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN'), (1, 2, 'QUILO', 'KG');"
+    // Printer codes as the terminals enter them: 1 counter, 2 kitchen, 3 bar, 0 none.
+    "insert into materiais (emp_001, mat_001, mat_003, mat_004, mat_021, id_setor) values "
+    "  (1, 1, 'CERVEJA LATA', '101', 3, 1), (1, 2, 'X-BURGUER', '201', 2, 2), (1, 3, 'REFRIGERANTE', '102', 3, 1), "
+    "  (1, 4, 'PORCAO BATATA', '202', 2, 2), (1, 5, 'PICANHA KG', '203', 2, 2), (1, 6, 'SOBREMESA', '301', 1, 2), "
+    "  (1, 7, 'AGUA', '103', 0, 1), (1, 8, 'PIZZA CALABRESA', '204', 2, 2);"
+    "insert into composicao (id_empresa, id_composicao, descricao, id_unidade, id_setor) values "
+    "  (1, 1, 'PAO DE HAMBURGUER', 1, 2), (1, 2, 'CARNE MOIDA', 2, 2), (1, 3, 'QUEIJO PRATO', 2, 2);"
+    "insert into materiais_composicao (id_material, id_empresa, quantidade, id_composicao) values "
+    "  (2, 1, 1, 1), (2, 1, 0.15, 2), (2, 1, 0.03, 3);"
+    "insert into opcional (id_empresa, id_opcional, descricao, valor, id_situacao) values "
+    "  (1, 1, 'BACON', 3.00, 4), (1, 2, 'BORDA RECHEADA', 5.00, 4);"
+    "insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) values "
+    "  (1, 3, 'DINHEIRO', 1, false, 0, null, 4), (1, 8, 'DEBITO', 4, false, 0, null, 4), "
+    "  (1, 9, 'A PRAZO', 5, true, 30, null, 4);"
+    "insert into clientes (emp_001, cli_001, cli_002, sit_001) values (1, 7, 'CLIENTE A PRAZO', 4);";
+
+double percentil(std::vector<qint64> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(std::ceil(p * double(v.size()))) - (p > 0 ? 1 : 0));
+    return double(v.at(i)) / 1000.0;
+}
+
+qint64 agoraMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Whether the terminal's log has a line of its current start: it is past its start and at work.
+bool trabalhando(const QString& log, int geracao)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    f.seek(std::max<qint64>(0, f.size() - 2048));
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
+        const QList<QByteArray> c = linhas.at(i).split('\t');
+        if (c.size() >= 9)
+            return c.at(0).toInt() == geracao;
+    }
+    return false;
+}
+
+// The kind of the operation a terminal's log shows in flight (started, not finished); empty when none.
+QString emVoo(const QString& log)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 n = f.size();
+    f.seek(std::max<qint64>(0, n - 2048));
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
+        const QList<QByteArray> c = linhas.at(i).split('\t');
+        if (c.size() < 9)
+            continue;
+        return c.at(2) == "I" ? QString::fromUtf8(c.at(3)) : QStringLiteral("(entre operações)");
+    }
+    return QStringLiteral("(início)");
+}
+
+struct TProcesso {
+    int indice = 0;
+    QString nome;
+    QString pasta;
+    QString log;
+    pid_t pid = 0;
+    int geracao = 0;
+    bool terminou = false;  // ended by itself with 0: its time or operations are over
+    bool despacha = false;
+};
+
+class TMotor {
+public:
+    explicit TMotor(const TConfiguracaoCarga& cfg) : m_cfg(cfg), m_rng(cfg.semente ^ 0x5eedULL) {}
+    TResultadoCarga executar();
+
+private:
+    QStringList argumentos(const TProcesso& p, bool apenasDespacho) const;
+    pid_t iniciar(const TProcesso& p, bool apenasDespacho);
+    void falha(TProcesso& p, plat::Conexao& admin);
+
+    TConfiguracaoCarga m_cfg;
+    std::mt19937_64 m_rng;
+    qint64 m_fim = 0;
+    QStringList m_impressoras;
+    QSet<int> m_despachantesAtingidos;
+    TResultadoCarga m_r;
+};
+
+QStringList TMotor::argumentos(const TProcesso& p, bool apenasDespacho) const
+{
+    return {m_cfg.programaTerminal,
+            QStringLiteral("--servidor"), m_cfg.servidor,
+            QStringLiteral("--porta"), QString::number(m_cfg.porta),
+            QStringLiteral("--usuario-banco"), m_cfg.usuario,
+            QStringLiteral("--banco"), m_cfg.banco,
+            QStringLiteral("--pasta"), p.pasta,
+            QStringLiteral("--nome"), p.nome,
+            QStringLiteral("--indice"), QString::number(p.indice),
+            QStringLiteral("--usuario"), QString::number(p.indice),
+            QStringLiteral("--semente"), QString::number(m_cfg.semente),
+            QStringLiteral("--geracao"), QString::number(p.geracao),
+            QStringLiteral("--fim"), QString::number(m_fim),
+            QStringLiteral("--operacoes"), QString::number(m_cfg.operacoes),
+            QStringLiteral("--despacha"), p.despacha ? QStringLiteral("1") : QStringLiteral("0"),
+            QStringLiteral("--apenas-despacho"), apenasDespacho ? QStringLiteral("1") : QStringLiteral("0"),
+            QStringLiteral("--impressoras"), p.despacha || apenasDespacho ? m_impressoras.join(QLatin1Char(',')) : QString(),
+            QStringLiteral("--primeira-mesa"), QString::number((p.indice - 1) * 4 + 1),
+            QStringLiteral("--mesas"), QStringLiteral("4"),
+            QStringLiteral("--log"), p.log};
+}
+
+pid_t TMotor::iniciar(const TProcesso& p, bool apenasDespacho)
+{
+    // Built before the spawn: the printers' threads may hold the allocator's lock at any moment.
+    std::vector<QByteArray> args;
+    for (const QString& a : argumentos(p, apenasDespacho))
+        args.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> env;
+    for (char** e = environ; *e; ++e)
+        if (qstrncmp(*e, "PGAPPNAME=", 10) != 0 && qstrncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            env.emplace_back(*e);
+    // The backend a fault ends is found by this name.
+    env.push_back("PGAPPNAME=carga:" + p.nome.toUtf8());
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (QByteArray& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const QByteArray erros = QFile::encodeName(p.pasta + QStringLiteral(".err"));
+
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, 1, erros.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&acoes, 2, erros.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = 0;
+    const int e = posix_spawn(&pid, argv.front(), &acoes, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&acoes);
+    if (e != 0)
+        throw plat::Erro(QStringLiteral("não foi possível iniciar %1: %2").arg(m_cfg.programaTerminal).arg(e));
+    return pid;
+}
+
+void TMotor::falha(TProcesso& p, plat::Conexao& admin)
+{
+    const QString tipo = emVoo(p.log);
+    if (p.despacha)
+        m_despachantesAtingidos.insert(p.indice);
+    if (std::uniform_int_distribution<int>(0, 1)(m_rng) == 0) {
+        ::kill(p.pid, SIGKILL);
+        ++m_r.mortes;
+        m_r.emVooNaFalha[QStringLiteral("SIGKILL ") + tipo]++;
+        return;
+    }
+    plat::Consulta q(&admin);
+    q.definirSQL(QStringLiteral("select count(*) from (select pg_terminate_backend(pid) from pg_stat_activity "
+                                "where application_name = :app and datname = current_database() and pid <> pg_backend_pid()) s"));
+    q.parametro(QStringLiteral("app"), QStringLiteral("carga:") + p.nome);
+    q.abrir();
+    if (q.valor(0).toInt() > 0) {
+        ++m_r.conexoesEncerradas;
+        m_r.emVooNaFalha[QStringLiteral("backend ") + tipo]++;
+    }
+}
+
+TResultadoCarga TMotor::executar()
+{
+    QDir().mkpath(m_cfg.pasta);
+    plat::Conexao admin(QStringLiteral("motor_carga"));
+    admin.servidor = m_cfg.servidor;
+    admin.porta = m_cfg.porta;
+    admin.usuario = m_cfg.usuario;
+    admin.banco = m_cfg.banco;
+    QString erro;
+    if (!admin.conectar(&erro))
+        throw plat::Erro(erro);
+
+    // Counter, kitchen and bar: one printer each, shared by both dispatching terminals, as a shop's.
+    std::vector<std::unique_ptr<testsupport::ImpressoraTCP>> impressoras;
+    for (int i = 0; i < 3; ++i) {
+        impressoras.push_back(std::make_unique<testsupport::ImpressoraTCP>());
+        m_impressoras << impressoras.back()->porta();
+    }
+
+    QList<TProcesso> processos;
+    for (int i = 1; i <= m_cfg.terminais; ++i) {
+        TProcesso p;
+        p.indice = i;
+        p.nome = QStringLiteral("TERMINAL%1").arg(i, 2, 10, QLatin1Char('0'));
+        p.pasta = QDir(m_cfg.pasta).filePath(p.nome);
+        p.log = p.pasta + QStringLiteral(".log");
+        p.despacha = i <= 2;
+        QDir(p.pasta).removeRecursively();
+        QFile::remove(p.log);
+        QFile::remove(p.pasta + QStringLiteral(".err"));
+        QDir().mkpath(p.pasta);
+        processos << p;
+    }
+
+    const qint64 inicio = agoraMs();
+    m_fim = inicio + qint64(m_cfg.segundos) * 1000;
+    for (TProcesso& p : processos)
+        p.pid = iniciar(p, false);
+    std::exponential_distribution<double> intervalo(1.0 / std::max(0.05, m_cfg.intervaloFalhas));
+    qint64 proximaFalha = inicio + qint64(intervalo(m_rng) * 1000);
+
+    for (;;) {
+        const qint64 agora = agoraMs();
+        bool algumVivo = false;
+        for (TProcesso& p : processos) {
+            if (p.pid == 0)
+                continue;
+            int st = 0;
+            const pid_t w = ::waitpid(p.pid, &st, WNOHANG);
+            if (w == 0) {
+                algumVivo = true;
+                continue;
+            }
+            p.pid = 0;
+            const bool normal = WIFEXITED(st) && WEXITSTATUS(st) == 0;
+            const bool esperado = (WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) || (WIFEXITED(st) && WEXITSTATUS(st) == 3);
+            if (normal) {
+                p.terminou = true;
+                continue;
+            }
+            if (!esperado) {
+                ++m_r.quedas;
+                QFile f(p.pasta + QStringLiteral(".err"));
+                if (f.open(QIODevice::ReadOnly))
+                    m_r.erros << p.nome + QStringLiteral(": ") + QString::fromUtf8(f.readAll().right(2000));
+            }
+            // Started again on its folder, as the cashier restarts the program.
+            if (agora < m_fim) {
+                ++p.geracao;
+                ++m_r.reinicios;
+                p.pid = iniciar(p, false);
+                algumVivo = true;
+            }
+        }
+        if (!algumVivo)
+            break;
+        if (agora > m_fim + 120000) {
+            for (TProcesso& p : processos)
+                if (p.pid) {
+                    ::kill(p.pid, SIGKILL);
+                    ::waitpid(p.pid, nullptr, 0);
+                    p.pid = 0;
+                    ++m_r.quedas;
+                    m_r.erros << p.nome + QStringLiteral(": não terminou a tempo");
+                }
+            break;
+        }
+        if (m_cfg.falhas && agora >= proximaFalha && agora < m_fim - 500) {
+            // Only a terminal at work: on a busy machine a start takes seconds, and faults that hit
+            // only starts would leave nothing done to check.
+            QList<int> vivos;
+            for (int i = 0; i < processos.size(); ++i)
+                if (processos.at(i).pid && trabalhando(processos.at(i).log, processos.at(i).geracao))
+                    vivos << i;
+            if (!vivos.isEmpty())
+                falha(processos[vivos.at(std::uniform_int_distribution<int>(0, int(vivos.size()) - 1)(m_rng))], admin);
+            proximaFalha = agora + qint64(intervalo(m_rng) * 1000);
+        }
+        QThread::msleep(20);
+    }
+    m_r.segundos = double(agoraMs() - inicio) / 1000.0;
+
+    // The kitchen's last run: what was sent and is still owed, claims of dead terminals included.
+    {
+        TProcesso& p = processos.first();
+        ++p.geracao;
+        const pid_t pid = iniciar(p, true);
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+            ++m_r.quedas;
+            m_r.erros << QStringLiteral("o despacho final terminou com %1").arg(st);
+        }
+    }
+    QThread::msleep(300);
+
+    // The printers' records, line by line, against the lines the notes stand for.
+    QHash<QString, TPedidoRecebido> porMarca;
+    {
+        plat::Consulta q(&admin);
+        q.definirSQL(QStringLiteral("select ite_006, emp_001, ven_001, ite_001 from vendaitem where ite_006 like 'K%'"));
+        q.abrir();
+        for (q.primeiro(); !q.fim(); q.proximo())
+            porMarca.insert(q.valor(0).toString(), TPedidoRecebido{q.valor(1).toInt(), q.valor(2).toInt(), q.valor(3).toInt(), {}});
+    }
+    QList<TPedidoRecebido> pedidos;
+    QStringList semLinha;
+    for (size_t n = 0; n < impressoras.size(); ++n)
+        for (const QByteArray& t : impressoras.at(n)->trabalhos(0)) {
+            ++m_r.trabalhosImpressos;
+            // Kept beside the logs, for a run that must be read again.
+            QFile copia(QDir(m_cfg.pasta).filePath(QStringLiteral("impressora%1-%2.txt").arg(n + 1).arg(m_r.trabalhosImpressos)));
+            if (copia.open(QIODevice::WriteOnly))
+                copia.write(t);
+            for (const TLinhaImpressa& l : LerTrabalhoImpressora(t)) {
+                auto it = porMarca.constFind(l.marca);
+                if (it == porMarca.cend()) {
+                    semLinha << l.marca;
+                    continue;
+                }
+                TPedidoRecebido p = *it;
+                p.quantidade = l.quantidade;
+                pedidos << p;
+            }
+        }
+
+    TVerificadorCarga verificador(admin);
+    verificador.definirPedidosRecebidos(pedidos, m_despachantesAtingidos.isEmpty() ? 0 : 1);
+    m_r.invariantes = verificador.Verificar();
+    {
+        TInvariante marcas;
+        marcas.nome = QStringLiteral("cozinha.pedidos_reconhecidos");
+        marcas.descricao = QStringLiteral("toda linha impressa é de um item que existe");
+        marcas.verificados = pedidos.size() + semLinha.size();
+        for (const QString& m : std::as_const(semLinha))
+            marcas.violacoes << QStringLiteral("linha impressa com a marca %1 sem item").arg(m);
+        m_r.invariantes << marcas;
+    }
+
+    QList<TOperacaoCarga> operacoes;
+    for (const TProcesso& p : processos)
+        operacoes << LerLogTerminal(p.log, p.indice);
+    TVerificadorOperacoes ops(admin);
+    m_r.invariantes << ops.Verificar(operacoes);
+
+    {
+        plat::Consulta q(&admin);
+        q.definirSQL(QStringLiteral("select coalesce(sum(deadlocks), 0) from pg_stat_database where datname = current_database()"));
+        q.abrir();
+        m_r.deadlocksServidor = q.valor(0).toInt();
+    }
+
+    QMap<QString, std::vector<qint64>> latencias;
+    QMap<QString, TFiguraTipo> figuras;
+    QMap<QString, QMap<QString, int>> motivos;
+    for (const TOperacaoCarga& o : std::as_const(operacoes)) {
+        TFiguraTipo& f = figuras[o.tipo];
+        f.tipo = o.tipo;
+        f.tentativas += o.tentativas;
+        if (o.estado == QLatin1String("OK")) {
+            ++f.confirmadas;
+            latencias[o.tipo].push_back(o.micros);
+        } else if (o.estado == QLatin1String("ERRO")) {
+            ++f.falhas;
+            motivos[o.tipo][o.detalhe.left(160)]++;
+        } else {
+            ++f.incertas;
+        }
+        if (o.tipo != QLatin1String("despacho") && !m_cfg.falhas)
+            m_r.operacoes[o.terminal] << o.assinatura + QStringLiteral(" => ") + o.estado;
+    }
+    for (auto it = figuras.begin(); it != figuras.end(); ++it) {
+        TFiguraTipo& f = it.value();
+        f.porSegundo = m_r.segundos > 0 ? double(f.confirmadas) / m_r.segundos : 0;
+        f.p50 = percentil(latencias.value(f.tipo), 0.50);
+        f.p95 = percentil(latencias.value(f.tipo), 0.95);
+        f.p99 = percentil(latencias.value(f.tipo), 0.99);
+        const QMap<QString, int>& m = motivos[f.tipo];
+        for (auto mi = m.cbegin(); mi != m.cend(); ++mi)
+            if (f.falhaComum.isEmpty() || mi.value() > f.falhaComum.section(QLatin1Char('x'), 0, 0).toInt())
+                f.falhaComum = QStringLiteral("%1x %2").arg(mi.value()).arg(mi.key());
+        m_r.figuras << f;
+    }
+    return m_r;
+}
+
+}  // namespace
+
+void PrepararBancoCarga(plat::Conexao& conexao, int terminais)
+{
+    plat::Transacao t(&conexao);
+    {
+        plat::Consulta q(&conexao);
+        q.definirSQL(QString::fromLatin1(kCatalogo));
+        q.executar();
+    }
+    {
+        // The terminals' version as the newest version record (they are built with this program).
+        plat::Consulta q(&conexao);
+        q.definirSQL(QStringLiteral("insert into log_versao (data_lancamento, data_atualizacao, versao) values (now(), now(), :versao)"));
+        q.parametro(QStringLiteral("versao"), plat::VersaoExecutavel());
+        q.executar();
+    }
+    for (int i = 1; i <= terminais; ++i) {
+        plat::Consulta q(&conexao);
+        q.definirSQL(QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, sit_001, b_acesso_venda_mesa, "
+                                    "b_acesso_venda_comanda) values (:id, :nome, :login, 4, true, true)"));
+        q.parametro(QStringLiteral("id"), i);
+        q.parametro(QStringLiteral("nome"), QStringLiteral("Usuário T%1").arg(i));
+        q.parametro(QStringLiteral("login"), QStringLiteral("T%1").arg(i));
+        q.executar();
+        for (int m = (i - 1) * 4 + 1; m <= i * 4; ++m) {
+            plat::Consulta mesa(&conexao);
+            mesa.definirSQL(QStringLiteral("insert into mesa (emp_001, mes_001, mes_002, mes_003, sit_001) values (1, :id, :nome, :id, 4)"));
+            mesa.parametro(QStringLiteral("id"), m);
+            mesa.parametro(QStringLiteral("nome"), QStringLiteral("MESA %1").arg(m, 2, 10, QLatin1Char('0')));
+            mesa.executar();
+        }
+    }
+    t.confirmar();
+}
+
+TResultadoCarga ExecutarCarga(const TConfiguracaoCarga& cfg)
+{
+    TMotor m(cfg);
+    return m.executar();
+}
+
+QList<TLinhaImpressa> LerTrabalhoImpressora(const QByteArray& trabalho)
+{
+    // An order line is its product line ("code-name ... quantity") and, below it, its notes; the load
+    // enters every line with a note of its own ("OBS.: K<terminal>.<start>.<operation>").
+    static const QRegularExpression quantidade(QStringLiteral("\\s(\\d+,\\d{3}|1/[234])\\s*$"));
+    static const QRegularExpression marca(QStringLiteral("OBS\\.: (K\\d+\\.\\d+\\.\\d+(?:p\\d)?)"));
+    QList<TLinhaImpressa> r;
+    plat::Decimal ultima;
+    for (const QByteArray& b : trabalho.split('\n')) {
+        const QString l = QString::fromLatin1(b).remove(QLatin1Char('\r'));
+        const QRegularExpressionMatch m = marca.match(l);
+        if (m.hasMatch()) {
+            r.append({m.captured(1), ultima});
+            continue;
+        }
+        const QRegularExpressionMatch q = quantidade.match(l);
+        if (q.hasMatch()) {
+            const QString t = q.captured(1);
+            if (t.startsWith(QLatin1String("1/")))
+                ultima = plat::Decimal::deMantissa(1000 / t.mid(2).toInt(), 3);
+            else
+                ultima = plat::Decimal::deTextoBrasil(t);
+        }
+    }
+    return r;
+}
+
+QString TResultadoCarga::relatorio() const
+{
+    QStringList l;
+    l << QStringLiteral("duração %1 s; %2 SIGKILL, %3 conexões encerradas, %4 reinícios, %5 quedas; deadlocks no servidor %6; "
+                        "%7 trabalhos impressos")
+             .arg(segundos, 0, 'f', 1)
+             .arg(mortes)
+             .arg(conexoesEncerradas)
+             .arg(reinicios)
+             .arg(quedas)
+             .arg(deadlocksServidor)
+             .arg(trabalhosImpressos);
+    QStringList voo;
+    for (auto it = emVooNaFalha.cbegin(); it != emVooNaFalha.cend(); ++it)
+        voo << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+    if (!voo.isEmpty())
+        l << QStringLiteral("falhas por operação em curso: ") + voo.join(QStringLiteral(", "));
+    l << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+             .arg(QStringLiteral("operação"), -14)
+             .arg(QStringLiteral("confirmadas"), 11)
+             .arg(QStringLiteral("falhas"), 7)
+             .arg(QStringLiteral("incertas"), 8)
+             .arg(QStringLiteral("por s"), 8)
+             .arg(QStringLiteral("p50 ms"), 8)
+             .arg(QStringLiteral("p95 ms"), 8)
+             .arg(QStringLiteral("p99 ms"), 8)
+             .arg(QStringLiteral("repetições"), 10);
+    for (const TFiguraTipo& f : figuras)
+        l << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                 .arg(f.tipo, -14)
+                 .arg(f.confirmadas, 11)
+                 .arg(f.falhas, 7)
+                 .arg(f.incertas, 8)
+                 .arg(f.porSegundo, 8, 'f', 1)
+                 .arg(f.p50, 8, 'f', 1)
+                 .arg(f.p95, 8, 'f', 1)
+                 .arg(f.p99, 8, 'f', 1)
+                 .arg(f.tentativas, 10);
+    for (const TFiguraTipo& f : figuras)
+        if (!f.falhaComum.isEmpty())
+            l << QStringLiteral("falha mais comum de %1: %2").arg(f.tipo, f.falhaComum);
+    l << TVerificadorCarga::Relatorio(invariantes);
+    for (const QString& e : erros)
+        l << QStringLiteral("erro: ") + e;
+    return l.join(QLatin1Char('\n'));
+}
+
+}  // namespace carga

@@ -1,0 +1,81 @@
+#pragma once
+// The load driver: N terminal processes (TerminalCarga) on one database for a bounded time, each on
+// its own program folder, two of them dispatching kitchen orders to loopback TCP printers that record
+// every job. With faults on, at random moments a terminal is killed (SIGKILL) or its backend ended
+// (pg_terminate_backend), and it is started again on its folder. At the end the kitchen's last
+// orders are printed, and the checkers read the database, the printers' records and the terminals'
+// logs.
+#include "OperacoesCarga.h"
+#include "VerificadorCarga.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+class Conexao;
+}
+
+namespace carga {
+
+struct TConfiguracaoCarga {
+    QString programaTerminal;  // the TerminalCarga executable
+    QString servidor;
+    int porta = 5432;
+    QString usuario;
+    QString banco;
+    QString pasta;             // where the terminals' folders and logs go
+    int terminais = 4;
+    int segundos = 20;
+    int operacoes = 0;         // a bound per terminal (0: none; the time still bounds the run)
+    bool falhas = true;
+    double intervaloFalhas = 1.5;  // the mean seconds between two faults
+    quint64 semente = 1;
+};
+
+struct TFiguraTipo {
+    QString tipo;
+    qint64 confirmadas = 0;
+    qint64 falhas = 0;
+    qint64 incertas = 0;
+    double porSegundo = 0;
+    double p50 = 0, p95 = 0, p99 = 0;  // ms, of the confirmed ones
+    qint64 tentativas = 0;             // deadlock and serialisation retries the terminals took
+    QString falhaComum;                // the most frequent failure's text, with its count
+};
+
+struct TResultadoCarga {
+    double segundos = 0;
+    int mortes = 0;               // SIGKILLs
+    int conexoesEncerradas = 0;   // pg_terminate_backend that found the backend
+    int reinicios = 0;
+    int quedas = 0;               // a terminal that ended by itself with an error other than a lost connection
+    qint64 deadlocksServidor = 0; // pg_stat_database
+    qint64 trabalhosImpressos = 0;
+    QMap<QString, int> emVooNaFalha;  // the kind of operation each fault hit
+    QList<TFiguraTipo> figuras;
+    QList<TInvariante> invariantes;
+    // Per terminal, the operations drawn and how they ended, in order ("assinatura => estado"), the
+    // dispatch's runs left out: what two runs of one seed without faults must share.
+    QMap<int, QStringList> operacoes;
+    QStringList erros;  // the terminals' error output, when any
+
+    bool violado() const { return TVerificadorCarga::AlgumaViolacao(invariantes) || quedas > 0; }
+    QString relatorio() const;
+};
+
+// The shop the terminals sell in: company 1, a user and four tables per terminal, the catalogue
+// (with a composite product, add-ons and a weighed product), payment forms, a customer on account.
+void PrepararBancoCarga(plat::Conexao& conexao, int terminais);
+
+TResultadoCarga ExecutarCarga(const TConfiguracaoCarga& cfg);
+
+// The order lines a printer's job carries, read by the note each line was entered with.
+struct TLinhaImpressa {
+    QString marca;
+    plat::Decimal quantidade;
+};
+QList<TLinhaImpressa> LerTrabalhoImpressora(const QByteArray& trabalho);
+
+}  // namespace carga

@@ -1,0 +1,824 @@
+// One terminal of the load run: a process of its own, with its connection, its program folder (its
+// CONF/CONFIGURACAO.XML, printer files and kitchen journal) and its computer name, that walks the
+// sale road through the routines the screens call, drawing each step from a seeded generator. Every
+// operation is written to the terminal's log before it starts and again once it is known: confirmed
+// (its transaction committed), failed (it said so and should have left nothing), or unknown (the
+// connection died under it, so the commit may or may not have happened).
+//
+// Started by the load driver; started again on the same folder after it was killed.
+#include "AberturaVenda.h"
+#include "ArquivoServidor.h"
+#include "CaixaOperacoes.h"
+#include "ConfigArquivo.h"
+#include "ItemFracionado.h"
+#include "PedidoProducao.h"
+#include "PostagensVenda.h"
+#include "Projeto.h"
+#include "RotinasBanco.h"
+#include "RotaFiscal.h"
+#include "Utilitarios.h"
+#include "VendaBalcao.h"
+#include "frmControleMesaFechamento.h"
+#include "frmLancamentosProdutos.h"
+#include "frmMenu.h"
+
+#include <Abortar.h>
+#include <DataSetXML.h>
+#include <Decimal.h>
+#include <Mensagens.h>
+#include <Modal.h>
+#include <PastaPrograma.h>
+#include <Sql.h>
+#include <VOZaPosPrinter.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+using plat::Decimal;
+
+namespace {
+
+// ---- Arguments ----
+
+struct TArgumentos {
+    QString servidor = QStringLiteral("127.0.0.1");
+    int porta = 5432;
+    QString usuario = QStringLiteral("postgres");
+    QString banco;
+    QString pasta;
+    QString nome;
+    int indice = 0;        // the terminal's number, from 1
+    int usuarioId = 1;
+    quint64 semente = 1;
+    int geracao = 0;       // how many times it was started before on this folder
+    qint64 fimMs = 0;      // the run ends at this moment (ms since the epoch)
+    int operacoes = 0;     // or after this many operations (0: no bound)
+    bool despacha = false; // runs the kitchen dispatch
+    bool apenasDespacho = false;  // the final dispatch: prints what is still owed, then ends
+    QStringList impressoras;      // the loopback printers' ports of BALCAO, COZINHA, BAR
+    int primeiraMesa = 1;
+    int mesas = 4;
+    QString log;
+};
+
+TArgumentos lerArgumentos(const QStringList& a)
+{
+    TArgumentos r;
+    for (int i = 1; i + 1 < a.size(); i += 2) {
+        const QString& k = a.at(i);
+        const QString& v = a.at(i + 1);
+        if (k == QLatin1String("--servidor")) r.servidor = v;
+        else if (k == QLatin1String("--porta")) r.porta = v.toInt();
+        else if (k == QLatin1String("--usuario-banco")) r.usuario = v;
+        else if (k == QLatin1String("--banco")) r.banco = v;
+        else if (k == QLatin1String("--pasta")) r.pasta = v;
+        else if (k == QLatin1String("--nome")) r.nome = v;
+        else if (k == QLatin1String("--indice")) r.indice = v.toInt();
+        else if (k == QLatin1String("--usuario")) r.usuarioId = v.toInt();
+        else if (k == QLatin1String("--semente")) r.semente = v.toULongLong();
+        else if (k == QLatin1String("--geracao")) r.geracao = v.toInt();
+        else if (k == QLatin1String("--fim")) r.fimMs = v.toLongLong();
+        else if (k == QLatin1String("--operacoes")) r.operacoes = v.toInt();
+        else if (k == QLatin1String("--despacha")) r.despacha = v == QLatin1String("1");
+        else if (k == QLatin1String("--apenas-despacho")) r.apenasDespacho = v == QLatin1String("1");
+        else if (k == QLatin1String("--impressoras")) r.impressoras = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (k == QLatin1String("--primeira-mesa")) r.primeiraMesa = v.toInt();
+        else if (k == QLatin1String("--mesas")) r.mesas = v.toInt();
+        else if (k == QLatin1String("--log")) r.log = v;
+    }
+    return r;
+}
+
+// ---- The log ----
+
+// One line per state of an operation, written at once with one write(2): a kill loses nothing that
+// was written, and a line is never half there.
+class TLog {
+public:
+    explicit TLog(const QString& caminho)
+    {
+        m_fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    }
+    ~TLog()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // estado: I (started), OK, ERRO, INCERTO.
+    void escrever(int geracao, int seq, const QString& estado, const QString& tipo, const QString& chave,
+                  const QString& assinatura, qint64 micros, int tentativas, const QString& detalhe)
+    {
+        QString d = detalhe;
+        d.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        const QByteArray linha = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
+                                     .arg(geracao)
+                                     .arg(seq)
+                                     .arg(estado, tipo, chave, assinatura)
+                                     .arg(micros)
+                                     .arg(tentativas)
+                                     .arg(d.left(300))
+                                     .toUtf8();
+        if (m_fd >= 0 && ::write(m_fd, linha.constData(), size_t(linha.size())) < 0)
+            std::perror("log");
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Every box is recorded (its text becomes the failure's detail) and every question answered No: the
+// load walks the road without the optional turns the questions offer.
+class TRespondedor : public plat::IRespondedorMensagens {
+public:
+    plat::Resposta responder(const plat::Mensagem& m) override
+    {
+        textos << m.texto;
+        return m.pergunta ? plat::Resposta::Nao : plat::Resposta::Ok;
+    }
+    QStringList textos;
+};
+
+// Closings without a fiscal document.
+struct TRotaNaoFiscal : fechamento::IRotaFiscal {
+    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, QStringLiteral("IMP")}; }
+    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return nullptr; }
+    std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override { return nullptr; }
+    std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return nullptr; }
+};
+
+// The connection died under an operation: its outcome is unknown and the terminal ends, to be
+// started again as a cashier restarts the program.
+struct EConexaoPerdida {};
+
+// An operation that did not happen, with why.
+struct EFalhou {
+    QString motivo;
+};
+
+// The catalogue the driver writes (CatalogoCarga): product, price, printer code, sold by weight.
+struct TProduto {
+    int id;
+    const char* preco;
+    int impressora;
+    bool pesado;
+};
+const TProduto kProdutos[] = {
+    {1, "8.50", 3, false},  {2, "32.90", 2, false}, {3, "6.00", 3, false}, {4, "24.00", 2, false},
+    {5, "59.90", 2, true},  {6, "12.00", 1, false}, {7, "4.50", 0, false}, {8, "18.75", 2, false},
+};
+
+struct TVendaLocal {
+    int id = 0;
+    QString tipo;   // M, C, B
+    int mesa = 0;
+    int ordinal = 0;  // the n-th sale this terminal opened in this start (a key the runs share)
+    int itens = 0;
+    int alvo = 0;   // the items it is meant to get (1 to 10)
+    bool enviada = false;
+    bool prefechada = false;
+    int falhas = 0;  // operations on it that failed one after the other
+};
+
+class TTerminal {
+public:
+    explicit TTerminal(const TArgumentos& a) : m_a(a), m_log(a.log), m_rng(semente(a)) {}
+
+    int executar();
+
+private:
+    static quint64 semente(const TArgumentos& a)
+    {
+        return a.semente * 1000003ULL + quint64(a.indice) * 7919ULL + quint64(a.geracao) * 104729ULL;
+    }
+    int sorteio(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(m_rng)); }
+
+    bool conectar();
+    void prepararPasta();
+    void abrirCaixa();
+    void recuperarVendas();
+    void configurarDespacho();
+    void despachar();
+
+    // One operation of the mix: draws what to do, does it and logs it.
+    void passo();
+    template <typename F>
+    bool operacao(const QString& tipo, const QString& assinatura, F&& corpo);
+    // A sale whose operations keep failing is left as it stands (the map would show it so).
+    void resultadoVenda(int id, bool ok);
+
+    void abrirVenda(const QString& assinatura, const QString& tipo, int mesa, int comanda, QString& chave);
+    struct TItemSorteado {
+        const TProduto* produto = nullptr;
+        Decimal quantidade;
+        int forma = 0;  // 0-1 with an add-on, 2 split in two (counter), else plain
+        QString assinatura() const
+        {
+            return QStringLiteral("mat=%1 q=%2 f=%3").arg(produto->id).arg(quantidade.paraTexto()).arg(forma);
+        }
+    };
+    TItemSorteado sortearItem();
+    void lancarItem(TVendaLocal& v, const TItemSorteado& s, const QString& obs);
+    void fechar(TVendaLocal& v, const QList<std::pair<int, Decimal>>& pagamentos, bool aPrazo);
+
+    QString tag() const { return QStringLiteral("K%1.%2.%3").arg(m_a.indice).arg(m_a.geracao).arg(m_seq); }
+
+    TArgumentos m_a;
+    TLog m_log;
+    std::mt19937_64 m_rng;
+    std::unique_ptr<TfrmMenu> m_menu;
+    plat::Conexao& conexao() { return m_menu->conexao; }
+    TRespondedor m_respondedor;
+    TRotaNaoFiscal m_rota;
+    QList<TVendaLocal> m_vendas;
+    QList<int> m_fechadas;  // closed tab and counter sales, the newest last: what a cancellation picks
+    int m_seq = 0;
+    int m_passos = 0;  // the steps drawn (the dispatch's runs are not)
+    int m_ordinal = 0;
+    int m_proximaComanda = 0;
+    TTerminalProducao m_producao;
+    std::unique_ptr<TVOZaPosPrinter> m_impressora;
+    QElapsedTimer m_ultimoDespacho;
+};
+
+bool TTerminal::conectar()
+{
+    // The program's start: the connection file of the folder (written on the first start, with a
+    // password of its own that the trusted throwaway cluster never asks for), then the main window,
+    // which connects, checks the version record and opens the settings store.
+    qputenv("KESTRUNOVA_KEY_FILE", QFile::encodeName(plat::CaminhoPrograma(QStringLiteral("CONF/chave/machine.key"))));
+    TArquivoServidor::DefinirPadroes(m_a.usuario, m_a.porta);
+    if (!QFile::exists(TArquivoServidor::Caminho())) {
+        QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("CONF")));
+        TArquivoServidor a;
+        a.servidor = m_a.servidor;
+        a.banco = m_a.banco;
+        a.senha = QString::number(QRandomGenerator::system()->generate64(), 36);
+        plat::TDataSetXML d(TArquivoServidor::Campos());
+        a.gravar(d, TArquivoServidor::Caminho());
+    }
+    m_menu = std::make_unique<TfrmMenu>();
+    m_menu->aoEncerrarPrograma = [] {};
+    if (!m_menu->conexao.conectado()) {
+        std::fprintf(stderr, "%s: sem conexão\n", qPrintable(m_a.nome));
+        return false;
+    }
+    return true;
+}
+
+void TTerminal::prepararPasta()
+{
+    QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("CONF")));
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    // Written at every start: a kill may have cut the first one short.
+    GravarConfigTexto(QStringLiteral("CAMIMPBALCAO"), QStringLiteral("Balcao_Termica"), cfg);
+    GravarConfigTexto(QStringLiteral("CAMIMPCOZINHA"), QStringLiteral("Cozinha_Termica"), cfg);
+    GravarConfigTexto(QStringLiteral("CAMIMPBAR1"), QStringLiteral("Bar_Termica"), cfg);
+    for (const char* modo : {"CXMODOIMPBALCAO", "CXMODOIMPCOZINHA", "CXMODOIMPBAR"})
+        GravarConfigInteiro(QString::fromLatin1(modo), 1, cfg);
+    GravarConfigLogico(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), m_a.despacha, cfg);
+    const QStringList papeis = {QStringLiteral("BALCAO"), QStringLiteral("COZINHA"), QStringLiteral("BAR")};
+    for (int i = 0; i < papeis.size() && i < m_a.impressoras.size(); ++i) {
+        const QString arquivo = plat::CaminhoPrograma(QStringLiteral("CONF/IMP_%1.xml").arg(papeis.at(i)));
+        GravarConfigInteiro(QStringLiteral("MODELO"), int(TVOZaPosPrinterModelo::ppTexto), arquivo);
+        GravarConfigTexto(QStringLiteral("PORTA"), m_a.impressoras.at(i), arquivo);
+        GravarConfigInteiro(QStringLiteral("COLUNAS"), 48, arquivo);
+        GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, arquivo);
+        GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), arquivo);
+    }
+}
+
+void TTerminal::abrirCaixa()
+{
+    plat::Consulta q(&conexao());
+    q.definirSQL(QStringLiteral("select coalesce(max(id_caixa), 0) from caixa where id_empresa = 1 and id_situacao = 4 "
+                                "and terminal = :terminal"));
+    q.parametro(QStringLiteral("terminal"), m_a.nome);
+    q.abrir();
+    int caixa = q.valor(0).toInt();
+    if (caixa == 0) {
+        caixa::TAbertura a;
+        a.id_empresa = 1;
+        a.id_usuario = m_a.usuarioId;
+        a.valor_inicial = Decimal::deTexto(QStringLiteral("100.00"));
+        a.periodo = 1;
+        a.terminal = m_a.nome;
+        a.observacao = QStringLiteral("CARGA");
+        caixa = caixa::AbrirCaixa(conexao(), a).id_caixa;
+    }
+    Projeto.iIDCaixa = caixa;
+}
+
+void TTerminal::recuperarVendas()
+{
+    // A restart finds the sales it left open, as the map shows them to the cashier again.
+    plat::Consulta q(&conexao());
+    q.definirSQL(QStringLiteral(
+        "select v.ven_001, v.ven_024, v.sit_001, coalesce(v.ven_025, 0) as mesa, "
+        "       (select count(*) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 and i.sit_001 = 4) as itens "
+        "  from venda v where v.emp_001 = 1 and v.terminal_abertura = :terminal and v.sit_001 in (0, 8, 21) "
+        " order by v.ven_001"));
+    q.parametro(QStringLiteral("terminal"), m_a.nome);
+    q.abrir();
+    for (q.primeiro(); !q.fim(); q.proximo()) {
+        TVendaLocal v;
+        v.id = q.inteiro(QStringLiteral("ven_001"));
+        v.tipo = q.texto(QStringLiteral("ven_024"));
+        v.mesa = q.inteiro(QStringLiteral("mesa"));
+        v.ordinal = -v.id;
+        v.itens = q.inteiro(QStringLiteral("itens"));
+        v.alvo = std::max(v.itens, 1);
+        v.prefechada = q.inteiro(QStringLiteral("sit_001")) == 21;
+        // What was sent is not known any more: a pre-closed sale was, an open one is sent again.
+        v.enviada = v.prefechada;
+        m_vendas << v;
+    }
+    plat::Consulta c(&conexao());
+    c.definirSQL(QStringLiteral("select coalesce(max(ven_026), 0) from venda where emp_001 = 1 and terminal_abertura = :terminal"));
+    c.parametro(QStringLiteral("terminal"), m_a.nome);
+    c.abrir();
+    // Tabs are numbered apart per terminal, so no two terminals ever ask for one tab.
+    m_proximaComanda = std::max(c.valor(0).toInt(), m_a.indice * 100000);
+}
+
+void TTerminal::configurarDespacho()
+{
+    m_impressora = std::make_unique<TVOZaPosPrinter>();
+    m_producao.conexao = &conexao();
+    m_producao.empresa = 1;
+    m_producao.terminal = m_a.nome;
+    m_producao.arquivoConfig = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    m_producao.arquivoDiario = plat::CaminhoPrograma(QStringLiteral("CONF/PEDIDOS_PRODUCAO.json"));
+    m_producao.arquivoImpressora = [](const QString& papel) {
+        return plat::CaminhoPrograma(QStringLiteral("CONF/IMP_%1.xml").arg(papel));
+    };
+    m_producao.prepararImpressora = [this](const QString& papel) -> TVOZaPosPrinter* {
+        const QString arquivo = plat::CaminhoPrograma(QStringLiteral("CONF/IMP_%1.xml").arg(papel));
+        if (!QFile::exists(arquivo))
+            return nullptr;
+        m_impressora->Desativar();
+        m_impressora->SetModelo(TVOZaPosPrinterModelo::ppTexto);
+        m_impressora->SetPorta(LerConfigTexto(QStringLiteral("PORTA"), arquivo));
+        m_impressora->ColunasFonteNormal = LerConfigInteiro(QStringLiteral("COLUNAS"), arquivo);
+        m_impressora->SetTraduzirTags(true);
+        m_impressora->PaginaDeCodigo = TVOZaPosPaginaCodigo::pc1252;
+        m_impressora->Ativar();
+        return m_impressora.get();
+    };
+    m_producao.imprimirRelatorio = [](const plat::TRelatorio&, const QString&) {
+        throw plat::Erro(QStringLiteral("a carga imprime só nas impressoras POS"));
+    };
+    m_ultimoDespacho.start();
+}
+
+void TTerminal::despachar()
+{
+    m_ultimoDespacho.restart();
+    operacao(QStringLiteral("despacho"), QStringLiteral("despacho"), [&](QString&) {
+        DespacharPedidosProducao(m_producao, 1);
+        m_impressora->Desativar();
+    });
+}
+
+bool conexaoViva(plat::Conexao& c)
+{
+    try {
+        plat::Consulta q(&c);
+        q.definirSQL(QStringLiteral("select 1"));
+        q.abrir();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool repetivel(const QString& codigo)
+{
+    // Deadlock and serialisation failures: the server undid the whole transaction.
+    return codigo == QLatin1String("40P01") || codigo == QLatin1String("40001");
+}
+
+void TTerminal::resultadoVenda(int id, bool ok)
+{
+    for (int i = 0; i < m_vendas.size(); ++i) {
+        TVendaLocal& v = m_vendas[i];
+        if (v.id != id)
+            continue;
+        v.falhas = ok ? 0 : v.falhas + 1;
+        if (v.falhas >= 3)
+            m_vendas.removeAt(i);
+        return;
+    }
+}
+
+template <typename F>
+bool TTerminal::operacao(const QString& tipo, const QString& assinatura, F&& corpo)
+{
+    ++m_seq;
+    QString chave;
+    m_log.escrever(m_a.geracao, m_seq, QStringLiteral("I"), tipo, QString(), assinatura, 0, 0, tag());
+    QElapsedTimer relogio;
+    relogio.start();
+    int tentativas = 0;
+    for (;;) {
+        m_respondedor.textos.clear();
+        try {
+            corpo(chave);
+            m_log.escrever(m_a.geracao, m_seq, QStringLiteral("OK"), tipo, chave, assinatura, relogio.nsecsElapsed() / 1000,
+                           tentativas, m_respondedor.textos.join(QStringLiteral(" | ")));
+            return true;
+        } catch (const EFalhou& e) {
+            m_log.escrever(m_a.geracao, m_seq, QStringLiteral("ERRO"), tipo, chave, assinatura, relogio.nsecsElapsed() / 1000,
+                           tentativas, e.motivo + QStringLiteral(" | ") + m_respondedor.textos.join(QStringLiteral(" | ")));
+            return false;
+        } catch (const plat::EAbort&) {
+            m_log.escrever(m_a.geracao, m_seq, QStringLiteral("ERRO"), tipo, chave, assinatura, relogio.nsecsElapsed() / 1000,
+                           tentativas, QStringLiteral("abortada: ") + m_respondedor.textos.join(QStringLiteral(" | ")));
+            return false;
+        } catch (const plat::ErroBanco& e) {
+            if (conexao().emTransacao() || !conexaoViva(conexao())) {
+                m_log.escrever(m_a.geracao, m_seq, QStringLiteral("INCERTO"), tipo, chave, assinatura,
+                               relogio.nsecsElapsed() / 1000, tentativas, e.mensagem());
+                throw EConexaoPerdida{};
+            }
+            if (repetivel(e.codigo()) && tentativas < 5) {
+                ++tentativas;
+                continue;
+            }
+            m_log.escrever(m_a.geracao, m_seq, QStringLiteral("ERRO"), tipo, chave, assinatura, relogio.nsecsElapsed() / 1000,
+                           tentativas, e.codigo() + QStringLiteral(" ") + e.mensagem());
+            return false;
+        } catch (const std::exception& e) {
+            if (!conexaoViva(conexao())) {
+                m_log.escrever(m_a.geracao, m_seq, QStringLiteral("INCERTO"), tipo, chave, assinatura,
+                               relogio.nsecsElapsed() / 1000, tentativas, QString::fromUtf8(e.what()));
+                throw EConexaoPerdida{};
+            }
+            m_log.escrever(m_a.geracao, m_seq, QStringLiteral("ERRO"), tipo, chave, assinatura, relogio.nsecsElapsed() / 1000,
+                           tentativas, QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+}
+
+void TTerminal::abrirVenda(const QString& assinatura, const QString& tipo, int mesa, int comanda, QString& chave)
+{
+    Q_UNUSED(assinatura);
+    int id = 0;
+    if (tipo == QLatin1String("B")) {
+        // The counter numbers its sales per register, as the counter screen is set up here.
+        id = balcao::NovoRegistro(m_a.usuarioId, true, &conexao());
+    } else if (!AbrirVenda(tipo, tipo == QLatin1String("C") ? QVariant(comanda) : QVariant(),
+                           tipo == QLatin1String("M") ? QVariant(mesa) : QVariant(), 0, id, &conexao())) {
+        throw EFalhou{MensagemVendaAtiva()};
+    }
+    chave = QString::number(id);
+    TVendaLocal v;
+    v.id = id;
+    v.tipo = tipo;
+    v.mesa = mesa;
+    v.ordinal = ++m_ordinal;
+    v.alvo = 1 + sorteio(10);
+    m_vendas << v;
+}
+
+TTerminal::TItemSorteado TTerminal::sortearItem()
+{
+    TItemSorteado s;
+    s.produto = &kProdutos[sorteio(int(std::size(kProdutos)))];
+    // Weighed items come in grams off the scale; the rest in whole units.
+    s.quantidade = s.produto->pesado ? Decimal::deMantissa(150 + 50 * sorteio(15), 3) : Decimal(1 + sorteio(3));
+    s.forma = sorteio(10);
+    return s;
+}
+
+void TTerminal::lancarItem(TVendaLocal& v, const TItemSorteado& s, const QString& obs)
+{
+    const TProduto& p = *s.produto;
+    const Decimal preco = Decimal::deTexto(QString::fromLatin1(p.preco));
+    const Decimal& quantidade = s.quantidade;
+    const int forma = s.forma;
+    if (v.tipo == QLatin1String("B")) {
+        if (forma == 2 && !p.pesado) {
+            QList<TItemFracionado> partes;
+            const Decimal metade = Decimal::deMantissa(500, 3);
+            const Decimal parte = (preco * metade).arredondado(2);
+            for (int n = 1; n <= 2; ++n) {
+                TItemFracionado f;
+                f.nro_item = n;
+                f.id_material = p.id;
+                f.quantidade = metade;
+                f.valor_unit = preco;
+                // The second half takes the odd cent, so the parts add up to the price.
+                f.valor_fracionado = n == 1 ? parte : preco - parte;
+                f.cod_impressora = p.impressora;
+                f.observacao = obs + QStringLiteral("p%1").arg(n);
+                f.valor_unit_ref = preco;
+                partes << f;
+            }
+            if (balcao::InsereItensFracionados(1, v.id, partes, nullptr, &conexao()) != balcao::TResultado::Gravado)
+                throw EFalhou{QStringLiteral("venda fechada")};
+            v.itens += 2;
+            return;
+        }
+        balcao::TItem item;
+        item.id_material = p.id;
+        item.quantidade = quantidade;
+        item.valor_unit = preco;
+        item.valor_total = (quantidade * preco).arredondado(2);
+        item.observacao = obs;
+        item.cod_impressora = p.impressora;
+        if (forma <= 1) {
+            item.opcionais = {1 + forma};
+            item.acrescimo = (quantidade * Decimal::deTexto(forma == 0 ? QStringLiteral("3.00") : QStringLiteral("5.00"))).arredondado(2);
+            item.valor_total += item.acrescimo;
+        }
+        int nro = 0;
+        if (balcao::InsereVendaItem(1, v.id, item, &nro, &conexao()) != balcao::TResultado::Gravado)
+            throw EFalhou{QStringLiteral("venda fechada")};
+        ++v.itens;
+        return;
+    }
+    lancamento::TNovoItem item;
+    item.emp = 1;
+    item.id_venda = v.id;
+    item.id_material = p.id;
+    item.quantidade = quantidade;
+    item.valor_unit = preco;
+    item.valor_total = (quantidade * preco).arredondado(2);
+    item.observacao = obs;
+    item.cod_impressora = p.impressora;
+    item.computador = m_a.nome;
+    const lancamento::TGravacao g = lancamento::GravarItemDireto(item, false, &conexao());
+    if (g.resultado == lancamento::TResultado::VendaFechada)
+        throw EFalhou{QStringLiteral("venda fechada")};
+    ++v.itens;
+}
+
+void TTerminal::fechar(TVendaLocal& v, const QList<std::pair<int, Decimal>>& pagamentos, bool aPrazo)
+{
+    fechamento::TfrmControleMesaFechamento f(nullptr, v.id, 0, false);
+    f.conexao = &conexao();
+    f.executarFormShow();
+    f.aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
+    if (aPrazo)
+        f.definirCliente(QVariant(7));
+    // The payments as the cashier keys them: all but the last a share of the total, the last what is
+    // left (cash may be over it, and the change comes back).
+    Decimal resta = f.cdsVendaMesa.valor_total_venda.arredondado(2);
+    for (int i = 0; i < pagamentos.size(); ++i) {
+        const auto& [forma, parte] = pagamentos.at(i);
+        const bool ultimo = i == pagamentos.size() - 1;
+        Decimal valor = ultimo ? resta + parte : (resta * parte).arredondado(2);
+        if (valor <= Decimal())
+            continue;
+        resta -= valor;
+        f.insereParcela(forma, QStringLiteral("F%1").arg(forma), valor, QString(), forma == 3, false, false, forma == 8);
+    }
+    f.btConfirmaClick();
+    if (f.Tag != 1)
+        throw EFalhou{QStringLiteral("não fechou")};
+}
+
+void TTerminal::passo()
+{
+    // The sales still on the road; a sale that got all its items is sent, pre-closed and closed.
+    // The 15 s timer of the kitchen, made shorter; it draws nothing, so the operations drawn stay
+    // the same however the clock falls.
+    if (m_a.despacha && m_ultimoDespacho.elapsed() > 700) {
+        despachar();
+        return;
+    }
+    ++m_passos;
+    if (Projeto.iIDCaixa == 0)
+        abrirCaixa();  // a shift change that closed the register and could not open the next
+    const int abertas = int(m_vendas.size());
+    const int r = sorteio(100);
+    if (abertas < 3 && (abertas == 0 || r < 25)) {
+        const int t = sorteio(10);
+        const QString tipo = t < 5 ? QStringLiteral("M") : t < 8 ? QStringLiteral("C") : QStringLiteral("B");
+        int mesa = 0, comanda = 0;
+        if (tipo == QLatin1String("M")) {
+            QList<int> livres;
+            for (int m = m_a.primeiraMesa; m < m_a.primeiraMesa + m_a.mesas; ++m)
+                livres << m;
+            for (const TVendaLocal& v : std::as_const(m_vendas))
+                livres.removeAll(v.mesa);
+            if (livres.isEmpty())
+                return;
+            mesa = livres.at(sorteio(int(livres.size())));
+        } else if (tipo == QLatin1String("C")) {
+            comanda = ++m_proximaComanda;
+        }
+        const QString assinatura = QStringLiteral("abrir %1 mesa=%2 comanda=%3").arg(tipo).arg(mesa).arg(comanda - m_a.indice * 100000);
+        operacao(QStringLiteral("abertura"), assinatura, [&](QString& chave) { abrirVenda(assinatura, tipo, mesa, comanda, chave); });
+        return;
+    }
+    if (r < 4 && !m_fechadas.isEmpty()) {
+        const int id = m_fechadas.takeAt(sorteio(int(m_fechadas.size())));
+        const QString assinatura = QStringLiteral("cancelar");
+        QString tipo;
+        int mesa = 0;
+        operacao(QStringLiteral("cancelamento"), assinatura, [&](QString& chave) {
+            chave = QString::number(id);
+            RetornaValorSQLTexto(tipo, QStringLiteral("select ven_024 from venda where emp_001 = 1 and ven_001 = :v"), {}, false,
+                                 {id});
+            RetornaValorSQLInteiro(mesa, QStringLiteral("select coalesce(ven_025, 0) from venda where emp_001 = 1 and ven_001 = :v"),
+                                   {}, false, {id});
+            if (!InativarVenda(id, m_a.usuarioId, QStringLiteral("carga: cliente desistiu"), true, true, true, tipo, &conexao()))
+                throw EFalhou{QStringLiteral("não cancelou")};
+        });
+        // A cancelled table opens again with a new sale that took its lines: the waiter goes on with it.
+        if (tipo == QLatin1String("M") && mesa > 0) {
+            plat::Consulta q(&conexao());
+            q.definirSQL(QStringLiteral(
+                "select v.ven_001, (select count(*) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 "
+                "and i.sit_001 = 4) as itens from venda v where v.emp_001 = 1 and v.ven_024 = 'M' and v.ven_025 = :mesa "
+                "and v.sit_001 in (8, 21) order by v.ven_001 desc limit 1"));
+            q.parametro(QStringLiteral("mesa"), mesa);
+            q.abrir();
+            if (!q.vazia()) {
+                TVendaLocal v;
+                v.id = q.inteiro(QStringLiteral("ven_001"));
+                v.tipo = tipo;
+                v.mesa = mesa;
+                v.ordinal = ++m_ordinal;
+                v.itens = q.inteiro(QStringLiteral("itens"));
+                // The lines it took over are cancelled ones: the customer orders again.
+                v.alvo = v.itens + 1 + sorteio(3);
+                m_vendas << v;
+            }
+        }
+        return;
+    }
+    if (r == 9 && sorteio(8) == 0) {
+        // The shift changes: the register is closed with what it recorded, and a new one opened.
+        operacao(QStringLiteral("turno"), QStringLiteral("turno"), [&](QString& chave) {
+            const int antigo = Projeto.iIDCaixa;
+            chave = QString::number(antigo);
+            caixa::TFechamento f;
+            f.id_caixa = antigo;
+            f.id_empresa = 1;
+            f.periodo = 1;
+            f.id_usuario_fechamento = m_a.usuarioId;
+            f.contados = caixa::SomarContados(caixa::MovimentosForma(conexao(), 1, antigo, 1));
+            const caixa::TResultadoFechamento fechamento = caixa::FecharCaixa(conexao(), f);
+            if (!fechamento.fechado)
+                throw EFalhou{fechamento.mensagem};
+            Projeto.iIDCaixa = 0;
+            abrirCaixa();
+        });
+        return;
+    }
+    if (r < 9) {
+        const bool suprimento = sorteio(2) == 0;
+        const Decimal valor = Decimal::deMantissa(500 + 100 * sorteio(50), 2);
+        const QString assinatura = QStringLiteral("caixa %1 %2").arg(suprimento ? QStringLiteral("S") : QStringLiteral("R"), valor.paraTexto());
+        const QString obs = QStringLiteral("K%1.%2.%3").arg(m_a.indice).arg(m_a.geracao).arg(m_seq + 1);
+        operacao(QStringLiteral("caixa"), assinatura, [&](QString& chave) {
+            const int item = LancarItemCaixa(Projeto.iIDCaixa, 3, suprimento ? QStringLiteral("E") : QStringLiteral("S"), 0, 0,
+                                             suprimento ? QStringLiteral("S") : QStringLiteral("R"), false, 0, 0, 0, obs, valor,
+                                             &conexao(), m_a.usuarioId);
+            chave = QStringLiteral("%1/%2").arg(Projeto.iIDCaixa).arg(item);
+        });
+        return;
+    }
+    if (abertas == 0)
+        return;
+    TVendaLocal& v = m_vendas[sorteio(abertas)];
+    const QString ordinal = QStringLiteral("v#%1").arg(v.ordinal);
+    if (v.itens < v.alvo && !v.prefechada) {
+        // The item's own draws come first, so the signature is the same whatever happens next.
+        const TItemSorteado s = sortearItem();
+        const QString obs = QStringLiteral("K%1.%2.%3").arg(m_a.indice).arg(m_a.geracao).arg(m_seq + 1);
+        const int id = v.id;
+        resultadoVenda(id, operacao(QStringLiteral("item"), QStringLiteral("item ") + ordinal + QLatin1Char(' ') + s.assinatura(),
+                                    [&](QString& chave) {
+                                        chave = QString::number(v.id);
+                                        lancarItem(v, s, obs);
+                                    }));
+        return;
+    }
+    if (!v.enviada) {
+        const int id = v.id;
+        const bool despachar_ = m_a.despacha;
+        const bool ok = operacao(QStringLiteral("envio"), QStringLiteral("envio ") + ordinal, [&](QString& chave) {
+            chave = QString::number(v.id);
+            if (v.tipo == QLatin1String("B")) {
+                balcao::MarcarCozinha(1, v.id, &conexao());
+            } else {
+                lancamento::TEnvioPedido e;
+                e.emp = 1;
+                e.id_venda = v.id;
+                if (!lancamento::EnviarPedido(e, &conexao()).enviado)
+                    throw EFalhou{QStringLiteral("venda fechada")};
+            }
+            v.enviada = true;
+        });
+        resultadoVenda(id, ok);
+        if (despachar_)
+            despachar();
+        return;
+    }
+    if (!v.prefechada && v.tipo != QLatin1String("B")) {
+        const int id = v.id;
+        const bool ok = operacao(QStringLiteral("prefechamento"), QStringLiteral("prefechamento ") + ordinal, [&](QString& chave) {
+            chave = QString::number(v.id);
+            if (!PreFecharVenda(v.id, &conexao()))
+                throw EFalhou{QStringLiteral("não pré-fechou")};
+            v.prefechada = true;
+        });
+        resultadoVenda(id, ok);
+        return;
+    }
+    // 1 to 3 payments: cash (with change on the last), card, on account.
+    QList<std::pair<int, Decimal>> pagamentos;
+    const int n = 1 + sorteio(3);
+    bool aPrazo = false;
+    QStringList descricao;
+    for (int i = 0; i < n; ++i) {
+        const int k = sorteio(10);
+        const int forma = k < 5 ? 3 : k < 9 ? 8 : 9;
+        aPrazo = aPrazo || forma == 9;
+        const bool ultimo = i == n - 1;
+        // A share of what is left for the first ones; the change the cash over the last.
+        const Decimal parte = ultimo ? (forma == 3 ? Decimal::deMantissa(100 * sorteio(3), 2) : Decimal())
+                                     : Decimal::deMantissa(20 + 10 * sorteio(5), 2);
+        pagamentos.append({forma, parte});
+        descricao << QStringLiteral("%1:%2").arg(forma).arg(parte.paraTexto());
+    }
+    const int id = v.id;
+    const QString tipo = v.tipo;
+    const QString assinatura = QStringLiteral("fechamento %1 %2").arg(ordinal, descricao.join(QLatin1Char(',')));
+    const bool fechada = operacao(QStringLiteral("fechamento"), assinatura, [&](QString& chave) {
+        chave = QString::number(id);
+        fechar(v, pagamentos, aPrazo);
+    });
+    resultadoVenda(id, fechada);
+    if (fechada) {
+        for (int i = 0; i < m_vendas.size(); ++i)
+            if (m_vendas.at(i).id == id)
+                m_vendas.removeAt(i--);
+        m_fechadas << id;
+    }
+}
+
+int TTerminal::executar()
+{
+    plat::definirRespondedor(&m_respondedor);
+    plat::DefinirModoEstrito([this](const QString& classe) { m_respondedor.textos << QStringLiteral("diálogo ") + classe; });
+    fechamento::DefinirRotaFiscal(&m_rota);
+    try {
+        if (!conectar())
+            return 3;
+        // The login's result: this terminal's user in company 1.
+        Projeto.iEmp = 1;
+        Projeto.iUsuario = m_a.usuarioId;
+        Projeto.sUsuario = QStringLiteral("Usuário T%1").arg(m_a.indice);
+        prepararPasta();
+        if (m_a.despacha || m_a.apenasDespacho)
+            configurarDespacho();
+        if (m_a.apenasDespacho) {
+            despachar();
+            return 0;
+        }
+        abrirCaixa();
+        recuperarVendas();
+        while (QDateTime::currentMSecsSinceEpoch() < m_a.fimMs && (m_a.operacoes == 0 || m_passos < m_a.operacoes)) {
+            passo();
+            QCoreApplication::processEvents();
+        }
+    } catch (const EConexaoPerdida&) {
+        return 3;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(m_a.nome), e.what());
+        // Cut off while starting (outside any operation): as lost as in one.
+        return m_menu && !conexaoViva(conexao()) ? 3 : 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const TArgumentos a = lerArgumentos(app.arguments());
+    plat::DefinirPastaPrograma(a.pasta);
+    DefinirNomeComputador(a.nome);
+    TTerminal t(a);
+    return t.executar();
+}

@@ -1,0 +1,201 @@
+// The short load run: four terminal processes on one database for 20 seconds, killed and cut off at
+// random, must leave every invariant at zero violations; the same seed without faults draws and
+// ends the same operations; the log check catches what a terminal saw and the database lost.
+#include "MotorCarga.h"
+#include "OperacoesCarga.h"
+
+#include <BancoTeste.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <random>
+
+static void PrintTo(const QString& s, std::ostream* o)
+{
+    *o << '"' << s.toStdString() << '"';
+}
+
+using carga::TConfiguracaoCarga;
+using carga::TInvariante;
+using carga::TOperacaoCarga;
+using carga::TResultadoCarga;
+
+namespace {
+
+class CargaCurta : public ::testing::Test {
+protected:
+    TConfiguracaoCarga configuracao(const testsupport::BancoTeste& banco, quint64 semente) const
+    {
+        TConfiguracaoCarga c;
+        c.programaTerminal = QStringLiteral(KESTRUNOVA_CARGA_TERMINAL);
+        c.servidor = banco.servidor().host;
+        c.porta = banco.servidor().porta;
+        c.usuario = banco.servidor().usuario;
+        c.banco = banco.nome();
+        c.pasta = m_pasta.path();
+        c.semente = semente;
+        return c;
+    }
+
+    TResultadoCarga rodar(const TConfiguracaoCarga& c)
+    {
+        std::printf("semente da carga: %llu\n", static_cast<unsigned long long>(c.semente));
+        const TResultadoCarga r = carga::ExecutarCarga(c);
+        std::printf("%s\n", qPrintable(r.relatorio()));
+        return r;
+    }
+
+    void comFalhas(quint64 semente)
+    {
+        testsupport::BancoTeste banco;
+        carga::PrepararBancoCarga(banco.conexao(), 4);
+        TConfiguracaoCarga c = configuracao(banco, semente);
+        c.terminais = 4;
+        c.segundos = 20;
+        c.falhas = true;
+        const TResultadoCarga r = rodar(c);
+        EXPECT_FALSE(r.violado()) << "semente " << semente << "\n" << r.relatorio().toStdString();
+        if (r.violado()) {
+            // The terminals' logs and folders and the printers' jobs stay for reading.
+            m_pasta.setAutoRemove(false);
+            std::printf("pasta da carga: %s\n", qPrintable(m_pasta.path()));
+        }
+        // The run did walk the road and the faults did hit it (how far it went depends on the
+        // machine: a busy one closes a handful of sales in the time, an idle one hundreds).
+        qint64 fechamentos = 0, itens = 0;
+        for (const auto& f : r.figuras) {
+            if (f.tipo == QLatin1String("fechamento"))
+                fechamentos = f.confirmadas;
+            if (f.tipo == QLatin1String("item"))
+                itens = f.confirmadas;
+        }
+        EXPECT_GT(fechamentos, 0);
+        EXPECT_GT(itens, 0);
+        EXPECT_GT(r.mortes + r.conexoesEncerradas, 0);
+        EXPECT_GT(r.trabalhosImpressos, 0);
+    }
+
+    QTemporaryDir m_pasta;
+};
+
+TEST_F(CargaCurta, SementeFixaComFalhasNaoViolaNada)
+{
+    comFalhas(20261217);
+}
+
+TEST_F(CargaCurta, SementeAleatoriaComFalhasNaoViolaNada)
+{
+    comFalhas(std::random_device{}());
+}
+
+// Terminals own their tables and tabs, and no draw depends on the clock or on another terminal:
+// without faults a seed is a script.
+TEST_F(CargaCurta, MesmaSementeSemFalhasFazAsMesmasOperacoes)
+{
+    QList<QMap<int, QStringList>> corridas;
+    for (int vez = 0; vez < 2; ++vez) {
+        testsupport::BancoTeste banco;
+        carga::PrepararBancoCarga(banco.conexao(), 2);
+        TConfiguracaoCarga c = configuracao(banco, 4242);
+        c.terminais = 2;
+        c.segundos = 50;
+        c.operacoes = 30;
+        c.falhas = false;
+        const TResultadoCarga r = rodar(c);
+        EXPECT_FALSE(r.violado()) << r.relatorio().toStdString();
+        corridas << r.operacoes;
+    }
+    ASSERT_EQ(corridas.at(0).size(), 2);
+    for (int t : corridas.at(0).keys()) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(corridas.at(0).value(t).size(), corridas.at(1).value(t).size());
+        EXPECT_GE(corridas.at(0).value(t).size(), 15);
+        EXPECT_EQ(corridas.at(0).value(t), corridas.at(1).value(t));
+    }
+}
+
+// What a terminal logged against what the database holds: a confirmed row missing, a failed
+// operation's row present, each reported with its operation; the unknown ones are only counted.
+TEST(OperacoesCarga, PerdasEFalhasQueDeixaramRastroSaoRelatadas)
+{
+    testsupport::BancoTeste banco;
+    carga::PrepararBancoCarga(banco.conexao(), 1);
+    banco.executar(QStringLiteral(
+        "insert into venda (emp_001, ven_001, ven_024, sit_001, ven_029) values (1, 1, 'C', 8, 1), (1, 2, 'C', 1, 2);"
+        "insert into encerravenda (emp_001, enc_001, ven_001, sit_001, enc_003) values (1, 1, 2, 1, 10.00);"
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_005, sit_001, ite_006, ite_008, ite_011) values "
+        "(1, 1, 1, 1, 1, 8.50, 4, 'K1.0.2', 'N', 'N'), (1, 1, 2, 1, 1, 8.50, 4, 'K1.0.5', 'N', 'N');"
+        "insert into caixa (id_empresa, id_caixa, id_situacao, terminal, id_usuario) values (1, 1, 4, 'TERMINAL01', 1);"
+        "insert into caixaitem (id_empresa, id_caixa, item, tipo_movimento, classificacao, valor, observacao) values "
+        "(1, 1, 1, 'E', 'S', 5.00, 'K1.0.3');"));
+    auto op = [](int seq, const char* estado, const char* tipo, const char* chave, const char* marca) {
+        TOperacaoCarga o;
+        o.terminal = 1;
+        o.seq = seq;
+        o.estado = QString::fromLatin1(estado);
+        o.tipo = QString::fromLatin1(tipo);
+        o.chave = QString::fromLatin1(chave);
+        o.marca = QString::fromLatin1(marca);
+        return o;
+    };
+    const QList<TOperacaoCarga> ops = {
+        op(1, "OK", "abertura", "1", "K1.0.1"),     op(2, "OK", "item", "1", "K1.0.2"),
+        op(3, "OK", "caixa", "1/1", "K1.0.3"),      op(4, "OK", "fechamento", "2", "K1.0.4"),
+        // the faults
+        op(5, "ERRO", "item", "1", "K1.0.5"),       op(6, "OK", "caixa", "1/2", "K1.0.6"),
+        op(7, "OK", "abertura", "99", "K1.0.7"),    op(8, "OK", "envio", "1", "K1.0.8"),
+        op(9, "ERRO", "fechamento", "2", "K1.0.9"), op(10, "OK", "fechamento", "1", "K1.0.10"),
+        // a failure a later closing of the same sale replaced, and the unknown ones
+        op(11, "ERRO", "fechamento", "3", "K1.0.11"), op(12, "OK", "fechamento", "3", "K1.0.12"),
+        op(13, "INCERTO", "item", "1", "K1.0.13"),    op(14, "I", "caixa", "", "K1.0.14"),
+    };
+    carga::TVerificadorOperacoes v(banco.conexao());
+    const QList<TInvariante> r = v.Verificar(ops);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r.at(0).nome, QStringLiteral("operacoes.confirmadas"));
+    EXPECT_EQ(r.at(0).verificados, 9);
+    QStringList confirmadas;
+    for (const QString& l : r.at(0).violacoes)
+        confirmadas << l.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(confirmadas, (QStringList{QStringLiteral("terminal 1 início 0 operação 6 caixa OK chave 1/2 marca K1.0.6"),
+                                        QStringLiteral("terminal 1 início 0 operação 7 abertura OK chave 99 marca K1.0.7"),
+                                        QStringLiteral("terminal 1 início 0 operação 8 envio OK chave 1 marca K1.0.8"),
+                                        QStringLiteral("terminal 1 início 0 operação 10 fechamento OK chave 1 marca K1.0.10"),
+                                        QStringLiteral("terminal 1 início 0 operação 12 fechamento OK chave 3 marca K1.0.12")}))
+        << carga::TVerificadorCarga::Relatorio(r).toStdString();
+    QStringList falhas;
+    for (const QString& l : r.at(1).violacoes)
+        falhas << l.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(r.at(1).verificados, 2);
+    EXPECT_EQ(falhas, (QStringList{QStringLiteral("terminal 1 início 0 operação 5 item ERRO chave 1 marca K1.0.5"),
+                                   QStringLiteral("terminal 1 início 0 operação 9 fechamento ERRO chave 2 marca K1.0.9")}));
+    EXPECT_EQ(r.at(2).verificados, 2);
+    EXPECT_FALSE(r.at(2).violado());
+}
+
+// A job as the loopback printer received it: each order line is known by its note, with the
+// quantity of the product line above it.
+TEST(OperacoesCarga, LinhasDeUmTrabalhoDeImpressora)
+{
+    const QByteArray trabalho =
+        "PEDIDO: 12\r\n"
+        "CODIGO/DESCRICAO                         QTDE\r\n"
+        "201-X-BURGUER                            2,000  \r\n"
+        "OBS.: K3.1.17\r\n"
+        "OPC.: BACON\r\n"
+        "203-PICANHA KG                           0,350  \r\n"
+        "OBS.: K3.1.18\r\n"
+        "204-PIZZA CALABRESA                      1/2  \r\n"
+        "OBS.: K3.1.19p2\r\n";
+    const QList<carga::TLinhaImpressa> l = carga::LerTrabalhoImpressora(trabalho);
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l.at(0).marca, QStringLiteral("K3.1.17"));
+    EXPECT_EQ(l.at(0).quantidade, plat::Decimal(2));
+    EXPECT_EQ(l.at(1).quantidade, plat::Decimal::deMantissa(350, 3));
+    EXPECT_EQ(l.at(2).marca, QStringLiteral("K3.1.19p2"));
+    EXPECT_EQ(l.at(2).quantidade, plat::Decimal::deMantissa(500, 3));
+}
+
+}  // namespace

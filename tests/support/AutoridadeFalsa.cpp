@@ -1,0 +1,404 @@
+#include "AutoridadeFalsa.h"
+
+#include <QRegularExpression>
+
+#include <zlib.h>
+
+namespace testsupport {
+
+namespace {
+
+const QString kNS = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+const QString kDh = QStringLiteral("2024-03-05T08:10:00-03:00");
+
+QString Escapar(const QString& t)
+{
+    QString r = t;
+    r.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;")).replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return r;
+}
+
+// The content of the first element named `nome` (any prefix), empty when none.
+QString Conteudo(const QString& xml, const QString& nome)
+{
+    const QRegularExpression re(QStringLiteral("<((?:[\\w.-]+:)?%1)(?:\\s[^>]*)?>(.*?)</\\1\\s*>").arg(nome),
+                                QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(xml);
+    return m.hasMatch() ? m.captured(2) : QString();
+}
+
+// The first element's name (no prefix) and its content.
+bool PrimeiroElemento(const QString& xml, QString& nome, QString& conteudo)
+{
+    const QRegularExpression re(QStringLiteral("<(?!\\?)((?:[\\w.-]+:)?([\\w.-]+))(?:\\s[^>]*)?>(.*)</\\1\\s*>"),
+                                QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(xml);
+    if (!m.hasMatch())
+        return false;
+    nome = m.captured(2);
+    conteudo = m.captured(3);
+    return true;
+}
+
+QByteArray Gunzip(const QByteArray& dados)
+{
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+        return {};
+    QByteArray saida;
+    char bloco[16384];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
+    z.avail_in = uInt(dados.size());
+    int r = Z_OK;
+    while (r == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(bloco);
+        z.avail_out = sizeof bloco;
+        r = inflate(&z, Z_NO_FLUSH);
+        saida.append(bloco, int(sizeof bloco - z.avail_out));
+    }
+    inflateEnd(&z);
+    return r == Z_STREAM_END ? saida : QByteArray();
+}
+
+AutoridadeFalsa::Servico PelaAcao(const QString& acao)
+{
+    using S = AutoridadeFalsa::Servico;
+    const QString a = acao.toLower();
+    if (a.contains(QLatin1String("statusservico")))
+        return S::Status;
+    if (a.contains(QLatin1String("retautorizacao")) || a.contains(QLatin1String("retrecepcao")))
+        return S::RetAutorizacao;
+    if (a.contains(QLatin1String("autorizacao")) || a.contains(QLatin1String("recepcao")))
+        return S::Autorizacao;
+    if (a.contains(QLatin1String("inutilizacao")))
+        return S::Inutilizacao;
+    if (a.contains(QLatin1String("cadastro")))
+        return S::Cadastro;
+    if (a.contains(QLatin1String("consulta")))
+        return S::Consulta;
+    return S::Desconhecido;
+}
+
+AutoridadeFalsa::Servico PelaRaiz(const QString& raiz)
+{
+    using S = AutoridadeFalsa::Servico;
+    if (raiz == QLatin1String("consStatServ"))
+        return S::Status;
+    if (raiz == QLatin1String("enviNFe"))
+        return S::Autorizacao;
+    if (raiz == QLatin1String("consReciNFe"))
+        return S::RetAutorizacao;
+    if (raiz == QLatin1String("consSitNFe"))
+        return S::Consulta;
+    if (raiz == QLatin1String("inutNFe"))
+        return S::Inutilizacao;
+    if (raiz == QLatin1String("ConsCad"))
+        return S::Cadastro;
+    return S::Desconhecido;
+}
+
+QString Campo(const QString& xml, const char* nome) { return Conteudo(xml, QString::fromLatin1(nome)); }
+
+}  // namespace
+
+AutoridadeFalsa::AutoridadeFalsa()
+{
+    m_servidor.definirGerador([this](const PedidoHttp& p) { return Responder(p); });
+}
+
+QStringList AutoridadeFalsa::TabelaServicos(const QString& hostSVRS) const
+{
+    const QString base = m_servidor.url(QString());
+    const QString baseRS = QStringLiteral("https://%1:%2").arg(hostSVRS).arg(m_servidor.porta());
+    QStringList t;
+    const auto secao = [&](const QString& nome, const QString& raiz, bool nfce, const QStringList& extra) {
+        t << QLatin1Char('[') + nome + QLatin1Char(']') << extra;
+        for (const char* versao : {"3.10", "4.00"}) {
+            const QString v = QString::fromLatin1(versao);
+            for (const char* s : {"NfeStatusServico", "NfeAutorizacao", "NfeRetAutorizacao", "NfeConsultaProtocolo",
+                                  "NfeInutilizacao", "NfeRecepcao", "NfeRetRecepcao"})
+                t << QString::fromLatin1(s) + QLatin1Char('_') + v + QLatin1Char('=') + raiz + QLatin1Char('/')
+                         + nome + QLatin1Char('/') + QString::fromLatin1(s) + v;
+        }
+        t << QStringLiteral("NfeConsultaCadastro_2.00=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/Cadastro");
+        if (nfce)
+            t << QStringLiteral("URL-QRCode=https://www.homologacao.nfce.teste/qrcode")
+              << QStringLiteral("URL-ConsultaNFCe=https://www.homologacao.nfce.teste/consulta");
+        t << QString();
+    };
+    secao(QStringLiteral("NFCe_SP_H"), base, true, {});
+    secao(QStringLiteral("NFe_SP_H"), base, false, {});
+    secao(QStringLiteral("NFe_BA_H"), base, false, {QStringLiteral("SoapAction=SOAP_TESTE_BA")});
+    secao(QStringLiteral("NFe_MT_H"), base, false, {});
+    secao(QStringLiteral("NFe_RS_H"), base, false, {});
+    secao(QStringLiteral("NFCe_RS_H"), base, true, {});
+    secao(QStringLiteral("NFe_SVC-AN_H"), base, false, {});
+    secao(QStringLiteral("NFe_SVC-RS_H"), baseRS, false, {});
+    secao(QStringLiteral("NFCe_SVC-RS_H"), baseRS, true, {});
+    t << QStringLiteral("[SOAP_TESTE_BA]")
+      << QStringLiteral("NfeStatusServico_4.00=http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/acaoDaTabela")
+      << QString();
+    return t;
+}
+
+void AutoridadeFalsa::roteirizar(Servico servico, const Cenario& cenario)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_roteiros[servico].push_back(cenario);
+}
+
+QList<AutoridadeFalsa::Pedido> AutoridadeFalsa::pedidos() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_pedidos;
+}
+
+QList<AutoridadeFalsa::Pedido> AutoridadeFalsa::pedidos(Servico servico) const
+{
+    QList<Pedido> r;
+    for (const Pedido& p : pedidos())
+        if (p.servico == servico)
+            r << p;
+    return r;
+}
+
+RespostaHttp AutoridadeFalsa::Responder(const PedidoHttp& http)
+{
+    Pedido p;
+    p.envelope = QString::fromUtf8(http.corpo);
+    p.caminho = QString::fromLatin1(http.caminho);
+    p.certificadoCliente = http.certificadoCliente;
+    const QRegularExpression acaoTipo(QStringLiteral("action\\s*=\\s*\"?([^\";]+)\"?"));
+    const QRegularExpressionMatch m = acaoTipo.match(QString::fromLatin1(http.cabecalho("Content-Type")));
+    if (m.hasMatch()) {
+        p.acao = m.captured(1);
+        p.acaoNoContentType = true;
+    } else {
+        p.acao = QString::fromLatin1(http.cabecalho("SOAPAction"));
+        p.acao.remove(QLatin1Char('"'));
+    }
+    QString corpo = Conteudo(p.envelope, QStringLiteral("Body"));
+    QString conteudo;
+    if (PrimeiroElemento(corpo, p.elementoCorpo, conteudo)) {
+        if (p.elementoCorpo == QLatin1String("nfeDadosMsgZip"))
+            conteudo = QString::fromUtf8(Gunzip(QByteArray::fromBase64(conteudo.trimmed().toLatin1())));
+        QString raiz, dentro;
+        if (PrimeiroElemento(conteudo, raiz, dentro) && raiz == QLatin1String("nfeDadosMsg"))
+            conteudo = dentro;
+        p.dados = conteudo;
+        QString interno;
+        PrimeiroElemento(conteudo, p.raiz, interno);
+    }
+    p.servico = p.acao.isEmpty() ? PelaRaiz(p.raiz) : PelaAcao(p.acao);
+    if (p.servico == Servico::Desconhecido)
+        p.servico = PelaRaiz(p.raiz);
+
+    Cenario c;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_pedidos << p;
+        std::deque<Cenario>& fila = m_roteiros[p.servico];
+        if (!fila.empty()) {
+            c = fila.front();
+            fila.pop_front();
+        }
+    }
+    RespostaHttp r;
+    switch (c.transporte) {
+    case Transporte::Lento: r.modo = RespostaHttp::Modo::Silencio; return r;
+    case Transporte::Fechado: r.modo = RespostaHttp::Modo::Fechar; return r;
+    case Transporte::Vazio: r.corpo.clear(); return r;
+    default: break;
+    }
+    QString doc = Documento(p.servico, p, c);
+    if (c.escapado)
+        doc = Escapar(doc);
+    const QString resultado = c.prefixado ? QStringLiteral("ns2:nfeResultMsg") : QStringLiteral("nfeResultMsg");
+    const QString ns = c.prefixado ? QStringLiteral(" xmlns:ns2=\"") : QStringLiteral(" xmlns=\"");
+    QString envelope = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                                      "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>");
+    if (c.transporte == Transporte::SemResultado)
+        envelope += QStringLiteral("<outraCoisa>") + doc + QStringLiteral("</outraCoisa>");
+    else
+        envelope += QLatin1Char('<') + resultado + ns + kNS + QStringLiteral("/wsdl/\">") + doc + QStringLiteral("</")
+                    + resultado + QLatin1Char('>');
+    envelope += QStringLiteral("</soap:Body></soap:Envelope>");
+    r.corpo = envelope.toUtf8();
+    return r;
+}
+
+QString AutoridadeFalsa::Protocolo(const QString& chave, const QString& digVal, int cStat, const Cenario& c) const
+{
+    const bool autorizada = cStat == 100 || cStat == 110 || cStat == 150 || cStat == 301 || cStat == 302 || cStat == 303;
+    QString motivo = !c.xMotivo.isEmpty() ? c.xMotivo
+                     : cStat == 100   ? QStringLiteral("Autorizado o uso da NF-e")
+                     : cStat == 110   ? QStringLiteral("Uso Denegado")
+                                      : QStringLiteral("Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso");
+    QString t = QStringLiteral("<protNFe versao=\"4.00\"><infProt Id=\"ID%1\"><tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic>"
+                               "<chNFe>%2</chNFe><dhRecbto>%3</dhRecbto>")
+                    .arg(chave.left(15), chave, kDh);
+    if (autorizada)
+        t += QStringLiteral("<nProt>1352400000%1</nProt>").arg(chave.right(5));
+    if (!digVal.isEmpty())
+        t += QStringLiteral("<digVal>") + (c.digVal.isEmpty() ? digVal : c.digVal) + QStringLiteral("</digVal>");
+    t += QStringLiteral("<cStat>%1</cStat><xMotivo>%2</xMotivo>").arg(cStat).arg(motivo);
+    if (!c.xMsg.isEmpty())
+        t += QStringLiteral("<cMsg>1</cMsg><xMsg>") + c.xMsg + QStringLiteral("</xMsg>");
+    return t + QStringLiteral("</infProt></protNFe>");
+}
+
+QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenario& c)
+{
+    const QString cUF = Campo(p.dados, "cUF").isEmpty() ? QStringLiteral("35") : Campo(p.dados, "cUF");
+    const QString raizNS = QStringLiteral(" versao=\"4.00\" xmlns=\"") + kNS + QStringLiteral("\">");
+    const auto motivo = [&c](const char* padrao) { return c.xMotivo.isEmpty() ? QString::fromUtf8(padrao) : c.xMotivo; };
+    const auto statusProt = [&c](qsizetype i) {
+        return c.cStatProt.isEmpty() ? 100 : c.cStatProt.value(i, c.cStatProt.last());
+    };
+    switch (servico) {
+    case Servico::Status: {
+        const int cStat = c.cStat ? c.cStat : 107;
+        QString t = QStringLiteral("<retConsStatServ") + raizNS
+                    + QStringLiteral("<tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>"
+                                     "<cUF>%3</cUF><dhRecbto>%4</dhRecbto><tMed>%5</tMed>")
+                          .arg(cStat)
+                          .arg(motivo("Servico em Operacao"), cUF, c.dhRecbto.isEmpty() ? kDh : c.dhRecbto)
+                          .arg(c.tMed);
+        if (!c.xMsg.isEmpty())
+            t += QStringLiteral("<xObs>") + c.xMsg + QStringLiteral("</xObs>");
+        return t + QStringLiteral("</retConsStatServ>");
+    }
+    case Servico::Autorizacao: {
+        QList<Nota> notas;
+        const QRegularExpression reNota(QStringLiteral("<NFe\\b.*?</NFe>"), QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = reNota.globalMatch(p.dados); it.hasNext();) {
+            const QString nfe = it.next().captured(0);
+            const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(nfe);
+            notas << Nota{id.captured(1), Campo(nfe, "DigestValue")};
+        }
+        const bool sincrono = Campo(p.dados, "indSinc") == QLatin1String("1");
+        const int cStat = c.cStat ? c.cStat : (sincrono ? 104 : 103);
+        QString t = QStringLiteral("<retEnviNFe") + raizNS
+                    + QStringLiteral("<tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>"
+                                     "<cUF>%3</cUF><dhRecbto>%4</dhRecbto>")
+                          .arg(cStat)
+                          .arg(cStat == 104 ? motivo("Lote processado") : motivo("Lote recebido com sucesso"), cUF, kDh);
+        std::lock_guard<std::mutex> g(m_mutex);
+        for (const Nota& n : notas)
+            m_digests[n.chave] = n.digest;
+        if (cStat == 103) {
+            const QString recibo = QStringLiteral("3510000%1").arg(++m_recibos, 8, 10, QLatin1Char('0'));
+            m_lotes[recibo] = notas;
+            m_statusPorRecibo[recibo] = c.cStatProt;
+            t += QStringLiteral("<infRec><nRec>%1</nRec><tMed>1</tMed></infRec>").arg(recibo);
+        } else if (cStat == 104 && !notas.isEmpty()) {
+            t += Protocolo(notas[0].chave, notas[0].digest, statusProt(0), c);
+        }
+        return t + QStringLiteral("</retEnviNFe>");
+    }
+    case Servico::RetAutorizacao: {
+        const QString recibo = Campo(p.dados, "nRec");
+        const int cStat = c.cStat ? c.cStat : 104;
+        QString t = QStringLiteral("<retConsReciNFe") + raizNS
+                    + QStringLiteral("<tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic><nRec>%1</nRec><cStat>%2</cStat>"
+                                     "<xMotivo>%3</xMotivo><cUF>%4</cUF><dhRecbto>%5</dhRecbto>")
+                          .arg(recibo)
+                          .arg(cStat)
+                          .arg(cStat == 105 ? motivo("Lote em processamento") : motivo("Lote processado"), cUF, kDh);
+        if (!c.xMsg.isEmpty())
+            t += QStringLiteral("<cMsg>1</cMsg><xMsg>") + c.xMsg + QStringLiteral("</xMsg>");
+        if (cStat == 104) {
+            std::lock_guard<std::mutex> g(m_mutex);
+            const QList<Nota> notas = m_lotes.value(recibo);
+            const QList<int> roteiro = c.cStatProt.isEmpty() ? m_statusPorRecibo.value(recibo) : c.cStatProt;
+            Cenario semMsg = c;
+            semMsg.xMsg.clear();
+            for (qsizetype i = 0; i < notas.size(); ++i)
+                t += Protocolo(notas[i].chave, notas[i].digest, roteiro.isEmpty() ? 100 : roteiro.value(i, roteiro.last()), semMsg);
+        }
+        return t + QStringLiteral("</retConsReciNFe>");
+    }
+    case Servico::Consulta: {
+        const QString chave = Campo(p.dados, "chNFe");
+        QString digest;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            digest = m_digests.value(chave);
+        }
+        const int cStat = c.cStat ? c.cStat : ((c.cancelamentoEvento || c.cancelamentoAntigo) ? 101 : 100);
+        const bool comProtocolo = cStat == 100 || cStat == 101 || cStat == 110 || cStat == 150 || cStat == 151 || cStat == 155;
+        QString t = QStringLiteral("<retConsSitNFe") + raizNS
+                    + QStringLiteral("<tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>"
+                                     "<cUF>%3</cUF><dhRecbto>%4</dhRecbto><chNFe>%5</chNFe>")
+                          .arg(cStat)
+                          .arg(cStat == 100   ? motivo("Autorizado o uso da NF-e")
+                               : cStat == 101 ? motivo("Cancelamento de NF-e homologado")
+                                              : motivo("Rejeicao: NF-e nao consta na base de dados da SEFAZ"),
+                               chave.left(2), kDh, chave);
+        if (comProtocolo) {
+            Cenario semMotivo = c;
+            semMotivo.xMotivo.clear();
+            t += Protocolo(chave, digest.isEmpty() ? QStringLiteral("ZGlnZXN0ZGFub3Rh") : digest, 100, semMotivo);
+        }
+        if (c.cancelamentoAntigo)
+            t += QStringLiteral("<retCancNFe versao=\"2.00\"><infCanc><tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic>"
+                                "<cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo><cUF>%1</cUF><chNFe>%2</chNFe>"
+                                "<dhRecbto>2024-03-06T09:00:00-03:00</dhRecbto><nProt>135240000099999</nProt></infCanc>"
+                                "</retCancNFe>")
+                     .arg(chave.left(2), chave);
+        if (c.cancelamentoEvento)
+            t += QStringLiteral("<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111%101\">"
+                                "<cOrgao>%2</cOrgao><tpAmb>2</tpAmb><CNPJ>%3</CNPJ><chNFe>%1</chNFe>"
+                                "<dhEvento>2024-03-06T09:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+                                "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+                                "<descEvento>Cancelamento</descEvento><nProt>1352400000%4</nProt>"
+                                "<xJust>Venda cancelada pelo cliente</xJust></detEvento></infEvento></evento>"
+                                "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic>"
+                                "<cOrgao>%2</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
+                                "<chNFe>%1</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento>"
+                                "<nSeqEvento>1</nSeqEvento><dhRegEvento>2024-03-06T09:01:02-03:00</dhRegEvento>"
+                                "<nProt>135240000088888</nProt></infEvento></retEvento></procEventoNFe>")
+                     .arg(chave, chave.left(2), chave.mid(6, 14), chave.right(5));
+        return t + QStringLiteral("</retConsSitNFe>");
+    }
+    case Servico::Inutilizacao: {
+        const int cStat = c.cStat ? c.cStat : 102;
+        const QString id = QRegularExpression(QStringLiteral("Id=\"(ID\\d+)\"")).match(p.dados).captured(1);
+        QString t = QStringLiteral("<retInutNFe") + raizNS + QStringLiteral("<infInut Id=\"ID%1\">").arg(id.mid(2, 15))
+                    + QStringLiteral("<tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>"
+                                     "<cUF>%3</cUF>")
+                          .arg(cStat)
+                          .arg(cStat == 102 ? motivo("Inutilizacao de numero homologado")
+                                            : motivo("Rejeicao: Numeracao ja inutilizada"),
+                               cUF);
+        for (const char* campo : {"ano", "CNPJ", "mod", "serie", "nNFIni", "nNFFin"})
+            t += QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(campo), Campo(p.dados, campo));
+        t += QStringLiteral("<dhRecbto>%1</dhRecbto>").arg(kDh);
+        if (cStat == 102)
+            t += QStringLiteral("<nProt>135240000077777</nProt>");
+        return t + QStringLiteral("</infInut></retInutNFe>");
+    }
+    case Servico::Cadastro: {
+        const int cStat = c.cStat ? c.cStat : 111;
+        const QString uf = Campo(p.dados, "UF");
+        QString t = QStringLiteral("<retConsCad versao=\"2.00\" xmlns=\"") + kNS
+                    + QStringLiteral("\"><infCons><verAplic>FALSA-1.0</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>"
+                                     "<UF>%3</UF><CNPJ>11222333000181</CNPJ><dhCons>%4</dhCons><cUF>%5</cUF>")
+                          .arg(cStat)
+                          .arg(cStat == 112 ? motivo("Consulta cadastro com mais de uma ocorrencia")
+                                            : motivo("Consulta cadastro com uma ocorrencia"),
+                               uf, kDh, cUF.isEmpty() ? QStringLiteral("35") : cUF);
+        for (int i = 0; i < (cStat == 112 ? 2 : 1); ++i)
+            t += QStringLiteral("<infCad><IE>11004249011%1</IE><CNPJ>11222333000181</CNPJ><UF>%2</UF><cSit>1</cSit>"
+                                "<indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>EMPRESA TESTE LTDA</xNome>"
+                                "</infCad>")
+                     .arg(i)
+                     .arg(uf);
+        return t + QStringLiteral("</infCons></retConsCad>");
+    }
+    case Servico::Desconhecido: break;
+    }
+    return QStringLiteral("<desconhecido/>");
+}
+
+}  // namespace testsupport

@@ -1,0 +1,113 @@
+#pragma once
+// A scripted tax authority for the NF-e tests: the loopback HTTPS server (test CA, required client
+// certificate) made into the SOAP services of the NF-e layout. It routes each request by its SOAP
+// action (the Content-Type's action parameter or the SOAPAction header), else by the root element of
+// the message, never by the envelope's prefix; it records every request; and it builds each answer
+// from the request: a protocol per note of a batch, with the note's key and DigestValue, the receipt
+// of a batch answered later with the protocols of that batch's notes, the situation of a key, the
+// voiding of the range asked. Each service answers the scenarios queued for it, then its default.
+#include "ServidorHttpsTeste.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <mutex>
+
+namespace testsupport {
+
+class AutoridadeFalsa {
+public:
+    enum class Servico { Status, Autorizacao, RetAutorizacao, Consulta, Inutilizacao, Cadastro, Desconhecido };
+    enum class Transporte {
+        Normal,
+        // Never answers (the client's time-out ends the call).
+        Lento,
+        // Closes the connection without answering.
+        Fechado,
+        // An HTTP answer with no body.
+        Vazio,
+        // A SOAP answer without the result element.
+        SemResultado,
+    };
+
+    struct Cenario {
+        // The answer's status: status 107; batch 104 (processed at once) or 103 (received, with a
+        // receipt); receipt 105 or 104; situation 100, 101 or any other (no protocol); voiding 102
+        // or 563; register 111 or 112.
+        int cStat = 0;
+        // The status of each note's protocol (100, 110, 539...), in the batch's order; the last one
+        // serves for the notes after it.
+        QList<int> cStatProt;
+        Transporte transporte = Transporte::Normal;
+        // The result element with a namespace prefix.
+        bool prefixado = false;
+        // The answer document as escaped text inside the result element.
+        bool escapado = false;
+        // Written as given (already escaped as XML) in xMotivo and, when not empty, xMsg.
+        QString xMotivo;
+        QString xMsg;
+        // Situation: the cancellation as an event (110111), or in the old retCancNFe form.
+        bool cancelamentoEvento = false;
+        bool cancelamentoAntigo = false;
+        // Status: the moment and the average time the answer gives.
+        QString dhRecbto;
+        int tMed = 1;
+        // Replaces the protocol's digest.
+        QString digVal;
+    };
+
+    struct Pedido {
+        Servico servico = Servico::Desconhecido;
+        // The SOAP action as received (without quotes), and where it came from.
+        QString acao;
+        bool acaoNoContentType = false;
+        QString envelope;
+        // The message inside the body element, unzipped when it came zipped.
+        QString dados;
+        // The body element (nfeDadosMsg, nfeDadosMsgZip, consultaCadastro...).
+        QString elementoCorpo;
+        QString raiz;
+        QString caminho;
+        QString certificadoCliente;
+    };
+
+    AutoridadeFalsa();
+    AutoridadeFalsa(const AutoridadeFalsa&) = delete;
+    AutoridadeFalsa& operator=(const AutoridadeFalsa&) = delete;
+
+    QString url(const QString& caminho) const { return m_servidor.url(caminho); }
+    // A service table in the configuration's INI format whose homologation sections (NFCe_SP_H,
+    // NFe_SP_H, NFe_BA_H, NFe_MT_H, NFe_RS_H, NFCe_RS_H, NFe_SVC-AN_H, NFe_SVC-RS_H) point here,
+    // for layouts 3.10 and 4.00. `hostSVRS` names the SVC-RS addresses' host ("localhost" keeps the
+    // certificate valid while the address differs from the others).
+    QStringList TabelaServicos(const QString& hostSVRS = QStringLiteral("localhost")) const;
+
+    void roteirizar(Servico servico, const Cenario& cenario);
+    QList<Pedido> pedidos() const;
+    QList<Pedido> pedidos(Servico servico) const;
+
+private:
+    RespostaHttp Responder(const PedidoHttp& http);
+    QString Documento(Servico servico, const Pedido& p, const Cenario& c);
+    QString Protocolo(const QString& chave, const QString& digVal, int cStat, const Cenario& c) const;
+
+    struct Nota {
+        QString chave;
+        QString digest;
+    };
+
+    mutable std::mutex m_mutex;
+    QMap<Servico, std::deque<Cenario>> m_roteiros;
+    QList<Pedido> m_pedidos;
+    // The notes of each batch, by receipt, and every note seen, by key.
+    QMap<QString, QList<Nota>> m_lotes;
+    QMap<QString, QString> m_digests;
+    QMap<QString, QList<int>> m_statusPorRecibo;
+    int m_recibos = 0;
+    ServidorHttpsTeste m_servidor;
+};
+
+}  // namespace testsupport
