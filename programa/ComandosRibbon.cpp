@@ -9,6 +9,7 @@
 #include "frmCaixaStatus.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
+#include "frmControleDelivery.h"
 #include "frmControleMesaRelatorios.h"
 #include "ListasCadastro.h"
 #include "Projeto.h"
@@ -112,13 +113,13 @@ QList<C> montarComandos()
          {QStringLiteral("M")}, {V::Direito({kMesa, kComanda}), caixa}, false,
          [](TfrmMenu* menu, const C&) { ExecutarMapaMesas(menu); }},
         {QStringLiteral(" &DELIVERY"), QStringLiteral("btDeliveryClick"), QStringLiteral("TfrmControleDelivery"),
-         {QStringLiteral("D")}, {direito("b_acesso_venda_delivery"), caixa}, true,
+         {QStringLiteral("D")}, {direito("b_acesso_venda_delivery"), caixa}, false,
          [](TfrmMenu* menu, const C& c) {
              if (IControleDelivery* d = ControleDelivery())
                  d->Abrir(menu, c.argumentos.value(0).toString());
          }},
         {QStringLiteral(" &ENCOMENDA"), QStringLiteral("btEncomendaClick"), QStringLiteral("TfrmControleDelivery"),
-         {QStringLiteral("E")}, {direito("b_acesso_venda_delivery"), caixa}, true,
+         {QStringLiteral("E")}, {direito("b_acesso_venda_delivery"), caixa}, false,
          [](TfrmMenu* menu, const C& c) {
              if (IControleDelivery* d = ControleDelivery())
                  d->Abrir(menu, c.argumentos.value(0).toString());
@@ -330,7 +331,7 @@ void LigarComandosRibbon(TfrmMenu* menu)
 }
 
 struct TProgramaLigado::Ligacoes {
-    TControleDeliveryProvisorio delivery;
+    delivery::TControleDeliveryModulo delivery;
     fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
     fechamento::TFechamentoMapa fechamentoMapa;
     TDetalheClienteProvisorio detalheCliente;

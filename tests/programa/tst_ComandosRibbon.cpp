@@ -328,9 +328,10 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
         ASSERT_EQ(r.mensagens().size(), 1);
         EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!"));
     }
-    // With the register the selling stand-ins say they are not there yet; the map and the PDV open.
+    // With the register the selling stand-ins say they are not there yet; the map, the PDV and the
+    // delivery desk (in its two modes) open.
     Projeto.iIDCaixa = 1;
-    for (const char* comando : {" &DELIVERY", " &ENCOMENDA", "FECHAMENTO DE CONTAS"}) {
+    for (const char* comando : {"FECHAMENTO DE CONTAS"}) {
         SCOPED_TRACE(comando);
         testsupport::RespondedorTeste r;
         r.esperar();
@@ -347,9 +348,17 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
         abertos << QStringLiteral("TfrmPDV");
         return int(QDialog::Rejected);
     });
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDelivery"), [&abertos](QDialog* d) {
+        abertos << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
     executar(QStringLiteral(" &ATENDIMENTOS"));
     executar(QStringLiteral(" &PDV"));
-    EXPECT_EQ(abertos, (QStringList{QStringLiteral("frmControleMesa"), QStringLiteral("TfrmPDV")}));
+    executar(QStringLiteral(" &DELIVERY"));
+    executar(QStringLiteral(" &ENCOMENDA"));
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("frmControleMesa"), QStringLiteral("TfrmPDV"),
+                                    QStringLiteral("DISK DELIVERY         SEU NOVO CONCEITO EM DELIVERY"),
+                                    QStringLiteral("DISK ENCOMENDA         SEU NOVO CONCEITO EM ENCOMENDA")}));
 }
 
 // The settings stand-in, after the manager's authorisation, offers the POS-printer set-up of each
