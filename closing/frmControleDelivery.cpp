@@ -9,6 +9,7 @@
 #include "RotinasBanco.h"
 #include "frmBuscaRegistro.h"
 #include "frmControleDeliveryDetalheVenda.h"
+#include "frmControleDeliveryFinaliza.h"
 #include "frmControleDeliverySelecaoEntregador.h"
 #include "frmControleMesaItensAcoes.h"
 #include "frmControleMesaPagamentoAntecipado.h"
@@ -608,10 +609,16 @@ void TfrmControleDelivery::btConfirmarSaidaClick()
 
 void TfrmControleDelivery::btFinalizarClick()
 {
-    if (!LinhaSelecionada())
+    const TLinhaDelivery* l = LinhaSelecionada();
+    if (!l)
         return;
-    // The finishing concludes through the delivery closing screen, which comes later.
-    RecusarModuloIndisponivel();
+    const int id = l->id_venda;
+    struct Atualizar_ {
+        TfrmControleDelivery* d;
+        ~Atualizar_() { plat::ExecutarComando([this] { d->Atualizar(); }); }
+    } depois{this};
+    TfrmControleDeliveryFinaliza finaliza(this, id);
+    plat::ExecModal(&finaliza);
 }
 
 void TfrmControleDelivery::btReimprimirClick()

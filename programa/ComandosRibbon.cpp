@@ -10,6 +10,7 @@
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
 #include "frmControleDelivery.h"
+#include "frmControleDeliveryFechamento.h"
 #include "frmControleMesaRelatorios.h"
 #include "ListasCadastro.h"
 #include "Projeto.h"
@@ -342,6 +343,7 @@ struct TProgramaLigado::Ligacoes {
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
 {
     DefinirControleDelivery(&d->delivery);
+    delivery::LigarFechamentoDelivery();
     DefinirPagamentoAntecipado(&d->pagamentoAntecipado);
     DefinirFechamentoVenda(&d->fechamentoMapa);
     DefinirDetalheCliente(&d->detalheCliente);

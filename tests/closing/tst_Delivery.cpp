@@ -7,8 +7,14 @@
 #include "Delivery.h"
 #include "FixtureApp.h"
 #include "IdentificadorChamada.h"
+#include "PagamentosAntecipados.h"
+#include "ParcelasPagamento.h"
+#include "RotaFiscal.h"
+#include "frmVendaFiadoCrediario.h"
 #include "frmControleDelivery.h"
 #include "frmControleDeliveryDetalheVenda.h"
+#include "frmControleDeliveryFechamento.h"
+#include "frmControleDeliveryFinaliza.h"
 #include "frmControleDeliverySelecaoEntregador.h"
 #include "frmControleDeliveryVendaAnterior.h"
 
@@ -17,6 +23,7 @@
 #include <Terminais.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -760,4 +767,302 @@ TEST_F(Delivery, DeskIniciaPedidoEPerguntaPorPedidoEmTransito)
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não é possível abrir a venda para este cliente pois o mesmo encontra-se "
                                                      "BLOQUEADO! Motivo do bloqueio:\r\nDEVE")});
     EXPECT_EQ(editores, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The delivery closing: registering and concluding
+
+namespace {
+
+// The route chooser answers the non-fiscal receipt; no generator is needed for it.
+struct RotaNaoFiscal : fechamento::IRotaFiscal {
+    int escolhas = 0;
+    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override
+    {
+        ++escolhas;
+        return {1, QStringLiteral("IMP")};
+    }
+    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return nullptr; }
+    std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override { return nullptr; }
+    std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return nullptr; }
+};
+
+class FechamentoDelivery : public Delivery {
+protected:
+    void SetUp() override
+    {
+        Delivery::SetUp();
+        banco->executar(QStringLiteral(
+            "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'COZINHA');"
+            "insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) values "
+            "(1, 3, 'DINHEIRO', 1, false, 0, null, 4), (1, 8, 'DEBITO', 4, false, 0, null, 4), "
+            "(1, 14, 'A RECEBER', 10, true, 30, 77, 4), (1, 20, 'CONVENIO', 6, true, 15, null, 4);"
+            "update clientes set saldo_atual = 0, limite_credito = 0, b_limite_fiado = false, id_situacao_spc = 1;"));
+        anterior = fechamento::DefinirRotaFiscal(&rota);
+    }
+    void TearDown() override
+    {
+        fechamento::DefinirRotaFiscal(anterior);
+        Delivery::TearDown();
+    }
+
+    // An order of 50,00 (one item, no fee) in the status given.
+    void pedido50(int id, int sit, const QString& tipo = QStringLiteral("D"))
+    {
+        pedido(id, sit, tipo);
+        item(id, 1, 126, "1", "50.00");
+        AtualizaTotalVenda(1, id);
+    }
+
+    std::unique_ptr<TfrmControleDeliveryFechamento> tela(int id, bool concluir)
+    {
+        auto f = std::make_unique<TfrmControleDeliveryFechamento>(nullptr, id, concluir);
+        f->aoImprimirTexto = [this](const QString& t, int vias) { impressos << QStringLiteral("%1|%2").arg(vias).arg(t); };
+        return f;
+    }
+
+    void pagar(TfrmControleDeliveryFechamento& f, int forma, const char* valor, bool dinheiro = false, bool fiado = false)
+    {
+        f.insereParcela(forma, QStringLiteral("F%1").arg(forma), D(valor), QString(), dinheiro, false, fiado, false);
+    }
+
+    QString registrados(int id)
+    {
+        return v(QStringLiteral("select string_agg(concat_ws(':', id_formapgto, valor, id_situacao, id_caixaitem is not null), ' | ' "
+                                "order by id_venda_pag_antecipado) from venda_pag_antecipado where id_venda = %1")
+                     .arg(id));
+    }
+
+    QString caixa(int id)
+    {
+        return v(QStringLiteral("select string_agg(concat_ws(':', tipo_movimento, valor, id_formapgto, antecipado, "
+                                "id_encerravenda is not null), ' | ' order by item) from caixaitem where id_venda = %1")
+                     .arg(id));
+    }
+
+    RotaNaoFiscal rota;
+    fechamento::IRotaFiscal* anterior = nullptr;
+    QStringList impressos;
+};
+
+}  // namespace
+
+TEST_F(FechamentoDelivery, AdiantamentoContadoUmaVezNaEncomenda)
+{
+    pedido50(1, 19, QStringLiteral("E"));
+    int chave = 0;
+    Decimal saldo;
+    ASSERT_EQ(fechamento::GravarPagamentoAntecipado({1, 3, D("20.00"), QStringLiteral("SINAL"), 1, QStringLiteral("ENCOMENDA 1")},
+                                                    chave, saldo),
+              fechamento::TResultadoAntecipado::Gravado);
+    {
+        auto f = tela(1, false);
+        ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 1);
+        EXPECT_TRUE(f->cdsParcelasPagamentos->linha(0).antecipado);
+        pagar(*f, 3, "30.00", true);
+        ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 2);
+        f->ConfirmarDelivery();
+        EXPECT_EQ(f->Tag, 1);
+    }
+    // Registering again keeps the advance and its cash entry; the registered line comes back once.
+    for (int i = 0; i < 2; ++i) {
+        auto f = tela(1, false);
+        ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 2);
+        EXPECT_FALSE(f->cdsParcelasPagamentos->linha(1).antecipado);
+        f->ConfirmarDelivery();
+        EXPECT_EQ(f->Tag, 1);
+    }
+    EXPECT_EQ(registrados(1), QStringLiteral("3:20.00:4:t | 3:30.00:4:f"));
+    EXPECT_EQ(caixa(1), QStringLiteral("E:20.00:3:t:f"));
+    // Only the advance is money taken: the advance list shows and reverses only it.
+    EXPECT_EQ(fechamento::SaldoAbertoVenda(1), D("30.00"));
+
+    auto c = tela(1, false);
+    c->venda_concluida = true;
+    testsupport::RespondedorTeste r;
+    c->ConfirmarDelivery();
+    ASSERT_EQ(c->Tag, 1);
+    EXPECT_EQ(rota.escolhas, 1);
+    // The advance links its own entry; the cash line gets one.
+    EXPECT_EQ(caixa(1), QStringLiteral("E:20.00:3:t:t | E:30.00:3:f:t"));
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', ite_003, troco_dinheiro), ' | ' order by ite_001) "
+                               "from encerravendaitem")),
+              QStringLiteral("20.00:0.00 | 30.00:0.00"));
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, ven_009, ven_008) from venda where ven_001 = 1")),
+              QStringLiteral("1:50.00:0.00"));
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().contains(QStringLiteral("TOTAL DO PEDIDO: 50,00")));
+}
+
+TEST_F(FechamentoDelivery, TrocoDoDinheiroRegistradoEDebitoMaisDinheiro)
+{
+    pedido50(1, 8);
+    {
+        auto f = tela(1, false);
+        pagar(*f, 3, "60.00", true);
+        f->ConfirmarDelivery();
+        ASSERT_EQ(f->Tag, 1);
+    }
+    EXPECT_EQ(registrados(1), QStringLiteral("3:60.00:4:f"));
+    EXPECT_EQ(caixa(1), QString());
+    auto c = tela(1, true);
+    c->ConfirmarDelivery();
+    ASSERT_EQ(c->Tag, 1);
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', ite_003, troco_dinheiro) from encerravendaitem")), QStringLiteral("50.00:10.00"));
+    EXPECT_EQ(caixa(1), QStringLiteral("E:50.00:3:f:t"));
+
+    // A registered debit line and a cash line typed at the conclusion in place of the registered one:
+    // one entry each.
+    pedido50(2, 6);
+    {
+        auto f = tela(2, false);
+        pagar(*f, 8, "20.00");
+        pagar(*f, 3, "30.00", true);
+        f->ConfirmarDelivery();
+        ASSERT_EQ(f->Tag, 1);
+    }
+    auto d = tela(2, true);
+    ASSERT_EQ(d->cdsParcelasPagamentos->quantidade(), 2);
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    d->excluirParcela(1);
+    pagar(*d, 3, "30.00", true);
+    d->ConfirmarDelivery();
+    ASSERT_EQ(d->Tag, 1);
+    EXPECT_EQ(caixa(2), QStringLiteral("E:20.00:8:f:t | E:30.00:3:f:t"));
+}
+
+TEST_F(FechamentoDelivery, RegistroRecusadoComPedidoConcluidoEmOutroTerminal)
+{
+    pedido50(1, 8);
+    auto f = tela(1, false);
+    pagar(*f, 3, "50.00", true);
+    banco->executar(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 1"));
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->ConfirmarDelivery();
+    EXPECT_EQ(f->Tag, 0);
+    EXPECT_EQ(r.textos(), QStringList{MensagemSituacaoAlterada()});
+    EXPECT_EQ(registrados(1), QString());
+}
+
+TEST_F(FechamentoDelivery, AReceberAbreParcelasEOutraFiadoDaUmReceber)
+{
+    pedido50(1, 6);
+    // Cancelled instalments: nothing is written.
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaFiadoCrediario"), [](QDialog* d) {
+        auto* c = static_cast<TfrmVendaFiadoCrediario*>(d);
+        c->Cancelar();
+        return c->result();
+    });
+    {
+        auto c = tela(1, true);
+        pagar(*c, 14, "50.00", false, true);
+        c->ConfirmarDelivery();
+        EXPECT_EQ(c->Tag, 0);
+    }
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', (select count(*) from encerravenda), (select count(*) from creceber), "
+                               "sit_001) from venda where ven_001 = 1")),
+              QStringLiteral("0:0:6"));
+
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaFiadoCrediario"), [](QDialog* d) {
+        auto* c = static_cast<TfrmVendaFiadoCrediario*>(d);
+        EXPECT_EQ(c->valor_fiado, D("50.00"));
+        c->cdsParcelasFiado = {{QStringLiteral("1-1"), QDate(2027, 3, 10), D("30.00"), false},
+                               {QStringLiteral("1-2"), QDate(2027, 4, 10), D("20.00"), false}};
+        c->Confirmar();
+        return c->result();
+    });
+    auto c = tela(1, true);
+    pagar(*c, 14, "50.00", false, true);
+    c->ConfirmarDelivery();
+    ASSERT_EQ(c->Tag, 1);
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', id_cliente, valor, documento, id_conta), ' ' order by id_creceber) "
+                               "from creceber")),
+              QStringLiteral("1:30.00:1-1:77 1:20.00:1-2:77"));
+    EXPECT_EQ(v(QStringLiteral("select saldo_atual from clientes where cli_001 = 1")), QStringLiteral("-50.00"));
+    EXPECT_EQ(v(QStringLiteral("select count(*) from movimentocontacliente where id_venda = 1")), QStringLiteral("1"));
+
+    // A store-credit form picked from "Outra": the checks, and one receivable of its own.
+    pedido50(2, 8);
+    auto o = tela(2, true);
+    pagar(*o, 20, "50.00");
+    o->ConfirmarDelivery();
+    ASSERT_EQ(o->Tag, 1);
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', valor, especie), ' ') from creceber where id_venda = 2")),
+              QStringLiteral("50.00:20"));
+
+    // A customer in the credit-protection list is refused.
+    pedido50(3, 8);
+    banco->executar(QStringLiteral("update clientes set id_situacao_spc = 4 where cli_001 = 1"));
+    auto s = tela(3, true);
+    pagar(*s, 20, "50.00");
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    s->ConfirmarDelivery();
+    EXPECT_EQ(s->Tag, 0);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi possível fazer a venda, cadastro do cliente está no SPC!")});
+    EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 3")), QStringLiteral("8"));
+}
+
+TEST_F(FechamentoDelivery, DuasConclusoesDoMesmoPedidoFazemUmFechamento)
+{
+    pedido50(1, 6);
+    auto a = tela(1, true);
+    auto b = tela(1, true);
+    pagar(*a, 3, "50.00", true);
+    pagar(*b, 3, "50.00", true);
+    a->ConfirmarDelivery();
+    ASSERT_EQ(a->Tag, 1);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    b->ConfirmarDelivery();
+    EXPECT_EQ(b->Tag, 0);
+    EXPECT_EQ(r.textos(), QStringList{MensagemSituacaoAlterada()});
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', (select count(*) from encerravenda), (select count(*) from caixaitem))")),
+              QStringLiteral("1:1"));
+}
+
+TEST_F(FechamentoDelivery, FinalizarComESemEntregador)
+{
+    RespondedorTeste r;
+    // A delivered order needs a courier.
+    pedido50(1, 8);
+    {
+        TfrmControleDeliveryFinaliza f(nullptr, 1);
+        EXPECT_EQ(f.lbTotalReceber->text(), QStringLiteral("R$50,00"));
+        r.esperar();
+        f.btConfirmaClick();
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi informado o entregador!")});
+        EXPECT_EQ(f.Tag, 0);
+        // Answering No leaves the order as it was.
+        f.cbEntregador->setCurrentIndex(1);
+        r.limpar();
+        r.responderProxima(false);
+        f.btConfirmaClick();
+        EXPECT_EQ(f.Tag, 0);
+        EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("8"));
+    }
+    // A counter pick-up is finished without one: departure and delivery get the finishing time.
+    pedido50(2, 8);
+    banco->executar(QStringLiteral("update venda set b_taxa_entrega = false where ven_001 = 2"));
+    {
+        auto f = tela(2, false);
+        pagar(*f, 3, "50.00", true);
+        f->ConfirmarDelivery();
+    }
+    TfrmControleDeliveryFinaliza f(nullptr, 2);
+    EXPECT_EQ(f.lbAdiantamento->text(), QStringLiteral("R$50,00"));
+    EXPECT_EQ(f.lbTotalReceber->text(), QStringLiteral("R$0,00"));
+    f.frmFechamento->aoImprimirTexto = [this](const QString& t, int vias) { impressos << QStringLiteral("%1|%2").arg(vias).arg(t); };
+    r.limpar();
+    r.responderProxima(true);
+    f.btConfirmaClick();
+    ASSERT_EQ(f.Tag, 1);
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, coalesce(id_entregador, 0), data_saida = data_entrega, "
+                               "data_entrega is not null) from venda where ven_001 = 2")),
+              QStringLiteral("1:0:t:t"));
+    EXPECT_EQ(caixa(2), QStringLiteral("E:50.00:3:f:t"));
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().contains(QStringLiteral("RETIRADA NO BALCÃO")));
 }
