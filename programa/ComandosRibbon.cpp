@@ -10,6 +10,7 @@
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
 #include "frmControleDelivery.h"
+#include "frmDetalheCliente.h"
 #include "frmControleDeliveryFechamento.h"
 #include "frmControleMesaRelatorios.h"
 #include "ListasCadastro.h"
@@ -335,7 +336,7 @@ struct TProgramaLigado::Ligacoes {
     delivery::TControleDeliveryModulo delivery;
     fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
     fechamento::TFechamentoMapa fechamentoMapa;
-    TDetalheClienteProvisorio detalheCliente;
+    TDetalheClienteFormulario detalheCliente;
     // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
     fechamento::TRotaSomenteNaoFiscal rotaFiscal;
 };

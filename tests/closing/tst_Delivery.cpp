@@ -17,6 +17,7 @@
 #include "frmControleDeliveryFinaliza.h"
 #include "frmControleDeliverySelecaoEntregador.h"
 #include "frmControleDeliveryVendaAnterior.h"
+#include "frmDetalheCliente.h"
 
 #include <Abortou.h>
 #include <DecimalTeste.h>
@@ -1065,4 +1066,55 @@ TEST_F(FechamentoDelivery, FinalizarComESemEntregador)
     EXPECT_EQ(caixa(2), QStringLiteral("E:50.00:3:f:t"));
     ASSERT_EQ(impressos.size(), 1);
     EXPECT_TRUE(impressos.first().contains(QStringLiteral("RETIRADA NO BALCÃO")));
+}
+
+TEST_F(Delivery, NovoClienteComONumeroDaChamadaAbreOPedido)
+{
+    banco->executar(QStringLiteral("update usuarios set b_acesso_clientes = true where usu_001 = 1"));
+    TDetalheClienteFormulario formulario;
+    IDetalheCliente* anterior = DefinirDetalheCliente(&formulario);
+    RespondedorTeste r;
+    TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
+    desk.bUtilizaIDChamada = true;
+    QStringList vistos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheCliente"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmDetalheCliente*>(d);
+        vistos << f->edTelefone1->text();
+        f->edNome->setText(QStringLiteral("DANIEL"));
+        f->edBairro->setText(QStringLiteral("CENTRO"));
+        f->btSalvarClick();
+        return f->result();
+    });
+    int cliente_do_pedido = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryDetalheVenda"), [&](QDialog* d) {
+        auto* e = static_cast<TfrmControleDeliveryDetalheVenda*>(d);
+        cliente_do_pedido = e->id_cliente;
+        return int(QDialog::Rejected);
+    });
+    // A number nobody has: the desk offers the register, and the saved customer gets an order at once.
+    r.responderProxima(true);
+    desk.ChamadaRecebida(QStringLiteral("1140041234E"));
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Telefone não encontrado, gostaria de cadastrar?")});
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("1140041234")});
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', cli_001, cli_002, cli_012, cep_003, sit_001) from clientes "
+                               "where cli_002 = 'DANIEL'")),
+              QStringLiteral("4:DANIEL:1140041234:CENTRO:4"));
+    EXPECT_EQ(cliente_do_pedido, 4);
+
+    // A private call fills no telephone; a cancelled register opens nothing.
+    desk.ChamadaRecebida(QStringLiteral("1140041234"));
+    EXPECT_EQ(desk.lbChamada->text(), QStringLiteral("CHAMADA IDENTIFICADA\r\nNÚMERO PRIVADO"));
+    vistos.clear();
+    cliente_do_pedido = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheCliente"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmDetalheCliente*>(d);
+        vistos << f->edTelefone1->text();
+        return int(QDialog::Rejected);
+    });
+    desk.edTelefone->clear();
+    desk.edNome->clear();
+    desk.btNovoClienteClick();
+    EXPECT_EQ(vistos, QStringList{QString()});
+    EXPECT_EQ(cliente_do_pedido, 0);
+    DefinirDetalheCliente(anterior);
 }
