@@ -180,9 +180,8 @@ QString MensagemVendaNaoAberta()
 // ---------------------------------------------------------------------------------------------------
 // The desk's list
 
-QList<TLinhaDelivery> ListarVendas(int emp, Estado estado, Conexao* conexao)
+QString SqlListaVendas(Estado estado)
 {
-    Consulta q(Conexao::ouPrincipal(conexao));
     QString condicao;
     switch (estado) {
     case Estado::EmProcesso:
@@ -195,8 +194,8 @@ QList<TLinhaDelivery> ListarVendas(int emp, Estado estado, Conexao* conexao)
         condicao = QStringLiteral("v.sit_001 = 19 and v.ven_024 = 'E'");
         break;
     }
-    // The literal types and statuses keep the open-order index serving the list.
-    q.definirSQL(QStringLiteral(
+    // The literal types and statuses keep the open-sale indexes serving the list.
+    return QStringLiteral(
         "select v.ven_001 as id_venda, v.ven_029 as nro_venda, cl.cli_002 as nome_cliente, v.ven_004 as data_hora, "
         " v.ven_024 as tipo_venda, "
         " round(extract(epoch from (localtimestamp - v.ven_004)) / 60)::integer as minutos, "
@@ -212,7 +211,22 @@ QList<TLinhaDelivery> ListarVendas(int emp, Estado estado, Conexao* conexao)
         " left join clientes cl on cl.cli_001 = v.cli_001 and cl.emp_001 = v.emp_001 "
         " left join usuarios u on u.usu_001 = v.id_entregador "
         "where v.emp_001 = :id_empresa and v.ven_024 in ('D', 'E') and v.sit_001 in (6, 8, 19) and ")
-                     + condicao + QStringLiteral(" order by v.data_agendamento nulls first, v.ven_029"));
+           + condicao + QStringLiteral(" order by v.data_agendamento nulls first, v.ven_029");
+}
+
+QString SqlContadores()
+{
+    return QStringLiteral(
+        "select count(*) filter (where ven_024 = 'D' and sit_001 = 8) as processo, "
+        " count(*) filter (where ven_024 = 'D' and sit_001 = 6) as transito, "
+        " count(*) filter (where ven_024 = 'E' and sit_001 = 19) as agendamento "
+        "from venda where emp_001 = :emp and ven_024 in ('D', 'E') and sit_001 in (6, 8, 19)");
+}
+
+QList<TLinhaDelivery> ListarVendas(int emp, Estado estado, Conexao* conexao)
+{
+    Consulta q(Conexao::ouPrincipal(conexao));
+    q.definirSQL(SqlListaVendas(estado));
     q.parametro(QStringLiteral("id_empresa"), emp);
     q.abrir();
     QList<TLinhaDelivery> r;
@@ -250,11 +264,7 @@ QList<TLinhaDelivery> ListarVendas(int emp, Estado estado, Conexao* conexao)
 TContadores Contadores(int emp, Conexao* conexao)
 {
     Consulta q(Conexao::ouPrincipal(conexao));
-    q.definirSQL(QStringLiteral(
-        "select count(*) filter (where ven_024 = 'D' and sit_001 = 8) as processo, "
-        " count(*) filter (where ven_024 = 'D' and sit_001 = 6) as transito, "
-        " count(*) filter (where ven_024 = 'E' and sit_001 = 19) as agendamento "
-        "from venda where emp_001 = :emp and ven_024 in ('D', 'E') and sit_001 in (6, 8, 19)"));
+    q.definirSQL(SqlContadores());
     q.parametro(QStringLiteral("emp"), emp);
     q.abrir();
     return {q.inteiro(QStringLiteral("processo")), q.inteiro(QStringLiteral("transito")),

@@ -63,6 +63,9 @@ struct TLinhaDelivery {
 // The open orders of the company in a state, ordered by schedule, then number. Only open orders
 // (6, 8, 19) are read, so the list costs the same after years of concluded ones.
 QList<TLinhaDelivery> ListarVendas(int emp, Estado estado, plat::Conexao* conexao = nullptr);
+// The list's statement (parameter :id_empresa) and the counters' (parameter :emp).
+QString SqlListaVendas(Estado estado);
+QString SqlContadores();
 
 struct TContadores {
     int em_processo = 0;    // type D, status 8

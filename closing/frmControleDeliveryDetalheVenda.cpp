@@ -110,7 +110,10 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* send
     if (bUtilizaBalanca)
         m_balanca = balcao::ConfigurarBalanca(arquivo, this);
     montarTela();
-    edTaxa->setReadOnly(!bPermiteAlterarTaxa);
+    edTaxa->setReadOnly(!bPermiteAlterarTaxa || b_visualizar);
+    for (QLineEdit* e : {edCliente, edObservacao, edCPF, edCodProduto, edQtde, edValor, edObsItem})
+        e->setReadOnly(b_visualizar);
+    ckNaoCobrarTaxa->setEnabled(!b_visualizar);
     const bool encomenda = tipo_venda == QLatin1String("E");
     btAgendar->setVisible(encomenda);
     edDataAgendamento->setVisible(encomenda);
@@ -283,7 +286,8 @@ void TfrmControleDeliveryDetalheVenda::btNovoClick()
 
 void TfrmControleDeliveryDetalheVenda::btEditarClick()
 {
-    if (!qrVenda)
+    // View only: the order is shown as it is and nothing here changes it.
+    if (!qrVenda || b_visualizar)
         return;
     editando = true;
     instantaneo = TirarInstantaneo(Projeto.iEmp, id_venda);

@@ -17,6 +17,8 @@
 #include "frmControleDeliveryFinaliza.h"
 #include "frmControleDeliverySelecaoEntregador.h"
 #include "frmControleDeliveryVendaAnterior.h"
+#include "frmConfirmacaoSenha.h"
+#include "frmControleMesaPagamentoAntecipado.h"
 #include "frmDetalheCliente.h"
 
 #include <Abortou.h>
@@ -877,6 +879,23 @@ TEST_F(FechamentoDelivery, AdiantamentoContadoUmaVezNaEncomenda)
     EXPECT_EQ(caixa(1), QStringLiteral("E:20.00:3:t:f"));
     // Only the advance is money taken: the advance list shows and reverses only it.
     EXPECT_EQ(fechamento::SaldoAbertoVenda(1), D("30.00"));
+    banco->executar(QStringLiteral("update usuarios set b_permite_pag_antecipado_mesa_comanda = true where usu_001 = 1"));
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [](QDialog* d) {
+        auto* s = static_cast<TfrmConfirmacaoSenha*>(d);
+        s->id_usuario_retorno = 1;
+        s->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    {
+        fechamento::TfrmControleMesaPagamentoAntecipado lista(nullptr, 1, false);
+        ASSERT_EQ(lista.qrPagamentoAntecipado.size(), 1);
+        EXPECT_EQ(lista.qrPagamentoAntecipado.first().valor, D("20.00"));
+    }
+    const int registrado = v(QStringLiteral("select id_venda_pag_antecipado from venda_pag_antecipado where id_caixaitem is null"))
+                               .toInt();
+    EXPECT_NE(fechamento::EstornarPagamentoAntecipado(registrado, 1, 1, QStringLiteral("ENCOMENDA 1")),
+              fechamento::TResultadoAntecipado::Gravado);
+    EXPECT_EQ(caixa(1), QStringLiteral("E:20.00:3:t:f"));
 
     auto c = tela(1, false);
     c->venda_concluida = true;
@@ -1117,4 +1136,27 @@ TEST_F(Delivery, NovoClienteComONumeroDaChamadaAbreOPedido)
     EXPECT_EQ(vistos, QStringList{QString()});
     EXPECT_EQ(cliente_do_pedido, 0);
     DefinirDetalheCliente(anterior);
+}
+
+TEST_F(Delivery, VisualizarNaoAlteraNadaEFechaSemPerguntar)
+{
+    pedido(1, 8);
+    item(1, 1, 124, "1", "6.00");
+    RespondedorTeste r;
+    TfrmControleDeliveryDetalheVenda e(nullptr, 1, 0, QStringLiteral("D"), true);
+    e.btEditarClick();
+    EXPECT_FALSE(e.editando);
+    EXPECT_FALSE(e.btConfirmar->isEnabled());
+    EXPECT_FALSE(e.btInserirItem->isEnabled());
+    e.edCodProduto->setText(QStringLiteral("124"));
+    e.edCodProdutoExit();
+    e.btInserirItemClick();
+    e.CancelarItem(1);
+    e.edCliente->setText(QStringLiteral("2"));
+    e.edClienteExit();
+    EXPECT_FALSE(e.btConfirmarClick());
+    e.close();
+    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_EQ(itens(1), QStringLiteral("1:124:1.000:6.00:6.00:4:N::"));
+    EXPECT_EQ(v(QStringLiteral("select cli_001 from venda where ven_001 = 1")), QStringLiteral("1"));
 }
