@@ -1160,3 +1160,66 @@ TEST_F(Delivery, VisualizarNaoAlteraNadaEFechaSemPerguntar)
     EXPECT_EQ(itens(1), QStringLiteral("1:124:1.000:6.00:6.00:4:N::"));
     EXPECT_EQ(v(QStringLiteral("select cli_001 from venda where ven_001 = 1")), QStringLiteral("1"));
 }
+
+// One order end to end as the program wires it: the desk starts it, the editor takes an item and
+// passes it through the payment registration, the courier takes it and the finishing concludes it.
+TEST_F(FechamentoDelivery, PedidoDePontaAPonta)
+{
+    LigarFechamentoDelivery();
+    RespondedorTeste r;
+    TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryFechamento"), [](QDialog* d) {
+        auto* f = static_cast<TfrmControleDeliveryFechamento*>(d);
+        f->aoImprimirTexto = [](const QString&, int) {};
+        f->insereParcela(3, QStringLiteral("DINHEIRO"), D("60.00"), QString(), true, false, false, false);
+        f->ConfirmarDelivery();
+        return f->result();
+    });
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryDetalheVenda"), [](QDialog* d) {
+        auto* e = static_cast<TfrmControleDeliveryDetalheVenda*>(d);
+        e->executarFormShow();
+        e->edCodProduto->setText(QStringLiteral("2*124"));
+        e->edCodProdutoExit();
+        e->btInserirItemClick();
+        e->btConfirmarClick();
+        return e->result();
+    });
+    desk.CriaVendaDelivery(1);
+    ASSERT_EQ(desk.qrVendaDelivery.size(), 1);
+    EXPECT_EQ(desk.rbEmProcesso->text(), QStringLiteral("EM PROCESSO (1)"));
+    const int id = desk.VendaSelecionada();
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, ven_008, ven_009) from venda where ven_001 = %1").arg(id)),
+              QStringLiteral("8:7.50:19.50"));
+    EXPECT_EQ(registrados(id), QStringLiteral("3:60.00:4:f"));
+    EXPECT_EQ(v(QStringLiteral("select string_agg(ite_011, ',') from vendaitem where ven_001 = %1").arg(id)), QStringLiteral("S"));
+
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliverySelecaoEntregador"), [](QDialog* d) {
+        auto* s = static_cast<TfrmControleDeliverySelecaoEntregador*>(d);
+        s->btConfirmaClick();
+        return s->result();
+    });
+    desk.btConfirmarSaidaClick();
+    EXPECT_EQ(desk.rbEmTransito->text(), QStringLiteral("EM TRÂNSITO (1)"));
+    desk.rbEmTransito->setChecked(true);
+    ASSERT_EQ(desk.qrVendaDelivery.size(), 1);
+    EXPECT_EQ(desk.qrVendaDelivery.first().nome_entregador, QStringLiteral("Usuário MOTO"));
+
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryFinaliza"), [&r](QDialog* d) {
+        auto* f = static_cast<TfrmControleDeliveryFinaliza*>(d);
+        EXPECT_EQ(f->lbTroco->text(), QStringLiteral("R$40,50"));
+        EXPECT_EQ(f->lbTotalReceber->text(), QStringLiteral("R$0,00"));
+        f->frmFechamento->aoImprimirTexto = [](const QString&, int) {};
+        r.responderProxima(true);
+        f->btConfirmaClick();
+        return f->result();
+    });
+    desk.btFinalizarClick();
+    EXPECT_EQ(desk.qrVendaDelivery.size(), 0);
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, id_entregador, data_entrega is not null) from venda where ven_001 = %1")
+                    .arg(id)),
+              QStringLiteral("1:2:t"));
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', ite_003, troco_dinheiro) from encerravendaitem")), QStringLiteral("19.50:40.50"));
+    EXPECT_EQ(caixa(id), QStringLiteral("E:19.50:3:f:t"));
+    DefinirRegistroPagamento({});
+    DefinirImpressaoRecibo({});
+}
