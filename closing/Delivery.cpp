@@ -986,6 +986,19 @@ TResultadoItem CopiarItensAnteriores(int emp, int id_venda, const QList<ItemVend
     return TResultadoItem::Gravado;
 }
 
+Decimal DescontoProporcional(const Decimal& desconto, const Decimal& base_anterior, const Decimal& base_nova)
+{
+    if (desconto.sinal() <= 0)
+        return Decimal();
+    if (base_nova.sinal() <= 0)
+        return Decimal();
+    // Multiplying before dividing keeps the share exact; only the cents are rounded.
+    Decimal novo = base_anterior.sinal() > 0 ? centavos((desconto * base_nova).dividido(base_anterior, 6)) : desconto;
+    if (novo > base_nova)
+        novo = base_nova;
+    return novo;
+}
+
 void AtualizaTotalVenda(int emp, int id_venda, Conexao* conexao)
 {
     executar(Conexao::ouPrincipal(conexao),

@@ -284,6 +284,12 @@ TResultadoItem CopiarItensAnteriores(int emp, int id_venda, const QList<ItemVend
                                      const QList<ItemVenda>& fracionados, QList<int>* numeros = nullptr,
                                      plat::Conexao* conexao = nullptr);
 
+// The order discount (given at the closing) kept in proportion when the items change: the share it
+// had of items + fee before the change, applied to items + fee after it, in cents. With nothing to
+// share before, the amount stays; it never exceeds what it discounts, nor goes below 0.
+plat::Decimal DescontoProporcional(const plat::Decimal& desconto, const plat::Decimal& base_anterior,
+                                   const plat::Decimal& base_nova);
+
 // ven_009 := fee + live items − discount.
 void AtualizaTotalVenda(int emp, int id_venda, plat::Conexao* conexao = nullptr);
 

@@ -367,12 +367,17 @@ void TfrmControleDeliveryDetalheVenda::AtualizaTotalVenda()
 {
     if (!qrVenda)
         return;
+    // The share is taken on what the discount applied to before this refresh (a fee change alone
+    // keeps the amount); the new items then carry it.
+    const Decimal baseAnterior = qrVenda->total_itens + qrVenda->acrescimo;
     Decimal itens;
     RetornaValorSQLReal(itens, QStringLiteral("select greatest(fn_total_itens_venda(:venda, :emp), 0)"), {}, false,
                         {id_venda, Projeto.iEmp});
     qrVenda->total_itens = itens;
-    if (editando)
+    if (editando) {
+        qrVenda->desconto = DescontoProporcional(qrVenda->desconto, baseAnterior, itens + qrVenda->acrescimo);
         qrVenda->total_venda = qrVenda->acrescimo + itens - qrVenda->desconto;
+    }
     lbTotalVenda->setText(moeda(qrVenda->total_venda));
 }
 

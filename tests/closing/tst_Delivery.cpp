@@ -463,6 +463,48 @@ TEST_F(Delivery, EditorSalvandoDepoisDaConclusaoERecusado)
     DefinirRegistroPagamento(anterior);
 }
 
+TEST(DescontoDoPedido, ProporcionalAosItensEmCentavos)
+{
+    struct Caso {
+        const char *desconto, *antes, *depois, *esperado;
+    } casos[] = {
+        {"10.00", "100.00", "150.00", "15.00"},  // the share carried to the new total
+        {"1.00", "3.00", "4.00", "1.33"},        // a third of 4,00, in cents
+        {"5.00", "20.00", "10.00", "2.50"},      // items cancelled: the discount shrinks with them
+        {"0.00", "20.00", "40.00", "0.00"},
+        {"5.00", "20.00", "0.00", "0.00"},       // nothing left to discount
+        {"5.00", "0.00", "30.00", "5.00"},       // no share known: the amount stays
+        {"8.00", "0.00", "6.00", "6.00"},        // never more than it discounts
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(DescontoProporcional(D(c.desconto), D(c.antes), D(c.depois)), D(c.esperado))
+            << c.desconto << " " << c.antes << " " << c.depois;
+}
+
+TEST_F(Delivery, EditorMantemODescontoProporcionalAoMudarOsItens)
+{
+    pedido(1, 8);
+    item(1, 1, 124, "1", "6.00");
+    banco->executar(QStringLiteral("update venda set ven_007 = 1.50, ven_009 = 4.50 where ven_001 = 1"));
+    RespondedorTeste r;
+    RegistroPagamento anterior = DefinirRegistroPagamento([](QWidget*, int) { return true; });
+    TfrmControleDeliveryDetalheVenda e(nullptr, 1, 0, QStringLiteral("D"), false);
+    e.btEditarClick();
+    e.ckNaoCobrarTaxa->setChecked(true);
+    e.ckNaoCobrarTaxaClick(true);
+    ASSERT_EQ(e.qrVenda->desconto, D("1.50"));
+    // A second item doubles the items: a quarter of them is still the discount.
+    e.edCodProduto->setText(QStringLiteral("124"));
+    e.edCodProdutoExit();
+    e.btInserirItemClick();
+    EXPECT_EQ(e.qrVenda->desconto, D("3.00"));
+    EXPECT_EQ(e.qrVenda->total_venda, D("9.00"));
+    EXPECT_TRUE(e.btConfirmarClick());
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', ven_007, ven_009) from venda where ven_001 = 1")),
+              QStringLiteral("3.00:9.00"));
+    DefinirRegistroPagamento(anterior);
+}
+
 TEST_F(Delivery, CancelarEdicaoGuardaOItemDeOutroTerminalEOImpresso)
 {
     pedido(1, 8);
