@@ -94,6 +94,9 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     ckImprimirCupom->setChecked(chave("PRE_FECHAMENTODELIVERYCKIMPCUPOM"));
     ckImprimirCupom->setVisible(!concluir_venda);
 
+    // An on-account form without an account would leave its receivable nowhere to be settled.
+    b_fiado_so_com_conta = true;
+    carregaPagamentosBotoes();
     carregarPagamentosDelivery();
 
     // "Confirma" runs the delivery's own steps.

@@ -25,6 +25,7 @@
 #include <DecimalTeste.h>
 #include <Terminais.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -992,6 +994,30 @@ TEST_F(FechamentoDelivery, TrocoDoDinheiroRegistradoEDebitoMaisDinheiro)
     d->ConfirmarDelivery();
     ASSERT_EQ(d->Tag, 1);
     EXPECT_EQ(caixa(2), QStringLiteral("E:20.00:8:f:t | E:30.00:3:f:t"));
+}
+
+TEST_F(FechamentoDelivery, BotoesSoTrazemFormasAReceberComConta)
+{
+    pedido50(1, 8);
+    banco->executar(QStringLiteral("insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) "
+                                   "values (1, 21, 'VALE', 5, false, 0, null, 4)"));
+    const auto outras = [](const TfrmControleDeliveryFechamento& f) {
+        QStringList nomes;
+        for (QAction* a : f.pmOutros->actions())
+            nomes << a->text();
+        return nomes;
+    };
+    for (const bool concluir : {false, true}) {
+        auto f = tela(1, concluir);
+        EXPECT_TRUE(f->btFiado->isEnabled());
+        EXPECT_EQ(f->btFiado->property("Tag").toInt(), 14);
+        // The store-credit form without an account is left out of "Outra"; a plain one stays.
+        EXPECT_EQ(outras(*f), QStringList{QStringLiteral("VALE")});
+    }
+    banco->executar(QStringLiteral("update formapgto set id_conta = null where for_001 = 14"));
+    auto f = tela(1, false);
+    EXPECT_FALSE(f->btFiado->isEnabled());
+    EXPECT_EQ(outras(*f), QStringList{QStringLiteral("VALE")});
 }
 
 TEST_F(FechamentoDelivery, RegistroRecusadoComPedidoConcluidoEmOutroTerminal)
