@@ -371,6 +371,37 @@ TEST_F(Delivery, NovaVendaLinhaExataETaxa)
     EXPECT_EQ(v(QStringLiteral("select ven_008 from venda where ven_001 = %1").arg(semTaxa)), QStringLiteral("0.00"));
 }
 
+TEST_F(Delivery, TaxaDoBairroSenaoPadraoDaEmpresaSenaoZero)
+{
+    // Another company's district with the same key, and a free district, must not be mistaken.
+    banco->executar(QStringLiteral(
+        "insert into bairro (emp_001, bai_001, bai_002, bai_003, sit_001) values (2, 2, 'LONGE', 9.90, 4), "
+        " (1, 3, 'VIZINHO', 0.00, 4);"
+        "insert into clientes (emp_001, cli_001, cli_002, bai_001, sit_001) values (1, 4, 'DANI', 3, 4), (1, 5, 'EVA', 99, 4);"));
+    const struct {
+        int cliente;
+        const char* padrao;  // the company's default; null when it has none
+        const char* taxa;
+    } casos[] = {
+        {1, "4.00", "7.50"},   // the district's own fee
+        {4, "4.00", "0.00"},   // a free district stays free
+        {2, "4.00", "4.00"},   // the district has no fee (another company's district of that key is not read)
+        {3, "4.00", "4.00"},   // no district
+        {5, "4.00", "4.00"},   // a district that does not exist
+        {1, nullptr, "7.50"},
+        {2, nullptr, "0.00"},  // neither: nothing is charged
+        {3, nullptr, "0.00"},
+    };
+    for (const auto& c : casos) {
+        banco->executar(QStringLiteral("update empresas set taxadeliverypadrao = %1 where emp_001 = 1")
+                            .arg(c.padrao ? QString::fromLatin1(c.padrao) : QStringLiteral("null")));
+        const auto cliente = LerCliente(1, c.cliente);
+        ASSERT_TRUE(cliente) << c.cliente;
+        EXPECT_EQ(cliente->taxa_delivery, D(c.taxa)) << c.cliente << " " << (c.padrao ? c.padrao : "null");
+    }
+    EXPECT_FALSE(LerCliente(1, 9));  // another company's customer
+}
+
 TEST_F(Delivery, NumerosPorCaixaDeDuasConexoesDistintos)
 {
     // Another register's numbers do not count.
