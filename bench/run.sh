@@ -25,6 +25,9 @@
 # - one item entered at the counter by code and by barcode (lookup, insert, total) on a sale of 50
 #   lines, with 1 000 and 100 000 products (fails when the large catalogue costs more than twice the
 #   small one).
+# - the delivery desk's refresh (its list of orders in process and its three counters) with 1 000 and
+#   1 000 000 concluded delivery sales and the same 21 open orders (fails when the large history costs
+#   more than twice the small one).
 # - the touch counter's 28 product and 10 category panels painted with their pictures, decoded from
 #   disk at every paint and taken from the picture cache (fails when the cache costs more than half
 #   of the disk);
@@ -96,7 +99,7 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_contas_receber bench_venda_touch bench_importacao_ibpt
+  bench_caixa_status bench_paineis_touch bench_nfer bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery
 
 tamanhos=(1000 1000000)
 limite=2
@@ -501,6 +504,31 @@ else
     "the IBPT import" "over the full table" "into the empty table" \
     vazia "11 832 rows into an empty ibpt" cheia "11 832 rows over the full ibpt" || falhas=1
 fi
+
+# ---- the delivery desk's refresh ----
+entregas=()
+for n in "${tamanhos[@]}"; do
+  banco="kestrunova_bench_delivery_$n"
+  entregas+=("$banco")
+  echo "== $banco: schema and $n delivery sales"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v vendas="$n" -f "$root/bench/preencher_delivery.sql"
+done
+lista_delivery=$("$build/bench/bench_delivery" --sql)
+for banco in "${entregas[@]}"; do
+  echo "== $banco: plan"
+  pg_psql -d "$banco" <<SQL
+prepare lista(integer) as $lista_delivery;
+explain (analyze, costs off, timing off, summary off) execute lista(1);
+SQL
+done
+lista=$(IFS=,; echo "${entregas[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_delivery" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/delivery.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/delivery.json" "$limite" linhas "" sales "${entregas[@]}" || falhas=1
 
 # ---- signing and validating an NFC-e ----
 echo

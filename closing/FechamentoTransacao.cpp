@@ -298,8 +298,11 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
         plat::Consulta q(c);
         q.definirSQL(QStringLiteral("select id_venda_pag_antecipado, valor from venda_pag_antecipado "
                                     "where id_empresa = :emp and id_venda = :venda and id_situacao = 4 "
-                                    // an advance of 0,00 never became a line of the screen
-                                    "and round(coalesce(valor, 0), 2) > 0 order by id_venda_pag_antecipado"));
+                                    // an advance of 0,00 never became a line of the screen, and a
+                                    // payment registered on a delivery order without a cash entry is
+                                    // a plain line there
+                                    "and round(coalesce(valor, 0), 2) > 0 and id_caixaitem is not null "
+                                    "order by id_venda_pag_antecipado"));
         q.parametro(QStringLiteral("emp"), emp);
         q.parametro(QStringLiteral("venda"), v.id_venda);
         q.abrir();

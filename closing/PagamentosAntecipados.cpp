@@ -50,7 +50,8 @@ Decimal SaldoAbertoVenda(int id_venda, Conexao* conexao)
     Consulta q(Conexao::ouPrincipal(conexao));
     q.definirSQL(QStringLiteral(
         "select coalesce(v.ven_009, 0) - (select coalesce(sum(a.valor), 0) from venda_pag_antecipado a "
-        "  where a.id_empresa = v.emp_001 and a.id_venda = v.ven_001 and a.id_situacao = 4) as saldo "
+        "  where a.id_empresa = v.emp_001 and a.id_venda = v.ven_001 and a.id_situacao = 4 "
+        "  and a.id_caixaitem is not null) as saldo "
         "from venda v where v.ven_001 = :venda and v.emp_001 = :emp"));
     q.parametro(QStringLiteral("venda"), id_venda);
     q.parametro(QStringLiteral("emp"), Projeto.iEmp);
@@ -111,8 +112,9 @@ TResultadoAntecipado EstornarPagamentoAntecipado(int id_venda_pag_antecipado, in
     Consulta q(c);
     q.definirSQL(QStringLiteral(
         "update venda_pag_antecipado set id_situacao = 2, id_usuario = :usuario "
+        // a registered delivery payment has no cash entry to answer with an exit
         "where id_venda_pag_antecipado = :chave and id_venda = :venda and id_empresa = :emp and id_situacao = 4 "
-        "returning id_formapgto, valor, observacao"));
+        "and id_caixaitem is not null returning id_formapgto, valor, observacao"));
     q.parametro(QStringLiteral("usuario"), id_usuario > 0 ? QVariant(id_usuario) : QVariant());
     q.parametro(QStringLiteral("chave"), id_venda_pag_antecipado);
     q.parametro(QStringLiteral("venda"), id_venda);

@@ -882,8 +882,10 @@ void TfrmControleMesaFechamento::carregaPagamentosBotoes()
     q.definirSQL(QStringLiteral("select for_001, for_002, coalesce(sfi_codigo, 0) as sfi_codigo, "
                                 "coalesce(bandeira_cartao, '') as bandeira_cartao from formapgto "
                                 "where emp_001 = :emp and sit_001 = 4 and not coalesce(b_devolucao, false) "
+                                " and (not :so_com_conta or not coalesce(b_fiado, false) or id_conta is not null) "
                                 "order by for_001"));
     q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.parametro(QStringLiteral("so_com_conta"), b_fiado_so_com_conta);
     q.abrir();
     for (q.primeiro(); !q.fim(); q.proximo()) {
         const int id = q.inteiro(QStringLiteral("for_001"));

@@ -200,6 +200,8 @@ public:
     void carregaCondicaoPagamento(int id_condicao);
 
     // --- payment lines (the buttons, their menus, the list) ----------------------------------------
+    // When set, an on-account form binds a button only with an account of its own to post to.
+    bool b_fiado_so_com_conta = false;
     void carregaPagamentosBotoes();
     void habilitaItemMenuFPag(QAction* menuItem, int id_formapgto);
     void btDinheiroClick();

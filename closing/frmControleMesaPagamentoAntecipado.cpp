@@ -131,7 +131,8 @@ void TfrmControleMesaPagamentoAntecipado::AtualizaLista()
         "from venda_pag_antecipado a "
         "left join formapgto f on f.emp_001 = a.id_empresa and f.for_001 = a.id_formapgto "
         "left join usuarios u on u.usu_001 = a.id_usuario "
-        "where a.id_venda = :venda and a.id_empresa = :emp and a.id_situacao = 4 "
+        // A payment only registered on a delivery order took no money: it is not an advance to reverse.
+        "where a.id_venda = :venda and a.id_empresa = :emp and a.id_situacao = 4 and a.id_caixaitem is not null "
         "order by a.id_venda_pag_antecipado"));
     q.parametro(QStringLiteral("venda"), id_venda);
     q.parametro(QStringLiteral("emp"), Projeto.iEmp);
@@ -165,7 +166,8 @@ void TfrmControleMesaPagamentoAntecipado::AtualizaSoma()
 {
     plat::Consulta q;
     q.definirSQL(QStringLiteral("select coalesce(sum(valor), 0.00) as valor from venda_pag_antecipado "
-                                "where id_venda = :venda and id_empresa = :emp and id_situacao = 4"));
+                                "where id_venda = :venda and id_empresa = :emp and id_situacao = 4 "
+                                "and id_caixaitem is not null"));
     q.parametro(QStringLiteral("venda"), id_venda);
     q.parametro(QStringLiteral("emp"), Projeto.iEmp);
     q.abrir();

@@ -16,6 +16,9 @@
 #include "frmOrcamento.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
+#include "frmControleDelivery.h"
+#include "frmDetalheCliente.h"
+#include "frmControleDeliveryFechamento.h"
 #include "frmControleMesaRelatorios.h"
 #include "ListasCadastro.h"
 #include "Projeto.h"
@@ -122,13 +125,13 @@ QList<C> montarComandos()
          {QStringLiteral("M")}, {V::Direito({kMesa, kComanda}), caixa}, false,
          [](TfrmMenu* menu, const C&) { ExecutarMapaMesas(menu); }},
         {QStringLiteral(" &DELIVERY"), QStringLiteral("btDeliveryClick"), QStringLiteral("TfrmControleDelivery"),
-         {QStringLiteral("D")}, {direito("b_acesso_venda_delivery"), caixa}, true,
+         {QStringLiteral("D")}, {direito("b_acesso_venda_delivery"), caixa}, false,
          [](TfrmMenu* menu, const C& c) {
              if (IControleDelivery* d = ControleDelivery())
                  d->Abrir(menu, c.argumentos.value(0).toString());
          }},
         {QStringLiteral(" &ENCOMENDA"), QStringLiteral("btEncomendaClick"), QStringLiteral("TfrmControleDelivery"),
-         {QStringLiteral("E")}, {direito("b_acesso_venda_delivery"), caixa}, true,
+         {QStringLiteral("E")}, {direito("b_acesso_venda_delivery"), caixa}, false,
          [](TfrmMenu* menu, const C& c) {
              if (IControleDelivery* d = ControleDelivery())
                  d->Abrir(menu, c.argumentos.value(0).toString());
@@ -366,10 +369,10 @@ struct TFormulariosUtilitariosLigados : IFormulariosUtilitarios {
 };
 
 struct TProgramaLigado::Ligacoes {
-    TControleDeliveryProvisorio delivery;
+    delivery::TControleDeliveryModulo delivery;
     fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
     fechamento::TFechamentoMapa fechamentoMapa;
-    TDetalheClienteProvisorio detalheCliente;
+    TDetalheClienteFormulario detalheCliente;
     // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
     fechamento::TRotaSomenteNaoFiscal rotaFiscal;
     TFormulariosUtilitariosLigados utilitarios;
@@ -381,6 +384,7 @@ struct TProgramaLigado::Ligacoes {
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
 {
     DefinirControleDelivery(&d->delivery);
+    delivery::LigarFechamentoDelivery();
     DefinirPagamentoAntecipado(&d->pagamentoAntecipado);
     DefinirFechamentoVenda(&d->fechamentoMapa);
     DefinirDetalheCliente(&d->detalheCliente);

@@ -334,10 +334,10 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
         ASSERT_EQ(r.mensagens().size(), 1);
         EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!"));
     }
-    // With the register the selling stand-ins say they are not there yet; the map, the PDV and the touch
-    // screen open.
+    // With the register the selling stand-ins say they are not there yet; the map, the PDV, the touch
+    // screen and the delivery desk (in its two modes) open.
     Projeto.iIDCaixa = 1;
-    for (const char* comando : {" &DELIVERY", " &ENCOMENDA", "FECHAMENTO DE CONTAS"}) {
+    for (const char* comando : {"FECHAMENTO DE CONTAS"}) {
         SCOPED_TRACE(comando);
         testsupport::RespondedorTeste r;
         r.esperar();
@@ -358,11 +358,19 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
         abertos << d->objectName();
         return int(QDialog::Rejected);
     });
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDelivery"), [&abertos](QDialog* d) {
+        abertos << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
     executar(QStringLiteral(" &ATENDIMENTOS"));
     executar(QStringLiteral(" &PDV"));
     executar(QStringLiteral(" &TOUCH"));
+    executar(QStringLiteral(" &DELIVERY"));
+    executar(QStringLiteral(" &ENCOMENDA"));
     EXPECT_EQ(abertos, (QStringList{QStringLiteral("frmControleMesa"), QStringLiteral("TfrmPDV"),
-                                    QStringLiteral("frmVendaTouch")}));
+                                    QStringLiteral("frmVendaTouch"),
+                                    QStringLiteral("DISK DELIVERY         SEU NOVO CONCEITO EM DELIVERY"),
+                                    QStringLiteral("DISK ENCOMENDA         SEU NOVO CONCEITO EM ENCOMENDA")}));
 }
 
 // The settings stand-in, after the manager's authorisation, offers the POS-printer set-up of each

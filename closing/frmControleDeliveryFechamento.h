@@ -1,0 +1,52 @@
+#pragma once
+// "Delivery - Fechamento": the closing screen's twin for delivery orders and pre-orders. It keeps the
+// closing screen's payment lines, checks and closing transaction, with the delivery's differences:
+// the fee is the order's, there is no service charge or couvert, and it runs in two modes.
+// Registering (the editor's "Confirmar", the finishing's "Alterar forma de pagamento") stores the
+// payment lines as the order's registered payments and sends the order to the kitchen; concluding
+// (the finishing's "Confirma") writes the closing, issues the fiscal document and closes the order.
+// Advance payments taken with a cash entry (the advance-payment dialogs) are lines that cannot be
+// deleted and link their own cash entry at the conclusion; every other line gets one.
+#include "frmControleMesaFechamento.h"
+
+#include <QString>
+#include <functional>
+
+namespace delivery {
+
+class TfrmControleDeliveryFechamento : public fechamento::TfrmControleMesaFechamento {
+    Q_OBJECT
+public:
+    // Refuses (message, silent abort) without an open cash register or without items.
+    TfrmControleDeliveryFechamento(QWidget* Sender, int id_venda, bool concluir_venda);
+
+    bool venda_concluida = false;
+    int id_entregador = 0;
+    QString nome_entregador;
+    plat::Decimal valor_tx_delivery;  // the order's fee (ven_008)
+    bool imprimir_cozinha = true;     // not CKNAOIMPRIMIRCOZINHADELIVERY
+    bool bImprimeCupomFechamento = false;
+    bool cede_troco_entregador = false;
+    QString sMensagemCupomDelivery;   // EDMENSAGEMCUPOMDELIVERY
+
+    // "Confirma" in the current mode; Tag 1 and closed when done.
+    void ConfirmarDelivery();
+    // Registering: one transaction under the order-row lock, the kitchen marking included; false
+    // (nothing written) when the order is no longer 0, 6, 8 or 19.
+    bool GravaPagamentos();
+
+    // The delivery ticket: the order, the customer and the payment lines, with the courier when asked.
+    QString TextoRelatorio(bool com_entregador) const;
+    void ImprimirRelatorio(bool com_entregador, int numero_vias);
+    // Where the ticket goes (the POS printer of the role "DELIVERY" by default; tests keep the text).
+    std::function<void(const QString& texto, int numero_vias)> aoImprimirTexto;
+
+private:
+    void carregarPagamentosDelivery();
+    void finalizaDelivery(const QString& rota);
+};
+
+// Installs the delivery closing's ticket and registration as the editor, desk and dispatch use them.
+void LigarFechamentoDelivery();
+
+}  // namespace delivery

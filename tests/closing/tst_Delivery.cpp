@@ -1,0 +1,1324 @@
+// The delivery desk and its order editor on the real database: the caller identification over a real
+// pseudo-terminal pair, the list with its counters and colours, the customer search, the new order's
+// row and numbers, saving and cancelling an edit while another terminal works on the same order, the
+// item entry, split items, copies from previous orders and the dispatch.
+#include "ApoioFechamento.h"
+#include "ConfigArquivo.h"
+#include "Delivery.h"
+#include "FixtureApp.h"
+#include "IdentificadorChamada.h"
+#include "PagamentosAntecipados.h"
+#include "ParcelasPagamento.h"
+#include "RotaFiscal.h"
+#include "frmVendaFiadoCrediario.h"
+#include "frmControleDelivery.h"
+#include "frmControleDeliveryDetalheVenda.h"
+#include "frmControleDeliveryFechamento.h"
+#include "frmControleDeliveryFinaliza.h"
+#include "frmControleDeliverySelecaoEntregador.h"
+#include "frmControleDeliveryVendaAnterior.h"
+#include "frmConfirmacaoSenha.h"
+#include "frmControleMesaPagamentoAntecipado.h"
+#include "frmDetalheCliente.h"
+
+#include <Abortou.h>
+#include <DecimalTeste.h>
+#include <Terminais.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimeEdit>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <set>
+#include <termios.h>
+#include <unistd.h>
+
+static void PrintTo(const QString& s, std::ostream* o)
+{
+    *o << '"' << s.toStdString() << '"';
+}
+
+using namespace delivery;
+using plat::Decimal;
+using testsupport::D;
+using testsupport::RespondedorTeste;
+
+namespace {
+
+class Delivery : public TesteAppMenu {
+protected:
+    void SetUp() override
+    {
+        TesteAppMenu::SetUp();
+        inserirEmpresa(1, QStringLiteral("PIZZARIA"));
+        inserirEmpresa(2, QStringLiteral("OUTRA"));
+        inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("C1"));
+        inserirUsuario(2, QStringLiteral("MOTO"), QStringLiteral("M2"));
+        testsupport::abrirCaixaNesteTerminal(banco->conexao());
+        banco->executar(QStringLiteral(
+            "update usuarios set b_acesso_venda_delivery = true where usu_001 = 1;"
+            "update usuarios set b_funcao_entregador = true where usu_001 = 2;"
+            "update empresas set taxadeliverypadrao = 4.00 where emp_001 = 1;"
+            "insert into bairro (emp_001, bai_001, bai_002, bai_003, sit_001) values (1, 1, 'CENTRO', 7.50, 4), "
+            " (1, 2, 'LONGE', null, 4);"
+            "insert into clientes (emp_001, cli_001, cli_002, cli_012, cli_004, bai_001, cep_003, sit_001) values "
+            " (1, 1, 'ANA', '(11) 3333-4444', '12345678901', 1, 'CENTRO', 4), "
+            " (1, 2, 'BRUNO', '1155556666', null, 2, 'LONGE', 4), "
+            " (1, 3, 'CARLA', '1177778888', null, null, null, 4), "
+            " (2, 9, 'DE OUTRA', '1199998888', null, null, null, 4);"
+            "insert into unidades (emp_001, uni_001, uni_002, uni_003, sit_001) values (1, 1, 'UNIDADE', 'UN', 4), "
+            " (1, 2, 'QUILO', 'KG', 4);"
+            "insert into materiais (emp_001, mat_001, mat_003, mat_004, mat_008, uni_001, sit_001, disponivel, mat_021, "
+            " b_exige_70pc_valor_unit) values "
+            " (1, 123, 'QUEIJO', '123', 20.00, 2, 4, true, 1, false), "
+            " (1, 124, 'REFRIGERANTE', '124', 6.00, 1, 4, true, 1, false), "
+            " (1, 125, 'PIZZA', '125', 10.00, 1, 4, true, 2, true), "
+            " (1, 126, 'CALABRESA', '126', 30.00, 1, 4, true, 2, false);"
+            "insert into opcional (id_empresa, id_opcional, descricao, valor) values (1, 1, 'BORDA', 5.00);"));
+        abrirMenuComoCaixa();
+    }
+
+    QString v(const QString& sql) { return banco->valor(sql); }
+    QString cfgArq() const { return menu->arquivoCFG(); }
+
+    // An open order (status 8 unless given) of customer 1 with the given item lines.
+    int pedido(int id, int sit = 8, const QString& tipo = QStringLiteral("D"))
+    {
+        banco->executar(QStringLiteral("insert into venda (emp_001, ven_001, ven_029, ven_024, sit_001, cli_001, ven_008, ven_009, "
+                                       "b_taxa_entrega, ven_004, id_caixa_abertura) values (1, %1, %1, '%3', %2, 1, 0, 0, true, "
+                                       "localtimestamp, 1)")
+                            .arg(id)
+                            .arg(sit)
+                            .arg(tipo));
+        return id;
+    }
+
+    void item(int venda, int n, int mat, const char* qtd, const char* preco, bool impresso = false, int grupo = 0,
+              const char* obs = "")
+    {
+        banco->executar(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, "
+                                       "sit_001, ite_008, ite_011, ite_012, item_fracionado, ite_006, quantidade_impressao) "
+                                       "values (1, %1, %2, %3, %4, %5, %4 * %5, 4, '%6', 'N', 'N', %7, '%8', 0)")
+                            .arg(venda)
+                            .arg(n)
+                            .arg(mat)
+                            .arg(QString::fromLatin1(qtd), QString::fromLatin1(preco),
+                                 impresso ? QStringLiteral("S") : QStringLiteral("N"),
+                                 grupo > 0 ? QString::number(grupo) : QStringLiteral("null"), QString::fromLatin1(obs)));
+    }
+
+    QString itens(int venda)
+    {
+        return v(QStringLiteral("select string_agg(concat_ws(':', ite_001, mat_001, ite_002, ite_003, ite_005, sit_001, ite_008, "
+                                "coalesce(item_fracionado::text, ''), coalesce(ite_006, '')), ' | ' order by ite_001) "
+                                "from vendaitem where ven_001 = %1")
+                     .arg(venda));
+    }
+};
+
+// Waits, running the event loop, until the test holds or the time is up.
+bool aguardar(const std::function<bool()>& condicao, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condicao() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return condicao();
+}
+
+// A pseudo-terminal pair: the desk opens the far end as its serial port; the test writes as the device.
+struct ParPty {
+    int mestre = -1, escravo = -1;
+    QString caminho;
+    ParPty()
+    {
+        termios t{};
+        ::cfmakeraw(&t);
+        char nome[256] = {};
+        if (::openpty(&mestre, &escravo, nome, &t, nullptr) != 0)
+            throw std::runtime_error("openpty");
+        caminho = QString::fromLocal8Bit(nome);
+    }
+    ~ParPty()
+    {
+        ::close(escravo);
+        ::close(mestre);
+    }
+    void enviar(const QByteArray& b) { EXPECT_EQ(::write(mestre, b.constData(), size_t(b.size())), b.size()); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Caller identification
+
+TEST_F(Delivery, IdentificacaoDeChamadaPeloTerminal)
+{
+    struct Caso {
+        const char* nome;
+        QList<QByteArray> pedacos;
+        bool ignora_ddd;
+        QString painel;
+        int clientes;          // rows of the customer search
+        QStringList mensagens; // the boxes the call shows
+    };
+    const QString naoEncontrado = QStringLiteral("Telefone não encontrado, gostaria de cadastrar?");
+    const Caso casos[] = {
+        {"dez digitos", {"1133334444E"}, false, QStringLiteral("1133334444"), 1, {}},
+        {"sem DDD", {"1133334444E"}, true, QStringLiteral("33334444"), 1, {}},
+        {"com CR LF", {"1133334444E\r\n"}, false, QStringLiteral("1133334444"), 1, {}},
+        {"em dois pedacos", {"11333", "34444E"}, false, QStringLiteral("1133334444"), 1, {}},
+        {"sem E", {"1133334444\r\n"}, false, QStringLiteral("NÚMERO PRIVADO"), 0, {}},
+        {"E primeiro", {"E\r\n"}, false, QStringLiteral("NÚMERO PRIVADO"), 0, {}},
+        {"de outra empresa", {"1199998888E"}, false, QStringLiteral("1199998888"), 0, {naoEncontrado}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ParPty pty;
+        GravarConfigLogico(QStringLiteral("CKUTILIZAIDCHAMADA"), true, cfgArq());
+        GravarConfigLogico(QStringLiteral("CKIGNORADDDIDCHAMADA"), c.ignora_ddd, cfgArq());
+        GravarConfigTexto(QStringLiteral("EDPORTAIDCHAMADA"), pty.caminho, cfgArq());
+        GravarConfigTexto(QStringLiteral("CBBAUDIDCHAMADA"), QStringLiteral("9600"), cfgArq());
+        RespondedorTeste r;
+        TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
+        EXPECT_EQ(desk.lbChamada->text(), QStringLiteral("AGUARDANDO CHAMADA"));
+        for (int i = 0; i < c.mensagens.size(); ++i)
+            r.responderProxima(false);
+        for (int i = 0; i < c.pedacos.size(); ++i) {
+            if (i > 0)
+                aguardar([] { return false; }, 60);
+            pty.enviar(c.pedacos.at(i));
+        }
+        const QString esperado = QStringLiteral("CHAMADA IDENTIFICADA\r\n") + c.painel;
+        EXPECT_TRUE(aguardar([&] { return desk.lbChamada->text() == esperado; })) << desk.lbChamada->text().toStdString();
+        // Nothing more comes of the rest of the line (the CR LF after the "E").
+        aguardar([] { return false; }, 400);
+        EXPECT_EQ(desk.lbChamada->text(), esperado);
+        EXPECT_EQ(desk.bTelefoneIdentificado, c.painel != QStringLiteral("NÚMERO PRIVADO"));
+        EXPECT_EQ(desk.qrBuscaCliente.size(), c.clientes);
+        EXPECT_EQ(r.textos(), c.mensagens);
+    }
+}
+
+TEST_F(Delivery, PortaQueNaoAbreDeixaODeskAbrir)
+{
+    GravarConfigLogico(QStringLiteral("CKUTILIZAIDCHAMADA"), true, cfgArq());
+    const struct {
+        const char* chave;
+        const char* valor;
+    } casos[] = {{"EDPORTAIDCHAMADA", "/dev/kestrunova-sem-porta"}, {"CBPARIDADEIDCHAMADA", "Nenhuma"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.chave);
+        GravarConfigTexto(QStringLiteral("EDPORTAIDCHAMADA"), QStringLiteral("/dev/kestrunova-sem-porta"), cfgArq());
+        GravarConfigTexto(QString::fromLatin1(c.chave), QString::fromLatin1(c.valor), cfgArq());
+        RespondedorTeste r;
+        r.esperar();
+        TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
+        ASSERT_EQ(r.mensagens().size(), 1);
+        EXPECT_TRUE(r.mensagens().first().texto.startsWith(
+            QStringLiteral("Erro ao iniciar o identificador de chamada! Detalhes:\r\n")));
+        EXPECT_TRUE(desk.lbChamada->isVisibleTo(&desk));
+        EXPECT_EQ(desk.porta(), nullptr);
+        GravarConfigTexto(QString::fromLatin1(c.chave), QString(), cfgArq());
+    }
+}
+
+TEST_F(Delivery, ColetorENumeroDaChamada)
+{
+    TColetorChamada c;
+    EXPECT_TRUE(c.Receber("11333").isEmpty());
+    EXPECT_EQ(c.Receber("34444E\r\n"), QList<QString>{QStringLiteral("1133334444E")});
+    EXPECT_FALSE(c.pendente());
+    EXPECT_TRUE(c.Receber("1133").isEmpty());
+    EXPECT_EQ(c.Silencio(), std::optional<QString>(QStringLiteral("1133")));
+    EXPECT_EQ(c.Silencio(), std::nullopt);
+    EXPECT_EQ(NumeroDaChamada(QStringLiteral("1133334444E"), false), QStringLiteral("1133334444"));
+    EXPECT_EQ(NumeroDaChamada(QStringLiteral("1133334444E"), true), QStringLiteral("33334444"));
+    EXPECT_EQ(NumeroDaChamada(QStringLiteral("1133"), false), QString());
+    EXPECT_EQ(NumeroDaChamada(QStringLiteral("E"), false), QString());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The desk's list
+
+TEST_F(Delivery, ListaContadoresECores)
+{
+    pedido(1, 8);
+    pedido(2, 8);
+    pedido(3, 6);
+    pedido(4, 19, QStringLiteral("E"));
+    pedido(5, 1);
+    pedido(6, 19, QStringLiteral("D"));
+    banco->executar(QStringLiteral("update venda set ven_004 = localtimestamp - interval '50 minutes' where ven_001 = 1;"
+                                   "update venda set b_taxa_entrega = false where ven_001 = 2;"
+                                   "insert into venda (emp_001, ven_001, ven_024, sit_001) values (2, 7, 'D', 8);"));
+    RespondedorTeste r;
+    TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
+    EXPECT_EQ(desk.rbEmProcesso->text(), QStringLiteral("EM PROCESSO (2)"));
+    EXPECT_EQ(desk.rbEmTransito->text(), QStringLiteral("EM TRÂNSITO (1)"));
+    EXPECT_EQ(desk.rbEmAgendamento->text(), QStringLiteral("EM AGENDAMENTO (1)"));
+    EXPECT_FALSE(desk.rbEmAgendamento->isVisibleTo(&desk));
+    ASSERT_EQ(desk.qrVendaDelivery.size(), 2);
+    EXPECT_EQ(desk.CorLinha(0), Cor::Vermelho);
+    EXPECT_EQ(desk.CorLinha(1), Cor::Azul);
+    EXPECT_EQ(desk.qrVendaDelivery.at(1).retirada_balcao, QStringLiteral("SIM"));
+
+    desk.rbEmTransito->setChecked(true);
+    ASSERT_EQ(desk.qrVendaDelivery.size(), 1);
+    EXPECT_EQ(desk.qrVendaDelivery.first().id_venda, 3);
+    EXPECT_FALSE(desk.btAlterar->isEnabled());
+
+    // The free text narrows by name (any case) or telephone, literally.
+    desk.rbEmProcesso->setChecked(true);
+    desk.edBuscaCliente->setText(QStringLiteral("an"));
+    desk.AplicarFiltroTexto();
+    EXPECT_EQ(desk.qrVendaDelivery.size(), 2);
+    desk.edBuscaCliente->setText(QStringLiteral("3333-4444' or '1'='1"));
+    desk.AplicarFiltroTexto();
+    EXPECT_EQ(desk.qrVendaDelivery.size(), 0);
+
+    TfrmControleDelivery encomendas(nullptr, QStringLiteral("E"));
+    ASSERT_EQ(encomendas.qrVendaDelivery.size(), 1);
+    EXPECT_EQ(encomendas.qrVendaDelivery.first().id_venda, 4);
+    EXPECT_EQ(encomendas.windowTitle(), QStringLiteral("DISK ENCOMENDA         SEU NOVO CONCEITO EM ENCOMENDA"));
+
+    const struct {
+        std::optional<int> minutos;
+        Cor cor;
+    } idades[] = {{14, Cor::Zebra}, {15, Cor::Verde}, {29, Cor::Verde}, {30, Cor::Amarelo},
+                  {44, Cor::Amarelo}, {45, Cor::Vermelho}, {std::nullopt, Cor::Zebra}};
+    for (const auto& i : idades)
+        EXPECT_EQ(CorDaLinha(QString(), i.minutos), i.cor);
+    EXPECT_EQ(CorDaLinha(QStringLiteral("SIM"), 90), Cor::Azul);
+}
+
+TEST_F(Delivery, EntradaDoDeskRecusadaSemDireitoOuCaixa)
+{
+    RespondedorTeste r;
+    r.esperar();
+    Projeto.iIDCaixa = 0;
+    EXPECT_TRUE(testsupport::Aborta([] { TfrmControleDelivery d(nullptr, QStringLiteral("D")); }));
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!")});
+    Projeto.iIDCaixa = 1;
+    banco->executar(QStringLiteral("update usuarios set b_acesso_venda_delivery = false"));
+    r.limpar();
+    r.esperar();
+    EXPECT_TRUE(testsupport::Aborta([] { TfrmControleDelivery d(nullptr, QStringLiteral("E")); }));
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Acesso negado para o usuário Usuário CAIXA!")});
+}
+
+TEST_F(Delivery, BuscaDeClientePorTelefoneENome)
+{
+    const struct {
+        const char* tipo;
+        const char* filtro;
+        QList<int> achados;
+    } casos[] = {
+        {"T", "1133334444", {1}},    // the stored punctuation is ignored
+        {"T", "3333-4444", {}},      // the typed text is not cleaned
+        {"T", "1199998888", {}},     // another company's customer
+        {"N", "ar", {3}},
+        {"N", "%", {1, 2, 3}},
+        {"N", "' or 1=1 --", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.filtro);
+        QList<int> achados;
+        for (const TClienteBusca& b : BuscarClientes(1, QString::fromLatin1(c.tipo), QString::fromUtf8(c.filtro)))
+            achados << b.cli_001;
+        EXPECT_EQ(achados, c.achados);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The order row
+
+TEST_F(Delivery, NovaVendaLinhaExataETaxa)
+{
+    const struct {
+        int cliente;
+        const char* linha;
+    } casos[] = {
+        {1, "1:D:0:1:0:N:t:1:7.50:7.50:1:12345678901:1"},   // the district's fee, the customer's document
+        {2, "2:D:0:2:0:N:t:1:4.00:4.00:1::2"},              // district without a fee: the company's default
+    };
+    for (const auto& c : casos) {
+        const int id = NovaVenda(1, c.cliente, QStringLiteral("d"), false, 1, 1, QStringLiteral("TERM"));
+        EXPECT_EQ(v(QStringLiteral("select concat_ws(':', ven_001, ven_024, ven_002, cli_001, sit_001, ven_023, b_taxa_entrega, "
+                                   "usu_001_1, ven_008, ven_009, id_caixa_abertura, coalesce(cpf_cliente, ''), ven_029) "
+                                   "from venda where ven_001 = %1")
+                        .arg(id)),
+                  QString::fromLatin1(c.linha));
+        EXPECT_EQ(v(QStringLiteral("select terminal_abertura from venda where ven_001 = %1").arg(id)), QStringLiteral("TERM"));
+    }
+    banco->executar(QStringLiteral("update empresas set taxadeliverypadrao = null"));
+    const int semTaxa = NovaVenda(1, 3, QStringLiteral("D"), false, 1, 1, QStringLiteral("TERM"));
+    EXPECT_EQ(v(QStringLiteral("select ven_008 from venda where ven_001 = %1").arg(semTaxa)), QStringLiteral("0.00"));
+}
+
+TEST_F(Delivery, TaxaDoBairroSenaoPadraoDaEmpresaSenaoZero)
+{
+    // Another company's district with the same key, and a free district, must not be mistaken.
+    banco->executar(QStringLiteral(
+        "insert into bairro (emp_001, bai_001, bai_002, bai_003, sit_001) values (2, 2, 'LONGE', 9.90, 4), "
+        " (1, 3, 'VIZINHO', 0.00, 4);"
+        "insert into clientes (emp_001, cli_001, cli_002, bai_001, sit_001) values (1, 4, 'DANI', 3, 4), (1, 5, 'EVA', 99, 4);"));
+    const struct {
+        int cliente;
+        const char* padrao;  // the company's default; null when it has none
+        const char* taxa;
+    } casos[] = {
+        {1, "4.00", "7.50"},   // the district's own fee
+        {4, "4.00", "0.00"},   // a free district stays free
+        {2, "4.00", "4.00"},   // the district has no fee (another company's district of that key is not read)
+        {3, "4.00", "4.00"},   // no district
+        {5, "4.00", "4.00"},   // a district that does not exist
+        {1, nullptr, "7.50"},
+        {2, nullptr, "0.00"},  // neither: nothing is charged
+        {3, nullptr, "0.00"},
+    };
+    for (const auto& c : casos) {
+        banco->executar(QStringLiteral("update empresas set taxadeliverypadrao = %1 where emp_001 = 1")
+                            .arg(c.padrao ? QString::fromLatin1(c.padrao) : QStringLiteral("null")));
+        const auto cliente = LerCliente(1, c.cliente);
+        ASSERT_TRUE(cliente) << c.cliente;
+        EXPECT_EQ(cliente->taxa_delivery, D(c.taxa)) << c.cliente << " " << (c.padrao ? c.padrao : "null");
+    }
+    EXPECT_FALSE(LerCliente(1, 9));  // another company's customer
+}
+
+TEST_F(Delivery, NumerosPorCaixaDeDuasConexoesDistintos)
+{
+    // Another register's numbers do not count.
+    banco->executar(QStringLiteral("insert into venda (emp_001, ven_001, ven_024, ven_029, id_caixa_abertura, sit_001) "
+                                   "values (1, 50, 'D', 50, 2, 1)"));
+    std::mutex m;
+    std::vector<int> chaves;
+    const int falhas = testsupport::EmTerminais(*banco, 2, QStringLiteral("numero"), [&](int, plat::Conexao& c, auto& largada) {
+        largada.arrive_and_wait();
+        for (int i = 0; i < 10; ++i) {
+            const int id = NovaVenda(1, 1, QStringLiteral("D"), true, 1, 1, QStringLiteral("T"), &c);
+            std::lock_guard t(m);
+            chaves.push_back(id);
+        }
+    });
+    EXPECT_EQ(falhas, 0);
+    EXPECT_EQ(std::set<int>(chaves.begin(), chaves.end()).size(), 20u);
+    EXPECT_EQ(v(QStringLiteral("select string_agg(ven_029::text, ',' order by ven_029) from venda where id_caixa_abertura = 1")),
+              QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"));
+}
+
+TEST_F(Delivery, EditorSalvaEncomendaEDeliveryComSeusStatus)
+{
+    RespondedorTeste r;
+    // A pre-order: no schedule (00:00 counts as none) is refused; with one it is 19.
+    TfrmControleDeliveryDetalheVenda e(nullptr, 0, 1, QStringLiteral("E"), false);
+    e.executarFormShow();
+    ASSERT_TRUE(e.qrVenda);
+    const int id = e.id_venda;
+    EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(id)), QStringLiteral("0"));
+    e.edCodProduto->setText(QStringLiteral("2*124"));
+    e.edCodProdutoExit();
+    e.btInserirItemClick();
+    e.edDataAgendamento->setDate(QDate(2027, 3, 1));
+    e.edHoraAgendamento->setTime(QTime(0, 0));
+    r.esperar();
+    EXPECT_FALSE(e.btConfirmarClick());
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Encomenda sem dados de agendamento!")});
+    e.edHoraAgendamento->setTime(QTime(19, 30));
+    EXPECT_TRUE(e.btConfirmarClick());
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, data_agendamento::date, hora_agendamento, ven_009) from venda "
+                               "where ven_001 = %1").arg(id)),
+              QStringLiteral("19:2027-03-01:19:30:00:19.50"));
+
+    // A delivery order passes the payment registration, then opens as 8 and reaches the kitchen.
+    int registrado = 0;
+    RegistroPagamento anterior = DefinirRegistroPagamento([&](QWidget*, int venda) {
+        registrado = venda;
+        EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(venda)), QStringLiteral("0"));
+        return true;
+    });
+    TfrmControleDeliveryDetalheVenda d(nullptr, 0, 2, QStringLiteral("D"), false);
+    d.executarFormShow();
+    r.limpar();
+    r.esperar();
+    EXPECT_FALSE(d.btConfirmarClick());
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi informado nenhum item!")});
+    d.edCodProduto->setText(QStringLiteral("124"));
+    d.edCodProdutoExit();
+    d.btInserirItemClick();
+    d.ckNaoCobrarTaxa->setChecked(true);
+    d.ckNaoCobrarTaxaClick(true);
+    EXPECT_TRUE(d.btConfirmarClick());
+    EXPECT_EQ(registrado, d.id_venda);
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, b_taxa_entrega, ven_008, ven_009) from venda where ven_001 = %1")
+                    .arg(d.id_venda)),
+              QStringLiteral("8:f:0.00:6.00"));
+    DefinirRegistroPagamento(anterior);
+}
+
+TEST_F(Delivery, EditorSalvandoDepoisDaConclusaoERecusado)
+{
+    pedido(1, 8);
+    item(1, 1, 124, "1", "6.00");
+    RespondedorTeste r;
+    TfrmControleDeliveryDetalheVenda e(nullptr, 1, 0, QStringLiteral("D"), false);
+    e.btEditarClick();
+    auto outra = banco->novaConexao(QStringLiteral("outra"));
+    plat::Consulta q(outra.get());
+    q.definirSQL(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 1"));
+    q.executar();
+    RegistroPagamento anterior = DefinirRegistroPagamento([](QWidget*, int) { return true; });
+    r.esperar();
+    e.edObservacao->setText(QStringLiteral("TOCAR A CAMPAINHA"));
+    EXPECT_FALSE(e.btConfirmarClick());
+    EXPECT_EQ(r.textos(), QStringList{MensagemSituacaoAlterada()});
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, coalesce(ven_027, '-')) from venda where ven_001 = 1")),
+              QStringLiteral("1:-"));
+    // The dispatch of a concluded order changes nothing either.
+    EXPECT_FALSE(Despachar(1, 1, 2));
+    EXPECT_EQ(v(QStringLiteral("select coalesce(id_entregador, 0) from venda where ven_001 = 1")), QStringLiteral("0"));
+    DefinirRegistroPagamento(anterior);
+}
+
+TEST(DescontoDoPedido, ProporcionalAosItensEmCentavos)
+{
+    struct Caso {
+        const char *desconto, *antes, *depois, *esperado;
+    } casos[] = {
+        {"10.00", "100.00", "150.00", "15.00"},  // the share carried to the new total
+        {"1.00", "3.00", "4.00", "1.33"},        // a third of 4,00, in cents
+        {"5.00", "20.00", "10.00", "2.50"},      // items cancelled: the discount shrinks with them
+        {"0.00", "20.00", "40.00", "0.00"},
+        {"5.00", "20.00", "0.00", "0.00"},       // nothing left to discount
+        {"5.00", "0.00", "30.00", "5.00"},       // no share known: the amount stays
+        {"8.00", "0.00", "6.00", "6.00"},        // never more than it discounts
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(DescontoProporcional(D(c.desconto), D(c.antes), D(c.depois)), D(c.esperado))
+            << c.desconto << " " << c.antes << " " << c.depois;
+}
+
+TEST_F(Delivery, EditorMantemODescontoProporcionalAoMudarOsItens)
+{
+    pedido(1, 8);
+    item(1, 1, 124, "1", "6.00");
+    banco->executar(QStringLiteral("update venda set ven_007 = 1.50, ven_009 = 4.50 where ven_001 = 1"));
+    RespondedorTeste r;
+    RegistroPagamento anterior = DefinirRegistroPagamento([](QWidget*, int) { return true; });
+    TfrmControleDeliveryDetalheVenda e(nullptr, 1, 0, QStringLiteral("D"), false);
+    e.btEditarClick();
+    e.ckNaoCobrarTaxa->setChecked(true);
+    e.ckNaoCobrarTaxaClick(true);
+    ASSERT_EQ(e.qrVenda->desconto, D("1.50"));
+    // A second item doubles the items: a quarter of them is still the discount.
+    e.edCodProduto->setText(QStringLiteral("124"));
+    e.edCodProdutoExit();
+    e.btInserirItemClick();
+    EXPECT_EQ(e.qrVenda->desconto, D("3.00"));
+    EXPECT_EQ(e.qrVenda->total_venda, D("9.00"));
+    EXPECT_TRUE(e.btConfirmarClick());
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', ven_007, ven_009) from venda where ven_001 = 1")),
+              QStringLiteral("3.00:9.00"));
+    DefinirRegistroPagamento(anterior);
+}
+
+TEST_F(Delivery, CancelarEdicaoGuardaOItemDeOutroTerminalEOImpresso)
+{
+    pedido(1, 8);
+    item(1, 1, 124, "1", "6.00", true);
+    item(1, 2, 126, "1", "30.00");
+    banco->executar(QStringLiteral("insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
+                                   "values (1, 1, 2, 1)"));
+    RespondedorTeste r;
+    TfrmControleDeliveryDetalheVenda e(nullptr, 1, 0, QStringLiteral("D"), false);
+    e.btEditarClick();
+    e.edCodProduto->setText(QStringLiteral("125"));
+    e.edCodProdutoExit();
+    e.btInserirItemClick();
+    r.responderProxima(true);
+    e.CancelarItem(1);
+    // Another terminal adds an item meanwhile.
+    auto outra = banco->novaConexao(QStringLiteral("outra"));
+    TItemDelivery i;
+    i.id_material = 123;
+    i.quantidade = D("0.5");
+    i.valor_unit = D("20.00");
+    int n = 0;
+    ASSERT_EQ(InserirItem(1, 1, i, &n, outra.get()), TResultadoItem::Gravado);
+    EXPECT_EQ(n, 4);
+    e.instantaneo.opcionais_alterados = true;
+    e.btCancelarClick();
+    EXPECT_EQ(itens(1), QStringLiteral("1:124:1.000:6.00:6.00:4:S:: | 2:126:1.000:30.00:30.00:4:N:: | "
+                                       "4:123:0.500:20.00:10.00:4:N::"));
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', id_vendaitem, id_opcional), ',') from vendaitemopcional")),
+              QStringLiteral("2:1"));
+    EXPECT_EQ(v(QStringLiteral("select ven_009 from venda where ven_001 = 1")), QStringLiteral("46.00"));
+
+    // A new order's cancel leaves nothing of it.
+    TfrmControleDeliveryDetalheVenda nova(nullptr, 0, 1, QStringLiteral("D"), false);
+    nova.executarFormShow();
+    const int id = nova.id_venda;
+    nova.edCodProduto->setText(QStringLiteral("124"));
+    nova.edCodProdutoExit();
+    nova.btInserirItemClick();
+    nova.btCancelarClick();
+    EXPECT_EQ(v(QStringLiteral("select count(*) from venda where ven_001 = %1").arg(id)), QStringLiteral("0"));
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitem where ven_001 = %1").arg(id)), QStringLiteral("0"));
+}
+
+TEST_F(Delivery, ExcluirSoSemItensPagamentosOuFechamento)
+{
+    pedido(1, 8);
+    pedido(2, 8);
+    item(2, 1, 124, "1", "6.00");
+    EXPECT_TRUE(ExcluirVenda(1, 1));
+    EXPECT_FALSE(ExcluirVenda(1, 2));
+    RespondedorTeste r;
+    TfrmControleDeliveryDetalheVenda e(nullptr, 2, 0, QStringLiteral("D"), false);
+    r.responderProxima(true);
+    r.responderProxima(true);
+    e.btExcluirClick();
+    EXPECT_EQ(r.textos().value(1), QStringLiteral("Erro ao excluir o registro. A exclusão não é possível caso o item já tenha "
+                                                  "sido usado no sistema. Gostaria de inativar o item?"));
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, (select count(*) from vendaitem where ven_001 = 2)) from venda "
+                               "where ven_001 = 2")),
+              QStringLiteral("3:1"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Items
+
+TEST_F(Delivery, EntradaDeItensPorCodigoEtiquetaEAsterisco)
+{
+    GravarConfigInteiro(QStringLiteral("EDBALANCALARGURACODIGOBARRAS"), 13, cfgArq());
+    GravarConfigInteiro(QStringLiteral("EDBALANCALARGURACODIGOPRODUTO"), 6, cfgArq());
+    GravarConfigInteiro(QStringLiteral("EDBALANCACODIGOBARRASDIGITOINICIAL"), 2, cfgArq());
+    GravarConfigLogico(QStringLiteral("CKEXIGIR70PCVALORUNITDELIVERY"), true, cfgArq());
+    pedido(1, 8);
+    RespondedorTeste r;
+    TfrmControleDeliveryDetalheVenda e(nullptr, 1, 0, QStringLiteral("D"), false);
+    e.btEditarClick();
+    const struct {
+        const char* texto;
+        bool achado;
+        bool direto;
+        const char* quantidade;
+        int material;
+        QStringList mensagens;
+    } casos[] = {
+        {"2000123015009", true, true, "1.500", 123, {}},
+        {"2000124000029", true, true, "2.000", 124, {}},   // a count on a product sold by "UN"
+        {"3*123", true, true, "3.000", 123, {}},
+        {"0,5*125", true, true, "0.500", 125, {}},
+        {"x*123", false, false, "0.000", 0, {QStringLiteral("Informações inválidas!")}},
+        {"20001230150A9", false, false, "0.000", 0, {QStringLiteral("Informações inválidas!")}},
+        {"124", true, false, "1.000", 124, {}},
+        {"999", false, false, "1.000", 0, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        r.limpar();
+        r.esperar(int(c.mensagens.size()));
+        Decimal q;
+        bool direto = false;
+        EXPECT_EQ(e.ValidaInsercaoProduto(QString::fromLatin1(c.texto), q, direto), c.achado);
+        EXPECT_EQ(direto, c.direto);
+        EXPECT_EQ(q, D(c.quantidade));
+        EXPECT_EQ(e.qrBuscaItem ? e.qrBuscaItem->id_material : 0, c.material);
+        EXPECT_EQ(r.textos(), c.mensagens);
+    }
+
+    // The 70 % rule: 10,00 sold at 0,5 costs 14,00 a unit (7,00 the line); at 0,7 the price stays.
+    r.limpar();
+    e.edCodProduto->setText(QStringLiteral("125"));
+    e.edCodProdutoExit();
+    const struct {
+        const char* qtd;
+        const char* valor;
+    } regra[] = {{"0,5", "14,00"}, {"0,7", "10,00"}, {"0,5", "14,00"}};
+    for (const auto& c : regra) {
+        e.edQtde->setText(QString::fromLatin1(c.qtd));
+        e.edQtdeExit();
+        EXPECT_EQ(e.edValor->text(), QString::fromLatin1(c.valor));
+    }
+    e.btInserirItemClick();
+    EXPECT_EQ(itens(1), QStringLiteral("1:125:0.500:14.00:7.00:4:N::"));
+    EXPECT_EQ(v(QStringLiteral("select b_70pc_valor_unit::text from vendaitem where ven_001 = 1")), QStringLiteral("true"));
+
+    // Quantities and prices out of bounds are refused.
+    const struct {
+        const char* qtd;
+        const char* valor;
+        QString mensagem;
+    } limites[] = {{"1000000", "10,00", QStringLiteral("Quantidade inválida!")},
+                   {"1", "0", QStringLiteral("Valor unitário inválido!")}};
+    for (const auto& c : limites) {
+        e.edCodProduto->setText(QStringLiteral("124"));
+        e.edCodProdutoExit();
+        e.edQtde->setText(QString::fromLatin1(c.qtd));
+        e.edValor->setText(QString::fromLatin1(c.valor));
+        r.limpar();
+        r.esperar();
+        e.btInserirItemClick();
+        EXPECT_EQ(r.textos(), QStringList{c.mensagem});
+    }
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitem where ven_001 = 1")), QStringLiteral("1"));
+
+    // An order no longer open takes no item.
+    banco->executar(QStringLiteral("update venda set sit_001 = 6 where ven_001 = 1"));
+    TItemDelivery i;
+    i.id_material = 124;
+    i.quantidade = D("1");
+    i.valor_unit = D("6");
+    EXPECT_EQ(InserirItem(1, 1, i), TResultadoItem::VendaNaoAberta);
+}
+
+TEST_F(Delivery, ItemFracionadoAtomicoECanceladoEmGrupo)
+{
+    pedido(1, 8);
+    item(1, 1, 124, "1", "6.00", false, 1);
+    QList<TItemFracionado> partes(2);
+    partes[0].nro_item = 1;
+    partes[0].id_material = 125;
+    partes[0].quantidade = D("0.500");
+    partes[0].valor_unit = D("10.00");
+    partes[0].valor_fracionado = D("5.00");
+    partes[0].observacao = QStringLiteral("SEM CEBOLA");
+    partes[1] = partes[0];
+    partes[1].nro_item = 2;
+    partes[1].id_material = 126;
+    partes[1].valor_unit = D("30.00");
+    partes[1].valor_fracionado = D("15.00");
+    partes[1].observacao.clear();
+    QList<int> numeros;
+    ASSERT_EQ(InserirFracionado(1, 1, partes, &numeros), TResultadoItem::Gravado);
+    EXPECT_EQ(numeros, (QList<int>{2, 3}));
+    EXPECT_EQ(itens(1), QStringLiteral("1:124:1.000:6.00:6.00:4:N:1: | 2:125:0.500:10.00:5.00:4:N:2:SEM CEBOLA | "
+                                       "3:126:0.500:30.00:15.00:4:N:2:"));
+    EXPECT_EQ(CancelarItem(1, 1, 3, 1), (QList<int>{2, 3}));
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', ite_001, sit_001, ite_006), ',' order by ite_001) from vendaitem")),
+              QStringLiteral("1:4:,2:2:Cancelamento item  - Delivery,3:2:Cancelamento item  - Delivery"));
+    EXPECT_EQ(v(QStringLiteral("select ven_009 from venda where ven_001 = 1")), QStringLiteral("6.00"));
+}
+
+TEST_F(Delivery, ItensDeVendasAnteriores)
+{
+    // Two earlier orders, each with a split item numbered 1, a simple item with add-ons and a note.
+    pedido(1, 1);
+    item(1, 1, 125, "0.5", "8.00", true, 1, "MEIA");
+    item(1, 2, 126, "0.5", "28.00", true, 1);
+    item(1, 3, 124, "2", "5.00", true, 0, "GELADO");
+    banco->executar(QStringLiteral("insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
+                                   "values (1, 1, 3, 1)"));
+    pedido(2, 1);
+    banco->executar(QStringLiteral("update venda set ven_004 = localtimestamp - interval '1 day' where ven_001 = 2"));
+    item(2, 1, 125, "0.5", "9.00", true, 1);
+    pedido(3, 8);
+    item(3, 1, 123, "1", "20.00", false, 1);
+    RespondedorTeste r;
+    TfrmControleDeliveryVendaAnterior dialogo(nullptr, 1, 3);
+    ASSERT_EQ(dialogo.qrVendasCliente.size(), 4);
+    EXPECT_EQ(dialogo.qrVendasCliente.first().id_venda, 1);
+    EXPECT_TRUE(dialogo.qrVendasCliente.first().desc_venda.startsWith(QStringLiteral("1 Data: ")));
+    for (int i = 0; i < dialogo.qrVendasCliente.size(); ++i)
+        dialogo.Marcar(i, true);
+    dialogo.btConfirmaClick();
+    ASSERT_EQ(dialogo.Tag, 1);
+    EXPECT_EQ(dialogo.ItensSelecionadosFracionados.size(), 3);
+    EXPECT_EQ(dialogo.ItensSelecionados.size(), 1);
+
+    QList<int> numeros;
+    ASSERT_EQ(CopiarItensAnteriores(1, 3, dialogo.ItensSelecionados, dialogo.ItensSelecionadosFracionados, &numeros),
+              TResultadoItem::Gravado);
+    EXPECT_EQ(numeros, (QList<int>{2, 3, 4, 5}));
+    // Today's prices; the newest order's group becomes 2, the older one's 3; the note and the add-on come.
+    EXPECT_EQ(itens(3), QStringLiteral("1:123:1.000:20.00:20.00:4:N:1: | 2:125:0.500:10.00:5.00:4:N:2:MEIA | "
+                                       "3:126:0.500:30.00:15.00:4:N:2: | 4:125:0.500:10.00:5.00:4:N:3: | "
+                                       "5:124:2.000:6.00:12.00:4:N::GELADO"));
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', id_vendaitem, id_opcional), ',') from vendaitemopcional "
+                               "where id_venda = 3")),
+              QStringLiteral("5:1"));
+
+    // A customer without earlier delivery orders is told so.
+    r.esperar();
+    EXPECT_TRUE(testsupport::Aborta([] { TfrmControleDeliveryVendaAnterior d(nullptr, 2, 0); }));
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não existem vendas anteriores para este cliente!")});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Dispatch
+
+TEST_F(Delivery, DespachoComESemRecibo)
+{
+    QList<QString> impressos;
+    ImpressaoRecibo anterior = DefinirImpressaoRecibo([&](QWidget*, int venda, bool com_entregador, int vias) {
+        impressos << QStringLiteral("%1:%2:%3").arg(venda).arg(int(com_entregador)).arg(vias);
+    });
+    const struct {
+        bool recibo;
+        QStringList impressos;
+    } casos[] = {{false, {}}, {true, {QStringLiteral("1:1:1")}}};
+    for (const auto& c : casos) {
+        banco->executar(QStringLiteral("delete from venda"));
+        pedido(1, 8);
+        impressos.clear();
+        TfrmControleDeliverySelecaoEntregador s(nullptr, 1);
+        ASSERT_EQ(s.qrEntregador.size(), 1);
+        s.ckImprimirRecibo->setChecked(c.recibo);
+        s.btConfirmaClick();
+        EXPECT_EQ(s.Tag, 1);
+        EXPECT_EQ(impressos, c.impressos);
+        EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, id_entregador, data_saida is not null) from venda")),
+                  QStringLiteral("6:2:t"));
+    }
+    // Concluded on another terminal: nothing changes and the dispatch says so.
+    banco->executar(QStringLiteral("update venda set sit_001 = 1, id_entregador = null"));
+    RespondedorTeste r;
+    r.esperar();
+    TfrmControleDeliverySelecaoEntregador s(nullptr, 1);
+    s.btConfirmaClick();
+    EXPECT_EQ(s.Tag, 0);
+    EXPECT_EQ(r.textos(), QStringList{MensagemSituacaoAlterada()});
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, coalesce(id_entregador, 0)) from venda")), QStringLiteral("1:0"));
+    DefinirImpressaoRecibo(anterior);
+
+    // The desk refuses a counter pick-up.
+    pedido(2, 8);
+    banco->executar(QStringLiteral("update venda set b_taxa_entrega = false where ven_001 = 2"));
+    TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
+    ASSERT_EQ(desk.qrVendaDelivery.size(), 1);
+    r.limpar();
+    r.esperar();
+    desk.btConfirmarSaidaClick();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Esta venda foi marcada para retirada no balcão!")});
+}
+
+TEST_F(Delivery, DeskIniciaPedidoEPerguntaPorPedidoEmTransito)
+{
+    pedido(1, 6);
+    RespondedorTeste r;
+    TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
+    int editores = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryDetalheVenda"), [&](QDialog* d) {
+        ++editores;
+        auto* e = static_cast<TfrmControleDeliveryDetalheVenda*>(d);
+        e->executarFormShow();
+        e->btCancelarClick();
+        return int(QDialog::Rejected);
+    });
+    desk.edTelefone->setText(QStringLiteral("1133334444"));
+    desk.BuscaCLiente(QStringLiteral("T"), desk.edTelefone->text());
+    ASSERT_EQ(desk.qrBuscaCliente.size(), 1);
+    r.responderProxima(false);
+    desk.CriaVendaDelivery(0);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Já existe uma venda em trânsito para o cliente ANA, gostaria de abrir uma "
+                                                     "nova venda mesmo assim?")});
+    EXPECT_EQ(editores, 0);
+    r.limpar();
+    r.responderProxima(true);
+    desk.CriaVendaDelivery(1);
+    EXPECT_EQ(editores, 1);
+    EXPECT_EQ(desk.edTelefone->text(), QString());
+    // The cancelled new order left nothing.
+    EXPECT_EQ(v(QStringLiteral("select count(*) from venda")), QStringLiteral("1"));
+
+    banco->executar(QStringLiteral("update clientes set sit_001 = 5, obs_bloqueio = 'DEVE' where cli_001 = 2"));
+    r.limpar();
+    r.esperar();
+    desk.CriaVendaDelivery(2);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não é possível abrir a venda para este cliente pois o mesmo encontra-se "
+                                                     "BLOQUEADO! Motivo do bloqueio:\r\nDEVE")});
+    EXPECT_EQ(editores, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The delivery closing: registering and concluding
+
+namespace {
+
+// The route chooser answers the non-fiscal receipt; no generator is needed for it.
+struct RotaNaoFiscal : fechamento::IRotaFiscal {
+    int escolhas = 0;
+    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override
+    {
+        ++escolhas;
+        return {1, QStringLiteral("IMP")};
+    }
+    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return nullptr; }
+    std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override { return nullptr; }
+    std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return nullptr; }
+};
+
+class FechamentoDelivery : public Delivery {
+protected:
+    void SetUp() override
+    {
+        Delivery::SetUp();
+        banco->executar(QStringLiteral(
+            "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'COZINHA');"
+            "insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) values "
+            "(1, 3, 'DINHEIRO', 1, false, 0, null, 4), (1, 8, 'DEBITO', 4, false, 0, null, 4), "
+            "(1, 14, 'A RECEBER', 10, true, 30, 77, 4), (1, 20, 'CONVENIO', 6, true, 15, null, 4);"
+            "update clientes set saldo_atual = 0, limite_credito = 0, b_limite_fiado = false, id_situacao_spc = 1;"));
+        anterior = fechamento::DefinirRotaFiscal(&rota);
+    }
+    void TearDown() override
+    {
+        fechamento::DefinirRotaFiscal(anterior);
+        Delivery::TearDown();
+    }
+
+    // An order of 50,00 (one item, no fee) in the status given.
+    void pedido50(int id, int sit, const QString& tipo = QStringLiteral("D"))
+    {
+        pedido(id, sit, tipo);
+        item(id, 1, 126, "1", "50.00");
+        AtualizaTotalVenda(1, id);
+    }
+
+    std::unique_ptr<TfrmControleDeliveryFechamento> tela(int id, bool concluir)
+    {
+        auto f = std::make_unique<TfrmControleDeliveryFechamento>(nullptr, id, concluir);
+        f->aoImprimirTexto = [this](const QString& t, int vias) { impressos << QStringLiteral("%1|%2").arg(vias).arg(t); };
+        return f;
+    }
+
+    void pagar(TfrmControleDeliveryFechamento& f, int forma, const char* valor, bool dinheiro = false, bool fiado = false)
+    {
+        f.insereParcela(forma, QStringLiteral("F%1").arg(forma), D(valor), QString(), dinheiro, false, fiado, false);
+    }
+
+    QString registrados(int id)
+    {
+        return v(QStringLiteral("select string_agg(concat_ws(':', id_formapgto, valor, id_situacao, id_caixaitem is not null), ' | ' "
+                                "order by id_venda_pag_antecipado) from venda_pag_antecipado where id_venda = %1")
+                     .arg(id));
+    }
+
+    QString caixa(int id)
+    {
+        return v(QStringLiteral("select string_agg(concat_ws(':', tipo_movimento, valor, id_formapgto, antecipado, "
+                                "id_encerravenda is not null), ' | ' order by item) from caixaitem where id_venda = %1")
+                     .arg(id));
+    }
+
+    RotaNaoFiscal rota;
+    fechamento::IRotaFiscal* anterior = nullptr;
+    QStringList impressos;
+};
+
+}  // namespace
+
+TEST_F(FechamentoDelivery, AdiantamentoContadoUmaVezNaEncomenda)
+{
+    pedido50(1, 19, QStringLiteral("E"));
+    int chave = 0;
+    Decimal saldo;
+    ASSERT_EQ(fechamento::GravarPagamentoAntecipado({1, 3, D("20.00"), QStringLiteral("SINAL"), 1, QStringLiteral("ENCOMENDA 1")},
+                                                    chave, saldo),
+              fechamento::TResultadoAntecipado::Gravado);
+    {
+        auto f = tela(1, false);
+        ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 1);
+        EXPECT_TRUE(f->cdsParcelasPagamentos->linha(0).antecipado);
+        pagar(*f, 3, "30.00", true);
+        ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 2);
+        f->ConfirmarDelivery();
+        EXPECT_EQ(f->Tag, 1);
+    }
+    // Registering again keeps the advance and its cash entry; the registered line comes back once.
+    for (int i = 0; i < 2; ++i) {
+        auto f = tela(1, false);
+        ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 2);
+        EXPECT_FALSE(f->cdsParcelasPagamentos->linha(1).antecipado);
+        f->ConfirmarDelivery();
+        EXPECT_EQ(f->Tag, 1);
+    }
+    EXPECT_EQ(registrados(1), QStringLiteral("3:20.00:4:t | 3:30.00:4:f"));
+    EXPECT_EQ(caixa(1), QStringLiteral("E:20.00:3:t:f"));
+    // Only the advance is money taken: the advance list shows and reverses only it.
+    EXPECT_EQ(fechamento::SaldoAbertoVenda(1), D("30.00"));
+    banco->executar(QStringLiteral("update usuarios set b_permite_pag_antecipado_mesa_comanda = true where usu_001 = 1"));
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [](QDialog* d) {
+        auto* s = static_cast<TfrmConfirmacaoSenha*>(d);
+        s->id_usuario_retorno = 1;
+        s->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    {
+        fechamento::TfrmControleMesaPagamentoAntecipado lista(nullptr, 1, false);
+        ASSERT_EQ(lista.qrPagamentoAntecipado.size(), 1);
+        EXPECT_EQ(lista.qrPagamentoAntecipado.first().valor, D("20.00"));
+    }
+    const int registrado = v(QStringLiteral("select id_venda_pag_antecipado from venda_pag_antecipado where id_caixaitem is null"))
+                               .toInt();
+    EXPECT_NE(fechamento::EstornarPagamentoAntecipado(registrado, 1, 1, QStringLiteral("ENCOMENDA 1")),
+              fechamento::TResultadoAntecipado::Gravado);
+    EXPECT_EQ(caixa(1), QStringLiteral("E:20.00:3:t:f"));
+
+    auto c = tela(1, false);
+    c->venda_concluida = true;
+    testsupport::RespondedorTeste r;
+    c->ConfirmarDelivery();
+    ASSERT_EQ(c->Tag, 1);
+    EXPECT_EQ(rota.escolhas, 1);
+    // The advance links its own entry; the cash line gets one.
+    EXPECT_EQ(caixa(1), QStringLiteral("E:20.00:3:t:t | E:30.00:3:f:t"));
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', ite_003, troco_dinheiro), ' | ' order by ite_001) "
+                               "from encerravendaitem")),
+              QStringLiteral("20.00:0.00 | 30.00:0.00"));
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, ven_009, ven_008) from venda where ven_001 = 1")),
+              QStringLiteral("1:50.00:0.00"));
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().contains(QStringLiteral("TOTAL DO PEDIDO: 50,00")));
+}
+
+TEST_F(FechamentoDelivery, TrocoDoDinheiroRegistradoEDebitoMaisDinheiro)
+{
+    pedido50(1, 8);
+    {
+        auto f = tela(1, false);
+        pagar(*f, 3, "60.00", true);
+        f->ConfirmarDelivery();
+        ASSERT_EQ(f->Tag, 1);
+    }
+    EXPECT_EQ(registrados(1), QStringLiteral("3:60.00:4:f"));
+    EXPECT_EQ(caixa(1), QString());
+    auto c = tela(1, true);
+    c->ConfirmarDelivery();
+    ASSERT_EQ(c->Tag, 1);
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', ite_003, troco_dinheiro) from encerravendaitem")), QStringLiteral("50.00:10.00"));
+    EXPECT_EQ(caixa(1), QStringLiteral("E:50.00:3:f:t"));
+
+    // A registered debit line and a cash line typed at the conclusion in place of the registered one:
+    // one entry each.
+    pedido50(2, 6);
+    {
+        auto f = tela(2, false);
+        pagar(*f, 8, "20.00");
+        pagar(*f, 3, "30.00", true);
+        f->ConfirmarDelivery();
+        ASSERT_EQ(f->Tag, 1);
+    }
+    auto d = tela(2, true);
+    ASSERT_EQ(d->cdsParcelasPagamentos->quantidade(), 2);
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    d->excluirParcela(1);
+    pagar(*d, 3, "30.00", true);
+    d->ConfirmarDelivery();
+    ASSERT_EQ(d->Tag, 1);
+    EXPECT_EQ(caixa(2), QStringLiteral("E:20.00:8:f:t | E:30.00:3:f:t"));
+}
+
+TEST_F(FechamentoDelivery, BotoesSoTrazemFormasAReceberComConta)
+{
+    pedido50(1, 8);
+    banco->executar(QStringLiteral("insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) "
+                                   "values (1, 21, 'VALE', 5, false, 0, null, 4)"));
+    const auto outras = [](const TfrmControleDeliveryFechamento& f) {
+        QStringList nomes;
+        for (QAction* a : f.pmOutros->actions())
+            nomes << a->text();
+        return nomes;
+    };
+    for (const bool concluir : {false, true}) {
+        auto f = tela(1, concluir);
+        EXPECT_TRUE(f->btFiado->isEnabled());
+        EXPECT_EQ(f->btFiado->property("Tag").toInt(), 14);
+        // The store-credit form without an account is left out of "Outra"; a plain one stays.
+        EXPECT_EQ(outras(*f), QStringList{QStringLiteral("VALE")});
+    }
+    banco->executar(QStringLiteral("update formapgto set id_conta = null where for_001 = 14"));
+    auto f = tela(1, false);
+    EXPECT_FALSE(f->btFiado->isEnabled());
+    EXPECT_EQ(outras(*f), QStringList{QStringLiteral("VALE")});
+}
+
+TEST_F(FechamentoDelivery, RegistroRecusadoComPedidoConcluidoEmOutroTerminal)
+{
+    pedido50(1, 8);
+    auto f = tela(1, false);
+    pagar(*f, 3, "50.00", true);
+    banco->executar(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 1"));
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->ConfirmarDelivery();
+    EXPECT_EQ(f->Tag, 0);
+    EXPECT_EQ(r.textos(), QStringList{MensagemSituacaoAlterada()});
+    EXPECT_EQ(registrados(1), QString());
+}
+
+TEST_F(FechamentoDelivery, AReceberAbreParcelasEOutraFiadoDaUmReceber)
+{
+    pedido50(1, 6);
+    // Cancelled instalments: nothing is written.
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaFiadoCrediario"), [](QDialog* d) {
+        auto* c = static_cast<TfrmVendaFiadoCrediario*>(d);
+        c->Cancelar();
+        return c->result();
+    });
+    {
+        auto c = tela(1, true);
+        pagar(*c, 14, "50.00", false, true);
+        c->ConfirmarDelivery();
+        EXPECT_EQ(c->Tag, 0);
+    }
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', (select count(*) from encerravenda), (select count(*) from creceber), "
+                               "sit_001) from venda where ven_001 = 1")),
+              QStringLiteral("0:0:6"));
+
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaFiadoCrediario"), [](QDialog* d) {
+        auto* c = static_cast<TfrmVendaFiadoCrediario*>(d);
+        EXPECT_EQ(c->valor_fiado, D("50.00"));
+        c->cdsParcelasFiado = {{QStringLiteral("1-1"), QDate(2027, 3, 10), D("30.00"), false},
+                               {QStringLiteral("1-2"), QDate(2027, 4, 10), D("20.00"), false}};
+        c->Confirmar();
+        return c->result();
+    });
+    auto c = tela(1, true);
+    pagar(*c, 14, "50.00", false, true);
+    c->ConfirmarDelivery();
+    ASSERT_EQ(c->Tag, 1);
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', id_cliente, valor, documento, id_conta), ' ' order by id_creceber) "
+                               "from creceber")),
+              QStringLiteral("1:30.00:1-1:77 1:20.00:1-2:77"));
+    EXPECT_EQ(v(QStringLiteral("select saldo_atual from clientes where cli_001 = 1")), QStringLiteral("-50.00"));
+    EXPECT_EQ(v(QStringLiteral("select count(*) from movimentocontacliente where id_venda = 1")), QStringLiteral("1"));
+
+    // A store-credit form picked from "Outra": the checks, and one receivable of its own.
+    pedido50(2, 8);
+    auto o = tela(2, true);
+    pagar(*o, 20, "50.00");
+    o->ConfirmarDelivery();
+    ASSERT_EQ(o->Tag, 1);
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', valor, especie), ' ') from creceber where id_venda = 2")),
+              QStringLiteral("50.00:20"));
+
+    // A customer in the credit-protection list is refused.
+    pedido50(3, 8);
+    banco->executar(QStringLiteral("update clientes set id_situacao_spc = 4 where cli_001 = 1"));
+    auto s = tela(3, true);
+    pagar(*s, 20, "50.00");
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    s->ConfirmarDelivery();
+    EXPECT_EQ(s->Tag, 0);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi possível fazer a venda, cadastro do cliente está no SPC!")});
+    EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 3")), QStringLiteral("8"));
+}
+
+TEST_F(FechamentoDelivery, DuasConclusoesDoMesmoPedidoFazemUmFechamento)
+{
+    pedido50(1, 6);
+    auto a = tela(1, true);
+    auto b = tela(1, true);
+    pagar(*a, 3, "50.00", true);
+    pagar(*b, 3, "50.00", true);
+    a->ConfirmarDelivery();
+    ASSERT_EQ(a->Tag, 1);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    b->ConfirmarDelivery();
+    EXPECT_EQ(b->Tag, 0);
+    EXPECT_EQ(r.textos(), QStringList{MensagemSituacaoAlterada()});
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', (select count(*) from encerravenda), (select count(*) from caixaitem))")),
+              QStringLiteral("1:1"));
+}
+
+TEST_F(FechamentoDelivery, FinalizarComESemEntregador)
+{
+    RespondedorTeste r;
+    // A delivered order needs a courier.
+    pedido50(1, 8);
+    {
+        TfrmControleDeliveryFinaliza f(nullptr, 1);
+        EXPECT_EQ(f.lbTotalReceber->text(), QStringLiteral("R$50,00"));
+        r.esperar();
+        f.btConfirmaClick();
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi informado o entregador!")});
+        EXPECT_EQ(f.Tag, 0);
+        // Answering No leaves the order as it was.
+        f.cbEntregador->setCurrentIndex(1);
+        r.limpar();
+        r.responderProxima(false);
+        f.btConfirmaClick();
+        EXPECT_EQ(f.Tag, 0);
+        EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("8"));
+    }
+    // A counter pick-up is finished without one: departure and delivery get the finishing time.
+    pedido50(2, 8);
+    banco->executar(QStringLiteral("update venda set b_taxa_entrega = false where ven_001 = 2"));
+    {
+        auto f = tela(2, false);
+        pagar(*f, 3, "50.00", true);
+        f->ConfirmarDelivery();
+    }
+    TfrmControleDeliveryFinaliza f(nullptr, 2);
+    EXPECT_EQ(f.lbAdiantamento->text(), QStringLiteral("R$50,00"));
+    EXPECT_EQ(f.lbTotalReceber->text(), QStringLiteral("R$0,00"));
+    f.frmFechamento->aoImprimirTexto = [this](const QString& t, int vias) { impressos << QStringLiteral("%1|%2").arg(vias).arg(t); };
+    r.limpar();
+    r.responderProxima(true);
+    f.btConfirmaClick();
+    ASSERT_EQ(f.Tag, 1);
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, coalesce(id_entregador, 0), data_saida = data_entrega, "
+                               "data_entrega is not null) from venda where ven_001 = 2")),
+              QStringLiteral("1:0:t:t"));
+    EXPECT_EQ(caixa(2), QStringLiteral("E:50.00:3:f:t"));
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().contains(QStringLiteral("RETIRADA NO BALCÃO")));
+}
+
+TEST_F(Delivery, NovoClienteComONumeroDaChamadaAbreOPedido)
+{
+    banco->executar(QStringLiteral("update usuarios set b_acesso_clientes = true where usu_001 = 1"));
+    TDetalheClienteFormulario formulario;
+    IDetalheCliente* anterior = DefinirDetalheCliente(&formulario);
+    RespondedorTeste r;
+    TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
+    desk.bUtilizaIDChamada = true;
+    QStringList vistos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheCliente"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmDetalheCliente*>(d);
+        vistos << f->edTelefone1->text();
+        f->edNome->setText(QStringLiteral("DANIEL"));
+        f->edBairro->setText(QStringLiteral("CENTRO"));
+        f->btSalvarClick();
+        return f->result();
+    });
+    int cliente_do_pedido = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryDetalheVenda"), [&](QDialog* d) {
+        auto* e = static_cast<TfrmControleDeliveryDetalheVenda*>(d);
+        cliente_do_pedido = e->id_cliente;
+        return int(QDialog::Rejected);
+    });
+    // A number nobody has: the desk offers the register, and the saved customer gets an order at once.
+    r.responderProxima(true);
+    desk.ChamadaRecebida(QStringLiteral("1140041234E"));
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Telefone não encontrado, gostaria de cadastrar?")});
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("1140041234")});
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', cli_001, cli_002, cli_012, cep_003, sit_001) from clientes "
+                               "where cli_002 = 'DANIEL'")),
+              QStringLiteral("4:DANIEL:1140041234:CENTRO:4"));
+    EXPECT_EQ(cliente_do_pedido, 4);
+
+    // A private call fills no telephone; a cancelled register opens nothing.
+    desk.ChamadaRecebida(QStringLiteral("1140041234"));
+    EXPECT_EQ(desk.lbChamada->text(), QStringLiteral("CHAMADA IDENTIFICADA\r\nNÚMERO PRIVADO"));
+    vistos.clear();
+    cliente_do_pedido = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheCliente"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmDetalheCliente*>(d);
+        vistos << f->edTelefone1->text();
+        return int(QDialog::Rejected);
+    });
+    desk.edTelefone->clear();
+    desk.edNome->clear();
+    desk.btNovoClienteClick();
+    EXPECT_EQ(vistos, QStringList{QString()});
+    EXPECT_EQ(cliente_do_pedido, 0);
+    DefinirDetalheCliente(anterior);
+}
+
+TEST_F(Delivery, VisualizarNaoAlteraNadaEFechaSemPerguntar)
+{
+    pedido(1, 8);
+    item(1, 1, 124, "1", "6.00");
+    RespondedorTeste r;
+    TfrmControleDeliveryDetalheVenda e(nullptr, 1, 0, QStringLiteral("D"), true);
+    e.btEditarClick();
+    EXPECT_FALSE(e.editando);
+    EXPECT_FALSE(e.btConfirmar->isEnabled());
+    EXPECT_FALSE(e.btInserirItem->isEnabled());
+    e.edCodProduto->setText(QStringLiteral("124"));
+    e.edCodProdutoExit();
+    e.btInserirItemClick();
+    e.CancelarItem(1);
+    e.edCliente->setText(QStringLiteral("2"));
+    e.edClienteExit();
+    EXPECT_FALSE(e.btConfirmarClick());
+    e.close();
+    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_EQ(itens(1), QStringLiteral("1:124:1.000:6.00:6.00:4:N::"));
+    EXPECT_EQ(v(QStringLiteral("select cli_001 from venda where ven_001 = 1")), QStringLiteral("1"));
+}
+
+// One order end to end as the program wires it: the desk starts it, the editor takes an item and
+// passes it through the payment registration, the courier takes it and the finishing concludes it.
+TEST_F(FechamentoDelivery, PedidoDePontaAPonta)
+{
+    LigarFechamentoDelivery();
+    RespondedorTeste r;
+    TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryFechamento"), [](QDialog* d) {
+        auto* f = static_cast<TfrmControleDeliveryFechamento*>(d);
+        f->aoImprimirTexto = [](const QString&, int) {};
+        f->insereParcela(3, QStringLiteral("DINHEIRO"), D("60.00"), QString(), true, false, false, false);
+        f->ConfirmarDelivery();
+        return f->result();
+    });
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryDetalheVenda"), [](QDialog* d) {
+        auto* e = static_cast<TfrmControleDeliveryDetalheVenda*>(d);
+        e->executarFormShow();
+        e->edCodProduto->setText(QStringLiteral("2*124"));
+        e->edCodProdutoExit();
+        e->btInserirItemClick();
+        e->btConfirmarClick();
+        return e->result();
+    });
+    desk.CriaVendaDelivery(1);
+    ASSERT_EQ(desk.qrVendaDelivery.size(), 1);
+    EXPECT_EQ(desk.rbEmProcesso->text(), QStringLiteral("EM PROCESSO (1)"));
+    const int id = desk.VendaSelecionada();
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, ven_008, ven_009) from venda where ven_001 = %1").arg(id)),
+              QStringLiteral("8:7.50:19.50"));
+    EXPECT_EQ(registrados(id), QStringLiteral("3:60.00:4:f"));
+    EXPECT_EQ(v(QStringLiteral("select string_agg(ite_011, ',') from vendaitem where ven_001 = %1").arg(id)), QStringLiteral("S"));
+
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliverySelecaoEntregador"), [](QDialog* d) {
+        auto* s = static_cast<TfrmControleDeliverySelecaoEntregador*>(d);
+        s->btConfirmaClick();
+        return s->result();
+    });
+    desk.btConfirmarSaidaClick();
+    EXPECT_EQ(desk.rbEmTransito->text(), QStringLiteral("EM TRÂNSITO (1)"));
+    desk.rbEmTransito->setChecked(true);
+    ASSERT_EQ(desk.qrVendaDelivery.size(), 1);
+    EXPECT_EQ(desk.qrVendaDelivery.first().nome_entregador, QStringLiteral("Usuário MOTO"));
+
+    plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryFinaliza"), [&r](QDialog* d) {
+        auto* f = static_cast<TfrmControleDeliveryFinaliza*>(d);
+        EXPECT_EQ(f->lbTroco->text(), QStringLiteral("R$40,50"));
+        EXPECT_EQ(f->lbTotalReceber->text(), QStringLiteral("R$0,00"));
+        f->frmFechamento->aoImprimirTexto = [](const QString&, int) {};
+        r.responderProxima(true);
+        f->btConfirmaClick();
+        return f->result();
+    });
+    desk.btFinalizarClick();
+    EXPECT_EQ(desk.qrVendaDelivery.size(), 0);
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, id_entregador, data_entrega is not null) from venda where ven_001 = %1")
+                    .arg(id)),
+              QStringLiteral("1:2:t"));
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', ite_003, troco_dinheiro) from encerravendaitem")), QStringLiteral("19.50:40.50"));
+    EXPECT_EQ(caixa(id), QStringLiteral("E:19.50:3:f:t"));
+    DefinirRegistroPagamento({});
+    DefinirImpressaoRecibo({});
+}
