@@ -112,6 +112,19 @@ QString TVOZaNFe::GerarNomeArqSchema(TLayOut layOut, double versaoServico)
     return schema.isEmpty() ? QString() : LocalizarArquivoSchema(schema, versaoServico);
 }
 
+QString TVOZaNFe::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico)
+{
+    if (VersaoServico == 0)
+        return QString();
+    QString pasta = Configuracoes().Arquivos().PathSchemas();
+    if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\')))
+        pasta += QLatin1Char('/');
+    QString nome = SchemaEventoToStr(ASchemaEventoNFe);
+    if (ASchemaEventoNFe == schEnvEPEC)
+        nome += Configuracoes().Geral().ModeloDF() == moNFCe ? QStringLiteral("NFCe") : QStringLiteral("NFe");
+    return pasta + nome + QStringLiteral("_v") + QString::number(VersaoServico, 'f', 2) + QStringLiteral(".xsd");
+}
+
 bool TVOZaNFe::CstatConfirmada(int valor)
 {
     switch (valor) {

@@ -98,6 +98,9 @@ public:
     QString SchemaDoServico(const QString& nomeServico) const override;
     // The schema file of a layout's service in the schema folder; empty without a schema.
     QString GerarNomeArqSchema(TLayOut layOut, double versaoServico);
+    // The file of an event detail's schema in the schema folder (the EPEC's named by the configured
+    // model); empty when the version is 0.
+    QString GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
 
     static bool CstatConfirmada(int valor);
     static bool CstatProcessado(int valor);

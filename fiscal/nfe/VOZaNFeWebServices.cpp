@@ -1368,6 +1368,345 @@ QString TNFeConsultaCadastro::GerarMsgLog()
     });
 }
 
+// ---- events -----------------------------------------------------------------------------------
+
+namespace {
+
+// Every element `nome` of the text with its tags, in order (an element of that name with attributes
+// or without).
+QStringList Elementos(const QString& xml, const QString& nome)
+{
+    QStringList r;
+    const QRegularExpression re(QStringLiteral("<%1(?:\\s[^>]*)?>.*?</%1>").arg(nome), QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = re.globalMatch(xml); it.hasNext();)
+        r << it.next().captured(0);
+    return r;
+}
+
+bool EventoDaUF(TvovTpEvento tipo)
+{
+    switch (tipo) {
+    case teCCe: case teCancelamento: case tePedProrrog1: case tePedProrrog2: case teCanPedProrrog1:
+    case teCanPedProrrog2: case teCancSubst: return true;
+    default: return false;
+    }
+}
+
+// The common fields and those of the event's type; the schema of its detail, untouched for a type
+// without one.
+void CopiarEvento(const TInfEvento& de, TInfEvento& para, TvovTipoAmbiente ambiente, TSchemaNFe& schema)
+{
+    para.tpAmb = ambiente;
+    para.CNPJ = de.CNPJ;
+    para.SetcOrgao(de.cOrgao());
+    para.chNFe = de.chNFe;
+    para.dhEvento = de.dhEvento;
+    para.tpEvento = de.tpEvento;
+    para.nSeqEvento = de.nSeqEvento;
+    para.versaoEvento = de.versaoEvento;
+    const TDetEvento& d = de.detEvento;
+    TDetEvento& p = para.detEvento;
+    switch (de.tpEvento) {
+    case teCCe:
+        p.xCorrecao = d.xCorrecao;
+        p.SetxCondUso(d.xCondUso());
+        schema = schEnvCCe;
+        break;
+    case teCancelamento:
+        p.nProt = d.nProt;
+        p.xJust = d.xJust;
+        schema = schcancNFe;
+        break;
+    case teManifDestConfirmacao: schema = schManifDestConfirmacao; break;
+    case teManifDestCiencia: schema = schManifDestCiencia; break;
+    case teManifDestDesconhecimento: schema = schManifDestDesconhecimento; break;
+    case teManifDestOperNaoRealizada:
+        p.xJust = d.xJust;
+        schema = schManifDestOperNaoRealizada;
+        break;
+    case teEPECNFe:
+        p.cOrgaoAutor = d.cOrgaoAutor;
+        p.tpAutor = d.tpAutor;
+        p.verAplic = d.verAplic;
+        p.dhEmi = d.dhEmi;
+        p.tpNF = d.tpNF;
+        p.IE = d.IE;
+        p.dest.UF = d.dest.UF;
+        p.dest.CNPJCPF = d.dest.CNPJCPF;
+        p.dest.idEstrangeiro = d.dest.idEstrangeiro;
+        p.dest.IE = d.dest.IE;
+        p.vNF = d.vNF;
+        p.vICMS = d.vICMS;
+        p.vST = d.vST;
+        schema = schEnvEPEC;
+        break;
+    case tePedProrrog1:
+    case tePedProrrog2: {
+        p.nProt = d.nProt;
+        auto itens = std::make_unique<TitemPedidoCollection>();
+        for (qsizetype i = 0; i < d.itemPedido().Count(); ++i) {
+            TitemPedidoCollectionItem* item = itens->Add();
+            item->numItem = d.itemPedido()[i].numItem;
+            item->qtdeItem = d.itemPedido()[i].qtdeItem;
+        }
+        p.SetitemPedido(std::move(itens));
+        schema = de.tpEvento == tePedProrrog1 ? schPedProrrog1 : schPedProrrog2;
+        break;
+    }
+    case teCanPedProrrog1:
+    case teCanPedProrrog2:
+        p.idPedidoCancelado = d.idPedidoCancelado;
+        p.nProt = d.nProt;
+        schema = de.tpEvento == teCanPedProrrog1 ? schCanPedProrrog1 : schCanPedProrrog2;
+        break;
+    case teCancSubst:
+        p.cOrgaoAutor = d.cOrgaoAutor;
+        p.tpAutor = d.tpAutor;
+        p.verAplic = d.verAplic;
+        p.nProt = d.nProt;
+        p.xJust = d.xJust;
+        p.chNFeRef = d.chNFeRef;
+        schema = schCancSubst;
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+TNFeEnvEvento::TNFeEnvEvento(TVOZaNFe& AOwner, TEventoNFe& AEvento) : TNFeWebService(AOwner), FEvento(AEvento) { Clear(); }
+
+void TNFeEnvEvento::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeEvento;
+    FPLayout = LayNFeEvento;
+    FpArqEnv = QStringLiteral("ped-eve");
+    FpArqResp = QStringLiteral("eve");
+    cStat = 0;
+    xMotivo.clear();
+    TpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    FEventoRetorno = std::make_unique<TRetEventoNFe>();
+}
+
+void TNFeEnvEvento::DefinirURL()
+{
+    if (FEvento.Evento.Count() == 0)
+        FalharNFe(FPVOZaNFe, QStringLiteral("Nenhum Evento adicionado ao Lote"));
+    const TInfEvento& primeiro = FEvento.Evento[0].InfEvento;
+    FPLayout = LayNFeEvento;
+    CNPJ = primeiro.CNPJ;
+    TpAmb = primeiro.tpAmb;
+    IE = primeiro.detEvento.IE;
+    bool ok = false;
+    const TvovModeloDF modelo = StrToModeloDF(ok, primeiro.chNFe.mid(20, 2));
+    const QString prefixo = ok ? ModeloDFToPrefixo(modelo) : FPVOZaNFe.GetNomeModeloDFe();
+    QString UF;
+    switch (FPConfiguracoesNFe.Geral().FormaEmissao()) {
+    case teSVCAN: UF = QStringLiteral("SVC-AN"); break;
+    case teSVCRS: UF = QStringLiteral("SVC-RS"); break;
+    default: UF = CodigoUFToUF(primeiro.chNFe.left(2).toInt()); break;
+    }
+    if (primeiro.tpEvento == teEPECNFe && FPConfiguracoesNFe.WebServices().UFCodigo() == 35
+        && FPConfiguracoesNFe.Geral().ModeloDF() == moNFCe) {
+        FPLayout = LayNFCeEPEC;
+    } else if (!EventoDaUF(primeiro.tpEvento)) {
+        FPLayout = LayNFeEventoAN;
+        UF = QStringLiteral("AN");
+    }
+    LerServico(prefixo, UF, TpAmb, VersaoDFToDbl(FPConfiguracoesNFe.Geral().VersaoDF()));
+}
+
+void TNFeEnvEvento::DefinirServicoEAction()
+{
+    DefinirServicoEAcaoPorVersao(QStringLiteral("RecepcaoEvento"), QString(), QStringLiteral("NFeRecepcaoEvento4"),
+                                 QStringLiteral("/nfeRecepcaoEvento"));
+}
+
+void TNFeEnvEvento::DefinirDadosMsg()
+{
+    TEventoNFe lote;
+    lote.idLote = idLote;
+    // schErro stands for "none yet": a batch of unmapped types never sets one.
+    TSchemaNFe schemaEvento = schErro;
+    for (qsizetype i = 0; i < FEvento.Evento.Count(); ++i)
+        CopiarEvento(FEvento.Evento[i].InfEvento, lote.Evento.Add()->InfEvento, TpAmb, schemaEvento);
+    const bool temSchema = schemaEvento != schErro;
+    lote.Versao = FpVersaoServico;
+    ConfigurarOpcoesGerador(lote.Gerador);
+    lote.GerarXML();
+    const QString gerado = lote.Gerador.ArquivoFormatoXML;
+
+    const QString abre = QStringLiteral("<evento ");
+    const QString fecha = QStringLiteral("</evento>");
+    const qsizetype inicio = gerado.indexOf(abre);
+    QString cabecalho = inicio < 0 ? gerado : gerado.left(inicio);
+    cabecalho.remove(QStringLiteral("</envEvento>"));
+    QString assinados;
+    QString declaracao;
+    for (qsizetype de = inicio; de >= 0;) {
+        const qsizetype fim = gerado.indexOf(fecha, de);
+        if (fim < 0)
+            break;
+        AssinarMensagem(gerado.mid(de, fim + fecha.size() - de), QStringLiteral("evento"), QStringLiteral("infEvento"),
+                        QString(), QString(), QString(), QStringLiteral("Falha ao assinar o Envio de Evento "));
+        // Only one declaration may stand, in front of the whole message.
+        QString peca = FpDadosMsg.trimmed();
+        if (peca.startsWith(QLatin1String("<?xml"))) {
+            const qsizetype f = peca.indexOf(QLatin1String("?>"));
+            if (assinados.isEmpty())
+                declaracao = peca.left(f + 2);
+            peca = peca.mid(f + 2).trimmed();
+        }
+        assinados += peca;
+        de = gerado.indexOf(abre, fim);
+    }
+    if (!declaracao.isEmpty() && !cabecalho.trimmed().startsWith(QLatin1String("<?xml")))
+        cabecalho = declaracao + cabecalho;
+    FpDadosMsg = cabecalho + assinados + QStringLiteral("</envEvento>");
+
+    const double versao = FpVersaoServico.toDouble();
+    QString msg;
+    const bool valido = FPVOZaNFe.SSL().Validar(FpDadosMsg, FPVOZaNFe.GerarNomeArqSchema(FPLayout, versao), msg);
+    if (!valido || !temSchema) {
+        // Without a detail schema the batch could never be checked whole: that is the cause to
+        // report, whatever the batch's own validation said about the unmapped type.
+        if (!temSchema)
+            msg = QStringLiteral("Schema do Evento não foi definido");
+        FalharNFe(FPVOZaNFe, QStringLiteral("Falha na validação da Mensagem do Evento: ") + msg);
+    }
+
+    const QString arqSchemaEvento = FPVOZaNFe.GerarNomeArqSchemaEvento(schemaEvento, versao);
+    const QRegularExpression reDetalhe(QStringLiteral("<detEvento(?:\\s[^>]*)?>(.*?)</detEvento>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    for (const QString& evento : Elementos(gerado, QStringLiteral("evento"))) {
+        const QString detalhe = QStringLiteral("<detEvento versao=\"") + FpVersaoServico + QStringLiteral("\" ")
+                                + NameSpaceNFe() + QLatin1Char('>') + reDetalhe.match(evento).captured(1)
+                                + QStringLiteral("</detEvento>");
+        msg.clear();
+        if (!FPVOZaNFe.SSL().Validar(detalhe, arqSchemaEvento, msg))
+            FalharNFe(FPVOZaNFe, QStringLiteral("Falha na validação dos dados do Evento: ") + msg);
+    }
+
+    for (qsizetype i = 0; i < FEvento.Evento.Count() && i < lote.Evento.Count(); ++i)
+        FEvento.Evento[i].InfEvento.id = lote.Evento[i].InfEvento.id;
+}
+
+void TNFeEnvEvento::DefinirParamsIntegrador()
+{
+    TNFeWebService::DefinirParamsIntegrador();
+    DefinirMetodoIntegrador(QStringLiteral("RecepcaoEvento"), false);
+}
+
+QString TNFeEnvEvento::PastaEvento(const QString& cnpj, const QString& ie)
+{
+    const TvovTpEvento tipo = FEvento.Evento.Count() > 0 ? FEvento.Evento[0].InfEvento.tpEvento : teNaoMapeado;
+    return FPConfiguracoesNFe.Arquivos().GetPathEvento(tipo, cnpj, ie);
+}
+
+void TNFeEnvEvento::SalvarArquivosEnvio()
+{
+    const QString base = GerarPrefixoArquivo() + QStringLiteral("-ped-eve");
+    if (FPConfiguracoesNFe.Geral().Salvar)
+        FPVOZaNFe.Gravar(base + QStringLiteral(".xml"), FpDadosMsg, PastaEvento(CNPJ, IE), false, true);
+    if (FPConfiguracoesNFe.WebServices().Salvar)
+        FPVOZaNFe.Gravar(base + QStringLiteral("-soap.xml"), FpEnvelopeSoap, PastaEvento(CNPJ, IE), false, true);
+}
+
+void TNFeEnvEvento::SalvarArquivosResposta()
+{
+    const QString base = GerarPrefixoArquivo() + QStringLiteral("-eve");
+    if (FPConfiguracoesNFe.Geral().Salvar && !FpRetWS.isEmpty())
+        FPVOZaNFe.Gravar(base + QStringLiteral(".xml"), FpRetWS, PastaEvento(CNPJ, IE), true, true);
+    if (FPConfiguracoesNFe.WebServices().Salvar && !FpRetornoWS.isEmpty())
+        FPVOZaNFe.Gravar(base + QStringLiteral("-soap.xml"), FpRetornoWS, PastaEvento(CNPJ, IE), true, true);
+}
+
+bool TNFeEnvEvento::TratarResposta()
+{
+    FEvento.idLote = idLote;
+    ExtrairResposta({QStringLiteral("nfeRecepcaoEventoResult"), QStringLiteral("nfeRecepcaoEventoNFResult"),
+                     QStringLiteral("nfeResultMsg")});
+    const QString texto = TextoDaResposta(FpRetWS);
+    FEventoRetorno = std::make_unique<TRetEventoNFe>();
+    TRetEventoNFe& r = *FEventoRetorno;
+    r.Leitor.Arquivo = texto;
+    r.LerXml();
+    cStat = r.cStat;
+    xMotivo = r.xMotivo;
+    FpMsg = r.xMotivo;
+    TpAmb = r.tpAmb;
+    if (cStat != 128)
+        return false;
+
+    const QString V = FPVOZaNFe.LerVersaoDeParams(LayNFeEvento);
+    const QStringList infEnviados = Elementos(FpDadosMsg, QStringLiteral("infEvento"));
+    const QStringList signedInfo = Elementos(FpDadosMsg, QStringLiteral("SignedInfo"));
+    const QStringList signatureValue = Elementos(FpDadosMsg, QStringLiteral("SignatureValue"));
+    const QStringList keyInfo = Elementos(FpDadosMsg, QStringLiteral("KeyInfo"));
+    const QStringList infRespostas = Elementos(texto, QStringLiteral("infEvento"));
+    QList<bool> tomados(r.retEvento.Count(), false);
+    for (qsizetype i = 0; i < FEvento.Evento.Count(); ++i) {
+        TInfEventoCollectionItem& item = FEvento.Evento[i];
+        const TInfEvento& ev = item.InfEvento;
+        // Two events of one note (two correction letters) each take their own registration: the key,
+        // then the type and sequence; a result that leaves the last two out matches on the key.
+        qsizetype j = -1;
+        for (qsizetype k = 0; k < r.retEvento.Count() && j < 0; ++k) {
+            const TRetInfEvento& ret = r.retEvento[k].RetInfEvento;
+            if (!tomados[k] && ret.chNFe == ev.chNFe && (ret.tpEvento == teNaoMapeado || ret.tpEvento == ev.tpEvento)
+                && (ret.nSeqEvento == 0 || ret.nSeqEvento == ev.nSeqEvento))
+                j = k;
+        }
+        if (j < 0)
+            continue;
+        tomados[j] = true;
+        TRetInfEvento& ret = r.retEvento[j].RetInfEvento;
+        item.RetInfEvento.tpAmb = ret.tpAmb;
+        item.RetInfEvento.nProt = ret.nProt;
+        item.RetInfEvento.dhRegEvento = ret.dhRegEvento;
+        item.RetInfEvento.cStat = ret.cStat;
+        item.RetInfEvento.xMotivo = ret.xMotivo;
+        item.RetInfEvento.XML.clear();
+        ret.XML.clear();
+        if (ret.cStat != 135 && ret.cStat != 136 && ret.cStat != 155)
+            continue;
+        const QString proc = QStringLiteral("<procEventoNFe versao=\"") + V + QStringLiteral("\" ") + NameSpaceNFe()
+                             + QStringLiteral("><evento versao=\"") + V + QStringLiteral("\">") + infEnviados.value(i)
+                             + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">") + signedInfo.value(i)
+                             + signatureValue.value(i) + keyInfo.value(i) + QStringLiteral("</Signature></evento><retEvento versao=\"")
+                             + V + QStringLiteral("\">") + infRespostas.value(j) + QStringLiteral("</retEvento></procEventoNFe>");
+        if (FPConfiguracoesNFe.Arquivos().Salvar) {
+            const QString pasta = PastaEvento(ev.CNPJ, ev.detEvento.IE);
+            const QString nome = (pasta.endsWith(QLatin1Char('/')) ? pasta : pasta + QLatin1Char('/')) + Digitos(ev.id)
+                                 + QStringLiteral("-procEventoNFe.xml");
+            FPVOZaNFe.Gravar(nome, proc);
+            ret.NomeArquivo = nome;
+            item.RetInfEvento.NomeArquivo = nome;
+        }
+        // The text as saved, escapes and all: decoding it would break a justification holding "&".
+        const QByteArray xml = TVOZaDFe::ConteudoParaGravar(proc, false);
+        ret.XML = xml;
+        item.RetInfEvento.XML = xml;
+    }
+    return true;
+}
+
+QString TNFeEnvEvento::GerarMsgLog()
+{
+    const TRetEventoNFe& r = *FEventoRetorno;
+    QStringList linhas{
+        QStringLiteral("Versão Layout: %1 ").arg(r.versao),
+        QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(r.tpAmb)),
+        QStringLiteral("Versão Aplicativo: %1 ").arg(r.verAplic),
+        QStringLiteral("Status Código: %1 ").arg(r.cStat),
+        QStringLiteral("Status Descrição: %1 ").arg(r.xMotivo),
+    };
+    if (r.retEvento.Count() > 0)
+        linhas << QStringLiteral("Recebimento: %1 ").arg(DataLog(r.retEvento[0].RetInfEvento.dhRegEvento));
+    return GerarMsgLogLinhas(linhas);
+}
+
 // ---- services not offered yet -----------------------------------------------------------------
 
 TNFeServicoIndisponivel::TNFeServicoIndisponivel(TVOZaNFe& AOwner, TLayOut layout, TStatusVOZaNFe status)
@@ -1399,7 +1738,7 @@ TWebServices::TWebServices(TVOZaNFe& AOwner)
       FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner.NotasFiscais())),
       FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
       FConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner)),
-      FEnvEvento(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayNFeEvento, stNFeEvento)),
+      FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe())),
       FAdministrarCSCNFCe(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayAdministrarCSCNFCe, stAdmCSCNFCe)),
       FDistribuicaoDFe(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayDistDFeInt, stDistDFeInt)),
       FEnvioWebService(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayNfeStatusServico, stEnvioWebService))

@@ -3,10 +3,12 @@
 // on the web-service base: the service's URL, namespace, action and message version come from the
 // service table through the component; messages of layout 4.00 carry no SOAP header; an NFC-e may go
 // through the MF-e Integrador, an NF-e never does; the component's Status shows the service while it
-// runs. The status, batch, receipt, situation, voiding and register services are here; the event,
+// runs. The status, batch, receipt, situation, voiding, register and event services are here; the
 // CSC, distribution and generic services answer that they are not available yet.
 #include "vovConsultasNFe.h"
 #include "vovConversaoNFe.h"
+#include "vovEnvEventoNFe.h"
+#include "vovRetEnvEventoNFe.h"
 #include "vovRetConsCad.h"
 #include "vovRetConsReciDFe.h"
 #include "vovRetConsSitNFe.h"
@@ -346,6 +348,41 @@ private:
     std::unique_ptr<TRetConsCad> FRetConsCad;
 };
 
+// The event batch: each event signed on its own, the batch and each event's detail checked against
+// their schemas before anything is sent, and each registered event saved with its registration.
+class TNFeEnvEvento : public TNFeWebService {
+public:
+    TNFeEnvEvento(TVOZaNFe& AOwner, TEventoNFe& AEvento);
+    QString NomeClasse() const override { return QStringLiteral("TNFeEnvEvento"); }
+    void Clear() override;
+
+    int idLote = 0;
+    TEventoNFe& Evento() const { return FEvento; }
+    int cStat = 0;
+    QString xMotivo;
+    TvovTipoAmbiente TpAmb = taProducao;
+    QString CNPJ;
+    QString IE;
+    TRetEventoNFe& EventoRetorno() const { return *FEventoRetorno; }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    void SalvarArquivosEnvio() override;
+    void SalvarArquivosResposta() override;
+    QString GerarPrefixoArquivo() override { return QString::number(idLote); }
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+
+private:
+    QString PastaEvento(const QString& cnpj, const QString& ie);
+
+    TEventoNFe& FEvento;
+    std::unique_ptr<TRetEventoNFe> FEventoRetorno;
+};
+
 // A service this version does not offer yet: Executar returns false with
 // "Serviço <name> não disponível nesta versão." and nothing is sent.
 class TNFeServicoIndisponivel : public TNFeWebService {
@@ -375,7 +412,7 @@ public:
     TNFeConsulta& Consulta() const { return *FConsulta; }
     TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
     TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
-    TNFeServicoIndisponivel& EnvEvento() const { return *FEnvEvento; }
+    TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
     TNFeServicoIndisponivel& AdministrarCSCNFCe() const { return *FAdministrarCSCNFCe; }
     TNFeServicoIndisponivel& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
     TNFeServicoIndisponivel& EnvioWebService() const { return *FEnvioWebService; }
@@ -397,7 +434,7 @@ private:
     std::unique_ptr<TNFeConsulta> FConsulta;
     std::unique_ptr<TNFeInutilizacao> FInutilizacao;
     std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
-    std::unique_ptr<TNFeServicoIndisponivel> FEnvEvento;
+    std::unique_ptr<TNFeEnvEvento> FEnvEvento;
     std::unique_ptr<TNFeServicoIndisponivel> FAdministrarCSCNFCe;
     std::unique_ptr<TNFeServicoIndisponivel> FDistribuicaoDFe;
     std::unique_ptr<TNFeServicoIndisponivel> FEnvioWebService;

@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace testsupport {
 
 namespace {
@@ -64,6 +66,8 @@ AutoridadeFalsa::Servico PelaAcao(const QString& acao)
 {
     using S = AutoridadeFalsa::Servico;
     const QString a = acao.toLower();
+    if (a.contains(QLatin1String("evento")))
+        return S::Evento;
     if (a.contains(QLatin1String("statusservico")))
         return S::Status;
     if (a.contains(QLatin1String("retautorizacao")) || a.contains(QLatin1String("retrecepcao")))
@@ -94,6 +98,8 @@ AutoridadeFalsa::Servico PelaRaiz(const QString& raiz)
         return S::Inutilizacao;
     if (raiz == QLatin1String("ConsCad"))
         return S::Cadastro;
+    if (raiz == QLatin1String("envEvento"))
+        return S::Evento;
     return S::Desconhecido;
 }
 
@@ -120,7 +126,9 @@ QStringList AutoridadeFalsa::TabelaServicos(const QString& hostSVRS) const
                 t << QString::fromLatin1(s) + QLatin1Char('_') + v + QLatin1Char('=') + raiz + QLatin1Char('/')
                          + nome + QLatin1Char('/') + QString::fromLatin1(s) + v;
         }
-        t << QStringLiteral("NfeConsultaCadastro_2.00=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/Cadastro");
+        t << QStringLiteral("NfeConsultaCadastro_2.00=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/Cadastro")
+          << QStringLiteral("RecepcaoEvento_1.00=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/RecepcaoEvento")
+          << QStringLiteral("EventoEPEC_1.00=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/EventoEPEC");
         if (nfce)
             t << QStringLiteral("URL-QRCode=https://www.homologacao.nfce.teste/qrcode")
               << QStringLiteral("URL-ConsultaNFCe=https://www.homologacao.nfce.teste/consulta");
@@ -135,6 +143,8 @@ QStringList AutoridadeFalsa::TabelaServicos(const QString& hostSVRS) const
     secao(QStringLiteral("NFe_SVC-AN_H"), base, false, {});
     secao(QStringLiteral("NFe_SVC-RS_H"), baseRS, false, {});
     secao(QStringLiteral("NFCe_SVC-RS_H"), baseRS, true, {});
+    secao(QStringLiteral("NFe_AN_H"), base, false, {});
+    secao(QStringLiteral("NFCe_AN_H"), base, false, {});
     t << QStringLiteral("[SOAP_TESTE_BA]")
       << QStringLiteral("NfeStatusServico_4.00=http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/acaoDaTabela")
       << QString();
@@ -395,6 +405,43 @@ QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenar
                      .arg(i)
                      .arg(uf);
         return t + QStringLiteral("</infCons></retConsCad>");
+    }
+    case Servico::Evento: {
+        const int cStat = c.cStat ? c.cStat : 128;
+        QString t = QStringLiteral("<retEnvEvento versao=\"1.00\" xmlns=\"") + kNS
+                    + QStringLiteral("\"><idLote>%1</idLote><tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic><cOrgao>%2</cOrgao>"
+                                     "<cStat>%3</cStat><xMotivo>%4</xMotivo>")
+                          .arg(Campo(p.dados, "idLote"), Campo(p.dados, "cOrgao"))
+                          .arg(cStat)
+                          .arg(cStat == 128 ? motivo("Lote de Evento Processado") : motivo("Rejeicao: Lote de evento invalido"));
+        if (cStat == 128) {
+            QStringList resultados;
+            const QRegularExpression reEvento(QStringLiteral("<infEvento\\b.*?</infEvento>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+            qsizetype i = 0;
+            for (auto it = reEvento.globalMatch(p.dados); it.hasNext(); ++i) {
+                const QString ev = it.next().captured(0);
+                const int st = statusProt(i) == 100 ? 135 : statusProt(i);
+                const bool registrado = st == 135 || st == 136 || st == 155;
+                QString r = QStringLiteral("<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic>"
+                                           "<cOrgao>%1</cOrgao><cStat>%2</cStat><xMotivo>%3</xMotivo><chNFe>%4</chNFe>"
+                                           "<tpEvento>%5</tpEvento><nSeqEvento>%6</nSeqEvento>")
+                                .arg(Campo(ev, "cOrgao"))
+                                .arg(st)
+                                .arg(registrado ? QStringLiteral("Evento registrado e vinculado a NF-e")
+                                                : QStringLiteral("Rejeicao: Duplicidade de evento"),
+                                     Campo(ev, "chNFe"), Campo(ev, "tpEvento"), Campo(ev, "nSeqEvento"));
+                if (registrado)
+                    r += QStringLiteral("<dhRegEvento>2024-03-05T08:11:0%1-03:00</dhRegEvento><nProt>13524000010000%2</nProt>")
+                             .arg(i % 10)
+                             .arg(i + 1);
+                resultados << r + QStringLiteral("</infEvento></retEvento>");
+            }
+            if (c.retornoInvertido)
+                std::reverse(resultados.begin(), resultados.end());
+            t += resultados.join(QString());
+        }
+        return t + QStringLiteral("</retEnvEvento>");
     }
     case Servico::Desconhecido: break;
     }

@@ -5,7 +5,7 @@
 // the message, never by the envelope's prefix; it records every request; and it builds each answer
 // from the request: a protocol per note of a batch, with the note's key and DigestValue, the receipt
 // of a batch answered later with the protocols of that batch's notes, the situation of a key, the
-// voiding of the range asked. Each service answers the scenarios queued for it, then its default.
+// voiding of the range asked, a registration per event of a batch. Each service answers the scenarios queued for it, then its default.
 #include "ServidorHttpsTeste.h"
 
 #include <QList>
@@ -20,7 +20,7 @@ namespace testsupport {
 
 class AutoridadeFalsa {
 public:
-    enum class Servico { Status, Autorizacao, RetAutorizacao, Consulta, Inutilizacao, Cadastro, Desconhecido };
+    enum class Servico { Status, Autorizacao, RetAutorizacao, Consulta, Inutilizacao, Cadastro, Evento, Desconhecido };
     enum class Transporte {
         Normal,
         // Never answers (the client's time-out ends the call).
@@ -57,6 +57,9 @@ public:
         int tMed = 1;
         // Replaces the protocol's digest.
         QString digVal;
+        // Events: the results in the reverse order of the batch (each event's status from cStatProt,
+        // 135 by default; the batch's from cStat, 128 by default).
+        bool retornoInvertido = false;
     };
 
     struct Pedido {

@@ -137,6 +137,7 @@ TEST_F(NotasFiscais, ServicosDoComponente)
         {ws.Consulta(), LayNfeConsulta, stNFeConsulta},
         {ws.Inutilizacao(), LayNfeInutilizacao, stNFeInutilizacao},
         {ws.ConsultaCadastro(), LayNfeCadastro, stNFeCadastro},
+        {ws.EnvEvento(), LayNFeEvento, stNFeEvento},
     };
     for (const auto& s : servicos) {
         SCOPED_TRACE(s.servico.NomeClasse().toStdString());
@@ -147,7 +148,6 @@ TEST_F(NotasFiscais, ServicosDoComponente)
         TNFeServicoIndisponivel& servico;
         const char* nome;
     } indisponiveis[] = {
-        {ws.EnvEvento(), "RecepcaoEvento"},
         {ws.AdministrarCSCNFCe(), "AdministrarCSCNFCe"},
         {ws.DistribuicaoDFe(), "NFeDistribuicaoDFe"},
     };
