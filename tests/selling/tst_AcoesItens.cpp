@@ -324,3 +324,49 @@ TEST_F(AcoesItens, PainelDoMapaTemBotoesMenuEColunaDaHora)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CopiaDasAcoesItens, CancelarUmaParteCancelaSoOSeuGrupoComOMotivo)
+{
+    // Lines 1-2 are one split item (group 1), 3-4 another (group 2), 5 a whole item.
+    QList<lancamento::TItemLancamento> lista;
+    const int grupos[] = {1, 1, 2, 2, 0};
+    for (int n = 1; n <= 5; ++n) {
+        lancamento::TItemLancamento i;
+        i.nro_item = n;
+        i.cod_status = 4;
+        i.item_fracionado = grupos[n - 1];
+        lista << i;
+    }
+    const QList<TItemVendaAcao> dialogo = acoesitens::ParaDialogo(lista, 1, 1, QStringLiteral("M"));
+    ASSERT_EQ(dialogo.size(), 5);
+    EXPECT_FALSE(dialogo.at(4).item_fracionado.has_value());
+    QList<TItemVendaAcao> comMotivo = dialogo;
+    comMotivo[3].justificativa_cancelamento = QStringLiteral("TROCOU");
+
+    const struct {
+        int exclusao;
+        bool fracionado;
+        const char* situacoes;
+    } casos[] = {
+        {2, true, "4|4|2|2|4"},
+        {5, false, "4|4|4|4|2"},
+        {3, false, "4|4|2|4|4"},  // a line number, not a group: only that line
+        {0, false, "4|4|4|4|4"},
+    };
+    for (const auto& c : casos) {
+        QList<lancamento::TItemLancamento> copia = lista;
+        acoesitens::CopiarCancelamento(copia, comMotivo, c.exclusao, c.fracionado);
+        QStringList situacoes;
+        for (const lancamento::TItemLancamento& i : copia) {
+            situacoes << QString::number(i.cod_status);
+            if (i.cod_status == 2 && c.fracionado) {
+                EXPECT_EQ(i.justificativa_cancelamento, QStringLiteral("TROCOU"));
+            }
+        }
+        EXPECT_EQ(situacoes.join(QLatin1Char('|')).toStdString(), c.situacoes) << c.exclusao;
+    }
+}
+
+}  // namespace
