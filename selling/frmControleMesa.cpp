@@ -1,6 +1,7 @@
 #include "frmControleMesa.h"
 
 #include "AberturaVenda.h"
+#include "AcoesItens.h"
 #include "AcoesMesa.h"
 #include "ConfigArquivo.h"
 #include "ControleDelivery.h"
@@ -787,6 +788,7 @@ void TfrmControleMesa::criarAcoes()
         DBCtrlGrid1->addAction(findChild<QAction*>(QString::fromLatin1(nome)));
     LigarDialogosMapa(*this);
     acoesmesa::LigarMapa(*this);
+    acoesitens::LigarMapa(*this);
     // The table actions ask first about the working list's unsent lines, as leaving the sale does.
     acoesmesa::DefinirPerguntaItensNaoLancados([](TfrmControleMesa& m) { m.PerguntarItensNaoLancados(); });
     ValidaAcoesStatusMesas();
@@ -1528,6 +1530,7 @@ void TfrmControleMesa::AbrirLancamentos()
     // The window's table actions are the map's, ended as the window ends them: the window closes,
     // back to the map.
     acoesmesa::LigarJanelaLancamentos(*this, janela);
+    acoesitens::LigarJanela(*this, janela);
     plat::ExecModal(&janela);
 }
 

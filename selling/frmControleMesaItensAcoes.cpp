@@ -987,6 +987,10 @@ void TfrmControleMesaItensAcoes::btConfirmaClick()
                 imprimirCancelamento(alvos);
             recarregarDoBanco();
         } else {
+            // The caller copies the reason back from the list it reads, which is reopened here.
+            for (TItemVendaAcao& i : m_itensTemporarios)
+                if (grupo ? i.item_fracionado == item.item_fracionado : i.nro_item == item.nro_item)
+                    i.justificativa_cancelamento = item.justificativa_cancelamento;
             abrirItens(m_itensTemporarios);
         }
         break;

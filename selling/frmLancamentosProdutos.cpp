@@ -563,7 +563,6 @@ void TfrmLancamentosProdutos::criarAcoes()
     };
     acAberturaDeMesa = criar({"acAberturaDeMesa", "Abertura [F1]", QKeySequence(Qt::Key_F1)});
     acEnviarCozinha = criar({"acEnviarCozinha", "Enviar pedidos [F7]", QKeySequence(Qt::Key_F7)});
-    // The table actions come with the table dialogs and the closing; the item actions later still.
     const Def mesa[] = {
         {"acPreFechamentoImprimir", "&Conta Parcial [F5]", QKeySequence(Qt::Key_F5)},
         {"acFecharMesa", "&Pagamento [F6]", QKeySequence(Qt::Key_F6)},
@@ -586,8 +585,8 @@ void TfrmLancamentosProdutos::criarAcoes()
         acoesMesa << criar(d);
     for (const Def& d : itens)
         acoesItens << criar(d);
-    // Inert until connected: the map gives the table actions theirs (acoesmesa::LigarJanelaLancamentos);
-    // the item actions have none yet, so the status rule keeps them off.
+    // Inert until connected: the map gives the table actions theirs (acoesmesa::LigarJanelaLancamentos)
+    // and the item actions theirs (acoesitens::LigarJanela); those left unconnected stay off.
     for (QAction* a : std::as_const(acoesMesa)) {
         a->setProperty("inerte", true);
         a->setEnabled(false);
@@ -626,6 +625,11 @@ void TfrmLancamentosProdutos::ValidaAcoesStatusMesas()
     acoesmesa::ValidarJanelaLancamentos(*m_mapa, *this);
     const TLinhaMapa* l = m_mapa->Atual();
     const int status = l ? l->status : 0;
+    // The rule reads the map's lists; this window's unsent lines can be changed as well.
+    if (status == 8 && ModoTemporario() && bLancandoItens && !ItensVisiveis().isEmpty())
+        for (QAction* a : std::as_const(acoesItens))
+            if (!a->property("inerte").toBool() && a->objectName() != QLatin1String("acTransferenciaItem"))
+                a->setEnabled(true);
     acAberturaDeMesa->setEnabled(l && l->tipo_venda == QLatin1String("M") && (status == 4 || status == 19));
 }
 
@@ -794,6 +798,7 @@ void TfrmLancamentosProdutos::AtualizaValorescdsVendaItemLanc()
 {
     lancamento::AtualizarValores(cdsVendaItemLanc, cdsVendaItemOpcionalLanc);
     mostrarItens();
+    ValidaAcoesStatusMesas();
 }
 
 QList<lancamento::TItemLancamento> TfrmLancamentosProdutos::ItensVisiveis() const

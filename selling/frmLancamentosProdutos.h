@@ -3,8 +3,7 @@
 // no sale of its own: every sale value comes from the map's current row. A product found by the lookup
 // is inserted into the sale at once (direct mode), or onto the waiter's working list, which reaches the
 // sale when the order is sent (temporary mode). Sending marks the unprinted lines to be printed, runs
-// the kitchen print and restarts the map on the same table. The item actions are not written yet:
-// their keys do nothing.
+// the kitchen print and restarts the map on the same table. The map connects the table and item actions.
 #include "BuscaProduto.h"
 #include "IdentificacaoGarcom.h"
 
@@ -79,6 +78,7 @@ struct TItemLancamento {
     plat::Decimal qtdevenda;
     plat::Decimal vlrvenda;
     plat::Decimal desconto;
+    plat::Decimal desconto_perc;  // the discount as a percentage of quantity × price + add-ons (not stored)
     plat::Decimal acrescimo;
     plat::Decimal valor_total;
     QString observacao;
@@ -238,8 +238,8 @@ public:
     QTableView* cxGridVendaItem = nullptr;
     QPushButton* btEnviarPedidos = nullptr;  // "Enviar pedidos e Fecha [F7]"
 
-    // Actions: sending and the opening work; the table actions and the item actions are not written
-    // yet and stay off.
+    // Actions: sending and the opening are the window's own; the map connects the table actions and
+    // the item actions; split items, notes and add-ons are not written yet and stay off.
     QAction* acEnviarCozinha = nullptr;
     QAction* acAberturaDeMesa = nullptr;
     QList<QAction*> acoesMesa;   // F5, F6, F8, F9, F10, Ctrl+W, Ctrl+F

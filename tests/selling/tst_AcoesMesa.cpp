@@ -206,7 +206,7 @@ TEST_F(Acoes, MapaAplicaARegraEMantemDesligadoOQueNaoFoiEscrito)
         std::set<std::string> ligadas;
     } casos[] = {
         {12, {"acFecharMesa", "acFecharMesa1", "acPagamentoAntecipado", "acCancelaMesa", "acCancelaMesa1",
-              "acTranferenciaMesa", "acReservarMesa"}},
+              "acTranferenciaMesa", "acReservarMesa", "acCancelaItem", "acCancelaItem1"}},
         {7, {"acFecharMesa", "acFecharMesa1", "acReabrirMesa", "acCancelaMesa", "acCancelaMesa1"}},
         {9, {"acLimparMesa"}},
     };
@@ -218,9 +218,9 @@ TEST_F(Acoes, MapaAplicaARegraEMantemDesligadoOQueNaoFoiEscrito)
                                  "acLimparMesa", "acCancelaItem", "acCancelaItem1"})
             EXPECT_EQ(acao(*m, nome)->isEnabled(), c.ligadas.count(nome) > 0) << nome;
     }
-    // The item actions are not written yet: off even on a table with items.
+    // Item actions still not written stay off even on a table with items.
     Selecionar(*m, 12);
-    EXPECT_FALSE(acao(*m, "acCancelaItem")->isEnabled());
+    EXPECT_FALSE(acao(*m, "acOpcionaisItem")->isEnabled());
     // F8 is off on a tab.
     auto n = novoMapa(true);
     Selecionar(*n, 33);
