@@ -1,5 +1,6 @@
 #include "frmVendaBalcao.h"
 
+#include "AcoesItemBalcao.h"
 #include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
 #include "ControleDelivery.h"
@@ -8,6 +9,7 @@
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "Utilitarios.h"
+#include "frmControleMesaItensAcoes.h"
 #include "frmMenu.h"
 #include "frmPDVCliente.h"
 #include "frmPesquisavendabalcao1.h"
@@ -469,55 +471,33 @@ void TfrmVendaBalcao::AdicionarItem()
 
 // ---- item actions ---------------------------------------------------------------------------------
 
-void TfrmVendaBalcao::acoesItem(int modo, int id_usuario)
+void TfrmVendaBalcao::acaoItem(int modo)
 {
-    {
-        TfrmControleMesaItensAcoes dlg(this, qrVenda->id_venda, id_usuario, modo, false, false);
-        plat::ExecModal(&dlg);
-    }
-    balcao::AtualizaTotalVenda(Projeto.iEmp, qrVenda->id_venda);
+    if (!qrVenda)
+        return;
+    balcao::ExecutarAcaoItem(this, qrVenda->id_venda, !qrVendaItem.isEmpty(), modo, cfg,
+                             [this](const QString& texto) { recusar(texto); });
     RecarregarVenda();
 }
 
 void TfrmVendaBalcao::acCancelaItemExecute()
 {
-    if (!qrVenda)
-        return;
-    if (qrVendaItem.isEmpty())
-        recusar(QStringLiteral("Esta venda não possui itens!"));
-    int id_usuario = Projeto.iUsuario;
-    if (cfg.bExigeSenhaCancelamentoItem && !frmMenu->ConfirmacaoSenha(QStringLiteral("b_cancelamento_balcao"), id_usuario))
-        plat::Abort();
-    acoesItem(TfrmControleMesaItensAcoes::ModoCancelamento, id_usuario);
+    acaoItem(TfrmControleMesaItensAcoes::ModoCancelamento);
 }
 
 void TfrmVendaBalcao::acDescontoItemExecute()
 {
-    if (!qrVenda)
-        return;
-    if (qrVendaItem.isEmpty())
-        recusar(QStringLiteral("Esta venda não possui itens!"));
-    if (!cfg.bPermiteDescontoItem)
-        recusar(QStringLiteral("Ação não permitida!"));
-    acoesItem(TfrmControleMesaItensAcoes::ModoDesconto, Projeto.iUsuario);
+    acaoItem(TfrmControleMesaItensAcoes::ModoDesconto);
 }
 
 void TfrmVendaBalcao::acObservacaoItemExecute()
 {
-    if (!qrVenda)
-        return;
-    if (qrVendaItem.isEmpty())
-        recusar(QStringLiteral("Esta venda não possui itens!"));
-    acoesItem(TfrmControleMesaItensAcoes::ModoObservacao, Projeto.iUsuario);
+    acaoItem(TfrmControleMesaItensAcoes::ModoObservacao);
 }
 
 void TfrmVendaBalcao::acOpcionaisItemExecute()
 {
-    if (!qrVenda)
-        return;
-    if (qrVendaItem.isEmpty())
-        recusar(QStringLiteral("Esta venda não possui itens!"));
-    acoesItem(TfrmControleMesaItensAcoes::ModoOpcionais, Projeto.iUsuario);
+    acaoItem(TfrmControleMesaItensAcoes::ModoOpcionais);
 }
 
 void TfrmVendaBalcao::acInsereProdutoFracionadoExecute()

@@ -112,7 +112,7 @@ private:
     void mostrar();
     void limparEntrada();
     bool FormKeyDown(QWidget* campo, QKeyEvent* e);
-    void acoesItem(int modo, int id_usuario);
+    void acaoItem(int modo);
     [[noreturn]] void recusar(const QString& texto, QWidget* foco = nullptr);
     bool buscar(const balcao::TEntrada& entrada);
 

@@ -1,9 +1,9 @@
 #include "frmVendaBalcaoTouch.h"
 
-#include "CatalogoTouch.h"
-
+#include "AcoesItemBalcao.h"
 #include "ApoioFormularios.h"
 #include "CacheImagens.h"
+#include "CatalogoTouch.h"
 #include "ConfigArquivo.h"
 #include "FechamentoVenda.h"
 #include "PostagensVenda.h"
@@ -1129,55 +1129,33 @@ void TfrmVendaBalcaoTouch::TeclarLetra(const QString& legenda)
 
 // ---- item actions ---------------------------------------------------------------------------------
 
-void TfrmVendaBalcaoTouch::acoesItem(int modo, int id_usuario)
+void TfrmVendaBalcaoTouch::acaoItem(int modo)
 {
-    {
-        TfrmControleMesaItensAcoes dlg(this, qrVenda->id_venda, id_usuario, modo, false, false);
-        plat::ExecModal(&dlg);
-    }
-    balcao::AtualizaTotalVenda(Projeto.iEmp, qrVenda->id_venda);
+    if (!qrVenda)
+        return;
+    balcao::ExecutarAcaoItem(this, qrVenda->id_venda, !qrVendaItem.isEmpty(), modo, cfg,
+                             [this](const QString& texto) { recusar(texto); });
     RecarregarVenda();
 }
 
 void TfrmVendaBalcaoTouch::acCancelaItemExecute()
 {
-    if (!qrVenda)
-        return;
-    if (qrVendaItem.isEmpty())
-        recusar(QStringLiteral("Esta venda não possui itens!"));
-    int id_usuario = Projeto.iUsuario;
-    if (cfg.bExigeSenhaCancelamentoItem && !frmMenu->ConfirmacaoSenha(QStringLiteral("b_cancelamento_balcao"), id_usuario))
-        plat::Abort();
-    acoesItem(TfrmControleMesaItensAcoes::ModoCancelamento, id_usuario);
+    acaoItem(TfrmControleMesaItensAcoes::ModoCancelamento);
 }
 
 void TfrmVendaBalcaoTouch::acDescontoItemExecute()
 {
-    if (!qrVenda)
-        return;
-    if (qrVendaItem.isEmpty())
-        recusar(QStringLiteral("Esta venda não possui itens!"));
-    if (!cfg.bPermiteDescontoItem)
-        recusar(QStringLiteral("Ação não permitida!"));
-    acoesItem(TfrmControleMesaItensAcoes::ModoDesconto, Projeto.iUsuario);
+    acaoItem(TfrmControleMesaItensAcoes::ModoDesconto);
 }
 
 void TfrmVendaBalcaoTouch::acObservacaoItemExecute()
 {
-    if (!qrVenda)
-        return;
-    if (qrVendaItem.isEmpty())
-        recusar(QStringLiteral("Esta venda não possui itens!"));
-    acoesItem(TfrmControleMesaItensAcoes::ModoObservacao, Projeto.iUsuario);
+    acaoItem(TfrmControleMesaItensAcoes::ModoObservacao);
 }
 
 void TfrmVendaBalcaoTouch::acOpcionaisItemExecute()
 {
-    if (!qrVenda)
-        return;
-    if (qrVendaItem.isEmpty())
-        recusar(QStringLiteral("Esta venda não possui itens!"));
-    acoesItem(TfrmControleMesaItensAcoes::ModoOpcionais, Projeto.iUsuario);
+    acaoItem(TfrmControleMesaItensAcoes::ModoOpcionais);
 }
 
 void TfrmVendaBalcaoTouch::acInsereProdutoFracionadoExecute()

@@ -227,7 +227,7 @@ private:
     void mostrarItens();
     void fecharListaProdutos();
     void aposVendaEncerrada();
-    void acoesItem(int modo, int id_usuario);
+    void acaoItem(int modo);
     bool FormKeyDown(QWidget* campo, QKeyEvent* e);
     [[noreturn]] void recusar(const QString& texto, QWidget* foco = nullptr);
     static void focar(QWidget* w, bool selecionar = false);
