@@ -12,6 +12,9 @@ class TRelatorio;
 
 namespace fechamento {
 
+// The company's name and number, street, district and telephone in the title.
+void AdicionarEmpresaCupom(plat::TRelatorio& r);
+
 // The groups and the add-on sub-detail; the banner heads each split item.
 void PrepararGruposItens(plat::TRelatorio& r, const QString& faixaFracionado);
 

@@ -1,6 +1,7 @@
 #include "frmControleDeliveryFechamento.h"
 
 #include "ConfigArquivo.h"
+#include "BandasCupom.h"
 #include "Delivery.h"
 #include "ParcelasPagamento.h"
 #include "PostagensVenda.h"
@@ -8,9 +9,8 @@
 #include "RotaFiscal.h"
 #include "RotinasBanco.h"
 #include "frmControleDeliveryDetalheVenda.h"
+#include "Utilitarios.h"
 #include "frmMenu.h"
-
-#include <VOZaPosPrinter.h>
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -18,6 +18,8 @@
 #include <Sql.h>
 
 #include <QCheckBox>
+#include <Relatorio.h>
+#include <RelatorioImpressora.h>
 #include <QPushButton>
 
 using plat::Decimal;
@@ -62,7 +64,7 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     q.definirSQL(QStringLiteral(
         "select coalesce(v.ven_008, 0) as ven_008, coalesce(v.ven_007, 0) as ven_007, coalesce(v.ven_009, 0) as ven_009, "
         " greatest(fn_total_itens_venda(v.ven_001, v.emp_001), 0) as total_itens, u.usu_002 as nome_entregador, "
-        " coalesce(v.id_entregador, 0) as id_entregador "
+        " coalesce(v.id_entregador, 0) as id_entregador, coalesce(v.dat_001_1, v.ven_004) as data_abertura "
         "from venda v left join usuarios u on u.usu_001 = v.id_entregador where v.emp_001 = :emp and v.ven_001 = :id_venda"));
     q.parametro(QStringLiteral("emp"), Projeto.iEmp);
     q.parametro(QStringLiteral("id_venda"), id_venda);
@@ -77,6 +79,7 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     v.couvert_f = Decimal();
     v.nro_couvert_m = v.nro_couvert_f = 0;
     v.nro_pessoas = 0;
+    v.data_abertura = q.dataHora(QStringLiteral("data_abertura"));
     id_entregador = q.inteiro(QStringLiteral("id_entregador"));
     nome_entregador = q.texto(QStringLiteral("nome_entregador"));
     b_taxa_adicional = false;
@@ -91,6 +94,12 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     bImprimeCupomFechamento = chave("CKIMPRIMIRCUPOMFECHAMENTODELIVERY");
     cede_troco_entregador = chave("CKCEDERTROCOENTREGADORDELIVERY");
     imprimir_cozinha = !chave("CKNAOIMPRIMIRCOZINHADELIVERY");
+    bTaxaAdicional = chave("TAXAADICIONAL");
+    sCamImpDelivery = LerConfigTexto(QStringLiteral("CAMIMPDELIVERY"), cfg());
+    impressora_modo_pos_delivery = LerConfigInteiro(QStringLiteral("CXMODOIMPDELIVERY"), cfg(), 0) == 1;
+    RetornaValorSQLLogico(suprimir_cabecalho_rodape_cupom,
+                          QStringLiteral("select coalesce(b_suprimir_cabecalhorodape, false) from empresas where emp_001=:emp"),
+                          QString(), false, {Projeto.iEmp});
     ckImprimirCupom->setChecked(chave("PRE_FECHAMENTODELIVERYCKIMPCUPOM"));
     ckImprimirCupom->setVisible(!concluir_venda);
 
@@ -283,81 +292,148 @@ void TfrmControleDeliveryFechamento::finalizaDelivery(const QString& rota)
     accept();
 }
 
-QString TfrmControleDeliveryFechamento::TextoRelatorio(bool com_entregador) const
+void TfrmControleDeliveryFechamento::abrirDadosDelivery(fechamento::TDadosCupom& d, bool& b_taxa_entrega)
 {
     const fechamento::TVendaMesa& v = cdsVendaMesa;
-    plat::Consulta c;
-    c.definirSQL(QStringLiteral(
-        "select cl.cli_002, cl.cep_004, cl.cli_008, cl.cli_009, cl.cep_003, cl.cidade_desc, cl.cli_007, cl.cli_012, cl.cli_013, "
-        " cl.celular1, v.ven_027, coalesce(v.b_taxa_entrega, false) as b_taxa_entrega, v.ven_004 "
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral(
+        "select coalesce(cl.cep_004, '') as endereco, coalesce(v.ven_027, '') as observacoes, "
+        " coalesce(v.b_taxa_entrega, false) as b_taxa_entrega "
         "from venda v left join clientes cl on cl.emp_001 = v.emp_001 and cl.cli_001 = v.cli_001 "
         "where v.emp_001 = :emp and v.ven_001 = :id"));
-    c.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    c.parametro(QStringLiteral("id"), v.id_venda);
-    c.abrir();
-    QStringList l;
-    l << QStringLiteral("*** CUPOM PARA SIMPLES CONFERENCIA *** ") << QStringLiteral("*** NAO É DOCUMENTO FISCAL ***");
-    l << QStringLiteral("%1 (DELIVERY)").arg(v.nro_venda);
-    l << QStringLiteral("Data: %1").arg(c.dataHora(QStringLiteral("ven_004")).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    l << QStringLiteral("</linha_simples>");
-    l << QStringLiteral("CLIENTE: ") + c.texto(QStringLiteral("cli_002"));
-    l << QStringLiteral("END.: ") + c.texto(QStringLiteral("cep_004")) + QStringLiteral(" NRO.:") + c.texto(QStringLiteral("cli_008"))
-             + QStringLiteral(" COMPL.:") + c.texto(QStringLiteral("cli_009"));
-    l << QStringLiteral("BAIRRO: ") + c.texto(QStringLiteral("cep_003")) + QStringLiteral(" CIDADE: ") + c.texto(QStringLiteral("cidade_desc"));
-    l << QStringLiteral("PONTO DE REFERÊNCIA: ") + c.texto(QStringLiteral("cli_007"));
-    l << QStringLiteral("TELEFONES: %1 %2 %3").arg(c.texto(QStringLiteral("cli_012")), c.texto(QStringLiteral("cli_013")),
-                                                 c.texto(QStringLiteral("celular1")));
-    l << QStringLiteral("OBS.: ") + c.texto(QStringLiteral("ven_027"));
-    if (!com_entregador && !c.logico(QStringLiteral("b_taxa_entrega")))
-        l << QStringLiteral("RETIRADA NO BALCÃO");
-    l << QStringLiteral("</linha_simples>");
-    plat::Consulta i;
-    i.definirSQL(QStringLiteral(
-        "select vi.ite_001, m.mat_003, vi.ite_002, vi.ite_005, vi.ite_006 from vendaitem vi "
-        "join materiais m on m.emp_001 = vi.emp_001 and m.mat_001 = vi.mat_001 "
-        "where vi.emp_001 = :emp and vi.ven_001 = :id and vi.sit_001 = 4 order by vi.ite_001"));
-    i.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    i.parametro(QStringLiteral("id"), v.id_venda);
-    i.abrir();
-    int itens = 0;
-    for (i.primeiro(); !i.fim(); i.proximo()) {
-        ++itens;
-        l << QStringLiteral("%1 x %2  %3").arg(i.decimal(QStringLiteral("ite_002")).paraTextoBrasil(3), i.texto(QStringLiteral("mat_003")),
-                                             reais(i.decimal(QStringLiteral("ite_005"))));
-        if (!i.texto(QStringLiteral("ite_006")).trimmed().isEmpty())
-            l << QStringLiteral("   Obs: ") + i.texto(QStringLiteral("ite_006"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.parametro(QStringLiteral("id"), v.id_venda);
+    q.abrir();
+    b_taxa_entrega = q.logico(QStringLiteral("b_taxa_entrega"));
+    fechamento::TOpcoesDadosCupom o;
+    o.agrupar = false;
+    o.taxa = bTaxaAdicional;
+    o.delivery = true;
+    o.cabecalhoExtra = {{QStringLiteral("endereco"), q.texto(QStringLiteral("endereco"))},
+                        {QStringLiteral("observacoes"), q.texto(QStringLiteral("observacoes"))},
+                        {QStringLiteral("b_taxa_entrega"), b_taxa_entrega}};
+    fechamento::AbrirDadosCupom(d, *this, o);
+}
+
+plat::TRelatorio TfrmControleDeliveryFechamento::RelatorioDelivery(bool com_entregador)
+{
+    using plat::TAlinhamento;
+    using plat::TBanda;
+    using plat::TCelula;
+    cdsVendaMesaCalcFields();
+    fechamento::TDadosCupom d;
+    bool b_taxa_entrega = false;
+    abrirDadosDelivery(d, b_taxa_entrega);
+    const fechamento::TVendaMesa& v = cdsVendaMesa;
+    auto linha = [](const QString& t, TAlinhamento a = TAlinhamento::Esquerda) { return TBanda{TCelula(t, 0, a)}; };
+    auto campoCliente = [&d](const char* nome) { return plat::VariantTexto(d.dsCliente->valor(QString::fromLatin1(nome))); };
+
+    plat::TRelatorio r;
+    r.nome = QStringLiteral("CUPOM PARA SIMPLES CONFERENCIA");
+    r.pagina = plat::TPaginaRelatorio::Bobina(80);
+    r.tamanhoFonte = 8;
+    r.variaveis.insert(QStringLiteral("sMensagemTxServico"), sMensagemCupomDelivery);
+    r.variaveis.insert(QStringLiteral("sSisDev"), Projeto.sInfoDevSistema2);
+    r.variaveis.insert(QStringLiteral("sSisVersao"), VersaoArquivoPrograma());
+    r.variaveis.insert(QStringLiteral("sEntregador"),
+                       com_entregador ? QStringLiteral("Entregador: ") + nome_entregador : QString());
+    // A courier or a delivery fee means it goes to the door; otherwise the customer fetches it.
+    r.variaveis.insert(QStringLiteral("sMensagemRetBalcao"),
+                       com_entregador || b_taxa_entrega ? QString() : QStringLiteral("RETIRADA NO BALCÃO"));
+
+    r.titulo << linha(QStringLiteral("*** CUPOM PARA SIMPLES CONFERENCIA *** "), TAlinhamento::Centro).comNegrito()
+             << linha(QStringLiteral("*** NAO É DOCUMENTO FISCAL ***"), TAlinhamento::Centro).comNegrito();
+    if (!suprimir_cabecalho_rodape_cupom)
+        fechamento::AdicionarEmpresaCupom(r);
+    r.titulo << linha(QStringLiteral("%1 (DELIVERY)").arg(v.nro_venda), TAlinhamento::Centro).comNegrito().comFonte(11)
+             << linha(QStringLiteral("Data: ") + v.data_abertura.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+             << linha(QStringLiteral("Pedido: %1").arg(v.id_venda));
+    if (d.dsCliente->temLinhas()) {
+        QStringList telefones;
+        for (const char* t : {"telefone1", "telefone2", "celular1"})
+            if (!campoCliente(t).trimmed().isEmpty())
+                telefones << campoCliente(t).trimmed();
+        r.titulo << linha(QStringLiteral("CLIENTE: ") + campoCliente("nome")).comNegrito().comLinhaAcima()
+                 << linha(QStringLiteral("END.: ") + campoCliente("endereco"))
+                 << TBanda{TCelula(QStringLiteral("NRO.: ") + campoCliente("endereco_numero"), 24),
+                           TCelula(QStringLiteral("COMPL.: ") + campoCliente("endereco_complemento"))}
+                 << linha(QStringLiteral("BAIRRO: ") + campoCliente("bairro"))
+                 << linha(QStringLiteral("CIDADE: ") + campoCliente("cidade_desc"))
+                 << linha(QStringLiteral("PONTO DE REFERÊNCIA: ") + campoCliente("endereco_referencia"))
+                 << linha(QStringLiteral("TELEFONES: ") + telefones.join(QStringLiteral(" | ")));
     }
-    l << QStringLiteral("</linha_simples>");
-    l << QStringLiteral("Sub Total: ") + reais(v.valor_venda);
-    l << QStringLiteral("Desconto nos itens: ") + reais(v.valor_desconto_itens);
-    l << QStringLiteral("Desconto (-): ") + reais(v.desconto);
-    l << QStringLiteral("Taxa de Entrega (+): ") + reais(v.valor_tx);
-    l << QStringLiteral("TOTAL DO PEDIDO: ") + reais(v.valor_total_venda);
-    l << QStringLiteral("Qtde. de itens: %1").arg(itens);
+    r.titulo << linha(QStringLiteral("OBS.: ") + plat::VariantTexto(d.cabecalho.valor(QStringLiteral("observacoes"))))
+             << TBanda{TCelula(plat::Campo(QStringLiteral("sMensagemRetBalcao")), 0, TAlinhamento::Centro)}
+                    .comNegrito()
+                    .quando([](const plat::TContextoRelatorio& c) { return !c.texto(QStringLiteral("sMensagemRetBalcao")).isEmpty(); });
+    r.cabecalhoColunas << TBanda{TCelula(QStringLiteral("Descrição")), TCelula(QStringLiteral("Valor"), 14, TAlinhamento::Direita),
+                                 TCelula(QStringLiteral("Qtde."), 12, TAlinhamento::Direita),
+                                 TCelula(QStringLiteral("Total"), 14, TAlinhamento::Direita)}
+                              .comNegrito()
+                              .comLinhaAcima()
+                              .comLinhaAbaixo();
+    r.detalhe << TBanda{TCelula(plat::Campo(QStringLiteral("descricao"))),
+                        TCelula(plat::Campo(QStringLiteral("valor")), 14, TAlinhamento::Direita),
+                        TCelula(plat::Campo(QStringLiteral("qtde")), 12, TAlinhamento::Direita),
+                        TCelula(plat::Campo(QStringLiteral("total")), 14, TAlinhamento::Direita)};
+    fechamento::PrepararGruposItens(r, QStringLiteral("- - - - - - - - - - - - - - Item Fracionado - - - - - - - - - - - - - -"));
+    fechamento::AdicionarItensCupom(r, *d.dsItens, *d.dsOpcionais, false);
+    fechamento::AdicionarItensCupom(r, *d.dsFracionados, *d.dsOpcionaisFracionados, true);
+
+    auto valorLinha = [](const QString& rotulo, const QString& x) {
+        return TBanda{TCelula(rotulo), TCelula(x, 24, TAlinhamento::Direita)};
+    };
+    r.resumo << TBanda::Linha() << valorLinha(QStringLiteral("Sub Total:"), reais(v.valor_venda))
+             << valorLinha(QStringLiteral("Desconto nos itens:"), reais(v.valor_desconto_itens))
+             << valorLinha(QStringLiteral("Desconto (-):"), reais(v.desconto))
+             << valorLinha(QStringLiteral("Taxa de Entrega (+):"), reais(v.valor_tx))
+             << valorLinha(QStringLiteral("TOTAL DO PEDIDO:"), reais(v.valor_total_venda)).comNegrito().comFonte(11)
+             << valorLinha(QStringLiteral("Qtde. de itens:"), QString::number(v.nro_itens));
+    r.resumo << TBanda::Linha();
     for (const fechamento::TParcelaPagamento& p : cdsParcelasPagamentos->linhas())
-        l << QStringLiteral("TOTAL EM ") + p.desc_formapag + QStringLiteral(": ") + reais(p.valor);
-    if (v.valor_troco > Decimal())
-        l << QStringLiteral("TROCO SOLICITADO: ") + reais(v.valor_troco);
-    if (!sMensagemCupomDelivery.isEmpty())
-        l << sMensagemCupomDelivery;
-    if (com_entregador)
-        l << QStringLiteral("Entregador: ") + nome_entregador;
-    l << QStringLiteral("</corte_total>");
-    return l.join(QStringLiteral("\r\n"));
+        r.resumo << valorLinha(QStringLiteral("TOTAL EM ") + p.desc_formapag, reais(p.valor));
+    r.resumo << valorLinha(QStringLiteral("TROCO SOLICITADO"), reais(v.valor_troco)).comNegrito();
+    fechamento::AdicionarReceberCupom(r, *d.dsCreceber);
+    auto preenchida = [](const char* nome) {
+        return [n = QString::fromLatin1(nome)](const plat::TContextoRelatorio& c) { return !c.texto(n).isEmpty(); };
+    };
+    r.rodapePagina << TBanda{TCelula(plat::Campo(QStringLiteral("sMensagemTxServico")), 0, TAlinhamento::Centro)}
+                          .comNegrito()
+                          .comLinhaAcima()
+                          .quando(preenchida("sMensagemTxServico"))
+                   << TBanda{TCelula(plat::Campo(QStringLiteral("sEntregador")))}.comNegrito().quando(preenchida("sEntregador"))
+                   << linha(plat::Campo(QStringLiteral("sSisDev")), TAlinhamento::Centro).comLinhaAcima()
+                   << linha(QStringLiteral("Versao ") + plat::Campo(QStringLiteral("sSisVersao")), TAlinhamento::Centro);
+    return r;
 }
 
 void TfrmControleDeliveryFechamento::ImprimirRelatorio(bool com_entregador, int numero_vias)
 {
-    const QString texto = TextoRelatorio(com_entregador);
-    if (aoImprimirTexto) {
-        aoImprimirTexto(texto, numero_vias);
+    if (impressora_modo_pos_delivery) {
+        if (!frmMenu)
+            throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
+        bool pre_visualizar = false;
+        RetornaValorSQLLogico(pre_visualizar,
+                              QStringLiteral("select coalesce(b_pre_visualizacao_cupom, false) from empresas where emp_001=:emp"),
+                              QString(), false, {Projeto.iEmp});
+        cdsVendaMesaCalcFields();
+        fechamento::TDadosCupom d;
+        bool b_taxa_entrega = false;
+        abrirDadosDelivery(d, b_taxa_entrega);
+        frmMenu->ImprimeCupomPOS(d.cabecalho, d.dsCliente.get(), *d.dsItens, *d.dsOpcionais, *d.dsFracionados,
+                                 *d.dsOpcionaisFracionados, d.parcelas, d.dsCreceber.get(), 1, QString(), sMensagemCupomDelivery,
+                                 QString(), suprimir_cabecalho_rodape_cupom, com_entregador ? nome_entregador : QString(),
+                                 QStringLiteral("DELIVERY"), numero_vias, false, pre_visualizar, true);
         return;
     }
-    if (!frmMenu || !frmMenu->ConfiguraImpressoraPOS(QStringLiteral("DELIVERY")))
+    if (numero_vias < 1)
         return;
+    const plat::TRelatorio r = RelatorioDelivery(com_entregador);
     try {
-        for (int i = 0; i < numero_vias; ++i)
-            frmMenu->VOZaPosPrinter1->Imprimir(texto, false, true, true, 1);
+        if (aoImprimirRelatorio)
+            aoImprimirRelatorio(r, sCamImpDelivery, numero_vias);
+        else
+            plat::ImprimirRelatorio(r, sCamImpDelivery, numero_vias);
     } catch (const std::exception& e) {
         plat::MostrarMensagem(kAtencao, QStringLiteral("Erro ao imprimir o cupom! Detalhes:\r\n") + QString::fromUtf8(e.what()),
                               plat::Icone::Erro);

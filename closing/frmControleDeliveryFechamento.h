@@ -7,6 +7,7 @@
 // (the finishing's "Confirma") writes the closing, issues the fiscal document and closes the order.
 // Advance payments taken with a cash entry (the advance-payment dialogs) are lines that cannot be
 // deleted and link their own cash entry at the conclusion; every other line gets one.
+#include "DadosCupom.h"
 #include "frmControleMesaFechamento.h"
 
 #include <QString>
@@ -35,14 +36,23 @@ public:
     // (nothing written) when the order is no longer 0, 6, 8 or 19.
     bool GravaPagamentos();
 
-    // The delivery ticket: the order, the customer and the payment lines, with the courier when asked.
-    QString TextoRelatorio(bool com_entregador) const;
+    // Where the ticket goes: the POS printer of the role "DELIVERY" when CXMODOIMPDELIVERY is 1,
+    // else the graphic template on the printer CAMIMPDELIVERY names.
+    bool impressora_modo_pos_delivery = false;
+    QString sCamImpDelivery;
+    bool bTaxaAdicional = false;  // TAXAADICIONAL: the items carry the service charge
+    bool suprimir_cabecalho_rodape_cupom = false;
+
+    // The delivery ticket of the order with the current payment lines, numero_vias copies (0 prints
+    // nothing); the courier's name with com_entregador. A printer that fails is told, and the caller
+    // goes on.
     void ImprimirRelatorio(bool com_entregador, int numero_vias);
-    // Where the ticket goes (the POS printer of the role "DELIVERY" by default; tests keep the text).
-    std::function<void(const QString& texto, int numero_vias)> aoImprimirTexto;
+    // The ticket's graphic template with the order as it is now.
+    plat::TRelatorio RelatorioDelivery(bool com_entregador);
 
 private:
     void carregarPagamentosDelivery();
+    void abrirDadosDelivery(fechamento::TDadosCupom& d, bool& b_taxa_entrega);
     void finalizaDelivery(const QString& rota);
 };
 

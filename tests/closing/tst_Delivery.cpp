@@ -20,8 +20,14 @@
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "frmDetalheCliente.h"
+#include "frmMenu.h"
+#include "Projeto.h"
+#include "Utilitarios.h"
+
+#include <VOZaPosPrinter.h>
 
 #include <Abortou.h>
+#include <ImpressoraTCP.h>
 #include <DecimalTeste.h>
 #include <Terminais.h>
 
@@ -30,6 +36,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -895,7 +903,7 @@ protected:
     std::unique_ptr<TfrmControleDeliveryFechamento> tela(int id, bool concluir)
     {
         auto f = std::make_unique<TfrmControleDeliveryFechamento>(nullptr, id, concluir);
-        f->aoImprimirTexto = [this](const QString& t, int vias) { impressos << QStringLiteral("%1|%2").arg(vias).arg(t); };
+        f->aoImprimirRelatorio = capturar();
         return f;
     }
 
@@ -916,6 +924,17 @@ protected:
         return v(QStringLiteral("select string_agg(concat_ws(':', tipo_movimento, valor, id_formapgto, antecipado, "
                                 "id_encerravenda is not null), ' | ' order by item) from caixaitem where id_venda = %1")
                      .arg(id));
+    }
+
+    // The graphic tickets as "copies|printer|text", the text as read back from their PDFs with its
+    // runs of blanks made one.
+    std::function<void(const plat::TRelatorio&, const QString&, int)> capturar()
+    {
+        return [this](const plat::TRelatorio& r, const QString& impressora, int vias) {
+            const QString arquivo = QDir(pasta()).filePath(QStringLiteral("ticket%1.pdf").arg(impressos.size()));
+            plat::SalvarRelatorioPdf(r, arquivo);
+            impressos << QStringLiteral("%1|%2|%3").arg(vias).arg(impressora, testsupport::textoPdf(arquivo).simplified());
+        };
     }
 
     RotaNaoFiscal rota;
@@ -1173,7 +1192,7 @@ TEST_F(FechamentoDelivery, FinalizarComESemEntregador)
     TfrmControleDeliveryFinaliza f(nullptr, 2);
     EXPECT_EQ(f.lbAdiantamento->text(), QStringLiteral("R$50,00"));
     EXPECT_EQ(f.lbTotalReceber->text(), QStringLiteral("R$0,00"));
-    f.frmFechamento->aoImprimirTexto = [this](const QString& t, int vias) { impressos << QStringLiteral("%1|%2").arg(vias).arg(t); };
+    f.frmFechamento->aoImprimirRelatorio = capturar();
     r.limpar();
     r.responderProxima(true);
     f.btConfirmaClick();
@@ -1269,7 +1288,7 @@ TEST_F(FechamentoDelivery, PedidoDePontaAPonta)
     TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
     plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryFechamento"), [](QDialog* d) {
         auto* f = static_cast<TfrmControleDeliveryFechamento*>(d);
-        f->aoImprimirTexto = [](const QString&, int) {};
+        f->aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
         f->insereParcela(3, QStringLiteral("DINHEIRO"), D("60.00"), QString(), true, false, false, false);
         f->ConfirmarDelivery();
         return f->result();
@@ -1307,7 +1326,7 @@ TEST_F(FechamentoDelivery, PedidoDePontaAPonta)
         auto* f = static_cast<TfrmControleDeliveryFinaliza*>(d);
         EXPECT_EQ(f->lbTroco->text(), QStringLiteral("R$40,50"));
         EXPECT_EQ(f->lbTotalReceber->text(), QStringLiteral("R$0,00"));
-        f->frmFechamento->aoImprimirTexto = [](const QString&, int) {};
+        f->frmFechamento->aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
         r.responderProxima(true);
         f->btConfirmaClick();
         return f->result();
@@ -1321,4 +1340,174 @@ TEST_F(FechamentoDelivery, PedidoDePontaAPonta)
     EXPECT_EQ(caixa(id), QStringLiteral("E:19.50:3:f:t"));
     DefinirRegistroPagamento({});
     DefinirImpressaoRecibo({});
+}
+
+namespace {
+
+// An order with everything its ticket prints: the customer's full address, a note, an item with its
+// note and an add-on, a pizza split in halves with a note on one half, a fee and a courier.
+class TicketDelivery : public FechamentoDelivery {
+protected:
+    void SetUp() override
+    {
+        FechamentoDelivery::SetUp();
+        banco->executar(QStringLiteral(
+            "update empresas set emp_007 = '45', cep_004 = 'RUA DO PORTO', cep_003 = 'CENTRO', emp_013 = '1130303030' "
+            " where emp_001 = 1;"
+            "update clientes set cep_004 = 'RUA DAS ACACIAS', cli_008 = '120', cli_009 = 'AP 3', cli_007 = 'PERTO DA PRAÇA', "
+            " cli_013 = '1122223333', celular1 = '11999990000', cidade_desc = 'SÃO PAULO' where cli_001 = 1;"));
+        menu->qrEmpresa = std::make_unique<plat::Consulta>(&menu->conexao);
+        menu->qrEmpresa->definirSQL(QStringLiteral("select emp_003, cep_004, emp_007, cep_003, emp_013 from empresas where emp_001 = 1"));
+        menu->qrEmpresa->abrir();
+        pedido(1, 8);
+        item(1, 1, 126, "1", "30.00", false, 0, "SEM CEBOLA");
+        item(1, 2, 125, "0.5", "10.00", false, 1, "FINA");
+        item(1, 3, 126, "0.5", "30.00", false, 1);
+        banco->executar(QStringLiteral(
+            "insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) values (1, 1, 1, 1);"
+            "update venda set ven_008 = 7.50, ven_027 = 'TOCAR O INTERFONE', id_entregador = 2, "
+            " ven_004 = '2027-02-10 19:30' where ven_001 = 1;"));
+        AtualizaTotalVenda(1, 1);
+        Projeto.sInfoDevSistema2 = QStringLiteral("Desenvolvido por Talvora");
+        GravarConfigTexto(QStringLiteral("CAMIMPDELIVERY"), QStringLiteral("DELIVERY_LASER"), cfgArq());
+        GravarConfigTexto(QStringLiteral("EDMENSAGEMCUPOMDELIVERY"), QStringLiteral("OBRIGADO PELA PREFERENCIA"), cfgArq());
+    }
+
+    // The POS printer of the role DELIVERY: a plain-text printer on the port given.
+    void impressoraPOS(const QString& porta, int colunas)
+    {
+        const QString conf = TfrmMenu::ArquivoImpressora(QStringLiteral("DELIVERY"));
+        GravarConfigInteiro(QStringLiteral("MODELO"), int(TVOZaPosPrinterModelo::ppTexto), conf);
+        GravarConfigTexto(QStringLiteral("PORTA"), porta, conf);
+        GravarConfigInteiro(QStringLiteral("COLUNAS"), colunas, conf);
+        GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, conf);
+        GravarConfigLogico(QStringLiteral("CONTROLEPORTA"), true, conf);
+        GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), conf);
+    }
+};
+
+}  // namespace
+
+// The graphic ticket from top to bottom, as its PDF reads.
+TEST_F(TicketDelivery, ConteudoDoTicketGrafico)
+{
+    auto f = tela(1, false);
+    EXPECT_FALSE(f->impressora_modo_pos_delivery);
+    EXPECT_EQ(f->sCamImpDelivery, QStringLiteral("DELIVERY_LASER"));
+    pagar(*f, 3, "60.00", true);
+    f->CalculaValorPago(true);
+    RespondedorTeste r;
+    f->ImprimirRelatorio(true, 1);
+    EXPECT_TRUE(r.mensagens().isEmpty());
+    ASSERT_EQ(impressos.size(), 1);
+    const QString t = impressos.first();
+    const QStringList esperado = {
+        QStringLiteral("1|DELIVERY_LASER|*** CUPOM PARA SIMPLES CONFERENCIA ***"), QStringLiteral("*** NAO É DOCUMENTO FISCAL ***"),
+        QStringLiteral("PIZZARIA FANTASIA 45"), QStringLiteral("RUA DO PORTO"), QStringLiteral("Fone.: 1130303030"),
+        QStringLiteral("1 (DELIVERY)"), QStringLiteral("Data: 10/02/2027 19:30"), QStringLiteral("Pedido: 1"),
+        QStringLiteral("CLIENTE: ANA"), QStringLiteral("END.: RUA DAS ACACIAS"), QStringLiteral("NRO.: 120"),
+        QStringLiteral("COMPL.: AP 3"), QStringLiteral("BAIRRO: CENTRO"), QStringLiteral("CIDADE: SÃO PAULO"),
+        QStringLiteral("PONTO DE REFERÊNCIA: PERTO DA PRAÇA"),
+        QStringLiteral("TELEFONES: (11) 3333-4444 | 1122223333 | 11999990000"), QStringLiteral("OBS.: TOCAR O INTERFONE"),
+        QStringLiteral("Descrição Valor Qtde. Total"), QStringLiteral("CALABRESA 30,00 1,000 30,00"),
+        QStringLiteral("Obs: SEM CEBOLA"), QStringLiteral("Opcional: BORDA (Valor: 5,00)"), QStringLiteral("Item Fracionado"),
+        QStringLiteral("PIZZA (OBS.: FINA) 10,00 1/2 5,00"), QStringLiteral("CALABRESA 30,00 1/2 15,00"),
+        QStringLiteral("Sub Total: 50,00"), QStringLiteral("Desconto nos itens: 0,00"), QStringLiteral("Desconto (-): 0,00"),
+        QStringLiteral("Taxa de Entrega (+): 7,50"), QStringLiteral("TOTAL DO PEDIDO: 57,50"),
+        QStringLiteral("Qtde. de itens: 3"), QStringLiteral("TOTAL EM F3 60,00"), QStringLiteral("TROCO SOLICITADO 2,50"),
+        QStringLiteral("OBRIGADO PELA PREFERENCIA"), QStringLiteral("Entregador: Usuário MOTO"),
+        QStringLiteral("Desenvolvido por Talvora"), QStringLiteral("Versao ") + VersaoArquivoPrograma()};
+    qsizetype desde = 0;
+    for (const QString& e : esperado) {
+        const qsizetype em = t.indexOf(e, desde);
+        EXPECT_GE(em, 0) << e.toStdString() << " after " << t.mid(desde, 80).toStdString() << "\n" << t.toStdString();
+        if (em >= 0)
+            desde = em + e.size();
+    }
+    // An order without receivables prints no signature line, and the courier's order no pick-up text.
+    EXPECT_FALSE(t.contains(QStringLiteral("Assinatura do Cliente")));
+    EXPECT_FALSE(t.contains(QStringLiteral("RETIRADA NO BALCÃO")));
+}
+
+// CXMODOIMPDELIVERY 1 sends the ticket to the POS printer of the role DELIVERY, anything else to the
+// graphic template; with and without courier and fee, the company header suppressed, and copies.
+TEST_F(TicketDelivery, RotaCourierTaxaCabecalhoEVias)
+{
+    const struct Caso {
+        const char* nome;
+        int colunas;  // 0: the graphic route
+        bool com_entregador, taxa, suprimir;
+        int vias;
+        QStringList presentes, ausentes;
+    } casos[] = {
+        {"grafico com entregador e taxa", 0, true, true, false, 2,
+         {QStringLiteral("2|DELIVERY_LASER|"), QStringLiteral("Entregador: Usuário MOTO"), QStringLiteral("PIZZARIA FANTASIA 45"),
+          QStringLiteral("Taxa de Entrega (+): 7,50"), QStringLiteral("TOTAL DO PEDIDO: 57,50")},
+         {QStringLiteral("RETIRADA NO BALCÃO")}},
+        {"grafico retirada no balcao", 0, false, false, false, 1,
+         {QStringLiteral("1|DELIVERY_LASER|"), QStringLiteral("OBS.: TOCAR O INTERFONE RETIRADA NO BALCÃO"),
+          QStringLiteral("Taxa de Entrega (+): 0,00"), QStringLiteral("TOTAL DO PEDIDO: 50,00")},
+         {QStringLiteral("Entregador:")}},
+        {"grafico sem entregador com taxa", 0, false, true, false, 1, {QStringLiteral("Taxa de Entrega (+): 7,50")},
+         {QStringLiteral("RETIRADA NO BALCÃO"), QStringLiteral("Entregador:")}},
+        {"grafico com entregador sem taxa", 0, true, false, false, 1, {QStringLiteral("Entregador: Usuário MOTO")},
+         {QStringLiteral("RETIRADA NO BALCÃO")}},
+        {"grafico sem cabecalho", 0, false, true, true, 1,
+         {QStringLiteral("*** CUPOM PARA SIMPLES CONFERENCIA ***"), QStringLiteral("1 (DELIVERY)"),
+          QStringLiteral("Desenvolvido por Talvora")},
+         {QStringLiteral("PIZZARIA"), QStringLiteral("RUA DO PORTO"), QStringLiteral("Fone.:")}},
+        {"grafico sem vias", 0, true, true, false, 0, {}, {}},
+        {"pos com entregador e taxa", 48, true, true, false, 2,
+         {QStringLiteral("Entregador: Usuário MOTO"), QStringLiteral("Obs: SEM CEBOLA"), QStringLiteral("NRO.: 120"),
+          QStringLiteral("OBRIGADO PELA PREFERENCIA"), QStringLiteral("Desenvolvido por Talvora")},
+         {QStringLiteral("RETIRADA NO BALCÃO")}},
+        {"pos retirada no balcao", 42, false, false, false, 1, {QStringLiteral("RETIRADA NO BALCÃO")},
+         {QStringLiteral("Entregador:")}},
+        {"pos sem cabecalho", 48, false, true, true, 1, {QStringLiteral("TOTAL PEDIDO")},
+         {QStringLiteral("Talvora"), QStringLiteral("Versao ")}},
+        {"pos sem vias", 48, true, true, false, 0, {}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        impressos.clear();
+        banco->executar(QStringLiteral("update venda set b_taxa_entrega = %1, ven_008 = %2 where ven_001 = 1; "
+                                       "update empresas set b_suprimir_cabecalhorodape = %3 where emp_001 = 1")
+                            .arg(c.taxa ? QStringLiteral("true") : QStringLiteral("false"),
+                                 c.taxa ? QStringLiteral("7.50") : QStringLiteral("0"),
+                                 c.suprimir ? QStringLiteral("true") : QStringLiteral("false")));
+        std::unique_ptr<testsupport::ImpressoraTCP> impressora;
+        GravarConfigInteiro(QStringLiteral("CXMODOIMPDELIVERY"), c.colunas > 0 ? 1 : 0, cfgArq());
+        if (c.colunas > 0) {
+            impressora = std::make_unique<testsupport::ImpressoraTCP>();
+            impressoraPOS(impressora->porta(), c.colunas);
+        }
+        auto f = tela(1, false);
+        ASSERT_EQ(f->impressora_modo_pos_delivery, c.colunas > 0);
+        pagar(*f, 3, "60.00", true);
+        f->CalculaValorPago(true);
+        RespondedorTeste r;
+        f->ImprimirRelatorio(c.com_entregador, c.vias);
+        EXPECT_TRUE(r.mensagens().isEmpty());
+        QString t;
+        if (impressora) {
+            EXPECT_TRUE(impressos.isEmpty());
+            if (menu->VOZaPosPrinter1->Ativo())
+                menu->VOZaPosPrinter1->Desativar();
+            // Each copy is a job of its own with the whole ticket.
+            const QList<QByteArray> trabalhos = impressora->trabalhos(c.vias);
+            ASSERT_EQ(trabalhos.size(), c.vias);
+            for (const QByteArray& trabalho : trabalhos) {
+                t += QString::fromLatin1(trabalho);
+                EXPECT_EQ(QString::fromLatin1(trabalho).count(QStringLiteral("TOTAL PEDIDO")), 1);
+            }
+        } else {
+            ASSERT_EQ(impressos.size(), c.vias > 0 ? 1 : 0);
+            if (c.vias > 0)
+                t = impressos.first();
+        }
+        for (const QString& p : c.presentes)
+            EXPECT_TRUE(t.contains(p)) << p.toStdString() << "\n" << t.toStdString();
+        for (const QString& a : c.ausentes)
+            EXPECT_FALSE(t.contains(a)) << a.toStdString() << "\n" << t.toStdString();
+    }
 }

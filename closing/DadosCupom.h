@@ -1,0 +1,44 @@
+#pragma once
+// What a closing receipt prints, read for the sale as it is now: the same datasets feed the POS text
+// and the graphic template of both closing screens.
+#include "CupomNaoFiscal.h"
+#include "ParcelasPagamento.h"
+#include "frmPDVFechamento.h"
+
+#include <Sql.h>
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace fechamento {
+
+class TfrmControleMesaFechamento;
+struct TVendaMesa;
+
+struct TDadosCupom {
+    plat::Consulta itens, fracionados, creceber, cliente;
+    TConjuntoMemoria opcionais{QStringList()}, opcionaisFracionados{QStringList()};
+    TConjuntoMemoria cabecalho{QStringList()};
+    ::TParcelasPagamento parcelas;
+    std::unique_ptr<TConjuntoConsulta> dsItens, dsFracionados, dsCreceber, dsCliente;
+    std::unique_ptr<TConjuntoDetalhe> dsOpcionais, dsOpcionaisFracionados;
+};
+
+// How a screen's receipt reads its sale.
+struct TOpcoesDadosCupom {
+    bool agrupar = false;  // plain items merged per product, size, price, note, status and discount
+    bool taxa = false;     // the items carry the 10 % service charge
+    // A delivery order's: each item's note as a line before its add-ons (a split item's in its
+    // description), and the customer's full address and telephones.
+    bool delivery = false;
+    // Further fields of the header record (a delivery's address, note and fee flag).
+    QList<QPair<QString, QVariant>> cabecalhoExtra;
+};
+
+// Opens every dataset of the receipt of the screen's sale with its current payment lines.
+void AbrirDadosCupom(TDadosCupom& d, const TfrmControleMesaFechamento& f, const TOpcoesDadosCupom& opcoes);
+
+}  // namespace fechamento
