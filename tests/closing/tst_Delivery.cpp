@@ -1427,6 +1427,19 @@ TEST_F(TicketDelivery, ConteudoDoTicketGrafico)
     // An order without receivables prints no signature line, and the courier's order no pick-up text.
     EXPECT_FALSE(t.contains(QStringLiteral("Assinatura do Cliente")));
     EXPECT_FALSE(t.contains(QStringLiteral("RETIRADA NO BALCÃO")));
+
+    // With instalments, they print above the customer's signature.
+    banco->executar(QStringLiteral("insert into creceber (id_empresa, id_cliente, id_venda, documento, valor, data_vencimento, "
+                                   "id_situacao) values (1, 1, 1, '1-1/2', 28.75, '2027-03-12', 4), "
+                                   "(1, 1, 1, '1-2/2', 28.75, '2027-04-11', 4)"));
+    f->ImprimirRelatorio(false, 1);
+    ASSERT_EQ(impressos.size(), 2);
+    const QString com_parcelas = impressos.last();
+    const qsizetype parcelas = com_parcelas.indexOf(QStringLiteral("Documento Vencimento Valor 1-1/2 12/03/2027 28,75 "
+                                                                   "1-2/2 11/04/2027 28,75"));
+    EXPECT_GT(parcelas, com_parcelas.indexOf(QStringLiteral("TROCO SOLICITADO"))) << com_parcelas.toStdString();
+    EXPECT_GT(com_parcelas.indexOf(QStringLiteral("Assinatura do Cliente")), parcelas);
+    EXPECT_FALSE(com_parcelas.contains(QStringLiteral("Entregador:")));
 }
 
 // CXMODOIMPDELIVERY 1 sends the ticket to the POS printer of the role DELIVERY, anything else to the
