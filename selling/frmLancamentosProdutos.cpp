@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -759,6 +760,13 @@ void TfrmLancamentosProdutos::montarTela()
     cxGridVendaItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGridVendaItem->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(cxGridVendaItem, 1);
+    cxGridObsOpcionais = new QListWidget(this);
+    cxGridObsOpcionais->setObjectName(QStringLiteral("cxGridObsOpcionais"));
+    cxGridObsOpcionais->setFocusPolicy(Qt::NoFocus);
+    cxGridObsOpcionais->setMaximumHeight(90);
+    layout->addWidget(cxGridObsOpcionais);
+    connect(cxGridVendaItem->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { mostrarObsOpcionais(); });
     auto* botoes = new QHBoxLayout;
     auto* excluir = new QPushButton(QStringLiteral("Excluir item"), this);
     excluir->setAutoDefault(false);
@@ -897,6 +905,21 @@ void TfrmLancamentosProdutos::mostrarItens()
         };
         m_modelo->appendRow(linha);
     }
+    mostrarObsOpcionais();
+}
+
+void TfrmLancamentosProdutos::mostrarObsOpcionais()
+{
+    cxGridObsOpcionais->clear();
+    const QList<lancamento::TItemLancamento> visiveis = ItensVisiveis();
+    const int linha = cxGridVendaItem->currentIndex().row();
+    if (linha < 0 || linha >= visiveis.size())
+        return;
+    for (const lancamento::TObsOpcionalLanc& o : std::as_const(cdsVendaItemOpcionalObsLanc))
+        if (o.nro_item == visiveis.at(linha).nro_item)
+            cxGridObsOpcionais->addItem(o.id_opcional > 0 ? o.descricao + QStringLiteral(" (") + Dinheiro(o.valor)
+                                                                + QStringLiteral(")")
+                                                          : o.descricao);
 }
 
 void TfrmLancamentosProdutos::cxGridVendaItemDBTableView1Column1PropertiesButtonClick(int linha)

@@ -20,6 +20,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class TfrmControleMesaRelatorios;
 class TVOZaBAL;
@@ -268,6 +269,8 @@ public:
     QLineEdit* edCodGarcom = nullptr;
     QLineEdit* edSenhaGarcom = nullptr;
     QTableView* cxGridVendaItem = nullptr;
+    // The detail of the current line: its note and add-ons.
+    QListWidget* cxGridObsOpcionais = nullptr;
     QPushButton* btEnviarPedidos = nullptr;  // "Enviar pedidos e Fecha [F7]"
 
     // Actions: sending and the opening are the window's own; the map connects the table actions and
@@ -303,6 +306,7 @@ private:
     void montarTela();
     void criarAcoes();
     void mostrarItens();
+    void mostrarObsOpcionais();
     void limparEdicao();
     void inserirNaLista(const lancamento::TNovoItem& item, bool agrupar, const QString& descricao,
                         const QString& nome_garcom);

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 
@@ -646,6 +647,17 @@ TEST_F(AcoesItens, ListaDoGarcomRecebeFracionadoOpcionaisEObservacoesEAJanelaFic
     plat::LimparManipuladoresModais();
     EXPECT_EQ(janela->ItensVisiveis().at(0).acrescimo, D("2.00"));
     EXPECT_EQ(janela->ItensVisiveis().at(0).valor_total, D("17.00"));
+    // The grid's detail shows the current line's note and add-ons.
+    const auto detalhe = [this](int linha) {
+        janela->cxGridVendaItem->setCurrentIndex(janela->cxGridVendaItem->model()->index(linha, 0));
+        QStringList r;
+        for (int i = 0; i < janela->cxGridObsOpcionais->count(); ++i)
+            r << janela->cxGridObsOpcionais->item(i)->text();
+        return r;
+    };
+    EXPECT_EQ(detalhe(0), QStringList{QStringLiteral("Opc: GELO (2,00)")});
+    EXPECT_EQ(detalhe(1), QStringList{QStringLiteral("Obs: ") + nota});
+    EXPECT_EQ(detalhe(2), QStringList{});
 
     // A note, then a blank note: its line comes and goes; the unsent lines stay in the open window.
     const struct {
