@@ -6,7 +6,10 @@
 #include "frmControleMesa.h"
 #include "frmControleMesaItensAcoes.h"
 #include "frmMenu.h"
+#include "PostagensVenda.h"
+#include "RotinasBanco.h"
 #include "frmTransferenciaitem.h"
+#include "frmVendaItemFracionado.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -18,6 +21,8 @@
 #include <QTableView>
 
 using lancamento::TItemLancamento;
+using lancamento::TObsOpcionalLanc;
+using lancamento::TOpcionalLanc;
 using plat::Decimal;
 
 namespace acoesitens {
@@ -27,9 +32,11 @@ namespace {
 struct TAlvo {
     int id_venda = 0;
     QString tipo_venda;
+    int usu_001_1 = 0;  // the sale's opener
     // The working list the action works on, when it holds unsent lines (temporary mode); null otherwise.
     QList<TItemLancamento>* lista = nullptr;
     QList<lancamento::TOpcionalLanc>* opcionais = nullptr;
+    QList<TObsOpcionalLanc>* obs = nullptr;
 };
 
 TAlvo AlvoDaAcao(TfrmControleMesa& m, TfrmLancamentosProdutos* janela)
@@ -40,16 +47,19 @@ TAlvo AlvoDaAcao(TfrmControleMesa& m, TfrmLancamentosProdutos* janela)
         return a;
     a.id_venda = l->id_venda;
     a.tipo_venda = l->tipo_venda;
+    a.usu_001_1 = l->usu_001_1;
     const bool mesa = l->tipo_venda == QLatin1String("M");
     if (janela) {
         if (janela->ModoTemporario() && janela->bLancandoItens) {
             a.lista = &janela->cdsVendaItemLanc;
             a.opcionais = &janela->cdsVendaItemOpcionalLanc;
+            a.obs = &janela->cdsVendaItemOpcionalObsLanc;
         }
     } else if ((mesa ? m.bExigeGarconLancarItemMesa : m.bExigeGarconLancarItemComanda) && m.bLancandoItens
                && m.vendaListaTrabalho == l->id_venda) {
         a.lista = &m.cdsVendaItemLanc;
         a.opcionais = &m.cdsVendaItemOpcionalLanc;
+        a.obs = &m.cdsVendaItemOpcionalObsLanc;
     }
     return a;
 }
@@ -95,6 +105,8 @@ int ModoDialogo(TAcao acao)
     switch (acao) {
     case TAcao::Quantidade: return TfrmControleMesaItensAcoes::ModoQuantidade;
     case TAcao::Desconto: return TfrmControleMesaItensAcoes::ModoDesconto;
+    case TAcao::Observacao: return TfrmControleMesaItensAcoes::ModoObservacao;
+    case TAcao::Opcionais: return TfrmControleMesaItensAcoes::ModoOpcionais;
     default: return TfrmControleMesaItensAcoes::ModoCancelamento;
     }
 }
@@ -136,10 +148,148 @@ TFim Transferir(TfrmControleMesa& m, TfrmLancamentosProdutos* janela, const TAlv
             for (const TItemLancamento& n : std::as_const(novos))
                 if (o.id_vendaitem == n.nro_item)
                     janela->cdsVendaItemOpcionalLanc.append(o);
+        janela->cdsVendaItemOpcionalObsLanc = lancamento::MontarObsOpcionais(
+            Projeto.iEmp, a.id_venda, janela->cdsVendaItemLanc, janela->cdsVendaItemOpcionalLanc);
         janela->bLancandoItens = true;
         janela->AtualizaValorescdsVendaItemLanc();
     }
     return a.lista ? TFim::Ficar : TFim::Encerrar;
+}
+
+// The map's working list after a change the dialog stored itself, when it has nothing unsent.
+void RecarregarListaDoMapa(TfrmControleMesa& m, int id_venda)
+{
+    if (m.vendaListaTrabalho == id_venda && !m.bLancandoItens)
+        m.CarregarListaTrabalho(id_venda);
+}
+
+struct TPausaMapa {
+    // The map's refresh waits while a split item is being composed, as it does for a working list.
+    explicit TPausaMapa(TfrmControleMesa& m) : mapa(m), ativo(m.Timer1.isActive()) { mapa.Timer1.stop(); }
+    ~TPausaMapa()
+    {
+        if (ativo)
+            mapa.Timer1.start();
+    }
+    TfrmControleMesa& mapa;
+    bool ativo;
+};
+
+TFim InserirFracionado(TfrmControleMesa& m, TfrmLancamentosProdutos* janela, const TAlvo& a)
+{
+    const bool mesa = a.tipo_venda == QLatin1String("M");
+    const bool temporario =
+        janela ? janela->ModoTemporario() : (mesa ? m.bExigeGarconLancarItemMesa : m.bExigeGarconLancarItemComanda);
+    int garcom = 0;
+    QList<TItemLancamento>* lista = nullptr;
+    QList<TObsOpcionalLanc>* obs = nullptr;
+    if (temporario && janela) {
+        garcom = janela->id_usuario_retorno_garcom;
+        lista = &janela->cdsVendaItemLanc;
+        obs = &janela->cdsVendaItemOpcionalObsLanc;
+    } else if (temporario) {
+        if (m.bInsereItem1) {
+            int id = 0;
+            if (!frmMenu || !frmMenu->ConfirmacaoSenha(QStringLiteral("b_funcao_garcom"), id))
+                return TFim::Ficar;
+            m.id_garcom_selecionado = id;
+        }
+        garcom = m.id_garcom_selecionado;
+        if (m.vendaListaTrabalho != a.id_venda) {
+            acoesmesa::PerguntarItensNaoLancados(m);
+            m.CarregarListaTrabalho(a.id_venda);
+        }
+        lista = &m.cdsVendaItemLanc;
+        obs = &m.cdsVendaItemOpcionalObsLanc;
+    }
+
+    QList<TItemFracionado> partes;
+    {
+        TPausaMapa pausa(m);
+        const fracionado::Regras regras =
+            fracionado::RegrasDaOrigem(mesa ? fracionado::Origem::Mesa : fracionado::Origem::Comanda);
+        const bool precos =
+            (mesa ? m.bAlteraValorUnitarioItemMesa : m.bAlteraValorUnitarioItemcomanda) && m.bAlteraValorUnitarioItemUsuario;
+        TfrmVendaItemFracionado dlg(janela ? static_cast<QWidget*>(janela) : &m, precos, regras.b_item_maior_valor,
+                                    regras.b_70pc_categoria_diferente);
+        if (plat::ExecModal(&dlg) == QDialog::Accepted && dlg.Tag == 1)
+            partes = dlg.cdsItens;
+    }
+    if (partes.size() < 2)
+        return TFim::Ficar;
+
+    const QList<lancamento::TNovoItem> linhas = LinhasDoFracionado(
+        partes, a.tipo_venda, Projeto.iEmp, a.id_venda, temporario ? garcom : a.usu_001_1, NomeComputador());
+    if (lista) {
+        // After the sale's stored largest as well, as the lookup's plain items are: the pending add-ons
+        // still hold those of cancelled lines, which must not attach to a new part.
+        int ultimo = 0;
+        RetornaValorSQLInteiro(ultimo,
+                               QStringLiteral("select coalesce(max(ite_001),0) from vendaitem where emp_001=:emp and "
+                                              "ven_001=:id_venda"),
+                               {}, false, {Projeto.iEmp, a.id_venda});
+        QString nome;
+        if (garcom > 0)
+            RetornaValorSQLTexto(nome, QStringLiteral("select usu_002 from usuarios where usu_001=:id_usuario"), {}, false,
+                                 {garcom});
+        AcrescentarFracionado(*lista, *obs, linhas, partes, std::max(ultimo, lancamento::MaiorItem(*lista)),
+                              MaiorFracionado(*lista) + 1, nome);
+        if (janela) {
+            janela->bLancandoItens = true;
+            janela->bInsereItem1 = false;
+        } else {
+            m.bLancandoItens = true;
+            m.bInsereItem1 = false;
+        }
+    } else {
+        const lancamento::TGravacaoFracionado g = lancamento::GravarFracionadoDireto(Projeto.iEmp, a.id_venda, linhas);
+        if (g.resultado == lancamento::TResultado::VendaFechada) {
+            // Closed or pre-closed by another terminal meanwhile: the map shows it as it is now.
+            m.AtualizarMapa();
+            m.DBCtrlGrid1Click();
+            if (janela) {
+                janela->AtualizarTotais();
+                janela->ValidaAcoesStatusMesas();
+            }
+            plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("A venda não está aberta!"),
+                                  plat::Icone::Informacao);
+            return TFim::Ficar;
+        }
+        if (janela)
+            janela->bInsereItem1 = false;
+        else
+            m.bInsereItem1 = false;
+    }
+    if (frmMenu)
+        frmMenu->AvisaEsoqueMinimo(linhas.last().id_material, a.tipo_venda, linhas.last().quantidade);
+
+    if (lista) {
+        // The map's rule reaches the window's copies of the actions too: the window's own comes last.
+        if (janela) {
+            janela->AtualizaValorescdsVendaItemLanc();
+        } else {
+            lancamento::AtualizarValores(*lista, m.cdsVendaItemOpcionalLanc);
+            m.ValidaAcoesStatusMesas();
+        }
+        return TFim::Ficar;
+    }
+    m.AtualizarMapa();
+    m.DBCtrlGrid1Click();
+    if (janela) {
+        janela->CarregarItens();
+        janela->AtualizarTotais();
+        janela->ValidaAcoesStatusMesas();
+    } else {
+        RecarregarListaDoMapa(m, a.id_venda);
+    }
+    return TFim::Ficar;
+}
+
+void OrdenarObs(QList<TObsOpcionalLanc>& obs)
+{
+    std::stable_sort(obs.begin(), obs.end(), [](const TObsOpcionalLanc& x, const TObsOpcionalLanc& y) {
+        return x.nro_item != y.nro_item ? x.nro_item < y.nro_item : x.ord < y.ord;
+    });
 }
 
 }  // namespace
@@ -229,6 +379,124 @@ void CopiarCancelamento(QList<TItemLancamento>& lista, const QList<TItemVendaAca
     }
 }
 
+void CopiarOpcionais(QList<TOpcionalLanc>& pendentes, QList<TObsOpcionalLanc>& obs, const QList<TOpcionalVendaItem>& dialogo)
+{
+    pendentes.clear();
+    obs.removeIf([](const TObsOpcionalLanc& o) { return o.id_opcional > 0; });
+    for (const TOpcionalVendaItem& d : dialogo) {
+        pendentes.append({d.id_venda, d.id_empresa, d.id_vendaitem, d.id_opcional, d.descricao, d.valor});
+        obs.append({d.id_venda, d.id_empresa, d.id_vendaitem, d.id_opcional, QStringLiteral("Opc: ") + d.descricao, d.valor, 1});
+    }
+    OrdenarObs(obs);
+}
+
+QList<TOpcionalVendaItem> OpcionaisParaDialogo(const QList<TOpcionalLanc>& pendentes)
+{
+    QList<TOpcionalVendaItem> r;
+    for (const TOpcionalLanc& o : pendentes)
+        r.append({o.id_venda, o.id_empresa, o.id_vendaitem, o.id_opcional, o.valor, o.descricao});
+    return r;
+}
+
+void CopiarObservacoes(QList<TItemLancamento>& lista, QList<TObsOpcionalLanc>& obs, const QList<TItemVendaAcao>& dialogo,
+                       int emp, int id_venda)
+{
+    for (const TItemVendaAcao& d : dialogo) {
+        auto linha = std::find_if(lista.begin(), lista.end(),
+                                  [&d](const TItemLancamento& i) { return i.nro_item == d.nro_item && i.cod_status == 4; });
+        if (linha == lista.end())
+            continue;
+        linha->observacao = d.observacao;
+        auto nota = std::find_if(obs.begin(), obs.end(), [&d](const TObsOpcionalLanc& o) {
+            return o.nro_item == d.nro_item && o.id_opcional == 0;
+        });
+        if (d.observacao.trimmed().isEmpty()) {
+            if (nota != obs.end())
+                obs.erase(nota);
+        } else if (nota != obs.end()) {
+            nota->descricao = QStringLiteral("Obs: ") + d.observacao;
+        } else {
+            obs.append({id_venda, emp, d.nro_item, 0, QStringLiteral("Obs: ") + d.observacao, Decimal(), 0});
+        }
+    }
+    OrdenarObs(obs);
+}
+
+QList<lancamento::TNovoItem> LinhasDoFracionado(const QList<TItemFracionado>& partes, const QString& tipo_venda, int emp,
+                                                int id_venda, int id_garcom, const QString& computador)
+{
+    QList<lancamento::TNovoItem> r;
+    for (const TItemFracionado& p : partes) {
+        lancamento::TNovoItem n;
+        n.emp = emp;
+        n.id_venda = id_venda;
+        n.id_material = p.id_material;
+        n.quantidade = p.quantidade;
+        n.valor_unit = p.valor_unit;
+        n.valor_total = p.valor_fracionado;
+        Decimal percentual;
+        if (BuscarDescontoPromocao(tipo_venda, p.id_categoria, p.id_material, percentual)) {
+            const DescontoItem d = CalcularDescontoItem(p.valor_unit, p.quantidade, Decimal(), percentual);
+            n.desconto = d.desconto;
+            n.valor_total = d.total;
+        }
+        n.observacao = p.observacao;
+        n.id_garcom = id_garcom;
+        n.cod_impressora = p.cod_impressora;
+        n.tamanho = p.tamanho;
+        n.b_venda_tamanho = !p.tamanho.isEmpty();
+        n.b_70pc_valor_unit = p.b_70pc_valor_unit;
+        n.computador = computador;
+        r.append(n);
+    }
+    return r;
+}
+
+void AcrescentarFracionado(QList<TItemLancamento>& lista, QList<TObsOpcionalLanc>& obs,
+                           const QList<lancamento::TNovoItem>& linhas, const QList<TItemFracionado>& partes, int base,
+                           int grupo, const QString& nome_garcom)
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    for (int k = 0; k < linhas.size(); ++k) {
+        const lancamento::TNovoItem& n = linhas.at(k);
+        TItemLancamento i;
+        i.nro_item = base + k + 1;
+        i.id_material = n.id_material;
+        i.descricao_item = k < partes.size() ? partes.at(k).descricao : QString();
+        i.qtdevenda = n.quantidade;
+        i.vlrvenda = n.valor_unit;
+        i.desconto = n.desconto;
+        i.valor_total = n.valor_total;
+        i.observacao = n.observacao;
+        i.cod_status = 4;
+        i.ite_008 = QStringLiteral("N");
+        i.ite_011 = QStringLiteral("N");
+        i.ite_012 = QStringLiteral("N");
+        i.ite_013 = n.cod_impressora;
+        i.gar_001 = n.id_garcom;
+        i.nome_garcom = n.id_garcom ? nome_garcom : QString();
+        i.tamanho = n.tamanho;
+        i.b_venda_tamanho = n.b_venda_tamanho;
+        i.quantidade_impressao = n.quantidade;
+        i.b_70pc_valor_unit = n.b_70pc_valor_unit;
+        i.data_hora_lancamento = agora;
+        i.item_fracionado = grupo;
+        i.ite_comp = n.computador;
+        lista.append(i);
+        if (!i.observacao.trimmed().isEmpty())
+            obs.append({n.id_venda, n.emp, i.nro_item, 0, QStringLiteral("Obs: ") + i.observacao, Decimal(), 0});
+    }
+    OrdenarObs(obs);
+}
+
+int MaiorFracionado(const QList<TItemLancamento>& lista)
+{
+    int maior = 0;
+    for (const TItemLancamento& i : lista)
+        maior = std::max(maior, i.item_fracionado);
+    return maior;
+}
+
 QString DireitoDaAcao(TAcao acao)
 {
     switch (acao) {
@@ -236,6 +504,9 @@ QString DireitoDaAcao(TAcao acao)
     case TAcao::Desconto: return QStringLiteral("b_permite_desconto_item_mesa_comanda");
     case TAcao::Cancelamento: return QStringLiteral("b_cancelamento_mesa");
     case TAcao::Transferencia: return QStringLiteral("b_permite_transferencia_item");
+    case TAcao::Observacao:
+    case TAcao::Opcionais:
+    case TAcao::Fracionado: return {};
     }
     return {};
 }
@@ -247,8 +518,11 @@ TFim ExecutarAcao(TfrmControleMesa& m, TfrmLancamentosProdutos* janela, TAcao ac
         return TFim::Ficar;
     if (acao == TAcao::Transferencia)
         return Transferir(m, janela, a);
+    if (acao == TAcao::Fracionado)
+        return InserirFracionado(m, janela, a);
     // While the window keeps unsent lines it stays open whatever happens: closing it would drop them.
-    const TFim fim = a.lista ? TFim::Ficar : TFim::Encerrar;
+    // After add-ons it stays open anyway.
+    const TFim fim = a.lista || acao == TAcao::Opcionais ? TFim::Ficar : TFim::Encerrar;
     const bool temporario = a.lista && TemAtivos(*a.lista);
     if (m.qrVendaItem->itens().isEmpty() && !temporario) {
         SemItens();
@@ -256,9 +530,11 @@ TFim ExecutarAcao(TfrmControleMesa& m, TfrmLancamentosProdutos* janela, TAcao ac
     }
     const bool mesa = a.tipo_venda == QLatin1String("M");
     int usuario = Projeto.iUsuario;
-    const bool pedeSenha = acao != TAcao::Cancelamento
-                           || (mesa ? m.bExigeSenhaCancelamentoItemMesa : m.bExigeSenhaCancelamentoItemComanda);
-    if (pedeSenha && !Autorizar(DireitoDaAcao(acao), usuario))
+    const QString direito = DireitoDaAcao(acao);
+    const bool pedeSenha = !direito.isEmpty()
+                           && (acao != TAcao::Cancelamento
+                               || (mesa ? m.bExigeSenhaCancelamentoItemMesa : m.bExigeSenhaCancelamentoItemComanda));
+    if (pedeSenha && !Autorizar(direito, usuario))
         return fim;
     QWidget* dono = janela ? static_cast<QWidget*>(janela) : &m;
     if (!temporario) {
@@ -268,21 +544,46 @@ TFim ExecutarAcao(TfrmControleMesa& m, TfrmLancamentosProdutos* janela, TAcao ac
             TfrmControleMesaItensAcoes dlg(dono, a.id_venda, usuario, ModoDialogo(acao), false, false);
             plat::ExecModal(&dlg);
         }
-        // Confirmed or not: the dialog may have written part of it before a refusal.
-        AtualizarDireto(m, a.id_venda);
+        // Confirmed or not: the dialog may have written part of it before a refusal. A note leaves the
+        // total as it was.
+        if (acao == TAcao::Observacao) {
+            m.AtualizarMapa();
+            m.DBCtrlGrid1Click();
+        } else {
+            AtualizarDireto(m, a.id_venda);
+        }
         if (janela && !a.lista)
             janela->CarregarItens();
+        if (janela)
+            janela->ValidaAcoesStatusMesas();
+        else
+            RecarregarListaDoMapa(m, a.id_venda);
         return fim;
     }
     TfrmControleMesaItensAcoes dlg(dono, a.id_venda, usuario, ModoDialogo(acao), false, true);
     dlg.VinculaCDSVendaItem(ParaDialogo(*a.lista, Projeto.iEmp, a.id_venda, a.tipo_venda));
+    if (acao == TAcao::Opcionais)
+        dlg.PreencheOpcionais(OpcionaisParaDialogo(*a.opcionais));
     plat::ExecModal(&dlg);
-    if (dlg.Tag != 1)
+    if (dlg.Tag != 1) {
+        if (acao == TAcao::Opcionais)
+            Recalcular(janela, a);
         return fim;
-    if (acao == TAcao::Cancelamento)
+    }
+    switch (acao) {
+    case TAcao::Cancelamento:
         CopiarCancelamento(*a.lista, dlg.cdsVendaItem, dlg.item_exclusao, dlg.flag_exclusao_fracionado);
-    else
+        break;
+    case TAcao::Observacao:
+        CopiarObservacoes(*a.lista, *a.obs, dlg.cdsVendaItem, Projeto.iEmp, a.id_venda);
+        break;
+    case TAcao::Opcionais:
+        CopiarOpcionais(*a.opcionais, *a.obs, dlg.cdsVendaItemOpcional);
+        break;
+    default:
         CopiarValores(*a.lista, dlg.cdsVendaItem, acao == TAcao::Quantidade, NomeComputador());
+        break;
+    }
     Recalcular(janela, a);
     return fim;
 }
@@ -299,6 +600,9 @@ void LigarMapa(TfrmControleMesa& m)
         {"acCancelaItem", TAcao::Cancelamento},
         {"acCancelaItem1", TAcao::Cancelamento},
         {"acTransferenciaItem", TAcao::Transferencia},
+        {"acObservacaoItem", TAcao::Observacao},
+        {"acOpcionaisItem", TAcao::Opcionais},
+        {"acInsereProdutoFracionado", TAcao::Fracionado},
     };
     for (const auto& l : ligacoes)
         acoesmesa::Ligar(acao(l.nome), [&m, tipo = l.tipo] { ExecutarAcao(m, nullptr, tipo); });
@@ -355,6 +659,9 @@ void LigarJanela(TfrmControleMesa& m, TfrmLancamentosProdutos& janela)
         {"acDescontoItem", TAcao::Desconto},
         {"acCancelaItem", TAcao::Cancelamento},
         {"acTransferenciaItem", TAcao::Transferencia},
+        {"acObservacaoItem", TAcao::Observacao},
+        {"acOpcionaisItem", TAcao::Opcionais},
+        {"acInsereProdutoFracionado", TAcao::Fracionado},
     };
     for (const auto& l : ligacoes) {
         QAction* a = janela.findChild<QAction*>(QString::fromLatin1(l.nome));

@@ -994,6 +994,8 @@ void TfrmControleMesa::CarregarListaTrabalho(int id_venda)
     cdsVendaItemOpcionalLanc = id_venda > 0 ? lancamento::CarregarOpcionais(Projeto.iEmp, id_venda)
                                             : QList<lancamento::TOpcionalLanc>();
     cdsVendaItemOpcionalCarregado = cdsVendaItemOpcionalLanc;
+    cdsVendaItemOpcionalObsLanc =
+        lancamento::MontarObsOpcionais(Projeto.iEmp, id_venda, cdsVendaItemLanc, cdsVendaItemOpcionalLanc);
     vendaListaTrabalho = id_venda;
     bLancandoItens = false;
 }

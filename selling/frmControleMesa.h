@@ -287,6 +287,7 @@ public:
     QList<lancamento::TItemLancamento> cdsVendaItemLanc;
     QList<lancamento::TOpcionalLanc> cdsVendaItemOpcionalLanc;
     QList<lancamento::TOpcionalLanc> cdsVendaItemOpcionalCarregado;
+    QList<lancamento::TObsOpcionalLanc> cdsVendaItemOpcionalObsLanc;
     int vendaListaTrabalho = 0;  // the sale the working list belongs to
     void CarregarListaTrabalho(int id_venda);
     // Sends the current sale's order (F7): asks "only the pending items?" when pedir_confirmacao

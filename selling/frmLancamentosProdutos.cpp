@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -40,21 +41,84 @@ QVariant Dec(const Decimal& d) { return QVariant::fromValue(d); }
 
 }  // namespace
 
+namespace {
+
+// Holds the sale row, the lock of its item numbers that every writer of a sale's lines takes, and
+// tells whether the sale is still open (8) under it.
+bool TravarVendaAberta(Conexao* c, int emp, int id_venda)
+{
+    Consulta trava(c);
+    trava.definirSQL(QStringLiteral(
+        "select sit_001 from venda where emp_001=:emp and ven_001=:id_venda for update"));
+    trava.parametro(QStringLiteral("emp"), emp);
+    trava.parametro(QStringLiteral("id_venda"), id_venda);
+    trava.abrir();
+    return !trava.vazia() && trava.inteiro(QStringLiteral("sit_001")) == 8;
+}
+
+// Read under the sale row's lock. Every line counts, cancelled ones included: a number is never reused.
+int MaiorDaVenda(Conexao* c, int emp, int id_venda, const char* coluna)
+{
+    Consulta q(c);
+    q.definirSQL(QStringLiteral("select coalesce(max(%1),0) as maior from vendaitem where emp_001=:emp and ven_001=:id_venda")
+                     .arg(QLatin1String(coluna)));
+    q.parametro(QStringLiteral("emp"), emp);
+    q.parametro(QStringLiteral("id_venda"), id_venda);
+    q.abrir();
+    return q.inteiro(QStringLiteral("maior"));
+}
+
+// The window's insert statement, for a line of the given number (and split number, 0 for a whole item).
+void InserirDireto(Conexao* c, const TNovoItem& item, int numero, int item_fracionado)
+{
+    Consulta ins(c);
+    ins.definirSQL(QStringLiteral(
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, ite_006, "
+        " gar_001, ite_013, ite_012, sit_001, ite_011, ite_008, tamanho, b_venda_tamanho, item_fracionado, "
+        " quantidade_impressao, desconto, b_70pc_valor_unit, ite_comp, data_hora_lancamento) "
+        " values (:emp, :id_venda, :item, :id_material, :quantidade, :valor_unit, "
+        " :valor_total, :observacao, :id_garcom, :cod_impressora, 'N', 4, 'N', 'N', nullif(:tamanho,''), "
+        " :b_venda_tamanho, :item_fracionado, :quantidade, :desconto, :b_70pc, :computador, localtimestamp)"));
+    ins.parametro(QStringLiteral("emp"), item.emp);
+    ins.parametro(QStringLiteral("id_venda"), item.id_venda);
+    ins.parametro(QStringLiteral("item"), numero);
+    ins.parametro(QStringLiteral("id_material"), item.id_material);
+    ins.parametro(QStringLiteral("quantidade"), Dec(item.quantidade));
+    ins.parametro(QStringLiteral("valor_unit"), Dec(item.valor_unit));
+    ins.parametro(QStringLiteral("valor_total"), Dec(item.valor_total));
+    ins.parametro(QStringLiteral("observacao"), item.observacao.left(TamanhoObservacaoItem));
+    ins.parametro(QStringLiteral("id_garcom"), item.id_garcom);
+    ins.parametro(QStringLiteral("cod_impressora"), item.cod_impressora);
+    ins.parametro(QStringLiteral("tamanho"), item.tamanho);
+    ins.parametro(QStringLiteral("b_venda_tamanho"), item.b_venda_tamanho);
+    ins.parametro(QStringLiteral("item_fracionado"),
+                  item_fracionado > 0 ? QVariant(item_fracionado) : QVariant(QMetaType::fromType<int>()));
+    ins.parametro(QStringLiteral("desconto"), Dec(item.desconto));
+    ins.parametro(QStringLiteral("b_70pc"), item.b_70pc_valor_unit);
+    ins.parametro(QStringLiteral("computador"), item.computador);
+    ins.executar();
+}
+
+void RecalcularTotal(Conexao* c, int emp, int id_venda)
+{
+    Consulta total(c);
+    total.definirSQL(QStringLiteral("select fn_calcula_total_venda(:idvenda,:idempresa);"));
+    total.parametro(QStringLiteral("idvenda"), id_venda);
+    total.parametro(QStringLiteral("idempresa"), emp);
+    total.abrir();
+}
+
+}  // namespace
+
 TGravacao GravarItemDireto(const TNovoItem& item, bool agrupar, Conexao* conexao)
 {
     Conexao* c = Conexao::ouPrincipal(conexao);
     TGravacao g;
     plat::Transacao t(c);
 
-    // The sale row is the lock of its item numbers; its status is read again under it, since the map's
-    // row the window started from may be half a minute old.
-    Consulta trava(c);
-    trava.definirSQL(QStringLiteral(
-        "select sit_001 from venda where emp_001=:emp and ven_001=:id_venda for update"));
-    trava.parametro(QStringLiteral("emp"), item.emp);
-    trava.parametro(QStringLiteral("id_venda"), item.id_venda);
-    trava.abrir();
-    if (trava.vazia() || trava.inteiro(QStringLiteral("sit_001")) != 8)
+    // The status is read again under the lock, since the map's row the window started from may be half
+    // a minute old.
+    if (!TravarVendaAberta(c, item.emp, item.id_venda))
         return g;
 
     if (agrupar && item.desconto.ehZero()) {
@@ -84,42 +148,36 @@ TGravacao GravarItemDireto(const TNovoItem& item, bool agrupar, Conexao* conexao
     }
 
     if (g.resultado != TResultado::Agrupado) {
-        // Every line counts for the largest number, cancelled ones included: a number is never reused.
-        Consulta ins(c);
-        ins.definirSQL(QStringLiteral(
-            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, ite_006, "
-            " gar_001, ite_013, ite_012, sit_001, ite_011, ite_008, tamanho, b_venda_tamanho, item_fracionado, "
-            " quantidade_impressao, desconto, b_70pc_valor_unit, ite_comp, data_hora_lancamento) "
-            " select :emp, :id_venda, coalesce(max(ite_001),0)+1, :id_material, :quantidade, :valor_unit, "
-            " :valor_total, :observacao, :id_garcom, :cod_impressora, 'N', 4, 'N', 'N', nullif(:tamanho,''), "
-            " :b_venda_tamanho, null, :quantidade, :desconto, :b_70pc, :computador, localtimestamp "
-            " from vendaitem where emp_001=:emp and ven_001=:id_venda "
-            " returning ite_001"));
-        ins.parametro(QStringLiteral("emp"), item.emp);
-        ins.parametro(QStringLiteral("id_venda"), item.id_venda);
-        ins.parametro(QStringLiteral("id_material"), item.id_material);
-        ins.parametro(QStringLiteral("quantidade"), Dec(item.quantidade));
-        ins.parametro(QStringLiteral("valor_unit"), Dec(item.valor_unit));
-        ins.parametro(QStringLiteral("valor_total"), Dec(item.valor_total));
-        ins.parametro(QStringLiteral("observacao"), item.observacao);
-        ins.parametro(QStringLiteral("id_garcom"), item.id_garcom);
-        ins.parametro(QStringLiteral("cod_impressora"), item.cod_impressora);
-        ins.parametro(QStringLiteral("tamanho"), item.tamanho);
-        ins.parametro(QStringLiteral("b_venda_tamanho"), item.b_venda_tamanho);
-        ins.parametro(QStringLiteral("desconto"), Dec(item.desconto));
-        ins.parametro(QStringLiteral("b_70pc"), item.b_70pc_valor_unit);
-        ins.parametro(QStringLiteral("computador"), item.computador);
-        ins.abrir();
+        g.nro_item = MaiorDaVenda(c, item.emp, item.id_venda, "ite_001") + 1;
+        InserirDireto(c, item, g.nro_item, 0);
         g.resultado = TResultado::Inserido;
-        g.nro_item = ins.inteiro(QStringLiteral("ite_001"));
     }
 
-    Consulta total(c);
-    total.definirSQL(QStringLiteral("select fn_calcula_total_venda(:idvenda,:idempresa);"));
-    total.parametro(QStringLiteral("idvenda"), item.id_venda);
-    total.parametro(QStringLiteral("idempresa"), item.emp);
-    total.abrir();
+    RecalcularTotal(c, item.emp, item.id_venda);
     t.confirmar();
+    return g;
+}
+
+TGravacaoFracionado GravarFracionadoDireto(int emp, int id_venda, const QList<TNovoItem>& partes, Conexao* conexao)
+{
+    Conexao* c = Conexao::ouPrincipal(conexao);
+    TGravacaoFracionado g;
+    plat::Transacao t(c);
+    if (!TravarVendaAberta(c, emp, id_venda))
+        return g;
+    // Both numbers under the lock: two terminals never share a number or a split number.
+    const int base = MaiorDaVenda(c, emp, id_venda, "ite_001");
+    g.item_fracionado = MaiorDaVenda(c, emp, id_venda, "item_fracionado") + 1;
+    for (int k = 0; k < partes.size(); ++k) {
+        TNovoItem p = partes.at(k);
+        p.emp = emp;
+        p.id_venda = id_venda;
+        InserirDireto(c, p, base + k + 1, g.item_fracionado);
+        g.itens.append(base + k + 1);
+    }
+    RecalcularTotal(c, emp, id_venda);
+    t.confirmar();
+    g.resultado = TResultado::Inserido;
     return g;
 }
 
@@ -212,6 +270,21 @@ QList<TOpcionalLanc> CarregarOpcionais(int emp, int id_venda, Conexao* conexao)
     return r;
 }
 
+QList<TObsOpcionalLanc> MontarObsOpcionais(int emp, int id_venda, const QList<TItemLancamento>& itens,
+                                           const QList<TOpcionalLanc>& opcionais)
+{
+    QList<TObsOpcionalLanc> r;
+    for (const TItemLancamento& i : itens)
+        if (i.cod_status == 4 && !i.observacao.trimmed().isEmpty())
+            r.append({id_venda, emp, i.nro_item, 0, QStringLiteral("Obs: ") + i.observacao, Decimal(), 0});
+    for (const TOpcionalLanc& o : opcionais)
+        r.append({o.id_venda, o.id_empresa, o.id_vendaitem, o.id_opcional, QStringLiteral("Opc: ") + o.descricao, o.valor, 1});
+    std::stable_sort(r.begin(), r.end(), [](const TObsOpcionalLanc& a, const TObsOpcionalLanc& b) {
+        return a.nro_item != b.nro_item ? a.nro_item < b.nro_item : a.ord < b.ord;
+    });
+    return r;
+}
+
 void AtualizarValores(QList<TItemLancamento>& itens, const QList<TOpcionalLanc>& opcionais)
 {
     for (TItemLancamento& i : itens) {
@@ -221,6 +294,13 @@ void AtualizarValores(QList<TItemLancamento>& itens, const QList<TOpcionalLanc>&
         for (const TOpcionalLanc& o : opcionais)
             if (o.id_vendaitem == i.nro_item)
                 acrescimo = acrescimo + o.valor;
+        if (i.item_fracionado > 0) {
+            // A part's charge is its share of the split item's price (the last part takes the rounding
+            // left over), not its fraction times its price: only the add-ons move it.
+            i.valor_total = i.valor_total + (acrescimo - i.acrescimo);
+            i.acrescimo = acrescimo;
+            continue;
+        }
         i.acrescimo = acrescimo;
         i.valor_total = (i.qtdevenda * i.vlrvenda - i.desconto + acrescimo).arredondado(2);
     }
@@ -242,7 +322,7 @@ QList<int> OpcionaisDoItem(const QList<TOpcionalLanc>& opcionais, int nro_item)
 QVariant NuloSeZero(int v) { return v ? QVariant(v) : QVariant(QMetaType::fromType<int>()); }
 QVariant NuloSeVazio(const QString& v) { return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); }
 
-void InserirItem(Conexao* c, int emp, int id_venda, int numero, const TItemLancamento& i)
+void InserirItem(Conexao* c, int emp, int id_venda, int numero, int item_fracionado, const TItemLancamento& i)
 {
     Consulta q(c);
     q.definirSQL(QStringLiteral(
@@ -259,7 +339,7 @@ void InserirItem(Conexao* c, int emp, int id_venda, int numero, const TItemLanca
     q.parametro(QStringLiteral("quantidade"), Dec(i.qtdevenda));
     q.parametro(QStringLiteral("valor_unit"), Dec(i.vlrvenda));
     q.parametro(QStringLiteral("valor_total"), Dec(i.valor_total));
-    q.parametro(QStringLiteral("observacao"), i.observacao);
+    q.parametro(QStringLiteral("observacao"), i.observacao.left(TamanhoObservacaoItem));
     q.parametro(QStringLiteral("ite_008"), i.ite_008.isEmpty() ? QStringLiteral("N") : i.ite_008);
     q.parametro(QStringLiteral("data_hora"),
                 i.data_hora_lancamento.isValid() ? QVariant(i.data_hora_lancamento)
@@ -272,7 +352,7 @@ void InserirItem(Conexao* c, int emp, int id_venda, int numero, const TItemLanca
     q.parametro(QStringLiteral("desconto"), Dec(i.desconto));
     q.parametro(QStringLiteral("tamanho"), NuloSeVazio(i.tamanho));
     q.parametro(QStringLiteral("b_venda_tamanho"), i.b_venda_tamanho);
-    q.parametro(QStringLiteral("item_fracionado"), NuloSeZero(i.item_fracionado));
+    q.parametro(QStringLiteral("item_fracionado"), NuloSeZero(item_fracionado));
     q.parametro(QStringLiteral("quantidade_impressao"), Dec(i.quantidade_impressao));
     q.parametro(QStringLiteral("acrescimo"), Dec(i.acrescimo));
     q.parametro(QStringLiteral("b_70pc"), i.b_70pc_valor_unit);
@@ -315,7 +395,7 @@ void AtualizarItem(Conexao* c, int emp, int id_venda, const TItemLancamento& i)
     if (i.vlrvenda != a.vlrvenda)
         valor("ite_003", Dec(i.vlrvenda));
     if (i.observacao != a.observacao)
-        valor("ite_006", i.observacao);
+        valor("ite_006", i.observacao.left(TamanhoObservacaoItem));
     if (i.data_hora_lancamento != a.data_hora_lancamento)
         valor("data_hora_lancamento", i.data_hora_lancamento);
     if (i.cod_status != a.cod_status)
@@ -364,29 +444,27 @@ TResultadoEnvio EnviarPedido(const TEnvioPedido& envio, Conexao* conexao)
     TResultadoEnvio r;
     plat::Transacao t(c);
 
-    Consulta trava(c);
-    trava.definirSQL(QStringLiteral(
-        "select sit_001 from venda where emp_001=:emp and ven_001=:id_venda for update"));
-    trava.parametro(QStringLiteral("emp"), envio.emp);
-    trava.parametro(QStringLiteral("id_venda"), envio.id_venda);
-    trava.abrir();
-    if (trava.vazia() || trava.inteiro(QStringLiteral("sit_001")) != 8)
+    if (!TravarVendaAberta(c, envio.emp, envio.id_venda))
         return r;
 
     if (envio.itens) {
         // The lines added here take their numbers now, under the lock, after whatever other terminals
-        // stored meanwhile.
-        Consulta maior(c);
-        maior.definirSQL(QStringLiteral(
-            "select coalesce(max(ite_001),0) as maior from vendaitem where emp_001=:emp and ven_001=:id_venda"));
-        maior.parametro(QStringLiteral("emp"), envio.emp);
-        maior.parametro(QStringLiteral("id_venda"), envio.id_venda);
-        maior.abrir();
-        int proximo = maior.inteiro(QStringLiteral("maior"));
+        // stored meanwhile; so do their split items, or another waiter's split item sent meanwhile from
+        // the same working numbers would share one, and cancelling a part of it would cancel both.
+        int proximo = MaiorDaVenda(c, envio.emp, envio.id_venda, "ite_001");
+        int grupo = MaiorDaVenda(c, envio.emp, envio.id_venda, "item_fracionado");
+        QMap<int, int> grupos;
         for (const TItemLancamento& i : *envio.itens) {
             if (i.novo()) {
                 r.numeros.insert(i.nro_item, ++proximo);
-                InserirItem(c, envio.emp, envio.id_venda, proximo, i);
+                int item_fracionado = 0;
+                if (i.item_fracionado > 0) {
+                    auto g = grupos.constFind(i.item_fracionado);
+                    if (g == grupos.cend())
+                        g = grupos.insert(i.item_fracionado, ++grupo);
+                    item_fracionado = *g;
+                }
+                InserirItem(c, envio.emp, envio.id_venda, proximo, item_fracionado, i);
             } else {
                 AtualizarItem(c, envio.emp, envio.id_venda, i);
             }
@@ -437,13 +515,8 @@ TResultadoEnvio EnviarPedido(const TEnvioPedido& envio, Conexao* conexao)
         m.executar();
     }
 
-    if (envio.itens) {
-        Consulta total(c);
-        total.definirSQL(QStringLiteral("select fn_calcula_total_venda(:idvenda,:idempresa);"));
-        total.parametro(QStringLiteral("idvenda"), envio.id_venda);
-        total.parametro(QStringLiteral("idempresa"), envio.emp);
-        total.abrir();
-    }
+    if (envio.itens)
+        RecalcularTotal(c, envio.emp, envio.id_venda);
     t.confirmar();
     r.enviado = true;
     return r;
@@ -687,6 +760,13 @@ void TfrmLancamentosProdutos::montarTela()
     cxGridVendaItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGridVendaItem->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(cxGridVendaItem, 1);
+    cxGridObsOpcionais = new QListWidget(this);
+    cxGridObsOpcionais->setObjectName(QStringLiteral("cxGridObsOpcionais"));
+    cxGridObsOpcionais->setFocusPolicy(Qt::NoFocus);
+    cxGridObsOpcionais->setMaximumHeight(90);
+    layout->addWidget(cxGridObsOpcionais);
+    connect(cxGridVendaItem->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { mostrarObsOpcionais(); });
     auto* botoes = new QHBoxLayout;
     auto* excluir = new QPushButton(QStringLiteral("Excluir item"), this);
     excluir->setAutoDefault(false);
@@ -782,6 +862,8 @@ void TfrmLancamentosProdutos::CarregarItens()
     cdsVendaItemLanc = l && l->id_venda ? lancamento::CarregarItens(Projeto.iEmp, l->id_venda)
                                         : QList<lancamento::TItemLancamento>();
     CarregaCDSOpcionais();
+    cdsVendaItemOpcionalObsLanc = lancamento::MontarObsOpcionais(Projeto.iEmp, l ? l->id_venda : 0, cdsVendaItemLanc,
+                                                                 cdsVendaItemOpcionalLanc);
     bLancandoItens = false;
     mostrarItens();
 }
@@ -823,6 +905,21 @@ void TfrmLancamentosProdutos::mostrarItens()
         };
         m_modelo->appendRow(linha);
     }
+    mostrarObsOpcionais();
+}
+
+void TfrmLancamentosProdutos::mostrarObsOpcionais()
+{
+    cxGridObsOpcionais->clear();
+    const QList<lancamento::TItemLancamento> visiveis = ItensVisiveis();
+    const int linha = cxGridVendaItem->currentIndex().row();
+    if (linha < 0 || linha >= visiveis.size())
+        return;
+    for (const lancamento::TObsOpcionalLanc& o : std::as_const(cdsVendaItemOpcionalObsLanc))
+        if (o.nro_item == visiveis.at(linha).nro_item)
+            cxGridObsOpcionais->addItem(o.id_opcional > 0 ? o.descricao + QStringLiteral(" (") + Dinheiro(o.valor)
+                                                                + QStringLiteral(")")
+                                                          : o.descricao);
 }
 
 void TfrmLancamentosProdutos::cxGridVendaItemDBTableView1Column1PropertiesButtonClick(int linha)
@@ -855,6 +952,8 @@ void TfrmLancamentosProdutos::cxGridVendaItemDBTableView1Column1PropertiesButton
     // Their pending add-ons go with them.
     cdsVendaItemOpcionalLanc.removeIf(
         [&removidos](const lancamento::TOpcionalLanc& o) { return removidos.contains(o.id_vendaitem); });
+    cdsVendaItemOpcionalObsLanc.removeIf(
+        [&removidos](const lancamento::TObsOpcionalLanc& o) { return removidos.contains(o.nro_item); });
     mostrarItens();
 }
 
@@ -1018,6 +1117,9 @@ void TfrmLancamentosProdutos::inserirNaLista(const lancamento::TNovoItem& item, 
     i.data_hora_lancamento = QDateTime::currentDateTime();
     i.ite_comp = item.computador;
     cdsVendaItemLanc.append(i);
+    if (!i.observacao.trimmed().isEmpty())
+        cdsVendaItemOpcionalObsLanc.append(
+            {item.id_venda, item.emp, i.nro_item, 0, QStringLiteral("Obs: ") + i.observacao, Decimal(), 0});
 }
 
 void TfrmLancamentosProdutos::limparEdicao()

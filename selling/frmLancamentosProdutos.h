@@ -20,6 +20,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class TfrmControleMesaRelatorios;
 class TVOZaBAL;
@@ -68,6 +69,21 @@ struct TGravacao {
 // size and no discount takes the quantity and the total as increments (an item with a discount is
 // never grouped), and is marked to be printed again for the added quantity.
 TGravacao GravarItemDireto(const TNovoItem& item, bool agrupar, plat::Conexao* conexao = nullptr);
+
+// The longest note a sale line keeps (vendaitem.ite_006); a longer one is cut when stored.
+constexpr int TamanhoObservacaoItem = 200;
+
+// The parts of a split item, written into the sale in one transaction that holds the sale row as
+// GravarItemDireto does: the status is read again under the lock (not 8: nothing written), the parts
+// take the numbers after the sale's largest, in their order, and one split number after the sale's
+// largest; the sale total is recomputed. An error leaves no part.
+struct TGravacaoFracionado {
+    TResultado resultado = TResultado::VendaFechada;
+    QList<int> itens;         // the numbers stored, in the parts' order
+    int item_fracionado = 0;  // the split number they share
+};
+TGravacaoFracionado GravarFracionadoDireto(int emp, int id_venda, const QList<TNovoItem>& partes,
+                                           plat::Conexao* conexao = nullptr);
 
 // A line of the sale as the window lists it.
 struct TItemLancamento {
@@ -122,8 +138,24 @@ struct TOpcionalLanc {
 // The sale's add-ons (CarregaCDSOpcionais).
 QList<TOpcionalLanc> CarregarOpcionais(int emp, int id_venda, plat::Conexao* conexao = nullptr);
 
+// A line under an item in the item grid: its note ("Obs: ", id_opcional 0, ord 0) or one of its add-ons
+// ("Opc: ", ord 1).
+struct TObsOpcionalLanc {
+    int id_venda = 0;
+    int id_empresa = 0;
+    int nro_item = 0;
+    int id_opcional = 0;
+    QString descricao;
+    plat::Decimal valor;
+    int ord = 0;
+};
+// The note of every active line that has one and every add-on, by line and then ord (notes first).
+QList<TObsOpcionalLanc> MontarObsOpcionais(int emp, int id_venda, const QList<TItemLancamento>& itens,
+                                           const QList<TOpcionalLanc>& opcionais);
+
 // acrescimo = the line's add-ons, once per line; valor_total = qtdevenda × vlrvenda − desconto +
-// acrescimo, to the cent; for every active line.
+// acrescimo, to the cent; for every active line. A part of a split item keeps its charge, moved only by
+// a change of its add-ons.
 void AtualizarValores(QList<TItemLancamento>& itens, const QList<TOpcionalLanc>& opcionais);
 
 // What one send writes.
@@ -131,7 +163,8 @@ struct TEnvioPedido {
     int emp = 0;
     int id_venda = 0;
     // Temporary mode: the working list, the pending add-ons and the add-ons as loaded. New lines are
-    // inserted with the numbers following the sale's largest at the send, in list order; loaded lines
+    // inserted with the numbers following the sale's largest at the send, in list order (the split items
+    // among them also take split numbers following the sale's largest, one per group); loaded lines
     // are updated in the columns that changed here, quantities and totals as increments; the add-ons of
     // exactly the lines whose add-ons changed are rewritten. Null in direct mode.
     const QList<TItemLancamento>* itens = nullptr;
@@ -236,10 +269,12 @@ public:
     QLineEdit* edCodGarcom = nullptr;
     QLineEdit* edSenhaGarcom = nullptr;
     QTableView* cxGridVendaItem = nullptr;
+    // The detail of the current line: its note and add-ons.
+    QListWidget* cxGridObsOpcionais = nullptr;
     QPushButton* btEnviarPedidos = nullptr;  // "Enviar pedidos e Fecha [F7]"
 
     // Actions: sending and the opening are the window's own; the map connects the table actions and
-    // the item actions; split items, notes and add-ons are not written yet and stay off.
+    // the item actions (split items, add-ons and notes among them).
     QAction* acEnviarCozinha = nullptr;
     QAction* acAberturaDeMesa = nullptr;
     QList<QAction*> acoesMesa;   // F5, F6, F8, F9, F10, Ctrl+W, Ctrl+F
@@ -255,6 +290,8 @@ public:
     QList<lancamento::TItemLancamento> cdsVendaItemLanc;
     QList<lancamento::TOpcionalLanc> cdsVendaItemOpcionalLanc;
     QList<lancamento::TOpcionalLanc> cdsVendaItemOpcionalCarregado;
+    // The notes and add-ons under each line of the grid, kept with the working list.
+    QList<lancamento::TObsOpcionalLanc> cdsVendaItemOpcionalObsLanc;
     std::unique_ptr<TBuscaProdutoLancamento> busca;
     // The waiter's code and password (temporary mode).
     std::unique_ptr<TIdentificacaoGarcom> identificacao;
@@ -269,6 +306,7 @@ private:
     void montarTela();
     void criarAcoes();
     void mostrarItens();
+    void mostrarObsOpcionais();
     void limparEdicao();
     void inserirNaLista(const lancamento::TNovoItem& item, bool agrupar, const QString& descricao,
                         const QString& nome_garcom);

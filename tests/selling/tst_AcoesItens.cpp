@@ -10,6 +10,8 @@
 #include "frmControleMesaItensAcoes.h"
 #include "frmLancamentosProdutos.h"
 #include "frmTransferenciaitem.h"
+#include "frmVendaItemFracionado.h"
+#include "Terminais.h"
 
 #include <DecimalTeste.h>
 #include <Modal.h>
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 
@@ -25,6 +28,8 @@
 namespace {
 
 using testsupport::D;
+using testsupport::EmTerminais;
+using testsupport::Largada;
 using testsupport::RespondedorTeste;
 
 class AcoesItens : public TesteAppMenu {
@@ -145,9 +150,86 @@ protected:
         });
     }
 
+    // The split-item composer: confirms the parts (product, fraction, unit price, charge, note), counting
+    // its openings.
+    struct TParte {
+        int material;
+        const char* quantidade;
+        const char* valor_unit;
+        const char* valor_fracionado;
+        QString observacao;
+    };
+    void responderFracionado(const QList<TParte>& partes)
+    {
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmVendaItemFracionado"), [this, partes](QDialog* d) {
+            ++composicoes;
+            auto* f = static_cast<TfrmVendaItemFracionado*>(d);
+            f->cdsItens.clear();
+            for (const TParte& p : partes) {
+                TItemFracionado i;
+                i.nro_item = int(f->cdsItens.size()) + 1;
+                i.id_material = p.material;
+                i.descricao = p.material == 1 ? QStringLiteral("AGUA") : QStringLiteral("SUCO");
+                i.id_categoria = 3;
+                i.quantidade = D(p.quantidade);
+                i.valor_unit = D(p.valor_unit);
+                i.valor_fracionado = D(p.valor_fracionado);
+                i.observacao = p.observacao;
+                i.cod_impressora = 2;
+                f->cdsItens.append(i);
+            }
+            f->Tag = 1;
+            return int(QDialog::Accepted);
+        });
+    }
+    static QList<TParte> DuasMetades(const QString& nota = QString())
+    {
+        return {{1, "0.5", "5.00", "2.50", nota}, {2, "0.5", "8.00", "4.00", QString()}};
+    }
+
+    // The item-actions dialog in its add-on mode: on the first line, removes what it holds and adds the
+    // company's add-ons at the given positions.
+    void responderOpcionais(QList<int> escolhidos)
+    {
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaItensAcoes"), [this, escolhidos](QDialog* d) {
+            auto* f = static_cast<TfrmControleMesaItensAcoes*>(d);
+            modosDialogo << f->gModoTela;
+            f->SelecionarItem(0);
+            while (!f->OpcionaisDoItemAtual().isEmpty()) {
+                f->SelecionarOpcionalDoItem(0);
+                f->btRemoverClick();
+            }
+            f->FiltrarOpcionais(QString());
+            for (int e : escolhidos) {
+                f->SelecionarOpcional(e);
+                f->btAdicionarClick();
+            }
+            f->btConfirmaClick();
+            return f->result();
+        });
+    }
+
+    // The lines of sale 1 as "number:group:total:status:length of the note".
+    std::string linhas()
+    {
+        return v(QStringLiteral("select string_agg(concat_ws(':', ite_001, coalesce(item_fracionado::text, '-'), ite_005, "
+                                "sit_001, length(coalesce(ite_006, ''))), ',' order by ite_001) from vendaitem "
+                                "where ven_001 = 1"));
+    }
+
+    // What the window's notes-and-add-ons lines say, in order.
+    static QStringList TextosObs(const QList<lancamento::TObsOpcionalLanc>& obs)
+    {
+        QStringList r;
+        for (const lancamento::TObsOpcionalLanc& o : obs)
+            r << QStringLiteral("%1 %2").arg(o.nro_item).arg(o.descricao);
+        return r;
+    }
+
     std::unique_ptr<TfrmControleMesa> mapa;
     std::unique_ptr<TfrmLancamentosProdutos> janela;
     bool fechou = false;
+    int composicoes = 0;
     QStringList direitosPedidos;
     QList<int> usuariosDialogo;
     QList<int> modosDialogo;
@@ -321,6 +403,359 @@ TEST_F(AcoesItens, PainelDoMapaTemBotoesMenuEColunaDaHora)
     EXPECT_FALSE(mapa->cxGridVendaItem->isColumnHidden(4));
     acao(*mapa, "acMostrarDataHoraLancamento")->trigger();
     EXPECT_TRUE(mapa->cxGridVendaItem->isColumnHidden(4));
+}
+
+TEST_F(AcoesItens, FracionadoDiretoTomaOsNumerosEOGrupoSeguintesSobATrava)
+{
+    // Five lines, 4 and 5 being split item 1.
+    for (int n = 1; n <= 5; ++n)
+        item(n, 1, "1", "5.00");
+    banco->executar(QStringLiteral("update vendaitem set item_fracionado = 1 where ite_001 in (4, 5);"
+                                   "update venda set ven_009 = 25.00 where ven_001 = 1"));
+    const QString nota = QString(300, QLatin1Char('a')) + QString(200, QLatin1Char('b'));
+    const struct {
+        const char* nome;
+        bool pelaJanela;
+        int situacao;
+        const char* depois;
+        const char* mensagem;
+    } casos[] = {
+        {"mapa", false, 8, "6:2:2.50:4:200,7:2:4.00:4:0", ""},
+        {"janela", true, 8, "8:3:2.50:4:200,9:3:4.00:4:0", ""},
+        // Pre-closed by another terminal after the map read it: nothing written.
+        {"pré-fechada", true, 21, "", "A venda não está aberta!"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        plat::LimparManipuladoresModais();
+        janela.reset();
+        mapa.reset();
+        fechou = false;
+        const std::string antes = linhas();
+        if (c.pelaJanela)
+            abrirJanela();
+        else
+            abrirMapa();
+        banco->executar(QStringLiteral("update venda set sit_001 = %1 where ven_001 = 1").arg(c.situacao));
+        responderFracionado(DuasMetades(nota));
+        RespondedorTeste r;
+        if (*c.mensagem)
+            r.esperar();
+        TfrmControleMesa::Executar(acao(c.pelaJanela ? static_cast<QWidget&>(*janela) : *mapa,
+                                        "acInsereProdutoFracionado"));
+        EXPECT_EQ(composicoes, 1);
+        composicoes = 0;
+        EXPECT_EQ(r.textos(), *c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList{});
+        EXPECT_FALSE(fechou);
+        const std::string depois = linhas();
+        EXPECT_EQ(depois.substr(std::min(antes.size(), depois.size())),
+                  *c.depois ? "," + std::string(c.depois) : std::string());
+        banco->executar(QStringLiteral("update venda set sit_001 = 8 where ven_001 = 1"));
+    }
+    // The note is stored as its first 200 characters; the waiter is the sale's opener; the total follows.
+    EXPECT_EQ(v(QStringLiteral("select ite_006 from vendaitem where ite_001 = 6")), nota.left(200).toStdString());
+    EXPECT_EQ(v(QStringLiteral("select string_agg(distinct concat_ws('|', gar_001, ite_002, quantidade_impressao, "
+                               "ite_011, ite_008, ite_013), ',') from vendaitem where ite_001 > 5")),
+              "2|0.500|0.500|N|N|2");
+    EXPECT_EQ(v(QStringLiteral("select ven_009 from venda where ven_001 = 1")), "38.00");
+    // On the window the new parts are listed at once.
+    ASSERT_EQ(janela->ItensVisiveis().size(), 9);
+    EXPECT_EQ(janela->ItensVisiveis().last().item_fracionado, 3);
+}
+
+TEST_F(AcoesItens, FalhaNaSegundaParteNaoDeixaNenhuma)
+{
+    item(1, 1, "1", "5.00");
+    banco->executar(QStringLiteral(
+        "update venda set ven_009 = 5.00 where ven_001 = 1;"
+        "create function falha_segunda_parte() returns trigger language plpgsql as $$ begin "
+        "  if new.ite_001 = 3 then raise exception 'falha forçada'; end if; return new; end $$;"
+        "create trigger falha_segunda_parte before insert on vendaitem for each row "
+        "  execute function falha_segunda_parte();"));
+    QList<TItemFracionado> metades(2);
+    for (int k = 0; k < 2; ++k) {
+        metades[k].nro_item = k + 1;
+        metades[k].id_material = k + 1;
+        metades[k].quantidade = D("0.5");
+    }
+    const QList<lancamento::TNovoItem> partes =
+        acoesitens::LinhasDoFracionado(metades, QStringLiteral("M"), 1, 1, 2, QStringLiteral("T1"));
+    EXPECT_ANY_THROW(lancamento::GravarFracionadoDireto(1, 1, partes));
+    EXPECT_EQ(linhas(), "1:-:5.00:4:0");
+    EXPECT_EQ(v(QStringLiteral("select ven_009 from venda where ven_001 = 1")), "5.00");
+    // The connection is usable again: without the fault both parts go in.
+    banco->executar(QStringLiteral("drop trigger falha_segunda_parte on vendaitem"));
+    EXPECT_EQ(lancamento::GravarFracionadoDireto(1, 1, partes).itens, (QList<int>{2, 3}));
+}
+
+TEST_F(AcoesItens, TerminaisInserindoFracionadosAoMesmoTempoNaoRepetemNumerosNemGrupos)
+{
+    constexpr int terminais = 3;
+    constexpr int rodadas = 8;
+    const int erros = EmTerminais(*banco, terminais, QStringLiteral("fracionado"),
+        [&](int n, plat::Conexao& conexao, Largada& largada) {
+            for (int r = 0; r < rodadas; ++r) {
+                largada.arrive_and_wait();
+                QList<TItemFracionado> partes;
+                for (int k = 1; k <= 2; ++k) {
+                    TItemFracionado p;
+                    p.nro_item = k;
+                    p.id_material = k;
+                    p.quantidade = D("0.5");
+                    p.valor_unit = D("10.00");
+                    p.valor_fracionado = D("5.00");
+                    p.observacao = QStringLiteral("T%1 R%2").arg(n).arg(r);
+                    partes << p;
+                }
+                QList<lancamento::TNovoItem> linhas;
+                for (const TItemFracionado& p : std::as_const(partes)) {
+                    lancamento::TNovoItem i;
+                    i.id_material = p.id_material;
+                    i.quantidade = p.quantidade;
+                    i.valor_unit = p.valor_unit;
+                    i.valor_total = p.valor_fracionado;
+                    i.observacao = p.observacao;
+                    linhas << i;
+                }
+                const auto g = lancamento::GravarFracionadoDireto(1, 1, linhas, &conexao);
+                EXPECT_EQ(g.resultado, lancamento::TResultado::Inserido);
+                EXPECT_EQ(g.itens.size(), 2);
+            }
+        });
+    ASSERT_EQ(erros, 0);
+    const int grupos = terminais * rodadas;
+    EXPECT_EQ(v(QStringLiteral("select concat_ws('|', count(*), count(distinct ite_001), max(ite_001), "
+                               "count(distinct item_fracionado), max(item_fracionado)) from vendaitem where ven_001 = 1")),
+              QStringLiteral("%1|%1|%1|%2|%2").arg(grupos * 2).arg(grupos).toStdString());
+    // Each group is two consecutive lines of one terminal's round.
+    EXPECT_EQ(v(QStringLiteral("select count(*) from (select item_fracionado from vendaitem where ven_001 = 1 "
+                               "group by item_fracionado having count(*) = 2 and max(ite_001) = min(ite_001) + 1 "
+                               "and count(distinct ite_006) = 1) g")),
+              std::to_string(grupos));
+    EXPECT_EQ(v(QStringLiteral("select ven_009 from venda where ven_001 = 1")), std::to_string(grupos * 10) + ".00");
+}
+
+TEST_F(AcoesItens, FracionadosDeDoisGarconsEnviadosDeDoisTerminaisTemGruposDistintos)
+{
+    constexpr int rodadas = 6;
+    const int erros = EmTerminais(*banco, 2, QStringLiteral("garcom_fracionado"),
+        [&](int n, plat::Conexao& conexao, Largada& largada) {
+            for (int r = 0; r < rodadas; ++r) {
+                // Both lists are read before either is sent: each gives its split item the same
+                // provisional numbers.
+                QList<lancamento::TItemLancamento> lista = lancamento::CarregarItens(1, 1, &conexao);
+                QList<lancamento::TOpcionalLanc> opcionais = lancamento::CarregarOpcionais(1, 1, &conexao);
+                QList<lancamento::TObsOpcionalLanc> obs;
+                largada.arrive_and_wait();
+                QList<lancamento::TNovoItem> linhas;
+                QList<TItemFracionado> partes;
+                for (int k = 1; k <= 2; ++k) {
+                    lancamento::TNovoItem i;
+                    i.emp = 1;
+                    i.id_venda = 1;
+                    i.id_material = k;
+                    i.quantidade = D("0.5");
+                    i.valor_unit = D("10.00");
+                    i.valor_total = D("5.00");
+                    i.id_garcom = 2 + n;
+                    i.observacao = QStringLiteral("G%1 R%2").arg(n).arg(r);
+                    linhas << i;
+                    TItemFracionado p;
+                    p.descricao = QStringLiteral("PARTE");
+                    partes << p;
+                }
+                acoesitens::AcrescentarFracionado(lista, obs, linhas, partes, lancamento::MaiorItem(lista),
+                                                  acoesitens::MaiorFracionado(lista) + 1, QString());
+                lancamento::TEnvioPedido envio;
+                envio.emp = 1;
+                envio.id_venda = 1;
+                envio.itens = &lista;
+                envio.opcionais = &opcionais;
+                envio.opcionaisCarregados = &opcionais;
+                EXPECT_TRUE(lancamento::EnviarPedido(envio, &conexao).enviado);
+                largada.arrive_and_wait();
+            }
+        });
+    ASSERT_EQ(erros, 0);
+    const int grupos = 2 * rodadas;
+    EXPECT_EQ(v(QStringLiteral("select count(*) from (select item_fracionado from vendaitem where ven_001 = 1 "
+                               "group by item_fracionado having count(*) = 2 and count(distinct gar_001) = 1 "
+                               "and count(distinct ite_006) = 1) g")),
+              std::to_string(grupos));
+    EXPECT_EQ(v(QStringLiteral("select concat_ws('|', count(distinct ite_001), max(item_fracionado)) from vendaitem")),
+              QStringLiteral("%1|%2").arg(grupos * 2).arg(grupos).toStdString());
+
+    // Cancelling the first part of group 1 on the map cancels that group and nothing else.
+    abrirMapa();
+    RespondedorTeste r;
+    r.responderProxima(true);
+    responderDialogo([](TfrmControleMesaItensAcoes& f) { f.DefinirJustificativa(QStringLiteral("TROCOU")); });
+    TfrmControleMesa::Executar(acao(*mapa, "acCancelaItem"));
+    EXPECT_EQ(v(QStringLiteral("select string_agg(distinct concat_ws('|', item_fracionado, sit_001), ',') from vendaitem "
+                               "where sit_001 = 2 or item_fracionado = 1")),
+              "1|2");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitem where sit_001 = 4")), std::to_string(grupos * 2 - 2));
+}
+
+TEST_F(AcoesItens, ListaDoGarcomRecebeFracionadoOpcionaisEObservacoesEAJanelaFica)
+{
+    GravarConfigLogico(QStringLiteral("CKEXIGIRGARCOMLANCARITEM"), true, cfg());
+    banco->executar(QStringLiteral(
+        "insert into opcional (id_empresa, id_opcional, descricao, valor, id_situacao) values "
+        "(1, 10, 'GELO', 2.00, 4), (1, 11, 'LIMAO', 1.50, 4);"
+        // A cancelled stored line with an add-on: its number is never given to a new part.
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001, desconto) "
+        "values (1, 1, 1, 1, 1, 5.00, 5.00, 2, 0);"
+        "insert into vendaitemopcional values (1, 1, 1, 10)"));
+    abrirJanela();
+    identificarGarcom();
+    RespondedorTeste r;
+    lancar(QStringLiteral("101"), QStringLiteral("3"));
+    ASSERT_EQ(janela->ItensVisiveis().size(), 1);
+    EXPECT_EQ(janela->ItensVisiveis().at(0).nro_item, 2);
+
+    // A split item of 10,00 in three parts: provisional numbers and group, the waiter, the shares kept.
+    const QString nota(500, QLatin1Char('n'));
+    responderFracionado({{1, "0.333", "10.00", "3.33", nota}, {2, "0.333", "10.00", "3.33", QString()},
+                         {2, "0.333", "10.00", "3.34", QString()}});
+    TfrmControleMesa::Executar(acao(*janela, "acInsereProdutoFracionado"));
+    EXPECT_FALSE(fechou);
+    QStringList lista;
+    for (const lancamento::TItemLancamento& i : janela->ItensVisiveis())
+        lista << QStringLiteral("%1:%2:%3:%4").arg(i.nro_item).arg(i.item_fracionado).arg(i.valor_total.paraTexto()).arg(i.gar_001);
+    EXPECT_EQ(lista.join(QLatin1Char(',')), QStringLiteral("2:0:15.00:3,3:1:3.33:3,4:1:3.33:3,5:1:3.34:3"));
+    EXPECT_FALSE(janela->bInsereItem1);
+
+    // Add-ons chosen twice on the first line (quantity 3): the second choice only, once per line.
+    ASSERT_TRUE(acao(*janela, "acOpcionaisItem")->isEnabled());
+    ASSERT_TRUE(acao(*janela, "acObservacaoItem")->isEnabled());
+    responderOpcionais({0});
+    TfrmControleMesa::Executar(acao(*janela, "acOpcionaisItem"));
+    plat::LimparManipuladoresModais();
+    responderOpcionais({0, 1});
+    TfrmControleMesa::Executar(acao(*janela, "acOpcionaisItem"));
+    plat::LimparManipuladoresModais();
+    EXPECT_FALSE(fechou);
+    EXPECT_EQ(janela->ItensVisiveis().at(0).acrescimo, D("3.50"));
+    EXPECT_EQ(janela->ItensVisiveis().at(0).valor_total, D("18.50"));
+    EXPECT_EQ(TextosObs(janela->cdsVendaItemOpcionalObsLanc),
+              (QStringList{QStringLiteral("1 Opc: GELO"), QStringLiteral("2 Opc: GELO"), QStringLiteral("2 Opc: LIMAO"),
+                           QStringLiteral("3 Obs: ") + nota}));
+    // One add-on of 2,00 on the line of quantity 3 carries 2,00, not 6,00.
+    responderOpcionais({0});
+    TfrmControleMesa::Executar(acao(*janela, "acOpcionaisItem"));
+    plat::LimparManipuladoresModais();
+    EXPECT_EQ(janela->ItensVisiveis().at(0).acrescimo, D("2.00"));
+    EXPECT_EQ(janela->ItensVisiveis().at(0).valor_total, D("17.00"));
+    // The grid's detail shows the current line's note and add-ons.
+    const auto detalhe = [this](int linha) {
+        janela->cxGridVendaItem->setCurrentIndex(janela->cxGridVendaItem->model()->index(linha, 0));
+        QStringList r;
+        for (int i = 0; i < janela->cxGridObsOpcionais->count(); ++i)
+            r << janela->cxGridObsOpcionais->item(i)->text();
+        return r;
+    };
+    EXPECT_EQ(detalhe(0), QStringList{QStringLiteral("Opc: GELO (2,00)")});
+    EXPECT_EQ(detalhe(1), QStringList{QStringLiteral("Obs: ") + nota});
+    EXPECT_EQ(detalhe(2), QStringList{});
+
+    // A note, then a blank note: its line comes and goes; the unsent lines stay in the open window.
+    const struct {
+        const char* nota;
+        const char* linha;  // the line under item 2, empty: none
+    } notas[] = {{"SEM GELO", "2 Obs: SEM GELO"}, {"COM GELO", "2 Obs: COM GELO"}, {"   ", ""}};
+    for (const auto& n : notas) {
+        SCOPED_TRACE(n.nota);
+        responderDialogo([&n](TfrmControleMesaItensAcoes& f) { f.DefinirObservacao(QString::fromUtf8(n.nota)); });
+        TfrmControleMesa::Executar(acao(*janela, "acObservacaoItem"));
+        plat::LimparManipuladoresModais();
+        EXPECT_FALSE(fechou);
+        EXPECT_EQ(janela->ItensVisiveis().size(), 4);
+        EXPECT_EQ(janela->ItensVisiveis().at(0).observacao, QString::fromUtf8(n.nota));
+        QStringList doItem;
+        for (const QString& t : TextosObs(janela->cdsVendaItemOpcionalObsLanc))
+            if (t.startsWith(QStringLiteral("2 Obs")))
+                doItem << t;
+        EXPECT_EQ(doItem, *n.linha ? QStringList{QString::fromUtf8(n.linha)} : QStringList{});
+    }
+    EXPECT_EQ(modosDialogo, (QList<int>{4, 4, 4, 1, 1, 1}));
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitem")), "1");
+    EXPECT_TRUE(r.mensagens().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+
+    // Sent: the numbers after the cancelled line, the sale's next split number, the note cut to 200.
+    banco->executar(QStringLiteral("update vendaitem set item_fracionado = 4 where ite_001 = 1"));
+    janela->acEnviarCozinhaExecute(nullptr, true);
+    EXPECT_EQ(linhas(), "1:4:5.00:2:0,2:-:17.00:4:3,3:5:3.33:4:200,4:5:3.33:4:0,5:5:3.34:4:0");
+    EXPECT_EQ(v(QStringLiteral("select concat_ws('|', acrescimo, ite_006) from vendaitem where ite_001 = 2")), "2.00|   ");
+    EXPECT_EQ(v(QStringLiteral("select string_agg(concat_ws(':', id_vendaitem, id_opcional), ',' order by id_vendaitem) "
+                               "from vendaitemopcional")),
+              "1:10,2:10");
+}
+
+TEST_F(AcoesItens, ObservacaoDiretaFechaAJanelaEOMapaFica)
+{
+    item(1, 1, "2", "5.00");
+    const struct {
+        bool pelaJanela;
+        const char* nota;
+        bool fecha;
+    } casos[] = {{true, "SEM GELO", true}, {false, "COM LIMAO", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nota);
+        plat::LimparManipuladoresModais();
+        janela.reset();
+        mapa.reset();
+        fechou = false;
+        if (c.pelaJanela)
+            abrirJanela();
+        else
+            abrirMapa();
+        responderDialogo([&c](TfrmControleMesaItensAcoes& f) { f.DefinirObservacao(QString::fromUtf8(c.nota)); });
+        TfrmControleMesa::Executar(acao(c.pelaJanela ? static_cast<QWidget&>(*janela) : *mapa, "acObservacaoItem"));
+        EXPECT_EQ(fechou, c.fecha);
+        EXPECT_EQ(v(QStringLiteral("select ite_006 from vendaitem where ite_001 = 1")), c.nota);
+        // No right is asked for notes.
+        EXPECT_TRUE(direitosPedidos.isEmpty());
+    }
+}
+
+TEST_F(AcoesItens, MapaPedeOGarcomDoFracionadoNaPrimeiraInsercao)
+{
+    GravarConfigLogico(QStringLiteral("CKEXIGIRGARCOMLANCARITEM"), true, cfg());
+    const struct {
+        bool confirma;
+        int composicoes;
+        int linhas;
+    } casos[] = {{false, 0, 0}, {true, 1, 2}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.confirma);
+        plat::LimparManipuladoresModais();
+        mapa.reset();
+        composicoes = 0;
+        direitosPedidos.clear();
+        abrirMapa();
+        responderSenha(c.confirma);
+        responderFracionado(DuasMetades());
+        TfrmControleMesa::Executar(acao(*mapa, "acInsereProdutoFracionado"));
+        EXPECT_EQ(direitosPedidos, QStringList{QStringLiteral("b_funcao_garcom")});
+        EXPECT_EQ(composicoes, c.composicoes);
+        EXPECT_EQ(mapa->cdsVendaItemLanc.size(), c.linhas);
+        EXPECT_EQ(mapa->bLancandoItens, c.confirma);
+    }
+    EXPECT_EQ(mapa->id_garcom_selecionado, 2);
+    EXPECT_EQ(mapa->cdsVendaItemLanc.at(0).gar_001, 2);
+    // The second split item is not the first insertion: no prompt.
+    direitosPedidos.clear();
+    TfrmControleMesa::Executar(acao(*mapa, "acInsereProdutoFracionado"));
+    EXPECT_TRUE(direitosPedidos.isEmpty());
+    ASSERT_EQ(mapa->cdsVendaItemLanc.size(), 4);
+    EXPECT_EQ(mapa->cdsVendaItemLanc.at(3).item_fracionado, 2);
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitem")), "0");
+    // F7 on the map sends them.
+    RespondedorTeste r;
+    r.responderProxima(plat::Resposta::Sim);
+    mapa->acEnviarCozinhaExecute(nullptr, true);
+    EXPECT_EQ(linhas(), "1:1:2.50:4:0,2:1:4.00:4:0,3:2:2.50:4:0,4:2:4.00:4:0");
 }
 
 }  // namespace
