@@ -28,6 +28,8 @@
 # - the delivery desk's refresh (its list of orders in process and its three counters) with 1 000 and
 #   1 000 000 concluded delivery sales and the same 21 open orders (fails when the large history costs
 #   more than twice the small one).
+# - the tab desk's look-up of a tab with 1 000 and 1 000 000 closed tab sales (two lines each) and
+#   the same open tab of 6 lines (fails when the large history costs more than twice the small one).
 # - the touch counter's 28 product and 10 category panels painted with their pictures, decoded from
 #   disk at every paint and taken from the picture cache (fails when the cache costs more than half
 #   of the disk);
@@ -99,7 +101,8 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery
+  bench_caixa_status bench_paineis_touch bench_nfer bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
+  bench_comandas
 
 tamanhos=(1000 1000000)
 limite=2
@@ -529,6 +532,31 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_delivery" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/delivery.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/delivery.json" "$limite" linhas "" sales "${entregas[@]}" || falhas=1
+
+# ---- the tab desk's look-up of a tab ----
+comandas=()
+for n in "${tamanhos[@]}"; do
+  banco="kestrunova_bench_comandas_$n"
+  comandas+=("$banco")
+  echo "== $banco: schema and $n closed tab sales"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v vendas="$n" -f "$root/bench/preencher_comandas.sql"
+done
+consulta_comanda=$("$build/bench/bench_comandas" --sql)
+for banco in "${comandas[@]}"; do
+  echo "== $banco: plan"
+  pg_psql -d "$banco" <<SQL
+prepare comanda(integer, integer) as $consulta_comanda;
+explain (analyze, costs off, timing off, summary off) execute comanda(1, 10);
+SQL
+done
+lista=$(IFS=,; echo "${comandas[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_comandas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/comandas.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/comandas.json" "$limite" linhas 6 sales "${comandas[@]}" || falhas=1
 
 # ---- signing and validating an NFC-e ----
 echo

@@ -149,7 +149,7 @@ QList<C> montarComandos()
          {autorizacao("b_permite_acesso_orcamento")}, false,
          [](TfrmMenu* menu, const C& c) { ExecutarOrcamento(menu, c.argumentos.value(0).toInt()); }},
         {QStringLiteral("FECHAMENTO DE CONTAS"), QStringLiteral("dxBarLargeButton90Click"),
-         QStringLiteral("TfrmJuncaoefechamentocomanda"), {}, {V::Direito({kComanda}), caixa}, true,
+         QStringLiteral("TfrmJuncaoefechamentocomanda"), {}, {V::Direito({kComanda}), caixa}, false,
          [](TfrmMenu* menu, const C&) { abrirModal<TfrmJuncaoefechamentocomanda>(menu); }},
         {QStringLiteral("MONITOR DE PREPARO"), QStringLiteral("dxBarLargeButton95Click"),
          QStringLiteral("TfrmMonitorpreparo"), {1}, {}, false,

@@ -88,8 +88,10 @@ struct LinhaCopia {
     std::optional<int> novoGrupo;
 };
 
-// The live lines of one sale, locked, in line order; `somente` restricts them to those numbers.
-QList<LinhaCopia> TravarLinhas(Conexao& c, int empresa, int venda, const std::optional<QList<int>>& somente)
+// The live lines of one sale (with `todas`, its cancelled ones too), locked, in line order; `somente`
+// restricts them to those numbers.
+QList<LinhaCopia> TravarLinhas(Conexao& c, int empresa, int venda, const std::optional<QList<int>>& somente,
+                               bool todas = false)
 {
     Consulta q(&c);
     q.definirSQL(QStringLiteral("select ite_001, item_fracionado, ite_008, ite_011, sit_001 from vendaitem "
@@ -103,14 +105,16 @@ QList<LinhaCopia> TravarLinhas(Conexao& c, int empresa, int venda, const std::op
     q.abrir();
     QList<LinhaCopia> r;
     for (; !q.fim(); q.proximo()) {
-        if (q.inteiro(QStringLiteral("sit_001")) != 4)
+        const bool viva = q.inteiro(QStringLiteral("sit_001")) == 4;
+        if (!viva && !todas)
             continue;
         LinhaCopia l;
         l.venda = venda;
         l.item = q.inteiro(QStringLiteral("ite_001"));
         if (!q.nulo(QStringLiteral("item_fracionado")))
             l.grupo = q.inteiro(QStringLiteral("item_fracionado"));
-        l.emImpressao = q.texto(QStringLiteral("ite_008")) == QLatin1String("S")
+        // A dispatch run claims only live lines.
+        l.emImpressao = viva && q.texto(QStringLiteral("ite_008")) == QLatin1String("S")
                         && q.texto(QStringLiteral("ite_011")) == QLatin1String("S");
         r.append(l);
     }
@@ -146,22 +150,32 @@ void Numerar(QList<LinhaCopia>& linhas, int& proximoItem, int& grupo)
     }
 }
 
-// Copies the lines from their stored rows into the destination, with their add-ons. The join takes the
-// columns of an order still to prepare; the transfer keeps the line's own state.
+// What a copy keeps of the line it copies.
+enum class TCopia {
+    Pedido,    // an order still to prepare: live, with the columns of its entry
+    Estado,    // the line's own state (printing, preparation, order number)
+    Integral,  // the state, the status and the cancellation too; unpaid
+};
+
+// Copies the lines from their stored rows into the destination, with their add-ons.
 void CopiarLinhas(Conexao& c, int empresa, int destino, const QList<LinhaCopia>& linhas, const QString& terminal,
-                  bool manterEstado)
+                  TCopia copia)
 {
+    const bool estado = copia != TCopia::Pedido;
     const QString colunasComuns = QStringLiteral(
-        "mat_001, ite_002, ite_003, ite_005, ite_006, gar_001, ite_013, ite_012, ite_011, ite_008, tamanho, "
+        "mat_001, ite_002, ite_003, ite_005, ite_006, gar_001, ite_013, ite_011, ite_008, tamanho, "
         "b_venda_tamanho, quantidade_impressao, desconto, acrescimo");
-    const QString colunasEstado = QStringLiteral(", b_70pc_valor_unit, numero_pedido, b_entregue, b_producao");
+    QString colunasEstado = QStringLiteral(", b_70pc_valor_unit, numero_pedido, b_entregue, b_producao");
+    if (copia == TCopia::Integral)
+        colunasEstado += QStringLiteral(", justificativa_cancelamento, id_usuario_cancelamento");
     Consulta ins(&c);
-    ins.definirSQL(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, sit_001, ite_comp, item_fracionado, ")
-                   + colunasComuns + (manterEstado ? colunasEstado : QString())
+    ins.definirSQL(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, sit_001, ite_comp, item_fracionado, ite_012, ")
+                   + colunasComuns + (estado ? colunasEstado : QString())
                    + QStringLiteral(") select emp_001, :destino, :novo, ")
-                   + (manterEstado ? QStringLiteral("sit_001") : QStringLiteral("4"))
-                   + QStringLiteral(", :terminal, cast(:grupo as integer), ") + colunasComuns
-                   + (manterEstado ? colunasEstado : QString())
+                   + (estado ? QStringLiteral("sit_001") : QStringLiteral("4"))
+                   + QStringLiteral(", :terminal, cast(:grupo as integer), ")
+                   + (copia == TCopia::Integral ? QStringLiteral("'N', ") : QStringLiteral("ite_012, ")) + colunasComuns
+                   + (estado ? colunasEstado : QString())
                    + QStringLiteral(" from vendaitem where emp_001 = :emp and ven_001 = :origem and ite_001 = :item"));
     Consulta opc(&c);
     opc.definirSQL(QStringLiteral(
@@ -237,16 +251,21 @@ TResultadoMesa MoverVendaMesa(Conexao& c, int empresa, int id_venda, int id_mesa
     return TResultadoMesa::Feito;
 }
 
-TResultadoMesa JuntarVendas(Conexao& c, int empresa, int id_venda_principal, const QString& tipo_venda,
-                            const QList<int>& vendas, const QString& terminal)
+namespace {
+
+// The join of `vendas` into the main sale, as the table join and the tab desk share it: the sales must
+// still be of `tipo_venda` in one of `situacoes`; `todas` copies the cancelled lines as well.
+TResultadoMesa Juntar(Conexao& c, int empresa, int id_venda_principal, const QString& tipo_venda,
+                      const QList<int>& situacoesAceitas, const QList<int>& vendas, const QString& terminal,
+                      bool todas, TCopia copia)
 {
     plat::Transacao tr(&c);
     TravarNaTransacao(c, TipoTrava::DespachoCozinha, empresa);
-    const QList<int> todas = QList<int>(vendas) << id_venda_principal;
-    const QMap<int, SituacaoVenda> situacoes = TravarVendas(c, empresa, todas);
-    for (int v : todas) {
-        if (!situacoes.contains(v) || situacoes.value(v).situacao != 8 || situacoes.value(v).tipo != tipo_venda
-            || (v == id_venda_principal && vendas.contains(v)))
+    const QList<int> todasVendas = QList<int>(vendas) << id_venda_principal;
+    const QMap<int, SituacaoVenda> situacoes = TravarVendas(c, empresa, todasVendas);
+    for (int v : todasVendas) {
+        if (!situacoes.contains(v) || !situacoesAceitas.contains(situacoes.value(v).situacao)
+            || situacoes.value(v).tipo != tipo_venda || (v == id_venda_principal && vendas.contains(v)))
             return TResultadoMesa::VendaAlterada;
     }
 
@@ -255,7 +274,7 @@ TResultadoMesa JuntarVendas(Conexao& c, int empresa, int id_venda_principal, con
     ProximosDoDestino(c, empresa, id_venda_principal, proximoItem, grupo);
     QList<QList<LinhaCopia>> porVenda;
     for (int v : vendas) {
-        QList<LinhaCopia> linhas = TravarLinhas(c, empresa, v, std::nullopt);
+        QList<LinhaCopia> linhas = TravarLinhas(c, empresa, v, std::nullopt, todas);
         if (AlgumaEmImpressao(linhas))
             return TResultadoMesa::ItensEmImpressao;
         Numerar(linhas, proximoItem, grupo);
@@ -264,7 +283,7 @@ TResultadoMesa JuntarVendas(Conexao& c, int empresa, int id_venda_principal, con
 
     for (int i = 0; i < vendas.size(); ++i) {
         const int v = vendas.at(i);
-        CopiarLinhas(c, empresa, id_venda_principal, porVenda.at(i), terminal, false);
+        CopiarLinhas(c, empresa, id_venda_principal, porVenda.at(i), terminal, copia);
         const QStringList mover = {
             QStringLiteral("update venda_pag_antecipado set id_venda = :principal where id_venda = :ven and id_empresa = :emp"),
             QStringLiteral("update caixaitem set id_venda = :principal where id_venda = :ven and id_empresa = :emp and antecipado"),
@@ -293,6 +312,21 @@ TResultadoMesa JuntarVendas(Conexao& c, int empresa, int id_venda_principal, con
     RecalcularTotal(c, empresa, id_venda_principal);
     tr.confirmar();
     return TResultadoMesa::Feito;
+}
+
+}  // namespace
+
+TResultadoMesa JuntarVendas(Conexao& c, int empresa, int id_venda_principal, const QString& tipo_venda,
+                            const QList<int>& vendas, const QString& terminal)
+{
+    return Juntar(c, empresa, id_venda_principal, tipo_venda, {8}, vendas, terminal, false, TCopia::Pedido);
+}
+
+TResultadoMesa JuntarComandas(Conexao& c, int empresa, int id_venda_principal, const QList<int>& vendas,
+                              const QString& terminal)
+{
+    return Juntar(c, empresa, id_venda_principal, QStringLiteral("C"), {8, 21}, vendas, terminal, true,
+                  TCopia::Integral);
 }
 
 TResultadoMesa TransferirItens(Conexao& c, int empresa, int id_origem, int id_destino, const QList<int>& itens,
@@ -350,7 +384,7 @@ TResultadoMesa TransferirItens(Conexao& c, int empresa, int id_origem, int id_de
     int grupo = 0;
     ProximosDoDestino(c, empresa, id_destino, proximoItem, grupo);
     Numerar(mover, proximoItem, grupo);
-    CopiarLinhas(c, empresa, id_destino, mover, terminal, true);
+    CopiarLinhas(c, empresa, id_destino, mover, terminal, TCopia::Estado);
     for (const QString& sql : {QStringLiteral("delete from vendaitemopcional where id_venda = :ven and id_empresa = :emp "
                                               "and id_vendaitem = any(cast(:itens as integer[]))"),
                                QStringLiteral("delete from vendaitem where ven_001 = :ven and emp_001 = :emp "

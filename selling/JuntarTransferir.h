@@ -48,6 +48,15 @@ TResultadoMesa MoverVendaMesa(plat::Conexao& c, int empresa, int id_venda, int i
 TResultadoMesa JuntarVendas(plat::Conexao& c, int empresa, int id_venda_principal, const QString& tipo_venda,
                             const QList<int>& vendas, const QString& terminal);
 
+// The tab desk's join of the tabs' sales `vendas` (in this order) into the tab sale
+// id_venda_principal: every one of them must still be a tab, open (8) or pre-closed (21). Every line is
+// copied as it is stored, cancelled ones included, with its printing and preparation state, unpaid,
+// numbered after the main sale's last line (split groups after its highest group), with its add-ons,
+// written by `terminal`; the advance payments and their cash items move, the sources are deleted and
+// the main sale's total is recomputed.
+TResultadoMesa JuntarComandas(plat::Conexao& c, int empresa, int id_venda_principal, const QList<int>& vendas,
+                              const QString& terminal);
+
 // Moves the lines `itens` (numbers; with every other part of their split items, in line order) of the open sale id_origem to the open sale
 // id_destino, copied from the stored rows with their add-ons and written by `terminal`; split groups
 // get new numbers after the destination's highest. Every line must still be live. The lines that stay

@@ -155,7 +155,8 @@ TResultadoPostagem PostarItens(const TPostagem& p, Conexao* conexao)
     trava.parametro(QStringLiteral("emp"), p.emp);
     trava.parametro(QStringLiteral("id_venda"), p.id_venda);
     trava.abrir();
-    if (trava.vazia() || trava.inteiro(QStringLiteral("sit_001")) != 8)
+    const int situacao = trava.vazia() ? 0 : trava.inteiro(QStringLiteral("sit_001"));
+    if (situacao != 8 && !(p.aceitaPrefechada && situacao == 21))
         return r;
 
     Consulta numeros(c);
@@ -186,8 +187,9 @@ TResultadoPostagem PostarItens(const TPostagem& p, Conexao* conexao)
 
         int destino = 0;
         // A line with add-ons keeps them on a line of its own; the equal line must have been there
-        // before this order and still be live.
-        if (p.agrupar && opcionais.isEmpty() && e.desconto.ehZero()) {
+        // before this order, still be live, and be a whole item without add-ons itself. A part of a
+        // split item is never added onto anything: it belongs to its group.
+        if (p.agrupar && opcionais.isEmpty() && e.desconto.ehZero() && e.item_fracionado == 0) {
             Consulta up(c);
             up.definirSQL(QStringLiteral(
                 "update vendaitem set ite_002=ite_002+:quantidade, "
@@ -196,7 +198,9 @@ TResultadoPostagem PostarItens(const TPostagem& p, Conexao* conexao)
                 " where emp_001=:emp and ven_001=:id_venda and sit_001 = 4 and ite_001=( "
                 "  select min(ite_001) from vendaitem where emp_001=:emp and ven_001=:id_venda "
                 "  and sit_001=4 and mat_001=:id_material and ite_003=:valor_unit and ite_001 < :primeira "
-                "  and coalesce(desconto,0)=0 and coalesce(tamanho,'')=:tamanho) "
+                "  and coalesce(desconto,0)=0 and coalesce(tamanho,'')=:tamanho and coalesce(item_fracionado,0)=0 "
+                "  and not exists (select 1 from vendaitemopcional o where o.id_empresa=:emp and o.id_venda=:id_venda "
+                "   and o.id_vendaitem=vendaitem.ite_001)) "
                 " returning ite_001"));
             up.parametro(QStringLiteral("quantidade"), Dec(e.quantidade));
             up.parametro(QStringLiteral("valor_total"), Dec(e.valor_total));
@@ -216,10 +220,12 @@ TResultadoPostagem PostarItens(const TPostagem& p, Conexao* conexao)
             ins.definirSQL(QStringLiteral(
                 "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, ite_006, "
                 " gar_001, ite_013, ite_012, sit_001, ite_011, ite_008, tamanho, b_venda_tamanho, item_fracionado, "
-                " quantidade_impressao, desconto, numero_pedido, ite_comp, data_hora_lancamento) values ("
+                " quantidade_impressao, desconto, numero_pedido, ite_comp, data_hora_lancamento, b_70pc_valor_unit, "
+                " acrescimo) values ("
                 " :emp, :id_venda, :linha, :id_material, :quantidade, :valor_unit, :valor_total, :observacao, "
                 " :id_garcom, :cod_impressora, 'N', 4, 'S', 'N', nullif(:tamanho,''), :b_venda_tamanho, "
-                " :fracionado, :quantidade, :desconto, :pedido, :computador, localtimestamp)"));
+                " :fracionado, :quantidade, :desconto, :pedido, :computador, localtimestamp, :b_70pc, "
+                " cast(:acrescimo as numeric))"));
             ins.parametro(QStringLiteral("emp"), p.emp);
             ins.parametro(QStringLiteral("id_venda"), p.id_venda);
             ins.parametro(QStringLiteral("linha"), destino);
@@ -237,6 +243,8 @@ TResultadoPostagem PostarItens(const TPostagem& p, Conexao* conexao)
             ins.parametro(QStringLiteral("desconto"), Dec(e.desconto));
             ins.parametro(QStringLiteral("pedido"), r.numero_pedido);
             ins.parametro(QStringLiteral("computador"), p.computador);
+            ins.parametro(QStringLiteral("b_70pc"), p.marcar70pc && e.b_exige_70pc_valor_unit);
+            ins.parametro(QStringLiteral("acrescimo"), p.marcar70pc ? QVariant(0) : QVariant(QMetaType(QMetaType::Int)));
             ins.executar();
             for (const TOpcionalInserido* o : opcionais) {
                 Consulta op(c);

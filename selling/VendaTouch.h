@@ -72,6 +72,10 @@ struct TPostagem {
     QString computador;
     QList<TItemInserido> itens;  // in `item` order
     QList<TOpcionalInserido> opcionais;
+    // The tab desk adds to a tab whose bill was printed too (21), and its lines keep the 70 % mark of
+    // their entry with an addition of 0.
+    bool aceitaPrefechada = false;
+    bool marcar70pc = false;
 };
 struct TResultadoPostagem {
     bool postado = false;  // false: the sale is no longer open, nothing written
@@ -79,10 +83,10 @@ struct TResultadoPostagem {
     QList<int> linhas;     // the sale line each entered line went to, in order
 };
 // One transaction under the sale's row lock, which is the lock of its item numbers: the sale must
-// still be open (8); the line, order and split numbers are read under it; a line without add-ons
-// and without discount is added onto an equal live line that was there before the order (when one
-// still is), otherwise inserted with its add-ons; the sale's totals are recomputed. Production
-// printing is the caller's, after this returns.
+// still be open (8, or 21 when the posting accepts it); the line, order and split numbers are read
+// under it; a whole line without add-ons and without discount is added onto an equal live whole line
+// without add-ons that was there before the order (when one still is), otherwise inserted with its
+// add-ons; the sale's totals are recomputed. Production printing is the caller's, after this returns.
 TResultadoPostagem PostarItens(const TPostagem& postagem, plat::Conexao* conexao = nullptr);
 
 }  // namespace vendatouch

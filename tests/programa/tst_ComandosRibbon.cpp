@@ -251,7 +251,6 @@ TEST_F(ComandosRibbon, ProvisoriosAbremComOsArgumentosEVerificacoesDaTabela)
     int executados = 0;
     for (const TComandoRibbon& c : programa::ComandosRibbon()) {
         if (!c.provisorio || c.formulario == QLatin1String("TfrmControleDelivery") || c.formulario == QLatin1String("TfrmPDV")
-            || c.formulario == QLatin1String("TfrmJuncaoefechamentocomanda")
             || c.legenda == QStringLiteral("CONFIGURAÇÃO PRINCIPAL"))
             continue;
         SCOPED_TRACE(c.legenda.toStdString());
@@ -334,18 +333,14 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
         ASSERT_EQ(r.mensagens().size(), 1);
         EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Não existe caixa aberto para o usuário Usuário CAIXA!"));
     }
-    // With the register the selling stand-ins say they are not there yet; the map, the PDV, the touch
-    // screen and the delivery desk (in its two modes) open.
+    // With the register the map, the PDV, the touch screen, the tab desk and the delivery desk (in its
+    // two modes) open.
     Projeto.iIDCaixa = 1;
-    for (const char* comando : {"FECHAMENTO DE CONTAS"}) {
-        SCOPED_TRACE(comando);
-        testsupport::RespondedorTeste r;
-        r.esperar();
-        executar(QString::fromUtf8(comando));
-        ASSERT_EQ(r.mensagens().size(), 1);
-        EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Módulo ainda não disponível nesta versão."));
-    }
     QStringList abertos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmJuncaoefechamentocomanda"), [&abertos](QDialog* d) {
+        abertos << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesa"), [&abertos](QDialog* d) {
         abertos << d->objectName();
         return int(QDialog::Rejected);
@@ -365,10 +360,11 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
     executar(QStringLiteral(" &ATENDIMENTOS"));
     executar(QStringLiteral(" &PDV"));
     executar(QStringLiteral(" &TOUCH"));
+    executar(QStringLiteral("FECHAMENTO DE CONTAS"));
     executar(QStringLiteral(" &DELIVERY"));
     executar(QStringLiteral(" &ENCOMENDA"));
     EXPECT_EQ(abertos, (QStringList{QStringLiteral("frmControleMesa"), QStringLiteral("TfrmPDV"),
-                                    QStringLiteral("frmVendaTouch"),
+                                    QStringLiteral("frmVendaTouch"), QStringLiteral("JUNÇÃO DE COMANDAS"),
                                     QStringLiteral("DISK DELIVERY         SEU NOVO CONCEITO EM DELIVERY"),
                                     QStringLiteral("DISK ENCOMENDA         SEU NOVO CONCEITO EM ENCOMENDA")}));
 }

@@ -32,7 +32,6 @@ using mapateste::NovoMapa;
 using mapateste::Selecionar;
 using testsupport::RespondedorTeste;
 
-const QString kModulo = QStringLiteral("Módulo ainda não disponível nesta versão.");
 
 class Dialogos : public TesteAppMenu {
 protected:
@@ -392,14 +391,18 @@ TEST_F(PortasMapa, F9PessoasEReservaAbremSeusDialogos)
     ASSERT_TRUE(m->Atual());
     EXPECT_EQ(m->Atual()->nro_pessoas, 6);
 
-    // F9 on a tab: the tab desk, not written yet.
+    // F9 on a tab: the tab desk.
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmJuncaoefechamentocomanda"), [&](QDialog* d) {
+        abertos << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
     m->rbComanda->setChecked(true);
     m->rbMesaClick();
     Selecionar(*m, 33);
     r.limpar();
-    r.esperar();
     TfrmControleMesa::Executar(acao(*m, "acJuntarMesas"));
-    EXPECT_EQ(r.textos(), QStringList{kModulo});
+    EXPECT_TRUE(r.textos().isEmpty());
+    EXPECT_EQ(abertos.last(), QStringLiteral("JUNÇÃO DE COMANDAS"));
 }
 
 }  // namespace

@@ -569,29 +569,33 @@ TEST_F(Impressao, JuntarOuTransferirDuranteAImpressaoImprimeCadaLinhaUmaVez)
 {
     const struct {
         const char* caso;
+        int origem;
+        int destino;
         std::function<TResultadoMesa(plat::Conexao&)> mover;
     } casos[] = {
-        {"join", [](plat::Conexao& c) { return JuntarVendas(c, 1, 2, QStringLiteral("M"), {1}, QStringLiteral("T2")); }},
-        {"transfer", [](plat::Conexao& c) {
+        {"join", 1, 2, [](plat::Conexao& c) { return JuntarVendas(c, 1, 2, QStringLiteral("M"), {1}, QStringLiteral("T2")); }},
+        {"transfer", 1, 2, [](plat::Conexao& c) {
              plat::Decimal a;
              return TransferirItens(c, 1, 1, 2, {1}, QStringLiteral("T2"), a);
          }},
+        // The tab desk's join of tab 40 into tab 41.
+        {"tab join", 5, 6, [](plat::Conexao& c) { return JuntarComandas(c, 1, 6, {5}, QStringLiteral("T2")); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         banco->executar(QStringLiteral("delete from vendaitem; "
                                        "insert into venda (emp_001, ven_001, ven_024, ven_025, sit_001, ven_023) "
                                        "select 1, 1, 'M', 11, 8, 'N' where not exists (select 1 from venda where ven_001 = 1)"));
-        linha(1, 1, 2, "1", "30.00", 0, 4, "N", "S");
+        linha(c.origem, 1, 2, "1", "30.00", 0, 4, "N", "S");
         QFile::remove(saida);
         TResultadoMesa duranteImpressao = TResultadoMesa::Feito;
         despachar([&] { duranteImpressao = c.mover(banco->conexao()); });
         EXPECT_EQ(duranteImpressao, TResultadoMesa::ItensEmImpressao);
         EXPECT_EQ(impressos(), 1);
-        EXPECT_EQ(linhas(1), "1:2:1.000:-");
+        EXPECT_EQ(linhas(c.origem), "1:2:1.000:-");
         // Printed now: it moves, and its copy is not printed again.
         EXPECT_EQ(c.mover(banco->conexao()), TResultadoMesa::Feito);
-        EXPECT_EQ(v(QStringLiteral("select ite_008 || ite_011 from vendaitem where ven_001 = 2")), "SN");
+        EXPECT_EQ(v(QStringLiteral("select ite_008 || ite_011 from vendaitem where ven_001 = %1").arg(c.destino)), "SN");
         despachar(nullptr);
         EXPECT_EQ(impressos(), 1);
     }
