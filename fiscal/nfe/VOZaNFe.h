@@ -110,6 +110,50 @@ public:
     // printout linked, prints those the authority confirmed. True, or raises the refusal.
     bool Enviar(const QString& ALote, bool Imprimir, bool Sincrono, bool Zipado);
     bool Enviar(int ALote, bool Imprimir, bool Sincrono, bool Zipado);
+    // Sends EventoNFe (at most 20 events). With notes loaded, each event takes what it lacks from its
+    // note (the one of its key, else the first): the CNPJ, the key and, for a cancellation, the
+    // protocol, queried at the authority when the note has none. True, or raises the refusal.
+    bool EnviarEvento(int idLote);
+    // The letters of CartaCorrecao as correction events, sent by EnviarEvento.
+    bool EnviarCartaCorrecao(int idLote);
+    // Each loaded note: its situation queried for the protocol, then its cancellation sent.
+    bool Cancelamento(const QString& AJustificativa, int ALote = 0);
+    // With a key, that key alone (the note list is emptied first); else every loaded note's key.
+    bool Consultar(const QString& AChave = QString());
+    // The configured model's numbers; failures raise in the service.
+    bool Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie, int ANumInicial,
+                    int ANumFinal);
+    bool AdministrarCSC(const QString& ARaizCNPJ, TvovIndOperacao AIndOP, int AIdCSC, const QString& ACodigoCSC);
+    // The documents of interest to a CNPJ/CPF at the national environment, by last NSU, one NSU or
+    // one key; the shorthands leave the other two selectors empty.
+    bool DistribuicaoDFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU, const QString& ANSU,
+                         const QString& AchNFe);
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AchNFe);
+
+    // The events and voidings through the linked printout.
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+    // The linked printout; without one "Componente DANFE não associado." is logged and raised (even
+    // when the log handled it: there is nothing to print on).
+    TVOZaNFeDANFEBase& DANFEAssociado();
+
+    // Status stNFeEmail while the base sends, stIdle afterwards whatever happened.
+    void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem,
+                     const QStringList& sCC = {}, const QStringList& Anexos = {}, const QByteArray* StreamNFe = nullptr,
+                     const QString& NomeArq = QString(), const QStringList& sReplyTo = {}) override;
+    // The events printed to PDF and that file (the printout's PDF folder + the first event's Id
+    // digits + "-procEventoNFe.pdf") attached after the caller's files.
+    void EnviarEmailEvento(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem,
+                           const QStringList& sCC = {}, const QStringList& Anexos = {}, const QStringList& sReplyTo = {});
+
+    // The schema a signed text is checked against, by its first element.
+    static TSchemaNFe IdentificaSchema(const QString& AXML);
+    // The 36-digit contingency data key of the A4 forms printed in FS-DA and the other contingencies.
+    static QString GerarChaveContingencia(const TNFe& FNFe);
 
     // "NFCe" for the NFC-e model, "NFe" otherwise.
     QString GetNomeModeloDFe() const override;

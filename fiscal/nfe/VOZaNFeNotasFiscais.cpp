@@ -554,17 +554,7 @@ bool TNotasFiscais::ValidarRegrasdeNegocios(QString& Erros)
     return ok;
 }
 
-TVOZaNFeDANFEBase& TNotasFiscais::DANFE() const
-{
-    if (!m_voza.DANFE()) {
-        const QString msg = QStringLiteral("Componente DANFE não associado.");
-        bool tratado = false;
-        m_voza.FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
-        // Even when the log handled it there is nothing to print on.
-        throw ZIZOrUDiZavirevir(msg);
-    }
-    return *m_voza.DANFE();
-}
+TVOZaNFeDANFEBase& TNotasFiscais::DANFE() const { return m_voza.DANFEAssociado(); }
 
 void TNotasFiscais::Imprimir() { DANFE().ImprimirDANFE(nullptr); }
 void TNotasFiscais::ImprimirCancelado() { DANFE().ImprimirDANFECancelado(nullptr); }

@@ -138,24 +138,15 @@ TEST_F(NotasFiscais, ServicosDoComponente)
         {ws.Inutilizacao(), LayNfeInutilizacao, stNFeInutilizacao},
         {ws.ConsultaCadastro(), LayNfeCadastro, stNFeCadastro},
         {ws.EnvEvento(), LayNFeEvento, stNFeEvento},
+        {ws.AdministrarCSCNFCe(), LayAdministrarCSCNFCe, stAdmCSCNFCe},
+        {ws.DistribuicaoDFe(), LayDistDFeInt, stDistDFeInt},
     };
     for (const auto& s : servicos) {
         SCOPED_TRACE(s.servico.NomeClasse().toStdString());
         EXPECT_EQ(s.servico.Layout(), s.layout);
         EXPECT_EQ(s.servico.Status(), s.status);
     }
-    const struct {
-        TNFeServicoIndisponivel& servico;
-        const char* nome;
-    } indisponiveis[] = {
-        {ws.AdministrarCSCNFCe(), "AdministrarCSCNFCe"},
-        {ws.DistribuicaoDFe(), "NFeDistribuicaoDFe"},
-    };
-    for (const auto& s : indisponiveis) {
-        SCOPED_TRACE(s.nome);
-        EXPECT_FALSE(s.servico.Executar());
-        EXPECT_EQ(s.servico.Msg(), QStringLiteral("Serviço %1 não disponível nesta versão.").arg(QString::fromLatin1(s.nome)));
-    }
+    EXPECT_EQ(ws.EnvioWebService().Status(), stEnvioWebService);
     EXPECT_EQ(nfe.Status(), stIdle);
 }
 
