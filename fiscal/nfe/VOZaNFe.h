@@ -16,6 +16,7 @@ class TNotasFiscais;
 class TWebServices;
 class TEventoNFe;
 class TinutNFe;
+class TVOZaNFe;
 
 // The correction letters a caller prepares before sending them.
 class TCartaCorrecao {
@@ -29,10 +30,18 @@ private:
 };
 
 // The linked printout (DANFE/DANFCE, events, number voidings). Each operation prints the note given
-// or, with none, every note loaded in the component.
+// or, with none, every note loaded in the component. The link is two-way and kept by the component
+// (TVOZaNFe::SetDANFE): whichever side goes first leaves the other unlinked, never dangling.
 class TVOZaNFeDANFEBase {
+    friend class TVOZaNFe;
+
 public:
-    virtual ~TVOZaNFeDANFEBase() = default;
+    TVOZaNFeDANFEBase() = default;
+    TVOZaNFeDANFEBase(const TVOZaNFeDANFEBase&) = delete;
+    TVOZaNFeDANFEBase& operator=(const TVOZaNFeDANFEBase&) = delete;
+    virtual ~TVOZaNFeDANFEBase();
+    // The component this printout is linked to; null when none.
+    TVOZaNFe* VOZaNFeLigado() const { return FVOZaNFe; }
     TvovTipoImpressao TipoDANFE = tiRetrato;
     virtual void ImprimirDANFE(const TNFe* NFe = nullptr) = 0;
     virtual void ImprimirDANFECancelado(const TNFe* NFe = nullptr) = 0;
@@ -49,6 +58,9 @@ public:
     // A printout that separates its files by document applies the document's sub-path here.
     virtual QString PathPDF() const;
     void SetPathPDF(const QString& valor) { m_pathPDF = valor; }
+
+protected:
+    TVOZaNFe* FVOZaNFe = nullptr;
 
 private:
     QString m_pathPDF;
@@ -88,8 +100,60 @@ public:
     // The UF part of the service table: "SVC-AN" or "SVC-RS" in those contingencies, else the state.
     QString UFParaServico(const QString& UF) const;
 
-    // Not owned.
-    TVOZaNFeDANFEBase* DANFE = nullptr;
+    // The linked printout, not owned; null when none.
+    TVOZaNFeDANFEBase* DANFE() const { return m_danfe; }
+    // Detaches the printout linked before and attaches the new one (null unlinks). A printout linked
+    // to another component is taken from it first: one printout serves one component.
+    void SetDANFE(TVOZaNFeDANFEBase* valor);
+
+    // Signs, checks and sends the loaded notes as one batch (at most 50) and, with Imprimir and a
+    // printout linked, prints those the authority confirmed. True, or raises the refusal.
+    bool Enviar(const QString& ALote, bool Imprimir, bool Sincrono, bool Zipado);
+    bool Enviar(int ALote, bool Imprimir, bool Sincrono, bool Zipado);
+    // Sends EventoNFe (at most 20 events). With notes loaded, each event takes what it lacks from its
+    // note (the one of its key, else the first): the CNPJ, the key and, for a cancellation, the
+    // protocol, queried at the authority when the note has none. True, or raises the refusal.
+    bool EnviarEvento(int idLote);
+    // The letters of CartaCorrecao as correction events, sent by EnviarEvento.
+    bool EnviarCartaCorrecao(int idLote);
+    // Each loaded note: its situation queried for the protocol, then its cancellation sent.
+    bool Cancelamento(const QString& AJustificativa, int ALote = 0);
+    // With a key, that key alone (the note list is emptied first); else every loaded note's key.
+    bool Consultar(const QString& AChave = QString());
+    // The configured model's numbers; failures raise in the service.
+    bool Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie, int ANumInicial,
+                    int ANumFinal);
+    bool AdministrarCSC(const QString& ARaizCNPJ, TvovIndOperacao AIndOP, int AIdCSC, const QString& ACodigoCSC);
+    // The documents of interest to a CNPJ/CPF at the national environment, by last NSU, one NSU or
+    // one key; the shorthands leave the other two selectors empty.
+    bool DistribuicaoDFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU, const QString& ANSU,
+                         const QString& AchNFe);
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AchNFe);
+
+    // The events and voidings through the linked printout.
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+    // The linked printout; without one "Componente DANFE não associado." is logged and raised (even
+    // when the log handled it: there is nothing to print on).
+    TVOZaNFeDANFEBase& DANFEAssociado();
+
+    // Status stNFeEmail while the base sends, stIdle afterwards whatever happened.
+    void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem,
+                     const QStringList& sCC = {}, const QStringList& Anexos = {}, const QByteArray* StreamNFe = nullptr,
+                     const QString& NomeArq = QString(), const QStringList& sReplyTo = {}) override;
+    // The events printed to PDF and that file (the printout's PDF folder + the first event's Id
+    // digits + "-procEventoNFe.pdf") attached after the caller's files.
+    void EnviarEmailEvento(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem,
+                           const QStringList& sCC = {}, const QStringList& Anexos = {}, const QStringList& sReplyTo = {});
+
+    // The schema a signed text is checked against, by its first element.
+    static TSchemaNFe IdentificaSchema(const QString& AXML);
+    // The 36-digit contingency data key of the A4 forms printed in FS-DA and the other contingencies.
+    static QString GerarChaveContingencia(const TNFe& FNFe);
 
     // "NFCe" for the NFC-e model, "NFe" otherwise.
     QString GetNomeModeloDFe() const override;
@@ -129,4 +193,5 @@ private:
     std::unique_ptr<TinutNFe> m_inutNFe;
     std::unique_ptr<TWebServices> m_webServices;
     TStatusVOZaNFe m_status = stIdle;
+    TVOZaNFeDANFEBase* m_danfe = nullptr;
 };

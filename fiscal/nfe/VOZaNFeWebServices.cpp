@@ -10,7 +10,9 @@
 
 #include <Relogio.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <zlib.h>
@@ -1707,24 +1709,300 @@ QString TNFeEnvEvento::GerarMsgLog()
     return GerarMsgLogLinhas(linhas);
 }
 
-// ---- services not offered yet -----------------------------------------------------------------
+// ---- CSC administration ------------------------------------------------------------------------
 
-TNFeServicoIndisponivel::TNFeServicoIndisponivel(TVOZaNFe& AOwner, TLayOut layout, TStatusVOZaNFe status)
-    : TNFeWebService(AOwner), FLayoutFixo(layout), FStatusFixo(status)
+TAdministrarCSCNFCe::TAdministrarCSCNFCe(TVOZaNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
+
+void TAdministrarCSCNFCe::Clear()
 {
-    FPLayout = layout;
-    FPStatus = status;
+    TNFeWebService::Clear();
+    FPStatus = stAdmCSCNFCe;
+    FPLayout = LayAdministrarCSCNFCe;
+    FpArqEnv = QStringLiteral("ped-csc");
+    FpArqResp = QStringLiteral("csc");
+    FretAdmCSCNFCe = std::make_unique<TRetAdmCSCNFCe>();
 }
 
-bool TNFeServicoIndisponivel::Executar()
+void TAdministrarCSCNFCe::DefinirServicoEAction()
 {
-    Clear();
-    FPLayout = FLayoutFixo;
-    FPStatus = FStatusFixo;
-    cStat = 0;
-    xMotivo.clear();
-    FpMsg = QStringLiteral("Serviço %1 não disponível nesta versão.").arg(LayOutToServico(FLayoutFixo));
-    return false;
+    FpServico = GetUrlWsdl() + QStringLiteral("CscNFCe");
+    FpSoapAction = FpServico + QStringLiteral("/admCscNFCe");
+}
+
+void TAdministrarCSCNFCe::DefinirDadosMsg()
+{
+    TAdmCSCNFCe pedido;
+    ConfigurarOpcoesGerador(pedido.Gerador);
+    pedido.Versao = FpVersaoServico;
+    pedido.tpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    pedido.raizCNPJ = RaizCNPJ;
+    pedido.indOP = indOp;
+    pedido.idCsc = IdCSC;
+    pedido.codigoCsc = CodigoCSC;
+    pedido.GerarXML();
+    FpDadosMsg = pedido.Gerador.ArquivoFormatoXML;
+}
+
+bool TAdministrarCSCNFCe::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("cscNFCeResult"), QStringLiteral("nfeResultMsg")});
+    FretAdmCSCNFCe = std::make_unique<TRetAdmCSCNFCe>();
+    TRetAdmCSCNFCe& r = *FretAdmCSCNFCe;
+    r.Leitor.Arquivo = TextoDaResposta(FpRetWS);
+    r.LerXml();
+    FpMsg = r.xMotivo;
+    return r.cStat >= 150 && r.cStat <= 153;
+}
+
+// The codes stay out of the log: only the answer's status.
+QString TAdministrarCSCNFCe::GerarMsgLog()
+{
+    const TRetAdmCSCNFCe& r = *FretAdmCSCNFCe;
+    return GerarMsgLogLinhas({
+        QStringLiteral("Versão Layout: %1 ").arg(r.versao),
+        QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(r.tpAmb)),
+        QStringLiteral("Indicador de Operação: %1 ").arg(IndOperacaoToStr(r.indOP)),
+        QStringLiteral("Status Código: %1 ").arg(r.cStat),
+        QStringLiteral("Status Descrição: %1 ").arg(r.xMotivo),
+    });
+}
+
+QString TAdministrarCSCNFCe::GerarMsgErro(const std::exception&)
+{
+    return QStringLiteral("WebService Administrar CSC da NFC-e:") + kCRLF + kInoperante;
+}
+
+QString TAdministrarCSCNFCe::MascararArquivo(const QString& conteudo) const
+{
+    return MascararElemento(conteudo, QStringLiteral("codigoCsc"));
+}
+
+// ---- DF-e distribution ------------------------------------------------------------------------
+
+namespace {
+
+const QRegularExpression kChave44(QStringLiteral("^\\d{44}$"));
+const QRegularExpression kEvento52(QStringLiteral("^\\d{52}$"));
+
+// The file name of a distributed document by its kind, or why it has none that is safe to use: the
+// key and event id come from the answer, and only digits of the right length can name a file.
+struct NomeDocumento {
+    QString nome;
+    QString invalido;
+    bool evento = false;
+};
+
+NomeDocumento NomearDocumento(const TdocZipCollectionItem& item)
+{
+    NomeDocumento r;
+    QString base;
+    QString sufixo;
+    const QRegularExpression* regra = &kChave44;
+    switch (item.schema) {
+    case schresNFe:
+        base = item.resDFe.chDFe;
+        sufixo = QStringLiteral("-resNFe.xml");
+        break;
+    case schprocNFe:
+        base = item.resDFe.chDFe;
+        sufixo = QStringLiteral("-nfe.xml");
+        break;
+    case schresEvento:
+        base = TpEventoToStr(item.resEvento.tpEvento) + item.resEvento.chDFe
+               + QString::number(item.resEvento.nSeqEvento).rightJustified(2, QLatin1Char('0'));
+        sufixo = QStringLiteral("-resEventoNFe.xml");
+        regra = &kEvento52;
+        r.evento = true;
+        break;
+    case schprocEventoNFe:
+        base = item.procEvento.Id.startsWith(QLatin1String("ID")) ? item.procEvento.Id.mid(2) : item.procEvento.Id;
+        sufixo = QStringLiteral("-procEventoNFe.xml");
+        regra = &kEvento52;
+        r.evento = true;
+        break;
+    default: return r;
+    }
+    if (regra->match(base).hasMatch())
+        r.nome = base + sufixo;
+    else
+        r.invalido = base + sufixo;
+    return r;
+}
+
+}  // namespace
+
+TDistribuicaoDFe::TDistribuicaoDFe(TVOZaNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
+
+void TDistribuicaoDFe::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stDistDFeInt;
+    FPLayout = LayDistDFeInt;
+    FpArqEnv = QStringLiteral("con-dist-dfe");
+    FpArqResp = QStringLiteral("dist-dfe");
+    FpBodyElement = QStringLiteral("nfeDistDFeInteresse");
+    FpHeaderElement.clear();
+    FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
+    listaArqs.clear();
+    NomeArq.clear();
+}
+
+void TDistribuicaoDFe::DefinirURL()
+{
+    LerServico(FPVOZaNFe.GetNomeModeloDFe(), QStringLiteral("AN"), FPConfiguracoesNFe.WebServices().Ambiente(),
+               VersaoDFToDbl(FPConfiguracoesNFe.Geral().VersaoDF()));
+}
+
+void TDistribuicaoDFe::DefinirServicoEAction()
+{
+    FpServico = GetUrlWsdl() + QStringLiteral("NFeDistribuicaoDFe");
+    FpSoapAction = FpServico + QStringLiteral("/nfeDistDFeInteresse");
+}
+
+void TDistribuicaoDFe::DefinirDadosMsg()
+{
+    TDistDFeInt pedido(FpVersaoServico, NameSpaceNFe(), QStringLiteral("nfeDadosMsg"), QStringLiteral("consChNFe"),
+                       QStringLiteral("chNFe"), true);
+    ConfigurarOpcoesGerador(pedido.Gerador);
+    pedido.tpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
+    pedido.cUFAutor = cUFAutor;
+    pedido.CNPJCPF = CNPJCPF;
+    pedido.ultNSU = ultNSU.trimmed();
+    pedido.NSU = NSU.trimmed();
+    pedido.Chave = chNFe.trimmed();
+    pedido.GerarXML();
+    FpDadosMsg = pedido.Gerador.ArquivoFormatoXML;
+}
+
+bool TDistribuicaoDFe::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("nfeDistDFeInteresseResult"), QStringLiteral("nfeResultMsg")});
+    // One reading: the reader keeps each document's XML as sent and decodes each value once, so the
+    // texts come out right without a second pass over a decoded answer.
+    FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
+    TRetDistDFeInt& r = *FretDistDFeInt;
+    r.Leitor.Arquivo = TextoDaResposta(FpRetWS);
+    r.LerXml();
+    listaArqs.clear();
+    QStringList avisos;
+    for (const TFalhaDocZip& f : r.Falhas)
+        avisos << QStringLiteral("Documento NSU %1 não lido: %2").arg(f.NSU, f.Mensagem);
+
+    TArquivosConfNFe& arquivos = FPConfiguracoesNFe.Arquivos();
+    for (qsizetype i = 0; i < r.docZip.Count(); ++i) {
+        const TdocZipCollectionItem& item = *r.docZip.Items(i);
+        NomeArq.clear();
+        if (item.XML.isEmpty())
+            continue;
+        const NomeDocumento nome = NomearDocumento(item);
+        if (!nome.invalido.isEmpty()) {
+            avisos << QStringLiteral("Documento NSU %1 não salvo: nome de arquivo inválido \"%2\"").arg(item.NSU, nome.invalido);
+            continue;
+        }
+        if (nome.nome.isEmpty())
+            continue;
+        if (!arquivos.Salvar || (nome.evento && !arquivos.SalvarEvento)) {
+            NomeArq = nome.nome;
+            listaArqs << nome.nome;
+            continue;
+        }
+        QDateTime data = plat::Agora();
+        if (arquivos.EmissaoPathNFe) {
+            for (const QDateTime& d : {item.resDFe.dhEmi, item.resEvento.dhEvento, item.procEvento.dhEvento})
+                if (d.isValid()) {
+                    data = d;
+                    break;
+                }
+        }
+        QString pasta;
+        if (nome.evento) {
+            const bool resumo = item.schema == schresEvento;
+            pasta = arquivos.GetPathDownloadEvento(resumo ? item.resEvento.tpEvento : item.procEvento.tpEvento, item.resDFe.xNome,
+                                                   resumo ? item.resEvento.CNPJCPF : item.procEvento.CNPJ, item.resDFe.IE, data);
+        } else {
+            pasta = arquivos.GetPathDownload(item.resDFe.xNome, item.resDFe.CNPJCPF, item.resDFe.IE, data);
+        }
+        const QString caminho = QDir::cleanPath(CaminhoComBarra(pasta) + nome.nome);
+        if (QFileInfo(caminho).absolutePath() != QDir(pasta).absolutePath()) {
+            avisos << QStringLiteral("Documento NSU %1 não salvo: nome de arquivo inválido \"%2\"").arg(item.NSU, nome.nome);
+            continue;
+        }
+        NomeArq = nome.nome;
+        listaArqs << nome.nome;
+        FPVOZaNFe.Gravar(caminho, item.XML);
+    }
+    FpMsg = r.xMotivo;
+    for (const QString& a : avisos)
+        FpMsg += kCRLF + a;
+    return r.cStat == 137 || r.cStat == 138;
+}
+
+QString TDistribuicaoDFe::GerarMsgLog()
+{
+    const TRetDistDFeInt& r = *FretDistDFeInt;
+    return GerarMsgLogLinhas({
+        QStringLiteral("Versão Layout: %1 ").arg(r.versao),
+        QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(r.tpAmb)),
+        QStringLiteral("Versão Aplicativo: %1 ").arg(r.verAplic),
+        QStringLiteral("Status Código: %1 ").arg(r.cStat),
+        QStringLiteral("Status Descrição: %1 ").arg(r.xMotivo),
+        QStringLiteral("Resposta: %1 ").arg(DataLog(r.dhResp)),
+        QStringLiteral("Último NSU: %1 ").arg(r.ultNSU),
+        QStringLiteral("Máximo NSU: %1 ").arg(r.maxNSU),
+    });
+}
+
+QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)
+{
+    return QStringLiteral("WebService Distribuição de DFe:") + kCRLF + kInoperante;
+}
+
+// ---- the generic sender -----------------------------------------------------------------------
+
+TNFeEnvioWebService::TNFeEnvioWebService(TVOZaNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
+
+void TNFeEnvioWebService::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stEnvioWebService;
+    FpArqEnv.clear();
+    FpArqResp.clear();
+    FVersao.clear();
+}
+
+void TNFeEnvioWebService::DefinirURL() { FpURL = URLEnvio; }
+
+void TNFeEnvioWebService::DefinirServicoEAction()
+{
+    FpServico = SoapActionEnvio;
+    FpSoapAction = SoapActionEnvio;
+}
+
+void TNFeEnvioWebService::DefinirDadosMsg()
+{
+    static const QRegularExpression kVersao(QStringLiteral("\\sversao\\s*=\\s*[\"']([^\"']*)[\"']"));
+    FVersao = kVersao.match(XMLEnvio).captured(1);
+    FpDadosMsg = XMLEnvio;
+}
+
+QString TNFeEnvioWebService::GerarVersaoDadosSoap()
+{
+    return QStringLiteral("<versaoDados>") + FVersao + QStringLiteral("</versaoDados>");
+}
+
+bool TNFeEnvioWebService::TratarResposta()
+{
+    static const QRegularExpression kCorpo(QStringLiteral("<((?:[\\w.-]+:)?Body)(?:\\s[^>]*)?>(.*)</\\1\\s*>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = kCorpo.match(FpRetornoWS);
+    FpRetWS = m.hasMatch() && !m.captured(2).trimmed().isEmpty() ? m.captured(2) : QString();
+    VerificarSemResposta();
+    return true;
+}
+
+QString TNFeEnvioWebService::GerarMsgErro(const std::exception&)
+{
+    return QStringLiteral("WebService: ") + FpServico + kCRLF + kInoperante;
 }
 
 // ---- the container ----------------------------------------------------------------------------
@@ -1739,9 +2017,9 @@ TWebServices::TWebServices(TVOZaNFe& AOwner)
       FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
       FConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner)),
       FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe())),
-      FAdministrarCSCNFCe(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayAdministrarCSCNFCe, stAdmCSCNFCe)),
-      FDistribuicaoDFe(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayDistDFeInt, stDistDFeInt)),
-      FEnvioWebService(std::make_unique<TNFeServicoIndisponivel>(AOwner, LayNfeStatusServico, stEnvioWebService))
+      FAdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner)),
+      FDistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner)),
+      FEnvioWebService(std::make_unique<TNFeEnvioWebService>(AOwner))
 {
 }
 

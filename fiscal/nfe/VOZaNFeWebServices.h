@@ -3,10 +3,12 @@
 // on the web-service base: the service's URL, namespace, action and message version come from the
 // service table through the component; messages of layout 4.00 carry no SOAP header; an NFC-e may go
 // through the MF-e Integrador, an NF-e never does; the component's Status shows the service while it
-// runs. The status, batch, receipt, situation, voiding, register and event services are here; the
-// CSC, distribution and generic services answer that they are not available yet.
+// runs: the status, batch, receipt, situation, voiding, register, event, CSC and distribution
+// services, and a generic sender.
+#include "vovAdmCSCNFCe.h"
 #include "vovConsultasNFe.h"
 #include "vovConversaoNFe.h"
+#include "vovDistDFeInt.h"
 #include "vovEnvEventoNFe.h"
 #include "vovRetEnvEventoNFe.h"
 #include "vovRetConsCad.h"
@@ -383,19 +385,88 @@ private:
     std::unique_ptr<TRetEventoNFe> FEventoRetorno;
 };
 
-// A service this version does not offer yet: Executar returns false with
-// "Serviço <name> não disponível nesta versão." and nothing is sent.
-class TNFeServicoIndisponivel : public TNFeWebService {
+// The issuer's NFC-e security codes: query the active ones, ask for a new one, revoke one. The codes
+// are secrets: the request and answer files hold them masked, and no log line or message names them.
+class TAdministrarCSCNFCe : public TNFeWebService {
 public:
-    TNFeServicoIndisponivel(TVOZaNFe& AOwner, TLayOut layout, TStatusVOZaNFe status);
-    QString NomeClasse() const override { return QStringLiteral("TNFeServicoIndisponivel"); }
-    bool Executar() override;
-    int cStat = 0;
-    QString xMotivo;
+    explicit TAdministrarCSCNFCe(TVOZaNFe& AOwner);
+    QString NomeClasse() const override { return QStringLiteral("TAdministrarCSCNFCe"); }
+    void Clear() override;
+
+    QString RaizCNPJ;
+    TvovIndOperacao indOp = ioConsultaCSC;
+    int IdCSC = 0;
+    QString CodigoCSC;
+    TRetAdmCSCNFCe& retAdmCSCNFCe() const { return *FretAdmCSCNFCe; }
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarMsgErro(const std::exception& e) override;
+    QString MascararArquivo(const QString& conteudo) const override;
 
 private:
-    TLayOut FLayoutFixo;
-    TStatusVOZaNFe FStatusFixo;
+    std::unique_ptr<TRetAdmCSCNFCe> FretAdmCSCNFCe;
+};
+
+// The documents of interest to a CNPJ or CPF at the national environment, each saved under a name
+// made of its key or event id. A name the answer's data cannot make safely (a key that is not 44
+// digits, an event name that is not 52) is neither listed nor saved, and Msg names the document, as
+// it names each document that could not be read.
+class TDistribuicaoDFe : public TNFeWebService {
+public:
+    explicit TDistribuicaoDFe(TVOZaNFe& AOwner);
+    QString NomeClasse() const override { return QStringLiteral("TDistribuicaoDFe"); }
+    void Clear() override;
+
+    int cUFAutor = 0;
+    QString CNPJCPF;
+    QString ultNSU;
+    QString NSU;
+    QString chNFe;
+    // The name of the last document's file; the names of all the answer's document files.
+    QString NomeArq;
+    QStringList listaArqs;
+    TRetDistDFeInt& retDistDFeInt() const { return *FretDistDFeInt; }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarMsgErro(const std::exception& e) override;
+
+private:
+    std::unique_ptr<TRetDistDFeInt> FretDistDFeInt;
+};
+
+// A caller's own XML to a URL and SOAP action of its choosing; RetWS is the answer's SOAP body.
+// Nothing is saved.
+class TNFeEnvioWebService : public TNFeWebService {
+public:
+    explicit TNFeEnvioWebService(TVOZaNFe& AOwner);
+    QString NomeClasse() const override { return QStringLiteral("TNFeEnvioWebService"); }
+    void Clear() override;
+
+    QString XMLEnvio;
+    QString URLEnvio;
+    QString SoapActionEnvio;
+    // The versao attribute of the text sent.
+    const QString& Versao() const { return FVersao; }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    QString GerarVersaoDadosSoap() override;
+    bool TratarResposta() override;
+    QString GerarMsgErro(const std::exception& e) override;
+
+private:
+    QString FVersao;
 };
 
 class TWebServices {
@@ -413,9 +484,9 @@ public:
     TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
     TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
     TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
-    TNFeServicoIndisponivel& AdministrarCSCNFCe() const { return *FAdministrarCSCNFCe; }
-    TNFeServicoIndisponivel& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
-    TNFeServicoIndisponivel& EnvioWebService() const { return *FEnvioWebService; }
+    TAdministrarCSCNFCe& AdministrarCSCNFCe() const { return *FAdministrarCSCNFCe; }
+    TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
+    TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
 
     // The batch, then (asynchronous, or synchronous answered with a receipt to query) the polling
     // of its receipt. True or raises the refusing service's Msg.
@@ -435,7 +506,7 @@ private:
     std::unique_ptr<TNFeInutilizacao> FInutilizacao;
     std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
     std::unique_ptr<TNFeEnvEvento> FEnvEvento;
-    std::unique_ptr<TNFeServicoIndisponivel> FAdministrarCSCNFCe;
-    std::unique_ptr<TNFeServicoIndisponivel> FDistribuicaoDFe;
-    std::unique_ptr<TNFeServicoIndisponivel> FEnvioWebService;
+    std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
+    std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
+    std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
 };

@@ -62,10 +62,32 @@ QByteArray Gunzip(const QByteArray& dados)
     return r == Z_STREAM_END ? saida : QByteArray();
 }
 
+QByteArray Gzip(const QByteArray& dados)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray saida(int(deflateBound(&z, uLong(dados.size()))) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
+    z.avail_in = uInt(dados.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = uInt(saida.size());
+    const int r = deflate(&z, Z_FINISH);
+    saida.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return r == Z_STREAM_END ? saida : QByteArray();
+}
+
 AutoridadeFalsa::Servico PelaAcao(const QString& acao)
 {
     using S = AutoridadeFalsa::Servico;
     const QString a = acao.toLower();
+    if (a.contains(QLatin1String("generico")))
+        return S::Generico;
+    if (a.contains(QLatin1String("cscnfce")))
+        return S::CSC;
+    if (a.contains(QLatin1String("distribuicaodfe")))
+        return S::Distribuicao;
     if (a.contains(QLatin1String("evento")))
         return S::Evento;
     if (a.contains(QLatin1String("statusservico")))
@@ -100,12 +122,18 @@ AutoridadeFalsa::Servico PelaRaiz(const QString& raiz)
         return S::Cadastro;
     if (raiz == QLatin1String("envEvento"))
         return S::Evento;
+    if (raiz == QLatin1String("admCscNFCe"))
+        return S::CSC;
+    if (raiz == QLatin1String("distDFeInt"))
+        return S::Distribuicao;
     return S::Desconhecido;
 }
 
 QString Campo(const QString& xml, const char* nome) { return Conteudo(xml, QString::fromLatin1(nome)); }
 
 }  // namespace
+
+QString AutoridadeFalsa::CodigoCSC(int id) { return QStringLiteral("SEGREDOCSC%1ABCDEFGHIJKLMNOPQRSTUVWXYZ").arg(id, 2, 10, QLatin1Char('0')).left(36); }
 
 AutoridadeFalsa::AutoridadeFalsa()
 {
@@ -128,7 +156,9 @@ QStringList AutoridadeFalsa::TabelaServicos(const QString& hostSVRS) const
         }
         t << QStringLiteral("NfeConsultaCadastro_2.00=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/Cadastro")
           << QStringLiteral("RecepcaoEvento_1.00=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/RecepcaoEvento")
-          << QStringLiteral("EventoEPEC_1.00=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/EventoEPEC");
+          << QStringLiteral("EventoEPEC_1.00=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/EventoEPEC")
+          << QStringLiteral("AdministrarCSCNFCe_1.00=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/CscNFCe")
+          << QStringLiteral("NFeDistribuicaoDFe_1.01=") + raiz + QLatin1Char('/') + nome + QStringLiteral("/DistDFe");
         if (nfce)
             t << QStringLiteral("URL-QRCode=https://www.homologacao.nfce.teste/qrcode")
               << QStringLiteral("URL-ConsultaNFCe=https://www.homologacao.nfce.teste/consulta");
@@ -443,6 +473,52 @@ QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenar
         }
         return t + QStringLiteral("</retEnvEvento>");
     }
+    case Servico::CSC: {
+        const int indOp = Campo(p.dados, "indOp").toInt();
+        const int cStat = c.cStat ? c.cStat : (indOp == 1 ? 150 : indOp == 2 ? 151 : 152);
+        const QString padrao = cStat == 150   ? QStringLiteral("Consulta de CSC realizada")
+                               : cStat == 151 ? QStringLiteral("Novo CSC gerado")
+                               : cStat == 152 ? QStringLiteral("CSC revogado")
+                               : cStat == 153 ? QStringLiteral("Nenhum CSC ativo")
+                                              : QStringLiteral("Rejeicao: Operacao nao permitida");
+        QString t = QStringLiteral("<retAdmCscNFCe versao=\"1.00\" xmlns=\"") + kNS
+                    + QStringLiteral("\"><tpAmb>2</tpAmb><indOp>%1</indOp><cStat>%2</cStat><xMotivo>%3</xMotivo>")
+                          .arg(indOp)
+                          .arg(cStat)
+                          .arg(c.xMotivo.isEmpty() ? padrao : c.xMotivo);
+        const auto dados = [](const QString& id, const QString& codigo) {
+            return QStringLiteral("<dadosCsc><idCsc>%1</idCsc><codigoCsc>%2</codigoCsc></dadosCsc>").arg(id, codigo);
+        };
+        if (cStat == 150)
+            t += dados(QStringLiteral("000001"), CodigoCSC(1)) + dados(QStringLiteral("000002"), CodigoCSC(2));
+        else if (cStat == 151)
+            t += dados(QStringLiteral("000003"), CodigoCSC(3));
+        else if (cStat == 152)
+            t += dados(Campo(p.dados, "idCsc"), Campo(p.dados, "codigoCsc"));
+        return t + QStringLiteral("</retAdmCscNFCe>");
+    }
+    case Servico::Distribuicao: {
+        const int cStat = c.cStat ? c.cStat : (c.documentos.isEmpty() ? 137 : 138);
+        QString t = QStringLiteral("<retDistDFeInt versao=\"1.01\" xmlns=\"") + kNS
+                    + QStringLiteral("\"><tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>"
+                                     "<dhResp>%3</dhResp><ultNSU>%4</ultNSU><maxNSU>%5</maxNSU>")
+                          .arg(cStat)
+                          .arg(cStat == 137   ? motivo("Nenhum documento localizado")
+                               : cStat == 138 ? motivo("Documento localizado")
+                                              : motivo("Rejeicao: Consumo Indevido"),
+                               kDh, c.ultNSU, c.maxNSU);
+        if (!c.documentos.isEmpty()) {
+            t += QStringLiteral("<loteDistDFeInt>");
+            for (const DocumentoDistribuido& d : c.documentos) {
+                const QByteArray pacote = d.danificado ? QByteArrayLiteral("isto nao e gzip") : Gzip(d.xml.toUtf8());
+                t += QStringLiteral("<docZip NSU=\"%1\" schema=\"%2\">%3</docZip>")
+                         .arg(d.NSU, d.schema, QString::fromLatin1(pacote.toBase64()));
+            }
+            t += QStringLiteral("</loteDistDFeInt>");
+        }
+        return t + QStringLiteral("</retDistDFeInt>");
+    }
+    case Servico::Generico: return c.documento;
     case Servico::Desconhecido: break;
     }
     return QStringLiteral("<desconhecido/>");

@@ -5,7 +5,9 @@
 // the message, never by the envelope's prefix; it records every request; and it builds each answer
 // from the request: a protocol per note of a batch, with the note's key and DigestValue, the receipt
 // of a batch answered later with the protocols of that batch's notes, the situation of a key, the
-// voiding of the range asked, a registration per event of a batch. Each service answers the scenarios queued for it, then its default.
+// voiding of the range asked, a registration per event of a batch, the issuer's CSC codes, the
+// distributed documents queued, and any other service's document as given. Each service answers the
+// scenarios queued for it, then its default.
 #include "ServidorHttpsTeste.h"
 
 #include <QList>
@@ -20,7 +22,11 @@ namespace testsupport {
 
 class AutoridadeFalsa {
 public:
-    enum class Servico { Status, Autorizacao, RetAutorizacao, Consulta, Inutilizacao, Cadastro, Evento, Desconhecido };
+    enum class Servico {
+        Status, Autorizacao, RetAutorizacao, Consulta, Inutilizacao, Cadastro, Evento, CSC, Distribuicao,
+        // Any action holding "generico": the scenario's document as the answer.
+        Generico, Desconhecido
+    };
     enum class Transporte {
         Normal,
         // Never answers (the client's time-out ends the call).
@@ -31,6 +37,15 @@ public:
         Vazio,
         // A SOAP answer without the result element.
         SemResultado,
+    };
+
+    // One document of a distribution answer, packed as the national environment packs it (gzip and
+    // Base64); a damaged one is Base64 of bytes that are no gzip.
+    struct DocumentoDistribuido {
+        QString NSU;
+        QString schema;
+        QString xml;
+        bool danificado = false;
     };
 
     struct Cenario {
@@ -60,7 +75,17 @@ public:
         // Events: the results in the reverse order of the batch (each event's status from cStatProt,
         // 135 by default; the batch's from cStat, 128 by default).
         bool retornoInvertido = false;
+        // Distribution: the documents (137 without any, 138 with, unless cStat says otherwise) and the
+        // NSUs of the answer.
+        QList<DocumentoDistribuido> documentos;
+        QString ultNSU = QStringLiteral("000000000000000");
+        QString maxNSU = QStringLiteral("000000000000000");
+        // The generic service's answer document.
+        QString documento = QStringLiteral("<retGenerico><cStat>1</cStat></retGenerico>");
     };
+
+    // The secret code of the CSC id the fake reports (150 lists ids 1 and 2; 151 gives id 3).
+    static QString CodigoCSC(int id);
 
     struct Pedido {
         Servico servico = Servico::Desconhecido;

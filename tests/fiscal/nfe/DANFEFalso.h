@@ -1,8 +1,11 @@
 #pragma once
 // The printout as the tests see it: every call recorded as "Operation:key" (no key when no note was
-// given); a PDF of one note is written in PathPDF, as a printout writes it.
+// given); a PDF of one note, and the events' PDF of the linked component, are written in PathPDF, as a
+// printout writes them.
+#include <VOZaDFeConfiguracoes.h>
 #include <VOZaNFe.h>
 #include <vovAuxiliar.h>
+#include <vovEnvEventoNFe.h>
 #include <vovNFe.h>
 
 #include <QDir>
@@ -31,20 +34,29 @@ public:
         Registrar("ImprimirDANFEPDF", nfe);
         if (!nfe)
             return;
-        const QString arquivo = PathPDF() + SoDigitos(nfe->infNFe.ID) + QStringLiteral("-nfe.pdf");
+        Escrever(SoDigitos(nfe->infNFe.ID) + QStringLiteral("-nfe.pdf"));
+    }
+    void ImprimirDANFEResumidoPDF(const TNFe* nfe) override { Registrar("ImprimirDANFEResumidoPDF", nfe); }
+    void ImprimirEVENTO(const TNFe* nfe) override { Registrar("ImprimirEVENTO", nfe); }
+    void ImprimirEVENTOPDF(const TNFe* nfe) override
+    {
+        Registrar("ImprimirEVENTOPDF", nfe);
+        if (VOZaNFeLigado() && VOZaNFeLigado()->EventoNFe().Evento.Count() > 0)
+            Escrever(SoDigitos(VOZaNFeLigado()->EventoNFe().Evento[0].InfEvento.id) + QStringLiteral("-procEventoNFe.pdf"));
+    }
+    void ImprimirINUTILIZACAO(const TNFe* nfe) override { Registrar("ImprimirINUTILIZACAO", nfe); }
+    void ImprimirINUTILIZACAOPDF(const TNFe* nfe) override { Registrar("ImprimirINUTILIZACAOPDF", nfe); }
+
+private:
+    void Escrever(const QString& nome)
+    {
+        const QString arquivo = CaminhoComBarra(PathPDF()) + nome;
         QDir().mkpath(PathPDF());
         QFile f(arquivo);
         if (f.open(QIODevice::WriteOnly))
             f.write("%PDF-1.4");
         pdfs << arquivo;
     }
-    void ImprimirDANFEResumidoPDF(const TNFe* nfe) override { Registrar("ImprimirDANFEResumidoPDF", nfe); }
-    void ImprimirEVENTO(const TNFe* nfe) override { Registrar("ImprimirEVENTO", nfe); }
-    void ImprimirEVENTOPDF(const TNFe* nfe) override { Registrar("ImprimirEVENTOPDF", nfe); }
-    void ImprimirINUTILIZACAO(const TNFe* nfe) override { Registrar("ImprimirINUTILIZACAO", nfe); }
-    void ImprimirINUTILIZACAOPDF(const TNFe* nfe) override { Registrar("ImprimirINUTILIZACAOPDF", nfe); }
-
-private:
     void Registrar(const char* operacao, const TNFe* nfe)
     {
         chamadas << QString::fromLatin1(operacao) + QLatin1Char(':') + (nfe ? SoDigitos(nfe->infNFe.ID) : QString());
