@@ -4,6 +4,7 @@
 #include <VOZaDFeException.h>
 
 #include <DecimalTeste.h>
+#include "TextoTeste.h"
 #include <PastaPrograma.h>
 
 #include <QLocale>
