@@ -35,6 +35,12 @@ QString TVOZaNFeDANFEBase::PathPDF() const
     return pasta.isEmpty() ? plat::PastaPrograma() + QStringLiteral("pdf/") : pasta;
 }
 
+TVOZaNFeDANFEBase::~TVOZaNFeDANFEBase()
+{
+    if (FVOZaNFe)
+        FVOZaNFe->SetDANFE(nullptr);
+}
+
 TCartaCorrecao::TCartaCorrecao() : m_cce(std::make_unique<TEventoNFe>()) {}
 TCartaCorrecao::~TCartaCorrecao() = default;
 
@@ -48,11 +54,58 @@ TVOZaNFe::TVOZaNFe(QObject* AOwner)
 // In the order of construction; the services go last, as they may still reach the notes.
 TVOZaNFe::~TVOZaNFe()
 {
+    SetDANFE(nullptr);
     m_notasFiscais.reset();
     m_cartaCorrecao.reset();
     m_eventoNFe.reset();
     m_inutNFe.reset();
     m_webServices.reset();
+}
+
+void TVOZaNFe::SetDANFE(TVOZaNFeDANFEBase* valor)
+{
+    if (valor == m_danfe)
+        return;
+    if (m_danfe)
+        m_danfe->FVOZaNFe = nullptr;
+    m_danfe = nullptr;
+    if (valor) {
+        if (valor->FVOZaNFe)
+            valor->FVOZaNFe->SetDANFE(nullptr);
+        valor->FVOZaNFe = this;
+        m_danfe = valor;
+    }
+}
+
+bool TVOZaNFe::Enviar(const QString& ALote, bool Imprimir, bool Sincrono, bool Zipado)
+{
+    m_webServices->Enviar().Clear();
+    m_webServices->Retorno().Clear();
+    const qsizetype quantidade = m_notasFiscais->Count();
+    if (quantidade <= 0) {
+        GerarException(QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
+        return false;
+    }
+    if (quantidade > 50) {
+        GerarException(QStringLiteral("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: ")
+                       + QString::number(quantidade));
+        return false;
+    }
+    m_notasFiscais->Assinar();
+    m_notasFiscais->Validar();
+    const bool resultado = m_webServices->Envia(ALote, Sincrono, Zipado);
+    if (m_danfe && Imprimir)
+        for (qsizetype i = 0; i < m_notasFiscais->Count(); ++i) {
+            NotaFiscal& nota = (*m_notasFiscais)[i];
+            if (nota.Confirmada())
+                nota.Imprimir();
+        }
+    return resultado;
+}
+
+bool TVOZaNFe::Enviar(int ALote, bool Imprimir, bool Sincrono, bool Zipado)
+{
+    return Enviar(QString::number(ALote), Imprimir, Sincrono, Zipado);
 }
 
 void TVOZaNFe::SetStatus(TStatusVOZaNFe novo)

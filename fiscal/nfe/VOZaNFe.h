@@ -16,6 +16,7 @@ class TNotasFiscais;
 class TWebServices;
 class TEventoNFe;
 class TinutNFe;
+class TVOZaNFe;
 
 // The correction letters a caller prepares before sending them.
 class TCartaCorrecao {
@@ -29,10 +30,18 @@ private:
 };
 
 // The linked printout (DANFE/DANFCE, events, number voidings). Each operation prints the note given
-// or, with none, every note loaded in the component.
+// or, with none, every note loaded in the component. The link is two-way and kept by the component
+// (TVOZaNFe::SetDANFE): whichever side goes first leaves the other unlinked, never dangling.
 class TVOZaNFeDANFEBase {
+    friend class TVOZaNFe;
+
 public:
-    virtual ~TVOZaNFeDANFEBase() = default;
+    TVOZaNFeDANFEBase() = default;
+    TVOZaNFeDANFEBase(const TVOZaNFeDANFEBase&) = delete;
+    TVOZaNFeDANFEBase& operator=(const TVOZaNFeDANFEBase&) = delete;
+    virtual ~TVOZaNFeDANFEBase();
+    // The component this printout is linked to; null when none.
+    TVOZaNFe* VOZaNFeLigado() const { return FVOZaNFe; }
     TvovTipoImpressao TipoDANFE = tiRetrato;
     virtual void ImprimirDANFE(const TNFe* NFe = nullptr) = 0;
     virtual void ImprimirDANFECancelado(const TNFe* NFe = nullptr) = 0;
@@ -49,6 +58,9 @@ public:
     // A printout that separates its files by document applies the document's sub-path here.
     virtual QString PathPDF() const;
     void SetPathPDF(const QString& valor) { m_pathPDF = valor; }
+
+protected:
+    TVOZaNFe* FVOZaNFe = nullptr;
 
 private:
     QString m_pathPDF;
@@ -88,8 +100,16 @@ public:
     // The UF part of the service table: "SVC-AN" or "SVC-RS" in those contingencies, else the state.
     QString UFParaServico(const QString& UF) const;
 
-    // Not owned.
-    TVOZaNFeDANFEBase* DANFE = nullptr;
+    // The linked printout, not owned; null when none.
+    TVOZaNFeDANFEBase* DANFE() const { return m_danfe; }
+    // Detaches the printout linked before and attaches the new one (null unlinks). A printout linked
+    // to another component is taken from it first: one printout serves one component.
+    void SetDANFE(TVOZaNFeDANFEBase* valor);
+
+    // Signs, checks and sends the loaded notes as one batch (at most 50) and, with Imprimir and a
+    // printout linked, prints those the authority confirmed. True, or raises the refusal.
+    bool Enviar(const QString& ALote, bool Imprimir, bool Sincrono, bool Zipado);
+    bool Enviar(int ALote, bool Imprimir, bool Sincrono, bool Zipado);
 
     // "NFCe" for the NFC-e model, "NFe" otherwise.
     QString GetNomeModeloDFe() const override;
@@ -129,4 +149,5 @@ private:
     std::unique_ptr<TinutNFe> m_inutNFe;
     std::unique_ptr<TWebServices> m_webServices;
     TStatusVOZaNFe m_status = stIdle;
+    TVOZaNFeDANFEBase* m_danfe = nullptr;
 };

@@ -113,8 +113,8 @@ NotaFiscal::NotaFiscal(TNotasFiscais& colecao)
     nfe.Ide.verProc = QStringLiteral("VOZaNFe");
     nfe.Ide.tpAmb = conf.WebServices().Ambiente();
     nfe.Ide.tpEmis = conf.Geral().FormaEmissao();
-    if (voza.DANFE)
-        nfe.Ide.tpImp = voza.DANFE->TipoDANFE;
+    if (voza.DANFE())
+        nfe.Ide.tpImp = voza.DANFE()->TipoDANFE;
     nfe.Emit.EnderEmit.xPais = QStringLiteral("BRASIL");
     nfe.Emit.EnderEmit.cPais = 1058;
     nfe.Emit.EnderEmit.nro = QStringLiteral("SEM NUMERO");
@@ -418,9 +418,9 @@ void NotaFiscal::EnviarEmail(const QString& sPara, const QString& sAssunto, cons
     QBuffer xml;
     xml.open(QIODevice::ReadWrite);
     GravarStream(xml);
-    if (EnviaPDF && voza.DANFE) {
-        voza.DANFE->ImprimirDANFEPDF(m_nfe.get());
-        anexos << ComBarra(voza.DANFE->PathPDF()) + NumID() + QStringLiteral("-nfe.pdf");
+    if (EnviaPDF && voza.DANFE()) {
+        voza.DANFE()->ImprimirDANFEPDF(m_nfe.get());
+        anexos << ComBarra(voza.DANFE()->PathPDF()) + NumID() + QStringLiteral("-nfe.pdf");
     }
     voza.EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml.buffer(), NumID() + QStringLiteral("-nfe.xml"), sReplyTo);
 }
@@ -428,23 +428,23 @@ void NotaFiscal::EnviarEmail(const QString& sPara, const QString& sAssunto, cons
 void NotaFiscal::Imprimir()
 {
     TVOZaNFe& voza = VOZaNFe();
-    if (!voza.DANFE) {
+    if (!voza.DANFE()) {
         Falhar(QStringLiteral("Componente DA") + ModeloDFToPrefixo(m_colecao.Configuracoes().Geral().ModeloDF())
                + QStringLiteral(" não associado."));
         return;
     }
-    voza.DANFE->ImprimirDANFE(m_nfe.get());
+    voza.DANFE()->ImprimirDANFE(m_nfe.get());
 }
 
 void NotaFiscal::ImprimirPDF()
 {
     TVOZaNFe& voza = VOZaNFe();
-    if (!voza.DANFE) {
+    if (!voza.DANFE()) {
         Falhar(QStringLiteral("Componente DA") + ModeloDFToPrefixo(m_colecao.Configuracoes().Geral().ModeloDF())
                + QStringLiteral(" não associado."));
         return;
     }
-    voza.DANFE->ImprimirDANFEPDF(m_nfe.get());
+    voza.DANFE()->ImprimirDANFEPDF(m_nfe.get());
 }
 
 bool NotaFiscal::ValidarRegrasdeNegocios()
@@ -556,14 +556,14 @@ bool TNotasFiscais::ValidarRegrasdeNegocios(QString& Erros)
 
 TVOZaNFeDANFEBase& TNotasFiscais::DANFE() const
 {
-    if (!m_voza.DANFE) {
+    if (!m_voza.DANFE()) {
         const QString msg = QStringLiteral("Componente DANFE não associado.");
         bool tratado = false;
         m_voza.FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
         // Even when the log handled it there is nothing to print on.
         throw ZIZOrUDiZavirevir(msg);
     }
-    return *m_voza.DANFE;
+    return *m_voza.DANFE();
 }
 
 void TNotasFiscais::Imprimir() { DANFE().ImprimirDANFE(nullptr); }

@@ -198,14 +198,14 @@ TEST_F(ListaNotas, ImpressoesDaLista)
         EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("ERRO: Componente DANFE não associado."));
     }
     DANFEFalso danfe;
-    nfe.DANFE = &danfe;
+    nfe.SetDANFE(&danfe);
     QStringList esperado;
     for (const auto& c : casos) {
         c.chamar();
         esperado << QString::fromLatin1(c.operacao) + QLatin1Char(':');
     }
     EXPECT_EQ(danfe.chamadas, esperado);
-    nfe.DANFE = nullptr;
+    nfe.SetDANFE(nullptr);
 }
 
 // Saving every note under the folder given, each under its own key.

@@ -94,7 +94,7 @@ TEST_F(NotasFiscais, NotaNovaTemOsPadroesDoComponente)
         DANFEFalso danfe;
         danfe.TipoDANFE = tiNFCe;
         if (c.comDANFE)
-            nfe.DANFE = &danfe;
+            nfe.SetDANFE(&danfe);
         nfe.Configuracoes().Geral().SetModeloDF(c.modelo);
         nfe.Configuracoes().Geral().SetVersaoDF(c.versao);
         nfe.Configuracoes().Geral().SetFormaEmissao(c.emissao);
@@ -115,7 +115,7 @@ TEST_F(NotasFiscais, NotaNovaTemOsPadroesDoComponente)
         EXPECT_EQ(doc.Dest.EnderDest.xPais, QStringLiteral("BRASIL"));
         EXPECT_TRUE(doc.Dest.EnderDest.nro.isEmpty());
         EXPECT_EQ(doc.Det.Count(), 0);
-        nfe.DANFE = nullptr;
+        nfe.SetDANFE(nullptr);
     }
 }
 
@@ -625,7 +625,7 @@ TEST_F(NotasFiscais, EmailComXMLAnexado)
     danfe.SetPathPDF(QStringLiteral("  ") + m_pasta.filePath(QStringLiteral("pdfs")) + QStringLiteral("  "));
     EXPECT_EQ(danfe.PathPDF(), m_pasta.filePath(QStringLiteral("pdfs")));
     nfe.MAIL = &mail;
-    nfe.DANFE = &danfe;
+    nfe.SetDANFE(&danfe);
     nota.GerarXML();
     const QString chave = nota.NumID();
     for (const bool comPDF : {true, false}) {
@@ -644,7 +644,7 @@ TEST_F(NotasFiscais, EmailComXMLAnexado)
     ASSERT_EQ(danfe.pdfs.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(danfe.pdfs[0]));
     nfe.MAIL = nullptr;
-    nfe.DANFE = nullptr;
+    nfe.SetDANFE(nullptr);
 }
 
 TEST_F(NotasFiscais, ImpressaoPeloDANFE)
@@ -667,12 +667,12 @@ TEST_F(NotasFiscais, ImpressaoPeloDANFE)
         }
         DANFEFalso danfe;
         danfe.SetPathPDF(m_pasta.filePath(QStringLiteral("pdf/")));
-        nfe.DANFE = &danfe;
+        nfe.SetDANFE(&danfe);
         nota.Imprimir();
         nota.ImprimirPDF();
         EXPECT_EQ(danfe.impressas, QStringList{nota.NumID()});
         EXPECT_EQ(danfe.pdfs.size(), 1);
-        nfe.DANFE = nullptr;
+        nfe.SetDANFE(nullptr);
     }
 }
 
