@@ -20,6 +20,8 @@
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
 #   waiter's working list) on the dispatch's two histories: it fails above 15.
 # - an NFC-e of 10 items written against one of 1 item (fails when ten items cost more than ten times one);
+# - an authorised CF-e of 10, 100 and 500 items written as the device request and read back into the
+#   model (fails when 500 items cost more than 7.5 times 100 to read: linear reading gives about five);
 # - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
 #   six times 50: linear reading gives about four, reading that copies the rest per item sixteen);
 # - one item entered at the counter by code and by barcode (lookup, insert, total) on a sale of 50
@@ -101,7 +103,7 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
+  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
   bench_comandas
 
 tamanhos=(1000 1000000)
@@ -183,6 +185,31 @@ razao = tempos[200] / tempos[50]
 print(f"200 items cost {razao:.2f}x 50 (linear: about 4)")
 if razao > 6:
     print(f"FAIL: 200 items cost {razao:.2f}x 50, more than 6x: the reading is not linear.")
+    sys.exit(1)
+PY
+echo
+
+echo "== a CF-e written and read"
+"$build/bench/bench_cfe" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/cfe.json" --benchmark_out_format=json
+python3 - "$saida/cfe.json" <<'PY'
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+print()
+for nome, texto in (("GerarCFe", "request written"), ("LerCFe", "document read")):
+    tempos = {n: medianas.get(f"{nome}/{n}") for n in (10, 100, 500)}
+    if not all(tempos.values()):
+        print(f"FAIL: no figures for {nome}.")
+        sys.exit(1)
+    for n, t in tempos.items():
+        print(f"CF-e of {n:3} items, {texto:16} {t:10.1f} us   {t / n:8.1f} us an item")
+    print(f"{texto}: 500 items cost {tempos[500] / tempos[100]:.2f}x 100 (linear: about 5)")
+razao = medianas["LerCFe/500"] / medianas["LerCFe/100"]
+if razao > 7.5:
+    print(f"FAIL: reading 500 items costs {razao:.2f}x 100, more than 7.5x: the reading is not linear.")
     sys.exit(1)
 PY
 echo

@@ -18,6 +18,7 @@
 #include "RotaFiscal.h"
 #include "frmControleDelivery.h"
 #include "frmDetalheCliente.h"
+#include "frmChamaFiscal.h"
 #include "frmControleDeliveryFechamento.h"
 #include "frmControleMesaRelatorios.h"
 #include "ListasCadastro.h"
@@ -369,13 +370,24 @@ struct TFormulariosUtilitariosLigados : IFormulariosUtilitarios {
     }
 };
 
+// The closing's fiscal route: the real chooser. No generator is built yet, so a fiscal choice is
+// told it is not available, as the stand-in route did.
+class TRotaFiscalPrograma : public fechamento::TRotaSomenteNaoFiscal {
+public:
+    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget* owner) override
+    {
+        TfrmChamaFiscal f(owner);
+        plat::ExecModal(&f);
+        return {f.Tag, f.forma_selecionada};
+    }
+};
+
 struct TProgramaLigado::Ligacoes {
     delivery::TControleDeliveryModulo delivery;
     fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
     fechamento::TFechamentoMapa fechamentoMapa;
     TDetalheClienteFormulario detalheCliente;
-    // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
-    fechamento::TRotaSomenteNaoFiscal rotaFiscal;
+    TRotaFiscalPrograma rotaFiscal;
     TFormulariosUtilitariosLigados utilitarios;
     TControleContasReceberFiadoPDV contasReceber;
     TConsultaOrcamentoPDV consultaOrcamento;

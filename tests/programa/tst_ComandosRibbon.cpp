@@ -14,7 +14,9 @@
 #include "FrmPosPrinterConfig.h"
 #include "Ribbon.h"
 #include "frmConfiguracao.h"
+#include "RotaFiscal.h"
 #include "frmConfirmacaoSenha.h"
+#include "frmChamaFiscal.h"
 #include "frmControleDevolucaoConsultaVenda.h"
 #include "frmMonitorpreparo.h"
 
@@ -724,3 +726,25 @@ TEST_F(ComandosRibbon, LimpaGradeUsuarioSemTabelaNaoFazNada)
 }
 
 }  // namespace
+
+// The closing's route is the program's chooser: with SAT in use it hides the printer and key 3
+// hands "SAT" to the closing.
+TEST_F(ComandosRibbon, RotaFiscalDoProgramaEscolheSATPelaTecla3)
+{
+    GravarConfigLogico(QStringLiteral("CKUTILIZASAT"), true, menu->arquivoCFG());
+    int mostrados = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmChamaFiscal"), [&mostrados](QDialog* d) {
+        ++mostrados;
+        auto* f = static_cast<TfrmChamaFiscal*>(d);
+        EXPECT_FALSE(f->pnImpressora->isVisibleTo(f));
+        EXPECT_TRUE(f->pnSAT->isVisibleTo(f));
+        f->FormKeyDown(Qt::Key_3);
+        return f->result();
+    });
+    const fechamento::TEscolhaRotaFiscal escolha = fechamento::RotaFiscal().ChamaFiscal(menu.get());
+    EXPECT_EQ(mostrados, 1);
+    EXPECT_EQ(escolha.Tag, 1);
+    EXPECT_EQ(escolha.forma_selecionada, QStringLiteral("SAT"));
+    // Without a generator the closing is told the route is not available.
+    EXPECT_EQ(fechamento::RotaFiscal().CriarCFe(), nullptr);
+}
