@@ -1,25 +1,25 @@
 #include "frmControleDeliveryFechamento.h"
 
-#include "ConfigArquivo.h"
 #include "BandasCupom.h"
+#include "ConfigArquivo.h"
 #include "Delivery.h"
 #include "ParcelasPagamento.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
 #include "RotaFiscal.h"
 #include "RotinasBanco.h"
-#include "frmControleDeliveryDetalheVenda.h"
 #include "Utilitarios.h"
+#include "frmControleDeliveryDetalheVenda.h"
 #include "frmMenu.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <Modal.h>
+#include <Relatorio.h>
+#include <RelatorioImpressora.h>
 #include <Sql.h>
 
 #include <QCheckBox>
-#include <Relatorio.h>
-#include <RelatorioImpressora.h>
 #include <QPushButton>
 
 using plat::Decimal;
