@@ -33,3 +33,8 @@ QString TMenuFiscal::FormaPorTecla(int tecla) const
         return QString();
     }
 }
+
+bool TMenuFiscal::FechaSemEscolha(int tecla)
+{
+    return tecla == Qt::Key_Escape;
+}

@@ -38,4 +38,6 @@ public:
     // The route a key chooses (Qt key code; the main row and the keypad give the same code): "IMP"
     // for 2 always, "SAT", "NFCE", "ECF" for 3, 4, 5 when their panel is shown; empty otherwise.
     QString FormaPorTecla(int tecla) const;
+    // Esc closes the dialog without a choice.
+    static bool FechaSemEscolha(int tecla);
 };

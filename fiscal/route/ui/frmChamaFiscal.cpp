@@ -145,7 +145,7 @@ void TfrmChamaFiscal::imgECFClick() { Escolher(QStringLiteral("ECF")); }
 
 void TfrmChamaFiscal::FormKeyDown(int tecla)
 {
-    if (tecla == Qt::Key_Escape) {
+    if (TMenuFiscal::FechaSemEscolha(tecla)) {
         Cancelar();
         return;
     }
