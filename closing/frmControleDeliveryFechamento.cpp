@@ -20,7 +20,13 @@
 #include <Sql.h>
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+
+#include <initializer_list>
 
 using plat::Decimal;
 
@@ -48,6 +54,26 @@ QVariant dinheiro(const Decimal& d)
 QString reais(const Decimal& v)
 {
     return v.arredondado(2).paraTextoBrasil(2);
+}
+
+// The grid cell left of a field: its caption.
+QWidget* rotuloDe(QWidget* campo)
+{
+    auto* g = qobject_cast<QGridLayout*>(campo->parentWidget()->layout());
+    const int i = g ? g->indexOf(campo) : -1;
+    if (i < 0)
+        return nullptr;
+    int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+    g->getItemPosition(i, &linha, &coluna, &linhas, &colunas);
+    QLayoutItem* item = coluna > 0 ? g->itemAtPosition(linha, coluna - 1) : nullptr;
+    return item ? item->widget() : nullptr;
+}
+
+void ocultarComRotulo(QWidget* campo)
+{
+    campo->hide();
+    if (QWidget* r = rotuloDe(campo))
+        r->hide();
 }
 
 }  // namespace
@@ -100,6 +126,21 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     RetornaValorSQLLogico(suprimir_cabecalho_rodape_cupom,
                           QStringLiteral("select coalesce(b_suprimir_cabecalhorodape, false) from empresas where emp_001=:emp"),
                           QString(), false, {Projeto.iEmp});
+    // The screen shows what a delivery has: no couvert, service charge, people or customer choice
+    // (the customer is the order's), the fee under its own name, and the discount, which here no
+    // counter switch turns off.
+    v.descricao_mesa = v.tipo_venda == QLatin1String("E") ? QStringLiteral("ENCOMENDA") : QStringLiteral("DELIVERY");
+    for (QWidget* w : std::initializer_list<QWidget*>{edNroCouvertM, edCouvertM, edNroCouvertF, edCouvertF, edNroPessoas,
+                                                      lbTotalCouvert, lbValorPessoa, lbValorPessoaTotal})
+        ocultarComRotulo(w);
+    ckNaoCobrarTaxa->hide();
+    btClientes->hide();
+    if (auto* rotulo = qobject_cast<QLabel*>(rotuloDe(lbValorTx)))
+        rotulo->setText(QStringLiteral("Taxa de entrega (+):"));
+    edDescontoPercent->setEnabled(true);
+    edDescontoValor->setEnabled(true);
+    if (auto* g = qobject_cast<QGridLayout*>(ckNaoCobrarTaxa->parentWidget()->layout()))
+        g->addWidget(ckImprimirCupom, 0, 0, 1, 4);
     ckImprimirCupom->setChecked(chave("PRE_FECHAMENTODELIVERYCKIMPCUPOM"));
     ckImprimirCupom->setVisible(!concluir_venda);
 

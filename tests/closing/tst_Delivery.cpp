@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimeEdit>
@@ -1006,6 +1007,40 @@ TEST_F(FechamentoDelivery, AdiantamentoContadoUmaVezNaEncomenda)
               QStringLiteral("1:50.00:0.00"));
     ASSERT_EQ(impressos.size(), 1);
     EXPECT_TRUE(impressos.first().contains(QStringLiteral("TOTAL DO PEDIDO: 50,00")));
+}
+
+// The closing of a delivery shows neither couvert, people, service charge nor customer choice, names
+// the fee, and takes a discount whatever the counter's discount switch says.
+TEST_F(FechamentoDelivery, TelaDoDeliverySemCouvertNemPessoasEComDesconto)
+{
+    const struct {
+        const char* tipo;
+        bool concluir;
+        const char* titulo;
+    } casos[] = {{"D", false, "DELIVERY  -  Venda 1"}, {"E", true, "ENCOMENDA  -  Venda 1"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        banco->executar(QStringLiteral("delete from vendaitem; delete from venda;"));
+        pedido50(1, c.tipo[0] == 'E' ? 19 : 8, QString::fromLatin1(c.tipo));
+        auto f = tela(1, c.concluir);
+        EXPECT_EQ(f->lbMesa->text(), QString::fromLatin1(c.titulo));
+        for (QWidget* w : std::initializer_list<QWidget*>{f->edNroCouvertM, f->edCouvertM, f->edNroCouvertF, f->edCouvertF,
+                                                          f->edNroPessoas, f->lbTotalCouvert, f->lbValorPessoa,
+                                                          f->lbValorPessoaTotal, f->ckNaoCobrarTaxa, f->btClientes})
+            EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+        QStringList rotulos;
+        for (const QLabel* l : f->findChildren<QLabel*>())
+            if (!l->isHidden() && l->text().endsWith(QLatin1String(":")))
+                rotulos << l->text();
+        EXPECT_TRUE(rotulos.contains(QStringLiteral("Taxa de entrega (+):"))) << rotulos.join(QLatin1Char('|')).toStdString();
+        for (const char* ausente : {"Taxa de serviço (+):", "Couvert (+):", "Pessoas:", "Homens:", "Valor por pessoa:"})
+            EXPECT_FALSE(rotulos.contains(QString::fromUtf8(ausente))) << ausente;
+        EXPECT_EQ(f->ckImprimirCupom->isHidden(), c.concluir);
+        ASSERT_TRUE(f->edDescontoValor->isEnabled());
+        f->edDescontoValor->setText(QStringLiteral("5,00"));
+        f->edDescontoValorExit();
+        EXPECT_EQ(f->cdsVendaMesa.valor_total_venda, D("45.00"));
+    }
 }
 
 TEST_F(FechamentoDelivery, TrocoDoDinheiroRegistradoEDebitoMaisDinheiro)
