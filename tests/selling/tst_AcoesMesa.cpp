@@ -218,9 +218,14 @@ TEST_F(Acoes, MapaAplicaARegraEMantemDesligadoOQueNaoFoiEscrito)
                                  "acLimparMesa", "acCancelaItem", "acCancelaItem1"})
             EXPECT_EQ(acao(*m, nome)->isEnabled(), c.ligadas.count(nome) > 0) << nome;
     }
-    // Item actions still not written stay off even on a table with items.
-    Selecionar(*m, 12);
-    EXPECT_FALSE(acao(*m, "acOpcionaisItem")->isEnabled());
+    // Split items, add-ons and notes follow the rule as well: on for an occupied table with items, off
+    // on a pre-closed one.
+    for (const int nro : {12, 7}) {
+        SCOPED_TRACE(nro);
+        Selecionar(*m, nro);
+        for (const char* nome : {"acOpcionaisItem", "acObservacaoItem", "acInsereProdutoFracionado"})
+            EXPECT_EQ(acao(*m, nome)->isEnabled(), nro == 12) << nome;
+    }
     // F8 is off on a tab.
     auto n = novoMapa(true);
     Selecionar(*n, 33);
