@@ -16,6 +16,7 @@
 #include "frmOrcamento.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
+#include "RotaFiscalPrograma.h"
 #include "frmControleDelivery.h"
 #include "frmDetalheCliente.h"
 #include "frmControleDeliveryFechamento.h"
@@ -373,8 +374,8 @@ struct TProgramaLigado::Ligacoes {
     fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
     fechamento::TFechamentoMapa fechamentoMapa;
     TDetalheClienteFormulario detalheCliente;
-    // No fiscal route is built yet: the closing's chooser offers the non-fiscal receipt only.
-    fechamento::TRotaSomenteNaoFiscal rotaFiscal;
+    // The closing's chooser, with the NFC-e generator of the fiscal route.
+    TRotaFiscalPrograma rotaFiscal;
     TFormulariosUtilitariosLigados utilitarios;
     TControleContasReceberFiadoPDV contasReceber;
     TConsultaOrcamentoPDV consultaOrcamento;
