@@ -8,6 +8,7 @@
 
 #include <Aplicacao.h>
 #include <Formatos.h>
+#include <ImpressaoRelatorioTela.h>
 #include <IniciarCurl.h>
 #include <VOZaHTTP.h>
 
@@ -32,6 +33,10 @@ int main(int argc, char** argv)
             QApplication::restoreOverrideCursor();
     });
 
+    // The fiscal printouts, drawn without widgets, print and preview through the screen's handler.
+    plat::TImpressaoRelatorioTela impressaoRelatorio;
+    plat::DefinirImpressaoRelatorio(&impressaoRelatorio);
+
     auto* menu = new TfrmMenu;
     auto ligacoes = std::make_unique<programa::TProgramaLigado>(menu);
     // Created at entry, not shown, released at exit.
@@ -55,5 +60,6 @@ int main(int argc, char** argv)
     consGrupoCliente.reset();
     delete menu;
     ligacoes.reset();
+    plat::DefinirImpressaoRelatorio(nullptr);
     return resultado;
 }

@@ -3,6 +3,7 @@
 #include "ApoioFormularios.h"
 #include "Projeto.h"
 #include "Utilitarios.h"
+#include "UtilitariosJanelas.h"
 #include "frmBuscaRegistro.h"
 
 #include <Abortar.h>

@@ -5,6 +5,7 @@
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "Utilitarios.h"
+#include "UtilitariosJanelas.h"
 #include "frmBuscaRegistro.h"
 
 #include <Abortar.h>

@@ -26,6 +26,7 @@
 #include "Ribbon.h"
 #include "SuporteRemoto.h"
 #include "Utilitarios.h"
+#include "UtilitariosJanelas.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaUtilitarios.h"
 #include "frmJuncaoefechamentocomanda.h"

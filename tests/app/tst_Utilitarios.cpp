@@ -2,6 +2,7 @@
 // server log, questions, forms, dataset copies and the code lookup.
 #include "FixtureApp.h"
 #include "Utilitarios.h"
+#include "UtilitariosJanelas.h"
 
 #include <DataSetXML.h>
 #include <Decimal.h>
