@@ -3,6 +3,8 @@
 // sending and writing back. Each document is sent once and each number used once.
 #include "FixtureNFCe.h"
 
+#include <TiposTrava.h>
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -175,4 +177,21 @@ TEST_F(NumeracaoNFCe, PendenteSemRespostaOuDesconhecida)
     ASSERT_EQ(emitir(52).left(4), QStringLiteral("true"));
     EXPECT_EQ(pendente(50), QString());
     EXPECT_EQ(numeroCupom(52), 44);
+}
+
+// A terminal that cannot take the company's issue within the wait refuses, and builds nothing.
+TEST_F(NumeracaoNFCe, OutroTerminalEmitindo)
+{
+    criarVenda(60, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    auto outro = banco->novaConexao(QStringLiteral("outro_terminal"));
+    ASSERT_TRUE(TentarTravarNaSessao(*outro, TipoTrava::EmissaoNFCe, 1));
+    GerarNFCe g;
+    g.esperaTrava = std::chrono::milliseconds(200);
+    EXPECT_EQ(emitir(60, false, &g), QStringLiteral("false -1 Outro terminal está emitindo NFC-e desta empresa. Tente novamente."));
+    EXPECT_TRUE(autoridade.pedidos().isEmpty());
+    EXPECT_EQ(pendente(60), QString());
+    EXPECT_EQ(contador(), 41);
+    // Once the other terminal is done, the issue goes through.
+    DestravarNaSessao(*outro, TipoTrava::EmissaoNFCe, 1);
+    EXPECT_EQ(emitir(60, false, &g).left(4), QStringLiteral("true"));
 }
