@@ -23,7 +23,7 @@
 #include <PastaPrograma.h>
 #include <Sql.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,7 +90,10 @@ void executar(plat::Conexao& c, const QString& sql)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The receipt is drawn with Qt GUI, here on no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const int vendas = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
     AmbienteBench amb;
     if (!LerAmbienteBench(amb))

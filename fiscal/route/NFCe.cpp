@@ -100,7 +100,7 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
         ForcarDiretorio(p);
 
     // 2. The receipt.
-    m_recibo = CriarReciboNFCe();
+    m_recibo = std::make_unique<TVOZaNFeDANFCeFortes>();
     SetDANFE(m_recibo.get());
     const int tipoDanfe = inteiro("CBNFCETIPODANFE", 0);
     if (tipoDanfe >= tiSemGeracao && tipoDanfe <= tiMsgEletronica)

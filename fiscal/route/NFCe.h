@@ -2,9 +2,8 @@
 // The NFC-e component: the NF-e component configured entirely from the terminal's settings
 // (CONF/CONFIGURACAO.XML), with its folder tree under the program folder. Every NFC-e operation makes
 // its own and frees it with itself, so a setting saved meanwhile applies to the next operation.
-#include "ReciboNFCe.h"
-
 #include <VOZaNFe.h>
+#include <VOZaNFeDANFCeFortes.h>
 
 #include <QString>
 #include <functional>
@@ -24,7 +23,7 @@ public:
     int numero_vias_impressao = 1;
 
     // The receipt linked as the component's printout, owned by it.
-    TReciboNFCe& Recibo() const { return *m_recibo; }
+    TVOZaNFeDANFCeFortes& Recibo() const { return *m_recibo; }
 
     // The folders, each with its trailing "/".
     static QString PastaBase();
@@ -39,7 +38,7 @@ public:
     static QString ArquivoDocumento(const QString& pasta, const QDateTime& emissao, const QString& chave);
 
 private:
-    std::unique_ptr<TReciboNFCe> m_recibo;
+    std::unique_ptr<TVOZaNFeDANFCeFortes> m_recibo;
 };
 
 // Applied at the end of every set-up. The tests point the component at their own authority, its

@@ -68,13 +68,36 @@ double pontosDe(const TRelatorio& r, const TBanda& b, const TCelula& c)
     return r.tamanhoFonte > 0 ? r.tamanhoFonte : 9;
 }
 
-QFont fonteDe(const TRelatorio& r, const TBanda& b, const TCelula& c)
+QFont fonteEm(const QString& familia, double pontos, bool negrito, bool italico)
 {
-    QFont f(r.familiaFonte);
-    f.setPixelSize(qMax(1, qRound(pontosDe(r, b, c) * kUnidadesPorPolegada / 72.0)));
-    f.setBold(b.negrito || c.negrito);
+    QFont f(familia);
+    f.setPixelSize(qMax(1, qRound(pontos * kUnidadesPorPolegada / 72.0)));
+    f.setBold(negrito);
+    f.setItalic(italico);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
+}
+
+QFont fonteDe(const TRelatorio& r, const TBanda& b, const TCelula& c)
+{
+    const QString& familia = !c.familiaFonte.isEmpty() ? c.familiaFonte
+                             : !b.familiaFonte.isEmpty() ? b.familiaFonte
+                                                         : r.familiaFonte;
+    return fonteEm(familia, pontosDe(r, b, c), b.negrito || c.negrito, c.italico);
+}
+
+// The size a cell's picture is drawn at, within `largura` (layout units).
+QSizeF tamanhoImagem(const TCelula& c, double largura)
+{
+    const QImage& img = c.imagem;
+    if (img.isNull() || img.width() <= 0 || img.height() <= 0)
+        return QSizeF(0, 0);
+    const double proporcao = double(img.height()) / img.width();
+    double w = c.larguraImagem > 0 ? mm(c.larguraImagem) : largura;
+    double h = c.alturaImagem > 0 ? mm(c.alturaImagem) : w * proporcao;
+    QSizeF s(img.width(), img.height());
+    s.scale(qMin(w, largura), h, Qt::KeepAspectRatio);
+    return s;
 }
 
 int flagsDe(const TCelula& c)
@@ -136,6 +159,14 @@ void colunas(const TBanda& b, double x0, double larguraUtil, QList<double>& xs, 
 double alturaTexto(const TRelatorio& r, const TBanda& b, const TCelula& c, double largura,
                    const TContextoRelatorio& ctx)
 {
+    if (!c.pilha.isEmpty()) {
+        double h = 0;
+        for (const TCelula& parte : c.pilha)
+            h += alturaTexto(r, b, parte, largura, ctx);
+        return h;
+    }
+    if (!c.imagem.isNull())
+        return tamanhoImagem(c, qMax(1.0, largura - 2 * kFolgaCelula)).height();
     const QFont f = fonteDe(r, b, c);
     const QFontMetricsF fm(f);
     const QString t = c.textoEm(ctx);
@@ -407,30 +438,80 @@ void desenharLinha(QPainter& p, TLinhaRelatorio tipo, double x, double largura, 
     }
 }
 
+void desenharImagem(QPainter& p, const TCelula& c, const QRectF& caixa)
+{
+    const QSizeF s = tamanhoImagem(c, caixa.width());
+    if (s.isEmpty())
+        return;
+    double x = caixa.x();
+    if (c.alinhamento == TAlinhamento::Centro)
+        x += (caixa.width() - s.width()) / 2;
+    else if (c.alinhamento == TAlinhamento::Direita)
+        x += caixa.width() - s.width();
+    const QRectF destino(QPointF(x, caixa.y()), s);
+    QImage img = c.imagem;
+    const bool bits = img.depth() == 1;
+    if (bits) {
+        // Enlarged here by whole pixels, so neither the PDF reader nor the printer smooths the
+        // modules of a code into grey.
+        const double alvo = p.deviceTransform().mapRect(destino).width();
+        const int fator = qMax(1, int(alvo / img.width()));
+        if (fator > 1)
+            img = img.scaled(img.width() * fator, img.height() * fator, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, !bits);
+    p.drawImage(destino, img);
+    p.restore();
+}
+
+void desenharCelula(QPainter& p, const TRelatorio& r, const TBanda& b, const TCelula& c, const QRectF& caixa,
+                    const TContextoRelatorio& ctx)
+{
+    if (!c.pilha.isEmpty()) {
+        // The parts were measured on the cell's full width, inner margins included.
+        const double largura = caixa.width() + 2 * kFolgaCelula;
+        double y = caixa.y();
+        for (const TCelula& parte : c.pilha) {
+            const double h = alturaTexto(r, b, parte, largura, ctx);
+            desenharCelula(p, r, b, parte, QRectF(caixa.x(), y, caixa.width(), qMax(1.0, h)), ctx);
+            y += h;
+        }
+        return;
+    }
+    if (!c.imagem.isNull()) {
+        desenharImagem(p, c, caixa);
+        return;
+    }
+    p.setPen(c.cor.isValid() ? c.cor : QColor(Qt::black));
+    p.setFont(fonteDe(r, b, c));
+    p.drawText(caixa, flagsDe(c), c.textoEm(ctx));
+}
+
 // Draws one laid-out page; the painter's unit must be the layout unit.
 void desenharPagina(QPainter& p, const Montagem& m, int indice)
 {
     const TRelatorio& r = *m.relatorio;
     QPen caneta(Qt::black);
     caneta.setWidthF(kEspessuraLinha);
-    p.setPen(caneta);
     for (const BandaMontada& bm : m.paginas.at(indice).bandas) {
         const TBanda& b = *bm.banda;
         TContextoRelatorio ctx = bm.ctx;
         ctx.pagina = indice + 1;
         ctx.paginas = int(m.paginas.size());
-        desenharLinha(p, b.linhaAcima, m.x, m.larguraUtil, bm.y);
         const double topo = bm.y + alturaLinha(b.linhaAcima);
         const double meio = bm.altura - alturaLinha(b.linhaAcima) - alturaLinha(b.linhaAbaixo);
+        if (b.fundo.isValid())
+            p.fillRect(QRectF(m.x, topo, m.larguraUtil, meio), b.fundo);
+        p.setPen(caneta);
+        desenharLinha(p, b.linhaAcima, m.x, m.larguraUtil, bm.y);
         desenharLinha(p, b.linhaAbaixo, m.x, m.larguraUtil, topo + meio);
         QList<double> xs, ws;
         colunas(b, m.x, m.larguraUtil, xs, ws);
         for (int i = 0; i < b.celulas.size(); ++i) {
-            const TCelula& c = b.celulas.at(i);
             const QRectF caixa(xs.at(i) + kFolgaCelula, topo + mm(b.espacamento),
                                qMax(1.0, ws.at(i) - 2 * kFolgaCelula), qMax(1.0, meio - mm(b.espacamento)));
-            p.setFont(fonteDe(r, b, c));
-            p.drawText(caixa, flagsDe(c), c.textoEm(ctx));
+            desenharCelula(p, r, b, b.celulas.at(i), caixa, ctx);
         }
     }
 }
@@ -597,6 +678,28 @@ TCelula TCelula::Calculada(std::function<QString(const TContextoRelatorio&)> f, 
     return c;
 }
 
+TCelula TCelula::Literal(const QString& t, double larguraMm, TAlinhamento a)
+{
+    return Calculada([t](const TContextoRelatorio&) { return t; }, larguraMm, a);
+}
+
+TCelula TCelula::Imagem(const QImage& imagem, double larguraMm, double alturaMm, TAlinhamento a,
+                        double larguraCelulaMm)
+{
+    TCelula c(QString(), larguraCelulaMm, a);
+    c.imagem = imagem;
+    c.larguraImagem = larguraMm;
+    c.alturaImagem = alturaMm;
+    return c;
+}
+
+TCelula TCelula::Pilha(const QList<TCelula>& celulas, double larguraMm)
+{
+    TCelula c(QString(), larguraMm);
+    c.pilha = celulas;
+    return c;
+}
+
 QString TCelula::textoEm(const TContextoRelatorio& ctx) const
 {
     return funcao ? funcao(ctx) : ctx.preencher(texto);
@@ -683,6 +786,11 @@ void DesenharRelatorio(const TRelatorio& r, QPagedPaintDevice& dispositivo, int 
         }
     if (!p.end())
         throw Erro(QStringLiteral("Não foi possível concluir a impressão do relatório \"%1\".").arg(r.nome));
+}
+
+double LarguraTextoMm(const QString& texto, const QString& familia, double pontos, bool negrito, bool italico)
+{
+    return paraMm(QFontMetricsF(fonteEm(familia, pontos, negrito, italico)).horizontalAdvance(texto));
 }
 
 QList<QImage> RenderizarPaginas(const TRelatorio& r, double dpi)

@@ -5,6 +5,7 @@
 // preview, so what is previewed is what prints, page for page.
 #include <Decimal.h>
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -69,16 +70,40 @@ struct TCelula {
     TAlinhamento alinhamento = TAlinhamento::Esquerda;
     double tamanhoFonte = 0;  // points; 0 takes the band's
     bool negrito = false;     // bold also when the band is
+    bool italico = false;
     bool quebrar = true;      // wraps at word ends (the band grows); else one line, clipped
+    QString familiaFonte;     // empty takes the band's, then the report's
+    QColor cor;               // of the text; black when not set
+
+    // A picture in place of the text (a logo, a QR code), as large as the box it is given and no
+    // larger, its proportions kept, placed by the cell's alignment at the top of the cell. A box of 0
+    // takes the cell's width (less its inner margins) and the height the proportions give. One-bit
+    // pictures (QR codes) are enlarged without smoothing, so every module stays a sharp square.
+    QImage imagem;
+    double larguraImagem = 0;  // mm
+    double alturaImagem = 0;   // mm
+
+    // Cells stacked from top to bottom in this cell's column, each with its own font (the texts
+    // beside a lateral logo or QR code); the cell is as tall as the stack.
+    QList<TCelula> pilha;
 
     TCelula() = default;
     TCelula(const QString& t, double larguraMm = 0, TAlinhamento a = TAlinhamento::Esquerda);
     TCelula(const char* t, double larguraMm = 0, TAlinhamento a = TAlinhamento::Esquerda);
     static TCelula Calculada(std::function<QString(const TContextoRelatorio&)> f, double larguraMm = 0,
                              TAlinhamento a = TAlinhamento::Esquerda);
+    // A text printed as it is: brackets in it are never taken for fields (a product's description,
+    // a customer's name).
+    static TCelula Literal(const QString& t, double larguraMm = 0, TAlinhamento a = TAlinhamento::Esquerda);
+    static TCelula Imagem(const QImage& imagem, double larguraMm, double alturaMm,
+                          TAlinhamento a = TAlinhamento::Centro, double larguraCelulaMm = 0);
+    static TCelula Pilha(const QList<TCelula>& celulas, double larguraMm = 0);
 
     TCelula& comNegrito(bool b = true) { negrito = b; return *this; }
+    TCelula& comItalico(bool b = true) { italico = b; return *this; }
     TCelula& comFonte(double pontos) { tamanhoFonte = pontos; return *this; }
+    TCelula& comFamilia(const QString& familia) { familiaFonte = familia; return *this; }
+    TCelula& comCor(const QColor& c) { cor = c; return *this; }
     TCelula& semQuebra() { quebrar = false; return *this; }
 
     QString textoEm(const TContextoRelatorio& ctx) const;
@@ -89,8 +114,10 @@ struct TBanda {
     QList<TCelula> celulas;
     double tamanhoFonte = 0;  // points; 0 takes the report's
     bool negrito = false;
+    QString familiaFonte;     // empty takes the report's
     double alturaMinima = 0;  // mm
     double espacamento = 0.3; // mm above and below the text
+    QColor fundo;             // filled behind the band across the printable width; none when not set
     TLinhaRelatorio linhaAcima = TLinhaRelatorio::Nenhuma;
     TLinhaRelatorio linhaAbaixo = TLinhaRelatorio::Nenhuma;
     std::function<bool(const TContextoRelatorio&)> visivel;  // printed only when it says so
@@ -100,6 +127,10 @@ struct TBanda {
 
     TBanda& comFonte(double pontos) { tamanhoFonte = pontos; return *this; }
     TBanda& comNegrito(bool b = true) { negrito = b; return *this; }
+    TBanda& comFamilia(const QString& familia) { familiaFonte = familia; return *this; }
+    TBanda& comFundo(const QColor& c) { fundo = c; return *this; }
+    TBanda& comEspacamento(double mmAcimaEAbaixo) { espacamento = mmAcimaEAbaixo; return *this; }
+    TBanda& comAlturaMinima(double alturaMm) { alturaMinima = alturaMm; return *this; }
     TBanda& comLinhaAcima(TLinhaRelatorio l = TLinhaRelatorio::Simples) { linhaAcima = l; return *this; }
     TBanda& comLinhaAbaixo(TLinhaRelatorio l = TLinhaRelatorio::Simples) { linhaAbaixo = l; return *this; }
     TBanda& quando(std::function<bool(const TContextoRelatorio&)> f) { visivel = std::move(f); return *this; }
@@ -148,6 +179,7 @@ struct TPaginaRelatorio {
 class TRelatorio {
 public:
     QString nome;  // the print job's and the PDF's title
+    QString criador;  // the PDF's creator; the program's name when empty
     TPaginaRelatorio pagina = TPaginaRelatorio::A4();
     QString familiaFonte = QStringLiteral("DejaVu Sans");
     double tamanhoFonte = 9;  // points
@@ -175,6 +207,11 @@ QSizeF TamanhoPaginaMm(const TRelatorio& r);
 // Draws every page on a printer or PDF writer, setting its page size first (margins are the
 // report's own). `copias` repeats the whole document.
 void DesenharRelatorio(const TRelatorio& r, QPagedPaintDevice& dispositivo, int copias = 1);
+
+// The width in millimetres of one line of text in a font of the report layer, measured as the layer
+// lays it out, so a caller can fit a text to a cell (shrink a font, pad or cut a description).
+double LarguraTextoMm(const QString& texto, const QString& familia, double pontos, bool negrito = false,
+                      bool italico = false);
 
 // The pages as white images at `dpi`.
 QList<QImage> RenderizarPaginas(const TRelatorio& r, double dpi = 96);

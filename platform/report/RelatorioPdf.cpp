@@ -18,7 +18,7 @@ void escreverPdf(const TRelatorio& r, QIODevice* destino)
     QPdfWriter pdf(destino);
     pdf.setResolution(600);
     pdf.setTitle(r.nome);
-    pdf.setCreator(QCoreApplication::applicationName());
+    pdf.setCreator(r.criador.isEmpty() ? QCoreApplication::applicationName() : r.criador);
     DesenharRelatorio(r, pdf);
 }
 

@@ -1,5 +1,5 @@
 // The report layer: layout and page breaks read back from the PDF, roll paper, cell formatting,
-// the printer path and the preview through the modal seam.
+// the printer path and the preview through the modal seam, pictures, stacks, colours and measured text.
 #include <Abortar.h>
 #include <Decimal.h>
 #include <Modal.h>
@@ -10,15 +10,19 @@
 #include <RelatorioPreview.h>
 #include <RespondedorTeste.h>
 
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using plat::Decimal;
 using plat::TAlinhamento;
@@ -592,3 +596,81 @@ TEST(Relatorio, PreviewComFilaInexistenteRelataOErroEFicaAberto)
 }
 
 }  // namespace
+
+// Pictures, stacked cells, coloured text and band backgrounds, as drawn: a one-bit picture stays
+// pure black and white however much it is enlarged (a QR code's modules must not blur), the stack
+// reads top to bottom, and the PDF names its creator.
+TEST(Relatorio, ImagensPilhasCoresEFundos)
+{
+    QImage xadrez(8, 8, QImage::Format_Mono);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            xadrez.setPixel(x, y, (x + y) % 2);
+    TRelatorio r;
+    r.nome = QStringLiteral("Figuras");
+    r.criador = QStringLiteral("Criador Teste");
+    r.pagina = TPaginaRelatorio::Bobina(80);
+    r.detalhe << TBanda{TCelula::Imagem(xadrez, 30, 30, TAlinhamento::Centro)};
+    r.detalhe << TBanda{TCelula::Imagem(xadrez, 20, 20, TAlinhamento::Esquerda, 25),
+                        TCelula::Pilha({TCelula::Literal(QStringLiteral("PRIMEIRA [linha]")).comNegrito(),
+                                        TCelula::Literal(QStringLiteral("SEGUNDA")).comCor(Qt::red)})};
+    r.detalhe << TBanda{TCelula("FUNDO PRATA")}.comFundo(QColor(0xC0, 0xC0, 0xC0));
+    r.adicionar({});
+
+    const QList<QImage> paginas = plat::RenderizarPaginas(r, 300);
+    ASSERT_EQ(paginas.size(), 1);
+    const QImage& p = paginas.first();
+    const double pxMm = 300 / 25.4;
+    // The first picture, 30 mm square and centred, inset by a pixel from its edges.
+    const int x0 = qRound((80 - 30) / 2.0 * pxMm) + 2, x1 = qRound((80 + 30) / 2.0 * pxMm) - 2;
+    const int y0 = qRound(3.3 * pxMm) + 2, y1 = qRound(33.3 * pxMm) - 2;
+    int pretos = 0, brancos = 0, cinzas = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int g = qGray(p.pixel(x, y));
+            (g < 10 ? pretos : g > 245 ? brancos : cinzas)++;
+        }
+    EXPECT_EQ(cinzas, 0);
+    EXPECT_NEAR(double(pretos) / (pretos + brancos), 0.5, 0.05);
+    bool vermelho = false, prata = false;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const QColor c = p.pixelColor(x, y);
+            vermelho |= c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            prata |= c == QColor(0xC0, 0xC0, 0xC0);
+        }
+    EXPECT_TRUE(vermelho);
+    EXPECT_TRUE(prata);
+
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("figuras.pdf"));
+    plat::SalvarRelatorioPdf(r, arquivo);
+    const QString t = textoPdf(arquivo);
+    // A literal text keeps its brackets.
+    EXPECT_LT(t.indexOf(QStringLiteral("PRIMEIRA [linha]")), t.indexOf(QStringLiteral("SEGUNDA")));
+    EXPECT_GE(t.indexOf(QStringLiteral("PRIMEIRA [linha]")), 0);
+    EXPECT_EQ(infoPdf(arquivo, QStringLiteral("Creator")), QStringLiteral("Criador Teste"));
+    EXPECT_EQ(infoPdf(arquivo, QStringLiteral("Title")), QStringLiteral("Figuras"));
+}
+
+// A text measured by the layer fits a cell of that width on one line, and wraps in a narrower one.
+TEST(Relatorio, TextoMedidoCabeNaCelulaDaSuaLargura)
+{
+    const QString texto = QStringLiteral("VALOR TOTAL DA COMPRA R$ 1.234,50");
+    for (const auto& [familia, pontos, negrito] :
+         {std::tuple{QStringLiteral("Liberation Sans"), 6.75, true}, std::tuple{QStringLiteral("DejaVu Sans Mono"), 7.0, false}}) {
+        const double largura = plat::LarguraTextoMm(texto, familia, pontos, negrito);
+        EXPECT_GT(largura, 10);
+        auto altura = [&](double celulaMm) {
+            TRelatorio r;
+            r.pagina = TPaginaRelatorio::Bobina(200, 0);
+            r.detalhe << TBanda{TCelula::Literal(texto, celulaMm).comFonte(pontos).comFamilia(familia).comNegrito(negrito),
+                                TCelula::Literal(QString())};
+            r.adicionar({});
+            return plat::TamanhoPaginaMm(r).height();
+        };
+        // The cell's inner margins are 0.4 mm a side.
+        EXPECT_NEAR(altura(largura + 0.9), altura(190), 0.01) << familia.toStdString();
+        EXPECT_GT(altura(largura - 1), altura(190) + 1) << familia.toStdString();
+    }
+}

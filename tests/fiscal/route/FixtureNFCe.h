@@ -11,7 +11,6 @@
 
 #include <GerarNFCe.h>
 #include <NFCe.h>
-#include <ReciboNFCe.h>
 
 #include <ConfigArquivo.h>
 #include <Projeto.h>
@@ -19,6 +18,7 @@
 #include <VOZaNFeNotasFiscais.h>
 #include <vovNFe.h>
 
+#include <ImpressaoRelatorio.h>
 #include <PastaPrograma.h>
 #include <Relogio.h>
 #include <Sql.h>
@@ -79,18 +79,21 @@ private:
     xmlXPathContextPtr m_ctx = nullptr;
 };
 
-// A receipt that counts what it prints.
-struct ReciboContado : TReciboNFCe {
+// The print queue: counts the receipts printed and keeps the tax estimates the receipt was given.
+struct ReciboContado : plat::IImpressaoRelatorio {
     static inline int impressos = 0;
     static inline bool falhar = false;
     static inline QList<plat::Decimal> tributos;
-    void ImprimirDANFE(const TNFe*) override
+    static inline TNFCe* componente = nullptr;
+    void imprimir(const plat::TRelatorio&, const QString&, int copias) override
     {
-        tributos = {vTribEst, vTribFed, vTribMun};
+        if (componente)
+            tributos = {componente->Recibo().vTribEst, componente->Recibo().vTribFed, componente->Recibo().vTribMun};
         if (falhar)
             throw plat::Erro(QStringLiteral("impressora desligada"));
-        ++impressos;
+        impressos += copias;
     }
+    bool visualizar(const plat::TRelatorio&, const QString&, int) override { return false; }
 };
 
 struct ItemTeste {
@@ -118,7 +121,8 @@ public:
         plat::DefinirRelogio(&relogio);
         ReciboContado::impressos = 0;
         ReciboContado::falhar = false;
-        DefinirFabricaReciboNFCe([] { return std::make_unique<ReciboContado>(); });
+        ReciboContado::componente = nullptr;
+        plat::DefinirImpressaoRelatorio(&fila);
         const CertificadosHttps& c = CertificadosHttps::doProcesso();
         ca = c.arquivo(QStringLiteral("ca.pem"));
         TArquivoConfig::CriarPrincipal(config(), QStringLiteral("1.0.0.1"));
@@ -127,6 +131,7 @@ public:
         texto("CBNFCEUF", QStringLiteral("SP"));
         inteiro("RGNFCETIPOAMB", 1);
         inteiro("CBNFCEVERSAODF", 3);
+        inteiro("CBNFCETIPODANFE", 4);
         texto("EDNFCEIDTOKEN", QStringLiteral("1"));
         texto("EDNFCETOKEN", kCSC);
         servicos = autoridade.TabelaServicos();
@@ -135,6 +140,7 @@ public:
             n.Configuracoes().WebServices().SetParams(servicos);
             n.Configuracoes().Arquivos().SetPathSchemas(PastaSchemas() + QLatin1Char('/'));
             n.CarregarParams(false);
+            ReciboContado::componente = &n;
             if (ajusteExtra)
                 ajusteExtra(n);
         });
@@ -143,7 +149,7 @@ public:
     void TearDown() override
     {
         DefinirAjusteNFCe({});
-        DefinirFabricaReciboNFCe({});
+        plat::DefinirImpressaoRelatorio(nullptr);
         plat::DefinirRelogio(nullptr);
         banco.reset();
         plat::DefinirPastaPrograma(QString());
@@ -271,6 +277,7 @@ public:
     QString ca;
     std::function<void(TNFCe&)> ajusteExtra;
     RespondedorTeste respondedor;
+    ReciboContado fila;
 };
 
 }  // namespace testsupport

@@ -49,8 +49,10 @@ TEST_F(NumeracaoNFCe, DoisTerminaisAoMesmoTempo)
     auto a = terminal(20);
     auto b = terminal(21);
     auto c = terminal(22);
-    for (QProcess* p : {a.get(), b.get(), c.get()})
-        EXPECT_TRUE(saida(*p).startsWith(QLatin1String("RESULTADO true 100"))) << p->arguments().join(' ').toStdString();
+    for (QProcess* p : {a.get(), b.get(), c.get()}) {
+        const QString s = saida(*p);
+        EXPECT_TRUE(s.startsWith(QLatin1String("RESULTADO true 100"))) << s.toStdString();
+    }
     QList<int> numeros = {numeroCupom(20), numeroCupom(21), numeroCupom(22)};
     std::sort(numeros.begin(), numeros.end());
     EXPECT_EQ(numeros, (QList<int>{42, 43, 44}));

@@ -10,7 +10,7 @@
 #include <PastaPrograma.h>
 #include <Sql.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QStringList>
 
@@ -18,7 +18,10 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The receipt is drawn with Qt GUI, here on no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() < 11) {
         std::fprintf(stderr, "uso: nfce_terminal pasta host porta usuario banco venda empresa ca servicos schemas\n");

@@ -1,0 +1,137 @@
+#include "DFeReportFortes.h"
+
+#include "VOZaDFeReport.h"
+
+#include <VOZaDFeException.h>
+
+#include <ImpressaoRelatorio.h>
+#include <PastaPrograma.h>
+#include <Relatorio.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Pixels per millimetre at 96 dpi.
+constexpr double kUnidadesPorMm = 96.0 / 25.4;
+
+// A text grows one column per step; a line never needs more than this to reach a roll's width, and
+// the bound keeps a font that measures nothing from spinning.
+constexpr int kColunasMaximas = 2000;
+
+}  // namespace
+
+QString EspacejarTexto(const QString& texto, int colunas)
+{
+    const int w = qMax(0, colunas);
+    QString s = texto.left(w);
+    const qsizetype k = s.count(QLatin1Char('|'));
+    if (k == 0)
+        return s.leftJustified(w, QLatin1Char(' '));
+    s = s.trimmed();
+    const qsizetype livres = w - (s.size() - k);
+    const qsizetype cada = livres / k;
+    const qsizetype resto = livres % k;
+    QString r;
+    r.reserve(w);
+    qsizetype separador = 0;
+    for (QChar c : s) {
+        if (c != QLatin1Char('|')) {
+            r += c;
+            continue;
+        }
+        // The last (free mod k) separators take one blank more.
+        const bool maisUm = separador >= k - resto;
+        r += QString(cada + (maisUm ? 1 : 0), QLatin1Char(' '));
+        ++separador;
+    }
+    return r;
+}
+
+double UnidadesParaMm(double unidades)
+{
+    return unidades / kUnidadesPorMm;
+}
+
+void TDFeReportFortes::AjustarReport(TSaidaRelatorio& saida, const TVOZaDFeReport& AConfig)
+{
+    if (saida.impressora != AConfig.Impressora)
+        saida.impressora = AConfig.Impressora;
+    if (AConfig.NumCopias() > 0 && AConfig.NumCopias() != saida.copias)
+        saida.copias = AConfig.NumCopias();
+    saida.preview = AConfig.MostraPreview;
+}
+
+void TDFeReportFortes::AjustarMargem(plat::TRelatorio& FReport, const TVOZaDFeReport& AConfig)
+{
+    FReport.pagina.margemSuperior = AConfig.MargemSuperior;
+    FReport.pagina.margemInferior = AConfig.MargemInferior;
+    FReport.pagina.margemEsquerda = AConfig.MargemEsquerda;
+    FReport.pagina.margemDireita = AConfig.MargemDireita;
+}
+
+QString TDFeReportFortes::AjustarFiltroPDF(const QString& AFile)
+{
+    QString arquivo = AFile.trimmed();
+    if (arquivo.isEmpty())
+        throw EVOZaDFeException(QStringLiteral("Erro ao gerar PDF. Arquivo não informado"));
+    if (!arquivo.contains(QLatin1Char('/'))) {
+        QString pasta = plat::PastaPrograma();
+        if (!pasta.endsWith(QLatin1Char('/')))
+            pasta += QLatin1Char('/');
+        arquivo.prepend(pasta);
+    }
+    const QString pasta = QFileInfo(arquivo).path();
+    if (!QDir().mkpath(pasta) || !QFileInfo(pasta).isDir())
+        throw EVOZaDFeException(QStringLiteral("Erro ao gerar PDF. Diretório: ") + pasta + QStringLiteral(" não pode ser criado"));
+    return arquivo;
+}
+
+bool TDFeReportFortes::CarregarLogo(QImage& ALogoImage, const QString& ALogo)
+{
+    ALogoImage = QImage();
+    if (ALogo.trimmed().isEmpty())
+        return false;
+    // Bytes of a picture may hold a NUL, which no file name does.
+    if (!ALogo.contains(QChar(0)) && QFileInfo(ALogo).isFile()) {
+        // A file that is no picture prints the receipt without a logo rather than no receipt.
+        if (ALogoImage.load(ALogo))
+            return true;
+        ALogoImage = QImage();
+        return false;
+    }
+    // The text holds the picture's bytes one to a character.
+    if (ALogoImage.loadFromData(ALogo.toLatin1()))
+        return true;
+    ALogoImage = QImage();
+    return false;
+}
+
+double TDFeReportFortes::LarguraTexto(const QString& texto, const QFont& fonte)
+{
+    return plat::LarguraTextoMm(texto, fonte.family(), fonte.pointSizeF(), fonte.bold(), fonte.italic()) * kUnidadesPorMm;
+}
+
+void TDFeReportFortes::DiminuirFonteSeNecessario(const QString& texto, QFont& fonte, double largura, int TamanhoMinimo)
+{
+    const double minimo = qMax(1, TamanhoMinimo);
+    while (LarguraTexto(texto, fonte) > largura && fonte.pointSizeF() > minimo)
+        fonte.setPointSizeF(qMax(minimo, fonte.pointSizeF() - 1));
+}
+
+QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte)
+{
+    int colunas = int(AText.size());
+    while (colunas < kColunasMaximas && LarguraTexto(EspacejarTexto(AText, colunas + 1), AFonte) < AWidth)
+        ++colunas;
+    return EspacejarTexto(AText, colunas);
+}
+
+void TDFeReportFortes::Imprimir(const plat::TRelatorio& relatorio, const TSaidaRelatorio& saida)
+{
+    if (saida.preview)
+        plat::VisualizarRelatorioInstalado(relatorio, saida.impressora, saida.copias);
+    else
+        plat::ImprimirRelatorioInstalado(relatorio, saida.impressora, saida.copias);
+}

@@ -1,0 +1,199 @@
+// The shared operations of the printouts on the report layer: the "|" spreading rule, its measured
+// form, the font shrunk to fit, the logo from a file or from bytes, the PDF file's folder, the
+// output settings and margins taken from the printout.
+#include <DFeReportFortes.h>
+#include <VOZaDFeException.h>
+#include <VOZaDFeReport.h>
+
+#include <PastaPrograma.h>
+#include <Relatorio.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString S(const char* texto) { return QString::fromUtf8(texto); }
+
+QFont Fonte(const char* familia, double pontos, bool negrito = false)
+{
+    QFont f(S(familia));
+    f.setPointSizeF(pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+}  // namespace
+
+TEST(DFeReportFortes, EspacejarTexto)
+{
+    const struct {
+        const char* texto;
+        int colunas;
+        const char* esperado;
+    } casos[] = {
+        {"Total|10,00", 16, "Total      10,00"},
+        {"Total|10,00", 11, "Total 10,00"},
+        // Cut to the width first: the amount is lost, not the line's length.
+        {"Total a pagar|10,00", 8, "Total a "},
+        {"sem separador", 16, "sem separador   "},
+        {"a|b|c", 7, "a  b  c"},
+        // The blanks left over go one each to the last separators.
+        {"a|b|c", 8, "a  b   c"},
+        {"a|b|c|d", 9, "a b  c  d"},
+        {"a|b|c|d", 10, "a  b  c  d"},
+        {"a|b|c|d", 11, "a  b  c   d"},
+        // Blanks at the ends are trimmed and the room goes to the separators.
+        {"  a|b  ", 7, "a     b"},
+        {"|2|UN X 5,50|11,00", 20, " 2  UN X 5,50  11,00"},
+        {"", 3, "   "},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(EspacejarTexto(S(c.texto), c.colunas).toStdString(), S(c.esperado).toStdString())
+            << c.texto << " / " << c.colunas;
+}
+
+// The widest spreading that stays narrower than the room, measured in the font given.
+TEST(DFeReportFortes, EspacejarTextoGraficoCabeNaLargura)
+{
+    const QString texto = S("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total");
+    for (const QFont& f : {Fonte("Liberation Sans", 6.75, true), Fonte("DejaVu Sans Mono", 7)}) {
+        for (double largura : {260.0, 400.0}) {
+            SCOPED_TRACE(f.family().toStdString() + " " + std::to_string(largura));
+            const QString r = TDFeReportFortes::EspacejarTextoGrafico(texto, largura, f);
+            EXPECT_LT(TDFeReportFortes::LarguraTexto(r, f), largura);
+            EXPECT_GE(TDFeReportFortes::LarguraTexto(EspacejarTexto(texto, int(r.size()) + 1), f), largura);
+            EXPECT_TRUE(r.startsWith(S("#"))) << r.toStdString();
+            EXPECT_TRUE(r.endsWith(S("Vl Total"))) << r.toStdString();
+        }
+    }
+    // Room for less than the text itself: the text spread at its own length, nothing cut.
+    const QFont f = Fonte("Liberation Sans", 9);
+    EXPECT_EQ(TDFeReportFortes::EspacejarTextoGrafico(S("Total|10,00"), 5, f), S("Total 10,00"));
+}
+
+TEST(DFeReportFortes, DiminuirFonteSeNecessario)
+{
+    const QString url = S("https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?chNFe=43240311222333000181650010000012341123456789");
+    QFont f = Fonte("Liberation Sans", 9.75);
+    TDFeReportFortes::DiminuirFonteSeNecessario(url, f, 250, 5);
+    EXPECT_GE(f.pointSizeF(), 5);
+    EXPECT_LT(f.pointSizeF(), 9.75);
+    // Shrunk only as far as needed: one point more would not fit.
+    if (f.pointSizeF() > 5) {
+        EXPECT_LE(TDFeReportFortes::LarguraTexto(url, f), 250);
+        QFont maior = f;
+        maior.setPointSizeF(f.pointSizeF() + 1);
+        EXPECT_GT(TDFeReportFortes::LarguraTexto(url, maior), 250);
+    }
+    // Never below the minimum, even when it still does not fit.
+    QFont estreita = Fonte("Liberation Sans", 9.75);
+    TDFeReportFortes::DiminuirFonteSeNecessario(url, estreita, 40, 5);
+    EXPECT_DOUBLE_EQ(estreita.pointSizeF(), 5);
+    QFont curta = Fonte("Liberation Sans", 9.75);
+    TDFeReportFortes::DiminuirFonteSeNecessario(S("curta"), curta, 250, 5);
+    EXPECT_DOUBLE_EQ(curta.pointSizeF(), 9.75);
+}
+
+TEST(DFeReportFortes, CarregarLogo)
+{
+    QTemporaryDir pasta;
+    QImage desenho(12, 8, QImage::Format_RGB32);
+    desenho.fill(Qt::blue);
+    const QString arquivo = pasta.filePath(S("logo.png"));
+    ASSERT_TRUE(desenho.save(arquivo));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    desenho.save(&buffer, "BMP");
+    QFile lixo(pasta.filePath(S("logo.bmp")));
+    ASSERT_TRUE(lixo.open(QIODevice::WriteOnly));
+    lixo.write("não é imagem");
+    lixo.close();
+
+    const struct {
+        const char* caso;
+        QString logo;
+        bool carregou;
+    } casos[] = {
+        {"empty", S("   "), false},
+        {"a picture file", arquivo, true},
+        {"the picture's bytes in the text", QString::fromLatin1(bytes), true},
+        {"a file that is no picture", lixo.fileName(), false},
+        {"a text that is neither", S("/nao/existe.png"), false},
+    };
+    for (const auto& c : casos) {
+        QImage img(3, 3, QImage::Format_RGB32);
+        EXPECT_EQ(TDFeReportFortes::CarregarLogo(img, c.logo), c.carregou) << c.caso;
+        EXPECT_EQ(img.isNull(), !c.carregou) << c.caso;
+        if (c.carregou) {
+            EXPECT_EQ(img.size(), QSize(12, 8)) << c.caso;
+        }
+    }
+}
+
+TEST(DFeReportFortes, AjustarFiltroPDF)
+{
+    QTemporaryDir pasta;
+    plat::DefinirPastaPrograma(pasta.filePath(S("prog")));
+    const QString ocupado = pasta.filePath(S("arquivo"));
+    QFile f(ocupado);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const struct {
+        const char* caso;
+        QString arquivo;
+        QString esperado;
+        QString erro;
+    } casos[] = {
+        {"a name alone goes to the program folder", S("recibo.pdf"), pasta.filePath(S("prog/recibo.pdf")), {}},
+        {"a missing folder is made", pasta.filePath(S("a/b/recibo.pdf")), pasta.filePath(S("a/b/recibo.pdf")), {}},
+        {"blank", S("  "), {}, S("Erro ao gerar PDF. Arquivo não informado")},
+        {"a folder that cannot be made", ocupado + S("/sub/recibo.pdf"), {},
+         S("Erro ao gerar PDF. Diretório: ") + ocupado + S("/sub não pode ser criado")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        try {
+            EXPECT_EQ(TDFeReportFortes::AjustarFiltroPDF(c.arquivo), c.esperado);
+            EXPECT_TRUE(c.erro.isEmpty());
+            EXPECT_TRUE(QFileInfo(QFileInfo(c.esperado).path()).isDir());
+        } catch (const EVOZaDFeException& e) {
+            EXPECT_EQ(e.mensagem(), c.erro);
+        }
+    }
+    plat::DefinirPastaPrograma(QString());
+}
+
+TEST(DFeReportFortes, SaidaEMargensDoRecibo)
+{
+    TVOZaDFeReport config;
+    config.Impressora = S("CAIXA");
+    config.SetNumCopias(3);
+    config.MostraPreview = false;
+    config.MargemEsquerda = 2;
+    config.MargemDireita = 1.5;
+    config.MargemSuperior = 4;
+    config.MargemInferior = 3;
+    TSaidaRelatorio saida;
+    TDFeReportFortes::AjustarReport(saida, config);
+    EXPECT_EQ(saida.impressora, S("CAIXA"));
+    EXPECT_EQ(saida.copias, 3);
+    EXPECT_FALSE(saida.preview);
+    // No copies asked for keeps the engine's count.
+    config.SetNumCopias(0);
+    config.MostraPreview = true;
+    TDFeReportFortes::AjustarReport(saida, config);
+    EXPECT_EQ(saida.copias, 3);
+    EXPECT_TRUE(saida.preview);
+
+    plat::TRelatorio r;
+    TDFeReportFortes::AjustarMargem(r, config);
+    EXPECT_DOUBLE_EQ(r.pagina.margemEsquerda, 2);
+    EXPECT_DOUBLE_EQ(r.pagina.margemDireita, 1.5);
+    EXPECT_DOUBLE_EQ(r.pagina.margemSuperior, 4);
+    EXPECT_DOUBLE_EQ(r.pagina.margemInferior, 3);
+}
