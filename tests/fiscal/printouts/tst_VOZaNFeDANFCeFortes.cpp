@@ -389,3 +389,74 @@ TEST_F(ReciboNFCe, ImpressaoEPreviewPeloManipulador)
     EXPECT_THROW(m_recibo.ImprimirDANFE(&primeira.NFe()), plat::Erro);
     EXPECT_EQ(m_impressao.chamadas.size(), 2);
 }
+
+// The description fitted to the roll by the two-line and one-line layouts: a long one cut so the
+// line stays on the roll, a short one padded; the default layout keeps it whole and wraps.
+TEST_F(ReciboNFCe, DescricaoAjustadaAoRolo)
+{
+    const QString longa = S("REFRIGERANTE DE LARANJA COM GAS GARRAFA PET DOIS LITROS SABOR ORIGINAL");
+    const struct {
+        const char* caso;
+        bool umaLinha;
+        bool duasLinhas;
+        const char* descricao;
+        QStringList tem;
+        QStringList naoTem;
+    } casos[] = {
+        {"default layout keeps the whole description", false, false, "longa",
+         {S("SABOR ORIGINAL"), S("2 UN X 5,50 11,00")}, {}},
+        {"two lines cut a long description", false, true, "longa",
+         {S("001 1 REFRIGERANTE DE LARANJA"), S("2 UN X 5,50 11,00")}, {S("SABOR ORIGINAL")}},
+        {"one line cuts it further, the values on the same line", true, false, "longa",
+         {S("001 1 REFRIGERANTE"), S(" 2 UN X 5,50 11,00")}, {S("LARANJA"), S("SABOR ORIGINAL")}},
+        {"one line with a short description", true, false, "AGUA", {S("001 1 AGUA 2 UN X 5,50 11,00")}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        m_nfe.NotasFiscais().Clear();
+        NotaFiscal& nota = NovaNota([&](TNFe& n) {
+            n.Det[0].Prod.xProd = QString::fromUtf8(c.descricao) == S("longa") ? longa : S(c.descricao);
+        });
+        TVOZaNFeDANFCeFortes recibo;
+        recibo.SetPathPDF(PastaPdf());
+        recibo.SetImprimeEmUmaLinha(c.umaLinha);
+        recibo.SetImprimeEmDuasLinhas(c.duasLinhas);
+        recibo.ImprimirDANFEPDF(&nota.NFe());
+        const QString texto = testsupport::TextoPdf(recibo.ArquivoPDF());
+        for (const QString& t : c.tem)
+            EXPECT_TRUE(texto.contains(t)) << "missing: " << t.toStdString() << "\nin: " << texto.toStdString();
+        for (const QString& t : c.naoTem)
+            EXPECT_FALSE(texto.contains(t)) << "present: " << t.toStdString() << "\nin: " << texto.toStdString();
+    }
+}
+
+// The logo, from its file: on top of the issuer's texts, or beside them (a shorter receipt), and no
+// room taken when the file is no picture.
+TEST_F(ReciboNFCe, LogoEmCimaOuAoLado)
+{
+    QImage logo(154, 100, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    const QString arquivoLogo = m_pasta.filePath(S("logo.png"));
+    ASSERT_TRUE(logo.save(arquivoLogo));
+    NotaFiscal& nota = NovaNota([](TNFe& n) { n.Ide.tpAmb = taProducao; Autorizar(n); });
+    auto altura = [&](const QString& arquivo, bool lateral, bool* vermelho) {
+        TVOZaNFeDANFCeFortes recibo;
+        recibo.SetPathPDF(PastaPdf());
+        recibo.Logo = arquivo;
+        recibo.ImprimeLogoLateral = lateral;
+        recibo.ImprimirDANFEPDF(&nota.NFe());
+        *vermelho = testsupport::TemVermelho(recibo.ArquivoPDF());
+        return testsupport::CampoPdf(recibo.ArquivoPDF(), S("Page size")).section(QLatin1Char(' '), 2, 2).toDouble();
+    };
+    bool vermelho = false;
+    const double semLogo = altura(QString(), false, &vermelho);
+    EXPECT_FALSE(vermelho);
+    const double emCima = altura(arquivoLogo, false, &vermelho);
+    EXPECT_TRUE(vermelho);
+    const double aoLado = altura(arquivoLogo, true, &vermelho);
+    EXPECT_TRUE(vermelho);
+    // 50 units high on top; beside the texts it takes no height of its own.
+    EXPECT_NEAR(emCima - semLogo, 50 * 72.0 / 96, 4);
+    EXPECT_LT(aoLado, emCima - 10);
+    EXPECT_EQ(altura(m_pasta.filePath(S("nao-existe.png")), false, &vermelho), semLogo);
+}
