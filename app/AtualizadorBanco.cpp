@@ -651,6 +651,7 @@ const TIndiceNovo kIndicesNovos[] = {
     {"ix_venda_espera", "venda", R"(create index ix_venda_espera on venda (emp_001, ven_001) where sit_001 = 21)"},
     {"ix_venda_nao_concluida", "venda", R"(create index ix_venda_nao_concluida on venda ((sit_001 not in (0, 1, 2, 3)), emp_001))"},
     {"ix_caixa_data_abertura", "caixa", R"(create index ix_caixa_data_abertura on caixa (id_empresa, data_abertura))"},
+    {"ix_venda_nfce_pendente", "venda", R"(create index ix_venda_nfce_pendente on venda (emp_001) where nfce_chave_pendente is not null)"},
 };
 
 // Columns db/schema has beyond those of the older releases' list.
@@ -661,6 +662,7 @@ const TColunaNova kColunasRecentes[] = {
     {"venda", "reserva_prefechamento", "integer", nullptr},
     {"venda", "reserva_prefechamento_terminal", "varchar(100)", nullptr},
     {"venda", "reserva_prefechamento_data_hora", "timestamp without time zone", nullptr},
+    {"venda", "nfce_chave_pendente", "varchar(44)", nullptr},
 };
 
 // Columns that older releases made narrower than db/schema.

@@ -104,7 +104,7 @@ cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENC
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
-  bench_comandas
+  bench_comandas bench_emissao_nfce
 
 tamanhos=(1000 1000000)
 limite=2
@@ -605,5 +605,16 @@ else
     Validar "validate it, tree and schema kept" ValidarRelido "validate it, text parsed again" \
     AssinarValidar "write + sign + validate, schema kept" \
     AssinarValidarSemCache "write + sign + validate, schema compiled" || falhas=1
+fi
+
+echo "== GerarNFCe.Autorizar of a 10-item sale against the fake authority, sale after sale"
+if [ ! -f "$schemas/nfe_v4.00.xsd" ]; then
+  echo "SKIP: the official schemas are not in $schemas."
+else
+  pg_psql -d postgres -c "create database kestrunova_nfce encoding 'UTF8' template template0"
+  pg_apply_schema kestrunova_nfce
+  KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+    KESTRUNOVA_BENCH_BANCOS=kestrunova_nfce KESTRUNOVA_BENCH_SCHEMAS="$schemas" \
+    "$build/bench/bench_emissao_nfce" 60 || falhas=1
 fi
 exit $falhas

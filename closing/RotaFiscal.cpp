@@ -1,5 +1,8 @@
 #include "RotaFiscal.h"
 
+#include <ConfigArquivo.h>
+#include <PastaPrograma.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,12 @@ TfrmChamaFiscal::TfrmChamaFiscal(QWidget* owner) : plat::TDialogo(owner)
     setObjectName(QStringLiteral("frmChamaFiscal"));
     setWindowTitle(QStringLiteral("Menu fiscal"));
     auto* raiz = new QVBoxLayout(this);
+    btNFCe = new QPushButton(QStringLiteral("NFC-e"), this);
+    btNFCe->setObjectName(QStringLiteral("btNFCe"));
+    btNFCe->setMinimumHeight(44);
+    btNFCe->setVisible(LerConfigLogico(QStringLiteral("CKUTILIZANFE"), plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"))));
+    raiz->addWidget(btNFCe);
+    connect(btNFCe, &QPushButton::clicked, this, [this] { btNFCeClick(); });
     btNaoFiscal = new QPushButton(QStringLiteral("Cupom não fiscal"), this);
     btNaoFiscal->setObjectName(QStringLiteral("btNaoFiscal"));
     btNaoFiscal->setMinimumHeight(44);
@@ -47,6 +56,12 @@ TfrmChamaFiscal::TfrmChamaFiscal(QWidget* owner) : plat::TDialogo(owner)
         Cancelar();
     });
     btNaoFiscal->setDefault(true);
+}
+
+void TfrmChamaFiscal::btNFCeClick()
+{
+    forma_selecionada = QStringLiteral("NFCE");
+    Confirmar();
 }
 
 void TfrmChamaFiscal::btNaoFiscalClick()

@@ -65,15 +65,17 @@ IRotaFiscal& RotaFiscal();
 // Installs a route (the caller keeps it alive); nullptr restores the program's own. Returns the previous.
 IRotaFiscal* DefinirRotaFiscal(IRotaFiscal* rota);
 
-// The route chooser of this program ("Menu fiscal"): no fiscal route is built yet, so it offers the
-// non-fiscal receipt only.
+// The route chooser of this program ("Menu fiscal"): the non-fiscal receipt and, on a terminal whose
+// setting CKUTILIZANFE is on, the NFC-e.
 class TfrmChamaFiscal : public plat::TDialogo {
     Q_OBJECT
 public:
     explicit TfrmChamaFiscal(QWidget* owner);
     QString forma_selecionada;
+    QPushButton* btNFCe = nullptr;       // "NFCE"
     QPushButton* btNaoFiscal = nullptr;  // "IMP"
     QPushButton* btCancelar = nullptr;
+    void btNFCeClick();
     void btNaoFiscalClick();
 };
 

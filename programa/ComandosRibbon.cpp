@@ -16,9 +16,9 @@
 #include "frmOrcamento.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
+#include "RotaFiscalPrograma.h"
 #include "frmControleDelivery.h"
 #include "frmDetalheCliente.h"
-#include "frmChamaFiscal.h"
 #include "frmControleDeliveryFechamento.h"
 #include "frmControleMesaRelatorios.h"
 #include "ListasCadastro.h"
@@ -367,18 +367,6 @@ struct TFormulariosUtilitariosLigados : IFormulariosUtilitarios {
     void ReimpressaoCupom(QWidget* owner, const QString& Modo) override
     {
         AbrirProvisorio(owner, QStringLiteral("TfrmReimpressaoCupom"), {Modo}, {});
-    }
-};
-
-// The closing's fiscal route: the real chooser. No generator is built yet, so a fiscal choice is
-// told it is not available, as the stand-in route did.
-class TRotaFiscalPrograma : public fechamento::TRotaSomenteNaoFiscal {
-public:
-    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget* owner) override
-    {
-        TfrmChamaFiscal f(owner);
-        plat::ExecModal(&f);
-        return {f.Tag, f.forma_selecionada};
     }
 };
 

@@ -18,6 +18,9 @@ enum class TipoTrava : std::int32_t {
     // Held at session level, key 0, by the terminal whose schema updater is running: one run at a
     // time on a database.
     AtualizacaoBanco = 6,
+    // Held at session level, keyed by the company, by the terminal issuing an NFC-e of that company,
+    // from drawing its number until the sale is written back: two terminals never take one number.
+    EmissaoNFCe = 7,
 };
 
 inline void TravarNaTransacao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)

@@ -153,14 +153,14 @@ const Tabela tabelas[] = {
     // sales and tables
     {"venda",
      "emp_001 ven_001 ven_002 ven_004 ven_007 ven_008 ven_009 ven_015 ven_023 ven_024 ven_025 ven_026 ven_027 "
-     "ven_029 ven_030 ven_031 ven_033 ven_034 ven_036 ven_037 ven_038 numero_cupom tipofiscal pdv_codigo crt_codigo "
-     "nfce_contingencia nfce_contingencia_enviada cli_001 cpf_cliente nome_cliente sit_001 usu_001_1 dat_001_1 "
-     "usu_001_2 dat_001_2 usu_001_3 dat_001_3 terminal_abertura id_caixa_abertura id_garcom_abertura id_vendedor "
-     "nro_pessoas nro_couvert_m nro_couvert_f valor_couvert_m valor_couvert_f b_taxa_entrega id_entregador "
-     "data_saida data_entrega data_agendamento hora_agendamento id_orcamento imprimir_prefechamento_mobile "
-     "reserva_prefechamento reserva_prefechamento_terminal reserva_prefechamento_data_hora "
-     "justificativa_cancelamento id_perfil_consumo id_periodo valor_consumacao valor_entrada valor_limite "
-     "data_fechamento isdezporcento valor_pessoa sessaocfe",
+     "ven_029 ven_030 ven_031 ven_033 ven_034 ven_036 ven_037 ven_038 numero_cupom tipofiscal pdv_codigo "
+     "crt_codigo nfce_contingencia nfce_contingencia_enviada nfce_chave_pendente cli_001 cpf_cliente nome_cliente "
+     "sit_001 usu_001_1 dat_001_1 usu_001_2 dat_001_2 usu_001_3 dat_001_3 terminal_abertura id_caixa_abertura "
+     "id_garcom_abertura id_vendedor nro_pessoas nro_couvert_m nro_couvert_f valor_couvert_m valor_couvert_f "
+     "b_taxa_entrega id_entregador data_saida data_entrega data_agendamento hora_agendamento id_orcamento "
+     "imprimir_prefechamento_mobile reserva_prefechamento reserva_prefechamento_terminal "
+     "reserva_prefechamento_data_hora justificativa_cancelamento id_perfil_consumo id_periodo valor_consumacao "
+     "valor_entrada valor_limite data_fechamento isdezporcento valor_pessoa sessaocfe",
      "emp_001 ven_001"},
     {"vendaitem",
      "emp_001 ven_001 ite_001 mat_001 ite_002 ite_003 ite_005 desconto acrescimo ite_006 ite_008 ite_011 ite_012 "

@@ -797,6 +797,25 @@ TEST_F(FechamentoTransacao, MenuFiscalDoPrograma)
               QStringLiteral("1|1"));
 }
 
+// The chooser offers the NFC-e only on a terminal whose CKUTILIZANFE is on.
+TEST_F(FechamentoTransacao, MenuFiscalOfereceNFCe)
+{
+    for (const bool utiliza : {false, true}) {
+        GravarConfigLogico(QStringLiteral("CKUTILIZANFE"), utiliza, plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")));
+        bool visivel = !utiliza;
+        plat::RegistrarManipuladorModal(QStringLiteral("fechamento::TfrmChamaFiscal"), [&](QDialog* d) {
+            auto* m = static_cast<fechamento::TfrmChamaFiscal*>(d);
+            visivel = !m->btNFCe->isHidden();
+            (utiliza ? m->btNFCe : m->btNaoFiscal)->click();
+            return m->result();
+        });
+        const fechamento::TEscolhaRotaFiscal e = fechamento::TRotaSomenteNaoFiscal().ChamaFiscal(nullptr);
+        EXPECT_EQ(visivel, utiliza);
+        EXPECT_EQ(e.Tag, 1);
+        EXPECT_EQ(e.forma_selecionada, utiliza ? QStringLiteral("NFCE") : QStringLiteral("IMP"));
+    }
+}
+
 // On a fiscal route the document is the first copy: receipts for the copies beyond it, or one for the
 // customer's signature when a line is on account.
 TEST_F(FechamentoTransacao, ViasNaRotaFiscal)

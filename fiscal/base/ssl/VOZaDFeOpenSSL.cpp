@@ -3,7 +3,10 @@
 #include "VOZaDFeException.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QTimeZone>
@@ -22,6 +25,31 @@
 #include <mutex>
 
 namespace {
+
+// Every fiscal operation makes its own component, which would read and decrypt the company's PFX
+// again each time: the parsed key and certificate are kept per file, for as long as the file keeps its
+// modification time, size and bytes and the password given is the same (only a digest of it is kept).
+struct CertificadoGuardado {
+    QDateTime modificado;
+    qint64 tamanho = 0;
+    QByteArray resumoSenha;
+    QByteArray dados;
+    EVP_PKEY* chave = nullptr;
+    X509* cert = nullptr;
+};
+
+std::mutex g_certificados;
+
+QHash<QString, CertificadoGuardado>& CertificadosGuardados()
+{
+    static QHash<QString, CertificadoGuardado> c;
+    return c;
+}
+
+QByteArray ResumoSenha(const QByteArray& senha)
+{
+    return QCryptographicHash::hash(QByteArrayLiteral("kestrunova-pfx:") + senha, QCryptographicHash::Sha256);
+}
 
 // Company files made by older tools are RC2/3DES-encrypted: those ciphers live in the legacy
 // provider, which must sit beside the default one (loading any provider unloads the implicit default).
@@ -235,6 +263,30 @@ void TDFeOpenSSL::CarregarCertificado()
     const bool existe = !arquivo.isEmpty() && QFileInfo(arquivo).isFile();
     if (!existe && FpDFeSSL.DadosPFX().isEmpty())
         throw EVOZaDFeException(QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não encontrado, e DadosPFX não informado"));
+    QFileInfo info(arquivo);
+    const QString chaveCache = existe ? info.absoluteFilePath() : QString();
+    if (existe) {
+        QByteArray senha = FpDFeSSL.Senha();
+        const QByteArray resumo = ResumoSenha(senha);
+        if (!senha.isEmpty())
+            OPENSSL_cleanse(senha.data(), size_t(senha.size()));
+        std::lock_guard<std::mutex> g(g_certificados);
+        auto it = CertificadosGuardados().constFind(chaveCache);
+        QFile f(arquivo);
+        if (it != CertificadosGuardados().constEnd() && it->modificado == info.lastModified() && it->tamanho == info.size()
+            && it->resumoSenha == resumo && f.open(QIODevice::ReadOnly) && f.readAll() == it->dados) {
+            // The bytes first: handing them to the facade unloads what this object held.
+            FpDFeSSL.SetDadosPFX(it->dados);
+            Liberar();
+            EVP_PKEY_up_ref(it->chave);
+            X509_up_ref(it->cert);
+            FPrivKey = it->chave;
+            FCert = it->cert;
+            LerDadosCertificado();
+            FpCertificadoLido = true;
+            return;
+        }
+    }
     if (existe) {
         QFile f(arquivo);
         if (!f.open(QIODevice::ReadOnly))
@@ -247,6 +299,21 @@ void TDFeOpenSSL::CarregarCertificado()
     if (!LerPFX(FpDFeSSL.DadosPFX()))
         throw EVOZaDFeException(QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada"));
     FpCertificadoLido = true;
+    if (existe && FPrivKey && FCert) {
+        QByteArray senha = FpDFeSSL.Senha();
+        CertificadoGuardado c{info.lastModified(), info.size(), ResumoSenha(senha), FpDFeSSL.DadosPFX(), FPrivKey, FCert};
+        if (!senha.isEmpty())
+            OPENSSL_cleanse(senha.data(), size_t(senha.size()));
+        EVP_PKEY_up_ref(FPrivKey);
+        X509_up_ref(FCert);
+        std::lock_guard<std::mutex> g(g_certificados);
+        auto it = CertificadosGuardados().find(chaveCache);
+        if (it != CertificadosGuardados().end()) {
+            EVP_PKEY_free(it->chave);
+            X509_free(it->cert);
+        }
+        CertificadosGuardados().insert(chaveCache, c);
+    }
 }
 
 bool TDFeOpenSSL::LerPFX(const QByteArray& dados)

@@ -264,3 +264,47 @@ TEST(VOZaDFeOpenSSL, CadeiaConferidaAParteContraAsRaizesDadas)
     ssl.SetArquivoCertificadosRaiz(QStringLiteral("/nao/existe.pem"));
     EXPECT_FALSE(ssl.VerificarCadeiaCertificado(msg));
 }
+
+// Each operation loads the certificate again from the same file: what was read before serves only
+// while the file and the password are the same, and the key read back still signs.
+TEST(VOZaDFeOpenSSL, CertificadoRelidoSoQuandoOArquivoMuda)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("loja.pfx"));
+    auto copiar = [&](const char* origem) {
+        QFile::remove(arquivo);
+        ASSERT_TRUE(QFile::copy(Arquivo(QString::fromLatin1(origem)), arquivo));
+    };
+    copiar("empresa.pfx");
+    const QByteArray entrada = QByteArrayLiteral("<SignedInfo/>");
+    QByteArray primeira;
+    for (int vez = 0; vez < 2; ++vez) {
+        TDFeSSL ssl;
+        Configurar(ssl);
+        ssl.SetArquivoPFX(arquivo);
+        ssl.CarregarCertificado();
+        EXPECT_GT(ssl.CertDataVenc().date().year(), 2020) << vez;
+        const QByteArray assinatura = ssl.CalcHash(entrada, dgstSHA1, outBinary, true);
+        EXPECT_FALSE(assinatura.isEmpty());
+        if (vez == 0)
+            primeira = assinatura;
+        else
+            EXPECT_EQ(assinatura, primeira);
+    }
+    {
+        TDFeSSL ssl;
+        Configurar(ssl);
+        ssl.SetArquivoPFX(arquivo);
+        ssl.SetSenha("outra");
+        EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
+                  QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada"));
+    }
+    // Another certificate under the same name.
+    copiar("vencido.pfx");
+    TDFeSSL ssl;
+    Configurar(ssl);
+    ssl.SetArquivoPFX(arquivo);
+    ssl.CarregarCertificado();
+    EXPECT_EQ(ssl.CertDataVenc().toUTC().date(), QDate(1999, 12, 31));
+    EXPECT_NE(ssl.CalcHash(entrada, dgstSHA1, outBinary, true), primeira);
+}

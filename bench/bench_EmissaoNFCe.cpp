@@ -1,0 +1,200 @@
+// One closed 10-item sale after another made an NFC-e against the fake authority (synchronous answer
+// 104 with protocol 100), as the closing calls it: GerarNFCe.Autorizar. For each stage (loading the
+// sale, building the note, signing, validating, the exchange with the authority and the write-back) the
+// median and the 95th percentile over the sales, beside one bare RSA-2048 signature with the same key
+// measured in the same run. The first sale, which compiles the schemas and reads the certificate for
+// the first time, is left out of the figures.
+//
+//   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCOS (one
+//   database made from db/schema), KESTRUNOVA_BENCH_SCHEMAS (the folder of nfe_v4.00.xsd).
+//   bench_emissao_nfce [sales]
+#include <AutoridadeFalsa.h>
+#include <ServidorHttpsTeste.h>
+
+#include <BancoBench.h>
+
+#include <AutorizarNFCe.h>
+#include <GerarNFCe.h>
+#include <NFCe.h>
+
+#include <ConfigArquivo.h>
+#include <Projeto.h>
+
+#include <PastaPrograma.h>
+#include <Sql.h>
+
+#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double percentil(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// One RSA-2048 PKCS#1 v1.5 signature with SHA-1 of a SignedInfo-sized text, with the key of the PFX.
+std::vector<double> assinaturasRSA(const QString& pfx, const QByteArray& senha, int vezes)
+{
+    std::vector<double> t;
+    QFile f(pfx);
+    if (!f.open(QIODevice::ReadOnly))
+        return t;
+    const QByteArray dados = f.readAll();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(dados.constData());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &p, long(dados.size()));
+    EVP_PKEY* chave = nullptr;
+    X509* cert = nullptr;
+    if (!p12 || PKCS12_parse(p12, senha.constData(), &chave, &cert, nullptr) != 1)
+        return t;
+    const QByteArray texto(560, 'x');
+    std::vector<unsigned char> assinatura(512);
+    for (int i = 0; i < vezes; ++i) {
+        QElapsedTimer r;
+        r.start();
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        size_t tamanho = assinatura.size();
+        EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave);
+        EVP_DigestSign(ctx, assinatura.data(), &tamanho, reinterpret_cast<const unsigned char*>(texto.constData()),
+                       size_t(texto.size()));
+        EVP_MD_CTX_free(ctx);
+        t.push_back(r.nsecsElapsed() / 1e6);
+    }
+    EVP_PKEY_free(chave);
+    X509_free(cert);
+    PKCS12_free(p12);
+    return t;
+}
+
+void executar(plat::Conexao& c, const QString& sql)
+{
+    plat::Consulta q(&c);
+    q.definirSQL(sql);
+    q.executar();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The receipt is drawn with Qt GUI, here on no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int vendas = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
+    AmbienteBench amb;
+    if (!LerAmbienteBench(amb))
+        return 2;
+    const QString schemas = qEnvironmentVariable("KESTRUNOVA_BENCH_SCHEMAS");
+    if (!QFile::exists(schemas + QStringLiteral("/nfe_v4.00.xsd"))) {
+        std::fprintf(stderr, "KESTRUNOVA_BENCH_SCHEMAS: no nfe_v4.00.xsd\n");
+        return 2;
+    }
+    QTemporaryDir pasta;
+    plat::DefinirPastaPrograma(pasta.path());
+    ZerarProjeto();
+    Projeto.iEmp = 1;
+    plat::Conexao* c = ConexaoBench(amb, amb.bancos.first());
+    if (!c)
+        return 2;
+    plat::Conexao::definirPrincipal(c);
+
+    const testsupport::CertificadosHttps& cert = testsupport::CertificadosHttps::doProcesso();
+    testsupport::AutoridadeFalsa autoridade;
+    const QString config = pasta.filePath(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    TArquivoConfig::CriarPrincipal(config, QStringLiteral("1.0.0.1"));
+    GravarConfigTexto(QStringLiteral("EDNFCECAMINHOCERTIFICADO"), cert.arquivo(QStringLiteral("cliente.pfx")), config);
+    GravarConfigTexto(QStringLiteral("EDNFCESENHACERTIFICADO"), QString::fromLatin1(testsupport::CertificadosHttps::senhaPFX()), config);
+    GravarConfigTexto(QStringLiteral("CBNFCEUF"), QStringLiteral("SP"), config);
+    GravarConfigInteiro(QStringLiteral("RGNFCETIPOAMB"), 1, config);
+    GravarConfigInteiro(QStringLiteral("CBNFCEVERSAODF"), 3, config);
+    GravarConfigTexto(QStringLiteral("EDNFCEIDTOKEN"), QStringLiteral("1"), config);
+    GravarConfigTexto(QStringLiteral("EDNFCETOKEN"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123"), config);
+    const QStringList servicos = autoridade.TabelaServicos();
+    const QString ca = cert.arquivo(QStringLiteral("ca.pem"));
+    DefinirAjusteNFCe([&](TNFCe& n) {
+        n.Configuracoes().WebServices().SetArquivoCA(ca);
+        n.Configuracoes().WebServices().SetParams(servicos);
+        n.Configuracoes().Arquivos().SetPathSchemas(schemas + QLatin1Char('/'));
+        n.CarregarParams(false);
+    });
+
+    const QString semente = QString::fromUtf8(
+        "insert into estados (est_001, est_003) values (35, 'SP');"
+        "insert into cidades (cid_001, cid_002, cid_003, est_001) values (1, 'SAO PAULO', '3550308', 35);"
+        "insert into empresas (emp_001, emp_002, emp_003, emp_004, emp_005, emp_013, cep_002, cep_004, cep_003, emp_007,"
+        " cid_001, crt_codigo, numero_nfce, serie_nfce, sit_001) values (1, 'EMPRESA TESTE LTDA', 'BAR DO TESTE',"
+        " '11222333000181', '111222333444', '1133334444', '01001000', 'PRACA DA SE', 'SE', '100', 1, 1, 0, 1, 4);"
+        "insert into unidades (emp_001, uni_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
+        "insert into formapgto (emp_001, for_001, for_002, sfi_codigo) values (1, 1, 'DINHEIRO', 1);"
+        "insert into materiais (emp_001, mat_001, mat_003, uni_001, ncm, cfop_consumidor, orm_codigo, cso_codigo, icms,"
+        " pis_codigo_saida, pis, cof_codigo_saida, cofins, sit_001)"
+        " select 1, g, 'PRODUTO ' || g, 1, '22021000', '5102', 0, 102, 0, 49, 0, 49, 0, 4 from generate_series(1, 10) g;"
+        "insert into venda (emp_001, ven_001, sit_001) select 1, g, 4 from generate_series(1, %1) g;"
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001)"
+        " select 1, v, i, i, 2, 3.50, 7.00, 4 from generate_series(1, %1) v, generate_series(1, 10) i;"
+        "insert into encerravenda (emp_001, enc_001, ven_001, enc_006, enc_007, sit_001)"
+        " select 1, g, g, 0, 1.00, 4 from generate_series(1, %1) g;"
+        "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, id_formapgto)"
+        " select 1, g, 1, 69.00, 1 from generate_series(1, %1) g;");
+    executar(*c, semente.arg(vendas));
+
+    std::vector<double> carga, montagem, assinatura, validacao, troca, gravacao, total;
+    for (int v = 1; v <= vendas; ++v) {
+        QElapsedTimer r;
+        r.start();
+        GerarNFCe g(c);
+        try {
+            if (!g.Autorizar(v, 1, false)) {
+                std::fprintf(stderr, "venda %d: %s\n", v, qPrintable(g.mensagem));
+                return 1;
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "venda %d: %s\n", v, e.what());
+            return 1;
+        }
+        const double ms = r.nsecsElapsed() / 1e6;
+        if (v == 1)
+            continue;
+        const TTemposNFCe& t = TemposNFCe();
+        carga.push_back(t.carga);
+        montagem.push_back(t.montagem);
+        assinatura.push_back(t.assinatura);
+        validacao.push_back(t.validacao);
+        troca.push_back(t.troca);
+        gravacao.push_back(t.gravacao);
+        total.push_back(ms);
+    }
+    const std::vector<double> rsa = assinaturasRSA(cert.arquivo(QStringLiteral("cliente.pfx")),
+                                                   testsupport::CertificadosHttps::senhaPFX(), 200);
+    const double base = percentil(rsa, 0.5);
+    std::printf("\nGerarNFCe.Autorizar of a 10-item sale, %d sales (the first left out), milliseconds\n", vendas);
+    std::printf("%-40s %10s %10s %12s\n", "stage", "median", "p95", "median/RSA");
+    auto linha = [&](const char* nome, const std::vector<double>& v) {
+        std::printf("%-40s %10.3f %10.3f %12.1f\n", nome, percentil(v, 0.5), percentil(v, 0.95), percentil(v, 0.5) / base);
+    };
+    linha("one bare RSA-2048 signature", rsa);
+    linha("loading and preparing the sale", carga);
+    linha("building the note (XML)", montagem);
+    linha("signing (with the QR code)", assinatura);
+    linha("validating against the schema", validacao);
+    linha("exchange (Enviar: sign, check, send)", troca);
+    linha("write-back transaction", gravacao);
+    linha("whole Autorizar", total);
+    plat::Conexao::definirPrincipal(nullptr);
+    FecharConexoesBench();
+    return 0;
+}

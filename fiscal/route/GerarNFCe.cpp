@@ -1,0 +1,764 @@
+#include "GerarNFCe.h"
+
+#include "AutorizarNFCe.h"
+#include "NFCe.h"
+
+#include <TiposTrava.h>
+#include <Utilitarios.h>
+
+#include <VOZaNFe.h>
+#include <VOZaNFeNotasFiscais.h>
+#include <VOZaNFeWebServices.h>
+#include <vovAuxiliar.h>
+#include <vovNFe.h>
+
+#include <Abortar.h>
+#include <Mensagens.h>
+#include <Relogio.h>
+#include <Sql.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+
+using plat::Decimal;
+
+namespace {
+
+Decimal round2(const Decimal& d)
+{
+    return d.arredondado(2);
+}
+
+const Decimal kCem(100);
+
+bool denegada(int cStat)
+{
+    return cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303;
+}
+
+// A code kept as an integer, as text ("" for none); with `digitos` padded with zeros.
+QString codigo(const plat::Consulta& q, const QString& campo, int digitos = 0)
+{
+    if (q.nulo(campo))
+        return QString();
+    const int n = q.inteiro(campo);
+    return digitos > 0 ? QStringLiteral("%1").arg(n, digitos, 10, QLatin1Char('0')) : QString::number(n);
+}
+
+// The month the document of a key was issued in (its yyMM digits).
+QDateTime mesDaChave(const QString& chave)
+{
+    return QDateTime(QDate(2000 + chave.mid(2, 2).toInt(), chave.mid(4, 2).toInt(), 1), QTime(0, 0));
+}
+
+int numeroDaChave(const QString& chave)
+{
+    return chave.mid(25, 9).toInt();
+}
+
+int serieDaChave(const QString& chave)
+{
+    return chave.mid(22, 3).toInt();
+}
+
+bool chaveOffline(const QString& chave)
+{
+    return chave.size() == 44 && chave.at(34) == QLatin1Char('9');
+}
+
+QString lerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// The session lock of the company's issue, given back however the issue ends.
+class TravaEmissao {
+public:
+    TravaEmissao(plat::Conexao& c, int empresa) : m_c(c), m_empresa(empresa) {}
+    ~TravaEmissao()
+    {
+        try {
+            soltar();
+        } catch (...) {
+        }
+    }
+    bool tomar(std::chrono::milliseconds limite)
+    {
+        m_tomada = TravarNaSessao(m_c, TipoTrava::EmissaoNFCe, m_empresa, limite);
+        return m_tomada;
+    }
+    void soltar()
+    {
+        if (m_tomada) {
+            m_tomada = false;
+            DestravarNaSessao(m_c, TipoTrava::EmissaoNFCe, m_empresa);
+        }
+    }
+
+private:
+    plat::Conexao& m_c;
+    int m_empresa;
+    bool m_tomada = false;
+};
+
+struct ItemGravacao {
+    int nItem = 0;
+    QVariant RedBc, RedBcSt;
+};
+
+struct PagamentoGravacao {
+    int formaPagto = 0;
+    int nPagto = 0;
+};
+
+const char* const kSqlItens = R"(select m.mat_001 as codigo, i.ite_001 as nitem, m.gtin as ean, m.mat_003 as descricao, m.ncm, m.cest,
+       m.cfop_consumidor as cfop, u.uni_003 as unidade, i.ite_002 as quant, round(i.ite_005 / i.ite_002, 3) as unitario,
+       m.orm_codigo as icms_origem, m.cst_consumidor as icms_cst, m.cso_codigo as icms_csosn, m.icms as icms_perc,
+       m.pis_codigo_saida as pis_cst, m.pis as pis_perc, m.cof_codigo_saida as cofins_cst, m.cofins as cofins_perc,
+       m.redbasecalcicms as redbc, m.redbasecalcst as redbcst,
+       coalesce((select b.aliqmunicipal from ibpt b where b.ncm = m.ncm limit 1), e.aliqmunicipalpadrao, 0) as aliqmunicipal,
+       coalesce((select b.aliqestadual from ibpt b where b.ncm = m.ncm limit 1), e.aliqestadualpadrao, 0) as aliqestadual,
+       coalesce((select b.aliqfednacional from ibpt b where b.ncm = m.ncm limit 1), e.aliqfednacionalpadrao, 0) as aliqfederal
+  from vendaitem i
+  join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001
+  left join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001
+  join empresas e on e.emp_001 = i.emp_001
+ where i.ven_001 = :VENDA and i.emp_001 = :EMPRESA and i.sit_001 not in (0, 1, 2, 3)
+ order by i.ite_001)";
+
+// Each payment with its own form: the form's description names a card's brand.
+const char* const kSqlPagamentos = R"(select f.sfi_codigo as formapagto, coalesce(i.troco_dinheiro, 0.00) as troco, i.ite_003 as valor,
+       999 as admcartao, i.ite_001 as npagto, f.for_002 as descricao_forma
+  from encerravenda ev
+  join encerravendaitem i on i.enc_001 = ev.enc_001 and i.emp_001 = ev.emp_001
+  join formapgto f on f.emp_001 = i.emp_001 and f.for_001 = i.id_formapgto
+ where ev.ven_001 = :VENDA and ev.emp_001 = :EMPRESA
+ order by i.ite_001)";
+
+}  // namespace
+
+struct GerarNFCe::Venda {
+    int venda = 0, empresa = 0;
+    QString Ambiente;
+    int NumCaixa = 1;
+    int NUMERO_NFCE = 0;
+    int SERIE_NFCE = 0;
+    QString CpfCnpjCliente, Cliente, CpfCnpjLoja, InscEst, Razao_social, nome_fantasia, telefone, InscMun;
+    QString EMIT_UF, EMIT_CEP, EMIT_LOGRADOURO, EMIT_BAIRRO, EMIT_END_NUMERO, EMIT_END_COMPLEMENTO, EMIT_CIDADE,
+        EMIT_CODMUNICIP_IBGE;
+    int Regime = 0;
+    QString logradouro, numero, complemento, bairro, municipio, estado, CODMUNICIP_IBGE;
+    Decimal Descto, Acresc, total_venda;
+    int ENC_001 = 0;
+
+    struct Item {
+        QString codigo, EAN, descricao, NCM, CEST, CFOP, Unidade;
+        int nItem = 0;
+        Decimal Quant, Unitario, ICMS_Perc, PIS_Perc, COFINS_Perc, RedBc, ALIQMUNICIPAL, ALIQESTADUAL, ALIQFEDERAL;
+        QString ICMS_Origem, ICMS_CST, ICMS_CSOSN, PIS_CST, COFINS_CST;
+    };
+    QList<Item> itens;
+    struct Pagamento {
+        int formaPagto = 0;
+        Decimal troco, Valor;
+        int admCartao = 999;
+        QString descricao;
+    };
+    QList<Pagamento> pagamentos;
+    struct Parcela {
+        QString documento;
+        QDate vencimento;
+        Decimal valor;
+    };
+    QList<Parcela> parcelas;
+};
+
+GerarNFCe::GerarNFCe(plat::Conexao* conexao) : m_conexao(plat::Conexao::ouPrincipal(conexao)) {}
+
+GerarNFCe::~GerarNFCe() = default;
+
+void GerarNFCe::CarregarDadosVenda(Venda& v)
+{
+    v.venda = id_venda;
+    v.empresa = id_empresa;
+    auto parametros = [&](plat::Consulta& q) {
+        if (q.parametros().contains(QStringLiteral("VENDA"), Qt::CaseInsensitive))
+            q.parametro(QStringLiteral("VENDA"), id_venda);
+        q.parametro(QStringLiteral("EMPRESA"), id_empresa);
+    };
+
+    plat::Consulta c(m_conexao);
+    c.definirSQL(QStringLiteral(R"(select 'P' as ambiente, 1 as numcaixa, coalesce(e.numero_nfce, 0) + 1 as numero_nfce,
+       e.serie_nfce, coalesce(ev.ven_cpfconsum, cl.cli_004) as cpfcnpjcliente, coalesce(v.nome_cliente, cl.cli_002) as cliente,
+       e.emp_004 as cpfcnpjloja, e.emp_005 as inscest, e.emp_002 as razao_social, e.emp_003 as nome_fantasia,
+       e.emp_013 as telefone, e.emp_006 as inscmun, est.est_003 as emit_uf, e.cep_002 as emit_cep,
+       e.cep_004 as emit_logradouro, e.cep_003 as emit_bairro, e.emp_007 as emit_end_numero,
+       e.emp_008 as emit_end_complemento, cid.cid_002 as emit_cidade,
+       replace(cid.cid_003, '.', '') as emit_codmunicip_ibge, coalesce(e.crt_codigo, 0) as regime,
+       cl.cep_004 as logradouro, cl.cli_008 as numero, cl.cli_009 as complemento, cl.cep_003 as bairro,
+       cl.cidade_desc as municipio, cl.uf as estado, replace(cc.cid_003, '.', '') as codmunicip_ibge,
+       ev.enc_007 as descto, ev.enc_006 as acresc, ev.enc_001,
+       fn_total_itens_venda(v.ven_001, v.emp_001) as total_venda
+  from venda v
+  join encerravenda ev on ev.ven_001 = v.ven_001 and ev.emp_001 = v.emp_001
+  join empresas e on e.emp_001 = v.emp_001
+  join cidades cid on cid.cid_001 = e.cid_001
+  join estados est on est.est_001 = cid.est_001
+  left join clientes cl on cl.cli_001 = v.cli_001 and cl.emp_001 = v.emp_001
+  left join cidades cc on cc.cid_001 = cl.cid_001
+ where v.ven_001 = :VENDA and v.emp_001 = :EMPRESA
+ order by ev.enc_001 desc)"));
+    parametros(c);
+    c.abrir();
+    if (c.vazia())
+        throw plat::Erro(QStringLiteral("Venda %1 não encontrada, ou sem fechamento ou sem cidade da empresa, para emissão de NFC-e.")
+                             .arg(id_venda));
+    v.Ambiente = c.texto(QStringLiteral("ambiente"));
+    v.NumCaixa = c.inteiro(QStringLiteral("numcaixa"));
+    v.NUMERO_NFCE = c.inteiro(QStringLiteral("numero_nfce"));
+    v.SERIE_NFCE = c.inteiro(QStringLiteral("serie_nfce"));
+    v.CpfCnpjCliente = c.texto(QStringLiteral("cpfcnpjcliente"));
+    v.Cliente = c.texto(QStringLiteral("cliente"));
+    v.CpfCnpjLoja = c.texto(QStringLiteral("cpfcnpjloja"));
+    v.InscEst = c.texto(QStringLiteral("inscest"));
+    v.Razao_social = c.texto(QStringLiteral("razao_social"));
+    v.nome_fantasia = c.texto(QStringLiteral("nome_fantasia"));
+    v.telefone = c.texto(QStringLiteral("telefone"));
+    v.InscMun = c.texto(QStringLiteral("inscmun"));
+    v.EMIT_UF = c.texto(QStringLiteral("emit_uf"));
+    v.EMIT_CEP = c.texto(QStringLiteral("emit_cep"));
+    v.EMIT_LOGRADOURO = c.texto(QStringLiteral("emit_logradouro"));
+    v.EMIT_BAIRRO = c.texto(QStringLiteral("emit_bairro"));
+    v.EMIT_END_NUMERO = c.texto(QStringLiteral("emit_end_numero"));
+    v.EMIT_END_COMPLEMENTO = c.texto(QStringLiteral("emit_end_complemento"));
+    v.EMIT_CIDADE = c.texto(QStringLiteral("emit_cidade"));
+    v.EMIT_CODMUNICIP_IBGE = c.texto(QStringLiteral("emit_codmunicip_ibge"));
+    v.Regime = c.inteiro(QStringLiteral("regime"));
+    v.logradouro = c.texto(QStringLiteral("logradouro"));
+    v.numero = c.texto(QStringLiteral("numero"));
+    v.complemento = c.texto(QStringLiteral("complemento"));
+    v.bairro = c.texto(QStringLiteral("bairro"));
+    v.municipio = c.texto(QStringLiteral("municipio"));
+    v.estado = c.texto(QStringLiteral("estado"));
+    v.CODMUNICIP_IBGE = c.texto(QStringLiteral("codmunicip_ibge"));
+    v.Descto = c.decimal(QStringLiteral("descto"));
+    v.Acresc = c.decimal(QStringLiteral("acresc"));
+    v.ENC_001 = c.inteiro(QStringLiteral("enc_001"));
+    v.total_venda = c.decimal(QStringLiteral("total_venda"));
+
+    plat::Consulta i(m_conexao);
+    i.definirSQL(QString::fromUtf8(kSqlItens));
+    parametros(i);
+    i.abrir();
+    for (i.primeiro(); !i.fim(); i.proximo()) {
+        Venda::Item it;
+        it.codigo = i.texto(QStringLiteral("codigo"));
+        it.nItem = i.inteiro(QStringLiteral("nitem"));
+        it.EAN = i.texto(QStringLiteral("ean")).trimmed();
+        it.descricao = i.texto(QStringLiteral("descricao"));
+        it.NCM = i.texto(QStringLiteral("ncm"));
+        it.CEST = i.texto(QStringLiteral("cest"));
+        it.CFOP = i.texto(QStringLiteral("cfop"));
+        it.Unidade = i.texto(QStringLiteral("unidade"));
+        it.Quant = i.decimal(QStringLiteral("quant"));
+        it.Unitario = i.decimal(QStringLiteral("unitario"));
+        it.ICMS_Origem = codigo(i, QStringLiteral("icms_origem"));
+        it.ICMS_CST = codigo(i, QStringLiteral("icms_cst"), 2);
+        it.ICMS_CSOSN = codigo(i, QStringLiteral("icms_csosn"));
+        it.ICMS_Perc = i.decimal(QStringLiteral("icms_perc"));
+        it.PIS_CST = codigo(i, QStringLiteral("pis_cst"), 2);
+        it.PIS_Perc = i.decimal(QStringLiteral("pis_perc"));
+        it.COFINS_CST = codigo(i, QStringLiteral("cofins_cst"), 2);
+        it.COFINS_Perc = i.decimal(QStringLiteral("cofins_perc"));
+        it.RedBc = i.decimal(QStringLiteral("redbc"));
+        it.ALIQMUNICIPAL = i.decimal(QStringLiteral("aliqmunicipal"));
+        it.ALIQESTADUAL = i.decimal(QStringLiteral("aliqestadual"));
+        it.ALIQFEDERAL = i.decimal(QStringLiteral("aliqfederal"));
+        v.itens.append(it);
+    }
+
+    plat::Consulta p(m_conexao);
+    p.definirSQL(QString::fromUtf8(kSqlPagamentos));
+    parametros(p);
+    p.abrir();
+    for (p.primeiro(); !p.fim(); p.proximo()) {
+        Venda::Pagamento pg;
+        pg.formaPagto = p.inteiro(QStringLiteral("formapagto"));
+        pg.troco = p.decimal(QStringLiteral("troco"));
+        pg.Valor = p.decimal(QStringLiteral("valor"));
+        pg.admCartao = p.inteiro(QStringLiteral("admcartao"));
+        pg.descricao = p.texto(QStringLiteral("descricao_forma"));
+        v.pagamentos.append(pg);
+    }
+
+    plat::Consulta r(m_conexao);
+    r.definirSQL(QStringLiteral("select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
+                                "id_venda =:VENDA   order by data_vencimento, id_creceber"));
+    parametros(r);
+    r.abrir();
+    for (r.primeiro(); !r.fim(); r.proximo())
+        v.parcelas.append({r.texto(QStringLiteral("documento")), r.data(QStringLiteral("data_vencimento")),
+                           r.decimal(QStringLiteral("valor"))});
+}
+
+namespace {
+
+Decimal CalcularICMS(const QString& cod, const Decimal& aliquota, const Decimal& base, const Decimal& reducao)
+{
+    Decimal valor;
+    if (cod == QLatin1String("00") || cod == QLatin1String("20") || cod == QLatin1String("90") || cod == QLatin1String("0")
+        || cod == QLatin1String("101")) {
+        Decimal b = base;
+        if (cod == QLatin1String("20") || cod == QLatin1String("90"))
+            b = (base * (kCem - reducao)).dividido(kCem, 4);
+        valor = (b * aliquota).dividido(kCem, 4);
+        if (valor > Decimal() && valor < Decimal::deTexto(u"0.01"))
+            valor = Decimal::deTexto(u"0.01");
+    }
+    return round2(valor);
+}
+
+Decimal CalcularPISCOFINS(const Decimal& aliquota, const Decimal& base)
+{
+    return round2((aliquota * base).dividido(kCem, 10));
+}
+
+}  // namespace
+
+void GerarNFCe::Preparar(AutorizarNFCe& b, const Venda& v)
+{
+    if (v.itens.isEmpty())
+        throw plat::Erro(QStringLiteral("Venda sem itens para emissão de NFC-e."));
+    if (v.Regime < 1 || v.Regime > 3)
+        throw plat::Erro(QStringLiteral("Regime Tributário não cadastrado [%1].").arg(v.Regime));
+
+    b.numero_nfce = v.NUMERO_NFCE;
+    b.serie_nfce = v.SERIE_NFCE;
+    // The closing keeps a CPF as typed; the document takes its digits.
+    b.dest_CNPJCPF = SoDigitos(v.CpfCnpjCliente);
+    b.dest_Nome = v.Cliente;
+    b.emit_CNPJ = v.CpfCnpjLoja;
+    b.emit_cod_municip = v.EMIT_CODMUNICIP_IBGE;
+    b.emit_uf = v.EMIT_UF;
+    b.emit_InscMun = v.InscMun;
+    b.emit_InscEst = v.InscEst;
+    b.emit_RegTrib = v.Regime;
+    b.emit_razao_social = v.Razao_social;
+    b.emit_fantasia = v.nome_fantasia;
+    b.emit_fone = v.telefone;
+    b.emit_cep = v.EMIT_CEP;
+    b.emit_logradouro = v.EMIT_LOGRADOURO;
+    b.emit_numero = v.EMIT_END_NUMERO;
+    b.emit_complemento = v.EMIT_END_COMPLEMENTO;
+    b.emit_bairro = v.EMIT_BAIRRO;
+    b.emit_cidade = v.EMIT_CIDADE;
+    b.addLocalEntrega(v.logradouro, v.numero, v.complemento, v.bairro, v.municipio, v.estado, v.CODMUNICIP_IBGE);
+
+    Decimal D = v.Descto, A = v.Acresc;
+    const Decimal T = v.total_venda;
+    if (D > Decimal() && A > Decimal()) {
+        if (D < A) {
+            A = A - D;
+            D = Decimal();
+        } else {
+            D = D - A;
+            A = Decimal();
+        }
+    }
+    if ((D > Decimal() || A > Decimal()) && T <= Decimal())
+        throw plat::Erro(QStringLiteral("Total da venda inválido para o rateio de desconto/acréscimo."));
+
+    Decimal somaDesc, somaAcresc, estadual, municipal, federal, lei;
+    for (const Venda::Item& it : v.itens) {
+        const Decimal u = round2(it.Unitario);
+        const Decimal t = round2(it.Quant * u);
+        const Decimal d = D > Decimal() ? (t * D).dividido(T, 2) : Decimal();
+        const Decimal a = A > Decimal() ? (t * A).dividido(T, 2) : Decimal();
+        somaDesc += d;
+        somaAcresc += a;
+        const Decimal e = round2((it.ALIQESTADUAL * t).dividido(kCem, 10));
+        const Decimal m = round2((it.ALIQMUNICIPAL * t).dividido(kCem, 10));
+        const Decimal f = round2((it.ALIQFEDERAL * t).dividido(kCem, 10));
+        estadual += e;
+        municipal += m;
+        federal += f;
+        const Decimal estimativa = round2(e + m + f);
+        lei += estimativa;
+
+        TProdutoNFCe p;
+        p.codigo = it.codigo;
+        p.EAN = it.EAN;
+        p.descricao = it.descricao;
+        p.NCM = it.NCM;
+        p.CEST = it.CEST;
+        p.CFOP = it.CFOP;
+        p.unidade = it.Unidade;
+        p.quantidade = it.Quant;
+        p.unitario = u;
+        p.arredTrunc = QStringLiteral("A");
+        p.descto = d;
+        p.outros = a;
+        p.vTrib12741 = estimativa;
+        p.ICMS_Origem = it.ICMS_Origem;
+        p.ICMS_CSTCSOSN = v.Regime == 3 ? it.ICMS_CST : it.ICMS_CSOSN;
+        p.ICMS_Perc = round2(it.ICMS_Perc);
+        p.ICMS_vBC = t;
+        p.ICMS_Valor = CalcularICMS(p.ICMS_CSTCSOSN, p.ICMS_Perc, t, round2(it.RedBc));
+        p.PIS_CST = it.PIS_CST;
+        p.PIS_Perc = round2(it.PIS_Perc);
+        p.PIS_vBC = t;
+        p.PIS_Valor = CalcularPISCOFINS(p.PIS_Perc, t);
+        p.COFINS_CST = it.COFINS_CST;
+        p.COFINS_Perc = round2(it.COFINS_Perc);
+        p.COFINS_vBC = t;
+        p.COFINS_Valor = CalcularPISCOFINS(p.COFINS_Perc, t);
+        p.total_item = t;
+        if (!b.addProduto(p))
+            throw plat::Erro(b.Erro());
+    }
+    TProdutoNFCe& primeiro = b.Produtos().first();
+    primeiro.descto += round2(D - somaDesc);
+    primeiro.outros += round2(A - somaAcresc);
+    b.addTotais(D, A, lei, T, estadual, federal, municipal);
+
+    auto valor = [](const Decimal& d) { return d.arredondado(2).paraTextoBrasil(2, false); };
+    QString info;
+    if (!v.parcelas.isEmpty()) {
+        info = QStringLiteral("Documento    Vencimento    Valor;");
+        for (const Venda::Parcela& p : v.parcelas)
+            info += AlinharTexto(p.documento, QStringLiteral("E"), 16, QStringLiteral("."))
+                    + AlinharTexto(p.vencimento.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("E"), 16,
+                                   QStringLiteral("."))
+                    + QStringLiteral("R$ ") + valor(p.valor) + QLatin1Char(';');
+        info += QStringLiteral(" ;");
+    }
+    info += QStringLiteral(" Federal R$ ") + valor(federal) + QStringLiteral(" ;Estadual R$ ") + valor(estadual)
+            + QStringLiteral(" ;Municipal R$ ") + valor(municipal);
+    b.infAdicCFe = info;
+    b.numeroCaixa = v.NumCaixa;
+    b.ambiente = v.Ambiente;
+
+    for (const Venda::Pagamento& pg : v.pagamentos)
+        b.addFormasPagto({pg.formaPagto, pg.Valor, pg.admCartao, pg.descricao});
+}
+
+QString GerarNFCe::ChaveGravada(int venda)
+{
+    plat::Consulta q(m_conexao);
+    q.definirSQL(QStringLiteral("select ven_038 from venda where ven_001 = :v and emp_001 = :e"));
+    q.parametro(QStringLiteral("v"), venda);
+    q.parametro(QStringLiteral("e"), id_empresa);
+    q.abrir();
+    return q.vazia() ? QString() : q.texto(QStringLiteral("ven_038")).trimmed();
+}
+
+void GerarNFCe::MarcarPendente(const QString& chave)
+{
+    plat::Transacao t(m_conexao);
+    plat::Consulta q(m_conexao);
+    q.definirSQL(QStringLiteral("update venda set nfce_chave_pendente = :chave where ven_001 = :v and emp_001 = :e"));
+    q.parametro(QStringLiteral("chave"), chave);
+    q.parametro(QStringLiteral("v"), id_venda);
+    q.parametro(QStringLiteral("e"), id_empresa);
+    q.executar();
+    t.confirmar();
+}
+
+void GerarNFCe::LimparPendente(int venda)
+{
+    plat::Consulta q(m_conexao);
+    q.definirSQL(QStringLiteral("update venda set nfce_chave_pendente = null where ven_001 = :v and emp_001 = :e"));
+    q.parametro(QStringLiteral("v"), venda);
+    q.parametro(QStringLiteral("e"), id_empresa);
+    q.executar();
+}
+
+int GerarNFCe::SortearNumero(int serie)
+{
+    plat::Consulta c(m_conexao);
+    c.definirSQL(QStringLiteral("select coalesce(numero_nfce, 0) as contador from empresas where emp_001 = :e"));
+    c.parametro(QStringLiteral("e"), id_empresa);
+    c.abrir();
+    int maior = c.vazia() ? 0 : c.inteiro(QStringLiteral("contador"));
+    plat::Consulta p(m_conexao);
+    p.definirSQL(QStringLiteral("select nfce_chave_pendente from venda where emp_001 = :e and nfce_chave_pendente is not null"));
+    p.parametro(QStringLiteral("e"), id_empresa);
+    p.abrir();
+    for (p.primeiro(); !p.fim(); p.proximo()) {
+        const QString chave = p.texto(QStringLiteral("nfce_chave_pendente"));
+        if (serieDaChave(chave) == serie)
+            maior = std::max(maior, numeroDaChave(chave));
+    }
+    return maior + 1;
+}
+
+void GerarNFCe::ResolverPendentes(TNFCe& nfce)
+{
+    QList<QPair<int, QString>> pendentes;
+    {
+        plat::Consulta p(m_conexao);
+        p.definirSQL(QStringLiteral("select ven_001, nfce_chave_pendente from venda where emp_001 = :e and "
+                                    "nfce_chave_pendente is not null order by ven_001"));
+        p.parametro(QStringLiteral("e"), id_empresa);
+        p.abrir();
+        for (p.primeiro(); !p.fim(); p.proximo())
+            pendentes.append({p.inteiro(QStringLiteral("ven_001")), p.texto(QStringLiteral("nfce_chave_pendente")).trimmed()});
+    }
+    for (const auto& [venda, chave] : pendentes) {
+        try {
+            ResolverPendente(nfce, venda, chave);
+        } catch (const std::exception&) {
+            // No answer, or a write-back that failed again: the key stays pending, its number taken.
+        }
+        nfce.NotasFiscais().Clear();
+    }
+}
+
+bool GerarNFCe::ResolverPendente(TNFCe& nfce, int venda, const QString& chave)
+{
+    if (chave.size() != 44) {
+        LimparPendente(venda);
+        return true;
+    }
+    if (chaveOffline(chave)) {
+        const QString xml = lerArquivo(TNFCe::ArquivoDocumento(nfce.path_contingencia, mesDaChave(chave), chave));
+        if (xml.isEmpty()) {
+            // Never signed nor stored: the document does not exist.
+            LimparPendente(venda);
+            return true;
+        }
+        GravarRetorno(venda, xml);
+        return true;
+    }
+    nfce.NotasFiscais().Clear();
+    const QString arquivo = TNFCe::ArquivoDocumento(TNFCe::PastaVenda(), mesDaChave(chave), chave);
+    const bool guardado = QFile::exists(arquivo) && nfce.NotasFiscais().LoadFromFile(arquivo);
+    TNFeConsulta& consulta = nfce.WebServices().Consulta();
+    consulta.Clear();
+    consulta.SetNFeChave(chave);
+    consulta.Executar();
+    const int cStat = consulta.cStat;
+    if (cStat == 100 || cStat == 150) {
+        if (!guardado)
+            return false;
+        GravarRetorno(venda, nfce.NotasFiscais()[0].XMLOriginal());
+        return true;
+    }
+    if (denegada(cStat)) {
+        GravarDenegada(venda, numeroDaChave(chave));
+        return true;
+    }
+    if (cStat == 217) {
+        // Unknown to the authority: its number goes to voiding.
+        LimparPendente(venda);
+        return true;
+    }
+    return false;
+}
+
+void GerarNFCe::GravarDenegada(int venda, int numero)
+{
+    plat::Transacao t(m_conexao);
+    plat::Consulta c(m_conexao);
+    c.definirSQL(QStringLiteral("update empresas set numero_nfce = greatest(coalesce(numero_nfce, 0), :n) where emp_001 = :e"));
+    c.parametro(QStringLiteral("n"), numero);
+    c.parametro(QStringLiteral("e"), id_empresa);
+    c.executar();
+    LimparPendente(venda);
+    t.confirmar();
+}
+
+void GerarNFCe::GravarRetorno(int venda, const QString& xml)
+{
+    // The values written are those of the document, read back by a component with no settings.
+    TVOZaNFe leitor;
+    leitor.NotasFiscais().LoadFromString(xml);
+    const TNFe& doc = leitor.NotasFiscais()[0].NFe();
+    const QString chave = leitor.NotasFiscais()[0].NumID();
+    const bool normal = doc.Emit.CRT == crtRegimeNormal;
+
+    QList<ItemGravacao> itens;
+    {
+        plat::Consulta i(m_conexao);
+        i.definirSQL(QString::fromUtf8(kSqlItens));
+        i.parametro(QStringLiteral("VENDA"), venda);
+        i.parametro(QStringLiteral("EMPRESA"), id_empresa);
+        i.abrir();
+        for (i.primeiro(); !i.fim(); i.proximo())
+            itens.append({i.inteiro(QStringLiteral("nitem")), i.valor(QStringLiteral("redbc")), i.valor(QStringLiteral("redbcst"))});
+    }
+    QList<PagamentoGravacao> pagamentos;
+    int enc = 0;
+    {
+        plat::Consulta p(m_conexao);
+        p.definirSQL(QString::fromUtf8(kSqlPagamentos));
+        p.parametro(QStringLiteral("VENDA"), venda);
+        p.parametro(QStringLiteral("EMPRESA"), id_empresa);
+        p.abrir();
+        for (p.primeiro(); !p.fim(); p.proximo())
+            pagamentos.append({p.inteiro(QStringLiteral("formapagto")), p.inteiro(QStringLiteral("npagto"))});
+        plat::Consulta e(m_conexao);
+        e.definirSQL(QStringLiteral("select enc_001 from encerravenda where ven_001 = :v and emp_001 = :e order by enc_001 desc"));
+        e.parametro(QStringLiteral("v"), venda);
+        e.parametro(QStringLiteral("e"), id_empresa);
+        e.abrir();
+        enc = e.vazia() ? 0 : e.inteiro(QStringLiteral("enc_001"));
+    }
+
+    QElapsedTimer relogio;
+    relogio.start();
+    plat::Transacao t(m_conexao);
+    auto executar = [&](const QString& sql, const QList<QPair<QString, QVariant>>& valores) {
+        plat::Consulta q(m_conexao);
+        q.definirSQL(sql);
+        for (const auto& [nome, valor] : valores)
+            q.parametro(nome, valor);
+        q.executar();
+    };
+    const QVariant v = venda, e = id_empresa;
+    executar(QStringLiteral("update empresas set numero_nfce = greatest(coalesce(numero_nfce, 0), :n) where emp_001 = :e"),
+             {{QStringLiteral("n"), doc.Ide.nNF}, {QStringLiteral("e"), e}});
+    executar(QStringLiteral("update venda set ven_038 = :chave, ven_037 = :emissao, numero_cupom = :n, nfce_contingencia = :cont, "
+                            "nfce_chave_pendente = null where ven_001 = :v and emp_001 = :e"),
+             {{QStringLiteral("chave"), chave},
+              {QStringLiteral("emissao"), doc.Ide.dEmi},
+              {QStringLiteral("n"), doc.Ide.nNF},
+              {QStringLiteral("cont"), doc.Ide.tpEmis == teOffLine},
+              {QStringLiteral("v"), v},
+              {QStringLiteral("e"), e}});
+    executar(QStringLiteral("update venda set pdv_codigo = :caixa, crt_codigo = :crt, tipofiscal = 'NFCE' where ven_001 = :v and "
+                            "emp_001 = :e"),
+             {{QStringLiteral("caixa"), 1}, {QStringLiteral("crt"), static_cast<int>(doc.Emit.CRT)}, {QStringLiteral("v"), v},
+              {QStringLiteral("e"), e}});
+    executar(QStringLiteral("update encerravenda set ven_satstatus = 23 where ven_001 = :v and emp_001 = :e"),
+             {{QStringLiteral("v"), v}, {QStringLiteral("e"), e}});
+    auto dinheiro = [](const plat::Decimal& d) { return QVariant(d.paraTexto()); };
+    for (int i = 0; i < doc.Det.Count() && i < itens.size(); ++i) {
+        const TDetCollectionItem& det = doc.Det[i];
+        const TICMS& icms = det.Imposto.ICMS;
+        executar(QStringLiteral(R"(update vendaitem set orm_codigo = :orm, cst_consumidor = :cst, cso_codigo = :cso,
+       icms_perc = :icms_perc, icms_valor = :icms_valor, pis_codigo_saida = :pis, pis_perc = :pis_perc, pis_valor = :pis_valor,
+       cof_codigo_saida = :cof, cofins_perc = :cof_perc, cofins_valor = :cof_valor, mod_codigo = 0, cfop_consumidor = :cfop,
+       redbasecalcicms = :redbc, redbasecalcst = :redbcst
+ where ven_001 = :v and emp_001 = :e and ite_001 = :item)"),
+                 {{QStringLiteral("orm"), OrigemMercadoriaToStr(icms.orig).toInt()},
+                  {QStringLiteral("cst"), normal ? QVariant(CSTIcmsToStr(icms.CST).toInt()) : QVariant()},
+                  {QStringLiteral("cso"), normal ? QVariant() : QVariant(CSOSNIcmsToStr(icms.CSOSN).toInt())},
+                  {QStringLiteral("icms_perc"), dinheiro(icms.pICMS)},
+                  {QStringLiteral("icms_valor"), dinheiro(icms.vICMS)},
+                  {QStringLiteral("pis"), CstPisToStr(det.Imposto.PIS.CST).toInt()},
+                  {QStringLiteral("pis_perc"), dinheiro(det.Imposto.PIS.pPIS)},
+                  {QStringLiteral("pis_valor"), dinheiro(det.Imposto.PIS.vPIS)},
+                  {QStringLiteral("cof"), CstCofinsToStr(det.Imposto.COFINS.CST).toInt()},
+                  {QStringLiteral("cof_perc"), dinheiro(det.Imposto.COFINS.pCOFINS)},
+                  {QStringLiteral("cof_valor"), dinheiro(det.Imposto.COFINS.vCOFINS)},
+                  {QStringLiteral("cfop"), det.Prod.CFOP},
+                  {QStringLiteral("redbc"), itens[i].RedBc},
+                  {QStringLiteral("redbcst"), itens[i].RedBcSt},
+                  {QStringLiteral("v"), v},
+                  {QStringLiteral("e"), e},
+                  {QStringLiteral("item"), itens[i].nItem}});
+    }
+    for (int i = 0; i < doc.pag.Count() && i < pagamentos.size(); ++i)
+        executar(QStringLiteral("UPDATE ENCERRAVENDAITEM SET sfi_codigo = :forma where enc_001 = :enc and emp_001 = :e and "
+                                "ite_001 = :item"),
+                 {{QStringLiteral("forma"), pagamentos[i].formaPagto},
+                  {QStringLiteral("enc"), enc},
+                  {QStringLiteral("e"), e},
+                  {QStringLiteral("item"), pagamentos[i].nPagto}});
+    t.confirmar();
+    TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
+}
+
+bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
+{
+    codigoRet = -1;
+    mensagem.clear();
+    id_venda = venda;
+    id_empresa = empresa;
+    TTemposNFCe& tempos = TemposNFCe();
+    tempos = TTemposNFCe();
+    QElapsedTimer relogio;
+    relogio.start();
+
+    AutorizarNFCe b;
+    Venda v;
+    CarregarDadosVenda(v);
+    Preparar(b, v);
+    tempos.carga = relogio.nsecsElapsed() / 1e6;
+
+    TravaEmissao trava(*m_conexao, id_empresa);
+    if (!trava.tomar(esperaTrava)) {
+        mensagem = QStringLiteral("Outro terminal está emitindo NFC-e desta empresa. Tente novamente.");
+        return false;
+    }
+    ResolverPendentes(b.NFCe());
+    const QString jaEmitida = ChaveGravada(id_venda);
+    if (!jaEmitida.isEmpty()) {
+        // Finished above from a document an earlier attempt left: never issued twice.
+        codigoRet = 0;
+        mensagem = QStringLiteral("NFC-e já emitida para esta venda: ") + jaEmitida;
+        return true;
+    }
+    b.numero_nfce = SortearNumero(b.serie_nfce);
+    relogio.restart();
+    const QString chave = b.Montar(em_contingencia);
+    tempos.montagem = relogio.nsecsElapsed() / 1e6;
+    MarcarPendente(chave);
+
+    try {
+        b.Transmitir();
+    } catch (...) {
+        // A document the authority answered (a rejection), or one that never left the terminal,
+        // gives its number back; one that may have reached the authority keeps it until resolved.
+        if (em_contingencia || !b.Enviado() || b.AutoridadeRespondeu()) {
+            try {
+                LimparPendente(id_venda);
+            } catch (...) {
+            }
+        }
+        b.Limpar();
+        throw;
+    }
+
+    NotaFiscal& nota = b.Nota();
+    if (!em_contingencia) {
+        const int cStat = nota.cStat();
+        if (denegada(cStat)) {
+            GravarDenegada(id_venda, b.numero_nfce);
+            trava.soltar();
+            codigoRet = cStat;
+            mensagem = QStringLiteral("NFC-e denegada: %1 - %2").arg(cStat).arg(nota.NFe().procNFe.xMotivo);
+            b.Limpar();
+            return false;
+        }
+        if (!nota.Confirmada()) {
+            LimparPendente(id_venda);
+            const QString motivo = QStringLiteral("NFC-e não autorizada: %1 - %2").arg(cStat).arg(nota.NFe().procNFe.xMotivo);
+            b.Limpar();
+            throw plat::Erro(motivo);
+        }
+    }
+
+    bool gravada = true;
+    try {
+        GravarRetorno(id_venda, b.XML);
+    } catch (const std::exception& e) {
+        gravada = false;
+        mensagem = QStringLiteral("NFC-e emitida, mas não gravada na venda: ") + QString::fromUtf8(e.what());
+    }
+    trava.soltar();
+    if (!gravada)
+        plat::MostrarMensagem(QStringLiteral("Atenção"), mensagem, plat::Icone::Aviso);
+
+    b.Imprimir();
+    codigoRet = b.codigoRetorno;
+    if (gravada)
+        mensagem = b.Mensagem;
+    b.Limpar();
+    return true;
+}

@@ -1,0 +1,214 @@
+#include "NFCe.h"
+
+#include "IntegradorAplicacao.h"
+
+#include <ConfigArquivo.h>
+#include <Projeto.h>
+#include <Utilitarios.h>
+
+#include <Abortar.h>
+#include <PastaPrograma.h>
+
+#include <utility>
+
+namespace {
+
+AjusteNFCe& ajusteInstalado()
+{
+    static AjusteNFCe a;
+    return a;
+}
+
+QString arquivoConfig()
+{
+    return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+}
+
+QString texto(const char* chave, const QString& padrao = QString())
+{
+    return LerConfigTexto(QString::fromLatin1(chave), arquivoConfig(), padrao);
+}
+
+int inteiro(const char* chave, int padrao)
+{
+    return LerConfigInteiro(QString::fromLatin1(chave), arquivoConfig(), padrao);
+}
+
+bool logico(const char* chave, bool padrao = false)
+{
+    return LerConfigLogico(QString::fromLatin1(chave), arquivoConfig(), padrao);
+}
+
+// A number kept as text: blank takes the default; anything but digits stops the set-up.
+int numeroTexto(const char* chave, const char* padrao)
+{
+    QString valor = texto(chave).trimmed();
+    if (valor.isEmpty())
+        valor = QString::fromLatin1(padrao);
+    bool ok = false;
+    const int n = valor.toInt(&ok);
+    if (!ok || n < 0)
+        throw plat::Erro(QStringLiteral("\"%1\" não é um número válido em %2.").arg(valor, QString::fromLatin1(chave)));
+    return n;
+}
+
+// Below 1000 the number is seconds.
+int milissegundos(int n)
+{
+    return n < 1000 ? n * 1000 : n;
+}
+
+// A folder setting: an absolute path as it is, a relative one under the program folder.
+QString pastaConfigurada(const char* chave, const char* padrao)
+{
+    QString valor = texto(chave).trimmed();
+    if (valor.isEmpty())
+        valor = QString::fromLatin1(padrao);
+    valor.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!valor.startsWith(QLatin1Char('/')))
+        valor = plat::CaminhoPrograma(valor);
+    return IncluirBarraFinal(valor);
+}
+
+}  // namespace
+
+AjusteNFCe DefinirAjusteNFCe(AjusteNFCe ajuste)
+{
+    return std::exchange(ajusteInstalado(), std::move(ajuste));
+}
+
+QString TNFCe::PastaBase() { return IncluirBarraFinal(plat::CaminhoPrograma(QStringLiteral("NFCe"))); }
+QString TNFCe::PastaSchemas() { return PastaBase() + QStringLiteral("Schemas/"); }
+QString TNFCe::PastaVenda() { return PastaBase() + QStringLiteral("NFCeVenda/"); }
+QString TNFCe::PastaInutilizacao() { return PastaBase() + QStringLiteral("NFCeInutilizacao/"); }
+QString TNFCe::PastaEvento() { return PastaBase() + QStringLiteral("NFCeEvento/"); }
+QString TNFCe::PastaLogs() { return PastaBase() + QStringLiteral("NFCeLogs/"); }
+QString TNFCe::PastaCancelamento() { return PastaBase() + QStringLiteral("NFCeCancelamento/"); }
+QString TNFCe::PastaContingencia() { return PastaBase() + QStringLiteral("NFCeContingencia/"); }
+
+QString TNFCe::ArquivoDocumento(const QString& pasta, const QDateTime& emissao, const QString& chave)
+{
+    return IncluirBarraFinal(pasta) + emissao.toString(QStringLiteral("yyyyMM")) + QLatin1Char('/') + chave
+           + QStringLiteral("-nfe.xml");
+}
+
+TNFCe::TNFCe() : TVOZaNFe(nullptr)
+{
+    // 1. Folders (the schemas' is only read).
+    for (const QString& p : {PastaVenda(), PastaInutilizacao(), PastaEvento(), PastaLogs(), PastaCancelamento(),
+                             PastaContingencia()})
+        ForcarDiretorio(p);
+
+    // 2. The receipt.
+    m_recibo = std::make_unique<TVOZaNFeDANFCeFortes>();
+    SetDANFE(m_recibo.get());
+    const int tipoDanfe = inteiro("CBNFCETIPODANFE", 0);
+    if (tipoDanfe >= tiSemGeracao && tipoDanfe <= tiMsgEletronica)
+        m_recibo->TipoDANFE = static_cast<TvovTipoImpressao>(tipoDanfe);
+    m_recibo->Impressora = texto("CAMIMPCAIXA");
+    m_recibo->MostraPreview = false;
+    m_recibo->Site = Projeto.sSiteDevSistema;
+    m_recibo->Sistema = Projeto.sInfoDevSistema1;
+
+    TConfiguracoesNFe& conf = Configuracoes();
+
+    // 3. Certificate. The password is handed on and kept nowhere else.
+    conf.Certificados().SetArquivoPFX(texto("EDNFCECAMINHOCERTIFICADO"));
+    conf.Certificados().SetSenha(texto("EDNFCESENHACERTIFICADO").toLocal8Bit());
+    conf.Certificados().SetNumeroSerie(texto("EDNFCENUMSERIECERTIFICADO"));
+
+    // 4. The MF-e Integrador of Ceará, shared by the whole run.
+    const QString uf = texto("CBNFCEUF");
+    if (uf == QLatin1String("CE")) {
+        TIntegradorAplicacao& i = IntegradorAplicacao();
+        i.PastaInput = pastaConfigurada("EDMFEINPUT", "Integrador/Input/");
+        i.PastaOutput = pastaConfigurada("EDMFEOUTPUT", "Integrador/Output/");
+        i.TimeOutSegundos = 30;
+        Integrador = i.Integrador();
+    }
+
+    // 5. General.
+    TGeralConfNFe& geral = conf.Geral();
+    geral.ExibirErroSchema = logico("CKNFCEEXIBIRERROSCHEMA");
+    geral.RetirarAcentos = logico("CKNFCERETIRARACENTOS");
+    geral.SetFormatoAlerta(texto("EDNFCEFORMATOALERTA"));
+    geral.SetFormaEmissao(teNormal);
+    geral.SetModeloDF(moNFCe);
+    const int versao = inteiro("CBNFCEVERSAODF", 0);
+    if (versao >= ve200 && versao <= ve400)
+        geral.SetVersaoDF(static_cast<TvovVersaoDF>(versao));
+    geral.SetIdCSC(texto("EDNFCEIDTOKEN"));
+    geral.SetCSC(texto("EDNFCETOKEN"));
+    geral.Salvar = logico("CKNFCESALVAR");
+    geral.VersaoQRCode = veqr200;
+
+    // 6. Libraries: the preset first, then each single choice over it.
+    const int preset = inteiro("CBNFCETIPOEMISSAOSSLLIB", libOpenSSL);
+    if (preset >= libNone && preset <= libCustom)
+        geral.SetSSLLib(static_cast<TSSLLib>(preset));
+    const int cripto = inteiro("CBNFCECRYPTLIB", cryOpenSSL);
+    if (cripto >= cryNone && cripto <= cryWinCrypt)
+        geral.SetSSLCryptLib(static_cast<TSSLCryptLib>(cripto));
+    const int http = inteiro("CBNFCEHTTPLIB", httpOpenSSL);
+    if (http >= httpNone && http <= httpIndy)
+        geral.SetSSLHttpLib(static_cast<TSSLHttpLib>(http));
+    const int assinatura = inteiro("CBNFCEXMLSIGNLIB", xsLibXml2);
+    if (assinatura >= xsNone && assinatura <= xsLibXml2)
+        geral.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(assinatura));
+
+    // 7. Web services.
+    TWebServicesConf& ws = conf.WebServices();
+    ws.SetUF(uf);
+    iAmbiente = inteiro("RGNFCETIPOAMB", 0);
+    if (iAmbiente != 0 && iAmbiente != 1)
+        throw plat::Erro(QStringLiteral("Ambiente da NFC-e inválido (RGNFCETIPOAMB = %1): use 0 (produção) ou 1 (homologação).")
+                             .arg(iAmbiente));
+    ws.SetAmbiente(iAmbiente == 0 ? taProducao : taHomologacao);
+    ws.Visualizar = logico("CKNCFEVISUALIZAR");
+    ws.Salvar = logico("CKNCFESALVARSOAP");
+    ws.AjustaAguardaConsultaRet = logico("CKNCFEAJUSTARAUT");
+    ws.SetProxyHost(texto("EDNFCEPROXYHOST"));
+    ws.SetProxyPort(texto("EDNFCEPROXYPORTA"));
+    ws.SetProxyUser(texto("EDNFCEPROXYUSER"));
+    ws.SetProxyPass(texto("EDNFCEPROXYSENHA"));
+
+    // 8. Waits and the time-out.
+    ws.AguardarConsultaRet = static_cast<unsigned>(milissegundos(numeroTexto("EDNFCEAGUARDAR", "1000")));
+    ws.SetTentativas(numeroTexto("EDNFCETENTATIVAS", "5"));
+    ws.SetIntervaloTentativas(static_cast<unsigned>(milissegundos(numeroTexto("EDNFCEINTERVALO", "1000"))));
+    ws.SetTimeOut(milissegundos(numeroTexto("EDNFCETIMEOUT", "20000")));
+
+    // 9. Files.
+    TArquivosConfNFe& arq = conf.Arquivos();
+    arq.Salvar = true;
+    arq.SetSepararPorMes(true);
+    arq.AdicionarLiteral = false;
+    arq.EmissaoPathNFe = true;
+    arq.SalvarEvento = true;
+    arq.SepararPorCNPJ = false;
+    arq.SepararPorModelo = false;
+    arq.SetPathSchemas(PastaSchemas());
+    arq.PathNFe = PastaVenda();
+    arq.PathInu = PastaInutilizacao();
+    arq.PathEvento = PastaEvento();
+    arq.SetPathSalvar(PastaLogs());
+
+    // 10-12.
+    path_cancelamento = PastaCancelamento();
+    path_contingencia = PastaContingencia();
+    justificativa_contingencia = texto("EDNFCEJUSTIFICATIVACONTINGENCIA");
+    if (justificativa_contingencia.size() < 15)
+        justificativa_contingencia = QStringLiteral("Problemas com a conexão de internet");
+    numero_vias_impressao = inteiro("EDNFCENUMEROVIAS", 1);
+    if (numero_vias_impressao <= 0)
+        numero_vias_impressao = 1;
+
+    if (ajusteInstalado())
+        ajusteInstalado()(*this);
+}
+
+TNFCe::~TNFCe()
+{
+    SetDANFE(nullptr);
+    Integrador = nullptr;
+}

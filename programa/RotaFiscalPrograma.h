@@ -1,0 +1,20 @@
+#pragma once
+// The fiscal route the program installs for the closing screens: the chooser, and the NFC-e generator
+// of the fiscal route behind the closing's interface.
+#include <RotaFiscal.h>
+
+namespace programa {
+
+class TGerarNFCeFechamento : public fechamento::IGerarNFCe {
+public:
+    bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) override;
+};
+
+class TRotaFiscalPrograma : public fechamento::TRotaSomenteNaoFiscal {
+public:
+    // The real chooser ("Menu fiscal"), with the panels this terminal's settings switch on.
+    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget* owner) override;
+    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return std::make_unique<TGerarNFCeFechamento>(); }
+};
+
+}  // namespace programa
