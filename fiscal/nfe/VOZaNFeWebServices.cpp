@@ -175,6 +175,18 @@ void TNFeWebService::DefinirParametroIntegrador(const QString& nome, const QStri
     p << chave + valor;
 }
 
+void TNFeWebService::DefinirParamsIntegradorDaNota(const TNotasFiscais& notas)
+{
+    if (!UsaIntegrador() || notas.Count() == 0)
+        return;
+    const TNFe& nfe = notas[0].NFe();
+    DefinirParametroIntegrador(QStringLiteral("versaoDados"), Versao2(nfe.infNFe.Versao()));
+    DefinirParametroIntegrador(QStringLiteral("NumeroNFCe"), Digitos(nfe.infNFe.ID));
+    DefinirParametroIntegrador(QStringLiteral("DataHoraNFCeGerado"), nfe.Ide.dEmi.toString(QStringLiteral("yyyyMMddHHmmss")));
+    DefinirParametroIntegrador(QStringLiteral("ValorNFCe"),
+                               nfe.Total.ICMSTot.vNF.arredondado(2, plat::Decimal::Arredondamento::MeioParaCima).paraTexto());
+}
+
 void TNFeWebService::DefinirMetodoIntegrador(const QString& metodo, bool comVersaoDados)
 {
     if (!UsaIntegrador())
@@ -498,14 +510,7 @@ void TNFeRecepcao::DefinirParamsIntegrador()
 {
     TNFeWebService::DefinirParamsIntegrador();
     DefinirMetodoIntegrador(QStringLiteral("NfeAutorizacaoLote12"), false);
-    if (!UsaIntegrador() || FNotasFiscais.Count() == 0)
-        return;
-    const TNFe& nfe = FNotasFiscais[0].NFe();
-    DefinirParametroIntegrador(QStringLiteral("versaoDados"), Versao2(nfe.infNFe.Versao()));
-    DefinirParametroIntegrador(QStringLiteral("NumeroNFCe"), Digitos(nfe.infNFe.ID));
-    DefinirParametroIntegrador(QStringLiteral("DataHoraNFCeGerado"), nfe.Ide.dEmi.toString(QStringLiteral("yyyyMMddHHmmss")));
-    DefinirParametroIntegrador(QStringLiteral("ValorNFCe"),
-                               nfe.Total.ICMSTot.vNF.arredondado(2, plat::Decimal::Arredondamento::MeioParaCima).paraTexto());
+    DefinirParamsIntegradorDaNota(FNotasFiscais);
 }
 
 bool TNFeRecepcao::RespostaSincrona() const
@@ -1598,6 +1603,9 @@ void TNFeEnvEvento::DefinirParamsIntegrador()
 {
     TNFeWebService::DefinirParamsIntegrador();
     DefinirMetodoIntegrador(QStringLiteral("RecepcaoEvento"), false);
+    // The Integrador ties a cancellation to the note it cancels, as it does a sent note.
+    if (FEvento.Evento.Count() > 0 && FEvento.Evento[0].InfEvento.tpEvento == teCancelamento)
+        DefinirParamsIntegradorDaNota(FPVOZaNFe.NotasFiscais());
 }
 
 QString TNFeEnvEvento::PastaEvento(const QString& cnpj, const QString& ie)

@@ -62,6 +62,8 @@ protected:
     // The Integrador's method with the environment, and "versaoDados" = the configured layout version.
     void DefinirMetodoIntegrador(const QString& metodo, bool comVersaoDados = true);
     void DefinirParametroIntegrador(const QString& nome, const QString& valor);
+    // The first note's version, key digits, emission date-time and total, when there is a note.
+    void DefinirParamsIntegradorDaNota(const TNotasFiscais& notas);
     // The note with its protocol (already copied) as a processed note, and its files: the loaded
     // file overwritten when it exists, then the computed name unless it is the same.
     void GravarNotaProcessada(NotaFiscal& nota, const QString& xmlProt, const QString& versao);

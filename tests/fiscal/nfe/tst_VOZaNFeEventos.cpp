@@ -1,12 +1,14 @@
 // The event service against the fake authority: where each kind of event goes, the signed batch
 // valid against its schema and each event verified by xmlsec1, the processed event of a registered
 // event (schema, signature, file), a rejected event beside it, two correction letters of one note,
-// the schema refusals that send nothing, and a justification holding "&".
+// the schema refusals that send nothing, a justification holding "&", and an NFC-e cancellation
+// through the Integrador carrying its note.
 #include "ServicosTeste.h"
 #include "XmlNFeTeste.h"
 
 #include <VOZaDFeSSL.h>
 #include <VOZaDFeUtil.h>
+#include <VOZaIntegradorFalso.h>
 #include <vovEnvEventoNFe.h>
 
 #include <QRegularExpression>
@@ -237,4 +239,57 @@ TEST_F(Eventos, JustificativaComEComercial)
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_EQ(arquivo.readAll(), r.XML);
     EXPECT_EQ(servico().EventoRetorno().retEvento[0].RetInfEvento.XML, r.XML);
+}
+
+// An NFC-e event through the linked Integrador: a cancellation carries the loaded note's version,
+// key, emission time and total as the batch send does; a correction letter only the base ones. The
+// authority is never reached.
+TEST_F(Eventos, NFCeCancelamentoPeloIntegrador)
+{
+    Configurar(moNFCe, QStringLiteral("RS"));
+    TVOZaIntegradorFalso integrador;
+    nfe->Integrador = &integrador;
+    NotaFiscal& nota = *nfe->NotasFiscais().Add();
+    Preencher(nota.NFe());
+    nota.Assinar();
+    const QString chave = nota.NumID();
+    const QStringList daNota{QStringLiteral("versaoDados=4.00"), QStringLiteral("NumeroNFCe=") + chave,
+                             QStringLiteral("DataHoraNFCeGerado=20240305080709"), QStringLiteral("ValorNFCe=11.00")};
+    for (const TvovTpEvento tipo : {teCancelamento, teCCe}) {
+        SCOPED_TRACE(tipo == teCancelamento ? "cancelamento" : "carta de correcao");
+        lote().Evento.Clear();
+        integrador.Metodos.clear();
+        integrador.Enviados.clear();
+        const TInfEvento& ev = Novo(tipo, chave);
+        const QString resposta =
+            QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg>"
+                           "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>7</idLote>"
+                           "<tpAmb>2</tpAmb><verAplic>MFE</verAplic><cOrgao>43</cOrgao><cStat>128</cStat>"
+                           "<xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\"><infEvento>"
+                           "<tpAmb>2</tpAmb><verAplic>MFE</verAplic><cOrgao>43</cOrgao><cStat>135</cStat>"
+                           "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>%1</chNFe><tpEvento>%2</tpEvento>"
+                           "<nSeqEvento>1</nSeqEvento><dhRegEvento>2024-03-05T08:10:00-03:00</dhRegEvento>"
+                           "<nProt>143240000000002</nProt></infEvento></retEvento></retEnvEvento>"
+                           "</nfeResultMsg></soap:Body></soap:Envelope>")
+                .arg(chave, TpEventoToStr(ev.tpEvento));
+        integrador.Roteiro << QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("ok"), QString(), QString(),
+                                          QString(), QString::fromLatin1(resposta.toUtf8().toBase64())};
+        ASSERT_TRUE(Enviar()) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lote().Evento[0].RetInfEvento.cStat, 135);
+        EXPECT_EQ(integrador.Metodos, QStringList{QStringLiteral("NFCE|RecepcaoEvento|1")});
+        const QStringList p = integrador.Enviados.value(0);
+        EXPECT_TRUE(p.contains(QStringLiteral("cUF=43"))) << p.join(QLatin1Char(' ')).toStdString();
+        for (const QString& param : daNota) {
+            const QString nome = param.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+            const QStringList achados = p.filter(QRegularExpression(QLatin1Char('^') + nome));
+            if (tipo == teCancelamento)
+                EXPECT_EQ(achados, QStringList{param});
+            else if (nome == QStringLiteral("versaoDados="))
+                EXPECT_EQ(achados, QStringList{QStringLiteral("versaoDados=1.00")});
+            else
+                EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char(' ')).toStdString();
+        }
+    }
+    EXPECT_TRUE(autoridade.pedidos().isEmpty());
+    nfe->Integrador = nullptr;
 }
