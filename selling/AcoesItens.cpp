@@ -459,29 +459,9 @@ void AcrescentarFracionado(QList<TItemLancamento>& lista, QList<TObsOpcionalLanc
     const QDateTime agora = QDateTime::currentDateTime();
     for (int k = 0; k < linhas.size(); ++k) {
         const lancamento::TNovoItem& n = linhas.at(k);
-        TItemLancamento i;
-        i.nro_item = base + k + 1;
-        i.id_material = n.id_material;
-        i.descricao_item = k < partes.size() ? partes.at(k).descricao : QString();
-        i.qtdevenda = n.quantidade;
-        i.vlrvenda = n.valor_unit;
-        i.desconto = n.desconto;
-        i.valor_total = n.valor_total;
-        i.observacao = n.observacao;
-        i.cod_status = 4;
-        i.ite_008 = QStringLiteral("N");
-        i.ite_011 = QStringLiteral("N");
-        i.ite_012 = QStringLiteral("N");
-        i.ite_013 = n.cod_impressora;
-        i.gar_001 = n.id_garcom;
-        i.nome_garcom = n.id_garcom ? nome_garcom : QString();
-        i.tamanho = n.tamanho;
-        i.b_venda_tamanho = n.b_venda_tamanho;
-        i.quantidade_impressao = n.quantidade;
-        i.b_70pc_valor_unit = n.b_70pc_valor_unit;
-        i.data_hora_lancamento = agora;
+        TItemLancamento i = lancamento::LinhaNaoEnviada(
+            n, base + k + 1, k < partes.size() ? partes.at(k).descricao : QString(), nome_garcom, agora);
         i.item_fracionado = grupo;
-        i.ite_comp = n.computador;
         lista.append(i);
         if (!i.observacao.trimmed().isEmpty())
             obs.append({n.id_venda, n.emp, i.nro_item, 0, QStringLiteral("Obs: ") + i.observacao, Decimal(), 0});

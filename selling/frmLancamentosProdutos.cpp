@@ -236,6 +236,34 @@ QList<TItemLancamento> CarregarItens(int emp, int id_venda, Conexao* conexao)
     return itens;
 }
 
+TItemLancamento LinhaNaoEnviada(const TNovoItem& n, int nro_item, const QString& descricao,
+                                const QString& nome_garcom, const QDateTime& lancamento)
+{
+    TItemLancamento i;
+    i.nro_item = nro_item;
+    i.id_material = n.id_material;
+    i.descricao_item = descricao;
+    i.qtdevenda = n.quantidade;
+    i.vlrvenda = n.valor_unit;
+    i.desconto = n.desconto;
+    i.valor_total = n.valor_total;
+    i.observacao = n.observacao;
+    i.cod_status = 4;
+    i.ite_008 = QStringLiteral("N");
+    i.ite_011 = QStringLiteral("N");
+    i.ite_012 = QStringLiteral("N");
+    i.ite_013 = n.cod_impressora;
+    i.gar_001 = n.id_garcom;
+    i.nome_garcom = n.id_garcom ? nome_garcom : QString();
+    i.tamanho = n.tamanho;
+    i.b_venda_tamanho = n.b_venda_tamanho;
+    i.quantidade_impressao = n.quantidade;
+    i.b_70pc_valor_unit = n.b_70pc_valor_unit;
+    i.data_hora_lancamento = lancamento;
+    i.ite_comp = n.computador;
+    return i;
+}
+
 int MaiorItem(const QList<TItemLancamento>& itens)
 {
     int maior = 0;
@@ -1093,29 +1121,10 @@ void TfrmLancamentosProdutos::inserirNaLista(const lancamento::TNovoItem& item, 
         }
     }
     // A provisional number: the send gives the stored one, after the sale's largest at that moment.
-    lancamento::TItemLancamento i;
     const int ultimo = busca->qrBuscaItem ? busca->qrBuscaItem->ultimo_item : 0;
-    i.nro_item = std::max(ultimo, lancamento::MaiorItem(cdsVendaItemLanc)) + 1;
-    i.id_material = item.id_material;
-    i.descricao_item = descricao;
-    i.qtdevenda = item.quantidade;
-    i.vlrvenda = item.valor_unit;
-    i.desconto = item.desconto;
-    i.valor_total = item.valor_total;
-    i.observacao = item.observacao;
-    i.cod_status = 4;
-    i.ite_008 = QStringLiteral("N");
-    i.ite_011 = QStringLiteral("N");
-    i.ite_012 = QStringLiteral("N");
-    i.ite_013 = item.cod_impressora;
-    i.gar_001 = item.id_garcom;
-    i.nome_garcom = item.id_garcom ? nome_garcom : QString();
-    i.tamanho = item.tamanho;
-    i.b_venda_tamanho = item.b_venda_tamanho;
-    i.quantidade_impressao = item.quantidade;
-    i.b_70pc_valor_unit = item.b_70pc_valor_unit;
-    i.data_hora_lancamento = QDateTime::currentDateTime();
-    i.ite_comp = item.computador;
+    const lancamento::TItemLancamento i =
+        lancamento::LinhaNaoEnviada(item, std::max(ultimo, lancamento::MaiorItem(cdsVendaItemLanc)) + 1, descricao,
+                                    nome_garcom, QDateTime::currentDateTime());
     cdsVendaItemLanc.append(i);
     if (!i.observacao.trimmed().isEmpty())
         cdsVendaItemOpcionalObsLanc.append(

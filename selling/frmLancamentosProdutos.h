@@ -125,6 +125,11 @@ QList<TItemLancamento> CarregarItens(int emp, int id_venda, plat::Conexao* conex
 // The largest item number of a list, cancelled lines included (0 when empty).
 int MaiorItem(const QList<TItemLancamento>& itens);
 
+// An unsent line of the waiter's working list made from a new item: live, not yet printed nor paid,
+// all of its quantity still to print.
+TItemLancamento LinhaNaoEnviada(const TNovoItem& n, int nro_item, const QString& descricao,
+                                const QString& nome_garcom, const QDateTime& lancamento);
+
 // An add-on of a line, as the pending add-on list holds it (id_vendaitem is the line's nro_item).
 struct TOpcionalLanc {
     int id_venda = 0;
