@@ -252,6 +252,21 @@ TEST_F(SATFalso, CadaComandoComSeuCodigo)
     EXPECT_EQ(sat.Estado().status.at("LAN_IP"), "10.0.0.9");
 }
 
+// Null texts (a binding passing nothing) are empty texts: refused, never a crash.
+TEST_F(SATFalso, ArgumentosNulos)
+{
+    EXPECT_EQ(Ler(lib.Funcao<TUmTexto>("EnviarDadosVenda")(1, kAtivacao, nullptr)).codigoDeRetorno(), 6010);
+    EXPECT_EQ(Ler(lib.Funcao<TUmTexto>("EnviarDadosVenda")(2, nullptr, nullptr)).codigoDeRetorno(), 6001);
+    EXPECT_EQ(Ler(lib.Funcao<TDoisTextos>("CancelarUltimaVenda")(3, kAtivacao, nullptr, nullptr)).codigoDeRetorno(), 7002);
+    EXPECT_EQ(Ler(lib.Funcao<TUmTexto>("TesteFimAFim")(4, kAtivacao, nullptr)).codigoDeRetorno(), 9010);
+    EXPECT_EQ(Ler(lib.Funcao<TTrocar>("TrocarCodigoDeAtivacao")(5, nullptr, 1, nullptr, nullptr)).codigoDeRetorno(), 18001);
+    EXPECT_EQ(Ler(lib.Funcao<TAtivar>("AtivarSAT")(6, 1, nullptr, nullptr, 35)).codigoDeRetorno(), 4001);
+    EXPECT_EQ(Ler(lib.Funcao<TDoisTextos>("AssociarAssinatura")(7, kAtivacao, nullptr, nullptr)).codigoDeRetorno(), 13000);
+    EXPECT_EQ(Ler(lib.Funcao<TUmTexto>("ConfigurarInterfaceDeRede")(8, kAtivacao, nullptr)).codigoDeRetorno(), 12000);
+    EXPECT_EQ(sat.Chamadas().at(0).tamanhos, (std::vector<long>{-1}));
+    EXPECT_EQ(sat.Chamadas().at(1).ativacao, "errado");
+}
+
 // The sale: an authorised CF-e made from the request, read by the system's reader.
 TEST_F(SATFalso, VendaAutorizadaLidaPeloLeitor)
 {

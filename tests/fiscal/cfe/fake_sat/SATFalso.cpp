@@ -61,6 +61,10 @@ TSATFalso::~TSATFalso()
 {
     if (!m_temporario)
         return;
+    // A call after the end must not bring the file back.
+    const char* nomeado = std::getenv(kVariavelEstado);
+    if (nomeado && m_arquivo == nomeado)
+        ::unsetenv(kVariavelEstado);
     std::remove(m_arquivo.c_str());
     std::remove((m_arquivo + ".trava").c_str());
 }

@@ -48,7 +48,8 @@ std::string PastaBibliotecas();
 class TSATFalso {
 public:
     // A fresh device in a new file in the temporary folder, named by the environment variable;
-    // the file (and its lock) is removed by the destructor.
+    // the file (and its lock) is removed by the destructor, which also clears the variable when it
+    // still names that file.
     TSATFalso();
     // The device of the file `arquivo` (created with a fresh state when missing, kept as it is
     // otherwise, and left in place at the end). With `exportar` the environment variable names it.
