@@ -769,6 +769,17 @@ TEST_F(SATFalso, MetodosDoIntegrador)
     EXPECT_THROW(sat.ExecutarMetodoMFe("Inexistente", {}), std::invalid_argument);
 }
 
+// Without the variable the device keeps its state in the process, and touches no file.
+TEST_F(SATFalso, SemArquivoDeEstado)
+{
+    ::unsetenv(satfalso::kVariavelEstado);
+    EXPECT_EQ(Ler(lib.Venda(31, Requisicao()).value_or("")).codigoDeRetorno(), 6000);
+    EXPECT_EQ(Ler(lib.Consultar(32, 31).value_or("")).codigoDeRetorno(), 6000);
+    sat.Exportar();
+    EXPECT_TRUE(sat.Chamadas().empty());
+    EXPECT_EQ(Ler(lib.Consultar(33, 31).value_or("")).codigoDeRetorno(), 11003);
+}
+
 // The check digit (rests 0 and 1 give 0), and the file's escaping of any byte.
 TEST(SATFalsoEstado, DigitoVerificadorEEscape)
 {
