@@ -148,16 +148,20 @@ TTexto Quebrar(const TTexto& t, int largura)
         TTexto atual;
         bool comecou = false;
         for (TTexto palavra : palavras) {
+            // Blanks inside a line stay as they were; those where it breaks go.
             if (comecou && atual.Tamanho() + 1 + palavra.Tamanho() <= largura) {
                 atual.m_c.append({QLatin1Char(' '), false});
                 atual += palavra;
                 continue;
             }
-            if (comecou && !(atual.Vazio() && palavra.Vazio())) {
+            if (comecou) {
+                while (!atual.m_c.isEmpty() && atual.m_c.last().c == QLatin1Char(' '))
+                    atual.m_c.removeLast();
                 linhas.append(atual);
                 atual = TTexto();
+                comecou = false;
             }
-            if (palavra.Vazio() && comecou)
+            if (palavra.Vazio())
                 continue;
             while (palavra.Tamanho() > largura) {
                 linhas.append(Cortar(palavra, largura));

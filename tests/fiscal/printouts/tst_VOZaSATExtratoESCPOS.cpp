@@ -551,3 +551,99 @@ TEST_F(ExtratoESCPOS, TextoMFeSemCFe)
     extrato.GerarImpressaoFiscalMFe(&cfe);
     EXPECT_FALSE(extrato.ImprimeQRCode) << "restored to what it was";
 }
+
+// ---- Optional parts -------------------------------------------------------------------------------
+
+TEST_F(ExtratoESCPOS, AjustesDoItemEDoTotal)
+{
+    Normal();
+    vovCFe::TProd& p = cfe.Det[0].Prod;
+    p.vDesc = D("0");
+    p.vOutro = D("1.5");
+    p.vRatDesc = D("0.25");
+    p.vRatAcr = D("0.1");
+    cfe.Det[2].Imposto.ISSQN.vDeducISSQN = D("0.4");
+    cfe.Total.ICMSTot.vDesc = D("0");
+    cfe.Total.ICMSTot.vOutro = D("1.5");
+    cfe.Total.DescAcrEntr.vDescSubtot = D("0");
+    cfe.Total.DescAcrEntr.vAcresSubtot = D("2");
+    Completo();
+    const QStringList esperadas = {
+        S("</ae><c>001 101 X-SALADA ESPECIAL              2 UN X 18,50 (4,21) 37,00"),
+        S("</ae><c>acréscimo sobre item                                       +1,50"),
+        S("</ae><c>rateio de desconto sobre subtotal                          -0,25"),
+        S("</ae><c>rateio de acréscimo sobre subtotal                         +0,10"),
+        S(" "),
+    };
+    const qsizetype i = buffer.indexOf(esperadas.first());
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(buffer.mid(i, esperadas.size()), esperadas);
+    // The ISSQN deduction prints whatever the option says; the last item has no blank after it.
+    extrato.ImprimeDescAcrescItem = false;
+    Completo();
+    const qsizetype servico = buffer.indexOf(LinhaQueComeca(S("</ae><c>003 ")));
+    EXPECT_EQ(buffer.mid(servico + 1, 3),
+              QStringList({S("</ae><c>dedução para ISSQN                                         -0,40"),
+                           S("</ae><c>base de cálculo ISSQN                                       8,40"),
+                           S("</ae><c> ")}));
+    EXPECT_FALSE(Contem(S("acréscimo sobre item")));
+    EXPECT_TRUE(buffer.contains(S("Total de descontos/acréscimos sobre item                   +1,50")));
+    EXPECT_TRUE(buffer.contains(S("Acréscimo sobre subtotal                                   +2,00")));
+    EXPECT_FALSE(Contem(S("Desconto sobre subtotal")));
+
+    // Nothing to adjust: no gross total.
+    cfe.Total.ICMSTot.vOutro = D("0");
+    cfe.Total.DescAcrEntr.vAcresSubtot = D("0");
+    Completo();
+    EXPECT_FALSE(Contem(S("Total Bruto de Itens")));
+}
+
+TEST_F(ExtratoESCPOS, EntregaSimplesENotas)
+{
+    Normal();
+    cfe.Entrega.xLgr = S(" AVENIDA PAULISTA ");
+    cfe.Entrega.nro = S("1000");
+    cfe.Entrega.xCpl = S("CONJ 12");
+    cfe.Entrega.xBairro = S("BELA VISTA");
+    cfe.Entrega.xMun = S("SAO PAULO");
+    cfe.Entrega.UF = S("SP");
+    cfe.Emit.cRegTrib = RTSimplesNacional;
+    cfe.obsFisco.Clear();
+    cfe.InfAdic.infCpl.clear();
+    extrato.ImprimeMsgOlhoNoImposto = false;
+    Completo();
+    const qsizetype troco = buffer.indexOf(LinhaQueComeca(S("Troco R$")));
+    EXPECT_EQ(buffer.mid(troco + 1, 4),
+              QStringList({S("</ae><c> "), S("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"), S("</ae><c> "),
+                           S("<n>ENDEREÇO DE ENTREGA:</n> AVENIDA PAULISTA , 1000 CONJ 12 BELA VISTA\r\nSAO PAULO-SP")}));
+    // No notes and no taxes to show: no observations block.
+    EXPECT_FALSE(Contem(S("OBSERVAÇÕES DO CONTRIBUINTE")));
+
+    // Nothing of the address filled: no block.
+    cfe.Entrega = vovCFe::TEntrega();
+    cfe.Entrega.UF = S("SP");
+    Completo();
+    EXPECT_FALSE(Contem(S("ENTREGA")));
+}
+
+TEST_F(ExtratoESCPOS, ConsumidorAoLadoDoQRCode)
+{
+    const struct {
+        const char* documento;
+        const char* nome;
+        bool naoInformado;
+        const char* esperado;
+    } casos[] = {
+        {"11144477735", "", true, "<n>Consumidor:</n> 111.444.777-35↵"},
+        {"", "", true, "<n>Consumidor:</n> NÃO IDENTIFICADO↵"},
+        {"", "ANA", false, "<n>Consumidor:</n> ANA↵"},
+        {"", "", false, "<n>No.Série do SAT:</n>"},
+    };
+    for (const auto& c : casos) {
+        cfe.Dest.CNPJCPF = S(c.documento);
+        cfe.Dest.xNome = S(c.nome);
+        extrato.ImprimeCPFNaoInformado = c.naoInformado;
+        const QString texto = Completo();
+        EXPECT_TRUE(texto.contains(S("</ce><c>") + S(c.esperado))) << c.esperado << "\n" << texto.toStdString();
+    }
+}
