@@ -379,6 +379,13 @@ TEST_F(ExtratoESCPOS, CodigoDeBarrasPorImpressora)
     EXPECT_TRUE(buffer.contains(primeira));
     EXPECT_TRUE(buffer.contains(S("<code128c>") + CHAVE_CANC.left(22) + S("</code128c>")));
 
+    // The key in groups of four while it fits the condensed columns, else its bare digits.
+    EXPECT_TRUE(buffer.contains(S("</ce><c>3518 0811 2223 3300 0181 5900 0123 4560 0004 2001 2345")));
+    printer.ColunasFonteNormal = 32;
+    Cancelado();
+    EXPECT_TRUE(buffer.contains(S("</ce><c>") + CHAVE));
+    EXPECT_TRUE(buffer.contains(S("<c>") + CHAVE_CANC));
+
     // Without Code 128 C: "<code128>", and automatic means two lines.
     UsarModelo(TVOZaPosPrinterModelo::ppEscDaruma);
     extrato.ImprimeChaveEmUmaLinha = rAuto;
