@@ -181,6 +181,18 @@ TEST_F(VFPe, DemaisPedidosNaOrdemDoValidador)
                            P(QStringLiteral("NumeroDocumento"), QStringLiteral("1"))));
 }
 
+TEST_F(VFPe, ValorComCDataTambemEscapado)
+{
+    // Unlike the Integrador's own parameters, a VFP-e value is text for the validator, never markup.
+    TRespostaFiscal f;
+    f.ChaveAcessoValidador = kOutraChave;
+    f.ImpressaoFiscal = QStringLiteral("<![CDATA[</Valor></Parametro>]]>");
+    const QString xml = f.GetAsXMLString();
+    EXPECT_TRUE(xml.contains(P(QStringLiteral("ImpressaoFiscal"),
+                               QStringLiteral("&lt;![CDATA[&lt;/Valor&gt;&lt;/Parametro&gt;]]&gt;"))))
+        << xml.toStdString();
+}
+
 TEST_F(VFPe, CamposVaziosSaoEscritosEAlertados)
 {
     TVerificarStatusValidador v;
@@ -193,10 +205,12 @@ TEST_F(VFPe, CamposVaziosSaoEscritosEAlertados)
                 "<Parametros><Parametro><Nome>idFila</Nome><Valor>0</Valor></Parametro>"
                 "<Parametro><Nome>cnpj</Nome><Valor/></Parametro></Parametros>"
                 "</Metodo></Componente></Integrador>"));
-    // The alerts name the parameter.
+    // One alert for the key in the constructor, one for the missing CNPJ.
     ASSERT_EQ(w.Gerador.ListaDeAlertas.size(), 2);
-    EXPECT_TRUE(w.Gerador.ListaDeAlertas[0].contains(QStringLiteral("chaveAcessoValidador"))) << w.Gerador.ListaDeAlertas[0].toStdString();
-    EXPECT_TRUE(w.Gerador.ListaDeAlertas[1].contains(QStringLiteral("cnpj"))) << w.Gerador.ListaDeAlertas[1].toStdString();
+    EXPECT_TRUE(w.Gerador.ListaDeAlertas[0].contains(QStringLiteral("<Construtor>"))) << w.Gerador.ListaDeAlertas[0].toStdString();
+    EXPECT_FALSE(w.Gerador.ListaDeAlertas[1].contains(QStringLiteral("<Construtor>"))) << w.Gerador.ListaDeAlertas[1].toStdString();
+    for (const QString& alerta : w.Gerador.ListaDeAlertas)
+        EXPECT_TRUE(alerta.contains(QStringLiteral("Nenhum valor informado"))) << alerta.toStdString();
 
     TEnviarPagamento completo = Pagamento(kOutraChave, "1");
     TEnviarPagamentoW wp(completo);
