@@ -1,11 +1,20 @@
 // The card-payment validator's messages: each request's exact envelope (the constructor first, the
 // parameters in the validator's order, the sale total in both forms), the answers read from plain
-// text and from the Integrador's XML, and a payment request read back.
+// text and from the Integrador's XML, a payment request read back, and the four calls through the
+// fake Integrador on the injected clock, the validator's keys kept out of the log and the copies.
 #include "CFeTeste.h"
 
+#include <IntegradorFalsoTeste.h>
 #include <VFPe.h>
 #include <VFPeR.h>
 #include <VFPeW.h>
+#include <VOZaIntegrador.h>
+
+#include <PastaPrograma.h>
+#include <Relogio.h>
+
+#include <QDir>
+#include <QTemporaryDir>
 
 using namespace cfeteste;
 
@@ -356,4 +365,230 @@ TEST_F(VFPe, NovaLeituraNaoGuardaOQueAAnteriorLeu)
     v.Clear();
     EXPECT_TRUE(v.IntegradorResposta.Codigo.isEmpty());
     EXPECT_FALSE(v.XML().isEmpty());
+}
+
+namespace {
+
+const QDateTime kInicio(QDate(2026, 12, 17), QTime(10, 0, 0));
+
+// The Integrador's folders in a program folder of the test's own, the fake Integrador answering
+// inside the injected clock's pauses, and the component's log collected.
+class VFPeIntegrador : public VFPe {
+protected:
+    void SetUp() override
+    {
+        VFPe::SetUp();
+        ASSERT_TRUE(pasta.isValid());
+        plat::DefinirPastaPrograma(pasta.path());
+        falso = std::make_unique<TIntegradorFalsoTeste>(pasta.filePath(QStringLiteral("Integrador/Input/")),
+                                                        pasta.filePath(QStringLiteral("Integrador/Output/")));
+        relogio = std::make_unique<RelogioIntegradorTeste>(kInicio, *falso);
+        integrador = std::make_unique<TVOZaIntegrador>();
+        integrador->SetPastaBackup(pasta.filePath(QStringLiteral("Backup")));
+        integrador->OnGravarLog = [this](const QString& linha, bool& tratado) {
+            log << linha;
+            tratado = true;
+        };
+        integrador->OnGetNumeroSessao = [](int& n) { n = 4321; };
+    }
+    void TearDown() override
+    {
+        integrador.reset();
+        relogio.reset();
+        falso.reset();
+        plat::DefinirPastaPrograma(QString());
+        VFPe::TearDown();
+    }
+    QString Copia(const QString& nome) const
+    {
+        return QString::fromUtf8(LerArquivo(pasta.filePath(QStringLiteral("Backup/20261217/")) + nome));
+    }
+    static QByteArray LerArquivo(const QString& caminho)
+    {
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+        return f.readAll();
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<TIntegradorFalsoTeste> falso;
+    std::unique_ptr<RelogioIntegradorTeste> relogio;
+    std::unique_ptr<TVOZaIntegrador> integrador;
+    QStringList log;
+};
+
+}  // namespace
+
+// The payment goes out under its own session as "enviarpagamento-<session>.xml" (no time part, no
+// homologation prefix), with the validator's keys in the file and nowhere else.
+TEST_F(VFPeIntegrador, EnviarPagamento)
+{
+    falso->Validador.IDPagamento = 1674068;
+    TEnviarPagamento p = Pagamento(kChaveSemeada, "12.5");
+    p.Identificador = 0;
+    const std::unique_ptr<TRespostaPagamento> r = integrador->EnviarPagamento(p);
+
+    ASSERT_TRUE(r);
+    EXPECT_EQ(p.Identificador, 4321);
+    EXPECT_EQ(integrador->NumeroSessao(), 4321);
+    EXPECT_EQ(falso->ArquivosVistos(), QStringList{QStringLiteral("enviarpagamento-4321.xml")});
+    EXPECT_EQ(r->IDPagamento, 1674068);
+    EXPECT_EQ(r->Mensagem, QStringLiteral("Pagamento recebido"));
+    EXPECT_EQ(r->StatusPagamento, QStringLiteral("Enviado"));
+    EXPECT_EQ(r->IntegradorResposta.Identificador, 4321);
+    EXPECT_EQ(r->IntegradorResposta.Codigo, QStringLiteral("AP"));
+    EXPECT_EQ(r->XML(), integrador->UltimaResposta());
+
+    // The request file is what the writer wrote, secrets included: the validator needs them.
+    ASSERT_EQ(falso->Pedidos().size(), 1);
+    const TPedidoIntegradorTeste pedido = falso->Pedidos().value(0);
+    EXPECT_EQ(pedido.texto, p.GetAsXMLString());
+    EXPECT_EQ(pedido.componente, QStringLiteral("VFP-e"));
+    EXPECT_EQ(pedido.metodo, QStringLiteral("EnviarPagamento"));
+    EXPECT_EQ(pedido.Nomes(), (QStringList{QStringLiteral("chaveAcessoValidador"), QStringLiteral("ChaveRequisicao"),
+                                           QStringLiteral("Estabelecimento"), QStringLiteral("SerialPos"), QStringLiteral("Cnpj"),
+                                           QStringLiteral("IcmsBase"), QStringLiteral("ValorTotalVenda"),
+                                           QStringLiteral("HabilitarMultiplosPagamentos"), QStringLiteral("HabilitarControleAntiFraude"),
+                                           QStringLiteral("CodigoMoeda"), QStringLiteral("EmitirCupomNFCE"), QStringLiteral("OrigemPagamento")}));
+    EXPECT_EQ(pedido.Parametro(QStringLiteral("chaveAcessoValidador")), kChaveSemeada);
+    EXPECT_EQ(pedido.Parametro(QStringLiteral("ChaveRequisicao")), p.ChaveRequisicao);
+    EXPECT_EQ(pedido.Parametro(QStringLiteral("ValorTotalVenda")), QStringLiteral("12,5"));
+
+    // The log shows the request whole but for the keys; so does the copy.
+    const QString todoLog = log.join(QLatin1Char('\n'));
+    EXPECT_TRUE(todoLog.contains(QStringLiteral("EnviarPagamento( <Integrador>"))) << todoLog.toStdString();
+    const QString copia = Copia(QStringLiteral("enviarpagamento-4321.xml"));
+    for (const QString& texto : {todoLog, copia}) {
+        EXPECT_FALSE(texto.contains(kChaveSemeada)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(p.ChaveRequisicao)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("<Nome>ChaveRequisicao</Nome><Valor>********</Valor>"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("<Nome>chaveAcessoValidador</Nome><Valor>********</Valor>"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(P(QStringLiteral("Estabelecimento"), QStringLiteral("10")))) << texto.toStdString();
+    }
+    EXPECT_EQ(QDir(pasta.filePath(QStringLiteral("Integrador/Output"))).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(VFPeIntegrador, PagamentoRecusadoTemIdZero)
+{
+    falso->Validador.IDPagamento = 0;
+    falso->Validador.Mensagem = QStringLiteral("Chave de acesso inválida");
+    TEnviarPagamento p = Pagamento(kOutraChave, "3");
+    const auto r = integrador->EnviarPagamento(p);
+    EXPECT_EQ(r->IDPagamento, 0);
+    EXPECT_EQ(r->Mensagem, QStringLiteral("Chave de acesso inválida"));
+    EXPECT_EQ(falso->Pedidos().value(0).Parametro(QStringLiteral("ValorTotalVenda")), QStringLiteral("3.00"));
+}
+
+TEST_F(VFPeIntegrador, VerificarStatusValidadorComESemCodigoDePagamento)
+{
+    struct Caso {
+        bool comCodigo;
+        const char* valor;
+        const char* lido;
+    };
+    const std::vector<Caso> casos = {{true, "10.00", "10"}, {true, "12,5", "12.5"}, {false, "0", "0"}};
+    for (const Caso& c : casos) {
+        falso->Validador.ComCodigoPagamento = c.comCodigo;
+        falso->Validador.ValorPagamento = QString::fromLatin1(c.valor);
+        TVerificarStatusValidador v;
+        v.ChaveAcessoValidador = kOutraChave;
+        v.IDFila = 1674068;
+        v.CNPJ = QStringLiteral("11222333000181");
+        const auto r = integrador->VerificarStatusValidador(v);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(v.Identificador, 4321);
+        EXPECT_EQ(r->CodigoPagamento, c.comCodigo ? QStringLiteral("12846") : QString()) << c.valor;
+        EXPECT_EQ(r->ValorPagamento, D(c.lido)) << c.valor;
+        EXPECT_EQ(r->IDFila, 1674068);
+        EXPECT_EQ(r->CodigoAutorizacao, QStringLiteral("20551"));
+        EXPECT_EQ(r->UltimosQuatroDigitos, 1234);
+        EXPECT_EQ(r->Parcelas, 1);
+    }
+    EXPECT_EQ(falso->Pedidos().size(), 3);
+    EXPECT_EQ(falso->ArquivosVistos(), QStringList{QStringLiteral("verificarstatusvalidador-4321.xml")});
+    EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(kOutraChave));
+}
+
+TEST_F(VFPeIntegrador, StatusERespostaFiscalEmTextoSimples)
+{
+    TStatusPagamento s;
+    s.ChaveAcessoValidador = kOutraChave;
+    s.ValorPagamento = D("10.5");
+    s.IDFila = 7;
+    const auto rs = integrador->EnviarStatusPagamento(s);
+    EXPECT_EQ(rs->Retorno, QStringLiteral("Status do pagamento recebido"));
+    EXPECT_EQ(rs->IntegradorResposta.Codigo, QStringLiteral("AP"));
+
+    falso->Validador.IdRespostaFiscal = QStringLiteral("991");
+    TRespostaFiscal f;
+    f.ChaveAcessoValidador = kOutraChave;
+    f.IDFila = 7;
+    f.ChaveAcesso = QStringLiteral("35150811222333000181599000000010000014365896");
+    const auto rf = integrador->RespostaFiscal(f);
+    EXPECT_EQ(rf->IdRespostaFiscal, QStringLiteral("991"));
+    EXPECT_EQ(f.Identificador, 4321);
+
+    const QList<TPedidoIntegradorTeste> pedidos = falso->Pedidos();
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_EQ(pedidos[0].metodo, QStringLiteral("EnviarStatusPagamento"));
+    EXPECT_EQ(pedidos[0].Parametro(QStringLiteral("ValorPagamento")), QStringLiteral("10.50"));
+    EXPECT_EQ(pedidos[1].metodo, QStringLiteral("RespostaFiscal"));
+    EXPECT_EQ(falso->ArquivosVistos(), (QStringList{QStringLiteral("enviarstatuspagamento-4321.xml"), QStringLiteral("respostafiscal-4321.xml")}));
+    EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QStringLiteral("RespostaFiscal( <Integrador>")));
+}
+
+// Each call draws its own session number; with no handler it is the terminal's own draw.
+TEST_F(VFPeIntegrador, CadaChamadaComSuaSessao)
+{
+    integrador->OnGetNumeroSessao = nullptr;
+    TRespostaFiscal f;
+    f.ChaveAcessoValidador = kOutraChave;
+    integrador->RespostaFiscal(f);
+    const int primeira = f.Identificador;
+    integrador->RespostaFiscal(f);
+    EXPECT_GT(primeira, 0);
+    EXPECT_NE(f.Identificador, primeira);
+    EXPECT_EQ(integrador->NumeroSessao(), f.Identificador);
+    EXPECT_EQ(falso->ArquivosVistos(), (QStringList{QStringLiteral("respostafiscal-%1.xml").arg(primeira),
+                                                    QStringLiteral("respostafiscal-%1.xml").arg(f.Identificador)}));
+}
+
+// No answer within the wait (never less than 25 seconds of the injected clock): the exchange's error
+// reaches the caller and no answer object comes back.
+TEST_F(VFPeIntegrador, SemResposta)
+{
+    TRoteiroIntegradorTeste nunca;
+    nunca.nunca = true;
+    falso->Roteiros << nunca;
+    integrador->SetTimeout(10);
+    TVerificarStatusValidador v;
+    v.ChaveAcessoValidador = kOutraChave;
+    std::unique_ptr<TRespostaVerificarStatusValidador> r;
+    try {
+        r = integrador->VerificarStatusValidador(v);
+        ADD_FAILURE() << "sem exceção";
+    } catch (const EComandoIntegradorException& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Sem Resposta do Integrador"));
+    }
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(integrador->ErroTimeout());
+    EXPECT_GE(kInicio.secsTo(plat::Agora()), 25);
+    EXPECT_LT(kInicio.secsTo(plat::Agora()), 27);
+}
+
+// An Integrador error ("EE") comes back whole: the answer object carries it, the validator's fields
+// empty.
+TEST_F(VFPeIntegrador, ErroDoIntegrador)
+{
+    TRoteiroIntegradorTeste ee;
+    ee.codigo = QStringLiteral("EE");
+    ee.valor = QStringLiteral("Validador indisponível");
+    ee.local = TRoteiroIntegradorTeste::Local::Erro;
+    falso->Roteiros << ee;
+    TEnviarPagamento p = Pagamento(kOutraChave, "3");
+    const auto r = integrador->EnviarPagamento(p);
+    EXPECT_EQ(r->IntegradorResposta.Codigo, QStringLiteral("EE"));
+    EXPECT_EQ(r->IntegradorResposta.Valor, QStringLiteral("Validador indisponível"));
+    EXPECT_EQ(r->IDPagamento, 0);
+    EXPECT_TRUE(r->XML().contains(QStringLiteral("<Erro>")));
 }

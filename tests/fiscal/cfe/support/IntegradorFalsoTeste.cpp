@@ -96,11 +96,38 @@ QString TIntegradorFalsoTeste::TextoResposta(int identificador, const QString& t
     case Local::Erro:
         corpo = QStringLiteral("<Erro>") + roteiro.erro + QStringLiteral("</Erro>");
         break;
+    case Local::Xml:
+        corpo = QStringLiteral("<Resposta>") + texto + QStringLiteral("</Resposta>");
+        break;
     }
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Integrador>\n  <Identificador>\n    <Valor>")
            + QString::number(identificador) + QStringLiteral("</Valor>\n  </Identificador>\n  <IntegradorResposta>\n    <Codigo>")
            + Escapar(roteiro.codigo) + QStringLiteral("</Codigo>\n    <Valor>") + Escapar(roteiro.valor)
            + QStringLiteral("</Valor>\n  </IntegradorResposta>\n  ") + corpo + QStringLiteral("\n</Integrador>\n");
+}
+
+QString TValidadorVFPeTeste::Responder(const TPedidoIntegradorTeste& pedido) const
+{
+    const auto campo = [](const char* tag, const QString& valor) {
+        const QString t = QString::fromLatin1(tag);
+        return QLatin1Char('<') + t + QLatin1Char('>') + Escapar(valor) + QStringLiteral("</") + t + QLatin1Char('>');
+    };
+    if (pedido.metodo == QLatin1String("EnviarPagamento"))
+        return campo("IdPagamento", QString::number(IDPagamento)) + campo("Mensagem", Mensagem) +
+               campo("StatusPagamento", StatusPagamento);
+    if (pedido.metodo == QLatin1String("VerificarStatusValidador"))
+        return campo("CodigoAutorizacao", CodigoAutorizacao) + campo("Bin", Bin) + campo("DonoCartao", DonoCartao) +
+               campo("DataExpiracao", DataExpiracao) + campo("InstituicaoFinanceira", InstituicaoFinanceira) +
+               campo("Parcelas", QString::number(Parcelas)) +
+               (ComCodigoPagamento ? campo("CodigoPagamento", CodigoPagamento) : QString()) +
+               campo("UltimosQuatroDigitos", QString::number(UltimosQuatroDigitos)) +
+               campo("ValorPagamento", ValorPagamento) + campo("IdFila", pedido.Parametro(QStringLiteral("idFila"))) +
+               campo("Tipo", Tipo);
+    if (pedido.metodo == QLatin1String("EnviarStatusPagamento"))
+        return campo("retorno", RetornoStatus);
+    if (pedido.metodo == QLatin1String("RespostaFiscal"))
+        return campo("retorno", IdRespostaFiscal);
+    return QString();
 }
 
 TIntegradorFalsoTeste::TIntegradorFalsoTeste(const QString& pastaInput, const QString& pastaOutput)
@@ -165,9 +192,15 @@ void TIntegradorFalsoTeste::Passo(const QDateTime& agora)
         for (int outra : p.roteiro.outrasSessoes)
             GravarResposta(QStringLiteral("resposta-%1.xml").arg(outra), outra, QStringLiteral("%1|08000|outra sessao").arg(outra),
                            TRoteiroIntegradorTeste());
-        const QString texto = !p.roteiro.texto.isEmpty() ? p.roteiro.texto : (Dispositivo ? Dispositivo(p.pedido) : QString());
+        QString texto = !p.roteiro.texto.isEmpty() ? p.roteiro.texto : (Dispositivo ? Dispositivo(p.pedido) : QString());
+        TRoteiroIntegradorTeste roteiro = p.roteiro;
+        if (p.roteiro.texto.isEmpty() && p.pedido.componente == QLatin1String("VFP-e")) {
+            texto = Validador.Responder(p.pedido);
+            if (roteiro.local == TRoteiroIntegradorTeste::Local::Retorno)
+                roteiro.local = TRoteiroIntegradorTeste::Local::Xml;
+        }
         const int identificador = p.roteiro.identificadorResposta != 0 ? p.roteiro.identificadorResposta : p.pedido.identificador;
-        GravarResposta(QStringLiteral("resposta-%1.xml").arg(identificador), identificador, texto, p.roteiro);
+        GravarResposta(QStringLiteral("resposta-%1.xml").arg(identificador), identificador, texto, roteiro);
     }
 }
 

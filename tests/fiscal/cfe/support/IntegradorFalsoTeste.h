@@ -2,8 +2,9 @@
 // A stand-in for the MF-e Integrador program, for tests: it takes (deletes) each ".xml" request of
 // its input folder, never a ".tmp" one, records it, and writes an answer file into its output folder
 // carrying the request's identifier, its own code and text, and in retorno (or Resposta) the device's
-// answer or a scripted one. It runs inside the injected clock's pauses (RelogioIntegradorTeste),
-// so a test's 30-second wait passes at once, or as a thread for an exchange in real time.
+// answer or a scripted one (for the component "VFP-e", the payment validator's fields). It runs
+// inside the injected clock's pauses (RelogioIntegradorTeste), so a test's 30-second wait passes at
+// once, or as a thread for an exchange in real time.
 #include <Relogio.h>
 
 #include <QDateTime>
@@ -31,7 +32,8 @@ struct TPedidoIntegradorTeste {
 
 // What the Integrador does with the next request.
 struct TRoteiroIntegradorTeste {
-    enum class Local { Retorno, Resposta, Erro };
+    // Xml: the text is markup, written as it is inside Resposta (the VFP-e validator's fields).
+    enum class Local { Retorno, Resposta, Erro, Xml };
     // Leaves the request in the folder for that long before taking it (re-sending is the program's).
     int tomarAposMs = 0;
     // Answers that long after taking it; never answers when nunca.
@@ -52,6 +54,34 @@ struct TRoteiroIntegradorTeste {
     int identificadorResposta = 0;
 };
 
+// The card-payment validator behind the Integrador: it answers the component "VFP-e" (unless a
+// script gives the text) with its fields inside Resposta.
+struct TValidadorVFPeTeste {
+    // EnviarPagamento: the payment's identifier (0: the validator took no payment).
+    int IDPagamento = 0;
+    QString Mensagem = QStringLiteral("Pagamento recebido");
+    QString StatusPagamento = QStringLiteral("Enviado");
+    // VerificarStatusValidador: the card's status, with the queue identifier of the request. Without
+    // CodigoPagamento the card has not been paid yet; ValorPagamento is written as given.
+    bool ComCodigoPagamento = true;
+    QString CodigoPagamento = QStringLiteral("12846");
+    QString ValorPagamento = QStringLiteral("10.00");
+    QString CodigoAutorizacao = QStringLiteral("20551");
+    QString Bin = QStringLiteral("123456");
+    QString DonoCartao = QStringLiteral("TESTE");
+    QString DataExpiracao = QStringLiteral("01/29");
+    QString InstituicaoFinanceira = QStringLiteral("STONE");
+    int Parcelas = 1;
+    int UltimosQuatroDigitos = 1234;
+    QString Tipo = QStringLiteral("1");
+    // EnviarStatusPagamento and RespostaFiscal: one plain text each, in retorno.
+    QString RetornoStatus = QStringLiteral("Status do pagamento recebido");
+    QString IdRespostaFiscal = QStringLiteral("885471");
+
+    // The Resposta group's content for a request ("" for a method it does not know).
+    QString Responder(const TPedidoIntegradorTeste& pedido) const;
+};
+
 class TIntegradorFalsoTeste {
 public:
     TIntegradorFalsoTeste(const QString& pastaInput, const QString& pastaOutput);
@@ -63,6 +93,8 @@ public:
     // The device behind the Integrador: the answer text to a request (the SAT answer for the MF-e, the
     // "|" lines for the tax-authority frame). Unset answers "".
     std::function<QString(const TPedidoIntegradorTeste&)> Dispositivo;
+    // The validator that answers the VFP-e requests.
+    TValidadorVFPeTeste Validador;
 
     // One step at the moment given: takes the requests due, writes the answers due.
     void Passo(const QDateTime& agora);
