@@ -441,7 +441,8 @@ QString TVOZaSAT::FinalizaComando(const QString& AResult)
     };
 
     if (sessao != m_numeroSessao) {
-        if (sessao != m_sessaoAVerificar) {
+        // Session 0 is never drawn: an empty or broken answer belongs to no session at all.
+        if (sessao != m_sessaoAVerificar || sessao == 0) {
             const int aConsultar = m_sessaoAVerificar != 0 ? m_sessaoAVerificar : m_numeroSessao;
             const QString erro = QStringLiteral("ERRO: Sessao retornada pelo SAT [%1], diferente da enviada [%2].")
                                      .arg(sessao)
@@ -722,7 +723,7 @@ QString TVOZaSAT::ExtrairLogs(QIODevice& AStream)
         },
         [&] { return m_sat->ExtrairLogs(); });
     if (m_resposta->RetornoLst().size() > 5 && m_resposta->codigoDeRetorno() == 15000) {
-        const QByteArray log = DecodificarBase64(5);
+        const QByteArray log = DecodificarBase64(5, true);
         if (auto* arquivo = qobject_cast<QFileDevice*>(&AStream))
             arquivo->resize(0);
         else if (auto* buffer = qobject_cast<QBuffer*>(&AStream))
@@ -806,7 +807,7 @@ QString TVOZaSAT::TrocarCodigoDeAtivacao(const QString& codigoDeAtivacaoOuEmerge
 // ------------------------------------------------------------------------------------------------
 // Decodings and files
 
-QByteArray TVOZaSAT::DecodificarBase64(int campo) const
+QByteArray TVOZaSAT::DecodificarBase64(int campo, bool vazioValido) const
 {
     const QStringList& campos = m_resposta->RetornoLst();
     if (campo >= campos.size())
@@ -814,7 +815,7 @@ QByteArray TVOZaSAT::DecodificarBase64(int campo) const
     QByteArray texto = campos.at(campo).trimmed().toLatin1();
     texto.replace("\r", "").replace("\n", "");
     const auto r = QByteArray::fromBase64Encoding(texto, QByteArray::AbortOnBase64DecodingErrors);
-    if (!r || r.decoded.isEmpty())
+    if (!r || (r.decoded.isEmpty() && !vazioValido))
         DocumentoInvalido();
     return r.decoded;
 }

@@ -213,8 +213,9 @@ private:
     QByteArray CodificarArgumento(const QString& s) const;
     static QByteArray ParaUTF8ComDeclaracao(const QString& dados);
     QString TextoRespostaParaLog(const QString& resposta) const;
-    // The Base64 field of the answer decoded; anything but Base64 raises "Documento inválido".
-    QByteArray DecodificarBase64(int campo) const;
+    // The Base64 field of the answer decoded; anything but Base64 (or nothing, for a document)
+    // raises "Documento inválido".
+    QByteArray DecodificarBase64(int campo, bool vazioValido = false) const;
     [[noreturn]] void DocumentoInvalido() const;
     // Folder (created, with its parents) of a file under a base folder for a document.
     QString PastaDoArquivo(const QString& base, const QString& CNPJ, const QDateTime& data);
