@@ -1,5 +1,7 @@
 #include "VOZaSAT.h"
 
+#include "SessoesRecentes.h"
+#include "VOZaIntegrador.h"
 #include "VOZaSATDinamico.h"
 
 #include <QElapsedTimer>
@@ -11,7 +13,6 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -194,8 +195,12 @@ void TVOZaSAT::SetExtrato(TVOZaSATExtratoBase* valor)
 
 void TVOZaSAT::SetIntegrador(TVOZaIntegrador* valor)
 {
-    // Whoever frees the Integrador clears this link first (as for MAIL).
+    if (valor == m_integrador)
+        return;
+    QObject::disconnect(m_integradorDestruido);
     m_integrador = valor;
+    if (valor)
+        m_integradorDestruido = connect(valor, &QObject::destroyed, this, [this] { m_integrador = nullptr; });
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -397,10 +402,15 @@ void TVOZaSAT::SetAguardandoResposta(bool valor, bool comEvento)
 
 int TVOZaSAT::GerarnumeroSessao()
 {
-    // 0 is what an empty or broken answer reads as, so it is never drawn.
-    int numero = QRandomGenerator::global()->bounded(1, 999999);
-    if (OnGetNumeroSessao)
+    // Never 0 (what an empty or broken answer reads as) nor one of this terminal's last numbers,
+    // whose answers the device may still hold.
+    int numero = SortearNumeroSessao();
+    if (OnGetNumeroSessao) {
+        const int sorteado = numero;
         OnGetNumeroSessao(numero);
+        if (numero != sorteado)
+            TSessoesRecentes().Registrar(numero);
+    }
     return numero;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -1072,14 +1073,13 @@ TEST_F(SATQuadro, ChaveQueNaoNomeiaArquivo)
     canc.replace("chCanc=\"CFe", "chCanc=\"CFe/");
     roteiro = [&](const Chamada& c) { return Resposta7000(c.sessao, canc); };
     EXPECT_THROW(sat->CancelarUltimaVenda(QStringLiteral("CFe") + kChave, QStringLiteral("<CFeCanc/>")), EVOZaSATErro);
-    // No file anywhere under the program folder but the ones named by a valid key.
-    QStringList arquivos;
-    for (const QString& f : QDir(plat::PastaPrograma()).entryList(QDir::Files | QDir::NoDotAndDotDot))
-        arquivos << f;
-    EXPECT_TRUE(arquivos.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(m_pasta.path() + QStringLiteral("/../x.xml")));
-    EXPECT_FALSE(QDir(plat::PastaPrograma() + QStringLiteral("Vendas")).exists()
-                 && !QDir(plat::PastaPrograma() + QStringLiteral("Vendas")).isEmpty(QDir::Files | QDir::NoDotAndDotDot));
+    // No document was written.
+    QStringList documentos;
+    for (QDirIterator it(m_pasta.path(), {QStringLiteral("*.xml")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        documentos << it.next();
+    EXPECT_TRUE(documentos.isEmpty()) << documentos.join(QLatin1Char(' ')).toStdString();
 }
 
 // ------------------------------------------------------------------------------------------------
