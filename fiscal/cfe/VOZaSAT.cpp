@@ -432,6 +432,13 @@ void TVOZaSAT::IniciaComando()
     SetAguardandoResposta(true);
 }
 
+bool TVOZaSAT::RespostaBemFormada() const
+{
+    static const QRegularExpression numero(QStringLiteral("^\\s*[0-9]+\\s*$"));
+    const QStringList& campos = m_resposta->RetornoLst();
+    return campos.size() >= 2 && numero.match(campos.at(0)).hasMatch() && numero.match(campos.at(1)).hasMatch();
+}
+
 QString TVOZaSAT::FinalizaComando(const QString& AResult)
 {
     m_respostaComando = AResult;
@@ -443,7 +450,8 @@ QString TVOZaSAT::FinalizaComando(const QString& AResult)
     DoLog(linha);
 
     m_resposta->SetRetornoStr(AResult);
-    const int sessao = m_resposta->numeroSessao();
+    // An answer without a readable session and code is nobody's: it reads as session 0.
+    const int sessao = RespostaBemFormada() ? m_resposta->numeroSessao() : 0;
     // A count left over from a command that raised would cut the next recovery short.
     const auto falhar = [this](const QString& mensagem) {
         m_errosSessaoCount = 0;

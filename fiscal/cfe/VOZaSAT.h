@@ -203,6 +203,8 @@ private:
     int GerarnumeroSessao();
     void IniciaComando();
     QString FinalizaComando(const QString& AResult);
+    // Session and code fields both numbers.
+    bool RespostaBemFormada() const;
     // The frame: start, `antes` (files and log lines of the command), the answering event, the
     // driver when the event left the answer empty (its bytes read in the code page), `depois`, the
     // finish. Returns false when the finish recovered the answer through a session query (which

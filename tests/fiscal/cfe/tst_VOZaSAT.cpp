@@ -6,6 +6,7 @@
 
 #include <VOZaSAT.h>
 #include <VOZaSATDinamico.h>
+#include <SATFalso.h>
 
 #include <PastaPrograma.h>
 #include <Relogio.h>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <map>
+#include <set>
 #include <vector>
 
 using namespace cfeteste;
@@ -1218,4 +1220,326 @@ TEST_F(SATQuadro, InicializaCFe)
     vovCFe::TCFe outro;
     sat->InicializaCFe(&outro);
     EXPECT_EQ(outro.ide.numeroCaixa, 7);
+}
+
+// ------------------------------------------------------------------------------------------------
+// On the fake device, through the real library binding; expected values from its state file.
+
+namespace {
+
+class SATNoFalso : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_pasta.isValid());
+        plat::DefinirPastaPrograma(m_pasta.path());
+        sat = NovoComponente();
+        sat->Inicializar();
+        log.clear();
+        dispositivo.LimparChamadas();
+    }
+    void TearDown() override
+    {
+        sat.reset();
+        plat::DefinirPastaPrograma(QString());
+    }
+
+    std::unique_ptr<TVOZaSAT> NovoComponente()
+    {
+        auto s = std::make_unique<TVOZaSAT>();
+        s->OnGravarLog = [this](const QString& linha, bool& tratado) {
+            log << linha;
+            tratado = true;
+        };
+        s->OnGetcodigoDeAtivacao = [](QByteArray& c) { c = "12345678"; };
+        s->OnGetsignAC = [](QByteArray& c) { c = kSignAC; };
+        s->Config().PaginaDeCodigo = 65001;
+        s->Config().ide_CNPJ = QStringLiteral("16716114000172");
+        s->Config().emit_CNPJ = QStringLiteral("11222333000181");
+        s->Config().emit_IE = QStringLiteral("111111111111");
+        s->Config().ide_numeroCaixa = 1;
+        s->SetModelo(satDinamico_cdecl);
+        s->SetNomeDLL(QString::fromStdString(satfalso::CaminhoBiblioteca()));
+        return s;
+    }
+
+    void NovaVenda()
+    {
+        sat->InicializaCFe();
+        vovCFe::TCFe modelo;
+        Venda(modelo);
+        // The sale's own part over the settings InicializaCFe filled.
+        sat->CFe().Dest.CNPJCPF = modelo.Dest.CNPJCPF;
+        for (int i = 0; i < modelo.Det.Count(); ++i)
+            sat->CFe().Det.Add()->Assign(modelo.Det[i]);
+        for (int i = 0; i < modelo.Pagto.Count(); ++i)
+            sat->CFe().Pagto.Add()->Assign(modelo.Pagto[i]);
+    }
+
+    int SessaoDe(const char* funcao) const
+    {
+        const auto c = dispositivo.Chamadas();
+        for (auto it = c.rbegin(); it != c.rend(); ++it) {
+            if (it->funcao == funcao)
+                return it->sessao;
+        }
+        return -1;
+    }
+
+    QTemporaryDir m_pasta;
+    satfalso::TSATFalso dispositivo;
+    QStringList log;
+    std::unique_ptr<TVOZaSAT> sat;
+};
+
+}  // namespace
+
+TEST_F(SATNoFalso, VendeCancelaConsultaEExtrai)
+{
+    // Started with version 0: the device's layout is asked for.
+    sat->DesInicializar();
+    sat->Config().infCFe_versaoDadosEnt = 0;
+    sat->Inicializar();
+    EXPECT_DOUBLE_EQ(sat->Config().infCFe_versaoDadosEnt, 0.08);
+
+    sat->ConsultarSAT();
+    EXPECT_EQ(sat->Resposta().mensagemRetorno(), S("SAT em operação"));
+
+    NovaVenda();
+    sat->EnviarDadosVenda();
+    const satfalso::TEstadoSATFalso depoisDaVenda = dispositivo.Estado();
+    ASSERT_EQ(sat->Resposta().codigoDeRetorno(), 6000) << sat->RespostaComando().toStdString();
+    EXPECT_EQ(sat->Resposta().mensagemRetorno(), S("Emitido com sucesso + conteúdo notas."));
+    EXPECT_EQ(sat->CFe().infCFe.ID, QString::fromStdString(depoisDaVenda.ultimaVendaChave));
+    EXPECT_EQ(sat->CFe().ide.nserieSAT, 900004019);
+    EXPECT_EQ(sat->CFe().ide.dEmi(), QDate(2026, 3, 17));
+    EXPECT_EQ(sat->CFe().ide.hEmi(), QTime(14, 30, 0));
+    EXPECT_EQ(sat->CFe().Emit.CNPJ, QStringLiteral("11222333000181"));
+    EXPECT_EQ(sat->CFe().Det.Count(), 2);
+    EXPECT_EQ(QString::fromUtf8(sat->CFe().XMLOriginal()).contains(QString::fromStdString(depoisDaVenda.ultimaVendaChave)), true);
+    const int sessaoVenda = SessaoDe("EnviarDadosVenda");
+    EXPECT_EQ(sat->Resposta().numeroSessao(), sessaoVenda);
+    EXPECT_TRUE(dispositivo.RespostaGuardada(sessaoVenda).has_value());
+
+    sat->CancelarUltimaVenda();
+    ASSERT_EQ(sat->Resposta().codigoDeRetorno(), 7000) << sat->RespostaComando().toStdString();
+    EXPECT_TRUE(dispositivo.Estado().ultimaVendaCancelada);
+    EXPECT_EQ(sat->CFeCanc().infCFe.chCanc, QStringLiteral("CFe") + QString::fromStdString(depoisDaVenda.ultimaVendaChave));
+    EXPECT_EQ(sat->CFeCanc().infCFe.ID, QString::fromStdString(dispositivo.Estado().ultimoCFe));
+
+    // The sale's answer, asked again by its session.
+    sat->CFe().Clear();
+    sat->ConsultarNumeroSessao(sessaoVenda);
+    EXPECT_EQ(sat->CFe().infCFe.ID, QString::fromStdString(depoisDaVenda.ultimaVendaChave));
+    EXPECT_TRUE(log.contains(QStringLiteral("   Sessao [%1] recuperada com sucesso").arg(sessaoVenda)));
+    // A session it never answered.
+    sat->ConsultarNumeroSessao(sessaoVenda == 1 ? 2 : 1);
+    EXPECT_EQ(sat->Resposta().codigoDeRetorno(), 11003);
+
+    sat->ConsultarStatusOperacional();
+    EXPECT_EQ(sat->Status().NSERIE, QStringLiteral("900004019"));
+    EXPECT_EQ(sat->Status().DH_ATUAL, QDateTime(QDate(2026, 3, 17), QTime(14, 30, 0)));
+    EXPECT_EQ(sat->Status().ULTIMO_CFe, QString::fromStdString(dispositivo.Estado().ultimoCFe));
+    EXPECT_EQ(sat->Status().ESTADO_OPERACAO, opDESBLOQUEADO);
+
+    QStringList linhas;
+    sat->ExtrairLogs(linhas);
+    EXPECT_FALSE(linhas.isEmpty());
+
+    sat->TesteFimAFim(QString::fromUtf8(sat->CFe().GerarXML(true)));
+    EXPECT_EQ(sat->Resposta().codigoDeRetorno(), 9000) << sat->RespostaComando().toStdString();
+    EXPECT_EQ(sat->CFe().ide.nserieSAT, 900004019);
+}
+
+TEST_F(SATNoFalso, StatusDoEquipamento)
+{
+    struct Caso {
+        int campos;
+        const char* estado;
+        bool comoNumero;
+        TVOZaSATEstadoOperacao esperado;
+    };
+    const std::vector<Caso> casos = {
+        {28, "BLOQUEIO_AUTONOMO", false, opBLOQUEIO_AUTONOMO},
+        {28, "BLOQUEIO_CONTRIBUINTE", true, opBLOQUEIO_CONTRIBUINTE},
+        {27, "BLOQUEIO_DESATIVACAO", false, opBLOQUEIO_DESATIVACAO},
+        {27, "BLOQUEIO_SEFAZ", true, opBLOQUEIO_SEFAZ},
+    };
+    dispositivo.DefinirCampoStatus("LISTA_FINAL", "CFe-ultima-da-lista");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.estado);
+        dispositivo.DefinirCamposStatus(c.campos);
+        dispositivo.DefinirEstadoOperacao(c.estado, c.comoNumero);
+        sat->ConsultarStatusOperacional();
+        EXPECT_EQ(sat->Resposta().RetornoLst().size(), c.campos);
+        EXPECT_EQ(sat->Status().ESTADO_OPERACAO, c.esperado);
+        EXPECT_EQ(sat->Status().LISTA_FINAL, c.campos == 28 ? QStringLiteral("CFe-ultima-da-lista") : QString());
+        EXPECT_EQ(sat->Status().VER_LAYOUT, QString::fromStdString(dispositivo.Estado().versaoLayout));
+    }
+}
+
+TEST_F(SATNoFalso, EquipamentoBloqueado)
+{
+    NovaVenda();
+    sat->EnviarDadosVenda();
+    ASSERT_EQ(sat->Resposta().codigoDeRetorno(), 6000);
+    const QString chave = sat->CFe().infCFe.ID;
+    dispositivo.DefinirEstadoOperacao("BLOQUEIO_SEFAZ");
+
+    sat->ConsultarStatusOperacional();
+    EXPECT_EQ(sat->Status().ESTADO_OPERACAO, opBLOQUEIO_SEFAZ);
+
+    NovaVenda();
+    sat->EnviarDadosVenda();
+    EXPECT_EQ(sat->Resposta().codigoDeRetorno(), 6007);
+    EXPECT_EQ(sat->Resposta().mensagemRetorno(), S("SAT bloqueado pela SEFAZ."));
+    EXPECT_TRUE(sat->CFe().infCFe.ID.isEmpty());
+    sat->CFe().infCFe.ID = chave;
+    sat->CancelarUltimaVenda();
+    EXPECT_EQ(sat->Resposta().codigoDeRetorno(), 7007);
+    EXPECT_FALSE(dispositivo.Estado().ultimaVendaCancelada);
+    EXPECT_EQ(dispositivo.ChaveUltimaVenda(), chave.toStdString());
+}
+
+TEST_F(SATNoFalso, RespostaSemValidacaoDeSessao)
+{
+    struct Caso {
+        const char* nome;
+        satfalso::TFalha falha;
+    };
+    const std::vector<Caso> casos = {
+        {"nula, venda feita", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = true}},
+        {"nula, venda perdida", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta}},
+        {"vazia", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::RespostaVazia, .processar = true}},
+        {"outra sessao", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::OutraSessao}},
+        {"sem separador", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemSeparador}},
+        {"codigo nao numerico", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::CodigoNaoNumerico}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dispositivo.AgendarFalha(c.falha);
+        NovaVenda();
+        try {
+            sat->EnviarDadosVenda();
+            ADD_FAILURE();
+        } catch (const EVOZaSATErro& e) {
+            EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("ERRO: Sessao retornada pelo SAT [")));
+            EXPECT_TRUE(e.mensagem().endsWith(QStringLiteral("diferente da enviada [%1].").arg(SessaoDe("EnviarDadosVenda"))));
+        }
+        EXPECT_TRUE(sat->CFe().infCFe.ID.isEmpty());
+        EXPECT_EQ(dispositivo.Chamadas().back().funcao, "EnviarDadosVenda");
+    }
+}
+
+TEST_F(SATNoFalso, RespostaRecuperadaPelaSessao)
+{
+    sat->ValidarNumeroSessaoResposta = true;
+    struct Caso {
+        const char* nome;
+        satfalso::TFalha falha;
+        bool recupera;
+    };
+    const std::vector<Caso> casos = {
+        {"nula, venda feita", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = true}, true},
+        {"vazia, venda feita", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::RespostaVazia, .processar = true}, true},
+        {"outra sessao", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::OutraSessao}, true},
+        {"sem separador", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemSeparador}, true},
+        {"nula, venda perdida", {.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta}, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dispositivo.AgendarFalha(c.falha);
+        NovaVenda();
+        const std::string antes = dispositivo.ChaveUltimaVenda();
+        try {
+            sat->EnviarDadosVenda();
+            EXPECT_TRUE(c.recupera);
+            EXPECT_NE(dispositivo.ChaveUltimaVenda(), antes);
+            EXPECT_EQ(sat->CFe().infCFe.ID.toStdString(), dispositivo.ChaveUltimaVenda());
+            EXPECT_TRUE(log.contains(QStringLiteral("   Sessao [%1] recuperada com sucesso").arg(SessaoDe("EnviarDadosVenda"))));
+        } catch (const EVOZaSATErro& e) {
+            EXPECT_FALSE(c.recupera) << e.what();
+            EXPECT_EQ(e.mensagem(), QStringLiteral("ERRO: SAT nao respondeu a sessao [%1]").arg(SessaoDe("EnviarDadosVenda")));
+            EXPECT_TRUE(sat->CFe().infCFe.ID.isEmpty());
+            EXPECT_EQ(dispositivo.ChaveUltimaVenda(), antes);
+        }
+        EXPECT_EQ(dispositivo.Chamadas().back().funcao, "ConsultarNumeroSessao");
+    }
+}
+
+TEST_F(SATNoFalso, Base64Cortado)
+{
+    dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::Base64Cortado});
+    NovaVenda();
+    try {
+        sat->EnviarDadosVenda();
+        ADD_FAILURE();
+    } catch (const EVOZaSATErro& e) {
+        EXPECT_EQ(e.mensagem(),
+                  S("Documento inválido na resposta do SAT (sessão %1, código 6000)").arg(SessaoDe("EnviarDadosVenda")));
+    }
+    EXPECT_EQ(sat->Resposta().codigoDeRetorno(), 6000);
+    EXPECT_TRUE(sat->CFe().infCFe.ID.isEmpty());
+}
+
+TEST_F(SATNoFalso, PaginasDeCodigoDoEquipamento)
+{
+    struct Caso {
+        int doEquipamento;
+        quint16 configurada;
+    };
+    for (const Caso& c : std::vector<Caso>{{65001, 65001}, {1252, 0}, {1252, 1252}}) {
+        SCOPED_TRACE(c.configurada);
+        dispositivo.DefinirPaginaDeCodigo(c.doEquipamento);
+        sat->Config().PaginaDeCodigo = c.configurada;
+        sat->ConsultarSAT();
+        EXPECT_EQ(sat->Resposta().mensagemRetorno(), S("SAT em operação"));
+    }
+}
+
+TEST_F(SATNoFalso, SegredosForaDoLog)
+{
+    sat->ArqLOG = m_pasta.filePath(QStringLiteral("sat.log"));
+    sat->OnGravarLog = nullptr;
+    NovaVenda();
+    sat->EnviarDadosVenda();
+    sat->CancelarUltimaVenda();
+    sat->ConsultarStatusOperacional();
+    sat->TrocarCodigoDeAtivacao(QString(), 1, QStringLiteral("87654321"));
+    for (const auto& c : dispositivo.Chamadas()) {
+        if (c.ativacao != "-") {
+            EXPECT_EQ(c.ativacao, "ok") << c.funcao;
+        }
+    }
+    QFile f(sat->ArqLOG);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray texto = f.readAll();
+    EXPECT_TRUE(texto.contains("EnviarDadosVenda"));
+    for (const QByteArray& segredo : {QByteArray("12345678"), QByteArray("87654321"), kSignAC})
+        EXPECT_FALSE(texto.contains(segredo)) << segredo.constData();
+}
+
+TEST_F(SATNoFalso, SessoesDeDuasVidasNaoSeRepetem)
+{
+    // Two lifetimes of the component on one terminal (one program folder): no session of the
+    // second is one of the last hundred of the first, and none is 0.
+    for (int i = 0; i < 150; ++i)
+        sat->ConsultarSAT();
+    sat.reset();
+    sat = NovoComponente();
+    sat->Inicializar();
+    for (int i = 0; i < 100; ++i)
+        sat->ConsultarSAT();
+    const auto chamadas = dispositivo.Chamadas();
+    ASSERT_EQ(chamadas.size(), 250u);
+    std::set<int> primeiraVida;
+    for (std::size_t i = 50; i < 150; ++i)
+        primeiraVida.insert(chamadas[i].sessao);
+    std::set<int> segundaVida;
+    for (std::size_t i = 150; i < 250; ++i) {
+        EXPECT_NE(chamadas[i].sessao, 0);
+        EXPECT_EQ(primeiraVida.count(chamadas[i].sessao), 0u) << chamadas[i].sessao;
+        segundaVida.insert(chamadas[i].sessao);
+    }
+    EXPECT_EQ(segundaVida.size(), 100u);
 }
