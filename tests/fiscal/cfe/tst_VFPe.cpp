@@ -465,6 +465,9 @@ TEST_F(VFPeIntegrador, EnviarPagamento)
         EXPECT_TRUE(texto.contains(QStringLiteral("<Nome>chaveAcessoValidador</Nome><Valor>********</Valor>"))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(P(QStringLiteral("Estabelecimento"), QStringLiteral("10")))) << texto.toStdString();
     }
+    // The answer's copy goes by the method's name as called.
+    EXPECT_EQ(QDir(pasta.filePath(QStringLiteral("Backup/20261217"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("EnviarPagamento-resposta-4321.xml"), QStringLiteral("enviarpagamento-4321.xml")}));
     EXPECT_EQ(QDir(pasta.filePath(QStringLiteral("Integrador/Output"))).entryList(QDir::Files), QStringList());
 }
 
