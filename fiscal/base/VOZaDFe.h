@@ -42,8 +42,11 @@ public:
     // Who the request is for ("NFE", "NFCE") and the method called, in homologation or production.
     virtual void SetNomeComponente(const QString&) {}
     virtual void SetMetodo(const QString&, bool /*homologacao*/) {}
-    // Throws the Integrador's error "Sem resposta do Integrador" when no answer arrives.
-    virtual void Enviar(bool aguardarResposta) = 0;
+    // Sends the request under a new session number and waits for its answer, which it returns and
+    // splits at "|" into Respostas; AdicionarNumeroSessao puts "numeroSessao" before the other
+    // parameters (the MF-e's commands want it, the tax-authority requests do not). Throws the
+    // Integrador's error ("Sem resposta do Integrador") when no answer arrives.
+    virtual QString Enviar(bool AdicionarNumeroSessao) = 0;
     virtual const QStringList& Respostas() const = 0;
 };
 

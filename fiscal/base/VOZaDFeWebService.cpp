@@ -182,7 +182,7 @@ void TDFeWebService::EnviarPeloIntegrador(const QString& envelope)
 {
     TVOZaIntegradorBase& integrador = *FpDFeOwner.Integrador;
     DefinirParametro(integrador.Parametros(), QStringLiteral("dados"), QString::fromLatin1(envelope.toUtf8().toBase64()));
-    integrador.Enviar(true);
+    integrador.Enviar(false);
     const QStringList linhas = integrador.Respostas();
     if (linhas.size() < 3)
         throw EVOZaDFeException(QStringLiteral("Resposta do Integrador inválida"));

@@ -11,15 +11,16 @@ void TVOZaIntegradorFalso::Clear()
     Homologacao = false;
 }
 
-void TVOZaIntegradorFalso::Enviar(bool aguardarResposta)
+QString TVOZaIntegradorFalso::Enviar(bool AdicionarNumeroSessao)
 {
     ++Sessao;
+    if (AdicionarNumeroSessao)
+        m_parametros.prepend(QStringLiteral("numeroSessao=") + QString::number(Sessao));
     Enviados << m_parametros;
     Metodos << NomeComponente + QLatin1Char('|') + Metodo + QLatin1Char('|') + (Homologacao ? QLatin1Char('1') : QLatin1Char('0'));
     m_respostas.clear();
-    if (!aguardarResposta)
-        return;
     if (Roteiro.isEmpty())
         throw EVOZaDFeException(QStringLiteral("Sem resposta do Integrador"));
     m_respostas = Roteiro.takeFirst();
+    return m_respostas.join(QLatin1Char('|'));
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The MF-e Integrador's stand-in until the SAT side brings the real exchange: it keeps every request
-// it was given and answers, in order, the answers a test scripted; with none left, a request that
-// waits for its answer fails as the Integrador does when nothing comes back.
+// A stand-in for the MF-e Integrador, for the tests of the fiscal documents that travel through it:
+// it keeps every request it was given and answers, in order, the answers a test scripted; with none
+// left, a request fails as the Integrador does when nothing comes back. (The real exchange through
+// the folders is TVOZaIntegrador, of the CF-e layer.)
 #include "VOZaDFe.h"
 
 #include <QList>
@@ -29,8 +30,9 @@ public:
         Metodo = metodo;
         Homologacao = homologacao;
     }
-    // Throws EVOZaDFeException "Sem resposta do Integrador" when it waits and nothing is scripted.
-    void Enviar(bool aguardarResposta) override;
+    // With AdicionarNumeroSessao the session goes first among the parameters, as the real one puts it.
+    // Throws EVOZaDFeException "Sem resposta do Integrador" when nothing is scripted.
+    QString Enviar(bool AdicionarNumeroSessao) override;
     const QStringList& Respostas() const override { return m_respostas; }
 
 private:

@@ -96,11 +96,17 @@ class IntegradorFalso : public TVOZaIntegradorBase {
 public:
     void Clear() override { m_parametros.clear(); }
     QStringList& Parametros() override { return m_parametros; }
-    void Enviar(bool) override { enviados << m_parametros; }
+    QString Enviar(bool adicionarNumeroSessao) override
+    {
+        enviados << m_parametros;
+        comNumeroSessao << adicionarNumeroSessao;
+        return respostas.join(QLatin1Char('|'));
+    }
     const QStringList& Respostas() const override { return respostas; }
 
     QStringList respostas;
     QList<QStringList> enviados;
+    QList<bool> comNumeroSessao;
 
 private:
     QStringList m_parametros;
@@ -349,6 +355,8 @@ TEST_F(VOZaDFeWebService, RespostasDoIntegrador)
     const QStringList pedido = integrador.enviados.last();
     EXPECT_EQ(pedido, (QStringList{QStringLiteral("versaoDados=4.00"), QStringLiteral("cUF=35"),
                                    QStringLiteral("dados=") + QString::fromLatin1(EnvelopeEsperado(kDados).toUtf8().toBase64())}));
+    // A tax-authority request carries no session parameter of its own.
+    EXPECT_EQ(integrador.comNumeroSessao, QList<bool>(integrador.enviados.size(), false));
     dfe.Integrador = nullptr;
 }
 

@@ -1,0 +1,123 @@
+#include "SessoesRecentes.h"
+
+#include <PastaPrograma.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSet>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// The last numbers of this process, for when the file cannot be used (and to keep two threads of
+// the process apart even then).
+std::mutex g_mutex;
+QList<int> g_doProcesso;
+
+void Guardar(QList<int>& lista, int numero)
+{
+    lista.removeAll(numero);
+    lista << numero;
+    while (lista.size() > TSessoesRecentes::kGuardados)
+        lista.removeFirst();
+}
+
+QList<int> Ler(const QString& arquivo)
+{
+    QList<int> lista;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return lista;
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    for (const QByteArray& linha : linhas) {
+        bool ok = false;
+        const int n = linha.trimmed().toInt(&ok);
+        if (ok && n >= TSessoesRecentes::kMinimo && n <= TSessoesRecentes::kMaximo)
+            Guardar(lista, n);
+    }
+    return lista;
+}
+
+bool Gravar(const QString& arquivo, const QList<int>& lista)
+{
+    QByteArray texto;
+    for (int n : lista)
+        texto += QByteArray::number(n) + '\n';
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(texto);
+    return f.commit();
+}
+
+// The lock of the list, held while it is read and written again; a separate file, since the list
+// itself is replaced on every write.
+class TravaArquivo {
+public:
+    explicit TravaArquivo(const QString& arquivo)
+    {
+        m_fd = ::open(QFile::encodeName(arquivo + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~TravaArquivo()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // closing lets go of the lock
+    }
+    TravaArquivo(const TravaArquivo&) = delete;
+    TravaArquivo& operator=(const TravaArquivo&) = delete;
+    bool Travada() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace
+
+TSessoesRecentes::TSessoesRecentes(const QString& arquivo) : m_arquivo(arquivo.isEmpty() ? ArquivoPadrao() : arquivo) {}
+
+QString TSessoesRecentes::ArquivoPadrao() { return plat::CaminhoPrograma(QStringLiteral("SessoesRecentes.txt")); }
+
+int TSessoesRecentes::Sortear() { return Atualizar(0); }
+
+void TSessoesRecentes::Registrar(int numero)
+{
+    if (numero >= kMinimo && numero <= kMaximo)
+        Atualizar(numero);
+}
+
+int TSessoesRecentes::Atualizar(int numero)
+{
+    std::lock_guard<std::mutex> guarda(g_mutex);
+    TravaArquivo trava(m_arquivo);
+    QList<int> lista = trava.Travada() ? Ler(m_arquivo) : QList<int>();
+    if (numero == 0) {
+        QSet<int> usados(lista.cbegin(), lista.cend());
+        for (int n : std::as_const(g_doProcesso))
+            usados.insert(n);
+        do
+            numero = int(QRandomGenerator::global()->bounded(kMinimo, kMaximo + 1));
+        while (usados.contains(numero));
+    }
+    Guardar(lista, numero);
+    Guardar(g_doProcesso, numero);
+    if (trava.Travada())
+        Gravar(m_arquivo, lista);
+    return numero;
+}
+
+QList<int> TSessoesRecentes::Recentes() const
+{
+    TravaArquivo trava(m_arquivo);
+    return Ler(m_arquivo);
+}
+
+int SortearNumeroSessao() { return TSessoesRecentes().Sortear(); }

@@ -1,0 +1,39 @@
+#pragma once
+// Session numbers of this terminal's SAT and MF-e commands. Devices and the Integrador keep answers
+// by session, so a number that comes round again could fetch an old answer: a drawn number is never
+// 0 nor one of the last numbers this terminal used. Those are kept in a small file in the program
+// folder, shared by every process of the terminal: a draw holds a lock on it (two programs drawing at
+// once never get one number) and writes the list whole through a temporary file renamed over the
+// old one, so a killed program leaves either list, never half of one.
+#include <QList>
+#include <QString>
+
+class TSessoesRecentes {
+public:
+    static constexpr int kMinimo = 1;
+    static constexpr int kMaximo = 999998;
+    // How many of the last numbers are never drawn again.
+    static constexpr int kGuardados = 100;
+
+    // The file in the program folder ("SessoesRecentes.txt"); another file for tests.
+    explicit TSessoesRecentes(const QString& arquivo = QString());
+
+    // A number from 1 to 999998 not among the last ones used, recorded as used. When the file cannot
+    // be read or written the number is still drawn, kept out of this process's own last numbers.
+    int Sortear();
+    // Records a number used that was not drawn here (one handed over by the program), so it is not
+    // drawn soon after; numbers outside 1..999998 are ignored.
+    void Registrar(int numero);
+    // The numbers kept, oldest first.
+    QList<int> Recentes() const;
+
+    QString Arquivo() const { return m_arquivo; }
+    static QString ArquivoPadrao();
+
+private:
+    int Atualizar(int numero);
+    QString m_arquivo;
+};
+
+// A session number drawn through the program folder's list (TSessoesRecentes().Sortear()).
+int SortearNumeroSessao();
