@@ -467,4 +467,25 @@ TEST_F(NotaFiscalSAT, MFeLigaOIntegradorGlobalAoDriverEOProprioDepois)
     EXPECT_FALSE(QFile::exists(raiz() + QStringLiteral("Log/SAT/ServerSAT_15052024.log")));
 }
 
+// A terminal whose settings file is missing: the operation fails on the empty layout version and no
+// route log is written anywhere.
+TEST_F(NotaFiscalSAT, SemConfiguracaoFalhaNaCriacao)
+{
+    FinalizarConfiguracaoSAT();
+    QFile::remove(pasta.filePath(QStringLiteral("CONF/CONFIGURACAO.XML")));
+    respostas.esperar(1);
+    IniciarConfiguracaoSAT();
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(pasta.path());
+    try {
+        TNotaFiscal::Transmitir(opAutorizar, Venda());
+        ADD_FAILURE() << "created";
+    } catch (const plat::Erro& e) {
+        EXPECT_EQ(e.what(), std::string("Versão do layout do SAT inválida []"));
+    }
+    EXPECT_EQ(QDir(pasta.path()).entryList({QStringLiteral("ServerSAT_*")}, QDir::Files), QStringList{});
+    QDir::setCurrent(antes);
+    EXPECT_EQ(dispositivo.chamadas, QStringList{});
+}
+
 }  // namespace
