@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using testsupport::BancoTeste;
 using testsupport::RespondedorTeste;
@@ -212,13 +213,15 @@ protected:
         GravarConfigTexto(QStringLiteral("EDASSSWH"), QStringLiteral("ASSINATURA-SECRETA"), cfg);
         GravarConfigTexto(QStringLiteral("EDSATCODATIVACAO"), QStringLiteral("12345678"), cfg);
         IniciarConfiguracaoSAT();
-        for (TVOZaSATModelo m : {satDinamico_stdcall, mfe_Integrador_XML})
+        for (TVOZaSATModelo m : {satDinamico_stdcall, mfe_Integrador_XML}) {
+            anteriores[m] = FabricaDriverSAT(m);
             RegistrarDriverSAT(m, [this](TVOZaSAT* dono) { return std::make_unique<SATRoteirizado>(dono, dispositivo); });
+        }
     }
     void TearDown() override
     {
-        RegistrarDriverSAT(satDinamico_stdcall, {});
-        RegistrarDriverSAT(mfe_Integrador_XML, {});
+        for (TVOZaSATModelo m : {satDinamico_stdcall, mfe_Integrador_XML})
+            RegistrarDriverSAT(m, anteriores[m]);
         FinalizarConfiguracaoSAT();
         plat::DefinirRelogio(nullptr);
         banco.reset();
@@ -242,6 +245,8 @@ protected:
     plat::RelogioManual relogio{QDateTime(QDate(2024, 5, 15), QTime(9, 31, 0))};
     Dispositivo dispositivo;
     RespondedorTeste respostas;
+    // The drivers registered before the test's (the MF-e one), given back after it.
+    std::map<TVOZaSATModelo, TVOZaSATFabricaDriver> anteriores;
 };
 
 TEST_F(NotaFiscalSAT, VendaAutorizadaComSessaoObservadaAntesDoEnvio)
