@@ -171,6 +171,10 @@ TEST(SATFalsoBiblioteca, PontosDeEntrada)
     ASSERT_TRUE(semLogs.Carregada()) << dlerror();
     for (const char* nome : kEntradas)
         EXPECT_EQ(semLogs.Simbolo(nome) != nullptr, std::string(nome) != "ExtrairLogs") << nome;
+    // By its bare name, through the loader's search path.
+    TBiblioteca peloNome(satfalso::NomeBiblioteca());
+    EXPECT_TRUE(peloNome.Carregada()) << dlerror();
+    EXPECT_EQ(satfalso::PastaBibliotecas() + "/" + satfalso::NomeBiblioteca(), satfalso::CaminhoBiblioteca());
     // The paths the test program was given are the control code's.
     EXPECT_EQ(satfalso::CaminhoBiblioteca(), KESTRUNOVA_SAT_FALSO_SO);
     EXPECT_EQ(satfalso::CaminhoBibliotecaSemLogs(), KESTRUNOVA_SAT_FALSO_SEM_LOGS_SO);
@@ -246,6 +250,21 @@ TEST_F(SATFalso, CadaComandoComSeuCodigo)
     EXPECT_EQ(chamadas[5].ativacao, "-");
     // The network set-up shows in the status.
     EXPECT_EQ(sat.Estado().status.at("LAN_IP"), "10.0.0.9");
+}
+
+// Null texts (a binding passing nothing) are empty texts: refused, never a crash.
+TEST_F(SATFalso, ArgumentosNulos)
+{
+    EXPECT_EQ(Ler(lib.Funcao<TUmTexto>("EnviarDadosVenda")(1, kAtivacao, nullptr)).codigoDeRetorno(), 6010);
+    EXPECT_EQ(Ler(lib.Funcao<TUmTexto>("EnviarDadosVenda")(2, nullptr, nullptr)).codigoDeRetorno(), 6001);
+    EXPECT_EQ(Ler(lib.Funcao<TDoisTextos>("CancelarUltimaVenda")(3, kAtivacao, nullptr, nullptr)).codigoDeRetorno(), 7002);
+    EXPECT_EQ(Ler(lib.Funcao<TUmTexto>("TesteFimAFim")(4, kAtivacao, nullptr)).codigoDeRetorno(), 9010);
+    EXPECT_EQ(Ler(lib.Funcao<TTrocar>("TrocarCodigoDeAtivacao")(5, nullptr, 1, nullptr, nullptr)).codigoDeRetorno(), 18001);
+    EXPECT_EQ(Ler(lib.Funcao<TAtivar>("AtivarSAT")(6, 1, nullptr, nullptr, 35)).codigoDeRetorno(), 4001);
+    EXPECT_EQ(Ler(lib.Funcao<TDoisTextos>("AssociarAssinatura")(7, kAtivacao, nullptr, nullptr)).codigoDeRetorno(), 13000);
+    EXPECT_EQ(Ler(lib.Funcao<TUmTexto>("ConfigurarInterfaceDeRede")(8, kAtivacao, nullptr)).codigoDeRetorno(), 12000);
+    EXPECT_EQ(sat.Chamadas().at(0).tamanhos, (std::vector<long>{-1}));
+    EXPECT_EQ(sat.Chamadas().at(1).ativacao, "errado");
 }
 
 // The sale: an authorised CF-e made from the request, read by the system's reader.
@@ -722,6 +741,32 @@ TEST_F(SATFalso, EstadoSobreviveAoProcesso)
     // Reading the file again gives what was written.
     const satfalso::TEstadoSATFalso e = sat.Estado();
     EXPECT_EQ(satfalso::TEstadoSATFalso::Interpretar(e.Serializar()).Serializar(), e.Serializar());
+}
+
+// The same device reached as the Integrador reaches an MF-e: by method name and named parameters,
+// on the same file the library uses.
+TEST_F(SATFalso, MetodosDoIntegrador)
+{
+    const std::optional<std::string> venda =
+        sat.ExecutarMetodoMFe("EnviarDadosVenda", {{"numeroSessao", "321"}, {"codigoDeAtivacao", kAtivacao},
+                                                   {"dadosVenda", Requisicao()}, {"nrDocumento", "321"}});
+    ASSERT_TRUE(venda);
+    EXPECT_EQ(Ler(*venda).codigoDeRetorno(), 6000);
+    EXPECT_EQ(lib.Consultar(1, 321).value_or(""), *venda);
+    EXPECT_EQ(*sat.ExecutarMetodoMFe("ConsultarMFe", {{"numeroSessao", "322"}}), "322|08000|SAT em opera\xC3\xA7\xC3\xA3o|0000|");
+    // An activation code left out of the request is a wrong one.
+    EXPECT_EQ(Ler(*sat.ExecutarMetodoMFe("ConsultarStatusOperacional", {{"numeroSessao", "323"}})).codigoDeRetorno(), 10001);
+    EXPECT_EQ(Ler(*sat.ExecutarMetodoMFe("ConsultarNumeroSessao", {{"numeroSessao", "324"}, {"codigoDeAtivacao", kAtivacao},
+                                                                   {"cNumeroDeSessao", "321"}}))
+                  .numeroSessao(),
+              321);
+    const std::vector<satfalso::TChamada> chamadas = sat.Chamadas();
+    ASSERT_EQ(chamadas.size(), 5u);
+    EXPECT_EQ(chamadas[0].funcao, "EnviarDadosVenda");
+    EXPECT_EQ(chamadas[2].funcao, "ConsultarSAT");
+    EXPECT_EQ(chamadas[3].ativacao, "errado");
+    EXPECT_EQ(chamadas[4].inteiros, (std::vector<long>{321}));
+    EXPECT_THROW(sat.ExecutarMetodoMFe("Inexistente", {}), std::invalid_argument);
 }
 
 // The check digit (rests 0 and 1 give 0), and the file's escaping of any byte.

@@ -1,6 +1,7 @@
 #include "DocumentoSATFalso.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace satfalso {
@@ -27,29 +28,32 @@ TTrecho Localizar(const std::string& xml, const std::string& tag, std::size_t de
     TTrecho t;
     if (ate > xml.size())
         ate = xml.size();
+    // Searches never run past the range: a tag missing from one item must not cost a scan of all
+    // the items after it.
+    const std::string_view faixa(xml.data(), ate);
     const std::string abre = "<" + tag;
     std::size_t p = de;
-    while ((p = xml.find(abre, p)) != std::string::npos && p < ate) {
+    while ((p = faixa.find(abre, p)) != std::string_view::npos) {
         const std::size_t depois = p + abre.size();
-        if (depois >= xml.size())
+        if (depois >= faixa.size())
             return t;
-        const char c = xml[depois];
+        const char c = faixa[depois];
         if (c != '>' && c != ' ' && c != '/' && c != '\t' && c != '\n' && c != '\r') {
             p = depois;
             continue;
         }
-        const std::size_t fechaAbertura = xml.find('>', depois);
-        if (fechaAbertura == std::string::npos || fechaAbertura >= ate)
+        const std::size_t fechaAbertura = faixa.find('>', depois);
+        if (fechaAbertura == std::string_view::npos)
             return t;
-        if (xml[fechaAbertura - 1] == '/') {
+        if (faixa[fechaAbertura - 1] == '/') {
             t.abre = p;
             t.conteudo = t.fimConteudo = fechaAbertura + 1;
             t.fim = fechaAbertura + 1;
             return t;
         }
         const std::string fecha = "</" + tag + ">";
-        const std::size_t f = xml.find(fecha, fechaAbertura + 1);
-        if (f == std::string::npos || f + fecha.size() > ate)
+        const std::size_t f = faixa.find(fecha, fechaAbertura + 1);
+        if (f == std::string_view::npos)
             return t;
         t.abre = p;
         t.conteudo = fechaAbertura + 1;

@@ -30,17 +30,14 @@ const TNomeFalha kNomesFalha[] = {
 std::vector<std::string> Campos(const std::string& valor)
 {
     std::vector<std::string> campos;
-    std::string atual;
-    for (char c : valor) {
-        if (c == '\t') {
-            campos.push_back(Desescapar(atual));
-            atual.clear();
-        } else {
-            atual += c;
-        }
+    std::size_t p = 0;
+    for (;;) {
+        const std::size_t q = valor.find('\t', p);
+        campos.push_back(Desescapar(valor.substr(p, q == std::string::npos ? std::string::npos : q - p)));
+        if (q == std::string::npos)
+            return campos;
+        p = q + 1;
     }
-    campos.push_back(Desescapar(atual));
-    return campos;
 }
 
 std::string Juntar(const std::vector<std::string>& campos)
@@ -123,39 +120,56 @@ std::optional<TTipoFalha> TipoFalhaDoNome(const std::string& nome)
     return std::nullopt;
 }
 
+// Answers and documents run to megabytes and rarely hold a character to escape: the text is copied
+// in runs between them.
 std::string Escapar(const std::string& s)
 {
+    static const char kEspeciais[] = "\\\n\r\t";
+    std::size_t p = s.find_first_of(kEspeciais);
+    if (p == std::string::npos)
+        return s;
     std::string r;
-    r.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
+    r.reserve(s.size() + 16);
+    std::size_t de = 0;
+    for (; p != std::string::npos; p = s.find_first_of(kEspeciais, de)) {
+        r.append(s, de, p - de);
+        switch (s[p]) {
         case '\\': r += "\\\\"; break;
         case '\n': r += "\\n"; break;
         case '\r': r += "\\r"; break;
-        case '\t': r += "\\t"; break;
-        default: r += c; break;
+        default: r += "\\t"; break;
         }
+        de = p + 1;
     }
+    r.append(s, de, std::string::npos);
     return r;
 }
 
 std::string Desescapar(const std::string& s)
 {
+    std::size_t p = s.find('\\');
+    if (p == std::string::npos)
+        return s;
     std::string r;
     r.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            r += s[i];
-            continue;
+    std::size_t de = 0;
+    for (; p != std::string::npos; p = s.find('\\', de)) {
+        r.append(s, de, p - de);
+        if (p + 1 == s.size()) {
+            r += '\\';
+            de = p + 1;
+            break;
         }
-        const char c = s[++i];
-        switch (c) {
+        switch (s[p + 1]) {
         case 'n': r += '\n'; break;
         case 'r': r += '\r'; break;
         case 't': r += '\t'; break;
-        default: r += c; break;
+        default: r += s[p + 1]; break;
         }
+        de = p + 2;
     }
+    if (de < s.size())
+        r.append(s, de, std::string::npos);
     return r;
 }
 

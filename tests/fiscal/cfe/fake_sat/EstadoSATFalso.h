@@ -77,7 +77,7 @@ struct TEstadoSATFalso {
     std::string estadoOperacao = "DESBLOQUEADO";  // DESBLOQUEADO, BLOQUEIO_SEFAZ, BLOQUEIO_CONTRIBUINTE, ...
     bool estadoComoNumero = false;       // the status answer writes the lock state as its ordinal
     int camposStatus = 28;               // 27 leaves LISTA_FINAL out of the status answer
-    int paginaDeCodigo = 65001;          // the answers' messages: 65001 UTF-8, 1252 Windows-1252
+    int paginaDeCodigo = 65001;          // the answers' messages: 65001 UTF-8, any other Windows-1252
     std::string versaoLayout = "0.08";   // VER_LAYOUT and the documents' versao
     std::string versaoSB = "010000";     // the documents' versaoSB
     std::string verSB = "01.00.00";      // VER_SB of the status

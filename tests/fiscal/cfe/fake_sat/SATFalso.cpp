@@ -12,6 +12,18 @@ namespace satfalso {
 std::string CaminhoBiblioteca() { return SAT_FALSO_BIBLIOTECA; }
 std::string CaminhoBibliotecaSemLogs() { return SAT_FALSO_BIBLIOTECA_SEM_LOGS; }
 
+std::string NomeBiblioteca()
+{
+    const std::string caminho = CaminhoBiblioteca();
+    return caminho.substr(caminho.rfind('/') + 1);
+}
+
+std::string PastaBibliotecas()
+{
+    const std::string caminho = CaminhoBiblioteca();
+    return caminho.substr(0, caminho.rfind('/'));
+}
+
 namespace {
 
 std::string NovoArquivoTemporario()
@@ -49,6 +61,10 @@ TSATFalso::~TSATFalso()
 {
     if (!m_temporario)
         return;
+    // A call after the end must not bring the file back.
+    const char* nomeado = std::getenv(kVariavelEstado);
+    if (nomeado && m_arquivo == nomeado)
+        ::unsetenv(kVariavelEstado);
     std::remove(m_arquivo.c_str());
     std::remove((m_arquivo + ".trava").c_str());
 }
@@ -158,6 +174,76 @@ std::string TSATFalso::TextoDoArquivo() const
         texto.append(bloco, n);
     std::fclose(f);
     return texto;
+}
+
+std::optional<std::string> TSATFalso::Executar(const TArgumentosSAT& chamada)
+{
+    TArquivoEstado a(m_arquivo);
+    std::optional<std::string> r = TDispositivoSATFalso::Executar(a.Abrir(), chamada);
+    a.Gravar();
+    return r;
+}
+
+namespace {
+
+struct TMetodoMFe {
+    const char* metodo;
+    const char* funcao;
+    bool temAtivacao;
+    std::vector<const char*> textos;
+    std::vector<const char*> inteiros;
+};
+
+const TMetodoMFe kMetodos[] = {
+    {"AssociarAssinatura", "AssociarAssinatura", true, {"cnpjValue", "assinaturaCNPJs"}, {}},
+    {"AtivarMFe", "AtivarSAT", true, {"CNPJ"}, {"subComando", "cUF"}},
+    {"AtualizarSoftwareMFe", "AtualizarSoftwareSAT", true, {}, {}},
+    {"BloquearMFe", "BloquearSAT", true, {}, {}},
+    {"CancelarUltimaVenda", "CancelarUltimaVenda", true, {"chave", "dadosCancelamento"}, {}},
+    {"ComunicarCertificadoICPBRASIL", "ComunicarCertificadoICPBRASIL", true, {"certificado"}, {}},
+    {"ConfigurarInterfaceDeRedeMFE", "ConfigurarInterfaceDeRede", true, {"dadosConfiguracao"}, {}},
+    {"ConsultarNumeroSessao", "ConsultarNumeroSessao", true, {}, {"cNumeroDeSessao"}},
+    {"ConsultarMFe", "ConsultarSAT", false, {}, {}},
+    {"ConsultarStatusOperacional", "ConsultarStatusOperacional", true, {}, {}},
+    {"DesbloquearMFe", "DesbloquearSAT", true, {}, {}},
+    {"EnviarDadosVenda", "EnviarDadosVenda", true, {"dadosVenda"}, {}},
+    {"ExtrairLogs", "ExtrairLogs", true, {}, {}},
+    {"TesteFimAFim", "TesteFimAFim", true, {"dadosVenda"}, {}},
+    {"TrocarCodigoDeAtivacao", "TrocarCodigoDeAtivacao", true, {"novoCodigo", "confNovoCodigo"}, {"opcao"}},
+};
+
+int Inteiro(const std::map<std::string, std::string>& p, const char* nome)
+{
+    const auto it = p.find(nome);
+    return it == p.end() ? 0 : int(std::strtol(it->second.c_str(), nullptr, 10));
+}
+
+const char* Texto(const std::map<std::string, std::string>& p, const char* nome)
+{
+    const auto it = p.find(nome);
+    return it == p.end() ? nullptr : it->second.c_str();
+}
+
+}  // namespace
+
+std::optional<std::string> TSATFalso::ExecutarMetodoMFe(const std::string& metodo,
+                                                        const std::map<std::string, std::string>& parametros)
+{
+    for (const TMetodoMFe& m : kMetodos) {
+        if (metodo != m.metodo && metodo != m.funcao)
+            continue;
+        TArgumentosSAT a;
+        a.funcao = m.funcao;
+        a.sessao = Inteiro(parametros, "numeroSessao");
+        a.temAtivacao = m.temAtivacao;
+        a.ativacao = m.temAtivacao ? Texto(parametros, "codigoDeAtivacao") : nullptr;
+        for (const char* nome : m.textos)
+            a.textos.push_back(Texto(parametros, nome));
+        for (const char* nome : m.inteiros)
+            a.inteiros.push_back(Inteiro(parametros, nome));
+        return Executar(a);
+    }
+    throw std::invalid_argument("SAT falso: método desconhecido: " + metodo);
 }
 
 }  // namespace satfalso

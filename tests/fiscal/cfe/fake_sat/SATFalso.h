@@ -22,9 +22,11 @@
 // 28 fields, messages in UTF-8 (65001), layout 0.08, next CF-e number 1. The reply format, codes and
 // refusals are listed in DispositivoSATFalso.h; the fields filled in the documents in
 // DocumentoSATFalso.h; the state itself in EstadoSATFalso.h.
+#include "DispositivoSATFalso.h"
 #include "EstadoSATFalso.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,11 +39,17 @@ inline constexpr const char* kVariavelEstado = "KESTRUNOVA_SAT_FALSO";
 // Full paths of the built libraries.
 std::string CaminhoBiblioteca();
 std::string CaminhoBibliotecaSemLogs();
+// The library's bare file name ("libfake_sat.so"), which the loader finds by its search path from
+// the test programs that get the libraries' folder in their run path (tst_fiscal_cfe does).
+std::string NomeBiblioteca();
+// The folder of both libraries.
+std::string PastaBibliotecas();
 
 class TSATFalso {
 public:
     // A fresh device in a new file in the temporary folder, named by the environment variable;
-    // the file (and its lock) is removed by the destructor.
+    // the file (and its lock) is removed by the destructor, which also clears the variable when it
+    // still names that file.
     TSATFalso();
     // The device of the file `arquivo` (created with a fresh state when missing, kept as it is
     // otherwise, and left in place at the end). With `exportar` the environment variable names it.
@@ -98,6 +106,19 @@ public:
     int ProximoCFe() const;
     // The state file's bytes as they are.
     std::string TextoDoArquivo() const;
+
+    // One call carried out in this process on this device's file, exactly as the library does it
+    // (for stand-ins that reach the device another way, like the Integrador). No value: a null reply.
+    std::optional<std::string> Executar(const TArgumentosSAT& chamada);
+    // The same by an MF-e Integrador method and its parameters by name ("numeroSessao",
+    // "codigoDeAtivacao", "dadosVenda", ...; CDATA already taken off). The methods: AssociarAssinatura,
+    // AtivarMFe, AtualizarSoftwareMFe, BloquearMFe, CancelarUltimaVenda, ComunicarCertificadoICPBRASIL,
+    // ConfigurarInterfaceDeRedeMFE, ConsultarNumeroSessao, ConsultarMFe, ConsultarStatusOperacional,
+    // DesbloquearMFe, EnviarDadosVenda, ExtrairLogs, TesteFimAFim, TrocarCodigoDeAtivacao (the
+    // library's entry point names are taken too). A parameter left out is a null argument (0 for an
+    // integer). An unknown method throws std::invalid_argument.
+    std::optional<std::string> ExecutarMetodoMFe(const std::string& metodo,
+                                                 const std::map<std::string, std::string>& parametros);
 
 private:
     std::string m_arquivo;
