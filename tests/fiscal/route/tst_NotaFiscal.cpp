@@ -390,7 +390,13 @@ TEST_F(NotaFiscalSAT, CancelamentoComOuSemOArquivoDaVenda)
 TEST_F(NotaFiscalSAT, CancelamentoRecusadoSalvaOPedido)
 {
     dispositivo.codigoCancelamento = 7007;
-    const TObjetoJSON r = TNotaFiscal::Transmitir(opCancelar, Cancelamento());
+    QStringList vistasPeloObservador;
+    const TObjetoJSON r = TNotaFiscal::Transmitir(opCancelar, Cancelamento(), [&](int sessao) {
+        vistasPeloObservador << QStringLiteral("%1 com %2 chamadas").arg(sessao).arg(dispositivo.chamadas.size());
+    });
+    // The cancellation's own session, told before the device saw the command.
+    EXPECT_EQ(vistasPeloObservador, QStringList{"2 com 1 chamadas"});
+    EXPECT_EQ(LerValorJSON(r, QStringLiteral("numeroSessao")), QStringLiteral("2"));
     EXPECT_EQ(LerValorJSON(r, QStringLiteral("codigoDeRetorno")), QStringLiteral("7007"));
     EXPECT_FALSE(r.Contem(QStringLiteral("XML_Aut")));
     const QString pedido = lerArquivo(raiz() + QStringLiteral("Log/LogVoza/CFe") + kChave + QStringLiteral("_cancelamento.xml"));
