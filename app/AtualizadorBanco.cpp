@@ -687,6 +687,8 @@ const char* const kTabelasAntigas[] = {
 };
 
 // The same texts as db/schema's.
+const char* const kSeqNumeroSessaoSAT =
+    "create sequence seq_numero_sessao_sat as integer minvalue 1 maxvalue 999998 start with 1 cycle";
 const char* const kFnNomeDiaSemana = R"(create or replace function fn_nome_dia_semana(timestamp without time zone)
 returns varchar
 language sql
@@ -782,6 +784,7 @@ const QString kSondaTabela = QStringLiteral("SELECT 1 FROM information_schema.ta
 const QString kSondaRestricao =
     QStringLiteral("SELECT 1 FROM information_schema.table_constraints WHERE constraint_name = :nome");
 const QString kSondaFuncao = QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = :nome");
+const QString kSondaSequencia = QStringLiteral("select 1 from pg_class where relkind = 'S' and relname = :nome");
 
 QVariantMap coluna(const QString& tabela, const QString& nome)
 {
@@ -1029,6 +1032,9 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
     a << TAtualizacaoBanco{QStringLiteral("função fn_string_opcionais"),
                            quandoAusente(kSondaFuncao, {{QStringLiteral("nome"), QStringLiteral("fn_string_opcionais")}}),
                            comandos({S(kFnStringOpcionais)})};
+    a << TAtualizacaoBanco{QStringLiteral("sequência seq_numero_sessao_sat"),
+                           quandoAusente(kSondaSequencia, {{QStringLiteral("nome"), QStringLiteral("seq_numero_sessao_sat")}}),
+                           comandos({S(kSeqNumeroSessaoSAT)})};
     for (const TIndiceNovo& i : kIndicesNovos) {
         const bool estatistica = S(i.sql).startsWith(QStringLiteral("create statistics"));
         a << TAtualizacaoBanco{

@@ -7,6 +7,7 @@
 #include "frmMenu.h"
 
 #include <Aplicacao.h>
+#include <ConfigSAT.h>
 #include <Formatos.h>
 #include <ImpressaoRelatorioTela.h>
 #include <IniciarCurl.h>
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
     plat::DefinirImpressaoRelatorio(&impressaoRelatorio);
 
     auto* menu = new TfrmMenu;
+    // The SAT settings, read before the main window is shown and before any SAT command. Read once
+    // the main window has made the settings file of a first run, which then gives no warning.
+    IniciarConfiguracaoSAT();
     auto ligacoes = std::make_unique<programa::TProgramaLigado>(menu);
     // Created at entry, not shown, released at exit.
     TfrmAtualizadorBanco atualizador;
@@ -61,5 +65,6 @@ int main(int argc, char** argv)
     delete menu;
     ligacoes.reset();
     plat::DefinirImpressaoRelatorio(nullptr);
+    FinalizarConfiguracaoSAT();
     return resultado;
 }

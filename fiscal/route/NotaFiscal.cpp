@@ -1,0 +1,340 @@
+#include "NotaFiscal.h"
+
+#include "ConfigSAT.h"
+#include "NumeroSessaoSAT.h"
+
+#include <Abortar.h>
+#include <Relogio.h>
+#include <Utilitarios.h>
+#include <VOZaIntegrador.h>
+#include <VOZaSAT.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+const QString& Evento()
+{
+    static const QString e = QStringLiteral("Comunicador");
+    return e;
+}
+
+// The application signature never reaches the route log (it travels inside the documents).
+QString SemAssinatura(QString texto)
+{
+    static const QRegularExpression re(QStringLiteral("(<signAC(?:\\s[^>]*)?>)(.*?)(</signAC\\s*>)"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    return texto.replace(re, QStringLiteral("\\1***\\3"));
+}
+
+bool ChaveDe44Digitos(const QString& chave)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]{44}$"));
+    return re.match(chave).hasMatch();
+}
+
+[[noreturn]] void ChaveInvalida(const QString& chave)
+{
+    throw plat::Erro(QStringLiteral("Chave de acesso inválida: ") + chave);
+}
+
+// Saved documents carry the application's signature: readable by their owner only.
+void GravarDocumento(const QString& arquivo, const QByteArray& xml)
+{
+    vovCFe::GravarArquivoDocumento(arquivo, xml, true);
+}
+
+QString PastaDoMes(const QString& base, const QDate& data)
+{
+    return base + QStringLiteral("%1/%2/").arg(data.year()).arg(data.month(), 2, 10, QLatin1Char('0'));
+}
+
+
+}  // namespace
+
+TNotaFiscal::TNotaFiscal(TObservadorSessaoSAT observador) : m_observador(std::move(observador))
+{
+    FVOZaSat = std::make_unique<TVOZaSAT>();
+    FVOZaIntegrador = std::make_unique<TVOZaIntegrador>();
+    FVOZaIntegrador->OnGetNumeroSessao = ObterNumeroSessaoSAT;
+    FVOZaSat->OnGetNumeroSessao = [this](int& numero) {
+        ObterNumeroSessaoSAT(numero);
+        if (m_observando) {
+            m_observando = false;
+            if (m_observador)
+                m_observador(numero);
+        }
+    };
+    ConfigurarSAT();
+    ConfigurarRede();
+    FVOZaSat->Inicializar();
+    FVOZaSat->ConsultarStatusOperacional();
+    m_dataSAT = FVOZaSat->Status().DH_ATUAL.date();
+    if (m_dataSAT.isValid() && m_dataSAT.year() >= 1900) {
+        m_caminhoAut = PastaDoMes(ConfigSAT().PastaVendaSAT, m_dataSAT);
+        m_caminhoCanc = PastaDoMes(ConfigSAT().PastaCancelamentoSAT, m_dataSAT);
+        ForcarDiretorio(m_caminhoAut);
+        ForcarDiretorio(m_caminhoCanc);
+    }
+}
+
+TNotaFiscal::~TNotaFiscal()
+{
+    // The component first: the MF-e driver gives the Integrador it took its handlers back.
+    FVOZaSat.reset();
+    FVOZaIntegrador.reset();
+}
+
+void TNotaFiscal::ConfigurarSAT()
+{
+    const TConfigSAT& c = ConfigSAT();
+    TVOZaSAT& sat = *FVOZaSat;
+    // Asked at each command, never kept by the component.
+    sat.OnGetcodigoDeAtivacao = [](QByteArray& Chave) { Chave = ConfigSAT().CodigoAtivacao.toLatin1(); };
+    sat.OnGetsignAC = [](QByteArray& Chave) { Chave = ConfigSAT().AssinaturaAC.toLatin1(); };
+    sat.ArqLOG = c.PastaLogVoza + QStringLiteral("LogVoza_") + plat::Agora().date().toString(QStringLiteral("ddMMyyyy"))
+                 + QStringLiteral(".log");
+    // The MF-e driver takes the process-wide Integrador when the model is set; the component's own
+    // Integrador, linked afterwards, carries the card-payment calls with sessions of their own.
+    sat.SetIntegrador(c.IntegradorSAT);
+    sat.SetModelo(c.ModeloSAT);
+    sat.SetNomeDLL(c.CaminhoDLL);
+    sat.Config().SetEhUTF8(true);
+    sat.Config().infCFe_versaoDadosEnt = VersaoLayoutSAT(c.VersaoLayout);
+    sat.Config().ide_CNPJ = c.CNPJSwHouse;
+    sat.SetIntegrador(FVOZaIntegrador.get());
+    if (c.ModeloSAT == mfe_Integrador_XML) {
+        FVOZaIntegrador->SetPastaInput(c.MFePastaInput);
+        FVOZaIntegrador->SetPastaOutput(c.MFePastaOutput);
+        FVOZaIntegrador->SetTimeout(c.MFeTimeout);
+    }
+}
+
+void TNotaFiscal::ConfigurarRede()
+{
+    const TConfigSAT& c = ConfigSAT();
+    vovRede::TRede& r = FVOZaSat->Rede();
+    r.tipoInter = c.RedeTipoInter == 1 ? vovRede::infWIFI : vovRede::infETHE;
+    r.SSID = c.RedeSSID;
+    // The settings' list: NONE, WEP, WPA-PERSONAL, WPA-ENTERPRISE.
+    switch (c.RedeSeg) {
+    case 1: r.seg = vovRede::segWEP; break;
+    case 2: r.seg = vovRede::segWPA_PERSONAL; break;
+    case 3: r.seg = vovRede::segWPA_ENTERPRISE; break;
+    default: r.seg = vovRede::segNONE;
+    }
+    r.codigo = c.RedeCodigo;
+    switch (c.RedeTipoLan) {
+    case 1: r.tipoLan = vovRede::lanPPPoE; break;
+    case 2: r.tipoLan = vovRede::lanIPFIX; break;
+    default: r.tipoLan = vovRede::lanDHCP;
+    }
+    r.lanIP = c.RedeIP;
+    r.lanMask = c.RedeMask;
+    r.lanGW = c.RedeGW;
+    r.lanDNS1 = c.RedeDNS1;
+    r.lanDNS2 = c.RedeDNS2;
+    r.usuario = c.RedeUsuario;
+    r.senha = c.RedeSenha;
+    r.proxy = c.RedeProxy;
+    r.proxy_ip = c.RedeProxyIP;
+    r.proxy_porta = c.RedeProxyPorta;
+    r.proxy_user = c.RedeProxyUser;
+    r.proxy_senha = c.RedeProxySenha;
+}
+
+void TNotaFiscal::Log(const QString& mensagem, const QString& evento)
+{
+    // Without settings there is no route folder, and the log never goes to the working folder.
+    if (ConfigSAT().PastaLogSAT.isEmpty())
+        return;
+    GravarLogServerSAT(ConfigSAT().PastaLogSAT, evento, SemAssinatura(mensagem));
+}
+
+TObjetoJSON TNotaFiscal::Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota,
+                                    const TObservadorSessaoSAT& observador)
+{
+    Log(QStringLiteral("Transmitir"));
+    TNotaFiscal nota(observador);
+    const QDate hoje = plat::Agora().date();
+    if (hoje != nota.m_dataSAT) {
+        const int codigo = nota.FVOZaSat->Resposta().codigoDeRetorno();
+        if (codigo == 0 || codigo == 9999)
+            return nota.Falha(MensagemRespostaSAT(nota.FVOZaSat->Resposta().RetornoLst()));
+        return nota.Falha(QStringLiteral("A data do computador (%1) é diferente  da data do SAT (%2)")
+                              .arg(hoje.toString(QStringLiteral("dd/MM/yyyy")),
+                                   nota.m_dataSAT.toString(QStringLiteral("dd/MM/yyyy"))));
+    }
+    switch (operacao) {
+    case opAutorizar:
+        return nota.autorizarSAT(dadosNota);
+    case opCancelar:
+        return nota.cancelarSAT(dadosNota);
+    case opConsultar:
+        return nota.consultarSessaoSAT(dadosNota);
+    }
+    return nota.Falha(QStringLiteral("Não existe a operação solicitada."));
+}
+
+TObjetoJSON TNotaFiscal::Falha(const QString& mensagem)
+{
+    m_mensagemErro = mensagem;
+    return MontarRetorno(false);
+}
+
+void TNotaFiscal::ComObservador(const std::function<void()>& comando)
+{
+    m_observando = true;
+    try {
+        comando();
+    } catch (...) {
+        m_observando = false;
+        throw;
+    }
+    m_observando = false;
+}
+
+TObjetoJSON TNotaFiscal::autorizarSAT(const TObjetoJSON& dadosNota)
+{
+    Log(QStringLiteral("autorizarSAT   ") + dadosNota.ToJSON());
+    TObjetoJSON retorno;
+    try {
+        TVOZaSAT& sat = *FVOZaSat;
+        LerConfigVendaSAT(dadosNota, sat.Config());
+        sat.SetInicializado(true);
+        sat.InicializaCFe();
+        TConfigSAT& c = ConfigSAT();
+        if (c.NumeroSerieSAT.isEmpty()) {
+            Log(QStringLiteral("autorizarSAT   Obtendo Número Equipamento"));
+            // The status read when this object was created already names the device.
+            if (sat.Status().NSERIE.isEmpty())
+                sat.ConsultarStatusOperacional();
+            c.NumeroSerieSAT = sat.Status().NSERIE;
+            Log(QStringLiteral("autorizarSAT   Número Equipamento: ") + c.NumeroSerieSAT);
+        }
+        LerDadosVendaSAT(dadosNota, sat.CFe());
+        Log(QStringLiteral("autorizarSAT    ENVIANDO..."));
+        ComObservador([&] { sat.EnviarDadosVenda(); });
+        const QString chave = sat.CFe().infCFe.ID;
+        if (sat.Resposta().codigoDeRetorno() == 6000) {
+            if (!ChaveDe44Digitos(chave)) {
+                Log(sat.Resposta().RetornoStr());
+                ChaveInvalida(chave);
+            }
+            GravarDocumento(m_caminhoAut + QStringLiteral("CFe") + chave + QStringLiteral(".xml"), sat.CFe().AsXMLString());
+        } else {
+            if (!chave.isEmpty() && !ChaveDe44Digitos(chave)) {
+                Log(sat.Resposta().RetornoStr());
+                ChaveInvalida(chave);
+            }
+            GravarDocumento(c.PastaLogVoza + QStringLiteral("CFe") + chave + QStringLiteral("_autorizacao.xml"),
+                            sat.CFe().AsXMLString());
+        }
+        retorno = MontarRetorno(true);
+    } catch (const std::exception& e) {
+        retorno = Falha(QString::fromUtf8(e.what()));
+    }
+    Log(QStringLiteral("autorizarSAT    JSON RETORNO = ") + retorno.ToJSON());
+    return retorno;
+}
+
+TObjetoJSON TNotaFiscal::cancelarSAT(const TObjetoJSON& dadosNota)
+{
+    Log(QStringLiteral("cancelarSAT   ") + dadosNota.ToJSON());
+    TObjetoJSON retorno;
+    try {
+        TVOZaSAT& sat = *FVOZaSat;
+        const TConfigSAT& c = ConfigSAT();
+        LerPedidoCancelamentoSAT(dadosNota, sat.CFeCanc(), sat.Config(), c.CNPJSwHouse, c.AssinaturaAC);
+        // The device's document replaces the model: the names and the sale's month are the request's.
+        const QString chCanc = sat.CFeCanc().infCFe.chCanc;
+        const QDate emissao = sat.CFeCanc().infCFe.dEmi();
+        sat.SetInicializado(true);
+        sat.InicializaCFe();
+        Log(QStringLiteral("cancelarSAT   CANCELANDO..."));
+        const QString dados = QString::fromUtf8(sat.CFeCanc().GerarXML(true));
+        ComObservador([&] { sat.CancelarUltimaVenda(chCanc, dados); });
+        if (sat.Resposta().codigoDeRetorno() == 7000) {
+            GravarDocumento(m_caminhoCanc + QStringLiteral("CANC_") + chCanc + QStringLiteral(".xml"),
+                            sat.CFeCanc().AsXMLString());
+            m_xmlAut = LerVendaAutorizada(chCanc, emissao);
+        } else {
+            GravarDocumento(c.PastaLogVoza + chCanc + QStringLiteral("_cancelamento.xml"), sat.CFeCanc().AsXMLString());
+        }
+        retorno = MontarRetorno(true);
+    } catch (const std::exception& e) {
+        retorno = Falha(QString::fromUtf8(e.what()));
+    }
+    m_xmlAut.reset();
+    Log(QStringLiteral("cancelarSAT    JSON RETORNO = ") + retorno.ToJSON());
+    return retorno;
+}
+
+TObjetoJSON TNotaFiscal::consultarSessaoSAT(const TObjetoJSON& dadosNota)
+{
+    Log(QStringLiteral("consultarSessaoSAT   ") + dadosNota.ToJSON());
+    TObjetoJSON retorno;
+    try {
+        TVOZaSAT& sat = *FVOZaSat;
+        sat.CFeCanc().Clear();
+        const int sessao = LerPedidoConsultaSAT(dadosNota, sat.Config());
+        sat.SetInicializado(true);
+        sat.InicializaCFe();
+        Log(QStringLiteral("consultarSessaoSAT   CONSULTANDO..."));
+        sat.ConsultarNumeroSessao(sessao);
+        retorno = MontarRetorno(true);
+    } catch (const std::exception& e) {
+        retorno = Falha(QString::fromUtf8(e.what()));
+    }
+    Log(QStringLiteral("consultarSessaoSAT    JSON RETORNO = ") + retorno.ToJSON());
+    return retorno;
+}
+
+QString TNotaFiscal::LerVendaAutorizada(const QString& chCanc, const QDate& emissao) const
+{
+    QStringList pastas;
+    if (emissao.isValid() && emissao.year() >= 1900)
+        pastas << PastaDoMes(ConfigSAT().PastaVendaSAT, emissao);
+    if (!m_caminhoAut.isEmpty() && !pastas.contains(m_caminhoAut))
+        pastas << m_caminhoAut;
+    for (const QString& pasta : pastas) {
+        QFile f(pasta + chCanc + QStringLiteral(".xml"));
+        if (!f.exists() || !f.open(QIODevice::ReadOnly))
+            continue;
+        // The whole text as filed: our files are UTF-8; an older one in the ANSI code page is read as such.
+        const QByteArray bytes = f.readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString texto = utf8(bytes);
+        return utf8.hasError() ? vovCFe::TextoDoDocumento(bytes) : texto;
+    }
+    return QString();
+}
+
+TObjetoJSON TNotaFiscal::MontarRetorno(bool sucesso)
+{
+    const TVOZaSAT& sat = *FVOZaSat;
+    TRetornoSAT r;
+    r.MFe = sat.Modelo() == mfe_Integrador_XML;
+    r.serieSAT = ConfigSAT().NumeroSerieSAT;
+    if (!sucesso) {
+        r.mensagem = m_mensagemErro;
+        return MontarRetornoSAT(false, r);
+    }
+    const TVOZaSATResposta& resposta = sat.Resposta();
+    r.numeroSessao = resposta.numeroSessao();
+    r.codigoDeRetorno = resposta.codigoDeRetorno();
+    r.mensagem = MensagemRespostaSAT(resposta.RetornoLst());
+    if (r.codigoDeRetorno == 7000) {
+        r.XML = QString::fromUtf8(sat.CFeCanc().XMLOriginal());
+        r.XML_Aut = m_xmlAut.value_or(QString());
+        r.Chave = sat.CFeCanc().infCFe.ID;
+    } else {
+        r.XML = QString::fromUtf8(sat.CFe().XMLOriginal());
+        r.Chave = sat.CFe().infCFe.ID;
+    }
+    if (r.codigoDeRetorno != 6000 && r.codigoDeRetorno != 7000)
+        Log(resposta.RetornoLst().join(QStringLiteral("\r\n")), Evento() + QStringLiteral("        Retorno Extendido = "));
+    return MontarRetornoSAT(true, r);
+}

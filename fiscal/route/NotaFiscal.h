@@ -1,0 +1,69 @@
+#pragma once
+// The one place where the CF-e route talks to the SAT or MF-e device. Each Transmitir lives on a
+// TNotaFiscal of its own: its SAT component configured from the terminal's settings at that moment,
+// started, its date read, one operation, everything released. The request and response messages
+// are those of MensagensSAT.h.
+#include "MensagensSAT.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TVOZaSAT;
+class TVOZaIntegrador;
+
+// Told the session number of a sale or cancellation command once it is drawn and before the device
+// gets the command (never a status or recovery query's). Raising stops the command before the device
+// gets it; the failure response then carries the message.
+using TObservadorSessaoSAT = std::function<void(int numeroSessao)>;
+
+class TNotaFiscal {
+public:
+    // Creates and starts the device component from the settings (ConfigSAT): the library, the layout
+    // version ("Versão do layout do SAT inválida [...]" when it is not a number), the network, the
+    // status query and the device's date, with this month's sale and cancellation folders made.
+    // Raises when the device cannot be started.
+    explicit TNotaFiscal(TObservadorSessaoSAT observador = {});
+    ~TNotaFiscal();
+    TNotaFiscal(const TNotaFiscal&) = delete;
+    TNotaFiscal& operator=(const TNotaFiscal&) = delete;
+
+    // The route's only entry: a fresh TNotaFiscal, the date check, the operation, the response.
+    // Errors while creating the TNotaFiscal escape to the caller; the operations never raise.
+    static TObjetoJSON Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota,
+                                  const TObservadorSessaoSAT& observador = {});
+
+    TObjetoJSON autorizarSAT(const TObjetoJSON& dadosNota);
+    TObjetoJSON cancelarSAT(const TObjetoJSON& dadosNota);
+    TObjetoJSON consultarSessaoSAT(const TObjetoJSON& dadosNota);
+
+    std::unique_ptr<TVOZaSAT> FVOZaSat;
+    std::unique_ptr<TVOZaIntegrador> FVOZaIntegrador;
+
+    const QString& caminhoAut() const { return m_caminhoAut; }
+    const QString& caminhoCanc() const { return m_caminhoCanc; }
+    QDate dataSAT() const { return m_dataSAT; }
+
+private:
+    void ConfigurarSAT();
+    void ConfigurarRede();
+    TObjetoJSON MontarRetorno(bool sucesso);
+    TObjetoJSON Falha(const QString& mensagem);
+    // Runs the command with the observer armed for its session number.
+    void ComObservador(const std::function<void()>& comando);
+    // The route's daily log, under the event "Comunicador"; the application signature masked.
+    static void Log(const QString& mensagem, const QString& evento = QStringLiteral("Comunicador"));
+    // The authorised sale's file for a cancellation: the month of its emission first, then the
+    // device's current month; empty when in neither.
+    QString LerVendaAutorizada(const QString& chCanc, const QDate& emissao) const;
+
+    TObservadorSessaoSAT m_observador;
+    bool m_observando = false;
+    QString m_mensagemErro;
+    QString m_caminhoAut;
+    QString m_caminhoCanc;
+    QDate m_dataSAT;
+    // Only for a cancellation the device accepted.
+    std::optional<QString> m_xmlAut;
+};
