@@ -122,7 +122,10 @@ TBanda Linha(const TCelula& celula)
 // A caption on the left and its value flush right.
 TBanda Par(const QString& legenda, const QString& valor, double pontos = kPontosPequeno, bool negrito = false)
 {
-    return Banda({Texto(legenda, TAlinhamento::Esquerda, pontos, negrito), Texto(valor, TAlinhamento::Direita, pontos, negrito)});
+    // The value keeps its width; the caption takes the rest and wraps when it must.
+    TCelula v = Texto(valor, TAlinhamento::Direita, pontos, negrito).semQuebra();
+    v.largura = plat::LarguraTextoMm(valor, kFonte, pontos, negrito) + 2;
+    return Banda({Texto(legenda, TAlinhamento::Esquerda, pontos, negrito), v});
 }
 
 TBanda Vazio(double unidades)
@@ -193,6 +196,7 @@ void Barras(TRelatorio& r, const QString& ID)
         if (barras.isNull())
             continue;
         r.detalhe.append(Linha(TCelula::Imagem(barras, mm(barras.width() * kModuloBarras), mm(kAlturaBarras))));
+        r.detalhe.append(Vazio(3));
     }
 }
 
@@ -605,7 +609,7 @@ void TVOZaSATExtratoFortesFr::ObservacoesContribuinte(TRelatorio& r) const
                                                       TAlinhamento::Esquerda, kPontosPequeno),
                                                 Texto(QStringLiteral("(Conforme Lei Fed. 12.741/2012)"), TAlinhamento::Esquerda,
                                                       kPontosPequeno)}),
-                                Texto(Dinheiro(cfe.Total.vCFeLei12741), TAlinhamento::Direita, kPontosTexto, true)}));
+                                Par(QString(), Dinheiro(cfe.Total.vCFeLei12741), kPontosTexto, true).celulas.last()}));
     }
     if (!fResumido && !o.ImprimeQRCodeLateral)
         r.detalhe.append(
