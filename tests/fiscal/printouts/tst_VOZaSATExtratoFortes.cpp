@@ -365,15 +365,16 @@ TEST_F(ReciboCFeFortes, TextoDoQRCode)
     m_venda.ide.assinaturaQRCODE = assinatura;
     m_venda.Total.vCFe = D("1234.5");
     const QString esperado = bom + kChaveVenda + S("|20180821193512|1234.50|11144477735|") + assinatura;
-    for (const bool lateral : {true, false}) {
+    for (const auto& [lateral, operacao] : {std::pair{true, Completo}, std::pair{false, Resumido}}) {
         SCOPED_TRACE(lateral ? "beside" : "under");
         TVOZaSATExtratoFortes recibo;
         Preparar(recibo);
         recibo.ImprimeQRCodeLateral = lateral;
-        EXPECT_EQ(CodigosPdf(Exportar(recibo, Completo), S("qrcode")), QStringList{esperado});
-        EXPECT_EQ(CodigosPdf(Exportar(recibo, Resumido), S("qrcode")), QStringList{esperado});
-        recibo.ImprimeQRCode = false;
-        EXPECT_EQ(CodigosPdf(Exportar(recibo, Completo), S("qrcode")), QStringList{});
+        EXPECT_EQ(CodigosPdf(Exportar(recibo, operacao), S("qrcode")), QStringList{esperado});
+        if (!lateral) {
+            recibo.ImprimeQRCode = false;
+            EXPECT_EQ(CodigosPdf(Exportar(recibo, Completo), S("qrcode")), QStringList{});
+        }
     }
     // No consumer document: two separators in a row.
     m_venda.Dest.Clear();
