@@ -1,6 +1,7 @@
 #include "VOZaIntegrador.h"
 
 #include "SessoesRecentes.h"
+#include "VOZaSATMFe_integrador_XML.h"
 
 #include <PastaPrograma.h>
 #include <Relogio.h>
@@ -24,6 +25,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Wherever the Integrador is part of the program, the SAT component can drive an MF-e through it.
+[[maybe_unused]] const bool g_driverMFe = (RegistrarDriverMFeIntegrador(), true);
 
 const QString kMascara = QStringLiteral("********");
 
