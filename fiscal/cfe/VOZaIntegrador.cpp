@@ -419,11 +419,18 @@ void TVOZaIntegrador::SetNomeMetodo(const QString& NomeMetodo, bool Homologacao)
 
 int TVOZaIntegrador::GerarNumeroSessao()
 {
-    const int sorteado = SortearNumeroSessao();
+    TSessoesRecentes recentes;
+    const int sorteado = recentes.Sortear();
     int numero = sorteado;
     if (OnGetNumeroSessao)
         OnGetNumeroSessao(numero);
-    return numero > 0 ? numero : sorteado;
+    if (numero <= 0 || numero == sorteado)
+        return sorteado;
+    // The number used is the one given (the SAT component's, or the program's own): the drawn one
+    // leaves the list of the last ones for it.
+    recentes.Descartar(sorteado);
+    recentes.Registrar(numero);
+    return numero;
 }
 
 void TVOZaIntegrador::DoLog(const QString& AString)
