@@ -202,7 +202,7 @@ TEST_F(PagamentoVFPe, AnunciadoConfirmadoEGravado)
 
     EXPECT_EQ(s(valor(QStringLiteral("select concat_ws('|', venda, idpagamentosefaz, empresa, mensagemretorno, "
                                      "edicao is not null) from respostapagamentovfpe"))),
-              "7|1674068|1|Pagamento recebido|true");
+              "7|1674068|1|Pagamento recebido|t");
     const QString resposta = valor(QStringLiteral("select respostapagamentovfpeid from respostapagamentovfpe"));
     EXPECT_EQ(s(LinhaCartao()), s(QStringLiteral("20551|1234|STONE|1|12846|50.00|1|") + resposta));
 
