@@ -3,6 +3,7 @@
 // through the real dialog.
 #include "NotaFiscalPagamentoPrograma.h"
 
+#include <Abortar.h>
 #include <ConfigSAT.h>
 #include <Modal.h>
 #include <PagamentoVFPe.h>
