@@ -79,6 +79,8 @@ TfmPagamentoVFPe::TfmPagamentoVFPe(QWidget* owner) : plat::TDialogo(owner)
     auto* tudo = new QVBoxLayout(this);
     tudo->addLayout(grade);
     tudo->addLayout(botoes);
+    // A dialog border: the window keeps the size of its fields.
+    tudo->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btnOkClick(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
