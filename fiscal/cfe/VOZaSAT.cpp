@@ -797,11 +797,8 @@ QString TVOZaSAT::TesteFimAFim(const QString& dadosVenda)
         {}, [&] { return m_sat->TesteFimAFim(envio); });
     if (decodificar && m_resposta->codigoDeRetorno() == 9000) {
         const QByteArray xml = DecodificarBase64(5);
-        try {
-            m_cfe->SetXMLString(xml);
-        } catch (const std::exception&) {
-            DocumentoInvalido();
-        }
+        LerDocumento(xml, [this](const QByteArray& x) { m_cfe->SetXMLString(x); }, [this] { m_cfe->Clear(); },
+                     [this] { return !m_cfe->infCFe.ID.isEmpty(); });
         if (m_configArquivos->SalvarCFe) {
             const QString nome = PastaDoArquivo(m_configArquivos->PastaCFeVenda(), m_cfe->Emit.CNPJ,
                                                 DataDoDocumento(m_cfe->ide.Emissao))
@@ -832,6 +829,9 @@ QByteArray TVOZaSAT::DecodificarBase64(int campo, bool vazioValido) const
         DocumentoInvalido();
     QByteArray texto = campos.at(campo).trimmed().toLatin1();
     texto.replace("\r", "").replace("\n", "");
+    // No Base64 text, padded or not, has a length of 4n+1: that one was cut on the way.
+    if (texto.size() % 4 == 1)
+        DocumentoInvalido();
     const auto r = QByteArray::fromBase64Encoding(texto, QByteArray::AbortOnBase64DecodingErrors);
     if (!r || (r.decoded.isEmpty() && !vazioValido))
         DocumentoInvalido();
@@ -876,6 +876,25 @@ void TVOZaSAT::GravarPrivado(const QString& arquivo, const QByteArray& conteudo)
     vovCFe::GravarArquivoDocumento(arquivo, conteudo, true);
 }
 
+void TVOZaSAT::LerDocumento(const QByteArray& xml, const std::function<void(const QByteArray&)>& ler,
+                            const std::function<void()>& limpar, const std::function<bool()>& lido) const
+{
+    // Something that is no CF-e at all leaves the model in memory as it was; a document that starts
+    // reading and then fails leaves no half of itself behind.
+    if (!xml.contains("<infCFe"))
+        DocumentoInvalido();
+    try {
+        ler(xml);
+    } catch (const std::exception&) {
+        limpar();
+        DocumentoInvalido();
+    }
+    if (!lido()) {
+        limpar();
+        DocumentoInvalido();
+    }
+}
+
 void TVOZaSAT::DecodificaRetorno6000()
 {
     if (m_resposta->codigoDeRetorno() != 6000)
@@ -884,18 +903,8 @@ void TVOZaSAT::DecodificaRetorno6000()
     static const QRegularExpression declaracao(QStringLiteral("<\\?.*\\?>"), QRegularExpression::DotMatchesEverythingOption);
     if (!declaracao.match(QString::fromLatin1(xml.left(200))).hasMatch())
         xml.prepend(kDeclaracaoUTF8.toLatin1());
-    // Read apart first: a document that does not read leaves the sale in memory as it was.
-    {
-        vovCFe::TCFe prova;
-        try {
-            prova.SetXMLString(xml);
-        } catch (const std::exception&) {
-            DocumentoInvalido();
-        }
-        if (prova.infCFe.ID.isEmpty())
-            DocumentoInvalido();
-    }
-    m_cfe->SetXMLString(xml);
+    LerDocumento(xml, [this](const QByteArray& x) { m_cfe->SetXMLString(x); }, [this] { m_cfe->Clear(); },
+                 [this] { return !m_cfe->infCFe.ID.isEmpty(); });
     if (m_configArquivos->SalvarCFe) {
         const QString nome =
             PastaDoArquivo(m_configArquivos->PastaCFeVenda(), m_cfe->Emit.CNPJ, DataDoDocumento(m_cfe->ide.Emissao))
@@ -910,17 +919,8 @@ void TVOZaSAT::DecodificaRetorno7000()
     if (m_resposta->codigoDeRetorno() != 7000)
         return;
     const QByteArray xml = DecodificarBase64(6);
-    {
-        vovCFeCanc::TCFeCanc prova;
-        try {
-            prova.SetXMLString(xml);
-        } catch (const std::exception&) {
-            DocumentoInvalido();
-        }
-        if (prova.infCFe.ID.isEmpty() && prova.infCFe.chCanc.isEmpty())
-            DocumentoInvalido();
-    }
-    m_cfeCanc->SetXMLString(xml);
+    LerDocumento(xml, [this](const QByteArray& x) { m_cfeCanc->SetXMLString(x); }, [this] { m_cfeCanc->Clear(); },
+                 [this] { return !m_cfeCanc->infCFe.ID.isEmpty() || !m_cfeCanc->infCFe.chCanc.isEmpty(); });
     if (m_configArquivos->SalvarCFeCanc) {
         const QString nome = PastaDoArquivo(m_configArquivos->PastaCFeCancelamento(), m_cfeCanc->Emit.CNPJ,
                                             DataDoDocumento(m_cfeCanc->ide.Emissao))

@@ -219,6 +219,9 @@ private:
     // raises "Documento inválido".
     QByteArray DecodificarBase64(int campo, bool vazioValido = false) const;
     [[noreturn]] void DocumentoInvalido() const;
+    // Reads a returned document into its model; what does not read raises "Documento inválido".
+    void LerDocumento(const QByteArray& xml, const std::function<void(const QByteArray&)>& ler,
+                      const std::function<void()>& limpar, const std::function<bool()>& lido) const;
     // Folder (created, with its parents) of a file under a base folder for a document.
     QString PastaDoArquivo(const QString& base, const QString& CNPJ, const QDateTime& data);
     // The 44-digit key a returned document is named by; anything else raises.
