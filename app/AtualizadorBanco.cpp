@@ -1008,6 +1008,11 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
     for (const char* t : {"movimentoestoque", "movimento_estoque_composicao"})
         a << colunaPresente(S(t), QStringLiteral("data"), QStringLiteral("tipo"),
                             {QStringLiteral("alter table %1 alter column data type timestamp without time zone").arg(S(t))});
+    // A card payment announced before its sale is recorded names no sale yet.
+    a << TAtualizacaoBanco{QStringLiteral("obrigatoriedade de respostapagamentovfpe.venda"),
+                           quandoPresente(kSondaColuna + QStringLiteral(" AND IS_NULLABLE = 'NO'"),
+                                          coluna(QStringLiteral("respostapagamentovfpe"), QStringLiteral("venda"))),
+                           comandos({QStringLiteral("alter table respostapagamentovfpe alter column venda drop not null")})};
     // Owned by the role the program connects as, the only one sure to be there.
     a << TAtualizacaoBanco{QStringLiteral("dono da tabela grupocliente"),
                            quandoPresente(kSondaTabela, {{QStringLiteral("tabela"), QStringLiteral("grupocliente")}}),

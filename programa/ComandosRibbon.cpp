@@ -16,6 +16,7 @@
 #include "frmOrcamento.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
+#include "NotaFiscalPagamentoPrograma.h"
 #include "RotaFiscalPrograma.h"
 #include "frmControleDelivery.h"
 #include "frmDetalheCliente.h"
@@ -391,6 +392,7 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     DefinirDetalheCliente(&d->detalheCliente);
     fechamento::DefinirRotaFiscal(&d->rotaFiscal);
     DefinirFormulariosUtilitarios(&d->utilitarios);
+    LigarPagamentoVFPe();
     // No SAT library yet: the device query says so.
     DefinirFabricaVOZaSAT([] { return std::make_unique<TVOZaSATProvisorio>(); });
     try {
@@ -417,6 +419,7 @@ TProgramaLigado::~TProgramaLigado()
     DefinirDetalheCliente(nullptr);
     fechamento::DefinirRotaFiscal(nullptr);
     DefinirFormulariosUtilitarios(nullptr);
+    DesligarPagamentoVFPe();
     DefinirFabricaVOZaSAT(nullptr);
     pdv::DefinirControleContasReceberFiado(nullptr);
     pdv::DefinirConsultaOrcamento(nullptr);

@@ -5,7 +5,10 @@
 // are those of MensagensSAT.h.
 #include "MensagensSAT.h"
 
+#include <Decimal.h>
+
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -37,6 +40,19 @@ public:
     TObjetoJSON autorizarSAT(const TObjetoJSON& dadosNota);
     TObjetoJSON cancelarSAT(const TObjetoJSON& dadosNota);
     TObjetoJSON consultarSessaoSAT(const TObjetoJSON& dadosNota);
+
+    // The MF-e's card payments (NotaFiscalVFPe.cpp), through FVOZaIntegrador and the main connection.
+    // Announces a card payment of vTotalVenda for company nFilial and sale nNumeroVenda (0: not
+    // recorded yet, the identifier then left in the last element of IdPagamentos), waits for the
+    // operator on the POS and verifies it. True when confirmed and recorded; raises on the failures.
+    bool EnviarPagamento(const plat::Decimal& vICMS, const plat::Decimal& vTotalVenda, int nFilial, int nNumeroVenda,
+                         QList<qint64>& IdPagamentos);
+    // The validator's verdict on payment IdPagamento, recorded (or typed by the operator when the
+    // validator has not got the card yet). True when recorded.
+    bool VerificarStatusValidador(int nFilial, const QString& cChaveAcessoValidador, const QString& IdPagamento,
+                                  const QString& cCNPJ, const plat::Decimal& nValorOperacao);
+    // Tells the validator which fiscal document settled each recorded card payment of a sale.
+    void RespostaFiscal(int nFilial, int nNumeroVenda);
 
     std::unique_ptr<TVOZaSAT> FVOZaSat;
     std::unique_ptr<TVOZaIntegrador> FVOZaIntegrador;

@@ -1,5 +1,6 @@
 #include "Aplicacao.h"
 
+#include "CaixaEntrada.h"
 #include "CaixaMensagem.h"
 
 #include <Abortar.h>
@@ -10,6 +11,8 @@ TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv)
 {
     static TCaixaMensagem caixas;
     definirApresentador(&caixas);
+    static TCaixaEntrada entradas;
+    definirApresentadorEntradas(&entradas);
 }
 
 bool TAplicacao::notify(QObject* receptor, QEvent* evento)
