@@ -60,7 +60,7 @@ public:
     int Parcelas = 0;
     QString CodigoPagamento;
     plat::Decimal ValorPagamento;
-    int IDFila = 0;
+    qint64 IDFila = 0;
     QString Tipo;
     int UltimosQuatroDigitos = 0;
 
@@ -74,7 +74,7 @@ public:
 
     int Identificador = 0;
     QString ChaveAcessoValidador;
-    int IDFila = 0;
+    qint64 IDFila = 0;
     QString CNPJ;
 
     void Clear() { *this = TVerificarStatusValidador(); }
@@ -87,7 +87,7 @@ public:
 
     int Identificador = 0;
     QString ChaveAcessoValidador;
-    int IDFila = 0;
+    qint64 IDFila = 0;
     QString ChaveAcesso;
     QString Nsu;
     QString NumerodeAprovacao;
@@ -108,7 +108,7 @@ public:
 class TRespostaPagamento {
 public:
     TIntegradorResposta IntegradorResposta;
-    int IDPagamento = 0;
+    qint64 IDPagamento = 0;
     QString Mensagem;
     QString StatusPagamento;
     QString Retorno;
@@ -133,7 +133,7 @@ public:
     int UltimosQuatroDigitos = 0;
     QString CodigoPagamento;
     plat::Decimal ValorPagamento;
-    int IDFila = 0;
+    qint64 IDFila = 0;
     QString Tipo;
     QString Retorno;
 

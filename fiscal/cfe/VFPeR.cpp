@@ -9,6 +9,13 @@ struct TCampos {
     explicit TCampos(TLeitor& l) : leitor(l) { leitor.Grupo = leitor.Arquivo; }
     QString texto(const QString& tag) const { return leitor.rCampo(tcStr, tag).toString(); }
     int inteiro(const QString& tag) const { return leitor.rCampo(tcInt, tag).toInt(); }
+    // Payment and queue identifiers of the validator run past 32 bits.
+    qint64 identificador(const QString& tag) const
+    {
+        bool ok = false;
+        const qint64 n = texto(tag).trimmed().toLongLong(&ok);
+        return ok && n > 0 ? n : 0;
+    }
     plat::Decimal valor(const QString& tag) const { return leitor.rCampo(tcDe2, tag).value<plat::Decimal>(); }
 };
 
@@ -25,7 +32,7 @@ bool TRespostaPagamentoR::LerXml()
     TRespostaPagamento& r = m_resposta;
     r.Clear();
     const TCampos c(Leitor);
-    r.IDPagamento = c.inteiro(QStringLiteral("IDPagamento"));
+    r.IDPagamento = c.identificador(QStringLiteral("IDPagamento"));
     r.Mensagem = c.texto(QStringLiteral("Mensagem"));
     r.StatusPagamento = c.texto(QStringLiteral("StatusPagamento"));
     r.Retorno = c.texto(QStringLiteral("retorno"));
@@ -47,7 +54,7 @@ bool TRespostaVerificarStatusValidadorR::LerXml()
     r.UltimosQuatroDigitos = c.inteiro(QStringLiteral("UltimosQuatroDigitos"));
     r.CodigoPagamento = c.texto(QStringLiteral("CodigoPagamento"));
     r.ValorPagamento = c.valor(QStringLiteral("ValorPagamento"));
-    r.IDFila = c.inteiro(QStringLiteral("idFila"));
+    r.IDFila = c.identificador(QStringLiteral("idFila"));
     r.Tipo = c.texto(QStringLiteral("Tipo"));
     r.Retorno = c.texto(QStringLiteral("retorno"));
     r.IntegradorResposta.LerResposta(Leitor.Arquivo);

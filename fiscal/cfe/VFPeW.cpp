@@ -55,7 +55,7 @@ bool TVFPeW::GerarXml()
 
 void TVFPeW::Texto(const QString& Nome, const QString& valor) { GerarParametro(Gerador, Nome, tcStr, valor); }
 
-void TVFPeW::Inteiro(const QString& Nome, int valor) { GerarParametro(Gerador, Nome, tcInt, valor); }
+void TVFPeW::Inteiro(const QString& Nome, qint64 valor) { GerarParametro(Gerador, Nome, tcInt, valor); }
 
 void TVFPeW::Numero(const QString& Nome, const plat::Decimal& valor)
 {

@@ -39,7 +39,7 @@ protected:
     virtual void GerarParametros() = 0;
 
     void Texto(const QString& Nome, const QString& valor);
-    void Inteiro(const QString& Nome, int valor);
+    void Inteiro(const QString& Nome, qint64 valor);
     void Numero(const QString& Nome, const plat::Decimal& valor);
     void Logico(const QString& Nome, bool valor);
 };

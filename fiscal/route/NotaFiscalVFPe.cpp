@@ -24,10 +24,10 @@ bool MesmoValor(const plat::Decimal& a, const plat::Decimal& b)
 }
 
 // A payment identifier as the validator's queue number; 0 when it is not one.
-int NumeroDaFila(const QString& texto)
+qint64 NumeroDaFila(const QString& texto)
 {
     bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
+    const qint64 n = texto.trimmed().toLongLong(&ok);
     return ok ? n : 0;
 }
 
@@ -93,7 +93,7 @@ bool TNotaFiscal::EnviarPagamento(const plat::Decimal& vICMS, const plat::Decima
         pagamento.OrigemPagamento = QStringLiteral("Numero da venda: ") + QString::number(nNumeroVenda);
 
     const std::unique_ptr<TRespostaPagamento> resposta = FVOZaIntegrador->EnviarPagamento(pagamento);
-    const qint64 id = resposta ? qint64(resposta->IDPagamento) : 0;
+    const qint64 id = resposta ? resposta->IDPagamento : 0;
     if (id == 0)
         throw plat::Erro(QStringLiteral("Não foi possível estabelecer comunicação com o Integrador. Contate o suporte."));
     const QString idTexto = QString::number(id);

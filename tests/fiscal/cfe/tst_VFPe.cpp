@@ -350,6 +350,25 @@ TEST_F(VFPe, RespostasCompletas)
     EXPECT_EQ(s.IntegradorResposta.Codigo, QStringLiteral("AP"));
 }
 
+TEST_F(VFPe, IdentificadoresAlemDe32BitsLidosEEscritosInteiros)
+{
+    // The validator's payment and queue identifiers are 64-bit: none is cut to 32.
+    TRespostaPagamento p;
+    p.SetXML(S("<Integrador><Resposta><IdPagamento>5000000001</IdPagamento><retorno>ok</retorno></Resposta></Integrador>"));
+    EXPECT_EQ(p.IDPagamento, Q_INT64_C(5000000001));
+
+    TRespostaVerificarStatusValidador v;
+    v.SetXML(S("<Integrador><Resposta><IdFila>4294967297</IdFila></Resposta></Integrador>"));
+    EXPECT_EQ(v.IDFila, Q_INT64_C(4294967297));
+
+    TVerificarStatusValidador pedido;
+    pedido.Identificador = 5;
+    pedido.ChaveAcessoValidador = kChaveSemeada;
+    pedido.IDFila = Q_INT64_C(5000000001);
+    pedido.CNPJ = QStringLiteral("11222333000181");
+    EXPECT_TRUE(pedido.GetAsXMLString().contains(P(QStringLiteral("idFila"), QStringLiteral("5000000001"))));
+}
+
 TEST_F(VFPe, NovaLeituraNaoGuardaOQueAAnteriorLeu)
 {
     TRespostaVerificarStatusValidador v;

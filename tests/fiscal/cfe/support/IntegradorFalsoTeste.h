@@ -58,7 +58,7 @@ struct TRoteiroIntegradorTeste {
 // script gives the text) with its fields inside Resposta.
 struct TValidadorVFPeTeste {
     // EnviarPagamento: the payment's identifier (0: the validator took no payment).
-    int IDPagamento = 0;
+    qint64 IDPagamento = 0;
     QString Mensagem = QStringLiteral("Pagamento recebido");
     QString StatusPagamento = QStringLiteral("Enviado");
     // VerificarStatusValidador: the card's status, with the queue identifier of the request. Without
