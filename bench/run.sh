@@ -20,6 +20,8 @@
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
 #   waiter's working list) on the dispatch's two histories: it fails above 15.
 # - an NFC-e of 10 items written against one of 1 item (fails when ten items cost more than ten times one);
+# - the CF-e receipt on the report layer of a 10- and a 100-item sale written as PDF (fails when a
+#   hundred items cost more than ten times ten);
 # - an authorised CF-e of 10, 100 and 500 items written as the device request and read back into the
 #   model (fails when 500 items cost more than 7.5 times 100 to read: linear reading gives about five);
 # - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
@@ -104,7 +106,7 @@ cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENC
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
-  bench_comandas bench_emissao_nfce
+  bench_comandas bench_emissao_nfce bench_extrato_cfe
 
 tamanhos=(1000 1000000)
 limite=2
@@ -185,6 +187,29 @@ razao = tempos[200] / tempos[50]
 print(f"200 items cost {razao:.2f}x 50 (linear: about 4)")
 if razao > 6:
     print(f"FAIL: 200 items cost {razao:.2f}x 50, more than 6x: the reading is not linear.")
+    sys.exit(1)
+PY
+echo
+
+echo "== the CF-e receipt on the report layer written as PDF"
+"$build/bench/bench_extrato_cfe" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/extrato_cfe.json" --benchmark_out_format=json
+python3 - "$saida/extrato_cfe.json" <<'PY'
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+dez = medianas.get("ExtratoPDF/10")
+cem = medianas.get("ExtratoPDF/100")
+if not dez or not cem:
+    print("FAIL: no figures for the CF-e receipt.")
+    sys.exit(1)
+print()
+print(f"receipt of  10 items to PDF {dez:10.1f} ms")
+print(f"receipt of 100 items to PDF {cem:10.1f} ms   {cem / dez:.2f}x ten items")
+if cem / dez > 10:
+    print(f"FAIL: a hundred items cost {cem / dez:.2f}x ten, more than 10x: the items are not laid out in linear time.")
     sys.exit(1)
 PY
 echo
