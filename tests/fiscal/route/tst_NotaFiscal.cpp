@@ -11,6 +11,7 @@
 #include <PastaPrograma.h>
 #include <Relogio.h>
 #include <RespondedorTeste.h>
+#include <VOZaIntegrador.h>
 #include <VOZaSAT.h>
 #include <VOZaSATClass.h>
 
@@ -39,8 +40,12 @@ struct Dispositivo {
     int codigoStatus = 10000;
     int codigoVenda = 6000;
     int codigoCancelamento = 7000;
+    // The key of the authorised document the device gives back.
+    QString chave = kChave;
     QStringList chamadas;
     QByteArray dadosVenda;
+    // The Integrador each new driver found on its component.
+    QList<TVOZaIntegrador*> integradores;
 };
 
 QString Base64(const QByteArray& xml)
@@ -48,10 +53,10 @@ QString Base64(const QByteArray& xml)
     return QString::fromLatin1(xml.toBase64());
 }
 
-QByteArray CFeAutorizado()
+QByteArray CFeAutorizado(const QString& chave = kChave)
 {
     vovCFe::TCFe cfe;
-    cfe.infCFe.ID = kChave;
+    cfe.infCFe.ID = chave;
     cfe.infCFe.versao = TvovMoeda(plat::Decimal::deTexto(u"0.07"));
     cfe.infCFe.versaoDadosEnt = TvovMoeda(plat::Decimal::deTexto(u"0.07"));
     cfe.ide.cUF = 35;
@@ -95,7 +100,7 @@ QByteArray CFeCancelado()
 
 class SATRoteirizado : public TVOZaSATClass {
 public:
-    SATRoteirizado(TVOZaSAT* dono, Dispositivo& d) : TVOZaSATClass(dono), m_d(d) {}
+    SATRoteirizado(TVOZaSAT* dono, Dispositivo& d) : TVOZaSATClass(dono), m_d(d) { d.integradores << dono->Integrador(); }
     void Inicializar() override {}
     void DesInicializar() override {}
 
@@ -123,7 +128,7 @@ public:
         if (m_d.codigoVenda == 6000)
             return QStringLiteral("%1|06000|0000|Emitido com sucesso + conteúdo notas.|||%2|20240515093000|CFe%3|10.00||")
                 .arg(sessao)
-                .arg(Base64(CFeAutorizado()), kChave)
+                .arg(Base64(CFeAutorizado(m_d.chave)), m_d.chave)
                 .toUtf8();
         return QStringLiteral("%1|0%2|1999|Erro não identificado|||").arg(sessao).arg(m_d.codigoVenda).toUtf8();
     }
@@ -207,13 +212,13 @@ protected:
         GravarConfigTexto(QStringLiteral("EDASSSWH"), QStringLiteral("ASSINATURA-SECRETA"), cfg);
         GravarConfigTexto(QStringLiteral("EDSATCODATIVACAO"), QStringLiteral("12345678"), cfg);
         IniciarConfiguracaoSAT();
-        RegistrarDriverSAT(satDinamico_stdcall, [this](TVOZaSAT* dono) {
-            return std::make_unique<SATRoteirizado>(dono, dispositivo);
-        });
+        for (TVOZaSATModelo m : {satDinamico_stdcall, mfe_Integrador_XML})
+            RegistrarDriverSAT(m, [this](TVOZaSAT* dono) { return std::make_unique<SATRoteirizado>(dono, dispositivo); });
     }
     void TearDown() override
     {
         RegistrarDriverSAT(satDinamico_stdcall, {});
+        RegistrarDriverSAT(mfe_Integrador_XML, {});
         FinalizarConfiguracaoSAT();
         plat::DefinirRelogio(nullptr);
         banco.reset();
@@ -409,6 +414,57 @@ TEST_F(NotaFiscalSAT, VersaoDoLayoutInvalidaImpedeACriacao)
         EXPECT_EQ(e.what(), std::string("Versão do layout do SAT inválida [sete]"));
     }
     EXPECT_EQ(dispositivo.chamadas, QStringList{});
+}
+
+TEST_F(NotaFiscalSAT, ChaveDoSATForaDaRegraFalhaEFicaNoLog)
+{
+    dispositivo.chave = QStringLiteral("3524056109900800014159900004019000002430637");  // 43 digits
+    const TObjetoJSON r = TNotaFiscal::Transmitir(opAutorizar, Venda());
+    EXPECT_EQ(s(LerValorJSON(r, QStringLiteral("mensagem"))),
+              "Chave de acesso inválida: 3524056109900800014159900004019000002430637");
+    EXPECT_TRUE(r.Valor(QStringLiteral("numeroSessao"))->ehNulo());
+    EXPECT_TRUE(QDir(raiz() + QStringLiteral("CFeVenda/2024/05")).isEmpty());
+    // The device's answer is kept for support.
+    EXPECT_TRUE(log().contains(QStringLiteral("|06000|0000|Emitido com sucesso")));
+}
+
+TEST_F(NotaFiscalSAT, OperacaoInexistente)
+{
+    const TObjetoJSON r = TNotaFiscal::Transmitir(static_cast<Enum_Operacao>(7), Venda());
+    EXPECT_EQ(s(LerValorJSON(r, QStringLiteral("mensagem"))), "Não existe a operação solicitada.");
+    EXPECT_EQ(dispositivo.chamadas, QStringList{"ConsultarStatusOperacional 1"});
+}
+
+// The MF-e driver is made when the model is set, on the process-wide Integrador; the component's
+// own Integrador, linked afterwards, gets the MF-e folders and carries the card-payment calls.
+TEST_F(NotaFiscalSAT, MFeLigaOIntegradorGlobalAoDriverEOProprioDepois)
+{
+    const QString cfg = ConfigSAT().ArquivoConfiguracao;
+    GravarConfigInteiro(QStringLiteral("RGTIPOSISSAT"), 1, cfg);
+    GravarConfigTexto(QStringLiteral("EDMFEINPUT"), raiz() + QStringLiteral("entrada"), cfg);
+    GravarConfigTexto(QStringLiteral("EDMFEOUTPUT"), raiz() + QStringLiteral("saida"), cfg);
+    GravarConfigInteiro(QStringLiteral("EDMFETIMEOUT"), 40, cfg);
+    CarregarConfiguracaoSAT();
+    {
+        TNotaFiscal nota;
+        ASSERT_EQ(dispositivo.integradores.size(), 1);
+        EXPECT_EQ(dispositivo.integradores.first(), &IntegradorGlobal());
+        EXPECT_EQ(nota.FVOZaSat->Integrador(), nota.FVOZaIntegrador.get());
+        EXPECT_EQ(s(nota.FVOZaIntegrador->PastaInput()), s(raiz() + QStringLiteral("entrada/")));
+        EXPECT_EQ(s(nota.FVOZaIntegrador->PastaOutput()), s(raiz() + QStringLiteral("saida/")));
+        EXPECT_EQ(nota.FVOZaIntegrador->Timeout(), 40);
+        EXPECT_EQ(s(nota.caminhoAut()), s(raiz() + QStringLiteral("MFE/MFEVenda/2024/05/")));
+        // Both Integradores draw from the shared cycle (the status query took 1).
+        EXPECT_EQ(nota.FVOZaIntegrador->GerarNumeroSessao(), 2);
+        EXPECT_EQ(IntegradorGlobal().GerarNumeroSessao(), 3);
+    }
+    const TObjetoJSON r = TNotaFiscal::Transmitir(opAutorizar, Venda());
+    EXPECT_EQ(s(LerValorJSON(r, QStringLiteral("tipo_fiscal"))), "MFE");
+    EXPECT_TRUE(QFile::exists(raiz() + QStringLiteral("MFE/MFEVenda/2024/05/CFe") + kChave + QStringLiteral(".xml")));
+    // The route log follows the MF-e folders.
+    EXPECT_EQ(s(ConfigSAT().PastaLogSAT), s(raiz() + QStringLiteral("Log/MFE/")));
+    EXPECT_TRUE(log().contains(QStringLiteral("autorizarSAT    JSON RETORNO = ")));
+    EXPECT_FALSE(QFile::exists(raiz() + QStringLiteral("Log/SAT/ServerSAT_15052024.log")));
 }
 
 }  // namespace
