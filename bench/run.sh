@@ -26,6 +26,9 @@
 #   model (fails when 500 items cost more than 7.5 times 100 to read: linear reading gives about five);
 # - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
 #   six times 50: linear reading gives about four, reading that copies the rest per item sixteen);
+# - a sale of 10 and of 500 items sent to the fake SAT device through the real library binding and its
+#   authorised CF-e read back, the 6000 round trip (fails when 500 items cost more than 75 times 10:
+#   linear work over the items with a fixed part per call gives less than 50);
 # - one item entered at the counter by code and by barcode (lookup, insert, total) on a sale of 50
 #   lines, with 1 000 and 100 000 products (fails when the large catalogue costs more than twice the
 #   small one).
@@ -105,7 +108,7 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
+  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
   bench_comandas bench_emissao_nfce bench_extrato_cfe
 
 tamanhos=(1000 1000000)
@@ -235,6 +238,31 @@ for nome, texto in (("GerarCFe", "request written"), ("LerCFe", "document read")
 razao = medianas["LerCFe/500"] / medianas["LerCFe/100"]
 if razao > 7.5:
     print(f"FAIL: reading 500 items costs {razao:.2f}x 100, more than 7.5x: the reading is not linear.")
+    sys.exit(1)
+PY
+echo
+
+echo "== a sale sent to the fake SAT device and its CF-e read back (6000 round trip)"
+"$build/bench/bench_sat" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/sat.json" --benchmark_out_format=json
+python3 - "$saida/sat.json" <<'PY'
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"].split("/real_time")[0]: b["real_time"] for b in dados["benchmarks"]
+            if b.get("aggregate_name") == "median"}
+tempos = {n: medianas.get(f"Venda/{n}") for n in (10, 500)}
+if not all(tempos.values()):
+    print("FAIL: no figures for the SAT round trip.")
+    sys.exit(1)
+print()
+for n, t in tempos.items():
+    print(f"sale of {n:3} items, sent and read back {t:10.1f} us   {t / n:8.1f} us an item")
+razao = tempos[500] / tempos[10]
+print(f"500 items cost {razao:.2f}x 10 (linear over the items with a fixed part per call: below 50)")
+if razao > 75:
+    print(f"FAIL: 500 items cost {razao:.2f}x 10, more than 75x: the round trip is not linear.")
     sys.exit(1)
 PY
 echo

@@ -1,5 +1,7 @@
 #include "VOZaSAT.h"
 
+#include "SessoesRecentes.h"
+#include "VOZaIntegrador.h"
 #include "VOZaSATDinamico.h"
 
 #include <QElapsedTimer>
@@ -11,7 +13,6 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -194,8 +195,12 @@ void TVOZaSAT::SetExtrato(TVOZaSATExtratoBase* valor)
 
 void TVOZaSAT::SetIntegrador(TVOZaIntegrador* valor)
 {
-    // Whoever frees the Integrador clears this link first (as for MAIL).
+    if (valor == m_integrador)
+        return;
+    QObject::disconnect(m_integradorDestruido);
     m_integrador = valor;
+    if (valor)
+        m_integradorDestruido = connect(valor, &QObject::destroyed, this, [this] { m_integrador = nullptr; });
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -397,10 +402,15 @@ void TVOZaSAT::SetAguardandoResposta(bool valor, bool comEvento)
 
 int TVOZaSAT::GerarnumeroSessao()
 {
-    // 0 is what an empty or broken answer reads as, so it is never drawn.
-    int numero = QRandomGenerator::global()->bounded(1, 999999);
-    if (OnGetNumeroSessao)
+    // Never 0 (what an empty or broken answer reads as) nor one of this terminal's last numbers,
+    // whose answers the device may still hold.
+    int numero = SortearNumeroSessao();
+    if (OnGetNumeroSessao) {
+        const int sorteado = numero;
         OnGetNumeroSessao(numero);
+        if (numero != sorteado)
+            TSessoesRecentes().Registrar(numero);
+    }
     return numero;
 }
 
@@ -422,6 +432,13 @@ void TVOZaSAT::IniciaComando()
     SetAguardandoResposta(true);
 }
 
+bool TVOZaSAT::RespostaBemFormada() const
+{
+    static const QRegularExpression numero(QStringLiteral("^\\s*[0-9]+\\s*$"));
+    const QStringList& campos = m_resposta->RetornoLst();
+    return campos.size() >= 2 && numero.match(campos.at(0)).hasMatch() && numero.match(campos.at(1)).hasMatch();
+}
+
 QString TVOZaSAT::FinalizaComando(const QString& AResult)
 {
     m_respostaComando = AResult;
@@ -433,7 +450,8 @@ QString TVOZaSAT::FinalizaComando(const QString& AResult)
     DoLog(linha);
 
     m_resposta->SetRetornoStr(AResult);
-    const int sessao = m_resposta->numeroSessao();
+    // An answer without a readable session and code is nobody's: it reads as session 0.
+    const int sessao = RespostaBemFormada() ? m_resposta->numeroSessao() : 0;
     // A count left over from a command that raised would cut the next recovery short.
     const auto falhar = [this](const QString& mensagem) {
         m_errosSessaoCount = 0;
@@ -441,7 +459,8 @@ QString TVOZaSAT::FinalizaComando(const QString& AResult)
     };
 
     if (sessao != m_numeroSessao) {
-        if (sessao != m_sessaoAVerificar) {
+        // Session 0 is never drawn: an empty or broken answer belongs to no session at all.
+        if (sessao != m_sessaoAVerificar || sessao == 0) {
             const int aConsultar = m_sessaoAVerificar != 0 ? m_sessaoAVerificar : m_numeroSessao;
             const QString erro = QStringLiteral("ERRO: Sessao retornada pelo SAT [%1], diferente da enviada [%2].")
                                      .arg(sessao)
@@ -722,7 +741,7 @@ QString TVOZaSAT::ExtrairLogs(QIODevice& AStream)
         },
         [&] { return m_sat->ExtrairLogs(); });
     if (m_resposta->RetornoLst().size() > 5 && m_resposta->codigoDeRetorno() == 15000) {
-        const QByteArray log = DecodificarBase64(5);
+        const QByteArray log = DecodificarBase64(5, true);
         if (auto* arquivo = qobject_cast<QFileDevice*>(&AStream))
             arquivo->resize(0);
         else if (auto* buffer = qobject_cast<QBuffer*>(&AStream))
@@ -778,11 +797,8 @@ QString TVOZaSAT::TesteFimAFim(const QString& dadosVenda)
         {}, [&] { return m_sat->TesteFimAFim(envio); });
     if (decodificar && m_resposta->codigoDeRetorno() == 9000) {
         const QByteArray xml = DecodificarBase64(5);
-        try {
-            m_cfe->SetXMLString(xml);
-        } catch (const std::exception&) {
-            DocumentoInvalido();
-        }
+        LerDocumento(xml, [this](const QByteArray& x) { m_cfe->SetXMLString(x); }, [this] { m_cfe->Clear(); },
+                     [this] { return !m_cfe->infCFe.ID.isEmpty(); });
         if (m_configArquivos->SalvarCFe) {
             const QString nome = PastaDoArquivo(m_configArquivos->PastaCFeVenda(), m_cfe->Emit.CNPJ,
                                                 DataDoDocumento(m_cfe->ide.Emissao))
@@ -806,15 +822,18 @@ QString TVOZaSAT::TrocarCodigoDeAtivacao(const QString& codigoDeAtivacaoOuEmerge
 // ------------------------------------------------------------------------------------------------
 // Decodings and files
 
-QByteArray TVOZaSAT::DecodificarBase64(int campo) const
+QByteArray TVOZaSAT::DecodificarBase64(int campo, bool vazioValido) const
 {
     const QStringList& campos = m_resposta->RetornoLst();
     if (campo >= campos.size())
         DocumentoInvalido();
     QByteArray texto = campos.at(campo).trimmed().toLatin1();
     texto.replace("\r", "").replace("\n", "");
+    // No Base64 text, padded or not, has a length of 4n+1: that one was cut on the way.
+    if (texto.size() % 4 == 1)
+        DocumentoInvalido();
     const auto r = QByteArray::fromBase64Encoding(texto, QByteArray::AbortOnBase64DecodingErrors);
-    if (!r || r.decoded.isEmpty())
+    if (!r || (r.decoded.isEmpty() && !vazioValido))
         DocumentoInvalido();
     return r.decoded;
 }
@@ -857,6 +876,25 @@ void TVOZaSAT::GravarPrivado(const QString& arquivo, const QByteArray& conteudo)
     vovCFe::GravarArquivoDocumento(arquivo, conteudo, true);
 }
 
+void TVOZaSAT::LerDocumento(const QByteArray& xml, const std::function<void(const QByteArray&)>& ler,
+                            const std::function<void()>& limpar, const std::function<bool()>& lido) const
+{
+    // Something that is no CF-e at all leaves the model in memory as it was; a document that starts
+    // reading and then fails leaves no half of itself behind.
+    if (!xml.contains("<infCFe"))
+        DocumentoInvalido();
+    try {
+        ler(xml);
+    } catch (const std::exception&) {
+        limpar();
+        DocumentoInvalido();
+    }
+    if (!lido()) {
+        limpar();
+        DocumentoInvalido();
+    }
+}
+
 void TVOZaSAT::DecodificaRetorno6000()
 {
     if (m_resposta->codigoDeRetorno() != 6000)
@@ -865,18 +903,8 @@ void TVOZaSAT::DecodificaRetorno6000()
     static const QRegularExpression declaracao(QStringLiteral("<\\?.*\\?>"), QRegularExpression::DotMatchesEverythingOption);
     if (!declaracao.match(QString::fromLatin1(xml.left(200))).hasMatch())
         xml.prepend(kDeclaracaoUTF8.toLatin1());
-    // Read apart first: a document that does not read leaves the sale in memory as it was.
-    {
-        vovCFe::TCFe prova;
-        try {
-            prova.SetXMLString(xml);
-        } catch (const std::exception&) {
-            DocumentoInvalido();
-        }
-        if (prova.infCFe.ID.isEmpty())
-            DocumentoInvalido();
-    }
-    m_cfe->SetXMLString(xml);
+    LerDocumento(xml, [this](const QByteArray& x) { m_cfe->SetXMLString(x); }, [this] { m_cfe->Clear(); },
+                 [this] { return !m_cfe->infCFe.ID.isEmpty(); });
     if (m_configArquivos->SalvarCFe) {
         const QString nome =
             PastaDoArquivo(m_configArquivos->PastaCFeVenda(), m_cfe->Emit.CNPJ, DataDoDocumento(m_cfe->ide.Emissao))
@@ -891,17 +919,8 @@ void TVOZaSAT::DecodificaRetorno7000()
     if (m_resposta->codigoDeRetorno() != 7000)
         return;
     const QByteArray xml = DecodificarBase64(6);
-    {
-        vovCFeCanc::TCFeCanc prova;
-        try {
-            prova.SetXMLString(xml);
-        } catch (const std::exception&) {
-            DocumentoInvalido();
-        }
-        if (prova.infCFe.ID.isEmpty() && prova.infCFe.chCanc.isEmpty())
-            DocumentoInvalido();
-    }
-    m_cfeCanc->SetXMLString(xml);
+    LerDocumento(xml, [this](const QByteArray& x) { m_cfeCanc->SetXMLString(x); }, [this] { m_cfeCanc->Clear(); },
+                 [this] { return !m_cfeCanc->infCFe.ID.isEmpty() || !m_cfeCanc->infCFe.chCanc.isEmpty(); });
     if (m_configArquivos->SalvarCFeCanc) {
         const QString nome = PastaDoArquivo(m_configArquivos->PastaCFeCancelamento(), m_cfeCanc->Emit.CNPJ,
                                             DataDoDocumento(m_cfeCanc->ide.Emissao))

@@ -203,6 +203,8 @@ private:
     int GerarnumeroSessao();
     void IniciaComando();
     QString FinalizaComando(const QString& AResult);
+    // Session and code fields both numbers.
+    bool RespostaBemFormada() const;
     // The frame: start, `antes` (files and log lines of the command), the answering event, the
     // driver when the event left the answer empty (its bytes read in the code page), `depois`, the
     // finish. Returns false when the finish recovered the answer through a session query (which
@@ -213,9 +215,13 @@ private:
     QByteArray CodificarArgumento(const QString& s) const;
     static QByteArray ParaUTF8ComDeclaracao(const QString& dados);
     QString TextoRespostaParaLog(const QString& resposta) const;
-    // The Base64 field of the answer decoded; anything but Base64 raises "Documento inválido".
-    QByteArray DecodificarBase64(int campo) const;
+    // The Base64 field of the answer decoded; anything but Base64 (or nothing, for a document)
+    // raises "Documento inválido".
+    QByteArray DecodificarBase64(int campo, bool vazioValido = false) const;
     [[noreturn]] void DocumentoInvalido() const;
+    // Reads a returned document into its model; what does not read raises "Documento inválido".
+    void LerDocumento(const QByteArray& xml, const std::function<void(const QByteArray&)>& ler,
+                      const std::function<void()>& limpar, const std::function<bool()>& lido) const;
     // Folder (created, with its parents) of a file under a base folder for a document.
     QString PastaDoArquivo(const QString& base, const QString& CNPJ, const QDateTime& data);
     // The 44-digit key a returned document is named by; anything else raises.
