@@ -22,6 +22,9 @@
 # - an NFC-e of 10 items written against one of 1 item (fails when ten items cost more than ten times one);
 # - the CF-e receipt on the report layer of a 10- and a 100-item sale written as PDF (fails when a
 #   hundred items cost more than ten times ten);
+# - one MF-e Integrador exchange on an injected clock with 0, 100 and 1 000 old answers of other
+#   sessions in its output folder, answered at once and after 3 seconds (fails when 1 000 old answers
+#   cost more than 20 times none over the 22 looks of 3 seconds: the old answers are never read again);
 # - an authorised CF-e of 10, 100 and 500 items written as the device request and read back into the
 #   model (fails when 500 items cost more than 7.5 times 100 to read: linear reading gives about five);
 # - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
@@ -109,7 +112,7 @@ cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENC
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
-  bench_comandas bench_emissao_nfce bench_extrato_cfe
+  bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador
 
 tamanhos=(1000 1000000)
 limite=2
@@ -160,6 +163,16 @@ if dez / um > 10:
     print(f"FAIL: ten items cost {dez / um:.2f}x one, more than 10x.")
     sys.exit(1)
 PY
+echo
+
+echo "== an MF-e Integrador exchange with old answers in its output folder"
+"$build/bench/bench_integrador" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/integrador.json" --benchmark_out_format=json
+python3 "$root/bench/razoes.py" "$saida/integrador.json" 20 exchange 44 3s_0 3s_1000 \
+  "the Integrador's look-up" "with 1 000 old answers" "with none" \
+  imediata_0 "answered at once, no old answers" imediata_100 "answered at once, 100 old answers" \
+  imediata_1000 "answered at once, 1 000 old answers" 3s_0 "answered in 3 s (22 looks), none" \
+  3s_100 "answered in 3 s, 100 old answers" 3s_1000 "answered in 3 s, 1 000 old answers"
 echo
 
 echo "== the touch counter's panels painted"

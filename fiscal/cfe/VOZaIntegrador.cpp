@@ -16,7 +16,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,22 +240,50 @@ void TComandoIntegrador::CriarArquivo(const QString& base)
     m_arquivoPedido = xml;
 }
 
+// The ".xml" files of a folder (in any letter case), in the order the file system lists them, each
+// with its modification time and size. Listed with the system calls: at each look the folder may hold
+// many old answers, and only their names and marks are needed.
+namespace {
+template <class Marca>
+QList<QPair<QString, Marca>> ListarXml(const QString& pasta)
+{
+    QList<QPair<QString, Marca>> r;
+    DIR* d = ::opendir(QFile::encodeName(pasta).constData());
+    if (!d)
+        return r;
+    const int fd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        const qsizetype n = qsizetype(std::strlen(e->d_name));
+        if (n < 4 || ::strcasecmp(e->d_name + n - 4, ".xml") != 0)
+            continue;
+        struct stat s {};
+        if (::fstatat(fd, e->d_name, &s, 0) != 0 || !S_ISREG(s.st_mode))
+            continue;
+        Marca m;
+        m.modificado = qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+        m.tamanho = qint64(s.st_size);
+        r << qMakePair(QFile::decodeName(e->d_name), m);
+    }
+    ::closedir(d);
+    return r;
+}
+}  // namespace
+
 bool TComandoIntegrador::ProcurarResposta(int numeroSessao, QString& resposta)
 {
     FOwner.DoLog(plat::Agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" - AguardaArqResposta, sessao: ")
                  + QString::number(numeroSessao));
-    const QFileInfoList arquivos =
-        QDir(PastaOutput()).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::NoSort);
+    const QString pasta = PastaOutput();
+    const auto arquivos = ListarXml<Marca>(pasta);
     plat::Esperar(50);
-    for (const QFileInfo& info : arquivos) {
-        const QString nome = info.fileName();
-        const QPair<QDateTime, qint64> marca(info.lastModified(), info.size());
+    for (const auto& [nome, marca] : arquivos) {
         const auto ignorado = m_ignorados.constFind(nome);
         if (ignorado != m_ignorados.cend() && ignorado.value() == marca)
             continue;
+        const QString caminho = pasta + nome;
         QByteArray dados;
         for (int tentativa = 0;; ++tentativa) {
-            QFile f(info.absoluteFilePath());
+            QFile f(caminho);
             if (f.open(QIODevice::ReadOnly)) {
                 dados = f.readAll();
                 break;
@@ -274,7 +305,7 @@ bool TComandoIntegrador::ProcurarResposta(int numeroSessao, QString& resposta)
         }
         if (sessao == numeroSessao) {
             resposta = texto.trimmed();
-            QFile::remove(info.absoluteFilePath());
+            QFile::remove(caminho);
             return true;
         }
         // Another session's answer stays where it is, and is not read again unless it changes.
@@ -292,10 +323,8 @@ QString TComandoIntegrador::EnviaComando(int numeroSessao, const QString& Nome, 
 
     // What lies in the output folder now is no answer to this request.
     m_ignorados.clear();
-    const QFileInfoList antigos =
-        QDir(PastaOutput()).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::NoSort);
-    for (const QFileInfo& info : antigos)
-        m_ignorados.insert(info.fileName(), qMakePair(info.lastModified(), info.size()));
+    for (const auto& [nome, marca] : ListarXml<Marca>(PastaOutput()))
+        m_ignorados.insert(nome, marca);
 
     CriarArquivo(base);
 

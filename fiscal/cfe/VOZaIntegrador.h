@@ -18,7 +18,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QStringList>
@@ -148,9 +147,14 @@ private:
     // Within one exchange: the request file written last, and the answer files not to be read again
     // (those there before the request, and those found to be another session's), by name, each with
     // its modification time and size when it was passed over.
+    struct Marca {
+        qint64 modificado = 0;  // nanoseconds
+        qint64 tamanho = 0;
+        bool operator==(const Marca&) const = default;
+    };
     QString m_arquivoPedido;
     QString m_textoPedido;
-    QHash<QString, QPair<QDateTime, qint64>> m_ignorados;
+    QHash<QString, Marca> m_ignorados;
 };
 
 class TVOZaIntegrador : public TVOZaComponent, public TVOZaIntegradorBase {

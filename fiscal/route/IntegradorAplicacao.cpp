@@ -1,12 +1,32 @@
 #include "IntegradorAplicacao.h"
 
-#include <VOZaIntegradorFalso.h>
+#include <VOZaIntegrador.h>
 
-TIntegradorAplicacao::TIntegradorAplicacao() : m_integrador(std::make_unique<TVOZaIntegradorFalso>()) {}
+TIntegradorAplicacao::TIntegradorAplicacao() { Definir(nullptr); }
+
+TIntegradorAplicacao::~TIntegradorAplicacao() = default;
 
 void TIntegradorAplicacao::Definir(std::unique_ptr<TVOZaIntegradorBase> integrador)
 {
-    m_integrador = integrador ? std::move(integrador) : std::make_unique<TVOZaIntegradorFalso>();
+    if (integrador) {
+        m_integrador = std::move(integrador);
+        m_real = nullptr;
+        return;
+    }
+    auto real = std::make_unique<TVOZaIntegrador>();
+    m_real = real.get();
+    m_integrador = std::move(real);
+}
+
+TVOZaIntegradorBase* TIntegradorAplicacao::Integrador()
+{
+    if (m_real) {
+        m_real->SetPastaInput(PastaInput);
+        m_real->SetPastaOutput(PastaOutput);
+        if (TimeOutSegundos > 0)
+            m_real->SetTimeout(TimeOutSegundos);
+    }
+    return m_integrador.get();
 }
 
 TIntegradorAplicacao& IntegradorAplicacao()
