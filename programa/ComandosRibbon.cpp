@@ -31,6 +31,7 @@
 #include "frmControleMesaUtilitarios.h"
 #include "frmJuncaoefechamentocomanda.h"
 #include "frmMenu.h"
+#include "GerarCFePrograma.h"
 #include "frmMonitorpreparo.h"
 #include "frmPDV.h"
 #include "frmVendaBalcao.h"
@@ -380,6 +381,7 @@ struct TProgramaLigado::Ligacoes {
     TControleContasReceberFiadoPDV contasReceber;
     TConsultaOrcamentoPDV consultaOrcamento;
     TControleDevolucaoConsultaVendaPDV devolucao;
+    TImpressoraPOSMenu impressoraPOS;
 };
 
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
@@ -390,6 +392,8 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     DefinirFechamentoVenda(&d->fechamentoMapa);
     DefinirDetalheCliente(&d->detalheCliente);
     fechamento::DefinirRotaFiscal(&d->rotaFiscal);
+    d->impressoraPOS.menu = menu;
+    DefinirImpressoraPOSPrograma(&d->impressoraPOS);
     DefinirFormulariosUtilitarios(&d->utilitarios);
     // No SAT library yet: the device query says so.
     DefinirFabricaVOZaSAT([] { return std::make_unique<TVOZaSATProvisorio>(); });
@@ -416,6 +420,7 @@ TProgramaLigado::~TProgramaLigado()
     DefinirFechamentoVenda(nullptr);
     DefinirDetalheCliente(nullptr);
     fechamento::DefinirRotaFiscal(nullptr);
+    DefinirImpressoraPOSPrograma(nullptr);
     DefinirFormulariosUtilitarios(nullptr);
     DefinirFabricaVOZaSAT(nullptr);
     pdv::DefinirControleContasReceberFiado(nullptr);
