@@ -74,7 +74,8 @@ TEST_F(EmissaoUnicaCFe, FalhaNaImpressaoDepoisDaAutorizacaoGravaAVenda)
     EXPECT_EQ(s(pendente(20)), "-");
     // Reprinted later, never issued again.
     fila.falhar = false;
-    EXPECT_TRUE(emitir(20).startsWith(QLatin1String("true 0 CF-e já emitido para esta venda: ")));
+    const QString reimpressa = emitir(20);
+    EXPECT_TRUE(reimpressa.startsWith(QStringLiteral("true 0 CF-e já emitido para esta venda: "))) << s(reimpressa);
     EXPECT_EQ(chamadas("EnviarDadosVenda"), 1);
     EXPECT_EQ(emitidos(), 1);
 }
