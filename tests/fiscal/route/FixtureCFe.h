@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -29,8 +30,11 @@ namespace testsupport {
 struct FilaCFe : plat::IImpressaoRelatorio {
     int impressos = 0;
     bool falhar = false;
+    std::function<void()> aoImprimir;
     void imprimir(const plat::TRelatorio&, const QString&, int copias) override
     {
+        if (aoImprimir)
+            aoImprimir();
         if (falhar)
             throw plat::Erro(QStringLiteral("impressora desligada"));
         impressos += copias;

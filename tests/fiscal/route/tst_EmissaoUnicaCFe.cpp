@@ -8,6 +8,7 @@
 #include <TiposTrava.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -184,6 +185,8 @@ TEST_F(EmissaoUnicaCFe, CFeRecuperadoComPagamentosMudadosRecusado)
     EXPECT_EQ(chamadas("EnviarDadosVenda"), 1);
     EXPECT_EQ(emitidos(), 1);
     EXPECT_EQ(fila.impressos, 1);
+    // Recovered from its session, the CF-e is filed as an authorised one, for its cancellation.
+    EXPECT_TRUE(QFile::exists(ConfigSAT().PastaVendaSAT + QStringLiteral("2026/03/CFe") + chave(20) + QStringLiteral(".xml")));
 }
 
 TEST_F(EmissaoUnicaCFe, AutorizacaoComChaveRuimFalhaIgualACadaTentativa)

@@ -8,6 +8,7 @@
 #include <CancelarCFe.h>
 #include <ImpressaoCFe.h>
 #include <MensagensSAT.h>
+#include <TiposTrava.h>
 
 #include <VOZaPosPrinter.h>
 #include <VOZaSAT.h>
@@ -140,9 +141,16 @@ TEST_F(GerarCFeTeste, AutorizarGravaAVendaEImprime)
     dispositivo.Alterar([](satfalso::TEstadoSATFalso& e) { e.emitCRegTrib = "1"; });
     criarVenda(10, {{1, "2", "5.00"}, {1, "1", "7.00", 2}, {2, "1", "8.50"}}, {{1, "15.00", "5.00"}, {3, "3.50"}}, "1.00", "0.50",
                QStringLiteral("111.444.777-35"));
+    // The sale is let go before its receipt prints.
+    auto outro = banco->novaConexao(QStringLiteral("outro_terminal"));
+    plat::DetentorTrava durante = plat::DetentorTrava::EstaSessao;
+    fila.aoImprimir = [&] {
+        durante = DetentorDaTrava(*outro, TipoTrava::EmissaoCFe, plat::ChaveTrava(QStringLiteral("venda:1"), 10));
+    };
     GerarCFe g;
     ASSERT_EQ(s(emitir(10, &g)), "true 6000 Emitido com sucesso + conteúdo notas.");
     EXPECT_EQ(fila.impressos, 1);
+    EXPECT_EQ(durante, plat::DetentorTrava::Nenhum);
     EXPECT_EQ(chamadas("EnviarDadosVenda"), 1);
 
     const TObjetoJSON& p = g.pedido;
@@ -195,6 +203,8 @@ TEST_F(GerarCFeTeste, AutorizarGravaAVendaEImprime)
               "1:1,2:4");
     // The authorised document is filed in the device's month for its cancellation.
     EXPECT_TRUE(QFile::exists(ConfigSAT().PastaVendaSAT + QStringLiteral("2026/03/CFe") + chaveDispositivo + QStringLiteral(".xml")));
+    // The receipt's copy was never left in the program folder.
+    EXPECT_FALSE(QFile::exists(plat::CaminhoPrograma(chaveDispositivo + QStringLiteral(".xml"))));
 }
 
 TEST_F(GerarCFeTeste, CasosDoPedido)
