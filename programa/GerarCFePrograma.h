@@ -20,4 +20,7 @@ public:
     bool ConfiguraImpressoraPOS(const QString& impressora) override;
 };
 
+// The CF-e route drives an MF-e through the Integrador when the terminal's settings choose it.
+void RegistrarDriverMFePrograma();
+
 }  // namespace programa

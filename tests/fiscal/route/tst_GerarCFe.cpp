@@ -8,10 +8,14 @@
 #include <CancelarCFe.h>
 #include <ImpressaoCFe.h>
 #include <MensagensSAT.h>
+#include <DispositivoMFeFalso.h>
+#include <IntegradorFalsoTeste.h>
 #include <TiposTrava.h>
 
 #include <VOZaPosPrinter.h>
 #include <VOZaSAT.h>
+#include <VOZaIntegrador.h>
+#include <VOZaSATMFe_integrador_XML.h>
 #include <VOZaSATExtratoESCPOS.h>
 #include <VOZaSATExtratoFortes.h>
 
@@ -364,4 +368,33 @@ TEST_F(GerarCFeTeste, CasosDoPedido)
         EXPECT_EQ(s(coluna(venda, "tipofiscal")), emitido ? "SAT" : "-");
         c.conferir(g.pedido);
     }
+}
+
+// On an MF-e the sale goes through the Integrador's folders to the device behind it; the sale is
+// written back as "MFE" and filed in the MF-e folders.
+TEST_F(GerarCFeTeste, AutorizarNoMFe)
+{
+    inteiro("RGTIPOSISSAT", 1);
+    texto("EDMFEINPUT", pasta.filePath(QStringLiteral("Integrador/Input")));
+    texto("EDMFEOUTPUT", pasta.filePath(QStringLiteral("Integrador/Output")));
+    QDir().mkpath(pasta.filePath(QStringLiteral("Integrador/Input")));
+    QDir().mkpath(pasta.filePath(QStringLiteral("Integrador/Output")));
+    FinalizarConfiguracaoSAT();
+    IniciarConfiguracaoSAT();
+    RegistrarDriverMFeIntegrador();
+    TIntegradorFalsoTeste integrador(ConfigSAT().MFePastaInput, ConfigSAT().MFePastaOutput);
+    TDispositivoMFeFalso mfe(QString::fromStdString(satfalso::CaminhoBiblioteca()));
+    integrador.Dispositivo = [&](const TPedidoIntegradorTeste& p) { return mfe.Responder(p); };
+    RelogioIntegradorTeste relogioMFe(relogio.agora(), integrador);
+    plat::DefinirRelogio(&relogioMFe);
+    criarVenda(70, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    const QString r = emitir(70);
+    plat::DefinirRelogio(&relogio);
+    RegistrarDriverSAT(mfe_Integrador_XML, {});
+    EXPECT_TRUE(r.startsWith(QLatin1String("true 6000"))) << s(r);
+    EXPECT_EQ(s(coluna(70, "tipofiscal")), "MFE");
+    EXPECT_EQ(chave(70), QString::fromStdString(dispositivo.ChaveUltimaVenda()));
+    EXPECT_EQ(chamadas("EnviarDadosVenda"), 1);
+    EXPECT_TRUE(QFile::exists(ConfigSAT().PastaVendaSAT + QStringLiteral("2026/03/CFe") + chave(70) + QStringLiteral(".xml")))
+        << s(ConfigSAT().PastaVendaSAT);
 }
