@@ -147,6 +147,9 @@ void TNotaFiscal::ConfigurarRede()
 
 void TNotaFiscal::Log(const QString& mensagem, const QString& evento)
 {
+    // Without settings there is no route folder, and the log never goes to the working folder.
+    if (ConfigSAT().PastaLogSAT.isEmpty())
+        return;
     GravarLogServerSAT(ConfigSAT().PastaLogSAT, evento, SemAssinatura(mensagem));
 }
 

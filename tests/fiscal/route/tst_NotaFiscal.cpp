@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using testsupport::BancoTeste;
 using testsupport::RespondedorTeste;
@@ -212,13 +213,15 @@ protected:
         GravarConfigTexto(QStringLiteral("EDASSSWH"), QStringLiteral("ASSINATURA-SECRETA"), cfg);
         GravarConfigTexto(QStringLiteral("EDSATCODATIVACAO"), QStringLiteral("12345678"), cfg);
         IniciarConfiguracaoSAT();
-        for (TVOZaSATModelo m : {satDinamico_stdcall, mfe_Integrador_XML})
+        for (TVOZaSATModelo m : {satDinamico_stdcall, mfe_Integrador_XML}) {
+            anteriores[m] = FabricaDriverSAT(m);
             RegistrarDriverSAT(m, [this](TVOZaSAT* dono) { return std::make_unique<SATRoteirizado>(dono, dispositivo); });
+        }
     }
     void TearDown() override
     {
-        RegistrarDriverSAT(satDinamico_stdcall, {});
-        RegistrarDriverSAT(mfe_Integrador_XML, {});
+        for (TVOZaSATModelo m : {satDinamico_stdcall, mfe_Integrador_XML})
+            RegistrarDriverSAT(m, anteriores[m]);
         FinalizarConfiguracaoSAT();
         plat::DefinirRelogio(nullptr);
         banco.reset();
@@ -242,6 +245,8 @@ protected:
     plat::RelogioManual relogio{QDateTime(QDate(2024, 5, 15), QTime(9, 31, 0))};
     Dispositivo dispositivo;
     RespondedorTeste respostas;
+    // The drivers registered before the test's (the MF-e one), given back after it.
+    std::map<TVOZaSATModelo, TVOZaSATFabricaDriver> anteriores;
 };
 
 TEST_F(NotaFiscalSAT, VendaAutorizadaComSessaoObservadaAntesDoEnvio)
@@ -385,7 +390,13 @@ TEST_F(NotaFiscalSAT, CancelamentoComOuSemOArquivoDaVenda)
 TEST_F(NotaFiscalSAT, CancelamentoRecusadoSalvaOPedido)
 {
     dispositivo.codigoCancelamento = 7007;
-    const TObjetoJSON r = TNotaFiscal::Transmitir(opCancelar, Cancelamento());
+    QStringList vistasPeloObservador;
+    const TObjetoJSON r = TNotaFiscal::Transmitir(opCancelar, Cancelamento(), [&](int sessao) {
+        vistasPeloObservador << QStringLiteral("%1 com %2 chamadas").arg(sessao).arg(dispositivo.chamadas.size());
+    });
+    // The cancellation's own session, told before the device saw the command.
+    EXPECT_EQ(vistasPeloObservador, QStringList{"2 com 1 chamadas"});
+    EXPECT_EQ(LerValorJSON(r, QStringLiteral("numeroSessao")), QStringLiteral("2"));
     EXPECT_EQ(LerValorJSON(r, QStringLiteral("codigoDeRetorno")), QStringLiteral("7007"));
     EXPECT_FALSE(r.Contem(QStringLiteral("XML_Aut")));
     const QString pedido = lerArquivo(raiz() + QStringLiteral("Log/LogVoza/CFe") + kChave + QStringLiteral("_cancelamento.xml"));
@@ -465,6 +476,27 @@ TEST_F(NotaFiscalSAT, MFeLigaOIntegradorGlobalAoDriverEOProprioDepois)
     EXPECT_EQ(s(ConfigSAT().PastaLogSAT), s(raiz() + QStringLiteral("Log/MFE/")));
     EXPECT_TRUE(log().contains(QStringLiteral("autorizarSAT    JSON RETORNO = ")));
     EXPECT_FALSE(QFile::exists(raiz() + QStringLiteral("Log/SAT/ServerSAT_15052024.log")));
+}
+
+// A terminal whose settings file is missing: the operation fails on the empty layout version and no
+// route log is written anywhere.
+TEST_F(NotaFiscalSAT, SemConfiguracaoFalhaNaCriacao)
+{
+    FinalizarConfiguracaoSAT();
+    QFile::remove(pasta.filePath(QStringLiteral("CONF/CONFIGURACAO.XML")));
+    respostas.esperar(1);
+    IniciarConfiguracaoSAT();
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(pasta.path());
+    try {
+        TNotaFiscal::Transmitir(opAutorizar, Venda());
+        ADD_FAILURE() << "created";
+    } catch (const plat::Erro& e) {
+        EXPECT_EQ(e.what(), std::string("Versão do layout do SAT inválida []"));
+    }
+    EXPECT_EQ(QDir(pasta.path()).entryList({QStringLiteral("ServerSAT_*")}, QDir::Files), QStringList{});
+    QDir::setCurrent(antes);
+    EXPECT_EQ(dispositivo.chamadas, QStringList{});
 }
 
 }  // namespace
