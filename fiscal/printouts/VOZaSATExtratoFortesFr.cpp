@@ -417,17 +417,16 @@ void TVOZaSATExtratoFortesFr::Teste(TRelatorio& r) const
                                .semQuebra()));
 }
 
-void TVOZaSATExtratoFortesFr::Consumidor(TRelatorio& r) const
+void TVOZaSATExtratoFortesFr::Consumidor(TRelatorio& r, const QString& CNPJCPF, const QString& xNome) const
 {
-    const vovCFe::TDest& d = fVOZaSATExtrato.CFe()->Dest;
-    const QString documento = d.CNPJCPF.trimmed();
+    const QString documento = CNPJCPF.trimmed();
     r.detalhe.append(Pontilhado());
-    r.detalhe.append(Linha(Texto(documento.isEmpty() ? QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO")
-                                                     : QStringLiteral("CPF/CNPJ Consumidor: ") + FormatarCNPJouCPF(documento),
+    r.detalhe.append(Linha(Texto(QStringLiteral("CPF/CNPJ Consumidor: ")
+                                     + (documento.isEmpty() ? QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO")
+                                                            : FormatarCNPJouCPF(documento)),
                                  TAlinhamento::Esquerda, kPontosPequeno)));
-    if (!d.xNome.trimmed().isEmpty())
-        r.detalhe.append(
-            Linha(Texto(QStringLiteral("Razão Social/Nome: ") + d.xNome, TAlinhamento::Esquerda, kPontosPequeno)));
+    if (!xNome.trimmed().isEmpty())
+        r.detalhe.append(Linha(Texto(QStringLiteral("Razão Social/Nome: ") + xNome, TAlinhamento::Esquerda, kPontosPequeno)));
     r.detalhe.append(Pontilhado());
 }
 
@@ -715,7 +714,7 @@ void TVOZaSATExtratoFortesFr::MontarVenda()
     if (Homologacao())
         Teste(r);
     if (!o.ImprimeQRCodeLateral && (!cfe.Dest.CNPJCPF.trimmed().isEmpty() || o.ImprimeCPFNaoInformado))
-        Consumidor(r);
+        Consumidor(r, cfe.Dest.CNPJCPF, cfe.Dest.xNome);
     if (!fResumido)
         Itens(r);
     Totais(r);
@@ -747,19 +746,24 @@ void TVOZaSATExtratoFortesFr::MontarCancelamento()
     TRelatorio& r = rlCancelamento;
     NovoRelatorio(r);
     const QString numero = Homologacao() ? QStringLiteral("000000") : QString::number(canc.ide.nCFe);
+    const auto cancelado = [&](const QString& CNPJCPF, const QString& xNome) {
+        r.detalhe.append(Pontilhado());
+        r.detalhe.append(
+            Linha(Texto(QStringLiteral("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO"), TAlinhamento::Centro, kPontosTexto, true)));
+        if (!o.ImprimeQRCodeLateral && (!CNPJCPF.trimmed().isEmpty() || o.ImprimeCPFNaoInformado))
+            Consumidor(r, CNPJCPF, xNome);
+    };
     if (SemVenda()) {
-        // The sale's file was not found: only what the cancellation itself holds.
+        // The sale's file was not found: only what the cancellation itself holds, as the POS
+        // receipt prints it (no environment, so no test banner; no sale total, key or QR code).
         Cabecalho(r, canc.Emit, numero, true);
+        cancelado(canc.Dest.CNPJCPF, QString());
     } else {
         const vovCFe::TCFe& cfe = *o.CFe();
         Cabecalho(r, cfe.Emit, numero, true);
         if (Homologacao())
             Teste(r);
-        r.detalhe.append(Pontilhado());
-        r.detalhe.append(
-            Linha(Texto(QStringLiteral("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO"), TAlinhamento::Centro, kPontosTexto, true)));
-        if (!o.ImprimeQRCodeLateral && (!cfe.Dest.CNPJCPF.trimmed().isEmpty() || o.ImprimeCPFNaoInformado))
-            Consumidor(r);
+        cancelado(cfe.Dest.CNPJCPF, cfe.Dest.xNome);
         TCelula rotulo = Texto(QStringLiteral("TOTAL R$   "), TAlinhamento::Direita, kPontosTexto);
         rotulo.largura = mm(LarguraBanda() / 2);
         r.detalhe.append(Banda({rotulo, Texto(Dinheiro(cfe.Total.vCFe), TAlinhamento::Esquerda, kPontosTexto, true)}));

@@ -55,7 +55,7 @@ private:
     template <typename Emitente>
     void Cabecalho(plat::TRelatorio& r, const Emitente& emit, const QString& numero, bool cancelamento) const;
     void Teste(plat::TRelatorio& r) const;
-    void Consumidor(plat::TRelatorio& r) const;
+    void Consumidor(plat::TRelatorio& r, const QString& CNPJCPF, const QString& xNome) const;
     void Itens(plat::TRelatorio& r);
     void Totais(plat::TRelatorio& r) const;
     void Pagamentos(plat::TRelatorio& r);

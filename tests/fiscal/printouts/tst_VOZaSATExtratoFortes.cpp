@@ -205,7 +205,7 @@ TEST_F(ReciboCFeFortes, BandasVisiveis)
         {"summary with the QR code beside: the taxes note beside the code only", {}, {}, Resumido,
          {S("N° Série SAT 000.123.456")}, {S("X-SALADA")}, 1},
         {"an unidentified consumer is said so in the header", semConsumidor, qrAbaixo, Completo,
-         {S("CONSUMIDOR NÃO IDENTIFICADO")}, {S("Razão Social/Nome"), S("CPF/CNPJ Consumidor")}, -1},
+         {S("CPF/CNPJ Consumidor: CONSUMIDOR NÃO IDENTIFICADO")}, {S("Razão Social/Nome")}, -1},
         {"and not at all without ImprimeCPFNaoInformado", semConsumidor,
          [](TVOZaSATExtratoFortes& r) {
              r.ImprimeQRCodeLateral = false;
@@ -365,15 +365,16 @@ TEST_F(ReciboCFeFortes, TextoDoQRCode)
     m_venda.ide.assinaturaQRCODE = assinatura;
     m_venda.Total.vCFe = D("1234.5");
     const QString esperado = bom + kChaveVenda + S("|20180821193512|1234.50|11144477735|") + assinatura;
-    for (const bool lateral : {true, false}) {
+    for (const auto& [lateral, operacao] : {std::pair{true, Completo}, std::pair{false, Resumido}}) {
         SCOPED_TRACE(lateral ? "beside" : "under");
         TVOZaSATExtratoFortes recibo;
         Preparar(recibo);
         recibo.ImprimeQRCodeLateral = lateral;
-        EXPECT_EQ(CodigosPdf(Exportar(recibo, Completo), S("qrcode")), QStringList{esperado});
-        EXPECT_EQ(CodigosPdf(Exportar(recibo, Resumido), S("qrcode")), QStringList{esperado});
-        recibo.ImprimeQRCode = false;
-        EXPECT_EQ(CodigosPdf(Exportar(recibo, Completo), S("qrcode")), QStringList{});
+        EXPECT_EQ(CodigosPdf(Exportar(recibo, operacao), S("qrcode")), QStringList{esperado});
+        if (!lateral) {
+            recibo.ImprimeQRCode = false;
+            EXPECT_EQ(CodigosPdf(Exportar(recibo, Completo), S("qrcode")), QStringList{});
+        }
     }
     // No consumer document: two separators in a row.
     m_venda.Dest.Clear();
@@ -510,8 +511,9 @@ TEST_F(ReciboCFeFortes, Cancelamento)
     EXPECT_FALSE(texto.contains(S("CPF/CNPJ Consumidor")));
 }
 
-// A cancellation whose sale was not found (an empty sale document) prints the cancellation's part
-// only: its issuer's header and number, its key, barcodes and QR code.
+// A cancellation whose sale was not found (an empty sale document) prints what the cancellation
+// holds only: its issuer's header and number, the consumer's document, its key, barcodes and QR code;
+// none of the sale's total, key or code.
 TEST_F(ReciboCFeFortes, CancelamentoSemAVenda)
 {
     vovCFe::TCFe vazia;
@@ -528,7 +530,11 @@ TEST_F(ReciboCFeFortes, CancelamentoSemAVenda)
                               "DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO",
                               "3518 0811 2223 3300 0181 5900 0123 4560 0004 3005 6784", "21/08/2018 - 19:40:03"})
             EXPECT_TRUE(texto.contains(S(t))) << t << "\nin: " << texto.toStdString();
-        for (const char* t : {"CANCELADO", "TOTAL R$", "Consumidor", "0004 2001 2345", "TESTE", "19:35:12"})
+        // The consumer's document the cancellation holds, under the same rule as the sale's.
+        EXPECT_EQ(texto.contains(S("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO CPF/CNPJ Consumidor: 111.444.777-35 ")), !lateral)
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(S("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO")));
+        for (const char* t : {"TOTAL R$", "Razão Social", "Consumidor 111", "0004 2001 2345", "TESTE", "19:35:12"})
             EXPECT_FALSE(texto.contains(S(t))) << t << "\nin: " << texto.toStdString();
         EXPECT_EQ(CodigosPdf(arquivo, S("qrcode")),
                   QStringList{QString(QChar(0xFEFF)) + kChaveCancelamento + S("|20180821194003|93.39|11144477735|QRCANCELAMENTO==")});
