@@ -77,7 +77,7 @@ private:
     QDateTime m_quando;
 };
 
-void Troca(benchmark::State& state, int velhas, int atrasoMs)
+void Troca(benchmark::State& state, int velhas, int atrasoMs, int tamanho = 1200)
 {
     QTemporaryDir pasta;
     plat::DefinirPastaPrograma(pasta.path());
@@ -89,7 +89,7 @@ void Troca(benchmark::State& state, int velhas, int atrasoMs)
     for (int i = 0; i < velhas; ++i)
         Gravar(saida + QStringLiteral("velha-%1.xml").arg(i),
                Resposta(1000000 + i, QStringLiteral("%1|06000|0000|Emitido com sucesso|||").arg(1000000 + i)
-                                          + QString(1200, QLatin1Char('A'))));
+                                          + QString(tamanho, QLatin1Char('A'))));
     RelogioComIntegrador relogio(entrada, saida, atrasoMs);
     plat::IRelogio* anterior = plat::DefinirRelogio(&relogio);
     TVOZaIntegrador integrador;
@@ -126,6 +126,8 @@ int main(int argc, char** argv)
                                      [velhas](benchmark::State& s) { Troca(s, velhas, 3000); })
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("Integrador/3s_1000g", [](benchmark::State& s) { Troca(s, 1000, 3000, 40000); })
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

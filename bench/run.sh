@@ -24,7 +24,7 @@
 #   hundred items cost more than ten times ten);
 # - one MF-e Integrador exchange on an injected clock with 0, 100 and 1 000 old answers of other
 #   sessions in its output folder, answered at once and after 3 seconds (fails when 1 000 old answers
-#   cost more than 20 times none over the 22 looks of 3 seconds: the old answers are never read again);
+#   of 40 kB cost more than twice 1 000 of 1.2 kB over the 22 looks: they are never read);
 # - an authorised CF-e of 10, 100 and 500 items written as the device request and read back into the
 #   model (fails when 500 items cost more than 7.5 times 100 to read: linear reading gives about five);
 # - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
@@ -170,11 +170,12 @@ echo
 echo "== an MF-e Integrador exchange with old answers in its output folder"
 "$build/bench/bench_integrador" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/integrador.json" --benchmark_out_format=json
-python3 "$root/bench/razoes.py" "$saida/integrador.json" 20 exchange 44 3s_0 3s_1000 \
-  "the Integrador's look-up" "with 1 000 old answers" "with none" \
+python3 "$root/bench/razoes.py" "$saida/integrador.json" 2 exchange 50 3s_1000 3s_1000g \
+  "the Integrador's look-up" "with 1 000 old answers of 40 kB" "of 1.2 kB" \
   imediata_0 "answered at once, no old answers" imediata_100 "answered at once, 100 old answers" \
   imediata_1000 "answered at once, 1 000 old answers" 3s_0 "answered in 3 s (22 looks), none" \
-  3s_100 "answered in 3 s, 100 old answers" 3s_1000 "answered in 3 s, 1 000 old answers"
+  3s_100 "answered in 3 s, 100 old answers" 3s_1000 "answered in 3 s, 1 000 old answers" \
+  3s_1000g "answered in 3 s, 1 000 old answers of 40 kB"
 echo
 
 echo "== the touch counter's panels painted"

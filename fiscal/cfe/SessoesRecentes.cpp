@@ -94,11 +94,24 @@ void TSessoesRecentes::Registrar(int numero)
         Atualizar(numero);
 }
 
-int TSessoesRecentes::Atualizar(int numero)
+void TSessoesRecentes::Descartar(int numero)
+{
+    if (numero >= kMinimo && numero <= kMaximo)
+        Atualizar(numero, true);
+}
+
+int TSessoesRecentes::Atualizar(int numero, bool descartar)
 {
     std::lock_guard<std::mutex> guarda(g_mutex);
     TravaArquivo trava(m_arquivo);
     QList<int> lista = trava.Travada() ? Ler(m_arquivo) : QList<int>();
+    if (descartar) {
+        lista.removeAll(numero);
+        g_doProcesso.removeAll(numero);
+        if (trava.Travada())
+            Gravar(m_arquivo, lista);
+        return numero;
+    }
     if (numero == 0) {
         QSet<int> usados(lista.cbegin(), lista.cend());
         for (int n : std::as_const(g_doProcesso))

@@ -24,6 +24,9 @@ public:
     // Records a number used that was not drawn here (one handed over by the program), so it is not
     // drawn soon after; numbers outside 1..999998 are ignored.
     void Registrar(int numero);
+    // Gives back a number drawn and then not used (another took its place), so that it does not
+    // take a place among the last ones.
+    void Descartar(int numero);
     // The numbers kept, oldest first.
     QList<int> Recentes() const;
 
@@ -31,7 +34,7 @@ public:
     static QString ArquivoPadrao();
 
 private:
-    int Atualizar(int numero);
+    int Atualizar(int numero, bool descartar = false);
     QString m_arquivo;
 };
 

@@ -1,6 +1,7 @@
 #include "VOZaIntegrador.h"
 
 #include "SessoesRecentes.h"
+#include "VOZaSATMFe_integrador_XML.h"
 
 #include <PastaPrograma.h>
 #include <Relogio.h>
@@ -24,6 +25,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Wherever the Integrador is part of the program, the SAT component can drive an MF-e through it.
+[[maybe_unused]] const bool g_driverMFe = (RegistrarDriverMFeIntegrador(), true);
 
 const QString kMascara = QStringLiteral("********");
 
@@ -415,11 +419,18 @@ void TVOZaIntegrador::SetNomeMetodo(const QString& NomeMetodo, bool Homologacao)
 
 int TVOZaIntegrador::GerarNumeroSessao()
 {
-    const int sorteado = SortearNumeroSessao();
+    TSessoesRecentes recentes;
+    const int sorteado = recentes.Sortear();
     int numero = sorteado;
     if (OnGetNumeroSessao)
         OnGetNumeroSessao(numero);
-    return numero > 0 ? numero : sorteado;
+    if (numero <= 0 || numero == sorteado)
+        return sorteado;
+    // The number used is the one given (the SAT component's, or the program's own): the drawn one
+    // leaves the list of the last ones for it.
+    recentes.Descartar(sorteado);
+    recentes.Registrar(numero);
+    return numero;
 }
 
 void TVOZaIntegrador::DoLog(const QString& AString)

@@ -64,5 +64,6 @@ private:
     std::function<void(const QString&, bool&)> FOldOnGravarLog;
 };
 
-// Puts the MF-e driver behind the model mfe_Integrador_XML of every SAT component (once, at start).
+// Puts the MF-e driver behind the model mfe_Integrador_XML of every SAT component. Done at start in
+// every program that holds the Integrador; again after a test replaced it.
 void RegistrarDriverMFeIntegrador();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <dlfcn.h>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -570,6 +571,10 @@ TEST_F(SATFalso, CodigoDeAtivacao)
     for (std::size_t p = 0; (p = arquivo.find("\nchamada=", p)) != std::string::npos; ++p)
         registro += arquivo.substr(p, arquivo.find('\n', p + 1) - p);
     EXPECT_FALSE(registro.empty());
+    // The file itself, which must hold the code, is its owner's only.
+    struct stat st {};
+    ASSERT_EQ(::stat(sat.Arquivo().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     for (const std::string& texto : {segredo, std::string("NOVO-CODIGO-55"), std::string("87654321"), std::string("X-SALADA")}) {
         EXPECT_EQ(registro.find(texto), std::string::npos) << texto;
         for (const auto& [sessao, resposta] : sat.Estado().respostas)
@@ -767,6 +772,17 @@ TEST_F(SATFalso, MetodosDoIntegrador)
     EXPECT_EQ(chamadas[3].ativacao, "errado");
     EXPECT_EQ(chamadas[4].inteiros, (std::vector<long>{321}));
     EXPECT_THROW(sat.ExecutarMetodoMFe("Inexistente", {}), std::invalid_argument);
+}
+
+// Without the variable the device keeps its state in the process, and touches no file.
+TEST_F(SATFalso, SemArquivoDeEstado)
+{
+    ::unsetenv(satfalso::kVariavelEstado);
+    EXPECT_EQ(Ler(lib.Venda(31, Requisicao()).value_or("")).codigoDeRetorno(), 6000);
+    EXPECT_EQ(Ler(lib.Consultar(32, 31).value_or("")).codigoDeRetorno(), 6000);
+    sat.Exportar();
+    EXPECT_TRUE(sat.Chamadas().empty());
+    EXPECT_EQ(Ler(lib.Consultar(33, 31).value_or("")).codigoDeRetorno(), 11003);
 }
 
 // The check digit (rests 0 and 1 give 0), and the file's escaping of any byte.

@@ -42,6 +42,9 @@ TEST(SessoesRecentes, NumeroRegistradoEArquivoEstragado)
     s.Registrar(999999);
     s.Registrar(12);
     EXPECT_EQ(s.Recentes(), (QList<int>{34, 12}));
+    s.Descartar(34);
+    s.Descartar(5);
+    EXPECT_EQ(s.Recentes(), QList<int>{12});
 }
 
 TEST(SessoesRecentes, PastaSemEscritaAindaSorteia)

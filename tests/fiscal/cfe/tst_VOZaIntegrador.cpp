@@ -186,9 +186,12 @@ TEST_F(VOZaIntegrador, NumeroDeSessao)
             EXPECT_GE(n, 1);
             n = caso.doEvento;
         };
+        const QList<int> antes = TSessoesRecentes().Recentes();
         const int n = integrador->GerarNumeroSessao();
         if (caso.substitui) {
             EXPECT_EQ(n, caso.doEvento);
+            // The number used is among the last ones, the drawn one not: the list keeps its room.
+            EXPECT_EQ(TSessoesRecentes().Recentes(), antes + QList<int>{77});
         } else {
             EXPECT_GE(n, 1);
             EXPECT_LE(n, 999998);

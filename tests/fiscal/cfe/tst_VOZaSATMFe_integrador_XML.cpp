@@ -31,7 +31,6 @@ protected:
     {
         ASSERT_TRUE(pasta.isValid());
         plat::DefinirPastaPrograma(pasta.path());
-        RegistrarDriverMFeIntegrador();
         integrador = std::make_unique<TVOZaIntegrador>();
         falso = std::make_unique<TIntegradorFalsoTeste>(integrador->PastaInput(), integrador->PastaOutput());
         mfe = std::make_unique<TDispositivoMFeFalso>(QString::fromStdString(satfalso::CaminhoBiblioteca()));
@@ -59,7 +58,6 @@ protected:
         falso.reset();
         mfe.reset();
         integrador.reset();
-        RegistrarDriverSAT(mfe_Integrador_XML, {});
         plat::DefinirPastaPrograma(QString());
     }
 

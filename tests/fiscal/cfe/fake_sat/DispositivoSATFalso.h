@@ -25,6 +25,8 @@
 //     06010, 07010, 09010 "Erro de validação do conteúdo." (the reason as SEFAZ message)
 //     07002 "Cupom inválido." (the key is not the last sale's, or it is cancelled already)
 //     18002 the new activation code and its confirmation differ.
+//   A state file that cannot be read or written gives "session|99999|Erro interno do SAT falso|0000|"
+//   (and a line on the standard error).
 //   Messages are written in the state's code page (UTF-8, or Windows-1252).
 //
 // Every call is recorded; every answer is kept under its session (ConsultarNumeroSessao's own are

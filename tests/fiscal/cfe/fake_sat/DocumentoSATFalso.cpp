@@ -321,8 +321,8 @@ struct TSomas {
     long long issBC = 0, issISS = 0, issPIS = 0, issCOFINS = 0, issPISST = 0, issCOFINSST = 0;
 };
 
-// Inserts `valor` after the closing tag of `depoisDe` (the last present of the list) inside the group
-// `grupo` of `texto`; returns the value's cents through `soma`.
+// Inserts <tag>value</tag> inside the group `grupo` of `texto`, after the last of the `depoisDe`
+// elements it holds; false (nothing inserted) when the group lacks them or already has the tag.
 bool Inserir(std::string& texto, const std::string& grupo, const std::vector<std::string>& depoisDe, const std::string& tag,
              long long centavos)
 {

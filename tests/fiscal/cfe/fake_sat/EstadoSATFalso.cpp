@@ -364,7 +364,11 @@ void EscreverAtomico(const std::string& caminho, const std::string& texto)
     // A name no other writer uses: another process or thread may be writing its own.
     const std::string temporario = caminho + ".tmp." + std::to_string(::getpid()) + "."
         + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
-    std::FILE* f = std::fopen(temporario.c_str(), "wb");
+    // Owner-only: the state holds the device's activation code.
+    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !f)
+        ::close(fd);
     if (!f)
         throw std::runtime_error("SAT falso: não foi possível gravar " + temporario + ": " + std::strerror(errno));
     const bool ok = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();

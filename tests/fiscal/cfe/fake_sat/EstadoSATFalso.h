@@ -46,12 +46,13 @@ struct TFalha {
     bool processar = false;
     // OutraSessao: the session carried; 0 is the call's session plus one.
     int sessao = 0;
-    // Recusa: the return code ("06010"); CodigoNaoNumerico: the text put in the code field
-    // (default "ERRO").
+    // Recusa: the return code ("06010"; default the command's group with 099, "06099");
+    // CodigoNaoNumerico: the text put in the code field (default "ERRO").
     std::string codigo{};
     // Recusa: the four-digit error code (default: the return code's last four digits).
     std::string codigoErro{};
-    // Recusa: the device's message; SemSeparador: the whole reply (a default text when empty).
+    // Recusa: the device's message (default "Erro desconhecido"); SemSeparador: the whole reply
+    // (default "Falha de comunicação com o equipamento SAT").
     std::string mensagem{};
 };
 
