@@ -394,7 +394,6 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     fechamento::DefinirRotaFiscal(&d->rotaFiscal);
     d->impressoraPOS.menu = menu;
     DefinirImpressoraPOSPrograma(&d->impressoraPOS);
-    RegistrarDriverMFePrograma();
     DefinirFormulariosUtilitarios(&d->utilitarios);
     // No SAT library yet: the device query says so.
     DefinirFabricaVOZaSAT([] { return std::make_unique<TVOZaSATProvisorio>(); });

@@ -3,9 +3,6 @@
 #include <GerarCFe.h>
 #include <frmMenu.h>
 
-#include <VOZaIntegrador.h>
-#include <VOZaSATMFe_integrador_XML.h>
-
 namespace programa {
 
 bool TGerarCFeFechamento::Autorizar(int Ven_001, int Emp_001)
@@ -27,11 +24,6 @@ TVOZaPosPrinter* TImpressoraPOSMenu::VOZaPosPrinter1()
 bool TImpressoraPOSMenu::ConfiguraImpressoraPOS(const QString& impressora)
 {
     return menu && menu->ConfiguraImpressoraPOS(impressora);
-}
-
-void RegistrarDriverMFePrograma()
-{
-    RegistrarDriverMFeIntegrador();
 }
 
 }  // namespace programa

@@ -20,7 +20,4 @@ public:
     bool ConfiguraImpressoraPOS(const QString& impressora) override;
 };
 
-// The CF-e route drives an MF-e through the Integrador when the terminal's settings choose it.
-void RegistrarDriverMFePrograma();
-
 }  // namespace programa

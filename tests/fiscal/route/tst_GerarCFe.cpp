@@ -14,8 +14,6 @@
 
 #include <VOZaPosPrinter.h>
 #include <VOZaSAT.h>
-#include <VOZaIntegrador.h>
-#include <VOZaSATMFe_integrador_XML.h>
 #include <VOZaSATExtratoESCPOS.h>
 #include <VOZaSATExtratoFortes.h>
 
@@ -381,7 +379,6 @@ TEST_F(GerarCFeTeste, AutorizarNoMFe)
     QDir().mkpath(pasta.filePath(QStringLiteral("Integrador/Output")));
     FinalizarConfiguracaoSAT();
     IniciarConfiguracaoSAT();
-    RegistrarDriverMFeIntegrador();
     TIntegradorFalsoTeste integrador(ConfigSAT().MFePastaInput, ConfigSAT().MFePastaOutput);
     TDispositivoMFeFalso mfe(QString::fromStdString(satfalso::CaminhoBiblioteca()));
     integrador.Dispositivo = [&](const TPedidoIntegradorTeste& p) { return mfe.Responder(p); };
@@ -390,7 +387,6 @@ TEST_F(GerarCFeTeste, AutorizarNoMFe)
     criarVenda(70, {{1, "1", "10.00"}}, {{1, "10.00"}});
     const QString r = emitir(70);
     plat::DefinirRelogio(&relogio);
-    RegistrarDriverSAT(mfe_Integrador_XML, {});
     EXPECT_TRUE(r.startsWith(QLatin1String("true 6000"))) << s(r);
     EXPECT_EQ(s(coluna(70, "tipofiscal")), "MFE");
     EXPECT_EQ(chave(70), QString::fromStdString(dispositivo.ChaveUltimaVenda()));
