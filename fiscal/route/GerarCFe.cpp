@@ -534,7 +534,6 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
     QElapsedTimer relogio;
     relogio.start();
 
-    AutorizarCFe b;
     TravaCFe trava(*m_conexao, Emp_001, Ven_001);
     if (!trava.tomar(esperaTrava)) {
         mensagem = QStringLiteral("Outro terminal está emitindo o CF-e desta venda.");
@@ -560,6 +559,9 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
         }
     }
 
+    // Created once the sale is known to need it: a printer that cannot start never fails a sale that
+    // has its CF-e already.
+    AutorizarCFe b;
     Venda v;
     CarregarDadosVenda(v);
     tempos.carga = relogio.nsecsElapsed() / 1e6;

@@ -221,6 +221,8 @@ TEST_F(EmissaoUnicaCFe, VendaJaEmitidaNaoEnviaNada)
     ASSERT_TRUE(emitir(20).startsWith(QLatin1String("true 6000")));
     const QString emitida = chave(20);
     dispositivo.LimparChamadas();
+    // Not even a POS printer that cannot start gets in the way.
+    inteiro("CXMODOIMPCAIXA", 1);
     EXPECT_EQ(s(emitir(20)), s(QStringLiteral("true 0 CF-e já emitido para esta venda: ") + emitida));
     EXPECT_TRUE(dispositivo.Chamadas().empty());
     EXPECT_EQ(fila.impressos, 1);
