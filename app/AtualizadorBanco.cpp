@@ -663,6 +663,7 @@ const TColunaNova kColunasRecentes[] = {
     {"venda", "reserva_prefechamento_terminal", "varchar(100)", nullptr},
     {"venda", "reserva_prefechamento_data_hora", "timestamp without time zone", nullptr},
     {"venda", "nfce_chave_pendente", "varchar(44)", nullptr},
+    {"venda", "cfe_sessao_pendente", "integer", nullptr},
 };
 
 // Columns that older releases made narrower than db/schema.

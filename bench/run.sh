@@ -55,6 +55,8 @@
 # - the IBPT import of the published table (../shared/data/ibpt) into an empty `ibpt` and again over
 #   the full table, every row an update (fails when the updates cost more than twice the inserts;
 #   skipped when the table is absent).
+# - GerarCFe.Autorizar of a 10-item sale on the fake SAT device, sale after sale, its receipt written as
+#   PDF: the median and 95th percentile of loading, building, the exchange, the write-back and printing.
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # bench/run.sh carga [terminals] [seconds] runs the load run instead (see below).
@@ -112,7 +114,7 @@ cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENC
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
-  bench_comandas bench_emissao_nfce bench_integrador bench_extrato_cfe
+  bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe
 
 tamanhos=(1000 1000000)
 limite=2
@@ -684,4 +686,10 @@ else
     KESTRUNOVA_BENCH_BANCOS=kestrunova_nfce KESTRUNOVA_BENCH_SCHEMAS="$schemas" \
     "$build/bench/bench_emissao_nfce" 60 || falhas=1
 fi
+
+echo "== GerarCFe.Autorizar of a 10-item sale on the fake SAT device, sale after sale"
+pg_psql -d postgres -c "create database kestrunova_cfe encoding 'UTF8' template template0"
+pg_apply_schema kestrunova_cfe
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe "$build/bench/bench_emissao_cfe" 60 || falhas=1
 exit $falhas

@@ -32,6 +32,7 @@
 #include "frmControleMesaUtilitarios.h"
 #include "frmJuncaoefechamentocomanda.h"
 #include "frmMenu.h"
+#include "GerarCFePrograma.h"
 #include "frmMonitorpreparo.h"
 #include "frmPDV.h"
 #include "frmVendaBalcao.h"
@@ -381,6 +382,7 @@ struct TProgramaLigado::Ligacoes {
     TControleContasReceberFiadoPDV contasReceber;
     TConsultaOrcamentoPDV consultaOrcamento;
     TControleDevolucaoConsultaVendaPDV devolucao;
+    TImpressoraPOSMenu impressoraPOS;
 };
 
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
@@ -391,6 +393,8 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     DefinirFechamentoVenda(&d->fechamentoMapa);
     DefinirDetalheCliente(&d->detalheCliente);
     fechamento::DefinirRotaFiscal(&d->rotaFiscal);
+    d->impressoraPOS.menu = menu;
+    DefinirImpressoraPOSPrograma(&d->impressoraPOS);
     DefinirFormulariosUtilitarios(&d->utilitarios);
     LigarPagamentoVFPe();
     // No SAT library yet: the device query says so.
@@ -418,6 +422,7 @@ TProgramaLigado::~TProgramaLigado()
     DefinirFechamentoVenda(nullptr);
     DefinirDetalheCliente(nullptr);
     fechamento::DefinirRotaFiscal(nullptr);
+    DefinirImpressoraPOSPrograma(nullptr);
     DefinirFormulariosUtilitarios(nullptr);
     DesligarPagamentoVFPe();
     DefinirFabricaVOZaSAT(nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 // The fiscal route the program installs for the closing screens: the chooser, and the NFC-e generator
 // of the fiscal route behind the closing's interface.
+#include "GerarCFePrograma.h"
+
 #include <RotaFiscal.h>
 
 namespace programa {
@@ -15,6 +17,7 @@ public:
     // The real chooser ("Menu fiscal"), with the panels this terminal's settings switch on.
     fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget* owner) override;
     std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return std::make_unique<TGerarNFCeFechamento>(); }
+    std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override { return std::make_unique<TGerarCFeFechamento>(); }
 };
 
 }  // namespace programa

@@ -21,6 +21,9 @@ enum class TipoTrava : std::int32_t {
     // Held at session level, keyed by the company, by the terminal issuing an NFC-e of that company,
     // from drawing its number until the sale is written back: two terminals never take one number.
     EmissaoNFCe = 7,
+    // Held at session level, keyed by the sale (ChaveTrava of the company and the sale), by the
+    // terminal issuing that sale's CF-e, until its write-back commits: one CF-e per sale.
+    EmissaoCFe = 8,
 };
 
 inline void TravarNaTransacao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)

@@ -284,6 +284,16 @@ TObjetoJSON TNotaFiscal::consultarSessaoSAT(const TObjetoJSON& dadosNota)
         sat.InicializaCFe();
         Log(QStringLiteral("consultarSessaoSAT   CONSULTANDO..."));
         sat.ConsultarNumeroSessao(sessao);
+        // A sale recovered from its session is filed as an authorised one is, so that it can be
+        // cancelled later.
+        if (sat.Resposta().codigoDeRetorno() == 6000) {
+            const QString chave = sat.CFe().infCFe.ID;
+            if (!ChaveDe44Digitos(chave)) {
+                Log(sat.Resposta().RetornoStr());
+                ChaveInvalida(chave);
+            }
+            GravarDocumento(m_caminhoAut + QStringLiteral("CFe") + chave + QStringLiteral(".xml"), sat.CFe().AsXMLString());
+        }
         retorno = MontarRetorno(true);
     } catch (const std::exception& e) {
         retorno = Falha(QString::fromUtf8(e.what()));

@@ -160,7 +160,7 @@ const Tabela tabelas[] = {
      "b_taxa_entrega id_entregador data_saida data_entrega data_agendamento hora_agendamento id_orcamento "
      "imprimir_prefechamento_mobile reserva_prefechamento reserva_prefechamento_terminal "
      "reserva_prefechamento_data_hora justificativa_cancelamento id_perfil_consumo id_periodo valor_consumacao "
-     "valor_entrada valor_limite data_fechamento isdezporcento valor_pessoa sessaocfe",
+     "valor_entrada valor_limite data_fechamento isdezporcento valor_pessoa sessaocfe cfe_sessao_pendente",
      "emp_001 ven_001"},
     {"vendaitem",
      "emp_001 ven_001 ite_001 mat_001 ite_002 ite_003 ite_005 desconto acrescimo ite_006 ite_008 ite_011 ite_012 "

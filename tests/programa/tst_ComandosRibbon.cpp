@@ -10,6 +10,7 @@
 #include "FixtureApp.h"
 #include "FormulariosPDV.h"
 #include "FormulariosProvisorios.h"
+#include "GerarCFePrograma.h"
 #include "ListasCadastro.h"
 #include "FrmPosPrinterConfig.h"
 #include "Ribbon.h"
@@ -745,6 +746,7 @@ TEST_F(ComandosRibbon, RotaFiscalDoProgramaEscolheSATPelaTecla3)
     EXPECT_EQ(mostrados, 1);
     EXPECT_EQ(escolha.Tag, 1);
     EXPECT_EQ(escolha.forma_selecionada, QStringLiteral("SAT"));
-    // Without a generator the closing is told the route is not available.
-    EXPECT_EQ(fechamento::RotaFiscal().CriarCFe(), nullptr);
+    // The closing gets the fiscal route's CF-e generator.
+    const std::unique_ptr<fechamento::IGerarCFe> gerador = fechamento::RotaFiscal().CriarCFe();
+    EXPECT_NE(dynamic_cast<programa::TGerarCFeFechamento*>(gerador.get()), nullptr);
 }

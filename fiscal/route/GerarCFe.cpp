@@ -1,0 +1,692 @@
+#include "GerarCFe.h"
+
+#include "AutorizarCFe.h"
+#include "CancelarCFe.h"
+#include "ConsultarCFe.h"
+
+#include <TiposTrava.h>
+#include <Utilitarios.h>
+
+#include <VOZaSAT.h>
+#include <vovCFe.h>
+#include <vovConversao.h>
+
+#include <Abortar.h>
+#include <Mensagens.h>
+#include <Sql.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+using plat::Decimal;
+
+namespace {
+
+const Decimal kCem(100);
+
+Decimal R2(const Decimal& d)
+{
+    return ArredondarValor(2, d);
+}
+
+// rate % of value, exact until the one rounding of the caller.
+Decimal Percentual(const Decimal& aliquota, const Decimal& valor)
+{
+    return (aliquota * valor).dividido(kCem, 12);
+}
+
+QString Codigo(const plat::Consulta& q, const QString& campo, int digitos)
+{
+    const int n = q.nulo(campo) ? 0 : q.inteiro(campo);
+    return QStringLiteral("%1").arg(n, digitos, 10, QLatin1Char('0'));
+}
+
+QString Brasil(const Decimal& d)
+{
+    return R2(d).paraTextoBrasil(2, false);
+}
+
+// The session lock of one sale's issue, given back however the issue ends.
+class TravaCFe {
+public:
+    TravaCFe(plat::Conexao& c, int empresa, int venda)
+        : m_c(c), m_chave(plat::ChaveTrava(QStringLiteral("venda:%1").arg(empresa), venda))
+    {
+    }
+    ~TravaCFe()
+    {
+        try {
+            soltar();
+        } catch (...) {
+        }
+    }
+    bool tomar(std::chrono::milliseconds limite)
+    {
+        m_tomada = TravarNaSessao(m_c, TipoTrava::EmissaoCFe, m_chave, limite);
+        return m_tomada;
+    }
+    void soltar()
+    {
+        if (m_tomada) {
+            m_tomada = false;
+            DestravarNaSessao(m_c, TipoTrava::EmissaoCFe, m_chave);
+        }
+    }
+
+private:
+    plat::Conexao& m_c;
+    std::int32_t m_chave;
+    bool m_tomada = false;
+};
+
+Decimal CalcularICMS(const QString& cst, const Decimal& aliquota, const Decimal& valorProd, const Decimal& reducao)
+{
+    if (cst != QLatin1String("00") && cst != QLatin1String("20") && cst != QLatin1String("90") && cst != QLatin1String("101"))
+        return Decimal();
+    Decimal base = valorProd;
+    if (cst == QLatin1String("20") || cst == QLatin1String("90"))
+        base = (base * (kCem - reducao)).dividido(kCem, 12);
+    Decimal valor = Percentual(aliquota, base);
+    const Decimal centavo = Decimal::deTexto(u"0.01");
+    if (valor > Decimal() && valor < centavo)
+        valor = centavo;
+    return R2(valor);
+}
+
+// PIS and COFINS: the product's value is the base; the code plays no part.
+void CalcularPISCOFINS(const Decimal& aliquota, const Decimal& valorProd, Decimal& base, Decimal& valor)
+{
+    base = valorProd;
+    valor = R2(Percentual(aliquota, base));
+}
+
+// The unit value as the document holds it (a binary fraction), back to the cents it stood for.
+Decimal UnitarioDoDocumento(double v)
+{
+    return Decimal::deTexto(QString::number(v, 'f', 6)).arredondado(4, Decimal::Arredondamento::MeioParaCima);
+}
+
+}  // namespace
+
+Decimal ArredondarValor(int casas, const Decimal& valor)
+{
+    return valor.arredondado(casas, Decimal::Arredondamento::MeioParaCima);
+}
+
+TTemposCFe& TemposCFe()
+{
+    static TTemposCFe t;
+    return t;
+}
+
+struct GerarCFe::Venda {
+    QString Ambiente;
+    int NumCaixa = 1;
+    QString CpfCnpjCliente, Cliente, CpfCnpjLoja, InscEst, InscMun;
+    int Regime = 0;
+    QString logradouro, numero, complemento, bairro, municipio, estado;
+    Decimal Descto, Acresc, total_venda;
+    int ENC_001 = 0;
+    struct Item {
+        QString codigo, descricao, NCM, CFOP, Unidade, ICMS_Origem, ICMS_CST, ICMS_CSOSN, PIS_CST, COFINS_CST, codigo_anp;
+        int nItem = 0;
+        Decimal Quant, Unitario, ICMS_Perc, PIS_Perc, COFINS_Perc, RedBc, RedBcSt, ALIQMUNICIPAL, ALIQESTADUAL, ALIQFEDERAL;
+        QVariant RedBcGravar, RedBcStGravar;
+    };
+    QList<Item> itens;
+    struct Pagamento {
+        int formaPagto = 0;
+        Decimal Valor;
+        int admCartao = 999;
+        int nPagto = 0;
+    };
+    QList<Pagamento> pagamentos;
+    struct Parcela {
+        QString documento;
+        QDate vencimento;
+        Decimal valor;
+    };
+    QList<Parcela> parcelas;
+};
+
+struct GerarCFe::Emissao {
+    int sessao = 0;
+    QString serie, chave, xml, tipo_fiscal;
+    int nCFe = 0;
+    QDateTime emissao;
+};
+
+GerarCFe::GerarCFe(plat::Conexao* conexao) : m_conexao(plat::Conexao::ouPrincipal(conexao)) {}
+
+GerarCFe::~GerarCFe() = default;
+
+void GerarCFe::CarregarDadosVenda(Venda& v)
+{
+    auto parametros = [&](plat::Consulta& q) {
+        q.parametro(QStringLiteral("VENDA"), iVen_001);
+        q.parametro(QStringLiteral("EMPRESA"), iEmp_001);
+    };
+    plat::Consulta c(m_conexao);
+    c.definirSQL(QStringLiteral(R"(SELECT 'P' AS Ambiente, 1 AS NumCaixa, coalesce(EV.VEN_CPFCONSUM, c.cli_004) AS CpfCnpjCliente,
+       coalesce(v.nome_cliente, c.cli_002) AS Cliente, EM.EMP_004 AS CpfCnpjLoja, EM.EMP_005 AS InscEst,
+       EM.EMP_006 AS InscMun, COALESCE(EM.CRT_CODIGO, 0) AS Regime, c.cep_004 AS logradouro, c.cli_008 AS numero,
+       c.cli_009 AS complemento, c.cep_003 AS bairro, c.cidade_desc AS municipio, c.uf AS estado,
+       EV.ENC_007 AS Descto, EV.ENC_006 AS Acresc, EV.ENC_001, V.ven_009 AS total_venda
+  FROM VENDA V
+  JOIN ENCERRAVENDA EV ON (EV.VEN_001 = V.VEN_001) AND (EV.EMP_001 = V.EMP_001)
+  JOIN EMPRESAS EM ON (EM.EMP_001 = V.EMP_001)
+  left join clientes c on v.cli_001=c.cli_001 and v.emp_001=c.emp_001
+ WHERE V.VEN_001 = :VENDA
+   AND V.EMP_001 = :EMPRESA)"));
+    parametros(c);
+    c.abrir();
+    if (c.vazia())
+        throw plat::Erro(QStringLiteral("Venda %1 não encontrada ou sem fechamento para emissão do CF-e.").arg(iVen_001));
+    v.Ambiente = c.texto(QStringLiteral("ambiente"));
+    v.NumCaixa = c.inteiro(QStringLiteral("numcaixa"));
+    v.CpfCnpjCliente = c.texto(QStringLiteral("cpfcnpjcliente"));
+    v.Cliente = c.texto(QStringLiteral("cliente"));
+    v.CpfCnpjLoja = c.texto(QStringLiteral("cpfcnpjloja"));
+    v.InscEst = c.texto(QStringLiteral("inscest"));
+    v.InscMun = c.texto(QStringLiteral("inscmun"));
+    v.Regime = c.inteiro(QStringLiteral("regime"));
+    v.logradouro = c.texto(QStringLiteral("logradouro"));
+    v.numero = c.texto(QStringLiteral("numero"));
+    v.complemento = c.texto(QStringLiteral("complemento"));
+    v.bairro = c.texto(QStringLiteral("bairro"));
+    v.municipio = c.texto(QStringLiteral("municipio"));
+    v.estado = c.texto(QStringLiteral("estado"));
+    v.Descto = c.decimal(QStringLiteral("descto"));
+    v.Acresc = c.decimal(QStringLiteral("acresc"));
+    v.ENC_001 = c.inteiro(QStringLiteral("enc_001"));
+    v.total_venda = c.decimal(QStringLiteral("total_venda"));
+
+    plat::Consulta i(m_conexao);
+    i.definirSQL(QStringLiteral(R"(SELECT M.MAT_001 AS codigo, I.ITE_001 AS nItem, null AS EAN, M.MAT_003 AS descricao, M.NCM,
+       M.CFOP_CONSUMIDOR AS CFOP, U.UNI_003 AS Unidade, I.ITE_002 AS Quant, I.ITE_003 AS Unitario, 'A' AS ArrendTrunc,
+       0.00 AS Descto, 0.00 AS Acresc, '' AS InfAdic, M.ORM_CODIGO AS ICMS_Origem, M.CST_CONSUMIDOR AS ICMS_CST,
+       M.CSO_CODIGO AS ICMS_CSOSN, M.ICMS AS ICMS_Perc, M.PIS_CODIGO_SAIDA AS PIS_CST, M.PIS AS PIS_Perc,
+       0 AS PISST_Perc, M.COF_CODIGO_SAIDA AS COFINS_CST, M.COFINS AS COFINS_Perc, 0 AS COFINSST_Perc, 0 AS Modalidade,
+       M.REDBASECALCICMS AS RedBc, M.REDBASECALCST AS RedBcSt, M.codigo_anp,
+       coalesce(( SELECT T.ALIQMUNICIPAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQMUNICIPALPADRAO ,0) AS ALIQMUNICIPAL,
+       coalesce(( SELECT T.ALIQESTADUAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQESTADUALPADRAO ,0) AS ALIQESTADUAL,
+       coalesce(( SELECT T.ALIQFEDNACIONAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQFEDNACIONALPADRAO ,0) AS ALIQFEDERAL
+  FROM VENDAITEM I
+  JOIN EMPRESAS E ON E.EMP_001=I.EMP_001
+  JOIN MATERIAIS M ON (M.MAT_001 = I.MAT_001) AND (M.EMP_001 = I.EMP_001)
+  JOIN UNIDADES U ON (U.UNI_001 = M.UNI_001) AND (U.EMP_001 = M.EMP_001)
+ WHERE I.VEN_001 = :VENDA
+   AND I.SIT_001 NOT IN (0,1,2,3)
+   AND I.EMP_001 = :EMPRESA
+ ORDER BY I.ITE_001)"));
+    parametros(i);
+    i.abrir();
+    for (i.primeiro(); !i.fim(); i.proximo()) {
+        Venda::Item it;
+        it.codigo = i.texto(QStringLiteral("codigo"));
+        it.nItem = i.inteiro(QStringLiteral("nitem"));
+        it.descricao = i.texto(QStringLiteral("descricao"));
+        it.NCM = i.texto(QStringLiteral("ncm"));
+        it.CFOP = i.texto(QStringLiteral("cfop"));
+        it.Unidade = i.texto(QStringLiteral("unidade"));
+        it.Quant = i.decimal(QStringLiteral("quant"));
+        it.Unitario = i.decimal(QStringLiteral("unitario"));
+        it.ICMS_Origem = i.nulo(QStringLiteral("icms_origem")) ? QString() : QString::number(i.inteiro(QStringLiteral("icms_origem")));
+        it.ICMS_CST = Codigo(i, QStringLiteral("icms_cst"), 2);
+        it.ICMS_CSOSN = i.texto(QStringLiteral("icms_csosn"));
+        it.ICMS_Perc = i.decimal(QStringLiteral("icms_perc"));
+        it.PIS_CST = Codigo(i, QStringLiteral("pis_cst"), 2);
+        it.PIS_Perc = i.decimal(QStringLiteral("pis_perc"));
+        it.COFINS_CST = Codigo(i, QStringLiteral("cofins_cst"), 2);
+        it.COFINS_Perc = i.decimal(QStringLiteral("cofins_perc"));
+        it.RedBc = i.decimal(QStringLiteral("redbc"));
+        it.RedBcSt = i.decimal(QStringLiteral("redbcst"));
+        it.RedBcGravar = i.valor(QStringLiteral("redbc"));
+        it.RedBcStGravar = i.valor(QStringLiteral("redbcst"));
+        it.codigo_anp = i.texto(QStringLiteral("codigo_anp"));
+        it.ALIQMUNICIPAL = i.decimal(QStringLiteral("aliqmunicipal"));
+        it.ALIQESTADUAL = i.decimal(QStringLiteral("aliqestadual"));
+        it.ALIQFEDERAL = i.decimal(QStringLiteral("aliqfederal"));
+        v.itens.append(it);
+    }
+
+    plat::Consulta p(m_conexao);
+    p.definirSQL(QStringLiteral(R"(SELECT F.SFI_CODIGO AS formaPagto, (P.ITE_003 + coalesce(P.troco_dinheiro ,0.00)) AS Valor,
+       999 AS admCartao, P.ITE_001 AS nPagto
+  FROM ENCERRAVENDA EV
+  JOIN ENCERRAVENDAITEM P ON (P.ENC_001 = EV.ENC_001) AND (P.EMP_001 = EV.EMP_001)
+  JOIN FORMAPGTO F ON (F.EMP_001 = P.EMP_001) AND (F.FOR_001 = P.id_formapgto)
+ WHERE EV.VEN_001 = :VENDA
+   AND EV.EMP_001 = :EMPRESA
+ ORDER BY P.ITE_001)"));
+    parametros(p);
+    p.abrir();
+    for (p.primeiro(); !p.fim(); p.proximo())
+        v.pagamentos.append({p.inteiro(QStringLiteral("formapagto")), p.decimal(QStringLiteral("valor")),
+                             p.inteiro(QStringLiteral("admcartao")), p.inteiro(QStringLiteral("npagto"))});
+
+    plat::Consulta r(m_conexao);
+    r.definirSQL(QStringLiteral(" select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
+                                "id_venda =:VENDA   order by data_vencimento, id_creceber"));
+    parametros(r);
+    r.abrir();
+    for (r.primeiro(); !r.fim(); r.proximo())
+        v.parcelas.append({r.texto(QStringLiteral("documento")), r.data(QStringLiteral("data_vencimento")),
+                           r.decimal(QStringLiteral("valor"))});
+}
+
+void GerarCFe::Preparar(AutorizarCFe& b, const Venda& v)
+{
+    b.addDestinatario(v.CpfCnpjCliente, v.Cliente);
+    b.addEmitente(v.CpfCnpjLoja, v.InscEst, v.InscMun, v.Regime);
+    b.addLocalEntrega(v.logradouro, v.numero, v.complemento, v.bairro, v.municipio, v.estado);
+
+    Decimal D = v.Descto, A = v.Acresc;
+    const Decimal T = v.total_venda;
+    Decimal estadual, municipal, federal, total;
+    for (const Venda::Item& it : v.itens) {
+        const Decimal unitario = R2(it.Unitario);
+        const Decimal valor = R2(it.Quant * unitario);
+        const Decimal E = R2(Percentual(it.ALIQESTADUAL, valor));
+        const Decimal M = R2(Percentual(it.ALIQMUNICIPAL, valor));
+        const Decimal F = R2(Percentual(it.ALIQFEDERAL, valor));
+        estadual += E;
+        municipal += M;
+        federal += F;
+        const Decimal estimativa = R2(E + M + F);
+        total += estimativa;
+
+        TProdutoCFe p;
+        p.codigo = it.codigo;
+        p.descricao = it.descricao;
+        p.NCM = it.NCM;
+        p.CFOP = it.CFOP;
+        p.unidade = it.Unidade;
+        p.quantidade = it.Quant;
+        p.unitario = unitario;
+        p.arredTrunc = QStringLiteral("A");
+        p.vTrib12741 = estimativa;
+        p.ICMS_Origem = it.ICMS_Origem;
+        p.ICMS_CSTCSOSN = v.Regime == 3 ? it.ICMS_CST : it.ICMS_CSOSN;
+        p.ICMS_Perc = R2(it.ICMS_Perc);
+        p.ICMS_Valor = CalcularICMS(p.ICMS_CSTCSOSN, p.ICMS_Perc, valor, R2(it.RedBc));
+        p.PIS_CST = it.PIS_CST;
+        p.PIS_Perc = R2(it.PIS_Perc);
+        CalcularPISCOFINS(p.PIS_Perc, valor, p.PIS_vBC, p.PIS_Valor);
+        p.COFINS_CST = it.COFINS_CST;
+        p.COFINS_Perc = R2(it.COFINS_Perc);
+        CalcularPISCOFINS(p.COFINS_Perc, valor, p.COFINS_vBC, p.COFINS_Valor);
+        p.codigo_anp = it.codigo_anp;
+        b.addProduto(p);
+    }
+
+    Decimal desconto = D, acrescimo = A;
+    if (D > Decimal() && A > Decimal()) {
+        if (A > D) {
+            acrescimo = A - D;
+            desconto = Decimal();
+        } else {
+            desconto = D - A;
+            acrescimo = Decimal();
+        }
+    }
+    b.addTotais(desconto, acrescimo, total, T);
+
+    QString info;
+    if (!v.parcelas.isEmpty()) {
+        info = QStringLiteral("Documento    Vencimento    Valor;");
+        for (const Venda::Parcela& p : v.parcelas)
+            info += AlinharTexto(p.documento, QStringLiteral("E"), 16, QStringLiteral("."))
+                    + AlinharTexto(p.vencimento.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("E"), 16,
+                                   QStringLiteral("."))
+                    + QStringLiteral("R$ ") + Brasil(p.valor) + QLatin1Char(';');
+        info += QStringLiteral(" ;");
+    }
+    info += QStringLiteral("Tributos Incidentes Lei Federal 12.741/12 - Total R$ ") + Brasil(total)
+            + QStringLiteral(" ;Federal R$ ") + Brasil(federal) + QStringLiteral(" ;Estadual R$ ") + Brasil(estadual)
+            + QStringLiteral(" ;Municipal R$ ") + Brasil(municipal);
+    b.addGeral(v.NumCaixa, v.Ambiente, info);
+
+    for (const Venda::Pagamento& pg : v.pagamentos)
+        b.addFormasPagto(pg.formaPagto, pg.Valor, pg.admCartao);
+}
+
+void GerarCFe::MarcarSessao(int sessao)
+{
+    plat::Consulta q(m_conexao);
+    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = :s where ven_001 = :v and emp_001 = :e"));
+    q.parametro(QStringLiteral("s"), sessao);
+    q.parametro(QStringLiteral("v"), iVen_001);
+    q.parametro(QStringLiteral("e"), iEmp_001);
+    if (q.executar() != 1)
+        throw plat::Erro(QStringLiteral("Venda %1 não encontrada para emissão do CF-e.").arg(iVen_001));
+}
+
+void GerarCFe::LimparSessao()
+{
+    plat::Consulta q(m_conexao);
+    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = null where ven_001 = :v and emp_001 = :e"));
+    q.parametro(QStringLiteral("v"), iVen_001);
+    q.parametro(QStringLiteral("e"), iEmp_001);
+    q.executar();
+}
+
+int GerarCFe::ResolverSessao(AutorizarCFe& b, int sessao, Emissao& e)
+{
+    ConsultarCFe q;
+    q.addGeral(QStringLiteral("P"), sessao);
+    int numero = 0, codigo = -1;
+    QString texto, chave, serie, xml;
+    q.transmitir(numero, codigo, texto, chave, serie, xml);
+    if (codigo == 6000 && numero == sessao) {
+        codigoRet = codigo;
+        mensagem = texto;
+        try {
+            QTemporaryDir pasta;
+            if (!pasta.isValid())
+                throw plat::Erro(QStringLiteral("Não foi possível criar a pasta temporária do CF-e: ") + pasta.errorString());
+            b.VOZaSAT().CFe().LoadFromFile(GravarCFeTemporario(pasta.path(), chave, xml));
+        } catch (const std::exception& erro) {
+            mensagem = QString::fromUtf8(erro.what());
+            return -1;
+        }
+        const vovCFe::TCFe& cfe = b.VOZaSAT().CFe();
+        bool confere = cfe.Det.Count() == b.Produtos().size() && cfe.Pagto.Count() == b.Pagamentos().size();
+        for (int i = 0; confere && i < cfe.Det.Count(); ++i) {
+            const vovCFe::TProd& prod = cfe.Det[i].Prod;
+            const TProdutoCFe& p = b.Produtos()[i];
+            confere = prod.cProd == p.codigo && Decimal(prod.qCom) == p.quantidade
+                      && UnitarioDoDocumento(prod.vUnCom) == p.unitario;
+        }
+        for (int i = 0; confere && i < cfe.Pagto.Count(); ++i) {
+            const vovCFe::TMPCollectionItem& mp = cfe.Pagto[i];
+            const TPagamentoCFe& p = b.Pagamentos()[i];
+            confere = static_cast<int>(mp.cMP) == static_cast<int>(mpDinheiro) + p.formaPagto - 1 && Decimal(mp.vMP) == p.valor;
+        }
+        if (!confere) {
+            // The closing must be made to match the CF-e the device already issued for this sale.
+            mensagem = QStringLiteral("CF-e da sessão %1 já emitido com outros itens ou pagamentos.").arg(sessao);
+            return -1;
+        }
+        e.sessao = sessao;
+        // A run that has issued nothing yet does not know the serial: the document names its device.
+        e.serie = serie.isEmpty() && cfe.ide.nserieSAT > 0 ? QStringLiteral("%1").arg(cfe.ide.nserieSAT, 9, 10, QLatin1Char('0'))
+                                                            : serie;
+        e.chave = chave;
+        e.xml = xml;
+        e.tipo_fiscal = q.tipo_fiscal;
+        e.nCFe = cfe.ide.nCFe;
+        e.emissao = QDateTime(cfe.ide.dEmi(), cfe.ide.hEmi());
+        return 1;
+    }
+    if ((codigo != 0 && numero == sessao) || (codigo == 11003 && numero != sessao)) {
+        // The device refused that sale, or never got it: the sale is issued now.
+        LimparSessao();
+        return 0;
+    }
+    codigoRet = codigo;
+    mensagem = texto;
+    return -1;
+}
+
+void GerarCFe::AtualizarSituacaoCFe(const QString& chaveAut, const QString& chaveCanc, const QString& serie, int sessao,
+                                    int nCFe, const QDateTime& emissao)
+{
+    QString sql = QStringLiteral("UPDATE VENDA SET VEN_033 = :SESSAO");
+    if (!serie.isEmpty())
+        sql += QStringLiteral(", VEN_036 = :SERIE");
+    if (!chaveAut.isEmpty())
+        sql += QStringLiteral(", VEN_038 = :CHAVE, VEN_037 = :EMISSAO, numero_cupom = :NUMERO");
+    if (!chaveCanc.isEmpty())
+        sql += QStringLiteral(", VEN_034 = :CANCELAMENTO");
+    sql += QStringLiteral(" WHERE VEN_001 = :VENDA AND EMP_001 = :EMP");
+    plat::Consulta q(m_conexao);
+    q.definirSQL(sql);
+    q.parametro(QStringLiteral("SESSAO"), sessao);
+    if (!serie.isEmpty())
+        q.parametro(QStringLiteral("SERIE"), serie);
+    if (!chaveAut.isEmpty()) {
+        q.parametro(QStringLiteral("CHAVE"), chaveAut);
+        q.parametro(QStringLiteral("EMISSAO"), emissao);
+        q.parametro(QStringLiteral("NUMERO"), nCFe);
+    }
+    if (!chaveCanc.isEmpty())
+        q.parametro(QStringLiteral("CANCELAMENTO"), chaveCanc);
+    q.parametro(QStringLiteral("VENDA"), iVen_001);
+    q.parametro(QStringLiteral("EMP"), iEmp_001);
+    q.executar();
+}
+
+void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal)
+{
+    vovCFe::TCFe cfe;
+    cfe.SetXMLString(xml.toUtf8());
+    const bool normal = cfe.Emit.cRegTrib == RTRegimeNormal;
+    auto executar = [&](const QString& sql, const QList<QPair<QString, QVariant>>& valores) {
+        plat::Consulta q(m_conexao);
+        q.definirSQL(sql);
+        for (const auto& [nome, valor] : valores)
+            q.parametro(nome, valor);
+        q.parametro(QStringLiteral("EMP"), iEmp_001);
+        q.executar();
+    };
+    const QVariant venda = iVen_001;
+    executar(QStringLiteral("UPDATE VENDA SET PDV_CODIGO = :PDV, CRT_CODIGO = :CRT, TIPOFISCAL = :TIPO WHERE VEN_001 = :VENDA "
+                            "AND EMP_001 = :EMP"),
+             {{QStringLiteral("PDV"), v.NumCaixa},
+              {QStringLiteral("CRT"), static_cast<int>(cfe.Emit.cRegTrib)},
+              {QStringLiteral("TIPO"), tipo_fiscal},
+              {QStringLiteral("VENDA"), venda}});
+    executar(QStringLiteral("UPDATE ENCERRAVENDA SET VEN_SATSTATUS = 23 WHERE VEN_001 = :VENDA AND EMP_001 = :EMP"),
+             {{QStringLiteral("VENDA"), venda}});
+    auto dinheiro = [](const Decimal& d) { return QVariant(d.paraTexto()); };
+    for (int k = 0; k < cfe.Det.Count() && k < v.itens.size(); ++k) {
+        const vovCFe::TImposto& imp = cfe.Det[k].Imposto;
+        const Venda::Item& it = v.itens[k];
+        executar(QStringLiteral(R"(UPDATE VENDAITEM SET ORM_CODIGO = :ORM, CST_CONSUMIDOR = :CST, CSO_CODIGO = :CSO,
+       ICMS_PERC = :ICMS_PERC, ICMS_VALOR = :ICMS_VALOR, PIS_CODIGO_SAIDA = :PIS, PIS_PERC = :PIS_PERC,
+       PIS_VALOR = :PIS_VALOR, COF_CODIGO_SAIDA = :COF, COFINS_PERC = :COF_PERC, COFINS_VALOR = :COF_VALOR,
+       MOD_CODIGO = :MODALIDADE, CFOP_CONSUMIDOR = :CFOP, REDBASECALCICMS = :REDBC, REDBASECALCST = :REDBCST
+ WHERE VEN_001 = :VENDA AND EMP_001 = :EMP AND ITE_001 = :ITEM)"),
+                 {{QStringLiteral("ORM"), OrigemMercadoriaToStr(imp.ICMS.orig).toInt()},
+                  {QStringLiteral("CST"), normal ? QVariant(CSTIcmsToStr(imp.ICMS.CST).toInt()) : QVariant()},
+                  {QStringLiteral("CSO"), normal ? QVariant() : QVariant(CSOSNIcmsToStr(imp.ICMS.CSOSN).toInt())},
+                  {QStringLiteral("ICMS_PERC"), dinheiro(imp.ICMS.pICMS)},
+                  {QStringLiteral("ICMS_VALOR"), dinheiro(imp.ICMS.vICMS)},
+                  {QStringLiteral("PIS"), CstPisToStr(imp.PIS.CST).toInt()},
+                  {QStringLiteral("PIS_PERC"), dinheiro(imp.PIS.pPIS)},
+                  {QStringLiteral("PIS_VALOR"), dinheiro(imp.PIS.vPIS)},
+                  {QStringLiteral("COF"), CstCofinsToStr(imp.COFINS.CST).toInt()},
+                  {QStringLiteral("COF_PERC"), dinheiro(imp.COFINS.pCOFINS)},
+                  {QStringLiteral("COF_VALOR"), dinheiro(imp.COFINS.vCOFINS)},
+                  {QStringLiteral("MODALIDADE"), 0},
+                  {QStringLiteral("CFOP"), cfe.Det[k].Prod.CFOP},
+                  {QStringLiteral("REDBC"), it.RedBcGravar},
+                  {QStringLiteral("REDBCST"), it.RedBcStGravar},
+                  {QStringLiteral("VENDA"), venda},
+                  {QStringLiteral("ITEM"), it.nItem}});
+    }
+    for (int k = 0; k < cfe.Pagto.Count() && k < v.pagamentos.size(); ++k)
+        executar(QStringLiteral("UPDATE ENCERRAVENDAITEM SET SFI_CODIGO = :FORMA WHERE ENC_001 = :VENDA AND EMP_001 = :EMP AND "
+                                "ITE_001 = :FIN_VND"),
+                 {{QStringLiteral("FORMA"), v.pagamentos[k].formaPagto},
+                  {QStringLiteral("VENDA"), v.ENC_001},
+                  {QStringLiteral("FIN_VND"), v.pagamentos[k].nPagto}});
+}
+
+void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e)
+{
+    plat::Transacao t(m_conexao);
+    AtualizarSituacaoCFe(e.chave, QString(), e.serie, e.sessao, e.nCFe, e.emissao);
+    AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal);
+    LimparSessao();
+    t.confirmar();
+}
+
+bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
+{
+    codigoRet = -1;
+    mensagem.clear();
+    iVen_001 = Ven_001;
+    iEmp_001 = Emp_001;
+    TTemposCFe& tempos = TemposCFe();
+    tempos = TTemposCFe();
+    QElapsedTimer relogio;
+    relogio.start();
+
+    TravaCFe trava(*m_conexao, Emp_001, Ven_001);
+    if (!trava.tomar(esperaTrava)) {
+        mensagem = QStringLiteral("Outro terminal está emitindo o CF-e desta venda.");
+        return false;
+    }
+
+    int pendente = 0;
+    {
+        plat::Consulta s(m_conexao);
+        s.definirSQL(QStringLiteral("select tipofiscal, ven_038, cfe_sessao_pendente from venda where ven_001 = :v and emp_001 = :e"));
+        s.parametro(QStringLiteral("v"), Ven_001);
+        s.parametro(QStringLiteral("e"), Emp_001);
+        s.abrir();
+        if (!s.vazia()) {
+            const QString tipo = s.texto(QStringLiteral("tipofiscal")).trimmed().toUpper();
+            const QString chave = s.texto(QStringLiteral("ven_038")).trimmed();
+            if ((tipo == QLatin1String("SAT") || tipo == QLatin1String("MFE")) && !chave.isEmpty()) {
+                codigoRet = 0;
+                mensagem = QStringLiteral("CF-e já emitido para esta venda: ") + chave;
+                return true;
+            }
+            pendente = s.nulo(QStringLiteral("cfe_sessao_pendente")) ? 0 : s.inteiro(QStringLiteral("cfe_sessao_pendente"));
+        }
+    }
+
+    // Created once the sale is known to need it: a printer that cannot start never fails a sale that
+    // has its CF-e already.
+    AutorizarCFe b;
+    Venda v;
+    CarregarDadosVenda(v);
+    tempos.carga = relogio.nsecsElapsed() / 1e6;
+    relogio.restart();
+    Preparar(b, v);
+    b.gerarJson();
+    pedido = b.Json();
+    tempos.montagem = relogio.nsecsElapsed() / 1e6;
+    relogio.restart();
+
+    Emissao e;
+    int situacao = 0;
+    if (pendente > 0) {
+        situacao = ResolverSessao(b, pendente, e);
+        if (situacao < 0)
+            return false;
+    }
+    if (situacao == 0) {
+        bool enviado = false;
+        b.observador = [this, &enviado](int sessao) {
+            MarcarSessao(sessao);
+            enviado = true;
+        };
+        bool autorizado = false;
+        try {
+            autorizado = b.transmitir(e.sessao, codigoRet, mensagem, e.chave, e.serie, e.nCFe, e.emissao, e.xml, e.tipo_fiscal);
+        } catch (const std::exception& erro) {
+            if (!enviado)
+                throw;
+            // The device may hold a CF-e this sale could not take: its session stays on the sale.
+            mensagem = QString::fromUtf8(erro.what());
+            return false;
+        }
+        if (!autorizado) {
+            if (enviado && codigoRet != 0)
+                LimparSessao();
+            return false;
+        }
+    }
+    tempos.troca = relogio.nsecsElapsed() / 1e6;
+    relogio.restart();
+
+    try {
+        GravarRetorno(v, e);
+    } catch (const std::exception& erro) {
+        mensagem = QStringLiteral("CF-e emitido, mas não gravado na venda: ") + QString::fromUtf8(erro.what());
+        return false;
+    }
+    trava.soltar();
+    tempos.gravacao = relogio.nsecsElapsed() / 1e6;
+    relogio.restart();
+
+    try {
+        b.Imprimir();
+    } catch (const std::exception& erro) {
+        mensagem = QStringLiteral("CF-e emitido; falha na impressão: ") + QString::fromUtf8(erro.what());
+        plat::MostrarMensagem(QStringLiteral("Atenção"), mensagem, plat::Icone::Aviso);
+    }
+    tempos.impressao = relogio.nsecsElapsed() / 1e6;
+    return true;
+}
+
+bool GerarCFe::Cancelar(int Ven_001, int Emp_001)
+{
+    codigoRet = -1;
+    mensagem.clear();
+    iVen_001 = Ven_001;
+    iEmp_001 = Emp_001;
+    CancelarCFe b;
+    plat::Consulta c(m_conexao);
+    c.definirSQL(QStringLiteral(R"(SELECT 'P' AS Ambiente, V.VEN_033 AS Sessao, V.VEN_034 AS Chave, 1 AS numCaixa,
+       E.EMP_004 AS EmitCNPJ, V.VEN_037 AS DataHoraEmissao, V.VEN_038 AS ChaveAut, EV.VEN_CPFCONSUM AS DestCNPJCPF
+  FROM VENDA V
+  LEFT JOIN CLIENTES C ON (C.EMP_001 = V.EMP_001) AND (C.CLI_001 = V.CLI_001)
+  JOIN ENCERRAVENDA EV ON (EV.VEN_001 = V.VEN_001) AND (EV.EMP_001 = V.EMP_001)
+  JOIN EMPRESAS E ON (E.EMP_001 = V.EMP_001)
+ WHERE V.VEN_001 = :VENDA
+   AND V.EMP_001 = :EMPRESA)"));
+    c.parametro(QStringLiteral("VENDA"), Ven_001);
+    c.parametro(QStringLiteral("EMPRESA"), Emp_001);
+    c.abrir();
+    if (c.vazia())
+        throw plat::Erro(QStringLiteral("Venda %1 não encontrada ou sem fechamento para cancelamento do CF-e.").arg(Ven_001));
+    b.addGeral(c.inteiro(QStringLiteral("numcaixa")), c.texto(QStringLiteral("ambiente")), c.texto(QStringLiteral("emitcnpj")),
+               c.dataHora(QStringLiteral("datahoraemissao")), c.texto(QStringLiteral("chaveaut")),
+               c.texto(QStringLiteral("destcnpjcpf")));
+    int sessao = 0;
+    QString chave, serie;
+    if (!b.transmitir(sessao, codigoRet, mensagem, chave, serie))
+        return false;
+    try {
+        AtualizarSituacaoCFe(QString(), chave, serie, sessao, 0, QDateTime());
+    } catch (const std::exception& erro) {
+        plat::MostrarMensagem(QStringLiteral("Atenção"),
+                              QStringLiteral("AtualizarSituacaoCFe erro => ") + QString::fromUtf8(erro.what()), plat::Icone::Aviso);
+    }
+    try {
+        b.Imprimir();
+    } catch (const std::exception& erro) {
+        plat::MostrarMensagem(QStringLiteral("Atenção"),
+                              QStringLiteral("CF-e cancelado; falha na impressão: ") + QString::fromUtf8(erro.what()),
+                              plat::Icone::Aviso);
+    }
+    return true;
+}
+
+bool GerarCFe::Consultar(int Ven_001, int Emp_001)
+{
+    codigoRet = -1;
+    mensagem.clear();
+    iVen_001 = Ven_001;
+    iEmp_001 = Emp_001;
+    plat::Consulta c(m_conexao);
+    c.definirSQL(QStringLiteral("SELECT 'P' AS Ambiente, V.VEN_033 AS Sessao FROM VENDA V WHERE V.VEN_001 = :VENDA AND "
+                                "V.EMP_001 = :EMPRESA"));
+    c.parametro(QStringLiteral("VENDA"), Ven_001);
+    c.parametro(QStringLiteral("EMPRESA"), Emp_001);
+    c.abrir();
+    ConsultarCFe q;
+    q.addGeral(c.vazia() ? QStringLiteral("P") : c.texto(QStringLiteral("ambiente")),
+               c.vazia() ? 0 : c.inteiro(QStringLiteral("sessao")));
+    int sessao = 0;
+    QString chave, serie, xml;
+    q.transmitir(sessao, codigoRet, mensagem, chave, serie, xml);
+    plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("%1\r%2").arg(codigoRet).arg(mensagem),
+                          plat::Icone::Informacao);
+    return true;
+}

@@ -1,0 +1,396 @@
+// The sale made a CF-e on the fake SAT device: the receipt chosen by the till's print mode, the
+// columns the write-back fills, and the request's amounts for the cases that matter (tax estimates
+// and their text, the reduced ICMS base, the one-cent floor, the subtotal netting, items left out and
+// the k-th item matched, the change, the regime, CST and payment refusals).
+#include "FixtureCFe.h"
+
+#include <AutorizarCFe.h>
+#include <CancelarCFe.h>
+#include <ImpressaoCFe.h>
+#include <MensagensSAT.h>
+#include <DispositivoMFeFalso.h>
+#include <IntegradorFalsoTeste.h>
+#include <TiposTrava.h>
+
+#include <VOZaPosPrinter.h>
+#include <VOZaSAT.h>
+#include <VOZaSATExtratoESCPOS.h>
+#include <VOZaSATExtratoFortes.h>
+
+#include <functional>
+
+using namespace testsupport;
+
+namespace {
+
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
+
+// The main window's printer as the program lends it: set-up succeeds or fails as told.
+struct ImpressoraTeste : IImpressoraPOSPrograma {
+    TVOZaPosPrinter impressora;
+    bool configura = true;
+    QStringList papeis;
+    TVOZaPosPrinter* VOZaPosPrinter1() override { return &impressora; }
+    bool ConfiguraImpressoraPOS(const QString& papel) override
+    {
+        papeis << papel;
+        return configura;
+    }
+};
+
+// A value of the request: the key of the sale, or of its n-th item or payment.
+QString Campo(const TObjetoJSON& o, const QString& chave)
+{
+    const TValorJSON* v = o.Valor(chave);
+    return v ? v->texto() : QStringLiteral("<ausente>");
+}
+QString CampoDe(const TObjetoJSON& o, const char* lista, int n, const QString& chave)
+{
+    const TValorJSON* l = o.Valor(QString::fromLatin1(lista));
+    if (!l || n >= int(l->lista().size()) || !l->lista()[n].objeto())
+        return QStringLiteral("<sem entrada>");
+    return Campo(*l->lista()[n].objeto(), chave);
+}
+int Contar(const TObjetoJSON& o, const char* lista)
+{
+    const TValorJSON* l = o.Valor(QString::fromLatin1(lista));
+    return l ? int(l->lista().size()) : -1;
+}
+
+class GerarCFeTeste : public EmissaoCFe {};
+
+}  // namespace
+
+TEST_F(GerarCFeTeste, PrepararImpressaoPeloModoDoCaixa)
+{
+    ImpressoraTeste pos;
+    DefinirImpressoraPOSPrograma(&pos);
+    texto("CAMIMPCAIXA", QStringLiteral("Caixa Termica"));
+    const QString falhaAutorizar = QStringLiteral("Não foi possível iniciar a impressora! Verifique as configurações, se a "
+                                                  "impressora está ligada e devidamente conectada.");
+    const QString falhaCancelar = QStringLiteral("Não foi possível iniciar a impressora! Verifique as configurações, se a "
+                                                 "impressora está ligada e devidaemente conectada.");
+    struct Caso {
+        int modo;
+        bool configura;
+        bool POS;
+    };
+    for (const Caso& c : {Caso{0, true, false}, Caso{1, true, true}, Caso{2, true, false}, Caso{1, false, true}}) {
+        SCOPED_TRACE(c.modo);
+        inteiro("CXMODOIMPCAIXA", c.modo);
+        pos.configura = c.configura;
+        pos.papeis.clear();
+        if (!c.configura) {
+            try {
+                AutorizarCFe b;
+                ADD_FAILURE() << "sem erro";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(s(QString::fromUtf8(e.what())), s(falhaAutorizar));
+            }
+            try {
+                CancelarCFe b;
+                ADD_FAILURE() << "sem erro";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(s(QString::fromUtf8(e.what())), s(falhaCancelar));
+            }
+            EXPECT_EQ(pos.papeis, (QStringList{"CAIXA", "CAIXA"}));
+            continue;
+        }
+        AutorizarCFe a;
+        CancelarCFe k;
+        if (c.POS) {
+            EXPECT_EQ(a.VOZaSAT().Extrato(), &a.ExtratoPOS());
+            EXPECT_EQ(k.VOZaSAT().Extrato(), &k.ExtratoPOS());
+            EXPECT_EQ(a.ExtratoPOS().PosPrinter(), &pos.impressora);
+            EXPECT_TRUE(a.ExtratoPOS().ImprimeQRCode);
+            EXPECT_TRUE(a.ExtratoPOS().ImprimeEmUmaLinha);
+            EXPECT_EQ(pos.papeis, (QStringList{"CAIXA", "CAIXA"}));
+            // The cancellation's report receipt keeps its own set-up, unused.
+            EXPECT_EQ(k.Extrato().LarguraBobina, 290);
+            EXPECT_TRUE(k.Extrato().MostraPreview);
+            continue;
+        }
+        for (TVOZaSATExtratoFortes* e : {&a.Extrato(), &k.Extrato()}) {
+            EXPECT_EQ(e->LarguraBobina, 280);
+            EXPECT_EQ(e->MargemSuperior, 2);
+            EXPECT_EQ(e->MargemInferior, 20);
+            EXPECT_EQ(e->MargemEsquerda, 0);
+            EXPECT_EQ(e->MargemDireita, 2);
+            EXPECT_FALSE(e->MostraPreview);
+            EXPECT_FALSE(e->MostraSetup);
+            EXPECT_TRUE(e->ImprimeQRCode);
+            EXPECT_EQ(s(e->MsgAppQRCode), s(QStringLiteral("Consulte o QR Code pelo aplicativo  \"De olho na nota\" disponível "
+                                                           "na AppStore (Apple) e PlayStore (Android)")));
+            EXPECT_EQ(s(e->Site), "www.kestrunova.com.br");
+            EXPECT_EQ(s(e->Sistema), "Kestrunova - sistema para restaurantes");
+            EXPECT_EQ(s(e->Impressora), "Caixa Termica");
+        }
+        EXPECT_EQ(a.VOZaSAT().Extrato(), &a.Extrato());
+        EXPECT_EQ(k.VOZaSAT().Extrato(), &k.Extrato());
+        EXPECT_TRUE(pos.papeis.isEmpty());
+    }
+    DefinirImpressoraPOSPrograma(nullptr);
+}
+
+// A sale of three items (one left out) with a customer, a discount and an addition, cash with change
+// and a debit card: what the request carried and every column the write-back filled.
+TEST_F(GerarCFeTeste, AutorizarGravaAVendaEImprime)
+{
+    // The device registered the company in the Simples Nacional.
+    dispositivo.Alterar([](satfalso::TEstadoSATFalso& e) { e.emitCRegTrib = "1"; });
+    criarVenda(10, {{1, "2", "5.00"}, {1, "1", "7.00", 2}, {2, "1", "8.50"}}, {{1, "15.00", "5.00"}, {3, "3.50"}}, "1.00", "0.50",
+               QStringLiteral("111.444.777-35"));
+    // The sale is let go before its receipt prints.
+    auto outro = banco->novaConexao(QStringLiteral("outro_terminal"));
+    plat::DetentorTrava durante = plat::DetentorTrava::EstaSessao;
+    fila.aoImprimir = [&] {
+        durante = DetentorDaTrava(*outro, TipoTrava::EmissaoCFe, plat::ChaveTrava(QStringLiteral("venda:1"), 10));
+    };
+    GerarCFe g;
+    ASSERT_EQ(s(emitir(10, &g)), "true 6000 Emitido com sucesso + conteúdo notas.");
+    EXPECT_EQ(fila.impressos, 1);
+    EXPECT_EQ(durante, plat::DetentorTrava::Nenhum);
+    EXPECT_EQ(chamadas("EnviarDadosVenda"), 1);
+
+    const TObjetoJSON& p = g.pedido;
+    EXPECT_EQ(s(Campo(p, "NumeroCaixa")), "1");
+    EXPECT_EQ(s(Campo(p, "Ambiente")), "P");
+    EXPECT_EQ(s(Campo(p, "Dest_CNPJCPF")), "111.444.777-35");
+    EXPECT_EQ(s(Campo(p, "Emit_RegTrib")), "1");
+    EXPECT_EQ(s(Campo(p, "DescSubtotal")), "0.50");
+    EXPECT_EQ(s(Campo(p, "AcrescSubtotal")), "<ausente>");
+    EXPECT_EQ(s(Campo(p, "vLei12741")), "<ausente>");
+    EXPECT_EQ(s(Campo(p, "Logradouro")), "<ausente>");
+    EXPECT_EQ(s(Campo(p, "totCFe")), "18.00");
+    EXPECT_EQ(s(Campo(p, "InfAdicCFe")),
+              s(QStringLiteral("Tributos Incidentes Lei Federal 12.741/12 - Total R$ 0,00 ;Federal R$ 0,00 ;Estadual R$ 0,00 "
+                               ";Municipal R$ 0,00")));
+    ASSERT_EQ(Contar(p, "SecProdutos"), 2);
+    EXPECT_EQ(s(CampoDe(p, "SecProdutos", 1, "Prod_Codigo")), "2");
+    EXPECT_EQ(s(CampoDe(p, "SecProdutos", 1, "ICMS_CSTCSOSN")), "500");
+    EXPECT_EQ(s(CampoDe(p, "SecProdutos", 1, "PIS_CST")), "01");
+    EXPECT_EQ(s(CampoDe(p, "SecProdutos", 1, "PIS_vBC")), "8.50");
+    EXPECT_EQ(s(CampoDe(p, "SecProdutos", 1, "PIS_Valor")), "0.06");
+    EXPECT_EQ(s(CampoDe(p, "SecProdutos", 1, "COFINS_Valor")), "0.26");
+    EXPECT_EQ(s(CampoDe(p, "SecProdutos", 0, "Prod_Descto")), "<ausente>");
+    EXPECT_EQ(s(CampoDe(p, "SecProdutos", 0, "Prod_EAN")), "<ausente>");
+    EXPECT_EQ(s(CampoDe(p, "SecProdutos", 0, "codigo_anp")), "");
+    ASSERT_EQ(Contar(p, "SecFormasPagtos"), 2);
+    EXPECT_EQ(s(CampoDe(p, "SecFormasPagtos", 0, "valor")), "20.00");
+    EXPECT_EQ(s(CampoDe(p, "SecFormasPagtos", 1, "formaPagto")), "4");
+    EXPECT_EQ(s(CampoDe(p, "SecFormasPagtos", 1, "admCartao")), "999");
+
+    const QString chaveDispositivo = QString::fromStdString(dispositivo.ChaveUltimaVenda());
+    ASSERT_EQ(chaveDispositivo.size(), 44);
+    EXPECT_EQ(s(valor(QStringLiteral("select concat_ws('|', ven_033, ven_036, ven_038, to_char(ven_037, 'DD/MM/YYYY HH24:MI:SS'),"
+                                     " numero_cupom, pdv_codigo, crt_codigo, tipofiscal, coalesce(cfe_sessao_pendente::text, '-'),"
+                                     " coalesce(ven_034, '-')) from venda where ven_001 = 10"))),
+              s(QStringLiteral("%1|900004019|%2|17/03/2026 14:30:00|1|1|0|SAT|-|-").arg(sessaoDe("EnviarDadosVenda")).arg(chaveDispositivo)));
+    EXPECT_EQ(s(valor(QStringLiteral("select ven_satstatus from encerravenda where ven_001 = 10"))), "23");
+    // The values the device authorised, not the request's: this device takes the rates as fractions.
+    EXPECT_EQ(s(valor(QStringLiteral(
+                  "select string_agg(concat_ws('|', ite_001, coalesce(orm_codigo::text, '-'), coalesce(cst_consumidor::text, '-'),"
+                  " coalesce(cso_codigo::text, '-'), coalesce(icms_perc::text, '-'), coalesce(icms_valor::text, '-'),"
+                  " coalesce(pis_codigo_saida::text, '-'), coalesce(pis_perc::text, '-'), coalesce(pis_valor::text, '-'),"
+                  " coalesce(cof_codigo_saida::text, '-'), coalesce(cofins_perc::text, '-'), coalesce(cofins_valor::text, '-'),"
+                  " coalesce(mod_codigo::text, '-'), coalesce(cfop_consumidor, '-'), coalesce(redbasecalcicms::text, '-'),"
+                  " coalesce(redbasecalcst::text, '-')), ' / ' order by ite_001) from vendaitem where ven_001 = 10"))),
+              "1|0|-|102|0.00|0.00|49|0.00|0.00|49|0.00|0.00|0|5102|0.00|0.00 / 2|-|-|-|-|-|-|-|-|-|-|-|-|-|-|- / "
+              "3|0|-|500|0.00|0.00|1|0.65|5.52|1|3.00|25.50|0|5405|0.00|0.00");
+    EXPECT_EQ(s(valor(QStringLiteral("select string_agg(ite_001 || ':' || sfi_codigo, ',' order by ite_001) from encerravendaitem"
+                                     " where enc_001 = 510"))),
+              "1:1,2:4");
+    // The authorised document is filed in the device's month for its cancellation.
+    EXPECT_TRUE(QFile::exists(ConfigSAT().PastaVendaSAT + QStringLiteral("2026/03/CFe") + chaveDispositivo + QStringLiteral(".xml")));
+    // The receipt's copy was never left in the program folder.
+    EXPECT_FALSE(QFile::exists(plat::CaminhoPrograma(chaveDispositivo + QStringLiteral(".xml"))));
+}
+
+TEST_F(GerarCFeTeste, CasosDoPedido)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        const char* resultado;  // the start of the result's texts
+        std::function<void(const TObjetoJSON&)> conferir;
+    };
+    dispositivo.Alterar([](satfalso::TEstadoSATFalso& e) { e.emitCRegTrib = "1"; });
+    int venda = 100;
+    auto item = [](const TObjetoJSON& p, int n, const char* chave) { return s(CampoDe(p, "SecProdutos", n, QString::fromLatin1(chave))); };
+    const std::vector<Caso> casos = {
+        {"estimativas da Lei 12.741 e o seu texto",
+         [&] {
+             executar(QStringLiteral("insert into ibpt (ncm, aliqfednacional, aliqestadual, aliqmunicipal) values ('22021000', 13.47, 18, 0)"));
+             criarVenda(venda, {{1, "1", "10.00"}, {1, "1", "10.00"}}, {{1, "20.00"}});
+         },
+         "true 6000",
+         [&](const TObjetoJSON& p) {
+             EXPECT_EQ(item(p, 0, "Prod_Trib12741"), "3.15");
+             EXPECT_EQ(item(p, 1, "Prod_Trib12741"), "3.15");
+             EXPECT_EQ(s(Campo(p, "vLei12741")), "6.30");
+             EXPECT_EQ(s(Campo(p, "InfAdicCFe")),
+                       s(QStringLiteral("Tributos Incidentes Lei Federal 12.741/12 - Total R$ 6,30 ;Federal R$ 2,70 ;Estadual R$ 3,60 "
+                                        ";Municipal R$ 0,00")));
+             executar(QStringLiteral("delete from ibpt"));
+         }},
+        {"parcelas antes dos tributos",
+         [&] {
+             criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+             executar(QStringLiteral("insert into creceber (id_empresa, id_venda, documento, data_vencimento, valor) values"
+                                     " (1, %1, '123-2', '2026-05-17', 5.00), (1, %1, '123-1', '2026-04-17', 5.5)").arg(venda));
+         },
+         "true 6000",
+         [&](const TObjetoJSON& p) {
+             EXPECT_EQ(s(Campo(p, "InfAdicCFe")),
+                       s(QStringLiteral("Documento    Vencimento    Valor;123-1...........17/04/2026......R$ 5,50;"
+                                        "123-2...........17/05/2026......R$ 5,00; ;Tributos Incidentes Lei Federal 12.741/12 - "
+                                        "Total R$ 0,00 ;Federal R$ 0,00 ;Estadual R$ 0,00 ;Municipal R$ 0,00")));
+         }},
+        {"base reduzida do CST 20",
+         [&] {
+             executar(QStringLiteral("update empresas set crt_codigo = 3"));
+             criarVenda(venda, {{3, "1", "100.00"}}, {{1, "100.00"}});
+         },
+         "true 6000",
+         [&](const TObjetoJSON& p) {
+             EXPECT_EQ(item(p, 0, "ICMS_CSTCSOSN"), "20");
+             EXPECT_EQ(item(p, 0, "ICMS_Perc"), "18.00");
+             EXPECT_EQ(item(p, 0, "ICMS_Valor"), "12.00");
+             EXPECT_EQ(s(Campo(p, "Emit_RegTrib")), "3");
+             executar(QStringLiteral("update empresas set crt_codigo = 1"));
+         }},
+        {"um centavo no mínimo",
+         [&] {
+             executar(QStringLiteral("update empresas set crt_codigo = 3; update materiais set cst_consumidor = 0, icms = 0.04 where mat_001 = 1"));
+             criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+         },
+         "true 6000",
+         [&](const TObjetoJSON& p) {
+             EXPECT_EQ(item(p, 0, "ICMS_CSTCSOSN"), "00");
+             EXPECT_EQ(item(p, 0, "ICMS_Valor"), "0.01");
+             executar(QStringLiteral("update empresas set crt_codigo = 1; update materiais set icms = 0 where mat_001 = 1"));
+         }},
+        {"desconto e acréscimo: só a diferença",
+         [&] { criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}}, "5.00", "2.00"); },
+         "true 6000",
+         [&](const TObjetoJSON& p) {
+             EXPECT_EQ(s(Campo(p, "DescSubtotal")), "3.00");
+             EXPECT_EQ(s(Campo(p, "AcrescSubtotal")), "<ausente>");
+         }},
+        {"só acréscimo",
+         [&] { criarVenda(venda, {{1, "1", "10.00"}}, {{1, "12.00"}}, "0", "2.00"); },
+         "true 6000",
+         [&](const TObjetoJSON& p) {
+             EXPECT_EQ(s(Campo(p, "DescSubtotal")), "<ausente>");
+             EXPECT_EQ(s(Campo(p, "AcrescSubtotal")), "2.00");
+         }},
+        {"itens fora e o k-ésimo item gravado",
+         [&] {
+             criarVenda(venda, {{1, "1", "4.00", 3}, {2, "1", "8.50"}, {1, "1", "6.00", 0}, {1, "3", "2.00"}}, {{1, "14.50"}});
+         },
+         "true 6000",
+         [&](const TObjetoJSON& p) {
+             EXPECT_EQ(Contar(p, "SecProdutos"), 2);
+             EXPECT_EQ(item(p, 0, "Prod_Codigo"), "2");
+             EXPECT_EQ(item(p, 1, "Prod_Quantidade"), "3.000");
+             EXPECT_EQ(s(valor(QStringLiteral("select string_agg(ite_001 || ':' || coalesce(cso_codigo::text, '-') || ':' ||"
+                                              " coalesce(cfop_consumidor, '-'), ',' order by ite_001) from vendaitem where ven_001 = %1")
+                                   .arg(venda))),
+                       "1:-:-,2:500:5405,3:-:-,4:102:5102");
+         }},
+        {"troco somado ao pagamento",
+         [&] { criarVenda(venda, {{1, "1", "42.00"}}, {{1, "42.00", "8.00"}, {2, "1.00"}}); },
+         "true 6000",
+         [&](const TObjetoJSON& p) {
+             EXPECT_EQ(s(CampoDe(p, "SecFormasPagtos", 0, "valor")), "50.00");
+             EXPECT_EQ(s(CampoDe(p, "SecFormasPagtos", 1, "valor")), "1.00");
+             EXPECT_EQ(s(CampoDe(p, "SecFormasPagtos", 1, "formaPagto")), "3");
+         }},
+        {"empresa sem regime",
+         [&] {
+             executar(QStringLiteral("update empresas set crt_codigo = null"));
+             criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+         },
+         "false 0 Regime Tributário não cadastrado [0].",
+         [&](const TObjetoJSON& p) {
+             EXPECT_EQ(item(p, 0, "ICMS_CSTCSOSN"), "102");
+             executar(QStringLiteral("update empresas set crt_codigo = 1"));
+         }},
+        {"produto sem CST do PIS",
+         [&] {
+             executar(QStringLiteral("update materiais set pis_codigo_saida = null where mat_001 = 1"));
+             criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+         },
+         "false 0 PIS CST do Produto não cadastrado [00].",
+         [&](const TObjetoJSON&) { executar(QStringLiteral("update materiais set pis_codigo_saida = 49 where mat_001 = 1")); }},
+        {"regime normal sem CST do ICMS manda 00",
+         [&] {
+             executar(QStringLiteral("update empresas set crt_codigo = 3; update materiais set cst_consumidor = null where mat_001 = 1"));
+             criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+         },
+         "true 6000",
+         [&](const TObjetoJSON& p) {
+             EXPECT_EQ(item(p, 0, "ICMS_CSTCSOSN"), "00");
+             executar(QStringLiteral("update empresas set crt_codigo = 1; update materiais set cst_consumidor = 0 where mat_001 = 1"));
+         }},
+        {"Simples sem CSOSN",
+         [&] {
+             executar(QStringLiteral("update materiais set cso_codigo = null where mat_001 = 1"));
+             criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+         },
+         "false 0 Campo Obrigatório com valor em branco [ICMS_CSTCSOSN].",
+         [&](const TObjetoJSON&) { executar(QStringLiteral("update materiais set cso_codigo = 102 where mat_001 = 1")); }},
+        {"forma de pagamento sem código fiscal",
+         [&] {
+             executar(QStringLiteral("update formapgto set sfi_codigo = 11 where for_001 = 2"));
+             criarVenda(venda, {{1, "1", "10.00"}}, {{2, "10.00"}});
+         },
+         "false 0 Forma de Pagamento não cadastrado [11].",
+         [&](const TObjetoJSON&) { executar(QStringLiteral("update formapgto set sfi_codigo = 3 where for_001 = 2")); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++venda;
+        c.preparar();
+        const int vendasAntes = chamadas("EnviarDadosVenda");
+        GerarCFe g;
+        const QString r = emitir(venda, &g);
+        EXPECT_TRUE(r.startsWith(QString::fromUtf8(c.resultado))) << s(r);
+        const bool emitido = r.startsWith(QLatin1String("true"));
+        // A refusal of the route sends nothing and leaves no session on the sale.
+        EXPECT_EQ(chamadas("EnviarDadosVenda"), vendasAntes + (emitido ? 1 : 0));
+        EXPECT_EQ(s(pendente(venda)), "-");
+        EXPECT_EQ(s(coluna(venda, "tipofiscal")), emitido ? "SAT" : "-");
+        c.conferir(g.pedido);
+    }
+}
+
+// On an MF-e the sale goes through the Integrador's folders to the device behind it; the sale is
+// written back as "MFE" and filed in the MF-e folders.
+TEST_F(GerarCFeTeste, AutorizarNoMFe)
+{
+    inteiro("RGTIPOSISSAT", 1);
+    texto("EDMFEINPUT", pasta.filePath(QStringLiteral("Integrador/Input")));
+    texto("EDMFEOUTPUT", pasta.filePath(QStringLiteral("Integrador/Output")));
+    QDir().mkpath(pasta.filePath(QStringLiteral("Integrador/Input")));
+    QDir().mkpath(pasta.filePath(QStringLiteral("Integrador/Output")));
+    FinalizarConfiguracaoSAT();
+    IniciarConfiguracaoSAT();
+    TIntegradorFalsoTeste integrador(ConfigSAT().MFePastaInput, ConfigSAT().MFePastaOutput);
+    TDispositivoMFeFalso mfe(QString::fromStdString(satfalso::CaminhoBiblioteca()));
+    integrador.Dispositivo = [&](const TPedidoIntegradorTeste& p) { return mfe.Responder(p); };
+    RelogioIntegradorTeste relogioMFe(relogio.agora(), integrador);
+    plat::DefinirRelogio(&relogioMFe);
+    criarVenda(70, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    const QString r = emitir(70);
+    plat::DefinirRelogio(&relogio);
+    EXPECT_TRUE(r.startsWith(QLatin1String("true 6000"))) << s(r);
+    EXPECT_EQ(s(coluna(70, "tipofiscal")), "MFE");
+    EXPECT_EQ(chave(70), QString::fromStdString(dispositivo.ChaveUltimaVenda()));
+    EXPECT_EQ(chamadas("EnviarDadosVenda"), 1);
+    EXPECT_TRUE(QFile::exists(ConfigSAT().PastaVendaSAT + QStringLiteral("2026/03/CFe") + chave(70) + QStringLiteral(".xml")))
+        << s(ConfigSAT().PastaVendaSAT);
+}
