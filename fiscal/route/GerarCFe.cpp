@@ -480,6 +480,8 @@ void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const 
     executar(QStringLiteral("UPDATE ENCERRAVENDA SET VEN_SATSTATUS = 23 WHERE VEN_001 = :VENDA AND EMP_001 = :EMP"),
              {{QStringLiteral("VENDA"), venda}});
     auto dinheiro = [](const Decimal& d) { return QVariant(d.paraTexto()); };
+    // The CF-e holds the PIS and COFINS rates as fractions; the sale keeps percentages.
+    auto percentual = [&](const Decimal& fracao) { return dinheiro(fracao * Decimal(100)); };
     for (int k = 0; k < cfe.Det.Count() && k < v.itens.size(); ++k) {
         const vovCFe::TImposto& imp = cfe.Det[k].Imposto;
         const Venda::Item& it = v.itens[k];
@@ -494,10 +496,10 @@ void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const 
                   {QStringLiteral("ICMS_PERC"), dinheiro(imp.ICMS.pICMS)},
                   {QStringLiteral("ICMS_VALOR"), dinheiro(imp.ICMS.vICMS)},
                   {QStringLiteral("PIS"), CstPisToStr(imp.PIS.CST).toInt()},
-                  {QStringLiteral("PIS_PERC"), dinheiro(imp.PIS.pPIS)},
+                  {QStringLiteral("PIS_PERC"), percentual(imp.PIS.pPIS)},
                   {QStringLiteral("PIS_VALOR"), dinheiro(imp.PIS.vPIS)},
                   {QStringLiteral("COF"), CstCofinsToStr(imp.COFINS.CST).toInt()},
-                  {QStringLiteral("COF_PERC"), dinheiro(imp.COFINS.pCOFINS)},
+                  {QStringLiteral("COF_PERC"), percentual(imp.COFINS.pCOFINS)},
                   {QStringLiteral("COF_VALOR"), dinheiro(imp.COFINS.vCOFINS)},
                   {QStringLiteral("MODALIDADE"), 0},
                   {QStringLiteral("CFOP"), cfe.Det[k].Prod.CFOP},

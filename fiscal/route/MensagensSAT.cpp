@@ -29,6 +29,13 @@ TvovMoeda Numero(const TObjetoJSON& o, const char* chave)
     return DecimalJSON(Texto(o, chave));
 }
 
+// The route's PIS and COFINS rates are percentages, as the products keep them ("0.65" for 0.65 %);
+// the CF-e takes them as fractions ("0.0065"), which is what the device multiplies the base by.
+TvovMoeda Fracao(const TObjetoJSON& o, const char* chave)
+{
+    return TvovMoeda(Numero(o, chave).dividido(plat::Decimal(100), TvovMoeda::Casas));
+}
+
 TvovMoeda DecimalObrigatorio(const TObjetoJSON& o, const char* chave)
 {
     return DecimalJSON(Obrigatorio(o, chave));
@@ -124,14 +131,14 @@ void LerItem(const TObjetoJSON& p, vovCFe::TDetCollectionItem& item)
         NaoCadastrado("PIS CST do Produto não cadastrado", cstPis);
     pis.CST = static_cast<TvovCstPis>(cp);
     pis.vBC = Numero(p, "PIS_vBC");
-    pis.pPIS = Numero(p, "PIS_Perc");
+    pis.pPIS = Fracao(p, "PIS_Perc");
     pis.vPIS = Numero(p, "PIS_Valor");
     pis.qBCProd = Numero(p, "PIS_qBC");
     pis.vAliqProd = Numero(p, "PIS_vAliqProd");
 
     vovCFe::TPISST& pisst = item.Imposto.PISST;
     pisst.vBc = Numero(p, "PISST_vBC");
-    pisst.pPis = Numero(p, "PISST_Perc");
+    pisst.pPis = Fracao(p, "PISST_Perc");
     pisst.vPIS = Numero(p, "PISST_Valor");
     pisst.qBCProd = Numero(p, "PISST_qBC");
     pisst.vAliqProd = Numero(p, "PISST_vAliqProd");
@@ -143,14 +150,14 @@ void LerItem(const TObjetoJSON& p, vovCFe::TDetCollectionItem& item)
         NaoCadastrado("COFINS CST do Produto não cadastrado", cstCofins);
     cofins.CST = static_cast<TvovCstCofins>(cc);
     cofins.vBC = Numero(p, "COFINS_vBC");
-    cofins.pCOFINS = Numero(p, "COFINS_Perc");
+    cofins.pCOFINS = Fracao(p, "COFINS_Perc");
     cofins.vCOFINS = Numero(p, "COFINS_Valor");
     cofins.qBCProd = Numero(p, "COFINS_qBC");
     cofins.vAliqProd = Numero(p, "COFINS_vAliqProd");
 
     vovCFe::TCOFINSST& cofinsst = item.Imposto.COFINSST;
     cofinsst.vBC = Numero(p, "COFINSST_vBC");
-    cofinsst.pCOFINS = Numero(p, "COFINSST_Perc");
+    cofinsst.pCOFINS = Fracao(p, "COFINSST_Perc");
     cofinsst.vCOFINS = Numero(p, "COFINSST_Valor");
     cofinsst.qBCProd = Numero(p, "COFINSST_qBC");
     cofinsst.vAliqProd = Numero(p, "COFINSST_vAliqProd");

@@ -190,7 +190,8 @@ TEST_F(GerarCFeTeste, AutorizarGravaAVendaEImprime)
                                      " coalesce(ven_034, '-')) from venda where ven_001 = 10"))),
               s(QStringLiteral("%1|900004019|%2|17/03/2026 14:30:00|1|1|0|SAT|-|-").arg(sessaoDe("EnviarDadosVenda")).arg(chaveDispositivo)));
     EXPECT_EQ(s(valor(QStringLiteral("select ven_satstatus from encerravenda where ven_001 = 10"))), "23");
-    // The values the device authorised, not the request's: this device takes the rates as fractions.
+    // The values the device authorised: the rates went to it as fractions and come back as the
+    // sale's percentages, so the device's PIS and COFINS agree with the route's own 0.06 and 0.26.
     EXPECT_EQ(s(valor(QStringLiteral(
                   "select string_agg(concat_ws('|', ite_001, coalesce(orm_codigo::text, '-'), coalesce(cst_consumidor::text, '-'),"
                   " coalesce(cso_codigo::text, '-'), coalesce(icms_perc::text, '-'), coalesce(icms_valor::text, '-'),"
@@ -199,7 +200,7 @@ TEST_F(GerarCFeTeste, AutorizarGravaAVendaEImprime)
                   " coalesce(mod_codigo::text, '-'), coalesce(cfop_consumidor, '-'), coalesce(redbasecalcicms::text, '-'),"
                   " coalesce(redbasecalcst::text, '-')), ' / ' order by ite_001) from vendaitem where ven_001 = 10"))),
               "1|0|-|102|0.00|0.00|49|0.00|0.00|49|0.00|0.00|0|5102|0.00|0.00 / 2|-|-|-|-|-|-|-|-|-|-|-|-|-|-|- / "
-              "3|0|-|500|0.00|0.00|1|0.65|5.52|1|3.00|25.50|0|5405|0.00|0.00");
+              "3|0|-|500|0.00|0.00|1|0.65|0.06|1|3.00|0.26|0|5405|0.00|0.00");
     EXPECT_EQ(s(valor(QStringLiteral("select string_agg(ite_001 || ':' || sfi_codigo, ',' order by ite_001) from encerravendaitem"
                                      " where enc_001 = 510"))),
               "1:1,2:4");

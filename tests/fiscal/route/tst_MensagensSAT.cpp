@@ -299,6 +299,33 @@ TEST(PedidoSAT, CamposObrigatoriosETabelasDeCodigos)
         EXPECT_NO_THROW(Ler(o, nullptr));
 }
 
+TEST(PedidoSAT, AliquotasDePISECOFINSVaoAoCFeComoFracao)
+{
+    // The products' rates are percentages; the CF-e's pPIS and pCOFINS are the fractions the device
+    // multiplies the base by. ICMS keeps its percentage.
+    struct Caso {
+        const char* chave;
+        const char* valor;
+    };
+    const Caso casos[] = {{"PIS_Perc", "0.65"}, {"PISST_Perc", "1.65"}, {"COFINS_Perc", "3"}, {"COFINSST_Perc", "7.6"},
+                          {"ICMS_Perc", "18"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        const Mudanca m{Onde::Item, c.chave, TValorJSON(plat::Decimal::deTexto(QString::fromUtf8(c.valor)))};
+        vovCFe::TCFe cfe;
+        LerDadosVendaSAT(Venda(&m), cfe);
+        const vovCFe::TImposto& imp = cfe.Det[1].Imposto;
+        const QString k = QString::fromUtf8(c.chave);
+        const plat::Decimal lido = k == u"PIS_Perc"        ? imp.PIS.pPIS
+                                   : k == u"PISST_Perc"    ? imp.PISST.pPis
+                                   : k == u"COFINS_Perc"   ? imp.COFINS.pCOFINS
+                                   : k == u"COFINSST_Perc" ? imp.COFINSST.pCOFINS
+                                                           : imp.ICMS.pICMS;
+        const plat::Decimal dado = plat::Decimal::deTexto(QString::fromUtf8(c.valor));
+        EXPECT_EQ(lido, k == u"ICMS_Perc" ? dado : dado.dividido(plat::Decimal(100), 4));
+    }
+}
+
 TEST(PedidoSAT, VendaLidaNoModeloEmQualquerLocal)
 {
     const QLocale antes;
