@@ -86,7 +86,9 @@ public:
     void SetMAIL(TVOZaMailBase* valor) { m_mail = valor; }
 
     TVOZaSATModelo Modelo() const { return m_modelo; }
-    // Refused while initialised, and for the MF-e without an Integrador; the old driver goes.
+    // Refused while initialised, and for the MF-e without an Integrador; the old driver goes. The
+    // library drivers are built in; any other driver (the MF-e one over the Integrador) is the one
+    // registered for its model with RegistrarDriverSAT, which also takes precedence over a built-in.
     void SetModelo(TVOZaSATModelo valor);
     QString ModeloStr() const { return m_sat->ModeloStr(); }
 

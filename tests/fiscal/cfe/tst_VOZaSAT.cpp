@@ -4,6 +4,7 @@
 // pages, secrets kept out of the log, e-mail and printing links.
 #include "CFeTeste.h"
 
+#include <VOZaIntegrador.h>
 #include <VOZaSAT.h>
 #include <VOZaSATDinamico.h>
 #include <SATFalso.h>
@@ -288,6 +289,33 @@ TEST_F(SATQuadro, ModeloSoMudaParado)
     } catch (const EVOZaSATErro& e) {
         EXPECT_EQ(e.mensagem(), S("Procedure: LoadDLLFunctions \n não implementada para o SAT: Não Definido"));
     }
+}
+
+TEST(VOZaSAT, LigacaoComOIntegrador)
+{
+    TVOZaSAT sat;
+    auto integrador = std::make_unique<TVOZaIntegrador>();
+    sat.SetIntegrador(integrador.get());
+    EXPECT_EQ(sat.Integrador(), integrador.get());
+
+    // The MF-e driver is the one registered for its model.
+    RegistrarDriverSAT(mfe_Integrador_XML, {});
+    EXPECT_THROW(sat.SetModelo(mfe_Integrador_XML), EVOZaSATErro);
+    EXPECT_EQ(sat.Modelo(), satNenhum);
+    TVOZaSAT* donoVisto = nullptr;
+    RegistrarDriverSAT(mfe_Integrador_XML, [&donoVisto](TVOZaSAT* dono) {
+        donoVisto = dono;
+        auto d = std::make_unique<TVOZaSATClass>(dono);
+        return d;
+    });
+    sat.SetModelo(mfe_Integrador_XML);
+    EXPECT_EQ(sat.Modelo(), mfe_Integrador_XML);
+    EXPECT_EQ(donoVisto, &sat);
+    RegistrarDriverSAT(mfe_Integrador_XML, {});
+
+    // The link lets go when the Integrador goes.
+    integrador.reset();
+    EXPECT_EQ(sat.Integrador(), nullptr);
 }
 
 TEST_F(SATQuadro, InicializarEDesInicializar)

@@ -4,12 +4,14 @@
 // each entry point receives.
 #include "CFeTeste.h"
 
+#include <PastaPrograma.h>
 #include <SATFalso.h>
 #include <VOZaSAT.h>
 #include <VOZaSATDinamico.h>
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <dlfcn.h>
 #include <vector>
 
@@ -60,6 +62,8 @@ class SATBiblioteca : public ::testing::TestWithParam<TVOZaSATModelo> {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(pasta.isValid());
+        plat::DefinirPastaPrograma(pasta.path());
         ASSERT_FALSE(Carregada(Biblioteca()));
         sat.OnGetcodigoDeAtivacao = [](QByteArray& c) { c = "12345678"; };
         sat.OnGravarLog = [](const QString&, bool& tratado) { tratado = true; };
@@ -72,9 +76,11 @@ protected:
         sat.DesInicializar();
         EXPECT_FALSE(Carregada(Biblioteca()));
         EXPECT_FALSE(Carregada(BibliotecaSemLogs()));
+        plat::DefinirPastaPrograma(QString());
     }
     TVOZaSATDinamico& Driver() { return dynamic_cast<TVOZaSATDinamico&>(sat.SAT()); }
 
+    QTemporaryDir pasta;
     satfalso::TSATFalso dispositivo;
     TVOZaSAT sat;
 };
