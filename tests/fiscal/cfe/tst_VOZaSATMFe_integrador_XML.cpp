@@ -51,6 +51,8 @@ protected:
         sat->Config().emit_IE = QStringLiteral("111111111111");
         sat->Config().ide_numeroCaixa = 1;
         sat->SetIntegrador(integrador.get());
+        // Another suite of this program may have replaced the registered driver.
+        RegistrarDriverMFeIntegrador();
         sat->SetModelo(mfe_Integrador_XML);
     }
     void TearDown() override
