@@ -17,6 +17,7 @@
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
 #include "RotaFiscalPrograma.h"
+#include "SATPrograma.h"
 #include "frmControleDelivery.h"
 #include "frmDetalheCliente.h"
 #include "frmControleDeliveryFechamento.h"
@@ -391,13 +392,8 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     DefinirDetalheCliente(&d->detalheCliente);
     fechamento::DefinirRotaFiscal(&d->rotaFiscal);
     DefinirFormulariosUtilitarios(&d->utilitarios);
-    // No SAT library yet: the device query says so.
-    DefinirFabricaVOZaSAT([] { return std::make_unique<TVOZaSATProvisorio>(); });
-    try {
-        CarregarConfiguracaoSAT(plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")));
-    } catch (const plat::Erro& e) {
-        plat::MostrarMensagem(QStringLiteral("Atenção"), QString::fromUtf8(e.what()), plat::Icone::Erro);
-    }
+    // The device query runs on the real SAT component, configured from the fiscal route's settings.
+    DefinirFabricaVOZaSAT([] { return std::make_unique<TVOZaSATPrograma>(); });
     pdv::DefinirControleContasReceberFiado(&d->contasReceber);
     pdv::DefinirConsultaOrcamento(&d->consultaOrcamento);
     pdv::DefinirControleDevolucaoConsultaVenda(&d->devolucao);
