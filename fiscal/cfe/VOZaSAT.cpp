@@ -408,8 +408,11 @@ int TVOZaSAT::GerarnumeroSessao()
     if (OnGetNumeroSessao) {
         const int sorteado = numero;
         OnGetNumeroSessao(numero);
-        if (numero != sorteado)
-            TSessoesRecentes().Registrar(numero);
+        if (numero != sorteado) {
+            TSessoesRecentes recentes;
+            recentes.Descartar(sorteado);
+            recentes.Registrar(numero);
+        }
     }
     return numero;
 }

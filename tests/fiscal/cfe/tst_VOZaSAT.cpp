@@ -298,7 +298,9 @@ TEST(VOZaSAT, LigacaoComOIntegrador)
     sat.SetIntegrador(integrador.get());
     EXPECT_EQ(sat.Integrador(), integrador.get());
 
-    // The MF-e driver is the one registered for its model.
+    // The MF-e driver is the one registered for its model (the Integrador's unit registers its own).
+    const TVOZaSATFabricaDriver registrado = FabricaDriverSAT(mfe_Integrador_XML);
+    EXPECT_TRUE(registrado);
     RegistrarDriverSAT(mfe_Integrador_XML, {});
     EXPECT_THROW(sat.SetModelo(mfe_Integrador_XML), EVOZaSATErro);
     EXPECT_EQ(sat.Modelo(), satNenhum);
@@ -311,7 +313,7 @@ TEST(VOZaSAT, LigacaoComOIntegrador)
     sat.SetModelo(mfe_Integrador_XML);
     EXPECT_EQ(sat.Modelo(), mfe_Integrador_XML);
     EXPECT_EQ(donoVisto, &sat);
-    RegistrarDriverSAT(mfe_Integrador_XML, {});
+    RegistrarDriverSAT(mfe_Integrador_XML, registrado);
 
     // The link lets go when the Integrador goes.
     integrador.reset();
