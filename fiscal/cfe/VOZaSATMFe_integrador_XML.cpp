@@ -203,13 +203,14 @@ std::unique_ptr<Resposta> TVOZaSATMFe_integrador_XML::ComandoPagamento(const QSt
 std::unique_ptr<TRespostaPagamento> TVOZaSATMFe_integrador_XML::EnviarPagamento(TEnviarPagamento& Pagamento)
 {
     return ComandoPagamento<TRespostaPagamento>(QStringLiteral("EnviarPagamento"),
-                                               [&](TVOZaIntegrador& i) { return i.EnviarPagamento(Pagamento); });
+                                                [&](TVOZaIntegrador& i) { return i.EnviarPagamento(Pagamento); });
 }
 
 std::unique_ptr<TRespostaStatusPagamento> TVOZaSATMFe_integrador_XML::EnviarStatusPagamento(TStatusPagamento& StatusPagamento)
 {
-    return ComandoPagamento<TRespostaStatusPagamento>(QStringLiteral("EnviarStatusPagamento"),
-                                               [&](TVOZaIntegrador& i) { return i.EnviarStatusPagamento(StatusPagamento); });
+    return ComandoPagamento<TRespostaStatusPagamento>(
+        QStringLiteral("EnviarStatusPagamento"),
+        [&](TVOZaIntegrador& i) { return i.EnviarStatusPagamento(StatusPagamento); });
 }
 
 std::unique_ptr<TRespostaVerificarStatusValidador> TVOZaSATMFe_integrador_XML::VerificarStatusValidador(
@@ -223,7 +224,7 @@ std::unique_ptr<TRespostaVerificarStatusValidador> TVOZaSATMFe_integrador_XML::V
 std::unique_ptr<TRetornoRespostaFiscal> TVOZaSATMFe_integrador_XML::RespostaFiscal(TRespostaFiscal& ARespostaFiscal)
 {
     return ComandoPagamento<TRetornoRespostaFiscal>(QStringLiteral("RespostaFiscal"),
-                                             [&](TVOZaIntegrador& i) { return i.RespostaFiscal(ARespostaFiscal); });
+                                                    [&](TVOZaIntegrador& i) { return i.RespostaFiscal(ARespostaFiscal); });
 }
 
 void RegistrarDriverMFeIntegrador()
