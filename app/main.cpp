@@ -2,6 +2,7 @@
 // wires the ribbon to the modules and runs the message loop.
 #include "ComandosRibbon.h"
 #include "ListasCadastro.h"
+#include "SATPrograma.h"
 #include "frmAtualizadorBanco.h"
 #include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     // The SAT settings, read before the main window is shown and before any SAT command. Read once
     // the main window has made the settings file of a first run, which then gives no warning.
     IniciarConfiguracaoSAT();
+    programa::IniciarSATPrograma();
     auto ligacoes = std::make_unique<programa::TProgramaLigado>(menu);
     // Created at entry, not shown, released at exit.
     TfrmAtualizadorBanco atualizador;

@@ -57,6 +57,11 @@
 #   skipped when the table is absent).
 # - GerarCFe.Autorizar of a 10-item sale on the fake SAT device, sale after sale, its receipt written as
 #   PDF: the median and 95th percentile of loading, building, the exchange, the write-back and printing.
+# - TNotaFiscal.Transmitir(opAutorizar) of a 10- and a 100-item sale on the fake SAT device through the
+#   real library binding (start, status, sale, files, route log), beside the same sale on a component
+#   kept started (fails when a hundred items cost more than six times ten); then 1 000 in a row, with
+#   the resident memory, the open descriptors and the library's mappings (fails when memory grows by
+#   more than 8 MB after the first 100, or a descriptor or a mapping is left).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # bench/run.sh carga [terminals] [seconds] runs the load run instead (see below).
@@ -114,7 +119,7 @@ cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENC
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
-  bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe
+  bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir
 
 tamanhos=(1000 1000000)
 limite=2
@@ -692,4 +697,17 @@ pg_psql -d postgres -c "create database kestrunova_cfe encoding 'UTF8' template 
 pg_apply_schema kestrunova_cfe
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe "$build/bench/bench_emissao_cfe" 60 || falhas=1
+echo "== TNotaFiscal.Transmitir(opAutorizar) on the fake SAT device"
+pg_psql -d postgres -c "create database kestrunova_transmitir encoding 'UTF8' template template0"
+pg_apply_schema kestrunova_transmitir
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=kestrunova_transmitir \
+  "$build/bench/bench_transmitir" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/transmitir.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/razoes.py" "$saida/transmitir.json" 6 sale 44 itens10 itens100 \
+  "Transmitir" "a 100-item sale" "a 10-item one" \
+  itens10 "Transmitir, 10 items" itens100 "Transmitir, 100 items" \
+  direta10 "the sale alone, started, 10 items" direta100 "the sale alone, started, 100 items" || falhas=1
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=kestrunova_transmitir "$build/bench/bench_transmitir" --serie=1000 || falhas=1
 exit $falhas

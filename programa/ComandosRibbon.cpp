@@ -18,6 +18,7 @@
 #include "RotaFiscal.h"
 #include "NotaFiscalPagamentoPrograma.h"
 #include "RotaFiscalPrograma.h"
+#include "SATPrograma.h"
 #include "frmControleDelivery.h"
 #include "frmDetalheCliente.h"
 #include "frmControleDeliveryFechamento.h"
@@ -397,13 +398,8 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     DefinirImpressoraPOSPrograma(&d->impressoraPOS);
     DefinirFormulariosUtilitarios(&d->utilitarios);
     LigarPagamentoVFPe();
-    // No SAT library yet: the device query says so.
-    DefinirFabricaVOZaSAT([] { return std::make_unique<TVOZaSATProvisorio>(); });
-    try {
-        CarregarConfiguracaoSAT(plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")));
-    } catch (const plat::Erro& e) {
-        plat::MostrarMensagem(QStringLiteral("Atenção"), QString::fromUtf8(e.what()), plat::Icone::Erro);
-    }
+    // The device query runs on the real SAT component, configured from the fiscal route's settings.
+    DefinirFabricaVOZaSAT([] { return std::make_unique<TVOZaSATPrograma>(); });
     pdv::DefinirControleContasReceberFiado(&d->contasReceber);
     pdv::DefinirConsultaOrcamento(&d->consultaOrcamento);
     pdv::DefinirControleDevolucaoConsultaVenda(&d->devolucao);

@@ -13,7 +13,7 @@ FabricaVOZaSAT g_fabrica;
 
 }  // namespace
 
-void CarregarConfiguracaoSAT(const QString& arquivo)
+void CarregarConfiguracaoConsultaSAT(const QString& arquivo)
 {
     auto texto = [&arquivo](const char* chave) { return LerConfigTexto(QString::fromLatin1(chave), arquivo); };
     auto inteiro = [&arquivo](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), arquivo, 0); };

@@ -1,7 +1,8 @@
 #pragma once
-// The SAT component as the utilities menu uses it for the device query, and the SAT settings read once
-// at start. The SAT library comes with the MF-e and SAT operations; until then the program installs a
-// stand-in that refuses, and tests a recording fake.
+// The SAT component as the utilities menu uses it for the device query, and the SAT settings it is
+// given. The program installs the real SAT component behind this interface, configured from the
+// terminal's SAT settings of the fiscal route; tests install a recording fake, and without either the
+// stand-in below refuses.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -33,11 +34,12 @@ struct TConfiguracaoSAT {
     QString pastaLog;       // the program folder's Log/LogVoza/
 };
 
-// Reads the settings file once; a protected secret that does not open throws plat::Erro.
-void CarregarConfiguracaoSAT(const QString& arquivo);
+// Reads the settings file once; a protected secret that does not open throws plat::Erro. The
+// program itself reads the fiscal route's settings instead (its component takes them from there).
+void CarregarConfiguracaoConsultaSAT(const QString& arquivo);
 const TConfiguracaoSAT& ConfiguracaoSAT();
 
-enum class TVOZaSATModelo { satNenhum, satDinamico_cdecl, satDinamico_stdcall };
+enum class TModeloConsultaSAT { satNenhum, satDinamico_cdecl, satDinamico_stdcall };
 
 struct TRespostaSAT {
     int codigoDeRetorno = 0;
@@ -50,7 +52,7 @@ public:
 
     // Settings written before use.
     QString ArqLOG;
-    TVOZaSATModelo Modelo = TVOZaSATModelo::satNenhum;
+    TModeloConsultaSAT Modelo = TModeloConsultaSAT::satNenhum;
     QString NomeDLL;
     struct {
         bool EhUTF8 = false;
@@ -85,7 +87,7 @@ using FabricaVOZaSAT = std::function<std::unique_ptr<IVOZaSAT>()>;
 // Installs the maker of components; returns the previous one.
 FabricaVOZaSAT DefinirFabricaVOZaSAT(FabricaVOZaSAT fabrica);
 
-// The component the program installs until the SAT library comes: every operation refuses.
+// The component for a program without the SAT library: every operation refuses.
 class TVOZaSATProvisorio : public IVOZaSAT {
 public:
     static QString MensagemIndisponivel();  // "Biblioteca SAT não disponível nesta versão."

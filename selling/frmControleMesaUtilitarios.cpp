@@ -125,7 +125,7 @@ void TfrmControleMesaUtilitarios::configurarSAT()
     VOZaSAT->OnGetsignAC = [](QByteArray& Chave) { Chave = ConfiguracaoSAT().assinaturaAC.toUtf8(); };
     VOZaSAT->ArqLOG = plat::CaminhoPrograma(QStringLiteral("Log/LogVoza/LogVoza_%1.log")
                                                 .arg(plat::Hoje().toString(QStringLiteral("ddMMyyyy"))));
-    VOZaSAT->Modelo = TVOZaSATModelo::satDinamico_stdcall;
+    VOZaSAT->Modelo = TModeloConsultaSAT::satDinamico_stdcall;
     VOZaSAT->NomeDLL = c.caminhoDll;
     VOZaSAT->Config.EhUTF8 = true;
     VOZaSAT->Config.infCFe_versaoDadosEnt = versaoLayout(c.versaoLayout);

@@ -56,6 +56,9 @@ protected:
 
 class TVOZaSAT : public TVOZaComponent {
     Q_OBJECT
+    // The MF-e driver's card-payment calls run inside the component's command frame.
+    friend class TVOZaSATMFe_integrador_XML;
+
 public:
     explicit TVOZaSAT(QObject* AOwner = nullptr);
     ~TVOZaSAT() override;

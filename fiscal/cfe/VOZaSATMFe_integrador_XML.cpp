@@ -1,5 +1,6 @@
 #include "VOZaSATMFe_integrador_XML.h"
 
+#include "VFPe.h"
 #include "VOZaIntegrador.h"
 #include "VOZaSAT.h"
 #include "VOZaSATConfig.h"
@@ -179,6 +180,51 @@ QByteArray TVOZaSATMFe_integrador_XML::TrocarCodigoDeAtivacao(const QByteArray& 
                                                              {QStringLiteral("opcao"), QString::number(opcao)},
                                                              {QStringLiteral("novoCodigo"), novo},
                                                              {QStringLiteral("confNovoCodigo"), novo}});
+}
+
+template <class Resposta, class Chamada>
+std::unique_ptr<Resposta> TVOZaSATMFe_integrador_XML::ComandoPagamento(const QString& metodo, Chamada chamada)
+{
+    if (!FIntegrador)
+        throw EVOZaSATErro(kSemIntegrador);
+    std::unique_ptr<Resposta> resposta;
+    // The answer is the validator's XML, not a device line: the frame reads it as the answer and
+    // there is no library call behind it.
+    fpOwner->Executar(
+        TVOZaSAT::TComando::Outro, metodo, {},
+        [&] {
+            resposta = chamada(*FIntegrador);
+            return resposta ? resposta->XML() : QString();
+        },
+        [] { return QByteArray(); });
+    return resposta;
+}
+
+std::unique_ptr<TRespostaPagamento> TVOZaSATMFe_integrador_XML::EnviarPagamento(TEnviarPagamento& Pagamento)
+{
+    return ComandoPagamento<TRespostaPagamento>(QStringLiteral("EnviarPagamento"),
+                                                [&](TVOZaIntegrador& i) { return i.EnviarPagamento(Pagamento); });
+}
+
+std::unique_ptr<TRespostaStatusPagamento> TVOZaSATMFe_integrador_XML::EnviarStatusPagamento(TStatusPagamento& StatusPagamento)
+{
+    return ComandoPagamento<TRespostaStatusPagamento>(
+        QStringLiteral("EnviarStatusPagamento"),
+        [&](TVOZaIntegrador& i) { return i.EnviarStatusPagamento(StatusPagamento); });
+}
+
+std::unique_ptr<TRespostaVerificarStatusValidador> TVOZaSATMFe_integrador_XML::VerificarStatusValidador(
+    TVerificarStatusValidador& AVerificarStatusValidador)
+{
+    return ComandoPagamento<TRespostaVerificarStatusValidador>(
+        QStringLiteral("VerificarStatusValidador"),
+        [&](TVOZaIntegrador& i) { return i.VerificarStatusValidador(AVerificarStatusValidador); });
+}
+
+std::unique_ptr<TRetornoRespostaFiscal> TVOZaSATMFe_integrador_XML::RespostaFiscal(TRespostaFiscal& ARespostaFiscal)
+{
+    return ComandoPagamento<TRetornoRespostaFiscal>(QStringLiteral("RespostaFiscal"),
+                                                    [&](TVOZaIntegrador& i) { return i.RespostaFiscal(ARespostaFiscal); });
 }
 
 void RegistrarDriverMFeIntegrador()

@@ -5,15 +5,25 @@
 // component treats both kinds of device alike. While the driver lives it takes over the
 // Integrador's session event (the Integrador sends under the component's session number, so the
 // request's identifier, its numeroSessao and the answer's session agree) and its log (handed to the
-// component's log); both handlers go back as they were when the driver goes.
+// component's log); both handlers go back as they were when the driver goes. The driver also
+// carries the Integrador's four card-payment calls inside the component's command frame.
 #include "VOZaSATClass.h"
 
 #include <QPair>
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TVOZaIntegrador;
+class TEnviarPagamento;
+class TRespostaPagamento;
+class TStatusPagamento;
+class TRespostaStatusPagamento;
+class TVerificarStatusValidador;
+class TRespostaVerificarStatusValidador;
+class TRespostaFiscal;
+class TRetornoRespostaFiscal;
 
 class TVOZaSATMFe_integrador_XML : public TVOZaSATClass {
 public:
@@ -45,6 +55,16 @@ public:
     QByteArray TrocarCodigoDeAtivacao(const QByteArray& codigoDeAtivacaoOuEmergencia, int opcao,
                                       const QByteArray& novoCodigo) override;
 
+    // The card-payment calls: each is a component command (busy guard, a new session number, its
+    // method's name in the log), sent by the Integrador's call of the same name under that session;
+    // the frame closes with the answer's whole text, read as a device answer (it carries no session,
+    // which the log notes). The Integrador's errors reach the caller after the frame is closed.
+    std::unique_ptr<TRespostaPagamento> EnviarPagamento(TEnviarPagamento& Pagamento);
+    std::unique_ptr<TRespostaStatusPagamento> EnviarStatusPagamento(TStatusPagamento& StatusPagamento);
+    std::unique_ptr<TRespostaVerificarStatusValidador> VerificarStatusValidador(
+        TVerificarStatusValidador& AVerificarStatusValidador);
+    std::unique_ptr<TRetornoRespostaFiscal> RespostaFiscal(TRespostaFiscal& ARespostaFiscal);
+
     // A document for a CDATA parameter: line breaks removed (unless it is blank), runs of blanks
     // made one, "> <" made "><".
     static QString Compactar(QString texto);
@@ -58,6 +78,8 @@ private:
     QByteArray Enviar(const QString& metodo, const TParametros& parametros);
     QString Texto(const QByteArray& bytes) const;
     QString CodigoDeAtivacao() const;
+    template <class Resposta, class Chamada>
+    std::unique_ptr<Resposta> ComandoPagamento(const QString& metodo, Chamada chamada);
 
     QPointer<TVOZaIntegrador> FIntegrador;
     std::function<void(int&)> FOldOnGetNumeroSessao;

@@ -494,7 +494,8 @@ TEST_F(ComandosRibbon, ComandosDoCaixaAbremSeusFormularios)
 }
 
 // The program's doors of the table screen's utilities: the cash register's movement form with the
-// menu's movement type, the fiscal screens' stand-ins, and the SAT stand-in.
+// menu's movement type, the fiscal screens' stand-ins, and the real SAT component, which with no SAT
+// settings loaded refuses the empty layout version before it loads any library.
 TEST_F(ComandosRibbon, UtilitariosDoMapaLigadosPeloPrograma)
 {
     direitos(1, true);
@@ -524,7 +525,7 @@ TEST_F(ComandosRibbon, UtilitariosDoMapaLigadosPeloPrograma)
     ASSERT_EQ(AberturasProvisorias().size(), 1);
     EXPECT_EQ(AberturasProvisorias().first().formulario, QStringLiteral("TfrmReimpressaoCupom"));
     EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Módulo ainda não disponível nesta versão."),
-                                       TVOZaSATProvisorio::MensagemIndisponivel()}));
+                                       QStringLiteral("Versão do layout do SAT inválida []")}));
 }
 
 TEST_F(ComandosRibbon, AtualizarBancoEBackupSaoOsProprios)

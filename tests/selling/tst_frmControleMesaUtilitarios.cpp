@@ -155,7 +155,7 @@ TEST_F(Utilitarios, ConsultaSATComAsConfiguracoesEOsSegredosAbertos)
     GravarConfigInteiro(QStringLiteral("EDSATREDEPROXYPORTA"), 3128, cfg());
     GravarConfigTexto(QStringLiteral("EDSATREDEPROXYUSER"), QStringLiteral("proxy"), cfg());
     GravarConfigTexto(QStringLiteral("EDSATREDEPROXYSENHA"), plat::ProtegerSegredo(QStringLiteral("senha-proxy")), cfg());
-    CarregarConfiguracaoSAT(cfg());
+    CarregarConfiguracaoConsultaSAT(cfg());
     // Read once: a later change of the file is not seen by this run.
     GravarConfigTexto(QStringLiteral("EDSWHCNPJ"), QStringLiteral("99999999000199"), cfg());
 
@@ -167,7 +167,7 @@ TEST_F(Utilitarios, ConsultaSATComAsConfiguracoesEOsSegredosAbertos)
     });
     TfrmControleMesaUtilitarios f(nullptr);
     ASSERT_TRUE(sat);
-    EXPECT_EQ(sat->Modelo, TVOZaSATModelo::satDinamico_stdcall);
+    EXPECT_EQ(sat->Modelo, TModeloConsultaSAT::satDinamico_stdcall);
     EXPECT_EQ(sat->NomeDLL, QStringLiteral("/opt/sat/libsat.so"));
     EXPECT_EQ(sat->ArqLOG, plat::CaminhoPrograma(QStringLiteral("Log/LogVoza/LogVoza_17122026.log")));
     EXPECT_TRUE(sat->Config.EhUTF8);

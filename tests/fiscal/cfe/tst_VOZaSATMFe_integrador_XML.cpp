@@ -2,12 +2,14 @@
 // command's method and parameters (ConsultarSAT with the session only, an empty activation code left
 // out, the key's digits, compacted documents, the codes of TrocarCodigoDeAtivacao), the request's
 // identifier, its numeroSessao and the answer's session all the component's, a sale and its
-// cancellation end to end, and the Integrador's handlers given back when the model changes.
+// cancellation end to end, the Integrador's handlers given back when the model changes, and the four
+// card-payment calls inside the component's command frame.
 #include "CFeTeste.h"
 
 #include <DispositivoMFeFalso.h>
 #include <IntegradorFalsoTeste.h>
 #include <SATFalso.h>
+#include <VFPe.h>
 #include <VOZaIntegrador.h>
 #include <VOZaSAT.h>
 #include <VOZaSATErro.h>
@@ -49,6 +51,8 @@ protected:
         sat->Config().emit_IE = QStringLiteral("111111111111");
         sat->Config().ide_numeroCaixa = 1;
         sat->SetIntegrador(integrador.get());
+        // Another suite of this program may have replaced the registered driver.
+        RegistrarDriverMFeIntegrador();
         sat->SetModelo(mfe_Integrador_XML);
     }
     void TearDown() override
@@ -270,4 +274,171 @@ TEST_F(MFeIntegrador, SemRespostaDoIntegrador)
     falso->Padrao.nunca = false;
     sat->ConsultarSAT();
     EXPECT_EQ(sat->Resposta().mensagemRetorno(), S("SAT em operação"));
+}
+
+namespace {
+
+const QString kChaveValidador = QStringLiteral("A1B2C3D4-0000-4F83-A2E7-000000000001");
+
+}  // namespace
+
+// The four card-payment calls are component commands: each draws a session of its own in the
+// component's start (its method's name logged with it), the VFP-e request goes out under that
+// session, and the frame closes with the answer's whole text. That text holds no "|" line, so it
+// reads as session 0 and the log notes the mismatch; the validator's key never reaches the log.
+TEST_F(MFeIntegrador, PagamentosNoQuadroDoComando)
+{
+    sat->Inicializar();
+    falso->Validador.IDPagamento = 1674068;
+    falso->Validador.IdRespostaFiscal = QStringLiteral("885471");
+    TVOZaSATMFe_integrador_XML& driver = dynamic_cast<TVOZaSATMFe_integrador_XML&>(sat->SAT());
+
+    struct Caso {
+        const char* metodo;
+        // Makes the call; returns the answer's XML after checking its fields.
+        std::function<QString()> chamar;
+        // The request's Identificador as the call left it.
+        int* identificador;
+    };
+    TEnviarPagamento pagamento;
+    pagamento.ChaveAcessoValidador = kChaveValidador;
+    pagamento.ChaveRequisicao = QStringLiteral("26359854-5698-1365-9856-965478231456");
+    pagamento.Estabelecimento = QStringLiteral("10");
+    pagamento.SerialPOS = QStringLiteral("POS-1");
+    pagamento.CNPJ = QStringLiteral("11222333000181");
+    pagamento.ValorTotalVenda = plat::Decimal::deTexto(u"12.50");
+    TVerificarStatusValidador verificar;
+    verificar.ChaveAcessoValidador = kChaveValidador;
+    verificar.IDFila = 1674068;
+    verificar.CNPJ = QStringLiteral("11222333000181");
+    TStatusPagamento status;
+    status.ChaveAcessoValidador = kChaveValidador;
+    status.IDFila = 1674068;
+    status.ValorPagamento = plat::Decimal::deTexto(u"12.50");
+    TRespostaFiscal fiscal;
+    fiscal.ChaveAcessoValidador = kChaveValidador;
+    fiscal.IDFila = 1674068;
+    fiscal.ChaveAcesso = kChave;
+    const Caso casos[] = {
+        {"EnviarPagamento",
+         [&] {
+             const auto r = driver.EnviarPagamento(pagamento);
+             EXPECT_EQ(r->IDPagamento, 1674068);
+             EXPECT_EQ(r->StatusPagamento, QStringLiteral("Enviado"));
+             return r->XML();
+         },
+         &pagamento.Identificador},
+        {"VerificarStatusValidador",
+         [&] {
+             const auto r = driver.VerificarStatusValidador(verificar);
+             EXPECT_EQ(r->CodigoPagamento, QStringLiteral("12846"));
+             EXPECT_EQ(r->IDFila, 1674068);
+             return r->XML();
+         },
+         &verificar.Identificador},
+        {"EnviarStatusPagamento",
+         [&] {
+             const auto r = driver.EnviarStatusPagamento(status);
+             EXPECT_EQ(r->Retorno, QStringLiteral("Status do pagamento recebido"));
+             return r->XML();
+         },
+         &status.Identificador},
+        {"RespostaFiscal",
+         [&] {
+             const auto r = driver.RespostaFiscal(fiscal);
+             EXPECT_EQ(r->IdRespostaFiscal, QStringLiteral("885471"));
+             return r->XML();
+         },
+         &fiscal.Identificador},
+    };
+    QList<int> sessoes;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.metodo);
+        const QString metodo = QString::fromLatin1(caso.metodo);
+        log.clear();
+        const QString xml = caso.chamar();
+        const int sessao = sat->numeroSessao();
+        EXPECT_FALSE(sessoes.contains(sessao));
+        sessoes << sessao;
+        EXPECT_EQ(*caso.identificador, sessao);
+        const TPedidoIntegradorTeste p = Ultimo();
+        EXPECT_EQ(p.componente, QStringLiteral("VFP-e"));
+        EXPECT_EQ(p.metodo, metodo);
+        EXPECT_EQ(p.identificador, sessao);
+        EXPECT_EQ(p.arquivo, metodo.toLower() + QStringLiteral("-%1.xml").arg(sessao));
+        EXPECT_EQ(integrador->NumeroSessao(), sessao);
+        EXPECT_EQ(sat->RespostaComando(), xml);
+        EXPECT_FALSE(sat->AguardandoResposta());
+        EXPECT_EQ(sat->Resposta().numeroSessao(), 0);
+        const QString todoLog = log.join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(QStringLiteral("NumeroSessao: %1 - Comando: ").arg(sessao) + metodo)) << todoLog.toStdString();
+        // The Integrador's own lines go to the component's log, the request's keys masked.
+        EXPECT_TRUE(todoLog.contains(metodo + QStringLiteral("( <Integrador>"))) << todoLog.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("   ERRO: Sessao retornada pelo SAT [0], diferente da enviada [%1].").arg(sessao)))
+            << todoLog.toStdString();
+        EXPECT_FALSE(todoLog.contains(kChaveValidador));
+        EXPECT_FALSE(todoLog.contains(pagamento.ChaveRequisicao));
+    }
+    // The next device command takes its own session again.
+    sat->ConsultarSAT();
+    EXPECT_FALSE(sessoes.contains(sat->numeroSessao()));
+    EXPECT_EQ(sat->Resposta().mensagemRetorno(), S("SAT em operação"));
+}
+
+// With session validation on, the finish asks the device for the payment call's session (the answer
+// carries none), as for any device command; the MF-e never answered that session (the validator did),
+// so the call fails with the component's message and its answer is not returned.
+TEST_F(MFeIntegrador, PagamentoComValidacaoDeSessaoConsultaASessao)
+{
+    sat->Inicializar();
+    sat->ValidarNumeroSessaoResposta = true;
+    TRespostaFiscal fiscal;
+    fiscal.ChaveAcessoValidador = kChaveValidador;
+    TVOZaSATMFe_integrador_XML& driver = dynamic_cast<TVOZaSATMFe_integrador_XML&>(sat->SAT());
+    try {
+        driver.RespostaFiscal(fiscal);
+        ADD_FAILURE() << "a sessão não é do MF-e";
+    } catch (const EVOZaSATErro& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("ERRO: SAT nao respondeu a sessao [%1]").arg(fiscal.Identificador));
+    }
+    const QList<TPedidoIntegradorTeste> pedidos = falso->Pedidos();
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_EQ(pedidos[0].metodo, QStringLiteral("RespostaFiscal"));
+    EXPECT_EQ(pedidos[1].metodo, QStringLiteral("ConsultarNumeroSessao"));
+    EXPECT_EQ(pedidos[1].Parametro(QStringLiteral("cNumeroDeSessao")), QString::number(fiscal.Identificador));
+    EXPECT_FALSE(log.filter(QStringLiteral("Consultando Sessao [%1], tentativa: 1").arg(fiscal.Identificador)).isEmpty());
+    EXPECT_FALSE(sat->AguardandoResposta());
+}
+
+// A payment call that raises: the frame closes with no answer (the component takes the next command)
+// and the Integrador's error reaches the caller. A component not started sends nothing.
+TEST_F(MFeIntegrador, PagamentoSemRespostaFechaOQuadro)
+{
+    TVOZaSATMFe_integrador_XML& driver = dynamic_cast<TVOZaSATMFe_integrador_XML&>(sat->SAT());
+    TVerificarStatusValidador verificar;
+    verificar.ChaveAcessoValidador = kChaveValidador;
+    try {
+        driver.VerificarStatusValidador(verificar);
+        ADD_FAILURE() << "sem Inicializar";
+    } catch (const EVOZaSATErro& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("VOZaSAT não foi inicializado corretamente"));
+    }
+    EXPECT_TRUE(falso->ArquivosVistos().isEmpty());
+
+    sat->Inicializar();
+    falso->Padrao.nunca = true;
+    std::unique_ptr<TRespostaVerificarStatusValidador> r;
+    try {
+        r = driver.VerificarStatusValidador(verificar);
+        ADD_FAILURE() << "deveria falhar";
+    } catch (const EComandoIntegradorException& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Sem Resposta do Integrador"));
+    }
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(sat->AguardandoResposta());
+    EXPECT_TRUE(sat->RespostaComando().isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("NumeroSessao: %1").arg(verificar.Identificador)));
+    falso->Padrao.nunca = false;
+    const auto depois = driver.VerificarStatusValidador(verificar);
+    EXPECT_EQ(depois->CodigoAutorizacao, QStringLiteral("20551"));
 }

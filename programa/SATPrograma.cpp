@@ -1,0 +1,107 @@
+#include "SATPrograma.h"
+
+#include <AtualizadorBanco.h>
+#include <ConfigSAT.h>
+#include <IntegradorAplicacao.h>
+#include <NumeroSessaoSAT.h>
+#include <VFPe.h>
+#include <VOZaIntegrador.h>
+#include <VOZaSAT.h>
+
+namespace programa {
+
+namespace {
+
+void ConfigurarRede(const TConfigSAT& c, vovRede::TRede& r)
+{
+    r.tipoInter = c.RedeTipoInter == 1 ? vovRede::infWIFI : vovRede::infETHE;
+    r.SSID = c.RedeSSID;
+    // The settings' list: NONE, WEP, WPA-PERSONAL, WPA-ENTERPRISE.
+    switch (c.RedeSeg) {
+    case 1: r.seg = vovRede::segWEP; break;
+    case 2: r.seg = vovRede::segWPA_PERSONAL; break;
+    case 3: r.seg = vovRede::segWPA_ENTERPRISE; break;
+    default: r.seg = vovRede::segNONE;
+    }
+    r.codigo = c.RedeCodigo;
+    switch (c.RedeTipoLan) {
+    case 1: r.tipoLan = vovRede::lanPPPoE; break;
+    case 2: r.tipoLan = vovRede::lanIPFIX; break;
+    default: r.tipoLan = vovRede::lanDHCP;
+    }
+    r.lanIP = c.RedeIP;
+    r.lanMask = c.RedeMask;
+    r.lanGW = c.RedeGW;
+    r.lanDNS1 = c.RedeDNS1;
+    r.lanDNS2 = c.RedeDNS2;
+    r.usuario = c.RedeUsuario;
+    r.senha = c.RedeSenha;
+    r.proxy = c.RedeProxy;
+    r.proxy_ip = c.RedeProxyIP;
+    r.proxy_porta = c.RedeProxyPorta;
+    r.proxy_user = c.RedeProxyUser;
+    r.proxy_senha = c.RedeProxySenha;
+}
+
+}  // namespace
+
+TVOZaSATPrograma::TVOZaSATPrograma() : m_sat(std::make_unique<TVOZaSAT>())
+{
+    m_sat->OnGetNumeroSessao = ObterNumeroSessaoSAT;
+    // Asked at each command, never kept by the component.
+    m_sat->OnGetcodigoDeAtivacao = [](QByteArray& Chave) { Chave = ConfigSAT().CodigoAtivacao.toLatin1(); };
+    m_sat->OnGetsignAC = [](QByteArray& Chave) { Chave = ConfigSAT().AssinaturaAC.toLatin1(); };
+}
+
+// The component first lets go of the run's Integrador (the MF-e driver gives its handlers back).
+TVOZaSATPrograma::~TVOZaSATPrograma() = default;
+
+void TVOZaSATPrograma::DesInicializar()
+{
+    m_sat->DesInicializar();
+}
+
+void TVOZaSATPrograma::Inicializar()
+{
+    const TConfigSAT& c = ConfigSAT();
+    TVOZaSAT& sat = *m_sat;
+    // The model cannot change while started.
+    sat.DesInicializar();
+    sat.ArqLOG = ArqLOG;
+    if (c.ModeloSAT == mfe_Integrador_XML) {
+        sat.SetIntegrador(c.IntegradorSAT);
+        sat.SetModelo(mfe_Integrador_XML);
+    } else {
+        sat.SetModelo(satDinamico_stdcall);
+    }
+    sat.SetNomeDLL(c.CaminhoDLL);
+    sat.Config().SetEhUTF8(Config.EhUTF8);
+    sat.Config().infCFe_versaoDadosEnt = VersaoLayoutSAT(c.VersaoLayout);
+    sat.Config().ide_CNPJ = c.CNPJSwHouse;
+    ConfigurarRede(c, sat.Rede());
+    sat.Inicializar();
+}
+
+void TVOZaSATPrograma::InicializaCFe()
+{
+    m_sat->InicializaCFe();
+    m_sat->CFe().IdentarXML = IdentarXML;
+    m_sat->CFe().TamanhoIdentacao = TamanhoIdentacao;
+}
+
+void TVOZaSATPrograma::ConsultarSAT()
+{
+    Resposta = TRespostaSAT();
+    m_sat->ConsultarSAT();
+    Resposta.codigoDeRetorno = m_sat->Resposta().codigoDeRetorno();
+    Resposta.mensagemRetorno = m_sat->Resposta().mensagemRetorno();
+}
+
+void IniciarSATPrograma()
+{
+    DefinirChaveValidadorSemeada(TDadosAtualizacao::DaInstalacao().chaveValidador);
+    if (TVOZaIntegrador* integrador = IntegradorAplicacao().Real())
+        integrador->OnGetNumeroSessao = ObterNumeroSessaoSAT;
+}
+
+}  // namespace programa
