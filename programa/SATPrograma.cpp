@@ -10,41 +10,6 @@
 
 namespace programa {
 
-namespace {
-
-void ConfigurarRede(const TConfigSAT& c, vovRede::TRede& r)
-{
-    r.tipoInter = c.RedeTipoInter == 1 ? vovRede::infWIFI : vovRede::infETHE;
-    r.SSID = c.RedeSSID;
-    // The settings' list: NONE, WEP, WPA-PERSONAL, WPA-ENTERPRISE.
-    switch (c.RedeSeg) {
-    case 1: r.seg = vovRede::segWEP; break;
-    case 2: r.seg = vovRede::segWPA_PERSONAL; break;
-    case 3: r.seg = vovRede::segWPA_ENTERPRISE; break;
-    default: r.seg = vovRede::segNONE;
-    }
-    r.codigo = c.RedeCodigo;
-    switch (c.RedeTipoLan) {
-    case 1: r.tipoLan = vovRede::lanPPPoE; break;
-    case 2: r.tipoLan = vovRede::lanIPFIX; break;
-    default: r.tipoLan = vovRede::lanDHCP;
-    }
-    r.lanIP = c.RedeIP;
-    r.lanMask = c.RedeMask;
-    r.lanGW = c.RedeGW;
-    r.lanDNS1 = c.RedeDNS1;
-    r.lanDNS2 = c.RedeDNS2;
-    r.usuario = c.RedeUsuario;
-    r.senha = c.RedeSenha;
-    r.proxy = c.RedeProxy;
-    r.proxy_ip = c.RedeProxyIP;
-    r.proxy_porta = c.RedeProxyPorta;
-    r.proxy_user = c.RedeProxyUser;
-    r.proxy_senha = c.RedeProxySenha;
-}
-
-}  // namespace
-
 TVOZaSATPrograma::TVOZaSATPrograma() : m_sat(std::make_unique<TVOZaSAT>())
 {
     m_sat->OnGetNumeroSessao = ObterNumeroSessaoSAT;
@@ -78,7 +43,7 @@ void TVOZaSATPrograma::Inicializar()
     sat.Config().SetEhUTF8(Config.EhUTF8);
     sat.Config().infCFe_versaoDadosEnt = VersaoLayoutSAT(c.VersaoLayout);
     sat.Config().ide_CNPJ = c.CNPJSwHouse;
-    ConfigurarRede(c, sat.Rede());
+    PreencherRedeSAT(c, sat.Rede());
     sat.Inicializar();
 }
 

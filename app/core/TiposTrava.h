@@ -51,6 +51,40 @@ inline void DestravarNaSessao(plat::Conexao& c, TipoTrava tipo, std::int32_t cha
     plat::DestravarNaSessao(c, static_cast<std::int32_t>(tipo), chave);
 }
 
+// A session lock taken for one piece of work and given back however the work ends (a failure to
+// give it back on the way out is left to the session's end, which frees it).
+class TTravaSessao {
+public:
+    TTravaSessao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave) : m_c(c), m_tipo(tipo), m_chave(chave) {}
+    TTravaSessao(const TTravaSessao&) = delete;
+    TTravaSessao& operator=(const TTravaSessao&) = delete;
+    ~TTravaSessao()
+    {
+        try {
+            soltar();
+        } catch (...) {
+        }
+    }
+    bool tomar(std::chrono::milliseconds limite)
+    {
+        m_tomada = TravarNaSessao(m_c, m_tipo, m_chave, limite);
+        return m_tomada;
+    }
+    void soltar()
+    {
+        if (m_tomada) {
+            m_tomada = false;
+            DestravarNaSessao(m_c, m_tipo, m_chave);
+        }
+    }
+
+private:
+    plat::Conexao& m_c;
+    TipoTrava m_tipo;
+    std::int32_t m_chave;
+    bool m_tomada = false;
+};
+
 inline plat::DetentorTrava DetentorDaTrava(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)
 {
     return plat::DetentorDaTrava(c, static_cast<std::int32_t>(tipo), chave);

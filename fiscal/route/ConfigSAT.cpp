@@ -10,6 +10,7 @@
 #include <Segredos.h>
 #include <Utilitarios.h>
 #include <VOZaIntegrador.h>
+#include <vovRede.h>
 
 #include <QFileInfo>
 #include <memory>
@@ -172,4 +173,35 @@ double VersaoLayoutSAT(const QString& texto)
     if (!ok || t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         throw plat::Erro(QStringLiteral("Versão do layout do SAT inválida [") + texto + QStringLiteral("]"));
     return versao.paraDouble();
+}
+
+void PreencherRedeSAT(const TConfigSAT& c, vovRede::TRede& r)
+{
+    r.tipoInter = c.RedeTipoInter == 1 ? vovRede::infWIFI : vovRede::infETHE;
+    r.SSID = c.RedeSSID;
+    // The settings' list: NONE, WEP, WPA-PERSONAL, WPA-ENTERPRISE.
+    switch (c.RedeSeg) {
+    case 1: r.seg = vovRede::segWEP; break;
+    case 2: r.seg = vovRede::segWPA_PERSONAL; break;
+    case 3: r.seg = vovRede::segWPA_ENTERPRISE; break;
+    default: r.seg = vovRede::segNONE;
+    }
+    r.codigo = c.RedeCodigo;
+    switch (c.RedeTipoLan) {
+    case 1: r.tipoLan = vovRede::lanPPPoE; break;
+    case 2: r.tipoLan = vovRede::lanIPFIX; break;
+    default: r.tipoLan = vovRede::lanDHCP;
+    }
+    r.lanIP = c.RedeIP;
+    r.lanMask = c.RedeMask;
+    r.lanGW = c.RedeGW;
+    r.lanDNS1 = c.RedeDNS1;
+    r.lanDNS2 = c.RedeDNS2;
+    r.usuario = c.RedeUsuario;
+    r.senha = c.RedeSenha;
+    r.proxy = c.RedeProxy;
+    r.proxy_ip = c.RedeProxyIP;
+    r.proxy_porta = c.RedeProxyPorta;
+    r.proxy_user = c.RedeProxyUser;
+    r.proxy_senha = c.RedeProxySenha;
 }

@@ -13,6 +13,9 @@
 #include <QString>
 
 class TVOZaIntegrador;
+namespace vovRede {
+class TRede;
+}
 
 struct TConfigSAT {
     QString PastaSistema;          // the program folder, with its "/"
@@ -75,6 +78,9 @@ bool CriarPastasSAT();
 void IniciarConfiguracaoSAT();
 // The program's end: the values emptied and the Integrador released.
 void FinalizarConfiguracaoSAT();
+
+// The device's network configuration as the settings give it (the pass phrases in clear).
+void PreencherRedeSAT(const TConfigSAT& c, vovRede::TRede& r);
 
 // The layout version as the CF-e's data-entry version: a decimal number written with "." or ",".
 // Anything else throws plat::Erro "Versão do layout do SAT inválida [" + the text + "]".

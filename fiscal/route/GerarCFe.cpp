@@ -46,39 +46,6 @@ QString Brasil(const Decimal& d)
     return R2(d).paraTextoBrasil(2, false);
 }
 
-// The session lock of one sale's issue, given back however the issue ends.
-class TravaCFe {
-public:
-    TravaCFe(plat::Conexao& c, int empresa, int venda)
-        : m_c(c), m_chave(plat::ChaveTrava(QStringLiteral("venda:%1").arg(empresa), venda))
-    {
-    }
-    ~TravaCFe()
-    {
-        try {
-            soltar();
-        } catch (...) {
-        }
-    }
-    bool tomar(std::chrono::milliseconds limite)
-    {
-        m_tomada = TravarNaSessao(m_c, TipoTrava::EmissaoCFe, m_chave, limite);
-        return m_tomada;
-    }
-    void soltar()
-    {
-        if (m_tomada) {
-            m_tomada = false;
-            DestravarNaSessao(m_c, TipoTrava::EmissaoCFe, m_chave);
-        }
-    }
-
-private:
-    plat::Conexao& m_c;
-    std::int32_t m_chave;
-    bool m_tomada = false;
-};
-
 Decimal CalcularICMS(const QString& cst, const Decimal& aliquota, const Decimal& valorProd, const Decimal& reducao)
 {
     if (cst != QLatin1String("00") && cst != QLatin1String("20") && cst != QLatin1String("90") && cst != QLatin1String("101"))
@@ -536,7 +503,7 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
     QElapsedTimer relogio;
     relogio.start();
 
-    TravaCFe trava(*m_conexao, Emp_001, Ven_001);
+    TTravaSessao trava(*m_conexao, TipoTrava::EmissaoCFe, plat::ChaveTrava(QStringLiteral("venda:%1").arg(Emp_001), Ven_001));
     if (!trava.tomar(esperaTrava)) {
         mensagem = QStringLiteral("Outro terminal está emitindo o CF-e desta venda.");
         return false;

@@ -75,36 +75,6 @@ QString lerArquivo(const QString& caminho)
     return QString::fromUtf8(f.readAll());
 }
 
-// The session lock of the company's issue, given back however the issue ends.
-class TravaEmissao {
-public:
-    TravaEmissao(plat::Conexao& c, int empresa) : m_c(c), m_empresa(empresa) {}
-    ~TravaEmissao()
-    {
-        try {
-            soltar();
-        } catch (...) {
-        }
-    }
-    bool tomar(std::chrono::milliseconds limite)
-    {
-        m_tomada = TravarNaSessao(m_c, TipoTrava::EmissaoNFCe, m_empresa, limite);
-        return m_tomada;
-    }
-    void soltar()
-    {
-        if (m_tomada) {
-            m_tomada = false;
-            DestravarNaSessao(m_c, TipoTrava::EmissaoNFCe, m_empresa);
-        }
-    }
-
-private:
-    plat::Conexao& m_c;
-    int m_empresa;
-    bool m_tomada = false;
-};
-
 struct ItemGravacao {
     int nItem = 0;
     QVariant RedBc, RedBcSt;
@@ -691,7 +661,7 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
     Preparar(b, v);
     tempos.carga = relogio.nsecsElapsed() / 1e6;
 
-    TravaEmissao trava(*m_conexao, id_empresa);
+    TTravaSessao trava(*m_conexao, TipoTrava::EmissaoNFCe, id_empresa);
     if (!trava.tomar(esperaTrava)) {
         mensagem = QStringLiteral("Outro terminal está emitindo NFC-e desta empresa. Tente novamente.");
         return false;
