@@ -1,5 +1,5 @@
 // The sale made a CF-e on the fake SAT device: the receipt chosen by the till's print mode, the
-// columns the write-back fills, and the request's amounts for the cases that matter (tax estimates
+// sale and its cancellation printed on the POS printer, the columns the write-back fills, and the request's amounts for the cases that matter (tax estimates
 // and their text, the reduced ICMS base, the one-cent floor, the subtotal netting, items left out and
 // the k-th item matched, the change, the regime, CST and payment refusals).
 #include "FixtureCFe.h"
@@ -261,6 +261,12 @@ TEST_F(GerarCFeTeste, AutorizarImprimeNaImpressoraPOS)
     int venda = 20;
     ImpressoraPOSFalsa pos(pasta.filePath(QStringLiteral("caixa.prn")), [&] { return chave(venda); });
     DefinirImpressoraPOSPrograma(&pos);
+    auto grupos = [](const QString& chave) {
+        QStringList g;
+        for (int i = 0; i < chave.size(); i += 4)
+            g << chave.mid(i, 4);
+        return g.join(QLatin1Char(' '));
+    };
 
     criarVenda(venda, {{1, "2", "5.00"}, {2, "1", "8.50"}}, {{1, "18.50"}});
     ASSERT_EQ(s(emitir(venda)), "true 6000 Emitido com sucesso + conteúdo notas.");
@@ -272,10 +278,7 @@ TEST_F(GerarCFeTeste, AutorizarImprimeNaImpressoraPOS)
     ASSERT_FALSE(pos.chaveAoImprimir.isEmpty());
     for (const QString& c : pos.chaveAoImprimir)
         EXPECT_EQ(c, autorizada);
-    QStringList grupos;
-    for (int i = 0; i < 44; i += 4)
-        grupos << autorizada.mid(i, 4);
-    EXPECT_TRUE(pos.texto.contains(grupos.join(QLatin1Char(' ')))) << s(pos.texto);
+    EXPECT_TRUE(pos.texto.contains(grupos(autorizada))) << s(pos.texto);
     EXPECT_TRUE(pos.texto.contains(QStringLiteral("REFRIGERANTE"))) << s(pos.texto);
     EXPECT_TRUE(pos.texto.contains(QStringLiteral("CERVEJA"))) << s(pos.texto);
     EXPECT_TRUE(pos.texto.contains(QStringLiteral("18,50"))) << s(pos.texto);
@@ -296,6 +299,17 @@ TEST_F(GerarCFeTeste, AutorizarImprimeNaImpressoraPOS)
     EXPECT_EQ(s(coluna(venda, "tipofiscal")), "SAT");
     EXPECT_EQ(s(pendente(venda)), "-");
     EXPECT_EQ(s(valor(QStringLiteral("select ven_satstatus from encerravenda where ven_001 = %1").arg(venda))), "23");
+    // Nobody prints that receipt again: the printer, shared with the rest of the program, does
+    // not carry it in front of the next sale's.
+    EXPECT_EQ(pos.impressora.Buffer().Count(), 0);
+    const QString semImpressao = chave(venda);
+    ++venda;
+    pos.desligada = false;
+    pos.enviado.clear();
+    criarVenda(venda, {{2, "1", "8.50"}}, {{1, "8.50"}});
+    ASSERT_TRUE(emitir(venda).startsWith(QLatin1String("true 6000 ")));
+    EXPECT_EQ(pos.enviado.count(grupos(chave(venda)).toLatin1()), 1);
+    EXPECT_EQ(pos.enviado.count(grupos(semImpressao).toLatin1()), 0);
     DefinirImpressoraPOSPrograma(nullptr);
 }
 
@@ -339,8 +353,12 @@ TEST_F(GerarCFeTeste, CancelarImprimeNaImpressoraPOS)
     criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
     ASSERT_TRUE(emitir(venda).startsWith(QLatin1String("true 6000")));
     pos.desligada = true;
+    // A line some other printout left waiting is not the receipt's to take away.
+    pos.impressora.Buffer().Add(QByteArray("linha de outro cupom"));
     respondedor.esperar(1);
     EXPECT_EQ(s(cancelar()), "true 7000 Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado.");
+    ASSERT_EQ(pos.impressora.Buffer().Count(), 1);
+    EXPECT_EQ(pos.impressora.Buffer()[0], QByteArray("linha de outro cupom"));
     ASSERT_EQ(respondedor.mensagens().size(), 1);
     EXPECT_EQ(s(respondedor.mensagens().first().texto), s(QStringLiteral("CF-e cancelado; falha na impressão: Impressora Desligada")));
     EXPECT_EQ(coluna(venda, "ven_034"), QString::fromStdString(dispositivo.Estado().ultimoCFe));
