@@ -827,7 +827,34 @@ void Acrescentar(TVOZaPosPrinter& p, const QStringList& linhas)
     for (const QString& l : linhas)
         p.Buffer().Add(l);
 }
+
+// A receipt the printer refused is taken back out of its buffer: the caller reports the failure and
+// prints the receipt again from the document if it wants, so lines left there would go out in front
+// of whatever the shared printer prints next. Lines that were waiting before stay; once the first
+// copy went out the buffer holds none of the receipt any more.
+void RetirarSeRecusado(TVOZaPosPrinter& p, int antes, const QStringList& linhas)
+{
+    const QList<QByteArray>& atuais = p.Buffer().Linhas();
+    if (atuais.size() != antes + linhas.size())
+        return;
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        if (atuais[antes + i] != TVOZaPosPrinter::TextoParaAnsi(linhas[i]))
+            return;
+    p.Buffer().SetLinhas(atuais.mid(0, antes));
+}
 }  // namespace
+
+void TVOZaSATExtratoESCPOS::ImprimirLinhas(const QStringList& linhas)
+{
+    const int antes = m_posPrinter->Buffer().Count();
+    Acrescentar(*m_posPrinter, linhas);
+    try {
+        ImprimirBuffer();
+    } catch (...) {
+        RetirarSeRecusado(*m_posPrinter, antes, linhas);
+        throw;
+    }
+}
 
 void TVOZaSATExtratoESCPOS::ImprimirExtrato(vovCFe::TCFe* ACFe)
 {
@@ -836,8 +863,7 @@ void TVOZaSATExtratoESCPOS::ImprimirExtrato(vovCFe::TCFe* ACFe)
     m_posPrinter->Ativar();
     TEscritor e(*this, *m_posPrinter);
     e.Completo();
-    Acrescentar(*m_posPrinter, e.linhas);
-    ImprimirBuffer();
+    ImprimirLinhas(e.linhas);
 }
 
 void TVOZaSATExtratoESCPOS::ImprimirExtratoResumido(vovCFe::TCFe* ACFe)
@@ -847,8 +873,7 @@ void TVOZaSATExtratoESCPOS::ImprimirExtratoResumido(vovCFe::TCFe* ACFe)
     m_posPrinter->Ativar();
     TEscritor e(*this, *m_posPrinter);
     e.Resumido();
-    Acrescentar(*m_posPrinter, e.linhas);
-    ImprimirBuffer();
+    ImprimirLinhas(e.linhas);
 }
 
 void TVOZaSATExtratoESCPOS::ImprimirExtratoCancelamento(vovCFe::TCFe* ACFe, vovCFeCanc::TCFeCanc* ACFeCanc)
@@ -858,8 +883,7 @@ void TVOZaSATExtratoESCPOS::ImprimirExtratoCancelamento(vovCFe::TCFe* ACFe, vovC
     m_posPrinter->Ativar();
     TEscritor e(*this, *m_posPrinter);
     e.Cancelamento();
-    Acrescentar(*m_posPrinter, e.linhas);
-    ImprimirBuffer();
+    ImprimirLinhas(e.linhas);
 }
 
 QString TVOZaSATExtratoESCPOS::GerarImpressaoFiscalMFe(vovCFe::TCFe* ACFe)

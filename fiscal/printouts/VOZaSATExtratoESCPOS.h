@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 // Print the access-key barcode in one line, in two, or let the printer's width decide.
 enum TAutoSimNao { rAuto, rSim, rNao };
@@ -27,7 +28,8 @@ public:
     // Each selects the documents as the base does, activates the printer, writes its receipt into
     // the printer's buffer and prints it NumCopias times. Without a printer "Componente PosPrinter
     // não associado" is raised before anything is written; the lines go into the buffer only once
-    // the whole receipt is written, so a failure half-way leaves none behind.
+    // the whole receipt is written, so a failure half-way leaves none behind, and a print the
+    // printer refuses takes them back out (what was waiting there before stays).
     void ImprimirExtrato(vovCFe::TCFe* ACFe = nullptr) override;
     void ImprimirExtratoResumido(vovCFe::TCFe* ACFe = nullptr) override;
     // A sale without its key (its file wasn't found) prints the header from the cancellation.
@@ -42,6 +44,8 @@ private:
     class TEscritor;
     void VerificarImpressora() const;
     void ImprimirBuffer();
+    // Adds the receipt's lines and prints the buffer; a refused print takes them back out.
+    void ImprimirLinhas(const QStringList& linhas);
 
     QPointer<TVOZaPosPrinter> m_posPrinter;
 };

@@ -1,5 +1,5 @@
 // The sale made a CF-e on the fake SAT device: the receipt chosen by the till's print mode, the
-// columns the write-back fills, and the request's amounts for the cases that matter (tax estimates
+// sale and its cancellation printed on the POS printer, the columns the write-back fills, and the request's amounts for the cases that matter (tax estimates
 // and their text, the reduced ICMS base, the one-cent floor, the subtotal netting, items left out and
 // the k-th item matched, the change, the regime, CST and payment refusals).
 #include "FixtureCFe.h"
@@ -39,6 +39,48 @@ struct ImpressoraTeste : IImpressoraPOSPrograma {
         papeis << papel;
         return configura;
     }
+};
+
+// The main window's printer set up for the till as the program does it (an Epson on a file port),
+// every send taken by the test: the receipt's tag text as the buffer held it, the sale's key as the
+// database held it when the bytes went out, and a printer that may be switched off.
+struct ImpressoraPOSFalsa : IImpressoraPOSPrograma {
+    ImpressoraPOSFalsa(const QString& arquivo, std::function<QString()> chaveDaVenda)
+        : arquivo(arquivo), chaveDaVenda(std::move(chaveDaVenda))
+    {
+        impressora.OnEnviarStringDevice = [this](const QByteArray& bytes, bool& tratado) {
+            if (desligada)
+                throw EPosPrinterException(QStringLiteral("Impressora Desligada"));
+            chaveAoImprimir << this->chaveDaVenda();
+            enviado += bytes;
+            tratado = true;
+        };
+        impressora.Buffer().OnMudou = [this] {
+            if (impressora.Buffer().Count() == 0)
+                return;
+            texto.clear();
+            for (const QByteArray& l : impressora.Buffer().Linhas())
+                texto += TVOZaPosPrinter::AnsiParaTexto(l) + QLatin1Char('\n');
+        };
+    }
+    TVOZaPosPrinter* VOZaPosPrinter1() override { return &impressora; }
+    bool ConfiguraImpressoraPOS(const QString& papel) override
+    {
+        papeis << papel;
+        impressora.SetModelo(TVOZaPosPrinterModelo::ppEscPosEpson);
+        impressora.SetPorta(QStringLiteral("FILE:") + arquivo);
+        impressora.Ativar();
+        return true;
+    }
+
+    TVOZaPosPrinter impressora;
+    QString arquivo;
+    std::function<QString()> chaveDaVenda;
+    bool desligada = false;
+    QStringList papeis;
+    QString texto;
+    QByteArray enviado;
+    QStringList chaveAoImprimir;
 };
 
 // A value of the request: the key of the sale, or of its n-th item or payment.
@@ -208,6 +250,120 @@ TEST_F(GerarCFeTeste, AutorizarGravaAVendaEImprime)
     EXPECT_TRUE(QFile::exists(ConfigSAT().PastaVendaSAT + QStringLiteral("2026/03/CFe") + chaveDispositivo + QStringLiteral(".xml")));
     // The receipt's copy was never left in the program folder.
     EXPECT_FALSE(QFile::exists(plat::CaminhoPrograma(chaveDispositivo + QStringLiteral(".xml"))));
+}
+
+// The till prints on the POS printer: the receipt reaches the main window's printer as tag text
+// with the sale's key and items, only once the sale holds its key; a printer switched off leaves
+// the CF-e issued and written back, and says so.
+TEST_F(GerarCFeTeste, AutorizarImprimeNaImpressoraPOS)
+{
+    inteiro("CXMODOIMPCAIXA", 1);
+    int venda = 20;
+    ImpressoraPOSFalsa pos(pasta.filePath(QStringLiteral("caixa.prn")), [&] { return chave(venda); });
+    DefinirImpressoraPOSPrograma(&pos);
+    auto grupos = [](const QString& chave) {
+        QStringList g;
+        for (int i = 0; i < chave.size(); i += 4)
+            g << chave.mid(i, 4);
+        return g.join(QLatin1Char(' '));
+    };
+
+    criarVenda(venda, {{1, "2", "5.00"}, {2, "1", "8.50"}}, {{1, "18.50"}});
+    ASSERT_EQ(s(emitir(venda)), "true 6000 Emitido com sucesso + conteúdo notas.");
+    const QString autorizada = chave(venda);
+    ASSERT_EQ(autorizada.size(), 44);
+    EXPECT_EQ(autorizada, QString::fromStdString(dispositivo.ChaveUltimaVenda()));
+    EXPECT_EQ(fila.impressos, 0);
+    EXPECT_FALSE(pos.enviado.isEmpty());
+    ASSERT_FALSE(pos.chaveAoImprimir.isEmpty());
+    for (const QString& c : pos.chaveAoImprimir)
+        EXPECT_EQ(c, autorizada);
+    EXPECT_TRUE(pos.texto.contains(grupos(autorizada))) << s(pos.texto);
+    EXPECT_TRUE(pos.texto.contains(QStringLiteral("REFRIGERANTE"))) << s(pos.texto);
+    EXPECT_TRUE(pos.texto.contains(QStringLiteral("CERVEJA"))) << s(pos.texto);
+    EXPECT_TRUE(pos.texto.contains(QStringLiteral("18,50"))) << s(pos.texto);
+    EXPECT_EQ(pos.impressora.Buffer().Count(), 0);
+    EXPECT_TRUE(pos.papeis.size() >= 1 && pos.papeis.count(QStringLiteral("CAIXA")) == pos.papeis.size()) << s(pos.papeis.join(','));
+
+    // Switched off: the CF-e stands and the sale has it.
+    ++venda;
+    pos.desligada = true;
+    pos.chaveAoImprimir.clear();
+    criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    respondedor.esperar(1);
+    EXPECT_EQ(s(emitir(venda)), s(QStringLiteral("true 6000 CF-e emitido; falha na impressão: Impressora Desligada")));
+    ASSERT_EQ(respondedor.mensagens().size(), 1);
+    EXPECT_EQ(s(respondedor.mensagens().first().texto), s(QStringLiteral("CF-e emitido; falha na impressão: Impressora Desligada")));
+    EXPECT_EQ(chave(venda), QString::fromStdString(dispositivo.ChaveUltimaVenda()));
+    EXPECT_NE(chave(venda), autorizada);
+    EXPECT_EQ(s(coluna(venda, "tipofiscal")), "SAT");
+    EXPECT_EQ(s(pendente(venda)), "-");
+    EXPECT_EQ(s(valor(QStringLiteral("select ven_satstatus from encerravenda where ven_001 = %1").arg(venda))), "23");
+    // Nobody prints that receipt again: the printer, shared with the rest of the program, does
+    // not carry it in front of the next sale's.
+    EXPECT_EQ(pos.impressora.Buffer().Count(), 0);
+    const QString semImpressao = chave(venda);
+    ++venda;
+    pos.desligada = false;
+    pos.enviado.clear();
+    criarVenda(venda, {{2, "1", "8.50"}}, {{1, "8.50"}});
+    ASSERT_TRUE(emitir(venda).startsWith(QLatin1String("true 6000 ")));
+    EXPECT_EQ(pos.enviado.count(grupos(chave(venda)).toLatin1()), 1);
+    EXPECT_EQ(pos.enviado.count(grupos(semImpressao).toLatin1()), 0);
+    DefinirImpressoraPOSPrograma(nullptr);
+}
+
+// The cancellation on the POS printer: its receipt names both keys and prints once the sale holds
+// the cancellation's; a printer switched off leaves it cancelled and written, and says so.
+TEST_F(GerarCFeTeste, CancelarImprimeNaImpressoraPOS)
+{
+    inteiro("CXMODOIMPCAIXA", 1);
+    int venda = 30;
+    ImpressoraPOSFalsa pos(pasta.filePath(QStringLiteral("caixa.prn")), [&] { return coluna(venda, "ven_034"); });
+    DefinirImpressoraPOSPrograma(&pos);
+    auto grupos = [](const QString& chave) {
+        QStringList g;
+        for (int i = 0; i < chave.size(); i += 4)
+            g << chave.mid(i, 4);
+        return g.join(QLatin1Char(' '));
+    };
+    auto cancelar = [&] {
+        GerarCFe g;
+        const bool ok = g.Cancelar(venda, 1);
+        return QStringLiteral("%1 %2 %3").arg(ok ? QStringLiteral("true") : QStringLiteral("false")).arg(g.codigoRet).arg(g.mensagem);
+    };
+
+    criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_TRUE(emitir(venda).startsWith(QLatin1String("true 6000")));
+    const QString autorizada = chave(venda);
+    pos.chaveAoImprimir.clear();
+    pos.texto.clear();
+    EXPECT_EQ(s(cancelar()), "true 7000 Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado.");
+    const QString cancelamento = coluna(venda, "ven_034");
+    ASSERT_EQ(cancelamento.size(), 44);
+    EXPECT_EQ(cancelamento, QString::fromStdString(dispositivo.Estado().ultimoCFe));
+    ASSERT_FALSE(pos.chaveAoImprimir.isEmpty());
+    for (const QString& c : pos.chaveAoImprimir)
+        EXPECT_EQ(c, cancelamento);
+    EXPECT_TRUE(pos.texto.contains(grupos(cancelamento))) << s(pos.texto);
+    EXPECT_TRUE(pos.texto.contains(grupos(autorizada))) << s(pos.texto);
+    EXPECT_EQ(fila.impressos, 0);
+
+    ++venda;
+    criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_TRUE(emitir(venda).startsWith(QLatin1String("true 6000")));
+    pos.desligada = true;
+    // A line some other printout left waiting is not the receipt's to take away.
+    pos.impressora.Buffer().Add(QByteArray("linha de outro cupom"));
+    respondedor.esperar(1);
+    EXPECT_EQ(s(cancelar()), "true 7000 Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado.");
+    ASSERT_EQ(pos.impressora.Buffer().Count(), 1);
+    EXPECT_EQ(pos.impressora.Buffer()[0], QByteArray("linha de outro cupom"));
+    ASSERT_EQ(respondedor.mensagens().size(), 1);
+    EXPECT_EQ(s(respondedor.mensagens().first().texto), s(QStringLiteral("CF-e cancelado; falha na impressão: Impressora Desligada")));
+    EXPECT_EQ(coluna(venda, "ven_034"), QString::fromStdString(dispositivo.Estado().ultimoCFe));
+    EXPECT_TRUE(dispositivo.Estado().ultimaVendaCancelada);
+    DefinirImpressoraPOSPrograma(nullptr);
 }
 
 TEST_F(GerarCFeTeste, CasosDoPedido)
