@@ -22,6 +22,28 @@
 
 namespace {
 
+// The answer an answering event gives in place of the device (empty when there is no event or it
+// leaves the answer to the device).
+std::function<QString()> RespostaDoEvento(const TVOZaSAT::TOnComando& evento)
+{
+    return [&evento] {
+        QString r;
+        if (evento)
+            evento(r);
+        return r;
+    };
+}
+
+std::function<QString()> RespostaDoEvento(const TVOZaSAT::TOnComandoDados& evento, const QString& dados)
+{
+    return [&evento, dados] {
+        QString r;
+        if (evento)
+            evento(dados, r);
+        return r;
+    };
+}
+
 const QString kDeclaracaoUTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
 QString Digitos(const QString& s)
@@ -589,12 +611,7 @@ QString TVOZaSAT::CancelarUltimaVenda(const QString& chave, const QString& dados
 
     const bool decodificar = Executar(
         TComando::Cancelamento, textoLog, {},
-        [&] {
-            QString r;
-            if (OnCancelarUltimaVenda)
-                OnCancelarUltimaVenda(dados, r);
-            return r;
-        },
+        RespostaDoEvento(OnCancelarUltimaVenda, dados),
         [&] { return m_sat->CancelarUltimaVenda(CodificarArgumento(chaveLimpa), envio); });
     if (decodificar)
         DecodificaRetorno7000();
@@ -637,12 +654,7 @@ QString TVOZaSAT::ConsultarNumeroSessao(int cNumeroDeSessao)
     const bool decodificar = Executar(
         TComando::ConsultaSessao, QStringLiteral("ConsultarNumeroSessao( %1 )").arg(cNumeroDeSessao),
         [&] { m_sessaoAVerificar = cNumeroDeSessao; },
-        [&] {
-            QString r;
-            if (OnConsultarNumeroSessao)
-                OnConsultarNumeroSessao(QString::number(cNumeroDeSessao), r);
-            return r;
-        },
+        RespostaDoEvento(OnConsultarNumeroSessao, QString::number(cNumeroDeSessao)),
         [&] { return m_sat->ConsultarNumeroSessao(cNumeroDeSessao); });
     if (decodificar) {
         DecodificaRetorno6000();
@@ -655,12 +667,7 @@ QString TVOZaSAT::ConsultarSAT()
 {
     Executar(
         TComando::Outro, QStringLiteral("ConsultarSAT"), {},
-        [&] {
-            QString r;
-            if (OnConsultarSAT)
-                OnConsultarSAT(r);
-            return r;
-        },
+        RespostaDoEvento(OnConsultarSAT),
         [&] { return m_sat->ConsultarSAT(); });
     return m_respostaComando;
 }
@@ -669,12 +676,7 @@ QString TVOZaSAT::ConsultarStatusOperacional()
 {
     Executar(
         TComando::Outro, QStringLiteral("ConsultarStatusOperacional"), {},
-        [&] {
-            QString r;
-            if (OnConsultaStatusOperacional)
-                OnConsultaStatusOperacional(r);
-            return r;
-        },
+        RespostaDoEvento(OnConsultaStatusOperacional),
         [&] { return m_sat->ConsultarStatusOperacional(); });
     if (m_resposta->codigoDeRetorno() == 10000)
         m_status->LerRetorno(m_resposta->RetornoLst(), *m_rede);
@@ -710,12 +712,7 @@ QString TVOZaSAT::EnviarDadosVenda(const QString& dadosVenda)
             DoLog(QStringLiteral("  Inicio do Envio"));
             tempo.start();
         },
-        [&] {
-            QString r;
-            if (OnEnviarDadosVenda)
-                OnEnviarDadosVenda(QString::fromUtf8(envio), r);
-            return r;
-        },
+        RespostaDoEvento(OnEnviarDadosVenda, QString::fromUtf8(envio)),
         [&] { return m_sat->EnviarDadosVenda(envio); },
         [&] {
             const double segundos = double(tempo.nsecsElapsed()) / 1e9;
@@ -736,12 +733,7 @@ QString TVOZaSAT::ExtrairLogs(QIODevice& AStream)
 {
     Executar(
         TComando::Outro, QStringLiteral("ExtrairLogs"), {},
-        [&] {
-            QString r;
-            if (OnExtrairLogs)
-                OnExtrairLogs(r);
-            return r;
-        },
+        RespostaDoEvento(OnExtrairLogs),
         [&] { return m_sat->ExtrairLogs(); });
     if (m_resposta->RetornoLst().size() > 5 && m_resposta->codigoDeRetorno() == 15000) {
         const QByteArray log = DecodificarBase64(5, true);
