@@ -1,6 +1,7 @@
 #include "ConfigArquivo.h"
 
 #include <Abortar.h>
+#include <Segredos.h>
 
 #include <QDir>
 #include <QFile>
@@ -321,6 +322,21 @@ bool LerConfigLogico(const QString& chave, const QString& arquivo, bool padrao)
 void GravarConfigTexto(const QString& chave, const QString& valor, const QString& arquivo)
 {
     gravar(arquivo, chave.toUpper(), cTexto, valor.trimmed().isEmpty() ? Acao::Excluir : Acao::Gravar, valor);
+}
+
+QString LerConfigSegredo(const QString& chave, const QString& arquivo)
+{
+    const QString guardado = LerConfigTexto(chave, arquivo, QString());
+    try {
+        return plat::DesprotegerSegredo(guardado);
+    } catch (const plat::Erro&) {
+        return QString();
+    }
+}
+
+void GravarConfigSegredo(const QString& chave, const QString& valor, const QString& arquivo)
+{
+    GravarConfigTexto(chave, valor.trimmed().isEmpty() ? QString() : plat::ProtegerSegredo(valor), arquivo);
 }
 
 void GravarConfigInteiro(const QString& chave, int valor, const QString& arquivo)

@@ -34,6 +34,14 @@ void GravarConfigTexto(const QString& chave, const QString& valor, const QString
 void GravarConfigInteiro(const QString& chave, int valor, const QString& arquivo);
 void GravarConfigLogico(const QString& chave, bool valor, const QString& arquivo);
 
+// The one reader and writer of the secrets kept in a settings file (certificate and proxy passwords,
+// tokens, SAT codes, the mail password). The writer stores the value protected (plat::ProtegerSegredo);
+// the reader opens a protected value and gives a clear one of older files as it is. A protected
+// value that does not open here (another machine's key, damaged text) reads as empty, so the user
+// types it again; the secret itself never reaches a message or the log.
+QString LerConfigSegredo(const QString& chave, const QString& arquivo);
+void GravarConfigSegredo(const QString& chave, const QString& valor, const QString& arquivo);
+
 // The accessors of the main window and of the settings base form on one file. Keys are used exactly
 // as given (callers pass upper-case keys). Readers give the default on a missing file or key and
 // throw plat::Erro on a file that cannot be parsed.
