@@ -1,5 +1,7 @@
 #include "ListasCadastro.h"
 
+#include <QHash>
+
 #include <Abortar.h>
 #include <Modal.h>
 
@@ -126,12 +128,10 @@ QList<TListaCadastro> montarListas()
     };
 }
 
-TfrmConsCadastro::TAbrirRegistro& abrirRegistroInstalado()
+QHash<QString, TfrmConsCadastro::TAbrirRegistro>& abridoresInstalados()
 {
-    static TfrmConsCadastro::TAbrirRegistro abrir = [](QWidget* dono, const TListaCadastro& lista, int id) {
-        AbrirProvisorio(dono, lista.registro, {id}, lista.verificacoesRegistro);
-    };
-    return abrir;
+    static QHash<QString, TfrmConsCadastro::TAbrirRegistro> abridores;
+    return abridores;
 }
 
 }  // namespace
@@ -161,14 +161,21 @@ TfrmConsCadastro::TfrmConsCadastro(QWidget* sender, const TListaCadastro& lista_
     expressoes_busca = lista.expressoesBusca;
 }
 
-void TfrmConsCadastro::DefinirAbrirRegistro(TAbrirRegistro abrir)
+void TfrmConsCadastro::DefinirAbrirRegistro(const QString& registro, TAbrirRegistro abrir)
 {
-    abrirRegistroInstalado() = std::move(abrir);
+    if (abrir)
+        abridoresInstalados().insert(registro, std::move(abrir));
+    else
+        abridoresInstalados().remove(registro);
 }
 
 void TfrmConsCadastro::abrirRegistro(int id)
 {
-    abrirRegistroInstalado()(this, lista, id);
+    const auto abridor = abridoresInstalados().constFind(lista.registro);
+    if (abridor != abridoresInstalados().constEnd())
+        (*abridor)(this, lista, id);
+    else
+        AbrirProvisorio(this, lista.registro, {id}, lista.verificacoesRegistro);
     // The record form may have saved, inactivated or deleted a row.
     qrConsulta.fechar();
     AbrirConsulta();

@@ -47,9 +47,11 @@ public:
     // The record form on the chosen row's key (nothing on an empty list); then the list is read again.
     void btAbrirRegistroClick() override;
 
-    // Opens a record form on a key, modally (a stand-in until the back office comes).
+    // Opens a record form on a key, modally (0: a new record). Each module installs the opener of
+    // its own record forms by the form's class name (`TListaCadastro::registro`); a list whose form
+    // has no opener shows the stand-in notice. An empty function takes the opener away again.
     using TAbrirRegistro = std::function<void(QWidget* dono, const TListaCadastro& lista, int id)>;
-    static void DefinirAbrirRegistro(TAbrirRegistro abrir);
+    static void DefinirAbrirRegistro(const QString& registro, TAbrirRegistro abrir);
 
 private:
     void abrirRegistro(int id);
