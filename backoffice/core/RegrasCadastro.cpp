@@ -49,17 +49,21 @@ QString ClienteComDocumento(const QString& documento, int idEmpresa, plat::Conex
     const QString digitos = ApenasDigitos(documento);
     if (digitos.isEmpty())
         return {};
-    // The expression is the one the customers' document index is built on.
     Consulta q(plat::Conexao::ouPrincipal(c));
-    q.definirSQL(QStringLiteral("select cli_001, cli_002 from clientes where emp_001 = :id_empresa "
-                                            "and regexp_replace(cli_004, '[^0-9]', '', 'g') = :documento "
-                                            "order by cli_001 limit 1"));
+    q.definirSQL(SqlClienteComDocumento());
     q.parametro(QStringLiteral("id_empresa"), idEmpresa);
     q.parametro(QStringLiteral("documento"), digitos);
     q.abrir();
     if (q.vazia())
         return {};
     return q.texto(QStringLiteral("cli_001")) + QStringLiteral(" - ") + q.texto(QStringLiteral("cli_002"));
+}
+
+QString SqlClienteComDocumento()
+{
+    // The expression is the one the customers' document index is built on.
+    return QStringLiteral("select cli_001, cli_002 from clientes where emp_001 = :id_empresa "
+                          "and regexp_replace(cli_004, '[^0-9]', '', 'g') = :documento order by cli_001 limit 1");
 }
 
 TEnderecoCEP BuscarCEP(const QString& cep, plat::Conexao* c)

@@ -20,6 +20,8 @@ int CodigoProvisorio(const QString& tabela, const QString& campoChave, const QSt
 QString FornecedorComDocumento(const QString& coluna, const QString& documento, int idEmpresa,
                                plat::Conexao* c = nullptr);
 QString ClienteComDocumento(const QString& documento, int idEmpresa, plat::Conexao* c = nullptr);
+// The customer look-up's text, with :id_empresa and :documento (the digits).
+QString SqlClienteComDocumento();
 
 // A postal code of the reference table with its city and state.
 struct TEnderecoCEP {
