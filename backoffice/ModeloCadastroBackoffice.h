@@ -36,6 +36,11 @@ public:
     // declined), so that only "Novo" stays.
     void FecharAposExcluir();
 
+    // The address pickers of the suppliers and customers: the chosen postal code (cep_002), or the
+    // chosen city's id; invalid when nothing was chosen.
+    QVariant EscolherCEP();
+    QVariant EscolherCidade();
+
     static bool Perguntar(const QString& texto, plat::Icone icone = plat::Icone::Pergunta);
     static void Avisar(const QString& texto, plat::Icone icone = plat::Icone::Aviso);
 

@@ -543,14 +543,7 @@ void TfrmDetalheCliente::BuscaCEP()
     if (!EmEdicao())
         return;
     edCEP->setFocus(Qt::OtherFocusReason);
-    const QVariant cep = Escolher(
-        QStringLiteral("select p.cep_002, p.cep_004, p.cep_003, c.cid_002, e.est_003, s.pai_002 from ceps p "
-                       "left join cidades c on c.cid_001 = p.cid_001 left join estados e on e.est_001 = c.est_001 "
-                       "left join paises s on s.pai_001 = e.pai_001"),
-        {0, 1, 2, 3, 4, 5},
-        {QStringLiteral("CEP"), QStringLiteral("Endereço"), QStringLiteral("Bairro"), QStringLiteral("Cidade"),
-         QStringLiteral("Estado"), QStringLiteral("Pais")},
-        0);
+    const QVariant cep = EscolherCEP();
     if (!cep.isValid())
         return;
     edCEP->setText(plat::VariantTexto(cep));
@@ -562,10 +555,7 @@ void TfrmDetalheCliente::BuscaCidade()
     if (!EmEdicao())
         return;
     edCidade->setFocus(Qt::OtherFocusReason);
-    const QVariant id = Escolher(
-        QStringLiteral("select c.cid_001, c.cid_002, e.est_003, s.pai_002 from cidades c "
-                       "left join estados e on e.est_001 = c.est_001 left join paises s on s.pai_001 = e.pai_001"),
-        {1, 2, 3}, {QStringLiteral("Cidade"), QStringLiteral("Estado"), QStringLiteral("Pais")}, 0);
+    const QVariant id = EscolherCidade();
     if (!id.isValid())
         return;
     edCidade->setText(plat::VariantTexto(id));

@@ -147,26 +147,33 @@ QList<int> GerarParcelas(int numero, int periodicidade, bool entrada)
     return dias;
 }
 
-QString DescricaoConta(int id_conta, int idEmpresa, plat::Conexao* c)
+namespace {
+
+// The first column of the row of that id in the company, active; empty when there is none.
+QString textoAtivo(const QString& sql, int id, int idEmpresa, plat::Conexao* c)
 {
     Consulta q(plat::Conexao::ouPrincipal(c));
-    q.definirSQL(QStringLiteral("select descricao from conta where id_conta = :id "
-                                            "and id_empresa = :id_empresa and id_situacao = 4"));
-    q.parametro(QStringLiteral("id"), id_conta);
+    q.definirSQL(sql);
+    q.parametro(QStringLiteral("id"), id);
     q.parametro(QStringLiteral("id_empresa"), idEmpresa);
     q.abrir();
-    return q.vazia() ? QString() : q.texto(QStringLiteral("descricao"));
+    return q.vazia() ? QString() : plat::VariantTexto(q.valor(0));
+}
+
+}  // namespace
+
+QString DescricaoConta(int id_conta, int idEmpresa, plat::Conexao* c)
+{
+    return textoAtivo(QStringLiteral("select descricao from conta where id_conta = :id "
+                                     "and id_empresa = :id_empresa and id_situacao = 4"),
+                      id_conta, idEmpresa, c);
 }
 
 QString NomeFornecedorAtivo(int id_fornecedor, int idEmpresa, plat::Conexao* c)
 {
-    Consulta q(plat::Conexao::ouPrincipal(c));
-    q.definirSQL(QStringLiteral("select nome_fantasia from fornecedor where id_fornecedor = :id "
-                                            "and id_empresa = :id_empresa and id_situacao = 4"));
-    q.parametro(QStringLiteral("id"), id_fornecedor);
-    q.parametro(QStringLiteral("id_empresa"), idEmpresa);
-    q.abrir();
-    return q.vazia() ? QString() : q.texto(QStringLiteral("nome_fantasia"));
+    return textoAtivo(QStringLiteral("select nome_fantasia from fornecedor where id_fornecedor = :id "
+                                     "and id_empresa = :id_empresa and id_situacao = 4"),
+                      id_fornecedor, idEmpresa, c);
 }
 
 bool LoginEmUso(const QString& login, int id_usuario, plat::Conexao* c)
