@@ -1,6 +1,8 @@
 #include "GradeCampos.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -19,6 +21,30 @@ void TGradeCampos::Colocar(const QString& rotulo, QWidget* editor, const char* n
     m_grade->addWidget(l, m_linha, m_par * 2);
     m_grade->addWidget(editor, m_linha, m_par * 2 + 1, 1, largura * 2 - 1);
     m_par += largura;
+}
+
+QLineEdit* TGradeCampos::TextoComBusca(const QString& rotulo, const char* nome, QPushButton*& botao,
+                                       const char* nomeBotao)
+{
+    if (m_par + 1 > m_pares)
+        NovaLinha();
+    auto* caixa = new QWidget(m_pai);
+    auto* linha = new QHBoxLayout(caixa);
+    linha->setContentsMargins(0, 0, 0, 0);
+    auto* e = new QLineEdit(caixa);
+    e->setObjectName(QString::fromLatin1(nome));
+    botao = new QPushButton(QStringLiteral("..."), caixa);
+    botao->setObjectName(QString::fromLatin1(nomeBotao));
+    botao->setAutoDefault(false);
+    botao->setFixedWidth(28);
+    linha->addWidget(e, 1);
+    linha->addWidget(botao);
+    auto* l = new QLabel(rotulo, m_pai);
+    l->setBuddy(e);
+    m_grade->addWidget(l, m_linha, m_par * 2);
+    m_grade->addWidget(caixa, m_linha, m_par * 2 + 1);
+    ++m_par;
+    return e;
 }
 
 void TGradeCampos::ColocarSozinho(QWidget* w, int largura)

@@ -6,6 +6,7 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 class TGradeCampos {
@@ -24,6 +25,8 @@ public:
     QLineEdit* Texto(const QString& rotulo, const char* nome, int largura = 1);
     // A read-only edit (a code, a name looked up).
     QLineEdit* Leitura(const QString& rotulo, const char* nome, int largura = 1);
+    // An edit with a small lookup button "..." at its right.
+    QLineEdit* TextoComBusca(const QString& rotulo, const char* nome, QPushButton*& botao, const char* nomeBotao);
     void Colocar(const QString& rotulo, QWidget* editor, const char* nome, int largura = 1);
     // A widget of its own at the next place, without a caption.
     void ColocarSozinho(QWidget* w, int largura = 1);

@@ -15,17 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace {
-
-QPushButton* botaoBusca(QWidget* pai, const char* nome)
-{
-    auto* b = new QPushButton(QStringLiteral("..."), pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
 
 TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* sender, int id)
     : TfrmModeloCadastroBackoffice(sender, QStringLiteral("fornecedor"), QStringLiteral("id_empresa"),
@@ -46,16 +35,12 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* sender, int id)
     edCPF = g.Texto(QStringLiteral("CPF"), "edCPF");
     edInscricaoEstadual = g.Texto(QStringLiteral("Inscrição estadual"), "edInscricaoEstadual");
     edInscricaoMunicipal = g.Texto(QStringLiteral("Inscrição municipal"), "edInscricaoMunicipal");
-    edCEP = g.Texto(QStringLiteral("CEP"), "edCEP");
-    btBuscaCEP = botaoBusca(pnPrincipal, "btBuscaCEP");
-    g.ColocarSozinho(btBuscaCEP);
+    edCEP = g.TextoComBusca(QStringLiteral("CEP"), "edCEP", btBuscaCEP, "btBuscaCEP");
     edLogradouro = g.Texto(QStringLiteral("Endereço"), "edLogradouro", 2);
     edNumero = g.Texto(QStringLiteral("Número"), "edNumero");
     edComplemento = g.Texto(QStringLiteral("Complemento"), "edComplemento");
     edBairro = g.Texto(QStringLiteral("Bairro"), "edBairro");
-    edIdCidade = g.Texto(QStringLiteral("Cód. cidade"), "edIdCidade");
-    btBuscaCidade = botaoBusca(pnPrincipal, "btBuscaCidade");
-    g.ColocarSozinho(btBuscaCidade);
+    edIdCidade = g.TextoComBusca(QStringLiteral("Cód. cidade"), "edIdCidade", btBuscaCidade, "btBuscaCidade");
     edCidade = g.Texto(QStringLiteral("Cidade"), "edCidade");
     edUF = g.Texto(QStringLiteral("UF"), "edUF");
     edTelefone1 = g.Texto(QStringLiteral("Telefone 1"), "edTelefone1");

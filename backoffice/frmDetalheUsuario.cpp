@@ -91,7 +91,7 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* sender, int id)
         plat::Abort();
     setObjectName(QStringLiteral("frmDetalheUsuario"));
     setWindowTitle(QStringLiteral("Cadastro de Usuários"));
-    DefinirTamanho(980, 640);
+    DefinirTamanho(1180, 660);
     auto* raiz = new QVBoxLayout(pnPrincipal);
     auto* dados = new QWidget(pnPrincipal);
     raiz->addWidget(dados);
@@ -113,7 +113,12 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* sender, int id)
                                                              edDesconto));
     auto* grade = new QGridLayout;
     raiz->addLayout(grade);
-    int coluna = 0;
+    // Sales access, functions and sales stacked in the first column; the system and table rights
+    // each a column of their own, so that every caption shows whole.
+    const int linhas[] = {0, 1, 0, 0, 2};
+    const int colunas[] = {0, 0, 1, 2, 0};
+    const int alturas[] = {1, 1, 3, 3, 1};
+    int indice = 0;
     for (const TGrupoPermissoes& grupo : GruposPermissoes()) {
         auto* caixa = new QGroupBox(QString::fromUtf8(grupo.titulo), pnPrincipal);
         auto* l = new QVBoxLayout(caixa);
@@ -125,7 +130,8 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* sender, int id)
             VincularCampo(QString::fromLatin1(p.coluna), ck, QString::fromUtf8(p.legenda), false, TTipoValor::Logico);
         }
         l->addStretch(1);
-        grade->addWidget(caixa, 0, coluna++);
+        grade->addWidget(caixa, linhas[indice], colunas[indice], alturas[indice], 1);
+        ++indice;
     }
     VincularCampo(QStringLiteral("usu_002"), edNome, QStringLiteral("Nome"), true);
     VincularCampo(QStringLiteral("usu_003"), edLogin, QStringLiteral("Login"));
