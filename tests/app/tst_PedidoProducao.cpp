@@ -174,6 +174,8 @@ struct Item {
 
 class DespachoProducao : public TesteApp {
 protected:
+    testsupport::PapelBanco papelBanco() const override { return testsupport::PapelBanco::Login; }
+
     void SetUp() override
     {
         TesteApp::SetUp();
