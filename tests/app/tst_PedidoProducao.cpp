@@ -529,14 +529,8 @@ TEST_F(DespachoProducao, TextosHostisImprimemComoTexto)
     imprimir();
     const QList<QByteArray> brutos = cozinha->brutos();
     ASSERT_EQ(brutos.size(), 2 * hostis.size());
-    for (const QByteArray& b : brutos) {
-        const testsupport::ComandosEpson c = testsupport::ContarComandosEpson(b);
-        EXPECT_EQ(c.cortesTotais, 1) << b.toStdString();
-        EXPECT_EQ(c.cortesParciais, 0) << b.toStdString();
-        EXPECT_EQ(c.gavetas, 0) << b.toStdString();
-        EXPECT_EQ(c.imagens, 0) << b.toStdString();
-        EXPECT_EQ(c.codigos, 0) << b.toStdString();
-    }
+    for (const QByteArray& b : brutos)
+        EXPECT_TRUE(testsupport::SoOCorteDoDocumento(b));
     // Each text printed as written: in the note, the product and the add-on of both orders.
     const QByteArray tudo = brutos.join();
     for (const QString& h : hostis)

@@ -234,12 +234,7 @@ TEST(TextoLivre, TextosHostisNaImpressora)
         const QString t = TextoLivre(h);
         p.Imprimir(t + QStringLiteral("\r\n<n>") + t + QStringLiteral("</n>\r\n<ce>") + t + QStringLiteral("</ce>\r\n<ad>") + t
                    + QStringLiteral("</ad>\r\n<e><ae>") + t + QStringLiteral("</ae></e>\r\n</corte_total>"));
-        const testsupport::ComandosEpson c = testsupport::ContarComandosEpson(enviado);
-        EXPECT_EQ(c.cortesTotais, 1) << h.toStdString();
-        EXPECT_EQ(c.cortesParciais, 0) << h.toStdString();
-        EXPECT_EQ(c.gavetas, 0) << h.toStdString();
-        EXPECT_EQ(c.imagens, 0) << h.toStdString();
-        EXPECT_EQ(c.codigos, 0) << h.toStdString();
+        EXPECT_TRUE(testsupport::SoOCorteDoDocumento(enviado)) << h.toStdString();
         // The expanded line holds 24 columns: a longer text is cut there, printed whole elsewhere.
         EXPECT_GE(enviado.count(h.toLatin1()), 4) << h.toStdString() << "\n" << enviado.toStdString();
     }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -51,6 +52,18 @@ inline ComandosEpson ContarComandosEpson(const QByteArray& b)
                     + b.count(QByteArrayLiteral("\x1c\x70")));
     c.codigos = int(b.count(QByteArrayLiteral("\x1d\x6b")) + b.count(QByteArrayLiteral("\x1d\x28\x6b")));
     return c;
+}
+
+// A printout's bytes hold the one total cut its document asks for, and no other cut, drawer,
+// picture or code command.
+inline ::testing::AssertionResult SoOCorteDoDocumento(const QByteArray& b)
+{
+    const ComandosEpson c = ContarComandosEpson(b);
+    if (c.cortesTotais == 1 && c.cortesParciais == 0 && c.gavetas == 0 && c.imagens == 0 && c.codigos == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cuts " << c.cortesTotais << ", partial cuts " << c.cortesParciais
+                                         << ", drawers " << c.gavetas << ", pictures " << c.imagens << ", codes "
+                                         << c.codigos << " in:\n" << b.toStdString();
 }
 
 }  // namespace testsupport

@@ -28,7 +28,7 @@ protected:
         p->setProcessChannelMode(QProcess::SeparateChannels);
         const ServidorTeste& s = banco->servidor();
         p->start(QStringLiteral(KESTRUNOVA_NFCE_TERMINAL),
-                 {pasta.path(), s.host, QString::number(s.porta), s.usuario, banco->nome(), QString::number(venda),
+                 {pasta.path(), s.host, QString::number(s.porta), banco->usuario(), banco->nome(), QString::number(venda),
                   QStringLiteral("1"), ca, tabela, PastaSchemas() + QLatin1Char('/')});
         EXPECT_TRUE(p->waitForStarted(30000));
         return p;
@@ -88,8 +88,8 @@ TEST_F(NumeracaoNFCe, RejeicaoReusaONumero)
 TEST_F(NumeracaoNFCe, FalhaNaGravacao)
 {
     banco->executarComoDono(QStringLiteral("create function falha_gravacao() returns trigger language plpgsql as $$ begin "
-                            "raise exception 'disco cheio'; end $$;"
-                            "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
+                                           "raise exception 'disco cheio'; end $$;"
+                                           "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
     criarVenda(30, {{1, "1", "10.00"}, {2, "1", "5.00"}}, {{1, "15.00"}});
     respondedor.esperar(1);
     const QString r = emitir(30);
@@ -126,8 +126,8 @@ TEST_F(NumeracaoNFCe, FalhaNaGravacao)
 TEST_F(NumeracaoNFCe, MortoEntreEnvioEGravacao)
 {
     banco->executarComoDono(QStringLiteral("create function espera_gravacao() returns trigger language plpgsql as $$ begin "
-                            "perform pg_sleep(120); return new; end $$;"
-                            "create trigger tg_espera before update on empresas for each row execute function espera_gravacao();"));
+                                           "perform pg_sleep(120); return new; end $$;"
+                                           "create trigger tg_espera before update on empresas for each row execute function espera_gravacao();"));
     criarVenda(40, {{1, "1", "10.00"}}, {{1, "10.00"}});
     criarVenda(41, {{1, "1", "10.00"}}, {{1, "10.00"}});
     auto t = terminal(40);
