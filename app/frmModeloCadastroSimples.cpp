@@ -159,6 +159,7 @@ void TfrmModeloCadastroSimples::MudouEstado()
 {
     MostrarRegistro();
     ValidaBotoes();
+    RegistroMostrado();
 }
 
 void TfrmModeloCadastroSimples::Acrescentar()
@@ -178,6 +179,13 @@ void TfrmModeloCadastroSimples::Reabrir()
 {
     if (plat::VariantInteiro(m_chave.value(0)) != 0)
         qrCadastro->abrir(m_chave);
+}
+
+void TfrmModeloCadastroSimples::Reler()
+{
+    if (TemRegistro() && Estado() == TEstado::Navegando)
+        qrCadastro->atualizar();
+    MudouEstado();
 }
 
 void TfrmModeloCadastroSimples::btNovoClick()
@@ -297,22 +305,26 @@ void TfrmModeloCadastroSimples::Gravar()
                     [this](int chave) {
                         qrCadastro->definir(campo_chave, chave);
                         qrCadastro->gravar();
+                        AposGravar();
                     },
                     filtro, parametros);
             } catch (...) {
                 // The key drawn is gone with the undone transaction: the next try draws again.
-                if (qrCadastro->estado() == plat::RegistroEditavel::Estado::Inserindo)
+                if (qrCadastro->estado() == plat::RegistroEditavel::Estado::Inserindo) {
                     qrCadastro->definir(campo_chave, QVariant());
+                } else {
+                    // Written, then undone by what had to go with it: the new row is not there.
+                    if (!qrCadastro->abrir(m_chave))
+                        m_aberta = false;
+                    MudouEstado();
+                }
                 throw;
             }
         } else {
-            qrCadastro->gravar();
+            GravarNaTransacao(false);
         }
     } else if (e == TEstado::Editando) {
-        plat::Transacao t;
-        qrCadastro->travar();
-        qrCadastro->gravar();
-        t.confirmar();
+        GravarNaTransacao(true);
     } else {
         return;
     }
@@ -320,6 +332,28 @@ void TfrmModeloCadastroSimples::Gravar()
         m_chave[i] = qrCadastro->valor(m_chaves.at(i));
     qrCadastro->atualizar();
     MudouEstado();
+}
+
+void TfrmModeloCadastroSimples::GravarNaTransacao(bool travar)
+{
+    bool gravado = false;
+    try {
+        plat::Transacao t;
+        if (travar)
+            qrCadastro->travar();
+        qrCadastro->gravar();
+        gravado = true;
+        AposGravar();
+        t.confirmar();
+    } catch (...) {
+        // The row shown was written and then undone with the rest: show what the table holds.
+        if (gravado) {
+            if (!qrCadastro->abrir(m_chave))
+                m_aberta = false;
+            MudouEstado();
+        }
+        throw;
+    }
 }
 
 void TfrmModeloCadastroSimples::MostrarRegistro()

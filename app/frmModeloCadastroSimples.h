@@ -66,6 +66,9 @@ public:
     void btSalvarClick();
     void btCancelarClick();
 
+    // Reads the open row again (another form may have changed it) and shows it.
+    void Reler();
+
     // The key values the form reads its row with.
     const QVariantList& ValoresChave() const { return m_chave; }
 
@@ -74,6 +77,11 @@ protected:
     virtual void NovoRegistro() {}
     // Runs before a write, after the required fields were checked; abort (plat::Abort) to stop it.
     virtual void AntesGravar() {}
+    // Runs inside the write's transaction, after the row was written (its new key read back) and
+    // before the commit: what must be written together with the row. A throw undoes all of it.
+    virtual void AposGravar() {}
+    // The record was shown again after a change of state (opened, saved, cancelled, deleted).
+    virtual void RegistroMostrado() {}
 
 private:
     struct TVinculo {
@@ -92,6 +100,7 @@ private:
     void LerEditores();
     void VerificarObrigatorios();
     void Gravar();
+    void GravarNaTransacao(bool travar);
     QVariant ValorDoEditor(const TVinculo& v, bool* alterado) const;
     void MostrarValor(const TVinculo& v, const QVariant& valor);
 
