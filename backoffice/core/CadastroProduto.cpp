@@ -174,6 +174,16 @@ int GravarProduto(Conexao& c, plat::RegistroEditavel& p, plat::RegistroEditavel*
 bool ExcluirProduto(Conexao& c, int idProduto)
 {
     plat::Transacao t(&c);
+    // Sale lines and stock movements name the product without a foreign key: a product they use is
+    // refused as the keys refuse the others.
+    Consulta uso(&c);
+    uso.definirSQL(QStringLiteral("select 1 from vendaitem where emp_001 = :emp and mat_001 = :id union all "
+                                  "select 1 from movimentoestoque where id_empresa = :emp and id_material = :id limit 1"));
+    uso.parametro(QStringLiteral("id"), idProduto);
+    uso.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    uso.abrir();
+    if (!uso.vazia())
+        return false;
     Consulta q(&c);
     q.definirSQL(QStringLiteral("delete from materiais where mat_001 = :id and emp_001 = :emp"));
     q.parametro(QStringLiteral("id"), idProduto);

@@ -54,7 +54,8 @@ void ValoresNovoProduto(plat::Conexao& c, plat::RegistroEditavel& produto);
 int GravarProduto(plat::Conexao& c, plat::RegistroEditavel& produto, plat::RegistroEditavel* tamanhos,
                   int idProposto);
 
-// Deletes the product; when the database refuses (the product is used), false and nothing deleted.
+// Deletes the product; when it is used (by a sale line, a stock movement or a row whose key refuses
+// the delete), false and nothing deleted.
 bool ExcluirProduto(plat::Conexao& c, int idProduto);
 void InativarProduto(plat::Conexao& c, int idProduto);
 
