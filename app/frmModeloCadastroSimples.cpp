@@ -240,13 +240,19 @@ void TfrmModeloCadastroSimples::btExcluirClick()
         // A row held by another terminal is not a refused delete: that error reaches the caller.
         plat::Transacao t;
         qrCadastro->travar();
-        try {
-            qrCadastro->excluir();
-            t.confirmar();
-        } catch (const plat::ErroBanco&) {
+        if (RegistroEmUso()) {
             if (campo_status.isEmpty())
-                throw;
+                throw plat::Erro(QStringLiteral("O registro está em uso e não pode ser excluído."));
             recusada = true;
+        } else {
+            try {
+                qrCadastro->excluir();
+                t.confirmar();
+            } catch (const plat::ErroBanco&) {
+                if (campo_status.isEmpty())
+                    throw;
+                recusada = true;
+            }
         }
     }
     if (!recusada) {
@@ -269,6 +275,22 @@ void TfrmModeloCadastroSimples::btExcluirClick()
         MudouEstado();
         throw;
     }
+}
+
+bool TfrmModeloCadastroSimples::RegistroEmUso() const
+{
+    for (const TUso& u : usos) {
+        plat::Consulta q;
+        q.definirSQL(QStringLiteral("select 1 from %1 where %2 = :chave and %3 = :empresa limit 1")
+                         .arg(plat::IdentificadorSQL(u.tabela), plat::IdentificadorSQL(u.coluna),
+                              plat::IdentificadorSQL(u.campoEmpresa)));
+        q.parametro(QStringLiteral("chave"), qrCadastro->valor(campo_chave));
+        q.parametro(QStringLiteral("empresa"), Projeto.iEmp);
+        q.abrir();
+        if (!q.vazia())
+            return true;
+    }
+    return false;
 }
 
 void TfrmModeloCadastroSimples::VerificarObrigatorios()

@@ -73,6 +73,17 @@ public:
     const QVariantList& ValoresChave() const { return m_chave; }
 
 protected:
+    // Where a row is used without a database key that refuses its delete: the table, its column that
+    // names this register's key and its company column. A delete of a row used there is refused as
+    // the keys refuse it (and so offers the inactivation).
+    struct TUso {
+        QString tabela;
+        QString coluna;
+        QString campoEmpresa;
+    };
+    QList<TUso> usos;
+    bool RegistroEmUso() const;
+
     // A new record has been appended (company, second key and status 4 already set).
     virtual void NovoRegistro() {}
     // Runs before a write, after the required fields were checked; abort (plat::Abort) to stop it.

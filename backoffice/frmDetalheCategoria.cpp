@@ -69,6 +69,8 @@ TfrmDetalheCategoria::TfrmDetalheCategoria(QWidget* sender, int id_tabela)
     });
     connect(btAbrirPasta, &QPushButton::clicked, this, [this] { btAbrirPastaClick(); });
 
+    usos = {{QStringLiteral("materiais"), QStringLiteral("cat_001"), QStringLiteral("emp_001")},
+            {QStringLiteral("promocao"), QStringLiteral("id_categoria"), QStringLiteral("id_empresa")}};
     VincularCampo(QStringLiteral("cat_002"), edDescricao, QStringLiteral("Descrição"), true);
     VincularCampo(QStringLiteral("codigo_departamento_balanca"), edDepartamento, QStringLiteral("Departamento (balança)"),
                   false, TTipoValor::Inteiro);

@@ -59,6 +59,8 @@ TfrmDetalheComposicao::TfrmDetalheComposicao(QWidget* sender, int id_tabela)
     connect(btMovEstoque, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btMovEstoqueClick(); }); });
     connect(cbSetor, &QComboBox::currentIndexChanged, this, [this] { AtualizarEstoqueSetor(); });
 
+    usos = {{QStringLiteral("materiais_composicao"), QStringLiteral("id_composicao"), QStringLiteral("id_empresa")},
+            {QStringLiteral("movimento_estoque_composicao"), QStringLiteral("id_composicao"), QStringLiteral("id_empresa")}};
     VincularCampo(QStringLiteral("descricao"), edDescricao, QStringLiteral("Descrição"));
     VincularCampo(QStringLiteral("codigo_ref"), edCodigoRef, QStringLiteral("Código de Referência"));
     VincularCampo(QStringLiteral("valor_custo"), edValorCusto, QStringLiteral("Valor Custo"), false, TTipoValor::Decimal);

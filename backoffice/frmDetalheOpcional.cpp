@@ -20,6 +20,7 @@ TfrmDetalheOpcional::TfrmDetalheOpcional(QWidget* sender, int id_tabela)
     edDescricao = cadastros::NovoCampo(layout, QStringLiteral("edDescricao"), QStringLiteral("Descrição"));
     edValor = cadastros::NovoCampo(layout, QStringLiteral("edValor"), QStringLiteral("Valor"));
     edDescricao->setMaxLength(100);
+    usos = {{QStringLiteral("vendaitemopcional"), QStringLiteral("id_opcional"), QStringLiteral("id_empresa")}};
     VincularCampo(QStringLiteral("descricao"), edDescricao, QStringLiteral("Descrição"));
     VincularCampo(QStringLiteral("valor"), edValor, QStringLiteral("Valor"), false, TTipoValor::Decimal);
     DefinirTamanho(480, 140);

@@ -25,6 +25,8 @@ TfrmDetalheUnidade::TfrmDetalheUnidade(QWidget* sender, int id_tabela)
         if (btSalvar->isEnabled())
             btSalvar->setFocus();
     });
+    usos = {{QStringLiteral("materiais"), QStringLiteral("uni_001"), QStringLiteral("emp_001")},
+            {QStringLiteral("composicao"), QStringLiteral("id_unidade"), QStringLiteral("id_empresa")}};
     VincularCampo(QStringLiteral("uni_002"), edUnidade, QStringLiteral("Unidade"), true);
     VincularCampo(QStringLiteral("uni_003"), edSigla, QStringLiteral("Sigla"), true);
     DefinirTamanho(420, 140);

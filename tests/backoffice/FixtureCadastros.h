@@ -18,8 +18,8 @@ protected:
         TesteApp::SetUp();
         inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
         inserirEmpresa(2, QStringLiteral("EMPRESA DOIS"));
-        inserirUsuario(1, QStringLiteral("GERENTE"), QStringLiteral("g1"));
-        inserirUsuario(2, QStringLiteral("SUPERVISOR"), QStringLiteral("s2"));
+        inserirUsuario(1, QStringLiteral("GERENTE"), QStringLiteral("G1"));
+        inserirUsuario(2, QStringLiteral("SUPERVISOR"), QStringLiteral("S2"));
         banco->executar(QStringLiteral(
             "update usuarios set b_acesso_produtos = true, b_acesso_promocao = true, b_alteracao_estoque = true;"
             "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'GERAL'), (2, 1, 'COZINHA'), "
