@@ -188,6 +188,13 @@ void TfrmModeloCadastroSimples::Reler()
     MudouEstado();
 }
 
+void TfrmModeloCadastroSimples::RegistroMontado()
+{
+    if (Estado() == TEstado::Inserindo)
+        NovoRegistro();
+    MudouEstado();
+}
+
 void TfrmModeloCadastroSimples::btNovoClick()
 {
     if (!btNovo->isEnabled() || !permite_novo)

@@ -68,6 +68,9 @@ public:
 
     // Reads the open row again (another form may have changed it) and shows it.
     void Reler();
+    // Heirs call it at the end of their constructor: a register opened on 0 started its row before
+    // the heir could give it its values (NovoRegistro), so it gets them now.
+    void RegistroMontado();
 
     // The key values the form reads its row with.
     const QVariantList& ValoresChave() const { return m_chave; }

@@ -77,12 +77,7 @@ TfrmDetalheCategoria::TfrmDetalheCategoria(QWidget* sender, int id_tabela)
     VincularCampo(QStringLiteral("b_exibir_icone"), ckExibirIcone, QStringLiteral("Exibir Imagem"));
     EditsValidacao << grIcones;
     DefinirTamanho(720, 360);
-    // A register opened on 0 started its row before this form could give it its values.
-    if (Estado() == TEstado::Inserindo) {
-        NovoRegistro();
-        Reler();
-    }
-    RegistroMostrado();
+    RegistroMontado();
 }
 
 QString TfrmDetalheCategoria::PastaIcones()

@@ -70,11 +70,7 @@ TfrmDetalheComposicao::TfrmDetalheComposicao(QWidget* sender, int id_tabela)
     VincularCampo(QStringLiteral("id_unidade"), cbUnidade, QStringLiteral("Unidade de Medida"), true);
     VincularCampo(QStringLiteral("id_setor"), cbSetor, QStringLiteral("Setor de estoque"), true);
     DefinirTamanho(520, 300);
-    // A register opened on 0 started its row before this form could give it its values.
-    if (Estado() == TEstado::Inserindo) {
-        NovoRegistro();
-        Reler();
-    }
+    RegistroMontado();
 }
 
 void TfrmDetalheComposicao::NovoRegistro()

@@ -119,12 +119,7 @@ TfrmDetalhePromocao::TfrmDetalhePromocao(QWidget* sender, const QString& nome_ca
     VincularCampo(QStringLiteral("observacao"), mmObservacao, QStringLiteral("Observações"));
     EditsValidacao << btBuscaCategoria << btBuscaProduto << btAtivacao;
     DefinirTamanho(640, 400);
-    // A register opened on 0 started its row before the widgets above existed.
-    if (Estado() == TEstado::Inserindo) {
-        NovoRegistro();
-        Reler();
-    }
-    RegistroMostrado();
+    RegistroMontado();
 }
 
 int TfrmDetalhePromocao::SituacaoAlternada(int situacao)

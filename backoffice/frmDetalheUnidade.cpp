@@ -30,11 +30,7 @@ TfrmDetalheUnidade::TfrmDetalheUnidade(QWidget* sender, int id_tabela)
     VincularCampo(QStringLiteral("uni_002"), edUnidade, QStringLiteral("Unidade"), true);
     VincularCampo(QStringLiteral("uni_003"), edSigla, QStringLiteral("Sigla"), true);
     DefinirTamanho(420, 140);
-    // A register opened on 0 started its row before this form could give it its values.
-    if (Estado() == TEstado::Inserindo) {
-        NovoRegistro();
-        Reler();
-    }
+    RegistroMontado();
 }
 
 void TfrmDetalheUnidade::NovoRegistro()
