@@ -440,13 +440,24 @@ TEST_F(FiscalProduto, ImagemInvalidaNaoMudaOArquivo)
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
         arquivo.write("isto não é uma imagem");
     }
+    // A picture above 10 MB is refused before it is read (a sparse file that starts as the good one).
+    const QString grande = pasta() + QStringLiteral("/grande.png");
+    ASSERT_TRUE(QFile::copy(boa, grande));
+    {
+        QFile arquivo(grande);
+        ASSERT_TRUE(arquivo.resize(10 * 1024 * 1024 + 1));
+    }
     testsupport::RespondedorTeste r;
     TfrmDetalheProduto f(nullptr, 1);
     f.btEditarClick();
     f.DefinirImagem(boa);
-    r.esperar();
-    EXPECT_FALSE(plat::ExecutarComando([&] { f.DefinirImagem(ruim); }));
-    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Arquivo de imagem inválido!")});
+    for (const QString& arquivo : {ruim, grande, pasta() + QStringLiteral("/nao_existe.png")}) {
+        SCOPED_TRACE(arquivo.toStdString());
+        r.limpar();
+        r.esperar();
+        EXPECT_FALSE(plat::ExecutarComando([&] { f.DefinirImagem(arquivo); }));
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Arquivo de imagem inválido!")});
+    }
     f.btSalvarClick();
     EXPECT_EQ(valor(QStringLiteral("select arquivo_img from materiais where mat_001 = 1")), boa);
 }
