@@ -1,6 +1,7 @@
 #include "frmDetalheProduto.h"
 
 #include "ApoioCadastros.h"
+#include "ApoioFormularios.h"
 #include "DetalheFornecedor.h"
 #include "Estoque.h"
 #include "MovimentoEstoque.h"
@@ -24,6 +25,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -144,8 +146,9 @@ void TfrmDetalheProduto::MontarTela()
         c->setObjectName(nome);
         return c;
     };
-    const auto decimal = [&](QFormLayout* l, const char* coluna, const char* rotulo, int casas = 2) {
-        QLineEdit* e = edit(QStringLiteral("ed_") + QString::fromLatin1(coluna), 120);
+    const auto decimal = [&](QFormLayout* l, const char* coluna, const char* rotulo, int casas = 2,
+                             const QString& sufixo = QString()) {
+        QLineEdit* e = edit(QStringLiteral("ed_") + QString::fromLatin1(coluna) + sufixo, 120);
         validadorNumerico(e, true);
         l->addRow(QString::fromUtf8(rotulo), e);
         Vincular(QString::fromLatin1(coluna), e, TTipoCampo::Decimal, QString::fromUtf8(rotulo), casas);
@@ -419,6 +422,15 @@ void TfrmDetalheProduto::MontarTela()
     lbusca->addWidget(btInserirItem);
     lbusca->addWidget(btExcluirItem);
     comp->addWidget(gbBusca);
+    auto* gbPrecoComposicao = new QGroupBox(QStringLiteral("Composição do preço"));
+    auto* fprecoComp = new QFormLayout(gbPrecoComposicao);
+    const QString sufixo = QStringLiteral("_composicao");
+    decimal(fprecoComp, "mat_012", "Valor de custo", 2, sufixo);
+    decimal(fprecoComp, "mat_006", "Custo ingr. (composição)", 2, sufixo)->setReadOnly(true);
+    decimal(fprecoComp, "mat_018", "Lucro (%)", 2, sufixo);
+    decimal(fprecoComp, "mat_008", "Valor de venda", 2, sufixo);
+    decimal(fprecoComp, "valor_tabela2", "Valor a prazo", 2, sufixo);
+    comp->addWidget(gbPrecoComposicao);
 
     // Buttons, right to left.
     btCancelar = NovoBotao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
@@ -467,7 +479,15 @@ void TfrmDetalheProduto::MontarTela()
         else if (auto* cb = qobject_cast<QComboBox*>(w))
             connect(cb, &QComboBox::activated, this, alterado);
     }
-    DefinirTamanho(1180, 640);
+    // Enter moves to the next field, as Tab does; on a button it presses it.
+    new apoio::TTeclasJanela(this, [this](QWidget* campo, QKeyEvent* e) {
+        if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || qobject_cast<QPushButton*>(campo)
+            || campo == grComposicao || campo == this)
+            return false;
+        focusNextChild();
+        return true;
+    });
+    DefinirTamanho(1180, 700);
 }
 
 void TfrmDetalheProduto::Vincular(const QString& coluna, QWidget* editor, TTipoCampo tipo, const QString& rotulo,
@@ -479,7 +499,9 @@ void TfrmDetalheProduto::Vincular(const QString& coluna, QWidget* editor, TTipoC
     c.tipo = tipo;
     c.casas = casas;
     c.rotulo = rotulo;
-    m_indice.insert(coluna, m_campos.size());
+    // The first editor of a column is the one its messages focus; a column shown twice has both kept alike.
+    if (!m_indice.contains(coluna))
+        m_indice.insert(coluna, m_campos.size());
     m_campos << c;
 }
 
@@ -579,9 +601,7 @@ void TfrmDetalheProduto::DefinirCampo(const QString& coluna, const QVariant& val
     if (!Editando())
         return;
     qrDetalhe->definir(coluna, valor);
-    const auto i = m_indice.constFind(coluna);
-    if (i != m_indice.constEnd())
-        MostrarCampo(m_campos.at(*i));
+    MostrarColuna(coluna);
     CampoAlterado(coluna);
 }
 
@@ -689,6 +709,13 @@ void TfrmDetalheProduto::MostrarCampo(const TCampo& c)
     m_mostrando = antes;
 }
 
+void TfrmDetalheProduto::MostrarColuna(const QString& coluna)
+{
+    for (const TCampo& c : std::as_const(m_campos))
+        if (c.coluna == coluna)
+            MostrarCampo(c);
+}
+
 void TfrmDetalheProduto::MostrarCampos()
 {
     for (const TCampo& c : std::as_const(m_campos))
@@ -754,7 +781,7 @@ void TfrmDetalheProduto::AtualizaComboTamamhoPadrao()
         cb->addItem(nome, QString::fromLatin1(kCodigosTamanho[i]));
     }
     m_mostrando = antes;
-    MostrarCampo(m_campos.at(m_indice.value(QStringLiteral("tamanho_padrao"))));
+    MostrarColuna(QStringLiteral("tamanho_padrao"));
 }
 
 void TfrmDetalheProduto::CalculaMargem(const QString& tipo)
@@ -880,7 +907,7 @@ bool TfrmDetalheProduto::VerificarCodigo()
     if (!novo)
         plat::Abort();
     qrDetalhe->definir(QStringLiteral("mat_004"), QVariant());
-    MostrarCampo(m_campos.at(m_indice.value(QStringLiteral("mat_004"))));
+    MostrarColuna(QStringLiteral("mat_004"));
     return false;
 }
 
@@ -902,7 +929,7 @@ void TfrmDetalheProduto::btSalvarClick()
         plat::MostrarMensagem(QStringLiteral("Atenção"), produto::MensagemCodigoRepetido(e.outro), plat::Icone::Informacao);
         if (novo) {
             qrDetalhe->definir(QStringLiteral("mat_004"), QVariant());
-            MostrarCampo(m_campos.at(m_indice.value(QStringLiteral("mat_004"))));
+            MostrarColuna(QStringLiteral("mat_004"));
         }
         Edit(QStringLiteral("mat_004"))->setFocus();
         plat::Abort();
@@ -1017,7 +1044,7 @@ void TfrmDetalheProduto::AtualizarFornecedor()
         lbFornecedor->clear();
         if (avisar) {
             qrDetalhe->definir(QStringLiteral("id_fornecedor"), QVariant());
-            MostrarCampo(m_campos.at(m_indice.value(QStringLiteral("id_fornecedor"))));
+            MostrarColuna(QStringLiteral("id_fornecedor"));
         }
     }
 }
@@ -1042,7 +1069,7 @@ void TfrmDetalheProduto::VerificarNcm()
     if (!produto::NcmExiste(Conexao(), ncm)) {
         plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("NCM não encontrado!"), plat::Icone::Aviso);
         qrDetalhe->definir(QStringLiteral("ncm"), QVariant());
-        MostrarCampo(m_campos.at(m_indice.value(QStringLiteral("ncm"))));
+        MostrarColuna(QStringLiteral("ncm"));
         plat::Abort();
     }
     QString cest;

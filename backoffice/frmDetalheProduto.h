@@ -146,6 +146,7 @@ private:
     void MudouEstado();
     void MostrarCampos();
     void MostrarCampo(const TCampo& c);
+    void MostrarColuna(const QString& coluna);
     void EditorAlterado(const TCampo& c);
     // Every editor's pending text into the product.
     void LerEditores();

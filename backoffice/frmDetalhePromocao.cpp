@@ -9,6 +9,7 @@
 #include <Decimal.h>
 #include <Mensagens.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using plat::Decimal;
@@ -106,6 +108,11 @@ TfrmDetalhePromocao::TfrmDetalhePromocao(QWidget* sender, const QString& nome_ca
     connect(edCategoria, &QLineEdit::editingFinished, this, [this] { plat::ExecutarComando([this] { AtualizarDescricoes(); }); });
     connect(edProduto, &QLineEdit::editingFinished, this, [this] { plat::ExecutarComando([this] { AtualizarDescricoes(); }); });
 
+    // The discount is typed over: entering its edit selects the whole text.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
+        if (agora == edDesconto)
+            QTimer::singleShot(0, edDesconto, [this] { edDesconto->selectAll(); });
+    });
     VincularCampo(QStringLiteral("descricao"), edDescricao, QStringLiteral("Descrição"), true);
     VincularCampo(QStringLiteral("desconto"), edDesconto, QStringLiteral("Desconto"), true, TTipoValor::Decimal);
     VincularCampo(QStringLiteral("id_categoria"), edCategoria, QStringLiteral("Categoria"), false, TTipoValor::Inteiro);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <atomic>
 #include <mutex>
@@ -272,6 +273,36 @@ TEST_F(DetalheProduto, ExclusaoDeProdutoUsadoViraInativacao)
         for (QPushButton* b : {f.btEditar, f.btExcluir, f.btSalvar, f.btCancelar, f.btMovEstoque})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     }
+}
+
+TEST_F(DetalheProduto, PrecosNaPaginaDaComposicaoEEnterNoProximoCampo)
+{
+    produto(1, QStringLiteral("1"), "0", "0", 1, "F");
+    testsupport::RespondedorTeste r;
+    TfrmDetalheProduto f(nullptr, 1);
+    f.show();
+    f.btEditarClick();
+    // The composition page's price group edits the same columns as the first page's.
+    auto* custo = f.findChild<QLineEdit*>(QStringLiteral("ed_mat_012_composicao"));
+    auto* margem = f.findChild<QLineEdit*>(QStringLiteral("ed_mat_018_composicao"));
+    auto* preco = f.findChild<QLineEdit*>(QStringLiteral("ed_mat_008_composicao"));
+    ASSERT_TRUE(custo && margem && preco);
+    custo->setText(QStringLiteral("10,00"));
+    emit custo->editingFinished();
+    margem->setText(QStringLiteral("50"));
+    emit margem->editingFinished();
+    EXPECT_EQ(preco->text(), QStringLiteral("15,00"));
+    EXPECT_EQ(f.Edit(QStringLiteral("mat_008"))->text(), QStringLiteral("15,00"));
+    EXPECT_EQ(f.Edit(QStringLiteral("mat_012"))->text(), QStringLiteral("10,00"));
+    f.btSalvarClick();
+    EXPECT_EQ(valor(QStringLiteral("select mat_012 || '|' || mat_018 || '|' || mat_008 from materiais where mat_001 = 1")),
+              QStringLiteral("10.00|50.00|15.00"));
+    // Enter leaves a field for the next one.
+    f.btEditarClick();
+    f.Edit(QStringLiteral("mat_004"))->setFocus();
+    QTest::keyClick(f.Edit(QStringLiteral("mat_004")), Qt::Key_Return);
+    EXPECT_EQ(f.focusWidget(), f.Edit(QStringLiteral("mat_003")));
+    EXPECT_TRUE(r.mensagens().isEmpty());
 }
 
 class ComposicaoProduto : public TesteCadastros {
