@@ -30,6 +30,34 @@ void TravarCodigos(Conexao& c)
     TravarNaTransacao(c, TipoTrava::SorteioChave, plat::ChaveTrava(QStringLiteral("materiais"), Projeto.iEmp));
 }
 
+// The company had no size names when the product was opened. Nothing typed: no row. Typed: the row,
+// or the names into the row another terminal made meanwhile (its save held the same key lock, so it
+// is seen here).
+void PrepararNovosNomesTamanho(Conexao& c, plat::RegistroEditavel& tamanhos)
+{
+    QVariantMap nomes;
+    for (const QString& coluna : tamanhos.colunas())
+        if (coluna != QLatin1String("id_empresa") && tamanhos.alterado(coluna))
+            nomes.insert(coluna, tamanhos.valor(coluna));
+    if (nomes.isEmpty()) {
+        tamanhos.cancelar();
+        return;
+    }
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral("select 1 from desc_tamanho_material where id_empresa = :emp"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    if (q.vazia()) {
+        tamanhos.definir(QStringLiteral("id_empresa"), Projeto.iEmp);
+        return;
+    }
+    tamanhos.cancelar();
+    tamanhos.abrir({Projeto.iEmp});
+    tamanhos.editar();
+    for (auto i = nomes.constBegin(); i != nomes.constEnd(); ++i)
+        tamanhos.definir(i.key(), i.value());
+}
+
 }  // namespace
 
 std::optional<TProdutoCodigo> ProdutoComCodigo(Conexao& c, const QString& codigo, int idProprio)
@@ -152,11 +180,10 @@ int GravarProduto(Conexao& c, plat::RegistroEditavel& p, plat::RegistroEditavel*
             throw ECodigoRepetido(*outro);
         // The size names first: the product's write, last, is the one whose failure leaves its
         // record as the user typed it.
-        if (tamanhos && (tamanhos->estado() == E::Editando || tamanhos->estado() == E::Inserindo)) {
-            if (tamanhos->estado() == E::Inserindo)
-                tamanhos->definir(QStringLiteral("id_empresa"), Projeto.iEmp);
+        if (tamanhos && tamanhos->estado() == E::Inserindo)
+            PrepararNovosNomesTamanho(c, *tamanhos);
+        if (tamanhos && (tamanhos->estado() == E::Editando || tamanhos->estado() == E::Inserindo))
             tamanhos->gravar();
-        }
         p.gravar();
         t.confirmar();
     } catch (...) {

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <tuple>
 #include <mutex>
 
 namespace {
@@ -146,6 +147,41 @@ TEST_F(DetalheProduto, VerificacoesDaGravacaoNaOrdem)
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Este código já foi cadastrado para o produto: \r\n7 - PRODUTO 7")});
     EXPECT_EQ(f.Estado(), TfrmDetalheProduto::TEstado::Editando);
     EXPECT_EQ(valor(QStringLiteral("select mat_004 from materiais where mat_001 = 8")), QStringLiteral("78"));
+}
+
+TEST_F(DetalheProduto, NomesDosTamanhosDaEmpresa)
+{
+    testsupport::RespondedorTeste r;
+    const auto nomes = [this] {
+        return valor(QStringLiteral("select coalesce(tamanho_p, '-') || '|' || coalesce(tamanho_m, '-') || '|' || "
+                                    "coalesce(tamanho_g, '-') from desc_tamanho_material where id_empresa = 1"));
+    };
+    // Nothing typed: the company gets no row.
+    {
+        TfrmDetalheProduto f(nullptr, 0);
+        preencher(f);
+        f.btSalvarClick();
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from desc_tamanho_material")), QStringLiteral("0"));
+    // Two registers opened before either saved both start the row: the second writes into the first's.
+    TfrmDetalheProduto a(nullptr, 0);
+    TfrmDetalheProduto b(nullptr, 0);
+    for (auto [f, i, nome] : {std::tuple{&a, 0, "PEQUENO"}, std::tuple{&b, 2, "GRANDE"}}) {
+        preencher(*f);
+        f->edNomesTamanho.at(i)->setText(QString::fromLatin1(nome));
+        emit f->edNomesTamanho.at(i)->editingFinished();
+    }
+    a.btSalvarClick();
+    EXPECT_EQ(nomes(), QStringLiteral("PEQUENO|-|-"));
+    b.btSalvarClick();
+    EXPECT_EQ(nomes(), QStringLiteral("PEQUENO|-|GRANDE"));
+    // The default-size list shows the names, the codes where none was given.
+    QStringList itens;
+    for (int i = 0; i < b.Combo(QStringLiteral("tamanho_padrao"))->count(); ++i)
+        itens << b.Combo(QStringLiteral("tamanho_padrao"))->itemText(i);
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("PEQUENO"), QStringLiteral("M"), QStringLiteral("GRANDE"),
+                                  QStringLiteral("GG"), QStringLiteral("E")}));
+    EXPECT_TRUE(r.mensagens().isEmpty());
 }
 
 // A new product on its own connection, as a second terminal's register builds it.
