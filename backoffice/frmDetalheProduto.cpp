@@ -899,6 +899,9 @@ bool TfrmDetalheProduto::VerificarCodigo()
         return true;
     const bool novo = Estado() == TEstado::Inserindo;
     const QString codigo = plat::VariantTexto(Valor(QStringLiteral("mat_004")));
+    // The proposed code follows the id the save draws, and is checked then.
+    if (novo && codigo.trimmed() == QString::number(id_proposto))
+        return true;
     const auto outro =
         produto::ProdutoComCodigo(Conexao(), codigo, novo ? 0 : plat::VariantInteiro(Valor(QStringLiteral("mat_001"))));
     if (!outro)

@@ -173,8 +173,10 @@ TEST_F(DetalheProduto, NomesDosTamanhosDaEmpresa)
     }
     a.btSalvarClick();
     EXPECT_EQ(nomes(), QStringLiteral("PEQUENO|-|-"));
-    b.btSalvarClick();
+    b.btSalvarClick();  // both proposed id and code 2: the second takes 3 for both, without a message
     EXPECT_EQ(nomes(), QStringLiteral("PEQUENO|-|GRANDE"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(mat_001 || '=' || mat_004, ',' order by mat_001) from materiais")),
+              QStringLiteral("1=1,2=2,3=3"));
     // The default-size list shows the names, the codes where none was given.
     QStringList itens;
     for (int i = 0; i < b.Combo(QStringLiteral("tamanho_padrao"))->count(); ++i)
