@@ -186,6 +186,36 @@ TEST_F(DetalheProduto, NomesDosTamanhosDaEmpresa)
     EXPECT_TRUE(r.mensagens().isEmpty());
 }
 
+TEST_F(DetalheProduto, SituacaoDoProduto)
+{
+    produto(1, QStringLiteral("1"));
+    testsupport::RespondedorTeste r;
+    TfrmDetalheProduto f(nullptr, 1);
+    EXPECT_FALSE(f.ckSituacao->isEnabled());  // browsing
+    f.btEditarClick();
+    const QString pergunta = QStringLiteral("Deseja realmente inativar o produto? Se inativar não será possível fazer "
+                                            "venda nesse produto.");
+    // Declined: still active.
+    r.responderProxima(false);
+    f.ckSituacao->click();
+    EXPECT_TRUE(f.ckSituacao->isChecked());
+    EXPECT_EQ(f.ckSituacao->text(), QStringLiteral("Produto Ativo"));
+    // Accepted: inactive, then a click makes it active again without a question.
+    r.responderProxima(true);
+    f.ckSituacao->click();
+    EXPECT_FALSE(f.ckSituacao->isChecked());
+    EXPECT_EQ(f.ckSituacao->text(), QStringLiteral("Produto Inativo"));
+    EXPECT_EQ(r.textos(), (QStringList{pergunta, pergunta}));
+    f.btSalvarClick();
+    EXPECT_EQ(valor(QStringLiteral("select sit_001 from materiais where mat_001 = 1")), QStringLiteral("3"));
+    f.btEditarClick();
+    f.ckSituacao->click();
+    EXPECT_TRUE(f.ckSituacao->isChecked());
+    f.btSalvarClick();
+    EXPECT_EQ(valor(QStringLiteral("select sit_001 from materiais where mat_001 = 1")), QStringLiteral("4"));
+    EXPECT_EQ(r.mensagens().size(), 2);
+}
+
 // A new product on its own connection, as a second terminal's register builds it.
 void novoProduto(plat::Conexao& c, plat::RegistroEditavel& p, const QString& codigo = {})
 {
