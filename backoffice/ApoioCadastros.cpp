@@ -2,6 +2,7 @@
 
 #include "Projeto.h"
 #include "RotinasBanco.h"
+#include "frmBuscaRegistro.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmMenu.h"
 
@@ -66,6 +67,17 @@ void PreencherCombo(QComboBox* combo, const QString& sql, const QVariantList& pa
     for (; !q.fim(); q.proximo())
         combo->addItem(plat::VariantTexto(q.valor(1)), q.valor(0));
     combo->setCurrentIndex(-1);
+}
+
+std::optional<QVariant> EscolherRegistro(QWidget* sender, const QString& sql, const QList<int>& visiveis,
+                                         const QStringList& legendas, int filtroPadrao, const QString& where)
+{
+    auto busca = TfrmBuscaRegistro::CreateForm(sender, sql, visiveis, legendas, 0, filtroPadrao, where, 0, 0, false,
+                                               QString(), false);
+    plat::ExecModal(busca.get());
+    if (busca->Tag != 1)
+        return std::nullopt;
+    return busca->valor_retorno;
 }
 
 std::function<void(const QString&)> AbrirPastaNoGerenciador = [](const QString& pasta) {

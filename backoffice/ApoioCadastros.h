@@ -3,8 +3,12 @@
 // the main window, the lists of codes their choices show, and the labelled fields of their layouts.
 #include <QImage>
 #include <QString>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QFormLayout;
@@ -29,6 +33,11 @@ void VerificarDireito(const QString& direito);
 // Fills the choice from a query whose first column is the value and whose second is the caption;
 // with `nenhum`, a first entry "(Nenhum)" without a value. Parameters by position.
 void PreencherCombo(QComboBox* combo, const QString& sql, const QVariantList& parametros, bool nenhum);
+
+// The record picker over the SQL, shown modally: the first column of the chosen row, nothing when the
+// user closed it without choosing. `where` is program text (":id_empresa" bound to the company).
+std::optional<QVariant> EscolherRegistro(QWidget* sender, const QString& sql, const QList<int>& visiveis,
+                                         const QStringList& legendas, int filtroPadrao, const QString& where);
 
 // Opens a folder in the desktop's file manager (xdg-open, the folder as its only argument); tests
 // replace it.

@@ -7,7 +7,6 @@
 #include "MovimentoEstoque.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
-#include "frmBuscaRegistro.h"
 #include "frmDetalheCategoria.h"
 #include "frmDetalheUnidade.h"
 
@@ -1020,13 +1019,12 @@ void TfrmDetalheProduto::btBuscaFornecedorClick()
 {
     if (!Editando())
         return;
-    auto busca = TfrmBuscaRegistro::CreateForm(
+    const auto escolhido = cadastros::EscolherRegistro(
         this, QStringLiteral("select id_fornecedor, nome_fantasia, razao_social from fornecedor"), {0, 1, 2},
-        {QStringLiteral("Código "), QStringLiteral("Nome Fantasia"), QStringLiteral("Razão Social")}, 0, 1,
-        QStringLiteral("id_empresa = :id_empresa and id_situacao = 4"), 0, 0, false, QString(), false);
-    plat::ExecModal(busca.get());
-    if (busca->Tag == 1)
-        DefinirCampo(QStringLiteral("id_fornecedor"), plat::VariantInteiro(busca->valor_retorno));
+        {QStringLiteral("Código "), QStringLiteral("Nome Fantasia"), QStringLiteral("Razão Social")}, 1,
+        QStringLiteral("id_empresa = :id_empresa and id_situacao = 4"));
+    if (escolhido)
+        DefinirCampo(QStringLiteral("id_fornecedor"), plat::VariantInteiro(*escolhido));
 }
 
 void TfrmDetalheProduto::AtualizarFornecedor()
@@ -1085,25 +1083,22 @@ void TfrmDetalheProduto::btBuscaNcmClick()
 {
     if (!Editando())
         return;
-    auto busca = TfrmBuscaRegistro::CreateForm(this, QStringLiteral("select ncm, descricao from ibpt"), {0, 1},
-                                               {QStringLiteral("NCM"), QStringLiteral("Descrição")}, 0, 1, QString(), 0, 0,
-                                               false, QString(), false);
-    plat::ExecModal(busca.get());
-    if (busca->Tag == 1)
-        DefinirCampo(QStringLiteral("ncm"), plat::VariantTexto(busca->valor_retorno));
+    const auto escolhido =
+        cadastros::EscolherRegistro(this, QStringLiteral("select ncm, descricao from ibpt"), {0, 1},
+                                    {QStringLiteral("NCM"), QStringLiteral("Descrição")}, 1, QString());
+    if (escolhido)
+        DefinirCampo(QStringLiteral("ncm"), plat::VariantTexto(*escolhido));
 }
 
 void TfrmDetalheProduto::btBuscaCestClick()
 {
     if (!Editando())
         return;
-    auto busca = TfrmBuscaRegistro::CreateForm(
+    const auto escolhido = cadastros::EscolherRegistro(
         this, QStringLiteral("select cest_codigo, ncm_codigo, cest_descricao from cest"), {0, 1, 2},
-        {QStringLiteral("CEST"), QStringLiteral("NCM"), QStringLiteral("Descrição")}, 0, 2, QString(), 0, 0, false,
-        QString(), false);
-    plat::ExecModal(busca.get());
-    if (busca->Tag == 1)
-        DefinirCampo(QStringLiteral("cest"), plat::VariantTexto(busca->valor_retorno));
+        {QStringLiteral("CEST"), QStringLiteral("NCM"), QStringLiteral("Descrição")}, 2, QString());
+    if (escolhido)
+        DefinirCampo(QStringLiteral("cest"), plat::VariantTexto(*escolhido));
 }
 
 void TfrmDetalheProduto::AplicarPreset(produto::TPresetFiscal preset)
@@ -1216,17 +1211,16 @@ void TfrmDetalheProduto::btBuscaItemClick()
 {
     if (Estado() != TEstado::Editando)
         return;
-    auto busca = TfrmBuscaRegistro::CreateForm(
+    const auto escolhido = cadastros::EscolherRegistro(
         this,
         QStringLiteral("select m.mat_004, m.mat_003, u.uni_003, m.mat_012, m.mat_014, m.tipo from materiais m "
                        "left join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001"),
         {0, 1, 2, 3, 4, 5},
         {QStringLiteral("Código"), QStringLiteral("Item"), QStringLiteral("Unidade"), QStringLiteral("Valor Custo"),
          QStringLiteral("Estoque Min."), QStringLiteral("Tipo")},
-        0, 1, QStringLiteral("m.emp_001 = :id_empresa and m.sit_001 = 4"), 0, 0, false, QString(), false);
-    plat::ExecModal(busca.get());
-    if (busca->Tag == 1) {
-        edCodigoItem->setText(plat::VariantTexto(busca->valor_retorno));
+        1, QStringLiteral("m.emp_001 = :id_empresa and m.sit_001 = 4"));
+    if (escolhido) {
+        edCodigoItem->setText(plat::VariantTexto(*escolhido));
         CarregarComponente();
     }
 }

@@ -3,7 +3,6 @@
 #include "ApoioCadastros.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
-#include "frmBuscaRegistro.h"
 
 #include <Abortar.h>
 #include <Decimal.h>
@@ -206,13 +205,12 @@ void TfrmDetalhePromocao::btBuscaCategoriaClick()
     const TEstado e = Estado();
     if (e != TEstado::Editando && e != TEstado::Inserindo)
         return;
-    auto busca = TfrmBuscaRegistro::CreateForm(
+    const auto escolhido = cadastros::EscolherRegistro(
         this, QStringLiteral("select cat_001, cat_002, fn_situacoes(sit_001) as status from categoria"), {0, 1, 2},
-        {QStringLiteral("Código"), QStringLiteral("Categoria"), QStringLiteral("Status")}, 0, 1,
-        QStringLiteral("emp_001 = :id_empresa and sit_001 = 4"), 0, 0, false, QString(), false);
-    plat::ExecModal(busca.get());
-    if (busca->Tag == 1) {
-        edCategoria->setText(plat::VariantTexto(busca->valor_retorno));
+        {QStringLiteral("Código"), QStringLiteral("Categoria"), QStringLiteral("Status")}, 1,
+        QStringLiteral("emp_001 = :id_empresa and sit_001 = 4"));
+    if (escolhido) {
+        edCategoria->setText(plat::VariantTexto(*escolhido));
         AtualizarDescricoes();
     }
 }
@@ -222,13 +220,13 @@ void TfrmDetalhePromocao::btBuscaProdutoClick()
     const TEstado e = Estado();
     if (e != TEstado::Editando && e != TEstado::Inserindo)
         return;
-    auto busca = TfrmBuscaRegistro::CreateForm(
+    const auto escolhido = cadastros::EscolherRegistro(
         this, QStringLiteral("select mat_001, mat_003, mat_008, fn_situacoes(sit_001) as status from materiais"),
-        {0, 1, 2, 3}, {QStringLiteral("Código"), QStringLiteral("Descricao"), QStringLiteral("Preco"), QStringLiteral("Status")},
-        0, 1, QStringLiteral("emp_001 = :id_empresa and sit_001 = 4 and disponivel"), 0, 0, false, QString(), false);
-    plat::ExecModal(busca.get());
-    if (busca->Tag == 1) {
-        edProduto->setText(plat::VariantTexto(busca->valor_retorno));
+        {0, 1, 2, 3},
+        {QStringLiteral("Código"), QStringLiteral("Descricao"), QStringLiteral("Preco"), QStringLiteral("Status")}, 1,
+        QStringLiteral("emp_001 = :id_empresa and sit_001 = 4 and disponivel"));
+    if (escolhido) {
+        edProduto->setText(plat::VariantTexto(*escolhido));
         AtualizarDescricoes();
     }
 }
