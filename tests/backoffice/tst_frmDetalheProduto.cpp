@@ -5,6 +5,7 @@
 #include "Estoque.h"
 #include "FixtureCadastros.h"
 #include "Terminais.h"
+#include "frmBuscaRegistro.h"
 
 #include <QFile>
 #include <QImage>
@@ -525,6 +526,56 @@ TEST_F(FiscalProduto, NcmECest)
                                    "from materiais where mat_001 = 1")),
               QStringLiteral("22021000|0300100|0|5405|60|500|49|49"));
     EXPECT_TRUE(r.mensagens().isEmpty());
+}
+
+// The register's searches: what each lists, and the chosen row written into its field.
+TEST_F(FiscalProduto, BuscasDeNcmFornecedorEComponente)
+{
+    banco->executar(QStringLiteral(
+        "insert into fornecedor (id_empresa, id_fornecedor, razao_social, nome_fantasia, id_situacao) values "
+        "(1, 3, 'DISTRIBUIDORA LTDA', 'DISTRIBUIDORA', 4), (1, 4, 'INATIVA LTDA', 'INATIVA', 3), "
+        "(2, 5, 'OUTRA LTDA', 'OUTRA', 4);"
+        "update materiais set tipo = 'F' where mat_001 = 1"));
+    produto(2, QStringLiteral("20"), "1.25");
+    QStringList vistos;
+    QVariant escolha;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&](QDialog* d) {
+        auto* b = static_cast<TfrmBuscaRegistro*>(d);
+        QStringList primeiros;
+        for (int i = 0; i < b->dsBusca->linhas(); ++i)
+            primeiros << plat::VariantTexto(b->dsBusca->valor(i, 0)).trimmed();
+        vistos << b->caption_campos.join(QLatin1Char(',')) + QStringLiteral(": ") + primeiros.join(QLatin1Char(','));
+        b->valor_retorno = escolha;
+        b->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    testsupport::RespondedorTeste r;
+    TfrmDetalheProduto f(nullptr, 1);
+    f.btEditarClick();
+    escolha = QStringLiteral("11111111");
+    r.esperar();  // that NCM has no CEST
+    f.btBuscaNcm->click();
+    EXPECT_EQ(f.Edit(QStringLiteral("ncm"))->text(), QStringLiteral("11111111"));
+    escolha = 3;
+    f.btBuscaFornecedor->click();
+    EXPECT_EQ(f.Edit(QStringLiteral("id_fornecedor"))->text(), QStringLiteral("3"));
+    EXPECT_EQ(f.lbFornecedor->text(), QStringLiteral("DISTRIBUIDORA"));
+    escolha = QStringLiteral("20");
+    f.btBuscaItem->click();
+    ASSERT_TRUE(f.ComponenteCarregado().has_value());
+    EXPECT_EQ(f.ComponenteCarregado()->idMaterial, 2);
+    EXPECT_EQ(f.lbCustoItem->text(), QStringLiteral("1,25"));
+    ASSERT_EQ(vistos.size(), 3);
+    EXPECT_TRUE(vistos.at(0).startsWith(QStringLiteral("NCM,Descrição: "))) << vistos.at(0).toStdString();
+    EXPECT_TRUE(vistos.at(0).contains(QStringLiteral("11111111")) && vistos.at(0).contains(QStringLiteral("22021000")));
+    EXPECT_EQ(vistos.at(1), QStringLiteral("Código ,Nome Fantasia,Razão Social: 3"));
+    EXPECT_TRUE(vistos.at(2).startsWith(QStringLiteral("Código,Item,Unidade,Valor Custo,Estoque Min.,Tipo: ")));
+    // A supplier id typed that is not an active one of the company: the message, and the id is cleared.
+    r.limpar();
+    r.esperar();
+    digitar(f, "id_fornecedor", QStringLiteral("4"));
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Fornecedor não encontrada(o)!")});
+    EXPECT_EQ(f.Edit(QStringLiteral("id_fornecedor"))->text(), QString());
 }
 
 TEST_F(FiscalProduto, ImagemInvalidaNaoMudaOArquivo)
