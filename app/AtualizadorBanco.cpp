@@ -543,7 +543,7 @@ const TColunaNova kColunasNovas[] = {
     {"materiais", "tipo", "character(1) default 'P'", nullptr},
     {"materiais", "gtin", "character(50)", nullptr},
     {"materiais", "rendimento", "numeric(15,2) default 100.0", nullptr},
-    {"promocao", "id_produto", "integer", "constraint fk_produtos foreign key (id_produto, id_empresa) references materiais (mat_001, emp_001) match full"},
+    {"promocao", "id_produto", "integer", "constraint fk_produtos foreign key (id_produto, id_empresa) references materiais (mat_001, emp_001)"},
     {"categoria", "codigo_departamento_balanca", "integer", nullptr},
     {"mesa", "ambiente", "integer not null default 1", nullptr},
     {"nota_saida", "info_complementar", "text", nullptr},
@@ -1030,6 +1030,15 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
         QStringLiteral("exclusão da restrição fk_materiais_composicao_composicao"),
         quandoPresente(kSondaRestricao, {{QStringLiteral("nome"), QStringLiteral("fk_materiais_composicao_composicao")}}),
         comandos({QStringLiteral("alter table materiais_composicao drop constraint fk_materiais_composicao_composicao")})};
+    // Older releases checked the promotion's product with MATCH FULL, which refuses every promotion of
+    // a category (no product, a company): the key is made again as the schema gives it.
+    a << TAtualizacaoBanco{
+        QStringLiteral("restrição fk_produtos sem match full"),
+        quandoPresente(QStringLiteral("select 1 from pg_constraint where conname = :nome and confmatchtype = 'f'"),
+                       {{QStringLiteral("nome"), QStringLiteral("fk_produtos")}}),
+        comandos({QStringLiteral("alter table promocao drop constraint fk_produtos"),
+                  QStringLiteral("alter table promocao add constraint fk_produtos foreign key (id_produto, id_empresa) "
+                                 "references materiais (mat_001, emp_001)")})};
     a << TAtualizacaoBanco{QStringLiteral("restrição ux_ibpt_ncm"),
                            quandoAusente(kSondaRestricao, {{QStringLiteral("nome"), QStringLiteral("ux_ibpt_ncm")}}),
                            comandos({QStringLiteral("alter table ibpt add constraint ux_ibpt_ncm unique (ncm)")})};

@@ -191,6 +191,20 @@ void TfrmModeloCadastroSimples::Reabrir()
         qrCadastro->abrir(m_chave);
 }
 
+void TfrmModeloCadastroSimples::Reler()
+{
+    if (TemRegistro() && Estado() == TEstado::Navegando)
+        qrCadastro->atualizar();
+    MudouEstado();
+}
+
+void TfrmModeloCadastroSimples::RegistroMontado()
+{
+    if (Estado() == TEstado::Inserindo)
+        NovoRegistro();
+    MudouEstado();
+}
+
 void TfrmModeloCadastroSimples::btNovoClick()
 {
     if (!btNovo->isEnabled() || !permite_novo)
@@ -245,9 +259,15 @@ void TfrmModeloCadastroSimples::btExcluirClick()
         plat::Transacao t;
         qrCadastro->travar();
         try {
-            AntesExcluir();
-            qrCadastro->excluir();
-            t.confirmar();
+            if (RegistroEmUso()) {
+                // A row used where no database key guards it is refused as the keys refuse a delete.
+                recusada = true;
+                erro = std::make_exception_ptr(plat::Erro(QStringLiteral("O registro está em uso e não pode ser excluído.")));
+            } else {
+                AntesExcluir();
+                qrCadastro->excluir();
+                t.confirmar();
+            }
         } catch (const plat::ErroBanco&) {
             recusada = true;
             erro = std::current_exception();
@@ -280,6 +300,22 @@ void TfrmModeloCadastroSimples::btExcluirClick()
         MudouEstado();
         throw;
     }
+}
+
+bool TfrmModeloCadastroSimples::RegistroEmUso() const
+{
+    for (const TUso& u : usos) {
+        plat::Consulta q;
+        q.definirSQL(QStringLiteral("select 1 from %1 where %2 = :chave and %3 = :empresa limit 1")
+                         .arg(plat::IdentificadorSQL(u.tabela), plat::IdentificadorSQL(u.coluna),
+                              plat::IdentificadorSQL(u.campoEmpresa)));
+        q.parametro(QStringLiteral("chave"), qrCadastro->valor(campo_chave));
+        q.parametro(QStringLiteral("empresa"), Projeto.iEmp);
+        q.abrir();
+        if (!q.vazia())
+            return true;
+    }
+    return false;
 }
 
 void TfrmModeloCadastroSimples::VerificarObrigatorios()

@@ -69,12 +69,29 @@ public:
     void btSalvarClick();
     void btCancelarClick();
 
+    // Reads the open row again (another form may have changed it) and shows it.
+    void Reler();
+    // Heirs call it at the end of their constructor: a register opened on 0 started its row before
+    // the heir could give it its values (NovoRegistro), so it gets them now.
+    void RegistroMontado();
+
     // The key values the form reads its row with.
     const QVariantList& ValoresChave() const { return m_chave; }
     // Closes the record: only "Novo" stays.
     void FecharRegistro();
 
 protected:
+    // Where a row is used without a database key that refuses its delete: the table, its column that
+    // names this register's key and its company column. A delete of a row used there is refused as
+    // the keys refuse it (and so offers the inactivation).
+    struct TUso {
+        QString tabela;
+        QString coluna;
+        QString campoEmpresa;
+    };
+    QList<TUso> usos;
+    bool RegistroEmUso() const;
+
     // A new record has been appended (company, second key and status 4 already set).
     virtual void NovoRegistro() {}
     // Runs before a write, after the required fields were checked; abort (plat::Abort) to stop it.

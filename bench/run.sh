@@ -67,6 +67,9 @@
 #   more than 8 MB after the first 100, or a descriptor or a mapping is left).
 # - the formatting-tag engine on texts of 1 000 and 100 000 tags, each piece holding a block left open
 #   (fails when 100 times the tags cost more than 150 times).
+# - the product register's writes with 1 000 and 100 000 products: a new product saved (checks, key
+#   draw, insert) and an ingredient's cost change reaching the 50 products made of it (fails when the
+#   large catalogue costs more than twice the small one).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # bench/run.sh carga [terminals] [seconds] runs the load run instead (see below).
@@ -124,7 +127,8 @@ cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENC
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
-  bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor
+  bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
+  bench_cadastro_produto
 
 tamanhos=(1000 1000000)
 limite=2
@@ -756,4 +760,46 @@ echo "== the formatting-tag engine on 1 000 and 100 000 tags"
 python3 "$root/bench/razoes.py" "$saida/tags.json" 150 text 24 1k 100k \
   "the tag engine" "100 000 tags" "1 000" \
   1k "1 000 tags" 100k "100 000 tags" || falhas=1
+# ---- the product register's writes ----
+cadastros=()
+for n in 1000 100000; do
+  banco="kestrunova_bench_produtos_$n"
+  cadastros+=("$banco")
+  echo "== $banco: schema and $n products, 50 of them made of one ingredient"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v produtos="$n" -f "$root/bench/preencher_produtos.sql"
+done
+lista=$(IFS=,; echo "${cadastros[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_cadastro_produto" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/produtos.json" --benchmark_out_format=json "$@"
+python3 - "$saida/produtos.json" "$limite" "${cadastros[@]}" <<'PY' || falhas=1
+import json, sys
+
+arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
+with open(arquivo) as f:
+    dados = json.load(f)
+medianas = {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        _, passo, banco = b["run_name"].split("/")[:3]
+        medianas[(passo, banco)] = b["real_time"]
+print()
+print(f"{'write':<12} {'1k products (us)':>17} {'100k products (us)':>19} {'ratio':>7}")
+falhou = False
+for passo in ("novo", "ingrediente"):
+    p, g = medianas.get((passo, pequeno)), medianas.get((passo, grande))
+    if p is None or g is None:
+        print(f"{passo:<12} no figures")
+        falhou = True
+        continue
+    razao = g / p
+    print(f"{passo:<12} {p:>17.1f} {g:>19.1f} {razao:>7.2f}")
+    falhou = falhou or razao > limite
+print()
+print("FAIL: a write costs more than %.1f times on the large catalogue." % limite if falhou else "OK")
+sys.exit(1 if falhou else 0)
+PY
 exit $falhas

@@ -23,6 +23,7 @@
 #include "LigacaoCadastros.h"
 #include "frmControleDeliveryFechamento.h"
 #include "frmControleMesaRelatorios.h"
+#include "LigacaoProdutos.h"
 #include "ListasCadastro.h"
 #include "Projeto.h"
 #include "Ribbon.h"
@@ -174,7 +175,8 @@ QList<C> montarComandos()
         {QStringLiteral(" SAIR DO SISTEMA"), QStringLiteral("dxBarLargeButton49Click"), {}, {}, {}, false,
          [](TfrmMenu* menu, const C&) { menu->close(); }},
         // 2 - CADASTROS
-        provisorio(" PRODUTOS", "dxBarLargeButton12Click", "TfrmConsProduto"),
+        {QStringLiteral(" PRODUTOS"), QStringLiteral("dxBarLargeButton12Click"), QStringLiteral("TfrmConsProduto"), {}, {},
+         false, [](TfrmMenu* menu, const C&) { AbrirListaProdutos(menu); }},
         lista(" CATEGORIA", "dxBarLargeButton68Click", "TfrmConsCategoria"),
         lista(" INGREDIENTES ", "dxBarLargeButton14Click", "TfrmConsComposicao"),
         lista(" OPCIONAIS", "dxBarLargeButton63Click", "TfrmConsOpcionais"),
@@ -190,7 +192,8 @@ QList<C> montarComandos()
         {QStringLiteral(" USUÁRIOS"), QStringLiteral("dxBarLargeButton20Click"), QStringLiteral("TfrmConsUsuarios"), {}, {},
          false, [](TfrmMenu* menu, const C&) { AbrirUsuarios(menu); }},
         lista("CIDADES", "dxBarLargeButton27Click", "TfrmConsCidade"),
-        provisorio("NCM", "dxBarLargeButton88Click", "TfrmDetalhencm"),
+        {QStringLiteral("NCM"), QStringLiteral("dxBarLargeButton88Click"), QStringLiteral("TfrmDetalhencm"), {}, {}, false,
+         [](TfrmMenu* menu, const C&) { AbrirCadastroNcm(menu); }},
         lista("SETOR DE ESTOQUE", "dxBarLargeButton89Click", "TfrmConsSetor"),
         lista("GRUPO CLIENTE", "dxBarLargeButton103Click", "TfrmConsGrupoCliente"),
         // 3 - ESTOQUE
@@ -383,6 +386,7 @@ struct TProgramaLigado::Ligacoes {
     TControleDevolucaoConsultaVendaPDV devolucao;
     TImpressoraPOSMenu impressoraPOS;
     std::unique_ptr<TLigacaoCadastros> cadastros;
+    TLigacaoProdutos produtos;
 };
 
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())

@@ -204,7 +204,8 @@ create table promocao (
   id_situacao integer,
   observacao text,
   primary key (id_empresa, id_promocao),
-  constraint fk_produtos foreign key (id_produto, id_empresa) references materiais (mat_001, emp_001) match full
+  -- A promotion of a category names no product: the key is checked only when a product is named.
+  constraint fk_produtos foreign key (id_produto, id_empresa) references materiais (mat_001, emp_001)
 );
 
 -- Ingredients kept in stock, each in its own stock sector.

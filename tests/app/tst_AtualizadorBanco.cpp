@@ -263,6 +263,21 @@ TEST_F(Atualizador, BancoAntigoFicaComoUmNovo)
     EXPECT_EQ(v(QStringLiteral("select fn_nome_dia_semana('2026-12-13 10:00')")), "Domingo");
 }
 
+// Older releases made the promotion's product key MATCH FULL, refusing every promotion of a category.
+TEST_F(Atualizador, ChaveDoProdutoDaPromocaoAceitaPromocaoDeCategoria)
+{
+    banco->executar(QStringLiteral(
+        "alter table promocao drop constraint fk_produtos;"
+        "alter table promocao add constraint fk_produtos foreign key (id_produto, id_empresa) "
+        "  references materiais (mat_001, emp_001) match full;"));
+    const TResultadoAtualizacao r = rodar();
+    ASSERT_TRUE(r.concluida) << r.erro.toStdString();
+    EXPECT_EQ(v(QStringLiteral("select confmatchtype from pg_constraint where conname = 'fk_produtos'")), "s");
+    banco->executar(QStringLiteral("insert into promocao (id_empresa, id_promocao, descricao, desconto, id_categoria) "
+                                   "values (1, 1, 'CATEGORIA', 10, 3)"));
+    EXPECT_EQ(rodar().mensagem(), QStringLiteral("Quantidade de atualizações 8"));
+}
+
 TEST_F(Atualizador, BancoAtualizadoAplicaSoAsOito)
 {
     banco->executar(QStringLiteral(

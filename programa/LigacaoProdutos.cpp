@@ -1,0 +1,105 @@
+#include "LigacaoProdutos.h"
+
+#include "DetalheFornecedor.h"
+#include "FormulariosProvisorios.h"
+#include "ListasCadastro.h"
+#include "MovimentoEstoque.h"
+#include "frmConsProduto.h"
+#include "frmDetalheCategoria.h"
+#include "frmDetalheComposicao.h"
+#include "frmDetalheOpcional.h"
+#include "frmDetalhePromocao.h"
+#include "frmDetalheUnidade.h"
+#include "frmDetalhencm.h"
+
+#include <Abortar.h>
+#include <Modal.h>
+
+namespace programa {
+
+namespace {
+
+const char* const kRegistros[] = {"TfrmDetalheUnidade", "TfrmDetalheCategoria", "TfrmDetalheComposicao",
+                                  "TfrmDetalheOpcional", "TfrmDetalhePromocao"};
+
+template <class F>
+void abrirRegistro(QWidget* dono, int id)
+{
+    F f(dono, id);
+    plat::ExecModal(&f);
+}
+
+// The stand-ins show the notice and end there; the register that called them goes on.
+void provisorio(QWidget* dono, const char* formulario, const QVariantList& argumentos,
+                const QList<TVerificacao>& verificacoes = {})
+{
+    plat::ExecutarComando([&] { AbrirProvisorio(dono, QString::fromLatin1(formulario), argumentos, verificacoes); });
+}
+
+}  // namespace
+
+struct TLigacaoProdutos::Provisorios {
+    struct Movimento : IMovimentoEstoque {
+        void Abrir(QWidget* sender, int id, const QString& modo) override
+        {
+            provisorio(sender, "TfrmMovimentoEstoque", {id, modo},
+                       {TVerificacao::Direito({QStringLiteral("b_alteracao_estoque")})});
+        }
+    } movimento;
+    struct Fornecedor : IDetalheFornecedor {
+        int Abrir(QWidget* sender, int id_fornecedor) override
+        {
+            provisorio(sender, "TfrmDetalheFornecedor", {id_fornecedor});
+            return 0;
+        }
+    } fornecedor;
+};
+
+void AbrirListaProdutos(QWidget* dono)
+{
+    TfrmConsProduto f(dono);
+    plat::ExecModal(&f);
+}
+
+void AbrirCadastroNcm(QWidget* dono)
+{
+    TfrmDetalhencm f(dono);
+    plat::ExecModal(&f);
+}
+
+TLigacaoProdutos::TLigacaoProdutos() : d(new Provisorios)
+{
+    using A = TfrmConsCadastro;
+    A::DefinirAbrirRegistro(QStringLiteral("TfrmDetalheUnidade"),
+                            [](QWidget* dono, const TListaCadastro&, int id) { abrirRegistro<TfrmDetalheUnidade>(dono, id); });
+    A::DefinirAbrirRegistro(QStringLiteral("TfrmDetalheCategoria"), [](QWidget* dono, const TListaCadastro&, int id) {
+        abrirRegistro<TfrmDetalheCategoria>(dono, id);
+    });
+    A::DefinirAbrirRegistro(QStringLiteral("TfrmDetalheComposicao"), [](QWidget* dono, const TListaCadastro&, int id) {
+        abrirRegistro<TfrmDetalheComposicao>(dono, id);
+    });
+    A::DefinirAbrirRegistro(QStringLiteral("TfrmDetalheOpcional"), [](QWidget* dono, const TListaCadastro&, int id) {
+        abrirRegistro<TfrmDetalheOpcional>(dono, id);
+    });
+    A::DefinirAbrirRegistro(QStringLiteral("TfrmDetalhePromocao"), [](QWidget* dono, const TListaCadastro&, int id) {
+        TfrmDetalhePromocao f(dono, QStringLiteral("id_promocao"), QStringLiteral("id_situacao"), id, true, true, true);
+        plat::ExecModal(&f);
+    });
+    if (!MovimentoEstoque())
+        DefinirMovimentoEstoque(&d->movimento);
+    if (!DetalheFornecedor())
+        DefinirDetalheFornecedor(&d->fornecedor);
+}
+
+TLigacaoProdutos::~TLigacaoProdutos()
+{
+    for (const char* registro : kRegistros)
+        TfrmConsCadastro::DefinirAbrirRegistro(QString::fromLatin1(registro), {});
+    if (MovimentoEstoque() == &d->movimento)
+        DefinirMovimentoEstoque(nullptr);
+    if (DetalheFornecedor() == &d->fornecedor)
+        DefinirDetalheFornecedor(nullptr);
+    delete d;
+}
+
+}  // namespace programa

@@ -1,0 +1,117 @@
+// The catalogue registers as the running program reaches them: the five lists open their record
+// forms, " PRODUTOS" and "NCM" open theirs, the promotions ask for the supervisor, and the stock
+// movement and supplier stand-ins answer the product register.
+#include "ComandosRibbon.h"
+#include "DetalheFornecedor.h"
+#include "FixtureApp.h"
+#include "FormulariosProvisorios.h"
+#include "ListasCadastro.h"
+#include "MovimentoEstoque.h"
+#include "Ribbon.h"
+#include "frmConfirmacaoSenha.h"
+#include "frmConsProduto.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+namespace {
+
+class LigacaoProdutos : public TesteAppMenu {
+protected:
+    void SetUp() override
+    {
+        TesteAppMenu::SetUp();
+        inserirEmpresa(1, QStringLiteral("BAR"));
+        inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("C1"));
+        inserirUsuario(2, QStringLiteral("GERENTE"), QStringLiteral("G2"));
+        banco->executar(QStringLiteral("update usuarios set b_acesso_produtos = true, b_acesso_promocao = true, "
+                                       "b_alteracao_estoque = true"));
+        abrirMenuComoCaixa();
+        ligacoes = std::make_unique<programa::TProgramaLigado>(menu.get());
+        programa::LimparAberturasProvisorias();
+    }
+    void TearDown() override
+    {
+        ligacoes.reset();
+        programa::LimparAberturasProvisorias();
+        TesteAppMenu::TearDown();
+    }
+    void executar(const QString& legenda)
+    {
+        QAction* a = menu->dxRibbon1->acao(legenda);
+        ASSERT_NE(a, nullptr) << legenda.toStdString();
+        a->trigger();
+    }
+    // A dialog of that class recorded by its object name and closed.
+    void registrar(const char* classe)
+    {
+        plat::RegistrarManipuladorModal(QString::fromLatin1(classe), [this](QDialog* d) {
+            abertos << d->objectName();
+            return int(QDialog::Rejected);
+        });
+    }
+
+    std::unique_ptr<programa::TProgramaLigado> ligacoes;
+    QStringList abertos;
+};
+
+TEST_F(LigacaoProdutos, ListasAbremSeusCadastros)
+{
+    plat::RegistrarManipuladorModal(QStringLiteral("programa::TfrmConsCadastro"), [](QDialog* d) {
+        static_cast<programa::TfrmConsCadastro*>(d)->btNovoClick();
+        return int(QDialog::Rejected);
+    });
+    for (const char* classe : {"TfrmDetalheUnidade", "TfrmDetalheCategoria", "TfrmDetalheComposicao",
+                               "TfrmDetalheOpcional", "TfrmDetalhePromocao", "TfrmDetalheProduto", "TfrmDetalhencm"})
+        registrar(classe);
+    QStringList pedidos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [&pedidos](QDialog* d) {
+        auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
+        pedidos << c->campo_permissao;
+        c->edUsuario->setText(QStringLiteral("GERENTE"));
+        c->edSenha->setText(QStringLiteral("G2"));
+        c->btConfirmaClick();
+        return c->result();
+    });
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConsProduto"), [](QDialog* d) {
+        static_cast<TfrmConsProduto*>(d)->btNovoClick();
+        return int(QDialog::Rejected);
+    });
+    testsupport::RespondedorTeste r;
+    for (const char* lista : {"TfrmConsUnidade", "TfrmConsCategoria", "TfrmConsComposicao", "TfrmConsOpcionais",
+                              "TfrmConsPromocao"})
+        programa::AbrirListaCadastro(menu.get(), QString::fromLatin1(lista));
+    executar(QStringLiteral(" PRODUTOS"));
+    executar(QStringLiteral("NCM"));
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("frmDetalheUnidade"), QStringLiteral("frmDetalheCategoria"),
+                                    QStringLiteral("frmDetalheComposicao"), QStringLiteral("frmDetalheOpcional"),
+                                    QStringLiteral("frmDetalhePromocao"), QStringLiteral("frmDetalheProduto"),
+                                    QStringLiteral("frmDetalhencm")}));
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("b_acesso_promocao")});
+    EXPECT_TRUE(programa::AberturasProvisorias().isEmpty());
+    EXPECT_TRUE(r.mensagens().isEmpty());
+}
+
+TEST_F(LigacaoProdutos, MovimentoEFornecedorProvisorios)
+{
+    ASSERT_NE(MovimentoEstoque(), nullptr);
+    ASSERT_NE(DetalheFornecedor(), nullptr);
+    testsupport::RespondedorTeste r;
+    r.esperar(2);
+    MovimentoEstoque()->Abrir(menu.get(), 7, QStringLiteral("C"));
+    EXPECT_EQ(DetalheFornecedor()->Abrir(menu.get(), 0), 0);
+    const auto& abertas = programa::AberturasProvisorias();
+    ASSERT_EQ(abertas.size(), 2);
+    EXPECT_EQ(abertas.at(0).formulario, QStringLiteral("TfrmMovimentoEstoque"));
+    EXPECT_EQ(abertas.at(0).argumentos, (QVariantList{7, QStringLiteral("C")}));
+    EXPECT_EQ(abertas.at(0).verificacoes, QStringList{QStringLiteral("direito b_alteracao_estoque")});
+    EXPECT_EQ(abertas.at(1).formulario, QStringLiteral("TfrmDetalheFornecedor"));
+    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Módulo ainda não disponível nesta versão."),
+                                       QStringLiteral("Módulo ainda não disponível nesta versão.")}));
+    // The wiring's end takes them away.
+    ligacoes.reset();
+    EXPECT_EQ(MovimentoEstoque(), nullptr);
+    EXPECT_EQ(DetalheFornecedor(), nullptr);
+}
+
+}  // namespace
