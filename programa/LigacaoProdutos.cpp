@@ -1,6 +1,5 @@
 #include "LigacaoProdutos.h"
 
-#include "DetalheFornecedor.h"
 #include "FormulariosProvisorios.h"
 #include "ListasCadastro.h"
 #include "MovimentoEstoque.h"
@@ -46,13 +45,6 @@ struct TLigacaoProdutos::Provisorios {
                        {TVerificacao::Direito({QStringLiteral("b_alteracao_estoque")})});
         }
     } movimento;
-    struct Fornecedor : IDetalheFornecedor {
-        int Abrir(QWidget* sender, int id_fornecedor) override
-        {
-            provisorio(sender, "TfrmDetalheFornecedor", {id_fornecedor});
-            return 0;
-        }
-    } fornecedor;
 };
 
 void AbrirListaProdutos(QWidget* dono)
@@ -87,8 +79,6 @@ TLigacaoProdutos::TLigacaoProdutos() : d(new Provisorios)
     });
     if (!MovimentoEstoque())
         DefinirMovimentoEstoque(&d->movimento);
-    if (!DetalheFornecedor())
-        DefinirDetalheFornecedor(&d->fornecedor);
 }
 
 TLigacaoProdutos::~TLigacaoProdutos()
@@ -97,8 +87,6 @@ TLigacaoProdutos::~TLigacaoProdutos()
         TfrmConsCadastro::DefinirAbrirRegistro(QString::fromLatin1(registro), {});
     if (MovimentoEstoque() == &d->movimento)
         DefinirMovimentoEstoque(nullptr);
-    if (DetalheFornecedor() == &d->fornecedor)
-        DefinirDetalheFornecedor(nullptr);
     delete d;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The product and catalogue registers wired into the program: the record forms behind the unit,
 // category, ingredient, optional and promotion lists, the product list and the NCM register of the
-// ribbon, and the stand-ins of the stock-movement screen and the supplier register that the product
-// and ingredient registers call until those come.
+// ribbon, and the stand-in of the stock-movement screen that the product and ingredient registers
+// call until that screen comes (the supplier register behind them is the real one).
 class QWidget;
 
 namespace programa {
@@ -12,7 +12,7 @@ void AbrirListaProdutos(QWidget* dono);
 // "NCM": the NCM register.
 void AbrirCadastroNcm(QWidget* dono);
 
-// Installs the openers and the stand-ins for as long as it lives (stand-ins only where no other
+// Installs the openers and the stand-in for as long as it lives (the stand-in only where no other
 // module installed the real screen).
 class TLigacaoProdutos {
 public:

@@ -2,7 +2,6 @@
 // forms, " PRODUTOS" and "NCM" open theirs, the promotions ask for the supervisor, and the stock
 // movement and supplier stand-ins answer the product register.
 #include "ComandosRibbon.h"
-#include "DetalheFornecedor.h"
 #include "FixtureApp.h"
 #include "FormulariosProvisorios.h"
 #include "ListasCadastro.h"
@@ -92,26 +91,21 @@ TEST_F(LigacaoProdutos, ListasAbremSeusCadastros)
     EXPECT_TRUE(r.mensagens().isEmpty());
 }
 
-TEST_F(LigacaoProdutos, MovimentoEFornecedorProvisorios)
+TEST_F(LigacaoProdutos, MovimentoProvisorio)
 {
     ASSERT_NE(MovimentoEstoque(), nullptr);
-    ASSERT_NE(DetalheFornecedor(), nullptr);
     testsupport::RespondedorTeste r;
-    r.esperar(2);
+    r.esperar(1);
     MovimentoEstoque()->Abrir(menu.get(), 7, QStringLiteral("C"));
-    EXPECT_EQ(DetalheFornecedor()->Abrir(menu.get(), 0), 0);
     const auto& abertas = programa::AberturasProvisorias();
-    ASSERT_EQ(abertas.size(), 2);
+    ASSERT_EQ(abertas.size(), 1);
     EXPECT_EQ(abertas.at(0).formulario, QStringLiteral("TfrmMovimentoEstoque"));
     EXPECT_EQ(abertas.at(0).argumentos, (QVariantList{7, QStringLiteral("C")}));
     EXPECT_EQ(abertas.at(0).verificacoes, QStringList{QStringLiteral("direito b_alteracao_estoque")});
-    EXPECT_EQ(abertas.at(1).formulario, QStringLiteral("TfrmDetalheFornecedor"));
-    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Módulo ainda não disponível nesta versão."),
-                                       QStringLiteral("Módulo ainda não disponível nesta versão.")}));
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Módulo ainda não disponível nesta versão.")});
     // The wiring's end takes them away.
     ligacoes.reset();
     EXPECT_EQ(MovimentoEstoque(), nullptr);
-    EXPECT_EQ(DetalheFornecedor(), nullptr);
 }
 
 }  // namespace
