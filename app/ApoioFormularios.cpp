@@ -382,6 +382,42 @@ QString IdentificadorDoCampo(const QString& nome)
 }
 
 // ---------------------------------------------------------------------------------------------
+// TValidadorDecimal
+
+TValidadorDecimal::TValidadorDecimal(int casas, std::optional<plat::Decimal> maximo, QObject* parent)
+    : QValidator(parent), m_casas(casas), m_maximo(std::move(maximo))
+{
+}
+
+QValidator::State TValidadorDecimal::validate(QString& texto, int&) const
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t == QLatin1String(","))
+        return Intermediate;
+    const qsizetype virgula = t.indexOf(QLatin1Char(','));
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        const bool ponto = c == QLatin1Char('.') && (virgula < 0 || i < virgula);
+        if (!c.isDigit() && !ponto && i != virgula)
+            return Invalid;
+    }
+    if (virgula >= 0 && m_casas >= 0 && t.size() - virgula - 1 > m_casas)
+        return Invalid;
+    // "12," and "1.2" (a thousands group not yet complete) are numbers still being typed.
+    const QString inteiro = virgula >= 0 ? t.left(virgula) : t;
+    const bool grupoIncompleto = inteiro.contains(QLatin1Char('.')) &&
+                                 inteiro.size() - inteiro.lastIndexOf(QLatin1Char('.')) - 1 < 3 && virgula < 0;
+    bool ok = false;
+    const plat::Decimal v =
+        plat::Decimal::deTextoBrasil(grupoIncompleto ? QString(inteiro).remove(QLatin1Char('.')) : t.endsWith(QLatin1Char(',')) ? t.chopped(1) : t, &ok);
+    if (!ok)
+        return Invalid;
+    if (m_maximo && v > *m_maximo)
+        return Invalid;
+    return grupoIncompleto || t.endsWith(QLatin1Char(',')) ? Intermediate : Acceptable;
+}
+
+// ---------------------------------------------------------------------------------------------
 // TTecladoTela
 
 TTecladoTela::TTecladoTela(QWidget* parent) : QWidget(parent)

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the base forms: the field kinds of a query, the read-only grid model of the lists and
 // the record search, the window-wide key hook, focus moves, typed search terms and the touch keyboard.
+#include <Decimal.h>
 #include <Sql.h>
 
 #include <QAbstractTableModel>
@@ -8,9 +9,11 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QValidator>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 
@@ -137,6 +140,21 @@ bool ValorDoTermo(TipoCampo tipo, const QString& termo, bool pontoDecimal, QVari
 
 // An identifier of the form's own field list, checked before it goes into a search condition.
 QString IdentificadorDoCampo(const QString& nome);
+
+// A number typed the Brazilian way ("1.234,5"): digits, thousands points, one decimal comma and at most
+// `casas` decimals (any number when below 0), never a sign. A value above `maximo` is refused as it is
+// typed; an empty bound does not limit.
+class TValidadorDecimal : public QValidator {
+public:
+    TValidadorDecimal(int casas, std::optional<plat::Decimal> maximo, QObject* parent);
+    void definirMaximo(std::optional<plat::Decimal> maximo) { m_maximo = std::move(maximo); }
+    const std::optional<plat::Decimal>& maximo() const { return m_maximo; }
+    State validate(QString& texto, int& posicao) const override;
+
+private:
+    int m_casas;
+    std::optional<plat::Decimal> m_maximo;
+};
 
 // The on-screen QWERTY keyboard of the touch screens: its keys are sent as key presses to the focused
 // field of its window; "LIMPAR" clears that field.

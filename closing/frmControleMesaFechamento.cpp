@@ -50,33 +50,6 @@ Decimal Dez()
     return Decimal::deMantissa(1, 1);  // 0.1
 }
 
-// Money typed the Brazilian way within a range; text beyond the range is refused as it is typed.
-class TValidadorFaixa : public QValidator {
-public:
-    TValidadorFaixa(const Decimal& minimo, const Decimal& maximo, QObject* parent)
-        : QValidator(parent), m_minimo(minimo), m_maximo(maximo)
-    {
-    }
-    void definirMaximo(const Decimal& maximo) { m_maximo = maximo; }
-    const Decimal& maximo() const { return m_maximo; }
-
-    State validate(QString& texto, int&) const override
-    {
-        const QString t = texto.trimmed();
-        if (t.isEmpty() || t == QLatin1String(","))
-            return Intermediate;
-        bool ok = false;
-        const Decimal v = Decimal::deTextoBrasil(t, &ok);
-        if (!ok)
-            return t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.')) ? Intermediate : Invalid;
-        return v < m_minimo || v > m_maximo ? Invalid : Acceptable;
-    }
-
-private:
-    Decimal m_minimo;
-    Decimal m_maximo;
-};
-
 // The brand items of the two card menus, by the brand letter of the payment form.
 struct ItemBandeira {
     const char* letra;
@@ -179,7 +152,7 @@ TfrmControleMesaFechamento::TfrmControleMesaFechamento(QWidget* Sender, int id_v
     cdsVendaMesa.valor_troco = Decimal().arredondado(3);
     edValorPagamento->setText(cdsVendaMesa.valor_restante.paraTextoBrasil(2, false));
     m_maxDesconto = cdsVendaMesa.valor_total_venda;
-    static_cast<TValidadorFaixa*>(const_cast<QValidator*>(edDescontoValor->validator()))->definirMaximo(m_maxDesconto);
+    static_cast<apoio::TValidadorDecimal*>(const_cast<QValidator*>(edDescontoValor->validator()))->definirMaximo(m_maxDesconto);
 
     carregarAntecipados();
     if (cdsVendaMesa.id_formapgto_orcamento > 0)
@@ -260,7 +233,7 @@ void TfrmControleMesaFechamento::montarTela()
         auto* e = new QLineEdit(ajustes);
         e->setObjectName(QString::fromLatin1(nome));
         e->setAlignment(Qt::AlignRight);
-        e->setValidator(new TValidadorFaixa(Decimal(), maximo, e));
+        e->setValidator(new apoio::TValidadorDecimal(-1, maximo, e));
         return e;
     };
     const Decimal semLimite = Decimal(999999999);

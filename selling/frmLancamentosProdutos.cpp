@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using plat::Consulta;
@@ -753,6 +754,17 @@ void TfrmLancamentosProdutos::montarTela()
     edValorUnitario = edicao("edValorUnitario");
     edObservacao = edicao("edObservacao");
     edObservacao->setMaxLength(200);
+    // Three decimals, no sign; a quantity above 999 becomes 999 as it is typed.
+    edQuantidade->setValidator(new apoio::TValidadorDecimal(3, std::nullopt, edQuantidade));
+    connect(edQuantidade, &QLineEdit::textEdited, this, [this](const QString& texto) {
+        const QString limitado = TBuscaProdutoLancamento::LimitarQuantidade(texto);
+        if (limitado != texto)
+            edQuantidade->setText(limitado);
+    });
+    edValorUnitario->setValidator(new apoio::TValidadorDecimal(2, Decimal::deMantissa(999999, 2), edValorUnitario));
+    // Without a found product there is nothing to give a quantity or a price to.
+    edQuantidade->installEventFilter(this);
+    edValorUnitario->installEventFilter(this);
     edCodGarcom = edicao("edCodGarcom");
     edSenhaGarcom = edicao("edSenhaGarcom");
     edSenhaGarcom->setEchoMode(QLineEdit::Password);
@@ -1201,6 +1213,14 @@ void TfrmLancamentosProdutos::done(int r)
 {
     m_fechando = true;
     plat::TDialogo::done(r);
+}
+
+bool TfrmLancamentosProdutos::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::FocusIn && (objeto == edQuantidade || objeto == edValorUnitario) &&
+        busca && !busca->qrBuscaItem && edCodProduto->isEnabled())
+        QTimer::singleShot(0, edCodProduto, [this] { edCodProduto->setFocus(); });
+    return plat::TDialogo::eventFilter(objeto, evento);
 }
 
 void TfrmLancamentosProdutos::keyPressEvent(QKeyEvent* e)

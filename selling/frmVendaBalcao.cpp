@@ -86,6 +86,8 @@ void TfrmVendaBalcao::montarTela()
     edValor = edicao("edValor");
     edObservacaoItem = edicao("edObservacaoItem");
     edObservacaoItem->setMaxLength(balcao::TamanhoObservacao);
+    edQuantidade->setValidator(new apoio::TValidadorDecimal(3, std::nullopt, edQuantidade));
+    edValor->setValidator(new apoio::TValidadorDecimal(2, std::nullopt, edValor));
     auto* btBusca = new QPushButton(QStringLiteral("..."), this);
     btBusca->setFocusPolicy(Qt::NoFocus);
     connect(btBusca, &QPushButton::clicked, this, [this] { acPesquisarItem->trigger(); });

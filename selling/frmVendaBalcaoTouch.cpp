@@ -283,6 +283,8 @@ void TfrmVendaBalcaoTouch::montarTela()
     edCodProduto = apoio::NovoNomeado<QLineEdit>(pnCodigo, "edCodProduto");
     edQuantidade = apoio::NovoNomeado<QLineEdit>(pnCodigo, "edQuantidade");
     edValor = apoio::NovoNomeado<QLineEdit>(pnCodigo, "edValor");
+    edQuantidade->setValidator(new apoio::TValidadorDecimal(3, std::nullopt, edQuantidade));
+    edValor->setValidator(new apoio::TValidadorDecimal(2, std::nullopt, edValor));
     lbTotalItem = apoio::NovoNomeado<QLabel>(pnCodigo, "lbTotalItem");
     auto* btBusca = new QPushButton(QStringLiteral("..."), pnCodigo);
     btBusca->setFocusPolicy(Qt::NoFocus);
