@@ -7,6 +7,7 @@
 
 #include <Decimal.h>
 #include <Formatos.h>
+#include <Teclado.h>
 
 #include <QApplication>
 #include <QGridLayout>
@@ -455,13 +456,8 @@ TTecladoTela::TTecladoTela(QWidget* parent) : QWidget(parent)
 
 void TTecladoTela::teclar(int tecla, const QString& texto)
 {
-    QWidget* alvo = CampoFocado(window());
-    if (!alvo)
-        return;
-    QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
-    QCoreApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
-    QCoreApplication::sendEvent(alvo, &release);
+    if (QWidget* alvo = CampoFocado(window()))
+        plat::EnviarTecla(tecla, texto, alvo);
 }
 
 void TTecladoTela::limpar()
@@ -473,6 +469,46 @@ void TTecladoTela::limpar()
         p->clear();
     else if (auto* t = qobject_cast<QTextEdit*>(alvo))
         t->clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTecladoNumerico
+
+TTecladoNumerico::TTecladoNumerico(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnTecladoNumerico"));
+    setFixedSize(Largura, Altura);
+    auto* grade = new QGridLayout(this);
+    grade->setContentsMargins(2, 2, 2, 2);
+    grade->setSpacing(3);
+    auto tecla = [this](const QString& legenda, const QString& nome, std::function<void()> acao) {
+        auto* b = new QPushButton(legenda, this);
+        b->setObjectName(QStringLiteral("btNum_") + nome);
+        b->setFocusPolicy(Qt::NoFocus);  // the field keeps the focus
+        b->setAutoDefault(false);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        connect(b, &QPushButton::clicked, this, std::move(acao));
+        return b;
+    };
+    auto enviar = [this](int codigo, const QString& texto) {
+        return [this, codigo, texto] {
+            if (QWidget* alvo = CampoFocado(window()))
+                plat::EnviarTecla(codigo, texto, alvo);
+        };
+    };
+    const QString digitos = QStringLiteral("789456123");
+    for (int i = 0; i < digitos.size(); ++i) {
+        const QString d = digitos.mid(i, 1);
+        grade->addWidget(tecla(d, d, enviar(Qt::Key_0 + d.toInt(), d)), i / 3, i % 3);
+    }
+    grade->addWidget(tecla(QStringLiteral(","), QStringLiteral("VIRGULA"), enviar(Qt::Key_Comma, QStringLiteral(","))), 3, 0);
+    grade->addWidget(tecla(QStringLiteral("0"), QStringLiteral("0"), enviar(Qt::Key_0, QStringLiteral("0"))), 3, 1);
+    grade->addWidget(tecla(QStringLiteral("<-"), QStringLiteral("APAGAR"), enviar(Qt::Key_Backspace, QString())), 3, 2);
+    grade->addWidget(tecla(QStringLiteral("LIMPAR"), QStringLiteral("LIMPAR"), [this] {
+        if (QWidget* alvo = CampoFocado(window()))
+            plat::LimparCampo(alvo);
+    }), 4, 0, 1, 1);
+    grade->addWidget(tecla(QStringLiteral("ENTER"), QStringLiteral("ENTER"), enviar(Qt::Key_Return, QStringLiteral("\r"))), 4, 1, 1, 2);
 }
 
 }  // namespace apoio

@@ -168,4 +168,14 @@ public:
     void limpar();
 };
 
+// The on-screen numeric keypad of the touch screens: digits, the decimal comma, Backspace, "LIMPAR"
+// and "ENTER", sent as key presses to the focused field of its window, which keeps the focus.
+class TTecladoNumerico : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTecladoNumerico(QWidget* parent = nullptr);
+    static constexpr int Largura = 240;
+    static constexpr int Altura = 260;
+};
+
 }  // namespace apoio

@@ -394,6 +394,19 @@ void TfrmControleMesaFechamento::montarTela()
     m_teclas = new apoio::TTeclasJanela(this, [this](QWidget* campo, QKeyEvent* e) { return FormKeyDown(campo, e); });
     for (QLineEdit* e : {edValorPagamento, edDescontoPercent, edDescontoValor, edCouvertM, edCouvertF})
         e->installEventFilter(this);
+
+    if (modo_touch) {
+        pnTecladoNumerico = new apoio::TTecladoNumerico(this);
+        raiz->addWidget(pnTecladoNumerico, 0, Qt::AlignTop);
+        for (QWidget* w : CamposNumericos())
+            w->installEventFilter(this);
+    }
+}
+
+QList<QWidget*> TfrmControleMesaFechamento::CamposNumericos() const
+{
+    return {edValorPagamento, edDescontoPercent, edDescontoValor, edCouvertM, edCouvertF,
+            edNroCouvertM,    edNroCouvertF,     edNroPessoas,    edCPF,      edNroAutorizacao};
 }
 
 bool TfrmControleMesaFechamento::eventFilter(QObject* objeto, QEvent* evento)
@@ -401,6 +414,9 @@ bool TfrmControleMesaFechamento::eventFilter(QObject* objeto, QEvent* evento)
     if (modo_touch && evento->type() == QEvent::MouseButtonRelease)
         if (auto* campo = qobject_cast<QLineEdit*>(objeto))
             QTimer::singleShot(0, campo, [campo] { campo->selectAll(); });
+    if (pnTecladoNumerico && evento->type() == QEvent::FocusIn && objeto->isWidgetType() &&
+        CamposNumericos().contains(static_cast<QWidget*>(objeto)))
+        pnTecladoNumerico->show();
     return plat::TDialogo::eventFilter(objeto, evento);
 }
 
@@ -1117,7 +1133,8 @@ void TfrmControleMesaFechamento::btCancelaClick()
 void TfrmControleMesaFechamento::FormShow()
 {
     IdPagamentos.clear();
-    resize(minimumSize());
+    // The keypad widens the screen by its own width; without it the screen keeps its minimum width.
+    resize(pnTecladoNumerico ? QSize(minimumWidth() + apoio::TTecladoNumerico::Largura + 6, minimumHeight()) : minimumSize());
     edValorPagamento->setFocus();
     edValorPagamento->selectAll();
     m_mostrado = true;
@@ -1126,8 +1143,12 @@ void TfrmControleMesaFechamento::FormShow()
 bool TfrmControleMesaFechamento::FormKeyDown(QWidget* campo, QKeyEvent* e)
 {
     const int tecla = e->key();
-    if (tecla == Qt::Key_Escape)
-        return true;  // Esc belongs to the keypad, never to closing the screen
+    if (tecla == Qt::Key_Escape) {
+        // Esc belongs to the keypad, never to closing the screen.
+        if (pnTecladoNumerico)
+            pnTecladoNumerico->hide();
+        return true;
+    }
     if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)
         return false;
     if (campo == edValorPagamento) {
