@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -999,6 +1000,11 @@ void TfrmLancamentosProdutos::cxGridVendaItemDBTableView1Column1PropertiesButton
 
 void TfrmLancamentosProdutos::edCodProdutoExit()
 {
+    // The search or the message that this opens takes the focus from the code edit, which would
+    // report leaving it again and open a second one over the first.
+    if (m_saindoDoCodigo)
+        return;
+    const QScopedValueRollback<bool> saindo(m_saindoDoCodigo, true);
     QString codigo = edCodProduto->text();
     const TBuscaProdutoLancamento::Fim fim = busca->edCodProdutoExit(codigo, AKey);
     edCodProduto->setText(codigo);

@@ -320,4 +320,7 @@ private:
     TfrmControleMesa* m_mapa;
     QStandardItemModel* m_modelo = nullptr;
     bool m_fechando = false;
+
+private:
+    bool m_saindoDoCodigo = false;  // edCodProdutoExit is running
 };

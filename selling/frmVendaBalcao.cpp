@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -368,6 +369,11 @@ bool TfrmVendaBalcao::buscar(const balcao::TEntrada& entrada)
 
 void TfrmVendaBalcao::edCodProdutoExit()
 {
+    // The search or the message that this opens takes the focus from the code edit, which would
+    // report leaving it again and open a second one over the first.
+    if (m_saindoDoCodigo)
+        return;
+    const QScopedValueRollback<bool> saindo(m_saindoDoCodigo, true);
     const QString texto = edCodProduto->text().trimmed();
     if (texto.isEmpty())
         return;

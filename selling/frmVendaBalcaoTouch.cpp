@@ -40,6 +40,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -965,6 +966,11 @@ void TfrmVendaBalcaoTouch::ExcluirItem(int nro_item)
 
 void TfrmVendaBalcaoTouch::edCodProdutoExit()
 {
+    // The search or the message that this opens takes the focus from the code edit, which would
+    // report leaving it again and open a second one over the first.
+    if (m_saindoDoCodigo)
+        return;
+    const QScopedValueRollback<bool> saindo(m_saindoDoCodigo, true);
     const QString texto = edCodProduto->text().trimmed();
     if (texto.isEmpty())
         return;

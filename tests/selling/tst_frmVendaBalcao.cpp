@@ -693,4 +693,19 @@ TEST_F(Balcao, ProdutoEscolhidoNaBusca)
     EXPECT_EQ(linhas(), "1:2:1.000:40.00:40.00,2:2:1.000:40.00:40.00");
 }
 
+TEST_F(Balcao, CodigoDesconhecidoAbreABuscaUmaVez)
+{
+    abrir();
+    int buscas = 0;
+    // The search window takes the focus from the code edit, which reports leaving it once more.
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&](QDialog*) {
+        ++buscas;
+        emit tela->edCodProduto->editingFinished();
+        return int(QDialog::Rejected);
+    });
+    tela->edCodProduto->setText(QStringLiteral("queijo"));
+    emit tela->edCodProduto->editingFinished();
+    EXPECT_EQ(buscas, 1);
+}
+
 }  // namespace
