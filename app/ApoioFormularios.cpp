@@ -10,6 +10,7 @@
 #include <Teclado.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,6 +22,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace apoio {
 
@@ -380,6 +383,23 @@ QString IdentificadorDoCampo(const QString& nome)
     if (!plat::EhIdentificadorSimples(nome))
         throw plat::Erro(QStringLiteral("O campo \"%1\" não pode ser usado na busca.").arg(nome));
     return nome;
+}
+
+void LarguraDoTitulo(QWidget* janela)
+{
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    // The caption bar's buttons and margins take about four lines' height beside the text.
+    const int largura = fm.horizontalAdvance(janela->windowTitle()) + 4 * fm.height() + 24;
+    janela->setMinimumWidth(std::max(janela->minimumWidth(), largura));
+}
+
+void TamanhoDeTrabalho(QWidget* janela, QSize projeto)
+{
+    janela->setMinimumSize(0, 0);
+    janela->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    janela->setWindowFlags(janela->windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
+    const QScreen* tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
+    janela->resize(tela ? projeto.boundedTo(tela->availableGeometry().size()) : projeto);
 }
 
 // ---------------------------------------------------------------------------------------------

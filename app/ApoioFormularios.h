@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QMetaType>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QValidator>
@@ -129,6 +130,11 @@ QWidget* CampoFocado(const QWidget* janela);
 bool FocarProximoCampo(QWidget* janela);
 // Centres the window on its screen.
 void CentralizarNaTela(QWidget* janela);
+// Widens a small dialog's minimum to what its caption bar needs for the whole title.
+void LarguraDoTitulo(QWidget* janela);
+// A work screen opened at its design size, cut to the screen's free area, that can be resized down to
+// what its layout needs and maximised.
+void TamanhoDeTrabalho(QWidget* janela, QSize projeto);
 // True when w is the widget or a widget inside it.
 bool Dentro(const QWidget* w, const QWidget* recipiente);
 
@@ -174,7 +180,7 @@ class TTecladoNumerico : public QWidget {
     Q_OBJECT
 public:
     explicit TTecladoNumerico(QWidget* parent = nullptr);
-    static constexpr int Largura = 240;
+    static constexpr int Largura = 262;
     static constexpr int Altura = 260;
 };
 

@@ -1,5 +1,7 @@
 #include "frmConfirmacaoSenha.h"
 
+#include "ApoioFormularios.h"
+
 #include "Credenciais.h"
 #include "Projeto.h"
 #include "frmLogin.h"
@@ -119,6 +121,7 @@ TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(QWidget* sender, const QString& campo
     if (!empresa.vazia())
         ramo = empresa.inteiro(QStringLiteral("ramo_atividade"));
     CarregarFundoLogin(imgFundo, ramo);
+    apoio::LarguraDoTitulo(this);
 }
 
 bool TfrmConfirmacaoSenha::semDireito() const

@@ -1,5 +1,7 @@
 #include "frmNovaSenha.h"
 
+#include "ApoioFormularios.h"
+
 #include <Abortar.h>
 #include <Mensagens.h>
 
@@ -44,6 +46,7 @@ TfrmNovaSenha::TfrmNovaSenha(QWidget* parent) : plat::TDialogo(parent)
     botoes->addWidget(btCancela);
     layout->addLayout(botoes);
     edNovaSenha->installEventFilter(this);
+    apoio::LarguraDoTitulo(this);
     connect(btConfirma, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btConfirmaClick(); }); });
     connect(btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
 }

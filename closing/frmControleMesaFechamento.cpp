@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -1134,7 +1135,12 @@ void TfrmControleMesaFechamento::FormShow()
 {
     IdPagamentos.clear();
     // The keypad widens the screen by its own width; without it the screen keeps its minimum width.
-    resize(pnTecladoNumerico ? QSize(minimumWidth() + apoio::TTecladoNumerico::Largura + 6, minimumHeight()) : minimumSize());
+    QSize tamanho = pnTecladoNumerico ? QSize(minimumWidth() + apoio::TTecladoNumerico::Largura + 6, minimumHeight())
+                                      : minimumSize();
+    // On a narrow screen the fields give up the room the keypad needs rather than leave the screen.
+    if (const QScreen* tela = screen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size()).expandedTo(minimumSize());
+    resize(tamanho);
     edValorPagamento->setFocus();
     edValorPagamento->selectAll();
     m_mostrado = true;

@@ -134,8 +134,9 @@ TEST_F(Login, PrimeiraSenhaDeQuemAindaNaoTem)
         EXPECT_EQ(dialogos, QByteArray(c.login) == "joao" ? 0 : 1);
         EXPECT_EQ(Projeto.iUsuario, 0);
         // The new password, upper-cased, is the one the next login takes.
-        if (c.gravada)
+        if (c.gravada) {
             EXPECT_TRUE(entrar(*d, QString::fromUtf8(c.login), QString::fromUtf8(c.digitada), 1));
+        }
         plat::LimparManipuladoresModais();
     }
     // Kept as a hash, never in clear.

@@ -16,6 +16,7 @@
 #include "frmControleMesaFechamento.h"
 #include "frmFechamentoMesaComanda.h"
 
+#include <TamanhoTela.h>
 #include <Abortar.h>
 #include <DecimalTeste.h>
 #include <PastaPrograma.h>
@@ -27,9 +28,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QValidator>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -642,7 +645,9 @@ TEST_F(Fechamento, TecladoNumericoNoModoDeToque)
     f->show();
     QApplication::setActiveWindow(f.get());
     ASSERT_NE(f->pnTecladoNumerico, nullptr);
-    EXPECT_EQ(f->width(), f->minimumWidth() + apoio::TTecladoNumerico::Largura + 6);
+    // The keypad's width beside the fields, as far as the screen allows.
+    const int largura = f->minimumWidth() + apoio::TTecladoNumerico::Largura + 6;
+    EXPECT_EQ(f->width(), std::max(f->minimumWidth(), std::min(largura, f->screen()->availableGeometry().width())));
     EXPECT_TRUE(f->pnTecladoNumerico->isVisible());
     auto tecla = [&](const char* nome) {
         auto* b = f->pnTecladoNumerico->findChild<QPushButton*>(QStringLiteral("btNum_") + QString::fromLatin1(nome));
@@ -671,6 +676,17 @@ TEST_F(Fechamento, TecladoNumericoNoModoDeToque)
     tecla("5");
     EXPECT_EQ(f->edDescontoPercent->text(), QStringLiteral("5"));
     f->hide();
+}
+
+TEST_F(Fechamento, CabeNasTelasComESemTeclado)
+{
+    venda(1, "M", "100.00");
+    for (bool toque : {false, true}) {
+        auto f = std::make_unique<TfrmControleMesaFechamento>(nullptr, 1, 0, toque);
+        for (const QSize& tela : {testsupport::Tela1366, testsupport::Tela1024})
+            EXPECT_EQ(testsupport::NaoCabe(f.get(), tela).join(QLatin1Char('\n')).toStdString(), "") << toque << " " << tela.width();
+        f->hide();
+    }
 }
 
 TEST_F(Fechamento, SemCaixaOuSemItens)

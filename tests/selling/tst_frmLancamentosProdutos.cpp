@@ -18,6 +18,7 @@
 #include <DecimalTeste.h>
 #include <Modal.h>
 #include <PastaPrograma.h>
+#include <TamanhoTela.h>
 #include <Teclado.h>
 #include <VOZaBAL.h>
 #include <VOZaPosPrinter.h>
@@ -233,6 +234,16 @@ TEST_F(Lancamentos, EditsLimitamOQueSeDigita)
         EXPECT_EQ(e->text(), QString::fromLatin1(c.fica));
     }
     janela->hide();
+}
+
+TEST_F(Lancamentos, JanelaEMapaCabemNasTelas)
+{
+    abrir();
+    for (QWidget* w : std::initializer_list<QWidget*>{mapa.get(), janela.get()})
+        for (const QSize& tela : {testsupport::Tela1366, testsupport::Tela1024})
+            EXPECT_EQ(testsupport::NaoCabe(w, tela).join(QLatin1Char('\n')).toStdString(), "") << tela.width();
+    janela->hide();
+    mapa->hide();
 }
 
 TEST_F(Lancamentos, AgrupamentoSomaNaLinhaEImprimeSoOAcrescimo)
