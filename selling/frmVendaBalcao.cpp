@@ -195,7 +195,7 @@ void TfrmVendaBalcao::criarAcoes()
             b->setAutoDefault(false);
             connect(b, &QPushButton::clicked, a, &QAction::trigger);
             connect(a, &QAction::enabledChanged, b, &QPushButton::setEnabled);
-            barra->addWidget(b, n / 8, n % 8);
+            barra->addWidget(b, n / 6, n % 6);
             ++n;
         }
     }
