@@ -385,6 +385,16 @@ QString IdentificadorDoCampo(const QString& nome)
     return nome;
 }
 
+void NovosBotoesConfirmaCancela(QWidget* dialogo, QPushButton*& btConfirma, QPushButton*& btCancela)
+{
+    btConfirma = NovoNomeado<QPushButton>(dialogo, "btConfirma");
+    btConfirma->setText(QStringLiteral("Confirma"));
+    btConfirma->setAutoDefault(false);
+    btCancela = NovoNomeado<QPushButton>(dialogo, "btCancela");
+    btCancela->setText(QStringLiteral("Cancelar"));
+    btCancela->setAutoDefault(false);
+}
+
 void LarguraDoTitulo(QWidget* janela)
 {
     const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));

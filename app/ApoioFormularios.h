@@ -125,6 +125,10 @@ W* NovoNomeado(QWidget* pai, const char* nome)
     return w;
 }
 
+// The "Confirma" and "Cancelar" buttons of a small dialog (btConfirma, btCancela), neither of them
+// pressed by Enter on its own: the dialogs decide what Enter does.
+void NovosBotoesConfirmaCancela(QWidget* dialogo, QPushButton*& btConfirma, QPushButton*& btCancela);
+
 QWidget* CampoFocado(const QWidget* janela);
 // Moves the focus to the next field of the window's tab order (Enter as Tab); false when there is none.
 bool FocarProximoCampo(QWidget* janela);

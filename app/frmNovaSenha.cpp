@@ -31,12 +31,7 @@ TfrmNovaSenha::TfrmNovaSenha(QWidget* parent) : plat::TDialogo(parent)
             edNovaSenha->setCursorPosition(cursor);
         }
     });
-    btConfirma = new QPushButton(QStringLiteral("Confirma"), this);
-    btConfirma->setObjectName(QStringLiteral("btConfirma"));
-    btConfirma->setAutoDefault(false);
-    btCancela = new QPushButton(QStringLiteral("Cancelar"), this);
-    btCancela->setObjectName(QStringLiteral("btCancela"));
-    btCancela->setAutoDefault(false);
+    apoio::NovosBotoesConfirmaCancela(this, btConfirma, btCancela);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbSenha);
     layout->addWidget(edNovaSenha);
