@@ -799,7 +799,9 @@ void TfrmLancamentosProdutos::montarTela()
     cxGridVendaItem = new QTableView(this);
     cxGridVendaItem->setModel(m_modelo);
     cxGridVendaItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGridVendaItem->horizontalHeader()->setStretchLastSection(true);
+    // Every caption whole; the description takes what is left.
+    cxGridVendaItem->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cxGridVendaItem->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     layout->addWidget(cxGridVendaItem, 1);
     cxGridObsOpcionais = new QListWidget(this);
     cxGridObsOpcionais->setObjectName(QStringLiteral("cxGridObsOpcionais"));

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLayout>
 #include <QWidget>
 
@@ -40,6 +41,21 @@ QStringList NaoCabe(QWidget* janela, QSize tela)
                      .arg(janela->objectName(), b->text())
                      .arg(b->width())
                      .arg(b->sizeHint().width());
+    }
+    for (QHeaderView* h : janela->findChildren<QHeaderView*>()) {
+        if (h->orientation() != Qt::Horizontal || !h->isVisibleTo(janela))
+            continue;
+        for (int i = 0; i < h->count(); ++i) {
+            const QString legenda = h->model() ? h->model()->headerData(i, Qt::Horizontal).toString() : QString();
+            if (h->isSectionHidden(i) || legenda.isEmpty())
+                continue;
+            const int precisa = h->fontMetrics().horizontalAdvance(legenda) + 8;
+            if (h->sectionSize(i) < precisa)
+                r << QStringLiteral("%1: coluna \"%2\" com %3 de %4 pixels")
+                         .arg(janela->objectName(), legenda)
+                         .arg(h->sectionSize(i))
+                         .arg(precisa);
+        }
     }
     return r;
 }

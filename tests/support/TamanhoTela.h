@@ -1,6 +1,6 @@
 #pragma once
-// Whether a window fits a screen: its minimum size within the screen and, shown at its size cut to
-// the screen, no button whose caption is cut and a caption bar wide enough for its title.
+// Whether a window fits a screen: its minimum size within the screen, a caption bar wide enough for
+// its title and, at its size on that screen, no button or grid column whose caption is cut.
 #include <QSize>
 #include <QStringList>
 
