@@ -432,7 +432,7 @@ QValidator::State TValidadorDecimal::validate(QString& texto, int&) const
         if (!c.isDigit() && !ponto && i != virgula)
             return Invalid;
     }
-    if (virgula >= 0 && m_casas >= 0 && t.size() - virgula - 1 > m_casas)
+    if (virgula >= 0 && m_casas >= 0 && (m_casas == 0 || t.size() - virgula - 1 > m_casas))
         return Invalid;
     // "12," and "1.2" (a thousands group not yet complete) are numbers still being typed.
     const QString inteiro = virgula >= 0 ? t.left(virgula) : t;
