@@ -7,8 +7,10 @@
 
 #include <Decimal.h>
 #include <Formatos.h>
+#include <Teclado.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -20,6 +22,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace apoio {
 
@@ -381,6 +385,69 @@ QString IdentificadorDoCampo(const QString& nome)
     return nome;
 }
 
+void NovosBotoesConfirmaCancela(QWidget* dialogo, QPushButton*& btConfirma, QPushButton*& btCancela)
+{
+    btConfirma = NovoNomeado<QPushButton>(dialogo, "btConfirma");
+    btConfirma->setText(QStringLiteral("Confirma"));
+    btConfirma->setAutoDefault(false);
+    btCancela = NovoNomeado<QPushButton>(dialogo, "btCancela");
+    btCancela->setText(QStringLiteral("Cancelar"));
+    btCancela->setAutoDefault(false);
+}
+
+void LarguraDoTitulo(QWidget* janela)
+{
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    // The caption bar's buttons and margins take about four lines' height beside the text.
+    const int largura = fm.horizontalAdvance(janela->windowTitle()) + 4 * fm.height() + 24;
+    janela->setMinimumWidth(std::max(janela->minimumWidth(), largura));
+}
+
+void TamanhoDeTrabalho(QWidget* janela, QSize projeto)
+{
+    janela->setMinimumSize(0, 0);
+    janela->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    janela->setWindowFlags(janela->windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
+    const QScreen* tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
+    janela->resize(tela ? projeto.boundedTo(tela->availableGeometry().size()) : projeto);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TValidadorDecimal
+
+TValidadorDecimal::TValidadorDecimal(int casas, std::optional<plat::Decimal> maximo, QObject* parent)
+    : QValidator(parent), m_casas(casas), m_maximo(std::move(maximo))
+{
+}
+
+QValidator::State TValidadorDecimal::validate(QString& texto, int&) const
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t == QLatin1String(","))
+        return Intermediate;
+    const qsizetype virgula = t.indexOf(QLatin1Char(','));
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        const bool ponto = c == QLatin1Char('.') && (virgula < 0 || i < virgula);
+        if (!c.isDigit() && !ponto && i != virgula)
+            return Invalid;
+    }
+    if (virgula >= 0 && m_casas >= 0 && (m_casas == 0 || t.size() - virgula - 1 > m_casas))
+        return Invalid;
+    // "12," and "1.2" (a thousands group not yet complete) are numbers still being typed.
+    const QString inteiro = virgula >= 0 ? t.left(virgula) : t;
+    const bool grupoIncompleto = inteiro.contains(QLatin1Char('.')) &&
+                                 inteiro.size() - inteiro.lastIndexOf(QLatin1Char('.')) - 1 < 3 && virgula < 0;
+    bool ok = false;
+    const plat::Decimal v =
+        plat::Decimal::deTextoBrasil(grupoIncompleto ? QString(inteiro).remove(QLatin1Char('.')) : t.endsWith(QLatin1Char(',')) ? t.chopped(1) : t, &ok);
+    if (!ok)
+        return Invalid;
+    if (m_maximo && v > *m_maximo)
+        return Invalid;
+    return grupoIncompleto || t.endsWith(QLatin1Char(',')) ? Intermediate : Acceptable;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TTecladoTela
 
@@ -419,13 +486,8 @@ TTecladoTela::TTecladoTela(QWidget* parent) : QWidget(parent)
 
 void TTecladoTela::teclar(int tecla, const QString& texto)
 {
-    QWidget* alvo = CampoFocado(window());
-    if (!alvo)
-        return;
-    QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
-    QCoreApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
-    QCoreApplication::sendEvent(alvo, &release);
+    if (QWidget* alvo = CampoFocado(window()))
+        plat::EnviarTecla(tecla, texto, alvo);
 }
 
 void TTecladoTela::limpar()
@@ -437,6 +499,46 @@ void TTecladoTela::limpar()
         p->clear();
     else if (auto* t = qobject_cast<QTextEdit*>(alvo))
         t->clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTecladoNumerico
+
+TTecladoNumerico::TTecladoNumerico(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnTecladoNumerico"));
+    setFixedSize(Largura, Altura);
+    auto* grade = new QGridLayout(this);
+    grade->setContentsMargins(2, 2, 2, 2);
+    grade->setSpacing(3);
+    auto tecla = [this](const QString& legenda, const QString& nome, std::function<void()> acao) {
+        auto* b = new QPushButton(legenda, this);
+        b->setObjectName(QStringLiteral("btNum_") + nome);
+        b->setFocusPolicy(Qt::NoFocus);  // the field keeps the focus
+        b->setAutoDefault(false);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        connect(b, &QPushButton::clicked, this, std::move(acao));
+        return b;
+    };
+    auto enviar = [this](int codigo, const QString& texto) {
+        return [this, codigo, texto] {
+            if (QWidget* alvo = CampoFocado(window()))
+                plat::EnviarTecla(codigo, texto, alvo);
+        };
+    };
+    const QString digitos = QStringLiteral("789456123");
+    for (int i = 0; i < digitos.size(); ++i) {
+        const QString d = digitos.mid(i, 1);
+        grade->addWidget(tecla(d, d, enviar(Qt::Key_0 + d.toInt(), d)), i / 3, i % 3);
+    }
+    grade->addWidget(tecla(QStringLiteral(","), QStringLiteral("VIRGULA"), enviar(Qt::Key_Comma, QStringLiteral(","))), 3, 0);
+    grade->addWidget(tecla(QStringLiteral("0"), QStringLiteral("0"), enviar(Qt::Key_0, QStringLiteral("0"))), 3, 1);
+    grade->addWidget(tecla(QStringLiteral("<-"), QStringLiteral("APAGAR"), enviar(Qt::Key_Backspace, QString())), 3, 2);
+    grade->addWidget(tecla(QStringLiteral("LIMPAR"), QStringLiteral("LIMPAR"), [this] {
+        if (QWidget* alvo = CampoFocado(window()))
+            plat::LimparCampo(alvo);
+    }), 4, 0, 1, 1);
+    grade->addWidget(tecla(QStringLiteral("ENTER"), QStringLiteral("ENTER"), enviar(Qt::Key_Return, QStringLiteral("\r"))), 4, 1, 1, 2);
 }
 
 }  // namespace apoio

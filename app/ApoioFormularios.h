@@ -1,16 +1,20 @@
 #pragma once
 // Pieces shared by the base forms: the field kinds of a query, the read-only grid model of the lists and
 // the record search, the window-wide key hook, focus moves, typed search terms and the touch keyboard.
+#include <Decimal.h>
 #include <Sql.h>
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QMetaType>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QValidator>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 
@@ -121,11 +125,20 @@ W* NovoNomeado(QWidget* pai, const char* nome)
     return w;
 }
 
+// The "Confirma" and "Cancelar" buttons of a small dialog (btConfirma, btCancela), neither of them
+// pressed by Enter on its own: the dialogs decide what Enter does.
+void NovosBotoesConfirmaCancela(QWidget* dialogo, QPushButton*& btConfirma, QPushButton*& btCancela);
+
 QWidget* CampoFocado(const QWidget* janela);
 // Moves the focus to the next field of the window's tab order (Enter as Tab); false when there is none.
 bool FocarProximoCampo(QWidget* janela);
 // Centres the window on its screen.
 void CentralizarNaTela(QWidget* janela);
+// Widens a small dialog's minimum to what its caption bar needs for the whole title.
+void LarguraDoTitulo(QWidget* janela);
+// A work screen opened at its design size, cut to the screen's free area, that can be resized down to
+// what its layout needs and maximised.
+void TamanhoDeTrabalho(QWidget* janela, QSize projeto);
 // True when w is the widget or a widget inside it.
 bool Dentro(const QWidget* w, const QWidget* recipiente);
 
@@ -138,6 +151,21 @@ bool ValorDoTermo(TipoCampo tipo, const QString& termo, bool pontoDecimal, QVari
 // An identifier of the form's own field list, checked before it goes into a search condition.
 QString IdentificadorDoCampo(const QString& nome);
 
+// A number typed the Brazilian way ("1.234,5"): digits, thousands points, one decimal comma and at most
+// `casas` decimals (any number when below 0), never a sign. A value above `maximo` is refused as it is
+// typed; an empty bound does not limit.
+class TValidadorDecimal : public QValidator {
+public:
+    TValidadorDecimal(int casas, std::optional<plat::Decimal> maximo, QObject* parent);
+    void definirMaximo(std::optional<plat::Decimal> maximo) { m_maximo = std::move(maximo); }
+    const std::optional<plat::Decimal>& maximo() const { return m_maximo; }
+    State validate(QString& texto, int& posicao) const override;
+
+private:
+    int m_casas;
+    std::optional<plat::Decimal> m_maximo;
+};
+
 // The on-screen QWERTY keyboard of the touch screens: its keys are sent as key presses to the focused
 // field of its window; "LIMPAR" clears that field.
 class TTecladoTela : public QWidget {
@@ -148,6 +176,16 @@ public:
     static constexpr int Altura = 200;
     void teclar(int tecla, const QString& texto);
     void limpar();
+};
+
+// The on-screen numeric keypad of the touch screens: digits, the decimal comma, Backspace, "LIMPAR"
+// and "ENTER", sent as key presses to the focused field of its window, which keeps the focus.
+class TTecladoNumerico : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTecladoNumerico(QWidget* parent = nullptr);
+    static constexpr int Largura = 262;
+    static constexpr int Altura = 260;
 };
 
 }  // namespace apoio

@@ -49,3 +49,25 @@ std::optional<UsuarioConferido> ConferirCredenciais(const QString& login, const 
     }
     return std::nullopt;
 }
+
+std::optional<UsuarioConferido> UsuarioSemSenha(const QString& login)
+{
+    Consulta q;
+    q.definirSQL(QStringLiteral("select usu_001, usu_002 from usuarios "
+                                "where upper(usu_003) = upper(:login) and sit_001 = 4 and dat_001_3 is null "
+                                "  and coalesce(usu_004, '') = '' order by usu_001 limit 1"));
+    q.parametro(QStringLiteral("login"), login.trimmed());
+    q.abrir();
+    if (q.vazia())
+        return std::nullopt;
+    return UsuarioConferido{q.inteiro(QStringLiteral("usu_001")), q.texto(QStringLiteral("usu_002"))};
+}
+
+bool GravarPrimeiraSenha(int id_usuario, const QString& senha)
+{
+    Consulta q;
+    q.definirSQL(QStringLiteral("update usuarios set usu_004 = :hash where usu_001 = :id and coalesce(usu_004, '') = ''"));
+    q.parametro(QStringLiteral("hash"), SenhaGuardada(senha));
+    q.parametro(QStringLiteral("id"), id_usuario);
+    return q.executar() == 1;
+}

@@ -21,3 +21,9 @@ QString SenhaGuardada(const QString& senha);
 // is replaced by its hash once it has been proved. `somenteUsuario` other than 0 limits the look-up to
 // that user. Nothing when no such user or a wrong password; a database error propagates.
 std::optional<UsuarioConferido> ConferirCredenciais(const QString& login, const QString& senha, int somenteUsuario = 0);
+
+// The active user of that login who has no password yet (usu_004 empty); nothing otherwise.
+std::optional<UsuarioConferido> UsuarioSemSenha(const QString& login);
+// Stores the first password of a user who still has none; false when he has one by now (another
+// terminal was quicker), which is then left as it is.
+bool GravarPrimeiraSenha(int id_usuario, const QString& senha);

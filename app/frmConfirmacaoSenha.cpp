@@ -1,5 +1,7 @@
 #include "frmConfirmacaoSenha.h"
 
+#include "ApoioFormularios.h"
+
 #include "Credenciais.h"
 #include "Projeto.h"
 #include "frmLogin.h"
@@ -89,12 +91,7 @@ TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(QWidget* sender, const QString& campo
     edSenha->setObjectName(QStringLiteral("edSenha"));
     edSenha->setMaxLength(30);
     edSenha->setEchoMode(QLineEdit::Password);
-    btConfirma = new QPushButton(QStringLiteral("Confirma"), this);
-    btConfirma->setObjectName(QStringLiteral("btConfirma"));
-    btConfirma->setAutoDefault(false);
-    btCancela = new QPushButton(QStringLiteral("Cancelar"), this);
-    btCancela->setObjectName(QStringLiteral("btCancela"));
-    btCancela->setAutoDefault(false);
+    apoio::NovosBotoesConfirmaCancela(this, btConfirma, btCancela);
     auto* grade = new QGridLayout(this);
     grade->addWidget(imgFundo, 0, 0, 1, 2);
     grade->addWidget(new QLabel(QStringLiteral("Usuário"), this), 1, 0);
@@ -119,6 +116,7 @@ TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(QWidget* sender, const QString& campo
     if (!empresa.vazia())
         ramo = empresa.inteiro(QStringLiteral("ramo_atividade"));
     CarregarFundoLogin(imgFundo, ramo);
+    apoio::LarguraDoTitulo(this);
 }
 
 bool TfrmConfirmacaoSenha::semDireito() const

@@ -4,6 +4,7 @@
 #include "Credenciais.h"
 #include "Projeto.h"
 #include "Utilitarios.h"
+#include "frmNovaSenha.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -188,8 +189,12 @@ void TfrmLogin::btnEntrarClick()
     };
     if (login.isEmpty())
         return recusar(QStringLiteral("Favor informar o Usuário."), plat::Icone::Nenhum, edUsuario);
-    if (edSenha->text().isEmpty())
+    if (edSenha->text().isEmpty()) {
+        // A user without a password yet chooses his first one here and then logs in with it.
+        if (const std::optional<UsuarioConferido> novo = UsuarioSemSenha(login))
+            return PrimeiraSenha(novo->id);
         return recusar(QStringLiteral("Favor informar a Senha."), plat::Icone::Nenhum, edSenha);
+    }
     const TEmpresa* empresa = empresaDoItem(cbEmpresa->currentIndex());
     if (!empresa && login != QLatin1String("ADMIN"))
         return recusar(QStringLiteral("Favor selecionar a Empresa."), plat::Icone::Nenhum, cbEmpresa);
@@ -203,6 +208,18 @@ void TfrmLogin::btnEntrarClick()
         Projeto.sEmp = empresa->sEMP;
     }
     Confirmar();
+}
+
+void TfrmLogin::PrimeiraSenha(int id_usuario)
+{
+    TfrmNovaSenha dialogo(this);
+    const bool informada = plat::ExecModal(&dialogo) == QDialog::Accepted && dialogo.Tag == 1 &&
+                           GravarPrimeiraSenha(id_usuario, dialogo.senha());
+    plat::MostrarMensagem(QStringLiteral("Atenção"),
+                          informada ? QStringLiteral("Favor tente entrar no Sistema com sua Nova Senha.")
+                                    : QStringLiteral("É necessário informar uma senha para entrar no Sistema."),
+                          plat::Icone::Informacao);
+    focar(edSenha);
 }
 
 void TfrmLogin::btnCancelClick()

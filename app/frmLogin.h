@@ -45,6 +45,9 @@ public:
     void btnEntrarClick();
     void btnCancelClick();
     bool Valida_Usuario(const QString& sUsuario, const QString& sSenha);
+    // The first-password step of a user without a password: TfrmNovaSenha, the password stored, the
+    // login dialog left open for the login with it.
+    void PrimeiraSenha(int id_usuario);
 
     // The entry of the company list at an index (none for "SELECIONE...").
     const TEmpresa* empresaDoItem(int indice) const;

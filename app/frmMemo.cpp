@@ -1,5 +1,7 @@
 #include "frmMemo.h"
 
+#include "ApoioFormularios.h"
+
 #include <Abortar.h>
 #include <Mensagens.h>
 
@@ -34,12 +36,7 @@ TfrmMemo::TfrmMemo(const QString& Nome_Janela, const QString& Titulo, const QStr
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     lbNumCaracteres = new QLabel(this);
-    btConfirma = new QPushButton(QStringLiteral("Confirma"), this);
-    btConfirma->setObjectName(QStringLiteral("btConfirma"));
-    btConfirma->setAutoDefault(false);
-    btCancela = new QPushButton(QStringLiteral("Cancelar"), this);
-    btCancela->setObjectName(QStringLiteral("btCancela"));
-    btCancela->setAutoDefault(false);
+    apoio::NovosBotoesConfirmaCancela(this, btConfirma, btCancela);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbTitulo);
     layout->addWidget(edTitulo);

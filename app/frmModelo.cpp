@@ -3,6 +3,7 @@
 #include "ApoioFormularios.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -33,11 +34,35 @@ TfrmModelo::TfrmModelo(QWidget* parent) : plat::TDialogo(parent)
     m_barra->addStretch(1);
 }
 
+void TfrmModelo::BotoesEmLinhas(int porLinha)
+{
+    if (m_linhas || porLinha < 1)
+        return;
+    QList<QPushButton*> botoes;
+    for (int i = 0; i < m_barra->count(); ++i)
+        if (auto* b = qobject_cast<QPushButton*>(m_barra->itemAt(i)->widget()); b && !botoes.contains(b))
+            botoes << b;
+    delete m_barra;
+    m_barra = nullptr;
+    m_linhas = new QGridLayout(pnBotoes);
+    m_linhas->setContentsMargins(6, 6, 6, 6);
+    m_linhas->setColumnStretch(0, 1);
+    const int linhas = (int(botoes.size()) + porLinha - 1) / porLinha;
+    for (int i = 0; i < botoes.size(); ++i)
+        m_linhas->addWidget(botoes.at(i), i / porLinha, porLinha - i % porLinha);
+    pnBotoes->setFixedHeight(AlturaBotoes + (linhas - 1) * (AlturaBotoes - 12));
+}
+
 void TfrmModelo::AdicionarBotao(QPushButton* botao)
 {
     botao->setParent(pnBotoes);
     botao->setAutoDefault(false);
     botao->setDefault(false);
+    if (m_linhas) {
+        // After BotoesEmLinhas: at the left end of the last row.
+        m_linhas->addWidget(botao, m_linhas->rowCount() - 1, 0, Qt::AlignRight);
+        return;
+    }
     // Before the stretch, which stays at the far left.
     m_barra->insertWidget(m_barra->count() - 1, botao);
 }

@@ -4,6 +4,7 @@
 #include <Modal.h>
 
 class QFrame;
+class QGridLayout;
 class QHBoxLayout;
 class QPushButton;
 
@@ -21,6 +22,9 @@ public:
     QPushButton* NovoBotao(const QString& nome, const QString& legenda);
     // The client area; the border stays fixed.
     void DefinirTamanho(int largura, int altura);
+    // Once every button is in: the bar in rows of `porLinha` buttons, the first row holding the first
+    // ones added, still flowing from the right, so that long captions show whole. Taller by a row each.
+    void BotoesEmLinhas(int porLinha);
 
     static constexpr int LarguraPadrao = 918;
     static constexpr int AlturaPadrao = 430;
@@ -34,4 +38,5 @@ protected:
 
 private:
     QHBoxLayout* m_barra;
+    QGridLayout* m_linhas = nullptr;
 };

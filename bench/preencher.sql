@@ -58,9 +58,13 @@ update vendaitem set ite_008 = 'N' where sit_001 = 2;
 
 -- The five open sales are a table, a tab, a counter and a delivery sale (no PDV sale is
 -- dispatched): their 50 lines are sent and not yet printed, on printers 1 to 5, from two terminals.
+-- Their tables and tab are counted from the newest sale, so that every size of history has the same
+-- ones (tables 2 and 3, tab 105), none shared with the sales that other benchmarks add on table 1.
 update venda set ven_024 = (array['M', 'C', 'B', 'D', 'M'])[ven_001 % 5 + 1],
-                 ven_025 = case when (array['M', 'C', 'B', 'D', 'M'])[ven_001 % 5 + 1] = 'M' then 1 + ven_001 % 40 end,
-                 ven_026 = case when (array['M', 'C', 'B', 'D', 'M'])[ven_001 % 5 + 1] = 'C' then 1 + ven_001 % 200 end
+                 ven_025 = case when (array['M', 'C', 'B', 'D', 'M'])[ven_001 % 5 + 1] = 'M'
+                                then 2 + (:linhas / 10 - ven_001) end,
+                 ven_026 = case when (array['M', 'C', 'B', 'D', 'M'])[ven_001 % 5 + 1] = 'C'
+                                then 101 + (:linhas / 10 - ven_001) end
  where emp_001 = 1 and sit_001 = 8;
 
 update vendaitem set ite_008 = 'N', ite_011 = 'S', sit_001 = 4, quantidade_impressao = ite_002,

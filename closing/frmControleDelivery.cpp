@@ -20,6 +20,7 @@
 #include <Modal.h>
 
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -102,7 +103,7 @@ TfrmControleDelivery::~TfrmControleDelivery()
 
 void TfrmControleDelivery::montarTela()
 {
-    DefinirTamanho(1200, 700);
+    apoio::TamanhoDeTrabalho(this, QSize(1200, 700));
     auto* raiz = new QHBoxLayout(pnPrincipal);
 
     // Left: the customer.
@@ -127,7 +128,7 @@ void TfrmControleDelivery::montarTela()
     lbDetalheCliente = apoio::NovoNomeado<QLabel>(pnPrincipal, "lbDetalheCliente");
     lbDetalheCliente->setWordWrap(true);
     esquerda->addWidget(lbDetalheCliente);
-    auto* botoesCliente = new QHBoxLayout();
+    auto* botoesCliente = new QVBoxLayout();
     btConsultarFrete = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btConsultarFrete");
     btConsultarFrete->setText(QStringLiteral("CONSULTAR FRETE (F1)"));
     btEditarCliente = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btEditarCliente");
@@ -179,12 +180,15 @@ void TfrmControleDelivery::montarTela()
     auto* legenda = new QLabel(QStringLiteral("Acima de 45 min.   30 a 45 minutos   15 a 30 minutos   Até 15 minutos   "
                                               "Retirada no balcão"),
                                pnPrincipal);
+    legenda->setWordWrap(true);
     direita->addWidget(legenda);
-    auto* acoes = new QHBoxLayout();
+    // Three rows, so that every caption shows whole on a 1024-pixel screen.
+    auto* acoes = new QGridLayout();
     auto botao = [this, acoes](QPushButton*& b, const char* nome, const char* texto) {
         b = apoio::NovoNomeado<QPushButton>(pnPrincipal, nome);
         b->setText(QString::fromUtf8(texto));
-        acoes->addWidget(b);
+        const int n = acoes->count();
+        acoes->addWidget(b, n / 3, n % 3);
     };
     botao(btAlterar, "btAlterar", "Alterar  (F11)");
     botao(btVisualizar, "btVisualizar", "Visualizar(F12)");

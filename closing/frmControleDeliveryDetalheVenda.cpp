@@ -201,6 +201,7 @@ void TfrmControleDeliveryDetalheVenda::montarTela()
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     raiz->addWidget(grdItens, 1);
+    raiz->addWidget(lbTotalItens);
     raiz->addWidget(new QLabel(QStringLiteral("[F2] Pesquisar produto\n[F4] Opcionais no item\n[F5] Observações no item\n"
                                               "[F6] Finalizar venda\n[F8] Pedidos anteriores\n[F11] Venda Fracionada\n"
                                               "[Ctrl+D] Desconto no item"),

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -49,33 +50,6 @@ Decimal Dez()
 {
     return Decimal::deMantissa(1, 1);  // 0.1
 }
-
-// Money typed the Brazilian way within a range; text beyond the range is refused as it is typed.
-class TValidadorFaixa : public QValidator {
-public:
-    TValidadorFaixa(const Decimal& minimo, const Decimal& maximo, QObject* parent)
-        : QValidator(parent), m_minimo(minimo), m_maximo(maximo)
-    {
-    }
-    void definirMaximo(const Decimal& maximo) { m_maximo = maximo; }
-    const Decimal& maximo() const { return m_maximo; }
-
-    State validate(QString& texto, int&) const override
-    {
-        const QString t = texto.trimmed();
-        if (t.isEmpty() || t == QLatin1String(","))
-            return Intermediate;
-        bool ok = false;
-        const Decimal v = Decimal::deTextoBrasil(t, &ok);
-        if (!ok)
-            return t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.')) ? Intermediate : Invalid;
-        return v < m_minimo || v > m_maximo ? Invalid : Acceptable;
-    }
-
-private:
-    Decimal m_minimo;
-    Decimal m_maximo;
-};
 
 // The brand items of the two card menus, by the brand letter of the payment form.
 struct ItemBandeira {
@@ -179,7 +153,7 @@ TfrmControleMesaFechamento::TfrmControleMesaFechamento(QWidget* Sender, int id_v
     cdsVendaMesa.valor_troco = Decimal().arredondado(3);
     edValorPagamento->setText(cdsVendaMesa.valor_restante.paraTextoBrasil(2, false));
     m_maxDesconto = cdsVendaMesa.valor_total_venda;
-    static_cast<TValidadorFaixa*>(const_cast<QValidator*>(edDescontoValor->validator()))->definirMaximo(m_maxDesconto);
+    static_cast<apoio::TValidadorDecimal*>(const_cast<QValidator*>(edDescontoValor->validator()))->definirMaximo(m_maxDesconto);
 
     carregarAntecipados();
     if (cdsVendaMesa.id_formapgto_orcamento > 0)
@@ -260,7 +234,7 @@ void TfrmControleMesaFechamento::montarTela()
         auto* e = new QLineEdit(ajustes);
         e->setObjectName(QString::fromLatin1(nome));
         e->setAlignment(Qt::AlignRight);
-        e->setValidator(new TValidadorFaixa(Decimal(), maximo, e));
+        e->setValidator(new apoio::TValidadorDecimal(-1, maximo, e));
         return e;
     };
     const Decimal semLimite = Decimal(999999999);
@@ -421,6 +395,19 @@ void TfrmControleMesaFechamento::montarTela()
     m_teclas = new apoio::TTeclasJanela(this, [this](QWidget* campo, QKeyEvent* e) { return FormKeyDown(campo, e); });
     for (QLineEdit* e : {edValorPagamento, edDescontoPercent, edDescontoValor, edCouvertM, edCouvertF})
         e->installEventFilter(this);
+
+    if (modo_touch) {
+        pnTecladoNumerico = new apoio::TTecladoNumerico(this);
+        raiz->addWidget(pnTecladoNumerico, 0, Qt::AlignTop);
+        for (QWidget* w : CamposNumericos())
+            w->installEventFilter(this);
+    }
+}
+
+QList<QWidget*> TfrmControleMesaFechamento::CamposNumericos() const
+{
+    return {edValorPagamento, edDescontoPercent, edDescontoValor, edCouvertM, edCouvertF,
+            edNroCouvertM,    edNroCouvertF,     edNroPessoas,    edCPF,      edNroAutorizacao};
 }
 
 bool TfrmControleMesaFechamento::eventFilter(QObject* objeto, QEvent* evento)
@@ -428,6 +415,9 @@ bool TfrmControleMesaFechamento::eventFilter(QObject* objeto, QEvent* evento)
     if (modo_touch && evento->type() == QEvent::MouseButtonRelease)
         if (auto* campo = qobject_cast<QLineEdit*>(objeto))
             QTimer::singleShot(0, campo, [campo] { campo->selectAll(); });
+    if (pnTecladoNumerico && evento->type() == QEvent::FocusIn && objeto->isWidgetType() &&
+        CamposNumericos().contains(static_cast<QWidget*>(objeto)))
+        pnTecladoNumerico->show();
     return plat::TDialogo::eventFilter(objeto, evento);
 }
 
@@ -1144,7 +1134,13 @@ void TfrmControleMesaFechamento::btCancelaClick()
 void TfrmControleMesaFechamento::FormShow()
 {
     IdPagamentos.clear();
-    resize(minimumSize());
+    // The keypad widens the screen by its own width; without it the screen keeps its minimum width.
+    QSize tamanho = pnTecladoNumerico ? QSize(minimumWidth() + apoio::TTecladoNumerico::Largura + 6, minimumHeight())
+                                      : minimumSize();
+    // On a narrow screen the fields give up the room the keypad needs rather than leave the screen.
+    if (const QScreen* tela = screen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size()).expandedTo(minimumSize());
+    resize(tamanho);
     edValorPagamento->setFocus();
     edValorPagamento->selectAll();
     m_mostrado = true;
@@ -1153,8 +1149,12 @@ void TfrmControleMesaFechamento::FormShow()
 bool TfrmControleMesaFechamento::FormKeyDown(QWidget* campo, QKeyEvent* e)
 {
     const int tecla = e->key();
-    if (tecla == Qt::Key_Escape)
-        return true;  // Esc belongs to the keypad, never to closing the screen
+    if (tecla == Qt::Key_Escape) {
+        // Esc belongs to the keypad, never to closing the screen.
+        if (pnTecladoNumerico)
+            pnTecladoNumerico->hide();
+        return true;
+    }
     if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)
         return false;
     if (campo == edValorPagamento) {

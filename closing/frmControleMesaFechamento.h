@@ -35,6 +35,7 @@ class TRelatorio;
 
 namespace apoio {
 class TTeclasJanela;
+class TTecladoNumerico;
 }
 
 namespace fechamento {
@@ -150,6 +151,8 @@ public:
     QPushButton* btConfirma = nullptr;
     QPushButton* btCancela = nullptr;
     QAction* acAbrirGaveta = nullptr;
+    // Touch mode only: beside the fields, shown when a numeric field takes the focus, hidden by Esc.
+    apoio::TTecladoNumerico* pnTecladoNumerico = nullptr;
 
     // The payment form a button or menu item stands for (its Tag); 0 when unbound.
     static int TagDe(const QObject* o);
@@ -269,10 +272,13 @@ public:
     static QString Moeda(const plat::Decimal& v);
 
 protected:
-    // In touch mode a tap in a numeric field selects its whole text, so the next digits replace it.
+    // In touch mode a tap in a numeric field selects its whole text, so the next digits replace it,
+    // and a numeric field taking the focus brings the keypad back.
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The fields the keypad types into.
+    QList<QWidget*> CamposNumericos() const;
     void montarTela();
     void lerConfiguracoes();
     void abrirVenda(int id_venda);

@@ -196,6 +196,7 @@ TfrmOrcamento::TfrmOrcamento(QWidget* sender, int id_orcamento) : TfrmModelo(sen
     btIncluir = NovoBotao(QStringLiteral("btIncluir"), QStringLiteral("F2 (NOVO)"));
     for (QPushButton* b : {btSair, btImprimir, btCancelar, btExcluirOrcamento, btLocalizar, btFinalizar, btEditar, btExcluir, btIncluir})
         AdicionarBotao(b);
+    BotoesEmLinhas(5);
     const auto ligar = [this](QPushButton* b, Qt::Key tecla, std::function<void()> acao) {
         connect(b, &QPushButton::clicked, this, [acao] { plat::ExecutarComando(acao); });
         if (tecla != Qt::Key_unknown) {

@@ -47,7 +47,8 @@ void RelatarErro(const std::exception& e)
     const QString classe = nomeClasse(e);
     const QString mensagem = QString::fromUtf8(e.what());
     registrar(classe, mensagem);
-    MostrarMensagem(QStringLiteral("Erro"), classe + QStringLiteral(": ") + mensagem, Icone::Erro);
+    // The user reads the message; the class is for the log (and stands in for an empty message).
+    MostrarMensagem(QStringLiteral("Erro"), mensagem.trimmed().isEmpty() ? classe : mensagem, Icone::Erro);
 }
 
 void RegistrarErro(const QString& origem, const QString& mensagem)

@@ -26,7 +26,7 @@ public:
 // exception reaches the error report, and the program goes on. True when the action completed.
 bool ExecutarComando(const std::function<void()>& acao);
 
-// The error report: a box with the error's class and message and a line in Log/erros.log under the
+// The error report: a box with the error's message and a line with its class and message in Log/erros.log under the
 // program folder.
 void RelatarErro(const std::exception& e);
 void RelatarErroDesconhecido();

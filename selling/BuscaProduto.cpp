@@ -341,8 +341,14 @@ QString TBuscaProdutoLancamento::FiltroPesquisaProduto()
 
 QString TBuscaProdutoLancamento::LimitarQuantidade(const QString& texto)
 {
+    QString t = texto.trimmed();
+    // An emptied edit and a number still being typed ("12,") wait for the next key.
+    if (t.isEmpty())
+        return texto;
+    if (t.endsWith(QLatin1Char(',')))
+        t.chop(1);
     bool ok = false;
-    const Decimal q = Decimal::deTextoBrasil(texto.trimmed(), &ok);
+    const Decimal q = Decimal::deTextoBrasil(t, &ok);
     if (!ok || q > Decimal(999))
         return QStringLiteral("999");
     return texto;

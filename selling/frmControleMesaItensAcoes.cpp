@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -242,11 +241,11 @@ void TfrmControleMesaItensAcoes::montarTela()
     layout->addWidget(pcAcoes);
 
     auto novoRotulo = [](QWidget* pai, const QString& texto = QString()) { return new QLabel(texto, pai); };
-    auto numerico = [](QWidget* pai, const QString& nome) {
+    auto numerico = [](QWidget* pai, const QString& nome, int casas, std::optional<Decimal> maximo) {
         auto* e = new QLineEdit(pai);
         e->setObjectName(nome);
         e->setAlignment(Qt::AlignRight);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.]*,?[0-9]*")), e));
+        e->setValidator(new apoio::TValidadorDecimal(casas, std::move(maximo), e));
         return e;
     };
 
@@ -273,8 +272,8 @@ void TfrmControleMesaItensAcoes::montarTela()
         lbDescQtde = novoRotulo(tsDesconto);
         lbDescValorUnit = novoRotulo(tsDesconto);
         lbDescTotal = novoRotulo(tsDesconto);
-        edDescontoPercent = numerico(tsDesconto, QStringLiteral("edDescontoPercent"));
-        edDescontoValor = numerico(tsDesconto, QStringLiteral("edDescontoValor"));
+        edDescontoPercent = numerico(tsDesconto, QStringLiteral("edDescontoPercent"), 2, Decimal(100));
+        edDescontoValor = numerico(tsDesconto, QStringLiteral("edDescontoValor"), 2, std::nullopt);
         g->addWidget(novoRotulo(tsDesconto, QStringLiteral("Item")), 0, 0);
         g->addWidget(lbDescItem, 1, 0);
         g->addWidget(novoRotulo(tsDesconto, QStringLiteral("Produto")), 0, 1, 1, 3);
@@ -406,7 +405,7 @@ void TfrmControleMesaItensAcoes::montarTela()
         lbQtdeDesconto = novoRotulo(tsQuantidade);
         lbQtdeValorUnit = novoRotulo(tsQuantidade);
         lbQtdeTotal = novoRotulo(tsQuantidade);
-        edQuantidade = numerico(tsQuantidade, QStringLiteral("edQuantidade"));
+        edQuantidade = numerico(tsQuantidade, QStringLiteral("edQuantidade"), 3, std::nullopt);
         g->addWidget(novoRotulo(tsQuantidade, QStringLiteral("Item")), 0, 0);
         g->addWidget(lbQtdeItem, 1, 0);
         g->addWidget(novoRotulo(tsQuantidade, QStringLiteral("Produto")), 0, 1, 1, 3);

@@ -296,7 +296,8 @@ void TfrmJuncaoefechamentocomanda::montarTela()
     }
     layout->addLayout(totais);
 
-    auto* barra = new QHBoxLayout;
+    // Two rows, so that the captions show whole on a 1024-pixel screen.
+    auto* barra = new QGridLayout;
     const auto acao = [this, barra](const char* nome, const char* legenda, const QKeySequence& atalho,
                                     void (TfrmJuncaoefechamentocomanda::*executar)()) {
         auto* a = new QAction(QString::fromUtf8(legenda), this);
@@ -309,7 +310,9 @@ void TfrmJuncaoefechamentocomanda::montarTela()
         auto* b = new QToolButton(this);
         b->setDefaultAction(a);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        barra->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        const int n = barra->count();
+        barra->addWidget(b, n / 4, n % 4);
         return a;
     };
     AcPesquisaproduto = acao("AcPesquisaproduto", "PESQUISAR PRODUTO (F2)", QKeySequence(Qt::Key_F2),

@@ -24,9 +24,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using plat::Consulta;
@@ -753,6 +755,17 @@ void TfrmLancamentosProdutos::montarTela()
     edValorUnitario = edicao("edValorUnitario");
     edObservacao = edicao("edObservacao");
     edObservacao->setMaxLength(200);
+    // Three decimals, no sign; a quantity above 999 becomes 999 as it is typed.
+    edQuantidade->setValidator(new apoio::TValidadorDecimal(3, std::nullopt, edQuantidade));
+    connect(edQuantidade, &QLineEdit::textEdited, this, [this](const QString& texto) {
+        const QString limitado = TBuscaProdutoLancamento::LimitarQuantidade(texto);
+        if (limitado != texto)
+            edQuantidade->setText(limitado);
+    });
+    edValorUnitario->setValidator(new apoio::TValidadorDecimal(2, Decimal::deMantissa(999999, 2), edValorUnitario));
+    // Without a found product there is nothing to give a quantity or a price to.
+    edQuantidade->installEventFilter(this);
+    edValorUnitario->installEventFilter(this);
     edCodGarcom = edicao("edCodGarcom");
     edSenhaGarcom = edicao("edSenhaGarcom");
     edSenhaGarcom->setEchoMode(QLineEdit::Password);
@@ -786,7 +799,9 @@ void TfrmLancamentosProdutos::montarTela()
     cxGridVendaItem = new QTableView(this);
     cxGridVendaItem->setModel(m_modelo);
     cxGridVendaItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGridVendaItem->horizontalHeader()->setStretchLastSection(true);
+    // Every caption whole; the description takes what is left.
+    cxGridVendaItem->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cxGridVendaItem->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     layout->addWidget(cxGridVendaItem, 1);
     cxGridObsOpcionais = new QListWidget(this);
     cxGridObsOpcionais->setObjectName(QStringLiteral("cxGridObsOpcionais"));
@@ -987,6 +1002,11 @@ void TfrmLancamentosProdutos::cxGridVendaItemDBTableView1Column1PropertiesButton
 
 void TfrmLancamentosProdutos::edCodProdutoExit()
 {
+    // The search or the message that this opens takes the focus from the code edit, which would
+    // report leaving it again and open a second one over the first.
+    if (m_saindoDoCodigo)
+        return;
+    const QScopedValueRollback<bool> saindo(m_saindoDoCodigo, true);
     QString codigo = edCodProduto->text();
     const TBuscaProdutoLancamento::Fim fim = busca->edCodProdutoExit(codigo, AKey);
     edCodProduto->setText(codigo);
@@ -1201,6 +1221,14 @@ void TfrmLancamentosProdutos::done(int r)
 {
     m_fechando = true;
     plat::TDialogo::done(r);
+}
+
+bool TfrmLancamentosProdutos::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::FocusIn && (objeto == edQuantidade || objeto == edValorUnitario) &&
+        busca && !busca->qrBuscaItem && edCodProduto->isEnabled())
+        QTimer::singleShot(0, edCodProduto, [this] { edCodProduto->setFocus(); });
+    return plat::TDialogo::eventFilter(objeto, evento);
 }
 
 void TfrmLancamentosProdutos::keyPressEvent(QKeyEvent* e)

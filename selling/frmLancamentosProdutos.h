@@ -306,6 +306,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void montarTela();
@@ -319,4 +320,7 @@ private:
     TfrmControleMesa* m_mapa;
     QStandardItemModel* m_modelo = nullptr;
     bool m_fechando = false;
+
+private:
+    bool m_saindoDoCodigo = false;  // edCodProdutoExit is running
 };

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -86,6 +87,8 @@ void TfrmVendaBalcao::montarTela()
     edValor = edicao("edValor");
     edObservacaoItem = edicao("edObservacaoItem");
     edObservacaoItem->setMaxLength(balcao::TamanhoObservacao);
+    edQuantidade->setValidator(new apoio::TValidadorDecimal(3, std::nullopt, edQuantidade));
+    edValor->setValidator(new apoio::TValidadorDecimal(2, std::nullopt, edValor));
     auto* btBusca = new QPushButton(QStringLiteral("..."), this);
     btBusca->setFocusPolicy(Qt::NoFocus);
     connect(btBusca, &QPushButton::clicked, this, [this] { acPesquisarItem->trigger(); });
@@ -192,7 +195,7 @@ void TfrmVendaBalcao::criarAcoes()
             b->setAutoDefault(false);
             connect(b, &QPushButton::clicked, a, &QAction::trigger);
             connect(a, &QAction::enabledChanged, b, &QPushButton::setEnabled);
-            barra->addWidget(b, n / 8, n % 8);
+            barra->addWidget(b, n / 6, n % 6);
             ++n;
         }
     }
@@ -366,6 +369,11 @@ bool TfrmVendaBalcao::buscar(const balcao::TEntrada& entrada)
 
 void TfrmVendaBalcao::edCodProdutoExit()
 {
+    // The search or the message that this opens takes the focus from the code edit, which would
+    // report leaving it again and open a second one over the first.
+    if (m_saindoDoCodigo)
+        return;
+    const QScopedValueRollback<bool> saindo(m_saindoDoCodigo, true);
     const QString texto = edCodProduto->text().trimmed();
     if (texto.isEmpty())
         return;

@@ -117,6 +117,9 @@ private:
     bool buscar(const balcao::TEntrada& entrada);
 
     apoio::TTeclasJanela* m_teclas = nullptr;
+
+private:
+    bool m_saindoDoCodigo = false;  // edCodProdutoExit is running
 };
 
 // The counter command of the ribbon: the touch counter when CKBALCAOMODOTOUCH is on, else this screen,

@@ -40,6 +40,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -283,6 +284,8 @@ void TfrmVendaBalcaoTouch::montarTela()
     edCodProduto = apoio::NovoNomeado<QLineEdit>(pnCodigo, "edCodProduto");
     edQuantidade = apoio::NovoNomeado<QLineEdit>(pnCodigo, "edQuantidade");
     edValor = apoio::NovoNomeado<QLineEdit>(pnCodigo, "edValor");
+    edQuantidade->setValidator(new apoio::TValidadorDecimal(3, std::nullopt, edQuantidade));
+    edValor->setValidator(new apoio::TValidadorDecimal(2, std::nullopt, edValor));
     lbTotalItem = apoio::NovoNomeado<QLabel>(pnCodigo, "lbTotalItem");
     auto* btBusca = new QPushButton(QStringLiteral("..."), pnCodigo);
     btBusca->setFocusPolicy(Qt::NoFocus);
@@ -963,6 +966,11 @@ void TfrmVendaBalcaoTouch::ExcluirItem(int nro_item)
 
 void TfrmVendaBalcaoTouch::edCodProdutoExit()
 {
+    // The search or the message that this opens takes the focus from the code edit, which would
+    // report leaving it again and open a second one over the first.
+    if (m_saindoDoCodigo)
+        return;
+    const QScopedValueRollback<bool> saindo(m_saindoDoCodigo, true);
     const QString texto = edCodProduto->text().trimmed();
     if (texto.isEmpty())
         return;

@@ -233,4 +233,7 @@ private:
     static void focar(QWidget* w, bool selecionar = false);
 
     apoio::TTeclasJanela* m_teclas = nullptr;
+
+private:
+    bool m_saindoDoCodigo = false;  // edCodProdutoExit is running
 };

@@ -33,6 +33,7 @@ TfrmVendabalcaotouchbalanca::TfrmVendabalcaotouchbalanca(QWidget* sender, int id
     edValorKg = campo("edValorKg", true);
     edTara = campo("edTara", true);
     edPeso = campo("edPeso", false);
+    edPeso->setValidator(new apoio::TValidadorDecimal(3, plat::Decimal::deMantissa(9999, 2), edPeso));
     edValorTotal = campo("edValorTotal", true);
     form->addRow(QStringLiteral("Preço por kg"), edValorKg);
     form->addRow(QStringLiteral("Tara"), edTara);

@@ -3,8 +3,10 @@
 #include "Credenciais.h"
 #include "FixtureApp.h"
 #include "frmConfirmacaoSenha.h"
+#include "frmNovaSenha.h"
 #include "frmLogin.h"
 
+#include <TamanhoTela.h>
 #include <QLineEdit>
 
 namespace {
@@ -100,6 +102,14 @@ TEST_F(Credenciais, UmaConferenciaParaOLoginEParaAConfirmacao)
             }
         }
     }
+}
+
+TEST_F(Credenciais, DialogosDeSenhaMostramOTituloInteiro)
+{
+    TfrmConfirmacaoSenha confirmacao(nullptr, QStringLiteral("b_cancelamento_mesa"));
+    TfrmNovaSenha nova;
+    for (QWidget* janela : std::initializer_list<QWidget*>{&confirmacao, &nova})
+        EXPECT_EQ(testsupport::NaoCabe(janela, testsupport::Tela1024).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(Credenciais, LoginEhUnicoSemDistinguirMaiusculas)

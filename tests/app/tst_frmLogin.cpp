@@ -4,6 +4,9 @@
 #include "FixtureApp.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmLogin.h"
+#include "frmNovaSenha.h"
+
+#include <Segredos.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,6 +92,66 @@ TEST_F(Login, VerificacoesEmOrdemComMensagensEFoco)
         EXPECT_EQ(Projeto.iUsuario, 0);  // nothing changes before the last step
         EXPECT_EQ(Projeto.iEmp, 0);
     }
+}
+
+TEST_F(Login, PrimeiraSenhaDeQuemAindaNaoTem)
+{
+    inserirEmpresa(1, QStringLiteral("Bar Um"));
+    inserirUsuario(6, QStringLiteral("NOVO"), QStringLiteral("x"));
+    inserirUsuario(7, QStringLiteral("VAZIO"), QStringLiteral("x"));
+    banco->executar(QStringLiteral("update usuarios set usu_004 = null where usu_001 = 6;"
+                                   "update usuarios set usu_004 = '' where usu_001 = 7"));
+    const struct {
+        const char* login;
+        const char* digitada;  // in the new-password dialog; nullptr: the dialog is cancelled
+        const char* mensagem;
+        bool gravada;
+    } casos[] = {
+        {"novo", nullptr, "É necessário informar uma senha para entrar no Sistema.", false},
+        {"vazio", "nova1", "Favor tente entrar no Sistema com sua Nova Senha.", true},
+        {"novo", "primeira", "Favor tente entrar no Sistema com sua Nova Senha.", true},
+        // A user with a password is never asked for a new one.
+        {"joao", "outra", "Favor informar a Senha.", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.login);
+        testsupport::RespondedorTeste r;
+        r.esperar(1);
+        int dialogos = 0;
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmNovaSenha"), [&](QDialog* d) {
+            ++dialogos;
+            auto* n = static_cast<TfrmNovaSenha*>(d);
+            if (!c.digitada)
+                return int(QDialog::Rejected);
+            n->edNovaSenha->setText(QString::fromUtf8(c.digitada));
+            n->btConfirmaClick();
+            return n->result();
+        });
+        ZerarProjeto();
+        auto d = abrir();
+        EXPECT_FALSE(entrar(*d, QString::fromUtf8(c.login), QString(), 1));
+        EXPECT_EQ(r.textos(), QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_EQ(dialogos, QByteArray(c.login) == "joao" ? 0 : 1);
+        EXPECT_EQ(Projeto.iUsuario, 0);
+        // The new password, upper-cased, is the one the next login takes.
+        if (c.gravada) {
+            EXPECT_TRUE(entrar(*d, QString::fromUtf8(c.login), QString::fromUtf8(c.digitada), 1));
+        }
+        plat::LimparManipuladoresModais();
+    }
+    // Kept as a hash, never in clear.
+    EXPECT_TRUE(plat::EhHashSenha(senhaGuardada(6)));
+
+    // An empty new password is refused inside the dialog, which stays open.
+    testsupport::RespondedorTeste r;
+    r.esperar(1);
+    TfrmNovaSenha n;
+    n.btConfirmaClick();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("É necessário informar uma senha.")});
+    EXPECT_EQ(n.Tag, 0);
+    QTest::keyClicks(n.edNovaSenha, QStringLiteral("abc"));
+    EXPECT_EQ(n.senha(), QStringLiteral("ABC"));
+    EXPECT_EQ(n.edNovaSenha->text(), QStringLiteral("ABC"));
 }
 
 TEST_F(Login, LoginMinusculoComBrancosPreencheOProjeto)

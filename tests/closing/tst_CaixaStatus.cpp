@@ -12,6 +12,7 @@
 #include "frmMenu.h"
 #include "frmVisualizaRelatorioTexto.h"
 
+#include <TamanhoTela.h>
 #include <DecimalTeste.h>
 #include <RelatorioPdf.h>
 #include <RelatorioPreview.h>
@@ -260,6 +261,13 @@ TEST_F(CaixaStatus, ResumoNasTresLargurasDaImpressora)
             }
         }
     }
+}
+
+TEST_F(CaixaStatus, CabeNasTelas)
+{
+    TfrmCaixaStatus form(menu.get());
+    for (const QSize& tela : {testsupport::Tela1366, testsupport::Tela1024})
+        EXPECT_EQ(testsupport::NaoCabe(&form, tela).join(QLatin1Char('\n')).toStdString(), "") << tela.width();
 }
 
 TEST_F(CaixaStatus, DetalhadoComTodasAsSecoes)

@@ -24,6 +24,7 @@
 #include "Projeto.h"
 #include "Utilitarios.h"
 
+#include <TamanhoTela.h>
 #include <VOZaPosPrinter.h>
 
 #include <functional>
@@ -432,6 +433,19 @@ TEST_F(Delivery, NumerosPorCaixaDeDuasConexoesDistintos)
     EXPECT_EQ(std::set<int>(chaves.begin(), chaves.end()).size(), 20u);
     EXPECT_EQ(v(QStringLiteral("select string_agg(ven_029::text, ',' order by ven_029) from venda where id_caixa_abertura = 1")),
               QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"));
+}
+
+TEST_F(Delivery, DeskEEditorCabemNasTelas)
+{
+    RespondedorTeste r;
+    TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
+    TfrmControleDeliveryDetalheVenda encomenda(nullptr, 0, 1, QStringLiteral("E"), false);
+    TfrmControleDeliveryDetalheVenda delivery(nullptr, 0, 2, QStringLiteral("D"), false);
+    for (QWidget* janela : std::initializer_list<QWidget*>{&desk, &encomenda, &delivery})
+        for (const QSize& tela : {testsupport::Tela1366, testsupport::Tela1024})
+            EXPECT_EQ(testsupport::NaoCabe(janela, tela).join(QLatin1Char('\n')).toStdString(), "") << tela.width();
+    // The desk is a work screen: it can be maximised.
+    EXPECT_TRUE(desk.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 TEST_F(Delivery, EditorSalvaEncomendaEDeliveryComSeusStatus)

@@ -7,6 +7,7 @@
 #include "frmOrcamento.h"
 #include "frmOrcamentofechaorcamento.h"
 
+#include <TamanhoTela.h>
 #include <Abortou.h>
 #include <DecimalTeste.h>
 
@@ -179,6 +180,13 @@ TEST_F(Orcamento, LinhasComDescontoETotal)
     EXPECT_EQ(banco->valor(QStringLiteral("select count(*) from orcamento")), QStringLiteral("0"));
     EXPECT_EQ(banco->valor(QStringLiteral("select count(*) from orcamento_item")), QStringLiteral("0"));
     EXPECT_EQ(f->estado, TfrmOrcamento::Estado::Fechado);
+}
+
+TEST_F(Orcamento, EditorCabeNasTelas)
+{
+    auto f = editor();
+    for (const QSize& tela : {testsupport::Tela1366, testsupport::Tela1024})
+        EXPECT_EQ(testsupport::NaoCabe(f.get(), tela).join(QLatin1Char('\n')).toStdString(), "") << tela.width();
 }
 
 TEST_F(Orcamento, RecalculoPorTabela)

@@ -10,6 +10,7 @@
 #include "frmCaixaDigitaValor.h"
 #include "frmCaixaLancaMovimento.h"
 
+#include <TamanhoTela.h>
 #include <Abortou.h>
 #include <DecimalTeste.h>
 #include <ImpressoraTCP.h>
@@ -218,6 +219,21 @@ TEST_F(CaixaAberturaFechamento, FechamentoSemDireitoAoCaixaRecusadoNaCriacao)
 }
 
 // An opening typed on the keypad: the register row, its item 1, Projeto and the voucher's preview.
+TEST_F(CaixaAberturaFechamento, AberturaEFechamentoCabemNasTelas)
+{
+    autorizar(QStringLiteral("GERENTE/G2"));
+    {
+        auto f = criar(QStringLiteral("A"));
+        for (const QSize& tela : {testsupport::Tela1366, testsupport::Tela1024})
+            EXPECT_EQ(testsupport::NaoCabe(f.get(), tela).join(QLatin1Char('\n')).toStdString(), "") << tela.width();
+    }
+    abrirCaixa(1, 1, NomeComputador());
+    autorizar(QStringLiteral("CAIXA/C1"));
+    auto f = criar(QStringLiteral("F"));
+    for (const QSize& tela : {testsupport::Tela1366, testsupport::Tela1024})
+        EXPECT_EQ(testsupport::NaoCabe(f.get(), tela).join(QLatin1Char('\n')).toStdString(), "") << tela.width();
+}
+
 TEST_F(CaixaAberturaFechamento, AberturaGravaOCaixaESeuItemUm)
 {
     abrirCaixa(7, 3, QStringLiteral("CX9"));  // another register: the new key is the company's largest + 1

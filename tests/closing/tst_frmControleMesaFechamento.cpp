@@ -3,6 +3,7 @@
 // of payment lines, refused input, the MF-e announcement of card lines, and F6 on the map opening the
 // screen for the selected sale.
 #include "ApoioFechamento.h"
+#include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
 #include "FechamentoMapa.h"
 #include "FixtureApp.h"
@@ -15,19 +16,23 @@
 #include "frmControleMesaFechamento.h"
 #include "frmFechamentoMesaComanda.h"
 
+#include <TamanhoTela.h>
 #include <Abortar.h>
 #include <DecimalTeste.h>
 #include <PastaPrograma.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QValidator>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -630,6 +635,59 @@ TEST_F(Fechamento, EnterNoValorDoPagamento)
     EXPECT_TRUE(enter(f->edNroPessoas));
     EXPECT_NE(f->focusWidget(), f->edNroPessoas);
     f->hide();
+}
+
+TEST_F(Fechamento, TecladoNumericoNoModoDeToque)
+{
+    venda(1, "M", "100.00");
+    EXPECT_EQ(abrir(1)->pnTecladoNumerico, nullptr);
+
+    auto f = std::make_unique<TfrmControleMesaFechamento>(nullptr, 1, 0, true);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_NE(f->pnTecladoNumerico, nullptr);
+    // The keypad's width beside the fields, as far as the screen allows.
+    const int largura = f->minimumWidth() + apoio::TTecladoNumerico::Largura + 6;
+    EXPECT_EQ(f->width(), std::max(f->minimumWidth(), std::min(largura, f->screen()->availableGeometry().width())));
+    EXPECT_TRUE(f->pnTecladoNumerico->isVisible());
+    auto tecla = [&](const char* nome) {
+        auto* b = f->pnTecladoNumerico->findChild<QPushButton*>(QStringLiteral("btNum_") + QString::fromLatin1(nome));
+        ASSERT_TRUE(b) << nome;
+        b->click();
+    };
+    // The keys type into the focused field, which keeps the focus.
+    EXPECT_EQ(f->focusWidget(), f->edValorPagamento);
+    tecla("LIMPAR");
+    for (const char* t : {"1", "2", "VIRGULA", "5", "0", "APAGAR"})
+        tecla(t);
+    EXPECT_EQ(f->edValorPagamento->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(f->focusWidget(), f->edValorPagamento);
+    // Enter on the keypad is Enter in the field: with an amount left it goes to "Dinheiro".
+    tecla("ENTER");
+    EXPECT_EQ(f->focusWidget(), f->btDinheiro);
+
+    // Esc hides the keypad and leaves the screen open; a numeric field taking the focus shows it again.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(f->FormKeyDown(f->btDinheiro, &esc));
+    EXPECT_FALSE(f->pnTecladoNumerico->isVisible());
+    EXPECT_TRUE(f->isVisible());
+    f->edDescontoPercent->setFocus();
+    EXPECT_TRUE(f->pnTecladoNumerico->isVisible());
+    tecla("LIMPAR");
+    tecla("5");
+    EXPECT_EQ(f->edDescontoPercent->text(), QStringLiteral("5"));
+    f->hide();
+}
+
+TEST_F(Fechamento, CabeNasTelasComESemTeclado)
+{
+    venda(1, "M", "100.00");
+    for (bool toque : {false, true}) {
+        auto f = std::make_unique<TfrmControleMesaFechamento>(nullptr, 1, 0, toque);
+        for (const QSize& tela : {testsupport::Tela1366, testsupport::Tela1024})
+            EXPECT_EQ(testsupport::NaoCabe(f.get(), tela).join(QLatin1Char('\n')).toStdString(), "") << toque << " " << tela.width();
+        f->hide();
+    }
 }
 
 TEST_F(Fechamento, SemCaixaOuSemItens)

@@ -37,7 +37,7 @@ TEST(Abortar, SilenciosoNaoMostraNadaEOutroErroVaiAoRelatorioEAoLog)
     r.esperar(1);
     EXPECT_FALSE(plat::ExecutarComando([] { throw plat::Erro(QStringLiteral("Estoque insuficiente.")); }));
     ASSERT_EQ(r.mensagens().size(), 1);
-    EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("plat::Erro: Estoque insuficiente."));
+    EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Estoque insuficiente."));
     EXPECT_EQ(r.mensagens().at(0).icone, plat::Icone::Erro);
     QFile log(pasta.filePath(QStringLiteral("Log/erros.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

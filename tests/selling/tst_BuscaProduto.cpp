@@ -672,7 +672,8 @@ TEST(BuscaLancamentoQuantidade, LimiteDoEdit)
     const struct {
         const char* texto;
         const char* resultado;
-    } casos[] = {{"1,5", "1,5"}, {"999", "999"}, {"999,001", "999"}, {"1000", "999"}, {"abc", "999"}, {"0,250", "0,250"}};
+    } casos[] = {{"1,5", "1,5"}, {"999", "999"}, {"999,001", "999"}, {"1000", "999"}, {"abc", "999"}, {"0,250", "0,250"},
+                 {"", ""},       {"12,", "12,"}, {"1000,", "999"}};
     for (const auto& c : casos)
         EXPECT_EQ(TBuscaProdutoLancamento::LimitarQuantidade(QString::fromLatin1(c.texto)), QString::fromLatin1(c.resultado))
             << c.texto;

@@ -9,6 +9,7 @@
 #include "frmVendaTouchInsercao.h"
 #include "frmVisualizaRelatorioTexto.h"
 
+#include <TamanhoTela.h>
 #include <Abortar.h>
 #include <DecimalTeste.h>
 #include <Terminais.h>
@@ -195,6 +196,13 @@ TEST_F(Comandas, UmaComandaDepoisAJuncaoEAsAcoesDeCadaEstado)
 }
 
 // A bad tab number says so, and the list stays as it was.
+TEST_F(Comandas, DeskCabeNasTelas)
+{
+    auto f = carregar(true);
+    for (const QSize& tela : {testsupport::Tela1366, testsupport::Tela1024})
+        EXPECT_EQ(testsupport::NaoCabe(f.get(), tela).join(QLatin1Char('\n')).toStdString(), "") << tela.width();
+}
+
 TEST_F(Comandas, NumeroRuimMostraAMensagemEAListaFica)
 {
     const struct {

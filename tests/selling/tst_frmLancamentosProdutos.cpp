@@ -18,10 +18,13 @@
 #include <DecimalTeste.h>
 #include <Modal.h>
 #include <PastaPrograma.h>
+#include <TamanhoTela.h>
+#include <Teclado.h>
 #include <VOZaBAL.h>
 #include <VOZaPosPrinter.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -195,6 +198,52 @@ TEST_F(Lancamentos, QuantidadeForaDosLimitesNaoGrava)
         }
         EXPECT_EQ(contar(QStringLiteral("vendaitem")), linhas);
     }
+}
+
+TEST_F(Lancamentos, EditsLimitamOQueSeDigita)
+{
+    abrir();
+    janela->show();
+    QApplication::setActiveWindow(janela.get());
+    // No product yet: the quantity and the price send the focus back to the code.
+    janela->edQuantidade->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), janela->edCodProduto);
+
+    // Leaving the code finds the product; the quantity keeps the focus then.
+    janela->edCodProduto->setText(QStringLiteral("101"));
+    janela->edQuantidade->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(janela->busca->qrBuscaItem.has_value());
+    EXPECT_EQ(QApplication::focusWidget(), janela->edQuantidade);
+    janela->edValorUnitario->setEnabled(true);
+    const struct {
+        bool preco;
+        const char* digitado;
+        const char* fica;
+    } casos[] = {{false, "1000", "999"},    {false, "999,5", "999"},   {false, "12,5", "12,5"},
+                 {false, "-3", "3"},        {false, "+2", "2"},        {false, "1,2345", "1,234"},
+                 {false, "0,250", "0,250"}, {true, "10000", "1000"},   {true, "9999,99", "9999,99"},
+                 {true, "9999,999", "9999,99"}, {true, "12,5", "12,5"}, {true, "-1", "1"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        QLineEdit* e = c.preco ? janela->edValorUnitario : janela->edQuantidade;
+        e->setFocus();
+        e->clear();
+        ASSERT_TRUE(plat::EnviarTexto(QString::fromLatin1(c.digitado), e));
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.fica));
+    }
+    janela->hide();
+}
+
+TEST_F(Lancamentos, JanelaEMapaCabemNasTelas)
+{
+    abrir();
+    for (QWidget* w : std::initializer_list<QWidget*>{mapa.get(), janela.get()})
+        for (const QSize& tela : {testsupport::Tela1366, testsupport::Tela1024})
+            EXPECT_EQ(testsupport::NaoCabe(w, tela).join(QLatin1Char('\n')).toStdString(), "") << tela.width();
+    janela->hide();
+    mapa->hide();
 }
 
 TEST_F(Lancamentos, AgrupamentoSomaNaLinhaEImprimeSoOAcrescimo)

@@ -15,6 +15,7 @@
 #include "frmVendaItemFracionado.h"
 #include "frmVendaSelecaoPreco.h"
 
+#include <TamanhoTela.h>
 #include <Abortar.h>
 #include <Abortou.h>
 #include <DecimalTeste.h>
@@ -691,6 +692,28 @@ TEST_F(Balcao, ProdutoEscolhidoNaBusca)
     tela->AdicionarItem();
     EXPECT_EQ(termos, (QStringList{QString(), QStringLiteral("QUEIJO")}));
     EXPECT_EQ(linhas(), "1:2:1.000:40.00:40.00,2:2:1.000:40.00:40.00");
+}
+
+TEST_F(Balcao, CabeNasTelas)
+{
+    abrir();
+    for (const QSize& t : {testsupport::Tela1366, testsupport::Tela1024})
+        EXPECT_EQ(testsupport::NaoCabe(tela.get(), t).join(QLatin1Char('\n')).toStdString(), "") << t.width();
+}
+
+TEST_F(Balcao, CodigoDesconhecidoAbreABuscaUmaVez)
+{
+    abrir();
+    int buscas = 0;
+    // The search window takes the focus from the code edit, which reports leaving it once more.
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&](QDialog*) {
+        ++buscas;
+        emit tela->edCodProduto->editingFinished();
+        return int(QDialog::Rejected);
+    });
+    tela->edCodProduto->setText(QStringLiteral("queijo"));
+    emit tela->edCodProduto->editingFinished();
+    EXPECT_EQ(buscas, 1);
 }
 
 }  // namespace

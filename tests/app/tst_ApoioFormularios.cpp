@@ -1,0 +1,77 @@
+// The pieces the forms share: the validator of numbers typed the Brazilian way and the numeric keypad.
+#include "ApoioFormularios.h"
+
+#include <DecimalTeste.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::D;
+
+TEST(ValidadorDecimal, CasasSinalMilharesEMaximo)
+{
+    const auto estado = [](int casas, std::optional<plat::Decimal> maximo, const char* texto) {
+        apoio::TValidadorDecimal v(casas, std::move(maximo), nullptr);
+        QString t = QString::fromUtf8(texto);
+        int pos = 0;
+        return v.validate(t, pos);
+    };
+    using S = QValidator::State;
+    const struct {
+        int casas;
+        const char* maximo;  // nullptr: no maximum
+        const char* texto;
+        S esperado;
+    } casos[] = {
+        {2, nullptr, "", S::Intermediate},          {2, nullptr, ",", S::Intermediate},
+        {2, nullptr, "12,", S::Intermediate},       {2, nullptr, "12,5", S::Acceptable},
+        {2, nullptr, "12,50", S::Acceptable},       {2, nullptr, "12,505", S::Invalid},
+        {2, nullptr, "-1", S::Invalid},             {2, nullptr, "+1", S::Invalid},
+        {2, nullptr, "1a", S::Invalid},             {2, nullptr, "1,2,3", S::Invalid},
+        {2, nullptr, "1.2", S::Intermediate},       {2, nullptr, "1.234,5", S::Acceptable},
+        {2, nullptr, "1.23,5", S::Invalid},         {3, nullptr, "0,001", S::Acceptable},
+        {0, nullptr, "7,", S::Invalid},             {-1, nullptr, "1,23456", S::Acceptable},
+        {2, "9999.99", "9999,99", S::Acceptable},   {2, "9999.99", "10000", S::Invalid},
+        {2, "100", "100,01", S::Invalid},           {2, "100", "100", S::Acceptable},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.texto) + " casas " + std::to_string(c.casas));
+        EXPECT_EQ(estado(c.casas, c.maximo ? std::optional(D(c.maximo)) : std::nullopt, c.texto), c.esperado);
+    }
+}
+
+TEST(TecladoNumerico, TeclasVaoAoCampoComFoco)
+{
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* campo = new QLineEdit(&janela);
+    campo->setValidator(new apoio::TValidadorDecimal(2, std::nullopt, campo));
+    auto* teclado = new apoio::TTecladoNumerico(&janela);
+    layout->addWidget(campo);
+    layout->addWidget(teclado);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    campo->setFocus();
+    const auto tecla = [&](const char* nome) {
+        auto* b = teclado->findChild<QPushButton*>(QStringLiteral("btNum_") + QString::fromLatin1(nome));
+        ASSERT_TRUE(b) << nome;
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+        b->click();
+    };
+    // The field's validator sees the keys as typed: a third decimal is refused.
+    for (const char* t : {"4", "2", "VIRGULA", "5", "0", "1"})
+        tecla(t);
+    EXPECT_EQ(campo->text(), QStringLiteral("42,50"));
+    tecla("APAGAR");
+    EXPECT_EQ(campo->text(), QStringLiteral("42,5"));
+    tecla("LIMPAR");
+    EXPECT_TRUE(campo->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), campo);
+}
+
+}  // namespace
