@@ -1079,14 +1079,16 @@ void TfrmConfiguracao::FormShow()
         ->setText(QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));
     // 6. and 11.
     Preencher();
-    // 7. and the required marks of 3.
+    // 7. and the required marks of 3. The labels sit in layouts of pages not laid out yet, so the
+    // mark goes into the label's own text rather than beside it.
     AbrirEmpresa();
     if (auto* f = formulario(cbTipoDocumento->parentWidget())) {
-        QList<QLabel*> titulos;
         for (QWidget* campo : {m_camposEmpresa.value(QStringLiteral("emp_002")), static_cast<QWidget*>(cbTipoDocumento),
-                               static_cast<QWidget*>(edDocumento)})
-            titulos << qobject_cast<QLabel*>(f->labelForField(campo));
-        Campo_Obrigatorio(titulos);
+                               static_cast<QWidget*>(edDocumento)}) {
+            auto* titulo = qobject_cast<QLabel*>(f->labelForField(campo));
+            if (titulo && !titulo->text().contains(QLatin1Char('*')))
+                titulo->setText(titulo->text().toHtmlEscaped() + QStringLiteral(" <font color=\"red\">*</font>"));
+        }
     }
     // 8. and 12.
     aplicarHabilitacao();

@@ -146,7 +146,8 @@ QString FormatarDocumento(const QString& texto, int tipo)
             break;
         saida += m == QLatin1Char('9') ? digitos.at(i++) : m;
     }
-    return saida;
+    // Digits beyond the mask (a CNPJ while the type says CPF) stay, so switching back loses nothing.
+    return saida + digitos.mid(i);
 }
 
 int IndiceDocumentoNoturno(const QString& valor)

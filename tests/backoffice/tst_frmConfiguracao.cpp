@@ -662,6 +662,11 @@ TEST_F(FormConfiguracao, DocumentoCepCidadeContaEJuros)
     form->edDocumento->setText(QStringLiteral("11222333000181"));
     form->TipoDocumentoAlterado();
     EXPECT_EQ(form->edDocumento->text(), QStringLiteral("11.222.333/0001-81"));
+    // A switch to a shorter mask and back loses no digit.
+    form->cbTipoDocumento->setCurrentIndex(form->cbTipoDocumento->findData(2));
+    EXPECT_EQ(form->edDocumento->text(), QStringLiteral("112.223.330-00181"));
+    form->cbTipoDocumento->setCurrentIndex(form->cbTipoDocumento->findData(1));
+    EXPECT_EQ(form->edDocumento->text(), QStringLiteral("11.222.333/0001-81"));
 
     // An unknown postal code changes nothing else; a known one brings city and street, not the district.
     auto* rua = static_cast<QLineEdit*>(form->CampoEmpresa(QStringLiteral("cep_004")));
