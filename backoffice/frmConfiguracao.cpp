@@ -86,6 +86,24 @@ QStringList faixa(int de, int ate, const QString& prefixo = {})
     return l;
 }
 
+// The serial line speeds offered (the scale's list stops at 57600).
+QStringList velocidades()
+{
+    return {QStringLiteral("110"),   QStringLiteral("300"),   QStringLiteral("600"),   QStringLiteral("1200"),
+            QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),  QStringLiteral("14400"),
+            QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("56000"), QStringLiteral("57600"),
+            QStringLiteral("115200")};
+}
+
+// "ppTexto" … "ppEscGPrinter": the POS-printer models by ordinal.
+QStringList modelosImpressoraPOS()
+{
+    QStringList l;
+    for (int i = 0; i <= int(TVOZaPosPrinterModelo::ppEscGPrinter); ++i)
+        l << NomeModelo(TVOZaPosPrinterModelo(i));
+    return l;
+}
+
 // Focuses a field, first making its page (and sub-page) the current one.
 void focar(QWidget* campo)
 {
@@ -652,9 +670,7 @@ void TfrmConfiguracao::montarPaginas()
                                t("ecfSwedaSTX"), t("ecfEscECF"), t("ecfECFVirtual")};
         m.cb(g, t("cbECFModelo"), t("Modelo"), modelos);
         m.cb(g, t("cbECFPorta"), t("Porta"), QStringList{t("Procurar")} + faixa(1, 8, t("COM")), true);
-        m.cb(g, t("cbECFBaud"), t("&Baud rate"),
-             {t("110"), t("300"), t("600"), t("1200"), t("2400"), t("4800"), t("9600"), t("14400"), t("19200"), t("38400"),
-              t("56000"), t("57600"), t("115200")}, true);
+        m.cb(g, t("cbECFBaud"), t("&Baud rate"), velocidades(), true);
         m.cb(g, t("cbECFDataBits"), t("&Data Bits"), faixa(5, 8), true);
         m.cb(g, t("cbECFParity"), t("&Parity"), {t("None"), t("Odd"), t("Even"), t("Mark"), t("Space")});
         m.cb(g, t("cbECFStopBits"), t("&Stop Bits"), {t("1"), t("1,5"), t("2")});
@@ -768,9 +784,7 @@ void TfrmConfiguracao::montarPaginas()
         QWidget* ic = gbIdentificadorChamada;
         m.ck(ic, t("ckUtilizaIdChamada"), t("Utiliza identificador de chamada"));
         m.ed(ic, t("edPortaIdChamada"), t("Porta COM"));
-        m.cb(ic, t("cbBaudIdChamada"), t("Baud rate"),
-             {t("110"), t("300"), t("600"), t("1200"), t("2400"), t("4800"), t("9600"), t("14400"), t("19200"), t("38400"),
-              t("56000"), t("57600"), t("115200")});
+        m.cb(ic, t("cbBaudIdChamada"), t("Baud rate"), velocidades());
         m.cb(ic, t("cbDataBIdChamada"), t("Data bits"), faixa(5, 8));
         m.cb(ic, t("cbStopIdChamada"), t("Stop bits"), {t("1"), t("1.5"), t("2")});
         m.cb(ic, t("cbParidadeIdChamada"), t("Paridade"), {t("None"), t("Odd"), t("Even"), t("Mark"), t("Space")});
@@ -865,10 +879,7 @@ void TfrmConfiguracao::montarPaginas()
         gbExtratoEscPos = new QGroupBox(t("ESC/POS"), gbExtratoSAT);
         new QFormLayout(gbExtratoEscPos);
         formulario(gbExtratoSAT)->addRow(gbExtratoEscPos);
-        QStringList modelosPos;
-        for (int i = 0; i <= int(TVOZaPosPrinterModelo::ppEscGPrinter); ++i)
-            modelosPos << NomeModelo(TVOZaPosPrinterModelo(i));
-        cbModeloNaoFiscal = m.cb(gbExtratoEscPos, t("cbModeloNaoFiscal"), t("Modelo"), modelosPos, false, false);
+        cbModeloNaoFiscal = m.cb(gbExtratoEscPos, t("cbModeloNaoFiscal"), t("Modelo"), modelosImpressoraPOS(), false, false);
         seLinhasEntreExtratos = m.sp(gbExtratoEscPos, t("seLinhasEntreExtratos"), t("Linhas entre extratos"), 0, 999, false);
         seColunas = m.sp(gbExtratoEscPos, t("seColunas"), t("Colunas"), 0, 999, false);
         seEspacoEntreLinhas = m.sp(gbExtratoEscPos, t("seEspacoEntreLinhas"), t("Espaço entre linhas"), 0, 999, false);
@@ -891,10 +902,7 @@ void TfrmConfiguracao::montarPaginas()
         QGroupBox* u = novoGrupo(p[pgGaveta], QString());
         QCheckBox* usa = m.ck(u, t("ckUtilizaGaveta"), t("Utiliza gaveta de dinheiro"));
         gbGaveta = novoGrupo(p[pgGaveta], t("Gaveta de dinheiro"), t("gbGaveta"));
-        QStringList modelos;
-        for (int i = 0; i <= int(TVOZaPosPrinterModelo::ppEscGPrinter); ++i)
-            modelos << NomeModelo(TVOZaPosPrinterModelo(i));
-        cbModeloImpGaveta = m.cb(gbGaveta, t("cbModeloImpGaveta"), t("Modelo"), modelos, false, false);
+        cbModeloImpGaveta = m.cb(gbGaveta, t("cbModeloImpGaveta"), t("Modelo"), modelosImpressoraPOS(), false, false);
         m.cb(gbGaveta, t("cbPortaImpGaveta"), t("Compartilhamento / Porta"), plat::ImpressorasInstaladas(), true);
         auto* dica = new QLabel(t("- Se não existir o modelo da sua impressora ou  se a impressora não responder ao comando "
                                   "(mesmo se o fabricante selecionado estiver correto), tente utilizar a opção ppEscPosEpson\n"
@@ -915,9 +923,7 @@ void TfrmConfiguracao::montarPaginas()
             modelos << TVOZaBAL::NomeModelo(TVOZaBALModelo(i));
         cbBalancaModelo = m.cb(gbBalanca, t("cbBalancaModelo"), t("Modelo"), modelos, false, false);
         m.cb(gbBalanca, t("cbBalancaPortaSerial"), t("Porta Serial"), faixa(1, 8, t("COM")), true);
-        m.cb(gbBalanca, t("cbBalancaBaud"), t("Baud rate"),
-             {t("110"), t("300"), t("600"), t("1200"), t("2400"), t("4800"), t("9600"), t("14400"), t("19200"),
-              t("38400"), t("56000"), t("57600")}, true);
+        m.cb(gbBalanca, t("cbBalancaBaud"), t("Baud rate"), velocidades().mid(0, 12), true);
         m.cb(gbBalanca, t("cbBalancaDataBits"), t("Data Bits"), faixa(5, 8), true);
         cbBalancaParity = m.cb(gbBalanca, t("cbBalancaParity"), t("Parity"), {t("none"), t("odd"), t("even"), t("mark"), t("space")}, false, false);
         cbBalancaStopBits = m.cb(gbBalanca, t("cbBalancaStopBits"), t("Stop Bits"), {t("s1"), t("s1,5"), t("s2")}, false, false);
@@ -1484,15 +1490,8 @@ void TfrmConfiguracao::AbrirEmpresa()
         mostrarCampo(it.value(), m_empresa->valor(it.key()));
     m_mostrando = mostrando;
     TipoDocumentoAlterado();
-    const QString cidade = edCidade->text();
-    if (!cidade.isEmpty()) {
-        if (const auto c = m_empresa->BuscarCidade(cidade.toInt())) {
-            lbCidadeNome->setText(c->nome);
-            lbCidadeEstado->setText(c->estado);
-            lbCidadePais->setText(c->pais);
-            lbCodIbge->setText(c->cod_ibge);
-        }
-    }
+    if (!edCidade->text().isEmpty())
+        mostrarCidade(m_empresa->BuscarCidade(edCidade->text().toInt()).value_or(TEmpresaConfiguracao::TCidade{}));
     // Applied once as if they had just changed.
     ContaPagarAlterada();
     TipoJurosAlterado();
@@ -1576,32 +1575,31 @@ void TfrmConfiguracao::CepAlterado()
     CidadeAlterada();
 }
 
+void TfrmConfiguracao::mostrarCidade(const TEmpresaConfiguracao::TCidade& c)
+{
+    lbCidadeNome->setText(c.nome);
+    lbCidadeEstado->setText(c.estado);
+    lbCidadePais->setText(c.pais);
+    lbCodIbge->setText(c.cod_ibge);
+}
+
 bool TfrmConfiguracao::CidadeAlterada()
 {
     if (!m_empresa)
         return false;
     const QString texto = edCidade->text().trimmed();
     if (texto.isEmpty()) {
-        lbCidadeNome->clear();
-        lbCidadeEstado->clear();
-        lbCidadePais->clear();
-        lbCodIbge->clear();
+        mostrarCidade({});
         return true;
     }
     const auto cidade = m_empresa->BuscarCidade(texto.toInt());
     if (!cidade) {
         plat::MostrarMensagem(kAtencao, QStringLiteral("Cidade não encontrada(o)!"), plat::Icone::Aviso);
         edCidade->clear();
-        lbCidadeNome->clear();
-        lbCidadeEstado->clear();
-        lbCidadePais->clear();
-        lbCodIbge->clear();
+        mostrarCidade({});
         return false;
     }
-    lbCidadeNome->setText(cidade->nome);
-    lbCidadeEstado->setText(cidade->estado);
-    lbCidadePais->setText(cidade->pais);
-    lbCodIbge->setText(cidade->cod_ibge);
+    mostrarCidade(*cidade);
     if (cidade->cod_ibge.trimmed().isEmpty())
         plat::MostrarMensagem(kAtencao,
                               QStringLiteral("A cidade selecionada não possui código de IBGE. Este é um campo obrigatório "
@@ -1677,7 +1675,7 @@ void TfrmConfiguracao::BuscarCidade()
                             QStringLiteral("select ci.cid_001, ci.cid_002, e.est_003, p.pai_002 from cidades ci "
                                            "left join estados e on e.est_001 = ci.est_001 "
                                            "left join paises p on p.pai_001 = e.pai_001"),
-                            {1, 2, 3}, {QStringLiteral("Código"), QStringLiteral("Cidade"), QStringLiteral("Estado"), QStringLiteral("Pais")},
+                            {1, 2, 3}, {QStringLiteral("Cidade"), QStringLiteral("Estado"), QStringLiteral("Pais")},
                             0, QString());
     if (!v)
         return;
