@@ -1709,6 +1709,9 @@ void TfrmConfiguracao::BuscarCFOP()
 void TfrmConfiguracao::VerificarRepresentante()
 {
     m_verificandoRepresentante = true;
+    // The reseller's fields stay out of sight until the credential is confirmed.
+    QWidget* conteudo = static_cast<QScrollArea*>(pagina(pgRepresentante))->widget();
+    conteudo->setVisible(false);
     bool liberado = false;
     if (!configuracao::RepresentanteConfigurado(m_cfg)) {
         plat::MostrarMensagem(kAtencao, QStringLiteral("Você não tem permissão!"), plat::Icone::Aviso);
@@ -1720,8 +1723,15 @@ void TfrmConfiguracao::VerificarRepresentante()
                 plat::MostrarMensagem(kAtencao, QStringLiteral("Você não tem permissão!"), plat::Icone::Aviso);
         }
     }
-    if (!liberado)
-        pcPrincipal->setCurrentIndex(pgGeral);
+    conteudo->setVisible(liberado);
+    if (!liberado) {
+        // "Geral", or the first page shown where it is hidden (the ECF mode).
+        int destino = pgGeral;
+        for (int i = 0; i < QuantidadePaginas && !pcPrincipal->isTabVisible(destino); ++i)
+            destino = i;
+        if (destino != pgRepresentante && pcPrincipal->isTabVisible(destino))
+            pcPrincipal->setCurrentIndex(destino);
+    }
     m_verificandoRepresentante = false;
 }
 

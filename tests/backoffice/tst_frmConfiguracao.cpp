@@ -541,6 +541,12 @@ TEST_F(FormConfiguracao, GuardaDoRepresentante)
     EXPECT_EQ(form->pcPrincipal->currentIndex(), int(TfrmConfiguracao::pgGeral));
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Você não tem permissão!")});
     EXPECT_EQ(abertos, 0);
+    // In the ECF mode "Geral" is hidden: the refusal goes back to the ECF page.
+    abrir(-1, true);
+    r.limpar();
+    r.esperar();
+    form->pcPrincipal->setCurrentIndex(TfrmConfiguracao::pgRepresentante);
+    EXPECT_EQ(form->pcPrincipal->currentIndex(), int(TfrmConfiguracao::pgECF));
 
     const QString a = arquivo();
     GravarConfigTexto(QStringLiteral("REPRESENTANTEUSUARIO"), QStringLiteral("REVENDA"), a);
@@ -567,6 +573,7 @@ TEST_F(FormConfiguracao, GuardaDoRepresentante)
         form->pcPrincipal->setCurrentIndex(TfrmConfiguracao::pgRepresentante);
         EXPECT_EQ(form->pcPrincipal->currentIndex(),
                   int(caso.abre ? TfrmConfiguracao::pgRepresentante : TfrmConfiguracao::pgGeral));
+        EXPECT_EQ(form->CampoEmpresa(QStringLiteral("b_razao_social"))->isVisibleTo(form.get()), caso.abre);
         EXPECT_EQ(r.textos(), caso.mensagem ? QStringList{QStringLiteral("Você não tem permissão!")} : QStringList());
     }
     // A password kept in clear is no credential.
