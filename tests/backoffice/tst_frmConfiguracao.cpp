@@ -641,6 +641,24 @@ TEST_F(FormConfiguracao, LimitesExclusoesEBackup)
     EXPECT_EQ(taxa->text(), QStringLiteral("7,5"));
 }
 
+// The four library choices move together: a chosen set shows the libraries the NF-e component takes
+// for it; "custom" leaves them as they are.
+TEST_F(FormConfiguracao, BibliotecasSeguemOTipoDeEmissao)
+{
+    testsupport::RespondedorTeste r;
+    abrir();
+    const struct {
+        int ssl, crypt, http, xmlsign;
+    } casos[] = {{4, 3, 2, 4}, {1, 1, 3, 4}, {0, 0, 0, 0}, {2, 2, 1, 3}, {5, 2, 1, 3}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.ssl);
+        c<QComboBox>("CBNFCETIPOEMISSAOSSLLIB")->setCurrentIndex(caso.ssl);
+        EXPECT_EQ(c<QComboBox>("CBNFCECRYPTLIB")->currentIndex(), caso.crypt);
+        EXPECT_EQ(c<QComboBox>("CBNFCEHTTPLIB")->currentIndex(), caso.http);
+        EXPECT_EQ(c<QComboBox>("CBNFCEXMLSIGNLIB")->currentIndex(), caso.xmlsign);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The company row
 
