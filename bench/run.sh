@@ -37,6 +37,9 @@
 # - one item entered at the counter by code and by barcode (lookup, insert, total) on a sale of 50
 #   lines, with 1 000 and 100 000 products (fails when the large catalogue costs more than twice the
 #   small one).
+# - the customer register's document look-up and the customer list's name search with 1 000 and
+#   100 000 customers and the same rows found (fails when the large register costs more than twice the
+#   small one for the look-up; the search, which reads every customer of the company, is reported);
 # - the delivery desk's refresh (its list of orders in process and its three counters) with 1 000 and
 #   1 000 000 concluded delivery sales and the same 21 open orders (fails when the large history costs
 #   more than twice the small one).
@@ -120,7 +123,7 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
+  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir
 
 tamanhos=(1000 1000000)
@@ -643,6 +646,40 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_delivery" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/delivery.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/delivery.json" "$limite" linhas "" sales "${entregas[@]}" || falhas=1
+
+# ---- the customer register's document look-up and the list's name search ----
+cadastros=()
+for n in 1000 100000; do
+  banco="kestrunova_bench_clientes_$n"
+  cadastros+=("$banco")
+  echo "== $banco: schema and $n customers"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v clientes="$n" -f "$root/bench/preencher_clientes.sql"
+done
+documento_cliente=$("$build/bench/bench_cadastros" --sql)
+for banco in "${cadastros[@]}"; do
+  echo "== $banco: plan"
+  pg_psql -d "$banco" <<SQL
+prepare documento(integer, text) as $documento_cliente;
+explain (analyze, costs off, timing off, summary off) execute documento(1, '52998224725');
+SQL
+done
+lista=$(IFS=,; echo "${cadastros[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_cadastros" --benchmark_filter=documento --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/clientes_documento.json" \
+  --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/clientes_documento.json" "$limite" linhas 1 customers \
+  "${cadastros[@]}" || falhas=1
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_cadastros" --benchmark_filter=nome --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/clientes_nome.json" \
+  --benchmark_out_format=json "$@"
+# A containment search reads every customer of the company: its growth is shown, not held to a limit.
+python3 "$root/bench/historias.py" "$saida/clientes_nome.json" 1000 linhas 3 customers "${cadastros[@]}" || falhas=1
 
 # ---- the tab desk's look-up of a tab ----
 comandas=()
