@@ -34,7 +34,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <climits>
+#include <functional>
 
 using configuracao::ComboPorIndice;
 
