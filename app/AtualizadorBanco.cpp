@@ -1098,6 +1098,11 @@ QString TResultadoAtualizacao::mensagem() const
 {
     if (outroTerminal)
         return QStringLiteral("Outro terminal está atualizando o banco de dados.");
+    if (semPrivilegio)
+        return QStringLiteral("A atualização do banco de dados precisa do papel dono do banco (%1): o papel %2, "
+                              "com que o programa se conecta, não pode alterar o esquema.\r\n")
+                   .arg(papelDono, papelConexao)
+               + erro;
     if (!concluida)
         return QStringLiteral("Erro na atualização do banco de dados: ") + erro;
     QString m = QStringLiteral("Quantidade de atualizações ") + QString::number(quantidade);
@@ -1140,6 +1145,16 @@ TResultadoAtualizacao AtualizarBanco(Conexao& c, const QList<TAtualizacaoBanco>&
             ++r.quantidade;
         } catch (const plat::Erro& e) {
             r.erro = a.nome + QStringLiteral("\r\n") + QString::fromUtf8(e.what());
+            const auto* banco = dynamic_cast<const plat::ErroBanco*>(&e);
+            if (banco && banco->codigo() == QLatin1String("42501")) {
+                r.semPrivilegio = true;
+                Consulta q(&c);
+                q.definirSQL(QStringLiteral("select current_user as atual, pg_get_userbyid(datdba) as dono "
+                                            "from pg_database where datname = current_database()"));
+                q.abrir();
+                r.papelConexao = q.texto(QStringLiteral("atual"));
+                r.papelDono = q.texto(QStringLiteral("dono"));
+            }
             return r;
         }
     }

@@ -67,6 +67,8 @@
 #   kept started (fails when a hundred items cost more than six times ten); then 1 000 in a row, with
 #   the resident memory, the open descriptors and the library's mappings (fails when memory grows by
 #   more than 8 MB after the first 100, or a descriptor or a mapping is left).
+# - the formatting-tag engine on texts of 1 000 and 100 000 tags, each piece holding a block left open
+#   (fails when 100 times the tags cost more than 150 times).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # bench/run.sh carga [terminals] [seconds] runs the load run instead (see below).
@@ -124,7 +126,7 @@ cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENC
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
-  bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir
+  bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor
 
 tamanhos=(1000 1000000)
 limite=2
@@ -757,4 +759,11 @@ python3 "$root/bench/razoes.py" "$saida/transmitir.json" 6 sale 44 itens10 itens
   direta10 "the sale alone, started, 10 items" direta100 "the sale alone, started, 100 items" || falhas=1
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=kestrunova_transmitir "$build/bench/bench_transmitir" --serie=1000 || falhas=1
+
+echo "== the formatting-tag engine on 1 000 and 100 000 tags"
+"$build/bench/bench_tag_processor" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/tags.json" --benchmark_out_format=json
+python3 "$root/bench/razoes.py" "$saida/tags.json" 150 text 24 1k 100k \
+  "the tag engine" "100 000 tags" "1 000" \
+  1k "1 000 tags" 100k "100 000 tags" || falhas=1
 exit $falhas
