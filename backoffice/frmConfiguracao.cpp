@@ -397,12 +397,25 @@ void TfrmConfiguracao::montarPaginas()
         m.ed(b, t("edRepositorioBkp2"), t("Diretório de backup 2 (cópia)"));
         QCheckBox* automatico = m.ck(b, t("ckBackupAutomatico"), t("Executar backup automaticamente neste computador"));
         m.ck(b, t("ckBackupAutomaticoExcluirAntigos"), t("Excluir arquivos de backup antigos (mantém os 4 mais novos)"));
+        // Off by default: CONF/ holds this terminal's protected secrets.
+        m.ck(b, t("ckBackupIncluirConf"), t("Incluir a pasta CONF (configurações deste computador) no backup"));
         connect(automatico, &QCheckBox::toggled, this, [this, automatico, pgdump](bool on) {
             if (!on || m_mostrando || configuracao::ExecutavelExiste(pgdump->text()))
                 return;
             plat::MostrarMensagem(kAtencao, configuracao::MensagemPgDumpInacessivel(pgdump->text()), plat::Icone::Aviso);
             automatico->setChecked(false);
         });
+
+        // The account the cash closing and the document mails go out through; none is built in.
+        QGroupBox* mail = novoGrupo(p[pgGeral], t("E-mail (conta de envio)"));
+        m.ed(mail, t("edSmtpHost"), t("Servidor SMTP"));
+        m.sp(mail, t("edSmtpPorta"), t("Porta (587 = STARTTLS, outras = TLS)"), 1, 65535);
+        m.ed(mail, t("edSmtpUsuario"), t("Usuário (endereço do remetente)"));
+        m.segredo(mail, t("edSmtpSenha"), t("Senha"));
+        m.ed(mail, t("edSmtpCertificadoCA"), t("Certificado da autoridade (arquivo, opcional)"));
+
+        QGroupBox* banco = novoGrupo(p[pgGeral], t("Atualização do banco de dados"));
+        m.segredo(banco, t("edSenhaDonoBanco"), t("Senha do dono do banco (em branco: perguntar)"));
 
         QGroupBox* e = novoGrupo(p[pgGeral], t("Empresa"));
         auto* ramo = new TGrupoOpcoes(t("Ramo de atividade"), {t("RESTAURANTES"), t("LOJAS")}, e);
@@ -634,6 +647,7 @@ void TfrmConfiguracao::montarPaginas()
         m.ck(w, t("ckNCFeVisualizar"), t("Visualizar Mensagem"));
         m.ck(w, t("ckNCFeSalvarSOAP"), t("Salvar envelope SOAP"));
         m.ed(w, t("edNFCeTimeout"), t("Timeout (segundos)"));
+        m.sp(w, t("edNFCeRespostaMaximaMB"), t("Tamanho máximo da resposta (MB)"), 1, 1024);
         m.ed(w, t("edNFCeProxyHost"), t("Proxy: Host"));
         m.ed(w, t("edNFCeProxyPorta"), t("Proxy: Porta"));
         m.ed(w, t("edNFCeProxyUser"), t("Proxy: Usuário"));

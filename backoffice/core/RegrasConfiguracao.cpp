@@ -80,7 +80,8 @@ std::optional<int> PadraoLeitor(const QString& chave)
         {QStringLiteral("CBNFCETIPOEMISSAOSSLLIB"), 1}, {QStringLiteral("CBNFCECRYPTLIB"), 1},
         {QStringLiteral("CBNFCEHTTPLIB"), 3},           {QStringLiteral("CBNFCEXMLSIGNLIB"), 4},
         {QStringLiteral("EDQTDEVIASPRODUCAO"), 1},      {QStringLiteral("EDMFETIMEOUT"), 30},
-        {QStringLiteral("EDORCAMENTODIASVALIDADE"), 30},
+        {QStringLiteral("EDORCAMENTODIASVALIDADE"), 30}, {QStringLiteral("EDNFCERESPOSTAMAXIMAMB"), 8},
+        {QStringLiteral("EDSMTPPORTA"), 465},
     };
     const auto it = padroes.constFind(chave.toUpper());
     if (it == padroes.constEnd())

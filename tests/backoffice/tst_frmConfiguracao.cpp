@@ -120,7 +120,8 @@ TEST_F(FormConfiguracao, TerminalNovoMostraPadroesEOsLeitoresLeemOQueFoiMostrado
         int valor;
     } padroes[] = {{"CBNFCETIPOEMISSAOSSLLIB", 1}, {"CBNFCECRYPTLIB", 1},      {"CBNFCEHTTPLIB", 3},
                    {"CBNFCEXMLSIGNLIB", 4},        {"EDQTDEVIASPRODUCAO", 1}, {"EDMFETIMEOUT", 30},
-                   {"EDORCAMENTODIASVALIDADE", 30}};
+                   {"EDORCAMENTODIASVALIDADE", 30}, {"EDNFCERESPOSTAMAXIMAMB", 8},
+                   {"EDSMTPPORTA", 465}};
     for (const auto& p : padroes) {
         QWidget* w = form->Controle(QString::fromLatin1(p.chave));
         const int valor = qobject_cast<QComboBox*>(w) ? static_cast<QComboBox*>(w)->currentIndex()
@@ -203,7 +204,7 @@ TEST_F(FormConfiguracao, UmaLeituraUmaGravacaoEChavesDeOutrosDonosFicam)
     TArquivoConfig::CriarPrincipal(a, QStringLiteral("1.0.0.1"));
     GravarConfigLogico(QStringLiteral("PRE_FECHAMENTOMESACKIMPCUPOM"), true, a);
     GravarConfigTexto(QStringLiteral("EDEMAILENVIOCFE"), QStringLiteral("contador@exemplo.com.br"), a);
-    GravarConfigTexto(QStringLiteral("EDSMTPHOST"), QStringLiteral("smtp.exemplo.com.br"), a);
+    GravarConfigTexto(QStringLiteral("ULTIMAIMPORTACAOXML"), QStringLiteral("/srv/xml"), a);
     GravarConfigTexto(QStringLiteral("CAMINHOCOMPARTILHADO"), QStringLiteral("/srv/k"), a);
     GravarConfigTexto(QStringLiteral("REPRESENTANTEUSUARIO"), QStringLiteral("REVENDA"), a);
     const quint64 antes = ContagemAnalisesConfig();
@@ -213,7 +214,7 @@ TEST_F(FormConfiguracao, UmaLeituraUmaGravacaoEChavesDeOutrosDonosFicam)
     EXPECT_EQ(LerConfigTexto(QStringLiteral("VERSAO"), a), QStringLiteral("1.0.0.1"));
     EXPECT_TRUE(LerConfigLogico(QStringLiteral("PRE_FECHAMENTOMESACKIMPCUPOM"), a));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("EDEMAILENVIOCFE"), a), QStringLiteral("contador@exemplo.com.br"));
-    EXPECT_EQ(LerConfigTexto(QStringLiteral("EDSMTPHOST"), a), QStringLiteral("smtp.exemplo.com.br"));
+    EXPECT_EQ(LerConfigTexto(QStringLiteral("ULTIMAIMPORTACAOXML"), a), QStringLiteral("/srv/xml"));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("CAMINHOCOMPARTILHADO"), a), QStringLiteral("/srv/k"));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("REPRESENTANTEUSUARIO"), a), QStringLiteral("REVENDA"));
     EXPECT_EQ(QFile::permissions(a) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
@@ -471,8 +472,9 @@ TEST_F(FormConfiguracao, ModosDeAbertura)
 // logged or shown.
 TEST_F(FormConfiguracao, SegredosGravadosProtegidos)
 {
-    const char* const segredos[] = {"EDNFCESENHACERTIFICADO", "EDNFCEPROXYSENHA", "EDNFCETOKEN",    "EDSATCODATIVACAO",
-                                    "EDASSSWH",               "EDSATREDESENHA",   "EDSATREDECODIGO", "EDSATREDEPROXYSENHA"};
+    const char* const segredos[] = {"EDNFCESENHACERTIFICADO", "EDNFCEPROXYSENHA", "EDNFCETOKEN",     "EDSATCODATIVACAO",
+                                    "EDASSSWH",               "EDSATREDESENHA",   "EDSATREDECODIGO", "EDSATREDEPROXYSENHA",
+                                    "EDSMTPSENHA",            "EDSENHADONOBANCO"};
     g_registro.clear();
     const QtMessageHandler anterior = qInstallMessageHandler(guardarRegistro);
     testsupport::RespondedorTeste r;
