@@ -1,0 +1,26 @@
+#include "ConfiguracaoPrograma.h"
+
+#include <frmConfiguracao.h>
+#include <frmMenu.h>
+
+#include <Modal.h>
+#include <Sql.h>
+
+namespace programa {
+
+void AbrirConfiguracao(TfrmMenu* menu, bool AVisivel)
+{
+    {
+        TfrmConfiguracao f(menu, false, -1, AVisivel);
+        plat::ExecModal(&f);
+    }
+    if (AVisivel)
+        return;
+    if (menu->qrEmpresa) {
+        menu->qrEmpresa->fechar();
+        menu->qrEmpresa->abrir();
+    }
+    menu->AlternaLojaRestaurante();
+}
+
+}  // namespace programa
