@@ -568,17 +568,29 @@ struct Servidor {
     QByteArray resposta;
     QByteArray recebido;
     std::thread t;
-    explicit Servidor(QByteArray r) : resposta(std::move(r))
+    explicit Servidor(QByteArray r, bool ipv6 = false) : resposta(std::move(r))
     {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 1);
-        socklen_t t2 = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &t2);
-        porta = ntohs(a.sin_port);
+        if (ipv6) {
+            fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_addr = in6addr_loopback;
+            ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            ::listen(fd, 1);
+            socklen_t t2 = sizeof a;
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &t2);
+            porta = ntohs(a.sin6_port);
+        } else {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            ::listen(fd, 1);
+            socklen_t t2 = sizeof a;
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &t2);
+            porta = ntohs(a.sin_port);
+        }
         t = std::thread([this] {
             const int c = ::accept(fd, nullptr, nullptr);
             if (c < 0)
@@ -632,6 +644,37 @@ TEST_F(VOZaDevice, TcpEnviaLeEFecha)
     EXPECT_EQ(srv.recebido, QByteArray("\x1b@Cupom\n", 8));
     EXPECT_TRUE(entradas().contains(QStringLiteral("  Socket.Connect(127.0.0.1, %1)").arg(srv.porta)));
     EXPECT_EQ(entradas().filter(QStringLiteral("  BytesToSend:")).size(), 3);
+}
+
+// An IPv6 host comes in brackets, since its address holds colons of its own.
+TEST_F(VOZaDevice, TcpComEnderecoIPv6EntreColchetes)
+{
+    Servidor srv("OK\r\n", true);
+    ASSERT_GT(srv.porta, 0);
+    dev.ArqLOG = caminho("tcp6.log");
+    dev.SetPorta(QStringLiteral("TCP:[::1]:%1").arg(srv.porta));
+    EXPECT_EQ(dev.DeviceType(), dtTCP);
+    dev.Ativar();
+    dev.EnviaString("v6");
+    EXPECT_EQ(dev.LeString(3000, 0, "\r\n"), QByteArray("OK"));
+    dev.Desativar();
+    srv.esperar();
+    EXPECT_EQ(srv.recebido, QByteArray("v6"));
+    EXPECT_TRUE(entradas().contains(QStringLiteral("  Socket.Connect(::1, %1)").arg(srv.porta)));
+
+    // Without a port the address is still whole and the default port is taken.
+    TVOZaDevice d;
+    d.ArqLOG = caminho("tcp6b.log");
+    d.SetPorta(QStringLiteral("TCP:[::1]"));
+    d.SetTimeOut(1);
+    try {
+        d.Ativar();
+        d.Desativar();
+    } catch (const EVOZaSocket&) {
+    }
+    QFile f(d.ArqLOG);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("  Socket.Connect(::1, 9100)"));
 }
 
 TEST_F(VOZaDevice, TcpSemPortaUsa9100EFalhaDeConexaoDeixaFechado)
