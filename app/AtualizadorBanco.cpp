@@ -140,6 +140,18 @@ void adicionarColuna(Conexao& c, const TEsquemaBanco& esquema, const QString& ta
     adicionarRestricoesDaColuna(c, esquema, tabela, col.nome);
 }
 
+// A column older rows must fill before the schema's constraints made of it can hold: added and
+// filled by its own statements, then given those constraints.
+TAtualizacaoBanco colunaPreenchida(const std::shared_ptr<const TEsquemaBanco>& esquema, const QString& tabela,
+                                   const QString& nome, const QStringList& sqls)
+{
+    return {QStringLiteral("coluna %1.%2").arg(tabela, nome), quandoAusente(kSondaColuna, coluna(tabela, nome)),
+            [esquema, tabela, nome, sqls](Conexao& c) {
+                comandos(sqls)(c);
+                adicionarRestricoesDaColuna(c, *esquema, tabela, nome);
+            }};
+}
+
 // The seed rows the table lacks, by their codes, written in one statement with the list as values.
 TAtualizacaoBanco semente(const QString& nome, const QString& arquivo, const QString& tabela, const QString& colunaCodigo,
                           const QString& colunaTexto, const QString& tipoCodigo)
@@ -273,32 +285,24 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
                                        }};
             } else if (tabela == QLatin1String("composicao") && nome == QLatin1String("id_setor")) {
                 // Filled tables: every ingredient goes to its company's sector 1 before the column is required.
-                a << TAtualizacaoBanco{
-                    QStringLiteral("coluna %1.%2").arg(tabela, nome), quandoAusente(kSondaColuna, coluna(tabela, nome)),
-                    [esquema](Conexao& c) {
-                        executar(c, QStringLiteral("alter table composicao add column id_setor integer"));
-                        executar(c, QStringLiteral(
-                                        "insert into setor_estoque (id_setor, id_empresa, descricao, id_situacao) "
-                                        "select 1, e.id_empresa, 'GERAL', 4 from (select emp_001 as id_empresa from empresas "
-                                        "union select id_empresa from composicao) e "
-                                        "where not exists (select 1 from setor_estoque s where s.id_setor = 1 and s.id_empresa = e.id_empresa)"));
-                        executar(c, QStringLiteral("update composicao set id_setor = 1 where id_setor is null"));
-                        executar(c, QStringLiteral("alter table composicao alter column id_setor set not null"));
-                        adicionarRestricoesDaColuna(c, *esquema, QStringLiteral("composicao"), QStringLiteral("id_setor"));
-                    }};
+                a << colunaPreenchida(
+                    esquema, tabela, nome,
+                    {QStringLiteral("alter table composicao add column id_setor integer"),
+                     QStringLiteral("insert into setor_estoque (id_setor, id_empresa, descricao, id_situacao) "
+                                    "select 1, e.id_empresa, 'GERAL', 4 from (select emp_001 as id_empresa from empresas "
+                                    "union select id_empresa from composicao) e "
+                                    "where not exists (select 1 from setor_estoque s where s.id_setor = 1 and s.id_empresa = e.id_empresa)"),
+                     QStringLiteral("update composicao set id_setor = 1 where id_setor is null"),
+                     QStringLiteral("alter table composicao alter column id_setor set not null")});
             } else if (tabela == QLatin1String("contacorrente") && nome == QLatin1String("id_banco")) {
                 // The bank as typed in older rows names it when it is a bank code; the column is required
                 // only once no account lacks a bank (the next check makes it so).
-                a << TAtualizacaoBanco{
-                    QStringLiteral("coluna %1.%2").arg(tabela, nome), quandoAusente(kSondaColuna, coluna(tabela, nome)),
-                    [esquema](Conexao& c) {
-                        executar(c, QStringLiteral("alter table contacorrente add column id_banco integer"));
-                        executar(c, QStringLiteral(
-                                        "update contacorrente c set id_banco = (select min(b.id_banco) from banco b "
-                                        "where b.cod_banco = cast(trim(c.banco) as integer)) "
-                                        "where c.id_banco is null and trim(c.banco) ~ '^[0-9]{1,9}$'"));
-                        adicionarRestricoesDaColuna(c, *esquema, QStringLiteral("contacorrente"), QStringLiteral("id_banco"));
-                    }};
+                a << colunaPreenchida(
+                    esquema, tabela, nome,
+                    {QStringLiteral("alter table contacorrente add column id_banco integer"),
+                     QStringLiteral("update contacorrente c set id_banco = (select min(b.id_banco) from banco b "
+                                    "where b.cod_banco = cast(trim(c.banco) as integer)) "
+                                    "where c.id_banco is null and trim(c.banco) ~ '^[0-9]{1,9}$'")});
                 a << TAtualizacaoBanco{
                     QStringLiteral("obrigatoriedade de contacorrente.id_banco"),
                     [](Conexao& cx) {

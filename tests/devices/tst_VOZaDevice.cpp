@@ -646,6 +646,23 @@ TEST_F(VOZaDevice, TcpEnviaLeEFecha)
     EXPECT_EQ(entradas().filter(QStringLiteral("  BytesToSend:")).size(), 3);
 }
 
+// The log of one attempt to open the port with a second's time-out, whether something listens there
+// or not (on this machine something may listen on 9100: still the right port).
+QByteArray LogDeUmaConexao(const QString& porta, const QString& log)
+{
+    TVOZaDevice d;
+    d.ArqLOG = log;
+    d.SetPorta(porta);
+    d.SetTimeOut(1);
+    try {
+        d.Ativar();
+        d.Desativar();
+    } catch (const EVOZaSocket&) {
+    }
+    QFile f(log);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // An IPv6 host comes in brackets, since its address holds colons of its own.
 TEST_F(VOZaDevice, TcpComEnderecoIPv6EntreColchetes)
 {
@@ -663,18 +680,7 @@ TEST_F(VOZaDevice, TcpComEnderecoIPv6EntreColchetes)
     EXPECT_TRUE(entradas().contains(QStringLiteral("  Socket.Connect(::1, %1)").arg(srv.porta)));
 
     // Without a port the address is still whole and the default port is taken.
-    TVOZaDevice d;
-    d.ArqLOG = caminho("tcp6b.log");
-    d.SetPorta(QStringLiteral("TCP:[::1]"));
-    d.SetTimeOut(1);
-    try {
-        d.Ativar();
-        d.Desativar();
-    } catch (const EVOZaSocket&) {
-    }
-    QFile f(d.ArqLOG);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("  Socket.Connect(::1, 9100)"));
+    EXPECT_TRUE(LogDeUmaConexao(QStringLiteral("TCP:[::1]"), caminho("tcp6b.log")).contains("  Socket.Connect(::1, 9100)"));
 }
 
 TEST_F(VOZaDevice, TcpSemPortaUsa9100EFalhaDeConexaoDeixaFechado)
@@ -690,18 +696,8 @@ TEST_F(VOZaDevice, TcpSemPortaUsa9100EFalhaDeConexaoDeixaFechado)
     EXPECT_FALSE(erroDe([&] { dev.Ativar(); }).isEmpty());
     EXPECT_FALSE(dev.Ativo());
 
-    TVOZaDevice d;
-    d.ArqLOG = caminho("tcp2.log");
-    d.SetPorta(QStringLiteral("tcp:127.0.0.1"));
-    d.SetTimeOut(1);
-    try {
-        d.Ativar();
-        d.Desativar();  // something listens on 9100 here: still the right port
-    } catch (const EVOZaSocket&) {
-    }
-    QFile f(d.ArqLOG);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("  Socket.Connect(127.0.0.1, 9100)"));
+    EXPECT_TRUE(LogDeUmaConexao(QStringLiteral("tcp:127.0.0.1"), caminho("tcp2.log"))
+                    .contains("  Socket.Connect(127.0.0.1, 9100)"));
 }
 
 // --- raw spooler jobs ------------------------------------------------------------------------------
