@@ -69,7 +69,9 @@ public:
 
     void ler(const QString& comando, const QString& arquivo)
     {
-        static const QRegularExpression ignorado = Padrao("^set\\s");
+        // Settings, rights, owners and comments shape no table the updater compares.
+        static const QRegularExpression ignorado = Padrao(
+            "^(set|grant|revoke|comment\\s+on|alter\\s+default\\s+privileges|analyze)\\s|^alter\\s.*\\sowner\\s+to\\s");
         static const QRegularExpression tabela = Padrao("^create\\s+table\\s+(\\w+)\\s*\\((.*)\\)$");
         static const QRegularExpression indice = Padrao("^create\\s+(unique\\s+)?index\\s+(\\w+)\\s+on\\s");
         static const QRegularExpression estatistica = Padrao("^create\\s+statistics\\s+(\\w+)\\s");

@@ -4,7 +4,9 @@
 #include "EsquemaBanco.h"
 #include "FixtureApp.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <algorithm>
@@ -72,6 +74,61 @@ TEST(EsquemaDoPrograma, ComandosSemComentariosComTextosInteiros)
     EXPECT_EQ(c.at(0).simplified(), QStringLiteral("create table t (a varchar(2) default 'x;y', b integer)"));
     EXPECT_EQ(c.at(1), QStringLiteral("create function f() returns text language sql as $f$ select 'a;--b' $f$"));
     EXPECT_EQ(c.at(2).simplified(), QStringLiteral("set x = 1"));
+}
+
+// A file of the schema read into the model: keys inline, by constraint or by a key item, required
+// columns (a generated key among them), sizes, later columns and relaxed ones, named constraints
+// with their columns; rights and comments pass, a statement of any other kind stops the reading.
+TEST(EsquemaDoPrograma, ArquivoLidoNoModelo)
+{
+    QTemporaryDir pasta;
+    const auto arquivo = [&](const char* nome, const char* texto) {
+        QFile f(pasta.filePath(QString::fromLatin1(nome)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+        return f.fileName();
+    };
+    const QString a = arquivo("a.sql",
+        "set client_encoding = 'UTF8';\n"
+        "create table pai (id serial, nome varchar(40) not null, constraint pk_pai primary key (id));\n"
+        "create table filho (id integer primary key, id_pai integer not null, obs text default 'a, b',\n"
+        "  constraint fk_filho_pai foreign key (id_pai) references pai (id), unique (obs));\n"
+        "create table par (a integer, b integer, primary key (a, b));\n"
+        "alter table filho add column extra varchar(10) not null default '';\n"
+        "alter table filho alter column id_pai drop not null;\n"
+        "alter table par add constraint ck_par check (a < b);\n"
+        "create index ix_filho on filho (id_pai);\n"
+        "grant select on pai to public; comment on table pai is 'x';\n"
+        "alter table pai owner to outro;\n");
+    const TEsquemaBanco e = LerEsquemaBanco({a});
+    ASSERT_EQ(e.tabelas.size(), 3);
+    const TTabelaEsquema* pai = e.tabela(QStringLiteral("pai"));
+    const TTabelaEsquema* filho = e.tabela(QStringLiteral("filho"));
+    ASSERT_TRUE(pai && filho);
+    EXPECT_EQ(pai->chave, QStringList{QStringLiteral("id")});
+    EXPECT_TRUE(pai->coluna(QStringLiteral("id"))->obrigatoria);
+    EXPECT_EQ(pai->coluna(QStringLiteral("nome"))->tamanhoTexto, 40);
+    EXPECT_EQ(filho->chave, QStringList{QStringLiteral("id")});
+    QStringList colunas;
+    for (const TColunaEsquema& c : filho->colunas)
+        colunas << c.nome + (c.obrigatoria ? QStringLiteral("!") : QString());
+    EXPECT_EQ(colunas.join(QLatin1Char(' ')), QStringLiteral("id! id_pai obs extra!"));
+    EXPECT_EQ(filho->coluna(QStringLiteral("obs"))->definicao, QStringLiteral("text default 'a, b'"));
+    EXPECT_EQ(e.tabela(QStringLiteral("par"))->chave, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QStringList restricoes;
+    for (const TRestricaoEsquema& r : e.restricoes)
+        restricoes << r.tabela + QLatin1Char('.') + r.nome + QLatin1Char('(') + r.colunas.join(QLatin1Char(',')) + QLatin1Char(')');
+    EXPECT_EQ(restricoes.join(QLatin1Char(' ')), QStringLiteral("pai.pk_pai(id) filho.fk_filho_pai(id_pai) par.ck_par()"));
+    ASSERT_EQ(e.indices.size(), 1);
+    EXPECT_EQ(e.indices.at(0).nome, QStringLiteral("ix_filho"));
+
+    const QString b = arquivo("b.sql", "create view v as select 1;\n");
+    try {
+        LerEsquemaBanco({a, b});
+        ADD_FAILURE() << "a view was taken in";
+    } catch (const plat::Erro& erro) {
+        EXPECT_TRUE(erro.mensagem().startsWith(QStringLiteral("Comando não reconhecido em b.sql"))) << erro.what();
+    }
 }
 
 // Every table of the schema files, with its columns and primary key, and no other.
