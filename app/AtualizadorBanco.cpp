@@ -118,10 +118,10 @@ void adicionarRestricao(Conexao& c, const TRestricaoEsquema& r)
     executar(c, QStringLiteral("alter table %1 add constraint %2 %3").arg(r.tabela, r.nome, r.definicao));
 }
 
-void adicionarRestricoesDaColuna(Conexao& c, const TEsquemaBanco& esquema, const QString& tabela, const QString& coluna_)
+void adicionarRestricoesDaColuna(Conexao& c, const TEsquemaBanco& esquema, const QString& tabela, const QString& nomeColuna)
 {
     for (const TRestricaoEsquema& r : esquema.restricoes) {
-        if (r.tabela != tabela || !r.colunas.contains(coluna_) || !restricaoAusente(c, r.nome))
+        if (r.tabela != tabela || !r.colunas.contains(nomeColuna) || !restricaoAusente(c, r.nome))
             continue;
         bool completa = true;
         for (const QString& outra : r.colunas)

@@ -91,7 +91,7 @@ public:
             t.nome = m.captured(1).toLower();
             t.criacao = comando;
             for (const QString& item : Itens(m.captured(2)))
-                item_(t, item);
+                lerItem(t, item);
             esquema.tabelas << t;
         } else if ((m = indice.match(comando)).hasMatch()) {
             esquema.indices << TObjetoEsquema{m.captured(2).toLower(), comando};
@@ -145,7 +145,7 @@ private:
                 c.obrigatoria = true;
     }
 
-    void item_(TTabelaEsquema& t, const QString& item)
+    void lerItem(TTabelaEsquema& t, const QString& item)
     {
         static const QRegularExpression nomeada = Padrao("^constraint\\s+(\\w+)\\s+(.*)$");
         static const QRegularExpression chavePrimaria = Padrao("^primary\\s+key\\s*\\(([^)]*)\\)");
