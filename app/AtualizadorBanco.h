@@ -3,6 +3,8 @@
 // check (a probe of the catalogue and its statements) run in a transaction of its own, so a check is
 // applied whole or not at all and a run can be repeated at any time; only one terminal runs it at a
 // time.
+#include "EsquemaBanco.h"
+
 #include <QList>
 #include <QString>
 #include <chrono>
@@ -12,8 +14,10 @@ namespace plat {
 class Conexao;
 }
 
-// What a run needs from outside the database: the seed lists and the installation's two MF-e keys.
+// What a run needs from outside the database: the schema it brings the database to, the seed lists
+// and the installation's two MF-e keys.
 struct TDadosAtualizacao {
+    QStringList arquivosEsquema = ArquivosEsquemaBanco();
     QString arquivoBancos;   // "cod_banco;banco_descricao" with a header line
     QString arquivoNcm;      // "ncm_codigo;ncm_descricao" with a header line
     QString chaveValidador;  // the MF-e validator access key every company gets

@@ -427,6 +427,18 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
                   {QStringLiteral("especie"), p.id_formapgto},
                   {QStringLiteral("documento"), QStringLiteral("%1-1").arg(v.id_venda)}});
     }
+    // Card payments announced to the MF-e before the sale had its number name no sale yet; recorded
+    // now, the sale takes them (a payment undone with a failed fiscal step is still this sale's).
+    QStringList anunciados;
+    for (const qint64 id : IdPagamentos)
+        if (id > 0)
+            anunciados << QString::number(id);
+    if (!anunciados.isEmpty())
+        executar(c, QStringLiteral("update respostapagamentovfpe set venda = :venda, edicao = now() "
+                                   "where empresa = :emp and venda is null "
+                                   "and idpagamentosefaz = any(string_to_array(:ids, ','))"),
+                 {{QStringLiteral("venda"), v.id_venda}, {QStringLiteral("emp"), emp},
+                  {QStringLiteral("ids"), anunciados.join(QLatin1Char(','))}});
     t.confirmar();
     return true;
 }

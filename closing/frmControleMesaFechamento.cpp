@@ -1039,7 +1039,9 @@ void TfrmControleMesaFechamento::anunciarPagamentoMFe(const Decimal& valor)
     IdPagamentos.append(0);
     QString erro;
     try {
-        if (!nota->EnviarPagamento(cdsVendaMesa.valor_total_venda, valor, Projeto.iEmp, cdsVendaMesa.nro_venda,
+        // The announcement row names its sale by the sale's key (the one its reference and the fiscal
+        // answer go by), not by the number shown to users, which may be another sale's key.
+        if (!nota->EnviarPagamento(cdsVendaMesa.valor_total_venda, valor, Projeto.iEmp, cdsVendaMesa.id_venda,
                                    IdPagamentos))
             erro = QStringLiteral("Desculpe, o pagamento não pode ser processado. Verifique os valores de pagamento.");
     } catch (const std::exception& e) {

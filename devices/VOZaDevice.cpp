@@ -522,8 +522,10 @@ void TVOZaDevice::Ativar()
     }
     case dtTCP: {
         const QString resto = m_porta.mid(4).left(255);
-        const qsizetype dois = resto.indexOf(QLatin1Char(':'));
-        m_tcpHost = dois < 0 ? resto : resto.left(dois);
+        // An IPv6 address holds colons of its own, so it comes in brackets: "TCP:[fe80::1]:9100".
+        const qsizetype fecha = resto.startsWith(QLatin1Char('[')) ? resto.indexOf(QLatin1Char(']')) : -1;
+        const qsizetype dois = resto.indexOf(QLatin1Char(':'), fecha < 0 ? 0 : fecha);
+        m_tcpHost = fecha > 0 ? resto.mid(1, fecha - 1) : dois < 0 ? resto : resto.left(dois);
         m_tcpPorta = dois < 0 ? QString() : resto.mid(dois + 1).left(5);
         if (m_tcpPorta.trimmed().isEmpty())
             m_tcpPorta = QStringLiteral("9100");

@@ -36,8 +36,9 @@ public:
 
     // --- settings --------------------------------------------------------------------------------
 
-    // The port string: "COM1", "\\.\COM12", a "/dev/tty…" path, "TCP:host[:port]", "RAW:printer",
-    // "*" (default printer), a printer's name, "FILE:path", "x.txt", "LPT1", "USB[:maker]", "DLL".
+    // The port string: "COM1", "\\.\COM12", a "/dev/tty…" path, "TCP:host[:port]" (an IPv6 host in
+    // brackets, "TCP:[::1]:9100"), "RAW:printer", "*" (default printer), a printer's name, "FILE:path",
+    // "x.txt", "LPT1", "USB[:maker]", "DLL".
     // "COM"/"LPT" strings are stored upper-cased. Refused while open.
     QString Porta() const { return m_porta; }
     void SetPorta(const QString& AValue);

@@ -5,6 +5,7 @@
 #include <Abortar.h>
 #include <VOZaValidador.h>
 
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -332,10 +333,31 @@ bool ValidarCodigoNumerico(int codigo, int numero)
 namespace {
 QString& TabelaPaisesBACEN()
 {
-    static QString tabela;
+    static QString tabela = TabelaPaisesBACENDoPrograma();
     return tabela;
 }
 }  // namespace
+
+QString TabelaPaisesBACENDoPrograma()
+{
+    static const QString tabela = [] {
+        Q_INIT_RESOURCE(paises_bacen);
+        QFile f(QStringLiteral(":/fiscal/paises_bacen.csv"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw plat::Erro(QStringLiteral("A tabela de países do programa não pôde ser lida."));
+        QString t = QStringLiteral("|");
+        const QList<QByteArray> linhas = f.readAll().split('\n');
+        // "codigo;nome" after the header line.
+        for (qsizetype i = 1; i < linhas.size(); ++i) {
+            bool ok = false;
+            const int codigo = linhas.at(i).left(linhas.at(i).indexOf(';')).trimmed().toInt(&ok);
+            if (ok)
+                t += IntToStrComZeros(codigo, 4) + QLatin1Char('|');
+        }
+        return t;
+    }();
+    return tabela;
+}
 
 void DefinirTabelaPaisesBACEN(const QString& tabela)
 {

@@ -82,9 +82,11 @@ bool ValidarCodigoMunicipio(int codigo);
 // 1 when the four-digit code is in the central bank's country table, else 0 when its check digit is
 // right and -1 when it is wrong.
 int ValidarCodigoPaisBACEN(int codigo);
-// The country table, written "|0639|1058|…|". The program has none of its own yet: the central bank's
-// published table is still to be transcribed, so until it is given every code is judged by its digit.
+// The country table, written "|0639|1058|…|"; an empty one judges every code by its digit. The unit
+// holds the program's own from the start.
 void DefinirTabelaPaisesBACEN(const QString& tabela);
+// The central bank's published table as the program carries it, in the same form.
+QString TabelaPaisesBACENDoPrograma();
 bool ValidarCodigoListaServico(int codigo);
 bool ValidarInscricaoSUFRAMA(const QString& inscricao);
 // From layout 4.00 the referenced model is 1 or 2; before, only 1.

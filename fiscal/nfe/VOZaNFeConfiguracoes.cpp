@@ -163,6 +163,25 @@ TConfiguracoesNFe::TConfiguracoesNFe(TVOZaDFe* AOwner) : TConfiguracoes(AOwner)
     m_sessaoIni = QStringLiteral("NFe");
 }
 
+void TConfiguracoesNFe::Assign(const TConfiguracoes& de)
+{
+    TConfiguracoes::Assign(de);
+    if (const auto* nfe = dynamic_cast<const TConfiguracoesNFe*>(&de))
+        FragmentoHostSVRS = nfe->FragmentoHostSVRS;
+}
+
+void TConfiguracoesNFe::GravarIni(TMemIniFile& ini) const
+{
+    TConfiguracoes::GravarIni(ini);
+    ini.WriteString(SessaoIni(), QStringLiteral("FragmentoHostSVRS"), FragmentoHostSVRS);
+}
+
+void TConfiguracoesNFe::LerIni(const TMemIniFile& ini)
+{
+    TConfiguracoes::LerIni(ini);
+    FragmentoHostSVRS = ini.ReadString(SessaoIni(), QStringLiteral("FragmentoHostSVRS"), FragmentoHostSVRS);
+}
+
 std::unique_ptr<TWebServicesConf> TConfiguracoesNFe::CriarWebServicesConf()
 {
     auto ws = TConfiguracoes::CriarWebServicesConf();

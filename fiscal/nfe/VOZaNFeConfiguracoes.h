@@ -73,6 +73,10 @@ public:
     TGeralConfNFe& Geral() const { return static_cast<TGeralConfNFe&>(TConfiguracoes::Geral()); }
     TArquivosConfNFe& Arquivos() const { return static_cast<TArquivosConfNFe&>(TConfiguracoes::Arquivos()); }
 
+    void Assign(const TConfiguracoes& de) override;
+    void GravarIni(TMemIniFile& ini) const override;
+    void LerIni(const TMemIniFile& ini) override;
+
     // The part of a host name that marks the virtual authority of Rio Grande do Sul, whose status
     // answers have been seen an hour ahead outside daylight-saving time.
     QString FragmentoHostSVRS = QStringLiteral("svrs.rs.gov.br");

@@ -2,6 +2,7 @@
 
 #include "VOZaNFe.h"
 #include "vovNFeR.h"
+#include "vovProcNFe.h"
 
 #include <VOZaDFeException.h>
 #include <VOZaDFeUtil.h>
@@ -22,17 +23,6 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kDeclaracaoUTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 const QString kNamespaceNFe = QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
-
-// The text after the first `inicio` up to the next `fim`; empty when either is missing.
-QString TextoEntreMarcas(const QString& texto, const QString& inicio, const QString& fim)
-{
-    const qsizetype i = texto.indexOf(inicio);
-    if (i < 0)
-        return QString();
-    const qsizetype corpo = i + inicio.size();
-    const qsizetype f = texto.indexOf(fim, corpo);
-    return f < 0 ? QString() : texto.mid(corpo, f - corpo);
-}
 
 // The text with a UTF-8 declaration. A declaration naming another encoding is replaced, not kept in
 // front of the new one: two declarations would make the document unreadable to every parser.
@@ -262,8 +252,9 @@ void NotaFiscal::Assinar()
 QString NotaFiscal::TextoParaVerificar() const
 {
     const QString xml = m_xmlAssinado.isEmpty() ? m_xmlOriginal : m_xmlAssinado;
-    return ObterDeclaracaoXml(xml) + QStringLiteral("<NFe xmlns")
-           + TextoEntreMarcas(xml, QStringLiteral("<NFe xmlns"), QStringLiteral("</NFe>")) + QStringLiteral("</NFe>");
+    // A text that holds no NFe goes as it is, for the check to say what is wrong with it.
+    const QString nfe = ElementoNFe(xml);
+    return nfe.isEmpty() ? xml : ObterDeclaracaoXml(xml) + nfe;
 }
 
 void NotaFiscal::Validar()

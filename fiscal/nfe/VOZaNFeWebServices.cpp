@@ -1029,9 +1029,8 @@ bool TNFeConsulta::TratarResposta()
             TProcNFe proc;
             ConfigurarOpcoesGerador(proc.Gerador);
             const QString atual = RemoverDeclaracaoXml(nota->XMLOriginal());
-            const qsizetype ini = atual.indexOf(QLatin1String("<NFe"));
-            const qsizetype fim = atual.indexOf(QLatin1String("</NFe>"));
-            proc.XML_NFe = ini >= 0 && fim > ini ? atual.mid(ini, fim + 6 - ini) : atual;
+            const QString elemento = ElementoNFe(atual);
+            proc.XML_NFe = elemento.isEmpty() ? atual : elemento;
             proc.XML_prot = r.XMLprotNFe;
             proc.Versao = p.Versao.isEmpty() ? FpVersaoServico : p.Versao;
             if (proc.GerarXML() && !proc.Gerador.ArquivoFormatoXML.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "vovProcNFe.h"
 
+#include <VOZaDFeXsLibXml2.h>
 #include <vovAuxiliar.h>
 #include <vovLeitor.h>
 
@@ -186,7 +187,7 @@ bool TProcNFe::GerarXML()
     }
 
     // A note without its protocol (or the reverse) is no authorised document: said, not assembled.
-    const QString elementoNFe = TextoEntreMarcas(XML_NFe, QStringLiteral("<NFe xmlns"), QStringLiteral("</NFe>"), true);
+    const QString elementoNFe = ElementoNFe(XML_NFe);
     if (Gerador.ListaDeAlertas.isEmpty()) {
         if (XML_prot.isEmpty()) {
             Gerador.wAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/NFe"), QStringLiteral("Numero do protocolo"),
@@ -208,4 +209,14 @@ bool TProcNFe::GerarXML()
     }
     Gerador.TagNivel.clear();
     return Gerador.ListaDeAlertas.isEmpty();
+}
+
+QString ElementoNFe(const QString& xml)
+{
+    static const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+    const QString semDeclaracao = RemoverDeclaracaoXml(xml).trimmed();
+    if (semDeclaracao.startsWith(QStringLiteral("<NFe xmlns=\"") + ns + QLatin1Char('"'))
+        && semDeclaracao.endsWith(QLatin1String("</NFe>")))
+        return semDeclaracao;
+    return ElementoXml(xml, QStringLiteral("NFe"), ns);
 }

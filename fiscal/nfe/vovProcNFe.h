@@ -50,3 +50,8 @@ public:
 private:
     QString ProtocoloDasPropriedades() const;
 };
+
+// The NFe element of a note, a processed note (nfeProc) or a batch, found by name and namespace,
+// whole and declaring its namespace even where it inherits it; a text that is itself the note comes
+// back as it is (without its declaration). Empty when the text holds none.
+QString ElementoNFe(const QString& xml);

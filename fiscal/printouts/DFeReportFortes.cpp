@@ -61,6 +61,8 @@ void TDFeReportFortes::AjustarReport(TSaidaRelatorio& saida, const TVOZaDFeRepor
     if (AConfig.NumCopias() > 0 && AConfig.NumCopias() != saida.copias)
         saida.copias = AConfig.NumCopias();
     saida.preview = AConfig.MostraPreview;
+    saida.progresso = AConfig.MostraStatus;
+    saida.escolherImpressora = AConfig.MostraSetup && !AConfig.MostraPreview;
 }
 
 void TDFeReportFortes::AjustarMargem(plat::TRelatorio& FReport, const TVOZaDFeReport& AConfig)
@@ -130,8 +132,17 @@ QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWi
 
 void TDFeReportFortes::Imprimir(const plat::TRelatorio& relatorio, const TSaidaRelatorio& saida)
 {
-    if (saida.preview)
-        plat::VisualizarRelatorioInstalado(relatorio, saida.impressora, saida.copias);
+    QString impressora = saida.impressora;
+    int copias = saida.copias;
+    if (saida.escolherImpressora && !plat::EscolherImpressoraInstalada(impressora, copias))
+        return;
+    if (saida.preview) {
+        plat::VisualizarRelatorioInstalado(relatorio, impressora, copias);
+        return;
+    }
+    const auto imprimir = [&] { plat::ImprimirRelatorioInstalado(relatorio, impressora, copias); };
+    if (saida.progresso)
+        plat::ComProgressoInstalado(QStringLiteral("Imprimindo %1...").arg(relatorio.nome), imprimir);
     else
-        plat::ImprimirRelatorioInstalado(relatorio, saida.impressora, saida.copias);
+        imprimir();
 }

@@ -13,11 +13,14 @@ namespace plat {
 class TRelatorio;
 }
 
-// Where a printout goes: a queue (empty: the default one), the copies, or the preview first.
+// Where a printout goes: a queue (empty: the one chosen last, else the default one), the copies, or
+// the preview first; whether the printer dialog comes first and a progress window while it prints.
 struct TSaidaRelatorio {
     QString impressora;
     int copias = 1;
     bool preview = false;
+    bool escolherImpressora = false;
+    bool progresso = false;
 };
 
 // The text S spread over W columns at its "|" separators, as the tag-text receipts lay a label and
@@ -31,9 +34,9 @@ double UnidadesParaMm(double unidades);
 
 class TDFeReportFortes {
 public:
-    // The printer, copies and preview of the printout. The printer and setup dialogs and the
-    // progress window need a screen, which the printouts do not have: the queue is the one named,
-    // or the default one.
+    // The printer, copies and preview of the printout; progress with MostraStatus, the printer
+    // dialog with MostraSetup when there is no preview. Both reach the screen through the handler
+    // the program installed.
     static void AjustarReport(TSaidaRelatorio& saida, const TVOZaDFeReport& AConfig);
     static void AjustarMargem(plat::TRelatorio& FReport, const TVOZaDFeReport& AConfig);
     // The PDF file to write: a name without folder goes to the program folder; the folder is made
@@ -51,6 +54,7 @@ public:
     static QString EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte);
     // The width in report units of a text in a font.
     static double LarguraTexto(const QString& texto, const QFont& fonte);
-    // Prints or previews through the handler the program installed.
+    // Prints or previews through the handler the program installed, after the printer dialog when
+    // asked (nothing prints when it is cancelled) and inside the progress window when asked.
     static void Imprimir(const plat::TRelatorio& relatorio, const TSaidaRelatorio& saida);
 };

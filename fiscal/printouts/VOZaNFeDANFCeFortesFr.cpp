@@ -9,6 +9,7 @@
 #include <vovAuxiliar.h>
 #include <vovNFe.h>
 
+#include <ImpressaoRelatorio.h>
 #include <RelatorioPdf.h>
 
 #include <QColor>
@@ -660,6 +661,8 @@ QString TVOZaNFeDANFCeFortesFr::Executar(bool cancelamento)
     if (Filtro == fiNenhum) {
         TSaidaRelatorio saida;
         TDFeReportFortes::AjustarReport(saida, m_owner);
+        // The NFC-e receipt asks for the printer when none is named and it goes straight to paper.
+        saida.escolherImpressora = !m_owner.MostraPreview && m_owner.Impressora.trimmed().isEmpty();
         TDFeReportFortes::Imprimir(r, saida);
         return QString();
     }
@@ -673,6 +676,10 @@ QString TVOZaNFeDANFCeFortesFr::Executar(bool cancelamento)
     if (!pasta.endsWith(QLatin1Char('/')))
         pasta += QLatin1Char('/');
     const QString arquivo = TDFeReportFortes::AjustarFiltroPDF(pasta + nome);
-    plat::SalvarRelatorioPdf(r, arquivo);
+    const auto salvar = [&] { plat::SalvarRelatorioPdf(r, arquivo); };
+    if (m_owner.MostraStatus)
+        plat::ComProgressoInstalado(QStringLiteral("Gerando PDF %1...").arg(nome), salvar);
+    else
+        salvar();
     return arquivo;
 }

@@ -815,6 +815,9 @@ void TVOZaSATExtratoFortesFr::Executar()
         montar();
         TSaidaRelatorio saida;
         TDFeReportFortes::AjustarReport(saida, o);
+        // The CF-e receipt asks for the printer whenever MostraSetup says so, and shows no progress.
+        saida.escolherImpressora = o.MostraSetup;
+        saida.progresso = false;
         TDFeReportFortes::Imprimir(r, saida);
         return;
     }

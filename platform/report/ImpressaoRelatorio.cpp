@@ -22,6 +22,16 @@ IImpressaoRelatorio& impressaoInstalada(const TRelatorio& r)
 
 }  // namespace
 
+bool IImpressaoRelatorio::escolherImpressora(QString&, int&)
+{
+    return true;
+}
+
+void IImpressaoRelatorio::comProgresso(const QString&, const std::function<void()>& trabalho)
+{
+    trabalho();
+}
+
 IImpressaoRelatorio* DefinirImpressaoRelatorio(IImpressaoRelatorio* impressao)
 {
     return g_impressao.exchange(impressao);
@@ -35,6 +45,20 @@ void ImprimirRelatorioInstalado(const TRelatorio& r, const QString& impressora, 
 bool VisualizarRelatorioInstalado(const TRelatorio& r, const QString& impressora, int copias)
 {
     return impressaoInstalada(r).visualizar(r, impressora, copias);
+}
+
+bool EscolherImpressoraInstalada(QString& impressora, int& copias)
+{
+    IImpressaoRelatorio* i = g_impressao.load();
+    return !i || i->escolherImpressora(impressora, copias);
+}
+
+void ComProgressoInstalado(const QString& texto, const std::function<void()>& trabalho)
+{
+    if (IImpressaoRelatorio* i = g_impressao.load())
+        i->comProgresso(texto, trabalho);
+    else
+        trabalho();
 }
 
 }  // namespace plat

@@ -4,6 +4,8 @@
 // handler the program installs at start. Tests install their own and read what would have printed.
 #include <QString>
 
+#include <functional>
+
 namespace plat {
 
 class TRelatorio;
@@ -15,6 +17,12 @@ public:
     virtual void imprimir(const TRelatorio& r, const QString& impressora, int copias) = 0;
     // Shows the preview modally, printing from it on that queue; true when it was printed there.
     virtual bool visualizar(const TRelatorio& r, const QString& impressora, int copias) = 0;
+    // The printer dialog: the queue and copies chosen, starting from those given. False when it is
+    // cancelled: nothing is to print. A handler without a screen keeps them as they are.
+    virtual bool escolherImpressora(QString& impressora, int& copias);
+    // Runs a print or PDF job while a progress window tells what is being done; its exception
+    // reaches the caller. A handler without a screen just runs it.
+    virtual void comProgresso(const QString& texto, const std::function<void()>& trabalho);
 };
 
 // Installs the handler (not owned); nullptr leaves none. Returns the previous one.
@@ -24,5 +32,8 @@ IImpressaoRelatorio* DefinirImpressaoRelatorio(IImpressaoRelatorio* impressao);
 // a screen cannot print it, and saying so beats losing the printout silently.
 void ImprimirRelatorioInstalado(const TRelatorio& r, const QString& impressora, int copias = 1);
 bool VisualizarRelatorioInstalado(const TRelatorio& r, const QString& impressora, int copias = 1);
+// The installed handler's printer dialog and progress; without a handler, as one without a screen.
+bool EscolherImpressoraInstalada(QString& impressora, int& copias);
+void ComProgressoInstalado(const QString& texto, const std::function<void()>& trabalho);
 
 }  // namespace plat

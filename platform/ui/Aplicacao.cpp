@@ -5,10 +5,25 @@
 
 #include <Abortar.h>
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace plat {
+
+QTranslator* InstalarTraducoesQt()
+{
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qt_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(t)) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
 
 TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv)
 {
+    InstalarTraducoesQt();
     static TCaixaMensagem caixas;
     definirApresentador(&caixas);
     static TCaixaEntrada entradas;

@@ -1,9 +1,12 @@
 // The schema as the schema files build it: the sales, products, stock, cash, finance and budget
 // tables with their columns, keys, types and defaults, the names the schema updater looks for, the
 // hot-path indexes, and the database functions of the sale total and the register balance.
+#include "EsquemaBanco.h"
 #include "FixtureApp.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <algorithm>
@@ -32,188 +35,148 @@ protected:
     }
 };
 
-QStringList palavras(const char* texto)
-{
-    return QString::fromLatin1(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
 QString juntar(QStringList l)
 {
     l.sort();
     return l.join(QLatin1Char(' '));
 }
 
-struct Tabela {
-    const char* nome;
-    const char* colunas;
-    const char* chave;  // primary key columns in order; empty when the table has none
-};
+TEST(EsquemaDoPrograma, CadaComandoELidoEOsNomesSaoUnicos)
+{
+    const TEsquemaBanco e = LerEsquemaBanco(ArquivosEsquemaBanco());
+    EXPECT_GE(e.tabelas.size(), 60);
+    QSet<QString> nomes;
+    for (const TTabelaEsquema& t : e.tabelas) {
+        EXPECT_FALSE(nomes.contains(t.nome)) << t.nome.toStdString();
+        nomes.insert(t.nome);
+        EXPECT_FALSE(t.colunas.isEmpty()) << t.nome.toStdString();
+    }
+    for (const auto* lista : {&e.indices, &e.estatisticas, &e.funcoes, &e.sequencias})
+        for (const TObjetoEsquema& o : *lista) {
+            EXPECT_FALSE(nomes.contains(o.nome)) << o.nome.toStdString();
+            nomes.insert(o.nome);
+        }
+    for (const TRestricaoEsquema& r : e.restricoes) {
+        EXPECT_FALSE(nomes.contains(r.nome)) << r.nome.toStdString();
+        nomes.insert(r.nome);
+        ASSERT_NE(e.tabela(r.tabela), nullptr) << r.nome.toStdString();
+        for (const QString& c : r.colunas)
+            EXPECT_NE(e.tabela(r.tabela)->coluna(c), nullptr) << r.nome.toStdString() << " " << c.toStdString();
+    }
+}
 
-// Every table of the sales, products and stock, cash, finance and budget areas.
-const Tabela tabelas[] = {
-    // products and stock
-    {"setor_estoque", "id_setor id_empresa descricao id_situacao", "id_setor id_empresa"},
-    {"categoria",
-     "emp_001 cat_001 cat_002 cat_003 b_exibir_icone arquivo_img codigo_departamento_balanca sit_001 "
-     "usu_001_1 dat_001_1 usu_001_2 dat_001_2 usu_001_3 dat_001_3",
-     "emp_001 cat_001"},
-    {"unidades", "emp_001 uni_001 uni_002 uni_003 sit_001 usu_001_1 dat_001_1 usu_001_2 dat_001_2 usu_001_3 dat_001_3",
-     "emp_001 uni_001"},
-    {"materiais",
-     "emp_001 mat_001 mat_002 mat_003 mat_004 gtin uni_001 cat_001 sit_001 disponivel "
-     "mat_008 valor_tabela2 valor_atacado valor_tam_p valor_tam_m valor_tam_g valor_tam_gg valor_tam_extra "
-     "b_venda_tamanho tamanho_padrao mat_012 mat_006 mat_018 rendimento mat_014 mat_015 id_setor id_fornecedor "
-     "mat_021 tempo_producao tipo_producao b_exige_alterar_preco_venda b_exige_70pc_valor_unit naocobrar10porcento "
-     "b_peso_balanca b_exporta_peso_balanca tara_balanca dias_validade ncm cest orm_codigo cst_consumidor "
-     "cst_revendedor cso_codigo icms redbasecalcicms redbasecalcst iva ipi pis_codigo pis_codigo_entrada "
-     "pis_codigo_saida pis cof_codigo_entrada cof_codigo_saida cofins cfop_consumidor cfop_revendedor "
-     "cfop_venda_outra_uf cfop_devolucao cfop_devolucao_outra_uf cfop_garantia cfop_garantia_outra_uf codigo_anp "
-     "mat_aliqfederal mat_aliqestadual mat_aliqmunicipal tipo arquivo_img mtp_001 usu_001_1 dat_001_1 usu_001_2 "
-     "dat_001_2 mat_005 mat_007 mat_009 mat_010 mat_011 mat_013 mat_017 mat_019 mat_020",
-     "emp_001 mat_001"},
-    {"desc_tamanho_material", "id_empresa tamanho_p tamanho_m tamanho_g tamanho_gg tamanho_extra", "id_empresa"},
-    {"opcional", "id_empresa id_opcional descricao valor id_situacao", "id_empresa id_opcional"},
-    {"promocao",
-     "id_empresa id_promocao descricao desconto id_categoria id_produto dia_seg dia_ter dia_qua dia_qui dia_sex "
-     "dia_sab dia_dom tipo_mesa tipo_comanda tipo_balcao tipo_pdv tipo_delivery id_situacao observacao",
-     "id_empresa id_promocao"},
-    {"composicao",
-     "id_empresa id_composicao descricao codigo_ref id_unidade valor_custo estoque_minimo rendimento id_setor "
-     "id_situacao",
-     "id_empresa id_composicao"},
-    {"materiais_composicao", "id_material id_empresa quantidade id_composicao codigo_sistema", ""},
-    {"materiais_fornecedor", "id_material id_empresa id_fornecedor codigo_fornecedor",
-     "id_material id_empresa id_fornecedor codigo_fornecedor"},
-    {"setor_estoque_material", "id_material id_setor id_empresa quantidade", "id_material id_setor id_empresa"},
-    {"setor_estoque_composicao", "id_composicao id_setor id_empresa quantidade", "id_composicao id_setor id_empresa"},
-    {"movimentoestoque",
-     "id_movimentoestoque id_empresa id_material quantidade tipo_movimento data id_usuario observacao id_fornecedor "
-     "valor_venda valor_custo id_venda id_vendaitem id_setor id_setor_destino",
-     "id_movimentoestoque"},
-    {"movimento_estoque_composicao",
-     "id_movimento_estoque_composicao id_empresa id_composicao quantidade tipo_movimento data id_usuario observacao "
-     "id_fornecedor valor_venda valor_custo id_venda id_vendaitem id_setor id_setor_destino",
-     "id_movimento_estoque_composicao"},
-    // cash, finance and budgets
-    {"caixa",
-     "id_empresa id_caixa data_abertura hora_abertura data_fechamento hora_fechamento valor_inicial id_usuario "
-     "id_usuario_fechamento terminal periodo_abertura periodo_fechamento id_situacao valor_total "
-     "valor_informado_dinheiro valor_informado_cartao valor_informado_cheque valor_informado_outros "
-     "valor_informado_mastercredito valor_informado_visacredito valor_informado_masterdebito "
-     "valor_informado_visadebito valor_informado_elocredito valor_informado_elodebito valor_informado_diners "
-     "valor_informado_american valor_informado_hiper valor_informado_amex observacao",
-     "id_empresa id_caixa"},
-    {"caixaitem",
-     "id_empresa id_caixa item tipo_movimento classificacao valor id_formapgto data hora observacao id_usuario "
-     "id_venda id_encerravenda item_encerravenda antecipado id_cpagar id_creceber",
-     "id_empresa id_caixa item"},
-    {"creceber",
-     "id_creceber id_empresa id_cliente id_venda id_conta id_usuario data nota documento descricao especie "
-     "especie_desc valor_nota valor valor_pago valor_acrescimo valor_desconto valor_juros valor_total "
-     "data_vencimento id_situacao data_pagamento id_usuario_pagamento data_cancelamento id_usuario_cancelamento "
-     "id_fornecedor",
-     "id_creceber"},
-    {"creceber_parcela", "id_creceber id_empresa parcela valor data id_situacao id_usuario",
-     "id_creceber id_empresa parcela"},
-    {"cpagar",
-     "id_cpagar id_empresa id_fornecedor id_conta id_usuario data nota parcela_nota documento descricao especie "
-     "imagem valor_nota valor valor_pago valor_acrescimo valor_desconto data_vencimento id_situacao data_pagamento "
-     "id_usuario_pagamento data_cancelamento id_usuario_cancelamento id_caixa itemcaixaitem id_movimentocc",
-     "id_cpagar"},
-    {"conta", "id_empresa id_conta descricao b_pagar b_receber sigla nivel id_situacao", "id_empresa id_conta"},
-    {"planocontas", "planocontas_id planocontas_conta planocontas_descricao", "planocontas_id"},
-    {"banco", "id_banco cod_banco banco_descricao", "id_banco"},
-    {"contacorrente", "id_empresa id_contacorrente id_banco banco agencia conta saldo observacao id_situacao",
-     "id_empresa id_contacorrente"},
-    {"movimentocontacorrente",
-     "id_movimento id_empresa id_contacorrente id_cpagar id_creceber id_usuario valor tipo_movimento observacao data",
-     "id_movimento"},
-    {"movimentocontacliente",
-     "id_movimentocontacliente id_empresa id_cliente id_usuario valor tipo_movimento observacao data id_venda "
-     "lancamento_manual",
-     "id_movimentocontacliente"},
-    {"formapgto",
-     "emp_001 for_001 for_002 sfi_codigo b_fiado b_devolucao b_tef bandeira_cartao codigo_ecf dias taxa "
-     "id_fornecedor id_conta sit_001 usu_001_1 dat_001_1 usu_001_2 dat_001_2",
-     "emp_001 for_001"},
-    {"condicaopagamento",
-     "id_empresa id_condicaopagamento descricao numero_parcelas periodicidade periodicidade_inicio possui_entrada "
-     "id_formapgto id_situacao",
-     "id_empresa id_condicaopagamento"},
-    {"condicaopagamentoparcela", "id_condicaopagamento id_empresa nro_parcela dias_prazo",
-     "id_empresa id_condicaopagamento nro_parcela"},
-    {"orcamento",
-     "id_orcamento id_empresa id_cliente data id_usuario valor_total valor_desconto valor_acrescimo observacao "
-     "id_situacao nome_retirada parcelas id_formapgto data_validade tipo_fechamento id_condicaopgto parcelado",
-     "id_orcamento"},
-    {"orcamento_item",
-     "id_orcamento item id_empresa id_material quantidade valor_unitario valor_total valor_desconto valor_acrescimo",
-     "id_orcamento item"},
-    {"orcamento_parcela", "id_orcamento id_orcamento_parcela id_situacao", "id_orcamento id_orcamento_parcela"},
-    // sales and tables
-    {"venda",
-     "emp_001 ven_001 ven_002 ven_004 ven_007 ven_008 ven_009 ven_015 ven_023 ven_024 ven_025 ven_026 ven_027 "
-     "ven_029 ven_030 ven_031 ven_033 ven_034 ven_036 ven_037 ven_038 numero_cupom tipofiscal pdv_codigo "
-     "crt_codigo nfce_contingencia nfce_contingencia_enviada nfce_chave_pendente cli_001 cpf_cliente nome_cliente "
-     "sit_001 usu_001_1 dat_001_1 usu_001_2 dat_001_2 usu_001_3 dat_001_3 terminal_abertura id_caixa_abertura "
-     "id_garcom_abertura id_vendedor nro_pessoas nro_couvert_m nro_couvert_f valor_couvert_m valor_couvert_f "
-     "b_taxa_entrega id_entregador data_saida data_entrega data_agendamento hora_agendamento id_orcamento "
-     "imprimir_prefechamento_mobile reserva_prefechamento reserva_prefechamento_terminal "
-     "reserva_prefechamento_data_hora justificativa_cancelamento id_perfil_consumo id_periodo valor_consumacao "
-     "valor_entrada valor_limite data_fechamento isdezporcento valor_pessoa sessaocfe cfe_sessao_pendente",
-     "emp_001 ven_001"},
-    {"vendaitem",
-     "emp_001 ven_001 ite_001 mat_001 ite_002 ite_003 ite_005 desconto acrescimo ite_006 ite_008 ite_011 ite_012 "
-     "ite_013 ite_009 ite_004 ite_007 ite_010 mat_002 mat_003 com_001 pes_001 gar_001 sit_001 "
-     "id_usuario_cancelamento justificativa_cancelamento data_hora_lancamento tamanho b_venda_tamanho "
-     "item_fracionado quantidade_impressao ite_comp reserva_terminal reserva_data_hora reserva_producao "
-     "b_70pc_valor_unit numero_pedido b_producao b_entregue "
-     "orm_codigo cst_consumidor cso_codigo icms_perc icms_valor pis_codigo_saida pis_perc pis_valor "
-     "cof_codigo_saida cofins_perc cofins_valor mod_codigo cfop_consumidor redbasecalcst redbasecalcicms",
-     "emp_001 ven_001 ite_001"},
-    {"vendaitemopcional", "id_empresa id_venda id_vendaitem id_opcional", ""},
-    {"venda_pag_antecipado",
-     "id_venda_pag_antecipado id_venda id_empresa id_formapgto valor observacao data_hora id_situacao id_usuario "
-     "id_caixa id_caixaitem",
-     "id_venda_pag_antecipado id_venda id_empresa"},
-    {"encerravenda",
-     "emp_001 enc_001 ven_001 cli_001 enc_002 enc_003 for_001 enc_006 enc_007 sit_001 ven_cpfconsum ven_satstatus",
-     "emp_001 enc_001"},
-    {"encerravendaitem",
-     "emp_001 enc_001 ite_001 ite_002 ite_003 ite_004 ite_005 id_formapgto troco_dinheiro sfi_codigo tef_transacao "
-     "tef_confirmacao tef_rede tef_campo_11",
-     "emp_001 enc_001 ite_001"},
-    {"trocogarcom", "id_trocogarcom id_caixa id_empresa id_usuario id_venda valor", "id_trocogarcom"},
-    {"devolucaoitem", "id_devolucaoitem id_venda id_empresa id_vendaitem data quantidade id_usuario id_caixa",
-     "id_devolucaoitem"},
-    {"justificativa", "id_justificativa id_empresa id_situacao descricao", "id_justificativa"},
-    {"mesa",
-     "emp_001 mes_001 mes_002 mes_003 sit_001 ambiente nome_reserva telefone_reserva data_reserva hora_reserva "
-     "usu_001_1 dat_001_1",
-     "emp_001 mes_001"},
-    {"ambiente", "id_empresa ambiente1 ambiente2 ambiente3 ambiente4", "id_empresa"},
-};
+TEST(EsquemaDoPrograma, ComandosSemComentariosComTextosInteiros)
+{
+    const QStringList c = ComandosSQL(QStringLiteral(
+        "-- a; comment\ncreate table t (a varchar(2) default 'x;y', -- b; c\n b integer);\n"
+        "create function f() returns text language sql as $f$ select 'a;--b' $f$;\n/* c; d */ set x = 1"));
+    ASSERT_EQ(c.size(), 3);
+    EXPECT_EQ(c.at(0).simplified(), QStringLiteral("create table t (a varchar(2) default 'x;y', b integer)"));
+    EXPECT_EQ(c.at(1), QStringLiteral("create function f() returns text language sql as $f$ select 'a;--b' $f$"));
+    EXPECT_EQ(c.at(2).simplified(), QStringLiteral("set x = 1"));
+}
 
+// A file of the schema read into the model: keys inline, by constraint or by a key item, required
+// columns (a generated key among them), sizes, later columns and relaxed ones, named constraints
+// with their columns; rights and comments pass, a statement of any other kind stops the reading.
+TEST(EsquemaDoPrograma, ArquivoLidoNoModelo)
+{
+    QTemporaryDir pasta;
+    const auto arquivo = [&](const char* nome, const char* texto) {
+        QFile f(pasta.filePath(QString::fromLatin1(nome)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+        return f.fileName();
+    };
+    const QString a = arquivo("a.sql",
+        "set client_encoding = 'UTF8';\n"
+        "create table pai (id serial, nome varchar(40) not null, constraint pk_pai primary key (id));\n"
+        "create table filho (id integer primary key, id_pai integer not null, obs text default 'a, b',\n"
+        "  constraint fk_filho_pai foreign key (id_pai) references pai (id), unique (obs));\n"
+        "create table par (a integer, b integer, primary key (a, b));\n"
+        "alter table filho add column extra varchar(10) not null default '';\n"
+        "alter table filho alter column id_pai drop not null;\n"
+        "alter table par add constraint ck_par check (a < b);\n"
+        "create index ix_filho on filho (id_pai);\n"
+        "grant select on pai to public; comment on table pai is 'x';\n"
+        "alter table pai owner to outro;\n");
+    const TEsquemaBanco e = LerEsquemaBanco({a});
+    ASSERT_EQ(e.tabelas.size(), 3);
+    const TTabelaEsquema* pai = e.tabela(QStringLiteral("pai"));
+    const TTabelaEsquema* filho = e.tabela(QStringLiteral("filho"));
+    ASSERT_TRUE(pai && filho);
+    EXPECT_EQ(pai->chave, QStringList{QStringLiteral("id")});
+    EXPECT_TRUE(pai->coluna(QStringLiteral("id"))->obrigatoria);
+    EXPECT_EQ(pai->coluna(QStringLiteral("nome"))->tamanhoTexto, 40);
+    EXPECT_EQ(filho->chave, QStringList{QStringLiteral("id")});
+    QStringList colunas;
+    for (const TColunaEsquema& c : filho->colunas)
+        colunas << c.nome + (c.obrigatoria ? QStringLiteral("!") : QString());
+    EXPECT_EQ(colunas.join(QLatin1Char(' ')), QStringLiteral("id! id_pai obs extra!"));
+    EXPECT_EQ(filho->coluna(QStringLiteral("obs"))->definicao, QStringLiteral("text default 'a, b'"));
+    EXPECT_EQ(e.tabela(QStringLiteral("par"))->chave, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QStringList restricoes;
+    for (const TRestricaoEsquema& r : e.restricoes)
+        restricoes << r.tabela + QLatin1Char('.') + r.nome + QLatin1Char('(') + r.colunas.join(QLatin1Char(',')) + QLatin1Char(')');
+    EXPECT_EQ(restricoes.join(QLatin1Char(' ')), QStringLiteral("pai.pk_pai(id) filho.fk_filho_pai(id_pai) par.ck_par()"));
+    ASSERT_EQ(e.indices.size(), 1);
+    EXPECT_EQ(e.indices.at(0).nome, QStringLiteral("ix_filho"));
+
+    const QString b = arquivo("b.sql", "create view v as select 1;\n");
+    try {
+        LerEsquemaBanco({a, b});
+        ADD_FAILURE() << "a view was taken in";
+    } catch (const plat::Erro& erro) {
+        EXPECT_TRUE(erro.mensagem().startsWith(QStringLiteral("Comando não reconhecido em b.sql"))) << erro.what();
+    }
+}
+
+// Every table of the schema files, with its columns and primary key, and no other.
 TEST_F(Esquema, TabelasComSuasColunasEChaves)
 {
-    for (const Tabela& t : tabelas) {
-        SCOPED_TRACE(t.nome);
-        const QString nome = QString::fromLatin1(t.nome);
+    const TEsquemaBanco esquema = LerEsquemaBanco(ArquivosEsquemaBanco());
+    QStringList nomes;
+    for (const TTabelaEsquema& t : esquema.tabelas) {
+        SCOPED_TRACE(t.nome.toStdString());
+        nomes << t.nome;
         const QStringList colunas = coluna(QStringLiteral("select column_name from information_schema.columns "
                                                           "where table_schema = 'public' and table_name = :t"),
-                                           {nome});
-        const QStringList esperadas = palavras(t.colunas);
+                                           {t.nome});
+        QStringList esperadas, obrigatorias;
+        for (const TColunaEsquema& c : t.colunas) {
+            esperadas << c.nome;
+            if (c.obrigatoria)
+                obrigatorias << c.nome;
+        }
         EXPECT_EQ(colunas.size(), esperadas.size());
         EXPECT_EQ(juntar(colunas).toStdString(), juntar(esperadas).toStdString());
+        EXPECT_EQ(juntar(coluna(QStringLiteral("select column_name from information_schema.columns where "
+                                               "table_schema = 'public' and table_name = :t and is_nullable = 'NO'"),
+                                {t.nome}))
+                      .toStdString(),
+                  juntar(obrigatorias).toStdString());
         const QStringList chave = coluna(
             QStringLiteral("select k.column_name from information_schema.table_constraints c "
                            "join information_schema.key_column_usage k on k.constraint_schema = c.constraint_schema "
                            " and k.constraint_name = c.constraint_name and k.table_name = c.table_name "
                            "where c.table_schema = 'public' and c.table_name = :t and c.constraint_type = 'PRIMARY KEY' "
                            "order by k.ordinal_position"),
-            {nome});
-        EXPECT_EQ(chave.join(QLatin1Char(' ')).toStdString(), std::string(t.chave));
+            {t.nome});
+        EXPECT_EQ(chave.join(QLatin1Char(' ')).toStdString(), t.chave.join(QLatin1Char(' ')).toStdString());
     }
+    EXPECT_EQ(juntar(coluna(QStringLiteral("select table_name from information_schema.tables where table_schema = 'public'")))
+                  .toStdString(),
+              juntar(nomes).toStdString());
+    // The reference the schema updater compares with also names every constraint a fresh database has.
+    QStringList restricoes;
+    for (const TRestricaoEsquema& r : esquema.restricoes)
+        restricoes << r.nome;
+    for (const QString& r : restricoes)
+        EXPECT_EQ(texto(QStringLiteral("select count(*) from pg_constraint where connamespace = 'public'::regnamespace "
+                                       "and conname = :n"),
+                        {r}),
+                  "1")
+            << r.toStdString();
 }
 
 TEST_F(Esquema, TiposDeDinheiroQuantidadeEMomento)

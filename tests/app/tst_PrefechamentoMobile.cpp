@@ -7,8 +7,10 @@
 #include <Sql.h>
 #include <Terminais.h>
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -155,6 +157,12 @@ TEST_F(PrefechamentoMobile, ReservaDeTerminalQueCaiuERetomada)
 {
     pedidos(2);
     auto caido = banco->novaConexao(QStringLiteral("caido"));
+    const QString sessaoCaida = [&] {
+        plat::Consulta q(caido.get());
+        q.definirSQL(QStringLiteral("select pg_backend_pid() as pid"));
+        q.abrir();
+        return QString::number(q.inteiro(QStringLiteral("pid")));
+    }();
     QList<int> primeiras;
     TTerminalPrefechamento tc = terminal(caido.get(), QStringLiteral("CAIXA09"), &primeiras);
     QList<int> outras;
@@ -172,6 +180,12 @@ TEST_F(PrefechamentoMobile, ReservaDeTerminalQueCaiuERetomada)
     EXPECT_THROW(DespacharPrefechamentosMobile(tc), std::exception);
     EXPECT_EQ(primeiras, QList<int>{1});
     EXPECT_EQ(pedidas(), QStringLiteral("1/100,2/1"));  // still claimed by the terminal that went away
+    // The server ends the dropped session, and lets its locks go, a moment after the connection
+    // closes; another terminal's next run comes after that.
+    QDeadlineTimer prazo(10000);
+    while (banco->valor(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(sessaoCaida)) != QLatin1String("0")
+           && !prazo.hasExpired())
+        QThread::msleep(10);
     EXPECT_EQ(DespacharPrefechamentosMobile(to), (QList<int>{1, 2}));
     EXPECT_EQ(reservadas(), QStringLiteral("0"));
 }

@@ -316,6 +316,24 @@ TEST_F(FechamentoTransacao, FechamentoNaoFiscalCompleto)
     EXPECT_TRUE(trabalhos.at(0).texto.contains(QStringLiteral("Troco")));
 }
 
+// Card payments announced to the MF-e before the sale had its number are tied to it when the closing
+// is recorded; another sale's announcement, and one that names its sale already, stay as they were.
+TEST_F(FechamentoTransacao, PagamentoAnunciadoSemVendaFicaComAVenda)
+{
+    venda(1, {QStringLiteral("1:30.00")});
+    venda(2, {QStringLiteral("1:30.00")}, 12);
+    banco->executar(QStringLiteral(
+        "insert into respostapagamentovfpe (venda, empresa, idpagamentosefaz) values "
+        "(null, 1, '101'), (null, 1, '102'), (2, 1, '103'), (null, 1, '999')"));
+    auto f = abrir(1);
+    pagar(*f, 3, "30.00", true);
+    f->IdPagamentos = {101, 0, 102, 103};
+    ASSERT_TRUE(f->GravaFechamento(-1));
+    EXPECT_EQ(banco->valor(QStringLiteral("select string_agg(idpagamentosefaz || ':' || coalesce(venda::text, '-'), ' ' "
+                                          "order by idpagamentosefaz) from respostapagamentovfpe")),
+              QStringLiteral("101:1 102:1 103:2 999:-"));
+}
+
 // A statement of step 9 that fails, a fiscal refusal and a throwing generator: nothing of the closing
 // stays, the sale is as it was, "Confirma" works again.
 TEST_F(FechamentoTransacao, TudoOuNada)

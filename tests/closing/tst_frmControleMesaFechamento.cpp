@@ -514,7 +514,8 @@ TEST_F(Fechamento, AnuncioDoPagamentoAoMFe)
     EXPECT_EQ(validador.chamadas[0].vICMS, D("100.00"));
     EXPECT_EQ(validador.chamadas[0].vTotalVenda, D("30.00"));
     EXPECT_EQ(validador.chamadas[0].nFilial, 1);
-    EXPECT_EQ(validador.chamadas[0].nNumeroVenda, 555);
+    // The sale's key, not its shown number 555: the announcement row refers to the sale by it.
+    EXPECT_EQ(validador.chamadas[0].nNumeroVenda, 1);
     EXPECT_EQ(validador.chamadas[0].tamanhoLista, 1);
     EXPECT_EQ(f->IdPagamentos, (QList<qint64>{101}));
     const QString aceitas = QStringLiteral("3:Dinheiro:10.00 | 4:Crédito Elo:30.00");

@@ -568,17 +568,29 @@ struct Servidor {
     QByteArray resposta;
     QByteArray recebido;
     std::thread t;
-    explicit Servidor(QByteArray r) : resposta(std::move(r))
+    explicit Servidor(QByteArray r, bool ipv6 = false) : resposta(std::move(r))
     {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 1);
-        socklen_t t2 = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &t2);
-        porta = ntohs(a.sin_port);
+        if (ipv6) {
+            fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_addr = in6addr_loopback;
+            ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            ::listen(fd, 1);
+            socklen_t t2 = sizeof a;
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &t2);
+            porta = ntohs(a.sin6_port);
+        } else {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            ::listen(fd, 1);
+            socklen_t t2 = sizeof a;
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &t2);
+            porta = ntohs(a.sin_port);
+        }
         t = std::thread([this] {
             const int c = ::accept(fd, nullptr, nullptr);
             if (c < 0)
@@ -634,6 +646,43 @@ TEST_F(VOZaDevice, TcpEnviaLeEFecha)
     EXPECT_EQ(entradas().filter(QStringLiteral("  BytesToSend:")).size(), 3);
 }
 
+// The log of one attempt to open the port with a second's time-out, whether something listens there
+// or not (on this machine something may listen on 9100: still the right port).
+QByteArray LogDeUmaConexao(const QString& porta, const QString& log)
+{
+    TVOZaDevice d;
+    d.ArqLOG = log;
+    d.SetPorta(porta);
+    d.SetTimeOut(1);
+    try {
+        d.Ativar();
+        d.Desativar();
+    } catch (const EVOZaSocket&) {
+    }
+    QFile f(log);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An IPv6 host comes in brackets, since its address holds colons of its own.
+TEST_F(VOZaDevice, TcpComEnderecoIPv6EntreColchetes)
+{
+    Servidor srv("OK\r\n", true);
+    ASSERT_GT(srv.porta, 0);
+    dev.ArqLOG = caminho("tcp6.log");
+    dev.SetPorta(QStringLiteral("TCP:[::1]:%1").arg(srv.porta));
+    EXPECT_EQ(dev.DeviceType(), dtTCP);
+    dev.Ativar();
+    dev.EnviaString("v6");
+    EXPECT_EQ(dev.LeString(3000, 0, "\r\n"), QByteArray("OK"));
+    dev.Desativar();
+    srv.esperar();
+    EXPECT_EQ(srv.recebido, QByteArray("v6"));
+    EXPECT_TRUE(entradas().contains(QStringLiteral("  Socket.Connect(::1, %1)").arg(srv.porta)));
+
+    // Without a port the address is still whole and the default port is taken.
+    EXPECT_TRUE(LogDeUmaConexao(QStringLiteral("TCP:[::1]"), caminho("tcp6b.log")).contains("  Socket.Connect(::1, 9100)"));
+}
+
 TEST_F(VOZaDevice, TcpSemPortaUsa9100EFalhaDeConexaoDeixaFechado)
 {
     // a port nobody listens on (a listener closed just now), then the default port
@@ -647,18 +696,8 @@ TEST_F(VOZaDevice, TcpSemPortaUsa9100EFalhaDeConexaoDeixaFechado)
     EXPECT_FALSE(erroDe([&] { dev.Ativar(); }).isEmpty());
     EXPECT_FALSE(dev.Ativo());
 
-    TVOZaDevice d;
-    d.ArqLOG = caminho("tcp2.log");
-    d.SetPorta(QStringLiteral("tcp:127.0.0.1"));
-    d.SetTimeOut(1);
-    try {
-        d.Ativar();
-        d.Desativar();  // something listens on 9100 here: still the right port
-    } catch (const EVOZaSocket&) {
-    }
-    QFile f(d.ArqLOG);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("  Socket.Connect(127.0.0.1, 9100)"));
+    EXPECT_TRUE(LogDeUmaConexao(QStringLiteral("tcp:127.0.0.1"), caminho("tcp2.log"))
+                    .contains("  Socket.Connect(127.0.0.1, 9100)"));
 }
 
 // --- raw spooler jobs ------------------------------------------------------------------------------

@@ -452,6 +452,31 @@ TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ssl) : TDFeSSLXmlSignClass
 
 TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2() = default;
 
+QString ElementoXml(const QString& conteudoXML, const QString& nome, const QString& ns, QString* erro)
+{
+    InicializarLibXml2();
+    QString motivo;
+    Doc doc = Interpretar(conteudoXML.toUtf8(), motivo);
+    xmlNode* no = doc ? LocalizarNo(xmlDocGetRootElement(doc.get()), nome.toUtf8(), ns.toUtf8()) : nullptr;
+    if (!no) {
+        if (erro)
+            *erro = doc ? QStringLiteral("Elemento %1 não encontrado").arg(nome) : ComMotivo(MSG_XML_INVALIDO, motivo);
+        return QString();
+    }
+    // Copied into a document of its own, the element declares the namespaces it inherited.
+    Doc so(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+    xmlNode* copia = xmlDocCopyNode(no, so.get(), 1);
+    if (!copia) {
+        if (erro)
+            *erro = QStringLiteral("Erro ao selecionar os elementos do XML.");
+        return QString();
+    }
+    xmlDocSetRootElement(so.get(), copia);
+    if (erro)
+        erro->clear();
+    return Serializar(so.get());
+}
+
 void InicializarLibXml2()
 {
     std::call_once(g_uma, [] {

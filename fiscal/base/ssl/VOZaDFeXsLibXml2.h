@@ -37,5 +37,10 @@ private:
     std::unique_ptr<TDocumentoAssinado> m_ultimoAssinado;
 };
 
+// The first element of the name in the namespace, found in the parsed document and written as a
+// document of its own that declares the namespaces it inherited (an NFe inside an nfeProc may carry
+// no xmlns of its own). Empty, with the reason in erro, when the text is no XML or lacks it.
+QString ElementoXml(const QString& conteudoXML, const QString& nome, const QString& ns, QString* erro = nullptr);
+
 void InicializarLibXml2();
 void FinalizarLibXml2();

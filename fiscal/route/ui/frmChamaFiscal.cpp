@@ -8,16 +8,39 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void IniciarImagensMenuFiscal()
+{
+    Q_INIT_RESOURCE(imagens_menu_fiscal);
+}
 
 namespace {
 
 QString ArquivoConfig() { return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")); }
 
-// A picture of the program's images folder; a missing one leaves its area empty and clickable.
+// The program's own picture of a route, drawn for it and carried in it.
+QPixmap FiguraDoPrograma(const QString& nome)
+{
+    IniciarImagensMenuFiscal();
+    QSvgRenderer desenho(QStringLiteral(":/imagens/") + nome + QStringLiteral(".svg"));
+    if (!desenho.isValid())
+        return QPixmap();
+    QImage figura(257, 209, QImage::Format_ARGB32_Premultiplied);
+    figura.fill(Qt::transparent);
+    QPainter pintor(&figura);
+    desenho.render(&pintor);
+    pintor.end();
+    return QPixmap::fromImage(figura);
+}
+
+// A picture of the program folder's images (the shop's own artwork) wins over the program's own.
 QToolButton* Imagem(QWidget* pai, const QString& nome, const QString& arquivo)
 {
     auto* b = new QToolButton(pai);
@@ -28,7 +51,9 @@ QToolButton* Imagem(QWidget* pai, const QString& nome, const QString& arquivo)
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     QPixmap figura;
-    if (figura.load(plat::CaminhoPrograma(QStringLiteral("imagens/") + arquivo)))
+    if (!figura.load(plat::CaminhoPrograma(QStringLiteral("imagens/") + arquivo)))
+        figura = FiguraDoPrograma(nome);
+    if (!figura.isNull())
         b->setIcon(QIcon(figura));
     return b;
 }

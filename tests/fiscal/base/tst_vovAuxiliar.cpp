@@ -260,7 +260,23 @@ TEST(vovAuxiliar, CodigoDePaisBACEN)
     EXPECT_EQ(ValidarCodigoPaisBACEN(1058), 1);
     EXPECT_EQ(ValidarCodigoPaisBACEN(639), 1);
     EXPECT_EQ(ValidarCodigoPaisBACEN(1100), -1);
-    DefinirTabelaPaisesBACEN(QString());
+    DefinirTabelaPaisesBACEN(TabelaPaisesBACENDoPrograma());
+}
+
+// The published table the program carries: 254 codes, the first and last of it, the superseded
+// Guernsey codes kept, and a code with a right digit that is no country.
+TEST(vovAuxiliar, TabelaDePaisesDoPrograma)
+{
+    const QString t = TabelaPaisesBACENDoPrograma();
+    EXPECT_EQ(t.count(QLatin1Char('|')), 255);
+    EXPECT_TRUE(t.startsWith(QStringLiteral("|0132|0153|")));
+    DefinirTabelaPaisesBACEN(t);
+    const struct {
+        int codigo;
+        int esperado;
+    } casos[] = {{1058, 1}, {639, 1}, {2496, 1}, {3212, 1}, {1504, 1}, {132, 1}, {1066, 0}, {1100, -1}};
+    for (const auto& c : casos)
+        EXPECT_EQ(ValidarCodigoPaisBACEN(c.codigo), c.esperado) << c.codigo;
 }
 
 TEST(vovAuxiliar, ChecagensDeCodigos)

@@ -144,9 +144,12 @@ TEST_F(NFe, ConfiguracaoNFe)
     c.Geral().ForcarGerarTagRejeicao938 = fgtSempre;
     c.Arquivos().PathNFe = QStringLiteral("/n");
     c.Arquivos().SalvarEvento = true;
+    c.FragmentoHostSVRS = QStringLiteral("sefaz.exemplo.gov.br");
 
     TMemIniFile ini;
     c.GravarIni(ini);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("NFe"), QStringLiteral("FragmentoHostSVRS"), QString()),
+              QStringLiteral("sefaz.exemplo.gov.br"));
     EXPECT_FALSE(ini.Texto().contains(QStringLiteral("CODIGO-CSC")));
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("NFe"), QStringLiteral("CSC")));
     ini.WriteString(QStringLiteral("NFe"), QStringLiteral("CSC"), QStringLiteral("lido-do-ini"));
@@ -162,6 +165,13 @@ TEST_F(NFe, ConfiguracaoNFe)
     EXPECT_EQ(d.Geral().ForcarGerarTagRejeicao938, fgtSempre);
     EXPECT_EQ(d.Arquivos().PathNFe, QStringLiteral("/n"));
     EXPECT_TRUE(d.Arquivos().SalvarEvento);
+    EXPECT_EQ(d.FragmentoHostSVRS, QStringLiteral("sefaz.exemplo.gov.br"));
+    // An older INI without the key keeps the built-in fragment; Assign carries it to a copy.
+    TVOZaNFe semChave;
+    semChave.Configuracoes().LerIni(TMemIniFile());
+    EXPECT_EQ(semChave.Configuracoes().FragmentoHostSVRS, QStringLiteral("svrs.rs.gov.br"));
+    semChave.Configuracoes().Assign(d);
+    EXPECT_EQ(semChave.Configuracoes().FragmentoHostSVRS, QStringLiteral("sefaz.exemplo.gov.br"));
 }
 
 TEST_F(NFe, PastasDeNotasEEventos)

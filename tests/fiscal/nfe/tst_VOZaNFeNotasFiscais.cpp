@@ -458,6 +458,83 @@ TEST_F(NotasFiscais, EstadosDoXML)
     EXPECT_EQ(terceira.NomeArq(), pasta.filePath(terceira.NumID() + QStringLiteral("-nfe.xml")));
 }
 
+// An authorised note read back as an nfeProc, whether its NFe declares the namespace itself or
+// inherits it from nfeProc (as some issuers write it): the signature holds for us and for xmlsec1,
+// the note alone reaches the schema, and the nfeProc is assembled again with its NFe whole; a change
+// inside infNFe still breaks the signature.
+TEST_F(NotasFiscais, NfeProcComNamespaceProprioOuHerdado)
+{
+    QTemporaryDir pastas;
+    const QString dir = pastas.filePath(QStringLiteral("aceita")) + QLatin1Char('/');
+    QDir().mkpath(dir);
+    QFile xsd(dir + QStringLiteral("nfe_v4.00.xsd"));
+    ASSERT_TRUE(xsd.open(QIODevice::WriteOnly));
+    xsd.write("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"http://www.portalfiscal.inf.br/nfe\""
+              " xmlns=\"http://www.portalfiscal.inf.br/nfe\" elementFormDefault=\"qualified\">"
+              "<xs:element name=\"NFe\"><xs:complexType><xs:sequence><xs:any processContents=\"skip\" maxOccurs=\"unbounded\"/>"
+              "</xs:sequence></xs:complexType></xs:element></xs:schema>");
+    xsd.close();
+
+    TVOZaNFe nfe;
+    Configurar(nfe, moNFe);
+    NotaFiscal& nota = *nfe.NotasFiscais().Add();
+    Preencher(nota.NFe());
+    nota.Assinar();
+    const QString ns = QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+    const QString assinada = RemoverDeclaracaoXml(nota.XMLAssinado());
+    ASSERT_TRUE(assinada.startsWith(QStringLiteral("<NFe") + ns + QLatin1Char('>')));
+    const QString protocolo = QStringLiteral(
+        "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>RS20240305</verAplic><chNFe>%1</chNFe>"
+        "<dhRecbto>2024-03-05T08:07:10-03:00</dhRecbto><nProt>143240000000001</nProt><digVal>%2</digVal>"
+        "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>")
+                                  .arg(nota.NumID(), nota.NFe().signature.DigestValue);
+    const struct Caso {
+        const char* nome;
+        QString nfe;
+    } casos[] = {
+        {"NFe com xmlns próprio", assinada},
+        {"NFe herdando o namespace", QString(assinada).replace(QStringLiteral("<NFe") + ns + QLatin1Char('>'),
+                                                               QStringLiteral("<NFe>"))},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString proc = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\"") + ns
+                             + QLatin1Char('>') + c.nfe + protocolo + QStringLiteral("</nfeProc>");
+        EXPECT_EQ(XmlSec(proc).toStdString(), "");
+
+        NotaFiscal& lida = *nfe.NotasFiscais().Add();
+        ASSERT_TRUE(lida.LerXML(proc));
+        EXPECT_EQ(lida.NFe().infNFe.ID, nota.NFe().infNFe.ID);
+        EXPECT_TRUE(lida.VerificarAssinatura()) << lida.ErroValidacao().toStdString();
+        nfe.Configuracoes().Arquivos().SetPathSchemas(dir);
+        EXPECT_NO_THROW(lida.Validar()) << lida.ErroValidacaoCompleto().toStdString();
+
+        // The NFe alone, as the check and the nfeProc writer take it.
+        const QString elemento = ElementoNFe(proc);
+        EXPECT_TRUE(elemento.startsWith(QStringLiteral("<NFe") + ns + QLatin1Char('>'))) << elemento.left(80).toStdString();
+        EXPECT_TRUE(elemento.endsWith(QLatin1String("</Signature></NFe>")));
+        EXPECT_EQ(XmlSec(elemento).toStdString(), "");
+        TProcNFe montado;
+        montado.XML_NFe = elemento;
+        montado.XML_prot = protocolo;
+        montado.Versao = QStringLiteral("4.00");
+        ASSERT_TRUE(montado.GerarXML());
+        EXPECT_TRUE(montado.Gerador.ArquivoFormatoXML.contains(elemento + protocolo));
+        EXPECT_EQ(XmlSec(montado.Gerador.ArquivoFormatoXML).toStdString(), "");
+
+        QString adulterado = proc;
+        adulterado.replace(QLatin1String("<vNF>11.00</vNF>"), QLatin1String("<vNF>1.00</vNF>"));
+        ASSERT_NE(adulterado, proc);
+        NotaFiscal& outra = *nfe.NotasFiscais().Add();
+        outra.LerXML(adulterado);
+        EXPECT_FALSE(outra.VerificarAssinatura());
+        EXPECT_NE(XmlSec(adulterado), QString());
+    }
+    // A text without any NFe gives none.
+    EXPECT_TRUE(ElementoNFe(QStringLiteral("<nfeProc") + ns + QStringLiteral("><protNFe/></nfeProc>")).isEmpty());
+    EXPECT_TRUE(ElementoNFe(QStringLiteral("não é XML")).isEmpty());
+}
+
 // Validar takes the NFe element alone (an nfeProc without its wrapper) to the layout's schema and
 // reports the note's number, the alerts and, when asked, the validator's message.
 TEST_F(NotasFiscais, MensagensDeValidar)

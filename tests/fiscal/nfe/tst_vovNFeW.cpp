@@ -79,13 +79,13 @@ protected:
     void SetUp() override
     {
         TimeZoneConfGlobal().SetModoDeteccao(tzVOV);
-        // The central bank's table is not in the program: the codes these documents use.
+        // Only the codes these documents use, so that any other is seen judged by its digit.
         DefinirTabelaPaisesBACEN(QStringLiteral("|1058|2496|0639|"));
     }
     void TearDown() override
     {
         TimeZoneConfGlobal().SetModoDeteccao(tzSistema);
-        DefinirTabelaPaisesBACEN(QString());
+        DefinirTabelaPaisesBACEN(TabelaPaisesBACENDoPrograma());
     }
 
     static bool TemAlerta(const TNFeW& w, const QString& trecho)

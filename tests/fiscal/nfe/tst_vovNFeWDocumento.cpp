@@ -260,7 +260,7 @@ protected:
     void TearDown() override
     {
         TimeZoneConfGlobal().SetModoDeteccao(tzSistema);
-        DefinirTabelaPaisesBACEN(QString());
+        DefinirTabelaPaisesBACEN(TabelaPaisesBACENDoPrograma());
     }
 
     static QString Alertas(const TNFeW& w) { return w.Gerador.ListaDeAlertas.join(QLatin1Char('\n')); }

@@ -49,6 +49,24 @@ public:
         chamadas.append({S("visualizar"), r.nome, impressora, copias});
         return false;
     }
+    // The printer dialog answers with `escolhida` (cancelled when empty) and records what it got.
+    bool escolherImpressora(QString& impressora, int& copias) override
+    {
+        escolhas.append(impressora + QLatin1Char('/') + QString::number(copias));
+        if (escolhida.isEmpty())
+            return false;
+        impressora = escolhida;
+        copias = 3;
+        return true;
+    }
+    void comProgresso(const QString& texto, const std::function<void()>& trabalho) override
+    {
+        progressos.append(texto);
+        trabalho();
+    }
+    QStringList escolhas;
+    QString escolhida;
+    QStringList progressos;
 };
 
 class ReciboNFCe : public ::testing::Test {
@@ -388,6 +406,47 @@ TEST_F(ReciboNFCe, ImpressaoEPreviewPeloManipulador)
     m_recibo.MostraPreview = false;
     EXPECT_THROW(m_recibo.ImprimirDANFE(&primeira.NFe()), plat::Erro);
     EXPECT_EQ(m_impressao.chamadas.size(), 2);
+}
+
+// The printer dialog comes when no printer is named and the receipt goes straight to paper (its
+// choice is where it prints, and cancelling it prints nothing); the progress window with
+// MostraStatus, for the print and for the PDF.
+TEST_F(ReciboNFCe, EscolhaDaImpressoraEProgresso)
+{
+    NotaFiscal& nota = NovaNota();
+    m_recibo.MostraPreview = false;
+    m_recibo.Impressora.clear();
+    m_impressao.escolhida = S("TERMICA");
+    m_recibo.ImprimirDANFE();
+    ASSERT_EQ(m_impressao.escolhas, QStringList{S("/1")});
+    ASSERT_EQ(m_impressao.chamadas.size(), 1);
+    EXPECT_EQ(m_impressao.chamadas[0].impressora, S("TERMICA"));
+    EXPECT_EQ(m_impressao.chamadas[0].copias, 3);
+    EXPECT_EQ(m_impressao.progressos, QStringList{S("Imprimindo ") + nota.NumID() + S("-nfe.xml...")});
+
+    m_impressao.escolhida.clear();
+    m_recibo.ImprimirDANFE();
+    EXPECT_EQ(m_impressao.escolhas.size(), 2);
+    EXPECT_EQ(m_impressao.chamadas.size(), 1);
+
+    // A named printer, or the preview, asks nothing; without MostraStatus there is no progress.
+    m_recibo.Impressora = S("CAIXA");
+    m_recibo.MostraStatus = false;
+    m_recibo.ImprimirDANFE();
+    m_recibo.Impressora.clear();
+    m_recibo.MostraPreview = true;
+    m_recibo.ImprimirDANFE();
+    EXPECT_EQ(m_impressao.escolhas.size(), 2);
+    ASSERT_EQ(m_impressao.chamadas.size(), 3);
+    EXPECT_EQ(m_impressao.chamadas[1].impressora, S("CAIXA"));
+    EXPECT_EQ(m_impressao.chamadas[2].operacao, S("visualizar"));
+    EXPECT_EQ(m_impressao.progressos.size(), 1);
+
+    m_recibo.MostraStatus = true;
+    m_recibo.ImprimirDANFEPDF();
+    ASSERT_EQ(m_impressao.progressos.size(), 2);
+    EXPECT_EQ(m_impressao.progressos[1], S("Gerando PDF ") + nota.NumID() + S("-nfe.pdf..."));
+    EXPECT_TRUE(QFileInfo::exists(m_recibo.ArquivoPDF()));
 }
 
 // The description fitted to the roll by the two-line and one-line layouts: a long one cut so the

@@ -105,6 +105,23 @@ public:
         chamadas.append({S("visualizar"), r.nome, impressora, copias, r.pagina.largura});
         return false;
     }
+    // The printer dialog: cancelled unless a queue is to be chosen.
+    bool escolherImpressora(QString& impressora, int&) override
+    {
+        ++escolhas;
+        if (escolhida.isEmpty())
+            return false;
+        impressora = escolhida;
+        return true;
+    }
+    void comProgresso(const QString& texto, const std::function<void()>& trabalho) override
+    {
+        progressos.append(texto);
+        trabalho();
+    }
+    int escolhas = 0;
+    QString escolhida;
+    QStringList progressos;
 };
 
 enum Operacao { Completo, Resumido, Cancelamento };
@@ -445,6 +462,35 @@ TEST_F(ReciboCFeFortes, LarguraDaBobina)
         ASSERT_FALSE(m_impressao.chamadas.isEmpty());
         EXPECT_EQ(m_impressao.chamadas.last().largura, mm);
     }
+}
+
+// The printer dialog whenever MostraSetup is set (even before a preview), its choice being where the
+// receipt prints and its cancel printing nothing; never a progress window.
+TEST_F(ReciboCFeFortes, EscolhaDaImpressoraSemProgresso)
+{
+    TVOZaSATExtratoFortes recibo;
+    Preparar(recibo);
+    recibo.Filtro = TVOZaSATExtratoFiltro::fiNenhum;
+    recibo.MostraStatus = true;
+    recibo.MostraPreview = false;
+    recibo.MostraSetup = false;
+    recibo.Impressora = S("CAIXA");
+    recibo.ImprimirExtrato(&m_venda);
+    EXPECT_EQ(m_impressao.escolhas, 0);
+    recibo.MostraSetup = true;
+    m_impressao.escolhida = S("TERMICA");
+    recibo.ImprimirExtrato(&m_venda);
+    m_impressao.escolhida.clear();
+    recibo.ImprimirExtrato(&m_venda);
+    recibo.MostraPreview = true;
+    m_impressao.escolhida = S("TERMICA");
+    recibo.ImprimirExtrato(&m_venda);
+    EXPECT_EQ(m_impressao.escolhas, 3);
+    ASSERT_EQ(m_impressao.chamadas.size(), 3);
+    EXPECT_EQ(m_impressao.chamadas[0].impressora, S("CAIXA"));
+    EXPECT_EQ(m_impressao.chamadas[1].impressora, S("TERMICA"));
+    EXPECT_EQ(m_impressao.chamadas[2].operacao, S("visualizar"));
+    EXPECT_TRUE(m_impressao.progressos.isEmpty());
 }
 
 // The CNPJ line shrinks a point at a time until it fits the roll, never below 6 points; a line

@@ -6,6 +6,8 @@
 #include <frmChamaFiscal.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -173,3 +175,40 @@ TEST(frmChamaFiscal, MFeEConfiguracaoDoTerminal)
     }
     plat::DefinirPastaPrograma(QString());
 }
+
+// Every route has the program's own picture, each its own; the MF-e artwork replaces the SAT one on
+// an MF-e terminal; a picture of the program folder's images is the shop's own and wins.
+TEST(frmChamaFiscal, FigurasDasRotas)
+{
+    QTemporaryDir pasta;
+    plat::DefinirPastaPrograma(pasta.path());
+    const auto imagem = [](QToolButton* b) { return b->icon().pixmap(QSize(257, 209)).toImage(); };
+    {
+        TfrmChamaFiscal f(nullptr, Config(true, true, true));
+        QList<QImage> figuras;
+        for (QToolButton* b : {f.imgNaoFiscal, f.imgSAT, f.imgNFCe, f.imgECF, f.imgMFE}) {
+            SCOPED_TRACE(b->objectName().toStdString());
+            ASSERT_FALSE(b->icon().isNull());
+            const QImage i = imagem(b);
+            EXPECT_EQ(i.size(), QSize(257, 209));
+            for (const QImage& outra : figuras)
+                EXPECT_NE(i, outra);
+            figuras << i;
+        }
+    }
+    const QString config = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    GravarConfigLogico(QStringLiteral("CKUTILIZASAT"), true, config);
+    GravarConfigInteiro(QStringLiteral("RGTIPOSISSAT"), 1, config);
+    QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("imagens")));
+    QImage propria(40, 30, QImage::Format_RGB32);
+    propria.fill(Qt::red);
+    ASSERT_TRUE(propria.save(plat::CaminhoPrograma(QStringLiteral("imagens/imgNFCe.png"))));
+    {
+        TfrmChamaFiscal f(nullptr);
+        EXPECT_EQ(imagem(f.imgSAT), imagem(f.imgMFE));
+        const QImage nfce = f.imgNFCe->icon().pixmap(QSize(40, 30)).toImage();
+        EXPECT_EQ(nfce.pixelColor(20, 15), QColor(Qt::red));
+    }
+    plat::DefinirPastaPrograma(QString());
+}
+
