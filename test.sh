@@ -13,9 +13,13 @@ pg_find_bin
 # The test programs list their cases at build time, and they create a QApplication to do so.
 export QT_QPA_PLATFORM=offscreen
 
-# The configuration developers build with, so the one build folder serves both.
+# The tests' configuration: no optimisation, which builds fastest; ./run.sh builds the program
+# optimised in a folder of its own.
 # KESTRUNOVA_BUILD_DIR lets several developers of one machine build apart.
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
+# A clean clone of the same commit reuses the compiles of the developer's own build on this machine:
+# ccache sees the paths under the repository as relative ones.
+export CCACHE_BASEDIR=$root
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
 cmake --build "$build"
 
