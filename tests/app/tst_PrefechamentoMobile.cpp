@@ -7,8 +7,10 @@
 #include <Sql.h>
 #include <Terminais.h>
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -172,6 +174,16 @@ TEST_F(PrefechamentoMobile, ReservaDeTerminalQueCaiuERetomada)
     EXPECT_THROW(DespacharPrefechamentosMobile(tc), std::exception);
     EXPECT_EQ(primeiras, QList<int>{1});
     EXPECT_EQ(pedidas(), QStringLiteral("1/100,2/1"));  // still claimed by the terminal that went away
+    // The server ends the session of a closed connection a moment after it closes, and its locks go
+    // with it: until then the terminal that went away still holds its claim.
+    const QString travasDeOutrasSessoes = QStringLiteral(
+        "select count(*) from pg_locks where locktype = 'advisory' and pid <> pg_backend_pid() "
+        "   and database = (select oid from pg_database where datname = current_database())");
+    QElapsedTimer espera;
+    espera.start();
+    while (banco->valor(travasDeOutrasSessoes) != QStringLiteral("0") && espera.elapsed() < 10000)
+        QThread::msleep(20);
+    ASSERT_EQ(banco->valor(travasDeOutrasSessoes), QStringLiteral("0"));
     EXPECT_EQ(DespacharPrefechamentosMobile(to), (QList<int>{1, 2}));
     EXPECT_EQ(reservadas(), QStringLiteral("0"));
 }
