@@ -78,13 +78,14 @@ export KESTRUNOVA_TEST_GRUPO_SENHA=kestrunova_com_senha
 # The official NF-e schemas lie beside the repository, never inside it; a test without them skips.
 export KESTRUNOVA_TEST_SCHEMAS_NFE=${KESTRUNOVA_TEST_SCHEMAS_NFE:-$root/../shared/testdata/nfe/schemas/PL_009_V4}
 
-# ctest and its tests run in a process group of their own, so that an interrupt or a stop stops
-# them at once (bash runs its traps only after the foreground command ends) before the cluster goes.
-status=0
 # More tests than cores at once: a test spends part of its time waiting for the server and for the
 # programs it starts. KESTRUNOVA_TEST_JOBS overrides the number.
 cores=$(nproc)
 jobs=${KESTRUNOVA_TEST_JOBS:-$((cores * 2 > cores + 4 ? cores * 2 : cores + 4))}
+
+# ctest and its tests run in a process group of their own, so that an interrupt or a stop stops
+# them at once (bash runs its traps only after the foreground command ends) before the cluster goes.
+status=0
 setsid -w ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" &
 ctest_pid=$!
 wait "$ctest_pid" || status=$?
