@@ -6,10 +6,11 @@
 #   ./run.sh setup  the same without starting the program: the folder is ready and its cluster runs
 #   ./run.sh stop   stops the local database cluster
 #
-# The program folder is ./var, or KESTRUNOVA_HOME when set. KESTRUNOVA_BUILD_DIR names the build
-# folder (default ./build); with KESTRUNOVA_NO_BUILD=1 the programs already built there are used as
-# they are (no package check, no build). A new cluster listens on the first free port from
-# KESTRUNOVA_PGPORT (default 5432).
+# The program folder is ./var, or KESTRUNOVA_HOME when set. The program is built optimised (Release)
+# in ./build-release, or KESTRUNOVA_RELEASE_DIR; the tests' build (./build) has no optimisation. With
+# KESTRUNOVA_NO_BUILD=1 the programs already built in KESTRUNOVA_BUILD_DIR (or else the optimised
+# folder) are used as they are (no package check, no build). A new cluster listens on the first free
+# port from KESTRUNOVA_PGPORT (default 5432).
 set -euo pipefail
 
 caller_dir=$(pwd)
@@ -17,7 +18,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 root=$(pwd)
 . "$root/scripts/pg.sh"
 
-build=${KESTRUNOVA_BUILD_DIR:-$root/build}
+build=${KESTRUNOVA_RELEASE_DIR:-$root/build-release}
+if [ "${KESTRUNOVA_NO_BUILD:-}" = 1 ] && [ -n "${KESTRUNOVA_BUILD_DIR:-}" ]; then
+  build=$KESTRUNOVA_BUILD_DIR
+fi
 case $build in /*) ;; *) build=$caller_dir/$build ;; esac
 home=${KESTRUNOVA_HOME:-$root/var}
 case $home in /*) ;; *) home=$caller_dir/$home ;; esac
@@ -105,7 +109,11 @@ if [ "${KESTRUNOVA_NO_BUILD:-}" = 1 ]; then
   fi
 else
   ./scripts/deps.sh
-  cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
+  # A clone of the same commit reuses the compiles of another one on this machine.
+  export CCACHE_BASEDIR=$root
+  # The same configuration as bench/run.sh's, which builds its benchmarks in this folder too. Warnings
+  # are the tests' concern: the program's build never stops on one.
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNOVA_WARNINGS=OFF
   cmake --build "$build" --target kestrunova kestrunova-setup
 fi
 pg_find_bin

@@ -13,9 +13,13 @@ pg_find_bin
 # The test programs list their cases at build time, and they create a QApplication to do so.
 export QT_QPA_PLATFORM=offscreen
 
-# The configuration developers build with, so the one build folder serves both.
+# The tests' configuration: no optimisation, which builds fastest; ./run.sh builds the program
+# optimised in a folder of its own.
 # KESTRUNOVA_BUILD_DIR lets several developers of one machine build apart.
 build=${KESTRUNOVA_BUILD_DIR:-$root/build}
+# A clean clone of the same commit reuses the compiles of the developer's own build on this machine:
+# ccache sees the paths under the repository as relative ones.
+export CCACHE_BASEDIR=$root
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
 cmake --build "$build"
 
@@ -81,10 +85,15 @@ export KESTRUNOVA_TEST_GRUPO_SENHA=kestrunova_com_senha
 # The official NF-e schemas lie beside the repository, never inside it; a test without them skips.
 export KESTRUNOVA_TEST_SCHEMAS_NFE=${KESTRUNOVA_TEST_SCHEMAS_NFE:-$root/../shared/testdata/nfe/schemas/PL_009_V4}
 
+# More tests than cores at once: a test spends part of its time waiting for the server and for the
+# programs it starts. KESTRUNOVA_TEST_JOBS overrides the number.
+cores=$(nproc)
+jobs=${KESTRUNOVA_TEST_JOBS:-$((cores * 2 > cores + 4 ? cores * 2 : cores + 4))}
+
 # ctest and its tests run in a process group of their own, so that an interrupt or a stop stops
 # them at once (bash runs its traps only after the foreground command ends) before the cluster goes.
 status=0
-setsid -w ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@" &
+setsid -w ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" &
 ctest_pid=$!
 wait "$ctest_pid" || status=$?
 ctest_pid=""

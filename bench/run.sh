@@ -76,7 +76,8 @@
 #
 # bench/run.sh carga [terminals] [seconds] runs the load run instead (see below).
 #
-# KESTRUNOVA_BUILD_DIR chooses the build folder (default ./build), as for test.sh.
+# They run on the optimised build that ./run.sh makes too: ./build-release, or KESTRUNOVA_RELEASE_DIR
+# (never the tests' build, which has no optimisation).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -87,7 +88,12 @@ root=$(pwd)
 pg_find_bin
 
 export QT_QPA_PLATFORM=offscreen
-build=${KESTRUNOVA_BUILD_DIR:-$root/build}
+build=${KESTRUNOVA_RELEASE_DIR:-$root/build-release}
+# A clone of the same commit reuses the compiles of another one on this machine.
+export CCACHE_BASEDIR=$root
+configure() {
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNOVA_WARNINGS=OFF -DKESTRUNOVA_BENCH=ON >/dev/null
+}
 
 # bench/run.sh carga [terminals] [seconds]: the long load run alone, on a cluster of its own (10
 # terminals for 5 minutes by default, faults on): the figures of the README's load run. It fails on
@@ -95,7 +101,7 @@ build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 if [ "${1:-}" = carga ]; then
   terminais=${2:-10}
   segundos=${3:-300}
-  cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
+  configure
   cmake --build "$build" --target bench_carga carga_terminal
   cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-carga.XXXXXX")
   fim_carga() {
@@ -125,7 +131,7 @@ if [ "${1:-}" = carga ]; then
     KESTRUNOVA_BENCH_BANCO=kestrunova_carga "$build/bench/bench_carga" "$terminais" "$segundos"
   exit $?
 fi
-cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
+configure
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
