@@ -1,4 +1,7 @@
-#pragma once
+#ifndef KESTRUNOVA_PLATFORM_ABORTAR_H
+#define KESTRUNOVA_PLATFORM_ABORTAR_H
+// An include guard rather than #pragma once: this header is in the precompiled headers, and a
+// precompiled header taken from the compiler cache of another folder does not know it by its path.
 // Silent abort and the error report.
 #include <QString>
 #include <exception>
@@ -35,3 +38,5 @@ void RelatarErroDesconhecido();
 void RegistrarErro(const QString& origem, const QString& mensagem);
 
 }  // namespace plat
+
+#endif  // KESTRUNOVA_PLATFORM_ABORTAR_H

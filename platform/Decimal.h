@@ -1,4 +1,7 @@
-#pragma once
+#ifndef KESTRUNOVA_PLATFORM_DECIMAL_H
+#define KESTRUNOVA_PLATFORM_DECIMAL_H
+// An include guard rather than #pragma once: this header is in the precompiled headers, and a
+// precompiled header taken from the compiler cache of another folder does not know it by its path.
 // Exact decimal numbers for money and quantities: a 128-bit integer mantissa and a count of
 // decimal places (0 to 18). Nothing here goes through double, so 0.1 + 0.2 is exactly 0.3 and a
 // total read from the database is the total printed on the receipt.
@@ -110,3 +113,5 @@ std::ostream& operator<<(std::ostream& o, const Decimal& v);
 }  // namespace plat
 
 Q_DECLARE_METATYPE(plat::Decimal)
+
+#endif  // KESTRUNOVA_PLATFORM_DECIMAL_H

@@ -1,4 +1,7 @@
-#pragma once
+#ifndef KESTRUNOVA_PLATFORM_PASTAPROGRAMA_H
+#define KESTRUNOVA_PLATFORM_PASTAPROGRAMA_H
+// An include guard rather than #pragma once: this header is in the precompiled headers, and a
+// precompiled header taken from the compiler cache of another folder does not know it by its path.
 // The program folder (KESTRUNOVA_HOME, else the executable's folder) and the program version.
 #include <QString>
 
@@ -16,3 +19,5 @@ void DefinirPastaPrograma(const QString& pasta);
 QString VersaoExecutavel();
 
 }  // namespace plat
+
+#endif  // KESTRUNOVA_PLATFORM_PASTAPROGRAMA_H

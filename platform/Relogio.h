@@ -1,4 +1,7 @@
-#pragma once
+#ifndef KESTRUNOVA_PLATFORM_RELOGIO_H
+#define KESTRUNOVA_PLATFORM_RELOGIO_H
+// An include guard rather than #pragma once: this header is in the precompiled headers, and a
+// precompiled header taken from the compiler cache of another folder does not know it by its path.
 // The program's clock: the moment, the date and a pause. Everything that asks for "now" or waits
 // goes through here, so a test can set the day (due dates, month steps, time-outs) and let waits
 // pass at once.
@@ -47,3 +50,5 @@ QDate Hoje();
 void Esperar(int milissegundos);
 
 }  // namespace plat
+
+#endif  // KESTRUNOVA_PLATFORM_RELOGIO_H
