@@ -262,3 +262,72 @@ TEST_F(OperacoesNFCe, CancelamentoNaoEnviada)
     EXPECT_EQ(r.qtde_notas(), 0);
     EXPECT_TRUE(autoridade.pedidos().isEmpty());
 }
+
+namespace {
+
+class DoisTerminaisNFCe : public OperacoesNFCe {
+protected:
+    std::unique_ptr<QProcess> terminal(int venda, const QString& operacao)
+    {
+        const QString tabela = pasta.filePath(QStringLiteral("servicos.ini"));
+        if (!QFile::exists(tabela)) {
+            QFile f(tabela);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(servicos.join(QLatin1Char('\n')).toUtf8());
+        }
+        auto p = std::make_unique<QProcess>();
+        const ServidorTeste& s = banco->servidor();
+        p->start(QStringLiteral(KESTRUNOVA_NFCE_TERMINAL),
+                 {pasta.path(), s.host, QString::number(s.porta), s.usuario, banco->nome(), QString::number(venda),
+                  QStringLiteral("1"), ca, tabela, PastaSchemas() + QLatin1Char('/'), operacao});
+        EXPECT_TRUE(p->waitForStarted(30000));
+        return p;
+    }
+    static QString saida(QProcess& p)
+    {
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()).trimmed();
+    }
+};
+
+}  // namespace
+
+// Two terminals resending one sale at once: one document reaches the authority.
+TEST_F(DoisTerminaisNFCe, ReenvioAoMesmoTempo)
+{
+    emitida(70, true);
+    auto a = terminal(70, QStringLiteral("transmitir"));
+    auto b = terminal(70, QStringLiteral("transmitir"));
+    for (QProcess* p : {a.get(), b.get()}) {
+        const QString s = saida(*p);
+        EXPECT_TRUE(s.startsWith(QLatin1String("RESULTADO true"))) << s.toStdString();
+    }
+    EXPECT_EQ(autoridade.pedidos(S::Autorizacao).size(), 1);
+    EXPECT_EQ(enviada(70), QStringLiteral("true"));
+}
+
+// A never-sent cancellation racing a resend: either the sale is cancelled and nothing was authorised,
+// or it was authorised and its cancellation went to the authority as an event.
+TEST_F(DoisTerminaisNFCe, CancelamentoContraReenvio)
+{
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        const int venda = 80 + rodada;
+        emitida(venda, true);
+        const int autorizadas = autoridade.pedidos(S::Autorizacao).size();
+        const int eventos = autoridade.pedidos(S::Evento).size();
+        auto a = terminal(venda, rodada % 2 ? QStringLiteral("cancelar") : QStringLiteral("transmitir"));
+        auto b = terminal(venda, rodada % 2 ? QStringLiteral("transmitir") : QStringLiteral("cancelar"));
+        saida(*a);
+        saida(*b);
+        const bool cancelada = valor(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(venda)) == QLatin1String("2");
+        const bool autorizada = autoridade.pedidos(S::Autorizacao).size() > autorizadas;
+        EXPECT_TRUE(cancelada);
+        if (autorizada) {
+            EXPECT_EQ(autoridade.pedidos(S::Evento).size(), eventos + 1);
+            EXPECT_FALSE(cancelamento(venda).isEmpty());
+        } else {
+            EXPECT_EQ(autoridade.pedidos(S::Evento).size(), eventos);
+            EXPECT_EQ(enviada(venda), QStringLiteral("false"));
+        }
+    }
+}
