@@ -284,7 +284,7 @@ TEST_F(ComandosRibbon, ProvisoriosAbremComOsArgumentosEVerificacoesDaTabela)
         ++executados;
     }
     // Most of the ribbon still runs stand-ins; the count falls as modules come.
-    EXPECT_GT(executados, 39);
+    EXPECT_GT(executados, 36);
 }
 
 // Without rights, without a register and with the prompt refused, each stand-in stops at its first
@@ -518,14 +518,18 @@ TEST_F(ComandosRibbon, UtilitariosDoMapaLigadosPeloPrograma)
                                     QStringLiteral("MOVIMENTO DE CAIXA - SUPRIMENTO")}));
     EXPECT_EQ(autorizacoes, (QStringList{QStringLiteral("b_acesso_mov_caixa"), QStringLiteral("b_acesso_mov_caixa")}));
     r.limpar();
-    r.esperar(2);
+    r.esperar(1);
     programa::LimparAberturasProvisorias();
+    QStringList reimpressoes;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmReimpressaoCupom"), [&reimpressoes](QDialog* d) {
+        reimpressoes << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
     f.acReimpressaonaofiscal->trigger();
     f.acConsultarSat->trigger();
-    ASSERT_EQ(AberturasProvisorias().size(), 1);
-    EXPECT_EQ(AberturasProvisorias().first().formulario, QStringLiteral("TfrmReimpressaoCupom"));
-    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Módulo ainda não disponível nesta versão."),
-                                       QStringLiteral("Versão do layout do SAT inválida []")}));
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+    EXPECT_EQ(reimpressoes, QStringList{QStringLiteral("Reimprimir Cupom (Caixa Atual)")});
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Versão do layout do SAT inválida []")});
 }
 
 TEST_F(ComandosRibbon, AtualizarBancoEBackupSaoOsProprios)

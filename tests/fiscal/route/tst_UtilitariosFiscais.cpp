@@ -1,0 +1,208 @@
+// The fiscal utilities on the test database: the fiscal sales list's search and states, its
+// cancellation rules, the reprint-and-cancel list, the number-voiding form and the e-mail composer.
+#include "FixtureNFCe.h"
+
+#include <ConsultaVendasFiscais.h>
+#include <frmConsVendaSAT.h>
+#include <frmEnvioEmail.h>
+#include <frmInutilizacaoNFCe.h>
+#include <frmReimpressaoCupom.h>
+
+#include <frmConfirmacaoSenha.h>
+#include <frmMemo.h>
+
+#include <Credenciais.h>
+#include <Segredos.h>
+#include <DialogoArquivo.h>
+#include <Modal.h>
+
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QAction>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+using namespace testsupport;
+
+namespace {
+
+class UtilitariosFiscais : public EmissaoNFCe {
+protected:
+    void SetUp() override
+    {
+        EmissaoNFCe::SetUp();
+        if (IsSkipped())
+            return;
+        executar(QStringLiteral("insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values (1, 1, 4, 'T1'), (1, 2, 1, 'T1');"
+                                "insert into clientes (emp_001, cli_001, cli_002) values (1, 1, 'Joana'), (1, 2, 'ANA'),"
+                                " (1, 3, 'O''Brien 100%');"));
+        Projeto.iEmp = 1;
+        Projeto.iIDCaixa = 1;
+        Projeto.iUsuario = 1;
+    }
+    void TearDown() override
+    {
+        plat::LimparManipuladoresModais();
+        EmissaoNFCe::TearDown();
+    }
+
+    // A sale of the register with its fiscal data.
+    void venda(int id, const char* tipo, const char* tipofiscal, const QString& emissao, int cliente = 0, int caixa = 1,
+               bool contingencia = false, int sit = 1, const QString& chave = QString())
+    {
+        const QStringList sqls{
+            QStringLiteral("insert into venda (emp_001, ven_001, ven_024, tipofiscal, ven_037, ven_038, numero_cupom, ven_009, cli_001,"
+                           " sit_001, nfce_contingencia) values (1, :v, :t, :tf, :e::timestamp, :k, :v, 10.00, :c, :s, :cont)"),
+            QStringLiteral("insert into caixaitem (id_empresa, id_caixa, item, id_venda) values (1, :cx, :v, :v)"),
+            QStringLiteral("insert into encerravenda (emp_001, enc_001, ven_001, enc_002) values (1, :v, :v, :e::timestamp)")};
+        const QString k = chave.isEmpty() ? QStringLiteral("3524031122233300018165001%1").arg(id, 19, 10, QLatin1Char('0')) : chave;
+        for (const QString& sql : sqls) {
+            plat::Consulta q(&banco->conexao());
+            q.definirSQL(sql);
+            for (const QString& p : q.parametros()) {
+                const QString n = p.toLower();
+                const QVariant valor = n == QLatin1String("v") ? QVariant(id)
+                                       : n == QLatin1String("t") ? QVariant(QString::fromLatin1(tipo))
+                                       : n == QLatin1String("tf") ? (tipofiscal ? QVariant(QString::fromLatin1(tipofiscal)) : QVariant())
+                                       : n == QLatin1String("e") ? QVariant(emissao)
+                                       : n == QLatin1String("k") ? (tipofiscal ? QVariant(k) : QVariant())
+                                       : n == QLatin1String("c") ? (cliente ? QVariant(cliente) : QVariant())
+                                       : n == QLatin1String("s") ? QVariant(sit)
+                                       : n == QLatin1String("cont") ? QVariant(contingencia)
+                                                                    : QVariant(caixa);
+                q.parametro(p, valor);
+            }
+            q.executar();
+        }
+    }
+    static QList<int> ids(const QList<TVendaFiscal>& l)
+    {
+        QList<int> r;
+        for (const TVendaFiscal& v : l)
+            r << v.id_venda;
+        return r;
+    }
+    TFiltroVendasFiscais filtro(TTipoFiscalFiltro tipo = TTipoFiscalFiltro::NFCe)
+    {
+        TFiltroVendasFiscais f;
+        f.data1 = QDate(2024, 3, 1);
+        f.data2 = QDate(2024, 3, 31);
+        f.tipoFiscal = tipo;
+        f.id_empresa = 1;
+        return f;
+    }
+    // The supervisor prompt: records the right asked, confirms as the manager or cancels.
+    void supervisor(bool confirmar)
+    {
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [this, confirmar](QDialog* d) {
+            auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
+            permissoes << c->campo_permissao;
+            if (!confirmar) {
+                c->btCancelaClick();
+                return c->result();
+            }
+            c->edUsuario->setText(QStringLiteral("GERENTE"));
+            c->edSenha->setText(QStringLiteral("G2"));
+            c->btConfirmaClick();
+            return c->result();
+        });
+    }
+    void justificativa(const QString& texto)
+    {
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmMemo"), [texto](QDialog* d) {
+            auto* m = static_cast<TfrmMemo*>(d);
+            EXPECT_EQ(m->windowTitle(), QStringLiteral("Justificativa para cancelamento de Venda"));
+            m->Memo1->setPlainText(texto);
+            m->btConfirmaClick();
+            return m->result();
+        });
+    }
+    void gerente()
+    {
+        plat::Consulta q(&banco->conexao());
+        q.definirSQL(QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001, b_cancelamento_mesa,"
+                                    " b_cancelamento_balcao) values (2, 'Usuário GERENTE', 'GERENTE', :s, 4, true, true)"));
+        q.parametro(QStringLiteral("s"), plat::GerarHashSenha(QStringLiteral("G2")));
+        q.executar();
+    }
+    QStringList permissoes;
+};
+
+}  // namespace
+
+// The search, filter by filter: the typed texts are parameters, the customer text a case-sensitive
+// containment, the last day included, a 'P' sale shown as "Outro".
+TEST_F(UtilitariosFiscais, PesquisaPorFiltro)
+{
+    venda(1, "M", "NFCE", QStringLiteral("2024-03-01 00:00:00"), 1);
+    venda(2, "B", "NFCE", QStringLiteral("2024-03-15 12:00:00"), 2);
+    venda(3, "P", "NFCE", QStringLiteral("2024-03-31 23:59:00"), 3);
+    venda(4, "C", "SAT", QStringLiteral("2024-03-10 10:00:00"));
+    venda(5, "D", "NFCE", QStringLiteral("2024-04-01 00:00:01"));
+    venda(6, "M", "NFCE", QStringLiteral("2024-03-20 10:00:00"), 0, 1, true);
+    executar(QStringLiteral("update venda set sit_001 = 2, ven_034 = '135240000000001' where ven_001 = 2"));
+    struct Caso {
+        const char* nome;
+        std::function<void(TFiltroVendasFiscais&)> ajuste;
+        QList<int> esperado;
+    };
+    const QList<Caso> casos = {
+        {"todas", [](TFiltroVendasFiscais&) {}, {1, 2, 6, 3}},
+        {"cupom", [](TFiltroVendasFiscais& f) { f.cupom = QStringLiteral("3"); }, {3}},
+        {"ana", [](TFiltroVendasFiscais& f) { f.cliente = QStringLiteral("ana"); }, {1}},
+        {"aspas e por cento", [](TFiltroVendasFiscais& f) { f.cliente = QStringLiteral("'Brien 100%"); }, {3}},
+        {"por cento sozinho", [](TFiltroVendasFiscais& f) { f.cliente = QStringLiteral("%"); }, {3}},
+        {"injecao", [](TFiltroVendasFiscais& f) { f.cliente = QStringLiteral("' or ''='"); }, {}},
+        {"emitidas", [](TFiltroVendasFiscais& f) { f.situacao = TSituacaoFiltro::Emitidas; }, {1, 6, 3}},
+        {"canceladas", [](TFiltroVendasFiscais& f) { f.situacao = TSituacaoFiltro::Canceladas; }, {2}},
+        {"contingencia", [](TFiltroVendasFiscais& f) { f.situacao = TSituacaoFiltro::Contingencia; }, {6}},
+        {"mesa", [](TFiltroVendasFiscais& f) { f.tipoVenda = TTipoVendaFiltro::Mesa; }, {1, 6}},
+        {"balcao", [](TFiltroVendasFiscais& f) { f.tipoVenda = TTipoVendaFiltro::Balcao; }, {2}},
+        {"pdv", [](TFiltroVendasFiscais& f) { f.tipoVenda = TTipoVendaFiltro::PDV; }, {3}},
+        {"sat", [](TFiltroVendasFiscais& f) { f.tipoFiscal = TTipoFiscalFiltro::SAT; }, {4}},
+        {"ultimo dia", [](TFiltroVendasFiscais& f) { f.data1 = f.data2 = QDate(2024, 3, 31); }, {3}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFiltroVendasFiscais f = filtro();
+        c.ajuste(f);
+        EXPECT_EQ(ids(ConsultarVendasFiscais(banco->conexao(), f)), c.esperado);
+    }
+    const QList<TVendaFiscal> l = ConsultarVendasFiscais(banco->conexao(), filtro());
+    EXPECT_EQ(l[3].tipo_venda, QStringLiteral("Outro"));
+    EXPECT_EQ(l[0].tipo_venda, QStringLiteral("Mesa"));
+    EXPECT_TRUE(l[1].sat_cancelado);
+    EXPECT_EQ(l[1].status_envio_sefaz, seCancelada);
+    EXPECT_EQ(TextoStatusEnvio(l[0].status_envio_sefaz), QStringLiteral("ENVIADA"));
+}
+
+// The 24 hours of a contingency NFC-e, counted by the database: not sent before, overdue after,
+// nothing at exactly 24.
+TEST_F(UtilitariosFiscais, PrazoDaContingencia)
+{
+    const QString hoje = valor(QStringLiteral("select to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')"));
+    venda(1, "M", "NFCE", hoje, 0, 1, true);
+    venda(2, "M", "NFCE", hoje, 0, 1, true);
+    venda(3, "M", "NFCE", hoje, 0, 1, true);
+    venda(4, "M", "ECF", hoje);
+    TFiltroVendasFiscais f = filtro();
+    f.data1 = QDate::currentDate().addDays(-3);
+    f.data2 = QDate::currentDate();
+    QStringList estados;
+    {
+        // One transaction: its clock stands still, so "exactly 24 hours" is exact.
+        plat::Transacao t(&banco->conexao());
+        plat::Consulta q(&banco->conexao());
+        q.definirSQL(QStringLiteral("update venda set ven_037 = localtimestamp - case ven_001 when 1 then interval '23 hours 59 minutes'"
+                                    " when 2 then interval '24 hours 1 minute' else interval '24 hours' end where ven_001 in (1, 2, 3)"));
+        q.executar();
+        for (const TVendaFiscal& v : ConsultarVendasFiscais(banco->conexao(), f))
+            estados << QStringLiteral("%1 %2").arg(v.id_venda).arg(TextoStatusEnvio(v.status_envio_sefaz));
+    }
+    estados.sort();
+    EXPECT_EQ(estados, (QStringList{QStringLiteral("1 NÃO ENVIADA"), QStringLiteral("2 PRAZO VENCIDO"), QStringLiteral("3 ")}));
+    f.tipoFiscal = TTipoFiscalFiltro::ECF;
+    EXPECT_EQ(TextoStatusEnvio(ConsultarVendasFiscais(banco->conexao(), f).value(0).status_envio_sefaz),
+              QStringLiteral("NÃO SE APLICA"));
+}
