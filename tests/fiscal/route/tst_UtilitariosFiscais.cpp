@@ -206,3 +206,69 @@ TEST_F(UtilitariosFiscais, PrazoDaContingencia)
     EXPECT_EQ(TextoStatusEnvio(ConsultarVendasFiscais(banco->conexao(), f).value(0).status_envio_sefaz),
               QStringLiteral("NÃO SE APLICA"));
 }
+
+// The voiding form's checks in their order, each with its message, then a voiding the authority
+// homologates (102), which closes the form; a box that is no number is the error message.
+TEST_F(UtilitariosFiscais, FormularioDeInutilizacao)
+{
+    TfrmInutilizacaoNFCe f(nullptr, QStringLiteral("NFCE"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Inutilizacao de NFe / NFCe"));
+    EXPECT_EQ(f.edModelo->text(), QStringLiteral("65"));
+    EXPECT_EQ(f.edSerie->text(), QStringLiteral("1"));
+    EXPECT_EQ(f.edAno->text(), QStringLiteral("2024"));
+    EXPECT_TRUE(f.edModelo->isReadOnly());
+    struct Caso {
+        const char *ano, *modelo, *serie, *inicial, *final, *justificativa, *mensagem;
+    };
+    const Caso casos[] = {
+        {"", "65", "1", "1", "2", "Numeracao pulada na emissao", "Preencha o ano!"},
+        {"2024", "", "1", "1", "2", "Numeracao pulada na emissao", "Preencha o modelo!"},
+        {"2024", "65", "", "1", "2", "Numeracao pulada na emissao", "Preencha a série!"},
+        {"2024", "65", "1", "", "2", "Numeracao pulada na emissao", "Preencha o número inicial!"},
+        {"2024", "65", "1", "1", "", "Numeracao pulada na emissao", "Preencha o número final!"},
+        {"2024", "65", "1", "10", "9", "Numeracao pulada na emissao", "O número final não pode ser menor que o núemro inicial!"},
+        {"2024", "65", "1", "1", "2", "  14 caractere  ", "A justificativa deve ter ao menos 15 caracteres!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        f.edAno->setText(QString::fromUtf8(c.ano));
+        f.edModelo->setText(QString::fromUtf8(c.modelo));
+        f.edSerie->setText(QString::fromUtf8(c.serie));
+        f.edNroInicial->setText(QString::fromUtf8(c.inicial));
+        f.edNroFinal->setText(QString::fromUtf8(c.final));
+        f.edJustificativa->setText(QString::fromUtf8(c.justificativa));
+        respondedor.limpar();
+        respondedor.esperar();
+        f.btnConfirmarClick();
+        EXPECT_EQ(respondedor.textos(), QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_EQ(respondedor.mensagens().value(0).icone, plat::Icone::Informacao);
+    }
+    EXPECT_TRUE(autoridade.pedidos(S::Inutilizacao).isEmpty());
+
+    // Typed around the validator: the error message, nothing sent.
+    f.edModelo->setText(QStringLiteral("65"));
+    f.edNroInicial->setText(QStringLiteral("1x"));
+    f.edNroFinal->setText(QStringLiteral("2"));
+    f.edJustificativa->setText(QStringLiteral(" Numeracao pulada na emissao "));
+    respondedor.limpar();
+    respondedor.esperar();
+    f.btnConfirmarClick();
+    ASSERT_EQ(respondedor.mensagens().size(), 1);
+    EXPECT_TRUE(respondedor.mensagens()[0].texto.startsWith(QStringLiteral("Erro ao inutilizar NFe! Detalhes do erro:\r\n")));
+    EXPECT_EQ(respondedor.mensagens()[0].icone, plat::Icone::Erro);
+    EXPECT_TRUE(autoridade.pedidos(S::Inutilizacao).isEmpty());
+
+    f.edNroInicial->setText(QStringLiteral("1"));
+    respondedor.limpar();
+    respondedor.esperar();
+    f.btnConfirmarClick();
+    EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("Inutilização efetuada com sucesso!")});
+    EXPECT_EQ(f.Tag, 1);
+    ASSERT_EQ(autoridade.pedidos(S::Inutilizacao).size(), 1);
+    // The justification goes as typed, blanks and all, for the service to trim.
+    EXPECT_TRUE(autoridade.pedidos(S::Inutilizacao)[0].dados.contains(QStringLiteral("<xJust>Numeracao pulada na emissao</xJust>")));
+
+    TfrmInutilizacaoNFCe nfe(nullptr, QStringLiteral("NFE"));
+    EXPECT_EQ(nfe.edModelo->text(), QStringLiteral("55"));
+}
+
