@@ -16,7 +16,9 @@
 #include <DialogoArquivo.h>
 #include <Modal.h>
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QAction>
@@ -272,3 +274,181 @@ TEST_F(UtilitariosFiscais, FormularioDeInutilizacao)
     EXPECT_EQ(nfe.edModelo->text(), QStringLiteral("55"));
 }
 
+
+namespace {
+
+class ConsVendaSAT : public UtilitariosFiscais {
+protected:
+    // An NFC-e issued for a counter sale of the open register.
+    void nfce(int id, bool contingencia = false, const char* tipo = "B")
+    {
+        criarVenda(id, {{1, "1", "10.00"}}, {{1, "10.00"}});
+        ASSERT_EQ(emitir(id, contingencia).left(4), QStringLiteral("true"));
+        executar(QStringLiteral("update venda set ven_024 = '%1', sit_001 = 1, ven_009 = 10.00 where ven_001 = %2;"
+                                "insert into caixaitem (id_empresa, id_caixa, item, id_venda) values (1, 1, %2, %2)")
+                     .arg(QLatin1String(tipo))
+                     .arg(id));
+    }
+    std::unique_ptr<TfrmConsVendaSAT> lista()
+    {
+        auto f = std::make_unique<TfrmConsVendaSAT>(nullptr);
+        f->dtInicial->setDate(QDate(2024, 3, 1));
+        f->dtFinal->setDate(QDate(2024, 3, 31));
+        f->rgTipoFiscal->button(int(TTipoFiscalFiltro::NFCe))->setChecked(true);
+        f->rgTipoFiscalClick();
+        f->Pesquisar();
+        return f;
+    }
+    QString sit(int venda) { return valor(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(venda)); }
+};
+
+}  // namespace
+
+// The rules before anything is cancelled: a tab sale asks for the table right, a refused supervisor
+// ends silently, a justification of 14 characters is refused with nothing sent.
+TEST_F(ConsVendaSAT, CancelamentoRecusas)
+{
+    gerente();
+    nfce(90, false, "C");
+    auto f = lista();
+    ASSERT_EQ(f->qrVendasSAT().size(), 1);
+    EXPECT_TRUE(f->btnContingencia->isEnabled());
+    supervisor(false);
+    f->btnCancelarCupomClick();
+    EXPECT_EQ(permissoes, QStringList{QStringLiteral("b_cancelamento_mesa")});
+    EXPECT_TRUE(respondedor.mensagens().isEmpty());
+
+    supervisor(true);
+    justificativa(QStringLiteral("  14 caracteres  "));
+    respondedor.esperar();
+    f->btnCancelarCupomClick();
+    EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!")});
+    EXPECT_TRUE(autoridade.pedidos(S::Evento).isEmpty());
+    EXPECT_EQ(sit(90), QStringLiteral("1"));
+
+    // A register that is not open.
+    executar(QStringLiteral("update caixa set id_situacao = 1 where id_caixa = 1"));
+    f->Pesquisar();
+    respondedor.limpar();
+    respondedor.esperar();
+    f->btnCancelarCupomClick();
+    EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("O caixa dessa venda não encontra-se aberto!")});
+}
+
+// Cancelled through the list: the event registered, the sale inactivated and painted red; a
+// contingency NFC-e never sent is only inactivated, its file kept and named; an ECF receipt gets the
+// stand-in's message.
+TEST_F(ConsVendaSAT, Cancelamento)
+{
+    gerente();
+    nfce(91);
+    nfce(92, true);
+    venda(93, "B", "ECF", QStringLiteral("2024-03-05 09:00:00"));
+    auto f = lista();
+    ASSERT_EQ(f->qrVendasSAT().size(), 2);
+    supervisor(true);
+    justificativa(QStringLiteral("Cliente desistiu da compra"));
+    respondedor.esperar(5);
+    f->SelecionarLinha(0);
+    f->btnCancelarCupomClick();
+    EXPECT_EQ(sit(91), QStringLiteral("2"));
+    EXPECT_EQ(valor(QStringLiteral("select ven_034 from venda where ven_001 = 91")), QStringLiteral("135240000100001"));
+    EXPECT_EQ(autoridade.pedidos(S::Evento).size(), 1);
+    ASSERT_EQ(f->qrVendasSAT().size(), 2);
+    EXPECT_TRUE(f->qrVendasSAT()[0].sat_cancelado);
+    EXPECT_EQ(f->Modelo()->item(0, 0)->background().color(), QColor(0xFF6464));
+    EXPECT_EQ(f->Modelo()->item(0, 8)->text(), QStringLiteral("CANCELADA"));
+
+    const QString copia = TNFCe::ArquivoDocumento(TNFCe::PastaContingencia(), f->qrVendasSAT()[1].emissao,
+                                                  f->qrVendasSAT()[1].chave_acesso);
+    // Issued on the fixture's clock, long before the database's.
+    EXPECT_EQ(f->Modelo()->item(1, 8)->text(), QStringLiteral("PRAZO VENCIDO"));
+    respondedor.limpar();
+    respondedor.esperar(5);
+    f->SelecionarLinha(1);
+    f->btnCancelarCupomClick();
+    EXPECT_EQ(sit(92), QStringLiteral("2"));
+    EXPECT_EQ(autoridade.pedidos(S::Evento).size(), 1);
+    EXPECT_TRUE(QFile::exists(copia));
+    EXPECT_TRUE(respondedor.textos().contains(QStringLiteral("NFC-e em contingência não transmitida. O arquivo foi mantido em: ") + copia))
+        << respondedor.textos().join(QLatin1Char('|')).toStdString();
+
+    // Already cancelled.
+    respondedor.limpar();
+    respondedor.esperar();
+    f->btnCancelarCupomClick();
+    EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("Este cupom já foi cancelado!")});
+
+    f->rgTipoFiscal->button(int(TTipoFiscalFiltro::ECF))->setChecked(true);
+    f->rgTipoFiscalClick();
+    EXPECT_FALSE(f->btnContingencia->isEnabled());
+    f->Pesquisar();
+    ASSERT_EQ(f->qrVendasSAT().size(), 1);
+    respondedor.limpar();
+    respondedor.esperar();
+    f->btnCancelarCupomClick();
+    EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("Módulo ainda não disponível nesta versão.")});
+    EXPECT_EQ(sit(93), QStringLiteral("1"));
+}
+
+// The resend button over rows already sent: nothing to send and no failure, both messages.
+TEST_F(ConsVendaSAT, EnvioSemPendentes)
+{
+    nfce(94);
+    auto f = lista();
+    respondedor.responderProxima(true);
+    respondedor.esperar(2);
+    f->btnContingenciaClick();
+    EXPECT_EQ(respondedor.textos(), (QStringList{QStringLiteral("Confirma o envio das NFCe's em contingência à SEFAZ?"),
+                                                 QStringLiteral("Nenhuma nota pendente para envio com esses critérios de busca!"),
+                                                 QStringLiteral("Notas enviadas à SEFAZ!")}));
+}
+
+// The reprint-and-cancel list: only sales without a fiscal key, the mode's button, a one-character
+// justification accepted, the ECF note, and no reprint of a cancelled sale.
+TEST_F(UtilitariosFiscais, ReimpressaoCupom)
+{
+    gerente();
+    venda(1, "B", nullptr, QStringLiteral("2024-03-05 09:00:00"));
+    venda(2, "M", "NFCE", QStringLiteral("2024-03-05 09:10:00"));
+    venda(3, "B", nullptr, QStringLiteral("2024-03-05 09:20:00"), 0, 1, false, 1);
+    venda(4, "B", nullptr, QStringLiteral("2024-03-05 09:30:00"), 0, 2);
+    executar(QStringLiteral("update venda set tipofiscal = 'ECF' where ven_001 = 3"));
+
+    TfrmReimpressaoCupom i(nullptr, QStringLiteral("I"));
+    EXPECT_EQ(i.windowTitle(), QStringLiteral("Reimprimir Cupom (Caixa Atual)"));
+    EXPECT_FALSE(i.btnImprimir->isHidden());
+    EXPECT_TRUE(i.btnCancelarVenda->isHidden());
+    QList<int> vendas;
+    for (const TVendaReimpressao& v : i.qrVendas())
+        vendas << v.id_venda;
+    EXPECT_EQ(vendas, (QList<int>{1, 3}));
+    EXPECT_EQ(i.qrVendas()[0].tipo_venda, QStringLiteral("Balcão"));
+    TfrmReimpressaoCupom vazio(nullptr, QString());
+    EXPECT_TRUE(vazio.btnCancelarVenda->isHidden());
+
+    TfrmReimpressaoCupom c(nullptr, QStringLiteral("C"));
+    EXPECT_EQ(c.windowTitle(), QStringLiteral("Cancelar Venda (Caixa Atual)"));
+    EXPECT_TRUE(c.btnImprimir->isHidden());
+    EXPECT_FALSE(c.btnCancelarVenda->isHidden());
+    supervisor(true);
+    justificativa(QStringLiteral("x"));
+    respondedor.esperar(5);
+    c.SelecionarLinha(1);
+    c.btnCancelarVendaClick();
+    EXPECT_EQ(permissoes, QStringList{QStringLiteral("b_cancelamento_balcao")});
+    EXPECT_EQ(valor(QStringLiteral("select sit_001 from venda where ven_001 = 3")), QStringLiteral("2"));
+    EXPECT_EQ(respondedor.textos().last(),
+              QStringLiteral("Esta venda foi emitida por meio de ECF. O ECF permite apenas o cancelamento do último cupom emitido, "
+                             "se este for o caso, para cancelar o cupom, entre nas configurações do Sistema, na aba ECF e acione "
+                             "o botão \"Cancelar Cupom\""));
+    EXPECT_TRUE(c.qrVendas()[1].venda_cancelada);
+    EXPECT_EQ(c.Modelo()->item(1, 0)->background().color(), QColor(0xFF6464));
+
+    i.Pesquisar();
+    i.SelecionarLinha(1);
+    respondedor.limpar();
+    respondedor.esperar();
+    i.btnImprimirClick();
+    EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("Não é possível reimprimir este cupom pois a venda foi cancelada!")});
+}
