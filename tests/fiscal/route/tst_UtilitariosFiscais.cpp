@@ -452,3 +452,50 @@ TEST_F(UtilitariosFiscais, ReimpressaoCupom)
     i.btnImprimirClick();
     EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("Não é possível reimprimir este cupom pois a venda foi cancelada!")});
 }
+
+// The cash closing's resend: the rows it passes are tried and counted; a failure offers the log,
+// which is not opened when the operator says no.
+TEST_F(ConsVendaSAT, EnvioDoFechamentoDeCaixa)
+{
+    nfce(95, true);
+    nfce(96, true);
+    const QList<TNotaContingencia> linhas{{95, chave(95), 3, false}, {96, chave(96), 3, false}};
+    Cenario rejeicao;
+    rejeicao.cStatProt = {539};
+    autoridade.roteirizar(S::Autorizacao, rejeicao);
+    respondedor.responderProxima(false);
+    int qtde_notas = -1;
+    EXPECT_FALSE(TfrmConsVendaSAT::EnviaNFCeContingencia(linhas, qtde_notas));
+    EXPECT_EQ(qtde_notas, 2);
+    ASSERT_EQ(respondedor.mensagens().size(), 1);
+    EXPECT_TRUE(respondedor.mensagens()[0].texto.startsWith(
+        QStringLiteral("Erros ao transmitir NFCe's. Foi criado um arquivo  de log contendo os erros encontrados. Gostaria de abrir "
+                       "o arquivo a seguir?\r\n")
+        + TNFCe::PastaContingencia() + QStringLiteral("log_transmissao")));
+    EXPECT_EQ(respondedor.mensagens()[0].icone, plat::Icone::Aviso);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from venda where nfce_contingencia_enviada")), QStringLiteral("1"));
+}
+
+// The CF-e rows read the file the SAT operations filed; a missing one says so.
+TEST_F(UtilitariosFiscais, CFeSemArquivo)
+{
+    venda(7, "B", "SAT", QStringLiteral("2024-03-05 09:00:00"));
+    venda(8, "B", "MFE", QStringLiteral("2024-03-05 09:00:00"));
+    EXPECT_EQ(ArquivoCFe(QStringLiteral("SAT"), QDate(2024, 3, 5), QStringLiteral("K")),
+              plat::PastaPrograma() + QStringLiteral("CFeVenda/2024/03/CFeK.xml"));
+    EXPECT_EQ(ArquivoCFe(QStringLiteral("MFE"), QDate(2024, 3, 5), QStringLiteral("K")),
+              plat::PastaPrograma() + QStringLiteral("MFE/MFEVenda/2024/03/CFeK.xml"));
+    for (TTipoFiscalFiltro tipo : {TTipoFiscalFiltro::SAT, TTipoFiscalFiltro::MFE}) {
+        TfrmConsVendaSAT f(nullptr);
+        f.dtInicial->setDate(QDate(2024, 3, 1));
+        f.rgTipoFiscal->button(int(tipo))->setChecked(true);
+        f.Pesquisar();
+        ASSERT_EQ(f.qrVendasSAT().size(), 1);
+        respondedor.limpar();
+        respondedor.esperar(2);
+        f.btnImprimirClick();
+        f.btnEmailClick();
+        EXPECT_EQ(respondedor.textos(), (QStringList{QStringLiteral("Não foi possível encontrar o arquivo do CFe!"),
+                                                     QStringLiteral("Não foi possível encontrar o arquivo do CFe!")}));
+    }
+}
