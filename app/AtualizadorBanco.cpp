@@ -627,6 +627,7 @@ const TIndiceNovo kIndicesNovos[] = {
     {"ix_caixaitem_venda", "caixaitem", R"(create index ix_caixaitem_venda on caixaitem (id_empresa, id_venda) where id_venda is not null)"},
     {"ix_creceber_venda", "creceber", R"(create index ix_creceber_venda on creceber (id_empresa, id_venda) where id_venda is not null)"},
     {"ix_clientes_documento", "clientes", R"(create index ix_clientes_documento on clientes (emp_001, (regexp_replace(cli_004, '[^0-9]', '', 'g'))))"},
+    {"ix_venda_emissao", "venda", R"(create index ix_venda_emissao on venda (emp_001, ven_037))"},
     {"ix_creceber_cliente", "creceber", R"(create index ix_creceber_cliente on creceber (id_empresa, id_cliente, id_situacao))"},
     {"ix_creceber_vencimento", "creceber", R"(create index ix_creceber_vencimento on creceber (id_empresa, data_vencimento, id_cliente))"},
     {"ix_movimentocontacliente_venda", "movimentocontacliente", R"(create index ix_movimentocontacliente_venda on movimentocontacliente (id_empresa, id_venda) where id_venda is not null)"},

@@ -40,7 +40,7 @@ QString TextoStatusEnvio(int status)
     }
 }
 
-QList<TVendaFiscal> ConsultarVendasFiscais(plat::Conexao& c, const TFiltroVendasFiscais& f)
+QString SQLVendasFiscais(const TFiltroVendasFiscais& f)
 {
     // The hours since issue are the database's, so every terminal agrees on the 24-hour limit.
     QString sql = QStringLiteral(R"(select distinct v.ven_001 as id_venda, v.emp_001 as id_empresa, v.ven_037 as emissao,
@@ -81,9 +81,15 @@ QList<TVendaFiscal> ConsultarVendasFiscais(plat::Conexao& c, const TFiltroVendas
     case TTipoFiscalFiltro::MFE: sql += QStringLiteral(" and v.tipofiscal = 'MFE' "); break;
     }
     sql += QStringLiteral(" order by v.Ven_037 ");
+    return sql;
+}
 
+QList<TVendaFiscal> ConsultarVendasFiscais(plat::Conexao& c, const TFiltroVendasFiscais& f)
+{
+    const QString cupom = f.cupom.trimmed();
+    const QString cliente = f.cliente.trimmed();
     plat::Consulta q(&c);
-    q.definirSQL(sql);
+    q.definirSQL(SQLVendasFiscais(f));
     q.parametro(QStringLiteral("data1"), QDateTime(f.data1, QTime(0, 0)));
     q.parametro(QStringLiteral("data2"), QDateTime(f.data2.addDays(1), QTime(0, 0)));
     q.parametro(QStringLiteral("id_empresa"), f.id_empresa);

@@ -52,6 +52,9 @@ struct TVendaFiscal {
     bool nfce_contingencia_enviada = false;
 };
 
+// The query's text for that filter, with the parameters data1, data2 and id_empresa (and cupom and
+// cliente when those are typed).
+QString SQLVendasFiscais(const TFiltroVendasFiscais& f);
 QList<TVendaFiscal> ConsultarVendasFiscais(plat::Conexao& c, const TFiltroVendasFiscais& f);
 
 enum class TSituacaoReimpressao { Todas, Emitidas, Canceladas };
