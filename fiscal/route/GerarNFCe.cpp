@@ -805,13 +805,13 @@ bool GerarNFCe::TomarTrava(TTravaSessao& trava)
     return false;
 }
 
-void GerarNFCe::GravarCancelamento(const QString& protocolo)
+void GerarNFCe::GravarNaVenda(const QString& atribuicao, const QVariant& valor)
 {
-    // The counter stays: the number was used by the document now cancelled.
     plat::Transacao t(m_conexao);
     plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("update venda set ven_034 = :protocolo where ven_001 = :v and emp_001 = :e"));
-    q.parametro(QStringLiteral("protocolo"), protocolo);
+    q.definirSQL(QStringLiteral("update venda set ") + atribuicao + QStringLiteral(" where ven_001 = :v and emp_001 = :e"));
+    if (valor.isValid())
+        q.parametro(QStringLiteral("valor"), valor);
     q.parametro(QStringLiteral("v"), id_venda);
     q.parametro(QStringLiteral("e"), id_empresa);
     q.executar();
@@ -826,7 +826,8 @@ bool GerarNFCe::CancelarEvento(const DadosOperacao& d, const QString& justificat
                              mensagem, protocolo))
         return false;
     try {
-        GravarCancelamento(protocolo);
+        // The counter stays: the number was used by the document now cancelled.
+        GravarNaVenda(QStringLiteral("ven_034 = :valor"), protocolo);
     } catch (const std::exception& e) {
         aviso = QStringLiteral("NFC-e cancelada na SEFAZ, mas não gravada na venda: ") + QString::fromUtf8(e.what());
     }
@@ -932,13 +933,7 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
     const QString arquivo = d.arquivo(operacao.FVOZaNFe->path_contingencia);
     if (!operacao.transmitir(arquivo, codigoRet, mensagem))
         return false;
-    plat::Transacao t(m_conexao);
-    plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("update venda set nfce_contingencia_enviada = true where ven_001 = :v and emp_001 = :e"));
-    q.parametro(QStringLiteral("v"), id_venda);
-    q.parametro(QStringLiteral("e"), id_empresa);
-    q.executar();
-    t.confirmar();
+    GravarNaVenda(QStringLiteral("nfce_contingencia_enviada = true"));
     QFile::remove(arquivo);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <Decimal.h>
 
 #include <QDateTime>
+#include <QVariant>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -78,7 +79,8 @@ private:
     bool TomarTrava(TTravaSessao& trava);
     void Iniciar(int venda, int empresa);
     bool CancelarEvento(const DadosOperacao& d, const QString& justificativa);
-    void GravarCancelamento(const QString& protocolo);
+    // One fixed assignment to the sale (its value bound as :valor), in a transaction of its own.
+    void GravarNaVenda(const QString& atribuicao, const QVariant& valor = QVariant());
     void CarregarDadosVenda(Venda& v);
     void Preparar(AutorizarNFCe& b, const Venda& v);
     void ResolverPendentes(TNFCe& nfce);

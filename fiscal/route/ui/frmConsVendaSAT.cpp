@@ -1,5 +1,6 @@
 #include "frmConsVendaSAT.h"
 
+#include "ApoioListasFiscais.h"
 #include "frmEnvioEmail.h"
 #include "frmInutilizacaoNFCe.h"
 
@@ -10,8 +11,6 @@
 
 #include <IniciadorProcesso.h>
 #include <PostagensVenda.h>
-#include <frmMemo.h>
-#include <frmMenu.h>
 
 #include <Projeto.h>
 
@@ -43,7 +42,6 @@
 namespace {
 
 const QString kAtencao = QStringLiteral("Atenção");
-const QColor kCancelado(0xFF6464);
 
 void info(const QString& texto)
 {
@@ -61,23 +59,7 @@ bool chaveValida(const QString& chave)
     return re.match(chave).hasMatch();
 }
 
-QButtonGroup* grupo(QWidget* pai, QGroupBox* caixa, const QStringList& opcoes, int colunas)
-{
-    auto* g = new QButtonGroup(pai);
-    auto* l = new QGridLayout(caixa);
-    for (int i = 0; i < opcoes.size(); ++i) {
-        auto* r = new QRadioButton(opcoes[i], caixa);
-        g->addButton(r, i);
-        l->addWidget(r, i / colunas, i % colunas);
-    }
-    g->button(0)->setChecked(true);
-    return g;
-}
 
-QString dinheiro(const plat::Decimal& d)
-{
-    return QStringLiteral("R$ ") + d.arredondado(2).paraTextoBrasil(2, true);
-}
 
 }  // namespace
 
@@ -111,19 +93,19 @@ TfrmConsVendaSAT::TfrmConsVendaSAT(QWidget* owner) : QWidget(owner, Qt::Window)
     lt->addWidget(edCupom, 1, 1);
     filtros->addWidget(caixaTexto);
     auto* caixaSituacao = new QGroupBox(QStringLiteral("Situação"), this);
-    rgSituacao = grupo(this, caixaSituacao,
+    rgSituacao = GrupoDeOpcoes(this, caixaSituacao,
                        {QStringLiteral("Todas"), QStringLiteral("Emitidas"), QStringLiteral("Canceladas"),
                         QStringLiteral("Em contingência")},
                        1);
     filtros->addWidget(caixaSituacao);
     auto* caixaTipo = new QGroupBox(QStringLiteral("Tipo de Venda"), this);
-    rgTipoVenda = grupo(this, caixaTipo,
+    rgTipoVenda = GrupoDeOpcoes(this, caixaTipo,
                         {QStringLiteral("Todos"), QStringLiteral("Mesa"), QStringLiteral("Delivery"), QStringLiteral("Balcão"),
                          QStringLiteral("Comanda"), QStringLiteral("PDV")},
                         2);
     filtros->addWidget(caixaTipo);
     auto* caixaFiscal = new QGroupBox(QStringLiteral("Tipo Fiscal"), this);
-    rgTipoFiscal = grupo(this, caixaFiscal,
+    rgTipoFiscal = GrupoDeOpcoes(this, caixaFiscal,
                          {QStringLiteral("SAT"), QStringLiteral("NFCe"), QStringLiteral("ECF"), QStringLiteral("MFE")}, 1);
     filtros->addWidget(caixaFiscal);
     btnPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
@@ -216,7 +198,7 @@ void TfrmConsVendaSAT::Pesquisar()
             new QStandardItem(v.emissao.toString(QStringLiteral("dd/MM/yyyy"))),
             new QStandardItem(v.emissao.toString(QStringLiteral("hh:mm"))),
             new QStandardItem(QString::number(v.nro_cupom)),
-            new QStandardItem(dinheiro(v.valor)),
+            new QStandardItem(TextoValor(v.valor)),
             new QStandardItem(v.tipo_venda),
             new QStandardItem(v.nome_cliente),
             new QStandardItem(v.tipofiscal),
@@ -224,8 +206,7 @@ void TfrmConsVendaSAT::Pesquisar()
         };
         linha[4]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (v.sat_cancelado)
-            for (QStandardItem* i : linha)
-                i->setBackground(kCancelado);
+            PintarCancelada(linha);
         m_modelo->appendRow(linha);
     }
     if (!m_vendas.isEmpty())
@@ -235,8 +216,7 @@ void TfrmConsVendaSAT::Pesquisar()
 
 int TfrmConsVendaSAT::LinhaAtual() const
 {
-    const QModelIndex i = grdVendas->currentIndex();
-    return i.isValid() ? i.row() : (m_vendas.isEmpty() ? -1 : 0);
+    return LinhaDaGrade(grdVendas, int(m_vendas.size()));
 }
 
 void TfrmConsVendaSAT::SelecionarLinha(int linha)
@@ -335,15 +315,10 @@ void TfrmConsVendaSAT::btnCancelarCupomClick()
         return info(QStringLiteral("Este cupom já foi cancelado!"));
     if (v.situacao_caixa != 4)
         return info(QStringLiteral("O caixa dessa venda não encontra-se aberto!"));
-    const QString permissao = PermissaoCancelamento(v.ven_024);
-    if (permissao.isEmpty())
-        return aviso(QStringLiteral("Sem permissão para cancelar esse tipo de venda!"));
     int usuario = 0;
-    if (!TfrmMenu::ConfirmacaoSenha(permissao, usuario))
+    QString justificativa;
+    if (!AutorizarCancelamento(v.ven_024, usuario, justificativa))
         return;
-    const QString justificativa = SolicitarJustificativa(QStringLiteral("Justificativa para cancelamento de Venda"),
-                                                         QStringLiteral("Cancelamento de venda"),
-                                                         QStringLiteral("Cancelamento de venda"));
     if (justificativa.trimmed().size() < 15)
         return info(QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!"));
     auto inativar = [&](const QString& tipo) {

@@ -1,10 +1,10 @@
 #include "frmReimpressaoCupom.h"
 
+#include "ApoioListasFiscais.h"
+
 #include <frmPDVFechamento.h>
 
 #include <PostagensVenda.h>
-#include <frmMemo.h>
-#include <frmMenu.h>
 
 #include <Projeto.h>
 
@@ -26,25 +26,12 @@
 namespace {
 
 const QString kAtencao = QStringLiteral("Atenção");
-const QColor kCancelada(0xFF6464);
 
 void info(const QString& texto)
 {
     plat::MostrarMensagem(kAtencao, texto, plat::Icone::Informacao);
 }
 
-QButtonGroup* grupo(QWidget* pai, QGroupBox* caixa, const QStringList& opcoes, int colunas)
-{
-    auto* g = new QButtonGroup(pai);
-    auto* l = new QGridLayout(caixa);
-    for (int i = 0; i < opcoes.size(); ++i) {
-        auto* r = new QRadioButton(opcoes[i], caixa);
-        g->addButton(r, i);
-        l->addWidget(r, i / colunas, i % colunas);
-    }
-    g->button(0)->setChecked(true);
-    return g;
-}
 
 }  // namespace
 
@@ -55,10 +42,10 @@ TfrmReimpressaoCupom::TfrmReimpressaoCupom(QWidget* owner, const QString& Modo) 
     auto* l = new QVBoxLayout(this);
     auto* filtros = new QHBoxLayout;
     auto* caixaSituacao = new QGroupBox(QStringLiteral("Situação"), this);
-    rgSituacao = grupo(this, caixaSituacao, {QStringLiteral("Todas"), QStringLiteral("Emitidas"), QStringLiteral("Canceladas")}, 1);
+    rgSituacao = GrupoDeOpcoes(this, caixaSituacao, {QStringLiteral("Todas"), QStringLiteral("Emitidas"), QStringLiteral("Canceladas")}, 1);
     filtros->addWidget(caixaSituacao);
     auto* caixaTipo = new QGroupBox(QStringLiteral("Tipo de Venda"), this);
-    rgTipoVenda = grupo(this, caixaTipo,
+    rgTipoVenda = GrupoDeOpcoes(this, caixaTipo,
                         {QStringLiteral("Todos"), QStringLiteral("Mesa"), QStringLiteral("Delivery"), QStringLiteral("Balcão"),
                          QStringLiteral("Comanda"), QStringLiteral("PDV")},
                         2);
@@ -117,15 +104,14 @@ void TfrmReimpressaoCupom::Pesquisar()
             new QStandardItem(v.emissao.toString(QStringLiteral("dd/MM/yyyy"))),
             new QStandardItem(v.emissao.toString(QStringLiteral("hh:mm"))),
             new QStandardItem(QString::number(v.numero_cupom)),
-            new QStandardItem(QStringLiteral("R$ ") + v.valor.arredondado(2).paraTextoBrasil(2, true)),
+            new QStandardItem(TextoValor(v.valor)),
             new QStandardItem(v.tipo_venda),
             new QStandardItem(v.descricao_mesa_comanda),
             new QStandardItem(v.nome_cliente),
         };
         linha[4]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (v.venda_cancelada)
-            for (QStandardItem* i : linha)
-                i->setBackground(kCancelada);
+            PintarCancelada(linha);
         m_modelo->appendRow(linha);
     }
     if (!m_vendas.isEmpty())
@@ -134,8 +120,7 @@ void TfrmReimpressaoCupom::Pesquisar()
 
 int TfrmReimpressaoCupom::LinhaAtual() const
 {
-    const QModelIndex i = grdVendas->currentIndex();
-    return i.isValid() ? i.row() : (m_vendas.isEmpty() ? -1 : 0);
+    return LinhaDaGrade(grdVendas, int(m_vendas.size()));
 }
 
 void TfrmReimpressaoCupom::SelecionarLinha(int linha)
@@ -170,17 +155,10 @@ void TfrmReimpressaoCupom::btnCancelarVendaClick()
         return info(QStringLiteral("Esta venda já foi cancelada!"));
     if (v.situacao_caixa != 4)
         return info(QStringLiteral("O caixa desta venda não encontra-se aberto!"));
-    const QString permissao = PermissaoCancelamento(v.ven_024);
-    if (permissao.isEmpty()) {
-        plat::MostrarMensagem(kAtencao, QStringLiteral("Sem permissão para cancelar esse tipo de venda!"), plat::Icone::Aviso);
-        return;
-    }
     int usuario = 0;
-    if (!TfrmMenu::ConfirmacaoSenha(permissao, usuario))
+    QString justificativa;
+    if (!AutorizarCancelamento(v.ven_024, usuario, justificativa))
         return;
-    const QString justificativa = SolicitarJustificativa(QStringLiteral("Justificativa para cancelamento de Venda"),
-                                                         QStringLiteral("Cancelamento de venda"),
-                                                         QStringLiteral("Cancelamento de venda"));
     if (justificativa.trimmed().isEmpty())
         return info(QStringLiteral("É necessário uma justificativa!"));
     if (InativarVenda(v.id_venda, usuario, justificativa, true, true, true, QString())

@@ -2,6 +2,7 @@
 // cancellation rules, the reprint-and-cancel list, the number-voiding form and the e-mail composer.
 #include "FixtureNFCe.h"
 
+#include <ApoioListasFiscais.h>
 #include <ConsultaVendasFiscais.h>
 #include <frmConsVendaSAT.h>
 #include <frmEnvioEmail.h>
@@ -356,7 +357,7 @@ TEST_F(ConsVendaSAT, Cancelamento)
     EXPECT_EQ(autoridade.pedidos(S::Evento).size(), 1);
     ASSERT_EQ(f->qrVendasSAT().size(), 2);
     EXPECT_TRUE(f->qrVendasSAT()[0].sat_cancelado);
-    EXPECT_EQ(f->Modelo()->item(0, 0)->background().color(), QColor(0xFF6464));
+    EXPECT_EQ(f->Modelo()->item(0, 0)->background().color(), kCorCancelada);
     EXPECT_EQ(f->Modelo()->item(0, 8)->text(), QStringLiteral("CANCELADA"));
 
     const QString copia = TNFCe::ArquivoDocumento(TNFCe::PastaContingencia(), f->qrVendasSAT()[1].emissao,
@@ -443,7 +444,7 @@ TEST_F(UtilitariosFiscais, ReimpressaoCupom)
                              "se este for o caso, para cancelar o cupom, entre nas configurações do Sistema, na aba ECF e acione "
                              "o botão \"Cancelar Cupom\""));
     EXPECT_TRUE(c.qrVendas()[1].venda_cancelada);
-    EXPECT_EQ(c.Modelo()->item(1, 0)->background().color(), QColor(0xFF6464));
+    EXPECT_EQ(c.Modelo()->item(1, 0)->background().color(), kCorCancelada);
 
     i.Pesquisar();
     i.SelecionarLinha(1);
