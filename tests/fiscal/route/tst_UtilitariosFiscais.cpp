@@ -20,6 +20,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDateEdit>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QAction>
@@ -498,5 +500,54 @@ TEST_F(UtilitariosFiscais, CFeSemArquivo)
         f.btnEmailClick();
         EXPECT_EQ(respondedor.textos(), (QStringList{QStringLiteral("Não foi possível encontrar o arquivo do CFe!"),
                                                      QStringLiteral("Não foi possível encontrar o arquivo do CFe!")}));
+    }
+}
+
+// A CF-e row e-mailed from the file the SAT operations filed: the composer gets tmp/cupom.pdf, whose
+// text is the CF-e's receipt, as its only attachment, not editable; the PDF is gone afterwards.
+TEST_F(UtilitariosFiscais, CFeEnviadoPorEmail)
+{
+    const QString chaveCFe = QStringLiteral("35180811222333000181590001234560000420012345");
+    for (const char* tipo : {"SAT", "MFE"}) {
+        SCOPED_TRACE(tipo);
+        executar(QStringLiteral("delete from caixaitem; delete from encerravenda; delete from venda"));
+        venda(9, "B", tipo, QStringLiteral("2024-03-05 09:00:00"), 0, 1, false, 1, chaveCFe);
+        const QString arquivo = ArquivoCFe(QString::fromLatin1(tipo), QDate(2024, 3, 5), chaveCFe);
+        QDir().mkpath(QFileInfo(arquivo).path());
+        QFile::remove(arquivo);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KESTRUNOVA_TESTES_DIR "/../cfe/dados/CFe-autorizado.xml"), arquivo));
+        Projeto.sEmp = QStringLiteral("BAR DO TESTE");
+        QString texto;
+        QStringList anexos;
+        bool editavel = true;
+        QString mensagem;
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmEnvioEmail"), [&](QDialog* d) {
+            auto* e = static_cast<TfrmEnvioEmail*>(d);
+            for (const TfrmEnvioEmail::TAnexo& a : e->cdsAnexos())
+                anexos << a.nome_arquivo;
+            editavel = e->btnAdicionarAnexo->isEnabled();
+            mensagem = e->meMensagem->toPlainText();
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), e->cdsAnexos().value(0).caminho, QStringLiteral("-")});
+            p.waitForFinished(30000);
+            texto = QString::fromUtf8(p.readAllStandardOutput());
+            return int(QDialog::Rejected);
+        });
+        TfrmConsVendaSAT f(nullptr);
+        f.dtInicial->setDate(QDate(2024, 3, 1));
+        f.rgTipoFiscal->button(QString::fromLatin1(tipo) == QLatin1String("SAT") ? int(TTipoFiscalFiltro::SAT)
+                                                                                  : int(TTipoFiscalFiltro::MFE))
+            ->setChecked(true);
+        f.Pesquisar();
+        ASSERT_EQ(f.qrVendasSAT().size(), 1);
+        f.btnEmailClick();
+        EXPECT_EQ(anexos, QStringList{QStringLiteral("cupom.pdf")});
+        EXPECT_FALSE(editavel);
+        EXPECT_EQ(mensagem, QStringLiteral("BAR DO TESTE\n\nSegue anexo o arquivo de cupom fiscal referente à venda 9\n\n"
+                                           "Mensagem automática, não responda a este email"));
+        EXPECT_TRUE(texto.contains(QStringLiteral("3518 0811 2223 3300 0181 5900 0123 4560 0004 2001 2345"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("GASOLINA COMUM")));
+        EXPECT_FALSE(QFile::exists(plat::PastaPrograma() + QStringLiteral("tmp/cupom.pdf")));
+        plat::LimparManipuladoresModais();
     }
 }
