@@ -796,6 +796,18 @@ bool GerarNFCe::ChaveValida(const DadosOperacao& d)
     return false;
 }
 
+bool GerarNFCe::LerSobTrava(TTravaSessao& trava, DadosOperacao& d)
+{
+    if (!ChaveValida(CarregarDadosCancelamento()) || !TomarTrava(trava))
+        return false;
+    d = CarregarDadosCancelamento();
+    if (!d.cancelada)
+        return true;
+    jaCancelada = true;
+    mensagem = QStringLiteral("Este cupom já foi cancelado!");
+    return false;
+}
+
 bool GerarNFCe::TomarTrava(TTravaSessao& trava)
 {
     if (trava.tomar(esperaTrava))
@@ -837,34 +849,20 @@ bool GerarNFCe::CancelarEvento(const DadosOperacao& d, const QString& justificat
 bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
 {
     Iniciar(venda, empresa);
-    if (!ChaveValida(CarregarDadosCancelamento()))
-        return false;
     TTravaSessao trava(*m_conexao, TipoTrava::EmissaoNFCe, id_empresa);
-    if (!TomarTrava(trava))
+    DadosOperacao d;
+    if (!LerSobTrava(trava, d))
         return false;
-    const DadosOperacao d = CarregarDadosCancelamento();
-    if (d.cancelada) {
-        jaCancelada = true;
-        mensagem = QStringLiteral("Este cupom já foi cancelado!");
-        return false;
-    }
     return CancelarEvento(d, justificativa);
 }
 
 bool GerarNFCe::CancelarVenda(int venda, int empresa, const QString& justificativa, const std::function<bool()>& inativar)
 {
     Iniciar(venda, empresa);
-    if (!ChaveValida(CarregarDadosCancelamento()))
-        return false;
     TTravaSessao trava(*m_conexao, TipoTrava::EmissaoNFCe, id_empresa);
-    if (!TomarTrava(trava))
+    DadosOperacao d;
+    if (!LerSobTrava(trava, d))
         return false;
-    const DadosOperacao d = CarregarDadosCancelamento();
-    if (d.cancelada) {
-        jaCancelada = true;
-        mensagem = QStringLiteral("Este cupom já foi cancelado!");
-        return false;
-    }
     if (d.naoEnviada()) {
         // Nothing reached the authority. The stored document is the only copy of a signed, printed
         // document whose number is used: it stays for the number's voiding.
@@ -918,13 +916,13 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
 {
     Iniciar(venda, empresa);
     TransmitirContingenciaNFCe operacao;
-    if (!ChaveValida(CarregarDadosCancelamento()))
-        return false;
     TTravaSessao trava(*m_conexao, TipoTrava::EmissaoNFCe, id_empresa);
-    if (!TomarTrava(trava))
+    DadosOperacao d;
+    if (!LerSobTrava(trava, d) && !jaCancelada)
         return false;
-    const DadosOperacao d = CarregarDadosCancelamento();
-    if (d.cancelada || !d.naoEnviada()) {
+    if (jaCancelada || !d.naoEnviada()) {
+        jaCancelada = false;
+        mensagem.clear();
         // Sent by another terminal, or cancelled there, while this one waited.
         ignorada = true;
         codigoRet = 0;

@@ -77,6 +77,9 @@ private:
     DadosOperacao CarregarDadosCancelamento();
     bool ChaveValida(const DadosOperacao& d);
     bool TomarTrava(TTravaSessao& trava);
+    // The key checked, the company's lock taken and the sale read again under it; false with the
+    // reason (jaCancelada for a sale cancelled meanwhile).
+    bool LerSobTrava(TTravaSessao& trava, DadosOperacao& d);
     void Iniciar(int venda, int empresa);
     bool CancelarEvento(const DadosOperacao& d, const QString& justificativa);
     // One fixed assignment to the sale (its value bound as :valor), in a transaction of its own.

@@ -75,6 +75,7 @@ void TfrmEnvioEmail::Montar(const QString& destinatario, const QString& assunto,
     m_modelo = new QStandardItemModel(this);
     grdAnexos = new QListView(this);
     grdAnexos->setModel(m_modelo);
+    grdAnexos->setMaximumHeight(110);
     grdAnexos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdAnexos->setContextMenuPolicy(Qt::ActionsContextMenu);
     acRemoverAnexo = new QAction(QStringLiteral("Remover anexo"), grdAnexos);
