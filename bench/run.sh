@@ -134,7 +134,7 @@ fi
 configure
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
+  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto
 
@@ -614,6 +614,31 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_contas_receber" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/receber.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/receber.json" "$limite" clientes 40 "receivables" "${receber[@]}" || falhas=1
+
+# ---- the fiscal sales list's month, among 1 000 and 1 000 000 sales of other months ----
+fiscais=()
+for n in "${tamanhos[@]}"; do
+  banco="kestrunova_bench_fiscais_$n"
+  fiscais+=("$banco")
+  echo "== $banco: schema, $n sales of other months and the month's 300 NFC-e"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v vendas="$n" -f "$root/bench/preencher_vendas_fiscais.sql"
+done
+lista_fiscais=$("$build/bench/bench_vendas_fiscais" --sql)
+for banco in "${fiscais[@]}"; do
+  echo "== $banco: the fiscal sales list, plan"
+  pg_psql -d "$banco" <<SQL
+prepare fiscais(timestamp, timestamp, integer) as $lista_fiscais;
+explain (analyze, costs off, timing off, summary off) execute fiscais('2026-12-01', '2027-01-01', 1);
+SQL
+done
+lista=$(IFS=,; echo "${fiscais[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_vendas_fiscais" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/fiscais.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/fiscais.json" "$limite" vendas 300 "sales" "${fiscais[@]}" || falhas=1
 
 # ---- the IBPT import ----
 echo

@@ -29,6 +29,7 @@
 #include "Projeto.h"
 #include "Ribbon.h"
 #include "SuporteRemoto.h"
+#include "UtilitariosFiscaisPrograma.h"
 #include "Utilitarios.h"
 #include "UtilitariosJanelas.h"
 #include "frmControleMesa.h"
@@ -155,9 +156,12 @@ QList<C> montarComandos()
          QStringLiteral("TfrmMonitorpreparo"), {2}, {}, false,
          [](TfrmMenu* menu, const C&) { ExecutarMonitorPreparo(menu, 2); }},
         provisorio("RESUMO DA CASA", "dxBarLargeButton101Click", "T_frmResumoCasa"),
-        provisorio("CANCELAR CUPOM", "dxBarLargeButton50Click", "TfrmReimpressaoCupom", {QStringLiteral("C")}),
-        provisorio("REIMPRIMIR CUPOM", "dxBarLargeButton64Click", "TfrmReimpressaoCupom", {QStringLiteral("I")}),
-        provisorio("SAT EMITIDOS", "dxBarLargeButton51Click", "TfrmConsVendaSAT"),
+        {QStringLiteral("CANCELAR CUPOM"), QStringLiteral("dxBarLargeButton50Click"), QStringLiteral("TfrmReimpressaoCupom"),
+         {QStringLiteral("C")}, {}, false, [](TfrmMenu* menu, const C& c) { AbrirReimpressaoCupom(menu, c.argumentos.value(0).toString()); }},
+        {QStringLiteral("REIMPRIMIR CUPOM"), QStringLiteral("dxBarLargeButton64Click"), QStringLiteral("TfrmReimpressaoCupom"),
+         {QStringLiteral("I")}, {}, false, [](TfrmMenu* menu, const C& c) { AbrirReimpressaoCupom(menu, c.argumentos.value(0).toString()); }},
+        {QStringLiteral("SAT EMITIDOS"), QStringLiteral("dxBarLargeButton51Click"), QStringLiteral("TfrmConsVendaSAT"), {}, {},
+         false, [](TfrmMenu* menu, const C&) { AbrirConsVendaSAT(menu); }},
         {QStringLiteral("DEVOLUÇÃO DE VENDA"), QStringLiteral("dxBarLargeButton76Click"),
          QStringLiteral("TfrmControleDevolucaoConsultaVenda"), {false}, {autorizacao("b_acesso_devolucao")}, false,
          [](TfrmMenu* menu, const C& c) { ExecutarControleDevolucaoConsultaVenda(menu, c.argumentos.value(0).toBool()); }},
@@ -351,19 +355,17 @@ void LigarComandosRibbon(TfrmMenu* menu)
     CriarAcoesMenu(menu);
 }
 
-// The utilities menu's doors: the cash register's movement form, and the stand-ins of the fiscal screens.
+// The utilities menu's doors: the cash register's movement form and the fiscal screens (the fiscal
+// printer's menu still a stand-in).
 struct TFormulariosUtilitariosLigados : IFormulariosUtilitarios {
     void MovimentoCaixa(QWidget* owner, const QString& tipomovimento) override
     {
         TfrmCaixaLancaMovimento f(owner, tipomovimento);
         plat::ExecModal(&f);
     }
-    void ConsultaVendaSAT(QWidget* owner) override { AbrirProvisorio(owner, QStringLiteral("TfrmConsVendaSAT"), {}, {}); }
+    void ConsultaVendaSAT(QWidget* owner) override { AbrirConsVendaSAT(owner); }
     void MenuFiscalECF(QWidget* owner) override { AbrirProvisorio(owner, QStringLiteral("TfrmPDVMenuFiscalECF"), {}, {}); }
-    void ReimpressaoCupom(QWidget* owner, const QString& Modo) override
-    {
-        AbrirProvisorio(owner, QStringLiteral("TfrmReimpressaoCupom"), {Modo}, {});
-    }
+    void ReimpressaoCupom(QWidget* owner, const QString& Modo) override { AbrirReimpressaoCupom(owner, Modo); }
 };
 
 struct TProgramaLigado::Ligacoes {
@@ -376,6 +378,7 @@ struct TProgramaLigado::Ligacoes {
     TConsultaOrcamentoPDV consultaOrcamento;
     TControleDevolucaoConsultaVendaPDV devolucao;
     TImpressoraPOSMenu impressoraPOS;
+    TUtilitariosFiscaisLigados utilitariosFiscais;
     std::unique_ptr<TLigacaoCadastros> cadastros;
     TLigacaoProdutos produtos;
 };

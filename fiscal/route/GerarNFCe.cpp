@@ -1,8 +1,13 @@
 #include "GerarNFCe.h"
 
 #include "AutorizarNFCe.h"
+#include "CancelarNFCe.h"
+#include "ImprimirNFCe.h"
+#include "InutilizarNFCe.h"
 #include "NFCe.h"
+#include "TransmitirContingenciaNFCe.h"
 
+#include <Projeto.h>
 #include <TiposTrava.h>
 #include <Utilitarios.h>
 
@@ -20,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 
 using plat::Decimal;
 
@@ -730,5 +736,202 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
     if (gravada)
         mensagem = b.Mensagem;
     b.Limpar();
+    return true;
+}
+
+// ---- Operations on an NFC-e already issued ----------------------------------------------------
+
+struct GerarNFCe::DadosOperacao {
+    QDateTime DataHoraEmissao;
+    QString ChaveAut;
+    bool nfce_contingencia = false;
+    bool nfce_contingencia_enviada = false;
+    bool cancelada = false;
+
+    bool naoEnviada() const { return nfce_contingencia && !nfce_contingencia_enviada; }
+    QString arquivo(const QString& pasta) const { return TNFCe::ArquivoDocumento(pasta, DataHoraEmissao, ChaveAut); }
+};
+
+void GerarNFCe::Iniciar(int venda, int empresa)
+{
+    id_venda = venda;
+    id_empresa = empresa;
+    codigoRet = -1;
+    mensagem.clear();
+    aviso.clear();
+    jaCancelada = false;
+    ignorada = false;
+}
+
+GerarNFCe::DadosOperacao GerarNFCe::CarregarDadosCancelamento()
+{
+    plat::Consulta q(m_conexao);
+    q.definirSQL(QStringLiteral(R"(select v.ven_037, coalesce(v.ven_038, '') as chaveaut,
+       coalesce(v.nfce_contingencia, false) as nfce_contingencia,
+       coalesce(v.nfce_contingencia_enviada, false) as nfce_contingencia_enviada,
+       (v.sit_001 = 2 or coalesce(v.ven_034, '') <> '') as cancelada
+  from venda v
+ where v.ven_001 = :VENDA and v.emp_001 = :EMPRESA)"));
+    q.parametro(QStringLiteral("VENDA"), id_venda);
+    q.parametro(QStringLiteral("EMPRESA"), id_empresa);
+    q.abrir();
+    if (q.vazia())
+        throw plat::Erro(QStringLiteral("Venda %1 não encontrada.").arg(id_venda));
+    DadosOperacao d;
+    d.DataHoraEmissao = q.valor(QStringLiteral("ven_037")).toDateTime();
+    d.ChaveAut = q.texto(QStringLiteral("chaveaut")).trimmed();
+    d.nfce_contingencia = q.valor(QStringLiteral("nfce_contingencia")).toBool();
+    d.nfce_contingencia_enviada = q.valor(QStringLiteral("nfce_contingencia_enviada")).toBool();
+    d.cancelada = q.valor(QStringLiteral("cancelada")).toBool();
+    return d;
+}
+
+bool GerarNFCe::ChaveValida(const DadosOperacao& d)
+{
+    static const QRegularExpression chave(QStringLiteral("^[0-9]{44}$"));
+    if (chave.match(d.ChaveAut).hasMatch())
+        return true;
+    codigoRet = -1;
+    mensagem = QStringLiteral("Chave de acesso inválida: ") + d.ChaveAut;
+    return false;
+}
+
+bool GerarNFCe::LerSobTrava(TTravaSessao& trava, DadosOperacao& d)
+{
+    if (!ChaveValida(CarregarDadosCancelamento()) || !TomarTrava(trava))
+        return false;
+    d = CarregarDadosCancelamento();
+    if (!d.cancelada)
+        return true;
+    jaCancelada = true;
+    mensagem = QStringLiteral("Este cupom já foi cancelado!");
+    return false;
+}
+
+bool GerarNFCe::TomarTrava(TTravaSessao& trava)
+{
+    if (trava.tomar(esperaTrava))
+        return true;
+    codigoRet = -1;
+    mensagem = QStringLiteral("Outro terminal está emitindo NFC-e desta empresa. Tente novamente.");
+    return false;
+}
+
+void GerarNFCe::GravarNaVenda(const QString& atribuicao, const QVariant& valor)
+{
+    plat::Transacao t(m_conexao);
+    plat::Consulta q(m_conexao);
+    q.definirSQL(QStringLiteral("update venda set ") + atribuicao + QStringLiteral(" where ven_001 = :v and emp_001 = :e"));
+    if (valor.isValid())
+        q.parametro(QStringLiteral("valor"), valor);
+    q.parametro(QStringLiteral("v"), id_venda);
+    q.parametro(QStringLiteral("e"), id_empresa);
+    q.executar();
+    t.confirmar();
+}
+
+bool GerarNFCe::CancelarEvento(const DadosOperacao& d, const QString& justificativa)
+{
+    CancelarNFCe operacao;
+    QString protocolo;
+    if (!operacao.transmitir(d.arquivo(operacao.FVOZaNFe->Configuracoes().Arquivos().PathNFe), justificativa, codigoRet,
+                             mensagem, protocolo))
+        return false;
+    try {
+        // The counter stays: the number was used by the document now cancelled.
+        GravarNaVenda(QStringLiteral("ven_034 = :valor"), protocolo);
+    } catch (const std::exception& e) {
+        aviso = QStringLiteral("NFC-e cancelada na SEFAZ, mas não gravada na venda: ") + QString::fromUtf8(e.what());
+    }
+    return true;
+}
+
+bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
+{
+    Iniciar(venda, empresa);
+    TTravaSessao trava(*m_conexao, TipoTrava::EmissaoNFCe, id_empresa);
+    DadosOperacao d;
+    if (!LerSobTrava(trava, d))
+        return false;
+    return CancelarEvento(d, justificativa);
+}
+
+bool GerarNFCe::CancelarVenda(int venda, int empresa, const QString& justificativa, const std::function<bool()>& inativar)
+{
+    Iniciar(venda, empresa);
+    TTravaSessao trava(*m_conexao, TipoTrava::EmissaoNFCe, id_empresa);
+    DadosOperacao d;
+    if (!LerSobTrava(trava, d))
+        return false;
+    if (d.naoEnviada()) {
+        // Nothing reached the authority. The stored document is the only copy of a signed, printed
+        // document whose number is used: it stays for the number's voiding.
+        const QString arquivo = d.arquivo(TNFCe::PastaContingencia());
+        if (!inativar())
+            return false;
+        codigoRet = 0;
+        aviso = QStringLiteral("NFC-e em contingência não transmitida. O arquivo foi mantido em: ") + arquivo;
+        return true;
+    }
+    if (!CancelarEvento(d, justificativa))
+        return false;
+    trava.soltar();
+    return inativar();
+}
+
+bool GerarNFCe::Imprimir(int venda, int empresa, bool imprimir_pdf, const QString& caminho_pdf)
+{
+    Iniciar(venda, empresa);
+    ImprimirNFCe operacao;
+    const DadosOperacao d = CarregarDadosCancelamento();
+    if (!ChaveValida(d))
+        return false;
+    const QString pasta = d.naoEnviada() ? operacao.FVOZaNFe->path_contingencia
+                                         : operacao.FVOZaNFe->Configuracoes().Arquivos().PathNFe;
+    return operacao.imprimir(d.arquivo(pasta), imprimir_pdf, caminho_pdf, codigoRet, mensagem);
+}
+
+bool GerarNFCe::Inutilizar(const QString& justificativa, int ano, int modelo, int serie, int numero_inicial, int numero_final)
+{
+    Iniciar(0, Projeto.iEmp);
+    try {
+        InutilizarNFCe operacao;
+        plat::Consulta q(m_conexao);
+        q.definirSQL(QStringLiteral("select EMP_004 from empresas where emp_001 = :e"));
+        q.parametro(QStringLiteral("e"), id_empresa);
+        q.abrir();
+        const QString cnpj = q.vazia() ? QString() : q.texto(QStringLiteral("emp_004"));
+        operacao.Inutilizar(cnpj, justificativa, ano, modelo, serie, numero_inicial, numero_final);
+        codigoRet = operacao.FVOZaNFe->WebServices().Inutilizacao().cStat;
+        mensagem = operacao.FVOZaNFe->WebServices().Inutilizacao().xMotivo;
+        return true;
+    } catch (const std::exception& e) {
+        codigoRet = -1;
+        mensagem = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
+{
+    Iniciar(venda, empresa);
+    TransmitirContingenciaNFCe operacao;
+    TTravaSessao trava(*m_conexao, TipoTrava::EmissaoNFCe, id_empresa);
+    DadosOperacao d;
+    if (!LerSobTrava(trava, d) && !jaCancelada)
+        return false;
+    if (jaCancelada || !d.naoEnviada()) {
+        jaCancelada = false;
+        mensagem.clear();
+        // Sent by another terminal, or cancelled there, while this one waited.
+        ignorada = true;
+        codigoRet = 0;
+        return true;
+    }
+    const QString arquivo = d.arquivo(operacao.FVOZaNFe->path_contingencia);
+    if (!operacao.transmitir(arquivo, codigoRet, mensagem))
+        return false;
+    GravarNaVenda(QStringLiteral("nfce_contingencia_enviada = true"));
+    QFile::remove(arquivo);
     return true;
 }

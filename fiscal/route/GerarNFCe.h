@@ -11,14 +11,17 @@
 #include <Decimal.h>
 
 #include <QDateTime>
+#include <QVariant>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 namespace plat {
 class Conexao;
 }
 class AutorizarNFCe;
 class TNFCe;
+class TTravaSessao;
 
 class GerarNFCe {
 public:
@@ -31,14 +34,56 @@ public:
     // codigoRet and mensagem. Any failure before the document exists throws with its cause.
     bool Autorizar(int id_venda, int id_empresa, bool em_contingencia);
 
+    // The operations on an NFC-e already issued. Each leaves its status in codigoRet and its text in
+    // mensagem; a caller shows them when the result is false. A key that is not 44 digits names no
+    // file: "Chave de acesso inválida: <key>", nothing read, moved or sent.
+    //
+    // Cancellation, resend and the cancellation of a document never sent each hold the company's
+    // issuing lock for the exchange and the write-back, and under it read the sale again: a sale
+    // cancelled meanwhile is refused with "Este cupom já foi cancelado!" (jaCancelada).
+
+    // The cancellation event; on its registration ven_034 gets the protocol. A registration whose
+    // write-back failed is still true, with the failure in aviso. The event service's failures raise.
+    bool Cancelar(int id_venda, int id_empresa, const QString& justificativa);
+    // The cancellation the fiscal sales list runs: an NFC-e never sent sends nothing and `inativar`
+    // runs under the lock, the stored document kept where it is (aviso names it); any other (a
+    // contingency one sent meanwhile included) sends its event and, once registered, `inativar` runs.
+    // True when `inativar` cancelled the sale.
+    bool CancelarVenda(int id_venda, int id_empresa, const QString& justificativa, const std::function<bool()>& inativar);
+    // The receipt again from the stored document (the contingency copy until it is sent), or a PDF
+    // at exactly caminho_pdf.
+    bool Imprimir(int id_venda, int id_empresa, bool imprimir_pdf, const QString& caminho_pdf);
+    // Voids numbers of the current company's model given (65 NFC-e, 55 NF-e); any failure is false
+    // with -1 and its text.
+    bool Inutilizar(const QString& justificativa, int ano, int modelo, int serie, int numero_inicial, int numero_final);
+    // Sends an NFC-e issued offline; on authorisation the sale is marked sent and the offline copy
+    // removed. A sale sent or cancelled meanwhile is left alone (true, ignorada). A failed update of
+    // the sale raises and keeps the copy.
+    bool TransmitirContingencia(int id_venda, int id_empresa);
+
     int codigoRet = 0;
     QString mensagem;
+    // A warning for after a success (see Cancelar and CancelarVenda).
+    QString aviso;
+    bool jaCancelada = false;
+    bool ignorada = false;
 
     // How long to wait for another terminal of the company to finish its issue.
     std::chrono::milliseconds esperaTrava{60000};
 
 private:
     struct Venda;
+    struct DadosOperacao;
+    DadosOperacao CarregarDadosCancelamento();
+    bool ChaveValida(const DadosOperacao& d);
+    bool TomarTrava(TTravaSessao& trava);
+    // The key checked, the company's lock taken and the sale read again under it; false with the
+    // reason (jaCancelada for a sale cancelled meanwhile).
+    bool LerSobTrava(TTravaSessao& trava, DadosOperacao& d);
+    void Iniciar(int venda, int empresa);
+    bool CancelarEvento(const DadosOperacao& d, const QString& justificativa);
+    // One fixed assignment to the sale (its value bound as :valor), in a transaction of its own.
+    void GravarNaVenda(const QString& atribuicao, const QVariant& valor = QVariant());
     void CarregarDadosVenda(Venda& v);
     void Preparar(AutorizarNFCe& b, const Venda& v);
     void ResolverPendentes(TNFCe& nfce);

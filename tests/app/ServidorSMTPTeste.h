@@ -18,7 +18,11 @@ inline const QString kSenha = QStringLiteral("s3nh@ Çerta");
 
 inline QString pastaDadosSMTP()
 {
+#ifdef KESTRUNOVA_DADOS_SMTP
+    return QStringLiteral(KESTRUNOVA_DADOS_SMTP);
+#else
     return QStringLiteral(KESTRUNOVA_TESTES_DIR "/../app/dados");
+#endif
 }
 
 inline bool rodar(const QString& programa, const QStringList& argumentos, const QString& pasta)

@@ -7,6 +7,7 @@
 #include "Utilitarios.h"
 #include "frmMenu.h"
 #include "frmPDVFechamento.h"
+#include "frmReimpressaoCupom.h"
 
 #include <VOZaPosPrinter.h>
 
@@ -283,6 +284,23 @@ TEST_F(PDVFechamento, ReimpressaoComTroco)
     EXPECT_TRUE(texto.contains(QStringLiteral("DINHEIRO                           50,00"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("TROCO           8,00"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("CARTAO")));
+    EXPECT_EQ(texto.count(QStringLiteral("*** CUPOM PARA SIMPLES CONFERENCIA ***")), 1);
+}
+
+// The cash register's reprint list reprints a sale through a hidden closing form: the same receipt.
+TEST_F(PDVFechamento, ReimpressaoPelaListaDoCaixa)
+{
+    const QString arquivo = QDir(pasta()).filePath(QStringLiteral("caixa.prn"));
+    impressoraPOS(QStringLiteral("FILE:") + arquivo);
+    banco->executar(QStringLiteral("update encerravenda set enc_002 = '2027-02-10 12:50:00' where ven_001 = 503;"
+                                   "insert into caixaitem (id_empresa, id_caixa, item, id_venda) values (1, 1, 90, 503)"));
+    Projeto.iIDCaixa = 1;
+    TfrmReimpressaoCupom lista(nullptr, QStringLiteral("I"));
+    ASSERT_EQ(lista.qrVendas().size(), 1);
+    lista.btnImprimirClick();
+    const QString texto = impresso(arquivo);
+    EXPECT_TRUE(texto.contains(QStringLiteral("DINHEIRO                           50,00"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("TROCO           8,00")));
     EXPECT_EQ(texto.count(QStringLiteral("*** CUPOM PARA SIMPLES CONFERENCIA ***")), 1);
 }
 

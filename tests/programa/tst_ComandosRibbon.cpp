@@ -21,6 +21,8 @@
 #include "frmChamaFiscal.h"
 #include "frmControleDevolucaoConsultaVenda.h"
 #include "frmMonitorpreparo.h"
+#include "frmConsVendaSAT.h"
+#include "NFCeContingencia.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,7 +287,7 @@ TEST_F(ComandosRibbon, ProvisoriosAbremComOsArgumentosEVerificacoesDaTabela)
         ++executados;
     }
     // Most of the ribbon still runs stand-ins; the count falls as modules come.
-    EXPECT_GT(executados, 30);
+    EXPECT_GT(executados, 25);
 }
 
 // Without rights, without a register and with the prompt refused, each stand-in stops at its first
@@ -541,14 +543,18 @@ TEST_F(ComandosRibbon, UtilitariosDoMapaLigadosPeloPrograma)
                                     QStringLiteral("MOVIMENTO DE CAIXA - SUPRIMENTO")}));
     EXPECT_EQ(autorizacoes, (QStringList{QStringLiteral("b_acesso_mov_caixa"), QStringLiteral("b_acesso_mov_caixa")}));
     r.limpar();
-    r.esperar(2);
+    r.esperar(1);
     programa::LimparAberturasProvisorias();
+    QStringList reimpressoes;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmReimpressaoCupom"), [&reimpressoes](QDialog* d) {
+        reimpressoes << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
     f.acReimpressaonaofiscal->trigger();
     f.acConsultarSat->trigger();
-    ASSERT_EQ(AberturasProvisorias().size(), 1);
-    EXPECT_EQ(AberturasProvisorias().first().formulario, QStringLiteral("TfrmReimpressaoCupom"));
-    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Módulo ainda não disponível nesta versão."),
-                                       QStringLiteral("Versão do layout do SAT inválida []")}));
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+    EXPECT_EQ(reimpressoes, QStringList{QStringLiteral("Reimprimir Cupom (Caixa Atual)")});
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Versão do layout do SAT inválida []")});
 }
 
 TEST_F(ComandosRibbon, AtualizarBancoEBackupSaoOsProprios)
@@ -778,4 +784,33 @@ TEST_F(ComandosRibbon, RotaFiscalDoProgramaEscolheSATPelaTecla3)
     // The closing gets the fiscal route's CF-e generator.
     const std::unique_ptr<fechamento::IGerarCFe> gerador = fechamento::RotaFiscal().CriarCFe();
     EXPECT_NE(dynamic_cast<programa::TGerarCFeFechamento*>(gerador.get()), nullptr);
+}
+
+// The fiscal utilities are the real forms: the ribbon's reprint and cancel lists in their modes, the
+// fiscal sales list as a window of its own, and the cash closing's resend installed.
+TEST_F(ComandosRibbon, UtilitariosFiscaisSaoOsProprios)
+{
+    banco->executar(QStringLiteral("insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values (1, 1, 4, 'T1')"));
+    Projeto.iIDCaixa = 1;
+    QStringList titulos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmReimpressaoCupom"), [&titulos](QDialog* d) {
+        titulos << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    executar(QStringLiteral("CANCELAR CUPOM"));
+    executar(QStringLiteral("REIMPRIMIR CUPOM"));
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("Cancelar Venda (Caixa Atual)"), QStringLiteral("Reimprimir Cupom (Caixa Atual)")}));
+    executar(QStringLiteral("SAT EMITIDOS"));
+    TfrmConsVendaSAT* lista = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<TfrmConsVendaSAT*>(w))
+            lista = l;
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Consulta de vendas Fiscais"));
+    lista->close();
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+    int qtde_notas = -1;
+    EXPECT_TRUE(caixa::ConsVendaSAT().EnviaNFCeContingencia(menu.get(), {}, qtde_notas));
+    EXPECT_EQ(qtde_notas, 0);
+    EXPECT_EQ(dynamic_cast<caixa::TConsVendaSATProvisorio*>(&caixa::ConsVendaSAT()), nullptr);
 }

@@ -2,7 +2,9 @@
 // company, or kill one while it writes back.
 //
 // nfce_terminal <program folder> <host> <port> <user> <database> <sale> <company> <CA file>
-//               <service table file> <schemas folder>
+//               <service table file> <schemas folder> [transmitir | cancelar]
+// "transmitir" resends the sale's contingency document; "cancelar" runs the list's cancellation,
+// inactivating the sale by marking it cancelled.
 // Prints "RESULTADO <true|false> <codigoRet> <mensagem>", or "ERRO <message>" (exit 2).
 #include <GerarNFCe.h>
 #include <NFCe.h>
@@ -52,7 +54,22 @@ int main(int argc, char** argv)
     plat::Conexao::definirPrincipal(&c);
     try {
         GerarNFCe g(&c);
-        const bool ok = g.Autorizar(a[6].toInt(), a[7].toInt(), false);
+        const QString operacao = a.value(11);
+        bool ok = false;
+        if (operacao == QLatin1String("transmitir")) {
+            ok = g.TransmitirContingencia(a[6].toInt(), a[7].toInt());
+        } else if (operacao == QLatin1String("cancelar")) {
+            ok = g.CancelarVenda(a[6].toInt(), a[7].toInt(), QStringLiteral("Cancelada por outro terminal"), [&] {
+                plat::Consulta q(&c);
+                q.definirSQL(QStringLiteral("update venda set sit_001 = 2 where ven_001 = :v and emp_001 = :e"));
+                q.parametro(QStringLiteral("v"), a[6].toInt());
+                q.parametro(QStringLiteral("e"), a[7].toInt());
+                q.executar();
+                return true;
+            });
+        } else {
+            ok = g.Autorizar(a[6].toInt(), a[7].toInt(), false);
+        }
         std::printf("RESULTADO %s %d %s\n", ok ? "true" : "false", g.codigoRet, g.mensagem.toUtf8().constData());
     } catch (const std::exception& e) {
         std::printf("ERRO %s\n", e.what());
