@@ -4,6 +4,7 @@
 #include "../devices/tst_VOZaBALEmulador.h"
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
+#include "PainelTestesDispositivos.h"
 #include "TestesDispositivos.h"
 
 #include <Bytes.h>
@@ -20,6 +21,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <pty.h>
@@ -445,6 +450,128 @@ TEST_F(TestesDispositivos, IdentificadorQueNaoAbreDizPorque)
         EXPECT_EQ(r.mensagens().first().icone, plat::Icone::Aviso);
         EXPECT_EQ(r.mensagens().first().legenda, QStringLiteral("Atenção"));
     }
+}
+
+
+// ---- The buttons on the form ----------------------------------------------------------------------
+
+// A stand-in of the settings form: the groups and the fields the tests read, as plain widgets.
+class PainelTestes : public TesteBalanca {
+protected:
+    void SetUp() override
+    {
+        TesteBalanca::SetUp();
+        auto grupo = [this](const char* nome) {
+            auto* g = new QGroupBox(QString::fromLatin1(nome), &form);
+            new QFormLayout(g);
+            return g;
+        };
+        tela.gruposImpressora = {{QStringLiteral("SALAO"), grupo("Salão")}, {QStringLiteral("BAR"), grupo("Bar")}};
+        configurarSalao = new QPushButton(&form);
+        QObject::connect(configurarSalao, &QPushButton::clicked, [this] { ++configuracoesAntigas; });
+        tela.botoesConfigurar = {{QStringLiteral("SALAO"), configurarSalao}};
+        tela.impressora = [this](const QString& papel) { return filas.value(papel); };
+        tela.modo = [this](const QString& papel) { return modos.value(papel); };
+        tela.grupoGaveta = grupo("Gaveta");
+        tela.modeloGaveta = [] { return int(TVOZaPosPrinterModelo::ppEscPosEpson); };
+        tela.portaGaveta = [this] { return portaGaveta; };
+        tela.grupoBalanca = grupo("Balança");
+        tela.balanca = [this] { return tela_balanca; };
+        tela.timeoutBalanca = [] { return QStringLiteral("3000"); };
+        tela.grupoIdentificador = grupo("Identificador");
+        tela.identificador = [this] { return textos; };
+        tela_balanca = TesteBalanca::tela();
+        painel = LigarTestesDispositivos(tela, menu.get(), &form);
+    }
+
+    QWidget form;
+    TTelaDispositivos tela;
+    TPainelTestesDispositivos* painel = nullptr;
+    QPushButton* configurarSalao = nullptr;
+    int configuracoesAntigas = 0;
+    QMap<QString, QString> filas;
+    QMap<QString, int> modos;
+    QString portaGaveta;
+    TConfigBalanca tela_balanca;
+    TTextosIdentificador textos;
+};
+
+TEST_F(PainelTestes, BotoesNosGruposComOsValoresDaTela)
+{
+    ASSERT_EQ(painel->btTestarImpressao.size(), 2);
+    EXPECT_EQ(painel->btTestarImpressao.value(QStringLiteral("SALAO"))->parentWidget(), tela.gruposImpressora.value(QStringLiteral("SALAO")));
+    EXPECT_EQ(painel->btTestarImpressao.value(QStringLiteral("BAR"))->text(), QStringLiteral("Testar Impressão"));
+
+    // The printer and mode as shown at the click.
+    filas = {{QStringLiteral("SALAO"), QStringLiteral("Laser")}, {QStringLiteral("BAR"), QStringLiteral("Bar 1")}};
+    painel->btTestarImpressao.value(QStringLiteral("SALAO"))->click();
+    filas[QStringLiteral("BAR")] = QStringLiteral("Bar 2");
+    painel->btTestarImpressao.value(QStringLiteral("BAR"))->click();
+    ASSERT_EQ(spooler.trabalhos.size(), 2);
+    EXPECT_EQ(spooler.trabalhos[0].fila, QStringLiteral("Laser"));
+    EXPECT_EQ(spooler.trabalhos[1].fila, QStringLiteral("Bar 2"));
+    const QString saida = escreverImpressora(QStringLiteral("SALAO"));
+    modos[QStringLiteral("SALAO")] = TTestesDispositivos::ModoEscPos;
+    painel->btTestarImpressao.value(QStringLiteral("SALAO"))->click();
+    EXPECT_EQ(spooler.trabalhos.size(), 2);
+    EXPECT_TRUE(lerArquivo(saida).contains("Impressora: Laser\n"));
+
+    // The form's set-up button now gives the notice first, and only once the set-up opens.
+    int abertas = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TFrmPosPrinterConfig"), [&](QDialog*) { ++abertas; return int(QDialog::Rejected); });
+    modos[QStringLiteral("SALAO")] = 0;
+    {
+        RespondedorTeste r;
+        r.esperar();
+        configurarSalao->click();
+        EXPECT_EQ(r.mensagens().size(), 1);
+    }
+    EXPECT_EQ(abertas, 1);
+    EXPECT_EQ(configuracoesAntigas, 0);
+
+    // The drawer on the port typed.
+    portaGaveta = QStringLiteral("FILE:") + pasta() + QStringLiteral("/gaveta.prn");
+    painel->btTestarGaveta->click();
+    EXPECT_TRUE(lerArquivo(pasta() + QStringLiteral("/gaveta.prn")).endsWith(QByteArray("\x1Bp\x00\x32\xC8", 5)));
+    EXPECT_EQ(painel->btTestarGaveta->parentWidget(), tela.grupoGaveta);
+}
+
+TEST_F(PainelTestes, BalancaEIdentificadorMostramNoGrupo)
+{
+    emu().responder({QByteArray("\x02" "00450\x03")});
+    painel->btTestarBalanca->click();
+    EXPECT_EQ(painel->sttPeso->text(), QStringLiteral("0,450"));
+    EXPECT_EQ(painel->sttResposta->text(), QStringLiteral("#2 0 0 4 5 0 #3 "));
+    EXPECT_EQ(painel->mmBalanca->toPlainText(), QStringLiteral("Leitura OK !"));
+    EXPECT_TRUE(painel->btTestarBalanca->isEnabled());
+    EXPECT_EQ(painel->btTestarBalanca->parentWidget(), tela.grupoBalanca);
+
+    // A refused line: the message, and what the last reading showed stays.
+    tela_balanca.porta = QStringLiteral("COM7");
+    {
+        RespondedorTeste r;
+        r.esperar();
+        painel->btTestarBalanca->click();
+        EXPECT_EQ(r.mensagens().size(), 1);
+    }
+    EXPECT_EQ(painel->sttPeso->text(), QStringLiteral("0,450"));
+    EXPECT_TRUE(painel->btTestarBalanca->isEnabled());
+
+    ParPty pty;
+    textos = {pty.caminho, QStringLiteral("9600"), QStringLiteral("8"), QStringLiteral("1"), QStringLiteral("None"),
+              QStringLiteral("None"), true};
+    painel->btTestarIdentificador->click();
+    // The memo keeps its lines with a plain line feed.
+    EXPECT_EQ(painel->mmIdentificador->toPlainText(), QStringLiteral("Configuração OK!\nAguardando chamada"));
+    pty.enviar("11987654321E\r\n");
+    EXPECT_TRUE(aguardar([&] { return painel->mmIdentificador->toPlainText().startsWith(QStringLiteral("Chamada")); }));
+    EXPECT_EQ(painel->mmIdentificador->toPlainText(), QStringLiteral("Chamada identificada\n987654321"));
+
+    textos.porta = QStringLiteral("/dev/kestrunova-sem-porta");
+    RespondedorTeste r;
+    r.esperar();
+    painel->btTestarIdentificador->click();
+    EXPECT_EQ(painel->mmIdentificador->toPlainText(), QStringLiteral("Erro de configuração"));
 }
 
 }  // namespace
