@@ -8,6 +8,7 @@
 #include "TestesDispositivos.h"
 
 #include <Bytes.h>
+#include <ParPty.h>
 #include <PastaPrograma.h>
 #include <Relogio.h>
 #include <ImpressaoRelatorio.h>
@@ -27,9 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -375,25 +373,7 @@ TEST_F(TesteBalanca, ErroMostradoEOTesteContinuaUsavel)
 
 // ---- Caller ID ------------------------------------------------------------------------------------
 
-struct ParPty {
-    int mestre = -1, escravo = -1;
-    QString caminho;
-    ParPty()
-    {
-        termios t{};
-        ::cfmakeraw(&t);
-        char nome[256] = {};
-        if (::openpty(&mestre, &escravo, nome, &t, nullptr) != 0)
-            throw std::runtime_error("openpty");
-        caminho = QString::fromLocal8Bit(nome);
-    }
-    ~ParPty()
-    {
-        ::close(escravo);
-        ::close(mestre);
-    }
-    void enviar(const QByteArray& b) { EXPECT_EQ(::write(mestre, b.constData(), size_t(b.size())), b.size()); }
-};
+using testsupport::ParPty;
 
 TEST_F(TestesDispositivos, IdentificadorComOsTextosDaTela)
 {
