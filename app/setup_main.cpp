@@ -3,10 +3,14 @@
 //   kestrunova-setup senha-aleatoria N               a random password of N upper-case letters/digits
 //   kestrunova-setup servidor --servidor H --porta P --usuario U --banco D
 //                                                    database password on stdin → CONF/SERVER.XML
+//   kestrunova-setup representante USUARIO           reseller password on stdin → the reseller tab's
+//                                                    credential in CONF/CONFIGURACAO.XML (hashed)
 #include "ArquivoServidor.h"
+#include "ConfigArquivo.h"
 #include "Credenciais.h"
 
 #include <Abortar.h>
+#include <PastaPrograma.h>
 #include <Segredos.h>
 
 #include <QCoreApplication>
@@ -25,7 +29,7 @@ QString lerLinhaEntrada()
 int uso()
 {
     std::fputs("uso: kestrunova-setup hash-senha | senha-aleatoria N | "
-               "servidor --servidor H --porta P --usuario U --banco D\n",
+               "servidor --servidor H --porta P --usuario U --banco D | representante USUARIO\n",
                stderr);
     return 2;
 }
@@ -77,6 +81,15 @@ int main(int argc, char** argv)
                 return uso();
             plat::TDataSetXML dados(TArquivoServidor::Campos());
             arquivo.gravar(dados, TArquivoServidor::Caminho());
+            return 0;
+        }
+        if (args.at(0) == QLatin1String("representante") && args.size() == 2 && !args.at(1).trimmed().isEmpty()) {
+            const QString senha = lerLinhaEntrada();
+            if (senha.isEmpty())
+                throw plat::Erro(QStringLiteral("senha vazia"));
+            const QString arquivo = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+            GravarConfigTexto(QStringLiteral("REPRESENTANTEUSUARIO"), args.at(1).trimmed().toUpper(), arquivo);
+            GravarConfigTexto(QStringLiteral("REPRESENTANTESENHA"), plat::GerarHashSenha(senha), arquivo);
             return 0;
         }
     } catch (const std::exception& e) {

@@ -1,14 +1,22 @@
 #include "PainelTestesDispositivos.h"
 
+#include "GrupoOpcoes.h"
+#include "RegrasConfiguracao.h"
+#include "frmConfiguracao.h"
+
 #include <Abortar.h>
 
 #include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -42,6 +50,18 @@ QPushButton* novoBotao(QGroupBox* grupo, const QString& nome, const QString& leg
     b->setAutoDefault(false);
     adicionar(grupo, b);
     return b;
+}
+
+// A setting's value as typed or chosen on screen, as text.
+QString textoDe(const QWidget* w)
+{
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* s = qobject_cast<const QSpinBox*>(w))
+        return QString::number(s->value());
+    return {};
 }
 
 QPlainTextEdit* novoMemo(QGroupBox* grupo, const QString& nome)
@@ -134,4 +154,50 @@ void TPainelTestesDispositivos::TestarIdentificador()
 TPainelTestesDispositivos* LigarTestesDispositivos(TTelaDispositivos tela, TfrmMenu* menu, QWidget* dono)
 {
     return new TPainelTestesDispositivos(std::move(tela), menu, dono);
+}
+
+TPainelTestesDispositivos* LigarTestesDispositivos(TfrmConfiguracao& f, TfrmMenu* menu)
+{
+    TfrmConfiguracao* form = &f;
+    auto texto = [form](const char* chave) { return textoDe(form->Controle(QString::fromLatin1(chave))); };
+    TTelaDispositivos t;
+    for (const configuracao::TPapelImpressora& p : configuracao::PapeisImpressora()) {
+        if (QGroupBox* g = form->gbImpressoras.value(p.papel))
+            t.gruposImpressora.insert(p.papel, g);
+        if (auto* b = form->findChild<QPushButton*>(QStringLiteral("btImpressora") + p.papel))
+            t.botoesConfigurar.insert(p.papel, b);
+    }
+    t.impressora = [form](const QString& papel) {
+        const QComboBox* c = form->cbImpressoras.value(papel);
+        return c ? c->currentText() : QString();
+    };
+    t.modo = [form](const QString& papel) {
+        const configuracao::TPapelImpressora* p = configuracao::PapelImpressora(papel);
+        const auto* g = p ? form->Controle<TGrupoOpcoes>(p->chaveModo) : nullptr;
+        return g ? g->indice() : 0;
+    };
+    t.grupoGaveta = form->gbGaveta;
+    t.modeloGaveta = [form] { return form->cbModeloImpGaveta->currentIndex(); };
+    t.portaGaveta = [texto] { return texto("CBPORTAIMPGAVETA"); };
+    t.grupoBalanca = form->gbBalanca;
+    t.balanca = [form, texto] {
+        TConfigBalanca c;
+        c.modelo = form->cbBalancaModelo->currentIndex();
+        c.handshake = form->cbBalancaHandshaking->currentIndex();
+        c.paridade = form->cbBalancaParity->currentIndex();
+        c.stop = form->cbBalancaStopBits->currentIndex();
+        c.dados = texto("CBBALANCADATABITS");
+        c.baud = texto("CBBALANCABAUD");
+        c.porta = texto("CBBALANCAPORTASERIAL");
+        return c;
+    };
+    t.timeoutBalanca = [texto] { return texto("EDBALANCATIMEOUT"); };
+    t.grupoIdentificador = form->gbIdentificadorChamada;
+    t.identificador = [form, texto] {
+        const auto* ddd = form->Controle<QCheckBox>(QStringLiteral("CKIGNORADDDIDCHAMADA"));
+        return TTextosIdentificador{texto("EDPORTAIDCHAMADA"), texto("CBBAUDIDCHAMADA"), texto("CBDATABIDCHAMADA"),
+                                    texto("CBSTOPIDCHAMADA"), texto("CBPARIDADEIDCHAMADA"),
+                                    texto("CBFLOWCONTROLIDCHAMADA"), ddd && ddd->isChecked()};
+    };
+    return LigarTestesDispositivos(std::move(t), menu, form);
 }

@@ -15,6 +15,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+class TfrmConfiguracao;
 class TfrmMenu;
 
 // Where the buttons go and how the values on screen are read. A missing group leaves its test out.
@@ -67,5 +68,8 @@ private:
     QWidget* m_dono;
 };
 
-// Builds the panel on the settings form's groups; owned by `dono` (the form).
+// Builds the panel on the groups of `tela`; owned by `dono` (the form).
 TPainelTestesDispositivos* LigarTestesDispositivos(TTelaDispositivos tela, TfrmMenu* menu, QWidget* dono);
+// The same on the terminal settings form: the role groups of "Impressão" (their set-up buttons too),
+// the drawer, scale and caller-ID groups, read through the form's controls by their keys.
+TPainelTestesDispositivos* LigarTestesDispositivos(TfrmConfiguracao& form, TfrmMenu* menu);

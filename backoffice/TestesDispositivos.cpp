@@ -1,6 +1,7 @@
 #include "TestesDispositivos.h"
 
 #include "IdentificadorChamada.h"
+#include "RegrasConfiguracao.h"
 #include "Utilitarios.h"
 #include "frmMenu.h"
 
@@ -68,11 +69,8 @@ TTestesDispositivos::~TTestesDispositivos()
 
 QString TTestesDispositivos::PapelDoModo(const QString& papel)
 {
-    static const QStringList papeis = {QStringLiteral("BALCAO"), QStringLiteral("COZINHA"), QStringLiteral("BAR"),
-                                       QStringLiteral("SALAO"),  QStringLiteral("AMBIENTE"), QStringLiteral("CAIXA"),
-                                       QStringLiteral("DELIVERY"), QStringLiteral("TERMICA")};
     const QString p = papel.trimmed().toUpper();
-    return papeis.contains(p) ? p : QStringLiteral("DELIVERY");
+    return configuracao::PapelImpressora(p) ? p : QStringLiteral("DELIVERY");
 }
 
 QString TTestesDispositivos::TextoTesteEscPos(const QString& impressora, const QString& papel)

@@ -6,6 +6,7 @@
 // printer; the scale and the caller-ID line are the tests' own.
 #include "ConfigBalanca.h"
 #include "Delivery.h"
+#include "RegrasConfiguracao.h"
 
 #include <Decimal.h>
 
@@ -55,9 +56,9 @@ public:
 
     // ---- Printers ----
     // The printer modes of a role: 0 "Modo gráfico", 1 "ESC/POS (Serial)", 2 "Monitor de Produção".
-    static constexpr int ModoEscPos = 1;
+    static constexpr int ModoEscPos = configuracao::ModoEscPos;
     // The role whose mode choice the test and the set-up read: the role itself (upper case) when it
-    // is one of the eight, otherwise "DELIVERY".
+    // is one of the settings form's eight, otherwise "DELIVERY".
     static QString PapelDoModo(const QString& papel);
     // The ESC/POS test text, in the tag markup.
     static QString TextoTesteEscPos(const QString& impressora, const QString& papel);

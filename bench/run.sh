@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Measures, on a throwaway PostgreSQL cluster where a database is needed:
 # - a settings read against one parse of the settings file (fails above a twentieth of the parse);
+# - the settings form shown and confirmed on a file of 300 keys against the same keys read and written
+#   by per-key store calls (fails when the form costs more than half of them);
 # - the kitchen dispatch's question for its pending orders, in both of its forms, on a sale history
 #   of 1 000 and of 1 000 000 sale lines with 50 of them pending;
 # - the table map's query on a history of 1 000 and of 1 000 000 sales with the same 37 cells
@@ -116,7 +118,7 @@ if [ "${1:-}" = carga ]; then
   exit $?
 fi
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_mapa_mesas bench_consulta bench_monitor_preparo \
+cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir
@@ -181,6 +183,14 @@ python3 "$root/bench/razoes.py" "$saida/integrador.json" 2 exchange 50 3s_1000 3
   imediata_1000 "answered at once, 1 000 old answers" 3s_0 "answered in 3 s (22 looks), none" \
   3s_100 "answered in 3 s, 100 old answers" 3s_1000 "answered in 3 s, 1 000 old answers" \
   3s_1000g "answered in 3 s, 1 000 old answers of 40 kB"
+echo
+
+echo "== the settings form on a file of 300 keys"
+"$build/bench/bench_configuracao_form" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/configuracao_form.json" --benchmark_out_format=json
+python3 "$root/bench/razoes.py" "$saida/configuracao_form.json" 0.5 "settings form" 44 porchave formulario \
+  "the settings form" "shown and confirmed (one read, one write)" "per-key store calls" \
+  porchave "every key read and written by its own call" formulario "the form shown and confirmed"
 echo
 
 echo "== the touch counter's panels painted"

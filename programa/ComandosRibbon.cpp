@@ -2,6 +2,7 @@
 
 #include "Backup.h"
 #include "CadastrosMesaPOS.h"
+#include "ConfiguracaoPrograma.h"
 #include "ConsultaSAT.h"
 #include "frmAtualizadorBanco.h"
 #include "ControleDelivery.h"
@@ -105,19 +106,9 @@ C semAcao(const char* legenda)
 // The settings form: every page but the ECF page, or the ECF page alone.
 C configuracao(const char* legenda, const char* manipulador, bool AVisivel)
 {
-    C c = provisorio(legenda, manipulador, "TfrmConfiguracao", {false, -1, AVisivel},
-                     VerificacoesConfiguracao(false, AVisivel));
-    if (!AVisivel)
-        c.executar = [](TfrmMenu* menu, const C& c) {
-            AbrirConfiguracaoProvisoria(menu, c.argumentos, c.verificacoes);
-            // After the form closes: the company row and the look it may have changed.
-            if (menu->qrEmpresa) {
-                menu->qrEmpresa->fechar();
-                menu->qrEmpresa->abrir();
-            }
-            menu->AlternaLojaRestaurante();
-        };
-    return c;
+    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QStringLiteral("TfrmConfiguracao"),
+            {false, -1, AVisivel}, VerificacoesConfiguracao(false, AVisivel), false,
+            [](TfrmMenu* menu, const C& c) { AbrirConfiguracao(menu, c.argumentos.value(2).toBool()); }};
 }
 
 QList<C> montarComandos()

@@ -2,7 +2,6 @@
 
 #include "ModuloProvisorio.h"
 #include "Projeto.h"
-#include "frmConfiguracao.h"
 #include "frmMenu.h"
 
 #include <Abortar.h>
@@ -152,14 +151,6 @@ void AbrirProvisorio(QWidget*, const QString& formulario, const QVariantList& ar
 {
     registrarEVerificar(formulario, argumentos, verificacoes);
     RecusarModuloIndisponivel();
-}
-
-void AbrirConfiguracaoProvisoria(QWidget* dono, const QVariantList& argumentos,
-                                 const QList<TVerificacao>& verificacoes)
-{
-    registrarEVerificar(QStringLiteral("TfrmConfiguracao"), argumentos, verificacoes);
-    TfrmConfiguracao f(dono);
-    plat::ExecModal(&f);
 }
 
 QList<TVerificacao> VerificacoesConfiguracao(bool ASenha, bool AVisivel)

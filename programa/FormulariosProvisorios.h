@@ -49,11 +49,6 @@ void LimparAberturasProvisorias();
 [[noreturn]] void AbrirProvisorio(QWidget* dono, const QString& formulario, const QVariantList& argumentos,
                                   const QList<TVerificacao>& verificacoes);
 
-// The stand-in of the settings form (every page but the ECF page): its checks, recorded as above,
-// then the printer roles' set-up (TfrmConfiguracao) instead of the notice.
-void AbrirConfiguracaoProvisoria(QWidget* dono, const QVariantList& argumentos,
-                                 const QList<TVerificacao>& verificacoes);
-
 // The settings form's own check: the authorisation b_acesso_configuracao, unless ASenha or AVisivel.
 QList<TVerificacao> VerificacoesConfiguracao(bool ASenha, bool AVisivel);
 

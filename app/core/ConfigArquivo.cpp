@@ -349,6 +349,156 @@ void GravarConfigLogico(const QString& chave, bool valor, const QString& arquivo
     gravar(arquivo, chave.toUpper(), cLogico, Acao::Gravar, valor);
 }
 
+void TConfigMemoria::carregar()
+{
+    m_carregado = false;
+    m_tabela = TDataSetXML();
+    m_linhas.clear();
+    {
+        const std::lock_guard trava(g_trava);
+        if (const Copia* c = copiaAtual(m_arquivo))
+            m_tabela = c->tabela;
+        else
+            m_tabela.definirCampos(CamposConfig());
+    }
+    for (const QString& coluna : {QString(cNome), QString(cNumero), QString(cTexto), QString(cLogico)})
+        exigirColuna(m_tabela, coluna, m_arquivo);
+    indexar();
+    m_carregado = true;
+}
+
+void TConfigMemoria::indexar()
+{
+    m_linhas.clear();
+    const int col = m_tabela.indiceCampo(cNome);
+    for (int i = 0; i < m_tabela.quantidade(); ++i) {
+        const QVariant v = m_tabela.valor(i, col);
+        if (v.isValid() && !m_linhas.contains(v.toString()))
+            m_linhas.insert(v.toString(), i);
+    }
+}
+
+QVariant TConfigMemoria::ler(const QString& chave, const QString& coluna, bool* achou) const
+{
+    verificarChave(chave);
+    const int linha = m_linhas.value(chave, -1);
+    *achou = linha >= 0;
+    if (linha < 0)
+        return {};
+    return m_tabela.valor(linha, m_tabela.indiceCampo(coluna));
+}
+
+bool TConfigMemoria::contem(const QString& chave) const
+{
+    return m_linhas.contains(chave);
+}
+
+QString TConfigMemoria::texto(const QString& chave, const QString& padrao) const
+{
+    bool achou = false;
+    const QVariant v = ler(chave, cTexto, &achou);
+    return achou ? comoTexto(v) : padrao;
+}
+
+int TConfigMemoria::inteiro(const QString& chave, int padrao) const
+{
+    bool achou = false;
+    const QVariant v = ler(chave, cNumero, &achou);
+    return achou ? comoInteiro(v) : padrao;
+}
+
+double TConfigMemoria::real(const QString& chave, double padrao) const
+{
+    bool achou = false;
+    const QVariant v = ler(chave, cNumero, &achou);
+    return achou ? comoReal(v) : padrao;
+}
+
+bool TConfigMemoria::logico(const QString& chave, bool padrao) const
+{
+    bool achou = false;
+    const QVariant v = ler(chave, cLogico, &achou);
+    return achou ? comoLogico(v) : padrao;
+}
+
+QString TConfigMemoria::segredo(const QString& chave) const
+{
+    try {
+        return plat::DesprotegerSegredo(texto(chave));
+    } catch (const plat::Erro&) {
+        return QString();
+    }
+}
+
+void TConfigMemoria::exigirCarregado() const
+{
+    if (!m_carregado)
+        throw plat::Erro(QStringLiteral("O arquivo \"%1\" não foi lido; nada foi gravado.").arg(m_arquivo));
+}
+
+void TConfigMemoria::definir(const QString& chave, const QString& coluna, const QVariant& valor)
+{
+    exigirCarregado();
+    verificarChave(chave);
+    int linha = m_linhas.value(chave, -1);
+    if (linha < 0) {
+        linha = m_tabela.adicionarLinha();
+        m_tabela.definirValor(linha, cNome, chave);
+        m_linhas.insert(chave, linha);
+    }
+    m_tabela.definirValor(linha, coluna, valor);
+}
+
+void TConfigMemoria::excluir(const QString& chave)
+{
+    exigirCarregado();
+    verificarChave(chave);
+    const int linha = m_linhas.value(chave, -1);
+    if (linha < 0)
+        return;
+    m_tabela.excluirLinha(linha);
+    indexar();
+}
+
+void TConfigMemoria::gravarTexto(const QString& chave, const QString& valor)
+{
+    if (valor.trimmed().isEmpty())
+        excluir(chave);
+    else
+        definir(chave, cTexto, valor);
+}
+
+void TConfigMemoria::gravarSegredo(const QString& chave, const QString& valor)
+{
+    gravarTexto(chave, valor.trimmed().isEmpty() ? QString() : plat::ProtegerSegredo(valor));
+}
+
+void TConfigMemoria::gravarInteiro(const QString& chave, int valor)
+{
+    definir(chave, cNumero, double(valor));
+}
+
+void TConfigMemoria::gravarReal(const QString& chave, double valor)
+{
+    definir(chave, cNumero, valor);
+}
+
+void TConfigMemoria::gravarLogico(const QString& chave, bool valor)
+{
+    definir(chave, cLogico, valor);
+}
+
+void TConfigMemoria::salvar() const
+{
+    exigirCarregado();
+    const std::lock_guard trava(g_trava);
+    const QString pasta = QFileInfo(m_arquivo).absolutePath();
+    if (!QDir().mkpath(pasta))
+        throw plat::Erro(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta));
+    m_tabela.salvar(m_arquivo);
+    lembrarGravacao(m_arquivo, m_tabela);
+}
+
 QString TArquivoConfig::lerString(const QString& nome, const QString& padrao) const
 {
     const Leitura l = ler(m_caminho, nome, cTexto);

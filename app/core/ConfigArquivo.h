@@ -8,6 +8,7 @@
 #include <DataSetXML.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -41,6 +42,54 @@ void GravarConfigLogico(const QString& chave, bool valor, const QString& arquivo
 // types it again; the secret itself never reaches a message or the log.
 QString LerConfigSegredo(const QString& chave, const QString& arquivo);
 void GravarConfigSegredo(const QString& chave, const QString& valor, const QString& arquivo);
+
+// A whole settings file read once and written once, for a form that loads all its keys when shown
+// and stores them all when confirmed: one parse, one save, whatever the number of keys. Reads and
+// writes behave as the accessors above (exact upper-case keys, a key kept in another column reads
+// as the type's empty value, an empty text deletes its row); the rows of other owners ride along
+// untouched.
+class TConfigMemoria {
+public:
+    explicit TConfigMemoria(const QString& arquivo) : m_arquivo(arquivo) {}
+    const QString& arquivo() const { return m_arquivo; }
+
+    // Takes the file as it is now (a missing file is an empty table). Throws plat::Erro when it
+    // cannot be read or parsed; the writers and salvar then refuse (plat::Erro), so that the keys of
+    // other owners are not lost.
+    void carregar();
+    bool carregado() const { return m_carregado; }
+
+    bool contem(const QString& chave) const;
+    QString texto(const QString& chave, const QString& padrao = QString()) const;
+    int inteiro(const QString& chave, int padrao = 0) const;
+    double real(const QString& chave, double padrao = 0) const;
+    bool logico(const QString& chave, bool padrao = false) const;
+    // As LerConfigSegredo: a protected value opened, a clear older value as it is, one that does not
+    // open as empty.
+    QString segredo(const QString& chave) const;
+
+    void gravarTexto(const QString& chave, const QString& valor);
+    void gravarSegredo(const QString& chave, const QString& valor);
+    // 0 and false are stored, not deleted.
+    void gravarInteiro(const QString& chave, int valor);
+    void gravarReal(const QString& chave, double valor);
+    void gravarLogico(const QString& chave, bool valor);
+
+    // Saves the whole table (mode 0600) and makes it the process's copy of the file.
+    void salvar() const;
+
+private:
+    QVariant ler(const QString& chave, const QString& coluna, bool* achou) const;
+    void definir(const QString& chave, const QString& coluna, const QVariant& valor);
+    void excluir(const QString& chave);
+    void indexar();
+    void exigirCarregado() const;
+
+    QString m_arquivo;
+    plat::TDataSetXML m_tabela;
+    QHash<QString, int> m_linhas;
+    bool m_carregado = false;
+};
 
 // The accessors of the main window and of the settings base form on one file. Keys are used exactly
 // as given (callers pass upper-case keys). Readers give the default on a missing file or key and

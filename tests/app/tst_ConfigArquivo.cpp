@@ -475,3 +475,64 @@ TEST(ConfigArquivo, MilLeiturasAnalisamOArquivoUmaVez)
     EXPECT_EQ(LerConfigInteiro(QStringLiteral("COLUNAS"), impressora, 48), 48);
     EXPECT_EQ(ContagemAnalisesConfig() - lidos, 0u);
 }
+
+namespace {
+
+// The whole file in memory: it reads as the accessors do, keeps the rows it does not touch, parses
+// the file at most once and saves it once; a file it could not read is never written over.
+TEST(ConfigArquivo, ArquivoEmMemoriaLeComoOsAcessoresEGravaUmaVez)
+{
+    QTemporaryDir pasta;
+    qputenv("KESTRUNOVA_KEY_FILE", pasta.filePath(QStringLiteral("chave/machine.key")).toUtf8());
+    const QString arq = pasta.filePath(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    ASSERT_TRUE(TArquivoConfig::CriarPrincipal(arq, QStringLiteral("1.0.0.1")));
+    GravarConfigTexto(QStringLiteral("EDTEXTO"), QStringLiteral("Olá"), arq);
+    GravarConfigInteiro(QStringLiteral("EDNUMERO"), 7, arq);
+    GravarConfigLogico(QStringLiteral("CKLIGADO"), true, arq);
+    GravarConfigTexto(QStringLiteral("PRE_OUTRO"), QStringLiteral("de outro dono"), arq);
+
+    TConfigMemoria m(arq);
+    const quint64 antes = ContagemAnalisesConfig();
+    m.carregar();
+    EXPECT_LE(ContagemAnalisesConfig() - antes, 1u);
+    EXPECT_EQ(m.texto(QStringLiteral("EDTEXTO")), QStringLiteral("Olá"));
+    EXPECT_EQ(m.inteiro(QStringLiteral("EDNUMERO")), 7);
+    EXPECT_TRUE(m.logico(QStringLiteral("CKLIGADO")));
+    // Absent keys give the default; a key kept in another column the type's empty value.
+    EXPECT_EQ(m.texto(QStringLiteral("AUSENTE"), QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(m.inteiro(QStringLiteral("AUSENTE"), 30), 30);
+    EXPECT_EQ(m.inteiro(QStringLiteral("EDTEXTO"), 30), 0);
+    EXPECT_FALSE(m.logico(QStringLiteral("EDNUMERO"), true));
+
+    const QByteArray intacto = conteudo(arq);
+    m.gravarTexto(QStringLiteral("EDTEXTO"), QStringLiteral("  "));  // deletes
+    m.gravarInteiro(QStringLiteral("EDNUMERO"), 0);                  // stores 0
+    m.gravarLogico(QStringLiteral("CKNOVO"), false);
+    m.gravarReal(QStringLiteral("EDREAL"), 2.5);
+    m.gravarSegredo(QStringLiteral("EDSENHA"), QStringLiteral("s3gr3d0"));
+    EXPECT_EQ(conteudo(arq), intacto);  // nothing on disk before salvar
+    m.salvar();
+    EXPECT_EQ(LerConfigTexto(QStringLiteral("EDTEXTO"), arq, QStringLiteral("ausente")), QStringLiteral("ausente"));
+    EXPECT_EQ(LerConfigInteiro(QStringLiteral("EDNUMERO"), arq, 9), 0);
+    EXPECT_FALSE(LerConfigLogico(QStringLiteral("CKNOVO"), arq, true));
+    EXPECT_DOUBLE_EQ(LerConfigReal(QStringLiteral("EDREAL"), arq), 2.5);
+    EXPECT_TRUE(LerConfigTexto(QStringLiteral("EDSENHA"), arq).startsWith(QStringLiteral("KSP1:")));
+    EXPECT_EQ(LerConfigSegredo(QStringLiteral("EDSENHA"), arq), QStringLiteral("s3gr3d0"));
+    EXPECT_EQ(LerConfigTexto(QStringLiteral("VERSAO"), arq), QStringLiteral("1.0.0.1"));
+    EXPECT_EQ(LerConfigTexto(QStringLiteral("PRE_OUTRO"), arq), QStringLiteral("de outro dono"));
+    EXPECT_FALSE(conteudo(arq).contains("s3gr3d0"));
+
+    // An unreadable file: carregar throws, salvar refuses and the file stays as it was.
+    QFile f(arq);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("<DATAPACKET");
+    f.close();
+    TConfigMemoria ilegivel(arq);
+    EXPECT_THROW(ilegivel.carregar(), plat::Erro);
+    EXPECT_THROW(ilegivel.gravarLogico(QStringLiteral("CKLIGADO"), true), plat::Erro);
+    EXPECT_THROW(ilegivel.salvar(), plat::Erro);
+    EXPECT_EQ(conteudo(arq), QByteArray("<DATAPACKET"));
+    qunsetenv("KESTRUNOVA_KEY_FILE");
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // caller-ID line on a pseudo-terminal.
 #include "../devices/tst_VOZaBALEmulador.h"
 #include "ConfigArquivo.h"
+#include "GrupoOpcoes.h"
+#include "frmConfiguracao.h"
 #include "FixtureApp.h"
 #include "PainelTestesDispositivos.h"
 #include "TestesDispositivos.h"
@@ -26,11 +28,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 
 namespace {
 
+using testsupport::ParPty;
 using testsupport::RespondedorTeste;
 
 // The spooler: what each print would have sent to which queue.
@@ -371,9 +377,84 @@ TEST_F(TesteBalanca, ErroMostradoEOTesteContinuaUsavel)
     EXPECT_EQ(testes->TestarBalanca(tela(), QStringLiteral("3000"), &botao).peso, QStringLiteral("0,450"));
 }
 
+// On the settings form itself: each test takes what is on screen and nothing is saved.
+TEST_F(TesteBalanca, NoFormularioDeConfiguracao)
+{
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    GravarConfigTexto(QStringLiteral("CBBALANCAPORTASERIAL"), QStringLiteral("COM7"), cfg);
+    const QByteArray antes = lerArquivo(cfg);
+    TfrmConfiguracao f(nullptr, true, -1, false);
+    f.show();
+    f.executarFormShow();
+    TPainelTestesDispositivos* p = LigarTestesDispositivos(f, menu.get());
+    ASSERT_EQ(p->btTestarImpressao.size(), 8);
+    EXPECT_TRUE(f.gbImpressoras.value(QStringLiteral("SALAO"))->isAncestorOf(p->btTestarImpressao.value(QStringLiteral("SALAO"))));
+    EXPECT_TRUE(f.gbBalanca->isAncestorOf(p->btTestarBalanca));
+    EXPECT_TRUE(f.gbGaveta->isAncestorOf(p->btTestarGaveta));
+    EXPECT_TRUE(f.gbIdentificadorChamada->isAncestorOf(p->btTestarIdentificador));
+
+    // "Salão" in graphic mode on the queue chosen for it; then in ESC/POS on its printer file.
+    f.cbImpressoras.value(QStringLiteral("SALAO"))->setCurrentText(QStringLiteral("Fila Salão"));
+    f.Controle<TGrupoOpcoes>(QStringLiteral("CXMODOIMPCOZINHA2"))->definirIndice(0);
+    p->btTestarImpressao.value(QStringLiteral("SALAO"))->click();
+    ASSERT_EQ(spooler.trabalhos.size(), 1);
+    EXPECT_EQ(spooler.trabalhos[0].fila, QStringLiteral("Fila Salão"));
+    EXPECT_EQ(spooler.trabalhos[0].variaveis.value(QStringLiteral("sImpressoraLocal")).toString(), QStringLiteral("SALAO"));
+    const QString saida = escreverImpressora(QStringLiteral("SALAO"));
+    f.Controle<TGrupoOpcoes>(QStringLiteral("CXMODOIMPCOZINHA2"))->definirIndice(TTestesDispositivos::ModoEscPos);
+    p->btTestarImpressao.value(QStringLiteral("SALAO"))->click();
+    EXPECT_TRUE(lerArquivo(saida).contains("Impressora: Fila Sal\xE3o\nLocal: SALAO\n"));
+
+    // "Configurar" of "Bar" in graphic mode: the notice, then the set-up of BAR.
+    QStringList abertas;
+    plat::RegistrarManipuladorModal(QStringLiteral("TFrmPosPrinterConfig"), [&](QDialog* d) {
+        abertas << static_cast<TFrmPosPrinterConfig*>(d)->NomeImpressora();
+        return int(QDialog::Rejected);
+    });
+    f.Controle<TGrupoOpcoes>(QStringLiteral("CXMODOIMPBAR"))->definirIndice(0);
+    {
+        RespondedorTeste r;
+        r.esperar();
+        f.findChild<QPushButton*>(QStringLiteral("btImpressoraBAR"))->click();
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral(
+                                  "As configurações a seguir somente tem efeito para a impressora no modo ESC/POS!")});
+    }
+    EXPECT_EQ(abertas, QStringList{QStringLiteral("BAR")});
+
+    // The drawer and the scale with the values typed.
+    f.Controle<QCheckBox>(QStringLiteral("CKUTILIZAGAVETA"))->setChecked(true);
+    f.Controle<QCheckBox>(QStringLiteral("CKUTILIZABALANCA"))->setChecked(true);
+    f.cbModeloImpGaveta->setCurrentIndex(int(TVOZaPosPrinterModelo::ppEscBematech));
+    f.Controle<QComboBox>(QStringLiteral("CBPORTAIMPGAVETA"))->setCurrentText(QStringLiteral("FILE:") + pasta() + QStringLiteral("/g.prn"));
+    p->btTestarGaveta->click();
+    EXPECT_TRUE(lerArquivo(pasta() + QStringLiteral("/g.prn")).endsWith(QByteArray("\x1Bv\xC8", 3)));
+    f.cbBalancaModelo->setCurrentIndex(int(balToledo));
+    f.Controle<QComboBox>(QStringLiteral("CBBALANCAPORTASERIAL"))->setCurrentText(emu().porta());
+    f.Controle<QComboBox>(QStringLiteral("CBBALANCABAUD"))->setCurrentText(QStringLiteral("9600"));
+    f.Controle<QComboBox>(QStringLiteral("CBBALANCADATABITS"))->setCurrentText(QStringLiteral("8"));
+    emu().responder({QByteArray("\x02" "02000\x03")});
+    p->btTestarBalanca->click();
+    EXPECT_EQ(p->sttPeso->text(), QStringLiteral("2,000"));
+    EXPECT_EQ(p->mmBalanca->toPlainText(), QStringLiteral("Leitura OK !"));
+
+    // The caller-ID line typed.
+    ParPty pty;
+    f.Controle<QCheckBox>(QStringLiteral("CKUTILIZAIDCHAMADA"))->setChecked(true);
+    f.Controle<QLineEdit>(QStringLiteral("EDPORTAIDCHAMADA"))->setText(pty.caminho);
+    f.Controle<QComboBox>(QStringLiteral("CBBAUDIDCHAMADA"))->setCurrentText(QStringLiteral("9600"));
+    f.Controle<QCheckBox>(QStringLiteral("CKIGNORADDDIDCHAMADA"))->setChecked(true);
+    p->btTestarIdentificador->click();
+    EXPECT_EQ(p->mmIdentificador->toPlainText(), QStringLiteral("Configuração OK!\nAguardando chamada"));
+    pty.enviar("11987654321E\r\n");
+    EXPECT_TRUE(aguardar([&] { return p->mmIdentificador->toPlainText() == QStringLiteral("Chamada identificada\n987654321"); }))
+        << p->mmIdentificador->toPlainText().toStdString();
+
+    // Nothing of it was saved.
+    EXPECT_EQ(lerArquivo(cfg), antes);
+}
+
 // ---- Caller ID ------------------------------------------------------------------------------------
 
-using testsupport::ParPty;
 
 TEST_F(TestesDispositivos, IdentificadorComOsTextosDaTela)
 {

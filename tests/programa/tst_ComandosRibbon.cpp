@@ -15,6 +15,7 @@
 #include "FrmPosPrinterConfig.h"
 #include "Ribbon.h"
 #include "frmConfiguracao.h"
+#include <QTabWidget>
 #include "RotaFiscal.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmChamaFiscal.h"
@@ -372,9 +373,11 @@ TEST_F(ComandosRibbon, VendasVerificamDireitoECaixa)
                                     QStringLiteral("DISK ENCOMENDA         SEU NOVO CONCEITO EM ENCOMENDA")}));
 }
 
-// The settings stand-in, after the manager's authorisation, offers the POS-printer set-up of each
-// printer role; each button opens the set-up form of its role's file.
-TEST_F(ComandosRibbon, ConfiguracaoPrincipalAbreAImpressoraDeCadaPapel)
+// "CONFIGURAÇÃO PRINCIPAL", after the manager's authorisation, opens the settings form on every page
+// but ECF; each printer role's button opens the set-up form of its role's file; afterwards the main
+// window reads its company row again and takes the layout it now asks for (a shop here). "ECF" opens
+// the ECF page with no authorisation.
+TEST_F(ComandosRibbon, ConfiguracaoPrincipalEECFAbremOFormularioDeConfiguracao)
 {
     direitos(2, true);
     responderAutorizacao(true);
@@ -386,21 +389,34 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalAbreAImpressoraDeCadaPapel)
         return f->result();
     });
     QStringList botoes;
-    plat::RegistrarManipuladorModal(QStringLiteral("programa::TfrmConfiguracao"), [&](QDialog* d) {
-        auto* c = static_cast<programa::TfrmConfiguracao*>(d);
+    QStringList paginas;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfiguracao"), [&](QDialog* d) {
+        auto* c = static_cast<TfrmConfiguracao*>(d);
+        paginas.clear();
+        for (int i = 0; i < c->pcPrincipal->count(); ++i)
+            if (c->pcPrincipal->isTabVisible(i))
+                paginas << c->pcPrincipal->tabText(i);
         for (QPushButton* b : c->btImpressoras) {
-            botoes << b->text();
+            botoes << b->objectName().mid(12);
             b->click();
         }
+        banco->executar(QStringLiteral("update empresas set ramo_atividade = 1 where emp_001 = 1"));
         c->Cancelar();
         return c->result();
     });
+    menu->qrEmpresa = std::make_unique<plat::Consulta>(&menu->conexao);
+    menu->qrEmpresa->definirSQL(QStringLiteral("select ramo_atividade from empresas where emp_001 = 1"));
+    menu->qrEmpresa->abrir();
     testsupport::RespondedorTeste r;
+    // Every role is in "Modo gráfico" on a fresh terminal: each set-up says first that it only
+    // matters in ESC/POS.
+    r.esperar(8);
+    ASSERT_TRUE(menu->dxRibbon1->visivel(QStringLiteral(" &ATENDIMENTOS")));
     executar(QStringLiteral("CONFIGURAÇÃO PRINCIPAL"));
     EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_configuracao")});
-    const QStringList papeis = {QStringLiteral("TERMICA"), QStringLiteral("BALCAO"), QStringLiteral("COZINHA"),
-                                QStringLiteral("BAR"),     QStringLiteral("SALAO"),  QStringLiteral("AMBIENTE"),
-                                QStringLiteral("CAIXA"),   QStringLiteral("DELIVERY")};
+    const QStringList papeis = {QStringLiteral("BALCAO"), QStringLiteral("COZINHA"),  QStringLiteral("BAR"),
+                                QStringLiteral("SALAO"),  QStringLiteral("AMBIENTE"), QStringLiteral("CAIXA"),
+                                QStringLiteral("DELIVERY"), QStringLiteral("TERMICA")};
     EXPECT_EQ(botoes, papeis);
     QStringList esperados;
     for (const QString& p : papeis) {
@@ -408,9 +424,21 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalAbreAImpressoraDeCadaPapel)
         EXPECT_TRUE(QFileInfo::exists(TfrmMenu::ArquivoImpressora(p))) << p.toStdString();
     }
     EXPECT_EQ(abertos, esperados);
-    ASSERT_EQ(AberturasProvisorias().size(), 1);
-    EXPECT_TRUE(AberturasProvisorias().first().aprovado);
-    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_FALSE(paginas.contains(QStringLiteral("ECF")));
+    EXPECT_TRUE(paginas.contains(QStringLiteral("Geral")));
+    EXPECT_EQ(menu->qrEmpresa->inteiro(QStringLiteral("ramo_atividade")), 1);
+    EXPECT_FALSE(menu->dxRibbon1->visivel(QStringLiteral(" &ATENDIMENTOS")));
+    EXPECT_EQ(r.textos(), QStringList(8, QStringLiteral("As configurações a seguir somente tem efeito para a impressora no "
+                                                        "modo ESC/POS!")));
+
+    // "ECF": the ECF page, with "Representante" and "Caixa", and no authorisation.
+    autorizacoes.clear();
+    botoes.clear();
+    r.limpar();
+    r.esperar(8);
+    executar(QStringLiteral("ECF"));
+    EXPECT_TRUE(autorizacoes.isEmpty());
+    EXPECT_EQ(paginas, (QStringList{QStringLiteral("ECF"), QStringLiteral("Representante"), QStringLiteral("Caixa")}));
 
     // Refused authorisation: nothing opens.
     abertos.clear();
@@ -418,6 +446,7 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalAbreAImpressoraDeCadaPapel)
     autorizacoes.clear();
     responderAutorizacao(false);
     executar(QStringLiteral("CONFIGURAÇÃO PRINCIPAL"));
+    EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_configuracao")});
     EXPECT_TRUE(botoes.isEmpty());
 }
 

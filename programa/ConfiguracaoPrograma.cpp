@@ -1,0 +1,28 @@
+#include "ConfiguracaoPrograma.h"
+
+#include <PainelTestesDispositivos.h>
+#include <frmConfiguracao.h>
+#include <frmMenu.h>
+
+#include <Modal.h>
+#include <Sql.h>
+
+namespace programa {
+
+void AbrirConfiguracao(TfrmMenu* menu, bool AVisivel)
+{
+    {
+        TfrmConfiguracao f(menu, false, -1, AVisivel);
+        LigarTestesDispositivos(f, menu);
+        plat::ExecModal(&f);
+    }
+    if (AVisivel)
+        return;
+    if (menu->qrEmpresa) {
+        menu->qrEmpresa->fechar();
+        menu->qrEmpresa->abrir();
+    }
+    menu->AlternaLojaRestaurante();
+}
+
+}  // namespace programa
