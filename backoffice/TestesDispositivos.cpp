@@ -28,6 +28,14 @@ namespace {
 const QString cAtencao = QStringLiteral("Atenção");
 constexpr int TempoLeituraPadrao = 2000;
 
+// The drawer and ESC/POS tests print on the main window's POS printer.
+TfrmMenu& janela(TfrmMenu* menu)
+{
+    if (!menu || !menu->VOZaPosPrinter1)
+        throw plat::Erro(QStringLiteral("A impressora POS da janela principal não está disponível."));
+    return *menu;
+}
+
 // Re-enables a button however the action ends.
 class TBotaoOcupado {
 public:
@@ -104,9 +112,10 @@ void TTestesDispositivos::TestarImpressao(const QString& papel, const QString& i
         plat::ImprimirRelatorioInstalado(RelatorioTeste(impressora, papel), impressora, 1);
         return;
     }
-    if (!m_menu->ConfiguraImpressoraPOS(papel))
+    TfrmMenu& menu = janela(m_menu);
+    if (!menu.ConfiguraImpressoraPOS(papel))
         return;
-    m_menu->VOZaPosPrinter1->Imprimir(TextoTesteEscPos(impressora, papel), false, true, true, 1);
+    menu.VOZaPosPrinter1->Imprimir(TextoTesteEscPos(impressora, papel), false, true, true, 1);
 }
 
 void TTestesDispositivos::ConfigurarImpressora(QWidget* sender, const QString& papel, int modo)
@@ -123,7 +132,7 @@ void TTestesDispositivos::ConfigurarImpressora(QWidget* sender, const QString& p
 
 void TTestesDispositivos::TestarGaveta(int modelo, const QString& porta)
 {
-    m_menu->AbrirGavetaCom(modelo, porta);
+    janela(m_menu).AbrirGavetaCom(modelo, porta);
 }
 
 // ---- Scale ----------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "PainelTestesDispositivos.h"
 #include "TestesDispositivos.h"
 
+#include <Abortar.h>
 #include <Bytes.h>
 #include <ParPty.h>
 #include <PastaPrograma.h>
@@ -239,6 +240,11 @@ TEST_F(TestesDispositivos, GavetaComOModeloEAPortaDaTela)
     EXPECT_THROW(testes->TestarGaveta(int(TVOZaPosPrinterModelo::ppEscPosEpson), QStringLiteral("FILE:/nao/existe/g.prn")),
                  std::exception);
     EXPECT_FALSE(menu->VOZaPosPrinter1->Ativo());
+    // Without the main window there is no printer to borrow: said, not crashed.
+    TTestesDispositivos semJanela(nullptr);
+    EXPECT_THROW(semJanela.TestarGaveta(1, QStringLiteral("FILE:") + pasta() + QStringLiteral("/x.prn")), plat::Erro);
+    EXPECT_THROW(semJanela.TestarImpressao(QStringLiteral("BAR"), QStringLiteral("Bar"), TTestesDispositivos::ModoEscPos),
+                 plat::Erro);
 }
 
 // ---- Scale ----------------------------------------------------------------------------------------
