@@ -23,9 +23,12 @@ home=${KESTRUNOVA_HOME:-$root/var}
 case $home in /*) ;; *) home=$caller_dir/$home ;; esac
 setup=$build/bin/kestrunova-setup
 
-# The database role the program logs in as. It owns the database and everything in it, and may
-# neither create roles nor databases nor act as a superuser.
-db_role=kestrunova
+# The two database roles. The owner holds the database and every object in it; the schema updater
+# runs as it, asking for its password. The program logs in as the login role, which may read and
+# write rows, use the sequences and call the functions, and nothing else: no object of its own, no
+# change to the schema. Neither may create roles or databases or act as a superuser.
+db_owner=kestrunova
+db_login=kestrunova_login
 # Clusters of program folders that the postgres system user cannot enter (root's own folders).
 shared_clusters=/var/lib/kestrunova
 
@@ -146,11 +149,24 @@ dono       $owner  postgres
 EOF
 }
 
-# First run: a local cluster with database kestrunova owned by the program's role, the first
-# company and the first user, and CONF/SERVER.XML pointing at it. A failure removes the cluster made
-# so far, so that the next run starts afresh.
+# Creates the login role with the password given, or gives it that password when it exists. Runs as
+# the cluster's superuser (the connection of the caller's PG* variables, or the caller's pg_psql).
+create_login_role() {
+  KESTRUNOVA_LOGIN_PASSWORD=$1 pg_psql -d postgres -v role="$db_login" <<'SQL'
+\getenv role_password KESTRUNOVA_LOGIN_PASSWORD
+set log_statement = 'none';
+set log_min_error_statement = 'panic';
+select case when exists (select from pg_roles where rolname = :'role') then 'alter' else 'create' end as verbo \gset
+:verbo role :"role" login nosuperuser nocreaterole nocreatedb noreplication nobypassrls password :'role_password';
+\unset role_password
+SQL
+}
+
+# First run: a local cluster with database kestrunova owned by the owner role, the first company and
+# the first user, and CONF/SERVER.XML pointing at it with the login role. A failure removes the
+# cluster made so far, so that the next run starts afresh.
 first_setup() {
-  local port admin_password role_password user_password hash
+  local port admin_password owner_password login_password user_password hash
 
   if [ "$pgdata" != "$home/pgdata" ]; then
     echo "The postgres system user cannot enter $home: the database cluster goes to $pgdata."
@@ -158,7 +174,8 @@ first_setup() {
   port=$(pg_free_port "${KESTRUNOVA_PGPORT:-5432}")
   # The superuser's password serves the steps below only: it is dropped before the set-up ends.
   admin_password=$(random_password 24)
-  role_password=$(random_password 24)
+  owner_password=$(random_password 24)
+  login_password=$(random_password 24)
 
   setting_up=1
   if [ "$pgdata" != "$home/pgdata" ]; then
@@ -173,9 +190,9 @@ first_setup() {
 
   # A set-up cut short is made again from nothing, so its statements need not wait for the disk.
   export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGPASSWORD=$admin_password PGOPTIONS="-c synchronous_commit=off"
-  # The role's password reaches psql through its environment, never its command line, and the
-  # statement that holds it is kept out of the server's log even if it fails.
-  KESTRUNOVA_ROLE_PASSWORD=$role_password pg_psql -d postgres -v role="$db_role" <<'SQL'
+  # The roles' passwords reach psql through its environment, never its command line, and the
+  # statements that hold them are kept out of the server's log even if they fail.
+  KESTRUNOVA_ROLE_PASSWORD=$owner_password pg_psql -d postgres -v role="$db_owner" <<'SQL'
 \getenv role_password KESTRUNOVA_ROLE_PASSWORD
 set log_statement = 'none';
 set log_min_error_statement = 'panic';
@@ -183,13 +200,15 @@ create role :"role" login nosuperuser nocreaterole nocreatedb noreplication noby
 \unset role_password
 create database kestrunova owner :"role" encoding 'UTF8' template template0;
 revoke all on database kestrunova from public;
-alter role postgres password null;
 SQL
+  create_login_role "$login_password"
+  pg_psql -d postgres -c "alter role postgres password null"
 
-  # Everything in the database is made by the program's role, so that it owns it.
-  export PGUSER=$db_role PGPASSWORD=$role_password
+  # Everything in the database is made by the owner role, so that it owns it.
+  export PGUSER=$db_owner PGPASSWORD=$owner_password
   pg_apply_schema kestrunova
   pg_load_seeds kestrunova
+  pg_grant_login kestrunova "$db_owner" "$db_login"
 
   user_password=$(random_password 10)
   hash=$(printf '%s\n' "$user_password" | "$setup" hash-senha)
@@ -219,20 +238,65 @@ select 'update usuarios set '
 commit;
 SQL
 
-  printf '%s\n' "$role_password" |
-    "$setup" servidor --servidor 127.0.0.1 --porta "$port" --usuario "$db_role" --banco kestrunova
+  printf '%s\n' "$login_password" |
+    "$setup" servidor --servidor 127.0.0.1 --porta "$port" --usuario "$db_login" --banco kestrunova
   [ -f "$home/CONF/SERVER.XML" ] || die "kestrunova-setup servidor did not write $home/CONF/SERVER.XML."
-  unset PGHOST PGPORT PGUSER PGPASSWORD PGOPTIONS admin_password role_password
+  unset PGHOST PGPORT PGUSER PGPASSWORD PGOPTIONS admin_password login_password
   setting_up=0
 
   cat <<EOF
 
 Kestrunova is set up in $home
-  database: kestrunova on 127.0.0.1:$port, user $db_role (cluster in $pgdata)
+  database: kestrunova on 127.0.0.1:$port, the program logs in as $db_login (cluster in $pgdata)
+  schema owner, for the schema updater: role $db_owner, password $owner_password
   first login: user ADMIN, password $user_password
-This password is shown only this once: write it down.
+These passwords are shown only this once: write them down.
 
 EOF
+}
+
+# A folder of an earlier version logs in as the role that owns its database (the program's own role
+# or the superuser postgres). That role stays the owner, for the schema updater; a login role is
+# made with the rights the program needs, and CONF/SERVER.XML names it from now on.
+convert_roles() {
+  local servidor porta usuario banco senha login_password owner super
+  {
+    IFS= read -r servidor
+    IFS= read -r porta
+    IFS= read -r usuario
+    IFS= read -r banco
+    IFS= read -r senha
+  } < <("$setup" servidor-ler) || die "kestrunova-setup servidor-ler could not read $home/CONF/SERVER.XML."
+  [ "$usuario" != "$db_login" ] || return 0
+  super=$(PGHOST=127.0.0.1 PGPORT=$porta PGUSER=$usuario PGPASSWORD=$senha pg_psql -d "$banco" -At \
+    -c "select rolsuper from pg_roles where rolname = current_user") ||
+    die "could not log in to $banco as $usuario to make the program's login role."
+  owner=$(PGHOST=127.0.0.1 PGPORT=$porta PGUSER=$usuario PGPASSWORD=$senha pg_psql -d "$banco" -At \
+    -c "select pg_get_userbyid(datdba) from pg_database where datname = current_database()")
+  login_password=$(random_password 24)
+  (
+    if [ "$super" = t ]; then
+      export PGHOST=127.0.0.1 PGPORT=$porta PGUSER=$usuario PGPASSWORD=$senha
+    else
+      # The superuser through the cluster's socket, as the system user that owns the cluster.
+      pg_psql() {
+        pg_as_owner env PGCLIENTENCODING=UTF8 PGHOST="$pgdata" PGPORT="$porta" PGUSER=postgres \
+          KESTRUNOVA_LOGIN_PASSWORD="${KESTRUNOVA_LOGIN_PASSWORD:-}" "$PG_BIN/psql" -v ON_ERROR_STOP=1 -X -q "$@"
+      }
+    fi
+    create_login_role "$login_password"
+    pg_grant_login "$banco" "$owner" "$db_login"
+  ) || die "could not make the program's login role $db_login."
+  printf '%s\n' "$login_password" |
+    "$setup" servidor --servidor "$servidor" --porta "$porta" --usuario "$db_login" --banco "$banco"
+  echo
+  echo "The database of $home now has two roles: the program logs in as $db_login, which may change"
+  echo "rows but not the schema; $owner keeps the schema, and the schema updater asks for its password."
+  if [ "$usuario" = "$owner" ]; then
+    echo "  the password of $owner (it was in CONF/SERVER.XML): $senha"
+    echo "This password is shown only this once: write it down."
+  fi
+  echo
 }
 
 setting_up=0
@@ -264,6 +328,7 @@ if [ -f "$pgdata/PG_VERSION" ] && ! pg_is_running "$pgdata"; then
   pg_start "$pgdata"
   echo "Database cluster started on 127.0.0.1:$(pg_port "$pgdata") (in $pgdata)."
 fi
+if [ -f "$pgdata/PG_VERSION" ]; then convert_roles; fi
 
 if [ "$mode" = setup ]; then
   echo "The program folder $home is ready; start the program with ./run.sh."

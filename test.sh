@@ -57,8 +57,13 @@ port=$(pg_start_any_port "$cluster")
 
 export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
 unset PGPASSWORD PGDATABASE PGSERVICE
-pg_psql -d postgres -c "create database kestrunova_modelo encoding 'UTF8' template template0"
-pg_apply_schema kestrunova_modelo
+# The two roles of a shop's database: the owner of the schema, which makes every object of the
+# template, and the program's login role with the rights the program's statements need.
+pg_psql -d postgres -c "create role kestrunova_dono login nosuperuser nocreatedb nocreaterole" \
+  -c "create role kestrunova_login login nosuperuser nocreatedb nocreaterole"
+pg_psql -d postgres -c "create database kestrunova_modelo owner kestrunova_dono encoding 'UTF8' template template0"
+PGUSER=kestrunova_dono pg_apply_schema kestrunova_modelo
+PGUSER=kestrunova_dono pg_grant_login kestrunova_modelo kestrunova_dono kestrunova_login
 pg_psql -d postgres -c "alter database kestrunova_modelo is_template true"
 pg_psql -d postgres -c "create role kestrunova_com_senha nologin"
 
@@ -69,6 +74,8 @@ unset PGHOST PGPORT PGUSER
 export KESTRUNOVA_TEST_PGHOST=127.0.0.1
 export KESTRUNOVA_TEST_PGPORT=$port
 export KESTRUNOVA_TEST_PGUSER=postgres
+export KESTRUNOVA_TEST_PGUSER_DONO=kestrunova_dono
+export KESTRUNOVA_TEST_PGUSER_LOGIN=kestrunova_login
 export KESTRUNOVA_TEST_TEMPLATE=kestrunova_modelo
 export KESTRUNOVA_TEST_GRUPO_SENHA=kestrunova_com_senha
 # The official NF-e schemas lie beside the repository, never inside it; a test without them skips.

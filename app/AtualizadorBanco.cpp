@@ -626,6 +626,7 @@ const TIndiceNovo kIndicesNovos[] = {
     {"ix_movimento_estoque_composicao_item", "movimento_estoque_composicao", R"(create index ix_movimento_estoque_composicao_item on movimento_estoque_composicao (id_empresa, id_composicao, data))"},
     {"ix_caixaitem_venda", "caixaitem", R"(create index ix_caixaitem_venda on caixaitem (id_empresa, id_venda) where id_venda is not null)"},
     {"ix_creceber_venda", "creceber", R"(create index ix_creceber_venda on creceber (id_empresa, id_venda) where id_venda is not null)"},
+    {"ix_clientes_documento", "clientes", R"(create index ix_clientes_documento on clientes (emp_001, (regexp_replace(cli_004, '[^0-9]', '', 'g'))))"},
     {"ix_creceber_cliente", "creceber", R"(create index ix_creceber_cliente on creceber (id_empresa, id_cliente, id_situacao))"},
     {"ix_creceber_vencimento", "creceber", R"(create index ix_creceber_vencimento on creceber (id_empresa, data_vencimento, id_cliente))"},
     {"ix_movimentocontacliente_venda", "movimentocontacliente", R"(create index ix_movimentocontacliente_venda on movimentocontacliente (id_empresa, id_venda) where id_venda is not null)"},
@@ -1097,6 +1098,11 @@ QString TResultadoAtualizacao::mensagem() const
 {
     if (outroTerminal)
         return QStringLiteral("Outro terminal está atualizando o banco de dados.");
+    if (semPrivilegio)
+        return QStringLiteral("A atualização do banco de dados precisa do papel dono do banco (%1): o papel %2, "
+                              "com que o programa se conecta, não pode alterar o esquema.\r\n")
+                   .arg(papelDono, papelConexao)
+               + erro;
     if (!concluida)
         return QStringLiteral("Erro na atualização do banco de dados: ") + erro;
     QString m = QStringLiteral("Quantidade de atualizações ") + QString::number(quantidade);
@@ -1139,6 +1145,16 @@ TResultadoAtualizacao AtualizarBanco(Conexao& c, const QList<TAtualizacaoBanco>&
             ++r.quantidade;
         } catch (const plat::Erro& e) {
             r.erro = a.nome + QStringLiteral("\r\n") + QString::fromUtf8(e.what());
+            const auto* banco = dynamic_cast<const plat::ErroBanco*>(&e);
+            if (banco && banco->codigo() == QLatin1String("42501")) {
+                r.semPrivilegio = true;
+                Consulta q(&c);
+                q.definirSQL(QStringLiteral("select current_user as atual, pg_get_userbyid(datdba) as dono "
+                                            "from pg_database where datname = current_database()"));
+                q.abrir();
+                r.papelConexao = q.texto(QStringLiteral("atual"));
+                r.papelDono = q.texto(QStringLiteral("dono"));
+            }
             return r;
         }
     }

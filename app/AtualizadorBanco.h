@@ -41,6 +41,11 @@ struct TResultadoAtualizacao {
     int quantidade = 0;          // checks applied (and committed)
     int contasSemBanco = 0;      // bank accounts that still need a bank
     QString erro;                // the check that failed with the database's message
+    // The check failed for want of a right: the connection's role (the program's login role) may not
+    // change the schema, which only its owner may.
+    bool semPrivilegio = false;
+    QString papelConexao;        // who ran the check
+    QString papelDono;           // the database's owner, who can
     // The message the run ends with.
     QString mensagem() const;
 };

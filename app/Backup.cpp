@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString cAtencao = QStringLiteral("Atenção");
@@ -50,6 +52,24 @@ QString pastaBackup()
     return pasta.isEmpty() ? QString() : IncluirBarraFinal(pasta);
 }
 
+constexpr QFileDevice::Permissions kPrivado = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A dump holds every row of the shop (password hashes among them): the folders the backup creates
+// are open to their owner alone, level by level, and a folder the user chose keeps its own mode.
+void ForcarPastaPrivada(const QString& pasta)
+{
+    QStringList faltam;
+    QString caminho = QDir::cleanPath(QDir(pasta).absolutePath());
+    while (!QFileInfo::exists(caminho) && caminho != QFileInfo(caminho).path()) {
+        faltam.prepend(caminho);
+        caminho = QFileInfo(caminho).path();
+    }
+    for (const QString& nivel : std::as_const(faltam))
+        QDir().mkdir(nivel, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QFileInfo(pasta).isDir())
+        throw plat::Erro(QStringLiteral("Diretório \"%1\" não encontrado.").arg(pasta));
+}
+
 struct TResultado {
     bool sucesso = false;
     QString legenda;
@@ -76,7 +96,8 @@ bool copiarFaltantes(const QString& origem, const QString& destino)
             continue;
         const QString parcial = alvo + QStringLiteral(".copiando");
         QFile::remove(parcial);
-        if (!QFile::copy(d.filePath(nome), parcial) || !QFile::rename(parcial, alvo)) {
+        if (!QFile::copy(d.filePath(nome), parcial) || !QFile::setPermissions(parcial, kPrivado)
+            || !QFile::rename(parcial, alvo)) {
             QFile::remove(parcial);
             ok = ok && QFileInfo::exists(alvo);  // another terminal copied it meanwhile
         }
@@ -94,7 +115,7 @@ TResultado fazerBackup(plat::Conexao& conexao, const QString& pgDump, const QStr
 
     // Terminals sharing the folder: the one that creates the minute's dump first makes the backup.
     QFile reserva(dump);
-    if (!reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivado)) {
         return {false, cAtencao,
                 QStringLiteral("O backup deste minuto já está sendo feito por outro terminal:\r\n%1").arg(dump),
                 plat::Icone::Aviso};
@@ -106,6 +127,9 @@ TResultado fazerBackup(plat::Conexao& conexao, const QString& pgDump, const QStr
                 QStringLiteral("O backup deste minuto já foi feito por outro terminal:\r\n%1").arg(arquivo),
                 plat::Icone::Aviso};
     }
+
+    // pg_dump writes its error output here: made first, so that it is private too.
+    QFile(log).open(QIODevice::WriteOnly | QIODevice::Append, kPrivado);
 
     // The password reaches pg_dump through its own environment only.
     QProcessEnvironment extras;
@@ -124,11 +148,12 @@ TResultado fazerBackup(plat::Conexao& conexao, const QString& pgDump, const QStr
 
     const QString compactador = CaminhoCompactador();
     if (!compactador.isEmpty()) {
-        const QString conf = plat::CaminhoPrograma(QStringLiteral("CONF/"));
-        const int codigo = ExecutarPrograma(
-            compactador, {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-mx7"), arquivo, dump, conf}, {},
-            plat::PastaPrograma());
-        if (codigo != 0 || !QFileInfo::exists(arquivo))
+        QStringList argumentos{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-mx7"), arquivo, dump};
+        // The settings folder holds the terminal's secrets: it travels with the dump only when asked.
+        if (LerConfigLogico(QStringLiteral("CKBACKUPINCLUIRCONF"), arquivoConfig(), false))
+            argumentos << plat::CaminhoPrograma(QStringLiteral("CONF/"));
+        const int codigo = ExecutarPrograma(compactador, argumentos, {}, plat::PastaPrograma());
+        if (codigo != 0 || !QFileInfo::exists(arquivo) || !QFile::setPermissions(arquivo, kPrivado))
             return falha(cBackup, QStringLiteral("Erro ao compactar o arquivo!"));
         QFile::remove(dump);
     }
@@ -162,6 +187,8 @@ int ExecutarPrograma(const QString& programa, const QStringList& argumentos, con
         p.setStandardErrorFile(arquivoErros);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardInputFile(QProcess::nullDevice());
+    // What the backup's tools write (the dump, the archive) is its owner's alone from its first byte.
+    p.setChildProcessModifier([] { ::umask(077); });
 
     QEventLoop espera;
     QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
@@ -222,7 +249,7 @@ bool ExecutaBackup(plat::Conexao& conexao, bool exibe_alertas)
     if (pasta.isEmpty())
         return contar(falha(cAtencao, QStringLiteral("Informe a pasta do backup nas configurações!")));
     try {
-        ForcarDiretorio(pasta);
+        ForcarPastaPrivada(pasta);
     } catch (const plat::Erro& e) {
         return contar(falha(cAtencao, QString::fromUtf8(e.what())));
     }

@@ -1,11 +1,14 @@
 #pragma once
-// The database backup: pg_dump writes the dump in its tar format, 7za packs it with the terminal's
-// CONF folder into a ZIP archive named for the minute, and the files the second folder lacks are
-// copied there. The automatic check of the start makes one when the newest archive is a week old.
+// The database backup: pg_dump writes the dump in its tar format, 7za packs it (with the terminal's
+// CONF folder when asked for) into a ZIP archive named for the minute, and the files the second
+// folder lacks are copied there. The automatic check of the start makes one when the newest archive
+// is a week old. The dump, the archive and the log are their owner's alone (0600), and so are the
+// folders the backup creates (0700).
 //
 // Settings (CONF/CONFIGURACAO.XML): CKBACKUPAUTOMATICO, CKBACKUPAUTOMATICOEXCLUIRANTIGOS,
-// EDCAMINHOPGDUMP (the pg_dump program), EDREPOSITORIOBKP (the backup folder) and EDREPOSITORIOBKP2
-// (the second folder, used when not blank).
+// EDCAMINHOPGDUMP (the pg_dump program), EDREPOSITORIOBKP (the backup folder), EDREPOSITORIOBKP2
+// (the second folder, used when not blank) and CKBACKUPINCLUIRCONF (CONF/ goes into the archive;
+// off when absent).
 #include <Modal.h>
 
 #include <QDate>
@@ -50,7 +53,8 @@ TPlanoBackupAutomatico PlanejarBackupAutomatico(const std::optional<QStringList>
 QString CaminhoCompactador();
 
 // Runs an outside program with an argument vector (no shell), extra variables in its environment
-// only, its error output into a file when one is named, while the window keeps painting. The exit
+// only, its error output into a file when one is named, the files it creates its owner's alone
+// (umask 077), while the window keeps painting. The exit
 // code; -1 when it could not be started or did not exit normally.
 int ExecutarPrograma(const QString& programa, const QStringList& argumentos, const QProcessEnvironment& extras = {},
                      const QString& pastaTrabalho = {}, const QString& arquivoErros = {});

@@ -3,6 +3,7 @@
 #include "Utilitarios.h"
 
 #include <Abortar.h>
+#include <VOZaTagProcessor.h>
 #include <Sql.h>
 
 #include <QDate>
@@ -131,6 +132,12 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kLinha = QStringLiteral("</linha_simples>");
+
+// Every text of the sale, its registers and the settings prints as written (laid out first).
+QString Livre(const QString& texto)
+{
+    return TextoLivreLinhas(texto);
+}
 
 QString esq(const QString& t, int n) { return AlinharTexto(t, QStringLiteral("E"), n); }
 QString dir(const QString& t, int n) { return AlinharTexto(t, QStringLiteral("D"), n); }
@@ -285,17 +292,17 @@ void Montagem::cabecalho()
 {
     if (c.suprimir_cabecalho_rodape_cupom)
         return;
-    add(banner(QStringLiteral("E")) + c.empresa.fantasia);
-    add(esq(c.empresa.endereco, estreito ? 34 : 40) + esq(c.empresa.numero, 8));
-    add(esq(c.empresa.bairro, estreito ? 40 : 48));
-    add(QStringLiteral("FONE: ") + esq(c.empresa.telefone, 40));
+    add(banner(QStringLiteral("E")) + Livre(c.empresa.fantasia));
+    add(Livre(esq(c.empresa.endereco, estreito ? 34 : 40) + esq(c.empresa.numero, 8)));
+    add(Livre(esq(c.empresa.bairro, estreito ? 40 : 48)));
+    add(QStringLiteral("FONE: ") + Livre(esq(c.empresa.telefone, 40)));
     add(kLinha);
 }
 
 void Montagem::blocoVenda()
 {
     const Registro& v = *venda;
-    const QString operador = QStringLiteral("Operador: ") + c.operador;
+    const QString operador = QStringLiteral("Operador: ") + Livre(c.operador);
     if (tipo != QLatin1String("M") && tipo != QLatin1String("C")) {
         if (tipo != QLatin1String("D") && tipo != QLatin1String("P")) {
             add(QStringLiteral("Pedido: ") + v.t(QStringLiteral("nro_venda")));
@@ -307,7 +314,7 @@ void Montagem::blocoVenda()
             add(QStringLiteral("Pedido:") + v.t(QStringLiteral("nro_venda")));
             add(QStringLiteral("Data: ") + v.t(QStringLiteral("data_abertura")));
             add(operador);
-            add(QStringLiteral("Vendedor: ") + v.t(estreito ? QStringLiteral("nome_vendedor") : QStringLiteral("usu_002")));
+            add(QStringLiteral("Vendedor: ") + Livre(v.t(estreito ? QStringLiteral("nome_vendedor") : QStringLiteral("usu_002"))));
             add(kLinha);
         } else if (!c.suprimir_cabecalho_rodape_cupom) {
             add(QStringLiteral("Pedido: ") + v.t(QStringLiteral("nro_venda")));
@@ -319,20 +326,20 @@ void Montagem::blocoVenda()
         }
         return;
     }
-    add(QStringLiteral("<n>") + v.t(QStringLiteral("descricao_mesa")) + QStringLiteral("</n>"));
+    add(QStringLiteral("<n>") + Livre(v.t(QStringLiteral("descricao_mesa"))) + QStringLiteral("</n>"));
     if (estreito) {
         add(QStringLiteral("Abertura: ") + v.t(QStringLiteral("data_abertura")));
-        add(QStringLiteral("Vendedor: ") + v.t(QStringLiteral("usu_002")));
+        add(QStringLiteral("Vendedor: ") + Livre(v.t(QStringLiteral("usu_002"))));
     } else if (c.Pre_Fechamento) {
         add(QStringLiteral("Cliente:    "));
         add(QStringLiteral("Abertura:   ") + v.t(QStringLiteral("data_abertura")));
-        add(QStringLiteral("Vendedor:   ") + garcons);
+        add(QStringLiteral("Vendedor:   ") + Livre(garcons));
         add(kLinha);
     } else {
         add(QStringLiteral("Abertura: ") + v.t(QStringLiteral("data_abertura")));
         add(QStringLiteral("Pedido: ") + v.t(QStringLiteral("nro_venda")));
         add(operador);
-        add(QStringLiteral("Vendedor:   ") + garcons);
+        add(QStringLiteral("Vendedor:   ") + Livre(garcons));
         add(kLinha);
     }
 }
@@ -346,12 +353,12 @@ void Montagem::blocoCliente()
     if (tipo != QLatin1String("D")) {
         if (estreito && v.t(QStringLiteral("nome_cliente")) == QLatin1String("(GERAL)"))
             return;
-        add(QStringLiteral("Cliente:  ") + campo(cli, "nome"));
-        add(QStringLiteral("Endereço: ") + campo(cli, "endereco"));
-        add(QStringLiteral("Bairro:   ") + campo(cli, "bairro"));
-        add(QStringLiteral("Cidade:   ") + campo(cli, "cidade_desc"));
-        add(QStringLiteral("Telefone: ") + campo(cli, "telefone1"));
-        add(QStringLiteral("CPF:      ") + campo(cli, "cpf"));
+        add(QStringLiteral("Cliente:  ") + Livre(campo(cli, "nome")));
+        add(QStringLiteral("Endereço: ") + Livre(campo(cli, "endereco")));
+        add(QStringLiteral("Bairro:   ") + Livre(campo(cli, "bairro")));
+        add(QStringLiteral("Cidade:   ") + Livre(campo(cli, "cidade_desc")));
+        add(QStringLiteral("Telefone: ") + Livre(campo(cli, "telefone1")));
+        add(QStringLiteral("CPF:      ") + Livre(campo(cli, "cpf")));
         add(kLinha);
         return;
     }
@@ -360,25 +367,25 @@ void Montagem::blocoCliente()
     QString retirada;
     if (!plat::VariantLogico(v[QStringLiteral("b_taxa_entrega")]) && (estreito || !c.finaliza))
         retirada = QStringLiteral("RETIRADA NO BALCÃO");
-    const QString telefones = esq(campo(cli, "telefone1"), 14) + QStringLiteral(" | ") + esq(campo(cli, "telefone2"), 14)
-                              + QStringLiteral(" | ") + campo(cli, "celular1");
+    const QString telefones = Livre(esq(campo(cli, "telefone1"), 14) + QStringLiteral(" | ") + esq(campo(cli, "telefone2"), 14)
+                                    + QStringLiteral(" | ") + campo(cli, "celular1"));
     if (estreito) {
         if (!c.suprimir_cabecalho_rodape_cupom)
             linhas.clear();
         add(banner(QStringLiteral("É")));
         add(retirada);
         add(kLinha);
-        add(QStringLiteral("<n>CLIENTE: </n>") + v.t(QStringLiteral("nome_cliente")));
-        add(QStringLiteral("<n>END.: </n>") + v.t(QStringLiteral("endereco")));
+        add(QStringLiteral("<n>CLIENTE: </n>") + Livre(v.t(QStringLiteral("nome_cliente"))));
+        add(QStringLiteral("<n>END.: </n>") + Livre(v.t(QStringLiteral("endereco"))));
         add(QStringLiteral("<n>PEDIDO: </n>") + v.t(QStringLiteral("nro_venda")));
-        add(QStringLiteral("<n>NRO.: </n>") + esq(campo(cli, "endereco_numero"), 10) + QStringLiteral("<n>COMPL.: </n>")
-            + esq(campo(cli, "endereco_complemento"), 10));
-        add(QStringLiteral("<n>BAIRRO: </n>") + esq(campo(cli, "bairro"), 38));
-        add(QStringLiteral("<n>CIDADE: </n>") + esq(campo(cli, "cidade_desc"), 38));
-        add(QStringLiteral("<n>PONTO DE REFERÊNCIA: </n>") + campo(cli, "endereco_referencia"));
+        add(QStringLiteral("<n>NRO.: </n>") + Livre(esq(campo(cli, "endereco_numero"), 10)) + QStringLiteral("<n>COMPL.: </n>")
+            + Livre(esq(campo(cli, "endereco_complemento"), 10)));
+        add(QStringLiteral("<n>BAIRRO: </n>") + Livre(esq(campo(cli, "bairro"), 38)));
+        add(QStringLiteral("<n>CIDADE: </n>") + Livre(esq(campo(cli, "cidade_desc"), 38)));
+        add(QStringLiteral("<n>PONTO DE REFERÊNCIA: </n>") + Livre(campo(cli, "endereco_referencia")));
         add(QStringLiteral("<n>TELEFONES.: </n>"));
         add(telefones);
-        add(QStringLiteral("<n>OBS.: ") + retirada + v.t(QStringLiteral("observacoes")));
+        add(QStringLiteral("<n>OBS.: ") + retirada + Livre(v.t(QStringLiteral("observacoes"))));
         add(QStringLiteral("</n></linha_simples>"));
         add(QStringLiteral("Descricao do item   Valor   Qtde.  Total"));
         add(kLinha);
@@ -389,16 +396,16 @@ void Montagem::blocoCliente()
         add(kLinha);
         add(QStringLiteral("<n>PEDIDO: </n>") + v.t(QStringLiteral("nro_venda")));
         add(QStringLiteral("<n>DATA: </n>") + v.t(QStringLiteral("data_abertura")));
-        add(QStringLiteral("<n>CLIENTE: </n>") + v.t(QStringLiteral("nome_cliente")));
-        add(QStringLiteral("<n>END.: </n>") + v.t(QStringLiteral("endereco")));
-        add(QStringLiteral("<n>NRO.: </n>") + esq(campo(cli, "endereco_numero"), 10) + QStringLiteral("<n>COMPL.:</n>")
-            + esq(campo(cli, "endereco_complemento"), 63));
-        add(QStringLiteral("<n>BAIRRO: </n>") + esq(campo(cli, "bairro"), 40));
-        add(QStringLiteral("<n>CIDADE: </n>") + esq(campo(cli, "cidade_desc"), 40));
-        add(QStringLiteral("<n>PONTO DE REFERÊNCIA: </n>") + campo(cli, "endereco_referencia"));
+        add(QStringLiteral("<n>CLIENTE: </n>") + Livre(v.t(QStringLiteral("nome_cliente"))));
+        add(QStringLiteral("<n>END.: </n>") + Livre(v.t(QStringLiteral("endereco"))));
+        add(QStringLiteral("<n>NRO.: </n>") + Livre(esq(campo(cli, "endereco_numero"), 10)) + QStringLiteral("<n>COMPL.:</n>")
+            + Livre(esq(campo(cli, "endereco_complemento"), 63)));
+        add(QStringLiteral("<n>BAIRRO: </n>") + Livre(esq(campo(cli, "bairro"), 40)));
+        add(QStringLiteral("<n>CIDADE: </n>") + Livre(esq(campo(cli, "cidade_desc"), 40)));
+        add(QStringLiteral("<n>PONTO DE REFERÊNCIA: </n>") + Livre(campo(cli, "endereco_referencia")));
         add(QStringLiteral("<n>TELEFONES.: </n>"));
         add(telefones);
-        add(QStringLiteral("<n>OBS.: ") + retirada + v.t(QStringLiteral("observacoes")));
+        add(QStringLiteral("<n>OBS.: ") + retirada + Livre(v.t(QStringLiteral("observacoes"))));
         add(QStringLiteral("</n></linha_simples>"));
         add(QStringLiteral("Descricao do item          Valor  Qtde.    Total"));
         add(kLinha);
@@ -420,14 +427,14 @@ QString Montagem::linhaItem(const QString& descricao, int largura, const QString
                             const QString& total) const
 {
     if (c.variacao_relatorio == 1)
-        return QuebrarTextoColunas(descricao, largura, QString(), false, dir(vlr, 9) + dir(qtd, 7) + dir(total, 9));
-    return QuebrarTextoColunas(descricao, largura, esq(qtd, 7), false, dir(vlr, 9) + dir(total, 9));
+        return Livre(QuebrarTextoColunas(descricao, largura, QString(), false, dir(vlr, 9) + dir(qtd, 7) + dir(total, 9)));
+    return Livre(QuebrarTextoColunas(descricao, largura, esq(qtd, 7), false, dir(vlr, 9) + dir(total, 9)));
 }
 
 void Montagem::opcionais(TConjuntoDados& ds, const std::function<QString()>& descricao, int largura)
 {
     for (ds.primeiro(); !ds.fim(); ds.proximo())
-        add(QStringLiteral("<n>") + QuebrarTextoColunas(descricao(), largura, QStringLiteral("    "), false, QString())
+        add(QStringLiteral("<n>") + Livre(QuebrarTextoColunas(descricao(), largura, QStringLiteral("    "), false, QString()))
             + QStringLiteral("</n>"));
 }
 
@@ -535,7 +542,7 @@ void Montagem::totais()
     }
 
     if (mesa) {
-        linhaCouvert = esqPontos(c.mensagem_couvert, rotulo) + QLatin1Char(':') + dir(dinheiro(couvert), 9);
+        linhaCouvert = Livre(esqPontos(c.mensagem_couvert, rotulo)) + QLatin1Char(':') + dir(dinheiro(couvert), 9);
         linhaPessoas = QStringLiteral("Qtde. de pessoas: ") + contagem(v[QStringLiteral("nro_pessoas")]);
         Decimal porPessoa;
         if (estreito) {
@@ -592,7 +599,7 @@ void Montagem::pagamentos()
     // still due, which already holds the cover: nothing is added there.
     Decimal couvert = delivery || c.Pre_Fechamento ? Decimal() : venda->d(QStringLiteral("total_couvert"));
     for (ds.primeiro(); !ds.fim(); ds.proximo()) {
-        add(esq(prefixo + campo(ds, "desc_formapag"), estreito ? 31 : 39)
+        add(Livre(esq(prefixo + campo(ds, "desc_formapag"), estreito ? 31 : 39))
             + dir(dinheiro(decimal(ds.valor(QStringLiteral("valor"))) + couvert), 9));
         couvert = Decimal();
     }
@@ -622,7 +629,7 @@ void Montagem::fechamento()
             add(estreito ? QStringLiteral("Documento         Vencimento         Valor")
                          : QStringLiteral("Documento         Vencimento               Valor"));
             for (ds.primeiro(); !ds.fim(); ds.proximo())
-                add(esqPontos(campo(ds, "documento"), 18) + data(ds.valor(QStringLiteral("data_vencimento")))
+                add(Livre(esqPontos(campo(ds, "documento"), 18)) + data(ds.valor(QStringLiteral("data_vencimento")))
                     + dirPontos(dinheiro(decimal(ds.valor(QStringLiteral("valor")))), estreito ? 14 : 20));
             add(kLinha);
             add(QString());
@@ -634,11 +641,11 @@ void Montagem::fechamento()
     }
     if (!TextoVazio(c.mensagem_final)) {
         add(kLinha);
-        add(QStringLiteral("</ce><n>") + c.mensagem_final + QStringLiteral("</n>"));
+        add(QStringLiteral("</ce><n>") + Livre(c.mensagem_final) + QStringLiteral("</n>"));
     }
     if (!c.Pre_Fechamento && !TextoVazio(c.entregador_delivery)) {
         add(kLinha);
-        add(QStringLiteral("Entregador: ") + c.entregador_delivery);
+        add(QStringLiteral("Entregador: ") + Livre(c.entregador_delivery));
     }
     add(kLinha);
     if (!c.suprimir_cabecalho_rodape_cupom) {
@@ -648,7 +655,7 @@ void Montagem::fechamento()
     }
     if (!TextoVazio(c.mensagem_comanda)) {
         add(QString());
-        add(QStringLiteral("<ce><e><n>") + c.mensagem_comanda);
+        add(QStringLiteral("<ce><e><n>") + Livre(c.mensagem_comanda));
     }
     add(QString());
     add(QStringLiteral("</corte_total>"));

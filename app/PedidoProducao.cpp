@@ -8,6 +8,7 @@
 #include <Sql.h>
 #include "TiposTrava.h"
 #include <VOZaPosPrinter.h>
+#include <VOZaTagProcessor.h>
 
 #include <QDir>
 #include <QFile>
@@ -79,10 +80,10 @@ private:
 QString Cabecalho(const TPedidoProducao& p)
 {
     if (p.tipoVenda == QLatin1String("M") || p.tipoVenda == QLatin1String("C"))
-        return p.mesaDelivery + QStringLiteral(" NOME : ") + p.nomeMesa.toUpper();
+        return TextoLivre(p.mesaDelivery) + QStringLiteral(" NOME : ") + TextoLivre(p.nomeMesa.toUpper());
     if (p.tipoVenda == QLatin1String("D") && !p.taxaEntrega)
-        return p.mesaDelivery + QStringLiteral(" - RETIRADA NO BALCÃO");
-    return p.mesaDelivery;
+        return TextoLivre(p.mesaDelivery) + QStringLiteral(" - RETIRADA NO BALCÃO");
+    return TextoLivre(p.mesaDelivery);
 }
 
 // The split-group marks of item i: it opens a group (the previous item is of another group) and it
@@ -141,12 +142,12 @@ QString TextoPedidoProducao(const TPedidoProducao& pedido, const TFormatoPedidoP
     t.add(QStringLiteral("EMISSÃO:") + formato.dataHora);
     const QString numero = QStringLiteral("PEDIDO: ") + pedido.nroVenda + QLatin1Char(' ');
     const QString garcom = pedido.itens.isEmpty() ? QString() : pedido.itens.first().garcom;
-    t.add(QuebrarTextoColunas(garcom, largura - int(numero.size()), numero, false, QString()) + fimE);
+    t.add(TextoLivreLinhas(QuebrarTextoColunas(garcom, largura - int(numero.size()), numero, false, QString())) + fimE);
 
     if (pedido.cliente) {
-        t.add(E + QStringLiteral("CLIENTE: ") + pedido.cliente->nome + fimE);
+        t.add(E + QStringLiteral("CLIENTE: ") + TextoLivreLinhas(pedido.cliente->nome) + fimE);
         if (formato.enderecoCliente)
-            t.add(E + pedido.cliente->endereco + kCRLF + pedido.cliente->bairro + fimE);
+            t.add(E + TextoLivreLinhas(pedido.cliente->endereco) + kCRLF + TextoLivreLinhas(pedido.cliente->bairro) + fimE);
     }
     if (pedido.tipoVenda == QLatin1String("D") && pedido.agendamento.isValid())
         t.add(E + QStringLiteral("DATA AGENDAMENTO: ") + pedido.agendamento.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
@@ -168,19 +169,19 @@ QString TextoPedidoProducao(const TPedidoProducao& pedido, const TFormatoPedidoP
         if (!fracionado && comDetalhes)
             t.add(QStringLiteral("</linha_simples>"));
         t.add(E + QStringLiteral("<n>")
-              + QuebrarTextoColunas(it.codigoProduto1 + QLatin1Char('-') + it.produto, largura - 7,
-                                    ColunaQuantidade(it.quantidade), true, QString())
+              + TextoLivreLinhas(QuebrarTextoColunas(it.codigoProduto1 + QLatin1Char('-') + it.produto, largura - 7,
+                                                     ColunaQuantidade(it.quantidade), true, QString()))
               + fimE + kCRLF + QStringLiteral("</n>"));
         if (!it.ingredientes.isEmpty()) {
             t.add(QStringLiteral("<n>     INGREDIENTES"));
             for (const TIngredienteProducao& ing : it.ingredientes)
-                t.add(QuebrarTextoColunas(ing.unidade + QLatin1Char(' ') + ing.descricao, formato.colunas - 12,
-                                          QStringLiteral("     ") + ColunaQuantidade(ing.quantidade.paraTextoBrasil(3, false)),
-                                          false, QString()));
+                t.add(TextoLivreLinhas(QuebrarTextoColunas(
+                    ing.unidade + QLatin1Char(' ') + ing.descricao, formato.colunas - 12,
+                    QStringLiteral("     ") + ColunaQuantidade(ing.quantidade.paraTextoBrasil(3, false)), false, QString())));
             t.add(QStringLiteral("</n>"));
         }
         for (const QString& obs : it.observacoes)
-            t.add(E + QStringLiteral("<n>") + obs + QStringLiteral("</n>") + fimE);
+            t.add(E + QStringLiteral("<n>") + TextoLivreLinhas(obs) + QStringLiteral("</n>") + fimE);
         if ((!fracionado && comDetalhes) || FechaFracionado(itens, i))
             t.add(QStringLiteral("</linha_simples>"));
     }

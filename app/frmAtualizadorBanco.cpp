@@ -1,6 +1,10 @@
 #include "frmAtualizadorBanco.h"
 
+#include "ConfigArquivo.h"
+
+#include <EntradaTexto.h>
 #include <Mensagens.h>
+#include <PastaPrograma.h>
 #include <Sql.h>
 
 #include <QApplication>
@@ -33,9 +37,37 @@ void TfrmAtualizadorBanco::btAtualizarClick()
     const bool comTela = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     if (comTela)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TResultadoAtualizacao r = AtualizarBanco(*c, lista, esperaOutroTerminal);
+    TResultadoAtualizacao r = AtualizarBanco(*c, lista, esperaOutroTerminal);
     if (comTela)
         QApplication::restoreOverrideCursor();
+    if (r.semPrivilegio) {
+        // The program's role changes rows only: the run starts again as the schema's owner, whose
+        // password is never kept with the terminal's connection.
+        plat::MostrarMensagem(QStringLiteral("Atenção"), r.mensagem(), plat::Icone::Aviso);
+        plat::Conexao dono(QStringLiteral("atualizador_dono"));
+        dono.servidor = c->servidor;
+        dono.porta = c->porta;
+        dono.banco = c->banco;
+        dono.usuario = r.papelDono;
+        dono.senha = LerConfigSegredo(QStringLiteral("EDSENHADONOBANCO"), plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")));
+        if (dono.senha.isEmpty())
+            dono.senha = plat::CaixaEntradaSenha(windowTitle(),
+                                                 QStringLiteral("Senha do papel dono do banco de dados (%1):").arg(r.papelDono));
+        if (dono.senha.isEmpty())
+            return;
+        QString erro;
+        if (!dono.conectar(&erro)) {
+            plat::MostrarMensagem(QStringLiteral("Atenção"),
+                                  QStringLiteral("Não foi possível conectar como %1: %2").arg(r.papelDono, erro),
+                                  plat::Icone::Erro);
+            return;
+        }
+        if (comTela)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        r = AtualizarBanco(dono, lista, esperaOutroTerminal);
+        if (comTela)
+            QApplication::restoreOverrideCursor();
+    }
     if (!r.concluida) {
         plat::MostrarMensagem(QStringLiteral("Atenção"), r.mensagem(),
                               r.outroTerminal ? plat::Icone::Aviso : plat::Icone::Erro);

@@ -1,6 +1,8 @@
 #pragma once
-// "Atualizar Banco de Dados": runs the schema updater on the main connection. One instance is created
-// at program entry and stays hidden; the ribbon command shows one of its own.
+// "Atualizar Banco de Dados": runs the schema updater on the main connection; when the program's login
+// role may not do a step, it says which role it needs and runs again as the database's owner, whose
+// password comes from EDSENHADONOBANCO or is asked for. One instance is created at program entry and
+// stays hidden; the ribbon command shows one of its own.
 #include "AtualizadorBanco.h"
 
 #include <Modal.h>

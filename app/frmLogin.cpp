@@ -8,7 +8,6 @@
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
-#include <Segredos.h>
 #include <Sql.h>
 
 #include <QComboBox>
@@ -227,13 +226,8 @@ bool TfrmLogin::Valida_Usuario(const QString& sUsuario, const QString& sSenha)
     Projeto.MailHost = LerConfigTexto(QStringLiteral("EDSMTPHOST"), cfg, QString());
     Projeto.MailPort = LerConfigInteiro(QStringLiteral("EDSMTPPORTA"), cfg, 465);
     Projeto.MailUsername = LerConfigTexto(QStringLiteral("EDSMTPUSUARIO"), cfg, QString());
-    try {
-        Projeto.MailPassword = plat::DesprotegerSegredo(LerConfigTexto(QStringLiteral("EDSMTPSENHA"), cfg, QString()));
-    } catch (const plat::Erro&) {
-        // Protected on another machine: the account must be entered again; sending then fails with
-        // the sender's own message.
-        Projeto.MailPassword.clear();
-    }
+    // Protected on another machine, it reads as empty: sending then fails with the sender's own message.
+    Projeto.MailPassword = LerConfigSegredo(QStringLiteral("EDSMTPSENHA"), cfg);
     return true;
 }
 

@@ -347,7 +347,13 @@ void TfrmMenu::conexaoAfterConnect()
     if (col.quantidade() == 1 && !col.nulo(QStringLiteral("tamanho")) && col.inteiro(QStringLiteral("tamanho")) < 13) {
         Consulta alt(&conexao);
         alt.definirSQL(QStringLiteral("alter table log_versao alter column versao type varchar(13)"));
-        alt.executar();
+        try {
+            alt.executar();
+        } catch (const plat::ErroBanco& e) {
+            // The program's login role does not change the schema: the schema updater widens it.
+            if (e.codigo() != QLatin1String("42501"))
+                throw;
+        }
     }
     const QString versao = plat::VersaoExecutavel().trimmed();
     Consulta q(&conexao);

@@ -56,9 +56,9 @@ public:
     void FechaJanelasFilhas();
 
     // Shared services of the modules.
-    bool ConfirmacaoSenha(const QString& campo_permissao, int& id_usuario);
+    static bool ConfirmacaoSenha(const QString& campo_permissao, int& id_usuario);
     bool ConfirmacaoSenhaSimples();
-    void VerificaPermissaoAcesso(bool flag);
+    static void VerificaPermissaoAcesso(bool flag);
     void VerificaCaixaAberto();
     void AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, const plat::Decimal& qtd_mov);
     void AbrirGaveta(bool abortar_a_erro);

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QPair>
+#include <exception>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -159,6 +161,15 @@ void TfrmModeloCadastroSimples::MudouEstado()
 {
     MostrarRegistro();
     ValidaBotoes();
+    EstadoMudou();
+}
+
+void TfrmModeloCadastroSimples::FecharRegistro()
+{
+    if (Estado() == TEstado::Editando || Estado() == TEstado::Inserindo)
+        qrCadastro->cancelar();
+    m_aberta = false;
+    MudouEstado();
 }
 
 void TfrmModeloCadastroSimples::Acrescentar()
@@ -228,18 +239,26 @@ void TfrmModeloCadastroSimples::btExcluirClick()
                                plat::Icone::Pergunta))
         return;
     bool recusada = false;
+    std::exception_ptr erro;
     {
         // A row held by another terminal is not a refused delete: that error reaches the caller.
         plat::Transacao t;
         qrCadastro->travar();
         try {
+            AntesExcluir();
             qrCadastro->excluir();
             t.confirmar();
         } catch (const plat::ErroBanco&) {
-            if (campo_status.isEmpty())
-                throw;
             recusada = true;
+            erro = std::current_exception();
         }
+    }
+    // Without a status there is nothing to inactivate: the heir may tell the user, now that the
+    // transaction is over.
+    if (recusada && campo_status.isEmpty()) {
+        if (!ExclusaoRecusada())
+            std::rethrow_exception(erro);
+        return;
     }
     if (!recusada) {
         m_aberta = false;
@@ -282,39 +301,62 @@ void TfrmModeloCadastroSimples::Gravar()
     VerificarObrigatorios();
     AntesGravar();
     const TEstado e = Estado();
-    if (e == TEstado::Inserindo) {
-        if (gerar_chave && vazio(qrCadastro->valor(campo_chave))) {
+    if (e != TEstado::Inserindo && e != TEstado::Editando)
+        return;
+    // What the user typed, so that a write undone after the row was already written (a failure of
+    // the heir's rows) leaves the record as it was before "Salvar".
+    QList<QPair<QString, QVariant>> digitado;
+    for (const QString& c : qrCadastro->colunas())
+        if (qrCadastro->alterado(c))
+            digitado.append({c, qrCadastro->valor(c)});
+    const bool sortear = e == TEstado::Inserindo && gerar_chave && vazio(qrCadastro->valor(campo_chave));
+    const auto restaurar = [&] {
+        const auto atual = qrCadastro->estado();
+        if (e == TEstado::Inserindo) {
+            if (atual != plat::RegistroEditavel::Estado::Inserindo) {
+                qrCadastro->novo();
+                for (const auto& [c, v] : std::as_const(digitado))
+                    qrCadastro->definir(c, v);
+            }
+            // The key drawn is gone with the undone transaction: the next try draws again.
+            if (sortear)
+                qrCadastro->definir(campo_chave, QVariant());
+        } else if (atual != plat::RegistroEditavel::Estado::Editando) {
+            qrCadastro->atualizar();
+            qrCadastro->editar();
+            for (const auto& [c, v] : std::as_const(digitado))
+                qrCadastro->definir(c, v);
+        }
+    };
+    try {
+        if (sortear) {
             QString filtro;
             QVariantMap parametros;
             if (!campo_chave2.isEmpty()) {
                 filtro = plat::IdentificadorSQL(campo_chave2) + QStringLiteral(" = :chave2_cadastro");
                 parametros.insert(QStringLiteral("chave2_cadastro"), qrCadastro->valor(campo_chave2));
             }
-            const bool porEmpresa = !campo_empresa.isEmpty();
-            try {
-                InserirComProximoCodigo(
-                    m_tabela, campo_chave, porEmpresa ? Projeto.iEmp : 1, porEmpresa ? campo_empresa : QStringLiteral("1"),
-                    [this](int chave) {
-                        qrCadastro->definir(campo_chave, chave);
-                        qrCadastro->gravar();
-                    },
-                    filtro, parametros);
-            } catch (...) {
-                // The key drawn is gone with the undone transaction: the next try draws again.
-                if (qrCadastro->estado() == plat::RegistroEditavel::Estado::Inserindo)
-                    qrCadastro->definir(campo_chave, QVariant());
-                throw;
-            }
+            const bool porEmpresa = !campo_empresa.isEmpty() && chave_por_empresa;
+            InserirComProximoCodigo(
+                m_tabela, campo_chave, porEmpresa ? Projeto.iEmp : 1, porEmpresa ? campo_empresa : QStringLiteral("1"),
+                [this](int chave) {
+                    qrCadastro->definir(campo_chave, chave);
+                    qrCadastro->gravar();
+                    DentroDaGravacao();
+                },
+                filtro, parametros);
         } else {
+            plat::Transacao t;
+            if (e == TEstado::Editando)
+                qrCadastro->travar();
             qrCadastro->gravar();
+            DentroDaGravacao();
+            t.confirmar();
         }
-    } else if (e == TEstado::Editando) {
-        plat::Transacao t;
-        qrCadastro->travar();
-        qrCadastro->gravar();
-        t.confirmar();
-    } else {
-        return;
+    } catch (...) {
+        if (sortear || qrCadastro->estado() == plat::RegistroEditavel::Estado::Navegando)
+            restaurar();
+        throw;
     }
     for (int i = 0; i < m_chaves.size(); ++i)
         m_chave[i] = qrCadastro->valor(m_chaves.at(i));

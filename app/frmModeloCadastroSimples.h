@@ -40,6 +40,9 @@ public:
     // A new row whose key is still empty gets the largest key of the company plus one when saved;
     // heirs of tables with a serial key turn it off.
     bool gerar_chave = true;
+    // The key is drawn among the company's rows; off for a table whose key is unique over every
+    // company (the draw then takes the largest of the whole table).
+    bool chave_por_empresa = true;
 
     std::unique_ptr<plat::RegistroEditavel> qrCadastro;
     QPushButton* btNovo;
@@ -68,12 +71,31 @@ public:
 
     // The key values the form reads its row with.
     const QVariantList& ValoresChave() const { return m_chave; }
+    // Closes the record: only "Novo" stays.
+    void FecharRegistro();
 
 protected:
     // A new record has been appended (company, second key and status 4 already set).
     virtual void NovoRegistro() {}
     // Runs before a write, after the required fields were checked; abort (plat::Abort) to stop it.
     virtual void AntesGravar() {}
+    // Runs inside the transaction of the write, after the row was written and before the commit:
+    // rows that belong to the record go here, so that all of it is stored or nothing. Nobody may be
+    // asked anything from here; an exception undoes the whole write.
+    virtual void DentroDaGravacao() {}
+    // Runs inside the delete's transaction with the row locked, before the delete; a
+    // plat::ErroBanco thrown here counts as the database refusing the delete.
+    virtual void AntesExcluir() {}
+    // A delete the database refused on a register without a status field; true when the heir has
+    // told the user (the error reaches the caller otherwise).
+    virtual bool ExclusaoRecusada() { return false; }
+    // The state, the buttons and the editors were just brought up to date.
+    virtual void EstadoMudou() {}
+    // Editors to record (an invalid value stops with its message) and record to editors: the field
+    // rules of the heirs work on the record between the two.
+    void LerEditores();
+    void MostrarRegistro();
+    void MudouEstado();
 
 private:
     struct TVinculo {
@@ -87,9 +109,6 @@ private:
 
     void Acrescentar();
     void Reabrir();
-    void MudouEstado();
-    void MostrarRegistro();
-    void LerEditores();
     void VerificarObrigatorios();
     void Gravar();
     QVariant ValorDoEditor(const TVinculo& v, bool* alterado) const;

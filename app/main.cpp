@@ -4,7 +4,6 @@
 #include "ListasCadastro.h"
 #include "SATPrograma.h"
 #include "frmAtualizadorBanco.h"
-#include "frmDetalheGrupoCliente.h"
 #include "frmMenu.h"
 
 #include <Aplicacao.h>
@@ -56,7 +55,6 @@ int main(int argc, char** argv)
         } catch (const std::exception&) {
         }
     }
-    TfrmDetalheGrupoCliente detalheGrupoCliente;
 
     // Without a window manager a maximise request is ignored: take the whole screen then.
     if (const QScreen* tela = QGuiApplication::primaryScreen())

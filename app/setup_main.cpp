@@ -3,6 +3,8 @@
 //   kestrunova-setup senha-aleatoria N               a random password of N upper-case letters/digits
 //   kestrunova-setup servidor --servidor H --porta P --usuario U --banco D
 //                                                    database password on stdin → CONF/SERVER.XML
+//   kestrunova-setup servidor-ler                    CONF/SERVER.XML → server, port, user, database and
+//                                                    password on stdout, one a line (for run.sh's pipe)
 //   kestrunova-setup representante USUARIO           reseller password on stdin → the reseller tab's
 //                                                    credential in CONF/CONFIGURACAO.XML (hashed)
 #include "ArquivoServidor.h"
@@ -29,7 +31,8 @@ QString lerLinhaEntrada()
 int uso()
 {
     std::fputs("uso: kestrunova-setup hash-senha | senha-aleatoria N | "
-               "servidor --servidor H --porta P --usuario U --banco D | representante USUARIO\n",
+               "servidor --servidor H --porta P --usuario U --banco D | servidor-ler | "
+               "representante USUARIO\n",
                stderr);
     return 2;
 }
@@ -57,6 +60,15 @@ int main(int argc, char** argv)
             if (!ok || n < 8 || n > 30)
                 return uso();
             saida << plat::GerarSenhaAleatoria(n) << "\n";
+            return 0;
+        }
+        if (args.at(0) == QLatin1String("servidor-ler") && args.size() == 1) {
+            TArquivoServidor arquivo;
+            plat::TDataSetXML dados;
+            if (!arquivo.ler(dados, TArquivoServidor::Caminho()))
+                throw plat::Erro(QStringLiteral("%1 não pôde ser lido").arg(TArquivoServidor::Caminho()));
+            saida << arquivo.servidor << "\n" << arquivo.porta << "\n" << arquivo.usuario << "\n" << arquivo.banco << "\n"
+                  << arquivo.senha << "\n";
             return 0;
         }
         if (args.at(0) == QLatin1String("servidor") && args.size() % 2 == 1) {

@@ -15,6 +15,7 @@
 #include <FrmPosPrinterConfig.h>
 #include <VOZaBAL.h>
 #include <VOZaPosPrinter.h>
+#include <VOZaTagProcessor.h>
 
 #include <QTimer>
 #include <QWidget>
@@ -83,8 +84,10 @@ QString TTestesDispositivos::PapelDoModo(const QString& papel)
 
 QString TTestesDispositivos::TextoTesteEscPos(const QString& impressora, const QString& papel)
 {
-    return QStringLiteral("</zera>\r\n</linha_dupla>\r\n</fn></ce>\r\n<n>TESTE DE IMPRESSÃO\r\nImpressora: ") + impressora
-           + QStringLiteral("\r\n") + QStringLiteral("Local: ") + papel + QStringLiteral("\r\n")
+    // The printer's name is typed or comes from the system's queues: it prints as written, never as markup.
+    return QStringLiteral("</zera>\r\n</linha_dupla>\r\n</fn></ce>\r\n<n>TESTE DE IMPRESSÃO\r\nImpressora: ")
+           + TextoLivre(impressora) + QStringLiteral("\r\n") + QStringLiteral("Local: ") + TextoLivre(papel)
+           + QStringLiteral("\r\n")
            + QStringLiteral("Modo ESC/POS ") + QStringLiteral("\r\n") + QStringLiteral("</n></linha_dupla>")
            + QStringLiteral("\r\n") + QStringLiteral("</corte_total>");
 }

@@ -34,7 +34,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <climits>
+#include <functional>
 
 using configuracao::ComboPorIndice;
 
@@ -83,6 +85,24 @@ QStringList faixa(int de, int ate, const QString& prefixo = {})
     QStringList l;
     for (int i = de; i <= ate; ++i)
         l << prefixo + QString::number(i);
+    return l;
+}
+
+// The serial line speeds offered (the scale's list stops at 57600).
+QStringList velocidades()
+{
+    return {QStringLiteral("110"),   QStringLiteral("300"),   QStringLiteral("600"),   QStringLiteral("1200"),
+            QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),  QStringLiteral("14400"),
+            QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("56000"), QStringLiteral("57600"),
+            QStringLiteral("115200")};
+}
+
+// "ppTexto" … "ppEscGPrinter": the POS-printer models by ordinal.
+QStringList modelosImpressoraPOS()
+{
+    QStringList l;
+    for (int i = 0; i <= int(TVOZaPosPrinterModelo::ppEscGPrinter); ++i)
+        l << NomeModelo(TVOZaPosPrinterModelo(i));
     return l;
 }
 
@@ -377,12 +397,25 @@ void TfrmConfiguracao::montarPaginas()
         m.ed(b, t("edRepositorioBkp2"), t("Diretório de backup 2 (cópia)"));
         QCheckBox* automatico = m.ck(b, t("ckBackupAutomatico"), t("Executar backup automaticamente neste computador"));
         m.ck(b, t("ckBackupAutomaticoExcluirAntigos"), t("Excluir arquivos de backup antigos (mantém os 4 mais novos)"));
+        // Off by default: CONF/ holds this terminal's protected secrets.
+        m.ck(b, t("ckBackupIncluirConf"), t("Incluir a pasta CONF (configurações deste computador) no backup"));
         connect(automatico, &QCheckBox::toggled, this, [this, automatico, pgdump](bool on) {
             if (!on || m_mostrando || configuracao::ExecutavelExiste(pgdump->text()))
                 return;
             plat::MostrarMensagem(kAtencao, configuracao::MensagemPgDumpInacessivel(pgdump->text()), plat::Icone::Aviso);
             automatico->setChecked(false);
         });
+
+        // The account the cash closing and the document mails go out through; none is built in.
+        QGroupBox* mail = novoGrupo(p[pgGeral], t("E-mail (conta de envio)"));
+        m.ed(mail, t("edSmtpHost"), t("Servidor SMTP"));
+        m.sp(mail, t("edSmtpPorta"), t("Porta (587 = STARTTLS, outras = TLS)"), 1, 65535);
+        m.ed(mail, t("edSmtpUsuario"), t("Usuário (endereço do remetente)"));
+        m.segredo(mail, t("edSmtpSenha"), t("Senha"));
+        m.ed(mail, t("edSmtpCertificadoCA"), t("Certificado da autoridade (arquivo, opcional)"));
+
+        QGroupBox* banco = novoGrupo(p[pgGeral], t("Atualização do banco de dados"));
+        m.segredo(banco, t("edSenhaDonoBanco"), t("Senha do dono do banco (em branco: perguntar)"));
 
         QGroupBox* e = novoGrupo(p[pgGeral], t("Empresa"));
         auto* ramo = new TGrupoOpcoes(t("Ramo de atividade"), {t("RESTAURANTES"), t("LOJAS")}, e);
@@ -614,6 +647,7 @@ void TfrmConfiguracao::montarPaginas()
         m.ck(w, t("ckNCFeVisualizar"), t("Visualizar Mensagem"));
         m.ck(w, t("ckNCFeSalvarSOAP"), t("Salvar envelope SOAP"));
         m.ed(w, t("edNFCeTimeout"), t("Timeout (segundos)"));
+        m.sp(w, t("edNFCeRespostaMaximaMB"), t("Tamanho máximo da resposta (MB)"), 1, 1024);
         m.ed(w, t("edNFCeProxyHost"), t("Proxy: Host"));
         m.ed(w, t("edNFCeProxyPorta"), t("Proxy: Porta"));
         m.ed(w, t("edNFCeProxyUser"), t("Proxy: Usuário"));
@@ -652,9 +686,7 @@ void TfrmConfiguracao::montarPaginas()
                                t("ecfSwedaSTX"), t("ecfEscECF"), t("ecfECFVirtual")};
         m.cb(g, t("cbECFModelo"), t("Modelo"), modelos);
         m.cb(g, t("cbECFPorta"), t("Porta"), QStringList{t("Procurar")} + faixa(1, 8, t("COM")), true);
-        m.cb(g, t("cbECFBaud"), t("&Baud rate"),
-             {t("110"), t("300"), t("600"), t("1200"), t("2400"), t("4800"), t("9600"), t("14400"), t("19200"), t("38400"),
-              t("56000"), t("57600"), t("115200")}, true);
+        m.cb(g, t("cbECFBaud"), t("&Baud rate"), velocidades(), true);
         m.cb(g, t("cbECFDataBits"), t("&Data Bits"), faixa(5, 8), true);
         m.cb(g, t("cbECFParity"), t("&Parity"), {t("None"), t("Odd"), t("Even"), t("Mark"), t("Space")});
         m.cb(g, t("cbECFStopBits"), t("&Stop Bits"), {t("1"), t("1,5"), t("2")});
@@ -768,9 +800,7 @@ void TfrmConfiguracao::montarPaginas()
         QWidget* ic = gbIdentificadorChamada;
         m.ck(ic, t("ckUtilizaIdChamada"), t("Utiliza identificador de chamada"));
         m.ed(ic, t("edPortaIdChamada"), t("Porta COM"));
-        m.cb(ic, t("cbBaudIdChamada"), t("Baud rate"),
-             {t("110"), t("300"), t("600"), t("1200"), t("2400"), t("4800"), t("9600"), t("14400"), t("19200"), t("38400"),
-              t("56000"), t("57600"), t("115200")});
+        m.cb(ic, t("cbBaudIdChamada"), t("Baud rate"), velocidades());
         m.cb(ic, t("cbDataBIdChamada"), t("Data bits"), faixa(5, 8));
         m.cb(ic, t("cbStopIdChamada"), t("Stop bits"), {t("1"), t("1.5"), t("2")});
         m.cb(ic, t("cbParidadeIdChamada"), t("Paridade"), {t("None"), t("Odd"), t("Even"), t("Mark"), t("Space")});
@@ -865,10 +895,7 @@ void TfrmConfiguracao::montarPaginas()
         gbExtratoEscPos = new QGroupBox(t("ESC/POS"), gbExtratoSAT);
         new QFormLayout(gbExtratoEscPos);
         formulario(gbExtratoSAT)->addRow(gbExtratoEscPos);
-        QStringList modelosPos;
-        for (int i = 0; i <= int(TVOZaPosPrinterModelo::ppEscGPrinter); ++i)
-            modelosPos << NomeModelo(TVOZaPosPrinterModelo(i));
-        cbModeloNaoFiscal = m.cb(gbExtratoEscPos, t("cbModeloNaoFiscal"), t("Modelo"), modelosPos, false, false);
+        cbModeloNaoFiscal = m.cb(gbExtratoEscPos, t("cbModeloNaoFiscal"), t("Modelo"), modelosImpressoraPOS(), false, false);
         seLinhasEntreExtratos = m.sp(gbExtratoEscPos, t("seLinhasEntreExtratos"), t("Linhas entre extratos"), 0, 999, false);
         seColunas = m.sp(gbExtratoEscPos, t("seColunas"), t("Colunas"), 0, 999, false);
         seEspacoEntreLinhas = m.sp(gbExtratoEscPos, t("seEspacoEntreLinhas"), t("Espaço entre linhas"), 0, 999, false);
@@ -891,10 +918,7 @@ void TfrmConfiguracao::montarPaginas()
         QGroupBox* u = novoGrupo(p[pgGaveta], QString());
         QCheckBox* usa = m.ck(u, t("ckUtilizaGaveta"), t("Utiliza gaveta de dinheiro"));
         gbGaveta = novoGrupo(p[pgGaveta], t("Gaveta de dinheiro"), t("gbGaveta"));
-        QStringList modelos;
-        for (int i = 0; i <= int(TVOZaPosPrinterModelo::ppEscGPrinter); ++i)
-            modelos << NomeModelo(TVOZaPosPrinterModelo(i));
-        cbModeloImpGaveta = m.cb(gbGaveta, t("cbModeloImpGaveta"), t("Modelo"), modelos, false, false);
+        cbModeloImpGaveta = m.cb(gbGaveta, t("cbModeloImpGaveta"), t("Modelo"), modelosImpressoraPOS(), false, false);
         m.cb(gbGaveta, t("cbPortaImpGaveta"), t("Compartilhamento / Porta"), plat::ImpressorasInstaladas(), true);
         auto* dica = new QLabel(t("- Se não existir o modelo da sua impressora ou  se a impressora não responder ao comando "
                                   "(mesmo se o fabricante selecionado estiver correto), tente utilizar a opção ppEscPosEpson\n"
@@ -915,9 +939,7 @@ void TfrmConfiguracao::montarPaginas()
             modelos << TVOZaBAL::NomeModelo(TVOZaBALModelo(i));
         cbBalancaModelo = m.cb(gbBalanca, t("cbBalancaModelo"), t("Modelo"), modelos, false, false);
         m.cb(gbBalanca, t("cbBalancaPortaSerial"), t("Porta Serial"), faixa(1, 8, t("COM")), true);
-        m.cb(gbBalanca, t("cbBalancaBaud"), t("Baud rate"),
-             {t("110"), t("300"), t("600"), t("1200"), t("2400"), t("4800"), t("9600"), t("14400"), t("19200"),
-              t("38400"), t("56000"), t("57600")}, true);
+        m.cb(gbBalanca, t("cbBalancaBaud"), t("Baud rate"), velocidades().mid(0, 12), true);
         m.cb(gbBalanca, t("cbBalancaDataBits"), t("Data Bits"), faixa(5, 8), true);
         cbBalancaParity = m.cb(gbBalanca, t("cbBalancaParity"), t("Parity"), {t("none"), t("odd"), t("even"), t("mark"), t("space")}, false, false);
         cbBalancaStopBits = m.cb(gbBalanca, t("cbBalancaStopBits"), t("Stop Bits"), {t("s1"), t("s1,5"), t("s2")}, false, false);
@@ -1079,14 +1101,16 @@ void TfrmConfiguracao::FormShow()
         ->setText(QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));
     // 6. and 11.
     Preencher();
-    // 7. and the required marks of 3.
+    // 7. and the required marks of 3. The labels sit in layouts of pages not laid out yet, so the
+    // mark goes into the label's own text rather than beside it.
     AbrirEmpresa();
     if (auto* f = formulario(cbTipoDocumento->parentWidget())) {
-        QList<QLabel*> titulos;
         for (QWidget* campo : {m_camposEmpresa.value(QStringLiteral("emp_002")), static_cast<QWidget*>(cbTipoDocumento),
-                               static_cast<QWidget*>(edDocumento)})
-            titulos << qobject_cast<QLabel*>(f->labelForField(campo));
-        Campo_Obrigatorio(titulos);
+                               static_cast<QWidget*>(edDocumento)}) {
+            auto* titulo = qobject_cast<QLabel*>(f->labelForField(campo));
+            if (titulo && !titulo->text().contains(QLatin1Char('*')))
+                titulo->setText(titulo->text().toHtmlEscaped() + QStringLiteral(" <font color=\"red\">*</font>"));
+        }
     }
     // 8. and 12.
     aplicarHabilitacao();
@@ -1482,15 +1506,8 @@ void TfrmConfiguracao::AbrirEmpresa()
         mostrarCampo(it.value(), m_empresa->valor(it.key()));
     m_mostrando = mostrando;
     TipoDocumentoAlterado();
-    const QString cidade = edCidade->text();
-    if (!cidade.isEmpty()) {
-        if (const auto c = m_empresa->BuscarCidade(cidade.toInt())) {
-            lbCidadeNome->setText(c->nome);
-            lbCidadeEstado->setText(c->estado);
-            lbCidadePais->setText(c->pais);
-            lbCodIbge->setText(c->cod_ibge);
-        }
-    }
+    if (!edCidade->text().isEmpty())
+        mostrarCidade(m_empresa->BuscarCidade(edCidade->text().toInt()).value_or(TEmpresaConfiguracao::TCidade{}));
     // Applied once as if they had just changed.
     ContaPagarAlterada();
     TipoJurosAlterado();
@@ -1574,32 +1591,31 @@ void TfrmConfiguracao::CepAlterado()
     CidadeAlterada();
 }
 
+void TfrmConfiguracao::mostrarCidade(const TEmpresaConfiguracao::TCidade& c)
+{
+    lbCidadeNome->setText(c.nome);
+    lbCidadeEstado->setText(c.estado);
+    lbCidadePais->setText(c.pais);
+    lbCodIbge->setText(c.cod_ibge);
+}
+
 bool TfrmConfiguracao::CidadeAlterada()
 {
     if (!m_empresa)
         return false;
     const QString texto = edCidade->text().trimmed();
     if (texto.isEmpty()) {
-        lbCidadeNome->clear();
-        lbCidadeEstado->clear();
-        lbCidadePais->clear();
-        lbCodIbge->clear();
+        mostrarCidade({});
         return true;
     }
     const auto cidade = m_empresa->BuscarCidade(texto.toInt());
     if (!cidade) {
         plat::MostrarMensagem(kAtencao, QStringLiteral("Cidade não encontrada(o)!"), plat::Icone::Aviso);
         edCidade->clear();
-        lbCidadeNome->clear();
-        lbCidadeEstado->clear();
-        lbCidadePais->clear();
-        lbCodIbge->clear();
+        mostrarCidade({});
         return false;
     }
-    lbCidadeNome->setText(cidade->nome);
-    lbCidadeEstado->setText(cidade->estado);
-    lbCidadePais->setText(cidade->pais);
-    lbCodIbge->setText(cidade->cod_ibge);
+    mostrarCidade(*cidade);
     if (cidade->cod_ibge.trimmed().isEmpty())
         plat::MostrarMensagem(kAtencao,
                               QStringLiteral("A cidade selecionada não possui código de IBGE. Este é um campo obrigatório "
@@ -1675,7 +1691,7 @@ void TfrmConfiguracao::BuscarCidade()
                             QStringLiteral("select ci.cid_001, ci.cid_002, e.est_003, p.pai_002 from cidades ci "
                                            "left join estados e on e.est_001 = ci.est_001 "
                                            "left join paises p on p.pai_001 = e.pai_001"),
-                            {1, 2, 3}, {QStringLiteral("Código"), QStringLiteral("Cidade"), QStringLiteral("Estado"), QStringLiteral("Pais")},
+                            {1, 2, 3}, {QStringLiteral("Cidade"), QStringLiteral("Estado"), QStringLiteral("Pais")},
                             0, QString());
     if (!v)
         return;
@@ -1709,6 +1725,9 @@ void TfrmConfiguracao::BuscarCFOP()
 void TfrmConfiguracao::VerificarRepresentante()
 {
     m_verificandoRepresentante = true;
+    // The reseller's fields stay out of sight until the credential is confirmed.
+    QWidget* conteudo = static_cast<QScrollArea*>(pagina(pgRepresentante))->widget();
+    conteudo->setVisible(false);
     bool liberado = false;
     if (!configuracao::RepresentanteConfigurado(m_cfg)) {
         plat::MostrarMensagem(kAtencao, QStringLiteral("Você não tem permissão!"), plat::Icone::Aviso);
@@ -1720,8 +1739,15 @@ void TfrmConfiguracao::VerificarRepresentante()
                 plat::MostrarMensagem(kAtencao, QStringLiteral("Você não tem permissão!"), plat::Icone::Aviso);
         }
     }
-    if (!liberado)
-        pcPrincipal->setCurrentIndex(pgGeral);
+    conteudo->setVisible(liberado);
+    if (!liberado) {
+        // "Geral", or the first page shown where it is hidden (the ECF mode).
+        int destino = pgGeral;
+        for (int i = 0; i < QuantidadePaginas && !pcPrincipal->isTabVisible(destino); ++i)
+            destino = i;
+        if (destino != pgRepresentante && pcPrincipal->isTabVisible(destino))
+            pcPrincipal->setCurrentIndex(destino);
+    }
     m_verificandoRepresentante = false;
 }
 

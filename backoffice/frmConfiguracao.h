@@ -185,6 +185,7 @@ private:
     void vincular(const QString& coluna, QWidget* campo);
     void carregarListasFinanceiro();
     void cortarAoSair(QLineEdit* e);
+    void mostrarCidade(const TEmpresaConfiguracao::TCidade& c);
 
     std::unique_ptr<TEmpresaConfiguracao> m_empresa;
     std::unique_ptr<TVOZaNFe> m_nfe;

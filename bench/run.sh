@@ -37,6 +37,9 @@
 # - one item entered at the counter by code and by barcode (lookup, insert, total) on a sale of 50
 #   lines, with 1 000 and 100 000 products (fails when the large catalogue costs more than twice the
 #   small one).
+# - the customer register's document look-up and the customer list's name search with 1 000 and
+#   100 000 customers and the same rows found (fails when the large register costs more than twice the
+#   small one for the look-up; the search, which reads every customer of the company, is reported);
 # - the delivery desk's refresh (its list of orders in process and its three counters) with 1 000 and
 #   1 000 000 concluded delivery sales and the same 21 open orders (fails when the large history costs
 #   more than twice the small one).
@@ -64,6 +67,8 @@
 #   kept started (fails when a hundred items cost more than six times ten); then 1 000 in a row, with
 #   the resident memory, the open descriptors and the library's mappings (fails when memory grows by
 #   more than 8 MB after the first 100, or a descriptor or a mapping is left).
+# - the formatting-tag engine on texts of 1 000 and 100 000 tags, each piece holding a block left open
+#   (fails when 100 times the tags cost more than 150 times).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # bench/run.sh carga [terminals] [seconds] runs the load run instead (see below).
@@ -120,8 +125,8 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery \
-  bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir
+  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
+  bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor
 
 tamanhos=(1000 1000000)
 limite=2
@@ -644,6 +649,40 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   --benchmark_out="$saida/delivery.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/delivery.json" "$limite" linhas "" sales "${entregas[@]}" || falhas=1
 
+# ---- the customer register's document look-up and the list's name search ----
+cadastros=()
+for n in 1000 100000; do
+  banco="kestrunova_bench_clientes_$n"
+  cadastros+=("$banco")
+  echo "== $banco: schema and $n customers"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v clientes="$n" -f "$root/bench/preencher_clientes.sql"
+done
+documento_cliente=$("$build/bench/bench_cadastros" --sql)
+for banco in "${cadastros[@]}"; do
+  echo "== $banco: plan"
+  pg_psql -d "$banco" <<SQL
+prepare documento(integer, text) as $documento_cliente;
+explain (analyze, costs off, timing off, summary off) execute documento(1, '52998224725');
+SQL
+done
+lista=$(IFS=,; echo "${cadastros[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_cadastros" --benchmark_filter=documento --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/clientes_documento.json" \
+  --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/clientes_documento.json" "$limite" linhas 1 customers \
+  "${cadastros[@]}" || falhas=1
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_cadastros" --benchmark_filter=nome --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/clientes_nome.json" \
+  --benchmark_out_format=json "$@"
+# A containment search reads every customer of the company: its growth is shown, not held to a limit.
+python3 "$root/bench/historias.py" "$saida/clientes_nome.json" 1000 linhas 3 customers "${cadastros[@]}" || falhas=1
+
 # ---- the tab desk's look-up of a tab ----
 comandas=()
 for n in "${tamanhos[@]}"; do
@@ -720,4 +759,11 @@ python3 "$root/bench/razoes.py" "$saida/transmitir.json" 6 sale 44 itens10 itens
   direta10 "the sale alone, started, 10 items" direta100 "the sale alone, started, 100 items" || falhas=1
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=kestrunova_transmitir "$build/bench/bench_transmitir" --serie=1000 || falhas=1
+
+echo "== the formatting-tag engine on 1 000 and 100 000 tags"
+"$build/bench/bench_tag_processor" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/tags.json" --benchmark_out_format=json
+python3 "$root/bench/razoes.py" "$saida/tags.json" 150 text 24 1k 100k \
+  "the tag engine" "100 000 tags" "1 000" \
+  1k "1 000 tags" 100k "100 000 tags" || falhas=1
 exit $falhas

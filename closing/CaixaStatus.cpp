@@ -9,6 +9,7 @@
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <Modal.h>
+#include <VOZaTagProcessor.h>
 #include <RelatorioPdf.h>
 #include <RelatorioPreview.h>
 
@@ -398,9 +399,11 @@ Decimal Dec(const QVariant& v)
 }
 
 // Fields of the printouts: texts are cut to their field, numbers keep every character.
+// The texts of the registers (forms of payment, categories, products, users, reasons) in the POS
+// report print as written.
 QString Esq(const QString& texto, int largura)
 {
-    return AlinharTexto(texto, QStringLiteral("E"), largura);
+    return TextoLivre(AlinharTexto(texto, QStringLiteral("E"), largura));
 }
 QString NumEsq(const QString& numero, int largura)
 {
@@ -568,7 +571,7 @@ QString TCaixaStatus::TextoResumido(int colunas)
     QString s;
     const auto linha = [&s](const QString& l) { s += l + kCrLf; };
     const auto campoTexto = [&](const QString& rotulo, const QString& valor) {
-        linha(rotulo + AlinharTexto(valor, QStringLiteral("D"), C - int(rotulo.size())));
+        linha(rotulo + TextoLivre(AlinharTexto(valor, QStringLiteral("D"), C - int(rotulo.size()))));
     };
     const auto numero = [&](const QString& rotulo, const QString& valor) {
         linha(rotulo + AlinharNumero(valor, QStringLiteral("D"), C - int(rotulo.size())));
@@ -629,7 +632,7 @@ QString TCaixaStatus::TextoResumido(int colunas)
     campoTexto(QStringLiteral("USUÁRIO FECH."), q.texto(QStringLiteral("nome_usuario_fechamento")));
     campoTexto(QStringLiteral("TERMINAL"), q.texto(QStringLiteral("terminal")));
     linha(simples);
-    linha(q.texto(QStringLiteral("observacao")) + QStringLiteral("</linha_simples></corte_total>"));
+    linha(TextoLivreLinhas(q.texto(QStringLiteral("observacao"))) + QStringLiteral("</linha_simples></corte_total>"));
     return s;
 }
 

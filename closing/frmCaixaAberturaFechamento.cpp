@@ -11,6 +11,7 @@
 #include "frmMenu.h"
 
 #include <Abortar.h>
+#include <VOZaTagProcessor.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
 #include <Relatorio.h>
@@ -99,9 +100,9 @@ QString MontarComprovanteCaixa(const TComprovanteCaixa& c)
     s += AlinharTexto(c.fechamento ? kFechamento : kAbertura, QStringLiteral("C"), kColunas) + crlf;
     s += traco + crlf;
     s += QStringLiteral("DATA/HORA ABERTURA:  ") + c.data_abertura.toString(formato) + crlf;
-    s += QStringLiteral("USUARIO ABERTURA:    ") + c.usuario_abertura + crlf;
-    s += QStringLiteral("USUARIO FECHAMENTO:  ") + c.usuario_fechamento + crlf;
-    s += QStringLiteral("TERMINAL:            ") + c.terminal + crlf;
+    s += QStringLiteral("USUARIO ABERTURA:    ") + TextoLivre(c.usuario_abertura) + crlf;
+    s += QStringLiteral("USUARIO FECHAMENTO:  ") + TextoLivre(c.usuario_fechamento) + crlf;
+    s += QStringLiteral("TERMINAL:            ") + TextoLivre(c.terminal) + crlf;
     s += traco + crlf;
     s += QStringLiteral("           VALOR INFORMADO                ") + crlf;
     s += traco + crlf;
@@ -111,7 +112,7 @@ QString MontarComprovanteCaixa(const TComprovanteCaixa& c)
     s += QStringLiteral("OUTROS:   ") + AlinharNumero(valor2(c.outros), QStringLiteral("D"), 18) + crlf;
     s += traco + crlf;
     s += QStringLiteral("OBSERVACOES                               ") + crlf;
-    s += AlinharTexto(c.observacao, QStringLiteral("E"), 44) + crlf;
+    s += TextoLivreLinhas(AlinharTexto(c.observacao, QStringLiteral("E"), 44)) + crlf;
     s += traco + crlf;
     if (c.fechamento) {
         s += QStringLiteral("     TOTALIZADOR - FORMA DE PAGAMENTO     ") + crlf;
@@ -120,7 +121,7 @@ QString MontarComprovanteCaixa(const TComprovanteCaixa& c)
         s += QStringLiteral("--------------- --- ----------- ----------") + crlf;
         Decimal total(0);
         for (const caixa::TTotalFormaPagamento& t : c.totais) {
-            s += AlinharTexto(t.forma, QStringLiteral("E"), 16) + AlinharTexto(t.tipo_movimento, QStringLiteral("C"), 3)
+            s += TextoLivre(AlinharTexto(t.forma, QStringLiteral("E"), 16)) + AlinharTexto(t.tipo_movimento, QStringLiteral("C"), 3)
                  + QStringLiteral(" ") + AlinharTexto(t.tipo_venda, QStringLiteral("E"), 11)
                  + AlinharNumero(valor2(t.valor), QStringLiteral("D"), 11) + crlf;
             total += t.valor;

@@ -9,6 +9,7 @@
 
 
 #include <Abortar.h>
+#include <VOZaTagProcessor.h>
 #include <Mensagens.h>
 #include <Relogio.h>
 #include <Sql.h>
@@ -167,14 +168,14 @@ QString TfrmCaixaLancaMovimento::TextoComprovante(const QString& titulo, const Q
     const Decimal valor = Decimal::deTextoBrasil(edValor->text(), &ok);
     QString s = QStringLiteral("</zera>\r\n<n>") + AlinharTexto(titulo, QStringLiteral("C"), 42) + QStringLiteral("</n>") + crlf;
     s += traco + crlf;
-    s += QStringLiteral("USUARIO DO CAIXA:  ") + Projeto.sUsuario + QStringLiteral("  CAIXA N:")
+    s += QStringLiteral("USUARIO DO CAIXA:  ") + TextoLivre(Projeto.sUsuario) + QStringLiteral("  CAIXA N:")
          + QString::number(Projeto.iIDCaixa) + crlf;
     s += QStringLiteral("DATA ABERTURA:   ") + abertura.toString(QStringLiteral("dd/MM/yyyy HH:mm")) + crlf;
     s += QStringLiteral("DATA LANCAMENTO :  ") + data_lancamento + crlf;
-    s += cbCategoria->currentText() + QStringLiteral(" :R$") + (ok ? valor : Decimal(0)).paraTextoBrasil(2, false) + crlf;
+    s += TextoLivre(cbCategoria->currentText()) + QStringLiteral(" :R$") + (ok ? valor : Decimal(0)).paraTextoBrasil(2, false) + crlf;
     s += traco + crlf;
     s += QStringLiteral("OBSERVAÇÃO") + crlf;
-    s += AlinharTexto(edObservacao->text(), QStringLiteral("E"), 44) + crlf;
+    s += TextoLivre(AlinharTexto(edObservacao->text(), QStringLiteral("E"), 44)) + crlf;
     s += crlf + crlf + crlf;
     s += traco + crlf;
     s += QStringLiteral("ASSINATURA") + crlf;

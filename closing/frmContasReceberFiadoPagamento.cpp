@@ -9,6 +9,7 @@
 #include "frmMenu.h"
 
 #include <Abortar.h>
+#include <VOZaTagProcessor.h>
 #include <Mensagens.h>
 #include <Relatorio.h>
 #include <RelatorioPreview.h>
@@ -550,26 +551,26 @@ QString TfrmContasReceberFiadoPagamento::TextoReciboPOS(const QDateTime& data_pa
     }
     QStringList l;
     l << QStringLiteral("</zera>") << QStringLiteral("<e>**RECIBO DE PAGAMENTO**</e>") << QStringLiteral("</linha_dupla>");
-    l << QStringLiteral("</ae>") + fantasia;
-    l << AlinharTexto(rua, QStringLiteral("E"), 40) + AlinharTexto(numero, QStringLiteral("E"), 8);
-    l << AlinharTexto(bairro, QStringLiteral("E"), 48);
-    l << QStringLiteral("FONE: ") + AlinharTexto(fone, QStringLiteral("E"), 40);
+    l << QStringLiteral("</ae>") + TextoLivre(fantasia);
+    l << TextoLivre(AlinharTexto(rua, QStringLiteral("E"), 40) + AlinharTexto(numero, QStringLiteral("E"), 8));
+    l << TextoLivre(AlinharTexto(bairro, QStringLiteral("E"), 48));
+    l << QStringLiteral("FONE: ") + TextoLivre(AlinharTexto(fone, QStringLiteral("E"), 40));
     l << QStringLiteral("</linha_simples>");
-    l << QStringLiteral("Cliente:  ") + cliente.nome << QStringLiteral("Endereço: ") + cliente.endereco
-      << QStringLiteral("Bairro:   ") + cliente.bairro << QStringLiteral("Cidade:   ") + cliente.cidade
-      << QStringLiteral("Telefone: ") + cliente.telefone << QStringLiteral("CPF:      ") + cliente.cpf;
+    l << QStringLiteral("Cliente:  ") + TextoLivre(cliente.nome) << QStringLiteral("Endereço: ") + TextoLivre(cliente.endereco)
+      << QStringLiteral("Bairro:   ") + TextoLivre(cliente.bairro) << QStringLiteral("Cidade:   ") + TextoLivre(cliente.cidade)
+      << QStringLiteral("Telefone: ") + TextoLivre(cliente.telefone) << QStringLiteral("CPF:      ") + TextoLivre(cliente.cpf);
     l << QStringLiteral("</ae>") << QStringLiteral("</linha_dupla>");
     l << QStringLiteral("<n>Data do pagamento: ") + data_pagamento.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
              + QStringLiteral("</n>");
     l << QStringLiteral("</linha_simples>") << QStringLiteral("Documento      Dt Vencimento        Valor pago");
     for (const TContaReceberFiado& c : cdsCReceberFiado)
-        l << QStringLiteral("</ae>") + AlinharTexto(c.documento, QStringLiteral("E"), 15, QStringLiteral("."))
+        l << QStringLiteral("</ae>") + TextoLivre(AlinharTexto(c.documento, QStringLiteral("E"), 15, QStringLiteral(".")))
                  + AlinharTexto(c.data_vencimento.toString(kFormatoData), QStringLiteral("E"), 13)
                  + AlinharNumero(QStringLiteral("R$ ") + cent(c.valor_pago).paraTextoBrasil(2, false), QStringLiteral("D"), 18);
     bool ok = false;
     const Decimal recebido = Decimal::deTextoBrasil(edValorPagamentoCaixa->text(), &ok);
     l << QStringLiteral("</linha_simples>");
-    l << QStringLiteral("Forma de Pgto:") + cbFormaPagamento->currentText() + QStringLiteral("     R$ ")
+    l << QStringLiteral("Forma de Pgto:") + TextoLivre(cbFormaPagamento->currentText()) + QStringLiteral("     R$ ")
              + cent(ok ? recebido : Decimal()).paraTextoBrasil(2, false);
     l << QStringLiteral("</linha_simples>") << QStringLiteral("</ce>") + Projeto.sInfoDevSistema2
       << QStringLiteral("Versão ") + VersaoArquivoPrograma() << QStringLiteral("</linha_simples>") << QString() << QString()

@@ -12,6 +12,7 @@
 #include "frmOrcamentofechaorcamento.h"
 
 #include <Abortar.h>
+#include <VOZaTagProcessor.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
 #include <Relatorio.h>
@@ -869,16 +870,17 @@ QString TfrmOrcamento::TextoPOS(int R) const
         q.parametro(QStringLiteral("emp"), Projeto.iEmp);
         q.abrir();
         const auto campo = [&q](const char* c) { return q.vazia() ? QString() : q.texto(QString::fromLatin1(c)); };
-        s += QStringLiteral("</ae>") + campo("emp_003") + crlf;
-        s += AlinharTexto(campo("cep_004"), QStringLiteral("E"), 40 - R) + AlinharTexto(campo("emp_007"), QStringLiteral("E"), 8) + crlf;
-        s += AlinharTexto(campo("cep_003"), QStringLiteral("E"), 48 - R) + crlf;
-        s += QStringLiteral("FONE: ") + AlinharTexto(campo("emp_013"), QStringLiteral("E"), 40) + crlf;
+        s += QStringLiteral("</ae>") + TextoLivre(campo("emp_003")) + crlf;
+        s += TextoLivre(AlinharTexto(campo("cep_004"), QStringLiteral("E"), 40 - R) + AlinharTexto(campo("emp_007"), QStringLiteral("E"), 8))
+             + crlf;
+        s += TextoLivre(AlinharTexto(campo("cep_003"), QStringLiteral("E"), 48 - R)) + crlf;
+        s += QStringLiteral("FONE: ") + TextoLivre(AlinharTexto(campo("emp_013"), QStringLiteral("E"), 40)) + crlf;
         s += QStringLiteral("</linha_simples>") + crlf;
     }
     s += QStringLiteral("</ae>Nro.: ") + QString::number(qrOrcamento.id_orcamento) + QStringLiteral(" Data: ")
          + qrOrcamento.data.toString(kFormatoData) + crlf;
-    s += QStringLiteral("Cliente: ") + nome_cliente + crlf;
-    s += QStringLiteral("Vendedor: ") + nome_vendedor + crlf;
+    s += QStringLiteral("Cliente: ") + TextoLivre(nome_cliente) + crlf;
+    s += QStringLiteral("Vendedor: ") + TextoLivre(nome_vendedor) + crlf;
     s += QStringLiteral("Valor Total: R$") + dinheiro(qrOrcamento.valor_total) + crlf;
     s += QStringLiteral("Desconto: R$") + dinheiro(qrOrcamento.valor_desconto) + crlf;
     s += QStringLiteral("Acréscimo: R$") + dinheiro(qrOrcamento.valor_acrescimo) + crlf;
@@ -890,13 +892,13 @@ QString TfrmOrcamento::TextoPOS(int R) const
         const QString colunas = AlinharNumero(dinheiro(i.valor_unitario), QStringLiteral("D"), 9)
                                 + AlinharNumero(i.quantidade.paraTextoBrasil(3, false), QStringLiteral("D"), 7)
                                 + AlinharNumero(dinheiro(i.valor_total), QStringLiteral("D"), 9);
-        s += QuebrarTextoColunas(i.mat_003, 23 - R, QString(), true, colunas) + crlf;
+        s += TextoLivreLinhas(QuebrarTextoColunas(i.mat_003, 23 - R, QString(), true, colunas)) + crlf;
     }
     s += QStringLiteral("</linha_simples>") + crlf;
     s += QStringLiteral("Validade do orçamento: ") + qrOrcamento.data_validade.toString(kFormatoData) + crlf;
     s += QStringLiteral("</linha_simples>") + crlf;
     if (!qrOrcamento.observacao.trimmed().isEmpty()) {
-        s += QStringLiteral("Observações: ") + qrOrcamento.observacao + crlf;
+        s += QStringLiteral("Observações: ") + TextoLivreLinhas(qrOrcamento.observacao) + crlf;
         s += QStringLiteral("</linha_simples>") + crlf;
     }
     s += QStringLiteral("</corte_total>");

@@ -9,6 +9,7 @@
 #include <VOZaPosPrinter.h>
 
 #include <Abortar.h>
+#include <VOZaTagProcessor.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
 #include <Relatorio.h>
@@ -517,7 +518,7 @@ void TfrmPDVFechamento::ImprimeCupom(bool relatorio2, int numero_vias)
 
 QString TfrmPDVFechamento::TextoPainelSenha() const
 {
-    return QStringLiteral("</zera>\r\n</linha_dupla>\r\n</fn></ce><n>") + Projeto.sEmpFantasia + QStringLiteral("\r\n")
+    return QStringLiteral("</zera>\r\n</linha_dupla>\r\n</fn></ce><n>") + TextoLivre(Projeto.sEmpFantasia) + QStringLiteral("\r\n")
            + QStringLiteral("\r\n") + QStringLiteral("<e>COMANDA: ") + cdsVenda.texto(QStringLiteral("nro_venda"))
            + QStringLiteral("\r\n") + QStringLiteral("\r\n") + QStringLiteral("</n></e></ae></linha_dupla>")
            + QStringLiteral("\r\n") + QStringLiteral("</corte_total>");

@@ -22,11 +22,11 @@ char Minuscula(char c)
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-// Case-insensitive search of a lower-case needle.
-qsizetype AcharSemCaixa(const QByteArray& texto, const QByteArray& agulha, qsizetype de)
+// Case-insensitive search of a lower-case needle in [de, fim).
+qsizetype AcharSemCaixa(QByteArrayView texto, const QByteArray& agulha, qsizetype de, qsizetype fim)
 {
     const qsizetype n = agulha.size();
-    for (qsizetype i = de; i + n <= texto.size(); ++i) {
+    for (qsizetype i = de; i + n <= fim; ++i) {
         qsizetype k = 0;
         while (k < n && Minuscula(texto[i + k]) == agulha[k])
             ++k;
@@ -35,6 +35,38 @@ qsizetype AcharSemCaixa(const QByteArray& texto, const QByteArray& agulha, qsize
     }
     return -1;
 }
+
+// The closing tags of one pass, searched for from ever later positions: the last answer of each is
+// kept and holds for any later start up to where it was found (or to the end, when it was not), so
+// the whole pass reads its text once for each closing tag, however many blocks stay unclosed.
+class ProcuraFechamentos {
+public:
+    explicit ProcuraFechamentos(QByteArrayView texto) : m_texto(texto) {}
+
+    qsizetype achar(const QByteArray& fechamento, qsizetype de)
+    {
+        for (Ultima& u : m_ultimas) {
+            if (u.fechamento != fechamento)
+                continue;
+            if (u.de <= de && (u.achado < 0 || u.achado >= de))
+                return u.achado;
+            u.de = de;
+            u.achado = AcharSemCaixa(m_texto, fechamento, de, m_texto.size());
+            return u.achado;
+        }
+        m_ultimas.push_back({fechamento, de, AcharSemCaixa(m_texto, fechamento, de, m_texto.size())});
+        return m_ultimas.back().achado;
+    }
+
+private:
+    struct Ultima {
+        QByteArray fechamento;
+        qsizetype de;
+        qsizetype achado;
+    };
+    QByteArrayView m_texto;
+    std::vector<Ultima> m_ultimas;
+};
 
 }  // namespace
 
@@ -90,40 +122,37 @@ QByteArray TVOZaTagProcessor::DecodificarTagsFormatacao(const QByteArray& AStrin
     if (!TraduzirTags)
         return AString;
 
-    QByteArray texto = AString;
-    qsizetype inicio = 0, tamanho = 0;
-    bool achou = AcharProximaTag(texto, 0, inicio, tamanho);
-    while (achou) {
+    // The result is built apart from the text read, so each part of the text is read once and what
+    // was put in is never scanned again (command bytes may hold "<" or ">").
+    const QByteArray& texto = AString;
+    QByteArray saida;
+    saida.reserve(texto.size());
+    ProcuraFechamentos fechamentos(texto);
+    qsizetype lido = 0, inicio = 0, tamanho = 0;
+    while (AcharProximaTag(texto, lido, inicio, tamanho)) {
+        saida.append(QByteArrayView(texto).sliced(lido, inicio - lido));
         const QByteArray nomeTag = texto.mid(inicio, tamanho).toLower();
         qsizetype span = tamanho;
-        QByteArray troca;
 
         const TVOZaTag* tag = m_tags.AcharTag(nomeTag);
         if (!tag) {
-            troca = texto.mid(inicio, tamanho);
+            saida.append(QByteArrayView(texto).sliced(inicio, tamanho));
         } else if (tag->EhBloco) {
+            // A block left open is dropped, its tag alone.
             const QByteArray fechamento = "</" + nomeTag.mid(1);
-            const qsizetype posFecha = AcharSemCaixa(texto, fechamento, inicio + tamanho);
+            const qsizetype posFecha = fechamentos.achar(fechamento, inicio + tamanho);
             if (posFecha >= 0) {
                 const QByteArray conteudo = texto.mid(inicio + tamanho, posFecha - inicio - tamanho);
-                troca = TraduzirTagBloco(nomeTag, conteudo);
+                saida.append(TraduzirTagBloco(nomeTag, conteudo));
                 span = posFecha + fechamento.size() - inicio;
             }
         } else {
-            troca = TraduzirTag(nomeTag);
+            saida.append(TraduzirTag(nomeTag));
         }
-
-        // What was put in is never scanned again: command bytes may hold "<" or ">".
-        qsizetype proximo;
-        if (troca != QByteArrayView(texto).sliced(inicio, span)) {
-            texto.replace(inicio, span, troca);
-            proximo = inicio + troca.size();
-        } else {
-            proximo = inicio + span;
-        }
-        achou = AcharProximaTag(texto, proximo, inicio, tamanho);
+        lido = inicio + span;
     }
-    return texto;
+    saida.append(QByteArrayView(texto).sliced(lido));
+    return saida;
 }
 
 QByteArray TVOZaTagProcessor::TraduzirTag(const QByteArray& ATag) const
@@ -159,4 +188,41 @@ void TVOZaTagProcessor::RetornarTags(QStringList& AStringList, bool IncluiAjuda)
         }
         AStringList.append(linha);
     }
+}
+
+QString TextoLivre(const QString& texto)
+{
+    QString s = texto;
+    s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!s.contains(QLatin1Char('<')))
+        return s;
+    static const QString abre = QStringLiteral("<ignorar_tags>");
+    static const QString fecha = QStringLiteral("</ignorar_tags>");
+    QString r;
+    qsizetype de = 0;
+    for (;;) {
+        const qsizetype p = s.indexOf(QLatin1String("</"), de);
+        const qsizetype fim = p < 0 ? s.size() : p;
+        if (fim > de)
+            r += abre + s.mid(de, fim - de) + fecha;
+        if (p < 0)
+            break;
+        r += QLatin1Char('<');
+        de = p + 1;
+    }
+    return r;
+}
+
+QString TextoLivreLinhas(const QString& texto)
+{
+    QStringList linhas = texto.split(QLatin1Char('\n'));
+    for (QString& l : linhas) {
+        const bool cr = l.endsWith(QLatin1Char('\r'));
+        if (cr)
+            l.chop(1);
+        l = TextoLivre(l);
+        if (cr)
+            l += QLatin1Char('\r');
+    }
+    return linhas.join(QLatin1Char('\n'));
 }

@@ -74,3 +74,15 @@ public:
 private:
     TVOZaTags m_tags;
 };
+
+// A text from a user, a register or a file (names, addresses, notes, descriptions) as tag text: it
+// prints exactly as written and no part of it is read as markup, whatever block it stands in. A text
+// without "<" is left as it is; otherwise it goes in "<ignorar_tags>" blocks, broken at every "</" so
+// that no closing tag (of that block or of one around it) stands in the markup: the block closes, the
+// "<" is written alone (the printer takes the last "<" before a ">" as a tag's start, so a "<" right
+// before another tag prints as it is) and a new block opens for the rest. Line breaks become blanks:
+// the caller lays out its own lines. Widths are counted on the text before it goes through here.
+QString TextoLivre(const QString& texto);
+// The same for a text already laid out in lines (wrapped columns, a note of several lines): each line
+// goes through TextoLivre apart and the line breaks stay as they are.
+QString TextoLivreLinhas(const QString& texto);

@@ -21,15 +21,27 @@ void definirApresentadorEntradas(IRespondedorEntradas* a)
     g_apresentador = a;
 }
 
-QString CaixaEntrada(const QString& legenda, const QString& prompt, const QString& padrao)
+namespace {
+QString Responder(EntradaTexto e)
 {
-    EntradaTexto e{legenda, prompt, padrao};
     IRespondedorEntradas* r = g_respondedor ? g_respondedor : g_apresentador;
     if (!r) {
-        std::fprintf(stderr, "[%s] %s\n", legenda.toUtf8().constData(), prompt.toUtf8().constData());
-        return padrao;
+        std::fprintf(stderr, "[%s] %s\n", e.legenda.toUtf8().constData(), e.prompt.toUtf8().constData());
+        return e.valor;
     }
+    const QString padrao = e.valor;
     return r->responder(e) ? e.valor : padrao;
+}
+}  // namespace
+
+QString CaixaEntrada(const QString& legenda, const QString& prompt, const QString& padrao)
+{
+    return Responder({legenda, prompt, padrao});
+}
+
+QString CaixaEntradaSenha(const QString& legenda, const QString& prompt)
+{
+    return Responder({legenda, prompt, QString(), true});
 }
 
 }  // namespace plat

@@ -10,6 +10,7 @@ struct EntradaTexto {
     QString legenda;  // caption
     QString prompt;   // the line above the field
     QString valor;    // pre-filled; the responder leaves the answer here
+    bool senha = false;  // a password: the box hides what is typed
 };
 
 class IRespondedorEntradas {
@@ -27,5 +28,7 @@ void definirApresentadorEntradas(IRespondedorEntradas* a);
 
 // The answer typed; the pre-filled value when the box is cancelled.
 QString CaixaEntrada(const QString& legenda, const QString& prompt, const QString& padrao);
+// A password, typed unseen; empty when the box is cancelled.
+QString CaixaEntradaSenha(const QString& legenda, const QString& prompt);
 
 }  // namespace plat

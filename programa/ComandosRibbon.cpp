@@ -22,7 +22,7 @@
 #include "RotaFiscalPrograma.h"
 #include "SATPrograma.h"
 #include "frmControleDelivery.h"
-#include "frmDetalheCliente.h"
+#include "LigacaoCadastros.h"
 #include "frmControleDeliveryFechamento.h"
 #include "frmControleMesaRelatorios.h"
 #include "ListasCadastro.h"
@@ -180,7 +180,8 @@ QList<C> montarComandos()
         lista(" CLIENTES ", "dxBarLargeButton13Click", "TfrmConsCliente"),
         lista(" FORNECEDORES", "dxBarLargeButton15Click", "TfrmConsFornecedor"),
         lista(" BAIRRO", "dxBarLargeButton62Click", "TfrmConsBairro"),
-        provisorio(" USUÁRIOS", "dxBarLargeButton20Click", "TfrmConsUsuarios"),
+        {QStringLiteral(" USUÁRIOS"), QStringLiteral("dxBarLargeButton20Click"), QStringLiteral("TfrmConsUsuarios"), {}, {},
+         false, [](TfrmMenu* menu, const C&) { AbrirUsuarios(menu); }},
         lista("CIDADES", "dxBarLargeButton27Click", "TfrmConsCidade"),
         provisorio("NCM", "dxBarLargeButton88Click", "TfrmDetalhencm"),
         lista("SETOR DE ESTOQUE", "dxBarLargeButton89Click", "TfrmConsSetor"),
@@ -334,9 +335,7 @@ void LimparGradeUsuario()
 void CriarAcoesMenu(TfrmMenu* menu)
 {
     novaAcao(menu, "act_Empresa", "Cadastro", "Configurações", [] {});
-    // The user list comes with the back office: its stand-in until then.
-    novaAcao(menu, "act_Usuarios", "Usuários", "Configurações",
-             [menu] { AbrirProvisorio(menu, QStringLiteral("TfrmConsUsuarios"), {}, {}); });
+    novaAcao(menu, "act_Usuarios", "Usuários", "Configurações", [menu] { AbrirUsuarios(menu); });
     novaAcao(menu, "act_FormaPgto", "Forma de Pagamento", "Cadastro",
              [] { AbrirFormulario<TfrmConsFormaPgto>(g_frmConsFormaPgto, QStringLiteral("frmConsFormaPgto")); });
     novaAcao(menu, "act_LimpaGradeUsuario", "Limpar grade ", "Configurações", [] { LimparGradeUsuario(); });
@@ -371,13 +370,13 @@ struct TProgramaLigado::Ligacoes {
     delivery::TControleDeliveryModulo delivery;
     fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
     fechamento::TFechamentoMapa fechamentoMapa;
-    TDetalheClienteFormulario detalheCliente;
     TRotaFiscalPrograma rotaFiscal;
     TFormulariosUtilitariosLigados utilitarios;
     TControleContasReceberFiadoPDV contasReceber;
     TConsultaOrcamentoPDV consultaOrcamento;
     TControleDevolucaoConsultaVendaPDV devolucao;
     TImpressoraPOSMenu impressoraPOS;
+    std::unique_ptr<TLigacaoCadastros> cadastros;
 };
 
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
@@ -386,7 +385,6 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     delivery::LigarFechamentoDelivery();
     DefinirPagamentoAntecipado(&d->pagamentoAntecipado);
     DefinirFechamentoVenda(&d->fechamentoMapa);
-    DefinirDetalheCliente(&d->detalheCliente);
     fechamento::DefinirRotaFiscal(&d->rotaFiscal);
     d->impressoraPOS.menu = menu;
     DefinirImpressoraPOSPrograma(&d->impressoraPOS);
@@ -402,15 +400,16 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
         TfrmControleMesaRelatorios relatorios(menu);
         return relatorios.ImprimeVenda(id_venda, false, false, false, QString(), true);
     };
+    d->cadastros = std::make_unique<TLigacaoCadastros>(menu);
     LigarComandosRibbon(menu);
 }
 
 TProgramaLigado::~TProgramaLigado()
 {
+    d->cadastros.reset();
     DefinirControleDelivery(nullptr);
     DefinirPagamentoAntecipado(nullptr);
     DefinirFechamentoVenda(nullptr);
-    DefinirDetalheCliente(nullptr);
     fechamento::DefinirRotaFiscal(nullptr);
     DefinirImpressoraPOSPrograma(nullptr);
     DefinirFormulariosUtilitarios(nullptr);

@@ -1,6 +1,9 @@
 #include "ListasCadastro.h"
 
+#include <ExportarGrade.h>
+
 #include <QHash>
+#include <QPushButton>
 
 #include <Abortar.h>
 #include <Modal.h>
@@ -136,6 +139,16 @@ QHash<QString, TfrmConsCadastro::TAbrirRegistro>& abridoresInstalados()
 
 }  // namespace
 
+QString TituloExportar(const QString& formulario)
+{
+    static const QHash<QString, QString> titulos = {
+        {QStringLiteral("TfrmConsCliente"), QStringLiteral("Exportar Clientes")},
+        {QStringLiteral("TfrmConsFornecedor"), QStringLiteral("Exportar Produtos")},
+        {QStringLiteral("TfrmConsConta"), QStringLiteral("Exportar Plano de Contas")},
+    };
+    return titulos.value(formulario);
+}
+
 const QList<TListaCadastro>& ListasCadastro()
 {
     static const QList<TListaCadastro> listas = montarListas();
@@ -159,6 +172,19 @@ TfrmConsCadastro::TfrmConsCadastro(QWidget* sender, const TListaCadastro& lista_
     setObjectName(lista.formulario.mid(1));
     setWindowTitle(lista.legenda);
     expressoes_busca = lista.expressoesBusca;
+    if (!TituloExportar(lista.formulario).isEmpty()) {
+        btExportar = NovoBotao(QStringLiteral("btExportar"), QStringLiteral("Exportar"));
+        btExportar->setToolTip(QStringLiteral("Exportar registros"));
+        connect(btExportar, &QPushButton::clicked, this,
+                [this] { plat::ExecutarComando([this] { btExportarClick(); }); });
+    }
+}
+
+void TfrmConsCadastro::btExportarClick()
+{
+    const QString titulo = TituloExportar(lista.formulario);
+    if (!titulo.isEmpty())
+        ExportarGradeLista(*dsConsulta, titulo);
 }
 
 void TfrmConsCadastro::DefinirAbrirRegistro(const QString& registro, TAbrirRegistro abrir)

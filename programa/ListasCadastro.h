@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <functional>
 
+class QPushButton;
+
 namespace programa {
 
 struct TListaCadastro {
@@ -30,6 +32,9 @@ struct TListaCadastro {
     QList<TVerificacao> verificacoesRegistro;
 };
 
+// The title of the list's export chooser; empty for a list without "Exportar".
+QString TituloExportar(const QString& formulario);
+
 // The fifteen lists, in the ribbon's order.
 const QList<TListaCadastro>& ListasCadastro();
 // The list of that class name; nullptr when none.
@@ -46,6 +51,10 @@ public:
     void btNovoClick() override;
     // The record form on the chosen row's key (nothing on an empty list); then the list is read again.
     void btAbrirRegistroClick() override;
+
+    // Writes the grid, as shown, to the file the user chooses and opens it (lists with an export).
+    void btExportarClick();
+    QPushButton* btExportar = nullptr;
 
     // Opens a record form on a key, modally (0: a new record). Each module installs the opener of
     // its own record forms by the form's class name (`TListaCadastro::registro`); a list whose form

@@ -2,27 +2,18 @@
 // Remote support: the support tool's installer lies in the program folder's "Suporte"; its file name
 // (which carries the support account) is the terminal setting EDARQUIVOSUPORTEREMOTO. It is handed to
 // the desktop's opener, never to a shell.
+#include <IniciadorProcesso.h>
+
 #include <QString>
 #include <QStringList>
 
 namespace programa {
 
-// Starts an outside program with an argument vector, without waiting for it.
-class IIniciadorProcesso {
-public:
-    virtual ~IIniciadorProcesso() = default;
-    // False when the program could not be started.
-    virtual bool Iniciar(const QString& programa, const QStringList& argumentos) = 0;
-};
-
-class TIniciadorProcesso : public IIniciadorProcesso {
-public:
-    bool Iniciar(const QString& programa, const QStringList& argumentos) override;
-};
-
-// The starter in use (the real one unless a test installed another). Returns the previous one.
-IIniciadorProcesso& IniciadorProcesso();
-IIniciadorProcesso* DefinirIniciadorProcesso(IIniciadorProcesso* iniciador);
+// The starter lives with the shell, which the lists' export also opens files through.
+using ::IIniciadorProcesso;
+using ::TIniciadorProcesso;
+using ::IniciadorProcesso;
+using ::DefinirIniciadorProcesso;
 
 inline constexpr auto kChaveArquivoSuporte = "EDARQUIVOSUPORTEREMOTO";
 

@@ -194,6 +194,26 @@ pg_apply_schema() {
   done
 }
 
+# pg_grant_login DB OWNER LOGIN: gives the program's login role LOGIN the rights its statements need on
+# everything in DB that OWNER holds, now and made later by OWNER (the schema updater): rows of every
+# table, the sequences, the functions; no object of its own, no change to the schema. Run as OWNER
+# or a superuser.
+pg_grant_login() {
+  local db=$1 owner=$2 login=$3
+  pg_find_bin || return 1
+  pg_psql -d "$db" -v owner="$owner" -v login="$login" -v db="$db" <<'SQL'
+revoke create on schema public from public;
+grant connect, temporary on database :"db" to :"login";
+grant usage on schema public to :"login";
+grant select, insert, update, delete on all tables in schema public to :"login";
+grant usage, select, update on all sequences in schema public to :"login";
+grant execute on all functions in schema public to :"login";
+alter default privileges for role :"owner" in schema public grant select, insert, update, delete on tables to :"login";
+alter default privileges for role :"owner" in schema public grant usage, select, update on sequences to :"login";
+alter default privileges for role :"owner" in schema public grant execute on functions to :"login";
+SQL
+}
+
 # pg_load_seeds DB [FOLDER]: loads the published lists of FOLDER (default db/dados) into a new database:
 # the banks and the NCM codes, as the schema updater seeds an older one. Each file is read by psql from
 # its standard input, so no path reaches the server.

@@ -4,7 +4,6 @@
 
 #include <Abortar.h>
 #include <PastaPrograma.h>
-#include <Segredos.h>
 
 namespace {
 
@@ -17,8 +16,7 @@ void CarregarConfiguracaoConsultaSAT(const QString& arquivo)
 {
     auto texto = [&arquivo](const char* chave) { return LerConfigTexto(QString::fromLatin1(chave), arquivo); };
     auto inteiro = [&arquivo](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), arquivo, 0); };
-    // Kept protected in the file; a value still in clear is accepted as it is.
-    auto segredo = [&texto](const char* chave) { return plat::DesprotegerSegredo(texto(chave)); };
+    auto segredo = [&arquivo](const char* chave) { return LerConfigSegredo(QString::fromLatin1(chave), arquivo); };
     TConfiguracaoSAT c;
     c.swhCnpj = texto("EDSWHCNPJ");
     c.caminhoDll = texto("EDCAMINHODLLSAT");

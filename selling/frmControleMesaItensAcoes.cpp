@@ -13,6 +13,7 @@
 #include <RelatorioImpressora.h>
 #include <Sql.h>
 #include <VOZaPosPrinter.h>
+#include <VOZaTagProcessor.h>
 
 #include <QAbstractTableModel>
 #include <QEvent>
@@ -91,15 +92,6 @@ std::optional<Decimal> LerNumero(const QString& texto, bool& ok)
     if (!ok)
         return std::nullopt;
     return d;
-}
-
-// Text of the sale (names, notes) inside a POS printout: printed as written, never read as markup.
-QString TextoLivre(QString s)
-{
-    static const QRegularExpression fim(QStringLiteral("</ignorar_tags>"), QRegularExpression::CaseInsensitiveOption);
-    s.remove(fim);
-    s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return QStringLiteral("<ignorar_tags>") + s + QStringLiteral("</ignorar_tags>");
 }
 
 QList<int> Ordenados(QList<int> l)

@@ -14,6 +14,7 @@
 #include "frmVisualizaRelatorioTexto.h"
 
 #include <Abortar.h>
+#include <VOZaTagProcessor.h>
 #include <Mensagens.h>
 #include <Sql.h>
 
@@ -139,10 +140,10 @@ QString TextoContaParcial(const QList<TItemComanda>& ativos, const TTotaisComand
     const QString e = QStringLiteral("E");
     const QString d = QStringLiteral("D");
     QString s = QStringLiteral("</zera>\r\n</ce><n>*** CUPOM PARA SIMPLES CONFERENCIA ***\r\n</ce>*** NAO E DOCUMENTO FISCAL *** </n>\r\n</ae>");
-    s += cabecalho.emp_003 + crlf;
-    s += AlinharTexto(cabecalho.cep_004, e, C - 8) + AlinharTexto(cabecalho.emp_007, e, 8) + crlf;
-    s += AlinharTexto(cabecalho.cep_003, e, C) + crlf;
-    s += QStringLiteral("FONE: ") + AlinharTexto(cabecalho.emp_013, e, C - 8) + crlf;
+    s += TextoLivre(cabecalho.emp_003) + crlf;
+    s += TextoLivre(AlinharTexto(cabecalho.cep_004, e, C - 8) + AlinharTexto(cabecalho.emp_007, e, 8)) + crlf;
+    s += TextoLivre(AlinharTexto(cabecalho.cep_003, e, C)) + crlf;
+    s += QStringLiteral("FONE: ") + TextoLivre(AlinharTexto(cabecalho.emp_013, e, C - 8)) + crlf;
     s += QStringLiteral("</linha_simples>") + crlf;
     s += QStringLiteral("Descricao do item          Valor  Qtde.    Total") + crlf;
     s += QStringLiteral("</linha_simples>") + crlf;
@@ -161,7 +162,7 @@ QString TextoContaParcial(const QList<TItemComanda>& ativos, const TTotaisComand
         const QString valores = AlinharNumero(Dinheiro(l.valor_unitario), d, 9)
                                 + AlinharNumero(l.quantidade.paraTextoBrasil(3, false), d, 7)
                                 + AlinharNumero(Dinheiro(l.valor_total), d, 9);
-        s += QuebrarTextoColunas(l.descricao_produto, C - 25, QString(), true, valores) + crlf;
+        s += TextoLivreLinhas(QuebrarTextoColunas(l.descricao_produto, C - 25, QString(), true, valores)) + crlf;
         totalDaComanda += l.valor_total;
         if (i + 1 == ativos.size()) {
             s += totalComanda(totalDaComanda);
@@ -183,7 +184,7 @@ QString TextoContaParcial(const QList<TItemComanda>& ativos, const TTotaisComand
     s += QStringLiteral("Qtde. de itens: ") + QString::number(ativos.size()) + crlf;
     if (!mensagem.trimmed().isEmpty()) {
         s += QStringLiteral("</linha_simples>") + crlf;
-        s += QStringLiteral("</ce><n>") + mensagem + QStringLiteral("</n>") + crlf;
+        s += QStringLiteral("</ce><n>") + TextoLivreLinhas(mensagem) + QStringLiteral("</n>") + crlf;
     }
     s += QStringLiteral("</linha_simples>") + crlf;
     s += QStringLiteral("</ce>") + cabecalho.sInfoDevSistema2 + crlf;

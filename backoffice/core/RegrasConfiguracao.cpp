@@ -80,7 +80,8 @@ std::optional<int> PadraoLeitor(const QString& chave)
         {QStringLiteral("CBNFCETIPOEMISSAOSSLLIB"), 1}, {QStringLiteral("CBNFCECRYPTLIB"), 1},
         {QStringLiteral("CBNFCEHTTPLIB"), 3},           {QStringLiteral("CBNFCEXMLSIGNLIB"), 4},
         {QStringLiteral("EDQTDEVIASPRODUCAO"), 1},      {QStringLiteral("EDMFETIMEOUT"), 30},
-        {QStringLiteral("EDORCAMENTODIASVALIDADE"), 30},
+        {QStringLiteral("EDORCAMENTODIASVALIDADE"), 30}, {QStringLiteral("EDNFCERESPOSTAMAXIMAMB"), 8},
+        {QStringLiteral("EDSMTPPORTA"), 465},
     };
     const auto it = padroes.constFind(chave.toUpper());
     if (it == padroes.constEnd())
@@ -146,7 +147,8 @@ QString FormatarDocumento(const QString& texto, int tipo)
             break;
         saida += m == QLatin1Char('9') ? digitos.at(i++) : m;
     }
-    return saida;
+    // Digits beyond the mask (a CNPJ while the type says CPF) stay, so switching back loses nothing.
+    return saida + digitos.mid(i);
 }
 
 int IndiceDocumentoNoturno(const QString& valor)

@@ -61,7 +61,8 @@ int TipoCalculoJurosArmazenado(int tipo);
 
 // emp_004 by document type: 1 CNPJ, 2 CPF, anything else unmasked.
 QString MascaraDocumento(int tipo);
-// The digits of `texto` laid into the mask of `tipo` (only the digits for an unmasked type).
+// The digits of `texto` laid into the mask of `tipo` (only the digits for an unmasked type); digits
+// beyond the mask follow it unformatted.
 QString FormatarDocumento(const QString& texto, int tipo);
 
 // The night-club customer document: "C" CPF (index 0), anything else RG (index 1).

@@ -39,6 +39,7 @@ TConfiguracoes& TVOZaDFe::Configuracoes()
         m_ssl->SetProxyUser(c.WebServices().ProxyUser());
         m_ssl->SetTimeOut(c.WebServices().TimeOut());
         m_ssl->SetTimeOutPorThread(c.WebServices().TimeOutPorThread());
+        m_ssl->SetTamanhoMaximoResposta(c.WebServices().TamanhoMaximoResposta());
         m_ssl->SetSSLType(c.WebServices().SSLType());
         m_ssl->SetArquivoCAServidor(c.WebServices().ArquivoCA());
         m_ssl->SetSSLCryptLib(c.Geral().SSLCryptLib());

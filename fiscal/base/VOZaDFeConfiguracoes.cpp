@@ -252,6 +252,13 @@ void TWebServicesConf::SetTimeOutPorThread(bool valor)
         ssl->SetTimeOutPorThread(valor);
 }
 
+void TWebServicesConf::SetTamanhoMaximoResposta(qint64 valor)
+{
+    m_tamanhoMaximoResposta = valor;
+    if (TDFeSSL* ssl = m_config->SSL())
+        ssl->SetTamanhoMaximoResposta(valor);
+}
+
 void TWebServicesConf::SetSSLType(TSSLType valor)
 {
     m_sslType = valor;
@@ -283,6 +290,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& de)
     m_params = de.m_params;
     SetTimeOut(de.m_timeOut);
     SetTimeOutPorThread(de.m_timeOutPorThread);
+    SetTamanhoMaximoResposta(de.m_tamanhoMaximoResposta);
     QuebradeLinha = de.QuebradeLinha;
     TimeZoneConf.Assign(de.TimeZoneConf);
     SetSSLType(de.m_sslType);

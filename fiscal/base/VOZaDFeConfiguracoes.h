@@ -109,6 +109,9 @@ public:
     void SetTimeOut(int valor);
     bool TimeOutPorThread() const { return m_timeOutPorThread; }
     void SetTimeOutPorThread(bool valor);
+    // Bytes; see TDFeSSL::TamanhoMaximoResposta.
+    qint64 TamanhoMaximoResposta() const { return m_tamanhoMaximoResposta; }
+    void SetTamanhoMaximoResposta(qint64 valor);
     TSSLType SSLType() const { return m_sslType; }
     void SetSSLType(TSSLType valor);
     // The authorities trusted for the services' servers (SSL.ArquivoCAServidor).
@@ -138,6 +141,7 @@ private:
     unsigned m_intervalo = 1000;
     int m_timeOut = 5000;
     bool m_timeOutPorThread = false;
+    qint64 m_tamanhoMaximoResposta = TDFeSSL::kTamanhoMaximoRespostaPadrao;
     TSSLType m_sslType = LT_all;
     QString m_arquivoCA;
     QStringList m_params;

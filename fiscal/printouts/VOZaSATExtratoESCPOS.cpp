@@ -1,6 +1,7 @@
 #include "VOZaSATExtratoESCPOS.h"
 
 #include <VOZaSATErro.h>
+#include <VOZaTagProcessor.h>
 #include <VOZaDFeUtil.h>
 #include <VOZaValidador.h>
 #include <vovConversao.h>
@@ -16,7 +17,7 @@ namespace {
 // The receipt's lines mix its own tags with texts that come from the document (names, addresses,
 // descriptions, notes). Those are kept marked character by character, so that widths, cuts and
 // wraps count only what prints, a "|" in them never spreads a line, and the line's tag text puts
-// them in an "<ignorar_tags>" block whenever they hold a "<" that could otherwise start a tag.
+// them through TextoLivre.
 
 struct Celula {
     QChar c;
@@ -207,42 +208,19 @@ TTexto Destacar(const TTexto& t, const QString& palavra, const QString& tag)
     return r;
 }
 
-// A document text as tag text: as it is when no "<" could start a tag, else in "<ignorar_tags>"
-// blocks. The block's own closing tag can't stand inside it, so at each one the block is closed,
-// its "<" written alone (the printer takes the last "<" before a ">" as a tag's start, so a "<"
-// right before another tag prints as it is) and a new block opened for the rest.
-QString Literal(const QString& s)
-{
-    if (!s.contains(QLatin1Char('<')))
-        return s;
-    QString r;
-    qsizetype de = 0;
-    for (;;) {
-        const qsizetype p = s.indexOf(FECHA_LITERAL, de, Qt::CaseInsensitive);
-        const QString parte = p < 0 ? s.mid(de) : s.mid(de, p - de);
-        if (!parte.isEmpty())
-            r += ABRE_LITERAL + parte + FECHA_LITERAL;
-        if (p < 0)
-            break;
-        r += QLatin1Char('<');
-        de = p + 1;
-    }
-    return r;
-}
-
 QString TextoDeTags(const TTexto& t)
 {
     QString r, trecho;
     bool documento = false;
     for (const Celula& c : t.m_c) {
         if (c.documento != documento) {
-            r += documento ? Literal(trecho) : trecho;
+            r += documento ? TextoLivre(trecho) : trecho;
             trecho.clear();
             documento = c.documento;
         }
         trecho += c.c;
     }
-    r += documento ? Literal(trecho) : trecho;
+    r += documento ? TextoLivre(trecho) : trecho;
     return r;
 }
 

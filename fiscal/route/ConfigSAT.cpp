@@ -7,7 +7,6 @@
 #include <Decimal.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
-#include <Segredos.h>
 #include <Utilitarios.h>
 #include <VOZaIntegrador.h>
 #include <vovRede.h>
@@ -65,16 +64,7 @@ void CarregarConfiguracaoSAT()
     auto inteiro = [&arquivo](const char* chave, int padrao = 0) {
         return LerConfigInteiro(QString::fromLatin1(chave), arquivo, padrao);
     };
-    // As the mail password: a protected value is opened, a clear one of older files read as it is;
-    // one protected on another machine cannot be opened and must be entered again, and the device
-    // then refuses the empty value with its own message.
-    auto segredo = [&texto](const char* chave) {
-        try {
-            return plat::DesprotegerSegredo(texto(chave));
-        } catch (const plat::Erro&) {
-            return QString();
-        }
-    };
+    auto segredo = [&arquivo](const char* chave) { return LerConfigSegredo(QString::fromLatin1(chave), arquivo); };
 
     // Read in full before anything changes, so a file that cannot be parsed leaves the values as
     // they were.

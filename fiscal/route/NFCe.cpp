@@ -34,6 +34,12 @@ int inteiro(const char* chave, int padrao)
     return LerConfigInteiro(QString::fromLatin1(chave), arquivoConfig(), padrao);
 }
 
+// Kept protected by the settings form; a clear value of an older file is read as it is.
+QString segredo(const char* chave)
+{
+    return LerConfigSegredo(QString::fromLatin1(chave), arquivoConfig());
+}
+
 bool logico(const char* chave, bool padrao = false)
 {
     return LerConfigLogico(QString::fromLatin1(chave), arquivoConfig(), padrao);
@@ -114,7 +120,7 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
 
     // 3. Certificate. The password is handed on and kept nowhere else.
     conf.Certificados().SetArquivoPFX(texto("EDNFCECAMINHOCERTIFICADO"));
-    conf.Certificados().SetSenha(texto("EDNFCESENHACERTIFICADO").toLocal8Bit());
+    conf.Certificados().SetSenha(segredo("EDNFCESENHACERTIFICADO").toLocal8Bit());
     conf.Certificados().SetNumeroSerie(texto("EDNFCENUMSERIECERTIFICADO"));
 
     // 4. The MF-e Integrador of Ceará, shared by the whole run.
@@ -138,7 +144,7 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
     if (versao >= ve200 && versao <= ve400)
         geral.SetVersaoDF(static_cast<TvovVersaoDF>(versao));
     geral.SetIdCSC(texto("EDNFCEIDTOKEN"));
-    geral.SetCSC(texto("EDNFCETOKEN"));
+    geral.SetCSC(segredo("EDNFCETOKEN"));
     geral.Salvar = logico("CKNFCESALVAR");
     geral.VersaoQRCode = veqr200;
 
@@ -170,13 +176,15 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
     ws.SetProxyHost(texto("EDNFCEPROXYHOST"));
     ws.SetProxyPort(texto("EDNFCEPROXYPORTA"));
     ws.SetProxyUser(texto("EDNFCEPROXYUSER"));
-    ws.SetProxyPass(texto("EDNFCEPROXYSENHA"));
+    ws.SetProxyPass(segredo("EDNFCEPROXYSENHA"));
 
     // 8. Waits and the time-out.
     ws.AguardarConsultaRet = static_cast<unsigned>(milissegundos(numeroTexto("EDNFCEAGUARDAR", "1000")));
     ws.SetTentativas(numeroTexto("EDNFCETENTATIVAS", "5"));
     ws.SetIntervaloTentativas(static_cast<unsigned>(milissegundos(numeroTexto("EDNFCEINTERVALO", "1000"))));
     ws.SetTimeOut(milissegundos(numeroTexto("EDNFCETIMEOUT", "20000")));
+    // Megabytes; the authorisation's answers are a few kilobytes.
+    ws.SetTamanhoMaximoResposta(qint64(qMax(1, inteiro("EDNFCERESPOSTAMAXIMAMB", 8))) * 1024 * 1024);
 
     // 9. Files.
     TArquivosConfNFe& arq = conf.Arquivos();

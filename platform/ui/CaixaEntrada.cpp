@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 
 namespace plat {
 
@@ -13,6 +14,8 @@ bool TCaixaEntrada::responder(EntradaTexto& e)
     caixa.setWindowTitle(e.legenda);
     caixa.setLabelText(e.prompt);
     caixa.setTextValue(e.valor);
+    if (e.senha)
+        caixa.setTextEchoMode(QLineEdit::Password);
     caixa.setOkButtonText(QStringLiteral("OK"));
     caixa.setCancelButtonText(QStringLiteral("Cancelar"));
     if (ExecModal(&caixa) != QDialog::Accepted)

@@ -25,9 +25,13 @@ protected:
         ASSERT_TRUE(m_pasta->isValid());
         plat::DefinirPastaPrograma(m_pasta->path());
         qputenv("KESTRUNOVA_KEY_FILE", m_pasta->filePath(QStringLiteral("chave/machine.key")).toUtf8());
-        banco = std::make_unique<testsupport::BancoTeste>();
-        TArquivoServidor::DefinirPadroes(banco->servidor().usuario, banco->servidor().porta);
+        banco = std::make_unique<testsupport::BancoTeste>(papelBanco());
+        TArquivoServidor::DefinirPadroes(banco->usuario(), banco->servidor().porta);
     }
+
+    // Who the test's connections log in as; the fixtures of the program's own runs choose its
+    // login role, the schema updater's the owner.
+    virtual testsupport::PapelBanco papelBanco() const { return testsupport::PapelBanco::Administrador; }
 
     void TearDown() override
     {

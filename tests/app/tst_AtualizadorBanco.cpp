@@ -8,6 +8,7 @@
 #include "frmAtualizadorBanco.h"
 
 #include <BancoTeste.h>
+#include <EntradaTexto.h>
 #include <RespondedorTeste.h>
 
 #include <QFile>
@@ -187,6 +188,8 @@ QStringList Catalogo(BancoTeste& b)
 
 class Atualizador : public TesteApp {
 protected:
+    testsupport::PapelBanco papelBanco() const override { return testsupport::PapelBanco::Dono; }
+
     void SetUp() override
     {
         TesteApp::SetUp();
@@ -414,3 +417,73 @@ TEST_F(Atualizador, ListasDoProgramaSaoAsPublicadas)
 }
 
 }  // namespace
+
+// The program's login role changes rows and nothing of the schema; the owner does.
+TEST_F(Atualizador, PapelDoProgramaNaoAlteraOEsquema)
+{
+    auto login = banco->novaConexao(QStringLiteral("papel_login"), testsupport::PapelBanco::Login);
+    const auto codigo = [&login](const char* sql) {
+        plat::Consulta q(login.get());
+        q.definirSQL(QString::fromUtf8(sql));
+        try {
+            q.executar();
+        } catch (const plat::ErroBanco& e) {
+            return e.codigo();
+        }
+        return QStringLiteral("aceito");
+    };
+    EXPECT_EQ(codigo("create table intrusa (x integer)"), QStringLiteral("42501"));
+    EXPECT_EQ(codigo("drop table log_versao"), QStringLiteral("42501"));
+    EXPECT_EQ(codigo("alter table usuarios add column x integer"), QStringLiteral("42501"));
+    EXPECT_EQ(codigo("create function intrusa() returns integer language sql as 'select 1'"), QStringLiteral("42501"));
+    EXPECT_EQ(codigo("insert into log_versao (data_lancamento, data_atualizacao, versao) values (now(), now(), '9')"),
+              QStringLiteral("aceito"));
+    EXPECT_EQ(codigo("update log_versao set versao = '8'"), QStringLiteral("aceito"));
+    EXPECT_EQ(codigo("delete from log_versao"), QStringLiteral("aceito"));
+    EXPECT_EQ(codigo("select nextval(pg_get_serial_sequence('movimentoestoque', 'id_movimentoestoque'))"), QStringLiteral("aceito"));
+    // A table the updater's owner makes later is open to the program's rows at once.
+    banco->executar(QStringLiteral("create table nova_do_dono (x serial primary key, y integer)"));
+    EXPECT_EQ(codigo("insert into nova_do_dono (y) values (1)"), QStringLiteral("aceito"));
+    EXPECT_EQ(codigo("drop table nova_do_dono"), QStringLiteral("42501"));
+}
+
+namespace {
+struct SenhaDigitada : plat::IRespondedorEntradas {
+    QStringList prompts;
+    bool responder(plat::EntradaTexto& e) override
+    {
+        prompts << e.prompt + (e.senha ? QStringLiteral(" [oculta]") : QString());
+        e.valor = QStringLiteral("senha-do-dono");
+        return true;
+    }
+};
+}  // namespace
+
+// On the program's own connection the first change fails for want of a right: the screen names the
+// role it needs, asks for its password and runs again as the owner.
+TEST_F(Atualizador, TelaPedeOPapelDonoQuandoOProgramaNaoPode)
+{
+    TornarAntigo(*banco);
+    auto login = banco->novaConexao(QStringLiteral("programa"), testsupport::PapelBanco::Login);
+    plat::Conexao::definirPrincipal(login.get());
+    SenhaDigitada senha;
+    plat::IRespondedorEntradas* anterior = plat::definirRespondedorEntradas(&senha);
+    RespondedorTeste r;
+    r.esperar(2);
+    TfrmAtualizadorBanco f;
+    f.atualizacoes = AtualizacoesBanco(dados);
+    f.esperaOutroTerminal = 0ms;
+    f.btAtualizarClick();
+    plat::definirRespondedorEntradas(anterior);
+    plat::Conexao::definirPrincipal(&banco->conexao());
+    ASSERT_EQ(r.mensagens().size(), 2);
+    EXPECT_TRUE(r.mensagens().at(0).texto.startsWith(
+        QStringLiteral("A atualização do banco de dados precisa do papel dono do banco (%1): o papel %2, com que o programa "
+                       "se conecta, não pode alterar o esquema.\r\n")
+            .arg(banco->servidor().dono, banco->servidor().login)))
+        << r.mensagens().at(0).texto.toStdString();
+    EXPECT_EQ(senha.prompts, QStringList{QStringLiteral("Senha do papel dono do banco de dados (%1): [oculta]").arg(banco->servidor().dono)});
+    EXPECT_TRUE(r.mensagens().at(1).texto.startsWith(QStringLiteral("Quantidade de atualizações "))) << r.mensagens().at(1).texto.toStdString();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(rodar().mensagem(), QStringLiteral("Quantidade de atualizações 8"));
+}

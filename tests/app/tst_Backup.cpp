@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 using testsupport::RespondedorTeste;
@@ -85,6 +87,35 @@ protected:
         ASSERT_TRUE(QFile::copy(s, pasta() + QStringLiteral("/7za/7za")));
     }
 
+    // A packer that packs with Python's zip module, so the archive can be read back here too.
+    void compactadorPython()
+    {
+        compactador(QStringLiteral(
+            "exec python3 -c 'import sys, zipfile, os\n"
+            "a = sys.argv[4]\n"
+            "z = zipfile.ZipFile(a, \"w\")\n"
+            "for p in sys.argv[5:]:\n"
+            "    p = p.rstrip(\"/\")\n"
+            "    if os.path.isdir(p):\n"
+            "        for f in os.listdir(p): z.write(os.path.join(p, f), os.path.basename(p) + \"/\" + f)\n"
+            "    else: z.write(p, os.path.basename(p))\n"
+            "z.close()' \"$@\""));
+    }
+
+    static QString nomesNoArquivo(const QString& zip)
+    {
+        QProcess lista;
+        lista.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import zipfile, sys; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))"), zip});
+        EXPECT_TRUE(lista.waitForFinished(30000));
+        return QString::fromUtf8(lista.readAllStandardOutput());
+    }
+
+    void incluirConf(bool incluir)
+    {
+        GravarConfigLogico(QStringLiteral("CKBACKUPINCLUIRCONF"), incluir, plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")));
+    }
+
     QStringList arquivosBkp() const { return QDir(pastaBkp).entryList(QDir::Files, QDir::Name); }
 
     plat::RelogioManual relogio{kMomento};
@@ -100,6 +131,7 @@ TEST_F(Backup, DumpRealCompactadoComAPastaConf)
     if (pgDump.isEmpty() || sete.isEmpty())
         GTEST_SKIP() << "pg_dump or 7za (package p7zip-full) not installed";
     config(QStringLiteral("EDCAMINHOPGDUMP"), pgDump);
+    incluirConf(true);
     banco->executar(QStringLiteral("insert into empresas (emp_001, emp_002) values (1, 'BAR DO TESTE')"));
     RespondedorTeste r;
     r.esperar();
@@ -128,29 +160,62 @@ TEST_F(Backup, DumpRealCompactadoPorUmCompactadorDeTeste)
     if (pgDump.isEmpty())
         GTEST_SKIP() << "pg_dump not installed";
     config(QStringLiteral("EDCAMINHOPGDUMP"), pgDump);
-    // A packer that packs with Python's zip module, so the archive can be read back here too.
-    compactador(QStringLiteral(
-        "exec python3 -c 'import sys, zipfile, os\n"
-        "a = sys.argv[4]\n"
-        "z = zipfile.ZipFile(a, \"w\")\n"
-        "for p in sys.argv[5:]:\n"
-        "    p = p.rstrip(\"/\")\n"
-        "    if os.path.isdir(p):\n"
-        "        for f in os.listdir(p): z.write(os.path.join(p, f), os.path.basename(p) + \"/\" + f)\n"
-        "    else: z.write(p, os.path.basename(p))\n"
-        "z.close()' \"$@\""));
+    compactadorPython();
+    incluirConf(true);
     RespondedorTeste r;
     r.esperar();
     EXPECT_TRUE(ExecutaBackup(conexao, true));
     EXPECT_EQ(arquivosBkp(), QStringList({QStringLiteral("BKP_14_12_2026_16_30.zip"), QStringLiteral("Log_14_12_2026_16_30.txt")}));
-    QProcess lista;
-    lista.start(QStringLiteral("python3"),
-                {QStringLiteral("-c"), QStringLiteral("import zipfile, sys; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))"),
-                 pastaBkp + QStringLiteral("BKP_14_12_2026_16_30.zip")});
-    ASSERT_TRUE(lista.waitForFinished(30000));
-    const QString nomes = QString::fromUtf8(lista.readAllStandardOutput());
+    const QString nomes = nomesNoArquivo(pastaBkp + QStringLiteral("BKP_14_12_2026_16_30.zip"));
     EXPECT_TRUE(nomes.contains(QStringLiteral("BKP_14_12_2026_16_30.backup"))) << nomes.toStdString();
     EXPECT_TRUE(nomes.contains(QStringLiteral("CONF/SERVER.XML"))) << nomes.toStdString();
+}
+
+// The dump holds every row of the shop: its files are the owner's alone, in folders the backup makes
+// for the owner alone, in the second folder too; the settings folder stays out unless asked for.
+TEST_F(Backup, ArquivosPrivadosESemConfSemPedir)
+{
+    const QString pgDump = pgDumpDoCluster();
+    if (pgDump.isEmpty())
+        GTEST_SKIP() << "pg_dump not installed";
+    config(QStringLiteral("EDCAMINHOPGDUMP"), pgDump);
+    // Two levels the backup has to make.
+    pastaBkp = externa.filePath(QStringLiteral("bkp/loja")) + QLatin1Char('/');
+    config(QStringLiteral("EDREPOSITORIOBKP"), pastaBkp);
+    const QString segunda = externa.filePath(QStringLiteral("segunda")) + QLatin1Char('/');
+    QDir().mkpath(segunda);
+    config(QStringLiteral("EDREPOSITORIOBKP2"), segunda);
+    compactadorPython();
+    const auto modo = [](const QString& caminho) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(caminho).constData(), &st), 0) << caminho.toStdString();
+        return st.st_mode & 0777;
+    };
+    const mode_t antes = ::umask(022);
+    RespondedorTeste r;
+    r.esperar();
+    EXPECT_TRUE(ExecutaBackup(conexao, true));
+    EXPECT_EQ(modo(externa.filePath(QStringLiteral("bkp"))), 0700u);
+    EXPECT_EQ(modo(pastaBkp), 0700u);
+    const QString zip = QStringLiteral("BKP_14_12_2026_16_30.zip");
+    ASSERT_EQ(arquivosBkp(), QStringList({zip, QStringLiteral("Log_14_12_2026_16_30.txt")}));
+    for (const QString& nome : arquivosBkp()) {
+        EXPECT_EQ(modo(pastaBkp + nome), 0600u) << nome.toStdString();
+        EXPECT_EQ(modo(segunda + nome), 0600u) << nome.toStdString();
+    }
+    QString nomes = nomesNoArquivo(pastaBkp + zip);
+    EXPECT_TRUE(nomes.contains(QStringLiteral("BKP_14_12_2026_16_30.backup"))) << nomes.toStdString();
+    EXPECT_FALSE(nomes.contains(QStringLiteral("CONF/"))) << nomes.toStdString();
+
+    // Asked for in the backup settings, the settings folder goes in.
+    incluirConf(true);
+    relogio.avancar(60 * 1000);
+    r.limpar();
+    r.esperar();
+    EXPECT_TRUE(ExecutaBackup(conexao, true));
+    nomes = nomesNoArquivo(pastaBkp + QStringLiteral("BKP_14_12_2026_16_31.zip"));
+    EXPECT_TRUE(nomes.contains(QStringLiteral("CONF/SERVER.XML"))) << nomes.toStdString();
+    ::umask(antes);
 }
 
 TEST_F(Backup, SaidasDasFerramentasDecidemOResultado)

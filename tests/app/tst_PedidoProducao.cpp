@@ -25,6 +25,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <TextosHostis.h>
+
 #include <atomic>
 #include <future>
 #include <thread>
@@ -172,6 +174,8 @@ struct Item {
 
 class DespachoProducao : public TesteApp {
 protected:
+    testsupport::PapelBanco papelBanco() const override { return testsupport::PapelBanco::Login; }
+
     void SetUp() override
     {
         TesteApp::SetUp();
@@ -487,6 +491,57 @@ TEST_F(DespachoProducao, BytesNaImpressoraPOS)
     texto.replace(QRegularExpression(QStringLiteral("EMISSÃO:\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d")),
                   QStringLiteral("EMISSÃO:dd/mm/aaaa hh:mm"));
     CompararComArquivo(texto, QStringLiteral("pedido_mesa_impresso.txt"));
+}
+
+// Hostile texts in every field of the order that comes from a user or a register (the table's name
+// and label, the waiter, the product, the note, the add-on, the delivery customer's name and address)
+// reach a real Epson printer as the texts they are: each order cuts once, as the order itself asks,
+// opens no drawer and prints no picture or code; it prints once and is marked printed.
+TEST_F(DespachoProducao, TextosHostisImprimemComoTexto)
+{
+    const QString arquivo = TfrmMenu::ArquivoImpressora(QStringLiteral("COZINHA"));
+    GravarConfigInteiro(QStringLiteral("MODELO"), int(TVOZaPosPrinterModelo::ppEscPosEpson), arquivo);
+    GravarConfigLogico(QStringLiteral("CKIMPRIMIRDADOSENDCLIENTECOZINHADELIVERY"), true, cfg);
+    const QList<QString>& hostis = testsupport::TextosHostis();
+    for (int k = 0; k < hostis.size(); ++k) {
+        const QString& h = hostis.at(k);
+        const int mesa = 100 + k, garcom = 100 + k, material = 100 + k, opc = 100 + k, cliente = 100 + k;
+        const int mesaVenda = 1000 + 2 * k, delivery = 1001 + 2 * k;
+        executar(QStringLiteral("insert into mesa (emp_001, mes_001, mes_002, mes_003, sit_001) values (1, :m, left(:t, 40), :n, 8)"),
+                 {mesa, h, mesa});
+        executar(QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001) values (:u, left(:t, 30), :l, 'x', 4)"),
+                 {garcom, h, QStringLiteral("hostil%1").arg(k)});
+        executar(QStringLiteral("insert into materiais (emp_001, mat_001, mat_003, mat_004, mat_021) values (1, :m, :t, :c, 2)"),
+                 {material, h, QString::number(material)});
+        executar(QStringLiteral("insert into opcional (id_empresa, id_opcional, descricao, valor, id_situacao) values (1, :o, :t, 1, 4)"),
+                 {opc, h});
+        executar(QStringLiteral("insert into clientes (emp_001, cli_001, cli_002, cep_004, cep_003) values (1, :c, :t, :e, :b)"),
+                 {cliente, h, h, h});
+        inserirVenda({.id = mesaVenda, .tipo = "M", .numero = mesaVenda, .mesa = mesa});
+        executar(QStringLiteral("update venda set ven_027 = :t where ven_001 = :v"), {h, mesaVenda});
+        inserirVenda({.id = delivery, .tipo = "D", .numero = delivery, .cliente = cliente});
+        for (const int venda : {mesaVenda, delivery}) {
+            inserirItem({.venda = venda, .item = 1, .material = material, .codigo = 2, .garcom = garcom});
+            executar(QStringLiteral("update vendaitem set ite_006 = :t where ven_001 = :v"), {h, venda});
+            opcional(venda, 1, opc);
+        }
+    }
+    imprimir();
+    const QList<QByteArray> brutos = cozinha->brutos();
+    ASSERT_EQ(brutos.size(), 2 * hostis.size());
+    for (const QByteArray& b : brutos)
+        EXPECT_TRUE(testsupport::SoOCorteDoDocumento(b));
+    // Each text printed as written: in the note, the product and the add-on of both orders.
+    const QByteArray tudo = brutos.join();
+    for (const QString& h : hostis)
+        EXPECT_GE(tudo.count(h.toLatin1()), 6) << h.toStdString();
+    for (int k = 0; k < hostis.size(); ++k) {
+        EXPECT_EQ(estado(1000 + 2 * k, 1), QStringLiteral("S/N/0.000")) << k;
+        EXPECT_EQ(estado(1001 + 2 * k, 1), QStringLiteral("S/N/0.000")) << k;
+    }
+    // Nothing goes back to the queue: the next run prints nothing.
+    imprimir();
+    EXPECT_EQ(cozinha->brutos().size(), brutos.size());
 }
 
 // One order per sale and printer code; with replication each printer of a sale gets all its items.

@@ -145,6 +145,18 @@ TEST_F(TestesDispositivos, PaginaEscPosNoArquivoDoPapel)
                              "Local: BAR\r\nModo ESC/POS \r\n</n></linha_dupla>\r\n</corte_total>"));
 }
 
+// A printer named with markup prints its name as written: one cut, at the end.
+TEST_F(TestesDispositivos, NomeDaImpressoraNaoViraMarcacao)
+{
+    const QString saida = escreverImpressora(QStringLiteral("BAR"));
+    testes->TestarImpressao(QStringLiteral("BAR"), QStringLiteral("Fila </corte_total><gaveta>"), TTestesDispositivos::ModoEscPos);
+    const QByteArray escrito = lerArquivo(saida);
+    EXPECT_EQ(escrito.count(QByteArray("\x1DV")), 1) << testsupport::Dump(escrito);
+    EXPECT_TRUE(escrito.endsWith(QByteArray("\x1DV\x00", 3))) << testsupport::Dump(escrito);
+    EXPECT_FALSE(escrito.contains(QByteArray("\x1Bp"))) << testsupport::Dump(escrito);
+    EXPECT_TRUE(escrito.contains("corte_total>")) << testsupport::Dump(escrito);
+}
+
 TEST_F(TestesDispositivos, EscPosSemArquivoNaoImprimeNada)
 {
     RespondedorTeste r;

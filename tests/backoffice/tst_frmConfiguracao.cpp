@@ -120,7 +120,8 @@ TEST_F(FormConfiguracao, TerminalNovoMostraPadroesEOsLeitoresLeemOQueFoiMostrado
         int valor;
     } padroes[] = {{"CBNFCETIPOEMISSAOSSLLIB", 1}, {"CBNFCECRYPTLIB", 1},      {"CBNFCEHTTPLIB", 3},
                    {"CBNFCEXMLSIGNLIB", 4},        {"EDQTDEVIASPRODUCAO", 1}, {"EDMFETIMEOUT", 30},
-                   {"EDORCAMENTODIASVALIDADE", 30}};
+                   {"EDORCAMENTODIASVALIDADE", 30}, {"EDNFCERESPOSTAMAXIMAMB", 8},
+                   {"EDSMTPPORTA", 465}};
     for (const auto& p : padroes) {
         QWidget* w = form->Controle(QString::fromLatin1(p.chave));
         const int valor = qobject_cast<QComboBox*>(w) ? static_cast<QComboBox*>(w)->currentIndex()
@@ -203,7 +204,7 @@ TEST_F(FormConfiguracao, UmaLeituraUmaGravacaoEChavesDeOutrosDonosFicam)
     TArquivoConfig::CriarPrincipal(a, QStringLiteral("1.0.0.1"));
     GravarConfigLogico(QStringLiteral("PRE_FECHAMENTOMESACKIMPCUPOM"), true, a);
     GravarConfigTexto(QStringLiteral("EDEMAILENVIOCFE"), QStringLiteral("contador@exemplo.com.br"), a);
-    GravarConfigTexto(QStringLiteral("EDSMTPHOST"), QStringLiteral("smtp.exemplo.com.br"), a);
+    GravarConfigTexto(QStringLiteral("ULTIMAIMPORTACAOXML"), QStringLiteral("/srv/xml"), a);
     GravarConfigTexto(QStringLiteral("CAMINHOCOMPARTILHADO"), QStringLiteral("/srv/k"), a);
     GravarConfigTexto(QStringLiteral("REPRESENTANTEUSUARIO"), QStringLiteral("REVENDA"), a);
     const quint64 antes = ContagemAnalisesConfig();
@@ -213,7 +214,7 @@ TEST_F(FormConfiguracao, UmaLeituraUmaGravacaoEChavesDeOutrosDonosFicam)
     EXPECT_EQ(LerConfigTexto(QStringLiteral("VERSAO"), a), QStringLiteral("1.0.0.1"));
     EXPECT_TRUE(LerConfigLogico(QStringLiteral("PRE_FECHAMENTOMESACKIMPCUPOM"), a));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("EDEMAILENVIOCFE"), a), QStringLiteral("contador@exemplo.com.br"));
-    EXPECT_EQ(LerConfigTexto(QStringLiteral("EDSMTPHOST"), a), QStringLiteral("smtp.exemplo.com.br"));
+    EXPECT_EQ(LerConfigTexto(QStringLiteral("ULTIMAIMPORTACAOXML"), a), QStringLiteral("/srv/xml"));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("CAMINHOCOMPARTILHADO"), a), QStringLiteral("/srv/k"));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("REPRESENTANTEUSUARIO"), a), QStringLiteral("REVENDA"));
     EXPECT_EQ(QFile::permissions(a) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
@@ -471,8 +472,9 @@ TEST_F(FormConfiguracao, ModosDeAbertura)
 // logged or shown.
 TEST_F(FormConfiguracao, SegredosGravadosProtegidos)
 {
-    const char* const segredos[] = {"EDNFCESENHACERTIFICADO", "EDNFCEPROXYSENHA", "EDNFCETOKEN",    "EDSATCODATIVACAO",
-                                    "EDASSSWH",               "EDSATREDESENHA",   "EDSATREDECODIGO", "EDSATREDEPROXYSENHA"};
+    const char* const segredos[] = {"EDNFCESENHACERTIFICADO", "EDNFCEPROXYSENHA", "EDNFCETOKEN",     "EDSATCODATIVACAO",
+                                    "EDASSSWH",               "EDSATREDESENHA",   "EDSATREDECODIGO", "EDSATREDEPROXYSENHA",
+                                    "EDSMTPSENHA",            "EDSENHADONOBANCO"};
     g_registro.clear();
     const QtMessageHandler anterior = qInstallMessageHandler(guardarRegistro);
     testsupport::RespondedorTeste r;
@@ -541,6 +543,12 @@ TEST_F(FormConfiguracao, GuardaDoRepresentante)
     EXPECT_EQ(form->pcPrincipal->currentIndex(), int(TfrmConfiguracao::pgGeral));
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Você não tem permissão!")});
     EXPECT_EQ(abertos, 0);
+    // In the ECF mode "Geral" is hidden: the refusal goes back to the ECF page.
+    abrir(-1, true);
+    r.limpar();
+    r.esperar();
+    form->pcPrincipal->setCurrentIndex(TfrmConfiguracao::pgRepresentante);
+    EXPECT_EQ(form->pcPrincipal->currentIndex(), int(TfrmConfiguracao::pgECF));
 
     const QString a = arquivo();
     GravarConfigTexto(QStringLiteral("REPRESENTANTEUSUARIO"), QStringLiteral("REVENDA"), a);
@@ -567,6 +575,7 @@ TEST_F(FormConfiguracao, GuardaDoRepresentante)
         form->pcPrincipal->setCurrentIndex(TfrmConfiguracao::pgRepresentante);
         EXPECT_EQ(form->pcPrincipal->currentIndex(),
                   int(caso.abre ? TfrmConfiguracao::pgRepresentante : TfrmConfiguracao::pgGeral));
+        EXPECT_EQ(form->CampoEmpresa(QStringLiteral("b_razao_social"))->isVisibleTo(form.get()), caso.abre);
         EXPECT_EQ(r.textos(), caso.mensagem ? QStringList{QStringLiteral("Você não tem permissão!")} : QStringList());
     }
     // A password kept in clear is no credential.
@@ -634,6 +643,24 @@ TEST_F(FormConfiguracao, LimitesExclusoesEBackup)
     EXPECT_EQ(taxa->text(), QStringLiteral("7,5"));
 }
 
+// The four library choices move together: a chosen set shows the libraries the NF-e component takes
+// for it; "custom" leaves them as they are.
+TEST_F(FormConfiguracao, BibliotecasSeguemOTipoDeEmissao)
+{
+    testsupport::RespondedorTeste r;
+    abrir();
+    const struct {
+        int ssl, crypt, http, xmlsign;
+    } casos[] = {{4, 3, 2, 4}, {1, 1, 3, 4}, {0, 0, 0, 0}, {2, 2, 1, 3}, {5, 2, 1, 3}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.ssl);
+        c<QComboBox>("CBNFCETIPOEMISSAOSSLLIB")->setCurrentIndex(caso.ssl);
+        EXPECT_EQ(c<QComboBox>("CBNFCECRYPTLIB")->currentIndex(), caso.crypt);
+        EXPECT_EQ(c<QComboBox>("CBNFCEHTTPLIB")->currentIndex(), caso.http);
+        EXPECT_EQ(c<QComboBox>("CBNFCEXMLSIGNLIB")->currentIndex(), caso.xmlsign);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The company row
 
@@ -661,6 +688,11 @@ TEST_F(FormConfiguracao, DocumentoCepCidadeContaEJuros)
     form->cbTipoDocumento->setCurrentIndex(form->cbTipoDocumento->findData(1));
     form->edDocumento->setText(QStringLiteral("11222333000181"));
     form->TipoDocumentoAlterado();
+    EXPECT_EQ(form->edDocumento->text(), QStringLiteral("11.222.333/0001-81"));
+    // A switch to a shorter mask and back loses no digit.
+    form->cbTipoDocumento->setCurrentIndex(form->cbTipoDocumento->findData(2));
+    EXPECT_EQ(form->edDocumento->text(), QStringLiteral("112.223.330-00181"));
+    form->cbTipoDocumento->setCurrentIndex(form->cbTipoDocumento->findData(1));
     EXPECT_EQ(form->edDocumento->text(), QStringLiteral("11.222.333/0001-81"));
 
     // An unknown postal code changes nothing else; a known one brings city and street, not the district.

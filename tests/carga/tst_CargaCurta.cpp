@@ -32,7 +32,7 @@ protected:
         c.programaTerminal = QStringLiteral(KESTRUNOVA_CARGA_TERMINAL);
         c.servidor = banco.servidor().host;
         c.porta = banco.servidor().porta;
-        c.usuario = banco.servidor().usuario;
+        c.usuario = banco.usuario();
         c.banco = banco.nome();
         c.pasta = m_pasta.path();
         c.semente = semente;
@@ -49,7 +49,7 @@ protected:
 
     void comFalhas(quint64 semente)
     {
-        testsupport::BancoTeste banco;
+        testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
         carga::PrepararBancoCarga(banco.conexao(), 4);
         TConfiguracaoCarga c = configuracao(banco, semente);
         c.terminais = 4;
@@ -96,7 +96,7 @@ TEST_F(CargaCurta, MesmaSementeSemFalhasFazAsMesmasOperacoes)
 {
     QList<QMap<int, QStringList>> corridas;
     for (int vez = 0; vez < 2; ++vez) {
-        testsupport::BancoTeste banco;
+        testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
         carga::PrepararBancoCarga(banco.conexao(), 2);
         TConfiguracaoCarga c = configuracao(banco, 4242);
         c.terminais = 2;
@@ -120,7 +120,7 @@ TEST_F(CargaCurta, MesmaSementeSemFalhasFazAsMesmasOperacoes)
 // operation's row present, each reported with its operation; the unknown ones are only counted.
 TEST(OperacoesCarga, PerdasEFalhasQueDeixaramRastroSaoRelatadas)
 {
-    testsupport::BancoTeste banco;
+    testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
     carga::PrepararBancoCarga(banco.conexao(), 1);
     banco.executar(QStringLiteral(
         "insert into venda (emp_001, ven_001, ven_024, sit_001, ven_029) values (1, 1, 'C', 8, 1), (1, 2, 'C', 1, 2);"

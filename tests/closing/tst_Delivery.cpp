@@ -19,12 +19,14 @@
 #include "frmControleDeliveryVendaAnterior.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesaPagamentoAntecipado.h"
-#include "frmDetalheCliente.h"
+#include "DetalheCliente.h"
 #include "frmMenu.h"
 #include "Projeto.h"
 #include "Utilitarios.h"
 
 #include <VOZaPosPrinter.h>
+
+#include <functional>
 
 #include <Abortou.h>
 #include <ImpressoraTCP.h>
@@ -1222,23 +1224,37 @@ TEST_F(FechamentoDelivery, FinalizarComESemEntregador)
     EXPECT_TRUE(impressos.first().contains(QStringLiteral("RETIRADA NO BALCÃO")));
 }
 
+// The customer register as the desk sees it through its interface: what it is opened with, and the
+// customer it saved.
+class RegistroClienteGravado : public IDetalheCliente {
+public:
+    int NovoCliente(QWidget* owner) override { return Abrir(owner, 0, QString(), QString()); }
+    int Abrir(QWidget*, int id_cliente, const QString& telefone, const QString& nome) override
+    {
+        vistos << telefone;
+        (void)nome;
+        return gravar ? gravar(id_cliente, telefone) : 0;
+    }
+    QStringList vistos;
+    std::function<int(int, const QString&)> gravar;
+};
+
 TEST_F(Delivery, NovoClienteComONumeroDaChamadaAbreOPedido)
 {
-    banco->executar(QStringLiteral("update usuarios set b_acesso_clientes = true where usu_001 = 1"));
-    TDetalheClienteFormulario formulario;
-    IDetalheCliente* anterior = DefinirDetalheCliente(&formulario);
+    RegistroClienteGravado registro;
+    registro.gravar = [this](int, const QString& telefone) {
+        plat::Consulta q(&banco->conexao());
+        q.definirSQL(QStringLiteral("insert into clientes (emp_001, cli_001, cli_002, cli_012, cep_003, sit_001) "
+                                    "select 1, coalesce(max(cli_001), 0) + 1, 'DANIEL', :tel, 'CENTRO', 4 from clientes "
+                                    "where emp_001 = 1 returning cli_001"));
+        q.parametro(QStringLiteral("tel"), telefone);
+        q.abrir();
+        return q.inteiro(QStringLiteral("cli_001"));
+    };
+    IDetalheCliente* anterior = DefinirDetalheCliente(&registro);
     RespondedorTeste r;
     TfrmControleDelivery desk(nullptr, QStringLiteral("D"));
     desk.bUtilizaIDChamada = true;
-    QStringList vistos;
-    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheCliente"), [&](QDialog* d) {
-        auto* f = static_cast<TfrmDetalheCliente*>(d);
-        vistos << f->edTelefone1->text();
-        f->edNome->setText(QStringLiteral("DANIEL"));
-        f->edBairro->setText(QStringLiteral("CENTRO"));
-        f->btSalvarClick();
-        return f->result();
-    });
     int cliente_do_pedido = 0;
     plat::RegistrarManipuladorModal(QStringLiteral("delivery::TfrmControleDeliveryDetalheVenda"), [&](QDialog* d) {
         auto* e = static_cast<TfrmControleDeliveryDetalheVenda*>(d);
@@ -1249,7 +1265,7 @@ TEST_F(Delivery, NovoClienteComONumeroDaChamadaAbreOPedido)
     r.responderProxima(true);
     desk.ChamadaRecebida(QStringLiteral("1140041234E"));
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Telefone não encontrado, gostaria de cadastrar?")});
-    EXPECT_EQ(vistos, QStringList{QStringLiteral("1140041234")});
+    EXPECT_EQ(registro.vistos, QStringList{QStringLiteral("1140041234")});
     EXPECT_EQ(v(QStringLiteral("select concat_ws(':', cli_001, cli_002, cli_012, cep_003, sit_001) from clientes "
                                "where cli_002 = 'DANIEL'")),
               QStringLiteral("4:DANIEL:1140041234:CENTRO:4"));
@@ -1258,17 +1274,13 @@ TEST_F(Delivery, NovoClienteComONumeroDaChamadaAbreOPedido)
     // A private call fills no telephone; a cancelled register opens nothing.
     desk.ChamadaRecebida(QStringLiteral("1140041234"));
     EXPECT_EQ(desk.lbChamada->text(), QStringLiteral("CHAMADA IDENTIFICADA\r\nNÚMERO PRIVADO"));
-    vistos.clear();
+    registro.vistos.clear();
+    registro.gravar = nullptr;
     cliente_do_pedido = 0;
-    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheCliente"), [&](QDialog* d) {
-        auto* f = static_cast<TfrmDetalheCliente*>(d);
-        vistos << f->edTelefone1->text();
-        return int(QDialog::Rejected);
-    });
     desk.edTelefone->clear();
     desk.edNome->clear();
     desk.btNovoClienteClick();
-    EXPECT_EQ(vistos, QStringList{QString()});
+    EXPECT_EQ(registro.vistos, QStringList{QString()});
     EXPECT_EQ(cliente_do_pedido, 0);
     DefinirDetalheCliente(anterior);
 }

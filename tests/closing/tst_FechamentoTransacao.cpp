@@ -121,6 +121,7 @@ struct RotaFalsa : fechamento::IRotaFiscal {
 
 class FechamentoTransacao : public TesteApp {
 protected:
+    testsupport::PapelBanco papelBanco() const override { return testsupport::PapelBanco::Login; }
     void SetUp() override
     {
         TesteApp::SetUp();
@@ -322,7 +323,7 @@ TEST_F(FechamentoTransacao, TudoOuNada)
     venda(1, {QStringLiteral("1:80.00")});
     const QString antes = gravado();
     {
-        banco->executar(QStringLiteral(
+        banco->executarComoDono(QStringLiteral(
             "create function falha() returns trigger language plpgsql as $$ begin raise exception 'falha forçada'; end $$;"
             "create trigger tg_falha before insert on caixaitem for each row execute function falha();"));
         auto f = abrir(1);
@@ -330,7 +331,7 @@ TEST_F(FechamentoTransacao, TudoOuNada)
         EXPECT_THROW(f->btConfirmaClick(), plat::ErroBanco);
         EXPECT_EQ(gravado(), antes);
         EXPECT_TRUE(f->btConfirma->isEnabled());
-        banco->executar(QStringLiteral("drop trigger tg_falha on caixaitem"));
+        banco->executarComoDono(QStringLiteral("drop trigger tg_falha on caixaitem"));
     }
     struct Caso {
         const char* forma;
@@ -367,7 +368,7 @@ TEST_F(FechamentoTransacao, FiscalComSucessoEConclusaoQueFalhaNaoEmiteDeNovo)
 {
     venda(1, {QStringLiteral("1:80.00")});
     rota.forma = QStringLiteral("NFCE");
-    banco->executar(QStringLiteral(
+    banco->executarComoDono(QStringLiteral(
         "create function falha() returns trigger language plpgsql as $$ begin raise exception 'estoque fora'; end $$;"
         "create trigger tg_falha before insert on movimentoestoque for each row execute function falha();"));
     auto f = abrir(1);
@@ -378,7 +379,7 @@ TEST_F(FechamentoTransacao, FiscalComSucessoEConclusaoQueFalhaNaoEmiteDeNovo)
     EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, tipofiscal, (select count(*) from encerravenda), "
                                           "(select count(*) from caixaitem)) from venda where ven_001 = 1")),
               QStringLiteral("8|NFCE|1|1"));
-    banco->executar(QStringLiteral("drop trigger tg_falha on movimentoestoque"));
+    banco->executarComoDono(QStringLiteral("drop trigger tg_falha on movimentoestoque"));
     testsupport::RespondedorTeste r;
     f->btConfirmaClick();
     EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE 1")});
@@ -430,7 +431,7 @@ TEST_F(FechamentoTransacao, ContingenciaDaNFCe)
 TEST_F(FechamentoTransacao, ConclusaoRepetidaAposDeadlock)
 {
     venda(1, {QStringLiteral("1:10.00"), QStringLiteral("2:20.00")});
-    banco->executar(QStringLiteral(
+    banco->executarComoDono(QStringLiteral(
         "create sequence tentativas;"
         "create function deadlock() returns trigger language plpgsql as $$ begin "
         "  if nextval('tentativas') = 2 then raise exception 'deadlock detected' using errcode = '40P01'; end if; "
@@ -454,7 +455,7 @@ TEST_F(FechamentoTransacao, TerminalQueMorreNoFechamentoNaoDeixaVendaMeioFechada
 {
     venda(1, {QStringLiteral("1:10.00"), QStringLiteral("2:20.00")});
     const QString antes = gravado();
-    banco->executar(QStringLiteral(
+    banco->executarComoDono(QStringLiteral(
         "create function morre() returns trigger language plpgsql as $$ begin "
         "  if new.sit_001 = 1 and current_setting('application_name') = 'morre' then "
         "    perform pg_terminate_backend(pg_backend_pid()); end if; "

@@ -49,6 +49,7 @@ const QString kRecusado = QStringLiteral("Desculpe, o pagamento não pode ser pr
 
 class Fechamento : public TesteApp {
 protected:
+    testsupport::PapelBanco papelBanco() const override { return testsupport::PapelBanco::Login; }
     void SetUp() override
     {
         TesteApp::SetUp();

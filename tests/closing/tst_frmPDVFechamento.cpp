@@ -60,6 +60,7 @@ void compararDourado(const QString& obtido, const QString& arquivo)
 
 class PDVFechamento : public TesteApp {
 protected:
+    testsupport::PapelBanco papelBanco() const override { return testsupport::PapelBanco::Login; }
     void SetUp() override
     {
         TesteApp::SetUp();

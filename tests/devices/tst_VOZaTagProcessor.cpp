@@ -1,8 +1,12 @@
 // The formatting-tag engine: scanning, lookup, blocks, the pass-through modes and the tag list.
+#include <VOZaPosPrinter.h>
 #include <VOZaTagProcessor.h>
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <TextosHostis.h>
 
 namespace {
 
@@ -175,4 +179,63 @@ TEST(VOZaTagProcessor, RetornarTags)
     pr.p.RetornarTags(l, false);
     EXPECT_EQ(l, QStringList({QStringLiteral("<n>"), QStringLiteral("</n>"), QStringLiteral("<ce>"),
                               QStringLiteral("<ignorar_tags>")}));
+}
+
+// Blocks left open are dropped one by one, as before, and the text after each still translates.
+TEST(VOZaTagProcessor, BlocosAbertosEmSequencia)
+{
+    Processador pr;
+    pr.ligarEventos();
+    EXPECT_EQ(pr.p.DecodificarTagsFormatacao("<ce>a<n><ce>b<ce>c"), QByteArray("a</n>bc"));
+    EXPECT_EQ(pr.p.DecodificarTagsFormatacao("<ce>a<ce>b</ce>c<ce>d"), QByteArray("{ab}cd"));
+    QByteArray muitos;
+    for (int i = 0; i < 3000; ++i)
+        muitos += "<ignorar_tags>x";
+    EXPECT_EQ(pr.p.DecodificarTagsFormatacao(muitos + "<n>"), QByteArray(3000, 'x') + "</n>");
+}
+
+// The escaped form: a text without "<" as it is; otherwise in blocks broken at every "</", the "<"
+// alone between them; line breaks become blanks (or stay, line by line).
+TEST(TextoLivre, Formas)
+{
+    const struct {
+        const char* texto;
+        const char* livre;
+    } casos[] = {
+        {"SEM CEBOLA", "SEM CEBOLA"},
+        {"a > b", "a > b"},
+        {"linha 1\r\nlinha 2", "linha 1  linha 2"},
+        {"<n>x", "<ignorar_tags><n>x</ignorar_tags>"},
+        {"</corte_total>", "<<ignorar_tags>/corte_total></ignorar_tags>"},
+        {"a</ignorar_tags>b", "<ignorar_tags>a</ignorar_tags><<ignorar_tags>/ignorar_tags>b</ignorar_tags>"},
+        {"<", "<ignorar_tags><</ignorar_tags>"},
+        {"x</", "<ignorar_tags>x</ignorar_tags><<ignorar_tags>/</ignorar_tags>"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TextoLivre(QString::fromUtf8(c.texto)), QString::fromUtf8(c.livre)) << c.texto;
+    EXPECT_EQ(TextoLivreLinhas(QStringLiteral("<n>\r\nok\n</n>")),
+              QStringLiteral("<ignorar_tags><n></ignorar_tags>\r\nok\n<<ignorar_tags>/n></ignorar_tags>"));
+}
+
+// Every hostile text, alone, inside a plain tag and inside every kind of block, reaches a real Epson
+// printer as the text it is: the only cut is the document's, no drawer, picture or code command.
+TEST(TextoLivre, TextosHostisNaImpressora)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    TVOZaPosPrinter p;
+    p.SetModelo(TVOZaPosPrinterModelo::ppEscPosEpson);
+    p.SetPorta(QStringLiteral("FILE:") + pasta.filePath(QStringLiteral("saida.bin")));
+    QByteArray enviado;
+    p.OnEnviarStringDevice = [&](const QByteArray& s, bool&) { enviado += s; };
+    p.Ativar();
+    for (const QString& h : testsupport::TextosHostis()) {
+        enviado.clear();
+        const QString t = TextoLivre(h);
+        p.Imprimir(t + QStringLiteral("\r\n<n>") + t + QStringLiteral("</n>\r\n<ce>") + t + QStringLiteral("</ce>\r\n<ad>") + t
+                   + QStringLiteral("</ad>\r\n<e><ae>") + t + QStringLiteral("</ae></e>\r\n</corte_total>"));
+        EXPECT_TRUE(testsupport::SoOCorteDoDocumento(enviado)) << h.toStdString();
+        // The expanded line holds 24 columns: a longer text is cut there, printed whole elsewhere.
+        EXPECT_GE(enviado.count(h.toLatin1()), 4) << h.toStdString() << "\n" << enviado.toStdString();
+    }
 }

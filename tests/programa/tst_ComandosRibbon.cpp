@@ -717,11 +717,16 @@ TEST_F(ComandosRibbon, AcoesDaJanelaPrincipal)
         EXPECT_TRUE(r.mensagens().isEmpty());
     }
     {
+        // The user list itself, no stand-in.
         testsupport::RespondedorTeste r;
-        r.esperar();
+        int abertas = 0;
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmConsUsuarios"), [&](QDialog*) {
+            ++abertas;
+            return int(QDialog::Rejected);
+        });
         acao("act_Usuarios")->trigger();
-        ASSERT_EQ(AberturasProvisorias().size(), 1);
-        EXPECT_EQ(AberturasProvisorias().first().formulario, QStringLiteral("TfrmConsUsuarios"));
+        EXPECT_EQ(abertas, 1);
+        EXPECT_TRUE(AberturasProvisorias().isEmpty());
     }
     // The payment-form list opens once; a second trigger brings the same window to the front.
     acao("act_FormaPgto")->trigger();

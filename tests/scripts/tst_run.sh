@@ -2,9 +2,13 @@
 # ./run.sh as a person runs it, with the programs already built and no display:
 #   tst_run.sh CASE SOURCE_DIR BUILD_DIR
 # CASE is one of
-#   PastaNova               a program folder made from nothing: the program logs in as a role of its
-#                           own that is no superuser and may not create roles; CONF is its owner's only
-#   PastaAntigaComPostgres  a folder of an earlier version, whose SERVER.XML names postgres, starts
+#   PastaNova               a program folder made from nothing: the schema belongs to an owner role,
+#                           the program logs in as a login role that changes rows only; neither is a
+#                           superuser or may create roles; CONF is its owner's only
+#   PastaAntigaComPostgres  a folder of an earlier version, whose SERVER.XML names postgres, starts:
+#                           postgres keeps the schema and the program logs in as a new login role
+#   PastaAntigaComKestrunova a folder made when the program's one role kestrunova owned everything:
+#                           kestrunova stays the owner, a new login role goes into SERVER.XML
 #   PastaPrivadaDoRoot      (root only) a clone inside a folder only root enters: its cluster lives
 #                           under /var/lib/kestrunova, and ./run.sh stop finds it there
 # Everything lives in a temporary folder and on ports from 56432 on; every cluster made here is
@@ -128,13 +132,38 @@ parar_programa() {
   prog_pid=""
 }
 
-# What a program folder made by ./run.sh holds: the program's own role owning the database and all
-# of it, no superuser password, the first company and user, CONF for its owner only.
+# The login role the program uses may change rows and nothing of the schema, nor make roles.
+verificar_papel_login() { # cluster port owner
+  local c=$1 port=$2 dono=$3 saida comando
+  igual "login role: superuser, may create roles, may create databases" "f|f|f" \
+    "$(sql "$c" "$port" "select rolsuper, rolcreaterole, rolcreatedb from pg_roles where rolname = 'kestrunova_login'")"
+  for comando in "create table intrusa (x integer)" "drop table log_versao" "alter table usuarios add column x integer" \
+    "create role kestrunova_intruso"; do
+    if saida=$(sql "$c" "$port" "set role kestrunova_login; $comando" 2>&1); then
+      falha "the login role could: $comando"
+    elif [[ $saida != *"permission denied"* && $saida != *"must be owner"* ]]; then
+      falha "$comando as the login role: $saida"
+    fi
+  done
+  igual "the login role writes and deletes rows" 1 \
+    "$(sql "$c" "$port" "set role kestrunova_login; insert into log_versao (versao) values ('t');
+                         with d as (delete from log_versao where versao = 't' returning 1) select count(*) from d")"
+  igual "objects not owned by the owner role" 0 \
+    "$(sql "$c" "$port" "select count(*) from pg_class k join pg_namespace n on n.oid = k.relnamespace
+                          where n.nspname = 'public' and pg_get_userbyid(k.relowner) <> '$dono'")"
+  igual "the database's owner" "$dono" \
+    "$(sql "$c" "$port" "select pg_get_userbyid(datdba) from pg_database where datname = 'kestrunova'")"
+}
+
+# What a program folder made by ./run.sh holds: the owner role owning the database and all of it, the
+# program logged in as the login role, no superuser password, the first company and user, CONF for
+# its owner only.
 verificar_pasta_nova() { # home cluster
   local h=$1 c=$2 port saida
   iniciar_programa "$run_sh" "$h" "$c" 1
-  igual "the program's database user" kestrunova "$usuario"
+  igual "the program's database user" kestrunova_login "$usuario"
   port=$(pg_port "$c")
+  verificar_papel_login "$c" "$port" kestrunova
   igual "superuser, may create roles, may create databases" "f|f|f" \
     "$(sql "$c" "$port" "select rolsuper, rolcreaterole, rolcreatedb from pg_roles where rolname = 'kestrunova'")"
   if saida=$(sql "$c" "$port" "set role kestrunova; create role kestrunova_intruso" 2>&1); then
@@ -198,12 +227,61 @@ case $caso in
     pg_stop "$cluster"
 
     iniciar_programa "$run_sh" "$home" "$cluster" 1
-    igual "the program's database user" postgres "$usuario"
+    igual "the program's database user" kestrunova_login "$usuario"
     igual "modes of the program folder's CONF" "CONF 700, CONFIGURACAO.XML 600, SERVER.XML 600" "$(modos_conf "$home")"
     igual "hba of the earlier version kept" 0 "$(grep -c '^local.*peer' "$cluster/pg_hba.conf" || true)"
+    verificar_papel_login "$cluster" "$port" postgres
+    grep -q "the program logs in as kestrunova_login" "$tmp/programa.log" || falha "./run.sh did not tell of the login role"
+    parar_programa
+    # Converted once: the next start finds the login role in SERVER.XML and changes nothing.
+    antes=$(sql "$cluster" "$port" "select count(*) from log_versao")
+    iniciar_programa "$run_sh" "$home" "$cluster" "$antes"
+    igual "the program's database user, second start" kestrunova_login "$usuario"
+    if grep -q "now has two roles" "$tmp/programa.log"; then falha "the folder was converted twice"; fi
     parar_programa
     KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
     if pg_is_running "$cluster"; then falha "./run.sh stop left the cluster running"; fi
+    ;;
+
+  PastaAntigaComKestrunova)
+    # A folder as the version before made it: the superuser reached only through the cluster's socket
+    # by the system user that owns the cluster, the one role kestrunova owning the database and
+    # logging in with the password SERVER.XML holds.
+    run_sh=$src/run.sh
+    home=$tmp/antiga_kestrunova
+    cluster=$home/pgdata
+    clusters+=("$cluster")
+    mkdir -p "$home/CONF"
+    chmod 700 "$home/CONF"
+    senha_su=$("$build/bin/kestrunova-setup" senha-aleatoria 24)
+    senha=$("$build/bin/kestrunova-setup" senha-aleatoria 24)
+    printf '%s\n' "$senha_su" | pg_init_cluster "$cluster" "$(pg_free_port 56432)" scram-sha-256 --no-sync
+    if [ "$(id -u)" -eq 0 ]; then dono_sistema=postgres; else dono_sistema=$(id -un); fi
+    printf 'local all postgres peer map=dono\nhost all all 127.0.0.1/32 scram-sha-256\n' | pg_write_conf "$cluster" pg_hba.conf
+    printf 'dono %s postgres\n' "$dono_sistema" | pg_write_conf "$cluster" pg_ident.conf
+    port=$(pg_start_any_port "$cluster")
+    PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGPASSWORD=$senha_su pg_psql -d postgres \
+      -c "create role kestrunova login nosuperuser nocreaterole nocreatedb password '$senha'" \
+      -c "create database kestrunova owner kestrunova encoding 'UTF8' template template0" \
+      -c "alter role postgres password null"
+    PGHOST=127.0.0.1 PGPORT=$port PGUSER=kestrunova PGPASSWORD=$senha pg_apply_schema kestrunova
+    PGHOST=127.0.0.1 PGPORT=$port PGUSER=kestrunova PGPASSWORD=$senha pg_psql -d kestrunova \
+      -c "insert into log_versao (versao) values ('$(programa_versao)')"
+    printf '%s\n' "$senha" | KESTRUNOVA_HOME=$home "$build/bin/kestrunova-setup" servidor \
+      --servidor 127.0.0.1 --porta "$port" --usuario kestrunova --banco kestrunova
+    pg_stop "$cluster"
+
+    iniciar_programa "$run_sh" "$home" "$cluster" 1
+    igual "the program's database user" kestrunova_login "$usuario"
+    verificar_papel_login "$cluster" "$port" kestrunova
+    grep -q "the password of kestrunova (it was in CONF/SERVER.XML): $senha" "$tmp/programa.log" ||
+      falha "./run.sh did not give the owner's password once: $(cat "$tmp/programa.log")"
+    igual "SERVER.XML's user" kestrunova_login "$(KESTRUNOVA_HOME=$home "$build/bin/kestrunova-setup" servidor-ler | sed -n 3p)"
+    # The owner still logs in with its password, as the schema updater does.
+    igual "the owner logs in" kestrunova \
+      "$(PGHOST=127.0.0.1 PGPORT=$port PGUSER=kestrunova PGPASSWORD=$senha pg_psql -d kestrunova -At -c 'select current_user')"
+    parar_programa
+    KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
     ;;
 
   PastaPrivadaDoRoot)

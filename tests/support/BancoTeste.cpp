@@ -31,19 +31,23 @@ ServidorTeste ServidorTeste::doAmbiente()
     s.host = qEnvironmentVariable("KESTRUNOVA_TEST_PGHOST");
     s.porta = qEnvironmentVariableIntValue("KESTRUNOVA_TEST_PGPORT");
     s.usuario = qEnvironmentVariable("KESTRUNOVA_TEST_PGUSER", QStringLiteral("postgres"));
+    s.dono = qEnvironmentVariable("KESTRUNOVA_TEST_PGUSER_DONO", s.usuario);
+    s.login = qEnvironmentVariable("KESTRUNOVA_TEST_PGUSER_LOGIN", s.usuario);
     s.modelo = qEnvironmentVariable("KESTRUNOVA_TEST_TEMPLATE", QStringLiteral("kestrunova_modelo"));
     if (s.host.isEmpty() || s.porta == 0)
         throw plat::Erro(QStringLiteral("no test database server: run the tests through ./test.sh"));
     return s;
 }
 
-BancoTeste::BancoTeste() : m_servidor(ServidorTeste::doAmbiente())
+BancoTeste::BancoTeste(PapelBanco papel) : m_servidor(ServidorTeste::doAmbiente())
 {
+    m_usuario = usuarioDe(papel);
     m_nome = QStringLiteral("kt_%1_%2").arg(QCoreApplication::applicationPid()).arg(g_contador.fetchAndAddRelaxed(1));
     // The template is copied while nobody is connected to it; a concurrent copy can find it busy.
     for (int tentativa = 0;; ++tentativa) {
         try {
-            administrar(m_servidor, QStringLiteral("create database %1 template %2").arg(m_nome, m_servidor.modelo));
+            administrar(m_servidor, QStringLiteral("create database %1 owner \"%2\" template %3")
+                                        .arg(m_nome, m_servidor.dono, m_servidor.modelo));
             break;
         } catch (const plat::ErroBanco& e) {
             if (tentativa >= 20 || e.codigo() != QLatin1String("55006"))
@@ -66,17 +70,48 @@ BancoTeste::~BancoTeste()
     }
 }
 
+QString BancoTeste::usuarioDe(PapelBanco papel) const
+{
+    switch (papel) {
+    case PapelBanco::Dono:
+        return m_servidor.dono;
+    case PapelBanco::Login:
+        return m_servidor.login;
+    case PapelBanco::Administrador:
+        break;
+    }
+    return m_servidor.usuario;
+}
+
 std::unique_ptr<plat::Conexao> BancoTeste::novaConexao(const QString& nomeConexao) const
+{
+    return conectar(nomeConexao, m_usuario);
+}
+
+std::unique_ptr<plat::Conexao> BancoTeste::novaConexao(const QString& nomeConexao, PapelBanco papel) const
+{
+    return conectar(nomeConexao, usuarioDe(papel));
+}
+
+std::unique_ptr<plat::Conexao> BancoTeste::conectar(const QString& nomeConexao, const QString& usuario) const
 {
     auto c = std::make_unique<plat::Conexao>(nomeConexao);
     c->servidor = m_servidor.host;
     c->porta = m_servidor.porta;
-    c->usuario = m_servidor.usuario;
+    c->usuario = usuario;
     c->banco = m_nome;
     QString erro;
     if (!c->conectar(&erro))
         throw plat::Erro(QStringLiteral("test database %1: %2").arg(m_nome, erro));
     return c;
+}
+
+void BancoTeste::executarComoDono(const QString& sql)
+{
+    auto c = novaConexao(QStringLiteral("dono_%1").arg(g_contador.fetchAndAddRelaxed(1)), PapelBanco::Dono);
+    plat::Consulta q(c.get());
+    q.definirSQL(sql);
+    q.executar();
 }
 
 void BancoTeste::executar(const QString& sql)

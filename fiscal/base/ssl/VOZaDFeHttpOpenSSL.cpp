@@ -197,9 +197,19 @@ void TDFeHttpOpenSSL::ConfigurarHTTP(const QString& url, const QString& soapActi
     if (TemControle(soapAction) || TemControle(mimeType))
         throw EVOZaDFeException(QStringLiteral("SoapAction ou MimeType com caracteres de controle: nada foi enviado"));
 
+    // The authority's services speak HTTPS only: a plain address in the service table is a damaged
+    // or altered table, and nothing goes out to it.
+    if (!url.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        throw EVOZaDFeException(QStringLiteral("O endereço do serviço não usa HTTPS: nada foi enviado.") + kCRLF
+                                + QStringLiteral("URL: %1").arg(url));
     m_url = url.toUtf8();
+    m_tamanhoMaximo = FpDFeSSL.TamanhoMaximoResposta();
+    m_excedeu = false;
     curl_easy_setopt(c, CURLOPT_URL, m_url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    if (m_tamanhoMaximo > 0)
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_tamanhoMaximo));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_textoErro);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
@@ -273,6 +283,11 @@ void TDFeHttpOpenSSL::ConfigurarHTTP(const QString& url, const QString& soapActi
 size_t TDFeHttpOpenSSL::Receber(char* dados, size_t tamanho, size_t n, void* eu)
 {
     auto* self = static_cast<TDFeHttpOpenSSL*>(eu);
+    // An answer without its length is counted as it comes: past the limit the transfer stops.
+    if (self->m_tamanhoMaximo > 0 && self->m_resposta.size() + qint64(tamanho * n) > self->m_tamanhoMaximo) {
+        self->m_excedeu = true;
+        return 0;
+    }
     self->m_resposta.append(dados, qsizetype(tamanho * n));
     return tamanho * n;
 }
@@ -315,6 +330,8 @@ QString TDFeHttpOpenSSL::Enviar(const QString& conteudoXML, const QString& url, 
     if (r != CURLE_OK) {
         // A partial answer is no answer.
         m_resposta.clear();
+        if (m_excedeu || r == CURLE_FILESIZE_EXCEEDED)
+            Falhar(url, QStringLiteral("Resposta do servidor maior que o limite de %1 bytes: recusada.").arg(m_tamanhoMaximo));
         QString motivo = QString::fromUtf8(m_textoErro).trimmed();
         if (motivo.isEmpty())
             motivo = QString::fromUtf8(curl_easy_strerror(r));

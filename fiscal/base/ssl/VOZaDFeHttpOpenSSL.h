@@ -24,7 +24,8 @@ public:
     // Takes the facade's certificate, TLS version, CA file, proxy and time-out as they are now.
     void ConfigurarHTTP(const QString& url, const QString& soapAction, const QString& mimeType) override;
     // The answer's bytes, one per character (decoding them is the caller's concern). Throws
-    // EVOZaDFeException unless the server completed a 200, 201 or 202 with a body.
+    // EVOZaDFeException unless the server completed a 200, 201 or 202 with a body; before anything is
+    // sent for a URL that is not https://, and for an answer larger than the facade's limit.
     QString Enviar(const QString& conteudoXML, const QString& url, const QString& soapAction,
                    const QString& mimeType) override;
     void Abortar() override { m_abortar = true; }
@@ -48,6 +49,8 @@ private:
     // Kept for the transfer only (libcurl reads them in place), wiped afterwards.
     QByteArray m_pfx, m_senha;
     QByteArray m_resposta;
+    qint64 m_tamanhoMaximo = 0;
+    bool m_excedeu = false;
     QByteArray m_linhaStatus;
     char m_textoErro[256] = {};
     std::atomic<bool> m_abortar{false};

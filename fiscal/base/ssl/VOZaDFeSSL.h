@@ -259,6 +259,10 @@ public:
     void SetTimeOut(int valor) { m_timeOut = valor; }
     bool TimeOutPorThread() const { return m_timeOutPorThread; }
     void SetTimeOutPorThread(bool valor) { m_timeOutPorThread = valor; }
+    // The largest answer taken, in bytes: a larger one is refused, and nothing of it kept.
+    static constexpr qint64 kTamanhoMaximoRespostaPadrao = 8 * 1024 * 1024;
+    qint64 TamanhoMaximoResposta() const { return m_tamanhoMaximoResposta; }
+    void SetTamanhoMaximoResposta(qint64 valor) { m_tamanhoMaximoResposta = valor; }
     const QString& NameSpaceURI() const { return m_nameSpaceURI; }
     void SetNameSpaceURI(const QString& valor) { m_nameSpaceURI = valor; }
     bool UseCertificateHTTP() const { return m_useCertificateHTTP; }
@@ -357,6 +361,7 @@ private:
     QString m_proxyHost, m_proxyPort, m_proxyUser, m_proxyPass;
     int m_timeOut = 5000;
     bool m_timeOutPorThread = false;
+    qint64 m_tamanhoMaximoResposta = kTamanhoMaximoRespostaPadrao;
     QString m_nameSpaceURI;
     bool m_useCertificateHTTP = true;
     QString m_arquivoRaizes;

@@ -475,7 +475,7 @@ TEST_F(ExtratoESCPOS, ProdutoComNomeDeTagNaoCorta)
     cfe.Det[2].Prod.uCom = S("U|N");
     Completo();
     const QString item1 = LinhaQueComeca(S("</ae><c>001 "));
-    EXPECT_TRUE(item1.contains(S("<ignorar_tags></corte>")))<< item1.toStdString();
+    EXPECT_TRUE(item1.contains(S("<<ignorar_tags>/corte></ignorar_tags>"))) << item1.toStdString();
     // The block's own closing tag in a text: the block closes, the "<" stands alone, a new one opens.
     const QString item2 = LinhaQueComeca(S("</ae><c>002 "));
     EXPECT_TRUE(item2.contains(S("<ignorar_tags>A</ignorar_tags><<ignorar_tags>/ignorar_tags><n>B")))

@@ -117,7 +117,7 @@ public:
         plat::DefinirPastaPrograma(pasta.path());
         ZerarProjeto();
         Projeto.iEmp = 1;
-        banco = std::make_unique<BancoTeste>();
+        banco = std::make_unique<BancoTeste>(testsupport::PapelBanco::Login);
         plat::DefinirRelogio(&relogio);
         ReciboContado::impressos = 0;
         ReciboContado::falhar = false;

@@ -223,6 +223,38 @@ TEST_F(ConfiguracaoNFCe, ChavesDasConfiguracoes)
     }
 }
 
+// The three secrets as the settings form writes them (protected) reach the component in clear; a
+// clear value of an older file still works, and one protected elsewhere reads as empty.
+TEST_F(ConfiguracaoNFCe, SegredosProtegidosChegamEmClaro)
+{
+    auto senha = [](TNFCe& n) { return QString::fromLocal8Bit(n.Configuracoes().Certificados().Senha()); };
+    auto csc = [](TNFCe& n) { return n.Configuracoes().Geral().CSC(); };
+    auto proxy = [](TNFCe& n) { return n.Configuracoes().WebServices().ProxyPass(); };
+    const struct {
+        const char* chave;
+        std::function<QString(TNFCe&)> lido;
+    } casos[] = {{"EDNFCESENHACERTIFICADO", senha}, {"EDNFCETOKEN", csc}, {"EDNFCEPROXYSENHA", proxy}};
+    for (const auto& c : casos) {
+        const QString chave = QString::fromLatin1(c.chave);
+        GravarConfigSegredo(chave, QStringLiteral("s3gr3d0 çé"), config());
+        EXPECT_TRUE(LerConfigTexto(chave, config()).startsWith(QLatin1String("KSP1:"))) << c.chave;
+        {
+            TNFCe n;
+            EXPECT_EQ(c.lido(n), QStringLiteral("s3gr3d0 çé")) << c.chave;
+        }
+        texto(c.chave, QStringLiteral("em-claro"));
+        {
+            TNFCe n;
+            EXPECT_EQ(c.lido(n), QStringLiteral("em-claro")) << c.chave;
+        }
+        texto(c.chave, QStringLiteral("KSP1:AAAA"));
+        {
+            TNFCe n;
+            EXPECT_EQ(c.lido(n), QString()) << c.chave;
+        }
+    }
+}
+
 TEST_F(ConfiguracaoNFCe, ValoresQueImpedemOComponente)
 {
     inteiro("RGNFCETIPOAMB", 2);

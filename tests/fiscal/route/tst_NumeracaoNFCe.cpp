@@ -28,7 +28,7 @@ protected:
         p->setProcessChannelMode(QProcess::SeparateChannels);
         const ServidorTeste& s = banco->servidor();
         p->start(QStringLiteral(KESTRUNOVA_NFCE_TERMINAL),
-                 {pasta.path(), s.host, QString::number(s.porta), s.usuario, banco->nome(), QString::number(venda),
+                 {pasta.path(), s.host, QString::number(s.porta), banco->usuario(), banco->nome(), QString::number(venda),
                   QStringLiteral("1"), ca, tabela, PastaSchemas() + QLatin1Char('/')});
         EXPECT_TRUE(p->waitForStarted(30000));
         return p;
@@ -87,9 +87,9 @@ TEST_F(NumeracaoNFCe, RejeicaoReusaONumero)
 // the next issue of the company finishes it from the filed document without sending it again.
 TEST_F(NumeracaoNFCe, FalhaNaGravacao)
 {
-    executar(QStringLiteral("create function falha_gravacao() returns trigger language plpgsql as $$ begin "
-                            "raise exception 'disco cheio'; end $$;"
-                            "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
+    banco->executarComoDono(QStringLiteral("create function falha_gravacao() returns trigger language plpgsql as $$ begin "
+                                           "raise exception 'disco cheio'; end $$;"
+                                           "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
     criarVenda(30, {{1, "1", "10.00"}, {2, "1", "5.00"}}, {{1, "15.00"}});
     respondedor.esperar(1);
     const QString r = emitir(30);
@@ -107,7 +107,7 @@ TEST_F(NumeracaoNFCe, FalhaNaGravacao)
     EXPECT_EQ(valor(QStringLiteral("select coalesce(ven_satstatus, -1) from encerravenda where ven_001 = 30")), QStringLiteral("-1"));
     EXPECT_EQ(valor(QStringLiteral("select count(*) from vendaitem where ven_001 = 30 and orm_codigo is not null")), QStringLiteral("0"));
 
-    executar(QStringLiteral("drop trigger tg_falha on encerravendaitem"));
+    banco->executarComoDono(QStringLiteral("drop trigger tg_falha on encerravendaitem"));
     EXPECT_EQ(emitir(30), QStringLiteral("true 0 NFC-e já emitida para esta venda: ") + marcada);
     EXPECT_EQ(chave(30), marcada);
     EXPECT_EQ(pendente(30), QString());
@@ -125,9 +125,9 @@ TEST_F(NumeracaoNFCe, FalhaNaGravacao)
 // Killed between sending and writing back: the next issue finishes the sale, the number stays used.
 TEST_F(NumeracaoNFCe, MortoEntreEnvioEGravacao)
 {
-    executar(QStringLiteral("create function espera_gravacao() returns trigger language plpgsql as $$ begin "
-                            "perform pg_sleep(120); return new; end $$;"
-                            "create trigger tg_espera before update on empresas for each row execute function espera_gravacao();"));
+    banco->executarComoDono(QStringLiteral("create function espera_gravacao() returns trigger language plpgsql as $$ begin "
+                                           "perform pg_sleep(120); return new; end $$;"
+                                           "create trigger tg_espera before update on empresas for each row execute function espera_gravacao();"));
     criarVenda(40, {{1, "1", "10.00"}}, {{1, "10.00"}});
     criarVenda(41, {{1, "1", "10.00"}}, {{1, "10.00"}});
     auto t = terminal(40);
@@ -143,7 +143,7 @@ TEST_F(NumeracaoNFCe, MortoEntreEnvioEGravacao)
     // The server ends the killed terminal's session when it notices; here at once.
     executar(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where wait_event = 'PgSleep' and "
                             "datname = current_database()"));
-    executar(QStringLiteral("drop trigger tg_espera on empresas"));
+    banco->executarComoDono(QStringLiteral("drop trigger tg_espera on empresas"));
     const QString marcada = pendente(40);
     ASSERT_EQ(marcada.size(), 44);
     EXPECT_EQ(chave(40), QString());

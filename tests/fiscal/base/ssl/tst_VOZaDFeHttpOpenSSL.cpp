@@ -323,3 +323,26 @@ TEST_F(VOZaDFeHttpOpenSSL, ProxyConnectComCredenciaisForaDaUrl)
     EXPECT_FALSE(m.contains(QStringLiteral("errada")));
     EXPECT_EQ(servidor.pedidos().size(), 2);
 }
+
+// A plain address in the service table sends nothing; an answer past the limit is refused whole, and
+// one at the limit still arrives.
+TEST_F(VOZaDFeHttpOpenSSL, SoHttpsERespostaAteOLimite)
+{
+    ServidorHttpsTeste servidor;
+    const QString plano = QStringLiteral("http://127.0.0.1:%1/ws").arg(servidor.porta());
+    EXPECT_EQ(Mensagem([&] { Enviar(plano); }),
+              QStringLiteral("O endereço do serviço não usa HTTPS: nada foi enviado.\r\nURL: ") + plano);
+    EXPECT_TRUE(servidor.pedidos().isEmpty());
+
+    EXPECT_EQ(ssl.TamanhoMaximoResposta(), 8 * 1024 * 1024);
+    ssl.SetTamanhoMaximoResposta(4096);
+    RespostaHttp grande;
+    grande.corpo = "<retorno>" + QByteArray(5000, 'x') + "</retorno>";
+    servidor.responder(grande);
+    const QString m = Mensagem([&] { Enviar(servidor.url()); });
+    EXPECT_TRUE(m.endsWith(QStringLiteral("Resposta do servidor maior que o limite de 4096 bytes: recusada."))) << m.toStdString();
+    RespostaHttp noLimite;
+    noLimite.corpo = QByteArray(4096, 'y');
+    servidor.responder(noLimite);
+    EXPECT_EQ(Enviar(servidor.url()).toLatin1(), noLimite.corpo);
+}

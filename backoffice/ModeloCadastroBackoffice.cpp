@@ -1,0 +1,120 @@
+#include "ModeloCadastroBackoffice.h"
+
+#include "GradeCampos.h"
+#include "RegrasCadastro.h"
+
+#include <Projeto.h>
+#include <frmBuscaRegistro.h>
+
+#include <Abortar.h>
+#include <Modal.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+TfrmModeloCadastroBackoffice::TfrmModeloCadastroBackoffice(QWidget* sender, const QString& tabela,
+                                                           const QString& campo_empresa,
+                                                           const QString& nome_campo_chave,
+                                                           const QString& nome_campo_status, int id_tabela,
+                                                           bool permite_novo, bool permite_editar,
+                                                           bool permite_excluir)
+    : TfrmModeloCadastroSimples(sender, tabela, campo_empresa, nome_campo_chave, nome_campo_status, id_tabela,
+                                permite_novo, permite_editar, permite_excluir),
+      m_tabelaCodigo(tabela),
+      m_empresaCodigo(campo_empresa)
+{
+}
+
+int TfrmModeloCadastroBackoffice::ChaveAtual() const
+{
+    if (!TemRegistro() || Estado() == TEstado::Inserindo)
+        return 0;
+    return plat::VariantInteiro(qrCadastro->valor(campo_chave));
+}
+
+void TfrmModeloCadastroBackoffice::Montado()
+{
+    m_montado = true;
+    if (Estado() == TEstado::Inserindo)
+        NovoRegistro();
+    MudouEstado();
+}
+
+void TfrmModeloCadastroBackoffice::EstadoMudou()
+{
+    if (!edCodigo || !m_montado)
+        return;
+    if (Estado() == TEstado::Inserindo)
+        edCodigo->setText(QString::number(
+            cadastro::CodigoProvisorio(m_tabelaCodigo, campo_chave, chave_por_empresa ? m_empresaCodigo : QString(),
+                                      Projeto.iEmp)));
+    else
+        edCodigo->setText(TemRegistro() ? plat::VariantTexto(qrCadastro->valor(campo_chave)) : QString());
+}
+
+int TfrmModeloCadastroBackoffice::NumeroDoEditor(const QLineEdit* e)
+{
+    bool ok = false;
+    const int n = e->text().trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+QVariant TfrmModeloCadastroBackoffice::Escolher(const QString& sql, const QList<int>& visiveis,
+                                                const QStringList& legendas, int retorno, const QString& filtro,
+                                                const QString& ordem)
+{
+    auto f = TfrmBuscaRegistro::CreateForm(this, sql, visiveis, legendas, retorno, 0, filtro, 0, 0, false, ordem,
+                                           false);
+    plat::ExecModal(f.get());
+    if (f->Tag != 1)
+        return {};
+    return f->valor_retorno;
+}
+
+void TfrmModeloCadastroBackoffice::FecharAposExcluir()
+{
+    disconnect(btExcluir, &QPushButton::clicked, this, nullptr);
+    connect(btExcluir, &QPushButton::clicked, this, [this] {
+        if (!btExcluir->isEnabled())
+            return;
+        plat::ExecutarComando([this] {
+            try {
+                btExcluirClick();
+            } catch (...) {
+                FecharRegistro();
+                throw;
+            }
+            FecharRegistro();
+        });
+    });
+}
+
+QVariant TfrmModeloCadastroBackoffice::EscolherCEP()
+{
+    return Escolher(
+        QStringLiteral("select p.cep_002, p.cep_004, p.cep_003, c.cid_002, e.est_003, s.pai_002 from ceps p "
+                       "left join cidades c on c.cid_001 = p.cid_001 left join estados e on e.est_001 = c.est_001 "
+                       "left join paises s on s.pai_001 = e.pai_001"),
+        {0, 1, 2, 3, 4, 5},
+        {QStringLiteral("CEP"), QStringLiteral("Endereço"), QStringLiteral("Bairro"), QStringLiteral("Cidade"),
+         QStringLiteral("Estado"), QStringLiteral("Pais")},
+        0);
+}
+
+QVariant TfrmModeloCadastroBackoffice::EscolherCidade()
+{
+    return Escolher(
+        QStringLiteral("select c.cid_001, c.cid_002, e.est_003, s.pai_002 from cidades c "
+                       "left join estados e on e.est_001 = c.est_001 left join paises s on s.pai_001 = e.pai_001"),
+        {1, 2, 3}, {QStringLiteral("Cidade"), QStringLiteral("Estado"), QStringLiteral("Pais")}, 0);
+}
+
+bool TfrmModeloCadastroBackoffice::Perguntar(const QString& texto, plat::Icone icone)
+{
+    return plat::PerguntarSimNao(QStringLiteral("Atenção"), texto, icone);
+}
+
+void TfrmModeloCadastroBackoffice::Avisar(const QString& texto, plat::Icone icone)
+{
+    plat::MostrarMensagem(QStringLiteral("Atenção"), texto, icone);
+}
