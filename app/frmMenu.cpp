@@ -664,27 +664,38 @@ QString TfrmMenu::ArquivoImpressora(const QString& impressora)
 
 void TfrmMenu::AbrirGaveta(bool abortar_a_erro)
 {
-    TVOZaPosPrinter& impressora = *VOZaPosPrinter1;
     try {
-        if (impressora.Ativo())
-            impressora.Desativar();
         const QString cfg = arquivoCFG();
-        impressora.SetModelo(static_cast<TVOZaPosPrinterModelo>(LerConfigInteiro(QStringLiteral("CBMODELOIMPGAVETA"), cfg, 0)));
-        impressora.SetPorta(LerConfigTexto(QStringLiteral("CBPORTAIMPGAVETA"), cfg, QString()));
-        impressora.Ativar();
-        impressora.AbrirGaveta(1);
-        impressora.Desativar();
+        AbrirGavetaCom(LerConfigInteiro(QStringLiteral("CBMODELOIMPGAVETA"), cfg, 0),
+                       LerConfigTexto(QStringLiteral("CBPORTAIMPGAVETA"), cfg, QString()));
     } catch (const std::exception& e) {
         plat::MostrarMensagem(QStringLiteral("Atenção"),
                               QStringLiteral("Erro ao abrir a gaveta, verifique as configurações! Detalhes do erro:\r\n")
                                   + QString::fromUtf8(e.what()),
                               plat::Icone::Aviso);
-        try {
-            impressora.Desativar();
-        } catch (const std::exception&) {
-        }
         if (abortar_a_erro)
             plat::Abort();
+    }
+}
+
+void TfrmMenu::AbrirGavetaCom(int modelo, const QString& porta)
+{
+    TVOZaPosPrinter& impressora = *VOZaPosPrinter1;
+    try {
+        if (impressora.Ativo())
+            impressora.Desativar();
+        impressora.SetModelo(static_cast<TVOZaPosPrinterModelo>(modelo));
+        impressora.SetPorta(porta);
+        impressora.Ativar();
+        impressora.AbrirGaveta(1);
+        impressora.Desativar();
+    } catch (...) {
+        try {
+            if (impressora.Ativo())
+                impressora.Desativar();
+        } catch (const std::exception&) {
+        }
+        throw;
     }
 }
 

@@ -62,6 +62,9 @@ public:
     void VerificaCaixaAberto();
     void AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, const plat::Decimal& qtd_mov);
     void AbrirGaveta(bool abortar_a_erro);
+    // Drawer 1 opened on the shared POS printer set to that model and port (the settings form tries
+    // values not saved yet); the printer is left inactive, also when this throws.
+    void AbrirGavetaCom(int modelo, const QString& porta);
     bool ConfiguraImpressoraPOS(const QString& impressora);
     // The printer file of a role: CONF/IMP_<ROLE>.xml under the program folder.
     static QString ArquivoImpressora(const QString& impressora);

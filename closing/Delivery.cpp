@@ -409,21 +409,29 @@ std::optional<TClienteDelivery> LerCliente(int emp, int id_cliente, Conexao* con
 
 TConfigPortaChamada TConfigPortaChamada::Ler(const QString& arquivo)
 {
+    auto texto = [&arquivo](const char* chave) { return LerConfigTexto(QString::fromLatin1(chave), arquivo); };
+    return DeTextos(texto("EDPORTAIDCHAMADA"), texto("CBBAUDIDCHAMADA"), texto("CBDATABIDCHAMADA"),
+                    texto("CBSTOPIDCHAMADA"), texto("CBPARIDADEIDCHAMADA"), texto("CBFLOWCONTROLIDCHAMADA"));
+}
+
+TConfigPortaChamada TConfigPortaChamada::DeTextos(const QString& porta_, const QString& baud_, const QString& bits_,
+                                                  const QString& stop_, const QString& paridade_,
+                                                  const QString& fluxo_)
+{
     TConfigPortaChamada c;
-    auto texto = [&arquivo](const char* chave) { return LerConfigTexto(QString::fromLatin1(chave), arquivo).trimmed(); };
-    c.porta = texto("EDPORTAIDCHAMADA");
-    const QString baud = texto("CBBAUDIDCHAMADA");
+    c.porta = porta_.trimmed();
+    const QString baud = baud_.trimmed();
     if (!baud.isEmpty()) {
         bool ok = false;
         c.baud = baud.toInt(&ok);
         if (!ok || c.baud < 50)
             throw plat::Erro(QStringLiteral("Velocidade inválida: %1").arg(baud));
     }
-    const QString bits = texto("CBDATABIDCHAMADA");
+    const QString bits = bits_.trimmed();
     c.bits = bits == QLatin1String("5") ? 5 : bits == QLatin1String("6") ? 6 : bits == QLatin1String("7") ? 7 : 8;
-    const QString stop = texto("CBSTOPIDCHAMADA");
+    const QString stop = stop_.trimmed();
     c.stop = stop == QLatin1String("2") ? 2 : stop == QLatin1String("1.5") ? 1 : 0;
-    const QString paridade = texto("CBPARIDADEIDCHAMADA");
+    const QString paridade = paridade_.trimmed();
     static const QMap<QString, QChar> paridades = {{QStringLiteral("None"), QLatin1Char('N')},
                                                    {QStringLiteral("Odd"), QLatin1Char('O')},
                                                    {QStringLiteral("Even"), QLatin1Char('E')},
@@ -434,7 +442,7 @@ TConfigPortaChamada TConfigPortaChamada::Ler(const QString& arquivo)
             throw plat::Erro(QStringLiteral("Paridade inválida: %1").arg(paridade));
         c.paridade = paridades.value(paridade);
     }
-    const QString fluxo = texto("CBFLOWCONTROLIDCHAMADA");
+    const QString fluxo = fluxo_.trimmed();
     if (fluxo == QLatin1String("Hardware"))
         c.hardflow = true;
     else if (fluxo == QLatin1String("Software"))

@@ -131,6 +131,11 @@ struct TConfigPortaChamada {
     // From the terminal's settings; an unknown baud rate, parity or flow-control name throws
     // plat::Erro with its text (empty names are the plain choices: 9600, none).
     static TConfigPortaChamada Ler(const QString& arquivo);
+    // The same rules on the texts as the settings form shows them: port, baud ("9600"), data bits
+    // ("5" ... "8"), stop bits ("1", "1.5", "2"), parity ("None", "Odd", "Even", "Mark", "Space") and
+    // flow control ("None", "Hardware", "Software", "Custom").
+    static TConfigPortaChamada DeTextos(const QString& porta, const QString& baud, const QString& bits,
+                                        const QString& stop, const QString& paridade, const QString& fluxo);
 };
 
 // Collects what the device sends until the number ends: a capital "E", a CR or LF, or the quiet

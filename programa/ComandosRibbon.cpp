@@ -1,6 +1,7 @@
 #include "ComandosRibbon.h"
 
 #include "Backup.h"
+#include "CadastrosMesaPOS.h"
 #include "ConfiguracaoPrograma.h"
 #include "ConsultaSAT.h"
 #include "frmAtualizadorBanco.h"
@@ -175,7 +176,8 @@ QList<C> montarComandos()
         lista(" CATEGORIA", "dxBarLargeButton68Click", "TfrmConsCategoria"),
         lista(" INGREDIENTES ", "dxBarLargeButton14Click", "TfrmConsComposicao"),
         lista(" OPCIONAIS", "dxBarLargeButton63Click", "TfrmConsOpcionais"),
-        provisorio(" MESAS", "dxBarLargeButton21Click", "TfrmDetalhemesa"),
+        {QStringLiteral(" MESAS"), QStringLiteral("dxBarLargeButton21Click"), QStringLiteral("TfrmDetalhemesa"), {}, {},
+         false, [](TfrmMenu* menu, const C&) { ExecutarDetalheMesa(menu); }},
         lista(" UNIDADES", "dxBarLargeButton23Click", "TfrmConsUnidade"),
         lista(" FORMAS DE PAGAMENTO", "dxBarLargeButton24Click", "TfrmConsFormaPgto"),
         lista("PLANO DE CONTAS", "dxBarLargeButton65Click", "TfrmConsConta"),
@@ -256,7 +258,8 @@ QList<C> montarComandos()
         provisorio("LUCRO DE PRODUTOS VENDIDOS", "dxBarLargeButton73Click", "TfrmGraficoVendas", {3}),
         // 8 - CONFIGURAÇÃO DO SISTEMA
         configuracao("CONFIGURAÇÃO PRINCIPAL", "dxBarLargeButton45Click", false),
-        provisorio("EQUIPAMENTO POS", "dxBarLargeButton97Click", "TfrmCadastroPOS"),
+        {QStringLiteral("EQUIPAMENTO POS"), QStringLiteral("dxBarLargeButton97Click"), QStringLiteral("TfrmCadastroPOS"),
+         {}, {}, false, [](TfrmMenu* menu, const C&) { ExecutarCadastroPOS(menu); }},
         lista(" PROMOÇÕES DE VENDA", "dxBarLargeButton46Click", "TfrmConsPromocao"),
         {QStringLiteral("Toledo MGV6"), QStringLiteral("btExportarArquivoBalancaMGV6Click"),
          QStringLiteral("ExportaArquivoBalanca"), {QStringLiteral("T")}, {}, false,

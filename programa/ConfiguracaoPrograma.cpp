@@ -1,5 +1,6 @@
 #include "ConfiguracaoPrograma.h"
 
+#include <PainelTestesDispositivos.h>
 #include <frmConfiguracao.h>
 #include <frmMenu.h>
 
@@ -12,6 +13,7 @@ void AbrirConfiguracao(TfrmMenu* menu, bool AVisivel)
 {
     {
         TfrmConfiguracao f(menu, false, -1, AVisivel);
+        LigarTestesDispositivos(f, menu);
         plat::ExecModal(&f);
     }
     if (AVisivel)

@@ -4,6 +4,7 @@
 #include "AcoesItens.h"
 #include "AcoesMesa.h"
 #include "ConfigArquivo.h"
+#include "ConfigBalanca.h"
 #include "ControleDelivery.h"
 #include "DialogosMapa.h"
 #include "ModuloProvisorio.h"
@@ -21,6 +22,7 @@
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
+#include <Relogio.h>
 #include <Sql.h>
 #include <VOZaBAL.h>
 #include <VOZaDevice.h>
@@ -865,29 +867,13 @@ void TfrmControleMesa::CarregaParametrosConfig()
 TVOZaBAL* CriarBalancaDoTerminal(QObject* dono)
 {
     const QString cfg = frmMenu ? frmMenu->arquivoCFG() : QString();
-    auto inteiro = [&cfg](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), cfg, 0); };
-    auto texto = [&cfg](const char* chave) { return LerConfigTexto(QString::fromLatin1(chave), cfg).trimmed(); };
-    QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("Log/Balanca")));
     // Settings the scale refuses are reported, and the screen opens without a scale: the weighed items
     // then say so, instead of the whole floor being shut.
     try {
+        const QString log = ArquivoLogBalanca(plat::Hoje());
         auto balanca = std::make_unique<TVOZaBAL>(dono);
-        balanca->SetModelo(static_cast<TVOZaBALModelo>(inteiro("CBBALANCAMODELO")));
-        TVOZaDevice* d = balanca->Device();
-        d->SetHandShake(static_cast<TVOZaHandShake>(inteiro("CBBALANCAHANDSHAKING")));
-        d->SetParity(static_cast<TVOZaSerialParity>(inteiro("CBBALANCAPARITY")));
-        d->SetStop(static_cast<TVOZaSerialStop>(inteiro("CBBALANCASTOPBITS")));
-        bool ok = false;
-        const int dados = texto("CBBALANCADATABITS").toInt(&ok);
-        if (ok)
-            d->SetData(dados);
-        const int baud = texto("CBBALANCABAUD").toInt(&ok);
-        if (ok)
-            d->SetBaud(baud);
-        if (!texto("CBBALANCAPORTASERIAL").isEmpty())
-            balanca->SetPorta(texto("CBBALANCAPORTASERIAL"));
-        balanca->SetArqLOG(plat::CaminhoPrograma(QStringLiteral("Log/Balanca/Balanca_%1.log")
-                                                     .arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")))));
+        TConfigBalanca::Ler(cfg).Aplicar(*balanca);
+        balanca->SetArqLOG(log);
         return balanca.release();
     } catch (const std::exception& e) {
         plat::RelatarErro(e);

@@ -31,6 +31,7 @@
 
 #include <Abortou.h>
 #include <ImpressoraTCP.h>
+#include <ParPty.h>
 #include <DecimalTeste.h>
 #include <Terminais.h>
 
@@ -153,26 +154,7 @@ bool aguardar(const std::function<bool()>& condicao, int ms = 5000)
     return condicao();
 }
 
-// A pseudo-terminal pair: the desk opens the far end as its serial port; the test writes as the device.
-struct ParPty {
-    int mestre = -1, escravo = -1;
-    QString caminho;
-    ParPty()
-    {
-        termios t{};
-        ::cfmakeraw(&t);
-        char nome[256] = {};
-        if (::openpty(&mestre, &escravo, nome, &t, nullptr) != 0)
-            throw std::runtime_error("openpty");
-        caminho = QString::fromLocal8Bit(nome);
-    }
-    ~ParPty()
-    {
-        ::close(escravo);
-        ::close(mestre);
-    }
-    void enviar(const QByteArray& b) { EXPECT_EQ(::write(mestre, b.constData(), size_t(b.size())), b.size()); }
-};
+using testsupport::ParPty;
 
 }  // namespace
 

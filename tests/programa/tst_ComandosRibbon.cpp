@@ -287,7 +287,7 @@ TEST_F(ComandosRibbon, ProvisoriosAbremComOsArgumentosEVerificacoesDaTabela)
         ++executados;
     }
     // Most of the ribbon still runs stand-ins; the count falls as modules come.
-    EXPECT_GT(executados, 25);
+    EXPECT_GT(executados, 22);
 }
 
 // Without rights, without a register and with the prompt refused, each stand-in stops at its first
@@ -410,6 +410,9 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalEECFAbremOFormularioDeConfiguracao)
     menu->qrEmpresa->definirSQL(QStringLiteral("select ramo_atividade from empresas where emp_001 = 1"));
     menu->qrEmpresa->abrir();
     testsupport::RespondedorTeste r;
+    // Every role is in "Modo gráfico" on a fresh terminal: each set-up says first that it only
+    // matters in ESC/POS.
+    r.esperar(8);
     ASSERT_TRUE(menu->dxRibbon1->visivel(QStringLiteral(" &ATENDIMENTOS")));
     executar(QStringLiteral("CONFIGURAÇÃO PRINCIPAL"));
     EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_configuracao")});
@@ -427,11 +430,14 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalEECFAbremOFormularioDeConfiguracao)
     EXPECT_TRUE(paginas.contains(QStringLiteral("Geral")));
     EXPECT_EQ(menu->qrEmpresa->inteiro(QStringLiteral("ramo_atividade")), 1);
     EXPECT_FALSE(menu->dxRibbon1->visivel(QStringLiteral(" &ATENDIMENTOS")));
-    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_EQ(r.textos(), QStringList(8, QStringLiteral("As configurações a seguir somente tem efeito para a impressora no "
+                                                        "modo ESC/POS!")));
 
     // "ECF": the ECF page, with "Representante" and "Caixa", and no authorisation.
     autorizacoes.clear();
     botoes.clear();
+    r.limpar();
+    r.esperar(8);
     executar(QStringLiteral("ECF"));
     EXPECT_TRUE(autorizacoes.isEmpty());
     EXPECT_EQ(paginas, (QStringList{QStringLiteral("ECF"), QStringLiteral("Representante"), QStringLiteral("Caixa")}));
