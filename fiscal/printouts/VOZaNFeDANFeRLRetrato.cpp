@@ -908,10 +908,12 @@ void TfrlDANFeRLRetrato::DividirDadosAdicionais()
             hi = meio - 1;
         }
     }
-    if (melhor < 0 && !brancos.isEmpty())
-        melhor = 0;  // not even the first word fits: the footer keeps what it can show
     if (melhor < 0) {
-        continuacao.visivel = false;
+        // Not even the first word fits, or there is no blank at all: the cutting ends with an empty
+        // footer and the whole text on the continuation, so nothing is lost.
+        memo.texto.clear();
+        continuacao.controle(QStringLiteral("rlmContinuacaoDadosAdicionais"))->texto = texto;
+        continuacao.visivel = true;
         return;
     }
     memo.texto = texto.left(brancos.at(melhor));
