@@ -424,11 +424,13 @@ TDocumentoControles PrepararFormularios(const QList<TFormularioRelatorio*>& form
     if (!formularios.isEmpty()) {
         doc.largura = formularios.first()->largura;
         doc.altura = formularios.first()->altura;
-        doc.titulo = formularios.first()->titulo;
     }
     Preparador p(doc);
     for (TFormularioRelatorio* f : formularios)
         p.preparar(*f);
+    // The first form's title, as its report-start handler left it.
+    if (!formularios.isEmpty())
+        doc.titulo = formularios.first()->titulo;
     return doc;
 }
 

@@ -560,3 +560,176 @@ TEST_F(DANFeA4, DadosAdicionaisSemBranco)
     continuacao.remove(QLatin1Char('\n'));
     EXPECT_EQ(continuacao, n.InfAdic.infCpl);
 }
+
+TEST_F(DANFeA4, TresNotasNumUnicoTrabalho)
+{
+    for (int i = 0; i < 3; ++i)
+        NovaNota([i](TNFe& n) { n.Ide.nNF = 200 + i; });
+    m_danfe.MostraPreview = false;
+    m_danfe.ImprimirDANFE();
+    ASSERT_EQ(m_impressao.relatorios.size(), 1);
+    EXPECT_EQ(m_impressao.operacoes, QStringList{S("imprimir")});
+    const plat::TRelatorio& r = m_impressao.relatorios.first();
+    ASSERT_TRUE(r.controles);
+    ASSERT_EQ(r.controles->paginas.size(), 3);
+    for (const plat::TPaginaPreparada& p : r.controles->paginas) {
+        EXPECT_EQ(p.pagina, 1);
+        EXPECT_EQ(p.paginas, 1);
+    }
+    const QStringList paginas = PaginasPdf([&] {
+        const QString f = m_pasta.filePath(S("job.pdf"));
+        plat::SalvarRelatorioPdf(r, f);
+        return f;
+    }());
+    ASSERT_EQ(paginas.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(paginas.at(i).contains(S("FL. 1/1")));
+        EXPECT_TRUE(paginas.at(i).contains(S("Nº 0000002%1").arg(i, 2, 10, QLatin1Char('0'))));
+    }
+    // The preview when asked, and nothing for an empty list.
+    m_danfe.MostraPreview = true;
+    m_danfe.ImprimirDANFE(&m_nfe.NotasFiscais().Items(1)->NFe());
+    EXPECT_EQ(m_impressao.operacoes.last(), S("visualizar"));
+    m_nfe.NotasFiscais().Clear();
+    m_danfe.ImprimirDANFE();
+    EXPECT_EQ(m_impressao.relatorios.size(), 2);
+}
+
+TEST_F(DANFeA4, PdfDeDuasNotasComTituloEPalavrasChave)
+{
+    const TNFe& a = NovaNota([](TNFe& n) { n.Dest.xNome = S("CLIENTE <A> & FILHOS"); n.Total.ICMSTot.vNF = D("1234.5"); }).NFe();
+    const TNFe& b = NovaNota([](TNFe& n) { n.Ide.nNF = 124; }).NFe();
+    m_danfe.ImprimirDANFEPDF();
+    const QStringList arquivos = m_danfe.ArquivoPDF().split(QLatin1Char('\n'));
+    ASSERT_EQ(arquivos.size(), 2);
+    EXPECT_EQ(arquivos.at(0), PastaPdf() + SoDigitos(a.infNFe.ID) + S("-nfe.pdf"));
+    EXPECT_EQ(arquivos.at(1), PastaPdf() + SoDigitos(b.infNFe.ID) + S("-nfe.pdf"));
+    for (const QString& f : arquivos)
+        EXPECT_TRUE(QFileInfo::exists(f));
+    EXPECT_EQ(testsupport::CampoPdf(arquivos.at(0), S("Title")), S("DANFE - Nota fiscal nº 000.000.123"));
+    EXPECT_EQ(testsupport::CampoPdf(arquivos.at(1), S("Title")), S("DANFE - Nota fiscal nº 000.000.124"));
+    EXPECT_EQ(testsupport::CampoPdf(arquivos.at(0), S("Creator")), S("Projeto VOZa (Componente NF-e)"));
+    const QString meta = testsupport::Executar(S("pdfinfo"), {S("-meta"), arquivos.at(0)});
+    EXPECT_TRUE(meta.contains(S("<pdf:Keywords>Número:000.000.123; Data de emissão: 05/03/2024; Destinatário: CLIENTE &lt;A&gt; &amp; "
+                                "FILHOS; CNPJ: 11144477735; Valor total: 1.234,50</pdf:Keywords>")))
+        << meta.toStdString();
+}
+
+TEST_F(DANFeA4, PastaDoPdfQueNaoPodeSerCriada)
+{
+    const TNFe& a = NovaNota().NFe();
+    NovaNota([](TNFe& n) { n.Ide.nNF = 124; });
+    Q_UNUSED(a);
+    // The first note's file is written; the folder of the second cannot be made.
+    QFile bloqueio(m_pasta.filePath(S("bloqueio")));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    struct PastaPorNota : TVOZaNFeDANFeRL {
+        QString pasta1, pasta2;
+        mutable int chamadas = 0;
+        QString PathPDF() const override { return chamadas++ == 0 ? pasta1 : pasta2; }
+    } danfe;
+    danfe.SetVOZaNFe(&m_nfe);
+    danfe.pasta1 = PastaPdf();
+    danfe.pasta2 = m_pasta.filePath(S("bloqueio")) + S("/sub/");
+    try {
+        danfe.ImprimirDANFEPDF();
+        ADD_FAILURE() << "no error";
+    } catch (const EVOZaDFeException& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(S("Erro ao gerar PDF. Diretório: "))) << e.mensagem().toStdString();
+    }
+    EXPECT_EQ(danfe.ArquivoPDF().split(QLatin1Char('\n')).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(danfe.ArquivoPDF()));
+    danfe.SetVOZaNFe(nullptr);
+}
+
+TEST_F(DANFeA4, TipoDANFEEExibeEAN)
+{
+    EXPECT_EQ(m_danfe.TipoDANFE, tiRetrato);
+    m_danfe.SetExibeEAN(true);
+    EXPECT_FALSE(m_danfe.ExibeEAN());
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    EXPECT_FALSE(m_danfe.ExibeEAN());
+    m_danfe.SetExibeEAN(true);
+    EXPECT_TRUE(m_danfe.ExibeEAN());
+    m_danfe.SetTipoDANFE(tiRetrato);
+    EXPECT_FALSE(m_danfe.ExibeEAN());
+    EXPECT_EQ(m_danfe.Fonte().objectName(), S("Fonte"));
+    EXPECT_EQ(m_danfe.Fonte().parent(), &m_danfe);
+
+    const TNFe& n = NovaNota().NFe();
+    // The NFC-e type prints the portrait form here; landscape and simplified are refused.
+    m_danfe.SetTipoDANFE(tiNFCe);
+    m_danfe.ImprimirDANFE(&n);
+    ASSERT_EQ(m_impressao.relatorios.size(), 1);
+    EXPECT_EQ(m_impressao.relatorios.first().nome, SoDigitos(n.infNFe.ID));
+    for (TvovTipoImpressao t : {tiPaisagem, tiSimplificado}) {
+        m_danfe.SetTipoDANFE(t);
+        try {
+            m_danfe.ImprimirDANFE(&n);
+            ADD_FAILURE() << "no refusal";
+        } catch (const EVOZaDFeException& e) {
+            EXPECT_EQ(e.mensagem(), S("ImprimirDANFE não implementado em: TVOZaNFeDANFeRL"));
+        }
+    }
+    for (auto op : {&TVOZaNFeDANFeRL::ImprimirDANFEResumido, &TVOZaNFeDANFeRL::ImprimirDANFEResumidoPDF})
+        EXPECT_THROW((m_danfe.*op)(&n), EVOZaDFeException);
+    TVOZaNFeDANFeRL solto;
+    try {
+        solto.ImprimirDANFE();
+        ADD_FAILURE() << "no error";
+    } catch (const plat::Erro& e) {
+        EXPECT_EQ(e.mensagem(), S("Componente VOZaNFe não atribuído"));
+    }
+}
+
+namespace {
+
+// A small event form: what it was given, printed as one line.
+class EventoTeste : public TfrlDANFeEventoRL {
+public:
+    static inline QList<const TNFe*> notas;
+    EventoTeste()
+    {
+        antesDeImprimir = [this](plat::TFormularioRelatorio&) {
+            notas.append(fpNFe);
+            plat::TBandaControles b;
+            b.nome = S("rlbEvento");
+            b.tipo = plat::TTipoBandaControles::Titulo;
+            b.altura = 20;
+            b.adicionar(plat::TControle::Rotulo(S("rllEvento"), 0, 0, 700, 12, S("EVENTO ") + fpEventoNFe->InfEvento.chNFe));
+            bandas = {b};
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(DANFeA4, EventosCasadosPelaChave)
+{
+    const TNFe& a = NovaNota().NFe();
+    const TNFe& b = NovaNota([](TNFe& n) { n.Ide.nNF = 124; }).NFe();
+    EXPECT_THROW(m_danfe.ImprimirEVENTO(), EVOZaDFeException);  // no event form yet
+    m_danfe.FormularioEvento = [] { return std::make_unique<EventoTeste>(); };
+    auto evento = [&](const QString& chave) {
+        TInfEventoCollectionItem* e = m_nfe.EventoNFe().Evento.New();
+        e->InfEvento.chNFe = chave;
+        e->InfEvento.id = S("ID110111") + SoDigitos(chave) + S("01");
+    };
+    evento(FormatarChaveAcesso(b.infNFe.ID));  // the key in groups still matches by its digits
+    evento(S("43240311222333000181550010000009991000000000"));
+    EventoTeste::notas.clear();
+    m_danfe.MostraPreview = false;
+    m_danfe.ImprimirEVENTO();
+    EXPECT_EQ(EventoTeste::notas, (QList<const TNFe*>{&b, nullptr}));
+    EXPECT_EQ(m_impressao.relatorios.size(), 2);
+    EventoTeste::notas.clear();
+    m_danfe.ImprimirEVENTO(&a);
+    EXPECT_EQ(EventoTeste::notas, (QList<const TNFe*>{&a, &a}));
+    m_danfe.ImprimirEVENTOPDF();
+    const QStringList arquivos = m_danfe.ArquivoPDF().split(QLatin1Char('\n'));
+    ASSERT_EQ(arquivos.size(), 2);
+    EXPECT_TRUE(arquivos.at(0).endsWith(SoDigitos(m_nfe.EventoNFe().Evento.Items(0)->InfEvento.id) + S("-procEventoNFe.pdf")));
+    EXPECT_EQ(testsupport::CampoPdf(arquivos.at(0), S("Title")), S("Evento - Nota fiscal nº 000.000.124"));
+    EXPECT_TRUE(PaginasPdf(arquivos.at(1)).first().contains(S("EVENTO 43240311222333000181550010000009991000000000")));
+}
