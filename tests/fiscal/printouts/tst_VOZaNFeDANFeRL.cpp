@@ -733,3 +733,40 @@ TEST_F(DANFeA4, EventosCasadosPelaChave)
     EXPECT_EQ(testsupport::CampoPdf(arquivos.at(0), S("Title")), S("Evento - Nota fiscal nº 000.000.124"));
     EXPECT_TRUE(PaginasPdf(arquivos.at(1)).first().contains(S("EVENTO 43240311222333000181550010000009991000000000")));
 }
+
+// A missing or unloadable logo or watermark prints the DANFE without it and reports nothing; a real
+// watermark lies behind the bands of every page.
+TEST_F(DANFeA4, LogoEMarcaDagua)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) { Itens(nota, 120); }).NFe();
+    QFile lixo(m_pasta.filePath(S("lixo.png")));
+    ASSERT_TRUE(lixo.open(QIODevice::WriteOnly));
+    lixo.write("isto nao e uma imagem");
+    lixo.close();
+    for (const QString& arquivo : {m_pasta.filePath(S("nao-existe.png")), lixo.fileName()}) {
+        m_danfe.Logo = arquivo;
+        m_danfe.MarcadAgua = arquivo;
+        TfrlDANFeRLRetrato form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        EXPECT_TRUE(doc.controles(S("rliMarcaDagua1")).isEmpty());
+        EXPECT_TRUE(doc.controles(S("rliLogo")).first().imagem.isNull());
+        // Without a logo the address takes the name's place.
+        EXPECT_EQ(form.controle(S("rlmEndereco"))->x, form.controle(S("rlmEmitente"))->x);
+        EXPECT_TRUE(QFileInfo::exists(Pdf(n)));
+    }
+    QImage marca(40, 30, QImage::Format_RGB32);
+    marca.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(marca.save(m_pasta.filePath(S("marca.png"))));
+    m_danfe.MarcadAgua = m_pasta.filePath(S("marca.png"));
+    m_danfe.Logo = m_danfe.MarcadAgua;
+    TfrlDANFeRLRetrato form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    ASSERT_GE(doc.paginas.size(), 2);
+    for (int p = 1; p <= doc.paginas.size(); ++p) {
+        EXPECT_EQ(doc.paginas.at(p - 1).controles.first().nome, S("rliMarcaDagua1"));
+    }
+    // Page 1 centres it in the items' room; later pages put it at 300.
+    EXPECT_EQ(doc.controles(S("rliMarcaDagua1"), 2).first().y, 300);
+    EXPECT_NE(doc.controles(S("rliMarcaDagua1"), 1).first().y, 300);
+    EXPECT_FALSE(doc.controles(S("rliLogo")).first().imagem.isNull());
+}
