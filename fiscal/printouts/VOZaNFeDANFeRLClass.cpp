@@ -44,16 +44,29 @@ void TVOZaNFeDANFeRL::SetTipoDANFE(TvovTipoImpressao Value)
         m_exibeEAN = false;
 }
 
+TVOZaNFe& TVOZaNFeDANFeRL::Componente() const
+{
+    TVOZaNFe* componente = VOZaNFe();
+    if (!componente)
+        throw plat::Erro(QStringLiteral("Componente VOZaNFe não atribuído"));
+    return *componente;
+}
+
+void TVOZaNFeDANFeRL::AcrescentarArquivoPDF(const QString& arquivo)
+{
+    if (!m_arquivoPDF.isEmpty())
+        m_arquivoPDF += QLatin1Char('\n');
+    m_arquivoPDF += arquivo;
+}
+
 QList<const TNFe*> TVOZaNFeDANFeRL::Notas(const TNFe* ANFe) const
 {
     if (ANFe)
         return {ANFe};
-    TVOZaNFe* componente = VOZaNFe();
-    if (!componente)
-        throw plat::Erro(QStringLiteral("Componente VOZaNFe não atribuído"));
+    const TVOZaNFe& componente = Componente();
     QList<const TNFe*> notas;
-    for (int i = 0; i < componente->NotasFiscais().Count(); ++i)
-        notas.append(&componente->NotasFiscais().Items(i)->NFe());
+    for (int i = 0; i < componente.NotasFiscais().Count(); ++i)
+        notas.append(&componente.NotasFiscais().Items(i)->NFe());
     return notas;
 }
 
@@ -101,9 +114,7 @@ void TVOZaNFeDANFeRL::ImprimirDANFEPDF(const TNFe* ANFe)
     for (const TNFe* nota : Notas(ANFe)) {
         const QString arquivo = PathPDF() + SoDigitos(nota->infNFe.ID) + QStringLiteral("-nfe.pdf");
         TfrlDANFeRL::SalvarPDF(Retrato, *this, *nota, arquivo);
-        if (!m_arquivoPDF.isEmpty())
-            m_arquivoPDF += QLatin1Char('\n');
-        m_arquivoPDF += arquivo;
+        AcrescentarArquivoPDF(arquivo);
     }
 }
 
@@ -127,10 +138,7 @@ void TVOZaNFeDANFeRL::ImprimirEVENTO(const TNFe* ANFe)
 {
     if (!FormularioEvento)
         NaoImplementado("ImprimirEVENTO");
-    TVOZaNFe* componente = VOZaNFe();
-    if (!componente)
-        throw plat::Erro(QStringLiteral("Componente VOZaNFe não atribuído"));
-    const TInfEventoCollection& eventos = componente->EventoNFe().Evento;
+    const TInfEventoCollection& eventos = Componente().EventoNFe().Evento;
     for (int i = 0; i < eventos.Count(); ++i)
         TfrlDANFeEventoRL::Imprimir(FormularioEvento, *this, *eventos.Items(i), NotaDoEvento(*eventos.Items(i), ANFe));
 }
@@ -148,9 +156,7 @@ void TVOZaNFeDANFeRL::ImprimirEVENTOPDF(const TNFe* ANFe)
         const TInfEventoCollectionItem& evento = *eventos.Items(i);
         const QString arquivo = PathPDF() + SoDigitos(evento.InfEvento.id) + QStringLiteral("-procEventoNFe.pdf");
         TfrlDANFeEventoRL::SalvarPDF(FormularioEvento, *this, evento, arquivo, NotaDoEvento(evento, ANFe));
-        if (!m_arquivoPDF.isEmpty())
-            m_arquivoPDF += QLatin1Char('\n');
-        m_arquivoPDF += arquivo;
+        AcrescentarArquivoPDF(arquivo);
     }
 }
 
@@ -158,19 +164,14 @@ void TVOZaNFeDANFeRL::ImprimirINUTILIZACAO(const TNFe* ANFe)
 {
     if (!FormularioInutilizacao)
         NaoImplementado("ImprimirINUTILIZACAO");
-    TVOZaNFe* componente = VOZaNFe();
-    if (!componente)
-        throw plat::Erro(QStringLiteral("Componente VOZaNFe não atribuído"));
-    TfrmNFeDAInutRL::Imprimir(FormularioInutilizacao, *this, componente->InutNFe(), ANFe);
+    TfrmNFeDAInutRL::Imprimir(FormularioInutilizacao, *this, Componente().InutNFe(), ANFe);
 }
 
 void TVOZaNFeDANFeRL::ImprimirINUTILIZACAOPDF(const TNFe* ANFe)
 {
     if (!FormularioInutilizacao)
         NaoImplementado("ImprimirINUTILIZACAOPDF");
-    TVOZaNFe* componente = VOZaNFe();
-    if (!componente)
-        throw plat::Erro(QStringLiteral("Componente VOZaNFe não atribuído"));
-    m_arquivoPDF = PathPDF() + SoDigitos(componente->InutNFe().IDInutilizacao) + QStringLiteral("-procInutNFe.pdf");
-    TfrmNFeDAInutRL::SalvarPDF(FormularioInutilizacao, *this, componente->InutNFe(), m_arquivoPDF, ANFe);
+    const TinutNFe& inutilizacao = Componente().InutNFe();
+    m_arquivoPDF = PathPDF() + SoDigitos(inutilizacao.IDInutilizacao) + QStringLiteral("-procInutNFe.pdf");
+    TfrmNFeDAInutRL::SalvarPDF(FormularioInutilizacao, *this, inutilizacao, m_arquivoPDF, ANFe);
 }

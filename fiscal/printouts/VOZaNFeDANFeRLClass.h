@@ -62,6 +62,9 @@ public:
     void ImprimirINUTILIZACAOPDF(const TNFe* ANFe = nullptr) override;
 
 private:
+    // The linked component; "Componente VOZaNFe não atribuído" without one.
+    TVOZaNFe& Componente() const;
+    void AcrescentarArquivoPDF(const QString& arquivo);
     QList<const TNFe*> Notas(const TNFe* ANFe) const;
     // The note an event belongs to: the one given, else the first loaded note with its key's digits.
     const TNFe* NotaDoEvento(const TInfEventoCollectionItem& evento, const TNFe* ANFe) const;
