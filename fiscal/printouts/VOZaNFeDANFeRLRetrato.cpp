@@ -369,7 +369,7 @@ void TfrlDANFeRLRetrato::MontarEmitente()
         end.x = nome.x;
         end.largura = nome.largura;
     }
-    end.altura = 117 - end.y - 15 + 13;
+    end.altura = 117 - end.y - 15;
 
     // DANFE box.
     Rotulo(b, QStringLiteral("rllDANFE"), 273, 4, 156, QStringLiteral("DANFE"), 14, 0, true, TAlinhamento::Centro);

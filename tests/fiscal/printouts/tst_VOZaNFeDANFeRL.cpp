@@ -342,6 +342,22 @@ TEST_F(DANFeA4, Caixas)
         m_danfe.PosCanhoto = prCabecalho;
     }
     {
+        // The ISSQN box: by the setting, or when there are service values and a municipal registration.
+        TfrlDANFeRLRetrato sem;
+        EXPECT_FALSE(Preparado(NovaNota().NFe(), sem).banda(S("rlbISSQN")));
+        TfrlDANFeRLRetrato com;
+        const plat::TDocumentoControles doc = Preparado(NovaNota([](TNFe& n) {
+            n.Emit.IM = S("12345");
+            n.Total.ISSQNtot.vServ = D("50");
+        }).NFe(), com);
+        ASSERT_TRUE(doc.banda(S("rlbISSQN")));
+        EXPECT_EQ(doc.controles(S("rllISSQNValorServicos")).first().texto, S("50,00"));
+        m_danfe.ExibeDadosISSQN = true;
+        TfrlDANFeRLRetrato pedido;
+        EXPECT_TRUE(Preparado(NovaNota().NFe(), pedido).banda(S("rlbISSQN")));
+        m_danfe.ExibeDadosISSQN = false;
+    }
+    {
         m_danfe.LogoemCima = true;
         TfrlDANFeRLRetrato form;
         Preparado(NovaNota().NFe(), form);
