@@ -19,6 +19,7 @@
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "RotaFiscal.h"
 #include "NotaFiscalPagamentoPrograma.h"
+#include "NotaFiscalSaidaProvisoria.h"
 #include "RotaFiscalPrograma.h"
 #include "SATPrograma.h"
 #include "frmControleDelivery.h"
@@ -82,6 +83,14 @@ C provisorio(const char* legenda, const char* manipulador, const char* formulari
             std::move(argumentos), std::move(verificacoes), true, &abrirProvisorio};
 }
 
+// The outgoing-invoice stand-in, which already prints the DANFE of an NF-e file.
+C notaFiscalSaida()
+{
+    C c = provisorio(" &NFE", "btNfeClick", "TfrmControleNotaFiscalSaida", {}, {V::Autorizacao(QStringLiteral("b_acesso_nfe"))});
+    c.executar = [](TfrmMenu* menu, const C& c) { AbrirNotaFiscalSaidaProvisoria(menu, c.argumentos, c.verificacoes); };
+    return c;
+}
+
 C lista(const char* legenda, const char* manipulador, const char* formulario)
 {
     return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QString::fromUtf8(formulario), {}, {}, false,
@@ -143,7 +152,7 @@ QList<C> montarComandos()
         {QStringLiteral(" &TOUCH"), QStringLiteral("btTouchClick"), QStringLiteral("TfrmVendaTouch"), {},
          {V::Direitos({{QStringLiteral("b_acesso_venda_touch")}, {kMesa, kComanda}}), caixa}, false,
          [](TfrmMenu* menu, const C&) { abrirModal<TfrmVendaTouch>(menu); }},
-        provisorio(" &NFE", "btNfeClick", "TfrmControleNotaFiscalSaida", {}, {autorizacao("b_acesso_nfe")}),
+        notaFiscalSaida(),
         {QStringLiteral(" &ORÇAMENTO"), QStringLiteral("dxBarLargeButton29Click"), QStringLiteral("TfrmOrcamento"), {0},
          {autorizacao("b_permite_acesso_orcamento")}, false,
          [](TfrmMenu* menu, const C& c) { ExecutarOrcamento(menu, c.argumentos.value(0).toInt()); }},

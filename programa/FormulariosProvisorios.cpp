@@ -120,10 +120,7 @@ void LimparAberturasProvisorias()
     aberturas().clear();
 }
 
-namespace {
-
-// Records the opening and runs its checks; a refused check ends the action.
-void registrarEVerificar(const QString& formulario, const QVariantList& argumentos,
+void RegistrarEVerificar(const QString& formulario, const QVariantList& argumentos,
                          const QList<TVerificacao>& verificacoes)
 {
     // Only the latest openings are of use to anyone reading them back.
@@ -144,12 +141,10 @@ void registrarEVerificar(const QString& formulario, const QVariantList& argument
     aberturas()[indice].aprovado = true;
 }
 
-}  // namespace
-
 void AbrirProvisorio(QWidget*, const QString& formulario, const QVariantList& argumentos,
                      const QList<TVerificacao>& verificacoes)
 {
-    registrarEVerificar(formulario, argumentos, verificacoes);
+    RegistrarEVerificar(formulario, argumentos, verificacoes);
     RecusarModuloIndisponivel();
 }
 

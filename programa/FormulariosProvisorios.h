@@ -44,6 +44,9 @@ struct TAberturaProvisoria {
 const QList<TAberturaProvisoria>& AberturasProvisorias();
 void LimparAberturasProvisorias();
 
+// Records the opening of a stand-in and runs its checks; a refused check ends the action.
+void RegistrarEVerificar(const QString& formulario, const QVariantList& argumentos, const QList<TVerificacao>& verificacoes);
+
 // A form or operation not written yet: its checks, then "Módulo ainda não disponível nesta versão."
 // (caption "Atenção") and a silent abort.
 [[noreturn]] void AbrirProvisorio(QWidget* dono, const QString& formulario, const QVariantList& argumentos,

@@ -7,6 +7,7 @@
 #include <ImpressaoRelatorio.h>
 #include <PastaPrograma.h>
 #include <Relatorio.h>
+#include <RelatorioControles.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,6 +72,14 @@ void TDFeReportFortes::AjustarMargem(plat::TRelatorio& FReport, const TVOZaDFeRe
     FReport.pagina.margemInferior = AConfig.MargemInferior;
     FReport.pagina.margemEsquerda = AConfig.MargemEsquerda;
     FReport.pagina.margemDireita = AConfig.MargemDireita;
+}
+
+void TDFeReportFortes::AjustarMargem(plat::TFormularioRelatorio& FReport, const TVOZaDFeReport& AConfig)
+{
+    FReport.margemSuperior = AConfig.MargemSuperior;
+    FReport.margemInferior = AConfig.MargemInferior;
+    FReport.margemEsquerda = AConfig.MargemEsquerda;
+    FReport.margemDireita = AConfig.MargemDireita;
 }
 
 QString TDFeReportFortes::AjustarFiltroPDF(const QString& AFile)

@@ -11,6 +11,7 @@ class TVOZaDFeReport;
 
 namespace plat {
 class TRelatorio;
+class TFormularioRelatorio;
 }
 
 // Where a printout goes: a queue (empty: the one chosen last, else the default one), the copies, or
@@ -39,6 +40,7 @@ public:
     // the program installed.
     static void AjustarReport(TSaidaRelatorio& saida, const TVOZaDFeReport& AConfig);
     static void AjustarMargem(plat::TRelatorio& FReport, const TVOZaDFeReport& AConfig);
+    static void AjustarMargem(plat::TFormularioRelatorio& FReport, const TVOZaDFeReport& AConfig);
     // The PDF file to write: a name without folder goes to the program folder; the folder is made
     // when missing. Raises EVOZaDFeException "Erro ao gerar PDF. Arquivo não informado" for an empty
     // name, and "Erro ao gerar PDF. Diretório: " + folder + " não pode ser criado".

@@ -1,4 +1,5 @@
 #include "Relatorio.h"
+#include "RelatorioControles.h"
 
 #include <Abortar.h>
 
@@ -221,6 +222,13 @@ public:
     Montagem montar()
     {
         const TRelatorio& r = *m.relatorio;
+        if (r.controles) {
+            m.largura = r.controles->largura * kUnidadesPorPolegada / 96.0;
+            m.altura = r.controles->altura * kUnidadesPorPolegada / 96.0;
+            for (int i = 0; i < r.controles->paginas.size(); ++i)
+                m.paginas.append(PaginaMontada{});
+            return m;
+        }
         const int n = int(r.registros.size());
         TContextoRelatorio primeiro = base;
         primeiro.registro = n > 0 ? 0 : -1;
@@ -492,6 +500,13 @@ void desenharCelula(QPainter& p, const TRelatorio& r, const TBanda& b, const TCe
 void desenharPagina(QPainter& p, const Montagem& m, int indice)
 {
     const TRelatorio& r = *m.relatorio;
+    if (r.controles) {
+        p.save();
+        p.scale(kUnidadesPorPolegada / 96.0, kUnidadesPorPolegada / 96.0);
+        DesenharPaginaControles(p, r.controles->paginas.at(indice));
+        p.restore();
+        return;
+    }
     QPen caneta(Qt::black);
     caneta.setWidthF(kEspessuraLinha);
     for (const BandaMontada& bm : m.paginas.at(indice).bandas) {

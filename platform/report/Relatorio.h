@@ -16,6 +16,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 class QPagedPaintDevice;
@@ -24,6 +25,7 @@ namespace plat {
 
 class TRelatorio;
 struct TRegistroRelatorio;
+struct TDocumentoControles;
 
 enum class TAlinhamento { Esquerda, Centro, Direita };
 enum class TLinhaRelatorio { Nenhuma, Simples, Dupla };
@@ -180,6 +182,10 @@ class TRelatorio {
 public:
     QString nome;  // the print job's and the PDF's title
     QString criador;  // the PDF's creator; the program's name when empty
+    QString palavrasChave;  // the PDF's keywords; none when empty
+    // Pages prepared from forms of placed controls (RelatorioControles.h), drawn in place of the
+    // bands below, which are then ignored.
+    std::shared_ptr<const TDocumentoControles> controles;
     TPaginaRelatorio pagina = TPaginaRelatorio::A4();
     QString familiaFonte = QStringLiteral("DejaVu Sans");
     double tamanhoFonte = 9;  // points

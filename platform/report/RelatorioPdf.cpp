@@ -13,12 +13,40 @@ namespace plat {
 
 namespace {
 
+QString xml(const QString& t)
+{
+    return t.toHtmlEscaped();
+}
+
+// Qt has no keyword setter: the keywords go in the XMP packet, which then also carries the title
+// and creator Qt would have written there itself.
+QByteArray xmp(const TRelatorio& r)
+{
+    const QString criador = r.criador.isEmpty() ? QCoreApplication::applicationName() : r.criador;
+    const QString pacote = QStringLiteral(
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+        "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
+        "<xmp:CreatorTool>%2</xmp:CreatorTool>\n"
+        "<pdf:Keywords>%3</pdf:Keywords>\n"
+        "</rdf:Description>\n"
+        "</rdf:RDF>\n"
+        "</x:xmpmeta>\n"
+        "<?xpacket end='w'?>").arg(xml(r.nome), xml(criador), xml(r.palavrasChave));
+    return pacote.toUtf8();
+}
+
 void escreverPdf(const TRelatorio& r, QIODevice* destino)
 {
     QPdfWriter pdf(destino);
     pdf.setResolution(600);
     pdf.setTitle(r.nome);
     pdf.setCreator(r.criador.isEmpty() ? QCoreApplication::applicationName() : r.criador);
+    if (!r.palavrasChave.isEmpty())
+        pdf.setDocumentXmpMetadata(xmp(r));
     DesenharRelatorio(r, pdf);
 }
 

@@ -24,10 +24,19 @@
 #include "frmConsVendaSAT.h"
 #include "NFCeContingencia.h"
 
+#include <DialogoArquivo.h>
+#include <ImpressaoRelatorio.h>
+#include <Relatorio.h>
+#include <VOZaNFe.h>
+#include <VOZaNFeNotasFiscais.h>
+#include <vovAuxiliar.h>
+#include <vovNFe.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -268,6 +277,9 @@ TEST_F(ComandosRibbon, ProvisoriosAbremComOsArgumentosEVerificacoesDaTabela)
         testsupport::RespondedorTeste r;
         if (c.legenda == QLatin1String(" BACKUP"))
             r.responderProxima(true);
+        // The outgoing-invoice stand-in first offers the DANFE of an NF-e file.
+        if (c.legenda == QLatin1String(" &NFE"))
+            r.responderProxima(false);
         r.esperar();
         executar(c.legenda);
         ASSERT_EQ(AberturasProvisorias().size(), 1);
@@ -819,4 +831,84 @@ TEST_F(ComandosRibbon, UtilitariosFiscaisSaoOsProprios)
     EXPECT_TRUE(caixa::ConsVendaSAT().EnviaNFCeContingencia(menu.get(), {}, qtde_notas));
     EXPECT_EQ(qtde_notas, 0);
     EXPECT_EQ(dynamic_cast<caixa::TConsVendaSATProvisorio*>(&caixa::ConsVendaSAT()), nullptr);
+}
+
+namespace {
+
+// What the outgoing-invoice stand-in previews.
+class PreviewFalso : public plat::IImpressaoRelatorio {
+public:
+    QStringList previstos;
+    int paginas = 0;
+    void imprimir(const plat::TRelatorio&, const QString&, int) override {}
+    bool visualizar(const plat::TRelatorio& r, const QString&, int) override
+    {
+        previstos << r.nome;
+        paginas = plat::ContarPaginas(r);
+        return false;
+    }
+};
+
+}  // namespace
+
+// The outgoing-invoice stand-in previews the A4 DANFE of the NF-e file the user chooses.
+TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
+{
+    direitos(1, true);
+    direitos(2, true);
+    responderAutorizacao(true);
+    TVOZaNFe nfe;
+    nfe.Configuracoes().Geral().SetModeloDF(moNFe);
+    nfe.Configuracoes().Geral().SetVersaoDF(ve400);
+    NotaFiscal& nota = *nfe.NotasFiscais().Add();
+    TNFe& n = nota.NFe();
+    n.Ide.modelo = 55;
+    n.Ide.cUF = 43;
+    n.Ide.serie = 1;
+    n.Ide.nNF = 77;
+    n.Ide.natOp = QStringLiteral("VENDA");
+    n.Ide.dEmi = QDateTime(QDate(2024, 3, 5), QTime(8, 0));
+    n.Emit.CNPJCPF = QStringLiteral("11222333000181");
+    n.Emit.xNome = QStringLiteral("EMPRESA TESTE LTDA");
+    TDetCollectionItem* d = n.Det.New();
+    d->Prod.cProd = QStringLiteral("1");
+    d->Prod.xProd = QStringLiteral("REFRIGERANTE");
+    nota.GerarXML();
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("nota-nfe.xml"));
+    ASSERT_TRUE(nota.GravarXML(QStringLiteral("nota-nfe.xml"), pasta.path()));
+    PreviewFalso preview;
+    plat::IImpressaoRelatorio* anterior = plat::DefinirImpressaoRelatorio(&preview);
+    QStringList pedidos;
+    plat::ManipuladorArquivo manipuladorAnterior = plat::DefinirManipuladorArquivo([&](const plat::PedidoArquivo& p) {
+        pedidos << p.titulo;
+        return arquivo;
+    });
+    {
+        testsupport::RespondedorTeste r;
+        r.responderProxima(true);
+        executar(QStringLiteral(" &NFE"));
+        ASSERT_EQ(r.mensagens().size(), 1);
+        EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Imprimir DANFE de um XML?"));
+    }
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("Imprimir DANFE de um XML")});
+    EXPECT_EQ(preview.previstos, QStringList{SoDigitos(n.infNFe.ID)});
+    EXPECT_EQ(preview.paginas, 1);
+    // A file that is no NF-e says so and previews nothing.
+    QFile outro(pasta.filePath(QStringLiteral("outro.xml")));
+    ASSERT_TRUE(outro.open(QIODevice::WriteOnly));
+    outro.write("<nada/>");
+    outro.close();
+    plat::DefinirManipuladorArquivo([&](const plat::PedidoArquivo&) { return outro.fileName(); });
+    {
+        testsupport::RespondedorTeste r;
+        r.responderProxima(true);
+        r.esperar();
+        executar(QStringLiteral(" &NFE"));
+        ASSERT_EQ(r.mensagens().size(), 2);
+        EXPECT_TRUE(r.mensagens().last().texto.startsWith(QStringLiteral("O arquivo escolhido não é uma NF-e: ")));
+    }
+    EXPECT_EQ(preview.previstos.size(), 1);
+    plat::DefinirManipuladorArquivo(manipuladorAnterior);
+    plat::DefinirImpressaoRelatorio(anterior);
 }

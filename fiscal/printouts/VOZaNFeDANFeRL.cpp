@@ -1,0 +1,74 @@
+#include "VOZaNFeDANFeRL.h"
+
+#include "DFeReportFortes.h"
+#include "VOZaNFeDANFeRLClass.h"
+
+#include <RelatorioPdf.h>
+#include <vovNFe.h>
+
+void ImprimirFormularios(const QList<plat::TFormularioRelatorio*>& formularios, TVOZaNFeDANFeRL& ADANFe)
+{
+    if (formularios.isEmpty())
+        return;
+    TSaidaRelatorio saida;
+    TDFeReportFortes::AjustarReport(saida, ADANFe);
+    const plat::TDocumentoControles doc = plat::PrepararFormularios(formularios);
+    const plat::TRelatorio r = plat::RelatorioDeControles(doc, doc.titulo, TfrlDANFeRL::Criador());
+    TDFeReportFortes::Imprimir(r, saida);
+}
+
+void SalvarFormularioPDF(plat::TFormularioRelatorio& formulario, TVOZaNFeDANFeRL& ADANFe, const QString& AFile,
+                         const QString& titulo, const QString& palavrasChave)
+{
+    TSaidaRelatorio saida;
+    TDFeReportFortes::AjustarReport(saida, ADANFe);
+    const QString arquivo = TDFeReportFortes::AjustarFiltroPDF(AFile);
+    const plat::TDocumentoControles doc = plat::PrepararFormularios({&formulario});
+    plat::SalvarRelatorioPdf(plat::RelatorioDeControles(doc, titulo, TfrlDANFeRL::Criador(), palavrasChave), arquivo);
+}
+
+TfrlDANFeRL::TfrlDANFeRL()
+{
+    largura = 794;
+    altura = 1123;
+}
+
+QString TfrlDANFeRL::NumeroFormatado(int nNF)
+{
+    return FormatarMascaraBrasil(plat::Decimal(nNF), QStringLiteral("000,000,000"));
+}
+
+QString TfrlDANFeRL::PalavrasChave(const TNFe& ANFe, bool comTotal)
+{
+    QString t = QStringLiteral("Número:") + NumeroFormatado(ANFe.Ide.nNF) + QStringLiteral("; Data de emissão: ") +
+                ANFe.Ide.dEmi.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("; Destinatário: ") +
+                ANFe.Dest.xNome + QStringLiteral("; CNPJ: ") + ANFe.Dest.CNPJCPF;
+    if (comTotal)
+        t += QStringLiteral("; Valor total: ") + FormatarNumeroBrasil(ANFe.Total.ICMSTot.vNF, 2);
+    return t;
+}
+
+void TfrlDANFeRL::Imprimir(const TClasse& classe, TVOZaNFeDANFeRL& ADANFe, const QList<const TNFe*>& ANotas)
+{
+    std::vector<std::unique_ptr<TfrlDANFeRL>> formularios;
+    QList<plat::TFormularioRelatorio*> cadeia;
+    for (const TNFe* nota : ANotas) {
+        formularios.push_back(classe());
+        TfrlDANFeRL& f = *formularios.back();
+        f.fpNFe = nota;
+        f.fpDANFe = &ADANFe;
+        f.fpAuxDiferencaPDF = 0;
+        cadeia.append(&f);
+    }
+    ImprimirFormularios(cadeia, ADANFe);
+}
+
+void TfrlDANFeRL::SalvarPDF(const TClasse& classe, TVOZaNFeDANFeRL& ADANFe, const TNFe& ANFe, const QString& AFile)
+{
+    std::unique_ptr<TfrlDANFeRL> f = classe();
+    f->fpNFe = &ANFe;
+    f->fpDANFe = &ADANFe;
+    f->fpAuxDiferencaPDF = 10;
+    SalvarFormularioPDF(*f, ADANFe, AFile, QStringLiteral("DANFE - Nota fiscal nº ") + NumeroFormatado(ANFe.Ide.nNF),
+                        PalavrasChave(ANFe, true));
+}

@@ -1,0 +1,788 @@
+// The A4 DANFE read back as its user gets it: the PDF's words by pdftotext, its barcodes by zbarimg,
+// its fonts and metadata by poppler; the geometry of the prepared report; and what goes to the
+// printer or the preview through the handler the program installs.
+#include <VOZaNFeDANFeRLClass.h>
+#include <VOZaNFeDANFeRLRetrato.h>
+#include <VOZaNFeDANFeEventoRL.h>
+
+#include <VOZaDFeException.h>
+#include <VOZaNFe.h>
+#include <VOZaNFeNotasFiscais.h>
+#include <vovAuxiliar.h>
+#include <vovEnvEventoNFe.h>
+#include <vovEventoNFe.h>
+#include <vovNFe.h>
+
+#include <ImpressaoRelatorio.h>
+#include <PastaPrograma.h>
+#include <Relatorio.h>
+#include <RelatorioControles.h>
+#include <RelatorioPdf.h>
+
+#include "NotaTeste.h"
+#include "ReciboTeste.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using testsupport::D;
+
+namespace {
+
+QString S(const char* texto) { return QString::fromUtf8(texto); }
+
+// What would have gone to the printer or the preview, with the report itself.
+class ImpressaoFalsa : public plat::IImpressaoRelatorio {
+public:
+    QList<plat::TRelatorio> relatorios;
+    QStringList operacoes;
+    void imprimir(const plat::TRelatorio& r, const QString&, int) override
+    {
+        relatorios.append(r);
+        operacoes.append(S("imprimir"));
+    }
+    bool visualizar(const plat::TRelatorio& r, const QString&, int) override
+    {
+        relatorios.append(r);
+        operacoes.append(S("visualizar"));
+        return false;
+    }
+};
+
+// The PDF's pages as text, one string a page.
+QStringList PaginasPdf(const QString& arquivo)
+{
+    const QString t = testsupport::Executar(QStringLiteral("pdftotext"),
+                                            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), arquivo, QStringLiteral("-")});
+    QStringList paginas = t.split(QLatin1Char('\f'));
+    if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
+        paginas.removeLast();
+    static const QRegularExpression brancos(QStringLiteral("\\s+"));
+    for (QString& p : paginas)
+        p = p.replace(brancos, QStringLiteral(" ")).trimmed();
+    return paginas;
+}
+
+// The Code 128 barcodes zbarimg finds on the first page drawn at 600 dpi.
+QStringList BarrasPdf(const QString& arquivo)
+{
+    QTemporaryDir pasta;
+    const QString prefixo = pasta.filePath(QStringLiteral("pagina"));
+    testsupport::Executar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"), QStringLiteral("-gray"),
+                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), arquivo, prefixo});
+    int codigo = 0;
+    const QString saida = testsupport::Executar(QStringLiteral("zbarimg"),
+                                                {QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("--nodbus"), QStringLiteral("-Sdisable"),
+                                                 QStringLiteral("-Scode128.enable"), prefixo + QStringLiteral(".png")},
+                                                &codigo);
+    EXPECT_TRUE(codigo == 0 || codigo == 4) << "zbarimg: " << codigo;
+    return saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class DANFeA4 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_pasta.isValid());
+        plat::DefinirPastaPrograma(m_pasta.filePath(S("prog")));
+        m_anterior = plat::DefinirImpressaoRelatorio(&m_impressao);
+        testsupport::Configurar(m_nfe, moNFe, false, false);
+        m_danfe.SetVOZaNFe(&m_nfe);
+        m_danfe.SetPathPDF(PastaPdf());
+    }
+    void TearDown() override
+    {
+        plat::DefinirImpressaoRelatorio(m_anterior);
+        plat::DefinirPastaPrograma(QString());
+    }
+
+    NotaFiscal& NovaNota(const std::function<void(TNFe&)>& ajustar = {})
+    {
+        NotaFiscal& nota = *m_nfe.NotasFiscais().Add();
+        nota.NFe().Ide.modelo = 55;
+        testsupport::Preencher(nota.NFe());
+        nota.NFe().Ide.nNF = 123;
+        nota.NFe().Ide.tpAmb = taProducao;
+        Autorizar(nota.NFe());
+        if (ajustar)
+            ajustar(nota.NFe());
+        nota.GerarXML();
+        EXPECT_EQ(nota.NumID().size(), 44);
+        return nota;
+    }
+
+    static void Autorizar(TNFe& n)
+    {
+        n.procNFe.cStat = 100;
+        n.procNFe.xMotivo = S("Autorizado o uso da NF-e");
+        n.procNFe.nProt = S("143240000012345");
+        n.procNFe.dhRecbto = QDateTime(QDate(2024, 3, 5), QTime(8, 7, 30));
+    }
+
+    static void Itens(TNFe& n, int quantos)
+    {
+        const TDetCollectionItem modelo = *n.Det.Items(0);
+        for (int i = 1; i < quantos; ++i) {
+            TDetCollectionItem* d = n.Det.New();
+            d->Assign(modelo);
+            d->Prod.nItem = i + 1;
+            d->Prod.cProd = QString::number(i + 1);
+            d->Prod.xProd = S("PRODUTO %1").arg(i + 1);
+        }
+    }
+
+    // The note's DANFE as a PDF file.
+    QString Pdf(const TNFe& n)
+    {
+        m_danfe.ImprimirDANFEPDF(&n);
+        return m_danfe.ArquivoPDF();
+    }
+
+    // The report prepared as it prints, for its geometry.
+    plat::TDocumentoControles Preparado(const TNFe& n, TfrlDANFeRLRetrato& form)
+    {
+        form.fpNFe = &n;
+        form.fpDANFe = &m_danfe;
+        return plat::PrepararFormularios({&form});
+    }
+
+    QString PastaPdf() const { return m_pasta.filePath(S("pdf")) + QLatin1Char('/'); }
+
+    QTemporaryDir m_pasta;
+    ImpressaoFalsa m_impressao;
+    plat::IImpressaoRelatorio* m_anterior = nullptr;
+    TVOZaNFe m_nfe;
+    TVOZaNFeDANFeRL m_danfe;
+};
+
+}  // namespace
+
+
+// The status of the note as the key box, the banner and the protocol cell show it.
+TEST_F(DANFeA4, StatusDaNota)
+{
+    const QString protocolo = S("143240000012345 05/03/2024 08:07:30");
+    const struct Caso {
+        const char* caso;
+        std::function<void(TNFe&)> nota;
+        bool cancelada;
+        QString status;    // empty: none
+        int vezesStatus;   // the status text with the banner counts twice
+        bool comProtocolo;
+    } casos[] = {
+        {"never sent", [](TNFe& n) { n.procNFe.cStat = 0; n.procNFe.nProt.clear(); }, false, S("NF-E NÃO ENVIADA PARA SEFAZ"), 1, false},
+        {"never sent, other emission", [](TNFe& n) { n.procNFe.cStat = 0; n.Ide.tpEmis = teSVCRS; }, false, QString(), 0, true},
+        {"100", {}, false, QString(), 0, true},
+        {"150 as an authorisation", [](TNFe& n) { n.procNFe.cStat = 150; }, false, QString(), 0, true},
+        {"101", [](TNFe& n) { n.procNFe.cStat = 101; }, false, S("NF-e CANCELADA"), 1, true},
+        {"110", [](TNFe& n) { n.procNFe.cStat = 110; }, false, S("NF-e DENEGADA"), 2, true},
+        {"205", [](TNFe& n) { n.procNFe.cStat = 205; }, false, S("NF-e DENEGADA"), 2, true},
+        {"301", [](TNFe& n) { n.procNFe.cStat = 301; }, false, S("NF-e DENEGADA"), 2, true},
+        {"302", [](TNFe& n) { n.procNFe.cStat = 302; }, false, S("NF-e DENEGADA"), 2, true},
+        {"303 a denial too", [](TNFe& n) { n.procNFe.cStat = 303; }, false, S("NF-e DENEGADA"), 2, true},
+        {"another code", [](TNFe& n) { n.procNFe.cStat = 204; n.procNFe.xMotivo = S("Rejeição: Duplicidade de NF-e"); }, false,
+         S("Rejeição: Duplicidade de NF-e"), 1, false},
+        {"Cancelada", {}, true, S("NF-e CANCELADA"), 2, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        NotaFiscal& nota = NovaNota([&](TNFe& n) { if (c.nota) c.nota(n); });
+        m_danfe.Cancelada = c.cancelada;
+        const QString texto = PaginasPdf(Pdf(nota.NFe())).join(QLatin1Char(' '));
+        m_danfe.Cancelada = false;
+        for (const char* s : {"NF-E NÃO ENVIADA PARA SEFAZ", "NF-e CANCELADA", "NF-e DENEGADA", "Duplicidade"})
+            if (c.status.isEmpty() || !c.status.contains(S(s))) {
+                EXPECT_FALSE(texto.contains(S(s))) << s;
+            }
+        if (!c.status.isEmpty()) {
+            EXPECT_EQ(texto.count(c.status), c.vezesStatus);
+        }
+        EXPECT_EQ(texto.contains(S("PROTOCOLO DE AUTORIZAÇÃO DE USO")), c.comProtocolo);
+        if (nota.NFe().Ide.tpEmis == teNormal) {
+            EXPECT_EQ(texto.contains(protocolo), c.comProtocolo);
+        }
+        m_nfe.NotasFiscais().Clear();
+    }
+}
+
+TEST_F(DANFeA4, CodigoDeBarrasDaChave)
+{
+    const TNFe& n = NovaNota().NFe();
+    EXPECT_EQ(BarrasPdf(Pdf(n)), QStringList{SoDigitos(n.infNFe.ID)});
+}
+
+TEST_F(DANFeA4, ContingenciaFSDA)
+{
+    TNFe& n = NovaNota([](TNFe& nota) {
+        nota.Ide.tpEmis = teFSDA;
+        nota.Ide.dhCont = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0));
+        nota.Ide.xJust = S("SEM CONEXAO COM A SEFAZ");
+        Itens(nota, 80);
+    }).NFe();
+    const QString arquivo = Pdf(n);
+    const QString dados = TVOZaNFe::GerarChaveContingencia(n);
+    ASSERT_EQ(dados.size(), 36);
+    QStringList barras = BarrasPdf(arquivo);
+    barras.sort();
+    QStringList esperado{SoDigitos(n.infNFe.ID), dados};
+    esperado.sort();
+    EXPECT_EQ(barras, esperado);
+    const QStringList paginas = PaginasPdf(arquivo);
+    ASSERT_GE(paginas.size(), 2);
+    EXPECT_TRUE(paginas.first().contains(S("DADOS DA NF-E")));
+    EXPECT_TRUE(paginas.first().contains(FormatarChaveAcesso(dados)));
+    for (const QString& p : paginas) {
+        EXPECT_TRUE(p.contains(S("DANFE em Contingência - Impresso em decorrência de problemas técnicos")));
+        EXPECT_TRUE(p.contains(S("Motivo contingência: SEM CONEXAO COM A SEFAZ")));
+    }
+}
+
+TEST_F(DANFeA4, NumeroSerieEHoraDeSaida)
+{
+    TNFe& n = NovaNota([](TNFe& nota) {
+        nota.infNFe.SetVersao(2.0);
+        nota.Ide.dSaiEnt = QDateTime(QDate(2024, 3, 6), QTime(9, 30, 0));
+    }).NFe();
+    const QString texto = PaginasPdf(Pdf(n)).join(QLatin1Char(' '));
+    EXPECT_EQ(texto.count(S("Nº 000000123")), 2);
+    EXPECT_EQ(texto.count(S("SÉRIE 001")), 2);
+    EXPECT_TRUE(texto.contains(S("06/03/2024")));
+    EXPECT_FALSE(texto.contains(S("09:30:00")));
+    TfrlDANFeRLRetrato form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    ASSERT_EQ(doc.controles(S("rllHoraSaida")).size(), 1);
+    EXPECT_EQ(doc.controles(S("rllHoraSaida")).first().texto, QString());
+    // From layout 3.10 the time is dSaiEnt's.
+    n.infNFe.SetVersao(4.0);
+    TfrlDANFeRLRetrato form4;
+    EXPECT_EQ(Preparado(n, form4).controles(S("rllHoraSaida")).first().texto, S("09:30:00"));
+}
+
+// The geometry of the prepared report.
+TEST_F(DANFeA4, Caixas)
+{
+    auto duplicatas = [](int quantas) {
+        return [quantas](TNFe& n) {
+            for (int i = 1; i <= quantas; ++i) {
+                TDupCollectionItem* d = n.Cobr.Dup.New();
+                d->nDup = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+                d->dVenc = QDateTime(QDate(2024, 4, 5).addMonths(i - 1), QTime(0, 0));
+                d->vDup = D("10.5");
+            }
+        };
+    };
+    {
+        TfrlDANFeRLRetrato form;
+        const plat::TDocumentoControles doc = Preparado(NovaNota(duplicatas(5)).NFe(), form);
+        EXPECT_EQ(doc.controles(S("rliFatura")).first().altura, 40);
+        EXPECT_EQ(doc.banda(S("rlbFatura"))->altura, 57);
+        EXPECT_EQ(doc.controles(S("rllFatNum5")).first().texto, S("005"));
+        EXPECT_EQ(doc.controles(S("rllFatValor5")).first().texto, S("10,50"));
+        EXPECT_EQ(doc.controles(S("rllFatData2")).first().texto, S("05/05/2024"));
+        EXPECT_EQ(doc.controles(S("rllFatNum6")).first().texto, QString());
+    }
+    {
+        TfrlDANFeRLRetrato form;
+        const plat::TDocumentoControles doc = Preparado(NovaNota(duplicatas(61)).NFe(), form);
+        EXPECT_EQ(doc.controles(S("rllFatNum60")).first().texto, S("060"));
+        EXPECT_EQ(doc.controles(S("rliFatura")).first().altura, 27 + 13 * 14);
+        const QString texto = PaginasPdf(Pdf(*form.fpNFe)).join(QLatin1Char(' '));
+        EXPECT_TRUE(texto.contains(S("060")));
+        EXPECT_FALSE(texto.contains(S("061")));
+    }
+    {
+        // No approximate taxes: four cells over 0-573.
+        TfrlDANFeRLRetrato form;
+        const plat::TDocumentoControles doc = Preparado(NovaNota().NFe(), form);
+        EXPECT_TRUE(doc.controles(S("rllTotalTributos")).isEmpty());
+        QList<double> divisores;
+        for (const plat::TControle& c : doc.paginas.first().controles)
+            if (c.nome.startsWith(S("RLDraw29_v0_")))
+                divisores.append(c.x - plat::TControle().x - m_danfe.MargemEsquerda * 96 / 25.4);
+        ASSERT_EQ(divisores.size(), 4);
+        EXPECT_NEAR(divisores.at(0), 141, 0.01);
+        EXPECT_NEAR(divisores.at(1), 285, 0.01);
+        EXPECT_NEAR(divisores.at(2), 429, 0.01);
+        EXPECT_NEAR(divisores.at(3), 573, 0.01);
+        TfrlDANFeRLRetrato comTrib;
+        const plat::TDocumentoControles doc2 = Preparado(NovaNota([](TNFe& n) { n.Total.ICMSTot.vTotTrib = D("2.5"); }).NFe(), comTrib);
+        EXPECT_EQ(doc2.controles(S("rllTotalTributos")).first().texto, S("2,50"));
+    }
+    {
+        // Two volumes: a second line of values one label below the first, the frame one label higher.
+        TfrlDANFeRLRetrato form;
+        const plat::TDocumentoControles doc = Preparado(NovaNota([](TNFe& n) {
+            for (int i = 1; i <= 2; ++i) {
+                TVolCollectionItem* v = n.Transp.Vol.New();
+                v->qVol = i;
+                v->esp = S("CAIXA");
+                v->pesoB = D("12.5");
+            }
+        }).NFe(), form);
+        const plat::TControle q1 = doc.controles(S("rllTransQTDE")).first();
+        const plat::TControle q2 = doc.controles(S("rllTransQTDE1")).first();
+        EXPECT_EQ(q1.texto, S("1"));
+        EXPECT_EQ(q2.texto, S("2"));
+        EXPECT_NEAR(q2.y - q1.y, q1.altura, 0.01);
+        EXPECT_NEAR(doc.controles(S("rliTransp")).first().altura, 3 * 30 + 1 + q1.altura, 0.01);
+        EXPECT_EQ(doc.controles(S("rllTransPesoBruto1")).first().texto, S("12,500"));
+    }
+    {
+        m_danfe.PosCanhoto = prRodape;
+        TfrlDANFeRLRetrato form;
+        const plat::TDocumentoControles doc = Preparado(NovaNota().NFe(), form);
+        ASSERT_TRUE(doc.banda(S("rlbReciboHeader")));
+        EXPECT_GT(doc.banda(S("rlbDivisaoRecibo"))->topo, doc.banda(S("rlbDadosAdicionais"))->topo);
+        EXPECT_GT(doc.banda(S("rlbReciboHeader"))->topo, doc.banda(S("rlbDivisaoRecibo"))->topo);
+        EXPECT_LT(doc.banda(S("rlbEmitente"))->topo, 40);
+        m_danfe.PosCanhoto = prCabecalho;
+    }
+    {
+        // The ISSQN box: by the setting, or when there are service values and a municipal registration.
+        TfrlDANFeRLRetrato sem;
+        EXPECT_FALSE(Preparado(NovaNota().NFe(), sem).banda(S("rlbISSQN")));
+        TfrlDANFeRLRetrato com;
+        const plat::TDocumentoControles doc = Preparado(NovaNota([](TNFe& n) {
+            n.Emit.IM = S("12345");
+            n.Total.ISSQNtot.vServ = D("50");
+        }).NFe(), com);
+        ASSERT_TRUE(doc.banda(S("rlbISSQN")));
+        EXPECT_EQ(doc.controles(S("rllISSQNValorServicos")).first().texto, S("50,00"));
+        m_danfe.ExibeDadosISSQN = true;
+        TfrlDANFeRLRetrato pedido;
+        EXPECT_TRUE(Preparado(NovaNota().NFe(), pedido).banda(S("rlbISSQN")));
+        m_danfe.ExibeDadosISSQN = false;
+    }
+    {
+        m_danfe.LogoemCima = true;
+        TfrlDANFeRLRetrato form;
+        Preparado(NovaNota().NFe(), form);
+        const plat::TControle& logo = *form.controle(S("rliLogo"));
+        EXPECT_EQ(QRectF(logo.x, logo.y, logo.largura, logo.altura), QRectF(8, 16, 258, 42));
+        EXPECT_EQ(form.controle(S("rlmEmitente"))->y, 58);
+        EXPECT_EQ(form.controle(S("rlmEndereco"))->y, 80);
+        m_danfe.LogoemCima = false;
+    }
+}
+
+TEST_F(DANFeA4, Fontes)
+{
+    const TNFe& n = NovaNota().NFe();
+    {
+        TfrlDANFeRLRetrato form;
+        const plat::TControle v = Preparado(n, form).controles(S("rllDestNome")).first();
+        EXPECT_EQ(v.familia, S("Times New Roman"));
+        EXPECT_EQ(v.pontos, 8);
+        EXPECT_FALSE(v.negrito);
+        const QString fontes = testsupport::FontesPdf(Pdf(n));
+        EXPECT_TRUE(fontes.contains(S("LiberationSerif"))) << fontes.toStdString();
+        EXPECT_FALSE(fontes.contains(S("LiberationMono")));
+    }
+    m_danfe.Fonte().Nome = nfCourierNew;
+    TfrlDANFeRLRetrato form;
+    const plat::TControle v = Preparado(n, form).controles(S("rllDestNome")).first();
+    EXPECT_EQ(v.familia, S("Courier New"));
+    EXPECT_EQ(v.pontos, 7);
+    EXPECT_TRUE(testsupport::FontesPdf(Pdf(n)).contains(S("LiberationMono")));
+}
+
+// The item grid under the printout's settings: column widths, captions and the row's cells.
+TEST_F(DANFeA4, GradeDeItens)
+{
+    const struct Caso {
+        const char* caso;
+        std::function<void(TVOZaNFeDANFeRL&)> danfe;
+        std::function<void(TNFe&)> nota;
+        QMap<QString, QString> textos;    // control → text (captions and the first row's cells)
+        QMap<QString, double> larguras;   // control → width
+        QMap<QString, double> posicoes;   // control → left edge, less the margin
+    } casos[] = {
+        {"code column 120 wide", [](TVOZaNFeDANFeRL& d) { d.LarguraCodProd = 120; }, {},
+         {{S("rllCabCodigo1"), S("CÓDIGO DO PRODUTO / SERVIÇO")}},
+         {{S("txtCodigo"), 120}},
+         {{S("LinhaCabDescricao"), 122}, {S("LinhaDescricao"), 122}}},
+        {"no discount column", [](TVOZaNFeDANFeRL& d) { d.ImprimeDescAcrescItem = idaiComValor; d.ImprimeTotalLiquido = false; }, {},
+         {{S("rllCabQuantidade1"), S("QUANTIDADE")}, {S("rllCabValorUnitario1"), S("VALOR")}, {S("rllCabValorUnitario2"), S("UNITÁRIO")},
+          {S("rllCabValorTotal1"), S("VALOR TOTAL")}, {S("txtValorTotal"), S("11,00")}},
+         {{S("txtQuantidade"), 60}, {S("txtValorUnitario"), 60}, {S("txtValorTotal"), 66}},
+         {{S("txtValorTotal"), 487}}},
+        {"discount as a percentage", [](TVOZaNFeDANFeRL& d) { d.ImprimeDescPorPercentual = true; },
+         [](TNFe& n) { n.Det.Items(0)->Prod.vDesc = D("1.1"); },
+         {{S("rllCabDesconto1"), S("PERC.(%)")}, {S("rllCabDesconto2"), S("DESCONTO")}, {S("txtValorDesconto"), S("10,00")},
+          {S("txtValorTotal"), S("11,00")}},
+         {}, {}},
+        {"defaults: discount and net value", {},
+         [](TNFe& n) { n.Det.Items(0)->Prod.vProd = D("100"); n.Det.Items(0)->Prod.vDesc = D("10"); },
+         {{S("rllCabValorTotal1"), S("VALOR")}, {S("rllCabValorTotal2"), S("DESCONTO")}, {S("rllCabDesconto1"), S("VALOR")},
+          {S("rllCabDesconto2"), S("LÍQUIDO")}, {S("txtValorTotal"), S("10,00")}, {S("txtValorDesconto"), S("90,00")}},
+         {}, {}},
+        {"net value with the discount column hidden", [](TVOZaNFeDANFeRL& d) { d.ImprimeDescAcrescItem = idaiNunca; },
+         [](TNFe& n) { n.Det.Items(0)->Prod.vDesc = D("1"); },
+         {{S("rllCabValorTotal1"), S("VALOR TOTAL")}, {S("txtValorTotal"), S("11,00")}},
+         {{S("txtValorTotal"), 66}}, {}},
+        {"commercial and taxable units", [](TVOZaNFeDANFeRL& d) { d.ImprimeValor = iuComercialETributavel; },
+         [](TNFe& n) { TProd& p = n.Det.Items(0)->Prod; p.uCom = S("CX"); p.qCom = D("1"); p.vUnCom = 11; p.qTrib = D("12"); p.vUnTrib = 0.9166; },
+         {{S("txtUnidade"), S("CX\r\nUN")}}, {}, {}},
+        {"equal units print once", [](TVOZaNFeDANFeRL& d) { d.ImprimeValor = iuComercialETributavel; }, {},
+         {{S("txtUnidade"), S("UN")}, {S("txtQuantidade"), S("2,00")}, {S("txtValorUnitario"), S("5,50")}}, {}, {}},
+        {"Simples Nacional", {}, {}, {{S("rllCabCST1"), S("CSOSN")}, {S("txtCST"), S("0102")}}, {}, {}},
+        {"regular regime", {}, [](TNFe& n) { n.Emit.CRT = crtRegimeNormal; n.Det.Items(0)->Imposto.ICMS.CST = cst00; },
+         {{S("rllCabCST1"), S("CST")}, {S("txtCST"), S("000")}}, {}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TVOZaNFeDANFeRL danfe;
+        danfe.SetVOZaNFe(&m_nfe);
+        if (c.danfe)
+            c.danfe(danfe);
+        const TNFe& n = NovaNota(c.nota).NFe();
+        TfrlDANFeRLRetrato form;
+        form.fpNFe = &n;
+        form.fpDANFe = &danfe;
+        const plat::TDocumentoControles doc = plat::PrepararFormularios({&form});
+        const double margem = danfe.MargemEsquerda * 96 / 25.4;
+        auto um = [&](const QString& nome) {
+            const QList<plat::TControle> cs = doc.controles(nome);
+            EXPECT_FALSE(cs.isEmpty()) << nome.toStdString();
+            return cs.isEmpty() ? plat::TControle() : cs.first();
+        };
+        for (auto it = c.textos.begin(); it != c.textos.end(); ++it)
+            EXPECT_EQ(um(it.key()).texto, it.value()) << it.key().toStdString();
+        for (auto it = c.larguras.begin(); it != c.larguras.end(); ++it)
+            EXPECT_NEAR(um(it.key()).largura, it.value(), 0.01) << it.key().toStdString();
+        for (auto it = c.posicoes.begin(); it != c.posicoes.end(); ++it)
+            EXPECT_NEAR(um(it.key()).x - margem, it.value(), 0.01) << it.key().toStdString();
+        if (QString(c.caso).startsWith(S("discount as"))) {
+            EXPECT_FALSE(danfe.ImprimeTotalLiquido);
+        }
+        if (QString(c.caso).startsWith(S("no discount"))) {
+            EXPECT_TRUE(doc.controles(S("txtValorDesconto")).isEmpty());
+        }
+        danfe.SetVOZaNFe(nullptr);
+        m_nfe.NotasFiscais().Clear();
+    }
+}
+
+// Every second row shaded in the light grey of the form, whatever the component's own colour.
+TEST_F(DANFeA4, LinhasAlternadas)
+{
+    m_danfe.AlternaCoresProdutos = true;
+    const TNFe& n = NovaNota([](TNFe& nota) { Itens(nota, 7); }).NFe();
+    TfrlDANFeRLRetrato form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    const QList<plat::TControle> fundos = doc.controles(S("FundoItem"));
+    ASSERT_EQ(fundos.size(), 3);
+    const QList<plat::TControle> codigos = doc.controles(S("txtCodigo"));
+    ASSERT_EQ(codigos.size(), 7);
+    const QImage pagina = plat::RenderizarPaginas(plat::RelatorioDeControles(doc, S("x"), S("y")), 96).first();
+    for (int i = 0; i < 7; ++i) {
+        const plat::TControle& c = codigos.at(i);
+        // A point inside the description cell of the row, away from its text.
+        const QColor cor = pagina.pixelColor(int(c.x + 300), int(c.y + 8));
+        EXPECT_EQ(cor == QColor(0xE5, 0xE5, 0xE5), i % 2 == 1) << "row " << i + 1 << " " << cor.name().toStdString();
+    }
+}
+
+TEST_F(DANFeA4, InformacaoAdicionalDoProduto)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) { nota.Det.Items(0)->infAdProd = S("LOTE 12; VALIDADE 10/2025"); }).NFe();
+    m_danfe.ExibeInforAdicProduto = infSeparadamente;
+    {
+        TfrlDANFeRLRetrato form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        ASSERT_EQ(doc.controles(S("RLMemoInfAd")).size(), 1);
+        EXPECT_EQ(plat::LinhasMemo(doc.controles(S("RLMemoInfAd")).first()), 2);
+        EXPECT_EQ(doc.controles(S("RLMemoInfAd")).first().texto, S("LOTE 12\n VALIDADE 10/2025"));
+    }
+    m_danfe.ExibeInforAdicProduto = infNenhum;
+    TfrlDANFeRLRetrato form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    EXPECT_TRUE(doc.controles(S("RLMemoInfAd")).isEmpty());
+    EXPECT_FALSE(PaginasPdf(Pdf(n)).join(QLatin1Char(' ')).contains(S("LOTE 12")));
+}
+
+TEST_F(DANFeA4, Paginacao)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) { Itens(nota, 200); }).NFe();
+    const QStringList paginas = PaginasPdf(Pdf(n));
+    ASSERT_GE(paginas.size(), 3);
+    const QString total = QString::number(paginas.size());
+    EXPECT_TRUE(paginas.at(0).contains(S("FL. 1/") + total));
+    EXPECT_TRUE(paginas.at(0).contains(S("RECEBEMOS DE")));
+    EXPECT_TRUE(paginas.at(0).contains(S("DADOS ADICIONAIS")));
+    const QString& p2 = paginas.at(1);
+    EXPECT_TRUE(p2.contains(S("FL. 2/") + total));
+    EXPECT_TRUE(p2.contains(S("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS")));
+    EXPECT_TRUE(p2.contains(S("CHAVE DE ACESSO")));
+    for (const char* fora : {"RECEBEMOS DE", "DESTINATÁRIO / REMETENTE", "CÁLCULO DO IMPOSTO", "TRANSPORTADOR", "DADOS ADICIONAIS"})
+        EXPECT_FALSE(p2.contains(S(fora))) << fora;
+    // Every item printed once.
+    const QString tudo = paginas.join(QLatin1Char(' '));
+    for (int i : {2, 57, 120, 200})
+        EXPECT_EQ(tudo.count(S("PRODUTO %1 ").arg(i)), 1) << i;
+}
+
+TEST_F(DANFeA4, ContinuacaoDosDadosAdicionais)
+{
+    QStringList palavras;
+    for (int i = 0; i < 300; ++i)
+        palavras << S("palavra%1").arg(i);
+    const TNFe& n = NovaNota([&](TNFe& nota) { nota.InfAdic.infCpl = palavras.join(QLatin1Char(' ')); }).NFe();
+    {
+        TfrlDANFeRLRetrato form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        ASSERT_EQ(doc.paginas.size(), 2);
+        EXPECT_TRUE(doc.banda(S("rlbContinuacaoInformacoesComplementares"), 2));
+    }
+    m_danfe.ImprimeContinuacaoDadosAdicionaisPrimeiraPagina = true;
+    {
+        TfrlDANFeRLRetrato form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        ASSERT_EQ(doc.paginas.size(), 1);
+        const plat::TBandaImpressa* c = doc.banda(S("rlbContinuacaoInformacoesComplementares"), 1);
+        ASSERT_TRUE(c);
+        const plat::TBandaImpressa* itens = doc.banda(S("rlbItens"), 1);
+        EXPECT_NEAR(c->topo, itens->topo + itens->altura, 0.01);
+    }
+    // A continuation longer than a page keeps all its text.
+    palavras.clear();
+    for (int i = 0; i < 3000; ++i)
+        palavras << S("p%1").arg(i);
+    const TNFe& longa = NovaNota([&](TNFe& nota) { nota.InfAdic.infCpl = palavras.join(QLatin1Char(' ')); }).NFe();
+    const QStringList paginas = PaginasPdf(Pdf(longa));
+    EXPECT_GE(paginas.size(), 3);
+    const QStringList lidas = paginas.join(QLatin1Char(' ')).split(QLatin1Char(' '));
+    const QSet<QString> todas(lidas.begin(), lidas.end());
+    for (const QString& p : palavras)
+        ASSERT_TRUE(todas.contains(p)) << p.toStdString();
+}
+
+// A text without a blank to cut at ends the cutting, with nothing lost or repeated forever.
+TEST_F(DANFeA4, DadosAdicionaisSemBranco)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) { nota.InfAdic.infCpl = QString(4000, QLatin1Char('x')); }).NFe();
+    TfrlDANFeRLRetrato form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    EXPECT_EQ(doc.controles(S("rlmDadosAdicionais")).first().texto, QString());
+    ASSERT_TRUE(doc.banda(S("rlbContinuacaoInformacoesComplementares"), 2));
+    QString continuacao;
+    for (int p = 2; p <= doc.paginas.size(); ++p)
+        for (const plat::TControle& c : doc.controles(S("rlmContinuacaoDadosAdicionais"), p))
+            continuacao += c.texto;
+    continuacao.remove(QLatin1Char('\n'));
+    EXPECT_EQ(continuacao, n.InfAdic.infCpl);
+}
+
+TEST_F(DANFeA4, TresNotasNumUnicoTrabalho)
+{
+    for (int i = 0; i < 3; ++i)
+        NovaNota([i](TNFe& n) { n.Ide.nNF = 200 + i; });
+    m_danfe.MostraPreview = false;
+    m_danfe.ImprimirDANFE();
+    ASSERT_EQ(m_impressao.relatorios.size(), 1);
+    EXPECT_EQ(m_impressao.operacoes, QStringList{S("imprimir")});
+    const plat::TRelatorio& r = m_impressao.relatorios.first();
+    ASSERT_TRUE(r.controles);
+    ASSERT_EQ(r.controles->paginas.size(), 3);
+    for (const plat::TPaginaPreparada& p : r.controles->paginas) {
+        EXPECT_EQ(p.pagina, 1);
+        EXPECT_EQ(p.paginas, 1);
+    }
+    const QStringList paginas = PaginasPdf([&] {
+        const QString f = m_pasta.filePath(S("job.pdf"));
+        plat::SalvarRelatorioPdf(r, f);
+        return f;
+    }());
+    ASSERT_EQ(paginas.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(paginas.at(i).contains(S("FL. 1/1")));
+        EXPECT_TRUE(paginas.at(i).contains(S("Nº 0000002%1").arg(i, 2, 10, QLatin1Char('0'))));
+    }
+    // The preview when asked, and nothing for an empty list.
+    m_danfe.MostraPreview = true;
+    m_danfe.ImprimirDANFE(&m_nfe.NotasFiscais().Items(1)->NFe());
+    EXPECT_EQ(m_impressao.operacoes.last(), S("visualizar"));
+    m_nfe.NotasFiscais().Clear();
+    m_danfe.ImprimirDANFE();
+    EXPECT_EQ(m_impressao.relatorios.size(), 2);
+}
+
+TEST_F(DANFeA4, PdfDeDuasNotasComTituloEPalavrasChave)
+{
+    const TNFe& a = NovaNota([](TNFe& n) { n.Dest.xNome = S("CLIENTE <A> & FILHOS"); n.Total.ICMSTot.vNF = D("1234.5"); }).NFe();
+    const TNFe& b = NovaNota([](TNFe& n) { n.Ide.nNF = 124; }).NFe();
+    m_danfe.ImprimirDANFEPDF();
+    const QStringList arquivos = m_danfe.ArquivoPDF().split(QLatin1Char('\n'));
+    ASSERT_EQ(arquivos.size(), 2);
+    EXPECT_EQ(arquivos.at(0), PastaPdf() + SoDigitos(a.infNFe.ID) + S("-nfe.pdf"));
+    EXPECT_EQ(arquivos.at(1), PastaPdf() + SoDigitos(b.infNFe.ID) + S("-nfe.pdf"));
+    for (const QString& f : arquivos)
+        EXPECT_TRUE(QFileInfo::exists(f));
+    EXPECT_EQ(testsupport::CampoPdf(arquivos.at(0), S("Title")), S("DANFE - Nota fiscal nº 000.000.123"));
+    EXPECT_EQ(testsupport::CampoPdf(arquivos.at(1), S("Title")), S("DANFE - Nota fiscal nº 000.000.124"));
+    EXPECT_EQ(testsupport::CampoPdf(arquivos.at(0), S("Creator")), S("Projeto VOZa (Componente NF-e)"));
+    const QString meta = testsupport::Executar(S("pdfinfo"), {S("-meta"), arquivos.at(0)});
+    EXPECT_TRUE(meta.contains(S("<pdf:Keywords>Número:000.000.123; Data de emissão: 05/03/2024; Destinatário: CLIENTE &lt;A&gt; &amp; "
+                                "FILHOS; CNPJ: 11144477735; Valor total: 1.234,50</pdf:Keywords>")))
+        << meta.toStdString();
+}
+
+TEST_F(DANFeA4, PastaDoPdfQueNaoPodeSerCriada)
+{
+    const TNFe& a = NovaNota().NFe();
+    NovaNota([](TNFe& n) { n.Ide.nNF = 124; });
+    Q_UNUSED(a);
+    // The first note's file is written; the folder of the second cannot be made.
+    QFile bloqueio(m_pasta.filePath(S("bloqueio")));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    struct PastaPorNota : TVOZaNFeDANFeRL {
+        QString pasta1, pasta2;
+        mutable int chamadas = 0;
+        QString PathPDF() const override { return chamadas++ == 0 ? pasta1 : pasta2; }
+    } danfe;
+    danfe.SetVOZaNFe(&m_nfe);
+    danfe.pasta1 = PastaPdf();
+    danfe.pasta2 = m_pasta.filePath(S("bloqueio")) + S("/sub/");
+    try {
+        danfe.ImprimirDANFEPDF();
+        ADD_FAILURE() << "no error";
+    } catch (const EVOZaDFeException& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(S("Erro ao gerar PDF. Diretório: "))) << e.mensagem().toStdString();
+    }
+    EXPECT_EQ(danfe.ArquivoPDF().split(QLatin1Char('\n')).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(danfe.ArquivoPDF()));
+    danfe.SetVOZaNFe(nullptr);
+}
+
+TEST_F(DANFeA4, TipoDANFEEExibeEAN)
+{
+    EXPECT_EQ(m_danfe.TipoDANFE, tiRetrato);
+    m_danfe.SetExibeEAN(true);
+    EXPECT_FALSE(m_danfe.ExibeEAN());
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    EXPECT_FALSE(m_danfe.ExibeEAN());
+    m_danfe.SetExibeEAN(true);
+    EXPECT_TRUE(m_danfe.ExibeEAN());
+    m_danfe.SetTipoDANFE(tiRetrato);
+    EXPECT_FALSE(m_danfe.ExibeEAN());
+    EXPECT_EQ(m_danfe.Fonte().objectName(), S("Fonte"));
+    EXPECT_EQ(m_danfe.Fonte().parent(), &m_danfe);
+
+    const TNFe& n = NovaNota().NFe();
+    // The NFC-e type prints the portrait form here; landscape and simplified are refused.
+    m_danfe.SetTipoDANFE(tiNFCe);
+    m_danfe.ImprimirDANFE(&n);
+    ASSERT_EQ(m_impressao.relatorios.size(), 1);
+    EXPECT_EQ(m_impressao.relatorios.first().nome, SoDigitos(n.infNFe.ID));
+    for (TvovTipoImpressao t : {tiPaisagem, tiSimplificado}) {
+        m_danfe.SetTipoDANFE(t);
+        try {
+            m_danfe.ImprimirDANFE(&n);
+            ADD_FAILURE() << "no refusal";
+        } catch (const EVOZaDFeException& e) {
+            EXPECT_EQ(e.mensagem(), S("ImprimirDANFE não implementado em: TVOZaNFeDANFeRL"));
+        }
+    }
+    for (auto op : {&TVOZaNFeDANFeRL::ImprimirDANFEResumido, &TVOZaNFeDANFeRL::ImprimirDANFEResumidoPDF})
+        EXPECT_THROW((m_danfe.*op)(&n), EVOZaDFeException);
+    TVOZaNFeDANFeRL solto;
+    try {
+        solto.ImprimirDANFE();
+        ADD_FAILURE() << "no error";
+    } catch (const plat::Erro& e) {
+        EXPECT_EQ(e.mensagem(), S("Componente VOZaNFe não atribuído"));
+    }
+}
+
+namespace {
+
+// A small event form: what it was given, printed as one line.
+class EventoTeste : public TfrlDANFeEventoRL {
+public:
+    static inline QList<const TNFe*> notas;
+    EventoTeste()
+    {
+        antesDeImprimir = [this](plat::TFormularioRelatorio&) {
+            notas.append(fpNFe);
+            plat::TBandaControles b;
+            b.nome = S("rlbEvento");
+            b.tipo = plat::TTipoBandaControles::Titulo;
+            b.altura = 20;
+            b.adicionar(plat::TControle::Rotulo(S("rllEvento"), 0, 0, 700, 12, S("EVENTO ") + fpEventoNFe->InfEvento.chNFe));
+            bandas = {b};
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(DANFeA4, EventosCasadosPelaChave)
+{
+    const TNFe& a = NovaNota().NFe();
+    const TNFe& b = NovaNota([](TNFe& n) { n.Ide.nNF = 124; }).NFe();
+    EXPECT_THROW(m_danfe.ImprimirEVENTO(), EVOZaDFeException);  // no event form yet
+    m_danfe.FormularioEvento = [] { return std::make_unique<EventoTeste>(); };
+    auto evento = [&](const QString& chave) {
+        TInfEventoCollectionItem* e = m_nfe.EventoNFe().Evento.New();
+        e->InfEvento.chNFe = chave;
+        e->InfEvento.id = S("ID110111") + SoDigitos(chave) + S("01");
+    };
+    evento(FormatarChaveAcesso(b.infNFe.ID));  // the key in groups still matches by its digits
+    evento(S("43240311222333000181550010000009991000000000"));
+    EventoTeste::notas.clear();
+    m_danfe.MostraPreview = false;
+    m_danfe.ImprimirEVENTO();
+    EXPECT_EQ(EventoTeste::notas, (QList<const TNFe*>{&b, nullptr}));
+    EXPECT_EQ(m_impressao.relatorios.size(), 2);
+    EventoTeste::notas.clear();
+    m_danfe.ImprimirEVENTO(&a);
+    EXPECT_EQ(EventoTeste::notas, (QList<const TNFe*>{&a, &a}));
+    m_danfe.ImprimirEVENTOPDF();
+    const QStringList arquivos = m_danfe.ArquivoPDF().split(QLatin1Char('\n'));
+    ASSERT_EQ(arquivos.size(), 2);
+    EXPECT_TRUE(arquivos.at(0).endsWith(SoDigitos(m_nfe.EventoNFe().Evento.Items(0)->InfEvento.id) + S("-procEventoNFe.pdf")));
+    EXPECT_EQ(testsupport::CampoPdf(arquivos.at(0), S("Title")), S("Evento - Nota fiscal nº 000.000.124"));
+    EXPECT_TRUE(PaginasPdf(arquivos.at(1)).first().contains(S("EVENTO 43240311222333000181550010000009991000000000")));
+}
+
+// A missing or unloadable logo or watermark prints the DANFE without it and reports nothing; a real
+// watermark lies behind the bands of every page.
+TEST_F(DANFeA4, LogoEMarcaDagua)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) { Itens(nota, 120); }).NFe();
+    QFile lixo(m_pasta.filePath(S("lixo.png")));
+    ASSERT_TRUE(lixo.open(QIODevice::WriteOnly));
+    lixo.write("isto nao e uma imagem");
+    lixo.close();
+    for (const QString& arquivo : {m_pasta.filePath(S("nao-existe.png")), lixo.fileName()}) {
+        m_danfe.Logo = arquivo;
+        m_danfe.MarcadAgua = arquivo;
+        TfrlDANFeRLRetrato form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        EXPECT_TRUE(doc.controles(S("rliMarcaDagua1")).isEmpty());
+        EXPECT_TRUE(doc.controles(S("rliLogo")).first().imagem.isNull());
+        // Without a logo the address takes the name's place.
+        EXPECT_EQ(form.controle(S("rlmEndereco"))->x, form.controle(S("rlmEmitente"))->x);
+        EXPECT_TRUE(QFileInfo::exists(Pdf(n)));
+    }
+    QImage marca(40, 30, QImage::Format_RGB32);
+    marca.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(marca.save(m_pasta.filePath(S("marca.png"))));
+    m_danfe.MarcadAgua = m_pasta.filePath(S("marca.png"));
+    m_danfe.Logo = m_danfe.MarcadAgua;
+    TfrlDANFeRLRetrato form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    ASSERT_GE(doc.paginas.size(), 2);
+    for (int p = 1; p <= doc.paginas.size(); ++p) {
+        EXPECT_EQ(doc.paginas.at(p - 1).controles.first().nome, S("rliMarcaDagua1"));
+    }
+    // Page 1 centres it in the items' room; later pages put it at 300.
+    EXPECT_EQ(doc.controles(S("rliMarcaDagua1"), 2).first().y, 300);
+    EXPECT_NE(doc.controles(S("rliMarcaDagua1"), 1).first().y, 300);
+    EXPECT_FALSE(doc.controles(S("rliLogo")).first().imagem.isNull());
+}
