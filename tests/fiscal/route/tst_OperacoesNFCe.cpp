@@ -120,7 +120,7 @@ TEST_F(OperacoesNFCe, CancelamentoDaVendaComGravacaoFalha)
 {
     emitida(40);
     // A trigger that refuses the protocol stands for a write-back that fails.
-    executar(QStringLiteral("create function recusa_034() returns trigger language plpgsql as $$ begin "
+    banco->executarComoDono(QStringLiteral("create function recusa_034() returns trigger language plpgsql as $$ begin "
                             "if new.ven_034 is not null then raise exception 'gravacao recusada'; end if; return new; end $$;"
                             "create trigger recusa_034 before update on venda for each row execute function recusa_034();"));
     int inativadas = 0;
