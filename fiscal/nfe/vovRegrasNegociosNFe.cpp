@@ -149,14 +149,15 @@ void TvovRegrasNegociosNFe::Geral()
           "513-Rejeição: Código Município do Local de Retirada deve ser 9999999 para UF retirada = \"EX\"");
     Falha(ret.UF != kExterior && !ret.xMun.isEmpty() && !ValidarCodigoMunicipio(ret.cMun),
           "276-Rejeição: Código Município do Local de Retirada: dígito inválido");
-    Falha(!ret.UF.isEmpty() && ret.cMun > 0 && DoisPrimeiros(ret.cMun) != UFToCodigoUF(ret.UF),
+    // Abroad the code is 9999999 (rule 513), which names no state.
+    Falha(!ret.UF.isEmpty() && ret.UF != kExterior && ret.cMun > 0 && DoisPrimeiros(ret.cMun) != UFToCodigoUF(ret.UF),
           "277-Rejeição: Código Município do Local de Retirada: difere da UF do Local de Retirada");
     const TEntrega& ent = m_nfe.Entrega;
     Falha(ent.UF == kExterior && ent.cMun != kMunicipioExterior,
           "515-Rejeição: Código Município do Local de Entrega deve ser 9999999 para UF entrega = \"EX\"");
     Falha(ent.UF != kExterior && !ent.xMun.isEmpty() && !ValidarCodigoMunicipio(ent.cMun),
           "278-Rejeição: Código Município do Local de Entrega: dígito inválido");
-    Falha(!ent.UF.isEmpty() && ent.cMun > 0 && DoisPrimeiros(ent.cMun) != UFToCodigoUF(ent.UF),
+    Falha(!ent.UF.isEmpty() && ent.UF != kExterior && ent.cMun > 0 && DoisPrimeiros(ent.cMun) != UFToCodigoUF(ent.UF),
           "279-Rejeição: Código Município do Local de Entrega: difere da UF do Local de Entrega");
 
     const TTransporta& t = m_nfe.Transp.Transporta;

@@ -144,3 +144,89 @@ TEST_F(RegrasNegocios, AListaJuntaOsTextosDasNotasQueFalham)
                                     "Erro(s) nas Regras de negócios da nota: 1234\r\n"
                                     "726-Rejeição: NF-e sem a informação de endereço do destinatário\r\n\r\n").toStdString());
 }
+
+namespace {
+
+QStringList C(const char* codigos) { return QString::fromLatin1(codigos).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+// A contingency the key's "1" does not name: 502 alongside whatever the case is about.
+void EmContingencia(Ajuste& a, TvovTipoEmissao tp = teContingencia)
+{
+    a.nfe.Ide.tpEmis = tp;
+    a.nfe.Ide.xJust = QStringLiteral("SEM CONEXAO COM A SEFAZ NO MOMENTO");
+    a.nfe.Ide.dhCont = a.nfe.Ide.dEmi;
+}
+
+// A valid CNPJ (11.444.777/0001-61) and CPF (111.444.777-35), and each with its last digit wrong.
+const QString kCNPJ = QStringLiteral("11444777000161");
+const QString kCNPJErrado = QStringLiteral("11444777000162");
+const QString kCPFErrado = QStringLiteral("11144477736");
+// Porto Alegre, São Paulo, and Porto Alegre with a wrong check digit.
+constexpr int kPortoAlegre = 4314902;
+constexpr int kSaoPaulo = 3550308;
+constexpr int kMunicipioErrado = 4314903;
+
+}  // namespace
+
+TEST_F(RegrasNegocios, TodaNota)
+{
+    const qint64 dia = 86400;
+    Rodar(moNFe, {
+        {"versão 3.00", [](Ajuste& a) { a.nfe.infNFe.SetVersao(3.0); a.nfe.pag.Clear(); }, C("701")},
+        {"versão 3.10", [](Ajuste& a) { a.nfe.infNFe.SetVersao(3.10); a.nfe.pag.Clear(); }, C("")},
+        {"UF da chave", [](Ajuste& a) { a.nfe.Ide.cUF = 35; }, C("502")},
+        {"ano da chave", [&](Ajuste& a) { a.nfe.Ide.dEmi = a.nfe.Ide.dEmi.addYears(1); a.agora = a.nfe.Ide.dEmi.addSecs(60); }, C("502")},
+        {"mês da chave", [&](Ajuste& a) { a.nfe.Ide.dEmi = a.nfe.Ide.dEmi.addMonths(1); a.agora = a.nfe.Ide.dEmi.addSecs(60); }, C("502")},
+        {"CNPJ da chave", [](Ajuste& a) { a.nfe.Emit.CNPJCPF = kCNPJ; }, C("502")},
+        {"série da chave", [](Ajuste& a) { a.nfe.Ide.serie = 2; }, C("502")},
+        {"número da chave", [](Ajuste& a) { a.nfe.Ide.nNF = 1235; }, C("502")},
+        {"tipo de emissão da chave", [](Ajuste& a) { EmContingencia(a); }, C("502")},
+        {"código numérico da chave", [](Ajuste& a) { a.nfe.Ide.cNF = 20240306; }, C("502")},
+        {"código numérico igual ao número", [](Ajuste& a) { a.nfe.Ide.cNF = 1234; }, C("502 897")},
+        {"código numérico em sequência", [](Ajuste& a) { a.nfe.Ide.cNF = 12345678; }, C("502 897")},
+        {"UF autorizadora", [](Ajuste& a) { a.conf.WebServices().SetUF(QStringLiteral("SP")); }, C("226")},
+        {"emitida depois do recebimento", [](Ajuste& a) { a.agora = a.nfe.Ide.dEmi.addSecs(-301); }, C("703")},
+        {"emitida no recebimento", [](Ajuste& a) { a.agora = a.nfe.Ide.dEmi.addSecs(-300); }, C("")},
+        {"30 dias antes do recebimento", [&](Ajuste& a) { a.agora = a.nfe.Ide.dEmi.addSecs(30 * dia - 300); }, C("")},
+        {"30 dias e um segundo", [&](Ajuste& a) { a.agora = a.nfe.Ide.dEmi.addSecs(30 * dia - 299); }, C("228")},
+        {"dígito da chave", [](Ajuste& a) { a.nfe.infNFe.ID.chop(1); a.nfe.infNFe.ID += QLatin1Char('5'); }, C("253")},
+        {"município do fato gerador com dígito errado", [](Ajuste& a) { a.nfe.Ide.cMunFG = kMunicipioErrado; }, C("270")},
+        {"município do fato gerador de outra UF", [](Ajuste& a) { a.nfe.Ide.cMunFG = kSaoPaulo; }, C("271")},
+        {"SVC com a forma normal", [](Ajuste& a) { EmContingencia(a, teSVCAN); }, C("502 570")},
+        {"SVC com a forma SVC", [](Ajuste& a) { EmContingencia(a, teSVCRS); a.conf.Geral().SetFormaEmissao(teSVCRS); }, C("502")},
+        {"normal com a forma SCAN", [](Ajuste& a) { a.conf.Geral().SetFormaEmissao(teSCAN); }, C("571")},
+        {"normal com a forma SVC", [](Ajuste& a) { a.conf.Geral().SetFormaEmissao(teSVCAN); }, C("713")},
+        {"ambiente", [](Ajuste& a) { a.conf.WebServices().SetAmbiente(taProducao); }, C("252")},
+        {"avulsa em contingência", [](Ajuste& a) { EmContingencia(a); a.nfe.Ide.procEmi = peAvulsaFisco; }, C("502 370")},
+        {"avulsa normal", [](Ajuste& a) { a.nfe.Ide.procEmi = peAvulsaContribuinte; }, C("")},
+        {"justificativa na emissão normal", [](Ajuste& a) { a.nfe.Ide.xJust = QStringLiteral("X"); }, C("556")},
+        {"entrada em contingência na emissão normal", [](Ajuste& a) { a.nfe.Ide.dhCont = a.nfe.Ide.dEmi; }, C("556")},
+        {"FS-DA sem justificativa", [](Ajuste& a) { EmContingencia(a, teFSDA); a.nfe.Ide.xJust.clear(); }, C("502 557")},
+        {"contingência depois do recebimento", [](Ajuste& a) { EmContingencia(a); a.nfe.Ide.dhCont = a.agora.addSecs(301); }, C("502 558")},
+        {"contingência 31 dias antes", [&](Ajuste& a) { EmContingencia(a); a.nfe.Ide.dhCont = a.nfe.Ide.dEmi.addSecs(-31 * dia); }, C("502 569")},
+        {"CNPJ do emitente", [](Ajuste& a) { a.nfe.Emit.CNPJCPF = QStringLiteral("11222333000182"); }, C("502 207")},
+        {"município do emitente com dígito errado", [](Ajuste& a) { a.nfe.Emit.EnderEmit.cMun = kMunicipioErrado; }, C("272")},
+        {"município do emitente de outra UF", [](Ajuste& a) { a.nfe.Emit.EnderEmit.cMun = kSaoPaulo; }, C("226 273")},
+        {"sem IE", [](Ajuste& a) { a.nfe.Emit.IE.clear(); }, C("229 209")},
+        {"IE com dígito errado", [](Ajuste& a) { a.nfe.Emit.IE = QStringLiteral("0960123457"); }, C("209")},
+        {"CNPJ do destinatário", [](Ajuste& a) { a.nfe.Dest.CNPJCPF = kCNPJErrado; }, C("208")},
+        {"CNPJ do destinatário válido", [](Ajuste& a) { a.nfe.Dest.CNPJCPF = kCNPJ; }, C("")},
+        {"retirada no exterior sem 9999999", [](Ajuste& a) { a.nfe.Retirada.UF = QStringLiteral("EX"); a.nfe.Retirada.cMun = 100; }, C("513")},
+        {"retirada no exterior com 9999999", [](Ajuste& a) { a.nfe.Retirada.UF = QStringLiteral("EX"); a.nfe.Retirada.cMun = 9999999; }, C("")},
+        {"retirada com dígito errado", [](Ajuste& a) {
+             a.nfe.Retirada.UF = QStringLiteral("RS"); a.nfe.Retirada.xMun = QStringLiteral("PORTO ALEGRE"); a.nfe.Retirada.cMun = kMunicipioErrado; }, C("276")},
+        {"retirada em outra UF", [](Ajuste& a) { a.nfe.Retirada.UF = QStringLiteral("RS"); a.nfe.Retirada.cMun = kSaoPaulo; }, C("277")},
+        {"entrega no exterior sem 9999999", [](Ajuste& a) { a.nfe.Entrega.UF = QStringLiteral("EX"); a.nfe.Entrega.cMun = kPortoAlegre; }, C("515")},
+        {"entrega no exterior com 9999999", [](Ajuste& a) { a.nfe.Entrega.UF = QStringLiteral("EX"); a.nfe.Entrega.cMun = 9999999; }, C("")},
+        {"entrega com dígito errado", [](Ajuste& a) {
+             a.nfe.Entrega.UF = QStringLiteral("RS"); a.nfe.Entrega.xMun = QStringLiteral("PORTO ALEGRE"); a.nfe.Entrega.cMun = kMunicipioErrado; }, C("278")},
+        {"entrega em outra UF", [](Ajuste& a) { a.nfe.Entrega.UF = QStringLiteral("SP"); a.nfe.Entrega.cMun = kPortoAlegre; }, C("279")},
+        {"CNPJ do transportador", [](Ajuste& a) { a.nfe.Transp.Transporta.CNPJCPF = kCNPJErrado; }, C("542")},
+        {"CPF do transportador", [](Ajuste& a) { a.nfe.Transp.Transporta.CNPJCPF = kCPFErrado; }, C("543")},
+        {"transportador válido", [](Ajuste& a) {
+             a.nfe.Transp.Transporta.CNPJCPF = kCNPJ; a.nfe.Transp.Transporta.IE = QStringLiteral("0960123458"); a.nfe.Transp.Transporta.UF = QStringLiteral("RS"); }, C("")},
+        {"IE do transportador sem UF", [](Ajuste& a) { a.nfe.Transp.Transporta.IE = QStringLiteral("0960123458"); }, C("559 544")},
+        {"IE do transportador com dígito errado", [](Ajuste& a) {
+             a.nfe.Transp.Transporta.IE = QStringLiteral("0960123457"); a.nfe.Transp.Transporta.UF = QStringLiteral("RS"); }, C("544")},
+    });
+}
