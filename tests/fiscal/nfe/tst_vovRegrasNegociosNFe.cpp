@@ -230,3 +230,79 @@ TEST_F(RegrasNegocios, TodaNota)
              a.nfe.Transp.Transporta.IE = QStringLiteral("0960123457"); a.nfe.Transp.Transporta.UF = QStringLiteral("RS"); }, C("544")},
     });
 }
+
+namespace {
+
+// A home delivery with everything it needs: the place and the carrier.
+void EntregaCompleta(Ajuste& a)
+{
+    a.nfe.Ide.indPres = pcEntregaDomicilio;
+    a.nfe.Entrega.xLgr = QStringLiteral("RUA DA PRAIA");
+    a.nfe.Transp.Transporta.CNPJCPF = kCNPJ;
+    a.nfe.Transp.Transporta.xNome = QStringLiteral("ENTREGAS LTDA");
+}
+
+}  // namespace
+
+TEST_F(RegrasNegocios, SoNFCe)
+{
+    Rodar(moNFCe, {
+        {"emitida seis minutos antes, normal", [](Ajuste& a) { a.agora = a.nfe.Ide.dEmi.addSecs(360); }, C("704")},
+        {"emitida cinco minutos antes, normal", [](Ajuste& a) { a.agora = a.nfe.Ide.dEmi.addSecs(300); }, C("")},
+        {"emitida seis minutos antes, em contingência", [](Ajuste& a) { EmContingencia(a); a.agora = a.nfe.Ide.dEmi.addSecs(360); }, C("502")},
+        {"com data de saída", [](Ajuste& a) { a.nfe.Ide.dSaiEnt = a.nfe.Ide.dEmi; }, C("705")},
+        {"de entrada", [](Ajuste& a) { a.nfe.Ide.tpNF = tnEntrada; }, C("706")},
+        {"interestadual", [](Ajuste& a) { a.nfe.Ide.idDest = doInterestadual; }, C("707")},
+        {"DANFE em retrato", [](Ajuste& a) { a.nfe.Ide.tpImp = tiRetrato; }, C("709")},
+        {"mensagem eletrônica", [](Ajuste& a) { a.nfe.Ide.tpImp = tiMsgEletronica; }, C("")},
+        {"off-line no RS", [](Ajuste& a) { EmContingencia(a, teOffLine); }, C("502")},
+        {"off-line em SP", [](Ajuste& a) {
+             EmContingencia(a, teOffLine);
+             a.conf.WebServices().SetUF(QStringLiteral("SP"));
+             a.nfe.Ide.cMunFG = kSaoPaulo;
+             a.nfe.Emit.EnderEmit.cMun = kSaoPaulo;
+             a.nfe.Emit.EnderEmit.UF = QStringLiteral("SP");
+             // SP: 1,3,4,5,6,7,8,10 over 11004249 give 164, mod 11 = 10, so 0; then 3,2,10,9,8,7,6,5,4,3,2 over
+             // 11004249011 give 125, mod 11 = 4.
+             a.nfe.Emit.IE = QStringLiteral("110042490114"); }, C("502 712")},
+        {"SCAN", [](Ajuste& a) { EmContingencia(a, teSCAN); }, C("502 570 782")},
+        {"SVC", [](Ajuste& a) { EmContingencia(a, teSVCAN); }, C("502 570 783")},
+        {"complementar", [](Ajuste& a) { a.nfe.Ide.finNFe = fnComplementar; }, C("715")},
+        {"não consumidor final", [](Ajuste& a) { a.nfe.Ide.indFinal = cfNao; }, C("716")},
+        {"pela internet", [](Ajuste& a) { a.nfe.Ide.indPres = pcInternet; }, C("717")},
+        // The list of states forbidding home delivery holds only a placeholder.
+        {"entrega a domicílio completa", [](Ajuste& a) { EntregaCompleta(a); }, C("")},
+        {"entrega a domicílio sem endereço nem transportador", [](Ajuste& a) { a.nfe.Ide.indPres = pcEntregaDomicilio; }, C("787 786")},
+        {"entrega a domicílio ao endereço do destinatário", [](Ajuste& a) {
+             EntregaCompleta(a); a.nfe.Entrega.xLgr = QStringLiteral(" "); a.nfe.Dest.EnderDest.xLgr = QStringLiteral("RUA A"); }, C("")},
+        {"entrega a domicílio sem CNPJ do transportador", [](Ajuste& a) { EntregaCompleta(a); a.nfe.Transp.Transporta.CNPJCPF.clear(); }, C("786")},
+        {"entrega a domicílio com frete", [](Ajuste& a) { EntregaCompleta(a); a.nfe.Transp.modFrete = mfContaDestinatario; }, C("")},
+        {"nota referenciada", [](Ajuste& a) { a.nfe.Ide.NFref.New(); }, C("708")},
+        {"IE de substituto", [](Ajuste& a) { a.nfe.Emit.IEST = QStringLiteral("123"); }, C("718")},
+        {"destinatário contribuinte", [](Ajuste& a) { a.nfe.Dest.indIEDest = inContribuinte; }, C("789")},
+        {"IE do destinatário", [](Ajuste& a) { a.nfe.Dest.IE = QStringLiteral("0960123458"); }, C("729")},
+        {"Suframa", [](Ajuste& a) { a.nfe.Dest.ISUF = QStringLiteral("123"); }, C("730")},
+        {"com frete", [](Ajuste& a) { a.nfe.Transp.modFrete = mfContaEmitente; }, C("753")},
+        {"nome do transportador", [](Ajuste& a) { a.nfe.Transp.Transporta.xNome = QStringLiteral("X"); }, C("754")},
+        {"tudo do transportador, uma vez", [](Ajuste& a) {
+             TTransporta& t = a.nfe.Transp.Transporta;
+             t.CNPJCPF = kCNPJ; t.xNome = QStringLiteral("X"); t.IE = QStringLiteral("0960123458"); t.xEnder = QStringLiteral("X");
+             t.xMun = QStringLiteral("X"); t.UF = QStringLiteral("RS"); }, C("754")},
+        {"valor do serviço retido", [](Ajuste& a) { a.nfe.Transp.retTransp.vServ = D("0.01"); }, C("755")},
+        {"CFOP da retenção", [](Ajuste& a) { a.nfe.Transp.retTransp.CFOP = QStringLiteral("5353"); }, C("755")},
+        {"município da retenção", [](Ajuste& a) { a.nfe.Transp.retTransp.cMunFG = kPortoAlegre; }, C("755")},
+        {"placa", [](Ajuste& a) { a.nfe.Transp.veicTransp.placa = QStringLiteral("ABC1234"); }, C("756")},
+        {"RNTC", [](Ajuste& a) { a.nfe.Transp.veicTransp.RNTC = QStringLiteral("1"); }, C("756")},
+        {"reboque", [](Ajuste& a) { a.nfe.Transp.Reboque.New(); }, C("757")},
+        {"vagão", [](Ajuste& a) { a.nfe.Transp.vagao = QStringLiteral("1"); }, C("758")},
+        {"balsa", [](Ajuste& a) { a.nfe.Transp.balsa = QStringLiteral("1"); }, C("759")},
+        {"fatura", [](Ajuste& a) { a.nfe.Cobr.Fat.nFat = QStringLiteral("1"); }, C("760")},
+        {"valor líquido da fatura", [](Ajuste& a) { a.nfe.Cobr.Fat.vLiq = D("1"); }, C("760")},
+        {"duplicata", [](Ajuste& a) { a.nfe.Cobr.Dup.New(); }, C("760")},
+        {"sem pagamento", [](Ajuste& a) { a.nfe.pag.Clear(); }, C("769 865")},
+        {"pedido de compra", [](Ajuste& a) { a.nfe.compra.xPed = QStringLiteral(" 1 "); }, C("762")},
+        {"compra em branco", [](Ajuste& a) { a.nfe.compra.xNEmp = QStringLiteral("  "); a.nfe.compra.xCont = QStringLiteral(" "); }, C("")},
+        {"safra", [](Ajuste& a) { a.nfe.cana.safra = QStringLiteral("2024"); }, C("763")},
+        {"dedução da cana", [](Ajuste& a) { a.nfe.cana.deduc.New(); }, C("763")},
+    });
+}
