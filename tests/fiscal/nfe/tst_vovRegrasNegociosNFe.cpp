@@ -306,3 +306,112 @@ TEST_F(RegrasNegocios, SoNFCe)
         {"dedução da cana", [](Ajuste& a) { a.nfe.cana.deduc.New(); }, C("763")},
     });
 }
+
+namespace {
+
+void ParaOutraUF(Ajuste& a)
+{
+    a.nfe.Ide.idDest = doInterestadual;
+    a.nfe.Dest.EnderDest.UF = QStringLiteral("SC");
+}
+
+void ParaOExterior(Ajuste& a, TvovDestinoOperacao destino = doExterior)
+{
+    a.nfe.Ide.idDest = destino;
+    a.nfe.Dest.EnderDest.UF = QStringLiteral("EX");
+    a.nfe.Dest.EnderDest.cMun = 9999999;
+}
+
+TNFrefCollectionItem& Referencia(Ajuste& a, TvovFinalidadeNFe fin = fnComplementar)
+{
+    a.nfe.Ide.finNFe = fin;
+    TNFrefCollectionItem& ref = *a.nfe.Ide.NFref.New();
+    ref.RefNF.CNPJ = a.nfe.Emit.CNPJCPF;
+    ref.RefNF.cUF = 43;
+    ref.RefNF.nNF = 10;
+    return ref;
+}
+
+// An invoice of 30.00 in three instalments of 10.00, due 30, 60 and 90 days after the emission.
+void Parcelado(Ajuste& a, const char* ultima = "10")
+{
+    TFat& fat = a.nfe.Cobr.Fat;
+    fat.nFat = QStringLiteral("1");
+    fat.vOrig = D("30");
+    fat.vLiq = D("30");
+    for (int i = 1; i <= 3; ++i) {
+        TDupCollectionItem& dup = *a.nfe.Cobr.Dup.New();
+        dup.nDup = QStringLiteral("00%1").arg(i);
+        dup.dVenc = QDateTime(a.nfe.Ide.dEmi.date().addDays(30 * i), QTime(0, 0));
+        dup.vDup = D(i == 3 ? ultima : "10");
+    }
+}
+
+}  // namespace
+
+TEST_F(RegrasNegocios, SoNFe)
+{
+    const qint64 dia = 86400;
+    Rodar(moNFe, {
+        {"saída 30 dias depois do recebimento", [&](Ajuste& a) { a.nfe.Ide.dSaiEnt = a.agora.addSecs(300 + 30 * dia); }, C("")},
+        {"saída mais de 30 dias depois", [&](Ajuste& a) { a.nfe.Ide.dSaiEnt = a.agora.addSecs(301 + 30 * dia); }, C("504")},
+        {"saída mais de 30 dias antes", [&](Ajuste& a) { a.nfe.Ide.dSaiEnt = a.agora.addSecs(299 - 30 * dia); }, C("505 506")},
+        {"saída antes da emissão", [](Ajuste& a) { a.nfe.Ide.dSaiEnt = a.nfe.Ide.dEmi.addSecs(-1); }, C("506")},
+        {"DANFE de NFC-e", [](Ajuste& a) { a.nfe.Ide.tpImp = tiNFCe; }, C("710")},
+        {"off-line", [](Ajuste& a) { EmContingencia(a, teOffLine); }, C("502 711")},
+        {"complementar sem referência", [](Ajuste& a) { a.nfe.Ide.finNFe = fnComplementar; }, C("254")},
+        {"complementar com duas referências", [](Ajuste& a) { Referencia(a); a.nfe.Ide.NFref.New(); }, C("255")},
+        {"complementar da própria nota", [](Ajuste& a) { Referencia(a); }, C("")},
+        {"complementar de outro CNPJ", [](Ajuste& a) { Referencia(a).RefNF.CNPJ = kCNPJ; }, C("269")},
+        {"complementar de produtor de outro CNPJ", [](Ajuste& a) { Referencia(a).RefNFP.CNPJCPF = kCNPJ; }, C("269")},
+        {"complementar de outra UF", [](Ajuste& a) { Referencia(a).RefNF.cUF = 42; }, C("678")},
+        {"complementar de produtor de outra UF", [](Ajuste& a) {
+             TRefNFP& p = Referencia(a).RefNFP; p.nNF = 5; p.cUF = 42; }, C("678")},
+        {"devolução sem referência", [](Ajuste& a) { a.nfe.Ide.finNFe = fnDevolucao; a.nfe.pag[0].tPag = fpSemPagamento; }, C("321")},
+        {"entrega a domicílio", [](Ajuste& a) { a.nfe.Ide.indPres = pcEntregaDomicilio; }, C("794")},
+        {"CPF do destinatário", [](Ajuste& a) { a.nfe.Dest.CNPJCPF = kCPFErrado; }, C("237")},
+        {"destinatário sem documento", [](Ajuste& a) { a.nfe.Dest.CNPJCPF.clear(); }, C("")},
+        {"interestadual sem documento", [](Ajuste& a) { ParaOutraUF(a); a.nfe.Dest.CNPJCPF = QStringLiteral(" "); }, C("721")},
+        {"estrangeiro em operação interna", [](Ajuste& a) {
+             a.nfe.Dest.idEstrangeiro = QStringLiteral("X1"); a.nfe.Ide.indFinal = cfNao; }, C("723")},
+        {"estrangeiro consumidor final", [](Ajuste& a) { a.nfe.Dest.idEstrangeiro = QStringLiteral("X1"); }, C("")},
+        {"sem nome do destinatário", [](Ajuste& a) { a.nfe.Dest.xNome = QStringLiteral(" "); }, C("724")},
+        {"sem endereço do destinatário", [](Ajuste& a) { a.nfe.Dest.EnderDest.xLgr.clear(); }, C("726")},
+        {"exterior com 9999999", [](Ajuste& a) { ParaOExterior(a); }, C("")},
+        {"exterior com outro município", [](Ajuste& a) { ParaOExterior(a); a.nfe.Dest.EnderDest.cMun = kPortoAlegre; }, C("509")},
+        {"exterior com UF do país", [](Ajuste& a) { a.nfe.Ide.idDest = doExterior; }, C("727")},
+        {"interestadual para o exterior", [](Ajuste& a) { ParaOExterior(a, doInterestadual); }, C("771")},
+        {"interna para outra UF, presencial", [](Ajuste& a) { a.nfe.Dest.EnderDest.UF = QStringLiteral("SC"); }, C("")},
+        {"interna para outra UF, pela internet", [](Ajuste& a) {
+             a.nfe.Dest.EnderDest.UF = QStringLiteral("SC"); a.nfe.Ide.indPres = pcInternet; }, C("773")},
+        {"exterior para contribuinte", [](Ajuste& a) { ParaOExterior(a); a.nfe.Dest.indIEDest = inContribuinte; }, C("790")},
+        {"versão 4 sem pagamento", [](Ajuste& a) { a.nfe.pag.Clear(); }, C("769")},
+        {"versão 3.10 com pagamento", [](Ajuste& a) { a.nfe.infNFe.SetVersao(3.10); }, C("768")},
+        {"fora do estabelecimento sem referência", [](Ajuste& a) { a.nfe.Ide.indPres = pcPresencialForaEstabelecimento; }, C("864")},
+        {"fora do estabelecimento na versão 3.10", [](Ajuste& a) {
+             a.nfe.infNFe.SetVersao(3.10); a.nfe.pag.Clear(); a.nfe.Ide.indPres = pcPresencialForaEstabelecimento; }, C("")},
+        {"interestadual com placa", [](Ajuste& a) { ParaOutraUF(a); a.nfe.Transp.veicTransp.UF = QStringLiteral("RS"); }, C("868")},
+        {"interestadual com veículo e reboque, uma vez", [](Ajuste& a) {
+             ParaOutraUF(a); a.nfe.Transp.veicTransp.placa = QStringLiteral("ABC1234"); a.nfe.Transp.Reboque.New(); }, C("868")},
+        {"interna com veículo", [](Ajuste& a) { a.nfe.Transp.veicTransp.placa = QStringLiteral("ABC1234"); }, C("")},
+        {"desconto maior que o original", [](Ajuste& a) {
+             a.nfe.Cobr.Fat.vOrig = D("10"); a.nfe.Cobr.Fat.vDesc = D("10.01"); a.nfe.Cobr.Fat.vLiq = D("-0.01"); }, C("895")},
+        {"líquido diferente", [](Ajuste& a) {
+             a.nfe.Cobr.Fat.vOrig = D("10"); a.nfe.Cobr.Fat.vDesc = D("1"); a.nfe.Cobr.Fat.vLiq = D("9.0001"); }, C("896")},
+        {"fatura em devolução", [](Ajuste& a) {
+             Referencia(a, fnDevolucao); a.nfe.pag[0].tPag = fpSemPagamento; a.nfe.Cobr.Fat.vLiq = D("1"); }, C("")},
+        {"três parcelas", [](Ajuste& a) { Parcelado(a); }, C("")},
+        {"parcela sem número", [](Ajuste& a) { Parcelado(a); a.nfe.Cobr.Dup[1].nDup.clear(); }, C("857")},
+        {"primeira parcela antes da emissão", [](Ajuste& a) {
+             Parcelado(a); a.nfe.Cobr.Dup[0].dVenc = QDateTime(a.nfe.Ide.dEmi.date().addDays(-1), QTime(23, 59)); }, C("894 867")},
+        {"primeira parcela no dia da emissão", [](Ajuste& a) {
+             Parcelado(a); a.nfe.Cobr.Dup[0].dVenc = QDateTime(a.nfe.Ide.dEmi.date(), QTime(0, 0)); }, C("")},
+        {"segunda parcela sem vencimento", [](Ajuste& a) { Parcelado(a); a.nfe.Cobr.Dup[1].dVenc = QDateTime(); }, C("894 867")},
+        {"terceira parcela antes da segunda", [](Ajuste& a) {
+             Parcelado(a); a.nfe.Cobr.Dup[2].dVenc = a.nfe.Cobr.Dup[1].dVenc.addDays(-1); }, C("867")},
+        {"parcelas abaixo do líquido", [](Ajuste& a) { Parcelado(a, "9.9999"); }, C("872")},
+        {"parcelas acima do líquido", [](Ajuste& a) { Parcelado(a, "15"); }, C("")},
+        {"parcelas abaixo do original sem líquido", [](Ajuste& a) {
+             Parcelado(a, "5"); a.nfe.Cobr.Fat.vLiq = D("0"); }, C("896 872")},
+    });
+}
