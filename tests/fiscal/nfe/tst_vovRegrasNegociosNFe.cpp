@@ -415,3 +415,145 @@ TEST_F(RegrasNegocios, SoNFe)
              Parcelado(a, "5"); a.nfe.Cobr.Fat.vLiq = D("0"); }, C("896 872")},
     });
 }
+
+TEST_F(RegrasNegocios, AutorizadosAoDownload)
+{
+    const auto autorizar = [](Ajuste& a, std::initializer_list<const char*> docs) {
+        for (const char* d : docs)
+            a.nfe.autXML.New()->CNPJCPF = QString::fromLatin1(d);
+    };
+    Rodar(moNFe, {
+        {"sem dígitos", [&](Ajuste& a) { autorizar(a, {"ABC"}); }, C("325")},
+        {"vazio", [&](Ajuste& a) { autorizar(a, {""}); }, C("325")},
+        {"CPF e CNPJ válidos", [&](Ajuste& a) { autorizar(a, {"111.444.777-35", "11444777000161"}); }, C("")},
+        {"CPF e CNPJ errados, em ordem", [&](Ajuste& a) { autorizar(a, {"11444777000162", "11144477736"}); }, C("323 325")},
+    });
+}
+
+namespace {
+
+TProd& Produto(Ajuste& a) { return a.nfe.Det[0].Prod; }
+TImposto& Imposto(Ajuste& a) { return a.nfe.Det[0].Imposto; }
+
+// 789100031550: 7+24+9+3+0+0+0+9+1+15+5+0 = 73, so the check digit is 7. The prefix 140 lies
+// outside GS1's ranges: 1+12 = 13, digit 7.
+const QString kGTIN = QStringLiteral("7891000315507");
+const QString kGTINDigitoErrado = QStringLiteral("7891000315508");
+const QString kGTINPrefixoErrado = QStringLiteral("1400000000007");
+
+// LPG sold by the kilogram with its starting value and its parts making 100%.
+void GLP(Ajuste& a)
+{
+    TProd& p = Produto(a);
+    p.comb.cProdANP = 210203001;
+    p.uTrib = QStringLiteral("KG");
+    p.comb.vPart = D("1");
+    p.comb.pGLP = D("60");
+    p.comb.pGNn = D("30");
+    p.comb.pGNi = D("10");
+}
+
+}  // namespace
+
+TEST_F(RegrasNegocios, ItensDeTodaNota)
+{
+    Rodar(moNFe, {
+        {"NCM incompleto", [](Ajuste& a) { Produto(a).NCM = QStringLiteral("2202 "); }, C("777")},
+        {"NCM 00 em ajuste", [](Ajuste& a) { Produto(a).NCM = QStringLiteral("00"); a.nfe.Ide.finNFe = fnAjuste; }, C("")},
+        {"GLP sem valor de partida", [](Ajuste& a) { GLP(a); Produto(a).comb.vPart = D("0"); }, C("856")},
+        {"GLP completo", [](Ajuste& a) { GLP(a); Produto(a).uTrib = QStringLiteral("kg"); }, C("")},
+        {"GLP vendido por unidade", [](Ajuste& a) { GLP(a); Produto(a).uTrib = QStringLiteral("UN"); }, C("854")},
+        {"GLP sem somar 100", [](Ajuste& a) { GLP(a); Produto(a).comb.pGNi = D("9.9999"); }, C("855")},
+        {"percentual de GLP em gasolina", [](Ajuste& a) { Produto(a).comb.cProdANP = 320102001; Produto(a).comb.pGNn = D("1"); }, C("461")},
+        {"ICMS 0,01 acima do produto", [](Ajuste& a) {
+             TICMS& i = Imposto(a).ICMS; i.vBC = D("100"); i.pICMS = D("18"); i.vICMS = D("18.01");
+             a.nfe.Total.ICMSTot.vBC = i.vBC; a.nfe.Total.ICMSTot.vICMS = i.vICMS; }, C("")},
+        {"ICMS 0,0101 acima do produto", [](Ajuste& a) {
+             TICMS& i = Imposto(a).ICMS; i.vBC = D("100"); i.pICMS = D("18"); i.vICMS = D("18.0101");
+             a.nfe.Total.ICMSTot.vBC = i.vBC; a.nfe.Total.ICMSTot.vICMS = i.vICMS; }, C("528")},
+        {"ICMS 0,0101 abaixo do produto", [](Ajuste& a) {
+             TICMS& i = Imposto(a).ICMS; i.vBC = D("100"); i.pICMS = D("18"); i.vICMS = D("17.9899");
+             a.nfe.Total.ICMSTot.vBC = i.vBC; a.nfe.Total.ICMSTot.vICMS = i.vICMS; }, C("528")},
+        {"ICMS diferente com CST 40", [](Ajuste& a) {
+             TICMS& i = Imposto(a).ICMS; i.CST = cst40; i.vBC = D("100"); i.pICMS = D("18");
+             a.nfe.Total.ICMSTot.vBC = i.vBC; }, C("")},
+        {"Suframa sem inscrição", [](Ajuste& a) { Imposto(a).ICMS.motDesICMS = mdiSuframa; }, C("625")},
+        {"ISSQN sem inscrição municipal", [](Ajuste& a) { Imposto(a).ISSQN.cListServ = QStringLiteral("01.01"); }, C("530")},
+        {"ISSQN com inscrição municipal", [](Ajuste& a) {
+             Imposto(a).ISSQN.cListServ = QStringLiteral("01.01"); a.nfe.Emit.IM = QStringLiteral("123"); }, C("")},
+        {"município do ISSQN", [](Ajuste& a) { Imposto(a).ISSQN.cMunFG = kMunicipioErrado; a.nfe.Emit.IM = QStringLiteral("1"); }, C("287")},
+        {"SEM GTIN nos dois", [](Ajuste& a) { Produto(a).cEAN = Produto(a).cEANTrib = QStringLiteral("SEM GTIN"); }, C("")},
+        {"GTIN válido nos dois", [](Ajuste& a) { Produto(a).cEAN = Produto(a).cEANTrib = kGTIN; }, C("")},
+        {"sem cEAN", [](Ajuste& a) { Produto(a).cEAN.clear(); }, C("889")},
+        {"dígito errado", [](Ajuste& a) { Produto(a).cEAN = kGTINDigitoErrado; Produto(a).cEANTrib = kGTIN; }, C("611 882")},
+        {"prefixo errado", [](Ajuste& a) { Produto(a).cEAN = kGTINPrefixoErrado; Produto(a).cEANTrib = kGTIN; }, C("882")},
+        {"GTIN sem o tributável", [](Ajuste& a) { Produto(a).cEAN = kGTIN; }, C("885")},
+        {"tributável com dígito errado", [](Ajuste& a) { Produto(a).cEAN = kGTIN; Produto(a).cEANTrib = kGTINDigitoErrado; }, C("612 884")},
+        {"tributável com prefixo errado", [](Ajuste& a) { Produto(a).cEAN = kGTIN; Produto(a).cEANTrib = kGTINPrefixoErrado; }, C("884")},
+        {"tributável sem o GTIN", [](Ajuste& a) { Produto(a).cEANTrib = kGTIN; }, C("886")},
+        {"GTIN vazio na versão 3.10", [](Ajuste& a) { a.nfe.infNFe.SetVersao(3.10); a.nfe.pag.Clear(); Produto(a).cEAN.clear(); }, C("")},
+        {"escala não relevante sem fabricante", [](Ajuste& a) { Produto(a).indEscala = ieNaoRelevante; }, C("879")},
+        {"escala não relevante com fabricante", [](Ajuste& a) { Produto(a).indEscala = ieNaoRelevante; Produto(a).CNPJFab = kCNPJ; }, C("")},
+        {"CNPJ do fabricante", [](Ajuste& a) { Produto(a).CNPJFab = kCNPJErrado; }, C("489")},
+        {"lote fabricado depois da emissão", [](Ajuste& a) {
+             TRastroCollectionItem& r = *Produto(a).rastro.New(); r.dFab = a.nfe.Ide.dEmi.addSecs(1); r.dVal = r.dFab.addYears(1); }, C("877")},
+        {"lote vencido antes de fabricado", [](Ajuste& a) {
+             TRastroCollectionItem& r = *Produto(a).rastro.New(); r.dFab = a.nfe.Ide.dEmi.addDays(-10); r.dVal = r.dFab.addDays(-1); }, C("870")},
+        {"dois lotes, em ordem", [](Ajuste& a) {
+             TRastroCollectionItem& r = *Produto(a).rastro.New(); r.dFab = a.nfe.Ide.dEmi.addDays(1); r.dVal = r.dFab.addDays(-1);
+             Produto(a).rastro.New()->dFab = a.nfe.Ide.dEmi.addDays(1); }, C("877 870 877 870")},
+        {"medicamento sem lote", [](Ajuste& a) { Produto(a).med.New()->cProdANVISA = QStringLiteral("1234567890123"); }, C("873")},
+        {"medicamento com lote", [](Ajuste& a) {
+             Produto(a).med.New()->cProdANVISA = QStringLiteral("1234567890123");
+             TRastroCollectionItem& r = *Produto(a).rastro.New(); r.dFab = a.nfe.Ide.dEmi.addDays(-10); r.dVal = r.dFab.addYears(1); }, C("")},
+    });
+}
+
+TEST_F(RegrasNegocios, ItensDeNFCe)
+{
+    const auto cfop = [](const char* codigo) { return [codigo](Ajuste& a) { Produto(a).CFOP = QString::fromLatin1(codigo); }; };
+    Rodar(moNFCe, {
+        {"CFOP 5.102", cfop("5.102"), C("")},
+        {"CFOP 5405", cfop("5405"), C("")},
+        {"CFOP 5.949", cfop("5.949"), C("725")},
+        {"CFOP 510", cfop("510"), C("725")},
+        {"CFOP 51", cfop("51"), C("725")},
+        {"CFOP vazio", cfop(""), C("725")},
+        {"CFOP de importação", cfop("3102"), C("725 743")},
+        {"fora do total", [](Ajuste& a) { Produto(a).IndTot = itNaoSomaTotalNFe; }, C("774 564 610")},
+        {"veículo novo", [](Ajuste& a) { Produto(a).veicProd.chassi = QStringLiteral("9BWZZZ377VT004251"); }, C("736")},
+        {"medicamento", [](Ajuste& a) { Produto(a).med.New(); }, C("737")},
+        {"arma", [](Ajuste& a) { Produto(a).arma.New(); }, C("738")},
+        {"RECOPI", [](Ajuste& a) { Produto(a).nRECOPI = QStringLiteral("1"); }, C("348")},
+        {"CST 50", [](Ajuste& a) { Imposto(a).ICMS.CST = cst50; }, C("766")},
+        {"CST 51", [](Ajuste& a) { Imposto(a).ICMS.CST = cst51; }, C("740")},
+        {"partilha 10", [](Ajuste& a) { Imposto(a).ICMS.CST = cstPart10; }, C("741")},
+        {"partilha 90", [](Ajuste& a) { Imposto(a).ICMS.CST = cstPart90; }, C("741")},
+        {"enquadramento do IPI", [](Ajuste& a) { Imposto(a).IPI.cEnq = QStringLiteral("999"); }, C("742")},
+        {"alíquota do IPI", [](Ajuste& a) { Imposto(a).IPI.pIPI = D("5"); }, C("742")},
+        {"IOF", [](Ajuste& a) { Imposto(a).II.vIOF = D("0.01"); }, C("743")},
+        {"PIS-ST", [](Ajuste& a) { Imposto(a).PISST.vAliqProd = D("0.01"); }, C("746")},
+        {"COFINS-ST", [](Ajuste& a) { Imposto(a).COFINSST.qBCProd = D("1"); }, C("749")},
+        {"GLP sem valor de partida fica para a NF-e", [](Ajuste& a) { GLP(a); Produto(a).comb.vPart = D("0"); }, C("")},
+    });
+}
+
+TEST_F(RegrasNegocios, CombustivelParaOutraUF)
+{
+    const auto paraAMesmaUF = [](Ajuste& a) { a.nfe.Ide.idDest = doInterestadual; };
+    Rodar(moNFe, {
+        {"interestadual para a mesma UF", paraAMesmaUF, C("772")},
+        {"para o próprio emitente", [&](Ajuste& a) { paraAMesmaUF(a); a.nfe.Dest.CNPJCPF = a.nfe.Emit.CNPJCPF; }, C("")},
+        {"combustível consumido em outra UF", [&](Ajuste& a) { paraAMesmaUF(a); Produto(a).comb.UFcons = QStringLiteral("SC"); }, C("")},
+        {"combustível consumido na UF do emitente", [&](Ajuste& a) { paraAMesmaUF(a); Produto(a).comb.UFcons = QStringLiteral("RS"); }, C("772")},
+        {"segundo item consumido em outra UF", [&](Ajuste& a) {
+             paraAMesmaUF(a);
+             TDetCollectionItem& outro = *a.nfe.Det.New();
+             outro.Assign(a.nfe.Det[0]);
+             outro.Prod.nItem = 2;
+             outro.Prod.comb.UFcons = QStringLiteral("SC");
+             a.nfe.Total.ICMSTot.vProd = a.nfe.Total.ICMSTot.vNF = a.nfe.pag[0].vPag = D("22"); }, C("")},
+        {"na versão 3.10 o combustível não conta", [&](Ajuste& a) {
+             paraAMesmaUF(a); a.nfe.infNFe.SetVersao(3.10); a.nfe.pag.Clear(); Produto(a).comb.UFcons = QStringLiteral("SC"); }, C("772")},
+    });
+}
