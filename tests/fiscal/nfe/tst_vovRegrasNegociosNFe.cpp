@@ -557,3 +557,126 @@ TEST_F(RegrasNegocios, CombustivelParaOutraUF)
              paraAMesmaUF(a); a.nfe.infNFe.SetVersao(3.10); a.nfe.pag.Clear(); Produto(a).comb.UFcons = QStringLiteral("SC"); }, C("772")},
     });
 }
+
+namespace {
+
+struct Total {
+    const char* codigo;
+    TvovMoeda TICMSTot::*campo;
+};
+
+// Each total with its rule; the items carry none of these values.
+const Total kTotais[] = {
+    {"531", &TICMSTot::vBC},      {"532", &TICMSTot::vICMS},  {"795", &TICMSTot::vICMSDeson}, {"533", &TICMSTot::vBCST},
+    {"534", &TICMSTot::vST},      {"535", &TICMSTot::vFrete}, {"536", &TICMSTot::vSeg},       {"537", &TICMSTot::vDesc},
+    {"601", &TICMSTot::vII},      {"538", &TICMSTot::vIPI},   {"602", &TICMSTot::vPIS},       {"603", &TICMSTot::vCOFINS},
+    {"604", &TICMSTot::vOutro},   {"861", &TICMSTot::vFCP},   {"862", &TICMSTot::vFCPST},     {"859", &TICMSTot::vFCPSTRet},
+    {"863", &TICMSTot::vIPIDevol}, {"685", &TICMSTot::vTotTrib},
+};
+
+// The note's total and its payment both at the value.
+void Valendo(Ajuste& a, const char* vNF)
+{
+    a.nfe.Total.ICMSTot.vNF = D(vNF);
+    a.nfe.pag[0].vPag = D(vNF);
+}
+
+// One unit of ST, of FCP-ST and of returned IPI on the item and in the totals.
+void ComST(Ajuste& a, bool faturamentoDireto)
+{
+    TDetCollectionItem& det = a.nfe.Det[0];
+    det.Imposto.ICMS.vICMSST = det.Imposto.ICMS.vFCPST = det.vIPIDevol = D("1");
+    a.nfe.Total.ICMSTot.vST = a.nfe.Total.ICMSTot.vFCPST = a.nfe.Total.ICMSTot.vIPIDevol = D("1");
+    if (faturamentoDireto)
+        det.Prod.veicProd.tpOP = toFaturamentoDireto;
+}
+
+void ComDesoneracao(Ajuste& a)
+{
+    a.nfe.Det[0].Imposto.ICMS.vICMSDeson = D("1");
+    a.nfe.Total.ICMSTot.vICMSDeson = D("1");
+}
+
+}  // namespace
+
+TEST_F(RegrasNegocios, Totais)
+{
+    std::vector<Caso> casos;
+    for (const Total& t : kTotais)
+        casos.push_back({t.codigo, [t](Ajuste& a) { a.nfe.Total.ICMSTot.*t.campo = D("0.0001"); }, C(t.codigo)});
+    casos.push_back({"564", [](Ajuste& a) { a.nfe.Total.ICMSTot.vProd = D("11.0001"); }, C("564")});
+    casos.push_back({"610", [](Ajuste& a) { a.nfe.Total.ICMSTot.vNF = D("11.0001"); }, C("610")});
+    Rodar(moNFe, casos);
+
+    Rodar(moNFe, {
+        {"item fora do total", [](Ajuste& a) { Produto(a).IndTot = itNaoSomaTotalNFe; }, C("564 610")},
+        {"frete e seguro no item e no total", [](Ajuste& a) {
+             Produto(a).vFrete = Produto(a).vSeg = D("1");
+             a.nfe.Total.ICMSTot.vFrete = a.nfe.Total.ICMSTot.vSeg = D("1");
+             Valendo(a, "13"); }, C("")},
+        {"total menos o ICMS desonerado", [](Ajuste& a) { ComDesoneracao(a); Valendo(a, "10"); }, C("")},
+        {"total com o ICMS desonerado", [](Ajuste& a) { ComDesoneracao(a); Valendo(a, "11"); }, C("")},
+        {"total entre os dois", [](Ajuste& a) { ComDesoneracao(a); Valendo(a, "10.5"); }, C("610")},
+        {"ST somada", [](Ajuste& a) { ComST(a, false); Valendo(a, "14"); }, C("")},
+        {"ST deixada fora", [](Ajuste& a) { ComST(a, false); Valendo(a, "11"); }, C("610")},
+        {"faturamento direto sem a ST", [](Ajuste& a) { ComST(a, true); Valendo(a, "11"); }, C("")},
+        {"faturamento direto com a ST", [](Ajuste& a) { ComST(a, true); Valendo(a, "14"); }, C("610")},
+        {"importação com outro total", [](Ajuste& a) { Produto(a).CFOP = QStringLiteral("3102"); Valendo(a, "50"); }, C("")},
+        {"venda com outro total", [](Ajuste& a) { Valendo(a, "50"); }, C("610")},
+    });
+
+    // The FCP-ST, the FCP retained before and the returned IPI are an NF-e's totals.
+    Rodar(moNFCe, {
+        {"FCP-ST da NFC-e", [](Ajuste& a) {
+             a.nfe.Total.ICMSTot.vFCPST = a.nfe.Total.ICMSTot.vFCPSTRet = a.nfe.Total.ICMSTot.vIPIDevol = D("0.0001"); }, C("")},
+    });
+}
+
+namespace {
+
+// A sale of 100.00 paid with 120.00.
+void PagoCom120(Ajuste& a, const char* troco)
+{
+    Produto(a).vProd = D("100");
+    a.nfe.Total.ICMSTot.vProd = a.nfe.Total.ICMSTot.vNF = D("100");
+    a.nfe.pag[0].vPag = D("120");
+    a.nfe.pag.vTroco = D(troco);
+}
+
+void DoisPagamentos(Ajuste& a, TvovFormaPagamento primeiro, TvovFormaPagamento segundo)
+{
+    a.nfe.pag[0].tPag = primeiro;
+    a.nfe.pag[0].vPag = D("5.5");
+    TpagCollectionItem& p = *a.nfe.pag.New();
+    p.tPag = segundo;
+    p.vPag = D("5.5");
+}
+
+}  // namespace
+
+TEST_F(RegrasNegocios, Pagamentos)
+{
+    for (TvovModeloDF modelo : {moNFe, moNFCe}) {
+        SCOPED_TRACE(modelo == moNFe ? "NF-e" : "NFC-e");
+        Rodar(modelo, {
+            {"troco que falta", [](Ajuste& a) { PagoCom120(a, "0"); }, C("866")},
+            {"troco certo", [](Ajuste& a) { PagoCom120(a, "20"); }, C("")},
+            {"troco errado", [](Ajuste& a) { PagoCom120(a, "19.99"); }, C("869")},
+        });
+    }
+    Rodar(moNFCe, {
+        {"sem pagamento duas vezes, uma mensagem", [](Ajuste& a) { DoisPagamentos(a, fpSemPagamento, fpSemPagamento); }, C("899")},
+        {"pago a menos", [](Ajuste& a) { a.nfe.pag[0].vPag = D("10.9999"); }, C("865")},
+        {"versão 3.10 paga a menos", [](Ajuste& a) { a.nfe.infNFe.SetVersao(3.10); a.nfe.pag[0].vPag = D("10.99"); }, C("767")},
+        {"versão 3.10 paga a mais", [](Ajuste& a) { a.nfe.infNFe.SetVersao(3.10); a.nfe.pag[0].vPag = D("11.01"); }, C("767")},
+        {"versão 3.10 paga certo", [](Ajuste& a) { a.nfe.infNFe.SetVersao(3.10); }, C("")},
+    });
+    Rodar(moNFe, {
+        {"NF-e pode pagar a menos", [](Ajuste& a) { a.nfe.pag[0].vPag = D("10"); }, C("")},
+        {"NF-e sem pagamento", [](Ajuste& a) { a.nfe.pag[0].tPag = fpSemPagamento; }, C("")},
+        {"devolução com dois pagamentos", [](Ajuste& a) { Referencia(a, fnDevolucao); DoisPagamentos(a, fpDinheiro, fpCartaoCredito); }, C("871 871")},
+        {"devolução com um pagamento", [](Ajuste& a) { Referencia(a, fnDevolucao); DoisPagamentos(a, fpSemPagamento, fpDinheiro); }, C("871")},
+        {"ajuste sem regra de pagamento", [](Ajuste& a) { a.nfe.Ide.finNFe = fnAjuste; PagoCom120(a, "7"); }, C("")},
+        {"versão 3.10 sem regra de pagamento", [](Ajuste& a) { a.nfe.infNFe.SetVersao(3.10); a.nfe.pag.Clear(); a.nfe.Total.ICMSTot.vNF = D("11"); }, C("")},
+    });
+}
