@@ -144,21 +144,12 @@ void TvovRegrasNegociosNFe::Geral()
     Falha(!IEEhValida(emitente.IE, emitente.EnderEmit.UF), "209-Rejeição: IE do emitente inválida ");
     Falha(Digitos(m_nfe.Dest.CNPJCPF).size() > 13 && !CNPJEhValido(m_nfe.Dest.CNPJCPF), "208-Rejeição: CNPJ do destinatário inválido");
 
-    const TRetirada& ret = m_nfe.Retirada;
-    Falha(ret.UF == kExterior && ret.cMun != kMunicipioExterior,
-          "513-Rejeição: Código Município do Local de Retirada deve ser 9999999 para UF retirada = \"EX\"");
-    Falha(ret.UF != kExterior && !ret.xMun.isEmpty() && !ValidarCodigoMunicipio(ret.cMun),
-          "276-Rejeição: Código Município do Local de Retirada: dígito inválido");
-    // Abroad the code is 9999999 (rule 513), which names no state.
-    Falha(!ret.UF.isEmpty() && ret.UF != kExterior && ret.cMun > 0 && DoisPrimeiros(ret.cMun) != UFToCodigoUF(ret.UF),
-          "277-Rejeição: Código Município do Local de Retirada: difere da UF do Local de Retirada");
-    const TEntrega& ent = m_nfe.Entrega;
-    Falha(ent.UF == kExterior && ent.cMun != kMunicipioExterior,
-          "515-Rejeição: Código Município do Local de Entrega deve ser 9999999 para UF entrega = \"EX\"");
-    Falha(ent.UF != kExterior && !ent.xMun.isEmpty() && !ValidarCodigoMunicipio(ent.cMun),
-          "278-Rejeição: Código Município do Local de Entrega: dígito inválido");
-    Falha(!ent.UF.isEmpty() && ent.UF != kExterior && ent.cMun > 0 && DoisPrimeiros(ent.cMun) != UFToCodigoUF(ent.UF),
-          "279-Rejeição: Código Município do Local de Entrega: difere da UF do Local de Entrega");
+    Local(m_nfe.Retirada, {"513-Rejeição: Código Município do Local de Retirada deve ser 9999999 para UF retirada = \"EX\"",
+                           "276-Rejeição: Código Município do Local de Retirada: dígito inválido",
+                           "277-Rejeição: Código Município do Local de Retirada: difere da UF do Local de Retirada"});
+    Local(m_nfe.Entrega, {"515-Rejeição: Código Município do Local de Entrega deve ser 9999999 para UF entrega = \"EX\"",
+                          "278-Rejeição: Código Município do Local de Entrega: dígito inválido",
+                          "279-Rejeição: Código Município do Local de Entrega: difere da UF do Local de Entrega"});
 
     const TTransporta& t = m_nfe.Transp.Transporta;
     const QString digitosT = Digitos(t.CNPJCPF);
@@ -166,6 +157,14 @@ void TvovRegrasNegociosNFe::Geral()
     Falha(!Branco(t.CNPJCPF) && digitosT.size() < 12 && !CPFEhValido(t.CNPJCPF), "543-Rejeição: CPF do Transportador inválido");
     Falha(!Branco(t.IE) && Branco(t.UF), "559-Rejeição: UF do Transportador não informada");
     Falha(!Branco(t.IE) && !IEEhValida(t.IE, t.UF), "544-Rejeição: IE do Transportador inválida");
+}
+
+void TvovRegrasNegociosNFe::Local(const TLocal& local, const MensagensLocal& m)
+{
+    Falha(local.UF == kExterior && local.cMun != kMunicipioExterior, m.exterior);
+    Falha(local.UF != kExterior && !local.xMun.isEmpty() && !ValidarCodigoMunicipio(local.cMun), m.digito);
+    // Abroad the code is 9999999, which names no state.
+    Falha(!local.UF.isEmpty() && local.UF != kExterior && local.cMun > 0 && DoisPrimeiros(local.cMun) != UFToCodigoUF(local.UF), m.uf);
 }
 
 void TvovRegrasNegociosNFe::NFCe()

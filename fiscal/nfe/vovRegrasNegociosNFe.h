@@ -23,6 +23,13 @@ public:
 
 private:
     void Geral();
+    // The pickup's or the delivery's place: abroad, its municipality's digit, its state.
+    struct MensagensLocal {
+        const char* exterior;
+        const char* digito;
+        const char* uf;
+    };
+    void Local(const TLocal& local, const MensagensLocal& mensagens);
     void NFCe();
     void NFe();
     void Autorizados();
