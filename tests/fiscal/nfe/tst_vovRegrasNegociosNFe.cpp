@@ -680,3 +680,36 @@ TEST_F(RegrasNegocios, Pagamentos)
         {"versão 3.10 sem regra de pagamento", [](Ajuste& a) { a.nfe.infNFe.SetVersao(3.10); a.nfe.pag.Clear(); a.nfe.Total.ICMSTot.vNF = D("11"); }, C("")},
     });
 }
+
+TEST_F(RegrasNegocios, MensagensComAsPalavrasDaAutoridade)
+{
+    NotaFiscal& nfe = Nota(moNFe);
+    TNFe& n = nfe.NFe();
+    n.Ide.cNF = 1234;
+    n.infNFe.ID = QStringLiteral("NFe43240311222333000181550010000012341000012349");
+    n.Emit.IE = QStringLiteral("0960123457");
+    n.Retirada.UF = n.Entrega.UF = n.Dest.EnderDest.UF = QStringLiteral("EX");
+    n.Det[0].Prod.nItem = 7;
+    n.Det[0].Prod.NCM = QStringLiteral("2202");
+    // The key agrees with the code 00001234, but its check digit does not: the weights over
+    // 43 2403 11222333000181 55 001 000001234 1 00001234 give 366, 366 mod 11 = 3, so 8, not 9.
+    EXPECT_EQ(Validar(nfe), C("897 253 209 513 515 509 777"));
+    const QStringList linhas = nfe.ErroRegrasdeNegocios().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(linhas.value(1).toStdString(), "897-Rejeição: Código numérico em formato inválido ");
+    EXPECT_EQ(linhas.value(3).toStdString(), "209-Rejeição: IE do emitente inválida ");
+    EXPECT_EQ(linhas.value(4).toStdString(),
+              "513-Rejeição: Código Município do Local de Retirada deve ser 9999999 para UF retirada = \"EX\"");
+    EXPECT_EQ(linhas.value(5).toStdString(),
+              "515-Rejeição: Código Município do Local de Entrega deve ser 9999999 para UF entrega = \"EX\"");
+    EXPECT_EQ(linhas.value(6).toStdString(),
+              "509-Rejeição: Informado código de município diferente de \"9999999\" para operação com o exterior");
+    EXPECT_EQ(linhas.value(7).toStdString(), "777-Rejeição: Obrigatória a informação do NCM completo [nItem: 7]");
+    EXPECT_EQ(linhas.value(8), QString());
+    EXPECT_EQ(linhas.size(), 9);
+
+    NotaFiscal& nfce = Nota(moNFCe);
+    nfce.NFe().Ide.finNFe = fnComplementar;
+    EXPECT_EQ(Validar(nfce), C("715"));
+    EXPECT_EQ(nfce.ErroRegrasdeNegocios().toStdString(),
+              "Erro(s) nas Regras de negócios da nota: 1234\r\n715-Rejeição: Rejeição: NFC-e com finalidade inválida\r\n");
+}
