@@ -3,12 +3,14 @@
 #include "VOZaNFe.h"
 #include "vovNFeR.h"
 #include "vovProcNFe.h"
+#include "vovRegrasNegociosNFe.h"
 
 #include <VOZaDFeException.h>
 #include <VOZaDFeUtil.h>
 #include <VOZaPosPrinter.h>
 #include <vovAuxiliar.h>
 #include <vovLeitor.h>
+#include <Relogio.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -440,8 +442,12 @@ void NotaFiscal::ImprimirPDF()
 
 bool NotaFiscal::ValidarRegrasdeNegocios()
 {
-    m_erroRegrasdeNegocios.clear();
-    return true;
+    const TConfiguracoesNFe& c = m_colecao.Configuracoes();
+    TvovRegrasNegociosNFe regras(*m_nfe, c.WebServices().UFCodigo(), c.WebServices().Ambiente(), c.Geral().FormaEmissao(),
+                                 plat::Agora(), ChaveConfereComCampos());
+    const QStringList erros = regras.Validar();
+    m_erroRegrasdeNegocios = TvovRegrasNegociosNFe::Texto(m_nfe->Ide.nNF, erros);
+    return erros.isEmpty();
 }
 
 bool NotaFiscal::LerArqIni(const QString&)

@@ -66,7 +66,9 @@ public:
     void Imprimir();
     void ImprimirPDF();
 
-    // The business rules of the layout are not checked yet: true, with ErroRegrasdeNegocios empty.
+    // The authority's rejection rules that can be checked locally, against the owning component's
+    // state, environment and emission form at the clock's moment. True when none failed; otherwise
+    // ErroRegrasdeNegocios holds a header line and every failing rule's message.
     bool ValidarRegrasdeNegocios();
     // The INI layout of a note; until it is given, reading throws and writing gives an empty text.
     bool LerArqIni(const QString& AIniString);
