@@ -417,6 +417,7 @@ TProgramaLigado::~TProgramaLigado()
     DefinirImpressoraPOSPrograma(nullptr);
     DefinirFormulariosUtilitarios(nullptr);
     DesligarPagamentoVFPe();
+    TDFeSeletorCertificado::Instalar(nullptr);
     DefinirFabricaVOZaSAT(nullptr);
     pdv::DefinirControleContasReceberFiado(nullptr);
     pdv::DefinirConsultaOrcamento(nullptr);

@@ -10,6 +10,7 @@ class QPushButton;
 class QTableWidget;
 
 class TfrmSelecionarCertificado : public plat::TDialogo {
+    Q_OBJECT
 public:
     TfrmSelecionarCertificado(const QString& titulo, const QString& texto, const TListaCertificados& lista,
                               QWidget* owner = nullptr);

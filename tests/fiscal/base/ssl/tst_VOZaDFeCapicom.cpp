@@ -10,16 +10,6 @@ using namespace certteste;
 
 namespace {
 
-QString Mensagem(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EVOZaDFeException& e) {
-        return e.mensagem();
-    }
-    return QStringLiteral("(nada)");
-}
-
 const QString kErroCOM = QStringLiteral("Erro ao inicializar biblioteca COM");
 
 }  // namespace
@@ -54,26 +44,26 @@ TEST(VOZaDFeCapicom, CadaPassoComCOMRecusado)
     ssl.SetArquivoPFX(Arquivo(QStringLiteral("empresa.pfx")));
     ssl.SetSenha(SENHA);
     // The store load runs and succeeds; the CAPICOM step after it does not, and nothing stays loaded.
-    EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), kErroCOM);
+    EXPECT_EQ(MensagemErro([&] { ssl.CarregarCertificado(); }), kErroCOM);
     EXPECT_FALSE(ssl.CertificadoLido());
-    EXPECT_EQ(Mensagem([&] { ssl.SelecionarCertificado(); }), kErroCOM);
+    EXPECT_EQ(MensagemErro([&] { ssl.SelecionarCertificado(); }), kErroCOM);
     // The store's own failures come first.
     ssl.SetArquivoPFX(QStringLiteral("/nao/existe.pfx"));
-    EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), QStringLiteral("Arquivo: /nao/existe.pfx não encontrado"));
+    EXPECT_EQ(MensagemErro([&] { ssl.CarregarCertificado(); }), QStringLiteral("Arquivo: /nao/existe.pfx não encontrado"));
 
     for (TSSLXmlSignLib lib : {xsMsXml, xsMsXmlCapicom}) {
         ssl.SetSSLXmlSignLib(lib);
-        EXPECT_EQ(Mensagem([&] { ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe")); }), kErroCOM);
+        EXPECT_EQ(MensagemErro([&] { ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe")); }), kErroCOM);
         if (lib == xsMsXml) {
             QString erro;
-            EXPECT_EQ(Mensagem([&] { ssl.SSLXmlSignClass().Validar(xml, QStringLiteral("x.xsd"), erro); }), kErroCOM);
-            EXPECT_EQ(Mensagem([&] { ssl.VerificarAssinatura(xml, erro); }), kErroCOM);
+            EXPECT_EQ(MensagemErro([&] { ssl.SSLXmlSignClass().Validar(xml, QStringLiteral("x.xsd"), erro); }), kErroCOM);
+            EXPECT_EQ(MensagemErro([&] { ssl.VerificarAssinatura(xml, erro); }), kErroCOM);
         }
     }
     // The CAPICOM signer needs the CAPICOM back-end beside it.
     ssl.SetSSLCryptLib(cryOpenSSL);
     ssl.SetArquivoPFX(Arquivo(QStringLiteral("empresa.pfx")));
-    EXPECT_EQ(Mensagem([&] { ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe")); }),
+    EXPECT_EQ(MensagemErro([&] { ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe")); }),
               QStringLiteral("Erro de configuração. SSLCryptClass não é TDFeCapicom"));
 }
 

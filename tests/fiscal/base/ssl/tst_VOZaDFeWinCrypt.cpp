@@ -16,16 +16,6 @@ using namespace certteste;
 
 namespace {
 
-QString Mensagem(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EVOZaDFeException& e) {
-        return e.mensagem();
-    }
-    return QStringLiteral("(nada)");
-}
-
 QString Serie(const QString& pem)
 {
     const Saida s = Executar(QStringLiteral("openssl"),
@@ -113,7 +103,7 @@ TEST(VOZaDFeWinCrypt, PastaDaStorePorLocalECriadaSoParaODono)
     for (const auto& r : recusas) {
         ssl.SetStoreLocation(r.local);
         ssl.SetStoreName(QString::fromUtf8(r.nome));
-        EXPECT_EQ(Mensagem([&] { ssl.LerCertificadosStore(); }).toStdString(), std::string(r.mensagem));
+        EXPECT_EQ(MensagemErro([&] { ssl.LerCertificadosStore(); }).toStdString(), std::string(r.mensagem));
     }
     plat::DefinirPastaPrograma(QString());
 }
@@ -179,14 +169,14 @@ TEST_F(VOZaDFeWinCryptStore, CarregaPeloNumeroDeSerieEDaOsBytesDaEntrada)
     EXPECT_FALSE(ssl.ValidarHash(QByteArrayLiteral("outro"), dgstSHA256, assinatura, true));
 
     ssl.SetNumeroSerie(QStringLiteral("0A1B2C"));
-    EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), QStringLiteral("Certificado \"0A1B2C\" não encontrado!"));
+    EXPECT_EQ(MensagemErro([&] { ssl.CarregarCertificado(); }), QStringLiteral("Certificado \"0A1B2C\" não encontrado!"));
     EXPECT_FALSE(ssl.CertificadoLido());
     ssl.SetNumeroSerie(Serie(QStringLiteral("empresa.pem")));
-    EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
+    EXPECT_EQ(MensagemErro([&] { ssl.CarregarCertificado(); }),
               QStringLiteral("PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave Privada."));
     // The serial of an entry of another password is not found with this one.
     ssl.SetNumeroSerie(Serie(QStringLiteral("vencido.pem")));
-    EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
+    EXPECT_EQ(MensagemErro([&] { ssl.CarregarCertificado(); }),
               QStringLiteral("Certificado \"%1\" não encontrado!").arg(Serie(QStringLiteral("vencido.pem"))));
 }
 
@@ -215,7 +205,7 @@ TEST_F(VOZaDFeWinCryptStore, ImportaPFXComAsMensagensDaImportacao)
         outro.SetSSLCryptLib(cryWinCrypt);
         outro.SetSenha(SENHA);
         c.configurar(outro);
-        EXPECT_EQ(Mensagem([&] { outro.CarregarCertificado(); }), c.mensagem);
+        EXPECT_EQ(MensagemErro([&] { outro.CarregarCertificado(); }), c.mensagem);
         EXPECT_FALSE(outro.CertificadoLido());
     }
     // A file is read whole and handed to the facade as bytes; the legacy encryption opens too.
@@ -237,11 +227,11 @@ TEST_F(VOZaDFeWinCryptStore, ImportaPFXComAsMensagensDaImportacao)
 TEST_F(VOZaDFeWinCryptStore, DigestsDaTabelaDaStore)
 {
     const QByteArray dados = QByteArrayLiteral("abc");
-    EXPECT_EQ(Mensagem([&] { ssl.CalcHash(dados, dgstRMD160); }), QStringLiteral("Digest dgstRMD160 não suportado em TDFeWinCrypt"));
-    EXPECT_EQ(Mensagem([&] { ssl.ValidarHash(dados, dgstRMD160, QByteArrayLiteral("x")); }),
+    EXPECT_EQ(MensagemErro([&] { ssl.CalcHash(dados, dgstRMD160); }), QStringLiteral("Digest dgstRMD160 não suportado em TDFeWinCrypt"));
+    EXPECT_EQ(MensagemErro([&] { ssl.ValidarHash(dados, dgstRMD160, QByteArrayLiteral("x")); }),
               QStringLiteral("Digest dgstRMD160 não suportado em TDFeWinCrypt"));
     // libcrypto has no MD2.
-    EXPECT_EQ(Mensagem([&] { ssl.CalcHash(dados, dgstMD2); }),
+    EXPECT_EQ(MensagemErro([&] { ssl.CalcHash(dados, dgstMD2); }),
               QStringLiteral("O Provedor de Criptografia não suporta o algoritmo: dgstMD2"));
     EXPECT_EQ(ssl.CalcHash(dados, dgstSHA), QByteArrayLiteral("A9993E364706816ABA3E25717850C26C9CD0D89D"));
     EXPECT_EQ(ssl.CalcHash(dados, dgstMD5), QByteArrayLiteral("900150983CD24FB0D6963F7D28E17F72"));
