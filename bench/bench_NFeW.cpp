@@ -3,6 +3,8 @@
 //
 //   EscreverNFCe/1    one document of one item, key and all
 //   EscreverNFCe/10   one document of ten items
+//   EscreverTXT/99    the same note with its TXT form, 99 items
+//   EscreverTXT/990   and 990 items: ten times the items should take about ten times as long
 #include <vovAuxiliar.h>
 #include <vovNFeW.h>
 
@@ -80,6 +82,20 @@ void EscreverNFCe(benchmark::State& state)
     state.counters["bytes"] = double(w.Gerador.ArquivoFormatoXML.toUtf8().size());
 }
 BENCHMARK(EscreverNFCe)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+void EscreverTXT(benchmark::State& state)
+{
+    TNFe nfe;
+    Preencher(nfe, int(state.range(0)));
+    TNFeW w(nfe);
+    w.Opcoes.GerarTXTSimultaneamente = true;
+    for (auto _ : state) {
+        w.GerarXml();
+        benchmark::DoNotOptimize(w.Gerador.ArquivoFormatoTXT.size());
+    }
+    state.counters["linhas"] = double(w.Gerador.ArquivoFormatoTXT.count(QLatin1Char('\n')) + 1);
+}
+BENCHMARK(EscreverTXT)->Arg(99)->Arg(990)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

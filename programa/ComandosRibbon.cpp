@@ -41,6 +41,7 @@
 #include "GerarCFePrograma.h"
 #include "frmMonitorpreparo.h"
 #include "frmPDV.h"
+#include "frmSelecionarCertificado.h"
 #include "frmVendaBalcao.h"
 #include "frmVendaTouch.h"
 
@@ -406,6 +407,7 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     DefinirImpressoraPOSPrograma(&d->impressoraPOS);
     DefinirFormulariosUtilitarios(&d->utilitarios);
     LigarPagamentoVFPe();
+    LigarSeletorCertificado();
     // The device query runs on the real SAT component, configured from the fiscal route's settings.
     DefinirFabricaVOZaSAT([] { return std::make_unique<TVOZaSATPrograma>(); });
     pdv::DefinirControleContasReceberFiado(&d->contasReceber);
@@ -430,6 +432,7 @@ TProgramaLigado::~TProgramaLigado()
     DefinirImpressoraPOSPrograma(nullptr);
     DefinirFormulariosUtilitarios(nullptr);
     DesligarPagamentoVFPe();
+    TDFeSeletorCertificado::Instalar(nullptr);
     DefinirFabricaVOZaSAT(nullptr);
     pdv::DefinirControleContasReceberFiado(nullptr);
     pdv::DefinirConsultaOrcamento(nullptr);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -388,29 +389,58 @@ void TGerador::gtNivel(const QString& ID)
     IDNivel = ID.toUpper();
     if (LayoutArquivoTXT.isEmpty() || ID.isEmpty())
         return;
+    // The document writers empty the text before they start: the places kept are of another text.
+    if (ArquivoFormatoTXT.size() != m_tamanhoTXT)
+        m_gruposTXT.clear();
+    const qsizetype inicio = ArquivoFormatoTXT.size();
     const QString marca = QLatin1Char('<') + ID + QLatin1Char('>');
     for (const QString& linha : LayoutArquivoTXT) {
         if (linha.contains(marca, Qt::CaseInsensitive))
             ArquivoFormatoTXT += linha + QLatin1Char('\r');
     }
+    m_gruposTXT.insert(IDNivel, {inicio, ArquivoFormatoTXT.size()});
+    m_tamanhoTXT = ArquivoFormatoTXT.size();
 }
 
 void TGerador::gtCampo(const QString& Tag, const QString& ConteudoProcessado)
 {
-    if (LayoutArquivoTXT.isEmpty())
+    if (LayoutArquivoTXT.isEmpty() || ArquivoFormatoTXT.size() != m_tamanhoTXT)
         return;
+    // Only the lines the group's latest opening appended: a repeated group (the items) must not fill
+    // an earlier occurrence's record with a later one's value, and the work stays linear.
+    const auto grupo = m_gruposTXT.find(IDNivel);
+    if (grupo == m_gruposTXT.end())
+        return;
+    const qsizetype inicio = grupo->first;
+    const qsizetype fim = grupo->second;
     const QString nivel = QLatin1Char('<') + IDNivel + QLatin1Char('>');
     const QString marca = QLatin1Char('|') + Tag.trimmed() + QStringLiteral("¨");
     const QString alvo = QLatin1Char('|') + Tag.trimmed().toUpper() + QStringLiteral("¨");
-    QStringList linhas = LinhasTXT(ArquivoFormatoTXT);
+    QStringList linhas = LinhasTXT(ArquivoFormatoTXT.mid(inicio, fim - inicio));
+    bool mudou = false;
     for (QString& linha : linhas) {
         if (!linha.contains(nivel) || !linha.contains(marca, Qt::CaseInsensitive))
             continue;
         const qsizetype i = linha.indexOf(alvo);
-        if (i >= 0)
+        if (i >= 0) {
             linha.replace(i, alvo.size(), QLatin1Char('|') + ConteudoProcessado);
+            mudou = true;
+        }
     }
-    ArquivoFormatoTXT = linhas.join(QLatin1Char('\r'));
+    if (!mudou)
+        return;
+    const QString novo = linhas.join(QLatin1Char('\r'));
+    ArquivoFormatoTXT.replace(inicio, fim - inicio, novo);
+    const qsizetype diferenca = novo.size() - (fim - inicio);
+    // The groups opened after this one moved with the text.
+    for (auto it = m_gruposTXT.begin(); it != m_gruposTXT.end(); ++it) {
+        if (it->first >= fim) {
+            it->first += diferenca;
+            it->second += diferenca;
+        }
+    }
+    grupo->second += diferenca;
+    m_tamanhoTXT = ArquivoFormatoTXT.size();
 }
 
 void TGerador::gtAjustarRegistros(const QString& ID)

@@ -6,9 +6,12 @@
 // a layout table in the same pass.
 #include "vovConversao.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <utility>
 
 class TGeradorOpcoes {
 public:
@@ -87,4 +90,9 @@ public:
 
 private:
     QString Recuo() const;
+
+    // Per group id, where in ArquivoFormatoTXT the lines of its latest opening lie ([begin, end)),
+    // and the text's size when they were noted.
+    QHash<QString, std::pair<qsizetype, qsizetype>> m_gruposTXT;
+    qsizetype m_tamanhoTXT = 0;
 };

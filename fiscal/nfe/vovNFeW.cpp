@@ -1,4 +1,5 @@
 #include "vovNFeW.h"
+#include "vovLayoutTXT.h"
 
 #include <VOZaDFeUtil.h>
 #include <vovAuxiliar.h>
@@ -91,9 +92,10 @@ bool TNFeW::GerarXml()
 
     GerarChave();
 
-    // The TXT layout tables come with the TXT form; until then no layout is loaded, so the TXT
-    // rendering stays empty whatever GerarTXTSimultaneamente says.
+    // The TXT form is filled in the same pass, from the layout of the note's version.
     Gerador.LayoutArquivoTXT.clear();
+    if (Opcoes.GerarTXTSimultaneamente)
+        Gerador.LayoutArquivoTXT = MontarLayoutTXT(m_versao).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     Gerador.ArquivoFormatoXML.clear();
     Gerador.ArquivoFormatoTXT.clear();
 

@@ -15,8 +15,7 @@ public:
     // Address numbers of one or two digits written with three.
     bool AjustarTagNro = true;
     bool GerarTagIPIparaNaoTributado = true;
-    // The TXT rendering in the same pass; its layout tables come with the TXT form, so it stays
-    // empty for now.
+    // The TXT rendering in the same pass, in the layout of the note's version.
     bool GerarTXTSimultaneamente = false;
     // A missing municipality code or name completed from the municipality files.
     bool NormatizarMunicipios = false;

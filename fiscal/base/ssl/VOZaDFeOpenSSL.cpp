@@ -339,27 +339,28 @@ bool TDFeOpenSSL::LerPFX(const QByteArray& dados)
     return true;
 }
 
-void TDFeOpenSSL::LerDadosCertificado()
+void TDFeOpenSSL::LerDadosCertificado() { PreencherDados(FpDadosCertificado, FCert); }
+
+void TDFeOpenSSL::PreencherDados(TDadosCertificado& d, X509* cert)
 {
-    TDadosCertificado& d = FpDadosCertificado;
     d.Clear();
-    const ASN1_INTEGER* serie = X509_get0_serialNumber(FCert);
+    const ASN1_INTEGER* serie = X509_get0_serialNumber(cert);
     d.NumeroSerie = Hexa(ASN1_STRING_get0_data(serie), size_t(ASN1_STRING_length(serie)));
     unsigned char sha1[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    if (X509_digest(FCert, EVP_sha1(), sha1, &n) == 1)
+    if (X509_digest(cert, EVP_sha1(), sha1, &n) == 1)
         d.ThumbPrint = Hexa(sha1, n);
-    d.SetSubjectName(TextoDoNome(X509_get_subject_name(FCert)));
+    d.SetSubjectName(TextoDoNome(X509_get_subject_name(cert)));
     if (d.CNPJ.isEmpty()) {
-        d.CNPJ = Aparar(ValorOtherName(FCert, "2.16.76.1.3.3")).left(14);
+        d.CNPJ = Aparar(ValorOtherName(cert, "2.16.76.1.3.3")).left(14);
         // The holder's data: an 8-digit birth date, then the CPF.
         if (d.CNPJ.isEmpty())
-            d.CNPJ = Aparar(ValorOtherName(FCert, "2.16.76.1.3.1")).mid(8, 11);
+            d.CNPJ = Aparar(ValorOtherName(cert, "2.16.76.1.3.1")).mid(8, 11);
     }
-    d.DataVenc = DataDoAsn1(X509_get0_notAfter(FCert));
-    d.SetIssuerName(TextoDoNome(X509_get_issuer_name(FCert)));
+    d.DataVenc = DataDoAsn1(X509_get0_notAfter(cert));
+    d.SetIssuerName(TextoDoNome(X509_get_issuer_name(cert)));
     unsigned char* der = nullptr;
-    const int tamanho = i2d_X509(FCert, &der);
+    const int tamanho = i2d_X509(cert, &der);
     if (tamanho > 0) {
         d.DERBase64 = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(der), tamanho).toBase64());
         OPENSSL_free(der);

@@ -25,9 +25,11 @@ public:
     // The name OpenSSL looks the digest up by.
     static QString NomeDigest(TSSLDgst digest);
 
-private:
+protected:
     bool LerPFX(const QByteArray& dados);
     void LerDadosCertificado();
+    // The details of one certificate, as the list of a store also needs them.
+    static void PreencherDados(TDadosCertificado& d, x509_st* cert);
     void Liberar();
 
     evp_pkey_st* FPrivKey = nullptr;

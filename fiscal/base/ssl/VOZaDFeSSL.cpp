@@ -1,9 +1,11 @@
 #include "VOZaDFeSSL.h"
 
+#include "VOZaDFeCapicom.h"
 #include "VOZaDFeException.h"
 #include "VOZaDFeHttpOpenSSL.h"
 #include "VOZaDFeOpenSSL.h"
 #include "VOZaDFeXsLibXml2.h"
+#include "VOZaDFeXsMsXmlCapicom.h"
 #include "vovAuxiliar.h"
 
 #include <Relogio.h>
@@ -387,9 +389,13 @@ void TDFeSSL::SetSSLCryptLib(TSSLCryptLib valor)
 {
     if (valor == m_cryptLib)
         return;
-    // The Windows store and CAPICOM back-ends have no counterpart on this platform.
+    // The store is a folder here; CAPICOM keeps its class, which refuses what needs COM.
     if (valor == cryOpenSSL)
         TrocarCrypt(std::make_unique<TDFeOpenSSL>(*this));
+    else if (valor == cryWinCrypt)
+        TrocarCrypt(std::make_unique<TDFeWinCrypt>(*this));
+    else if (valor == cryCapicom)
+        TrocarCrypt(std::make_unique<TDFeCapicom>(*this));
     else
         TrocarCrypt(std::make_unique<TDFeSSLCryptClass>(*this));
     m_cryptLib = valor;
@@ -413,6 +419,10 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib valor)
                                                "Utilize \"xsLibXml2\""));
     if (valor == xsLibXml2)
         m_xmlSign = std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
+    else if (valor == xsMsXml)
+        m_xmlSign = std::make_unique<TDFeSSLXmlSignMsXml>(*this);
+    else if (valor == xsMsXmlCapicom)
+        m_xmlSign = std::make_unique<TDFeSSLXmlSignMsXmlCapicom>(*this);
     else
         m_xmlSign = std::make_unique<TDFeSSLXmlSignClass>(*this);
     m_xmlSignLib = valor;

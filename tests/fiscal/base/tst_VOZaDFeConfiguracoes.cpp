@@ -192,10 +192,14 @@ TEST_F(Configuracoes, PresetsDeBibliotecasERecalculo)
         TSSLCryptLib cry;
         TSSLHttpLib http;
         TSSLXmlSignLib xs;
+        const char* classeCrypt;
+        const char* classeXmlSign;
     } casos[] = {
-        {libOpenSSL, cryOpenSSL, httpOpenSSL, xsLibXml2},      {libCapicom, cryCapicom, httpWinINet, xsMsXmlCapicom},
-        {libCapicomSoap, cryCapicom, httpIndy, xsMsXmlCapicom}, {libWinCrypt, cryWinCrypt, httpWinHttp, xsLibXml2},
-        {libNone, cryNone, httpNone, xsNone},
+        {libOpenSSL, cryOpenSSL, httpOpenSSL, xsLibXml2, "TDFeOpenSSL", "TDFeSSLXmlSignLibXml2"},
+        {libCapicom, cryCapicom, httpWinINet, xsMsXmlCapicom, "TDFeCapicom", "TDFeSSLXmlSignMsXmlCapicom"},
+        {libCapicomSoap, cryCapicom, httpIndy, xsMsXmlCapicom, "TDFeCapicom", "TDFeSSLXmlSignMsXmlCapicom"},
+        {libWinCrypt, cryWinCrypt, httpWinHttp, xsLibXml2, "TDFeWinCrypt", "TDFeSSLXmlSignLibXml2"},
+        {libNone, cryNone, httpNone, xsNone, "TDFeSSLCryptClass", "TDFeSSLXmlSignClass"},
     };
     for (const auto& c : casos) {
         g.SetSSLLib(c.lib);
@@ -204,6 +208,8 @@ TEST_F(Configuracoes, PresetsDeBibliotecasERecalculo)
         EXPECT_EQ(g.SSLHttpLib(), c.http);
         EXPECT_EQ(g.SSLXmlSignLib(), c.xs);
         EXPECT_EQ(dfe.SSL().SSLHttpLib(), c.http);
+        EXPECT_EQ(dfe.SSL().SSLCryptClass().NomeClasse(), QString::fromLatin1(c.classeCrypt));
+        EXPECT_EQ(dfe.SSL().SSLXmlSignClass().NomeClasse(), QString::fromLatin1(c.classeXmlSign));
     }
     g.SetSSLLib(libOpenSSL);
     g.SetSSLHttpLib(httpWinINet);

@@ -634,7 +634,8 @@ TEST_F(NotasFiscais, NomesEArquivos)
     EXPECT_TRUE(nota.GravarTXT(QStringLiteral("nota.xml"), pasta));
     EXPECT_TRUE(QFileInfo::exists(pasta + QStringLiteral("/nota.txt")));
     EXPECT_EQ(nota.NomeArq(), pasta + QStringLiteral("/nota.xml"));
-    EXPECT_TRUE(nota.GerarTXT().isEmpty());
+    EXPECT_EQ(LerArquivo(pasta + QStringLiteral("/nota.txt")), nota.GerarTXT().toUtf8());
+    EXPECT_TRUE(nota.GerarTXT().startsWith(QStringLiteral("A|4.00|NFe")));
 
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);

@@ -1,6 +1,7 @@
 #pragma once
 // The certificates of these tests, made with the openssl command into a temporary folder the first
 // time a test asks (see dados/certificados.sh), and the outside commands the tests compare with.
+#include <VOZaDFeException.h>
 #include <VOZaDFeOpenSSL.h>
 #include <VOZaDFeSSL.h>
 #include <VOZaDFeXsLibXml2.h>
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace certteste {
 
@@ -52,6 +55,17 @@ inline QString Pasta()
         feito = true;
     }
     return dir.path();
+}
+
+// The message of the fiscal exception the call raises, "(nada)" when it raises none.
+inline QString MensagemErro(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EVOZaDFeException& e) {
+        return e.mensagem();
+    }
+    return QStringLiteral("(nada)");
 }
 
 inline QString Arquivo(const QString& nome) { return QDir(Pasta()).filePath(nome); }

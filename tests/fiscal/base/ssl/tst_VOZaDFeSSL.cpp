@@ -99,7 +99,7 @@ TEST(VOZaDFeSSL, EscolhasDeBibliotecaEClear)
     ssl.SetUseCertificateHTTP(false);
     EXPECT_EQ(Mensagem([&] { ssl.Enviar(QStringLiteral("<a/>"), QStringLiteral("https://x"), QString()); }),
               QStringLiteral("Método \"Enviar\" não implementado em: TDFeSSLHttpClass"));
-    ssl.SetSSLCryptLib(cryWinCrypt);
+    ssl.SetSSLCryptLib(cryNone);
     EXPECT_EQ(Mensagem([&] { ssl.CalcHash(QByteArray("abc"), dgstSHA1); }),
               QStringLiteral("\"CalcHash\" não suportado em: TDFeSSLCryptClass"));
 
