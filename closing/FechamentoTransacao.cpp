@@ -295,14 +295,25 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
                 somaTela += p.valor;
             }
         std::sort(tela.begin(), tela.end());
+        // The closing's update of the sale, whose row this transaction holds, goes with the read: a
+        // mismatch undoes it with the rest.
+        const int cliente = v.cli_001.isNull() ? 0 : v.cli_001.toInt();
         plat::Consulta q(c);
-        q.definirSQL(QStringLiteral("select id_venda_pag_antecipado, valor from venda_pag_antecipado "
+        q.definirSQL(QStringLiteral("with venda_fechada as (update venda set cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, "
+                                    "valor_couvert_f=:cf, valor_couvert_m=:cm, ven_009=:total where ven_001=:venda and emp_001=:emp) "
+                                    "select id_venda_pag_antecipado, valor from venda_pag_antecipado "
                                     "where id_empresa = :emp and id_venda = :venda and id_situacao = 4 "
                                     // an advance of 0,00 never became a line of the screen, and a
                                     // payment registered on a delivery order without a cash entry is
                                     // a plain line there
                                     "and round(coalesce(valor, 0), 2) > 0 and id_caixaitem is not null "
                                     "order by id_venda_pag_antecipado"));
+        q.parametro(QStringLiteral("cpf"), v.cpf_cliente.left(20));
+        q.parametro(QStringLiteral("cli"), ChaveOuNula(cliente));
+        q.parametro(QStringLiteral("nome"), v.nome_cliente.left(80));
+        q.parametro(QStringLiteral("cf"), dinheiro(Decimal(v.nro_couvert_f) * v.couvert_f));
+        q.parametro(QStringLiteral("cm"), dinheiro(Decimal(v.nro_couvert_m) * v.couvert_m));
+        q.parametro(QStringLiteral("total"), dinheiro(v.valor_total_venda));
         q.parametro(QStringLiteral("emp"), emp);
         q.parametro(QStringLiteral("venda"), v.id_venda);
         q.abrir();
@@ -317,17 +328,6 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
     }
 
     const int cliente = v.cli_001.isNull() ? 0 : v.cli_001.toInt();
-    executar(c, QStringLiteral("update venda set cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, valor_couvert_f=:cf, "
-                            "valor_couvert_m=:cm, ven_009=:total where ven_001=:venda and emp_001=:emp"),
-             {{QStringLiteral("cpf"), v.cpf_cliente.left(20)},
-              {QStringLiteral("cli"), ChaveOuNula(cliente)},
-              {QStringLiteral("nome"), v.nome_cliente.left(80)},
-              {QStringLiteral("cf"), dinheiro(Decimal(v.nro_couvert_f) * v.couvert_f)},
-              {QStringLiteral("cm"), dinheiro(Decimal(v.nro_couvert_m) * v.couvert_m)},
-              {QStringLiteral("total"), dinheiro(v.valor_total_venda)},
-              {QStringLiteral("venda"), v.id_venda},
-              {QStringLiteral("emp"), emp}});
-
     const QList<TParcelaPagamento>& linhas = cdsParcelasPagamentos->linhas();
     // The closing's lines, the cash entries of those paid now and the cash entries the advance payments
     // took: one statement for each kind, whatever the number of lines; the lines go with the closing.
