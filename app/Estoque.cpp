@@ -204,15 +204,14 @@ void MovimentarEstoqueVenda(const QList<SaidaEstoqueVenda>& saidas, const QStrin
     if (saidas.isEmpty())
         return;
     Conexao* c = Conexao::ouPrincipal(conexao);
-    QStringList materiais, itens, setores, quantidades, valores;
+    QVariantList materiais, itens, setores, quantidades, valores;
     for (const SaidaEstoqueVenda& s : saidas) {
-        materiais << QString::number(s.idMaterial);
-        itens << (s.idVendaItem > 0 ? QString::number(s.idVendaItem) : QStringLiteral("NULL"));
-        setores << QString::number(s.idSetor > 0 ? s.idSetor : 1);
-        quantidades << s.quantidade.paraTexto();
-        valores << s.valorVenda.paraTexto();
+        materiais << s.idMaterial;
+        itens << ChaveOuNula(s.idVendaItem);
+        setores << (s.idSetor > 0 ? s.idSetor : 1);
+        quantidades << valor(s.quantidade);
+        valores << valor(s.valorVenda);
     }
-    const auto lista = [](const QStringList& l) { return QStringLiteral("{%1}").arg(l.join(QLatin1Char(','))); };
     // The lines as a table, numbered in the order given.
     const QString linhas = QStringLiteral(
         "unnest(cast(:materiais as integer[]), cast(:itens as integer[]), cast(:setores as integer[]), "
@@ -225,11 +224,11 @@ void MovimentarEstoqueVenda(const QList<SaidaEstoqueVenda>& saidas, const QStrin
     const auto executar = [&](const QString& sql) {
         Consulta q(c);
         q.definirSQL(sql);
-        const QVariantMap valoresSql = {{QStringLiteral("materiais"), lista(materiais)},
-                                        {QStringLiteral("itens"), lista(itens)},
-                                        {QStringLiteral("setores"), lista(setores)},
-                                        {QStringLiteral("quantidades"), lista(quantidades)},
-                                        {QStringLiteral("valores"), lista(valores)},
+        const QVariantMap valoresSql = {{QStringLiteral("materiais"), ArranjoSQL(materiais)},
+                                        {QStringLiteral("itens"), ArranjoSQL(itens)},
+                                        {QStringLiteral("setores"), ArranjoSQL(setores)},
+                                        {QStringLiteral("quantidades"), ArranjoSQL(quantidades)},
+                                        {QStringLiteral("valores"), ArranjoSQL(valores)},
                                         {QStringLiteral("id_empresa"), Projeto.iEmp},
                                         {QStringLiteral("id_usuario"), idUsuario == 0 ? Projeto.iUsuario : idUsuario},
                                         {QStringLiteral("observacao"), observacao},

@@ -14,7 +14,6 @@
 #include <QVariant>
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <vector>
 
 using plat::Conexao;
@@ -47,27 +46,6 @@ void avisar(const QString& texto)
     plat::MostrarMensagem(QStringLiteral("Atenção"), texto, plat::Icone::Informacao);
 }
 
-// A list of values as one bound array in PostgreSQL's text form; an empty optional is an SQL null.
-QString arranjo(const QList<std::optional<QString>>& valores)
-{
-    QStringList partes;
-    for (const std::optional<QString>& v : valores) {
-        if (!v) {
-            partes << QStringLiteral("NULL");
-            continue;
-        }
-        QString t = *v;
-        t.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        partes << QLatin1Char('"') + t + QLatin1Char('"');
-    }
-    return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-std::optional<QString> chaveOuNula(int chave)
-{
-    return chave > 0 ? std::optional<QString>(QString::number(chave)) : std::nullopt;
-}
-
 QList<int> lancarItens(Conexao* c, int empresa, int id_caixa, const QList<LancamentoCaixa>& itens)
 {
     if (itens.isEmpty())
@@ -80,21 +58,21 @@ QList<int> lancarItens(Conexao* c, int empresa, int id_caixa, const QList<Lancam
     // holds the same lock while it totals the register: read after it, the register's state is final,
     // and an item never lands in a register whose total has already been taken.
     TravarItensCaixa(*c, empresa, id_caixa);
-    QList<std::optional<QString>> formas, tipos, receber, pagar, classificacoes, antecipados, itensEncerra, encerras,
-        vendas, observacoes, valores, usuarios;
+    QVariantList formas, tipos, receber, pagar, classificacoes, antecipados, itensEncerra, encerras, vendas, observacoes,
+        valores, usuarios;
     for (const LancamentoCaixa& l : itens) {
-        formas << chaveOuNula(l.id_formapgto);
+        formas << ChaveOuNula(l.id_formapgto);
         tipos << l.tipo_movimento.toUpper();
-        receber << chaveOuNula(l.id_creceber);
-        pagar << chaveOuNula(l.id_cpagar);
+        receber << ChaveOuNula(l.id_creceber);
+        pagar << ChaveOuNula(l.id_cpagar);
         classificacoes << l.classificacao;
-        antecipados << (l.antecipado ? QStringLiteral("t") : QStringLiteral("f"));
-        itensEncerra << chaveOuNula(l.item_encerravenda);
-        encerras << chaveOuNula(l.id_encerravenda);
-        vendas << chaveOuNula(l.id_venda);
+        antecipados << l.antecipado;
+        itensEncerra << ChaveOuNula(l.item_encerravenda);
+        encerras << ChaveOuNula(l.id_encerravenda);
+        vendas << ChaveOuNula(l.id_venda);
         observacoes << l.observacao;
-        valores << l.valor.paraTexto();
-        usuarios << chaveOuNula(l.id_usuario);
+        valores << valor(l.valor);
+        usuarios << ChaveOuNula(l.id_usuario);
     }
     Consulta q(c);
     q.definirSQL(QStringLiteral(
@@ -114,18 +92,18 @@ QList<int> lancarItens(Conexao* c, int empresa, int id_caixa, const QList<Lancam
         "order by l.n returning item"));
     q.parametro(QStringLiteral("id_caixa"), id_caixa);
     q.parametro(QStringLiteral("emp"), empresa);
-    q.parametro(QStringLiteral("formas"), arranjo(formas));
-    q.parametro(QStringLiteral("tipos"), arranjo(tipos));
-    q.parametro(QStringLiteral("receber"), arranjo(receber));
-    q.parametro(QStringLiteral("pagar"), arranjo(pagar));
-    q.parametro(QStringLiteral("classificacoes"), arranjo(classificacoes));
-    q.parametro(QStringLiteral("antecipados"), arranjo(antecipados));
-    q.parametro(QStringLiteral("itens_encerra"), arranjo(itensEncerra));
-    q.parametro(QStringLiteral("encerras"), arranjo(encerras));
-    q.parametro(QStringLiteral("vendas"), arranjo(vendas));
-    q.parametro(QStringLiteral("observacoes"), arranjo(observacoes));
-    q.parametro(QStringLiteral("valores"), arranjo(valores));
-    q.parametro(QStringLiteral("usuarios"), arranjo(usuarios));
+    q.parametro(QStringLiteral("formas"), ArranjoSQL(formas));
+    q.parametro(QStringLiteral("tipos"), ArranjoSQL(tipos));
+    q.parametro(QStringLiteral("receber"), ArranjoSQL(receber));
+    q.parametro(QStringLiteral("pagar"), ArranjoSQL(pagar));
+    q.parametro(QStringLiteral("classificacoes"), ArranjoSQL(classificacoes));
+    q.parametro(QStringLiteral("antecipados"), ArranjoSQL(antecipados));
+    q.parametro(QStringLiteral("itens_encerra"), ArranjoSQL(itensEncerra));
+    q.parametro(QStringLiteral("encerras"), ArranjoSQL(encerras));
+    q.parametro(QStringLiteral("vendas"), ArranjoSQL(vendas));
+    q.parametro(QStringLiteral("observacoes"), ArranjoSQL(observacoes));
+    q.parametro(QStringLiteral("valores"), ArranjoSQL(valores));
+    q.parametro(QStringLiteral("usuarios"), ArranjoSQL(usuarios));
     q.abrir();
     if (q.vazia())
         throw ECaixaNaoAberto(id_caixa);

@@ -331,26 +331,25 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
     const QList<TParcelaPagamento>& linhas = cdsParcelasPagamentos->linhas();
     // The closing's lines, the cash entries of those paid now and the cash entries the advance payments
     // took: one statement for each kind, whatever the number of lines; the lines go with the closing.
-    QStringList numeros, valores, formas, trocos, antecipados, numerosAntecipados;
+    QVariantList numeros, valores, formas, trocos, antecipados, numerosAntecipados;
     QList<LancamentoCaixa> lancamentos;
     for (int i = 0; i < linhas.size(); ++i) {
         const TParcelaPagamento& p = linhas.at(i);
         const int n = i + 1;
         const Decimal troco = i == linha_troco ? v.valor_troco.arredondado(2) : Decimal();
         const Decimal valor = (p.valor - troco).arredondado(2);
-        numeros << QString::number(n);
-        valores << valor.paraTexto();
-        formas << QString::number(p.id_formapgto);
-        trocos << troco.paraTexto();
+        numeros << n;
+        valores << QVariant::fromValue(valor);
+        formas << p.id_formapgto;
+        trocos << QVariant::fromValue(troco);
         if (p.antecipado) {
-            antecipados << QString::number(p.id_venda_pag_antecipado);
-            numerosAntecipados << QString::number(n);
+            antecipados << p.id_venda_pag_antecipado;
+            numerosAntecipados << n;
         } else {
             lancamentos.append({p.id_formapgto, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, n, 0, v.id_venda,
                                 p.nro_autorizacao, valor, 0});
         }
     }
-    const auto arranjo = [](const QStringList& l) { return QStringLiteral("{%1}").arg(l.join(QLatin1Char(','))); };
     id_encerravenda = InserirComProximoCodigo(
         *c, QStringLiteral("encerravenda"), QStringLiteral("enc_001"), emp, QStringLiteral("emp_001"), [&](int chave) {
             executar(c, QStringLiteral("with encerra as (insert into encerravenda (enc_001, emp_001, ven_001, cli_001, enc_002, "
@@ -370,10 +369,10 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
                       {QStringLiteral("acrescimos"), dinheiro(v.valor_tx + v.total_couvert)},
                       {QStringLiteral("descontos"), dinheiro(v.desconto)},
                       {QStringLiteral("cpf"), v.cpf_cliente.left(20)},
-                      {QStringLiteral("numeros"), arranjo(numeros)},
-                      {QStringLiteral("valores"), arranjo(valores)},
-                      {QStringLiteral("formas"), arranjo(formas)},
-                      {QStringLiteral("trocos"), arranjo(trocos)}});
+                      {QStringLiteral("numeros"), ArranjoSQL(numeros)},
+                      {QStringLiteral("valores"), ArranjoSQL(valores)},
+                      {QStringLiteral("formas"), ArranjoSQL(formas)},
+                      {QStringLiteral("trocos"), ArranjoSQL(trocos)}});
         });
     for (LancamentoCaixa& l : lancamentos)
         l.id_encerravenda = id_encerravenda;
@@ -387,8 +386,8 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
                                    "and ci.id_empresa = a.id_empresa and ci.id_caixa = a.id_caixa "
                                    "and ci.item = a.id_caixaitem and ci.antecipado"),
                  {{QStringLiteral("enc"), id_encerravenda},
-                  {QStringLiteral("antecipados"), arranjo(antecipados)},
-                  {QStringLiteral("numeros"), arranjo(numerosAntecipados)},
+                  {QStringLiteral("antecipados"), ArranjoSQL(antecipados)},
+                  {QStringLiteral("numeros"), ArranjoSQL(numerosAntecipados)},
                   {QStringLiteral("emp"), emp},
                   {QStringLiteral("venda"), v.id_venda}});
 
