@@ -198,6 +198,90 @@ void MovimentarEstoque(int idItem, const QString& tipoMovimento, const QString& 
     transacao.confirmar();
 }
 
+void MovimentarEstoqueVenda(const QList<SaidaEstoqueVenda>& saidas, const QString& observacao, int idUsuario,
+                            int idVenda, const QDateTime& data, Conexao* conexao)
+{
+    if (saidas.isEmpty())
+        return;
+    Conexao* c = Conexao::ouPrincipal(conexao);
+    QVariantList materiais, itens, setores, quantidades, valores;
+    for (const SaidaEstoqueVenda& s : saidas) {
+        materiais << s.idMaterial;
+        itens << ChaveOuNula(s.idVendaItem);
+        setores << (s.idSetor > 0 ? s.idSetor : 1);
+        quantidades << valor(s.quantidade);
+        valores << valor(s.valorVenda);
+    }
+    // The lines as a table, numbered in the order given.
+    const QString linhas = QStringLiteral(
+        "unnest(cast(:materiais as integer[]), cast(:itens as integer[]), cast(:setores as integer[]), "
+        "cast(:quantidades as numeric[]), cast(:valores as numeric[])) with ordinality "
+        "as l(id_material, id_vendaitem, id_setor, quantidade, valor_venda, n)");
+    // Each line's ingredients, in the order of the ingredient within the line.
+    const QString ingredientes = linhas + QStringLiteral(
+        " join materiais_composicao mc on mc.id_material = l.id_material and mc.id_empresa = :id_empresa "
+        "join composicao co on co.id_composicao = mc.id_composicao and co.id_empresa = mc.id_empresa");
+    const auto executar = [&](const QString& sql) {
+        Consulta q(c);
+        q.definirSQL(sql);
+        const QVariantMap valoresSql = {{QStringLiteral("materiais"), ArranjoSQL(materiais)},
+                                        {QStringLiteral("itens"), ArranjoSQL(itens)},
+                                        {QStringLiteral("setores"), ArranjoSQL(setores)},
+                                        {QStringLiteral("quantidades"), ArranjoSQL(quantidades)},
+                                        {QStringLiteral("valores"), ArranjoSQL(valores)},
+                                        {QStringLiteral("id_empresa"), Projeto.iEmp},
+                                        {QStringLiteral("id_usuario"), idUsuario == 0 ? Projeto.iUsuario : idUsuario},
+                                        {QStringLiteral("observacao"), observacao},
+                                        {QStringLiteral("id_venda"), ChaveOuNula(idVenda)},
+                                        // Null makes the statement take the server's clock.
+                                        {QStringLiteral("data"), dataEhAgora(data) ? QVariant() : QVariant(data)}};
+        for (const QString& nome : q.parametros())
+            q.parametro(nome, valoresSql.value(nome));
+        q.executar();
+    };
+    const QString colunas = QStringLiteral(
+        "quantidade, id_usuario, observacao, tipo_movimento, data, id_fornecedor, valor_venda, valor_custo, id_venda, "
+        "id_vendaitem, id_setor, id_setor_destino");
+    const QString comuns = QStringLiteral(
+        "cast(:id_usuario as integer), left(:observacao, 255), 'S', coalesce(cast(:data as timestamp), localtimestamp), "
+        "null, ");
+
+    plat::Transacao transacao(c);
+    // The movements take no lock on rows of others: the products' and their ingredients' go together.
+    // One level only: ingredients are never composite.
+    executar(QStringLiteral("with produtos as (insert into movimentoestoque (id_empresa, id_material, %1) "
+                            "select cast(:id_empresa as integer), l.id_material, l.quantidade, %2l.valor_venda, 0, "
+                            "cast(:id_venda as integer), l.id_vendaitem, l.id_setor, 1 from %3 order by l.n) "
+                            "insert into movimento_estoque_composicao (id_empresa, id_composicao, %1) "
+                            "select cast(:id_empresa as integer), mc.id_composicao, coalesce(mc.quantidade, 0) * l.quantidade, "
+                            "%2 0, 0, cast(:id_venda as integer), l.id_vendaitem, "
+                            "case when co.id_setor > 0 then co.id_setor else 1 end, 1 from %4 order by l.n, mc.id_composicao")
+                 .arg(colunas, comuns, linhas, ingredientes));
+    // The product rows, which every posting of a product holds while it moves its stock, are all
+    // locked (in key order) before the first balance: the grouping reads the whole join first. Each
+    // movement is kept to the column's three decimals before it is added, as one posting does.
+    executar(QStringLiteral("insert into setor_estoque_material (id_material, id_setor, id_empresa, quantidade) "
+                            "select l.id_material, l.id_setor, cast(:id_empresa as integer), "
+                            "sum(cast(0.0 - l.quantidade as numeric(15,3))) from %1 "
+                            "left join (select mat_001 from materiais where emp_001 = :id_empresa "
+                            "and mat_001 = any(cast(:materiais as integer[])) order by mat_001 for no key update) m "
+                            "on m.mat_001 = l.id_material "
+                            "group by l.id_material, l.id_setor order by l.id_material, l.id_setor "
+                            "on conflict (id_material, id_setor, id_empresa) do update "
+                            "set quantidade = coalesce(setor_estoque_material.quantidade, 0.0) + excluded.quantidade")
+                 .arg(linhas));
+    executar(QStringLiteral("insert into setor_estoque_composicao (id_composicao, id_setor, id_empresa, quantidade) "
+                            "select s.id_composicao, s.id_setor, cast(:id_empresa as integer), sum(s.quantidade) from ("
+                            "select mc.id_composicao, case when co.id_setor > 0 then co.id_setor else 1 end as id_setor, "
+                            "cast(0.0 - cast(coalesce(mc.quantidade, 0) * l.quantidade as numeric(15,3)) as numeric(15,3)) "
+                            "as quantidade from %1) s group by s.id_composicao, s.id_setor "
+                            "order by s.id_composicao, s.id_setor "
+                            "on conflict (id_composicao, id_setor, id_empresa) do update "
+                            "set quantidade = coalesce(setor_estoque_composicao.quantidade, 0.0) + excluded.quantidade")
+                 .arg(ingredientes));
+    transacao.confirmar();
+}
+
 void AtualizarMargemProduto(int idMaterial, Conexao* conexao)
 {
     Conexao* c = Conexao::ouPrincipal(conexao);

@@ -9,6 +9,7 @@
 #include <Decimal.h>
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace plat {
@@ -35,6 +36,24 @@ void MovimentarEstoque(int idItem, const QString& tipoMovimento, const QString& 
                        const QString& tipoItem, bool desmembrar, int idFornecedor, const plat::Decimal& valorCusto,
                        const plat::Decimal& valorVenda, const QDateTime& data, bool atualizarValorVenda, int idSetor,
                        int idSetorDestino, plat::Conexao* conexao = nullptr);
+
+// One line of a sale leaving stock: a product (materiais.mat_001) and the sale line it left with.
+struct SaidaEstoqueVenda {
+    int idMaterial = 0;
+    int idVendaItem = 0;      // 0 or less records none
+    int idSetor = 0;          // 0 or less means sector 1
+    plat::Decimal quantidade;
+    plat::Decimal valorVenda;
+};
+
+// The stock exits of a sale's lines, each product broken into its ingredients: for every line the
+// rows that MovimentarEstoque(idMaterial, "S", observacao, quantidade, idUsuario, idVenda, idVendaItem,
+// "M", true, 0, 0, valorVenda, data, false, idSetor, 0) writes, the lines in the order given. The
+// statements do not grow with the lines. The rows are locked kind by kind, each kind in key order:
+// the products, their stock balances, then the ingredients' balances. One transaction, joined with
+// the caller's. Nothing is written for an empty list.
+void MovimentarEstoqueVenda(const QList<SaidaEstoqueVenda>& saidas, const QString& observacao, int idUsuario,
+                            int idVenda, const QDateTime& data, plat::Conexao* conexao = nullptr);
 
 // The product's margin (mat_018) from its sale price and its costs (unit cost + cost of the
 // ingredients): (price / total cost - 1) x 100. Nothing changes when the product is missing or the

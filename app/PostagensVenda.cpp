@@ -12,6 +12,7 @@
 #include "TiposTrava.h"
 
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -45,56 +46,84 @@ void avisar(const QString& texto)
     plat::MostrarMensagem(QStringLiteral("Atenção"), texto, plat::Icone::Informacao);
 }
 
+QList<int> lancarItens(Conexao* c, int empresa, int id_caixa, const QList<LancamentoCaixa>& itens)
+{
+    if (itens.isEmpty())
+        return {};
+    if (id_caixa <= 0)
+        throw plat::Erro(QStringLiteral("Não há caixa para o lançamento."));
+    plat::Transacao transacao(c);
+    // The numbers follow the register's largest: terminals sharing the register take it in turn. The
+    // insert runs after the lock is granted, so it sees the items the previous holder wrote. A closing
+    // holds the same lock while it totals the register: read after it, the register's state is final,
+    // and an item never lands in a register whose total has already been taken.
+    TravarItensCaixa(*c, empresa, id_caixa);
+    QVariantList formas, tipos, receber, pagar, classificacoes, antecipados, itensEncerra, encerras, vendas, observacoes,
+        valores, usuarios;
+    for (const LancamentoCaixa& l : itens) {
+        formas << ChaveOuNula(l.id_formapgto);
+        tipos << l.tipo_movimento.toUpper();
+        receber << ChaveOuNula(l.id_creceber);
+        pagar << ChaveOuNula(l.id_cpagar);
+        classificacoes << l.classificacao;
+        antecipados << l.antecipado;
+        itensEncerra << ChaveOuNula(l.item_encerravenda);
+        encerras << ChaveOuNula(l.id_encerravenda);
+        vendas << ChaveOuNula(l.id_venda);
+        observacoes << l.observacao;
+        valores << valor(l.valor);
+        usuarios << ChaveOuNula(l.id_usuario);
+    }
+    Consulta q(c);
+    q.definirSQL(QStringLiteral(
+        "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data, hora, observacao, id_formapgto, "
+        "id_venda, item_encerravenda, id_encerravenda, classificacao, antecipado, id_cpagar, id_creceber, id_usuario) "
+        "select cast(:id_caixa as integer), cast(:emp as integer), "
+        "(select coalesce(max(item), 0) from caixaitem where id_empresa = :emp and id_caixa = :id_caixa) + l.n, "
+        "l.tipo_movimento, l.valor, localtimestamp, localtime, l.observacao, l.id_formapgto, l.id_venda, "
+        "l.item_encerravenda, l.id_encerravenda, l.classificacao, l.antecipado, l.id_cpagar, l.id_creceber, l.id_usuario "
+        "from unnest(cast(:formas as integer[]), cast(:tipos as text[]), cast(:receber as integer[]), "
+        "cast(:pagar as integer[]), cast(:classificacoes as text[]), cast(:antecipados as boolean[]), "
+        "cast(:itens_encerra as integer[]), cast(:encerras as integer[]), cast(:vendas as integer[]), "
+        "cast(:observacoes as text[]), cast(:valores as numeric[]), cast(:usuarios as integer[])) with ordinality "
+        "as l(id_formapgto, tipo_movimento, id_creceber, id_cpagar, classificacao, antecipado, item_encerravenda, "
+        "id_encerravenda, id_venda, observacao, valor, id_usuario, n) "
+        "where exists (select 1 from caixa where id_empresa = :emp and id_caixa = :id_caixa and id_situacao = 4) "
+        "order by l.n returning item"));
+    q.parametro(QStringLiteral("id_caixa"), id_caixa);
+    q.parametro(QStringLiteral("emp"), empresa);
+    q.parametro(QStringLiteral("formas"), ArranjoSQL(formas));
+    q.parametro(QStringLiteral("tipos"), ArranjoSQL(tipos));
+    q.parametro(QStringLiteral("receber"), ArranjoSQL(receber));
+    q.parametro(QStringLiteral("pagar"), ArranjoSQL(pagar));
+    q.parametro(QStringLiteral("classificacoes"), ArranjoSQL(classificacoes));
+    q.parametro(QStringLiteral("antecipados"), ArranjoSQL(antecipados));
+    q.parametro(QStringLiteral("itens_encerra"), ArranjoSQL(itensEncerra));
+    q.parametro(QStringLiteral("encerras"), ArranjoSQL(encerras));
+    q.parametro(QStringLiteral("vendas"), ArranjoSQL(vendas));
+    q.parametro(QStringLiteral("observacoes"), ArranjoSQL(observacoes));
+    q.parametro(QStringLiteral("valores"), ArranjoSQL(valores));
+    q.parametro(QStringLiteral("usuarios"), ArranjoSQL(usuarios));
+    q.abrir();
+    if (q.vazia())
+        throw ECaixaNaoAberto(id_caixa);
+    QList<int> numeros;
+    for (q.primeiro(); !q.fim(); q.proximo())
+        numeros << q.inteiro(QStringLiteral("item"));
+    std::sort(numeros.begin(), numeros.end());
+    transacao.confirmar();
+    return numeros;
+}
+
 int lancarItem(Conexao* c, int empresa, int id_caixa, int id_formapgto, const QString& tipo_movimento, int id_creceber,
                int id_cpagar, const QString& classificacao, bool antecipado, int item_encerravenda,
                int id_encerravenda, int id_venda, const QString& observacao, const Decimal& quantia,
                int id_usuario = 0)
 {
-    if (id_caixa <= 0)
-        throw plat::Erro(QStringLiteral("Não há caixa para o lançamento."));
-    plat::Transacao transacao(c);
-    // The number is the register's largest plus one: terminals sharing the register take it in turn.
-    // The insert runs after the lock is granted, so it sees the item the previous holder wrote.
-    TravarItensCaixa(*c, empresa, id_caixa);
-    {
-        // A closing holds the same lock while it totals the register: read after it, the state is
-        // final, and an item never lands in a register whose total has already been taken.
-        Consulta aberto(c);
-        aberto.definirSQL(QStringLiteral("select id_situacao from caixa where id_empresa = :emp and id_caixa = :id_caixa"));
-        aberto.parametro(QStringLiteral("emp"), empresa);
-        aberto.parametro(QStringLiteral("id_caixa"), id_caixa);
-        aberto.abrir();
-        if (aberto.vazia() || aberto.inteiro(QStringLiteral("id_situacao")) != 4)
-            throw ECaixaNaoAberto(id_caixa);
-    }
-    Consulta q(c);
-    q.definirSQL(QStringLiteral(
-        " insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento,  valor, data, hora, observacao, "
-        "id_formapgto,  id_venda, item_encerravenda, id_encerravenda, classificacao, antecipado, id_cpagar, "
-        "id_creceber, id_usuario )  values (:id_caixa, :emp,  (select coalesce(max(item),0)+1 as item from caixaitem where "
-        "id_empresa=:emp and id_caixa=:id_caixa),  :tipo_mov , :valor, localtimestamp, localtime, :obs, "
-        ":id_formapgto, :id_venda, :item, :id_encerravenda , :classificacao_mov, :antecipado, :id_cpagar, "
-        ":id_creceber, :id_usuario )  returning item"));
-    const QVariantList valores = {id_caixa,
-                                  empresa,
-                                  tipo_movimento.toUpper(),
-                                  valor(quantia),
-                                  observacao,
-                                  ChaveOuNula(id_formapgto),
-                                  ChaveOuNula(id_venda),
-                                  ChaveOuNula(item_encerravenda),
-                                  ChaveOuNula(id_encerravenda),
-                                  classificacao,
-                                  antecipado,
-                                  ChaveOuNula(id_cpagar),
-                                  ChaveOuNula(id_creceber),
-                                  ChaveOuNula(id_usuario)};
-    for (int i = 0; i < valores.size(); ++i)
-        q.parametro(i, valores.at(i));
-    q.abrir();
-    const int item = q.inteiro(QStringLiteral("item"));
-    transacao.confirmar();
-    return item;
+    return lancarItens(c, empresa, id_caixa,
+                       {{id_formapgto, tipo_movimento, id_creceber, id_cpagar, classificacao, antecipado, item_encerravenda,
+                         id_encerravenda, id_venda, observacao, quantia, id_usuario}})
+        .first();
 }
 
 bool estornarItem(Conexao* c, int id_caixa, int item, int id_empresa)
@@ -388,6 +417,11 @@ void TravarItensCaixa(Conexao& conexao, int id_empresa, int id_caixa)
 {
     TravarNaTransacao(conexao, TipoTrava::ItemCaixa,
                       plat::ChaveTrava(QStringLiteral("caixaitem %1").arg(id_empresa), id_caixa));
+}
+
+QList<int> LancarItensCaixa(int id_caixa, const QList<LancamentoCaixa>& itens, Conexao* conexao)
+{
+    return lancarItens(Conexao::ouPrincipal(conexao), Projeto.iEmp, id_caixa, itens);
 }
 
 int LancarItemCaixa(int id_caixa, int id_formapgto, const QString& tipo_movimento, int id_creceber, int id_cpagar,

@@ -8,6 +8,7 @@
 #include <Decimal.h>
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -52,6 +53,27 @@ int LancarItemCaixa(int id_caixa, int id_formapgto, const QString& tipo_moviment
                     const QString& classificacao, bool antecipado, int item_encerravenda, int id_encerravenda,
                     int id_venda, const QString& observacao, const plat::Decimal& valor,
                     plat::Conexao* conexao = nullptr, int id_usuario = 0);
+
+// One cash item as LancarItemCaixa takes it.
+struct LancamentoCaixa {
+    int id_formapgto = 0;
+    QString tipo_movimento;
+    int id_creceber = 0;
+    int id_cpagar = 0;
+    QString classificacao;
+    bool antecipado = false;
+    int item_encerravenda = 0;
+    int id_encerravenda = 0;
+    int id_venda = 0;
+    QString observacao;
+    plat::Decimal valor;
+    int id_usuario = 0;
+};
+
+// Inserts the items into the register as LancarItemCaixa does one by one, in that order, by one
+// statement: their numbers follow one another, and are returned in that order. Nothing is written
+// when the list is empty; when the register is not open none of them is (ECaixaNaoAberto).
+QList<int> LancarItensCaixa(int id_caixa, const QList<LancamentoCaixa>& itens, plat::Conexao* conexao = nullptr);
 
 // The advisory lock a register's cash items are drawn under; a closing takes it too.
 void TravarItensCaixa(plat::Conexao& conexao, int id_empresa, int id_caixa);

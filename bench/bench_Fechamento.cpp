@@ -1,8 +1,9 @@
 // The closing screen of a table sale of 30 lines, as the map opens it: the time and the statements
 // from its construction to the screen shown, those of one cash payment line added through the
 // "Dinheiro" button (the discount-limit check, then the buttons bound again), and those of one
-// non-fiscal closing by "Confirma" (the closing's transaction, the receipt number, 30 stock exits, the
-// sale closed; the receipt goes nowhere). Run against every
+// non-fiscal closing by "Confirma" (the closing's transaction, the receipt number, the stock exits,
+// the sale closed; the receipt goes nowhere) of that sale and of sales of 10 and of 100 lines, whose
+// round trips must not grow with the lines. Run against every
 // database of the environment (BancoBench.h), filled by preencher.sql and preencher_fechamento.sql,
 // so that histories of different sizes can be compared. No main window is built: the register is
 // the one the fill opened, and the register reload the main window does on construction is left
@@ -93,26 +94,37 @@ struct RotaNaoFiscal : fechamento::TRotaSomenteNaoFiscal {
     fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, QStringLiteral("IMP")}; }
 };
 
-// The sale open again, as before its closing.
-void reabrir(plat::Conexao& c)
+// The sales the fill leaves open for "Confirma", by their number of lines (10 products of 10,00 each).
+struct VendaConfirmar {
+    int venda;
+    int linhas;
+};
+constexpr VendaConfirmar kVendasConfirmar[] = {{99999998, 10}, {kVenda, 30}, {99999997, 100}};
+
+// The sale open again, as before its closing (its stock balances are left as they are).
+void reabrir(plat::Conexao& c, const VendaConfirmar& v)
 {
     const char* const passos[] = {
         "delete from encerravendaitem where emp_001 = 1 and enc_001 in (select enc_001 from encerravenda where emp_001 = 1 "
-        "and ven_001 = 99999999)",
-        "delete from encerravenda where emp_001 = 1 and ven_001 = 99999999",
-        "delete from caixaitem where id_empresa = 1 and id_venda = 99999999",
-        "delete from movimentoestoque where id_empresa = 1 and id_venda = 99999999",
-        "update vendaitem set ite_012 = 'N' where emp_001 = 1 and ven_001 = 99999999",
-        "update venda set sit_001 = 8, numero_cupom = null, ven_009 = 300.00 where emp_001 = 1 and ven_001 = 99999999",
+        "and ven_001 = :venda)",
+        "delete from encerravenda where emp_001 = 1 and ven_001 = :venda",
+        "delete from caixaitem where id_empresa = 1 and id_venda = :venda",
+        "delete from movimentoestoque where id_empresa = 1 and id_venda = :venda",
+        "delete from movimento_estoque_composicao where id_empresa = 1 and id_venda = :venda",
+        "update vendaitem set ite_012 = 'N' where emp_001 = 1 and ven_001 = :venda",
+        "update venda set sit_001 = 8, numero_cupom = null, ven_009 = :total where emp_001 = 1 and ven_001 = :venda",
     };
     for (const char* sql : passos) {
         plat::Consulta q(&c);
         q.definirSQL(QString::fromLatin1(sql));
+        q.parametro(QStringLiteral("venda"), v.venda);
+        if (q.parametros().contains(QStringLiteral("total")))
+            q.parametro(QStringLiteral("total"), QVariant::fromValue(plat::Decimal(10 * v.linhas)));
         q.executar();
     }
 }
 
-void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& banco)
+void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
 {
     quint64 idas = 0;
     RotaNaoFiscal rota;
@@ -123,10 +135,10 @@ void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& b
         entrar();
         for (auto _ : state) {
             state.PauseTiming();
-            reabrir(*c);
-            auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, kVenda, 0, false);
+            reabrir(*c, venda);
+            auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, venda.venda, 0, false);
             f->aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
-            f->edValorPagamento->setText(QStringLiteral("300,00"));
+            f->edValorPagamento->setText(QStringLiteral("%1,00").arg(10 * venda.linhas));
             f->btDinheiro->click();
             state.ResumeTiming();
             const long long antes = c->idasEVoltas();
@@ -166,10 +178,14 @@ int main(int argc, char** argv)
                                      [banco](benchmark::State& s) { linha(s, ambiente, banco); })
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(QStringLiteral("Fechamento/confirmar/%1").arg(banco).toStdString().c_str(),
-                                     [banco](benchmark::State& s) { confirmar(s, ambiente, banco); })
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
+        // "confirmar" is the 30-line sale; the others name their lines.
+        for (const VendaConfirmar& v : kVendasConfirmar) {
+            const QString forma = v.linhas == 30 ? QStringLiteral("confirmar") : QStringLiteral("confirmar%1").arg(v.linhas);
+            benchmark::RegisterBenchmark(QStringLiteral("Fechamento/%1/%2").arg(forma, banco).toStdString().c_str(),
+                                         [banco, v](benchmark::State& s) { confirmar(s, ambiente, banco, v); })
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,8 @@
 -- Adds to a database filled by preencher.sql what the closing screen opens on: the products of the
 -- history, a user, an open cash register, the usual payment forms and one open table sale of 30
--- lines (sale 99999999), whatever the size of the history around it.
+-- lines (sale 99999999), whatever the size of the history around it; and, for the closing by
+-- "Confirma", a table sale of 10 lines (99999998) and one of 100 (99999997), where the last ten
+-- products are made of two ingredients each.
 --
 -- Run as: psql -f preencher_fechamento.sql
 
@@ -33,5 +35,24 @@ insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite
                        ite_012, ite_013, gar_001, sit_001, data_hora_lancamento, quantidade_impressao)
 select 1, 99999999, i, i, 1, 10.00, 10.00, 0, 'S', 'N', 'N', 1, 1, 4, localtimestamp + i * interval '1 second', 0
   from generate_series(1, 30) i;
+
+insert into composicao (id_empresa, id_composicao, descricao, id_setor, valor_custo)
+select 1, c, 'INGREDIENTE ' || c, 1, 1.00 from generate_series(1, 20) c
+on conflict do nothing;
+insert into materiais_composicao (id_material, id_empresa, quantidade, id_composicao)
+select m, 1, 0.125 * k, (m - 41) * 2 + k from generate_series(41, 50) m, generate_series(1, 2) k
+ where not exists (select 1 from materiais_composicao where id_empresa = 1 and id_material = m);
+
+insert into venda (emp_001, ven_001, ven_024, ven_025, sit_001, ven_009, ven_029, dat_001_1, nro_pessoas)
+values (1, 99999998, 'M', 2, 8, 100.00, 99999998, localtimestamp, 2),
+       (1, 99999997, 'M', 3, 8, 1000.00, 99999997, localtimestamp, 2);
+insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, desconto, ite_008, ite_011,
+                       ite_012, ite_013, gar_001, sit_001, data_hora_lancamento, quantidade_impressao)
+select 1, 99999998, i, 40 + i, 1, 10.00, 10.00, 0, 'S', 'N', 'N', 1, 1, 4, localtimestamp + i * interval '1 second', 0
+  from generate_series(1, 10) i
+union all
+select 1, 99999997, i, (i - 1) % 50 + 1, 1, 10.00, 10.00, 0, 'S', 'N', 'N', 1, 1, 4,
+       localtimestamp + i * interval '1 second', 0
+  from generate_series(1, 100) i;
 
 vacuum analyze;

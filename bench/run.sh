@@ -15,8 +15,9 @@
 #   from its construction to the screen shown, and those of one cash payment line (it fails likewise);
 # - the cash closing's check for unfinished sales on the table map's two histories (the same sales
 #   left open; it fails likewise);
-# - one non-fiscal closing of that sale by "Confirma" on the table map's histories of 1 000 and of
-#   1 000 000 sales (it fails likewise);
+# - one non-fiscal closing by "Confirma" of that sale and of table sales of 10 and of 100 lines on the
+#   table map's histories of 1 000 and of 1 000 000 sales (it fails likewise, and when 100 lines take
+#   more than 2 round trips above 10 lines, or more than 25);
 # - a parameterised single-row select through the query layer against a bare "select 1" on the same
 #   connection: it fails when the select costs more than 1.3 times the bare round trip;
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
@@ -523,6 +524,36 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/confirmar.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/confirmar.json" "$limite" idas "" sales "${mapas[@]}" || falhas=1
+# The closing's writes go by kinds of rows, not by lines: 100 lines cost the round trips of 10 (two
+# more at most), and never more than 25.
+python3 - "$saida/confirmar.json" "${mapas[@]}" <<'PY' || falhas=1
+import json, sys
+
+arquivo, bancos = sys.argv[1], sys.argv[2:]
+with open(arquivo) as f:
+    dados = json.load(f)
+idas = {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        _, forma, banco = b["run_name"].split("/")[:3]
+        idas[(forma, banco)] = b.get("idas")
+print()
+print(f"{'history':<34} {'10 lines':>9} {'30 lines':>9} {'100 lines':>10}")
+falhou = False
+for banco in bancos:
+    dez, trinta, cem = (idas.get((f, banco)) for f in ("confirmar10", "confirmar", "confirmar100"))
+    if dez is None or trinta is None or cem is None:
+        print(f"{banco:<34} no figures")
+        falhou = True
+        continue
+    print(f"{banco:<34} {int(dez):>9} {int(trinta):>9} {int(cem):>10}")
+    falhou = falhou or cem > dez + 2 or cem > 25
+print()
+if falhou:
+    print("FAIL: the closing of 100 lines must take at most 2 round trips more than that of 10, and at most 25.")
+    sys.exit(1)
+print("OK: the closing of 100 lines takes at most 2 round trips more than that of 10, and at most 25.")
+PY
 
 # The query layer: the medians of one run, each against the bare round trip. The repetitions of the
 # benchmarks are interleaved, so that a busy machine weighs on all of them alike.

@@ -91,11 +91,17 @@ plat::TRelatorio TfrmControleMesaFechamento::RelatorioCupom()
 void TfrmControleMesaFechamento::ImprimeCupom(int numero_vias)
 {
     bool suprimir = false, pre_visualizar = false;
-    RetornaValorSQLLogico(suprimir, QStringLiteral("select coalesce(b_suprimir_cabecalhorodape, false) from empresas where emp_001=:emp"),
-                          QString(), false, {Projeto.iEmp});
-    RetornaValorSQLLogico(pre_visualizar,
-                          QStringLiteral("select coalesce(b_pre_visualizacao_cupom, false) from empresas where emp_001=:emp"),
-                          QString(), false, {Projeto.iEmp});
+    {
+        plat::Consulta q(plat::Conexao::principal());
+        q.definirSQL(QStringLiteral("select coalesce(b_suprimir_cabecalhorodape, false) as suprimir, "
+                                    "coalesce(b_pre_visualizacao_cupom, false) as pre_visualizar from empresas where emp_001=:emp"));
+        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+        q.abrir();
+        if (!q.vazia()) {
+            suprimir = q.logico(QStringLiteral("suprimir"));
+            pre_visualizar = q.logico(QStringLiteral("pre_visualizar"));
+        }
+    }
     cdsVendaMesaCalcFields();
     if (impressora_modo_pos) {
         if (!frmMenu)

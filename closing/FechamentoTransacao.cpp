@@ -295,14 +295,25 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
                 somaTela += p.valor;
             }
         std::sort(tela.begin(), tela.end());
+        // The closing's update of the sale, whose row this transaction holds, goes with the read: a
+        // mismatch undoes it with the rest.
+        const int cliente = v.cli_001.isNull() ? 0 : v.cli_001.toInt();
         plat::Consulta q(c);
-        q.definirSQL(QStringLiteral("select id_venda_pag_antecipado, valor from venda_pag_antecipado "
+        q.definirSQL(QStringLiteral("with venda_fechada as (update venda set cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, "
+                                    "valor_couvert_f=:cf, valor_couvert_m=:cm, ven_009=:total where ven_001=:venda and emp_001=:emp) "
+                                    "select id_venda_pag_antecipado, valor from venda_pag_antecipado "
                                     "where id_empresa = :emp and id_venda = :venda and id_situacao = 4 "
                                     // an advance of 0,00 never became a line of the screen, and a
                                     // payment registered on a delivery order without a cash entry is
                                     // a plain line there
                                     "and round(coalesce(valor, 0), 2) > 0 and id_caixaitem is not null "
                                     "order by id_venda_pag_antecipado"));
+        q.parametro(QStringLiteral("cpf"), v.cpf_cliente.left(20));
+        q.parametro(QStringLiteral("cli"), ChaveOuNula(cliente));
+        q.parametro(QStringLiteral("nome"), v.nome_cliente.left(80));
+        q.parametro(QStringLiteral("cf"), dinheiro(Decimal(v.nro_couvert_f) * v.couvert_f));
+        q.parametro(QStringLiteral("cm"), dinheiro(Decimal(v.nro_couvert_m) * v.couvert_m));
+        q.parametro(QStringLiteral("total"), dinheiro(v.valor_total_venda));
         q.parametro(QStringLiteral("emp"), emp);
         q.parametro(QStringLiteral("venda"), v.id_venda);
         q.abrir();
@@ -317,23 +328,39 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
     }
 
     const int cliente = v.cli_001.isNull() ? 0 : v.cli_001.toInt();
-    executar(c, QStringLiteral("update venda set cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, valor_couvert_f=:cf, "
-                            "valor_couvert_m=:cm, ven_009=:total where ven_001=:venda and emp_001=:emp"),
-             {{QStringLiteral("cpf"), v.cpf_cliente.left(20)},
-              {QStringLiteral("cli"), ChaveOuNula(cliente)},
-              {QStringLiteral("nome"), v.nome_cliente.left(80)},
-              {QStringLiteral("cf"), dinheiro(Decimal(v.nro_couvert_f) * v.couvert_f)},
-              {QStringLiteral("cm"), dinheiro(Decimal(v.nro_couvert_m) * v.couvert_m)},
-              {QStringLiteral("total"), dinheiro(v.valor_total_venda)},
-              {QStringLiteral("venda"), v.id_venda},
-              {QStringLiteral("emp"), emp}});
-
     const QList<TParcelaPagamento>& linhas = cdsParcelasPagamentos->linhas();
+    // The closing's lines, the cash entries of those paid now and the cash entries the advance payments
+    // took: one statement for each kind, whatever the number of lines; the lines go with the closing.
+    QVariantList numeros, valores, formas, trocos, antecipados, numerosAntecipados;
+    QList<LancamentoCaixa> lancamentos;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const TParcelaPagamento& p = linhas.at(i);
+        const int n = i + 1;
+        const Decimal troco = i == linha_troco ? v.valor_troco.arredondado(2) : Decimal();
+        const Decimal valor = (p.valor - troco).arredondado(2);
+        numeros << n;
+        valores << QVariant::fromValue(valor);
+        formas << p.id_formapgto;
+        trocos << QVariant::fromValue(troco);
+        if (p.antecipado) {
+            antecipados << p.id_venda_pag_antecipado;
+            numerosAntecipados << n;
+        } else {
+            lancamentos.append({p.id_formapgto, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, n, 0, v.id_venda,
+                                p.nro_autorizacao, valor, 0});
+        }
+    }
     id_encerravenda = InserirComProximoCodigo(
         *c, QStringLiteral("encerravenda"), QStringLiteral("enc_001"), emp, QStringLiteral("emp_001"), [&](int chave) {
-            executar(c, QStringLiteral("insert into encerravenda (enc_001, emp_001, ven_001, cli_001, enc_002, enc_003, for_001, "
-                                    "sit_001, enc_006, enc_007, ven_cpfconsum) values (:enc, :emp, :venda, 0, "
-                                    "localtimestamp(0), :total, :forma, 1, :acrescimos, :descontos, :cpf)"),
+            executar(c, QStringLiteral("with encerra as (insert into encerravenda (enc_001, emp_001, ven_001, cli_001, enc_002, "
+                                       "enc_003, for_001, sit_001, enc_006, enc_007, ven_cpfconsum) values (:enc, :emp, :venda, 0, "
+                                       "localtimestamp(0), :total, :forma, 1, :acrescimos, :descontos, :cpf)) "
+                                       "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_002, ite_004, ite_003, "
+                                       "ite_005, id_formapgto, troco_dinheiro) select cast(:emp as integer), "
+                                       "cast(:enc as integer), l.n, localtimestamp(0), l.n, l.valor, 0, l.forma, l.troco "
+                                       "from unnest(cast(:numeros as integer[]), cast(:valores as numeric[]), "
+                                       "cast(:formas as integer[]), cast(:trocos as numeric[])) as l(n, valor, forma, troco) "
+                                       "order by l.n"),
                      {{QStringLiteral("enc"), chave},
                       {QStringLiteral("emp"), emp},
                       {QStringLiteral("venda"), v.id_venda},
@@ -341,40 +368,28 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
                       {QStringLiteral("forma"), linhas.isEmpty() ? QVariant() : QVariant(linhas.first().id_formapgto)},
                       {QStringLiteral("acrescimos"), dinheiro(v.valor_tx + v.total_couvert)},
                       {QStringLiteral("descontos"), dinheiro(v.desconto)},
-                      {QStringLiteral("cpf"), v.cpf_cliente.left(20)}});
+                      {QStringLiteral("cpf"), v.cpf_cliente.left(20)},
+                      {QStringLiteral("numeros"), ArranjoSQL(numeros)},
+                      {QStringLiteral("valores"), ArranjoSQL(valores)},
+                      {QStringLiteral("formas"), ArranjoSQL(formas)},
+                      {QStringLiteral("trocos"), ArranjoSQL(trocos)}});
         });
-
-    for (int i = 0; i < linhas.size(); ++i) {
-        const TParcelaPagamento& p = linhas.at(i);
-        const int n = i + 1;
-        const Decimal troco = i == linha_troco ? v.valor_troco.arredondado(2) : Decimal();
-        const Decimal valor = (p.valor - troco).arredondado(2);
-        executar(c, QStringLiteral("insert into encerravendaitem (emp_001, enc_001, ite_001, ite_002, ite_004, ite_003, ite_005, "
-                                "id_formapgto, troco_dinheiro) values (:emp, :enc, :n, localtimestamp(0), :n, :valor, 0, "
-                                ":forma, :troco)"),
-                 {{QStringLiteral("emp"), emp},
-                  {QStringLiteral("enc"), id_encerravenda},
-                  {QStringLiteral("n"), n},
-                  {QStringLiteral("valor"), dinheiro(valor)},
-                  {QStringLiteral("forma"), p.id_formapgto},
-                  {QStringLiteral("troco"), dinheiro(troco)}});
-        if (p.antecipado) {
-            // The cash entry its advance row took, while that row is still active.
-            executar(c, QStringLiteral("update caixaitem ci set id_encerravenda = :enc, item_encerravenda = :n "
-                                    "from venda_pag_antecipado a where a.id_venda_pag_antecipado = :antecipado "
-                                    "and a.id_empresa = :emp and a.id_venda = :venda and a.id_situacao = 4 "
-                                    "and ci.id_empresa = a.id_empresa and ci.id_caixa = a.id_caixa "
-                                    "and ci.item = a.id_caixaitem and ci.antecipado"),
-                     {{QStringLiteral("enc"), id_encerravenda},
-                      {QStringLiteral("n"), n},
-                      {QStringLiteral("antecipado"), p.id_venda_pag_antecipado},
-                      {QStringLiteral("emp"), emp},
-                      {QStringLiteral("venda"), v.id_venda}});
-        } else {
-            LancarItemCaixa(v.id_caixa, p.id_formapgto, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, n,
-                            id_encerravenda, v.id_venda, p.nro_autorizacao, valor, c);
-        }
-    }
+    for (LancamentoCaixa& l : lancamentos)
+        l.id_encerravenda = id_encerravenda;
+    LancarItensCaixa(v.id_caixa, lancamentos, c);
+    if (!antecipados.isEmpty())
+        // The cash entry each advance row took, while that row is still active.
+        executar(c, QStringLiteral("update caixaitem ci set id_encerravenda = :enc, item_encerravenda = l.n "
+                                   "from unnest(cast(:antecipados as integer[]), cast(:numeros as integer[])) as l(antecipado, n) "
+                                   "join venda_pag_antecipado a on a.id_venda_pag_antecipado = l.antecipado "
+                                   "where a.id_empresa = :emp and a.id_venda = :venda and a.id_situacao = 4 "
+                                   "and ci.id_empresa = a.id_empresa and ci.id_caixa = a.id_caixa "
+                                   "and ci.item = a.id_caixaitem and ci.antecipado"),
+                 {{QStringLiteral("enc"), id_encerravenda},
+                  {QStringLiteral("antecipados"), ArranjoSQL(antecipados)},
+                  {QStringLiteral("numeros"), ArranjoSQL(numerosAntecipados)},
+                  {QStringLiteral("emp"), emp},
+                  {QStringLiteral("venda"), v.id_venda}});
 
     m_id_movimento_cliente = 0;
     m_cliente_fiado = 0;
@@ -555,45 +570,49 @@ void TfrmControleMesaFechamento::ConcluiFechamento(const QString& rota)
         return a.mat_001 != b.mat_001 ? a.mat_001 < b.mat_001 : a.ite_001 < b.ite_001;
     });
     QStringList listados;
-    for (const TItem& i : itens)
+    QList<SaidaEstoqueVenda> saidas;
+    for (const TItem& i : itens) {
         listados << QString::number(i.ite_001);
+        saidas.append({i.mat_001, i.ite_001, i.id_setor, i.quantidade, i.total});
+    }
 
     int numero_cupom = v.numero_cupom;
-    // Composite products lock their ingredients in their own order: a deadlock is still possible, and
-    // the server then undoes one side, which simply runs again.
+    // The stock rows are taken kind by kind, each kind in key order; a writer that takes them in another
+    // order may still deadlock with this one, and the server then undoes one side, which simply runs
+    // again.
     for (int tentativa = 1;; ++tentativa) {
         try {
             plat::Transacao t(c);
-            if (!fiscal) {
-                // A lock of its own: ("venda", company) is what every opening waits for.
+            // A lock of its own: ("venda", company) is what every opening waits for. The number is drawn
+            // by the closing update, which runs after the lock is granted and so sees the number of
+            // the previous holder.
+            if (!fiscal)
                 TravarNaTransacao(*c, TipoTrava::SorteioChave, plat::ChaveTrava(QStringLiteral("venda.numero_cupom"), emp));
-                numero_cupom = inteiro(c, QStringLiteral("select coalesce(max(numero_cupom), 0) + 1 from venda where emp_001 = :emp"),
-                                       {{QStringLiteral("emp"), emp}});
-                executar(c, QStringLiteral("update venda set numero_cupom=:cupom where ven_001=:id_venda and emp_001=:id_empresa"),
-                         {{QStringLiteral("cupom"), numero_cupom},
-                          {QStringLiteral("id_venda"), v.id_venda},
-                          {QStringLiteral("id_empresa"), emp}});
-            }
-            for (const TItem& i : std::as_const(itens))
-                MovimentarEstoque(i.mat_001, QStringLiteral("S"), QString(), i.quantidade, Projeto.iUsuario, v.id_venda,
-                                  i.ite_001, QStringLiteral("M"), true, 0, Decimal(), i.total, plat::Agora(), false,
-                                  i.id_setor, 0, c);
+            MovimentarEstoqueVenda(saidas, QString(), Projeto.iUsuario, v.id_venda, plat::Agora(), c);
             if (!listados.isEmpty())
                 executar(c, QStringLiteral("update vendaitem set ite_012='S' where emp_001=:emp and ven_001=:venda "
                                         "and ite_001 = any(cast(:itens as integer[]))"),
                          {{QStringLiteral("emp"), emp},
                           {QStringLiteral("venda"), v.id_venda},
                           {QStringLiteral("itens"), QStringLiteral("{%1}").arg(listados.join(QLatin1Char(',')))}});
-            const int fechadas = executar(
-                c, QStringLiteral(" update venda set sit_001=1, ven_009=:valor_venda, ven_015=:liberacao,  ven_008=:valor_acrescimos, "
-                               "ven_007=:valor_descontos  where emp_001=:emp and ven_001=:id_venda and sit_001=:situacao"),
-                {{QStringLiteral("valor_venda"), dinheiro(v.valor_total_venda)},
-                 {QStringLiteral("liberacao"), b_aguarda_liberacao ? 1 : 0},
-                 {QStringLiteral("valor_acrescimos"), dinheiro(v.valor_tx + v.total_couvert)},
-                 {QStringLiteral("valor_descontos"), dinheiro(v.desconto)},
-                 {QStringLiteral("emp"), emp},
-                 {QStringLiteral("id_venda"), v.id_venda},
-                 {QStringLiteral("situacao"), v.sit_001}});
+            plat::Consulta fecha(c);
+            fecha.definirSQL(QStringLiteral(
+                " update venda set sit_001=1, ven_009=:valor_venda, ven_015=:liberacao,  ven_008=:valor_acrescimos, "
+                "ven_007=:valor_descontos, numero_cupom = case when :sortear then (select coalesce(max(numero_cupom), 0) + 1 "
+                "from venda where emp_001 = :emp) else numero_cupom end "
+                "where emp_001=:emp and ven_001=:id_venda and sit_001=:situacao returning numero_cupom"));
+            fecha.parametro(QStringLiteral("valor_venda"), dinheiro(v.valor_total_venda));
+            fecha.parametro(QStringLiteral("liberacao"), b_aguarda_liberacao ? 1 : 0);
+            fecha.parametro(QStringLiteral("valor_acrescimos"), dinheiro(v.valor_tx + v.total_couvert));
+            fecha.parametro(QStringLiteral("valor_descontos"), dinheiro(v.desconto));
+            fecha.parametro(QStringLiteral("sortear"), !fiscal);
+            fecha.parametro(QStringLiteral("emp"), emp);
+            fecha.parametro(QStringLiteral("id_venda"), v.id_venda);
+            fecha.parametro(QStringLiteral("situacao"), v.sit_001);
+            fecha.abrir();
+            const int fechadas = fecha.quantidade();
+            if (fechadas > 0 && !fiscal)
+                numero_cupom = fecha.inteiro(QStringLiteral("numero_cupom"));
             if (fechadas == 0)
                 throw plat::Erro(kVendaAlterada);
             if (v.id_orcamento > 0)

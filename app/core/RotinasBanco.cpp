@@ -55,6 +55,22 @@ QVariant ChaveOuNula(int chave)
     return chave > 0 ? QVariant(chave) : QVariant();
 }
 
+QString ArranjoSQL(const QVariantList& valores)
+{
+    QStringList partes;
+    for (const QVariant& v : valores) {
+        if (!v.isValid() || v.isNull()) {
+            partes << QStringLiteral("NULL");
+            continue;
+        }
+        QString t = v.metaType().id() == QMetaType::Bool ? QString(v.toBool() ? QLatin1Char('t') : QLatin1Char('f'))
+                                                         : plat::VariantTexto(v);
+        t.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        partes << QLatin1Char('"') + t + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
 std::unique_ptr<Consulta> CriarQuery(Conexao* conexao)
 {
     return std::make_unique<Consulta>(conexao ? conexao : principal());

@@ -16,6 +16,10 @@ class TDataSetXML;
 // A key of 0 or less stands for none: bound as NULL.
 QVariant ChaveOuNula(int chave);
 
+// Values as one bound array parameter, in PostgreSQL's array text form (the statement reads it with
+// cast(:name as integer[]), numeric[], text[], …): every element quoted, a null value as NULL.
+QString ArranjoSQL(const QVariantList& valores);
+
 // A query bound to the connection (the main one when none is given); the caller owns it.
 std::unique_ptr<plat::Consulta> CriarQuery(plat::Conexao* conexao = nullptr);
 // Closes the query and sets the text as its only SQL.

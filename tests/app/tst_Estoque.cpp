@@ -433,3 +433,64 @@ TEST_F(Estoque, UmErroNoMeioNaoDeixaNadaDoLancamentoNemDoChamador)
 }
 
 }  // namespace
+
+// A sale's exits posted at once write what one posting per line writes: the same movements in the
+// same order, the same balances (each movement kept to three decimals before it is added), the
+// ingredients in their own sectors, a line without sector in sector 1 and one without sale line
+// recording none.
+TEST_F(Estoque, SaidasDaVendaDeUmaVezGravamOQueCadaLinhaGrava)
+{
+    produto(10, "30.00", "5.00", "0");
+    produto(11, "12.00", "2.00", "0");
+    produto(12, "8.00", "1.00", "0");
+    ingrediente(1, "4.00", "100", 2);
+    ingrediente(2, "0.75", "100", 3);
+    receita(10, 1, "0.333");
+    receita(10, 2, "1");
+    receita(12, 2, "0.125");
+    banco->executar(QStringLiteral("insert into setor_estoque_composicao (id_composicao, id_setor, id_empresa, quantidade) "
+                                   "values (1, 2, 1, 5.000)"));
+    const QDateTime momento(QDate(2026, 3, 14), QTime(12, 30, 15));
+    const QList<SaidaEstoqueVenda> saidas = {
+        {10, 1, 1, D("1.5"), D("45.00")},  {11, 2, 3, D("2"), D("24.00")},    {10, 3, 1, D("0.5"), D("15.00")},
+        {12, 4, 0, D("1.001"), D("8.01")}, {11, 0, 3, D("1"), D("12.00")},    {12, 5, 2, D("3"), D("24.00")},
+    };
+    const QString nota = QStringLiteral("VENDA \"7\" \\ 1");
+    const auto gravado = [this] {
+        return v(QStringLiteral(
+                   "select concat_ws(';', (select string_agg(concat_ws('|', id_empresa, id_material, quantidade, tipo_movimento, "
+                   "id_usuario, observacao, data, id_fornecedor, valor_venda, valor_custo, id_venda, id_vendaitem, id_setor, "
+                   "id_setor_destino), ',' order by id_movimentoestoque) from movimentoestoque), "
+                   "(select string_agg(concat_ws('|', id_empresa, id_composicao, quantidade, tipo_movimento, id_usuario, "
+                   "observacao, data, id_fornecedor, valor_venda, valor_custo, id_venda, id_vendaitem, id_setor, "
+                   "id_setor_destino), ',' order by id_movimento_estoque_composicao) from movimento_estoque_composicao), "
+                   "(select string_agg(concat_ws('|', id_material, id_setor, quantidade), ',' order by id_material, id_setor) "
+                   "from setor_estoque_material), "
+                   "(select string_agg(concat_ws('|', id_composicao, id_setor, quantidade), ',' order by id_composicao, id_setor) "
+                   "from setor_estoque_composicao))"));
+    };
+    const auto recomecar = [this] {
+        for (const char* sql : {"delete from movimentoestoque", "delete from movimento_estoque_composicao",
+                                "delete from setor_estoque_material",
+                                "delete from setor_estoque_composicao where not (id_composicao = 1 and id_setor = 2)",
+                                "update setor_estoque_composicao set quantidade = 5"})
+            banco->executar(QString::fromLatin1(sql));
+    };
+
+    for (const SaidaEstoqueVenda& s : saidas)
+        MovimentarEstoque(s.idMaterial, QStringLiteral("S"), nota, s.quantidade, 0, 55, s.idVendaItem, QStringLiteral("M"), true,
+                          0, D("0"), s.valorVenda, momento, false, s.idSetor, 0);
+    const std::string linhaALinha = gravado();
+    recomecar();
+    MovimentarEstoqueVenda(saidas, nota, 0, 55, momento);
+    EXPECT_EQ(gravado(), linhaALinha);
+    EXPECT_EQ(contar(QStringLiteral("movimentoestoque")), 6);
+    EXPECT_EQ(contar(QStringLiteral("movimento_estoque_composicao")), 6);
+    // 1.5 x 0.333 = 0.4995 and 0.5 x 0.333 = 0.1665, each kept to 0.500 and 0.167 before it is taken.
+    EXPECT_EQ(saldoIngrediente(1, 2), "4.333");
+
+    // An empty list writes nothing.
+    recomecar();
+    MovimentarEstoqueVenda({}, nota, 0, 55, momento);
+    EXPECT_EQ(contar(QStringLiteral("movimentoestoque")), 0);
+}

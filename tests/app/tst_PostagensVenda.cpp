@@ -470,6 +470,31 @@ TEST_F(Postagens, ItemDeCaixaGravaOQueRecebeENumeraPorCaixa)
                  plat::Erro);
 }
 
+// Several items at once: numbered one after the other after the register's largest, each with what it
+// was given (a note with quotes and backslashes, keys of 0 as none); a closed register takes none of
+// them; an empty list asks for nothing, not even a register.
+TEST_F(Postagens, ItensDeCaixaDeUmaVezNumeradosEmSequencia)
+{
+    banco->executar(QStringLiteral("insert into caixaitem (id_empresa, id_caixa, item, valor) values (1, 1, 7, 1)"));
+    const QList<LancamentoCaixa> itens = {
+        {3, QStringLiteral("e"), 7, 8, QStringLiteral("V"), true, 2, 9, 5, QStringLiteral("AUT \"1\" \\ {x,y}"), D("12.34"), 1},
+        {0, QStringLiteral("S"), 0, 0, QStringLiteral("R"), false, 0, 0, 0, QString(), D("5.00"), 0},
+        {1, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, 1, 9, 5, QStringLiteral("NULL"), D("0.10"), 0},
+    };
+    EXPECT_EQ(LancarItensCaixa(1, itens), (QList<int>{8, 9, 10}));
+    EXPECT_EQ(v(QStringLiteral(
+                  "select string_agg(concat_ws('|', item, tipo_movimento, classificacao, valor, observacao, "
+                  "coalesce(id_formapgto, -1), coalesce(id_venda, -1), coalesce(item_encerravenda, -1), "
+                  "coalesce(id_encerravenda, -1), antecipado, coalesce(id_cpagar, -1), coalesce(id_creceber, -1), "
+                  "coalesce(id_usuario, -1), observacao is null), ';' order by item) "
+                  "from caixaitem where id_empresa = 1 and id_caixa = 1 and item > 7")),
+              "8|E|V|12.34|AUT \"1\" \\ {x,y}|3|5|2|9|t|8|7|1|f;9|S|R|5.00||-1|-1|-1|-1|f|-1|-1|-1|f;"
+              "10|E|V|0.10|NULL|1|5|1|9|f|-1|-1|-1|f");
+    EXPECT_THROW(LancarItensCaixa(2, itens), ECaixaNaoAberto);
+    EXPECT_EQ(v(QStringLiteral("select count(*) from caixaitem where id_empresa = 1 and id_caixa = 2")), "0");
+    EXPECT_TRUE(LancarItensCaixa(0, {}).isEmpty());
+}
+
 TEST_F(Postagens, EstornoDoItemDeCaixa)
 {
     struct Caso {
