@@ -24,6 +24,7 @@ cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
 cmake --build "$build"
 
 cluster=""
+run_files=""
 ctest_pid=""
 cleanup() {
   if [ -n "$ctest_pid" ]; then
@@ -38,24 +39,43 @@ cleanup() {
     rm -rf "$cluster"
     cluster=""
   fi
+  if [ -n "$run_files" ]; then
+    rm -rf "$run_files"
+    run_files=""
+  fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-test.XXXXXX")
+# The test cluster lives in memory when there is room (each test copies the template and drops its
+# copy: some 550 files made and removed per test), else under TMPDIR.
+# KESTRUNOVA_TEST_CLUSTER_PARENT names the folder to hold it.
+cluster_parent=${KESTRUNOVA_TEST_CLUSTER_PARENT:-}
+if [ -z "$cluster_parent" ]; then
+  cluster_parent=${TMPDIR:-/tmp}
+  if [ -d /dev/shm ] && [ -w /dev/shm ] && [ -x /dev/shm ] \
+    && [ "$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')" -ge 2097152 ] 2>/dev/null; then
+    cluster_parent=/dev/shm
+  fi
+fi
+cluster=$(mktemp -d "$cluster_parent/kestrunova-test.XXXXXX")
 port=$(pg_free_port 55432)
 pg_init_cluster "$cluster" "$port" trust --no-sync
 # Everyone is trusted but the members of kestrunova_com_senha, who must give their password: the
 # tests of a wrong password log in as one of them.
 hba=$(cat "$cluster/pg_hba.conf")
 printf 'host all +kestrunova_com_senha 127.0.0.1/32 scram-sha-256\n%s\n' "$hba" | pg_write_conf "$cluster" pg_hba.conf
-# Nothing here has to survive a crash; the tests run many connections at once.
+# Nothing here has to survive a crash; the tests run many connections at once. Little WAL: the
+# tests' databases are copied from the template file by file (BancoTeste), not through the WAL.
 pg_add_settings "$cluster" \
   "fsync = off" \
   "full_page_writes = off" \
   "synchronous_commit = off" \
-  "max_connections = 200"
+  "wal_level = minimal" \
+  "max_wal_senders = 0" \
+  "max_wal_size = 256MB" \
+  "max_connections = 300"
 
 port=$(pg_start_any_port "$cluster")
 
@@ -82,6 +102,10 @@ export KESTRUNOVA_TEST_PGUSER_DONO=kestrunova_dono
 export KESTRUNOVA_TEST_PGUSER_LOGIN=kestrunova_login
 export KESTRUNOVA_TEST_TEMPLATE=kestrunova_modelo
 export KESTRUNOVA_TEST_GRUPO_SENHA=kestrunova_com_senha
+# What the tests make once for the whole run and copy from there (the test certificates, the fixtures'
+# password hashes): tests/support/uma_vez_por_execucao.sh and ArquivosDaExecucao.h.
+run_files=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-test-files.XXXXXX")
+export KESTRUNOVA_TEST_ARQUIVOS_EXECUCAO=$run_files
 # The official NF-e schemas lie beside the repository, never inside it; a test without them skips.
 export KESTRUNOVA_TEST_SCHEMAS_NFE=${KESTRUNOVA_TEST_SCHEMAS_NFE:-$root/../shared/testdata/nfe/schemas/PL_009_V4}
 

@@ -79,6 +79,13 @@ function(_kestrunova_pch_producer level header)
   target_link_libraries(${name} PRIVATE kestrunova_options ${ARGN})
   # By name through the include path, so that the generated header holds no folder of this clone.
   target_precompile_headers(${name} PRIVATE <${header}>)
+  # The header is cached only on the exact text of what it includes (ccache's depend mode, in a
+  # namespace of its own): GCC stores each #pragma once header's checksum in the file, and a file
+  # found on the preprocessed text (the same but for a comment) makes the units that use it include
+  # that header a second time ("redefinition of class ...").
+  if(KESTRUNOVA_PCH_COMPILER_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${KESTRUNOVA_PCH_COMPILER_LAUNCHER}")
+  endif()
 endfunction()
 
 function(kestrunova_precompile_all)

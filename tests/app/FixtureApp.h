@@ -5,6 +5,7 @@
 #include "Projeto.h"
 #include "frmMenu.h"
 
+#include <ArquivosDaExecucao.h>
 #include <BancoTeste.h>
 #include <Modal.h>
 #include <PastaPrograma.h>
@@ -98,7 +99,8 @@ protected:
         q.executar();
     }
 
-    // A user; the stored password is the hash of `senha` unless `emClaro`.
+    // A user; the stored password is the hash of `senha` unless `emClaro` (one hash per password and
+    // test run: ArquivosDaExecucao.h).
     void inserirUsuario(int id, const QString& login, const QString& senha, int sit = 4, bool inativado = false,
                         bool emClaro = false)
     {
@@ -108,7 +110,7 @@ protected:
         q.parametro(QStringLiteral("id"), id);
         q.parametro(QStringLiteral("nome"), QStringLiteral("Usuário ") + login);
         q.parametro(QStringLiteral("login"), login);
-        q.parametro(QStringLiteral("senha"), emClaro ? senha : plat::GerarHashSenha(senha));
+        q.parametro(QStringLiteral("senha"), emClaro ? senha : testsupport::HashSenhaTeste(senha));
         q.parametro(QStringLiteral("sit"), sit);
         q.parametro(QStringLiteral("inativado"), inativado ? QVariant(QDateTime::currentDateTime()) : QVariant());
         q.executar();

@@ -9,16 +9,21 @@ namespace testsupport {
 namespace {
 QAtomicInt g_contador;
 
-void administrar(const ServidorTeste& s, const QString& sql)
+std::unique_ptr<plat::Conexao> conectarAdministrador(const ServidorTeste& s)
 {
-    plat::Conexao admin(QStringLiteral("admin_%1").arg(g_contador.fetchAndAddRelaxed(1)));
-    admin.servidor = s.host;
-    admin.porta = s.porta;
-    admin.usuario = s.usuario;
-    admin.banco = QStringLiteral("postgres");
+    auto admin = std::make_unique<plat::Conexao>(QStringLiteral("admin_%1").arg(g_contador.fetchAndAddRelaxed(1)));
+    admin->servidor = s.host;
+    admin->porta = s.porta;
+    admin->usuario = s.usuario;
+    admin->banco = QStringLiteral("postgres");
     QString erro;
-    if (!admin.conectar(&erro))
+    if (!admin->conectar(&erro))
         throw plat::Erro(QStringLiteral("test server: %1").arg(erro));
+    return admin;
+}
+
+void administrar(plat::Conexao& admin, const QString& sql)
+{
     plat::Consulta q(&admin);
     q.definirSQL(sql);
     q.executar();
@@ -43,11 +48,15 @@ BancoTeste::BancoTeste(PapelBanco papel) : m_servidor(ServidorTeste::doAmbiente(
 {
     m_usuario = usuarioDe(papel);
     m_nome = QStringLiteral("kt_%1_%2").arg(QCoreApplication::applicationPid()).arg(g_contador.fetchAndAddRelaxed(1));
+    // One administrator's session makes the database and drops it again: a session costs the server
+    // a process of its own.
+    m_admin = conectarAdministrador(m_servidor);
     // The template is copied while nobody is connected to it; a concurrent copy can find it busy.
+    // File by file: a copy through the WAL (the default) costs the server a third more.
     for (int tentativa = 0;; ++tentativa) {
         try {
-            administrar(m_servidor, QStringLiteral("create database %1 owner \"%2\" template %3")
-                                        .arg(m_nome, m_servidor.dono, m_servidor.modelo));
+            administrar(*m_admin, QStringLiteral("create database %1 owner \"%2\" template %3 strategy file_copy")
+                                      .arg(m_nome, m_servidor.dono, m_servidor.modelo));
             break;
         } catch (const plat::ErroBanco& e) {
             if (tentativa >= 20 || e.codigo() != QLatin1String("55006"))
@@ -63,11 +72,19 @@ BancoTeste::~BancoTeste()
     if (plat::Conexao::principal() == m_conexao.get())
         plat::Conexao::definirPrincipal(nullptr);
     m_conexao.reset();
+    const QString drop = QStringLiteral("drop database if exists %1 with (force)").arg(m_nome);
     try {
-        administrar(m_servidor, QStringLiteral("drop database if exists %1 with (force)").arg(m_nome));
+        try {
+            administrar(*m_admin, drop);
+        } catch (const std::exception&) {
+            // The administrator's session went away during the test (a test that ends sessions): a new one.
+            m_admin = conectarAdministrador(m_servidor);
+            administrar(*m_admin, drop);
+        }
     } catch (const std::exception& e) {
         ADD_FAILURE() << "could not drop the test database: " << e.what();
     }
+    m_admin.reset();
 }
 
 QString BancoTeste::usuarioDe(PapelBanco papel) const

@@ -54,6 +54,7 @@ private:
     std::unique_ptr<plat::Conexao> conectar(const QString& nomeConexao, const QString& usuario) const;
 
     ServidorTeste m_servidor;
+    std::unique_ptr<plat::Conexao> m_admin;  // the session that made the database and drops it
     QString m_nome;
     QString m_usuario;
     std::unique_ptr<plat::Conexao> m_conexao;

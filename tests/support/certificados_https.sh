@@ -5,6 +5,9 @@
 # and a foreign CA that trusts neither.
 set -euo pipefail
 dir=$1
+# Under ./test.sh the files are made once for the run and copied here.
+. "$(dirname "${BASH_SOURCE[0]}")/uma_vez_por_execucao.sh"
+uma_vez_por_execucao "${BASH_SOURCE[0]}" "$dir"
 cd "$dir"
 senha=Senha-Teste-1
 

@@ -5,6 +5,9 @@
 # valid until 2035 and one that ended in 1999 (UTCTime years), a foreign CA and a damaged PFX.
 set -euo pipefail
 dir=$1
+# Under ./test.sh the files are made once for the run and copied here.
+. "$(dirname "${BASH_SOURCE[0]}")/../../../../support/uma_vez_por_execucao.sh"
+uma_vez_por_execucao "${BASH_SOURCE[0]}" "$dir"
 cd "$dir"
 senha=Senha-Teste-1
 
