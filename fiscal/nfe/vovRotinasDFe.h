@@ -3,6 +3,7 @@
 // authority arrive as text in the layouts' forms, the distribution service packs its documents in
 // Base64 over gzip, zlib or ZIP, and the event INI comes either as text or as a file name.
 #include <vovIni.h>
+#include <vovRotinasIni.h>
 
 #include <Decimal.h>
 
@@ -12,15 +13,6 @@
 
 // The decimal digits, left-padded with "0" to the width; a longer text keeps its first `largura`.
 QString InteiroComZeros(long long valor, int largura);
-
-// The trimmed text with "." or "," as the decimal separator (each occurrence counts, so a text with
-// both cannot be read); the default when it is empty or unreadable. Never throws.
-plat::Decimal TextoParaNumero(const QString& texto, const plat::Decimal& padrao);
-
-// "0" or an empty text is a null date-time. Otherwise "-" and "/" separate the date and ":" the
-// time, read as day/month/year with an optional time (the Brazilian patterns, whatever the machine's
-// locale). Throws plat::Erro for a text that is no date.
-QDateTime TextoParaDataHora(const QString& texto);
 
 // After the first `inicio` up to the next `fim` (both kept with `comMarcas`); empty when the start
 // is missing or no end follows it.
@@ -51,8 +43,3 @@ constexpr qsizetype kLimiteDescompactado = 20 * 1024 * 1024;
 // stored or deflated). Throws plat::Erro for an unknown format, a damaged block or a result larger
 // than `limite`, which it stops inflating at, so it never holds more than the limit.
 QByteArray Descompactar(const QByteArray& dados, qsizetype limite = kLimiteDescompactado);
-
-// An INI text (it holds "[", "]" and "="), with every "\xHH" escape as the character of that code,
-// or the name of an INI file. Throws EVOZaDFeException with "String INI informada não é válida."
-// for a text that is neither, and "Arquivo: %s não encontrado." for a file that does not exist.
-void CarregarIniDeArquivoOuTexto(const QString& texto, TMemIniFile& ini);

@@ -1,5 +1,4 @@
-// The routines of the service messages: numbers and dates as the INI and the answers give them,
-// markers, declarations, read texts, Base64, and the three packings of the distribution service.
+// The routines of the service messages: zero-padded numbers, markers, declarations, read texts, Base64, and the three packings of the distribution service.
 #include "EventosTeste.h"
 
 #include <vovRotinasDFe.h>
@@ -26,29 +25,10 @@ QString Mensagem(const std::function<void()>& f)
 
 }  // namespace
 
-TEST(RotinasDFe, NumerosEDatas)
+TEST(RotinasDFe, InteirosComZeros)
 {
     EXPECT_EQ(InteiroComZeros(7, 3), QStringLiteral("007"));
     EXPECT_EQ(InteiroComZeros(1234, 3), QStringLiteral("123"));
-    struct {
-        const char* texto;
-        const char* valor;
-    } numeros[] = {{"150,75", "150.75"}, {" 27.14 ", "27.14"}, {"", "-1"}, {"1.000,00", "-1"}, {"abc", "-1"}, {"-3", "-3"}};
-    for (const auto& n : numeros)
-        EXPECT_EQ(TextoParaNumero(QString::fromLatin1(n.texto), plat::Decimal(-1)), plat::Decimal::deTexto(QString::fromLatin1(n.valor))) << n.texto;
-
-    struct {
-        const char* texto;
-        QDateTime valor;
-    } datas[] = {{"10/05/2024 14:30:05", QDateTime(QDate(2024, 5, 10), QTime(14, 30, 5))},
-                 {"10-05-2024 14:30", QDateTime(QDate(2024, 5, 10), QTime(14, 30))},
-                 {"1/2/2024", QDateTime(QDate(2024, 2, 1), QTime(0, 0))},
-                 {"0", QDateTime()},
-                 {"", QDateTime()}};
-    for (const auto& d : datas)
-        EXPECT_EQ(TextoParaDataHora(QString::fromLatin1(d.texto)), d.valor) << d.texto;
-    EXPECT_EQ(Mensagem([] { TextoParaDataHora(QStringLiteral("2024-05-10T14:30:05")); }),
-              QStringLiteral("'2024-05-10T14:30:05' não é uma data e hora válida"));
 }
 
 TEST(RotinasDFe, Textos)
