@@ -5,6 +5,7 @@
 //   bench_carga [terminals] [seconds] [seed]
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCO
 //   KESTRUNOVA_BENCH_PASTA  where the terminals' folders and logs go (a folder of its own is made)
+#include <CaminhosTeste.h>
 #include "MotorCarga.h"
 
 #include <Sql.h>
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     carga::TConfiguracaoCarga c;
-    c.programaTerminal = QStringLiteral(KESTRUNOVA_CARGA_TERMINAL);
+    c.programaTerminal = CaminhoDefinido("KESTRUNOVA_CARGA_TERMINAL");
     c.servidor = qEnvironmentVariable("KESTRUNOVA_BENCH_PGHOST", QStringLiteral("127.0.0.1"));
     c.porta = qEnvironmentVariableIntValue("KESTRUNOVA_BENCH_PGPORT");
     c.usuario = qEnvironmentVariable("KESTRUNOVA_BENCH_PGUSER", QStringLiteral("postgres"));

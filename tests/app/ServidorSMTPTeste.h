@@ -1,6 +1,7 @@
 #pragma once
 // A real SMTP server on the loopback (aiosmtpd, tests/app/dados/servidor_smtp.py) with certificates
 // made for the test: the mail sender's tests and the cash closing's mail thread share it.
+#include <CaminhosTeste.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -18,11 +19,7 @@ inline const QString kSenha = QStringLiteral("s3nh@ Çerta");
 
 inline QString pastaDadosSMTP()
 {
-#ifdef KESTRUNOVA_DADOS_SMTP
-    return QStringLiteral(KESTRUNOVA_DADOS_SMTP);
-#else
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/../app/dados");
-#endif
+    return CaminhoRaizTestes("/app/dados");
 }
 
 inline bool rodar(const QString& programa, const QStringList& argumentos, const QString& pasta)

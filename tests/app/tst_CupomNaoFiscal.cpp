@@ -1,5 +1,6 @@
 // The customer's receipt and the table bill: the texts as golden files, the layout rules, and what
 // the main window prints of them (copies as separate jobs, the column check, the preview).
+#include <CaminhosTeste.h>
 #include "FixtureApp.h"
 #include "ConfigArquivo.h"
 #include "CupomNaoFiscal.h"
@@ -37,7 +38,7 @@ QVariant momento(int dia, int hora, int minuto)
 
 QString pastaDados()
 {
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados");
+    return CaminhoTeste("/dados");
 }
 
 // Every byte made visible: CR and LF named, other control bytes in hex; one text line per line.

@@ -1,5 +1,6 @@
 // The spreadsheet export: the save chooser, the sheet read back with openpyxl, and the file
 // chooser's overwrite question.
+#include <CaminhosTeste.h>
 #include "ExportarExcel.h"
 #include "FixtureApp.h"
 
@@ -34,7 +35,7 @@ QJsonObject lerPlanilha(const QString& caminho)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/ler_planilha.py"), caminho});
+            {CaminhoTeste("/dados/ler_planilha.py"), caminho});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         ADD_FAILURE() << "openpyxl could not read " << caminho.toStdString() << ": "
                       << p.readAllStandardError().toStdString();

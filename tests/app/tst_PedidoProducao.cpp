@@ -2,6 +2,7 @@
 // sale type, copies, failures and the reset of their items, report mode, the mobile bills, and
 // several terminals dispatching on one database. Printers are loopback TCP printers that record the
 // bytes they receive, and files.
+#include <CaminhosTeste.h>
 #include "FixtureApp.h"
 #include "ConfigArquivo.h"
 #include "PedidoProducao.h"
@@ -42,7 +43,7 @@ QString Q(const char* s)
 
 QString pastaDados()
 {
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados");
+    return CaminhoTeste("/dados");
 }
 
 // A text with its line ends shown, one line per line, for failure output.

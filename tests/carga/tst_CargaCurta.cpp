@@ -1,6 +1,7 @@
 // The short load run: four terminal processes on one database for 20 seconds, killed and cut off at
 // random, must leave every invariant at zero violations; the same seed without faults draws and
 // ends the same operations; the log check catches what a terminal saw and the database lost.
+#include <CaminhosTeste.h>
 #include "MotorCarga.h"
 #include "OperacoesCarga.h"
 
@@ -29,7 +30,7 @@ protected:
     TConfiguracaoCarga configuracao(const testsupport::BancoTeste& banco, quint64 semente) const
     {
         TConfiguracaoCarga c;
-        c.programaTerminal = QStringLiteral(KESTRUNOVA_CARGA_TERMINAL);
+        c.programaTerminal = CaminhoDefinido("KESTRUNOVA_CARGA_TERMINAL");
         c.servidor = banco.servidor().host;
         c.porta = banco.servidor().porta;
         c.usuario = banco.usuario();

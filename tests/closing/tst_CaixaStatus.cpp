@@ -4,6 +4,7 @@
 // conference rule of both company switches, amounts wider than their field printed whole, the date
 // range and its newest register, the list reports and their messages, the summary PDF, and the
 // screen refused without the user's right.
+#include <CaminhosTeste.h>
 #include "ApoioFechamento.h"
 #include "CaixaStatus.h"
 #include "ConfigArquivo.h"
@@ -34,7 +35,7 @@ using testsupport::D;
 
 QString pastaDados()
 {
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados");
+    return CaminhoTeste("/dados");
 }
 
 // The golden text, byte for byte; the text obtained is left in the temporary folder when it differs.

@@ -2,6 +2,7 @@
 // follow rule as tables, partial payments, the refusals, the POS receipt, a receivable changed or
 // locked by another terminal, a failure in the middle, receivables added by hand, and the control
 // screen's filters, ticks and default period.
+#include <CaminhosTeste.h>
 #include "FixtureCaixa.h"
 #include "frmContasReceberFiadoPagamento.h"
 #include "frmContasareceberinclusao.h"
@@ -35,7 +36,7 @@ QDate dia(const char* texto)
 
 void compararReciboDourado(const QString& obtido, const QString& arquivo)
 {
-    QFile f(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + arquivo);
+    QFile f(CaminhoTeste("/dados/") + arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
     QString esperado = QString::fromUtf8(f.readAll());
     esperado.replace(QStringLiteral("{versao}"), VersaoArquivoPrograma());

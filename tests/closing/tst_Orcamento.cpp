@@ -1,6 +1,7 @@
 // Budgets on the real database, with today set to 14/12/2026: lines with their discount, re-pricing
 // by table, the closing's percentages, the list by destination and validity, the POS text at 48 and
 // 42 columns with the copies question, and a budget another terminal imported meanwhile.
+#include <CaminhosTeste.h>
 #include "FixtureCaixa.h"
 #include "RotaFiscal.h"
 #include "frmConsultaorcamento.h"
@@ -28,7 +29,7 @@ using testsupport::D;
 
 void compararOrcamentoDourado(const QString& obtido, const QString& arquivo)
 {
-    QFile f(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + arquivo);
+    QFile f(CaminhoTeste("/dados/") + arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
     const QString esperado = QString::fromUtf8(f.readAll());
     if (obtido == esperado)

@@ -2,6 +2,7 @@
 // exact messages, the rows an opening writes, the counted-amounts list and the closing's update, the
 // contingency question, the mail and the voucher, two terminals opening and closing at once, and the
 // voucher's exact text.
+#include <CaminhosTeste.h>
 #include "CaixaOperacoes.h"
 #include "FixtureCaixa.h"
 #include "NFCeContingencia.h"
@@ -42,7 +43,7 @@ namespace {
 
 QString pastaDados()
 {
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados");
+    return CaminhoTeste("/dados");
 }
 
 void compararDourado(const QString& obtido, const QString& arquivo)

@@ -1,6 +1,7 @@
 // The receipt engine on real sales: the receipt and the order ticket printed on a POS printer's file
 // port and on a loopback printer (golden texts), the graphic route rendered to PDF, the add-on
 // line, the reprint's amounts, the totals and the refusals.
+#include <CaminhosTeste.h>
 #include "ApoioFechamento.h"
 #include "FixtureApp.h"
 #include "ConfigArquivo.h"
@@ -35,7 +36,7 @@ using testsupport::ImpressoraTCP;
 
 QString pastaDados()
 {
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados");
+    return CaminhoTeste("/dados");
 }
 
 // Byte for byte against the file of the test data; on a difference the text obtained is left in the

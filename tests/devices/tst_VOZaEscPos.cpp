@@ -1,6 +1,7 @@
 // The printer dialects on a real port: every tag of the markup on every dialect from golden tables
 // (tests/devices/dados/escpos/<dialect>.txt, format in their headers), the initialise prefix once
 // per activation, code-page switches, barcode content, key codes, the dialect of each model.
+#include <CaminhosTeste.h>
 #include <VOZaDevice.h>
 #include <VOZaEscBematech.h>
 #include <VOZaEscPosEpson.h>
@@ -67,7 +68,7 @@ struct Impressora {
 
 QString PastaDados()
 {
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/escpos");
+    return CaminhoTeste("/dados/escpos");
 }
 
 // --- golden tables ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the refusals, the hook kept and released, the dialect switched, printing and reading through each
 // library, the Epson emulation of the status and information replies, and only the program folder's
 // file ever loaded.
+#include <CaminhosTeste.h>
 #include "tst_VOZaBALEmulador.h"
 
 #include <VOZaDevice.h>
@@ -56,14 +57,14 @@ protected:
     void limparChamadas() { QFile::remove(registro()); }
 
     // The fake library copied into a folder under the maker's file name.
-    static void instalar(const char* origem, const QString& pasta, const char* nome)
+    static void instalar(const QString& origem, const QString& pasta, const char* nome)
     {
         const QString destino = QDir(pasta).filePath(QString::fromLatin1(nome));
         QFile::remove(destino);
-        ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(origem), destino)) << destino.toStdString();
+        ASSERT_TRUE(QFile::copy(origem, destino)) << destino.toStdString();
     }
-    void instalarElgin() { instalar(KESTRUNOVA_USB_ELGIN, programa.path(), "HprtPrinter.so"); }
-    void instalarEpson() { instalar(KESTRUNOVA_USB_EPSON, programa.path(), "InterfaceEpsonNF.so"); }
+    void instalarElgin() { instalar(CaminhoDefinido("KESTRUNOVA_USB_ELGIN"), programa.path(), "HprtPrinter.so"); }
+    void instalarEpson() { instalar(CaminhoDefinido("KESTRUNOVA_USB_EPSON"), programa.path(), "InterfaceEpsonNF.so"); }
 
     QString erroAoAtivar(TVOZaPosPrinter& p)
     {
@@ -206,7 +207,7 @@ TEST_F(PosPrinterHook, FalhasDaBibliotecaElgin)
         // loaded stays loaded under its path.
         QTemporaryDir outraPasta;
         plat::DefinirPastaPrograma(outraPasta.path());
-        instalar(KESTRUNOVA_USB_EPSON, outraPasta.path(), "HprtPrinter.so");
+        instalar(CaminhoDefinido("KESTRUNOVA_USB_EPSON"), outraPasta.path(), "HprtPrinter.so");
         TVOZaPosPrinter p;
         p.SetPorta(QStringLiteral("USB:ELGIN"));
         EXPECT_EQ(erroAoAtivar(p), QStringLiteral("Erro ao carregar a função: PrtPrinterCreatorW na Biblioteca: %1")
@@ -270,7 +271,7 @@ TEST_F(PosPrinterHook, EpsonEmulaStatusEInformacoes)
 // loaded in the process, or in the current folder) is neither found nor bound.
 TEST_F(PosPrinterHook, SoABibliotecaDaPastaDoPrograma)
 {
-    instalar(KESTRUNOVA_USB_OUTRA, outros.path(), "HprtPrinter.so");
+    instalar(CaminhoDefinido("KESTRUNOVA_USB_OUTRA"), outros.path(), "HprtPrinter.so");
     const QString anterior = QDir::currentPath();
     QDir::setCurrent(outros.path());
     void* outra = ::dlopen(QFile::encodeName(outros.filePath(QStringLiteral("HprtPrinter.so"))).constData(),

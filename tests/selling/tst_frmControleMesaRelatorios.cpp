@@ -2,6 +2,7 @@
 // of two waiters on both widths (golden files) and its real printing; grouping of equal items; the
 // reprint question; the report route (printer queue, preview, PDF); and the partial bill of the map on
 // a sale another terminal closed meanwhile.
+#include <CaminhosTeste.h>
 #include "ConfigArquivo.h"
 #include "CupomNaoFiscal.h"
 #include "FixtureApp.h"
@@ -30,7 +31,7 @@ using testsupport::D;
 
 QString pastaDados()
 {
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados");
+    return CaminhoTeste("/dados");
 }
 
 // The golden text, byte for byte; the text obtained is left in the temporary folder when it differs.

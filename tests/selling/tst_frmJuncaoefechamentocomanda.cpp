@@ -1,6 +1,7 @@
 // The tab desk: loading tabs and the messages of a bad tab number, the totals, the products added
 // through the touch insertion, the join of tabs with what another terminal does meanwhile, and the
 // partial bill's text.
+#include <CaminhosTeste.h>
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
 #include "JuntarTransferir.h"
@@ -546,7 +547,7 @@ TEST_F(AdicoesComanda, SoEmComandaAbertaOuPrefechada)
 
 QString pastaDados()
 {
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados");
+    return CaminhoTeste("/dados");
 }
 
 // The golden text, byte for byte; the text obtained is left in the temporary folder when it differs.

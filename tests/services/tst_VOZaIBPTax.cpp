@@ -1,6 +1,7 @@
 // The IBPT table: the reader over crafted files (quotes, field counts, blank and missing lines,
 // decimal commas, byte-order marks), the published table read whole, both searches, the five
 // exports against golden files, the download and the product query over a loopback server.
+#include <CaminhosTeste.h>
 #include "ServidorHttpPlano.h"
 
 #include <VOZaIBPTax.h>
@@ -31,7 +32,7 @@ QByteArray linha(const QByteArray& codigo, const QByteArray& ex, const QByteArra
 
 QString tabelaPublicada()
 {
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/../../../shared/data/ibpt/TabelaIBPTaxSP.csv");
+    return CaminhoTeste("/../../../shared/data/ibpt/TabelaIBPTaxSP.csv");
 }
 
 QString Q(const char* s)
@@ -258,7 +259,7 @@ TEST(VOZaIBPTax, ExportacoesContraArquivosDeReferencia)
         const QString destino = dir.filePath(QString::fromLatin1(c.arquivo));
         t.Exportar(destino, c.tipo);
         const QByteArray obtido = lerArquivo(destino);
-        const QByteArray esperado = lerArquivo(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + QString::fromLatin1(c.arquivo));
+        const QByteArray esperado = lerArquivo(CaminhoTeste("/dados/") + QString::fromLatin1(c.arquivo));
         EXPECT_EQ(obtido, esperado) << c.arquivo << "\n" << obtido.toStdString();
     }
     // 4.2 × 100 is exactly 420.

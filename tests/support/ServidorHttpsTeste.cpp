@@ -1,3 +1,4 @@
+#include <CaminhosTeste.h>
 #include "ServidorHttpsTeste.h"
 
 #include <QProcess>
@@ -96,7 +97,7 @@ const CertificadosHttps& CertificadosHttps::doProcesso()
     static QTemporaryDir dir;
     static CertificadosHttps c = [] {
         QProcess p;
-        p.start(QStringLiteral("bash"), {QStringLiteral(KESTRUNOVA_SUPORTE_DIR "/certificados_https.sh"), dir.path()});
+        p.start(QStringLiteral("bash"), {CaminhoSuporte("/certificados_https.sh"), dir.path()});
         p.waitForFinished(120000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return CertificadosHttps{dir.path()};

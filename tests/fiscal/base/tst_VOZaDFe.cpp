@@ -1,5 +1,6 @@
 // The fiscal component base: the service-table lookup and its messages, schema files, saving XML
 // files whole, the layer's exception through the log and the e-mail guard.
+#include <CaminhosTeste.h>
 #include <VOZaDFe.h>
 #include <VOZaDFeException.h>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-QString PastaSchemasOficial() { return QStringLiteral(KESTRUNOVA_TESTES_DIR "/../../../../shared/testdata/nfe/schemas/PL_009_V4"); }
+QString PastaSchemasOficial() { return CaminhoTeste("/../../../../shared/testdata/nfe/schemas/PL_009_V4"); }
 
 class TDFeComSchema : public TVOZaDFe {
 public:

@@ -1,5 +1,6 @@
 // Access keys, the number checks, the signature template, the signed element's Id, the
 // municipality files, the technician's hash and the fiscal exception.
+#include <CaminhosTeste.h>
 #include <VOZaDFeException.h>
 #include <VOZaDFeUtil.h>
 #include <vovAuxiliar.h>
@@ -14,7 +15,7 @@ namespace {
 
 const QDateTime kJunho2018(QDate(2018, 6, 15), QTime(10, 0));
 
-QString Pasta() { return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/MunIBGE"); }
+QString Pasta() { return CaminhoTeste("/dados/MunIBGE"); }
 
 // The modulo-11 rule written apart from the code under test, for numbers that carry the year.
 int Modulo11(const QString& d)
@@ -209,7 +210,7 @@ TEST(VOZaDFeUtil, ArquivosDeMunicipios)
     EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("Santa"), QStringLiteral("RJ"), Pasta()), 0);
 
     // Without a folder: "MunIBGE" under the program folder.
-    plat::DefinirPastaPrograma(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados"));
+    plat::DefinirPastaPrograma(CaminhoTeste("/dados"));
     EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("Adamantina"), QStringLiteral("SP")), 3500105);
     plat::DefinirPastaPrograma(QString());
 }

@@ -2,6 +2,7 @@
 // HTTPS server receives it, the expired certificate, OnTransmit and OnTransmitError, the MF-e
 // Integrador's answers, and the saved request and answer files with their names, contents,
 // permissions and masking.
+#include <CaminhosTeste.h>
 #include <VOZaDFe.h>
 #include <VOZaDFeException.h>
 #include <VOZaDFeWebService.h>
@@ -46,7 +47,7 @@ QByteArray Ler(const QString& caminho)
     return f.readAll();
 }
 
-QByteArray Fixture(const char* nome) { return Ler(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + QLatin1String(nome)); }
+QByteArray Fixture(const char* nome) { return Ler(CaminhoTeste("/dados/") + QLatin1String(nome)); }
 
 // A status service as the NF-e services will be: every step the base leaves to them.
 class ServicoTeste : public TDFeWebService {

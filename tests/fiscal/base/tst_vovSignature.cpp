@@ -1,5 +1,6 @@
 // The Signature element written from its values: its exact form, the certificate's length, alerts
 // per call, the algorithm identifiers, and a fixture read with the reader and written back.
+#include <CaminhosTeste.h>
 #include <vovLeitor.h>
 #include <vovSignature.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 QString Fixture(const char* nome)
 {
-    QFile f(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + QString::fromLatin1(nome));
+    QFile f(CaminhoTeste("/dados/") + QString::fromLatin1(nome));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
     return QString::fromUtf8(f.readAll()).trimmed();
 }
@@ -132,7 +133,7 @@ TEST(vovSignature, FixtureLidaEEscritaIgual)
         ASSERT_TRUE(BemFormado(original)) << nome;
 
         TLeitor leitor;
-        ASSERT_TRUE(leitor.CarregarArquivo(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + QString::fromLatin1(nome)));
+        ASSERT_TRUE(leitor.CarregarArquivo(CaminhoTeste("/dados/") + QString::fromLatin1(nome)));
         TSignature s;
         LerAssinatura(leitor, s);
         EXPECT_EQ(s.X509Certificate.size(), 1500) << nome;

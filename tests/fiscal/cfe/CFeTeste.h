@@ -1,6 +1,7 @@
 #pragma once
 // A typical counter sale as the SAT component and the issuing code fill it: the settings part, two
 // items, two payments, the consumer's CPF and an additional text.
+#include <CaminhosTeste.h>
 #include <vovCFe.h>
 
 #include <Decimal.h>
@@ -28,7 +29,7 @@ inline QString S(const char* texto) { return QString::fromUtf8(texto); }
 
 inline QString CaminhoDados(const char* nome)
 {
-    return QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + QString::fromLatin1(nome);
+    return CaminhoTeste("/dados/") + QString::fromLatin1(nome);
 }
 
 inline QByteArray LerDados(const char* nome)

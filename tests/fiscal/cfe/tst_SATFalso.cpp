@@ -2,6 +2,7 @@
 // without ExtrairLogs), every command's answer read by the system's answer parser, the authorised
 // CF-e and cancellation read by the system's readers, the faults, the lock and the activation code,
 // the state surviving a killed process, and a call record without secrets.
+#include <CaminhosTeste.h>
 #include "CFeTeste.h"
 
 #include <SATFalso.h>
@@ -177,8 +178,8 @@ TEST(SATFalsoBiblioteca, PontosDeEntrada)
     EXPECT_TRUE(peloNome.Carregada()) << dlerror();
     EXPECT_EQ(satfalso::PastaBibliotecas() + "/" + satfalso::NomeBiblioteca(), satfalso::CaminhoBiblioteca());
     // The paths the test program was given are the control code's.
-    EXPECT_EQ(satfalso::CaminhoBiblioteca(), KESTRUNOVA_SAT_FALSO_SO);
-    EXPECT_EQ(satfalso::CaminhoBibliotecaSemLogs(), KESTRUNOVA_SAT_FALSO_SEM_LOGS_SO);
+    EXPECT_EQ(satfalso::CaminhoBiblioteca(), CaminhoDefinido("KESTRUNOVA_SAT_FALSO_SO").toStdString());
+    EXPECT_EQ(satfalso::CaminhoBibliotecaSemLogs(), CaminhoDefinido("KESTRUNOVA_SAT_FALSO_SEM_LOGS_SO").toStdString());
 }
 
 // Each command answers under its session with its success code, in the layout the parser reads.

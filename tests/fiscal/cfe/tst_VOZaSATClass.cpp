@@ -2,6 +2,7 @@
 // failures that stop the binding (missing file, missing entry point, library that does not load),
 // release of the very library loaded, a bare name found on the loader's path, and the arguments
 // each entry point receives.
+#include <CaminhosTeste.h>
 #include "CFeTeste.h"
 
 #include <PastaPrograma.h>
@@ -163,7 +164,7 @@ TEST_P(SATBiblioteca, BibliotecaQueNaoCarrega)
         EXPECT_EQ(e.mensagem(), S("Erro ao carregar a função: AssociarAssinatura na Biblioteca: libsat_que_nao_existe.so"));
     }
     // A file that is no library.
-    const QString texto = QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/CFe-autorizado.xml");
+    const QString texto = CaminhoTeste("/dados/CFe-autorizado.xml");
     sat.SetNomeDLL(texto);
     EXPECT_THROW(sat.Inicializar(), EVOZaSATErro);
     EXPECT_EQ(Ligados(Driver()), 0);

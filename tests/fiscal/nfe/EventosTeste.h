@@ -3,6 +3,7 @@
 // names in KESTRUNOVA_TEST_SCHEMAS_NFE; a test without them skips), a signer on the test company's
 // certificate (made with openssl by the security tests' script), xmlsec1 as the outside verifier,
 // valid access keys and Base64 over zlib, gzip and ZIP as the distribution service packs documents.
+#include <CaminhosTeste.h>
 #include <VOZaDFeSSL.h>
 #include <VOZaDFeUtil.h>
 
@@ -122,7 +123,7 @@ inline QString PastaCertificados()
     static bool feito = false;
     if (!feito) {
         const Saida s = Executar(QStringLiteral("bash"),
-                                 {QStringLiteral(KESTRUNOVA_TESTES_DIR "/../base/ssl/dados/certificados.sh"), dir.path()});
+                                 {CaminhoTeste("/../base/ssl/dados/certificados.sh"), dir.path()});
         EXPECT_EQ(s.rc, 0) << s.err.toStdString();
         feito = true;
     }

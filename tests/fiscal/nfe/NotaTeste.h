@@ -2,6 +2,7 @@
 // What the NF-e tests share: the test certificates (made once per run by the certificate script),
 // the official schemas when ../shared/testdata has them, a component configured to sign, a small
 // note of the certificate's company, and xmlsec1's verdict on a signed text.
+#include <CaminhosTeste.h>
 #include <VOZaNFe.h>
 #include <VOZaNFeNotasFiscais.h>
 #include <vovNFe.h>
@@ -25,7 +26,7 @@ inline QString Certificados()
     static bool feito = false;
     if (!feito) {
         QProcess p;
-        p.start(QStringLiteral("bash"), {QStringLiteral(KESTRUNOVA_TESTES_DIR "/../base/ssl/dados/certificados.sh"), dir.path()});
+        p.start(QStringLiteral("bash"), {CaminhoTeste("/../base/ssl/dados/certificados.sh"), dir.path()});
         p.waitForFinished(120000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         feito = true;

@@ -2,6 +2,7 @@
 // (gzip, zlib and a ZIP of a stored and a deflated entry), the request's choices, and answers whose
 // bad items are named and skipped while the good ones around them are read, within the size and
 // count limits.
+#include <CaminhosTeste.h>
 #include "EventosTeste.h"
 #include "XmlNFeTeste.h"
 
@@ -40,7 +41,7 @@ QString ResEvento(const QString& chave)
 
 QString NfeProc(int cStat)
 {
-    QFile f(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/nfeProc-NFe-4.00.xml"));
+    QFile f(CaminhoTeste("/dados/nfeProc-NFe-4.00.xml"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QString x = QString::fromUtf8(f.readAll());
     x.replace(QStringLiteral("<cStat>100</cStat>"), QStringLiteral("<cStat>%1</cStat>").arg(cStat));

@@ -2,6 +2,7 @@
 // writer knows, the special CST members, the IPI preset, a zero numeric code), the same through
 // SetXMLString, authorised documents made by TProcNFe from a note signed here, hand-written 2.00 and
 // 3.10 documents, the item renumbering, escaped markup that stays text, and the reader's errors.
+#include <CaminhosTeste.h>
 #include "XmlNFeTeste.h"
 
 #include <vovNFeR.h>
@@ -26,7 +27,7 @@ QString S_(const char* texto) { return QString::fromUtf8(texto); }
 
 QString Ler(const char* nome)
 {
-    QFile f(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + QString::fromLatin1(nome));
+    QFile f(CaminhoTeste("/dados/") + QString::fromLatin1(nome));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
     return QString::fromUtf8(f.readAll());
 }

@@ -1,6 +1,7 @@
 // Whole documents of the NF-e writer: items, taxes and the closing groups, checked against the
 // official schemas (read from the folder test.sh names in KESTRUNOVA_TEST_SCHEMAS_NFE) and against
 // golden files beside the tests.
+#include <CaminhosTeste.h>
 #include "XmlNFeTeste.h"
 
 #include <vovNFeW.h>
@@ -912,7 +913,7 @@ QString Legivel(const QString& xml)
 // instead (after a deliberate change of the output).
 void CompararComArquivo(const QString& xml, const char* nome)
 {
-    const QString caminho = QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + QString::fromLatin1(nome);
+    const QString caminho = CaminhoTeste("/dados/") + QString::fromLatin1(nome);
     if (qEnvironmentVariableIntValue("KESTRUNOVA_GRAVAR_DADOS") == 1) {
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -1,6 +1,7 @@
 // The authorised document: a signed note (with a placeholder signature) wrapped with its protocol,
 // given as texts or found in files, with the protocol built from the properties or cut from a
 // situation answer. Every document made is read back with libxml2.
+#include <CaminhosTeste.h>
 #include "XmlNFeTeste.h"
 
 #include <vovNFe.h>
@@ -30,7 +31,7 @@ using Xml = testsupport::XmlNFe;
 
 QString Fixture(const char* nome)
 {
-    QFile f(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + QString::fromLatin1(nome));
+    QFile f(CaminhoTeste("/dados/") + QString::fromLatin1(nome));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
     return QString::fromUtf8(f.readAll());
 }

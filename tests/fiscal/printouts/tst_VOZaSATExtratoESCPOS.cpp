@@ -2,6 +2,7 @@
 // this test; KESTRUNOVA_GRAVAR_GOLDEN=1 rewrites them), and the layout rules one by one: item
 // lines, numbers, the header's parts, barcodes by printer, the summary's notes, the end, document
 // texts that look like tags, and the MF-e's plain text.
+#include <CaminhosTeste.h>
 #include <VOZaSATExtratoESCPOS.h>
 
 #include <VOZaSATErro.h>
@@ -22,7 +23,7 @@ namespace {
 QString S(const char* texto) { return QString::fromUtf8(texto); }
 plat::Decimal D(const char* texto) { return plat::Decimal::deTexto(QString::fromLatin1(texto)); }
 
-QString Pasta() { return QStringLiteral(KESTRUNOVA_TESTES_DIR); }
+QString Pasta() { return CaminhoTeste(); }
 
 QString MensagemDe(const std::function<void()>& chamar)
 {

@@ -1,6 +1,7 @@
 // The CF-e receipt on the report layer, read back as its user gets it: the PDF's words by
 // pdftotext, its QR codes and barcodes by zbarimg, its page size, fonts and word heights by poppler;
 // and what goes to the printer or the preview through the handler the program installs.
+#include <CaminhosTeste.h>
 #include <VOZaSATExtratoFortes.h>
 #include <VOZaSATExtratoFortesBarras.h>
 
@@ -38,7 +39,7 @@ const QString kChaveCancelamento = QStringLiteral("35180811222333000181590001234
 
 QByteArray Dados(const char* nome)
 {
-    QFile f(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + QString::fromLatin1(nome));
+    QFile f(CaminhoTeste("/dados/") + QString::fromLatin1(nome));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
     return f.readAll();
 }

@@ -3,6 +3,7 @@
 // a refused sale and of one the device never had, a recovered CF-e the sale no longer matches, a
 // recovered answer with a bad key, a sale already issued, the session observer failing, a refusal,
 // and two terminals at once.
+#include <CaminhosTeste.h>
 #include "FixtureCFe.h"
 
 #include <TiposTrava.h>
@@ -34,7 +35,7 @@ protected:
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::SeparateChannels);
         const ServidorTeste& sv = banco->servidor();
-        p->start(QStringLiteral(KESTRUNOVA_CFE_TERMINAL),
+        p->start(CaminhoDefinido("KESTRUNOVA_CFE_TERMINAL"),
                  {pasta.path(), sv.host, QString::number(sv.porta), sv.usuario, banco->nome(), QString::number(venda),
                   QStringLiteral("1"), relogio.agora().toString(Qt::ISODate)});
         EXPECT_TRUE(p->waitForStarted(30000));

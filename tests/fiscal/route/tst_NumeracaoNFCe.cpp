@@ -1,6 +1,7 @@
 // Numbers and write-back across terminals: two processes issuing for one company at once, the retry
 // after a rejection, a write-back that fails after the authorisation, and a terminal killed between
 // sending and writing back. Each document is sent once and each number used once.
+#include <CaminhosTeste.h>
 #include "FixtureNFCe.h"
 
 #include <TiposTrava.h>
@@ -27,7 +28,7 @@ protected:
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::SeparateChannels);
         const ServidorTeste& s = banco->servidor();
-        p->start(QStringLiteral(KESTRUNOVA_NFCE_TERMINAL),
+        p->start(CaminhoDefinido("KESTRUNOVA_NFCE_TERMINAL"),
                  {pasta.path(), s.host, QString::number(s.porta), banco->usuario(), banco->nome(), QString::number(venda),
                   QStringLiteral("1"), ca, tabela, PastaSchemas() + QLatin1Char('/')});
         EXPECT_TRUE(p->waitForStarted(30000));

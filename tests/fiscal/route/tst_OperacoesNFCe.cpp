@@ -1,6 +1,7 @@
 // The operations on an NFC-e already issued, against the fake authority: the cancellation event and
 // its write-back, the reprint and the PDF, the voiding of numbers, and the contingency document from
 // its offline issue to its resend, with the shared resend loop and its log.
+#include <CaminhosTeste.h>
 #include "FixtureNFCe.h"
 
 #include <EnvioContingenciaNFCe.h>
@@ -277,7 +278,7 @@ protected:
         }
         auto p = std::make_unique<QProcess>();
         const ServidorTeste& s = banco->servidor();
-        p->start(QStringLiteral(KESTRUNOVA_NFCE_TERMINAL),
+        p->start(CaminhoDefinido("KESTRUNOVA_NFCE_TERMINAL"),
                  {pasta.path(), s.host, QString::number(s.porta), s.usuario, banco->nome(), QString::number(venda),
                   QStringLiteral("1"), ca, tabela, PastaSchemas() + QLatin1Char('/'), operacao});
         EXPECT_TRUE(p->waitForStarted(30000));

@@ -1,5 +1,6 @@
 // The fiscal utilities on the test database: the fiscal sales list's search and states, its
 // cancellation rules, the reprint-and-cancel list, the number-voiding form and the e-mail composer.
+#include <CaminhosTeste.h>
 #include "FixtureNFCe.h"
 
 #include <ApoioListasFiscais.h>
@@ -515,7 +516,7 @@ TEST_F(UtilitariosFiscais, CFeEnviadoPorEmail)
         const QString arquivo = ArquivoCFe(QString::fromLatin1(tipo), QDate(2024, 3, 5), chaveCFe);
         QDir().mkpath(QFileInfo(arquivo).path());
         QFile::remove(arquivo);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KESTRUNOVA_TESTES_DIR "/../cfe/dados/CFe-autorizado.xml"), arquivo));
+        ASSERT_TRUE(QFile::copy(CaminhoTeste("/../cfe/dados/CFe-autorizado.xml"), arquivo));
         Projeto.sEmp = QStringLiteral("BAR DO TESTE");
         QString texto;
         QStringList anexos;

@@ -1,6 +1,7 @@
 #pragma once
 // The certificates of these tests, made with the openssl command into a temporary folder the first
 // time a test asks (see dados/certificados.sh), and the outside commands the tests compare with.
+#include <CaminhosTeste.h>
 #include <VOZaDFeException.h>
 #include <VOZaDFeOpenSSL.h>
 #include <VOZaDFeSSL.h>
@@ -50,7 +51,7 @@ inline QString Pasta()
     static QTemporaryDir dir;
     static bool feito = false;
     if (!feito) {
-        const Saida s = Executar(QStringLiteral("bash"), {QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/certificados.sh"), dir.path()});
+        const Saida s = Executar(QStringLiteral("bash"), {CaminhoTeste("/dados/certificados.sh"), dir.path()});
         EXPECT_EQ(s.rc, 0) << s.err.toStdString();
         feito = true;
     }
@@ -79,7 +80,7 @@ inline QByteArray Ler(const QString& caminho)
 
 inline QString Fixture(const char* nome)
 {
-    return QString::fromUtf8(Ler(QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/") + QString::fromLatin1(nome)));
+    return QString::fromUtf8(Ler(CaminhoTeste("/dados/") + QString::fromLatin1(nome)));
 }
 
 // A facade on OpenSSL and libxml2 with the company's certificate.
@@ -92,6 +93,6 @@ inline void Configurar(TDFeSSL& ssl, const QString& pfx = QStringLiteral("empres
     ssl.SetSenha(SENHA);
 }
 
-inline QString Schemas() { return QStringLiteral(KESTRUNOVA_TESTES_DIR "/../../../../../shared/testdata/nfe/schemas/PL_009_V4"); }
+inline QString Schemas() { return CaminhoTeste("/../../../../../shared/testdata/nfe/schemas/PL_009_V4"); }
 
 }  // namespace certteste

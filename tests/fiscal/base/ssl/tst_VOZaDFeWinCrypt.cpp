@@ -1,6 +1,7 @@
 // The certificate back-end on a store folder: where the folder is, what it lists and loads with the
 // store's password, the PFX imports and their messages, the digest table and the selection through
 // an installed window.
+#include <CaminhosTeste.h>
 #include "CertificadosTeste.h"
 
 #include <PastaPrograma.h>
@@ -31,7 +32,7 @@ protected:
     {
         ASSERT_TRUE(programa.isValid());
         plat::DefinirPastaPrograma(programa.path());
-        const Saida s = Executar(QStringLiteral("bash"), {QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/store.sh"), Pasta(),
+        const Saida s = Executar(QStringLiteral("bash"), {CaminhoTeste("/dados/store.sh"), Pasta(),
                                                           programa.path() + QStringLiteral("/Certificados/My")});
         ASSERT_EQ(s.rc, 0) << s.err.toStdString();
         ssl.SetSSLCryptLib(cryWinCrypt);

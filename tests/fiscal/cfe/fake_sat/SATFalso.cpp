@@ -1,5 +1,7 @@
 #include "SATFalso.h"
 
+#include <CaminhosTeste.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +11,8 @@
 
 namespace satfalso {
 
-std::string CaminhoBiblioteca() { return SAT_FALSO_BIBLIOTECA; }
-std::string CaminhoBibliotecaSemLogs() { return SAT_FALSO_BIBLIOTECA_SEM_LOGS; }
+std::string CaminhoBiblioteca() { return caminhoteste::Definido("SAT_FALSO_BIBLIOTECA"); }
+std::string CaminhoBibliotecaSemLogs() { return caminhoteste::Definido("SAT_FALSO_BIBLIOTECA_SEM_LOGS"); }
 
 std::string NomeBiblioteca()
 {
