@@ -22,6 +22,26 @@ const QDateTime& DataZero()
     return zero;
 }
 
+// The decimal type keeps 18 places and rounds the rest: a text with more would be rounded twice. The
+// digits past the fifth only tell whether anything lies beyond a half, so one digit stands for them.
+QString QuatroCasasExatas(const QString& texto)
+{
+    const qsizetype sep = [&texto] {
+        const qsizetype p = texto.indexOf(QLatin1Char('.'));
+        return p >= 0 ? p : texto.indexOf(QLatin1Char(','));
+    }();
+    if (sep < 0 || texto.size() - sep - 1 <= 6)
+        return texto;
+    bool resto = false;
+    for (qsizetype i = sep + 1; i < texto.size(); ++i) {
+        if (!texto.at(i).isDigit())
+            return texto;
+        if (i > sep + 5 && texto.at(i) != QLatin1Char('0'))
+            resto = true;
+    }
+    return texto.left(sep + 6) + (resto ? QStringLiteral("1") : QString());
+}
+
 // ---- Reading ---------------------------------------------------------------------------------------
 
 // One section of the text as the reader asks it. Values are trimmed; "blank" is absent or empty,
@@ -95,7 +115,7 @@ public:
     TvovMoeda Dec(Chaves chaves, const plat::Decimal& padrao = plat::Decimal()) const
     {
         QString v;
-        return Bruto(chaves, v) ? TvovMoeda(TextoParaNumero(v, padrao)) : TvovMoeda(padrao);
+        return Bruto(chaves, v) ? TvovMoeda(TextoParaNumero(QuatroCasasExatas(v), padrao)) : TvovMoeda(padrao);
     }
     double Real(Chaves chaves, double padrao = 0) const
     {
