@@ -82,13 +82,22 @@ void TMemIniFile::SetTexto(const QString& texto)
 
 QString TMemIniFile::Texto(bool linhaEntreSecoes) const
 {
-    QString texto;
+    // Sized first: the text of a large document is megabytes, grown piece by piece it is copied over and over.
+    qsizetype tamanho = 0;
     for (const Secao& s : m_secoes) {
-        texto += QLatin1Char('[') + s.nome + QStringLiteral("]\r\n");
+        tamanho += s.nome.size() + 4 + (linhaEntreSecoes ? 2 : 0);
         for (const Entrada& e : s.entradas)
-            texto += e.chave + QLatin1Char('=') + e.valor + QStringLiteral("\r\n");
+            tamanho += e.chave.size() + e.valor.size() + 3;
+    }
+    QString texto;
+    texto.reserve(tamanho);
+    const QLatin1String crlf("\r\n");
+    for (const Secao& s : m_secoes) {
+        texto.append(QLatin1Char('[')).append(s.nome).append(QLatin1Char(']')).append(crlf);
+        for (const Entrada& e : s.entradas)
+            texto.append(e.chave).append(QLatin1Char('=')).append(e.valor).append(crlf);
         if (linhaEntreSecoes)
-            texto += QStringLiteral("\r\n");
+            texto.append(crlf);
     }
     return texto;
 }
