@@ -176,7 +176,7 @@ private:
     void LerIdentificacao()
     {
         const Secao inf = S(QStringLiteral("infNFe"));
-        nfe.infNFe.SetVersao(inf.Real({"versao"}, TNFeIniPadroesReal(padroes.Versao)));
+        nfe.infNFe.SetVersao(inf.Real({"versao"}, VersaoPadrao(padroes.Versao)));
 
         const Secao s = S(Escolher(ini, QStringLiteral("Identificacao"), QStringLiteral("ide")));
         TIde& ide = nfe.Ide;
@@ -204,7 +204,7 @@ private:
         m_ide = s.Nome();
     }
 
-    static double TNFeIniPadroesReal(const QString& versao)
+    static double VersaoPadrao(const QString& versao)
     {
         bool ok = false;
         const double d = QString(versao).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);

@@ -1,8 +1,8 @@
 #pragma once
 // Every member of two NF-e models compared, one line per difference ("Det[0].Prod.qCom: 2 != 3"),
 // lists by count and entry. The document's signature and protocol are left out: nothing but the
-// signer and the services fill them. Kept beside the model's header: a member added there is
-// added here too.
+// signer and the services fill them. A member added to the model (vovNFe.h) is added here too,
+// or the round trips stop comparing it.
 #include <vovNFe.h>
 
 #include <QStringList>
