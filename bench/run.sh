@@ -23,6 +23,8 @@
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
 #   waiter's working list) on the dispatch's two histories: it fails above 15.
 # - an NFC-e of 10 items written against one of 1 item (fails when ten items cost more than ten times one);
+# - an NF-e of 99 and of 990 items written as INI text and read back (fails when 990 items cost more
+#   than twelve times 99 either way);
 # - one MF-e Integrador exchange on an injected clock with 0, 100 and 1 000 old answers of other
 #   sessions in its output folder, answered at once and after 3 seconds (fails when 1 000 old answers
 #   of 40 kB cost more than twice 1 000 of 1.2 kB over the 22 looks: they are never read);
@@ -134,7 +136,7 @@ if [ "${1:-}" = carga ]; then
 fi
 configure
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
-  bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew \
+  bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto
@@ -187,6 +189,30 @@ print(f"NFC-e of 10 items      {dez:10.1f} us   {dez / um:.2f}x one item")
 if dez / um > 10:
     print(f"FAIL: ten items cost {dez / um:.2f}x one, more than 10x.")
     sys.exit(1)
+PY
+echo
+
+echo "== an NF-e written as INI text and read back"
+"$build/bench/bench_nfeini" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/nfeini.json" --benchmark_out_format=json
+python3 - "$saida/nfeini.json" <<'PY'
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+falhou = False
+print()
+for nome, texto in (("GerarNFeIni", "written (GerarNFeIni)"), ("LerArqIni", "read (LerArqIni)")):
+    pequeno, grande = medianas.get(f"{nome}/99"), medianas.get(f"{nome}/990")
+    if not pequeno or not grande:
+        print(f"FAIL: no figures for {nome}.")
+        sys.exit(1)
+    print(f"NF-e {texto:22} 99 items {pequeno:9.2f} ms   990 items {grande:9.2f} ms   {grande / pequeno:5.2f}x (linear: about 10)")
+    if grande / pequeno > 12:
+        print(f"FAIL: 990 items cost {grande / pequeno:.2f}x 99 in {nome}, more than 12x.")
+        falhou = True
+sys.exit(1 if falhou else 0)
 PY
 echo
 

@@ -1,5 +1,7 @@
 #include "vovIni.h"
 
+#include <VOZaPosPrinter.h>
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -11,18 +13,28 @@ bool Iguais(const QString& a, const QString& b) { return a.compare(b, Qt::CaseIn
 
 TMemIniFile::Secao* TMemIniFile::AcharSecao(const QString& secao)
 {
-    for (Secao& s : m_secoes)
-        if (Iguais(s.nome, secao))
-            return &s;
-    return nullptr;
+    const auto it = m_indice.constFind(secao.toCaseFolded());
+    return it == m_indice.constEnd() ? nullptr : &m_secoes[*it];
 }
 
 const TMemIniFile::Secao* TMemIniFile::AcharSecao(const QString& secao) const
 {
-    for (const Secao& s : m_secoes)
-        if (Iguais(s.nome, secao))
-            return &s;
-    return nullptr;
+    const auto it = m_indice.constFind(secao.toCaseFolded());
+    return it == m_indice.constEnd() ? nullptr : &m_secoes[*it];
+}
+
+TMemIniFile::Secao& TMemIniFile::NovaSecao(const QString& nome)
+{
+    m_indice.insert(nome.toCaseFolded(), m_secoes.size());
+    m_secoes.push_back({nome, {}});
+    return m_secoes.back();
+}
+
+void TMemIniFile::Reindexar()
+{
+    m_indice.clear();
+    for (std::size_t i = 0; i < m_secoes.size(); ++i)
+        m_indice.insert(m_secoes[i].nome.toCaseFolded(), i);
 }
 
 const TMemIniFile::Entrada* TMemIniFile::AcharEntrada(const Secao& s, const QString& chave)
@@ -35,7 +47,7 @@ const TMemIniFile::Entrada* TMemIniFile::AcharEntrada(const Secao& s, const QStr
 
 void TMemIniFile::SetStrings(const QStringList& linhas)
 {
-    m_secoes.clear();
+    Clear();
     Secao* atual = nullptr;
     for (QString linha : linhas) {
         if (linha.endsWith(QLatin1Char('\r')))
@@ -46,10 +58,8 @@ void TMemIniFile::SetStrings(const QStringList& linhas)
         if (aparada.startsWith(QLatin1Char('[')) && aparada.endsWith(QLatin1Char(']'))) {
             const QString nome = aparada.mid(1, aparada.size() - 2).trimmed();
             atual = AcharSecao(nome);
-            if (!atual) {
-                m_secoes.push_back({nome, {}});
-                atual = &m_secoes.back();
-            }
+            if (!atual)
+                atual = &NovaSecao(nome);
             continue;
         }
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
@@ -64,17 +74,30 @@ void TMemIniFile::SetStrings(const QStringList& linhas)
 
 void TMemIniFile::SetTexto(const QString& texto)
 {
-    SetStrings(texto.split(QLatin1Char('\n')));
+    // Any line break ends a line: CR LF, LF or a lone CR.
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    SetStrings(t.split(QLatin1Char('\n')));
 }
 
-QString TMemIniFile::Texto() const
+QString TMemIniFile::Texto(bool linhaEntreSecoes) const
 {
-    QString texto;
+    // Sized first: the text of a large document is megabytes, grown piece by piece it is copied over and over.
+    qsizetype tamanho = 0;
     for (const Secao& s : m_secoes) {
-        texto += QLatin1Char('[') + s.nome + QStringLiteral("]\r\n");
+        tamanho += s.nome.size() + 4 + (linhaEntreSecoes ? 2 : 0);
         for (const Entrada& e : s.entradas)
-            texto += e.chave + QLatin1Char('=') + e.valor + QStringLiteral("\r\n");
-        texto += QStringLiteral("\r\n");
+            tamanho += e.chave.size() + e.valor.size() + 3;
+    }
+    QString texto;
+    texto.reserve(tamanho);
+    const QLatin1String crlf("\r\n");
+    for (const Secao& s : m_secoes) {
+        texto.append(QLatin1Char('[')).append(s.nome).append(QLatin1Char(']')).append(crlf);
+        for (const Entrada& e : s.entradas)
+            texto.append(e.chave).append(QLatin1Char('=')).append(e.valor).append(crlf);
+        if (linhaEntreSecoes)
+            texto.append(crlf);
     }
     return texto;
 }
@@ -85,15 +108,28 @@ bool TMemIniFile::CarregarArquivo(const QString& arquivo)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString texto = utf8.decode(bytes);
-    if (utf8.hasError())
-        texto = QString::fromLatin1(bytes);
+    QString texto;
+    if (const auto marca = QStringConverter::encodingForData(bytes)) {
+        texto = QStringDecoder(*marca).decode(bytes);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        texto = utf8.decode(bytes);
+        if (utf8.hasError())
+            texto = TVOZaPosPrinter::AnsiParaTexto(bytes);
+    }
+    if (!texto.isEmpty() && texto.front() == QChar(0xFEFF))
+        texto.remove(0, 1);
     SetTexto(texto);
     return true;
 }
 
 bool TMemIniFile::SectionExists(const QString& secao) const { return AcharSecao(secao) != nullptr; }
+
+bool TMemIniFile::SectionHasKeys(const QString& secao) const
+{
+    const Secao* s = AcharSecao(secao);
+    return s && !s->entradas.empty();
+}
 
 bool TMemIniFile::ValueExists(const QString& secao, const QString& chave) const
 {
@@ -125,6 +161,16 @@ QString TMemIniFile::ReadString(const QString& secao, const QString& chave, cons
     return e ? e->valor : padrao;
 }
 
+bool TMemIniFile::ReadValue(const QString& secao, const QString& chave, QString& valor) const
+{
+    const Secao* s = AcharSecao(secao);
+    const Entrada* e = s ? AcharEntrada(*s, chave) : nullptr;
+    if (!e)
+        return false;
+    valor = e->valor;
+    return true;
+}
+
 int TMemIniFile::ReadInteger(const QString& secao, const QString& chave, int padrao) const
 {
     bool ok = false;
@@ -140,10 +186,8 @@ bool TMemIniFile::ReadBool(const QString& secao, const QString& chave, bool padr
 void TMemIniFile::WriteString(const QString& secao, const QString& chave, const QString& valor)
 {
     Secao* s = AcharSecao(secao);
-    if (!s) {
-        m_secoes.push_back({secao, {}});
-        s = &m_secoes.back();
-    }
+    if (!s)
+        s = &NovaSecao(secao);
     // A line break in a value would start a new line of the file, that is a new key or section.
     QString limpo = valor;
     limpo.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -174,4 +218,5 @@ void TMemIniFile::DeleteKey(const QString& secao, const QString& chave)
 void TMemIniFile::EraseSection(const QString& secao)
 {
     std::erase_if(m_secoes, [&](const Secao& s) { return Iguais(s.nome, secao); });
+    Reindexar();
 }

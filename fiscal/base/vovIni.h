@@ -3,6 +3,7 @@
 // matched without regard to case, values kept exactly as written, CRLF line ends, ";" comments.
 // QSettings rewrites keys and values in its own form, which the service table and the configuration
 // files shared with other programs do not accept.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -16,19 +17,30 @@ public:
     // key given twice in one section keeps its first value, as the lookups read the first.
     void SetStrings(const QStringList& linhas);
     void SetTexto(const QString& texto);
-    // The text, one "[section]" heading and its "key=value" lines after another, lines ended by CRLF.
-    QString Texto() const;
-    // Reads a file as UTF-8 (a text that does not decode is taken as Latin-1); false when it cannot be read.
+    // The text, one "[section]" heading and its "key=value" lines after another, lines ended by CRLF;
+    // a blank line after each section unless told otherwise (the NF-e INI has none).
+    QString Texto(bool linhaEntreSecoes = true) const;
+    // Reads a file: by its byte-order mark when it has one, else as UTF-8 when it is valid UTF-8,
+    // else as Windows-1252 (the ANSI code page older programs wrote in). False when it cannot be read.
     bool CarregarArquivo(const QString& arquivo);
-    void Clear() { m_secoes.clear(); }
+    void Clear()
+    {
+        m_secoes.clear();
+        m_indice.clear();
+    }
 
+    // True for a heading without keys too.
     bool SectionExists(const QString& secao) const;
+    // A heading with at least one key (the NF-e INI takes a section without keys as absent).
+    bool SectionHasKeys(const QString& secao) const;
     bool ValueExists(const QString& secao, const QString& chave) const;
     QStringList ReadSections() const;
     // The keys of a section in their written order and case.
     QStringList ReadSection(const QString& secao) const;
 
     QString ReadString(const QString& secao, const QString& chave, const QString& padrao) const;
+    // The value as written when the key is present (an empty value is present); false when absent.
+    bool ReadValue(const QString& secao, const QString& chave, QString& valor) const;
     // The default when the key is absent or its value is not a whole number.
     int ReadInteger(const QString& secao, const QString& chave, int padrao) const;
     // "0" is false and any other whole number true; the default when absent or not a number.
@@ -52,7 +64,11 @@ private:
     };
     Secao* AcharSecao(const QString& secao);
     const Secao* AcharSecao(const QString& secao) const;
+    Secao& NovaSecao(const QString& nome);
+    void Reindexar();
     static const Entrada* AcharEntrada(const Secao& s, const QString& chave);
 
     std::vector<Secao> m_secoes;
+    // Case-folded name to position in m_secoes: a note of 990 items has thousands of sections.
+    QHash<QString, std::size_t> m_indice;
 };

@@ -62,6 +62,7 @@ void CarregarIniDeArquivoOuTexto(const QString& texto, TMemIniFile& ini)
                         texto.size() < 255;
     if (!valido)
         throw EVOZaDFeException(QStringLiteral("String INI informada não é válida."));
-    if (!QFileInfo::exists(texto) || !ini.CarregarArquivo(texto))
+    // A folder, a device or a pipe is no INI file (a pipe would hold the reading up).
+    if (!QFileInfo(texto).isFile() || !ini.CarregarArquivo(texto))
         throw EVOZaDFeException(QStringLiteral("Arquivo: %1 não encontrado.").arg(texto));
 }

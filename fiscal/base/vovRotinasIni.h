@@ -18,6 +18,7 @@ plat::Decimal TextoParaNumero(const QString& texto, const plat::Decimal& padrao)
 QDateTime TextoParaDataHora(const QString& texto);
 
 // An INI text (it holds "[", "]" and "="), with every "\xHH" escape as the character of that code,
-// or the name of an INI file. Throws EVOZaDFeException with "String INI informada não é válida."
-// for a text that is neither, and "Arquivo: %s não encontrado." for a file that does not exist.
+// or the name of an INI file (read as TMemIniFile::CarregarArquivo reads it). Throws EVOZaDFeException
+// with "String INI informada não é válida." for a text that is neither, and "Arquivo: %s não
+// encontrado." for a name that is no regular file.
 void CarregarIniDeArquivoOuTexto(const QString& texto, TMemIniFile& ini);

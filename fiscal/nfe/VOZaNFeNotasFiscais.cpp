@@ -1,6 +1,7 @@
 #include "VOZaNFeNotasFiscais.h"
 
 #include "VOZaNFe.h"
+#include "vovNFeIni.h"
 #include "vovNFeR.h"
 #include "vovProcNFe.h"
 #include "vovRegrasNegociosNFe.h"
@@ -10,6 +11,7 @@
 #include <VOZaPosPrinter.h>
 #include <vovAuxiliar.h>
 #include <vovLeitor.h>
+#include <vovRotinasIni.h>
 #include <Relogio.h>
 
 #include <QBuffer>
@@ -450,13 +452,40 @@ bool NotaFiscal::ValidarRegrasdeNegocios()
     return erros.isEmpty();
 }
 
-bool NotaFiscal::LerArqIni(const QString&)
+bool NotaFiscal::LerArqIni(const QString& AIniString)
 {
-    Falhar(QStringLiteral("Leitura de INI da NF-e não disponível nesta versão."));
-    return false;
+    const TConfiguracoesNFe& conf = m_colecao.Configuracoes();
+    TNFeIniPadroes padroes;
+    padroes.Versao = VersaoDFToStr(conf.Geral().VersaoDF());
+    padroes.tpEmis = QString::number(conf.Geral().FormaEmissaoCodigo());
+    padroes.tpAmb = conf.WebServices().Ambiente();
+    // Read into a copy taken over only once the whole text was read: a half-read note in the list
+    // could be signed and sent.
+    TNFe copia;
+    try {
+        TMemIniFile ini;
+        CarregarIniDeArquivoOuTexto(AIniString, ini);
+        copia.Assign(*m_nfe);
+        TNFeIni::LerIni(ini, copia, padroes);
+    } catch (const plat::Erro& e) {
+        bool tratado = false;
+        VOZaNFe().FazerLog(QStringLiteral("ERRO: ") + e.mensagem(), tratado);
+        throw;
+    }
+    m_nfe->Assign(copia);
+    GerarXML();
+    return true;
 }
 
-QString NotaFiscal::GerarNFeIni() { return QString(); }
+QString NotaFiscal::GerarNFeIni()
+{
+    if (!ValidarChaveAcesso(SoDigitos(m_nfe->infNFe.ID))) {
+        const bool nfce = m_colecao.Configuracoes().Geral().ModeloDF() == moNFCe;
+        Falhar((nfce ? QStringLiteral("NFCe") : QStringLiteral("NFe")) + QStringLiteral(" Inconsistente para gerar INI. Chave Inválida."));
+        return QString();
+    }
+    return TNFeIni::GerarIni(*m_nfe);
+}
 
 void NotaFiscal::Assign(const NotaFiscal& Source)
 {

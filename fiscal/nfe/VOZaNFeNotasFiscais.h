@@ -70,8 +70,10 @@ public:
     // state, environment and emission form at the clock's moment. True when none failed; otherwise
     // ErroRegrasdeNegocios holds a header line and every failing rule's message.
     bool ValidarRegrasdeNegocios();
-    // The INI layout of a note; until it is given, reading throws and writing gives an empty text.
+    // Fills the model from an INI text or file (TNFeIni), then generates the XML. Every failure
+    // throws, after the component's log, and leaves the model as it was.
     bool LerArqIni(const QString& AIniString);
+    // The model as INI text; throws ZIZOrUDiZavirevir when infNFe holds no valid access key.
     QString GerarNFeIni();
     // The model, the texts and the file name of another note.
     void Assign(const NotaFiscal& Source);

@@ -64,3 +64,49 @@ TEST(vovIni, ArquivoUtf8OuLatin1)
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("T"), QString()), QStringLiteral("Sessão"));
     EXPECT_FALSE(ini.CarregarArquivo(dir.filePath(QStringLiteral("nao.ini"))));
 }
+
+// The loader shared by the configuration, the events, the CF-e and the NF-e: a byte-order mark
+// decides; without one, UTF-8 when the bytes are valid UTF-8, else Windows-1252 (whose 0x80 is the
+// euro sign, which Latin-1 does not have).
+TEST(vovIni, ArquivoComMarcaUtf8OuWindows1252)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.ini"));
+    const struct {
+        QByteArray bytes;
+        const char* esperado;
+    } casos[] = {
+        {QByteArray("[S]\r\nT=\x80 Sess\xe3o\r\n"), "€ Sessão"},
+        {QByteArray("[S]\r\nT=\xe2\x82\xac Sess\xc3\xa3o\r\n"), "€ Sessão"},
+        {QByteArray("\xef\xbb\xbf[S]\r\nT=\xe2\x82\xac Sess\xc3\xa3o\r\n"), "€ Sessão"},
+        {QByteArray("\xff\xfe[\0S\0]\0\r\0\n\0T\0=\0\xac\x20", 18), "€"},
+    };
+    for (const auto& c : casos) {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        TMemIniFile ini;
+        ASSERT_TRUE(ini.CarregarArquivo(a));
+        EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("S")});
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("T"), QString()), QString::fromUtf8(c.esperado));
+    }
+}
+
+// A heading without keys exists but has no keys; the text can leave out the blank lines.
+TEST(vovIni, SecaoSemChavesETextoSemLinhaEmBranco)
+{
+    TMemIniFile ini;
+    ini.SetTexto(QStringLiteral("[Vazia]\r[Cheia]\rA= 1 \r"));
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("vazia")));
+    EXPECT_FALSE(ini.SectionHasKeys(QStringLiteral("vazia")));
+    EXPECT_TRUE(ini.SectionHasKeys(QStringLiteral("CHEIA")));
+    QString v;
+    EXPECT_TRUE(ini.ReadValue(QStringLiteral("cheia"), QStringLiteral("a"), v));
+    EXPECT_EQ(v, QStringLiteral(" 1 "));
+    EXPECT_FALSE(ini.ReadValue(QStringLiteral("cheia"), QStringLiteral("b"), v));
+    ini.EraseSection(QStringLiteral("VAZIA"));
+    ini.WriteString(QStringLiteral("Nova"), QStringLiteral("B"), QStringLiteral("2"));
+    EXPECT_EQ(ini.Texto(false), QStringLiteral("[Cheia]\r\nA= 1 \r\n[Nova]\r\nB=2\r\n"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("nova"), QStringLiteral("b"), QString()), QStringLiteral("2"));
+}
