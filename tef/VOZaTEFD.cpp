@@ -6,7 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -104,11 +108,13 @@ void TVOZaTEFD::Inicializar(TVOZaTEFDTipo GP)
     // The backups of approved responses are the only record of a card charged but not confirmed:
     // the folder is the program user's alone.
     const QString pasta = PathBackup();
-    if (!QDir(pasta).exists()) {
-        QDir().mkpath(pasta);
-        QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QDir(VOZaTEFDCaminhoLocal(pasta)).exists()) {
+        const QString local = VOZaTEFDCaminhoLocal(pasta);
+        QDir().mkpath(QFileInfo(local).absolutePath());
+        if (::mkdir(QFile::encodeName(local).constData(), 0700) == 0)
+            ::chmod(QFile::encodeName(local).constData(), 0700);  // whatever the umask left
     }
-    if (!QDir(pasta).exists())
+    if (!QDir(VOZaTEFDCaminhoLocal(pasta)).exists())
         throw EVOZaTEFDErro(QStringLiteral("Diretório de Backup não existente:\r\n") + pasta);
 
     if (GP != TVOZaTEFDTipo::gpNenhum) {
