@@ -160,11 +160,24 @@ protected:
         QFile pid(local(QStringLiteral("gp.pid")));
         if (pid.open(QIODevice::ReadOnly)) {
             const qint64 n = pid.readAll().trimmed().toLongLong();
-            for (int i = 0; n > 0 && i < 200 && ::kill(pid_t(n), 0) == 0; ++i)
+            for (int i = 0; n > 0 && i < 200 && vivo(n); ++i)
                 QThread::msleep(5);
-            if (n > 0 && ::kill(pid_t(n), 0) == 0)
+            if (n > 0 && vivo(n))
                 ::kill(pid_t(n), SIGKILL);
         }
+    }
+
+    // A process that ended but was not reaped yet (its parent, the stub, is gone) counts as ended.
+    static bool vivo(qint64 pid)
+    {
+        if (::kill(pid_t(pid), 0) != 0)
+            return false;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray linha = stat.readAll();
+        const qsizetype fim = linha.lastIndexOf(')');
+        return !(fim > 0 && linha.mid(fim + 2, 1) == "Z");
     }
 
     // The requests the fake took, byte for byte.

@@ -232,7 +232,7 @@ TEST_F(TrocaArquivos, ProgramaDoGerenciadorInexistenteOuSemNome)
 
 TEST_F(TrocaArquivos, ConfirmacaoQueNaoConfereEConfirmacaoAtrasada)
 {
-    iniciarFake(QStringLiteral("[ADM]\nsts = outro-id\n[ADM]\nsts = sem-trailer\n[ADM]\nsts-atraso = 1500\n"));
+    iniciarFake(QStringLiteral("[ADM]\nsts = outro-id\n[ADM]\nsts = sem-trailer\n[ADM]\nsts-atraso = 400\n"));
     tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(mensagemDe<EVOZaTEFDSTSInvalido>([&] { tefd->ADM(); }),
