@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cerrno>
@@ -167,6 +168,15 @@ void TVOZaTEFDClass::ApagarArquivoEstrito(const QString& ANome) const
     QFile::remove(local);
     if (QFileInfo::exists(local) || QFileInfo(local).isSymLink())
         throw EVOZaTEFDArquivo(QStringLiteral("Erro ao apagar o arquivo:\r\n") + ANome);
+}
+
+void TVOZaTEFDClass::TerminarEspera(const QString& AArquivo)
+{
+    // Also when the wait ends by an exception: the host learns that nothing is awaited any more.
+    m_aguardandoResposta = false;
+    bool ignorar = false;
+    if (m_tefd->OnAguardaResp)
+        m_tefd->OnAguardaResp(AArquivo, -1, ignorar);
 }
 
 bool TVOZaTEFDClass::AguardarArquivo(const QString& AArquivo, const QDateTime& APrazo, const QDateTime& AInicio,
@@ -342,16 +352,7 @@ void TVOZaTEFDClass::FinalizarRequisicao()
     GravaLog(prefixo + QStringLiteral(", Aguardando: ") + m_arqSTS);
     bool recebido = false;
     {
-        struct FimEspera {
-            TVOZaTEFDClass* c;
-            ~FimEspera()
-            {
-                c->m_aguardandoResposta = false;
-                bool ignorar = false;
-                if (c->m_tefd->OnAguardaResp)
-                    c->m_tefd->OnAguardaResp(c->m_arqSTS, -1, ignorar);
-            }
-        } fim{this};
+        const auto fim = qScopeGuard([this] { TerminarEspera(m_arqSTS); });
         bool interromper = false;
         recebido = AguardarArquivo(m_arqSTS, prazo, QDateTime(), interromper);
         GravaLog(prefixo + QStringLiteral(", Fim da Espera de: ") + m_arqSTS + QLatin1Char(' ') +
@@ -402,15 +403,11 @@ void TVOZaTEFDClass::LerRespostaRequisicao()
         m_tefd->BloquearMouseTeclado(false);
 
     m_tefd->SetEstadoResp(TVOZaTEFDRespEstado::respAguardandoResposta);
-    struct Fim {
-        TVOZaTEFDClass* c;
-        ~Fim()
-        {
-            c->m_resp->TipoGP = c->m_tipo;
-            c->m_tefd->SetEstadoResp(TVOZaTEFDRespEstado::respNenhum);
-            QFile::remove(VOZaTEFDCaminhoLocal(c->m_arqReq));
-        }
-    } fim{this};
+    const auto fim = qScopeGuard([this] {
+        m_resp->TipoGP = m_tipo;
+        m_tefd->SetEstadoResp(TVOZaTEFDRespEstado::respNenhum);
+        QFile::remove(VOZaTEFDCaminhoLocal(m_arqReq));
+    });
 
     bool interromper = false;
     bool lido = false;
@@ -419,16 +416,7 @@ void TVOZaTEFDClass::LerRespostaRequisicao()
         m_aguardandoResposta = true;
         GravaLog(prefixo + QStringLiteral(", Aguardando: ") + m_arqResp);
         {
-            struct FimEspera {
-                TVOZaTEFDClass* c;
-                ~FimEspera()
-                {
-                    c->m_aguardandoResposta = false;
-                    bool ignorar = false;
-                    if (c->m_tefd->OnAguardaResp)
-                        c->m_tefd->OnAguardaResp(c->m_arqResp, -1, ignorar);
-                }
-            } fimEspera{this};
+            const auto fimEspera = qScopeGuard([this] { TerminarEspera(m_arqResp); });
             const bool recebido = AguardarArquivo(m_arqResp, QDateTime(), inicio, interromper);
             GravaLog(prefixo + QStringLiteral(", Fim da Espera de: ") + m_arqResp + QLatin1Char(' ') +
                      (recebido ? QStringLiteral("Recebido") : QStringLiteral("Não recebido")));

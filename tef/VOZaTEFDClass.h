@@ -127,6 +127,8 @@ private:
     // seconds since AInicio. True when the file is there.
     bool AguardarArquivo(const QString& AArquivo, const QDateTime& APrazo, const QDateTime& AInicio,
                          bool& AInterromper);
+    // The end of a wait: AguardandoResposta off and OnAguardaResp told with -1.
+    void TerminarEspera(const QString& AArquivo);
     // The request of a CNF or NCN, closed (no response comes).
     void EnviarConfirmacao(const QString& AHeader, const QString& ARede, const QString& ANSU,
                            const QString& AFinalizacao, const QString& ADocumentoVinculado);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 // Readable failures: byte strings with their control characters escaped, texts as UTF-8.
@@ -37,6 +38,33 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 }
 
 namespace tef_teste {
+
+inline QByteArray lerBytes(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void gravarBytes(const QString& caminho, const QByteArray& b)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << caminho.toStdString();
+    f.write(b);
+}
+
+// The message of the exception of class E the action raises ("sem exceção", or the other one's).
+template <class E>
+QString mensagemDe(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const E& e) {
+        return e.mensagem();
+    } catch (const std::exception& e) {
+        return QStringLiteral("outra exceção: ") + QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("sem exceção");
+}
 
 // Records the lock, clear and focus calls instead of touching the application.
 class EntradaGravada : public plat::IEntradaUsuario {

@@ -7,19 +7,6 @@ namespace {
 using namespace tef_teste;
 using plat::Decimal;
 
-template <class E>
-QString mensagemDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const E& e) {
-        return e.mensagem();
-    } catch (const std::exception& e) {
-        return QStringLiteral("outra exceção: ") + QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("sem exceção");
-}
-
 using Componente = FixtureTEF;
 
 TEST_F(Componente, EsperaSleepEntre10E500)

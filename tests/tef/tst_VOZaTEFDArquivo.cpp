@@ -1,4 +1,6 @@
 // The exchange file's line and key format, and the file read and written as the managers see it.
+#include "FixtureTEF.h"
+
 #include <VOZaTEFDArquivo.h>
 #include <VOZaTEFDErros.h>
 
@@ -13,20 +15,8 @@
 namespace {
 
 using plat::Decimal;
-
-QByteArray lerBytes(const QString& caminho)
-{
-    QFile f(caminho);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
-    return f.readAll();
-}
-
-void gravarBytes(const QString& caminho, const QByteArray& b)
-{
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(b);
-}
+using tef_teste::gravarBytes;
+using tef_teste::lerBytes;
 
 // ---- writing keys and values --------------------------------------------------------------------------
 

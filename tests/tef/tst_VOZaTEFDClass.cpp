@@ -17,19 +17,6 @@ Decimal reais(long long centavos)
     return Decimal::deMantissa(centavos, 2);
 }
 
-QByteArray lerBytes(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void gravarBytes(const QString& caminho, const QByteArray& b)
-{
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(b);
-}
-
 // The file's permission bits (0600, 0700).
 int modo(const QString& caminho)
 {
@@ -37,19 +24,6 @@ int modo(const QString& caminho)
     if (::stat(QFile::encodeName(caminho).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
-}
-
-template <class E>
-QString mensagemDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const E& e) {
-        return e.mensagem();
-    } catch (const std::exception& e) {
-        return QStringLiteral("outra exceção: ") + QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("sem exceção");
 }
 
 class TrocaArquivos : public FixtureTEF {

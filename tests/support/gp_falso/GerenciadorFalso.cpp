@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -175,7 +176,10 @@ void responder(const Opcoes& o, const QString& header, int id, const Bloco& b)
         aguardarRemocao(o.resp);
     }
     escreverAtomico(o.resp, montar(linhasResposta(id, true)));
-    acrescentar(o.horas, QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "\n");
+    // Microseconds of the wall clock, for the benchmark's latency from this write to the client.
+    const auto agora = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    acrescentar(o.horas, QByteArray::number(qint64(agora.count())) + "\n");
 }
 
 void atender(const Opcoes& o, const QByteArray& bruto, QList<Bloco>& blocos)
