@@ -153,20 +153,20 @@ protected:
 TEST_F(ArquivoTEF, GravaWindows1252ComCRLFELeDeVoltaPelasDuasMarcas)
 {
     TVOZaTEFDArquivo arq;
-    arq.GravaInformacao(30, 0, QStringLiteral("Cartão € 1"));
+    arq.GravaInformacao(30, 0, QStringLiteral("Cartão Açaí € 1"));
     arq.GravaInformacao(0, 0, QStringLiteral("CRT"));
     arq.GravarArquivo(caminho(QStringLiteral("IntPos.001")), true);
     EXPECT_EQ(lerBytes(caminho(QStringLiteral("IntPos.001"))),
-              QByteArray("000-000 = CRT\r\n030-000 = Cart\xE3o \x80 1\r\n"));
+              QByteArray("000-000 = CRT\r\n030-000 = Cart\xE3o A\xE7" "a\xED \x80 1\r\n"));
 
-    const QString texto = QStringLiteral("000-000 = CRT\r\n030-000 = Cartão € 1\r\n");
+    const QString texto = QStringLiteral("000-000 = CRT\r\n030-000 = Cartão Açaí € 1\r\n");
     QByteArray utf16le("\xFF\xFE", 2);
     utf16le.append(reinterpret_cast<const char*>(texto.utf16()), texto.size() * 2);
     for (const QByteArray& bytes : {QByteArray("\xEF\xBB\xBF") + texto.toUtf8(), utf16le}) {
         gravarBytes(caminho(QStringLiteral("resp.001")), bytes);
         TVOZaTEFDArquivo lido;
         lido.LeArquivo(caminho(QStringLiteral("resp.001")));
-        EXPECT_EQ(lido.LeInformacao(30, 0)->AsString(), QStringLiteral("Cartão € 1"));
+        EXPECT_EQ(lido.LeInformacao(30, 0)->AsString(), QStringLiteral("Cartão Açaí € 1"));
         EXPECT_EQ(lido.Count(), 2);
     }
 }

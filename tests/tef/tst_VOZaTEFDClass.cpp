@@ -206,9 +206,10 @@ TEST_F(TrocaArquivos, ProgramaDoGerenciadorInexistenteOuSemNome)
 
 TEST_F(TrocaArquivos, ConfirmacaoQueNaoConfereEConfirmacaoAtrasada)
 {
-    iniciarFake(QStringLiteral("[ADM]\nsts = outro-id\n[ADM]\nsts = sem-trailer\n[ADM]\nsts-atraso = 400\n"));
+    iniciarFake(QStringLiteral("[ADM]\nsts = outro-id\n[ADM]\nsts = sem-trailer\n[ADM]\nsts = grande\n"
+                               "[ADM]\nsts-atraso = 400\n"));
     tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(mensagemDe<EVOZaTEFDSTSInvalido>([&] { tefd->ADM(); }),
                   QStringLiteral("Falha na comunicação com o Gereciador Padrão: TEFDial"))
             << i;

@@ -203,9 +203,15 @@ void atender(const Opcoes& o, const QByteArray& bruto, QList<Bloco>& blocos)
     if (b.sts != QLatin1String("nenhum")) {
         QList<QPair<QString, QString>> l{{QStringLiteral("000-000"), header}};
         l.append({QStringLiteral("001-000"), QString::number(b.sts == QLatin1String("outro-id") ? id + 1 : id)});
+        QByteArray dados = montar(l);
+        if (b.sts == QLatin1String("grande")) {
+            // The right ID and trailer, but above the 64 KiB an exchange file may have.
+            for (int i = 1; dados.size() <= 70 * 1024; ++i)
+                dados += QStringLiteral("030-%1 = %2\r\n").arg(i % 1000, 3, 10, QLatin1Char('0')).arg(QString(60, QLatin1Char('X'))).toLatin1();
+        }
         if (b.sts != QLatin1String("sem-trailer"))
-            l.append({QStringLiteral("999-999"), QStringLiteral("0")});
-        escreverAtomico(o.sts, montar(l));
+            dados += "999-999 = 0\r\n";
+        escreverAtomico(o.sts, dados);
     }
     const bool semResposta = header == QLatin1String("ATV") || header == QLatin1String("CNF") ||
                              header == QLatin1String("NCN");
