@@ -249,7 +249,8 @@ protected:
     QString estadoECF = QStringLiteral("V");
     QString subTotal = QStringLiteral("100,00");
     QString totalAPagar = QStringLiteral("0");
-    int avancoPorPassagem = 10;
+    // Slower than real time, so that a loaded machine still sees the fake answer within EsperaSTS.
+    int avancoPorPassagem = 5;
     int interromperApos = 0;
 };
 

@@ -2,6 +2,7 @@
 // operation, the acknowledgement and response checks, the waits, backups, logs and payment checks.
 #include "FixtureTEF.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -169,10 +170,20 @@ TEST_F(TrocaArquivos, SemConfirmacaoDoGerenciadorEleEIniciadoUmaVez)
     QFile::setPermissions(stub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     gp->SetGPExeName(stub);
     gp->SetAutoAtivarGP(true);
-    // Fast while nobody answers, real time once the stub ran.
-    tefd->OnAguardaResp = [this](const QString&, int segundos, bool&) {
-        if (segundos >= 0)
-            relogio.avancar(QFile::exists(local(QStringLiteral("gp.pid"))) ? 10 : 250);
+    // Fast while nobody answers; held while the stub's fake starts (however loaded the machine, up
+    // to 20 s); then about real time.
+    QElapsedTimer desdeOInicio;
+    tefd->OnAguardaResp = [&](const QString&, int segundos, bool&) {
+        if (segundos < 0)
+            return;
+        if (!QFile::exists(local(QStringLiteral("inicios.txt"))))
+            relogio.avancar(250);
+        else if (QFile::exists(local(QStringLiteral("gp.pid"))))
+            relogio.avancar(5);
+        else if (!desdeOInicio.isValid())
+            desdeOInicio.start();
+        else if (desdeOInicio.elapsed() > 20000)
+            relogio.avancar(250);
     };
     mensagens.clear();
     relogio.pausas.clear();
@@ -264,7 +275,7 @@ TEST_F(TrocaArquivos, EsperaDaRespostaInterrompida)
     tefd->OnMudaEstadoResp = [&](TVOZaTEFDRespEstado e) { estados << e; };
     int passagens = 0;
     tefd->OnAguardaResp = [&](const QString& arquivo, int segundos, bool& interromper) {
-        relogio.avancar(10);
+        relogio.avancar(5);
         if (arquivo == gp->ArqResp() && segundos >= 0 && ++passagens == 3)
             interromper = true;
     };
@@ -447,7 +458,7 @@ TEST_F(TrocaArquivos, OperacaoSemInicializarOuComRequisicaoAberta)
     tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
     QString durante;
     tefd->OnAguardaResp = [&](const QString& arquivo, int segundos, bool&) {
-        relogio.avancar(10);
+        relogio.avancar(5);
         if (arquivo == gp->ArqResp() && segundos >= 0 && durante.isEmpty())
             durante = mensagemDe<EVOZaTEFDErro>([&] { gp->IniciarRequisicao(QStringLiteral("ATV")); });
     };
