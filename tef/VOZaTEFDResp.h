@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-// An owning list with the Part's Add / Insert / Objects.
+// An owning list of records: Add, Insert, Delete and the indexed Objects.
 template <class T>
 class TVOZaTEFDListaDona {
 public:
