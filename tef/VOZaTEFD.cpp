@@ -407,8 +407,13 @@ void TVOZaTEFD::AguardarTempoMinimoDeExibicao(const QDateTime& Inicio)
         const qint64 ms = Inicio.msecsTo(plat::Agora());
         if (ms / 1000 >= m_esperaMinimaMensagemFinal)
             break;
-        GravaLog(nomeGP + QStringLiteral(" AguardarTempoMinimoDeExibicao: ") +
-                 QString::number(double(ms) / 1000.0, 'f', 2) + QStringLiteral(" segundos"));
+        // "###.##": up to two decimals, none written when they are zeros.
+        QString segundos = QString::number(double(ms) / 1000.0, 'f', 2);
+        while (segundos.endsWith(QLatin1Char('0')))
+            segundos.chop(1);
+        if (segundos.endsWith(QLatin1Char('.')))
+            segundos.chop(1);
+        GravaLog(nomeGP + QStringLiteral(" AguardarTempoMinimoDeExibicao: ") + segundos + QStringLiteral(" segundos"));
         bool interromper = false;
         if (OnAguardaResp)
             OnAguardaResp(QStringLiteral("TempoMinimoMensagemFinal"), int(ms / 1000), interromper);

@@ -108,6 +108,24 @@ TEST_F(Componente, MensagemMantidaEsperaOTempoMinimoAntesDaProxima)
     EXPECT_TRUE(esperas.isEmpty());
 }
 
+TEST_F(Componente, LogTratadoPeloHostNaoVaiAoArquivo)
+{
+    QStringList linhas;
+    bool tratar = true;
+    tefd->OnGravarLog = [&](TVOZaTEFDTipo gp, const QString& linha, bool& tratado) {
+        EXPECT_EQ(gp, TVOZaTEFDTipo::gpTefDial);
+        linhas << linha;
+        tratado = tratar;
+    };
+    gp->SetArqLOG(local(QStringLiteral("tef.log")));
+    gp->GravaLog(QStringLiteral("um\r\ndois"), true);
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("um[CR][LF]dois")});
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("tef.log"))));
+    tratar = false;
+    gp->GravaLog(QStringLiteral("tres"));
+    EXPECT_EQ(lerBytes(local(QStringLiteral("tef.log"))), QByteArray("-- 18/12 10:00:00:000 - tres\r\n"));
+}
+
 TEST_F(Componente, EstadoDoECF)
 {
     estadoECF = QStringLiteral("l");
