@@ -28,6 +28,7 @@ struct CasoGravacao {
     long long centavos;
     const char* esperado;  // the file's text; "" = no line
 };
+void PrintTo(const CasoGravacao& c, std::ostream* os) { *os << c.nome; }
 
 class GravacaoLinha : public ::testing::TestWithParam<CasoGravacao> {};
 
@@ -102,6 +103,7 @@ struct CasoLeitura {
     const char* valor;
     const char* chave;
 };
+void PrintTo(const CasoLeitura& c, std::ostream* os) { *os << c.nome; }
 
 class LeituraLinha : public ::testing::TestWithParam<CasoLeitura> {};
 
