@@ -70,6 +70,9 @@
 #   kept started (fails when a hundred items cost more than six times ten); then 1 000 in a row, with
 #   the resident memory, the open descriptors and the library's mappings (fails when memory grows by
 #   more than 8 MB after the first 100, or a descriptor or a mapping is left).
+# - the card-payment file exchange against the fake payment manager at pauses of 250 and 10 ms: the
+#   time from the manager's response to the client's return, and a 10-ms timer's lateness during a
+#   10-second wait (reported as ratios; fails only without figures);
 # - the formatting-tag engine on texts of 1 000 and 100 000 tags, each piece holding a block left open
 #   (fails when 100 times the tags cost more than 150 times).
 # - the product register's writes with 1 000 and 100 000 products: a new product saved (checks, key
@@ -139,7 +142,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
-  bench_cadastro_produto
+  bench_cadastro_produto bench_tef
 
 tamanhos=(1000 1000000)
 limite=2
@@ -851,6 +854,9 @@ python3 "$root/bench/razoes.py" "$saida/transmitir.json" 6 sale 44 itens10 itens
   direta10 "the sale alone, started, 10 items" direta100 "the sale alone, started, 100 items" || falhas=1
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=kestrunova_transmitir "$build/bench/bench_transmitir" --serie=1000 || falhas=1
+
+echo "== the card-payment file exchange against the fake payment manager, EsperaSleep 250 and 10 ms"
+"$build/bench/bench_tef" || falhas=1
 
 echo "== the formatting-tag engine on 1 000 and 100 000 tags"
 "$build/bench/bench_tag_processor" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \

@@ -1,6 +1,7 @@
 #include "Segredos.h"
 
 #include "Abortar.h"
+#include "Arquivos.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +45,7 @@ constexpr int kTamDigest = 32;
 
 QString prefixoProtegido() { return QString::fromLatin1(kPrefixoProtegido); }
 
-QString textoErrno(int e) { return QString::fromStdString(std::generic_category().message(e)); }
+QString textoErrno(int e) { return TextoErrno(e); }
 
 // Wipes a buffer that held a key or a clear text before it goes back to the allocator.
 void limpar(QByteArray& dados)
@@ -171,14 +172,6 @@ void criarPastas(const QString& pasta)
     }
 }
 
-// Makes the new name durable; a failure here only costs durability, not correctness.
-void sincronizarPasta(const QString& pasta)
-{
-    Descritor d(::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.fd() >= 0)
-        ::fsync(d.fd());
-}
-
 // Writes a new key to a private temporary file and moves it into place only if no key file exists,
 // so that every process ends up with the one key that won.
 // False when another process placed its key first; the caller reads that one.
@@ -215,7 +208,7 @@ bool criarChave(const QString& caminho, Chave& chave)
             throw falhaGravar(n < 0 ? errno : EIO);
         gravados += static_cast<size_t>(n);
     }
-    if (::fsync(temp.fd()) != 0)
+    if (!SincronizarDescritor(temp.fd()))
         throw falhaGravar(errno);
     if (temp.fechar() != 0)
         throw falhaGravar(errno);
@@ -223,17 +216,17 @@ bool criarChave(const QString& caminho, Chave& chave)
     const QByteArray destino = QFile::encodeName(caminho);
     // link() never replaces an existing file: of two processes creating the key, one gets EEXIST.
     if (::link(modelo.constData(), destino.constData()) == 0) {
-        sincronizarPasta(info.absolutePath());
+        SincronizarPasta(info.absolutePath());
         return true;
     }
     int e = errno;
     if (e == EPERM || e == ENOTSUP || e == EOPNOTSUPP || e == ENOSYS) {
         // File systems without hard links: the same promise from rename.
-        if (::renameat2(AT_FDCWD, modelo.constData(), AT_FDCWD, destino.constData(), RENAME_NOREPLACE) == 0) {
-            sincronizarPasta(info.absolutePath());
+        e = RenomearSemSubstituir(QFile::decodeName(modelo), caminho);
+        if (e == 0) {
+            SincronizarPasta(info.absolutePath());
             return true;
         }
-        e = errno;
     }
     if (e == EEXIST)
         return false;

@@ -2,6 +2,7 @@
 
 #include "CaixaEntrada.h"
 #include "CaixaMensagem.h"
+#include "EntradaTela.h"
 
 #include <Abortar.h>
 
@@ -28,6 +29,8 @@ TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv)
     definirApresentador(&caixas);
     static TCaixaEntrada entradas;
     definirApresentadorEntradas(&entradas);
+    static EntradaTela entradaTela;
+    DefinirEntradaUsuario(&entradaTela);
 }
 
 bool TAplicacao::notify(QObject* receptor, QEvent* evento)
