@@ -309,11 +309,12 @@ TfrmDetalheNotaFiscalEntrada::TfrmDetalheNotaFiscalEntrada(QWidget* sender, int 
     }
 
     VincularCampo(QStringLiteral("chave_autorizacao"), edChave, QStringLiteral("Chave de autorização"));
-    VincularCampo(QStringLiteral("cfop"), edCfop, QStringLiteral("CFOP"), true);
+    // The required columns are checked in this order.
+    VincularCampo(QStringLiteral("id_fornecedor"), edFornecedor, QStringLiteral("ID Fornecedor"), true, TTipoValor::Inteiro);
     VincularCampo(QStringLiteral("numero"), edNumero, QStringLiteral("Número"), true, TTipoValor::Inteiro);
     VincularCampo(QStringLiteral("data_emissao"), edEmissao, QStringLiteral("Data Emissão"), true, TTipoValor::Data);
+    VincularCampo(QStringLiteral("cfop"), edCfop, QStringLiteral("CFOP"), true);
     VincularCampo(QStringLiteral("data_entrada"), edEntrada, QStringLiteral("Data Entrada"), false, TTipoValor::Data);
-    VincularCampo(QStringLiteral("id_fornecedor"), edFornecedor, QStringLiteral("ID Fornecedor"), true, TTipoValor::Inteiro);
     for (const auto& v : kValores)
         VincularCampo(QString::fromLatin1(v[0]), valores.value(QString::fromLatin1(v[0])), QString::fromUtf8(v[1]), false,
                       TTipoValor::Decimal);
@@ -714,8 +715,11 @@ void TfrmDetalheNotaFiscalEntrada::Remover(TTabelaNota tabela)
         return;
     nfentrada::TTotaisNota totais;
     nfentrada::RemoverItemNota(tabela, IdNota(), item, cabecalho(), &totais);
-    if (tabela == TTabelaNota::Itens)
+    if (tabela == TTabelaNota::Itens) {
+        // Spread once more over the products value the removal left.
+        qrCadastro->definir(QStringLiteral("valor_produtos"), QVariant::fromValue(totais.valor_produtos));
         AtualizaTotalNota();
+    }
     plat::MostrarMensagem(kAtencao, QStringLiteral("Item excluído!"), plat::Icone::Informacao);
     AbrirFilhos();
 }
