@@ -23,9 +23,8 @@ void avisar(const QString& texto, QWidget* foco)
 }  // namespace
 
 TfrmDetalheNotaEntradaDocReferenciado::TfrmDetalheNotaEntradaDocReferenciado(QWidget* sender, int nota, int id_tabela)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("nota_entrada_doc_referenciado"), QStringLiteral("id_empresa"),
-                                QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, true, false,
-                                QStringLiteral("id_nota_entrada"), nota),
+    : TfrmModeloDetalheNota(sender, QStringLiteral("nota_entrada_doc_referenciado"), QStringLiteral("item"), id_tabela,
+                            QStringLiteral("id_nota_entrada"), nota),
       id_nota(nota)
 {
     setObjectName(QStringLiteral("frmDetalheNotaEntradaDocReferenciado"));
@@ -52,16 +51,7 @@ TfrmDetalheNotaEntradaDocReferenciado::TfrmDetalheNotaEntradaDocReferenciado(QWi
     VincularCampo(QStringLiteral("numero_cupom_ecf"), edNumeroCupom, QStringLiteral("Número do Cupom (COO)"), false,
                   TTipoValor::Inteiro);
     VincularCampo(QStringLiteral("item"), edItem, QStringLiteral("Item"), false, TTipoValor::Inteiro);
-    btNovo->hide();
-    btEditar->hide();
-    btExcluir->hide();
-    disconnect(btSalvar, nullptr, this, nullptr);
-    disconnect(btCancelar, nullptr, this, nullptr);
-    connect(btSalvar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { Salvar(); }); });
-    connect(btCancelar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { Sair(); }); });
-    RegistroMontado();
-    if (id_tabela > 0)
-        btEditarClick();
+    Montar(id_tabela > 0);
 }
 
 void TfrmDetalheNotaEntradaDocReferenciado::NovoRegistro()
@@ -82,16 +72,4 @@ void TfrmDetalheNotaEntradaDocReferenciado::AntesGravar()
         if (plat::VariantInteiro(qrCadastro->valor(QStringLiteral("numero_cupom_ecf"))) <= 0)
             avisar(QStringLiteral("Informe o número do cupom!"), edNumeroCupom);
     }
-}
-
-void TfrmDetalheNotaEntradaDocReferenciado::Salvar()
-{
-    btSalvarClick();
-    Confirmar();
-}
-
-void TfrmDetalheNotaEntradaDocReferenciado::Sair()
-{
-    btCancelarClick();
-    Cancelar();
 }

@@ -1,12 +1,12 @@
 #pragma once
 // One document an incoming invoice refers to ("Nota Fiscal de Entrada - Documento Referenciado"): an
 // NF-e, NFC-e or SAT key, or a fiscal-printer receipt. "Salvar" and "Cancelar" close it.
-#include <frmModeloCadastroSimples.h>
+#include "ModeloDetalheNota.h"
 
 class QComboBox;
 class QLineEdit;
 
-class TfrmDetalheNotaEntradaDocReferenciado : public TfrmModeloCadastroSimples {
+class TfrmDetalheNotaEntradaDocReferenciado : public TfrmModeloDetalheNota {
     Q_OBJECT
 public:
     TfrmDetalheNotaEntradaDocReferenciado(QWidget* sender, int id_nota, int id_tabela);
@@ -18,8 +18,6 @@ public:
     QLineEdit* edNumeroCupom;
     QLineEdit* edItem;
 
-    void Salvar();
-    void Sair();
 
 protected:
     void NovoRegistro() override;

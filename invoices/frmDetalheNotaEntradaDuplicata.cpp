@@ -16,9 +16,8 @@
 #include <QPushButton>
 
 TfrmDetalheNotaEntradaDuplicata::TfrmDetalheNotaEntradaDuplicata(QWidget* sender, int nota, int id_tabela)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("nota_entrada_duplicata"), QStringLiteral("id_empresa"),
-                                QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, true, false,
-                                QStringLiteral("id_nota_entrada"), nota),
+    : TfrmModeloDetalheNota(sender, QStringLiteral("nota_entrada_duplicata"), QStringLiteral("item"), id_tabela,
+                            QStringLiteral("id_nota_entrada"), nota),
       id_nota(nota)
 {
     setObjectName(QStringLiteral("frmDetalheNotaEntradaDuplicata"));
@@ -41,16 +40,7 @@ TfrmDetalheNotaEntradaDuplicata::TfrmDetalheNotaEntradaDuplicata(QWidget* sender
     VincularCampo(QStringLiteral("item"), edItem, QStringLiteral("Item"), false, TTipoValor::Inteiro);
     VincularCampo(QStringLiteral("data_vencimento"), edVencimento, QStringLiteral("Data Vencimento"), true, TTipoValor::Data);
     VincularCampo(QStringLiteral("valor"), edValor, QStringLiteral("Valor"), true, TTipoValor::Decimal);
-    btNovo->hide();
-    btEditar->hide();
-    btExcluir->hide();
-    disconnect(btSalvar, nullptr, this, nullptr);
-    disconnect(btCancelar, nullptr, this, nullptr);
-    connect(btSalvar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { Salvar(); }); });
-    connect(btCancelar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { Sair(); }); });
-    RegistroMontado();
-    if (id_tabela > 0)
-        btEditarClick();
+    Montar(id_tabela > 0);
 }
 
 void TfrmDetalheNotaEntradaDuplicata::NovoRegistro()
@@ -74,16 +64,4 @@ void TfrmDetalheNotaEntradaDuplicata::AntesGravar()
         edValor->setFocus();
         plat::Abort();
     }
-}
-
-void TfrmDetalheNotaEntradaDuplicata::Salvar()
-{
-    btSalvarClick();
-    Confirmar();
-}
-
-void TfrmDetalheNotaEntradaDuplicata::Sair()
-{
-    btCancelarClick();
-    Cancelar();
 }

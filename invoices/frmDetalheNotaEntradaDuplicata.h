@@ -2,13 +2,13 @@
 // One instalment of an incoming invoice ("Nota Fiscal de Entrada - Duplicata"): number, due date and
 // value; a new one proposes today and what the invoice's total still lacks. "Salvar" and "Cancelar"
 // close it.
-#include <frmModeloCadastroSimples.h>
+#include "ModeloDetalheNota.h"
 
 class QDateEdit;
 class QLineEdit;
 class TEdicaoNumero;
 
-class TfrmDetalheNotaEntradaDuplicata : public TfrmModeloCadastroSimples {
+class TfrmDetalheNotaEntradaDuplicata : public TfrmModeloDetalheNota {
     Q_OBJECT
 public:
     TfrmDetalheNotaEntradaDuplicata(QWidget* sender, int id_nota, int id_tabela);
@@ -19,8 +19,6 @@ public:
     QDateEdit* edVencimento;
     TEdicaoNumero* edValor;
 
-    void Salvar();
-    void Sair();
 
 protected:
     void NovoRegistro() override;

@@ -104,9 +104,8 @@ const QStringList kGatilhos{QStringLiteral("quantidade"), QStringLiteral("valor_
 }  // namespace
 
 TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int nota, int id_tabela)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("nota_entrada_item"), QStringLiteral("id_empresa"),
-                                QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, true, false,
-                                QStringLiteral("id_nota_entrada"), nota),
+    : TfrmModeloDetalheNota(sender, QStringLiteral("nota_entrada_item"), QStringLiteral("item"), id_tabela,
+                            QStringLiteral("id_nota_entrada"), nota),
       id_nota(nota)
 {
     setObjectName(QStringLiteral("frmDetalheNotaEntradaItem"));
@@ -292,16 +291,7 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int nota
         });
     });
 
-    btNovo->hide();
-    btEditar->hide();
-    btExcluir->hide();
-    disconnect(btSalvar, nullptr, this, nullptr);
-    disconnect(btCancelar, nullptr, this, nullptr);
-    connect(btSalvar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { Salvar(); }); });
-    connect(btCancelar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { Sair(); }); });
-    RegistroMontado();
-    if (id_tabela > 0)
-        btEditarClick();
+    Montar(id_tabela > 0);
     TipoMudou();
 }
 
@@ -556,12 +546,5 @@ void TfrmDetalheNotaEntradaItem::AntesGravar()
 void TfrmDetalheNotaEntradaItem::Salvar()
 {
     Calcular();
-    btSalvarClick();
-    Confirmar();
-}
-
-void TfrmDetalheNotaEntradaItem::Sair()
-{
-    btCancelarClick();
-    Cancelar();
+    TfrmModeloDetalheNota::Salvar();
 }

@@ -5,7 +5,7 @@
 // by hand, and again after a new unit value. "Salvar" and "Cancelar" close it.
 #include "NotaEntrada.h"
 
-#include <frmModeloCadastroSimples.h>
+#include "ModeloDetalheNota.h"
 
 #include <QHash>
 
@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class TEdicaoNumero;
 
-class TfrmDetalheNotaEntradaItem : public TfrmModeloCadastroSimples {
+class TfrmDetalheNotaEntradaItem : public TfrmModeloDetalheNota {
     Q_OBJECT
 public:
     TfrmDetalheNotaEntradaItem(QWidget* sender, int id_nota, int id_tabela);
@@ -61,8 +61,7 @@ public:
     void TipoMudou();
     // A code of the classification changed: its description, or the not-found warning.
     void CodigoMudou(QLineEdit* edit);
-    void Salvar();
-    void Sair();
+    void Salvar() override;
 
 protected:
     void NovoRegistro() override;

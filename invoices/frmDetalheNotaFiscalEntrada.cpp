@@ -84,9 +84,7 @@ void preencher(QTableWidget* g, const QString& sql, int id_nota)
 }  // namespace
 
 TfrmDetalheNotaFiscalEntrada::TfrmDetalheNotaFiscalEntrada(QWidget* sender, int usuario, int id_nota_entrada)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("nota_entrada"), QStringLiteral("id_empresa"),
-                                QStringLiteral("id_nota_entrada"), QStringLiteral("id_situacao"), id_nota_entrada, false, true,
-                                false),
+    : TfrmModeloDetalheNota(sender, QStringLiteral("nota_entrada"), QStringLiteral("id_nota_entrada"), id_nota_entrada),
       id_usuario_nota(usuario)
 {
     setObjectName(QStringLiteral("frmDetalheNotaFiscalEntrada"));
@@ -376,16 +374,8 @@ TfrmDetalheNotaFiscalEntrada::TfrmDetalheNotaFiscalEntrada(QWidget* sender, int 
         });
     });
 
-    btNovo->hide();
-    btEditar->hide();
-    btExcluir->hide();
-    disconnect(btSalvar, nullptr, this, nullptr);
-    disconnect(btCancelar, nullptr, this, nullptr);
-    connect(btSalvar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { Salvar(); }); });
-    connect(btCancelar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { Sair(); }); });
-    RegistroMontado();
-    if (id_nota_entrada > 0 && TemRegistro() && plat::VariantInteiro(qrCadastro->valor(QStringLiteral("id_situacao"))) == 0)
-        btEditarClick();
+    // A posted invoice opens read-only.
+    Montar(id_nota_entrada > 0 && TemRegistro() && plat::VariantInteiro(qrCadastro->valor(QStringLiteral("id_situacao"))) == 0);
     EstadoMudou();
 }
 
@@ -722,16 +712,4 @@ void TfrmDetalheNotaFiscalEntrada::Remover(TTabelaNota tabela)
     }
     plat::MostrarMensagem(kAtencao, QStringLiteral("Item excluído!"), plat::Icone::Informacao);
     AbrirFilhos();
-}
-
-void TfrmDetalheNotaFiscalEntrada::Salvar()
-{
-    btSalvarClick();
-    Confirmar();
-}
-
-void TfrmDetalheNotaFiscalEntrada::Sair()
-{
-    btCancelarClick();
-    Cancelar();
 }

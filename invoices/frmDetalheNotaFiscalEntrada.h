@@ -5,7 +5,7 @@
 // invoice (state 1) opens read-only.
 #include "NotaEntrada.h"
 
-#include <frmModeloCadastroSimples.h>
+#include "ModeloDetalheNota.h"
 
 #include <QHash>
 
@@ -18,7 +18,7 @@ class QTableWidget;
 class QTabWidget;
 class TEdicaoNumero;
 
-class TfrmDetalheNotaFiscalEntrada : public TfrmModeloCadastroSimples {
+class TfrmDetalheNotaFiscalEntrada : public TfrmModeloDetalheNota {
     Q_OBJECT
 public:
     TfrmDetalheNotaFiscalEntrada(QWidget* sender, int id_usuario_nota, int id_nota_entrada);
@@ -74,8 +74,6 @@ public:
     void Adicionar(nfentrada::TTabelaNota tabela);
     void Alterar(nfentrada::TTabelaNota tabela);
     void Remover(nfentrada::TTabelaNota tabela);
-    void Salvar();
-    void Sair();
 
 protected:
     void NovoRegistro() override;
