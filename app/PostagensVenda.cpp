@@ -433,26 +433,31 @@ int LancarItemCaixa(int id_caixa, int id_formapgto, const QString& tipo_moviment
                       quantia, id_usuario);
 }
 
-void MovimentarContaCorrente(int id_empresa, int id_contacorrente, int id_usuario, const Decimal& quantia,
-                             const QString& tipo_movimento, const QString& observacao, const QDateTime& data,
-                             int id_cpagar, int id_creceber, Conexao* conexao)
+int MovimentarContaCorrente(int id_empresa, int id_contacorrente, int id_usuario, const Decimal& quantia,
+                            const QString& tipo_movimento, const QString& observacao, const QDateTime& data,
+                            int id_cpagar, int id_creceber, Conexao* conexao)
 {
     Conexao* c = Conexao::ouPrincipal(conexao);
     const QString tipo = tipo_movimento.toUpper();
     plat::Transacao transacao(c);
-    executar(c,
-             QStringLiteral(" insert into movimentocontacorrente (id_empresa, id_contacorrente, id_cpagar,  id_creceber, "
-                            " valor, tipo_movimento, id_usuario, observacao, data)  values (:emp,:idcc,:idcpagar,"
-                            ":idcreceber,:valor,:tipomov, :iduser, :obs, :data)"),
-             {{QStringLiteral("emp"), id_empresa},
-              {QStringLiteral("idcc"), id_contacorrente},
-              {QStringLiteral("idcpagar"), ChaveOuNula(id_cpagar)},
-              {QStringLiteral("idcreceber"), ChaveOuNula(id_creceber)},
-              {QStringLiteral("valor"), valor(quantia)},
-              {QStringLiteral("tipomov"), tipo},
-              {QStringLiteral("iduser"), id_usuario},
-              {QStringLiteral("obs"), observacao},
-              {QStringLiteral("data"), data}});
+    Consulta insercao(c);
+    insercao.definirSQL(QStringLiteral(" insert into movimentocontacorrente (id_empresa, id_contacorrente, id_cpagar,  id_creceber, "
+                                       " valor, tipo_movimento, id_usuario, observacao, data)  values (:emp,:idcc,:idcpagar,"
+                                       ":idcreceber,:valor,:tipomov, :iduser, :obs, :data) returning id_movimento"));
+    const QVariantMap valores{
+        {QStringLiteral("emp"), id_empresa},
+        {QStringLiteral("idcc"), id_contacorrente},
+        {QStringLiteral("idcpagar"), ChaveOuNula(id_cpagar)},
+        {QStringLiteral("idcreceber"), ChaveOuNula(id_creceber)},
+        {QStringLiteral("valor"), valor(quantia)},
+        {QStringLiteral("tipomov"), tipo},
+        {QStringLiteral("iduser"), id_usuario},
+        {QStringLiteral("obs"), observacao},
+        {QStringLiteral("data"), data}};
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        insercao.parametro(it.key(), it.value());
+    insercao.abrir();
+    const int id_movimento = insercao.inteiro(QStringLiteral("id_movimento"));
     executar(c,
              QStringLiteral("update contacorrente set saldo = saldo %1 :valor  where id_empresa=:emp and "
                             "id_contacorrente=:idcc")
@@ -461,6 +466,7 @@ void MovimentarContaCorrente(int id_empresa, int id_contacorrente, int id_usuari
               {QStringLiteral("emp"), id_empresa},
               {QStringLiteral("idcc"), id_contacorrente}});
     transacao.confirmar();
+    return id_movimento;
 }
 
 void MovimentarContaCliente(int id_empresa, int id_cliente, int id_usuario, const Decimal& quantia,

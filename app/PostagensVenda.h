@@ -79,8 +79,8 @@ QList<int> LancarItensCaixa(int id_caixa, const QList<LancamentoCaixa>& itens, p
 void TravarItensCaixa(plat::Conexao& conexao, int id_empresa, int id_caixa);
 
 // Posts to a bank account and moves its balance: up for "E", down for any other type. A payable or
-// receivable of 0 is recorded as none.
-void MovimentarContaCorrente(int id_empresa, int id_contacorrente, int id_usuario, const plat::Decimal& valor,
+// receivable of 0 is recorded as none. Returns the key of the movement written.
+int MovimentarContaCorrente(int id_empresa, int id_contacorrente, int id_usuario, const plat::Decimal& valor,
                              const QString& tipo_movimento, const QString& observacao, const QDateTime& data,
                              int id_cpagar, int id_creceber, plat::Conexao* conexao = nullptr);
 

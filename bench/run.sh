@@ -60,6 +60,8 @@
 #   when the large history costs more than twice the small one).
 # - the receivables screen's customer list of a period (40 customers, 400 receivables), with 1 000 and
 #   with 1 000 000 receivables of other periods and customers (fails likewise).
+# - the payables list's filter ("Não Pagas" of one supplier due in a month: 100 instalments) with
+#   10 000 and 1 000 000 instalments of other periods and suppliers (fails likewise).
 # - the IBPT import of the published table (../shared/data/ibpt) into an empty `ibpt` and again over
 #   the full table, every row an update (fails when the updates cost more than twice the inserts;
 #   skipped when the table is absent).
@@ -140,7 +142,7 @@ fi
 configure
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
+  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef
 
@@ -674,6 +676,31 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_contas_receber" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/receber.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/receber.json" "$limite" clientes 40 "receivables" "${receber[@]}" || falhas=1
+
+# ---- the payables list's open instalments of a supplier and a month, among 10 000 and 1 000 000 others ----
+pagar=()
+for n in 10000 1000000; do
+  banco="kestrunova_bench_pagar_$n"
+  pagar+=("$banco")
+  echo "== $banco: schema, $n instalments of other periods and suppliers, and the period's 200"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v contas="$n" -f "$root/bench/preencher_pagar.sql"
+done
+lista_pagar=$("$build/bench/bench_contas_pagar" --sql)
+for banco in "${pagar[@]}"; do
+  echo "== $banco: the payables list, plan"
+  pg_psql -d "$banco" <<SQL
+prepare pagar(date, integer, timestamp, timestamp, integer) as $lista_pagar;
+explain (analyze, costs off, timing off, summary off) execute pagar('2026-12-14', 1, '2026-12-01', '2027-01-01', 7);
+SQL
+done
+lista=$(IFS=,; echo "${pagar[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_contas_pagar" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/pagar.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/pagar.json" "$limite" parcelas 100 "instalments" "${pagar[@]}" || falhas=1
 
 # ---- the fiscal sales list's month, among 1 000 and 1 000 000 sales of other months ----
 fiscais=()

@@ -13,7 +13,9 @@
 #include "frmCaixaLancaMovimento.h"
 #include "frmCaixaStatus.h"
 #include "frmConsultaorcamento.h"
+#include "frmControleContasPagar.h"
 #include "frmControleContasReceberFiado.h"
+#include "frmControleNotaFiscalEntrada.h"
 #include "frmControleDevolucaoConsultaVenda.h"
 #include "frmOrcamento.h"
 #include "frmControleMesaPagamentoAntecipado.h"
@@ -210,8 +212,8 @@ QList<C> montarComandos()
         semAcao(" PRODUTOS MAIS VENDIDOS"),
         relatorioEstoque("ESTOQUE MINIMO", "dxBarLargeButton10Click", 6),
         provisorio("REAJUSTE DE PREÇOS", "dxBarLargeButton70Click", "TfrmProdutoReajustePreco"),
-        provisorio("NFE ENTRADA", "dxBarLargeButton28Click", "TfrmControleNotaFiscalEntrada", {},
-                   {autorizacao("b_acesso_nfe")}),
+        {QStringLiteral("NFE ENTRADA"), QStringLiteral("dxBarLargeButton28Click"), QStringLiteral("TfrmControleNotaFiscalEntrada"),
+         {}, {autorizacao("b_acesso_nfe")}, false, [](TfrmMenu* menu, const C&) { ExecutarControleNotaFiscalEntrada(menu); }},
         provisorio("TRANSFERÊNCIA DE ESTOQUE", "dxBarLargeButton91Click", "TfrmTransferenciaestoque", {},
                    {autorizacao("b_permite_transferencia_estoque")}),
         provisorio("AJUSTE ESTOQUE", "dxBarLargeButton94Click", "TfrmAjusteestoque", {},
@@ -233,14 +235,15 @@ QList<C> montarComandos()
          QStringLiteral("TfrmCaixaLancaMovimento"), {QStringLiteral("S")}, {autorizacao("b_acesso_mov_caixa"), caixa}, false,
          [](TfrmMenu* menu, const C& c) { ExecutarCaixaLancaMovimento(menu, c.argumentos.value(0).toString()); }},
         // 5 - FINANCEIRO
-        provisorio("CONTAS A PAGAR", "dxBarLargeButton53Click", "TfrmControleContasPagar", {},
-                   {autorizacao("b_acesso_cpagar_creceber")}),
+        {QStringLiteral("CONTAS A PAGAR"), QStringLiteral("dxBarLargeButton53Click"), QStringLiteral("TfrmControleContasPagar"),
+         {}, {autorizacao("b_acesso_cpagar_creceber")}, false, [](TfrmMenu* menu, const C&) { ExecutarControleContasPagar(menu); }},
         {QStringLiteral("CONTAS A RECEBER"), QStringLiteral("dxBarLargeButton54Click"),
          QStringLiteral("TfrmControleContasReceberFiado"), {}, {autorizacao("b_acesso_cpagar_creceber")}, false,
          [](TfrmMenu* menu, const C&) { ExecutarControleContasReceberFiado(menu); }},
         provisorio("CONCILIAÇÃO BANCÁRIA", "dxBarLargeButton99Click", "TfrmConcilicaoBancaria"),
-        provisorio("RELATÓRIO DE CONTAS A PAGAR", "dxBarLargeButton87Click", "TfrmControleContasPagar", {},
-                   {autorizacao("b_acesso_cpagar_creceber")}),
+        {QStringLiteral("RELATÓRIO DE CONTAS A PAGAR"), QStringLiteral("dxBarLargeButton87Click"),
+         QStringLiteral("TfrmControleContasPagar"), {}, {autorizacao("b_acesso_cpagar_creceber")}, false,
+         [](TfrmMenu* menu, const C&) { ExecutarControleContasPagar(menu); }},
         // 6 - RELATÓRIOS
         relatorioVendas("RESUMO FINANCEIRO", "dxBarLargeButton34Click", 19),
         relatorioVendas("RESUMO DE VENDAS", "dxBarLargeButton35Click", 1),

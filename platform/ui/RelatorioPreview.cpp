@@ -1,6 +1,9 @@
 #include "RelatorioPreview.h"
 
+#include "DialogoArquivo.h"
 #include "RelatorioImpressora.h"
+
+#include <RelatorioPdf.h>
 
 #include <Abortar.h>
 
@@ -43,15 +46,19 @@ TfrmPreviewRelatorio::TfrmPreviewRelatorio(const TRelatorio& relatorio, QWidget*
     m_lblPaginas->setObjectName(QStringLiteral("lblPaginas"));
     btnImprimir = new QPushButton(QStringLiteral("Imprimir"));
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnPdf = new QPushButton(QStringLiteral("Salvar PDF"));
+    btnPdf->setObjectName(QStringLiteral("btnPdf"));
     btnFechar = new QPushButton(QStringLiteral("Fechar"));
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    connect(btnPdf, &QPushButton::clicked, this, [this] { btnPdfClick(); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
 
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(m_lblPaginas);
     botoes->addStretch();
     botoes->addWidget(btnImprimir);
+    botoes->addWidget(btnPdf);
     botoes->addWidget(btnFechar);
     auto* principal = new QVBoxLayout(this);
     principal->addWidget(m_rolagem, 1);
@@ -82,6 +89,16 @@ void TfrmPreviewRelatorio::btnImprimirClick()
     });
     if (ok)
         Confirmar();
+}
+
+void TfrmPreviewRelatorio::btnPdfClick()
+{
+    const QString proposto = (m_relatorio.nome.isEmpty() ? QStringLiteral("relatorio") : m_relatorio.nome) + QStringLiteral(".pdf");
+    const QString arquivo = plat::EscolherArquivoSalvar(QStringLiteral("Salvar relatório em PDF"),
+                                                        QStringLiteral("Arquivo PDF|*.pdf"), QStringLiteral("pdf"), true, proposto);
+    if (arquivo.isEmpty())
+        return;
+    plat::ExecutarComando([&] { plat::SalvarRelatorioPdf(m_relatorio, arquivo); });
 }
 
 void TfrmPreviewRelatorio::btnFecharClick()

@@ -1,5 +1,5 @@
 #pragma once
-// The report preview: the pages as images, with "Imprimir" and "Fechar".
+// The report preview: the pages as images, with "Imprimir", "Salvar PDF" and "Fechar".
 #include "Modal.h"
 #include "Relatorio.h"
 
@@ -28,10 +28,14 @@ public:
     const QImage& imagemPagina(int i) const { return m_imagens.at(i); }
 
     QPushButton* btnImprimir = nullptr;
+    QPushButton* btnPdf = nullptr;
     QPushButton* btnFechar = nullptr;
 
     // "Imprimir": prints and closes confirmed (Tag 1); an error is reported and the preview stays.
     void btnImprimirClick();
+    // "Salvar PDF": asks for a file (through the file seam) and writes the report there; the preview
+    // stays open, an error is reported.
+    void btnPdfClick();
     void btnFecharClick();
 
 private:

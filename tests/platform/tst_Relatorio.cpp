@@ -2,6 +2,7 @@
 // the printer path and the preview through the modal seam, pictures, stacks, colours and measured text.
 #include <Abortar.h>
 #include <Decimal.h>
+#include <DialogoArquivo.h>
 #include <Modal.h>
 #include <PastaPrograma.h>
 #include <Relatorio.h>
@@ -593,6 +594,43 @@ TEST(Relatorio, PreviewComFilaInexistenteRelataOErroEFicaAberto)
     EXPECT_TRUE(resp.mensagens().at(0).texto.contains(fila));
     plat::LimparManipuladoresModais();
     plat::DefinirPastaPrograma(QString());
+}
+
+TEST(Relatorio, PreviewSalvaPdfNoArquivoEscolhidoEFicaAberto)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("itens.pdf"));
+    QList<plat::PedidoArquivo> pedidos;
+    QString resposta = arquivo;
+    const plat::ManipuladorArquivo anterior = plat::DefinirManipuladorArquivo([&](const plat::PedidoArquivo& p) {
+        pedidos << p;
+        return resposta;
+    });
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmPreviewRelatorio"), [&](QDialog* d) {
+        auto* f = qobject_cast<TfrmPreviewRelatorio*>(d);
+        EXPECT_TRUE(f);
+        if (!f)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(f->btnPdf->text(), QStringLiteral("Salvar PDF"));
+        f->btnPdfClick();
+        resposta.clear();  // cancelled: nothing is written
+        f->btnPdfClick();
+        EXPECT_EQ(f->Tag, 0);
+        f->btnFecharClick();
+        return f->result();
+    });
+    TRelatorio r = relatorioItens(3);
+    r.nome = QStringLiteral("repItens");
+    EXPECT_FALSE(plat::VisualizarRelatorio(r, QString(), 1));
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_TRUE(pedidos.at(0).salvar);
+    EXPECT_EQ(pedidos.at(0).extensaoPadrao, QStringLiteral("pdf"));
+    EXPECT_EQ(pedidos.at(0).nomeProposto, QStringLiteral("repItens.pdf"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
+    plat::LimparManipuladoresModais();
+    plat::DefinirManipuladorArquivo(anterior);
 }
 
 }  // namespace

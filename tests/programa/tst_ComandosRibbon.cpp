@@ -4,6 +4,8 @@
 #include "ComandosRibbon.h"
 #include "frmCaixaAberturaFechamento.h"
 #include "frmCaixaLancaMovimento.h"
+#include "frmControleNotaFiscalEntrada.h"
+#include "frmDetalheNotaFiscalEntrada.h"
 #include "frmControleMesaUtilitarios.h"
 #include "ConfigArquivo.h"
 #include "ConsultaSAT.h"
@@ -615,6 +617,43 @@ TEST_F(ComandosRibbon, ContasAReceberAbremATelaDoRibbonEDoPDV)
     pdv::ControleContasReceberFiado().Abrir(menu.get());
     EXPECT_EQ(abertas, 2);
     EXPECT_EQ(autorizacoes, QStringList(4, QStringLiteral("b_acesso_cpagar_creceber")));
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+}
+
+// Both payables commands open the payables list; "NFE ENTRADA" the interim invoice list, whose
+// "Novo" reaches the header editor with the user who confirmed.
+TEST_F(ComandosRibbon, ContasAPagarENotaDeEntradaAbremSuasTelas)
+{
+    direitos(1, true);
+    direitos(2, true);
+    QStringList abertas;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleContasPagar"), [&abertas](QDialog* d) {
+        abertas << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheNotaFiscalEntrada"), [&abertas](QDialog* d) {
+        abertas << d->windowTitle() + QStringLiteral(" ")
+            + QString::number(static_cast<TfrmDetalheNotaFiscalEntrada*>(d)->id_usuario_nota);
+        return int(QDialog::Rejected);
+    });
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleNotaFiscalEntrada"), [&abertas](QDialog* d) {
+        abertas << d->windowTitle();
+        static_cast<TfrmControleNotaFiscalEntrada*>(d)->btNovoClick();
+        return int(QDialog::Rejected);
+    });
+    responderAutorizacao(true);
+    executar(QStringLiteral("CONTAS A PAGAR"));
+    executar(QStringLiteral("RELATÓRIO DE CONTAS A PAGAR"));
+    executar(QStringLiteral("NFE ENTRADA"));
+    EXPECT_EQ(abertas, (QStringList{QStringLiteral("Contas a Pagar"), QStringLiteral("Contas a Pagar"),
+                                    QStringLiteral("Notas Fiscais de Entrada"), QStringLiteral("Nota Fiscal de Entrada 2")}));
+    responderAutorizacao(false);
+    executar(QStringLiteral("CONTAS A PAGAR"));
+    executar(QStringLiteral("NFE ENTRADA"));
+    EXPECT_EQ(abertas.size(), 4);
+    EXPECT_EQ(autorizacoes, (QStringList{QStringLiteral("b_acesso_cpagar_creceber"), QStringLiteral("b_acesso_cpagar_creceber"),
+                                         QStringLiteral("b_acesso_nfe"), QStringLiteral("b_acesso_cpagar_creceber"),
+                                         QStringLiteral("b_acesso_nfe")}));
     EXPECT_TRUE(AberturasProvisorias().isEmpty());
 }
 
