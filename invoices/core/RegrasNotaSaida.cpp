@@ -218,27 +218,34 @@ TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& fret
         throw plat::Erro(QStringLiteral("Nota fiscal %1 não encontrada.").arg(id_nota));
     const Decimal produtosGravado = q.decimal(QStringLiteral("valor_produtos"));
 
-    q.definirSQL(QStringLiteral("select item, valor_total, peso_unitario_bruto * quantidade as peso from nota_saida_item "
+    q.definirSQL(QStringLiteral("select item, valor_total, peso_unitario_bruto * quantidade as peso, valor_frete, "
+                                "valor_seguro from nota_saida_item "
                                 "where id_nota_saida = :id and id_empresa = :emp and id_situacao = 4 order by item"));
     q.parametro(QStringLiteral("id"), id_nota);
     q.parametro(QStringLiteral("emp"), id_empresa);
     q.abrir();
     QList<TLinhaRateio> linhas;
+    QList<std::pair<Decimal, Decimal>> gravados;
     for (; !q.fim(); q.proximo()) {
         TLinhaRateio l;
         l.item = q.inteiro(QStringLiteral("item"));
         l.valor_total = q.decimal(QStringLiteral("valor_total"));
         l.peso = q.decimal(QStringLiteral("peso"));
         linhas << l;
+        gravados.append({q.decimal(QStringLiteral("valor_frete")), q.decimal(QStringLiteral("valor_seguro"))});
     }
     RatearFreteSeguro(frete, seguro, produtosGravado, linhas);
-    if (!linhas.isEmpty()) {
-        QVariantList itens, fretes, seguros;
-        for (const TLinhaRateio& l : std::as_const(linhas)) {
-            itens << l.item;
-            fretes << l.frete.paraTexto();
-            seguros << l.seguro.paraTexto();
-        }
+    // Only the lines whose shares changed are written: a line added to a long note moves few of them.
+    QVariantList itens, fretes, seguros;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const TLinhaRateio& l = linhas.at(i);
+        if (l.frete == gravados.at(i).first && l.seguro == gravados.at(i).second)
+            continue;
+        itens << l.item;
+        fretes << l.frete.paraTexto();
+        seguros << l.seguro.paraTexto();
+    }
+    if (!itens.isEmpty()) {
         plat::Consulta u;
         u.definirSQL(QStringLiteral(
             "update nota_saida_item i set valor_frete = r.frete, valor_seguro = r.seguro "
@@ -316,6 +323,16 @@ void ReordenarItens(const QString& tabela, int id_nota, int id_empresa)
     const QString t = plat::IdentificadorSQL(tabela);
     plat::Transacao tr;
     plat::Consulta q;
+    // Lines already numbered 1 … n (a line just added after the last) are left as they are.
+    q.definirSQL(QStringLiteral("select count(*) as n, coalesce(min(item), 1) as menor, coalesce(max(item), 0) as maior "
+                                "from %1 where id_nota_saida = :id and id_empresa = :emp").arg(t));
+    q.parametro(QStringLiteral("id"), id_nota);
+    q.parametro(QStringLiteral("emp"), id_empresa);
+    q.abrir();
+    if (q.inteiro(QStringLiteral("menor")) == 1 && q.inteiro(QStringLiteral("maior")) == q.inteiro(QStringLiteral("n"))) {
+        tr.confirmar();
+        return;
+    }
     // Out of the way first, so that no new number meets an old one.
     q.definirSQL(QStringLiteral("update %1 set item = item + 10000 where id_nota_saida = :id and id_empresa = :emp").arg(t));
     q.parametro(QStringLiteral("id"), id_nota);

@@ -332,9 +332,14 @@ TEST_F(NotaSaida, RemoverLinhaRenumeraNumaTransacao)
         "if old.item > 10000 and new.item < 10000 then raise exception 'falha forçada'; end if; return new; end $$;"
         "create trigger tg_falha_renumeracao before update on nota_saida_item for each row "
         "execute function falha_renumeracao();"));
-    EXPECT_THROW(notasaida::ReordenarItens(QStringLiteral("nota_saida_item"), id, 1), plat::ErroBanco);
-    EXPECT_EQ(linhas(id), "1:10.00:2.25:0.00 2:30.00:6.75:0.00");
     EXPECT_THROW(notasaida::RemoverItem(QStringLiteral("nota_saida_item"), id, 1, 1, testsupport::D("9")), plat::ErroBanco);
+    EXPECT_EQ(linhas(id), "1:10.00:2.25:0.00 2:30.00:6.75:0.00");
+    banco->executar(QStringLiteral("update nota_saida_item set item = 5 where id_nota_saida = %1 and item = 2").arg(id));
+    EXPECT_THROW(notasaida::ReordenarItens(QStringLiteral("nota_saida_item"), id, 1), plat::ErroBanco);
+    EXPECT_EQ(linhas(id), "1:10.00:2.25:0.00 5:30.00:6.75:0.00");
+    // Lines numbered 1 … n already are not touched.
+    banco->executar(QStringLiteral("update nota_saida_item set item = 2 where id_nota_saida = %1 and item = 5").arg(id));
+    notasaida::ReordenarItens(QStringLiteral("nota_saida_item"), id, 1);
     EXPECT_EQ(linhas(id), "1:10.00:2.25:0.00 2:30.00:6.75:0.00");
     EXPECT_FALSE(banco->conexao().emTransacao());
     // Only the note's own tables are renumbered.
