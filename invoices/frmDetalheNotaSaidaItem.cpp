@@ -156,6 +156,7 @@ TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int id_nota,
     });
     connect(btBuscaProduto, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btBuscaProdutoClick(); }); });
     Montado();
+    MostrarProduto();
     MostrarDescricoes();
     qrCadastroCalcFields();
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
@@ -362,6 +363,26 @@ void TfrmDetalheNotaSaidaItem::qrCadastroid_materialChange()
     MostrarDescricoes();
     if (notasaida::CfopSemICMS(cfop))
         qrCadastrocfopChange();
+}
+
+void TfrmDetalheNotaSaidaItem::MostrarProduto()
+{
+    const QVariant id = Valor(QStringLiteral("id_material"));
+    if (vazio(id))
+        return;
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral(
+        "select m.mat_003, m.mat_004, coalesce(s.quantidade, 0) as estoque from materiais m "
+        "left join setor_estoque_material s on s.id_material = m.mat_001 and s.id_empresa = m.emp_001 "
+        "and s.id_setor = m.id_setor where m.mat_001 = :id and m.emp_001 = :emp"));
+    q.parametro(QStringLiteral("id"), plat::VariantInteiro(id));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    if (q.vazia())
+        return;
+    edDescricaoProduto->setText(q.texto(QStringLiteral("mat_003")));
+    edCodigoProduto->setText(q.texto(QStringLiteral("mat_004")));
+    edEstoque->setText(q.decimal(QStringLiteral("estoque")).paraTextoBrasil(3, false));
 }
 
 void TfrmDetalheNotaSaidaItem::MostrarDescricoes()

@@ -61,6 +61,8 @@ private:
     void LerContexto(int id_nota);
     void CampoMudou(const QString& coluna);
     void MostrarDescricoes();
+    // The product's description, code and stock of a line read back.
+    void MostrarProduto();
     void Aplicar();
     QLineEdit* Numero(class TGradeCampos& g, const QString& rotulo, const char* nome, const QString& coluna, int casas,
                       bool somenteLeitura = false);

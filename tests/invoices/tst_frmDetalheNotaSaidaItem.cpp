@@ -205,6 +205,8 @@ TEST_F(ItemNota, EditorEscondidoGravaComOsMesmosImpostos)
     // An existing line opens in editing, recalculates and saves in place.
     TfrmDetalheNotaSaidaItem f(nullptr, id, 1);
     EXPECT_EQ(f.Estado(), TfrmModeloCadastroSimples::TEstado::Editando);
+    EXPECT_EQ(f.edDescricaoProduto->text(), QStringLiteral("REFRIGERANTE"));
+    EXPECT_EQ(f.descricoes.value(QStringLiteral("cst"))->text(), QStringLiteral("TRIBUTADA"));
     f.Definir(QStringLiteral("valor_desconto"), QVariant::fromValue(testsupport::D("0")));
     f.btSalvarClick();
     EXPECT_EQ(linha(id), "1 1 5102 0/101 3.000x2.50=7.50 icms 7.50/1.35 pis 0.12 cofins 0.57");
