@@ -1,9 +1,25 @@
 #include "ModeloLinhaNotaSaida.h"
 
+#include <ApoioFormularios.h>
+
 #include <Abortar.h>
 #include <Mensagens.h>
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+
+void LigarEnterComoTab(QWidget* janela)
+{
+    new apoio::TTeclasJanela(janela, [janela](QWidget* campo, QKeyEvent* e) {
+        if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || campo == janela
+            || qobject_cast<QPushButton*>(campo) || qobject_cast<QPlainTextEdit*>(campo)
+            || qobject_cast<QAbstractItemView*>(campo))
+            return false;
+        return apoio::FocarProximoCampo(janela);
+    });
+}
 
 TfrmModeloLinhaNotaSaida::TfrmModeloLinhaNotaSaida(QWidget* sender, const QString& tabela, int id_nota, int id_tabela)
     : TfrmModeloCadastroSimples(sender, tabela, QStringLiteral("id_empresa"), QStringLiteral("item"),
@@ -16,6 +32,7 @@ TfrmModeloLinhaNotaSaida::TfrmModeloLinhaNotaSaida(QWidget* sender, const QStrin
     disconnect(btCancelar, &QPushButton::clicked, this, nullptr);
     connect(btSalvar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btSalvarClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btCancelarClick(); }); });
+    LigarEnterComoTab(this);
 }
 
 void TfrmModeloLinhaNotaSaida::Montado()

@@ -4,6 +4,10 @@
 // closes, "Cancelar" drops and closes. An existing line opens in editing.
 #include <frmModeloCadastroSimples.h>
 
+// Enter moves to the next field of the window, as Tab does; on a button it presses it, and inside a
+// memo or a grid it keeps its own meaning.
+void LigarEnterComoTab(QWidget* janela);
+
 class TfrmModeloLinhaNotaSaida : public TfrmModeloCadastroSimples {
     Q_OBJECT
 public:

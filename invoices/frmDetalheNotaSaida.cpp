@@ -4,6 +4,7 @@
 #include "frmDetalheNotaSaidaDocReferenciado.h"
 #include "frmDetalheNotaSaidaDuplicata.h"
 #include "frmDetalheNotaSaidaItem.h"
+#include "ModeloLinhaNotaSaida.h"
 
 #include <ConfigArquivo.h>
 #include <EdicaoNumero.h>
@@ -308,6 +309,8 @@ TfrmDetalheNotaSaida::TfrmDetalheNotaSaida(QWidget* sender, int id_usuario_nota,
         });
     });
 
+    // Enter moves on, but breaks the line in the complementary text.
+    LigarEnterComoTab(this);
     RegistroMontado();
     if (id_nota_saida > 0 && TemRegistro()) {
         const int situacao = plat::VariantInteiro(qrCadastro->valor(QStringLiteral("id_situacao")));

@@ -16,7 +16,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -166,6 +168,25 @@ TEST_F(NotaSaida, CfopQueExigeDocumentosEUfDaPlaca)
                       QString::fromLatin1(c.uf).toUpper());
         }
     }
+}
+
+// Enter moves to the next field and saves nothing; in the complementary text it breaks the line.
+TEST_F(NotaSaida, EnterPassaAoProximoCampoMenosNoTextoComplementar)
+{
+    testsupport::RespondedorTeste r;
+    TfrmDetalheNotaSaida f(nullptr, 1, 0);
+    f.edNumero->setFocus();
+    QTest::keyClick(f.edNumero, Qt::Key_Return);
+    EXPECT_EQ(f.focusWidget(), f.edSerie);
+    EXPECT_EQ(f.Estado(), TfrmModeloCadastroSimples::TEstado::Inserindo);
+    f.pcPrincipal->setCurrentIndex(3);
+    f.edInfoComplementar->setFocus();
+    QTest::keyClicks(f.edInfoComplementar, QStringLiteral("A"));
+    QTest::keyClick(f.edInfoComplementar, Qt::Key_Return);
+    QTest::keyClicks(f.edInfoComplementar, QStringLiteral("B"));
+    EXPECT_EQ(f.edInfoComplementar->toPlainText(), QStringLiteral("A\nB"));
+    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_EQ(v(QStringLiteral("select count(*) from nota_saida")), "0");
 }
 
 TEST_F(NotaSaida, AutorizadaECanceladaAbremSoParaLeitura)
