@@ -723,15 +723,19 @@ int TfrmDetalheNotaSaida::LinhaSelecionada(QTableWidget* grade) const
 template <class F>
 void TfrmDetalheNotaSaida::AbrirLinha(int linha, bool totais)
 {
-    F f(this, IdNota(), linha);
-    plat::ExecModal(&f);
-    if (totais) {
-        if (Estado() == TEstado::Editando)
-            SalvarCabecalho();
-        RetomarEdicao();
-        AtualizaTotalNota();
+    {
+        F f(this, IdNota(), linha);
+        plat::ExecModal(&f);
     }
     AbrirFilhos();
+    if (!totais)
+        return;
+    // The totals are stored with the line's shares first, so that a header check that stops the
+    // header's save below leaves them right.
+    RetomarEdicao();
+    AtualizaTotalNota();
+    if (Estado() == TEstado::Editando && SalvarCabecalho())
+        RetomarEdicao();
 }
 
 void TfrmDetalheNotaSaida::btAdicionarItemClick()
