@@ -176,19 +176,7 @@ TConfiguracaoNFeSaida ConfiguraVOZaNFE(TVOZaNFe& nfe, const QString& arquivoConf
         ws.SetProxyPass(cfg.segredo("EDNFCEPROXYSENHA"));
 
         // Files.
-        TArquivosConfNFe& arq = conf.Arquivos();
-        arq.Salvar = true;
-        arq.SetSepararPorMes(true);
-        arq.AdicionarLiteral = false;
-        arq.EmissaoPathNFe = true;
-        arq.SalvarEvento = true;
-        arq.SepararPorCNPJ = false;
-        arq.SepararPorModelo = false;
-        arq.SetPathSchemas(PastaSchemas());
-        arq.PathNFe = PastaVenda();
-        arq.PathInu = PastaInutilizacao();
-        arq.PathEvento = PastaEvento();
-        arq.SetPathSalvar(PastaLogs());
+        conf.Arquivos().DefinirPastasPorMes(PastaSchemas(), PastaVenda(), PastaInutilizacao(), PastaEvento(), PastaLogs());
 
         r.path_cancelamento = PastaCancelamento();
         r.path_correcao = PastaCorrecao();
