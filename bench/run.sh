@@ -144,7 +144,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
-  bench_cadastro_produto bench_tef
+  bench_cadastro_produto bench_tef bench_nota_saida
 
 tamanhos=(1000 1000000)
 limite=2
@@ -933,4 +933,30 @@ print()
 print("FAIL: a write costs more than %.1f times on the large catalogue." % limite if falhou else "OK")
 sys.exit(1 if falhou else 0)
 PY
+# ---- a line added to an outgoing note of 10 lines and to one of 500 ----
+banco=kestrunova_bench_notas_saida
+echo "== $banco: schema and two notes of 10 and 500 lines"
+pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+pg_apply_schema "$banco"
+pg_psql -d "$banco" -f "$root/bench/preencher_notas_saida.sql"
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$banco \
+  "$build/bench/bench_nota_saida" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/notas_saida.json" --benchmark_out_format=json "$@"
+python3 - "$saida/notas_saida.json" "$banco" <<'PY' || falhas=1
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+dez = medianas.get(f"NotaSaida/linha/10/{sys.argv[2]}")
+quinhentas = medianas.get(f"NotaSaida/linha/500/{sys.argv[2]}")
+if not dez or not quinhentas:
+    print("FAIL: no figures for the outgoing note's line.")
+    sys.exit(1)
+print()
+print(f"a line on a note of 10 lines   {dez:10.1f} us")
+print(f"a line on a note of 500 lines  {quinhentas:10.1f} us   {quinhentas / dez:.2f}x")
+PY
+
 exit $falhas

@@ -19,9 +19,9 @@
 #include "frmControleDevolucaoConsultaVenda.h"
 #include "frmOrcamento.h"
 #include "frmControleMesaPagamentoAntecipado.h"
+#include "frmControleNotaFiscalSaida.h"
 #include "RotaFiscal.h"
 #include "NotaFiscalPagamentoPrograma.h"
-#include "NotaFiscalSaidaProvisoria.h"
 #include "RotaFiscalPrograma.h"
 #include "SATPrograma.h"
 #include "frmControleDelivery.h"
@@ -86,12 +86,17 @@ C provisorio(const char* legenda, const char* manipulador, const char* formulari
             std::move(argumentos), std::move(verificacoes), true, &abrirProvisorio};
 }
 
-// The outgoing-invoice stand-in, which already prints the DANFE of an NF-e file.
+// The outgoing notes' list, opened for the user who confirms the access to the NF-e: the notes he
+// creates are his.
 C notaFiscalSaida()
 {
-    C c = provisorio(" &NFE", "btNfeClick", "TfrmControleNotaFiscalSaida", {}, {V::Autorizacao(QStringLiteral("b_acesso_nfe"))});
-    c.executar = [](TfrmMenu* menu, const C& c) { AbrirNotaFiscalSaidaProvisoria(menu, c.argumentos, c.verificacoes); };
-    return c;
+    return {QStringLiteral(" &NFE"), QStringLiteral("btNfeClick"), QStringLiteral("TfrmControleNotaFiscalSaida"), {},
+            {V::Autorizacao(QStringLiteral("b_acesso_nfe"))}, false, [](TfrmMenu* menu, const C&) {
+                int id_usuario = 0;
+                if (!TfrmMenu::ConfirmacaoSenha(QStringLiteral("b_acesso_nfe"), id_usuario))
+                    return;
+                abrirModal<TfrmControleNotaFiscalSaida>(menu, id_usuario);
+            }};
 }
 
 C lista(const char* legenda, const char* manipulador, const char* formulario)

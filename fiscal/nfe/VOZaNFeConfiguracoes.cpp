@@ -86,6 +86,23 @@ void TGeralConfNFe::LerIni(const TMemIniFile& ini)
     ForcarGerarTagRejeicao938 = LerOrdinal(ini, s, QStringLiteral("TagNT2018005"), ForcarGerarTagRejeicao938, fgtSempre);
 }
 
+void TArquivosConfNFe::DefinirPastasPorMes(const QString& schemas, const QString& documentos,
+                                           const QString& inutilizacao, const QString& eventos, const QString& salvar)
+{
+    Salvar = true;
+    SetSepararPorMes(true);
+    AdicionarLiteral = false;
+    EmissaoPathNFe = true;
+    SalvarEvento = true;
+    SepararPorCNPJ = false;
+    SepararPorModelo = false;
+    SetPathSchemas(schemas);
+    PathNFe = documentos;
+    PathInu = inutilizacao;
+    PathEvento = eventos;
+    SetPathSalvar(salvar);
+}
+
 void TArquivosConfNFe::Assign(const TArquivosConf& de)
 {
     TArquivosConf::Assign(de);

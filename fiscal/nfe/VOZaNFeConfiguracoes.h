@@ -55,6 +55,11 @@ public:
     QString GetPathEvento(TvovTpEvento tipoEvento, const QString& CNPJ = QString(), const QString& IE = QString(),
                           const QDateTime& Data = QDateTime());
 
+    // The shop's program keeps its documents this way: every file saved, by month below the issue
+    // folders, events saved, no literal, CNPJ or model folders; the folders given.
+    void DefinirPastasPorMes(const QString& schemas, const QString& documentos, const QString& inutilizacao,
+                             const QString& eventos, const QString& salvar);
+
     bool EmissaoPathNFe = false;
     bool SalvarEvento = false;
     bool SalvarApenasNFeProcessadas = false;

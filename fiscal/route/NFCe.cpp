@@ -187,19 +187,7 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
     ws.SetTamanhoMaximoResposta(qint64(qMax(1, inteiro("EDNFCERESPOSTAMAXIMAMB", 8))) * 1024 * 1024);
 
     // 9. Files.
-    TArquivosConfNFe& arq = conf.Arquivos();
-    arq.Salvar = true;
-    arq.SetSepararPorMes(true);
-    arq.AdicionarLiteral = false;
-    arq.EmissaoPathNFe = true;
-    arq.SalvarEvento = true;
-    arq.SepararPorCNPJ = false;
-    arq.SepararPorModelo = false;
-    arq.SetPathSchemas(PastaSchemas());
-    arq.PathNFe = PastaVenda();
-    arq.PathInu = PastaInutilizacao();
-    arq.PathEvento = PastaEvento();
-    arq.SetPathSalvar(PastaLogs());
+    conf.Arquivos().DefinirPastasPorMes(PastaSchemas(), PastaVenda(), PastaInutilizacao(), PastaEvento(), PastaLogs());
 
     // 10-12.
     path_cancelamento = PastaCancelamento();

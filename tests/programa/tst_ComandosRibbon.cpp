@@ -24,6 +24,7 @@
 #include "frmControleDevolucaoConsultaVenda.h"
 #include "frmMonitorpreparo.h"
 #include "frmConsVendaSAT.h"
+#include "frmControleNotaFiscalSaida.h"
 #include "NFCeContingencia.h"
 
 #include <DialogoArquivo.h>
@@ -279,9 +280,6 @@ TEST_F(ComandosRibbon, ProvisoriosAbremComOsArgumentosEVerificacoesDaTabela)
         testsupport::RespondedorTeste r;
         if (c.legenda == QLatin1String(" BACKUP"))
             r.responderProxima(true);
-        // The outgoing-invoice stand-in first offers the DANFE of an NF-e file.
-        if (c.legenda == QLatin1String(" &NFE"))
-            r.responderProxima(false);
         r.esperar();
         executar(c.legenda);
         ASSERT_EQ(AberturasProvisorias().size(), 1);
@@ -890,7 +888,8 @@ public:
 
 }  // namespace
 
-// The outgoing-invoice stand-in previews the A4 DANFE of the NF-e file the user chooses.
+// " &NFE" opens, after the authorisation, the outgoing notes' list for the user who confirmed; its
+// "Imprimir DANFE de um XML" previews the A4 DANFE of the NF-e file the user chooses.
 TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
 {
     direitos(1, true);
@@ -923,13 +922,20 @@ TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
         pedidos << p.titulo;
         return arquivo;
     });
+    int usuarioDaLista = -1;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleNotaFiscalSaida"), [&](QDialog* d) {
+        auto* lista = static_cast<TfrmControleNotaFiscalSaida*>(d);
+        usuarioDaLista = lista->id_usuario;
+        lista->btImprimirDANFEXMLClick();
+        return int(QDialog::Rejected);
+    });
     {
         testsupport::RespondedorTeste r;
-        r.responderProxima(true);
         executar(QStringLiteral(" &NFE"));
-        ASSERT_EQ(r.mensagens().size(), 1);
-        EXPECT_EQ(r.mensagens().first().texto, QStringLiteral("Imprimir DANFE de um XML?"));
+        EXPECT_TRUE(r.mensagens().isEmpty());
     }
+    EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_nfe")});
+    EXPECT_EQ(usuarioDaLista, 2);
     EXPECT_EQ(pedidos, QStringList{QStringLiteral("Imprimir DANFE de um XML")});
     EXPECT_EQ(preview.previstos, QStringList{SoDigitos(n.infNFe.ID)});
     EXPECT_EQ(preview.paginas, 1);
@@ -941,13 +947,17 @@ TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
     plat::DefinirManipuladorArquivo([&](const plat::PedidoArquivo&) { return outro.fileName(); });
     {
         testsupport::RespondedorTeste r;
-        r.responderProxima(true);
         r.esperar();
         executar(QStringLiteral(" &NFE"));
-        ASSERT_EQ(r.mensagens().size(), 2);
+        ASSERT_EQ(r.mensagens().size(), 1);
         EXPECT_TRUE(r.mensagens().last().texto.startsWith(QStringLiteral("O arquivo escolhido não é uma NF-e: ")));
     }
     EXPECT_EQ(preview.previstos.size(), 1);
+    // A refused authorisation opens nothing.
+    usuarioDaLista = -1;
+    responderAutorizacao(false);
+    executar(QStringLiteral(" &NFE"));
+    EXPECT_EQ(usuarioDaLista, -1);
     plat::DefinirManipuladorArquivo(manipuladorAnterior);
     plat::DefinirImpressaoRelatorio(anterior);
 }
