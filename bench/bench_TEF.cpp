@@ -2,6 +2,7 @@
 // and 10 ms: the time from the manager writing its response to LerRespostaRequisicao returning, and
 // the lateness of a 10-ms timer of the host during a 10-second wait. Prints the figures and their
 // ratios; fails only when there are no figures.
+#include <CaminhosTeste.h>
 #include <VOZaTEFD.h>
 #include <VOZaTEFDClass.h>
 
@@ -87,7 +88,7 @@ public:
             return false;
         c.write(cenario.toUtf8());
         c.close();
-        m_fake.start(QStringLiteral(KESTRUNOVA_GP_FALSO),
+        m_fake.start(CaminhoDefinido("KESTRUNOVA_GP_FALSO"),
                      {QStringLiteral("--req"), arquivo(QStringLiteral("IntPos.001")), QStringLiteral("--sts"),
                       arquivo(QStringLiteral("IntPos.Sts")), QStringLiteral("--resp"), arquivo(QStringLiteral("resp/IntPos.001")),
                       QStringLiteral("--cenario"), arquivo(QStringLiteral("cenario.txt")), QStringLiteral("--horas"),

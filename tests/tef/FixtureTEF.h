@@ -2,6 +2,7 @@
 // A card-payment component with one file-exchange client whose folders lie under a temporary
 // program folder (as "C:\TEF_DIAL\..." through the drive-letter setting's default), the clock at
 // 10:00:00 moved on by every pass of a wait, a recording input seam, and the fake payment manager.
+#include <CaminhosTeste.h>
 #include <VOZaTEFD.h>
 #include <VOZaTEFDClass.h>
 
@@ -166,7 +167,7 @@ protected:
 
     void iniciarFake(const QString& cenario = QString())
     {
-        fake.start(QStringLiteral(KESTRUNOVA_GP_FALSO), argumentosFake(cenario));
+        fake.start(CaminhoDefinido("KESTRUNOVA_GP_FALSO"), argumentosFake(cenario));
         ASSERT_TRUE(fake.waitForStarted());
         aguardarPid();
     }

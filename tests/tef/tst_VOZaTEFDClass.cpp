@@ -1,5 +1,6 @@
 // The file exchange of the client base against the fake payment manager: the request files of every
 // operation, the acknowledgement and response checks, the waits, backups, logs and payment checks.
+#include <CaminhosTeste.h>
 #include "FixtureTEF.h"
 
 #include <QElapsedTimer>
@@ -162,7 +163,7 @@ TEST_F(TrocaArquivos, SemConfirmacaoDoGerenciadorEleEIniciadoUmaVez)
     // The stub "manager program" records its arguments and starts the fake.
     const QString stub = local(QStringLiteral("gerenciador.sh"));
     QString script = QStringLiteral("#!/bin/sh\necho \"[$#][$*]\" >> '%1'\n'%2'").arg(local(QStringLiteral("inicios.txt")),
-                                                                                  QStringLiteral(KESTRUNOVA_GP_FALSO));
+                                                                                  CaminhoDefinido("KESTRUNOVA_GP_FALSO"));
     for (const QString& a : argumentosFake(QString()))
         script += QStringLiteral(" '") + a + QLatin1Char('\'');
     script += QStringLiteral(" </dev/null >/dev/null 2>&1 &\n");
