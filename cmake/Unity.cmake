@@ -2,7 +2,7 @@
 # all folders are added, so that a new folder's targets get them without any line of their own.
 #
 # Compiled one by one, each unit parses the same Qt, GoogleTest and project headers and generates
-# the same inline functions again; most of a unit's time goes there. Up to eight units of a target
+# the same inline functions again; most of a unit's time goes there. Up to sixteen units of a target
 # that define no name in common are compiled as one combined source instead
 # (cmake/unity_grupos.py chooses them and writes the sources in the build folder). The units stay
 # in the target as headers-only, so an IDE and the dependencies still see them; a change to one

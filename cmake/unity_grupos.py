@@ -23,7 +23,7 @@ import os
 import re
 import sys
 
-TAMANHO = int(os.environ.get("KESTRUNOVA_UNITY_TAMANHO", "8"))
+TAMANHO = int(os.environ.get("KESTRUNOVA_UNITY_TAMANHO", "16"))
 
 _comentarios = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 _textos = re.compile(r'R"(?P<d>[^(\s]*)\(.*?\)(?P=d)"|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'', re.S)
