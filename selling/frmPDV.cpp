@@ -1,5 +1,6 @@
 #include "frmPDV.h"
 
+#include "BuscaProdutoLancamento.h"
 #include "ApoioFormularios.h"
 #include "FechamentoVenda.h"
 #include "FormulariosPDV.h"

@@ -1,5 +1,6 @@
 #include "frmVendaBalcao.h"
 
+#include "BuscaProdutoLancamento.h"
 #include "AcoesItemBalcao.h"
 #include "ApoioFormularios.h"
 #include "ConfigArquivo.h"

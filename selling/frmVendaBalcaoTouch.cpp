@@ -1,5 +1,6 @@
 #include "frmVendaBalcaoTouch.h"
 
+#include "BuscaProdutoLancamento.h"
 #include "AcoesItemBalcao.h"
 #include "ApoioFormularios.h"
 #include "CacheImagens.h"

@@ -3,8 +3,8 @@
 #include "AberturaVenda.h"
 #include "Estoque.h"
 #include "Projeto.h"
+#include "ServicosMenuVenda.h"
 #include "RotinasBanco.h"
-#include "frmMemo.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -21,6 +21,15 @@ using plat::Consulta;
 using plat::Decimal;
 
 namespace {
+
+// The justification window of the shell; a program without it cannot ask.
+QString SolicitarJustificativa(const QString& Nome_Janela, const QString& Titulo, const QString& Corpo_Titulo)
+{
+    SolicitacaoJustificativa pedido = PedidoJustificativa();
+    if (!pedido)
+        throw plat::Erro(QStringLiteral("A venda precisa da janela de justificativa."));
+    return pedido(Nome_Janela, Titulo, Corpo_Titulo);
+}
 
 
 QVariant valor(const Decimal& d)
