@@ -2,16 +2,17 @@
 
 #include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
-#include "ModuloProvisorio.h"
-#include "NotaFiscalPagamento.h"
-#include "Projeto.h"
-#include "RotinasBanco.h"
-#include "UltimaFormaPagamento.h"
-#include "Utilitarios.h"
 #include "frmBuscaRegistro.h"
 #include "frmMenu.h"
 #include "frmPDVFechamento.h"
 #include "frmVendaFiadoCrediario.h"
+#include "ModuloProvisorio.h"
+#include "NotaFiscalPagamento.h"
+#include "Projeto.h"
+#include "RegrasValores.h"
+#include "RotinasBanco.h"
+#include "UltimaFormaPagamento.h"
+#include "Utilitarios.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -138,7 +139,7 @@ TfrmControleMesaFechamento::TfrmControleMesaFechamento(QWidget* Sender, int id_v
     if (sMensagemCouvert.trimmed().isEmpty())
         sMensagemCouvert = QStringLiteral("Couvert (+):");
     // The service charge and the couvert of the sale's type; the waiver is unticked at this point.
-    cdsVendaMesa.valor_tx = b_taxa_adicional ? (cdsVendaMesa.valor_venda * Dez()).arredondado(2) : Decimal();
+    cdsVendaMesa.valor_tx = b_taxa_adicional ? valores::TaxaServico(cdsVendaMesa.valor_venda) : Decimal();
     cdsVendaMesa.couvert_m = b_couvert ? valor_couvert_masc : Decimal();
     cdsVendaMesa.couvert_f = b_couvert ? valor_couvert_fem : Decimal();
     abrirItens();

@@ -2,6 +2,7 @@
 
 #include "ConfigArquivo.h"
 #include "Projeto.h"
+#include "RegrasValores.h"
 #include "frmMenu.h"
 
 #include <Abortar.h>
@@ -58,7 +59,7 @@ QString SqlLinhas(bool fracionados)
            + QString::fromLatin1(kDescricao)
            + QStringLiteral(
                " as descricao_item, "
-               "       round(coalesce(i.ite_005, 0) * 0.10, 2) * cast(:flag_taxa_10 as integer) as valor_tx "
+               "       ") + valores::SqlTaxaServico(QStringLiteral("coalesce(i.ite_005, 0)")) + QStringLiteral(" * cast(:flag_taxa_10 as integer) as valor_tx "
                "  from vendaitem i "
                "  left join materiais mat on mat.emp_001 = i.emp_001 and mat.mat_001 = i.mat_001 "
                "  left join desc_tamanho_material dtm on dtm.id_empresa = i.emp_001 "
@@ -169,7 +170,7 @@ bool TfrmControleMesaRelatorios::AbrirDados(int id_venda, bool isDezPOrCento)
         "with g as ( "
         "  select i.gar_001, sum(coalesce(i.ite_005, 0)) as total_itens, sum(coalesce(i.desconto, 0)) as valor_desconto_itens, "
         "         count(*) as nro_itens, "
-        "         sum(round(coalesce(i.ite_005, 0) * 0.10, 2)) * cast(:flag_taxa_10 as integer) as valor_tx "
+        "         sum(") + valores::SqlTaxaServico(QStringLiteral("coalesce(i.ite_005, 0)")) + QStringLiteral(") * cast(:flag_taxa_10 as integer) as valor_tx "
         "    from vendaitem i where i.emp_001 = :emp and i.ven_001 = :id_venda and i.sit_001 = 4 "
         "   group by i.gar_001), "
         "r as ( "

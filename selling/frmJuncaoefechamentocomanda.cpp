@@ -2,16 +2,17 @@
 
 #include "ConfigArquivo.h"
 #include "FechamentoVenda.h"
-#include "JuntarTransferir.h"
-#include "ModuloProvisorio.h"
-#include "Projeto.h"
-#include "Utilitarios.h"
-#include "VendaTouch.h"
 #include "frmControleMesaItensAcoes.h"
 #include "frmMenu.h"
 #include "frmTransferenciaitem.h"
 #include "frmVendaTouchInsercao.h"
 #include "frmVisualizaRelatorioTexto.h"
+#include "JuntarTransferir.h"
+#include "ModuloProvisorio.h"
+#include "Projeto.h"
+#include "RegrasValores.h"
+#include "Utilitarios.h"
+#include "VendaTouch.h"
 
 #include <Abortar.h>
 #include <VOZaTagProcessor.h>
@@ -126,8 +127,7 @@ TTotaisComanda CalcularTotais(const QList<TItemComanda>& ativos, bool taxa)
     }
     t.produtos = t.produtos.comEscala(2);
     t.descontos = t.descontos.comEscala(2);
-    t.servicos = taxa ? (t.produtos * Decimal::deTexto(u"0.1")).arredondado(2, Decimal::Arredondamento::MeioParaCima)
-                      : Decimal(0).comEscala(2);
+    t.servicos = taxa ? valores::TaxaServico(t.produtos) : Decimal(0).comEscala(2);
     t.total = t.produtos + t.servicos;
     return t;
 }

@@ -1,5 +1,7 @@
 #include "VendaTouch.h"
 
+#include "RegrasValores.h"
+
 #include <Sql.h>
 
 using plat::Conexao;
@@ -27,8 +29,8 @@ QString SqlVendaMesa()
         "  case when v.ven_001 is null then m.sit_001 when v.sit_001 = 1 then 15 else v.sit_001 end as status, "
         "  v.ven_029 as nro_venda, trim(m.mes_003::text || ' ' || coalesce(v.ven_027, '')) as nro_nome_mesa, "
         "  v.ven_027 as obs_mesa, v.id_garcom_abertura, "
-        "  case when :flag_tx_servico then round(coalesce(v.ven_009, 0) * 0.1, 2) else 0 end as valor_tx, "
-        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then round(coalesce(v.ven_009, 0) * 0.1, 2) else 0 end "
+        "  case when :flag_tx_servico then ") + valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)")) + QStringLiteral(" else 0 end as valor_tx, "
+        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then ") + valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)")) + QStringLiteral(" else 0 end "
         "   as valor_venda, "
         "  coalesce(ci.nro_itens, 0) as nro_itens, coalesce(ci.nro_itens_cacelados, 0) as nro_itens_cacelados "
         " from mesa m "
@@ -43,8 +45,8 @@ QString SqlVendaMesa()
         "  case when v.sit_001 = 1 then 15 else v.sit_001 end, "
         "  v.ven_029, trim(coalesce(v.ven_026::text, '') || ' ' || coalesce(v.ven_027, '')), v.ven_027, "
         "  v.id_garcom_abertura, "
-        "  case when :flag_tx_servico then round(coalesce(v.ven_009, 0) * 0.1, 2) else 0 end, "
-        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then round(coalesce(v.ven_009, 0) * 0.1, 2) else 0 end, "
+        "  case when :flag_tx_servico then ") + valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)")) + QStringLiteral(" else 0 end, "
+        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then ") + valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)")) + QStringLiteral(" else 0 end, "
         "  coalesce(ci.nro_itens, 0), coalesce(ci.nro_itens_cacelados, 0) "
         " from venda v "
         " left join lateral (select count(*) filter (where i.sit_001 = 4) as nro_itens, "
