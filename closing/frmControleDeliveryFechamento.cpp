@@ -3,14 +3,15 @@
 #include "BandasCupom.h"
 #include "ConfigArquivo.h"
 #include "Delivery.h"
+#include "frmControleDeliveryDetalheVenda.h"
+#include "frmMenu.h"
 #include "ParcelasPagamento.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
+#include "RegrasValores.h"
 #include "RotaFiscal.h"
 #include "RotinasBanco.h"
 #include "Utilitarios.h"
-#include "frmControleDeliveryDetalheVenda.h"
-#include "frmMenu.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -100,7 +101,7 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     v.valor_tx = valor_tx_delivery;
     v.desconto = q.decimal(QStringLiteral("ven_007"));
     const Decimal total = q.decimal(QStringLiteral("ven_009"));
-    v.desconto_percent = total.ehZero() ? Decimal() : (v.desconto * Decimal(100)).dividido(total, 6);
+    v.desconto_percent = valores::PercentualDoValor(v.desconto, total, 6);
     v.couvert_m = Decimal();
     v.couvert_f = Decimal();
     v.nro_couvert_m = v.nro_couvert_f = 0;

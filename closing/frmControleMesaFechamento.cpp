@@ -102,7 +102,7 @@ QString texto(const char* nome)
 
 Decimal preco(const char* nome)
 {
-    return Decimal::deVariant(QVariant(LerConfigReal(QString::fromLatin1(nome), cfg(), 0))).arredondado(2);
+    return LerConfigDinheiro(QString::fromLatin1(nome), cfg());
 }
 
 QLabel* valorRotulo(QWidget* pai, const char* nome)
@@ -630,15 +630,10 @@ QString TfrmControleMesaFechamento::Moeda(const Decimal& v)
 void TfrmControleMesaFechamento::cdsVendaMesaCalcFields()
 {
     TVendaMesa& v = cdsVendaMesa;
-    v.total_couvert = (Decimal(v.nro_couvert_m) * v.couvert_m + Decimal(v.nro_couvert_f) * v.couvert_f).arredondado(2);
-    v.valor_total_venda = (v.valor_venda + v.total_couvert + v.valor_tx - v.desconto).arredondado(2);
-    if (v.nro_pessoas != 0) {
-        v.valor_pessoa = (v.valor_total_venda - v.total_pago_antecipado).dividido(Decimal(v.nro_pessoas), 2);
-        v.valor_pessoa_total = v.valor_total_venda.dividido(Decimal(v.nro_pessoas), 2);
-    } else {
-        v.valor_pessoa = (v.valor_total_venda - v.total_pago_antecipado).arredondado(2);
-        v.valor_pessoa_total = v.valor_total_venda.arredondado(2);
-    }
+    v.total_couvert = valores::Couvert(v.nro_couvert_m, v.couvert_m, v.nro_couvert_f, v.couvert_f);
+    v.valor_total_venda = valores::TotalVenda(v.valor_venda, v.total_couvert, v.valor_tx, v.desconto);
+    v.valor_pessoa = valores::ValorPorPessoa(v.valor_total_venda - v.total_pago_antecipado, v.nro_pessoas);
+    v.valor_pessoa_total = valores::ValorPorPessoa(v.valor_total_venda, v.nro_pessoas);
     v.data_atual = plat::Agora();
 }
 
@@ -653,14 +648,9 @@ void TfrmControleMesaFechamento::CalculaValorPago(bool flag_outros)
     v.total_pago = cdsParcelasPagamentos->total_pagamento();
     v.total_pago_antecipado = ValorPagoAntecipado();
     cdsVendaMesaCalcFields();
-    const Decimal d = v.valor_total_venda - v.total_pago;
-    if (d < Decimal()) {
-        v.valor_troco = (-d).arredondado(3);
-        v.valor_restante = Decimal().arredondado(3);
-    } else {
-        v.valor_restante = d.arredondado(3);
-        v.valor_troco = Decimal().arredondado(3);
-    }
+    const valores::TTrocoRestante tr = valores::TrocoERestante(v.valor_total_venda, v.total_pago);
+    v.valor_troco = tr.troco;
+    v.valor_restante = tr.restante;
     if (v.valor_restante <= Decimal()) {
         for (QPushButton* b : std::as_const(m_botoesPagamento))
             b->setEnabled(false);
@@ -735,14 +725,10 @@ void TfrmControleMesaFechamento::aplicaDesconto(int tipo)
 {
     TVendaMesa& v = cdsVendaMesa;
     const Decimal base = v.valor_venda + v.valor_tx + v.total_couvert;
-    if (tipo == 1) {
-        v.desconto = (base * v.desconto_percent).dividido(Decimal(100), 2);
-    } else if (base.ehZero()) {
-        // Nothing to take a percentage of.
-        v.desconto_percent = Decimal();
-    } else {
-        v.desconto_percent = (v.desconto * Decimal(100)).dividido(base, 10);
-    }
+    if (tipo == 1)
+        v.desconto = valores::ValorDoPercentual(base, v.desconto_percent);
+    else
+        v.desconto_percent = valores::PercentualDoValor(v.desconto, base, 10);
 }
 
 void TfrmControleMesaFechamento::edDescontoPercentExit()

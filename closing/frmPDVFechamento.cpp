@@ -1,10 +1,11 @@
 #include "frmPDVFechamento.h"
 
-#include "ConfigArquivo.h"
 #include "BandasCupom.h"
-#include "Projeto.h"
-#include "RotinasBanco.h"
+#include "ConfigArquivo.h"
 #include "frmMenu.h"
+#include "Projeto.h"
+#include "RegrasValores.h"
+#include "RotinasBanco.h"
 
 #include <VOZaPosPrinter.h>
 
@@ -399,11 +400,11 @@ void TfrmPDVFechamento::cdsVendaCalcFields()
     const Decimal itens = cdsVenda.decimal(QStringLiteral("total_itens"));
     Decimal desconto, acrescimo;
     if (modo_desconto == kDescontoPercentual)
-        desconto = (itens * desconto_acrescimo).dividido(Decimal(100), 2);
+        desconto = valores::ValorDoPercentual(itens, desconto_acrescimo);
     else if (modo_desconto == kDescontoValor)
         desconto = desconto_acrescimo;
     else if (modo_desconto == kAcrescimoPercentual)
-        acrescimo = (itens * desconto_acrescimo).dividido(Decimal(100), 2);
+        acrescimo = valores::ValorDoPercentual(itens, desconto_acrescimo);
     else if (modo_desconto == kAcrescimoValor)
         acrescimo = desconto_acrescimo;
     if (modo_desconto == kDescontoPercentual || modo_desconto == kDescontoValor)

@@ -1,12 +1,13 @@
 #include "frmVendaFiadoCrediario.h"
 
 #include "ApoioFormularios.h"
+#include "frmBuscaRegistro.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
+#include "RegrasValores.h"
 #include "RotinasBanco.h"
 #include "Utilitarios.h"
 #include "UtilitariosJanelas.h"
-#include "frmBuscaRegistro.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -285,13 +286,7 @@ void TfrmVendaFiadoCrediario::geraParcelaSaldo(Decimal& valor_contas)
 
 QList<Decimal> TfrmVendaFiadoCrediario::ValoresParcelas(const Decimal& valor, int n)
 {
-    const int divisor = n < 1 ? 1 : n;
-    const Decimal parcela = valor.dividido(Decimal(divisor), 2, Decimal::Arredondamento::MeioParaPar);
-    const Decimal resto = valor - parcela * Decimal(divisor);
-    QList<Decimal> r;
-    for (int k = 1; k <= n; ++k)
-        r.append(k == n ? parcela + resto : parcela);
-    return r;
+    return valores::Parcelas(valor, n);
 }
 
 QList<QDate> TfrmVendaFiadoCrediario::Vencimentos(const QDate& hoje, int dia, const QList<int>& dias_prazo)

@@ -808,7 +808,6 @@ void TfrmControleMesa::CarregaParametrosConfig()
     const QString cfg = frmMenu ? frmMenu->arquivoCFG() : QString();
     auto b = [&cfg](const char* chave) { return LerConfigLogico(QString::fromLatin1(chave), cfg, false); };
     auto i = [&cfg](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), cfg, 0); };
-    auto r = [&cfg](const char* chave) { return LerConfigReal(QString::fromLatin1(chave), cfg, 0); };
     bExigeSenhaTranferenciaMesa = b("CKEXIGIRSENHATRANSFMESA");
     bTaxaAdicionalMesa = b("TAXAADICIONAL");
     bTaxaAdicionalComanda = b("TAXAADICIONALCOMANDA");
@@ -847,10 +846,11 @@ void TfrmControleMesa::CarregaParametrosConfig()
     bExigirnomeabrirmesa = b("ckExigirnomemesa");
     bExigeSenhaCancelamentoComanda = b("CKEXIGIRSENHACANCELAMENTOCOMANDA");
     bCouvertComanda = b("CKCOUVERTCOMANDA");
-    fValorCouvertMascMesa = r("EDVALORCOUVERTMASC");
-    fValorCouvertFemMesa = r("EDVALORCOUVERTFEM");
-    fValorCouvertMascComanda = r("EDVALORCOUVERTMASCCOMANDA");
-    fValorCouvertFemComanda = r("EDVALORCOUVERTFEMCOMANDA");
+    auto dinheiro = [&cfg](const char* chave) { return LerConfigDinheiro(QString::fromLatin1(chave), cfg); };
+    fValorCouvertMascMesa = dinheiro("EDVALORCOUVERTMASC");
+    fValorCouvertFemMesa = dinheiro("EDVALORCOUVERTFEM");
+    fValorCouvertMascComanda = dinheiro("EDVALORCOUVERTMASCCOMANDA");
+    fValorCouvertFemComanda = dinheiro("EDVALORCOUVERTFEMCOMANDA");
 
     Consulta q(Conexao::ouPrincipal(nullptr));
     q.definirSQL(QStringLiteral("select b_alteracao_precou_venda from usuarios where usu_001 = :id_usuario"));

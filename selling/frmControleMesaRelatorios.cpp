@@ -32,7 +32,7 @@ const QString kAtencao = QStringLiteral("Atenção");
 // A money setting kept as a number of the settings file, read as cents.
 Decimal ValorConfig(const QString& chave, const QString& cfg)
 {
-    return Decimal::deVariant(QVariant(LerConfigReal(chave, cfg, 0))).arredondado(2);
+    return LerConfigDinheiro(chave, cfg);
 }
 
 // The product's description, with the company's name of the size for items sold by size.
@@ -191,8 +191,8 @@ bool TfrmControleMesaRelatorios::AbrirDados(int id_venda, bool isDezPOrCento)
         "            then cast(:valor_couvert_masc as numeric) * coalesce(v.nro_couvert_m, 0) "
         "               + cast(:valor_couvert_fem as numeric) * coalesce(v.nro_couvert_f, 0) else 0 end as total_couvert, "
         "       b.valor_desconto_itens, cast(0 as numeric) as desconto, b.nro_itens, "
-        "       round((b.total_itens + b.valor_tx - b.valor_antecipado) / greatest(coalesce(v.nro_pessoas, 0), 1), 2) "
-        "         as valor_pessoa, "
+        "       ") + valores::SqlValorPorPessoa(QStringLiteral("b.total_itens + b.valor_tx - b.valor_antecipado"),
+                                               QStringLiteral("v.nro_pessoas")) + QStringLiteral(" as valor_pessoa, "
         "       cast(null as varchar) as endereco, cast(null as varchar) as observacoes, false as b_taxa_entrega, "
         "       cast(0 as numeric) as valor_troco "
         "  from venda v "
@@ -427,7 +427,7 @@ TRelatorio TfrmControleMesaRelatorios::montarRelatorio(bool resumido) const
         {QStringLiteral("valor_antecipado"), QVariant::fromValue(m_antecipado)},
         {QStringLiteral("valor_pendente"), QVariant::fromValue(valorPendente())},
         {QStringLiteral("valor_pessoa"),
-         QVariant::fromValue((totalServico - m_antecipado).dividido(Decimal(pessoas), 2))},
+         QVariant::fromValue(valores::ValorPorPessoa(totalServico - m_antecipado, pessoas))},
     };
 
     const auto direita = [](const QString& t, double mm) { return TCelula(t, mm, plat::TAlinhamento::Direita); };
