@@ -258,13 +258,10 @@ QVariant TParcelasPagamento::valor(const QString& campo) const
 
 // ---- The engine ---------------------------------------------------------------------------------
 
-TfrmPDVFechamento::TfrmPDVFechamento(QWidget* Sender, int id_venda, bool modo_devolucao_pdv_, const Decimal& valor_devolucao_)
-    : QWidget(Sender, Qt::Window),
-      m_opcionais(kCamposOpcionais),
+TfrmPDVFechamento::TfrmPDVFechamento(QWidget*, int id_venda, bool modo_devolucao_pdv_, const Decimal& valor_devolucao_)
+    : m_opcionais(kCamposOpcionais),
       m_opcionaisFracionados(kCamposOpcionais)
 {
-    setObjectName(QStringLiteral("frmPDVFechamento"));
-    setWindowTitle(QStringLiteral("Venda - Fechamento"));
     b_calcular = true;
     modo_devolucao_pdv = modo_devolucao_pdv_;
     valor_devolucao = valor_devolucao_;

@@ -1,6 +1,6 @@
 #pragma once
-// The printing engine of one closed or closing sale ("Venda - Fechamento"), created hidden by its
-// caller, used for one printing operation and freed: the non-fiscal receipt, the order-number ticket
+// The printing engine of one closed or closing sale ("Venda - Fechamento"), a plain object (no window)
+// that its caller creates, uses for one printing operation and frees: the non-fiscal receipt, the order-number ticket
 // of a counter sale, and the reprint of a closed sale's receipt. With CXMODOIMPCAIXA = 1 they go to
 // the POS printer of the role CAIXA in the tag markup; otherwise through the report layer to the
 // printer queue CAMIMPCAIXA. It writes nothing to the database.
@@ -14,9 +14,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace plat {
 class TRelatorio;
@@ -69,13 +70,15 @@ struct TFormaPagamentoPDV {
     QString for_002;
 };
 
-class TfrmPDVFechamento : public QWidget {
-    Q_OBJECT
+class TfrmPDVFechamento {
 public:
     // Loads the sale of the company with at least one active item, and the terminal's settings. No
-    // cash register open for the user, or no such sale: the message, then a silent abort.
+    // cash register open for the user, or no such sale: the message, then a silent abort. The screen
+    // that asks (Sender) owns nothing of it.
     TfrmPDVFechamento(QWidget* Sender, int id_venda, bool modo_devolucao_pdv, const plat::Decimal& valor_devolucao);
-    ~TfrmPDVFechamento() override;
+    ~TfrmPDVFechamento();
+    TfrmPDVFechamento(const TfrmPDVFechamento&) = delete;
+    TfrmPDVFechamento& operator=(const TfrmPDVFechamento&) = delete;
 
     // Printing.
     void ImprimeCupom(bool relatorio2, int numero_vias);
