@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <optional>
+#include <Formatos.h>
 
 using plat::Decimal;
 
@@ -42,11 +43,6 @@ QVariant dinheiro(const Decimal& d)
     return QVariant::fromValue(d.arredondado(2));
 }
 
-QString moeda(const Decimal& v)
-{
-    const Decimal r = v.arredondado(2);
-    return r.sinal() < 0 ? QStringLiteral("-R$ ") + (-r).paraTextoBrasil(2) : QStringLiteral("R$ ") + r.paraTextoBrasil(2);
-}
 
 QString cfg()
 {
@@ -155,7 +151,7 @@ bool TfrmControleMesaFechamento::VerificaFiado()
         Decimal saldo, limite;
         if (!VerificarLimiteCredito(saldo, limite, cliente(), Projeto.iEmp, credito)) {
             atencao(QStringLiteral("O cliente %1 não possui saldo suficente!\r\nSaldo: %2\r\nLimite: %3")
-                        .arg(v.nome_cliente, moeda(saldo), moeda(limite)));
+                        .arg(v.nome_cliente, plat::ReaisTexto(saldo), plat::ReaisTexto(limite)));
             return false;
         }
     }

@@ -15,6 +15,7 @@
 #include "Utilitarios.h"
 
 #include <Abortar.h>
+#include <Formatos.h>
 #include <Mensagens.h>
 #include <Relogio.h>
 
@@ -624,7 +625,7 @@ void TfrmControleMesaFechamento::carregarAntecipados()
 
 QString TfrmControleMesaFechamento::Moeda(const Decimal& v)
 {
-    return v.paraTextoBrasil(2);
+    return plat::DinheiroTexto(v);
 }
 
 void TfrmControleMesaFechamento::cdsVendaMesaCalcFields()

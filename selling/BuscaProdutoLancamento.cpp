@@ -1,8 +1,9 @@
 #include "BuscaProdutoLancamento.h"
 
-#include "IdentificacaoGarcom.h"
 #include "frmControleMesa.h"
 #include "frmVendaSelecaoTamanho.h"
+#include "IdentificacaoGarcom.h"
+#include "Situacoes.h"
 
 #include <Projeto.h>
 #include <frmBuscaRegistro.h>
@@ -132,18 +133,18 @@ TBuscaProdutoLancamento::Fim TBuscaProdutoLancamento::buscar(QString& codigo, in
         return descartar(codigo);
 
     const int status = status_venda ? status_venda() : 8;
-    if (status != 8) {
+    if (status != situacao::Ocupada) {
         const QString pergunta = buscaproduto::PerguntaStatusVenda(status);
         if (!pergunta.isEmpty()) {
             if (!plat::PerguntarSimNao(m_cfg.legenda, pergunta))
                 return descartar(codigo);
-            if (status == 21) {
+            if (status == situacao::PreFechada) {
                 qrBuscaItem.reset();
                 return Fim::Reabrir;
             }
             if (abrirVenda)
                 abrirVenda();
-            if (status == 4) {
+            if (status == situacao::Ativa) {
                 qrBuscaItem.reset();
                 if (profundidade > 1)
                     return descartar(codigo);

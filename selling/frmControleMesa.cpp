@@ -19,6 +19,7 @@
 #include "PostagensVenda.h"
 #include "Projeto.h"
 #include "RegrasValores.h"
+#include "Situacoes.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -51,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <Formatos.h>
 
 using plat::Consulta;
 using plat::Conexao;
@@ -63,10 +65,6 @@ QString sMesaReentrada;
 
 namespace {
 
-QString Dinheiro(const Decimal& d)
-{
-    return d.paraTextoBrasil(2, false);
-}
 
 QColor CorDoStatus(const TLinhaMapa& l)
 {
@@ -132,7 +130,7 @@ public:
         p->drawText(figura.adjusted(0, 0, 0, -14), Qt::AlignCenter, QString::number(l.nro_mesa));
         p->setFont(f);
         p->drawText(figura.adjusted(0, 30, 0, 0), Qt::AlignCenter,
-                    Dinheiro(TConsultaMapa::ValorCelula(l, m_mapa->bTaxaAdicional)));
+                    plat::DinheiroTextoSemMilhar(TConsultaMapa::ValorCelula(l, m_mapa->bTaxaAdicional)));
         p->setPen(Qt::black);
         const QRect nome(r.left() + 4, figura.bottom() + 2, r.width() - 8, 16);
         p->drawText(nome, Qt::AlignCenter, p->fontMetrics().elidedText(l.nro_nome_mesa, Qt::ElideRight, nome.width()));
@@ -391,11 +389,11 @@ QVariant TModeloItensMapa::data(const QModelIndex& index, int role) const
     case 0:
         return t.descricao_item;
     case 1:
-        return Dinheiro(t.vlrvenda);
+        return plat::DinheiroTextoSemMilhar(t.vlrvenda);
     case 2:
         return t.qtdevenda.paraTextoBrasil(3, false);
     case 3:
-        return Dinheiro(t.valor_total);
+        return plat::DinheiroTextoSemMilhar(t.valor_total);
     case 4:
         return t.data_hora_lancamento.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     case 5:
@@ -929,7 +927,7 @@ void TfrmControleMesa::aoChegarNaCelula()
             CarregarListaTrabalho(l->id_venda);
     }
     lbQtdePessoas->setText(QString::number(l ? l->nro_pessoas : 0));
-    lbValorAntecipado->setText(Dinheiro(l ? l->valor_antecipado : Decimal()));
+    lbValorAntecipado->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_antecipado : Decimal()));
     ValidaAcoesStatusMesas();
 }
 
@@ -1067,7 +1065,7 @@ void TfrmControleMesa::enviarPedido(int id_venda, const QString& tipo_venda, boo
     if (resposta == plat::Resposta::Nao) {
         QList<lancamento::TItemLancamento> ativos;
         for (const lancamento::TItemLancamento& i : std::as_const(cdsVendaItemLanc))
-            if (i.cod_status == 4)
+            if (i.cod_status == situacao::Ativa)
                 ativos.append(i);
         escolha = std::make_unique<TfrmControleMesaImpressaoCozinha>(this, id_venda, temporario,
                                                                       temporario ? &ativos : nullptr);
@@ -1333,16 +1331,16 @@ void TfrmControleMesa::DBCtrlGrid1Click()
 
     // The service-charge setting of tables governs the amounts of both modes.
     if (l && bTaxaAdicionalMesa) {
-        lbValorServico->setText(Dinheiro(l->valor_tx));
-        lbTotalVenda->setText(Dinheiro(l->valor_venda));
-        lbAPagar->setText(Dinheiro(l->valor_pendente + l->valor_tx));
+        lbValorServico->setText(plat::DinheiroTextoSemMilhar(l->valor_tx));
+        lbTotalVenda->setText(plat::DinheiroTextoSemMilhar(l->valor_venda));
+        lbAPagar->setText(plat::DinheiroTextoSemMilhar(l->valor_pendente + l->valor_tx));
     } else {
         lbValorServico->setText(QStringLiteral("0,00"));
-        lbTotalVenda->setText(Dinheiro(l ? l->valor_venda : Decimal()));
-        lbAPagar->setText(Dinheiro(l ? l->valor_pendente : Decimal()));
+        lbTotalVenda->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_venda : Decimal()));
+        lbAPagar->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_pendente : Decimal()));
     }
     lbQtdePessoas->setText(QString::number(l ? l->nro_pessoas : 0));
-    lbValorAntecipado->setText(Dinheiro(l ? l->valor_antecipado : Decimal()));
+    lbValorAntecipado->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_antecipado : Decimal()));
 
     m_chegando = true;
     edMesa->setText(l ? QString::number(l->nro_mesa) : QString());
@@ -1354,7 +1352,7 @@ void TfrmControleMesa::DBCtrlGrid1DblClick()
 {
     Executar(acLimparMesa);
     const TLinhaMapa* l = Atual();
-    if (l && l->nro_mesa != 0 && l->status != 21)
+    if (l && l->nro_mesa != 0 && l->status != situacao::PreFechada)
         AbrirLancamentos();
     sMesaRetorno.clear();
 }
@@ -1362,7 +1360,7 @@ void TfrmControleMesa::DBCtrlGrid1DblClick()
 void TfrmControleMesa::DBCtrlGrid1KeyPress()
 {
     const TLinhaMapa* l = Atual();
-    if (l && l->nro_mesa != 0 && l->status != 21)
+    if (l && l->nro_mesa != 0 && l->status != situacao::PreFechada)
         AbrirLancamentos();
 }
 
@@ -1400,7 +1398,7 @@ void TfrmControleMesa::edMesaExit()
             IrPara(linha);
             ValidaAcoesStatusMesas();
             const TLinhaMapa l = qrVendaMesa->linha(linha);
-            if (l.status != 21)
+            if (l.status != situacao::PreFechada)
                 DBCtrlGrid1Click();
             switch (l.status) {
             case 8:
@@ -1490,7 +1488,7 @@ void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& t
 {
     Q_UNUSED(Sender);
     // Asked before anything is locked: nobody waits on a person with the opening lock held.
-    if (tipo_venda == QLatin1String("M") && status == 19
+    if (tipo_venda == QLatin1String("M") && status == situacao::Reservada
         && !plat::PerguntarSimNao(QStringLiteral("Atenção"),
                                   QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?"),
                                   plat::Icone::Pergunta))

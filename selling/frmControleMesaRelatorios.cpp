@@ -1,9 +1,10 @@
 #include "frmControleMesaRelatorios.h"
 
 #include "ConfigArquivo.h"
+#include "frmMenu.h"
 #include "Projeto.h"
 #include "RegrasValores.h"
-#include "frmMenu.h"
+#include "Situacoes.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -326,7 +327,7 @@ bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar,
             pedidoMobile = q.logico(QStringLiteral("imprimir_prefechamento_mobile"));
         }
     }
-    if (status == 21 && !mobile && !pedidoMobile
+    if (status == situacao::PreFechada && !mobile && !pedidoMobile
         && !plat::PerguntarSimNao(kAtencao, QStringLiteral("Esta venda já está fechada, gostaria de reimprimir?")))
         return false;
 

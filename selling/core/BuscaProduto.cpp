@@ -1,6 +1,7 @@
 #include "BuscaProduto.h"
 
 #include "GarcomVenda.h"
+#include "Situacoes.h"
 
 #include <Projeto.h>
 
@@ -276,11 +277,11 @@ Decimal Pesar(TVOZaBAL& balanca, int timeout_ms, const Decimal& tara)
 QString PerguntaStatusVenda(int status)
 {
     switch (status) {
-    case 4:
+    case situacao::Ativa:
         return QStringLiteral("A mesa ainda não foi aberta, gostaria de abrir a mesa?");
-    case 19:
+    case situacao::Reservada:
         return QStringLiteral("A mesa encontra-se reservada, gostaria de abrir a mesa mesmo assim?");
-    case 21:
+    case situacao::PreFechada:
         return QStringLiteral("A mesa já encontra-se fechada, gostaria de reabrir?");
     default:
         return QString();

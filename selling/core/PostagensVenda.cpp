@@ -4,6 +4,7 @@
 #include "Estoque.h"
 #include "Projeto.h"
 #include "ServicosMenuVenda.h"
+#include "Situacoes.h"
 #include "RotinasBanco.h"
 
 #include <Abortar.h>
@@ -576,7 +577,8 @@ bool PreFecharVenda(int id_venda, Conexao* conexao)
         q.parametro(QStringLiteral("emp"), Projeto.iEmp);
         q.parametro(QStringLiteral("ven"), id_venda);
         q.abrir();
-        aberta = !q.vazia() && (q.inteiro(QStringLiteral("sit_001")) == 8 || q.inteiro(QStringLiteral("sit_001")) == 21);
+        aberta = !q.vazia() && (q.inteiro(QStringLiteral("sit_001")) == situacao::Ocupada
+                               || q.inteiro(QStringLiteral("sit_001")) == situacao::PreFechada);
         if (aberta)
             executar(c,
                      QStringLiteral(" UPDATE VENDA \n    SET SIT_001 = 21 \n      , DAT_001_2 = :DATA\n      , USU_001_2 = :USU\n"

@@ -1,6 +1,7 @@
 #include "VendaTouch.h"
 
 #include "RegrasValores.h"
+#include "Situacoes.h"
 
 #include <Sql.h>
 
@@ -89,20 +90,20 @@ QHash<QString, bool> AcoesHabilitadas(const TTile* tile, bool itens)
 {
     const int s = tile ? tile->status : -1;
     const bool mesa = tile && tile->tipo_venda == QLatin1String("M");
-    const bool aberta = s == 8;
+    const bool aberta = s == situacao::Ocupada;
     return {
-        {QStringLiteral("acAberturaDeMesa"), s == 4 || s == 19},
+        {QStringLiteral("acAberturaDeMesa"), s == situacao::Ativa || s == situacao::Reservada},
         {QStringLiteral("acPesquisarItem"), aberta},
         {QStringLiteral("acCancelaItem"), aberta && itens},
         {QStringLiteral("acPreFechamentoImprimir"), aberta},
-        {QStringLiteral("acFecharMesa"), aberta || s == 21},
+        {QStringLiteral("acFecharMesa"), aberta || s == situacao::PreFechada},
         {QStringLiteral("acTranferenciaMesa"), aberta && mesa},
         {QStringLiteral("acTranferenciaItem"), aberta && mesa && itens},
         {QStringLiteral("acPagamentoAntecipado"), aberta},
-        {QStringLiteral("acReabrirMesa"), s == 21},
-        {QStringLiteral("acCancelaMesa"), aberta || s == 21},
-        {QStringLiteral("acAlterarTituloMesa"), aberta || s == 21},
-        {QStringLiteral("acLimparMesa"), s == 15},
+        {QStringLiteral("acReabrirMesa"), s == situacao::PreFechada},
+        {QStringLiteral("acCancelaMesa"), aberta || s == situacao::PreFechada},
+        {QStringLiteral("acAlterarTituloMesa"), aberta || s == situacao::PreFechada},
+        {QStringLiteral("acLimparMesa"), s == situacao::AguardandoLiberacao},
     };
 }
 
@@ -158,7 +159,7 @@ TResultadoPostagem PostarItens(const TPostagem& p, Conexao* conexao)
     trava.parametro(QStringLiteral("id_venda"), p.id_venda);
     trava.abrir();
     const int situacao = trava.vazia() ? 0 : trava.inteiro(QStringLiteral("sit_001"));
-    if (situacao != 8 && !(p.aceitaPrefechada && situacao == 21))
+    if (situacao != situacao::Ocupada && !(p.aceitaPrefechada && situacao == situacao::PreFechada))
         return r;
 
     Consulta numeros(c);
