@@ -168,12 +168,14 @@ QString TConsultaMapa::SQL()
 {
     // Tables: reserved ones, and free ones with an open, pre-closed or to-be-released sale. Tabs: their
     // open, pre-closed or to-be-released sales. Both with the sum of their active advance payments.
+    // The service charge of the sale, as every screen shows it.
+    const QString tx = valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)"));
     return QStringLiteral(
         "select m.mes_003 as nro_mesa, m.mes_001 as id_mesa, v.ven_001 as id_venda, "
         "  cast(case when m.sit_001 = 19 then trim(concat(m.mes_002, ' ', to_char(m.hora_reserva, 'HH24:MI'))) "
         "       else m.mes_002 end as varchar(40)) as descricao_mesa, "
         "  coalesce(v.ven_009, 0) as valor_venda, "
-        "  case when :flag_tx_servico then ") + valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)")) + QStringLiteral(" else 0 end as valor_tx, "
+        "  case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end as valor_tx, "
         "  s.status, coalesce(v.ven_029, -1) as cod_venda, coalesce(v.usu_001_1, -1) as usu_001_1, "
         "  cast(case when s.status = 4 then 'LIVRE' else fn_situacoes(s.status) end as varchar(100)) as desc_status, "
         "  cast(case when m.sit_001 = 19 then trim(concat(m.mes_003, ' ', m.nome_reserva)) "
@@ -196,7 +198,7 @@ QString TConsultaMapa::SQL()
         "select v.ven_026, cast(null as integer), v.ven_001, "
         "  cast(concat('COMANDA', ' ', v.ven_026) as varchar(40)), "
         "  coalesce(v.ven_009, 0), "
-        "  case when :flag_tx_servico then ") + valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)")) + QStringLiteral(" else 0 end, "
+        "  case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end, "
         "  s.status, coalesce(v.ven_029, -1), coalesce(v.usu_001_1, -1), "
         "  cast(case when s.status = 4 then 'LIVRE' else fn_situacoes(s.status) end as varchar(100)), "
         "  cast(trim(concat(v.ven_026, ' ', v.ven_027)) as varchar(100)), "

@@ -24,14 +24,16 @@ QString SqlVendaMesa()
 {
     // Both halves go through the map's partial index of the sales on the map (8, 21, or 1 waiting
     // release), so the closed history is never read; the line counts read only those sales' lines.
+    // The service charge of the sale, as every screen shows it.
+    const QString tx = valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)"));
     return QStringLiteral(
         "select t.* from ( "
         " select m.mes_003 as nro_mesa, m.mes_001 as id_mesa, v.ven_001 as id_venda, coalesce(v.ven_024, 'M') as tipo_venda, "
         "  case when v.ven_001 is null then m.sit_001 when v.sit_001 = 1 then 15 else v.sit_001 end as status, "
         "  v.ven_029 as nro_venda, trim(m.mes_003::text || ' ' || coalesce(v.ven_027, '')) as nro_nome_mesa, "
         "  v.ven_027 as obs_mesa, v.id_garcom_abertura, "
-        "  case when :flag_tx_servico then ") + valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)")) + QStringLiteral(" else 0 end as valor_tx, "
-        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then ") + valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)")) + QStringLiteral(" else 0 end "
+        "  case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end as valor_tx, "
+        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end "
         "   as valor_venda, "
         "  coalesce(ci.nro_itens, 0) as nro_itens, coalesce(ci.nro_itens_cacelados, 0) as nro_itens_cacelados "
         " from mesa m "
@@ -46,8 +48,8 @@ QString SqlVendaMesa()
         "  case when v.sit_001 = 1 then 15 else v.sit_001 end, "
         "  v.ven_029, trim(coalesce(v.ven_026::text, '') || ' ' || coalesce(v.ven_027, '')), v.ven_027, "
         "  v.id_garcom_abertura, "
-        "  case when :flag_tx_servico then ") + valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)")) + QStringLiteral(" else 0 end, "
-        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then ") + valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)")) + QStringLiteral(" else 0 end, "
+        "  case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end, "
+        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end, "
         "  coalesce(ci.nro_itens, 0), coalesce(ci.nro_itens_cacelados, 0) "
         " from venda v "
         " left join lateral (select count(*) filter (where i.sit_001 = 4) as nro_itens, "
