@@ -4,6 +4,7 @@
 // of a counter sale, and the reprint of a closed sale's receipt. With CXMODOIMPCAIXA = 1 they go to
 // the POS printer of the role CAIXA in the tag markup; otherwise through the report layer to the
 // printer queue CAMIMPCAIXA. It writes nothing to the database.
+#include "ConjuntosCupom.h"
 #include "CupomNaoFiscal.h"
 #include "ParcelasPagamento.h"
 
@@ -22,48 +23,6 @@ class QWidget;
 namespace plat {
 class TRelatorio;
 }
-
-// One row held in memory and edited there (the sale record of the receipt).
-class TRegistroMemoria : public TConjuntoDados {
-public:
-    void carregar(const plat::Consulta& q);  // the query's current row, every field
-    bool vazio() const { return m_campos.isEmpty(); }
-    void definir(const QString& campo, const QVariant& valor);
-    plat::Decimal decimal(const QString& campo) const;
-    QString texto(const QString& campo) const;
-    int inteiro(const QString& campo) const;
-
-    void primeiro() override { m_fim = m_campos.isEmpty(); }
-    void proximo() override { m_fim = true; }
-    bool fim() const override { return m_fim; }
-    QVariant valor(const QString& campo) const override;
-    QStringList campos() const override { return m_campos; }
-
-private:
-    qsizetype indice(const QString& campo) const;
-    QStringList m_campos;
-    QVariantList m_valores;
-    bool m_fim = true;
-};
-
-// The closing's own payment line: the engine prints what the closing screens hand it as it is.
-using TParcelaPagamento = fechamento::TParcelaPagamento;
-
-// The payment lines printed on the receipt.
-class TParcelasPagamento : public TConjuntoDados {
-public:
-    QList<TParcelaPagamento> linhas;
-    plat::Decimal total_pagamento() const;
-
-    void primeiro() override { m_linha = 0; }
-    void proximo() override;
-    bool fim() const override { return m_linha >= linhas.size(); }
-    QVariant valor(const QString& campo) const override;
-    QStringList campos() const override;
-
-private:
-    qsizetype m_linha = 0;
-};
 
 struct TFormaPagamentoPDV {
     int for_001 = 0;
@@ -100,7 +59,7 @@ public:
     // The receipt's graphic template with the datasets as they are now (the detail queries open).
     plat::TRelatorio RelatorioCupom(bool relatorio2);
     plat::TRelatorio RelatorioPainelSenha() const;
-    // The add-on line of a receipt item: "Opcional: " + name + " (Valor: 11,00)".
+    // The add-on line of a receipt item: "Opcional: " + name + " (Valor: 11,00)" (TextoOpcionalCupom).
     static QString TextoOpcional(const QString& descricao, const plat::Decimal& valor);
 
     bool impressora_modo_pos = false;
