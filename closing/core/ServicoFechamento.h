@@ -69,6 +69,12 @@ struct TVendaMesa {
     QDateTime data_atual;
 };
 
+// Reads the sale's header of the company as the closing screens show it (the counts, the total and the
+// first waiter from its active items, the customer's CPF and name when the sale has none of its own);
+// false, with nothing changed, when the sale has no active item. Only the fields it reads change:
+// the discount, the cover prices, the service charge and the payments stay as they were.
+bool LerVendaMesa(TVendaMesa& v, int emp, int id_venda, plat::Conexao* conexao = nullptr);
+
 // One live item of the sale, for the stock exits of the completion.
 struct TItemFechamento {
     int mat_001 = 0;

@@ -150,27 +150,14 @@ protected:
         s.itens_venda = TServicoFechamento::ItensDaConsulta(q);
     }
 
-    // The sale as the closing screen reads it, for the service: the header of the database, the
+    // The sale as the closing screen reads it, for the service: its header as the core reads it, the
     // amounts of a sale without service charge, cover or discount.
     fechamento::TVendaMesa cabecalho(const QList<Linha>& ls, const QVariant& cliente = QVariant())
     {
         fechamento::TVendaMesa v;
-        plat::Consulta q(&banco->conexao());
-        q.definirSQL(QStringLiteral(
-            "select v.ven_001, v.ven_029, v.sit_001, v.cpf_cliente, v.nome_cliente, "
-            "(select count(*) from vendaitem i where i.ven_001 = v.ven_001 and i.sit_001 = 4) as nro_itens, "
-            "(select sum(i.ite_005) from vendaitem i where i.ven_001 = v.ven_001 and i.sit_001 = 4) as total_itens "
-            "from venda v where v.ven_001 = 1"));
-        q.abrir();
-        v.id_venda = q.inteiro(QStringLiteral("ven_001"));
-        v.nro_venda = q.inteiro(QStringLiteral("ven_029"));
-        v.sit_001 = q.inteiro(QStringLiteral("sit_001"));
-        v.cpf_cliente = q.texto(QStringLiteral("cpf_cliente"));
-        v.nome_cliente = q.texto(QStringLiteral("nome_cliente"));
-        v.cli_001 = cliente;
-        v.nro_itens = q.inteiro(QStringLiteral("nro_itens"));
-        v.total_itens = q.decimal(QStringLiteral("total_itens"));
-        v.valor_venda = v.total_itens;
+        EXPECT_TRUE(fechamento::LerVendaMesa(v, 1, 1, &banco->conexao()));
+        if (cliente.isValid())
+            v.cli_001 = cliente;
         v.id_caixa = Projeto.iIDCaixa;
         v.valor_total_venda = valores::TotalVenda(v.valor_venda, v.total_couvert, v.valor_tx, v.desconto);
         Decimal pago;
