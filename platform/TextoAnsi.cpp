@@ -1,5 +1,7 @@
 #include "TextoAnsi.h"
 
+#include "Abortar.h"
+
 #include <iconv.h>
 #include <map>
 #include <memory>
@@ -61,6 +63,8 @@ std::unique_ptr<TPaginaCodigo> MontarPagina(int pagina)
 const TPaginaCodigo& Ansi()
 {
     static const TPaginaCodigo* const ansi = PaginaCodigo(1252);
+    if (!ansi)
+        throw Erro(QStringLiteral("Página de código %1 não suportada").arg(1252));
     return *ansi;
 }
 
