@@ -2,6 +2,7 @@
 
 #include "ArquivoServidor.h"
 #include "Backup.h"
+#include "ServicosMenuVenda.h"
 #include "ConfigArquivo.h"
 #include "PedidoProducao.h"
 #include "Projeto.h"
@@ -10,6 +11,7 @@
 #include "frmConfirmacaoSenha.h"
 #include "PrefechamentoMobile.h"
 #include "frmLogin.h"
+#include "frmMemo.h"
 #include "frmServidor.h"
 
 #include <Abortar.h>
@@ -43,6 +45,17 @@ using plat::Consulta;
 TfrmMenu* frmMenu = nullptr;
 
 namespace {
+
+// The main window's checks, for the sale's rules.
+class ServicosMenu : public IServicosMenuVenda {
+public:
+    explicit ServicosMenu(TfrmMenu& menu) : m_menu(menu) {}
+    void VerificaPermissaoAcesso(bool flag) override { TfrmMenu::VerificaPermissaoAcesso(flag); }
+    void VerificaCaixaAberto() override { m_menu.VerificaCaixaAberto(); }
+
+private:
+    TfrmMenu& m_menu;
+};
 
 const QString kRestauranteSomente[] = {
     QStringLiteral(" &ATENDIMENTOS"), QStringLiteral(" &DELIVERY"), QStringLiteral(" &BALCÃO"), QStringLiteral(" &TOUCH")};
@@ -120,6 +133,9 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent), conexao(QStringLitera
 {
     frmMenu = this;
     plat::Conexao::definirPrincipal(&conexao);
+    servicosVenda = std::make_unique<ServicosMenu>(*this);
+    DefinirServicosMenuVenda(servicosVenda.get());
+    DefinirPedidoJustificativa(&SolicitarJustificativa);
     VOZaPosPrinter1 = new TVOZaPosPrinter(this);
     VOZaPosPrinter1->setObjectName(QStringLiteral("VOZaPosPrinter1"));
     setObjectName(QStringLiteral("frmMenu"));
@@ -185,6 +201,8 @@ TfrmMenu::~TfrmMenu()
     tmStatus.stop();
     TmImpMobile.stop();
     qrEmpresa.reset();
+    if (ServicosMenuVenda() == servicosVenda.get())
+        DefinirServicosMenuVenda(nullptr);
     if (plat::Conexao::principal() == &conexao)
         plat::Conexao::definirPrincipal(nullptr);
     if (frmMenu == this)

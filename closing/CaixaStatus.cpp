@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <algorithm>
+#include <Formatos.h>
 
 using plat::Consulta;
 using plat::Decimal;
@@ -383,10 +384,6 @@ void LigarParametros(Consulta& q, int id_caixa, int id_empresa, bool opcao)
 
 // ---- text of the printouts ----
 
-QString Dinheiro(const Decimal& v)
-{
-    return QStringLiteral("R$ ") + v.arredondado(2).paraTextoBrasil(2, false);
-}
 
 QString Numero(const Decimal& v)
 {
@@ -577,7 +574,7 @@ QString TCaixaStatus::TextoResumido(int colunas)
         linha(rotulo + AlinharNumero(valor, QStringLiteral("D"), C - int(rotulo.size())));
     };
     const auto dinheiro = [&](const QString& rotulo, const char* coluna) {
-        numero(rotulo, Dinheiro(q.decimal(QLatin1String(coluna))));
+        numero(rotulo, plat::ReaisTextoSemMilhar(q.decimal(QLatin1String(coluna))));
     };
     const auto contagem = [&](const QString& rotulo, const char* coluna) { numero(rotulo, q.texto(QLatin1String(coluna))); };
     const QString simples = QStringLiteral("</linha_simples>");
@@ -693,7 +690,7 @@ QString TCaixaStatus::TextoDetalhado()
 
     QString s;
     const auto linha = [&s](const QString& l) { s += l + kCrLf; };
-    const auto dinheiro = [&](const QString& rotulo, const Decimal& v) { linha(rotulo + NumDir(Dinheiro(v), 13)); };
+    const auto dinheiro = [&](const QString& rotulo, const Decimal& v) { linha(rotulo + NumDir(plat::ReaisTextoSemMilhar(v), 13)); };
 
     // 1. header
     const bool fechado = !q.nulo(QStringLiteral("data_fechamento"));
@@ -758,7 +755,7 @@ QString TCaixaStatus::TextoDetalhado()
     for (const GrupoForma& g : grupos)
         linha(Esq(g.forma, 20) + NumDir(Numero(g.valor), 12) + NumDir(Numero(Percentual(g.valor, S)) + QStringLiteral("%"), 10));
     linha(QStringLiteral("                    ------------"));
-    linha(QStringLiteral("TOTAL VENDA LIQUIDA: ") + NumDir(Dinheiro(S), 11));
+    linha(QStringLiteral("TOTAL VENDA LIQUIDA: ") + NumDir(plat::ReaisTextoSemMilhar(S), 11));
     linha(QStringLiteral(" "));
     linha(kHifens);
 
@@ -777,7 +774,7 @@ QString TCaixaStatus::TextoDetalhado()
             linha(QStringLiteral("MOTIVO: ") + Esq(plat::VariantTexto(m.value(QStringLiteral("descricao"))), 28));
             linha(kHifens);
         }
-        linha(total + NumEsq(Dinheiro(soma), 10));
+        linha(total + NumEsq(plat::ReaisTextoSemMilhar(soma), 10));
     };
     if (!suprimentos.isEmpty()) {
         movimentos(suprimentos, QStringLiteral("-----------ENTRADA DE CAIXA---------------"),
@@ -937,7 +934,7 @@ QString TCaixaStatus::TextoDetalhado()
           + NumDir(Numero(somaDiferenca), 10));
     linha(kHifens);
     const auto destaque = [&](const QString& rotulo, const Decimal& v) {
-        linha(rotulo + NumDir(QStringLiteral("<e>") + Dinheiro(v), 13) + QStringLiteral("</e>"));
+        linha(rotulo + NumDir(QStringLiteral("<e>") + plat::ReaisTextoSemMilhar(v), 13) + QStringLiteral("</e>"));
         linha(kHifens);
     };
     destaque(QStringLiteral("<n>SALDO DO CAIXA</n>:   "), K);
@@ -1064,7 +1061,7 @@ plat::TRelatorio TCaixaStatus::repCaixa()
         return r;
     Consulta& q = m_figuras;
     const bool fechado = !q.nulo(QStringLiteral("data_fechamento"));
-    const auto money = [&q](const char* coluna) { return Dinheiro(q.decimal(QLatin1String(coluna))); };
+    const auto money = [&q](const char* coluna) { return plat::ReaisTextoSemMilhar(q.decimal(QLatin1String(coluna))); };
     const QList<QPair<QString, QString>> figuras = {
         {QStringLiteral("DATA DE ABERTURA"), q.dataHora(QStringLiteral("data_abertura")).toString(QStringLiteral("dd/MM/yyyy"))},
         {QStringLiteral("DATA DE FECHAMENTO"),

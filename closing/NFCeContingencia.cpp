@@ -7,27 +7,27 @@
 namespace caixa {
 
 namespace {
-IConsVendaSAT*& instalado()
+IEnvioNFCeContingencia*& instalado()
 {
-    static IConsVendaSAT* c = nullptr;
+    static IEnvioNFCeContingencia* c = nullptr;
     return c;
 }
 }  // namespace
 
-bool TConsVendaSATProvisorio::EnviaNFCeContingencia(QWidget*, const QList<TVendaContingencia>&, int& qtde_notas)
+bool TEnvioNFCeContingenciaProvisorio::EnviaNFCeContingencia(QWidget*, const QList<TVendaContingencia>&, int& qtde_notas)
 {
     qtde_notas = 0;
     return true;
 }
 
-IConsVendaSAT& ConsVendaSAT()
+IEnvioNFCeContingencia& EnvioNFCeContingencia()
 {
-    static TConsVendaSATProvisorio provisorio;
-    IConsVendaSAT* c = instalado();
+    static TEnvioNFCeContingenciaProvisorio provisorio;
+    IEnvioNFCeContingencia* c = instalado();
     return c ? *c : provisorio;
 }
 
-IConsVendaSAT* DefinirConsVendaSAT(IConsVendaSAT* c)
+IEnvioNFCeContingencia* DefinirEnvioNFCeContingencia(IEnvioNFCeContingencia* c)
 {
     return std::exchange(instalado(), c);
 }

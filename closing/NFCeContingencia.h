@@ -21,24 +21,24 @@ struct TVendaContingencia {
     int status_envio_sefaz = 3;
 };
 
-class IConsVendaSAT {
+class IEnvioNFCeContingencia {
 public:
-    virtual ~IConsVendaSAT() = default;
+    virtual ~IEnvioNFCeContingencia() = default;
     // EnviaNFCeContingencia(dsVendas, out qtde_notas): true when none failed; qtde_notas is the
     // number tried. It may ask its own question (the log of the errors) and show the log.
     virtual bool EnviaNFCeContingencia(QWidget* owner, const QList<TVendaContingencia>& dsVendas, int& qtde_notas) = 0;
 };
 
 // Until the fiscal utilities are built: tries nothing and reports success with 0 tried.
-class TConsVendaSATProvisorio : public IConsVendaSAT {
+class TEnvioNFCeContingenciaProvisorio : public IEnvioNFCeContingencia {
 public:
     bool EnviaNFCeContingencia(QWidget* owner, const QList<TVendaContingencia>& dsVendas, int& qtde_notas) override;
 };
 
 // The installed one (the stand-in above when none is).
-IConsVendaSAT& ConsVendaSAT();
+IEnvioNFCeContingencia& EnvioNFCeContingencia();
 // Installs one (the caller keeps it alive); nullptr puts the stand-in back. Returns the previous.
-IConsVendaSAT* DefinirConsVendaSAT(IConsVendaSAT* c);
+IEnvioNFCeContingencia* DefinirEnvioNFCeContingencia(IEnvioNFCeContingencia* c);
 
 // The register's sales whose NFC-e were issued in contingency and not yet sent.
 QList<TVendaContingencia> VendasContingencia(plat::Conexao& c, int id_caixa, int id_empresa);

@@ -1,8 +1,10 @@
 #pragma once
 // The fiscal route of a closing: the route chooser ("Menu fiscal") and the three generators that
-// issue a recorded sale's fiscal document. They belong to the fiscal route, built later in the order,
-// so the closing screens reach them through this interface and the program installs one. Every
-// generator reads the sale back from the database: the caller commits the closing first.
+// issue a recorded sale's fiscal document (GeradoresFiscais.h). They belong to the fiscal route,
+// built later in the order, so the closing screens reach them through this interface and the program
+// installs one.
+#include "GeradoresFiscais.h"
+
 #include <Modal.h>
 
 #include <QString>
@@ -15,33 +17,6 @@ class QPushButton;
 
 namespace fechamento {
 
-// GerarNFCe: Autorizar(id_venda, id_empresa, em_contingencia). On success it has written back the
-// number, key and tipofiscal "NFCE"; on false codigoRet and mensagem describe the refusal. May throw.
-class IGerarNFCe {
-public:
-    virtual ~IGerarNFCe() = default;
-    virtual bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) = 0;
-    int codigoRet = 0;
-    QString mensagem;
-};
-
-// GerarCFe: Autorizar(Ven_001, Emp_001), on the SAT or MF-e device; the same results. May throw.
-class IGerarCFe {
-public:
-    virtual ~IGerarCFe() = default;
-    virtual bool Autorizar(int Ven_001, int Emp_001) = 0;
-    int codigoRet = 0;
-    QString mensagem;
-};
-
-// GerarECF: Emitir(id_venda, id_empresa) on the fiscal printer; on false mensagem says why. May throw.
-class IGerarECF {
-public:
-    virtual ~IGerarECF() = default;
-    virtual bool Emitir(int id_venda, int id_empresa) = 0;
-    QString mensagem;
-};
-
 // What the route chooser answered: Tag 1 when a route was chosen, forma_selecionada "SAT", "NFCE",
 // "ECF" or "IMP" (non-fiscal receipt).
 struct TEscolhaRotaFiscal {
@@ -49,15 +24,11 @@ struct TEscolhaRotaFiscal {
     QString forma_selecionada;
 };
 
-class IRotaFiscal {
+// The route: the chooser and the generators (GeradoresFiscais.h, which the closing service takes).
+class IRotaFiscal : public IGeradoresFiscais {
 public:
-    virtual ~IRotaFiscal() = default;
     // Shows the chooser modally with the closing screen as owner.
     virtual TEscolhaRotaFiscal ChamaFiscal(QWidget* owner) = 0;
-    // One generator per call, freed after its results were read. Null: the route is not available.
-    virtual std::unique_ptr<IGerarNFCe> CriarNFCe() = 0;
-    virtual std::unique_ptr<IGerarCFe> CriarCFe() = 0;
-    virtual std::unique_ptr<IGerarECF> CriarECF() = 0;
 };
 
 // The installed route; when none is installed the program's own one below is used.

@@ -526,7 +526,7 @@ void TfrmCaixaAberturaFechamento::confirmarFechamento()
     const QList<caixa::TVendaContingencia> contingencia = caixa::VendasContingencia(conexao(), id_caixa, Projeto.iEmp);
     if (!contingencia.isEmpty()) {
         int qtde_notas = 0;
-        if (!caixa::ConsVendaSAT().EnviaNFCeContingencia(this, contingencia, qtde_notas)
+        if (!caixa::EnvioNFCeContingencia().EnviaNFCeContingencia(this, contingencia, qtde_notas)
             && !plat::PerguntarSimNao(kAtencao, QStringLiteral("Houve problemas ao enviar as NFCe's  em contingência! "
                                                                "Gostaria de continuar com  o fechamento do caixa mesmo "
                                                                "assim?"),

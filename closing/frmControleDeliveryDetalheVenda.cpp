@@ -1,5 +1,6 @@
 #include "frmControleDeliveryDetalheVenda.h"
 
+#include "BuscaProdutoLancamento.h"
 #include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
 #include "DetalheCliente.h"

@@ -3,14 +3,15 @@
 #include "BandasCupom.h"
 #include "ConfigArquivo.h"
 #include "Delivery.h"
+#include "frmControleDeliveryDetalheVenda.h"
+#include "frmMenu.h"
 #include "ParcelasPagamento.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
+#include "RegrasValores.h"
 #include "RotaFiscal.h"
 #include "RotinasBanco.h"
 #include "Utilitarios.h"
-#include "frmControleDeliveryDetalheVenda.h"
-#include "frmMenu.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -27,6 +28,7 @@
 #include <QSpinBox>
 
 #include <initializer_list>
+#include <Formatos.h>
 
 using plat::Decimal;
 
@@ -51,10 +53,6 @@ QVariant dinheiro(const Decimal& d)
     return QVariant::fromValue(d.arredondado(2));
 }
 
-QString reais(const Decimal& v)
-{
-    return v.arredondado(2).paraTextoBrasil(2);
-}
 
 // The grid cell left of a field: its caption.
 QWidget* rotuloDe(QWidget* campo)
@@ -100,7 +98,7 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     v.valor_tx = valor_tx_delivery;
     v.desconto = q.decimal(QStringLiteral("ven_007"));
     const Decimal total = q.decimal(QStringLiteral("ven_009"));
-    v.desconto_percent = total.ehZero() ? Decimal() : (v.desconto * Decimal(100)).dividido(total, 6);
+    v.desconto_percent = valores::PercentualDoValor(v.desconto, total, 6);
     v.couvert_m = Decimal();
     v.couvert_f = Decimal();
     v.nro_couvert_m = v.nro_couvert_f = 0;
@@ -353,7 +351,7 @@ void TfrmControleDeliveryFechamento::abrirDadosDelivery(fechamento::TDadosCupom&
     o.cabecalhoExtra = {{QStringLiteral("endereco"), q.texto(QStringLiteral("endereco"))},
                         {QStringLiteral("observacoes"), q.texto(QStringLiteral("observacoes"))},
                         {QStringLiteral("b_taxa_entrega"), b_taxa_entrega}};
-    fechamento::AbrirDadosCupom(d, *this, o);
+    fechamento::AbrirDadosCupom(d, cdsVendaMesa, cdsParcelasPagamentos->linhas(), o);
 }
 
 plat::TRelatorio TfrmControleDeliveryFechamento::RelatorioDelivery(bool com_entregador)
@@ -424,16 +422,16 @@ plat::TRelatorio TfrmControleDeliveryFechamento::RelatorioDelivery(bool com_entr
     auto valorLinha = [](const QString& rotulo, const QString& x) {
         return TBanda{TCelula(rotulo), TCelula(x, 24, TAlinhamento::Direita)};
     };
-    r.resumo << TBanda::Linha() << valorLinha(QStringLiteral("Sub Total:"), reais(v.valor_venda))
-             << valorLinha(QStringLiteral("Desconto nos itens:"), reais(v.valor_desconto_itens))
-             << valorLinha(QStringLiteral("Desconto (-):"), reais(v.desconto))
-             << valorLinha(QStringLiteral("Taxa de Entrega (+):"), reais(v.valor_tx))
-             << valorLinha(QStringLiteral("TOTAL DO PEDIDO:"), reais(v.valor_total_venda)).comNegrito().comFonte(11)
+    r.resumo << TBanda::Linha() << valorLinha(QStringLiteral("Sub Total:"), plat::DinheiroTexto(v.valor_venda))
+             << valorLinha(QStringLiteral("Desconto nos itens:"), plat::DinheiroTexto(v.valor_desconto_itens))
+             << valorLinha(QStringLiteral("Desconto (-):"), plat::DinheiroTexto(v.desconto))
+             << valorLinha(QStringLiteral("Taxa de Entrega (+):"), plat::DinheiroTexto(v.valor_tx))
+             << valorLinha(QStringLiteral("TOTAL DO PEDIDO:"), plat::DinheiroTexto(v.valor_total_venda)).comNegrito().comFonte(11)
              << valorLinha(QStringLiteral("Qtde. de itens:"), QString::number(v.nro_itens));
     r.resumo << TBanda::Linha();
     for (const fechamento::TParcelaPagamento& p : cdsParcelasPagamentos->linhas())
-        r.resumo << valorLinha(QStringLiteral("TOTAL EM ") + p.desc_formapag, reais(p.valor));
-    r.resumo << valorLinha(QStringLiteral("TROCO SOLICITADO"), reais(v.valor_troco)).comNegrito();
+        r.resumo << valorLinha(QStringLiteral("TOTAL EM ") + p.desc_formapag, plat::DinheiroTexto(p.valor));
+    r.resumo << valorLinha(QStringLiteral("TROCO SOLICITADO"), plat::DinheiroTexto(v.valor_troco)).comNegrito();
     fechamento::AdicionarReceberCupom(r, *d.dsCreceber);
     auto preenchida = [](const char* nome) {
         return [n = QString::fromLatin1(nome)](const plat::TContextoRelatorio& c) { return !c.texto(n).isEmpty(); };

@@ -2,18 +2,20 @@
 
 #include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
-#include "ModuloProvisorio.h"
-#include "NotaFiscalPagamento.h"
-#include "Projeto.h"
-#include "RotinasBanco.h"
-#include "UltimaFormaPagamento.h"
-#include "Utilitarios.h"
 #include "frmBuscaRegistro.h"
 #include "frmMenu.h"
 #include "frmPDVFechamento.h"
 #include "frmVendaFiadoCrediario.h"
+#include "ModuloProvisorio.h"
+#include "NotaFiscalPagamento.h"
+#include "Projeto.h"
+#include "RegrasValores.h"
+#include "RotinasBanco.h"
+#include "UltimaFormaPagamento.h"
+#include "Utilitarios.h"
 
 #include <Abortar.h>
+#include <Formatos.h>
 #include <Mensagens.h>
 #include <Relogio.h>
 
@@ -101,7 +103,7 @@ QString texto(const char* nome)
 
 Decimal preco(const char* nome)
 {
-    return Decimal::deVariant(QVariant(LerConfigReal(QString::fromLatin1(nome), cfg(), 0))).arredondado(2);
+    return LerConfigDinheiro(QString::fromLatin1(nome), cfg());
 }
 
 QLabel* valorRotulo(QWidget* pai, const char* nome)
@@ -138,7 +140,7 @@ TfrmControleMesaFechamento::TfrmControleMesaFechamento(QWidget* Sender, int id_v
     if (sMensagemCouvert.trimmed().isEmpty())
         sMensagemCouvert = QStringLiteral("Couvert (+):");
     // The service charge and the couvert of the sale's type; the waiver is unticked at this point.
-    cdsVendaMesa.valor_tx = b_taxa_adicional ? (cdsVendaMesa.valor_venda * Dez()).arredondado(2) : Decimal();
+    cdsVendaMesa.valor_tx = b_taxa_adicional ? valores::TaxaServico(cdsVendaMesa.valor_venda) : Decimal();
     cdsVendaMesa.couvert_m = b_couvert ? valor_couvert_masc : Decimal();
     cdsVendaMesa.couvert_f = b_couvert ? valor_couvert_fem : Decimal();
     abrirItens();
@@ -444,71 +446,11 @@ void TfrmControleMesaFechamento::lerConfiguracoes()
 
 void TfrmControleMesaFechamento::abrirVenda(int id_venda)
 {
-    // One row per sale with active items: the counts and the waiter come from the sale's own lines,
-    // reached through the sale's key, so the cost does not grow with the history.
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral(
-        "select v.ven_001 as id_venda, v.sit_001, v.ven_029 as nro_venda, coalesce(v.ven_029, -1) as cod_venda, "
-        "v.ven_024 as tipo_venda, m.mes_001 as id_mesa, m.mes_003 as nro_mesa, m.mes_002, v.ven_026, "
-        "v.ven_027 as obs_mesa, v.dat_001_1 as data_abertura, coalesce(v.ven_009, 0) as valor_venda, "
-        "coalesce(v.nro_couvert_m, 0) as nro_couvert_m, coalesce(v.nro_couvert_f, 0) as nro_couvert_f, "
-        "coalesce(v.nro_pessoas, 0) as nro_pessoas, coalesce(v.cpf_cliente, c.cli_004) as cpf_cliente, "
-        "v.cli_001, coalesce(v.nome_cliente, c.cli_002) as nome_cliente, v.numero_cupom, v.id_orcamento, "
-        "o.id_condicaopgto as id_formapgto_orcamento, i.nro_itens, i.total_itens, i.valor_desconto_itens, "
-        "g.usu_002, g.usu_003 "
-        "from venda v "
-        "join lateral (select count(*) as nro_itens, coalesce(sum(vi.ite_005), 0) as total_itens, "
-        "  coalesce(sum(vi.desconto), 0) as valor_desconto_itens from vendaitem vi "
-        "  where vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 and vi.sit_001 = 4) i on i.nro_itens > 0 "
-        "left join mesa m on m.emp_001 = v.emp_001 and m.mes_001 = v.ven_025 "
-        "left join clientes c on c.emp_001 = v.emp_001 and c.cli_001 = v.cli_001 "
-        "left join orcamento o on o.id_orcamento = v.id_orcamento "
-        "left join lateral (select u.usu_002, u.usu_003 from vendaitem vi "
-        "  join usuarios u on u.usu_001 = vi.gar_001 "
-        "  where vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 and vi.sit_001 = 4 "
-        "  order by vi.data_hora_lancamento, vi.ite_001 limit 1) g on true "
-        "where v.emp_001 = :emp and v.ven_001 = :id_venda"));
-    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    q.parametro(QStringLiteral("id_venda"), id_venda);
-    q.abrir();
-    if (q.vazia()) {
+    if (!LerVendaMesa(cdsVendaMesa, Projeto.iEmp, id_venda)) {
         atencao(QStringLiteral("Esta venda não possui itens!"));
         plat::Abort();
     }
-    TVendaMesa& v = cdsVendaMesa;
-    v.id_venda = q.inteiro(QStringLiteral("id_venda"));
-    v.sit_001 = q.inteiro(QStringLiteral("sit_001"));
-    v.nro_venda = q.inteiro(QStringLiteral("nro_venda"));
-    v.cod_venda = q.inteiro(QStringLiteral("cod_venda"));
-    v.tipo_venda = q.texto(QStringLiteral("tipo_venda"));
-    v.id_mesa = q.inteiro(QStringLiteral("id_mesa"));
-    v.nro_mesa = q.inteiro(QStringLiteral("nro_mesa"));
-    v.obs_mesa = q.texto(QStringLiteral("obs_mesa"));
-    if (v.tipo_venda == QLatin1String("M"))
-        v.descricao_mesa = q.texto(QStringLiteral("mes_002"));
-    else if (v.tipo_venda == QLatin1String("C"))
-        v.descricao_mesa = QStringLiteral("COMANDA ") + q.texto(QStringLiteral("ven_026"));
-    else
-        v.descricao_mesa = QStringLiteral("BALCÃO");
-    v.nro_nome_mesa = q.texto(QStringLiteral("mes_002")).trimmed() + QLatin1Char(' ') + v.obs_mesa;
-    v.data_abertura = q.dataHora(QStringLiteral("data_abertura"));
-    v.valor_venda = q.decimal(QStringLiteral("valor_venda"));
-    v.nro_couvert_m = q.inteiro(QStringLiteral("nro_couvert_m"));
-    v.nro_couvert_f = q.inteiro(QStringLiteral("nro_couvert_f"));
-    v.nro_pessoas = q.inteiro(QStringLiteral("nro_pessoas"));
-    v.cpf_cliente = q.texto(QStringLiteral("cpf_cliente"));
-    v.cli_001 = q.nulo(QStringLiteral("cli_001")) ? QVariant() : QVariant(q.inteiro(QStringLiteral("cli_001")));
-    v.nome_cliente = q.texto(QStringLiteral("nome_cliente"));
-    v.id_caixa = Projeto.iIDCaixa;
-    v.numero_cupom = q.inteiro(QStringLiteral("numero_cupom"));
-    v.id_orcamento = q.inteiro(QStringLiteral("id_orcamento"));
-    v.id_formapgto_orcamento = q.inteiro(QStringLiteral("id_formapgto_orcamento"));
-    v.nro_itens = q.inteiro(QStringLiteral("nro_itens"));
-    v.total_itens = q.decimal(QStringLiteral("total_itens"));
-    v.valor_desconto_itens = q.decimal(QStringLiteral("valor_desconto_itens"));
-    v.usu_002 = q.texto(QStringLiteral("usu_002"));
-    v.nome_vendedor = v.usu_002;
-    v.nome_vendendor = q.texto(QStringLiteral("usu_003"));
+    cdsVendaMesa.id_caixa = Projeto.iIDCaixa;
 }
 
 void TfrmControleMesaFechamento::lerConfiguracoesTipoVenda()
@@ -623,21 +565,16 @@ void TfrmControleMesaFechamento::carregarAntecipados()
 
 QString TfrmControleMesaFechamento::Moeda(const Decimal& v)
 {
-    return v.paraTextoBrasil(2);
+    return plat::DinheiroTexto(v);
 }
 
 void TfrmControleMesaFechamento::cdsVendaMesaCalcFields()
 {
     TVendaMesa& v = cdsVendaMesa;
-    v.total_couvert = (Decimal(v.nro_couvert_m) * v.couvert_m + Decimal(v.nro_couvert_f) * v.couvert_f).arredondado(2);
-    v.valor_total_venda = (v.valor_venda + v.total_couvert + v.valor_tx - v.desconto).arredondado(2);
-    if (v.nro_pessoas != 0) {
-        v.valor_pessoa = (v.valor_total_venda - v.total_pago_antecipado).dividido(Decimal(v.nro_pessoas), 2);
-        v.valor_pessoa_total = v.valor_total_venda.dividido(Decimal(v.nro_pessoas), 2);
-    } else {
-        v.valor_pessoa = (v.valor_total_venda - v.total_pago_antecipado).arredondado(2);
-        v.valor_pessoa_total = v.valor_total_venda.arredondado(2);
-    }
+    v.total_couvert = valores::Couvert(v.nro_couvert_m, v.couvert_m, v.nro_couvert_f, v.couvert_f);
+    v.valor_total_venda = valores::TotalVenda(v.valor_venda, v.total_couvert, v.valor_tx, v.desconto);
+    v.valor_pessoa = valores::ValorPorPessoa(v.valor_total_venda - v.total_pago_antecipado, v.nro_pessoas);
+    v.valor_pessoa_total = valores::ValorPorPessoa(v.valor_total_venda, v.nro_pessoas);
     v.data_atual = plat::Agora();
 }
 
@@ -652,14 +589,9 @@ void TfrmControleMesaFechamento::CalculaValorPago(bool flag_outros)
     v.total_pago = cdsParcelasPagamentos->total_pagamento();
     v.total_pago_antecipado = ValorPagoAntecipado();
     cdsVendaMesaCalcFields();
-    const Decimal d = v.valor_total_venda - v.total_pago;
-    if (d < Decimal()) {
-        v.valor_troco = (-d).arredondado(3);
-        v.valor_restante = Decimal().arredondado(3);
-    } else {
-        v.valor_restante = d.arredondado(3);
-        v.valor_troco = Decimal().arredondado(3);
-    }
+    const valores::TTrocoRestante tr = valores::TrocoERestante(v.valor_total_venda, v.total_pago);
+    v.valor_troco = tr.troco;
+    v.valor_restante = tr.restante;
     if (v.valor_restante <= Decimal()) {
         for (QPushButton* b : std::as_const(m_botoesPagamento))
             b->setEnabled(false);
@@ -734,14 +666,10 @@ void TfrmControleMesaFechamento::aplicaDesconto(int tipo)
 {
     TVendaMesa& v = cdsVendaMesa;
     const Decimal base = v.valor_venda + v.valor_tx + v.total_couvert;
-    if (tipo == 1) {
-        v.desconto = (base * v.desconto_percent).dividido(Decimal(100), 2);
-    } else if (base.ehZero()) {
-        // Nothing to take a percentage of.
-        v.desconto_percent = Decimal();
-    } else {
-        v.desconto_percent = (v.desconto * Decimal(100)).dividido(base, 10);
-    }
+    if (tipo == 1)
+        v.desconto = valores::ValorDoPercentual(base, v.desconto_percent);
+    else
+        v.desconto_percent = valores::PercentualDoValor(v.desconto, base, 10);
 }
 
 void TfrmControleMesaFechamento::edDescontoPercentExit()

@@ -4,6 +4,7 @@
 // the service charge, the couvert, the people, the discount (within the user's limit or a
 // supervisor's), the customer and the CPF, and confirms. Nothing is written before "Confirma".
 #include "ParcelasPagamento.h"
+#include "ServicoFechamento.h"
 
 #include <Decimal.h>
 #include <Modal.h>
@@ -39,53 +40,6 @@ class TTecladoNumerico;
 }
 
 namespace fechamento {
-
-// The sale header record (cdsVendaMesa): read once, then kept in memory for the life of the screen.
-struct TVendaMesa {
-    int id_venda = 0;
-    int nro_venda = 0;
-    int sit_001 = 0;  // the status the screen was built on
-    int cod_venda = -1;
-    QString tipo_venda;
-    int id_mesa = 0;
-    int nro_mesa = 0;
-    QString descricao_mesa;
-    QString nro_nome_mesa;
-    QString obs_mesa;
-    QDateTime data_abertura;
-    plat::Decimal valor_venda;
-    plat::Decimal valor_tx;
-    plat::Decimal couvert_m;
-    plat::Decimal couvert_f;
-    int nro_couvert_m = 0;
-    int nro_couvert_f = 0;
-    int nro_pessoas = 0;
-    plat::Decimal desconto;
-    plat::Decimal desconto_percent;
-    plat::Decimal total_pago;
-    plat::Decimal total_pago_antecipado;
-    plat::Decimal valor_restante;
-    plat::Decimal valor_troco;
-    QString cpf_cliente;
-    QVariant cli_001;  // null: no customer
-    QString nome_cliente;
-    int id_caixa = 0;
-    int numero_cupom = 0;
-    int id_orcamento = 0;
-    int id_formapgto_orcamento = 0;
-    int nro_itens = 0;
-    plat::Decimal total_itens;
-    plat::Decimal valor_desconto_itens;
-    QString usu_002;
-    QString nome_vendedor;
-    QString nome_vendendor;
-    // Calculated (cdsVendaMesaCalcFields).
-    plat::Decimal total_couvert;
-    plat::Decimal valor_total_venda;
-    plat::Decimal valor_pessoa;
-    plat::Decimal valor_pessoa_total;
-    QDateTime data_atual;
-};
 
 // A payment form as the buttons read it.
 struct TFormaPagamento {
@@ -300,12 +254,10 @@ private:
     // The completion's steps after its transaction: ticket, receipt, change, drawer, Tag 1.
     void finalizaFechamento(const QString& rota, int vias);
 
-    // The sale's values as step 9 found them, for the compensation to put back.
-    struct TVendaAnterior {
-        QVariant ven_009, cpf_cliente, cli_001, nome_cliente, valor_couvert_m, valor_couvert_f;
-    } m_anterior;
-    int m_id_movimento_cliente = 0;
-    int m_cliente_fiado = 0;
+    // The closing service the steps above call, with the screen's sale and lines (kept between the
+    // steps: the compensation puts back what the closing found); refreshed from the screen each call.
+    TServicoFechamento& servico();
+    std::unique_ptr<TServicoFechamento> m_servico;
     int m_conta_fiado = 0;
     std::unique_ptr<TfrmVendaFiadoCrediario> m_fiado;
     std::unique_ptr<TfrmPDVFechamento> m_pdv;

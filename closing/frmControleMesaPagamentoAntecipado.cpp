@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <Formatos.h>
 
 using plat::Decimal;
 
@@ -28,10 +29,6 @@ namespace {
 const QString kAtencao = QStringLiteral("Atenção");
 
 // "R$ %.2f" in the system's decimal format: a decimal comma, no thousands points.
-QString reais(const Decimal& v)
-{
-    return QStringLiteral("R$ ") + v.arredondado(2).paraTextoBrasil(2, false);
-}
 
 }  // namespace
 
@@ -172,8 +169,8 @@ void TfrmControleMesaPagamentoAntecipado::AtualizaSoma()
     q.parametro(QStringLiteral("emp"), Projeto.iEmp);
     q.abrir();
     valor_antecipado = q.decimal(QStringLiteral("valor"));
-    lbValorVenda->setText(QStringLiteral("Valor Venda: ") + reais(valor_venda));
-    lbTotalAntecipado->setText(QStringLiteral("Total Antecipado: ") + reais(valor_antecipado));
+    lbValorVenda->setText(QStringLiteral("Valor Venda: ") + plat::ReaisTextoSemMilhar(valor_venda));
+    lbTotalAntecipado->setText(QStringLiteral("Total Antecipado: ") + plat::ReaisTextoSemMilhar(valor_antecipado));
 }
 
 int TfrmControleMesaPagamentoAntecipado::linhaSelecionada() const

@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <Formatos.h>
 
 using plat::Decimal;
 using plat::TBanda;
@@ -56,10 +57,6 @@ void perguntaIcone(const QString& texto, QWidget* campo = nullptr, const QString
         campo->setFocus();
 }
 
-QString dinheiro(const Decimal& v)
-{
-    return v.arredondado(2).paraTextoBrasil(2, false);
-}
 
 QLineEdit* numero(QWidget* pai, const char* nome, int casas)
 {
@@ -314,9 +311,9 @@ void TfrmOrcamento::mostrarCabecalho()
     lbCliente->setText(nome_cliente);
     edValidade->setDate(qrOrcamento.data_validade.isValid() ? qrOrcamento.data_validade : plat::Hoje());
     meObservacao->setPlainText(qrOrcamento.observacao);
-    lbAcrescimo->setText(QStringLiteral("Acréscimo: ") + dinheiro(qrOrcamento.valor_acrescimo));
-    lbDesconto->setText(QStringLiteral("Desconto: ") + dinheiro(qrOrcamento.valor_desconto));
-    lbValorTotal->setText(QStringLiteral("Valor total: ") + dinheiro(qrOrcamento.valor_total));
+    lbAcrescimo->setText(QStringLiteral("Acréscimo: ") + plat::DinheiroTextoSemMilhar(qrOrcamento.valor_acrescimo));
+    lbDesconto->setText(QStringLiteral("Desconto: ") + plat::DinheiroTextoSemMilhar(qrOrcamento.valor_desconto));
+    lbValorTotal->setText(QStringLiteral("Valor total: ") + plat::DinheiroTextoSemMilhar(qrOrcamento.valor_total));
     m_carregando = false;
 }
 
@@ -360,7 +357,7 @@ bool TfrmOrcamento::abrirOrcamento(int id)
     qrOrcamento = o;
     nome_vendedor = q.texto(QStringLiteral("usu_002"));
     nome_cliente = q.texto(QStringLiteral("cli_002"));
-    lbLimite->setText(QStringLiteral("Limite de crédito: R$") + dinheiro(q.decimal(QStringLiteral("limite_credito"))));
+    lbLimite->setText(QStringLiteral("Limite de crédito: R$") + plat::DinheiroTextoSemMilhar(q.decimal(QStringLiteral("limite_credito"))));
     estado = Estado::Navegando;
     mostrarCabecalho();
     recarregarItens();
@@ -435,7 +432,7 @@ void TfrmOrcamento::preencherItens()
             grdItens->setItem(i, c, new QTableWidgetItem(textos.at(c)));
     }
     lbTotalItens->setText(QStringLiteral("Total itens: %1").arg(qrItens.size()));
-    lbValorTotal->setText(QStringLiteral("Valor total: ") + dinheiro(qrOrcamento.valor_total));
+    lbValorTotal->setText(QStringLiteral("Valor total: ") + plat::DinheiroTextoSemMilhar(qrOrcamento.valor_total));
 }
 
 void TfrmOrcamento::limparEntrada()
@@ -621,7 +618,7 @@ void TfrmOrcamento::edClienteExit()
     }
     nome_cliente = q.texto(QStringLiteral("cli_002"));
     lbCliente->setText(nome_cliente);
-    lbLimite->setText(QStringLiteral("Limite de crédito: R$") + dinheiro(q.decimal(QStringLiteral("limite_credito"))));
+    lbLimite->setText(QStringLiteral("Limite de crédito: R$") + plat::DinheiroTextoSemMilhar(q.decimal(QStringLiteral("limite_credito"))));
 }
 
 void TfrmOrcamento::btBuscaClienteClick()
@@ -646,7 +643,7 @@ void TfrmOrcamento::precificarEntrada()
                         QStringLiteral("select coalesce(%1, 0) from materiais where mat_001 = :mat and emp_001 = :emp")
                             .arg(QString::fromLatin1(colunas[std::clamp(cbTabelaPreco->currentIndex(), 0, 2)])),
                         {}, false, {id_material, Projeto.iEmp});
-    edPreco->setText(dinheiro(preco));
+    edPreco->setText(plat::DinheiroTextoSemMilhar(preco));
     recalcularEntrada();
 }
 
@@ -697,7 +694,7 @@ void TfrmOrcamento::btBuscaProdutoClick()
 
 void TfrmOrcamento::recalcularEntrada()
 {
-    edTotal->setText(dinheiro(TotalLinha(valorEntrada(edQtde), valorEntrada(edPreco), valorEntrada(edDesconto))));
+    edTotal->setText(plat::DinheiroTextoSemMilhar(TotalLinha(valorEntrada(edQtde), valorEntrada(edPreco), valorEntrada(edDesconto))));
 }
 
 void TfrmOrcamento::btInserirClick()
@@ -882,17 +879,17 @@ QString TfrmOrcamento::TextoPOS(int R) const
          + qrOrcamento.data.toString(kFormatoData) + crlf;
     s += QStringLiteral("Cliente: ") + TextoLivre(nome_cliente) + crlf;
     s += QStringLiteral("Vendedor: ") + TextoLivre(nome_vendedor) + crlf;
-    s += QStringLiteral("Valor Total: R$") + dinheiro(qrOrcamento.valor_total) + crlf;
-    s += QStringLiteral("Desconto: R$") + dinheiro(qrOrcamento.valor_desconto) + crlf;
-    s += QStringLiteral("Acréscimo: R$") + dinheiro(qrOrcamento.valor_acrescimo) + crlf;
+    s += QStringLiteral("Valor Total: R$") + plat::DinheiroTextoSemMilhar(qrOrcamento.valor_total) + crlf;
+    s += QStringLiteral("Desconto: R$") + plat::DinheiroTextoSemMilhar(qrOrcamento.valor_desconto) + crlf;
+    s += QStringLiteral("Acréscimo: R$") + plat::DinheiroTextoSemMilhar(qrOrcamento.valor_acrescimo) + crlf;
     s += QStringLiteral("</linha_simples>") + crlf;
     s += QStringLiteral("Descrição do item") + QString(std::max(10 - R, 0), QLatin1Char(' ')) + QStringLiteral("Valor  Qtde.    Total")
          + crlf;
     s += QStringLiteral("</linha_simples>") + crlf;
     for (const TItemOrcamento& i : qrItens) {
-        const QString colunas = AlinharNumero(dinheiro(i.valor_unitario), QStringLiteral("D"), 9)
+        const QString colunas = AlinharNumero(plat::DinheiroTextoSemMilhar(i.valor_unitario), QStringLiteral("D"), 9)
                                 + AlinharNumero(i.quantidade.paraTextoBrasil(3, false), QStringLiteral("D"), 7)
-                                + AlinharNumero(dinheiro(i.valor_total), QStringLiteral("D"), 9);
+                                + AlinharNumero(plat::DinheiroTextoSemMilhar(i.valor_total), QStringLiteral("D"), 9);
         s += TextoLivreLinhas(QuebrarTextoColunas(i.mat_003, 23 - R, QString(), true, colunas)) + crlf;
     }
     s += QStringLiteral("</linha_simples>") + crlf;

@@ -2,9 +2,10 @@
 
 #include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
-#include "Projeto.h"
 #include "frmMenu.h"
 #include "frmOrcamento.h"
+#include "Projeto.h"
+#include "RegrasValores.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -172,9 +173,7 @@ bool TfrmOrcamentofechaorcamento::FormKeyDown(QWidget* campo, QKeyEvent* e)
 
 Decimal TfrmOrcamentofechaorcamento::Percentual(const Decimal& valor, const Decimal& total)
 {
-    if (total.ehZero())
-        return Decimal();
-    return (valor * Decimal(100)).dividido(total, 2);
+    return valores::PercentualDoValor(valor, total, 2);
 }
 
 void TfrmOrcamentofechaorcamento::mostrarValores()
@@ -187,7 +186,7 @@ void TfrmOrcamentofechaorcamento::mostrarValores()
 
 void TfrmOrcamentofechaorcamento::edPercDescontoExit()
 {
-    valor_desconto = (total_itens * lido(edPercDesconto)).dividido(Decimal(100), 2);
+    valor_desconto = valores::ValorDoPercentual(total_itens, lido(edPercDesconto));
     mostrarValores();
 }
 
@@ -200,7 +199,7 @@ void TfrmOrcamentofechaorcamento::edValorDescontoExit()
 
 void TfrmOrcamentofechaorcamento::edPercAcrescimoExit()
 {
-    valor_acrescimo = (total_itens * lido(edPercAcrescimo)).dividido(Decimal(100), 2);
+    valor_acrescimo = valores::ValorDoPercentual(total_itens, lido(edPercAcrescimo));
     mostrarValores();
 }
 

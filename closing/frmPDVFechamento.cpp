@@ -1,10 +1,11 @@
 #include "frmPDVFechamento.h"
 
-#include "ConfigArquivo.h"
 #include "BandasCupom.h"
-#include "Projeto.h"
-#include "RotinasBanco.h"
+#include "ConfigArquivo.h"
 #include "frmMenu.h"
+#include "Projeto.h"
+#include "RegrasValores.h"
+#include "RotinasBanco.h"
 
 #include <VOZaPosPrinter.h>
 
@@ -148,7 +149,7 @@ void lerOpcionais(TConjuntoMemoria& destino, const QString& sql, int id_venda)
         const bool nota = q.inteiro(QStringLiteral("ord")) == 0;
         const Decimal valor = q.decimal(QStringLiteral("valor"));
         const QString descricao = nota ? QStringLiteral("Obs: ") + q.texto(QStringLiteral("descricao"))
-                                       : TfrmPDVFechamento::TextoOpcional(q.texto(QStringLiteral("descricao")), valor);
+                                       : fechamento::TextoOpcionalCupom(q.texto(QStringLiteral("descricao")), valor);
         destino.adicionar({q.inteiro(QStringLiteral("id_vendaitem")), descricao, comoVariant(valor),
                            q.inteiro(QStringLiteral("ord")), q.inteiro(QStringLiteral("id_opcional"))});
     }
@@ -156,114 +157,12 @@ void lerOpcionais(TConjuntoMemoria& destino, const QString& sql, int id_venda)
 
 }  // namespace
 
-// ---- Datasets in memory -------------------------------------------------------------------------
-
-void TRegistroMemoria::carregar(const plat::Consulta& q)
-{
-    m_campos.clear();
-    m_valores.clear();
-    for (int i = 0; i < q.campos(); ++i) {
-        m_campos.append(q.nomeCampo(i));
-        m_valores.append(q.valor(i));
-    }
-    m_fim = m_campos.isEmpty();
-}
-
-qsizetype TRegistroMemoria::indice(const QString& campo) const
-{
-    for (qsizetype i = 0; i < m_campos.size(); ++i)
-        if (m_campos.at(i).compare(campo, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-void TRegistroMemoria::definir(const QString& campo, const QVariant& v)
-{
-    const qsizetype i = indice(campo);
-    if (i < 0)
-        throw plat::Erro(QStringLiteral("Campo \"%1\" não encontrado.").arg(campo));
-    m_valores[i] = v;
-}
-
-QVariant TRegistroMemoria::valor(const QString& campo) const
-{
-    const qsizetype i = indice(campo);
-    if (i < 0)
-        throw plat::Erro(QStringLiteral("Campo \"%1\" não encontrado.").arg(campo));
-    return m_valores.at(i);
-}
-
-Decimal TRegistroMemoria::decimal(const QString& campo) const
-{
-    return plat::VariantDecimal(valor(campo));
-}
-
-QString TRegistroMemoria::texto(const QString& campo) const
-{
-    return plat::VariantTexto(valor(campo));
-}
-
-int TRegistroMemoria::inteiro(const QString& campo) const
-{
-    return plat::VariantInteiro(valor(campo));
-}
-
-Decimal TParcelasPagamento::total_pagamento() const
-{
-    Decimal t;
-    for (const auto& p : linhas)
-        t += p.valor;
-    return t;
-}
-
-void TParcelasPagamento::proximo()
-{
-    if (!fim())
-        ++m_linha;
-}
-
-QStringList TParcelasPagamento::campos() const
-{
-    return {QStringLiteral("id_formapgto"), QStringLiteral("desc_formapag"), QStringLiteral("valor"),
-            QStringLiteral("nro_autorizacao"), QStringLiteral("dinheiro"), QStringLiteral("antecipado"),
-            QStringLiteral("fiado")};
-}
-
-QVariant TParcelasPagamento::valor(const QString& campo) const
-{
-    if (fim()) {
-        if (!campos().contains(campo, Qt::CaseInsensitive))
-            throw plat::Erro(QStringLiteral("Campo \"%1\" não encontrado.").arg(campo));
-        return QVariant();
-    }
-    const TParcelaPagamento& p = linhas.at(m_linha);
-    const QString c = campo.toLower();
-    if (c == QLatin1String("id_formapgto"))
-        return p.id_formapgto;
-    if (c == QLatin1String("desc_formapag"))
-        return p.desc_formapag;
-    if (c == QLatin1String("valor"))
-        return comoVariant(p.valor);
-    if (c == QLatin1String("nro_autorizacao"))
-        return p.nro_autorizacao;
-    if (c == QLatin1String("dinheiro"))
-        return p.dinheiro;
-    if (c == QLatin1String("antecipado"))
-        return p.antecipado;
-    if (c == QLatin1String("fiado"))
-        return p.fiado;
-    throw plat::Erro(QStringLiteral("Campo \"%1\" não encontrado.").arg(campo));
-}
-
 // ---- The engine ---------------------------------------------------------------------------------
 
-TfrmPDVFechamento::TfrmPDVFechamento(QWidget* Sender, int id_venda, bool modo_devolucao_pdv_, const Decimal& valor_devolucao_)
-    : QWidget(Sender, Qt::Window),
-      m_opcionais(kCamposOpcionais),
+TfrmPDVFechamento::TfrmPDVFechamento(QWidget*, int id_venda, bool modo_devolucao_pdv_, const Decimal& valor_devolucao_)
+    : m_opcionais(kCamposOpcionais),
       m_opcionaisFracionados(kCamposOpcionais)
 {
-    setObjectName(QStringLiteral("frmPDVFechamento"));
-    setWindowTitle(QStringLiteral("Venda - Fechamento"));
     b_calcular = true;
     modo_devolucao_pdv = modo_devolucao_pdv_;
     valor_devolucao = valor_devolucao_;
@@ -362,9 +261,7 @@ void TfrmPDVFechamento::abrirFormasPagamento()
 
 QString TfrmPDVFechamento::TextoOpcional(const QString& descricao, const Decimal& valor)
 {
-    // Two decimals with a decimal comma and no grouping, whatever the server's locale.
-    return QStringLiteral("Opcional: ") + descricao + QStringLiteral(" (Valor: ") + valor.paraTextoBrasil(2, false)
-           + QStringLiteral(")");
+    return fechamento::TextoOpcionalCupom(descricao, valor);
 }
 
 void TfrmPDVFechamento::definirParcelasPagamentos(TConjuntoDados* parcelas)
@@ -399,11 +296,11 @@ void TfrmPDVFechamento::cdsVendaCalcFields()
     const Decimal itens = cdsVenda.decimal(QStringLiteral("total_itens"));
     Decimal desconto, acrescimo;
     if (modo_desconto == kDescontoPercentual)
-        desconto = (itens * desconto_acrescimo).dividido(Decimal(100), 2);
+        desconto = valores::ValorDoPercentual(itens, desconto_acrescimo);
     else if (modo_desconto == kDescontoValor)
         desconto = desconto_acrescimo;
     else if (modo_desconto == kAcrescimoPercentual)
-        acrescimo = (itens * desconto_acrescimo).dividido(Decimal(100), 2);
+        acrescimo = valores::ValorDoPercentual(itens, desconto_acrescimo);
     else if (modo_desconto == kAcrescimoValor)
         acrescimo = desconto_acrescimo;
     if (modo_desconto == kDescontoPercentual || modo_desconto == kDescontoValor)

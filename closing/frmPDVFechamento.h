@@ -1,9 +1,10 @@
 #pragma once
-// The printing engine of one closed or closing sale ("Venda - Fechamento"), created hidden by its
-// caller, used for one printing operation and freed: the non-fiscal receipt, the order-number ticket
+// The printing engine of one closed or closing sale ("Venda - Fechamento"), a plain object (no window)
+// that its caller creates, uses for one printing operation and frees: the non-fiscal receipt, the order-number ticket
 // of a counter sale, and the reprint of a closed sale's receipt. With CXMODOIMPCAIXA = 1 they go to
 // the POS printer of the role CAIXA in the tag markup; otherwise through the report layer to the
 // printer queue CAMIMPCAIXA. It writes nothing to the database.
+#include "ConjuntosCupom.h"
 #include "CupomNaoFiscal.h"
 #include "ParcelasPagamento.h"
 
@@ -14,68 +15,29 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace plat {
 class TRelatorio;
 }
-
-// One row held in memory and edited there (the sale record of the receipt).
-class TRegistroMemoria : public TConjuntoDados {
-public:
-    void carregar(const plat::Consulta& q);  // the query's current row, every field
-    bool vazio() const { return m_campos.isEmpty(); }
-    void definir(const QString& campo, const QVariant& valor);
-    plat::Decimal decimal(const QString& campo) const;
-    QString texto(const QString& campo) const;
-    int inteiro(const QString& campo) const;
-
-    void primeiro() override { m_fim = m_campos.isEmpty(); }
-    void proximo() override { m_fim = true; }
-    bool fim() const override { return m_fim; }
-    QVariant valor(const QString& campo) const override;
-    QStringList campos() const override { return m_campos; }
-
-private:
-    qsizetype indice(const QString& campo) const;
-    QStringList m_campos;
-    QVariantList m_valores;
-    bool m_fim = true;
-};
-
-// The closing's own payment line: the engine prints what the closing screens hand it as it is.
-using TParcelaPagamento = fechamento::TParcelaPagamento;
-
-// The payment lines printed on the receipt.
-class TParcelasPagamento : public TConjuntoDados {
-public:
-    QList<TParcelaPagamento> linhas;
-    plat::Decimal total_pagamento() const;
-
-    void primeiro() override { m_linha = 0; }
-    void proximo() override;
-    bool fim() const override { return m_linha >= linhas.size(); }
-    QVariant valor(const QString& campo) const override;
-    QStringList campos() const override;
-
-private:
-    qsizetype m_linha = 0;
-};
 
 struct TFormaPagamentoPDV {
     int for_001 = 0;
     QString for_002;
 };
 
-class TfrmPDVFechamento : public QWidget {
-    Q_OBJECT
+class TfrmPDVFechamento {
 public:
     // Loads the sale of the company with at least one active item, and the terminal's settings. No
-    // cash register open for the user, or no such sale: the message, then a silent abort.
+    // cash register open for the user, or no such sale: the message, then a silent abort. The screen
+    // that asks (Sender) owns nothing of it.
     TfrmPDVFechamento(QWidget* Sender, int id_venda, bool modo_devolucao_pdv, const plat::Decimal& valor_devolucao);
-    ~TfrmPDVFechamento() override;
+    ~TfrmPDVFechamento();
+    TfrmPDVFechamento(const TfrmPDVFechamento&) = delete;
+    TfrmPDVFechamento& operator=(const TfrmPDVFechamento&) = delete;
 
     // Printing.
     void ImprimeCupom(bool relatorio2, int numero_vias);
@@ -97,7 +59,7 @@ public:
     // The receipt's graphic template with the datasets as they are now (the detail queries open).
     plat::TRelatorio RelatorioCupom(bool relatorio2);
     plat::TRelatorio RelatorioPainelSenha() const;
-    // The add-on line of a receipt item: "Opcional: " + name + " (Valor: 11,00)".
+    // The add-on line of a receipt item: "Opcional: " + name + " (Valor: 11,00)" (TextoOpcionalCupom).
     static QString TextoOpcional(const QString& descricao, const plat::Decimal& valor);
 
     bool impressora_modo_pos = false;

@@ -1,12 +1,13 @@
 #include "frmVendaFiadoCrediario.h"
 
 #include "ApoioFormularios.h"
+#include "frmBuscaRegistro.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
+#include "RegrasValores.h"
 #include "RotinasBanco.h"
 #include "Utilitarios.h"
 #include "UtilitariosJanelas.h"
-#include "frmBuscaRegistro.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -24,6 +25,7 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <Formatos.h>
 
 using plat::Decimal;
 
@@ -34,11 +36,6 @@ const QString kSaldoCliente = QStringLiteral("Saldo do cliente");
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
 
 // Money as the dialog's messages write it: "R$ 1.234,56", "-R$ 5,00".
-QString moeda(const Decimal& v)
-{
-    const Decimal r = v.arredondado(2);
-    return r.sinal() < 0 ? QStringLiteral("-R$ ") + (-r).paraTextoBrasil(2) : QStringLiteral("R$ ") + r.paraTextoBrasil(2);
-}
 
 void avisar(const QString& texto)
 {
@@ -155,7 +152,7 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* sender, int id_venda_,
     edCodCliente->setReadOnly(!clienteLivre);
     btBuscaCliente->setEnabled(clienteLivre);
 
-    edValorCrediario->setText(moeda(valor_fiado));
+    edValorCrediario->setText(plat::ReaisTexto(valor_fiado));
     edLancamento->setText(plat::Hoje().toString(kFormatoData));
     Decimal valor_contas;
     geraParcelaSaldo(valor_contas);
@@ -285,13 +282,7 @@ void TfrmVendaFiadoCrediario::geraParcelaSaldo(Decimal& valor_contas)
 
 QList<Decimal> TfrmVendaFiadoCrediario::ValoresParcelas(const Decimal& valor, int n)
 {
-    const int divisor = n < 1 ? 1 : n;
-    const Decimal parcela = valor.dividido(Decimal(divisor), 2, Decimal::Arredondamento::MeioParaPar);
-    const Decimal resto = valor - parcela * Decimal(divisor);
-    QList<Decimal> r;
-    for (int k = 1; k <= n; ++k)
-        r.append(k == n ? parcela + resto : parcela);
-    return r;
+    return valores::Parcelas(valor, n);
 }
 
 QList<QDate> TfrmVendaFiadoCrediario::Vencimentos(const QDate& hoje, int dia, const QList<int>& dias_prazo)
@@ -455,7 +446,7 @@ void TfrmVendaFiadoCrediario::btConfirmaClick()
         RetornaValorSQLTexto(nome, QStringLiteral("select cli_002 from clientes where cli_001=:cli and emp_001=:emp"), QString(),
                              false, {id_cliente, Projeto.iEmp});
         avisar(QStringLiteral("O cliente %1 não possui saldo suficente!\r\nSaldo: %2\r\nLimite: %3")
-                   .arg(nome, moeda(saldo), moeda(limite)));
+                   .arg(nome, plat::ReaisTexto(saldo), plat::ReaisTexto(limite)));
         return;
     }
     // Exact decimals: the sum of the rows is the credit's value or it is not.

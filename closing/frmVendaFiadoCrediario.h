@@ -3,6 +3,8 @@
 // positive balance covers, then the rest split by a payment condition into instalments the user may
 // still edit. It writes nothing: confirmed, Tag is 1 and the caller reads id_cliente and
 // cdsParcelasFiado (the balance row is no receivable).
+#include "ParcelasPagamento.h"
+
 #include <frmModelo.h>
 
 #include <Decimal.h>
@@ -21,13 +23,6 @@ class QTableWidget;
 namespace apoio {
 class TTeclasJanela;
 }
-
-struct TParcelaFiado {
-    QString documento;  // "Saldo do cliente", or the document, a hyphen and the instalment number
-    QDate vencimento;
-    plat::Decimal valor;
-    bool parcela_saldo_cliente = false;
-};
 
 struct TCondicaoPagamentoFiado {
     int id_condicaopagamento = 0;

@@ -15,6 +15,8 @@
 #include "VOZaEscZJiang.h"
 #include "VOZaImage.h"
 
+#include <TextoAnsi.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -24,7 +26,6 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <iconv.h>
 #include <map>
 #include <mutex>
 
@@ -34,70 +35,15 @@ using F = TVOZaPosTipoFonte;
 
 // --- code pages --------------------------------------------------------------------------------
 
-// A single-byte code page as Unicode, decoded byte by byte with iconv.
-struct TabelaPagina {
-    std::array<char32_t, 256> paraUnicode{};
-    QHash<char32_t, char> deUnicode;
-};
-
-const char* NomeIconv(int pagina)
-{
-    switch (pagina) {
-    case 437:
-        return "CP437";
-    case 850:
-        return "CP850";
-    case 852:
-        return "CP852";
-    case 860:
-        return "CP860";
-    case 1252:
-        return "CP1252";
-    default:
-        return nullptr;
-    }
-}
-
-TabelaPagina MontarTabela(int pagina)
-{
-    const char* nome = NomeIconv(pagina);
-    if (!nome)
-        throw EPosPrinterException(QStringLiteral("Página de código %1 não suportada").arg(pagina));
-    iconv_t cd = iconv_open("UTF-32LE", nome);
-    if (cd == iconv_t(-1))
-        throw EPosPrinterException(QStringLiteral("Página de código %1 não suportada").arg(pagina));
-    TabelaPagina t;
-    for (int b = 0; b < 256; ++b) {
-        char entrada = char(b);
-        unsigned char saida[8] = {};
-        char* pe = &entrada;
-        size_t le = 1;
-        char* ps = reinterpret_cast<char*>(saida);
-        size_t ls = sizeof saida;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        const size_t n = iconv(cd, &pe, &le, &ps, &ls);
-        char32_t u;
-        if (n == size_t(-1) || ls != 4)
-            u = char32_t(b);  // undefined in the page: Windows keeps the C1 control of that value
-        else
-            u = char32_t(saida[0]) | char32_t(saida[1]) << 8 | char32_t(saida[2]) << 16 | char32_t(saida[3]) << 24;
-        t.paraUnicode[size_t(b)] = u;
-        if (!t.deUnicode.contains(u))
-            t.deUnicode.insert(u, char(b));
-    }
-    iconv_close(cd);
-    return t;
-}
+// A code page of the platform's codec; an unknown one is the printer's error.
+using TabelaPagina = plat::TPaginaCodigo;
 
 const TabelaPagina& Tabela(int pagina)
 {
-    static std::mutex trava;
-    static std::map<int, TabelaPagina> tabelas;
-    std::lock_guard<std::mutex> g(trava);
-    auto it = tabelas.find(pagina);
-    if (it == tabelas.end())
-        it = tabelas.emplace(pagina, MontarTabela(pagina)).first;
-    return it->second;
+    const TabelaPagina* t = plat::PaginaCodigo(pagina);
+    if (!t)
+        throw EPosPrinterException(QStringLiteral("Página de código %1 não suportada").arg(pagina));
+    return *t;
 }
 
 // The base letter of each accented ANSI letter (0 when the byte stays).
@@ -425,22 +371,12 @@ void TVOZaPosBuffer::RemoverPrimeiras(int ACount)
 
 QByteArray TVOZaPosPrinter::TextoParaAnsi(const QString& ATexto)
 {
-    const TabelaPagina& ansi = Tabela(1252);
-    QByteArray r;
-    r.reserve(ATexto.size());
-    for (char32_t u : ATexto.toUcs4())
-        r += ansi.deUnicode.value(u, '?');
-    return r;
+    return plat::TextoParaAnsi(ATexto);
 }
 
 QString TVOZaPosPrinter::AnsiParaTexto(const QByteArray& AAnsi)
 {
-    const TabelaPagina& ansi = Tabela(1252);
-    QList<char32_t> u;
-    u.reserve(AAnsi.size());
-    for (char c : AAnsi)
-        u.append(ansi.paraUnicode[(unsigned char)c]);
-    return QString::fromUcs4(u.constData(), u.size());
+    return plat::AnsiParaTexto(AAnsi);
 }
 
 QByteArray TVOZaPosPrinter::ConverterPaginaCodigo(const QByteArray& AAnsi, int APaginaCodigo)

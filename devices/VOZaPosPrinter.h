@@ -181,6 +181,7 @@ public:
     // --- text helpers ----------------------------------------------------------------------------
 
     // The program's ANSI code page (Windows-1252) to and from Unicode; characters it lacks become "?".
+    // They forward to the platform's codec (TextoAnsi.h), which code without a printer calls.
     static QByteArray TextoParaAnsi(const QString& ATexto);
     static QString AnsiParaTexto(const QByteArray& AAnsi);
     // ANSI text in another code page (437, 850, 852, 860, 65001 = UTF-8, 1252).

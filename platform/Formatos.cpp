@@ -42,4 +42,25 @@ QDateTime TextoParaDataHora(const QString& texto)
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
+QString DinheiroTexto(const Decimal& valor)
+{
+    return valor.paraTextoBrasil(2);
+}
+
+QString DinheiroTextoSemMilhar(const Decimal& valor)
+{
+    return valor.paraTextoBrasil(2, false);
+}
+
+QString ReaisTexto(const Decimal& valor)
+{
+    const Decimal r = valor.arredondado(2);
+    return r.sinal() < 0 ? QStringLiteral("-R$ ") + (-r).paraTextoBrasil(2) : QStringLiteral("R$ ") + r.paraTextoBrasil(2);
+}
+
+QString ReaisTextoSemMilhar(const Decimal& valor)
+{
+    return QStringLiteral("R$ ") + valor.paraTextoBrasil(2, false);
+}
+
 }  // namespace plat

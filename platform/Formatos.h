@@ -2,6 +2,8 @@
 // Brazilian conventions for what is shown and typed, whatever the machine's locale: decimal comma,
 // day/month/year dates. The process-wide date pattern is used wherever a date becomes text (or text
 // a date) without a pattern of its own.
+#include "Decimal.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -17,5 +19,13 @@ QString FormatoDataHora();
 QString DataHoraParaTexto(const QDateTime& dt);
 // Parses day, month, year (and an optional time) in the process pattern, or just the date part.
 QDateTime TextoParaDataHora(const QString& texto);
+
+// Money as text, to the cent (halves to the even cent), one routine per format of the screens and
+// printouts: "1.234,56"; "1234,56" (the edits, the receipt's columns); "R$ 1.234,56" with "-R$ "
+// before a negative amount; "R$ 1234,56" (a negative one "R$ -12,00").
+QString DinheiroTexto(const Decimal& valor);
+QString DinheiroTextoSemMilhar(const Decimal& valor);
+QString ReaisTexto(const Decimal& valor);
+QString ReaisTextoSemMilhar(const Decimal& valor);
 
 }  // namespace plat

@@ -44,7 +44,7 @@ struct TReimpressaoCupomPDV : pdv::IReimpressaoCupom {
     void Abrir(QWidget* owner, const QString& Modo) override { AbrirReimpressaoCupom(owner, Modo); }
 };
 
-struct TContingenciaFechamento : caixa::IConsVendaSAT {
+struct TContingenciaFechamento : caixa::IEnvioNFCeContingencia {
     bool EnviaNFCeContingencia(QWidget*, const QList<caixa::TVendaContingencia>& dsVendas, int& qtde_notas) override
     {
         QList<TNotaContingencia> lista;
@@ -66,14 +66,14 @@ TUtilitariosFiscaisLigados::TUtilitariosFiscaisLigados() : d(std::make_unique<Li
 {
     pdv::DefinirConsVendaSAT(&d->consulta);
     pdv::DefinirReimpressaoCupom(&d->reimpressao);
-    caixa::DefinirConsVendaSAT(&d->contingencia);
+    caixa::DefinirEnvioNFCeContingencia(&d->contingencia);
 }
 
 TUtilitariosFiscaisLigados::~TUtilitariosFiscaisLigados()
 {
     pdv::DefinirConsVendaSAT(nullptr);
     pdv::DefinirReimpressaoCupom(nullptr);
-    caixa::DefinirConsVendaSAT(nullptr);
+    caixa::DefinirEnvioNFCeContingencia(nullptr);
 }
 
 }  // namespace programa

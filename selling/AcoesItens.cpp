@@ -1,15 +1,16 @@
 #include "AcoesItens.h"
 
 #include "AcoesMesa.h"
-#include "Projeto.h"
-#include "Utilitarios.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaItensAcoes.h"
 #include "frmMenu.h"
-#include "PostagensVenda.h"
-#include "RotinasBanco.h"
 #include "frmTransferenciaitem.h"
 #include "frmVendaItemFracionado.h"
+#include "PostagensVenda.h"
+#include "Projeto.h"
+#include "RotinasBanco.h"
+#include "Situacoes.h"
+#include "Utilitarios.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -67,7 +68,7 @@ TAlvo AlvoDaAcao(TfrmControleMesa& m, TfrmLancamentosProdutos* janela)
 bool TemAtivos(const QList<TItemLancamento>& itens)
 {
     for (const TItemLancamento& i : itens)
-        if (i.cod_status == 4)
+        if (i.cod_status == situacao::Ativa)
             return true;
     return false;
 }
@@ -298,7 +299,7 @@ QList<TItemVendaAcao> ParaDialogo(const QList<TItemLancamento>& itens, int emp, 
 {
     QList<TItemVendaAcao> r;
     for (const TItemLancamento& i : itens) {
-        if (i.cod_status != 4)
+        if (i.cod_status != situacao::Ativa)
             continue;
         TItemVendaAcao d;
         d.id_empresa = emp;
@@ -334,7 +335,7 @@ void CopiarValores(QList<TItemLancamento>& lista, const QList<TItemVendaAcao>& d
 {
     for (const TItemVendaAcao& d : dialogo) {
         for (TItemLancamento& i : lista) {
-            if (i.nro_item != d.nro_item || i.cod_status != 4)
+            if (i.nro_item != d.nro_item || i.cod_status != situacao::Ativa)
                 continue;
             const bool quantidadeMudou = quantidade && d.qtdevenda != i.qtdevenda;
             if (!quantidadeMudou && d.desconto == i.desconto)
@@ -372,7 +373,7 @@ void CopiarCancelamento(QList<TItemLancamento>& lista, const QList<TItemVendaAca
     }
     for (TItemLancamento& i : lista) {
         const bool alvo = fracionado ? i.item_fracionado == item_exclusao : i.nro_item == item_exclusao;
-        if (!alvo || i.cod_status != 4)
+        if (!alvo || i.cod_status != situacao::Ativa)
             continue;
         i.cod_status = 2;
         i.justificativa_cancelamento = motivo;
@@ -403,7 +404,7 @@ void CopiarObservacoes(QList<TItemLancamento>& lista, QList<TObsOpcionalLanc>& o
 {
     for (const TItemVendaAcao& d : dialogo) {
         auto linha = std::find_if(lista.begin(), lista.end(),
-                                  [&d](const TItemLancamento& i) { return i.nro_item == d.nro_item && i.cod_status == 4; });
+                                  [&d](const TItemLancamento& i) { return i.nro_item == d.nro_item && i.cod_status == situacao::Ativa; });
         if (linha == lista.end())
             continue;
         linha->observacao = d.observacao;

@@ -2,10 +2,6 @@
 
 #include "DialogosMapa.h"
 #include "FechamentoVenda.h"
-#include "PagamentoAntecipado.h"
-#include "PostagensVenda.h"
-#include "Projeto.h"
-#include "RotinasBanco.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaRelatorios.h"
 #include "frmControleMesaUtilitarios.h"
@@ -13,6 +9,11 @@
 #include "frmMemo.h"
 #include "frmMenu.h"
 #include "frmPDV.h"
+#include "PagamentoAntecipado.h"
+#include "PostagensVenda.h"
+#include "Projeto.h"
+#include "RotinasBanco.h"
+#include "Situacoes.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -82,7 +83,7 @@ bool travarAbertaSemAntecipado(Conexao* c, int id_venda)
     if (q.vazia())
         return false;
     const int situacao = q.inteiro(QStringLiteral("sit_001"));
-    return (situacao == 8 || situacao == 21) && !temAntecipadoAtivo(c, id_venda);
+    return (situacao == situacao::Ocupada || situacao == situacao::PreFechada) && !temAntecipadoAtivo(c, id_venda);
 }
 
 // The supervisor's prompt decides when the setting asks for it, or when the user lacks the right; the
@@ -160,12 +161,12 @@ QHash<QString, bool> AcoesHabilitadas(const TLinhaMapa* linha, bool itens, bool 
 {
     const int status = linha ? linha->status : -1;
     const bool semLinhas = !linha;
-    if (!semLinhas && status != 4 && status != 19 && status != 8 && status != 21 && status != 15)
+    if (!semLinhas && status != situacao::Ativa && status != situacao::Reservada && status != situacao::Ocupada && status != situacao::PreFechada && status != situacao::AguardandoLiberacao)
         return {};
-    const bool livre = status == 4 || status == 19;
-    const bool ocupada = status == 8;
-    const bool fechada = status == 21;
-    const bool liberar = status == 15;
+    const bool livre = status == situacao::Ativa || status == situacao::Reservada;
+    const bool ocupada = status == situacao::Ocupada;
+    const bool fechada = status == situacao::PreFechada;
+    const bool liberar = status == situacao::AguardandoLiberacao;
     const bool mesa = linha && ehMesa(*linha);
     const bool comItens = ocupada && itens;
     const bool mapa = tela == TTela::Mapa;
@@ -346,7 +347,7 @@ void AtualizaTotalMesa(int id_venda, Conexao* conexao)
 TFim CancelarMesa(TfrmControleMesa& m)
 {
     const TLinhaMapa* atual = m.Atual();
-    if (!m.qrVendaMesa->ativa() || !atual || (atual->status != 8 && atual->status != 21))
+    if (!m.qrVendaMesa->ativa() || !atual || (atual->status != situacao::Ocupada && atual->status != situacao::PreFechada))
         return TFim::Encerrar;
     const TLinhaMapa l = *atual;
     const bool direito = DireitoUsuarioLogado(QStringLiteral("b_cancelamento_mesa"));
@@ -387,7 +388,7 @@ TFim CancelarMesa(TfrmControleMesa& m)
 void ReabrirMesa(TfrmControleMesa& m)
 {
     const TLinhaMapa* atual = m.Atual();
-    if (!atual || atual->status != 21)
+    if (!atual || atual->status != situacao::PreFechada)
         return;
     const TLinhaMapa l = *atual;
     const bool mesa = ehMesa(l);
@@ -464,7 +465,7 @@ TFim Pagamento(TfrmControleMesa& m)
     for (int i = 0; i < m.qrVendaMesa->linhas(); ++i)
         if (m.qrVendaMesa->linha(i).id_venda == venda)
             linha = i;
-    if (linha < 0 || (m.qrVendaMesa->linha(linha).status != 8 && m.qrVendaMesa->linha(linha).status != 21))
+    if (linha < 0 || (m.qrVendaMesa->linha(linha).status != situacao::Ocupada && m.qrVendaMesa->linha(linha).status != situacao::PreFechada))
         return TFim::Ficar;
     m.IrPara(linha);
     m.DBCtrlGrid1Click();
@@ -473,7 +474,7 @@ TFim Pagamento(TfrmControleMesa& m)
                               plat::Icone::Informacao);
         return TFim::Encerrar;
     }
-    if (contaPrimeiro && m.qrVendaMesa->linha(linha).status != 21) {
+    if (contaPrimeiro && m.qrVendaMesa->linha(linha).status != situacao::PreFechada) {
         m.frmControleMesaRelatorios->ImprimeVenda(venda, false, false, false, QString());
         const bool preFechada = PreFecharVenda(venda);
         m.AtualizarMapa();

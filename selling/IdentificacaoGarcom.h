@@ -3,6 +3,8 @@
 // checked as the login and the authorisation dialog check them. The item-entry window owns the two
 // edits and hands them in; the identified user becomes the waiter of every item entered afterwards,
 // until another identification.
+#include "GarcomVenda.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -30,10 +32,6 @@ std::optional<TUsuarioIdentificado> IdentificarUsuario(const QString& codigo, co
 // The name of a waiter put on an item (a user with b_funcao_garcom); none shows "Garçom não
 // encontrado!" and gives nothing, and the item then goes without a waiter.
 std::optional<QString> NomeGarcomDoItem(int id_garcom);
-
-// The default waiter of a new item of the sale: the waiter of its highest-numbered item, else the
-// active waiter with the lowest id; 0 when there is none.
-int GarcomPadraoVenda(int emp, int id_venda);
 
 }  // namespace garcom
 

@@ -7,17 +7,19 @@
 #include "ConfigBalanca.h"
 #include "ControleDelivery.h"
 #include "DialogosMapa.h"
-#include "ModuloProvisorio.h"
-#include "PostagensVenda.h"
-#include "Projeto.h"
+#include "frmControleMesaImpressaoCozinha.h"
 #include "frmControleMesaRelatorios.h"
 #include "frmControleMesaRenomear.h"
 #include "frmFechamentoMesaComanda.h"
-#include "frmControleMesaImpressaoCozinha.h"
 #include "frmLancamentosProdutos.h"
 #include "frmMenu.h"
 #include "frmVendaBalcao.h"
 #include "frmVendaBalcaoTouch.h"
+#include "ModuloProvisorio.h"
+#include "PostagensVenda.h"
+#include "Projeto.h"
+#include "RegrasValores.h"
+#include "Situacoes.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -50,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <Formatos.h>
 
 using plat::Consulta;
 using plat::Conexao;
@@ -62,10 +65,6 @@ QString sMesaReentrada;
 
 namespace {
 
-QString Dinheiro(const Decimal& d)
-{
-    return d.paraTextoBrasil(2, false);
-}
 
 QColor CorDoStatus(const TLinhaMapa& l)
 {
@@ -131,7 +130,7 @@ public:
         p->drawText(figura.adjusted(0, 0, 0, -14), Qt::AlignCenter, QString::number(l.nro_mesa));
         p->setFont(f);
         p->drawText(figura.adjusted(0, 30, 0, 0), Qt::AlignCenter,
-                    Dinheiro(TConsultaMapa::ValorCelula(l, m_mapa->bTaxaAdicional)));
+                    plat::DinheiroTextoSemMilhar(TConsultaMapa::ValorCelula(l, m_mapa->bTaxaAdicional)));
         p->setPen(Qt::black);
         const QRect nome(r.left() + 4, figura.bottom() + 2, r.width() - 8, 16);
         p->drawText(nome, Qt::AlignCenter, p->fontMetrics().elidedText(l.nro_nome_mesa, Qt::ElideRight, nome.width()));
@@ -169,12 +168,14 @@ QString TConsultaMapa::SQL()
 {
     // Tables: reserved ones, and free ones with an open, pre-closed or to-be-released sale. Tabs: their
     // open, pre-closed or to-be-released sales. Both with the sum of their active advance payments.
+    // The service charge of the sale, as every screen shows it.
+    const QString tx = valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)"));
     return QStringLiteral(
         "select m.mes_003 as nro_mesa, m.mes_001 as id_mesa, v.ven_001 as id_venda, "
         "  cast(case when m.sit_001 = 19 then trim(concat(m.mes_002, ' ', to_char(m.hora_reserva, 'HH24:MI'))) "
         "       else m.mes_002 end as varchar(40)) as descricao_mesa, "
         "  coalesce(v.ven_009, 0) as valor_venda, "
-        "  case when :flag_tx_servico then round(coalesce(v.ven_009, 0) * 0.1, 2) else 0 end as valor_tx, "
+        "  case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end as valor_tx, "
         "  s.status, coalesce(v.ven_029, -1) as cod_venda, coalesce(v.usu_001_1, -1) as usu_001_1, "
         "  cast(case when s.status = 4 then 'LIVRE' else fn_situacoes(s.status) end as varchar(100)) as desc_status, "
         "  cast(case when m.sit_001 = 19 then trim(concat(m.mes_003, ' ', m.nome_reserva)) "
@@ -197,7 +198,7 @@ QString TConsultaMapa::SQL()
         "select v.ven_026, cast(null as integer), v.ven_001, "
         "  cast(concat('COMANDA', ' ', v.ven_026) as varchar(40)), "
         "  coalesce(v.ven_009, 0), "
-        "  case when :flag_tx_servico then round(coalesce(v.ven_009, 0) * 0.1, 2) else 0 end, "
+        "  case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end, "
         "  s.status, coalesce(v.ven_029, -1), coalesce(v.usu_001_1, -1), "
         "  cast(case when s.status = 4 then 'LIVRE' else fn_situacoes(s.status) end as varchar(100)), "
         "  cast(trim(concat(v.ven_026, ' ', v.ven_027)) as varchar(100)), "
@@ -390,11 +391,11 @@ QVariant TModeloItensMapa::data(const QModelIndex& index, int role) const
     case 0:
         return t.descricao_item;
     case 1:
-        return Dinheiro(t.vlrvenda);
+        return plat::DinheiroTextoSemMilhar(t.vlrvenda);
     case 2:
         return t.qtdevenda.paraTextoBrasil(3, false);
     case 3:
-        return Dinheiro(t.valor_total);
+        return plat::DinheiroTextoSemMilhar(t.valor_total);
     case 4:
         return t.data_hora_lancamento.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     case 5:
@@ -807,7 +808,6 @@ void TfrmControleMesa::CarregaParametrosConfig()
     const QString cfg = frmMenu ? frmMenu->arquivoCFG() : QString();
     auto b = [&cfg](const char* chave) { return LerConfigLogico(QString::fromLatin1(chave), cfg, false); };
     auto i = [&cfg](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), cfg, 0); };
-    auto r = [&cfg](const char* chave) { return LerConfigReal(QString::fromLatin1(chave), cfg, 0); };
     bExigeSenhaTranferenciaMesa = b("CKEXIGIRSENHATRANSFMESA");
     bTaxaAdicionalMesa = b("TAXAADICIONAL");
     bTaxaAdicionalComanda = b("TAXAADICIONALCOMANDA");
@@ -846,10 +846,11 @@ void TfrmControleMesa::CarregaParametrosConfig()
     bExigirnomeabrirmesa = b("ckExigirnomemesa");
     bExigeSenhaCancelamentoComanda = b("CKEXIGIRSENHACANCELAMENTOCOMANDA");
     bCouvertComanda = b("CKCOUVERTCOMANDA");
-    fValorCouvertMascMesa = r("EDVALORCOUVERTMASC");
-    fValorCouvertFemMesa = r("EDVALORCOUVERTFEM");
-    fValorCouvertMascComanda = r("EDVALORCOUVERTMASCCOMANDA");
-    fValorCouvertFemComanda = r("EDVALORCOUVERTFEMCOMANDA");
+    auto dinheiro = [&cfg](const char* chave) { return LerConfigDinheiro(QString::fromLatin1(chave), cfg); };
+    fValorCouvertMascMesa = dinheiro("EDVALORCOUVERTMASC");
+    fValorCouvertFemMesa = dinheiro("EDVALORCOUVERTFEM");
+    fValorCouvertMascComanda = dinheiro("EDVALORCOUVERTMASCCOMANDA");
+    fValorCouvertFemComanda = dinheiro("EDVALORCOUVERTFEMCOMANDA");
 
     Consulta q(Conexao::ouPrincipal(nullptr));
     q.definirSQL(QStringLiteral("select b_alteracao_precou_venda from usuarios where usu_001 = :id_usuario"));
@@ -928,7 +929,7 @@ void TfrmControleMesa::aoChegarNaCelula()
             CarregarListaTrabalho(l->id_venda);
     }
     lbQtdePessoas->setText(QString::number(l ? l->nro_pessoas : 0));
-    lbValorAntecipado->setText(Dinheiro(l ? l->valor_antecipado : Decimal()));
+    lbValorAntecipado->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_antecipado : Decimal()));
     ValidaAcoesStatusMesas();
 }
 
@@ -1066,7 +1067,7 @@ void TfrmControleMesa::enviarPedido(int id_venda, const QString& tipo_venda, boo
     if (resposta == plat::Resposta::Nao) {
         QList<lancamento::TItemLancamento> ativos;
         for (const lancamento::TItemLancamento& i : std::as_const(cdsVendaItemLanc))
-            if (i.cod_status == 4)
+            if (i.cod_status == situacao::Ativa)
                 ativos.append(i);
         escolha = std::make_unique<TfrmControleMesaImpressaoCozinha>(this, id_venda, temporario,
                                                                       temporario ? &ativos : nullptr);
@@ -1332,16 +1333,16 @@ void TfrmControleMesa::DBCtrlGrid1Click()
 
     // The service-charge setting of tables governs the amounts of both modes.
     if (l && bTaxaAdicionalMesa) {
-        lbValorServico->setText(Dinheiro(l->valor_tx));
-        lbTotalVenda->setText(Dinheiro(l->valor_venda));
-        lbAPagar->setText(Dinheiro(l->valor_pendente + l->valor_tx));
+        lbValorServico->setText(plat::DinheiroTextoSemMilhar(l->valor_tx));
+        lbTotalVenda->setText(plat::DinheiroTextoSemMilhar(l->valor_venda));
+        lbAPagar->setText(plat::DinheiroTextoSemMilhar(l->valor_pendente + l->valor_tx));
     } else {
         lbValorServico->setText(QStringLiteral("0,00"));
-        lbTotalVenda->setText(Dinheiro(l ? l->valor_venda : Decimal()));
-        lbAPagar->setText(Dinheiro(l ? l->valor_pendente : Decimal()));
+        lbTotalVenda->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_venda : Decimal()));
+        lbAPagar->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_pendente : Decimal()));
     }
     lbQtdePessoas->setText(QString::number(l ? l->nro_pessoas : 0));
-    lbValorAntecipado->setText(Dinheiro(l ? l->valor_antecipado : Decimal()));
+    lbValorAntecipado->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_antecipado : Decimal()));
 
     m_chegando = true;
     edMesa->setText(l ? QString::number(l->nro_mesa) : QString());
@@ -1353,7 +1354,7 @@ void TfrmControleMesa::DBCtrlGrid1DblClick()
 {
     Executar(acLimparMesa);
     const TLinhaMapa* l = Atual();
-    if (l && l->nro_mesa != 0 && l->status != 21)
+    if (l && l->nro_mesa != 0 && l->status != situacao::PreFechada)
         AbrirLancamentos();
     sMesaRetorno.clear();
 }
@@ -1361,7 +1362,7 @@ void TfrmControleMesa::DBCtrlGrid1DblClick()
 void TfrmControleMesa::DBCtrlGrid1KeyPress()
 {
     const TLinhaMapa* l = Atual();
-    if (l && l->nro_mesa != 0 && l->status != 21)
+    if (l && l->nro_mesa != 0 && l->status != situacao::PreFechada)
         AbrirLancamentos();
 }
 
@@ -1399,7 +1400,7 @@ void TfrmControleMesa::edMesaExit()
             IrPara(linha);
             ValidaAcoesStatusMesas();
             const TLinhaMapa l = qrVendaMesa->linha(linha);
-            if (l.status != 21)
+            if (l.status != situacao::PreFechada)
                 DBCtrlGrid1Click();
             switch (l.status) {
             case 8:
@@ -1489,7 +1490,7 @@ void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& t
 {
     Q_UNUSED(Sender);
     // Asked before anything is locked: nobody waits on a person with the opening lock held.
-    if (tipo_venda == QLatin1String("M") && status == 19
+    if (tipo_venda == QLatin1String("M") && status == situacao::Reservada
         && !plat::PerguntarSimNao(QStringLiteral("Atenção"),
                                   QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?"),
                                   plat::Icone::Pergunta))

@@ -246,10 +246,10 @@ public:
     bool bExigirnomeabrirmesa = false;
     bool bExigeSenhaCancelamentoComanda = false;
     bool bCouvertComanda = false;
-    double fValorCouvertMascMesa = 0;
-    double fValorCouvertFemMesa = 0;
-    double fValorCouvertMascComanda = 0;
-    double fValorCouvertFemComanda = 0;
+    plat::Decimal fValorCouvertMascMesa;
+    plat::Decimal fValorCouvertFemMesa;
+    plat::Decimal fValorCouvertMascComanda;
+    plat::Decimal fValorCouvertFemComanda;
     bool bAlteraValorUnitarioItemUsuario = false;
     void CarregaParametrosConfig();
 

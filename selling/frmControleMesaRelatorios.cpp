@@ -1,8 +1,10 @@
 #include "frmControleMesaRelatorios.h"
 
 #include "ConfigArquivo.h"
-#include "Projeto.h"
 #include "frmMenu.h"
+#include "Projeto.h"
+#include "RegrasValores.h"
+#include "Situacoes.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -31,7 +33,7 @@ const QString kAtencao = QStringLiteral("Atenção");
 // A money setting kept as a number of the settings file, read as cents.
 Decimal ValorConfig(const QString& chave, const QString& cfg)
 {
-    return Decimal::deVariant(QVariant(LerConfigReal(chave, cfg, 0))).arredondado(2);
+    return LerConfigDinheiro(chave, cfg);
 }
 
 // The product's description, with the company's name of the size for items sold by size.
@@ -58,7 +60,7 @@ QString SqlLinhas(bool fracionados)
            + QString::fromLatin1(kDescricao)
            + QStringLiteral(
                " as descricao_item, "
-               "       round(coalesce(i.ite_005, 0) * 0.10, 2) * cast(:flag_taxa_10 as integer) as valor_tx "
+               "       ") + valores::SqlTaxaServico(QStringLiteral("coalesce(i.ite_005, 0)")) + QStringLiteral(" * cast(:flag_taxa_10 as integer) as valor_tx "
                "  from vendaitem i "
                "  left join materiais mat on mat.emp_001 = i.emp_001 and mat.mat_001 = i.mat_001 "
                "  left join desc_tamanho_material dtm on dtm.id_empresa = i.emp_001 "
@@ -169,7 +171,7 @@ bool TfrmControleMesaRelatorios::AbrirDados(int id_venda, bool isDezPOrCento)
         "with g as ( "
         "  select i.gar_001, sum(coalesce(i.ite_005, 0)) as total_itens, sum(coalesce(i.desconto, 0)) as valor_desconto_itens, "
         "         count(*) as nro_itens, "
-        "         sum(round(coalesce(i.ite_005, 0) * 0.10, 2)) * cast(:flag_taxa_10 as integer) as valor_tx "
+        "         sum(") + valores::SqlTaxaServico(QStringLiteral("coalesce(i.ite_005, 0)")) + QStringLiteral(") * cast(:flag_taxa_10 as integer) as valor_tx "
         "    from vendaitem i where i.emp_001 = :emp and i.ven_001 = :id_venda and i.sit_001 = 4 "
         "   group by i.gar_001), "
         "r as ( "
@@ -190,8 +192,8 @@ bool TfrmControleMesaRelatorios::AbrirDados(int id_venda, bool isDezPOrCento)
         "            then cast(:valor_couvert_masc as numeric) * coalesce(v.nro_couvert_m, 0) "
         "               + cast(:valor_couvert_fem as numeric) * coalesce(v.nro_couvert_f, 0) else 0 end as total_couvert, "
         "       b.valor_desconto_itens, cast(0 as numeric) as desconto, b.nro_itens, "
-        "       round((b.total_itens + b.valor_tx - b.valor_antecipado) / greatest(coalesce(v.nro_pessoas, 0), 1), 2) "
-        "         as valor_pessoa, "
+        "       ") + valores::SqlValorPorPessoa(QStringLiteral("b.total_itens + b.valor_tx - b.valor_antecipado"),
+                                               QStringLiteral("v.nro_pessoas")) + QStringLiteral(" as valor_pessoa, "
         "       cast(null as varchar) as endereco, cast(null as varchar) as observacoes, false as b_taxa_entrega, "
         "       cast(0 as numeric) as valor_troco "
         "  from venda v "
@@ -325,7 +327,7 @@ bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar,
             pedidoMobile = q.logico(QStringLiteral("imprimir_prefechamento_mobile"));
         }
     }
-    if (status == 21 && !mobile && !pedidoMobile
+    if (status == situacao::PreFechada && !mobile && !pedidoMobile
         && !plat::PerguntarSimNao(kAtencao, QStringLiteral("Esta venda já está fechada, gostaria de reimprimir?")))
         return false;
 
@@ -426,7 +428,7 @@ TRelatorio TfrmControleMesaRelatorios::montarRelatorio(bool resumido) const
         {QStringLiteral("valor_antecipado"), QVariant::fromValue(m_antecipado)},
         {QStringLiteral("valor_pendente"), QVariant::fromValue(valorPendente())},
         {QStringLiteral("valor_pessoa"),
-         QVariant::fromValue((totalServico - m_antecipado).dividido(Decimal(pessoas), 2))},
+         QVariant::fromValue(valores::ValorPorPessoa(totalServico - m_antecipado, pessoas))},
     };
 
     const auto direita = [](const QString& t, double mm) { return TCelula(t, mm, plat::TAlinhamento::Direita); };

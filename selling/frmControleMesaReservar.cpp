@@ -2,6 +2,7 @@
 
 #include "Projeto.h"
 #include "RotinasBanco.h"
+#include "Situacoes.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -138,7 +139,7 @@ void TfrmControleMesaReservar::atualizarBotoes()
 {
     const int i = MesaAtual();
     btSalvar->setEnabled(i >= 0 && m_alterado);
-    btLimpar->setEnabled(i >= 0 && i < mesas.size() && mesas.at(i).situacao == 19);
+    btLimpar->setEnabled(i >= 0 && i < mesas.size() && mesas.at(i).situacao == situacao::Reservada);
 }
 
 void TfrmControleMesaReservar::edDataEnter()
@@ -202,7 +203,7 @@ void TfrmControleMesaReservar::btSalvarClick()
 void TfrmControleMesaReservar::btLimparClick()
 {
     const int i = MesaAtual();
-    if (i < 0 || i >= mesas.size() || mesas.at(i).situacao != 19)
+    if (i < 0 || i >= mesas.size() || mesas.at(i).situacao != situacao::Reservada)
         return;
     if (!plat::PerguntarSimNao(cAtencao, QStringLiteral("Confirma a limpeza dos dados de reserva?")))
         return;

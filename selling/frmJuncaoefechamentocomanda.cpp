@@ -2,16 +2,17 @@
 
 #include "ConfigArquivo.h"
 #include "FechamentoVenda.h"
-#include "JuntarTransferir.h"
-#include "ModuloProvisorio.h"
-#include "Projeto.h"
-#include "Utilitarios.h"
-#include "VendaTouch.h"
 #include "frmControleMesaItensAcoes.h"
 #include "frmMenu.h"
 #include "frmTransferenciaitem.h"
 #include "frmVendaTouchInsercao.h"
 #include "frmVisualizaRelatorioTexto.h"
+#include "JuntarTransferir.h"
+#include "ModuloProvisorio.h"
+#include "Projeto.h"
+#include "RegrasValores.h"
+#include "Utilitarios.h"
+#include "VendaTouch.h"
 
 #include <Abortar.h>
 #include <VOZaTagProcessor.h>
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <Formatos.h>
 
 using plat::Conexao;
 using plat::Consulta;
@@ -41,10 +43,6 @@ namespace juncaocomanda {
 
 namespace {
 
-QString Dinheiro(const Decimal& d)
-{
-    return d.paraTextoBrasil(2, false);
-}
 
 }  // namespace
 
@@ -126,8 +124,7 @@ TTotaisComanda CalcularTotais(const QList<TItemComanda>& ativos, bool taxa)
     }
     t.produtos = t.produtos.comEscala(2);
     t.descontos = t.descontos.comEscala(2);
-    t.servicos = taxa ? (t.produtos * Decimal::deTexto(u"0.1")).arredondado(2, Decimal::Arredondamento::MeioParaCima)
-                      : Decimal(0).comEscala(2);
+    t.servicos = taxa ? valores::TaxaServico(t.produtos) : Decimal(0).comEscala(2);
     t.total = t.produtos + t.servicos;
     return t;
 }
@@ -150,7 +147,7 @@ QString TextoContaParcial(const QList<TItemComanda>& ativos, const TTotaisComand
 
     const auto totalComanda = [&](const Decimal& total) {
         return QStringLiteral("Total comanda") + RepetirCaractere(QStringLiteral("."), C - 22)
-               + AlinharNumero(Dinheiro(total), d, 9) + crlf;
+               + AlinharNumero(plat::DinheiroTextoSemMilhar(total), d, 9) + crlf;
     };
     Decimal totalDaComanda;
     for (int i = 0; i < ativos.size(); ++i) {
@@ -159,9 +156,9 @@ QString TextoContaParcial(const QList<TItemComanda>& ativos, const TTotaisComand
             s += QStringLiteral("</ce><n>*** COMANDA %1 ***</n>").arg(l.numero_comanda) + crlf + QStringLiteral("</ae>");
             totalDaComanda = Decimal();
         }
-        const QString valores = AlinharNumero(Dinheiro(l.valor_unitario), d, 9)
+        const QString valores = AlinharNumero(plat::DinheiroTextoSemMilhar(l.valor_unitario), d, 9)
                                 + AlinharNumero(l.quantidade.paraTextoBrasil(3, false), d, 7)
-                                + AlinharNumero(Dinheiro(l.valor_total), d, 9);
+                                + AlinharNumero(plat::DinheiroTextoSemMilhar(l.valor_total), d, 9);
         s += TextoLivreLinhas(QuebrarTextoColunas(l.descricao_produto, C - 25, QString(), true, valores)) + crlf;
         totalDaComanda += l.valor_total;
         if (i + 1 == ativos.size()) {
@@ -172,13 +169,13 @@ QString TextoContaParcial(const QList<TItemComanda>& ativos, const TTotaisComand
         }
     }
 
-    s += QStringLiteral("Sub total") + RepetirCaractere(QStringLiteral("."), C - 18) + AlinharNumero(Dinheiro(totais.produtos), d, 9)
+    s += QStringLiteral("Sub total") + RepetirCaractere(QStringLiteral("."), C - 18) + AlinharNumero(plat::DinheiroTextoSemMilhar(totais.produtos), d, 9)
          + crlf;
-    s += QStringLiteral("    Desconto nos itens: ") + Dinheiro(totais.descontos) + crlf;
+    s += QStringLiteral("    Desconto nos itens: ") + plat::DinheiroTextoSemMilhar(totais.descontos) + crlf;
     s += AlinharTexto(QStringLiteral("Taxa de servico (+)"), e, C - 9, QStringLiteral("."))
-         + AlinharNumero(Dinheiro(totais.servicos), d, 9) + crlf;
+         + AlinharNumero(plat::DinheiroTextoSemMilhar(totais.servicos), d, 9) + crlf;
     s += AlinharTexto(QStringLiteral("_______________"), d, C) + crlf;
-    s += QStringLiteral("<n><e>TOTAL PEDIDO") + AlinharNumero(QStringLiteral("R$ ") + Dinheiro(totais.total), d, 12)
+    s += QStringLiteral("<n><e>TOTAL PEDIDO") + AlinharNumero(QStringLiteral("R$ ") + plat::DinheiroTextoSemMilhar(totais.total), d, 12)
          + QStringLiteral("</e></n>") + crlf;
     s += QStringLiteral("</linha_simples>") + crlf;
     s += QStringLiteral("Qtde. de itens: ") + QString::number(ativos.size()) + crlf;
@@ -209,10 +206,6 @@ void Avisar(const QString& texto)
     plat::MostrarMensagem(kAtencao, texto, plat::Icone::Informacao);
 }
 
-QString Reais(const Decimal& d)
-{
-    return QStringLiteral("R$ ") + d.paraTextoBrasil(2, false);
-}
 
 // The grid's footer of a tab: "R$ #0.00;-R$ #0.00".
 QString RodapeComanda(const Decimal& d)
@@ -463,10 +456,10 @@ void TfrmJuncaoefechamentocomanda::CalculaTotais()
 {
     Decimal produtos, servicos, descontos, total;
     CalculaTotais(produtos, servicos, descontos, total);
-    lbProdutos->setText(Reais(produtos));
-    lbServicos->setText(Reais(servicos));
-    lbDescontos->setText(Reais(descontos));
-    lbTotal->setText(Reais(total));
+    lbProdutos->setText(plat::ReaisTextoSemMilhar(produtos));
+    lbServicos->setText(plat::ReaisTextoSemMilhar(servicos));
+    lbDescontos->setText(plat::ReaisTextoSemMilhar(descontos));
+    lbTotal->setText(plat::ReaisTextoSemMilhar(total));
 }
 
 void TfrmJuncaoefechamentocomanda::AtualizaTotalVendaDB(int id_venda)

@@ -4,12 +4,13 @@
 #include "AcoesMesa.h"
 #include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
-#include "PostagensVenda.h"
-#include "Projeto.h"
-#include "Utilitarios.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaRelatorios.h"
 #include "frmMenu.h"
+#include "PostagensVenda.h"
+#include "Projeto.h"
+#include "Situacoes.h"
+#include "Utilitarios.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -30,6 +31,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <Formatos.h>
 
 using plat::Consulta;
 using plat::Conexao;
@@ -305,7 +307,7 @@ QList<TObsOpcionalLanc> MontarObsOpcionais(int emp, int id_venda, const QList<TI
 {
     QList<TObsOpcionalLanc> r;
     for (const TItemLancamento& i : itens)
-        if (i.cod_status == 4 && !i.observacao.trimmed().isEmpty())
+        if (i.cod_status == situacao::Ativa && !i.observacao.trimmed().isEmpty())
             r.append({id_venda, emp, i.nro_item, 0, QStringLiteral("Obs: ") + i.observacao, Decimal(), 0});
     for (const TOpcionalLanc& o : opcionais)
         r.append({o.id_venda, o.id_empresa, o.id_vendaitem, o.id_opcional, QStringLiteral("Opc: ") + o.descricao, o.valor, 1});
@@ -318,7 +320,7 @@ QList<TObsOpcionalLanc> MontarObsOpcionais(int emp, int id_venda, const QList<TI
 void AtualizarValores(QList<TItemLancamento>& itens, const QList<TOpcionalLanc>& opcionais)
 {
     for (TItemLancamento& i : itens) {
-        if (i.cod_status != 4)
+        if (i.cod_status != situacao::Ativa)
             continue;
         Decimal acrescimo;
         for (const TOpcionalLanc& o : opcionais)
@@ -558,10 +560,6 @@ namespace {
 
 const QString kLegenda = QStringLiteral("Lançamentos de Produtos");
 
-QString Dinheiro(const Decimal& d)
-{
-    return d.paraTextoBrasil(2, false);
-}
 
 // A message of the insertion, then the action ends.
 [[noreturn]] void Recusar(const QString& texto, QWidget* foco = nullptr)
@@ -729,11 +727,11 @@ void TfrmLancamentosProdutos::ValidaAcoesStatusMesas()
     const TLinhaMapa* l = m_mapa->Atual();
     const int status = l ? l->status : 0;
     // The rule reads the map's lists; this window's unsent lines can be changed as well.
-    if (status == 8 && ModoTemporario() && bLancandoItens && !ItensVisiveis().isEmpty())
+    if (status == situacao::Ocupada && ModoTemporario() && bLancandoItens && !ItensVisiveis().isEmpty())
         for (QAction* a : std::as_const(acoesItens))
             if (!a->property("inerte").toBool() && a->objectName() != QLatin1String("acTransferenciaItem"))
                 a->setEnabled(true);
-    acAberturaDeMesa->setEnabled(l && l->tipo_venda == QLatin1String("M") && (status == 4 || status == 19));
+    acAberturaDeMesa->setEnabled(l && l->tipo_venda == QLatin1String("M") && (status == situacao::Ativa || status == situacao::Reservada));
 }
 
 void TfrmLancamentosProdutos::montarTela()
@@ -886,17 +884,17 @@ void TfrmLancamentosProdutos::AtualizarTotais()
     const TLinhaMapa* l = m_mapa->Atual();
     // The service-charge setting of tables governs the amounts of both sale types.
     if (l && bTaxaAdicionalMesa) {
-        lbValorTaxa->setText(Dinheiro(l->valor_tx));
-        ldValorVenda->setText(Dinheiro(l->valor_venda));
-        lbPagPendente1->setText(Dinheiro(l->valor_pendente + l->valor_tx));
+        lbValorTaxa->setText(plat::DinheiroTextoSemMilhar(l->valor_tx));
+        ldValorVenda->setText(plat::DinheiroTextoSemMilhar(l->valor_venda));
+        lbPagPendente1->setText(plat::DinheiroTextoSemMilhar(l->valor_pendente + l->valor_tx));
     } else {
         lbValorTaxa->setText(QStringLiteral("0,00"));
-        ldValorVenda->setText(Dinheiro(l ? l->valor_venda : Decimal()));
-        lbPagPendente1->setText(Dinheiro(l ? l->valor_pendente : Decimal()));
+        ldValorVenda->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_venda : Decimal()));
+        lbPagPendente1->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_pendente : Decimal()));
     }
     lbDescontoItem->setText(QStringLiteral("0,00"));
     ednro_pessoas->setText(QString::number(l ? l->nro_pessoas : 0));
-    dbtPagAntecipado->setText(Dinheiro(l ? l->valor_antecipado : Decimal()));
+    dbtPagAntecipado->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_antecipado : Decimal()));
 }
 
 void TfrmLancamentosProdutos::CarregarItens()
@@ -930,7 +928,7 @@ QList<lancamento::TItemLancamento> TfrmLancamentosProdutos::ItensVisiveis() cons
 {
     QList<lancamento::TItemLancamento> r;
     for (const lancamento::TItemLancamento& i : cdsVendaItemLanc)
-        if (i.cod_status == 4)
+        if (i.cod_status == situacao::Ativa)
             r.append(i);
     return r;
 }
@@ -939,12 +937,12 @@ void TfrmLancamentosProdutos::mostrarItens()
 {
     m_modelo->setRowCount(0);
     for (const lancamento::TItemLancamento& i : cdsVendaItemLanc) {
-        if (i.cod_status != 4)
+        if (i.cod_status != situacao::Ativa)
             continue;
         QList<QStandardItem*> linha{
             new QStandardItem(QString::number(i.id_material)), new QStandardItem(i.descricao_item),
-            new QStandardItem(Dinheiro(i.vlrvenda)),           new QStandardItem(i.qtdevenda.paraTextoBrasil(3, false)),
-            new QStandardItem(Dinheiro(i.valor_total)),        new QStandardItem(i.nome_garcom),
+            new QStandardItem(plat::DinheiroTextoSemMilhar(i.vlrvenda)),           new QStandardItem(i.qtdevenda.paraTextoBrasil(3, false)),
+            new QStandardItem(plat::DinheiroTextoSemMilhar(i.valor_total)),        new QStandardItem(i.nome_garcom),
         };
         m_modelo->appendRow(linha);
     }
@@ -960,7 +958,7 @@ void TfrmLancamentosProdutos::mostrarObsOpcionais()
         return;
     for (const lancamento::TObsOpcionalLanc& o : std::as_const(cdsVendaItemOpcionalObsLanc))
         if (o.nro_item == visiveis.at(linha).nro_item)
-            cxGridObsOpcionais->addItem(o.id_opcional > 0 ? o.descricao + QStringLiteral(" (") + Dinheiro(o.valor)
+            cxGridObsOpcionais->addItem(o.id_opcional > 0 ? o.descricao + QStringLiteral(" (") + plat::DinheiroTextoSemMilhar(o.valor)
                                                                 + QStringLiteral(")")
                                                           : o.descricao);
 }
@@ -1031,7 +1029,7 @@ void TfrmLancamentosProdutos::AdvGlowButton5Click()
     const TLinhaMapa* l = m_mapa->Atual();
     if (!m_mapa->qrVendaMesa->ativa() || !l)
         plat::Abort();
-    if (l->status != 8)
+    if (l->status != situacao::Ocupada)
         Recusar(QStringLiteral("A venda não está aberta!"));
     const QString tipo_venda = l->tipo_venda;
     const bool mesa = tipo_venda == QLatin1String("M");
@@ -1129,7 +1127,7 @@ void TfrmLancamentosProdutos::inserirNaLista(const lancamento::TNovoItem& item, 
     bLancandoItens = true;
     if (agrupar && item.desconto.ehZero()) {
         for (lancamento::TItemLancamento& i : cdsVendaItemLanc) {
-            if (i.cod_status == 4 && i.id_material == item.id_material && i.vlrvenda == item.valor_unit
+            if (i.cod_status == situacao::Ativa && i.id_material == item.id_material && i.vlrvenda == item.valor_unit
                 && i.desconto.ehZero() && i.tamanho == item.tamanho) {
                 i.qtdevenda = i.qtdevenda + item.quantidade;
                 i.quantidade_impressao = i.quantidade_impressao + item.quantidade;

@@ -4,7 +4,7 @@
 // is inserted into the sale at once (direct mode), or onto the waiter's working list, which reaches the
 // sale when the order is sent (temporary mode). Sending marks the unprinted lines to be printed, runs
 // the kitchen print and restarts the map on the same table. The map connects the table and item actions.
-#include "BuscaProduto.h"
+#include "BuscaProdutoLancamento.h"
 #include "IdentificacaoGarcom.h"
 
 #include <Decimal.h>

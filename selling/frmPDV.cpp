@@ -1,5 +1,6 @@
 #include "frmPDV.h"
 
+#include "BuscaProdutoLancamento.h"
 #include "ApoioFormularios.h"
 #include "FechamentoVenda.h"
 #include "FormulariosPDV.h"
@@ -36,6 +37,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <Formatos.h>
 
 using plat::Decimal;
 
@@ -43,10 +45,6 @@ namespace {
 
 const QString cAtencao = QStringLiteral("Atenção");
 
-QString dinheiro(const Decimal& d)
-{
-    return d.paraTextoBrasil(2);
-}
 
 std::optional<Decimal> lerNumero(const QLineEdit* e)
 {
@@ -330,7 +328,7 @@ void TfrmPDV::mostrar()
     QTreeWidgetItem* ultima = nullptr;
     for (const auto& i : qrVendaItem) {
         ultima = new QTreeWidgetItem(grdItens, {QString::number(++ordem), i.descricao_item, i.qtdevenda.paraTextoBrasil(3),
-                                                dinheiro(i.vlrvenda), dinheiro(i.valor_total)});
+                                                plat::DinheiroTexto(i.vlrvenda), plat::DinheiroTexto(i.valor_total)});
         if (!i.desconto.ehZero())
             for (int c = 0; c < 5; ++c)
                 ultima->setForeground(c, QBrush(Qt::red));
@@ -341,7 +339,7 @@ void TfrmPDV::mostrar()
         grdItens->scrollToItem(ultima);
     }
     lbNroVenda->setText(qrVenda ? QString::number(qrVenda->nro_venda) : QString());
-    lbTotal->setText(qrVenda ? dinheiro(qrVenda->total_venda) : dinheiro(Decimal()));
+    lbTotal->setText(qrVenda ? plat::DinheiroTexto(qrVenda->total_venda) : plat::DinheiroTexto(Decimal()));
     lbCliente->setText(qrVenda ? qrVenda->nome_cliente : QString());
     lbCPF->setText(qrVenda ? qrVenda->cpf_cliente : QString());
     lbVendedor->setText(qrVenda && !qrVenda->nome_vendedor.isEmpty() ? qrVenda->nome_vendedor : Projeto.sUsuario);
@@ -456,7 +454,7 @@ void TfrmPDV::entrarCodigo(int profundidade)
     lbDescricao->setText(p.descricao_old);
     edQuantidade->setText(p.quantidade.paraTextoBrasil(3, false));
     edValor->setText(p.valor_unit ? p.valor_unit->paraTextoBrasil(2, false) : QString());
-    lbValorItem->setText(dinheiro(p.valor_total()));
+    lbValorItem->setText(plat::DinheiroTexto(p.valor_total()));
     if ((!edValor->isEnabled() && !edQuantidade->isEnabled()) || inserir_diretamente) {
         adicionarItem(p.quantidade);
     } else if (edQuantidade->isEnabled()) {

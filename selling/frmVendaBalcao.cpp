@@ -1,5 +1,6 @@
 #include "frmVendaBalcao.h"
 
+#include "BuscaProdutoLancamento.h"
 #include "AcoesItemBalcao.h"
 #include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
@@ -38,6 +39,7 @@
 #include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <Formatos.h>
 
 using plat::Decimal;
 
@@ -45,10 +47,6 @@ namespace {
 
 const QString cAtencao = QStringLiteral("Atenção");
 
-QString dinheiro(const Decimal& d)
-{
-    return d.paraTextoBrasil(2);
-}
 
 }  // namespace
 
@@ -250,19 +248,19 @@ void TfrmVendaBalcao::mostrar()
     int ordem = 0;
     for (const auto& i : qrVendaItem) {
         auto* linha = new QTreeWidgetItem(grdItens, {QString::number(++ordem), i.descricao_item,
-                                                     i.qtdevenda.paraTextoBrasil(3), dinheiro(i.vlrvenda),
-                                                     dinheiro(i.valor_total)});
+                                                     i.qtdevenda.paraTextoBrasil(3), plat::DinheiroTexto(i.vlrvenda),
+                                                     plat::DinheiroTexto(i.valor_total)});
         if (!i.desconto.ehZero())
             for (int c = 0; c < 5; ++c)
                 linha->setForeground(c, QBrush(Qt::red));
         for (const auto& d : qrVendaItemOpcional)
             if (d.nro_item == i.nro_item)
                 new QTreeWidgetItem(linha, {QString(), d.texto, QString(), QString(),
-                                            d.valor ? dinheiro(*d.valor) : QString()});
+                                            d.valor ? plat::DinheiroTexto(*d.valor) : QString()});
     }
     grdItens->expandAll();
     lbNroVenda->setText(qrVenda ? QString::number(qrVenda->nro_venda) : QString());
-    lbTotal->setText(qrVenda ? dinheiro(qrVenda->total_venda) : QString());
+    lbTotal->setText(qrVenda ? plat::DinheiroTexto(qrVenda->total_venda) : QString());
     lbCliente->setText(qrVenda ? qrVenda->nome_cliente : QString());
     lbCPF->setText(qrVenda ? qrVenda->cpf_cliente : QString());
     lbVendedor->setText(qrVenda ? qrVenda->nome_vendedor : QString());
@@ -399,7 +397,7 @@ void TfrmVendaBalcao::edCodProdutoExit()
     lbDescricao->setText(p.descricao);
     edQuantidade->setText(p.quantidade.paraTextoBrasil(3, false));
     edValor->setText(p.valor_unit ? p.valor_unit->paraTextoBrasil(2, false) : QString());
-    lbValorItem->setText(dinheiro(p.valor_total()));
+    lbValorItem->setText(plat::DinheiroTexto(p.valor_total()));
     QLineEdit* foco = edQuantidade->isEnabled() ? edQuantidade : (edValor->isEnabled() ? edValor : edObservacaoItem);
     foco->setFocus();
     foco->selectAll();
@@ -697,7 +695,7 @@ bool TfrmVendaBalcao::FormKeyDown(QWidget* campo, QKeyEvent* e)
             const Decimal q = Decimal::deTextoBrasil(edQuantidade->text().trimmed(), &ok);
             if (ok && qrBuscaItem)
                 qrBuscaItem->quantidade = q;
-            lbValorItem->setText(dinheiro(qrBuscaItem->valor_total()));
+            lbValorItem->setText(plat::DinheiroTexto(qrBuscaItem->valor_total()));
             apoio::FocarProximoCampo(this);
         } else {
             edCodProduto->setFocus();

@@ -1,5 +1,6 @@
 #include "frmVendaBalcaoTouch.h"
 
+#include "BuscaProdutoLancamento.h"
 #include "AcoesItemBalcao.h"
 #include "ApoioFormularios.h"
 #include "CacheImagens.h"
@@ -43,6 +44,7 @@
 #include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <Formatos.h>
 
 using plat::Decimal;
 
@@ -50,10 +52,6 @@ namespace {
 
 const QString cAtencao = QStringLiteral("Atenção");
 
-QString dinheiro(const Decimal& d)
-{
-    return d.paraTextoBrasil(2);
-}
 
 
 // The first row shown, so that the current row stays in the window of n rows.
@@ -544,8 +542,8 @@ void TfrmVendaBalcaoTouch::mostrarItens()
     int ordem = 0;
     for (const auto& i : qrVendaItem) {
         auto* linha = new QTreeWidgetItem(cxGridItens, {QString(), QString::number(++ordem), i.descricao_item,
-                                                        i.qtdevenda.paraTextoBrasil(3), dinheiro(i.vlrvenda),
-                                                        dinheiro(i.valor_total)});
+                                                        i.qtdevenda.paraTextoBrasil(3), plat::DinheiroTexto(i.vlrvenda),
+                                                        plat::DinheiroTexto(i.valor_total)});
         if (!i.desconto.ehZero())
             for (int c = 1; c < 6; ++c)
                 linha->setForeground(c, QBrush(Qt::red));
@@ -559,11 +557,11 @@ void TfrmVendaBalcaoTouch::mostrarItens()
         for (const auto& d : qrVendaItemOpcional)
             if (d.nro_item == i.nro_item)
                 new QTreeWidgetItem(linha, {QString(), QString(), d.texto, QString(), QString(),
-                                            d.valor ? dinheiro(*d.valor) : QString()});
+                                            d.valor ? plat::DinheiroTexto(*d.valor) : QString()});
     }
     cxGridItens->expandAll();
     lbNroVenda->setText(qrVenda ? QString::number(qrVenda->nro_venda) : QString());
-    lbTotal->setText(qrVenda ? dinheiro(qrVenda->total_venda) : QString());
+    lbTotal->setText(qrVenda ? plat::DinheiroTexto(qrVenda->total_venda) : QString());
     lbCliente->setText(qrVenda ? qrVenda->nome_cliente : QString());
     QStringList proximo;
     if (!observacao_item.isEmpty())
@@ -764,7 +762,7 @@ void TfrmVendaBalcaoTouch::mostrarProduto()
     }
     edQuantidade->setText(p->quantidade.paraTextoBrasil(3, false));
     edValor->setText(p->valor_unit ? p->valor_unit->paraTextoBrasil(2, false) : QString());
-    lbTotalItem->setText(dinheiro(p->valor_total() + (p->quantidade * total_opcionais()).arredondado(2)));
+    lbTotalItem->setText(plat::DinheiroTexto(p->valor_total() + (p->quantidade * total_opcionais()).arredondado(2)));
 }
 
 TfrmVendaBalcaoTouch::Preparo TfrmVendaBalcaoTouch::prepararProduto(bool pesar)
@@ -1081,7 +1079,7 @@ void TfrmVendaBalcaoTouch::PressionaTeclaQuantidadeValor(const QString& tecla)
     else
         produto->valor_unit = ok ? std::optional<Decimal>(valor) : std::nullopt;
     campo->setCursorPosition(p + 1);
-    lbTotalItem->setText(dinheiro(produto->valor_total() + (produto->quantidade * total_opcionais()).arredondado(2)));
+    lbTotalItem->setText(plat::DinheiroTexto(produto->valor_total() + (produto->quantidade * total_opcionais()).arredondado(2)));
 }
 
 void TfrmVendaBalcaoTouch::LimparCampoFocado()

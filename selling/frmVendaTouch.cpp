@@ -5,11 +5,6 @@
 #include "CatalogoTouch.h"
 #include "ConfigArquivo.h"
 #include "FechamentoVenda.h"
-#include "PagamentoAntecipado.h"
-#include "PostagensVenda.h"
-#include "Projeto.h"
-#include "RotinasBanco.h"
-#include "Utilitarios.h"
 #include "frmControleMesaItensAcoes.h"
 #include "frmControleMesaJuntarTransferir.h"
 #include "frmControleMesaRelatorios.h"
@@ -18,6 +13,12 @@
 #include "frmTransferenciaitem.h"
 #include "frmVendaTouchAbertura.h"
 #include "frmVendaTouchInsercao.h"
+#include "PagamentoAntecipado.h"
+#include "PostagensVenda.h"
+#include "Projeto.h"
+#include "RotinasBanco.h"
+#include "Situacoes.h"
+#include "Utilitarios.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <Formatos.h>
 
 using plat::Consulta;
 using plat::Decimal;
@@ -46,10 +48,6 @@ namespace {
 
 const QString cAtencao = QStringLiteral("Atenção");
 
-QString dinheiro(const Decimal& d)
-{
-    return d.paraTextoBrasil(2);
-}
 
 // The colour of a tile, by the legend under the keypad.
 QString corTile(const TTile& t)
@@ -424,9 +422,9 @@ void TfrmVendaTouch::mostrarVenda()
 {
     const TTile* t = Atual();
     const Decimal venda = t ? t->valor_venda : Decimal().comEscala(2);
-    lbTotalVendas->setText(dinheiro(venda));
-    lbTotalProdutos->setText(dinheiro(venda));
-    lbTaxaServico->setText(dinheiro(t ? t->valor_tx : Decimal()));
+    lbTotalVendas->setText(plat::DinheiroTexto(venda));
+    lbTotalProdutos->setText(plat::DinheiroTexto(venda));
+    lbTaxaServico->setText(plat::DinheiroTexto(t ? t->valor_tx : Decimal()));
     lbItens->setText(QString::number(t ? t->nro_itens : 0));
     lbItensCancelados->setText(QString::number(t ? t->nro_itens_cacelados : 0));
     grdItens->setRowCount(0);
@@ -434,9 +432,9 @@ void TfrmVendaTouch::mostrarVenda()
         const int r = grdItens->rowCount();
         grdItens->insertRow(r);
         grdItens->setItem(r, 0, new QTableWidgetItem(i.descricao_item));
-        grdItens->setItem(r, 1, new QTableWidgetItem(dinheiro(i.vlrvenda)));
+        grdItens->setItem(r, 1, new QTableWidgetItem(plat::DinheiroTexto(i.vlrvenda)));
         grdItens->setItem(r, 2, new QTableWidgetItem(i.qtdevenda.paraTextoBrasil(3, false)));
-        grdItens->setItem(r, 3, new QTableWidgetItem(dinheiro(i.valor_total)));
+        grdItens->setItem(r, 3, new QTableWidgetItem(plat::DinheiroTexto(i.valor_total)));
     }
 }
 
@@ -570,7 +568,7 @@ void TfrmVendaTouch::AbrirVenda(const QString& tipo_venda, int nro_comanda)
     if (mesa && !t)
         return;
     const QVariant id_mesa = mesa ? t->id_mesa : QVariant();
-    if (mesa && t->status == 19
+    if (mesa && t->status == situacao::Reservada
         && !plat::PerguntarSimNao(cAtencao, QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?")))
         return;
     TDadosAbertura dados;
@@ -684,7 +682,7 @@ void TfrmVendaTouch::acCancelaItemExecute()
 void TfrmVendaTouch::acCancelaMesaExecute()
 {
     const TTile* t = Atual();
-    if (!t || !t->id_venda || (t->status != 8 && t->status != 21))
+    if (!t || !t->id_venda || (t->status != situacao::Ocupada && t->status != situacao::PreFechada))
         return;
     const int id_venda = t->id_venda;
     {
@@ -780,7 +778,7 @@ void TfrmVendaTouch::acFecharMesaExecute()
         && !Autorizar(QStringLiteral("b_permite_fechamento_mesa_comanda")))
         return;
     const TTile* t = Atual();
-    if (!t || (t->status != 8 && t->status != 21))
+    if (!t || (t->status != situacao::Ocupada && t->status != situacao::PreFechada))
         return;
     if (qrVendaItem.isEmpty()) {
         plat::MostrarMensagem(cAtencao, QStringLiteral("Esta venda não possui itens!"), plat::Icone::Informacao);
@@ -788,7 +786,7 @@ void TfrmVendaTouch::acFecharMesaExecute()
     }
     const int id_venda = t->id_venda;
     const int nro_venda = t->nro_venda;
-    if (flag(bExigePreFechamentoMesa, bExigePreFechamentoComanda) && t->status != 21)
+    if (flag(bExigePreFechamentoMesa, bExigePreFechamentoComanda) && t->status != situacao::PreFechada)
         imprimirEPreFechar();
     if (IFechamentoVenda* f = FechamentoVenda())
         f->AbrirBalcao(this, id_venda, nro_venda, true);
@@ -869,7 +867,7 @@ void TfrmVendaTouch::acAlterarTituloMesaExecute()
 void TfrmVendaTouch::acLimparMesaExecute()
 {
     const TTile* t = Atual();
-    if (!t || !t->id_venda || t->status != 15)
+    if (!t || !t->id_venda || t->status != situacao::AguardandoLiberacao)
         return;
     if (!plat::PerguntarSimNao(cAtencao, QStringLiteral("Deseja liberar esta %1?")
                                              .arg(tabela() ? QStringLiteral("mesa") : QStringLiteral("comanda"))))
@@ -884,7 +882,7 @@ void TfrmVendaTouch::acLimparMesaExecute()
 void TfrmVendaTouch::acReabrirMesaExecute()
 {
     const TTile* t = Atual();
-    if (!t || !t->id_venda || t->status != 21)
+    if (!t || !t->id_venda || t->status != situacao::PreFechada)
         return;
     const QString nome = tabela() ? QStringLiteral("mesa") : QStringLiteral("comanda");
     if (!plat::PerguntarSimNao(cAtencao, QStringLiteral("A %1 encontra-se fechada, deseja reabrir a %1 selecionada?").arg(nome)))

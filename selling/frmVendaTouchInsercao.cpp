@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <Formatos.h>
 
 using plat::Consulta;
 using plat::Decimal;
@@ -35,10 +36,6 @@ constexpr int cPaineisCategoria = 6;
 constexpr int cColunasProduto = 3;
 constexpr int cLinhasProduto = 6;
 
-QString dinheiro(const Decimal& d)
-{
-    return d.paraTextoBrasil(2);
-}
 
 }  // namespace
 
@@ -496,8 +493,8 @@ void TfrmVendaTouchInsercao::mostrarProduto()
     if (!edQuantidade->hasFocus())
         edQuantidade->setText(p->quantidade.paraTextoBrasil(3, false));
     edValorUnit->setText(p->valor_unit ? p->valor_unit->paraTextoBrasil(2, false) : QString());
-    lbAcrescimo->setText(dinheiro(ValorAcrescimoAtual()));
-    lbTotalItem->setText(dinheiro(ValorTotalAtual()));
+    lbAcrescimo->setText(plat::DinheiroTexto(ValorAcrescimoAtual()));
+    lbTotalItem->setText(plat::DinheiroTexto(ValorTotalAtual()));
 }
 
 void TfrmVendaTouchInsercao::mostrarPaineis()
@@ -699,17 +696,17 @@ void TfrmVendaTouchInsercao::mostrarItens()
         for (const TOpcionalInserido& o : OpcionaisDoItem(l.item))
             descricao += QStringLiteral("\n  Opcional: ") + o.descricao;
         grdItens->setItem(r, 0, new QTableWidgetItem(descricao));
-        grdItens->setItem(r, 1, new QTableWidgetItem(dinheiro(l.valor_unitario)));
+        grdItens->setItem(r, 1, new QTableWidgetItem(plat::DinheiroTexto(l.valor_unitario)));
         grdItens->setItem(r, 2, new QTableWidgetItem(l.quantidade.paraTextoBrasil(3, false)));
-        grdItens->setItem(r, 3, new QTableWidgetItem(dinheiro(l.valor_acrescimo)));
-        grdItens->setItem(r, 4, new QTableWidgetItem(dinheiro(l.valor_total)));
+        grdItens->setItem(r, 3, new QTableWidgetItem(plat::DinheiroTexto(l.valor_acrescimo)));
+        grdItens->setItem(r, 4, new QTableWidgetItem(plat::DinheiroTexto(l.valor_total)));
         auto* bt = new QPushButton(QStringLiteral("X"), grdItens);
         const int item = l.item;
         connect(bt, &QPushButton::clicked, this, [this, item] { plat::ExecutarComando([this, item] { ExcluirItem(item); }); });
         grdItens->setCellWidget(r, 5, bt);
     }
     grdItens->resizeRowsToContents();
-    lbTotalParcial->setText(QStringLiteral("TOTAL PARCIAL DESTE PEDIDO: R$ ") + dinheiro(valor_total_itens()));
+    lbTotalParcial->setText(QStringLiteral("TOTAL PARCIAL DESTE PEDIDO: R$ ") + plat::DinheiroTexto(valor_total_itens()));
 }
 
 void TfrmVendaTouchInsercao::btConfirmarClick()

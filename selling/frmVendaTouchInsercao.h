@@ -4,6 +4,7 @@
 // quantity, add-ons and a note; split items come from the touch composer. Nothing is written here:
 // confirmed (Tag 1), the caller posts cdsItensInseridos in `item` order with the add-ons of each line.
 #include "CatalogoTouch.h"
+#include "VendaTouch.h"
 
 #include <Decimal.h>
 #include <Modal.h>
@@ -22,35 +23,6 @@ class TVOZaBAL;
 class TfrmVendaItemFracionadoTouch;
 
 namespace vendatouch {
-
-// One line of the order.
-struct TItemInserido {
-    int item = 0;
-    int id_material = 0;
-    QString descricao;
-    plat::Decimal quantidade;
-    plat::Decimal valor_unitario;
-    plat::Decimal valor_acrescimo;
-    plat::Decimal valor_total;
-    QString cod_referencia;
-    QString observacao;
-    int cod_impressora = 0;
-    bool b_venda_tamanho = false;
-    QString tamanho;
-    QString tamanho_descricao;
-    int item_fracionado = 0;  // 0: a whole item
-    int id_categoria = 0;
-    plat::Decimal desconto;
-    bool b_exige_70pc_valor_unit = false;
-};
-
-// One add-on of a line of the order.
-struct TOpcionalInserido {
-    int item = 0;
-    QString descricao;
-    int id_opcional = 0;
-    plat::Decimal valor;
-};
 
 // What the code field holds: a product code with its quantity, a scale label, or nothing readable.
 struct TCodigoDigitado {

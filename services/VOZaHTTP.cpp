@@ -1,7 +1,7 @@
 #include "VOZaHTTP.h"
 
 #include <IniciarCurl.h>
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 
 #include <QFile>
 #include <QHash>
@@ -409,9 +409,9 @@ void TVOZaHTTP::HTTPMethod(const QString& Method, const QString& AURL)
         QStringDecoder decodificador(QStringDecoder::Utf8);
         texto = decodificador.decode(corpo);
         if (decodificador.hasError())
-            texto = TVOZaPosPrinter::AnsiParaTexto(corpo);
+            texto = plat::AnsiParaTexto(corpo);
     } else {
-        texto = TVOZaPosPrinter::AnsiParaTexto(corpo);
+        texto = plat::AnsiParaTexto(corpo);
     }
     if (ParseText)
         texto = SubstituirEntidades(texto);
@@ -453,7 +453,7 @@ QString TVOZaHTTP::AjustaParam(const QString& AParam)
     const QString t = AParam.trimmed();
     if (t.isEmpty())
         return QString();
-    const QByteArray ansi = TVOZaPosPrinter::TextoParaAnsi(t);
+    const QByteArray ansi = plat::TextoParaAnsi(t);
     QString r;
     r.reserve(ansi.size() * 3);
     static const char hex[] = "0123456789ABCDEF";

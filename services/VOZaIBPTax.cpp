@@ -2,7 +2,7 @@
 
 #include "VOZaValidador.h"
 
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 
 #include <QFile>
 #include <QLocale>
@@ -62,7 +62,7 @@ void gravarAnsi(const QString& arquivo, const QString& texto)
         return;
     // Unbuffered, so that a short write is seen before the rename.
     QSaveFile f(arquivo);
-    const QByteArray bytes = TVOZaPosPrinter::TextoParaAnsi(texto);
+    const QByteArray bytes = plat::TextoParaAnsi(texto);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {
         const QString erro = f.errorString();
         f.cancelWriting();
@@ -92,7 +92,7 @@ QString TVOZaIBPTax::DecodificarArquivo(const QByteArray& ABytes)
         QStringDecoder d(ABytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         return d.decode(ABytes.mid(2));
     }
-    return TVOZaPosPrinter::AnsiParaTexto(ABytes);
+    return plat::AnsiParaTexto(ABytes);
 }
 
 QStringList TVOZaIBPTax::SepararLinhas(const QString& ATexto)
@@ -482,10 +482,10 @@ QHash<QString, QString> TVOZaIBPTax::ConsultarAPI(const QString& ACaminho, const
     QString base = URLBaseAPI.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    const QString endereco = TVOZaPosPrinter::AnsiParaTexto(TVOZaPosPrinter::TextoParaAnsi(
+    const QString endereco = plat::AnsiParaTexto(plat::TextoParaAnsi(
         base + ACaminho + QLatin1Char('?') + partes.join(QLatin1Char('&'))));
     HTTPGet(endereco);
-    AJSON = TVOZaPosPrinter::AnsiParaTexto(TVOZaPosPrinter::TextoParaAnsi(RespHTTP().join(QLatin1String("\r\n"))));
+    AJSON = plat::AnsiParaTexto(plat::TextoParaAnsi(RespHTTP().join(QLatin1String("\r\n"))));
 
     QString plano = AJSON;
     plano.remove(QLatin1Char('{'));

@@ -313,6 +313,11 @@ double LerConfigReal(const QString& chave, const QString& arquivo, double padrao
     return l.achou ? comoReal(l.valor) : padrao;
 }
 
+plat::Decimal LerConfigDinheiro(const QString& chave, const QString& arquivo)
+{
+    return plat::Decimal::deVariant(QVariant(LerConfigReal(chave, arquivo, 0))).arredondado(2);
+}
+
 bool LerConfigLogico(const QString& chave, const QString& arquivo, bool padrao)
 {
     const Leitura l = ler(arquivo, chave.toUpper(), cLogico);

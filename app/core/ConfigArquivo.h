@@ -6,6 +6,7 @@
 // file times advancing in ticks), so a value written anywhere, by this program or another, is seen
 // by the next read without a restart. A write saves the whole file and becomes the copy.
 #include <DataSetXML.h>
+#include <Decimal.h>
 
 #include <QDateTime>
 #include <QHash>
@@ -27,6 +28,8 @@ QString LerConfigTexto(const QString& chave, const QString& arquivo, const QStri
 // NUMERO rounded to the nearest integer (halves to even).
 int LerConfigInteiro(const QString& chave, const QString& arquivo, int padrao = 0);
 double LerConfigReal(const QString& chave, const QString& arquivo, double padrao = 0);
+// NUMERO as money: to the cent (halves to even), 0 when missing.
+plat::Decimal LerConfigDinheiro(const QString& chave, const QString& arquivo);
 bool LerConfigLogico(const QString& chave, const QString& arquivo, bool padrao = false);
 // Stores the value as given; a value that is empty after trimming deletes the key instead. A
 // missing file is created with the five columns (and its folder when missing).

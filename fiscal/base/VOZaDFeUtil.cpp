@@ -4,7 +4,7 @@
 #include "vovAuxiliar.h"
 
 #include <PastaPrograma.h>
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,7 @@ QStringList LinhasMunicipios(const QString& caminho)
     auto decodificador = QStringDecoder(QStringDecoder::Utf8);
     QString texto = decodificador.decode(dados);
     if (decodificador.hasError())
-        texto = TVOZaPosPrinter::AnsiParaTexto(dados);
+        texto = plat::AnsiParaTexto(dados);
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return texto.split(QLatin1Char('\n'));
 }

@@ -4,7 +4,7 @@
 
 #include <Abortar.h>
 #include <Decimal.h>
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -145,7 +145,7 @@ bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
         auto utf8 = QStringDecoder(QStringDecoder::Utf8);
         texto = utf8.decode(dados);
         if (utf8.hasError())
-            texto = TVOZaPosPrinter::AnsiParaTexto(dados);
+            texto = plat::AnsiParaTexto(dados);
     }
     if (!texto.isEmpty() && texto.front() == QChar(0xFEFF))
         texto.remove(0, 1);

@@ -5,7 +5,7 @@
 
 #include <PastaPrograma.h>
 #include <Relogio.h>
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 #include <vovGerador.h>
 #include <vovLeitor.h>
 
@@ -66,7 +66,7 @@ QString Decodificar(const QByteArray& dados)
     const QString texto = utf8.decode(dados);
     if (!utf8.hasError())
         return texto;
-    return TVOZaPosPrinter::AnsiParaTexto(dados);
+    return plat::AnsiParaTexto(dados);
 }
 
 QString EscaparAtributo(QString v)
@@ -224,7 +224,7 @@ void TComandoIntegrador::CriarArquivo(const QString& base)
         QFile f(tmp);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw plat::Erro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(tmp, f.errorString()));
-        f.write(TVOZaPosPrinter::TextoParaAnsi(m_textoPedido));
+        f.write(plat::TextoParaAnsi(m_textoPedido));
     }
     if (!QFile::exists(tmp))
         GerarErro(QStringLiteral("Erro ao criar o arquivo: ") + tmp);
@@ -232,7 +232,7 @@ void TComandoIntegrador::CriarArquivo(const QString& base)
     if (!m_pastaBackup.isEmpty()) {
         const QString copia = PastaBackupDoDia() + QFileInfo(base).fileName() + QStringLiteral(".xml");
         // The copy is for support: the exchange goes on without it.
-        if (!GravarPrivado(copia, TVOZaPosPrinter::TextoParaAnsi(TVOZaIntegrador::MascararSegredos(m_textoPedido))))
+        if (!GravarPrivado(copia, plat::TextoParaAnsi(TVOZaIntegrador::MascararSegredos(m_textoPedido))))
             FOwner.DoLog(QStringLiteral("Erro ao gravar a cópia: ") + copia);
     }
 

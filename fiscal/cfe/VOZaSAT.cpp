@@ -6,7 +6,7 @@
 
 #include <QElapsedTimer>
 #include <Relogio.h>
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -75,7 +75,7 @@ QString DeIconv(const QByteArray& bytes, int pagina)
     const QByteArray nome = "CP" + QByteArray::number(pagina);
     iconv_t cd = iconv_open("UTF-8", nome.constData());
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return TVOZaPosPrinter::AnsiParaTexto(bytes);
+        return plat::AnsiParaTexto(bytes);
     QByteArray saida;
     saida.reserve(bytes.size() * 2 + 4);
     QByteArray entrada = bytes;
@@ -105,7 +105,7 @@ QByteArray ParaIconv(const QString& texto, int pagina)
     const QByteArray nome = "CP" + QByteArray::number(pagina) + "//TRANSLIT";
     iconv_t cd = iconv_open(nome.constData(), "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return TVOZaPosPrinter::TextoParaAnsi(texto);
+        return plat::TextoParaAnsi(texto);
     QByteArray entrada = texto.toUtf8();
     QByteArray saida;
     char* in = entrada.data();
@@ -354,7 +354,7 @@ QString TVOZaSAT::DecodificarResposta(const QByteArray& resposta) const
     if (pagina == 65001)
         return QString::fromUtf8(resposta);
     if (pagina == 0 || pagina == 1252)
-        return TVOZaPosPrinter::AnsiParaTexto(resposta);
+        return plat::AnsiParaTexto(resposta);
     return DeIconv(resposta, pagina);
 }
 
@@ -364,7 +364,7 @@ QByteArray TVOZaSAT::CodificarArgumento(const QString& s) const
     if (pagina == 65001)
         return s.toUtf8();
     if (pagina == 0 || pagina == 1252)
-        return TVOZaPosPrinter::TextoParaAnsi(s);
+        return plat::TextoParaAnsi(s);
     return ParaIconv(s, pagina);
 }
 

@@ -6,7 +6,7 @@
 #include "VOZaSATConfig.h"
 #include "VOZaSATErro.h"
 
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 
 namespace {
 
@@ -84,7 +84,7 @@ QByteArray TVOZaSATMFe_integrador_XML::Enviar(const QString& metodo, const TPara
     const QString resposta = integrador.Enviar(true);
     // Back to bytes in the code page the component reads its devices' answers in.
     const int pagina = fpOwner->Config().PaginaDeCodigo;
-    return pagina == 65001 ? resposta.toUtf8() : TVOZaPosPrinter::TextoParaAnsi(resposta);
+    return pagina == 65001 ? resposta.toUtf8() : plat::TextoParaAnsi(resposta);
 }
 
 QByteArray TVOZaSATMFe_integrador_XML::AssociarAssinatura(const QByteArray& CNPJvalue, const QByteArray& assinaturaCNPJs)

@@ -4,7 +4,7 @@
 #include "vovCFeW.h"
 
 #include <VOZaDFeException.h>
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,12 +47,12 @@ QString TextoDoDocumento(const QByteArray& bytes)
     const qsizetype encoding = inicio.indexOf("encoding");
     const qsizetype utf8 = inicio.indexOf("utf-8");
     if (encoding < 0 || utf8 < encoding)
-        return TVOZaPosPrinter::AnsiParaTexto(bytes);
+        return plat::AnsiParaTexto(bytes);
 
     auto decodificador = QStringDecoder(QStringDecoder::Utf8);
     QString texto = decodificador.decode(bytes);
     if (decodificador.hasError())
-        texto = TVOZaPosPrinter::AnsiParaTexto(bytes);
+        texto = plat::AnsiParaTexto(bytes);
     if (texto.startsWith(QLatin1String("<?xml"))) {
         const qsizetype fim = texto.indexOf(QLatin1String("?>"));
         if (fim >= 0)

@@ -8,7 +8,7 @@
 
 #include <VOZaDFeException.h>
 #include <VOZaDFeUtil.h>
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 #include <vovAuxiliar.h>
 #include <vovLeitor.h>
 #include <vovRotinasIni.h>
@@ -308,7 +308,7 @@ bool NotaFiscal::LerXML(const QString& AXML)
 bool NotaFiscal::LerXML(const QByteArray& AXML)
 {
     const bool utf8 = TemDeclaracaoUTF8(QString::fromLatin1(AXML.left(50)));
-    return LerXML(utf8 ? DecodificarBytesUTF8(AXML) : TVOZaPosPrinter::AnsiParaTexto(AXML));
+    return LerXML(utf8 ? DecodificarBytesUTF8(AXML) : plat::AnsiParaTexto(AXML));
 }
 
 QString NotaFiscal::NomeArquivoPadrao() const
@@ -632,7 +632,7 @@ bool TNotasFiscais::LoadFromBytes(const QByteArray& AXML, bool AGerarNFe)
     const QString inicio = QString::fromLatin1(AXML.left(50)).toLower();
     const qsizetype encoding = inicio.indexOf(QLatin1String("encoding"));
     const bool utf8 = encoding >= 0 && inicio.indexOf(QLatin1String("utf-8"), encoding) > encoding;
-    return LoadFromString(utf8 ? DecodificarBytesUTF8(AXML) : TVOZaPosPrinter::AnsiParaTexto(AXML), AGerarNFe);
+    return LoadFromString(utf8 ? DecodificarBytesUTF8(AXML) : plat::AnsiParaTexto(AXML), AGerarNFe);
 }
 
 bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe)

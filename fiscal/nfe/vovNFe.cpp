@@ -2,7 +2,7 @@
 
 #include "vovNFeR.h"
 
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 
 #include <QStringDecoder>
 
@@ -87,7 +87,7 @@ void TNFe::SetXMLString(const QByteArray& AValue)
     auto utf8 = QStringDecoder(QStringDecoder::Utf8);
     QString texto = utf8.decode(AValue);
     if (utf8.hasError())
-        texto = TVOZaPosPrinter::AnsiParaTexto(AValue);
+        texto = plat::AnsiParaTexto(AValue);
     TNFeR leitor(*this);
     leitor.Leitor.Arquivo = texto;
     leitor.LerXml();

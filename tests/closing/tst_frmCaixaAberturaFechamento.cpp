@@ -66,7 +66,7 @@ void compararDourado(const QString& obtido, const QString& arquivo)
 }
 
 // A resend of the contingency NFC-e that answers as scripted and records what it was given.
-class ConsVendaSATFalso : public caixa::IConsVendaSAT {
+class ConsVendaSATFalso : public caixa::IEnvioNFCeContingencia {
 public:
     bool resultado = true;
     QList<int> vendas;
@@ -429,7 +429,7 @@ TEST_F(CaixaAberturaFechamento, ContingenciaEmailEDetalhado)
     GravarConfigTexto(QStringLiteral("EDEMAILFECHAMENTOCAIXA"), QStringLiteral("a@x.com,b@x.com"), cfg());
     ConsVendaSATFalso sat;
     sat.resultado = false;
-    caixa::DefinirConsVendaSAT(&sat);
+    caixa::DefinirEnvioNFCeContingencia(&sat);
     const QString pergunta = QStringLiteral("Houve problemas ao enviar as NFCe's  em contingência! Gostaria de continuar "
                                             "com  o fechamento do caixa mesmo assim?");
     auto f = criar(QStringLiteral("F"));
@@ -448,7 +448,7 @@ TEST_F(CaixaAberturaFechamento, ContingenciaEmailEDetalhado)
         f->btConfirmaClick();
         EXPECT_EQ(r.mensagens().size(), 1);
     }
-    caixa::DefinirConsVendaSAT(nullptr);
+    caixa::DefinirEnvioNFCeContingencia(nullptr);
     EXPECT_EQ(banco->valor(QStringLiteral("select id_situacao from caixa")), QStringLiteral("1"));
     EXPECT_EQ(relatorios.chamadas,
               (QStringList{QStringLiteral("pdf 1 Caixa14-12-2026(cod-1).pdf"), QStringLiteral("detalhado 1 data")}));

@@ -8,13 +8,16 @@
 #include "FechamentoMapa.h"
 #include "FixtureApp.h"
 #include "NotaFiscalFalsa.h"
+#include "RegrasValores.h"
 #include "UltimaFormaPagamento.h"
+#include "VendaTouch.h"
 #include "Utilitarios.h"
 #include "frmBuscaRegistro.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaFechamento.h"
 #include "frmFechamentoMesaComanda.h"
+#include "frmJuncaoefechamentocomanda.h"
 
 #include <TamanhoTela.h>
 #include <Abortar.h>
@@ -251,6 +254,60 @@ TEST_F(Fechamento, TotaisPorTipoDeVenda)
         // The payment value is the remainder, and with nothing left every button is off.
         EXPECT_EQ(f->edValorPagamento->text(), v.valor_restante.paraTextoBrasil(2, false));
         EXPECT_EQ(f->btDinheiro->isEnabled(), !v.valor_restante.ehZero());
+    }
+}
+
+// One table of sales: the service charge, the total with it and the value per person agree to the
+// cent on the map's row (which the item window shows too), the touch tile, the tab desk and the
+// closing screen, with the rule's rounding (halves to the even cent).
+TEST_F(Fechamento, MesmosCentavosDoMapaAoFechamento)
+{
+    const struct {
+        const char* itens;
+        int pessoas;
+        const char* servico;
+        const char* por_pessoa;
+    } casos[] = {{"12.25", 2, "1.22", "6.74"}, {"0.05", 1, "0.00", "0.05"}, {"45.50", 4, "4.55", "12.51"},
+                 {"12.35", 3, "1.24", "4.53"}};
+    GravarConfigLogico(QStringLiteral("TAXAADICIONAL"), true, cfg());
+    int id = 50;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.itens);
+        banco->executar(QStringLiteral("delete from vendaitem; delete from venda"));
+        venda(++id, "M", c.itens, c.pessoas);
+        const plat::Decimal esperado = D(c.servico);
+        EXPECT_EQ(valores::TaxaServico(D(c.itens)), esperado);
+
+        plat::Consulta mapa(&banco->conexao());
+        mapa.definirSQL(TConsultaMapa::SQL());
+        mapa.parametro(QStringLiteral("emp"), 1);
+        mapa.parametro(QStringLiteral("flag_tx_servico"), true);
+        mapa.abrir();
+        bool achou = false;
+        for (mapa.primeiro(); !mapa.fim(); mapa.proximo()) {
+            if (mapa.inteiro(QStringLiteral("id_venda")) != id)
+                continue;
+            achou = true;
+            EXPECT_EQ(mapa.decimal(QStringLiteral("valor_tx")), esperado) << "mapa";
+        }
+        EXPECT_TRUE(achou);
+
+        const QList<vendatouch::TTile> tiles = vendatouch::LerTiles(1, &banco->conexao());
+        const auto tile = std::find_if(tiles.begin(), tiles.end(), [&](const auto& t) { return t.id_venda == id; });
+        ASSERT_NE(tile, tiles.end());
+        EXPECT_EQ(tile->valor_tx, esperado) << "touch";
+        EXPECT_EQ(tile->valor_venda, D(c.itens) + esperado) << "touch";
+
+        juncaocomanda::TItemComanda linha;
+        linha.valor_total = D(c.itens);
+        linha.id_situacao = 4;
+        EXPECT_EQ(juncaocomanda::CalcularTotais({linha}, true).servicos, esperado) << "comandas";
+
+        auto f = abrir(id);
+        EXPECT_EQ(f->cdsVendaMesa.valor_tx, esperado) << "fechamento";
+        EXPECT_EQ(f->lbValorTx->text(), esperado.paraTextoBrasil(2)) << "fechamento";
+        EXPECT_EQ(f->cdsVendaMesa.valor_total_venda, D(c.itens) + esperado);
+        EXPECT_EQ(f->cdsVendaMesa.valor_pessoa, D(c.por_pessoa));
     }
 }
 

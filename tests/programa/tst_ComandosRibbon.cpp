@@ -865,9 +865,9 @@ TEST_F(ComandosRibbon, UtilitariosFiscaisSaoOsProprios)
     lista->close();
     EXPECT_TRUE(AberturasProvisorias().isEmpty());
     int qtde_notas = -1;
-    EXPECT_TRUE(caixa::ConsVendaSAT().EnviaNFCeContingencia(menu.get(), {}, qtde_notas));
+    EXPECT_TRUE(caixa::EnvioNFCeContingencia().EnviaNFCeContingencia(menu.get(), {}, qtde_notas));
     EXPECT_EQ(qtde_notas, 0);
-    EXPECT_EQ(dynamic_cast<caixa::TConsVendaSATProvisorio*>(&caixa::ConsVendaSAT()), nullptr);
+    EXPECT_EQ(dynamic_cast<caixa::TEnvioNFCeContingenciaProvisorio*>(&caixa::EnvioNFCeContingencia()), nullptr);
 }
 
 namespace {

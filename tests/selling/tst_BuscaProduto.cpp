@@ -2,7 +2,7 @@
 // names, sizes, the 70 % rule and the weighing on a scale over a real pseudo-terminal.
 #include "../app/FixtureApp.h"
 #include "../devices/tst_VOZaBALEmulador.h"
-#include "BuscaProduto.h"
+#include "BuscaProdutoLancamento.h"
 #include "frmVendaSelecaoTamanho.h"
 
 #include <DecimalTeste.h>

@@ -3,7 +3,7 @@
 // map command (with another terminal changing the floor meanwhile), the rights of the two modes, the
 // opening with its question and messages, and the screens the map opens.
 #include "ConfigArquivo.h"
-#include "BuscaProduto.h"
+#include "BuscaProdutoLancamento.h"
 #include "ControleDelivery.h"
 #include "FixtureApp.h"
 #include "MapaTeste.h"

@@ -5,6 +5,7 @@
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
 #include "JuntarTransferir.h"
+#include "RegrasValores.h"
 #include "frmControleMesaItensAcoes.h"
 #include "frmJuncaoefechamentocomanda.h"
 #include "frmVendaTouchInsercao.h"
@@ -576,6 +577,23 @@ TItemComanda linhaConta(int comanda, const QString& descricao, const char* unit,
     l.valor_total = D(total);
     l.id_situacao = 4;
     return l;
+}
+
+// The desk's service charge is the map's and the closing's: 10 % to the cent, halves to the even cent.
+TEST(ContaParcialComanda, ServicoComARegraDoMapaEDoFechamento)
+{
+    const struct {
+        const char* produtos;
+        const char* servicos;
+    } casos[] = {{"12.25", "1.22"}, {"0.05", "0.00"}, {"45.50", "4.55"}, {"12.35", "1.24"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.produtos);
+        const juncaocomanda::TTotaisComanda t =
+            juncaocomanda::CalcularTotais({linhaConta(10, QStringLiteral("ITEM"), c.produtos, "1", c.produtos)}, true);
+        EXPECT_EQ(t.servicos, D(c.servicos));
+        EXPECT_EQ(t.servicos, valores::TaxaServico(D(c.produtos)));
+        EXPECT_EQ(t.total, D(c.produtos) + D(c.servicos));
+    }
 }
 
 TEST(ContaParcialComanda, TextosDourados)

@@ -9,7 +9,7 @@
 #include "vovAuxiliar.h"
 
 #include <Relogio.h>
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 #include <VOZaValidador.h>
 
 #include <QBuffer>
@@ -47,7 +47,7 @@ QByteArray BytesDasLinhas(const QStringList& linhas)
     // The program's single-byte code page, as the files these lists come from were written.
     QByteArray r;
     for (const QString& linha : linhas) {
-        r += TVOZaPosPrinter::TextoParaAnsi(linha);
+        r += plat::TextoParaAnsi(linha);
         r += "\r\n";
     }
     return r;

@@ -2,8 +2,6 @@
 // The writing half and the reading half of the touch table and tab screen: its tile list, the
 // enabled commands of a tile, and the posting of one order from the touch insertion dialog. Each
 // write is one transaction that re-checks the sale under its lock; nobody is asked anything inside.
-#include "frmVendaTouchInsercao.h"
-
 #include <Decimal.h>
 
 #include <QHash>
@@ -16,6 +14,35 @@ class Conexao;
 }
 
 namespace vendatouch {
+
+// One line of an order, as the touch insertion dialog hands it in.
+struct TItemInserido {
+    int item = 0;
+    int id_material = 0;
+    QString descricao;
+    plat::Decimal quantidade;
+    plat::Decimal valor_unitario;
+    plat::Decimal valor_acrescimo;
+    plat::Decimal valor_total;
+    QString cod_referencia;
+    QString observacao;
+    int cod_impressora = 0;
+    bool b_venda_tamanho = false;
+    QString tamanho;
+    QString tamanho_descricao;
+    int item_fracionado = 0;  // 0: a whole item
+    int id_categoria = 0;
+    plat::Decimal desconto;
+    bool b_exige_70pc_valor_unit = false;
+};
+
+// One add-on of a line of the order.
+struct TOpcionalInserido {
+    int item = 0;
+    QString descricao;
+    int id_opcional = 0;
+    plat::Decimal valor;
+};
 
 // One tile: a table of the company (free, reserved, or with its sale) or an open tab.
 struct TTile {

@@ -1,7 +1,6 @@
 #include "DadosCupom.h"
 
 #include "Projeto.h"
-#include "frmControleMesaFechamento.h"
 
 using plat::Decimal;
 
@@ -105,7 +104,7 @@ TConjuntoMemoria lerOpcionais(const QString& sql, int id_venda, bool notas)
         const Decimal valor = q.decimal(QStringLiteral("valor"));
         const QString descricao = q.texto(QStringLiteral("descricao"));
         r.adicionar({q.inteiro(QStringLiteral("id_vendaitem")),
-                     q.logico(QStringLiteral("nota")) ? descricao : TfrmPDVFechamento::TextoOpcional(descricao, valor),
+                     q.logico(QStringLiteral("nota")) ? descricao : TextoOpcionalCupom(descricao, valor),
                      QVariant::fromValue(valor)});
     }
     return r;
@@ -113,9 +112,9 @@ TConjuntoMemoria lerOpcionais(const QString& sql, int id_venda, bool notas)
 
 }  // namespace
 
-void AbrirDadosCupom(TDadosCupom& d, const TfrmControleMesaFechamento& f, const TOpcoesDadosCupom& opcoes)
+void AbrirDadosCupom(TDadosCupom& d, const TVendaMesa& v, const QList<TParcelaPagamento>& linhas,
+                     const TOpcoesDadosCupom& opcoes)
 {
-    const TVendaMesa& v = f.cdsVendaMesa;
     d.opcionais = lerOpcionais(kSqlOpcionais, v.id_venda, opcoes.delivery);
     d.opcionaisFracionados = lerOpcionais(kSqlOpcionaisFracionados, v.id_venda, false);
     d.itens.definirSQL(sqlItens());
@@ -177,7 +176,7 @@ void AbrirDadosCupom(TDadosCupom& d, const TfrmControleMesaFechamento& f, const 
     }
     d.cabecalho = TConjuntoMemoria(campos);
     d.cabecalho.adicionar(valores);
-    for (const fechamento::TParcelaPagamento& p : f.cdsParcelasPagamentos->linhas())
+    for (const fechamento::TParcelaPagamento& p : linhas)
         d.parcelas.linhas.append(p);
 }
 

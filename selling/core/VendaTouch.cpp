@@ -1,5 +1,8 @@
 #include "VendaTouch.h"
 
+#include "RegrasValores.h"
+#include "Situacoes.h"
+
 #include <Sql.h>
 
 using plat::Conexao;
@@ -21,14 +24,16 @@ QString SqlVendaMesa()
 {
     // Both halves go through the map's partial index of the sales on the map (8, 21, or 1 waiting
     // release), so the closed history is never read; the line counts read only those sales' lines.
+    // The service charge of the sale, as every screen shows it.
+    const QString tx = valores::SqlTaxaServico(QStringLiteral("coalesce(v.ven_009, 0)"));
     return QStringLiteral(
         "select t.* from ( "
         " select m.mes_003 as nro_mesa, m.mes_001 as id_mesa, v.ven_001 as id_venda, coalesce(v.ven_024, 'M') as tipo_venda, "
         "  case when v.ven_001 is null then m.sit_001 when v.sit_001 = 1 then 15 else v.sit_001 end as status, "
         "  v.ven_029 as nro_venda, trim(m.mes_003::text || ' ' || coalesce(v.ven_027, '')) as nro_nome_mesa, "
         "  v.ven_027 as obs_mesa, v.id_garcom_abertura, "
-        "  case when :flag_tx_servico then round(coalesce(v.ven_009, 0) * 0.1, 2) else 0 end as valor_tx, "
-        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then round(coalesce(v.ven_009, 0) * 0.1, 2) else 0 end "
+        "  case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end as valor_tx, "
+        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end "
         "   as valor_venda, "
         "  coalesce(ci.nro_itens, 0) as nro_itens, coalesce(ci.nro_itens_cacelados, 0) as nro_itens_cacelados "
         " from mesa m "
@@ -43,8 +48,8 @@ QString SqlVendaMesa()
         "  case when v.sit_001 = 1 then 15 else v.sit_001 end, "
         "  v.ven_029, trim(coalesce(v.ven_026::text, '') || ' ' || coalesce(v.ven_027, '')), v.ven_027, "
         "  v.id_garcom_abertura, "
-        "  case when :flag_tx_servico then round(coalesce(v.ven_009, 0) * 0.1, 2) else 0 end, "
-        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then round(coalesce(v.ven_009, 0) * 0.1, 2) else 0 end, "
+        "  case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end, "
+        "  coalesce(v.ven_009, 0) + case when :flag_tx_servico then ") + tx + QStringLiteral(" else 0 end, "
         "  coalesce(ci.nro_itens, 0), coalesce(ci.nro_itens_cacelados, 0) "
         " from venda v "
         " left join lateral (select count(*) filter (where i.sit_001 = 4) as nro_itens, "
@@ -87,20 +92,20 @@ QHash<QString, bool> AcoesHabilitadas(const TTile* tile, bool itens)
 {
     const int s = tile ? tile->status : -1;
     const bool mesa = tile && tile->tipo_venda == QLatin1String("M");
-    const bool aberta = s == 8;
+    const bool aberta = s == situacao::Ocupada;
     return {
-        {QStringLiteral("acAberturaDeMesa"), s == 4 || s == 19},
+        {QStringLiteral("acAberturaDeMesa"), s == situacao::Ativa || s == situacao::Reservada},
         {QStringLiteral("acPesquisarItem"), aberta},
         {QStringLiteral("acCancelaItem"), aberta && itens},
         {QStringLiteral("acPreFechamentoImprimir"), aberta},
-        {QStringLiteral("acFecharMesa"), aberta || s == 21},
+        {QStringLiteral("acFecharMesa"), aberta || s == situacao::PreFechada},
         {QStringLiteral("acTranferenciaMesa"), aberta && mesa},
         {QStringLiteral("acTranferenciaItem"), aberta && mesa && itens},
         {QStringLiteral("acPagamentoAntecipado"), aberta},
-        {QStringLiteral("acReabrirMesa"), s == 21},
-        {QStringLiteral("acCancelaMesa"), aberta || s == 21},
-        {QStringLiteral("acAlterarTituloMesa"), aberta || s == 21},
-        {QStringLiteral("acLimparMesa"), s == 15},
+        {QStringLiteral("acReabrirMesa"), s == situacao::PreFechada},
+        {QStringLiteral("acCancelaMesa"), aberta || s == situacao::PreFechada},
+        {QStringLiteral("acAlterarTituloMesa"), aberta || s == situacao::PreFechada},
+        {QStringLiteral("acLimparMesa"), s == situacao::AguardandoLiberacao},
     };
 }
 
@@ -156,7 +161,7 @@ TResultadoPostagem PostarItens(const TPostagem& p, Conexao* conexao)
     trava.parametro(QStringLiteral("id_venda"), p.id_venda);
     trava.abrir();
     const int situacao = trava.vazia() ? 0 : trava.inteiro(QStringLiteral("sit_001"));
-    if (situacao != 8 && !(p.aceitaPrefechada && situacao == 21))
+    if (situacao != situacao::Ocupada && !(p.aceitaPrefechada && situacao == situacao::PreFechada))
         return r;
 
     Consulta numeros(c);

@@ -3,6 +3,7 @@
 #include "Utilitarios.h"
 
 #include <Abortar.h>
+#include <Formatos.h>
 #include <VOZaTagProcessor.h>
 #include <Sql.h>
 
@@ -147,7 +148,7 @@ QString dirPontos(const QString& t, int n) { return AlinharTexto(t, QStringLiter
 bool nulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 Decimal decimal(const QVariant& v) { return plat::VariantDecimal(v); }
-QString dinheiro(const Decimal& d) { return d.paraTextoBrasil(2, false); }
+QString dinheiro(const Decimal& d) { return plat::DinheiroTextoSemMilhar(d); }
 QString quantidade(const Decimal& d) { return d.paraTextoBrasil(3, false); }
 
 // Counts (items, people) as whole numbers; a fractional count keeps three decimals.

@@ -1,10 +1,10 @@
 #include "AberturaVenda.h"
 
+#include "ServicosMenuVenda.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "TiposTrava.h"
 #include "Utilitarios.h"
-#include "frmMenu.h"
 
 #include <Abortar.h>
 #include <Sql.h>
@@ -14,7 +14,8 @@ using plat::Consulta;
 
 TDireitosMapa VerificarAcessoMapa()
 {
-    if (!frmMenu)
+    IServicosMenuVenda* checagens = ServicosMenuVenda();
+    if (!checagens)
         throw plat::Erro(QStringLiteral("O mapa de mesas precisa da janela principal."));
     TDireitosMapa d;
     {
@@ -28,8 +29,8 @@ TDireitosMapa VerificarAcessoMapa()
             d.comanda = q.logico(QStringLiteral("b_acesso_venda_comanda"));
         }
     }
-    frmMenu->VerificaPermissaoAcesso(d.mesa || d.comanda);
-    frmMenu->VerificaCaixaAberto();
+    checagens->VerificaPermissaoAcesso(d.mesa || d.comanda);
+    checagens->VerificaCaixaAberto();
     return d;
 }
 

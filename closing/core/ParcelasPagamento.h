@@ -4,12 +4,22 @@
 #include <Decimal.h>
 
 #include <QAbstractTableModel>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class TConjuntoMemoria;
+
+// One instalment of an on-account sale as the instalment dialog hands it to the closing (the
+// balance row is no receivable).
+struct TParcelaFiado {
+    QString documento;  // "Saldo do cliente", or the document, a hyphen and the instalment number
+    QDate vencimento;
+    plat::Decimal valor;
+    bool parcela_saldo_cliente = false;
+};
 
 namespace fechamento {
 

@@ -1,9 +1,10 @@
 #pragma once
 // What a closing receipt prints, read for the sale as it is now: the same datasets feed the POS text
 // and the graphic template of both closing screens.
+#include "ConjuntosCupom.h"
 #include "CupomNaoFiscal.h"
 #include "ParcelasPagamento.h"
-#include "frmPDVFechamento.h"
+#include "ServicoFechamento.h"
 
 #include <Sql.h>
 
@@ -15,8 +16,6 @@
 
 namespace fechamento {
 
-class TfrmControleMesaFechamento;
-struct TVendaMesa;
 
 struct TDadosCupom {
     plat::Consulta itens, fracionados, creceber, cliente;
@@ -38,7 +37,8 @@ struct TOpcoesDadosCupom {
     QList<QPair<QString, QVariant>> cabecalhoExtra;
 };
 
-// Opens every dataset of the receipt of the screen's sale with its current payment lines.
-void AbrirDadosCupom(TDadosCupom& d, const TfrmControleMesaFechamento& f, const TOpcoesDadosCupom& opcoes);
+// Opens every dataset of the receipt of the closing's sale with its current payment lines.
+void AbrirDadosCupom(TDadosCupom& d, const TVendaMesa& v, const QList<TParcelaPagamento>& linhas,
+                     const TOpcoesDadosCupom& opcoes);
 
 }  // namespace fechamento

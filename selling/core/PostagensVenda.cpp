@@ -3,8 +3,9 @@
 #include "AberturaVenda.h"
 #include "Estoque.h"
 #include "Projeto.h"
+#include "ServicosMenuVenda.h"
+#include "Situacoes.h"
 #include "RotinasBanco.h"
-#include "frmMemo.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -21,6 +22,15 @@ using plat::Consulta;
 using plat::Decimal;
 
 namespace {
+
+// The justification window of the shell; a program without it cannot ask.
+QString SolicitarJustificativa(const QString& Nome_Janela, const QString& Titulo, const QString& Corpo_Titulo)
+{
+    SolicitacaoJustificativa pedido = PedidoJustificativa();
+    if (!pedido)
+        throw plat::Erro(QStringLiteral("A venda precisa da janela de justificativa."));
+    return pedido(Nome_Janela, Titulo, Corpo_Titulo);
+}
 
 
 QVariant valor(const Decimal& d)
@@ -573,7 +583,8 @@ bool PreFecharVenda(int id_venda, Conexao* conexao)
         q.parametro(QStringLiteral("emp"), Projeto.iEmp);
         q.parametro(QStringLiteral("ven"), id_venda);
         q.abrir();
-        aberta = !q.vazia() && (q.inteiro(QStringLiteral("sit_001")) == 8 || q.inteiro(QStringLiteral("sit_001")) == 21);
+        aberta = !q.vazia() && (q.inteiro(QStringLiteral("sit_001")) == situacao::Ocupada
+                               || q.inteiro(QStringLiteral("sit_001")) == situacao::PreFechada);
         if (aberta)
             executar(c,
                      QStringLiteral(" UPDATE VENDA \n    SET SIT_001 = 21 \n      , DAT_001_2 = :DATA\n      , USU_001_2 = :USU\n"

@@ -1,0 +1,48 @@
+#pragma once
+// The fiscal generators of a closing: the three that issue a recorded sale's fiscal document. They
+// belong to the fiscal route, built later in the order, so the closing reaches them through these
+// interfaces and the program installs them (RotaFiscal.h). Every generator reads the sale back from
+// the database: the caller commits the closing first.
+#include <QString>
+#include <memory>
+
+namespace fechamento {
+
+// GerarNFCe: Autorizar(id_venda, id_empresa, em_contingencia). On success it has written back the
+// number, key and tipofiscal "NFCE"; on false codigoRet and mensagem describe the refusal. May throw.
+class IGerarNFCe {
+public:
+    virtual ~IGerarNFCe() = default;
+    virtual bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) = 0;
+    int codigoRet = 0;
+    QString mensagem;
+};
+
+// GerarCFe: Autorizar(Ven_001, Emp_001), on the SAT or MF-e device; the same results. May throw.
+class IGerarCFe {
+public:
+    virtual ~IGerarCFe() = default;
+    virtual bool Autorizar(int Ven_001, int Emp_001) = 0;
+    int codigoRet = 0;
+    QString mensagem;
+};
+
+// GerarECF: Emitir(id_venda, id_empresa) on the fiscal printer; on false mensagem says why. May throw.
+class IGerarECF {
+public:
+    virtual ~IGerarECF() = default;
+    virtual bool Emitir(int id_venda, int id_empresa) = 0;
+    QString mensagem;
+};
+
+// Where the closing takes its generators from: one per call, freed after its results were read.
+// Null: the route is not available.
+class IGeradoresFiscais {
+public:
+    virtual ~IGeradoresFiscais() = default;
+    virtual std::unique_ptr<IGerarNFCe> CriarNFCe() = 0;
+    virtual std::unique_ptr<IGerarCFe> CriarCFe() = 0;
+    virtual std::unique_ptr<IGerarECF> CriarECF() = 0;
+};
+
+}  // namespace fechamento

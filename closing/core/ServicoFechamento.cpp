@@ -1,0 +1,578 @@
+// The closing of a sale without a screen: the records of the closing in one transaction, the
+// fiscal issue after it, then the completion in a transaction of its own, or the compensation.
+#include "ServicoFechamento.h"
+
+#include "Estoque.h"
+#include "PostagensVenda.h"
+#include "Projeto.h"
+#include "RotinasBanco.h"
+#include "TiposTrava.h"
+
+#include <Abortar.h>
+#include <Mensagens.h>
+#include <Relogio.h>
+#include <Sql.h>
+
+#include <algorithm>
+
+using plat::Decimal;
+
+namespace fechamento {
+
+namespace {
+
+const QString kAtencao = QStringLiteral("Atenção");
+const QString kDeadlock = QStringLiteral("40P01");
+
+void atencao(const QString& texto, plat::Icone icone = plat::Icone::Informacao)
+{
+    plat::MostrarMensagem(kAtencao, texto, icone);
+}
+
+QVariant dinheiro(const Decimal& d)
+{
+    return QVariant::fromValue(d.arredondado(2));
+}
+
+// The first column of the first row; 0 when none.
+int inteiro(plat::Conexao* c, const QString& sql, const QVariantMap& parametros)
+{
+    plat::Consulta q(c);
+    q.definirSQL(sql);
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        q.parametro(it.key(), it.value());
+    q.abrir();
+    return q.vazia() ? 0 : plat::VariantInteiro(q.valor(0));
+}
+
+}  // namespace
+
+const QString kVendaAlteradaFechamento = QStringLiteral(
+    "A venda foi alterada em outro terminal. Confira os itens e valores e confirme novamente.");
+
+int ExecutarFechamento(plat::Conexao* c, const QString& sql, const QVariantMap& parametros)
+{
+    plat::Consulta q(c);
+    q.definirSQL(sql);
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        q.parametro(it.key(), it.value());
+    return q.executar();
+}
+
+TFormaFiado FormaPagamentoFiado(plat::Conexao* c, int id_formapgto)
+{
+    TFormaFiado f;
+    plat::Consulta q(c);
+    q.definirSQL(QStringLiteral("select coalesce(b_fiado, false) as b_fiado, coalesce(dias, 0) as dias, "
+                                "coalesce(sfi_codigo, 0) as sfi_codigo, for_002 from formapgto "
+                                "where for_001 = :forma and emp_001 = :emp"));
+    q.parametro(QStringLiteral("forma"), id_formapgto);
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    if (!q.vazia()) {
+        f.b_fiado = q.logico(QStringLiteral("b_fiado"));
+        f.dias = q.inteiro(QStringLiteral("dias"));
+        f.sfi_codigo = q.inteiro(QStringLiteral("sfi_codigo"));
+        f.for_002 = q.texto(QStringLiteral("for_002"));
+    }
+    return f;
+}
+
+bool ReceberAParte(const TParcelaPagamento& p, const TFormaFiado& f)
+{
+    return !p.fiado && !p.antecipado && f.b_fiado && f.sfi_codigo >= 2 && f.sfi_codigo <= 10;
+}
+
+bool LerVendaMesa(TVendaMesa& v, int emp, int id_venda, plat::Conexao* conexao)
+{
+    // One row per sale with active items: the counts and the waiter come from the sale's own lines,
+    // reached through the sale's key, so the cost does not grow with the history.
+    plat::Consulta q(plat::Conexao::ouPrincipal(conexao));
+    q.definirSQL(QStringLiteral(
+        "select v.ven_001 as id_venda, v.sit_001, v.ven_029 as nro_venda, coalesce(v.ven_029, -1) as cod_venda, "
+        "v.ven_024 as tipo_venda, m.mes_001 as id_mesa, m.mes_003 as nro_mesa, m.mes_002, v.ven_026, "
+        "v.ven_027 as obs_mesa, v.dat_001_1 as data_abertura, coalesce(v.ven_009, 0) as valor_venda, "
+        "coalesce(v.nro_couvert_m, 0) as nro_couvert_m, coalesce(v.nro_couvert_f, 0) as nro_couvert_f, "
+        "coalesce(v.nro_pessoas, 0) as nro_pessoas, coalesce(v.cpf_cliente, c.cli_004) as cpf_cliente, "
+        "v.cli_001, coalesce(v.nome_cliente, c.cli_002) as nome_cliente, v.numero_cupom, v.id_orcamento, "
+        "o.id_condicaopgto as id_formapgto_orcamento, i.nro_itens, i.total_itens, i.valor_desconto_itens, "
+        "g.usu_002, g.usu_003 "
+        "from venda v "
+        "join lateral (select count(*) as nro_itens, coalesce(sum(vi.ite_005), 0) as total_itens, "
+        "  coalesce(sum(vi.desconto), 0) as valor_desconto_itens from vendaitem vi "
+        "  where vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 and vi.sit_001 = 4) i on i.nro_itens > 0 "
+        "left join mesa m on m.emp_001 = v.emp_001 and m.mes_001 = v.ven_025 "
+        "left join clientes c on c.emp_001 = v.emp_001 and c.cli_001 = v.cli_001 "
+        "left join orcamento o on o.id_orcamento = v.id_orcamento "
+        "left join lateral (select u.usu_002, u.usu_003 from vendaitem vi "
+        "  join usuarios u on u.usu_001 = vi.gar_001 "
+        "  where vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 and vi.sit_001 = 4 "
+        "  order by vi.data_hora_lancamento, vi.ite_001 limit 1) g on true "
+        "where v.emp_001 = :emp and v.ven_001 = :id_venda"));
+    q.parametro(QStringLiteral("emp"), emp);
+    q.parametro(QStringLiteral("id_venda"), id_venda);
+    q.abrir();
+    if (q.vazia())
+        return false;
+    v.id_venda = q.inteiro(QStringLiteral("id_venda"));
+    v.sit_001 = q.inteiro(QStringLiteral("sit_001"));
+    v.nro_venda = q.inteiro(QStringLiteral("nro_venda"));
+    v.cod_venda = q.inteiro(QStringLiteral("cod_venda"));
+    v.tipo_venda = q.texto(QStringLiteral("tipo_venda"));
+    v.id_mesa = q.inteiro(QStringLiteral("id_mesa"));
+    v.nro_mesa = q.inteiro(QStringLiteral("nro_mesa"));
+    v.obs_mesa = q.texto(QStringLiteral("obs_mesa"));
+    if (v.tipo_venda == QLatin1String("M"))
+        v.descricao_mesa = q.texto(QStringLiteral("mes_002"));
+    else if (v.tipo_venda == QLatin1String("C"))
+        v.descricao_mesa = QStringLiteral("COMANDA ") + q.texto(QStringLiteral("ven_026"));
+    else
+        v.descricao_mesa = QStringLiteral("BALCÃO");
+    v.nro_nome_mesa = q.texto(QStringLiteral("mes_002")).trimmed() + QLatin1Char(' ') + v.obs_mesa;
+    v.data_abertura = q.dataHora(QStringLiteral("data_abertura"));
+    v.valor_venda = q.decimal(QStringLiteral("valor_venda"));
+    v.nro_couvert_m = q.inteiro(QStringLiteral("nro_couvert_m"));
+    v.nro_couvert_f = q.inteiro(QStringLiteral("nro_couvert_f"));
+    v.nro_pessoas = q.inteiro(QStringLiteral("nro_pessoas"));
+    v.cpf_cliente = q.texto(QStringLiteral("cpf_cliente"));
+    v.cli_001 = q.nulo(QStringLiteral("cli_001")) ? QVariant() : QVariant(q.inteiro(QStringLiteral("cli_001")));
+    v.nome_cliente = q.texto(QStringLiteral("nome_cliente"));
+    v.numero_cupom = q.inteiro(QStringLiteral("numero_cupom"));
+    v.id_orcamento = q.inteiro(QStringLiteral("id_orcamento"));
+    v.id_formapgto_orcamento = q.inteiro(QStringLiteral("id_formapgto_orcamento"));
+    v.nro_itens = q.inteiro(QStringLiteral("nro_itens"));
+    v.total_itens = q.decimal(QStringLiteral("total_itens"));
+    v.valor_desconto_itens = q.decimal(QStringLiteral("valor_desconto_itens"));
+    v.usu_002 = q.texto(QStringLiteral("usu_002"));
+    v.nome_vendedor = v.usu_002;
+    v.nome_vendendor = q.texto(QStringLiteral("usu_003"));
+    return true;
+}
+
+TServicoFechamento::TServicoFechamento(TVendaMesa& venda, const TParcelasPagamento& linhas)
+    : cdsVendaMesa(venda), cdsParcelasPagamentos(linhas)
+{
+}
+
+QList<TItemFechamento> TServicoFechamento::ItensDaConsulta(plat::Consulta& q)
+{
+    QList<TItemFechamento> itens;
+    for (q.primeiro(); !q.fim(); q.proximo())
+        itens.append({q.inteiro(QStringLiteral("id_produto")), q.inteiro(QStringLiteral("nro_item")),
+                      q.inteiro(QStringLiteral("id_setor")), q.decimal(QStringLiteral("qtdevenda")),
+                      q.decimal(QStringLiteral("valor_total"))});
+    q.primeiro();
+    return itens;
+}
+
+bool TServicoFechamento::GravaFechamento(int linha_troco)
+{
+    TVendaMesa& v = cdsVendaMesa;
+    plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
+    const int emp = Projeto.iEmp;
+    plat::Transacao t(c);
+
+    // The sale as this screen shows it: same status, same live items. Held until the closing is in.
+    {
+        plat::Consulta q(c);
+        q.definirSQL(QStringLiteral(
+            "select v.sit_001, v.ven_009, v.cpf_cliente, v.cli_001, v.nome_cliente, v.valor_couvert_m, v.valor_couvert_f, "
+            "(select count(*) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 and i.sit_001 = 4) as nro_itens, "
+            "(select coalesce(sum(i.ite_005), 0) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 "
+            "  and i.sit_001 = 4) as total_itens "
+            "from venda v where v.emp_001 = :emp and v.ven_001 = :venda for update of v"));
+        q.parametro(QStringLiteral("emp"), emp);
+        q.parametro(QStringLiteral("venda"), v.id_venda);
+        q.abrir();
+        const bool mudou = q.vazia() || q.inteiro(QStringLiteral("sit_001")) != v.sit_001
+                           || q.inteiro(QStringLiteral("nro_itens")) != v.nro_itens
+                           || q.decimal(QStringLiteral("total_itens")) != v.total_itens;
+        if (mudou)
+            return false;
+        anterior = {q.valor(QStringLiteral("ven_009")),         q.valor(QStringLiteral("cpf_cliente")),
+                      q.valor(QStringLiteral("cli_001")),         q.valor(QStringLiteral("nome_cliente")),
+                      q.valor(QStringLiteral("valor_couvert_m")), q.valor(QStringLiteral("valor_couvert_f"))};
+    }
+    // The advance payments as this screen took them in: one reversed or added meanwhile on another
+    // terminal (which holds the sale's row for it) would leave a line without its cash entry, or a
+    // payment outside the closing.
+    {
+        QList<int> tela;
+        Decimal somaTela;
+        for (const TParcelaPagamento& p : cdsParcelasPagamentos.linhas())
+            if (p.antecipado) {
+                tela.append(p.id_venda_pag_antecipado);
+                somaTela += p.valor;
+            }
+        std::sort(tela.begin(), tela.end());
+        // The closing's update of the sale, whose row this transaction holds, goes with the read: a
+        // mismatch undoes it with the rest.
+        const int cliente = v.cli_001.isNull() ? 0 : v.cli_001.toInt();
+        plat::Consulta q(c);
+        q.definirSQL(QStringLiteral("with venda_fechada as (update venda set cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, "
+                                    "valor_couvert_f=:cf, valor_couvert_m=:cm, ven_009=:total where ven_001=:venda and emp_001=:emp) "
+                                    "select id_venda_pag_antecipado, valor from venda_pag_antecipado "
+                                    "where id_empresa = :emp and id_venda = :venda and id_situacao = 4 "
+                                    // an advance of 0,00 never became a line of the screen, and a
+                                    // payment registered on a delivery order without a cash entry is
+                                    // a plain line there
+                                    "and round(coalesce(valor, 0), 2) > 0 and id_caixaitem is not null "
+                                    "order by id_venda_pag_antecipado"));
+        q.parametro(QStringLiteral("cpf"), v.cpf_cliente.left(20));
+        q.parametro(QStringLiteral("cli"), ChaveOuNula(cliente));
+        q.parametro(QStringLiteral("nome"), v.nome_cliente.left(80));
+        q.parametro(QStringLiteral("cf"), dinheiro(Decimal(v.nro_couvert_f) * v.couvert_f));
+        q.parametro(QStringLiteral("cm"), dinheiro(Decimal(v.nro_couvert_m) * v.couvert_m));
+        q.parametro(QStringLiteral("total"), dinheiro(v.valor_total_venda));
+        q.parametro(QStringLiteral("emp"), emp);
+        q.parametro(QStringLiteral("venda"), v.id_venda);
+        q.abrir();
+        QList<int> banco;
+        Decimal somaBanco;
+        for (q.primeiro(); !q.fim(); q.proximo()) {
+            banco.append(q.inteiro(QStringLiteral("id_venda_pag_antecipado")));
+            somaBanco += q.decimal(QStringLiteral("valor"));
+        }
+        if (banco != tela || somaBanco.arredondado(2) != somaTela.arredondado(2))
+            return false;
+    }
+
+    const int cliente = v.cli_001.isNull() ? 0 : v.cli_001.toInt();
+    const QList<TParcelaPagamento>& linhas = cdsParcelasPagamentos.linhas();
+    // The closing's lines, the cash entries of those paid now and the cash entries the advance payments
+    // took: one statement for each kind, whatever the number of lines; the lines go with the closing.
+    QVariantList numeros, valores, formas, trocos, antecipados, numerosAntecipados;
+    QList<LancamentoCaixa> lancamentos;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const TParcelaPagamento& p = linhas.at(i);
+        const int n = i + 1;
+        const Decimal troco = i == linha_troco ? v.valor_troco.arredondado(2) : Decimal();
+        const Decimal valor = (p.valor - troco).arredondado(2);
+        numeros << n;
+        valores << QVariant::fromValue(valor);
+        formas << p.id_formapgto;
+        trocos << QVariant::fromValue(troco);
+        if (p.antecipado) {
+            antecipados << p.id_venda_pag_antecipado;
+            numerosAntecipados << n;
+        } else {
+            lancamentos.append({p.id_formapgto, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, n, 0, v.id_venda,
+                                p.nro_autorizacao, valor, 0});
+        }
+    }
+    id_encerravenda = InserirComProximoCodigo(
+        *c, QStringLiteral("encerravenda"), QStringLiteral("enc_001"), emp, QStringLiteral("emp_001"), [&](int chave) {
+            ExecutarFechamento(c, QStringLiteral("with encerra as (insert into encerravenda (enc_001, emp_001, ven_001, cli_001, enc_002, "
+                                       "enc_003, for_001, sit_001, enc_006, enc_007, ven_cpfconsum) values (:enc, :emp, :venda, 0, "
+                                       "localtimestamp(0), :total, :forma, 1, :acrescimos, :descontos, :cpf)) "
+                                       "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_002, ite_004, ite_003, "
+                                       "ite_005, id_formapgto, troco_dinheiro) select cast(:emp as integer), "
+                                       "cast(:enc as integer), l.n, localtimestamp(0), l.n, l.valor, 0, l.forma, l.troco "
+                                       "from unnest(cast(:numeros as integer[]), cast(:valores as numeric[]), "
+                                       "cast(:formas as integer[]), cast(:trocos as numeric[])) as l(n, valor, forma, troco) "
+                                       "order by l.n"),
+                     {{QStringLiteral("enc"), chave},
+                      {QStringLiteral("emp"), emp},
+                      {QStringLiteral("venda"), v.id_venda},
+                      {QStringLiteral("total"), dinheiro(v.valor_total_venda)},
+                      {QStringLiteral("forma"), linhas.isEmpty() ? QVariant() : QVariant(linhas.first().id_formapgto)},
+                      {QStringLiteral("acrescimos"), dinheiro(v.valor_tx + v.total_couvert)},
+                      {QStringLiteral("descontos"), dinheiro(v.desconto)},
+                      {QStringLiteral("cpf"), v.cpf_cliente.left(20)},
+                      {QStringLiteral("numeros"), ArranjoSQL(numeros)},
+                      {QStringLiteral("valores"), ArranjoSQL(valores)},
+                      {QStringLiteral("formas"), ArranjoSQL(formas)},
+                      {QStringLiteral("trocos"), ArranjoSQL(trocos)}});
+        });
+    for (LancamentoCaixa& l : lancamentos)
+        l.id_encerravenda = id_encerravenda;
+    LancarItensCaixa(v.id_caixa, lancamentos, c);
+    if (!antecipados.isEmpty())
+        // The cash entry each advance row took, while that row is still active.
+        ExecutarFechamento(c, QStringLiteral("update caixaitem ci set id_encerravenda = :enc, item_encerravenda = l.n "
+                                   "from unnest(cast(:antecipados as integer[]), cast(:numeros as integer[])) as l(antecipado, n) "
+                                   "join venda_pag_antecipado a on a.id_venda_pag_antecipado = l.antecipado "
+                                   "where a.id_empresa = :emp and a.id_venda = :venda and a.id_situacao = 4 "
+                                   "and ci.id_empresa = a.id_empresa and ci.id_caixa = a.id_caixa "
+                                   "and ci.item = a.id_caixaitem and ci.antecipado"),
+                 {{QStringLiteral("enc"), id_encerravenda},
+                  {QStringLiteral("antecipados"), ArranjoSQL(antecipados)},
+                  {QStringLiteral("numeros"), ArranjoSQL(numerosAntecipados)},
+                  {QStringLiteral("emp"), emp},
+                  {QStringLiteral("venda"), v.id_venda}});
+
+    id_movimento_cliente = 0;
+    cliente_fiado = 0;
+    const QString descricao = QStringLiteral("Venda %1").arg(v.nro_venda);
+    if (parcelas_fiado) {
+        cliente_fiado = cliente;
+        for (const TParcelaFiado& parcela : std::as_const(*parcelas_fiado)) {
+            if (parcela.parcela_saldo_cliente)
+                continue;
+            ExecutarFechamento(c, QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, nota, "
+                                    "descricao, valor_nota, valor, valor_pago, data_vencimento, id_situacao, documento) "
+                                    "values (:emp, localtimestamp(0), :cli, :conta, :usu, :venda, :venda, :descricao, "
+                                    ":valor_nota, :valor, 0, :vencimento, 4, :documento)"),
+                     {{QStringLiteral("emp"), emp},
+                      {QStringLiteral("cli"), cliente},
+                      {QStringLiteral("conta"), ChaveOuNula(conta_fiado)},
+                      {QStringLiteral("usu"), Projeto.iUsuario},
+                      {QStringLiteral("venda"), v.id_venda},
+                      {QStringLiteral("descricao"), descricao},
+                      {QStringLiteral("valor_nota"), dinheiro(total_fiado)},
+                      {QStringLiteral("valor"), dinheiro(parcela.valor)},
+                      {QStringLiteral("vencimento"), parcela.vencimento},
+                      {QStringLiteral("documento"), parcela.documento.left(20)}});
+        }
+        MovimentarContaCliente(emp, cliente, Projeto.iUsuario, total_fiado, QStringLiteral("S"), QString(), plat::Agora(),
+                               v.id_venda, false, 0, false, c);
+        id_movimento_cliente = inteiro(c, QStringLiteral("select coalesce(max(id_movimentocontacliente), 0) from movimentocontacliente "
+                                                           "where id_empresa = :emp and id_cliente = :cli and id_venda = :venda"),
+                                         {{QStringLiteral("emp"), emp}, {QStringLiteral("cli"), cliente}, {QStringLiteral("venda"), v.id_venda}});
+        parcelas_fiado.reset();
+    }
+
+    for (const TParcelaPagamento& p : linhas) {
+        const TFormaFiado f = FormaPagamentoFiado(c, p.id_formapgto);
+        if (!ReceberAParte(p, f))
+            continue;
+        ExecutarFechamento(c, QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, nota, "
+                                "descricao, valor_nota, valor, valor_pago, data_vencimento, id_situacao, especie_desc, "
+                                "especie, documento) values (:emp, :data, :cli, 1, :usu, :venda, :venda, :descricao, :valor, "
+                                ":valor, 0, :vencimento, 4, :especie_desc, :especie, :documento)"),
+                 {{QStringLiteral("emp"), emp},
+                  {QStringLiteral("data"), plat::Agora()},
+                  {QStringLiteral("cli"), cliente},
+                  {QStringLiteral("usu"), Projeto.iUsuario},
+                  {QStringLiteral("venda"), v.id_venda},
+                  {QStringLiteral("descricao"), descricao},
+                  {QStringLiteral("valor"), dinheiro(p.valor)},
+                  {QStringLiteral("vencimento"), plat::Agora().addDays(f.dias).date()},
+                  {QStringLiteral("especie_desc"), f.for_002},
+                  {QStringLiteral("especie"), p.id_formapgto},
+                  {QStringLiteral("documento"), QStringLiteral("%1-1").arg(v.id_venda)}});
+    }
+    // Card payments announced to the MF-e before the sale had its number name no sale yet; recorded
+    // now, the sale takes them (a payment undone with a failed fiscal step is still this sale's).
+    QStringList anunciados;
+    for (const qint64 id : IdPagamentos)
+        if (id > 0)
+            anunciados << QString::number(id);
+    if (!anunciados.isEmpty())
+        ExecutarFechamento(c, QStringLiteral("update respostapagamentovfpe set venda = :venda, edicao = now() "
+                                   "where empresa = :emp and venda is null "
+                                   "and idpagamentosefaz = any(string_to_array(:ids, ','))"),
+                 {{QStringLiteral("venda"), v.id_venda}, {QStringLiteral("emp"), emp},
+                  {QStringLiteral("ids"), anunciados.join(QLatin1Char(','))}});
+    t.confirmar();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Fiscal issue
+
+bool TServicoFechamento::EmiteFiscal(const QString& rota)
+{
+    const int venda = cdsVendaMesa.id_venda;
+    const int emp = Projeto.iEmp;
+    if (!geradores)
+        throw plat::Erro(QStringLiteral("O fechamento precisa da rota fiscal."));
+    IGeradoresFiscais& fiscal = *geradores;
+    auto indisponivel = [] {
+        atencao(QStringLiteral("Rota fiscal não disponível neste terminal."), plat::Icone::Aviso);
+        return false;
+    };
+    if (rota == QLatin1String("SAT")) {
+        auto g = fiscal.CriarCFe();
+        if (!g)
+            return indisponivel();
+        try {
+            if (g->Autorizar(venda, emp))
+                return true;
+            atencao(QStringLiteral("Código erro SAT: %1\r\n%2").arg(g->codigoRet).arg(g->mensagem), plat::Icone::Aviso);
+        } catch (const std::exception& e) {
+            atencao(QStringLiteral("Problema ao comunicar-se com o SAT. Detalhes do erro:\r\n") + QString::fromUtf8(e.what()),
+                    plat::Icone::Erro);
+        }
+        return false;
+    }
+    if (rota == QLatin1String("NFCE")) {
+        QString detalhes;
+        bool ok = false;
+        const bool avisar = nfce_contingencia || !sugerir_nfce_contingencia;
+        {
+            auto g = fiscal.CriarNFCe();
+            if (!g)
+                return indisponivel();
+            try {
+                ok = g->Autorizar(venda, emp, nfce_contingencia);
+                detalhes = QStringLiteral("%1\r\n%2").arg(g->codigoRet).arg(g->mensagem);
+                if (!ok && avisar)
+                    atencao(QStringLiteral("Código erro NFCe: ") + detalhes, plat::Icone::Aviso);
+            } catch (const std::exception& e) {
+                ok = false;
+                detalhes = QString::fromUtf8(e.what());
+                if (avisar)
+                    atencao(QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + detalhes, plat::Icone::Erro);
+            }
+        }
+        if (ok || !sugerir_nfce_contingencia || nfce_contingencia)
+            return ok;
+        if (!plat::PerguntarSimNao(
+                kAtencao,
+                QStringLiteral("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?\r\n\r\nSe emitida em "
+                               "contingência, a NFCe deve ser enviada a SEFAZ em até 24 horas, certifique se que este tipo de "
+                               "erro não ocorrerá no envio definitivo. Detalhes do erro:\r\n\r\n")
+                    + detalhes + QStringLiteral("\r\n\r\nEmitir em contingência?"),
+                plat::Icone::Aviso))
+            return false;
+        auto g = fiscal.CriarNFCe();
+        if (!g)
+            return indisponivel();
+        try {
+            if (g->Autorizar(venda, emp, true))
+                return true;
+            atencao(QStringLiteral("Código erro NFCe: %1\r\n%2").arg(g->codigoRet).arg(g->mensagem), plat::Icone::Aviso);
+        } catch (const std::exception& e) {
+            atencao(QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + QString::fromUtf8(e.what()),
+                    plat::Icone::Erro);
+        }
+        return false;
+    }
+    if (rota == QLatin1String("ECF")) {
+        auto g = fiscal.CriarECF();
+        if (!g)
+            return indisponivel();
+        try {
+            if (g->Emitir(venda, emp))
+                return true;
+            atencao(g->mensagem, plat::Icone::Aviso);
+        } catch (const std::exception& e) {
+            atencao(QStringLiteral("Problema ao gerar cupom fiscal. Detalhes do erro:\r\n") + QString::fromUtf8(e.what()),
+                    plat::Icone::Erro);
+        }
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Completion and compensation
+
+void TServicoFechamento::ConcluiFechamento(const QString& rota)
+{
+    TVendaMesa& v = cdsVendaMesa;
+    plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
+    const int emp = Projeto.iEmp;
+    const bool fiscal = rota != QLatin1String("IMP");
+
+    QList<TItemFechamento> itens = itens_venda;
+    // Two closings of the same products take the products' stock rows in one order, so neither waits
+    // for the other in a circle.
+    std::sort(itens.begin(), itens.end(), [](const TItemFechamento& a, const TItemFechamento& b) {
+        return a.mat_001 != b.mat_001 ? a.mat_001 < b.mat_001 : a.ite_001 < b.ite_001;
+    });
+    QStringList listados;
+    QList<SaidaEstoqueVenda> saidas;
+    for (const TItemFechamento& i : itens) {
+        listados << QString::number(i.ite_001);
+        saidas.append({i.mat_001, i.ite_001, i.id_setor, i.quantidade, i.total});
+    }
+
+    int numero_cupom = v.numero_cupom;
+    // The stock rows are taken kind by kind, each kind in key order; a writer that takes them in another
+    // order may still deadlock with this one, and the server then undoes one side, which simply runs
+    // again.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            plat::Transacao t(c);
+            // A lock of its own: ("venda", company) is what every opening waits for. The number is drawn
+            // by the closing update, which runs after the lock is granted and so sees the number of
+            // the previous holder.
+            if (!fiscal)
+                TravarNaTransacao(*c, TipoTrava::SorteioChave, plat::ChaveTrava(QStringLiteral("venda.numero_cupom"), emp));
+            MovimentarEstoqueVenda(saidas, QString(), Projeto.iUsuario, v.id_venda, plat::Agora(), c);
+            if (!listados.isEmpty())
+                ExecutarFechamento(c, QStringLiteral("update vendaitem set ite_012='S' where emp_001=:emp and ven_001=:venda "
+                                        "and ite_001 = any(cast(:itens as integer[]))"),
+                         {{QStringLiteral("emp"), emp},
+                          {QStringLiteral("venda"), v.id_venda},
+                          {QStringLiteral("itens"), QStringLiteral("{%1}").arg(listados.join(QLatin1Char(',')))}});
+            plat::Consulta fecha(c);
+            fecha.definirSQL(QStringLiteral(
+                " update venda set sit_001=1, ven_009=:valor_venda, ven_015=:liberacao,  ven_008=:valor_acrescimos, "
+                "ven_007=:valor_descontos, numero_cupom = case when :sortear then (select coalesce(max(numero_cupom), 0) + 1 "
+                "from venda where emp_001 = :emp) else numero_cupom end "
+                "where emp_001=:emp and ven_001=:id_venda and sit_001=:situacao returning numero_cupom"));
+            fecha.parametro(QStringLiteral("valor_venda"), dinheiro(v.valor_total_venda));
+            fecha.parametro(QStringLiteral("liberacao"), b_aguarda_liberacao ? 1 : 0);
+            fecha.parametro(QStringLiteral("valor_acrescimos"), dinheiro(v.valor_tx + v.total_couvert));
+            fecha.parametro(QStringLiteral("valor_descontos"), dinheiro(v.desconto));
+            fecha.parametro(QStringLiteral("sortear"), !fiscal);
+            fecha.parametro(QStringLiteral("emp"), emp);
+            fecha.parametro(QStringLiteral("id_venda"), v.id_venda);
+            fecha.parametro(QStringLiteral("situacao"), v.sit_001);
+            fecha.abrir();
+            const int fechadas = fecha.quantidade();
+            if (fechadas > 0 && !fiscal)
+                numero_cupom = fecha.inteiro(QStringLiteral("numero_cupom"));
+            if (fechadas == 0)
+                throw plat::Erro(kVendaAlteradaFechamento);
+            if (v.id_orcamento > 0)
+                ExecutarFechamento(c, QStringLiteral("update orcamento set id_situacao=1 where id_orcamento = :id_orcamento and "
+                                        "id_empresa = :id_empresa"),
+                         {{QStringLiteral("id_orcamento"), v.id_orcamento}, {QStringLiteral("id_empresa"), emp}});
+            t.confirmar();
+            break;
+        } catch (const plat::ErroBanco& e) {
+            // Joined with the caller's transaction, the deadlock undid the caller's work too: the
+            // caller runs the whole of it again.
+            if (e.codigo() != kDeadlock || tentativa >= 5 || c->emTransacao())
+                throw;
+        }
+    }
+    v.numero_cupom = numero_cupom;
+}
+
+void TServicoFechamento::DesfazFechamento()
+{
+    const TVendaMesa& v = cdsVendaMesa;
+    const int emp = Projeto.iEmp;
+    plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
+    plat::Transacao t(c);
+    const QVariantMap encerra = {{QStringLiteral("enc"), id_encerravenda}, {QStringLiteral("emp"), emp}};
+    ExecutarFechamento(c, QStringLiteral("delete from caixaitem where id_encerravenda = :enc and id_empresa=:emp and not antecipado"), encerra);
+    ExecutarFechamento(c, QStringLiteral("update caixaitem set id_encerravenda = null, item_encerravenda = null where id_encerravenda = :enc "
+                            "and id_empresa=:emp and antecipado"),
+             encerra);
+    ExecutarFechamento(c, QStringLiteral("delete from encerravendaitem where enc_001 = :enc and emp_001=:emp"), encerra);
+    ExecutarFechamento(c, QStringLiteral("delete from encerravenda where enc_001 = :enc and emp_001=:emp"), encerra);
+    ExecutarFechamento(c, QStringLiteral("delete from creceber where id_venda=:venda and id_empresa=:emp and id_situacao = 4 "
+                            "and coalesce(valor_pago, 0) = 0"),
+             {{QStringLiteral("venda"), v.id_venda}, {QStringLiteral("emp"), emp}});
+    if (id_movimento_cliente > 0) {
+        ExecutarFechamento(c, QStringLiteral("delete from movimentocontacliente where id_movimentocontacliente = :mov and id_empresa = :emp"),
+                 {{QStringLiteral("mov"), id_movimento_cliente}, {QStringLiteral("emp"), emp}});
+        ExecutarFechamento(c, QStringLiteral("update clientes set saldo_atual = coalesce(saldo_atual, 0) + :valor where cli_001 = :cli "
+                                "and emp_001 = :emp"),
+                 {{QStringLiteral("valor"), dinheiro(total_fiado)},
+                  {QStringLiteral("cli"), cliente_fiado},
+                  {QStringLiteral("emp"), emp}});
+    }
+    // The closing's update of the sale goes too: the map and a later closing read these again.
+    ExecutarFechamento(c, QStringLiteral("update venda set ven_009=:ven_009, cpf_cliente=:cpf, cli_001=:cli, nome_cliente=:nome, "
+                            "valor_couvert_m=:cm, valor_couvert_f=:cf where ven_001=:venda and emp_001=:emp"),
+             {{QStringLiteral("ven_009"), anterior.ven_009},
+              {QStringLiteral("cpf"), anterior.cpf_cliente},
+              {QStringLiteral("cli"), anterior.cli_001},
+              {QStringLiteral("nome"), anterior.nome_cliente},
+              {QStringLiteral("cm"), anterior.valor_couvert_m},
+              {QStringLiteral("cf"), anterior.valor_couvert_f},
+              {QStringLiteral("venda"), v.id_venda},
+              {QStringLiteral("emp"), emp}});
+    t.confirmar();
+    id_movimento_cliente = 0;
+    id_encerravenda = 0;
+}
+
+}  // namespace fechamento

@@ -1,0 +1,29 @@
+#pragma once
+// The program's text codec: Windows-1252 (the "ANSI" code page of the files, the wire formats and
+// the printers) to and from Unicode, and the other single-byte code pages of the POS printers,
+// each decoded byte by byte. No device or screen here: the services and fiscal documents use it.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <array>
+
+namespace plat {
+
+// One single-byte code page as Unicode: the character of each byte and the byte of each character
+// (the first byte of the page that gives it).
+struct TPaginaCodigo {
+    std::array<char32_t, 256> paraUnicode{};
+    QHash<char32_t, char> deUnicode;
+};
+
+// The pages known: 437, 850, 852, 860 and 1252. nullptr for any other; built once, shared by the
+// threads.
+const TPaginaCodigo* PaginaCodigo(int APagina);
+
+// Unicode text in Windows-1252; characters the page lacks become "?".
+QByteArray TextoParaAnsi(const QString& ATexto);
+// Windows-1252 bytes as Unicode (the five bytes the page leaves undefined keep their C1 control).
+QString AnsiParaTexto(const QByteArray& AAnsi);
+
+}  // namespace plat
