@@ -5,7 +5,7 @@
 #include <Arquivos.h>
 #include <ConfigArquivo.h>
 #include <PastaPrograma.h>
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 
 #include <QDir>
 #include <QFile>
@@ -199,7 +199,7 @@ void TVOZaTEFDArquivo::GravarArquivo(const QString& ANomeArquivo, bool ADoFlushT
         return;
     QByteArray bytes;
     for (const QString& l : m_conteudo)
-        bytes += TVOZaPosPrinter::TextoParaAnsi(l) + "\r\n";
+        bytes += plat::TextoParaAnsi(l) + "\r\n";
     QFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
         throw EVOZaTEFDArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + ANomeArquivo + QStringLiteral("\r\n")
@@ -248,7 +248,7 @@ void TVOZaTEFDArquivo::LeArquivo(const QString& ANomeArquivo)
     else if (bytes.startsWith("\xFE\xFF"))
         texto = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
     else
-        texto = TVOZaPosPrinter::AnsiParaTexto(bytes);
+        texto = plat::AnsiParaTexto(bytes);
 
     // Lines end in CR LF, CR or LF; the break after the last line opens no line of its own.
     QStringList linhas;

@@ -1,6 +1,6 @@
 #include "vovIni.h"
 
-#include <VOZaPosPrinter.h>
+#include <TextoAnsi.h>
 
 #include <QFile>
 #include <QStringDecoder>
@@ -115,7 +115,7 @@ bool TMemIniFile::CarregarArquivo(const QString& arquivo)
         QStringDecoder utf8(QStringDecoder::Utf8);
         texto = utf8.decode(bytes);
         if (utf8.hasError())
-            texto = TVOZaPosPrinter::AnsiParaTexto(bytes);
+            texto = plat::AnsiParaTexto(bytes);
     }
     if (!texto.isEmpty() && texto.front() == QChar(0xFEFF))
         texto.remove(0, 1);
