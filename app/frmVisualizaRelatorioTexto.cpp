@@ -65,9 +65,8 @@ TfrmVisualizaRelatorioTexto::TfrmVisualizaRelatorioTexto(QWidget* sender, const 
     connect(btFechar, &QPushButton::clicked, this, [this] { Cancelar(); });
 }
 
-void TfrmVisualizaRelatorioTexto::showEvent(QShowEvent* e)
+void TfrmVisualizaRelatorioTexto::FormShow()
 {
-    plat::TDialogo::showEvent(e);
     btImprimir->setFocus();
 }
 

@@ -30,8 +30,8 @@ public:
     // COLUNAS of the role's printer file: 0 when the file lacks the key, 48 when there is no file.
     int colunas() const { return m_colunas; }
 
-protected:
-    void showEvent(QShowEvent* e) override;
+    // The focus on "Imprimir".
+    void FormShow() override;
 
 private:
     QString m_impressora;
