@@ -24,7 +24,9 @@ void SalvarFormularioPDF(plat::TFormularioRelatorio& formulario, TVOZaNFeDANFeRL
     TDFeReportFortes::AjustarReport(saida, ADANFe);
     const QString arquivo = TDFeReportFortes::AjustarFiltroPDF(AFile);
     const plat::TDocumentoControles doc = plat::PrepararFormularios({&formulario});
-    plat::SalvarRelatorioPdf(plat::RelatorioDeControles(doc, titulo, TfrlDANFeRL::Criador(), palavrasChave), arquivo);
+    // Without a note the form's own title names the document.
+    plat::SalvarRelatorioPdf(
+        plat::RelatorioDeControles(doc, titulo.isEmpty() ? doc.titulo : titulo, TfrlDANFeRL::Criador(), palavrasChave), arquivo);
 }
 
 TfrlDANFeRL::TfrlDANFeRL()

@@ -1,7 +1,9 @@
 #include "VOZaNFeDANFeRLClass.h"
 
 #include "VOZaNFeDAInutRL.h"
+#include "VOZaNFeDAInutRLRetrato.h"
 #include "VOZaNFeDANFeEventoRL.h"
+#include "VOZaNFeDANFeEventoRLRetrato.h"
 #include "VOZaNFeDANFeRL.h"
 #include "VOZaNFeDANFeRLRetrato.h"
 
@@ -30,7 +32,13 @@ QString TFonte::NomeDaFace() const
     return QStringLiteral("Times New Roman");
 }
 
-TVOZaNFeDANFeRL::TVOZaNFeDANFeRL(QObject* AOwner) : TVOZaNFeDANFEClass(AOwner), m_fonte(new TFonte(this)) {}
+TVOZaNFeDANFeRL::TVOZaNFeDANFeRL(QObject* AOwner)
+    : TVOZaNFeDANFEClass(AOwner),
+      FormularioEvento([] { return std::make_unique<TfrlDANFeEventoRLRetrato>(); }),
+      FormularioInutilizacao([] { return std::make_unique<TfrmNFeDAInutRLRetrato>(); }),
+      m_fonte(new TFonte(this))
+{
+}
 
 void TVOZaNFeDANFeRL::SetExibeEAN(bool Value)
 {

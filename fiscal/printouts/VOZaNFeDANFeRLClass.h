@@ -48,7 +48,7 @@ public:
     // tiRetrato switches ExibeEAN off.
     void SetTipoDANFE(TvovTipoImpressao Value) override;
 
-    // The event and voiding printout forms. Until they are set (the tests set small ones) the event
+    // The event and voiding printout forms, the A4 portrait ones unless changed. Emptied, the event
     // and voiding operations refuse as the printout base does.
     std::function<std::unique_ptr<TfrlDANFeEventoRL>()> FormularioEvento;
     std::function<std::unique_ptr<TfrmNFeDAInutRL>()> FormularioInutilizacao;

@@ -4,6 +4,9 @@
 #include <VOZaNFeDANFeRLClass.h>
 #include <VOZaNFeDANFeRLRetrato.h>
 #include <VOZaNFeDANFeEventoRL.h>
+#include <VOZaNFeDANFeEventoRLRetrato.h>
+#include <VOZaNFeDAInutRLRetrato.h>
+#include <vovConsultasNFe.h>
 
 #include <VOZaDFeException.h>
 #include <VOZaNFe.h>
@@ -725,7 +728,9 @@ TEST_F(DANFeA4, EventosCasadosPelaChave)
 {
     const TNFe& a = NovaNota().NFe();
     const TNFe& b = NovaNota([](TNFe& n) { n.Ide.nNF = 124; }).NFe();
-    EXPECT_THROW(m_danfe.ImprimirEVENTO(), EVOZaDFeException);  // no event form yet
+    // Without an event form the operation refuses.
+    m_danfe.FormularioEvento = nullptr;
+    EXPECT_THROW(m_danfe.ImprimirEVENTO(), EVOZaDFeException);
     m_danfe.FormularioEvento = [] { return std::make_unique<EventoTeste>(); };
     auto evento = [&](const QString& chave) {
         TInfEventoCollectionItem* e = m_nfe.EventoNFe().Evento.New();
@@ -785,4 +790,266 @@ TEST_F(DANFeA4, LogoEMarcaDagua)
     EXPECT_EQ(doc.controles(S("rliMarcaDagua1"), 2).first().y, 300);
     EXPECT_NE(doc.controles(S("rliMarcaDagua1"), 1).first().y, 300);
     EXPECT_FALSE(doc.controles(S("rliLogo")).first().imagem.isNull());
+}
+
+// ---- Event and number-voiding printouts ----
+
+namespace {
+
+// An event of a note as the authority registered it.
+TInfEventoCollectionItem& NovoEvento(TVOZaNFe& nfe, TvovTpEvento tipo, const QString& chave)
+{
+    TInfEventoCollectionItem& e = *nfe.EventoNFe().Evento.New();
+    e.InfEvento.tpEvento = tipo;
+    e.InfEvento.chNFe = chave;
+    e.InfEvento.id = S("ID") + e.InfEvento.TipoEvento() + SoDigitos(chave) + S("01");
+    e.InfEvento.tpAmb = taHomologacao;
+    e.InfEvento.dhEvento = QDateTime(QDate(2024, 3, 6), QTime(9, 10, 11));
+    e.InfEvento.nSeqEvento = 1;
+    e.InfEvento.versaoEvento = S("1.00");
+    e.RetInfEvento.cStat = 135;
+    e.RetInfEvento.xMotivo = S("Evento registrado e vinculado a NF-e");
+    e.RetInfEvento.nProt = S("143240000099999");
+    e.RetInfEvento.dhRegEvento = QDateTime(QDate(2024, 3, 6), QTime(9, 10, 15));
+    return e;
+}
+
+QStringList BandasImpressas(const plat::TDocumentoControles& doc)
+{
+    QStringList nomes;
+    for (const plat::TBandaImpressa& b : doc.bandas)
+        if (!nomes.contains(b.nome))
+            nomes << b.nome;
+    return nomes;
+}
+
+QString TextoDe(const plat::TDocumentoControles& doc, const char* nome)
+{
+    const QList<plat::TControle> c = doc.controles(S(nome));
+    return c.isEmpty() ? S("(ausente)") : c.first().texto;
+}
+
+}  // namespace
+
+TEST_F(DANFeA4, EventosPorTipo)
+{
+    const TNFe& n = NovaNota().NFe();
+    const QString chave = SoDigitos(n.infNFe.ID);
+    const struct {
+        TvovTpEvento tipo;
+        std::function<void(TDetEvento&)> preencher;
+        const char* titulo;
+        QStringList bandas;
+        QStringList semBandas;
+        std::function<void(const plat::TDocumentoControles&)> verificar;
+    } casos[] = {
+        {teCCe,
+         [](TDetEvento& d) {
+             d.SetxCondUso(S("A Carta de Correcao e disciplinada pelo art. 14: I - as variaveis;II - a correcao"));
+             d.xCorrecao = S("Endereco correto;Rua Nova, 10");
+         },
+         "CARTA DE CORREÇÃO ELETRÔNICA", {S("rlbCondUso"), S("rlbCorrecao")}, {S("rlbJustificativa")},
+         [](const plat::TDocumentoControles& doc) {
+             EXPECT_EQ(TextoDe(doc, "rlmCondUso"), S("A Carta de Correcao e disciplinada pelo art. 14:\nI - as variaveis\nII - a correcao"));
+             EXPECT_EQ(TextoDe(doc, "rlmCorrecao"), S("Endereco correto\nRua Nova, 10"));
+             EXPECT_EQ(TextoDe(doc, "rllTituloCondUso"), S("CONDIÇÕES DE USO"));
+             EXPECT_FALSE(doc.controles(S("rllTituloCorrecao")).isEmpty());
+         }},
+        {teCancelamento, [](TDetEvento& d) { d.xJust = S("Pedido cancelado pelo cliente"); }, "CANCELAMENTO DE NF-E",
+         {S("rlbJustificativa"), S("rlbEmitente"), S("rlbDestinatario")}, {S("rlbCondUso"), S("rlbCorrecao")},
+         [](const plat::TDocumentoControles& doc) { EXPECT_EQ(TextoDe(doc, "rlmJustificativa"), S("Pedido cancelado pelo cliente")); }},
+        {teManifDestCiencia, [](TDetEvento& d) { d.xJust = S("nao impressa"); }, "CIÊNCIA DA EMISSÃO/OPERAÇÃO", {S("rlbJustificativa")},
+         {S("rlbCondUso"), S("rlbCorrecao")},
+         [](const plat::TDocumentoControles& doc) { EXPECT_EQ(TextoDe(doc, "rlmJustificativa"), QString()); }},
+        {teManifDestOperNaoRealizada, [](TDetEvento& d) { d.xJust = S("Mercadoria devolvida ao remetente"); }, "OPERAÇÃO NÃO REALIZADA",
+         {S("rlbJustificativa")}, {S("rlbCondUso")},
+         [](const plat::TDocumentoControles& doc) { EXPECT_EQ(TextoDe(doc, "rlmJustificativa"), S("Mercadoria devolvida ao remetente")); }},
+        {teEPECNFe,
+         [](TDetEvento& d) {
+             d.dest.CNPJCPF = S("11144477735");
+             d.vNF = D("12345.6");
+             d.vICMS = D("1.5");
+             d.vST = D("0");
+         },
+         "EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA - EPEC", {S("rlbCondUso")}, {S("rlbJustificativa"), S("rlbCorrecao")},
+         [](const plat::TDocumentoControles& doc) {
+             EXPECT_EQ(TextoDe(doc, "rllTituloCondUso"), S("DESCRIÇÃO"));
+             EXPECT_EQ(TextoDe(doc, "rlmCondUso"), S("Destinatário    : 11144477735\nValor da Nota   : 12.345,60\n"
+                                                     "Valor do ICMS   : 1,50\nValor do ICMS ST: 0,00"));
+             EXPECT_TRUE(doc.controles(S("rllTituloCorrecao")).isEmpty());
+         }},
+        {teCancSubst,
+         [](TDetEvento& d) {
+             d.xJust = S("Substituida por NFC-e");
+             d.chNFeRef = S("43240311222333000181650010000000011000000019");
+         },
+         "CANCELAMENTO DE NF-E POR SUBSTITUIÇÃO",
+         {S("rlbJustificativa"), S("rlbCondUso"), S("rlbCorrecao"), S("rlbEmitente"), S("rlbDestinatario")}, {},
+         [](const plat::TDocumentoControles& doc) {
+             EXPECT_EQ(TextoDe(doc, "rlmJustificativa"), S("Substituida por NFC-e\n43240311222333000181650010000000011000000019"));
+         }},
+        {teEncerramento, nullptr, "NOME DO EVENTO", {S("rlbJustificativa"), S("rlbCondUso"), S("rlbCorrecao")}, {}, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        m_nfe.EventoNFe().Evento.Clear();
+        TInfEventoCollectionItem& e = NovoEvento(m_nfe, c.tipo, chave);
+        if (c.preencher)
+            c.preencher(e.InfEvento.detEvento);
+        TfrlDANFeEventoRLRetrato form;
+        form.fpDANFe = &m_danfe;
+        form.fpEventoNFe = &e;
+        form.fpNFe = &n;
+        const plat::TDocumentoControles doc = plat::PrepararFormularios({&form});
+        EXPECT_EQ(TextoDe(doc, "rllTituloEvento"), S(c.titulo));
+        EXPECT_EQ(TextoDe(doc, "rllTituloEvento2"), S(c.titulo));
+        const QStringList bandas = BandasImpressas(doc);
+        for (const QString& b : c.bandas)
+            EXPECT_TRUE(bandas.contains(b)) << b.toStdString();
+        for (const QString& b : c.semBandas)
+            EXPECT_FALSE(bandas.contains(b)) << b.toStdString();
+        if (c.verificar)
+            c.verificar(doc);
+    }
+}
+
+// The event as its user reads it: the note's fields from the key, the event and its registration, and
+// the PDF named after the event's id with the event's title.
+TEST_F(DANFeA4, EventoEmPdfComENemNota)
+{
+    const TNFe& n = NovaNota().NFe();
+    const QString chave = SoDigitos(n.infNFe.ID);
+    TInfEventoCollectionItem& e = NovoEvento(m_nfe, teCancelamento, chave);
+    e.InfEvento.detEvento.xJust = S("Pedido cancelado pelo cliente");
+    m_danfe.Sistema = S("Kestrunova PDV");
+    m_danfe.Usuario = S("Ana");
+    // An event whose note is not loaded: the note's own fields only from the key.
+    TVOZaNFe outro;
+    testsupport::Configurar(outro, moNFe, false, false);
+    TInfEventoCollectionItem& solto = NovoEvento(outro, teCancelamento, chave);
+    TVOZaNFeDANFeRL danfe;
+    danfe.SetVOZaNFe(&outro);
+    danfe.SetPathPDF(PastaPdf());
+    for (bool comNota : {true, false}) {
+        SCOPED_TRACE(comNota);
+        TVOZaNFeDANFeRL& d = comNota ? m_danfe : danfe;
+        d.ImprimirEVENTOPDF();
+        const QString arquivo = d.ArquivoPDF();
+        const TInfEventoCollectionItem& ev = comNota ? e : solto;
+        EXPECT_TRUE(arquivo.endsWith(SoDigitos(ev.InfEvento.id) + S("-procEventoNFe.pdf"))) << arquivo.toStdString();
+        const QString t = PaginasPdf(arquivo).value(0);
+        for (const QString& esperado :
+             {S("CANCELAMENTO DE NF-E"), S("Não possui valor fiscal. Simples representação do evento indicado abaixo."),
+              S("MODELO SÉRIE NÚMERO MÊS / ANO DA EMISSÃO 55 001 000.000.123 03/24"), FormatarChaveAcesso(chave),
+              S("110111 Cancelamento 1 1.00"),
+              S("HOMOLOGAÇÃO - SEM VALOR FISCAL"), S("06/03/2024 09:10:11"), S("135 - Evento registrado e vinculado a NF-e"),
+              S("143240000099999"), S("06/03/2024 09:10:15")})
+            EXPECT_TRUE(t.contains(esperado)) << esperado.toStdString() << "\n" << t.toStdString();
+        EXPECT_EQ(t.contains(S("EMPRESA TESTE LTDA")), comNota);
+        EXPECT_EQ(t.contains(S("CLIENTE EXEMPLO")), comNota);
+        EXPECT_EQ(t.contains(S("Kestrunova PDV")), comNota);
+        EXPECT_EQ(t.contains(S("DATA / HORA DA IMPRESSÃO:")), comNota);
+        EXPECT_EQ(testsupport::CampoPdf(arquivo, S("Title")),
+                  comNota ? S("Evento - Nota fiscal nº 000.000.123") : S("CANCELAMENTO DE NF-E"));
+        EXPECT_EQ(BarrasPdf(arquivo), QStringList{chave});
+    }
+}
+
+TEST_F(DANFeA4, EventoDeChaveCurtaImprimeOQueTem)
+{
+    TInfEventoCollectionItem& e = NovoEvento(m_nfe, teCancelamento, S("4324031122"));
+    TfrlDANFeEventoRLRetrato form;
+    form.fpDANFe = &m_danfe;
+    form.fpEventoNFe = &e;
+    const plat::TDocumentoControles doc = plat::PrepararFormularios({&form});
+    EXPECT_EQ(TextoDe(doc, "rllModelo"), QString());
+    EXPECT_EQ(TextoDe(doc, "rllNumNFe"), QString());
+    EXPECT_EQ(TextoDe(doc, "rllEmissao"), S("03/24"));
+    EXPECT_EQ(TextoDe(doc, "rllSerie"), QString());
+    EXPECT_EQ(TextoDe(doc, "rllChave"), FormatarChaveAcesso(S("4324031122")));
+    EXPECT_FALSE(BandasImpressas(doc).contains(S("rlbEmitente")));
+}
+
+// Negrito makes the values bold or plain; Courier New prints every control one point smaller, in the
+// event and in the voiding printouts.
+TEST_F(DANFeA4, FontesDoEventoEDaInutilizacao)
+{
+    TInfEventoCollectionItem& e = NovoEvento(m_nfe, teCancelamento, SoDigitos(NovaNota().NFe().infNFe.ID));
+    auto evento = [&] {
+        TfrlDANFeEventoRLRetrato form;
+        form.fpDANFe = &m_danfe;
+        form.fpEventoNFe = &e;
+        return plat::PrepararFormularios({&form});
+    };
+    auto inutilizacao = [&] {
+        TfrmNFeDAInutRLRetrato form;
+        form.fpDANFe = &m_danfe;
+        form.fpInutNFe = &m_nfe.InutNFe();
+        return plat::PrepararFormularios({&form});
+    };
+    m_danfe.Fonte().Negrito = false;
+    const plat::TDocumentoControles arial = evento();
+    EXPECT_FALSE(arial.controles(S("rllStatus")).first().negrito);
+    EXPECT_TRUE(arial.controles(S("rllTituloEvento")).first().negrito);
+    m_danfe.Fonte().Negrito = true;
+    EXPECT_TRUE(evento().controles(S("rllStatus")).first().negrito);
+    const plat::TDocumentoControles times = inutilizacao();
+    m_danfe.Fonte().Nome = nfCourierNew;
+    const plat::TDocumentoControles courier = evento();
+    const plat::TDocumentoControles courierInut = inutilizacao();
+    m_danfe.Fonte().Nome = nfTimesNewRoman;
+    const plat::TDocumentoControles timesEvento = evento();
+    for (const char* nome : {"rllStatus", "rllStatus_Legenda", "rllTituloEvento", "rllLinha1"}) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(courier.controles(S(nome)).first().familia, S("Courier New"));
+        EXPECT_EQ(courier.controles(S(nome)).first().pontos, timesEvento.controles(S(nome)).first().pontos - 1);
+        EXPECT_EQ(timesEvento.controles(S(nome)).first().familia, S("Times New Roman"));
+    }
+    for (const char* nome : {"rllNumeracao", "rllTitulo", "rllSistema"}) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(courierInut.controles(S(nome)).first().familia, S("Courier New"));
+        EXPECT_EQ(courierInut.controles(S(nome)).first().pontos, times.controles(S(nome)).first().pontos - 1);
+    }
+}
+
+TEST_F(DANFeA4, InutilizacaoEmPdf)
+{
+    TRetInutNFe& r = m_nfe.InutNFe().RetInutNFe();
+    m_nfe.InutNFe().IDInutilizacao = S("ID43241122233300018155001000000010000000015");
+    r.tpAmb = taHomologacao;
+    r.cUF = 43;
+    r.ano = 24;
+    r.Modelo = 55;
+    r.Serie = 1;
+    r.nNFIni = 10;
+    r.nNFFin = 15;
+    r.cStat = 102;
+    r.xMotivo = S("Inutilização de número homologado");
+    r.nProt = S("143240000077777");
+    r.dhRecbto = QDateTime(QDate(2024, 3, 7), QTime(14, 15, 16));
+    r.xJust = S("Falha no sistema ao emitir as notas");
+    for (const QString& sistema : {QString(), S("Kestrunova Retaguarda")}) {
+        SCOPED_TRACE(sistema.toStdString());
+        m_danfe.Sistema = sistema;
+        m_danfe.Usuario.clear();
+        m_danfe.ImprimirINUTILIZACAOPDF();
+        const QString arquivo = m_danfe.ArquivoPDF();
+        EXPECT_TRUE(arquivo.endsWith(S("43241122233300018155001000000010000000015-procInutNFe.pdf"))) << arquivo.toStdString();
+        EXPECT_EQ(testsupport::CampoPdf(arquivo, S("Title")), S("Inutilização"));
+        const QString t = PaginasPdf(arquivo).value(0);
+        for (const QString& esperado :
+             {S("INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E"), S("ORGÃO AMBIENTE 43 HOMOLOGAÇÃO - SEM VALOR FISCAL"),
+              S("ANO MODELO SÉRIE NÚMERAÇÃO INUTILIZADA 24 55 1 10 a 15"), S("102 - Inutilização de número homologado"), S("143240000077777 07/03/2024 14:15:16"),
+              S("Falha no sistema ao emitir as notas"), S("DATA E HORA DA IMPRESSÃO:"),
+              sistema.isEmpty() ? S("Kestrunova") : sistema})
+            EXPECT_TRUE(t.contains(esperado)) << esperado.toStdString() << "\n" << t.toStdString();
+        // The issuer's band stays hidden.
+        EXPECT_FALSE(t.contains(S("EMITENTE")));
+    }
+    m_danfe.Sistema.clear();
+    m_danfe.Usuario = S("Ana");
+    TfrmNFeDAInutRLRetrato form;
+    form.fpDANFe = &m_danfe;
+    form.fpInutNFe = &m_nfe.InutNFe();
+    EXPECT_EQ(TextoDe(plat::PrepararFormularios({&form}), "rllSistema"), S("Ana"));
 }
