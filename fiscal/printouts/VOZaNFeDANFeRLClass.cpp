@@ -6,6 +6,7 @@
 #include "VOZaNFeDANFeEventoRLRetrato.h"
 #include "VOZaNFeDANFeRL.h"
 #include "VOZaNFeDANFeRLRetrato.h"
+#include "VOZaNFeDANFeRLSimplificado.h"
 
 #include <VOZaNFe.h>
 #include <VOZaNFeNotasFiscais.h>
@@ -80,19 +81,17 @@ QList<const TNFe*> TVOZaNFeDANFeRL::Notas(const TNFe* ANFe) const
 
 void TVOZaNFeDANFeRL::VerificarFormaDANFE(const char* operacao) const
 {
-    // The landscape and simplified forms are not drawn yet.
-    if (TipoDANFE == tiPaisagem || TipoDANFE == tiSimplificado)
+    // The landscape form is not drawn yet.
+    if (TipoDANFE == tiPaisagem)
         NaoImplementado(operacao);
 }
 
-namespace {
-
-std::unique_ptr<TfrlDANFeRL> Retrato()
+TfrlDANFeRL::TClasse TVOZaNFeDANFeRL::Formulario() const
 {
-    return std::make_unique<TfrlDANFeRLRetrato>();
+    if (TipoDANFE == tiSimplificado)
+        return [] { return std::make_unique<TfrlDANFeRLSimplificado>(); };
+    return [] { return std::make_unique<TfrlDANFeRLRetrato>(); };
 }
-
-}  // namespace
 
 void TVOZaNFeDANFeRL::ImprimirDANFE(const TNFe* ANFe)
 {
@@ -100,7 +99,7 @@ void TVOZaNFeDANFeRL::ImprimirDANFE(const TNFe* ANFe)
     const QList<const TNFe*> notas = Notas(ANFe);
     if (notas.isEmpty())
         return;
-    TfrlDANFeRL::Imprimir(Retrato, *this, notas);
+    TfrlDANFeRL::Imprimir(Formulario(), *this, notas);
 }
 
 void TVOZaNFeDANFeRL::ImprimirDANFECancelado(const TNFe* ANFe)
@@ -121,7 +120,7 @@ void TVOZaNFeDANFeRL::ImprimirDANFEPDF(const TNFe* ANFe)
     m_arquivoPDF.clear();
     for (const TNFe* nota : Notas(ANFe)) {
         const QString arquivo = PathPDF() + SoDigitos(nota->infNFe.ID) + QStringLiteral("-nfe.pdf");
-        TfrlDANFeRL::SalvarPDF(Retrato, *this, *nota, arquivo);
+        TfrlDANFeRL::SalvarPDF(Formulario(), *this, *nota, arquivo);
         AcrescentarArquivoPDF(arquivo);
     }
 }

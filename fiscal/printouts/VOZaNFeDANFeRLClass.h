@@ -10,6 +10,7 @@
 #include <memory>
 
 class TfrlDANFeEventoRL;
+class TfrlDANFeRL;
 class TfrmNFeDAInutRL;
 class TInfEventoCollectionItem;
 
@@ -69,6 +70,8 @@ private:
     // The note an event belongs to: the one given, else the first loaded note with its key's digits.
     const TNFe* NotaDoEvento(const TInfEventoCollectionItem& evento, const TNFe* ANFe) const;
     void VerificarFormaDANFE(const char* operacao) const;
+    // The DANFE form of TipoDANFE: the simplified one, else the portrait.
+    std::function<std::unique_ptr<TfrlDANFeRL>()> Formulario() const;
 
     TFonte* m_fonte;
     bool m_exibeEAN = false;

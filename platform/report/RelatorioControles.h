@@ -115,6 +115,8 @@ class TFormularioRelatorio {
 public:
     QString titulo;
     double largura = 794, altura = 1123;  // units (A4 portrait)
+    // Roll paper: one page as tall as the content (altura is only the design height).
+    bool alturaIlimitada = false;
     double margemEsquerda = 7, margemDireita = 7, margemSuperior = 7, margemInferior = 7;  // mm
     QList<TBandaControles> bandas;    // in print order within each kind
     QList<TControle> fundoPagina;     // on the page behind the bands (a watermark), page coordinates

@@ -6,6 +6,7 @@
 #include <VOZaNFeDANFeEventoRL.h>
 #include <VOZaNFeDANFeEventoRLRetrato.h>
 #include <VOZaNFeDAInutRLRetrato.h>
+#include <VOZaNFeDANFeRLSimplificado.h>
 #include <vovConsultasNFe.h>
 
 #include <VOZaDFeException.h>
@@ -677,12 +678,16 @@ TEST_F(DANFeA4, TipoDANFEEExibeEAN)
     EXPECT_EQ(m_danfe.Fonte().parent(), &m_danfe);
 
     const TNFe& n = NovaNota().NFe();
-    // The NFC-e type prints the portrait form here; landscape and simplified are refused.
+    // The NFC-e type prints the portrait form here, the simplified type its own; landscape is refused.
     m_danfe.SetTipoDANFE(tiNFCe);
     m_danfe.ImprimirDANFE(&n);
     ASSERT_EQ(m_impressao.relatorios.size(), 1);
     EXPECT_EQ(m_impressao.relatorios.first().nome, SoDigitos(n.infNFe.ID));
-    for (TvovTipoImpressao t : {tiPaisagem, tiSimplificado}) {
+    m_danfe.SetTipoDANFE(tiSimplificado);
+    m_danfe.ImprimirDANFE(&n);
+    ASSERT_EQ(m_impressao.relatorios.size(), 2);
+    EXPECT_EQ(m_impressao.relatorios.last().nome, S("NF-e: 000.000.123"));
+    for (TvovTipoImpressao t : {tiPaisagem}) {
         m_danfe.SetTipoDANFE(t);
         try {
             m_danfe.ImprimirDANFE(&n);
@@ -1052,4 +1057,105 @@ TEST_F(DANFeA4, InutilizacaoEmPdf)
     form.fpDANFe = &m_danfe;
     form.fpInutNFe = &m_nfe.InutNFe();
     EXPECT_EQ(TextoDe(plat::PrepararFormularios({&form}), "rllSistema"), S("Ana"));
+}
+
+// ---- Simplified DANFE ----
+
+TEST_F(DANFeA4, SimplificadoNumaPaginaDe90mm)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) {
+        Itens(nota, 40);
+        nota.Emit.EnderEmit.nro = S("0");
+        nota.Dest.EnderDest.nro.clear();
+        nota.Total.ICMSTot.vNF = D("0");
+        nota.Total.ICMSTot.vTotTrib = D("1.5");
+        for (int i = 1; i <= 20; ++i) {
+            TDupCollectionItem* d = nota.Cobr.Dup.New();
+            d->nDup = QString::number(i).rightJustified(3, QLatin1Char('0'));
+            d->dVenc = QDateTime(QDate(2024, 4, 1).addMonths(i - 1), QTime(0, 0));
+            d->vDup = D("10");
+        }
+    }).NFe();
+    m_danfe.SetTipoDANFE(tiSimplificado);
+    const QString arquivo = Pdf(n);
+    EXPECT_TRUE(arquivo.endsWith(SoDigitos(n.infNFe.ID) + S("-nfe.pdf")));
+    // One page 90 mm wide (255 points), as long as the note.
+    const QString info = testsupport::Executar(QStringLiteral("pdfinfo"), {arquivo});
+    EXPECT_TRUE(info.contains(QRegularExpression(S("Pages:\\s+1\\n")))) << info.toStdString();
+    static const QRegularExpression tamanho(S("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const QRegularExpressionMatch m = tamanho.match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), 255.1, 0.5);
+    EXPECT_GT(m.captured(2).toDouble(), 280 / 25.4 * 72);
+    const QStringList paginas = PaginasPdf(arquivo);
+    ASSERT_EQ(paginas.size(), 1);
+    const QString t = paginas.first();
+    EXPECT_EQ(t.count(S("DANFE Simplificado da NF-e")), 1);
+    EXPECT_TRUE(t.contains(FormatarChaveAcesso(n.infNFe.ID)));
+    EXPECT_TRUE(t.contains(S("Protocolo de Autorização 143240000012345 05/03/2024 08:07:30"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(S("Número: 000.000.123 - Série: 001")));
+    // A Simples Nacional note reads "Csosn" from the first page.
+    EXPECT_TRUE(t.contains(S("Cfop Csosn Qtd")));
+    EXPECT_TRUE(t.contains(S("040 40 ")));
+    EXPECT_TRUE(t.contains(S("Qtde Total de Itens Valor Total 40 0,00")));
+    // Address numbers: "0" is left out, an empty one still followed by ", ".
+    EXPECT_TRUE(t.contains(S("RUA DOS ANDRADAS, CENTRO, PORTO ALEGRE/ RS")));
+    EXPECT_TRUE(t.contains(S("AV BORGES DE MEDEIROS, , PRAIA DE BELAS")));
+    EXPECT_TRUE(t.contains(S("015 01/06/2025 10,00"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(S("016 01/07/2025")));
+    EXPECT_TRUE(t.contains(S("Valor aprox. dos tributos: 1,50(0,00%)(Fonte: IBPT)")));
+    EXPECT_EQ(testsupport::CampoPdf(arquivo, S("Title")), S("DANFE - Nota fiscal nº 000.000.123"));
+    EXPECT_EQ(BarrasPdf(arquivo), QStringList{SoDigitos(n.infNFe.ID)});
+}
+
+TEST_F(DANFeA4, SimplificadoLinhaDeStatus)
+{
+    const struct {
+        TvovTipoAmbiente ambiente;
+        int cStat;
+        bool cancelada;
+        TvovTipoEmissao emissao;
+        const char* status;
+        const char* protocolo;
+    } casos[] = {
+        {taProducao, 100, false, teNormal, "", "Protocolo de Autorização"},
+        {taHomologacao, 100, false, teNormal, "HOMOLOGAÇÂO - SEM VALOR FISCAL", "Protocolo de Autorização"},
+        {taHomologacao, 101, false, teNormal, "NF-e CANCELADA", "Protocolo de Homologação de Cancelamento"},
+        {taProducao, 100, true, teNormal, "NF-e CANCELADA", "Protocolo de Autorização"},
+        {taProducao, 155, false, teSCAN, "NF-e CANCELADA", "Protocolo de Homologação de Cancelamento"},
+        {taProducao, 110, false, teNormal, "NF-e DENEGADA", "Protocolo de Denegação de Uso"},
+        {taProducao, 205, false, teNormal, "NF-e DENEGADA", "Protocolo de Denegação de Uso"},
+        {taProducao, 301, false, teNormal, "NF-e DENEGADA", "Protocolo de Denegação de Uso"},
+        {taProducao, 302, false, teNormal, "NF-e DENEGADA", "Protocolo de Denegação de Uso"},
+        {taProducao, 303, false, teNormal, "NF-e DENEGADA", "Protocolo de Denegação de Uso"},
+        {taProducao, 539, false, teNormal, "Duplicidade de NF-e", "Protocolo de Autorização:"},
+        {taHomologacao, 101, false, teFSDA, "DANFE em Contingencia - impresso em decorrencia de problemas tecnicos",
+         "Protocolo de Autorização:"},
+        {taHomologacao, 0, false, teNormal, "HOMOLOGAÇÂO - SEM VALOR FISCAL", "Protocolo de Autorização:"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cStat);
+        TNFe n;
+        n.Ide.tpAmb = c.ambiente;
+        n.Ide.tpEmis = c.emissao;
+        n.procNFe.cStat = c.cStat;
+        n.procNFe.xMotivo = S("Duplicidade de NF-e");
+        EXPECT_EQ(TfrlDANFeRLSimplificado::TextoStatus(n, c.cancelada), S(c.status));
+        EXPECT_EQ(TfrlDANFeRLSimplificado::DescricaoProtocolo(n), S(c.protocolo));
+    }
+    // The line shows only when it has something to say; ProtocoloNFE replaces the protocol text.
+    const TNFe& n = NovaNota([](TNFe& nota) { nota.procNFe.cStat = 301; }).NFe();
+    TfrlDANFeRLSimplificado form;
+    form.fpNFe = &n;
+    form.fpDANFe = &m_danfe;
+    form.ProtocoloNFE(S("PROTOCOLO MANUAL"));
+    const plat::TDocumentoControles doc = plat::PrepararFormularios({&form});
+    EXPECT_EQ(doc.controles(S("rllMsgTipoEmissao")).value(0).texto, S("NF-e DENEGADA"));
+    EXPECT_EQ(doc.controles(S("rllProtocolo")).value(0).texto, S("PROTOCOLO MANUAL"));
+    m_danfe.Protocolo.clear();
+    const TNFe& normal = NovaNota().NFe();
+    TfrlDANFeRLSimplificado outro;
+    outro.fpNFe = &normal;
+    outro.fpDANFe = &m_danfe;
+    EXPECT_TRUE(plat::PrepararFormularios({&outro}).controles(S("rllMsgTipoEmissao")).isEmpty());
 }
