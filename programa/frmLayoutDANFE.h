@@ -1,0 +1,26 @@
+#pragma once
+// The layout the DANFE of an NF-e file prints in: portrait or simplified (the landscape form is not
+// drawn yet). "OK" confirms the choice, "Cancelar" prints nothing.
+#include <Modal.h>
+
+#include <vovConversao.h>
+
+class QPushButton;
+class QRadioButton;
+
+namespace programa {
+
+class TfrmLayoutDANFE : public plat::TDialogo {
+    Q_OBJECT
+public:
+    explicit TfrmLayoutDANFE(QWidget* dono = nullptr);
+
+    QRadioButton* rbRetrato;
+    QRadioButton* rbSimplificado;
+    QPushButton* btnOk;
+    QPushButton* btnCancelar;
+
+    TvovTipoImpressao Layout() const;
+};
+
+}  // namespace programa
