@@ -408,8 +408,13 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalEECFAbremOFormularioDeConfiguracao)
     });
     QStringList botoes;
     QStringList paginas;
+    QStringList fiscais;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfiguracao"), [&](QDialog* d) {
         auto* c = static_cast<TfrmConfiguracao*>(d);
+        // The fiscal tools sit in the certificate and SAT groups.
+        for (const char* nome : {"btnSelecionarCertificado", "btnExtrairLog"})
+            if (auto* b = c->findChild<QPushButton*>(QLatin1String(nome)))
+                fiscais << b->text() + QLatin1Char(' ') + b->parentWidget()->objectName();
         paginas.clear();
         for (int i = 0; i < c->pcPrincipal->count(); ++i)
             if (c->pcPrincipal->isTabVisible(i))
@@ -432,6 +437,7 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalEECFAbremOFormularioDeConfiguracao)
     ASSERT_TRUE(menu->dxRibbon1->visivel(QStringLiteral(" &ATENDIMENTOS")));
     executar(QStringLiteral("CONFIGURAÇÃO PRINCIPAL"));
     EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_configuracao")});
+    EXPECT_EQ(fiscais, (QStringList{QStringLiteral("Selecionar Certificado gbCertificado"), QStringLiteral("Extrair Log gbSAT")}));
     const QStringList papeis = {QStringLiteral("BALCAO"), QStringLiteral("COZINHA"),  QStringLiteral("BAR"),
                                 QStringLiteral("SALAO"),  QStringLiteral("AMBIENTE"), QStringLiteral("CAIXA"),
                                 QStringLiteral("DELIVERY"), QStringLiteral("TERMICA")};
