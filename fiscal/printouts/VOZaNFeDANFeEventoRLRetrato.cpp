@@ -340,8 +340,11 @@ void TfrlDANFeEventoRLRetrato::MontarCondUso()
     c.antesDeImprimir = [](TBandaControles& banda, plat::TEstadoImpressao&, bool&) {
         const TControle& m = *banda.controle(QStringLiteral("rlmCondUso"));
         TControle& t = *banda.controle(QStringLiteral("rllTituloCorrecao"));
-        t.y = m.y + plat::LinhasMemo(m) * plat::AlturaLinhaUnidades(m) + 4;
-        banda.altura = t.visivel ? t.base() + 2 : t.y;
+        const double linha = plat::AlturaLinhaUnidades(m);
+        const int linhas = qMax(1, plat::LinhasMemo(m));
+        t.y = m.y + linhas * linha + 4;
+        // The layer adds the memo's growth to the band's height itself.
+        banda.altura = (t.visivel ? t.base() + 2 : t.y) - (linhas - 1) * linha;
     };
 
     TBandaControles& r = NovaBanda(*this, QStringLiteral("rlbCorrecao"), TTipoBandaControles::Resumo, 30);
