@@ -6,6 +6,7 @@
 #include "VOZaNFeDANFeEventoRLRetrato.h"
 #include "VOZaNFeDANFeRL.h"
 #include "VOZaNFeDANFeRLRetrato.h"
+#include "VOZaNFeDANFeRLPaisagem.h"
 #include "VOZaNFeDANFeRLSimplificado.h"
 
 #include <VOZaNFe.h>
@@ -79,23 +80,17 @@ QList<const TNFe*> TVOZaNFeDANFeRL::Notas(const TNFe* ANFe) const
     return notas;
 }
 
-void TVOZaNFeDANFeRL::VerificarFormaDANFE(const char* operacao) const
-{
-    // The landscape form is not drawn yet.
-    if (TipoDANFE == tiPaisagem)
-        NaoImplementado(operacao);
-}
-
 TfrlDANFeRL::TClasse TVOZaNFeDANFeRL::Formulario() const
 {
     if (TipoDANFE == tiSimplificado)
         return [] { return std::make_unique<TfrlDANFeRLSimplificado>(); };
+    if (TipoDANFE == tiPaisagem)
+        return [] { return std::make_unique<TfrlDANFeRLPaisagem>(); };
     return [] { return std::make_unique<TfrlDANFeRLRetrato>(); };
 }
 
 void TVOZaNFeDANFeRL::ImprimirDANFE(const TNFe* ANFe)
 {
-    VerificarFormaDANFE("ImprimirDANFE");
     const QList<const TNFe*> notas = Notas(ANFe);
     if (notas.isEmpty())
         return;
@@ -116,7 +111,6 @@ void TVOZaNFeDANFeRL::ImprimirDANFECancelado(const TNFe* ANFe)
 
 void TVOZaNFeDANFeRL::ImprimirDANFEPDF(const TNFe* ANFe)
 {
-    VerificarFormaDANFE("ImprimirDANFEPDF");
     m_arquivoPDF.clear();
     for (const TNFe* nota : Notas(ANFe)) {
         const QString arquivo = PathPDF() + SoDigitos(nota->infNFe.ID) + QStringLiteral("-nfe.pdf");

@@ -69,8 +69,7 @@ private:
     QList<const TNFe*> Notas(const TNFe* ANFe) const;
     // The note an event belongs to: the one given, else the first loaded note with its key's digits.
     const TNFe* NotaDoEvento(const TInfEventoCollectionItem& evento, const TNFe* ANFe) const;
-    void VerificarFormaDANFE(const char* operacao) const;
-    // The DANFE form of TipoDANFE: the simplified one, else the portrait.
+    // The DANFE form of TipoDANFE: the simplified or landscape one, else the portrait.
     std::function<std::unique_ptr<TfrlDANFeRL>()> Formulario() const;
 
     TFonte* m_fonte;

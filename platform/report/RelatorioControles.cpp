@@ -531,6 +531,16 @@ void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina)
             p.setFont(fonteFina(c));
             p.setPen(c.cor.isValid() ? c.cor : QColor(Qt::black));
             const QString texto = comPaginas(c.texto, pagina.pagina, pagina.paginas);
+            if (c.tipo == TTipoControle::Rotulo && c.rotacao == 90) {
+                // Turned a quarter left: the box's height is the line's length.
+                p.save();
+                p.translate(caixa.left(), caixa.bottom());
+                p.rotate(-90);
+                p.drawText(QRectF(0, 0, qMax(caixa.height(), 1.0), qMax(caixa.width(), 1.0)), flagsDe(c.alinhamento) | Qt::TextDontClip,
+                           texto);
+                p.restore();
+                break;
+            }
             if (c.tipo == TTipoControle::Rotulo) {
                 p.drawText(QRectF(caixa.x(), caixa.y(), qMax(caixa.width(), 1.0), qMax(caixa.height(), 1.0)),
                            flagsDe(c.alinhamento) | Qt::TextDontClip, texto);

@@ -41,6 +41,8 @@ struct TControle {
     QColor fundo;              // filled behind the control; none when not set
     int tag = 0;
     bool visivel = true;
+    // Labels only: 90 reads the text bottom to top inside the box (its width then runs down the page).
+    int rotacao = 0;
     double espessura = 1;      // pen of frames and lines, units
     QImage imagem;             // pictures; one-bit ones (barcodes) are enlarged without smoothing
     TModoImagem modo = TModoImagem::Ajustar;

@@ -6,6 +6,7 @@
 #include <VOZaNFeDANFeEventoRL.h>
 #include <VOZaNFeDANFeEventoRLRetrato.h>
 #include <VOZaNFeDAInutRLRetrato.h>
+#include <VOZaNFeDANFeRLPaisagem.h>
 #include <VOZaNFeDANFeRLSimplificado.h>
 #include <vovConsultasNFe.h>
 
@@ -147,7 +148,7 @@ protected:
     }
 
     // The report prepared as it prints, for its geometry.
-    plat::TDocumentoControles Preparado(const TNFe& n, TfrlDANFeRLRetrato& form)
+    plat::TDocumentoControles Preparado(const TNFe& n, TfrlDANFeRL& form)
     {
         form.fpNFe = &n;
         form.fpDANFe = &m_danfe;
@@ -678,7 +679,7 @@ TEST_F(DANFeA4, TipoDANFEEExibeEAN)
     EXPECT_EQ(m_danfe.Fonte().parent(), &m_danfe);
 
     const TNFe& n = NovaNota().NFe();
-    // The NFC-e type prints the portrait form here, the simplified type its own; landscape is refused.
+    // The NFC-e type prints the portrait form here, the simplified and landscape types their own.
     m_danfe.SetTipoDANFE(tiNFCe);
     m_danfe.ImprimirDANFE(&n);
     ASSERT_EQ(m_impressao.relatorios.size(), 1);
@@ -687,15 +688,10 @@ TEST_F(DANFeA4, TipoDANFEEExibeEAN)
     m_danfe.ImprimirDANFE(&n);
     ASSERT_EQ(m_impressao.relatorios.size(), 2);
     EXPECT_EQ(m_impressao.relatorios.last().nome, S("NF-e: 000.000.123"));
-    for (TvovTipoImpressao t : {tiPaisagem}) {
-        m_danfe.SetTipoDANFE(t);
-        try {
-            m_danfe.ImprimirDANFE(&n);
-            ADD_FAILURE() << "no refusal";
-        } catch (const EVOZaDFeException& e) {
-            EXPECT_EQ(e.mensagem(), S("ImprimirDANFE não implementado em: TVOZaNFeDANFeRL"));
-        }
-    }
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    m_danfe.ImprimirDANFE(&n);
+    ASSERT_EQ(m_impressao.relatorios.size(), 3);
+    EXPECT_EQ(m_impressao.relatorios.last().nome, SoDigitos(n.infNFe.ID));
     for (auto op : {&TVOZaNFeDANFeRL::ImprimirDANFEResumido, &TVOZaNFeDANFeRL::ImprimirDANFEResumidoPDF})
         EXPECT_THROW((m_danfe.*op)(&n), EVOZaDFeException);
     TVOZaNFeDANFeRL solto;
@@ -1158,4 +1154,96 @@ TEST_F(DANFeA4, SimplificadoLinhaDeStatus)
     outro.fpNFe = &normal;
     outro.fpDANFe = &m_danfe;
     EXPECT_TRUE(plat::PrepararFormularios({&outro}).controles(S("rllMsgTipoEmissao")).isEmpty());
+}
+
+namespace {
+
+// A note with many items and instalments, for the landscape form.
+void NotaPaisagem(TNFe& nota, int itens, int duplicatas)
+{
+    nota.Det.Items(0)->Prod.cEAN = S("7891234567895");
+    for (int i = 1; i <= duplicatas; ++i) {
+        TDupCollectionItem* d = nota.Cobr.Dup.New();
+        d->nDup = QString::number(i).rightJustified(3, QLatin1Char('0'));
+        d->dVenc = QDateTime(QDate(2024, 4, 1).addMonths(i - 1), QTime(0, 0));
+        d->vDup = D("10");
+    }
+    const TDetCollectionItem modelo = *nota.Det.Items(0);
+    for (int i = 1; i < itens; ++i) {
+        TDetCollectionItem* d = nota.Det.New();
+        d->Assign(modelo);
+        d->Prod.nItem = i + 1;
+        d->Prod.cProd = S("COD%1").arg(i + 1);
+        d->Prod.xProd = S("PRODUTO %1").arg(i + 1);
+    }
+}
+
+}  // namespace
+
+TEST_F(DANFeA4, PaisagemComCanhotoNaPrimeiraPagina)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) { NotaPaisagem(nota, 80, 16); }).NFe();
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    m_danfe.SetExibeEAN(true);
+    const QString arquivo = Pdf(n);
+    const QString info = testsupport::Executar(QStringLiteral("pdfinfo"), {arquivo});
+    EXPECT_TRUE(info.contains(QRegularExpression(S("Page size:\\s+842 x 595 pts")))) << info.toStdString();
+    const QStringList paginas = PaginasPdf(arquivo);
+    ASSERT_GE(paginas.size(), 2);
+    const QString p1 = paginas.first();
+    EXPECT_TRUE(p1.contains(S("Nº 000.000.123"))) << p1.toStdString();
+    EXPECT_TRUE(p1.contains(S("SÉRIE 1")));
+    EXPECT_TRUE(p1.contains(S("RECEBEMOS DE")));
+    EXPECT_TRUE(p1.contains(S("7891234567895")));
+    EXPECT_TRUE(p1.contains(S("015 01/06/2025 10,00"))) << p1.toStdString();
+    EXPECT_FALSE(p1.contains(S("016 01/07/2025")));
+    EXPECT_TRUE(p1.contains(S("DADOS ADICIONAIS")) || p1.contains(S("INFORMAÇÕES COMPLEMENTARES")));
+    // The stub and the footers only on page 1; the following pages carry the header and the grid.
+    const QString p2 = paginas.at(1);
+    EXPECT_FALSE(p2.contains(S("RECEBEMOS DE")));
+    EXPECT_FALSE(p2.contains(S("INFORMAÇÕES COMPLEMENTARES")));
+    EXPECT_TRUE(p2.contains(FormatarChaveAcesso(n.infNFe.ID)));
+    EXPECT_TRUE(paginas.join(QLatin1Char(' ')).contains(S("PRODUTO 80")));
+    EXPECT_EQ(BarrasPdf(arquivo), QStringList{SoDigitos(n.infNFe.ID)});
+
+    TfrlDANFeRLPaisagem form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    ASSERT_GE(doc.paginas.size(), 2);
+    EXPECT_DOUBLE_EQ(doc.largura, 1123);
+    // Three rows of instalments: frame 27 + 12 a further row, the band one more.
+    EXPECT_EQ(doc.banda(S("rlbFatura"))->altura, 27 + 12 * 2 + 1);
+    // Page 1: the strip on the left, the bands beside it; page 2 from the left edge, the key box wider.
+    const QList<plat::TControle> canhoto = doc.controles(S("pnlCanhoto"));
+    ASSERT_EQ(canhoto.size(), 1);
+    EXPECT_TRUE(canhoto.first().visivel);
+    const plat::TControle chave1 = doc.controles(S("rliChave")).first();
+    const plat::TControle chave2 = doc.controles(S("rliChave"), 2).first();
+    EXPECT_DOUBLE_EQ(chave2.largura - chave1.largura, 73);
+    EXPECT_DOUBLE_EQ(chave1.x - chave2.x, 73);
+    EXPECT_TRUE(doc.controles(S("pnlCanhoto"), 2).isEmpty() || !doc.controles(S("pnlCanhoto"), 2).first().visivel);
+    EXPECT_EQ(doc.controles(S("txtEAN")).first().texto, S("7891234567895"));
+    EXPECT_EQ(doc.controles(S("txtCodigo")).first().texto, n.Det.Items(0)->Prod.cProd);
+}
+
+TEST_F(DANFeA4, PaisagemCanhotoADireitaEStatus)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) {
+        NotaPaisagem(nota, 3, 0);
+        nota.procNFe.cStat = 302;
+    }).NFe();
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    m_danfe.PosCanhoto = prRodape;
+    TfrlDANFeRLPaisagem form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    ASSERT_EQ(doc.paginas.size(), 1);
+    // The strip on the right, the bands from the left edge.
+    EXPECT_GT(doc.controles(S("pnlCanhoto")).first().x, doc.controles(S("rliChave")).first().x);
+    EXPECT_LT(doc.controles(S("rliEmitente")).first().x, 40);
+    EXPECT_EQ(doc.controles(S("rllXmotivo")).first().texto, S("NF-e DENEGADA"));
+    ASSERT_NE(doc.banda(S("rlbCanceladaDenegada")), nullptr);
+    EXPECT_EQ(doc.controles(S("rllCanceladaDenegada")).first().texto, S("NF-e DENEGADA"));
+    // No instalments: no instalment band.
+    EXPECT_EQ(doc.banda(S("rlbFatura")), nullptr);
+    const QString t = PaginasPdf(Pdf(n)).join(QLatin1Char(' '));
+    EXPECT_TRUE(t.contains(S("NF-e DENEGADA")));
 }
