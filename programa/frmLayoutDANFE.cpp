@@ -16,10 +16,13 @@ TfrmLayoutDANFE::TfrmLayoutDANFE(QWidget* dono) : plat::TDialogo(dono)
     rbRetrato = new QRadioButton(QStringLiteral("Retrato (A4)"), grupo);
     rbRetrato->setObjectName(QStringLiteral("rbRetrato"));
     rbRetrato->setChecked(true);
+    rbPaisagem = new QRadioButton(QStringLiteral("Paisagem (A4)"), grupo);
+    rbPaisagem->setObjectName(QStringLiteral("rbPaisagem"));
     rbSimplificado = new QRadioButton(QStringLiteral("Simplificado (bobina de 90 mm)"), grupo);
     rbSimplificado->setObjectName(QStringLiteral("rbSimplificado"));
     auto* opcoes = new QVBoxLayout(grupo);
     opcoes->addWidget(rbRetrato);
+    opcoes->addWidget(rbPaisagem);
     opcoes->addWidget(rbSimplificado);
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -39,6 +42,8 @@ TfrmLayoutDANFE::TfrmLayoutDANFE(QWidget* dono) : plat::TDialogo(dono)
 
 TvovTipoImpressao TfrmLayoutDANFE::Layout() const
 {
+    if (rbPaisagem->isChecked())
+        return tiPaisagem;
     return rbSimplificado->isChecked() ? tiSimplificado : tiRetrato;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The layout the DANFE of an NF-e file prints in: portrait or simplified (the landscape form is not
-// drawn yet). "OK" confirms the choice, "Cancelar" prints nothing.
+// The layout the DANFE of an NF-e file prints in: portrait, landscape or simplified. "OK" confirms the
+// choice, "Cancelar" prints nothing.
 #include <Modal.h>
 
 #include <vovConversao.h>
@@ -16,6 +16,7 @@ public:
     explicit TfrmLayoutDANFE(QWidget* dono = nullptr);
 
     QRadioButton* rbRetrato;
+    QRadioButton* rbPaisagem;
     QRadioButton* rbSimplificado;
     QPushButton* btnOk;
     QPushButton* btnCancelar;

@@ -849,11 +849,13 @@ namespace {
 class PreviewFalso : public plat::IImpressaoRelatorio {
 public:
     QStringList previstos;
+    QList<double> larguras;  // of the pages, in mm
     int paginas = 0;
     void imprimir(const plat::TRelatorio&, const QString&, int) override {}
     bool visualizar(const plat::TRelatorio& r, const QString&, int) override
     {
         previstos << r.nome;
+        larguras << r.pagina.largura;
         paginas = plat::ContarPaginas(r);
         return false;
     }
@@ -894,11 +896,11 @@ TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
         pedidos << p.titulo;
         return arquivo;
     });
-    // The layout asked for: the portrait, then the simplified one.
-    bool simplificado = false;
-    plat::RegistrarManipuladorModal(QStringLiteral("programa::TfrmLayoutDANFE"), [&simplificado](QDialog* d) {
+    // The layout asked for: the portrait, then the simplified and the landscape ones.
+    QRadioButton* programa::TfrmLayoutDANFE::*escolha = &programa::TfrmLayoutDANFE::rbRetrato;
+    plat::RegistrarManipuladorModal(QStringLiteral("programa::TfrmLayoutDANFE"), [&escolha](QDialog* d) {
         auto* f = static_cast<programa::TfrmLayoutDANFE*>(d);
-        (simplificado ? f->rbSimplificado : f->rbRetrato)->setChecked(true);
+        (f->*escolha)->setChecked(true);
         f->btnOk->click();
         return f->result();
     });
@@ -912,13 +914,21 @@ TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
     EXPECT_EQ(pedidos, QStringList{QStringLiteral("Imprimir DANFE de um XML")});
     EXPECT_EQ(preview.previstos, QStringList{SoDigitos(n.infNFe.ID)});
     EXPECT_EQ(preview.paginas, 1);
-    simplificado = true;
+    escolha = &programa::TfrmLayoutDANFE::rbSimplificado;
     {
         testsupport::RespondedorTeste r;
         r.responderProxima(true);
         executar(QStringLiteral(" &NFE"));
     }
     EXPECT_EQ(preview.previstos.value(1), QStringLiteral("NF-e: 000.000.077"));
+    escolha = &programa::TfrmLayoutDANFE::rbPaisagem;
+    {
+        testsupport::RespondedorTeste r;
+        r.responderProxima(true);
+        executar(QStringLiteral(" &NFE"));
+    }
+    EXPECT_EQ(preview.previstos.value(2), SoDigitos(n.infNFe.ID));
+    EXPECT_NEAR(preview.larguras.value(2), 297, 0.5);
     const QString chave = SoDigitos(n.infNFe.ID);
     // A processed event and a number voiding print their own printouts.
     const struct {
