@@ -1,5 +1,6 @@
 #include "VOZaNFeDAInutRLRetrato.h"
 
+#include "ControlesDFe.h"
 #include "DFeReportFortes.h"
 #include "VOZaNFeDANFeRLClass.h"
 
@@ -15,6 +16,8 @@ using plat::TControle;
 using plat::TTipoBandaControles;
 using plat::TTipoControle;
 
+using controlesdfe::NovaBanda;
+
 namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
@@ -25,10 +28,7 @@ const double kLargura = 740;
 TControle& Texto(TBandaControles& b, const QString& nome, double x, double y, double w, const QString& texto, double px,
                  bool negrito = false, TAlinhamento a = TAlinhamento::Esquerda)
 {
-    TControle c = TControle::Rotulo(nome, x, y, w, 0, texto, px * 0.75, negrito, a);
-    c.familia = QStringLiteral("Times New Roman");
-    c.altura = plat::AlturaLinhaUnidades(c);
-    return b.adicionar(c);
+    return controlesdfe::Texto(b, QStringLiteral("Times New Roman"), nome, x, y, w, texto, px, negrito, a);
 }
 
 struct TCelula {
@@ -51,16 +51,6 @@ double Linha(TBandaControles& b, const QString& nome, double topo, const QList<T
         Texto(b, c.valor, c.x1 + 3, topo + 13, c.x2 - c.x1 - 6, c.texto, 13, c.negrito);
     }
     return topo + altura;
-}
-
-TBandaControles& NovaBanda(plat::TFormularioRelatorio& f, const QString& nome, TTipoBandaControles tipo, double altura)
-{
-    TBandaControles b;
-    b.nome = nome;
-    b.tipo = tipo;
-    b.altura = altura;
-    f.bandas.append(b);
-    return f.bandas.last();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "VOZaNFeDANFeEventoRLRetrato.h"
 
+#include "ControlesDFe.h"
 #include "DFeReportFortes.h"
 #include "VOZaDFeReport.h"
 #include "VOZaNFeDANFeRLClass.h"
@@ -20,33 +21,29 @@ using plat::TControle;
 using plat::TTipoBandaControles;
 using plat::TTipoControle;
 
+using controlesdfe::DataHora;
+using controlesdfe::NovaBanda;
+
 namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
-
-// Sizes are designed as character heights in pixels; the layer takes points.
-double Px(double pixels) { return pixels * 0.75; }
 
 const double kLargura = 740;
 
 TControle& Texto(TBandaControles& b, const QString& nome, double x, double y, double w, const QString& texto, double px,
                  bool negrito = false, TAlinhamento a = TAlinhamento::Esquerda, int tag = 0)
 {
-    TControle c = TControle::Rotulo(nome, x, y, w, 0, texto, Px(px), negrito, a);
-    c.familia = QStringLiteral("Arial");
+    TControle& c = controlesdfe::Texto(b, QStringLiteral("Arial"), nome, x, y, w, texto, px, negrito, a);
     c.tag = tag;
-    c.altura = plat::AlturaLinhaUnidades(c);
-    return b.adicionar(c);
+    return c;
 }
 
 TControle& MemoCrescente(TBandaControles& b, const QString& nome, double x, double y, double w, const QString& texto, double px)
 {
-    TControle c = TControle::Rotulo(nome, x, y, w, 0, texto, Px(px), false);
+    TControle& c = controlesdfe::Texto(b, QStringLiteral("Arial"), nome, x, y, w, texto, px);
     c.tipo = TTipoControle::Memo;
-    c.familia = QStringLiteral("Arial");
-    c.altura = plat::AlturaLinhaUnidades(c);
     c.cresce = true;
-    return b.adicionar(c);
+    return c;
 }
 
 // A row of cells in a frame: each caption above its value (bold, tag 70).
@@ -71,24 +68,9 @@ double Linha(TBandaControles& b, const QString& nome, double topo, const QList<T
     return topo + altura;
 }
 
-QString DataHora(const QDateTime& d)
-{
-    return d.isValid() && d.date().year() > 1900 ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
-}
-
 QString Ambiente(TvovTipoAmbiente a)
 {
     return a == taProducao ? S("PRODUÇÃO") : S("HOMOLOGAÇÃO - SEM VALOR FISCAL");
-}
-
-TBandaControles& NovaBanda(plat::TFormularioRelatorio& f, const QString& nome, TTipoBandaControles tipo, double altura)
-{
-    TBandaControles b;
-    b.nome = nome;
-    b.tipo = tipo;
-    b.altura = altura;
-    f.bandas.append(b);
-    return f.bandas.last();
 }
 
 }  // namespace

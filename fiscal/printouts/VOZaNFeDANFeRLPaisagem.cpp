@@ -1,5 +1,6 @@
 #include "VOZaNFeDANFeRLPaisagem.h"
 
+#include "ControlesDFe.h"
 #include "DFeReportFortes.h"
 #include "VOZaDFeReport.h"
 #include "VOZaNFeDANFeRLClass.h"
@@ -21,6 +22,9 @@ using plat::TControle;
 using plat::TTipoBandaControles;
 using plat::TTipoControle;
 
+using controlesdfe::Data;
+using controlesdfe::Rotulo;
+
 namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
@@ -32,20 +36,6 @@ const double kLarguraDivisao = 16;
 const double kAlturaCanhoto = 742;
 
 QString Dinheiro(const plat::Decimal& v) { return FormatarNumeroBrasil(v, 2); }
-
-QString Data(const QDateTime& d)
-{
-    return d.isValid() && d.date().year() > 1900 ? d.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-TControle& Rotulo(TBandaControles& b, const QString& nome, double x, double y, double w, const QString& texto, double pontos, int tag,
-                  bool negrito = false, TAlinhamento a = TAlinhamento::Esquerda)
-{
-    TControle c = TControle::Rotulo(nome, x, y, w, 0, texto, pontos, negrito, a);
-    c.tag = tag;
-    c.altura = plat::AlturaLinhaUnidades(c);
-    return b.adicionar(c);
-}
 
 // A box title turned a quarter, read bottom to top, in the title column of a frame.
 TControle& Girado(TBandaControles& b, const QString& nome, double x, double y, double altura, const QString& texto)
@@ -118,12 +108,7 @@ double TfrlDANFeRLPaisagem::A() const
 
 TBandaControles& TfrlDANFeRLPaisagem::NovaBanda(const QString& nome, TTipoBandaControles tipo, double h)
 {
-    TBandaControles b;
-    b.nome = nome;
-    b.tipo = tipo;
-    b.altura = h;
-    bandas.append(b);
-    return bandas.last();
+    return controlesdfe::NovaBanda(*this, nome, tipo, h);
 }
 
 void TfrlDANFeRLPaisagem::RLNFeBeforePrint()

@@ -1,5 +1,6 @@
 #include "VOZaNFeDANFeRLSimplificado.h"
 
+#include "ControlesDFe.h"
 #include "DFeReportFortes.h"
 #include "VOZaDFeReport.h"
 #include "VOZaNFeDANFeRLClass.h"
@@ -20,6 +21,9 @@ using plat::TControle;
 using plat::TTipoBandaControles;
 using plat::TTipoControle;
 
+using controlesdfe::DataHora;
+using controlesdfe::NovaBanda;
+
 namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
@@ -30,28 +34,10 @@ const double kLargura = 264;
 TControle& Texto(TBandaControles& b, const QString& nome, double x, double y, double w, const QString& texto, double px,
                  bool negrito = false, TAlinhamento a = TAlinhamento::Esquerda, TTipoControle tipo = TTipoControle::Rotulo)
 {
-    TControle c = TControle::Rotulo(nome, x, y, w, 0, texto, px * 0.75, negrito, a);
+    TControle& c = controlesdfe::Texto(b, QStringLiteral("Times New Roman"), nome, x, y, w, texto, px, negrito, a);
     c.tipo = tipo;
-    c.familia = QStringLiteral("Times New Roman");
-    c.altura = plat::AlturaLinhaUnidades(c);
-    if (tipo == TTipoControle::Memo)
-        c.cresce = true;
-    return b.adicionar(c);
-}
-
-TBandaControles& NovaBanda(plat::TFormularioRelatorio& f, const QString& nome, TTipoBandaControles tipo, double altura)
-{
-    TBandaControles b;
-    b.nome = nome;
-    b.tipo = tipo;
-    b.altura = altura;
-    f.bandas.append(b);
-    return f.bandas.last();
-}
-
-QString DataHora(const QDateTime& d)
-{
-    return d.isValid() && d.date().year() > 1900 ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+    c.cresce = tipo == TTipoControle::Memo;
+    return c;
 }
 
 bool Denegada(int cStat)
