@@ -1247,3 +1247,50 @@ TEST_F(DANFeA4, PaisagemCanhotoADireitaEStatus)
     const QString t = PaginasPdf(Pdf(n)).join(QLatin1Char(' '));
     EXPECT_TRUE(t.contains(S("NF-e DENEGADA")));
 }
+
+// The landscape boxes under the note and the settings: instalment rows, the tax dividers, the fonts.
+TEST_F(DANFeA4, PaisagemCaixasEFontes)
+{
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    {
+        const TNFe& n = NovaNota([](TNFe& nota) { NotaPaisagem(nota, 1, 3); }).NFe();
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        EXPECT_EQ(doc.controles(S("rllTituloFatura")).first().texto, S("DUPL"));
+        EXPECT_EQ(doc.controles(S("rliFatura")).first().altura, 27);
+        EXPECT_EQ(doc.banda(S("rlbFatura"))->altura, 28);
+        // Without approximate taxes the first row's dividers stand at 219, 409 and 599.
+        const double x = doc.controles(S("RLDraw29")).first().x;
+        EXPECT_EQ(doc.controles(S("RLDraw29_v0_1")).first().x - x, 219);
+        EXPECT_EQ(doc.controles(S("RLDraw29_v0_2")).first().x - x, 409);
+        EXPECT_EQ(doc.controles(S("RLDraw29_v0_3")).first().x - x, 599);
+    }
+    {
+        // The item information line on page 2 spans the strip's width too.
+        m_danfe.ExibeInforAdicProduto = infSeparadamente;
+        const TNFe& n = NovaNota([](TNFe& nota) {
+            nota.Det.Items(0)->infAdProd = S("SEM CEBOLA");
+            NotaPaisagem(nota, 40, 0);
+        }).NFe();
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        ASSERT_GE(doc.paginas.size(), 2);
+        EXPECT_EQ(doc.controles(S("LinhaInfAd")).first().largura, 997);
+        EXPECT_EQ(doc.controles(S("LinhaInfAd"), 2).first().largura, 997 + 73);
+        m_danfe.ExibeInforAdicProduto = infNenhum;
+    }
+    const struct {
+        int demais;
+        double valor, parcela;
+    } casos[] = {{8, 9, 7}, {4, 5, 5}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.demais);
+        m_danfe.Fonte().TamanhoFonteDemaisCampos = c.demais;
+        const TNFe& n = NovaNota([](TNFe& nota) { NotaPaisagem(nota, 1, 3); }).NFe();
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        EXPECT_EQ(doc.controles(S("rllDestNome")).first().pontos, c.valor);
+        EXPECT_EQ(doc.controles(S("rllChave")).first().pontos, c.valor);
+        EXPECT_EQ(doc.controles(S("rllFatNum1")).first().pontos, c.parcela);
+    }
+}
