@@ -30,6 +30,41 @@ plat::TControle& Texto(plat::TBandaControles& b, const QString& familia, const Q
     return b.adicionar(c);
 }
 
+bool DividirMemo(plat::TControle& memo, QString& resto)
+{
+    const QString texto = memo.texto;
+    const double linha = plat::AlturaLinhaUnidades(memo);
+    auto cabe = [&](const QString& t) {
+        plat::TControle m = memo;
+        m.texto = t;
+        return plat::LinhasMemo(m) * linha <= memo.altura;
+    };
+    if (cabe(texto))
+        return false;
+    QList<int> brancos;
+    for (int i = 0; i < texto.size(); ++i)
+        if (texto.at(i) == QLatin1Char(' '))
+            brancos.append(i);
+    int lo = 0, hi = int(brancos.size()) - 1, melhor = -1;
+    while (lo <= hi) {
+        const int meio = (lo + hi) / 2;
+        if (cabe(texto.left(brancos.at(meio)))) {
+            melhor = meio;
+            lo = meio + 1;
+        } else {
+            hi = meio - 1;
+        }
+    }
+    if (melhor < 0) {
+        memo.texto.clear();
+        resto = texto;
+        return true;
+    }
+    memo.texto = texto.left(brancos.at(melhor));
+    resto = texto.mid(brancos.at(melhor) + 1);
+    return true;
+}
+
 static bool ComData(const QDateTime& d)
 {
     return d.isValid() && d.date().year() > 1900;

@@ -19,6 +19,12 @@ plat::TControle& Rotulo(plat::TBandaControles& b, const QString& nome, double x,
 plat::TControle& Texto(plat::TBandaControles& b, const QString& familia, const QString& nome, double x, double y, double w,
                        const QString& texto, double px, bool negrito = false, plat::TAlinhamento a = plat::TAlinhamento::Esquerda);
 
+// Cuts a memo's text that does not fit its height before a blank: the memo keeps the longest such
+// start that fits and `resto` gets the rest. When not even the first word fits (or there is no
+// blank), the memo is left empty and the whole text goes to `resto`, so nothing is lost. False, and
+// nothing changed, when the text fits.
+bool DividirMemo(plat::TControle& memo, QString& resto);
+
 // dd/MM/yyyy and dd/MM/yyyy HH:mm:ss; empty for no date (or one before 1901).
 QString Data(const QDateTime& d);
 QString DataHora(const QDateTime& d);

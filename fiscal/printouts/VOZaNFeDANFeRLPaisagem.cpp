@@ -145,6 +145,29 @@ void TfrlDANFeRLPaisagem::RLNFeBeforePrint()
     fundoPagina.append(marca);
 
     Fontes();
+    DividirDadosAdicionais();
+}
+
+void TfrlDANFeRLPaisagem::DividirDadosAdicionais()
+{
+    TBandaControles& rodape = *banda(QStringLiteral("rlbDadosAdicionais"));
+    TBandaControles& continuacao = *banda(QStringLiteral("rlbContinuacaoInformacoesComplementares"));
+    TControle& memo = *rodape.controle(QStringLiteral("rlmDadosAdicionais"));
+    if (fpDANFe->ExpandirDadosAdicionaisAuto) {
+        // The footer grows to the whole text.
+        memo.cresce = true;
+        const double extra = qMax(0.0, plat::LinhasMemo(memo) * plat::AlturaLinhaUnidades(memo) - memo.altura);
+        memo.altura += extra;
+        rodape.altura += extra;
+        for (const char* nome : {"rliDadosAdicionais", "rliDadosAdicionais0", "rliDadosAdicionais1", "rllDadosAdicionais"})
+            rodape.controle(QString::fromLatin1(nome))->altura += extra;
+        for (const char* nome : {"rllUsuario", "rllSistema"})
+            rodape.controle(QString::fromLatin1(nome))->y += extra;
+        return;
+    }
+    QString resto;
+    continuacao.visivel = controlesdfe::DividirMemo(memo, resto);
+    continuacao.controle(QStringLiteral("rlmContinuacaoDadosAdicionais"))->texto = resto;
 }
 
 void TfrlDANFeRLPaisagem::MontarEmitente()
@@ -323,6 +346,22 @@ void TfrlDANFeRLPaisagem::MontarAviso()
     TControle& t = Rotulo(b, QStringLiteral("rllCanceladaDenegada"), m_x0, 8, kBanda, aviso, 12, 0, true, TAlinhamento::Centro);
     t.cor = Qt::white;
     b.visivel = !aviso.isEmpty();
+
+    // Printed outside the normal emission: the contingency banner, with when and why it began.
+    TBandaControles& c = NovaBanda(QStringLiteral("rlbAvisoContingencia"), TTipoBandaControles::CabecalhoColunas, 36);
+    c.adicionar(TControle::Preenchimento(QStringLiteral("rliAvisoContingencia"), m_x0, 2, kBanda, 20, QColor(0x80, 0x80, 0x80)));
+    const bool epec = n.Ide.tpEmis == teDPEC && n.procNFe.nProt.isEmpty();
+    TControle& ct = Rotulo(c, QStringLiteral("rllAvisoContingencia"), m_x0, 5, kBanda,
+                           epec ? S("DANFE impresso em contingência - DPEC regularmente recebida pela Receita Federal do Brasil")
+                                : S("DANFE em Contingência - Impresso em decorrência de problemas técnicos"),
+                           10, 0, true, TAlinhamento::Centro);
+    ct.cor = Qt::white;
+    const QString desde = n.Ide.dhCont.isValid() && n.Ide.dhCont.date().year() > 1900 && !n.Ide.xJust.isEmpty()
+                              ? S("Data / Hora da entrada em contingência: ") + controlesdfe::DataHora(n.Ide.dhCont) +
+                                    S(" Motivo contingência: ") + n.Ide.xJust
+                              : S("Data / Hora da entrada em contingência: 00/00/0000 00:00:00  Motivo: ");
+    Rotulo(c, QStringLiteral("rllContingencia"), m_x0, 24, kBanda, desde, 7, 0, false, TAlinhamento::Centro);
+    c.visivel = n.Ide.tpEmis != teNormal;
 }
 
 void TfrlDANFeRLPaisagem::MontarDestinatario()
@@ -653,6 +692,24 @@ void TfrlDANFeRLPaisagem::MontarDadosAdicionais()
 {
     TVOZaNFeDANFeRL& d = *fpDANFe;
     const double x0 = m_x0;
+    {
+        // What the footer's memo has no room for goes on after the last item.
+        TBandaControles& b = NovaBanda(QStringLiteral("rlbContinuacaoInformacoesComplementares"), TTipoBandaControles::Resumo, 39);
+        Rotulo(b, QStringLiteral("rllContinuacao"), x0, 3, kBanda, S("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES"), 5, 0, true);
+        TControle quadro = TControle::Quadro(QStringLiteral("rliContinuacao"), x0, 14, kBanda, 25);
+        quadro.esticar = true;
+        b.adicionar(quadro);
+        TControle& m = Rotulo(b, QStringLiteral("rlmContinuacaoDadosAdicionais"), x0 + 4, 17, kBanda - 8, QString(), 7, 20);
+        m.tipo = TTipoControle::Memo;
+        m.altura = 20;
+        m.familia = QStringLiteral("Times New Roman");
+        m.cresce = true;
+        b.visivel = false;
+        b.antesDeImprimir = [this](TBandaControles&, plat::TEstadoImpressao& e, bool&) {
+            if (!fpDANFe->ImprimeContinuacaoDadosAdicionaisPrimeiraPagina && e.pagina == 1)
+                e.novaPagina = true;
+        };
+    }
     TBandaControles& b = NovaBanda(QStringLiteral("rlbDadosAdicionais"), TTipoBandaControles::RodapePagina, 130);
     b.adicionar(TControle::Quadro(QStringLiteral("rliDadosAdicionais"), x0, 4, kBanda, 112));
     b.adicionar(TControle::Linha(QStringLiteral("rliDadosAdicionais0"), x0 + kTituloColuna, 4, x0 + kTituloColuna, 116));
@@ -714,10 +771,17 @@ void TfrlDANFeRLPaisagem::TirarCanhoto()
         cab.controle(QString::fromLatin1(nome))->largura += w;
     for (const char* nome : {"rllDadosVariaveis1a", "rllDadosVariaveis1b", "rlbCodigoBarras", "rllXmotivo"})
         cab.controle(QString::fromLatin1(nome))->x += int(w) / 2;
-    // The banner under the header.
-    TBandaControles& aviso = *banda(QStringLiteral("rlbCanceladaDenegada"));
-    mover(aviso);
-    for (TControle& c : aviso.controles)
+    // The banners under the header.
+    for (const char* nome : {"rlbCanceladaDenegada", "rlbAvisoContingencia"}) {
+        TBandaControles& aviso = *banda(QString::fromLatin1(nome));
+        mover(aviso);
+        for (TControle& c : aviso.controles)
+            c.largura += w;
+    }
+    // The continuation of the additional data.
+    TBandaControles& continuacao = *banda(QStringLiteral("rlbContinuacaoInformacoesComplementares"));
+    mover(continuacao);
+    for (TControle& c : continuacao.controles)
         c.largura += w;
     // The item grid: the frame, grey strip and left panel grow, the right panel moves.
     TBandaControles& itensCab = *banda(QStringLiteral("rlbCabecalhoItens"));

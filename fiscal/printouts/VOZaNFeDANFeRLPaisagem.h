@@ -26,6 +26,8 @@ private:
     void MontarItens();
     void MontarISSQN();
     void MontarDadosAdicionais();
+    // The footer memo's text that has no room goes to the continuation, or the footer grows to it.
+    void DividirDadosAdicionais();
     void PreencherItem(plat::TBandaControles& b);
     void Fontes();
     // Page 1's footer is printing: the strip goes and the header and grid widen (once).

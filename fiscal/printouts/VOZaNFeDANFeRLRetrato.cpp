@@ -1,5 +1,6 @@
 #include "VOZaNFeDANFeRLRetrato.h"
 
+#include "ControlesDFe.h"
 #include "DFeReportFortes.h"
 #include "VOZaNFeDANFeRLClass.h"
 #include "VOZaSATExtratoFortesBarras.h"
@@ -869,14 +870,8 @@ void TfrlDANFeRLRetrato::DividirDadosAdicionais()
     TBandaControles& rodape = *banda(QStringLiteral("rlbDadosAdicionais"));
     TBandaControles& continuacao = *banda(QStringLiteral("rlbContinuacaoInformacoesComplementares"));
     TControle& memo = *rodape.controle(QStringLiteral("rlmDadosAdicionais"));
-    const QString texto = memo.texto;
-    const double linha = plat::AlturaLinhaUnidades(memo);
-    auto cabe = [&](const QString& t) {
-        TControle m = memo;
-        m.texto = t;
-        return plat::LinhasMemo(m) * linha <= memo.altura;
-    };
     if (d.ExpandirDadosAdicionaisAuto) {
+        const double linha = plat::AlturaLinhaUnidades(memo);
         continuacao.visivel = false;
         memo.cresce = true;
         const double h = plat::LinhasMemo(memo) * linha;
@@ -889,36 +884,9 @@ void TfrlDANFeRLRetrato::DividirDadosAdicionais()
         rodape.controle(QStringLiteral("rllSistema"))->y += extra;
         return;
     }
-    if (cabe(texto)) {
-        continuacao.visivel = false;
-        return;
-    }
-    // Cut before a blank: the longest such start that fits. With no blank left the cutting ends.
-    QList<int> brancos;
-    for (int i = 0; i < texto.size(); ++i)
-        if (texto.at(i) == QLatin1Char(' '))
-            brancos.append(i);
-    int lo = 0, hi = int(brancos.size()) - 1, melhor = -1;
-    while (lo <= hi) {
-        const int meio = (lo + hi) / 2;
-        if (cabe(texto.left(brancos.at(meio)))) {
-            melhor = meio;
-            lo = meio + 1;
-        } else {
-            hi = meio - 1;
-        }
-    }
-    if (melhor < 0) {
-        // Not even the first word fits, or there is no blank at all: the cutting ends with an empty
-        // footer and the whole text on the continuation, so nothing is lost.
-        memo.texto.clear();
-        continuacao.controle(QStringLiteral("rlmContinuacaoDadosAdicionais"))->texto = texto;
-        continuacao.visivel = true;
-        return;
-    }
-    memo.texto = texto.left(brancos.at(melhor));
-    continuacao.controle(QStringLiteral("rlmContinuacaoDadosAdicionais"))->texto = texto.mid(brancos.at(melhor) + 1);
-    continuacao.visivel = true;
+    QString resto;
+    continuacao.visivel = controlesdfe::DividirMemo(memo, resto);
+    continuacao.controle(QStringLiteral("rlmContinuacaoDadosAdicionais"))->texto = resto;
 }
 
 // ---- item grid ----

@@ -1244,8 +1244,23 @@ TEST_F(DANFeA4, PaisagemCanhotoADireitaEStatus)
     EXPECT_EQ(doc.controles(S("rllCanceladaDenegada")).first().texto, S("NF-e DENEGADA"));
     // No instalments: no instalment band.
     EXPECT_EQ(doc.banda(S("rlbFatura")), nullptr);
+    EXPECT_FALSE(doc.banda(S("rlbAvisoContingencia")));
     const QString t = PaginasPdf(Pdf(n)).join(QLatin1Char(' '));
     EXPECT_TRUE(t.contains(S("NF-e DENEGADA")));
+
+    // Printed in contingency: the banner says when and why.
+    const TNFe& c = NovaNota([](TNFe& nota) {
+        nota.Ide.tpEmis = teContingencia;
+        nota.Ide.dhCont = QDateTime(QDate(2024, 3, 5), QTime(7, 30));
+        nota.Ide.xJust = S("Sem acesso a internet no momento");
+    }).NFe();
+    TfrlDANFeRLPaisagem outro;
+    const plat::TDocumentoControles dc = Preparado(c, outro);
+    ASSERT_TRUE(dc.banda(S("rlbAvisoContingencia")));
+    EXPECT_EQ(dc.controles(S("rllAvisoContingencia")).first().texto, S("DANFE em Contingência - Impresso em decorrência de problemas técnicos"));
+    EXPECT_EQ(dc.controles(S("rllContingencia")).first().texto,
+              S("Data / Hora da entrada em contingência: 05/03/2024 07:30:00 Motivo contingência: Sem acesso a internet no momento"));
+    EXPECT_FALSE(dc.banda(S("rlbCanceladaDenegada")));
 }
 
 // The landscape boxes under the note and the settings: instalment rows, the tax dividers, the fonts.
@@ -1293,4 +1308,35 @@ TEST_F(DANFeA4, PaisagemCaixasEFontes)
         EXPECT_EQ(doc.controles(S("rllChave")).first().pontos, c.valor);
         EXPECT_EQ(doc.controles(S("rllFatNum1")).first().pontos, c.parcela);
     }
+}
+
+// Long additional data on the landscape form: the rest goes on after the items on page 2 (full
+// width, the strip gone), every word printed; or the footer grows to it.
+TEST_F(DANFeA4, PaisagemContinuacaoDosDadosAdicionais)
+{
+    QStringList palavras;
+    for (int i = 0; i < 600; ++i)
+        palavras << S("palavra%1").arg(i);
+    const TNFe& n = NovaNota([&](TNFe& nota) { nota.InfAdic.infCpl = palavras.join(QLatin1Char(' ')); }).NFe();
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    {
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        ASSERT_EQ(doc.paginas.size(), 2);
+        EXPECT_FALSE(doc.banda(S("rlbContinuacaoInformacoesComplementares"), 1));
+        ASSERT_TRUE(doc.banda(S("rlbContinuacaoInformacoesComplementares"), 2));
+        EXPECT_EQ(doc.controles(S("rliContinuacao"), 2).first().largura, 997 + 73);
+        const QString pdf = Pdf(n);
+        const QStringList lidas = PaginasPdf(pdf).join(QLatin1Char(' ')).split(QLatin1Char(' '));
+        const QSet<QString> todas(lidas.begin(), lidas.end());
+        for (const QString& p : palavras)
+            ASSERT_TRUE(todas.contains(p)) << p.toStdString();
+    }
+    m_danfe.ExpandirDadosAdicionaisAuto = true;
+    TfrlDANFeRLPaisagem form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    EXPECT_FALSE(doc.banda(S("rlbContinuacaoInformacoesComplementares"), doc.paginas.size()));
+    const plat::TBandaImpressa* rodape = doc.banda(S("rlbDadosAdicionais"));
+    ASSERT_TRUE(rodape);
+    EXPECT_GT(rodape->altura, 130);
 }
