@@ -1185,6 +1185,7 @@ TEST_F(DANFeA4, PaisagemComCanhotoNaPrimeiraPagina)
     const TNFe& n = NovaNota([](TNFe& nota) { NotaPaisagem(nota, 80, 16); }).NFe();
     m_danfe.SetTipoDANFE(tiPaisagem);
     m_danfe.SetExibeEAN(true);
+    m_danfe.ImprimeCodigoEan = true;
     const QString arquivo = Pdf(n);
     const QString info = testsupport::Executar(QStringLiteral("pdfinfo"), {arquivo});
     EXPECT_TRUE(info.contains(QRegularExpression(S("Page size:\\s+842 x 595 pts")))) << info.toStdString();
@@ -1222,7 +1223,9 @@ TEST_F(DANFeA4, PaisagemComCanhotoNaPrimeiraPagina)
     EXPECT_DOUBLE_EQ(chave1.x - chave2.x, 73);
     EXPECT_TRUE(doc.controles(S("pnlCanhoto"), 2).isEmpty() || !doc.controles(S("pnlCanhoto"), 2).first().visivel);
     EXPECT_EQ(doc.controles(S("txtEAN")).first().texto, S("7891234567895"));
+    // The code column keeps cProd even when the EAN is asked for in it.
     EXPECT_EQ(doc.controles(S("txtCodigo")).first().texto, n.Det.Items(0)->Prod.cProd);
+    EXPECT_EQ(doc.controles(S("txtCodigo"), 2).first().texto, S("COD10"));
 }
 
 TEST_F(DANFeA4, PaisagemCanhotoADireitaEStatus)
