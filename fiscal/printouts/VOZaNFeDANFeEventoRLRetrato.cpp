@@ -129,7 +129,9 @@ void TfrlDANFeEventoRLRetrato::Montar()
     case teCCe: {
         tituloEvento = S("CARTA DE CORREÇÃO ELETRÔNICA");
         tituloCondUso.texto = S("CONDIÇÕES DE USO");
-        QString cond = det.xCondUso();
+        // An event built in the program and sent carries the standard conditions, which the model
+        // only holds once it was read back: print what was sent.
+        QString cond = det.xCondUso().isEmpty() ? kCondicaoUsoCCe : det.xCondUso();
         cond.replace(QLatin1Char(';'), QLatin1Char('\n'));
         cond.replace(QStringLiteral(": I"), QStringLiteral(":\nI"));
         condUso.texto = cond;
