@@ -1,6 +1,7 @@
 #include "VOZaNFeDANFeRL.h"
 
 #include "DFeReportFortes.h"
+#include "VOZaDFeReport.h"
 #include "VOZaNFeDANFeRLClass.h"
 
 #include <RelatorioPdf.h>
@@ -73,4 +74,23 @@ void TfrlDANFeRL::SalvarPDF(const TClasse& classe, TVOZaNFeDANFeRL& ADANFe, cons
     f->fpAuxDiferencaPDF = 10;
     SalvarFormularioPDF(*f, ADANFe, AFile, QStringLiteral("DANFE - Nota fiscal nº ") + NumeroFormatado(ANFe.Ide.nNF),
                         PalavrasChave(ANFe, true));
+}
+
+TfrlDANFeRL::TValoresItem TfrlDANFeRL::ValoresItem(TVOZaNFeDANFeRL& d, const TProd& p, bool totalLiquido)
+{
+    TValoresItem v;
+    const bool tributavel = d.ImprimeValor == iuTributavel;
+    if (d.ImprimeValor == iuComercialETributavel && p.uCom.trimmed() != p.uTrib.trimmed()) {
+        v.unidade = d.ManterUnidades(p.uCom, p.uTrib);
+        v.quantidade = d.ManterQuantidades(p.qCom, p.qTrib);
+        v.valorUnitario = d.ManterValoresUnitarios(p.vUnCom, p.vUnTrib);
+    } else {
+        v.unidade = tributavel ? p.uTrib : p.uCom;
+        v.quantidade = d.FormatarQuantidade(tributavel ? p.qTrib : p.qCom, true);
+        v.valorUnitario = d.FormatarValorUnitario(tributavel ? p.vUnTrib : p.vUnCom);
+    }
+    const plat::Decimal desconto = d.ManterVDesc(p.vDesc, p.vUnCom, p.qCom);
+    v.valorTotal = FormatarNumeroBrasil(totalLiquido ? desconto : p.vProd, 2);
+    v.desconto = FormatarNumeroBrasil(totalLiquido ? p.vProd - desconto : desconto, 2);
+    return v;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class TNFe;
+class TProd;
 class TVOZaNFeDANFeRL;
 struct TSaidaRelatorio;
 
@@ -45,4 +46,11 @@ public:
     static QString NumeroFormatado(int nNF);
     // "Número:…; Data de emissão: …; Destinatário: …; CNPJ: …" and, with the total, "; Valor total: …".
     static QString PalavrasChave(const TNFe& ANFe, bool comTotal);
+
+    // An item row's unit, quantity, unit value, total and discount cells as the printout's settings
+    // print them; with the net total the total cell holds the discount and the discount cell the net value.
+    struct TValoresItem {
+        QString unidade, quantidade, valorUnitario, valorTotal, desconto;
+    };
+    static TValoresItem ValoresItem(TVOZaNFeDANFeRL& ADANFe, const TProd& p, bool totalLiquido);
 };

@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <cmath>
+
 using plat::TAlinhamento;
 using plat::TBandaControles;
 using plat::TControle;
@@ -556,41 +558,65 @@ void TfrlDANFeRLPaisagem::MontarItens()
     }
     cab(QStringLiteral("lblDescricao"), xDesc, 363 - xDesc - 3, S("DESCRIÇÃO DO PRODUTO / SERVIÇO"));
     c.adicionar(TControle::Linha(QStringLiteral("rliPainel"), x0 + 363, 9, x0 + 363, 35));
-    // The right panel's columns, 1 unit right of the left one.
+    // The right panel's columns, 1 unit right of the left one: divider, field x and width, captions.
+    m_comDesconto = d.ManterColunaDesconto(fpNFe->Total.ICMSTot.vDesc);
+    m_totalLiquido = d.ImprimeTotalLiquido && m_comDesconto && !d.ImprimeDescPorPercentual;
     struct TColuna {
         const char* nome;
-        double x1, x2;
-        const char* cabecalho;
+        double divisor, x, w;
+        QString cabecalho;
         TAlinhamento a;
     };
-    static const TColuna colunas[] = {
-        {"txtNCM", 0, 45, "NCM / SH", TAlinhamento::Centro},
-        {"txtCST", 45, 71, "CST", TAlinhamento::Centro},
-        {"txtCFOP", 71, 95, "CFOP", TAlinhamento::Centro},
-        {"txtUnidade", 95, 124, "UNID.", TAlinhamento::Centro},
-        {"txtQuantidade", 124, 180, "QUANT.", TAlinhamento::Direita},
-        {"txtValorUnitario", 180, 244, "VALOR\nUNITÁRIO", TAlinhamento::Direita},
-        {"txtValorTotal", 244, 292, "VALOR\nTOTAL", TAlinhamento::Direita},
-        {"txtValorDesconto", 292, 349, "VALOR\nDESCONTO", TAlinhamento::Direita},
-        {"txtBaseICMS", 349, 408, "BASE\nCÁLC. ICMS", TAlinhamento::Direita},
-        {"txtValorICMS", 408, 448, "VALOR\nI.C.M.S.", TAlinhamento::Direita},
-        {"txtBaseICMSST", 448, 500, "BASE CALC\nICMS S.T.", TAlinhamento::Direita},
-        {"txtValorICMSST", 500, 542, "VALOR\nICMS S.T.", TAlinhamento::Direita},
-        {"txtValorIPI", 542, 581, "VALOR\nI.P.I.", TAlinhamento::Direita},
-        {"txtAliqICMS", 581, 606, "ALÍQUOTAS\nICMS", TAlinhamento::Direita},
-        {"txtAliqIPI", 606, 633, "ALÍQUOTAS\nIPI", TAlinhamento::Direita},
+    const auto D = TAlinhamento::Direita;
+    const auto C = TAlinhamento::Centro;
+    QList<TColuna> colunas = {
+        {"txtNCM", 0, 1, 43, QStringLiteral("NCM / SH"), C},
+        {"txtCST", 45, 46, 24, fpNFe->Emit.CRT == crtSimplesNacional ? QStringLiteral("CSOSN") : QStringLiteral("CST"), C},
+        {"txtCFOP", 71, 72, 22, QStringLiteral("CFOP"), C},
+        {"txtUnidade", 95, 96, 27, QStringLiteral("UNID."), C},
+        {"txtQuantidade", 124, 125, 51, QStringLiteral("QUANT."), D},
+        {"txtValorUnitario", 180, 182, 62, S("VALOR\nUNITÁRIO"), D},
+        {"txtValorTotal", 244, 247, 43, m_totalLiquido ? QStringLiteral("VALOR\nDESCONTO") : QStringLiteral("VALOR\nTOTAL"), D},
+        {"txtValorDesconto", 292, 293, 55,
+         d.ImprimeDescPorPercentual ? QStringLiteral("PERC.(%)\nDESCONTO") : m_totalLiquido ? S("VALOR\nLÍQUIDO") : QStringLiteral("VALOR\nDESCONTO"),
+         D},
+        {"txtBaseICMS", 349, 350, 57, S("BASE\nCÁLC. ICMS"), D},
+        {"txtValorICMS", 408, 409, 38, QStringLiteral("VALOR\nI.C.M.S."), D},
+        {"txtBaseICMSST", 448, 449, 50, QStringLiteral("BASE CALC\nICMS S.T."), D},
+        {"txtValorICMSST", 500, 501, 40, QStringLiteral("VALOR\nICMS S.T."), D},
+        {"txtValorIPI", 542, 543, 37, QStringLiteral("VALOR\nI.P.I."), D},
+        {"txtAliqICMS", 581, 582, 23, S("ALÍQUOTAS\nICMS"), D},
+        {"txtAliqIPI", 606, 607, 25, S("ALÍQUOTAS\nIPI"), D},
     };
+    if (!m_comDesconto) {
+        // Without the discount column its room is shared by quantity, unit value and total.
+        const double q = 128, f = 348;
+        const double w = std::trunc((f - q - 12) / 3);
+        colunas[4].x = q;
+        colunas[4].w = w;
+        const double u = q + w + 4;
+        colunas[5].divisor = q + w + 2;
+        colunas[5].x = u;
+        colunas[5].w = w;
+        const double t = u + w + 4;
+        colunas[6].divisor = u + w + 2;
+        colunas[6].x = t;
+        colunas[6].w = t + w == f ? w : f - t;
+    }
     const double xr = x0 + 364;
     for (const TColuna& col : colunas) {
-        QString texto = S(col.cabecalho);
-        if (QLatin1String(col.nome) == QLatin1String("txtCST") && fpNFe->Emit.CRT == crtSimplesNacional)
-            texto = QStringLiteral("CSOSN");
-        TControle& t = Rotulo(c, QStringLiteral("lbl") + QString::fromLatin1(col.nome).mid(3), xr + col.x1 + 1, 12, col.x2 - col.x1 - 2,
-                              texto, texto == QLatin1String("CSOSN") ? 4 : 5, 10, false, TAlinhamento::Centro);
+        const bool visivel = m_comDesconto || QLatin1String(col.nome) != QLatin1String("txtValorDesconto");
+        const bool csosn = col.cabecalho == QLatin1String("CSOSN");
+        TControle& t = Rotulo(c, QStringLiteral("lbl") + QString::fromLatin1(col.nome).mid(3), xr + col.x, 12, col.w, col.cabecalho,
+                              csosn ? 4 : 5, 10, false, TAlinhamento::Centro);
         t.tipo = TTipoControle::Memo;
         t.altura = 22;
-        if (col.x1 > 0)
-            c.adicionar(TControle::Linha(QStringLiteral("rli") + QString::fromLatin1(col.nome).mid(3), xr + col.x1, 9, xr + col.x1, 35));
+        t.visivel = visivel;
+        if (col.divisor > 0) {
+            TControle l = TControle::Linha(QStringLiteral("rli") + QString::fromLatin1(col.nome).mid(3), xr + col.divisor, 9, xr + col.divisor, 35);
+            l.visivel = visivel;
+            c.adicionar(l);
+        }
     }
 
     TBandaControles& sub = NovaBanda(QStringLiteral("subItens"), TTipoBandaControles::SubDetalhe, 0);
@@ -616,7 +642,8 @@ void TfrlDANFeRLPaisagem::MontarItens()
     desc.tipo = TTipoControle::Memo;
     desc.cresce = true;
     for (const TColuna& col : colunas)
-        Rotulo(itens, QString::fromLatin1(col.nome), xr + col.x1 + 1, 0, col.x2 - col.x1 - 2, QString(), 7, 705, false, col.a);
+        Rotulo(itens, QString::fromLatin1(col.nome), xr + col.x, 0, col.w, QString(), 7, 705, false, col.a).visivel =
+            m_comDesconto || QLatin1String(col.nome) != QLatin1String("txtValorDesconto");
     itens.antesDeImprimir = [this](TBandaControles& b, plat::TEstadoImpressao&, bool&) { PreencherItem(b); };
 
     TBandaControles info;
@@ -652,11 +679,12 @@ void TfrlDANFeRLPaisagem::PreencherItem(TBandaControles& b)
     por("txtCST", OrigemMercadoriaToStr(icms.orig) +
                       (n.Emit.CRT == crtSimplesNacional ? CSOSNIcmsToStr(icms.CSOSN) : CSTIcmsToStr(icms.CST)));
     por("txtCFOP", p.CFOP);
-    por("txtUnidade", p.uCom);
-    por("txtQuantidade", d.FormatarQuantidade(p.qCom, true));
-    por("txtValorUnitario", d.FormatarValorUnitario(p.vUnCom));
-    por("txtValorTotal", Dinheiro(p.vProd));
-    por("txtValorDesconto", Dinheiro(d.ManterVDesc(p.vDesc, p.vUnCom, p.qCom)));
+    const TValoresItem v = ValoresItem(d, p, m_totalLiquido);
+    por("txtUnidade", v.unidade);
+    por("txtQuantidade", v.quantidade);
+    por("txtValorUnitario", v.valorUnitario);
+    por("txtValorTotal", v.valorTotal);
+    por("txtValorDesconto", v.desconto);
     por("txtBaseICMS", Dinheiro(icms.vBC));
     por("txtValorICMS", Dinheiro(icms.vICMS));
     por("txtBaseICMSST", Dinheiro(icms.vBCST));

@@ -37,4 +37,6 @@ private:
     double A() const;
     double m_x0 = 73;  // where the bands start while the strip is on the page
     bool m_canhotoRetirado = false;
+    bool m_comDesconto = true;   // the discount column shown
+    bool m_totalLiquido = false;  // the total column holds the discount, the discount column the net value
 };

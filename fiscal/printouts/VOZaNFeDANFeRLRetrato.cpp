@@ -1099,24 +1099,12 @@ void TfrlDANFeRLRetrato::PreencherItem(TBandaControles& b)
     por("txtCST", OrigemMercadoriaToStr(icms.orig) +
                       (n.Emit.CRT == crtSimplesNacional ? CSOSNIcmsToStr(icms.CSOSN) : CSTIcmsToStr(icms.CST)));
     por("txtCFOP", p.CFOP);
-    const bool tributavel = d.ImprimeValor == iuTributavel;
-    if (d.ImprimeValor == iuComercialETributavel && p.uCom.trimmed() != p.uTrib.trimmed()) {
-        por("txtUnidade", d.ManterUnidades(p.uCom, p.uTrib));
-        por("txtQuantidade", d.ManterQuantidades(p.qCom, p.qTrib));
-        por("txtValorUnitario", d.ManterValoresUnitarios(p.vUnCom, p.vUnTrib));
-    } else {
-        por("txtUnidade", tributavel ? p.uTrib : p.uCom);
-        por("txtQuantidade", d.FormatarQuantidade(tributavel ? p.qTrib : p.qCom, true));
-        por("txtValorUnitario", d.FormatarValorUnitario(tributavel ? p.vUnTrib : p.vUnCom));
-    }
-    const plat::Decimal desconto = d.ManterVDesc(p.vDesc, p.vUnCom, p.qCom);
-    if (m_totalLiquido) {
-        por("txtValorTotal", Dinheiro(desconto));
-        por("txtValorDesconto", Dinheiro(p.vProd - desconto));
-    } else {
-        por("txtValorTotal", Dinheiro(p.vProd));
-        por("txtValorDesconto", Dinheiro(desconto));
-    }
+    const TValoresItem v = ValoresItem(d, p, m_totalLiquido);
+    por("txtUnidade", v.unidade);
+    por("txtQuantidade", v.quantidade);
+    por("txtValorUnitario", v.valorUnitario);
+    por("txtValorTotal", v.valorTotal);
+    por("txtValorDesconto", v.desconto);
     por("txtBaseICMS", Dinheiro(icms.vBC));
     por("txtValorICMS", Dinheiro(icms.vICMS));
     por("txtValorIPI", Dinheiro(det.Imposto.IPI.vIPI));

@@ -1343,3 +1343,60 @@ TEST_F(DANFeA4, PaisagemContinuacaoDosDadosAdicionais)
     ASSERT_TRUE(rodape);
     EXPECT_GT(rodape->altura, 130);
 }
+
+// The landscape grid's columns under the settings: the discount column's room shared when it is
+// hidden (69, 69 and 74), the net total, the taxable units.
+TEST_F(DANFeA4, PaisagemColunasDaGrade)
+{
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    const TNFe& n = NovaNota([](TNFe& nota) {
+        TProd& p = nota.Det.Items(0)->Prod;
+        p.uTrib = S("CX");
+        p.qTrib = D("0.5");
+        p.vUnTrib = 22;
+        p.vDesc = D("1");
+    }).NFe();
+    const double painel = 73 + 364;  // the right panel's left edge, the strip on the left
+    m_danfe.ImprimeTotalLiquido = false;
+    {
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        const double margem = doc.controles(S("rliEmitente")).first().x - 73;
+        const plat::TControle q = doc.controles(S("txtQuantidade")).first();
+        EXPECT_EQ(q.x - margem - painel, 125);
+        EXPECT_EQ(q.largura, 51);
+        EXPECT_EQ(doc.controles(S("txtValorUnitario")).first().largura, 62);
+        EXPECT_EQ(doc.controles(S("txtValorTotal")).first().largura, 43);
+        EXPECT_TRUE(doc.controles(S("txtValorDesconto")).first().visivel);
+        EXPECT_EQ(doc.controles(S("txtValorDesconto")).first().texto, S("1,00"));
+    }
+    m_danfe.ImprimeDescAcrescItem = idaiNunca;
+    m_danfe.ImprimeValor = iuTributavel;
+    {
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        const double margem = doc.controles(S("rliEmitente")).first().x - 73;
+        const struct {
+            const char* nome;
+            double x, largura;
+        } colunas[] = {{"txtQuantidade", 128, 69}, {"txtValorUnitario", 201, 69}, {"txtValorTotal", 274, 74}};
+        for (const auto& c : colunas) {
+            SCOPED_TRACE(c.nome);
+            const plat::TControle k = doc.controles(S(c.nome)).first();
+            EXPECT_EQ(k.x - margem - painel, c.x);
+            EXPECT_EQ(k.largura, c.largura);
+        }
+        const QList<plat::TControle> desconto = doc.controles(S("txtValorDesconto"));
+        EXPECT_TRUE(desconto.isEmpty() || !desconto.first().visivel);
+        EXPECT_EQ(doc.controles(S("txtUnidade")).first().texto, S("CX"));
+        EXPECT_EQ(doc.controles(S("txtQuantidade")).first().texto, m_danfe.FormatarQuantidade(D("0.5"), true));
+    }
+    m_danfe.ImprimeDescAcrescItem = idaiSempre;
+    m_danfe.ImprimeValor = iuComercial;
+    m_danfe.ImprimeTotalLiquido = true;
+    TfrlDANFeRLPaisagem form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    EXPECT_EQ(doc.controles(S("lblValorDesconto")).first().texto, S("VALOR\nLÍQUIDO"));
+    EXPECT_EQ(doc.controles(S("txtValorTotal")).first().texto, S("1,00"));
+    EXPECT_EQ(doc.controles(S("txtValorDesconto")).first().texto, FormatarNumeroBrasil(n.Det.Items(0)->Prod.vProd - D("1"), 2));
+}
