@@ -76,21 +76,42 @@ void TfrlDANFeRL::SalvarPDF(const TClasse& classe, TVOZaNFeDANFeRL& ADANFe, cons
                         PalavrasChave(ANFe, true));
 }
 
-TfrlDANFeRL::TValoresItem TfrlDANFeRL::ValoresItem(TVOZaNFeDANFeRL& d, const TProd& p, bool totalLiquido)
+QString TfrlDANFeRL::PreencherItemA4(TVOZaNFeDANFeRL& d, const TNFe& n, int i, bool totalLiquido, plat::TBandaControles& b)
 {
-    TValoresItem v;
+    const TDetCollectionItem& det = *n.Det.Items(i);
+    const TProd& p = det.Prod;
+    const TICMS& icms = det.Imposto.ICMS;
+    auto por = [&](const char* nome, const QString& t) {
+        if (plat::TControle* c = b.controle(QString::fromLatin1(nome)))
+            c->texto = t;
+    };
+    auto dinheiro = [](const plat::Decimal& v) { return FormatarNumeroBrasil(v, 2); };
+    por("rlmDescricao", d.ManterXProd(n, i));
+    por("txtNCM", p.NCM);
+    por("txtCST", OrigemMercadoriaToStr(icms.orig) +
+                      (n.Emit.CRT == crtSimplesNacional ? CSOSNIcmsToStr(icms.CSOSN) : CSTIcmsToStr(icms.CST)));
+    por("txtCFOP", p.CFOP);
     const bool tributavel = d.ImprimeValor == iuTributavel;
     if (d.ImprimeValor == iuComercialETributavel && p.uCom.trimmed() != p.uTrib.trimmed()) {
-        v.unidade = d.ManterUnidades(p.uCom, p.uTrib);
-        v.quantidade = d.ManterQuantidades(p.qCom, p.qTrib);
-        v.valorUnitario = d.ManterValoresUnitarios(p.vUnCom, p.vUnTrib);
+        por("txtUnidade", d.ManterUnidades(p.uCom, p.uTrib));
+        por("txtQuantidade", d.ManterQuantidades(p.qCom, p.qTrib));
+        por("txtValorUnitario", d.ManterValoresUnitarios(p.vUnCom, p.vUnTrib));
     } else {
-        v.unidade = tributavel ? p.uTrib : p.uCom;
-        v.quantidade = d.FormatarQuantidade(tributavel ? p.qTrib : p.qCom, true);
-        v.valorUnitario = d.FormatarValorUnitario(tributavel ? p.vUnTrib : p.vUnCom);
+        por("txtUnidade", tributavel ? p.uTrib : p.uCom);
+        por("txtQuantidade", d.FormatarQuantidade(tributavel ? p.qTrib : p.qCom, true));
+        por("txtValorUnitario", d.FormatarValorUnitario(tributavel ? p.vUnTrib : p.vUnCom));
     }
     const plat::Decimal desconto = d.ManterVDesc(p.vDesc, p.vUnCom, p.qCom);
-    v.valorTotal = FormatarNumeroBrasil(totalLiquido ? desconto : p.vProd, 2);
-    v.desconto = FormatarNumeroBrasil(totalLiquido ? p.vProd - desconto : desconto, 2);
-    return v;
+    por("txtValorTotal", dinheiro(totalLiquido ? desconto : p.vProd));
+    por("txtValorDesconto", dinheiro(totalLiquido ? p.vProd - desconto : desconto));
+    por("txtBaseICMS", dinheiro(icms.vBC));
+    por("txtValorICMS", dinheiro(icms.vICMS));
+    por("txtBaseICMSST", dinheiro(icms.vBCST));
+    por("txtValorICMSST", dinheiro(icms.vICMSST));
+    por("txtValorIPI", dinheiro(det.Imposto.IPI.vIPI));
+    por("txtAliqICMS", dinheiro(icms.pICMS));
+    por("txtAliqIPI", dinheiro(det.Imposto.IPI.pIPI));
+    QString info = det.infAdProd.trimmed();
+    info.replace(QLatin1Char(';'), QLatin1Char('\n'));
+    return info;
 }

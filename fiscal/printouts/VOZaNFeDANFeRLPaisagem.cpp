@@ -667,33 +667,11 @@ void TfrlDANFeRLPaisagem::PreencherItem(TBandaControles& b)
 {
     TVOZaNFeDANFeRL& d = *fpDANFe;
     const TNFe& n = *fpNFe;
-    const TDetCollectionItem& det = *n.Det.Items(fNumItem);
-    const TProd& p = det.Prod;
-    const TICMS& icms = det.Imposto.ICMS;
-    auto por = [&](const char* nome, const QString& t) { b.controle(QString::fromLatin1(nome))->texto = t; };
+    const TProd& p = n.Det.Items(fNumItem)->Prod;
     // The code column shows cProd as it is; the EAN has its own column.
-    por("txtCodigo", p.cProd);
-    por("txtEAN", p.cEAN);
-    por("rlmDescricao", d.ManterXProd(n, fNumItem));
-    por("txtNCM", p.NCM);
-    por("txtCST", OrigemMercadoriaToStr(icms.orig) +
-                      (n.Emit.CRT == crtSimplesNacional ? CSOSNIcmsToStr(icms.CSOSN) : CSTIcmsToStr(icms.CST)));
-    por("txtCFOP", p.CFOP);
-    const TValoresItem v = ValoresItem(d, p, m_totalLiquido);
-    por("txtUnidade", v.unidade);
-    por("txtQuantidade", v.quantidade);
-    por("txtValorUnitario", v.valorUnitario);
-    por("txtValorTotal", v.valorTotal);
-    por("txtValorDesconto", v.desconto);
-    por("txtBaseICMS", Dinheiro(icms.vBC));
-    por("txtValorICMS", Dinheiro(icms.vICMS));
-    por("txtBaseICMSST", Dinheiro(icms.vBCST));
-    por("txtValorICMSST", Dinheiro(icms.vICMSST));
-    por("txtValorIPI", Dinheiro(det.Imposto.IPI.vIPI));
-    por("txtAliqICMS", Dinheiro(icms.pICMS));
-    por("txtAliqIPI", Dinheiro(det.Imposto.IPI.pIPI));
-    QString info = det.infAdProd.trimmed();
-    info.replace(QLatin1Char(';'), QLatin1Char('\n'));
+    b.controle(QStringLiteral("txtCodigo"))->texto = p.cProd;
+    b.controle(QStringLiteral("txtEAN"))->texto = p.cEAN;
+    const QString info = PreencherItemA4(d, n, fNumItem, m_totalLiquido, b);
     banda(QStringLiteral("subItens"))->bandasSub[1].controle(QStringLiteral("RLMemoInfAd"))->texto = info;
     // The 2nd, 4th … rows shaded.
     b.controle(QStringLiteral("FundoItem"))->visivel = d.AlternaCoresProdutos && fNumItem % 2 == 1;

@@ -1089,29 +1089,9 @@ void TfrlDANFeRLRetrato::PreencherItem(TBandaControles& b)
 {
     TVOZaNFeDANFeRL& d = *fpDANFe;
     const TNFe& n = *fpNFe;
-    const TDetCollectionItem& det = *n.Det.Items(FNumItem);
-    const TProd& p = det.Prod;
-    const TICMS& icms = det.Imposto.ICMS;
-    auto por = [&](const char* nome, const QString& t) { b.controle(QString::fromLatin1(nome))->texto = t; };
-    por("txtCodigo", d.ManterCodigo(p.cEAN, p.cProd));
-    por("rlmDescricao", d.ManterXProd(n, FNumItem));
-    por("txtNCM", p.NCM);
-    por("txtCST", OrigemMercadoriaToStr(icms.orig) +
-                      (n.Emit.CRT == crtSimplesNacional ? CSOSNIcmsToStr(icms.CSOSN) : CSTIcmsToStr(icms.CST)));
-    por("txtCFOP", p.CFOP);
-    const TValoresItem v = ValoresItem(d, p, m_totalLiquido);
-    por("txtUnidade", v.unidade);
-    por("txtQuantidade", v.quantidade);
-    por("txtValorUnitario", v.valorUnitario);
-    por("txtValorTotal", v.valorTotal);
-    por("txtValorDesconto", v.desconto);
-    por("txtBaseICMS", Dinheiro(icms.vBC));
-    por("txtValorICMS", Dinheiro(icms.vICMS));
-    por("txtValorIPI", Dinheiro(det.Imposto.IPI.vIPI));
-    por("txtAliqICMS", Dinheiro(icms.pICMS));
-    por("txtAliqIPI", Dinheiro(det.Imposto.IPI.pIPI));
-    QString info = det.infAdProd.trimmed();
-    info.replace(QLatin1Char(';'), QLatin1Char('\n'));
+    const TProd& p = n.Det.Items(FNumItem)->Prod;
+    b.controle(QStringLiteral("txtCodigo"))->texto = d.ManterCodigo(p.cEAN, p.cProd);
+    const QString info = PreencherItemA4(d, n, FNumItem, m_totalLiquido, b);
     banda(QStringLiteral("RLBandInfAd"))->controle(QStringLiteral("RLMemoInfAd"))->texto = info;
     b.controle(QStringLiteral("FundoItem"))->visivel = d.AlternaCoresProdutos && FNumItem % 2 == 1;
     b.controle(QStringLiteral("FundoItem"))->fundo = fpCorDestaqueProdutos;
