@@ -7,6 +7,7 @@
 #include "VOZaSATExtratoFortesBarras.h"
 
 #include <VOZaDFeUtil.h>
+#include <VOZaNFe.h>
 #include <VOZaValidador.h>
 #include <vovAuxiliar.h>
 #include <vovConversao.h>
@@ -284,6 +285,11 @@ void TfrlDANFeRLPaisagem::MontarEmitente()
     barras.modo = plat::TModoImagem::Esticar;
     barras.imagem = PintarCode128C(SoDigitos(n.infNFe.ID), 40);
     b.adicionar(barras);
+    TControle fsBarras = TControle::Quadro(QStringLiteral("rlbCodigoBarrasFS"), x0 + 744, 69, 144, 33);
+    fsBarras.tipo = TTipoControle::Imagem;
+    fsBarras.modo = plat::TModoImagem::Esticar;
+    fsBarras.visivel = false;
+    b.adicionar(fsBarras);
     TControle& xm = Rotulo(b, QStringLiteral("rllXmotivo"), x0 + 766, 10, 100, QString(), 14, 0, true);
     xm.cor = Qt::red;
     Rotulo(b, QStringLiteral("rllChaveAcesso"), x0 + 640, 41, 354, QStringLiteral("CHAVE DE ACESSO"), 5, 10);
@@ -297,9 +303,6 @@ void TfrlDANFeRLPaisagem::MontarEmitente()
            QStringLiteral("www.nfe.fazenda.gov.br/portal ou no site da Sefaz autorizadora"), 8, 0, false, TAlinhamento::Centro);
 
     // Nature of operation and protocol; registrations.
-    QString protocolo = d.Protocolo;
-    if (protocolo.isEmpty() && !n.procNFe.nProt.isEmpty())
-        protocolo = n.procNFe.nProt + QLatin1Char(' ') + n.procNFe.dhRecbto.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     const double topo = 105;
     b.adicionar(TControle::Quadro(QStringLiteral("rliNatOpe"), x0, topo, kBanda, 2 * a + 1));
     b.adicionar(TControle::Linha(QStringLiteral("rliNatOpe1"), x0, topo + a, x0 + kBanda, topo + a));
@@ -311,7 +314,7 @@ void TfrlDANFeRLPaisagem::MontarEmitente()
         v.y = y + a - v.altura;
     };
     celula(QStringLiteral("rllNatOperacao"), 0, 636, topo, S("NATUREZA DE OPERAÇÃO"), n.Ide.natOp);
-    celula(QStringLiteral("rllProtocolo"), 636, kBanda, topo, S("PROTOCOLO DE AUTORIZAÇÃO DE USO"), protocolo);
+    celula(QStringLiteral("rllProtocolo"), 636, kBanda, topo, S("PROTOCOLO DE AUTORIZAÇÃO DE USO"), QString());
     celula(QStringLiteral("rllInscricaoEstadual"), 0, 332, topo + a, S("INSCRIÇÃO ESTADUAL"), n.Emit.IE);
     celula(QStringLiteral("rllInscrEstSubst"), 332, 664, topo + a, S("INSCRIÇÃO ESTADUAL DO SUBST. TRIB."), n.Emit.IEST);
     celula(QStringLiteral("rllCNPJ"), 664, kBanda, topo + a, QStringLiteral("CNPJ"), FormatarCNPJouCPF(n.Emit.CNPJCPF));
@@ -325,16 +328,20 @@ void TfrlDANFeRLPaisagem::MontarAviso()
     const int cStat = n.procNFe.cStat;
     QString status;
     QString aviso;
-    if (d.Cancelada)
+    bool semProtocolo = false;  // not sent, or refused: no protocol to show
+    if (d.Cancelada) {
         status = aviso = S("NF-e CANCELADA");
-    else if (cStat < 1)
-        status = n.Ide.tpEmis == teNormal || n.Ide.tpEmis == teSCAN ? S("NF-E NÃO ENVIADA PARA SEFAZ") : QString();
-    else if (cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155)
+    } else if (cStat < 1) {
+        semProtocolo = n.Ide.tpEmis == teNormal || n.Ide.tpEmis == teSCAN;
+        status = semProtocolo ? S("NF-E NÃO ENVIADA PARA SEFAZ") : QString();
+    } else if (cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155) {
         status = S("NF-e CANCELADA");
-    else if (cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302 || cStat == 303)
+    } else if (cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302 || cStat == 303) {
         status = aviso = S("NF-e DENEGADA");
-    else if (cStat != 100 && cStat != 150)
+    } else if (cStat != 100 && cStat != 150) {
         status = n.procNFe.xMotivo;
+        semProtocolo = true;
+    }
     TControle& xm = *banda(QStringLiteral("rlbEmitente"))->controle(QStringLiteral("rllXmotivo"));
     xm.texto = status;
     xm.largura = 361 - 10;
@@ -342,6 +349,38 @@ void TfrlDANFeRLPaisagem::MontarAviso()
     xm.alinhamento = TAlinhamento::Centro;
     xm.visivel = !status.isEmpty();
     banda(QStringLiteral("rlbEmitente"))->controle(QStringLiteral("rlbCodigoBarras"))->visivel = status.isEmpty();
+
+    // The protocol cell and the consultation lines by the emission type: FS-DA and contingency print
+    // the contingency data and its barcode, EPEC without a protocol its registration number.
+    TBandaControles& cab = *banda(QStringLiteral("rlbEmitente"));
+    TControle& descricao = *cab.controle(QStringLiteral("rllProtocolo_Legenda"));
+    TControle& protocolo = *cab.controle(QStringLiteral("rllProtocolo"));
+    TControle& c1a = *cab.controle(QStringLiteral("rllDadosVariaveis1a"));
+    TControle& c1b = *cab.controle(QStringLiteral("rllDadosVariaveis1b"));
+    TControle& fs = *cab.controle(QStringLiteral("rlbCodigoBarrasFS"));
+    const QString protocoloNota = (n.procNFe.nProt + QLatin1Char(' ') + controlesdfe::DataHora(n.procNFe.dhRecbto)).trimmed();
+    c1a.visivel = c1b.visivel = false;
+    fs.visivel = n.Ide.tpEmis == teContingencia || n.Ide.tpEmis == teFSDA;
+    protocolo.texto.clear();
+    if (fs.visivel) {
+        descricao.texto = QStringLiteral("DADOS DA NF-E");
+        const QString dados = TVOZaNFe::GerarChaveContingencia(n);
+        fs.imagem = PintarCode128C(dados, 33);
+        protocolo.texto = FormatarChaveAcesso(dados);
+    } else if (n.Ide.tpEmis == teDPEC) {
+        c1a.visivel = c1b.visivel = true;
+        if (n.procNFe.nProt.isEmpty()) {
+            descricao.texto = S("NÚMERO DE REGISTRO DO EPEC");
+            protocolo.texto = d.Protocolo;
+        } else {
+            protocolo.texto = protocoloNota;
+        }
+    } else if (n.Ide.tpEmis != teOffLine) {
+        c1a.visivel = c1b.visivel = cStat > 0;
+        protocolo.texto = !d.Protocolo.isEmpty() ? d.Protocolo : protocoloNota;
+    }
+    if (semProtocolo)
+        descricao.visivel = protocolo.visivel = false;
 
     TBandaControles& b = NovaBanda(QStringLiteral("rlbCanceladaDenegada"), TTipoBandaControles::CabecalhoColunas, 30);
     b.adicionar(TControle::Preenchimento(QStringLiteral("rliCanceladaDenegada"), m_x0, 4, kBanda, 22, QColor(0x80, 0x80, 0x80)));
@@ -775,7 +814,7 @@ void TfrlDANFeRLPaisagem::TirarCanhoto()
     }
     for (const char* nome : {"rliChave", "rliChave2", "rliChave3", "rliNatOpe", "rliNatOpe1"})
         cab.controle(QString::fromLatin1(nome))->largura += w;
-    for (const char* nome : {"rllDadosVariaveis1a", "rllDadosVariaveis1b", "rlbCodigoBarras", "rllXmotivo"})
+    for (const char* nome : {"rllDadosVariaveis1a", "rllDadosVariaveis1b", "rlbCodigoBarras", "rlbCodigoBarrasFS", "rllXmotivo"})
         cab.controle(QString::fromLatin1(nome))->x += int(w) / 2;
     // The banners under the header.
     for (const char* nome : {"rlbCanceladaDenegada", "rlbAvisoContingencia"}) {

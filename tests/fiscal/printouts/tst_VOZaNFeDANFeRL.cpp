@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using testsupport::D;
 
@@ -1399,4 +1400,54 @@ TEST_F(DANFeA4, PaisagemColunasDaGrade)
     EXPECT_EQ(doc.controles(S("lblValorDesconto")).first().texto, S("VALOR\nLÍQUIDO"));
     EXPECT_EQ(doc.controles(S("txtValorTotal")).first().texto, S("1,00"));
     EXPECT_EQ(doc.controles(S("txtValorDesconto")).first().texto, FormatarNumeroBrasil(n.Det.Items(0)->Prod.vProd - D("1"), 2));
+}
+
+// The landscape protocol cell and consultation lines by the emission type and status.
+TEST_F(DANFeA4, PaisagemProtocoloPorTipoDeEmissao)
+{
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    const struct {
+        const char* caso;
+        TvovTipoEmissao emissao;
+        int cStat;
+        const char* descricao;  // empty: the cell hidden
+        bool consulta, barrasFS;
+    } casos[] = {
+        {"normal autorizada", teNormal, 100, "PROTOCOLO DE AUTORIZAÇÃO DE USO", true, false},
+        {"normal não enviada", teNormal, 0, "", false, false},
+        {"rejeitada", teNormal, 539, "", true, false},
+        {"FS-DA", teFSDA, 100, "DADOS DA NF-E", false, true},
+        {"EPEC sem protocolo", teDPEC, 0, "NÚMERO DE REGISTRO DO EPEC", true, false},
+        {"offline", teOffLine, 100, "PROTOCOLO DE AUTORIZAÇÃO DE USO", false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const TNFe& n = NovaNota([&](TNFe& nota) {
+            nota.Ide.tpEmis = c.emissao;
+            nota.procNFe.cStat = c.cStat;
+            if (c.cStat == 0)
+                nota.procNFe.nProt.clear();
+        }).NFe();
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        // A hidden control is not placed on the page.
+        auto texto = [&](const char* nome) {
+            const QList<plat::TControle> l = doc.controles(S(nome));
+            return l.isEmpty() || !l.first().visivel ? std::optional<QString>() : std::optional<QString>(l.first().texto);
+        };
+        if (*c.descricao) {
+            EXPECT_EQ(texto("rllProtocolo_Legenda"), S(c.descricao));
+        } else {
+            EXPECT_FALSE(texto("rllProtocolo_Legenda"));
+            EXPECT_FALSE(texto("rllProtocolo"));
+        }
+        EXPECT_EQ(texto("rllDadosVariaveis1a").has_value(), c.consulta);
+        EXPECT_EQ(texto("rlbCodigoBarrasFS").has_value(), c.barrasFS);
+        if (c.barrasFS) {
+            EXPECT_EQ(texto("rllProtocolo"), FormatarChaveAcesso(TVOZaNFe::GerarChaveContingencia(n)));
+        }
+        if (c.emissao == teNormal && c.cStat == 100) {
+            EXPECT_EQ(texto("rllProtocolo"), S("143240000012345 05/03/2024 08:07:30"));
+        }
+    }
 }
