@@ -1,9 +1,11 @@
-// The A4 portrait DANFE written as a PDF file: a note of 100 and of 1000 items (the report prepared,
-// drawn and saved). Laid out in linear time, ten times the items cost less than twelve times, the
+// The A4 portrait and landscape DANFE written as a PDF file: a note of 100 and of 1000 items (the
+// report prepared, drawn and saved). Laid out in linear time, ten times the items cost less than twelve times, the
 // fixed part (boxes, barcodes, file) being shared. Needs no database.
 //
-//   DANFePDF/N   ImprimirDANFEPDF of a note of N items; the counter "paginas" is its page count
+//   DANFePDF/N          ImprimirDANFEPDF of a note of N items; the counter "paginas" is its page count
+//   DANFePDFPaisagem/N  the same in the landscape layout
 #include <VOZaNFeDANFeRLClass.h>
+#include <VOZaNFeDANFeRLPaisagem.h>
 #include <VOZaNFeDANFeRLRetrato.h>
 
 #include <VOZaNFe.h>
@@ -56,7 +58,7 @@ void Preencher(TNFe& n, int itens)
     n.procNFe.nProt = QStringLiteral("143240000012345");
 }
 
-void DANFePDF(benchmark::State& state)
+void Medir(benchmark::State& state, TvovTipoImpressao tipo, TfrlDANFeRL& form)
 {
     const int itens = int(state.range(0));
     QTemporaryDir pasta;
@@ -64,14 +66,27 @@ void DANFePDF(benchmark::State& state)
     Preencher(nota, itens);
     TVOZaNFeDANFeRL danfe;
     danfe.SetPathPDF(pasta.path() + QLatin1Char('/'));
+    danfe.SetTipoDANFE(tipo);
     for (auto _ : state)
         danfe.ImprimirDANFEPDF(&nota);
-    TfrlDANFeRLRetrato form;
     form.fpNFe = &nota;
     form.fpDANFe = &danfe;
     state.counters["paginas"] = double(plat::PrepararFormularios({&form}).paginas.size());
 }
+
+void DANFePDF(benchmark::State& state)
+{
+    TfrlDANFeRLRetrato form;
+    Medir(state, tiRetrato, form);
+}
 BENCHMARK(DANFePDF)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void DANFePDFPaisagem(benchmark::State& state)
+{
+    TfrlDANFeRLPaisagem form;
+    Medir(state, tiPaisagem, form);
+}
+BENCHMARK(DANFePDFPaisagem)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -26,4 +26,4 @@ private:
 
 // Asks for an NF-e file and previews its A4 DANFE (printed from the preview); a file that is no NF-e
 // says so and prints nothing.
-void ImprimirDANFEDeXML();
+void ImprimirDANFEDeXML(QWidget* dono = nullptr);

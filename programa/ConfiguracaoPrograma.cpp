@@ -1,5 +1,7 @@
 #include "ConfiguracaoPrograma.h"
 
+#include "FerramentasFiscaisConfiguracao.h"
+
 #include <PainelTestesDispositivos.h>
 #include <frmConfiguracao.h>
 #include <frmMenu.h>
@@ -14,6 +16,7 @@ void AbrirConfiguracao(TfrmMenu* menu, bool AVisivel)
     {
         TfrmConfiguracao f(menu, false, -1, AVisivel);
         LigarTestesDispositivos(f, menu);
+        LigarFerramentasFiscais(f);
         plat::ExecModal(&f);
     }
     if (AVisivel)

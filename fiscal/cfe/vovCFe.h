@@ -401,6 +401,14 @@ public:
     // the text is empty. Throws EVOZaDFeException naming the file on failure.
     bool SaveToFile(const QString& AFileName);
 
+    // Fills the document from an INI text, or from the INI file it names (the sections and keys of
+    // the CF-e interchange, most keys also under a second, longer name), without clearing it first:
+    // an absent key keeps the current value and the lists grow. True when everything was taken in.
+    // A name that is no INI text and no regular file throws EVOZaDFeException before anything is
+    // read; an error while the keys are taken in clears the document and gives false. Unreadable
+    // numbers, dates and times take their defaults.
+    bool LoadFromIni(const QString& IniArquivoOuString);
+
 private:
     QByteArray m_xmlOriginal;
 };

@@ -1,6 +1,7 @@
 #include "VOZaNFeDANFeRL.h"
 
 #include "DFeReportFortes.h"
+#include "VOZaDFeReport.h"
 #include "VOZaNFeDANFeRLClass.h"
 
 #include <RelatorioPdf.h>
@@ -24,7 +25,9 @@ void SalvarFormularioPDF(plat::TFormularioRelatorio& formulario, TVOZaNFeDANFeRL
     TDFeReportFortes::AjustarReport(saida, ADANFe);
     const QString arquivo = TDFeReportFortes::AjustarFiltroPDF(AFile);
     const plat::TDocumentoControles doc = plat::PrepararFormularios({&formulario});
-    plat::SalvarRelatorioPdf(plat::RelatorioDeControles(doc, titulo, TfrlDANFeRL::Criador(), palavrasChave), arquivo);
+    // Without a note the form's own title names the document.
+    plat::SalvarRelatorioPdf(
+        plat::RelatorioDeControles(doc, titulo.isEmpty() ? doc.titulo : titulo, TfrlDANFeRL::Criador(), palavrasChave), arquivo);
 }
 
 TfrlDANFeRL::TfrlDANFeRL()
@@ -71,4 +74,44 @@ void TfrlDANFeRL::SalvarPDF(const TClasse& classe, TVOZaNFeDANFeRL& ADANFe, cons
     f->fpAuxDiferencaPDF = 10;
     SalvarFormularioPDF(*f, ADANFe, AFile, QStringLiteral("DANFE - Nota fiscal nº ") + NumeroFormatado(ANFe.Ide.nNF),
                         PalavrasChave(ANFe, true));
+}
+
+QString TfrlDANFeRL::PreencherItemA4(TVOZaNFeDANFeRL& d, const TNFe& n, int i, bool totalLiquido, plat::TBandaControles& b)
+{
+    const TDetCollectionItem& det = *n.Det.Items(i);
+    const TProd& p = det.Prod;
+    const TICMS& icms = det.Imposto.ICMS;
+    auto por = [&](const char* nome, const QString& t) {
+        if (plat::TControle* c = b.controle(QString::fromLatin1(nome)))
+            c->texto = t;
+    };
+    auto dinheiro = [](const plat::Decimal& v) { return FormatarNumeroBrasil(v, 2); };
+    por("rlmDescricao", d.ManterXProd(n, i));
+    por("txtNCM", p.NCM);
+    por("txtCST", OrigemMercadoriaToStr(icms.orig) +
+                      (n.Emit.CRT == crtSimplesNacional ? CSOSNIcmsToStr(icms.CSOSN) : CSTIcmsToStr(icms.CST)));
+    por("txtCFOP", p.CFOP);
+    const bool tributavel = d.ImprimeValor == iuTributavel;
+    if (d.ImprimeValor == iuComercialETributavel && p.uCom.trimmed() != p.uTrib.trimmed()) {
+        por("txtUnidade", d.ManterUnidades(p.uCom, p.uTrib));
+        por("txtQuantidade", d.ManterQuantidades(p.qCom, p.qTrib));
+        por("txtValorUnitario", d.ManterValoresUnitarios(p.vUnCom, p.vUnTrib));
+    } else {
+        por("txtUnidade", tributavel ? p.uTrib : p.uCom);
+        por("txtQuantidade", d.FormatarQuantidade(tributavel ? p.qTrib : p.qCom, true));
+        por("txtValorUnitario", d.FormatarValorUnitario(tributavel ? p.vUnTrib : p.vUnCom));
+    }
+    const plat::Decimal desconto = d.ManterVDesc(p.vDesc, p.vUnCom, p.qCom);
+    por("txtValorTotal", dinheiro(totalLiquido ? desconto : p.vProd));
+    por("txtValorDesconto", dinheiro(totalLiquido ? p.vProd - desconto : desconto));
+    por("txtBaseICMS", dinheiro(icms.vBC));
+    por("txtValorICMS", dinheiro(icms.vICMS));
+    por("txtBaseICMSST", dinheiro(icms.vBCST));
+    por("txtValorICMSST", dinheiro(icms.vICMSST));
+    por("txtValorIPI", dinheiro(det.Imposto.IPI.vIPI));
+    por("txtAliqICMS", dinheiro(icms.pICMS));
+    por("txtAliqIPI", dinheiro(det.Imposto.IPI.pIPI));
+    QString info = det.infAdProd.trimmed();
+    info.replace(QLatin1Char(';'), QLatin1Char('\n'));
+    return info;
 }

@@ -45,4 +45,10 @@ public:
     static QString NumeroFormatado(int nNF);
     // "Número:…; Data de emissão: …; Destinatário: …; CNPJ: …" and, with the total, "; Valor total: …".
     static QString PalavrasChave(const TNFe& ANFe, bool comTotal);
+
+    // Fills the cells the A4 forms' item rows share, from the description to the rates (the ICMS ST
+    // cells where the row has them), from item `i` as the printout's settings print it: with the net
+    // total the total cell holds the discount and the discount cell the net value. Returns the item's
+    // additional information, a line per ";".
+    static QString PreencherItemA4(TVOZaNFeDANFeRL& ADANFe, const TNFe& ANFe, int i, bool totalLiquido, plat::TBandaControles& b);
 };

@@ -1,9 +1,13 @@
 #include "VOZaNFeDANFeRLClass.h"
 
 #include "VOZaNFeDAInutRL.h"
+#include "VOZaNFeDAInutRLRetrato.h"
 #include "VOZaNFeDANFeEventoRL.h"
+#include "VOZaNFeDANFeEventoRLRetrato.h"
 #include "VOZaNFeDANFeRL.h"
 #include "VOZaNFeDANFeRLRetrato.h"
+#include "VOZaNFeDANFeRLPaisagem.h"
+#include "VOZaNFeDANFeRLSimplificado.h"
 
 #include <VOZaNFe.h>
 #include <VOZaNFeNotasFiscais.h>
@@ -30,7 +34,13 @@ QString TFonte::NomeDaFace() const
     return QStringLiteral("Times New Roman");
 }
 
-TVOZaNFeDANFeRL::TVOZaNFeDANFeRL(QObject* AOwner) : TVOZaNFeDANFEClass(AOwner), m_fonte(new TFonte(this)) {}
+TVOZaNFeDANFeRL::TVOZaNFeDANFeRL(QObject* AOwner)
+    : TVOZaNFeDANFEClass(AOwner),
+      FormularioEvento([] { return std::make_unique<TfrlDANFeEventoRLRetrato>(); }),
+      FormularioInutilizacao([] { return std::make_unique<TfrmNFeDAInutRLRetrato>(); }),
+      m_fonte(new TFonte(this))
+{
+}
 
 void TVOZaNFeDANFeRL::SetExibeEAN(bool Value)
 {
@@ -70,29 +80,21 @@ QList<const TNFe*> TVOZaNFeDANFeRL::Notas(const TNFe* ANFe) const
     return notas;
 }
 
-void TVOZaNFeDANFeRL::VerificarFormaDANFE(const char* operacao) const
+TfrlDANFeRL::TClasse TVOZaNFeDANFeRL::Formulario() const
 {
-    // The landscape and simplified forms are not drawn yet.
-    if (TipoDANFE == tiPaisagem || TipoDANFE == tiSimplificado)
-        NaoImplementado(operacao);
+    if (TipoDANFE == tiSimplificado)
+        return [] { return std::make_unique<TfrlDANFeRLSimplificado>(); };
+    if (TipoDANFE == tiPaisagem)
+        return [] { return std::make_unique<TfrlDANFeRLPaisagem>(); };
+    return [] { return std::make_unique<TfrlDANFeRLRetrato>(); };
 }
-
-namespace {
-
-std::unique_ptr<TfrlDANFeRL> Retrato()
-{
-    return std::make_unique<TfrlDANFeRLRetrato>();
-}
-
-}  // namespace
 
 void TVOZaNFeDANFeRL::ImprimirDANFE(const TNFe* ANFe)
 {
-    VerificarFormaDANFE("ImprimirDANFE");
     const QList<const TNFe*> notas = Notas(ANFe);
     if (notas.isEmpty())
         return;
-    TfrlDANFeRL::Imprimir(Retrato, *this, notas);
+    TfrlDANFeRL::Imprimir(Formulario(), *this, notas);
 }
 
 void TVOZaNFeDANFeRL::ImprimirDANFECancelado(const TNFe* ANFe)
@@ -109,11 +111,10 @@ void TVOZaNFeDANFeRL::ImprimirDANFECancelado(const TNFe* ANFe)
 
 void TVOZaNFeDANFeRL::ImprimirDANFEPDF(const TNFe* ANFe)
 {
-    VerificarFormaDANFE("ImprimirDANFEPDF");
     m_arquivoPDF.clear();
     for (const TNFe* nota : Notas(ANFe)) {
         const QString arquivo = PathPDF() + SoDigitos(nota->infNFe.ID) + QStringLiteral("-nfe.pdf");
-        TfrlDANFeRL::SalvarPDF(Retrato, *this, *nota, arquivo);
+        TfrlDANFeRL::SalvarPDF(Formulario(), *this, *nota, arquivo);
         AcrescentarArquivoPDF(arquivo);
     }
 }

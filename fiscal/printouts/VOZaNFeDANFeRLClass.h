@@ -10,6 +10,7 @@
 #include <memory>
 
 class TfrlDANFeEventoRL;
+class TfrlDANFeRL;
 class TfrmNFeDAInutRL;
 class TInfEventoCollectionItem;
 
@@ -48,7 +49,7 @@ public:
     // tiRetrato switches ExibeEAN off.
     void SetTipoDANFE(TvovTipoImpressao Value) override;
 
-    // The event and voiding printout forms. Until they are set (the tests set small ones) the event
+    // The event and voiding printout forms, the A4 portrait ones unless changed. Emptied, the event
     // and voiding operations refuse as the printout base does.
     std::function<std::unique_ptr<TfrlDANFeEventoRL>()> FormularioEvento;
     std::function<std::unique_ptr<TfrmNFeDAInutRL>()> FormularioInutilizacao;
@@ -68,7 +69,8 @@ private:
     QList<const TNFe*> Notas(const TNFe* ANFe) const;
     // The note an event belongs to: the one given, else the first loaded note with its key's digits.
     const TNFe* NotaDoEvento(const TInfEventoCollectionItem& evento, const TNFe* ANFe) const;
-    void VerificarFormaDANFE(const char* operacao) const;
+    // The DANFE form of TipoDANFE: the simplified or landscape one, else the portrait.
+    std::function<std::unique_ptr<TfrlDANFeRL>()> Formulario() const;
 
     TFonte* m_fonte;
     bool m_exibeEAN = false;

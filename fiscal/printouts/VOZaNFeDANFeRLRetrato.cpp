@@ -1,5 +1,6 @@
 #include "VOZaNFeDANFeRLRetrato.h"
 
+#include "ControlesDFe.h"
 #include "DFeReportFortes.h"
 #include "VOZaNFeDANFeRLClass.h"
 #include "VOZaSATExtratoFortesBarras.h"
@@ -869,14 +870,8 @@ void TfrlDANFeRLRetrato::DividirDadosAdicionais()
     TBandaControles& rodape = *banda(QStringLiteral("rlbDadosAdicionais"));
     TBandaControles& continuacao = *banda(QStringLiteral("rlbContinuacaoInformacoesComplementares"));
     TControle& memo = *rodape.controle(QStringLiteral("rlmDadosAdicionais"));
-    const QString texto = memo.texto;
-    const double linha = plat::AlturaLinhaUnidades(memo);
-    auto cabe = [&](const QString& t) {
-        TControle m = memo;
-        m.texto = t;
-        return plat::LinhasMemo(m) * linha <= memo.altura;
-    };
     if (d.ExpandirDadosAdicionaisAuto) {
+        const double linha = plat::AlturaLinhaUnidades(memo);
         continuacao.visivel = false;
         memo.cresce = true;
         const double h = plat::LinhasMemo(memo) * linha;
@@ -889,36 +884,9 @@ void TfrlDANFeRLRetrato::DividirDadosAdicionais()
         rodape.controle(QStringLiteral("rllSistema"))->y += extra;
         return;
     }
-    if (cabe(texto)) {
-        continuacao.visivel = false;
-        return;
-    }
-    // Cut before a blank: the longest such start that fits. With no blank left the cutting ends.
-    QList<int> brancos;
-    for (int i = 0; i < texto.size(); ++i)
-        if (texto.at(i) == QLatin1Char(' '))
-            brancos.append(i);
-    int lo = 0, hi = int(brancos.size()) - 1, melhor = -1;
-    while (lo <= hi) {
-        const int meio = (lo + hi) / 2;
-        if (cabe(texto.left(brancos.at(meio)))) {
-            melhor = meio;
-            lo = meio + 1;
-        } else {
-            hi = meio - 1;
-        }
-    }
-    if (melhor < 0) {
-        // Not even the first word fits, or there is no blank at all: the cutting ends with an empty
-        // footer and the whole text on the continuation, so nothing is lost.
-        memo.texto.clear();
-        continuacao.controle(QStringLiteral("rlmContinuacaoDadosAdicionais"))->texto = texto;
-        continuacao.visivel = true;
-        return;
-    }
-    memo.texto = texto.left(brancos.at(melhor));
-    continuacao.controle(QStringLiteral("rlmContinuacaoDadosAdicionais"))->texto = texto.mid(brancos.at(melhor) + 1);
-    continuacao.visivel = true;
+    QString resto;
+    continuacao.visivel = controlesdfe::DividirMemo(memo, resto);
+    continuacao.controle(QStringLiteral("rlmContinuacaoDadosAdicionais"))->texto = resto;
 }
 
 // ---- item grid ----
@@ -1121,41 +1089,9 @@ void TfrlDANFeRLRetrato::PreencherItem(TBandaControles& b)
 {
     TVOZaNFeDANFeRL& d = *fpDANFe;
     const TNFe& n = *fpNFe;
-    const TDetCollectionItem& det = *n.Det.Items(FNumItem);
-    const TProd& p = det.Prod;
-    const TICMS& icms = det.Imposto.ICMS;
-    auto por = [&](const char* nome, const QString& t) { b.controle(QString::fromLatin1(nome))->texto = t; };
-    por("txtCodigo", d.ManterCodigo(p.cEAN, p.cProd));
-    por("rlmDescricao", d.ManterXProd(n, FNumItem));
-    por("txtNCM", p.NCM);
-    por("txtCST", OrigemMercadoriaToStr(icms.orig) +
-                      (n.Emit.CRT == crtSimplesNacional ? CSOSNIcmsToStr(icms.CSOSN) : CSTIcmsToStr(icms.CST)));
-    por("txtCFOP", p.CFOP);
-    const bool tributavel = d.ImprimeValor == iuTributavel;
-    if (d.ImprimeValor == iuComercialETributavel && p.uCom.trimmed() != p.uTrib.trimmed()) {
-        por("txtUnidade", d.ManterUnidades(p.uCom, p.uTrib));
-        por("txtQuantidade", d.ManterQuantidades(p.qCom, p.qTrib));
-        por("txtValorUnitario", d.ManterValoresUnitarios(p.vUnCom, p.vUnTrib));
-    } else {
-        por("txtUnidade", tributavel ? p.uTrib : p.uCom);
-        por("txtQuantidade", d.FormatarQuantidade(tributavel ? p.qTrib : p.qCom, true));
-        por("txtValorUnitario", d.FormatarValorUnitario(tributavel ? p.vUnTrib : p.vUnCom));
-    }
-    const plat::Decimal desconto = d.ManterVDesc(p.vDesc, p.vUnCom, p.qCom);
-    if (m_totalLiquido) {
-        por("txtValorTotal", Dinheiro(desconto));
-        por("txtValorDesconto", Dinheiro(p.vProd - desconto));
-    } else {
-        por("txtValorTotal", Dinheiro(p.vProd));
-        por("txtValorDesconto", Dinheiro(desconto));
-    }
-    por("txtBaseICMS", Dinheiro(icms.vBC));
-    por("txtValorICMS", Dinheiro(icms.vICMS));
-    por("txtValorIPI", Dinheiro(det.Imposto.IPI.vIPI));
-    por("txtAliqICMS", Dinheiro(icms.pICMS));
-    por("txtAliqIPI", Dinheiro(det.Imposto.IPI.pIPI));
-    QString info = det.infAdProd.trimmed();
-    info.replace(QLatin1Char(';'), QLatin1Char('\n'));
+    const TProd& p = n.Det.Items(FNumItem)->Prod;
+    b.controle(QStringLiteral("txtCodigo"))->texto = d.ManterCodigo(p.cEAN, p.cProd);
+    const QString info = PreencherItemA4(d, n, FNumItem, m_totalLiquido, b);
     banda(QStringLiteral("RLBandInfAd"))->controle(QStringLiteral("RLMemoInfAd"))->texto = info;
     b.controle(QStringLiteral("FundoItem"))->visivel = d.AlternaCoresProdutos && FNumItem % 2 == 1;
     b.controle(QStringLiteral("FundoItem"))->fundo = fpCorDestaqueProdutos;

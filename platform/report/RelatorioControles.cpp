@@ -126,7 +126,11 @@ private:
                 h += b.altura;
         return h;
     }
-    double limite() const { return form->altura - unidades(form->margemInferior) - rodapeAltura(); }
+    // Roll paper never breaks: its page ends where its content does.
+    double limite() const
+    {
+        return form->alturaIlimitada ? 1e12 : form->altura - unidades(form->margemInferior) - rodapeAltura();
+    }
 
     void abrirPagina()
     {
@@ -154,11 +158,13 @@ private:
             if (b.tipo == TTipoBandaControles::RodapePagina && b.visivel)
                 rodape.append(&b);
         // Where each footer goes, so its handler knows; a footer it hides leaves its room empty.
-        double topo = limite();
+        double topo = form->alturaIlimitada ? y : limite();
         for (TBandaControles* b : rodape) {
             b->topo = topo;
             topo += b->altura;
         }
+        if (form->alturaIlimitada)
+            fimRolo = qMax(fimRolo, topo + unidades(form->margemInferior));
         for (TBandaControles* b : rodape) {
             bool ok = true;
             if (b->antesDeImprimir) {
@@ -294,6 +300,10 @@ private:
     int pagina = 0;
     double y = 0;
     double inicioConteudo = 0;
+
+public:
+    // The tallest page of the roll-paper forms prepared, units.
+    double fimRolo = 0;
 };
 
 }  // namespace
@@ -428,6 +438,9 @@ TDocumentoControles PrepararFormularios(const QList<TFormularioRelatorio*>& form
     Preparador p(doc);
     for (TFormularioRelatorio* f : formularios)
         p.preparar(*f);
+    // Roll paper: the document as tall as its tallest form.
+    if (!formularios.isEmpty() && formularios.first()->alturaIlimitada)
+        doc.altura = p.fimRolo;
     // The first form's title, as its report-start handler left it.
     if (!formularios.isEmpty())
         doc.titulo = formularios.first()->titulo;
@@ -518,6 +531,16 @@ void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina)
             p.setFont(fonteFina(c));
             p.setPen(c.cor.isValid() ? c.cor : QColor(Qt::black));
             const QString texto = comPaginas(c.texto, pagina.pagina, pagina.paginas);
+            if (c.tipo == TTipoControle::Rotulo && c.rotacao == 90) {
+                // Turned a quarter left: the box's height is the line's length.
+                p.save();
+                p.translate(caixa.left(), caixa.bottom());
+                p.rotate(-90);
+                p.drawText(QRectF(0, 0, qMax(caixa.height(), 1.0), qMax(caixa.width(), 1.0)), flagsDe(c.alinhamento) | Qt::TextDontClip,
+                           texto);
+                p.restore();
+                break;
+            }
             if (c.tipo == TTipoControle::Rotulo) {
                 p.drawText(QRectF(caixa.x(), caixa.y(), qMax(caixa.width(), 1.0), qMax(caixa.height(), 1.0)),
                            flagsDe(c.alinhamento) | Qt::TextDontClip, texto);

@@ -41,6 +41,8 @@ struct TControle {
     QColor fundo;              // filled behind the control; none when not set
     int tag = 0;
     bool visivel = true;
+    // Labels only: 90 reads the text bottom to top inside the box (its width then runs down the page).
+    int rotacao = 0;
     double espessura = 1;      // pen of frames and lines, units
     QImage imagem;             // pictures; one-bit ones (barcodes) are enlarged without smoothing
     TModoImagem modo = TModoImagem::Ajustar;
@@ -115,6 +117,8 @@ class TFormularioRelatorio {
 public:
     QString titulo;
     double largura = 794, altura = 1123;  // units (A4 portrait)
+    // Roll paper: one page as tall as the content (altura is only the design height).
+    bool alturaIlimitada = false;
     double margemEsquerda = 7, margemDireita = 7, margemSuperior = 7, margemInferior = 7;  // mm
     QList<TBandaControles> bandas;    // in print order within each kind
     QList<TControle> fundoPagina;     // on the page behind the bands (a watermark), page coordinates

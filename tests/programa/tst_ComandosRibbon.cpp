@@ -2,6 +2,10 @@
 // counter following its setting at every click, the silent commands, the shop look and the main
 // window's actions.
 #include "ComandosRibbon.h"
+#include "frmLayoutDANFE.h"
+
+#include <QPushButton>
+#include <QRadioButton>
 #include "frmCaixaAberturaFechamento.h"
 #include "frmCaixaLancaMovimento.h"
 #include "frmControleNotaFiscalEntrada.h"
@@ -404,8 +408,13 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalEECFAbremOFormularioDeConfiguracao)
     });
     QStringList botoes;
     QStringList paginas;
+    QStringList fiscais;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfiguracao"), [&](QDialog* d) {
         auto* c = static_cast<TfrmConfiguracao*>(d);
+        // The fiscal tools sit in the certificate and SAT groups.
+        for (const char* nome : {"btnSelecionarCertificado", "btnExtrairLog"})
+            if (auto* b = c->findChild<QPushButton*>(QLatin1String(nome)))
+                fiscais << b->text() + QLatin1Char(' ') + b->parentWidget()->objectName();
         paginas.clear();
         for (int i = 0; i < c->pcPrincipal->count(); ++i)
             if (c->pcPrincipal->isTabVisible(i))
@@ -428,6 +437,7 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalEECFAbremOFormularioDeConfiguracao)
     ASSERT_TRUE(menu->dxRibbon1->visivel(QStringLiteral(" &ATENDIMENTOS")));
     executar(QStringLiteral("CONFIGURAÇÃO PRINCIPAL"));
     EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_configuracao")});
+    EXPECT_EQ(fiscais, (QStringList{QStringLiteral("Selecionar Certificado gbCertificado"), QStringLiteral("Extrair Log gbSAT")}));
     const QStringList papeis = {QStringLiteral("BALCAO"), QStringLiteral("COZINHA"),  QStringLiteral("BAR"),
                                 QStringLiteral("SALAO"),  QStringLiteral("AMBIENTE"), QStringLiteral("CAIXA"),
                                 QStringLiteral("DELIVERY"), QStringLiteral("TERMICA")};
@@ -876,11 +886,13 @@ namespace {
 class PreviewFalso : public plat::IImpressaoRelatorio {
 public:
     QStringList previstos;
+    QList<double> larguras;  // of the pages, in mm
     int paginas = 0;
     void imprimir(const plat::TRelatorio&, const QString&, int) override {}
     bool visualizar(const plat::TRelatorio& r, const QString&, int) override
     {
         previstos << r.nome;
+        larguras << r.pagina.largura;
         paginas = plat::ContarPaginas(r);
         return false;
     }
@@ -929,6 +941,14 @@ TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
         lista->btImprimirDANFEXMLClick();
         return int(QDialog::Rejected);
     });
+    // The layout asked for: the portrait, then the simplified and the landscape ones.
+    QRadioButton* TfrmLayoutDANFE::*escolha = &TfrmLayoutDANFE::rbRetrato;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmLayoutDANFE"), [&escolha](QDialog* d) {
+        auto* f = static_cast<TfrmLayoutDANFE*>(d);
+        (f->*escolha)->setChecked(true);
+        f->btnOk->click();
+        return f->result();
+    });
     {
         testsupport::RespondedorTeste r;
         executar(QStringLiteral(" &NFE"));
@@ -939,6 +959,66 @@ TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
     EXPECT_EQ(pedidos, QStringList{QStringLiteral("Imprimir DANFE de um XML")});
     EXPECT_EQ(preview.previstos, QStringList{SoDigitos(n.infNFe.ID)});
     EXPECT_EQ(preview.paginas, 1);
+    escolha = &TfrmLayoutDANFE::rbSimplificado;
+    {
+        testsupport::RespondedorTeste r;
+        r.responderProxima(true);
+        executar(QStringLiteral(" &NFE"));
+    }
+    EXPECT_EQ(preview.previstos.value(1), QStringLiteral("NF-e: 000.000.077"));
+    escolha = &TfrmLayoutDANFE::rbPaisagem;
+    {
+        testsupport::RespondedorTeste r;
+        r.responderProxima(true);
+        executar(QStringLiteral(" &NFE"));
+    }
+    EXPECT_EQ(preview.previstos.value(2), SoDigitos(n.infNFe.ID));
+    EXPECT_NEAR(preview.larguras.value(2), 297, 0.5);
+    const QString chave = SoDigitos(n.infNFe.ID);
+    // A processed event and a number voiding print their own printouts.
+    const struct {
+        const char* nome;
+        QString xml;
+        QString previsto;
+    } outros[] = {
+        {"evento.xml",
+         QStringLiteral("<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
+                        "<infEvento Id=\"ID110111%101\"><cOrgao>43</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"
+                        "<chNFe>%1</chNFe><dhEvento>2024-05-10T16:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+                        "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+                        "<descEvento>Cancelamento</descEvento><nProt>143240000012345</nProt><xJust>Pedido cancelado pelo cliente"
+                        "</xJust></detEvento></infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb>"
+                        "<cOrgao>43</cOrgao><cStat>135</cStat><xMotivo>Evento registrado</xMotivo><chNFe>%1</chNFe>"
+                        "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2024-05-10T16:00:05-03:00"
+                        "</dhRegEvento><nProt>135240000054321</nProt></infEvento></retEvento></procEventoNFe>")
+             .arg(chave),
+         QStringLiteral("CANCELAMENTO DE NF-E")},
+        {"inutilizacao.xml",
+         QStringLiteral("<ProcInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><inutNFe versao=\"4.00\">"
+                        "<infInut Id=\"ID43241122233300018155001000000010000000015\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ>"
+                        "<cUF>43</cUF><ano>24</ano><CNPJ>11222333000181</CNPJ><mod>55</mod><serie>1</serie>"
+                        "<nNFIni>10</nNFIni><nNFFin>15</nNFFin><xJust>Falha no sistema ao emitir as notas</xJust></infInut>"
+                        "</inutNFe><retInutNFe versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>RS</verAplic><cStat>102</cStat>"
+                        "<xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>43</cUF><ano>24</ano>"
+                        "<CNPJ>11222333000181</CNPJ><mod>55</mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>15</nNFFin>"
+                        "<dhRecbto>2024-05-10T16:00:05-03:00</dhRecbto><nProt>143240000077777</nProt></infInut></retInutNFe>"
+                        "</ProcInutNFe>"),
+         QStringLiteral("Inutilização")},
+    };
+    for (const auto& o : outros) {
+        SCOPED_TRACE(o.nome);
+        QFile f(pasta.filePath(QString::fromLatin1(o.nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(o.xml.toUtf8());
+        f.close();
+        plat::DefinirManipuladorArquivo([&](const plat::PedidoArquivo&) { return f.fileName(); });
+        testsupport::RespondedorTeste r;
+        r.responderProxima(true);
+        executar(QStringLiteral(" &NFE"));
+        EXPECT_EQ(preview.previstos.last(), o.previsto);
+    }
+    preview.previstos = preview.previstos.mid(0, 1);
+    plat::DefinirManipuladorArquivo([&](const plat::PedidoArquivo&) { return arquivo; });
     // A file that is no NF-e says so and previews nothing.
     QFile outro(pasta.filePath(QStringLiteral("outro.xml")));
     ASSERT_TRUE(outro.open(QIODevice::WriteOnly));

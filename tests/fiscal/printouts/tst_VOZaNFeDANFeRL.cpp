@@ -4,6 +4,11 @@
 #include <VOZaNFeDANFeRLClass.h>
 #include <VOZaNFeDANFeRLRetrato.h>
 #include <VOZaNFeDANFeEventoRL.h>
+#include <VOZaNFeDANFeEventoRLRetrato.h>
+#include <VOZaNFeDAInutRLRetrato.h>
+#include <VOZaNFeDANFeRLPaisagem.h>
+#include <VOZaNFeDANFeRLSimplificado.h>
+#include <vovConsultasNFe.h>
 
 #include <VOZaDFeException.h>
 #include <VOZaNFe.h>
@@ -28,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using testsupport::D;
 
@@ -143,7 +149,7 @@ protected:
     }
 
     // The report prepared as it prints, for its geometry.
-    plat::TDocumentoControles Preparado(const TNFe& n, TfrlDANFeRLRetrato& form)
+    plat::TDocumentoControles Preparado(const TNFe& n, TfrlDANFeRL& form)
     {
         form.fpNFe = &n;
         form.fpDANFe = &m_danfe;
@@ -674,20 +680,19 @@ TEST_F(DANFeA4, TipoDANFEEExibeEAN)
     EXPECT_EQ(m_danfe.Fonte().parent(), &m_danfe);
 
     const TNFe& n = NovaNota().NFe();
-    // The NFC-e type prints the portrait form here; landscape and simplified are refused.
+    // The NFC-e type prints the portrait form here, the simplified and landscape types their own.
     m_danfe.SetTipoDANFE(tiNFCe);
     m_danfe.ImprimirDANFE(&n);
     ASSERT_EQ(m_impressao.relatorios.size(), 1);
     EXPECT_EQ(m_impressao.relatorios.first().nome, SoDigitos(n.infNFe.ID));
-    for (TvovTipoImpressao t : {tiPaisagem, tiSimplificado}) {
-        m_danfe.SetTipoDANFE(t);
-        try {
-            m_danfe.ImprimirDANFE(&n);
-            ADD_FAILURE() << "no refusal";
-        } catch (const EVOZaDFeException& e) {
-            EXPECT_EQ(e.mensagem(), S("ImprimirDANFE não implementado em: TVOZaNFeDANFeRL"));
-        }
-    }
+    m_danfe.SetTipoDANFE(tiSimplificado);
+    m_danfe.ImprimirDANFE(&n);
+    ASSERT_EQ(m_impressao.relatorios.size(), 2);
+    EXPECT_EQ(m_impressao.relatorios.last().nome, S("NF-e: 000.000.123"));
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    m_danfe.ImprimirDANFE(&n);
+    ASSERT_EQ(m_impressao.relatorios.size(), 3);
+    EXPECT_EQ(m_impressao.relatorios.last().nome, SoDigitos(n.infNFe.ID));
     for (auto op : {&TVOZaNFeDANFeRL::ImprimirDANFEResumido, &TVOZaNFeDANFeRL::ImprimirDANFEResumidoPDF})
         EXPECT_THROW((m_danfe.*op)(&n), EVOZaDFeException);
     TVOZaNFeDANFeRL solto;
@@ -725,7 +730,9 @@ TEST_F(DANFeA4, EventosCasadosPelaChave)
 {
     const TNFe& a = NovaNota().NFe();
     const TNFe& b = NovaNota([](TNFe& n) { n.Ide.nNF = 124; }).NFe();
-    EXPECT_THROW(m_danfe.ImprimirEVENTO(), EVOZaDFeException);  // no event form yet
+    // Without an event form the operation refuses.
+    m_danfe.FormularioEvento = nullptr;
+    EXPECT_THROW(m_danfe.ImprimirEVENTO(), EVOZaDFeException);
     m_danfe.FormularioEvento = [] { return std::make_unique<EventoTeste>(); };
     auto evento = [&](const QString& chave) {
         TInfEventoCollectionItem* e = m_nfe.EventoNFe().Evento.New();
@@ -785,4 +792,662 @@ TEST_F(DANFeA4, LogoEMarcaDagua)
     EXPECT_EQ(doc.controles(S("rliMarcaDagua1"), 2).first().y, 300);
     EXPECT_NE(doc.controles(S("rliMarcaDagua1"), 1).first().y, 300);
     EXPECT_FALSE(doc.controles(S("rliLogo")).first().imagem.isNull());
+}
+
+// ---- Event and number-voiding printouts ----
+
+namespace {
+
+// An event of a note as the authority registered it.
+TInfEventoCollectionItem& NovoEvento(TVOZaNFe& nfe, TvovTpEvento tipo, const QString& chave)
+{
+    TInfEventoCollectionItem& e = *nfe.EventoNFe().Evento.New();
+    e.InfEvento.tpEvento = tipo;
+    e.InfEvento.chNFe = chave;
+    e.InfEvento.id = S("ID") + e.InfEvento.TipoEvento() + SoDigitos(chave) + S("01");
+    e.InfEvento.tpAmb = taHomologacao;
+    e.InfEvento.dhEvento = QDateTime(QDate(2024, 3, 6), QTime(9, 10, 11));
+    e.InfEvento.nSeqEvento = 1;
+    e.InfEvento.versaoEvento = S("1.00");
+    e.RetInfEvento.cStat = 135;
+    e.RetInfEvento.xMotivo = S("Evento registrado e vinculado a NF-e");
+    e.RetInfEvento.nProt = S("143240000099999");
+    e.RetInfEvento.dhRegEvento = QDateTime(QDate(2024, 3, 6), QTime(9, 10, 15));
+    return e;
+}
+
+QStringList BandasImpressas(const plat::TDocumentoControles& doc)
+{
+    QStringList nomes;
+    for (const plat::TBandaImpressa& b : doc.bandas)
+        if (!nomes.contains(b.nome))
+            nomes << b.nome;
+    return nomes;
+}
+
+QString TextoDe(const plat::TDocumentoControles& doc, const char* nome)
+{
+    const QList<plat::TControle> c = doc.controles(S(nome));
+    return c.isEmpty() ? S("(ausente)") : c.first().texto;
+}
+
+}  // namespace
+
+TEST_F(DANFeA4, EventosPorTipo)
+{
+    const TNFe& n = NovaNota().NFe();
+    const QString chave = SoDigitos(n.infNFe.ID);
+    const struct {
+        TvovTpEvento tipo;
+        std::function<void(TDetEvento&)> preencher;
+        const char* titulo;
+        QStringList bandas;
+        QStringList semBandas;
+        std::function<void(const plat::TDocumentoControles&)> verificar;
+    } casos[] = {
+        {teCCe,
+         [](TDetEvento& d) {
+             d.SetxCondUso(S("A Carta de Correcao e disciplinada pelo art. 14: I - as variaveis;II - a correcao"));
+             d.xCorrecao = S("Endereco correto;Rua Nova, 10");
+         },
+         "CARTA DE CORREÇÃO ELETRÔNICA", {S("rlbCondUso"), S("rlbCorrecao")}, {S("rlbJustificativa")},
+         [](const plat::TDocumentoControles& doc) {
+             EXPECT_EQ(TextoDe(doc, "rlmCondUso"), S("A Carta de Correcao e disciplinada pelo art. 14:\nI - as variaveis\nII - a correcao"));
+             EXPECT_EQ(TextoDe(doc, "rlmCorrecao"), S("Endereco correto\nRua Nova, 10"));
+             EXPECT_EQ(TextoDe(doc, "rllTituloCondUso"), S("CONDIÇÕES DE USO"));
+             EXPECT_FALSE(doc.controles(S("rllTituloCorrecao")).isEmpty());
+         }},
+        {teCancelamento, [](TDetEvento& d) { d.xJust = S("Pedido cancelado pelo cliente"); }, "CANCELAMENTO DE NF-E",
+         {S("rlbJustificativa"), S("rlbEmitente"), S("rlbDestinatario")}, {S("rlbCondUso"), S("rlbCorrecao")},
+         [](const plat::TDocumentoControles& doc) { EXPECT_EQ(TextoDe(doc, "rlmJustificativa"), S("Pedido cancelado pelo cliente")); }},
+        {teManifDestCiencia, [](TDetEvento& d) { d.xJust = S("nao impressa"); }, "CIÊNCIA DA EMISSÃO/OPERAÇÃO", {S("rlbJustificativa")},
+         {S("rlbCondUso"), S("rlbCorrecao")},
+         [](const plat::TDocumentoControles& doc) { EXPECT_EQ(TextoDe(doc, "rlmJustificativa"), QString()); }},
+        {teManifDestOperNaoRealizada, [](TDetEvento& d) { d.xJust = S("Mercadoria devolvida ao remetente"); }, "OPERAÇÃO NÃO REALIZADA",
+         {S("rlbJustificativa")}, {S("rlbCondUso")},
+         [](const plat::TDocumentoControles& doc) { EXPECT_EQ(TextoDe(doc, "rlmJustificativa"), S("Mercadoria devolvida ao remetente")); }},
+        {teEPECNFe,
+         [](TDetEvento& d) {
+             d.dest.CNPJCPF = S("11144477735");
+             d.vNF = D("12345.6");
+             d.vICMS = D("1.5");
+             d.vST = D("0");
+         },
+         "EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA - EPEC", {S("rlbCondUso")}, {S("rlbJustificativa"), S("rlbCorrecao")},
+         [](const plat::TDocumentoControles& doc) {
+             EXPECT_EQ(TextoDe(doc, "rllTituloCondUso"), S("DESCRIÇÃO"));
+             EXPECT_EQ(TextoDe(doc, "rlmCondUso"), S("Destinatário    : 11144477735\nValor da Nota   : 12.345,60\n"
+                                                     "Valor do ICMS   : 1,50\nValor do ICMS ST: 0,00"));
+             EXPECT_TRUE(doc.controles(S("rllTituloCorrecao")).isEmpty());
+         }},
+        {teCancSubst,
+         [](TDetEvento& d) {
+             d.xJust = S("Substituida por NFC-e");
+             d.chNFeRef = S("43240311222333000181650010000000011000000019");
+         },
+         "CANCELAMENTO DE NF-E POR SUBSTITUIÇÃO",
+         {S("rlbJustificativa"), S("rlbCondUso"), S("rlbCorrecao"), S("rlbEmitente"), S("rlbDestinatario")}, {},
+         [](const plat::TDocumentoControles& doc) {
+             EXPECT_EQ(TextoDe(doc, "rlmJustificativa"), S("Substituida por NFC-e\n43240311222333000181650010000000011000000019"));
+         }},
+        {teEncerramento, nullptr, "NOME DO EVENTO", {S("rlbJustificativa"), S("rlbCondUso"), S("rlbCorrecao")}, {}, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        m_nfe.EventoNFe().Evento.Clear();
+        TInfEventoCollectionItem& e = NovoEvento(m_nfe, c.tipo, chave);
+        if (c.preencher)
+            c.preencher(e.InfEvento.detEvento);
+        TfrlDANFeEventoRLRetrato form;
+        form.fpDANFe = &m_danfe;
+        form.fpEventoNFe = &e;
+        form.fpNFe = &n;
+        const plat::TDocumentoControles doc = plat::PrepararFormularios({&form});
+        EXPECT_EQ(TextoDe(doc, "rllTituloEvento"), S(c.titulo));
+        EXPECT_EQ(TextoDe(doc, "rllTituloEvento2"), S(c.titulo));
+        const QStringList bandas = BandasImpressas(doc);
+        for (const QString& b : c.bandas)
+            EXPECT_TRUE(bandas.contains(b)) << b.toStdString();
+        for (const QString& b : c.semBandas)
+            EXPECT_FALSE(bandas.contains(b)) << b.toStdString();
+        if (c.verificar)
+            c.verificar(doc);
+    }
+}
+
+// The event as its user reads it: the note's fields from the key, the event and its registration, and
+// the PDF named after the event's id with the event's title.
+TEST_F(DANFeA4, EventoEmPdfComENemNota)
+{
+    const TNFe& n = NovaNota().NFe();
+    const QString chave = SoDigitos(n.infNFe.ID);
+    TInfEventoCollectionItem& e = NovoEvento(m_nfe, teCancelamento, chave);
+    e.InfEvento.detEvento.xJust = S("Pedido cancelado pelo cliente");
+    m_danfe.Sistema = S("Kestrunova PDV");
+    m_danfe.Usuario = S("Ana");
+    // An event whose note is not loaded: the note's own fields only from the key.
+    TVOZaNFe outro;
+    testsupport::Configurar(outro, moNFe, false, false);
+    TInfEventoCollectionItem& solto = NovoEvento(outro, teCancelamento, chave);
+    TVOZaNFeDANFeRL danfe;
+    danfe.SetVOZaNFe(&outro);
+    danfe.SetPathPDF(PastaPdf());
+    for (bool comNota : {true, false}) {
+        SCOPED_TRACE(comNota);
+        TVOZaNFeDANFeRL& d = comNota ? m_danfe : danfe;
+        d.ImprimirEVENTOPDF();
+        const QString arquivo = d.ArquivoPDF();
+        const TInfEventoCollectionItem& ev = comNota ? e : solto;
+        EXPECT_TRUE(arquivo.endsWith(SoDigitos(ev.InfEvento.id) + S("-procEventoNFe.pdf"))) << arquivo.toStdString();
+        const QString t = PaginasPdf(arquivo).value(0);
+        for (const QString& esperado :
+             {S("CANCELAMENTO DE NF-E"), S("Não possui valor fiscal. Simples representação do evento indicado abaixo."),
+              S("MODELO SÉRIE NÚMERO MÊS / ANO DA EMISSÃO 55 001 000.000.123 03/24"), FormatarChaveAcesso(chave),
+              S("110111 Cancelamento 1 1.00"),
+              S("HOMOLOGAÇÃO - SEM VALOR FISCAL"), S("06/03/2024 09:10:11"), S("135 - Evento registrado e vinculado a NF-e"),
+              S("143240000099999"), S("06/03/2024 09:10:15")})
+            EXPECT_TRUE(t.contains(esperado)) << esperado.toStdString() << "\n" << t.toStdString();
+        EXPECT_EQ(t.contains(S("EMPRESA TESTE LTDA")), comNota);
+        EXPECT_EQ(t.contains(S("CLIENTE EXEMPLO")), comNota);
+        EXPECT_EQ(t.contains(S("Kestrunova PDV")), comNota);
+        EXPECT_EQ(t.contains(S("DATA / HORA DA IMPRESSÃO:")), comNota);
+        EXPECT_EQ(testsupport::CampoPdf(arquivo, S("Title")),
+                  comNota ? S("Evento - Nota fiscal nº 000.000.123") : S("CANCELAMENTO DE NF-E"));
+        EXPECT_EQ(BarrasPdf(arquivo), QStringList{chave});
+    }
+}
+
+TEST_F(DANFeA4, EventoDeChaveCurtaImprimeOQueTem)
+{
+    TInfEventoCollectionItem& e = NovoEvento(m_nfe, teCancelamento, S("4324031122"));
+    TfrlDANFeEventoRLRetrato form;
+    form.fpDANFe = &m_danfe;
+    form.fpEventoNFe = &e;
+    const plat::TDocumentoControles doc = plat::PrepararFormularios({&form});
+    EXPECT_EQ(TextoDe(doc, "rllModelo"), QString());
+    EXPECT_EQ(TextoDe(doc, "rllNumNFe"), QString());
+    EXPECT_EQ(TextoDe(doc, "rllEmissao"), S("03/24"));
+    EXPECT_EQ(TextoDe(doc, "rllSerie"), QString());
+    EXPECT_EQ(TextoDe(doc, "rllChave"), FormatarChaveAcesso(S("4324031122")));
+    EXPECT_FALSE(BandasImpressas(doc).contains(S("rlbEmitente")));
+}
+
+// Negrito makes the values bold or plain; Courier New prints every control one point smaller, in the
+// event and in the voiding printouts.
+TEST_F(DANFeA4, FontesDoEventoEDaInutilizacao)
+{
+    TInfEventoCollectionItem& e = NovoEvento(m_nfe, teCancelamento, SoDigitos(NovaNota().NFe().infNFe.ID));
+    auto evento = [&] {
+        TfrlDANFeEventoRLRetrato form;
+        form.fpDANFe = &m_danfe;
+        form.fpEventoNFe = &e;
+        return plat::PrepararFormularios({&form});
+    };
+    auto inutilizacao = [&] {
+        TfrmNFeDAInutRLRetrato form;
+        form.fpDANFe = &m_danfe;
+        form.fpInutNFe = &m_nfe.InutNFe();
+        return plat::PrepararFormularios({&form});
+    };
+    m_danfe.Fonte().Negrito = false;
+    const plat::TDocumentoControles arial = evento();
+    EXPECT_FALSE(arial.controles(S("rllStatus")).first().negrito);
+    EXPECT_TRUE(arial.controles(S("rllTituloEvento")).first().negrito);
+    m_danfe.Fonte().Negrito = true;
+    EXPECT_TRUE(evento().controles(S("rllStatus")).first().negrito);
+    const plat::TDocumentoControles times = inutilizacao();
+    m_danfe.Fonte().Nome = nfCourierNew;
+    const plat::TDocumentoControles courier = evento();
+    const plat::TDocumentoControles courierInut = inutilizacao();
+    m_danfe.Fonte().Nome = nfTimesNewRoman;
+    const plat::TDocumentoControles timesEvento = evento();
+    for (const char* nome : {"rllStatus", "rllStatus_Legenda", "rllTituloEvento", "rllLinha1"}) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(courier.controles(S(nome)).first().familia, S("Courier New"));
+        EXPECT_EQ(courier.controles(S(nome)).first().pontos, timesEvento.controles(S(nome)).first().pontos - 1);
+        EXPECT_EQ(timesEvento.controles(S(nome)).first().familia, S("Times New Roman"));
+    }
+    for (const char* nome : {"rllNumeracao", "rllTitulo", "rllSistema"}) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(courierInut.controles(S(nome)).first().familia, S("Courier New"));
+        EXPECT_EQ(courierInut.controles(S(nome)).first().pontos, times.controles(S(nome)).first().pontos - 1);
+    }
+}
+
+TEST_F(DANFeA4, InutilizacaoEmPdf)
+{
+    TRetInutNFe& r = m_nfe.InutNFe().RetInutNFe();
+    m_nfe.InutNFe().IDInutilizacao = S("ID43241122233300018155001000000010000000015");
+    r.tpAmb = taHomologacao;
+    r.cUF = 43;
+    r.ano = 24;
+    r.Modelo = 55;
+    r.Serie = 1;
+    r.nNFIni = 10;
+    r.nNFFin = 15;
+    r.cStat = 102;
+    r.xMotivo = S("Inutilização de número homologado");
+    r.nProt = S("143240000077777");
+    r.dhRecbto = QDateTime(QDate(2024, 3, 7), QTime(14, 15, 16));
+    r.xJust = S("Falha no sistema ao emitir as notas");
+    for (const QString& sistema : {QString(), S("Kestrunova Retaguarda")}) {
+        SCOPED_TRACE(sistema.toStdString());
+        m_danfe.Sistema = sistema;
+        m_danfe.Usuario.clear();
+        m_danfe.ImprimirINUTILIZACAOPDF();
+        const QString arquivo = m_danfe.ArquivoPDF();
+        EXPECT_TRUE(arquivo.endsWith(S("43241122233300018155001000000010000000015-procInutNFe.pdf"))) << arquivo.toStdString();
+        EXPECT_EQ(testsupport::CampoPdf(arquivo, S("Title")), S("Inutilização"));
+        const QString t = PaginasPdf(arquivo).value(0);
+        for (const QString& esperado :
+             {S("INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E"), S("ORGÃO AMBIENTE 43 HOMOLOGAÇÃO - SEM VALOR FISCAL"),
+              S("ANO MODELO SÉRIE NÚMERAÇÃO INUTILIZADA 24 55 1 10 a 15"), S("102 - Inutilização de número homologado"), S("143240000077777 07/03/2024 14:15:16"),
+              S("Falha no sistema ao emitir as notas"), S("DATA E HORA DA IMPRESSÃO:"),
+              sistema.isEmpty() ? S("Kestrunova") : sistema})
+            EXPECT_TRUE(t.contains(esperado)) << esperado.toStdString() << "\n" << t.toStdString();
+        // The issuer's band stays hidden.
+        EXPECT_FALSE(t.contains(S("EMITENTE")));
+    }
+    m_danfe.Sistema.clear();
+    m_danfe.Usuario = S("Ana");
+    TfrmNFeDAInutRLRetrato form;
+    form.fpDANFe = &m_danfe;
+    form.fpInutNFe = &m_nfe.InutNFe();
+    EXPECT_EQ(TextoDe(plat::PrepararFormularios({&form}), "rllSistema"), S("Ana"));
+}
+
+// ---- Simplified DANFE ----
+
+TEST_F(DANFeA4, SimplificadoNumaPaginaDe90mm)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) {
+        Itens(nota, 40);
+        nota.Emit.EnderEmit.nro = S("0");
+        nota.Dest.EnderDest.nro.clear();
+        nota.Total.ICMSTot.vNF = D("0");
+        nota.Total.ICMSTot.vTotTrib = D("1.5");
+        for (int i = 1; i <= 20; ++i) {
+            TDupCollectionItem* d = nota.Cobr.Dup.New();
+            d->nDup = QString::number(i).rightJustified(3, QLatin1Char('0'));
+            d->dVenc = QDateTime(QDate(2024, 4, 1).addMonths(i - 1), QTime(0, 0));
+            d->vDup = D("10");
+        }
+    }).NFe();
+    m_danfe.SetTipoDANFE(tiSimplificado);
+    const QString arquivo = Pdf(n);
+    EXPECT_TRUE(arquivo.endsWith(SoDigitos(n.infNFe.ID) + S("-nfe.pdf")));
+    // One page 90 mm wide (255 points), as long as the note.
+    const QString info = testsupport::Executar(QStringLiteral("pdfinfo"), {arquivo});
+    EXPECT_TRUE(info.contains(QRegularExpression(S("Pages:\\s+1\\n")))) << info.toStdString();
+    static const QRegularExpression tamanho(S("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const QRegularExpressionMatch m = tamanho.match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), 255.1, 0.5);
+    EXPECT_GT(m.captured(2).toDouble(), 280 / 25.4 * 72);
+    const QStringList paginas = PaginasPdf(arquivo);
+    ASSERT_EQ(paginas.size(), 1);
+    const QString t = paginas.first();
+    EXPECT_EQ(t.count(S("DANFE Simplificado da NF-e")), 1);
+    EXPECT_TRUE(t.contains(FormatarChaveAcesso(n.infNFe.ID)));
+    EXPECT_TRUE(t.contains(S("Protocolo de Autorização 143240000012345 05/03/2024 08:07:30"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(S("Número: 000.000.123 - Série: 001")));
+    // A Simples Nacional note reads "Csosn" from the first page.
+    EXPECT_TRUE(t.contains(S("Cfop Csosn Qtd")));
+    EXPECT_TRUE(t.contains(S("040 40 ")));
+    EXPECT_TRUE(t.contains(S("Qtde Total de Itens Valor Total 40 0,00")));
+    // Address numbers: "0" is left out, an empty one still followed by ", ".
+    EXPECT_TRUE(t.contains(S("RUA DOS ANDRADAS, CENTRO, PORTO ALEGRE/ RS")));
+    EXPECT_TRUE(t.contains(S("AV BORGES DE MEDEIROS, , PRAIA DE BELAS")));
+    EXPECT_TRUE(t.contains(S("015 01/06/2025 10,00"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(S("016 01/07/2025")));
+    EXPECT_TRUE(t.contains(S("Valor aprox. dos tributos: 1,50(0,00%)(Fonte: IBPT)")));
+    EXPECT_EQ(testsupport::CampoPdf(arquivo, S("Title")), S("DANFE - Nota fiscal nº 000.000.123"));
+    EXPECT_EQ(BarrasPdf(arquivo), QStringList{SoDigitos(n.infNFe.ID)});
+}
+
+TEST_F(DANFeA4, SimplificadoLinhaDeStatus)
+{
+    const struct {
+        TvovTipoAmbiente ambiente;
+        int cStat;
+        bool cancelada;
+        TvovTipoEmissao emissao;
+        const char* status;
+        const char* protocolo;
+    } casos[] = {
+        {taProducao, 100, false, teNormal, "", "Protocolo de Autorização"},
+        {taHomologacao, 100, false, teNormal, "HOMOLOGAÇÂO - SEM VALOR FISCAL", "Protocolo de Autorização"},
+        {taHomologacao, 101, false, teNormal, "NF-e CANCELADA", "Protocolo de Homologação de Cancelamento"},
+        {taProducao, 100, true, teNormal, "NF-e CANCELADA", "Protocolo de Autorização"},
+        {taProducao, 155, false, teSCAN, "NF-e CANCELADA", "Protocolo de Homologação de Cancelamento"},
+        {taProducao, 110, false, teNormal, "NF-e DENEGADA", "Protocolo de Denegação de Uso"},
+        {taProducao, 205, false, teNormal, "NF-e DENEGADA", "Protocolo de Denegação de Uso"},
+        {taProducao, 301, false, teNormal, "NF-e DENEGADA", "Protocolo de Denegação de Uso"},
+        {taProducao, 302, false, teNormal, "NF-e DENEGADA", "Protocolo de Denegação de Uso"},
+        {taProducao, 303, false, teNormal, "NF-e DENEGADA", "Protocolo de Denegação de Uso"},
+        {taProducao, 539, false, teNormal, "Duplicidade de NF-e", "Protocolo de Autorização:"},
+        {taHomologacao, 101, false, teFSDA, "DANFE em Contingencia - impresso em decorrencia de problemas tecnicos",
+         "Protocolo de Autorização:"},
+        {taHomologacao, 0, false, teNormal, "HOMOLOGAÇÂO - SEM VALOR FISCAL", "Protocolo de Autorização:"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cStat);
+        TNFe n;
+        n.Ide.tpAmb = c.ambiente;
+        n.Ide.tpEmis = c.emissao;
+        n.procNFe.cStat = c.cStat;
+        n.procNFe.xMotivo = S("Duplicidade de NF-e");
+        EXPECT_EQ(TfrlDANFeRLSimplificado::TextoStatus(n, c.cancelada), S(c.status));
+        EXPECT_EQ(TfrlDANFeRLSimplificado::DescricaoProtocolo(n), S(c.protocolo));
+    }
+    // The line shows only when it has something to say; ProtocoloNFE replaces the protocol text.
+    const TNFe& n = NovaNota([](TNFe& nota) { nota.procNFe.cStat = 301; }).NFe();
+    TfrlDANFeRLSimplificado form;
+    form.fpNFe = &n;
+    form.fpDANFe = &m_danfe;
+    form.ProtocoloNFE(S("PROTOCOLO MANUAL"));
+    const plat::TDocumentoControles doc = plat::PrepararFormularios({&form});
+    EXPECT_EQ(doc.controles(S("rllMsgTipoEmissao")).value(0).texto, S("NF-e DENEGADA"));
+    EXPECT_EQ(doc.controles(S("rllProtocolo")).value(0).texto, S("PROTOCOLO MANUAL"));
+    m_danfe.Protocolo.clear();
+    const TNFe& normal = NovaNota().NFe();
+    TfrlDANFeRLSimplificado outro;
+    outro.fpNFe = &normal;
+    outro.fpDANFe = &m_danfe;
+    EXPECT_TRUE(plat::PrepararFormularios({&outro}).controles(S("rllMsgTipoEmissao")).isEmpty());
+}
+
+namespace {
+
+// A note with many items and instalments, for the landscape form.
+void NotaPaisagem(TNFe& nota, int itens, int duplicatas)
+{
+    nota.Det.Items(0)->Prod.cEAN = S("7891234567895");
+    for (int i = 1; i <= duplicatas; ++i) {
+        TDupCollectionItem* d = nota.Cobr.Dup.New();
+        d->nDup = QString::number(i).rightJustified(3, QLatin1Char('0'));
+        d->dVenc = QDateTime(QDate(2024, 4, 1).addMonths(i - 1), QTime(0, 0));
+        d->vDup = D("10");
+    }
+    const TDetCollectionItem modelo = *nota.Det.Items(0);
+    for (int i = 1; i < itens; ++i) {
+        TDetCollectionItem* d = nota.Det.New();
+        d->Assign(modelo);
+        d->Prod.nItem = i + 1;
+        d->Prod.cProd = S("COD%1").arg(i + 1);
+        d->Prod.xProd = S("PRODUTO %1").arg(i + 1);
+    }
+}
+
+}  // namespace
+
+TEST_F(DANFeA4, PaisagemComCanhotoNaPrimeiraPagina)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) { NotaPaisagem(nota, 80, 16); }).NFe();
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    m_danfe.SetExibeEAN(true);
+    m_danfe.ImprimeCodigoEan = true;
+    const QString arquivo = Pdf(n);
+    const QString info = testsupport::Executar(QStringLiteral("pdfinfo"), {arquivo});
+    EXPECT_TRUE(info.contains(QRegularExpression(S("Page size:\\s+842 x 595 pts")))) << info.toStdString();
+    const QStringList paginas = PaginasPdf(arquivo);
+    ASSERT_GE(paginas.size(), 2);
+    const QString p1 = paginas.first();
+    EXPECT_TRUE(p1.contains(S("Nº 000.000.123"))) << p1.toStdString();
+    EXPECT_TRUE(p1.contains(S("SÉRIE 1")));
+    EXPECT_TRUE(p1.contains(S("RECEBEMOS DE")));
+    EXPECT_TRUE(p1.contains(S("7891234567895")));
+    EXPECT_TRUE(p1.contains(S("015 01/06/2025 10,00"))) << p1.toStdString();
+    EXPECT_FALSE(p1.contains(S("016 01/07/2025")));
+    EXPECT_TRUE(p1.contains(S("DADOS ADICIONAIS")) || p1.contains(S("INFORMAÇÕES COMPLEMENTARES")));
+    // The stub and the footers only on page 1; the following pages carry the header and the grid.
+    const QString p2 = paginas.at(1);
+    EXPECT_FALSE(p2.contains(S("RECEBEMOS DE")));
+    EXPECT_FALSE(p2.contains(S("INFORMAÇÕES COMPLEMENTARES")));
+    EXPECT_TRUE(p2.contains(FormatarChaveAcesso(n.infNFe.ID)));
+    EXPECT_TRUE(paginas.join(QLatin1Char(' ')).contains(S("PRODUTO 80")));
+    EXPECT_EQ(BarrasPdf(arquivo), QStringList{SoDigitos(n.infNFe.ID)});
+
+    TfrlDANFeRLPaisagem form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    ASSERT_GE(doc.paginas.size(), 2);
+    EXPECT_DOUBLE_EQ(doc.largura, 1123);
+    // Three rows of instalments: frame 27 + 12 a further row, the band one more.
+    EXPECT_EQ(doc.banda(S("rlbFatura"))->altura, 27 + 12 * 2 + 1);
+    // Page 1: the strip on the left, the bands beside it; page 2 from the left edge, the key box wider.
+    const QList<plat::TControle> canhoto = doc.controles(S("pnlCanhoto"));
+    ASSERT_EQ(canhoto.size(), 1);
+    EXPECT_TRUE(canhoto.first().visivel);
+    const plat::TControle chave1 = doc.controles(S("rliChave")).first();
+    const plat::TControle chave2 = doc.controles(S("rliChave"), 2).first();
+    EXPECT_DOUBLE_EQ(chave2.largura - chave1.largura, 73);
+    EXPECT_DOUBLE_EQ(chave1.x - chave2.x, 73);
+    EXPECT_TRUE(doc.controles(S("pnlCanhoto"), 2).isEmpty() || !doc.controles(S("pnlCanhoto"), 2).first().visivel);
+    EXPECT_EQ(doc.controles(S("txtEAN")).first().texto, S("7891234567895"));
+    // The code column keeps cProd even when the EAN is asked for in it.
+    EXPECT_EQ(doc.controles(S("txtCodigo")).first().texto, n.Det.Items(0)->Prod.cProd);
+    EXPECT_EQ(doc.controles(S("txtCodigo"), 2).first().texto, S("COD10"));
+}
+
+TEST_F(DANFeA4, PaisagemCanhotoADireitaEStatus)
+{
+    const TNFe& n = NovaNota([](TNFe& nota) {
+        NotaPaisagem(nota, 3, 0);
+        nota.procNFe.cStat = 302;
+    }).NFe();
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    m_danfe.PosCanhoto = prRodape;
+    TfrlDANFeRLPaisagem form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    ASSERT_EQ(doc.paginas.size(), 1);
+    // The strip on the right, the bands from the left edge.
+    EXPECT_GT(doc.controles(S("pnlCanhoto")).first().x, doc.controles(S("rliChave")).first().x);
+    EXPECT_LT(doc.controles(S("rliEmitente")).first().x, 40);
+    EXPECT_EQ(doc.controles(S("rllXmotivo")).first().texto, S("NF-e DENEGADA"));
+    ASSERT_NE(doc.banda(S("rlbCanceladaDenegada")), nullptr);
+    EXPECT_EQ(doc.controles(S("rllCanceladaDenegada")).first().texto, S("NF-e DENEGADA"));
+    // No instalments: no instalment band.
+    EXPECT_EQ(doc.banda(S("rlbFatura")), nullptr);
+    EXPECT_FALSE(doc.banda(S("rlbAvisoContingencia")));
+    const QString t = PaginasPdf(Pdf(n)).join(QLatin1Char(' '));
+    EXPECT_TRUE(t.contains(S("NF-e DENEGADA")));
+
+    // Printed in contingency: the banner says when and why.
+    const TNFe& c = NovaNota([](TNFe& nota) {
+        nota.Ide.tpEmis = teContingencia;
+        nota.Ide.dhCont = QDateTime(QDate(2024, 3, 5), QTime(7, 30));
+        nota.Ide.xJust = S("Sem acesso a internet no momento");
+    }).NFe();
+    TfrlDANFeRLPaisagem outro;
+    const plat::TDocumentoControles dc = Preparado(c, outro);
+    ASSERT_TRUE(dc.banda(S("rlbAvisoContingencia")));
+    EXPECT_EQ(dc.controles(S("rllAvisoContingencia")).first().texto, S("DANFE em Contingência - Impresso em decorrência de problemas técnicos"));
+    EXPECT_EQ(dc.controles(S("rllContingencia")).first().texto,
+              S("Data / Hora da entrada em contingência: 05/03/2024 07:30:00 Motivo contingência: Sem acesso a internet no momento"));
+    EXPECT_FALSE(dc.banda(S("rlbCanceladaDenegada")));
+}
+
+// The landscape boxes under the note and the settings: instalment rows, the tax dividers, the fonts.
+TEST_F(DANFeA4, PaisagemCaixasEFontes)
+{
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    {
+        const TNFe& n = NovaNota([](TNFe& nota) { NotaPaisagem(nota, 1, 3); }).NFe();
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        EXPECT_EQ(doc.controles(S("rllTituloFatura")).first().texto, S("DUPL"));
+        EXPECT_EQ(doc.controles(S("rliFatura")).first().altura, 27);
+        EXPECT_EQ(doc.banda(S("rlbFatura"))->altura, 28);
+        // Without approximate taxes the first row's dividers stand at 219, 409 and 599.
+        const double x = doc.controles(S("RLDraw29")).first().x;
+        EXPECT_EQ(doc.controles(S("RLDraw29_v0_1")).first().x - x, 219);
+        EXPECT_EQ(doc.controles(S("RLDraw29_v0_2")).first().x - x, 409);
+        EXPECT_EQ(doc.controles(S("RLDraw29_v0_3")).first().x - x, 599);
+    }
+    {
+        // The item information line on page 2 spans the strip's width too.
+        m_danfe.ExibeInforAdicProduto = infSeparadamente;
+        const TNFe& n = NovaNota([](TNFe& nota) {
+            nota.Det.Items(0)->infAdProd = S("SEM CEBOLA");
+            NotaPaisagem(nota, 40, 0);
+        }).NFe();
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        ASSERT_GE(doc.paginas.size(), 2);
+        EXPECT_EQ(doc.controles(S("LinhaInfAd")).first().largura, 997);
+        EXPECT_EQ(doc.controles(S("LinhaInfAd"), 2).first().largura, 997 + 73);
+        m_danfe.ExibeInforAdicProduto = infNenhum;
+    }
+    const struct {
+        int demais;
+        double valor, parcela;
+    } casos[] = {{8, 9, 7}, {4, 5, 5}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.demais);
+        m_danfe.Fonte().TamanhoFonteDemaisCampos = c.demais;
+        const TNFe& n = NovaNota([](TNFe& nota) { NotaPaisagem(nota, 1, 3); }).NFe();
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        EXPECT_EQ(doc.controles(S("rllDestNome")).first().pontos, c.valor);
+        EXPECT_EQ(doc.controles(S("rllChave")).first().pontos, c.valor);
+        EXPECT_EQ(doc.controles(S("rllFatNum1")).first().pontos, c.parcela);
+    }
+}
+
+// Long additional data on the landscape form: the rest goes on after the items on page 2 (full
+// width, the strip gone), every word printed; or the footer grows to it.
+TEST_F(DANFeA4, PaisagemContinuacaoDosDadosAdicionais)
+{
+    QStringList palavras;
+    for (int i = 0; i < 600; ++i)
+        palavras << S("palavra%1").arg(i);
+    const TNFe& n = NovaNota([&](TNFe& nota) { nota.InfAdic.infCpl = palavras.join(QLatin1Char(' ')); }).NFe();
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    {
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        ASSERT_EQ(doc.paginas.size(), 2);
+        EXPECT_FALSE(doc.banda(S("rlbContinuacaoInformacoesComplementares"), 1));
+        ASSERT_TRUE(doc.banda(S("rlbContinuacaoInformacoesComplementares"), 2));
+        EXPECT_EQ(doc.controles(S("rliContinuacao"), 2).first().largura, 997 + 73);
+        const QString pdf = Pdf(n);
+        const QStringList lidas = PaginasPdf(pdf).join(QLatin1Char(' ')).split(QLatin1Char(' '));
+        const QSet<QString> todas(lidas.begin(), lidas.end());
+        for (const QString& p : palavras)
+            ASSERT_TRUE(todas.contains(p)) << p.toStdString();
+    }
+    m_danfe.ExpandirDadosAdicionaisAuto = true;
+    TfrlDANFeRLPaisagem form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    EXPECT_FALSE(doc.banda(S("rlbContinuacaoInformacoesComplementares"), doc.paginas.size()));
+    const plat::TBandaImpressa* rodape = doc.banda(S("rlbDadosAdicionais"));
+    ASSERT_TRUE(rodape);
+    EXPECT_GT(rodape->altura, 130);
+}
+
+// The landscape grid's columns under the settings: the discount column's room shared when it is
+// hidden (69, 69 and 74), the net total, the taxable units.
+TEST_F(DANFeA4, PaisagemColunasDaGrade)
+{
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    const TNFe& n = NovaNota([](TNFe& nota) {
+        TProd& p = nota.Det.Items(0)->Prod;
+        p.uTrib = S("CX");
+        p.qTrib = D("0.5");
+        p.vUnTrib = 22;
+        p.vDesc = D("1");
+    }).NFe();
+    const double painel = 73 + 364;  // the right panel's left edge, the strip on the left
+    m_danfe.ImprimeTotalLiquido = false;
+    {
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        const double margem = doc.controles(S("rliEmitente")).first().x - 73;
+        const plat::TControle q = doc.controles(S("txtQuantidade")).first();
+        EXPECT_EQ(q.x - margem - painel, 125);
+        EXPECT_EQ(q.largura, 51);
+        EXPECT_EQ(doc.controles(S("txtValorUnitario")).first().largura, 62);
+        EXPECT_EQ(doc.controles(S("txtValorTotal")).first().largura, 43);
+        EXPECT_TRUE(doc.controles(S("txtValorDesconto")).first().visivel);
+        EXPECT_EQ(doc.controles(S("txtValorDesconto")).first().texto, S("1,00"));
+    }
+    m_danfe.ImprimeDescAcrescItem = idaiNunca;
+    m_danfe.ImprimeValor = iuTributavel;
+    {
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        const double margem = doc.controles(S("rliEmitente")).first().x - 73;
+        const struct {
+            const char* nome;
+            double x, largura;
+        } colunas[] = {{"txtQuantidade", 128, 69}, {"txtValorUnitario", 201, 69}, {"txtValorTotal", 274, 74}};
+        for (const auto& c : colunas) {
+            SCOPED_TRACE(c.nome);
+            const plat::TControle k = doc.controles(S(c.nome)).first();
+            EXPECT_EQ(k.x - margem - painel, c.x);
+            EXPECT_EQ(k.largura, c.largura);
+        }
+        const QList<plat::TControle> desconto = doc.controles(S("txtValorDesconto"));
+        EXPECT_TRUE(desconto.isEmpty() || !desconto.first().visivel);
+        EXPECT_EQ(doc.controles(S("txtUnidade")).first().texto, S("CX"));
+        EXPECT_EQ(doc.controles(S("txtQuantidade")).first().texto, m_danfe.FormatarQuantidade(D("0.5"), true));
+    }
+    m_danfe.ImprimeDescAcrescItem = idaiSempre;
+    m_danfe.ImprimeValor = iuComercial;
+    m_danfe.ImprimeTotalLiquido = true;
+    TfrlDANFeRLPaisagem form;
+    const plat::TDocumentoControles doc = Preparado(n, form);
+    EXPECT_EQ(doc.controles(S("lblValorDesconto")).first().texto, S("VALOR\nLÍQUIDO"));
+    EXPECT_EQ(doc.controles(S("txtValorTotal")).first().texto, S("1,00"));
+    EXPECT_EQ(doc.controles(S("txtValorDesconto")).first().texto, FormatarNumeroBrasil(n.Det.Items(0)->Prod.vProd - D("1"), 2));
+}
+
+// The landscape protocol cell and consultation lines by the emission type and status.
+TEST_F(DANFeA4, PaisagemProtocoloPorTipoDeEmissao)
+{
+    m_danfe.SetTipoDANFE(tiPaisagem);
+    const struct {
+        const char* caso;
+        TvovTipoEmissao emissao;
+        int cStat;
+        const char* descricao;  // empty: the cell hidden
+        bool consulta, barrasFS;
+    } casos[] = {
+        {"normal autorizada", teNormal, 100, "PROTOCOLO DE AUTORIZAÇÃO DE USO", true, false},
+        {"normal não enviada", teNormal, 0, "", false, false},
+        {"rejeitada", teNormal, 539, "", true, false},
+        {"FS-DA", teFSDA, 100, "DADOS DA NF-E", false, true},
+        {"EPEC sem protocolo", teDPEC, 0, "NÚMERO DE REGISTRO DO EPEC", true, false},
+        {"offline", teOffLine, 100, "PROTOCOLO DE AUTORIZAÇÃO DE USO", false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const TNFe& n = NovaNota([&](TNFe& nota) {
+            nota.Ide.tpEmis = c.emissao;
+            nota.procNFe.cStat = c.cStat;
+            if (c.cStat == 0)
+                nota.procNFe.nProt.clear();
+        }).NFe();
+        TfrlDANFeRLPaisagem form;
+        const plat::TDocumentoControles doc = Preparado(n, form);
+        // A hidden control is not placed on the page.
+        auto texto = [&](const char* nome) {
+            const QList<plat::TControle> l = doc.controles(S(nome));
+            return l.isEmpty() || !l.first().visivel ? std::optional<QString>() : std::optional<QString>(l.first().texto);
+        };
+        if (*c.descricao) {
+            EXPECT_EQ(texto("rllProtocolo_Legenda"), S(c.descricao));
+        } else {
+            EXPECT_FALSE(texto("rllProtocolo_Legenda"));
+            EXPECT_FALSE(texto("rllProtocolo"));
+        }
+        EXPECT_EQ(texto("rllDadosVariaveis1a").has_value(), c.consulta);
+        EXPECT_EQ(texto("rlbCodigoBarrasFS").has_value(), c.barrasFS);
+        if (c.barrasFS) {
+            EXPECT_EQ(texto("rllProtocolo"), FormatarChaveAcesso(TVOZaNFe::GerarChaveContingencia(n)));
+        }
+        if (c.emissao == teNormal && c.cStat == 100) {
+            EXPECT_EQ(texto("rllProtocolo"), S("143240000012345 05/03/2024 08:07:30"));
+        }
+    }
 }
