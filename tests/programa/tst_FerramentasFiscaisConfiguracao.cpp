@@ -1,6 +1,7 @@
 // The settings form's fiscal tools: "Selecionar Certificado" fills the serial number from the store's
 // picker with the password typed on the form, and "Extrair Log" saves the SAT device's log as
 // logSAT.txt and shows it.
+#include <CaminhosTeste.h>
 #include "FerramentasFiscaisConfiguracao.h"
 #include "FixtureApp.h"
 
@@ -64,7 +65,7 @@ TEST_F(FerramentasFiscais, SelecionarCertificadoPreencheONumeroDeSerie)
     QTemporaryDir certificados, casa;
     QProcess p;
     p.start(QStringLiteral("bash"),
-            {QStringLiteral(KESTRUNOVA_TESTES_DIR "/../fiscal/route/dados/certificados_seletor.sh"), certificados.path()});
+            {CaminhoTeste("/../fiscal/route/dados/certificados_seletor.sh"), certificados.path()});
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QByteArray casaAnterior = qgetenv("HOME");

@@ -1,5 +1,6 @@
 // The picker of the NFC-e signing certificate on a store folder of test certificates: which ones it
 // lists and how, "Confirma" only with a row, and the serial it hands back.
+#include <CaminhosTeste.h>
 #include <Modal.h>
 #include <VOZaNFe.h>
 #include <frmNFeSelecionarCertificado.h>
@@ -22,7 +23,7 @@ QString Certificados()
     static bool feito = false;
     if (!feito) {
         QProcess p;
-        p.start(QStringLiteral("bash"), {QStringLiteral(KESTRUNOVA_TESTES_DIR "/dados/certificados_seletor.sh"), dir.path()});
+        p.start(QStringLiteral("bash"), {CaminhoTeste("/dados/certificados_seletor.sh"), dir.path()});
         EXPECT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         feito = true;
