@@ -4,6 +4,7 @@
 // ratios; fails only when there are no figures.
 #include <VOZaTEFD.h>
 #include <VOZaTEFDClass.h>
+#include <VOZaTEFDTXT.h>
 
 #include <PastaPrograma.h>
 
@@ -63,7 +64,7 @@ public:
                 m_retornos.push_back(agoraMicros());
         };
         m_tefd.SetPathBackup(pasta + QStringLiteral("/TEF"));
-        m_gp = new TVOZaTEFDClassTXT(&m_tefd, TVOZaTEFDTipo::gpTefDial);
+        m_gp = m_tefd.TEFDial();
         m_gp->SetName(QStringLiteral("TEFDial"));
         m_gp->SetArqTemp(arquivo(QStringLiteral("IntPos.tmp")));
         m_gp->SetArqReq(arquivo(QStringLiteral("IntPos.001")));
