@@ -137,6 +137,7 @@ protected:
         gp->SetArqResp(QStringLiteral("C:\\TEF_DIAL\\RESP\\IntPos.001"));
         gp->SetEsperaSTS(1);
         gp->SetAutoAtivarGP(false);
+        gp->SetGPExeName(QString());
     }
 
     void TearDown() override

@@ -361,6 +361,7 @@ TEST_F(TrocaArquivos, ComprovanteAdministrativoImpressoNoGerencialEConfirmado)
     tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
     EXPECT_TRUE(tefd->ADM());
     EXPECT_EQ(ecf, QStringList({QStringLiteral("opeAbreGerencial"), QStringLiteral("trGerencial1:COMPROVANTE"),
+                                QStringLiteral("opePulaLinhas"), QStringLiteral("trGerencial2:COMPROVANTE"),
                                 QStringLiteral("opeFechaGerencial")}));
     const QList<QByteArray> r = requisicoes();
     ASSERT_GE(r.size(), 2);
