@@ -5,6 +5,7 @@
 #include "FixtureTEF.h"
 
 #include <VOZaTEFDIndisponivel.h>
+#include <VOZaTEFDTXT.h>
 
 namespace {
 
@@ -167,6 +168,40 @@ TEST_F(Venda, HostQueRespondeVazioEPerguntadoDezVezes)
 }
 
 // ---- initialisation ---------------------------------------------------------------------------------------
+
+TEST_F(Venda, EventosQueFaltamNaOrdemDaChecagem)
+{
+    const QStringList ordem = {QStringLiteral("OnExibeMsg"), QStringLiteral("OnComandaECF"),
+                               QStringLiteral("OnAguardaResp"), QStringLiteral("OnComandaECFAbreVinculado"),
+                               QStringLiteral("OnComandaECFImprimeVia"), QStringLiteral("OnInfoECF")};
+    for (qsizetype falta = 0; falta < ordem.size(); ++falta) {
+        SCOPED_TRACE(ordem.at(falta).toStdString());
+        TVOZaTEFD t;
+        t.SetPathBackup(local(QStringLiteral("TEF")));
+        ECFRoteirizado h;
+        h.ligar(t);
+        t.OnExibeMsg = tefd->OnExibeMsg;
+        t.OnAguardaResp = tefd->OnAguardaResp;
+        // Everything before the missing one is assigned, nothing after it.
+        const auto limpar = [&](qsizetype i) {
+            if (i == 0) t.OnExibeMsg = nullptr;
+            if (i == 1) t.OnComandaECF = nullptr;
+            if (i == 2) t.OnAguardaResp = nullptr;
+            if (i == 3) t.OnComandaECFAbreVinculado = nullptr;
+            if (i == 4) t.OnComandaECFImprimeVia = nullptr;
+            if (i == 5) t.OnInfoECF = nullptr;
+        };
+        for (qsizetype i = falta; i < ordem.size(); ++i)
+            limpar(i);
+        const QString esperado = QStringLiteral("Evento \"%1\" não programado").arg(ordem.at(falta));
+        EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { t.Inicializar(TVOZaTEFDTipo::gpCliSiTef); }), esperado);
+        if (falta == 2) {
+            // Only the CliSiTef manager needs the wait event: TEF_DIAL goes on to the next check.
+            EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { t.Inicializar(TVOZaTEFDTipo::gpTefDial); }),
+                      QStringLiteral("Evento \"OnComandaECFAbreVinculado\" não programado"));
+        }
+    }
+}
 
 TEST_F(Venda, InicializarTodosJuntaAsFalhasDosHabilitados)
 {
@@ -531,6 +566,43 @@ TEST_F(Venda, RecuperacaoComGerenciadorMudoTentaCadaArquivoUmaVez)
         if (e.second == -1)
             ++fins;
     EXPECT_EQ(fins, 3);
+}
+
+TEST_F(Venda, AuttarMarcaOsCartoesSeguintesENaoAvisaOCancelamento)
+{
+    TVOZaTEFDAuttar* a = tefd->TEFAuttar();
+    a->SetArqTemp(gp->ArqTmp());
+    a->SetArqReq(gp->ArqReq());
+    a->SetArqSTS(gp->ArqSTS());
+    a->SetArqResp(gp->ArqResp());
+    a->SetEsperaSTS(1);
+    a->SetAutoAtivarGP(false);
+    nomeCliente = a->Name();
+    iniciarFake(cartao(6000, QStringLiteral("111")) + cartao(4000, QStringLiteral("222")));
+    tefd->Inicializar(TVOZaTEFDTipo::gpTefAuttar);
+    ASSERT_TRUE(tefd->CRT(reais(6000), QStringLiteral("01"), QStringLiteral("123")));
+    ASSERT_TRUE(tefd->CRT(reais(4000), QStringLiteral("01"), QStringLiteral("123")));
+    const QList<QByteArray> r = semATV();
+    ASSERT_EQ(cabecalhos(), QStringList({QStringLiteral("CRT"), QStringLiteral("CNF"), QStringLiteral("CRT"),
+                                         QStringLiteral("CNF")}));
+    EXPECT_FALSE(r.at(0).contains("099-000")) << r.at(0).constData();
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(r.at(i).contains("099-000 = 1\r\n")) << r.at(i).constData();
+    for (const QByteArray& q : requisicoes()) {
+        if (q.startsWith("000-000 = ATV")) {
+            EXPECT_FALSE(q.contains("099-000"));
+        }
+    }
+
+    // A recovery that undoes a card: no cancellation notice, but the receipt is to be kept.
+    tefd->DesInicializar(TVOZaTEFDTipo::gpTefAuttar);
+    mensagens.clear();
+    host.estado = QLatin1Char('V');
+    deixarBackup(1, QStringLiteral("333"), false);
+    tefd->Inicializar(TVOZaTEFDTipo::gpTefAuttar);
+    EXPECT_EQ(cabecalhos().last(), QStringLiteral("NCN"));
+    EXPECT_EQ(textosMensagens(), QStringList({QStringLiteral("Transação TEF não Efetuada Reter o Cupom Fiscal!")}));
+    EXPECT_TRUE(backups().isEmpty());
 }
 
 }  // namespace
