@@ -396,6 +396,35 @@ TEST_F(Venda, ViaQueFalhaERepetidaNumGerencialOuDesfeitaComNao)
     }
 }
 
+TEST_F(Venda, PagamentoRegistradoAoAprovarEDesfeitoQuandoOHostFalha)
+{
+    tefd->SetAutoEfetuarPagamento(true);
+    tefd->SetAutoFinalizarCupom(false);
+    host.estado = QLatin1Char('P');
+    iniciarFake(cartao(6000, QStringLiteral("111")) + cartao(4000, QStringLiteral("222")));
+    tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
+    ASSERT_TRUE(tefd->CRT(reais(6000), QStringLiteral("01"), QStringLiteral("123")));
+    EXPECT_EQ(host.chamadas, QStringList({QStringLiteral("Pagamento 01 60,00")}));
+    ASSERT_EQ(tefd->RespostasPendentes()->Count(), 1);
+    EXPECT_EQ(tefd->RespostasPendentes()->Objects(0)->OrdemPagamento(), 2);
+    EXPECT_EQ(tefd->RespostasPendentes()->SaldoAPagar, reais(4000));
+    EXPECT_FALSE(tefd->TecladoBloqueado());
+
+    // The host cannot register the second card and the operator gives up: the receipt is cancelled
+    // and both cards are undone.
+    host.falhar(QStringLiteral("Pagamento"));
+    respostaSimNao = VOZaTEFDModal::mrNo;
+    EXPECT_FALSE(tefd->CRT(reais(4000), QStringLiteral("02"), QStringLiteral("123")));
+    EXPECT_EQ(host.chamadas, QStringList({QStringLiteral("Pagamento 01 60,00"), QStringLiteral("Pagamento 02 40,00"),
+                                          QStringLiteral("opeCancelaCupom")}));
+    EXPECT_TRUE(textosMensagens().contains(QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")));
+    EXPECT_EQ(cabecalhos(), QStringList({QStringLiteral("CRT"), QStringLiteral("CNF"), QStringLiteral("CRT"),
+                                         QStringLiteral("NCN"), QStringLiteral("CNC")}));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+    EXPECT_FALSE(tefd->TecladoBloqueado());
+}
+
 TEST_F(Venda, ReciboNaoFiscalESaldoQueFicaEmAberto)
 {
     host.estado = QLatin1Char('N');
