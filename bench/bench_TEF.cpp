@@ -5,6 +5,7 @@
 #include <CaminhosTeste.h>
 #include <VOZaTEFD.h>
 #include <VOZaTEFDClass.h>
+#include <VOZaTEFDTXT.h>
 
 #include <PastaPrograma.h>
 
@@ -64,7 +65,7 @@ public:
                 m_retornos.push_back(agoraMicros());
         };
         m_tefd.SetPathBackup(pasta + QStringLiteral("/TEF"));
-        m_gp = new TVOZaTEFDClassTXT(&m_tefd, TVOZaTEFDTipo::gpTefDial);
+        m_gp = m_tefd.TEFDial();
         m_gp->SetName(QStringLiteral("TEFDial"));
         m_gp->SetArqTemp(arquivo(QStringLiteral("IntPos.tmp")));
         m_gp->SetArqReq(arquivo(QStringLiteral("IntPos.001")));

@@ -1,5 +1,8 @@
 #include "VOZaTEFD.h"
 
+#include "VOZaTEFDIndisponivel.h"
+#include "VOZaTEFDTXT.h"
+
 #include <EntradaUsuario.h>
 #include <PastaPrograma.h>
 #include <Relogio.h>
@@ -8,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -18,6 +22,24 @@ TVOZaTEFD::TVOZaTEFD(QObject* AOwner)
     : TVOZaComponent(AOwner), m_respostasPendentes(std::make_unique<TVOZaTEFDRespostasPendentes>())
 {
     SetName(QStringLiteral("VOZaTEFD"));
+    // In this order; each client registers itself with the component, which frees it.
+    m_dial = new TVOZaTEFDDial(this);
+    m_auttar = new TVOZaTEFDAuttar(this);
+    m_disc = new TVOZaTEFDDisc(this);
+    m_hiper = new TVOZaTEFDHiper(this);
+    m_cliSiTef = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef"));
+    m_veSPague = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague"));
+    m_gpu = new TVOZaTEFDGpu(this);
+    m_banese = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese"));
+    m_good = new TVOZaTEFDGoodCard(this);
+    m_foxWin = new TVOZaTEFDFoxWin(this);
+    m_cliDTEF = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliDTEF, QStringLiteral("CliDTEF"));
+    m_petrocard = new TVOZaTEFDPetroCard(this);
+    m_crediShop = new TVOZaTEFDCrediShop(this);
+    m_ticketCar = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar"));
+    m_convCard = new TVOZaTEFDConvCard(this);
+    m_cappta = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCappta, QStringLiteral("Cappta"));
+    m_atual = m_dial;
 }
 
 TVOZaTEFD::~TVOZaTEFD()
@@ -34,9 +56,7 @@ TVOZaTEFD::~TVOZaTEFD()
 void TVOZaTEFD::RegistrarCliente(TVOZaTEFDClass* c)
 {
     m_clientes.push_back(c);
-    if (!m_atual)
-        m_atual = c;
-    if (c->Tipo() == m_gpAtual)
+    if (!m_atual || (c->Tipo() == m_gpAtual && m_atual->Tipo() != m_gpAtual))
         m_atual = c;
 }
 
@@ -45,6 +65,19 @@ void TVOZaTEFD::RemoverCliente(TVOZaTEFDClass* c)
     if (m_destruindo)
         return;
     m_clientes.erase(std::remove(m_clientes.begin(), m_clientes.end(), c), m_clientes.end());
+    if (m_dial == c) m_dial = nullptr;
+    if (m_auttar == c) m_auttar = nullptr;
+    if (m_disc == c) m_disc = nullptr;
+    if (m_hiper == c) m_hiper = nullptr;
+    if (m_gpu == c) m_gpu = nullptr;
+    if (m_good == c) m_good = nullptr;
+    if (m_foxWin == c) m_foxWin = nullptr;
+    if (m_petrocard == c) m_petrocard = nullptr;
+    if (m_crediShop == c) m_crediShop = nullptr;
+    if (m_convCard == c) m_convCard = nullptr;
+    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_veSPague, &m_banese, &m_cliDTEF, &m_ticketCar, &m_cappta})
+        if (*p == c)
+            *p = nullptr;
     if (m_atual == c)
         m_atual = m_clientes.empty() ? nullptr : m_clientes.front();
 }
@@ -428,12 +461,19 @@ QString TVOZaTEFD::InfoECFAsString(TVOZaTEFDInfoECF Operacao)
 {
     GravaLog(QStringLiteral("InfoECF: ") + NomeEnum(Operacao));
     QString retorno;
+    int vazias = 0;
     while (retorno.isEmpty()) {
         try {
             if (OnInfoECF)
                 OnInfoECF(Operacao, retorno);
             else
                 throw EVOZaTEFDErro(QStringLiteral("Evento \"OnInfoECF\" não programado"));
+            // A host that keeps answering nothing is treated as one that fails.
+            if (retorno.isEmpty() && ++vazias >= 10) {
+                vazias = 0;
+                throw EVOZaTEFDECF(QStringLiteral("Retorno vazio de \"OnInfoECF( ") + NomeEnum(Operacao) +
+                                   QStringLiteral(" )\""));
+            }
         } catch (const std::exception& e) {
             const QString msg = QString::fromUtf8(e.what());
             GravaLog((m_atual ? m_atual->Name() : QString()) + QStringLiteral("   Erro: ") + msg);
@@ -507,4 +547,484 @@ void TVOZaTEFD::RestaurarFocoAplicacao()
         OnRestauraFocoAplicacao(tratado);
     if (!tratado)
         plat::EntradaUsuario().restaurarFoco();
+}
+
+// ---- fiscal-printer steps of the host -------------------------------------------------------------------
+
+namespace {
+
+QString reais(const plat::Decimal& v)
+{
+    return v.paraTextoBrasil(2, false);
+}
+
+bool umDe(QChar c, const char* letras)
+{
+    return QString::fromLatin1(letras).contains(c);
+}
+
+}  // namespace
+
+int TVOZaTEFD::ComandarECF(TVOZaTEFDOperacaoECF Operacao)
+{
+    const QString nome = NomeEnum(Operacao);
+    GravaLog((m_atual ? m_atual->Name() : QString()) + QStringLiteral(" ComandarECF: Oper: ") + nome);
+    int retorno = -1;
+    if (OnComandaECF)
+        OnComandaECF(Operacao, m_atual ? m_atual->Resp() : nullptr, retorno);
+    QString erro;
+    if (retorno < 0)
+        erro = QStringLiteral("Operação [") + nome + QStringLiteral("] não tratada em \"OnComandaECF\"");
+    else if (retorno == 0)
+        erro = QStringLiteral("Erro ao executar Operação: [") + nome + QStringLiteral("]");
+    if (!erro.isEmpty()) {
+        GravaLog(erro);
+        throw EVOZaTEFDECF(erro);
+    }
+    return retorno;
+}
+
+namespace {
+// The answer of one of the host's events: -1 not handled, 0 failed.
+int conferirRetorno(TVOZaTEFD* t, int retorno, const QString& naoTratada, const char* evento)
+{
+    QString erro;
+    if (retorno < 0)
+        erro = naoTratada;
+    else if (retorno == 0)
+        erro = QStringLiteral("Erro ao executar \"%1\"").arg(QLatin1String(evento));
+    if (!erro.isEmpty()) {
+        if (t->TEF())
+            t->TEF()->GravaLog(erro);
+        throw EVOZaTEFDECF(erro);
+    }
+    return retorno;
+}
+}  // namespace
+
+int TVOZaTEFD::ECFSubtotaliza(const plat::Decimal& DescAcres)
+{
+    GravaLog((m_atual ? m_atual->Name() : QString()) + QStringLiteral(" ECFSubtotaliza: DescAcres: ") +
+             reais(DescAcres));
+    if (!OnComandaECFSubtotaliza)
+        return ComandarECF(TVOZaTEFDOperacaoECF::opeSubTotalizaCupom);
+    int retorno = -1;
+    OnComandaECFSubtotaliza(DescAcres, retorno);
+    conferirRetorno(this, retorno, QStringLiteral("\"OnComandaECFSubtotaliza\" não tratada"),
+                    "OnComandaECFSubtotaliza");
+    ComandarECF(TVOZaTEFDOperacaoECF::opeImprimePagamentos);
+    return retorno;
+}
+
+int TVOZaTEFD::ECFPagamento(const QString& Indice, const plat::Decimal& Valor)
+{
+    GravaLog((m_atual ? m_atual->Name() : QString()) + QStringLiteral(" ECFPagamento: Indice: ") + Indice +
+             QStringLiteral(" Valor: ") + reais(Valor));
+    int retorno = -1;
+    if (OnComandaECFPagamento)
+        OnComandaECFPagamento(Indice, Valor, retorno);
+    return conferirRetorno(this, retorno, QStringLiteral("\"OnComandaECFPagamento\" não tratada"),
+                           "OnComandaECFPagamento");
+}
+
+int TVOZaTEFD::ECFAbreVinculado(const QString& COO, const QString& Indice, const plat::Decimal& Valor)
+{
+    GravaLog((m_atual ? m_atual->Name() : QString()) + QStringLiteral(" ECFAbreVinculado: COO: ") + COO +
+             QStringLiteral(" Indice: ") + Indice + QStringLiteral(" Valor: ") + reais(Valor));
+    int retorno = -1;
+    if (OnComandaECFAbreVinculado)
+        OnComandaECFAbreVinculado(COO, Indice, Valor, retorno);
+    return conferirRetorno(this, retorno, QStringLiteral("\"OnComandaECFAbreVinculado\" não tratado"),
+                           "OnComandaECFAbreVinculado");
+}
+
+int TVOZaTEFD::ECFImprimeVia(TVOZaTEFDTipoRelatorio TipoRelatorio, int Via, const QStringList& ImagemComprovante)
+{
+    GravaLog((m_atual ? m_atual->Name() : QString()) + QStringLiteral(" ECFImprimeVia: ") + NomeEnum(TipoRelatorio) +
+             QStringLiteral(" Via: ") + QString::number(Via));
+    int retorno = -1;
+    if (OnComandaECFImprimeVia)
+        OnComandaECFImprimeVia(TipoRelatorio, Via, ImagemComprovante, retorno);
+    return conferirRetorno(this, retorno, QStringLiteral("\"OnComandaECFImprimeVia\" não tratado"),
+                           "OnComandaECFImprimeVia");
+}
+
+// ---- pending responses: confirmation, vouchers, closing of the receipt ---------------------------------
+
+void TVOZaTEFD::ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes)
+{
+    GravaLog(QStringLiteral("ConfirmarTransacoesPendentes"));
+    TVOZaTEFDRespostasPendentes* p = m_respostasPendentes.get();
+    const auto esvaziar = qScopeGuard([&] {
+        if (ApagarRespostasPendentes)
+            p->Clear();
+    });
+    bool enviado = false;
+    for (int i = 0; i < p->Count(); ++i) {
+        TVOZaTEFDResp* r = p->Objects(i);
+        // A manager that never acknowledges, or a file that cannot go, does not hold the sale for
+        // ever: after three tries the operator decides; a response left keeps its backup, which the
+        // next initialisation confirms.
+        for (int tentativa = 1;; ++tentativa) {
+            try {
+                SetGPAtual(r->TipoGP);
+                if (!r->CNFEnviado()) {
+                    CNF(r->Rede, r->NSU, r->Finalizacao, r->DocumentoVinculado);
+                    r->SetCNFEnviado(true);
+                    enviado = true;
+                }
+                if (ApagarRespostasPendentes) {
+                    TEF()->ApagarArquivoEstrito(r->ArqRespPendente);
+                    TEF()->ApagarArquivoEstrito(r->ArqBackup());
+                }
+                break;
+            } catch (const std::exception& e) {
+                GravaLog(QStringLiteral("ConfirmarTransacoesPendentes: ") + QString::fromUtf8(e.what()));
+                if (tentativa < 3)
+                    continue;
+                if (DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmYesNo,
+                               QStringLiteral("Não foi possível confirmar a transação TEF.\r\nDeseja tentar novamente ?")) !=
+                    VOZaTEFDModal::mrYes)
+                    break;
+                tentativa = 0;
+            }
+        }
+    }
+    if (enviado && OnDepoisConfirmarTransacoes)
+        OnDepoisConfirmarTransacoes(p);
+}
+
+void TVOZaTEFD::AgruparRespostasPendentes(TVOZaTEFDArrayGrupoRespostasPendentes& Grupo)
+{
+    Grupo.clear();
+    const TVOZaTEFDRespostasPendentes* p = m_respostasPendentes.get();
+    for (int i = 0; i < p->Count(); ++i) {
+        const TVOZaTEFDResp* r = p->Objects(i);
+        auto g = std::find_if(Grupo.begin(), Grupo.end(), [r](const TVOZaTEFDGrupoRespostasPendentes& x) {
+            return x.IndiceFPG_ECF == r->IndiceFPG_ECF() && x.OrdemPagamento == r->OrdemPagamento();
+        });
+        if (g == Grupo.end())
+            g = Grupo.insert(Grupo.end(), {r->IndiceFPG_ECF(), r->OrdemPagamento(), plat::Decimal()});
+        g->Total += r->ValorTotal;
+    }
+    std::stable_sort(Grupo.begin(), Grupo.end(),
+                     [](const TVOZaTEFDGrupoRespostasPendentes& a, const TVOZaTEFDGrupoRespostasPendentes& b) {
+                         return a.OrdemPagamento < b.OrdemPagamento;
+                     });
+}
+
+void TVOZaTEFD::DestravarSemFalha()
+{
+    // Run while an exception may be leaving: a failing host must not end the program.
+    try {
+        BloquearMouseTeclado(false);
+    } catch (const std::exception& e) {
+        GravaLog(QStringLiteral("BloquearMouseTeclado: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TVOZaTEFD::LiberarECF(QChar& Estado)
+{
+    if (Estado == QLatin1Char('C')) {
+        ComandarECF(TVOZaTEFDOperacaoECF::opeFechaVinculado);
+        Estado = EstadoECF();
+    } else if (Estado == QLatin1Char('G') || Estado == QLatin1Char('R')) {
+        ComandarECF(TVOZaTEFDOperacaoECF::opeFechaGerencial);
+        Estado = EstadoECF();
+    }
+}
+
+namespace {
+// Copies of a voucher: the client's NumVias, one when the second copy is empty, none without lines.
+int viasDe(const TVOZaTEFD* t, const TVOZaTEFDResp* r)
+{
+    if (r->ImagemComprovante1aVia().isEmpty())
+        return 0;
+    if (r->ImagemComprovante2aVia().isEmpty())
+        return 1;
+    const TVOZaTEFDClass* c = t->Cliente(r->TipoGP);
+    return c ? c->NumVias() : t->NumVias();
+}
+}  // namespace
+
+void TVOZaTEFD::ImprimirResposta(TVOZaTEFDResp* Resp, TVOZaTEFDTipoRelatorio Tipo, const std::function<void()>& Abrir,
+                                 int& ViasRestantes, QString& Autenticacao)
+{
+    using Msg = TVOZaTEFDOperacaoMensagem;
+    if (!Autenticacao.isEmpty()) {
+        DoExibeMsg(Msg::opmOK, Autenticacao);
+        Autenticacao.clear();
+    }
+    SetGPAtual(Resp->TipoGP);
+    const QDateTime exibidoEm = plat::Agora();
+    const int vias = viasDe(this, Resp);
+    const QString operador = Resp->TextoEspecialOperador, cliente = Resp->TextoEspecialCliente;
+    bool exibidos = false;
+    const auto remover = qScopeGuard([&] {
+        if (!exibidos)
+            return;
+        try {
+            DoExibeMsg(Msg::opmRemoverMsgOperador, QString());
+            DoExibeMsg(Msg::opmRemoverMsgCliente, QString());
+        } catch (const std::exception& e) {
+            GravaLog(QStringLiteral("ImprimirTransacoesPendentes: ") + QString::fromUtf8(e.what()));
+        }
+    });
+    if (vias == 0) {
+        if (!operador.isEmpty() || !cliente.isEmpty())
+            DoExibeMsg(Msg::opmOK, operador + (operador.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + cliente);
+    } else {
+        if (!operador.isEmpty()) {
+            DoExibeMsg(Msg::opmExibirMsgOperador, operador);
+            exibidos = true;
+        }
+        if (!cliente.isEmpty()) {
+            DoExibeMsg(Msg::opmExibirMsgCliente, cliente);
+            exibidos = true;
+        }
+    }
+    for (int i = 1; i <= vias; ++i) {
+        if (i == 1)
+            Abrir();
+        ECFImprimeVia(Tipo, i, i == 1 ? Resp->ImagemComprovante1aVia() : Resp->ImagemComprovante2aVia());
+        if (--ViasRestantes > 0) {
+            ComandarECF(TVOZaTEFDOperacaoECF::opePulaLinhas);
+            DoExibeMsg(Msg::opmDestaqueVia, QStringLiteral("Destaque a %1ª Via").arg(i));
+        }
+    }
+    if (exibidos)
+        AguardarTempoMinimoDeExibicao(exibidoEm);
+    if (m_exibirMsgAutenticacao && !Resp->Autenticacao.isEmpty())
+        Autenticacao = QStringLiteral("Favor anotar no verso do Cheque:\r\n") + Resp->Autenticacao;
+}
+
+void TVOZaTEFD::ImprimirTransacoesPendentes()
+{
+    using Op = TVOZaTEFDOperacaoECF;
+    TVOZaTEFDRespostasPendentes* p = m_respostasPendentes.get();
+    if (p->Count() <= 0)
+        return;
+    GravaLog(QStringLiteral("ImprimirTransacoesPendentes"));
+    QChar estado = EstadoECF();
+    LiberarECF(estado);
+    if (umDe(estado, "NPV")) {
+        FinalizarCupom(false);
+        if (p->Count() <= 0)
+            return;  // the receipt was given up and the cards undone
+        estado = EstadoECF();
+    }
+    // Nothing is confirmed while the receipt is still open.
+    if (estado != QLatin1Char('L'))
+        throw EVOZaTEFDECF(QStringLiteral("ECF não está LIVRE"));
+    if (m_confirmarAntesDosComprovantes)
+        ConfirmarTransacoesPendentes(false);
+
+    TVOZaTEFDArrayGrupoRespostasPendentes grupos;
+    AgruparRespostasPendentes(grupos);
+    BloquearMouseTeclado(true);
+    const auto fim = qScopeGuard([&] {
+        DestravarSemFalha();
+        p->Clear();
+    });
+    bool umRelatorio = false, impresso = false;
+    QString autenticacao;
+    while (!impresso) {
+        try {
+            int restantes = 0;
+            for (int i = 0; i < p->Count(); ++i)
+                restantes += viasDe(this, p->Objects(i));
+            if (umRelatorio) {
+                QChar e = EstadoECF();
+                LiberarECF(e);
+                if (e != QLatin1Char('L'))
+                    throw EVOZaTEFDECF(QStringLiteral("ECF não está LIVRE"));
+                bool aberto = false;
+                const auto abrir = [&] {
+                    if (!aberto)
+                        ComandarECF(Op::opeAbreGerencial);
+                    aberto = true;
+                };
+                for (int i = 0; i < p->Count(); ++i)
+                    ImprimirResposta(p->Objects(i), TVOZaTEFDTipoRelatorio::trGerencial, abrir, restantes,
+                                     autenticacao);
+                if (aberto)
+                    ComandarECF(Op::opeFechaGerencial);
+            } else {
+                for (const TVOZaTEFDGrupoRespostasPendentes& g : grupos) {
+                    // Cheques of the management report, and whatever comes after them.
+                    if (g.OrdemPagamento > 998)
+                        umRelatorio = true;
+                    bool gerencial = false, vinculado = false;
+                    TVOZaTEFDResp* atual = nullptr;
+                    const auto abrir = [&] {
+                        if (gerencial || vinculado)
+                            return;
+                        if (umRelatorio) {
+                            ComandarECF(Op::opeAbreGerencial);
+                            gerencial = true;
+                        } else {
+                            ECFAbreVinculado(atual->DocumentoVinculado, g.IndiceFPG_ECF, g.Total);
+                            vinculado = true;
+                        }
+                    };
+                    for (int i = 0; i < p->Count(); ++i) {
+                        atual = p->Objects(i);
+                        if (atual->IndiceFPG_ECF() != g.IndiceFPG_ECF || atual->OrdemPagamento() != g.OrdemPagamento)
+                            continue;
+                        ImprimirResposta(atual,
+                                         umRelatorio ? TVOZaTEFDTipoRelatorio::trGerencial
+                                                     : TVOZaTEFDTipoRelatorio::trVinculado,
+                                         abrir, restantes, autenticacao);
+                    }
+                    if (gerencial)
+                        ComandarECF(Op::opeFechaGerencial);
+                    else if (vinculado)
+                        ComandarECF(Op::opeFechaVinculado);
+                }
+            }
+            impresso = true;
+        } catch (const EVOZaTEFDECF& e) {
+            GravaLog(QStringLiteral("ImprimirTransacoesPendentes: ") + e.mensagem());
+            if (DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmYesNo,
+                           QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")) != VOZaTEFDModal::mrYes)
+                break;
+            umRelatorio = true;
+        }
+    }
+
+    if (m_confirmarAntesDosComprovantes || impresso) {
+        ConfirmarTransacoesPendentes(true);
+    } else {
+        try {
+            ComandarECF(Op::opeCancelaCupom);
+        } catch (const EVOZaTEFDErro&) {
+        }
+        CancelarTransacoesPendentes();
+    }
+    BloquearMouseTeclado(false);
+    if (!autenticacao.isEmpty())
+        DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, autenticacao);
+}
+
+void TVOZaTEFD::FinalizarCupom(bool DesbloquearMouseTecladoNoTermino)
+{
+    GravaLog(QStringLiteral("FinalizarCupom") +
+             (DesbloquearMouseTecladoNoTermino ? QStringLiteral(", DesbloquearMouseTecladoNoTermino") : QString()));
+    bool feito = false;
+    try {
+        FinalizarCupomPassos(DesbloquearMouseTecladoNoTermino, feito);
+    } catch (...) {
+        CancelarTransacoesPendentes();
+        throw;
+    }
+    if (!feito)
+        CancelarTransacoesPendentes();
+}
+
+void TVOZaTEFD::FinalizarCupomPassos(bool DesbloquearMouseTecladoNoTermino, bool& feito)
+{
+    using Op = TVOZaTEFDOperacaoECF;
+    TVOZaTEFDRespostasPendentes* p = m_respostasPendentes.get();
+    const auto aPagar = [this] {
+        return InfoECFAsDouble(TVOZaTEFDInfoECF::ineSubTotal, plat::Decimal(), true);
+    };
+    while (!feito) {
+        try {
+            const auto destravar = qScopeGuard([&] {
+                if (DesbloquearMouseTecladoNoTermino)
+                    DestravarSemFalha();
+            });
+            BloquearMouseTeclado(true);
+            QChar simulado = QLatin1Char('N');
+            QChar estado = EstadoECF();
+            // A non-fiscal receipt stays "N" on the printer: its steps run in turn.
+            const bool naoFiscal = estado == QLatin1Char('N');
+            bool parar = false;
+            while (estado != QLatin1Char('L') && !parar) {
+                if (estado == QLatin1Char('O'))
+                    throw EVOZaTEFDECF(QStringLiteral("Erro ao obter Estado do ECF"));
+                if (naoFiscal) {
+                    simulado = simulado == QLatin1Char('N')   ? QLatin1Char('V')
+                               : simulado == QLatin1Char('V') ? QLatin1Char('P')
+                                                               : QLatin1Char('N');
+                    estado = simulado;
+                }
+                const auto fechar = [&] {
+                    if (aPagar() > plat::Decimal(0)) {
+                        if (InfoECFAsDouble(TVOZaTEFDInfoECF::ineTotalAPagar) <= plat::Decimal(0)) {
+                            parar = true;
+                            return;
+                        }
+                        ComandarECF(Op::opeImprimePagamentos);
+                        if (aPagar() > plat::Decimal(0)) {
+                            parar = true;
+                            return;
+                        }
+                    }
+                    ComandarECF(Op::opeFechaCupom);
+                };
+                const auto passo = [&](const std::function<void()>& f) {
+                    try {
+                        f();
+                    } catch (const std::exception& e) {
+                        if (!naoFiscal)
+                            throw;
+                        GravaLog(QStringLiteral("FinalizarCupom: ") + QString::fromUtf8(e.what()));
+                    }
+                };
+                if (estado == QLatin1Char('V')) {
+                    passo([&] { ECFSubtotaliza(p->TotalDesconto()); });
+                } else if (estado == QLatin1Char('P')) {
+                    if (!m_autoEfetuarPagamento)
+                        passo([&] {
+                            TVOZaTEFDArrayGrupoRespostasPendentes grupos;
+                            AgruparRespostasPendentes(grupos);
+                            int contador = 0;
+                            for (const TVOZaTEFDGrupoRespostasPendentes& g : grupos) {
+                                if (g.OrdemPagamento != 0) {
+                                    contador = g.OrdemPagamento;
+                                    continue;
+                                }
+                                ++contador;
+                                if (aPagar() > plat::Decimal(0) && g.Total > plat::Decimal(0))
+                                    ECFPagamento(g.IndiceFPG_ECF, g.Total);
+                                bool cheques = false, outros = false;
+                                for (int i = 0; i < p->Count(); ++i) {
+                                    TVOZaTEFDResp* r = p->Objects(i);
+                                    if (r->IndiceFPG_ECF() != g.IndiceFPG_ECF || r->OrdemPagamento() != 0)
+                                        continue;
+                                    if (m_chqEmGerencial && r->Header == QLatin1String("CHQ")) {
+                                        r->SetOrdemPagamento(999);
+                                        cheques = true;
+                                    } else {
+                                        r->SetOrdemPagamento(contador);
+                                        outros = true;
+                                    }
+                                }
+                                if (cheques && !outros)
+                                    --contador;
+                            }
+                        });
+                    fechar();
+                } else if (estado == QLatin1Char('N')) {
+                    fechar();
+                } else {
+                    throw EVOZaTEFDErro(QStringLiteral("ECF deve estar em Venda ou Pagamento"));
+                }
+                if (!parar)
+                    estado = EstadoECF();
+            }
+            feito = true;
+        } catch (const EVOZaTEFDECF& e) {
+            GravaLog(QStringLiteral("FinalizarCupom: ") + e.mensagem());
+            if (DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmYesNo,
+                           QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")) != VOZaTEFDModal::mrYes) {
+                try {
+                    ComandarECF(Op::opeCancelaCupom);
+                } catch (const EVOZaTEFDErro&) {
+                }
+                break;
+            }
+        }
+    }
 }

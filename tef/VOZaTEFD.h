@@ -42,6 +42,26 @@ constexpr int mrYes = 6;
 constexpr int mrNo = 7;
 }  // namespace VOZaTEFDModal
 
+class TVOZaTEFDDial;
+class TVOZaTEFDDisc;
+class TVOZaTEFDHiper;
+class TVOZaTEFDGpu;
+class TVOZaTEFDAuttar;
+class TVOZaTEFDGoodCard;
+class TVOZaTEFDFoxWin;
+class TVOZaTEFDPetroCard;
+class TVOZaTEFDCrediShop;
+class TVOZaTEFDConvCard;
+class TVOZaTEFDIndisponivel;
+
+// The pending responses of one payment form and payment order, with their total.
+struct TVOZaTEFDGrupoRespostasPendentes {
+    QString IndiceFPG_ECF;
+    int OrdemPagamento = 0;
+    plat::Decimal Total;
+};
+using TVOZaTEFDArrayGrupoRespostasPendentes = std::vector<TVOZaTEFDGrupoRespostasPendentes>;
+
 class TVOZaTEFD : public TVOZaComponent {
     Q_OBJECT
 public:
@@ -100,6 +120,23 @@ public:
     // Every enabled client undoes its pending transactions; then OnDepoisCancelarTransacoes; the
     // pending list is emptied in any case.
     void CancelarTransacoesPendentes();
+    // CNF for every pending response not yet confirmed, through its own manager; with
+    // ApagarRespostasPendentes their files go and the list is emptied.
+    void ConfirmarTransacoesPendentes(bool ApagarRespostasPendentes = true);
+    // The pending responses grouped by payment form and order, sorted by order (stable).
+    void AgruparRespostasPendentes(TVOZaTEFDArrayGrupoRespostasPendentes& Grupo);
+    // The vouchers of the pending responses, in linked receipts or one management report, then the
+    // confirmation (or, when they cannot be printed, the receipt cancelled and the cards undone).
+    void ImprimirTransacoesPendentes();
+    // Subtotal with the card discounts, the card payments, the closing of the receipt.
+    void FinalizarCupom(bool DesbloquearMouseTecladoNoTermino = true);
+
+    // The host's fiscal-printer steps; a failure raises EVOZaTEFDECF, success returns the answer.
+    int ComandarECF(TVOZaTEFDOperacaoECF Operacao);
+    int ECFSubtotaliza(const plat::Decimal& DescAcres);
+    int ECFPagamento(const QString& Indice, const plat::Decimal& Valor);
+    int ECFAbreVinculado(const QString& COO, const QString& Indice, const plat::Decimal& Valor);
+    int ECFImprimeVia(TVOZaTEFDTipoRelatorio TipoRelatorio, int Via, const QStringList& ImagemComprovante);
 
     // A message to the operator or the customer through OnExibeMsg; the keyboard is unlocked around
     // the questions, and a message kept for a minimum time delays the next one of its kind.
@@ -184,7 +221,25 @@ public:
     TVOZaTEFDRespEstado EstadoResp() const { return m_estadoResp; }
     void SetEstadoResp(TVOZaTEFDRespEstado v);
 
-    // The clients, in the order they were given; the first becomes current.
+    // The clients of the sixteen managers, created with the component.
+    TVOZaTEFDDial* TEFDial() const { return m_dial; }
+    TVOZaTEFDDisc* TEFDisc() const { return m_disc; }
+    TVOZaTEFDHiper* TEFHiper() const { return m_hiper; }
+    TVOZaTEFDIndisponivel* TEFCliSiTef() const { return m_cliSiTef; }
+    TVOZaTEFDIndisponivel* TEFVeSPague() const { return m_veSPague; }
+    TVOZaTEFDGpu* TEFGPU() const { return m_gpu; }
+    TVOZaTEFDIndisponivel* TEFBanese() const { return m_banese; }
+    TVOZaTEFDAuttar* TEFAuttar() const { return m_auttar; }
+    TVOZaTEFDGoodCard* TEFGood() const { return m_good; }
+    TVOZaTEFDFoxWin* TEFFoxWin() const { return m_foxWin; }
+    TVOZaTEFDIndisponivel* TEFCliDTEF() const { return m_cliDTEF; }
+    TVOZaTEFDPetroCard* TEFPetrocard() const { return m_petrocard; }
+    TVOZaTEFDCrediShop* TEFCrediShop() const { return m_crediShop; }
+    TVOZaTEFDIndisponivel* TEFTicketCar() const { return m_ticketCar; }
+    TVOZaTEFDConvCard* TEFConvCard() const { return m_convCard; }
+    TVOZaTEFDIndisponivel* TEFCappta() const { return m_cappta; }
+
+    // The clients, in the order they were created (TVOZaTEFDClassList).
     const TVOZaTEFDClassList& Clientes() const { return m_clientes; }
     TVOZaTEFDClass* Cliente(TVOZaTEFDTipo GP) const;
 
@@ -194,6 +249,14 @@ private:
     void RemoverCliente(TVOZaTEFDClass* c);
     void GravaLog(const QString& linha);
     void SelecionarGP(TVOZaTEFDTipo GP);
+    // The state letter freed of a linked receipt or a report; N, P and V are left to the caller.
+    void LiberarECF(QChar& Estado);
+    void DestravarSemFalha();
+    void FinalizarCupomPassos(bool DesbloquearMouseTecladoNoTermino, bool& feito);
+    // One pending response's vouchers (ImprimirTransacoesPendentes); Abrir opens the report or the
+    // linked receipt before the first copy.
+    void ImprimirResposta(TVOZaTEFDResp* Resp, TVOZaTEFDTipoRelatorio Tipo, const std::function<void()>& Abrir,
+                          int& ViasRestantes, QString& Autenticacao);
 
     TVOZaTEFDIdentificacao m_identificacao;
     bool m_multiplosCartoes = false;
@@ -224,4 +287,20 @@ private:
     TVOZaTEFDRespEstado m_estadoResp = TVOZaTEFDRespEstado::respNenhum;
     std::unique_ptr<TVOZaTEFDRespostasPendentes> m_respostasPendentes;
     bool m_destruindo = false;
+    TVOZaTEFDDial* m_dial = nullptr;
+    TVOZaTEFDDisc* m_disc = nullptr;
+    TVOZaTEFDHiper* m_hiper = nullptr;
+    TVOZaTEFDIndisponivel* m_cliSiTef = nullptr;
+    TVOZaTEFDIndisponivel* m_veSPague = nullptr;
+    TVOZaTEFDGpu* m_gpu = nullptr;
+    TVOZaTEFDIndisponivel* m_banese = nullptr;
+    TVOZaTEFDAuttar* m_auttar = nullptr;
+    TVOZaTEFDGoodCard* m_good = nullptr;
+    TVOZaTEFDFoxWin* m_foxWin = nullptr;
+    TVOZaTEFDIndisponivel* m_cliDTEF = nullptr;
+    TVOZaTEFDPetroCard* m_petrocard = nullptr;
+    TVOZaTEFDCrediShop* m_crediShop = nullptr;
+    TVOZaTEFDIndisponivel* m_ticketCar = nullptr;
+    TVOZaTEFDConvCard* m_convCard = nullptr;
+    TVOZaTEFDIndisponivel* m_cappta = nullptr;
 };

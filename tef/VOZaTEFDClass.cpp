@@ -6,6 +6,7 @@
 #include <Relogio.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -481,16 +482,150 @@ void TVOZaTEFDClass::CopiarResposta(QString& AArqBackup)
     throw EVOZaTEFDArquivo(QStringLiteral("Não há nome livre para a cópia de segurança em:\r\n") + pasta);
 }
 
-// ---- processing (the voucher printing and the recovery come with the managers' clients) ------------------
+// ---- processing, vouchers and recovery ---------------------------------------------------------------------
+
+namespace {
+
+// The backups of a client, as the client names them (PathBackup + "/" + file), in name order.
+QStringList listarBackups(TVOZaTEFD* tefd, const QString& nomeCliente)
+{
+    const QString pasta = tefd->PathBackup();
+    const QDir dir(VOZaTEFDCaminhoLocal(pasta));
+    QStringList r;
+    for (const QString& n : dir.entryList({QStringLiteral("VOZa_") + nomeCliente + QStringLiteral("_*.tef")},
+                                          QDir::Files | QDir::Hidden, QDir::Name))
+        r << pasta + QLatin1Char('/') + n;
+    return r;
+}
+
+QString mensagemDe(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace
 
 void TVOZaTEFDClass::ProcessarResposta()
 {
-    m_tefd->SetEstadoResp(TVOZaTEFDRespEstado::respProcessando);
+    VerificarRequisicaoIniciada();
     GravaLog(Name() + QStringLiteral(" ProcessarResposta: ") + m_req->Header());
-    if (!m_resp->TextoEspecialOperador.isEmpty())
-        m_tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, m_resp->TextoEspecialOperador);
-    if (m_resp->QtdLinhasComprovante > 0)
-        throw EVOZaTEFDErro(QStringLiteral("Impressão de comprovante TEF ainda não disponível nesta versão."));
+    m_tefd->SetEstadoResp(TVOZaTEFDRespEstado::respProcessando);
+    if (m_resp->QtdLinhasComprovante <= 0) {
+        if (!m_resp->TextoEspecialOperador.isEmpty())
+            m_tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, m_resp->TextoEspecialOperador);
+        return;
+    }
+    // The cards of the sale that still wait for their vouchers are set aside meanwhile: the list holds
+    // this voucher alone, and it is emptied afterwards without losing them.
+    TVOZaTEFDRespostasPendentes* pendentes = m_tefd->RespostasPendentes();
+    std::vector<std::unique_ptr<TVOZaTEFDResp>> anteriores;
+    while (pendentes->Count() > 0)
+        anteriores.push_back(pendentes->Retirar(0));
+    const auto devolver = qScopeGuard([&] {
+        pendentes->Clear();
+        for (auto& r : anteriores)
+            pendentes->Add(std::move(r));
+    });
+    auto copia = std::make_unique<TVOZaTEFDRespTXT>();
+    copia->Assign(*m_resp);
+    pendentes->Add(std::move(copia));
+    ImprimirRelatorio();
+    if (m_tefd->OnDepoisConfirmarTransacoes)
+        m_tefd->OnDepoisConfirmarTransacoes(pendentes);
+}
+
+void TVOZaTEFDClass::ImprimirRelatorio()
+{
+    VerificarRequisicaoIniciada();
+    if (m_resp->QtdLinhasComprovante <= 0)
+        return;
+    GravaLog(Name() + QStringLiteral(" ImprimirRelatorio: ") + m_req->Header());
+    if (m_salvarArquivoBackup) {
+        QString backup;
+        CopiarResposta(backup);
+    }
+
+    using Op = TVOZaTEFDOperacaoECF;
+    using Msg = TVOZaTEFDOperacaoMensagem;
+    bool impresso = false;
+    QDateTime exibidoEm = plat::Agora();
+    m_tefd->BloquearMouseTeclado(true);
+    while (!impresso) {
+        bool exibidos = false;
+        try {
+            QChar estado = m_tefd->EstadoECF();
+            if (estado == QLatin1Char('C'))
+                m_tefd->ComandarECF(Op::opeFechaVinculado);
+            else if (estado == QLatin1Char('G') || estado == QLatin1Char('R'))
+                m_tefd->ComandarECF(Op::opeFechaGerencial);
+            else if (QStringLiteral("NPV").contains(estado))
+                m_tefd->ComandarECF(Op::opeCancelaCupom);
+            if (m_tefd->EstadoECF() != QLatin1Char('L'))
+                throw EVOZaTEFDECF(QStringLiteral("ECF não está LIVRE"));
+
+            exibidoEm = plat::Agora();
+            if (!m_resp->TextoEspecialOperador.isEmpty()) {
+                m_tefd->DoExibeMsg(Msg::opmExibirMsgOperador, m_resp->TextoEspecialOperador);
+                exibidos = true;
+            }
+            if (!m_resp->TextoEspecialCliente.isEmpty()) {
+                m_tefd->DoExibeMsg(Msg::opmExibirMsgCliente, m_resp->TextoEspecialCliente);
+                exibidos = true;
+            }
+            bool aberto = false;
+            for (int i = 1; i <= m_numVias; ++i) {
+                const QStringList& linhas =
+                    i == 1 ? m_resp->ImagemComprovante1aVia() : m_resp->ImagemComprovante2aVia();
+                if (linhas.isEmpty())
+                    continue;
+                if (!aberto) {
+                    m_tefd->ComandarECF(Op::opeAbreGerencial);
+                    aberto = true;
+                } else if (i > 1) {
+                    m_tefd->ComandarECF(Op::opePulaLinhas);
+                    m_tefd->DoExibeMsg(Msg::opmDestaqueVia, QStringLiteral("Destaque a %1ª Via").arg(i));
+                }
+                m_tefd->ECFImprimeVia(TVOZaTEFDTipoRelatorio::trGerencial, i, linhas);
+            }
+            if (aberto)
+                m_tefd->ComandarECF(Op::opeFechaGerencial);
+            impresso = true;
+        } catch (const EVOZaTEFDECF& e) {
+            GravaLog(Name() + QStringLiteral(" ImprimirRelatorio: ") + e.mensagem());
+        }
+        if (exibidos) {
+            // The texts stay on screen long enough to be read after a print.
+            while (impresso && exibidoEm.msecsTo(plat::Agora()) < 5000) {
+                plat::Esperar(m_tefd->EsperaSleep());
+                QCoreApplication::processEvents();
+            }
+            m_tefd->DoExibeMsg(Msg::opmRemoverMsgOperador, QString());
+            m_tefd->DoExibeMsg(Msg::opmRemoverMsgCliente, QString());
+        }
+        if (!impresso &&
+            m_tefd->DoExibeMsg(Msg::opmYesNo, QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")) !=
+                VOZaTEFDModal::mrYes)
+            break;
+    }
+
+    const QString backup = m_resp->ArqBackup();
+    if (!backup.isEmpty() && TVOZaTEFDArquivo::ArquivoExiste(backup)) {
+        try {
+            if (impresso)
+                CNF();
+            else
+                NCN();
+        } catch (const std::exception& e) {
+            GravaLog(Name() + QStringLiteral(" ImprimirRelatorio: ") + mensagemDe(e));
+        }
+        // Left for the next initialisation when it cannot go: the transaction is settled in this run.
+        QFile::remove(VOZaTEFDCaminhoLocal(backup));
+        if (QFileInfo::exists(VOZaTEFDCaminhoLocal(backup)))
+            GravaLog(Name() + QStringLiteral(" ImprimirRelatorio: Erro ao apagar o arquivo: ") + backup);
+    }
+    m_tefd->BloquearMouseTeclado(false);
+    if (!impresso)
+        throw EVOZaTEFDECF(QStringLiteral("Impressão de Relatório Falhou"));
 }
 
 bool TVOZaTEFDClass::ProcessarRespostaPagamento(const QString& AIndiceFPG_ECF, const plat::Decimal& AValor)
@@ -499,28 +634,228 @@ bool TVOZaTEFDClass::ProcessarRespostaPagamento(const QString& AIndiceFPG_ECF, c
     GravaLog(Name() + QStringLiteral(" ProcessarRespostaPagamento: ") + m_resp->Header + QStringLiteral(" - ") +
              QString::number(m_resp->ID) + QStringLiteral(" Indice: ") + AIndiceFPG_ECF + QStringLiteral(" Valor:") +
              reais(AValor));
+    TVOZaTEFDRespostasPendentes* pendentes = m_tefd->RespostasPendentes();
     const bool aprovada = m_resp->TransacaoAprovada();
+    const bool ultimoPagamento = AValor >= pendentes->SaldoRestante();
+
     if (!aprovada) {
+        ProcessarResposta();
         FinalizarResposta(true);
+        if (ultimoPagamento && pendentes->Count() > 0 &&
+            m_tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmYesNo,
+                               QStringLiteral("Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?")) !=
+                VOZaTEFDModal::mrYes) {
+            try {
+                m_tefd->ComandarECF(TVOZaTEFDOperacaoECF::opeCancelaCupom);
+            } catch (const EVOZaTEFDErro& e) {
+                GravaLog(Name() + QStringLiteral(" ProcessarRespostaPagamento: ") + e.mensagem());
+            }
+            m_tefd->CancelarTransacoesPendentes();
+        }
         return false;
     }
+
     m_resp->SetIndiceFPG_ECF(AIndiceFPG_ECF);
     QString backup;
     CopiarResposta(backup);
-    auto pendente = CriarResposta(m_tipo);
-    pendente->Assign(*m_resp);
-    pendente->ArqRespPendente = m_arqResp;
-    m_tefd->RespostasPendentes()->Add(std::move(pendente));
+    auto novo = std::make_unique<TVOZaTEFDRespTXT>();
+    // The mapping of the copy reads the reduced customer copy as the component asks.
+    novo->ViaClienteReduzida = m_tefd->ImprimirViaClienteReduzida();
+    novo->Assign(*m_resp);
+    novo->ViaClienteReduzida = m_tefd->ImprimirViaClienteReduzida();
+    novo->ArqRespPendente = m_arqResp;
+    TVOZaTEFDResp* pendente = novo.get();
+    pendentes->Add(std::move(novo));
+
+    bool registrado = true;
+    if (m_tefd->AutoEfetuarPagamento()) {
+        registrado = false;
+        try {
+            const bool travado = m_tefd->TecladoBloqueado();
+            for (;;) {
+                const auto destravar = qScopeGuard([&] {
+                    if (!travado)
+                        m_tefd->BloquearMouseTeclado(false);
+                });
+                try {
+                    m_tefd->BloquearMouseTeclado(true);
+                    m_tefd->ECFPagamento(AIndiceFPG_ECF, AValor);
+                    pendentes->SaldoAPagar = (pendentes->SaldoAPagar - AValor).arredondado(2, Arred::MeioParaCima);
+                    pendente->SetOrdemPagamento(pendente->Header == QLatin1String("CHQ") && m_tefd->CHQEmGerencial()
+                                                    ? 999
+                                                    : pendentes->Count() + 1);
+                    registrado = true;
+                    break;
+                } catch (const EVOZaTEFDECF& e) {
+                    GravaLog(Name() + QStringLiteral(" ProcessarRespostaPagamento: ") + e.mensagem());
+                    if (m_tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmYesNo,
+                                           QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")) !=
+                        VOZaTEFDModal::mrYes) {
+                        try {
+                            m_tefd->ComandarECF(TVOZaTEFDOperacaoECF::opeCancelaCupom);
+                        } catch (const EVOZaTEFDErro&) {
+                        }
+                        break;
+                    }
+                }
+            }
+        } catch (...) {
+            m_tefd->CancelarTransacoesPendentes();
+            throw;
+        }
+        if (!registrado)
+            m_tefd->CancelarTransacoesPendentes();
+    }
     // The response file stays until the transaction is confirmed.
     FinalizarResposta(false);
+    if (!registrado)
+        return false;
+    if (m_tefd->AutoFinalizarCupom() && pendentes->SaldoRestante() <= plat::Decimal(0)) {
+        m_tefd->FinalizarCupom(false);
+        m_tefd->ImprimirTransacoesPendentes();
+    }
     return true;
 }
 
-void TVOZaTEFDClass::ImprimirRelatorio() {}
-void TVOZaTEFDClass::ConfirmarEReimprimirTransacoesPendentes() {}
-void TVOZaTEFDClass::VerificarTransacoesPendentesClass(bool) {}
-void TVOZaTEFDClass::CancelarTransacoesPendentesClass() {}
-void TVOZaTEFDClass::ConfirmarTransacoesAnteriores() {}
+void TVOZaTEFDClass::VerificarTransacoesPendentesClass(bool AVerificarCupom)
+{
+    if (AVerificarCupom) {
+        QChar estado = QLatin1Char('O');
+        try {
+            estado = m_tefd->EstadoECF();
+        } catch (const std::exception& e) {
+            GravaLog(Name() + QStringLiteral(" VerificarTransacoesPendentes: ") + mensagemDe(e));
+        }
+        m_tefd->SetGPAtual(m_tipo);
+        // The fiscal receipt was completed: the cards were charged for it.
+        if (!QStringLiteral("NOPV").contains(estado)) {
+            ConfirmarEReimprimirTransacoesPendentes();
+            return;
+        }
+    }
+    CancelarTransacoesPendentesClass();
+}
+
+void TVOZaTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
+{
+    TVOZaTEFDRespostasPendentes* pendentes = m_tefd->RespostasPendentes();
+    pendentes->Clear();
+    const QStringList arquivos = listarBackups(m_tefd, Name());
+    GravaLog(Name() + QStringLiteral(" ConfirmarEReimprimirTransacoesPendentes: ") + QString::number(arquivos.size()) +
+             QStringLiteral(" arquivo(s)"));
+    QString numeros;
+    // Each backup once: one that fails stays on disk for the next initialisation.
+    for (const QString& arquivo : arquivos) {
+        if (!TVOZaTEFDArquivo::ArquivoExiste(arquivo))
+            continue;
+        try {
+            m_resp->LeArquivo(arquivo);
+            auto copia = CriarResposta(m_resp->TipoGP);
+            copia->Assign(*m_resp);
+            CNF();
+            const QString nsu = copia->NSU.trimmed();
+            pendentes->Add(std::move(copia));
+            if (!nsu.isEmpty())
+                numeros += QStringLiteral("NSU: ") + nsu + QStringLiteral("\r\n");
+            ApagarArquivoEstrito(arquivo);
+        } catch (const std::exception& e) {
+            GravaLog(Name() + QStringLiteral(" ConfirmarEReimprimirTransacoesPendentes: ") + arquivo +
+                     QStringLiteral(" mantido: ") + mensagemDe(e));
+        }
+    }
+    {
+        const auto esvaziar = qScopeGuard([pendentes] { pendentes->Clear(); });
+        if (m_tefd->OnDepoisConfirmarTransacoes && pendentes->Count() > 0)
+            m_tefd->OnDepoisConfirmarTransacoes(pendentes);
+    }
+    if (!arquivos.isEmpty())
+        m_tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK,
+                           QStringLiteral("Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\n%1\r\n(Para "
+                                          "Cielo utilizar os 6 últimos dígitos.)")
+                               .arg(numeros));
+}
+
+void TVOZaTEFDClass::CancelarTransacoesPendentesClass()
+{
+    GravaLog(Name() + QStringLiteral(" CancelarTransacoesPendentesClass"));
+    const QStringList listados = listarBackups(m_tefd, Name());
+    // Unconfirmed responses first, the last listed first; the confirmed ones after them in their order.
+    QStringList frente, tras;
+    for (qsizetype i = listados.size() - 1; i >= 0; --i) {
+        bool confirmada = false;
+        try {
+            m_resp->LeArquivo(listados.at(i));
+            confirmada = m_resp->CNFEnviado() && !umDe(m_resp->Header, QStringLiteral("CNC|ADM"));
+        } catch (const std::exception&) {
+        }
+        if (confirmada)
+            tras.prepend(listados.at(i));
+        else
+            frente.append(listados.at(i));
+    }
+    QStringList arquivos = frente + tras;
+    if (!m_arqResp.isEmpty() && TVOZaTEFDArquivo::ArquivoExiste(m_arqResp))
+        arquivos.append(m_arqResp);
+
+    TVOZaTEFDRespostasPendentes canceladas;
+    for (const QString& arquivo : arquivos) {
+        if (!TVOZaTEFDArquivo::ArquivoExiste(arquivo))
+            continue;
+        try {
+            m_resp->LeArquivo(arquivo);
+            bool repetida = false;
+            for (int i = 0; i < canceladas.Count() && !repetida; ++i) {
+                const TVOZaTEFDResp* c = canceladas.Objects(i);
+                repetida = c->Rede == m_resp->Rede && c->NSU == m_resp->NSU && c->Finalizacao == m_resp->Finalizacao &&
+                           c->ValorTotal == m_resp->ValorTotal;
+            }
+            if (repetida) {
+                ApagarArquivoEstrito(arquivo);
+                continue;
+            }
+            auto copia = CriarResposta(m_resp->TipoGP);
+            copia->Assign(*m_resp);
+            if (m_tefd->OnAntesCancelarTransacao) {
+                try {
+                    m_tefd->OnAntesCancelarTransacao(copia.get());
+                } catch (...) {
+                }
+            }
+            if (!copia->CNFEnviado() || copia->Header == QLatin1String("CHQ"))
+                NCN();
+            else if (!CNC())
+                throw EVOZaTEFDErro(QStringLiteral("CNC nao efetuado"));
+            ApagarArquivoEstrito(arquivo);
+            canceladas.Add(std::move(copia));
+        } catch (const std::exception& e) {
+            // Kept on disk: the next initialisation tries it again.
+            GravaLog(Name() + QStringLiteral(" CancelarTransacoesPendentesClass: ") + arquivo +
+                     QStringLiteral(" mantido: ") + mensagemDe(e));
+        }
+    }
+    if (m_tefd->OnDepoisCancelarTransacoes)
+        m_tefd->OnDepoisCancelarTransacoes(&canceladas);
+    if (m_tipo == TVOZaTEFDTipo::gpTefAuttar && canceladas.Count() > 0)
+        m_tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK,
+                           QStringLiteral("Transação TEF não Efetuada Reter o Cupom Fiscal!"));
+}
+
+void TVOZaTEFDClass::ConfirmarTransacoesAnteriores()
+{
+    GravaLog(Name() + QStringLiteral(" ConfirmarTransacoesAnteriores"));
+    TVOZaTEFDRespostasPendentes* pendentes = m_tefd->RespostasPendentes();
+    for (int i = 0; i < pendentes->Count(); ++i) {
+        TVOZaTEFDResp* r = pendentes->Objects(i);
+        if (r->CNFEnviado() || r->TipoGP != m_tefd->GPAtual() || !umDe(r->Header, QStringLiteral("CRT|CHQ")))
+            continue;
+        CNF(r->Rede, r->NSU, r->Finalizacao, r->DocumentoVinculado);
+        r->SetCNFEnviado(true);
+        // The backup learns it, so that a crash from here on cancels it instead of undoing it.
+        if (!r->ArqBackup().isEmpty())
+            r->Conteudo()->GravarArquivo(r->ArqBackup(), true);
+        ApagarArquivoEstrito(r->ArqRespPendente);
+    }
+}
 
 // ---- payment checks ----------------------------------------------------------------------------------------
 

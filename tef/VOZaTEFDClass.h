@@ -80,6 +80,8 @@ public:
     static std::unique_ptr<TVOZaTEFDResp> CriarResposta(TVOZaTEFDTipo ATipo);
 
     TVOZaTEFD* Componente() const { return m_tefd; }
+    // A deletion that raises EVOZaTEFDArquivo "Erro ao apagar o arquivo:" when the file stays.
+    void ApagarArquivoEstrito(const QString& ANome) const;
 
     QString ArqLOG() const { return m_arqLOG; }
     void SetArqLOG(const QString& v) { m_arqLOG = v.trimmed(); }
@@ -114,8 +116,6 @@ public:
 protected:
     void SetTipo(TVOZaTEFDTipo t) { m_tipo = t; }
     void SetResp(std::unique_ptr<TVOZaTEFDResp> r) { m_resp = std::move(r); }
-    // A deletion that raises EVOZaTEFDArquivo "Erro ao apagar o arquivo:" when the file stays.
-    void ApagarArquivoEstrito(const QString& ANome) const;
     // "Registro de log" text of a request or response, with card data written as "***".
     static QString TextoParaLog(const TVOZaTEFDArquivo& AArquivo);
 

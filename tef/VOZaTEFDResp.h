@@ -27,6 +27,13 @@ public:
     }
     void Insert(int i, std::unique_ptr<T> item) { m_itens.insert(m_itens.begin() + i, std::move(item)); }
     void Delete(int i) { m_itens.erase(m_itens.begin() + i); }
+    // Takes the item out of the list, to the caller.
+    std::unique_ptr<T> Retirar(int i)
+    {
+        std::unique_ptr<T> item = std::move(m_itens.at(size_t(i)));
+        m_itens.erase(m_itens.begin() + i);
+        return item;
+    }
     void Clear() { m_itens.clear(); }
 
 protected:

@@ -5,6 +5,7 @@
 #include <CaminhosTeste.h>
 #include <VOZaTEFD.h>
 #include <VOZaTEFDClass.h>
+#include <VOZaTEFDTXT.h>
 
 #include <EntradaUsuario.h>
 #include <PastaPrograma.h>
@@ -128,14 +129,16 @@ protected:
         tefd->SetEsperaSleep(10);
         tefd->SetPathBackup(local(QStringLiteral("TEF")));
 
-        gp = new TVOZaTEFDClassTXT(tefd.get(), TVOZaTEFDTipo::gpTefDial);
-        gp->SetName(QStringLiteral("TEFDial"));
+        // The component's own TEF_DIAL client, renamed: the file names below are this fixture's.
+        gp = tefd->TEFDial();
+        gp->SetName(nomeCliente);
         gp->SetArqTemp(QStringLiteral("C:\\TEF_DIAL\\REQ\\IntPos.tmp"));
         gp->SetArqReq(QStringLiteral("C:\\TEF_DIAL\\REQ\\IntPos.001"));
         gp->SetArqSTS(QStringLiteral("C:\\TEF_DIAL\\RESP\\IntPos.Sts"));
         gp->SetArqResp(QStringLiteral("C:\\TEF_DIAL\\RESP\\IntPos.001"));
         gp->SetEsperaSTS(1);
         gp->SetAutoAtivarGP(false);
+        gp->SetGPExeName(QString());
     }
 
     void TearDown() override
@@ -235,6 +238,7 @@ protected:
         return r;
     }
 
+    QString nomeCliente = QStringLiteral("TEFDial");
     QTemporaryDir dir;
     RelogioGravado relogio{QDateTime(QDate(2026, 12, 18), QTime(10, 0, 0))};
     plat::IRelogio* relogioAnterior = nullptr;

@@ -180,16 +180,18 @@ TEST_F(Componente, ClienteSoCriadoPeloComponenteESelecaoDoGerenciador)
     EXPECT_TRUE(dono.children().isEmpty());
 
     EXPECT_EQ(tefd->TEF(), gp);
-    auto* disc = new TVOZaTEFDClassTXT(tefd.get(), TVOZaTEFDTipo::gpTefDisc);
+    TVOZaTEFDClass* disc = tefd->Cliente(TVOZaTEFDTipo::gpTefDisc);
     tefd->SetGPAtual(TVOZaTEFDTipo::gpTefDisc);
     EXPECT_EQ(tefd->TEF(), disc);
     // No particular manager: operations keep going to the previous one.
     tefd->SetGPAtual(TVOZaTEFDTipo::gpNenhum);
     EXPECT_EQ(tefd->TEF(), disc);
     EXPECT_EQ(tefd->GPAtual(), TVOZaTEFDTipo::gpNenhum);
+    // A client freed by itself leaves the list; the component's own go with it.
     delete disc;
     EXPECT_EQ(tefd->TEF(), gp);
-    EXPECT_EQ(tefd->Clientes().size(), 1u);
+    EXPECT_EQ(tefd->Clientes().size(), 15u);
+    EXPECT_EQ(tefd->TEFDisc(), nullptr);
 }
 
 }  // namespace

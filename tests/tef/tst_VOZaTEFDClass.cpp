@@ -345,15 +345,32 @@ TEST_F(TrocaArquivos, PagamentoAprovadoFicaPendenteComCopiaDeSeguranca)
     EXPECT_EQ(p->TotalPago(), reais(3550));
 }
 
-TEST_F(TrocaArquivos, RespostaComComprovanteAindaNaoSeImprime)
+TEST_F(TrocaArquivos, ComprovanteAdministrativoImpressoNoGerencialEConfirmado)
 {
+    // The voucher of a non-payment operation goes to a management report and is confirmed at once.
+    estadoECF = QStringLiteral("L");
+    QStringList ecf;
+    tefd->OnComandaECF = [&](TVOZaTEFDOperacaoECF op, TVOZaTEFDResp*, int& r) {
+        ecf << NomeEnum(op);
+        r = 1;
+    };
+    tefd->OnComandaECFImprimeVia = [&](TVOZaTEFDTipoRelatorio t, int via, const QStringList& l, int& r) {
+        ecf << NomeEnum(t) + QString::number(via) + QLatin1Char(':') + l.join(QLatin1Char('|'));
+        r = 1;
+    };
     iniciarFake(QStringLiteral("[ADM]\n028-000 = 1\n029-001 = \"COMPROVANTE\"\n"));
     tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
-    EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { tefd->ADM(); }),
-              QStringLiteral("Impressão de comprovante TEF ainda não disponível nesta versão."));
-    // The response is finished all the same.
+    EXPECT_TRUE(tefd->ADM());
+    EXPECT_EQ(ecf, QStringList({QStringLiteral("opeAbreGerencial"), QStringLiteral("trGerencial1:COMPROVANTE"),
+                                QStringLiteral("opePulaLinhas"), QStringLiteral("trGerencial2:COMPROVANTE"),
+                                QStringLiteral("opeFechaGerencial")}));
+    const QList<QByteArray> r = requisicoes();
+    ASSERT_GE(r.size(), 2);
+    EXPECT_TRUE(r.last().startsWith("000-000 = CNF")) << r.last().constData();
     EXPECT_FALSE(QFile::exists(resp()));
+    EXPECT_TRUE(QDir(local(QStringLiteral("TEF"))).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(gp->Req()->Header().isEmpty());
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
 }
 
 TEST_F(TrocaArquivos, ArquivosPresosDaoErroClaro)
