@@ -114,6 +114,7 @@ int main(int argc, char** argv)
 
     const testsupport::CertificadosHttps& cert = testsupport::CertificadosHttps::doProcesso();
     testsupport::AutoridadeFalsa autoridade;
+    autoridade.manterConexoes(true);
     const QString config = pasta.filePath(QStringLiteral("CONF/CONFIGURACAO.XML"));
     TArquivoConfig::CriarPrincipal(config, QStringLiteral("1.0.0.1"));
     GravarConfigTexto(QStringLiteral("EDNFCECAMINHOCERTIFICADO"), cert.arquivo(QStringLiteral("cliente.pfx")), config);
