@@ -364,7 +364,8 @@ void AutorizarNFCe::Transmitir()
     relogio.start();
     // Signed and checked here first, so that a document that never left the terminal is told apart
     // from one the authority may hold.
-    nota.Assinar();
+    // Montar wrote the note and nothing touched it since.
+    nota.AssinarGerado();
     tempos.assinatura = relogio.nsecsElapsed() / 1e6;
     relogio.restart();
     if (m_contingencia) {
