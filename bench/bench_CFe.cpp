@@ -5,12 +5,15 @@
 //
 //   GerarCFe/N   GerarXML(true) of a filled sale of N items (the request sent to the device)
 //   LerCFe/N     SetXMLString of the authorised document of N items
+//   ParseLibxml2/N  libxml2's own parse of the same bytes into its tree (built and freed): the
+//                   floor of a reader of the parsed tree
 #include <vovCFe.h>
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QTime>
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 
 namespace {
 
@@ -99,6 +102,22 @@ void LerCFe(benchmark::State& state)
     state.counters["bytes"] = double(xml.size());
 }
 BENCHMARK(LerCFe)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void ParseLibxml2(benchmark::State& state)
+{
+    vovCFe::TCFe origem;
+    Preencher(origem, int(state.range(0)));
+    const QByteArray xml = origem.GerarXML(false);
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+        if (!doc)
+            state.SkipWithError("not parsed");
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
+    }
+    state.counters["bytes"] = double(xml.size());
+}
+BENCHMARK(ParseLibxml2)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 // 104 with protocol 100), as the closing calls it: GerarNFCe.Autorizar. For each stage (loading the
 // sale, building the note, signing, validating, the exchange with the authority and the write-back) the
 // median and the 95th percentile over the sales, beside one bare RSA-2048 signature with the same key
-// measured in the same run. The first sale, which compiles the schemas and reads the certificate for
-// the first time, is left out of the figures.
+// measured in the same run. The first sale, which compiles the schemas, reads the certificate and
+// connects to the authority for the first time, is left out of the figures and told apart.
 //
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCOS (one
 //   database made from db/schema), KESTRUNOVA_BENCH_SCHEMAS (the folder of nfe_v4.00.xsd).
@@ -154,6 +154,7 @@ int main(int argc, char** argv)
     executar(*c, semente.arg(vendas));
 
     std::vector<double> carga, montagem, assinatura, validacao, troca, gravacao, total;
+    double primeira = 0;
     for (int v = 1; v <= vendas; ++v) {
         QElapsedTimer r;
         r.start();
@@ -168,8 +169,10 @@ int main(int argc, char** argv)
             return 1;
         }
         const double ms = r.nsecsElapsed() / 1e6;
-        if (v == 1)
+        if (v == 1) {
+            primeira = ms;
             continue;
+        }
         const TTemposNFCe& t = TemposNFCe();
         carga.push_back(t.carga);
         montagem.push_back(t.montagem);
@@ -195,6 +198,7 @@ int main(int argc, char** argv)
     linha("exchange (Enviar: sign, check, send)", troca);
     linha("write-back transaction", gravacao);
     linha("whole Autorizar", total);
+    std::printf("%-40s %10.3f %10s %12.1f\n", "the first sale of the process", primeira, "", primeira / base);
     plat::Conexao::definirPrincipal(nullptr);
     FecharConexoesBench();
     return 0;
