@@ -9,11 +9,12 @@
 //                   floor of a reader of the parsed tree
 #include <vovCFe.h>
 
+#include "ParseLibxml2.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QTime>
 #include <benchmark/benchmark.h>
-#include <libxml/parser.h>
 
 namespace {
 
@@ -107,15 +108,7 @@ void ParseLibxml2(benchmark::State& state)
 {
     vovCFe::TCFe origem;
     Preencher(origem, int(state.range(0)));
-    const QByteArray xml = origem.GerarXML(false);
-    for (auto _ : state) {
-        xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
-        if (!doc)
-            state.SkipWithError("not parsed");
-        benchmark::DoNotOptimize(doc);
-        xmlFreeDoc(doc);
-    }
-    state.counters["bytes"] = double(xml.size());
+    MedirParseLibxml2(state, origem.GerarXML(false));
 }
 BENCHMARK(ParseLibxml2)->Arg(500)->Unit(benchmark::kMicrosecond);
 

@@ -199,6 +199,9 @@ int main(int argc, char** argv)
     linha("write-back transaction", gravacao);
     linha("whole Autorizar", total);
     std::printf("%-40s %10.3f %10s %12.1f\n", "the first sale of the process", primeira, "", primeira / base);
+    const double razao = percentil(total, 0.5) / base;
+    std::printf("goal: the median Autorizar at most 10x a bare signature: %s (%.1fx)\n", razao <= 10 ? "met" : "not met",
+                razao);
     plat::Conexao::definirPrincipal(nullptr);
     FecharConexoesBench();
     return 0;

@@ -10,9 +10,10 @@
 #include <vovNFeR.h>
 #include <vovNFeW.h>
 
+#include "ParseLibxml2.h"
+
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <libxml/parser.h>
 
 namespace {
 
@@ -122,15 +123,7 @@ BENCHMARK(LerNFe)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosec
 
 void ParseLibxml2(benchmark::State& state)
 {
-    const QByteArray xml = Documento(int(state.range(0))).toUtf8();
-    for (auto _ : state) {
-        xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
-        if (!doc)
-            state.SkipWithError("not parsed");
-        benchmark::DoNotOptimize(doc);
-        xmlFreeDoc(doc);
-    }
-    state.counters["bytes"] = double(xml.size());
+    MedirParseLibxml2(state, Documento(int(state.range(0))).toUtf8());
 }
 BENCHMARK(ParseLibxml2)->Arg(200)->Unit(benchmark::kMicrosecond);
 

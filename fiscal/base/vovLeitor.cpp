@@ -27,15 +27,6 @@ int Pos(const QString& sub, const QString& s, int inicio = 1)
     return i < 0 ? 0 : int(i + 1);
 }
 
-QString Copy(const QString& s, int posicao, int quantos)
-{
-    if (quantos <= 0)
-        return QString();
-    const qsizetype p = std::max(posicao, 1) - 1;
-    if (p >= s.size())
-        return QString();
-    return s.mid(p, std::min<qsizetype>(quantos, s.size() - p));
-}
 
 // Pos and Copy on a view of the text, which copy nothing.
 int PosView(const QString& sub, QStringView s)
@@ -55,6 +46,8 @@ QStringView CopyView(QStringView s, int posicao, int quantos)
         return QStringView();
     return s.mid(p, std::min<qsizetype>(quantos, s.size() - p));
 }
+
+QString Copy(const QString& s, int posicao, int quantos) { return CopyView(s, posicao, quantos).toString(); }
 
 bool Branco(QChar c) { return c.unicode() <= 0x20; }
 
