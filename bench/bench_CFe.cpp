@@ -5,7 +5,11 @@
 //
 //   GerarCFe/N   GerarXML(true) of a filled sale of N items (the request sent to the device)
 //   LerCFe/N     SetXMLString of the authorised document of N items
+//   ParseLibxml2/N  libxml2's own parse of the same bytes into its tree (built and freed): the
+//                   floor of a reader of the parsed tree
 #include <vovCFe.h>
+
+#include "ParseLibxml2.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -99,6 +103,14 @@ void LerCFe(benchmark::State& state)
     state.counters["bytes"] = double(xml.size());
 }
 BENCHMARK(LerCFe)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void ParseLibxml2(benchmark::State& state)
+{
+    vovCFe::TCFe origem;
+    Preencher(origem, int(state.range(0)));
+    MedirParseLibxml2(state, origem.GerarXML(false));
+}
+BENCHMARK(ParseLibxml2)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 // 104 with protocol 100), as the closing calls it: GerarNFCe.Autorizar. For each stage (loading the
 // sale, building the note, signing, validating, the exchange with the authority and the write-back) the
 // median and the 95th percentile over the sales, beside one bare RSA-2048 signature with the same key
-// measured in the same run. The first sale, which compiles the schemas and reads the certificate for
-// the first time, is left out of the figures.
+// measured in the same run. The first sale, which compiles the schemas, reads the certificate and
+// connects to the authority for the first time, is left out of the figures and told apart.
 //
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCOS (one
 //   database made from db/schema), KESTRUNOVA_BENCH_SCHEMAS (the folder of nfe_v4.00.xsd).
@@ -114,6 +114,7 @@ int main(int argc, char** argv)
 
     const testsupport::CertificadosHttps& cert = testsupport::CertificadosHttps::doProcesso();
     testsupport::AutoridadeFalsa autoridade;
+    autoridade.manterConexoes(true);
     const QString config = pasta.filePath(QStringLiteral("CONF/CONFIGURACAO.XML"));
     TArquivoConfig::CriarPrincipal(config, QStringLiteral("1.0.0.1"));
     GravarConfigTexto(QStringLiteral("EDNFCECAMINHOCERTIFICADO"), cert.arquivo(QStringLiteral("cliente.pfx")), config);
@@ -153,6 +154,7 @@ int main(int argc, char** argv)
     executar(*c, semente.arg(vendas));
 
     std::vector<double> carga, montagem, assinatura, validacao, troca, gravacao, total;
+    double primeira = 0;
     for (int v = 1; v <= vendas; ++v) {
         QElapsedTimer r;
         r.start();
@@ -167,8 +169,10 @@ int main(int argc, char** argv)
             return 1;
         }
         const double ms = r.nsecsElapsed() / 1e6;
-        if (v == 1)
+        if (v == 1) {
+            primeira = ms;
             continue;
+        }
         const TTemposNFCe& t = TemposNFCe();
         carga.push_back(t.carga);
         montagem.push_back(t.montagem);
@@ -194,6 +198,10 @@ int main(int argc, char** argv)
     linha("exchange (Enviar: sign, check, send)", troca);
     linha("write-back transaction", gravacao);
     linha("whole Autorizar", total);
+    std::printf("%-40s %10.3f %10s %12.1f\n", "the first sale of the process", primeira, "", primeira / base);
+    const double razao = percentil(total, 0.5) / base;
+    std::printf("goal: the median Autorizar at most 10x a bare signature: %s (%.1fx)\n", razao <= 10 ? "met" : "not met",
+                razao);
     plat::Conexao::definirPrincipal(nullptr);
     FecharConexoesBench();
     return 0;

@@ -1,15 +1,23 @@
 // The CF-e receipt on the report layer written as a PDF file: a sale of 10 and of 100 items, the
 // full receipt with its barcodes and QR code (the page laid out, drawn and saved). A receipt that
 // lays its items out in linear time costs less than ten times for ten times the items, the fixed
-// part (header, codes, file) being shared. Needs no database.
+// part (header, codes, file) being shared. Beside it the NFC-e receipt of 10 and of 100 items as PDF.
+// Each is printed once before it is timed: what follows is a receipt after the first of the process.
+// Needs no database.
 //
 //   ExtratoPDF/N   ImprimirExtrato of a sale of N items with Filtro fiPDF
+//   ReciboNFCePDF/N  ImprimirDANFEPDF of an authorised NFC-e of N items
+#include <VOZaNFe.h>
+#include <VOZaNFeDANFCeFortes.h>
+#include <VOZaNFeNotasFiscais.h>
 #include <VOZaSATExtratoFortes.h>
+#include <vovNFe.h>
 
 #include <PastaPrograma.h>
 
 #include <QGuiApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTime>
 #include <benchmark/benchmark.h>
@@ -65,10 +73,90 @@ void ExtratoPDF(benchmark::State& state)
     TVOZaSATExtratoFortes extrato;
     extrato.SetPathPDF(pasta.path() + QLatin1Char('/'));
     extrato.Filtro = TVOZaSATExtratoFiltro::fiPDF;
+    extrato.ImprimirExtrato(&cfe);
     for (auto _ : state)
         extrato.ImprimirExtrato(&cfe);
 }
 BENCHMARK(ExtratoPDF)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void PreencherNFCe(TNFe& n, int itens)
+{
+    n.Ide.cUF = 35;
+    n.Ide.cNF = 12345678;
+    n.Ide.natOp = QStringLiteral("VENDA");
+    n.Ide.modelo = 65;
+    n.Ide.serie = 1;
+    n.Ide.nNF = 1234;
+    n.Ide.dEmi = QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9));
+    n.Ide.cMunFG = 3550308;
+    n.Ide.tpImp = tiNFCe;
+    n.Ide.tpAmb = taProducao;
+    n.Ide.indFinal = cfConsumidorFinal;
+    n.Ide.indPres = pcPresencial;
+    n.Emit.CNPJCPF = QStringLiteral("11222333000181");
+    n.Emit.xNome = QStringLiteral("RESTAURANTE EXEMPLO LTDA");
+    n.Emit.xFant = QStringLiteral("EXEMPLO");
+    n.Emit.IE = QStringLiteral("111111111111");
+    n.Emit.EnderEmit.xLgr = QStringLiteral("RUA DAS FLORES");
+    n.Emit.EnderEmit.nro = QStringLiteral("7");
+    n.Emit.EnderEmit.xBairro = QStringLiteral("CENTRO");
+    n.Emit.EnderEmit.cMun = 3550308;
+    n.Emit.EnderEmit.xMun = QStringLiteral("SAO PAULO");
+    n.Emit.EnderEmit.UF = QStringLiteral("SP");
+    n.Emit.EnderEmit.CEP = 1001000;
+    n.Emit.CRT = crtSimplesNacional;
+    n.Dest.CNPJCPF = QStringLiteral("11144477735");
+    for (int i = 1; i <= itens; ++i) {
+        TDetCollectionItem* d = n.Det.New();
+        d->Prod.nItem = i;
+        d->Prod.cProd = QString::number(i);
+        d->Prod.cEAN = d->Prod.cEANTrib = QStringLiteral("SEM GTIN");
+        d->Prod.xProd = QStringLiteral("PRATO EXECUTIVO DO DIA COM SALADA");
+        d->Prod.NCM = QStringLiteral("21069090");
+        d->Prod.CFOP = QStringLiteral("5102");
+        d->Prod.uCom = d->Prod.uTrib = QStringLiteral("UN");
+        d->Prod.qCom = d->Prod.qTrib = D("2");
+        d->Prod.vUnCom = d->Prod.vUnTrib = 27.9;
+        d->Prod.vProd = D("55.80");
+        d->Imposto.vTotTrib = D("7.10");
+        d->Imposto.ICMS.CSOSN = csosn102;
+        d->Imposto.PIS.CST = pis49;
+        d->Imposto.COFINS.CST = cof49;
+    }
+    n.Total.ICMSTot.vProd = D("55.80") * plat::Decimal(itens);
+    n.Total.ICMSTot.vNF = n.Total.ICMSTot.vProd;
+    n.Total.ICMSTot.vTotTrib = D("7.10") * plat::Decimal(itens);
+    TpagCollectionItem* pg = n.pag.New();
+    pg->tPag = fpDinheiro;
+    pg->vPag = n.Total.ICMSTot.vNF;
+    n.Transp.modFrete = mfSemFrete;
+    n.infNFeSupl.qrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=")
+                          + QString(44, QLatin1Char('3')) + QStringLiteral("|2|1|1|") + QString(40, QLatin1Char('A'));
+    n.infNFeSupl.urlChave = QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta");
+    n.procNFe.cStat = 100;
+    n.procNFe.nProt = QStringLiteral("135240000012345");
+    n.procNFe.dhRecbto = QDateTime(QDate(2024, 3, 5), QTime(8, 7, 30));
+}
+
+void ReciboNFCePDF(benchmark::State& state)
+{
+    const int itens = int(state.range(0));
+    QTemporaryDir pasta;
+    TVOZaNFe nfe;
+    nfe.Configuracoes().Geral().SetModeloDF(moNFCe);
+    nfe.Configuracoes().Geral().SetVersaoDF(ve400);
+    NotaFiscal& nota = *nfe.NotasFiscais().Add();
+    PreencherNFCe(nota.NFe(), itens);
+    // The key made by writing it once.
+    nota.GerarXML();
+    TVOZaNFeDANFCeFortes recibo;
+    recibo.SetVOZaNFe(&nfe);
+    recibo.SetPathPDF(pasta.path() + QLatin1Char('/'));
+    recibo.ImprimirDANFEPDF(&nota.NFe());
+    for (auto _ : state)
+        recibo.ImprimirDANFEPDF(&nota.NFe());
+}
+BENCHMARK(ReciboNFCePDF)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

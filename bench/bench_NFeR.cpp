@@ -1,12 +1,16 @@
 // Reading an NF-e back into the document model, with 1, 10, 50 and 200 items (the layout's largest
 // notes carry hundreds): the reader must stay linear in the document's size, so 200 items cost about
-// four times 50. Needs no database.
+// four times 50. Beside it, libxml2's own parse of the same text into its tree, the floor a reader
+// of the parsed tree stands on. Needs no database.
 //
-//   LerNFe/N   one 4.00 NF-e of N items (normal regime, ICMS, PIS and COFINS, billing, signature
-//              element), from its XML text to a filled model
+//   LerNFe/N        one 4.00 NF-e of N items (normal regime, ICMS, PIS and COFINS, billing, signature
+//                   element), from its XML text to a filled model
+//   ParseLibxml2/N  xmlReadMemory of the same text as UTF-8 (the tree built and freed)
 #include <vovAuxiliar.h>
 #include <vovNFeR.h>
 #include <vovNFeW.h>
+
+#include "ParseLibxml2.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -116,6 +120,12 @@ void LerNFe(benchmark::State& state)
     state.counters["bytes"] = double(xml.toUtf8().size());
 }
 BENCHMARK(LerNFe)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void ParseLibxml2(benchmark::State& state)
+{
+    MedirParseLibxml2(state, Documento(int(state.range(0))).toUtf8());
+}
+BENCHMARK(ParseLibxml2)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -29,11 +29,14 @@
 #   sessions in its output folder, answered at once and after 3 seconds (fails when 1 000 old answers
 #   of 40 kB cost more than twice 1 000 of 1.2 kB over the 22 looks: they are never read);
 # - the CF-e receipt on the report layer of a 10- and a 100-item sale written as PDF (fails when a
-#   hundred items cost more than ten times ten);
+#   hundred items cost more than ten times ten), and the NFC-e receipt beside it (reported), each after
+#   the first of the process;
 # - an authorised CF-e of 10, 100 and 500 items written as the device request and read back into the
 #   model (fails when 500 items cost more than 7.5 times 100 to read: linear reading gives about five);
+#   the 500 items' reading against libxml2's own parse of the same text (the goal of 3 times is reported);
 # - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
 #   six times 50: linear reading gives about four, reading that copies the rest per item sixteen);
+#   the 200 items' reading against libxml2's own parse of the same text (the goal of 3 times is reported);
 # - a sale of 10 and of 500 items sent to the fake SAT device through the real library binding and its
 #   authorised CF-e read back, the 6000 round trip (fails when 500 items cost more than 75 times 10:
 #   linear work over the items with a fixed part per call gives less than 50);
@@ -266,13 +269,17 @@ for n, t in tempos.items():
     print(f"NF-e of {n:3} items      {t:10.1f} us   {t / n:8.1f} us an item")
 razao = tempos[200] / tempos[50]
 print(f"200 items cost {razao:.2f}x 50 (linear: about 4)")
+libxml2 = medianas.get("ParseLibxml2/200")
+if libxml2:
+    meta = "met" if tempos[200] <= 3 * libxml2 else "not met"
+    print(f"libxml2's parse of the 200 items {libxml2:8.1f} us; the reader costs {tempos[200] / libxml2:.1f}x it (goal 3x: {meta})")
 if razao > 6:
     print(f"FAIL: 200 items cost {razao:.2f}x 50, more than 6x: the reading is not linear.")
     sys.exit(1)
 PY
 echo
 
-echo "== the CF-e receipt on the report layer written as PDF"
+echo "== the CF-e and NFC-e receipts on the report layer written as PDF"
 "$build/bench/bench_extrato_cfe" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/extrato_cfe.json" --benchmark_out_format=json
 python3 - "$saida/extrato_cfe.json" <<'PY'
@@ -289,6 +296,15 @@ if not dez or not cem:
 print()
 print(f"receipt of  10 items to PDF {dez:10.1f} ms")
 print(f"receipt of 100 items to PDF {cem:10.1f} ms   {cem / dez:.2f}x ten items")
+nfce10 = medianas.get("ReciboNFCePDF/10")
+nfce100 = medianas.get("ReciboNFCePDF/100")
+if nfce10 and nfce100:
+    print(f"NFC-e receipt of  10 items to PDF {nfce10:10.1f} ms")
+    print(f"NFC-e receipt of 100 items to PDF {nfce100:10.1f} ms   {nfce100 / nfce10:.2f}x ten items")
+for nome, a, b in (("CF-e", dez, cem), ("NFC-e", nfce10, nfce100)):
+    if a and b:
+        meta = "met" if a <= 10 and b <= 2 * a else "not met"
+        print(f"goal for the {nome} receipt after the first of the process (10 items at most 10 ms, 100 at most twice that): {meta}")
 if cem / dez > 10:
     print(f"FAIL: a hundred items cost {cem / dez:.2f}x ten, more than 10x: the items are not laid out in linear time.")
     sys.exit(1)
@@ -314,6 +330,10 @@ for nome, texto in (("GerarCFe", "request written"), ("LerCFe", "document read")
         print(f"CF-e of {n:3} items, {texto:16} {t:10.1f} us   {t / n:8.1f} us an item")
     print(f"{texto}: 500 items cost {tempos[500] / tempos[100]:.2f}x 100 (linear: about 5)")
 razao = medianas["LerCFe/500"] / medianas["LerCFe/100"]
+libxml2 = medianas.get("ParseLibxml2/500")
+if libxml2:
+    meta = "met" if medianas["LerCFe/500"] <= 3 * libxml2 else "not met"
+    print(f"libxml2's parse of the 500 items {libxml2:8.1f} us; the reader costs {medianas['LerCFe/500'] / libxml2:.1f}x it (goal 3x: {meta})")
 if razao > 7.5:
     print(f"FAIL: reading 500 items costs {razao:.2f}x 100, more than 7.5x: the reading is not linear.")
     sys.exit(1)

@@ -3,10 +3,16 @@
 #include "VOZaDFeException.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,6 +21,41 @@ const QString kCRLF = QStringLiteral("\r\n");
 QString VersaoNaChave(double versao) { return QString::number(versao, 'f', 2); }
 
 bool TemQuebra(const QString& s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); }
+
+// The schema files of a folder, sorted. Every fiscal operation makes its own component, and the
+// folder holds some hundred files: its list is kept for the process while the folder's modification
+// time (which a file added, removed or renamed changes) stays the same.
+QStringList SchemasDaPasta(const QString& pasta)
+{
+    struct Lista {
+        // The folder itself (device, inode) and its modification time to the nanosecond.
+        std::array<qint64, 4> marca;
+        QStringList nomes;
+    };
+    static std::mutex mutex;
+    static QHash<QString, Lista> listas;
+    struct stat st {};
+    const bool marcada = ::stat(QFile::encodeName(pasta).constData(), &st) == 0;
+    const std::array<qint64, 4> marca = {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_mtim.tv_sec),
+                                         qint64(st.st_mtim.tv_nsec)};
+    if (marcada) {
+        std::lock_guard<std::mutex> g(mutex);
+        const auto it = listas.constFind(pasta);
+        if (it != listas.constEnd() && it->marca == marca)
+            return it->nomes;
+    }
+    QStringList lista;
+    const QStringList nomes = QDir(pasta).entryList(QDir::Files);
+    for (const QString& n : nomes)
+        if (n.endsWith(QStringLiteral(".xsd"), Qt::CaseInsensitive))
+            lista << n;
+    std::sort(lista.begin(), lista.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    if (marcada) {
+        std::lock_guard<std::mutex> g(mutex);
+        listas.insert(pasta, {marca, lista});
+    }
+    return lista;
+}
 
 }  // namespace
 
@@ -103,12 +144,7 @@ QString TVOZaDFe::LocalizarArquivoSchema(const QString& nomeSchema, double& vers
         m_pastaSchemas = pasta;
     }
     if (m_listaSchemas.isEmpty()) {
-        const QStringList nomes = QDir(pasta).entryList(QDir::Files);
-        for (const QString& n : nomes)
-            if (n.endsWith(QStringLiteral(".xsd"), Qt::CaseInsensitive))
-                m_listaSchemas << n;
-        std::sort(m_listaSchemas.begin(), m_listaSchemas.end(),
-                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        m_listaSchemas = SchemasDaPasta(pasta);
         if (m_listaSchemas.isEmpty())
             throw EVOZaDFeException(QStringLiteral("Nenhum arquivo de Schema encontrado na pasta: ") + kCRLF + pasta);
     }

@@ -27,15 +27,27 @@ int Pos(const QString& sub, const QString& s, int inicio = 1)
     return i < 0 ? 0 : int(i + 1);
 }
 
-QString Copy(const QString& s, int posicao, int quantos)
+
+// Pos and Copy on a view of the text, which copy nothing.
+int PosView(const QString& sub, QStringView s)
+{
+    if (sub.isEmpty())
+        return 0;
+    const qsizetype i = s.indexOf(sub);
+    return i < 0 ? 0 : int(i + 1);
+}
+
+QStringView CopyView(QStringView s, int posicao, int quantos)
 {
     if (quantos <= 0)
-        return QString();
+        return QStringView();
     const qsizetype p = std::max(posicao, 1) - 1;
     if (p >= s.size())
-        return QString();
+        return QStringView();
     return s.mid(p, std::min<qsizetype>(quantos, s.size() - p));
 }
+
+QString Copy(const QString& s, int posicao, int quantos) { return CopyView(s, posicao, quantos).toString(); }
 
 bool Branco(QChar c) { return c.unicode() <= 0x20; }
 
@@ -181,30 +193,31 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, QString TagFim, in
 
     if (nivel - 1 < 0 || nivel - 1 >= kNiveis)
         ErroDeIndice(nivel - 1);
-    QString texto = m_nivel[nivel - 1];
+    // The level's text is walked by positions: only the group found is copied.
+    QStringView texto = m_nivel[nivel - 1];
     Grupo.clear();
 
     for (int i = 1; i < item; ++i)
-        texto = Copy(texto, Pos(fim, texto) + nF + 3, kAteOFim);
+        texto = CopyView(texto, PosView(fim, texto) + nF + 3, kAteOFim);
 
-    int j = Pos(fim, texto);
+    int j = PosView(fim, texto);
     if (j == 0)
-        j = Pos(fimComPrefixo, texto);
-    texto = Copy(texto, 1, j + nF + 3);
+        j = PosView(fimComPrefixo, texto);
+    texto = CopyView(texto, 1, j + nF + 3);
 
-    int s = Pos(QLatin1Char('<') + I + QLatin1Char('>'), texto);
+    int s = PosView(QString(QLatin1Char('<') + I + QLatin1Char('>')), texto);
     if (s == 0)
-        s = Pos(QLatin1Char('<') + I + QLatin1Char(' '), texto);
+        s = PosView(QString(QLatin1Char('<') + I + QLatin1Char(' ')), texto);
     if (s == 0)
-        s = Pos(QLatin1Char('<') + I + QLatin1Char(':'), texto);
+        s = PosView(QString(QLatin1Char('<') + I + QLatin1Char(':')), texto);
     if (s == 0)
         return QString();
 
-    texto = Copy(texto, s, kAteOFim);
-    int k = Pos(fim, texto);
+    texto = CopyView(texto, s, kAteOFim);
+    int k = PosView(fim, texto);
     if (k == 0)
-        k = Pos(fimComPrefixo, texto);
-    const QString resultado = ApararDireita(Copy(texto, 1, k + nF + 2));
+        k = PosView(fimComPrefixo, texto);
+    const QString resultado = ApararDireita(CopyView(texto, 1, k + nF + 2).toString());
     if (nivel >= kNiveis)
         ErroDeIndice(nivel);
     m_nivel[nivel] = resultado;
@@ -215,7 +228,13 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, QString TagFim, in
 QVariant TLeitor::rCampo(TvovTipoCampo Tipo, QString TAG, const QString& TAGparada)
 {
     TAG = MaiusculasAscii(Aparar(TAG));
-    const QString G = MaiusculasAscii(Grupo);
+    // A reader asks for many fields of one group: its capitals are made once, while it is the same.
+    if (!Grupo.isSharedWith(m_grupoDasMaiusculas) || Grupo.constData() != m_grupoDasMaiusculas.constData()
+        || Grupo.size() != m_grupoDasMaiusculas.size()) {
+        m_grupoDasMaiusculas = Grupo;
+        m_maiusculas = MaiusculasAscii(Grupo);
+    }
+    const QString& G = m_maiusculas;
     const QString fim = QLatin1String("</") + TAG + QLatin1Char('>');
 
     const int inicio = Pos(QLatin1Char('<') + TAG + QLatin1Char('>'), G);

@@ -51,4 +51,7 @@ public:
 private:
     // Levels 0 to 10; level 0 is refreshed from Arquivo by every rExtrai.
     QStringList m_nivel;
+    // The group whose capitals rCampo searches (a shared copy: a change of Grupo detaches it).
+    QString m_grupoDasMaiusculas;
+    QString m_maiusculas;
 };

@@ -183,13 +183,19 @@ void NotaFiscal::GuardarGeracao(const Geracao& g, const QString& idAnterior)
 QString NotaFiscal::GerarXML()
 {
     const QString id = m_nfe->infNFe.ID;
-    GuardarGeracao(Gerar(m_colecao.Configuracoes().Geral().IdentarXML, false, true), id);
+    const bool identar = m_colecao.Configuracoes().Geral().IdentarXML;
+    m_geradoParaAssinar.reset();
+    const Geracao g = Gerar(identar, false, true);
+    GuardarGeracao(g, id);
+    if (!identar)
+        m_geradoParaAssinar = g;
     return m_xmlOriginal;
 }
 
 QString NotaFiscal::GerarTXT()
 {
     const QString id = m_nfe->infNFe.ID;
+    m_geradoParaAssinar.reset();
     const Geracao g = Gerar(m_colecao.Configuracoes().Geral().IdentarXML, true, false);
     GuardarGeracao(g, id);
     return g.txt;
@@ -197,6 +203,19 @@ QString NotaFiscal::GerarTXT()
 
 void NotaFiscal::Assinar()
 {
+    Assinar(nullptr);
+}
+
+void NotaFiscal::AssinarGerado()
+{
+    const std::optional<Geracao> gerada = std::move(m_geradoParaAssinar);
+    m_geradoParaAssinar.reset();
+    Assinar(gerada ? &*gerada : nullptr);
+}
+
+void NotaFiscal::Assinar(const Geracao* gerada)
+{
+    m_geradoParaAssinar.reset();
     TVOZaNFe& voza = VOZaNFe();
     TConfiguracoesNFe& conf = m_colecao.Configuracoes();
     TNFe& nfe = *m_nfe;
@@ -219,7 +238,7 @@ void NotaFiscal::Assinar()
     try {
         // Never indented: the signer takes the line breaks out of what it digests, and a note
         // written again with them (or with the blanks of indentation) would no longer match.
-        g = Gerar(false, false, true);
+        g = gerada ? *gerada : Gerar(false, false, true);
         g.xml = ssl.Assinar(g.xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
         LerAssinatura(g.xml, nfe.signature);
         if (nfce) {
@@ -290,6 +309,7 @@ bool NotaFiscal::VerificarAssinatura()
 
 bool NotaFiscal::LerXML(const QString& AXML)
 {
+    m_geradoParaAssinar.reset();
     // The reader cuts fields out of the text and decodes each value itself: decoding the whole text
     // first would decode values twice and make escaped markup in a supplier's text into elements.
     QString texto = AXML;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -41,6 +42,9 @@ public:
     // again with them. Any failure throws and leaves the note's XML, its file and the model's
     // signature values as they were.
     void Assinar();
+    // The same, for a caller that has not touched the model since its last GerarXML: the note is not
+    // written again before it is signed when that pass was the unindented one signing makes.
+    void AssinarGerado();
     // Against the layout's schema, a document wrapped in nfeProc without its wrapper; throws
     // ZIZOrUDiZavirevir with the note's number and the alerts when it fails.
     void Validar();
@@ -118,6 +122,8 @@ private:
     Geracao Gerar(bool identar, bool txt, bool fusoETecnico);
     // Stores a generation as GerarXML does.
     void GuardarGeracao(const Geracao& g, const QString& idAnterior);
+    // Signs `gerada` when given (a pass of Gerar(false, false, true) on the model as it is now).
+    void Assinar(const Geracao* gerada);
     QString TextoParaVerificar() const;
     QString NomeArquivoPadrao() const;
     QString PastaArquivoPadrao();
@@ -130,6 +136,8 @@ private:
     QString m_xmlAssinado;
     QString m_xmlOriginal;
     QString m_alertas;
+    // The last GerarXML's pass when it was unindented, for AssinarGerado.
+    std::optional<Geracao> m_geradoParaAssinar;
     QString m_erroValidacao;
     QString m_erroValidacaoCompleto;
     QString m_erroRegrasdeNegocios;

@@ -133,10 +133,31 @@ void TDFeReportFortes::DiminuirFonteSeNecessario(const QString& texto, QFont& fo
 
 QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte)
 {
-    int colunas = int(AText.size());
-    while (colunas < kColunasMaximas && LarguraTexto(EspacejarTexto(AText, colunas + 1), AFonte) < AWidth)
-        ++colunas;
-    return EspacejarTexto(AText, colunas);
+    // Each column more is one blank more, so the text never gets narrower as the columns grow: the
+    // first count that no longer fits is found by halving the range instead of measuring every
+    // count up to it (a receipt line costs a dozen measures instead of one per column).
+    const int inicio = int(AText.size());
+    const auto cabe = [&](int colunas) { return LarguraTexto(EspacejarTexto(AText, colunas), AFonte) < AWidth; };
+    if (inicio >= kColunasMaximas || !cabe(inicio + 1))
+        return EspacejarTexto(AText, inicio);
+    // cabe(baixo) holds; alto is the first count known not to fit (or past the bound).
+    int baixo = inicio + 1;
+    int alto = kColunasMaximas + 1;
+    for (int passo = 1; baixo + passo < alto; passo *= 2) {
+        if (!cabe(baixo + passo)) {
+            alto = baixo + passo;
+            break;
+        }
+        baixo += passo;
+    }
+    while (alto - baixo > 1) {
+        const int meio = baixo + (alto - baixo) / 2;
+        if (cabe(meio))
+            baixo = meio;
+        else
+            alto = meio;
+    }
+    return EspacejarTexto(AText, baixo);
 }
 
 void TDFeReportFortes::Imprimir(const plat::TRelatorio& relatorio, const TSaidaRelatorio& saida)

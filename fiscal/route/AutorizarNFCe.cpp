@@ -364,7 +364,8 @@ void AutorizarNFCe::Transmitir()
     relogio.start();
     // Signed and checked here first, so that a document that never left the terminal is told apart
     // from one the authority may hold.
-    nota.Assinar();
+    // Montar wrote the note and nothing touched it since.
+    nota.AssinarGerado();
     tempos.assinatura = relogio.nsecsElapsed() / 1e6;
     relogio.restart();
     if (m_contingencia) {
@@ -384,7 +385,9 @@ void AutorizarNFCe::Transmitir()
         tempos.validacao = relogio.nsecsElapsed() / 1e6;
         relogio.restart();
         m_enviado = true;
-        FVOZaNFe->Enviar(QStringLiteral("1"), false, true, false);
+        // Straight to the service: the note was signed and checked just above, and signing the same
+        // model again gives the same bytes at the cost of a second signature and a second check.
+        FVOZaNFe->WebServices().Envia(QStringLiteral("1"), true, false);
         tempos.troca = relogio.nsecsElapsed() / 1e6;
         codigoRetorno = nota.cStat();
         Mensagem = nota.NFe().procNFe.xMotivo;

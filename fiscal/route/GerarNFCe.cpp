@@ -8,6 +8,7 @@
 #include "TransmitirContingenciaNFCe.h"
 
 #include <Projeto.h>
+#include <RotinasBanco.h>
 #include <TiposTrava.h>
 #include <Utilitarios.h>
 
@@ -136,6 +137,8 @@ struct GerarNFCe::Venda {
         int nItem = 0;
         Decimal Quant, Unitario, ICMS_Perc, PIS_Perc, COFINS_Perc, RedBc, ALIQMUNICIPAL, ALIQESTADUAL, ALIQFEDERAL;
         QString ICMS_Origem, ICMS_CST, ICMS_CSOSN, PIS_CST, COFINS_CST;
+        // As read, for the write-back (a reduction left empty stays empty).
+        ItemGravacao gravacao;
     };
     QList<Item> itens;
     struct Pagamento {
@@ -143,6 +146,7 @@ struct GerarNFCe::Venda {
         Decimal troco, Valor;
         int admCartao = 999;
         QString descricao;
+        PagamentoGravacao gravacao;
     };
     QList<Pagamento> pagamentos;
     struct Parcela {
@@ -251,6 +255,7 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
         it.COFINS_CST = codigo(i, QStringLiteral("cofins_cst"), 2);
         it.COFINS_Perc = i.decimal(QStringLiteral("cofins_perc"));
         it.RedBc = i.decimal(QStringLiteral("redbc"));
+        it.gravacao = {it.nItem, i.valor(QStringLiteral("redbc")), i.valor(QStringLiteral("redbcst"))};
         it.ALIQMUNICIPAL = i.decimal(QStringLiteral("aliqmunicipal"));
         it.ALIQESTADUAL = i.decimal(QStringLiteral("aliqestadual"));
         it.ALIQFEDERAL = i.decimal(QStringLiteral("aliqfederal"));
@@ -268,6 +273,7 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
         pg.Valor = p.decimal(QStringLiteral("valor"));
         pg.admCartao = p.inteiro(QStringLiteral("admcartao"));
         pg.descricao = p.texto(QStringLiteral("descricao_forma"));
+        pg.gravacao = {pg.formaPagto, p.inteiro(QStringLiteral("npagto"))};
         v.pagamentos.append(pg);
     }
 
@@ -548,7 +554,7 @@ void GerarNFCe::GravarDenegada(int venda, int numero)
     t.confirmar();
 }
 
-void GerarNFCe::GravarRetorno(int venda, const QString& xml)
+void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carregada)
 {
     // The values written are those of the document, read back by a component with no settings.
     TVOZaNFe leitor;
@@ -558,7 +564,16 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml)
     const bool normal = doc.Emit.CRT == crtRegimeNormal;
 
     QList<ItemGravacao> itens;
-    {
+    QList<PagamentoGravacao> pagamentos;
+    int enc = 0;
+    if (carregada) {
+        // The sale this emission loaded: its closed lines and payments do not change meanwhile.
+        for (const Venda::Item& it : carregada->itens)
+            itens.append(it.gravacao);
+        for (const Venda::Pagamento& pg : carregada->pagamentos)
+            pagamentos.append(pg.gravacao);
+        enc = carregada->ENC_001;
+    } else {
         plat::Consulta i(m_conexao);
         i.definirSQL(QString::fromUtf8(kSqlItens));
         i.parametro(QStringLiteral("VENDA"), venda);
@@ -566,10 +581,6 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml)
         i.abrir();
         for (i.primeiro(); !i.fim(); i.proximo())
             itens.append({i.inteiro(QStringLiteral("nitem")), i.valor(QStringLiteral("redbc")), i.valor(QStringLiteral("redbcst"))});
-    }
-    QList<PagamentoGravacao> pagamentos;
-    int enc = 0;
-    {
         plat::Consulta p(m_conexao);
         p.definirSQL(QString::fromUtf8(kSqlPagamentos));
         p.parametro(QStringLiteral("VENDA"), venda);
@@ -613,32 +624,58 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml)
     executar(QStringLiteral("update encerravenda set ven_satstatus = 23 where ven_001 = :v and emp_001 = :e"),
              {{QStringLiteral("v"), v}, {QStringLiteral("e"), e}});
     auto dinheiro = [](const plat::Decimal& d) { return QVariant(d.paraTexto()); };
+    // Every line's taxes in one statement, whatever the number of lines.
+    QVariantList nItem, orm, cst, cso, icmsPerc, icmsValor, pisCst, pisPerc, pisValor, cofCst, cofPerc, cofValor, cfop,
+        redBc, redBcSt;
     for (int i = 0; i < doc.Det.Count() && i < itens.size(); ++i) {
         const TDetCollectionItem& det = doc.Det[i];
         const TICMS& icms = det.Imposto.ICMS;
-        executar(QStringLiteral(R"(update vendaitem set orm_codigo = :orm, cst_consumidor = :cst, cso_codigo = :cso,
-       icms_perc = :icms_perc, icms_valor = :icms_valor, pis_codigo_saida = :pis, pis_perc = :pis_perc, pis_valor = :pis_valor,
-       cof_codigo_saida = :cof, cofins_perc = :cof_perc, cofins_valor = :cof_valor, mod_codigo = 0, cfop_consumidor = :cfop,
-       redbasecalcicms = :redbc, redbasecalcst = :redbcst
- where ven_001 = :v and emp_001 = :e and ite_001 = :item)"),
-                 {{QStringLiteral("orm"), OrigemMercadoriaToStr(icms.orig).toInt()},
-                  {QStringLiteral("cst"), normal ? QVariant(CSTIcmsToStr(icms.CST).toInt()) : QVariant()},
-                  {QStringLiteral("cso"), normal ? QVariant() : QVariant(CSOSNIcmsToStr(icms.CSOSN).toInt())},
-                  {QStringLiteral("icms_perc"), dinheiro(icms.pICMS)},
-                  {QStringLiteral("icms_valor"), dinheiro(icms.vICMS)},
-                  {QStringLiteral("pis"), CstPisToStr(det.Imposto.PIS.CST).toInt()},
-                  {QStringLiteral("pis_perc"), dinheiro(det.Imposto.PIS.pPIS)},
-                  {QStringLiteral("pis_valor"), dinheiro(det.Imposto.PIS.vPIS)},
-                  {QStringLiteral("cof"), CstCofinsToStr(det.Imposto.COFINS.CST).toInt()},
-                  {QStringLiteral("cof_perc"), dinheiro(det.Imposto.COFINS.pCOFINS)},
-                  {QStringLiteral("cof_valor"), dinheiro(det.Imposto.COFINS.vCOFINS)},
-                  {QStringLiteral("cfop"), det.Prod.CFOP},
-                  {QStringLiteral("redbc"), itens[i].RedBc},
-                  {QStringLiteral("redbcst"), itens[i].RedBcSt},
-                  {QStringLiteral("v"), v},
-                  {QStringLiteral("e"), e},
-                  {QStringLiteral("item"), itens[i].nItem}});
+        nItem << itens[i].nItem;
+        orm << OrigemMercadoriaToStr(icms.orig).toInt();
+        cst << (normal ? QVariant(CSTIcmsToStr(icms.CST).toInt()) : QVariant());
+        cso << (normal ? QVariant() : QVariant(CSOSNIcmsToStr(icms.CSOSN).toInt()));
+        icmsPerc << dinheiro(icms.pICMS);
+        icmsValor << dinheiro(icms.vICMS);
+        pisCst << CstPisToStr(det.Imposto.PIS.CST).toInt();
+        pisPerc << dinheiro(det.Imposto.PIS.pPIS);
+        pisValor << dinheiro(det.Imposto.PIS.vPIS);
+        cofCst << CstCofinsToStr(det.Imposto.COFINS.CST).toInt();
+        cofPerc << dinheiro(det.Imposto.COFINS.pCOFINS);
+        cofValor << dinheiro(det.Imposto.COFINS.vCOFINS);
+        cfop << det.Prod.CFOP;
+        redBc << itens[i].RedBc;
+        redBcSt << itens[i].RedBcSt;
     }
+    if (!nItem.isEmpty())
+        executar(QStringLiteral(R"(update vendaitem i set orm_codigo = d.orm, cst_consumidor = d.cst, cso_codigo = d.cso,
+       icms_perc = d.icms_perc, icms_valor = d.icms_valor, pis_codigo_saida = d.pis, pis_perc = d.pis_perc,
+       pis_valor = d.pis_valor, cof_codigo_saida = d.cof, cofins_perc = d.cof_perc, cofins_valor = d.cof_valor,
+       mod_codigo = 0, cfop_consumidor = d.cfop, redbasecalcicms = d.redbc, redbasecalcst = d.redbcst
+  from unnest(cast(:item as integer[]), cast(:orm as integer[]), cast(:cst as integer[]), cast(:cso as integer[]),
+              cast(:icms_perc as numeric[]), cast(:icms_valor as numeric[]), cast(:pis as integer[]),
+              cast(:pis_perc as numeric[]), cast(:pis_valor as numeric[]), cast(:cof as integer[]),
+              cast(:cof_perc as numeric[]), cast(:cof_valor as numeric[]), cast(:cfop as text[]),
+              cast(:redbc as numeric[]), cast(:redbcst as numeric[]))
+       as d(item, orm, cst, cso, icms_perc, icms_valor, pis, pis_perc, pis_valor, cof, cof_perc, cof_valor, cfop, redbc,
+            redbcst)
+ where i.ven_001 = :v and i.emp_001 = :e and i.ite_001 = d.item)"),
+                 {{QStringLiteral("item"), ArranjoSQL(nItem)},
+                  {QStringLiteral("orm"), ArranjoSQL(orm)},
+                  {QStringLiteral("cst"), ArranjoSQL(cst)},
+                  {QStringLiteral("cso"), ArranjoSQL(cso)},
+                  {QStringLiteral("icms_perc"), ArranjoSQL(icmsPerc)},
+                  {QStringLiteral("icms_valor"), ArranjoSQL(icmsValor)},
+                  {QStringLiteral("pis"), ArranjoSQL(pisCst)},
+                  {QStringLiteral("pis_perc"), ArranjoSQL(pisPerc)},
+                  {QStringLiteral("pis_valor"), ArranjoSQL(pisValor)},
+                  {QStringLiteral("cof"), ArranjoSQL(cofCst)},
+                  {QStringLiteral("cof_perc"), ArranjoSQL(cofPerc)},
+                  {QStringLiteral("cof_valor"), ArranjoSQL(cofValor)},
+                  {QStringLiteral("cfop"), ArranjoSQL(cfop)},
+                  {QStringLiteral("redbc"), ArranjoSQL(redBc)},
+                  {QStringLiteral("redbcst"), ArranjoSQL(redBcSt)},
+                  {QStringLiteral("v"), v},
+                  {QStringLiteral("e"), e}});
     for (int i = 0; i < doc.pag.Count() && i < pagamentos.size(); ++i)
         executar(QStringLiteral("UPDATE ENCERRAVENDAITEM SET sfi_codigo = :forma where enc_001 = :enc and emp_001 = :e and "
                                 "ite_001 = :item"),
@@ -722,7 +759,7 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
 
     bool gravada = true;
     try {
-        GravarRetorno(id_venda, b.XML);
+        GravarRetorno(id_venda, b.XML, &v);
     } catch (const std::exception& e) {
         gravada = false;
         mensagem = QStringLiteral("NFC-e emitida, mas não gravada na venda: ") + QString::fromUtf8(e.what());

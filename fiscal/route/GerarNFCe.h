@@ -92,7 +92,9 @@ private:
     void MarcarPendente(const QString& chave);
     void LimparPendente(int venda);
     // The counter, the sale and its closing rows from the document, in one transaction.
-    void GravarRetorno(int venda, const QString& xml);
+    // The lines and payments are those of `carregada` when given (the sale this emission loaded),
+    // else read again.
+    void GravarRetorno(int venda, const QString& xml, const Venda* carregada = nullptr);
     // A denied document: the counter advances and the marker goes; the sale gets no key.
     void GravarDenegada(int venda, int numero);
     QString ChaveGravada(int venda);

@@ -113,6 +113,10 @@ public:
     // certificate valid while the address differs from the others).
     QStringList TabelaServicos(const QString& hostSVRS = QStringLiteral("localhost")) const;
 
+    // As the real services do, connections kept between requests (off by default).
+    void manterConexoes(bool manter) { m_servidor.manterConexoes(manter); }
+    int conexoes() const { return m_servidor.conexoes(); }
+
     void roteirizar(Servico servico, const Cenario& cenario);
     QList<Pedido> pedidos() const;
     QList<Pedido> pedidos(Servico servico) const;

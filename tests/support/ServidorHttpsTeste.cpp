@@ -51,6 +51,24 @@ bool AguardarLeitura(int fd, const std::atomic<bool>& parar)
     return false;
 }
 
+// Waits on a kept connection for the client's next request; false when the connection ends, on stop,
+// or when another client knocks (the server serves one connection at a time, and a kept one must not
+// hold a new one back).
+bool AguardarProximoPedido(int fd, int escuta, const std::atomic<bool>& parar)
+{
+    for (int i = 0; i < 200 && !parar; ++i) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {escuta, POLLIN, 0}};
+        const int r = ::poll(p, 2, 100);
+        if (r < 0 || (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)))
+            return false;
+        if (p[0].revents & POLLIN)
+            return true;
+        if (p[1].revents & POLLIN)
+            return false;
+    }
+    return false;
+}
+
 int Conectar(int porta)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -204,6 +222,17 @@ void ServidorHttpsTeste::Laco()
     }
 }
 
+void ServidorHttpsTeste::manterConexoes(bool manter)
+{
+    m_manter = manter;
+}
+
+int ServidorHttpsTeste::conexoes() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_conexoes;
+}
+
 void ServidorHttpsTeste::Atender(int fd)
 {
     ERR_clear_error();
@@ -214,21 +243,34 @@ void ServidorHttpsTeste::Atender(int fd)
         m_falhas << ErroOpenSSL();
         return;
     }
-    PedidoHttp pedido;
-    pedido.protocoloTLS = QString::fromLatin1(SSL_get_version(ssl.get()));
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        ++m_conexoes;
+    }
+    PedidoHttp base;
+    base.protocoloTLS = QString::fromLatin1(SSL_get_version(ssl.get()));
     if (X509* par = SSL_get1_peer_certificate(ssl.get())) {
         char nome[512];
         X509_NAME_oneline(X509_get_subject_name(par), nome, sizeof nome);
-        pedido.certificadoCliente = QString::fromUtf8(nome);
+        base.certificadoCliente = QString::fromUtf8(nome);
         X509_free(par);
     }
-
     QByteArray dados;
+    for (bool seguinte = false; Responder(ssl.get(), fd, base, dados, seguinte); seguinte = true) {
+        // The next request of a kept connection, unless the client leaves or another one knocks.
+        if (dados.isEmpty() && SSL_pending(ssl.get()) == 0 && !AguardarProximoPedido(fd, m_escuta, m_parar))
+            return;
+    }
+}
+
+bool ServidorHttpsTeste::Responder(SSL* ssl, int fd, const PedidoHttp& base, QByteArray& dados, bool seguinte)
+{
+    PedidoHttp pedido = base;
     auto ler = [&]() {
-        if (SSL_pending(ssl.get()) == 0 && !AguardarLeitura(fd, m_parar))
+        if (SSL_pending(ssl) == 0 && !AguardarLeitura(fd, m_parar))
             return false;
         char bloco[16384];
-        const int n = SSL_read(ssl.get(), bloco, sizeof bloco);
+        const int n = SSL_read(ssl, bloco, sizeof bloco);
         if (n <= 0)
             return false;
         dados.append(bloco, n);
@@ -237,9 +279,12 @@ void ServidorHttpsTeste::Atender(int fd)
     qsizetype fimCabecalho = -1;
     while ((fimCabecalho = dados.indexOf("\r\n\r\n")) < 0)
         if (!ler()) {
+            // A kept connection the client closes between two requests is no failure.
+            if (seguinte && dados.isEmpty())
+                return false;
             std::lock_guard<std::mutex> g(m_mutex);
             m_falhas << QStringLiteral("pedido incompleto: ") + ErroOpenSSL();
-            return;
+            return false;
         }
     const QList<QByteArray> linhas = dados.left(fimCabecalho).split('\n');
     const QList<QByteArray> inicio = linhas.value(0).trimmed().split(' ');
@@ -257,6 +302,8 @@ void ServidorHttpsTeste::Atender(int fd)
         if (!ler())
             break;
     pedido.corpo = dados.mid(fimCabecalho + 4, tamanho);
+    // What came after this request (a pipelined next one) stays for the next turn.
+    dados.remove(0, std::min(dados.size(), fimCabecalho + 4 + tamanho));
 
     RespostaHttp resposta;
     std::function<RespostaHttp(const PedidoHttp&)> gerador;
@@ -274,15 +321,15 @@ void ServidorHttpsTeste::Atender(int fd)
     if (!roteirizada && gerador)
         resposta = gerador(pedido);
     if (resposta.modo == RespostaHttp::Modo::Fechar)
-        return;
+        return false;
     if (resposta.modo == RespostaHttp::Modo::Silencio) {
         // Until the client gives up (its time-out) or the test ends.
         while (AguardarLeitura(fd, m_parar)) {
             char bloco[1024];
-            if (SSL_read(ssl.get(), bloco, sizeof bloco) <= 0)
+            if (SSL_read(ssl, bloco, sizeof bloco) <= 0)
                 break;
         }
-        return;
+        return false;
     }
     const qsizetype anunciado = resposta.corpo.size() + (resposta.modo == RespostaHttp::Modo::Parcial ? 100 : 0);
     QByteArray saida = "HTTP/1.1 " + QByteArray::number(resposta.status) + ' ' + resposta.motivo + "\r\n";
@@ -290,10 +337,16 @@ void ServidorHttpsTeste::Atender(int fd)
         saida += "Content-Type: " + resposta.tipo + "\r\n";
     for (const QByteArray& linha : resposta.cabecalhos)
         saida += linha + "\r\n";
-    saida += "Content-Length: " + QByteArray::number(anunciado) + "\r\nConnection: close\r\n\r\n" + resposta.corpo;
-    SSL_write(ssl.get(), saida.constData(), int(saida.size()));
+    const bool manter = m_manter && resposta.modo == RespostaHttp::Modo::Normal
+                        && pedido.cabecalho("Connection").compare("close", Qt::CaseInsensitive) != 0;
+    saida += "Content-Length: " + QByteArray::number(anunciado) + (manter ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n")
+             + resposta.corpo;
+    SSL_write(ssl, saida.constData(), int(saida.size()));
+    if (manter)
+        return true;
     if (resposta.modo == RespostaHttp::Modo::Normal)
-        SSL_shutdown(ssl.get());
+        SSL_shutdown(ssl);
+    return false;
 }
 
 ProxyConnectTeste::ProxyConnectTeste(int portaDestino, const QByteArray& usuario, const QByteArray& senha)

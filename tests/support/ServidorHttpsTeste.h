@@ -2,14 +2,16 @@
 // A loopback HTTPS server for the tests of the web-service transport, on a free port of 127.0.0.1:
 // its certificate comes from a test CA and it requires a client certificate of that CA (or, when
 // asked, takes any without checking it). It answers each request with the next scripted answer and
-// records what it received; every answer closes its connection. Beside it, a CONNECT proxy with
-// Basic credentials that tunnels every target to one loopback port.
+// records what it received; every answer closes its connection unless it is told to keep them.
+// Beside it, a CONNECT proxy with Basic credentials that tunnels every target to one loopback port.
 // The certificates are made with the openssl command into a temporary folder, once per process.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+struct ssl_st;
 
 #include <atomic>
 #include <deque>
@@ -80,17 +82,27 @@ public:
     QList<PedidoHttp> pedidos() const;
     // The reasons of the handshakes that failed.
     QStringList falhasTLS() const;
+    // Off by default (every answer closes its connection); on, a normal answer leaves the connection
+    // open for the client's next request, as the authorities' servers do. It is dropped when the client
+    // closes it, asks for "Connection: close", or another client connects.
+    void manterConexoes(bool manter);
+    // The TLS handshakes completed.
+    int conexoes() const;
 
 private:
     void Laco();
     void Atender(int fd);
+    // One request of the connection and its answer; true when the connection stays for another.
+    bool Responder(ssl_st* ssl, int fd, const PedidoHttp& base, QByteArray& dados, bool seguinte);
 
     struct Estado;
     std::unique_ptr<Estado> m_estado;
     int m_escuta = -1;
     int m_porta = 0;
     std::atomic<bool> m_parar{false};
+    std::atomic<bool> m_manter{false};
     mutable std::mutex m_mutex;
+    int m_conexoes = 0;
     std::deque<RespostaHttp> m_respostas;
     std::function<RespostaHttp(const PedidoHttp&)> m_gerador;
     QList<PedidoHttp> m_pedidos;

@@ -13,7 +13,9 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <iterator>
 #include <memory>
+#include <mutex>
 
 
 namespace {
@@ -92,6 +94,46 @@ QString TextoDaFalhaSoap(const QByteArray& corpo)
     }
     return QString();
 }
+
+// Every fiscal operation makes its own component and with it its own transfer handle: without a
+// cache shared by the process, each exchange with the authority would open a new connection, with a
+// full handshake and the company's PFX decrypted again for it. Connections, TLS sessions and name
+// look-ups are kept here for whichever handle talks to the same server with the same certificate
+// next (libcurl matches a kept connection on the address, the CA and the client certificate).
+class CacheConexoes {
+public:
+    static CURLSH* Compartilhado()
+    {
+        static CacheConexoes c;
+        return c.m_share;
+    }
+
+private:
+    CacheConexoes()
+    {
+        m_share = curl_share_init();
+        if (!m_share)
+            return;
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CacheConexoes::Travar);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CacheConexoes::Soltar);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    // Kept to the end of the process: handles of other threads may still be using it.
+    ~CacheConexoes() = default;
+
+    static void Travar(CURL*, curl_lock_data dado, curl_lock_access, void* eu)
+    {
+        static_cast<CacheConexoes*>(eu)->Mutex(dado).lock();
+    }
+    static void Soltar(CURL*, curl_lock_data dado, void* eu) { static_cast<CacheConexoes*>(eu)->Mutex(dado).unlock(); }
+    std::mutex& Mutex(curl_lock_data dado) { return m_mutex[size_t(dado) % std::size(m_mutex)]; }
+
+    CURLSH* m_share = nullptr;
+    std::mutex m_mutex[CURL_LOCK_DATA_LAST];
+};
 
 }  // namespace
 
@@ -178,8 +220,13 @@ void TDFeHttpOpenSSL::ConfigurarVersaoTLS()
 void TDFeHttpOpenSSL::ConfigurarHTTP(const QString& url, const QString& soapAction, const QString& mimeType)
 {
     plat::IniciarCurl();
-    if (!m_curl)
+    if (!m_curl) {
         m_curl = curl_easy_init();
+        // Set once: the share survives the resets below.
+        if (m_curl)
+            if (CURLSH* share = CacheConexoes::Compartilhado())
+                curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_SHARE, share);
+    }
     if (!m_curl)
         throw EVOZaDFeException(QStringLiteral("Não foi possível iniciar o cliente HTTP"));
     CURL* c = static_cast<CURL*>(m_curl);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -204,6 +205,31 @@ TEST_F(DFe, ArquivosDeSchema)
     EXPECT_EQ(m_dfe.VersaoDoArquivoSchema(QStringLiteral("nfe.xsd")), QString());
     EXPECT_EQ(m_dfe.FormatarVersao(0), QString());
     EXPECT_DOUBLE_EQ(m_dfe.LerVersao(QStringLiteral("3,10")), 3.10);
+}
+
+// The folder's list is kept for the process: a later component sees a schema added, removed or
+// renamed in it.
+TEST_F(DFe, ListaDeSchemasAcompanhaAPasta)
+{
+    const QString pasta = m_pasta.filePath(QStringLiteral("schemas"));
+    QDir().mkpath(pasta);
+    auto gravar = [&](const QString& nome) {
+        QFile f(pasta + QLatin1Char('/') + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<xs:schema/>");
+    };
+    auto achar = [&](const char* schema, double versao) {
+        TVOZaDFe dfe;
+        dfe.Configuracoes().Arquivos().SetPathSchemas(pasta);
+        return QFileInfo(dfe.LocalizarArquivoSchema(QString::fromLatin1(schema), versao)).fileName();
+    };
+    gravar(QStringLiteral("consStatServ_v3.10.xsd"));
+    EXPECT_EQ(achar("consStatServ", 4.00), QStringLiteral("consStatServ_v3.10.xsd"));
+    gravar(QStringLiteral("consStatServ_v4.00.xsd"));
+    EXPECT_EQ(achar("consStatServ", 4.00), QStringLiteral("consStatServ_v4.00.xsd"));
+    ASSERT_TRUE(QFile::rename(pasta + QStringLiteral("/consStatServ_v4.00.xsd"), pasta + QStringLiteral("/outro_v4.00.xsd")));
+    EXPECT_EQ(achar("consStatServ", 4.00), QStringLiteral("consStatServ_v3.10.xsd"));
+    EXPECT_EQ(achar("outro", 4.00), QStringLiteral("outro_v4.00.xsd"));
 }
 
 TEST_F(DFe, PastaDeSchemasVaziaFalhaNaConsulta)

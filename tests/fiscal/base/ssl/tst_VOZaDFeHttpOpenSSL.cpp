@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 using namespace testsupport;
@@ -118,6 +119,46 @@ TEST_F(VOZaDFeHttpOpenSSL, NaThreadDeEnvioComOMesmoTransporte)
     EXPECT_EQ(Enviar(servidor.url()), QStringLiteral("<retorno/>"));
     ASSERT_EQ(servidor.pedidos().size(), 1);
     EXPECT_EQ(servidor.pedidos().first().corpo, kEnvelope.toUtf8());
+}
+
+// Each operation makes its own facade: the connection to a server that keeps it serves the next
+// one, with the same certificate only, and a server that drops it is connected to again.
+TEST_F(VOZaDFeHttpOpenSSL, ConexaoMantidaEntreOperacoes)
+{
+    // Takes any client certificate, the ended one too.
+    ServidorHttpsTeste servidor(ServidorHttpsTeste::Cliente::QualquerUm);
+    servidor.manterConexoes(true);
+    const CertificadosHttps& c = CertificadosHttps::doProcesso();
+    auto facade = [&](const QString& pfx) {
+        auto f = std::make_unique<TDFeSSL>();
+        f->SetSSLCryptLib(cryOpenSSL);
+        f->SetSSLHttpLib(httpOpenSSL);
+        f->SetDadosPFX(Ler(c.arquivo(pfx)));
+        f->SetSenha(CertificadosHttps::senhaPFX());
+        f->SetArquivoCAServidor(c.arquivo(QStringLiteral("ca.pem")));
+        f->SetTimeOut(20000);
+        return f;
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(facade(QStringLiteral("cliente.pfx"))->Enviar(kEnvelope, servidor.url(), kAcao), QStringLiteral("<retorno/>"));
+    EXPECT_EQ(servidor.conexoes(), 1);
+    ASSERT_EQ(servidor.pedidos().size(), 3);
+    for (const PedidoHttp& p : servidor.pedidos())
+        EXPECT_EQ(p.corpo, kEnvelope.toUtf8());
+
+    // Another certificate is another connection: the kept one was made with the first.
+    EXPECT_EQ(facade(QStringLiteral("vencido.pfx"))->Enviar(kEnvelope, servidor.url(), kAcao), QStringLiteral("<retorno/>"));
+    EXPECT_EQ(servidor.conexoes(), 2);
+    EXPECT_EQ(servidor.pedidos().size(), 4);
+    EXPECT_TRUE(servidor.pedidos().last().certificadoCliente.contains(QStringLiteral("VENCIDA")))
+        << servidor.pedidos().last().certificadoCliente.toStdString();
+
+    // A server that closed the kept connection meanwhile is connected to again, the request sent once.
+    servidor.manterConexoes(false);
+    EXPECT_EQ(Enviar(servidor.url()), QStringLiteral("<retorno/>"));
+    EXPECT_EQ(Enviar(servidor.url()), QStringLiteral("<retorno/>"));
+    EXPECT_EQ(servidor.pedidos().size(), 6);
+    EXPECT_EQ(servidor.conexoes(), 4);
 }
 
 TEST_F(VOZaDFeHttpOpenSSL, ServidorNaoConfiavelOuSemCertificadoDoClienteNadaRecebe)
