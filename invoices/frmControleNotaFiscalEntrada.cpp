@@ -4,6 +4,7 @@
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "frmBuscaRegistro.h"
+#include "frmControleNotaFiscalEntradaImportacao.h"
 #include "frmDetalheNotaFiscalEntrada.h"
 #include "frmMenu.h"
 
@@ -326,6 +327,11 @@ void TfrmControleNotaFiscalEntrada::btAlterarClick()
 
 void TfrmControleNotaFiscalEntrada::btImportarXMLClick()
 {
+    {
+        auto f = TfrmControleNotaFiscalEntradaImportacao::Criar(this, id_usuario_nota);
+        if (f)
+            plat::ExecModal(f.get());
+    }
     btFiltrarClick();
 }
 
