@@ -657,6 +657,19 @@ TEST_F(ComandosRibbon, ContasAPagarENotaDeEntradaAbremSuasTelas)
     EXPECT_TRUE(AberturasProvisorias().isEmpty());
 }
 
+// The bank reconciliation opens from the ribbon without a prompt.
+TEST_F(ComandosRibbon, ConciliacaoBancariaAbreSuaTela)
+{
+    QStringList abertas;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConcilicaoBancaria"), [&abertas](QDialog* d) {
+        abertas << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    executar(QStringLiteral("CONCILIAÇÃO BANCÁRIA"));
+    EXPECT_EQ(abertas, QStringList{QStringLiteral("Conciliação Bancária")});
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+}
+
 // The budget editor from the ribbon, and the budget list the PDV imports from.
 TEST_F(ComandosRibbon, OrcamentoAbreOEditorEOPDVALista)
 {
