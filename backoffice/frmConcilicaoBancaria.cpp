@@ -12,10 +12,33 @@
 #include <Decimal.h>
 
 #include <QFileInfo>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Rows alternate by record number, odd ones white on amber and even ones black on white; a selected
+// row keeps the system's highlight colours.
+class TCoresExtrato : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcao, indice);
+        if (opcao->state & QStyle::State_Selected)
+            return;
+        const bool impar = (indice.row() + 1) % 2 == 1;
+        opcao->backgroundBrush = impar ? QColor(255, 191, 0) : QColor(Qt::white);
+        opcao->palette.setColor(QPalette::Text, impar ? QColor(Qt::white) : QColor(Qt::black));
+    }
+};
+
+}  // namespace
 
 TfrmConcilicaoBancaria::TfrmConcilicaoBancaria(QWidget* owner) : TfrmModelo(owner)
 {
@@ -38,6 +61,8 @@ TfrmConcilicaoBancaria::TfrmConcilicaoBancaria(QWidget* owner) : TfrmModelo(owne
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    DBGrid1->setColumnWidth(1, 140);
+    DBGrid1->setItemDelegate(new TCoresExtrato(DBGrid1));
     layout->addWidget(DBGrid1, 1);
     btSair = NovoBotao(QStringLiteral("btSair"), QStringLiteral("Sair"));
     AdicionarBotao(btSair);
@@ -96,14 +121,10 @@ void TfrmConcilicaoBancaria::preencher()
         const TLinhaExtrato& l = extrato.at(i);
         const QStringList textos{l.DOCUMENTO, l.DATA_DO_MOVIMENTO.toString(QStringLiteral("dd/MM/yyyy")), l.TIPO, l.VALOR,
                                  l.DESCRICAO};
-        // Alternate rows by record number: odd ones white on amber, even ones black on white.
-        const bool impar = (i + 1) % 2 == 1;
         for (int k = 0; k < textos.size(); ++k) {
             auto* item = new QTableWidgetItem(QStringLiteral("  ") + textos.at(k));
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             item->setData(Qt::UserRole, textos.at(k));
-            item->setBackground(impar ? QColor(255, 191, 0) : QColor(Qt::white));
-            item->setForeground(impar ? QColor(Qt::white) : QColor(Qt::black));
             DBGrid1->setItem(i, k, item);
         }
     }

@@ -113,7 +113,10 @@ TfrmControleNotaFiscalEntradaImportacao::TfrmControleNotaFiscalEntradaImportacao
                       QStringLiteral("Quantidade"), QStringLiteral("Valor Unitário"), QStringLiteral("Total"),
                       QStringLiteral("Tipo Item"), QStringLiteral("Cód. Interno"), QStringLiteral("Produto Correspondente"),
                       QStringLiteral("Categoria")});
-    grdItens->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    grdItens->setColumnWidth(0, 28);
+    grdItens->setColumnWidth(1, 50);
+    grdItens->setColumnWidth(3, 240);
+    grdItens->setColumnWidth(10, 200);
     li->addWidget(grdItens, 1);
     auto* margens = new QHBoxLayout();
     li->addLayout(margens);
