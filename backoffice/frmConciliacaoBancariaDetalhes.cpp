@@ -2,6 +2,7 @@
 
 #include "ApoioFormularios.h"
 #include "CodigoComBusca.h"
+#include "FiltroContasPagarTela.h"
 #include "Projeto.h"
 
 #include <Abortar.h>
@@ -116,59 +117,24 @@ TfrmConciliacaoBancariaDetalhes::TfrmConciliacaoBancariaDetalhes(QWidget* owner)
 
     auto* filtros = new QGridLayout();
     layout->addLayout(filtros);
-    filtros->addWidget(new QLabel(QStringLiteral("Filtrar por:"), pnPrincipal), 0, 0);
-    rbTodasDatas = apoio::NovoNomeado<QRadioButton>(pnPrincipal, "rbTodasDatas");
-    rbTodasDatas->setText(QStringLiteral("Todas as datas"));
-    rbIntervaloDatas = apoio::NovoNomeado<QRadioButton>(pnPrincipal, "rbIntervaloDatas");
-    rbIntervaloDatas->setText(QStringLiteral("No intervalo de datas"));
-    filtros->addWidget(rbTodasDatas, 0, 1);
-    filtros->addWidget(rbIntervaloDatas, 0, 2);
-    cbFiltrarPor = apoio::NovoNomeado<QComboBox>(pnPrincipal, "cbFiltrarPor");
-    for (int i = 0; i < 4; ++i)
-        cbFiltrarPor->addItem(cpagar::DataTexto(i));
-    filtros->addWidget(cbFiltrarPor, 0, 3);
-    edInicio = apoio::NovoNomeado<QDateEdit>(pnPrincipal, "edInicio");
-    edFim = apoio::NovoNomeado<QDateEdit>(pnPrincipal, "edFim");
-    for (QDateEdit* d : {edInicio, edFim}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
-    filtros->addWidget(edInicio, 0, 4);
-    filtros->addWidget(edFim, 0, 5);
-    cbCampoTexto = apoio::NovoNomeado<QComboBox>(pnPrincipal, "cbCampoTexto");
-    cbCampoTexto->addItems({QStringLiteral("Nota"), QStringLiteral("Documento"), QStringLiteral("Histórico")});
-    filtros->addWidget(cbCampoTexto, 1, 0);
-    edTexto = apoio::NovoNomeado<QLineEdit>(pnPrincipal, "edTexto");
-    filtros->addWidget(edTexto, 1, 1, 1, 2);
-    filtros->addWidget(new QLabel(QStringLiteral("Situação:"), pnPrincipal), 1, 3);
-    cbSituacao = apoio::NovoNomeado<QComboBox>(pnPrincipal, "cbSituacao");
-    for (int i = 0; i < 5; ++i)
-        cbSituacao->addItem(cpagar::SituacaoTexto(i));
-    filtros->addWidget(cbSituacao, 1, 4, 1, 2);
-    filtros->addWidget(new QLabel(QStringLiteral("Fornecedor:"), pnPrincipal), 2, 0);
-    edCodFornecedor = apoio::NovoNomeado<QLineEdit>(pnPrincipal, "edCodFornecedor");
-    auto* btBuscaFornecedor = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btBuscaFornecedor");
-    btBuscaFornecedor->setText(QStringLiteral("..."));
-    btBuscaFornecedor->setAutoDefault(false);
-    lbFornecedor = apoio::NovoNomeado<QLabel>(pnPrincipal, "lbFornecedor");
-    filtros->addWidget(edCodFornecedor, 2, 1);
-    filtros->addWidget(btBuscaFornecedor, 2, 2);
-    filtros->addWidget(lbFornecedor, 2, 3, 1, 3);
-    filtros->addWidget(new QLabel(QStringLiteral("Conta:"), pnPrincipal), 3, 0);
-    edCodConta = apoio::NovoNomeado<QLineEdit>(pnPrincipal, "edCodConta");
-    auto* btBuscaConta = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btBuscaConta");
-    btBuscaConta->setText(QStringLiteral("..."));
-    btBuscaConta->setAutoDefault(false);
-    lbConta = apoio::NovoNomeado<QLabel>(pnPrincipal, "lbConta");
-    filtros->addWidget(edCodConta, 3, 1);
-    filtros->addWidget(btBuscaConta, 3, 2);
-    filtros->addWidget(lbConta, 3, 3, 1, 3);
-    btPesquisar = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btPesquisar");
-    btPesquisar->setText(QStringLiteral("Filtrar"));
-    btPesquisar->setAutoDefault(false);
-    filtros->addWidget(btPesquisar, 0, 6, 4, 1);
-    buscaFornecedor = BuscaFornecedor(edCodFornecedor, lbFornecedor, btBuscaFornecedor, true);
-    buscaConta = BuscaConta(edCodConta, lbConta, btBuscaConta);
+    m_filtro = std::make_unique<TFiltroContasPagarTela>(
+        pnPrincipal, filtros,
+        TFiltroContasPagarTela::Nomes{"rbIntervaloDatas", "edCodFornecedor", "edCodConta", "btPesquisar", true});
+    rbTodasDatas = m_filtro->rbTodasDatas;
+    rbIntervaloDatas = m_filtro->rbIntervalo;
+    cbFiltrarPor = m_filtro->cbFiltrarPor;
+    edInicio = m_filtro->edInicio;
+    edFim = m_filtro->edFim;
+    cbCampoTexto = m_filtro->cbCampoTexto;
+    edTexto = m_filtro->edTexto;
+    cbSituacao = m_filtro->cbSituacao;
+    edCodFornecedor = m_filtro->edFornecedor;
+    lbFornecedor = m_filtro->lbFornecedor;
+    edCodConta = m_filtro->edConta;
+    lbConta = m_filtro->lbConta;
+    buscaFornecedor = m_filtro->buscaFornecedor;
+    buscaConta = m_filtro->buscaConta;
+    btPesquisar = m_filtro->btFiltrar;
 
     grdCandidatos = apoio::NovoNomeado<QTableWidget>(pnPrincipal, "grdCandidatos");
     const QStringList titulos{QStringLiteral("Vencimento"), QStringLiteral("Fornecedor"), QStringLiteral("Histórico"),
@@ -190,13 +156,6 @@ TfrmConciliacaoBancariaDetalhes::TfrmConciliacaoBancariaDetalhes(QWidget* owner)
     connect(btPesquisar, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btPesquisarClick(); }); });
     connect(rbIntervaloDatas, &QRadioButton::toggled, this, [this](bool) { rbIntervaloDatasClick(); });
 
-    const QDate hoje = plat::Hoje();
-    edInicio->setDate(QDate(hoje.year(), hoje.month(), 1));
-    edFim->setDate(hoje);
-    cbFiltrarPor->setCurrentIndex(cpagar::TFiltroContasPagar::Lancamento);
-    cbCampoTexto->setCurrentIndex(cpagar::TFiltroContasPagar::Nota);
-    cbSituacao->setCurrentIndex(cpagar::TFiltroContasPagar::NaoPagas);
-    rbTodasDatas->setChecked(true);
     rbIntervaloDatasClick();
 }
 
@@ -211,10 +170,7 @@ bool TfrmConciliacaoBancariaDetalhes::LerValor(const QString& texto, Decimal& va
 
 void TfrmConciliacaoBancariaDetalhes::rbIntervaloDatasClick()
 {
-    const bool intervalo = rbIntervaloDatas->isChecked();
-    cbFiltrarPor->setEnabled(intervalo);
-    edInicio->setEnabled(intervalo);
-    edFim->setEnabled(intervalo);
+    m_filtro->AtualizarDatas(true);
 }
 
 void TfrmConciliacaoBancariaDetalhes::FormShow()
@@ -232,17 +188,7 @@ void TfrmConciliacaoBancariaDetalhes::FormShow()
 
 cpagar::TFiltroContasPagar TfrmConciliacaoBancariaDetalhes::Filtro() const
 {
-    cpagar::TFiltroContasPagar f;
-    f.intervalo = rbIntervaloDatas->isChecked();
-    f.coluna_data = cbFiltrarPor->currentIndex();
-    f.inicio = edInicio->date();
-    f.fim = edFim->date();
-    f.campo_texto = cbCampoTexto->currentIndex();
-    f.texto = edTexto->text();
-    f.situacao = cbSituacao->currentIndex();
-    f.id_fornecedor = buscaFornecedor->codigo;
-    f.id_conta = buscaConta->codigo;
-    return f;
+    return m_filtro->Filtro();
 }
 
 void TfrmConciliacaoBancariaDetalhes::btPesquisarClick()

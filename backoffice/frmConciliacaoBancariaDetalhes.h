@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -20,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class TCodigoComBusca;
+class TFiltroContasPagarTela;
 
 namespace plat {
 class Consulta;
@@ -92,4 +95,7 @@ public:
     cpagar::TFiltroContasPagar Filtro() const;
     void btPesquisarClick();
     void rbIntervaloDatasClick();
+
+private:
+    std::unique_ptr<TFiltroContasPagarTela> m_filtro;
 };
