@@ -48,15 +48,6 @@ void avisar(const QString& texto)
     plat::MostrarMensagem(kAtencao, texto, plat::Icone::Informacao);
 }
 
-QTableWidgetItem* celula(const QString& texto, bool direita = false)
-{
-    auto* i = new QTableWidgetItem(texto);
-    i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-    if (direita)
-        i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return i;
-}
-
 // The status icons of the list: a coloured dot per display status.
 QIcon iconeStatus(int cod)
 {
@@ -219,15 +210,15 @@ void TfrmControleContasPagar::preencher()
         marca->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         marca->setCheckState(c.selecao ? Qt::Checked : Qt::Unchecked);
         grdContas->setItem(i, 0, marca);
-        grdContas->setItem(i, 1, celula(c.data_vencimento.toString(kFormatoData)));
-        grdContas->setItem(i, 2, celula(c.fornecedor));
-        grdContas->setItem(i, 3, celula(c.descricao));
-        grdContas->setItem(i, 4, celula(c.conta_desc));
-        grdContas->setItem(i, 5, celula(QString::number(c.nota), true));
-        grdContas->setItem(i, 6, celula(c.documento));
-        grdContas->setItem(i, 7, celula(cpagar::EspecieTexto(c.especie)));
-        grdContas->setItem(i, 8, celula(c.valor.paraTextoBrasil(2), true));
-        auto* status = celula(cpagar::StatusTexto(c.cod_status_pag));
+        grdContas->setItem(i, 1, apoio::CelulaLeitura(c.data_vencimento.toString(kFormatoData)));
+        grdContas->setItem(i, 2, apoio::CelulaLeitura(c.fornecedor));
+        grdContas->setItem(i, 3, apoio::CelulaLeitura(c.descricao));
+        grdContas->setItem(i, 4, apoio::CelulaLeitura(c.conta_desc));
+        grdContas->setItem(i, 5, apoio::CelulaLeitura(QString::number(c.nota), true));
+        grdContas->setItem(i, 6, apoio::CelulaLeitura(c.documento));
+        grdContas->setItem(i, 7, apoio::CelulaLeitura(cpagar::EspecieTexto(c.especie)));
+        grdContas->setItem(i, 8, apoio::CelulaLeitura(c.valor.paraTextoBrasil(2), true));
+        auto* status = apoio::CelulaLeitura(cpagar::StatusTexto(c.cod_status_pag));
         status->setIcon(iconeStatus(c.cod_status_pag));
         grdContas->setItem(i, 9, status);
     }

@@ -33,15 +33,6 @@ void avisar(const QString& texto)
     plat::MostrarMensagem(kAtencao, texto, plat::Icone::Informacao);
 }
 
-QTableWidgetItem* celula(const QString& texto, bool direita = false)
-{
-    auto* i = new QTableWidgetItem(texto);
-    i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-    if (direita)
-        i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return i;
-}
-
 }  // namespace
 
 QString SQLNotaEntrada(const TFiltroNotaEntrada& f)
@@ -222,16 +213,16 @@ void TfrmControleNotaFiscalEntrada::preencher()
     grdNotas->setRowCount(int(qrNotaEntrada.size()));
     for (int i = 0; i < qrNotaEntrada.size(); ++i) {
         const TNotaEntradaLinha& n = qrNotaEntrada.at(i);
-        grdNotas->setItem(i, 0, celula(QString::number(n.numero), true));
-        grdNotas->setItem(i, 1, celula(QString::number(n.serie), true));
-        grdNotas->setItem(i, 2, celula(n.data_entrada.toString(QStringLiteral("dd/MM/yyyy"))));
-        grdNotas->setItem(i, 3, celula(n.nome_fornecedor));
-        grdNotas->setItem(i, 4, celula(n.cfop));
-        grdNotas->setItem(i, 5, celula(n.valor_total.paraTextoBrasil(2), true));
-        grdNotas->setItem(i, 6, celula(n.valor_desconto.paraTextoBrasil(2), true));
-        grdNotas->setItem(i, 7, celula(n.valor_base_icms.paraTextoBrasil(2), true));
-        grdNotas->setItem(i, 8, celula(n.valor_icms.paraTextoBrasil(2), true));
-        auto* s = celula(n.id_situacao == 1 ? QStringLiteral("LANÇADA") : QStringLiteral("EM DIGITAÇÃO"));
+        grdNotas->setItem(i, 0, apoio::CelulaLeitura(QString::number(n.numero), true));
+        grdNotas->setItem(i, 1, apoio::CelulaLeitura(QString::number(n.serie), true));
+        grdNotas->setItem(i, 2, apoio::CelulaLeitura(n.data_entrada.toString(QStringLiteral("dd/MM/yyyy"))));
+        grdNotas->setItem(i, 3, apoio::CelulaLeitura(n.nome_fornecedor));
+        grdNotas->setItem(i, 4, apoio::CelulaLeitura(n.cfop));
+        grdNotas->setItem(i, 5, apoio::CelulaLeitura(n.valor_total.paraTextoBrasil(2), true));
+        grdNotas->setItem(i, 6, apoio::CelulaLeitura(n.valor_desconto.paraTextoBrasil(2), true));
+        grdNotas->setItem(i, 7, apoio::CelulaLeitura(n.valor_base_icms.paraTextoBrasil(2), true));
+        grdNotas->setItem(i, 8, apoio::CelulaLeitura(n.valor_icms.paraTextoBrasil(2), true));
+        auto* s = apoio::CelulaLeitura(n.id_situacao == 1 ? QStringLiteral("LANÇADA") : QStringLiteral("EM DIGITAÇÃO"));
         s->setForeground(n.id_situacao == 1 ? QColor(0, 130, 0) : QColor(200, 120, 0));
         grdNotas->setItem(i, 9, s);
     }
