@@ -3,6 +3,7 @@
 #include "ApoioFormularios.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
+#include "frmBuscaRegistro.h"
 #include "frmContasPagarInclusao.h"
 #include "frmMenu.h"
 
@@ -130,6 +131,14 @@ TfrmControleNotaFiscalEntradaImportacao::TfrmControleNotaFiscalEntradaImportacao
     btAplicarMargem->setText(QStringLiteral("Aplicar Margem para todos os Itens"));
     btAplicarMargem->setAutoDefault(false);
     margens->addWidget(btAplicarMargem);
+    btBuscaProduto = apoio::NovoNomeado<QPushButton>(itens, "btBuscaProduto");
+    btBuscaProduto->setText(QStringLiteral("Produto Correspondente..."));
+    btBuscaProduto->setAutoDefault(false);
+    margens->addWidget(btBuscaProduto);
+    btBuscaCategoria = apoio::NovoNomeado<QPushButton>(itens, "btBuscaCategoria");
+    btBuscaCategoria->setText(QStringLiteral("Categoria..."));
+    btBuscaCategoria->setAutoDefault(false);
+    margens->addWidget(btBuscaCategoria);
     margens->addStretch(1);
     pcPaginas->addTab(itens, QStringLiteral("Itens"));
     grdDocRef = grade(pcPaginas, "grdDocRef",
@@ -160,6 +169,8 @@ TfrmControleNotaFiscalEntradaImportacao::TfrmControleNotaFiscalEntradaImportacao
     };
     ligar(btSelecionar, &TfrmControleNotaFiscalEntradaImportacao::btSelecionarClick);
     ligar(btAplicarMargem, &TfrmControleNotaFiscalEntradaImportacao::btAplicarMargemClick);
+    ligar(btBuscaProduto, &TfrmControleNotaFiscalEntradaImportacao::btBuscaProdutoClick);
+    ligar(btBuscaCategoria, &TfrmControleNotaFiscalEntradaImportacao::btBuscaCategoriaClick);
     ligar(btVerificarImportarCadastros, &TfrmControleNotaFiscalEntradaImportacao::btVerificarImportarCadastrosClick);
     ligar(btImportarNFe, &TfrmControleNotaFiscalEntradaImportacao::btImportarNFeClick);
     connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
@@ -328,6 +339,51 @@ void TfrmControleNotaFiscalEntradaImportacao::btAplicarMargemClick()
 {
     importacao.AplicarMargemTodos(std::max(0, grdItens->currentRow()));
     Mostrar();
+}
+
+void TfrmControleNotaFiscalEntradaImportacao::btBuscaProdutoClick()
+{
+    const int l = grdItens->currentRow();
+    if (l < 0 || l >= importacao.cdsNotaEntradaItem.size())
+        return;
+    const bool materia = importacao.cdsNotaEntradaItem.at(l).tipo_item == QLatin1String("C");
+    auto f = materia ? TfrmBuscaRegistro::CreateForm(this, QStringLiteral("select codigo_ref, descricao from composicao "), {0, 1},
+                                                     {QStringLiteral("Código"), QStringLiteral("Descrição")}, 0, 1,
+                                                     QStringLiteral(" id_situacao=4 and id_empresa=:id_empresa"), 800, 500, false,
+                                                     QString(), false)
+                     : TfrmBuscaRegistro::CreateForm(
+                           this,
+                           QStringLiteral("select m.mat_004, m.mat_003, c.cat_002, u.uni_002, m.mat_008 from materiais m "
+                                          "left join categoria c on c.cat_001 = m.cat_001 and c.emp_001 = m.emp_001 "
+                                          "left join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001 "),
+                           {0, 1, 2, 3, 4},
+                           {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"),
+                            QStringLiteral("Unidade"), QStringLiteral("Preço")},
+                           0, 1, QStringLiteral(" m.sit_001=4 and m.emp_001=:id_empresa"), 800, 500, false, QString(), false);
+    plat::ExecModal(f.get());
+    if (f->Tag == 1) {
+        importacao.DefinirCodRefInterno(l, plat::VariantTexto(f->valor_retorno));
+        Mostrar();
+    }
+}
+
+void TfrmControleNotaFiscalEntradaImportacao::btBuscaCategoriaClick()
+{
+    const int l = grdItens->currentRow();
+    if (l < 0 || l >= importacao.cdsNotaEntradaItem.size())
+        return;
+    auto f = TfrmBuscaRegistro::CreateForm(this, QStringLiteral("select cat_001, cat_002,fn_situacoes(sit_001) from categoria "),
+                                           {0, 1, 2},
+                                           {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Situação")}, 0,
+                                           1, QStringLiteral("sit_001=4 and emp_001=:id_empresa"), 800, 500, false, QString(), false);
+    plat::ExecModal(f.get());
+    if (f->Tag == 1) {
+        if (!importacao.DefinirCategoria(l, plat::VariantInteiro(f->valor_retorno)))
+            plat::MostrarMensagem(QStringLiteral("ALTERTA"),
+                                  QStringLiteral("CATEGORIA NÃO CADASTRADA, POR FAVOR INFORMAR UMA CATEGORIA CADASTRADA"),
+                                  plat::Icone::Pergunta);
+        Mostrar();
+    }
 }
 
 void TfrmControleNotaFiscalEntradaImportacao::btVerificarImportarCadastrosClick()

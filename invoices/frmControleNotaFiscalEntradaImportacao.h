@@ -51,6 +51,8 @@ public:
     QLabel* lbTransportador;
     QPushButton* btSelecionar;
     QPushButton* btAplicarMargem;
+    QPushButton* btBuscaProduto;
+    QPushButton* btBuscaCategoria;
     QPushButton* btVerificarImportarCadastros;
     QPushButton* btImportarNFe;
     QPushButton* btSair;
@@ -59,6 +61,10 @@ public:
     void CarregarArquivo(const QString& caminho);
     void btSelecionarClick();
     void btAplicarMargemClick();
+    // The current line's register: active products for a product line, active raw materials for a
+    // raw-material line; and its category among the company's active ones.
+    void btBuscaProdutoClick();
+    void btBuscaCategoriaClick();
     void btVerificarImportarCadastrosClick();
     void btImportarNFeClick();
     void Mostrar();

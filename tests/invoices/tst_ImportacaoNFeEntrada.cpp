@@ -3,6 +3,7 @@
 // the duplicate rule, and bad files that leave no document and write nothing.
 #include "FixtureBackoffice.h"
 #include "ImportacaoNFeEntrada.h"
+#include "frmBuscaRegistro.h"
 #include "frmControleNotaFiscalEntradaImportacao.h"
 
 #include <RespondedorTeste.h>
@@ -407,6 +408,41 @@ TEST_F(ImportacaoNFeEntrada, ArquivosRuinsNaoDeixamNota)
     nfentrada::TImportacaoNFeEntrada imp(1);
     EXPECT_THROW(imp.CarregarArquivo(arquivo(boa + QByteArray(11 * 1024 * 1024, ' '), QStringLiteral("grande.xml"))), plat::Erro);
     EXPECT_FALSE(imp.carregada);
+}
+
+TEST_F(ImportacaoNFeEntrada, BuscasDaLinha)
+{
+    TfrmControleNotaFiscalEntradaImportacao f(nullptr, 1);
+    f.CarregarArquivo(arquivo(NotaXML()));
+    QStringList vistos;
+    QVariant escolha;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&](QDialog* d) {
+        auto* b = static_cast<TfrmBuscaRegistro*>(d);
+        QStringList primeiros;
+        for (int i = 0; i < b->dsBusca->linhas(); ++i)
+            primeiros << plat::VariantTexto(b->dsBusca->valor(i, 0)).trimmed();
+        vistos << b->caption_campos.join(QLatin1Char(',')) + QStringLiteral(": ") + primeiros.join(QLatin1Char(','));
+        b->valor_retorno = escolha;
+        b->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    // A product line lists products; a raw-material line the raw materials.
+    f.grdItens->setCurrentCell(3, 1);
+    escolha = QStringLiteral("REF2");
+    f.btBuscaProdutoClick();
+    EXPECT_EQ(f.importacao.cdsNotaEntradaItem[3].id_produto_interno, 2);
+    f.importacao.DefinirTipoItem(3, QStringLiteral("C"));
+    escolha = QStringLiteral("7891234567895");
+    f.btBuscaProdutoClick();
+    EXPECT_EQ(f.importacao.cdsNotaEntradaItem[3].id_produto_interno, 5);
+    escolha = 4;
+    f.btBuscaCategoriaClick();
+    EXPECT_EQ(f.importacao.cdsNotaEntradaItem[3].id_categoria, 4);
+    ASSERT_EQ(vistos.size(), 3);
+    EXPECT_TRUE(vistos[0].startsWith(QStringLiteral("Código,Produto,Categoria,Unidade,Preço: "))) << vistos[0].toStdString();
+    EXPECT_TRUE(vistos[0].contains(QStringLiteral("REF2")));
+    EXPECT_EQ(vistos[1], QStringLiteral("Código,Descrição: 7891234567895"));
+    EXPECT_EQ(vistos[2], QStringLiteral("Código,Descrição,Situação: 4"));
 }
 
 TEST_F(ImportacaoNFeEntrada, TelaImportaELanca)
