@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QTableView>
+#include <QTableWidgetItem>
 #include "ApoioFormularios.h"
 
 #include <Decimal.h>
@@ -52,6 +53,15 @@ TBarraBusca NovaBarraBusca(QWidget* pai)
     b.layout->addWidget(b.cbCampoFiltro);
     b.layout->addWidget(b.btPesquisar);
     return b;
+}
+
+QTableWidgetItem* CelulaLeitura(const QString& texto, bool direita)
+{
+    auto* i = new QTableWidgetItem(texto);
+    i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+    if (direita)
+        i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return i;
 }
 
 QTableView* NovaGradeSomenteLeitura(QWidget* pai)

@@ -19,6 +19,7 @@
 class QKeyEvent;
 
 class QTableView;
+class QTableWidgetItem;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -115,6 +116,9 @@ TBarraBusca NovaBarraBusca(QWidget* pai);
 
 // The read-only grid of the list and search forms: whole rows, one at a time, no editing.
 QTableView* NovaGradeSomenteLeitura(QWidget* pai);
+
+// A read-only cell of a QTableWidget grid, right-aligned for figures.
+QTableWidgetItem* CelulaLeitura(const QString& texto, bool direita = false);
 
 // A new child widget of `pai` under the object name that tests and key handlers find it by.
 template <class W>

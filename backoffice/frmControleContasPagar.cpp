@@ -2,6 +2,7 @@
 
 #include "ApoioFormularios.h"
 #include "CodigoComBusca.h"
+#include "FiltroContasPagarTela.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
 #include "frmContasPagarInclusao.h"
@@ -47,15 +48,6 @@ void avisar(const QString& texto)
     plat::MostrarMensagem(kAtencao, texto, plat::Icone::Informacao);
 }
 
-QTableWidgetItem* celula(const QString& texto, bool direita = false)
-{
-    auto* i = new QTableWidgetItem(texto);
-    i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-    if (direita)
-        i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return i;
-}
-
 // The status icons of the list: a coloured dot per display status.
 QIcon iconeStatus(int cod)
 {
@@ -82,59 +74,23 @@ TfrmControleContasPagar::TfrmControleContasPagar(QWidget* sender) : TfrmModelo(s
     auto* layout = new QVBoxLayout(pnPrincipal);
     auto* filtros = new QGridLayout();
     layout->addLayout(filtros);
-    rbTodasDatas = apoio::NovoNomeado<QRadioButton>(pnPrincipal, "rbTodasDatas");
-    rbTodasDatas->setText(QStringLiteral("Todas as datas"));
-    rbIntervalo = apoio::NovoNomeado<QRadioButton>(pnPrincipal, "rbIntervalo");
-    rbIntervalo->setText(QStringLiteral("No intervalo de datas"));
-    filtros->addWidget(rbTodasDatas, 0, 0);
-    filtros->addWidget(rbIntervalo, 0, 1);
-    filtros->addWidget(new QLabel(QStringLiteral("Filtrar por"), pnPrincipal), 0, 2);
-    cbFiltrarPor = apoio::NovoNomeado<QComboBox>(pnPrincipal, "cbFiltrarPor");
-    cbFiltrarPor->addItems({cpagar::DataTexto(0), cpagar::DataTexto(1), cpagar::DataTexto(2), cpagar::DataTexto(3)});
-    filtros->addWidget(cbFiltrarPor, 0, 3);
-    edInicio = apoio::NovoNomeado<QDateEdit>(pnPrincipal, "edInicio");
-    edInicio->setDisplayFormat(kFormatoData);
-    edInicio->setCalendarPopup(true);
-    edFim = apoio::NovoNomeado<QDateEdit>(pnPrincipal, "edFim");
-    edFim->setDisplayFormat(kFormatoData);
-    edFim->setCalendarPopup(true);
-    filtros->addWidget(edInicio, 0, 4);
-    filtros->addWidget(new QLabel(QStringLiteral("a"), pnPrincipal), 0, 5);
-    filtros->addWidget(edFim, 0, 6);
-    cbCampoTexto = apoio::NovoNomeado<QComboBox>(pnPrincipal, "cbCampoTexto");
-    cbCampoTexto->addItems({QStringLiteral("Nota"), QStringLiteral("Documento"), QStringLiteral("Histórico")});
-    filtros->addWidget(cbCampoTexto, 1, 0);
-    edTexto = apoio::NovoNomeado<QLineEdit>(pnPrincipal, "edTexto");
-    filtros->addWidget(edTexto, 1, 1, 1, 2);
-    filtros->addWidget(new QLabel(QStringLiteral("Situação"), pnPrincipal), 1, 3);
-    cbSituacao = apoio::NovoNomeado<QComboBox>(pnPrincipal, "cbSituacao");
-    for (int i = 0; i < 5; ++i)
-        cbSituacao->addItem(cpagar::SituacaoTexto(i));
-    filtros->addWidget(cbSituacao, 1, 4, 1, 3);
-    filtros->addWidget(new QLabel(QStringLiteral("Fornecedor"), pnPrincipal), 2, 0);
-    edFornecedor = apoio::NovoNomeado<QLineEdit>(pnPrincipal, "edFornecedor");
-    auto* btBuscaFornecedor = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btBuscaFornecedor");
-    btBuscaFornecedor->setText(QStringLiteral("..."));
-    btBuscaFornecedor->setAutoDefault(false);
-    lbFornecedor = apoio::NovoNomeado<QLabel>(pnPrincipal, "lbFornecedor");
-    filtros->addWidget(edFornecedor, 2, 1);
-    filtros->addWidget(btBuscaFornecedor, 2, 2);
-    filtros->addWidget(lbFornecedor, 2, 3, 1, 4);
-    filtros->addWidget(new QLabel(QStringLiteral("Conta"), pnPrincipal), 3, 0);
-    edConta = apoio::NovoNomeado<QLineEdit>(pnPrincipal, "edConta");
-    auto* btBuscaConta = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btBuscaConta");
-    btBuscaConta->setText(QStringLiteral("..."));
-    btBuscaConta->setAutoDefault(false);
-    lbConta = apoio::NovoNomeado<QLabel>(pnPrincipal, "lbConta");
-    filtros->addWidget(edConta, 3, 1);
-    filtros->addWidget(btBuscaConta, 3, 2);
-    filtros->addWidget(lbConta, 3, 3, 1, 4);
-    btFiltrar = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btFiltrar");
-    btFiltrar->setText(QStringLiteral("Filtrar"));
-    btFiltrar->setAutoDefault(false);
-    filtros->addWidget(btFiltrar, 0, 7, 4, 1);
-    buscaFornecedor = BuscaFornecedor(edFornecedor, lbFornecedor, btBuscaFornecedor, true);
-    buscaConta = BuscaConta(edConta, lbConta, btBuscaConta);
+    m_filtro = std::make_unique<TFiltroContasPagarTela>(
+        pnPrincipal, filtros, TFiltroContasPagarTela::Nomes{"rbIntervalo", "edFornecedor", "edConta", "btFiltrar"});
+    rbTodasDatas = m_filtro->rbTodasDatas;
+    rbIntervalo = m_filtro->rbIntervalo;
+    cbFiltrarPor = m_filtro->cbFiltrarPor;
+    edInicio = m_filtro->edInicio;
+    edFim = m_filtro->edFim;
+    cbCampoTexto = m_filtro->cbCampoTexto;
+    edTexto = m_filtro->edTexto;
+    cbSituacao = m_filtro->cbSituacao;
+    edFornecedor = m_filtro->edFornecedor;
+    lbFornecedor = m_filtro->lbFornecedor;
+    edConta = m_filtro->edConta;
+    lbConta = m_filtro->lbConta;
+    buscaFornecedor = m_filtro->buscaFornecedor;
+    buscaConta = m_filtro->buscaConta;
+    btFiltrar = m_filtro->btFiltrar;
 
     grdContas = apoio::NovoNomeado<QTableWidget>(pnPrincipal, "grdContas");
     const QStringList titulos{QString(),         QStringLiteral("Vencimento"), QStringLiteral("Fornecedor"),
@@ -184,10 +140,7 @@ TfrmControleContasPagar::TfrmControleContasPagar(QWidget* sender) : TfrmModelo(s
     ligar(btPagamento, &TfrmControleContasPagar::btPagamentoClick);
     ligar(btEstorno, &TfrmControleContasPagar::btEstornoClick);
     connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
-    connect(rbIntervalo, &QRadioButton::toggled, this, [this](bool ligado) {
-        edInicio->setEnabled(ligado);
-        edFim->setEnabled(ligado);
-    });
+    connect(rbIntervalo, &QRadioButton::toggled, this, [this](bool) { m_filtro->AtualizarDatas(false); });
     connect(grdContas, &QTableWidget::cellChanged, this, [this](int l, int c) {
         if (!m_preenchendo && c == 0 && grdContas->item(l, 0))
             marcar(l, grdContas->item(l, 0)->checkState() == Qt::Checked);
@@ -198,15 +151,7 @@ TfrmControleContasPagar::TfrmControleContasPagar(QWidget* sender) : TfrmModelo(s
         throw plat::Erro(QStringLiteral("Esta tela precisa da janela principal."));
     if (!frmMenu->ConfirmacaoSenha(QStringLiteral("b_acesso_cpagar_creceber"), id_usuario_contas_pagar))
         plat::Abort();
-    const QDate hoje = plat::Hoje();
-    edInicio->setDate(QDate(hoje.year(), hoje.month(), 1));
-    edFim->setDate(hoje);
-    cbFiltrarPor->setCurrentIndex(0);
-    cbCampoTexto->setCurrentIndex(0);
-    cbSituacao->setCurrentIndex(0);
-    rbTodasDatas->setChecked(true);
-    edInicio->setEnabled(false);
-    edFim->setEnabled(false);
+    m_filtro->AtualizarDatas(false);
 }
 
 TfrmControleContasPagar::~TfrmControleContasPagar() = default;
@@ -219,17 +164,7 @@ void TfrmControleContasPagar::FormShow()
 
 cpagar::TFiltroContasPagar TfrmControleContasPagar::Filtro() const
 {
-    cpagar::TFiltroContasPagar f;
-    f.intervalo = rbIntervalo->isChecked();
-    f.coluna_data = cbFiltrarPor->currentIndex();
-    f.inicio = edInicio->date();
-    f.fim = edFim->date();
-    f.campo_texto = cbCampoTexto->currentIndex();
-    f.texto = edTexto->text();
-    f.situacao = cbSituacao->currentIndex();
-    f.id_fornecedor = buscaFornecedor->codigo;
-    f.id_conta = buscaConta->codigo;
-    return f;
+    return m_filtro->Filtro();
 }
 
 void TfrmControleContasPagar::btFiltrarClick()
@@ -275,15 +210,15 @@ void TfrmControleContasPagar::preencher()
         marca->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         marca->setCheckState(c.selecao ? Qt::Checked : Qt::Unchecked);
         grdContas->setItem(i, 0, marca);
-        grdContas->setItem(i, 1, celula(c.data_vencimento.toString(kFormatoData)));
-        grdContas->setItem(i, 2, celula(c.fornecedor));
-        grdContas->setItem(i, 3, celula(c.descricao));
-        grdContas->setItem(i, 4, celula(c.conta_desc));
-        grdContas->setItem(i, 5, celula(QString::number(c.nota), true));
-        grdContas->setItem(i, 6, celula(c.documento));
-        grdContas->setItem(i, 7, celula(cpagar::EspecieTexto(c.especie)));
-        grdContas->setItem(i, 8, celula(c.valor.paraTextoBrasil(2), true));
-        auto* status = celula(cpagar::StatusTexto(c.cod_status_pag));
+        grdContas->setItem(i, 1, apoio::CelulaLeitura(c.data_vencimento.toString(kFormatoData)));
+        grdContas->setItem(i, 2, apoio::CelulaLeitura(c.fornecedor));
+        grdContas->setItem(i, 3, apoio::CelulaLeitura(c.descricao));
+        grdContas->setItem(i, 4, apoio::CelulaLeitura(c.conta_desc));
+        grdContas->setItem(i, 5, apoio::CelulaLeitura(QString::number(c.nota), true));
+        grdContas->setItem(i, 6, apoio::CelulaLeitura(c.documento));
+        grdContas->setItem(i, 7, apoio::CelulaLeitura(cpagar::EspecieTexto(c.especie)));
+        grdContas->setItem(i, 8, apoio::CelulaLeitura(c.valor.paraTextoBrasil(2), true));
+        auto* status = apoio::CelulaLeitura(cpagar::StatusTexto(c.cod_status_pag));
         status->setIcon(iconeStatus(c.cod_status_pag));
         grdContas->setItem(i, 9, status);
     }

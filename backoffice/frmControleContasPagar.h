@@ -15,6 +15,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -23,6 +25,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class TCodigoComBusca;
+class TFiltroContasPagarTela;
 
 namespace plat {
 class TRelatorio;
@@ -112,6 +115,7 @@ private:
     void preencher();
     void mostrarDetalhes(int linha);
     bool m_preenchendo = false;
+    std::unique_ptr<TFiltroContasPagarTela> m_filtro;
 };
 
 // The ribbon's "CONTAS A PAGAR" and "RELATÓRIO DE CONTAS A PAGAR": the list modally, freed when it

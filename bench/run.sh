@@ -147,7 +147,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
-  bench_cadastro_produto bench_tef bench_nota_saida
+  bench_cadastro_produto bench_tef bench_nota_saida bench_importacao_nfe_entrada
 
 tamanhos=(1000 1000000)
 limite=2
@@ -977,6 +977,38 @@ if not dez or not quinhentas:
 print()
 print(f"a line on a note of 10 lines   {dez:10.1f} us")
 print(f"a line on a note of 500 lines  {quinhentas:10.1f} us   {quinhentas / dez:.2f}x")
+# ---- the supplier XML import: register import, write and posting of a 50- and a 500-line note ----
+banco="kestrunova_bench_notas_entrada"
+echo "== $banco: schema and the catalogue of the notes' supplier"
+pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+pg_apply_schema "$banco"
+pg_psql -d "$banco" -f "$root/bench/preencher_notas_entrada.sql"
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$banco \
+  "$build/bench/bench_importacao_nfe_entrada" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/notas_entrada.json" --benchmark_out_format=json "$@"
+python3 - "$saida/notas_entrada.json" 1.5 <<'PY' || falhas=1
+import json, sys
+
+arquivo, limite = sys.argv[1], float(sys.argv[2])
+with open(arquivo) as f:
+    dados = json.load(f)
+medianas = {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        medianas[int(b["run_name"].split("/")[1])] = b["real_time"]
+p, g = medianas.get(50), medianas.get(500)
+if p is None or g is None:
+    print("FAIL: no figures for the supplier XML import.")
+    sys.exit(1)
+razao = (g / 500) / (p / 50)
+print()
+print(f"import of 50 lines   {p:10.1f} ms   {p / 50:8.3f} ms a line")
+print(f"import of 500 lines  {g:10.1f} ms   {g / 500:8.3f} ms a line   per-line ratio {razao:.2f}")
+if razao > limite:
+    print(f"FAIL: a line of the 500-line note costs {razao:.2f}x one of the 50-line note, more than {limite}x.")
+    sys.exit(1)
+print("OK")
 PY
 
 exit $falhas

@@ -15,6 +15,7 @@
 #include "frmConsultaorcamento.h"
 #include "frmControleContasPagar.h"
 #include "frmControleContasReceberFiado.h"
+#include "frmConcilicaoBancaria.h"
 #include "frmControleNotaFiscalEntrada.h"
 #include "frmControleDevolucaoConsultaVenda.h"
 #include "frmOrcamento.h"
@@ -245,7 +246,8 @@ QList<C> montarComandos()
         {QStringLiteral("CONTAS A RECEBER"), QStringLiteral("dxBarLargeButton54Click"),
          QStringLiteral("TfrmControleContasReceberFiado"), {}, {autorizacao("b_acesso_cpagar_creceber")}, false,
          [](TfrmMenu* menu, const C&) { ExecutarControleContasReceberFiado(menu); }},
-        provisorio("CONCILIAÇÃO BANCÁRIA", "dxBarLargeButton99Click", "TfrmConcilicaoBancaria"),
+        {QStringLiteral("CONCILIAÇÃO BANCÁRIA"), QStringLiteral("dxBarLargeButton99Click"), QStringLiteral("TfrmConcilicaoBancaria"),
+         {}, {}, false, [](TfrmMenu* menu, const C&) { ExecutarConciliacaoBancaria(menu); }},
         {QStringLiteral("RELATÓRIO DE CONTAS A PAGAR"), QStringLiteral("dxBarLargeButton87Click"),
          QStringLiteral("TfrmControleContasPagar"), {}, {autorizacao("b_acesso_cpagar_creceber")}, false,
          [](TfrmMenu* menu, const C&) { ExecutarControleContasPagar(menu); }},

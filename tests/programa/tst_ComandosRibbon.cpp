@@ -628,8 +628,8 @@ TEST_F(ComandosRibbon, ContasAReceberAbremATelaDoRibbonEDoPDV)
     EXPECT_TRUE(AberturasProvisorias().isEmpty());
 }
 
-// Both payables commands open the payables list; "NFE ENTRADA" the interim invoice list, whose
-// "Novo" reaches the header editor with the user who confirmed.
+// Both payables commands open the payables list; "NFE ENTRADA" the incoming-invoice list, whose
+// "Incluir" reaches the header editor with the user who confirmed.
 TEST_F(ComandosRibbon, ContasAPagarENotaDeEntradaAbremSuasTelas)
 {
     direitos(1, true);
@@ -646,7 +646,7 @@ TEST_F(ComandosRibbon, ContasAPagarENotaDeEntradaAbremSuasTelas)
     });
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleNotaFiscalEntrada"), [&abertas](QDialog* d) {
         abertas << d->windowTitle();
-        static_cast<TfrmControleNotaFiscalEntrada*>(d)->btNovoClick();
+        static_cast<TfrmControleNotaFiscalEntrada*>(d)->btIncluirClick();
         return int(QDialog::Rejected);
     });
     responderAutorizacao(true);
@@ -654,7 +654,7 @@ TEST_F(ComandosRibbon, ContasAPagarENotaDeEntradaAbremSuasTelas)
     executar(QStringLiteral("RELATÓRIO DE CONTAS A PAGAR"));
     executar(QStringLiteral("NFE ENTRADA"));
     EXPECT_EQ(abertas, (QStringList{QStringLiteral("Contas a Pagar"), QStringLiteral("Contas a Pagar"),
-                                    QStringLiteral("Notas Fiscais de Entrada"), QStringLiteral("Nota Fiscal de Entrada 2")}));
+                                    QStringLiteral("Nota Fiscal de Entrada"), QStringLiteral("Nota Fiscal de Entrada 2")}));
     responderAutorizacao(false);
     executar(QStringLiteral("CONTAS A PAGAR"));
     executar(QStringLiteral("NFE ENTRADA"));
@@ -662,6 +662,19 @@ TEST_F(ComandosRibbon, ContasAPagarENotaDeEntradaAbremSuasTelas)
     EXPECT_EQ(autorizacoes, (QStringList{QStringLiteral("b_acesso_cpagar_creceber"), QStringLiteral("b_acesso_cpagar_creceber"),
                                          QStringLiteral("b_acesso_nfe"), QStringLiteral("b_acesso_cpagar_creceber"),
                                          QStringLiteral("b_acesso_nfe")}));
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+}
+
+// The bank reconciliation opens from the ribbon without a prompt.
+TEST_F(ComandosRibbon, ConciliacaoBancariaAbreSuaTela)
+{
+    QStringList abertas;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConcilicaoBancaria"), [&abertas](QDialog* d) {
+        abertas << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    executar(QStringLiteral("CONCILIAÇÃO BANCÁRIA"));
+    EXPECT_EQ(abertas, QStringList{QStringLiteral("Conciliação Bancária")});
     EXPECT_TRUE(AberturasProvisorias().isEmpty());
 }
 

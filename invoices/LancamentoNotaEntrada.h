@@ -1,0 +1,60 @@
+#pragma once
+// Posting and deletion of an incoming invoice. Posting claims the invoice (state 0 to 1), enters its
+// active lines into stock sector 1 and turns its instalments into payables, all in one transaction
+// joined with the caller's; deletion removes an invoice still being typed with its child rows.
+// Everything runs for the logged-in company (Projeto.iEmp) on the main connection unless another is
+// given.
+#include <Abortar.h>
+#include <Decimal.h>
+
+#include <QList>
+#include <QString>
+
+namespace plat {
+class Conexao;
+}
+
+namespace nfentrada {
+
+// One line of an invoice as the stock posting takes it.
+struct TItemLancamento {
+    int id_item = 0;          // id_material, or id_composicao for a raw material
+    plat::Decimal quantidade;
+    int id_fornecedor = 0;
+    QString tipo_item;        // "M" product, anything else raw material
+    plat::Decimal valor_unitario;
+    plat::Decimal valor_venda;
+    int id_nota_entrada = 0;
+};
+
+enum class TResultadoLancamento {
+    NaoEncontrada,  // no such invoice of the company: nothing written, nothing to say
+    JaLancada,      // another terminal (or an earlier action) posted it already
+    Lancada,        // stock and payables posted
+    LancadaSemConta // stock posted; the instalments wait for the company's default payables account
+};
+
+// The invoice has no active line: the posting was rolled back and the invoice stays in state 0.
+class ENotaSemItens : public plat::Erro {
+public:
+    ENotaSemItens();
+};
+
+// The active lines of an invoice in the order of their item, for LancarEstoque.
+QList<TItemLancamento> ItensLancamento(int id_nota_entrada, plat::Conexao* conexao = nullptr);
+
+// One MovimentarEstoque per line, in order: movement `movimento` into sector 1 with the prices
+// updated, noted "Nota: <id_nota_entrada>". One transaction, joined with the caller's.
+void LancarEstoque(const QList<TItemLancamento>& itens, const QString& movimento, int usuario_mov,
+                   plat::Conexao* conexao = nullptr);
+
+// Posts the invoice (see the header). ENotaSemItens when it has no active line; any failure rolls
+// everything back and leaves the invoice in state 0.
+TResultadoLancamento LancarNota(int id_nota_entrada, int usuario_mov, plat::Conexao* conexao = nullptr);
+
+enum class TResultadoExclusao { NaoEncontrada, JaLancada, Excluida };
+// The invoice's instalments, lines, referenced documents and header, in one transaction, after the
+// header was locked and found still in state 0.
+TResultadoExclusao ExcluirNota(int id_nota_entrada, plat::Conexao* conexao = nullptr);
+
+}  // namespace nfentrada

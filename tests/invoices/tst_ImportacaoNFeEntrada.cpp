@@ -1,0 +1,483 @@
+// The supplier's NF-e XML import on files the test writes: what the datasets hold, the matching
+// against the registers, the register import, the invoice written and posted in one transaction,
+// the duplicate rule, and bad files that leave no document and write nothing.
+#include "FixtureBackoffice.h"
+#include "ImportacaoNFeEntrada.h"
+#include "frmBuscaRegistro.h"
+#include "frmControleNotaFiscalEntradaImportacao.h"
+
+#include <RespondedorTeste.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using plat::Decimal;
+
+namespace {
+
+struct TOpcoesXML {
+    int crt = 3;
+    int numero = 1234;
+    QString emissao = QStringLiteral("2026-12-09T10:00:00-03:00");
+    QString quantidade4 = QStringLiteral("3.0000");
+};
+
+// A supplier's NF-e of layout 4.00: four lines numbered 5, 7, 9 and 10 by nothing (the reader numbers
+// them), an NF-e and an ECF reference, two volumes, three instalments.
+QByteArray NotaXML(const TOpcoesXML& o = {})
+{
+    const bool simples = o.crt != 3;
+    const auto icms = [&](const char* cst, const char* csosn) {
+        return simples ? QStringLiteral("<ICMS><ICMSSN102><orig>0</orig><CSOSN>%1</CSOSN></ICMSSN102></ICMS>").arg(QLatin1String(csosn))
+                       : QStringLiteral("<ICMS><ICMS00><orig>0</orig><CST>%1</CST><modBC>3</modBC><vBC>20.00</vBC>"
+                                        "<pICMS>18.00</pICMS><vICMS>3.60</vICMS></ICMS00></ICMS>")
+                             .arg(QLatin1String(cst));
+    };
+    const auto det = [&](int n, const QString& cprod, const QString& ean, const QString& xprod, const QString& ucom,
+                         const QString& qcom, const QString& vun, const QString& vprod, const QString& ipi, const char* cst,
+                         const char* csosn) {
+        return QStringLiteral(
+                   "<det nItem=\"%1\"><prod><cProd>%2</cProd><cEAN>%3</cEAN><xProd>%4</xProd><NCM>22030000</NCM><CFOP>5102</CFOP>"
+                   "<uCom>%5</uCom><qCom>%6</qCom><vUnCom>%7</vUnCom><vProd>%8</vProd><cEANTrib>%3</cEANTrib><uTrib>%5</uTrib>"
+                   "<qTrib>%6</qTrib><vUnTrib>%7</vUnTrib><indTot>1</indTot></prod><imposto>%9"
+                   "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>%8</vBC><pIPI>3.33</pIPI><vIPI>%10</vIPI></IPITrib></IPI>"
+                   "<PIS><PISAliq><CST>01</CST><vBC>%8</vBC><pPIS>1.65</pPIS><vPIS>0.33</vPIS></PISAliq></PIS>"
+                   "<COFINS><COFINSAliq><CST>01</CST><vBC>%8</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>1.52</vCOFINS></COFINSAliq>"
+                   "</COFINS></imposto><infAdProd>lote %1</infAdProd></det>")
+            .arg(n)
+            .arg(cprod, ean, xprod, ucom, qcom, vun, vprod, icms(cst, csosn), ipi);
+    };
+    const QString texto =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+            "<NFe><infNFe Id=\"NFe35261212345678000190550010000012341000012345\" versao=\"4.00\"><ide><cUF>35</cUF>"
+            "<cNF>00001234</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>55</mod><serie>1</serie><nNF>%1</nNF>"
+            "<dhEmi>%2</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis>"
+            "<cDV>5</cDV><tpAmb>1</tpAmb><finNFe>1</finNFe><indFinal>0</indFinal><indPres>0</indPres><procEmi>0</procEmi>"
+            "<verProc>1.0</verProc><NFref><refNFe>35261111222333000181550010000000011000000010</refNFe></NFref>"
+            "<NFref><refECF><mod>2D</mod><nECF>12</nECF><nCOO>345</nCOO></refECF></NFref>"
+            "<NFref><refECF><mod>2D</mod><nECF>13</nECF></refECF></NFref></ide>"
+            "<emit><CNPJ>12345678000190</CNPJ><xNome>ATACADO BOM PRECO LTDA</xNome><xFant>BOM PRECO</xFant><enderEmit>"
+            "<xLgr>AVENIDA PAULISTA</xLgr><nro>1000</nro><xCpl>SALA 5</xCpl><xBairro>BELA VISTA</xBairro><cMun>3550308</cMun>"
+            "<xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01310100</CEP><cPais>1058</cPais><xPais>BRASIL</xPais><fone>1133334444</fone>"
+            "</enderEmit><IE>111222333444</IE><CRT>%3</CRT></emit><dest><CNPJ>99888777000166</CNPJ><xNome>RESTAURANTE</xNome>"
+            "<indIEDest>1</indIEDest><IE>123</IE></dest>")
+            .arg(o.numero)
+            .arg(o.emissao)
+            .arg(o.crt) +
+        det(5, QStringLiteral("A-1"), QStringLiteral("78912345"), QStringLiteral("CERVEJA LATA"), QStringLiteral("UN"),
+            QStringLiteral("2.0000"), QStringLiteral("5.0000000000"), QStringLiteral("10.00"), QStringLiteral("0.00"), "00", "102") +
+        det(7, QStringLiteral("B-2"), QStringLiteral("7891234567895"), QStringLiteral("FARINHA 1KG"), QStringLiteral("KG"),
+            QStringLiteral("10.0000"), QStringLiteral("2.5000000000"), QStringLiteral("25.00"), QStringLiteral("0.00"), "20", "500") +
+        det(9, QStringLiteral("F-77"), QStringLiteral("1234567"), QStringLiteral("REFRIGERANTE"), QStringLiteral("UN"),
+            QStringLiteral("1.0000"), QStringLiteral("3.1000000000"), QStringLiteral("3.10"), QStringLiteral("0.00"), "99", "") +
+        det(10, QStringLiteral("NOVO-9"), QStringLiteral("12345678901234"), QStringLiteral("GUARDANAPO PACOTE"), QStringLiteral("cx"),
+            o.quantidade4, QStringLiteral("10.0000000000"), QStringLiteral("30.00"), QStringLiteral("1.00"), "60", "900") +
+        QStringLiteral(
+            "<total><ICMSTot><vBC>45.00</vBC><vICMS>8.10</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP><vBCST>0.00</vBCST>"
+            "<vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>68.10</vProd><vFrete>0.00</vFrete>"
+            "<vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>1.00</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>1.32</vPIS>"
+            "<vCOFINS>6.08</vCOFINS><vOutro>0.00</vOutro><vNF>69.10</vNF></ICMSTot></total>"
+            "<transp><modFrete>1</modFrete><transporta><CNPJ>44555666000199</CNPJ><xNome>TRANSPORTES RAPIDO SA</xNome>"
+            "<IE>555</IE><xEnder>RUA B, 20</xEnder><xMun>Sao Paulo</xMun><UF>sp</UF></transporta>"
+            "<vol><qVol>2</qVol><esp>CAIXA</esp><marca>BP</marca><nVol>1-2</nVol><pesoL>10.500</pesoL><pesoB>11.000</pesoB></vol>"
+            "<vol><qVol>9</qVol><esp>FARDO</esp></vol></transp>"
+            "<cobr><fat><nFat>FAT-1234</nFat><vOrig>69.10</vOrig><vLiq>69.10</vLiq></fat>"
+            "<dup><nDup>001</nDup><dVenc>2027-01-08</dVenc><vDup>23.04</vDup></dup>"
+            "<dup><nDup>002</nDup><dVenc>2027-02-08</dVenc><vDup>23.03</vDup></dup>"
+            "<dup><nDup>003</nDup><dVenc>2027-03-08</dVenc><vDup>23.03</vDup></dup></cobr>"
+            "<pag><detPag><tPag>15</tPag><vPag>69.10</vPag></detPag></pag>"
+            "<infAdic><infCpl>PEDIDO 77</infCpl></infAdic></infNFe></NFe></nfeProc>");
+    return texto.toUtf8();
+}
+
+}  // namespace
+
+class ImportacaoNFeEntrada : public TesteBackoffice {
+protected:
+    void SetUp() override
+    {
+        TesteBackoffice::SetUp();
+        inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("C1"));
+        banco->executar(QStringLiteral(
+            "update usuarios set b_acesso_nfe = true where usu_001 = 1;"
+            "insert into fornecedor (id_empresa, id_fornecedor, razao_social, nome_fantasia, cnpj, id_situacao) values "
+            "(1, 3, 'ATACADO BOM PRECO LTDA', 'BOM PRECO', '12345678000190', 4),"
+            "(2, 1, 'OUTRA EMPRESA', 'OUTRA', '44555666000199', 4);"
+            "insert into conta (id_empresa, id_conta, descricao, b_pagar, id_situacao) values (1, 9, 'MERCADORIAS', true, 4);"
+            "update empresas set id_conta_padrao_cpagar_nfe = 9 where emp_001 = 1;"
+            "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'GERAL');"
+            "insert into categoria (emp_001, cat_001, cat_002, sit_001) values (1, 4, 'BEBIDAS', 4), (1, 2, 'INATIVA', 3);"
+            "insert into unidades (emp_001, uni_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN'), (1, 2, 'QUILO', 'KG');"
+            "insert into materiais (emp_001, mat_001, mat_003, mat_004, mat_008, mat_012, mat_018, id_setor, uni_001, sit_001) "
+            "values (1, 1, 'CERVEJA', '78912345', 8.50, 4.00, 70, 1, 1, 4), (1, 2, 'REFRI', 'REF2', 6.00, 3.00, 50, 1, 1, 4),"
+            "(1, 3, 'PAO', '1234567', 1.00, 0.50, 0, 1, 1, 4);"
+            "insert into materiais_fornecedor (id_material, id_empresa, id_fornecedor, codigo_fornecedor) values (2, 1, 3, 'F-77');"
+            "insert into composicao (id_empresa, id_composicao, descricao, valor_custo, id_unidade, id_setor, id_situacao, "
+            "codigo_ref) values (1, 5, 'FARINHA', 3.20, 2, 1, 4, '7891234567895');"));
+        ASSERT_TRUE(m_pasta.isValid());
+    }
+
+    QString arquivo(const QByteArray& conteudo, const QString& nome = QStringLiteral("nota.xml"))
+    {
+        const QString caminho = m_pasta.filePath(nome);
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(conteudo);
+        return caminho;
+    }
+
+    int contar(const char* tabela) { return valor(QStringLiteral("select count(*) from %1").arg(QLatin1String(tabela))).toInt(); }
+
+    QTemporaryDir m_pasta;
+};
+
+TEST_F(ImportacaoNFeEntrada, LeituraECorrespondencia)
+{
+    nfentrada::TImportacaoNFeEntrada imp(1);
+    imp.CarregarArquivo(arquivo(NotaXML()));
+    ASSERT_TRUE(imp.carregada);
+    imp.VerificaFornecedorTransportador();
+    imp.VerificaProdutos(false);
+    const auto& n = imp.cdsNotaEntrada;
+    EXPECT_EQ(n.numero, 1234);
+    EXPECT_EQ(n.serie, 1);
+    EXPECT_EQ(n.chave_autorizacao, QStringLiteral("35261212345678000190550010000012341000012345"));
+    EXPECT_EQ(n.natureza_operacao, QStringLiteral("VENDA DE MERCADORIA"));
+    EXPECT_EQ(n.data_emissao.date(), QDate(2026, 12, 9));
+    EXPECT_EQ(n.valor_total, Decimal::deTexto(u"69.10"));
+    EXPECT_EQ(n.valor_produtos, Decimal::deTexto(u"68.10"));
+    EXPECT_EQ(n.valor_ipi, Decimal::deTexto(u"1.00"));
+    EXPECT_EQ(n.fornecedor_cnpj, QStringLiteral("12345678000190"));
+    EXPECT_EQ(n.fornecedor_cep, QStringLiteral("01310100"));
+    EXPECT_EQ(n.fornecedor_cod_ibge, 3550308);
+    EXPECT_EQ(n.cnpj_destinatario, QStringLiteral("99888777000166"));
+    EXPECT_EQ(n.cfop, QStringLiteral("5102"));
+    EXPECT_EQ(n.info_complementar, QStringLiteral("PEDIDO 77"));
+    EXPECT_EQ(n.transportador_cnpj, QStringLiteral("44555666000199"));
+    EXPECT_EQ(n.transportador_razao, QStringLiteral("TRANSPORTES RAPIDO SA"));
+    EXPECT_EQ(n.transp_modalidade, 1);
+    // The first volume only.
+    EXPECT_EQ(n.transp_quantidade_volumes, 2);
+    EXPECT_EQ(n.transp_especie, QStringLiteral("CAIXA"));
+    EXPECT_EQ(n.transp_numero_volumes, QStringLiteral("1-2"));
+    EXPECT_EQ(n.transp_peso_bruto, Decimal::deTexto(u"11.000"));
+    EXPECT_EQ(n.numero_fatura, QStringLiteral("FAT-1234"));
+    // The other company's carrier is not this company's.
+    EXPECT_EQ(n.id_fornecedor_interno, 3);
+    EXPECT_FALSE(n.id_transportador_interno.has_value());
+    // CNPJs compare by their digits (the register's column holds 14 characters, so the punctuated
+    // form can only come from the other side).
+    imp.cdsNotaEntrada.fornecedor_cnpj = QStringLiteral("12.345.678/0001-90");
+    imp.VerificaFornecedorTransportador();
+    EXPECT_EQ(imp.cdsNotaEntrada.id_fornecedor_interno, 3);
+
+    ASSERT_EQ(imp.cdsNotaEntradaItem.size(), 4);
+    const auto& l = imp.cdsNotaEntradaItem;
+    EXPECT_EQ(l[0].item, 1);
+    EXPECT_EQ(l[3].item, 4);
+    EXPECT_EQ((QList<int>{l[0].cst_icms, l[1].cst_icms, l[2].cst_icms, l[3].cst_icms}), (QList<int>{0, 20, 0, 60}));
+    EXPECT_EQ(l[0].csosn, 0);
+    EXPECT_EQ(l[0].cst_pis, 1);
+    EXPECT_EQ(l[0].valor_unitario, Decimal::deTexto(u"5"));
+    EXPECT_EQ(l[0].valor_total, Decimal::deTexto(u"10.00"));
+    EXPECT_EQ(l[3].valor_ipi, Decimal::deTexto(u"1.00"));
+    EXPECT_EQ(l[0].complemento_descricao, QStringLiteral("lote 5"));
+    // EAN of 8 matched with the product's margin; 13 as a product not (it is a raw material's code);
+    // 7 not used, the supplier code links product 2; 14 not.
+    EXPECT_EQ(l[0].cod_ref_interno, QStringLiteral("78912345"));
+    EXPECT_EQ(l[0].id_produto_interno, 1);
+    EXPECT_EQ(l[0].margem, Decimal(70));
+    EXPECT_EQ(l[0].valor_venda, Decimal::deTexto(u"8.5"));
+    EXPECT_FALSE(l[1].flag_encontrado);
+    EXPECT_EQ(l[2].cod_ref_interno, QStringLiteral("REF2"));
+    EXPECT_EQ(l[2].descricao_interna, QStringLiteral("REFRI"));
+    EXPECT_FALSE(l[3].flag_encontrado);
+    // As a raw material the 13-character EAN matches the raw material's code.
+    imp.DefinirTipoItem(1, QStringLiteral("C"));
+    imp.VerificaProdutos(true);
+    EXPECT_EQ(imp.cdsNotaEntradaItem[1].id_produto_interno, 5);
+    EXPECT_EQ(imp.cdsNotaEntradaItem[1].descricao_interna, QStringLiteral("FARINHA"));
+
+    ASSERT_EQ(imp.cdsDocRef.size(), 2);
+    EXPECT_EQ(imp.cdsDocRef[0].tipo_doc, QStringLiteral("NFE"));
+    EXPECT_EQ(imp.cdsDocRef[1].tipo_doc, QStringLiteral("ECF"));
+    EXPECT_EQ(imp.cdsDocRef[1].numero_ecf, 12);
+    EXPECT_EQ(imp.cdsDocRef[1].numero_cupom_ecf, 345);
+    ASSERT_EQ(imp.cdsDuplicata.size(), 3);
+    EXPECT_EQ(imp.cdsDuplicata[2].data_vencimento, QDate(2027, 3, 8));
+
+    // Without the supplier matched, the supplier code is no link.
+    banco->executar(QStringLiteral("update fornecedor set cnpj = '00000000000000' where id_fornecedor = 3"));
+    imp.VerificaFornecedorTransportador();
+    imp.VerificaProdutos(false);
+    EXPECT_FALSE(imp.cdsNotaEntradaItem[2].flag_encontrado);
+
+    // Simples Nacional: CSOSN instead of CST, an empty one is 101.
+    nfentrada::TImportacaoNFeEntrada sn(1);
+    TOpcoesXML o;
+    o.crt = 1;
+    sn.CarregarBytes(NotaXML(o));
+    const auto& s = sn.cdsNotaEntradaItem;
+    EXPECT_EQ((QList<int>{s[0].csosn, s[1].csosn, s[2].csosn, s[3].csosn}), (QList<int>{102, 500, 101, 900}));
+    EXPECT_EQ(s[0].cst_icms, 0);
+}
+
+TEST_F(ImportacaoNFeEntrada, MargemEValorDeVenda)
+{
+    nfentrada::TImportacaoNFeEntrada imp(1);
+    imp.CarregarBytes(NotaXML());
+    QString erro;
+    EXPECT_FALSE(imp.DefinirMargem(3, Decimal(-1), &erro));
+    EXPECT_EQ(erro, QStringLiteral("Margem Inválida, deve ser maior ou igual a Zero!"));
+    EXPECT_TRUE(imp.DefinirMargem(3, Decimal(25)));
+    EXPECT_EQ(imp.cdsNotaEntradaItem[3].valor_venda, Decimal::deTexto(u"12.5"));
+    EXPECT_FALSE(imp.DefinirValorVenda(3, Decimal(9), &erro));
+    EXPECT_EQ(erro, QStringLiteral("Valor de Venda Inválido, deve ser maior ou igual a Valor Unitário!"));
+    EXPECT_TRUE(imp.DefinirValorVenda(3, Decimal(15)));
+    EXPECT_EQ(imp.cdsNotaEntradaItem[3].margem, Decimal(50));
+    imp.cdsNotaEntradaItem[2].valor_unitario = Decimal();
+    EXPECT_TRUE(imp.DefinirValorVenda(2, Decimal(4)));
+    EXPECT_EQ(imp.cdsNotaEntradaItem[2].margem, Decimal());
+    EXPECT_EQ(imp.cdsNotaEntradaItem[2].valor_venda, Decimal(4));
+    imp.AplicarMargemTodos(3);
+    EXPECT_EQ(imp.cdsNotaEntradaItem[0].valor_venda, Decimal::deTexto(u"7.5"));
+    imp.cdsNotaEntradaItem[1].margem = Decimal();
+    imp.AplicarMargemTodos(1);
+    EXPECT_EQ(imp.cdsNotaEntradaItem[0].margem, Decimal(50));
+    EXPECT_FALSE(imp.DefinirCategoria(0, 2));
+    EXPECT_TRUE(imp.DefinirCategoria(0, 4));
+}
+
+TEST_F(ImportacaoNFeEntrada, CadastrosGravacaoELancamento)
+{
+    banco->executar(QStringLiteral("update empresas set inserir_custos_impostos_importacao_nfe = true where emp_001 = 1"));
+    nfentrada::TImportacaoNFeEntrada imp(1);
+    imp.CarregarBytes(NotaXML());
+    imp.DefinirTipoItem(1, QStringLiteral("C"));
+    bool f = false, t = false, p = false;
+    EXPECT_TRUE(imp.CadastrosPendentes(f, t, p));
+    EXPECT_FALSE(f);
+    EXPECT_TRUE(t);
+    EXPECT_TRUE(p);
+    imp.ImportaFornecedorTransportador();
+    imp.VerificaFornecedorTransportador();
+    EXPECT_EQ(imp.cdsNotaEntrada.id_transportador_interno, 4);
+    EXPECT_EQ(valor(QStringLiteral("select razao_social || '|' || nome_fantasia || '|' || id_cidade || '|' || codigo_ibge || '|' || "
+                                   "endereco_uf || '|' || inscricao_estadual || '|' || observacoes || '|' || tipo_pessoa || '|' || "
+                                   "id_situacao || '|' || coalesce(endereco_cep, '-') from fornecedor where id_fornecedor = 4")),
+              QStringLiteral("TRANSPORTES RAPIDO SA|TRANSPORTES RAPIDO SA|200|3550308|sp|555|Fornecedor cadastrado através de "
+                             "importação de NFe|J|4|-"));
+    imp.ImportaProdutos();
+    EXPECT_FALSE(imp.CadastrosPendentes(f, t, p));
+    // The line of 3 × 10.00 with IPI 1.00 costs 10.33; its unit was created in capitals, its key is
+    // the code (the 14-character EAN is not used), linked to the supplier's code.
+    EXPECT_EQ(valor(QStringLiteral("select uni_001 || '|' || uni_002 || '|' || uni_003 || '|' || sit_001 from unidades "
+                                   "where uni_001 = 3")),
+              QStringLiteral("3|CX|CX|4"));
+    EXPECT_EQ(valor(QStringLiteral("select mat_001 || '|' || mat_003 || '|' || mat_004 || '|' || uni_001 || '|' || mat_008 || '|' || "
+                                   "mat_012 || '|' || cat_001 || '|' || cst_consumidor || '|' || id_fornecedor || '|' || tipo_producao "
+                                   "|| '|' || ncm from materiais where mat_001 = 4")),
+              QStringLiteral("4|GUARDANAPO PACOTE|4|3|10.33|10.33|4|60|3|T|22030000"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(id_material || ':' || codigo_fornecedor, ' ' order by id_material) "
+                                   "from materiais_fornecedor")),
+              QStringLiteral("2:F-77 4:NOVO-9"));
+    EXPECT_EQ(imp.cdsNotaEntradaItem[3].cod_ref_interno, QStringLiteral("4"));
+    EXPECT_EQ(imp.cdsNotaEntradaItem[1].id_produto_interno, 5);
+
+    EXPECT_FALSE(imp.NotaDuplicada());
+    // Another terminal inserting an invoice meanwhile does not move the returned key.
+    auto outro = banco->novaConexao(QStringLiteral("outro_terminal"));
+    plat::Consulta q(outro.get());
+    q.definirSQL(QStringLiteral("insert into nota_entrada (id_empresa, id_fornecedor, id_usuario, numero) values (2, 1, 1, 99)"));
+    nfentrada::TResultadoLancamento r{};
+    const int id = imp.GravarNota(&r);
+    q.executar();
+    EXPECT_EQ(r, nfentrada::TResultadoLancamento::Lancada);
+    EXPECT_EQ(imp.id_nota, id);
+    EXPECT_EQ(valor(QStringLiteral("select max(id_nota_entrada) from nota_entrada")).toInt(), id + 1);
+    EXPECT_EQ(valor(QStringLiteral(
+                  "select id_empresa || '|' || id_fornecedor || '|' || id_usuario || '|' || id_situacao || '|' || numero || '|' || "
+                  "data_emissao || '|' || (data_entrada = current_date) || '|' || cfop || '|' || serie || '|' || valor_total || '|' "
+                  "|| valor_ipi || '|' || chave_autorizacao || '|' || numero_fatura || '|' || id_transportador || '|' || "
+                  "transp_quantidade_volumes || '|' || transp_especie || '|' || transp_peso_bruto || '|' || transp_modalidade "
+                  "from nota_entrada where id_nota_entrada = %1")
+                        .arg(id)),
+              QStringLiteral("1|3|1|1|1234|2026-12-09|true|5102|1|69.10|1.00|35261212345678000190550010000012341000012345|FAT-1234|4|2|"
+                             "CAIXA|11.000|1"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(item || ':' || coalesce(id_material::text, '-') || ':' || "
+                                   "coalesce(id_composicao::text, '-') || ':' || valor_unitario || ':' || tipo_item || ':' || cst, "
+                                   "' ' order by item) from nota_entrada_item where id_nota_entrada = %1")
+                        .arg(id)),
+              QStringLiteral("1:1:-:5.00:M:0 2:-:5:2.50:C:20 3:2:-:3.10:M:0 4:4:-:10.33:M:60"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(item || ':' || tipo_doc || ':' || coalesce(chave_nfe, '-') || ':' || "
+                                   "coalesce(numero_ecf::text, '-') || ':' || coalesce(numero_cupom_ecf::text, '-'), ' ' order by item) "
+                                   "from nota_entrada_doc_referenciado where id_nota_entrada = %1")
+                        .arg(id)),
+              QStringLiteral("1:NFE:35261111222333000181550010000000011000000010:-:- 2:ECF:-:12:345"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(documento || ':' || valor || ':' || data_vencimento, ' ' order by parcela_nota) "
+                                   "from cpagar")),
+              QStringLiteral("1234/1:23.04:2027-01-08 1234/2:23.03:2027-02-08 1234/3:23.03:2027-03-08"));
+    EXPECT_EQ(contar("movimentoestoque"), 3);
+    EXPECT_EQ(contar("movimento_estoque_composicao"), 1);
+
+    // The duplicate rule: the same number and series in the same year is refused, in the next year accepted.
+    nfentrada::TImportacaoNFeEntrada dup(1);
+    dup.CarregarBytes(NotaXML());
+    dup.VerificaFornecedorTransportador();
+    EXPECT_TRUE(dup.NotaDuplicada());
+    TOpcoesXML o;
+    o.emissao = QStringLiteral("2027-01-02T10:00:00-03:00");
+    nfentrada::TImportacaoNFeEntrada seguinte(1);
+    seguinte.CarregarBytes(NotaXML(o));
+    seguinte.VerificaFornecedorTransportador();
+    EXPECT_FALSE(seguinte.NotaDuplicada());
+    // Checked again inside the write: a note written meanwhile stops it.
+    dup.VerificaProdutos(false);
+    EXPECT_THROW(dup.GravarNota(), nfentrada::ENotaDuplicada);
+}
+
+TEST_F(ImportacaoNFeEntrada, FalhaNaUltimaLinhaNaoDeixaNada)
+{
+    nfentrada::TImportacaoNFeEntrada imp(1);
+    imp.CarregarBytes(NotaXML());
+    imp.DefinirTipoItem(1, QStringLiteral("C"));
+    imp.VerificaFornecedorTransportador();
+    imp.VerificaProdutos(true);
+    imp.DefinirCodRefInterno(3, QStringLiteral("REF2"));
+    banco->executar(QStringLiteral(
+        "create function falha_item() returns trigger language plpgsql as $$ begin "
+        "if new.item = 4 then raise exception 'falha injetada'; end if; return new; end $$;"
+        "create trigger falha_item before insert on nota_entrada_item for each row execute function falha_item();"));
+    EXPECT_THROW(imp.GravarNota(), plat::ErroBanco);
+    for (const char* t : {"nota_entrada", "nota_entrada_item", "nota_entrada_doc_referenciado", "nota_entrada_duplicata", "cpagar",
+                          "movimentoestoque"})
+        EXPECT_EQ(contar(t), 0) << t;
+}
+
+TEST_F(ImportacaoNFeEntrada, ArquivosRuinsNaoDeixamNota)
+{
+    const QByteArray boa = NotaXML();
+    TOpcoesXML zero;
+    zero.quantidade4 = QStringLiteral("0.0000");
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+        bool custos;
+        const char* detalhe;
+    } casos[] = {
+        {"não é XML", QByteArrayLiteral("isto não é um XML"), false, nullptr},
+        {"truncado", boa.left(boa.size() / 2), false, nullptr},
+        {"vazio", QByteArray(), false, "O arquivo está vazio."},
+        {"entidade externa",
+         QByteArrayLiteral("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>") + boa.mid(38), false,
+         "O arquivo traz uma declaração de tipo de documento (DOCTYPE), que não é aceita."},
+        {"não é NF-e", QByteArrayLiteral("<?xml version=\"1.0\"?><CFe><infCFe Id=\"CFe1\"></infCFe></CFe>"), false, nullptr},
+        {"quantidade zero", NotaXML(zero), true, "O item 4 da nota tem quantidade zero!"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco->executar(QStringLiteral("update empresas set inserir_custos_impostos_importacao_nfe = %1 where emp_001 = 1")
+                            .arg(c.custos ? QStringLiteral("true") : QStringLiteral("false")));
+        TfrmControleNotaFiscalEntradaImportacao f(nullptr, 1);
+        f.CarregarArquivo(arquivo(boa));
+        ASSERT_TRUE(f.importacao.carregada);
+        {
+            testsupport::RespondedorTeste r;
+            r.esperar();
+            f.CarregarArquivo(arquivo(c.conteudo, QStringLiteral("ruim.xml")));
+            ASSERT_EQ(r.mensagens().size(), 1);
+            const QString texto = r.mensagens().at(0).texto;
+            EXPECT_TRUE(texto.startsWith(QStringLiteral("Não foi possível carregar este arquivo, certifique-se de que o XML é de uma "
+                                                        "nota válida!\r\nDetalhes do erro: \r\n")))
+                << texto.toStdString();
+            if (c.detalhe) {
+                EXPECT_TRUE(texto.endsWith(QString::fromUtf8(c.detalhe))) << texto.toStdString();
+            }
+        }
+        EXPECT_FALSE(f.importacao.carregada);
+        EXPECT_TRUE(f.importacao.cdsNotaEntradaItem.isEmpty());
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        f.btImportarNFeClick();
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Nenhuma nota selecionada para importar!")});
+    }
+    EXPECT_EQ(contar("nota_entrada"), 0);
+    // Over 10 MiB is not read.
+    nfentrada::TImportacaoNFeEntrada imp(1);
+    EXPECT_THROW(imp.CarregarArquivo(arquivo(boa + QByteArray(11 * 1024 * 1024, ' '), QStringLiteral("grande.xml"))), plat::Erro);
+    EXPECT_FALSE(imp.carregada);
+}
+
+TEST_F(ImportacaoNFeEntrada, BuscasDaLinha)
+{
+    TfrmControleNotaFiscalEntradaImportacao f(nullptr, 1);
+    f.CarregarArquivo(arquivo(NotaXML()));
+    QStringList vistos;
+    QVariant escolha;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&](QDialog* d) {
+        auto* b = static_cast<TfrmBuscaRegistro*>(d);
+        QStringList primeiros;
+        for (int i = 0; i < b->dsBusca->linhas(); ++i)
+            primeiros << plat::VariantTexto(b->dsBusca->valor(i, 0)).trimmed();
+        vistos << b->caption_campos.join(QLatin1Char(',')) + QStringLiteral(": ") + primeiros.join(QLatin1Char(','));
+        b->valor_retorno = escolha;
+        b->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    // A product line lists products; a raw-material line the raw materials.
+    f.grdItens->setCurrentCell(3, 1);
+    escolha = QStringLiteral("REF2");
+    f.btBuscaProdutoClick();
+    EXPECT_EQ(f.importacao.cdsNotaEntradaItem[3].id_produto_interno, 2);
+    f.importacao.DefinirTipoItem(3, QStringLiteral("C"));
+    escolha = QStringLiteral("7891234567895");
+    f.btBuscaProdutoClick();
+    EXPECT_EQ(f.importacao.cdsNotaEntradaItem[3].id_produto_interno, 5);
+    escolha = 4;
+    f.btBuscaCategoriaClick();
+    EXPECT_EQ(f.importacao.cdsNotaEntradaItem[3].id_categoria, 4);
+    ASSERT_EQ(vistos.size(), 3);
+    EXPECT_TRUE(vistos[0].startsWith(QStringLiteral("Código,Produto,Categoria,Unidade,Preço: "))) << vistos[0].toStdString();
+    EXPECT_TRUE(vistos[0].contains(QStringLiteral("REF2")));
+    EXPECT_EQ(vistos[1], QStringLiteral("Código,Descrição: 7891234567895"));
+    EXPECT_EQ(vistos[2], QStringLiteral("Código,Descrição,Situação: 4"));
+}
+
+TEST_F(ImportacaoNFeEntrada, TelaImportaELanca)
+{
+    TfrmControleNotaFiscalEntradaImportacao f(nullptr, 1);
+    f.CarregarArquivo(arquivo(NotaXML()));
+    {
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        f.btImportarNFeClick();
+        ASSERT_EQ(r.mensagens().size(), 1);
+        EXPECT_EQ(r.mensagens().at(0).texto,
+                  QStringLiteral("Impossível fazer a importação!\r\nTransportador não encontrado no cadastro!\r\nProduto(s) não "
+                                 "encontrado(s) no cadastro! Faça a importação dos cadastros ou selecione os registros "
+                                 "correspondentes para cada item!\r\n"));
+    }
+    {
+        testsupport::RespondedorTeste r;
+        r.responderProxima(true);
+        f.btVerificarImportarCadastrosClick();
+    }
+    {
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        f.btVerificarImportarCadastrosClick();
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Todos os dados de fornecedor e produtos já encontram-se no banco de dados!")});
+    }
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    r.esperar();
+    r.responderProxima(false);
+    f.btImportarNFeClick();
+    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Confirma a importação desta nota?"), QStringLiteral("Nota importada com sucesso!"),
+                                       QStringLiteral("Essa entrada gerou cobrança?")}));
+    EXPECT_EQ(f.Tag, 1);
+    EXPECT_EQ(valor(QStringLiteral("select id_situacao from nota_entrada")), QStringLiteral("1"));
+    EXPECT_EQ(contar("cpagar"), 3);
+}
