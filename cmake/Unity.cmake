@@ -13,16 +13,7 @@
 # KESTRUNOVA_UNITY OFF), a target set_target_properties(t PROPERTIES KESTRUNOVA_UNITY OFF); the whole
 # build is configured with -DKESTRUNOVA_UNITY=OFF.
 
-# The targets defined in DIR and every folder below it.
-function(_kestrunova_unity_targets dir out)
-  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _kestrunova_unity_targets(${sub} more)
-    list(APPEND found ${more})
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Alvos.cmake)
 
 function(kestrunova_unity_all)
   find_package(Python3 COMPONENTS Interpreter QUIET)
@@ -30,7 +21,7 @@ function(kestrunova_unity_all)
     message(STATUS "Combined sources off: python3 not found")
     return()
   endif()
-  _kestrunova_unity_targets(${PROJECT_SOURCE_DIR} targets)
+  kestrunova_targets_below(${PROJECT_SOURCE_DIR} targets)
   set(manifest "")
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
