@@ -8,6 +8,7 @@
 
 #include <Abortar.h>
 #include <Mensagens.h>
+#include <PontoPausa.h>
 #include <Sql.h>
 #include "TiposTrava.h"
 
@@ -394,6 +395,7 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
                          p);
             }
         }
+        plat::PontoPausa("cancelamento");
         transacao.confirmar();
     }
 

@@ -16,6 +16,7 @@
 
 #include <Abortar.h>
 #include <Mensagens.h>
+#include <PontoPausa.h>
 #include <Relogio.h>
 
 #include <QCheckBox>
@@ -454,6 +455,7 @@ bool TfrmControleMesaFechamento::GravaFechamento(int linha_troco)
                                    "and idpagamentosefaz = any(string_to_array(:ids, ','))"),
                  {{QStringLiteral("venda"), v.id_venda}, {QStringLiteral("emp"), emp},
                   {QStringLiteral("ids"), anunciados.join(QLatin1Char(','))}});
+    plat::PontoPausa("fechamento.gravacao");
     t.confirmar();
     return true;
 }
@@ -619,6 +621,7 @@ void TfrmControleMesaFechamento::ConcluiFechamento(const QString& rota)
                 executar(c, QStringLiteral("update orcamento set id_situacao=1 where id_orcamento = :id_orcamento and "
                                         "id_empresa = :id_empresa"),
                          {{QStringLiteral("id_orcamento"), v.id_orcamento}, {QStringLiteral("id_empresa"), emp}});
+            plat::PontoPausa("fechamento.conclusao");
             t.confirmar();
             break;
         } catch (const plat::ErroBanco& e) {

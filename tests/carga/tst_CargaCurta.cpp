@@ -1,5 +1,6 @@
 // The short load run: four terminal processes on one database for 20 seconds, killed and cut off at
-// random, must leave every invariant at zero violations; the same seed without faults draws and
+// random and at the pause points inside their transactions, every session ended at once midway (a
+// server restart as the terminals see it), must leave every invariant at zero violations; the same seed without faults draws and
 // ends the same operations; the log check catches what a terminal saw and the database lost.
 #include "MotorCarga.h"
 #include "OperacoesCarga.h"
@@ -55,6 +56,7 @@ protected:
         c.terminais = 4;
         c.segundos = 20;
         c.falhas = true;
+        c.reiniciosBanco = 1;
         const TResultadoCarga r = rodar(c);
         EXPECT_FALSE(r.violado()) << "semente " << semente << "\n" << r.relatorio().toStdString();
         if (r.violado()) {
@@ -74,6 +76,8 @@ protected:
         EXPECT_GT(fechamentos, 0);
         EXPECT_GT(itens, 0);
         EXPECT_GT(r.mortes + r.conexoesEncerradas, 0);
+        EXPECT_GT(r.miradas, 0);
+        EXPECT_EQ(r.reiniciosBanco, 1);
         EXPECT_GT(r.trabalhosImpressos, 0);
     }
 

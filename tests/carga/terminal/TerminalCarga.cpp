@@ -6,7 +6,13 @@
 // connection died under it, so the commit may or may not have happened).
 //
 // Started by the load driver; started again on the same folder after it was killed.
+//
+// Aimed faults: the driver arms a pause point (SIGUSR2 queued with the point's number, 0 for the next
+// one of any name); when the program reaches it inside its transaction, the terminal writes a "P" line
+// with the point's name and waits for SIGUSR1 (at most a few seconds). The driver kills it there, or
+// ends its backend and lets it go on into the dead connection.
 #include "AberturaVenda.h"
+#include "JuntarTransferir.h"
 #include "ArquivoServidor.h"
 #include "CaixaOperacoes.h"
 #include "ConfigArquivo.h"
@@ -28,6 +34,7 @@
 #include <Mensagens.h>
 #include <Modal.h>
 #include <PastaPrograma.h>
+#include <PontoPausa.h>
 #include <Sql.h>
 #include <VOZaPosPrinter.h>
 
@@ -41,6 +48,8 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -159,6 +168,28 @@ struct TRotaNaoFiscal : fechamento::IRotaFiscal {
     std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return nullptr; }
 };
 
+// The pause points the driver can aim at, by number from 1 (the numbers the driver queues).
+const char* const kPontos[] = {"fechamento.gravacao", "fechamento.conclusao", "cancelamento", "juncao",
+                               "transferencia", "despacho.marcacao"};
+
+// The armed point's number (0: the next point reached), -1 when none is armed.
+volatile sig_atomic_t g_alvo = -1;
+
+void armar(int, siginfo_t* info, void*)
+{
+    g_alvo = info->si_code == SI_QUEUE ? info->si_value.sival_int : 0;
+}
+
+// The terminal that logs a pause (one per process).
+class TTerminal;
+TTerminal* g_terminal = nullptr;
+void pausar(const char* ponto);
+
+// A database error that is not a lost connection: a fault of the program, which ends the run.
+struct EErroBanco {
+    QString texto;
+};
+
 // The connection died under an operation: its outcome is unknown and the terminal ends, to be
 // started again as a cashier restarts the program.
 struct EConexaoPerdida {};
@@ -214,8 +245,9 @@ private:
 
     // One operation of the mix: draws what to do, does it and logs it.
     void passo();
+    // `chave`, when known before the operation starts, is logged with its start.
     template <typename F>
-    bool operacao(const QString& tipo, const QString& assinatura, F&& corpo);
+    bool operacao(const QString& tipo, const QString& assinatura, F&& corpo, const QString& chave = QString());
     // A sale whose operations keep failing is left as it stands (the map would show it so).
     void resultadoVenda(int id, bool ok);
 
@@ -232,11 +264,39 @@ private:
     TItemSorteado sortearItem();
     void lancarItem(TVendaLocal& v, const TItemSorteado& s, const QString& obs);
     void fechar(TVendaLocal& v, const QList<std::pair<int, Decimal>>& pagamentos, bool aPrazo);
+    // Two of its open tables (or tabs) joined into the older one, or one line moved between them.
+    void juntarOuTransferir(bool juntar);
+    int itensVivos(int venda);
+    int contarItens(int venda);
 
     QString tag() const { return QStringLiteral("K%1.%2.%3").arg(m_a.indice).arg(m_a.geracao).arg(m_seq); }
 
+public:
+    // The pause: logged as a "P" line of the operation in flight, then held until the driver lets
+    // it go (or kills it).
+    void pausa(const char* ponto)
+    {
+        // A release left over from a pause the driver came to late is not this pause's.
+        {
+            sigset_t u;
+            sigemptyset(&u);
+            sigaddset(&u, SIGUSR1);
+            timespec nada{0, 0};
+            while (sigtimedwait(&u, nullptr, &nada) == SIGUSR1) {
+            }
+        }
+        m_log.escrever(m_a.geracao, m_seq, QStringLiteral("P"), m_tipo, QString(), QString(), 0, 0, QString::fromLatin1(ponto));
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, SIGUSR1);
+        timespec espera{4, 0};
+        sigtimedwait(&s, nullptr, &espera);
+    }
+
+private:
     TArgumentos m_a;
     TLog m_log;
+    QString m_tipo;  // the kind of the operation in flight
     std::mt19937_64 m_rng;
     std::unique_ptr<TfrmMenu> m_menu;
     plat::Conexao& conexao() { return m_menu->conexao; }
@@ -268,6 +328,17 @@ bool TTerminal::conectar()
         a.senha = QString::number(QRandomGenerator::system()->generate64(), 36);
         plat::TDataSetXML d(TArquivoServidor::Campos());
         a.gravar(d, TArquivoServidor::Caminho());
+    }
+    // While the server restarts the cashier tries again: a start waits for it to answer.
+    for (int vez = 0; vez < 100; ++vez) {
+        plat::Conexao sonda(QStringLiteral("sonda"));
+        sonda.servidor = m_a.servidor;
+        sonda.porta = m_a.porta;
+        sonda.usuario = m_a.usuario;
+        sonda.banco = m_a.banco;
+        if (sonda.conectar(nullptr))
+            break;
+        QThread::msleep(200);
     }
     m_menu = std::make_unique<TfrmMenu>();
     m_menu->aoEncerrarPrograma = [] {};
@@ -424,11 +495,12 @@ void TTerminal::resultadoVenda(int id, bool ok)
 }
 
 template <typename F>
-bool TTerminal::operacao(const QString& tipo, const QString& assinatura, F&& corpo)
+bool TTerminal::operacao(const QString& tipo, const QString& assinatura, F&& corpo, const QString& chaveInicial)
 {
     ++m_seq;
-    QString chave;
-    m_log.escrever(m_a.geracao, m_seq, QStringLiteral("I"), tipo, QString(), assinatura, 0, 0, tag());
+    m_tipo = tipo;
+    QString chave = chaveInicial;
+    m_log.escrever(m_a.geracao, m_seq, QStringLiteral("I"), tipo, chave, assinatura, 0, 0, tag());
     QElapsedTimer relogio;
     relogio.start();
     int tentativas = 0;
@@ -448,18 +520,20 @@ bool TTerminal::operacao(const QString& tipo, const QString& assinatura, F&& cor
                            tentativas, QStringLiteral("abortada: ") + m_respondedor.textos.join(QStringLiteral(" | ")));
             return false;
         } catch (const plat::ErroBanco& e) {
-            if (conexao().emTransacao() || !conexaoViva(conexao())) {
+            if (!conexaoViva(conexao())) {
                 m_log.escrever(m_a.geracao, m_seq, QStringLiteral("INCERTO"), tipo, chave, assinatura,
                                relogio.nsecsElapsed() / 1000, tentativas, e.mensagem());
                 throw EConexaoPerdida{};
             }
-            if (repetivel(e.codigo()) && tentativas < 5) {
+            if (repetivel(e.codigo()) && tentativas < 5 && !conexao().emTransacao()) {
                 ++tentativas;
                 continue;
             }
+            // Anything else the server refused is the program's fault, not the load's.
+            const QString texto = e.codigo() + QStringLiteral(" ") + e.mensagem();
             m_log.escrever(m_a.geracao, m_seq, QStringLiteral("ERRO"), tipo, chave, assinatura, relogio.nsecsElapsed() / 1000,
-                           tentativas, e.codigo() + QStringLiteral(" ") + e.mensagem());
-            return false;
+                           tentativas, QStringLiteral("erro de banco: ") + texto);
+            throw EErroBanco{QStringLiteral("operação %1 %2: %3").arg(m_seq).arg(tipo, texto)};
         } catch (const std::exception& e) {
             if (!conexaoViva(conexao())) {
                 m_log.escrever(m_a.geracao, m_seq, QStringLiteral("INCERTO"), tipo, chave, assinatura,
@@ -592,6 +666,107 @@ void TTerminal::fechar(TVendaLocal& v, const QList<std::pair<int, Decimal>>& pag
         throw EFalhou{QStringLiteral("não fechou")};
 }
 
+int TTerminal::contarItens(int venda)
+{
+    plat::Consulta q(&conexao());
+    q.definirSQL(QStringLiteral("select count(*) from vendaitem where emp_001 = 1 and ven_001 = :v"));
+    q.parametro(QStringLiteral("v"), venda);
+    q.abrir();
+    return q.valor(0).toInt();
+}
+
+int TTerminal::itensVivos(int venda)
+{
+    plat::Consulta q(&conexao());
+    q.definirSQL(QStringLiteral("select count(*) from vendaitem where emp_001 = 1 and ven_001 = :v and sit_001 = 4"));
+    q.parametro(QStringLiteral("v"), venda);
+    q.abrir();
+    return q.valor(0).toInt();
+}
+
+void TTerminal::juntarOuTransferir(bool juntar)
+{
+    // Open ones only (the screens list those): a pre-closed table is neither joined nor given lines.
+    QList<int> candidatas;
+    for (int i = 0; i < m_vendas.size(); ++i) {
+        const TVendaLocal& v = m_vendas.at(i);
+        if (!v.prefechada && v.tipo != QLatin1String("B"))
+            candidatas << i;
+    }
+    int a = -1, b = -1;
+    for (int i = 0; i < candidatas.size() && a < 0; ++i)
+        for (int j = i + 1; j < candidatas.size(); ++j)
+            if (m_vendas.at(candidatas.at(i)).tipo == m_vendas.at(candidatas.at(j)).tipo
+                && m_vendas.at(candidatas.at(i)).id != m_vendas.at(candidatas.at(j)).id) {
+                a = candidatas.at(i);
+                b = candidatas.at(j);
+                break;
+            }
+    if (a < 0)
+        return;
+    TVendaLocal& principal = m_vendas[a];
+    TVendaLocal& outra = m_vendas[b];
+    const int idPrincipal = principal.id;
+    const int idOutra = outra.id;
+    const QString tipo = principal.tipo;
+    // A table join drops the cancelled lines of the sale it empties (a table reopened by a
+    // cancellation holds only those): such a sale is left out, or its lines would be gone.
+    if (juntar && itensVivos(idOutra) != contarItens(idOutra))
+        return;
+    if (juntar) {
+        const QString assinatura = QStringLiteral("juncao %1 v#%2<v#%3").arg(tipo).arg(principal.ordinal).arg(outra.ordinal);
+        const bool ok = operacao(QStringLiteral("juncao"), assinatura, [&](QString&) {
+            const TResultadoMesa r = tipo == QLatin1String("M")
+                                         ? JuntarVendas(conexao(), 1, idPrincipal, tipo, {idOutra}, m_a.nome)
+                                         : JuntarComandas(conexao(), 1, idPrincipal, {idOutra}, m_a.nome);
+            if (r == TResultadoMesa::ItensEmImpressao)
+                throw EFalhou{MensagemItensEmImpressao()};
+            if (r != TResultadoMesa::Feito)
+                throw EFalhou{MensagemVendaAlterada()};
+        }, QStringLiteral("%1<%2").arg(idPrincipal).arg(idOutra));
+        resultadoVenda(idPrincipal, ok);
+        if (ok) {
+            principal.enviada = principal.enviada && outra.enviada;
+            principal.itens = itensVivos(idPrincipal);
+            principal.alvo = std::max(principal.alvo, principal.itens);
+            m_vendas.removeAt(b);
+        }
+        return;
+    }
+    // One line of the newer sale, drawn among its live ones, to the older.
+    QList<int> linhas;
+    QStringList marcas;
+    {
+        plat::Consulta q(&conexao());
+        q.definirSQL(QStringLiteral("select ite_001, coalesce(ite_006, '') from vendaitem where emp_001 = 1 and ven_001 = :v "
+                                    "and sit_001 = 4 order by ite_001"));
+        q.parametro(QStringLiteral("v"), idOutra);
+        q.abrir();
+        for (q.primeiro(); !q.fim(); q.proximo()) {
+            linhas << q.valor(0).toInt();
+            marcas << q.valor(1).toString();
+        }
+    }
+    if (linhas.size() < 2)
+        return;
+    const int n = sorteio(int(linhas.size()));
+    const QString assinatura = QStringLiteral("transferencia %1 v#%2>v#%3 linha %4").arg(tipo).arg(outra.ordinal).arg(principal.ordinal).arg(n);
+    const bool ok = operacao(QStringLiteral("transferencia"), assinatura, [&](QString&) {
+        Decimal antecipado;
+        const TResultadoMesa r = TransferirItens(conexao(), 1, idOutra, idPrincipal, {linhas.at(n)}, m_a.nome, antecipado);
+        if (r == TResultadoMesa::ItensEmImpressao)
+            throw EFalhou{MensagemItensEmImpressao()};
+        if (r != TResultadoMesa::Feito)
+            throw EFalhou{MensagemVendaAlterada()};
+    }, QStringLiteral("%1>%2:%3").arg(idOutra).arg(idPrincipal).arg(marcas.at(n)));
+    resultadoVenda(idOutra, ok);
+    if (ok) {
+        principal.enviada = principal.enviada && outra.enviada;
+        principal.itens = itensVivos(idPrincipal);
+        outra.itens = itensVivos(idOutra);
+    }
+}
+
 void TTerminal::passo()
 {
     // The sales still on the road; a sale that got all its items is sent, pre-closed and closed.
@@ -606,6 +781,10 @@ void TTerminal::passo()
         abrirCaixa();  // a shift change that closed the register and could not open the next
     const int abertas = int(m_vendas.size());
     const int r = sorteio(100);
+    if (abertas >= 2 && r >= 90 && r < 96) {
+        juntarOuTransferir(r < 93);
+        return;
+    }
     if (abertas < 3 && (abertas == 0 || r < 25)) {
         const int t = sorteio(10);
         const QString tipo = t < 5 ? QStringLiteral("M") : t < 8 ? QStringLiteral("C") : QStringLiteral("B");
@@ -639,7 +818,7 @@ void TTerminal::passo()
                                    {}, false, {id});
             if (!InativarVenda(id, m_a.usuarioId, QStringLiteral("carga: cliente desistiu"), true, true, true, tipo, &conexao()))
                 throw EFalhou{QStringLiteral("não cancelou")};
-        });
+        }, QString::number(id));
         // A cancelled table opens again with a new sale that took its lines: the waiter goes on with it.
         if (tipo == QLatin1String("M") && mesa > 0) {
             plat::Consulta q(&conexao());
@@ -649,7 +828,10 @@ void TTerminal::passo()
                 "and v.sit_001 in (8, 21) order by v.ven_001 desc limit 1"));
             q.parametro(QStringLiteral("mesa"), mesa);
             q.abrir();
-            if (!q.vazia()) {
+            bool conhecida = false;
+            for (const TVendaLocal& w : std::as_const(m_vendas))
+                conhecida = conhecida || (!q.vazia() && w.id == q.inteiro(QStringLiteral("ven_001")));
+            if (!q.vazia() && !conhecida) {
                 TVendaLocal v;
                 v.id = q.inteiro(QStringLiteral("ven_001"));
                 v.tipo = tipo;
@@ -708,7 +890,7 @@ void TTerminal::passo()
                                     [&](QString& chave) {
                                         chave = QString::number(v.id);
                                         lancarItem(v, s, obs);
-                                    }));
+                                    }, QString::number(id)));
         return;
     }
     if (!v.enviada) {
@@ -726,7 +908,7 @@ void TTerminal::passo()
                     throw EFalhou{QStringLiteral("venda fechada")};
             }
             v.enviada = true;
-        });
+        }, QString::number(id));
         resultadoVenda(id, ok);
         if (despachar_)
             despachar();
@@ -739,7 +921,7 @@ void TTerminal::passo()
             if (!PreFecharVenda(v.id, &conexao()))
                 throw EFalhou{QStringLiteral("não pré-fechou")};
             v.prefechada = true;
-        });
+        }, QString::number(id));
         resultadoVenda(id, ok);
         return;
     }
@@ -765,7 +947,7 @@ void TTerminal::passo()
     const bool fechada = operacao(QStringLiteral("fechamento"), assinatura, [&](QString& chave) {
         chave = QString::number(id);
         fechar(v, pagamentos, aPrazo);
-    });
+    }, QString::number(id));
     resultadoVenda(id, fechada);
     if (fechada) {
         for (int i = 0; i < m_vendas.size(); ++i)
@@ -802,6 +984,9 @@ int TTerminal::executar()
         }
     } catch (const EConexaoPerdida&) {
         return 3;
+    } catch (const EErroBanco& e) {
+        std::fprintf(stderr, "%s: erro de banco com a conexão viva: %s\n", qPrintable(m_a.nome), qPrintable(e.texto));
+        return 5;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(m_a.nome), e.what());
         // Cut off while starting (outside any operation): as lost as in one.
@@ -810,15 +995,39 @@ int TTerminal::executar()
     return 0;
 }
 
+void pausar(const char* ponto)
+{
+    const int alvo = g_alvo;
+    if (alvo < 0 || !g_terminal)
+        return;
+    if (alvo > 0 && (alvo > int(std::size(kPontos)) || qstrcmp(kPontos[alvo - 1], ponto) != 0))
+        return;
+    g_alvo = -1;
+    g_terminal->pausa(ponto);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // SIGUSR1 only ever reaches the pause's wait, in every thread (so before any is started); SIGUSR2
+    // arms a point.
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &s, nullptr);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const TArgumentos a = lerArgumentos(app.arguments());
     plat::DefinirPastaPrograma(a.pasta);
     DefinirNomeComputador(a.nome);
+    struct sigaction sa {};
+    sa.sa_sigaction = armar;
+    sa.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR2, &sa, nullptr);
     TTerminal t(a);
+    g_terminal = &t;
+    plat::DefinirTratadorPontoPausa(pausar);
     return t.executar();
 }

@@ -28,6 +28,7 @@ struct TInvariante {
     QString descricao;
     qint64 verificados = 0;
     QStringList violacoes;  // one text per row that shows the fault
+    QStringList listagem;   // what was looked at, summed up (an invariant that lists states)
     bool violado() const { return !violacoes.isEmpty(); }
 };
 
@@ -40,6 +41,9 @@ public:
     // print than its quantity asks: 0 while every dispatching terminal lived, 1 once a terminal was
     // killed between printing and marking (its claim is taken back and printed again).
     void definirPedidosRecebidos(const QList<TPedidoRecebido>& pedidos, int repeticoesToleradas = 0);
+    // Per line, one more copy for each time it is named here: a fault that hit a dispatching terminal
+    // while that terminal held the line's claim (the claim is taken back and printed again).
+    void definirRepeticoesPorLinha(const QList<TPedidoRecebido>& linhas);
     // Without printers' records (a run with no kitchen) the kitchen invariants that need them are
     // left out; the claims are still checked.
     void dispensarPedidosRecebidos();
@@ -53,6 +57,7 @@ public:
 private:
     plat::Conexao& m_conexao;
     QList<TPedidoRecebido> m_pedidos;
+    QList<TPedidoRecebido> m_repeticoesPorLinha;
     int m_repeticoes = 0;
     bool m_comPedidos = false;
 };
