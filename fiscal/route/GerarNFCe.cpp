@@ -20,6 +20,7 @@
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <Relogio.h>
+#include <PontoPausa.h>
 #include <Sql.h>
 
 #include <QElapsedTimer>
@@ -646,6 +647,7 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml)
                   {QStringLiteral("enc"), enc},
                   {QStringLiteral("e"), e},
                   {QStringLiteral("item"), pagamentos[i].nPagto}});
+    plat::PontoPausa("fiscal.retorno");
     t.confirmar();
     TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
 }

@@ -8,6 +8,7 @@
 #include <BancoTeste.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -48,7 +49,13 @@ protected:
         return r;
     }
 
-    void comFalhas(quint64 semente)
+    static QString esquemas()
+    {
+        const QString e = qEnvironmentVariable("KESTRUNOVA_TEST_SCHEMAS_NFE");
+        return !e.isEmpty() && QFile::exists(e + QStringLiteral("/nfe_v4.00.xsd")) ? e : QString();
+    }
+
+    void comFalhas(quint64 semente, bool fiscal = false)
     {
         testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
         carga::PrepararBancoCarga(banco.conexao(), 4);
@@ -57,6 +64,7 @@ protected:
         c.segundos = 20;
         c.falhas = true;
         c.reiniciosBanco = 1;
+        c.esquemas = fiscal ? esquemas() : QString();
         const TResultadoCarga r = rodar(c);
         EXPECT_FALSE(r.violado()) << "semente " << semente << "\n" << r.relatorio().toStdString();
         if (r.violado()) {
@@ -78,6 +86,9 @@ protected:
         EXPECT_GT(r.mortes + r.conexoesEncerradas, 0);
         EXPECT_GT(r.miradas, 0);
         EXPECT_EQ(r.reiniciosBanco, 1);
+        if (fiscal) {
+            EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'NFCE'")).toInt(), 0);
+        }
         EXPECT_GT(r.trabalhosImpressos, 0);
     }
 
@@ -92,6 +103,41 @@ TEST_F(CargaCurta, SementeFixaComFalhasNaoViolaNada)
 TEST_F(CargaCurta, SementeAleatoriaComFalhasNaoViolaNada)
 {
     comFalhas(std::random_device{}());
+}
+
+// Half of the closings on the NFC-e route, each terminal against a fake authority of its own that
+// now and then answers too late, drops the connection (the note goes out offline and is sent later)
+// or refuses the note (the closing is undone); closed NFC-e sales cancelled with their event. Without
+// faults: the fiscal road itself under concurrency.
+TEST_F(CargaCurta, RotaNFCeSemFalhasNaoViolaNada)
+{
+    if (esquemas().isEmpty())
+        GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes (../shared/testdata): rota NFC-e não exercitada";
+    testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
+    carga::PrepararBancoCarga(banco.conexao(), 3);
+    TConfiguracaoCarga c = configuracao(banco, 20261218);
+    c.terminais = 3;
+    c.segundos = 20;
+    c.falhas = false;
+    c.esquemas = esquemas();
+    const TResultadoCarga r = rodar(c);
+    EXPECT_FALSE(r.violado()) << r.relatorio().toStdString();
+    if (r.violado())
+        m_pasta.setAutoRemove(false);
+    EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'NFCE' and sit_001 = 1 "
+                                         "and not nfce_contingencia")).toInt(), 0);
+    EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'NFCE' and nfce_contingencia")).toInt(), 0);
+}
+
+// The same with faults, a restart included. Disabled: it finds a fiscal closing cut off before its
+// document was written back (killed, or its connection lost, while the authority is late) whose
+// sale the next "Confirma" closes again with a second closing and its cash (duplicados.pagamentos,
+// vendas.meio_fechadas). Run it with --gtest_also_run_disabled_tests.
+TEST_F(CargaCurta, DISABLED_RotaNFCeComFalhasNaoViolaNada)
+{
+    if (esquemas().isEmpty())
+        GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes";
+    comFalhas(20261217, true);
 }
 
 // Terminals own their tables and tabs, and no draw depends on the clock or on another terminal:

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -49,7 +50,17 @@ const char* const kCatalogo =
     "insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) values "
     "  (1, 3, 'DINHEIRO', 1, false, 0, null, 4), (1, 8, 'DEBITO', 4, false, 0, null, 4), "
     "  (1, 9, 'A PRAZO', 5, true, 30, null, 4);"
-    "insert into clientes (emp_001, cli_001, cli_002, sit_001) values (1, 7, 'CLIENTE A PRAZO', 4);";
+    "insert into clientes (emp_001, cli_001, cli_002, sit_001) values (1, 7, 'CLIENTE A PRAZO', 4);"
+    // What the NFC-e needs of the shop and its products: a company of São Paulo, units, the fiscal
+    // columns of every product.
+    "insert into estados (est_001, est_003) values (35, 'SP');"
+    "insert into cidades (cid_001, cid_002, cid_003, est_001) values (1, 'SAO PAULO', '3550308', 35);"
+    "update empresas set emp_004 = '11222333000181', emp_005 = '111222333444', emp_013 = '1133334444', cep_002 = '01001000', "
+    "  cep_004 = 'PRACA DA SE', cep_003 = 'SE', emp_007 = '100', cid_001 = 1, crt_codigo = 1, numero_nfce = 0, serie_nfce = 1 "
+    " where emp_001 = 1;"
+    "update materiais set uni_001 = case when mat_001 = 5 then 2 else 1 end, ncm = '22021000', cfop_consumidor = '5102', "
+    "  orm_codigo = 0, cso_codigo = 102, icms = 0, pis_codigo_saida = 49, pis = 0, cof_codigo_saida = 49, cofins = 0, sit_001 = 4 "
+    " where emp_001 = 1;";
 
 double percentil(std::vector<qint64> v, double p)
 {
@@ -120,7 +131,8 @@ QString pausado(const QString& log, int geracao)
 
 // The pause points of the terminal, by the numbers it is armed with (TerminalCarga's list); the
 // last one only on a dispatching terminal.
-const int kPontos = 6;
+const int kPontos = 7;
+const int kPontoFiscal = 6;
 
 struct TProcesso {
     int indice = 0;
@@ -181,7 +193,8 @@ QStringList TMotor::argumentos(const TProcesso& p, bool apenasDespacho) const
             QStringLiteral("--impressoras"), p.despacha || apenasDespacho ? m_impressoras.join(QLatin1Char(',')) : QString(),
             QStringLiteral("--primeira-mesa"), QString::number((p.indice - 1) * 4 + 1),
             QStringLiteral("--mesas"), QStringLiteral("4"),
-            QStringLiteral("--log"), p.log};
+            QStringLiteral("--log"), p.log,
+            QStringLiteral("--esquemas"), m_cfg.esquemas};
 }
 
 pid_t TMotor::iniciar(const TProcesso& p, bool apenasDespacho)
@@ -283,8 +296,13 @@ void TMotor::falha(TProcesso& p, const QString& ponto)
 
 void TMotor::armar(TProcesso& p)
 {
-    const int n = p.despacha ? kPontos : kPontos - 1;
-    const int ponto = 1 + std::uniform_int_distribution<int>(0, n - 1)(m_rng);
+    // The fiscal write-back only where closings take a fiscal route; the dispatch's only on a
+    // dispatching terminal.
+    QList<int> pontos;
+    for (int i = 1; i <= kPontos; ++i)
+        if ((i != kPontoFiscal || !m_cfg.esquemas.isEmpty()) && (i != kPontos || p.despacha))
+            pontos << i;
+    const int ponto = pontos.at(std::uniform_int_distribution<int>(0, int(pontos.size()) - 1)(m_rng));
     union sigval v;
     v.sival_int = ponto;
     if (::sigqueue(p.pid, SIGUSR2, v) == 0) {
@@ -499,6 +517,30 @@ TResultadoCarga TMotor::executar()
             toleradas << *it;
     }
     TVerificadorCarga verificador(admin());
+    if (!m_cfg.esquemas.isEmpty()) {
+        // The documents each terminal filed: authorised ones and those issued offline.
+        QStringList chaves;
+        static const QRegularExpression nome(QStringLiteral("^(\\d{44})-nfe\\.xml$"));
+        for (const TProcesso& p : processos)
+            for (const char* pasta : {"NFCe/NFCeVenda", "NFCe/NFCeContingencia"}) {
+                QDirIterator it(QDir(p.pasta).filePath(QString::fromLatin1(pasta)), QDir::Files, QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    it.next();
+                    const QRegularExpressionMatch m = nome.match(it.fileName());
+                    if (!m.hasMatch())
+                        continue;
+                    // A note sent and never answered, or refused, is filed too: only an authorised
+                    // one (with its protocol) is a document, and every one issued offline.
+                    if (qstrcmp(pasta, "NFCe/NFCeVenda") == 0) {
+                        QFile f(it.filePath());
+                        if (!f.open(QIODevice::ReadOnly) || !f.readAll().contains("<protNFe"))
+                            continue;
+                    }
+                    chaves << m.captured(1);
+                }
+            }
+        verificador.definirDocumentosFiscais(chaves);
+    }
     verificador.definirPedidosRecebidos(pedidos, 0);
     verificador.definirRepeticoesPorLinha(toleradas);
     m_r.invariantes = verificador.Verificar();

@@ -42,6 +42,9 @@ struct TConfiguracaoCarga {
     // The restart (a fast stop and a start of the server); without one every session of the run
     // is ended at once, which is what the terminals see of a restart.
     std::function<void()> reiniciarBanco;
+    // The NF-e schemas' folder (nfe_v4.00.xsd): with it the closings take the NFC-e route too, each
+    // terminal against a fake authority of its own. Empty: no fiscal route.
+    QString esquemas;
     quint64 semente = 1;
 };
 

@@ -12,6 +12,10 @@
 // with the point's name and waits for SIGUSR1 (at most a few seconds). The driver kills it there, or
 // ends its backend and lets it go on into the dead connection.
 #include "AberturaVenda.h"
+#include "AutoridadeFalsa.h"
+#include "GerarNFCe.h"
+#include "NFCe.h"
+#include "ServidorHttpsTeste.h"
 #include "JuntarTransferir.h"
 #include "ArquivoServidor.h"
 #include "CaixaOperacoes.h"
@@ -31,6 +35,7 @@
 #include <Abortar.h>
 #include <DataSetXML.h>
 #include <Decimal.h>
+#include <ImpressaoRelatorio.h>
 #include <Mensagens.h>
 #include <Modal.h>
 #include <PastaPrograma.h>
@@ -81,6 +86,7 @@ struct TArgumentos {
     int primeiraMesa = 1;
     int mesas = 4;
     QString log;
+    QString esquemas;  // the NF-e schemas' folder: with it the closings take the NFC-e route too
 };
 
 TArgumentos lerArgumentos(const QStringList& a)
@@ -107,6 +113,7 @@ TArgumentos lerArgumentos(const QStringList& a)
         else if (k == QLatin1String("--primeira-mesa")) r.primeiraMesa = v.toInt();
         else if (k == QLatin1String("--mesas")) r.mesas = v.toInt();
         else if (k == QLatin1String("--log")) r.log = v;
+        else if (k == QLatin1String("--esquemas")) r.esquemas = v;
     }
     return r;
 }
@@ -155,22 +162,56 @@ public:
     plat::Resposta responder(const plat::Mensagem& m) override
     {
         textos << m.texto;
+        // The closing offers the NFC-e in contingency when the authority failed it: the cashier takes
+        // it when the authority was out of reach, not when it refused the note.
+        if (m.pergunta && contingencia && m.texto.contains(QStringLiteral("Emitir em contingência?")))
+            return plat::Resposta::Sim;
         return m.pergunta ? plat::Resposta::Nao : plat::Resposta::Ok;
     }
     QStringList textos;
+    bool contingencia = false;
 };
 
-// Closings without a fiscal document.
-struct TRotaNaoFiscal : fechamento::IRotaFiscal {
-    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, QStringLiteral("IMP")}; }
-    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return nullptr; }
+// The NFC-e of the closing, on the terminal's connection.
+struct TNFCeCarga : fechamento::IGerarNFCe {
+    plat::Conexao* conexao = nullptr;
+    bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) override
+    {
+        GerarNFCe g(conexao);
+        codigoRet = -1;
+        mensagem.clear();
+        const bool ok = g.Autorizar(id_venda, id_empresa, em_contingencia);
+        codigoRet = g.codigoRet;
+        mensagem = g.mensagem;
+        return ok;
+    }
+};
+
+// The route the cashier picks for the closing at hand: the non-fiscal receipt or the NFC-e.
+struct TRotaCarga : fechamento::IRotaFiscal {
+    QString rota = QStringLiteral("IMP");
+    plat::Conexao* conexao = nullptr;
+    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, rota}; }
+    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override
+    {
+        auto g = std::make_unique<TNFCeCarga>();
+        g->conexao = conexao;
+        return g;
+    }
     std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override { return nullptr; }
     std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return nullptr; }
 };
 
+// Receipts and fiscal printouts go nowhere: the kitchen's printers are the ones the load checks.
+struct TImpressaoNula : plat::IImpressaoRelatorio {
+    void imprimir(const plat::TRelatorio&, const QString&, int) override {}
+    bool visualizar(const plat::TRelatorio&, const QString&, int) override { return false; }
+};
+
 // The pause points the driver can aim at, by number from 1 (the numbers the driver queues).
+// The dispatch's is the last: only a dispatching terminal reaches it.
 const char* const kPontos[] = {"fechamento.gravacao", "fechamento.conclusao", "cancelamento", "juncao",
-                               "transferencia", "despacho.marcacao"};
+                               "transferencia", "fiscal.retorno", "despacho.marcacao"};
 
 // The armed point's number (0: the next point reached), -1 when none is armed.
 volatile sig_atomic_t g_alvo = -1;
@@ -301,7 +342,14 @@ private:
     std::unique_ptr<TfrmMenu> m_menu;
     plat::Conexao& conexao() { return m_menu->conexao; }
     TRespondedor m_respondedor;
-    TRotaNaoFiscal m_rota;
+    TRotaCarga m_rota;
+    TImpressaoNula m_impressaoNula;
+    // The state authority of this terminal's NFC-e (a loopback HTTPS server of its own).
+    std::unique_ptr<testsupport::AutoridadeFalsa> m_autoridade;
+    QStringList m_servicos;
+    QString m_ca;
+    void prepararNFCe();
+    void reenviarContingencia();
     QList<TVendaLocal> m_vendas;
     QList<int> m_fechadas;  // closed tab and counter sales, the newest last: what a cancellation picks
     int m_seq = 0;
@@ -369,6 +417,57 @@ void TTerminal::prepararPasta()
         GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, arquivo);
         GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), arquivo);
     }
+}
+
+void TTerminal::prepararNFCe()
+{
+    // The shop's NFC-e settings, with the tests' certificate; the component is pointed at this
+    // terminal's authority, its certificate authority and the schemas, and gives up on an answer
+    // after 3 s (the late answers are the ones that never come).
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    const testsupport::CertificadosHttps& c = testsupport::CertificadosHttps::doProcesso();
+    GravarConfigTexto(QStringLiteral("EDNFCECAMINHOCERTIFICADO"), c.arquivo(QStringLiteral("cliente.pfx")), cfg);
+    GravarConfigTexto(QStringLiteral("EDNFCESENHACERTIFICADO"), QString::fromLatin1(testsupport::CertificadosHttps::senhaPFX()), cfg);
+    GravarConfigTexto(QStringLiteral("CBNFCEUF"), QStringLiteral("SP"), cfg);
+    GravarConfigInteiro(QStringLiteral("RGNFCETIPOAMB"), 1, cfg);
+    GravarConfigInteiro(QStringLiteral("CBNFCEVERSAODF"), 3, cfg);
+    GravarConfigTexto(QStringLiteral("EDNFCEIDTOKEN"), QStringLiteral("1"), cfg);
+    GravarConfigTexto(QStringLiteral("EDNFCETOKEN"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123"), cfg);
+    GravarConfigLogico(QStringLiteral("CKNFCESUGERIRCONTINGENCIA"), true, cfg);
+    GravarConfigLogico(QStringLiteral("CKEMITEFISCALBALCAO"), true, cfg);
+    m_autoridade = std::make_unique<testsupport::AutoridadeFalsa>();
+    m_servicos = m_autoridade->TabelaServicos();
+    m_ca = c.arquivo(QStringLiteral("ca.pem"));
+    DefinirAjusteNFCe([this](TNFCe& n) {
+        n.Configuracoes().WebServices().SetArquivoCA(m_ca);
+        n.Configuracoes().WebServices().SetParams(m_servicos);
+        n.Configuracoes().WebServices().SetTimeOut(3000);
+        n.Configuracoes().Arquivos().SetPathSchemas(m_a.esquemas + QLatin1Char('/'));
+        n.CarregarParams(false);
+    });
+    plat::DefinirImpressaoRelatorio(&m_impressaoNula);
+}
+
+void TTerminal::reenviarContingencia()
+{
+    // The NFC-e issued offline by this terminal go to the authority once it answers again.
+    int venda = 0;
+    {
+        plat::Consulta q(&conexao());
+        q.definirSQL(QStringLiteral("select coalesce(min(ven_001), 0) from venda where emp_001 = 1 and terminal_abertura = :t "
+                                    "and tipofiscal = 'NFCE' and coalesce(nfce_contingencia, false) "
+                                    "and not coalesce(nfce_contingencia_enviada, false) and sit_001 = 1"));
+        q.parametro(QStringLiteral("t"), m_a.nome);
+        q.abrir();
+        venda = q.valor(0).toInt();
+    }
+    if (venda == 0)
+        return;
+    operacao(QStringLiteral("reenvio"), QStringLiteral("reenvio"), [&](QString&) {
+        GerarNFCe g(&conexao());
+        if (!g.TransmitirContingencia(venda, 1))
+            throw EFalhou{QStringLiteral("%1 %2").arg(g.codigoRet).arg(g.mensagem)};
+    }, QString::number(venda));
 }
 
 void TTerminal::abrirCaixa()
@@ -785,6 +884,10 @@ void TTerminal::passo()
         juntarOuTransferir(r < 93);
         return;
     }
+    if (m_autoridade && r >= 96) {
+        reenviarContingencia();
+        return;
+    }
     if (abertas < 3 && (abertas == 0 || r < 25)) {
         const int t = sorteio(10);
         const QString tipo = t < 5 ? QStringLiteral("M") : t < 8 ? QStringLiteral("C") : QStringLiteral("B");
@@ -816,8 +919,20 @@ void TTerminal::passo()
                                  {id});
             RetornaValorSQLInteiro(mesa, QStringLiteral("select coalesce(ven_025, 0) from venda where emp_001 = 1 and ven_001 = :v"),
                                    {}, false, {id});
-            if (!InativarVenda(id, m_a.usuarioId, QStringLiteral("carga: cliente desistiu"), true, true, true, tipo, &conexao()))
+            QString tipofiscal;
+            RetornaValorSQLTexto(tipofiscal, QStringLiteral("select coalesce(tipofiscal, '') from venda where emp_001 = 1 and ven_001 = :v"),
+                                 {}, false, {id});
+            auto inativar = [&] {
+                return InativarVenda(id, m_a.usuarioId, QStringLiteral("carga: cliente desistiu"), true, true, true, tipo, &conexao());
+            };
+            if (tipofiscal == QLatin1String("NFCE")) {
+                // The note's cancellation event first; the sale is cancelled once it is registered.
+                GerarNFCe g(&conexao());
+                if (!g.CancelarVenda(id, 1, QStringLiteral("carga: o cliente desistiu da compra"), inativar))
+                    throw EFalhou{QStringLiteral("não cancelou: %1 %2").arg(g.codigoRet).arg(g.mensagem)};
+            } else if (!inativar()) {
                 throw EFalhou{QStringLiteral("não cancelou")};
+            }
         }, QString::number(id));
         // A cancelled table opens again with a new sale that took its lines: the waiter goes on with it.
         if (tipo == QLatin1String("M") && mesa > 0) {
@@ -941,11 +1056,45 @@ void TTerminal::passo()
         pagamentos.append({forma, parte});
         descricao << QStringLiteral("%1:%2").arg(forma).arg(parte.paraTexto());
     }
+    // The route: half of the closings make an NFC-e when the terminal has one; of those, some meet
+    // an authority that answers too late or not at all (the cashier issues offline) or refuses the
+    // note (the closing is undone).
+    QString rota = QStringLiteral("IMP");
+    int cenario = 0;
+    if (!m_a.esquemas.isEmpty() && sorteio(2) == 0) {
+        rota = QStringLiteral("NFCE");
+        cenario = sorteio(10);
+    }
+    const char* const nomes[] = {"normal", "normal", "normal", "normal", "normal", "normal", "lenta", "fora", "fora", "recusa"};
     const int id = v.id;
     const QString tipo = v.tipo;
-    const QString assinatura = QStringLiteral("fechamento %1 %2").arg(ordinal, descricao.join(QLatin1Char(',')));
+    QString assinatura = QStringLiteral("fechamento %1 %2").arg(ordinal, descricao.join(QLatin1Char(',')));
+    if (rota != QLatin1String("IMP"))
+        assinatura += QStringLiteral(" rota=%1/%2").arg(rota, QString::fromLatin1(nomes[cenario]));
     const bool fechada = operacao(QStringLiteral("fechamento"), assinatura, [&](QString& chave) {
         chave = QString::number(id);
+        m_rota.rota = rota;
+        m_respondedor.contingencia = cenario >= 6 && cenario <= 8;
+        if (m_autoridade && cenario >= 6) {
+            testsupport::AutoridadeFalsa::Cenario c;
+            if (cenario == 6)
+                c.transporte = testsupport::AutoridadeFalsa::Transporte::Lento;
+            else if (cenario <= 8)
+                c.transporte = testsupport::AutoridadeFalsa::Transporte::Fechado;
+            else {
+                c.cStat = 104;
+                c.cStatProt = {999};
+            }
+            m_autoridade->roteirizar(testsupport::AutoridadeFalsa::Servico::Autorizacao, c);
+        }
+        struct Voltar {
+            TTerminal* t;
+            ~Voltar()
+            {
+                t->m_rota.rota = QStringLiteral("IMP");
+                t->m_respondedor.contingencia = false;
+            }
+        } voltar{this};
         fechar(v, pagamentos, aPrazo);
     }, QString::number(id));
     resultadoVenda(id, fechada);
@@ -970,6 +1119,9 @@ int TTerminal::executar()
         Projeto.iUsuario = m_a.usuarioId;
         Projeto.sUsuario = QStringLiteral("Usuário T%1").arg(m_a.indice);
         prepararPasta();
+        m_rota.conexao = &conexao();
+        if (!m_a.esquemas.isEmpty() && !m_a.apenasDespacho)
+            prepararNFCe();
         if (m_a.despacha || m_a.apenasDespacho)
             configurarDespacho();
         if (m_a.apenasDespacho) {

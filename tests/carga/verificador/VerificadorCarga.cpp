@@ -17,6 +17,7 @@ struct Regra {
     const char* descricao;
     const char* sql;  // columns: violado boolean, linha text
     bool precisaPedidos = false;
+    bool precisaDocumentos = false;
 };
 
 // Each statement follows what the routines really write (numbering, reversals, the closing's two
@@ -273,6 +274,28 @@ const Regra kRegras[] = {
      "              ' setor ', m.id_setor, ': ', count(*) filter (where m.tipo_movimento = 'S'), ' saídas, ', "
      "              count(*) filter (where coalesce(m.observacao, '') like 'ESTORNO DE VENDA%'), ' estornos') as linha "
      "  from m group by m.id_empresa, m.id_venda, m.id_vendaitem, m.tipo, m.id, m.id_setor"},
+
+    // A fiscal document belongs to one sale, and a sale has one: its key is on exactly one sale, its
+    // number is drawn once, and a sale marked as issued has its key.
+    {"fiscal.chaves", "nenhuma chave de NFC-e em duas vendas, nenhuma venda NFC-e sem chave",
+     "select (count(*) > 1 or bool_or(ven_038 is null)) as violado, "
+     "       concat('chave ', coalesce(ven_038, '(nenhuma)'), ': vendas ', string_agg(ven_001::text, ', ' order by ven_001)) as linha "
+     "  from venda where emp_001 = 1 and (coalesce(ven_038, '') <> '' or tipofiscal = 'NFCE') "
+     " group by coalesce(ven_038, ven_001::text), ven_038"},
+    {"fiscal.numeros", "nenhum número de NFC-e em duas vendas",
+     "select count(*) > 1 as violado, concat('NFC-e número ', numero_cupom, ': vendas ', "
+     "       string_agg(ven_001::text, ', ' order by ven_001)) as linha "
+     "  from venda where emp_001 = 1 and tipofiscal = 'NFCE' group by numero_cupom"},
+    // Every document a terminal filed (authorised, or issued offline) was written back to one sale,
+    // or is still marked on it as pending, which the company's next issue finishes.
+    {"fiscal.documentos", "todo documento fiscal arquivado está numa única venda (ou pendente nela)",
+     "select (select count(*) from venda v where v.emp_001 = 1 and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave)) <> 1 "
+     "       as violado, "
+     "       concat('documento ', d.chave, ' (', d.arquivos, ' arquivos): vendas ', coalesce((select string_agg(v.ven_001::text || "
+     "              case when v.ven_038 = d.chave then '' else ' (pendente)' end, ', ') from venda v where v.emp_001 = 1 "
+     "              and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave)), 'nenhuma')) as linha "
+     "  from (select chave, count(*) as arquivos from documentos_fiscais group by chave) d",
+     false, true},
 };
 
 QString ArrayTexto(const QStringList& itens)
@@ -294,6 +317,12 @@ void TVerificadorCarga::definirPedidosRecebidos(const QList<TPedidoRecebido>& pe
 void TVerificadorCarga::definirRepeticoesPorLinha(const QList<TPedidoRecebido>& linhas)
 {
     m_repeticoesPorLinha = linhas;
+}
+
+void TVerificadorCarga::definirDocumentosFiscais(const QStringList& chaves)
+{
+    m_documentos = chaves;
+    m_comDocumentos = true;
 }
 
 void TVerificadorCarga::dispensarPedidosRecebidos()
@@ -353,9 +382,21 @@ QList<TInvariante> TVerificadorCarga::Verificar()
         ins.executar();
     }
 
+    if (m_comDocumentos) {
+        plat::Consulta criar(c);
+        criar.definirSQL(QStringLiteral("create temporary table documentos_fiscais (chave text) on commit drop"));
+        criar.executar();
+        plat::Consulta ins(c);
+        ins.definirSQL(QStringLiteral("insert into documentos_fiscais select * from unnest(cast(:c as text[]))"));
+        ins.parametro(QStringLiteral("c"), ArrayTexto(m_documentos));
+        ins.executar();
+    }
+
     QList<TInvariante> resultado;
     for (const Regra& r : kRegras) {
         if (r.precisaPedidos && !m_comPedidos)
+            continue;
+        if (r.precisaDocumentos && !m_comDocumentos)
             continue;
         TInvariante inv;
         inv.nome = QString::fromUtf8(r.nome);

@@ -44,6 +44,9 @@ public:
     // Per line, one more copy for each time it is named here: a fault that hit a dispatching terminal
     // while that terminal held the line's claim (the claim is taken back and printed again).
     void definirRepeticoesPorLinha(const QList<TPedidoRecebido>& linhas);
+    // The keys of the fiscal documents the terminals filed (one per file; 44 digits each): each must
+    // be on exactly one sale, written back or pending.
+    void definirDocumentosFiscais(const QStringList& chaves);
     // Without printers' records (a run with no kitchen) the kitchen invariants that need them are
     // left out; the claims are still checked.
     void dispensarPedidosRecebidos();
@@ -60,6 +63,8 @@ private:
     QList<TPedidoRecebido> m_repeticoesPorLinha;
     int m_repeticoes = 0;
     bool m_comPedidos = false;
+    QStringList m_documentos;
+    bool m_comDocumentos = false;
 };
 
 }  // namespace carga
