@@ -96,14 +96,16 @@ configure() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNOVA_WARNINGS=OFF -DKESTRUNOVA_BENCH=ON >/dev/null
 }
 
-# bench/run.sh carga [terminals] [seconds] [restarts] [faults 1|0]: the long load run alone, on a
-# cluster of its own (10 terminals for 5 minutes by default, faults on, two restarts of the server):
-# the figures of the README's load run. It fails on any violation of the invariants.
+# bench/run.sh carga [terminals] [seconds] [restarts] [faults 1|0] [nfce]: the long load run alone, on
+# a cluster of its own (10 terminals for 5 minutes by default, faults on, two restarts of the server;
+# "nfce" puts half of the closings on the NFC-e route, which needs the official schemas): the figures
+# of the README's load run. It fails on any violation of the invariants.
 if [ "${1:-}" = carga ]; then
   terminais=${2:-10}
   segundos=${3:-300}
   reinicios=${4:-2}
   falhas=${5:-1}
+  rota=${6:-}
   configure
   cmake --build "$build" --target bench_carga carga_terminal
   cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-carga.XXXXXX")
@@ -132,7 +134,8 @@ if [ "${1:-}" = carga ]; then
   unset PGHOST PGPORT PGUSER
   KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
     KESTRUNOVA_BENCH_BANCO=kestrunova_carga KESTRUNOVA_BENCH_PGDATA=$cluster KESTRUNOVA_BENCH_RAIZ=$root \
-    "$build/bench/bench_carga" "$terminais" "$segundos" - "$reinicios" "$falhas"
+    KESTRUNOVA_BENCH_SCHEMAS=$root/../shared/testdata/nfe/schemas/PL_009_V4 \
+    "$build/bench/bench_carga" "$terminais" "$segundos" - "$reinicios" "$falhas" "$rota"
   exit $?
 fi
 configure

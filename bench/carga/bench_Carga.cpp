@@ -4,11 +4,12 @@
 // the operations per second and the latency of each kind, the retries and the invariants' counts;
 // fails on a violation.
 //
-//   bench_carga [terminals] [seconds] [seed] [restarts] [faults 1|0]
+//   bench_carga [terminals] [seconds] [seed] [restarts] [faults 1|0] [nfce]
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCO
 //   KESTRUNOVA_BENCH_PASTA  where the terminals' folders and logs go (a folder of its own is made)
 //   KESTRUNOVA_BENCH_PGDATA, KESTRUNOVA_BENCH_RAIZ  the cluster's folder and the repository, for the
 //                           restarts (scripts/pg.sh's fast stop and start)
+//   KESTRUNOVA_BENCH_SCHEMAS  the NF-e schemas' folder, for the NFC-e route ("nfce")
 #include "MotorCarga.h"
 
 #include <Sql.h>
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -55,6 +57,13 @@ int main(int argc, char** argv)
     }
     QTemporaryDir pasta(QDir(qEnvironmentVariable("KESTRUNOVA_BENCH_PASTA", QDir::tempPath())).filePath(QStringLiteral("carga-XXXXXX")));
     c.pasta = pasta.path();
+    if (a.size() > 6 && a.at(6) == QLatin1String("nfce")) {
+        c.esquemas = qEnvironmentVariable("KESTRUNOVA_BENCH_SCHEMAS");
+        // The tests' certificates, made once for every terminal and start of the run.
+        const QString arquivos = QDir(c.pasta).filePath(QStringLiteral("arquivos"));
+        QDir().mkpath(arquivos);
+        qputenv("KESTRUNOVA_TEST_ARQUIVOS_EXECUCAO", QFile::encodeName(arquivos));
+    }
 
     plat::Conexao conexao(QStringLiteral("bench_carga"));
     conexao.servidor = c.servidor;
@@ -67,8 +76,9 @@ int main(int argc, char** argv)
         return 2;
     }
     carga::PrepararBancoCarga(conexao, c.terminais);
-    std::printf("%d terminals, %d s, faults %s, %d database restarts, seed %llu\n", c.terminais, c.segundos,
-                c.falhas ? "on" : "off", c.falhas ? c.reiniciosBanco : 0, static_cast<unsigned long long>(c.semente));
+    std::printf("%d terminals, %d s, faults %s, %d database restarts, %s, seed %llu\n", c.terminais, c.segundos,
+                c.falhas ? "on" : "off", c.falhas ? c.reiniciosBanco : 0, c.esquemas.isEmpty() ? "non-fiscal" : "NFC-e route",
+                static_cast<unsigned long long>(c.semente));
     std::fflush(stdout);
     const carga::TResultadoCarga r = carga::ExecutarCarga(c);
     std::printf("%s\n", qPrintable(r.relatorio()));
