@@ -96,10 +96,10 @@ configure() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNOVA_WARNINGS=OFF -DKESTRUNOVA_BENCH=ON >/dev/null
 }
 
-# bench/run.sh carga [terminals] [seconds] [restarts] [faults 1|0] [nfce]: the long load run alone, on
-# a cluster of its own (10 terminals for 5 minutes by default, faults on, two restarts of the server;
-# "nfce" puts half of the closings on the NFC-e route, which needs the official schemas): the figures
-# of the README's load run. It fails on any violation of the invariants.
+# bench/run.sh carga [terminals] [seconds] [restarts] [faults 1|0] [fiscal]: the long load run alone,
+# on a cluster of its own (10 terminals for 5 minutes by default, faults on, two restarts of the
+# server; "fiscal" puts half of the closings on the NFC-e and SAT routes, which needs the official
+# schemas): the figures of the README's load run. It fails on any violation of the invariants.
 if [ "${1:-}" = carga ]; then
   terminais=${2:-10}
   segundos=${3:-300}

@@ -4,12 +4,12 @@
 // the operations per second and the latency of each kind, the retries and the invariants' counts;
 // fails on a violation.
 //
-//   bench_carga [terminals] [seconds] [seed] [restarts] [faults 1|0] [nfce]
+//   bench_carga [terminals] [seconds] [seed] [restarts] [faults 1|0] [fiscal]
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCO
 //   KESTRUNOVA_BENCH_PASTA  where the terminals' folders and logs go (a folder of its own is made)
 //   KESTRUNOVA_BENCH_PGDATA, KESTRUNOVA_BENCH_RAIZ  the cluster's folder and the repository, for the
 //                           restarts (scripts/pg.sh's fast stop and start)
-//   KESTRUNOVA_BENCH_SCHEMAS  the NF-e schemas' folder, for the NFC-e route ("nfce")
+//   KESTRUNOVA_BENCH_SCHEMAS  the NF-e schemas' folder, for the NFC-e route ("fiscal": NFC-e and SAT)
 #include "MotorCarga.h"
 
 #include <Sql.h>
@@ -57,8 +57,9 @@ int main(int argc, char** argv)
     }
     QTemporaryDir pasta(QDir(qEnvironmentVariable("KESTRUNOVA_BENCH_PASTA", QDir::tempPath())).filePath(QStringLiteral("carga-XXXXXX")));
     c.pasta = pasta.path();
-    if (a.size() > 6 && a.at(6) == QLatin1String("nfce")) {
+    if (a.size() > 6 && a.at(6) == QLatin1String("fiscal")) {
         c.esquemas = qEnvironmentVariable("KESTRUNOVA_BENCH_SCHEMAS");
+        c.sat = true;
         // The tests' certificates, made once for every terminal and start of the run.
         const QString arquivos = QDir(c.pasta).filePath(QStringLiteral("arquivos"));
         QDir().mkpath(arquivos);
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
     }
     carga::PrepararBancoCarga(conexao, c.terminais);
     std::printf("%d terminals, %d s, faults %s, %d database restarts, %s, seed %llu\n", c.terminais, c.segundos,
-                c.falhas ? "on" : "off", c.falhas ? c.reiniciosBanco : 0, c.esquemas.isEmpty() ? "non-fiscal" : "NFC-e route",
+                c.falhas ? "on" : "off", c.falhas ? c.reiniciosBanco : 0, c.esquemas.isEmpty() ? "non-fiscal" : "NFC-e and SAT routes",
                 static_cast<unsigned long long>(c.semente));
     std::fflush(stdout);
     const carga::TResultadoCarga r = carga::ExecutarCarga(c);

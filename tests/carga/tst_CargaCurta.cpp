@@ -65,6 +65,7 @@ protected:
         c.falhas = true;
         c.reiniciosBanco = 1;
         c.esquemas = fiscal ? esquemas() : QString();
+        c.sat = fiscal;
         const TResultadoCarga r = rodar(c);
         EXPECT_FALSE(r.violado()) << "semente " << semente << "\n" << r.relatorio().toStdString();
         if (r.violado()) {
@@ -105,11 +106,13 @@ TEST_F(CargaCurta, SementeAleatoriaComFalhasNaoViolaNada)
     comFalhas(std::random_device{}());
 }
 
-// Half of the closings on the NFC-e route, each terminal against a fake authority of its own that
-// now and then answers too late, drops the connection (the note goes out offline and is sent later)
-// or refuses the note (the closing is undone); closed NFC-e sales cancelled with their event. Without
-// faults: the fiscal road itself under concurrency.
-TEST_F(CargaCurta, RotaNFCeSemFalhasNaoViolaNada)
+// Half of the closings on a fiscal route: the NFC-e, each terminal against a fake authority of its
+// own that now and then answers too late, drops the connection (the note goes out offline and is sent
+// later) or refuses the note (the closing is undone); the SAT, each terminal on a fake device of its
+// own whose answer is now and then lost (the CF-e made) or whose command never arrives. Closed fiscal
+// sales are cancelled with their event or cancellation CF-e. Without faults: the fiscal road itself
+// under concurrency.
+TEST_F(CargaCurta, RotaFiscalSemFalhasNaoViolaNada)
 {
     if (esquemas().isEmpty())
         GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes (../shared/testdata): rota NFC-e não exercitada";
@@ -120,6 +123,7 @@ TEST_F(CargaCurta, RotaNFCeSemFalhasNaoViolaNada)
     c.segundos = 20;
     c.falhas = false;
     c.esquemas = esquemas();
+    c.sat = true;
     const TResultadoCarga r = rodar(c);
     EXPECT_FALSE(r.violado()) << r.relatorio().toStdString();
     if (r.violado())
@@ -127,13 +131,14 @@ TEST_F(CargaCurta, RotaNFCeSemFalhasNaoViolaNada)
     EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'NFCE' and sit_001 = 1 "
                                          "and not nfce_contingencia")).toInt(), 0);
     EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'NFCE' and nfce_contingencia")).toInt(), 0);
+    EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'SAT' and sit_001 = 1")).toInt(), 0);
 }
 
 // The same with faults, a restart included. Disabled: it finds a fiscal closing cut off before its
 // document was written back (killed, or its connection lost, while the authority is late) whose
 // sale the next "Confirma" closes again with a second closing and its cash (duplicados.pagamentos,
 // vendas.meio_fechadas). Run it with --gtest_also_run_disabled_tests.
-TEST_F(CargaCurta, DISABLED_RotaNFCeComFalhasNaoViolaNada)
+TEST_F(CargaCurta, DISABLED_RotaFiscalComFalhasNaoViolaNada)
 {
     if (esquemas().isEmpty())
         GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes";
@@ -223,6 +228,62 @@ TEST(OperacoesCarga, PerdasEFalhasQueDeixaramRastroSaoRelatadas)
                                    QStringLiteral("terminal 1 início 0 operação 9 fechamento ERRO chave 2 marca K1.0.9")}));
     EXPECT_EQ(r.at(2).verificados, 2);
     EXPECT_FALSE(r.at(2).violado());
+}
+
+// Joins, transfers and the operations a fault cut off: a join whose sale is gone as it should, one
+// that failed and lost it; a transfer whose line stayed where it was; a cut-off cash movement found
+// twice (a piece of nothing is fine, a second copy is not) and a cut-off item that wrote nothing,
+// listed with its state.
+TEST(OperacoesCarga, JuncoesTransferenciasECortadasSaoJulgadas)
+{
+    testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
+    carga::PrepararBancoCarga(banco.conexao(), 1);
+    banco.executar(QStringLiteral(
+        "insert into venda (emp_001, ven_001, ven_024, sit_001, ven_029) values (1, 2, 'M', 8, 2), (1, 5, 'M', 8, 5);"
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_005, sit_001, ite_006, ite_008, ite_011) values "
+        "(1, 2, 1, 1, 1, 8.50, 4, 'K1.0.3', 'N', 'N'), (1, 5, 1, 1, 1, 8.50, 4, 'K1.0.9', 'N', 'N');"
+        "insert into caixa (id_empresa, id_caixa, id_situacao, terminal, id_usuario) values (1, 1, 4, 'TERMINAL01', 1);"
+        "insert into caixaitem (id_empresa, id_caixa, item, tipo_movimento, classificacao, valor, observacao) values "
+        "(1, 1, 1, 'E', 'S', 5.00, 'K1.0.20'), (1, 1, 2, 'E', 'S', 5.00, 'K1.0.20');"));
+    auto op = [](int seq, const char* estado, const char* tipo, const char* chave, const char* ponto = "") {
+        TOperacaoCarga o;
+        o.terminal = 1;
+        o.seq = seq;
+        o.estado = QString::fromLatin1(estado);
+        o.tipo = QString::fromLatin1(tipo);
+        o.chave = QString::fromLatin1(chave);
+        o.marca = QStringLiteral("K1.0.%1").arg(seq);
+        o.ponto = QString::fromLatin1(ponto);
+        return o;
+    };
+    const QList<TOperacaoCarga> ops = {
+        op(1, "OK", "abertura", "2"),         op(2, "OK", "abertura", "3"),
+        op(3, "OK", "item", "2"),             op(4, "OK", "juncao", "2<3"),       // 3 joined into 2: gone, as it should
+        op(5, "OK", "abertura", "4"),         op(6, "ERRO", "juncao", "2<4"),     // failed, and 4 is gone all the same
+        op(7, "OK", "abertura", "5"),         op(9, "OK", "item", "5"),
+        op(10, "OK", "transferencia", "5>2:K1.0.9"),                              // the line is still in 5
+        op(20, "INCERTO", "caixa", ""),       op(21, "I", "item", "2", "fechamento.gravacao"),
+    };
+    carga::TVerificadorOperacoes v(banco.conexao());
+    const QList<TInvariante> r = v.Verificar(ops);
+    ASSERT_EQ(r.size(), 3);
+    QStringList confirmadas;
+    for (const QString& l : r.at(0).violacoes)
+        confirmadas << l.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(confirmadas, (QStringList{QStringLiteral("terminal 1 início 0 operação 5 abertura OK chave 4 marca K1.0.5"),
+                                        QStringLiteral("terminal 1 início 0 operação 10 transferencia OK chave 5>2")}))
+        << carga::TVerificadorCarga::Relatorio(r).toStdString();
+    QStringList falhas;
+    for (const QString& l : r.at(1).violacoes)
+        falhas << l.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(falhas, QStringList{QStringLiteral("terminal 1 início 0 operação 6 juncao ERRO chave 2<4 marca K1.0.6")});
+    EXPECT_EQ(r.at(2).nome, QStringLiteral("operacoes.interrompidas"));
+    EXPECT_EQ(r.at(2).verificados, 2);
+    ASSERT_EQ(r.at(2).violacoes.size(), 1);
+    EXPECT_TRUE(r.at(2).violacoes.first().contains(QStringLiteral("operação 20 caixa INCERTO"))) << r.at(2).violacoes.first().toStdString();
+    EXPECT_TRUE(r.at(2).violacoes.first().endsWith(QStringLiteral("=> 2 movimentos")));
+    EXPECT_EQ(r.at(2).listagem, (QStringList{QStringLiteral("caixa: 2 movimentos (1)"),
+                                             QStringLiteral("item em fechamento.gravacao: nada gravado (1)")}));
 }
 
 // A job as the loopback printer received it: each order line is known by its note, with the

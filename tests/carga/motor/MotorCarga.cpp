@@ -1,6 +1,7 @@
 #include "MotorCarga.h"
 
 #include <ImpressoraTCP.h>
+#include <SATFalso.h>
 #include <PastaPrograma.h>
 #include <Sql.h>
 
@@ -194,7 +195,8 @@ QStringList TMotor::argumentos(const TProcesso& p, bool apenasDespacho) const
             QStringLiteral("--primeira-mesa"), QString::number((p.indice - 1) * 4 + 1),
             QStringLiteral("--mesas"), QStringLiteral("4"),
             QStringLiteral("--log"), p.log,
-            QStringLiteral("--esquemas"), m_cfg.esquemas};
+            QStringLiteral("--esquemas"), m_cfg.esquemas,
+            QStringLiteral("--sat"), m_cfg.sat ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
 pid_t TMotor::iniciar(const TProcesso& p, bool apenasDespacho)
@@ -517,9 +519,27 @@ TResultadoCarga TMotor::executar()
             toleradas << *it;
     }
     TVerificadorCarga verificador(admin());
-    if (!m_cfg.esquemas.isEmpty()) {
-        // The documents each terminal filed: authorised ones and those issued offline.
+    if (!m_cfg.esquemas.isEmpty() || m_cfg.sat) {
+        // The documents each terminal filed: authorised ones and those issued offline; and the sale
+        // CF-e its device answered, with their sessions.
         QStringList chaves;
+        QList<int> sessoes;
+        for (const TProcesso& p : processos) {
+            const QString estado = QDir(p.pasta).filePath(QStringLiteral("CONF/SAT_FALSO.estado"));
+            if (!m_cfg.sat || !QFile::exists(estado))
+                continue;
+            satfalso::TSATFalso dispositivo(QFile::encodeName(estado).toStdString(), false);
+            for (const auto& [sessao, resposta] : dispositivo.Estado().respostas) {
+                const QStringList campos = QString::fromStdString(resposta).split(QLatin1Char('|'));
+                if (campos.size() < 2 || campos.at(1) != QLatin1String("06000"))
+                    continue;
+                for (const QString& c : campos)
+                    if (c.size() == 47 && c.startsWith(QLatin1String("CFe"))) {
+                        chaves << c.mid(3);
+                        sessoes << sessao;
+                    }
+            }
+        }
         static const QRegularExpression nome(QStringLiteral("^(\\d{44})-nfe\\.xml$"));
         for (const TProcesso& p : processos)
             for (const char* pasta : {"NFCe/NFCeVenda", "NFCe/NFCeContingencia"}) {
@@ -537,9 +557,10 @@ TResultadoCarga TMotor::executar()
                             continue;
                     }
                     chaves << m.captured(1);
+                    sessoes << 0;
                 }
             }
-        verificador.definirDocumentosFiscais(chaves);
+        verificador.definirDocumentosFiscais(chaves, sessoes);
     }
     verificador.definirPedidosRecebidos(pedidos, 0);
     verificador.definirRepeticoesPorLinha(toleradas);

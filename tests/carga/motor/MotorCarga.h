@@ -45,6 +45,7 @@ struct TConfiguracaoCarga {
     // The NF-e schemas' folder (nfe_v4.00.xsd): with it the closings take the NFC-e route too, each
     // terminal against a fake authority of its own. Empty: no fiscal route.
     QString esquemas;
+    bool sat = false;  // the SAT route too, each terminal on a fake device of its own
     quint64 semente = 1;
 };
 

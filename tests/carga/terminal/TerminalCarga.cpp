@@ -13,6 +13,8 @@
 // ends its backend and lets it go on into the dead connection.
 #include "AberturaVenda.h"
 #include "AutoridadeFalsa.h"
+#include "ConfigSAT.h"
+#include "GerarCFe.h"
 #include "GerarNFCe.h"
 #include "NFCe.h"
 #include "ServidorHttpsTeste.h"
@@ -40,8 +42,11 @@
 #include <Modal.h>
 #include <PastaPrograma.h>
 #include <PontoPausa.h>
+#include <Relogio.h>
 #include <Sql.h>
 #include <VOZaPosPrinter.h>
+
+#include <SATFalso.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -87,6 +92,7 @@ struct TArgumentos {
     int mesas = 4;
     QString log;
     QString esquemas;  // the NF-e schemas' folder: with it the closings take the NFC-e route too
+    bool sat = false;  // the closings take the SAT route too, on a fake device of the terminal's own
 };
 
 TArgumentos lerArgumentos(const QStringList& a)
@@ -114,6 +120,7 @@ TArgumentos lerArgumentos(const QStringList& a)
         else if (k == QLatin1String("--mesas")) r.mesas = v.toInt();
         else if (k == QLatin1String("--log")) r.log = v;
         else if (k == QLatin1String("--esquemas")) r.esquemas = v;
+        else if (k == QLatin1String("--sat")) r.sat = v == QLatin1String("1");
     }
     return r;
 }
@@ -187,10 +194,26 @@ struct TNFCeCarga : fechamento::IGerarNFCe {
     }
 };
 
-// The route the cashier picks for the closing at hand: the non-fiscal receipt or the NFC-e.
+// The CF-e of the closing, on the terminal's connection and its device.
+struct TCFeCarga : fechamento::IGerarCFe {
+    plat::Conexao* conexao = nullptr;
+    bool Autorizar(int Ven_001, int Emp_001) override
+    {
+        GerarCFe g(conexao);
+        codigoRet = -1;
+        mensagem.clear();
+        const bool ok = g.Autorizar(Ven_001, Emp_001);
+        codigoRet = g.codigoRet;
+        mensagem = g.mensagem;
+        return ok;
+    }
+};
+
+// The route the cashier picks for the closing at hand: the non-fiscal receipt, the NFC-e or the SAT.
 struct TRotaCarga : fechamento::IRotaFiscal {
     QString rota = QStringLiteral("IMP");
     plat::Conexao* conexao = nullptr;
+    bool sat = false;
     fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, rota}; }
     std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override
     {
@@ -198,7 +221,14 @@ struct TRotaCarga : fechamento::IRotaFiscal {
         g->conexao = conexao;
         return g;
     }
-    std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override { return nullptr; }
+    std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override
+    {
+        if (!sat)
+            return nullptr;
+        auto g = std::make_unique<TCFeCarga>();
+        g->conexao = conexao;
+        return g;
+    }
     std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return nullptr; }
 };
 
@@ -262,6 +292,10 @@ struct TVendaLocal {
     bool enviada = false;
     bool prefechada = false;
     int falhas = 0;  // operations on it that failed one after the other
+    // The fiscal route a closing of it failed on: the cashier tries that one again. (Closing on
+    // another route a sale whose CF-e answer was lost leaves that CF-e on no sale: a fault of the
+    // closing that the load keeps out of its mix.)
+    QString rotaFalhou;
 };
 
 class TTerminal {
@@ -349,6 +383,10 @@ private:
     QStringList m_servicos;
     QString m_ca;
     void prepararNFCe();
+    // The terminal's SAT: the fake device whose state lives in its folder (it outlives a kill, as a
+    // device outlives the program).
+    std::unique_ptr<satfalso::TSATFalso> m_sat;
+    void prepararSAT();
     void reenviarContingencia();
     QList<TVendaLocal> m_vendas;
     QList<int> m_fechadas;  // closed tab and counter sales, the newest last: what a cancellation picks
@@ -445,6 +483,26 @@ void TTerminal::prepararNFCe()
         n.Configuracoes().Arquivos().SetPathSchemas(m_a.esquemas + QLatin1Char('/'));
         n.CarregarParams(false);
     });
+    plat::DefinirImpressaoRelatorio(&m_impressaoNula);
+}
+
+void TTerminal::prepararSAT()
+{
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    m_sat = std::make_unique<satfalso::TSATFalso>(
+        QFile::encodeName(plat::CaminhoPrograma(QStringLiteral("CONF/SAT_FALSO.estado"))).toStdString(), true);
+    // Its clock is the day's: the program refuses a device whose date is another.
+    m_sat->DefinirRelogio(plat::Agora().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString());
+    GravarConfigLogico(QStringLiteral("CKUTILIZASAT"), true, cfg);
+    GravarConfigInteiro(QStringLiteral("RGTIPOSISSAT"), 0, cfg);
+    GravarConfigTexto(QStringLiteral("EDSATVERSAOLAYOUT"), QStringLiteral("0.08"), cfg);
+    GravarConfigTexto(QStringLiteral("EDSWHCNPJ"), QStringLiteral("16716114000172"), cfg);
+    GravarConfigTexto(QStringLiteral("EDCAMINHODLLSAT"), QString::fromStdString(satfalso::CaminhoBiblioteca()), cfg);
+    GravarConfigTexto(QStringLiteral("EDASSSWH"), QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT"), cfg);
+    GravarConfigTexto(QStringLiteral("EDSATCODATIVACAO"), QStringLiteral("12345678"), cfg);
+    GravarConfigLogico(QStringLiteral("CKEMITEFISCALBALCAO"), true, cfg);
+    IniciarConfiguracaoSAT();
+    m_rota.sat = true;
     plat::DefinirImpressaoRelatorio(&m_impressaoNula);
 }
 
@@ -925,7 +983,14 @@ void TTerminal::passo()
             auto inativar = [&] {
                 return InativarVenda(id, m_a.usuarioId, QStringLiteral("carga: cliente desistiu"), true, true, true, tipo, &conexao());
             };
-            if (tipofiscal == QLatin1String("NFCE")) {
+            if (tipofiscal == QLatin1String("SAT")) {
+                // The device's cancellation CF-e first.
+                GerarCFe g(&conexao());
+                if (!g.Cancelar(id, 1))
+                    throw EFalhou{QStringLiteral("CF-e não cancelado: %1 %2").arg(g.codigoRet).arg(g.mensagem)};
+                if (!inativar())
+                    throw EFalhou{QStringLiteral("não cancelou")};
+            } else if (tipofiscal == QLatin1String("NFCE")) {
                 // The note's cancellation event first; the sale is cancelled once it is registered.
                 GerarNFCe g(&conexao());
                 if (!g.CancelarVenda(id, 1, QStringLiteral("carga: o cliente desistiu da compra"), inativar))
@@ -1061,21 +1126,39 @@ void TTerminal::passo()
     // note (the closing is undone).
     QString rota = QStringLiteral("IMP");
     int cenario = 0;
-    if (!m_a.esquemas.isEmpty() && sorteio(2) == 0) {
-        rota = QStringLiteral("NFCE");
-        cenario = sorteio(10);
+    const int fiscais = (m_a.esquemas.isEmpty() ? 0 : 1) + (m_a.sat ? 1 : 0);
+    if (fiscais > 0) {
+        const int k = sorteio(2 * fiscais);
+        if (k >= fiscais)
+            rota = (k == fiscais && !m_a.esquemas.isEmpty()) || !m_a.sat ? QStringLiteral("NFCE") : QStringLiteral("SAT");
+        if (rota != QLatin1String("IMP"))
+            cenario = sorteio(10);
     }
+    if (!v.rotaFalhou.isEmpty())
+        rota = v.rotaFalhou;
+    // The SAT's: the answer lost on the way back (the device made the CF-e), or the command never
+    // reaching it.
     const char* const nomes[] = {"normal", "normal", "normal", "normal", "normal", "normal", "lenta", "fora", "fora", "recusa"};
+    const char* const nomesSAT[] = {"normal", "normal", "normal", "normal", "normal", "normal", "normal", "perdida", "perdida", "muda"};
     const int id = v.id;
     const QString tipo = v.tipo;
     QString assinatura = QStringLiteral("fechamento %1 %2").arg(ordinal, descricao.join(QLatin1Char(',')));
     if (rota != QLatin1String("IMP"))
-        assinatura += QStringLiteral(" rota=%1/%2").arg(rota, QString::fromLatin1(nomes[cenario]));
+        assinatura += QStringLiteral(" rota=%1/%2").arg(rota, QString::fromLatin1(rota == QLatin1String("SAT") ? nomesSAT[cenario]
+                                                                                                             : nomes[cenario]));
     const bool fechada = operacao(QStringLiteral("fechamento"), assinatura, [&](QString& chave) {
         chave = QString::number(id);
         m_rota.rota = rota;
-        m_respondedor.contingencia = cenario >= 6 && cenario <= 8;
-        if (m_autoridade && cenario >= 6) {
+        m_respondedor.contingencia = rota == QLatin1String("NFCE") && cenario >= 6 && cenario <= 8;
+        if (m_sat && rota == QLatin1String("SAT") && cenario >= 7) {
+            satfalso::TFalha falha;
+            falha.comando = "EnviarDadosVenda";
+            falha.tipo = satfalso::TTipoFalha::SemResposta;
+            falha.processar = cenario <= 8;
+            m_sat->LimparFalhas();
+            m_sat->AgendarFalha(falha);
+        }
+        if (m_autoridade && rota == QLatin1String("NFCE") && cenario >= 6) {
             testsupport::AutoridadeFalsa::Cenario c;
             if (cenario == 6)
                 c.transporte = testsupport::AutoridadeFalsa::Transporte::Lento;
@@ -1097,6 +1180,9 @@ void TTerminal::passo()
         } voltar{this};
         fechar(v, pagamentos, aPrazo);
     }, QString::number(id));
+    for (TVendaLocal& w : m_vendas)
+        if (w.id == id)
+            w.rotaFalhou = !fechada && rota != QLatin1String("IMP") ? rota : QString();
     resultadoVenda(id, fechada);
     if (fechada) {
         for (int i = 0; i < m_vendas.size(); ++i)
@@ -1122,6 +1208,8 @@ int TTerminal::executar()
         m_rota.conexao = &conexao();
         if (!m_a.esquemas.isEmpty() && !m_a.apenasDespacho)
             prepararNFCe();
+        if (m_a.sat && !m_a.apenasDespacho)
+            prepararSAT();
         if (m_a.despacha || m_a.apenasDespacho)
             configurarDespacho();
         if (m_a.apenasDespacho) {

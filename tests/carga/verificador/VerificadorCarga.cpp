@@ -277,10 +277,10 @@ const Regra kRegras[] = {
 
     // A fiscal document belongs to one sale, and a sale has one: its key is on exactly one sale, its
     // number is drawn once, and a sale marked as issued has its key.
-    {"fiscal.chaves", "nenhuma chave de NFC-e em duas vendas, nenhuma venda NFC-e sem chave",
+    {"fiscal.chaves", "nenhuma chave de NFC-e ou CF-e em duas vendas, nenhuma venda NFC-e ou SAT sem chave",
      "select (count(*) > 1 or bool_or(ven_038 is null)) as violado, "
      "       concat('chave ', coalesce(ven_038, '(nenhuma)'), ': vendas ', string_agg(ven_001::text, ', ' order by ven_001)) as linha "
-     "  from venda where emp_001 = 1 and (coalesce(ven_038, '') <> '' or tipofiscal = 'NFCE') "
+     "  from venda where emp_001 = 1 and (coalesce(ven_038, '') <> '' or tipofiscal in ('NFCE', 'SAT', 'MFE')) "
      " group by coalesce(ven_038, ven_001::text), ven_038"},
     {"fiscal.numeros", "nenhum número de NFC-e em duas vendas",
      "select count(*) > 1 as violado, concat('NFC-e número ', numero_cupom, ': vendas ', "
@@ -289,12 +289,13 @@ const Regra kRegras[] = {
     // Every document a terminal filed (authorised, or issued offline) was written back to one sale,
     // or is still marked on it as pending, which the company's next issue finishes.
     {"fiscal.documentos", "todo documento fiscal arquivado está numa única venda (ou pendente nela)",
-     "select (select count(*) from venda v where v.emp_001 = 1 and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave)) <> 1 "
-     "       as violado, "
+     "select (select count(*) from venda v where v.emp_001 = 1 and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave "
+     "          or (d.sessao > 0 and v.ven_038 is null and v.cfe_sessao_pendente = d.sessao))) <> 1 as violado, "
      "       concat('documento ', d.chave, ' (', d.arquivos, ' arquivos): vendas ', coalesce((select string_agg(v.ven_001::text || "
      "              case when v.ven_038 = d.chave then '' else ' (pendente)' end, ', ') from venda v where v.emp_001 = 1 "
-     "              and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave)), 'nenhuma')) as linha "
-     "  from (select chave, count(*) as arquivos from documentos_fiscais group by chave) d",
+     "              and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave "
+     "                   or (d.sessao > 0 and v.ven_038 is null and v.cfe_sessao_pendente = d.sessao))), 'nenhuma')) as linha "
+     "  from (select chave, max(sessao) as sessao, count(*) as arquivos from documentos_fiscais group by chave) d",
      false, true},
 };
 
@@ -319,9 +320,10 @@ void TVerificadorCarga::definirRepeticoesPorLinha(const QList<TPedidoRecebido>& 
     m_repeticoesPorLinha = linhas;
 }
 
-void TVerificadorCarga::definirDocumentosFiscais(const QStringList& chaves)
+void TVerificadorCarga::definirDocumentosFiscais(const QStringList& chaves, const QList<int>& sessoes)
 {
     m_documentos = chaves;
+    m_sessoes = sessoes;
     m_comDocumentos = true;
 }
 
@@ -384,11 +386,15 @@ QList<TInvariante> TVerificadorCarga::Verificar()
 
     if (m_comDocumentos) {
         plat::Consulta criar(c);
-        criar.definirSQL(QStringLiteral("create temporary table documentos_fiscais (chave text) on commit drop"));
+        criar.definirSQL(QStringLiteral("create temporary table documentos_fiscais (chave text, sessao integer) on commit drop"));
         criar.executar();
+        QStringList sessoes;
+        for (int i = 0; i < m_documentos.size(); ++i)
+            sessoes << QString::number(i < m_sessoes.size() ? m_sessoes.at(i) : 0);
         plat::Consulta ins(c);
-        ins.definirSQL(QStringLiteral("insert into documentos_fiscais select * from unnest(cast(:c as text[]))"));
+        ins.definirSQL(QStringLiteral("insert into documentos_fiscais select * from unnest(cast(:c as text[]), cast(:s as integer[]))"));
         ins.parametro(QStringLiteral("c"), ArrayTexto(m_documentos));
+        ins.parametro(QStringLiteral("s"), ArrayTexto(sessoes));
         ins.executar();
     }
 

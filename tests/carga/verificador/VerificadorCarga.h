@@ -44,9 +44,10 @@ public:
     // Per line, one more copy for each time it is named here: a fault that hit a dispatching terminal
     // while that terminal held the line's claim (the claim is taken back and printed again).
     void definirRepeticoesPorLinha(const QList<TPedidoRecebido>& linhas);
-    // The keys of the fiscal documents the terminals filed (one per file; 44 digits each): each must
-    // be on exactly one sale, written back or pending.
-    void definirDocumentosFiscais(const QStringList& chaves);
+    // The keys of the fiscal documents the terminals filed or their devices issued (one per file or
+    // answer; 44 digits each): each must be on exactly one sale, written back or pending (an NFC-e's
+    // key, or the device session of a CF-e, `sessoes` beside the keys, 0 for none).
+    void definirDocumentosFiscais(const QStringList& chaves, const QList<int>& sessoes = {});
     // Without printers' records (a run with no kitchen) the kitchen invariants that need them are
     // left out; the claims are still checked.
     void dispensarPedidosRecebidos();
@@ -64,6 +65,7 @@ private:
     int m_repeticoes = 0;
     bool m_comPedidos = false;
     QStringList m_documentos;
+    QList<int> m_sessoes;
     bool m_comDocumentos = false;
 };
 
