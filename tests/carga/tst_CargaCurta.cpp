@@ -262,6 +262,7 @@ TEST(OperacoesCarga, JuncoesTransferenciasECortadasSaoJulgadas)
         op(5, "OK", "abertura", "4"),         op(6, "ERRO", "juncao", "2<4"),     // failed, and 4 is gone all the same
         op(7, "OK", "abertura", "5"),         op(9, "OK", "item", "5"),
         op(10, "OK", "transferencia", "5>2:K1.0.9"),                              // the line is still in 5
+        op(11, "ERRO", "transferencia", "3>2:K1.0.3"),                            // 3 was joined into 2 since
         op(20, "INCERTO", "caixa", ""),       op(21, "I", "item", "2", "fechamento.gravacao"),
     };
     carga::TVerificadorOperacoes v(banco.conexao());

@@ -62,7 +62,8 @@ QString SqlConfirmadas()
              QStringLiteral("cast(split_part(o.chave, '>', 1) as integer)"));
 }
 
-// A failed operation that left something behind.
+// A failed operation that left something behind. (A line a transfer failed to move may reach the
+// destination all the same when its sale is joined into it later.)
 QString SqlFalhas()
 {
     const QString v = QString::fromLatin1(kVenda);
@@ -77,13 +78,15 @@ QString SqlFalhas()
                "       and %3 not in (select venda from juntadas_carga) "
                "  when 'transferencia' then exists (select 1 from vendaitem i where i.emp_001 = 1 and i.ite_006 = %4 "
                "       and i.ven_001 = %5) and %4 not in (select chave from movidas_carga) "
+               "       and %6 not in (select venda from juntadas_carga) "
                "  else false end as violado, %2 "
                "  from operacoes_carga o where o.estado = 'ERRO' and not o.anulada "
                "   and (o.tipo in ('item', 'caixa') or (o.tipo in ('fechamento', 'cancelamento', 'juncao', 'transferencia') "
                "        and o.chave <> '')) "
                " order by o.terminal, o.geracao, o.seq")
         .arg(v, linha(), QStringLiteral("cast(split_part(o.chave, '<', 2) as integer)"), QStringLiteral("split_part(o.chave, ':', 2)"),
-             QStringLiteral("cast(split_part(split_part(o.chave, ':', 1), '>', 2) as integer)"));
+             QStringLiteral("cast(split_part(split_part(o.chave, ':', 1), '>', 2) as integer)"),
+             QStringLiteral("cast(split_part(o.chave, '>', 1) as integer)"));
 }
 
 // What each operation cut off left: its state, and whether that is a piece of it.
