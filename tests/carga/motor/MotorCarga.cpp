@@ -302,7 +302,7 @@ void TMotor::armar(TProcesso& p)
     // dispatching terminal.
     QList<int> pontos;
     for (int i = 1; i <= kPontos; ++i)
-        if ((i != kPontoFiscal || !m_cfg.esquemas.isEmpty()) && (i != kPontos || p.despacha))
+        if ((i != kPontoFiscal || !m_cfg.esquemas.isEmpty() || m_cfg.sat) && (i != kPontos || p.despacha))
             pontos << i;
     const int ponto = pontos.at(std::uniform_int_distribution<int>(0, int(pontos.size()) - 1)(m_rng));
     union sigval v;
