@@ -75,7 +75,7 @@
 #   large catalogue costs more than twice the small one).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
-# bench/run.sh carga [terminals] [seconds] runs the load run instead (see below).
+# bench/run.sh carga [terminals] [seconds] [restarts] [faults] [fiscal] runs the load run instead (see below).
 #
 # They run on the optimised build that ./run.sh makes too: ./build-release, or KESTRUNOVA_RELEASE_DIR
 # (never the tests' build, which has no optimisation).
