@@ -5,6 +5,7 @@
 
 #include <Abortar.h>
 #include <Mensagens.h>
+#include <PontoPausa.h>
 #include <Sql.h>
 #include "TiposTrava.h"
 #include <VOZaPosPrinter.h>
@@ -543,6 +544,7 @@ void MarcarImpresso(plat::Conexao& c, const PedidoReservado& p)
         q.parametro(QStringLiteral("res"), p.reserva);
         q.executar();
     }
+    plat::PontoPausa("despacho.marcacao");
     tr.confirmar();
 }
 

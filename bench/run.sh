@@ -85,7 +85,7 @@
 #   large catalogue costs more than twice the small one).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
-# bench/run.sh carga [terminals] [seconds] runs the load run instead (see below).
+# bench/run.sh carga [terminals] [seconds] [restarts] [faults] [fiscal] runs the load run instead (see below).
 #
 # They run on the optimised build that ./run.sh makes too: ./build-release, or KESTRUNOVA_RELEASE_DIR
 # (never the tests' build, which has no optimisation).
@@ -106,12 +106,16 @@ configure() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNOVA_WARNINGS=OFF -DKESTRUNOVA_BENCH=ON >/dev/null
 }
 
-# bench/run.sh carga [terminals] [seconds]: the long load run alone, on a cluster of its own (10
-# terminals for 5 minutes by default, faults on): the figures of the README's load run. It fails on
-# any violation of the invariants.
+# bench/run.sh carga [terminals] [seconds] [restarts] [faults 1|0] [fiscal]: the long load run alone,
+# on a cluster of its own (10 terminals for 5 minutes by default, faults on, two restarts of the
+# server; "fiscal" puts half of the closings on the NFC-e and SAT routes, which needs the official
+# schemas): the figures of the README's load run. It fails on any violation of the invariants.
 if [ "${1:-}" = carga ]; then
   terminais=${2:-10}
   segundos=${3:-300}
+  reinicios=${4:-2}
+  falhas=${5:-1}
+  rota=${6:-}
   configure
   cmake --build "$build" --target bench_carga carga_terminal
   cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-carga.XXXXXX")
@@ -131,7 +135,7 @@ if [ "${1:-}" = carga ]; then
     "fsync = off" \
     "full_page_writes = off" \
     "synchronous_commit = off" \
-    "max_connections = 100"
+    "max_connections = 200"
   port=$(pg_start_any_port "$cluster")
   export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
   unset PGPASSWORD PGDATABASE PGSERVICE
@@ -139,7 +143,9 @@ if [ "${1:-}" = carga ]; then
   pg_apply_schema kestrunova_carga
   unset PGHOST PGPORT PGUSER
   KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
-    KESTRUNOVA_BENCH_BANCO=kestrunova_carga "$build/bench/bench_carga" "$terminais" "$segundos"
+    KESTRUNOVA_BENCH_BANCO=kestrunova_carga KESTRUNOVA_BENCH_PGDATA=$cluster KESTRUNOVA_BENCH_RAIZ=$root \
+    KESTRUNOVA_BENCH_SCHEMAS=$root/../shared/testdata/nfe/schemas/PL_009_V4 \
+    "$build/bench/bench_carga" "$terminais" "$segundos" - "$reinicios" "$falhas" "$rota"
   exit $?
 fi
 configure

@@ -10,6 +10,7 @@
 
 #include <Abortar.h>
 #include <Mensagens.h>
+#include <PontoPausa.h>
 #include <Relogio.h>
 #include <Sql.h>
 
@@ -364,6 +365,7 @@ bool TServicoFechamento::GravaFechamento(int linha_troco)
                                    "and idpagamentosefaz = any(string_to_array(:ids, ','))"),
                  {{QStringLiteral("venda"), v.id_venda}, {QStringLiteral("emp"), emp},
                   {QStringLiteral("ids"), anunciados.join(QLatin1Char(','))}});
+    plat::PontoPausa("fechamento.gravacao");
     t.confirmar();
     return true;
 }
@@ -522,6 +524,7 @@ void TServicoFechamento::ConcluiFechamento(const QString& rota)
                 ExecutarFechamento(c, QStringLiteral("update orcamento set id_situacao=1 where id_orcamento = :id_orcamento and "
                                         "id_empresa = :id_empresa"),
                          {{QStringLiteral("id_orcamento"), v.id_orcamento}, {QStringLiteral("id_empresa"), emp}});
+            plat::PontoPausa("fechamento.conclusao");
             t.confirmar();
             break;
         } catch (const plat::ErroBanco& e) {

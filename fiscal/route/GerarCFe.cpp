@@ -13,6 +13,7 @@
 
 #include <Abortar.h>
 #include <Mensagens.h>
+#include <PontoPausa.h>
 #include <Sql.h>
 
 #include <QElapsedTimer>
@@ -489,6 +490,7 @@ void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e)
     AtualizarSituacaoCFe(e.chave, QString(), e.serie, e.sessao, e.nCFe, e.emissao);
     AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal);
     LimparSessao();
+    plat::PontoPausa("fiscal.retorno");
     t.confirmar();
 }
 

@@ -21,6 +21,7 @@
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <Relogio.h>
+#include <PontoPausa.h>
 #include <Sql.h>
 
 #include <QElapsedTimer>
@@ -683,6 +684,7 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
                   {QStringLiteral("enc"), enc},
                   {QStringLiteral("e"), e},
                   {QStringLiteral("item"), pagamentos[i].nPagto}});
+    plat::PontoPausa("fiscal.retorno");
     t.confirmar();
     TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
 }

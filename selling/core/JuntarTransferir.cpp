@@ -4,6 +4,7 @@
 #include "Utilitarios.h"
 
 #include <Sql.h>
+#include <PontoPausa.h>
 
 #include <QMap>
 #include <QSet>
@@ -310,6 +311,7 @@ TResultadoMesa Juntar(Conexao& c, int empresa, int id_venda_principal, const QSt
         }
     }
     RecalcularTotal(c, empresa, id_venda_principal);
+    plat::PontoPausa("juncao");
     tr.confirmar();
     return TResultadoMesa::Feito;
 }
@@ -398,6 +400,7 @@ TResultadoMesa TransferirItens(Conexao& c, int empresa, int id_origem, int id_de
     }
     RecalcularTotal(c, empresa, id_origem);
     RecalcularTotal(c, empresa, id_destino);
+    plat::PontoPausa("transferencia");
     tr.confirmar();
     return TResultadoMesa::Feito;
 }

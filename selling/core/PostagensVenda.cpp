@@ -9,6 +9,7 @@
 
 #include <Abortar.h>
 #include <Mensagens.h>
+#include <PontoPausa.h>
 #include <Sql.h>
 #include "TiposTrava.h"
 
@@ -184,6 +185,9 @@ struct MovimentoVenda {
     int setor = 0;
 };
 
+// In key order, products before ingredients, as a closing takes the same rows: a reversal that
+// took them in the order of the sale's lines deadlocked again and again with the closings of the
+// same products.
 std::vector<MovimentoVenda> movimentosDaVenda(Conexao* c, int id_venda, int empresa)
 {
     std::vector<MovimentoVenda> r;
@@ -201,11 +205,12 @@ std::vector<MovimentoVenda> movimentosDaVenda(Conexao* c, int id_venda, int empr
     };
     ler(QStringLiteral(" select id_material as id_item, quantidade, cast(observacao as varchar(1000)) as observacao , "
                        "id_vendaitem, tipo_movimento, id_setor  from movimentoestoque where id_venda=:id_venda and "
-                       "id_empresa=:id_empresa order by id_movimentoestoque"),
+                       "id_empresa=:id_empresa order by id_material, id_setor, id_movimentoestoque"),
         true);
     ler(QStringLiteral(" select id_composicao as id_item, quantidade, cast(observacao as varchar(1000)) as observacao , "
                        "id_vendaitem, tipo_movimento, id_setor  from movimento_estoque_composicao where "
-                       "id_venda=:id_venda and id_empresa=:id_empresa order by id_movimento_estoque_composicao"),
+                       "id_venda=:id_venda and id_empresa=:id_empresa order by id_composicao, id_setor, "
+                       "id_movimento_estoque_composicao"),
         false);
     return r;
 }
@@ -404,6 +409,7 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
                          p);
             }
         }
+        plat::PontoPausa("cancelamento");
         transacao.confirmar();
     }
 

@@ -227,6 +227,30 @@ TEST_F(VerificadorCarga, FalhasPlantadasSaoRelatadasComSuasLinhas)
          "cozinha.enviados_impressos", "venda {C} item 1 impressora 3: marcado impresso sem pedido recebido"},
         {"item enviado que não saiu", "update vendaitem set ite_008 = 'N', ite_011 = 'S' where ven_001 = {C}", {},
          "cozinha.enviados_impressos", "venda {C} item 1 impressora 3: ainda aguardando impressão"},
+        // Each operation's own rows, found by its note or once per sale.
+        {"linha gravada duas vezes", "update vendaitem set ite_006 = 'K9.0.1' where ven_001 = {A}", {}, "duplicados.itens",
+         "marca K9.0.1: 2 linhas"},
+        {"movimento de caixa gravado duas vezes", "update caixaitem set observacao = 'K9.0.2' where id_venda = {A}", {},
+         "duplicados.caixa", "marca K9.0.2: 2 movimentos"},
+        {"segundo fechamento vivo",
+         "insert into encerravenda (emp_001, enc_001, ven_001, sit_001, enc_003) values (1, 99, {A}, 1, 10.00)", {},
+         "duplicados.pagamentos", "venda {A}: 2 fechamentos vivos"},
+        {"conta a receber sem pagamento a prazo", "insert into creceber (id_empresa, id_venda, id_situacao, valor) values (1, {A}, 4, 15.00)",
+         {}, "duplicados.receber", "venda {A}: 1 contas a receber vivas para 0 pagamentos a prazo"},
+        {"saída de estoque gravada duas vezes",
+         "insert into movimentoestoque (id_empresa, id_material, quantidade, tipo_movimento, id_venda, id_vendaitem, id_setor, observacao) "
+         "select id_empresa, id_material, quantidade, tipo_movimento, id_venda, id_vendaitem, id_setor, observacao "
+         "from movimentoestoque where id_venda = {A} and id_vendaitem = 1 and tipo_movimento = 'S'",
+         {}, "duplicados.estoque", "venda {A} item 1 produto"},
+        // A fiscal document belongs to one sale; a sale marked as issued has its key.
+        {"chave de NFC-e em duas vendas",
+         "update venda set ven_038 = '35261211222333000181650010000000051594480516', tipofiscal = 'NFCE', numero_cupom = 5 "
+         "where ven_001 in ({A}, {C})",
+         {}, "fiscal.chaves", "chave 35261211222333000181650010000000051594480516: vendas {A}, {C}"},
+        {"número de NFC-e em duas vendas", "update venda set tipofiscal = 'NFCE', numero_cupom = 7, ven_038 = 'chave' || ven_001 "
+         "where ven_001 in ({A}, {C})", {}, "fiscal.numeros", "NFC-e número 7: vendas {A}, {C}"},
+        {"venda NFC-e sem chave", "update venda set tipofiscal = 'NFCE' where ven_001 = {A}", {}, "fiscal.chaves",
+         "chave (nenhuma): vendas {A}"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -274,6 +298,35 @@ TEST_F(VerificadorCarga, ReservaVivaERepeticaoTolerada)
     EXPECT_FALSE(TVerificadorCarga::AlgumaViolacao(verificar(duasVezes, 1)));
     duasVezes.append(duasVezes.first());
     EXPECT_TRUE(invariante(verificar(duasVezes, 1), QStringLiteral("cozinha.impressoes_repetidas")).violado());
+
+    // Per fault that found the line claimed, one copy more: two faults, three copies; another line
+    // gets nothing from them.
+    TVerificadorCarga v(banco->conexao());
+    v.definirPedidosRecebidos(duasVezes, 0);
+    v.definirRepeticoesPorLinha({duasVezes.first(), duasVezes.first()});
+    EXPECT_FALSE(TVerificadorCarga::AlgumaViolacao(v.Verificar())) << TVerificadorCarga::Relatorio(v.Verificar()).toStdString();
+    v.definirRepeticoesPorLinha({duasVezes.first()});
+    EXPECT_TRUE(invariante(v.Verificar(), QStringLiteral("cozinha.impressoes_repetidas")).violado());
+    QList<TPedidoRecebido> outraLinha = impressos;
+    outraLinha.append(outraLinha.last());
+    v.definirPedidosRecebidos(outraLinha, 0);
+    EXPECT_TRUE(invariante(v.Verificar(), QStringLiteral("cozinha.impressoes_repetidas")).violado());
+}
+
+// The documents the terminals filed: one written back, one still pending on its sale (the next issue
+// finishes it), one on no sale at all.
+TEST_F(VerificadorCarga, DocumentosFiscaisArquivadosEstaoNumaVenda)
+{
+    banco->executar(sql(QStringLiteral("update venda set ven_038 = 'K-ESCRITA', tipofiscal = 'NFCE', numero_cupom = 1 where ven_001 = {A};"
+                                       "update venda set nfce_chave_pendente = 'K-PENDENTE' where ven_001 = {C}")));
+    TVerificadorCarga v(banco->conexao());
+    v.definirPedidosRecebidos(impressos, 0);
+    v.definirDocumentosFiscais({QStringLiteral("K-ESCRITA"), QStringLiteral("K-ESCRITA"), QStringLiteral("K-PENDENTE"),
+                                QStringLiteral("K-PERDIDA")});
+    const QList<TInvariante> r = v.Verificar();
+    const TInvariante& d = invariante(r, QStringLiteral("fiscal.documentos"));
+    EXPECT_EQ(d.verificados, 3);
+    EXPECT_EQ(d.violacoes, QStringList{QStringLiteral("documento K-PERDIDA (1 arquivos): vendas nenhuma")});
 }
 
 }  // namespace

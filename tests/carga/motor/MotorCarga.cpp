@@ -1,11 +1,13 @@
 #include "MotorCarga.h"
 
 #include <ImpressoraTCP.h>
+#include <SATFalso.h>
 #include <PastaPrograma.h>
 #include <Sql.h>
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -49,7 +51,17 @@ const char* const kCatalogo =
     "insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) values "
     "  (1, 3, 'DINHEIRO', 1, false, 0, null, 4), (1, 8, 'DEBITO', 4, false, 0, null, 4), "
     "  (1, 9, 'A PRAZO', 5, true, 30, null, 4);"
-    "insert into clientes (emp_001, cli_001, cli_002, sit_001) values (1, 7, 'CLIENTE A PRAZO', 4);";
+    "insert into clientes (emp_001, cli_001, cli_002, sit_001) values (1, 7, 'CLIENTE A PRAZO', 4);"
+    // What the NFC-e needs of the shop and its products: a company of São Paulo, units, the fiscal
+    // columns of every product.
+    "insert into estados (est_001, est_003) values (35, 'SP');"
+    "insert into cidades (cid_001, cid_002, cid_003, est_001) values (1, 'SAO PAULO', '3550308', 35);"
+    "update empresas set emp_004 = '11222333000181', emp_005 = '111222333444', emp_013 = '1133334444', cep_002 = '01001000', "
+    "  cep_004 = 'PRACA DA SE', cep_003 = 'SE', emp_007 = '100', cid_001 = 1, crt_codigo = 1, numero_nfce = 0, serie_nfce = 1 "
+    " where emp_001 = 1;"
+    "update materiais set uni_001 = case when mat_001 = 5 then 2 else 1 end, ncm = '22021000', cfop_consumidor = '5102', "
+    "  orm_codigo = 0, cso_codigo = 102, icms = 0, pis_codigo_saida = 49, pis = 0, cof_codigo_saida = 49, cofins = 0, sit_001 = 4 "
+    " where emp_001 = 1;";
 
 double percentil(std::vector<qint64> v, double p)
 {
@@ -76,7 +88,7 @@ bool trabalhando(const QString& log, int geracao)
     for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
         const QList<QByteArray> c = linhas.at(i).split('\t');
         if (c.size() >= 9)
-            return c.at(0).toInt() == geracao;
+            return c.at(0).toInt() == geracao && c.at(2) != "P";
     }
     return false;
 }
@@ -94,10 +106,34 @@ QString emVoo(const QString& log)
         const QList<QByteArray> c = linhas.at(i).split('\t');
         if (c.size() < 9)
             continue;
+        if (c.at(2) == "P")
+            return QString::fromUtf8(c.at(3)) + QStringLiteral(" em ") + QString::fromUtf8(c.at(8));
         return c.at(2) == "I" ? QString::fromUtf8(c.at(3)) : QStringLiteral("(entre operações)");
     }
     return QStringLiteral("(início)");
 }
+
+// The point the terminal stands paused at in its start `geracao` (its log's last line), or empty.
+QString pausado(const QString& log, int geracao)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    f.seek(std::max<qint64>(0, f.size() - 1024));
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
+        const QList<QByteArray> c = linhas.at(i).split('\t');
+        if (c.size() < 9)
+            continue;
+        return c.at(0).toInt() == geracao && c.at(2) == "P" ? QString::fromUtf8(c.at(8)) : QString();
+    }
+    return {};
+}
+
+// The pause points of the terminal, by the numbers it is armed with (TerminalCarga's list); the
+// last one only on a dispatching terminal.
+const int kPontos = 7;
+const int kPontoFiscal = 6;
 
 struct TProcesso {
     int indice = 0;
@@ -108,6 +144,8 @@ struct TProcesso {
     int geracao = 0;
     bool terminou = false;  // ended by itself with 0: its time or operations are over
     bool despacha = false;
+    int armado = 0;         // the pause point armed (1..), 0 when none
+    qint64 armadoEm = 0;
 };
 
 class TMotor {
@@ -118,13 +156,21 @@ public:
 private:
     QStringList argumentos(const TProcesso& p, bool apenasDespacho) const;
     pid_t iniciar(const TProcesso& p, bool apenasDespacho);
-    void falha(TProcesso& p, plat::Conexao& admin);
+    // Kills it or ends its backend; `ponto` names the pause point it stands at, when aimed.
+    void falha(TProcesso& p, const QString& ponto = QString());
+    void armar(TProcesso& p);
+    void reiniciarBanco(QList<TProcesso>& processos);
+    // The kitchen lines the terminal holds claimed right now (it is stopped): each may print again.
+    void anotarReservas(const TProcesso& p);
+    void conectarAdmin();
+    plat::Conexao& admin() { return *m_admin; }
 
     TConfiguracaoCarga m_cfg;
     std::mt19937_64 m_rng;
     qint64 m_fim = 0;
     QStringList m_impressoras;
-    QSet<int> m_despachantesAtingidos;
+    QStringList m_reservasNaFalha;  // notes of the lines, once per fault that found them claimed
+    std::unique_ptr<plat::Conexao> m_admin;
     TResultadoCarga m_r;
 };
 
@@ -148,7 +194,9 @@ QStringList TMotor::argumentos(const TProcesso& p, bool apenasDespacho) const
             QStringLiteral("--impressoras"), p.despacha || apenasDespacho ? m_impressoras.join(QLatin1Char(',')) : QString(),
             QStringLiteral("--primeira-mesa"), QString::number((p.indice - 1) * 4 + 1),
             QStringLiteral("--mesas"), QStringLiteral("4"),
-            QStringLiteral("--log"), p.log};
+            QStringLiteral("--log"), p.log,
+            QStringLiteral("--esquemas"), m_cfg.esquemas,
+            QStringLiteral("--sat"), m_cfg.sat ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
 pid_t TMotor::iniciar(const TProcesso& p, bool apenasDespacho)
@@ -186,18 +234,54 @@ pid_t TMotor::iniciar(const TProcesso& p, bool apenasDespacho)
     return pid;
 }
 
-void TMotor::falha(TProcesso& p, plat::Conexao& admin)
+void TMotor::conectarAdmin()
 {
+    m_admin = std::make_unique<plat::Conexao>(QStringLiteral("motor_carga"));
+    m_admin->servidor = m_cfg.servidor;
+    m_admin->porta = m_cfg.porta;
+    m_admin->usuario = m_cfg.usuario;
+    m_admin->banco = m_cfg.banco;
+    QString erro;
+    for (int vez = 0;; ++vez) {
+        if (m_admin->conectar(&erro))
+            return;
+        if (vez >= 150)
+            throw plat::Erro(erro);
+        QThread::msleep(200);
+    }
+}
+
+void TMotor::anotarReservas(const TProcesso& p)
+{
+    if (!p.despacha)
+        return;
+    plat::Consulta q(&admin());
+    q.definirSQL(QStringLiteral("select ite_006 from vendaitem where emp_001 = 1 and reserva_terminal = :terminal "
+                                "and ite_008 = 'S' and ite_011 = 'S' and ite_006 like 'K%'"));
+    q.parametro(QStringLiteral("terminal"), p.nome);
+    q.abrir();
+    for (q.primeiro(); !q.fim(); q.proximo()) {
+        m_reservasNaFalha << q.valor(0).toString();
+        ++m_r.linhasComReserva;
+    }
+}
+
+void TMotor::falha(TProcesso& p, const QString& ponto)
+{
+    // Held still while what it holds is read: what it claims now is what the fault may reprint.
+    ::kill(p.pid, SIGSTOP);
     const QString tipo = emVoo(p.log);
-    if (p.despacha)
-        m_despachantesAtingidos.insert(p.indice);
+    anotarReservas(p);
+    if (!ponto.isEmpty())
+        ++m_r.miradas;
+    p.armado = 0;
     if (std::uniform_int_distribution<int>(0, 1)(m_rng) == 0) {
         ::kill(p.pid, SIGKILL);
         ++m_r.mortes;
         m_r.emVooNaFalha[QStringLiteral("SIGKILL ") + tipo]++;
         return;
     }
-    plat::Consulta q(&admin);
+    plat::Consulta q(&admin());
     q.definirSQL(QStringLiteral("select count(*) from (select pg_terminate_backend(pid) from pg_stat_activity "
                                 "where application_name = :app and datname = current_database() and pid <> pg_backend_pid()) s"));
     q.parametro(QStringLiteral("app"), QStringLiteral("carga:") + p.nome);
@@ -206,19 +290,65 @@ void TMotor::falha(TProcesso& p, plat::Conexao& admin)
         ++m_r.conexoesEncerradas;
         m_r.emVooNaFalha[QStringLiteral("backend ") + tipo]++;
     }
+    ::kill(p.pid, SIGCONT);
+    // Let go from its pause, into the connection that is gone.
+    if (!ponto.isEmpty())
+        ::kill(p.pid, SIGUSR1);
+}
+
+void TMotor::armar(TProcesso& p)
+{
+    // The fiscal write-back only where closings take a fiscal route; the dispatch's only on a
+    // dispatching terminal.
+    QList<int> pontos;
+    for (int i = 1; i <= kPontos; ++i)
+        if ((i != kPontoFiscal || !m_cfg.esquemas.isEmpty() || m_cfg.sat) && (i != kPontos || p.despacha))
+            pontos << i;
+    const int ponto = pontos.at(std::uniform_int_distribution<int>(0, int(pontos.size()) - 1)(m_rng));
+    union sigval v;
+    v.sival_int = ponto;
+    if (::sigqueue(p.pid, SIGUSR2, v) == 0) {
+        p.armado = ponto;
+        p.armadoEm = agoraMs();
+    }
+}
+
+void TMotor::reiniciarBanco(QList<TProcesso>& processos)
+{
+    // Every terminal held still while the server goes: the claims of the dispatching ones are read
+    // first, then the server stops and starts again, and they go on into connections that are gone.
+    for (TProcesso& p : processos)
+        if (p.pid)
+            ::kill(p.pid, SIGSTOP);
+    for (TProcesso& p : processos)
+        if (p.pid) {
+            anotarReservas(p);
+            m_r.emVooNaFalha[QStringLiteral("reinício ") + emVoo(p.log)]++;
+        }
+    if (m_cfg.reiniciarBanco) {
+        m_admin.reset();
+        m_cfg.reiniciarBanco();
+        conectarAdmin();
+    } else {
+        plat::Consulta q(&admin());
+        q.definirSQL(QStringLiteral("select count(*) from (select pg_terminate_backend(pid) from pg_stat_activity "
+                                    "where application_name like 'carga:%' and datname = current_database() "
+                                    "and pid <> pg_backend_pid()) s"));
+        q.abrir();
+    }
+    ++m_r.reiniciosBanco;
+    for (TProcesso& p : processos)
+        if (p.pid) {
+            ::kill(p.pid, SIGCONT);
+            if (!pausado(p.log, p.geracao).isEmpty())
+                ::kill(p.pid, SIGUSR1);
+        }
 }
 
 TResultadoCarga TMotor::executar()
 {
     QDir().mkpath(m_cfg.pasta);
-    plat::Conexao admin(QStringLiteral("motor_carga"));
-    admin.servidor = m_cfg.servidor;
-    admin.porta = m_cfg.porta;
-    admin.usuario = m_cfg.usuario;
-    admin.banco = m_cfg.banco;
-    QString erro;
-    if (!admin.conectar(&erro))
-        throw plat::Erro(erro);
+    conectarAdmin();
 
     // Counter, kitchen and bar: one printer each, shared by both dispatching terminals, as a shop's.
     std::vector<std::unique_ptr<testsupport::ImpressoraTCP>> impressoras;
@@ -248,6 +378,9 @@ TResultadoCarga TMotor::executar()
         p.pid = iniciar(p, false);
     std::exponential_distribution<double> intervalo(1.0 / std::max(0.05, m_cfg.intervaloFalhas));
     qint64 proximaFalha = inicio + qint64(intervalo(m_rng) * 1000);
+    QList<qint64> reinicios;
+    for (int k = 1; m_cfg.falhas && k <= m_cfg.reiniciosBanco; ++k)
+        reinicios << inicio + qint64(m_cfg.segundos) * 1000 * k / (m_cfg.reiniciosBanco + 1);
 
     for (;;) {
         const qint64 agora = agoraMs();
@@ -262,6 +395,7 @@ TResultadoCarga TMotor::executar()
                 continue;
             }
             p.pid = 0;
+            p.armado = 0;
             const bool normal = WIFEXITED(st) && WEXITSTATUS(st) == 0;
             const bool esperado = (WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) || (WIFEXITED(st) && WEXITSTATUS(st) == 3);
             if (normal) {
@@ -295,15 +429,39 @@ TResultadoCarga TMotor::executar()
                 }
             break;
         }
+        // The aimed faults strike where their terminal paused; a point not reached in time is let go.
+        for (TProcesso& p : processos) {
+            if (!p.pid || !p.armado)
+                continue;
+            const QString ponto = pausado(p.log, p.geracao);
+            if (!ponto.isEmpty()) {
+                falha(p, ponto);
+            } else if (agora - p.armadoEm > 8000 || agora >= m_fim - 500) {
+                union sigval v;
+                v.sival_int = -1;
+                ::sigqueue(p.pid, SIGUSR2, v);
+                p.armado = 0;
+                ++m_r.miradasPerdidas;
+            }
+        }
+        if (!reinicios.isEmpty() && agora >= reinicios.first()) {
+            reinicios.removeFirst();
+            reiniciarBanco(processos);
+        }
         if (m_cfg.falhas && agora >= proximaFalha && agora < m_fim - 500) {
             // Only a terminal at work: on a busy machine a start takes seconds, and faults that hit
             // only starts would leave nothing done to check.
             QList<int> vivos;
             for (int i = 0; i < processos.size(); ++i)
-                if (processos.at(i).pid && trabalhando(processos.at(i).log, processos.at(i).geracao))
+                if (processos.at(i).pid && !processos.at(i).armado && trabalhando(processos.at(i).log, processos.at(i).geracao))
                     vivos << i;
-            if (!vivos.isEmpty())
-                falha(processos[vivos.at(std::uniform_int_distribution<int>(0, int(vivos.size()) - 1)(m_rng))], admin);
+            if (!vivos.isEmpty()) {
+                TProcesso& alvo = processos[vivos.at(std::uniform_int_distribution<int>(0, int(vivos.size()) - 1)(m_rng))];
+                if (m_cfg.falhasMiradas && std::uniform_int_distribution<int>(0, 1)(m_rng) == 0)
+                    armar(alvo);
+                else
+                    falha(alvo);
+            }
             proximaFalha = agora + qint64(intervalo(m_rng) * 1000);
         }
         QThread::msleep(20);
@@ -327,7 +485,7 @@ TResultadoCarga TMotor::executar()
     // The printers' records, line by line, against the lines the notes stand for.
     QHash<QString, TPedidoRecebido> porMarca;
     {
-        plat::Consulta q(&admin);
+        plat::Consulta q(&admin());
         q.definirSQL(QStringLiteral("select ite_006, emp_001, ven_001, ite_001 from vendaitem where ite_006 like 'K%'"));
         q.abrir();
         for (q.primeiro(); !q.fim(); q.proximo())
@@ -354,8 +512,58 @@ TResultadoCarga TMotor::executar()
             }
         }
 
-    TVerificadorCarga verificador(admin);
-    verificador.definirPedidosRecebidos(pedidos, m_despachantesAtingidos.isEmpty() ? 0 : 1);
+    QList<TPedidoRecebido> toleradas;
+    for (const QString& marca : std::as_const(m_reservasNaFalha)) {
+        auto it = porMarca.constFind(marca);
+        if (it != porMarca.cend())
+            toleradas << *it;
+    }
+    TVerificadorCarga verificador(admin());
+    if (!m_cfg.esquemas.isEmpty() || m_cfg.sat) {
+        // The documents each terminal filed: authorised ones and those issued offline; and the sale
+        // CF-e its device answered, with their sessions.
+        QStringList chaves;
+        QList<int> sessoes;
+        for (const TProcesso& p : processos) {
+            const QString estado = QDir(p.pasta).filePath(QStringLiteral("CONF/SAT_FALSO.estado"));
+            if (!m_cfg.sat || !QFile::exists(estado))
+                continue;
+            satfalso::TSATFalso dispositivo(QFile::encodeName(estado).toStdString(), false);
+            for (const auto& [sessao, resposta] : dispositivo.Estado().respostas) {
+                const QStringList campos = QString::fromStdString(resposta).split(QLatin1Char('|'));
+                if (campos.size() < 2 || campos.at(1) != QLatin1String("06000"))
+                    continue;
+                for (const QString& c : campos)
+                    if (c.size() == 47 && c.startsWith(QLatin1String("CFe"))) {
+                        chaves << c.mid(3);
+                        sessoes << sessao;
+                    }
+            }
+        }
+        static const QRegularExpression nome(QStringLiteral("^(\\d{44})-nfe\\.xml$"));
+        for (const TProcesso& p : processos)
+            for (const char* pasta : {"NFCe/NFCeVenda", "NFCe/NFCeContingencia"}) {
+                QDirIterator it(QDir(p.pasta).filePath(QString::fromLatin1(pasta)), QDir::Files, QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    it.next();
+                    const QRegularExpressionMatch m = nome.match(it.fileName());
+                    if (!m.hasMatch())
+                        continue;
+                    // A note sent and never answered, or refused, is filed too: only an authorised
+                    // one (with its protocol) is a document, and every one issued offline.
+                    if (qstrcmp(pasta, "NFCe/NFCeVenda") == 0) {
+                        QFile f(it.filePath());
+                        if (!f.open(QIODevice::ReadOnly) || !f.readAll().contains("<protNFe"))
+                            continue;
+                    }
+                    chaves << m.captured(1);
+                    sessoes << 0;
+                }
+            }
+        verificador.definirDocumentosFiscais(chaves, sessoes);
+    }
+    verificador.definirPedidosRecebidos(pedidos, 0);
+    verificador.definirRepeticoesPorLinha(toleradas);
     m_r.invariantes = verificador.Verificar();
     {
         TInvariante marcas;
@@ -370,11 +578,11 @@ TResultadoCarga TMotor::executar()
     QList<TOperacaoCarga> operacoes;
     for (const TProcesso& p : processos)
         operacoes << LerLogTerminal(p.log, p.indice);
-    TVerificadorOperacoes ops(admin);
+    TVerificadorOperacoes ops(admin());
     m_r.invariantes << ops.Verificar(operacoes);
 
     {
-        plat::Consulta q(&admin);
+        plat::Consulta q(&admin());
         q.definirSQL(QStringLiteral("select coalesce(sum(deadlocks), 0) from pg_stat_database where datname = current_database()"));
         q.abrir();
         m_r.deadlocksServidor = q.valor(0).toInt();
@@ -486,15 +694,20 @@ QList<TLinhaImpressa> LerTrabalhoImpressora(const QByteArray& trabalho)
 QString TResultadoCarga::relatorio() const
 {
     QStringList l;
-    l << QStringLiteral("duração %1 s; %2 SIGKILL, %3 conexões encerradas, %4 reinícios, %5 quedas; deadlocks no servidor %6; "
-                        "%7 trabalhos impressos")
+    l << QStringLiteral("duração %1 s; %2 SIGKILL, %3 conexões encerradas (%4 miradas num ponto de pausa, %5 pontos não "
+                        "alcançados), %6 reinícios do banco, %7 reinícios de terminal, %8 quedas; deadlocks no servidor %9")
              .arg(segundos, 0, 'f', 1)
              .arg(mortes)
              .arg(conexoesEncerradas)
+             .arg(miradas)
+             .arg(miradasPerdidas)
+             .arg(reiniciosBanco)
              .arg(reinicios)
              .arg(quedas)
-             .arg(deadlocksServidor)
-             .arg(trabalhosImpressos);
+             .arg(deadlocksServidor);
+    l << QStringLiteral("%1 trabalhos impressos; %2 linhas da cozinha reservadas pelo terminal atingido numa falha")
+             .arg(trabalhosImpressos)
+             .arg(linhasComReserva);
     QStringList voo;
     for (auto it = emVooNaFalha.cbegin(); it != emVooNaFalha.cend(); ++it)
         voo << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
@@ -504,7 +717,7 @@ QString TResultadoCarga::relatorio() const
              .arg(QStringLiteral("operação"), -14)
              .arg(QStringLiteral("confirmadas"), 11)
              .arg(QStringLiteral("falhas"), 7)
-             .arg(QStringLiteral("incertas"), 8)
+             .arg(QStringLiteral("cortadas"), 8)
              .arg(QStringLiteral("por s"), 8)
              .arg(QStringLiteral("p50 ms"), 8)
              .arg(QStringLiteral("p95 ms"), 8)

@@ -2,9 +2,13 @@
 // The load driver: N terminal processes (TerminalCarga) on one database for a bounded time, each on
 // its own program folder, two of them dispatching kitchen orders to loopback TCP printers that record
 // every job. With faults on, at random moments a terminal is killed (SIGKILL) or its backend ended
-// (pg_terminate_backend), and it is started again on its folder. At the end the kitchen's last
-// orders are printed, and the checkers read the database, the printers' records and the terminals'
-// logs.
+// (pg_terminate_backend), and it is started again on its folder. Half of the faults are aimed: the
+// driver arms one of the terminal's pause points inside a transaction (a closing's, a cancellation's,
+// a join's, a transfer's, the kitchen dispatch's) and strikes when the terminal stops there. The
+// database server is restarted as many times as asked, spread over the run. A fault that hits a
+// dispatching terminal first reads the kitchen lines it holds: each may print once more. At the end
+// the kitchen's last orders are printed, and the checkers read the database, the printers' records
+// and the terminals' logs.
 #include "OperacoesCarga.h"
 #include "VerificadorCarga.h"
 
@@ -12,6 +16,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace plat {
 class Conexao;
@@ -31,6 +37,15 @@ struct TConfiguracaoCarga {
     int operacoes = 0;         // a bound per terminal (0: none; the time still bounds the run)
     bool falhas = true;
     double intervaloFalhas = 1.5;  // the mean seconds between two faults
+    bool falhasMiradas = true;     // half of the faults aimed at a pause point
+    int reiniciosBanco = 0;        // restarts of the database server, spread over the run
+    // The restart (a fast stop and a start of the server); without one every session of the run
+    // is ended at once, which is what the terminals see of a restart.
+    std::function<void()> reiniciarBanco;
+    // The NF-e schemas' folder (nfe_v4.00.xsd): with it the closings take the NFC-e route too, each
+    // terminal against a fake authority of its own. Empty: no fiscal route.
+    QString esquemas;
+    bool sat = false;  // the SAT route too, each terminal on a fake device of its own
     quint64 semente = 1;
 };
 
@@ -38,7 +53,7 @@ struct TFiguraTipo {
     QString tipo;
     qint64 confirmadas = 0;
     qint64 falhas = 0;
-    qint64 incertas = 0;
+    qint64 incertas = 0;  // cut off by a fault (the connection died under it, or its terminal)
     double porSegundo = 0;
     double p50 = 0, p95 = 0, p99 = 0;  // ms, of the confirmed ones
     qint64 tentativas = 0;             // deadlock and serialisation retries the terminals took
@@ -51,6 +66,10 @@ struct TResultadoCarga {
     int conexoesEncerradas = 0;   // pg_terminate_backend that found the backend
     int reinicios = 0;
     int quedas = 0;               // a terminal that ended by itself with an error other than a lost connection
+    int miradas = 0;              // faults struck at a pause point
+    int miradasPerdidas = 0;      // points armed that the terminal did not reach in time
+    int reiniciosBanco = 0;
+    int linhasComReserva = 0;     // kitchen lines a fault found claimed by the terminal it hit
     qint64 deadlocksServidor = 0; // pg_stat_database
     qint64 trabalhosImpressos = 0;
     QMap<QString, int> emVooNaFalha;  // the kind of operation each fault hit

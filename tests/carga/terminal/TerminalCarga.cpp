@@ -6,7 +6,19 @@
 // connection died under it, so the commit may or may not have happened).
 //
 // Started by the load driver; started again on the same folder after it was killed.
+//
+// Aimed faults: the driver arms a pause point (SIGUSR2 queued with the point's number, 0 for the next
+// one of any name); when the program reaches it inside its transaction, the terminal writes a "P" line
+// with the point's name and waits for SIGUSR1 (at most a few seconds). The driver kills it there, or
+// ends its backend and lets it go on into the dead connection.
 #include "AberturaVenda.h"
+#include "AutoridadeFalsa.h"
+#include "ConfigSAT.h"
+#include "GerarCFe.h"
+#include "GerarNFCe.h"
+#include "NFCe.h"
+#include "ServidorHttpsTeste.h"
+#include "JuntarTransferir.h"
 #include "ArquivoServidor.h"
 #include "CaixaOperacoes.h"
 #include "ConfigArquivo.h"
@@ -25,11 +37,16 @@
 #include <Abortar.h>
 #include <DataSetXML.h>
 #include <Decimal.h>
+#include <ImpressaoRelatorio.h>
 #include <Mensagens.h>
 #include <Modal.h>
 #include <PastaPrograma.h>
+#include <PontoPausa.h>
+#include <Relogio.h>
 #include <Sql.h>
 #include <VOZaPosPrinter.h>
+
+#include <SATFalso.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -41,6 +58,8 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -72,6 +91,8 @@ struct TArgumentos {
     int primeiraMesa = 1;
     int mesas = 4;
     QString log;
+    QString esquemas;  // the NF-e schemas' folder: with it the closings take the NFC-e route too
+    bool sat = false;  // the closings take the SAT route too, on a fake device of the terminal's own
 };
 
 TArgumentos lerArgumentos(const QStringList& a)
@@ -98,6 +119,8 @@ TArgumentos lerArgumentos(const QStringList& a)
         else if (k == QLatin1String("--primeira-mesa")) r.primeiraMesa = v.toInt();
         else if (k == QLatin1String("--mesas")) r.mesas = v.toInt();
         else if (k == QLatin1String("--log")) r.log = v;
+        else if (k == QLatin1String("--esquemas")) r.esquemas = v;
+        else if (k == QLatin1String("--sat")) r.sat = v == QLatin1String("1");
     }
     return r;
 }
@@ -146,17 +169,96 @@ public:
     plat::Resposta responder(const plat::Mensagem& m) override
     {
         textos << m.texto;
+        // The closing offers the NFC-e in contingency when the authority failed it: the cashier takes
+        // it when the authority was out of reach, not when it refused the note.
+        if (m.pergunta && contingencia && m.texto.contains(QStringLiteral("Emitir em contingência?")))
+            return plat::Resposta::Sim;
         return m.pergunta ? plat::Resposta::Nao : plat::Resposta::Ok;
     }
     QStringList textos;
+    bool contingencia = false;
 };
 
-// Closings without a fiscal document.
-struct TRotaNaoFiscal : fechamento::IRotaFiscal {
-    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, QStringLiteral("IMP")}; }
-    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return nullptr; }
-    std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override { return nullptr; }
+// The NFC-e of the closing, on the terminal's connection.
+struct TNFCeCarga : fechamento::IGerarNFCe {
+    plat::Conexao* conexao = nullptr;
+    bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) override
+    {
+        GerarNFCe g(conexao);
+        codigoRet = -1;
+        mensagem.clear();
+        const bool ok = g.Autorizar(id_venda, id_empresa, em_contingencia);
+        codigoRet = g.codigoRet;
+        mensagem = g.mensagem;
+        return ok;
+    }
+};
+
+// The CF-e of the closing, on the terminal's connection and its device.
+struct TCFeCarga : fechamento::IGerarCFe {
+    plat::Conexao* conexao = nullptr;
+    bool Autorizar(int Ven_001, int Emp_001) override
+    {
+        GerarCFe g(conexao);
+        codigoRet = -1;
+        mensagem.clear();
+        const bool ok = g.Autorizar(Ven_001, Emp_001);
+        codigoRet = g.codigoRet;
+        mensagem = g.mensagem;
+        return ok;
+    }
+};
+
+// The route the cashier picks for the closing at hand: the non-fiscal receipt, the NFC-e or the SAT.
+struct TRotaCarga : fechamento::IRotaFiscal {
+    QString rota = QStringLiteral("IMP");
+    plat::Conexao* conexao = nullptr;
+    bool sat = false;
+    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, rota}; }
+    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override
+    {
+        auto g = std::make_unique<TNFCeCarga>();
+        g->conexao = conexao;
+        return g;
+    }
+    std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override
+    {
+        if (!sat)
+            return nullptr;
+        auto g = std::make_unique<TCFeCarga>();
+        g->conexao = conexao;
+        return g;
+    }
     std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return nullptr; }
+};
+
+// Receipts and fiscal printouts go nowhere: the kitchen's printers are the ones the load checks.
+struct TImpressaoNula : plat::IImpressaoRelatorio {
+    void imprimir(const plat::TRelatorio&, const QString&, int) override {}
+    bool visualizar(const plat::TRelatorio&, const QString&, int) override { return false; }
+};
+
+// The pause points the driver can aim at, by number from 1 (the numbers the driver queues).
+// The dispatch's is the last: only a dispatching terminal reaches it.
+const char* const kPontos[] = {"fechamento.gravacao", "fechamento.conclusao", "cancelamento", "juncao",
+                               "transferencia", "fiscal.retorno", "despacho.marcacao"};
+
+// The armed point's number (0: the next point reached), -1 when none is armed.
+volatile sig_atomic_t g_alvo = -1;
+
+void armar(int, siginfo_t* info, void*)
+{
+    g_alvo = info->si_code == SI_QUEUE ? info->si_value.sival_int : 0;
+}
+
+// The terminal that logs a pause (one per process).
+class TTerminal;
+TTerminal* g_terminal = nullptr;
+void pausar(const char* ponto);
+
+// A database error that is not a lost connection: a fault of the program, which ends the run.
+struct EErroBanco {
+    QString texto;
 };
 
 // The connection died under an operation: its outcome is unknown and the terminal ends, to be
@@ -190,6 +292,10 @@ struct TVendaLocal {
     bool enviada = false;
     bool prefechada = false;
     int falhas = 0;  // operations on it that failed one after the other
+    // The fiscal route a closing of it failed on: the cashier tries that one again. (Closing on
+    // another route a sale whose CF-e answer was lost leaves that CF-e on no sale: a fault of the
+    // closing that the load keeps out of its mix.)
+    QString rotaFalhou;
 };
 
 class TTerminal {
@@ -214,8 +320,9 @@ private:
 
     // One operation of the mix: draws what to do, does it and logs it.
     void passo();
+    // `chave`, when known before the operation starts, is logged with its start.
     template <typename F>
-    bool operacao(const QString& tipo, const QString& assinatura, F&& corpo);
+    bool operacao(const QString& tipo, const QString& assinatura, F&& corpo, const QString& chave = QString());
     // A sale whose operations keep failing is left as it stands (the map would show it so).
     void resultadoVenda(int id, bool ok);
 
@@ -232,16 +339,55 @@ private:
     TItemSorteado sortearItem();
     void lancarItem(TVendaLocal& v, const TItemSorteado& s, const QString& obs);
     void fechar(TVendaLocal& v, const QList<std::pair<int, Decimal>>& pagamentos, bool aPrazo);
+    // Two of its open tables (or tabs) joined into the older one, or one line moved between them.
+    void juntarOuTransferir(bool juntar);
+    int itensVivos(int venda);
+    int contarItens(int venda);
 
     QString tag() const { return QStringLiteral("K%1.%2.%3").arg(m_a.indice).arg(m_a.geracao).arg(m_seq); }
 
+public:
+    // The pause: logged as a "P" line of the operation in flight, then held until the driver lets
+    // it go (or kills it).
+    void pausa(const char* ponto)
+    {
+        // A release left over from a pause the driver came to late is not this pause's.
+        {
+            sigset_t u;
+            sigemptyset(&u);
+            sigaddset(&u, SIGUSR1);
+            timespec nada{0, 0};
+            while (sigtimedwait(&u, nullptr, &nada) == SIGUSR1) {
+            }
+        }
+        m_log.escrever(m_a.geracao, m_seq, QStringLiteral("P"), m_tipo, QString(), QString(), 0, 0, QString::fromLatin1(ponto));
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, SIGUSR1);
+        timespec espera{4, 0};
+        sigtimedwait(&s, nullptr, &espera);
+    }
+
+private:
     TArgumentos m_a;
     TLog m_log;
+    QString m_tipo;  // the kind of the operation in flight
     std::mt19937_64 m_rng;
     std::unique_ptr<TfrmMenu> m_menu;
     plat::Conexao& conexao() { return m_menu->conexao; }
     TRespondedor m_respondedor;
-    TRotaNaoFiscal m_rota;
+    TRotaCarga m_rota;
+    TImpressaoNula m_impressaoNula;
+    // The state authority of this terminal's NFC-e (a loopback HTTPS server of its own).
+    std::unique_ptr<testsupport::AutoridadeFalsa> m_autoridade;
+    QStringList m_servicos;
+    QString m_ca;
+    void prepararNFCe();
+    // The terminal's SAT: the fake device whose state lives in its folder (it outlives a kill, as a
+    // device outlives the program).
+    std::unique_ptr<satfalso::TSATFalso> m_sat;
+    void prepararSAT();
+    void reenviarContingencia();
     QList<TVendaLocal> m_vendas;
     QList<int> m_fechadas;  // closed tab and counter sales, the newest last: what a cancellation picks
     int m_seq = 0;
@@ -268,6 +414,17 @@ bool TTerminal::conectar()
         a.senha = QString::number(QRandomGenerator::system()->generate64(), 36);
         plat::TDataSetXML d(TArquivoServidor::Campos());
         a.gravar(d, TArquivoServidor::Caminho());
+    }
+    // While the server restarts the cashier tries again: a start waits for it to answer.
+    for (int vez = 0; vez < 100; ++vez) {
+        plat::Conexao sonda(QStringLiteral("sonda"));
+        sonda.servidor = m_a.servidor;
+        sonda.porta = m_a.porta;
+        sonda.usuario = m_a.usuario;
+        sonda.banco = m_a.banco;
+        if (sonda.conectar(nullptr))
+            break;
+        QThread::msleep(200);
     }
     m_menu = std::make_unique<TfrmMenu>();
     m_menu->aoEncerrarPrograma = [] {};
@@ -298,6 +455,77 @@ void TTerminal::prepararPasta()
         GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, arquivo);
         GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), arquivo);
     }
+}
+
+void TTerminal::prepararNFCe()
+{
+    // The shop's NFC-e settings, with the tests' certificate; the component is pointed at this
+    // terminal's authority, its certificate authority and the schemas, and gives up on an answer
+    // after 3 s (the late answers are the ones that never come).
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    const testsupport::CertificadosHttps& c = testsupport::CertificadosHttps::doProcesso();
+    GravarConfigTexto(QStringLiteral("EDNFCECAMINHOCERTIFICADO"), c.arquivo(QStringLiteral("cliente.pfx")), cfg);
+    GravarConfigTexto(QStringLiteral("EDNFCESENHACERTIFICADO"), QString::fromLatin1(testsupport::CertificadosHttps::senhaPFX()), cfg);
+    GravarConfigTexto(QStringLiteral("CBNFCEUF"), QStringLiteral("SP"), cfg);
+    GravarConfigInteiro(QStringLiteral("RGNFCETIPOAMB"), 1, cfg);
+    GravarConfigInteiro(QStringLiteral("CBNFCEVERSAODF"), 3, cfg);
+    GravarConfigTexto(QStringLiteral("EDNFCEIDTOKEN"), QStringLiteral("1"), cfg);
+    GravarConfigTexto(QStringLiteral("EDNFCETOKEN"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123"), cfg);
+    GravarConfigLogico(QStringLiteral("CKNFCESUGERIRCONTINGENCIA"), true, cfg);
+    GravarConfigLogico(QStringLiteral("CKEMITEFISCALBALCAO"), true, cfg);
+    m_autoridade = std::make_unique<testsupport::AutoridadeFalsa>();
+    m_servicos = m_autoridade->TabelaServicos();
+    m_ca = c.arquivo(QStringLiteral("ca.pem"));
+    DefinirAjusteNFCe([this](TNFCe& n) {
+        n.Configuracoes().WebServices().SetArquivoCA(m_ca);
+        n.Configuracoes().WebServices().SetParams(m_servicos);
+        n.Configuracoes().WebServices().SetTimeOut(3000);
+        n.Configuracoes().Arquivos().SetPathSchemas(m_a.esquemas + QLatin1Char('/'));
+        n.CarregarParams(false);
+    });
+    plat::DefinirImpressaoRelatorio(&m_impressaoNula);
+}
+
+void TTerminal::prepararSAT()
+{
+    const QString cfg = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    m_sat = std::make_unique<satfalso::TSATFalso>(
+        QFile::encodeName(plat::CaminhoPrograma(QStringLiteral("CONF/SAT_FALSO.estado"))).toStdString(), true);
+    // Its clock is the day's: the program refuses a device whose date is another.
+    m_sat->DefinirRelogio(plat::Agora().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString());
+    GravarConfigLogico(QStringLiteral("CKUTILIZASAT"), true, cfg);
+    GravarConfigInteiro(QStringLiteral("RGTIPOSISSAT"), 0, cfg);
+    GravarConfigTexto(QStringLiteral("EDSATVERSAOLAYOUT"), QStringLiteral("0.08"), cfg);
+    GravarConfigTexto(QStringLiteral("EDSWHCNPJ"), QStringLiteral("16716114000172"), cfg);
+    GravarConfigTexto(QStringLiteral("EDCAMINHODLLSAT"), QString::fromStdString(satfalso::CaminhoBiblioteca()), cfg);
+    GravarConfigTexto(QStringLiteral("EDASSSWH"), QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT"), cfg);
+    GravarConfigTexto(QStringLiteral("EDSATCODATIVACAO"), QStringLiteral("12345678"), cfg);
+    GravarConfigLogico(QStringLiteral("CKEMITEFISCALBALCAO"), true, cfg);
+    IniciarConfiguracaoSAT();
+    m_rota.sat = true;
+    plat::DefinirImpressaoRelatorio(&m_impressaoNula);
+}
+
+void TTerminal::reenviarContingencia()
+{
+    // The NFC-e issued offline by this terminal go to the authority once it answers again.
+    int venda = 0;
+    {
+        plat::Consulta q(&conexao());
+        q.definirSQL(QStringLiteral("select coalesce(min(ven_001), 0) from venda where emp_001 = 1 and terminal_abertura = :t "
+                                    "and tipofiscal = 'NFCE' and coalesce(nfce_contingencia, false) "
+                                    "and not coalesce(nfce_contingencia_enviada, false) and sit_001 = 1"));
+        q.parametro(QStringLiteral("t"), m_a.nome);
+        q.abrir();
+        venda = q.valor(0).toInt();
+    }
+    if (venda == 0)
+        return;
+    operacao(QStringLiteral("reenvio"), QStringLiteral("reenvio"), [&](QString&) {
+        GerarNFCe g(&conexao());
+        if (!g.TransmitirContingencia(venda, 1))
+            throw EFalhou{QStringLiteral("%1 %2").arg(g.codigoRet).arg(g.mensagem)};
+    }, QString::number(venda));
 }
 
 void TTerminal::abrirCaixa()
@@ -424,11 +652,12 @@ void TTerminal::resultadoVenda(int id, bool ok)
 }
 
 template <typename F>
-bool TTerminal::operacao(const QString& tipo, const QString& assinatura, F&& corpo)
+bool TTerminal::operacao(const QString& tipo, const QString& assinatura, F&& corpo, const QString& chaveInicial)
 {
     ++m_seq;
-    QString chave;
-    m_log.escrever(m_a.geracao, m_seq, QStringLiteral("I"), tipo, QString(), assinatura, 0, 0, tag());
+    m_tipo = tipo;
+    QString chave = chaveInicial;
+    m_log.escrever(m_a.geracao, m_seq, QStringLiteral("I"), tipo, chave, assinatura, 0, 0, tag());
     QElapsedTimer relogio;
     relogio.start();
     int tentativas = 0;
@@ -448,18 +677,20 @@ bool TTerminal::operacao(const QString& tipo, const QString& assinatura, F&& cor
                            tentativas, QStringLiteral("abortada: ") + m_respondedor.textos.join(QStringLiteral(" | ")));
             return false;
         } catch (const plat::ErroBanco& e) {
-            if (conexao().emTransacao() || !conexaoViva(conexao())) {
+            if (!conexaoViva(conexao())) {
                 m_log.escrever(m_a.geracao, m_seq, QStringLiteral("INCERTO"), tipo, chave, assinatura,
                                relogio.nsecsElapsed() / 1000, tentativas, e.mensagem());
                 throw EConexaoPerdida{};
             }
-            if (repetivel(e.codigo()) && tentativas < 5) {
+            if (repetivel(e.codigo()) && tentativas < 5 && !conexao().emTransacao()) {
                 ++tentativas;
                 continue;
             }
+            // Anything else the server refused is the program's fault, not the load's.
+            const QString texto = e.codigo() + QStringLiteral(" ") + e.mensagem();
             m_log.escrever(m_a.geracao, m_seq, QStringLiteral("ERRO"), tipo, chave, assinatura, relogio.nsecsElapsed() / 1000,
-                           tentativas, e.codigo() + QStringLiteral(" ") + e.mensagem());
-            return false;
+                           tentativas, QStringLiteral("erro de banco: ") + texto);
+            throw EErroBanco{QStringLiteral("operação %1 %2: %3").arg(m_seq).arg(tipo, texto)};
         } catch (const std::exception& e) {
             if (!conexaoViva(conexao())) {
                 m_log.escrever(m_a.geracao, m_seq, QStringLiteral("INCERTO"), tipo, chave, assinatura,
@@ -592,6 +823,107 @@ void TTerminal::fechar(TVendaLocal& v, const QList<std::pair<int, Decimal>>& pag
         throw EFalhou{QStringLiteral("não fechou")};
 }
 
+int TTerminal::contarItens(int venda)
+{
+    plat::Consulta q(&conexao());
+    q.definirSQL(QStringLiteral("select count(*) from vendaitem where emp_001 = 1 and ven_001 = :v"));
+    q.parametro(QStringLiteral("v"), venda);
+    q.abrir();
+    return q.valor(0).toInt();
+}
+
+int TTerminal::itensVivos(int venda)
+{
+    plat::Consulta q(&conexao());
+    q.definirSQL(QStringLiteral("select count(*) from vendaitem where emp_001 = 1 and ven_001 = :v and sit_001 = 4"));
+    q.parametro(QStringLiteral("v"), venda);
+    q.abrir();
+    return q.valor(0).toInt();
+}
+
+void TTerminal::juntarOuTransferir(bool juntar)
+{
+    // Open ones only (the screens list those): a pre-closed table is neither joined nor given lines.
+    QList<int> candidatas;
+    for (int i = 0; i < m_vendas.size(); ++i) {
+        const TVendaLocal& v = m_vendas.at(i);
+        if (!v.prefechada && v.tipo != QLatin1String("B"))
+            candidatas << i;
+    }
+    int a = -1, b = -1;
+    for (int i = 0; i < candidatas.size() && a < 0; ++i)
+        for (int j = i + 1; j < candidatas.size(); ++j)
+            if (m_vendas.at(candidatas.at(i)).tipo == m_vendas.at(candidatas.at(j)).tipo
+                && m_vendas.at(candidatas.at(i)).id != m_vendas.at(candidatas.at(j)).id) {
+                a = candidatas.at(i);
+                b = candidatas.at(j);
+                break;
+            }
+    if (a < 0)
+        return;
+    TVendaLocal& principal = m_vendas[a];
+    TVendaLocal& outra = m_vendas[b];
+    const int idPrincipal = principal.id;
+    const int idOutra = outra.id;
+    const QString tipo = principal.tipo;
+    // A table join drops the cancelled lines of the sale it empties (a table reopened by a
+    // cancellation holds only those): such a sale is left out, or its lines would be gone.
+    if (juntar && itensVivos(idOutra) != contarItens(idOutra))
+        return;
+    if (juntar) {
+        const QString assinatura = QStringLiteral("juncao %1 v#%2<v#%3").arg(tipo).arg(principal.ordinal).arg(outra.ordinal);
+        const bool ok = operacao(QStringLiteral("juncao"), assinatura, [&](QString&) {
+            const TResultadoMesa r = tipo == QLatin1String("M")
+                                         ? JuntarVendas(conexao(), 1, idPrincipal, tipo, {idOutra}, m_a.nome)
+                                         : JuntarComandas(conexao(), 1, idPrincipal, {idOutra}, m_a.nome);
+            if (r == TResultadoMesa::ItensEmImpressao)
+                throw EFalhou{MensagemItensEmImpressao()};
+            if (r != TResultadoMesa::Feito)
+                throw EFalhou{MensagemVendaAlterada()};
+        }, QStringLiteral("%1<%2").arg(idPrincipal).arg(idOutra));
+        resultadoVenda(idPrincipal, ok);
+        if (ok) {
+            principal.enviada = principal.enviada && outra.enviada;
+            principal.itens = itensVivos(idPrincipal);
+            principal.alvo = std::max(principal.alvo, principal.itens);
+            m_vendas.removeAt(b);
+        }
+        return;
+    }
+    // One line of the newer sale, drawn among its live ones, to the older.
+    QList<int> linhas;
+    QStringList marcas;
+    {
+        plat::Consulta q(&conexao());
+        q.definirSQL(QStringLiteral("select ite_001, coalesce(ite_006, '') from vendaitem where emp_001 = 1 and ven_001 = :v "
+                                    "and sit_001 = 4 order by ite_001"));
+        q.parametro(QStringLiteral("v"), idOutra);
+        q.abrir();
+        for (q.primeiro(); !q.fim(); q.proximo()) {
+            linhas << q.valor(0).toInt();
+            marcas << q.valor(1).toString();
+        }
+    }
+    if (linhas.size() < 2)
+        return;
+    const int n = sorteio(int(linhas.size()));
+    const QString assinatura = QStringLiteral("transferencia %1 v#%2>v#%3 linha %4").arg(tipo).arg(outra.ordinal).arg(principal.ordinal).arg(n);
+    const bool ok = operacao(QStringLiteral("transferencia"), assinatura, [&](QString&) {
+        Decimal antecipado;
+        const TResultadoMesa r = TransferirItens(conexao(), 1, idOutra, idPrincipal, {linhas.at(n)}, m_a.nome, antecipado);
+        if (r == TResultadoMesa::ItensEmImpressao)
+            throw EFalhou{MensagemItensEmImpressao()};
+        if (r != TResultadoMesa::Feito)
+            throw EFalhou{MensagemVendaAlterada()};
+    }, QStringLiteral("%1>%2:%3").arg(idOutra).arg(idPrincipal).arg(marcas.at(n)));
+    resultadoVenda(idOutra, ok);
+    if (ok) {
+        principal.enviada = principal.enviada && outra.enviada;
+        principal.itens = itensVivos(idPrincipal);
+        outra.itens = itensVivos(idOutra);
+    }
+}
+
 void TTerminal::passo()
 {
     // The sales still on the road; a sale that got all its items is sent, pre-closed and closed.
@@ -606,6 +938,14 @@ void TTerminal::passo()
         abrirCaixa();  // a shift change that closed the register and could not open the next
     const int abertas = int(m_vendas.size());
     const int r = sorteio(100);
+    if (abertas >= 2 && r >= 90 && r < 96) {
+        juntarOuTransferir(r < 93);
+        return;
+    }
+    if (m_autoridade && r >= 96) {
+        reenviarContingencia();
+        return;
+    }
     if (abertas < 3 && (abertas == 0 || r < 25)) {
         const int t = sorteio(10);
         const QString tipo = t < 5 ? QStringLiteral("M") : t < 8 ? QStringLiteral("C") : QStringLiteral("B");
@@ -637,9 +977,28 @@ void TTerminal::passo()
                                  {id});
             RetornaValorSQLInteiro(mesa, QStringLiteral("select coalesce(ven_025, 0) from venda where emp_001 = 1 and ven_001 = :v"),
                                    {}, false, {id});
-            if (!InativarVenda(id, m_a.usuarioId, QStringLiteral("carga: cliente desistiu"), true, true, true, tipo, &conexao()))
+            QString tipofiscal;
+            RetornaValorSQLTexto(tipofiscal, QStringLiteral("select coalesce(tipofiscal, '') from venda where emp_001 = 1 and ven_001 = :v"),
+                                 {}, false, {id});
+            auto inativar = [&] {
+                return InativarVenda(id, m_a.usuarioId, QStringLiteral("carga: cliente desistiu"), true, true, true, tipo, &conexao());
+            };
+            if (tipofiscal == QLatin1String("SAT")) {
+                // The device's cancellation CF-e first.
+                GerarCFe g(&conexao());
+                if (!g.Cancelar(id, 1))
+                    throw EFalhou{QStringLiteral("CF-e não cancelado: %1 %2").arg(g.codigoRet).arg(g.mensagem)};
+                if (!inativar())
+                    throw EFalhou{QStringLiteral("não cancelou")};
+            } else if (tipofiscal == QLatin1String("NFCE")) {
+                // The note's cancellation event first; the sale is cancelled once it is registered.
+                GerarNFCe g(&conexao());
+                if (!g.CancelarVenda(id, 1, QStringLiteral("carga: o cliente desistiu da compra"), inativar))
+                    throw EFalhou{QStringLiteral("não cancelou: %1 %2").arg(g.codigoRet).arg(g.mensagem)};
+            } else if (!inativar()) {
                 throw EFalhou{QStringLiteral("não cancelou")};
-        });
+            }
+        }, QString::number(id));
         // A cancelled table opens again with a new sale that took its lines: the waiter goes on with it.
         if (tipo == QLatin1String("M") && mesa > 0) {
             plat::Consulta q(&conexao());
@@ -649,7 +1008,10 @@ void TTerminal::passo()
                 "and v.sit_001 in (8, 21) order by v.ven_001 desc limit 1"));
             q.parametro(QStringLiteral("mesa"), mesa);
             q.abrir();
-            if (!q.vazia()) {
+            bool conhecida = false;
+            for (const TVendaLocal& w : std::as_const(m_vendas))
+                conhecida = conhecida || (!q.vazia() && w.id == q.inteiro(QStringLiteral("ven_001")));
+            if (!q.vazia() && !conhecida) {
                 TVendaLocal v;
                 v.id = q.inteiro(QStringLiteral("ven_001"));
                 v.tipo = tipo;
@@ -708,7 +1070,7 @@ void TTerminal::passo()
                                     [&](QString& chave) {
                                         chave = QString::number(v.id);
                                         lancarItem(v, s, obs);
-                                    }));
+                                    }, QString::number(id)));
         return;
     }
     if (!v.enviada) {
@@ -726,7 +1088,7 @@ void TTerminal::passo()
                     throw EFalhou{QStringLiteral("venda fechada")};
             }
             v.enviada = true;
-        });
+        }, QString::number(id));
         resultadoVenda(id, ok);
         if (despachar_)
             despachar();
@@ -739,7 +1101,7 @@ void TTerminal::passo()
             if (!PreFecharVenda(v.id, &conexao()))
                 throw EFalhou{QStringLiteral("não pré-fechou")};
             v.prefechada = true;
-        });
+        }, QString::number(id));
         resultadoVenda(id, ok);
         return;
     }
@@ -759,13 +1121,68 @@ void TTerminal::passo()
         pagamentos.append({forma, parte});
         descricao << QStringLiteral("%1:%2").arg(forma).arg(parte.paraTexto());
     }
+    // The route: half of the closings make an NFC-e when the terminal has one; of those, some meet
+    // an authority that answers too late or not at all (the cashier issues offline) or refuses the
+    // note (the closing is undone).
+    QString rota = QStringLiteral("IMP");
+    int cenario = 0;
+    const int fiscais = (m_a.esquemas.isEmpty() ? 0 : 1) + (m_a.sat ? 1 : 0);
+    if (fiscais > 0) {
+        const int k = sorteio(2 * fiscais);
+        if (k >= fiscais)
+            rota = (k == fiscais && !m_a.esquemas.isEmpty()) || !m_a.sat ? QStringLiteral("NFCE") : QStringLiteral("SAT");
+        if (rota != QLatin1String("IMP"))
+            cenario = sorteio(10);
+    }
+    if (!v.rotaFalhou.isEmpty())
+        rota = v.rotaFalhou;
+    // The SAT's: the answer lost on the way back (the device made the CF-e), or the command never
+    // reaching it.
+    const char* const nomes[] = {"normal", "normal", "normal", "normal", "normal", "normal", "lenta", "fora", "fora", "recusa"};
+    const char* const nomesSAT[] = {"normal", "normal", "normal", "normal", "normal", "normal", "normal", "perdida", "perdida", "muda"};
     const int id = v.id;
     const QString tipo = v.tipo;
-    const QString assinatura = QStringLiteral("fechamento %1 %2").arg(ordinal, descricao.join(QLatin1Char(',')));
+    QString assinatura = QStringLiteral("fechamento %1 %2").arg(ordinal, descricao.join(QLatin1Char(',')));
+    if (rota != QLatin1String("IMP"))
+        assinatura += QStringLiteral(" rota=%1/%2").arg(rota, QString::fromLatin1(rota == QLatin1String("SAT") ? nomesSAT[cenario]
+                                                                                                             : nomes[cenario]));
     const bool fechada = operacao(QStringLiteral("fechamento"), assinatura, [&](QString& chave) {
         chave = QString::number(id);
+        m_rota.rota = rota;
+        m_respondedor.contingencia = rota == QLatin1String("NFCE") && cenario >= 6 && cenario <= 8;
+        if (m_sat && rota == QLatin1String("SAT") && cenario >= 7) {
+            satfalso::TFalha falha;
+            falha.comando = "EnviarDadosVenda";
+            falha.tipo = satfalso::TTipoFalha::SemResposta;
+            falha.processar = cenario <= 8;
+            m_sat->LimparFalhas();
+            m_sat->AgendarFalha(falha);
+        }
+        if (m_autoridade && rota == QLatin1String("NFCE") && cenario >= 6) {
+            testsupport::AutoridadeFalsa::Cenario c;
+            if (cenario == 6)
+                c.transporte = testsupport::AutoridadeFalsa::Transporte::Lento;
+            else if (cenario <= 8)
+                c.transporte = testsupport::AutoridadeFalsa::Transporte::Fechado;
+            else {
+                c.cStat = 104;
+                c.cStatProt = {999};
+            }
+            m_autoridade->roteirizar(testsupport::AutoridadeFalsa::Servico::Autorizacao, c);
+        }
+        struct Voltar {
+            TTerminal* t;
+            ~Voltar()
+            {
+                t->m_rota.rota = QStringLiteral("IMP");
+                t->m_respondedor.contingencia = false;
+            }
+        } voltar{this};
         fechar(v, pagamentos, aPrazo);
-    });
+    }, QString::number(id));
+    for (TVendaLocal& w : m_vendas)
+        if (w.id == id)
+            w.rotaFalhou = !fechada && rota != QLatin1String("IMP") ? rota : QString();
     resultadoVenda(id, fechada);
     if (fechada) {
         for (int i = 0; i < m_vendas.size(); ++i)
@@ -788,6 +1205,11 @@ int TTerminal::executar()
         Projeto.iUsuario = m_a.usuarioId;
         Projeto.sUsuario = QStringLiteral("Usuário T%1").arg(m_a.indice);
         prepararPasta();
+        m_rota.conexao = &conexao();
+        if (!m_a.esquemas.isEmpty() && !m_a.apenasDespacho)
+            prepararNFCe();
+        if (m_a.sat && !m_a.apenasDespacho)
+            prepararSAT();
         if (m_a.despacha || m_a.apenasDespacho)
             configurarDespacho();
         if (m_a.apenasDespacho) {
@@ -802,6 +1224,9 @@ int TTerminal::executar()
         }
     } catch (const EConexaoPerdida&) {
         return 3;
+    } catch (const EErroBanco& e) {
+        std::fprintf(stderr, "%s: erro de banco com a conexão viva: %s\n", qPrintable(m_a.nome), qPrintable(e.texto));
+        return 5;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(m_a.nome), e.what());
         // Cut off while starting (outside any operation): as lost as in one.
@@ -810,15 +1235,39 @@ int TTerminal::executar()
     return 0;
 }
 
+void pausar(const char* ponto)
+{
+    const int alvo = g_alvo;
+    if (alvo < 0 || !g_terminal)
+        return;
+    if (alvo > 0 && (alvo > int(std::size(kPontos)) || qstrcmp(kPontos[alvo - 1], ponto) != 0))
+        return;
+    g_alvo = -1;
+    g_terminal->pausa(ponto);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // SIGUSR1 only ever reaches the pause's wait, in every thread (so before any is started); SIGUSR2
+    // arms a point.
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &s, nullptr);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const TArgumentos a = lerArgumentos(app.arguments());
     plat::DefinirPastaPrograma(a.pasta);
     DefinirNomeComputador(a.nome);
+    struct sigaction sa {};
+    sa.sa_sigaction = armar;
+    sa.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR2, &sa, nullptr);
     TTerminal t(a);
+    g_terminal = &t;
+    plat::DefinirTratadorPontoPausa(pausar);
     return t.executar();
 }

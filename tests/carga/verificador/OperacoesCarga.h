@@ -16,13 +16,17 @@ struct TOperacaoCarga {
     int geracao = 0;  // the terminal's start it ran in
     int seq = 0;      // its order within that start
     QString estado;   // "OK", "ERRO", "INCERTO", or "I" (started, never finished: killed)
-    QString tipo;     // abertura, item, envio, prefechamento, fechamento, cancelamento, caixa, turno, despacho
-    QString chave;    // the sale's key (ven_001), or "register/item" of a cash movement
+    QString tipo;     // abertura, item, envio, prefechamento, fechamento, cancelamento, caixa, turno, despacho,
+                      // juncao, transferencia
+    // The sale's key (ven_001); "register/item" of a cash movement; "main<joined" of a join;
+    // "origin>destination:note" of a line moved.
+    QString chave;
     QString marca;    // the note the operation wrote (items, cash movements)
     QString assinatura;  // what was drawn, the same in every run of one seed
     qint64 micros = 0;
     int tentativas = 0;
     QString detalhe;
+    QString ponto;    // the pause point a fault was aimed at, when the terminal paused in this operation
 };
 
 // Reads one terminal's log (TerminalCarga's lines); the started line and its outcome become one
@@ -32,8 +36,9 @@ QList<TOperacaoCarga> LerLogTerminal(const QString& caminho, int terminal);
 class TVerificadorOperacoes {
 public:
     explicit TVerificadorOperacoes(plat::Conexao& conexao);
-    // "operacoes.confirmadas" and "operacoes.falhas"; the unknown and in-flight ones are only counted
-    // ("operacoes.incertas", never violated).
+    // "operacoes.confirmadas" and "operacoes.falhas"; then "operacoes.interrompidas": each operation
+    // whose connection died under it or that was in flight when its terminal was killed, listed with
+    // the state it left (whole or nothing; a piece of it is a violation).
     QList<TInvariante> Verificar(const QList<TOperacaoCarga>& operacoes);
 
 private:

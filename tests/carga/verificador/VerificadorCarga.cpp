@@ -17,6 +17,7 @@ struct Regra {
     const char* descricao;
     const char* sql;  // columns: violado boolean, linha text
     bool precisaPedidos = false;
+    bool precisaDocumentos = false;
 };
 
 // Each statement follows what the routines really write (numbering, reversals, the closing's two
@@ -82,16 +83,20 @@ const Regra kRegras[] = {
      true},
 
     // A line whose quantity grew after it printed prints again for the difference, so the printed
-    // quantities are held against the line's quantity; each repetition tolerated adds the largest copy.
+    // quantities are held against the line's quantity; each repetition tolerated adds the largest copy:
+    // the run's own, and one per fault that hit a terminal holding the line's claim.
     {"cozinha.impressoes_repetidas", "nenhum pedido saiu mais vezes que o tolerado, nem de item que não existe",
      "select (i.ite_001 is null "
-     "        or p.total > coalesce(i.ite_002, 0) + cast(:repeticoes as integer) * p.maior) as violado, "
+     "        or p.total > coalesce(i.ite_002, 0) + (cast(:repeticoes as integer) + coalesce(t.n, 0)) * p.maior) as violado, "
      "       concat('empresa ', p.empresa, ' venda ', p.venda, ' item ', p.item, ': ', p.copias, ' pedidos somando ', "
      "              p.total, case when i.ite_001 is null then ', item inexistente' "
-     "                             else ' para a quantidade ' || coalesce(i.ite_002, 0) end) as linha "
+     "                             else ' para a quantidade ' || coalesce(i.ite_002, 0) end, "
+     "              case when t.n > 0 then ' (' || t.n || ' falhas com a reserva)' else '' end) as linha "
      "  from (select empresa, venda, item, count(*) as copias, sum(quantidade) as total, max(quantidade) as maior "
      "          from pedidos_recebidos group by empresa, venda, item) p "
-     "  left join vendaitem i on i.emp_001 = p.empresa and i.ven_001 = p.venda and i.ite_001 = p.item",
+     "  left join vendaitem i on i.emp_001 = p.empresa and i.ven_001 = p.venda and i.ite_001 = p.item "
+     "  left join (select empresa, venda, item, count(*) as n from repeticoes_por_linha group by empresa, venda, item) t "
+     "         on t.empresa = p.empresa and t.venda = p.venda and t.item = p.item",
      true},
 
     // The balance function against the items added up here, and a closed register's stored total
@@ -229,6 +234,69 @@ const Regra kRegras[] = {
      " where v.sit_001 = 2 and exists (select 1 from movimentos r where r.id_empresa = m.id_empresa and r.id_venda = m.id_venda "
      "                                   and coalesce(r.observacao, '') like 'ESTORNO DE VENDA%') "
      " group by m.id_empresa, m.id_venda, m.id_vendaitem, m.tipo, m.id, m.id_setor"},
+
+    // Each operation of the load writes its rows under a note of its own (the item's, the cash
+    // movement's) or once per sale (its closing, its receivable, its line's stock outflow): found
+    // exactly once, never twice. A line moved by a join or a transfer is deleted where it was.
+    {"duplicados.itens", "nenhuma linha de item gravada duas vezes (pela marca da operação)",
+     "select count(*) > 1 as violado, concat('marca ', ite_006, ': ', count(*), ' linhas (', "
+     "       string_agg('venda ' || ven_001 || ' item ' || ite_001, ', ' order by ven_001, ite_001), ')') as linha "
+     "  from vendaitem where emp_001 = 1 and ite_006 like 'K%' group by ite_006"},
+    {"duplicados.caixa", "nenhum movimento de caixa gravado duas vezes (pela marca da operação)",
+     "select count(*) > 1 as violado, concat('marca ', observacao, ': ', count(*), ' movimentos') as linha "
+     "  from caixaitem where id_empresa = 1 and observacao like 'K%' group by observacao"},
+    {"duplicados.pagamentos", "nenhuma venda com dois fechamentos vivos (os pagamentos de um fechamento só)",
+     "select count(*) > 1 as violado, concat('empresa ', emp_001, ' venda ', ven_001, ': ', count(*), ' fechamentos vivos') as linha "
+     "  from encerravenda where sit_001 = 1 group by emp_001, ven_001"},
+    // One receivable per payment on account of the sale's standing closing.
+    {"duplicados.receber", "nenhuma conta a receber gravada duas vezes (uma por pagamento a prazo do fechamento)",
+     "select r.n > coalesce(p.n, 0) as violado, concat('empresa ', r.id_empresa, ' venda ', r.id_venda, ': ', r.n, "
+     "       ' contas a receber vivas para ', coalesce(p.n, 0), ' pagamentos a prazo') as linha "
+     "  from (select id_empresa, id_venda, count(*) as n from creceber where id_venda is not null "
+     "          and coalesce(id_situacao, 4) <> 2 group by id_empresa, id_venda) r "
+     "  left join (select e.emp_001, e.ven_001, count(*) as n from encerravenda e "
+     "               join encerravendaitem ei on ei.emp_001 = e.emp_001 and ei.enc_001 = e.enc_001 "
+     "               join formapgto f on f.emp_001 = ei.emp_001 and f.for_001 = ei.id_formapgto "
+     "              where e.sit_001 = 1 and f.b_fiado group by e.emp_001, e.ven_001) p "
+     "         on p.emp_001 = r.id_empresa and p.ven_001 = r.id_venda"},
+    // A cancelled table's lines go with their movements to the sale that takes them over, whose
+    // closing takes them out again once the reversal put them back.
+    {"duplicados.estoque", "nenhuma saída de estoque de uma linha gravada duas vezes",
+     "with m as ( "
+     "  select 'produto' as tipo, id_empresa, id_venda, id_vendaitem, id_material as id, id_setor, tipo_movimento, observacao "
+     "    from movimentoestoque where id_venda is not null and id_vendaitem is not null "
+     "  union all "
+     "  select 'ingrediente', id_empresa, id_venda, id_vendaitem, id_composicao, id_setor, tipo_movimento, observacao "
+     "    from movimento_estoque_composicao where id_venda is not null and id_vendaitem is not null) "
+     "select count(*) filter (where m.tipo_movimento = 'S' and coalesce(m.observacao, '') not like 'ESTORNO DE VENDA%') "
+     "       - count(*) filter (where coalesce(m.observacao, '') like 'ESTORNO DE VENDA%') > 1 as violado, "
+     "       concat('empresa ', m.id_empresa, ' venda ', m.id_venda, ' item ', m.id_vendaitem, ' ', m.tipo, ' ', m.id, "
+     "              ' setor ', m.id_setor, ': ', count(*) filter (where m.tipo_movimento = 'S'), ' saídas, ', "
+     "              count(*) filter (where coalesce(m.observacao, '') like 'ESTORNO DE VENDA%'), ' estornos') as linha "
+     "  from m group by m.id_empresa, m.id_venda, m.id_vendaitem, m.tipo, m.id, m.id_setor"},
+
+    // A fiscal document belongs to one sale, and a sale has one: its key is on exactly one sale, its
+    // number is drawn once, and a sale marked as issued has its key.
+    {"fiscal.chaves", "nenhuma chave de NFC-e ou CF-e em duas vendas, nenhuma venda NFC-e ou SAT sem chave",
+     "select (count(*) > 1 or bool_or(ven_038 is null)) as violado, "
+     "       concat('chave ', coalesce(ven_038, '(nenhuma)'), ': vendas ', string_agg(ven_001::text, ', ' order by ven_001)) as linha "
+     "  from venda where emp_001 = 1 and (coalesce(ven_038, '') <> '' or tipofiscal in ('NFCE', 'SAT', 'MFE')) "
+     " group by coalesce(ven_038, ven_001::text), ven_038"},
+    {"fiscal.numeros", "nenhum número de NFC-e em duas vendas",
+     "select count(*) > 1 as violado, concat('NFC-e número ', numero_cupom, ': vendas ', "
+     "       string_agg(ven_001::text, ', ' order by ven_001)) as linha "
+     "  from venda where emp_001 = 1 and tipofiscal = 'NFCE' group by numero_cupom"},
+    // Every document a terminal filed (authorised, or issued offline) was written back to one sale,
+    // or is still marked on it as pending, which the company's next issue finishes.
+    {"fiscal.documentos", "todo documento fiscal arquivado está numa única venda (ou pendente nela)",
+     "select (select count(*) from venda v where v.emp_001 = 1 and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave "
+     "          or (d.sessao > 0 and v.ven_038 is null and v.cfe_sessao_pendente = d.sessao))) <> 1 as violado, "
+     "       concat('documento ', d.chave, ' (', d.arquivos, ' arquivos): vendas ', coalesce((select string_agg(v.ven_001::text || "
+     "              case when v.ven_038 = d.chave then '' else ' (pendente)' end, ', ') from venda v where v.emp_001 = 1 "
+     "              and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave "
+     "                   or (d.sessao > 0 and v.ven_038 is null and v.cfe_sessao_pendente = d.sessao))), 'nenhuma')) as linha "
+     "  from (select chave, max(sessao) as sessao, count(*) as arquivos from documentos_fiscais group by chave) d",
+     false, true},
 };
 
 QString ArrayTexto(const QStringList& itens)
@@ -245,6 +313,18 @@ void TVerificadorCarga::definirPedidosRecebidos(const QList<TPedidoRecebido>& pe
     m_pedidos = pedidos;
     m_repeticoes = repeticoesToleradas;
     m_comPedidos = true;
+}
+
+void TVerificadorCarga::definirRepeticoesPorLinha(const QList<TPedidoRecebido>& linhas)
+{
+    m_repeticoesPorLinha = linhas;
+}
+
+void TVerificadorCarga::definirDocumentosFiscais(const QStringList& chaves, const QList<int>& sessoes)
+{
+    m_documentos = chaves;
+    m_sessoes = sessoes;
+    m_comDocumentos = true;
 }
 
 void TVerificadorCarga::dispensarPedidosRecebidos()
@@ -285,11 +365,44 @@ QList<TInvariante> TVerificadorCarga::Verificar()
         q.parametro(QStringLiteral("i"), ArrayTexto(itens));
         q.parametro(QStringLiteral("q"), ArrayTexto(quantidades));
         q.executar();
+        plat::Consulta criarT(c);
+        criarT.definirSQL(QStringLiteral("create temporary table repeticoes_por_linha (empresa integer, venda integer, "
+                                         "item integer) on commit drop"));
+        criarT.executar();
+        QStringList te, tv, ti;
+        for (const TPedidoRecebido& p : std::as_const(m_repeticoesPorLinha)) {
+            te << QString::number(p.empresa);
+            tv << QString::number(p.venda);
+            ti << QString::number(p.item);
+        }
+        plat::Consulta ins(c);
+        ins.definirSQL(QStringLiteral("insert into repeticoes_por_linha select * from unnest(cast(:e as integer[]), "
+                                    "cast(:v as integer[]), cast(:i as integer[]))"));
+        ins.parametro(QStringLiteral("e"), ArrayTexto(te));
+        ins.parametro(QStringLiteral("v"), ArrayTexto(tv));
+        ins.parametro(QStringLiteral("i"), ArrayTexto(ti));
+        ins.executar();
+    }
+
+    if (m_comDocumentos) {
+        plat::Consulta criar(c);
+        criar.definirSQL(QStringLiteral("create temporary table documentos_fiscais (chave text, sessao integer) on commit drop"));
+        criar.executar();
+        QStringList sessoes;
+        for (int i = 0; i < m_documentos.size(); ++i)
+            sessoes << QString::number(i < m_sessoes.size() ? m_sessoes.at(i) : 0);
+        plat::Consulta ins(c);
+        ins.definirSQL(QStringLiteral("insert into documentos_fiscais select * from unnest(cast(:c as text[]), cast(:s as integer[]))"));
+        ins.parametro(QStringLiteral("c"), ArrayTexto(m_documentos));
+        ins.parametro(QStringLiteral("s"), ArrayTexto(sessoes));
+        ins.executar();
     }
 
     QList<TInvariante> resultado;
     for (const Regra& r : kRegras) {
         if (r.precisaPedidos && !m_comPedidos)
+            continue;
+        if (r.precisaDocumentos && !m_comDocumentos)
             continue;
         TInvariante inv;
         inv.nome = QString::fromUtf8(r.nome);
@@ -331,6 +444,8 @@ QString TVerificadorCarga::Relatorio(const QList<TInvariante>& resultado)
                       .arg(i.verificados)
                       .arg(i.violacoes.size())
                       .arg(i.descricao);
+        for (const QString& v : i.listagem)
+            linhas << QStringLiteral("    · ") + v;
         for (const QString& v : i.violacoes)
             linhas << QStringLiteral("    ") + v;
     }
