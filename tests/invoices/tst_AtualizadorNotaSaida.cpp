@@ -79,3 +79,22 @@ TEST_F(AtualizadorNotaSaida, NumerosRepetidosParamNaVerificacaoDoIndice)
 }
 
 }  // namespace
+
+namespace {
+
+// The key's numeric code of the outgoing note: a database without the column gets it, null until drawn.
+TEST_F(AtualizadorNotaSaida, CodigoNumericoAcrescentadoAoBancoSemEle)
+{
+    inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
+    ASSERT_TRUE(rodar().concluida);
+    const TResultadoAtualizacao nada = rodar();
+    banco->executar(QStringLiteral("alter table nota_saida drop column codigo_numerico"));
+    const TResultadoAtualizacao r = rodar();
+    ASSERT_TRUE(r.concluida) << r.erro.toStdString();
+    EXPECT_EQ(r.quantidade, nada.quantidade + 1);
+    EXPECT_EQ(v(QStringLiteral("select data_type || ' ' || is_nullable from information_schema.columns where table_name "
+                               "= 'nota_saida' and column_name = 'codigo_numerico'")),
+              "integer YES");
+}
+
+}  // namespace

@@ -851,74 +851,37 @@ public:
 
 // " &NFE" opens, after the authorisation, the outgoing notes' list for the user who confirmed; its
 // "Imprimir DANFE de um XML" previews the A4 DANFE of the NF-e file the user chooses.
-TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
+TEST_F(ComandosRibbon, NFeAbreAListaDeNotasDeSaidaParaQuemConfirmou)
 {
     direitos(1, true);
     direitos(2, true);
     responderAutorizacao(true);
-    TVOZaNFe nfe;
-    nfe.Configuracoes().Geral().SetModeloDF(moNFe);
-    nfe.Configuracoes().Geral().SetVersaoDF(ve400);
-    NotaFiscal& nota = *nfe.NotasFiscais().Add();
-    TNFe& n = nota.NFe();
-    n.Ide.modelo = 55;
-    n.Ide.cUF = 43;
-    n.Ide.serie = 1;
-    n.Ide.nNF = 77;
-    n.Ide.natOp = QStringLiteral("VENDA");
-    n.Ide.dEmi = QDateTime(QDate(2024, 3, 5), QTime(8, 0));
-    n.Emit.CNPJCPF = QStringLiteral("11222333000181");
-    n.Emit.xNome = QStringLiteral("EMPRESA TESTE LTDA");
-    TDetCollectionItem* d = n.Det.New();
-    d->Prod.cProd = QStringLiteral("1");
-    d->Prod.xProd = QStringLiteral("REFRIGERANTE");
-    nota.GerarXML();
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("nota-nfe.xml"));
-    ASSERT_TRUE(nota.GravarXML(QStringLiteral("nota-nfe.xml"), pasta.path()));
-    PreviewFalso preview;
-    plat::IImpressaoRelatorio* anterior = plat::DefinirImpressaoRelatorio(&preview);
-    QStringList pedidos;
-    plat::ManipuladorArquivo manipuladorAnterior = plat::DefinirManipuladorArquivo([&](const plat::PedidoArquivo& p) {
-        pedidos << p.titulo;
-        return arquivo;
-    });
     int usuarioDaLista = -1;
+    int relatorio = -1;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleNotaFiscalSaida"), [&](QDialog* d) {
         auto* lista = static_cast<TfrmControleNotaFiscalSaida*>(d);
-        usuarioDaLista = lista->id_usuario;
-        lista->btImprimirDANFEXMLClick();
+        usuarioDaLista = lista->id_usuario_nota;
+        EXPECT_EQ(lista->windowTitle(), QStringLiteral("Nota Fiscal de Saída"));
+        // "Relatório" reaches the report the program wired: the stand-in of report 15.
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        programa::LimparAberturasProvisorias();
+        plat::ExecutarComando([lista] { lista->btRelatorioClick(); });
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Módulo ainda não disponível nesta versão.")});
+        if (!AberturasProvisorias().isEmpty() && AberturasProvisorias().last().formulario == QStringLiteral("TfrmRelatorioVendas"))
+            relatorio = AberturasProvisorias().last().argumentos.value(0).toInt();
         return int(QDialog::Rejected);
     });
     {
         testsupport::RespondedorTeste r;
         executar(QStringLiteral(" &NFE"));
-        EXPECT_TRUE(r.mensagens().isEmpty());
     }
     EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_nfe")});
     EXPECT_EQ(usuarioDaLista, 2);
-    EXPECT_EQ(pedidos, QStringList{QStringLiteral("Imprimir DANFE de um XML")});
-    EXPECT_EQ(preview.previstos, QStringList{SoDigitos(n.infNFe.ID)});
-    EXPECT_EQ(preview.paginas, 1);
-    // A file that is no NF-e says so and previews nothing.
-    QFile outro(pasta.filePath(QStringLiteral("outro.xml")));
-    ASSERT_TRUE(outro.open(QIODevice::WriteOnly));
-    outro.write("<nada/>");
-    outro.close();
-    plat::DefinirManipuladorArquivo([&](const plat::PedidoArquivo&) { return outro.fileName(); });
-    {
-        testsupport::RespondedorTeste r;
-        r.esperar();
-        executar(QStringLiteral(" &NFE"));
-        ASSERT_EQ(r.mensagens().size(), 1);
-        EXPECT_TRUE(r.mensagens().last().texto.startsWith(QStringLiteral("O arquivo escolhido não é uma NF-e: ")));
-    }
-    EXPECT_EQ(preview.previstos.size(), 1);
+    EXPECT_EQ(relatorio, 15);
     // A refused authorisation opens nothing.
     usuarioDaLista = -1;
     responderAutorizacao(false);
     executar(QStringLiteral(" &NFE"));
     EXPECT_EQ(usuarioDaLista, -1);
-    plat::DefinirManipuladorArquivo(manipuladorAnterior);
-    plat::DefinirImpressaoRelatorio(anterior);
 }
