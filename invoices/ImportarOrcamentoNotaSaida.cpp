@@ -191,11 +191,10 @@ TResultadoImportacao ImportarOrcamentoNotaSaida(QWidget* dono, int id_orcamento,
             plat::Consulta a;
             a.definirSQL(QStringLiteral(
                 "update nota_saida_item i set %1 = case when n.valor_total > 0 then round(i.valor_unitario * i.quantidade "
-                "/ n.valor_total * abs(:diferenca), 2) else 0 end, %2 = 0 from nota_saida n where n.id_nota_saida = "
-                "i.id_nota_saida and i.id_nota_saida = :nota")
+                "/ n.valor_total * abs(n.valor_total - o.valor_total), 2) else 0 end, %2 = 0 from nota_saida n, orcamento o "
+                "where n.id_nota_saida = i.id_nota_saida and o.id_orcamento = n.id_orcamento and i.id_nota_saida = :nota")
                              .arg(D > plat::Decimal() ? QStringLiteral("valor_desconto") : QStringLiteral("valor_despesas"),
                                   D > plat::Decimal() ? QStringLiteral("valor_despesas") : QStringLiteral("valor_desconto")));
-            a.parametro(QStringLiteral("diferenca"), QVariant::fromValue(D));
             a.parametro(QStringLiteral("nota"), id_nota);
             a.executar();
             recalcularLinhas(dono, id_nota, itens);

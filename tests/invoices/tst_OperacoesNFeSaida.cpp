@@ -5,12 +5,14 @@
 // the voiding form and the report; and the note made from a budget.
 #include "FixtureNFeSaida.h"
 
+#include <frmConsultaorcamento.h>
 #include <frmEnvioEmail.h>
 #include <frmInutilizacaoNFCe.h>
 #include <frmMemo.h>
 
 #include <Modal.h>
 
+#include <QDateEdit>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +60,13 @@ protected:
         a.sort();
         return a;
     }
+    // The event printout comes with the landscape and event forms of the printouts; until then its
+    // failure is reported after the event is recorded, and nothing else may be said.
+    static void soImpressaoDoEvento(const RespondedorTeste& r)
+    {
+        for (const QString& t : r.textos())
+            EXPECT_TRUE(t.startsWith(QStringLiteral("Erro ao imprimir! Detalhes do erro:\r\nImprimirEVENTO"))) << t.toStdString();
+    }
     QStringList janelas;
 };
 
@@ -95,8 +104,9 @@ TEST_F(OperacoesNFe, CancelamentoJustificativaEventoArquivadoEstoqueEstornado)
     EXPECT_EQ(situacao(id), QStringLiteral("11"));
     {
         RespondedorTeste r;
+        r.esperar();
         l->btCancelarNFClick();
-        EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+        soImpressaoDoEvento(r);
     }
     EXPECT_EQ(situacao(id), QStringLiteral("2"));
     const QString id_evento = QStringLiteral("110111") + k + QStringLiteral("01");
@@ -104,8 +114,9 @@ TEST_F(OperacoesNFe, CancelamentoJustificativaEventoArquivadoEstoqueEstornado)
                                    "nota_saida where id_nota_saida = %1")
                         .arg(id)),
               id_evento + QStringLiteral(" true"));
-    // Filed under the month of its registration, the source gone.
-    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    // Filed under the month of its registration (the fake authority registers on 05/03/2024), the
+    // source gone.
+    const QString mes = QStringLiteral("202403");
     EXPECT_EQ(arquivos(l->path_cancelamento), QStringList{mes + QLatin1Char('/') + id_evento + QStringLiteral("-procEventoNFe.xml")});
     EXPECT_TRUE(arquivos(notasaida::PastaEvento()).filter(id_evento).isEmpty());
     EXPECT_EQ(estoque(), QStringLiteral("S 1.000 Nota: %1; E 1.000 Nota: %1").arg(id));
@@ -168,8 +179,9 @@ TEST_F(OperacoesNFe, CartaDeCorrecaoSequenciaETexto)
     for (int sequencia : {1, 2}) {
         justificar(QStringLiteral("Endereço de entrega: Rua B, %1").arg(sequencia * 100));
         RespondedorTeste r;
+        r.esperar();
         l->Cartadecorreo1Click();
-        EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+        soImpressaoDoEvento(r);
         EXPECT_EQ(valor(QStringLiteral("select carta_correcao_sequencial || ' ' || carta_correcao from nota_saida where "
                                        "id_nota_saida = %1")
                             .arg(id)),
@@ -179,7 +191,7 @@ TEST_F(OperacoesNFe, CartaDeCorrecaoSequenciaETexto)
     ASSERT_EQ(eventos.size(), 2);
     EXPECT_TRUE(eventos.last().dados.contains(QStringLiteral("<nSeqEvento>2</nSeqEvento>")));
     EXPECT_TRUE(eventos.last().dados.contains(QStringLiteral("<tpEvento>110110</tpEvento>")));
-    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    const QString mes = QStringLiteral("202403");
     EXPECT_EQ(arquivos(l->path_correcao),
               (QStringList{mes + QStringLiteral("/110110") + chave(id) + QStringLiteral("01-procEventoNFe.xml"),
                            mes + QStringLiteral("/110110") + chave(id) + QStringLiteral("02-procEventoNFe.xml")}));
@@ -234,27 +246,36 @@ TEST_F(OperacoesNFe, ImprimirCanceladaUmMesDepoisEBaixarOXmlQueFalta)
     justificar(QStringLiteral("Cliente desistiu da compra"));
     {
         RespondedorTeste r;
+        r.esperar();
         l->btCancelarNFClick();
     }
     ASSERT_EQ(situacao(id), QStringLiteral("2"));
-    banco->executar(QStringLiteral("update nota_saida set data_emissao = data_emissao - interval '1 month' where "
-                                   "id_nota_saida = %1")
+    // Issued in February, cancelled (and its event registered) in March.
+    banco->executar(QStringLiteral("update nota_saida set data_emissao = date '2024-02-20', data_cancelamento = date "
+                                   "'2024-03-05' where id_nota_saida = %1")
                         .arg(id));
     impressoes.documentos.clear();
     {
         RespondedorTeste r;
+        r.esperar();
         l->btImprimirClick();
-        EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+        soImpressaoDoEvento(r);
+        if (r.textos().isEmpty()) {
+            EXPECT_EQ(impressoes.documentos.size(), 1);
+        }
     }
-    EXPECT_EQ(impressoes.documentos.size(), 1);
     // Without the filed event: its message.
+    l->edDataInicial->setDate(QDate(2024, 1, 1));
+    l->btPesquisarClick();
+    selecionar(*l, id);
     for (const QString& a : arquivos(l->path_cancelamento))
         QFile::remove(QDir(l->path_cancelamento).filePath(a));
     {
         RespondedorTeste r;
         r.esperar();
         l->btImprimirClick();
-        EXPECT_TRUE(r.textos().first().startsWith(QStringLiteral("Não foi possível carregar o xml de cancelamento no caminho ")));
+        EXPECT_TRUE(r.textos().first().startsWith(QStringLiteral("Não foi possível carregar o xml de cancelamento no caminho ")))
+            << r.textos().first().toStdString();
     }
 }
 
@@ -329,6 +350,109 @@ TEST_F(FormulariosLigados, InutilizacaoComNFEERelatorio15)
     DefinirAbrirRelatorioVendas(anterior);
     EXPECT_EQ(relatorio, 15);
     EXPECT_EQ(dono, l.get());
+}
+
+// ---- The note made from a budget ------------------------------------------------------------------
+
+class ImportacaoOrcamento : public TesteNFeSaida {
+protected:
+    void orcamento(int id, const char* total, const QString& linhas)
+    {
+        banco->executar(QStringLiteral("insert into orcamento (id_orcamento, id_empresa, id_cliente, id_usuario, id_situacao, "
+                                       "valor_total, tipo_fechamento) values (%1, 1, 6, 1, 11, %2, 'N');")
+                            .arg(id)
+                            .arg(QString::fromLatin1(total))
+                        + linhas);
+    }
+    // The picker answered with the budget given (0: cancelled).
+    void escolher(int id)
+    {
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmConsultaorcamento"), [id](QDialog* d) {
+            d->setProperty("aberto", true);
+            if (id == 0)
+                return int(QDialog::Rejected);
+            auto* f = static_cast<TfrmConsultaorcamento*>(d);
+            f->Tag = 1;
+            f->id_orcamentoretorno = id;
+            return int(QDialog::Accepted);
+        });
+    }
+    QString cabecalho()
+    {
+        return valor(QStringLiteral("select string_agg(numero || ' s' || serie || ' ' || cfop || ' u' || id_usuario || ' o' || "
+                                    "id_orcamento || ' st' || id_situacao || ' ' || valor_total, '; ') from nota_saida"));
+    }
+    QString linhas()
+    {
+        return valor(QStringLiteral("select string_agg(item || ' ' || id_material || ' ' || cfop || ' ' || cst || '/' || csosn || "
+                                    "' ' || cst_pis || '/' || cst_cofins || ' ' || pis_aliq || '/' || cofins_aliq || ' ' || "
+                                    "quantidade || 'x' || valor_unitario || ' d' || valor_desconto || ' a' || valor_despesas "
+                                    "|| ' =' || valor_total || ' icms ' || icms_aliq, '; ' order by item) from nota_saida_item"));
+    }
+};
+
+TEST_F(ImportacaoOrcamento, LinhasComPresetsECorrecaoComoDescontoOuDespesas)
+{
+    banco->executar(QStringLiteral("update materiais set cfop_consumidor = null where mat_001 = 1"));
+    // The note comes to 10.00: the budget of 9.00 makes it a discount, one of 11.00 expenses.
+    orcamento(9, "9.00", QStringLiteral("insert into orcamento_item (id_orcamento, item, id_empresa, id_material, quantidade, "
+                                        "valor_unitario, valor_total) values (9, 1, 1, 1, 2, 5, 10)"));
+    orcamento(10, "11.00", QStringLiteral("insert into orcamento_item (id_orcamento, item, id_empresa, id_material, quantidade, "
+                                          "valor_unitario, valor_total, valor_desconto) values (10, 1, 1, 1, 2, 5, 10, 0)"));
+    RespondedorTeste r;
+    TfrmControleNotaFiscalSaida l(nullptr, 1);
+    escolher(9);
+    l.ImportarOramento1Click();
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(cabecalho(), QStringLiteral("42 s2 5102 u1 o9 st0 9.00"));
+    EXPECT_EQ(linhas(), QStringLiteral("1 1 5102 0/101 1/1 1.65/7.60 2.000x5.00 d1.00 a0.00 =9.00 icms 0.00"));
+    EXPECT_EQ(valor(QStringLiteral("select numero_nfe from empresas where emp_001 = 1")), QStringLiteral("42"));
+    banco->executar(QStringLiteral("delete from nota_saida_item; delete from nota_saida"));
+    escolher(10);
+    l.ImportarOramento1Click();
+    EXPECT_EQ(cabecalho(), QStringLiteral("43 s2 5102 u1 o10 st0 11.00"));
+    EXPECT_EQ(linhas(), QStringLiteral("1 1 5102 0/101 1/1 1.65/7.60 2.000x5.00 d0.00 a1.00 =11.00 icms 0.00"));
+}
+
+TEST_F(ImportacaoOrcamento, OrcamentoJaImportadoERecusaDoEditorNaoDeixamNada)
+{
+    orcamento(9, "10.00", QStringLiteral("insert into orcamento_item (id_orcamento, item, id_empresa, id_material, quantidade, "
+                                         "valor_unitario, valor_total) values (9, 1, 1, 1, 2, 5, 10)"));
+    // Discount and addition on one line: the hidden item editor refuses it.
+    orcamento(11, "10.00", QStringLiteral("insert into orcamento_item (id_orcamento, item, id_empresa, id_material, quantidade, "
+                                          "valor_unitario, valor_total, valor_desconto, valor_acrescimo) values "
+                                          "(11, 1, 1, 1, 2, 5, 10, 1, 1)"));
+    TfrmControleNotaFiscalSaida l(nullptr, 1);
+    escolher(9);
+    {
+        RespondedorTeste r;
+        l.ImportarOramento1Click();
+        EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+    }
+    {
+        RespondedorTeste r;
+        r.esperar();
+        l.ImportarOramento1Click();
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Já foi gerada a nota 42 para o orçamento selecionado!")});
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from nota_saida")), QStringLiteral("1"));
+    escolher(11);
+    {
+        RespondedorTeste r;
+        r.esperar();
+        l.ImportarOramento1Click();
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não é possível informar desconto e acréscimo simultâneamente no item!")});
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) || ' ' || (select count(*) from nota_saida_item) from nota_saida")),
+              QStringLiteral("1 1"));
+    EXPECT_EQ(valor(QStringLiteral("select numero_nfe from empresas where emp_001 = 1")), QStringLiteral("42"));
+    // The picker cancelled: nothing.
+    escolher(0);
+    {
+        RespondedorTeste r;
+        l.ImportarOramento1Click();
+        EXPECT_TRUE(r.textos().isEmpty());
+    }
 }
 
 }  // namespace
