@@ -620,23 +620,49 @@ QString TfrmControleNotaFiscalSaida::CancelamentoArquivado(const QString& chave)
     return QString();
 }
 
+bool TfrmControleNotaFiscalSaida::LerNotaAutorizada(TNota& n, const QString& naoEnviada)
+{
+    if (!ConfiguracaoOk() || !LerNota(n))
+        return false;
+    if (n.situacao == notasaida::kSituacaoAutorizada)
+        return true;
+    informar(n.situacao == notasaida::kSituacaoCancelada ? QStringLiteral("Esta nota já foi cancelada!") : naoEnviada);
+    Atualizar();
+    return false;
+}
+
+QString TfrmControleNotaFiscalSaida::EnviarEvento(const TNota& n, const std::function<void(TInfEvento&)>& preencher,
+                                                  const QString& pasta)
+{
+    TCursorEspera espera;
+    CarregarXML(n);
+    TEventoNFe& lote = m_nfe->EventoNFe();
+    lote.Evento.Clear();
+    lote.idLote = 1;
+    TInfEvento& ev = lote.Evento.Add()->InfEvento;
+    ev.dhEvento = plat::Agora();
+    preencher(ev);
+    m_nfe->EnviarEvento(1);
+    const TRetInfEvento& ret = lote.Evento[0].RetInfEvento;
+    if (ret.cStat != 135)
+        throw plat::Erro(QStringLiteral("Código do erro: %1").arg(ret.cStat) + kCRLF + ret.xMotivo);
+    return ArquivarEvento(pasta);
+}
+
+void TfrmControleNotaFiscalSaida::ImprimirEventoEnviado()
+{
+    try {
+        m_nfe->ImprimirEvento();
+    } catch (const std::exception& e) {
+        avisar(QStringLiteral("Erro ao imprimir! Detalhes do erro:") + kCRLF + erroTexto(e));
+    }
+}
+
 void TfrmControleNotaFiscalSaida::btCancelarNFClick()
 {
-    if (!ConfiguracaoOk())
-        return;
     TNota n;
-    if (!LerNota(n))
+    if (!LerNotaAutorizada(n, QStringLiteral("Não é possível cancelar esta nota pois a mesma ainda não foi enviada à SEFAZ!")))
         return;
-    if (n.situacao == notasaida::kSituacaoCancelada) {
-        informar(QStringLiteral("Esta nota já foi cancelada!"));
-        Atualizar();
-        return;
-    }
-    if (n.situacao != notasaida::kSituacaoAutorizada) {
-        informar(QStringLiteral("Não é possível cancelar esta nota pois a mesma ainda não foi enviada à SEFAZ!"));
-        Atualizar();
-        return;
-    }
     const QString erro = QStringLiteral("Erro ao cancelar NFe! Detalhes do erro:") + kCRLF;
     // An event registered earlier whose update failed: finished without sending again.
     const QString arquivado = CancelamentoArquivado(n.chave);
@@ -661,20 +687,13 @@ void TfrmControleNotaFiscalSaida::btCancelarNFClick()
     }
     QString id;
     try {
-        TCursorEspera espera;
-        CarregarXML(n);
-        TEventoNFe& lote = m_nfe->EventoNFe();
-        lote.Evento.Clear();
-        lote.idLote = 1;
-        TInfEvento& ev = lote.Evento.Add()->InfEvento;
-        ev.dhEvento = plat::Agora();
-        ev.tpEvento = teCancelamento;
-        ev.detEvento.xJust = justificativa;
-        m_nfe->EnviarEvento(1);
-        const TRetInfEvento& ret = lote.Evento[0].RetInfEvento;
-        if (ret.cStat != 135)
-            throw plat::Erro(QStringLiteral("Código do erro: %1").arg(ret.cStat) + kCRLF + ret.xMotivo);
-        id = ArquivarEvento(path_cancelamento);
+        id = EnviarEvento(
+            n,
+            [&](TInfEvento& ev) {
+                ev.tpEvento = teCancelamento;
+                ev.detEvento.xJust = justificativa;
+            },
+            path_cancelamento);
     } catch (const std::exception& e) {
         avisar(erro + erroTexto(e));
         Atualizar();
@@ -690,32 +709,16 @@ void TfrmControleNotaFiscalSaida::btCancelarNFClick()
         Atualizar();
         return;
     }
-    try {
-        m_nfe->ImprimirEvento();
-    } catch (const std::exception& e) {
-        avisar(QStringLiteral("Erro ao imprimir! Detalhes do erro:") + kCRLF + erroTexto(e));
-    }
+    ImprimirEventoEnviado();
     Atualizar();
 }
 
 void TfrmControleNotaFiscalSaida::Cartadecorreo1Click()
 {
-    if (!ConfiguracaoOk())
-        return;
     TNota n;
-    if (!LerNota(n))
+    if (!LerNotaAutorizada(n, QStringLiteral("Não é possível emitir carta de correção para esta nota pois a mesma ainda "
+                                             "não foi enviada à SEFAZ!")))
         return;
-    if (n.situacao == notasaida::kSituacaoCancelada) {
-        informar(QStringLiteral("Esta nota já foi cancelada!"));
-        Atualizar();
-        return;
-    }
-    if (n.situacao != notasaida::kSituacaoAutorizada) {
-        informar(QStringLiteral("Não é possível emitir carta de correção para esta nota pois a mesma ainda não foi "
-                                "enviada à SEFAZ!"));
-        Atualizar();
-        return;
-    }
     const int sequencia = n.sequencia_cc + 1;
     const QString correcao = SolicitarJustificativa(QStringLiteral("Correção a ser considerada"), QString(),
                                                     QStringLiteral("Correção a ser considerada"))
@@ -727,23 +730,16 @@ void TfrmControleNotaFiscalSaida::Cartadecorreo1Click()
     const QString erro = QStringLiteral("Erro ao emitir carta de correção! Detalhes do erro:") + kCRLF;
     QString id;
     try {
-        TCursorEspera espera;
-        CarregarXML(n);
-        TEventoNFe& lote = m_nfe->EventoNFe();
-        lote.Evento.Clear();
-        lote.idLote = 1;
-        TInfEvento& ev = lote.Evento.Add()->InfEvento;
-        ev.chNFe = n.chave;
-        ev.CNPJ = SoDigitos(m_nfe->NotasFiscais()[0].NFe().Emit.CNPJCPF);
-        ev.dhEvento = plat::Agora();
-        ev.tpEvento = teCCe;
-        ev.nSeqEvento = sequencia;
-        ev.detEvento.xCorrecao = correcao;
-        m_nfe->EnviarEvento(1);
-        const TRetInfEvento& ret = lote.Evento[0].RetInfEvento;
-        if (ret.cStat != 135)
-            throw plat::Erro(QStringLiteral("Código do erro: %1").arg(ret.cStat) + kCRLF + ret.xMotivo);
-        id = ArquivarEvento(path_correcao);
+        id = EnviarEvento(
+            n,
+            [&](TInfEvento& ev) {
+                ev.chNFe = n.chave;
+                ev.CNPJ = SoDigitos(m_nfe->NotasFiscais()[0].NFe().Emit.CNPJCPF);
+                ev.tpEvento = teCCe;
+                ev.nSeqEvento = sequencia;
+                ev.detEvento.xCorrecao = correcao;
+            },
+            path_correcao);
     } catch (const std::exception& e) {
         avisar(erro + erroTexto(e));
         Atualizar();
@@ -758,11 +754,7 @@ void TfrmControleNotaFiscalSaida::Cartadecorreo1Click()
         Atualizar();
         return;
     }
-    try {
-        m_nfe->ImprimirEvento();
-    } catch (const std::exception& e) {
-        avisar(QStringLiteral("Erro ao imprimir! Detalhes do erro:") + kCRLF + erroTexto(e));
-    }
+    ImprimirEventoEnviado();
     Atualizar();
 }
 

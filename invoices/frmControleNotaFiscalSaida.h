@@ -20,6 +20,7 @@ class QMenu;
 class QPushButton;
 class TVOZaNFe;
 class TVOZaNFeDANFeRL;
+class TInfEvento;
 
 // The sales reports form, opened on one report; the program wires it (nothing opens without it).
 using AbrirRelatorioVendas = std::function<void(QWidget* dono, int relatorio)>;
@@ -101,6 +102,11 @@ public:
 private:
     struct TNota;
     bool LerNota(TNota& n);
+    // The current note when it is authorised; otherwise its refusal (cancelled, or naoEnviada).
+    bool LerNotaAutorizada(TNota& n, const QString& naoEnviada);
+    // The note's XML loaded and one event of it sent; registered (135) it is filed and its id returned.
+    QString EnviarEvento(const TNota& n, const std::function<void(TInfEvento&)>& preencher, const QString& pasta);
+    void ImprimirEventoEnviado();
     bool ConfiguracaoOk();
     void Atualizar();
     bool CarregarXML(const TNota& n);
