@@ -282,36 +282,16 @@ TfrmControleNotaFiscalSaida::~TfrmControleNotaFiscalSaida()
 
 void TfrmControleNotaFiscalSaida::btPesquisarClick()
 {
-    static const char* const colunasData[] = {"ns.data_emissao", "ns.data_saida", "ns.data_cancelamento"};
-    const int tipoData = qBound(0, cbFiltroData->currentIndex(), 2);
-    QString where = QStringLiteral(" where ns.id_empresa = :id_empresa and %1 >= :data_inicio and %1 < :data_fim")
-                        .arg(QString::fromLatin1(colunasData[tipoData]));
-    if (cod_cliente != 0)
-        where += QStringLiteral(" and ns.id_cliente = :id_cliente");
+    notasaida::TFiltroNotasSaida f;
+    f.coluna_data = cbFiltroData->currentIndex();
+    f.inicio = edDataInicial->date();
+    f.fim = edDataFinal->date();
+    f.cliente = cod_cliente;
     const int situacoes[] = {-1, 0, 11, 2};
-    const int situacao = situacoes[qBound(0, cbFiltroSituacao->currentIndex(), 3)];
-    if (situacao >= 0)
-        where += QStringLiteral(" and ns.id_situacao = :id_situacao");
-    const QString cfop = edCFOP->text().trimmed();
-    if (!cfop.isEmpty())
-        where += QStringLiteral(" and ns.cfop = :cfop");
-    const int finalidade = cbFiltroFinalidade->currentData().isValid() ? cbFiltroFinalidade->currentData().toInt() : 99;
-    if (finalidade != 99)
-        where += QStringLiteral(" and ns.finalidade = :finalidade");
-
-    qrConsulta.fechar();
-    qrConsulta.definirSQL(notasaida::SqlNotasSaida() + where + QLatin1Char(' ') + notasaida::OrdemNotasSaida());
-    qrConsulta.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
-    qrConsulta.parametro(QStringLiteral("data_inicio"), edDataInicial->date());
-    qrConsulta.parametro(QStringLiteral("data_fim"), edDataFinal->date().addDays(1));
-    if (cod_cliente != 0)
-        qrConsulta.parametro(QStringLiteral("id_cliente"), cod_cliente);
-    if (situacao >= 0)
-        qrConsulta.parametro(QStringLiteral("id_situacao"), situacao);
-    if (!cfop.isEmpty())
-        qrConsulta.parametro(QStringLiteral("cfop"), cfop);
-    if (finalidade != 99)
-        qrConsulta.parametro(QStringLiteral("finalidade"), finalidade);
+    f.situacao = situacoes[qBound(0, cbFiltroSituacao->currentIndex(), 3)];
+    f.cfop = edCFOP->text();
+    f.finalidade = cbFiltroFinalidade->currentData().isValid() ? cbFiltroFinalidade->currentData().toInt() : 99;
+    notasaida::DefinirConsultaNotasSaida(qrConsulta, Projeto.iEmp, f);
     qrConsulta.abrir();
     dsConsulta->carregar(qrConsulta, apoio::TiposPelosValores(qrConsulta));
     QList<int> visiveis;

@@ -113,6 +113,35 @@ QString OrdemNotasSaida()
     return QStringLiteral("order by ns.data_emissao, ns.numero");
 }
 
+void DefinirConsultaNotasSaida(plat::Consulta& q, int id_empresa, const TFiltroNotasSaida& f)
+{
+    static const char* const colunasData[] = {"ns.data_emissao", "ns.data_saida", "ns.data_cancelamento"};
+    QString where = QStringLiteral(" where ns.id_empresa = :id_empresa and %1 >= :data_inicio and %1 < :data_fim")
+                        .arg(QString::fromLatin1(colunasData[qBound(0, f.coluna_data, 2)]));
+    if (f.cliente != 0)
+        where += QStringLiteral(" and ns.id_cliente = :id_cliente");
+    if (f.situacao >= 0)
+        where += QStringLiteral(" and ns.id_situacao = :id_situacao");
+    const QString cfop = f.cfop.trimmed();
+    if (!cfop.isEmpty())
+        where += QStringLiteral(" and ns.cfop = :cfop");
+    if (f.finalidade != 99)
+        where += QStringLiteral(" and ns.finalidade = :finalidade");
+    q.fechar();
+    q.definirSQL(SqlNotasSaida() + where + QLatin1Char(' ') + OrdemNotasSaida());
+    q.parametro(QStringLiteral("id_empresa"), id_empresa);
+    q.parametro(QStringLiteral("data_inicio"), f.inicio);
+    q.parametro(QStringLiteral("data_fim"), f.fim.addDays(1));
+    if (f.cliente != 0)
+        q.parametro(QStringLiteral("id_cliente"), f.cliente);
+    if (f.situacao >= 0)
+        q.parametro(QStringLiteral("id_situacao"), f.situacao);
+    if (!cfop.isEmpty())
+        q.parametro(QStringLiteral("cfop"), cfop);
+    if (f.finalidade != 99)
+        q.parametro(QStringLiteral("finalidade"), f.finalidade);
+}
+
 QString SqlEmpresaNFe()
 {
     return QStringLiteral(

@@ -3,10 +3,12 @@
 // referenced documents and instalments read back from the database and put into the component's one
 // note, whose XML is then built. Taxes are not computed here: every value is what the editors stored.
 // Nothing is written to the database.
+#include <QDate>
 #include <QString>
 
 namespace plat {
 class Conexao;
+class Consulta;
 }
 class TVOZaNFe;
 
@@ -17,6 +19,20 @@ namespace notasaida {
 QString SqlNotasSaida();
 // The order of the list.
 QString OrdemNotasSaida();
+// The list's filter: the date column (0 emission, 1 exit, 2 cancellation) from inicio to fim (the
+// whole day of fim), and the customer (0 any), status (-1 any), CFOP (blank any) and purpose (99 any).
+struct TFiltroNotasSaida {
+    int coluna_data = 0;
+    QDate inicio;
+    QDate fim;
+    int cliente = 0;
+    int situacao = -1;
+    QString cfop;
+    int finalidade = 99;
+};
+// The list's query of the company's notes by the filter, every value bound.
+void DefinirConsultaNotasSaida(plat::Consulta& q, int id_empresa, const TFiltroNotasSaida& f);
+
 // The company's columns the document's issuer takes.
 QString SqlEmpresaNFe();
 // The note's lines with their product, unit, stock sector and tax-estimate amounts, by item; bound

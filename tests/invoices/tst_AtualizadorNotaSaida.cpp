@@ -98,3 +98,22 @@ TEST_F(AtualizadorNotaSaida, CodigoNumericoAcrescentadoAoBancoSemEle)
 }
 
 }  // namespace
+
+namespace {
+
+// The list's period of one company is read by its index, which a database without it gets.
+TEST_F(AtualizadorNotaSaida, IndiceDaEmissaoCriado)
+{
+    inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
+    ASSERT_TRUE(rodar().concluida);
+    const TResultadoAtualizacao nada = rodar();
+    banco->executar(QStringLiteral("drop index ix_nota_saida_emissao"));
+    const TResultadoAtualizacao r = rodar();
+    ASSERT_TRUE(r.concluida) << r.erro.toStdString();
+    EXPECT_EQ(r.quantidade, nada.quantidade + 1);
+    EXPECT_NE(v(QStringLiteral("select indexdef from pg_indexes where indexname = 'ix_nota_saida_emissao'"))
+                  .find("(id_empresa, data_emissao)"),
+              std::string::npos);
+}
+
+}  // namespace
