@@ -4,6 +4,9 @@
 // cancelled a month after its emission and of one whose XML must be downloaded, the e-mail composer,
 // the voiding form and the report; and the note made from a budget.
 #include "FixtureNFeSaida.h"
+#include "ServidorSMTPTeste.h"
+
+#include <EmailSMTP.h>
 
 #include <frmConsultaorcamento.h>
 #include <frmEnvioEmail.h>
@@ -13,6 +16,8 @@
 #include <Modal.h>
 
 #include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -285,6 +290,17 @@ TEST_F(OperacoesNFe, EmailComDanfeEXmlEOPdfApagado)
     const int id = autorizada(*l, 190);
     const QString k = chave(id);
     Projeto.sEmp = QStringLiteral("EMPRESA UM");
+    // The composer sends to the loopback mail server.
+    Certificados certificados;
+    ASSERT_TRUE(certificados.ok());
+    ServidorSMTP servidor(certificados, ServidorSMTP::Opcoes());
+    ASSERT_GT(servidor.porta(), 0);
+    Projeto.MailHost = QStringLiteral("127.0.0.1");
+    Projeto.MailPort = servidor.porta();
+    Projeto.MailUsername = kUsuario;
+    Projeto.MailPassword = kSenha;
+    ASSERT_TRUE(QFile::copy(certificados.ca(), plat::CaminhoPrograma(QStringLiteral("CONF/ca-email.pem"))));
+    GravarConfigTexto(QString::fromLatin1(kChaveCertificadoCAEmail), QStringLiteral("CONF/ca-email.pem"), config);
     const QString pdf = plat::CaminhoPrograma(QStringLiteral("tmp/")) + k + QStringLiteral("-nfe.pdf");
     for (bool enviar : {false, true}) {
         QStringList anexos;
@@ -298,11 +314,20 @@ TEST_F(OperacoesNFe, EmailComDanfeEXmlEOPdfApagado)
             corpo = e->meMensagem->toPlainText();
             para = e->edDestinatario->text();
             pdfExistia = QFile::exists(pdf);
-            return int(enviar ? QDialog::Accepted : QDialog::Rejected);
+            if (!enviar)
+                return int(QDialog::Rejected);
+            e->btnEnviarClick();
+            return e->result();
         });
         RespondedorTeste r;
+        if (enviar)
+            r.esperar();
         l->Enviarporemail1Click();
-        EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+        if (enviar) {
+            EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Mensagem enviada com sucesso!")});
+        } else {
+            EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+        }
         EXPECT_EQ(assunto, QStringLiteral("Envio de Nota fiscal Eletrônica"));
         EXPECT_EQ(para, QStringLiteral("beto@example.com"));
         EXPECT_EQ(corpo.replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
@@ -314,6 +339,14 @@ TEST_F(OperacoesNFe, EmailComDanfeEXmlEOPdfApagado)
         EXPECT_TRUE(pdfExistia);
         EXPECT_FALSE(QFile::exists(pdf)) << enviar;
     }
+    const auto mensagens = servidor.eventos(QStringLiteral("mensagem"));
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0].value(QStringLiteral("assunto")).toString(), QStringLiteral("Envio de Nota fiscal Eletrônica"));
+    QStringList arquivosRecebidos;
+    for (const QJsonValue& p : mensagens[0].value(QStringLiteral("partes")).toArray())
+        if (!p.toObject().value(QStringLiteral("arquivo")).toString().isEmpty())
+            arquivosRecebidos << p.toObject().value(QStringLiteral("arquivo")).toString();
+    EXPECT_EQ(arquivosRecebidos, (QStringList{k + QStringLiteral("-nfe.pdf"), k + QStringLiteral("-nfe.xml")}));
     // Only authorised notes.
     const int digitada = notaPronta(191);
     l->btPesquisarClick();
