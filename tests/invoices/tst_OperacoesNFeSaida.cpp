@@ -11,6 +11,8 @@
 #include <frmConsultaorcamento.h>
 #include <frmEnvioEmail.h>
 #include <frmInutilizacaoNFCe.h>
+
+#include <NFCe.h>
 #include <frmMemo.h>
 
 #include <Modal.h>
@@ -383,6 +385,41 @@ TEST_F(FormulariosLigados, InutilizacaoComNFEERelatorio15)
     DefinirAbrirRelatorioVendas(anterior);
     EXPECT_EQ(relatorio, 15);
     EXPECT_EQ(dono, l.get());
+}
+
+// "Inutilização" voids numbers of the NF-e on the fake authority through the voiding form.
+TEST_F(OperacoesNFe, InutilizacaoDaNFeNaAutoridade)
+{
+    DefinirAjusteNFCe([this](TNFCe& n) {
+        n.Configuracoes().WebServices().SetArquivoCA(ca);
+        n.Configuracoes().WebServices().SetParams(servicos);
+        n.Configuracoes().Arquivos().SetPathSchemas(PastaSchemas() + QLatin1Char('/'));
+        n.CarregarParams(false);
+    });
+    QStringList avisos;
+    QString modelo;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmInutilizacaoNFCe"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmInutilizacaoNFCe*>(d);
+        modelo = f->edModelo->text();
+        f->edNroInicial->setText(QStringLiteral("300"));
+        f->edNroFinal->setText(QStringLiteral("302"));
+        f->edJustificativa->setText(QStringLiteral("Numeracao pulada na emissao"));
+        RespondedorTeste r;
+        r.esperar();
+        f->btnConfirmarClick();
+        avisos = r.textos();
+        return f->result();
+    });
+    auto l = lista();
+    l->Inutilizao1Click();
+    DefinirAjusteNFCe({});
+    EXPECT_EQ(modelo, QStringLiteral("55"));
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("Inutilização efetuada com sucesso!")});
+    const QList<AutoridadeFalsa::Pedido> pedidos = autoridade.pedidos(S::Inutilizacao);
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_TRUE(pedidos[0].dados.contains(QStringLiteral("<mod>55</mod>")));
+    EXPECT_TRUE(pedidos[0].dados.contains(QStringLiteral("<serie>2</serie>")));
+    EXPECT_TRUE(pedidos[0].dados.contains(QStringLiteral("<nNFIni>300</nNFIni>")));
 }
 
 // ---- The note made from a budget ------------------------------------------------------------------
