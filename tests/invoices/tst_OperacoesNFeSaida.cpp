@@ -9,6 +9,7 @@
 #include <EmailSMTP.h>
 
 #include <frmConsultaorcamento.h>
+#include <frmDetalheCliente.h>
 #include <frmEnvioEmail.h>
 #include <frmInutilizacaoNFCe.h>
 
@@ -420,6 +421,27 @@ TEST_F(OperacoesNFe, InutilizacaoDaNFeNaAutoridade)
     EXPECT_TRUE(pedidos[0].dados.contains(QStringLiteral("<mod>55</mod>")));
     EXPECT_TRUE(pedidos[0].dados.contains(QStringLiteral("<serie>2</serie>")));
     EXPECT_TRUE(pedidos[0].dados.contains(QStringLiteral("<nNFIni>300</nNFIni>")));
+}
+
+// "Editar cliente" opens the row's customer in editing; the list is read again afterwards.
+TEST_F(FormulariosLigados, EditarClienteAbreOClienteDaNotaEmEdicao)
+{
+    banco->executar(QStringLiteral("update usuarios set b_acesso_clientes = true where usu_001 = 1"));
+    const int id = notaPronta(200);
+    QList<int> abertos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheCliente"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmDetalheCliente*>(d);
+        abertos << f->cli_001();
+        EXPECT_EQ(f->Estado(), TfrmModeloCadastroSimples::TEstado::Editando);
+        f->edNome->setText(QStringLiteral("BETO SILVA"));
+        f->btSalvarClick();
+        return int(QDialog::Accepted);
+    });
+    RespondedorTeste r;
+    auto l = lista(id);
+    l->Editarcliente1Click();
+    EXPECT_EQ(abertos, QList<int>{6});
+    EXPECT_EQ(l->ValorCampo(QStringLiteral("nome_cliente")).toString(), QStringLiteral("BETO SILVA"));
 }
 
 // ---- The note made from a budget ------------------------------------------------------------------
