@@ -153,7 +153,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
-  bench_cadastro_produto bench_tef bench_nota_saida bench_importacao_nfe_entrada
+  bench_cadastro_produto bench_tef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida
 
 tamanhos=(1000 1000000)
 limite=2
@@ -1015,6 +1015,37 @@ if razao > limite:
     print(f"FAIL: a line of the 500-line note costs {razao:.2f}x one of the 50-line note, more than {limite}x.")
     sys.exit(1)
 print("OK")
+PY
+
+# ---- the outgoing notes' list filtered on 1 000 and on 100 000 notes ----
+bancos_lista=""
+for notas in 1000 100000; do
+  banco=kestrunova_bench_lista_notas_$notas
+  echo "== $banco: schema and $notas outgoing notes"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v notas=$notas -f "$root/bench/preencher_lista_notas_saida.sql"
+  bancos_lista="$bancos_lista${bancos_lista:+,}$banco"
+done
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$bancos_lista \
+  "$build/bench/bench_lista_notas_saida" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/lista_notas_saida.json" --benchmark_out_format=json "$@"
+python3 - "$saida/lista_notas_saida.json" <<'PY' || falhas=1
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+mil = medianas.get("ListaNotasSaida/filtro/kestrunova_bench_lista_notas_1000")
+cem_mil = medianas.get("ListaNotasSaida/filtro/kestrunova_bench_lista_notas_100000")
+if not mil or not cem_mil:
+    print("FAIL: no figures for the outgoing notes' list.")
+    sys.exit(1)
+print()
+print(f"the list's filter on 1 000 notes    {mil:10.1f} us")
+print(f"the list's filter on 100 000 notes  {cem_mil:10.1f} us   {cem_mil / mil:.2f}x")
+sys.exit(1 if cem_mil / mil > 2 else 0)
 PY
 
 exit $falhas

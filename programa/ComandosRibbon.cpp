@@ -423,6 +423,7 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     pdv::DefinirControleContasReceberFiado(&d->contasReceber);
     pdv::DefinirConsultaOrcamento(&d->consultaOrcamento);
     pdv::DefinirControleDevolucaoConsultaVenda(&d->devolucao);
+    DefinirAbrirRelatorioVendas(&AbreFormRelatoriosVendas);
     // The bills mobile devices ask for, printed by the selling library's bill form.
     menu->aoImprimirPrefechamento = [menu](int id_venda) {
         TfrmControleMesaRelatorios relatorios(menu);
@@ -447,6 +448,7 @@ TProgramaLigado::~TProgramaLigado()
     pdv::DefinirControleContasReceberFiado(nullptr);
     pdv::DefinirConsultaOrcamento(nullptr);
     pdv::DefinirControleDevolucaoConsultaVenda(nullptr);
+    DefinirAbrirRelatorioVendas(nullptr);
 }
 
 }  // namespace programa

@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <utility>
 
 namespace notasaida {
 
@@ -99,6 +100,16 @@ void verificarCertificado(TVOZaNFe& nfe)
 
 }  // namespace
 
+namespace {
+
+AjusteNFeSaida& ajusteInstalado()
+{
+    static AjusteNFeSaida ajuste;
+    return ajuste;
+}
+
+}  // namespace
+
 TConfiguracaoNFeSaida ConfiguraVOZaNFE(TVOZaNFe& nfe, const QString& arquivoConfig)
 {
     using namespace notasaida;
@@ -180,6 +191,8 @@ TConfiguracaoNFeSaida ConfiguraVOZaNFE(TVOZaNFe& nfe, const QString& arquivoConf
 
         r.path_cancelamento = PastaCancelamento();
         r.path_correcao = PastaCorrecao();
+        if (ajusteInstalado())
+            ajusteInstalado()(nfe);
         r.ok = true;
     } catch (const std::exception& e) {
         plat::MostrarMensagem(QStringLiteral("Atenção"),
@@ -194,7 +207,13 @@ TConfiguracaoNFeSaida ConfiguraVOZaNFE(TVOZaNFe& nfe, const QString& arquivoConf
     const bool pfx = !cfg.texto("EDNFCECAMINHOCERTIFICADO").trimmed().isEmpty()
                      && !cfg.segredo("EDNFCESENHACERTIFICADO").trimmed().isEmpty();
     const bool serie = !cfg.texto("EDNFCENUMSERIECERTIFICADO").trimmed().isEmpty();
-    if (pfx || serie)
+    r.certificado = pfx || serie;
+    if (r.certificado)
         verificarCertificado(nfe);
     return r;
+}
+
+AjusteNFeSaida DefinirAjusteNFeSaida(AjusteNFeSaida ajuste)
+{
+    return std::exchange(ajusteInstalado(), std::move(ajuste));
 }

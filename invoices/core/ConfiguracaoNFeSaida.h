@@ -3,6 +3,8 @@
 // (the NFCE keys the NFC-e shares) and from this screen's own folders, DANFE and fixed values.
 #include <QString>
 
+#include <functional>
+
 class TVOZaNFe;
 
 struct TConfiguracaoNFeSaida {
@@ -11,6 +13,8 @@ struct TConfiguracaoNFeSaida {
     QString path_correcao;
     int iAmbiente = 0;
     int iFormaEmissao = 0;
+    // A certificate is named (a PFX with its password, or a serial number).
+    bool certificado = false;
 };
 
 namespace notasaida {
@@ -32,3 +36,8 @@ QString ArquivoLogoDANFE();
 // is shown as "Erro ao carregar parâmetros da NFE! …" and gives ok false; then the certificate's
 // expiry is checked and warned about (its read errors ignored).
 TConfiguracaoNFeSaida ConfiguraVOZaNFE(TVOZaNFe& nfe, const QString& arquivoConfig);
+
+// Applied at the end of every successful configuration. The tests point the component at their own
+// authority, its certificate authority and the schemas with it; the program installs none.
+using AjusteNFeSaida = std::function<void(TVOZaNFe&)>;
+AjusteNFeSaida DefinirAjusteNFeSaida(AjusteNFeSaida ajuste);

@@ -62,7 +62,7 @@ TEST_F(EsquemaNotas, TabelasComSuasColunasEChaves)
          QStringLiteral("id_nota_saida id_empresa id_cliente id_usuario id_situacao numero serie modelo_especie finalidade "
                         "cfop data_emissao data_saida data_cancelamento chave_autorizacao chave_cancelamento "
                         "chave_nf_devolvida info_complementar numero_fatura tipo_pagamento carta_correcao "
-                        "carta_correcao_sequencial id_transportador id_orcamento") + t + tr,
+                        "carta_correcao_sequencial id_transportador id_orcamento codigo_numerico") + t + tr,
          "id_nota_saida"},
         {"nota_saida_item",
          QStringLiteral("id_nota_saida id_empresa item id_material cst csosn cst_pis cst_cofins cst_ipi cfop ncm cest "

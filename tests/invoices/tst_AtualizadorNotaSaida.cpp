@@ -79,3 +79,41 @@ TEST_F(AtualizadorNotaSaida, NumerosRepetidosParamNaVerificacaoDoIndice)
 }
 
 }  // namespace
+
+namespace {
+
+// The key's numeric code of the outgoing note: a database without the column gets it, null until drawn.
+TEST_F(AtualizadorNotaSaida, CodigoNumericoAcrescentadoAoBancoSemEle)
+{
+    inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
+    ASSERT_TRUE(rodar().concluida);
+    const TResultadoAtualizacao nada = rodar();
+    banco->executar(QStringLiteral("alter table nota_saida drop column codigo_numerico"));
+    const TResultadoAtualizacao r = rodar();
+    ASSERT_TRUE(r.concluida) << r.erro.toStdString();
+    EXPECT_EQ(r.quantidade, nada.quantidade + 1);
+    EXPECT_EQ(v(QStringLiteral("select data_type || ' ' || is_nullable from information_schema.columns where table_name "
+                               "= 'nota_saida' and column_name = 'codigo_numerico'")),
+              "integer YES");
+}
+
+}  // namespace
+
+namespace {
+
+// The list's period of one company is read by its index, which a database without it gets.
+TEST_F(AtualizadorNotaSaida, IndiceDaEmissaoCriado)
+{
+    inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
+    ASSERT_TRUE(rodar().concluida);
+    const TResultadoAtualizacao nada = rodar();
+    banco->executar(QStringLiteral("drop index ix_nota_saida_emissao"));
+    const TResultadoAtualizacao r = rodar();
+    ASSERT_TRUE(r.concluida) << r.erro.toStdString();
+    EXPECT_EQ(r.quantidade, nada.quantidade + 1);
+    EXPECT_NE(v(QStringLiteral("select indexdef from pg_indexes where indexname = 'ix_nota_saida_emissao'"))
+                  .find("(id_empresa, data_emissao)"),
+              std::string::npos);
+}
+
+}  // namespace

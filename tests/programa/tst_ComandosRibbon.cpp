@@ -915,6 +915,43 @@ public:
 
 // " &NFE" opens, after the authorisation, the outgoing notes' list for the user who confirmed; its
 // "Imprimir DANFE de um XML" previews the A4 DANFE of the NF-e file the user chooses.
+TEST_F(ComandosRibbon, NFeAbreAListaDeNotasDeSaidaParaQuemConfirmou)
+{
+    direitos(1, true);
+    direitos(2, true);
+    responderAutorizacao(true);
+    int usuarioDaLista = -1;
+    int relatorio = -1;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleNotaFiscalSaida"), [&](QDialog* d) {
+        auto* lista = static_cast<TfrmControleNotaFiscalSaida*>(d);
+        usuarioDaLista = lista->id_usuario_nota;
+        EXPECT_EQ(lista->windowTitle(), QStringLiteral("Nota Fiscal de Saída"));
+        // "Relatório" reaches the report the program wired: the stand-in of report 15.
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        programa::LimparAberturasProvisorias();
+        plat::ExecutarComando([lista] { lista->btRelatorioClick(); });
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Módulo ainda não disponível nesta versão.")});
+        if (!AberturasProvisorias().isEmpty() && AberturasProvisorias().last().formulario == QStringLiteral("TfrmRelatorioVendas"))
+            relatorio = AberturasProvisorias().last().argumentos.value(0).toInt();
+        return int(QDialog::Rejected);
+    });
+    {
+        testsupport::RespondedorTeste r;
+        executar(QStringLiteral(" &NFE"));
+    }
+    EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_nfe")});
+    EXPECT_EQ(usuarioDaLista, 2);
+    EXPECT_EQ(relatorio, 15);
+    // A refused authorisation opens nothing.
+    usuarioDaLista = -1;
+    responderAutorizacao(false);
+    executar(QStringLiteral(" &NFE"));
+    EXPECT_EQ(usuarioDaLista, -1);
+}
+
+// The outgoing notes' list's "Imprimir DANFE de um XML" previews the DANFE of the NF-e file the user
+// chooses in the layout he asks for, and a processed event's or a voiding's own printout.
 TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
 {
     direitos(1, true);
@@ -950,8 +987,8 @@ TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
     int usuarioDaLista = -1;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleNotaFiscalSaida"), [&](QDialog* d) {
         auto* lista = static_cast<TfrmControleNotaFiscalSaida*>(d);
-        usuarioDaLista = lista->id_usuario;
-        lista->btImprimirDANFEXMLClick();
+        usuarioDaLista = lista->id_usuario_nota;
+        lista->ImprimirDANFEXML1Click();
         return int(QDialog::Rejected);
     });
     // The layout asked for: the portrait, then the simplified and the landscape ones.
