@@ -41,6 +41,8 @@
 #include "GerarCFePrograma.h"
 #include "frmMonitorpreparo.h"
 #include "frmPDV.h"
+#include "frmRelatorioEstoque.h"
+#include "frmRelatorioVendas.h"
 #include "frmSelecionarCertificado.h"
 #include "frmVendaBalcao.h"
 #include "frmVendaTouch.h"
@@ -101,13 +103,13 @@ C lista(const char* legenda, const char* manipulador, const char* formulario)
 C relatorioVendas(const char* legenda, const char* manipulador, int indice)
 {
     return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QStringLiteral("TfrmRelatorioVendas"), {indice},
-            {}, true, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosVendas(menu, c.argumentos.value(0).toInt()); }};
+            {}, false, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosVendas(menu, c.argumentos.value(0).toInt()); }};
 }
 
 C relatorioEstoque(const char* legenda, const char* manipulador, int indice)
 {
     return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QStringLiteral("TfrmRelatorioEstoque"), {indice},
-            {}, true, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosEstoque(menu, c.argumentos.value(0).toInt()); }};
+            {}, false, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosEstoque(menu, c.argumentos.value(0).toInt()); }};
 }
 
 C semAcao(const char* legenda)
@@ -326,12 +328,14 @@ const TComandoRibbon* ComandoRibbon(const QString& legenda)
 
 void AbreFormRelatoriosVendas(QWidget* dono, int indice)
 {
-    AbrirProvisorio(dono, QStringLiteral("TfrmRelatorioVendas"), {indice}, {});
+    TfrmRelatorioVendas f(dono, indice);
+    plat::ExecModal(&f);
 }
 
 void AbreFormRelatoriosEstoque(QWidget* dono, int indice)
 {
-    AbrirProvisorio(dono, QStringLiteral("TfrmRelatorioEstoque"), {indice}, {});
+    TfrmRelatorioEstoque f(dono, indice);
+    plat::ExecModal(&f);
 }
 
 void LimparGradeUsuario()
