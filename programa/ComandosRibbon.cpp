@@ -41,6 +41,7 @@
 #include "GerarCFePrograma.h"
 #include "frmMonitorpreparo.h"
 #include "frmPDV.h"
+#include "frmGraficoVendas.h"
 #include "frmRelatorioEstoque.h"
 #include "frmRelatorioVendas.h"
 #include "frmSelecionarCertificado.h"
@@ -110,6 +111,12 @@ C relatorioEstoque(const char* legenda, const char* manipulador, int indice)
 {
     return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QStringLiteral("TfrmRelatorioEstoque"), {indice},
             {}, false, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosEstoque(menu, c.argumentos.value(0).toInt()); }};
+}
+
+C graficoVendas(const char* legenda, const char* manipulador, int indice)
+{
+    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QStringLiteral("TfrmGraficoVendas"), {indice}, {},
+            false, [](TfrmMenu* menu, const C& c) { abrirModal<TfrmGraficoVendas>(menu, c.argumentos.value(0).toInt()); }};
 }
 
 C semAcao(const char* legenda)
@@ -264,10 +271,10 @@ QList<C> montarComandos()
         semAcao("FINANCEIRO ACUMULADO"),
         semAcao(" FINANCEIRO POR DIA"),
         semAcao(" FINANCEIRO POR PERIODO"),
-        provisorio("20 PRODUTOS MAIS VENDIDOS", "dxBarLargeButton59Click", "TfrmGraficoVendas", {0}),
-        provisorio("20 PRODUTOS MENOS VENDIDOS", "dxBarLargeButton60Click", "TfrmGraficoVendas", {1}),
-        provisorio("20 MELHORES CLIENTES", "dxBarLargeButton61Click", "TfrmGraficoVendas", {2}),
-        provisorio("LUCRO DE PRODUTOS VENDIDOS", "dxBarLargeButton73Click", "TfrmGraficoVendas", {3}),
+        graficoVendas("20 PRODUTOS MAIS VENDIDOS", "dxBarLargeButton59Click", 0),
+        graficoVendas("20 PRODUTOS MENOS VENDIDOS", "dxBarLargeButton60Click", 1),
+        graficoVendas("20 MELHORES CLIENTES", "dxBarLargeButton61Click", 2),
+        graficoVendas("LUCRO DE PRODUTOS VENDIDOS", "dxBarLargeButton73Click", 3),
         // 8 - CONFIGURAÇÃO DO SISTEMA
         configuracao("CONFIGURAÇÃO PRINCIPAL", "dxBarLargeButton45Click", false),
         {QStringLiteral("EQUIPAMENTO POS"), QStringLiteral("dxBarLargeButton97Click"), QStringLiteral("TfrmCadastroPOS"),

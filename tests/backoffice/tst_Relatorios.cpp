@@ -4,6 +4,8 @@
 #include "FixtureBackoffice.h"
 #include "RelatoriosEstoque.h"
 #include "RelatoriosVendas.h"
+#include "GraficosVendas.h"
+#include "frmGraficoVendas.h"
 #include "frmRelatorioEstoque.h"
 #include "frmRelatorioVendas.h"
 
@@ -13,6 +15,10 @@
 #include <Sql.h>
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QSpinBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QDir>
@@ -372,6 +378,77 @@ TEST_F(Relatorios, FormularioEstoqueSemDados)
     form.edFornecedorExit();
     EXPECT_EQ(form.cod_fornecedor, 0);
     EXPECT_EQ(resp.textos().size(), 1);
+}
+
+// The charts: labels cut to 25 and 20 characters, the order, the cut to N, one row per person, a
+// negative profit in the legend only, and the legend's check box hiding its slice.
+TEST_F(Relatorios, GraficosRotulosOrdemECorte)
+{
+    banco->executar(QStringLiteral(
+        "update materiais set mat_003 = 'REFRIGERANTE DE COLA LATA 350 ML' where emp_001 = 1 and mat_001 = 1;"
+        "update clientes set cli_002 = 'CLIENTE COM NOME MUITO COMPRIDO' where emp_001 = 1 and cli_001 = 1;"
+        "update venda set ven_008 = 2, id_entregador = 10 where emp_001 = 1 and ven_001 = 2;"
+        "update materiais set mat_012 = 50 where emp_001 = 1 and mat_001 = 2;"));
+    relatorios::TFiltroGrafico f;
+    f.empresa = 1;
+    f.inicio = QDate(2026, 3, 1);
+    f.fim = QDate(2026, 3, 31);
+    const auto texto = [](const QList<relatorios::TFatiaGrafico>& l) {
+        QStringList r;
+        for (const auto& x : l)
+            r << x.descricao + QLatin1Char('=') + x.valor.arredondado(3).paraTexto();
+        return r;
+    };
+    EXPECT_EQ(texto(relatorios::DadosGrafico(0, f)),
+              (QStringList{QStringLiteral("REFRIGERANTE DE COLA LATA=4.000"), QStringLiteral("FILE=1.000")}));
+    EXPECT_EQ(texto(relatorios::DadosGrafico(1, f)),
+              (QStringList{QStringLiteral("FILE=1.000"), QStringLiteral("REFRIGERANTE DE COLA LATA=4.000")}));
+    f.porValor = true;
+    EXPECT_EQ(texto(relatorios::DadosGrafico(2, f)), QStringList{QStringLiteral("1 CLIENTE COM NOME M=55.000")});
+    EXPECT_EQ(texto(relatorios::DadosGrafico(4, f)), QStringList{QStringLiteral("GARCOM A=7.500")});
+    f.porValor = false;
+    EXPECT_EQ(texto(relatorios::DadosGrafico(4, f)), QStringList{QStringLiteral("GARCOM A=2.000")});
+    f.registros = 1;
+    EXPECT_EQ(texto(relatorios::DadosGrafico(0, f)), QStringList{QStringLiteral("REFRIGERANTE DE COLA LATA=4.000")});
+    EXPECT_EQ(texto(relatorios::DadosGrafico(1, f)), QStringList{QStringLiteral("FILE=1.000")});
+    // Profit: 20.00 - 2.00 x 4 and 40.00 - 50.00 x 1.
+    EXPECT_EQ(texto(relatorios::DadosGrafico(3, f)), QStringList{QStringLiteral("REFRIGERANTE DE COLA LATA=12.000")});
+    EXPECT_EQ(relatorios::TextoValorGrafico(plat::Decimal::deTexto(u"1234.5"), true), QStringLiteral("R$ 1.234,50"));
+    EXPECT_EQ(relatorios::TextoValorGrafico(plat::Decimal::deTexto(u"1234.500"), false), QStringLiteral("1234,5"));
+    EXPECT_EQ(relatorios::TextoValorGrafico(plat::Decimal::deTexto(u"4.000"), false), QStringLiteral("4"));
+
+    testsupport::RespondedorTeste resp;
+    TfrmGraficoVendas form(nullptr, 3);
+    EXPECT_TRUE(form.rbValor->isChecked());
+    EXPECT_FALSE(form.rbQuantidade->isEnabled());
+    form.edInicio->setDate(f.inicio);
+    form.edFim->setDate(f.fim);
+    form.Abrir();
+    ASSERT_EQ(form.lvLegenda->count(), 2);
+    EXPECT_EQ(form.serie->count(), 1);
+    EXPECT_EQ(form.fatias.at(1), nullptr);
+    EXPECT_EQ(form.lvLegenda->item(1)->text(), QStringLiteral("FILE - R$ -10,00"));
+    // Switching to chart 0 keeps "Valor".
+    form.cbGrafico->setCurrentIndex(0);
+    EXPECT_TRUE(form.rbValor->isChecked());
+    form.rbQuantidade->setChecked(true);
+    form.Abrir();
+    ASSERT_EQ(form.serie->count(), 2);
+    EXPECT_EQ(form.lvLegenda->item(0)->text(), QStringLiteral("REFRIGERANTE DE COLA LATA - 4"));
+    form.lvLegenda->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(form.fatias.at(0)->value(), 0.0);
+    form.rbRotuloPorcentagem->setChecked(true);
+    EXPECT_EQ(form.lvLegenda->item(1)->text(), QStringLiteral("FILE - 100 %"));
+    form.lvLegenda->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(form.fatias.at(0)->value(), 4.0);
+    EXPECT_EQ(form.lvLegenda->item(1)->text(), QStringLiteral("FILE - 20 %"));
+    // No rows: the message, and the chart stays empty.
+    form.edInicio->setDate(QDate(2025, 1, 1));
+    form.edFim->setDate(QDate(2025, 1, 2));
+    resp.esperar();
+    form.Abrir();
+    EXPECT_EQ(resp.textos(), QStringList{QStringLiteral("Sem dados para exibir com estes critérios de pesquisa!")});
+    EXPECT_EQ(form.serie, nullptr);
 }
 
 }  // namespace
