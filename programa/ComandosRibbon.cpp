@@ -42,6 +42,10 @@
 #include "frmMonitorpreparo.h"
 #include "frmPDV.h"
 #include "frmGraficoVendas.h"
+#include "frmRelatorioABC.h"
+#include "frmRelatorioABCPagamentos.h"
+#include "frmRelatorioPorcentagensCartoes.h"
+#include "_frmResumoCasa.h"
 #include "frmRelatorioEstoque.h"
 #include "frmRelatorioVendas.h"
 #include "frmSelecionarCertificado.h"
@@ -119,6 +123,14 @@ C graficoVendas(const char* legenda, const char* manipulador, int indice)
             false, [](TfrmMenu* menu, const C& c) { abrirModal<TfrmGraficoVendas>(menu, c.argumentos.value(0).toInt()); }};
 }
 
+// A report form made with the main window as owner and shown modally.
+template <class F>
+C modulo(const char* legenda, const char* manipulador, const char* formulario)
+{
+    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QString::fromUtf8(formulario), {}, {}, false,
+            [](TfrmMenu* menu, const C&) { abrirModal<F>(menu); }};
+}
+
 C semAcao(const char* legenda)
 {
     return {QString::fromUtf8(legenda), {}, {}, {}, {}, false, {}};
@@ -175,7 +187,7 @@ QList<C> montarComandos()
         {QStringLiteral("MONITOR DE ENTREGA"), QStringLiteral("dxBarLargeButton96Click"),
          QStringLiteral("TfrmMonitorpreparo"), {2}, {}, false,
          [](TfrmMenu* menu, const C&) { ExecutarMonitorPreparo(menu, 2); }},
-        provisorio("RESUMO DA CASA", "dxBarLargeButton101Click", "T_frmResumoCasa"),
+        modulo<T_frmResumoCasa>("RESUMO DA CASA", "dxBarLargeButton101Click", "T_frmResumoCasa"),
         {QStringLiteral("CANCELAR CUPOM"), QStringLiteral("dxBarLargeButton50Click"), QStringLiteral("TfrmReimpressaoCupom"),
          {QStringLiteral("C")}, {}, false, [](TfrmMenu* menu, const C& c) { AbrirReimpressaoCupom(menu, c.argumentos.value(0).toString()); }},
         {QStringLiteral("REIMPRIMIR CUPOM"), QStringLiteral("dxBarLargeButton64Click"), QStringLiteral("TfrmReimpressaoCupom"),
@@ -263,9 +275,9 @@ QList<C> montarComandos()
         relatorioVendas("TAXA E SERVIÇO", "dxBarLargeButton44Click", 4),
         relatorioVendas("CAIXINHA DOS GARÇONS", "dxBarLargeButton80Click", 12),
         relatorioVendas("COMISSÃO DOS VENDEDORES", "dxBarLargeButton81Click", 13),
-        provisorio("CURVA ABC PAGAMENTOS", "dxBarLargeButton83Click", "TfrmRelatorioABCPagamentos"),
-        provisorio("CURVA ABC", "dxBarLargeButton82Click", "TfrmRelatorioABC"),
-        provisorio("PORCENTAGENS DOS CARTÕES", "dxBarButton18Click", "TfrmRelatorioPorcentagensCartoes"),
+        modulo<TfrmRelatorioABCPagamentos>("CURVA ABC PAGAMENTOS", "dxBarLargeButton83Click", "TfrmRelatorioABCPagamentos"),
+        modulo<TfrmRelatorioABC>("CURVA ABC", "dxBarLargeButton82Click", "TfrmRelatorioABC"),
+        modulo<TfrmRelatorioPorcentagensCartoes>("PORCENTAGENS DOS CARTÕES", "dxBarButton18Click", "TfrmRelatorioPorcentagensCartoes"),
         provisorio(" ANIVERSARIANTES ", "dxBarLargeButton72Click", "TfrmRelatorioAniversariantes"),
         // 7 - GRÁFICO
         semAcao("FINANCEIRO ACUMULADO"),

@@ -63,6 +63,13 @@ void CopiarRegistros(plat::Consulta& consulta, plat::TRelatorio& r)
 
 plat::TRelatorio MontarRelatorio(const TModeloRelatorio& m, plat::Consulta& consulta, const QVariantMap& variaveis)
 {
+    plat::TRelatorio r = MontarModelo(m, variaveis);
+    CopiarRegistros(consulta, r);
+    return r;
+}
+
+plat::TRelatorio MontarModelo(const TModeloRelatorio& m, const QVariantMap& variaveis)
+{
     plat::TRelatorio r;
     r.nome = m.titulo.trimmed();
     r.pagina = m.pagina;
@@ -107,7 +114,6 @@ plat::TRelatorio MontarRelatorio(const TModeloRelatorio& m, plat::Consulta& cons
                                                                                   : plat::TLinhaRelatorio::Dupla));
     if (!m.paginas.isEmpty())
         r.rodapePagina.append(TBanda{TCelula(m.paginas, 0, TAlinhamento::Direita)}.comFonte(7));
-    CopiarRegistros(consulta, r);
     return r;
 }
 

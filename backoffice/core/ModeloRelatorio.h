@@ -45,6 +45,9 @@ struct TModeloRelatorio {
 plat::TRelatorio MontarRelatorio(const TModeloRelatorio& modelo, plat::Consulta& consulta,
                                  const QVariantMap& variaveis = {});
 
+// The template's bands alone, without records.
+plat::TRelatorio MontarModelo(const TModeloRelatorio& modelo, const QVariantMap& variaveis = {});
+
 // The rows of the open query as report records.
 void CopiarRegistros(plat::Consulta& consulta, plat::TRelatorio& r);
 

@@ -6,7 +6,11 @@
 #include "RelatoriosVendas.h"
 #include "GraficosVendas.h"
 #include "frmGraficoVendas.h"
+#include "RelatoriosABC.h"
+#include "_frmResumoCasa.h"
+#include "frmRelatorioABC.h"
 #include "frmRelatorioEstoque.h"
+#include <QLabel>
 #include "frmRelatorioVendas.h"
 
 #include <Modal.h>
@@ -449,6 +453,94 @@ TEST_F(Relatorios, GraficosRotulosOrdemECorte)
     form.Abrir();
     EXPECT_EQ(resp.textos(), QStringList{QStringLiteral("Sem dados para exibir com estes critérios de pesquisa!")});
     EXPECT_EQ(form.serie, nullptr);
+}
+
+// The ABC rankings and card fees: shares that need a total, 100 % per category, a fee of 0, a zero
+// total giving 0; the printout describes the last filtering; the house summary of a day.
+TEST_F(Relatorios, CurvasABCCartoesEResumoDaCasa)
+{
+    banco->executar(QStringLiteral(
+        "insert into formapgto (emp_001, for_001, for_002, sfi_codigo, taxa, sit_001) values"
+        " (1, 2, 'CREDITO', 3, 2.50, 4), (1, 3, 'DEBITO', 4, 0, 4);"
+        "insert into encerravenda (emp_001, enc_001, ven_001) values (1, 1, 1), (1, 2, 2), (1, 3, 3);"
+        "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, id_formapgto) values"
+        " (1, 1, 1, 30.00, 1), (1, 1, 2, 25.00, 2), (1, 2, 1, 5.00, 3), (1, 3, 1, 500.00, 2);"));
+    const relatorios::TPeriodo p{1, QDate(2026, 3, 1), QDate(2026, 3, 31)};
+    const auto linhasDe = [](plat::Consulta& q, const QStringList& campos) {
+        q.abrir();
+        QStringList r;
+        for (; !q.fim(); q.proximo()) {
+            QStringList l;
+            for (const QString& c : campos)
+                l << plat::VariantTexto(q.valor(c));
+            r << l.join(QLatin1Char(';'));
+        }
+        return r;
+    };
+    const QStringList campos{QStringLiteral("cod_ref"), QStringLiteral("total_quantidade"), QStringLiteral("percent"),
+                             QStringLiteral("percent_cat")};
+    plat::Consulta q;
+    relatorios::MontarConsultaABC(0, false, p, q);
+    EXPECT_EQ(linhasDe(q, campos), (QStringList{QStringLiteral("001;20.000;95.24;100.00"), QStringLiteral("002;1.000;4.76;100.00")}));
+    relatorios::MontarConsultaABC(2, true, p, q);
+    EXPECT_EQ(linhasDe(q, campos), (QStringList{QStringLiteral("1;20.000;71.43;100.00"), QStringLiteral("2;1.000;28.57;100.00")}));
+    // Profits that sum to 0 give shares of 0, not a division error.
+    banco->executar(QStringLiteral("update materiais set mat_012 = 5 where emp_001 = 1 and mat_001 = 1;"
+                                   "update materiais set mat_012 = 40 where emp_001 = 1 and mat_001 = 2;"));
+    relatorios::MontarConsultaABC(1, false, p, q);
+    EXPECT_EQ(linhasDe(q, {QStringLiteral("cod_ref"), QStringLiteral("total_lucro"), QStringLiteral("percent")}),
+              (QStringList{QStringLiteral("001;0.00000;0"), QStringLiteral("002;0.00000;0")}));
+
+    relatorios::MontarConsultaABCPagamentos(p, q);
+    EXPECT_EQ(linhasDe(q, {QStringLiteral("descricao_forma"), QStringLiteral("total_valor"), QStringLiteral("percent")}),
+              (QStringList{QStringLiteral("DINHEIRO;30.00;50.00"), QStringLiteral("CREDITO;25.00;41.67"),
+                           QStringLiteral("DEBITO;5.00;8.33")}));
+    relatorios::MontarConsultaPorcentagensCartoes(p, q);
+    EXPECT_EQ(linhasDe(q, {QStringLiteral("descricao_forma"), QStringLiteral("taxa"), QStringLiteral("valor_apagar")}),
+              (QStringList{QStringLiteral("CREDITO;2.50;0.63"), QStringLiteral("DEBITO;0.00;0.00")}));
+
+    // The printout names the analysis the rows were filtered with.
+    testsupport::RespondedorTeste resp;
+    TfrmRelatorioABC form(nullptr);
+    resp.esperar();
+    form.btImprimirClick();
+    EXPECT_EQ(resp.textos(), QStringList{QStringLiteral("Sem dados no período selecionado!")});
+    form.edInicio->setDate(p.inicio);
+    form.edFim->setDate(p.fim);
+    form.cbAnalise->setCurrentIndex(0);
+    form.btFiltrarClick();
+    EXPECT_EQ(form.registros.size(), 2);
+    form.cbAnalise->setCurrentIndex(1);
+    form.cbAgrupar->setCurrentIndex(1);
+    QList<plat::TRelatorio> vistos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmPreviewRelatorio"), [&vistos](QDialog* d) {
+        vistos.append(static_cast<TfrmPreviewRelatorio*>(d)->relatorio());
+        return int(QDialog::Rejected);
+    });
+    form.btImprimirClick();
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmPreviewRelatorio"), nullptr);
+    ASSERT_EQ(vistos.size(), 1);
+    EXPECT_EQ(vistos.at(0).titulo.at(2).celulas.at(0).texto, QStringLiteral("Análise por: Quantidade"));
+    EXPECT_EQ(vistos.at(0).grupos.size(), 1);  // still the product layout, grouped by category
+    EXPECT_EQ(vistos.at(0).registros.size(), 2);
+
+    // The day runs to the start of the next: the sale at 23:59:59.5 counts.
+    banco->executar(QStringLiteral("insert into venda (emp_001, ven_001, ven_004, ven_024, sit_001, ven_009) values"
+                                   " (1, 20, '2026-03-31 10:00', 'M', 8, 12.00), (1, 21, '2026-03-31 11:00', 'D', 1, 7.25)"));
+    const relatorios::TResumoCasa r = relatorios::CalcularResumoCasa(1, QDate(2026, 3, 31));
+    EXPECT_EQ(r.quantidade[2], 1);
+    EXPECT_EQ(r.finalizado[2].paraTexto(), QStringLiteral("5.00"));
+    EXPECT_EQ(r.quantidade[1], 1);
+    EXPECT_EQ(r.atendimento[0].paraTexto(), QStringLiteral("12.00"));
+    EXPECT_EQ(relatorios::TextoMoeda(r.total()), QStringLiteral("R$ 24,25"));
+    // No sales today: zero everywhere.
+    T_frmResumoCasa casa(nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(casa.lbQuantidade[i]->text(), QStringLiteral("0"));
+        EXPECT_EQ(casa.lbValorTotal[i]->text(), QStringLiteral("R$ 0,00"));
+        EXPECT_EQ(casa.lbAtendimento[i]->text(), QStringLiteral("R$ 0,00"));
+    }
+    EXPECT_EQ(casa.lbTotal->text(), QStringLiteral("R$ 0,00"));
 }
 
 }  // namespace
