@@ -69,6 +69,12 @@ void TfrmModeloRelatorioPeriodo::btFiltrarClick()
     inicioFiltrado = edInicio->date();
     fimFiltrado = edFim->date();
     GuardarEscolhas();
+    PreencherGrade();
+    DepoisDeFiltrar();
+}
+
+void TfrmModeloRelatorioPeriodo::PreencherGrade()
+{
     grade->setRowCount(int(registros.size()));
     for (int l = 0; l < registros.size(); ++l)
         for (int c = 0; c < m_colunas.size(); ++c) {

@@ -50,10 +50,15 @@ protected:
     virtual relatorios::TModeloRelatorio Modelo() = 0;
     // What the last filtering was run with; the printout describes those rows.
     virtual void GuardarEscolhas() {}
+    // After the grid is filled (the totals under it).
+    virtual void DepoisDeFiltrar() {}
+    // The text a grid cell shows.
+    void PreencherGrade();
 
     QDate inicioFiltrado;
     QDate fimFiltrado;
 
 private:
     QList<TColunaGrade> m_colunas;
+    friend class TfrmRelatorioHistoricoVendasCliente;
 };

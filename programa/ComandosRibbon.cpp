@@ -46,6 +46,9 @@
 #include "frmRelatorioABCPagamentos.h"
 #include "frmRelatorioPorcentagensCartoes.h"
 #include "_frmResumoCasa.h"
+#include "frmRelatorioAniversariantes.h"
+#include "frmRelatorioHistoricoVendasCliente.h"
+#include "frmRelatorioMovimentoContaCliente.h"
 #include "frmRelatorioEstoque.h"
 #include "frmRelatorioVendas.h"
 #include "frmSelecionarCertificado.h"
@@ -269,8 +272,8 @@ QList<C> montarComandos()
         relatorioVendas("PRODUTOS MAIS VENDIDOS", "dxBarLargeButton37Click", 0),
         relatorioVendas("PRODUTOS CANCELADOS", "dxBarLargeButton38Click", 2),
         relatorioVendas("CUPOM FISCAL EMITIDOS", "dxBarLargeButton52Click", 7),
-        provisorio("HISTÓRICO DE PEDIDOS", "dxBarLargeButton42Click", "TfrmRelatorioHistoricoVendasCliente"),
-        provisorio("MOVIMENTAÇÃO DE CREDITO DE CLIENTE", "dxBarLargeButton71Click", "TfrmRelatorioMovimentoContaCliente"),
+        modulo<TfrmRelatorioHistoricoVendasCliente>("HISTÓRICO DE PEDIDOS", "dxBarLargeButton42Click", "TfrmRelatorioHistoricoVendasCliente"),
+        modulo<TfrmRelatorioMovimentoContaCliente>("MOVIMENTAÇÃO DE CREDITO DE CLIENTE", "dxBarLargeButton71Click", "TfrmRelatorioMovimentoContaCliente"),
         semAcao("RANKING DE ATENDIMENTO"),
         relatorioVendas("TAXA E SERVIÇO", "dxBarLargeButton44Click", 4),
         relatorioVendas("CAIXINHA DOS GARÇONS", "dxBarLargeButton80Click", 12),
@@ -278,7 +281,7 @@ QList<C> montarComandos()
         modulo<TfrmRelatorioABCPagamentos>("CURVA ABC PAGAMENTOS", "dxBarLargeButton83Click", "TfrmRelatorioABCPagamentos"),
         modulo<TfrmRelatorioABC>("CURVA ABC", "dxBarLargeButton82Click", "TfrmRelatorioABC"),
         modulo<TfrmRelatorioPorcentagensCartoes>("PORCENTAGENS DOS CARTÕES", "dxBarButton18Click", "TfrmRelatorioPorcentagensCartoes"),
-        provisorio(" ANIVERSARIANTES ", "dxBarLargeButton72Click", "TfrmRelatorioAniversariantes"),
+        modulo<TfrmRelatorioAniversariantes>(" ANIVERSARIANTES ", "dxBarLargeButton72Click", "TfrmRelatorioAniversariantes"),
         // 7 - GRÁFICO
         semAcao("FINANCEIRO ACUMULADO"),
         semAcao(" FINANCEIRO POR DIA"),

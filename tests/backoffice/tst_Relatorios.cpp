@@ -9,7 +9,11 @@
 #include "RelatoriosABC.h"
 #include "_frmResumoCasa.h"
 #include "frmRelatorioABC.h"
+#include "RelatoriosClientes.h"
 #include "frmRelatorioEstoque.h"
+#include "frmRelatorioHistoricoVendasCliente.h"
+#include <DialogoArquivo.h>
+#include <Relogio.h>
 #include <QLabel>
 #include "frmRelatorioVendas.h"
 
@@ -541,6 +545,94 @@ TEST_F(Relatorios, CurvasABCCartoesEResumoDaCasa)
         EXPECT_EQ(casa.lbAtendimento[i]->text(), QStringLiteral("R$ 0,00"));
     }
     EXPECT_EQ(casa.lbTotal->text(), QStringLiteral("R$ 0,00"));
+}
+
+// The customer reports: the history's three forms over the same sales, the items only in the
+// detailed one, the quick periods, the export's unknown extension; the hand-made account movements
+// only; a birthday on 29 February.
+TEST_F(Relatorios, RelatoriosDeClientes)
+{
+    banco->executar(QStringLiteral(
+        "insert into venda (emp_001, ven_001, ven_004, ven_024, sit_001, ven_009, cli_001, ven_029) values"
+        " (1, 30, '2026-03-20 19:00', 'C', 8, 14.00, 1, 130);"
+        "update clientes set data_nascimento = '1992-02-29', cli_012 = '3199' where emp_001 = 1 and cli_001 = 1;"
+        "insert into clientes (emp_001, cli_001, cli_002, sit_001, data_nascimento) values (1, 2, 'OUTRO', 4, '1990-03-01');"
+        "insert into movimentocontacliente (id_empresa, id_cliente, id_usuario, valor, tipo_movimento, data, lancamento_manual)"
+        " values (1, 1, 1, 50.00, 'E', '2026-03-02 10:00', true), (1, 1, 1, 20.00, 'S', '2026-03-03 10:00', true),"
+        " (1, 1, 1, 99.00, 'S', '2026-03-04 10:00', false);"));
+    relatorios::TFiltroHistorico f;
+    f.empresa = 1;
+    f.inicio = QDate(2026, 3, 1);
+    f.fim = QDate(2026, 3, 31);
+    const auto contar = [](const auto& montar) {
+        plat::Consulta q;
+        montar(q);
+        q.abrir();
+        return q.quantidade();
+    };
+    EXPECT_EQ(contar([&](plat::Consulta& q) { relatorios::MontarConsultaHistorico(f, q); }), 2);
+    f.situacao = 2;
+    EXPECT_EQ(contar([&](plat::Consulta& q) { relatorios::MontarConsultaHistorico(f, q); }), 1);
+    f.situacao = 0;
+    f.modo = relatorios::hSomatoria;
+    EXPECT_EQ(contar([&](plat::Consulta& q) { relatorios::MontarConsultaHistorico(f, q); }), 2);  // one per status
+    EXPECT_EQ(relatorios::TotaisHistorico(f).value(QStringLiteral("total_venda")).toString(), QStringLiteral("69.00"));
+
+    testsupport::RespondedorTeste resp;
+    TfrmRelatorioHistoricoVendasCliente form(nullptr);
+    form.edInicio->setDate(f.inicio);
+    form.edFim->setDate(f.fim);
+    QList<plat::TRelatorio> vistos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmPreviewRelatorio"), [&vistos](QDialog* d) {
+        vistos.append(static_cast<TfrmPreviewRelatorio*>(d)->relatorio());
+        return int(QDialog::Rejected);
+    });
+    for (int modo : {0, 1}) {
+        form.cbRelatorio->setCurrentIndex(modo);
+        form.ImprimirRelatorio();
+    }
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmPreviewRelatorio"), nullptr);
+    ASSERT_EQ(vistos.size(), 2);
+    EXPECT_EQ(vistos.at(0).registros.size(), 2);
+    EXPECT_EQ(vistos.at(1).registros.size(), 2);
+    EXPECT_TRUE(vistos.at(0).subdetalhes.isEmpty());
+    ASSERT_EQ(vistos.at(1).subdetalhes.size(), 1);
+    EXPECT_EQ(vistos.at(1).registros.at(0).detalhes.value(QStringLiteral("itens")).size(), 2);  // the cancelled item is out
+    EXPECT_EQ(form.lbNroVendas->text(), QStringLiteral("Nro. vendas: 2"));
+    EXPECT_EQ(form.lbValorTotal->text(), QStringLiteral("Valor Total: 69,00"));
+
+    // An extension of no format writes nothing.
+    QTemporaryDir pasta;
+    const QString doc = pasta.filePath(QStringLiteral("historico.doc"));
+    plat::DefinirManipuladorArquivo([&doc](const plat::PedidoArquivo&) { return doc; });
+    resp.esperar();
+    form.ExportarArquivo();
+    plat::DefinirManipuladorArquivo({});
+    EXPECT_EQ(resp.textos(), QStringList{QStringLiteral("Formato de arquivo não suportado!")});
+    EXPECT_FALSE(QFile::exists(doc));
+
+    // "Mês anterior" in January is December of the year before.
+    plat::RelogioManual relogio(QDateTime(QDate(2027, 1, 15), QTime(10, 0)));
+    plat::DefinirRelogio(&relogio);
+    form.Periodo(3);
+    EXPECT_EQ(form.edInicio->date(), QDate(2026, 12, 1));
+    EXPECT_EQ(form.edFim->date(), QDate(2026, 12, 31));
+    form.Periodo(1);
+    EXPECT_EQ(form.edInicio->date(), QDate(2027, 1, 14));
+    plat::DefinirRelogio(nullptr);
+
+    plat::Consulta q;
+    relatorios::MontarConsultaMovimentoConta({1, f.inicio, f.fim, 0}, q);
+    q.abrir();
+    ASSERT_EQ(q.quantidade(), 2);
+    plat::TRelatorio r = relatorios::RelatorioMovimentoConta(q);
+    EXPECT_EQ(r.grupos.size(), 2);
+
+    relatorios::MontarConsultaAniversariantes(1, 2, q);
+    q.abrir();
+    ASSERT_EQ(q.quantidade(), 1);
+    EXPECT_EQ(q.texto(QStringLiteral("nome")), QStringLiteral("CLIENTE X"));
+    EXPECT_EQ(q.dataHora(QStringLiteral("data_ultima_venda")), QDateTime(QDate(2026, 3, 20), QTime(19, 0)));
 }
 
 }  // namespace
