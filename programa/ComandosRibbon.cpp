@@ -46,6 +46,7 @@
 #include "frmRelatorioABCPagamentos.h"
 #include "frmRelatorioPorcentagensCartoes.h"
 #include "_frmResumoCasa.h"
+#include "frmProdutoReajustePreco.h"
 #include "frmRelatorioAniversariantes.h"
 #include "frmRelatorioHistoricoVendasCliente.h"
 #include "frmRelatorioMovimentoContaCliente.h"
@@ -233,7 +234,7 @@ QList<C> montarComandos()
                    {0, QStringLiteral("M")}, {direito("b_alteracao_estoque")}),
         semAcao(" PRODUTOS MAIS VENDIDOS"),
         relatorioEstoque("ESTOQUE MINIMO", "dxBarLargeButton10Click", 6),
-        provisorio("REAJUSTE DE PREÇOS", "dxBarLargeButton70Click", "TfrmProdutoReajustePreco"),
+        modulo<TfrmProdutoReajustePreco>("REAJUSTE DE PREÇOS", "dxBarLargeButton70Click", "TfrmProdutoReajustePreco"),
         provisorio("NFE ENTRADA", "dxBarLargeButton28Click", "TfrmControleNotaFiscalEntrada", {},
                    {autorizacao("b_acesso_nfe")}),
         provisorio("TRANSFERÊNCIA DE ESTOQUE", "dxBarLargeButton91Click", "TfrmTransferenciaestoque", {},

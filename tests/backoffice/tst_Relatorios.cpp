@@ -10,6 +10,8 @@
 #include "_frmResumoCasa.h"
 #include "frmRelatorioABC.h"
 #include "RelatoriosClientes.h"
+#include "ReajustePreco.h"
+#include "frmProdutoReajustePreco.h"
 #include "frmRelatorioEstoque.h"
 #include "frmRelatorioHistoricoVendasCliente.h"
 #include <DialogoArquivo.h>
@@ -633,6 +635,87 @@ TEST_F(Relatorios, RelatoriosDeClientes)
     ASSERT_EQ(q.quantidade(), 1);
     EXPECT_EQ(q.texto(QStringLiteral("nome")), QStringLiteral("CLIENTE X"));
     EXPECT_EQ(q.dataHora(QStringLiteral("data_ultima_venda")), QDateTime(QDate(2026, 3, 20), QTime(19, 0)));
+}
+
+// The price adjustment: the modes as a table, the refusals, 0 %, and a failure at the second update
+// that writes nothing.
+TEST_F(Relatorios, ReajusteDePrecos)
+{
+    banco->executar(QStringLiteral(
+        "insert into materiais (emp_001, mat_001, mat_004, mat_003, mat_008, valor_tabela2, mat_012, mat_018, sit_001) values"
+        " (1, 50, 'R1', 'AAA VENDA', 20.00, 30.00, 0, 0, 4), (1, 51, 'R2', 'AAB MARGEM', 9.00, 12.00, 8.00, 50, 4),"
+        " (1, 52, 'R3', 'AAC SEM PRAZO', 10.00, 0, 4.00, 0, 4);"));
+    const auto um = [](const QString& codigo, int modo, const char* ajuste) {
+        reajuste::TFiltroReajuste f;
+        f.empresa = 1;
+        f.codigo = codigo;
+        const auto l = reajuste::ListarReajuste(f, modo, reajuste::FatorReajuste(plat::Decimal::deTexto(QString::fromLatin1(ajuste))));
+        EXPECT_EQ(l.size(), 1);
+        return l.isEmpty() ? QString()
+                           : l.at(0).valor_custo_reajustado.paraTexto() + QLatin1Char('/') + l.at(0).valor_venda_reajustado.paraTexto()
+                                 + QLatin1Char('/') + l.at(0).valor_prazo_reajustado.paraTexto();
+    };
+    const struct {
+        const char* codigo;
+        int modo;
+        const char* ajuste;
+        const char* esperado;  // cost / sale / instalment
+    } casos[] = {
+        {"R1", 0, "10", "0.00/22.00/30.00"},
+        {"R1", 1, "10", "0.00/20.00/33.00"},
+        {"R2", 2, "10", "8.80/9.00/12.00"},
+        {"R1", 3, "10", "0.00/20.00/30.00"},   // cost 0 keeps the price
+        {"R2", 3, "10", "8.00/8.80/12.00"},
+        {"R2", 4, "10", "8.00/9.00/8.80"},
+        {"R2", 5, "25", "10.00/15.00/15.00"},
+        {"R2", 0, "0", "8.00/9.00/12.00"},     // 0 % rewrites the values unchanged
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(um(QString::fromLatin1(c.codigo), c.modo, c.ajuste), QString::fromLatin1(c.esperado)) << c.codigo << " " << c.modo;
+
+    // Mode 2 refused for an instalment price of 0 even though it is not adjusted.
+    reajuste::TFiltroReajuste f;
+    f.empresa = 1;
+    f.codigo = QStringLiteral("R3");
+    auto l = reajuste::ListarReajuste(f, 2, reajuste::FatorReajuste(plat::Decimal(10)));
+    EXPECT_EQ(reajuste::VerificarReajuste(2, l),
+              QStringLiteral("Não é possível atualizar os valores. Valor de venda a prazo zerado para o item:\nAAC SEM PRAZO"));
+    l[0].selecionado = false;
+    EXPECT_EQ(reajuste::VerificarReajuste(2, l), QStringLiteral("Não foi selecionado nenhum registro!"));
+
+    // A failure at the second update writes nothing.
+    banco->executar(QStringLiteral(
+        "create function falha_reajuste() returns trigger language plpgsql as $$ begin"
+        " if new.mat_001 = 51 then raise exception 'falha forçada'; end if; return new; end $$;"
+        "create trigger tg_falha_reajuste before update on materiais for each row execute function falha_reajuste();"));
+    f.codigo.clear();
+    l = reajuste::ListarReajuste(f, 0, reajuste::FatorReajuste(plat::Decimal(10)));
+    QList<reajuste::TLinhaReajuste> dois;
+    for (const auto& x : l)
+        if (x.mat_001 == 50 || x.mat_001 == 51)
+            dois << x;
+    ASSERT_EQ(dois.size(), 2);
+    EXPECT_THROW(reajuste::GravarReajuste(1, dois), std::exception);
+    EXPECT_EQ(valor(QStringLiteral("select mat_008 from materiais where emp_001 = 1 and mat_001 = 50")), QStringLiteral("20.00"));
+    banco->executar(QStringLiteral("drop trigger tg_falha_reajuste on materiais"));
+
+    // Through the form: confirm writes the checked rows and closes the list.
+    testsupport::RespondedorTeste resp;
+    TfrmProdutoReajustePreco form(nullptr);
+    resp.esperar();
+    form.btConfirmaClick();
+    form.edCodigo->setText(QStringLiteral("R1"));
+    form.edAjuste->setValue(10);
+    form.btFiltrarClick();
+    ASSERT_EQ(form.linhas.size(), 1);
+    resp.esperar();
+    form.btConfirmaClick();
+    EXPECT_EQ(resp.textos(), (QStringList{QStringLiteral("Não existem dados para atualizar!"),
+                                          QStringLiteral("Valores atualizados com sucesso!")}));
+    EXPECT_EQ(valor(QStringLiteral("select mat_008 || '/' || valor_tabela2 || '/' || mat_012 || '/' || mat_018 from materiais"
+                                   " where emp_001 = 1 and mat_001 = 50")),
+              QStringLiteral("22.00/30.00/0.00/0.00"));
+    EXPECT_FALSE(form.listaAberta);
 }
 
 }  // namespace
