@@ -12,7 +12,11 @@
 #include "RelatoriosClientes.h"
 #include "ReajustePreco.h"
 #include "frmProdutoReajustePreco.h"
+#include "EtiquetaProduto.h"
+#include "frmEtiquetaProduto.h"
 #include "frmRelatorioEstoque.h"
+#include <RelatorioControles.h>
+#include <QCheckBox>
 #include "frmRelatorioHistoricoVendasCliente.h"
 #include <DialogoArquivo.h>
 #include <Relogio.h>
@@ -716,6 +720,96 @@ TEST_F(Relatorios, ReajusteDePrecos)
                                    " where emp_001 = 1 and mat_001 = 50")),
               QStringLiteral("22.00/30.00/0.00/0.00"));
     EXPECT_FALSE(form.listaAberta);
+}
+
+// The labels: copies in order, no layout refused, malformed layouts with their reason, the page's
+// texts in the PDF, a code that is no EAN-13 printed as text.
+TEST_F(Relatorios, EtiquetasDeProdutos)
+{
+    EXPECT_TRUE(etiquetas::EhEAN13(QStringLiteral("4006381333931")));
+    EXPECT_FALSE(etiquetas::EhEAN13(QStringLiteral("4006381333932")));
+    EXPECT_FALSE(etiquetas::EhEAN13(QStringLiteral("001")));
+    EXPECT_FALSE(etiquetas::ImagemEAN13(QStringLiteral("4006381333931")).isNull());
+    const struct {
+        const char* xml;
+        const char* motivo;
+    } ruins[] = {
+        {"isto nao e xml", "Formato de etiqueta inválido: "},
+        {"<etiqueta><pagina/><rotulo/><script>alert(1)</script></etiqueta>", "elemento desconhecido <script>"},
+        {"<etiqueta><pagina/><rotulo/><texto campo=\"Senha\" largura=\"1\" altura=\"1\"/></etiqueta>", "campo desconhecido \"Senha\""},
+        {"<etiqueta><pagina largura=\"100\"/><rotulo largura=\"60\" colunas=\"2\"/></etiqueta>", "não cabem na largura"},
+        {"<etiqueta><rotulo/></etiqueta>", "faltam <pagina> e <rotulo>"},
+        {"<etiqueta><pagina altura=\"-3\"/><rotulo/></etiqueta>", "valor \"-3\" de \"altura\""},
+    };
+    for (const auto& r : ruins) {
+        try {
+            etiquetas::LerLayoutTexto(QByteArray(r.xml));
+            ADD_FAILURE() << r.xml;
+        } catch (const plat::Erro& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Formato de etiqueta inválido: "))) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(r.motivo))) << e.what();
+        }
+    }
+
+    banco->executar(QStringLiteral("update materiais set mat_004 = '4006381333931' where emp_001 = 1 and mat_001 = 2"));
+    testsupport::RespondedorTeste resp;
+    TfrmEtiquetaProduto form(nullptr);
+    form.ListarLayouts();
+    ASSERT_EQ(form.lvLayouts->count(), 1);
+    EXPECT_EQ(form.lvLayouts->item(0)->text(), QStringLiteral("padrao.etq"));
+    form.edCodigo->clear();
+    form.btFiltrarClick();
+    ASSERT_EQ(form.grade->rowCount(), 3);
+    form.grade->item(1, 0)->setCheckState(Qt::Unchecked);  // PORCAO SERVICO, between FILE and REFRIGERANTE
+    form.edCopias->setValue(3);
+    resp.esperar();
+    form.btImprimirClick();
+    EXPECT_EQ(resp.textos(), QStringList{QStringLiteral("Formato de Etiqueta não selecionado!")});
+
+    // A malformed file: its message, nothing printed, the list kept.
+    const QString ruim = TfrmEtiquetaProduto::PastaEtiquetas() + QStringLiteral("ruim.etq");
+    {
+        QFile f(ruim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<etiqueta><pagina/>");
+    }
+    form.ListarLayouts();
+    ASSERT_EQ(form.lvLayouts->count(), 2);
+    form.lvLayouts->setCurrentRow(1);
+    resp.limpar();
+    resp.esperar();
+    form.btImprimirClick();
+    ASSERT_EQ(resp.textos().size(), 1);
+    EXPECT_TRUE(resp.textos().at(0).startsWith(QStringLiteral("Formato de etiqueta inválido: "))) << resp.textos().at(0).toStdString();
+    EXPECT_TRUE(form.listaAberta);
+
+    form.lvLayouts->setCurrentRow(0);
+    QList<plat::TRelatorio> vistos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmPreviewRelatorio"), [&vistos](QDialog* d) {
+        vistos.append(static_cast<TfrmPreviewRelatorio*>(d)->relatorio());
+        return int(QDialog::Rejected);
+    });
+    form.btImprimirClick();
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmPreviewRelatorio"), nullptr);
+    ASSERT_EQ(vistos.size(), 1);
+    QStringList ordem;
+    for (const auto& e : form.dbEtiqueta)
+        ordem << e.Descricao + QLatin1Char('/') + e.Valor;
+    EXPECT_EQ(ordem, (QStringList{QStringLiteral("FILE/R$ 40,00"), QStringLiteral("FILE/R$ 40,00"), QStringLiteral("FILE/R$ 40,00"),
+                                  QStringLiteral("REFRIGERANTE/R$ 5,00"), QStringLiteral("REFRIGERANTE/R$ 5,00"),
+                                  QStringLiteral("REFRIGERANTE/R$ 5,00")}));
+    EXPECT_FALSE(form.listaAberta);
+    // FILE's code is an EAN-13 (a picture); REFRIGERANTE's "001" prints as text.
+    ASSERT_TRUE(vistos.at(0).controles);
+    EXPECT_EQ(vistos.at(0).controles->controles(QStringLiteral("codigo_barras")).size(), 3);
+    EXPECT_EQ(vistos.at(0).controles->controles(QStringLiteral("codigo")).size(), 3);
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("etiquetas.pdf"));
+    plat::SalvarRelatorioPdf(vistos.at(0), pdf);
+    const QString t = textoPdf(pdf);
+    EXPECT_TRUE(t.contains(QStringLiteral("REFRIGERANTE"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("R$ 40,00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("R$ 5,00")));
 }
 
 }  // namespace
