@@ -46,6 +46,7 @@
 #include "frmRelatorioABCPagamentos.h"
 #include "frmRelatorioPorcentagensCartoes.h"
 #include "_frmResumoCasa.h"
+#include "frmEnvioCFe.h"
 #include "frmProdutoReajustePreco.h"
 #include "frmRelatorioAniversariantes.h"
 #include "frmRelatorioHistoricoVendasCliente.h"
@@ -309,7 +310,7 @@ QList<C> montarComandos()
                                        plat::Icone::Pergunta))
                  ExecutaBackup(menu->conexao, c.argumentos.value(0).toBool());
          }},
-        provisorio("ENVIO DE DOCUMENTOS FISCAIS", "dxBarLargeButton74Click", "TfrmEnvioCFe"),
+        modulo<TfrmEnvioCFe>("ENVIO DE DOCUMENTOS FISCAIS", "dxBarLargeButton74Click", "TfrmEnvioCFe"),
         {QStringLiteral("ATUALIZAR TABELA IBPT"), QStringLiteral("dxBarLargeButton98Click"),
          QStringLiteral("ImportacaoTabelaIBPT"), {}, {}, false,
          [](TfrmMenu* menu, const C&) { menu->dxBarLargeButton98Click(); }},
