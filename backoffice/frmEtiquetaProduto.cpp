@@ -1,5 +1,6 @@
 #include "frmEtiquetaProduto.h"
 
+#include "ApoioRelatorios.h"
 #include "Projeto.h"
 
 #include <Abortar.h>
@@ -64,15 +65,7 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender)
     form->addRow(QStringLiteral("Produto"), linha);
     cbCategoria = new QComboBox;
     cbCategoria->setObjectName(QStringLiteral("cbCategoria"));
-    cbCategoria->addItem(QStringLiteral("(TODAS)"), 0);
-    {
-        plat::Consulta q;
-        q.definirSQL(QStringLiteral("select cat_001, cat_002 from categoria where emp_001 = :emp order by cat_002"));
-        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-        q.abrir();
-        for (; !q.fim(); q.proximo())
-            cbCategoria->addItem(q.texto(QStringLiteral("cat_002")), q.inteiro(QStringLiteral("cat_001")));
-    }
+    relatorios::PreencherCategorias(cbCategoria);
     form->addRow(QStringLiteral("Categoria"), cbCategoria);
     ckSomenteAtivos = new QCheckBox(QStringLiteral("Somente Ativos"));
     ckSomenteAtivos->setChecked(true);
@@ -108,6 +101,13 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender)
     connect(btDesmarcarTodos, &QPushButton::clicked, this, [this] { MarcarTodos(false); });
     connect(btFiltrar, &QPushButton::clicked, this, [this] { btFiltrarClick(); });
     connect(edCodigo, &QLineEdit::editingFinished, this, [this] { edCodigoExit(); });
+    connect(btBuscaProduto, &QPushButton::clicked, this, [this] {
+        const auto v = relatorios::EscolherProduto(this);
+        if (!v)
+            return;
+        edCodigo->setText(plat::VariantTexto(*v));
+        edCodigoExit();
+    });
     DefinirTamanho(LarguraPadrao, 520);
 }
 
@@ -270,17 +270,5 @@ void TfrmEtiquetaProduto::btImprimirClick()
 
 void TfrmEtiquetaProduto::edCodigoExit()
 {
-    lbProduto->clear();
-    const QString codigo = edCodigo->text().trimmed();
-    if (codigo.isEmpty())
-        return;
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral("select mat_003 from materiais where emp_001 = :emp and mat_004 = :codigo"));
-    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    q.parametro(QStringLiteral("codigo"), codigo);
-    q.abrir();
-    if (q.vazia())
-        plat::MostrarMensagem(kAtencao, QStringLiteral("Produto não encontrada(o)!"), plat::Icone::Aviso);
-    else
-        lbProduto->setText(q.texto(QStringLiteral("mat_003")));
+    relatorios::MostrarDescricaoProduto(edCodigo, lbProduto);
 }

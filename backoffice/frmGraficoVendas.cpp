@@ -1,5 +1,6 @@
 #include "frmGraficoVendas.h"
 
+#include "ApoioRelatorios.h"
 #include "Projeto.h"
 #include "RelatoriosVendas.h"
 
@@ -38,14 +39,8 @@ TfrmGraficoVendas::TfrmGraficoVendas(QWidget* sender, int i_grafico) : TfrmModel
     cbGrafico->setObjectName(QStringLiteral("cbGrafico"));
     cbGrafico->addItems(relatorios::GraficosVendas());
     form->addRow(QStringLiteral("Gráfico"), cbGrafico);
-    edInicio = new QDateEdit;
-    edInicio->setObjectName(QStringLiteral("edInicio"));
-    edFim = new QDateEdit;
-    edFim->setObjectName(QStringLiteral("edFim"));
-    for (QDateEdit* d : {edInicio, edFim}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
+    edInicio = relatorios::NovoCampoData("edInicio");
+    edFim = relatorios::NovoCampoData("edFim");
     form->addRow(QStringLiteral("Início"), edInicio);
     form->addRow(QStringLiteral("Fim"), edFim);
     cbFiltrarPor = new QComboBox;
@@ -116,8 +111,7 @@ TfrmGraficoVendas::TfrmGraficoVendas(QWidget* sender, int i_grafico) : TfrmModel
     connect(lvLegenda, &QListWidget::itemChanged, this, [this](QListWidgetItem* i) { legendaMudou(i); });
 
     cbGrafico->setCurrentIndex(i_grafico >= 0 && i_grafico < cbGrafico->count() ? i_grafico : 0);
-    edInicio->setDate(QDate(plat::Hoje().year(), plat::Hoje().month(), 1));
-    edFim->setDate(plat::Hoje());
+    relatorios::PeriodoMesAtual(edInicio, edFim);
     AplicarOpcoes();
     DefinirTamanho(980, 520);
 }
@@ -125,8 +119,7 @@ TfrmGraficoVendas::TfrmGraficoVendas(QWidget* sender, int i_grafico) : TfrmModel
 void TfrmGraficoVendas::FormShow()
 {
     TfrmModelo::FormShow();
-    edInicio->setDate(QDate(plat::Hoje().year(), plat::Hoje().month(), 1));
-    edFim->setDate(plat::Hoje());
+    relatorios::PeriodoMesAtual(edInicio, edFim);
     AplicarOpcoes();
     Abrir();
 }

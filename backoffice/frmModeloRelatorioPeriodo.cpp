@@ -1,5 +1,7 @@
 #include "frmModeloRelatorioPeriodo.h"
 
+#include "ApoioRelatorios.h"
+
 #include <Mensagens.h>
 #include <RelatorioPreview.h>
 #include <Relogio.h>
@@ -17,14 +19,8 @@ TfrmModeloRelatorioPeriodo::TfrmModeloRelatorioPeriodo(QWidget* sender) : TfrmMo
     auto* v = new QVBoxLayout(pnPrincipal);
     opcoes = new QFormLayout;
     v->addLayout(opcoes);
-    edInicio = new QDateEdit;
-    edInicio->setObjectName(QStringLiteral("edInicio"));
-    edFim = new QDateEdit;
-    edFim->setObjectName(QStringLiteral("edFim"));
-    for (QDateEdit* d : {edInicio, edFim}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
+    edInicio = relatorios::NovoCampoData("edInicio");
+    edFim = relatorios::NovoCampoData("edFim");
     opcoes->addRow(QStringLiteral("Início"), edInicio);
     opcoes->addRow(QStringLiteral("Fim"), edFim);
     grade = new QTableWidget;
@@ -45,8 +41,7 @@ TfrmModeloRelatorioPeriodo::TfrmModeloRelatorioPeriodo(QWidget* sender) : TfrmMo
 void TfrmModeloRelatorioPeriodo::Iniciar(const QList<TColunaGrade>& colunas)
 {
     m_colunas = colunas;
-    edInicio->setDate(QDate(plat::Hoje().year(), plat::Hoje().month(), 1));
-    edFim->setDate(plat::Hoje());
+    relatorios::PeriodoMesAtual(edInicio, edFim);
     grade->setColumnCount(int(colunas.size()));
     QStringList titulos;
     for (const TColunaGrade& c : colunas)

@@ -1,6 +1,7 @@
 #include "frmProdutoReajustePreco.h"
 
 #include "ApoioCadastros.h"
+#include "ApoioRelatorios.h"
 #include "Projeto.h"
 #include "Utilitarios.h"
 
@@ -54,15 +55,7 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
     form->addRow(QStringLiteral("Produto"), linha);
     cbCategoria = new QComboBox;
     cbCategoria->setObjectName(QStringLiteral("cbCategoria"));
-    cbCategoria->addItem(QStringLiteral("(TODAS)"), 0);
-    {
-        plat::Consulta q;
-        q.definirSQL(QStringLiteral("select cat_001, cat_002 from categoria where emp_001 = :emp order by cat_002"));
-        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-        q.abrir();
-        for (; !q.fim(); q.proximo())
-            cbCategoria->addItem(q.texto(QStringLiteral("cat_002")), q.inteiro(QStringLiteral("cat_001")));
-    }
+    relatorios::PreencherCategorias(cbCategoria);
     form->addRow(QStringLiteral("Categoria"), cbCategoria);
     ckSomenteAtivos = new QCheckBox(QStringLiteral("Somente Ativos"));
     ckSomenteAtivos->setObjectName(QStringLiteral("ckSomenteAtivos"));
@@ -277,34 +270,12 @@ void TfrmProdutoReajustePreco::btConfirmaClick()
 
 void TfrmProdutoReajustePreco::edCodigoExit()
 {
-    lbProduto->clear();
-    const QString codigo = edCodigo->text().trimmed();
-    if (codigo.isEmpty())
-        return;
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral("select mat_003 from materiais where emp_001 = :emp and mat_004 = :codigo"));
-    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    q.parametro(QStringLiteral("codigo"), codigo);
-    q.abrir();
-    if (q.vazia())
-        plat::MostrarMensagem(kAtencao, QStringLiteral("Produto não encontrada(o)!"), plat::Icone::Aviso);
-    else
-        lbProduto->setText(q.texto(QStringLiteral("mat_003")));
+    relatorios::MostrarDescricaoProduto(edCodigo, lbProduto);
 }
 
 void TfrmProdutoReajustePreco::btBuscaProdutoClick()
 {
-    const auto v = cadastros::EscolherRegistro(
-        this,
-        QStringLiteral("select m.mat_004, m.mat_003, c.cat_002, coalesce((select se.quantidade from setor_estoque_material se"
-                       " where se.id_empresa = m.emp_001 and se.id_material = m.mat_001 and se.id_setor = m.id_setor), 0)"
-                       " as estoque, u.uni_003, m.mat_008 from materiais m"
-                       " left join categoria c on c.emp_001 = m.emp_001 and c.cat_001 = m.cat_001"
-                       " left join unidades u on u.emp_001 = m.emp_001 and u.uni_001 = m.uni_001 "),
-        {0, 1, 2, 3, 4, 5},
-        {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"), QStringLiteral("Qtd. Estoque"),
-         QStringLiteral("Unidade"), QStringLiteral("Preço")},
-        1, QStringLiteral(" m.emp_001=") + QString::number(Projeto.iEmp) + QStringLiteral(" and m.sit_001 = 4"));
+    const auto v = relatorios::EscolherProduto(this);
     if (!v)
         return;
     edCodigo->setText(plat::VariantTexto(*v));

@@ -1,6 +1,7 @@
 #include "frmRelatorioEstoque.h"
 
 #include "ApoioCadastros.h"
+#include "ApoioRelatorios.h"
 #include "ExportarExcel.h"
 #include "Projeto.h"
 #include "UtilitariosJanelas.h"
@@ -40,14 +41,8 @@ TfrmRelatorioEstoque::TfrmRelatorioEstoque(QWidget* sender, int indice_relatorio
 
     gbData = new QGroupBox(QStringLiteral("Período"));
     auto* fd = new QFormLayout(gbData);
-    edInicio = new QDateEdit;
-    edInicio->setObjectName(QStringLiteral("edInicio"));
-    edFim = new QDateEdit;
-    edFim->setObjectName(QStringLiteral("edFim"));
-    for (QDateEdit* d : {edInicio, edFim}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
+    edInicio = relatorios::NovoCampoData("edInicio");
+    edFim = relatorios::NovoCampoData("edFim");
     fd->addRow(QStringLiteral("Início"), edInicio);
     fd->addRow(QStringLiteral("Fim"), edFim);
     v->addWidget(gbData);
@@ -72,22 +67,10 @@ TfrmRelatorioEstoque::TfrmRelatorioEstoque(QWidget* sender, int indice_relatorio
     cbTipoMovimento->setObjectName(QStringLiteral("cbTipoMovimento"));
     cbTipoMovimento->addItems({QStringLiteral("Todos"), QStringLiteral("Entrada"), QStringLiteral("Saída")});
     fm->addRow(QStringLiteral("Tipo"), cbTipoMovimento);
-    auto* linha = new QWidget;
-    auto* hf = new QHBoxLayout(linha);
-    hf->setContentsMargins(0, 0, 0, 0);
-    edFornecedor = new QLineEdit;
-    edFornecedor->setObjectName(QStringLiteral("edFornecedor"));
-    edFornecedor->setMaxLength(10);
-    edFornecedor->setFixedWidth(90);
-    edFornecedor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), edFornecedor));
-    btBuscaFornecedor = new QPushButton(QStringLiteral("..."));
-    btBuscaFornecedor->setObjectName(QStringLiteral("btBuscaFornecedor"));
-    btBuscaFornecedor->setFixedWidth(30);
+    edFornecedor = relatorios::NovoCampoCodigo("edFornecedor", 10);
+    btBuscaFornecedor = relatorios::NovoBotaoBusca("btBuscaFornecedor");
     lbFornecedor = new QLabel;
-    hf->addWidget(edFornecedor);
-    hf->addWidget(btBuscaFornecedor);
-    hf->addWidget(lbFornecedor, 1);
-    fm->addRow(QStringLiteral("Fornecedor:"), linha);
+    fm->addRow(QStringLiteral("Fornecedor:"), relatorios::LinhaCodigo(edFornecedor, btBuscaFornecedor, lbFornecedor));
     v->addWidget(gbMovimento);
 
     auto* gbGeracao = new QGroupBox(QStringLiteral("Tipo de Geração do Relatório"));
@@ -117,8 +100,7 @@ TfrmRelatorioEstoque::TfrmRelatorioEstoque(QWidget* sender, int indice_relatorio
     cod_fornecedor = 0;
     edFornecedor->clear();
     cbRelatorio->setCurrentIndex(indice_relatorio >= 0 && indice_relatorio < cbRelatorio->count() ? indice_relatorio : 0);
-    edInicio->setDate(QDate(plat::Hoje().year(), plat::Hoje().month(), 1));
-    edFim->setDate(plat::Hoje());
+    relatorios::PeriodoMesAtual(edInicio, edFim);
     AplicarHabilitacao();
     DefinirTamanho(360, 490);
 }

@@ -1,6 +1,7 @@
 #include "frmRelatorioHistoricoVendasCliente.h"
 
 #include "ApoioCadastros.h"
+#include "ApoioRelatorios.h"
 #include "ExportarGrade.h"
 #include "IniciadorProcesso.h"
 #include "Projeto.h"
@@ -55,21 +56,10 @@ TfrmRelatorioHistoricoVendasCliente::TfrmRelatorioHistoricoVendasCliente(QWidget
     cbSituacao->setObjectName(QStringLiteral("cbSituacao"));
     cbSituacao->addItems(relatorios::SituacoesHistorico());
     opcoes->addRow(QStringLiteral("Situação"), cbSituacao);
-    auto* linha = new QWidget;
-    auto* hc = new QHBoxLayout(linha);
-    hc->setContentsMargins(0, 0, 0, 0);
-    edCliente = new QLineEdit;
-    edCliente->setObjectName(QStringLiteral("edCliente"));
-    edCliente->setMaxLength(10);
-    edCliente->setFixedWidth(90);
-    edCliente->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), edCliente));
-    btBuscaCliente = new QPushButton(QStringLiteral("..."));
-    btBuscaCliente->setFixedWidth(30);
+    edCliente = relatorios::NovoCampoCodigo("edCliente", 10);
+    btBuscaCliente = relatorios::NovoBotaoBusca("btBuscaCliente");
     lbCliente = new QLabel;
-    hc->addWidget(edCliente);
-    hc->addWidget(btBuscaCliente);
-    hc->addWidget(lbCliente, 1);
-    opcoes->addRow(QStringLiteral("Cliente"), linha);
+    opcoes->addRow(QStringLiteral("Cliente"), relatorios::LinhaCodigo(edCliente, btBuscaCliente, lbCliente));
     connect(edCliente, &QLineEdit::editingFinished, this, [this] { edClienteExit(); });
     connect(btBuscaCliente, &QPushButton::clicked, this, [this] { btBuscaClienteClick(); });
 
@@ -106,8 +96,7 @@ TfrmRelatorioHistoricoVendasCliente::TfrmRelatorioHistoricoVendasCliente(QWidget
 void TfrmRelatorioHistoricoVendasCliente::FormShow()
 {
     TfrmModeloRelatorioPeriodo::FormShow();
-    edInicio->setDate(QDate(plat::Hoje().year(), plat::Hoje().month(), 1));
-    edFim->setDate(plat::Hoje());
+    relatorios::PeriodoMesAtual(edInicio, edFim);
 }
 
 void TfrmRelatorioHistoricoVendasCliente::Periodo(int rapido)
@@ -221,11 +210,7 @@ void TfrmRelatorioHistoricoVendasCliente::edClienteExit()
 
 void TfrmRelatorioHistoricoVendasCliente::btBuscaClienteClick()
 {
-    const auto v = cadastros::EscolherRegistro(
-        this, QStringLiteral(" select cli_001, cli_002, cli_012, cli_013, fn_situacoes(sit_001) from clientes "), {0, 1, 2, 3, 4},
-        {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("Telefone 1"), QStringLiteral("Telefone 2"),
-         QStringLiteral("Status")},
-        1, QStringLiteral(" emp_001=") + QString::number(Projeto.iEmp));
+    const auto v = relatorios::EscolherCliente(this);
     if (!v)
         return;
     edCliente->setText(plat::VariantTexto(*v));

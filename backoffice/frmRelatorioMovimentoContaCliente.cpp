@@ -5,6 +5,8 @@
 #include "RelatoriosClientes.h"
 #include "UtilitariosJanelas.h"
 
+#include "ApoioRelatorios.h"
+
 #include <Mensagens.h>
 #include <RelatorioPreview.h>
 #include <Relogio.h>
@@ -23,39 +25,21 @@ TfrmRelatorioMovimentoContaCliente::TfrmRelatorioMovimentoContaCliente(QWidget* 
     setObjectName(QStringLiteral("frmRelatorioMovimentoContaCliente"));
     setWindowTitle(QStringLiteral("Relatório de movimento de conta cliente"));
     auto* form = new QFormLayout(pnPrincipal);
-    edInicio = new QDateEdit;
-    edInicio->setObjectName(QStringLiteral("edInicio"));
-    edFim = new QDateEdit;
-    edFim->setObjectName(QStringLiteral("edFim"));
-    for (QDateEdit* d : {edInicio, edFim}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
+    edInicio = relatorios::NovoCampoData("edInicio");
+    edFim = relatorios::NovoCampoData("edFim");
     form->addRow(QStringLiteral("Início"), edInicio);
     form->addRow(QStringLiteral("Fim"), edFim);
-    auto* linha = new QWidget;
-    auto* hc = new QHBoxLayout(linha);
-    hc->setContentsMargins(0, 0, 0, 0);
-    edCliente = new QLineEdit;
-    edCliente->setObjectName(QStringLiteral("edCliente"));
-    edCliente->setMaxLength(10);
-    edCliente->setFixedWidth(90);
-    edCliente->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), edCliente));
-    btBuscaCliente = new QPushButton(QStringLiteral("..."));
-    btBuscaCliente->setFixedWidth(30);
+    edCliente = relatorios::NovoCampoCodigo("edCliente", 10);
+    btBuscaCliente = relatorios::NovoBotaoBusca("btBuscaCliente");
     lbCliente = new QLabel;
-    hc->addWidget(edCliente);
-    hc->addWidget(btBuscaCliente);
-    hc->addWidget(lbCliente, 1);
-    form->addRow(QStringLiteral("Cliente"), linha);
+    form->addRow(QStringLiteral("Cliente"), relatorios::LinhaCodigo(edCliente, btBuscaCliente, lbCliente));
     btSair = NovoBotao(QStringLiteral("btSair"), QStringLiteral("Sair"));
     btImprimir = NovoBotao(QStringLiteral("btImprimir"), QStringLiteral("Imprimir"));
     connect(btSair, &QPushButton::clicked, this, [this] { Cancelar(); });
     connect(btImprimir, &QPushButton::clicked, this, [this] { btImprimirClick(); });
     connect(edCliente, &QLineEdit::editingFinished, this, [this] { edClienteExit(); });
     connect(btBuscaCliente, &QPushButton::clicked, this, [this] { btBuscaClienteClick(); });
-    edInicio->setDate(QDate(plat::Hoje().year(), plat::Hoje().month(), 1));
-    edFim->setDate(plat::Hoje());
+    relatorios::PeriodoMesAtual(edInicio, edFim);
     DefinirTamanho(460, 200);
 }
 
@@ -80,11 +64,7 @@ void TfrmRelatorioMovimentoContaCliente::edClienteExit()
 
 void TfrmRelatorioMovimentoContaCliente::btBuscaClienteClick()
 {
-    const auto v = cadastros::EscolherRegistro(
-        this, QStringLiteral(" select cli_001, cli_002, cli_012, cli_013, fn_situacoes(sit_001) from clientes "), {0, 1, 2, 3, 4},
-        {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("Telefone 1"), QStringLiteral("Telefone 2"),
-         QStringLiteral("Status")},
-        1, QStringLiteral(" emp_001=") + QString::number(Projeto.iEmp));
+    const auto v = relatorios::EscolherCliente(this);
     if (!v)
         return;
     edCliente->setText(plat::VariantTexto(*v));

@@ -1,6 +1,7 @@
 #include "frmRelatorioVendas.h"
 
 #include "ApoioCadastros.h"
+#include "ApoioRelatorios.h"
 #include "ConfigArquivo.h"
 #include "Projeto.h"
 #include "UtilitariosJanelas.h"
@@ -29,44 +30,6 @@ namespace {
 
 const QString kAtencao = QStringLiteral("Atenção");
 
-QDateEdit* novaData(const char* nome)
-{
-    auto* d = new QDateEdit;
-    d->setObjectName(QString::fromLatin1(nome));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-QLineEdit* novoCodigo(const char* nome)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setMaxLength(10);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), e));
-    return e;
-}
-
-QPushButton* novoBotaoBusca(const char* nome)
-{
-    auto* b = new QPushButton(QStringLiteral("..."));
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setFixedWidth(30);
-    return b;
-}
-
-QWidget* linhaCodigo(QLineEdit* e, QPushButton* b, QLabel* l)
-{
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    e->setFixedWidth(90);
-    h->addWidget(e);
-    h->addWidget(b);
-    h->addWidget(l, 1);
-    return w;
-}
-
 }  // namespace
 
 TfrmRelatorioVendas::TfrmRelatorioVendas(QWidget* sender, int i_relatorio) : TfrmModelo(sender)
@@ -80,8 +43,8 @@ TfrmRelatorioVendas::TfrmRelatorioVendas(QWidget* sender, int i_relatorio) : Tfr
     cbRelatorio->setObjectName(QStringLiteral("cbRelatorio"));
     cbRelatorio->addItems(relatorios::RelatoriosVendas());
     form->addRow(QStringLiteral("Relatório"), cbRelatorio);
-    edInicio = novaData("edInicio");
-    edFim = novaData("edFim");
+    edInicio = relatorios::NovoCampoData("edInicio");
+    edFim = relatorios::NovoCampoData("edFim");
     form->addRow(QStringLiteral("Início"), edInicio);
     form->addRow(QStringLiteral("Fim"), edFim);
     cbCategoria = new QComboBox;
@@ -101,15 +64,14 @@ TfrmRelatorioVendas::TfrmRelatorioVendas(QWidget* sender, int i_relatorio) : Tfr
 
     gbFiltroNFe = new QGroupBox(QStringLiteral("Filtro NFe"));
     auto* fn = new QFormLayout(gbFiltroNFe);
-    edCliente = novoCodigo("edCliente");
-    btBuscaCliente = novoBotaoBusca("btBuscaCliente");
+    edCliente = relatorios::NovoCampoCodigo("edCliente", 10);
+    btBuscaCliente = relatorios::NovoBotaoBusca("btBuscaCliente");
     lbCliente = new QLabel;
-    fn->addRow(QStringLiteral("Cliente"), linhaCodigo(edCliente, btBuscaCliente, lbCliente));
-    edCFOP = novoCodigo("edCFOP");
-    edCFOP->setMaxLength(4);
-    btBuscaCFOP = novoBotaoBusca("btBuscaCFOP");
+    fn->addRow(QStringLiteral("Cliente"), relatorios::LinhaCodigo(edCliente, btBuscaCliente, lbCliente));
+    edCFOP = relatorios::NovoCampoCodigo("edCFOP", 4);
+    btBuscaCFOP = relatorios::NovoBotaoBusca("btBuscaCFOP");
     lbCFOP = new QLabel;
-    fn->addRow(QStringLiteral("CFOP"), linhaCodigo(edCFOP, btBuscaCFOP, lbCFOP));
+    fn->addRow(QStringLiteral("CFOP"), relatorios::LinhaCodigo(edCFOP, btBuscaCFOP, lbCFOP));
     v->addWidget(gbFiltroNFe);
 
     gbFornecedor = new QGroupBox(QStringLiteral("Fornecedor"));
@@ -117,9 +79,10 @@ TfrmRelatorioVendas::TfrmRelatorioVendas(QWidget* sender, int i_relatorio) : Tfr
     edFornecedor = new QLineEdit;
     edFornecedor->setObjectName(QStringLiteral("edFornecedor"));
     edFornecedor->setMaxLength(10);
-    btBuscaFornecedor = novoBotaoBusca("btBuscaFornecedor");
+    edFornecedor->setFixedWidth(90);
+    btBuscaFornecedor = relatorios::NovoBotaoBusca("btBuscaFornecedor");
     lbFornecedor = new QLabel;
-    ff->addRow(QStringLiteral("Fornecedor"), linhaCodigo(edFornecedor, btBuscaFornecedor, lbFornecedor));
+    ff->addRow(QStringLiteral("Fornecedor"), relatorios::LinhaCodigo(edFornecedor, btBuscaFornecedor, lbFornecedor));
     v->addWidget(gbFornecedor);
     v->addStretch();
 
@@ -150,8 +113,7 @@ TfrmRelatorioVendas::TfrmRelatorioVendas(QWidget* sender, int i_relatorio) : Tfr
     for (; !u.fim(); u.proximo())
         cbGarcom->addItem(u.texto(QStringLiteral("usu_002")));
     cbRelatorio->setCurrentIndex(i_relatorio >= 0 && i_relatorio < cbRelatorio->count() ? i_relatorio : 0);
-    edInicio->setDate(QDate(plat::Hoje().year(), plat::Hoje().month(), 1));
-    edFim->setDate(plat::Hoje());
+    relatorios::PeriodoMesAtual(edInicio, edFim);
     AplicarHabilitacao();
     DefinirTamanho(528, 600);
 }
@@ -159,8 +121,7 @@ TfrmRelatorioVendas::TfrmRelatorioVendas(QWidget* sender, int i_relatorio) : Tfr
 void TfrmRelatorioVendas::FormShow()
 {
     TfrmModelo::FormShow();
-    edInicio->setDate(QDate(plat::Hoje().year(), plat::Hoje().month(), 1));
-    edFim->setDate(plat::Hoje());
+    relatorios::PeriodoMesAtual(edInicio, edFim);
     AplicarHabilitacao();
 }
 
@@ -328,11 +289,7 @@ void TfrmRelatorioVendas::edFornecedorExit()
 
 void TfrmRelatorioVendas::btBuscaClienteClick()
 {
-    const auto v = cadastros::EscolherRegistro(
-        this, QStringLiteral(" select cli_001, cli_002, cli_012, cli_013, fn_situacoes(sit_001) from clientes "), {0, 1, 2, 3, 4},
-        {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("Telefone 1"), QStringLiteral("Telefone 2"),
-         QStringLiteral("Status")},
-        1, QStringLiteral(" emp_001=") + QString::number(Projeto.iEmp));
+    const auto v = relatorios::EscolherCliente(this);
     if (!v)
         return;
     edCliente->setText(plat::VariantTexto(*v));

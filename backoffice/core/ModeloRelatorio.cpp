@@ -46,6 +46,19 @@ TBanda linhaSomas(const TModeloRelatorio& m, const QString& rotulo, bool contar)
 
 }  // namespace
 
+TColunaModelo Coluna(const char* titulo, const char* campo, double largura, int casas, bool soma)
+{
+    TColunaModelo c;
+    c.titulo = QString::fromUtf8(titulo);
+    c.campo = QString::fromLatin1(campo);
+    c.largura = largura;
+    c.casas = casas;
+    c.soma = soma;
+    if (casas >= 0)
+        c.alinhamento = TAlinhamento::Direita;
+    return c;
+}
+
 void CopiarRegistros(plat::Consulta& consulta, plat::TRelatorio& r)
 {
     const int n = consulta.campos();

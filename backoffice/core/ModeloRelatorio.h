@@ -25,6 +25,9 @@ struct TColunaModelo {
     QString texto;        // a fixed text with [field] placeholders in place of the field
 };
 
+// A column bound to a field; with `casas` a number aligned right.
+TColunaModelo Coluna(const char* titulo, const char* campo, double largura = 0, int casas = -1, bool soma = false);
+
 struct TModeloRelatorio {
     QString titulo;
     QStringList subtitulos;       // lines under the title, with [variable] placeholders

@@ -10,21 +10,6 @@ using plat::TAlinhamento;
 
 namespace {
 
-QString tr8(const char* s) { return QString::fromUtf8(s); }
-
-TColunaModelo col(const char* titulo, const char* campo, double largura = 0, int casas = -1, bool soma = false)
-{
-    TColunaModelo c;
-    c.titulo = tr8(titulo);
-    c.campo = QString::fromLatin1(campo);
-    c.largura = largura;
-    c.casas = casas;
-    c.soma = soma;
-    if (casas >= 0)
-        c.alinhamento = TAlinhamento::Direita;
-    return c;
-}
-
 void parametrosPeriodo(const TPeriodo& p, plat::Consulta& q)
 {
     q.parametro(QStringLiteral("emp"), p.empresa);
@@ -54,13 +39,13 @@ QString linhasEncerramento()
 
 const QStringList& AnalisesABC()
 {
-    static const QStringList l{tr8("Quantidade"), tr8("Lucro"), tr8("Valor de venda")};
+    static const QStringList l{QString::fromUtf8("Quantidade"), QString::fromUtf8("Lucro"), QString::fromUtf8("Valor de venda")};
     return l;
 }
 
 const QStringList& AgrupamentosABC()
 {
-    static const QStringList l{tr8("Produto"), tr8("Categoria")};
+    static const QStringList l{QString::fromUtf8("Produto"), QString::fromUtf8("Categoria")};
     return l;
 }
 
@@ -109,23 +94,23 @@ void MontarConsultaABC(int analise, bool porCategoria, const TPeriodo& p, plat::
 TModeloRelatorio ModeloABC(int analise, bool porCategoria, const TPeriodo& p)
 {
     TModeloRelatorio m;
-    m.titulo = tr8("RELATÓRIO CURVA ABC DE VENDAS");
-    m.subtitulos = {periodo(p), tr8("Análise por: ") + AnalisesABC().value(analise)};
+    m.titulo = QString::fromUtf8("RELATÓRIO CURVA ABC DE VENDAS");
+    m.subtitulos = {periodo(p), QString::fromUtf8("Análise por: ") + AnalisesABC().value(analise)};
     m.pagina = plat::TPaginaRelatorio::A4(true);
-    m.rodape = tr8("TOTAL FINAL");
+    m.rodape = QString::fromUtf8("TOTAL FINAL");
     if (porCategoria) {
-        m.colunas = {col("Código", "cod_ref", 20), col("Categoria", "descricao"), col("Quantidade", "total_quantidade", 26, 3, true),
-                     col("Total Venda", "total_valorvenda", 28, 2, true), col("Total Custo", "total_custo", 28, 2, true),
-                     col("Total Lucro", "total_lucro", 28, 2, true), col("% Total", "percent", 22, 2, true)};
+        m.colunas = {Coluna("Código", "cod_ref", 20), Coluna("Categoria", "descricao"), Coluna("Quantidade", "total_quantidade", 26, 3, true),
+                     Coluna("Total Venda", "total_valorvenda", 28, 2, true), Coluna("Total Custo", "total_custo", 28, 2, true),
+                     Coluna("Total Lucro", "total_lucro", 28, 2, true), Coluna("% Total", "percent", 22, 2, true)};
         return m;
     }
     m.grupo = QStringLiteral("id_categoria");
     m.cabecalhoGrupo = QStringLiteral("Categoria [descricao_categoria]");
     m.rodapeGrupo = QStringLiteral("TOTAL DA CATEGORIA: ");
-    m.colunas = {col("Código", "cod_ref", 20), col("Produto", "descricao"), col("Prc Médio", "preco_medio", 22, 2),
-                 col("Quantidade", "total_quantidade", 24, 3, true), col("Total Venda", "total_valorvenda", 26, 2, true),
-                 col("Total Custo", "total_custo", 26, 2, true), col("Total Lucro", "total_lucro", 26, 2, true),
-                 col("% Categoria", "percent_cat", 22, 2, true), col("% Total", "percent", 20, 2, true)};
+    m.colunas = {Coluna("Código", "cod_ref", 20), Coluna("Produto", "descricao"), Coluna("Prc Médio", "preco_medio", 22, 2),
+                 Coluna("Quantidade", "total_quantidade", 24, 3, true), Coluna("Total Venda", "total_valorvenda", 26, 2, true),
+                 Coluna("Total Custo", "total_custo", 26, 2, true), Coluna("Total Lucro", "total_lucro", 26, 2, true),
+                 Coluna("% Categoria", "percent_cat", 22, 2, true), Coluna("% Total", "percent", 20, 2, true)};
     return m;
 }
 
@@ -144,11 +129,11 @@ void MontarConsultaABCPagamentos(const TPeriodo& p, plat::Consulta& q)
 TModeloRelatorio ModeloABCPagamentos(const TPeriodo& p)
 {
     TModeloRelatorio m;
-    m.titulo = tr8("RELATÓRIO CURVA ABC DE PAGAMENTOS");
+    m.titulo = QString::fromUtf8("RELATÓRIO CURVA ABC DE PAGAMENTOS");
     m.subtitulos = {periodo(p)};
-    m.colunas = {col("Código", "id_forma", 20), col("Forma de pagamento", "descricao_forma"),
-                 col("Total Venda", "total_valor", 32, 2, true), col("% Total", "percent", 24, 2, true)};
-    m.rodape = tr8("TOTAL");
+    m.colunas = {Coluna("Código", "id_forma", 20), Coluna("Forma de pagamento", "descricao_forma"),
+                 Coluna("Total Venda", "total_valor", 32, 2, true), Coluna("% Total", "percent", 24, 2, true)};
+    m.rodape = QString::fromUtf8("TOTAL");
     return m;
 }
 
@@ -168,12 +153,12 @@ void MontarConsultaPorcentagensCartoes(const TPeriodo& p, plat::Consulta& q)
 TModeloRelatorio ModeloPorcentagensCartoes(const TPeriodo& p)
 {
     TModeloRelatorio m;
-    m.titulo = tr8("RELATÓRIO DE PORCENTAGENS DOS CARTÕES");
+    m.titulo = QString::fromUtf8("RELATÓRIO DE PORCENTAGENS DOS CARTÕES");
     m.subtitulos = {periodo(p)};
-    m.colunas = {col("Código", "id_forma", 20), col("Forma de pagamento", "descricao_forma"),
-                 col("Total Venda", "total_valor", 30, 2, true), col("Taxa", "taxa", 20, 2, true),
-                 col("Valor a Pagar", "valor_apagar", 30, 2, true)};
-    m.rodape = tr8("TOTAL");
+    m.colunas = {Coluna("Código", "id_forma", 20), Coluna("Forma de pagamento", "descricao_forma"),
+                 Coluna("Total Venda", "total_valor", 30, 2, true), Coluna("Taxa", "taxa", 20, 2, true),
+                 Coluna("Valor a Pagar", "valor_apagar", 30, 2, true)};
+    m.rodape = QString::fromUtf8("TOTAL");
     return m;
 }
 

@@ -12,21 +12,6 @@ using plat::TCelula;
 
 namespace {
 
-QString tr8(const char* s) { return QString::fromUtf8(s); }
-
-TColunaModelo col(const char* titulo, const char* campo, double largura = 0, int casas = -1, bool soma = false)
-{
-    TColunaModelo c;
-    c.titulo = tr8(titulo);
-    c.campo = QString::fromLatin1(campo);
-    c.largura = largura;
-    c.casas = casas;
-    c.soma = soma;
-    if (casas >= 0)
-        c.alinhamento = TAlinhamento::Direita;
-    return c;
-}
-
 const char* kTipoVenda =
     "case v.ven_024 when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda' when 'D' then 'Delivery'"
     " when 'P' then 'PDV' else 'Outro' end";
@@ -62,7 +47,7 @@ QString sqlHistorico(const TFiltroHistorico& f)
     else
         s = QStringLiteral("select v.ven_001, v.emp_001, v.ven_029 as nro_venda, c.cli_002 as nome_cliente,"
                            " c.cli_012 as telefone1, c.cli_013 as telefone2, uc.usu_002 as nome_usuario, ")
-            + tr8(kTipoVenda)
+            + QString::fromUtf8(kTipoVenda)
             + QStringLiteral(" as tipo_venda, v.ven_004 as data_venda, v.ven_009 as total_venda,"
                              " coalesce(v.ven_007, 0.00) as desconto, coalesce(v.ven_008, 0.00) as acrescimo,"
                              " v.sit_001, fn_situacoes(v.sit_001) as desc_status, uv.usu_002 as nome_vendedor\n"
@@ -89,17 +74,17 @@ void parametrosHistorico(const TFiltroHistorico& f, plat::Consulta& q)
 
 const QStringList& ModosHistorico()
 {
-    static const QStringList l{tr8("Resumido"), tr8("Detalhado"), tr8("Somatória de vendas")};
+    static const QStringList l{QString::fromUtf8("Resumido"), QString::fromUtf8("Detalhado"), QString::fromUtf8("Somatória de vendas")};
     return l;
 }
 
 const QStringList& SituacoesHistorico()
 {
-    static const QStringList l{tr8("Todas"), tr8("Em aberto"), tr8("Encerradas")};
+    static const QStringList l{QString::fromUtf8("Todas"), QString::fromUtf8("Em aberto"), QString::fromUtf8("Encerradas")};
     return l;
 }
 
-QString LinhaReservadaHistorico() { return tr8("and true -- Linha reservada para aplicação do filtro"); }
+QString LinhaReservadaHistorico() { return QString::fromUtf8("and true -- Linha reservada para aplicação do filtro"); }
 
 void MontarConsultaHistorico(const TFiltroHistorico& f, plat::Consulta& q)
 {
@@ -147,31 +132,31 @@ plat::TRelatorio RelatorioHistorico(const TFiltroHistorico& f, const QList<QVari
 {
     TModeloRelatorio m;
     m.pagina = plat::TPaginaRelatorio::A4(true);
-    m.rodape = tr8("TOTAL");
+    m.rodape = QString::fromUtf8("TOTAL");
     m.subtitulos = {QStringLiteral("Período: %1 a %2")
                         .arg(f.inicio.toString(QStringLiteral("dd/MM/yyyy")), f.fim.toString(QStringLiteral("dd/MM/yyyy")))};
     if (f.modo == hSomatoria) {
-        m.titulo = tr8("HISTÓRICO DE VENDAS - SOMATÓRIO");
-        m.colunas = {col("Cliente", "nome_cliente"), col("Telefone 1", "telefone1", 34), col("Telefone 2", "telefone2", 34),
-                     col("Desconto", "desconto", 28, 2, true), col("Acréscimo", "acrescimo", 28, 2, true),
-                     col("Total", "total_venda", 30, 2, true)};
+        m.titulo = QString::fromUtf8("HISTÓRICO DE VENDAS - SOMATÓRIO");
+        m.colunas = {Coluna("Cliente", "nome_cliente"), Coluna("Telefone 1", "telefone1", 34), Coluna("Telefone 2", "telefone2", 34),
+                     Coluna("Desconto", "desconto", 28, 2, true), Coluna("Acréscimo", "acrescimo", 28, 2, true),
+                     Coluna("Total", "total_venda", 30, 2, true)};
     } else {
-        m.titulo = tr8("HISTÓRICO DE VENDAS");
-        m.colunas = {col("Nro. Venda", "nro_venda", 20), col("Data", "data_venda", 32), col("Cliente", "nome_cliente"),
-                     col("Telefone 1", "telefone1", 28), col("Telefone 2", "telefone2", 28),
-                     col("Usuário responsável", "nome_usuario", 36), col("Tipo", "tipo_venda", 20),
-                     col("Desconto", "desconto", 22, 2, true), col("Acréscimo", "acrescimo", 22, 2, true),
-                     col("Total", "total_venda", 24, 2, true)};
+        m.titulo = QString::fromUtf8("HISTÓRICO DE VENDAS");
+        m.colunas = {Coluna("Nro. Venda", "nro_venda", 20), Coluna("Data", "data_venda", 32), Coluna("Cliente", "nome_cliente"),
+                     Coluna("Telefone 1", "telefone1", 28), Coluna("Telefone 2", "telefone2", 28),
+                     Coluna("Usuário responsável", "nome_usuario", 36), Coluna("Tipo", "tipo_venda", 20),
+                     Coluna("Desconto", "desconto", 22, 2, true), Coluna("Acréscimo", "acrescimo", 22, 2, true),
+                     Coluna("Total", "total_venda", 24, 2, true)};
     }
     plat::TRelatorio r = MontarModelo(m);
     if (f.modo == hDetalhado) {
         plat::TSubDetalheRelatorio s;
         s.lista = QStringLiteral("itens");
-        s.cabecalho = {TBanda{TCelula(QString(), 20), TCelula(tr8("Produto")), TCelula(tr8("Qtde."), 22, TAlinhamento::Direita),
-                              TCelula(tr8("V. Unit."), 24, TAlinhamento::Direita),
-                              TCelula(tr8("Desconto"), 22, TAlinhamento::Direita),
-                              TCelula(tr8("Acréscimo"), 22, TAlinhamento::Direita),
-                              TCelula(tr8("Total"), 24, TAlinhamento::Direita)}
+        s.cabecalho = {TBanda{TCelula(QString(), 20), TCelula(QString::fromUtf8("Produto")), TCelula(QString::fromUtf8("Qtde."), 22, TAlinhamento::Direita),
+                              TCelula(QString::fromUtf8("V. Unit."), 24, TAlinhamento::Direita),
+                              TCelula(QString::fromUtf8("Desconto"), 22, TAlinhamento::Direita),
+                              TCelula(QString::fromUtf8("Acréscimo"), 22, TAlinhamento::Direita),
+                              TCelula(QString::fromUtf8("Total"), 24, TAlinhamento::Direita)}
                            .comNegrito()
                            .comFonte(7)};
         s.detalhe = {TBanda{TCelula(QString(), 20), TCelula(QStringLiteral("[cod_material] [descricao_item]")),
@@ -198,7 +183,7 @@ plat::TRelatorio RelatorioHistorico(const TFiltroHistorico& f, const QList<QVari
 void MontarConsultaMovimentoConta(const TFiltroMovimentoConta& f, plat::Consulta& q)
 {
     q.fechar();
-    q.definirSQL(tr8("select mc.id_cliente, c.cli_002 as cliente, mc.data as data_movimento, c.saldo_atual, c.limite_credito,"
+    q.definirSQL(QString::fromUtf8("select mc.id_cliente, c.cli_002 as cliente, mc.data as data_movimento, c.saldo_atual, c.limite_credito,"
                      " case when mc.tipo_movimento = 'E' then 'Crédito' else 'Débito' end as credito_debito,"
                      " mc.valor, mc.id_venda, mc.observacao, u.usu_002 as responsavel, mc.lancamento_manual"
                      " from movimentocontacliente mc"
@@ -217,21 +202,21 @@ void MontarConsultaMovimentoConta(const TFiltroMovimentoConta& f, plat::Consulta
 plat::TRelatorio RelatorioMovimentoConta(plat::Consulta& q)
 {
     TModeloRelatorio m;
-    m.titulo = tr8("RELATÓRIO DE MOVIMENTO CONTA DO CLIENTE");
-    m.colunas = {col("DATA", "data_movimento", 32), col("TIPO", "credito_debito", 20), col("USUÁRIO", "responsavel", 40),
-                 col("VALOR", "valor", 26, 2, true), col("OBSERVAÇÃO", "observacao")};
+    m.titulo = QString::fromUtf8("RELATÓRIO DE MOVIMENTO CONTA DO CLIENTE");
+    m.colunas = {Coluna("DATA", "data_movimento", 32), Coluna("TIPO", "credito_debito", 20), Coluna("USUÁRIO", "responsavel", 40),
+                 Coluna("VALOR", "valor", 26, 2, true), Coluna("OBSERVAÇÃO", "observacao")};
     plat::TRelatorio r = MontarRelatorio(m, q);
     plat::TGrupoRelatorio cliente;
     cliente.campo = QStringLiteral("id_cliente");
-    cliente.cabecalho = {TBanda{TCelula(tr8("CLIENTE: [cliente]")), TCelula(tr8("SALDO ATUAL: [saldo_atual:2]"), 50),
-                                TCelula(tr8("LIMITE CRÉDITO: [limite_credito:2]"), 55)}
+    cliente.cabecalho = {TBanda{TCelula(QString::fromUtf8("CLIENTE: [cliente]")), TCelula(QString::fromUtf8("SALDO ATUAL: [saldo_atual:2]"), 50),
+                                TCelula(QString::fromUtf8("LIMITE CRÉDITO: [limite_credito:2]"), 55)}
                              .comNegrito()
                              .comLinhaAcima(),
                          r.cabecalhoColunas.value(0)};
     r.cabecalhoColunas.clear();
     plat::TGrupoRelatorio tipo;
     tipo.campo = QStringLiteral("credito_debito");
-    tipo.rodape = {TBanda{TCelula(tr8("TOTAL [credito_debito]"), 92),
+    tipo.rodape = {TBanda{TCelula(QString::fromUtf8("TOTAL [credito_debito]"), 92),
                           TCelula::Calculada([](const plat::TContextoRelatorio& ctx) {
                               return ctx.soma(QStringLiteral("valor")).paraTextoBrasil(2);
                           }, 26, TAlinhamento::Direita),
@@ -243,8 +228,8 @@ plat::TRelatorio RelatorioMovimentoConta(plat::Consulta& q)
 
 const QStringList& MesesAno()
 {
-    static const QStringList l{tr8("Janeiro"), tr8("Fevereiro"), tr8("Março"), tr8("Abril"), tr8("Maio"), tr8("Junho"),
-                               tr8("Julho"), tr8("Agosto"), tr8("Setembro"), tr8("Outubro"), tr8("Novembro"), tr8("Dezembro")};
+    static const QStringList l{QString::fromUtf8("Janeiro"), QString::fromUtf8("Fevereiro"), QString::fromUtf8("Março"), QString::fromUtf8("Abril"), QString::fromUtf8("Maio"), QString::fromUtf8("Junho"),
+                               QString::fromUtf8("Julho"), QString::fromUtf8("Agosto"), QString::fromUtf8("Setembro"), QString::fromUtf8("Outubro"), QString::fromUtf8("Novembro"), QString::fromUtf8("Dezembro")};
     return l;
 }
 
@@ -264,10 +249,10 @@ void MontarConsultaAniversariantes(int empresa, int mes, plat::Consulta& q)
 plat::TRelatorio RelatorioAniversariantes(plat::Consulta& q)
 {
     TModeloRelatorio m;
-    m.titulo = tr8("RELATÓRIO DE ANIVERSARIANTES");
-    m.colunas = {col("Cód.", "codigo", 16), col("Dt. Nasc.", "data_nascimento", 22), col("Cliente", "nome"),
-                 col("Telefone 1", "telefone1", 26), col("Celular", "celular1", 26), col("Email", "email", 40),
-                 col("Últ. Compra ", "data_ultima_venda", 30)};
+    m.titulo = QString::fromUtf8("RELATÓRIO DE ANIVERSARIANTES");
+    m.colunas = {Coluna("Cód.", "codigo", 16), Coluna("Dt. Nasc.", "data_nascimento", 22), Coluna("Cliente", "nome"),
+                 Coluna("Telefone 1", "telefone1", 26), Coluna("Celular", "celular1", 26), Coluna("Email", "email", 40),
+                 Coluna("Últ. Compra ", "data_ultima_venda", 30)};
     return MontarRelatorio(m, q);
 }
 

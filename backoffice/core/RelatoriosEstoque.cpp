@@ -10,21 +10,6 @@ using plat::TAlinhamento;
 
 namespace {
 
-QString tr8(const char* s) { return QString::fromUtf8(s); }
-
-TColunaModelo col(const char* titulo, const char* campo, double largura = 0, int casas = -1, bool soma = false)
-{
-    TColunaModelo c;
-    c.titulo = tr8(titulo);
-    c.campo = QString::fromLatin1(campo);
-    c.largura = largura;
-    c.casas = casas;
-    c.soma = soma;
-    if (casas >= 0)
-        c.alinhamento = TAlinhamento::Direita;
-    return c;
-}
-
 const char* kJuncoesProduto =
     " left join categoria c on c.emp_001 = m.emp_001 and c.cat_001 = m.cat_001"
     " left join unidades u on u.emp_001 = m.emp_001 and u.uni_001 = m.uni_001";
@@ -35,12 +20,12 @@ const char* kJuncoesSetor =
 
 QString sqlEstoqueAtual(const TFiltroRelatorioEstoque& f)
 {
-    QString s = tr8("select m.mat_001 as id_produto, m.mat_004 as codigo, m.mat_003 as descricao, c.cat_002 as categoria,"
+    QString s = QString::fromUtf8("select m.mat_001 as id_produto, m.mat_004 as codigo, m.mat_003 as descricao, c.cat_002 as categoria,"
                     " u.uni_003 as unidade, coalesce(se.quantidade, 0.0) as estoque, coalesce(m.mat_015, 0.0) as estoque_maximo,"
                     " coalesce(m.mat_014, 0.0) as estoque_minimo, coalesce(m.mat_008 * se.quantidade, 0.0) as preco_venda,"
                     " s.descricao as descricao_setor from materiais m")
-        + tr8(kJuncoesProduto) + tr8(kJuncoesSetor)
-        + tr8(" where m.emp_001 = :emp and m.sit_001 = 4 and not exists (select 1 from materiais_composicao mc"
+        + QString::fromUtf8(kJuncoesProduto) + QString::fromUtf8(kJuncoesSetor)
+        + QString::fromUtf8(" where m.emp_001 = :emp and m.sit_001 = 4 and not exists (select 1 from materiais_composicao mc"
               " where mc.id_empresa = m.emp_001 and mc.id_material = m.mat_001)");
     if (f.categoria > 0)
         s += QStringLiteral(" and m.cat_001 = :cat");
@@ -51,7 +36,7 @@ QString sqlEstoqueAtual(const TFiltroRelatorioEstoque& f)
 
 QString sqlMovimento(const TFiltroRelatorioEstoque& f, bool detalhado)
 {
-    QString s = tr8("select me.data, me.id_material, m.mat_004 as cod_material, m.mat_003 as desc_material, c.cat_002 as categoria,"
+    QString s = QString::fromUtf8("select me.data, me.id_material, m.mat_004 as cod_material, m.mat_003 as desc_material, c.cat_002 as categoria,"
                     " case me.tipo_movimento when 'S' then 'Saída' else 'Entrada' end as tipo_mov, u.uni_003 as unidade,"
                     " me.quantidade, left(me.observacao, 200) as observacao,"
                     " case v.ven_024 when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda'"
@@ -61,7 +46,7 @@ QString sqlMovimento(const TFiltroRelatorioEstoque& f, bool detalhado)
                             " case when coalesce(me.valor_custo, 0) = 0 then m.mat_012 else me.valor_custo end as valor_custo,"
                             " case when coalesce(me.valor_venda, 0) = 0 then m.mat_008 else me.valor_venda end as valor_venda");
     s += QStringLiteral(" from movimentoestoque me join materiais m on m.emp_001 = me.id_empresa and m.mat_001 = me.id_material")
-        + tr8(kJuncoesProduto)
+        + QString::fromUtf8(kJuncoesProduto)
         + QStringLiteral(" left join venda v on v.emp_001 = me.id_empresa and v.ven_001 = me.id_venda"
                          " left join usuarios us on us.usu_001 = me.id_usuario"
                          " left join fornecedor fo on fo.id_empresa = me.id_empresa and fo.id_fornecedor = me.id_fornecedor"
@@ -75,10 +60,10 @@ QString sqlMovimento(const TFiltroRelatorioEstoque& f, bool detalhado)
 
 QString sqlIngredientes()
 {
-    return tr8("select m.mat_001 as id_composicao, m.mat_003 as descricao, u.uni_003 as unidade, m.mat_012 as valor_custo,"
+    return QString::fromUtf8("select m.mat_001 as id_composicao, m.mat_003 as descricao, u.uni_003 as unidade, m.mat_012 as valor_custo,"
                " coalesce(se.quantidade, 0.0) as estoque, coalesce(m.mat_014, 0.0) as estoque_minimo,"
                " s.descricao as setor_estoque from materiais m")
-        + tr8(kJuncoesProduto) + tr8(kJuncoesSetor)
+        + QString::fromUtf8(kJuncoesProduto) + QString::fromUtf8(kJuncoesSetor)
         + QStringLiteral(" where m.emp_001 = :emp and m.tipo = 'I' order by u.uni_003, m.mat_003, s.descricao");
 }
 
@@ -90,11 +75,11 @@ QString sqlFiscais()
 
 QString sqlResumido()
 {
-    return tr8("select m.mat_004 as codigo, m.mat_003 as descricao, m.mat_008 as valor, coalesce(se.quantidade, 0.0) as quantidade,"
+    return QString::fromUtf8("select m.mat_004 as codigo, m.mat_003 as descricao, m.mat_008 as valor, coalesce(se.quantidade, 0.0) as quantidade,"
                " u.uni_003 as unidade, c.cat_002 as categoria, s.descricao as setor_estoque from materiais m"
                " join categoria c on c.emp_001 = m.emp_001 and c.cat_001 = m.cat_001"
                " join unidades u on u.emp_001 = m.emp_001 and u.uni_001 = m.uni_001")
-        + tr8(kJuncoesSetor) + QStringLiteral(" where m.emp_001 = :emp and m.sit_001 = 4 order by m.mat_004, s.descricao");
+        + QString::fromUtf8(kJuncoesSetor) + QStringLiteral(" where m.emp_001 = :emp and m.sit_001 = 4 order by m.mat_004, s.descricao");
 }
 
 QString sqlMinimo()
@@ -124,18 +109,18 @@ QString sqlNotasEntrada(const TFiltroRelatorioEstoque& f)
 
 const QStringList& RelatoriosEstoque()
 {
-    static const QStringList l{tr8("Estoque atual de Produto"), tr8("Movimento de estoque"),
-                               tr8("Movimento de estoque detalhado"), tr8("Estoque ingredientes (composição)"),
-                               tr8("Relatório de produtos com informações fiscais"), tr8("Estoque resumido"),
-                               tr8("Estoque minimo"), tr8("Relatório notas de entrada")};
+    static const QStringList l{QString::fromUtf8("Estoque atual de Produto"), QString::fromUtf8("Movimento de estoque"),
+                               QString::fromUtf8("Movimento de estoque detalhado"), QString::fromUtf8("Estoque ingredientes (composição)"),
+                               QString::fromUtf8("Relatório de produtos com informações fiscais"), QString::fromUtf8("Estoque resumido"),
+                               QString::fromUtf8("Estoque minimo"), QString::fromUtf8("Relatório notas de entrada")};
     return l;
 }
 
 const QStringList& TiposProdutoRelatorio()
 {
-    static const QStringList l{tr8("Nenhum"), tr8("Produto"), tr8("Insumo"), tr8("Composição"), tr8("Serviço"),
-                               tr8("Taxa de Entrega"), tr8("Taxa de Serviço"), tr8("Fabricação"), tr8("Beneficiamento"),
-                               tr8("Perda"), tr8("Patrimônio"), tr8("Material de expediente")};
+    static const QStringList l{QString::fromUtf8("Nenhum"), QString::fromUtf8("Produto"), QString::fromUtf8("Insumo"), QString::fromUtf8("Composição"), QString::fromUtf8("Serviço"),
+                               QString::fromUtf8("Taxa de Entrega"), QString::fromUtf8("Taxa de Serviço"), QString::fromUtf8("Fabricação"), QString::fromUtf8("Beneficiamento"),
+                               QString::fromUtf8("Perda"), QString::fromUtf8("Patrimônio"), QString::fromUtf8("Material de expediente")};
     return l;
 }
 
@@ -180,70 +165,70 @@ TModeloRelatorio ModeloRelatorioEstoque(int indice, const TFiltroRelatorioEstoqu
     TModeloRelatorio m;
     switch (indice) {
     case 0:
-        m.titulo = tr8("RELATÓRIO DE ESTOQUE");
+        m.titulo = QString::fromUtf8("RELATÓRIO DE ESTOQUE");
         m.grupo = QStringLiteral("unidade");
         m.cabecalhoGrupo = QStringLiteral("UN: [unidade]");
-        m.rodapeGrupo = tr8("QTD. TOTAL");
-        m.colunas = {col("CÓDIDO", "codigo", 20), col("DESCRIÇÃO", "descricao"), col("CATEGORIA", "categoria", 30),
-                     col("SETOR", "descricao_setor", 24), col("UN", "unidade", 10), col("EST. MIN.", "estoque_minimo", 18, 3, true),
-                     col("ESTOQUE", "estoque", 18, 3, true), col("VALOR", "preco_venda", 22, 2, true)};
+        m.rodapeGrupo = QString::fromUtf8("QTD. TOTAL");
+        m.colunas = {Coluna("CÓDIDO", "codigo", 20), Coluna("DESCRIÇÃO", "descricao"), Coluna("CATEGORIA", "categoria", 30),
+                     Coluna("SETOR", "descricao_setor", 24), Coluna("UN", "unidade", 10), Coluna("EST. MIN.", "estoque_minimo", 18, 3, true),
+                     Coluna("ESTOQUE", "estoque", 18, 3, true), Coluna("VALOR", "preco_venda", 22, 2, true)};
         break;
     case 1: case 2:
-        m.titulo = tr8("RELATÓRIO DE MOVIMENTO DE ESTOQUE");
+        m.titulo = QString::fromUtf8("RELATÓRIO DE MOVIMENTO DE ESTOQUE");
         m.grupo = QStringLiteral("data");
-        m.cabecalhoGrupo = tr8("DATA DO MOVIMENTO: [data]");
+        m.cabecalhoGrupo = QString::fromUtf8("DATA DO MOVIMENTO: [data]");
         if (indice == 1) {
-            m.colunas = {col("CÓDIDO", "cod_material", 20), col("DESCRIÇÃO", "desc_material"), col("TIPO", "tipo_mov", 18),
-                         col("UN.", "unidade", 10), col("QTD.", "quantidade", 18, 3), col("USUÁRIO", "usuario", 30)};
+            m.colunas = {Coluna("CÓDIDO", "cod_material", 20), Coluna("DESCRIÇÃO", "desc_material"), Coluna("TIPO", "tipo_mov", 18),
+                         Coluna("UN.", "unidade", 10), Coluna("QTD.", "quantidade", 18, 3), Coluna("USUÁRIO", "usuario", 30)};
             TColunaModelo venda;
-            venda.titulo = tr8("VENDA");
+            venda.titulo = QString::fromUtf8("VENDA");
             venda.texto = QStringLiteral("[cod_venda] [tipo_venda]");
             venda.largura = 28;
             m.colunas.append(venda);
         } else {
             m.pagina = plat::TPaginaRelatorio::A4(true);
-            m.colunas = {col("CÓDIDO", "cod_material", 20), col("DESCRIÇÃO", "desc_material"), col("TIPO", "tipo_mov", 18),
-                         col("UN.", "unidade", 10), col("QTD.", "quantidade", 18, 3), col("USUÁRIO", "usuario", 30),
-                         col("FORNECEDOR", "fornecedor", 40), col("CUSTO", "valor_custo", 22, 2),
-                         col("V. VENDA", "valor_venda", 22, 2)};
+            m.colunas = {Coluna("CÓDIDO", "cod_material", 20), Coluna("DESCRIÇÃO", "desc_material"), Coluna("TIPO", "tipo_mov", 18),
+                         Coluna("UN.", "unidade", 10), Coluna("QTD.", "quantidade", 18, 3), Coluna("USUÁRIO", "usuario", 30),
+                         Coluna("FORNECEDOR", "fornecedor", 40), Coluna("CUSTO", "valor_custo", 22, 2),
+                         Coluna("V. VENDA", "valor_venda", 22, 2)};
         }
         break;
     case 3:
-        m.titulo = tr8("RELATÓRIO DE INGREDIENTES (COMPOSIÇÃO)");
+        m.titulo = QString::fromUtf8("RELATÓRIO DE INGREDIENTES (COMPOSIÇÃO)");
         m.grupo = QStringLiteral("unidade");
         m.cabecalhoGrupo = QStringLiteral("UN: [unidade]");
-        m.rodapeGrupo = tr8("QTD. TOTAL");
-        m.colunas = {col("CÓDIDO", "id_composicao", 18), col("DESCRIÇÃO", "descricao"), col("SETOR", "setor_estoque", 28),
-                     col("UN", "unidade", 10), col("EST. MIN.", "estoque_minimo", 20, 3, true),
-                     col("ESTOQUE", "estoque", 20, 3, true), col("VALOR CUSTO", "valor_custo", 24, 2, true)};
+        m.rodapeGrupo = QString::fromUtf8("QTD. TOTAL");
+        m.colunas = {Coluna("CÓDIDO", "id_composicao", 18), Coluna("DESCRIÇÃO", "descricao"), Coluna("SETOR", "setor_estoque", 28),
+                     Coluna("UN", "unidade", 10), Coluna("EST. MIN.", "estoque_minimo", 20, 3, true),
+                     Coluna("ESTOQUE", "estoque", 20, 3, true), Coluna("VALOR CUSTO", "valor_custo", 24, 2, true)};
         break;
     case 4:
-        m.titulo = tr8("RELATÓRIO DE PRODUTOS COM INFORMAÇÕES FISCAIS");
-        m.colunas = {col("CÓDIDO", "mat_001", 18), col("DESCRIÇÃO", "descricao"), col("CFOP", "cfop_consumidor", 18),
-                     col("CSOSN", "cso_codigo", 18), col("NCM", "ncm", 24)};
+        m.titulo = QString::fromUtf8("RELATÓRIO DE PRODUTOS COM INFORMAÇÕES FISCAIS");
+        m.colunas = {Coluna("CÓDIDO", "mat_001", 18), Coluna("DESCRIÇÃO", "descricao"), Coluna("CFOP", "cfop_consumidor", 18),
+                     Coluna("CSOSN", "cso_codigo", 18), Coluna("NCM", "ncm", 24)};
         break;
     case 5:
-        m.titulo = tr8("RELATÓRIO DE ESTOQUE");
-        m.colunas = {col("Código", "codigo", 20), col("Descrição", "descricao"), col("Categoria", "categoria", 30),
-                     col("Setor", "setor_estoque", 26), col("Unidade", "unidade", 16), col("Valor", "valor", 22, 2, true),
-                     col("Quantidade", "quantidade", 22, 3, true)};
-        m.rodape = tr8("Quantidade Total");
+        m.titulo = QString::fromUtf8("RELATÓRIO DE ESTOQUE");
+        m.colunas = {Coluna("Código", "codigo", 20), Coluna("Descrição", "descricao"), Coluna("Categoria", "categoria", 30),
+                     Coluna("Setor", "setor_estoque", 26), Coluna("Unidade", "unidade", 16), Coluna("Valor", "valor", 22, 2, true),
+                     Coluna("Quantidade", "quantidade", 22, 3, true)};
+        m.rodape = QString::fromUtf8("Quantidade Total");
         break;
     case 6:
-        m.titulo = tr8("RELATÓRIO DE ESTOQUE");
-        m.colunas = {col("Código", "codigo", 22), col("Descrição", "descricao"), col("Categoria", "categoria", 36),
-                     col("Unidade", "unidade", 18), col("Estoq. Min.", "estoque_minimo", 24, 3)};
+        m.titulo = QString::fromUtf8("RELATÓRIO DE ESTOQUE");
+        m.colunas = {Coluna("Código", "codigo", 22), Coluna("Descrição", "descricao"), Coluna("Categoria", "categoria", 36),
+                     Coluna("Unidade", "unidade", 18), Coluna("Estoq. Min.", "estoque_minimo", 24, 3)};
         break;
     case 7: {
-        m.titulo = tr8("RELATÓRIO NOTAS DE ENTRADA");
+        m.titulo = QString::fromUtf8("RELATÓRIO NOTAS DE ENTRADA");
         m.grupo = QStringLiteral("id_nota_entrada");
-        m.cabecalhoGrupo = tr8("Número Da Nota: [numero_da_nota]   Emissão: [data_emissao]   CFOP: [cfop]   "
+        m.cabecalhoGrupo = QString::fromUtf8("Número Da Nota: [numero_da_nota]   Emissão: [data_emissao]   CFOP: [cfop]   "
                                "Nome Fantasia do Fornecedor: [nome_fantasia]");
-        m.rodapeGrupo = tr8("Total de itens");
+        m.rodapeGrupo = QString::fromUtf8("Total de itens");
         m.contarGrupo = true;
-        m.colunas = {col("Cód. Produto", "codigo_produto", 24), col("Descrição", "nome_produto"),
-                     col("Quantidade", "quantidade", 22, 3), col("Preço", "preco_de_compra", 24, 2),
-                     col("Total", "valor_total", 26, 2)};
+        m.colunas = {Coluna("Cód. Produto", "codigo_produto", 24), Coluna("Descrição", "nome_produto"),
+                     Coluna("Quantidade", "quantidade", 22, 3), Coluna("Preço", "preco_de_compra", 24, 2),
+                     Coluna("Total", "valor_total", 26, 2)};
         break;
     }
     default:

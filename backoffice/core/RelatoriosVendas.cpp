@@ -299,22 +299,9 @@ QString sqlNotasCompra()
                           " and n.data_entrada >= :dtini and n.data_entrada < :dtfim order by n.data_entrada, n.numero");
 }
 
-TColunaModelo col(const char* titulo, const char* campo, double largura = 0, int casas = -1, bool soma = false)
-{
-    TColunaModelo c;
-    c.titulo = tr8(titulo);
-    c.campo = QString::fromLatin1(campo);
-    c.largura = largura;
-    c.casas = casas;
-    c.soma = soma;
-    if (casas >= 0)
-        c.alinhamento = kDir;
-    return c;
-}
-
 TColunaModelo moeda(const char* titulo, const char* campo, double largura = 0, bool soma = true)
 {
-    return col(titulo, campo, largura, 2, soma);
+    return Coluna(titulo, campo, largura, 2, soma);
 }
 
 TColunaModelo texto(const char* titulo, const char* modelo, double largura = 0)
@@ -464,16 +451,16 @@ TModeloRelatorio ModeloRelatorioVendas(int indice, const TFiltroRelatorioVendas&
         }
         m.rodape = tr8("Total:");
         if (bobina)
-            m.colunas = {col("Código", "mat_004", 14), col("Descrição", "mat_003"), col("Qtde.", "qtdevenda", 12, 3),
+            m.colunas = {Coluna("Código", "mat_004", 14), Coluna("Descrição", "mat_003"), Coluna("Qtde.", "qtdevenda", 12, 3),
                          moeda("Total", "vlrvenda", 16)};
         else
-            m.colunas = {col("Código", "mat_004", 22), col("Descrição", "mat_003"), col("Qtde.", "qtdevenda", 18, 3),
+            m.colunas = {Coluna("Código", "mat_004", 22), Coluna("Descrição", "mat_003"), Coluna("Qtde.", "qtdevenda", 18, 3),
                          moeda("Acréscimo", "acrescimo", 22), moeda("Desconto", "desconto", 22), moeda("Total", "vlrvenda", 24)};
         break;
     case 3:
         m.titulo = tr8("RELATÓRIO PRODUTOS VENDIDOS POR FORNECEDOR");
         m.subtitulos = {tr8("FORNECEDOR:  [nome_fornecedor]"), per};
-        m.colunas = {col("Código", "mat_004", 22), col("Descrição do produto", "mat_003"), col("QTDE", "qtdevenda", 18, 3),
+        m.colunas = {Coluna("Código", "mat_004", 22), Coluna("Descrição do produto", "mat_003"), Coluna("QTDE", "qtdevenda", 18, 3),
                      moeda("CUSTO", "custo_produto", 22, false), moeda("VENDA", "valor_unitario", 22, false),
                      moeda("TOTAL", "vlrvenda", 24)};
         m.rodape = tr8("Valor Total: R$ ");
@@ -488,24 +475,24 @@ TModeloRelatorio ModeloRelatorioVendas(int indice, const TFiltroRelatorioVendas&
         m.rodapeGrupo = bobina ? tr8("SUB TOTAL") : tr8("SUB TOTAL");
         m.rodape = tr8("TOTAL");
         if (bobina)
-            m.colunas = {col("VENDA", "tipo_venda"), col("QTD.", "qtd_venda", 10, 0, true),
+            m.colunas = {Coluna("VENDA", "tipo_venda"), Coluna("QTD.", "qtd_venda", 10, 0, true),
                          moeda("V. VENDA", "total_liquido", 18), moeda("VL. ACR.", "total_acrescimo_venda", 16)};
         else
-            m.colunas = {col("GARÇOM / ENTREGADOR", "pessoa"), col("DATA", "dia", 22), col("TIPO VENDA", "tipo_venda", 24),
-                         col("QTD. VENDA", "qtd_venda", 20, 0, true), moeda("TOTAL VENDA", "total_liquido", 26),
+            m.colunas = {Coluna("GARÇOM / ENTREGADOR", "pessoa"), Coluna("DATA", "dia", 22), Coluna("TIPO VENDA", "tipo_venda", 24),
+                         Coluna("QTD. VENDA", "qtd_venda", 20, 0, true), moeda("TOTAL VENDA", "total_liquido", 26),
                          moeda(couvert ? "VL. COUVERT" : "VL. ACREC.", "total_acrescimo_venda", 24)};
         break;
     }
     case 12:
         m.titulo = tr8("CAIXINHA DOS GARÇONS");
         m.subtitulos = {per};
-        m.colunas = {col("GARÇOM", "nome"), moeda("VALOR", "total", 30)};
+        m.colunas = {Coluna("GARÇOM", "nome"), moeda("VALOR", "total", 30)};
         m.rodape = tr8("Total:");
         break;
     case 13:
         m.titulo = tr8("COMISSÃO DE VENDAS");
         m.subtitulos = {per};
-        m.colunas = {col("VENDEDOR", "nome_vendedor"), moeda("TOTAL VENDAS", "total_vendas", 35),
+        m.colunas = {Coluna("VENDEDOR", "nome_vendedor"), moeda("TOTAL VENDAS", "total_vendas", 35),
                      moeda("TOTAL COMISSÃO", "total_comissao", 35)};
         m.rodape = tr8("TOTAL:");
         break;
@@ -516,16 +503,16 @@ TModeloRelatorio ModeloRelatorioVendas(int indice, const TFiltroRelatorioVendas&
         m.cabecalhoGrupo = tr8("VENDEDOR: [nome_vendedor]");
         m.rodapeGrupo = tr8("TOTAL:");
         m.rodape = tr8("TOTAL FINAL:");
-        m.colunas = {col("VENDA", "numero_venda", 18), col("DATA", "data_venda", 30), col("CLIENTE", "nome_cliente"),
+        m.colunas = {Coluna("VENDA", "numero_venda", 18), Coluna("DATA", "data_venda", 30), Coluna("CLIENTE", "nome_cliente"),
                      moeda("VALOR", "total_venda", 28), moeda("COMISSÃO", "total_comissao", 28)};
         break;
     case 15: case 16:
         m.titulo = tr8("RELATÓRIO DE NOTA FISCAL DE SAÍDA");
         m.subtitulos = {tr8("SITUAÇÃO: ") + (indice == 16 ? tr8("Canceladas") : tr8("Autorizadas")),
                         tr8("CFOP: ") + (f.cfop.trimmed() == QLatin1String("0") ? QString() : f.cfop.trimmed()), per};
-        m.colunas = {col("NÚMERO", "numero", 18), col("EMISSÃO", "data_emissao", 22), col("SAÍDA", "data_saida", 22),
-                     col("DESTINATÁRIO", "nome_cliente"), col("SÉRIE", "serie", 12), col("CFOP", "cfop", 12),
-                     col("SIT", "situacao", 10), moeda("VALOR", "valor_total", 26)};
+        m.colunas = {Coluna("NÚMERO", "numero", 18), Coluna("EMISSÃO", "data_emissao", 22), Coluna("SAÍDA", "data_saida", 22),
+                     Coluna("DESTINATÁRIO", "nome_cliente"), Coluna("SÉRIE", "serie", 12), Coluna("CFOP", "cfop", 12),
+                     Coluna("SIT", "situacao", 10), moeda("VALOR", "valor_total", 26)};
         m.rodape = tr8("TOTAL");
         m.contarTotal = true;
         break;
@@ -533,9 +520,9 @@ TModeloRelatorio ModeloRelatorioVendas(int indice, const TFiltroRelatorioVendas&
         m.titulo = tr8("PAGAMENTOS PARCIAIS");
         m.subtitulos = {per};
         m.pagina = plat::TPaginaRelatorio::A4(true);
-        m.colunas = {col("Venda", "numero_venda", 16), col("Mesa/Comanda", "mesa_comanda", 34),
-                     col("Data Venda", "data_hora_venda", 32), col("Data Movimento", "data_hora_movimento", 32),
-                     col("Responsável", "responsavel"), col("Status", "situacao", 24),
+        m.colunas = {Coluna("Venda", "numero_venda", 16), Coluna("Mesa/Comanda", "mesa_comanda", 34),
+                     Coluna("Data Venda", "data_hora_venda", 32), Coluna("Data Movimento", "data_hora_movimento", 32),
+                     Coluna("Responsável", "responsavel"), Coluna("Status", "situacao", 24),
                      moeda("Vlr. Venda", "valor_venda", 26, false), moeda("Valor Pgto.", "valor_movimento", 26)};
         m.rodape = tr8("Total");
         break;
@@ -543,16 +530,16 @@ TModeloRelatorio ModeloRelatorioVendas(int indice, const TFiltroRelatorioVendas&
         m.titulo = tr8("RESUMO FINANCEIRO");
         m.subtitulos = {per};
         m.colunas = {texto("DATA", "[data_pagamento] [dia_semana]", 44), moeda("RECEITAS", "total_creceber", 26),
-                     col("%", "percent_creceber", 16, 2), moeda("DESPESAS", "total_cpagar", 26),
-                     col("%", "percent_cpagar", 16, 2), moeda("SALDO", "saldo", 26, false),
+                     Coluna("%", "percent_creceber", 16, 2), moeda("DESPESAS", "total_cpagar", 26),
+                     Coluna("%", "percent_cpagar", 16, 2), moeda("SALDO", "saldo", 26, false),
                      moeda("ACUMULADO", "acumulado", 0, false)};
         m.rodape = tr8("TOTAL");
         break;
     case 20:
         m.titulo = tr8("LISTA DE PRODUTOS");
-        m.colunas = {col("CÓDIGO", "cod_ref", 22), col("DESCRIÇÃO", "descricao"), col("CATEGORIA", "categoria", 34),
-                     col("UN", "unidade", 10), moeda("CUSTO", "preco_custo", 20, false),
-                     moeda("VENDA", "preco_venda", 20, false), col("LUCRO %", "margem_calc", 20, 2)};
+        m.colunas = {Coluna("CÓDIGO", "cod_ref", 22), Coluna("DESCRIÇÃO", "descricao"), Coluna("CATEGORIA", "categoria", 34),
+                     Coluna("UN", "unidade", 10), moeda("CUSTO", "preco_custo", 20, false),
+                     moeda("VENDA", "preco_venda", 20, false), Coluna("LUCRO %", "margem_calc", 20, 2)};
         break;
     case 21:
         m.titulo = tr8("LISTAGEM DE SANGRIA E SUPRIMENTOS");
@@ -560,21 +547,21 @@ TModeloRelatorio ModeloRelatorioVendas(int indice, const TFiltroRelatorioVendas&
         m.grupo = QStringLiteral("desc_tipo_movimento");
         m.cabecalhoGrupo = QStringLiteral("[desc_tipo_movimento]");
         m.rodapeGrupo = tr8("Total:");
-        m.colunas = {col("DATA", "data", 32), col("DESCRIÇÃO", "observacao"), moeda("VALOR", "valor", 26),
-                     col("TIPO DE MOVIMENTAÇÃO", "classif", 40)};
+        m.colunas = {Coluna("DATA", "data", 32), Coluna("DESCRIÇÃO", "observacao"), moeda("VALOR", "valor", 26),
+                     Coluna("TIPO DE MOVIMENTAÇÃO", "classif", 40)};
         break;
     case 22:
         m.titulo = tr8("LISTAGEM DE PAGAMENTOS");
         m.subtitulos = {tr8("DATA INICIAL: ") + f.inicio.toString(QStringLiteral("dd/MM/yyyy")),
                         tr8("DATA FINAL: ") + f.fim.toString(QStringLiteral("dd/MM/yyyy"))};
-        m.colunas = {col("FORMA DE PAGAMENTO", "desc_forma"), moeda("VALOR", "total_forma", 40)};
+        m.colunas = {Coluna("FORMA DE PAGAMENTO", "desc_forma"), moeda("VALOR", "total_forma", 40)};
         m.rodape = tr8("TOTAL");
         break;
     case 25:
         m.titulo = tr8("RELATÓRIO DE CONTAS A PAGAR");
         m.subtitulos = {per};
-        m.colunas = {col("EMISSAO", "data", 30), col("VENCIMENTO", "data_vencimento", 24), col("NOTA", "nota", 18),
-                     col("FORNECEDOR", "nome_fornecedor"), col("Parcela", "documento", 22), moeda("VALOR Á PAGAR", "valor", 28)};
+        m.colunas = {Coluna("EMISSAO", "data", 30), Coluna("VENCIMENTO", "data_vencimento", 24), Coluna("NOTA", "nota", 18),
+                     Coluna("FORNECEDOR", "nome_fornecedor"), Coluna("Parcela", "documento", 22), moeda("VALOR Á PAGAR", "valor", 28)};
         m.rodape = tr8("TOTAL: R$");
         m.paginas = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ')
             + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + tr8("   Página [PAGINA] / [PAGINAS]");
@@ -582,8 +569,8 @@ TModeloRelatorio ModeloRelatorioVendas(int indice, const TFiltroRelatorioVendas&
     case 26:
         m.titulo = tr8("RELAÇÃO DE NOTA FISCAL DE COMPRA");
         m.subtitulos = {per};
-        m.colunas = {col("NÚMERO ", "numero", 18), col("FORNECEDOR", "nome_fantasia"), col("EMISSÃO", "data_emissao", 22),
-                     col("LANCTO", "data_entrada", 22), col("SÉRIE", "serie", 12), col("CFOP", "cfop", 12),
+        m.colunas = {Coluna("NÚMERO ", "numero", 18), Coluna("FORNECEDOR", "nome_fantasia"), Coluna("EMISSÃO", "data_emissao", 22),
+                     Coluna("LANCTO", "data_entrada", 22), Coluna("SÉRIE", "serie", 12), Coluna("CFOP", "cfop", 12),
                      moeda("VALOR DA NOTA", "valor_total", 28)};
         m.rodape = tr8("TOTAL: R$");
         m.contarTotal = true;
@@ -597,7 +584,7 @@ TModeloRelatorio ModeloRelatorioVendas(int indice, const TFiltroRelatorioVendas&
                         : (canc ? tr8("RELATÓRIO DE CFe CANCELADOS (%1)") : tr8("RELATÓRIO DE CFe EMITIDOS (%1)")))
                        .arg(tipo);
         m.subtitulos = {per};
-        m.colunas = {col("Nº CUPOM", "nro_cupom", 24), col("CLIENTE", "nome_cliente"), col("DT. EMISSÃO", "data_emissao", 34),
+        m.colunas = {Coluna("Nº CUPOM", "nro_cupom", 24), Coluna("CLIENTE", "nome_cliente"), Coluna("DT. EMISSÃO", "data_emissao", 34),
                      moeda("VALOR", "valor", 28)};
         m.rodape = tr8("TOTAL");
         break;
