@@ -379,7 +379,7 @@ QString MensagemSemDadosVendas(int indice)
     }
 }
 
-void MontarConsultaVendas(int indice, const TFiltroRelatorioVendas& f, plat::Consulta& q)
+QString SqlRelatorioVendas(int indice, const TFiltroRelatorioVendas& f)
 {
     QString sql;
     switch (indice) {
@@ -407,6 +407,12 @@ void MontarConsultaVendas(int indice, const TFiltroRelatorioVendas& f, plat::Con
         }
         throw plat::Erro(QStringLiteral("Relatório desconhecido: %1").arg(indice));
     }
+    return sql;
+}
+
+void MontarConsultaVendas(int indice, const TFiltroRelatorioVendas& f, plat::Consulta& q)
+{
+    const QString sql = SqlRelatorioVendas(indice, f);
     q.fechar();
     q.definirSQL(sql);
     q.parametro(QStringLiteral("emp"), f.empresa);

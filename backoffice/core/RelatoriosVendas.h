@@ -63,6 +63,8 @@ QString TipoFiscalRelatorio(int indice);
 bool EhRelatorioFiscal(int indice);  // 6 to 11, 23, 24, 15 and 16
 bool EhRelatorioCancelados(int indice);
 
+// The text of report `indice`'s query, its values as named parameters (emp, dtini, dtfim, ...).
+QString SqlRelatorioVendas(int indice, const TFiltroRelatorioVendas& f);
 // Sets the query of report `indice` with its parameters: emp, dtini (start of "Início"), dtfim (start
 // of the day after "Fim") and the filters that report applies.
 void MontarConsultaVendas(int indice, const TFiltroRelatorioVendas& f, plat::Consulta& q);
