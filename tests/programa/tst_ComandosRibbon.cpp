@@ -15,6 +15,7 @@
 #include "FrmPosPrinterConfig.h"
 #include "Ribbon.h"
 #include "frmConfiguracao.h"
+#include "frmGraficoVendas.h"
 #include "frmRelatorioEstoque.h"
 #include "frmRelatorioVendas.h"
 #include <QComboBox>
@@ -411,6 +412,18 @@ TEST_F(ComandosRibbon, RelatoriosAbremNoIndiceDoComando)
                                     QStringLiteral("Relatórios de estoque:Estoque minimo")}));
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmRelatorioVendas"), nullptr);
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmRelatorioEstoque"), nullptr);
+    // A chart draws at once when shown; without sales it says so.
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmGraficoVendas"), [&abertos](QDialog* d) {
+        auto* f = static_cast<TfrmGraficoVendas*>(d);
+        abertos << f->windowTitle() + QLatin1Char(':') + f->cbGrafico->currentText();
+        return int(QDialog::Rejected);
+    });
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    executar(QStringLiteral("LUCRO DE PRODUTOS VENDIDOS"));
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmGraficoVendas"), nullptr);
+    EXPECT_EQ(abertos.last(), QStringLiteral("Gráfico de Vendas:Lucro de produtos vendidos"));
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Sem dados para exibir com estes critérios de pesquisa!")});
 }
 
 // "CONFIGURAÇÃO PRINCIPAL", after the manager's authorisation, opens the settings form on every page
