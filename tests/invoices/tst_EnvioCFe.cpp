@@ -5,15 +5,18 @@
 #include "Backup.h"
 #include "EnvioArquivosFiscais.h"
 #include "FixtureBackoffice.h"
+#include "ServidorSMTPTeste.h"
 #include "frmEnvioCFe.h"
 
 #include <ConfigArquivo.h>
+#include <EmailSMTP.h>
 #include <PastaPrograma.h>
 #include <Relogio.h>
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
 
@@ -180,6 +183,43 @@ TEST_F(EnvioCFe, CompactadorAusenteOuComErro)
     EXPECT_TRUE(enviados.isEmpty());
     // The recipients are stored only once a message went out or was tried.
     EXPECT_TRUE(LerConfigTexto(QStringLiteral("EDEMAILENVIOCFE"), cfg).isEmpty());
+}
+
+// Through the real mail sender to the loopback mail server: the sender's name, the subject and the
+// attachments in their order.
+TEST_F(EnvioCFe, EnviaPeloServidorDeCorreio)
+{
+    if (CaminhoCompactador().isEmpty())
+        GTEST_SKIP() << "7za não instalado";
+    testsupport::Certificados certificados;
+    ASSERT_TRUE(certificados.ok());
+    testsupport::ServidorSMTP servidor(certificados, testsupport::ServidorSMTP::Opcoes());
+    ASSERT_GT(servidor.porta(), 0);
+    Projeto.MailHost = QStringLiteral("127.0.0.1");
+    Projeto.MailPort = servidor.porta();
+    Projeto.MailUsername = testsupport::kUsuario;
+    Projeto.MailPassword = testsupport::kSenha;
+    ASSERT_TRUE(QFile::copy(certificados.ca(), plat::CaminhoPrograma(QStringLiteral("CONF/ca-email.pem"))));
+    GravarConfigTexto(QString::fromLatin1(kChaveCertificadoCAEmail), QStringLiteral("CONF/ca-email.pem"), cfg);
+    TfrmEnvioCFe::EnvioEmail() = anterior;
+
+    const TArquivosEnvioFiscal a = ArquivosEnvioFiscal(plat::PastaPrograma(), QStringLiteral("SAT"), 2026, 3);
+    escrever(a.pastaVenda + QStringLiteral("CFe1.xml"), "<CFe>1</CFe>");
+    testsupport::RespondedorTeste resp;
+    auto f = formulario(0);
+    resp.esperar();
+    f->btEnviarClick();
+    const auto mensagens = servidor.eventos(QStringLiteral("mensagem"));
+    ASSERT_EQ(mensagens.size(), 1) << resp.textos().join(u'|').toStdString();
+    EXPECT_EQ(mensagens[0].value(QStringLiteral("de_nome")).toString(), QStringLiteral("Kestrunova"));
+    EXPECT_EQ(mensagens[0].value(QStringLiteral("assunto")).toString(),
+              QStringLiteral("Arquivos de Cupom Fiscal SAT 03/2026 - EMPRESA UM"));
+    QStringList arquivos;
+    for (const QJsonValue& p : mensagens[0].value(QStringLiteral("partes")).toArray())
+        if (!p.toObject().value(QStringLiteral("arquivo")).isNull())
+            arquivos << p.toObject().value(QStringLiteral("arquivo")).toString();
+    EXPECT_EQ(arquivos, (QStringList{QStringLiteral("Enviados_03_2026.zip"), QStringLiteral("Enviados_03_2026.pdf")}));
+    EXPECT_EQ(LerConfigTexto(QStringLiteral("EDEMAILENVIOCFE"), cfg), QStringLiteral("contador@escritorio.com.br"));
 }
 
 }  // namespace
