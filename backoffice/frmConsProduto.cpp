@@ -1,8 +1,11 @@
 #include "frmConsProduto.h"
 
 #include "frmDetalheProduto.h"
+#include "frmEtiquetaProduto.h"
 
 #include <Modal.h>
+
+#include <QPushButton>
 
 TfrmConsProduto::TfrmConsProduto(QWidget* sender)
     : TfrmModeloConsultaTabelaUnica(
@@ -15,6 +18,11 @@ TfrmConsProduto::TfrmConsProduto(QWidget* sender)
 {
     setObjectName(QStringLiteral("frmConsProduto"));
     setWindowTitle(QStringLiteral("Produtos"));
+    btEtiqueta = NovoBotao(QStringLiteral("btEtiqueta"), QStringLiteral("Etiqueta"));
+    connect(btEtiqueta, &QPushButton::clicked, this, [this] {
+        TfrmEtiquetaProduto f(this);
+        plat::ExecModal(&f);
+    });
 }
 
 void TfrmConsProduto::AbrirProduto(int id)

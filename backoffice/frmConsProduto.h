@@ -9,6 +9,9 @@ class TfrmConsProduto : public TfrmModeloConsultaTabelaUnica {
 public:
     explicit TfrmConsProduto(QWidget* sender);
 
+    // The product labels of the company's products.
+    QPushButton* btEtiqueta = nullptr;
+
     void btNovoClick() override;
     void btAbrirRegistroClick() override;
 

@@ -86,6 +86,9 @@
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # bench/run.sh carga [terminals] [seconds] [restarts] [faults] [fiscal] runs the load run instead (see below).
+# bench/run.sh relatorios runs only the sales reports' products sold and financial summary of one month
+# among 10 000 and 1 000 000 sales of other months (fails when the large history costs more than twice
+# the small one).
 #
 # They run on the optimised build that ./run.sh makes too: ./build-release, or KESTRUNOVA_RELEASE_DIR
 # (never the tests' build, which has no optimisation).
@@ -146,6 +149,42 @@ if [ "${1:-}" = carga ]; then
     KESTRUNOVA_BENCH_BANCO=kestrunova_carga KESTRUNOVA_BENCH_PGDATA=$cluster KESTRUNOVA_BENCH_RAIZ=$root \
     KESTRUNOVA_BENCH_SCHEMAS=$root/../shared/testdata/nfe/schemas/PL_009_V4 \
     "$build/bench/bench_carga" "$terminais" "$segundos" - "$reinicios" "$falhas" "$rota"
+  exit $?
+fi
+if [ "${1:-}" = relatorios ]; then
+  configure
+  cmake --build "$build" --target bench_relatorios_vendas
+  cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-relatorios.XXXXXX")
+  saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-relatorios-saida.XXXXXX")
+  fim_relatorios() {
+    if pg_is_running "$cluster"; then
+      pg_stop "$cluster" || echo "bench/run.sh: could not stop the cluster in $cluster" >&2
+    fi
+    rm -rf "$cluster" "$saida"
+  }
+  trap fim_relatorios EXIT
+  port=$(pg_free_port 57432)
+  pg_init_cluster "$cluster" "$port" trust --no-sync
+  pg_add_settings "$cluster" "fsync = off" "full_page_writes = off" "synchronous_commit = off"
+  port=$(pg_start_any_port "$cluster")
+  export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
+  unset PGPASSWORD PGDATABASE PGSERVICE
+  bancos=()
+  for n in 10000 1000000; do
+    banco="kestrunova_bench_relatorios_$n"
+    bancos+=("$banco")
+    echo "== $banco: schema, $n sales of other months and the month's 300 sales"
+    pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+    pg_apply_schema "$banco"
+    pg_psql -d "$banco" -v vendas="$n" -f "$root/bench/preencher_relatorios.sql"
+  done
+  unset PGHOST PGPORT PGUSER
+  lista=$(IFS=,; echo "${bancos[*]}")
+  KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+    KESTRUNOVA_BENCH_BANCOS=$lista \
+    "$build/bench/bench_relatorios_vendas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$saida/relatorios.json" --benchmark_out_format=json "${@:2}"
+  python3 "$root/bench/historias.py" "$saida/relatorios.json" 2 linhas "" "sales" "${bancos[@]}"
   exit $?
 fi
 configure
