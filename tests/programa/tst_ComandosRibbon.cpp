@@ -965,14 +965,13 @@ TEST_F(ComandosRibbon, NFeAbreAListaDeNotasDeSaidaParaQuemConfirmou)
         auto* lista = static_cast<TfrmControleNotaFiscalSaida*>(d);
         usuarioDaLista = lista->id_usuario_nota;
         EXPECT_EQ(lista->windowTitle(), QStringLiteral("Nota Fiscal de Saída"));
-        // "Relatório" reaches the report the program wired: the stand-in of report 15.
-        testsupport::RespondedorTeste r;
-        r.esperar();
-        programa::LimparAberturasProvisorias();
+        // "Relatório" reaches the report the program wired: the sales reports on report 15.
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmRelatorioVendas"), [&relatorio](QDialog* d) {
+            relatorio = static_cast<TfrmRelatorioVendas*>(d)->cbRelatorio->currentIndex();
+            return int(QDialog::Rejected);
+        });
         plat::ExecutarComando([lista] { lista->btRelatorioClick(); });
-        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Módulo ainda não disponível nesta versão.")});
-        if (!AberturasProvisorias().isEmpty() && AberturasProvisorias().last().formulario == QStringLiteral("TfrmRelatorioVendas"))
-            relatorio = AberturasProvisorias().last().argumentos.value(0).toInt();
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmRelatorioVendas"), nullptr);
         return int(QDialog::Rejected);
     });
     {
