@@ -2,12 +2,14 @@
 
 #include "FormulariosProvisorios.h"
 #include "ListasCadastro.h"
+#include "EtiquetaProduto.h"
 #include "MovimentoEstoque.h"
 #include "frmConsProduto.h"
 #include "frmDetalheCategoria.h"
 #include "frmDetalheComposicao.h"
 #include "frmDetalheOpcional.h"
 #include "frmDetalhePromocao.h"
+#include "frmDetalheSetor.h"
 #include "frmDetalheUnidade.h"
 #include "frmDetalhencm.h"
 
@@ -19,7 +21,7 @@ namespace programa {
 namespace {
 
 const char* const kRegistros[] = {"TfrmDetalheUnidade", "TfrmDetalheCategoria", "TfrmDetalheComposicao",
-                                  "TfrmDetalheOpcional", "TfrmDetalhePromocao"};
+                                  "TfrmDetalheOpcional", "TfrmDetalhePromocao", "TfrmDetalheSetor"};
 
 template <class F>
 void abrirRegistro(QWidget* dono, int id)
@@ -45,6 +47,10 @@ struct TLigacaoProdutos::Provisorios {
                        {TVerificacao::Direito({QStringLiteral("b_alteracao_estoque")})});
         }
     } movimento;
+    // The label printing comes with the labels and reports.
+    struct Etiqueta : IEtiquetaProduto {
+        void Abrir(QWidget* sender) override { provisorio(sender, "TfrmEtiquetaProduto", {}); }
+    } etiqueta;
 };
 
 void AbrirListaProdutos(QWidget* dono)
@@ -77,8 +83,13 @@ TLigacaoProdutos::TLigacaoProdutos() : d(new Provisorios)
         TfrmDetalhePromocao f(dono, QStringLiteral("id_promocao"), QStringLiteral("id_situacao"), id, true, true, true);
         plat::ExecModal(&f);
     });
+    A::DefinirAbrirRegistro(QStringLiteral("TfrmDetalheSetor"), [](QWidget* dono, const TListaCadastro&, int id) {
+        abrirRegistro<TfrmDetalheSetor>(dono, id);
+    });
     if (!MovimentoEstoque())
         DefinirMovimentoEstoque(&d->movimento);
+    if (!EtiquetaProduto())
+        DefinirEtiquetaProduto(&d->etiqueta);
 }
 
 TLigacaoProdutos::~TLigacaoProdutos()
@@ -87,6 +98,8 @@ TLigacaoProdutos::~TLigacaoProdutos()
         TfrmConsCadastro::DefinirAbrirRegistro(QString::fromLatin1(registro), {});
     if (MovimentoEstoque() == &d->movimento)
         DefinirMovimentoEstoque(nullptr);
+    if (EtiquetaProduto() == &d->etiqueta)
+        DefinirEtiquetaProduto(nullptr);
     delete d;
 }
 
