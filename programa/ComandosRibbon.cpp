@@ -212,8 +212,9 @@ QList<C> montarComandos()
         lista("GRUPO CLIENTE", "dxBarLargeButton103Click", "TfrmConsGrupoCliente"),
         // 3 - ESTOQUE
         relatorioEstoque("ESTOQUE ATUAL", "dxBarLargeButton3Click", 0),
-        provisorio("MOVIMENTAÇÃO DE ESTOQUE   ", "dxBarLargeButton8Click", "TfrmMovimentoEstoque",
-                   {0, QStringLiteral("M")}, {direito("b_alteracao_estoque")}),
+        {QStringLiteral("MOVIMENTAÇÃO DE ESTOQUE   "), QStringLiteral("dxBarLargeButton8Click"),
+         QStringLiteral("TfrmMovimentoEstoque"), {0, QStringLiteral("M")}, {direito("b_alteracao_estoque")}, false,
+         [](TfrmMenu* menu, const C&) { AbrirMovimentoEstoque(menu, 0, QStringLiteral("M")); }},
         semAcao(" PRODUTOS MAIS VENDIDOS"),
         relatorioEstoque("ESTOQUE MINIMO", "dxBarLargeButton10Click", 6),
         provisorio("REAJUSTE DE PREÇOS", "dxBarLargeButton70Click", "TfrmProdutoReajustePreco"),

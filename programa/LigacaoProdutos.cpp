@@ -3,6 +3,7 @@
 #include "FormulariosProvisorios.h"
 #include "ListasCadastro.h"
 #include "EtiquetaProduto.h"
+#include "ImportacaoNotaEntrada.h"
 #include "MovimentoEstoque.h"
 #include "frmConsProduto.h"
 #include "frmDetalheCategoria.h"
@@ -10,6 +11,7 @@
 #include "frmDetalheOpcional.h"
 #include "frmDetalhePromocao.h"
 #include "frmDetalheSetor.h"
+#include "frmMovimentoEstoque.h"
 #include "frmDetalheUnidade.h"
 #include "frmDetalhencm.h"
 
@@ -43,10 +45,16 @@ struct TLigacaoProdutos::Provisorios {
     struct Movimento : IMovimentoEstoque {
         void Abrir(QWidget* sender, int id, const QString& modo) override
         {
-            provisorio(sender, "TfrmMovimentoEstoque", {id, modo},
-                       {TVerificacao::Direito({QStringLiteral("b_alteracao_estoque")})});
+            plat::ExecutarComando([&] { AbrirMovimentoEstoque(sender, id, modo); });
         }
     } movimento;
+    // The supplier NF-e import is built apart; the movement screen calls it through its interface.
+    struct Importacao : IImportacaoNotaEntrada {
+        void Abrir(QWidget* sender, int id_usuario) override
+        {
+            provisorio(sender, "TfrmControleNotaFiscalEntradaImportacao", {id_usuario});
+        }
+    } importacao;
     // The label printing comes with the labels and reports.
     struct Etiqueta : IEtiquetaProduto {
         void Abrir(QWidget* sender) override { provisorio(sender, "TfrmEtiquetaProduto", {}); }
@@ -56,6 +64,12 @@ struct TLigacaoProdutos::Provisorios {
 void AbrirListaProdutos(QWidget* dono)
 {
     TfrmConsProduto f(dono);
+    plat::ExecModal(&f);
+}
+
+void AbrirMovimentoEstoque(QWidget* dono, int id, const QString& tipo)
+{
+    TfrmMovimentoEstoque f(dono, id, tipo);
     plat::ExecModal(&f);
 }
 
@@ -90,6 +104,8 @@ TLigacaoProdutos::TLigacaoProdutos() : d(new Provisorios)
         DefinirMovimentoEstoque(&d->movimento);
     if (!EtiquetaProduto())
         DefinirEtiquetaProduto(&d->etiqueta);
+    if (!ImportacaoNotaEntrada())
+        DefinirImportacaoNotaEntrada(&d->importacao);
 }
 
 TLigacaoProdutos::~TLigacaoProdutos()
@@ -100,6 +116,8 @@ TLigacaoProdutos::~TLigacaoProdutos()
         DefinirMovimentoEstoque(nullptr);
     if (EtiquetaProduto() == &d->etiqueta)
         DefinirEtiquetaProduto(nullptr);
+    if (ImportacaoNotaEntrada() == &d->importacao)
+        DefinirImportacaoNotaEntrada(nullptr);
     delete d;
 }
 
