@@ -46,6 +46,7 @@
 #include "frmSelecionarCertificado.h"
 #include "frmVendaBalcao.h"
 #include "frmVendaTouch.h"
+#include "frmTransferenciaestoque.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -220,8 +221,9 @@ QList<C> montarComandos()
         provisorio("REAJUSTE DE PREÇOS", "dxBarLargeButton70Click", "TfrmProdutoReajustePreco"),
         {QStringLiteral("NFE ENTRADA"), QStringLiteral("dxBarLargeButton28Click"), QStringLiteral("TfrmControleNotaFiscalEntrada"),
          {}, {autorizacao("b_acesso_nfe")}, false, [](TfrmMenu* menu, const C&) { ExecutarControleNotaFiscalEntrada(menu); }},
-        provisorio("TRANSFERÊNCIA DE ESTOQUE", "dxBarLargeButton91Click", "TfrmTransferenciaestoque", {},
-                   {autorizacao("b_permite_transferencia_estoque")}),
+        {QStringLiteral("TRANSFERÊNCIA DE ESTOQUE"), QStringLiteral("dxBarLargeButton91Click"),
+         QStringLiteral("TfrmTransferenciaestoque"), {}, {autorizacao("b_permite_transferencia_estoque")}, false,
+         [](TfrmMenu* menu, const C&) { abrirModal<TfrmTransferenciaestoque>(menu); }},
         provisorio("AJUSTE ESTOQUE", "dxBarLargeButton94Click", "TfrmAjusteestoque", {},
                    {autorizacao("b_permite_transferencia_estoque")}),
         // 4 - CAIXA ATUAL and the cash register's forms, which make their own checks.
