@@ -46,6 +46,7 @@
 #include "frmSelecionarCertificado.h"
 #include "frmVendaBalcao.h"
 #include "frmVendaTouch.h"
+#include "frmAjusteestoque.h"
 #include "frmTransferenciaestoque.h"
 
 #include <Abortar.h>
@@ -224,8 +225,9 @@ QList<C> montarComandos()
         {QStringLiteral("TRANSFERÊNCIA DE ESTOQUE"), QStringLiteral("dxBarLargeButton91Click"),
          QStringLiteral("TfrmTransferenciaestoque"), {}, {autorizacao("b_permite_transferencia_estoque")}, false,
          [](TfrmMenu* menu, const C&) { abrirModal<TfrmTransferenciaestoque>(menu); }},
-        provisorio("AJUSTE ESTOQUE", "dxBarLargeButton94Click", "TfrmAjusteestoque", {},
-                   {autorizacao("b_permite_transferencia_estoque")}),
+        {QStringLiteral("AJUSTE ESTOQUE"), QStringLiteral("dxBarLargeButton94Click"), QStringLiteral("TfrmAjusteestoque"),
+         {}, {autorizacao("b_permite_transferencia_estoque")}, false,
+         [](TfrmMenu* menu, const C&) { abrirModal<TfrmAjusteestoque>(menu); }},
         // 4 - CAIXA ATUAL and the cash register's forms, which make their own checks.
         {QStringLiteral("CAIXA ATUAL"), QStringLiteral("dxBarLargeButton16Click"), QStringLiteral("TfrmCaixaStatus"), {},
          {direito("b_acesso_caixa")}, false, [](TfrmMenu* menu, const C&) { ExecutarCaixaStatus(menu); }},

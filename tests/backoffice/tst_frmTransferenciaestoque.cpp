@@ -5,6 +5,7 @@
 #include "EdicaoNumero.h"
 #include "FixtureCadastros.h"
 #include "TransferenciaEstoque.h"
+#include "frmBuscaRegistro.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmTransferenciaestoque.h"
 #include "frmVisualizaRelatorioTexto.h"
