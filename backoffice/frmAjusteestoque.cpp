@@ -1,5 +1,6 @@
 #include "frmAjusteestoque.h"
 
+#include "ApoioEstoque.h"
 #include "ApoioFormularios.h"
 #include "EdicaoNumero.h"
 #include "Projeto.h"
@@ -31,13 +32,6 @@ using plat::Decimal;
 namespace {
 
 const QString kAlerta = QStringLiteral("ALERTA");
-
-void alertar(const QString& texto, QWidget* campo)
-{
-    plat::MostrarMensagem(kAlerta, texto, plat::Icone::Pergunta);
-    if (campo)
-        campo->setFocus();
-}
 
 }  // namespace
 
@@ -136,14 +130,7 @@ void TfrmAjusteestoque::EstadoOcioso()
 
 void TfrmAjusteestoque::btNovoClick()
 {
-    cbSetor->clear();
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral("SELECT id_setor, descricao from setor_estoque where id_empresa=:id_empresa and "
-                                "id_situacao=4 order by id_setor"));
-    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
-    q.abrir();
-    for (; !q.fim(); q.proximo())
-        cbSetor->addItem(q.texto(QStringLiteral("descricao")), plat::VariantInteiro(q.valor(QStringLiteral("id_setor"))));
+    estoque::PreencherSetoresAtivos(cbSetor);
     btNovo->setEnabled(false);
     btSair->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{btCancelar, btSalvar, rbEntrada, rbSaida, cbSetor, edData, edCodigo,
@@ -180,7 +167,7 @@ bool TfrmAjusteestoque::VerificarCodigo()
     q.parametro(QStringLiteral("codigo"), codigo);
     q.abrir();
     if (q.fim()) {
-        alertar(QStringLiteral("PRODUTO NÃO ENCONTRADO, POR FAVOR INFORME UM PRODUTO QUE ESTEJA CADASTRADO!"), edCodigo);
+        estoque::Alertar(QStringLiteral("PRODUTO NÃO ENCONTRADO, POR FAVOR INFORME UM PRODUTO QUE ESTEJA CADASTRADO!"), edCodigo);
         edCodigo->clear();
         lbDescricao->clear();
         id_produto = 0;
@@ -218,13 +205,13 @@ void TfrmAjusteestoque::btBuscaClick()
 void TfrmAjusteestoque::btInserirClick()
 {
     if (edCodigo->text().trimmed().isEmpty() || id_produto == 0)
-        return alertar(QStringLiteral("PRODUTO NÃO PODE SER VAZIO,POR FAVOR INSIRA UM PRODUTO!"), edCodigo);
+        return estoque::Alertar(QStringLiteral("PRODUTO NÃO PODE SER VAZIO,POR FAVOR INSIRA UM PRODUTO!"), edCodigo);
     const Decimal quantidade = edQuantidade->valor();
     if (!(quantidade > Decimal()) || quantidade > Decimal(9999999))
-        return alertar(QStringLiteral("QUANTIDADE INVÁLIDA!"), edQuantidade);
+        return estoque::Alertar(QStringLiteral("QUANTIDADE INVÁLIDA!"), edQuantidade);
     for (const ajuste::TLinhaAjuste& l : std::as_const(cdsListaprodutos))
         if (l.id_codigo == id_produto) {
-            alertar(QStringLiteral("ESSE PRODUTO JÁ FOI TRANSFERIDO, POR FAVOR INSIRA OUTRO PRODUTO!"), edCodigo);
+            estoque::Alertar(QStringLiteral("ESSE PRODUTO JÁ FOI TRANSFERIDO, POR FAVOR INSIRA OUTRO PRODUTO!"), edCodigo);
             edCodigo->clear();
             edQuantidade->clear();
             lbDescricao->clear();

@@ -1,5 +1,6 @@
 #include "frmTransferenciaestoque.h"
 
+#include "ApoioEstoque.h"
 #include "ApoioFormularios.h"
 #include "EdicaoNumero.h"
 #include "Projeto.h"
@@ -34,13 +35,6 @@ namespace {
 
 const QString kAlerta = QStringLiteral("ALERTA");
 
-void alertar(const QString& texto, QWidget* campo)
-{
-    plat::MostrarMensagem(kAlerta, texto, plat::Icone::Pergunta);
-    if (campo)
-        campo->setFocus();
-}
-
 QTableWidget* novaGrade(QWidget* pai, const char* nome, const QStringList& colunas)
 {
     auto* g = apoio::NovoNomeado<QTableWidget>(pai, nome);
@@ -59,18 +53,6 @@ void linha(QTableWidget* g, const QStringList& textos)
     g->insertRow(l);
     for (int c = 0; c < textos.size(); ++c)
         g->setItem(l, c, new QTableWidgetItem(textos.at(c)));
-}
-
-void preencherSetores(QComboBox* c)
-{
-    c->clear();
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral("SELECT id_setor, descricao from setor_estoque where id_empresa=:id_empresa and "
-                                "id_situacao=4 order by id_setor"));
-    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
-    q.abrir();
-    for (; !q.fim(); q.proximo())
-        c->addItem(q.texto(QStringLiteral("descricao")), plat::VariantInteiro(q.valor(QStringLiteral("id_setor"))));
 }
 
 }  // namespace
@@ -198,9 +180,9 @@ TfrmTransferenciaestoque::TfrmTransferenciaestoque(QWidget* sender) : TfrmModelo
             [this](int l) { plat::ExecutarComando([this, l] { MostrarDetalhe(l); }); });
 
     numero_colunas_impressora = transferencia::ColunasImpressoraCaixa();
-    preencherSetores(cbOrigem);
-    preencherSetores(cbDestino);
-    preencherSetores(cbHistOrigem);
+    estoque::PreencherSetoresAtivos(cbOrigem);
+    estoque::PreencherSetoresAtivos(cbDestino);
+    estoque::PreencherSetoresAtivos(cbHistOrigem);
     edHistData->setDate(plat::Hoje());
     DefinirTamanho(1100, 640);
     EstadoInicial();
@@ -310,24 +292,24 @@ void TfrmTransferenciaestoque::btBuscaClick()
 void TfrmTransferenciaestoque::btInserirClick()
 {
     if (cbTipoEstoque->currentIndex() < 0)
-        return alertar(QStringLiteral("CAMPO PRODUTO OU INGREDIENTE NÃO PODE SER VAZIO"), cbTipoEstoque);
+        return estoque::Alertar(QStringLiteral("CAMPO PRODUTO OU INGREDIENTE NÃO PODE SER VAZIO"), cbTipoEstoque);
     if (cbOrigem->currentIndex() < 0)
-        return alertar(QStringLiteral("POR FAVOR PREENCHER O CAMPO SETOR ORIGEM!"), cbOrigem);
+        return estoque::Alertar(QStringLiteral("POR FAVOR PREENCHER O CAMPO SETOR ORIGEM!"), cbOrigem);
     if (cbDestino->currentIndex() < 0)
-        return alertar(QStringLiteral("POR FAVOR PREENCHER O CAMPO SETOR DESTINO!"), cbDestino);
+        return estoque::Alertar(QStringLiteral("POR FAVOR PREENCHER O CAMPO SETOR DESTINO!"), cbDestino);
     const Decimal quantidade = edQuantidade->valor();
     if (!(quantidade > Decimal()))
-        return alertar(QStringLiteral("QUANTIDADE INVÁLIDA!"), edQuantidade);
+        return estoque::Alertar(QStringLiteral("QUANTIDADE INVÁLIDA!"), edQuantidade);
     if (edCodigo->text().trimmed().isEmpty())
-        return alertar(QStringLiteral("PRODUTO NÃO ENCONTRADO, POR FAVOR INFORME UM PRODUTO!"), edCodigo);
+        return estoque::Alertar(QStringLiteral("PRODUTO NÃO ENCONTRADO, POR FAVOR INFORME UM PRODUTO!"), edCodigo);
     if (Setor(cbOrigem) == Setor(cbDestino))
-        return alertar(QStringLiteral("O SETOR ORIGEM NÃO PODE SER O MESMO DO SETOR DESTINO, POR FAVOR VERIFIQUE OS "
+        return estoque::Alertar(QStringLiteral("O SETOR ORIGEM NÃO PODE SER O MESMO DO SETOR DESTINO, POR FAVOR VERIFIQUE OS "
                                       "SETORES"),
                        cbDestino);
     // The list as it is in the database now.
     CarregarEstoque();
     if (cdsEstoqueFiltrado.isEmpty())
-        return alertar(QStringLiteral("PRODUTO NÃO ENCONTRADO!"), edCodigo);
+        return estoque::Alertar(QStringLiteral("PRODUTO NÃO ENCONTRADO!"), edCodigo);
     const transferencia::TEstoqueSetor item = cdsEstoqueFiltrado.first();
     bool negativo = false;
     {
@@ -338,17 +320,17 @@ void TfrmTransferenciaestoque::btInserirClick()
         negativo = !q.fim() && q.valor(0).toBool();
     }
     if (!negativo && quantidade > item.quantidade)
-        return alertar(QStringLiteral("A QUANTIDADE A SER TRANSFERIDA É MAIOR QUE O ESTOQUE ATUAL DO PRODUTO!"),
+        return estoque::Alertar(QStringLiteral("A QUANTIDADE A SER TRANSFERIDA É MAIOR QUE O ESTOQUE ATUAL DO PRODUTO!"),
                        edQuantidade);
     for (const TItemTransferencia& i : std::as_const(cdsProdutostransferidos))
         if (i.tipo_material != item.tipo_material)
-            return alertar(QStringLiteral("O TIPO DE PRODUTO QUE VOCÊ ESTA TENTANDO INSERIR, É DIFERENTE DOS PRODUTOS JÁ "
+            return estoque::Alertar(QStringLiteral("O TIPO DE PRODUTO QUE VOCÊ ESTA TENTANDO INSERIR, É DIFERENTE DOS PRODUTOS JÁ "
                                           "SELECIONADAS PARA TRANSFERÊNCIA\r\nSÓ É POSSÍVEL INSERIR UM TIPO DE MATERIAL "
                                           "POR TRANSFERÊNCIA!"),
                            cbTipoEstoque);
     for (const TItemTransferencia& i : std::as_const(cdsProdutostransferidos))
         if (i.id_produto == item.id_material) {
-            alertar(QStringLiteral("ESSE PRODUTO JÁ FOI TRANSFERIDO, POR FAVOR INSIRA OUTRO PRODUTO!"), edCodigo);
+            estoque::Alertar(QStringLiteral("ESSE PRODUTO JÁ FOI TRANSFERIDO, POR FAVOR INSIRA OUTRO PRODUTO!"), edCodigo);
             edCodigo->clear();
             edQuantidade->clear();
             lbDescricao->clear();
@@ -440,7 +422,7 @@ bool TfrmTransferenciaestoque::btConfirmarClick()
 void TfrmTransferenciaestoque::btPesquisarClick()
 {
     if (cbHistOrigem->currentIndex() < 0) {
-        alertar(QStringLiteral("SETOR NÃO INFORMADO!"), cbHistOrigem);
+        estoque::Alertar(QStringLiteral("SETOR NÃO INFORMADO!"), cbHistOrigem);
         return;
     }
     historico = transferencia::HistoricoTransferencias(*plat::Conexao::ouPrincipal(nullptr), cbHistTipo->currentIndex() == 1,
