@@ -115,6 +115,7 @@ TfrmAjusteestoque::TfrmAjusteestoque(QWidget* sender) : TfrmModelo(sender)
         if (c == 4)
             plat::ExecutarComando([this, l] { ExcluirItem(l); });
     });
+    edData->setDate(plat::Hoje());
     DefinirTamanho(900, 560);
     EstadoOcioso();
 }
