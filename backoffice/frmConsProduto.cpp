@@ -4,6 +4,7 @@
 #include "EtiquetaProduto.h"
 #include "ExportarGrade.h"
 #include "IniciadorProcesso.h"
+#include "ListaProdutos.h"
 #include "Projeto.h"
 #include "frmDetalheProduto.h"
 #include "frmProdutoDuplicar.h"
@@ -24,16 +25,6 @@
 #include <QTableView>
 
 namespace {
-
-const QString kSelect = QStringLiteral(
-    "select mat.mat_001, mat.mat_004, mat.mat_003, cat.cat_002 as categoria, "
-    "uni.uni_003 || ' - ' || uni.uni_002 as unidade, mat.mat_008, mat.ncm, "
-    "cast(fn_situacoes(mat.sit_001) as varchar(100)) as status, mat.sit_001 as id_situacao, mat.tipo "
-    "from materiais mat "
-    "left join categoria cat on cat.cat_001 = mat.cat_001 and cat.emp_001 = mat.emp_001 "
-    "left join unidades uni on uni.uni_001 = mat.uni_001 and uni.emp_001 = mat.emp_001");
-const QString kFiltroBusca =
-    QStringLiteral(" and (upper(mat.mat_003) like upper(:p) or upper(mat.mat_004) like upper(:p)) ");
 
 // The main window's red style for inactive rows.
 class TDelegadoProduto : public QStyledItemDelegate {
@@ -80,9 +71,8 @@ TfrmConsProduto::TfrmConsProduto(QWidget* sender) : TfrmModeloConsulta(sender)
     connect(edBusca, &QLineEdit::textEdited, this, [this] { plat::ExecutarComando([this] { btPesquisarClick(); }); });
     cxGrid1->setItemDelegate(new TDelegadoProduto(this));
 
-    m_linhas << kSelect << QStringLiteral("where mat.emp_001 = :id_empresa");
-    i_where = int(m_linhas.size());
-    m_linhas << QString() << QStringLiteral("order by mat.mat_004");
+    m_linhas = produto::LinhasListaProdutos(false);
+    i_where = 2;
     Atualizar();
 }
 
@@ -94,7 +84,7 @@ void TfrmConsProduto::Atualizar()
     for (auto it = m_parametros.cbegin(); it != m_parametros.cend(); ++it)
         qrConsulta.parametro(it.key(), it.value());
     if (m_tipos.isEmpty())
-        m_tipos = apoio::DescreverCampos(qrConsulta.conexao(), kSelect);
+        m_tipos = apoio::DescreverCampos(qrConsulta.conexao(), produto::SelectListaProdutos());
     qrConsulta.abrir();
     dsConsulta->carregar(qrConsulta, m_tipos);
     CarregarGrade({1, 2, 3, 4, 5, 6, 7, 9},
@@ -107,7 +97,7 @@ void TfrmConsProduto::btPesquisarClick()
 {
     const QString padrao = (ckTermoParcial->isChecked() ? QStringLiteral("%") : QString()) +
                            edBusca->text().trimmed() + QStringLiteral("%");
-    m_linhas[i_where] = kFiltroBusca;
+    m_linhas[i_where] = produto::FiltroBuscaProdutos();
     m_parametros = {{QStringLiteral("p"), padrao}};
     Atualizar();
 }
