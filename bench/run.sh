@@ -190,7 +190,7 @@ fi
 configure
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
+  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida
 
@@ -766,6 +766,32 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_contas_pagar" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/pagar.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/pagar.json" "$limite" parcelas 100 "instalments" "${pagar[@]}" || falhas=1
+
+# ---- the product list's search, by prefix and by a term inside, among 500 and 50 000 products ----
+lista_produtos=()
+for n in 500 50000; do
+  banco="kestrunova_bench_lista_produtos_$n"
+  lista_produtos+=("$banco")
+  echo "== $banco: schema, $n products and the 20 found"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v produtos="$n" -f "$root/bench/preencher_lista_produtos.sql"
+done
+sql_produtos=$("$build/bench/bench_lista_produtos" --sql)
+for banco in "${lista_produtos[@]}"; do
+  echo "== $banco: the product list's search, plan"
+  pg_psql -d "$banco" <<SQL
+prepare produtos(integer, text) as $sql_produtos;
+explain (analyze, costs off, timing off, summary off) execute produtos(1, 'chopp%');
+explain (analyze, costs off, timing off, summary off) execute produtos(1, '%escuro%');
+SQL
+done
+lista=$(IFS=,; echo "${lista_produtos[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_lista_produtos" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/lista_produtos.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/lista_produtos.json" "$limite" produtos 20 "products" "${lista_produtos[@]}" || falhas=1
 
 # ---- the fiscal sales list's month, among 1 000 and 1 000 000 sales of other months ----
 fiscais=()

@@ -59,6 +59,8 @@
 #include "frmSelecionarCertificado.h"
 #include "frmVendaBalcao.h"
 #include "frmVendaTouch.h"
+#include "frmAjusteestoque.h"
+#include "frmTransferenciaestoque.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -85,18 +87,6 @@ void abrirModal(TfrmMenu* menu, A&&... argumentos)
 {
     F f(menu, std::forward<A>(argumentos)...);
     plat::ExecModal(&f);
-}
-
-void abrirProvisorio(TfrmMenu* menu, const C& c)
-{
-    AbrirProvisorio(menu, c.formulario, c.argumentos, c.verificacoes);
-}
-
-C provisorio(const char* legenda, const char* manipulador, const char* formulario, QVariantList argumentos = {},
-             QList<V> verificacoes = {})
-{
-    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QString::fromUtf8(formulario),
-            std::move(argumentos), std::move(verificacoes), true, &abrirProvisorio};
 }
 
 // The outgoing notes' list, opened for the user who confirms the access to the NF-e: the notes he
@@ -239,17 +229,20 @@ QList<C> montarComandos()
         lista("GRUPO CLIENTE", "dxBarLargeButton103Click", "TfrmConsGrupoCliente"),
         // 3 - ESTOQUE
         relatorioEstoque("ESTOQUE ATUAL", "dxBarLargeButton3Click", 0),
-        provisorio("MOVIMENTAÇÃO DE ESTOQUE   ", "dxBarLargeButton8Click", "TfrmMovimentoEstoque",
-                   {0, QStringLiteral("M")}, {direito("b_alteracao_estoque")}),
+        {QStringLiteral("MOVIMENTAÇÃO DE ESTOQUE   "), QStringLiteral("dxBarLargeButton8Click"),
+         QStringLiteral("TfrmMovimentoEstoque"), {0, QStringLiteral("M")}, {direito("b_alteracao_estoque")}, false,
+         [](TfrmMenu* menu, const C&) { AbrirMovimentoEstoque(menu, 0, QStringLiteral("M")); }},
         semAcao(" PRODUTOS MAIS VENDIDOS"),
         relatorioEstoque("ESTOQUE MINIMO", "dxBarLargeButton10Click", 6),
         modulo<TfrmProdutoReajustePreco>("REAJUSTE DE PREÇOS", "dxBarLargeButton70Click", "TfrmProdutoReajustePreco"),
         {QStringLiteral("NFE ENTRADA"), QStringLiteral("dxBarLargeButton28Click"), QStringLiteral("TfrmControleNotaFiscalEntrada"),
          {}, {autorizacao("b_acesso_nfe")}, false, [](TfrmMenu* menu, const C&) { ExecutarControleNotaFiscalEntrada(menu); }},
-        provisorio("TRANSFERÊNCIA DE ESTOQUE", "dxBarLargeButton91Click", "TfrmTransferenciaestoque", {},
-                   {autorizacao("b_permite_transferencia_estoque")}),
-        provisorio("AJUSTE ESTOQUE", "dxBarLargeButton94Click", "TfrmAjusteestoque", {},
-                   {autorizacao("b_permite_transferencia_estoque")}),
+        {QStringLiteral("TRANSFERÊNCIA DE ESTOQUE"), QStringLiteral("dxBarLargeButton91Click"),
+         QStringLiteral("TfrmTransferenciaestoque"), {}, {autorizacao("b_permite_transferencia_estoque")}, false,
+         [](TfrmMenu* menu, const C&) { abrirModal<TfrmTransferenciaestoque>(menu); }},
+        {QStringLiteral("AJUSTE ESTOQUE"), QStringLiteral("dxBarLargeButton94Click"), QStringLiteral("TfrmAjusteestoque"),
+         {}, {autorizacao("b_permite_transferencia_estoque")}, false,
+         [](TfrmMenu* menu, const C&) { abrirModal<TfrmAjusteestoque>(menu); }},
         // 4 - CAIXA ATUAL and the cash register's forms, which make their own checks.
         {QStringLiteral("CAIXA ATUAL"), QStringLiteral("dxBarLargeButton16Click"), QStringLiteral("TfrmCaixaStatus"), {},
          {direito("b_acesso_caixa")}, false, [](TfrmMenu* menu, const C&) { ExecutarCaixaStatus(menu); }},

@@ -34,6 +34,8 @@
 #include "frmConsVendaSAT.h"
 #include "frmControleNotaFiscalSaida.h"
 #include "NFCeContingencia.h"
+#include "frmConsProduto.h"
+#include "frmMovimentoEstoque.h"
 
 #include <DialogoArquivo.h>
 #include <ImpressaoRelatorio.h>
@@ -1128,4 +1130,56 @@ TEST_F(ComandosRibbon, NFeImprimeODANFEDeUmXML)
     EXPECT_EQ(usuarioDaLista, -1);
     plat::DefinirManipuladorArquivo(manipuladorAnterior);
     plat::DefinirImpressaoRelatorio(anterior);
+}
+
+// The stock tab's screens open from the ribbon: the product list, the sector list and its register,
+// the stock movement (its right checked), the transfer and the adjustment (after the authorisation);
+// the label printing and the NF-e import behind their stand-ins.
+TEST_F(ComandosRibbon, TelasDeEstoqueAbremDoRibbon)
+{
+    direitos(1, true);
+    direitos(2, true);
+    responderAutorizacao(true);
+    banco->executar(QStringLiteral("insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'GERAL')"));
+    testsupport::RespondedorTeste r;
+    QStringList abertos;
+    const auto registrar = [&](const char* classe, std::function<void(QDialog*)> acao = {}) {
+        plat::RegistrarManipuladorModal(QString::fromUtf8(classe), [&abertos, acao](QDialog* d) {
+            abertos << QString::fromUtf8(d->metaObject()->className()) + QLatin1Char(' ') + d->windowTitle();
+            if (acao)
+                acao(d);
+            return int(QDialog::Rejected);
+        });
+    };
+    registrar("TfrmConsProduto", [](QDialog* d) { static_cast<TfrmConsProduto*>(d)->btEtiquetaClick(); });
+    registrar("programa::TfrmConsCadastro", [](QDialog* d) { static_cast<programa::TfrmConsCadastro*>(d)->btNovoClick(); });
+    registrar("TfrmDetalheSetor");
+    registrar("TfrmMovimentoEstoque", [](QDialog* d) { static_cast<TfrmMovimentoEstoque*>(d)->btNfeEntradaClick(); });
+    registrar("TfrmTransferenciaestoque");
+    registrar("TfrmAjusteestoque");
+    registrar("TfrmEtiquetaProduto");
+    registrar("TfrmControleNotaFiscalEntradaImportacao");
+    for (const char* comando : {" PRODUTOS", "SETOR DE ESTOQUE", "MOVIMENTAÇÃO DE ESTOQUE   ", "TRANSFERÊNCIA DE ESTOQUE",
+                                "AJUSTE ESTOQUE"})
+        executar(QString::fromUtf8(comando));
+    // The product list's labels and the movement's supplier XML import are the real screens.
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("TfrmConsProduto Consulta de produtos"),
+                                    QStringLiteral("TfrmEtiquetaProduto Etiqueta"),
+                                    QStringLiteral("programa::TfrmConsCadastro Setor de Estoque"),
+                                    QStringLiteral("TfrmDetalheSetor Setor"),
+                                    QStringLiteral("TfrmMovimentoEstoque Movimento de Estoque"),
+                                    QStringLiteral("TfrmControleNotaFiscalEntradaImportacao Controle de Nota de Fiscal de Entrada - Importação XML"),
+                                    QStringLiteral("TfrmTransferenciaestoque TRANSFERÊNCIA DE ESTOQUE"),
+                                    QStringLiteral("TfrmAjusteestoque AJUSTE DE ESTOQUE")}));
+    EXPECT_EQ(autorizacoes, (QStringList{QStringLiteral("b_permite_transferencia_estoque"),
+                                         QStringLiteral("b_permite_transferencia_estoque")}));
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+    // Without the stock right the movement does not open.
+    abertos.clear();
+    banco->executar(QStringLiteral("update usuarios set b_alteracao_estoque = false"));
+    r.limpar();
+    r.esperar();
+    executar(QStringLiteral("MOVIMENTAÇÃO DE ESTOQUE   "));
+    EXPECT_TRUE(abertos.isEmpty());
+    EXPECT_TRUE(r.textos().value(0).startsWith(QStringLiteral("Acesso negado para o usuário")));
 }
