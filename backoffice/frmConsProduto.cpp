@@ -1,7 +1,7 @@
 #include "frmConsProduto.h"
 
 #include "ApoioFormularios.h"
-#include "EtiquetaProduto.h"
+#include "TelaEtiquetaProduto.h"
 #include "ExportarGrade.h"
 #include "IniciadorProcesso.h"
 #include "ListaProdutos.h"

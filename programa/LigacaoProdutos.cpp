@@ -1,7 +1,7 @@
 #include "LigacaoProdutos.h"
 
 #include "ListasCadastro.h"
-#include "EtiquetaProduto.h"
+#include "TelaEtiquetaProduto.h"
 #include "ImportacaoNotaEntrada.h"
 #include "MovimentoEstoque.h"
 #include "frmConsProduto.h"

@@ -4,7 +4,7 @@
 // sector register.
 #include "DuplicacaoProduto.h"
 #include "EdicaoNumero.h"
-#include "EtiquetaProduto.h"
+#include "TelaEtiquetaProduto.h"
 #include "ExportarGrade.h"
 #include "FixtureCadastros.h"
 #include "IniciadorProcesso.h"

@@ -1,4 +1,4 @@
-#include "EtiquetaProduto.h"
+#include "TelaEtiquetaProduto.h"
 
 namespace {
 IEtiquetaProduto* g_etiqueta = nullptr;
