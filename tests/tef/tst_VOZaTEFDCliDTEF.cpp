@@ -125,6 +125,31 @@ TEST_F(DTEF, SemPreAutorizacaoAInicializacaoFalha)
     EXPECT_EQ(chamadas(), QStringList());
 }
 
+TEST_F(DTEF, SemBibliotecaAPrimeiraFuncaoFalha)
+{
+    cliente->SetBiblioteca(std::make_shared<TVOZaTEFDBibliotecaDPOS>(local(QStringLiteral("nada/DPOSDRV.DLL"))));
+    EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { cliente->Inicializar(); }),
+              QStringLiteral("Erro ao carregar a função:IdentificacaoAutomacaoComercial de: DPOSDRV.DLL"));
+    EXPECT_FALSE(cliente->Inicializado());
+    EXPECT_EQ(mensagemDe<EVOZaTEFDGPNaoInicializado>([&] { cliente->ADM(); }),
+              QStringLiteral("Gerenciador Padrão: CliDTEF não foi inicializado"));
+}
+
+TEST_F(DTEF, BuffersCheiosTerminam)
+{
+    inicializar();
+    // The cancellation's number without a zero: six characters; a log of the whole 258 bytes.
+    const QByteArray log = logDTEF("CDB") + QByteArray(258 - 226, 'z');
+    escrever("cancelamento=1234567\nrecibo=CANCELADO\nlog=" + log + "\n");
+    itemMenu = 0;
+    EXPECT_TRUE(cliente->ADM());
+    EXPECT_TRUE(chamadas().contains(QStringLiteral("ConfirmaCartaoCredito|123456")));
+    EXPECT_TRUE(host.chamadas.contains(QStringLiteral("ImprimeVia trGerencial 1 CANCELADO")));
+    QList<QByteArray> linhas;
+    cliente->MontarRespostaDPOS("1", linhas);
+    EXPECT_TRUE(linhas.contains("130-000 = 1000"));
+}
+
 TEST_F(DTEF, EventosInicializacaoEDesInicializacao)
 {
     const auto menu = std::move(cliente->OnExibeMenu);

@@ -7,7 +7,7 @@
 //                          number of lines; recibo.criar=1 writes the file even without one)
 //   ultimo=<line>          a line of pasta + "ULTIMO.PRN" (ultimo.criar=1 likewise)
 //   log=<text>, logestendido=<text>   the normal and the extended log
-//   cancelamento=<text>    the control number the cancellation writes (up to 6 bytes)
+//   cancelamento=<text>    the control number the cancellation writes (up to 7 bytes, the buffer)
 // Every call is appended to <scenario>.chamadas as "Funcao|arg|arg..." with the arguments as given.
 // Built also without TransacaoPreAutorizacaoCartaoCredito (DTEF_FALSO_SEM_PRE).
 // Cappta (CAPPTA_FALSO): the nine names, none ever called; loading appends "carregada" to the file
@@ -168,10 +168,11 @@ FALSO_EXPORTA std::int32_t TransacaoCancelamentoPagamento(char* buffer)
     const std::string dado(buffer);
     const std::int32_t r = Chamar("TransacaoCancelamentoPagamento", {dado});
     const Cenario c = Ler();
-    const std::string controle = c.valor("cancelamento").substr(0, 6);
-    std::memcpy(buffer, controle.data(), controle.size());
+    // A library may fill the whole buffer, leaving no zero: the client reads six characters.
+    const std::string escrito = c.valor("cancelamento").substr(0, 7);
+    std::memcpy(buffer, escrito.data(), escrito.size());
     if (r == 0)
-        Gravar(c, c.valor("pasta") + controle + "." + c.valor("terminal"), "recibo");
+        Gravar(c, c.valor("pasta") + escrito.substr(0, 6) + "." + c.valor("terminal"), "recibo");
     return r;
 }
 #ifndef DTEF_FALSO_SEM_PRE
