@@ -27,10 +27,11 @@ public:
 
     // The library of the program; ArquivoBiblioteca other than the bare name only for a test's variant.
     explicit TVOZaTEFDBibliotecaDPOS(const QString& AArquivo = QString::fromLatin1(NomeBiblioteca));
+    virtual ~TVOZaTEFDBibliotecaDPOS() = default;
     static std::shared_ptr<TVOZaTEFDBibliotecaDPOS> Padrao();
 
     // The library loaded once, the name looked up; null when either fails.
-    void* Procurar(const char* ANome);
+    virtual void* Procurar(const char* ANome);
     bool Carregada() const { return m_biblioteca.Carregada(); }
 
 private:

@@ -125,6 +125,49 @@ TEST_F(DTEF, SemPreAutorizacaoAInicializacaoFalha)
     EXPECT_EQ(chamadas(), QStringList());
 }
 
+// The fake library with one name refused, recording the names looked up.
+class BibliotecaSemUmNome : public TVOZaTEFDBibliotecaDPOS {
+public:
+    explicit BibliotecaSemUmNome(QByteArray ARecusado) : recusado(std::move(ARecusado)) {}
+    void* Procurar(const char* ANome) override
+    {
+        procurados << ANome;
+        return recusado == ANome ? nullptr : TVOZaTEFDBibliotecaDPOS::Procurar(ANome);
+    }
+    QByteArray recusado;
+    QList<QByteArray> procurados;
+};
+
+TEST_F(DTEF, CadaNomeAusenteFalhaNaOrdemDaTabela)
+{
+    const QList<QByteArray> nomes = {
+        "IdentificacaoAutomacaoComercial", "TransacaoResgatePremio", "TransacaoCheque", "TransacaoCartaoCredito",
+        "ConfirmaCartaoCredito", "TransacaoCartaoDebito", "ConfirmaCartaoDebito", "TransacaoCartaoVoucher",
+        "ConfirmaCartaoVoucher", "TransacaoCartaoFrota", "ConfirmaCartaoFrota", "TransacaoCancelamentoPagamento",
+        "TransacaoPreAutorizacaoCartaoCredito", "TransacaoConsultaParcelas", "TransacaoResumoVendas",
+        "TransacaoReimpressaoCupom", "ConfirmaCartao", "FinalizaTransacao", "ObtemLogUltimaTransacao",
+        "InicializaDPOS", "FinalizaDPOS"};
+    for (int i = 0; i < nomes.size(); ++i) {
+        SCOPED_TRACE(nomes[i].toStdString());
+        TVOZaTEFD outro;
+        TVOZaTEFDCliDTEF* c = outro.TEFCliDTEF();
+        c->OnExibeMenu = cliente->OnExibeMenu;
+        c->OnObtemInformacao = cliente->OnObtemInformacao;
+        auto biblioteca = std::make_shared<BibliotecaSemUmNome>(nomes[i]);
+        c->SetBiblioteca(biblioteca);
+        EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { c->Inicializar(); }),
+                  QStringLiteral("Erro ao carregar a função:") + QString::fromLatin1(nomes[i]) +
+                      QStringLiteral(" de: DPOSDRV.DLL"));
+        EXPECT_EQ(biblioteca->procurados, nomes.mid(0, i + 1));
+        // Those bound stay bound: the next attempt looks up from the missing one on.
+        biblioteca->recusado.clear();
+        biblioteca->procurados.clear();
+        c->Inicializar();
+        EXPECT_EQ(biblioteca->procurados, nomes.mid(i));
+        c->DesInicializar();
+    }
+}
+
 TEST_F(DTEF, SemBibliotecaAPrimeiraFuncaoFalha)
 {
     cliente->SetBiblioteca(std::make_shared<TVOZaTEFDBibliotecaDPOS>(local(QStringLiteral("nada/DPOSDRV.DLL"))));
