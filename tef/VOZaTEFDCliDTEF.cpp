@@ -16,20 +16,20 @@ namespace {
 
 using Lib = TVOZaTEFDBibliotecaDPOS;
 
-QString textoDoErro(const std::exception& e)
+QString dtefTextoDoErro(const std::exception& e)
 {
     if (const auto* t = dynamic_cast<const EVOZaTEFDErro*>(&e))
         return t->mensagem();
     return QString::fromUtf8(e.what());
 }
 
-QByteArray ansi(const QString& s)
+QByteArray dtefAnsi(const QString& s)
 {
     return plat::TextoParaAnsi(s);
 }
 
 // The text up to the first zero byte, at most AMaximo bytes.
-QByteArray ateZero(const char* ABuffer, int AMaximo)
+QByteArray dtefAteZero(const char* ABuffer, int AMaximo)
 {
     int n = 0;
     while (n < AMaximo && ABuffer[n] != '\0')
@@ -37,7 +37,7 @@ QByteArray ateZero(const char* ABuffer, int AMaximo)
     return QByteArray(ABuffer, n);
 }
 
-QByteArray semFinal(QByteArray t)
+QByteArray dtefSemFinal(QByteArray t)
 {
     while (!t.isEmpty() && static_cast<unsigned char>(t.back()) <= ' ')
         t.chop(1);
@@ -45,21 +45,21 @@ QByteArray semFinal(QByteArray t)
 }
 
 // A fixed-width argument: left-padded with "0", a longer text cut to its first characters.
-QByteArray largura(const QByteArray& t, int n)
+QByteArray dtefLargura(const QByteArray& t, int n)
 {
     return t.size() >= n ? t.left(n) : QByteArray(n - t.size(), '0') + t;
 }
 
 // Characters APrimeira..AUltima (from 1) of the log; empty beyond its end.
-QByteArray posicoes(const QByteArray& ALog, int APrimeira, int AUltima)
+QByteArray dtefPosicoes(const QByteArray& ALog, int APrimeira, int AUltima)
 {
     return ALog.mid(APrimeira - 1, AUltima - APrimeira + 1);
 }
 
 // A numeric field of the log, written back as a whole number; empty stays empty.
-QByteArray numeroDoLog(const QByteArray& ALog, int APrimeira, int AUltima, bool* AMaiorQueZero = nullptr)
+QByteArray dtefNumeroDoLog(const QByteArray& ALog, int APrimeira, int AUltima, bool* AMaiorQueZero = nullptr)
 {
-    const QByteArray campo = posicoes(ALog, APrimeira, AUltima);
+    const QByteArray campo = dtefPosicoes(ALog, APrimeira, AUltima);
     const QByteArray t = campo.trimmed();
     if (AMaiorQueZero)
         *AMaiorQueZero = false;
@@ -75,7 +75,7 @@ QByteArray numeroDoLog(const QByteArray& ALog, int APrimeira, int AUltima, bool*
     return QByteArray::number(v);
 }
 
-QList<QByteArray> lerLinhas(const QString& ANome)
+QList<QByteArray> dtefLerLinhas(const QString& ANome)
 {
     QFile f(VOZaTEFDCaminhoLocal(ANome));
     if (!f.open(QIODevice::ReadOnly))
@@ -90,7 +90,7 @@ QList<QByteArray> lerLinhas(const QString& ANome)
     return linhas;
 }
 
-QStringList paraTexto(const QList<QByteArray>& ALinhas)
+QStringList dtefParaTexto(const QList<QByteArray>& ALinhas)
 {
     QStringList r;
     for (const QByteArray& l : ALinhas)
@@ -165,8 +165,8 @@ void TVOZaTEFDCliDTEF::Inicializar()
     CarregarFuncoesDPOS();
     Funcao<Lib::TSemArgumentos>(m_InicializaDPOS)();
     const TVOZaTEFDIdentificacao& id = Componente()->Identificacao();
-    Funcao<Lib::TTexto3>(m_IdentificacaoAutomacaoComercial)(ansi(id.NomeAplicacao()).constData(),
-                                                            ansi(id.VersaoAplicacao()).constData(), "10");
+    Funcao<Lib::TTexto3>(m_IdentificacaoAutomacaoComercial)(dtefAnsi(id.NomeAplicacao()).constData(),
+                                                            dtefAnsi(id.VersaoAplicacao()).constData(), "10");
     MarcarInicializado(true);
     GravaLog(Name() + QStringLiteral(" Inicializado CliDTEF"));
     try {
@@ -243,8 +243,8 @@ int TVOZaTEFDCliDTEF::IniciaFuncaoDPOS(int ATipo, const QString& AHeader, const 
     GravaLog(QStringLiteral("*** IniciaFuncaoDPOS. Modalidade: ") + AHeader + QStringLiteral(" Valor: ") +
              QString::fromLatin1(valorTexto) + QStringLiteral(" Documento: ") + ADocumento + QStringLiteral(" Data: ") +
              QString::fromLatin1(data) + QStringLiteral(" Hora: ") + QString::fromLatin1(hora));
-    const QByteArray valor12 = largura(valorTexto, 12);
-    const QByteArray documento6 = largura(ansi(ADocumento), 6);
+    const QByteArray valor12 = dtefLargura(valorTexto, 12);
+    const QByteArray documento6 = dtefLargura(dtefAnsi(ADocumento), 6);
 
     switch (tipo) {
     case 1: resultado = Funcao<Lib::TTexto3>(m_TransacaoCartaoCredito)(valor12, documento6, controle); break;
@@ -257,7 +257,7 @@ int TVOZaTEFDCliDTEF::IniciaFuncaoDPOS(int ATipo, const QString& AHeader, const 
     case 6: {
         char buffer[Lib::TamanhoControle] = {};
         resultado = Funcao<Lib::TBuffer>(m_TransacaoCancelamentoPagamento)(buffer);
-        controle = semFinal(ateZero(buffer, Lib::TamanhoControle - 1));
+        controle = dtefSemFinal(dtefAteZero(buffer, Lib::TamanhoControle - 1));
         break;
     }
     case 7: resultado = Funcao<Lib::TSemArgumentos>(m_TransacaoReimpressaoCupom)(); break;
@@ -283,18 +283,18 @@ int TVOZaTEFDCliDTEF::IniciaFuncaoDPOS(int ATipo, const QString& AHeader, const 
         if (tipo == 7 || tipo == 9) {
             const QString ultimo = m_arqRespDPOS + QStringLiteral("ULTIMO.PRN");
             if (QFile::exists(VOZaTEFDCaminhoLocal(ultimo))) {
-                const QList<QByteArray> linhas = lerLinhas(ultimo);
+                const QList<QByteArray> linhas = dtefLerLinhas(ultimo);
                 QFile::remove(VOZaTEFDCaminhoLocal(ultimo));
                 ImprimirComprovanteDPOS(linhas);
                 ApagarArquivoEstrito(resp->ArqBackup());
             }
         } else if (tipo == 6 || tipo == 8) {
-            const QList<QByteArray> linhas = lerLinhas(recibo);
+            const QList<QByteArray> linhas = dtefLerLinhas(recibo);
             ImprimirComprovanteDPOS(linhas);
             ApagarArquivoEstrito(recibo);
             ApagarArquivoEstrito(resp->ArqBackup());
         } else {
-            QList<QByteArray> linhas = lerLinhas(recibo);
+            QList<QByteArray> linhas = dtefLerLinhas(recibo);
             MontarRespostaDPOS(controle, linhas);
             TVOZaTEFDArquivo* c = resp->Conteudo();
             c->Clear();
@@ -328,7 +328,7 @@ QByteArray TVOZaTEFDCliDTEF::ObtemLog(bool AEstendido)
     if (AEstendido)
         qstrcpy(buffer, "LOGESTENDIDO");
     Funcao<Lib::TBuffer>(m_ObtemLogUltimaTransacao)(buffer);
-    return semFinal(ateZero(buffer, Lib::TamanhoLog - 1));
+    return dtefSemFinal(dtefAteZero(buffer, Lib::TamanhoLog - 1));
 }
 
 void TVOZaTEFDCliDTEF::MontarRespostaDPOS(const QByteArray& AControle, QList<QByteArray>& ALinhas)
@@ -337,7 +337,7 @@ void TVOZaTEFDCliDTEF::MontarRespostaDPOS(const QByteArray& AControle, QList<QBy
     const QByteArray l1 = ObtemLog(false);
     const QByteArray l2 = ObtemLog(true);
 
-    const QByteArray modo = posicoes(l1, 11, 13);
+    const QByteArray modo = dtefPosicoes(l1, 11, 13);
     QByteArray codigo = "99", descricao = "Outros Cartões";
     if (modo == "CHQ")
         codigo = "00", descricao = "Cheque";
@@ -347,7 +347,7 @@ void TVOZaTEFDCliDTEF::MontarRespostaDPOS(const QByteArray& AControle, QList<QBy
         codigo = "02", descricao = "Cartão de Crédito";
     else if (modo == "CCV")
         codigo = "03", descricao = "Cartão tipo Voucher";
-    const QByteArray forma = posicoes(l1, 112, 113);
+    const QByteArray forma = dtefPosicoes(l1, 112, 113);
     const QByteArray formaCodigo = forma == "AV"   ? "00"
                                    : forma == "PD" ? "01"
                                    : forma == "PS" ? "02"
@@ -357,14 +357,14 @@ void TVOZaTEFDCliDTEF::MontarRespostaDPOS(const QByteArray& AControle, QList<QBy
     r << "134-000 = " + AControle;
     r << "100-000 = " + codigo + formaCodigo;
     // The descriptions are this system's texts; the lines are 8-bit.
-    r << "101-000 = " + ansi(QString::fromUtf8(descricao));
+    r << "101-000 = " + dtefAnsi(QString::fromUtf8(descricao));
     r << "102-000 = T.E.F.";
-    r << "105-000 = " + posicoes(l1, 18, 21) + posicoes(l1, 16, 17) + posicoes(l1, 14, 15) + posicoes(l1, 22, 27);
+    r << "105-000 = " + dtefPosicoes(l1, 18, 21) + dtefPosicoes(l1, 16, 17) + dtefPosicoes(l1, 14, 15) + dtefPosicoes(l1, 22, 27);
     r << "121-000 = " + TVOZaTEFDRespCliDTEF::Escapar(recibo.join("\r\n"));
     if (codigo == "01")
-        r << "130-000 = " + numeroDoLog(l1, 215, 226);
+        r << "130-000 = " + dtefNumeroDoLog(l1, 215, 226);
     bool desconto = false;
-    const QByteArray valorDesconto = numeroDoLog(l2, 51, 62, &desconto);
+    const QByteArray valorDesconto = dtefNumeroDoLog(l2, 51, 62, &desconto);
     if (desconto)
         r << "135-000 = " + valorDesconto;
     ALinhas = r;
@@ -378,7 +378,7 @@ void TVOZaTEFDCliDTEF::ImprimirComprovanteDPOS(const QList<QByteArray>& ALinhas)
     QString backup;
     CopiarResposta(backup);
     bool impresso = false, novamente = false, aberto = false;
-    const QStringList linhas = paraTexto(ALinhas);
+    const QStringList linhas = dtefParaTexto(ALinhas);
     t->BloquearMouseTeclado(true);
     const auto destravar = qScopeGuard([t] { t->BloquearMouseTeclado(false); });
     while (!impresso) {
@@ -388,7 +388,7 @@ void TVOZaTEFDCliDTEF::ImprimirComprovanteDPOS(const QList<QByteArray>& ALinhas)
                 try {
                     t->DoExibeMsg(Msg::opmRemoverMsgOperador, QString());
                 } catch (const std::exception& e) {
-                    GravaLog(Name() + QStringLiteral(" ImprimirComprovanteDPOS: ") + textoDoErro(e));
+                    GravaLog(Name() + QStringLiteral(" ImprimirComprovanteDPOS: ") + dtefTextoDoErro(e));
                 }
             });
             if (novamente) {
@@ -509,13 +509,13 @@ void TVOZaTEFDCliDTEF::CNF(const QString& ARede, const QString& ANSU, const QStr
     for (int i = 0; i < pendentes->Count(); ++i)
         if (!pendentes->Objects(i)->CNFEnviado())
             ++naoConfirmadas;
-    FinalizaTransacaoDPOS(ARede, naoConfirmadas < 2, ansi(ADocumentoVinculado), ansi(ANSU));
+    FinalizaTransacaoDPOS(ARede, naoConfirmadas < 2, dtefAnsi(ADocumentoVinculado), dtefAnsi(ANSU));
 }
 
 bool TVOZaTEFDCliDTEF::CNC(const QString& ARede, const QString& ANSU, const QDateTime&, const plat::Decimal&)
 {
     VerificaInicializado();
-    FinalizaTransacaoDPOS(ARede, true, QByteArray(), ansi(ANSU));
+    FinalizaTransacaoDPOS(ARede, true, QByteArray(), dtefAnsi(ANSU));
     return true;
 }
 
@@ -605,7 +605,7 @@ void TVOZaTEFDCliDTEF::ConfirmarEReimprimirTransacoesPendentesDTEF()
             continue;
         resp->LeArquivo(arquivo);
         try {
-            if (!m_documentosProcessados.contains(ansi(resp->DocumentoVinculado)))
+            if (!m_documentosProcessados.contains(dtefAnsi(resp->DocumentoVinculado)))
                 CNF(resp->Rede, resp->NSU, arquivos.isEmpty() ? QString() : QStringLiteral("I"), QString());
             ApagarArquivoEstrito(arquivo);
             if (!resp->NSU.isEmpty())
@@ -613,7 +613,7 @@ void TVOZaTEFDCliDTEF::ConfirmarEReimprimirTransacoesPendentesDTEF()
         } catch (const std::exception& e) {
             // Left on disk for the next start; this pass goes on with the others.
             GravaLog(Name() + QStringLiteral(" ConfirmarEReimprimirTransacoesPendentes: ") + arquivo +
-                     QStringLiteral(" mantido: ") + textoDoErro(e));
+                     QStringLiteral(" mantido: ") + dtefTextoDoErro(e));
         }
     }
     if (encontrados > 0)
