@@ -1,5 +1,7 @@
 #include "VOZaTEFD.h"
 
+#include "VOZaTEFDCappta.h"
+#include "VOZaTEFDCliDTEF.h"
 #include "VOZaTEFDIndisponivel.h"
 #include "VOZaTEFDTXT.h"
 
@@ -33,12 +35,12 @@ TVOZaTEFD::TVOZaTEFD(QObject* AOwner)
     m_banese = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese"));
     m_good = new TVOZaTEFDGoodCard(this);
     m_foxWin = new TVOZaTEFDFoxWin(this);
-    m_cliDTEF = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliDTEF, QStringLiteral("CliDTEF"));
+    m_cliDTEF = new TVOZaTEFDCliDTEF(this);
     m_petrocard = new TVOZaTEFDPetroCard(this);
     m_crediShop = new TVOZaTEFDCrediShop(this);
     m_ticketCar = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar"));
     m_convCard = new TVOZaTEFDConvCard(this);
-    m_cappta = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCappta, QStringLiteral("Cappta"));
+    m_cappta = new TVOZaTEFDCappta(this);
     m_atual = m_dial;
 }
 
@@ -75,7 +77,9 @@ void TVOZaTEFD::RemoverCliente(TVOZaTEFDClass* c)
     if (m_petrocard == c) m_petrocard = nullptr;
     if (m_crediShop == c) m_crediShop = nullptr;
     if (m_convCard == c) m_convCard = nullptr;
-    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_veSPague, &m_banese, &m_cliDTEF, &m_ticketCar, &m_cappta})
+    if (m_cliDTEF == c) m_cliDTEF = nullptr;
+    if (m_cappta == c) m_cappta = nullptr;
+    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_veSPague, &m_banese, &m_ticketCar})
         if (*p == c)
             *p = nullptr;
     if (m_atual == c)

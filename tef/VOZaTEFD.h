@@ -53,6 +53,8 @@ class TVOZaTEFDPetroCard;
 class TVOZaTEFDCrediShop;
 class TVOZaTEFDConvCard;
 class TVOZaTEFDIndisponivel;
+class TVOZaTEFDCliDTEF;
+class TVOZaTEFDCappta;
 
 // The pending responses of one payment form and payment order, with their total.
 struct TVOZaTEFDGrupoRespostasPendentes {
@@ -232,12 +234,12 @@ public:
     TVOZaTEFDAuttar* TEFAuttar() const { return m_auttar; }
     TVOZaTEFDGoodCard* TEFGood() const { return m_good; }
     TVOZaTEFDFoxWin* TEFFoxWin() const { return m_foxWin; }
-    TVOZaTEFDIndisponivel* TEFCliDTEF() const { return m_cliDTEF; }
+    TVOZaTEFDCliDTEF* TEFCliDTEF() const { return m_cliDTEF; }
     TVOZaTEFDPetroCard* TEFPetrocard() const { return m_petrocard; }
     TVOZaTEFDCrediShop* TEFCrediShop() const { return m_crediShop; }
     TVOZaTEFDIndisponivel* TEFTicketCar() const { return m_ticketCar; }
     TVOZaTEFDConvCard* TEFConvCard() const { return m_convCard; }
-    TVOZaTEFDIndisponivel* TEFCappta() const { return m_cappta; }
+    TVOZaTEFDCappta* TEFCappta() const { return m_cappta; }
 
     // The clients, in the order they were created (TVOZaTEFDClassList).
     const TVOZaTEFDClassList& Clientes() const { return m_clientes; }
@@ -297,10 +299,10 @@ private:
     TVOZaTEFDAuttar* m_auttar = nullptr;
     TVOZaTEFDGoodCard* m_good = nullptr;
     TVOZaTEFDFoxWin* m_foxWin = nullptr;
-    TVOZaTEFDIndisponivel* m_cliDTEF = nullptr;
+    TVOZaTEFDCliDTEF* m_cliDTEF = nullptr;
     TVOZaTEFDPetroCard* m_petrocard = nullptr;
     TVOZaTEFDCrediShop* m_crediShop = nullptr;
     TVOZaTEFDIndisponivel* m_ticketCar = nullptr;
     TVOZaTEFDConvCard* m_convCard = nullptr;
-    TVOZaTEFDIndisponivel* m_cappta = nullptr;
+    TVOZaTEFDCappta* m_cappta = nullptr;
 };

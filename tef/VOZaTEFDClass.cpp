@@ -1,4 +1,5 @@
 #include "VOZaTEFDClass.h"
+#include "VOZaTEFDRespCliDTEF.h"
 
 #include "VOZaTEFD.h"
 
@@ -105,6 +106,11 @@ std::unique_ptr<TVOZaTEFDResp> TVOZaTEFDClass::CriarResposta(TVOZaTEFDTipo ATipo
 {
     // The CliSiTef and V&SPague dialects come with their clients; every other manager's backups are
     // in the file dialect.
+    if (ATipo == TVOZaTEFDTipo::gpCliDTEF) {
+        auto r = std::make_unique<TVOZaTEFDRespCliDTEF>();
+        r->TipoGP = ATipo;
+        return r;
+    }
     auto r = std::make_unique<TVOZaTEFDRespTXT>();
     r->TipoGP = ATipo;
     return r;

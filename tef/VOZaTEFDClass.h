@@ -115,6 +115,9 @@ public:
 
 protected:
     void SetTipo(TVOZaTEFDTipo t) { m_tipo = t; }
+    // For the library clients, whose initialisation is their own.
+    void MarcarInicializado(bool v) { m_inicializado = v; }
+    int ProximoIDSeq() { return ++m_idSeq; }
     void SetResp(std::unique_ptr<TVOZaTEFDResp> r) { m_resp = std::move(r); }
     // "Registro de log" text of a request or response, with card data written as "***".
     static QString TextoParaLog(const TVOZaTEFDArquivo& AArquivo);
