@@ -1,6 +1,7 @@
 #include "VOZaTEFD.h"
 
 #include "VOZaTEFDIndisponivel.h"
+#include "VOZaTEFDVeSPague.h"
 #include "VOZaTEFDTXT.h"
 
 #include <EntradaUsuario.h>
@@ -28,7 +29,7 @@ TVOZaTEFD::TVOZaTEFD(QObject* AOwner)
     m_disc = new TVOZaTEFDDisc(this);
     m_hiper = new TVOZaTEFDHiper(this);
     m_cliSiTef = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef"));
-    m_veSPague = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague"));
+    m_veSPague = new TVOZaTEFDVeSPague(this);
     m_gpu = new TVOZaTEFDGpu(this);
     m_banese = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese"));
     m_good = new TVOZaTEFDGoodCard(this);
@@ -75,7 +76,8 @@ void TVOZaTEFD::RemoverCliente(TVOZaTEFDClass* c)
     if (m_petrocard == c) m_petrocard = nullptr;
     if (m_crediShop == c) m_crediShop = nullptr;
     if (m_convCard == c) m_convCard = nullptr;
-    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_veSPague, &m_banese, &m_cliDTEF, &m_ticketCar, &m_cappta})
+    if (m_veSPague == c) m_veSPague = nullptr;
+    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_banese, &m_cliDTEF, &m_ticketCar, &m_cappta})
         if (*p == c)
             *p = nullptr;
     if (m_atual == c)

@@ -53,6 +53,7 @@ class TVOZaTEFDPetroCard;
 class TVOZaTEFDCrediShop;
 class TVOZaTEFDConvCard;
 class TVOZaTEFDIndisponivel;
+class TVOZaTEFDVeSPague;
 
 // The pending responses of one payment form and payment order, with their total.
 struct TVOZaTEFDGrupoRespostasPendentes {
@@ -226,7 +227,7 @@ public:
     TVOZaTEFDDisc* TEFDisc() const { return m_disc; }
     TVOZaTEFDHiper* TEFHiper() const { return m_hiper; }
     TVOZaTEFDIndisponivel* TEFCliSiTef() const { return m_cliSiTef; }
-    TVOZaTEFDIndisponivel* TEFVeSPague() const { return m_veSPague; }
+    TVOZaTEFDVeSPague* TEFVeSPague() const { return m_veSPague; }
     TVOZaTEFDGpu* TEFGPU() const { return m_gpu; }
     TVOZaTEFDIndisponivel* TEFBanese() const { return m_banese; }
     TVOZaTEFDAuttar* TEFAuttar() const { return m_auttar; }
@@ -291,7 +292,7 @@ private:
     TVOZaTEFDDisc* m_disc = nullptr;
     TVOZaTEFDHiper* m_hiper = nullptr;
     TVOZaTEFDIndisponivel* m_cliSiTef = nullptr;
-    TVOZaTEFDIndisponivel* m_veSPague = nullptr;
+    TVOZaTEFDVeSPague* m_veSPague = nullptr;
     TVOZaTEFDGpu* m_gpu = nullptr;
     TVOZaTEFDIndisponivel* m_banese = nullptr;
     TVOZaTEFDAuttar* m_auttar = nullptr;

@@ -224,7 +224,7 @@ TEST_F(Venda, InicializarTodosJuntaAsFalhasDosHabilitados)
 TEST_F(Venda, GerenciadoresAindaNaoDisponiveis)
 {
     const QList<QPair<TVOZaTEFDTipo, QString>> casos = {
-        {TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef")}, {TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague")},
+        {TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef")},
         {TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese")},     {TVOZaTEFDTipo::gpCliDTEF, QStringLiteral("CliDTEF")},
         {TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar")}, {TVOZaTEFDTipo::gpCappta, QStringLiteral("Cappta")},
     };
