@@ -245,6 +245,7 @@ void TVOZaTEFDVeSPague::TransmitirVS()
     m_respVS.Clear();
     Enviar();
     bool interromper = false;
+    bool reenviado = false;
     for (;;) {
         GravaLog(QStringLiteral("Aguardando Resposta do V&SPague"));
         QByteArray frame;
@@ -270,6 +271,18 @@ void TVOZaTEFDVeSPague::TransmitirVS()
             return;
         }
         GravaLog(QStringLiteral("<- ERRO, (") + QString::number(erro) + QStringLiteral(") ") + m_socket->TextoErro());
+        if ((erro == IVOZaTEFDSocketVS::CodigoReset || erro == IVOZaTEFDSocketVS::CodigoNaoConectado) && !reenviado) {
+            // The manager dropped the connection after taking the request: it is sent once more on
+            // a new one (as a send that finds the connection broken).
+            reenviado = true;
+            GravaLog(QStringLiteral("** Tentando Re-conexao"));
+            DesconectarVS();
+            plat::Esperar(1000);
+            ConectarVS();
+            if (m_socket->Enviar(m_reqVS.FrameEnvio()) != 0)
+                ErroConexao(QStringLiteral("Erro ao Transmitir Comando para V&SPague"));
+            continue;
+        }
         if (erro != IVOZaTEFDSocketVS::CodigoTempoEsgotado) {
             if (erro == IVOZaTEFDSocketVS::CodigoExcesso) {
                 // What follows on the wire belongs to the refused answer: the connection is closed.
@@ -604,8 +617,10 @@ void TVOZaTEFDVeSPague::ATV()
 
 bool TVOZaTEFDVeSPague::ADM()
 {
+    // The frames are emptied at the end; the request keeps its sequence for the next command.
     const auto limpar = qScopeGuard([&] {
-        m_reqVS.Clear();
+        m_reqVS.Params.clear();
+        m_reqVS.SetIsColeta(false);
         m_respVS.Clear();
     });
     QString transacao = TransacaoADM.trimmed();
@@ -631,11 +646,14 @@ bool TVOZaTEFDVeSPague::ADM()
     if (transacao.isEmpty())
         return true;
     int retorno = ExecutarTransacaoVS(transacao, QStringLiteral("ADM"), plat::Decimal(), QString(), QString());
-    if (retorno < 2)
-        retorno = ColetarRespostaVS();
-    const bool ok = retorno < 2;
+    // A transaction the manager refused at once started no request: it is only finished.
+    if (retorno >= 2) {
+        FinalizarRequisicao();
+        return false;
+    }
+    retorno = ColetarRespostaVS();
     ProcessarResposta();
-    return ok;
+    return retorno < 2;
 }
 
 bool TVOZaTEFDVeSPague::CRT(const plat::Decimal& AValor, const QString& AIndiceFPG_ECF,
@@ -643,7 +661,8 @@ bool TVOZaTEFDVeSPague::CRT(const plat::Decimal& AValor, const QString& AIndiceF
 {
     VerificarTransacaoPagamento(AValor);
     int retorno = ExecutarTransacaoVS(TransacaoCRT, QStringLiteral("CRT"), AValor, ADocumentoVinculado, QString());
-    if (retorno == 0)
+    // Also a transaction done at once (code 1) has its answer's data recorded.
+    if (retorno < 2)
         retorno = ColetarRespostaVS();
     if (retorno > 1) {
         FinalizarRequisicao();
@@ -659,7 +678,8 @@ bool TVOZaTEFDVeSPague::CHQ(const plat::Decimal& AValor, const QString& AIndiceF
 {
     VerificarTransacaoPagamento(AValor);
     int retorno = ExecutarTransacaoVS(TransacaoCHQ, QStringLiteral("CHQ"), AValor, ADocumentoVinculado, QString());
-    if (retorno == 0)
+    // Also a transaction done at once (code 1) has its answer's data recorded.
+    if (retorno < 2)
         retorno = ColetarRespostaVS();
     if (retorno > 1) {
         FinalizarRequisicao();
@@ -674,7 +694,12 @@ bool TVOZaTEFDVeSPague::CNC(const QString&, const QString& ANSU, const QDateTime
                               ? QString()
                               : QStringLiteral("transacao_nsu=\"") + ANSU.trimmed() + QLatin1Char('"');
     int retorno = ExecutarTransacaoVS(TransacaoCNC, QStringLiteral("CNC"), AValor, QString(), extra);
-    if (retorno == 0)
+    if (retorno >= 2) {
+        FinalizarRequisicao();
+        return false;
+    }
+    // Also a transaction done at once (code 1) has its answer's data recorded.
+    if (retorno < 2)
         retorno = ColetarRespostaVS();
     ProcessarResposta();
     return retorno < 2;
@@ -726,7 +751,7 @@ void TVOZaTEFDVeSPague::DesfazerPendenteVS(const QString& ANSU, const plat::Deci
     if (TemPendencias)
         TransacaoOpcao = QStringLiteral("Confirmar");
     const int retorno = ExecutarTransacaoVS(TransacaoPendente, QStringLiteral("ADM"), AValor, QString(), extra);
-    if (retorno == 0)
+    if (retorno < 2)
         ColetarRespostaVS();
     if (TemPendencias) {
         TemPendencias = false;
@@ -758,6 +783,9 @@ void TVOZaTEFDVeSPague::ProcessarResposta()
 {
     VerificarRequisicaoIniciada();
     TVOZaTEFD* tefd = Componente();
+    // A confirmed cancellation's dialogue turned the backup off for its receipts; it is on again
+    // afterwards in every case, also when there were none to print.
+    const auto backup = qScopeGuard([&] { SetSalvarArquivoBackup(true); });
     GravaLog(tefd->Name() + QStringLiteral(" ProcessarResposta: ") + Req()->Header());
     tefd->SetEstadoResp(TVOZaTEFDRespEstado::respProcessando);
     if (Resp()->QtdLinhasComprovante <= 0) {
@@ -773,10 +801,7 @@ void TVOZaTEFDVeSPague::ProcessarResposta()
     pendentes->Add(std::move(copia));
     if (m_cancelandoTransacao)
         tefd->CNF(Resp()->Rede, Resp()->NSU, Resp()->Finalizacao, Resp()->DocumentoVinculado);
-    {
-        const auto backup = qScopeGuard([&] { SetSalvarArquivoBackup(true); });
-        ImprimirRelatorio();
-    }
+    ImprimirRelatorio();
     if (tefd->OnDepoisConfirmarTransacoes)
         tefd->OnDepoisConfirmarTransacoes(pendentes);
 }

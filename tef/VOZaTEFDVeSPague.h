@@ -55,11 +55,11 @@ public:
              const QString& AContaDC, const QString& ACheque, const QString& AChequeDC,
              const QString& ACompensacao) override;
     using TVOZaTEFDClass::NCN;
-    void NCN(const QString& ARede, const QString& ANSU, const QString& AFinalizacao, const plat::Decimal& AValor,
-             const QString& ADocumentoVinculado) override;
+    void NCN(const QString& ARede, const QString& ANSU, const QString& AFinalizacao,
+             const plat::Decimal& AValor = plat::Decimal(), const QString& ADocumentoVinculado = QString()) override;
     using TVOZaTEFDClass::CNF;
     void CNF(const QString& ARede, const QString& ANSU, const QString& AFinalizacao,
-             const QString& ADocumentoVinculado) override;
+             const QString& ADocumentoVinculado = QString()) override;
     using TVOZaTEFDClass::CNC;
     bool CNC(const QString& ARede, const QString& ANSU, const QDateTime& ADataHoraTransacao,
              const plat::Decimal& AValor) override;
