@@ -32,6 +32,13 @@ QString FrameParaLogVS(const TVOZaTEFDVeSPagueCmd& ACmd)
     return copia.Params.join(QStringLiteral("\r\n"));
 }
 
+// The ready-made "transacao_nsu" line of a cancellation or a settling; empty without an NSU.
+QString LinhaNSU(const QString& ANSU)
+{
+    return ANSU.trimmed().isEmpty() ? QString()
+                                    : QStringLiteral("transacao_nsu=\"") + ANSU.trimmed() + QLatin1Char('"');
+}
+
 QString ItemAntesDaBarra(const QString& s, bool antes)
 {
     const qsizetype p = s.indexOf(QLatin1Char('|'));
@@ -656,11 +663,11 @@ bool TVOZaTEFDVeSPague::ADM()
     return retorno < 2;
 }
 
-bool TVOZaTEFDVeSPague::CRT(const plat::Decimal& AValor, const QString& AIndiceFPG_ECF,
-                            const QString& ADocumentoVinculado, int)
+bool TVOZaTEFDVeSPague::PagamentoVS(const QString& ATransacao, const QString& AHeader, const plat::Decimal& AValor,
+                                    const QString& AIndiceFPG_ECF, const QString& ADocumentoVinculado)
 {
     VerificarTransacaoPagamento(AValor);
-    int retorno = ExecutarTransacaoVS(TransacaoCRT, QStringLiteral("CRT"), AValor, ADocumentoVinculado, QString());
+    int retorno = ExecutarTransacaoVS(ATransacao, AHeader, AValor, ADocumentoVinculado, QString());
     // Also a transaction done at once (code 1) has its answer's data recorded.
     if (retorno < 2)
         retorno = ColetarRespostaVS();
@@ -669,6 +676,12 @@ bool TVOZaTEFDVeSPague::CRT(const plat::Decimal& AValor, const QString& AIndiceF
         return false;
     }
     return ProcessarRespostaPagamento(AIndiceFPG_ECF, AValor);
+}
+
+bool TVOZaTEFDVeSPague::CRT(const plat::Decimal& AValor, const QString& AIndiceFPG_ECF,
+                            const QString& ADocumentoVinculado, int)
+{
+    return PagamentoVS(TransacaoCRT, QStringLiteral("CRT"), AValor, AIndiceFPG_ECF, ADocumentoVinculado);
 }
 
 bool TVOZaTEFDVeSPague::CHQ(const plat::Decimal& AValor, const QString& AIndiceFPG_ECF,
@@ -676,23 +689,12 @@ bool TVOZaTEFDVeSPague::CHQ(const plat::Decimal& AValor, const QString& AIndiceF
                             const QString&, const QString&, const QString&, const QString&, const QString&,
                             const QString&, const QString&, const QString&)
 {
-    VerificarTransacaoPagamento(AValor);
-    int retorno = ExecutarTransacaoVS(TransacaoCHQ, QStringLiteral("CHQ"), AValor, ADocumentoVinculado, QString());
-    // Also a transaction done at once (code 1) has its answer's data recorded.
-    if (retorno < 2)
-        retorno = ColetarRespostaVS();
-    if (retorno > 1) {
-        FinalizarRequisicao();
-        return false;
-    }
-    return ProcessarRespostaPagamento(AIndiceFPG_ECF, AValor);
+    return PagamentoVS(TransacaoCHQ, QStringLiteral("CHQ"), AValor, AIndiceFPG_ECF, ADocumentoVinculado);
 }
 
 bool TVOZaTEFDVeSPague::CNC(const QString&, const QString& ANSU, const QDateTime&, const plat::Decimal& AValor)
 {
-    const QString extra = ANSU.trimmed().isEmpty()
-                              ? QString()
-                              : QStringLiteral("transacao_nsu=\"") + ANSU.trimmed() + QLatin1Char('"');
+    const QString extra = LinhaNSU(ANSU);
     int retorno = ExecutarTransacaoVS(TransacaoCNC, QStringLiteral("CNC"), AValor, QString(), extra);
     if (retorno >= 2) {
         FinalizarRequisicao();
@@ -745,9 +747,7 @@ void TVOZaTEFDVeSPague::NCN(const QString&, const QString& ANSU, const QString& 
 
 void TVOZaTEFDVeSPague::DesfazerPendenteVS(const QString& ANSU, const plat::Decimal& AValor)
 {
-    const QString extra = ANSU.trimmed().isEmpty()
-                              ? QString()
-                              : QStringLiteral("transacao_nsu=\"") + ANSU.trimmed() + QLatin1Char('"');
+    const QString extra = LinhaNSU(ANSU);
     if (TemPendencias)
         TransacaoOpcao = QStringLiteral("Confirmar");
     const int retorno = ExecutarTransacaoVS(TransacaoPendente, QStringLiteral("ADM"), AValor, QString(), extra);

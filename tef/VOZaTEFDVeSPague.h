@@ -100,6 +100,9 @@ private:
     int ExecutarTransacaoVS(const QString& ATransacao, const QString& AHeader, const plat::Decimal& AValor,
                             QString ADocumento, const QString& AExtra);
     int ColetarRespostaVS();
+    // CRT and CHQ: the transaction, its collection and the approved payment.
+    bool PagamentoVS(const QString& ATransacao, const QString& AHeader, const plat::Decimal& AValor,
+                     const QString& AIndiceFPG_ECF, const QString& ADocumentoVinculado);
     void DesfazerPendenteVS(const QString& ANSU, const plat::Decimal& AValor);
     void FinalizarComMensagemVS();
     // The "executar" of a CNF (0) or NCN (9) of the finishing key "transaction|sequence".
