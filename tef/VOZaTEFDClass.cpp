@@ -1,6 +1,6 @@
 #include "VOZaTEFDClass.h"
 
-#include "VOZaTEFDVeSPague.h"
+#include "VOZaTEFDRespVeSPague.h"
 
 #include "VOZaTEFD.h"
 

@@ -3,6 +3,7 @@
 // TVOZaTEFDVeSPagueCmd), the sessions "iniciar"/"finalizar", the collection dialogue through which
 // the manager asks the operator for data step by step, and the TEF operations built on them.
 #include "VOZaTEFDClass.h"
+#include "VOZaTEFDRespVeSPague.h"
 #include "VOZaTEFDVeSPagueCmd.h"
 #include "VOZaTEFDVeSPagueSocket.h"
 
@@ -14,15 +15,6 @@ using TVOZaTEFDVeSPagueExibeMenu =
     std::function<void(const QString& Titulo, const QStringList& Opcoes, const QStringList& Memo, int& ItemSelecionado)>;
 using TVOZaTEFDVeSPagueObtemCampo = std::function<void(const QString& Titulo, const QString& Mascara, char Tipo,
                                                         QString& Resposta, bool& Digitado)>;
-
-// The manager's answer: its parameters kept under their names, mapped onto the common fields.
-class TVOZaTEFDRespVeSPague : public TVOZaTEFDResp {
-public:
-    TVOZaTEFDRespVeSPague();
-    bool GetTransacaoAprovada() const override { return true; }
-    void ConteudoToProperty() override;
-    void GravaInformacao(const QString& APalavraChave, const QString& AInformacao);
-};
 
 class TVOZaTEFDVeSPague : public TVOZaTEFDClass {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 namespace {
 
-int ValorHex(char c)
+int ValorHexVS(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -15,7 +15,7 @@ int ValorHex(char c)
     return -1;
 }
 
-QString SemAspas(QString v)
+QString SemAspasVS(QString v)
 {
     if (v.startsWith(QLatin1Char('"')))
         v.remove(0, 1);
@@ -24,7 +24,7 @@ QString SemAspas(QString v)
     return v;
 }
 
-int Numero(const QString& s, int pos, int tam, bool& ok)
+int NumeroVS(const QString& s, int pos, int tam, bool& ok)
 {
     if (pos < 0 || pos + tam > s.size()) {
         ok = false;
@@ -52,8 +52,8 @@ QByteArray TVOZaTEFDVeSPagueCmd::Desescapar(const QByteArray& ATexto)
     const qsizetype n = ATexto.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (ATexto[i] == '\\' && i + 3 < n && ATexto[i + 1] == 'x') {
-            const int a = ValorHex(ATexto[i + 2]);
-            const int b = ValorHex(ATexto[i + 3]);
+            const int a = ValorHexVS(ATexto[i + 2]);
+            const int b = ValorHexVS(ATexto[i + 3]);
             if (a >= 0 && b >= 0) {
                 r.append(char(a * 16 + b));
                 i += 3;
@@ -118,11 +118,11 @@ QDateTime TVOZaTEFDVeSPagueCmd::TextoParaDataHora(const QString& ATexto)
     QDate data;
     bool ok = true;
     if (s.contains(QLatin1Char('-'))) {
-        const int a = Numero(s, 0, 4, ok), m = Numero(s, 5, 2, ok), d = Numero(s, 8, 2, ok);
+        const int a = NumeroVS(s, 0, 4, ok), m = NumeroVS(s, 5, 2, ok), d = NumeroVS(s, 8, 2, ok);
         if (ok)
             data = QDate(a, m, d);
     } else if (s.contains(QLatin1Char('/'))) {
-        const int d = Numero(s, 0, 2, ok), m = Numero(s, 3, 2, ok), a = Numero(s, 6, 4, ok);
+        const int d = NumeroVS(s, 0, 2, ok), m = NumeroVS(s, 3, 2, ok), a = NumeroVS(s, 6, 4, ok);
         if (ok)
             data = QDate(a, m, d);
     }
@@ -130,9 +130,9 @@ QDateTime TVOZaTEFDVeSPagueCmd::TextoParaDataHora(const QString& ATexto)
     const int p = s.indexOf(QLatin1Char(':'));
     if (p >= 0) {
         bool okh = true;
-        const int h = Numero(s, p - 2, 2, okh), mi = Numero(s, p + 1, 2, okh), se = Numero(s, p + 4, 2, okh);
+        const int h = NumeroVS(s, p - 2, 2, okh), mi = NumeroVS(s, p + 1, 2, okh), se = NumeroVS(s, p + 4, 2, okh);
         bool okz = true;
-        const int z = Numero(s, p + 7, 3, okz);
+        const int z = NumeroVS(s, p + 7, 3, okz);
         if (okh)
             hora = QTime(h, mi, se, okz ? z : 0);
     }
@@ -198,7 +198,7 @@ QString TVOZaTEFDVeSPagueCmd::ValorBruto(const QString& AParam) const
 
 QString TVOZaTEFDVeSPagueCmd::GetParamString(const QString& AParam) const
 {
-    return TextoDoValor(SemAspas(ValorBruto(AParam)));
+    return TextoDoValor(SemAspasVS(ValorBruto(AParam)));
 }
 
 long long TVOZaTEFDVeSPagueCmd::GetParamInteger(const QString& AParam) const
@@ -225,7 +225,7 @@ QStringList TVOZaTEFDVeSPagueCmd::GetParamStrings(const QString& AParam) const
     if (bruto.isEmpty())
         return itens;
     for (const QString& item : bruto.split(QStringLiteral("\";\"")))
-        itens.append(TextoDoValor(SemAspas(item)));
+        itens.append(TextoDoValor(SemAspasVS(item)));
     return itens;
 }
 
