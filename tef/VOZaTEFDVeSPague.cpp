@@ -722,9 +722,10 @@ bool TVOZaTEFDVeSPague::ProcessarRespostaPagamento(const QString& AIndiceFPG_ECF
                 break;
             }
         }
+        // Undone: the payment is not reported as approved (as the file-exchange clients do).
         if (!registrado) {
             tefd->CancelarTransacoesPendentes();
-            return true;
+            return false;
         }
     }
     if (pendentes->SaldoRestante() <= plat::Decimal() && tefd->AutoFinalizarCupom()) {

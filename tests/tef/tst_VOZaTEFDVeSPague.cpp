@@ -487,6 +487,24 @@ TEST_F(VeSPague, CancelamentoConfirmadoAntesDosComprovantes)
     EXPECT_FALSE(ordem.isEmpty());
 }
 
+TEST_F(VeSPague, PagamentoQueOECFNaoRegistraDesfazOCartao)
+{
+    inicializar();
+    host.estado = QLatin1Char('V');
+    host.subTotal = reaisVS(6000);
+    host.falhar(QStringLiteral("Pagamento"));
+    tefd->SetAutoEfetuarPagamento(true);
+    respostaSimNao = VOZaTEFDModal::mrNo;
+    fake->Roteirizar("executar", aprovada("CARTAO"));
+    EXPECT_FALSE(tefd->CRT(reaisVS(6000), QStringLiteral("01"), QStringLiteral("123")));
+    EXPECT_TRUE(textos().contains(QStringLiteral("Impressora não responde\r\nDeseja imprimir novamente ?")));
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+    bool desfeita = false;
+    for (const QByteArray& f : recebidos())
+        desfeita = desfeita || f.contains("retorno=\"9\"\r\nservico=\"executar\"\r\ntransacao=\"Cartao Vender\"");
+    EXPECT_TRUE(desfeita);
+}
+
 // ---- the response record ---------------------------------------------------------------------------------------
 
 TEST(RespVeSPague, MapeamentoDosParametros)
