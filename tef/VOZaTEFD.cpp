@@ -3,6 +3,7 @@
 #include "VOZaTEFDCappta.h"
 #include "VOZaTEFDCliDTEF.h"
 #include "VOZaTEFDIndisponivel.h"
+#include "VOZaTEFDVeSPague.h"
 #include "VOZaTEFDTXT.h"
 
 #include <EntradaUsuario.h>
@@ -30,7 +31,7 @@ TVOZaTEFD::TVOZaTEFD(QObject* AOwner)
     m_disc = new TVOZaTEFDDisc(this);
     m_hiper = new TVOZaTEFDHiper(this);
     m_cliSiTef = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef"));
-    m_veSPague = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague"));
+    m_veSPague = new TVOZaTEFDVeSPague(this);
     m_gpu = new TVOZaTEFDGpu(this);
     m_banese = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese"));
     m_good = new TVOZaTEFDGoodCard(this);
@@ -79,7 +80,8 @@ void TVOZaTEFD::RemoverCliente(TVOZaTEFDClass* c)
     if (m_convCard == c) m_convCard = nullptr;
     if (m_cliDTEF == c) m_cliDTEF = nullptr;
     if (m_cappta == c) m_cappta = nullptr;
-    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_veSPague, &m_banese, &m_ticketCar})
+    if (m_veSPague == c) m_veSPague = nullptr;
+    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_banese, &m_ticketCar})
         if (*p == c)
             *p = nullptr;
     if (m_atual == c)

@@ -55,6 +55,7 @@ class TVOZaTEFDConvCard;
 class TVOZaTEFDIndisponivel;
 class TVOZaTEFDCliDTEF;
 class TVOZaTEFDCappta;
+class TVOZaTEFDVeSPague;
 
 // The pending responses of one payment form and payment order, with their total.
 struct TVOZaTEFDGrupoRespostasPendentes {
@@ -228,7 +229,7 @@ public:
     TVOZaTEFDDisc* TEFDisc() const { return m_disc; }
     TVOZaTEFDHiper* TEFHiper() const { return m_hiper; }
     TVOZaTEFDIndisponivel* TEFCliSiTef() const { return m_cliSiTef; }
-    TVOZaTEFDIndisponivel* TEFVeSPague() const { return m_veSPague; }
+    TVOZaTEFDVeSPague* TEFVeSPague() const { return m_veSPague; }
     TVOZaTEFDGpu* TEFGPU() const { return m_gpu; }
     TVOZaTEFDIndisponivel* TEFBanese() const { return m_banese; }
     TVOZaTEFDAuttar* TEFAuttar() const { return m_auttar; }
@@ -293,7 +294,7 @@ private:
     TVOZaTEFDDisc* m_disc = nullptr;
     TVOZaTEFDHiper* m_hiper = nullptr;
     TVOZaTEFDIndisponivel* m_cliSiTef = nullptr;
-    TVOZaTEFDIndisponivel* m_veSPague = nullptr;
+    TVOZaTEFDVeSPague* m_veSPague = nullptr;
     TVOZaTEFDGpu* m_gpu = nullptr;
     TVOZaTEFDIndisponivel* m_banese = nullptr;
     TVOZaTEFDAuttar* m_auttar = nullptr;

@@ -1,6 +1,8 @@
 #include "VOZaTEFDClass.h"
 #include "VOZaTEFDRespCliDTEF.h"
 
+#include "VOZaTEFDRespVeSPague.h"
+
 #include "VOZaTEFD.h"
 
 #include <Arquivos.h>
@@ -104,13 +106,15 @@ TVOZaTEFDClassTXT::TVOZaTEFDClassTXT(QObject* AOwner, TVOZaTEFDTipo ATipo) : TVO
 
 std::unique_ptr<TVOZaTEFDResp> TVOZaTEFDClass::CriarResposta(TVOZaTEFDTipo ATipo)
 {
-    // The CliSiTef and V&SPague dialects come with their clients; every other manager's backups are
-    // in the file dialect.
+    // The CliSiTef dialect comes with its client; the DTEF and V&SPague clients read their own
+    // backups; every other manager's backups are in the file dialect.
     if (ATipo == TVOZaTEFDTipo::gpCliDTEF) {
         auto r = std::make_unique<TVOZaTEFDRespCliDTEF>();
         r->TipoGP = ATipo;
         return r;
     }
+    if (ATipo == TVOZaTEFDTipo::gpVeSPague)
+        return std::make_unique<TVOZaTEFDRespVeSPague>();
     auto r = std::make_unique<TVOZaTEFDRespTXT>();
     r->TipoGP = ATipo;
     return r;

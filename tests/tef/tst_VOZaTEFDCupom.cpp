@@ -224,7 +224,7 @@ TEST_F(Venda, InicializarTodosJuntaAsFalhasDosHabilitados)
 TEST_F(Venda, GerenciadoresAindaNaoDisponiveis)
 {
     const QList<QPair<TVOZaTEFDTipo, QString>> casos = {
-        {TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef")}, {TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague")},
+        {TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef")},
         {TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese")},
         {TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar")},
     };
