@@ -120,7 +120,6 @@ protected:
     int ProximoIDSeq() { return ++m_idSeq; }
     void SetResp(std::unique_ptr<TVOZaTEFDResp> r) { m_resp = std::move(r); }
     void SetAguardandoResposta(bool v) { m_aguardandoResposta = v; }
-    void MarcarInicializado(bool v) { m_inicializado = v; }
     // "Registro de log" text of a request or response, with card data written as "***".
     static QString TextoParaLog(const TVOZaTEFDArquivo& AArquivo);
 
