@@ -1,5 +1,6 @@
 #include "VOZaTEFD.h"
 
+#include "VOZaTEFDCliSiTef.h"
 #include "VOZaTEFDIndisponivel.h"
 #include "VOZaTEFDTXT.h"
 
@@ -27,7 +28,7 @@ TVOZaTEFD::TVOZaTEFD(QObject* AOwner)
     m_auttar = new TVOZaTEFDAuttar(this);
     m_disc = new TVOZaTEFDDisc(this);
     m_hiper = new TVOZaTEFDHiper(this);
-    m_cliSiTef = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef"));
+    m_cliSiTef = new TVOZaTEFDCliSiTef(this);
     m_veSPague = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague"));
     m_gpu = new TVOZaTEFDGpu(this);
     m_banese = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese"));
@@ -75,7 +76,8 @@ void TVOZaTEFD::RemoverCliente(TVOZaTEFDClass* c)
     if (m_petrocard == c) m_petrocard = nullptr;
     if (m_crediShop == c) m_crediShop = nullptr;
     if (m_convCard == c) m_convCard = nullptr;
-    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_veSPague, &m_banese, &m_cliDTEF, &m_ticketCar, &m_cappta})
+    if (m_cliSiTef == c) m_cliSiTef = nullptr;
+    for (TVOZaTEFDIndisponivel** p : {&m_veSPague, &m_banese, &m_cliDTEF, &m_ticketCar, &m_cappta})
         if (*p == c)
             *p = nullptr;
     if (m_atual == c)

@@ -116,6 +116,10 @@ public:
 protected:
     void SetTipo(TVOZaTEFDTipo t) { m_tipo = t; }
     void SetResp(std::unique_ptr<TVOZaTEFDResp> r) { m_resp = std::move(r); }
+    // For the clients that reach their manager otherwise than by files (a library).
+    void MarcarInicializado(bool v) { m_inicializado = v; }
+    void SetAguardandoResposta(bool v) { m_aguardandoResposta = v; }
+    int ProximoIDSeq() { return ++m_idSeq; }
     // "Registro de log" text of a request or response, with card data written as "***".
     static QString TextoParaLog(const TVOZaTEFDArquivo& AArquivo);
 

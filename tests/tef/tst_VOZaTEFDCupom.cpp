@@ -216,7 +216,7 @@ TEST_F(Venda, InicializarTodosJuntaAsFalhasDosHabilitados)
     EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { tefd->Inicializar(); }),
               QStringLiteral("O gerenciador padrão TEF_DIAL não está ativo !\r\n"
                              "O gerenciador padrão TEF_Disc não está ativo !\r\n"
-                             "Gerenciador Padrão CliSiTef não disponível nesta versão.\r\n"));
+                             "Evento \"OnExibeMenu\" não programado\r\n"));
     EXPECT_FALSE(tefd->TEFDial()->Inicializado());
     EXPECT_FALSE(tefd->TEFDisc()->Inicializado());
 }
@@ -224,7 +224,7 @@ TEST_F(Venda, InicializarTodosJuntaAsFalhasDosHabilitados)
 TEST_F(Venda, GerenciadoresAindaNaoDisponiveis)
 {
     const QList<QPair<TVOZaTEFDTipo, QString>> casos = {
-        {TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef")}, {TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague")},
+        {TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague")},
         {TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese")},     {TVOZaTEFDTipo::gpCliDTEF, QStringLiteral("CliDTEF")},
         {TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar")}, {TVOZaTEFDTipo::gpCappta, QStringLiteral("Cappta")},
     };
