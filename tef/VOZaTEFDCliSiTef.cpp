@@ -357,8 +357,9 @@ QString TVOZaTEFDCliSiTef::ObtemDadoPinPadDiretoEx(int Tipo_Doc, const QString& 
     std::vector<char> saida(size_t(tamanho) + 1, 0);
     if (f(Ansi(ChaveAcesso).constData(), Ansi(Identificador).constData(), entrada, saida.data(), tamanho) != 0)
         return QString();
-    const char* zero = static_cast<const char*>(std::memchr(saida.data(), 0, size_t(tamanho)));
-    const QString texto = TextoRecebido(saida.data(), zero ? int(zero - saida.data()) : tamanho);
+    // Read inside the whole area (the byte past the size given included), up to its first zero.
+    const char* zero = static_cast<const char*>(std::memchr(saida.data(), 0, saida.size()));
+    const QString texto = TextoRecebido(saida.data(), zero ? int(zero - saida.data()) : int(saida.size()));
     if (Tipo_Doc == 2) {
         QString r = texto.mid(4, 16);
         return r.remove(8, 2);
@@ -500,6 +501,7 @@ void TVOZaTEFDCliSiTef::ExecutarComando(int AComando, int ATipoCampo, int AMinim
     case 30:
         campo(TVOZaTEFDCliSiTefOperacaoCampo::tcString);
         RespCliSiTef()->GravaInformacao(ATipoCampo, AResposta);
+        m_camposDigitados.insert(ATipoCampo);
         break;
     case 31:
         campo(TVOZaTEFDCliSiTefOperacaoCampo::tcCMC7);
@@ -541,6 +543,7 @@ int TVOZaTEFDCliSiTef::ContinuarFuncaoSiTef()
     m_cancelamento = false;
     m_reimpressao = false;
     m_arqBackUp.clear();
+    m_camposDigitados.clear();
     SetAguardandoResposta(true);
     tefd->BloquearMouseTeclado(true);
     try {
@@ -623,7 +626,7 @@ void TVOZaTEFDCliSiTef::TerminarDialogo()
         TVOZaTEFDArquivo* c = Resp()->Conteudo();
         for (int i = 0; i < c->Count(); ++i) {
             TVOZaTEFDLinha* l = c->Linha(i);
-            linhas << (CampoSigiloso(l->Identificacao())
+            linhas << (CampoSigiloso(l->Identificacao()) || m_camposDigitados.contains(l->Identificacao())
                            ? l->Chave() + QStringLiteral(" = ") + QString(l->Informacao()->AsString().size(), QLatin1Char('*'))
                            : l->GetLinha());
         }

@@ -9,6 +9,7 @@
 
 #include <BibliotecaDinamica.h>
 
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -145,4 +146,6 @@ private:
     bool m_cancelamento = false;
     QString m_documentosProcessados;
     QString m_arqBackUp;
+    // The fields the operator typed in this dialogue: the response dump masks them.
+    QSet<int> m_camposDigitados;
 };

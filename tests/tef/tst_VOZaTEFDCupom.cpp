@@ -4,6 +4,7 @@
 #include "ECFRoteirizado.h"
 #include "FixtureTEF.h"
 
+#include <VOZaTEFDCliSiTef.h>
 #include <VOZaTEFDIndisponivel.h>
 #include <VOZaTEFDTXT.h>
 

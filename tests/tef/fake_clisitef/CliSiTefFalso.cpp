@@ -5,7 +5,7 @@
 //   configura=<result>            inicia=<result>             final=<result of the last Continua>
 //   passo=<command>|<field type>|<min>|<max>|<text>   one dialogue step (the text "@SEMZERO" fills the
 //                                                     whole area without a terminating zero)
-//   pinpad=<result>|<text>        "@CHEIO" as text fills the whole declared output area
+//   pinpad=<result>|<text>        "@CHEIO" as text fills the whole output area, no zero
 //   direto=<result>|<text>|<response code>           presenca=<result>
 //   pendentes=<count>             valida=<result>|<type>
 // Built twice: the second build lacks ObtemDadoPinPadDiretoEx.
@@ -128,7 +128,9 @@ void Escrever(char* area, int tamanho, const std::string& texto)
         std::memset(area, 'X', size_t(tamanho));
         return;
     }
-    const size_t n = std::min(texto.size(), size_t(tamanho - 1));
+    // The size declared is that of the text; the zero goes after it, as the library's callers leave
+    // one byte more for it.
+    const size_t n = std::min(texto.size(), size_t(tamanho));
     std::memcpy(area, texto.data(), n);
     area[n] = 0;
 }
@@ -220,11 +222,14 @@ EXPORTA int ObtemDadoPinPadDiretoEx(const char* chave, const char* identificador
 {
     LerCenario();
     Registrar({"DadoPinPad", T(chave), T(identificador), T(entrada), std::to_string(tamanho)});
-    if (g_cenario.textoPinpad == "@CHEIO")
-        for (int i = 0; i < tamanho; ++i)
-            saida[i] = char('0' + i % 10);
-    else
-        Escrever(saida, tamanho, g_cenario.textoPinpad);
+    // The answer runs to one byte past the size given (a CPF's 4 + 11 bytes in a size of 14), into the
+    // byte its callers keep for the zero; "@CHEIO" fills all of that without a zero.
+    const std::string texto = g_cenario.textoPinpad == "@CHEIO" ? std::string("01234567890123456789").substr(0, size_t(tamanho) + 1)
+                                                                : g_cenario.textoPinpad;
+    const size_t n = std::min(texto.size(), size_t(tamanho) + 1);
+    std::memcpy(saida, texto.data(), n);
+    if (n < size_t(tamanho) + 1)
+        saida[n] = 0;
     return g_cenario.pinpad;
 }
 #endif
