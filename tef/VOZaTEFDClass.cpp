@@ -1,5 +1,7 @@
 #include "VOZaTEFDClass.h"
 
+#include "VOZaTEFDCliSiTef.h"
+
 #include "VOZaTEFD.h"
 
 #include <Arquivos.h>
@@ -103,8 +105,10 @@ TVOZaTEFDClassTXT::TVOZaTEFDClassTXT(QObject* AOwner, TVOZaTEFDTipo ATipo) : TVO
 
 std::unique_ptr<TVOZaTEFDResp> TVOZaTEFDClass::CriarResposta(TVOZaTEFDTipo ATipo)
 {
-    // The CliSiTef and V&SPague dialects come with their clients; every other manager's backups are
-    // in the file dialect.
+    // The V&SPague dialect comes with its client; every other manager's backups are in the file
+    // dialect.
+    if (ATipo == TVOZaTEFDTipo::gpCliSiTef)
+        return std::make_unique<TVOZaTEFDRespCliSiTef>();
     auto r = std::make_unique<TVOZaTEFDRespTXT>();
     r->TipoGP = ATipo;
     return r;

@@ -6,9 +6,11 @@
 #include <TextoAnsi.h>
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QStringConverter>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +93,165 @@ QString TVOZaTEFDRespCliSiTef::Desescapar(const QString& AValor)
         r += a[i];
     }
     return plat::AnsiParaTexto(r);
+}
+
+void TVOZaTEFDRespCliSiTef::ConteudoToProperty()
+{
+    using Arred = plat::Decimal::Arredondamento;
+    ValorTotal = plat::Decimal();
+    ImagemComprovante1aVia().clear();
+    ImagemComprovante2aVia().clear();
+    Debito = Credito = Digitado = false;
+    TVOZaTEFDArquivo* c = Conteudo();
+    const auto info = [c](int id, int seq) { return c->LeInformacao(id, seq); };
+    const auto linhas = [](const QString& v) {
+        QString t = v;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+    };
+    for (int i = 0; i < c->Count(); ++i) {
+        TVOZaTEFDLinha* l = c->Linha(i);
+        const int id = l->Identificacao();
+        const int seq = l->Sequencia();
+        TVOZaInformacao* inf = l->Informacao();
+        const QString armazenado = inf->AsString();
+        const QString valor = Desescapar(armazenado);
+        if (id == 899) {
+            switch (seq) {
+            case 1: SetCNFEnviadoInterno(armazenado.toUpper() == QLatin1String("S")); break;
+            case 2: SetIndiceFPG_ECFInterno(armazenado); break;
+            case 3: SetOrdemPagamentoInterno(inf->AsInteger()); break;
+            case 100: Header = valor; break;
+            case 101: ID = inf->AsInteger(); break;
+            case 102: DocumentoVinculado = valor; break;
+            case 103: ValorTotal += inf->AsFloat(); break;
+            case 500: IdPagamento = inf->AsInteger(); break;
+            case 501: IdRespostaFiscal = inf->AsInteger(); break;
+            default: break;
+            }
+            continue;
+        }
+        switch (id) {
+        case 29: Digitado = valor == QLatin1String("True"); break;
+        case 100: {
+            ModalidadePagto = valor;
+            const int tipo = valor.mid(0, 2).toInt();
+            Debito = Debito || tipo == 1;
+            Credito = Credito || tipo == 2;
+            const int n = valor.mid(2, 2).toInt();
+            if (n == 2)
+                ParceladoPor = TVOZaTEFDRespParceladoPor::parcLoja;
+            else if (n == 3)
+                ParceladoPor = TVOZaTEFDRespParceladoPor::parcADM;
+            TipoOperacao = n == 0   ? TVOZaTEFDRespTipoOperacao::opAvista
+                           : n == 1 ? TVOZaTEFDRespTipoOperacao::opPreDatado
+                           : n == 2 || n == 3 ? TVOZaTEFDRespTipoOperacao::opParcelado
+                                              : TVOZaTEFDRespTipoOperacao::opOutras;
+            break;
+        }
+        case 101: ModalidadeExtenso = valor; break;
+        case 102: ModalidadePagtoDescrita = valor; break;
+        case 105:
+            DataHoraTransacaoComprovante = inf->AsTimeStampSQL();
+            DataHoraTransacaoHost = DataHoraTransacaoLocal = DataHoraTransacaoComprovante;
+            break;
+        case 120: Autenticacao = valor; break;
+        case 121: ImagemComprovante1aVia() = linhas(valor); break;
+        case 122: ImagemComprovante2aVia() = linhas(valor); break;
+        case 123: TipoTransacao = inf->AsInteger(); break;
+        case 130:
+            Saque = inf->AsFloat();
+            ValorTotal += Saque;
+            break;
+        case 131: Instituicao = valor; break;
+        case 132: CodigoBandeiraPadrao = valor; break;
+        case 134: NSU = valor; break;
+        case 135: CodigoAutorizacaoTransacao = armazenado; break;
+        case 136: BIN = armazenado; break;
+        case 139: ValorEntradaCDC = inf->AsFloat(); break;
+        case 140: if (seq == 0) DataEntradaCDC = inf->AsDate(); break;
+        case 156: Rede = valor; break;
+        case 501: TipoPessoa = inf->AsInteger() == 0 ? QLatin1Char('J') : QLatin1Char('F'); break;
+        case 502: DocumentoPessoa = valor; break;
+        case 504: TaxaServico = inf->AsFloat(); break;
+        case 505:
+        case 511: QtdParcelas = inf->AsInteger(); break;
+        case 506: DataPreDatado = inf->AsDate(); break;
+        case 515: DataHoraTransacaoCancelada = QDateTime(inf->AsDate(), QTime(0, 0)); break;
+        case 516: NSUTransacaoCancelada = valor; break;
+        case 527: DataVencimento = inf->AsDate(); break;
+        case 589: CodigoOperadoraCelular = valor; break;
+        case 590: NomeOperadoraCelular = valor; break;
+        case 591: ValorRecargaCelular = inf->AsFloat(); break;
+        case 592: NumeroRecargaCelular = valor; break;
+        case 607: {
+            const int t = inf->AsInteger();
+            if (t == 1)
+                CorrespBancarios()->Clear();
+            auto cb = std::make_unique<TVOZaTEFDRespCB>();
+            cb->DataVencimento = info(600, t)->AsDate();
+            cb->ValorPago = info(601, t)->AsFloat();
+            cb->ValorOriginal = info(602, t)->AsFloat();
+            cb->Acrescimo = info(603, t)->AsFloat();
+            cb->Desconto = info(604, t)->AsFloat();
+            cb->DataPagamento = info(605, t)->AsDate();
+            cb->NSUTransacaoCB = info(611, t)->AsString();
+            cb->TipoDocumento = info(612, t)->AsInteger();
+            cb->NSUCancelamento = info(623, t)->AsString();
+            cb->Documento = info(624, t)->AsString();
+            CorrespBancarios()->Add(std::move(cb));
+            break;
+        }
+        case 609: CorrespBancarios()->TotalTitulos = inf->AsFloat(); break;
+        case 610: CorrespBancarios()->TotalTitulosNaoPago = inf->AsFloat(); break;
+        case 613:
+            CMC7 = valor;
+            Cheque = valor.mid(20, 6);
+            break;
+        case 626: Banco = valor; break;
+        case 627: Agencia = valor; break;
+        case 628: AgenciaDC = valor; break;
+        case 629: Conta = valor; break;
+        case 630: ContaDC = valor; break;
+        case 950: NFCeSAT().CNPJCredenciadora = armazenado; break;
+        case 951: NFCeSAT().Bandeira = armazenado; break;
+        case 952: NFCeSAT().Autorizacao = armazenado; break;
+        case 953: NFCeSAT().CodCredenciadora = armazenado; break;
+        case 1002: NFCeSAT().DataExpiracao = armazenado; break;
+        case 1003: NFCeSAT().DonoCartao = armazenado; break;
+        case 1190: NFCeSAT().UltimosQuatroDigitos = armazenado; break;
+        case 4029:
+            Desconto = inf->AsFloat();
+            ValorTotal -= Desconto;
+            break;
+        default: break;
+        }
+    }
+    QtdLinhasComprovante = int(std::max(ImagemComprovante1aVia().size(), ImagemComprovante2aVia().size()));
+
+    Parcelas()->Clear();
+    if (QtdParcelas > 0) {
+        const plat::Decimal padrao = ValorTotal.dividido(plat::Decimal(QtdParcelas), 2, Arred::MeioParaPar);
+        plat::Decimal dados;
+        for (int i = 1; i <= QtdParcelas; ++i) {
+            auto p = std::make_unique<TVOZaTEFDRespParcela>();
+            if (i == 1) {
+                p->Vencimento = info(140, 1)->AsDate();
+                p->Valor = info(524, 1)->AsFloat();
+            } else {
+                const QDate base = info(140, i)->AsDate();
+                p->Vencimento = base.isValid() ? base.addDays(info(508, i)->AsInteger()) : QDate();
+                p->Valor = info(525, i)->AsFloat();
+            }
+            p->NSUParcela = NSU;
+            if (!p->Vencimento.isValid())
+                p->Vencimento = DataHoraTransacaoHost.date().addDays(30 * i);
+            if (p->Valor <= plat::Decimal(0))
+                p->Valor = i == QtdParcelas ? ValorTotal - dados : padrao;
+            dados += p->Valor;
+            Parcelas()->Add(std::move(p));
+        }
+    }
 }
 
 // ---- the client ----------------------------------------------------------------------------------------------
@@ -638,28 +799,294 @@ void TVOZaTEFDCliSiTef::TerminarDialogo()
 
 // ---- the operations ------------------------------------------------------------------------------------------
 
-void TVOZaTEFDCliSiTef::NaoDisponivel() const
+QString TVOZaTEFDCliSiTef::MensagemRetorno(int ACodigo)
 {
-    throw EVOZaTEFDErro(QStringLiteral("Operação do Gerenciador Padrão CliSiTef ainda não disponível nesta versão."));
+    switch (ACodigo) {
+    case 0:
+    case -5: return QString();
+    case -1: return QStringLiteral("Módulo não inicializado");
+    case -2: return QStringLiteral("Operação cancelada pelo operador");
+    case -3: return QStringLiteral("Fornecido um código de função inválido");
+    case -4: return QStringLiteral("Falta de memória para rodar a função");
+    case -6: return QStringLiteral("Operação cancelada pelo usuário");
+    case -40: return QStringLiteral("Transação negada pelo SiTef");
+    case -43: return QStringLiteral("Falha no pinpad");
+    case -50: return QStringLiteral("Transação não segura");
+    case -100: return QStringLiteral("Erro interno do módulo");
+    default:
+        return ACodigo < 0 ? QStringLiteral("Erros detectados internamente pela rotina (%1)").arg(ACodigo)
+                           : QStringLiteral("Negada pelo autorizador (%1)").arg(ACodigo);
+    }
 }
 
-void TVOZaTEFDCliSiTef::ATV() { NaoDisponivel(); }
-bool TVOZaTEFDCliSiTef::ADM() { NaoDisponivel(); }
-bool TVOZaTEFDCliSiTef::CRT(const plat::Decimal&, const QString&, const QString&, int) { NaoDisponivel(); }
-bool TVOZaTEFDCliSiTef::CDP(const QString&, QString&) { NaoDisponivel(); }
-bool TVOZaTEFDCliSiTef::CHQ(const plat::Decimal&, const QString&, const QString&, const QString&, QChar,
-                            const QString&, const QDate&, const QString&, const QString&, const QString&,
-                            const QString&, const QString&, const QString&, const QString&, const QString&)
+void TVOZaTEFDCliSiTef::TratarRetornoSiTef(int ACodigo)
 {
-    NaoDisponivel();
+    if (!ExibirErroRetorno)
+        return;
+    const QString mensagem = MensagemRetorno(ACodigo);
+    if (!mensagem.isEmpty())
+        Componente()->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, mensagem);
 }
-void TVOZaTEFDCliSiTef::NCN() { NaoDisponivel(); }
-void TVOZaTEFDCliSiTef::NCN(const QString&, const QString&, const QString&, const plat::Decimal&, const QString&)
+
+bool TVOZaTEFDCliSiTef::Executar(int AFuncao, const QString& AHeader, const plat::Decimal& AValor,
+                                 const QString& ADocumento, const QString& ARestricoes,
+                                 const std::function<bool()>& ASucesso)
 {
-    NaoDisponivel();
+    int resultado = IniciarFuncaoSiTef(AFuncao, AHeader, AValor, ADocumento, ARestricoes);
+    if (resultado == 10000)
+        resultado = ContinuarFuncaoSiTef();
+    if (resultado != 0) {
+        TratarRetornoSiTef(resultado);
+        return false;
+    }
+    return ASucesso();
 }
-void TVOZaTEFDCliSiTef::CNF() { NaoDisponivel(); }
-void TVOZaTEFDCliSiTef::CNF(const QString&, const QString&, const QString&, const QString&) { NaoDisponivel(); }
-bool TVOZaTEFDCliSiTef::CNC() { NaoDisponivel(); }
-bool TVOZaTEFDCliSiTef::CNC(const QString&, const QString&, const QDateTime&, const plat::Decimal&) { NaoDisponivel(); }
-bool TVOZaTEFDCliSiTef::PRE(const plat::Decimal&, const QString&, int) { NaoDisponivel(); }
+
+void TVOZaTEFDCliSiTef::ATV()
+{
+    Executar(OperacaoATV, QStringLiteral("ATV"), plat::Decimal(), QString(), QString(), [this] {
+        ProcessarResposta();
+        return true;
+    });
+}
+
+bool TVOZaTEFDCliSiTef::ADM()
+{
+    return Executar(OperacaoADM, QStringLiteral("ADM"), plat::Decimal(), QString(), Restricoes, [this] {
+        ProcessarResposta();
+        return true;
+    });
+}
+
+bool TVOZaTEFDCliSiTef::CRT(const plat::Decimal& AValor, const QString& AIndiceFPG_ECF,
+                            const QString& ADocumentoVinculado, int)
+{
+    if (AValor != plat::Decimal(0))
+        VerificarTransacaoPagamento(AValor);
+    return Executar(OperacaoCRT, QStringLiteral("CRT"), AValor, ADocumentoVinculado,
+                    Restricoes.isEmpty() ? QStringLiteral("[10]") : Restricoes,
+                    [&] { return ProcessarRespostaPagamento(AIndiceFPG_ECF, AValor); });
+}
+
+namespace {
+
+// Trimmed, digits only, zero-padded on the left or cut to the length.
+QString Digitos(const QString& ATexto, int ATamanho)
+{
+    QString d;
+    for (const QChar c : ATexto.trimmed())
+        if (c.isDigit())
+            d += c;
+    return d.rightJustified(ATamanho, QLatin1Char('0'), true);
+}
+
+}  // namespace
+
+bool TVOZaTEFDCliSiTef::CHQ(const plat::Decimal& AValor, const QString& AIndiceFPG_ECF,
+                            const QString& ADocumentoVinculado, const QString& ACMC7, QChar ATipoPessoa,
+                            const QString& ADocumentoPessoa, const QDate& ADataCheque, const QString& ABanco,
+                            const QString& AAgencia, const QString& AAgenciaDC, const QString& AConta,
+                            const QString& AContaDC, const QString& ACheque, const QString& AChequeDC,
+                            const QString& ACompensacao)
+{
+    if (!ADocumentoVinculado.isEmpty() && AValor != plat::Decimal(0))
+        VerificarTransacaoPagamento(AValor);
+    Respostas.clear();
+    Respostas << QStringLiteral("501=") + (ATipoPessoa.toUpper() == QLatin1Char('J') ? QStringLiteral("1")
+                                                                                    : QStringLiteral("0"));
+    if (!ADocumentoPessoa.trimmed().isEmpty())
+        Respostas << QStringLiteral("502=") + Digitos(ADocumentoPessoa, 0);
+    if (ADataCheque.isValid())
+        Respostas << QStringLiteral("506=") + ADataCheque.toString(QStringLiteral("ddMMyyyy"));
+    Respostas << QStringLiteral("517=") +
+                     (!ACMC7.isEmpty() ? QStringLiteral("1:") + ACMC7
+                                       : QStringLiteral("0:") + Digitos(ACompensacao, 3) + Digitos(ABanco, 3) +
+                                             Digitos(AAgencia, 4) + Digitos(AAgenciaDC, 1) + Digitos(AConta, 10) +
+                                             Digitos(AContaDC, 1) + Digitos(ACheque, 6) + Digitos(AChequeDC, 1));
+    return Executar(OperacaoCHQ, QStringLiteral("CHQ"), AValor, ADocumentoVinculado,
+                    Restricoes.isEmpty() ? QStringLiteral("[15;25]") : Restricoes,
+                    [&] { return ProcessarRespostaPagamento(AIndiceFPG_ECF, AValor); });
+}
+
+bool TVOZaTEFDCliSiTef::CDP(const QString&, QString& AResposta)
+{
+    AResposta.clear();
+    throw EVOZaTEFDErro(
+        QStringLiteral("Não implementado para SiTef no momento. Use a função \"ObtemDadoPinPadDiretoEx\"."));
+}
+
+bool TVOZaTEFDCliSiTef::CNC() { return CNC(QString(), QString(), QDateTime(), plat::Decimal()); }
+
+bool TVOZaTEFDCliSiTef::CNC(const QString&, const QString& ANSU, const QDateTime& ADataHoraTransacao,
+                            const plat::Decimal& AValor)
+{
+    // The amount as the library's own examples write it ("10,00"), whatever the machine's locale.
+    const QString valor = AValor.arredondado(2, plat::Decimal::Arredondamento::MeioParaCima).paraTextoBrasil(2, false);
+    Respostas.clear();
+    Respostas << QStringLiteral("146=") + valor << QStringLiteral("147=") + valor
+              << QStringLiteral("515=") + ADataHoraTransacao.toString(QStringLiteral("ddMMyyyy"))
+              << QStringLiteral("516=") + ANSU;
+    return Executar(OperacaoCNC, QStringLiteral("CNC"), plat::Decimal(), QString(), QString(), [this] {
+        ProcessarResposta();
+        return true;
+    });
+}
+
+bool TVOZaTEFDCliSiTef::PRE(const plat::Decimal& AValor, const QString&, int)
+{
+    return Executar(OperacaoPRE, QStringLiteral("PRE"), AValor, QString(), Restricoes, [this] {
+        ProcessarResposta();
+        return true;
+    });
+}
+
+void TVOZaTEFDCliSiTef::CNF() { CNF(QString(), QString(), QString(), QString()); }
+
+void TVOZaTEFDCliSiTef::CNF(const QString&, const QString&, const QString& AFinalizacao,
+                            const QString& ADocumentoVinculado)
+{
+    FinalizarTransacao(true, ADocumentoVinculado, AFinalizacao);
+}
+
+void TVOZaTEFDCliSiTef::NCN() { NCN(QString(), QString(), QString(), plat::Decimal(), QString()); }
+
+void TVOZaTEFDCliSiTef::NCN(const QString&, const QString&, const QString& AFinalizacao, const plat::Decimal&,
+                            const QString& ADocumentoVinculado)
+{
+    FinalizarTransacao(false, ADocumentoVinculado, AFinalizacao);
+}
+
+void TVOZaTEFDCliSiTef::FinalizarTransacao(bool Confirma, const QString& DocumentoVinculado, const QString& ParamAdic)
+{
+    const auto f = Exigir(m_fn.finaliza);
+    Respostas.clear();
+    m_iniciouRequisicao = false;
+    if (m_reimpressao || m_documentosProcessados.contains(DocumentoVinculado + QLatin1Char('|')))
+        return;
+    m_documentosProcessados += DocumentoVinculado + QLatin1Char('|');
+    const QDateTime agora = plat::Agora();
+    const QDateTime comprovante = Resp()->DataHoraTransacaoComprovante;
+    const QDateTime quando =
+        comprovante.isValid() && comprovante > QDateTime(agora.date().addDays(-3), QTime(0, 0)) ? comprovante : agora;
+    const QString data = quando.toString(QStringLiteral("yyyyMMdd"));
+    const QString hora = quando.toString(QStringLiteral("HHmmss"));
+    const int16_t confirma = Confirma || m_cancelamento ? 1 : 0;
+    GravaLog(QStringLiteral("*** FinalizaTransacaoSiTefInterativo. Confirma: %1 Documento: %2 Data: %3 Hora: %4")
+                 .arg(confirma ? QStringLiteral("SIM") : QStringLiteral("NAO"), DocumentoVinculado, data, hora));
+    f(confirma, Ansi(DocumentoVinculado).constData(), data.toLatin1().constData(), hora.toLatin1().constData(),
+      Ansi(ParamAdic).constData());
+    if (Confirma)
+        return;
+    TVOZaTEFD* tefd = Componente();
+    QString mensagem;
+    if (m_cancelamento) {
+        mensagem = QStringLiteral("Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\n") + Resp()->NSU +
+                   QStringLiteral("\r\n(Para Cielo utilizar os 6 últimos dígitos.)");
+    } else {
+        QChar estado = QLatin1Char('O');
+        try {
+            estado = tefd->EstadoECF();
+        } catch (const std::exception& e) {
+            GravaLog(Name() + QStringLiteral(" FinalizarTransacao: ") + QString::fromUtf8(e.what()));
+        }
+        mensagem = estado == QLatin1Char('O') ? QStringLiteral("Transação não efetuada.")
+                                              : QStringLiteral("Transação não efetuada.\r\nFavor reter o Cupom");
+    }
+    tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, mensagem);
+}
+
+void TVOZaTEFDCliSiTef::CopiarResposta(QString& AArqBackup)
+{
+    if (!m_arqBackUp.trimmed().isEmpty()) {
+        const QString local = VOZaTEFDCaminhoLocal(m_arqBackUp.trimmed());
+        if (QFileInfo::exists(local) && !QFile::remove(local))
+            throw EVOZaTEFDArquivo(
+                QStringLiteral("Não foi possivel apagar o arquivo \"%1\" de backup!").arg(m_arqBackUp.trimmed()));
+        m_arqBackUp.clear();
+    }
+    TVOZaTEFDClass::CopiarResposta(AArqBackup);
+}
+
+void TVOZaTEFDCliSiTef::VerificarRequisicaoIniciada()
+{
+    if (!m_iniciouRequisicao)
+        throw EVOZaTEFDErro(QStringLiteral("Nenhuma Requisição Iniciada"));
+}
+
+void TVOZaTEFDCliSiTef::ProcessarResposta()
+{
+    TVOZaTEFD* tefd = Componente();
+    GravaLog(Name() + QStringLiteral(" ProcessarResposta: ") + Req()->Header());
+    tefd->SetEstadoResp(TVOZaTEFDRespEstado::respProcessando);
+    if (Resp()->QtdLinhasComprovante <= 0)
+        return;
+    TVOZaTEFDRespostasPendentes* pendentes = tefd->RespostasPendentes();
+    // The cards of a sale still waiting for their vouchers are set aside meanwhile (as the file
+    // managers do): the list holds this voucher alone while it prints.
+    std::vector<std::unique_ptr<TVOZaTEFDResp>> anteriores;
+    while (pendentes->Count() > 0)
+        anteriores.push_back(pendentes->Retirar(0));
+    const auto devolver = qScopeGuard([&] {
+        pendentes->Clear();
+        for (auto& r : anteriores)
+            pendentes->Add(std::move(r));
+    });
+    auto copia = std::make_unique<TVOZaTEFDRespCliSiTef>();
+    copia->Assign(*Resp());
+    pendentes->Add(std::move(copia));
+    ImprimirRelatorio();
+    if (tefd->OnDepoisConfirmarTransacoes)
+        tefd->OnDepoisConfirmarTransacoes(pendentes);
+}
+
+bool TVOZaTEFDCliSiTef::ProcessarRespostaPagamento(const QString& AIndiceFPG_ECF, const plat::Decimal& AValor)
+{
+    TVOZaTEFD* tefd = Componente();
+    TVOZaTEFDRespostasPendentes* pendentes = tefd->RespostasPendentes();
+    Resp()->SetIndiceFPG_ECF(AIndiceFPG_ECF);
+    QString backup;
+    CopiarResposta(backup);
+    auto novo = std::make_unique<TVOZaTEFDRespCliSiTef>();
+    novo->Assign(*Resp());
+    TVOZaTEFDResp* pendente = novo.get();
+    pendentes->Add(std::move(novo));
+    if (tefd->AutoEfetuarPagamento()) {
+        bool registrado = false;
+        try {
+            for (;;) {
+                try {
+                    tefd->ECFPagamento(AIndiceFPG_ECF, AValor);
+                    pendentes->SaldoAPagar = (pendentes->SaldoAPagar - AValor)
+                                                 .arredondado(2, plat::Decimal::Arredondamento::MeioParaCima);
+                    pendente->SetOrdemPagamento(pendentes->Count() + 1);
+                    registrado = true;
+                    break;
+                } catch (const EVOZaTEFDECF& e) {
+                    GravaLog(Name() + QStringLiteral(" ProcessarRespostaPagamento: ") + e.mensagem());
+                    if (tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmYesNo,
+                                         QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")) !=
+                        VOZaTEFDModal::mrYes) {
+                        try {
+                            tefd->ComandarECF(TVOZaTEFDOperacaoECF::opeCancelaCupom);
+                        } catch (const std::exception&) {
+                        }
+                        break;
+                    }
+                }
+            }
+        } catch (...) {
+            tefd->CancelarTransacoesPendentes();
+            throw;
+        }
+        if (!registrado) {
+            tefd->CancelarTransacoesPendentes();
+            // The card was undone: the payment is not there.
+            return false;
+        }
+    }
+    if (pendentes->SaldoRestante() <= plat::Decimal(0) && tefd->AutoFinalizarCupom()) {
+        tefd->FinalizarCupom(false);
+        tefd->ImprimirTransacoesPendentes();
+    }
+    return true;
+}

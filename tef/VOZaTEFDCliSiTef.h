@@ -26,6 +26,7 @@ using TVOZaTEFDCliSiTefObtemCampo =
 class TVOZaTEFDRespCliSiTef : public TVOZaTEFDResp {
 public:
     TVOZaTEFDRespCliSiTef();
+    void ConteudoToProperty() override;
     void GravaInformacao(int AIdentificacao, const QString& AInformacao);
     // The stored text with its "\xHH" escapes read back.
     static QString Desescapar(const QString& AValor);
@@ -42,7 +43,10 @@ public:
     void DesInicializar() override;
     void AtivarGP() override;
     void VerificaAtivo() override;
-    // The operations over the dialogue are not there yet: each raises.
+    void CopiarResposta(QString& AArqBackup) override;
+    void ProcessarResposta() override;
+    bool ProcessarRespostaPagamento(const QString& AIndiceFPG_ECF, const plat::Decimal& AValor) override;
+    void VerificarRequisicaoIniciada() override;
     void ATV() override;
     bool ADM() override;
     bool CRT(const plat::Decimal& AValor, const QString& AIndiceFPG_ECF, const QString& ADocumentoVinculado = QString(),
@@ -63,6 +67,11 @@ public:
     bool CNC(const QString& ARede, const QString& ANSU, const QDateTime& ADataHoraTransacao,
              const plat::Decimal& AValor) override;
     bool PRE(const plat::Decimal& AValor, const QString& ADocumentoVinculado = QString(), int AMoeda = 0) override;
+
+    // Confirms (or undoes) the transaction of the document in the library, once per document.
+    void FinalizarTransacao(bool Confirma, const QString& DocumentoVinculado, const QString& ParamAdic = QString());
+    // The message of a failed operation's result; empty for -5 and 0.
+    static QString MensagemRetorno(int ACodigo);
 
     // The direct functions: one entry point each.
     int DefineMensagemPermanentePinPad(const QString& Mensagem);
@@ -125,7 +134,10 @@ private:
     void CarregarBiblioteca();
     void DescarregarBiblioteca();
     QString ArquivoBiblioteca() const;
-    [[noreturn]] void NaoDisponivel() const;
+    // One operation: start, dialogue, then the success step or the failure message.
+    bool Executar(int AFuncao, const QString& AHeader, const plat::Decimal& AValor, const QString& ADocumento,
+                  const QString& ARestricoes, const std::function<bool()>& ASucesso);
+    void TratarRetornoSiTef(int ACodigo);
     QString TextoRecebido(const char* AArea, int ATamanho) const;
     // One command of the dialogue (see the source).
     void ExecutarComando(int AComando, int ATipoCampo, int AMinimo, int AMaximo, const QString& ATexto,
