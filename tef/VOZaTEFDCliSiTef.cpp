@@ -870,14 +870,14 @@ bool TVOZaTEFDCliSiTef::CRT(const plat::Decimal& AValor, const QString& AIndiceF
 
 namespace {
 
-// Trimmed, digits only, zero-padded on the left or cut to the length.
-QString Digitos(const QString& ATexto, int ATamanho)
+// Trimmed, digits only; with a length, zero-padded on the left or cut to it.
+QString Digitos(const QString& ATexto, int ATamanho = 0)
 {
     QString d;
     for (const QChar c : ATexto.trimmed())
         if (c.isDigit())
             d += c;
-    return d.rightJustified(ATamanho, QLatin1Char('0'), true);
+    return ATamanho > 0 ? d.rightJustified(ATamanho, QLatin1Char('0'), true) : d;
 }
 
 }  // namespace
@@ -895,7 +895,7 @@ bool TVOZaTEFDCliSiTef::CHQ(const plat::Decimal& AValor, const QString& AIndiceF
     Respostas << QStringLiteral("501=") + (ATipoPessoa.toUpper() == QLatin1Char('J') ? QStringLiteral("1")
                                                                                     : QStringLiteral("0"));
     if (!ADocumentoPessoa.trimmed().isEmpty())
-        Respostas << QStringLiteral("502=") + Digitos(ADocumentoPessoa, 0);
+        Respostas << QStringLiteral("502=") + Digitos(ADocumentoPessoa);
     if (ADataCheque.isValid())
         Respostas << QStringLiteral("506=") + ADataCheque.toString(QStringLiteral("ddMMyyyy"));
     Respostas << QStringLiteral("517=") +

@@ -1,5 +1,6 @@
 // The CliSiTef client on the fake library loaded through the real binding: binding, initialisation,
 // the dialogue step by step as the fake recorded the calls, the direct functions and the log.
+#include "ECFRoteirizado.h"
 #include "FixtureTEF.h"
 
 #include <VOZaTEFDCliSiTef.h>
@@ -7,10 +8,14 @@
 #include <TextoAnsi.h>
 
 #include <QFileInfo>
+#include <QLocale>
+
+#include <clocale>
 
 #include <sys/stat.h>
 
 using namespace tef_teste;
+using plat::Decimal;
 
 namespace {
 
@@ -437,4 +442,280 @@ TEST_F(CliSiTef, FuncoesDiretas)
     EXPECT_EQ(tipo, 7);
     EXPECT_EQ(cs->DefineMensagemPermanentePinPad(QStringLiteral("CAIXA LIVRE")), 0);
     EXPECT_EQ(chamadas(QStringLiteral("MensagemPinPad")).first(), QStringList({"CAIXA LIVRE"}));
+}
+
+// ---- the response mapping ------------------------------------------------------------------------------------
+
+TEST_F(CliSiTef, MapeamentoDaResposta)
+{
+    TVOZaTEFDRespCliSiTef r;
+    const auto mapear = [&](const QList<QPair<int, QString>>& campos) {
+        r.Clear();
+        for (const auto& [id, v] : campos)
+            r.GravaInformacao(id, v);
+        r.ConteudoToProperty();
+    };
+    struct Caso {
+        QString modalidade;
+        bool debito, credito;
+        TVOZaTEFDRespParceladoPor por;
+        TVOZaTEFDRespTipoOperacao tipo;
+    };
+    using P = TVOZaTEFDRespParceladoPor;
+    using T = TVOZaTEFDRespTipoOperacao;
+    for (const Caso& c : QList<Caso>{{"0100", true, false, P::parcNenhum, T::opAvista},
+                                     {"0201", false, true, P::parcNenhum, T::opPreDatado},
+                                     {"0202", false, true, P::parcLoja, T::opParcelado},
+                                     {"0203", false, true, P::parcADM, T::opParcelado},
+                                     {"0309", false, false, P::parcNenhum, T::opOutras}}) {
+        SCOPED_TRACE(c.modalidade.toStdString());
+        mapear({{100, c.modalidade}});
+        EXPECT_EQ(r.Debito, c.debito);
+        EXPECT_EQ(r.Credito, c.credito);
+        EXPECT_EQ(r.ParceladoPor, c.por);
+        EXPECT_EQ(r.TipoOperacao, c.tipo);
+    }
+
+    mapear({{121, QStringLiteral("VIA 1\nLINHA 2\nLINHA 3")}, {122, QStringLiteral("LOJA\nX")}, {501, QStringLiteral("0")},
+            {4029, QStringLiteral("5.00")}, {130, QStringLiteral("20.00")}, {1003, QStringLiteral("FULANO")}});
+    EXPECT_EQ(r.ImagemComprovante1aVia(), QStringList({"VIA 1", "LINHA 2", "LINHA 3"}));
+    EXPECT_EQ(r.QtdLinhasComprovante, 3);
+    EXPECT_EQ(r.TipoPessoa, QLatin1Char('J'));
+    EXPECT_EQ(r.Desconto, Decimal(5));
+    EXPECT_EQ(r.ValorTotal, Decimal(15));
+    EXPECT_EQ(r.NFCeSAT().DonoCartao, QStringLiteral("FULANO"));
+
+    // Bank titles: each 607 takes its own sequence of the 600-624 lists.
+    mapear({{600, "20122026"}, {601, "10.00"}, {611, "A1"}, {607, "1"}, {600, "21122026"}, {601, "20.00"},
+            {611, "A2"}, {607, "2"}, {609, "30.00"}});
+    ASSERT_EQ(r.CorrespBancarios()->Count(), 2);
+    EXPECT_EQ(r.CorrespBancarios()->Objects(0)->DataVencimento, QDate(2026, 12, 20));
+    EXPECT_EQ(r.CorrespBancarios()->Objects(1)->ValorPago, Decimal(20));
+    EXPECT_EQ(r.CorrespBancarios()->Objects(1)->NSUTransacaoCB, QStringLiteral("A2"));
+    EXPECT_EQ(r.CorrespBancarios()->TotalTitulos, Decimal(30));
+
+    // Instalments without dates or values: the host date + 30 days each, the rest on the last.
+    mapear({{105, "20261218100000"}, {134, "999"}, {505, "3"}});
+    r.Conteudo()->GravaInformacao(899, 103, QStringLiteral("10000"));
+    r.ConteudoToProperty();
+    ASSERT_EQ(r.Parcelas()->Count(), 3);
+    const QList<QString> valores = {"33.33", "33.33", "33.34"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.Parcelas()->Objects(i)->Valor, Decimal::deTexto(valores[i]));
+        EXPECT_EQ(r.Parcelas()->Objects(i)->Vencimento, QDate(2026, 12, 18).addDays(30 * (i + 1)));
+        EXPECT_EQ(r.Parcelas()->Objects(i)->NSUParcela, QStringLiteral("999"));
+    }
+    // Given dates and values: 140/524 for the first, 140 + 508 days and 525 for the others.
+    r.Clear();
+    r.Conteudo()->GravaInformacao(899, 103, QStringLiteral("10000"));
+    r.GravaInformacao(505, QStringLiteral("2"));
+    r.Conteudo()->GravaInformacao(140, 1, QStringLiteral("10012027"));
+    r.Conteudo()->GravaInformacao(524, 1, QStringLiteral("40.00"));
+    r.Conteudo()->GravaInformacao(140, 2, QStringLiteral("10012027"));
+    r.Conteudo()->GravaInformacao(508, 2, QStringLiteral("30"));
+    r.Conteudo()->GravaInformacao(525, 2, QStringLiteral("60.00"));
+    r.ConteudoToProperty();
+    ASSERT_EQ(r.Parcelas()->Count(), 2);
+    EXPECT_EQ(r.Parcelas()->Objects(0)->Vencimento, QDate(2027, 1, 10));
+    EXPECT_EQ(r.Parcelas()->Objects(0)->Valor, Decimal(40));
+    EXPECT_EQ(r.Parcelas()->Objects(1)->Vencimento, QDate(2027, 2, 9));
+    EXPECT_EQ(r.Parcelas()->Objects(1)->Valor, Decimal(60));
+}
+
+// ---- the operations ------------------------------------------------------------------------------------------
+
+TEST_F(CliSiTef, RestricoesEVerificacaoDoPagamento)
+{
+    tefd->OnInfoECF = [](TVOZaTEFDInfoECF op, QString& r) {
+        r = op == TVOZaTEFDInfoECF::ineEstadoECF ? QStringLiteral("L") : QStringLiteral("0");
+    };
+    cenario(QStringLiteral("inicia=-2\n"));
+    cs->Inicializar();
+    // The ECF is not selling: only a CRT without an amount passes the payment check.
+    EXPECT_FALSE(cs->CRT(Decimal(), QStringLiteral("01"), QStringLiteral("1")));
+    EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { cs->CRT(Decimal(10), QStringLiteral("01"), QStringLiteral("1")); }),
+              QStringLiteral("ECF deve estar em Estado de \"Venda\", \"Pagamento\" ou \"Não Fiscal\""));
+    tefd->Identificacao().SetSoftwareHouse(QStringLiteral("VOZa"));
+    tefd->OnComandaECFSubtotaliza = [](const Decimal&, int& r) { r = 1; };
+    cs->Restricoes = QStringLiteral("[15]");
+    EXPECT_FALSE(cs->CRT(Decimal(), QStringLiteral("01"), QStringLiteral("1")));
+    const QList<QStringList> c = chamadas(QStringLiteral("Inicia"));
+    ASSERT_EQ(c.size(), 2);
+    EXPECT_EQ(c[0].last(), QStringLiteral("[10]"));
+    EXPECT_EQ(c[1].last(), QStringLiteral("[15]{TipoTratamento=4}"));
+    QString resposta = QStringLiteral("x");
+    EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { cs->CDP(QStringLiteral("F"), resposta); }),
+              QStringLiteral("Não implementado para SiTef no momento. Use a função \"ObtemDadoPinPadDiretoEx\"."));
+    EXPECT_TRUE(resposta.isEmpty());
+}
+
+TEST_F(CliSiTef, RespostasPreviasDoChequeEDoCancelamento)
+{
+    cenario(QStringLiteral("inicia=10000\nfinal=-2\npasso=30|517|0|40|Cheque\npasso=30|146|0|12|Valor\n"));
+    cs->Inicializar();
+    EXPECT_FALSE(cs->CHQ(Decimal(100), QStringLiteral("02"), QString(), QString(), QLatin1Char('F'),
+                         QStringLiteral(" 123.456.789-01 "), QDate(2026, 12, 25), QStringLiteral("341"),
+                         QStringLiteral("12-3"), QString(), QStringLiteral("4567"), QString(), QStringLiteral("89"),
+                         QString(), QStringLiteral("1")));
+    EXPECT_EQ(campos.first(), QStringLiteral("Cheque 0-40 517 0 [0:00134101230000000456700000890]"));
+    EXPECT_EQ(cs->Respostas, QStringList({"501=0", "502=12345678901", "506=25122026",
+                                          "517=0:00134101230000000456700000890"}));
+    EXPECT_EQ(chamadas(QStringLiteral("Inicia")).first().last(), QStringLiteral("[15;25]"));
+    cs->Respostas.clear();
+
+    // The cancellation's amount always with a decimal comma, whatever the machine's locale.
+    const QLocale anterior;
+    for (const char* local : {"C", "en_US.UTF-8"}) {
+        SCOPED_TRACE(local);
+        std::setlocale(LC_ALL, local);
+        QLocale::setDefault(QLocale(QString::fromLatin1(local).section(QLatin1Char('.'), 0, 0)));
+        campos.clear();
+        EXPECT_FALSE(cs->CNC(QString(), QStringLiteral("4321"), QDateTime(QDate(2026, 12, 17), QTime(8, 0)), Decimal(10)));
+        EXPECT_EQ(campos.last(), QStringLiteral("Valor 0-12 146 0 [10,00]"));
+    }
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(anterior);
+}
+
+TEST_F(CliSiTef, MensagensDeRetorno)
+{
+    const QList<QPair<int, QString>> casos = {
+        {-1, "Módulo não inicializado"}, {-2, "Operação cancelada pelo operador"},
+        {-3, "Fornecido um código de função inválido"}, {-4, "Falta de memória para rodar a função"},
+        {-5, ""}, {-6, "Operação cancelada pelo usuário"}, {-40, "Transação negada pelo SiTef"},
+        {-43, "Falha no pinpad"}, {-50, "Transação não segura"}, {-100, "Erro interno do módulo"},
+        {-7, "Erros detectados internamente pela rotina (-7)"}, {255, "Negada pelo autorizador (255)"}};
+    for (const auto& [codigo, texto] : casos) {
+        SCOPED_TRACE(codigo);
+        for (const bool exibir : {false, true}) {
+            cenario(QStringLiteral("inicia=%1\n").arg(codigo));
+            cs->Inicializar();
+            cs->ExibirErroRetorno = exibir;
+            mensagens.clear();
+            EXPECT_FALSE(cs->ADM());
+            EXPECT_EQ(textosMensagens(), exibir && !texto.isEmpty() ? QStringList({texto}) : QStringList());
+            cs->DesInicializar();
+        }
+    }
+}
+
+TEST_F(CliSiTef, FinalizacaoUmaVezPorDocumento)
+{
+    dialogo({"0|134|0|0|777", "0|105|0|0|20261216143000"});
+    cs->CNF(QString(), QString(), QStringLiteral("FIN"), QStringLiteral("123"));
+    cs->CNF(QString(), QString(), QStringLiteral("FIN"), QStringLiteral("123"));
+    QList<QStringList> f = chamadas(QStringLiteral("Finaliza"));
+    ASSERT_EQ(f.size(), 1);
+    // The receipt's moment is less than three days old: it is the one sent.
+    EXPECT_EQ(f[0], QStringList({"1", "123", "20261216", "143000", "FIN"}));
+    cs->DesInicializar();
+
+    // Older than three days: the current moment. Undone with the receipt still open.
+    QFile::remove(local(QStringLiteral("clisitef.registro")));
+    estadoECF = QStringLiteral("V");
+    dialogo({"0|105|0|0|20261214235959"});
+    mensagens.clear();
+    cs->NCN(QString(), QString(), QString(), Decimal(), QStringLiteral("123"));
+    f = chamadas(QStringLiteral("Finaliza"));
+    ASSERT_EQ(f.size(), 1);
+    EXPECT_EQ(f[0].mid(0, 4), QStringList({"0", "123", "20261218", "100000"}));
+    EXPECT_EQ(textosMensagens(), QStringList({"Transação não efetuada.\r\nFavor reter o Cupom"}));
+    cs->DesInicializar();
+
+    QFile::remove(local(QStringLiteral("clisitef.registro")));
+    estadoECF = QStringLiteral("O");
+    dialogo({});
+    mensagens.clear();
+    cs->NCN(QString(), QString(), QString(), Decimal(), QStringLiteral("9"));
+    EXPECT_EQ(textosMensagens(), QStringList({"Transação não efetuada."}));
+    cs->DesInicializar();
+
+    // A cancellation dialogue is confirmed even when undone; a reprint is never finalised.
+    QFile::remove(local(QStringLiteral("clisitef.registro")));
+    dialogo({"0|110|0|0|", "0|134|0|0|555"});
+    mensagens.clear();
+    cs->NCN(QString(), QString(), QString(), Decimal(), QStringLiteral("9"));
+    EXPECT_EQ(chamadas(QStringLiteral("Finaliza")).first().first(), QStringLiteral("1"));
+    EXPECT_EQ(textosMensagens(), QStringList({"Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\n555\r\n"
+                                              "(Para Cielo utilizar os 6 últimos dígitos.)"}));
+    cs->DesInicializar();
+    QFile::remove(local(QStringLiteral("clisitef.registro")));
+    dialogo({"0|56|0|0|"});
+    cs->CNF(QString(), QString(), QString(), QStringLiteral("9"));
+    EXPECT_TRUE(chamadas(QStringLiteral("Finaliza")).isEmpty());
+    EXPECT_FALSE(cs->IniciouRequisicao());
+    EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { cs->VerificarRequisicaoIniciada(); }),
+              QStringLiteral("Nenhuma Requisição Iniciada"));
+}
+
+// ---- a card sale through the component -----------------------------------------------------------------------
+
+namespace {
+
+class VendaCliSiTef : public CliSiTef {
+protected:
+    void SetUp() override
+    {
+        CliSiTef::SetUp();
+        host.ligar(*tefd);
+        host.estado = QLatin1Char('V');
+        host.subTotal = Decimal(100);
+        tefd->SetMultiplosCartoes(true);
+    }
+
+    // An approved credit card of 60,00: NSU, receipts of two lines each, the approval (a backup meanwhile).
+    void cartaoAprovado()
+    {
+        cenario(QStringLiteral("inicia=10000\nfinal=0\npasso=0|134|0|0|111\npasso=0|100|0|0|0200\n"
+                               "passo=0|121|0|0|VIA CLIENTE~CARTAO 111\npasso=0|122|0|0|VIA LOJA~CARTAO 111\n"
+                               "passo=0|1|0|0|0\n"));
+    }
+
+    ECFRoteirizado host;
+};
+
+}  // namespace
+
+TEST_F(VendaCliSiTef, CartaoAprovadoImpressoEConfirmadoAoFechar)
+{
+    cartaoAprovado();
+    tefd->Inicializar(TVOZaTEFDTipo::gpCliSiTef);
+    tefd->SetAutoFinalizarCupom(false);
+    ASSERT_TRUE(tefd->CRT(Decimal(60), QStringLiteral("01"), QStringLiteral("123")));
+    ASSERT_EQ(tefd->RespostasPendentes()->Count(), 1);
+    EXPECT_EQ(tefd->RespostasPendentes()->Objects(0)->NSU, QStringLiteral("111"));
+    EXPECT_EQ(tefd->RespostasPendentes()->Objects(0)->IndiceFPG_ECF(), QStringLiteral("01"));
+    EXPECT_EQ(backups(), QStringList({"VOZa_CliSiTef_001.tef"}));
+    EXPECT_TRUE(chamadas(QStringLiteral("Finaliza")).isEmpty());
+
+    host.subTotal = Decimal(60);
+    tefd->FinalizarCupom();
+    tefd->ImprimirTransacoesPendentes();
+    EXPECT_TRUE(host.chamadas.join(QLatin1Char('\n')).contains(QStringLiteral("CARTAO 111"))) << host.chamadas.join(QLatin1Char('\n')).toStdString();
+    const QList<QStringList> f = chamadas(QStringLiteral("Finaliza"));
+    ASSERT_EQ(f.size(), 1);
+    EXPECT_EQ(f[0].mid(0, 2), QStringList({"1", "123"}));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+    EXPECT_FALSE(tefd->TecladoBloqueado());
+}
+
+TEST_F(VendaCliSiTef, ECFQueFalhaPerguntaENaoDesfaz)
+{
+    cartaoAprovado();
+    tefd->Inicializar(TVOZaTEFDTipo::gpCliSiTef);
+    tefd->SetAutoEfetuarPagamento(true);
+    tefd->SetAutoFinalizarCupom(false);
+    host.estado = QLatin1Char('P');
+    host.falhar(QStringLiteral("Pagamento"), 5);
+    respostaSimNao = VOZaTEFDModal::mrNo;
+    EXPECT_FALSE(tefd->CRT(Decimal(60), QStringLiteral("01"), QStringLiteral("123")));
+    EXPECT_TRUE(textosMensagens().contains(QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")));
+    EXPECT_TRUE(host.chamadas.contains(QStringLiteral("opeCancelaCupom")));
+    const QList<QStringList> f = chamadas(QStringLiteral("Finaliza"));
+    ASSERT_EQ(f.size(), 1);
+    EXPECT_EQ(f[0].first(), QStringLiteral("0"));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+    EXPECT_FALSE(tefd->TecladoBloqueado());
 }

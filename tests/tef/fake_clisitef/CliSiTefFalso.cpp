@@ -4,7 +4,8 @@
 // read again at each start of a function or configuration. Its lines:
 //   configura=<result>            inicia=<result>             final=<result of the last Continua>
 //   passo=<command>|<field type>|<min>|<max>|<text>   one dialogue step (the text "@SEMZERO" fills the
-//                                                     whole area without a terminating zero)
+//                                                     whole area without a terminating zero; "~"
+//                                                     stands for a line feed)
 //   pinpad=<result>|<text>        "@CHEIO" as text fills the whole output area, no zero
 //   direto=<result>|<text>|<response code>           presenca=<result>
 //   pendentes=<count>             valida=<result>|<type>
@@ -79,7 +80,9 @@ void LerCenario()
         else if (chave == "pendentes") g_cenario.pendentes = std::atoi(valor.c_str());
         else if (chave == "passo") {
             const auto p = Partes(valor, 5);
-            g_cenario.passos.push_back({Numero(p, 0), Numero(p, 1), Numero(p, 2), Numero(p, 3), p.size() > 4 ? p[4] : ""});
+            std::string texto = p.size() > 4 ? p[4] : "";
+            std::replace(texto.begin(), texto.end(), '~', '\n');
+            g_cenario.passos.push_back({Numero(p, 0), Numero(p, 1), Numero(p, 2), Numero(p, 3), texto});
         } else if (chave == "pinpad") {
             const auto p = Partes(valor, 2);
             g_cenario.pinpad = Numero(p, 0);
