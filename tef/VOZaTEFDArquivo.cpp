@@ -142,11 +142,37 @@ QString TVOZaTEFDArquivo::Texto() const
 
 int TVOZaTEFDArquivo::IndiceChave(const QString& AChave) const
 {
+    // The lines are sorted: those of one key start where the key itself would go.
     const QString prefixo = AChave + kSeparador;
+    const auto pos = std::lower_bound(m_conteudo.begin(), m_conteudo.end(), prefixo, menor);
+    for (auto i = pos; i != m_conteudo.end() && QString::compare(i->left(prefixo.size()), prefixo, Qt::CaseInsensitive) == 0; ++i)
+        if (i->startsWith(prefixo, Qt::CaseSensitive))
+            return int(i - m_conteudo.begin());
+    // A key written apart from the fixed form (read from a file as it stood) is still found.
     for (int i = 0; i < m_conteudo.size(); ++i)
         if (m_conteudo.at(i).startsWith(prefixo, Qt::CaseSensitive))
             return i;
     return -1;
+}
+
+int TVOZaTEFDArquivo::SequenciaLivre(int AIdentificacao) const
+{
+    // The identifier's lines lie together, their zero-padded sequences ascending.
+    const QString primeira = TVOZaTEFDLinha::FormatarChave(AIdentificacao, 1);
+    const QString raiz = primeira.left(primeira.size() - 3);
+    const qsizetype valor = primeira.size() + kSeparador.size();
+    int livre = 1;
+    for (auto i = std::lower_bound(m_conteudo.begin(), m_conteudo.end(), primeira, menor);
+         i != m_conteudo.end() && i->startsWith(raiz); ++i) {
+        bool ok = false;
+        const int sequencia = i->mid(raiz.size(), 3).toInt(&ok);
+        if (!ok || sequencia < livre)
+            continue;
+        if (sequencia > livre || i->mid(valor).trimmed().isEmpty())
+            break;
+        ++livre;
+    }
+    return livre;
 }
 
 void TVOZaTEFDArquivo::GravaInformacao(const QString& AChave, const QString& AInformacao)

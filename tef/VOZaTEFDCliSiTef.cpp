@@ -61,9 +61,7 @@ void TVOZaTEFDRespCliSiTef::GravaInformacao(int AIdentificacao, const QString& A
     int sequencia = 0;
     if (AIdentificacao == 141 || AIdentificacao == 142 || (AIdentificacao >= 600 && AIdentificacao <= 607) ||
         (AIdentificacao >= 611 && AIdentificacao <= 624)) {
-        sequencia = 1;
-        while (!Conteudo()->LeInformacao(AIdentificacao, sequencia)->AsString().trimmed().isEmpty())
-            ++sequencia;
+        sequencia = Conteudo()->SequenciaLivre(AIdentificacao);
     }
     QString escapado;
     for (const char c : plat::TextoParaAnsi(AInformacao)) {
