@@ -519,6 +519,13 @@ void TVOZaTEFDClass::ProcessarResposta()
             m_tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, m_resp->TextoEspecialOperador);
         return;
     }
+    auto copia = std::make_unique<TVOZaTEFDRespTXT>();
+    copia->Assign(*m_resp);
+    ImprimirRespostaSozinha(std::move(copia));
+}
+
+void TVOZaTEFDClass::ImprimirRespostaSozinha(std::unique_ptr<TVOZaTEFDResp> ACopia)
+{
     // The cards of the sale that still wait for their vouchers are set aside meanwhile: the list holds
     // this voucher alone, and it is emptied afterwards without losing them.
     TVOZaTEFDRespostasPendentes* pendentes = m_tefd->RespostasPendentes();
@@ -530,9 +537,7 @@ void TVOZaTEFDClass::ProcessarResposta()
         for (auto& r : anteriores)
             pendentes->Add(std::move(r));
     });
-    auto copia = std::make_unique<TVOZaTEFDRespTXT>();
-    copia->Assign(*m_resp);
-    pendentes->Add(std::move(copia));
+    pendentes->Add(std::move(ACopia));
     ImprimirRelatorio();
     if (m_tefd->OnDepoisConfirmarTransacoes)
         m_tefd->OnDepoisConfirmarTransacoes(pendentes);

@@ -116,6 +116,9 @@ public:
 protected:
     void SetTipo(TVOZaTEFDTipo t) { m_tipo = t; }
     void SetResp(std::unique_ptr<TVOZaTEFDResp> r) { m_resp = std::move(r); }
+    // A voucher's copy printed and settled with the earlier pending cards set aside meanwhile; the
+    // list is left as it was.
+    void ImprimirRespostaSozinha(std::unique_ptr<TVOZaTEFDResp> ACopia);
     // For the clients that reach their manager otherwise than by files (a library).
     void MarcarInicializado(bool v) { m_inicializado = v; }
     void SetAguardandoResposta(bool v) { m_aguardandoResposta = v; }

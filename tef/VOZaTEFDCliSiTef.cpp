@@ -6,7 +6,6 @@
 #include <TextoAnsi.h>
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QFileInfo>
 #include <QStringConverter>
 
@@ -1018,23 +1017,9 @@ void TVOZaTEFDCliSiTef::ProcessarResposta()
     tefd->SetEstadoResp(TVOZaTEFDRespEstado::respProcessando);
     if (Resp()->QtdLinhasComprovante <= 0)
         return;
-    TVOZaTEFDRespostasPendentes* pendentes = tefd->RespostasPendentes();
-    // The cards of a sale still waiting for their vouchers are set aside meanwhile (as the file
-    // managers do): the list holds this voucher alone while it prints.
-    std::vector<std::unique_ptr<TVOZaTEFDResp>> anteriores;
-    while (pendentes->Count() > 0)
-        anteriores.push_back(pendentes->Retirar(0));
-    const auto devolver = qScopeGuard([&] {
-        pendentes->Clear();
-        for (auto& r : anteriores)
-            pendentes->Add(std::move(r));
-    });
     auto copia = std::make_unique<TVOZaTEFDRespCliSiTef>();
     copia->Assign(*Resp());
-    pendentes->Add(std::move(copia));
-    ImprimirRelatorio();
-    if (tefd->OnDepoisConfirmarTransacoes)
-        tefd->OnDepoisConfirmarTransacoes(pendentes);
+    ImprimirRespostaSozinha(std::move(copia));
 }
 
 bool TVOZaTEFDCliSiTef::ProcessarRespostaPagamento(const QString& AIndiceFPG_ECF, const plat::Decimal& AValor)

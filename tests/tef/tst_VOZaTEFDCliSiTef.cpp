@@ -719,3 +719,33 @@ TEST_F(VendaCliSiTef, ECFQueFalhaPerguntaENaoDesfaz)
     EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
     EXPECT_FALSE(tefd->TecladoBloqueado());
 }
+
+TEST_F(VendaCliSiTef, AdministrativaImpressaEConfirmada)
+{
+    cenario(QStringLiteral("inicia=10000\nfinal=0\npasso=0|134|0|0|222\npasso=0|121|0|0|REIMPRESSAO~LINHA\n"));
+    tefd->Inicializar(TVOZaTEFDTipo::gpCliSiTef);
+    ASSERT_TRUE(tefd->ADM(TVOZaTEFDTipo::gpCliSiTef));
+    EXPECT_TRUE(host.chamadas.join(QLatin1Char('\n')).contains(QStringLiteral("REIMPRESSAO")))
+        << host.chamadas.join(QLatin1Char('\n')).toStdString();
+    const QList<QStringList> f = chamadas(QStringLiteral("Finaliza"));
+    ASSERT_EQ(f.size(), 1);
+    EXPECT_EQ(f[0].first(), QStringLiteral("1"));
+    EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString() << lerBytes(cs->ArqLOG()).constData();
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+}
+
+TEST_F(CliSiTef, TempoMinimoSoParaOCampo5005)
+{
+    const auto esperouMinimo = [this] {
+        for (const auto& e : esperas)
+            if (e.first == QLatin1String("TempoMinimoMensagemFinal"))
+                return true;
+        return false;
+    };
+    avancoPorPassagem = 1000;
+    dialogo({"1|0|0|0|a", "1|0|0|0|b"});
+    EXPECT_FALSE(esperouMinimo());
+    cs->DesInicializar();
+    dialogo({"1|5005|0|0|a", "1|0|0|0|b"});
+    EXPECT_TRUE(esperouMinimo());
+}
