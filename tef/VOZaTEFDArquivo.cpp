@@ -145,7 +145,9 @@ int TVOZaTEFDArquivo::IndiceChave(const QString& AChave) const
     // The lines are sorted: those of one key start where the key itself would go.
     const QString prefixo = AChave + kSeparador;
     const auto pos = std::lower_bound(m_conteudo.begin(), m_conteudo.end(), prefixo, menor);
-    for (auto i = pos; i != m_conteudo.end() && QString::compare(i->left(prefixo.size()), prefixo, Qt::CaseInsensitive) == 0; ++i)
+    for (auto i = pos; i != m_conteudo.end() &&
+                       QStringView(*i).left(prefixo.size()).compare(prefixo, Qt::CaseInsensitive) == 0;
+         ++i)
         if (i->startsWith(prefixo, Qt::CaseSensitive))
             return int(i - m_conteudo.begin());
     // A key written apart from the fixed form (read from a file as it stood) is still found.
@@ -164,11 +166,12 @@ int TVOZaTEFDArquivo::SequenciaLivre(int AIdentificacao) const
     int livre = 1;
     for (auto i = std::lower_bound(m_conteudo.begin(), m_conteudo.end(), primeira, menor);
          i != m_conteudo.end() && i->startsWith(raiz); ++i) {
+        const QStringView linha(*i);
         bool ok = false;
-        const int sequencia = i->mid(raiz.size(), 3).toInt(&ok);
+        const int sequencia = linha.mid(raiz.size(), 3).toInt(&ok);
         if (!ok || sequencia < livre)
             continue;
-        if (sequencia > livre || i->mid(valor).trimmed().isEmpty())
+        if (sequencia > livre || linha.mid(std::min(valor, linha.size())).trimmed().isEmpty())
             break;
         ++livre;
     }
@@ -178,6 +181,11 @@ int TVOZaTEFDArquivo::SequenciaLivre(int AIdentificacao) const
 void TVOZaTEFDArquivo::GravaInformacao(const QString& AChave, const QString& AInformacao)
 {
     const int i = IndiceChave(AChave);
+    // Keys differ within themselves, so a key's new value keeps its line's place in the order.
+    if (i >= 0 && !AInformacao.isEmpty()) {
+        m_conteudo[i] = AChave + kSeparador + AInformacao;
+        return;
+    }
     if (i >= 0)
         m_conteudo.removeAt(i);
     if (!AInformacao.isEmpty())
