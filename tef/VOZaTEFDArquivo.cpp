@@ -163,15 +163,26 @@ int TVOZaTEFDArquivo::SequenciaLivre(int AIdentificacao) const
     const QString primeira = TVOZaTEFDLinha::FormatarChave(AIdentificacao, 1);
     const QString raiz = primeira.left(primeira.size() - 3);
     const qsizetype valor = primeira.size() + kSeparador.size();
+    const auto inicio = std::lower_bound(m_conteudo.begin(), m_conteudo.end(), primeira, menor);
+    const auto fim = std::lower_bound(inicio, m_conteudo.end(), raiz + QLatin1Char(':'), menor);
+    const auto vazio = [valor](const QString& linha) {
+        return QStringView(linha).mid(std::min(valor, linha.size())).trimmed().isEmpty();
+    };
+    // Sequences 1 to n all there (the usual list): the first blank one, else n + 1.
+    const int n = int(fim - inicio);
+    bool ok = false;
+    if (n > 0 && QStringView(*(fim - 1)).mid(raiz.size(), 3).toInt(&ok) == n && ok) {
+        for (auto i = inicio; i != fim; ++i)
+            if (vazio(*i))
+                return int(i - inicio) + 1;
+        return n + 1;
+    }
     int livre = 1;
-    for (auto i = std::lower_bound(m_conteudo.begin(), m_conteudo.end(), primeira, menor);
-         i != m_conteudo.end() && i->startsWith(raiz); ++i) {
-        const QStringView linha(*i);
-        bool ok = false;
-        const int sequencia = linha.mid(raiz.size(), 3).toInt(&ok);
+    for (auto i = inicio; i != fim; ++i) {
+        const int sequencia = QStringView(*i).mid(raiz.size(), 3).toInt(&ok);
         if (!ok || sequencia < livre)
             continue;
-        if (sequencia > livre || linha.mid(std::min(valor, linha.size())).trimmed().isEmpty())
+        if (sequencia > livre || vazio(*i))
             break;
         ++livre;
     }

@@ -749,3 +749,22 @@ TEST_F(CliSiTef, TempoMinimoSoParaOCampo5005)
     dialogo({"1|5005|0|0|a", "1|0|0|0|b"});
     EXPECT_TRUE(esperouMinimo());
 }
+
+TEST_F(CliSiTef, SequenciaLivreDosCamposRepetidos)
+{
+    const QList<QPair<QStringList, int>> casos = {
+        {{}, 1},
+        {{"600-001 = A", "600-002 = B"}, 3},
+        {{"600-001 = A", "600-002 =  ", "600-003 = C"}, 2},
+        {{"600-001 = A", "600-003 = C"}, 2},
+        {{"600-002 = B"}, 1},
+        {{"600-000 = X", "600-001 = A", "6000-001 = Z", "601-001 = Y"}, 2},
+    };
+    for (const auto& [linhas, esperado] : casos) {
+        SCOPED_TRACE(linhas.join(QLatin1Char('|')).toStdString());
+        TVOZaTEFDArquivo a;
+        for (const QString& l : linhas)
+            a.AdicionarLinha(l);
+        EXPECT_EQ(a.SequenciaLivre(600), esperado);
+    }
+}
