@@ -192,7 +192,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
   bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
-  bench_cadastro_produto bench_tef bench_tef_vespague bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida
+  bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida
 
 tamanhos=(1000 1000000)
 limite=2
@@ -978,6 +978,9 @@ echo "== the card-payment file exchange against the fake payment manager, Espera
 
 echo "== the V&SPague client's receive and parse, 200 KiB against 20 KiB answers in 1 KiB writes"
 "$build/bench/bench_tef_vespague" || falhas=1
+
+echo "== the CliSiTef dialogue on the fake library, 200 and 2000 steps"
+"$build/bench/bench_clisitef" || falhas=1
 
 echo "== the formatting-tag engine on 1 000 and 100 000 tags"
 "$build/bench/bench_tag_processor" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \

@@ -2,6 +2,7 @@
 
 #include "VOZaTEFDCappta.h"
 #include "VOZaTEFDCliDTEF.h"
+#include "VOZaTEFDCliSiTef.h"
 #include "VOZaTEFDIndisponivel.h"
 #include "VOZaTEFDVeSPague.h"
 #include "VOZaTEFDTXT.h"
@@ -30,7 +31,7 @@ TVOZaTEFD::TVOZaTEFD(QObject* AOwner)
     m_auttar = new TVOZaTEFDAuttar(this);
     m_disc = new TVOZaTEFDDisc(this);
     m_hiper = new TVOZaTEFDHiper(this);
-    m_cliSiTef = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef"));
+    m_cliSiTef = new TVOZaTEFDCliSiTef(this);
     m_veSPague = new TVOZaTEFDVeSPague(this);
     m_gpu = new TVOZaTEFDGpu(this);
     m_banese = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese"));
@@ -81,7 +82,8 @@ void TVOZaTEFD::RemoverCliente(TVOZaTEFDClass* c)
     if (m_cliDTEF == c) m_cliDTEF = nullptr;
     if (m_cappta == c) m_cappta = nullptr;
     if (m_veSPague == c) m_veSPague = nullptr;
-    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_banese, &m_ticketCar})
+    if (m_cliSiTef == c) m_cliSiTef = nullptr;
+    for (TVOZaTEFDIndisponivel** p : {&m_banese, &m_ticketCar})
         if (*p == c)
             *p = nullptr;
     if (m_atual == c)

@@ -52,6 +52,7 @@ class TVOZaTEFDFoxWin;
 class TVOZaTEFDPetroCard;
 class TVOZaTEFDCrediShop;
 class TVOZaTEFDConvCard;
+class TVOZaTEFDCliSiTef;
 class TVOZaTEFDIndisponivel;
 class TVOZaTEFDCliDTEF;
 class TVOZaTEFDCappta;
@@ -228,7 +229,7 @@ public:
     TVOZaTEFDDial* TEFDial() const { return m_dial; }
     TVOZaTEFDDisc* TEFDisc() const { return m_disc; }
     TVOZaTEFDHiper* TEFHiper() const { return m_hiper; }
-    TVOZaTEFDIndisponivel* TEFCliSiTef() const { return m_cliSiTef; }
+    TVOZaTEFDCliSiTef* TEFCliSiTef() const { return m_cliSiTef; }
     TVOZaTEFDVeSPague* TEFVeSPague() const { return m_veSPague; }
     TVOZaTEFDGpu* TEFGPU() const { return m_gpu; }
     TVOZaTEFDIndisponivel* TEFBanese() const { return m_banese; }
@@ -293,7 +294,7 @@ private:
     TVOZaTEFDDial* m_dial = nullptr;
     TVOZaTEFDDisc* m_disc = nullptr;
     TVOZaTEFDHiper* m_hiper = nullptr;
-    TVOZaTEFDIndisponivel* m_cliSiTef = nullptr;
+    TVOZaTEFDCliSiTef* m_cliSiTef = nullptr;
     TVOZaTEFDVeSPague* m_veSPague = nullptr;
     TVOZaTEFDGpu* m_gpu = nullptr;
     TVOZaTEFDIndisponivel* m_banese = nullptr;

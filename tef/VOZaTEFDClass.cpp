@@ -3,6 +3,8 @@
 
 #include "VOZaTEFDRespVeSPague.h"
 
+#include "VOZaTEFDCliSiTef.h"
+
 #include "VOZaTEFD.h"
 
 #include <Arquivos.h>
@@ -106,8 +108,10 @@ TVOZaTEFDClassTXT::TVOZaTEFDClassTXT(QObject* AOwner, TVOZaTEFDTipo ATipo) : TVO
 
 std::unique_ptr<TVOZaTEFDResp> TVOZaTEFDClass::CriarResposta(TVOZaTEFDTipo ATipo)
 {
-    // The CliSiTef dialect comes with its client; the DTEF and V&SPague clients read their own
-    // backups; every other manager's backups are in the file dialect.
+    // The CliSiTef, DTEF and V&SPague clients read their own backups; every other manager's backups
+    // are in the file dialect.
+    if (ATipo == TVOZaTEFDTipo::gpCliSiTef)
+        return std::make_unique<TVOZaTEFDRespCliSiTef>();
     if (ATipo == TVOZaTEFDTipo::gpCliDTEF) {
         auto r = std::make_unique<TVOZaTEFDRespCliDTEF>();
         r->TipoGP = ATipo;
@@ -525,6 +529,13 @@ void TVOZaTEFDClass::ProcessarResposta()
             m_tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, m_resp->TextoEspecialOperador);
         return;
     }
+    auto copia = std::make_unique<TVOZaTEFDRespTXT>();
+    copia->Assign(*m_resp);
+    ImprimirRespostaSozinha(std::move(copia));
+}
+
+void TVOZaTEFDClass::ImprimirRespostaSozinha(std::unique_ptr<TVOZaTEFDResp> ACopia)
+{
     // The cards of the sale that still wait for their vouchers are set aside meanwhile: the list holds
     // this voucher alone, and it is emptied afterwards without losing them.
     TVOZaTEFDRespostasPendentes* pendentes = m_tefd->RespostasPendentes();
@@ -536,9 +547,7 @@ void TVOZaTEFDClass::ProcessarResposta()
         for (auto& r : anteriores)
             pendentes->Add(std::move(r));
     });
-    auto copia = std::make_unique<TVOZaTEFDRespTXT>();
-    copia->Assign(*m_resp);
-    pendentes->Add(std::move(copia));
+    pendentes->Add(std::move(ACopia));
     ImprimirRelatorio();
     if (m_tefd->OnDepoisConfirmarTransacoes)
         m_tefd->OnDepoisConfirmarTransacoes(pendentes);

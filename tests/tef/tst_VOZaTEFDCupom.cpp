@@ -4,6 +4,7 @@
 #include "ECFRoteirizado.h"
 #include "FixtureTEF.h"
 
+#include <VOZaTEFDCliSiTef.h>
 #include <VOZaTEFDIndisponivel.h>
 #include <VOZaTEFDTXT.h>
 
@@ -216,7 +217,7 @@ TEST_F(Venda, InicializarTodosJuntaAsFalhasDosHabilitados)
     EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { tefd->Inicializar(); }),
               QStringLiteral("O gerenciador padrão TEF_DIAL não está ativo !\r\n"
                              "O gerenciador padrão TEF_Disc não está ativo !\r\n"
-                             "Gerenciador Padrão CliSiTef não disponível nesta versão.\r\n"));
+                             "Evento \"OnExibeMenu\" não programado\r\n"));
     EXPECT_FALSE(tefd->TEFDial()->Inicializado());
     EXPECT_FALSE(tefd->TEFDisc()->Inicializado());
 }
@@ -224,7 +225,6 @@ TEST_F(Venda, InicializarTodosJuntaAsFalhasDosHabilitados)
 TEST_F(Venda, GerenciadoresAindaNaoDisponiveis)
 {
     const QList<QPair<TVOZaTEFDTipo, QString>> casos = {
-        {TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef")},
         {TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese")},
         {TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar")},
     };
