@@ -1,6 +1,8 @@
 #include "VOZaTEFD.h"
 
+#include "VOZaTEFDBanese.h"
 #include "VOZaTEFDIndisponivel.h"
+#include "VOZaTEFDTicketCar.h"
 #include "VOZaTEFDTXT.h"
 
 #include <EntradaUsuario.h>
@@ -30,13 +32,13 @@ TVOZaTEFD::TVOZaTEFD(QObject* AOwner)
     m_cliSiTef = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef"));
     m_veSPague = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague"));
     m_gpu = new TVOZaTEFDGpu(this);
-    m_banese = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese"));
+    m_banese = new TVOZaTEFDBanese(this);
     m_good = new TVOZaTEFDGoodCard(this);
     m_foxWin = new TVOZaTEFDFoxWin(this);
     m_cliDTEF = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliDTEF, QStringLiteral("CliDTEF"));
     m_petrocard = new TVOZaTEFDPetroCard(this);
     m_crediShop = new TVOZaTEFDCrediShop(this);
-    m_ticketCar = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar"));
+    m_ticketCar = new TVOZaTEFDTicketCar(this);
     m_convCard = new TVOZaTEFDConvCard(this);
     m_cappta = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCappta, QStringLiteral("Cappta"));
     m_atual = m_dial;
@@ -75,7 +77,9 @@ void TVOZaTEFD::RemoverCliente(TVOZaTEFDClass* c)
     if (m_petrocard == c) m_petrocard = nullptr;
     if (m_crediShop == c) m_crediShop = nullptr;
     if (m_convCard == c) m_convCard = nullptr;
-    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_veSPague, &m_banese, &m_cliDTEF, &m_ticketCar, &m_cappta})
+    if (m_banese == c) m_banese = nullptr;
+    if (m_ticketCar == c) m_ticketCar = nullptr;
+    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_veSPague, &m_cliDTEF, &m_cappta})
         if (*p == c)
             *p = nullptr;
     if (m_atual == c)

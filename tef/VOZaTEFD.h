@@ -53,6 +53,8 @@ class TVOZaTEFDPetroCard;
 class TVOZaTEFDCrediShop;
 class TVOZaTEFDConvCard;
 class TVOZaTEFDIndisponivel;
+class TVOZaTEFDBanese;
+class TVOZaTEFDTicketCar;
 
 // The pending responses of one payment form and payment order, with their total.
 struct TVOZaTEFDGrupoRespostasPendentes {
@@ -228,14 +230,14 @@ public:
     TVOZaTEFDIndisponivel* TEFCliSiTef() const { return m_cliSiTef; }
     TVOZaTEFDIndisponivel* TEFVeSPague() const { return m_veSPague; }
     TVOZaTEFDGpu* TEFGPU() const { return m_gpu; }
-    TVOZaTEFDIndisponivel* TEFBanese() const { return m_banese; }
+    TVOZaTEFDBanese* TEFBanese() const { return m_banese; }
     TVOZaTEFDAuttar* TEFAuttar() const { return m_auttar; }
     TVOZaTEFDGoodCard* TEFGood() const { return m_good; }
     TVOZaTEFDFoxWin* TEFFoxWin() const { return m_foxWin; }
     TVOZaTEFDIndisponivel* TEFCliDTEF() const { return m_cliDTEF; }
     TVOZaTEFDPetroCard* TEFPetrocard() const { return m_petrocard; }
     TVOZaTEFDCrediShop* TEFCrediShop() const { return m_crediShop; }
-    TVOZaTEFDIndisponivel* TEFTicketCar() const { return m_ticketCar; }
+    TVOZaTEFDTicketCar* TEFTicketCar() const { return m_ticketCar; }
     TVOZaTEFDConvCard* TEFConvCard() const { return m_convCard; }
     TVOZaTEFDIndisponivel* TEFCappta() const { return m_cappta; }
 
@@ -293,14 +295,14 @@ private:
     TVOZaTEFDIndisponivel* m_cliSiTef = nullptr;
     TVOZaTEFDIndisponivel* m_veSPague = nullptr;
     TVOZaTEFDGpu* m_gpu = nullptr;
-    TVOZaTEFDIndisponivel* m_banese = nullptr;
+    TVOZaTEFDBanese* m_banese = nullptr;
     TVOZaTEFDAuttar* m_auttar = nullptr;
     TVOZaTEFDGoodCard* m_good = nullptr;
     TVOZaTEFDFoxWin* m_foxWin = nullptr;
     TVOZaTEFDIndisponivel* m_cliDTEF = nullptr;
     TVOZaTEFDPetroCard* m_petrocard = nullptr;
     TVOZaTEFDCrediShop* m_crediShop = nullptr;
-    TVOZaTEFDIndisponivel* m_ticketCar = nullptr;
+    TVOZaTEFDTicketCar* m_ticketCar = nullptr;
     TVOZaTEFDConvCard* m_convCard = nullptr;
     TVOZaTEFDIndisponivel* m_cappta = nullptr;
 };

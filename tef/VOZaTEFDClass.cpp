@@ -1,5 +1,7 @@
 #include "VOZaTEFDClass.h"
 
+#include "VOZaTEFDTicketCar.h"
+
 #include "VOZaTEFD.h"
 
 #include <Arquivos.h>
@@ -105,7 +107,13 @@ std::unique_ptr<TVOZaTEFDResp> TVOZaTEFDClass::CriarResposta(TVOZaTEFDTipo ATipo
 {
     // The CliSiTef and V&SPague dialects come with their clients; every other manager's backups are
     // in the file dialect.
-    auto r = std::make_unique<TVOZaTEFDRespTXT>();
+    std::unique_ptr<TVOZaTEFDResp> r;
+    if (ATipo == TVOZaTEFDTipo::gpBanese)
+        r = std::make_unique<TVOZaTEFDRespBanese>();
+    else if (ATipo == TVOZaTEFDTipo::gpTicketCar)
+        r = std::make_unique<TVOZaTEFDRespTicketCar>();
+    else
+        r = std::make_unique<TVOZaTEFDRespTXT>();
     r->TipoGP = ATipo;
     return r;
 }

@@ -116,6 +116,7 @@ public:
 protected:
     void SetTipo(TVOZaTEFDTipo t) { m_tipo = t; }
     void SetResp(std::unique_ptr<TVOZaTEFDResp> r) { m_resp = std::move(r); }
+    void SetAguardandoResposta(bool v) { m_aguardandoResposta = v; }
     // "Registro de log" text of a request or response, with card data written as "***".
     static QString TextoParaLog(const TVOZaTEFDArquivo& AArquivo);
 

@@ -225,8 +225,7 @@ TEST_F(Venda, GerenciadoresAindaNaoDisponiveis)
 {
     const QList<QPair<TVOZaTEFDTipo, QString>> casos = {
         {TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef")}, {TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague")},
-        {TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese")},     {TVOZaTEFDTipo::gpCliDTEF, QStringLiteral("CliDTEF")},
-        {TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar")}, {TVOZaTEFDTipo::gpCappta, QStringLiteral("Cappta")},
+        {TVOZaTEFDTipo::gpCliDTEF, QStringLiteral("CliDTEF")},   {TVOZaTEFDTipo::gpCappta, QStringLiteral("Cappta")},
     };
     for (const auto& [gp, nome] : casos) {
         SCOPED_TRACE(nome.toStdString());
