@@ -2,6 +2,7 @@
 
 #include "FerramentasFiscaisConfiguracao.h"
 
+#include <PainelTesteTEF.h>
 #include <PainelTestesDispositivos.h>
 #include <frmConfiguracao.h>
 #include <frmMenu.h>
@@ -17,6 +18,7 @@ void AbrirConfiguracao(TfrmMenu* menu, bool AVisivel)
         TfrmConfiguracao f(menu, false, -1, AVisivel);
         LigarTestesDispositivos(f, menu);
         LigarFerramentasFiscais(f);
+        LigarTesteTEF(f);
         plat::ExecModal(&f);
     }
     if (AVisivel)
