@@ -2,6 +2,7 @@
 
 #include "FerramentasFiscaisConfiguracao.h"
 
+#include <PainelTesteECF.h>
 #include <PainelTesteTEF.h>
 #include <PainelTestesDispositivos.h>
 #include <frmConfiguracao.h>
@@ -19,6 +20,8 @@ void AbrirConfiguracao(TfrmMenu* menu, bool AVisivel)
         LigarTestesDispositivos(f, menu);
         LigarFerramentasFiscais(f);
         LigarTesteTEF(f);
+        // The fiscal-printer component is not built yet: its stand-in says so.
+        LigarTesteECF(f, NovoECFIndisponivel());
         plat::ExecModal(&f);
     }
     if (AVisivel)
