@@ -4,6 +4,7 @@
 
 #include <VOZaNFe.h>
 #include <VOZaSAT.h>
+#include <VOZaSATStatus.h>
 #include <frmConfiguracao.h>
 #include <frmLogAparelho.h>
 #include <frmNFeSelecionarCertificado.h>
@@ -70,6 +71,35 @@ QString SHA256Configuracao(TfrmConfiguracao& form)
     auto* assinar = form.Controle<QCheckBox>(QStringLiteral("CKNFCEASSINAR"));
     const QByteArray dados = texto ? texto->text().toUtf8() : QByteArray();
     return QString::fromLatin1(nfe.SSL().CalcHash(dados, dgstSHA256, outBase64, assinar && assinar->isChecked()));
+}
+
+QString TextoStatusSAT(const TVOZaSATStatus& s)
+{
+    const auto dataHora = [](const QDateTime& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString(); };
+    const auto data = [](const QDateTime& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+    const QList<QPair<const char*, QString>> campos = {
+        {"NSERIE", s.NSERIE},
+        {"LAN_MAC", s.LAN_MAC},
+        {"STATUS_LAN", StatusLanToStr(s.STATUS_LAN)},
+        {"NIVEL_BATERIA", NivelBateriaToStr(s.NIVEL_BATERIA)},
+        {"MT_TOTAL", s.MT_TOTAL},
+        {"MT_USADA", s.MT_USADA},
+        {"DH_ATUAL", dataHora(s.DH_ATUAL)},
+        {"VER_SB", s.VER_SB},
+        {"VER_LAYOUT", s.VER_LAYOUT},
+        {"ULTIMO_CFe", s.ULTIMO_CFe},
+        {"LISTA_INICIAL", s.LISTA_INICIAL},
+        {"LISTA_FINAL", s.LISTA_FINAL},
+        {"DH_CFe", dataHora(s.DH_CFe)},
+        {"DH_ULTIMA", dataHora(s.DH_ULTIMA)},
+        {"CERT_EMISSAO", data(s.CERT_EMISSAO)},
+        {"CERT_VENCIMENTO", data(s.CERT_VENCIMENTO)},
+        {"ESTADO_OPERACAO", EstadoOperacaoToStr(s.ESTADO_OPERACAO)},
+    };
+    QStringList linhas;
+    for (const auto& [rotulo, valor] : campos)
+        linhas << QString::fromLatin1(rotulo).leftJustified(15, QLatin1Char('.')) + QStringLiteral(": ") + valor;
+    return linhas.join(QStringLiteral("\r\n"));
 }
 
 TFerramentasFiscais LigarFerramentasFiscais(TfrmConfiguracao& form)

@@ -5,6 +5,7 @@
 // the SAT group (the device's log saved as logSAT.txt in the program folder, then shown).
 class QPushButton;
 class QString;
+class TVOZaSATStatus;
 class TfrmConfiguracao;
 
 namespace programa {
@@ -32,6 +33,9 @@ QString InformacaoCertificado(TfrmConfiguracao& form, const QString& botao);
 // The SHA-256 of the "SHA-256" field's text in Base64, signed with the certificate's key when
 // "Assinar" is on.
 QString SHA256Configuracao(TfrmConfiguracao& form);
+// "Status Operacional"'s text: one line per field, the label padded with dots to 15 and ": "
+// ("NSERIE.........: 900004019"), CR LF between lines, none after the last.
+QString TextoStatusSAT(const TVOZaSATStatus& AStatus);
 // ExtrairLogs of the program's SAT component (the terminal's saved SAT settings) into logSAT.txt, then
 // the log viewer.
 void ExtrairLogSAT();

@@ -11,6 +11,7 @@
 #include <VOZaNFe.h>
 #include <VOZaSAT.h>
 #include <VOZaSATClass.h>
+#include <VOZaSATStatus.h>
 #include <frmConfiguracao.h>
 #include <frmLogAparelho.h>
 #include <frmNFeSelecionarCertificado.h>
@@ -160,6 +161,26 @@ TEST_F(FerramentasFiscais, BotoesDoCertificadoEAssinaturaSHA256)
     b.btnCNPJ->click();
     EXPECT_EQ(r.textos(), QStringList({QStringLiteral("11222333000181")}));
     qputenv("HOME", casaAnterior);
+}
+
+TEST(FerramentasFiscaisSAT, TextoDoStatusOperacional)
+{
+    TVOZaSATStatus s;
+    s.NSERIE = QStringLiteral("900004019");
+    s.STATUS_LAN = lanNAO_CONECTADO;
+    s.NIVEL_BATERIA = batMEDIO;
+    s.DH_ATUAL = QDateTime(QDate(2026, 12, 18), QTime(9, 5, 7));
+    s.CERT_VENCIMENTO = QDateTime(QDate(2030, 1, 31), QTime(0, 0));
+    s.ESTADO_OPERACAO = opBLOQUEIO_SEFAZ;
+    const QStringList l = programa::TextoStatusSAT(s).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(l.size(), 17);
+    EXPECT_EQ(l.at(0), QStringLiteral("NSERIE.........: 900004019"));
+    EXPECT_EQ(l.at(2), QStringLiteral("STATUS_LAN.....: ") + StatusLanToStr(lanNAO_CONECTADO));
+    EXPECT_EQ(l.at(3), QStringLiteral("NIVEL_BATERIA..: ") + NivelBateriaToStr(batMEDIO));
+    EXPECT_EQ(l.at(6), QStringLiteral("DH_ATUAL.......: 18/12/2026 09:05:07"));
+    EXPECT_EQ(l.at(12), QStringLiteral("DH_CFe.........: "));
+    EXPECT_EQ(l.at(15), QStringLiteral("CERT_VENCIMENTO: 31/01/2030"));
+    EXPECT_EQ(l.at(16), QStringLiteral("ESTADO_OPERACAO: ") + EstadoOperacaoToStr(opBLOQUEIO_SEFAZ));
 }
 
 TEST_F(FerramentasFiscais, ExtrairLogGravaLogSATEMostra)
