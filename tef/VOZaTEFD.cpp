@@ -1,9 +1,10 @@
 #include "VOZaTEFD.h"
 
+#include "VOZaTEFDBanese.h"
 #include "VOZaTEFDCappta.h"
 #include "VOZaTEFDCliDTEF.h"
 #include "VOZaTEFDCliSiTef.h"
-#include "VOZaTEFDIndisponivel.h"
+#include "VOZaTEFDTicketCar.h"
 #include "VOZaTEFDVeSPague.h"
 #include "VOZaTEFDTXT.h"
 
@@ -34,13 +35,13 @@ TVOZaTEFD::TVOZaTEFD(QObject* AOwner)
     m_cliSiTef = new TVOZaTEFDCliSiTef(this);
     m_veSPague = new TVOZaTEFDVeSPague(this);
     m_gpu = new TVOZaTEFDGpu(this);
-    m_banese = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese"));
+    m_banese = new TVOZaTEFDBanese(this);
     m_good = new TVOZaTEFDGoodCard(this);
     m_foxWin = new TVOZaTEFDFoxWin(this);
     m_cliDTEF = new TVOZaTEFDCliDTEF(this);
     m_petrocard = new TVOZaTEFDPetroCard(this);
     m_crediShop = new TVOZaTEFDCrediShop(this);
-    m_ticketCar = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar"));
+    m_ticketCar = new TVOZaTEFDTicketCar(this);
     m_convCard = new TVOZaTEFDConvCard(this);
     m_cappta = new TVOZaTEFDCappta(this);
     m_atual = m_dial;
@@ -83,9 +84,8 @@ void TVOZaTEFD::RemoverCliente(TVOZaTEFDClass* c)
     if (m_cappta == c) m_cappta = nullptr;
     if (m_veSPague == c) m_veSPague = nullptr;
     if (m_cliSiTef == c) m_cliSiTef = nullptr;
-    for (TVOZaTEFDIndisponivel** p : {&m_banese, &m_ticketCar})
-        if (*p == c)
-            *p = nullptr;
+    if (m_banese == c) m_banese = nullptr;
+    if (m_ticketCar == c) m_ticketCar = nullptr;
     if (m_atual == c)
         m_atual = m_clientes.empty() ? nullptr : m_clientes.front();
 }

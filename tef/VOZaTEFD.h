@@ -53,10 +53,11 @@ class TVOZaTEFDPetroCard;
 class TVOZaTEFDCrediShop;
 class TVOZaTEFDConvCard;
 class TVOZaTEFDCliSiTef;
-class TVOZaTEFDIndisponivel;
 class TVOZaTEFDCliDTEF;
 class TVOZaTEFDCappta;
 class TVOZaTEFDVeSPague;
+class TVOZaTEFDBanese;
+class TVOZaTEFDTicketCar;
 
 // The pending responses of one payment form and payment order, with their total.
 struct TVOZaTEFDGrupoRespostasPendentes {
@@ -232,14 +233,14 @@ public:
     TVOZaTEFDCliSiTef* TEFCliSiTef() const { return m_cliSiTef; }
     TVOZaTEFDVeSPague* TEFVeSPague() const { return m_veSPague; }
     TVOZaTEFDGpu* TEFGPU() const { return m_gpu; }
-    TVOZaTEFDIndisponivel* TEFBanese() const { return m_banese; }
+    TVOZaTEFDBanese* TEFBanese() const { return m_banese; }
     TVOZaTEFDAuttar* TEFAuttar() const { return m_auttar; }
     TVOZaTEFDGoodCard* TEFGood() const { return m_good; }
     TVOZaTEFDFoxWin* TEFFoxWin() const { return m_foxWin; }
     TVOZaTEFDCliDTEF* TEFCliDTEF() const { return m_cliDTEF; }
     TVOZaTEFDPetroCard* TEFPetrocard() const { return m_petrocard; }
     TVOZaTEFDCrediShop* TEFCrediShop() const { return m_crediShop; }
-    TVOZaTEFDIndisponivel* TEFTicketCar() const { return m_ticketCar; }
+    TVOZaTEFDTicketCar* TEFTicketCar() const { return m_ticketCar; }
     TVOZaTEFDConvCard* TEFConvCard() const { return m_convCard; }
     TVOZaTEFDCappta* TEFCappta() const { return m_cappta; }
 
@@ -297,14 +298,14 @@ private:
     TVOZaTEFDCliSiTef* m_cliSiTef = nullptr;
     TVOZaTEFDVeSPague* m_veSPague = nullptr;
     TVOZaTEFDGpu* m_gpu = nullptr;
-    TVOZaTEFDIndisponivel* m_banese = nullptr;
+    TVOZaTEFDBanese* m_banese = nullptr;
     TVOZaTEFDAuttar* m_auttar = nullptr;
     TVOZaTEFDGoodCard* m_good = nullptr;
     TVOZaTEFDFoxWin* m_foxWin = nullptr;
     TVOZaTEFDCliDTEF* m_cliDTEF = nullptr;
     TVOZaTEFDPetroCard* m_petrocard = nullptr;
     TVOZaTEFDCrediShop* m_crediShop = nullptr;
-    TVOZaTEFDIndisponivel* m_ticketCar = nullptr;
+    TVOZaTEFDTicketCar* m_ticketCar = nullptr;
     TVOZaTEFDConvCard* m_convCard = nullptr;
     TVOZaTEFDCappta* m_cappta = nullptr;
 };

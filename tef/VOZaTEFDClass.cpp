@@ -5,6 +5,8 @@
 
 #include "VOZaTEFDCliSiTef.h"
 
+#include "VOZaTEFDTicketCar.h"
+
 #include "VOZaTEFD.h"
 
 #include <Arquivos.h>
@@ -108,18 +110,21 @@ TVOZaTEFDClassTXT::TVOZaTEFDClassTXT(QObject* AOwner, TVOZaTEFDTipo ATipo) : TVO
 
 std::unique_ptr<TVOZaTEFDResp> TVOZaTEFDClass::CriarResposta(TVOZaTEFDTipo ATipo)
 {
-    // The CliSiTef, DTEF and V&SPague clients read their own backups; every other manager's backups
-    // are in the file dialect.
+    // Each client whose manager speaks a dialect of its own reads its backups in it; every other
+    // manager's backups are in the file dialect.
     if (ATipo == TVOZaTEFDTipo::gpCliSiTef)
         return std::make_unique<TVOZaTEFDRespCliSiTef>();
-    if (ATipo == TVOZaTEFDTipo::gpCliDTEF) {
-        auto r = std::make_unique<TVOZaTEFDRespCliDTEF>();
-        r->TipoGP = ATipo;
-        return r;
-    }
     if (ATipo == TVOZaTEFDTipo::gpVeSPague)
         return std::make_unique<TVOZaTEFDRespVeSPague>();
-    auto r = std::make_unique<TVOZaTEFDRespTXT>();
+    std::unique_ptr<TVOZaTEFDResp> r;
+    if (ATipo == TVOZaTEFDTipo::gpCliDTEF)
+        r = std::make_unique<TVOZaTEFDRespCliDTEF>();
+    else if (ATipo == TVOZaTEFDTipo::gpBanese)
+        r = std::make_unique<TVOZaTEFDRespBanese>();
+    else if (ATipo == TVOZaTEFDTipo::gpTicketCar)
+        r = std::make_unique<TVOZaTEFDRespTicketCar>();
+    else
+        r = std::make_unique<TVOZaTEFDRespTXT>();
     r->TipoGP = ATipo;
     return r;
 }

@@ -5,7 +5,6 @@
 #include "FixtureTEF.h"
 
 #include <VOZaTEFDCliSiTef.h>
-#include <VOZaTEFDIndisponivel.h>
 #include <VOZaTEFDTXT.h>
 
 namespace {
@@ -220,24 +219,6 @@ TEST_F(Venda, InicializarTodosJuntaAsFalhasDosHabilitados)
                              "Evento \"OnExibeMenu\" não programado\r\n"));
     EXPECT_FALSE(tefd->TEFDial()->Inicializado());
     EXPECT_FALSE(tefd->TEFDisc()->Inicializado());
-}
-
-TEST_F(Venda, GerenciadoresAindaNaoDisponiveis)
-{
-    const QList<QPair<TVOZaTEFDTipo, QString>> casos = {
-        {TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese")},
-        {TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar")},
-    };
-    for (const auto& [gp, nome] : casos) {
-        SCOPED_TRACE(nome.toStdString());
-        const QString texto = QStringLiteral("Gerenciador Padrão ") + nome + QStringLiteral(" não disponível nesta versão.");
-        EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { tefd->Inicializar(gp); }), texto);
-        EXPECT_EQ(tefd->TEF()->Name(), nome);
-        EXPECT_FALSE(tefd->Inicializado(gp));
-        EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { tefd->ADM(gp); }), texto);
-        EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { tefd->CRT(reais(100), QStringLiteral("01")); }), texto);
-        EXPECT_TRUE(tefd->ArqReq().isEmpty());
-    }
 }
 
 // ---- sales ----------------------------------------------------------------------------------------------------
