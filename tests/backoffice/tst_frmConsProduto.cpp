@@ -8,6 +8,7 @@
 #include "ExportarGrade.h"
 #include "FixtureCadastros.h"
 #include "IniciadorProcesso.h"
+#include "ListaProdutos.h"
 #include "Terminais.h"
 #include "frmConsProduto.h"
 #include "frmDetalheSetor.h"
@@ -112,6 +113,25 @@ TEST_F(ConsProduto, BuscaPorPrefixoOuTermoParcialSemCaixa)
     EXPECT_EQ(codigos(f), QStringList{QStringLiteral("AGUA")});
     EXPECT_EQ(f.parametrosBusca().value(QStringLiteral("p")).toString(), QStringLiteral("ag%"));
     EXPECT_TRUE(r.mensagens().isEmpty());
+}
+
+// The partial search's filter finds its rows through the trigram indexes of both sides of its OR:
+// their expressions are the filter's own.
+TEST_F(ConsProduto, BuscaParcialPassaPelosIndicesDeTrigramas)
+{
+    plat::Transacao t;
+    banco->executar(QStringLiteral("set local enable_seqscan = off"));
+    plat::Consulta q(&banco->conexao());
+    q.definirSQL(QStringLiteral("explain ") + produto::LinhasListaProdutos(true).join(QLatin1Char('\n')));
+    q.parametro(QStringLiteral("id_empresa"), 1);
+    q.parametro(QStringLiteral("p"), QStringLiteral("%cola%"));
+    q.abrir();
+    QStringList plano;
+    for (q.primeiro(); !q.fim(); q.proximo())
+        plano << q.valor(0).toString();
+    const QString texto = plano.join(QLatin1Char('\n'));
+    EXPECT_TRUE(texto.contains(QStringLiteral("ix_materiais_descricao_parcial"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("ix_materiais_codigo_parcial"))) << texto.toStdString();
 }
 
 TEST_F(ConsProduto, InativoEmVermelhoEExportacao)
