@@ -36,7 +36,7 @@ struct TObjetoEsquema {
     QString sql;
     // The extensions it cannot be made without: those created earlier in its own file (a file that
     // creates an extension holds what needs it).
-    QStringList extensoes;
+    QStringList extensoes = {};
 };
 
 struct TEsquemaBanco {

@@ -120,7 +120,13 @@ TEST_F(ConsProduto, BuscaPorPrefixoOuTermoParcialSemCaixa)
 TEST_F(ConsProduto, BuscaParcialPassaPelosIndicesDeTrigramas)
 {
     plat::Transacao t;
-    banco->executar(QStringLiteral("set local enable_seqscan = off"));
+    // Enough products for the planner to weigh the indexes: 3 000 more of the company, none found.
+    banco->executar(QStringLiteral(
+        "insert into materiais select (jsonb_populate_record(m, jsonb_build_object('mat_001', 1000 + n, "
+        "  'mat_004', 'G-' || n, 'mat_003', 'GENERICO ' || n, 'mat_002', ''))).* "
+        "  from materiais m, generate_series(1, 3000) n where m.emp_001 = 1 and m.mat_001 = 1;"
+        "analyze materiais;"
+        "set local enable_seqscan = off;"));
     plat::Consulta q(&banco->conexao());
     q.definirSQL(QStringLiteral("explain ") + produto::LinhasListaProdutos(true).join(QLatin1Char('\n')));
     q.parametro(QStringLiteral("id_empresa"), 1);
