@@ -176,9 +176,15 @@ verificar_pasta_nova() { # home cluster
   igual "tables, sequences and indexes not owned by the program's role" 0 \
     "$(sql "$c" "$port" "select count(*) from pg_class k join pg_namespace n on n.oid = k.relnamespace
                           where n.nspname = 'public' and pg_get_userbyid(k.relowner) <> 'kestrunova'")"
+  # A trusted extension's functions belong to the superuser whoever creates it; the extension itself
+  # is the owner's.
   igual "functions not owned by the program's role" 0 \
     "$(sql "$c" "$port" "select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace
-                          where n.nspname = 'public' and pg_get_userbyid(p.proowner) <> 'kestrunova'")"
+                          where n.nspname = 'public' and pg_get_userbyid(p.proowner) <> 'kestrunova'
+                            and not exists (select from pg_depend d where d.classid = 'pg_proc'::regclass
+                                              and d.objid = p.oid and d.deptype = 'e')")"
+  igual "owner of the extension pg_trgm" kestrunova \
+    "$(sql "$c" "$port" "select pg_get_userbyid(extowner) from pg_extension where extname = 'pg_trgm'")"
   igual "the superuser's password" "t" \
     "$(sql "$c" "$port" "select rolpassword is null from pg_authid where rolname = 'postgres'")"
   igual "first company and user" "MINHA EMPRESA|ADMIN|t" \
