@@ -77,6 +77,10 @@ protected:
         plat::DefinirImpressaoRelatorio(nullptr);
         plat::DefinirRelogio(nullptr);
         FinalizarConfiguracaoSAT();
+        // The run's Integrador keeps no folder of this test's.
+        IntegradorAplicacao().PastaInput.clear();
+        IntegradorAplicacao().PastaOutput.clear();
+        IntegradorAplicacao().TimeOutSegundos = 0;
         TesteApp::TearDown();
     }
     QString cfg() const { return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")); }
