@@ -1,12 +1,11 @@
 #include "FerramentasFiscaisConfiguracao.h"
 
-#include "SATPrograma.h"
+#include "FerramentasSATConfiguracao.h"
 
 #include <VOZaNFe.h>
 #include <VOZaSAT.h>
 #include <VOZaSATStatus.h>
 #include <frmConfiguracao.h>
-#include <frmLogAparelho.h>
 #include <frmNFeSelecionarCertificado.h>
 
 #include <Abortar.h>
@@ -140,8 +139,8 @@ TFerramentasFiscais LigarFerramentasFiscais(TfrmConfiguracao& form)
         });
     }
     if (form.gbSAT) {
-        r.btnExtrairLog = NovoBotao(form.gbSAT, QStringLiteral("Extrair Log"), QStringLiteral("btnExtrairLog"));
-        QObject::connect(r.btnExtrairLog, &QPushButton::clicked, &form, [] { plat::ExecutarComando([] { ExtrairLogSAT(); }); });
+        r.sat = new TFerramentasSATConfiguracao(form);
+        r.btnExtrairLog = r.sat->btnExtrairLog;
     }
     return r;
 }
@@ -162,15 +161,6 @@ void SelecionarCertificadoConfiguracao(TfrmConfiguracao& form)
         if (!escolhido.isEmpty())
             serie->setText(escolhido);
     }
-}
-
-void ExtrairLogSAT()
-{
-    TVOZaSATPrograma sat;
-    sat.Inicializar();
-    sat.Componente().ExtrairLogs(TfrmLogAparelho::ArquivoLog());
-    sat.DesInicializar();
-    MostrarLogAparelho();
 }
 
 }  // namespace programa

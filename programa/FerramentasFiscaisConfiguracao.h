@@ -1,14 +1,16 @@
 #pragma once
 // The fiscal tools of the settings form: "Selecionar Certificado" in the certificate group (the
 // serial picked from the certificate store goes into the serial-number field, and the buttons that
-// show the chosen certificate's data or sign the AC-signature input) and "Extrair Log" in
-// the SAT group (the device's log saved as logSAT.txt in the program folder, then shown).
+// show the chosen certificate's data or sign the AC-signature input), and the SAT tools of the
+// "SAT / MFE" tab (TFerramentasSATConfiguracao), among them "Extrair Log".
 class QPushButton;
 class QString;
 class TVOZaSATStatus;
 class TfrmConfiguracao;
 
 namespace programa {
+
+class TFerramentasSATConfiguracao;
 
 struct TFerramentasFiscais {
     QPushButton* btnSelecionarCertificado = nullptr;
@@ -19,6 +21,8 @@ struct TFerramentasFiscais {
     QPushButton* btnSubjectName = nullptr;
     QPushButton* btnCNPJ = nullptr;
     QPushButton* btnSHA256 = nullptr;
+    // The SAT tools (a child of the form); null when the form has no SAT group.
+    TFerramentasSATConfiguracao* sat = nullptr;
 };
 
 // Places the buttons on the form's groups; a group the form lacks leaves its button out.
@@ -36,8 +40,5 @@ QString SHA256Configuracao(TfrmConfiguracao& form);
 // "Status Operacional"'s text: one line per field, the label padded with dots to 15 and ": "
 // ("NSERIE.........: 900004019"), CR LF between lines, none after the last.
 QString TextoStatusSAT(const TVOZaSATStatus& AStatus);
-// ExtrairLogs of the program's SAT component (the terminal's saved SAT settings) into logSAT.txt, then
-// the log viewer.
-void ExtrairLogSAT();
 
 }  // namespace programa

@@ -452,8 +452,9 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalEECFAbremOFormularioDeConfiguracao)
     QStringList fiscais;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfiguracao"), [&](QDialog* d) {
         auto* c = static_cast<TfrmConfiguracao*>(d);
-        // The fiscal tools sit in the certificate and SAT groups.
-        for (const char* nome : {"btnSelecionarCertificado", "btnExtrairLog"})
+        // The fiscal tools sit in the certificate group and the SAT tab's device controls.
+        for (const char* nome : {"btnSelecionarCertificado", "btnAtivarSAT", "btnAtualizarSWBasico", "btnConsultarSAT",
+                                 "btnStatusOperacional", "btnTesteFimAFim", "btnExtrairLog", "btnImprimirExtrato"})
             if (auto* b = c->findChild<QPushButton*>(QLatin1String(nome)))
                 fiscais << b->text() + QLatin1Char(' ') + b->parentWidget()->objectName();
         paginas.clear();
@@ -478,7 +479,14 @@ TEST_F(ComandosRibbon, ConfiguracaoPrincipalEECFAbremOFormularioDeConfiguracao)
     ASSERT_TRUE(menu->dxRibbon1->visivel(QStringLiteral(" &ATENDIMENTOS")));
     executar(QStringLiteral("CONFIGURAÇÃO PRINCIPAL"));
     EXPECT_EQ(autorizacoes, QStringList{QStringLiteral("b_acesso_configuracao")});
-    EXPECT_EQ(fiscais, (QStringList{QStringLiteral("Selecionar Certificado gbCertificado"), QStringLiteral("Extrair Log gbSAT")}));
+    EXPECT_EQ(fiscais, (QStringList{QStringLiteral("Selecionar Certificado gbCertificado"),
+                                    QStringLiteral("Ativar SAT gbControlesSAT"),
+                                    QStringLiteral("Atualizar SW Básico gbControlesSAT"),
+                                    QStringLiteral("Consultar SAT gbControlesSAT"),
+                                    QStringLiteral("Status Operacional gbControlesSAT"),
+                                    QStringLiteral("Teste Fim a Fim gbControlesSAT"),
+                                    QStringLiteral("Extrair Log gbControlesSAT"),
+                                    QStringLiteral("Imprimir Extrato gbExtratoSAT")}));
     const QStringList papeis = {QStringLiteral("BALCAO"), QStringLiteral("COZINHA"),  QStringLiteral("BAR"),
                                 QStringLiteral("SALAO"),  QStringLiteral("AMBIENTE"), QStringLiteral("CAIXA"),
                                 QStringLiteral("DELIVERY"), QStringLiteral("TERMICA")};
