@@ -16,6 +16,17 @@ bool TGerarCFeFechamento::Autorizar(int Ven_001, int Emp_001)
     return ok;
 }
 
+int TGerarCFeFechamento::ResolverPendente(int Ven_001, int Emp_001)
+{
+    GerarCFe g;
+    codigoRet = -1;
+    mensagem.clear();
+    const int r = g.ResolverPendente(Ven_001, Emp_001);
+    codigoRet = g.codigoRet;
+    mensagem = g.mensagem;
+    return r;
+}
+
 TVOZaPosPrinter* TImpressoraPOSMenu::VOZaPosPrinter1()
 {
     return menu ? menu->VOZaPosPrinter1 : nullptr;

@@ -600,8 +600,10 @@ TEST_F(FechamentoTransacao, DoisFechamentosAoMesmoTempo)
     venda(2, {QStringLiteral("3:5.00"), QStringLiteral("2:20.00"), QStringLiteral("1:10.00")}, 12);
     for (int rodada = 0; rodada < 5; ++rodada) {
         SCOPED_TRACE(rodada);
+        // The sales open again as new ones: the closings of the round before are history (a live
+        // closing on an open sale is one cut off, which "Confirma" deals with first).
         banco->executar(QStringLiteral("update venda set sit_001 = 8, numero_cupom = null where ven_001 in (1, 2);"
-                                       "update vendaitem set ite_012 = null"));
+                                       "update encerravenda set sit_001 = 2; update vendaitem set ite_012 = null"));
         auto a = abrir(1);
         auto b = abrir(2);
         for (auto* f : {a.get(), b.get()})

@@ -207,6 +207,16 @@ struct TCFeCarga : fechamento::IGerarCFe {
         mensagem = g.mensagem;
         return ok;
     }
+    int ResolverPendente(int Ven_001, int Emp_001) override
+    {
+        GerarCFe g(conexao);
+        codigoRet = -1;
+        mensagem.clear();
+        const int r = g.ResolverPendente(Ven_001, Emp_001);
+        codigoRet = g.codigoRet;
+        mensagem = g.mensagem;
+        return r;
+    }
 };
 
 // The route the cashier picks for the closing at hand: the non-fiscal receipt, the NFC-e or the SAT.
