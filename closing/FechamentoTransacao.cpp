@@ -307,6 +307,23 @@ TRetomada TfrmControleMesaFechamento::ResolveSessaoSAT(const QString& rota, int 
     return s.ResolveSessaoSAT(rota, sessao);
 }
 
+bool TfrmControleMesaFechamento::EmiteDocumento(QString& rota, int sessao_sat)
+{
+    switch (ResolveSessaoSAT(rota, sessao_sat)) {
+    case TRetomada::Parar:
+        break;
+    case TRetomada::Concluir:
+        rota = QStringLiteral("SAT");
+        return true;
+    case TRetomada::Seguir:
+        if (EmiteFiscal(rota))
+            return true;
+        break;
+    }
+    DesfazFechamento();
+    return false;
+}
+
 void TfrmControleMesaFechamento::recarregaVenda()
 {
     const Decimal desconto = cdsVendaMesa.desconto;
@@ -449,20 +466,8 @@ void TfrmControleMesaFechamento::btConfirmaClick()
     }
 
     if (!naoFiscal) {
-        switch (ResolveSessaoSAT(rota, sessao_sat)) {
-        case TRetomada::Parar:
-            DesfazFechamento();
+        if (!EmiteDocumento(rota, sessao_sat))
             return;
-        case TRetomada::Concluir:
-            rota = QStringLiteral("SAT");
-            break;
-        case TRetomada::Seguir:
-            if (!EmiteFiscal(rota)) {
-                DesfazFechamento();
-                return;
-            }
-            break;
-        }
         // With a fiscal document out, the next "Confirma" completes a completion that failed;
         // without one the records go.
         try {

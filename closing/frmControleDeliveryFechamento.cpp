@@ -305,20 +305,8 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
         return;
     }
     // A CF-e whose answer was lost may be the sale's document: looked up before another route's.
-    switch (ResolveSessaoSAT(rota, sessao_sat)) {
-    case fechamento::TRetomada::Parar:
-        DesfazFechamento();
+    if (!EmiteDocumento(rota, sessao_sat))
         return;
-    case fechamento::TRetomada::Concluir:
-        rota = QStringLiteral("SAT");
-        break;
-    case fechamento::TRetomada::Seguir:
-        if (!EmiteFiscal(rota)) {
-            DesfazFechamento();
-            return;
-        }
-        break;
-    }
     try {
         ConcluiFechamento(rota);
     } catch (...) {

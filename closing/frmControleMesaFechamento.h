@@ -219,6 +219,10 @@ public:
     void SoltaTravaFechamento();
     // After the records, before another route's document: the sale's pending SAT session resolved.
     TRetomada ResolveSessaoSAT(const QString& rota, int sessao);
+    // The document of a closing whose records are in: the sale's pending SAT session first (the CF-e
+    // it made is the sale's document: `rota` becomes "SAT"), else the route's own. False when the
+    // closing cannot go on: its records are undone (the message was shown).
+    bool EmiteDocumento(QString& rota, int sessao_sat);
     // Prints numero_vias copies of the closing receipt of the sale with the current payment lines.
     void ImprimeCupom(int numero_vias);
     // The receipt's graphic template with the sale as it is now.
