@@ -131,12 +131,15 @@ TEST_F(CargaCurta, RotaFiscalSemFalhasNaoViolaNada)
     c.sat = true;
     const TResultadoCarga r = rodar(c);
     EXPECT_FALSE(r.violado()) << r.relatorio().toStdString();
-    if (r.violado())
-        m_pasta.setAutoRemove(false);
     EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'NFCE' and sit_001 = 1 "
                                          "and not nfce_contingencia")).toInt(), 0);
     EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'NFCE' and nfce_contingencia")).toInt(), 0);
     EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'SAT' and sit_001 = 1")).toInt(), 0);
+    if (HasFailure()) {
+        // The terminals' logs and folders stay for reading.
+        m_pasta.setAutoRemove(false);
+        std::printf("pasta da carga: %s\n", qPrintable(m_pasta.path()));
+    }
 }
 
 // The same with faults, a restart included. Disabled: the closings now leave no second closing

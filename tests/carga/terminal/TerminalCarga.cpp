@@ -84,6 +84,7 @@ struct TArgumentos {
     quint64 semente = 1;
     int geracao = 0;       // how many times it was started before on this folder
     qint64 fimMs = 0;      // the run ends at this moment (ms since the epoch)
+    qint64 partidaMs = 0;  // this process started at this moment
     int operacoes = 0;     // or after this many operations (0: no bound)
     bool despacha = false; // runs the kitchen dispatch
     bool apenasDespacho = false;  // the final dispatch: prints what is still owed, then ends
@@ -1229,6 +1230,9 @@ int TTerminal::executar()
         }
         abrirCaixa();
         recuperarVendas();
+        // On a busy machine a start takes seconds (a short run's whole length, once): the terminal
+        // works as long after its start as the run gave it, the driver's grace after the end allowing.
+        m_a.fimMs += std::min<qint64>(60000, QDateTime::currentMSecsSinceEpoch() - m_a.partidaMs);
         while (QDateTime::currentMSecsSinceEpoch() < m_a.fimMs && (m_a.operacoes == 0 || m_passos < m_a.operacoes)) {
             passo();
             QCoreApplication::processEvents();
@@ -1261,6 +1265,7 @@ void pausar(const char* ponto)
 
 int main(int argc, char** argv)
 {
+    const qint64 partida = QDateTime::currentMSecsSinceEpoch();
     // SIGUSR1 only ever reaches the pause's wait, in every thread (so before any is started); SIGUSR2
     // arms a point.
     sigset_t s;
@@ -1269,7 +1274,8 @@ int main(int argc, char** argv)
     sigprocmask(SIG_BLOCK, &s, nullptr);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const TArgumentos a = lerArgumentos(app.arguments());
+    TArgumentos a = lerArgumentos(app.arguments());
+    a.partidaMs = partida;
     plat::DefinirPastaPrograma(a.pasta);
     DefinirNomeComputador(a.nome);
     struct sigaction sa {};
