@@ -126,6 +126,16 @@ void reabrir(plat::Conexao& c, const VendaConfirmar& v)
     }
 }
 
+// The sale's closing screen with its whole value paid in cash, its receipt printed nowhere.
+std::unique_ptr<fechamento::TfrmControleMesaFechamento> TelaPaga(const VendaConfirmar& venda)
+{
+    auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, venda.venda, 0, false);
+    f->aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
+    f->edValorPagamento->setText(QStringLiteral("%1,00").arg(10 * venda.linhas));
+    f->btDinheiro->click();
+    return f;
+}
+
 void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
 {
     quint64 idas = 0;
@@ -138,10 +148,7 @@ void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& b
         for (auto _ : state) {
             state.PauseTiming();
             reabrir(*c, venda);
-            auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, venda.venda, 0, false);
-            f->aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
-            f->edValorPagamento->setText(QStringLiteral("%1,00").arg(10 * venda.linhas));
-            f->btDinheiro->click();
+            auto f = TelaPaga(venda);
             state.ResumeTiming();
             const long long antes = c->idasEVoltas();
             f->btConfirmaClick();
@@ -183,10 +190,7 @@ void cancelar(benchmark::State& state, const AmbienteBench& a, const QString& ba
             state.PauseTiming();
             reabrir(*c, venda);
             {
-                auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, venda.venda, 0, false);
-                f->aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
-                f->edValorPagamento->setText(QStringLiteral("%1,00").arg(10 * venda.linhas));
-                f->btDinheiro->click();
+                auto f = TelaPaga(venda);
                 f->btConfirmaClick();
                 if (f->Tag != 1)
                     throw plat::Erro(QStringLiteral("the sale did not close"));

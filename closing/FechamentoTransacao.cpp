@@ -324,6 +324,22 @@ bool TfrmControleMesaFechamento::EmiteDocumento(QString& rota, int sessao_sat)
     return false;
 }
 
+bool TfrmControleMesaFechamento::EmiteEConclui(QString& rota, int sessao_sat)
+{
+    if (!EmiteDocumento(rota, sessao_sat))
+        return false;
+    // With a fiscal document out, the next "Confirma" completes a completion that failed;
+    // without one the records go.
+    try {
+        ConcluiFechamento(rota);
+    } catch (...) {
+        if (rota == QLatin1String("IMP"))
+            DesfazFechamento();
+        throw;
+    }
+    return true;
+}
+
 void TfrmControleMesaFechamento::recarregaVenda()
 {
     const Decimal desconto = cdsVendaMesa.desconto;
@@ -465,19 +481,8 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         break;
     }
 
-    if (!naoFiscal) {
-        if (!EmiteDocumento(rota, sessao_sat))
-            return;
-        // With a fiscal document out, the next "Confirma" completes a completion that failed;
-        // without one the records go.
-        try {
-            ConcluiFechamento(rota);
-        } catch (...) {
-            if (rota == QLatin1String("IMP"))
-                DesfazFechamento();
-            throw;
-        }
-    }
+    if (!naoFiscal && !EmiteEConclui(rota, sessao_sat))
+        return;
     finalizaFechamento(rota, vias);
 }
 

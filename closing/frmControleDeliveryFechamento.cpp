@@ -305,15 +305,8 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
         return;
     }
     // A CF-e whose answer was lost may be the sale's document: looked up before another route's.
-    if (!EmiteDocumento(rota, sessao_sat))
+    if (!EmiteEConclui(rota, sessao_sat))
         return;
-    try {
-        ConcluiFechamento(rota);
-    } catch (...) {
-        if (rota == QLatin1String("IMP"))
-            DesfazFechamento();
-        throw;
-    }
     finalizaDelivery(rota);
 }
 

@@ -223,6 +223,9 @@ public:
     // it made is the sale's document: `rota` becomes "SAT"), else the route's own. False when the
     // closing cannot go on: its records are undone (the message was shown).
     bool EmiteDocumento(QString& rota, int sessao_sat);
+    // That document, then the completion (ConcluiFechamento); a non-fiscal completion that fails
+    // undoes the records. False when the closing stopped at the document.
+    bool EmiteEConclui(QString& rota, int sessao_sat);
     // Prints numero_vias copies of the closing receipt of the sale with the current payment lines.
     void ImprimeCupom(int numero_vias);
     // The receipt's graphic template with the sale as it is now.
