@@ -34,6 +34,19 @@ public:
     }
     int codigoRet = 0;
     QString mensagem;
+
+protected:
+    // f(g) on a GerarCFe-like generator g, its codigoRet and mensagem taken as this one's.
+    template <class Gerador, class F>
+    auto Repassa(Gerador& g, F f)
+    {
+        codigoRet = -1;
+        mensagem.clear();
+        const auto r = f(g);
+        codigoRet = g.codigoRet;
+        mensagem = g.mensagem;
+        return r;
+    }
 };
 
 // GerarECF: Emitir(id_venda, id_empresa) on the fiscal printer; on false mensagem says why. May throw.

@@ -33,18 +33,12 @@ struct GeradoresCFe : fechamento::IGeradoresFiscais {
         bool Autorizar(int venda, int emp) override
         {
             GerarCFe g(conexao);
-            const bool ok = g.Autorizar(venda, emp);
-            codigoRet = g.codigoRet;
-            mensagem = g.mensagem;
-            return ok;
+            return Repassa(g, [&](GerarCFe& x) { return x.Autorizar(venda, emp); });
         }
         int ResolverPendente(int venda, int emp) override
         {
             GerarCFe g(conexao);
-            const int r = g.ResolverPendente(venda, emp);
-            codigoRet = g.codigoRet;
-            mensagem = g.mensagem;
-            return r;
+            return Repassa(g, [&](GerarCFe& x) { return x.ResolverPendente(venda, emp); });
         }
     };
     std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override
