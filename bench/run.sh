@@ -17,7 +17,8 @@
 #   left open; it fails likewise);
 # - one non-fiscal closing by "Confirma" of that sale and of table sales of 10 and of 100 lines on the
 #   table map's histories of 1 000 and of 1 000 000 sales (it fails likewise, and when 100 lines take
-#   more than 2 round trips above 10 lines, or more than 25);
+#   more than 2 round trips above 10 lines, or more than 25), and the cancellation of those sales once
+#   closed (fails when 100 lines take more than 2 round trips above 10 lines);
 # - a parameterised single-row select through the query layer against a bare "select 1" on the same
 #   connection: it fails when the select costs more than 1.3 times the bare round trip;
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
@@ -649,6 +650,42 @@ if falhou:
     print("FAIL: the closing of 100 lines must take at most 2 round trips more than that of 10, and at most 25.")
     sys.exit(1)
 print("OK: the closing of 100 lines takes at most 2 round trips more than that of 10, and at most 25.")
+PY
+# The cancellation of those sales once closed writes its reversals by kinds of rows too: 100 lines
+# cost the round trips of 10, two more at most.
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_fechamento" --benchmark_filter=cancelar --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/cancelar.json" --benchmark_out_format=json "$@"
+python3 - "$saida/cancelar.json" "${mapas[@]}" <<'PY' || falhas=1
+import json, sys
+
+arquivo, bancos = sys.argv[1], sys.argv[2:]
+with open(arquivo) as f:
+    dados = json.load(f)
+idas, tempos = {}, {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        _, forma, banco = b["run_name"].split("/")[:3]
+        idas[(forma, banco)] = b.get("idas")
+        tempos[(forma, banco)] = b.get("real_time")
+print()
+print(f"{'cancellation, history':<34} {'10 lines':>14} {'30 lines':>14} {'100 lines':>14}")
+falhou = False
+for banco in bancos:
+    figuras = [(idas.get((f, banco)), tempos.get((f, banco))) for f in ("cancelar10", "cancelar", "cancelar100")]
+    if any(i is None for i, _ in figuras):
+        print(f"{banco:<34} no figures")
+        falhou = True
+        continue
+    print(f"{banco:<34} " + " ".join(f"{int(i):>5} {t / 1000:>6.1f} ms" for i, t in figuras))
+    falhou = falhou or figuras[2][0] > figuras[0][0] + 2
+print()
+if falhou:
+    print("FAIL: the cancellation of 100 lines must take at most 2 round trips more than that of 10.")
+    sys.exit(1)
+print("OK: the cancellation of 100 lines takes at most 2 round trips more than that of 10.")
 PY
 
 # The query layer: the medians of one run, each against the bare round trip. The repetitions of the

@@ -201,12 +201,12 @@ struct TCFeCarga : fechamento::IGerarCFe {
     bool Autorizar(int Ven_001, int Emp_001) override
     {
         GerarCFe g(conexao);
-        codigoRet = -1;
-        mensagem.clear();
-        const bool ok = g.Autorizar(Ven_001, Emp_001);
-        codigoRet = g.codigoRet;
-        mensagem = g.mensagem;
-        return ok;
+        return Repassa(g, [&](GerarCFe& x) { return x.Autorizar(Ven_001, Emp_001); });
+    }
+    int ResolverPendente(int Ven_001, int Emp_001) override
+    {
+        GerarCFe g(conexao);
+        return Repassa(g, [&](GerarCFe& x) { return x.ResolverPendente(Ven_001, Emp_001); });
     }
 };
 
@@ -293,9 +293,10 @@ struct TVendaLocal {
     bool enviada = false;
     bool prefechada = false;
     int falhas = 0;  // operations on it that failed one after the other
-    // The fiscal route a closing of it failed on: the cashier tries that one again. (Closing on
-    // another route a sale whose CF-e answer was lost leaves that CF-e on no sale: a fault of the
-    // closing that the load keeps out of its mix.)
+    // The NFC-e route, when a closing of it failed there: the cashier tries that one again (a note
+    // whose answer was late stays pending on the sale until an issue of the company resolves it). A
+    // failed SAT closing is followed by any route: the closing resolves the sale's pending session
+    // first.
     QString rotaFalhou;
 };
 
@@ -1183,7 +1184,7 @@ void TTerminal::passo()
     }, QString::number(id));
     for (TVendaLocal& w : m_vendas)
         if (w.id == id)
-            w.rotaFalhou = !fechada && rota != QLatin1String("IMP") ? rota : QString();
+            w.rotaFalhou = !fechada && rota == QLatin1String("NFCE") ? rota : QString();
     resultadoVenda(id, fechada);
     if (fechada) {
         for (int i = 0; i < m_vendas.size(); ++i)
