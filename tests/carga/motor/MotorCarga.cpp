@@ -270,7 +270,7 @@ void TMotor::anotarReservas(const TProcesso& p)
     // terminal, and the lines it held claimed then.
     QFile f(QDir(m_cfg.pasta).filePath(QStringLiteral("falhas.txt")));
     if (f.open(QIODevice::Append))
-        f.write(QStringLiteral("%1 %2 geração %3 em %4: %5\n")
+        f.write(QStringLiteral("%1 %2 geração %3, %4: %5\n")
                     .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss.zzz")), p.nome)
                     .arg(p.geracao)
                     .arg(emVoo(p.log), marcas.join(QLatin1Char(' ')))
