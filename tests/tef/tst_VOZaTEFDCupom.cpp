@@ -493,11 +493,17 @@ TEST_F(Venda, ConfirmacaoQueFalhaTresVezesPerguntaAoOperador)
     r->SetArqBackup(backup(1));
     r->TipoGP = TVOZaTEFDTipo::gpTefDial;
     tefd->RespostasPendentes()->Add(std::move(r));
-    // The unacknowledged confirmations need not be waited for in real time.
+    // The unacknowledged confirmations need not be waited for in real time; but the clock passes the
+    // deadline only once the fake has taken and recorded the request: the next attempt deletes a
+    // request the manager did not take, and a loaded machine may leave the fake without a turn that long.
     const auto aguarda = tefd->OnAguardaResp;
     tefd->OnAguardaResp = [&](const QString& arquivo, int segundos, bool& interromper) {
         aguarda(arquivo, segundos, interromper);
-        if (segundos >= 0 && tefd->Req()->Header() == QLatin1String("CNF"))
+        if (segundos < 0 || tefd->Req()->Header() != QLatin1String("CNF"))
+            return;
+        const QByteArray esta = "000-000 = CNF\r\n001-000 = " + QByteArray::number(tefd->Req()->ID()) + "\r\n";
+        const QList<QByteArray> tomadas = requisicoes();
+        if (std::any_of(tomadas.cbegin(), tomadas.cend(), [&](const QByteArray& q) { return q.startsWith(esta); }))
             relogio.avancar(1000);
     };
     int perguntas = 0;
