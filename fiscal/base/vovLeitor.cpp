@@ -136,6 +136,10 @@ int PosicaoDoAtributo(const QString& atributo, const QString& grupo, int inicio)
 
 }  // namespace
 
+QString TLeitor::Aparar(const QString& s) { return ::Aparar(s); }
+
+QString TLeitor::MaiusculasAscii(const QString& s) { return ::MaiusculasAscii(s); }
+
 TLeitor::TLeitor()
 {
     for (int i = 0; i < kNiveis; ++i)
@@ -256,7 +260,11 @@ QVariant TLeitor::rCampo(TvovTipoCampo Tipo, QString TAG, const QString& TAGpara
         const int termino = Pos(fim, G);
         conteudo = Aparar(Copy(Grupo, comeco, termino - comeco));
     }
+    return ConverterCampo(Tipo, TAG, conteudo);
+}
 
+QVariant TLeitor::ConverterCampo(TvovTipoCampo Tipo, const QString& TAG, const QString& conteudo)
+{
     switch (Tipo) {
     case tcStr:
         return DecodificarTextoXML(conteudo);
@@ -314,7 +322,7 @@ QVariant TLeitor::rCampo(TvovTipoCampo Tipo, QString TAG, const QString& TAGpara
     case tcNumStr:
         break;
     }
-    throw plat::Erro(QLatin1String("Tag <") + TAG + QStringLiteral("> com conteúdo inválido. ") + conteudo);
+    throw plat::Erro(QLatin1String("Tag <") + MaiusculasAscii(Aparar(TAG)) + QStringLiteral("> com conteúdo inválido. ") + conteudo);
 }
 
 QString TLeitor::rCampoCNPJCPF(const QString& TAGparada)

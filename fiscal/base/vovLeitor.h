@@ -48,6 +48,13 @@ public:
     // 1-based position of the last occurrence (overlapping ones counted); 0 when none.
     static int PosLast(const QString& SubStr, const QString& S);
 
+    // What rCampo makes of an element's content (already trimmed) by kind, with its errors; TAG is
+    // named in them as rCampo names it. The tree reader reads its fields through it too.
+    static QVariant ConverterCampo(TvovTipoCampo Tipo, const QString& TAG, const QString& conteudo);
+    // The reader's own trimming (every character up to the blank, 0x20) and capitals (a to z only).
+    static QString Aparar(const QString& s);
+    static QString MaiusculasAscii(const QString& s);
+
 private:
     // Levels 0 to 10; level 0 is refreshed from Arquivo by every rExtrai.
     QStringList m_nivel;

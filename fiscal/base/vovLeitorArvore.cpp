@@ -1,0 +1,466 @@
+#include "vovLeitorArvore.h"
+
+#include "vovAuxiliar.h"
+#include "vovLeitor.h"
+
+#include <Abortar.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kNiveis = 11;
+
+[[noreturn]] void ErroDeIndice(int indice)
+{
+    throw plat::Erro(QStringLiteral("Índice de nível fora dos limites (%1).").arg(indice));
+}
+
+bool Branco(unsigned char c) { return c <= 0x20; }
+
+// The bytes without the blanks (up to 0x20) at either end, as TLeitor trims.
+void Aparar(const char*& inicio, const char*& fim)
+{
+    while (inicio < fim && Branco(static_cast<unsigned char>(*inicio)))
+        ++inicio;
+    while (fim > inicio && Branco(static_cast<unsigned char>(fim[-1])))
+        --fim;
+}
+
+bool TemQuebra(const char* inicio, const char* fim)
+{
+    for (const char* p = inicio; p < fim; ++p) {
+        if (*p == '\n' || *p == '\r')
+            return true;
+    }
+    return false;
+}
+
+// The byte position of `trecho` in `texto` from `desde`; -1 when absent. glibc's memmem, which is
+// many times faster than a byte-by-byte search on a whole document.
+qsizetype Posicao(const QByteArray& texto, const QByteArray& trecho, qsizetype desde = 0)
+{
+    if (trecho.isEmpty() || desde >= texto.size())
+        return -1;
+    const void* p = memmem(texto.constData() + desde, size_t(texto.size() - desde), trecho.constData(), size_t(trecho.size()));
+    return p ? static_cast<const char*>(p) - texto.constData() : -1;
+}
+
+// As TLeitor's capitals: a to z only.
+std::string Maiusculas(std::string s)
+{
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    }
+    return s;
+}
+
+const char* Texto(const xmlNode* no) { return reinterpret_cast<const char*>(no->content ? no->content : BAD_CAST ""); }
+
+// The text as it stood in the document: libxml2 has undone the three escapes a value can need.
+QString Escapado(const QString& texto)
+{
+    if (!texto.contains(QLatin1Char('&')) && !texto.contains(QLatin1Char('<')) && !texto.contains(QLatin1Char('>')))
+        return texto;
+    QString r;
+    r.reserve(texto.size() + 8);
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('&'))
+            r += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            r += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            r += QLatin1String("&gt;");
+        else
+            r += c;
+    }
+    return r;
+}
+
+}  // namespace
+
+TLeitorArvore::~TLeitorArvore()
+{
+    if (m_doc)
+        xmlFreeDoc(m_doc);
+}
+
+bool TLeitorArvore::Carregar(const QString& texto)
+{
+    m_texto = texto.toUtf8();
+    std::vector<std::string> referencias;
+    if (!Referencias(referencias))
+        return false;
+    m_doc = xmlReadMemory(m_texto.constData(), int(m_texto.size()), nullptr, "UTF-8",
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!m_doc)
+        return false;
+    m_elementos.reserve(m_texto.size() / 24);
+    QList<int> ancestrais;
+    for (xmlNode* no = m_doc->children; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE || !Achatar(no, ancestrais))
+            return false;
+    }
+    m_comReferencia.assign(m_maiusculos.size(), false);
+    for (const std::string& nome : referencias) {
+        const auto it = m_maiusculos.find(nome);
+        if (it == m_maiusculos.end())
+            return false;
+        m_comReferencia[size_t(it->second)] = true;
+    }
+    return true;
+}
+
+bool TLeitorArvore::Referencias(std::vector<std::string>& nomes) const
+{
+    for (qsizetype p = Posicao(m_texto, QByteArrayLiteral("&#")); p >= 0; p = Posicao(m_texto, QByteArrayLiteral("&#"), p + 2)) {
+        // TLeitor undoes "&#...;" of at most 13 characters, into any character but NUL.
+        const qsizetype fim = m_texto.indexOf(';', p + 2);
+        if (fim < 0 || fim - p > 12)
+            return false;
+        const QByteArray corpo = m_texto.mid(p + 2, fim - p - 2);
+        bool ok = false;
+        const uint codigo = corpo.startsWith('x') ? corpo.mid(1).toUInt(&ok, 16) : corpo.toUInt(&ok, 10);
+        // A blank would be trimmed by libxml2's reading and kept by TLeitor's.
+        if (!ok || codigo <= 0x20 || corpo.startsWith('+') || corpo.startsWith("x+"))
+            return false;
+        const char* texto = m_texto.constData();
+        const void* abertura = memrchr(texto, '<', size_t(p));
+        if (!abertura)
+            return false;
+        const char* i = static_cast<const char*>(abertura) + 1;
+        const char* f = i;
+        while (f < texto + p && !Branco(static_cast<unsigned char>(*f)) && *f != '>' && *f != '/')
+            ++f;
+        if (f == i)
+            return false;
+        nomes.push_back(Maiusculas(std::string(i, f)));
+    }
+    return true;
+}
+
+bool TLeitorArvore::Achatar(_xmlNode* no, QList<int>& ancestrais)
+{
+    if (no->ns && no->ns->prefix)
+        return false;
+    const int indice = int(m_elementos.size());
+    Elemento e;
+    e.no = no;
+    e.atributos = no->properties || no->nsDef;
+    auto nome = m_nomes.find(no->name);
+    if (nome == m_nomes.end()) {
+        const std::string exato(reinterpret_cast<const char*>(no->name));
+        const int idExato = m_exatos.emplace(exato, int(m_exatos.size())).first->second;
+        const int idMaiusculo = m_maiusculos.emplace(Maiusculas(exato), int(m_maiusculos.size())).first->second;
+        nome = m_nomes.emplace(no->name, std::make_pair(idExato, idMaiusculo)).first;
+    }
+    e.exato = nome->second.first;
+    e.maiusculo = nome->second.second;
+    for (const int a : ancestrais) {
+        if (m_elementos[a].maiusculo == e.maiusculo)
+            return false;
+    }
+    m_elementos.append(e);
+
+    ancestrais.append(indice);
+    bool filhos = false;
+    bool texto = false;
+    int cdata = 0;
+    for (xmlNode* filho = no->children; filho; filho = filho->next) {
+        switch (filho->type) {
+        case XML_ELEMENT_NODE:
+            filhos = true;
+            if (!Achatar(filho, ancestrais))
+                return false;
+            break;
+        case XML_TEXT_NODE: {
+            const char* i = Texto(filho);
+            const char* f = i + std::strlen(i);
+            Aparar(i, f);
+            if (i < f) {
+                texto = true;
+                if (TemQuebra(i, f))
+                    m_elementos[indice].incerto = true;
+            }
+            break;
+        }
+        case XML_CDATA_SECTION_NODE: {
+            ++cdata;
+            const char* i = Texto(filho);
+            if (TemQuebra(i, i + std::strlen(i)))
+                m_elementos[indice].incerto = true;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    ancestrais.removeLast();
+    if ((filhos && (texto || cdata > 0)) || cdata > 1 || (cdata > 0 && texto))
+        m_elementos[indice].incerto = true;
+    m_elementos[indice].filhos = filhos;
+    m_elementos[indice].fim = int(m_elementos.size());
+    return true;
+}
+
+void TLeitorArvore::Intervalo(int grupo, int& de, int& ate) const
+{
+    if (grupo == kDocumento) {
+        de = 0;
+        ate = int(m_elementos.size());
+    } else if (grupo < 0) {
+        de = ate = 0;
+    } else {
+        de = grupo;
+        ate = m_elementos[grupo].fim;
+    }
+}
+
+int TLeitorArvore::Id(Pedidos& pedidos, const QString& tag, const std::unordered_map<std::string, int>& nomes, bool maiusculas)
+{
+    const auto it = pedidos.find(tag.constData());
+    if (it != pedidos.end() && it->second.tag.size() == tag.size())
+        return it->second.id;
+    const std::string nome = TLeitor::Aparar(tag).toStdString();
+    const auto achado = nomes.find(maiusculas ? Maiusculas(nome) : nome);
+    const int id = achado == nomes.end() ? -1 : achado->second;
+    pedidos[tag.constData()] = Pedido{tag, id};
+    return id;
+}
+
+int TLeitorArvore::IdExato(const QString& tag) const { return Id(m_gruposPedidos, tag, m_exatos, false); }
+
+int TLeitorArvore::IdMaiusculo(const QString& tag) const { return Id(m_camposPedidos, tag, m_maiusculos, true); }
+
+bool TLeitorArvore::rExtrai(int nivel, const QString& tag, int item)
+{
+    if (nivel - 1 < 0 || nivel - 1 >= kNiveis)
+        ErroDeIndice(nivel - 1);
+    int de = 0;
+    int ate = 0;
+    Intervalo(m_nivel[nivel - 1], de, ate);
+    m_grupo = kVazio;
+    const int id = IdExato(tag);
+    if (id < 0)
+        return false;
+    const int alvo = std::max(item, 1);
+    int n = 0;
+    for (int i = de; i < ate; ++i) {
+        if (m_elementos[i].exato == id && ++n == alvo) {
+            if (nivel >= kNiveis)
+                ErroDeIndice(nivel);
+            m_nivel[nivel] = i;
+            m_grupo = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TLeitorArvore::Conteudo(int elemento, TvovTipoCampo Tipo) const
+{
+    const Elemento& e = m_elementos[elemento];
+    const bool cru = Tipo != tcStr;
+    if (e.filhos) {
+        // The markup inside, as libxml2 writes it again: only whether there is any is ever asked.
+        xmlBufferPtr b = xmlBufferCreate();
+        for (xmlNode* filho = e.no->children; filho; filho = filho->next)
+            xmlNodeDump(b, m_doc, filho, 0, 0);
+        const QString marcacao = TLeitor::Aparar(QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(b))));
+        xmlBufferFree(b);
+        return cru ? marcacao : DecodificarTextoXML(marcacao);
+    }
+    QByteArray junto;
+    const char* inicio = nullptr;
+    const char* fim = nullptr;
+    bool cdata = false;
+    int partes = 0;
+    for (xmlNode* filho = e.no->children; filho; filho = filho->next) {
+        const char* t = Texto(filho);
+        if (filho->type == XML_CDATA_SECTION_NODE) {
+            // The only non-blank part (Achatar saw to it): its text as it stands.
+            cdata = true;
+            inicio = t;
+            fim = t + std::strlen(t);
+            partes = 1;
+            break;
+        }
+        if (partes == 0) {
+            inicio = t;
+            fim = t + std::strlen(t);
+        } else {
+            if (partes == 1)
+                junto = QByteArray(inicio, fim - inicio);
+            junto += t;
+        }
+        ++partes;
+    }
+    if (partes == 0)
+        return QString();
+    if (partes > 1 && !cdata) {
+        inicio = junto.constData();
+        fim = inicio + junto.size();
+    }
+    if (cdata) {
+        const QString texto = QString::fromUtf8(inicio, fim - inicio);
+        return cru ? QLatin1String("<![CDATA[") + texto + QLatin1String("]]>") : texto;
+    }
+    Aparar(inicio, fim);
+    const QString texto = QString::fromUtf8(inicio, fim - inicio);
+    return cru ? Escapado(texto) : texto;
+}
+
+QVariant TLeitorArvore::rCampo(TvovTipoCampo Tipo, const QString& TAG)
+{
+    const int id = IdMaiusculo(TAG);
+    int de = 0;
+    int ate = 0;
+    Intervalo(m_grupo, de, ate);
+    int achado = -1;
+    if (id >= 0) {
+        for (int i = de; i < ate; ++i) {
+            if (m_elementos[i].maiusculo == id) {
+                achado = i;
+                break;
+            }
+        }
+    }
+    if (achado >= 0 && m_elementos[achado].atributos) {
+        // TLeitor finds the name as "<TAG>": a later element written so is found instead, and its
+        // start then lies past the first end, which reads empty; without one, the text after the
+        // last ">" before that end, a leaf's text.
+        if (m_elementos[achado].filhos && m_elementos[achado].incerto)
+            throw ForaDoAlcance();
+        bool outro = m_elementos[achado].filhos;
+        for (int i = achado + 1; !outro && i < ate; ++i)
+            outro = m_elementos[i].maiusculo == id && !m_elementos[i].atributos;
+        if (outro)
+            achado = -1;
+    }
+    if (achado < 0)
+        return TLeitor::ConverterCampo(Tipo, TAG, QString());
+    const Elemento& e = m_elementos[achado];
+    if (e.incerto || (Tipo != tcStr && m_comReferencia[size_t(e.maiusculo)]))
+        throw ForaDoAlcance();
+    if (Tipo == tcStr)
+        return Conteudo(achado, tcStr);
+    return TLeitor::ConverterCampo(Tipo, TAG, Conteudo(achado, Tipo));
+}
+
+QString TLeitorArvore::rCampoCNPJCPF()
+{
+    const QString cnpj = rCampo(tcStr, QStringLiteral("CNPJ")).toString();
+    if (!TLeitor::Aparar(cnpj).isEmpty())
+        return cnpj;
+    return rCampo(tcStr, QStringLiteral("CPF")).toString();
+}
+
+QString TLeitorArvore::rAtributo(const QString& Atributo)
+{
+    QString nome = TLeitor::Aparar(Atributo);
+    if (nome.endsWith(QLatin1Char('=')))
+        nome.chop(1);
+    if (nome.isEmpty())
+        return QString();
+    const QByteArray nomeUtf8 = nome.toUtf8();
+    int de = 0;
+    int ate = 0;
+    Intervalo(m_grupo, de, ate);
+    for (int i = de; i < ate; ++i) {
+        if (!m_elementos[i].atributos)
+            continue;
+        xmlChar* valor = xmlGetNoNsProp(m_elementos[i].no, BAD_CAST nomeUtf8.constData());
+        if (!valor)
+            continue;
+        const QString r = QString::fromUtf8(reinterpret_cast<const char*>(valor));
+        xmlFree(valor);
+        return r.isEmpty() ? QString() : r;
+    }
+    return QString();
+}
+
+QList<int> TLeitorArvore::Elementos(const QString& tag) const
+{
+    QList<int> r;
+    const int id = IdExato(tag);
+    if (id < 0)
+        return r;
+    for (int i = 0; i < m_elementos.size(); ++i) {
+        if (m_elementos[i].exato == id)
+            r << i;
+    }
+    return r;
+}
+
+int TLeitorArvore::PrimeiroComPrefixo(const QString& prefixo) const
+{
+    const QByteArray p = prefixo.toUtf8();
+    for (int i = 0; i < m_elementos.size(); ++i) {
+        if (std::strncmp(reinterpret_cast<const char*>(m_elementos[i].no->name), p.constData(), size_t(p.size())) == 0)
+            return i;
+    }
+    return int(m_elementos.size());
+}
+
+bool TLeitorArvore::TextoContem(const QString& trecho) const { return Posicao(m_texto, trecho.toUtf8()) >= 0; }
+
+bool TLeitorArvore::PrimeiroAtributo(int elemento, QString& nome, QString& valor) const
+{
+    const xmlNode* no = m_elementos[elemento].no;
+    if (no->nsDef || !no->properties)
+        return false;
+    const xmlAttr* a = no->properties;
+    nome = QString::fromUtf8(reinterpret_cast<const char*>(a->name));
+    xmlChar* v = xmlNodeListGetString(m_doc, a->children, 1);
+    valor = QString::fromUtf8(reinterpret_cast<const char*>(v ? v : BAD_CAST ""));
+    if (v)
+        xmlFree(v);
+    return true;
+}
+
+QString TLeitorArvore::AtributoDoTexto(const QString& Atributo, const QString& Tag) const
+{
+    const QString atributo = TLeitor::Aparar(Atributo);
+    if (atributo.isEmpty())
+        return QString();
+    // Every position rAtributo looks at lies at or after the first occurrence of one of these.
+    qsizetype inicio = -1;
+    const auto primeiro = [&](const QString& trecho) {
+        if (trecho.isEmpty())
+            return;
+        const qsizetype p = Posicao(m_texto, trecho.toUtf8());
+        if (p >= 0 && (inicio < 0 || p < inicio))
+            inicio = p;
+    };
+    primeiro(TLeitor::Aparar(Tag));
+    if (atributo.endsWith(QLatin1Char('='))) {
+        primeiro(atributo);
+    } else {
+        primeiro(atributo + QLatin1Char('='));
+        primeiro(atributo + QLatin1Char(' '));
+    }
+    if (inicio < 0)
+        return QString();
+    TLeitor leitor;
+    leitor.Grupo = QString::fromUtf8(m_texto.constData() + inicio, m_texto.size() - inicio);
+    return leitor.rAtributo(Atributo, Tag);
+}
+
+int TLeitorArvore::Ocorrencias(const QByteArray& trecho, const QByteArray& ate) const
+{
+    qsizetype limite = m_texto.size();
+    if (!ate.isEmpty()) {
+        const qsizetype p = Posicao(m_texto, ate);
+        if (p >= 0)
+            limite = p;
+    }
+    int n = 0;
+    for (qsizetype p = Posicao(m_texto, trecho); p >= 0 && p + trecho.size() <= limite; p = Posicao(m_texto, trecho, p + 1))
+        ++n;
+    return n;
+}
