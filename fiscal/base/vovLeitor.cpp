@@ -138,6 +138,22 @@ int PosicaoDoAtributo(const QString& atributo, const QString& grupo, int inicio)
 
 QString TLeitor::Aparar(const QString& s) { return ::Aparar(s); }
 
+int TLeitor::Inteiro(const QString& conteudo)
+{
+    if (conteudo.isEmpty())
+        return 0;
+    bool ok = false;
+    const int n = SoDigitos(conteudo).toInt(&ok);
+    return ok ? n : 0;
+}
+
+plat::Decimal TLeitor::Numero(const QString& conteudo)
+{
+    if (conteudo.isEmpty())
+        return plat::Decimal(0);
+    return TextoParaNumero(conteudo, plat::Decimal(0));
+}
+
 QString TLeitor::MaiusculasAscii(const QString& s) { return ::MaiusculasAscii(s); }
 
 TLeitor::TLeitor()
@@ -270,13 +286,8 @@ QVariant TLeitor::ConverterCampo(TvovTipoCampo Tipo, const QString& TAG, const Q
         return DecodificarTextoXML(conteudo);
     case tcEsp:
         return conteudo;
-    case tcInt: {
-        if (conteudo.isEmpty())
-            return 0;
-        bool ok = false;
-        const int n = SoDigitos(conteudo).toInt(&ok);
-        return ok ? n : 0;
-    }
+    case tcInt:
+        return Inteiro(conteudo);
     case tcDat:
     case tcDatHor:
     case tcDatCFe:
@@ -314,9 +325,7 @@ QVariant TLeitor::ConverterCampo(TvovTipoCampo Tipo, const QString& TAG, const Q
     case tcDe4:
     case tcDe6:
     case tcDe10:
-        if (conteudo.isEmpty())
-            return QVariant::fromValue(plat::Decimal(0));
-        return QVariant::fromValue(TextoParaNumero(conteudo, plat::Decimal(0)));
+        return QVariant::fromValue(Numero(conteudo));
     case tcBoolStr:
     case tcStrOrig:
     case tcNumStr:

@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -90,17 +91,33 @@ TLeitorArvore::~TLeitorArvore()
         xmlFreeDoc(m_doc);
 }
 
-bool TLeitorArvore::Carregar(const QString& texto)
+void TLeitorArvore::DefinirTexto(const QString& texto)
 {
     m_texto = texto.toUtf8();
+    m_primeiras.clear();
+}
+
+qsizetype TLeitorArvore::Primeira(const QByteArray& trecho) const
+{
+    const std::string chave = trecho.toStdString();
+    const auto it = m_primeiras.find(chave);
+    if (it != m_primeiras.end())
+        return it->second;
+    const qsizetype p = Posicao(m_texto, trecho);
+    m_primeiras.emplace(chave, p);
+    return p;
+}
+
+bool TLeitorArvore::Carregar()
+{
     std::vector<std::string> referencias;
     if (!Referencias(referencias))
         return false;
     m_doc = xmlReadMemory(m_texto.constData(), int(m_texto.size()), nullptr, "UTF-8",
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT);
     if (!m_doc)
         return false;
-    m_elementos.reserve(m_texto.size() / 24);
+    m_elementos.reserve(m_texto.size() / 12);
     QList<int> ancestrais;
     for (xmlNode* no = m_doc->children; no; no = no->next) {
         if (no->type != XML_ELEMENT_NODE || !Achatar(no, ancestrais))
@@ -315,42 +332,87 @@ QString TLeitorArvore::Conteudo(int elemento, TvovTipoCampo Tipo) const
     return cru ? Escapado(texto) : texto;
 }
 
-QVariant TLeitorArvore::rCampo(TvovTipoCampo Tipo, const QString& TAG)
+int TLeitorArvore::Campo(TvovTipoCampo Tipo, const QString& TAG)
 {
     const int id = IdMaiusculo(TAG);
+    if (id < 0)
+        return -1;
     int de = 0;
     int ate = 0;
     Intervalo(m_grupo, de, ate);
     int achado = -1;
-    if (id >= 0) {
-        for (int i = de; i < ate; ++i) {
-            if (m_elementos[i].maiusculo == id) {
-                achado = i;
-                break;
-            }
+    for (int i = de; i < ate; ++i) {
+        if (m_elementos[i].maiusculo == id) {
+            achado = i;
+            break;
         }
     }
-    if (achado >= 0 && m_elementos[achado].atributos) {
+    if (achado < 0)
+        return -1;
+    const Elemento& e = m_elementos[achado];
+    if (e.atributos) {
         // TLeitor finds the name as "<TAG>": a later element written so is found instead, and its
         // start then lies past the first end, which reads empty; without one, the text after the
         // last ">" before that end, a leaf's text.
-        if (m_elementos[achado].filhos && m_elementos[achado].incerto)
+        if (e.filhos && e.incerto)
             throw ForaDoAlcance();
-        bool outro = m_elementos[achado].filhos;
+        bool outro = e.filhos;
         for (int i = achado + 1; !outro && i < ate; ++i)
             outro = m_elementos[i].maiusculo == id && !m_elementos[i].atributos;
         if (outro)
-            achado = -1;
+            return -1;
     }
-    if (achado < 0)
-        return TLeitor::ConverterCampo(Tipo, TAG, QString());
-    const Elemento& e = m_elementos[achado];
     if (e.incerto || (Tipo != tcStr && m_comReferencia[size_t(e.maiusculo)]))
         throw ForaDoAlcance();
-    if (Tipo == tcStr)
-        return Conteudo(achado, tcStr);
-    return TLeitor::ConverterCampo(Tipo, TAG, Conteudo(achado, Tipo));
+    return achado;
 }
+
+QVariant TLeitorArvore::Valor(int elemento, TvovTipoCampo Tipo, const QString& TAG) const
+{
+    if (elemento < 0)
+        return TLeitor::ConverterCampo(Tipo, TAG, QString());
+    if (Tipo == tcStr)
+        return Conteudo(elemento, tcStr);
+    return TLeitor::ConverterCampo(Tipo, TAG, Conteudo(elemento, Tipo));
+}
+
+int TLeitorArvore::Inteiro(int elemento) const { return elemento < 0 ? 0 : TLeitor::Inteiro(Conteudo(elemento, tcInt)); }
+
+plat::Decimal TLeitorArvore::Numero(int elemento) const
+{
+    return elemento < 0 ? plat::Decimal(0) : TLeitor::Numero(Conteudo(elemento, tcDe10));
+}
+
+double TLeitorArvore::Real(int elemento) const
+{
+    if (elemento < 0)
+        return 0.0;
+    const QString texto = Conteudo(elemento, tcDe10);
+    // Digits with an optional fraction: the decimal read is exactly that number, and its double
+    // (Decimal::paraDouble) the correctly rounded one, which from_chars gives without the decimal.
+    const qsizetype n = texto.size();
+    qsizetype i = 0;
+    while (i < n && texto.at(i).isDigit() && texto.at(i).unicode() < 0x80)
+        ++i;
+    bool simples = i > 0 && i <= 18;
+    if (simples && i < n) {
+        qsizetype j = i + 1;
+        simples = texto.at(i) == QLatin1Char('.');
+        while (simples && j < n && texto.at(j).unicode() >= '0' && texto.at(j).unicode() <= '9')
+            ++j;
+        simples = simples && j == n && j > i + 1 && j - i - 1 <= 18;
+    }
+    if (simples) {
+        const QByteArray ascii = texto.toLatin1();
+        double d = 0;
+        const auto r = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), d);
+        if (r.ec == std::errc() && r.ptr == ascii.constData() + ascii.size())
+            return d;
+    }
+    return TLeitor::Numero(texto).paraDouble();
+}
+
+QVariant TLeitorArvore::rCampo(TvovTipoCampo Tipo, const QString& TAG) { return Valor(Campo(Tipo, TAG), Tipo, TAG); }
 
 QString TLeitorArvore::rCampoCNPJCPF()
 {
@@ -407,8 +469,6 @@ int TLeitorArvore::PrimeiroComPrefixo(const QString& prefixo) const
     return int(m_elementos.size());
 }
 
-bool TLeitorArvore::TextoContem(const QString& trecho) const { return Posicao(m_texto, trecho.toUtf8()) >= 0; }
-
 bool TLeitorArvore::PrimeiroAtributo(int elemento, QString& nome, QString& valor) const
 {
     const xmlNode* no = m_elementos[elemento].no;
@@ -423,6 +483,44 @@ bool TLeitorArvore::PrimeiroAtributo(int elemento, QString& nome, QString& valor
     return true;
 }
 
+namespace {
+
+// Whether TLeitor::rAtributo read its value on `janela` (a start of the text) as on the whole text:
+// the tag, the attribute, both quote characters after it (or the one that comes first) and the
+// closing quote all lie inside it.
+bool JanelaBasta(const QString& janela, const QString& Atributo, const QString& Tag)
+{
+    const QString atributo = TLeitor::Aparar(Atributo);
+    const QString tag = TLeitor::Aparar(Tag);
+    const auto posicao = [&](qsizetype desde) {
+        if (atributo.endsWith(QLatin1Char('=')))
+            return janela.indexOf(atributo, desde);
+        const qsizetype p = janela.indexOf(atributo + QLatin1Char('='), desde);
+        return p >= 0 ? p : janela.indexOf(atributo + QLatin1Char(' '), desde);
+    };
+    qsizetype a = -1;
+    if (!tag.isEmpty()) {
+        a = janela.indexOf(tag);
+        if (a < 0)
+            return false;
+    }
+    qsizetype b = posicao(0);
+    if (a >= 0 && (b < 0 || a > b))
+        b = posicao(a);
+    if (b < 0)
+        return false;
+    const qsizetype resto = b + atributo.size();
+    const qsizetype duplas = janela.indexOf(QLatin1Char('"'), resto);
+    const qsizetype simples = janela.indexOf(QLatin1Char('\''), resto);
+    if (duplas < 0 && simples < 0)
+        return false;
+    const bool simplesPrimeiro = simples >= 0 && (duplas < 0 || simples < duplas);
+    const qsizetype abre = simplesPrimeiro ? simples : duplas;
+    return janela.indexOf(simplesPrimeiro ? QLatin1Char('\'') : QLatin1Char('"'), abre + 1) >= 0;
+}
+
+}  // namespace
+
 QString TLeitorArvore::AtributoDoTexto(const QString& Atributo, const QString& Tag) const
 {
     const QString atributo = TLeitor::Aparar(Atributo);
@@ -433,7 +531,7 @@ QString TLeitorArvore::AtributoDoTexto(const QString& Atributo, const QString& T
     const auto primeiro = [&](const QString& trecho) {
         if (trecho.isEmpty())
             return;
-        const qsizetype p = Posicao(m_texto, trecho.toUtf8());
+        const qsizetype p = Primeira(trecho.toUtf8());
         if (p >= 0 && (inicio < 0 || p < inicio))
             inicio = p;
     };
@@ -446,21 +544,24 @@ QString TLeitorArvore::AtributoDoTexto(const QString& Atributo, const QString& T
     }
     if (inicio < 0)
         return QString();
-    TLeitor leitor;
-    leitor.Grupo = QString::fromUtf8(m_texto.constData() + inicio, m_texto.size() - inicio);
-    return leitor.rAtributo(Atributo, Tag);
+    for (qsizetype largura = 2048;; largura *= 16) {
+        const bool tudo = inicio + largura >= m_texto.size();
+        TLeitor leitor;
+        leitor.Grupo = QString::fromUtf8(m_texto.constData() + inicio, tudo ? m_texto.size() - inicio : largura);
+        const QString valor = leitor.rAtributo(Atributo, Tag);
+        if (tudo || JanelaBasta(leitor.Grupo, Atributo, Tag))
+            return valor;
+    }
 }
 
-int TLeitorArvore::Ocorrencias(const QByteArray& trecho, const QByteArray& ate) const
+int TLeitorArvore::Ocorrencias(const QByteArray& trecho, const QByteArray& ate, char seguinte) const
 {
-    qsizetype limite = m_texto.size();
-    if (!ate.isEmpty()) {
-        const qsizetype p = Posicao(m_texto, ate);
-        if (p >= 0)
-            limite = p;
-    }
+    const qsizetype limite = Primeira(ate);
     int n = 0;
-    for (qsizetype p = Posicao(m_texto, trecho); p >= 0 && p + trecho.size() <= limite; p = Posicao(m_texto, trecho, p + 1))
+    for (qsizetype p = Posicao(m_texto, trecho); p >= 0 && p + trecho.size() <= limite; p = Posicao(m_texto, trecho, p + 1)) {
+        if (p + trecho.size() >= m_texto.size() || m_texto.at(p + trecho.size()) != seguinte)
+            return -1;
         ++n;
+    }
     return n;
 }

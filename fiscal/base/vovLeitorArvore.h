@@ -17,6 +17,8 @@
 // - a character reference in a value read raw (every kind but tcStr).
 #include "vovConversao.h"
 
+#include <Decimal.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -43,8 +45,10 @@ public:
     TLeitorArvore(const TLeitorArvore&) = delete;
     TLeitorArvore& operator=(const TLeitorArvore&) = delete;
 
-    // False when the text is one of those listed above.
-    bool Carregar(const QString& texto);
+    // The text, as UTF-8: AtributoDoTexto reads it before Carregar.
+    void DefinirTexto(const QString& texto);
+    // Parses the text; false when it is one of those listed above.
+    bool Carregar();
 
     // As TLeitor::rExtrai with TagFim = TagInicio, the name without attributes: the item-th element
     // (1 = first) of that exact name in level nivel - 1 (the level's own element included) becomes
@@ -54,6 +58,14 @@ public:
     // As TLeitor::rCampo without a stop tag: the first element of that name in any letter case in
     // the current group.
     QVariant rCampo(TvovTipoCampo Tipo, const QString& TAG);
+    // rCampo in two steps: the element read (-1 when the field reads empty, which every kind makes
+    // into its empty value: 0, a null date), then its value.
+    int Campo(TvovTipoCampo Tipo, const QString& TAG);
+    QVariant Valor(int elemento, TvovTipoCampo Tipo, const QString& TAG) const;
+    // Valor of the integer and decimal kinds without a QVariant; Real is the decimal as a double.
+    int Inteiro(int elemento) const;
+    plat::Decimal Numero(int elemento) const;
+    double Real(int elemento) const;
     QString rCampoCNPJCPF();
     // As TLeitor::rAtributo without a tag: the attribute of the group's element, else of the first
     // element of the group that has it; empty when none has it.
@@ -71,13 +83,14 @@ public:
     int Quantos() const { return int(m_elementos.size()); }
     // The element's first attribute; false when it has none or declares a namespace before it.
     bool PrimeiroAtributo(int elemento, QString& nome, QString& valor) const;
-    // TLeitor::rAtributo with its Grupo the whole text, on the text from the first of the tag and the
-    // attribute's name on (what it reads); and whether the text holds `trecho`.
+    // TLeitor::rAtributo with its Grupo the whole text, on a window of the text from the first of the
+    // tag and the attribute's name on, as wide as the value it reads needs; and whether the text
+    // holds `trecho`.
     QString AtributoDoTexto(const QString& Atributo, const QString& Tag = QString()) const;
-    bool TextoContem(const QString& trecho) const;
-    // Occurrences of the bytes in the text as UTF-8, up to the first occurrence of `ate` (all when
-    // `ate` is absent or empty).
-    int Ocorrencias(const QByteArray& trecho, const QByteArray& ate = QByteArray()) const;
+    bool TextoContem(const QString& trecho) const { return Primeira(trecho.toUtf8()) >= 0; }
+    // The occurrences of `trecho` before the first `ate` (none when `ate` is absent), or -1 when
+    // one of them is not followed by `seguinte`.
+    int Ocorrencias(const QByteArray& trecho, const QByteArray& ate, char seguinte) const;
 
 private:
     struct Elemento {
@@ -112,6 +125,10 @@ private:
     int m_nivel[11] = {kDocumento, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio};
     int m_grupo = kDocumento;
 
+    // The first occurrences asked for, by the bytes looked for (-1: none).
+    mutable std::unordered_map<std::string, qsizetype> m_primeiras;
+
+    qsizetype Primeira(const QByteArray& trecho) const;
     bool Achatar(_xmlNode* no, QList<int>& ancestrais);
     // The names (in capitals) of the elements whose start tag precedes a character reference;
     // false for a reference read otherwise.

@@ -40,6 +40,7 @@ QVariant TNFeR::Campo(TvovTipoCampo tipo, const QString& tag)
     return m_arvore ? m_arvore->rCampo(tipo, tag) : Leitor.rCampo(tipo, tag);
 }
 
+
 bool TNFeR::Extrai(int nivel, const QString& tag, int item)
 {
     return m_arvore ? m_arvore->rExtrai(nivel, tag, item) : !Leitor.rExtrai(nivel, tag, QString(), item).isEmpty();
@@ -50,20 +51,33 @@ QString TNFeR::Atributo(const QString& atributo) { return m_arvore ? m_arvore->r
 
 QString TNFeR::Str(const QString& tag) { return Campo(tcStr, tag).toString(); }
 QString TNFeR::Esp(const QString& tag) { return Campo(tcEsp, tag).toString(); }
-int TNFeR::Int(const QString& tag) { return Campo(tcInt, tag).toInt(); }
-TvovMoeda TNFeR::Dec(const QString& tag) { return Campo(tcDe4, tag).value<plat::Decimal>(); }
-double TNFeR::Dbl(const QString& tag) { return Campo(tcDe10, tag).value<plat::Decimal>().paraDouble(); }
+// On the tree, the numbers without a QVariant (most numeric fields of an item are absent).
+int TNFeR::Int(const QString& tag)
+{
+    return m_arvore ? m_arvore->Inteiro(m_arvore->Campo(tcInt, tag)) : Leitor.rCampo(tcInt, tag).toInt();
+}
+
+TvovMoeda TNFeR::Dec(const QString& tag)
+{
+    return m_arvore ? m_arvore->Numero(m_arvore->Campo(tcDe4, tag)) : Leitor.rCampo(tcDe4, tag).value<plat::Decimal>();
+}
+
+double TNFeR::Dbl(const QString& tag)
+{
+    return m_arvore ? m_arvore->Real(m_arvore->Campo(tcDe10, tag)) : Leitor.rCampo(tcDe10, tag).value<plat::Decimal>().paraDouble();
+}
 QDateTime TNFeR::Dat(const QString& tag) { return Campo(tcDat, tag).toDateTime(); }
 QDateTime TNFeR::DatHor(const QString& tag) { return Campo(tcDatHor, tag).toDateTime(); }
 QDateTime TNFeR::Hor(const QString& tag) { return SoHora(Campo(tcHor, tag).toTime()); }
 
-bool TNFeR::CarregarArvore(TLeitorArvore& arvore, const QString& documento)
+bool TNFeR::CarregarArvore(TLeitorArvore& arvore)
 {
-    // An item attribute in the other quote character reads as no number in the text.
-    if (m_aspas != QLatin1Char('"') || !arvore.Carregar(documento) || arvore.Ocorrencias("nItem='") > 0)
+    if (m_aspas != QLatin1Char('"') || !arvore.Carregar())
         return false;
-    // The items are the "<det nItem=" written before "<total": the tree must see the same ones.
-    if (arvore.Ocorrencias("<total") == 0)
+    // The items are the "<det nItem=" written before "<total" (none without it), each number in
+    // the document's quote character (else the text reads no number): the tree must see the same.
+    const int noTexto = arvore.Ocorrencias("<det nItem=", "<total", '"');
+    if (noTexto < 0 || !arvore.TextoContem(QStringLiteral("<total")))
         return false;
     const int total = arvore.PrimeiroComPrefixo(QStringLiteral("total"));
     m_itensDaArvore.clear();
@@ -73,7 +87,7 @@ bool TNFeR::CarregarArvore(TLeitorArvore& arvore, const QString& documento)
         if (det < total && arvore.PrimeiroAtributo(det, nome, valor) && nome == QLatin1String("nItem"))
             m_itensDaArvore.append({det, valor});
     }
-    return m_itensDaArvore.size() == arvore.Ocorrencias("<det nItem=", "<total");
+    return m_itensDaArvore.size() == noTexto;
 }
 
 bool TNFeR::LerXml()
@@ -83,10 +97,18 @@ bool TNFeR::LerXml()
     Leitor.Grupo = documento;
     m_aspas = documento.contains(QLatin1String("versao=\"")) ? QLatin1Char('"') : QLatin1Char('\'');
 
-    m_nfe.infNFe.ID = Leitor.rAtributo(QStringLiteral("Id="), QStringLiteral("infNFe"));
+    // The text, kept as UTF-8 by the tree, whose reading of these attributes copies no more of it
+    // than their values need.
+    TLeitorArvore arvore;
+    if (UsarArvore)
+        arvore.DefinirTexto(documento);
+    const auto atributo = [&](const QString& nome) {
+        return UsarArvore ? arvore.AtributoDoTexto(nome, QStringLiteral("infNFe")) : Leitor.rAtributo(nome, QStringLiteral("infNFe"));
+    };
+    m_nfe.infNFe.ID = atributo(QStringLiteral("Id="));
     if (SoDigitos(m_nfe.infNFe.ID).isEmpty())
         throw EVOZaDFeException(QStringLiteral("Não encontrei o atributo: Id"));
-    m_versao = TextoParaNumero(Leitor.rAtributo(QStringLiteral("versao="), QStringLiteral("infNFe")), -1);
+    m_versao = TextoParaNumero(atributo(QStringLiteral("versao=")), -1);
     if (m_versao == -1)
         throw EVOZaDFeException(QStringLiteral("Não encontrei o atributo: versao"));
     m_nfe.infNFe.SetVersao(m_versao);
@@ -95,8 +117,7 @@ bool TNFeR::LerXml()
     // text does is met only on the way: the text is then read again from the start. Up to there both
     // set the same members to the same values, so the second reading leaves what the text alone
     // would have.
-    TLeitorArvore arvore;
-    m_arvore = UsarArvore && CarregarArvore(arvore, documento) ? &arvore : nullptr;
+    m_arvore = UsarArvore && CarregarArvore(arvore) ? &arvore : nullptr;
     struct Soltar {
         TLeitorArvore*& arvore;
         ~Soltar() { arvore = nullptr; }

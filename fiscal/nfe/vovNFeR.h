@@ -43,7 +43,7 @@ private:
     QList<std::pair<int, QString>> m_itensDaArvore;
 
     // False when the tree would not see the items the text sees.
-    bool CarregarArvore(TLeitorArvore& arvore, const QString& documento);
+    bool CarregarArvore(TLeitorArvore& arvore);
 
     void LerGrupos(const QString& documento);
     void LerIde();
