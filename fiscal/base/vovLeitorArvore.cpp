@@ -110,8 +110,9 @@ qsizetype TLeitorArvore::Primeira(const QByteArray& trecho) const
 
 bool TLeitorArvore::Carregar()
 {
+    // A document type is refused before libxml2 reads it: no declaration of it is ever loaded.
     std::vector<std::string> referencias;
-    if (!Referencias(referencias))
+    if (Primeira(QByteArrayLiteral("<!DOCTYPE")) >= 0 || !Referencias(referencias))
         return false;
     m_doc = xmlReadMemory(m_texto.constData(), int(m_texto.size()), nullptr, "UTF-8",
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT);
@@ -433,15 +434,23 @@ QString TLeitorArvore::rAtributo(const QString& Atributo)
     int de = 0;
     int ate = 0;
     Intervalo(m_grupo, de, ate);
+    const size_t tamanho = size_t(nomeUtf8.size());
     for (int i = de; i < ate; ++i) {
         if (!m_elementos[i].atributos)
             continue;
-        xmlChar* valor = xmlGetNoNsProp(m_elementos[i].no, BAD_CAST nomeUtf8.constData());
-        if (!valor)
-            continue;
-        const QString r = QString::fromUtf8(reinterpret_cast<const char*>(valor));
-        xmlFree(valor);
-        return r.isEmpty() ? QString() : r;
+        for (const xmlAttr* a = m_elementos[i].no->properties; a; a = a->next) {
+            const char* nomeDoAtributo = reinterpret_cast<const char*>(a->name);
+            const size_t n = std::strlen(nomeDoAtributo);
+            if (n > tamanho && std::memcmp(nomeDoAtributo + n - tamanho, nomeUtf8.constData(), tamanho) == 0)
+                throw ForaDoAlcance();
+            if (n != tamanho || std::memcmp(nomeDoAtributo, nomeUtf8.constData(), tamanho) != 0)
+                continue;
+            xmlChar* valor = xmlNodeListGetString(m_doc, a->children, 1);
+            const QString r = QString::fromUtf8(reinterpret_cast<const char*>(valor ? valor : BAD_CAST ""));
+            if (valor)
+                xmlFree(valor);
+            return r.isEmpty() ? QString() : r;
+        }
     }
     return QString();
 }
@@ -459,15 +468,17 @@ QList<int> TLeitorArvore::Elementos(const QString& tag) const
     return r;
 }
 
-int TLeitorArvore::PrimeiroComPrefixo(const QString& prefixo) const
+int TLeitorArvore::PrimeiroComPrefixo(const QString& prefixo, int desde) const
 {
     const QByteArray p = prefixo.toUtf8();
-    for (int i = 0; i < m_elementos.size(); ++i) {
+    for (int i = std::max(desde, 0); i < m_elementos.size(); ++i) {
         if (std::strncmp(reinterpret_cast<const char*>(m_elementos[i].no->name), p.constData(), size_t(p.size())) == 0)
             return i;
     }
     return int(m_elementos.size());
 }
+
+bool TLeitorArvore::TemFilhos(int elemento) const { return m_elementos[elemento].no->children != nullptr; }
 
 bool TLeitorArvore::PrimeiroAtributo(int elemento, QString& nome, QString& valor) const
 {
@@ -556,7 +567,16 @@ QString TLeitorArvore::AtributoDoTexto(const QString& Atributo, const QString& T
 
 int TLeitorArvore::Ocorrencias(const QByteArray& trecho, const QByteArray& ate, char seguinte) const
 {
-    const qsizetype limite = Primeira(ate);
+    return Ocorrencias(trecho, Primeira(ate), seguinte);
+}
+
+qsizetype TLeitorArvore::PosicaoNoTexto(const QByteArray& trecho, qsizetype desde) const
+{
+    return desde == 0 ? Primeira(trecho) : Posicao(m_texto, trecho, desde);
+}
+
+int TLeitorArvore::Ocorrencias(const QByteArray& trecho, qsizetype limite, char seguinte) const
+{
     int n = 0;
     for (qsizetype p = Posicao(m_texto, trecho); p >= 0 && p + trecho.size() <= limite; p = Posicao(m_texto, trecho, p + 1)) {
         if (p + trecho.size() >= m_texto.size() || m_texto.at(p + trecho.size()) != seguinte)

@@ -68,7 +68,8 @@ public:
     double Real(int elemento) const;
     QString rCampoCNPJCPF();
     // As TLeitor::rAtributo without a tag: the attribute of the group's element, else of the first
-    // element of the group that has it; empty when none has it.
+    // element of the group that has it; empty when none has it. Throws ForaDoAlcance when an
+    // attribute whose name ends with that name comes first (TLeitor's search would find it).
     QString rAtributo(const QString& Atributo);
 
     // Level 0 (what TLeitor keeps in Arquivo): an element, or kDocumento.
@@ -78,8 +79,8 @@ public:
 
     // The elements of that exact name, in document order.
     QList<int> Elementos(const QString& tag) const;
-    // The first element whose name starts with `prefixo` (any element's index when none: the count).
-    int PrimeiroComPrefixo(const QString& prefixo) const;
+    // The first element from `desde` whose name starts with `prefixo` (the count when none).
+    int PrimeiroComPrefixo(const QString& prefixo, int desde = 0) const;
     int Quantos() const { return int(m_elementos.size()); }
     // The element's first attribute; false when it has none or declares a namespace before it.
     bool PrimeiroAtributo(int elemento, QString& nome, QString& valor) const;
@@ -89,8 +90,14 @@ public:
     QString AtributoDoTexto(const QString& Atributo, const QString& Tag = QString()) const;
     bool TextoContem(const QString& trecho) const { return Primeira(trecho.toUtf8()) >= 0; }
     // The occurrences of `trecho` before the first `ate` (none when `ate` is absent), or -1 when
-    // one of them is not followed by `seguinte`.
+    // one of them is not followed by `seguinte`; the same before the byte position `limite`.
     int Ocorrencias(const QByteArray& trecho, const QByteArray& ate, char seguinte) const;
+    int Ocorrencias(const QByteArray& trecho, qsizetype limite, char seguinte) const;
+    // The byte position of `trecho` in the text from `desde`, -1 when absent; the text's size.
+    qsizetype PosicaoNoTexto(const QByteArray& trecho, qsizetype desde = 0) const;
+    qsizetype TamanhoDoTexto() const { return m_texto.size(); }
+    // Whether the element holds anything (a start tag closed by "/>" holds nothing).
+    bool TemFilhos(int elemento) const;
 
 private:
     struct Elemento {
