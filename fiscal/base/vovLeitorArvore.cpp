@@ -110,9 +110,23 @@ qsizetype TLeitorArvore::Primeira(const QByteArray& trecho) const
 
 bool TLeitorArvore::Carregar()
 {
-    // A document type is refused before libxml2 reads it: no declaration of it is ever loaded.
+    // A document type is refused before libxml2 reads it: no declaration of it is ever loaded. It
+    // can stand only before the first element (anywhere else libxml2 refuses the text).
+    qsizetype raiz = 0;
+    while (true) {
+        const void* p = std::memchr(m_texto.constData() + raiz, '<', size_t(m_texto.size() - raiz));
+        if (!p) {
+            raiz = m_texto.size();
+            break;
+        }
+        raiz = static_cast<const char*>(p) - m_texto.constData();
+        const char c = raiz + 1 < m_texto.size() ? m_texto.at(raiz + 1) : '\0';
+        if (c != '?' && c != '!')
+            break;
+        ++raiz;
+    }
     std::vector<std::string> referencias;
-    if (Primeira(QByteArrayLiteral("<!DOCTYPE")) >= 0 || !Referencias(referencias))
+    if (QByteArrayView(m_texto.constData(), raiz).indexOf(QByteArrayView("<!DOCTYPE")) >= 0 || !Referencias(referencias))
         return false;
     m_doc = xmlReadMemory(m_texto.constData(), int(m_texto.size()), nullptr, "UTF-8",
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT);
@@ -550,8 +564,13 @@ QString TLeitorArvore::AtributoDoTexto(const QString& Atributo, const QString& T
     if (atributo.endsWith(QLatin1Char('='))) {
         primeiro(atributo);
     } else {
-        primeiro(atributo + QLatin1Char('='));
-        primeiro(atributo + QLatin1Char(' '));
+        // The first of "name=" and "name ": the first "name" followed by either.
+        const QByteArray nome = atributo.toUtf8();
+        qsizetype p = Primeira(nome);
+        while (p >= 0 && p + nome.size() < m_texto.size() && m_texto.at(p + nome.size()) != '=' && m_texto.at(p + nome.size()) != ' ')
+            p = Posicao(m_texto, nome, p + 1);
+        if (p >= 0 && p + nome.size() < m_texto.size() && (inicio < 0 || p < inicio))
+            inicio = p;
     }
     if (inicio < 0)
         return QString();
