@@ -50,6 +50,31 @@ public:
     // Parses the text; false when it is one of those listed above.
     bool Carregar();
 
+    // A reader's whole reading: `ler` with `atual` on this tree when it was loaded, and again from
+    // the start with `atual` null (the text) when the tree meets a value it reads otherwise; up to
+    // there both readings set the same members to the same values, so the second leaves what the
+    // text alone would have. `naArvore` tells whether the tree's reading stood (its errors too).
+    template <typename Leitura>
+    void Ler(TLeitorArvore*& atual, bool carregada, bool& naArvore, const Leitura& ler)
+    {
+        struct Soltar {
+            TLeitorArvore*& atual;
+            ~Soltar() { atual = nullptr; }
+        } soltar{atual};
+        naArvore = carregada;
+        if (carregada) {
+            atual = this;
+            try {
+                ler();
+                return;
+            } catch (const ForaDoAlcance&) {
+                atual = nullptr;
+                naArvore = false;
+            }
+        }
+        ler();
+    }
+
     // As TLeitor::rExtrai with TagFim = TagInicio, the name without attributes: the item-th element
     // (1 = first) of that exact name in level nivel - 1 (the level's own element included) becomes
     // level nivel and the current group. False when there is none: the current group is then empty

@@ -96,29 +96,14 @@ bool TCFeR::LerXml()
     if (documento.contains(QLatin1String("<nserieSAT>")))
         m_cfe.Clear();
 
-    // The tree when it reads what the text reads, else the text; a value the tree cannot read as
-    // the text does makes the text be read again from the start (see TNFeR::LerXml).
+    // The tree when it reads what the text reads, else the text.
     TLeitorArvore arvore;
-    if (UsarArvore) {
+    if (UsarArvore)
         arvore.DefinirTexto(documento);
-        m_arvore = CarregarArvore(arvore, aspas) ? &arvore : nullptr;
-    }
-    struct Soltar {
-        TLeitorArvore*& arvore;
-        ~Soltar() { arvore = nullptr; }
-    } soltar{m_arvore};
-    if (m_arvore) {
-        try {
-            m_lidoNaArvore = true;
-            LerGrupos(aspas);
-            return true;
-        } catch (const TLeitorArvore::ForaDoAlcance&) {
-            m_lidoNaArvore = false;
-            m_arvore = nullptr;
-            Leitor.Arquivo = documento;
-        }
-    }
-    LerGrupos(aspas);
+    arvore.Ler(m_arvore, UsarArvore && CarregarArvore(arvore, aspas), m_lidoNaArvore, [&] {
+        Leitor.Arquivo = documento;
+        LerGrupos(aspas);
+    });
     return true;
 }
 

@@ -113,26 +113,8 @@ bool TNFeR::LerXml()
         throw EVOZaDFeException(QStringLiteral("Não encontrei o atributo: versao"));
     m_nfe.infNFe.SetVersao(m_versao);
 
-    // The tree when it reads what the text reads, else the text. A value the tree cannot read as the
-    // text does is met only on the way: the text is then read again from the start. Up to there both
-    // set the same members to the same values, so the second reading leaves what the text alone
-    // would have.
-    m_arvore = UsarArvore && CarregarArvore(arvore) ? &arvore : nullptr;
-    struct Soltar {
-        TLeitorArvore*& arvore;
-        ~Soltar() { arvore = nullptr; }
-    } soltar{m_arvore};
-    if (m_arvore) {
-        try {
-            m_lidoNaArvore = true;
-            LerGrupos(documento);
-            return true;
-        } catch (const TLeitorArvore::ForaDoAlcance&) {
-            m_lidoNaArvore = false;
-            m_arvore = nullptr;
-        }
-    }
-    LerGrupos(documento);
+    // The tree when it reads what the text reads, else the text.
+    arvore.Ler(m_arvore, UsarArvore && CarregarArvore(arvore), m_lidoNaArvore, [&] { LerGrupos(documento); });
     return true;
 }
 
