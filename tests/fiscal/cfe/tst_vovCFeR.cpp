@@ -235,18 +235,16 @@ void MesmaLeitura(const QByteArray& xml, bool naArvore)
     texto.Leitor.Arquivo = QString::fromUtf8(xml);
     vovCFeR::TCFeR arvore(daArvore);
     arvore.Leitor.Arquivo = QString::fromUtf8(xml);
-    QString erroDoTexto;
-    QString erroDaArvore;
-    try {
-        texto.LerXml();
-    } catch (const plat::Erro& e) {
-        erroDoTexto = e.mensagem();
-    }
-    try {
-        arvore.LerXml();
-    } catch (const plat::Erro& e) {
-        erroDaArvore = e.mensagem();
-    }
+    const auto erro = [](auto& leitor) {
+        try {
+            leitor.LerXml();
+        } catch (const plat::Erro& e) {
+            return e.mensagem();
+        }
+        return QString();
+    };
+    const QString erroDoTexto = erro(texto);
+    const QString erroDaArvore = erro(arvore);
     EXPECT_EQ(arvore.LidoNaArvore(), naArvore);
     EXPECT_EQ(erroDaArvore, erroDoTexto);
     EXPECT_EQ(daArvore.GerarXML(false), doTexto.GerarXML(false));

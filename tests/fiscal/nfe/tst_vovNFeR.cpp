@@ -1037,18 +1037,16 @@ void MesmaLeitura(const QString& xml, bool naArvore)
     texto.Leitor.Arquivo = xml;
     TNFeR arvore(daArvore);
     arvore.Leitor.Arquivo = xml;
-    QString erroDoTexto;
-    QString erroDaArvore;
-    try {
-        texto.LerXml();
-    } catch (const plat::Erro& e) {
-        erroDoTexto = e.mensagem();
-    }
-    try {
-        arvore.LerXml();
-    } catch (const plat::Erro& e) {
-        erroDaArvore = e.mensagem();
-    }
+    const auto erro = [](auto& leitor) {
+        try {
+            leitor.LerXml();
+        } catch (const plat::Erro& e) {
+            return e.mensagem();
+        }
+        return QString();
+    };
+    const QString erroDoTexto = erro(texto);
+    const QString erroDaArvore = erro(arvore);
     EXPECT_FALSE(texto.LidoNaArvore());
     EXPECT_EQ(arvore.LidoNaArvore(), naArvore);
     EXPECT_EQ(erroDaArvore, erroDoTexto);
