@@ -91,15 +91,17 @@ bool TCFeR::LerXml()
 {
     m_lidoNaArvore = false;
     const QString documento = Leitor.Arquivo;
-    const QChar aspas = documento.contains(QLatin1String("versao='")) ? QLatin1Char('\'') : QLatin1Char('"');
-    // An authorised document replaces the model as a whole.
-    if (documento.contains(QLatin1String("<nserieSAT>")))
-        m_cfe.Clear();
-
-    // The tree when it reads what the text reads, else the text.
+    // The tree keeps the text as UTF-8, where these searches run several times faster.
     TLeitorArvore arvore;
     if (UsarArvore)
         arvore.DefinirTexto(documento);
+    const auto contem = [&](const QString& trecho) { return UsarArvore ? arvore.TextoContem(trecho) : documento.contains(trecho); };
+    const QChar aspas = contem(QStringLiteral("versao='")) ? QLatin1Char('\'') : QLatin1Char('"');
+    // An authorised document replaces the model as a whole.
+    if (contem(QStringLiteral("<nserieSAT>")))
+        m_cfe.Clear();
+
+    // The tree when it reads what the text reads, else the text.
     arvore.Ler(m_arvore, UsarArvore && CarregarArvore(arvore, aspas), m_lidoNaArvore, [&] {
         Leitor.Arquivo = documento;
         LerGrupos(aspas);
