@@ -256,7 +256,8 @@ void TLeitorArvore::Intervalo(int grupo, int& de, int& ate) const
 int TLeitorArvore::Id(Pedidos& pedidos, const QString& tag, const std::unordered_map<std::string, int>& nomes, bool maiusculas)
 {
     const auto it = pedidos.find(tag.constData());
-    if (it != pedidos.end() && it->second.tag.size() == tag.size())
+    // The same address with other contents is a text over a caller's buffer (fromRawData).
+    if (it != pedidos.end() && it->second.tag == tag)
         return it->second.id;
     const std::string nome = TLeitor::Aparar(tag).toStdString();
     const auto achado = nomes.find(maiusculas ? Maiusculas(nome) : nome);
@@ -393,9 +394,45 @@ QVariant TLeitorArvore::Valor(int elemento, TvovTipoCampo Tipo, const QString& T
 
 int TLeitorArvore::Inteiro(int elemento) const { return elemento < 0 ? 0 : TLeitor::Inteiro(Conteudo(elemento, tcInt)); }
 
+namespace {
+
+// Digits with an optional fraction of 1 to 18 digits, at most 18 before it: the number as
+// Decimal::deTexto reads it (the digits' value at the fraction's scale, with no rounding), in
+// `mantissa` and `casas`. False for any other text, which the decimal reading takes as it comes.
+bool DecimalSimples(const QString& texto, plat::Int128& mantissa, int& casas)
+{
+    const qsizetype n = texto.size();
+    const QChar* c = texto.constData();
+    qsizetype i = 0;
+    mantissa = 0;
+    while (i < n && c[i].unicode() >= '0' && c[i].unicode() <= '9')
+        mantissa = mantissa * 10 + (c[i++].unicode() - '0');
+    if (i == 0 || i > 18)
+        return false;
+    casas = 0;
+    if (i == n)
+        return true;
+    if (c[i] != QLatin1Char('.'))
+        return false;
+    for (++i; i < n && c[i].unicode() >= '0' && c[i].unicode() <= '9'; ++i) {
+        mantissa = mantissa * 10 + (c[i].unicode() - '0');
+        ++casas;
+    }
+    return i == n && casas >= 1 && casas <= 18;
+}
+
+}  // namespace
+
 plat::Decimal TLeitorArvore::Numero(int elemento) const
 {
-    return elemento < 0 ? plat::Decimal(0) : TLeitor::Numero(Conteudo(elemento, tcDe10));
+    if (elemento < 0)
+        return plat::Decimal(0);
+    const QString texto = Conteudo(elemento, tcDe10);
+    plat::Int128 mantissa = 0;
+    int casas = 0;
+    if (DecimalSimples(texto, mantissa, casas))
+        return plat::Decimal::deMantissa(mantissa, casas);
+    return TLeitor::Numero(texto);
 }
 
 double TLeitorArvore::Real(int elemento) const
@@ -403,21 +440,11 @@ double TLeitorArvore::Real(int elemento) const
     if (elemento < 0)
         return 0.0;
     const QString texto = Conteudo(elemento, tcDe10);
-    // Digits with an optional fraction: the decimal read is exactly that number, and its double
-    // (Decimal::paraDouble) the correctly rounded one, which from_chars gives without the decimal.
-    const qsizetype n = texto.size();
-    qsizetype i = 0;
-    while (i < n && texto.at(i).isDigit() && texto.at(i).unicode() < 0x80)
-        ++i;
-    bool simples = i > 0 && i <= 18;
-    if (simples && i < n) {
-        qsizetype j = i + 1;
-        simples = texto.at(i) == QLatin1Char('.');
-        while (simples && j < n && texto.at(j).unicode() >= '0' && texto.at(j).unicode() <= '9')
-            ++j;
-        simples = simples && j == n && j > i + 1 && j - i - 1 <= 18;
-    }
-    if (simples) {
+    // The decimal read is exactly that number, and its double (Decimal::paraDouble) the correctly
+    // rounded one, which from_chars gives without the decimal.
+    plat::Int128 mantissa = 0;
+    int casas = 0;
+    if (DecimalSimples(texto, mantissa, casas)) {
         const QByteArray ascii = texto.toLatin1();
         double d = 0;
         const auto r = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), d);

@@ -145,8 +145,7 @@ private:
     // By name in capitals: whether an element of that name holds a character reference.
     std::vector<bool> m_comReferencia;
     // The tags asked for, with their name's id (-1: no element has it). The readers ask by literal,
-    // so the key is the text's address; the entry holds the text, so that no other text can take
-    // that address while it is kept.
+    // so the key is the text's address; the entry holds the text, which is compared on a hit.
     struct Pedido {
         QString tag;
         int id = -1;
