@@ -1091,6 +1091,7 @@ if not dez or not quinhentas:
 print()
 print(f"a line on a note of 10 lines   {dez:10.1f} us")
 print(f"a line on a note of 500 lines  {quinhentas:10.1f} us   {quinhentas / dez:.2f}x")
+PY
 # ---- the supplier XML import: register import, write and posting of a 50- and a 500-line note ----
 banco="kestrunova_bench_notas_entrada"
 echo "== $banco: schema and the catalogue of the notes' supplier"
