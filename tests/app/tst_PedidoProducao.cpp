@@ -1402,6 +1402,25 @@ TEST_F(DespachoProducao, PedidoImpressoENaoMarcadoEhMarcadoSemATravaDoDespacho)
         EXPECT_EQ(estado(1, 2), QStringLiteral("S/N/0.000"));
         EXPECT_EQ(estado(1, 3), QStringLiteral("S/S/3.000"));  // never printed: still this terminal's claim
         EXPECT_FALSE(QFile::exists(a.t.arquivoDiario));
+
+        // Only a session's own claims are marked so: a file entry naming this live claim, on another
+        // terminal, is left alone.
+        const QJsonObject item3{{QStringLiteral("item"), 3}, {QStringLiteral("quantidade"), QStringLiteral("3.000")}};
+        GravarJson(TfrmMenu::ArquivoPedidosEmImpressao(),
+                   QJsonObject{{QStringLiteral("pedidos"),
+                                QJsonArray{QJsonObject{{QStringLiteral("empresa"), 1},
+                                                       {QStringLiteral("venda"), 1},
+                                                       {QStringLiteral("impressora"), 3},
+                                                       {QStringLiteral("reserva"), chave},
+                                                       {QStringLiteral("itens"), QJsonArray{item3}}}}}});
+        {
+            plat::Transacao tr(outra.get());
+            ASSERT_TRUE(TentarTravarNaTransacao(*outra, TipoTrava::DespachoCozinha, 1));
+            imprimir();
+        }
+        EXPECT_EQ(estado(1, 3), QStringLiteral("S/S/3.000"));
+        EXPECT_TRUE(QFile::exists(TfrmMenu::ArquivoPedidosEmImpressao()));
+        QFile::remove(TfrmMenu::ArquivoPedidosEmImpressao());
         // The terminal closes normally.
         a.conexao->desconectar();
     }
