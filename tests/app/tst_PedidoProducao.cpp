@@ -1125,6 +1125,22 @@ void GravarJson(const QString& arquivo, const QJsonObject& o)
     f.write(QJsonDocument(o).toJson());
 }
 
+// The main window's claims file with one entry, as a run writes it before marking an order that
+// printed: items as {number, quantity}.
+void GravarPedidoEmImpressao(int impressora, std::int32_t reserva, const QList<std::pair<int, const char*>>& itens)
+{
+    QJsonArray lista;
+    for (const auto& [item, quantidade] : itens)
+        lista.append(QJsonObject{{QStringLiteral("item"), item}, {QStringLiteral("quantidade"), Q(quantidade)}});
+    GravarJson(TfrmMenu::ArquivoPedidosEmImpressao(),
+               QJsonObject{{QStringLiteral("pedidos"),
+                            QJsonArray{QJsonObject{{QStringLiteral("empresa"), 1},
+                                                   {QStringLiteral("venda"), 1},
+                                                   {QStringLiteral("impressora"), impressora},
+                                                   {QStringLiteral("reserva"), reserva},
+                                                   {QStringLiteral("itens"), lista}}}}});
+}
+
 TEST_F(DespachoProducao, ExecucaoInterrompidaEhRetomadaNaProxima)
 {
     vendaMesa();
@@ -1160,15 +1176,7 @@ TEST_F(DespachoProducao, RetomadaDePedidoJaImpressoSoMarca)
     menu->aposReservarPedidos = nullptr;
     // As if the kitchen order had printed and the run ended before marking it: the entry the run
     // writes before it marks.
-    const QJsonObject item1{{QStringLiteral("item"), 1}, {QStringLiteral("quantidade"), QStringLiteral("2.000")}};
-    const QJsonObject item2{{QStringLiteral("item"), 2}, {QStringLiteral("quantidade"), QStringLiteral("1.000")}};
-    GravarJson(TfrmMenu::ArquivoPedidosEmImpressao(),
-               QJsonObject{{QStringLiteral("pedidos"),
-                            QJsonArray{QJsonObject{{QStringLiteral("empresa"), 1},
-                                                   {QStringLiteral("venda"), 1},
-                                                   {QStringLiteral("impressora"), 2},
-                                                   {QStringLiteral("reserva"), chaveDaReserva(1, 1)},
-                                                   {QStringLiteral("itens"), QJsonArray{item1, item2}}}}}});
+    GravarPedidoEmImpressao(2, chaveDaReserva(1, 1), {{1, "2.000"}, {2, "1.000"}});
 
     imprimir();
     EXPECT_TRUE(cozinha->trabalhos().isEmpty());
@@ -1405,14 +1413,7 @@ TEST_F(DespachoProducao, PedidoImpressoENaoMarcadoEhMarcadoSemATravaDoDespacho)
 
         // Only a session's own claims are marked so: a file entry naming this live claim, on another
         // terminal, is left alone.
-        const QJsonObject item3{{QStringLiteral("item"), 3}, {QStringLiteral("quantidade"), QStringLiteral("3.000")}};
-        GravarJson(TfrmMenu::ArquivoPedidosEmImpressao(),
-                   QJsonObject{{QStringLiteral("pedidos"),
-                                QJsonArray{QJsonObject{{QStringLiteral("empresa"), 1},
-                                                       {QStringLiteral("venda"), 1},
-                                                       {QStringLiteral("impressora"), 3},
-                                                       {QStringLiteral("reserva"), chave},
-                                                       {QStringLiteral("itens"), QJsonArray{item3}}}}}});
+        GravarPedidoEmImpressao(3, chave, {{3, "3.000"}});
         {
             plat::Transacao tr(outra.get());
             ASSERT_TRUE(TentarTravarNaTransacao(*outra, TipoTrava::DespachoCozinha, 1));
