@@ -380,7 +380,8 @@ private:
     TRespondedor m_respondedor;
     TRotaCarga m_rota;
     TImpressaoNula m_impressaoNula;
-    // The state authority of this terminal's NFC-e (a loopback HTTPS server of its own).
+    // The state authority of this terminal's NFC-e (a loopback HTTPS server of its own, whose notes
+    // outlive the terminal's restarts).
     std::unique_ptr<testsupport::AutoridadeFalsa> m_autoridade;
     QStringList m_servicos;
     QString m_ca;
@@ -476,6 +477,9 @@ void TTerminal::prepararNFCe()
     GravarConfigLogico(QStringLiteral("CKNFCESUGERIRCONTINGENCIA"), true, cfg);
     GravarConfigLogico(QStringLiteral("CKEMITEFISCALBALCAO"), true, cfg);
     m_autoridade = std::make_unique<testsupport::AutoridadeFalsa>();
+    // The notes it authorised live in the terminal's folder: a restarted terminal's authority still
+    // knows them, as the state's one does, and the pending key of a note it authorised is found.
+    m_autoridade->GuardarNotasEm(plat::CaminhoPrograma(QStringLiteral("CONF/AUTORIDADE_FALSA.notas")));
     m_servicos = m_autoridade->TabelaServicos();
     m_ca = c.arquivo(QStringLiteral("ca.pem"));
     DefinirAjusteNFCe([this](TNFCe& n) {
