@@ -436,14 +436,21 @@ void GerarNFCe::Preparar(AutorizarNFCe& b, const Venda& v)
         b.addFormasPagto({pg.formaPagto, pg.Valor, pg.admCartao, pg.descricao});
 }
 
-QString GerarNFCe::ChaveGravada(int venda)
+GerarNFCe::ChavesVenda GerarNFCe::ChavesGravadas(int venda)
 {
     plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("select ven_038 from venda where ven_001 = :v and emp_001 = :e"));
+    q.definirSQL(QStringLiteral("select coalesce(ven_038, '') as chave, coalesce(nfce_chave_pendente, '') as pendente, "
+                                "coalesce(nfce_terminal_pendente, '') as terminal from venda where ven_001 = :v and emp_001 = :e"));
     q.parametro(QStringLiteral("v"), venda);
     q.parametro(QStringLiteral("e"), id_empresa);
     q.abrir();
-    return q.vazia() ? QString() : q.texto(QStringLiteral("ven_038")).trimmed();
+    ChavesVenda c;
+    if (q.vazia())
+        return c;
+    c.chave = q.texto(QStringLiteral("chave")).trimmed();
+    c.pendente = q.texto(QStringLiteral("pendente")).trimmed();
+    c.terminal = q.texto(QStringLiteral("terminal")).trimmed();
+    return c;
 }
 
 void GerarNFCe::MarcarPendente(const QString& chave)
@@ -714,23 +721,6 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
     TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
 }
 
-QString GerarNFCe::PendenteDeOutroTerminal(int venda, QString& terminal)
-{
-    plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("select coalesce(nfce_chave_pendente, '') as chave, coalesce(nfce_terminal_pendente, '') as terminal "
-                                "from venda where ven_001 = :v and emp_001 = :e"));
-    q.parametro(QStringLiteral("v"), venda);
-    q.parametro(QStringLiteral("e"), id_empresa);
-    q.abrir();
-    terminal = q.vazia() ? QString() : q.texto(QStringLiteral("terminal")).trimmed();
-    const QString chave = q.vazia() ? QString() : q.texto(QStringLiteral("chave")).trimmed();
-    if (chave.isEmpty() || terminal.isEmpty() || terminal == esteTerminal()) {
-        terminal.clear();
-        return QString();
-    }
-    return chave;
-}
-
 void GerarNFCe::AvisarPendentesAlheios()
 {
     if (m_alheios.isEmpty())
@@ -786,21 +776,20 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
         return false;
     }
     ResolverPendentes(b.NFCe());
-    const QString jaEmitida = ChaveGravada(id_venda);
+    const ChavesVenda gravadas = ChavesGravadas(id_venda);
+    const QString& jaEmitida = gravadas.chave;
     if (!jaEmitida.isEmpty()) {
         // Finished above from a document an earlier attempt left: never issued twice.
         codigoRet = 0;
         mensagem = QStringLiteral("NFC-e já emitida para esta venda: ") + jaEmitida;
         return true;
     }
-    QString terminal;
-    const QString alheia = PendenteDeOutroTerminal(id_venda, terminal);
-    if (!alheia.isEmpty()) {
+    if (!gravadas.pendente.isEmpty() && !gravadas.terminal.isEmpty() && gravadas.terminal != esteTerminal()) {
         // A second note would leave the first on no sale: the sale waits for the terminal that has it.
         m_alheios.removeIf([&](const PendenteAlheio& p) { return p.venda == id_venda; });
         mensagem = QStringLiteral("A NFC-e desta venda (chave %1) está pendente no terminal %2, que tem o arquivo dela, e ainda "
                                   "não foi gravada na venda. Conclua o fechamento no terminal %2; nenhuma outra NFC-e foi emitida.")
-                       .arg(alheia, terminal);
+                       .arg(gravadas.pendente, gravadas.terminal);
         return false;
     }
     b.numero_nfce = SortearNumero(b.serie_nfce);

@@ -96,8 +96,6 @@ private:
     void ResolverPendentes(TNFCe& nfce);
     // `terminal`: the one that put the key ("" for a key of an older release: judged as this one's).
     bool ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal);
-    // The sale's pending key when another terminal put it, with that terminal's name; else empty.
-    QString PendenteDeOutroTerminal(int venda, QString& terminal);
     void AvisarPendentesAlheios();
     int SortearNumero(int serie);
     void MarcarPendente(const QString& chave);
@@ -108,7 +106,11 @@ private:
     void GravarRetorno(int venda, const QString& xml, const Venda* carregada = nullptr);
     // A denied document: the counter advances and the marker goes; the sale gets no key.
     void GravarDenegada(int venda, int numero);
-    QString ChaveGravada(int venda);
+    // The sale's key, its pending key and the terminal that put that one ("" for none).
+    struct ChavesVenda {
+        QString chave, pendente, terminal;
+    };
+    ChavesVenda ChavesGravadas(int venda);
 
     // Notes pending on other terminals that this issue left alone.
     struct PendenteAlheio {

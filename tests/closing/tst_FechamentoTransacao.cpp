@@ -28,6 +28,7 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -223,6 +224,27 @@ protected:
         GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, impressora);
         GravarConfigLogico(QStringLiteral("CONTROLEPORTA"), true, impressora);
         GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), impressora);
+    }
+
+    // A closing of the sale paid 80,00 in cash on a terminal of its own, cut off after its records:
+    // `enquantoSegura` runs while that terminal still holds the sale, then it goes with its session.
+    void fechamentoCortado(int id, const std::function<void()>& enquantoSegura)
+    {
+        {
+            auto c = banco->novaConexao(QStringLiteral("terminal_cortado"));
+            auto a = abrir(id);
+            a->conexao = c.get();
+            pagar(*a, 3, "80.00", true);
+            ASSERT_TRUE(a->TravaFechamento());
+            ASSERT_TRUE(a->GravaFechamento(-1));
+            enquantoSegura();
+            a->conexao = nullptr;
+        }
+        // The server ends the session of the terminal that went, and its lock with it.
+        for (int i = 0; i < 5000 && banco->valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
+                                                                 "and classid = 9")) != QLatin1String("0");
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
     using Trabalho = testsupport::TrabalhoRelatorio;
@@ -515,13 +537,7 @@ TEST_F(FechamentoTransacao, FechamentoInterrompidoAntesDoDocumento)
         rota.chamadas.clear();
         auto b = abrir(1);
         pagar(*b, 8, "80.00");
-        {
-            auto c = banco->novaConexao(QStringLiteral("terminal_cortado"));
-            auto a = abrir(1);
-            a->conexao = c.get();
-            pagar(*a, 3, "80.00", true);
-            ASSERT_TRUE(a->TravaFechamento());
-            ASSERT_TRUE(a->GravaFechamento(-1));
+        fechamentoCortado(1, [&] {
             if (marcado)
                 banco->executar(QStringLiteral("update venda set nfce_chave_pendente = '35270211222333000181650010000000011000000010' "
                                                "where ven_001 = 1"));
@@ -532,13 +548,7 @@ TEST_F(FechamentoTransacao, FechamentoInterrompidoAntesDoDocumento)
             EXPECT_EQ(r.textos(), QStringList{fechamento::kFechandoEmOutroTerminal});
             EXPECT_EQ(b->Tag, 0);
             EXPECT_EQ(gravado(), antes);
-            a->conexao = nullptr;
-        }
-        // The server ends the session of the terminal that went, and its lock with it.
-        for (int i = 0; i < 5000 && banco->valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
-                                                                 "and classid = 9")) != QLatin1String("0");
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
         testsupport::RespondedorTeste r;
         if (marcado)
             r.esperar();
@@ -564,21 +574,10 @@ TEST_F(FechamentoTransacao, FechamentoInterrompidoComNFCePendenteEmOutroTerminal
     rota.forma = QStringLiteral("NFCE");
     auto b = abrir(1);
     pagar(*b, 8, "80.00");
-    {
-        auto c = banco->novaConexao(QStringLiteral("terminal_cortado"));
-        auto a = abrir(1);
-        a->conexao = c.get();
-        pagar(*a, 3, "80.00", true);
-        ASSERT_TRUE(a->TravaFechamento());
-        ASSERT_TRUE(a->GravaFechamento(-1));
+    fechamentoCortado(1, [&] {
         banco->executar(QStringLiteral("update venda set nfce_chave_pendente = '%1', nfce_terminal_pendente = 'CAIXA01' "
                                        "where ven_001 = 1").arg(chave));
-        a->conexao = nullptr;
-    }
-    for (int i = 0; i < 5000 && banco->valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
-                                                             "and classid = 9")) != QLatin1String("0");
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
     const QString antes = gravado();
     DefinirNomeComputador(QStringLiteral("CAIXA02"));
     {

@@ -408,8 +408,10 @@ TResultadoCarga TMotor::executar()
                 if (f.open(QIODevice::ReadOnly))
                     m_r.erros << p.nome + QStringLiteral(": ") + QString::fromUtf8(f.readAll().right(2000));
             }
-            // Started again on its folder, as the cashier restarts the program.
-            if (agora < m_fim) {
+            // Started again on its folder, as the cashier restarts the program; one a fault of the run
+            // ended after the run's end too (it noticed the fault late), to finish what the fault cut
+            // off (it starts no new work then).
+            if (agora < m_fim || esperado) {
                 ++p.geracao;
                 ++m_r.reinicios;
                 p.pid = iniciar(p, false);
