@@ -92,6 +92,7 @@ private:
     void GravarNaVenda(const QString& atribuicao, const QVariant& valor = QVariant());
     void CarregarDadosVenda(Venda& v);
     void Preparar(AutorizarNFCe& b, const Venda& v);
+    // Autorizar's issue; the company's lock is taken and released inside it.
     bool Emitir(int venda, int empresa, bool em_contingencia);
     void ResolverPendentes(TNFCe& nfce);
     // `terminal`: the one that put the key ("" for a key of an older release: judged as this one's).
