@@ -7,6 +7,7 @@
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "TiposTrava.h"
+#include "Utilitarios.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -168,7 +169,8 @@ TPendenciasFechamento TServicoFechamento::LerPendencias()
     plat::Consulta q(plat::Conexao::ouPrincipal(conexao));
     q.definirSQL(QStringLiteral(
         "select coalesce(v.tipofiscal, '') <> '' or coalesce(v.ven_038, '') <> '' as documento, "
-        "coalesce(v.nfce_chave_pendente, '') as chave_nfce, coalesce(v.cfe_sessao_pendente, 0) as sessao_sat, "
+        "coalesce(v.nfce_chave_pendente, '') as chave_nfce, coalesce(v.nfce_terminal_pendente, '') as terminal_nfce, "
+        "coalesce(v.cfe_sessao_pendente, 0) as sessao_sat, "
         "coalesce((select string_agg(e.enc_001::text, ',' order by e.enc_001) from encerravenda e "
         "  where e.emp_001 = v.emp_001 and e.ven_001 = v.ven_001 and e.sit_001 = 1), '') as vivos "
         "from venda v where v.emp_001 = :emp and v.ven_001 = :venda and v.sit_001 = :situacao"));
@@ -186,6 +188,7 @@ TPendenciasFechamento TServicoFechamento::LerPendencias()
     else
         p.interrompidos = vivos;
     p.chave_nfce = q.texto(QStringLiteral("chave_nfce")).trimmed();
+    p.terminal_nfce = q.texto(QStringLiteral("terminal_nfce")).trimmed();
     p.sessao_sat = q.inteiro(QStringLiteral("sessao_sat"));
     return p;
 }
@@ -228,6 +231,15 @@ TRetomada TServicoFechamento::RetomaInterrompido(const TPendenciasFechamento& p,
     const QString retomar = agora.sessao_sat > 0          ? QStringLiteral("SAT")
                             : !agora.chave_nfce.isEmpty() ? QStringLiteral("NFCE")
                                                           : QString();
+    if (retomar == QLatin1String("NFCE") && !agora.terminal_nfce.isEmpty() && agora.terminal_nfce != NomeComputador().left(100)) {
+        // Only that terminal has the note's document: these records are its payments, left as they are
+        // until it finishes the note (then any terminal completes the closing) or finds it never made.
+        atencao(QStringLiteral("Um fechamento desta venda foi interrompido no terminal %1 com a NFC-e %2 pendente, e só esse "
+                               "terminal tem o arquivo dela. Conclua o fechamento no terminal %1.")
+                    .arg(agora.terminal_nfce, agora.chave_nfce),
+                plat::Icone::Aviso);
+        return TRetomada::Parar;
+    }
     if (retomar.isEmpty()) {
         if (!DesfazGravados(agora.interrompidos, true)) {
             atencao(kVendaAlteradaFechamento);

@@ -113,6 +113,7 @@ struct TPendenciasFechamento {
     // committed and before their document was written back (or their terminal is still at it).
     QList<int> interrompidos;
     QString chave_nfce;  // the NFC-e key the sale has pending (the document may exist)
+    QString terminal_nfce;  // the terminal that put it ("" for a key of an older release)
     int sessao_sat = 0;  // the SAT session the sale has pending (the CF-e may exist)
 };
 
@@ -161,6 +162,8 @@ public:
     // holds the sale's closing lock. With an NFC-e key or a SAT session pending it is resumed on that
     // route: the generator looks the document up and issues it only when it does not exist (Concluir,
     // with id_encerravenda and `rota`: the caller completes it); when that fails it is undone (Parar).
+    // An NFC-e key another terminal put is left to that terminal, which alone has the note's file:
+    // nothing is written (Parar, the terminal named).
     // Without either no document can exist for it, and it is undone (Seguir: the new closing is
     // written). Earlier leftovers of the same kind are undone with it.
     TRetomada RetomaInterrompido(const TPendenciasFechamento& p, QString& rota);

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
+#include <QStringList>
 
 using plat::Decimal;
 
@@ -73,6 +74,12 @@ int serieDaChave(const QString& chave)
 bool chaveOffline(const QString& chave)
 {
     return chave.size() == 44 && chave.at(34) == QLatin1Char('9');
+}
+
+// This terminal's name as a pending key records it.
+QString esteTerminal()
+{
+    return NomeComputador().left(100);
 }
 
 QString lerArquivo(const QString& caminho)
@@ -429,22 +436,31 @@ void GerarNFCe::Preparar(AutorizarNFCe& b, const Venda& v)
         b.addFormasPagto({pg.formaPagto, pg.Valor, pg.admCartao, pg.descricao});
 }
 
-QString GerarNFCe::ChaveGravada(int venda)
+GerarNFCe::ChavesVenda GerarNFCe::ChavesGravadas(int venda)
 {
     plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("select ven_038 from venda where ven_001 = :v and emp_001 = :e"));
+    q.definirSQL(QStringLiteral("select coalesce(ven_038, '') as chave, coalesce(nfce_chave_pendente, '') as pendente, "
+                                "coalesce(nfce_terminal_pendente, '') as terminal from venda where ven_001 = :v and emp_001 = :e"));
     q.parametro(QStringLiteral("v"), venda);
     q.parametro(QStringLiteral("e"), id_empresa);
     q.abrir();
-    return q.vazia() ? QString() : q.texto(QStringLiteral("ven_038")).trimmed();
+    ChavesVenda c;
+    if (q.vazia())
+        return c;
+    c.chave = q.texto(QStringLiteral("chave")).trimmed();
+    c.pendente = q.texto(QStringLiteral("pendente")).trimmed();
+    c.terminal = q.texto(QStringLiteral("terminal")).trimmed();
+    return c;
 }
 
 void GerarNFCe::MarcarPendente(const QString& chave)
 {
     plat::Transacao t(m_conexao);
     plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("update venda set nfce_chave_pendente = :chave where ven_001 = :v and emp_001 = :e"));
+    q.definirSQL(QStringLiteral("update venda set nfce_chave_pendente = :chave, nfce_terminal_pendente = :terminal "
+                                "where ven_001 = :v and emp_001 = :e"));
     q.parametro(QStringLiteral("chave"), chave);
+    q.parametro(QStringLiteral("terminal"), esteTerminal());
     q.parametro(QStringLiteral("v"), id_venda);
     q.parametro(QStringLiteral("e"), id_empresa);
     q.executar();
@@ -454,7 +470,8 @@ void GerarNFCe::MarcarPendente(const QString& chave)
 void GerarNFCe::LimparPendente(int venda)
 {
     plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("update venda set nfce_chave_pendente = null where ven_001 = :v and emp_001 = :e"));
+    q.definirSQL(QStringLiteral("update venda set nfce_chave_pendente = null, nfce_terminal_pendente = null "
+                                "where ven_001 = :v and emp_001 = :e"));
     q.parametro(QStringLiteral("v"), venda);
     q.parametro(QStringLiteral("e"), id_empresa);
     q.executar();
@@ -481,19 +498,24 @@ int GerarNFCe::SortearNumero(int serie)
 
 void GerarNFCe::ResolverPendentes(TNFCe& nfce)
 {
-    QList<QPair<int, QString>> pendentes;
+    struct Pendente {
+        int venda;
+        QString chave, terminal;
+    };
+    QList<Pendente> pendentes;
     {
         plat::Consulta p(m_conexao);
-        p.definirSQL(QStringLiteral("select ven_001, nfce_chave_pendente from venda where emp_001 = :e and "
-                                    "nfce_chave_pendente is not null order by ven_001"));
+        p.definirSQL(QStringLiteral("select ven_001, nfce_chave_pendente, coalesce(nfce_terminal_pendente, '') as terminal "
+                                    "from venda where emp_001 = :e and nfce_chave_pendente is not null order by ven_001"));
         p.parametro(QStringLiteral("e"), id_empresa);
         p.abrir();
         for (p.primeiro(); !p.fim(); p.proximo())
-            pendentes.append({p.inteiro(QStringLiteral("ven_001")), p.texto(QStringLiteral("nfce_chave_pendente")).trimmed()});
+            pendentes.append({p.inteiro(QStringLiteral("ven_001")), p.texto(QStringLiteral("nfce_chave_pendente")).trimmed(),
+                              p.texto(QStringLiteral("terminal")).trimmed()});
     }
-    for (const auto& [venda, chave] : pendentes) {
+    for (const auto& [venda, chave, terminal] : pendentes) {
         try {
-            ResolverPendente(nfce, venda, chave);
+            ResolverPendente(nfce, venda, chave, terminal);
         } catch (const std::exception&) {
             // No answer, or a write-back that failed again: the key stays pending, its number taken.
         }
@@ -501,13 +523,20 @@ void GerarNFCe::ResolverPendentes(TNFCe& nfce)
     }
 }
 
-bool GerarNFCe::ResolverPendente(TNFCe& nfce, int venda, const QString& chave)
+bool GerarNFCe::ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal)
 {
     if (chave.size() != 44) {
         LimparPendente(venda);
         return true;
     }
+    // The documents are files of the terminal that made them: another terminal's folder says nothing
+    // of them.
+    const bool alheia = !terminal.isEmpty() && terminal != esteTerminal();
     if (chaveOffline(chave)) {
+        if (alheia) {
+            m_alheios.append({venda, chave, terminal});
+            return false;
+        }
         const QString xml = lerArquivo(TNFCe::ArquivoDocumento(nfce.path_contingencia, mesDaChave(chave), chave));
         if (xml.isEmpty()) {
             // Never signed nor stored: the document does not exist.
@@ -526,8 +555,11 @@ bool GerarNFCe::ResolverPendente(TNFCe& nfce, int venda, const QString& chave)
     consulta.Executar();
     const int cStat = consulta.cStat;
     if (cStat == 100 || cStat == 150) {
-        if (!guardado)
+        if (!guardado) {
+            if (alheia)
+                m_alheios.append({venda, chave, terminal});
             return false;
+        }
         GravarRetorno(venda, nfce.NotasFiscais()[0].XMLOriginal());
         return true;
     }
@@ -611,7 +643,7 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
     executar(QStringLiteral("update empresas set numero_nfce = greatest(coalesce(numero_nfce, 0), :n) where emp_001 = :e"),
              {{QStringLiteral("n"), doc.Ide.nNF}, {QStringLiteral("e"), e}});
     executar(QStringLiteral("update venda set ven_038 = :chave, ven_037 = :emissao, numero_cupom = :n, nfce_contingencia = :cont, "
-                            "nfce_chave_pendente = null where ven_001 = :v and emp_001 = :e"),
+                            "nfce_chave_pendente = null, nfce_terminal_pendente = null where ven_001 = :v and emp_001 = :e"),
              {{QStringLiteral("chave"), chave},
               {QStringLiteral("emissao"), doc.Ide.dEmi},
               {QStringLiteral("n"), doc.Ide.nNF},
@@ -689,7 +721,39 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
     TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
 }
 
+void GerarNFCe::AvisarPendentesAlheios()
+{
+    if (m_alheios.isEmpty())
+        return;
+    QStringList linhas;
+    for (const PendenteAlheio& p : std::as_const(m_alheios))
+        linhas << QStringLiteral("Venda %1, NFC-e %2 (chave %3): terminal %4")
+                      .arg(p.venda)
+                      .arg(numeroDaChave(p.chave))
+                      .arg(p.chave, p.terminal);
+    m_alheios.clear();
+    plat::MostrarMensagem(QStringLiteral("Atenção"),
+                          QStringLiteral("NFC-e emitida em outro terminal e ainda não gravada na venda:\r\n") + linhas.join(QStringLiteral("\r\n"))
+                              + QStringLiteral("\r\n\r\nSó o terminal que emitiu tem o arquivo da nota: ela é gravada na venda "
+                                               "pela próxima emissão de NFC-e desse terminal."),
+                          plat::Icone::Aviso);
+}
+
 bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
+{
+    m_alheios.clear();
+    bool ok = false;
+    try {
+        ok = Emitir(venda, empresa, em_contingencia);
+    } catch (...) {
+        AvisarPendentesAlheios();
+        throw;
+    }
+    AvisarPendentesAlheios();
+    return ok;
+}
+
+bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
 {
     codigoRet = -1;
     mensagem.clear();
@@ -712,12 +776,21 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
         return false;
     }
     ResolverPendentes(b.NFCe());
-    const QString jaEmitida = ChaveGravada(id_venda);
+    const ChavesVenda gravadas = ChavesGravadas(id_venda);
+    const QString& jaEmitida = gravadas.chave;
     if (!jaEmitida.isEmpty()) {
         // Finished above from a document an earlier attempt left: never issued twice.
         codigoRet = 0;
         mensagem = QStringLiteral("NFC-e já emitida para esta venda: ") + jaEmitida;
         return true;
+    }
+    if (!gravadas.pendente.isEmpty() && !gravadas.terminal.isEmpty() && gravadas.terminal != esteTerminal()) {
+        // A second note would leave the first on no sale: the sale waits for the terminal that has it.
+        m_alheios.removeIf([&](const PendenteAlheio& p) { return p.venda == id_venda; });
+        mensagem = QStringLiteral("A NFC-e desta venda (chave %1) está pendente no terminal %2, que tem o arquivo dela, e ainda "
+                                  "não foi gravada na venda. Conclua o fechamento no terminal %2; nenhuma outra NFC-e foi emitida.")
+                       .arg(gravadas.pendente, gravadas.terminal);
+        return false;
     }
     b.numero_nfce = SortearNumero(b.serie_nfce);
     relogio.restart();

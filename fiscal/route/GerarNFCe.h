@@ -7,10 +7,14 @@
 // write-back commits (never while printing). The number is drawn above the counter and above every
 // number still pending; a document's key is put on its sale before the document leaves the terminal,
 // so a document whose write-back was lost (an error, a killed program) is found and finished by the
-// next issue of that company, never sent twice.
+// next issue of that company, never sent twice. The key is put with the terminal's name: a note whose
+// document only that terminal holds (one issued offline, or one authorised whose file is there) is
+// left to it; another terminal keeps the key, issues no second note for that sale and says which
+// terminal holds it.
 #include <Decimal.h>
 
 #include <QDateTime>
+#include <QList>
 #include <QVariant>
 #include <QString>
 #include <chrono>
@@ -30,8 +34,10 @@ public:
     ~GerarNFCe();
 
     // True when the document exists (authorised, or signed and stored offline); when its write-back
-    // failed mensagem says so. False for a refusal (another terminal issuing, a denied document) with
-    // codigoRet and mensagem. Any failure before the document exists throws with its cause.
+    // failed mensagem says so. False for a refusal (another terminal issuing, a denied document, the
+    // sale's note pending on another terminal) with codigoRet and mensagem. Any failure before the
+    // document exists throws with its cause. Other sales' notes pending on other terminals, which this
+    // issue left alone, are told in one message once the company's lock is released.
     bool Autorizar(int id_venda, int id_empresa, bool em_contingencia);
 
     // The operations on an NFC-e already issued. Each leaves its status in codigoRet and its text in
@@ -86,8 +92,12 @@ private:
     void GravarNaVenda(const QString& atribuicao, const QVariant& valor = QVariant());
     void CarregarDadosVenda(Venda& v);
     void Preparar(AutorizarNFCe& b, const Venda& v);
+    // Autorizar's issue; the company's lock is taken and released inside it.
+    bool Emitir(int venda, int empresa, bool em_contingencia);
     void ResolverPendentes(TNFCe& nfce);
-    bool ResolverPendente(TNFCe& nfce, int venda, const QString& chave);
+    // `terminal`: the one that put the key ("" for a key of an older release: judged as this one's).
+    bool ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal);
+    void AvisarPendentesAlheios();
     int SortearNumero(int serie);
     void MarcarPendente(const QString& chave);
     void LimparPendente(int venda);
@@ -97,7 +107,18 @@ private:
     void GravarRetorno(int venda, const QString& xml, const Venda* carregada = nullptr);
     // A denied document: the counter advances and the marker goes; the sale gets no key.
     void GravarDenegada(int venda, int numero);
-    QString ChaveGravada(int venda);
+    // The sale's key, its pending key and the terminal that put that one ("" for none).
+    struct ChavesVenda {
+        QString chave, pendente, terminal;
+    };
+    ChavesVenda ChavesGravadas(int venda);
+
+    // Notes pending on other terminals that this issue left alone.
+    struct PendenteAlheio {
+        int venda = 0;
+        QString chave, terminal;
+    };
+    QList<PendenteAlheio> m_alheios;
 
     plat::Conexao* m_conexao;
     int id_venda = 0;

@@ -80,7 +80,7 @@ const struct {
     {"movimento_estoque_composicao", {"id_setor", "id_setor_destino"}},
     {"vendaitem", {"reserva_terminal", "reserva_data_hora", "reserva_producao"}},
     {"venda", {"reserva_prefechamento", "reserva_prefechamento_terminal", "reserva_prefechamento_data_hora",
-     "nfce_chave_pendente", "cfe_sessao_pendente"}},
+     "nfce_chave_pendente", "cfe_sessao_pendente", "nfce_terminal_pendente"}},
 };
 
 const char* const kTabelasAntigas[] = {

@@ -142,13 +142,10 @@ TEST_F(CargaCurta, RotaFiscalSemFalhasNaoViolaNada)
     }
 }
 
-// The same with faults, a restart included. Disabled: the closings now leave no second closing
-// (duplicados.pagamentos, vendas.meio_fechadas hold), but NFC-e notes still end on no sale
-// (fiscal.documentos): each terminal's fake authority forgets, when its terminal restarts, the notes
-// it authorised (a resumed closing's pending key is then "unknown" and a new note is issued); and an
-// issue on another terminal judges a pending offline note by its own folder, finds no file there and
-// clears the key. Run it with --gtest_also_run_disabled_tests.
-TEST_F(CargaCurta, DISABLED_RotaFiscalComFalhasNaoViolaNada)
+// The same with faults, a restart included: closings cut off at the fiscal write-back resumed by their
+// terminal (a note pending in one terminal's folder left to it by the others), each terminal's
+// authority knowing across its restarts the notes it authorised.
+TEST_F(CargaCurta, RotaFiscalComFalhasNaoViolaNada)
 {
     if (esquemas().isEmpty())
         GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes";

@@ -25,8 +25,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -222,6 +224,27 @@ protected:
         GravarConfigLogico(QStringLiteral("TRADUZIRTAGS"), true, impressora);
         GravarConfigLogico(QStringLiteral("CONTROLEPORTA"), true, impressora);
         GravarConfigInteiro(QStringLiteral("PAGINADECODIGO"), int(TVOZaPosPaginaCodigo::pc1252), impressora);
+    }
+
+    // A closing of the sale paid 80,00 in cash on a terminal of its own, cut off after its records:
+    // `enquantoSegura` runs while that terminal still holds the sale, then it goes with its session.
+    void fechamentoCortado(int id, const std::function<void()>& enquantoSegura)
+    {
+        {
+            auto c = banco->novaConexao(QStringLiteral("terminal_cortado"));
+            auto a = abrir(id);
+            a->conexao = c.get();
+            pagar(*a, 3, "80.00", true);
+            ASSERT_TRUE(a->TravaFechamento());
+            ASSERT_TRUE(a->GravaFechamento(-1));
+            enquantoSegura();
+            a->conexao = nullptr;
+        }
+        // The server ends the session of the terminal that went, and its lock with it.
+        for (int i = 0; i < 5000 && banco->valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
+                                                                 "and classid = 9")) != QLatin1String("0");
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
     using Trabalho = testsupport::TrabalhoRelatorio;
@@ -514,13 +537,7 @@ TEST_F(FechamentoTransacao, FechamentoInterrompidoAntesDoDocumento)
         rota.chamadas.clear();
         auto b = abrir(1);
         pagar(*b, 8, "80.00");
-        {
-            auto c = banco->novaConexao(QStringLiteral("terminal_cortado"));
-            auto a = abrir(1);
-            a->conexao = c.get();
-            pagar(*a, 3, "80.00", true);
-            ASSERT_TRUE(a->TravaFechamento());
-            ASSERT_TRUE(a->GravaFechamento(-1));
+        fechamentoCortado(1, [&] {
             if (marcado)
                 banco->executar(QStringLiteral("update venda set nfce_chave_pendente = '35270211222333000181650010000000011000000010' "
                                                "where ven_001 = 1"));
@@ -531,13 +548,7 @@ TEST_F(FechamentoTransacao, FechamentoInterrompidoAntesDoDocumento)
             EXPECT_EQ(r.textos(), QStringList{fechamento::kFechandoEmOutroTerminal});
             EXPECT_EQ(b->Tag, 0);
             EXPECT_EQ(gravado(), antes);
-            a->conexao = nullptr;
-        }
-        // The server ends the session of the terminal that went, and its lock with it.
-        for (int i = 0; i < 5000 && banco->valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
-                                                                 "and classid = 9")) != QLatin1String("0");
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
         testsupport::RespondedorTeste r;
         if (marcado)
             r.esperar();
@@ -550,6 +561,46 @@ TEST_F(FechamentoTransacao, FechamentoInterrompidoAntesDoDocumento)
                                               "(select string_agg(id_formapgto || ':' || valor, ',') from caixaitem))")),
                   marcado ? QStringLiteral("1|1|3:80.00") : QStringLiteral("1|1|8:80.00"));
     }
+}
+
+// A closing cut off with an NFC-e pending that another terminal put (an offline note lives only in that
+// terminal's folder): "Confirma" here writes nothing, undoes nothing and names that terminal; there,
+// the closing is resumed with its own payments.
+TEST_F(FechamentoTransacao, FechamentoInterrompidoComNFCePendenteEmOutroTerminal)
+{
+    const auto depois = qScopeGuard([] { DefinirNomeComputador(QString()); });
+    const QString chave = QStringLiteral("35270211222333000181650010000000019000000010");
+    venda(1, {QStringLiteral("1:80.00")});
+    rota.forma = QStringLiteral("NFCE");
+    auto b = abrir(1);
+    pagar(*b, 8, "80.00");
+    fechamentoCortado(1, [&] {
+        banco->executar(QStringLiteral("update venda set nfce_chave_pendente = '%1', nfce_terminal_pendente = 'CAIXA01' "
+                                       "where ven_001 = 1").arg(chave));
+    });
+    const QString antes = gravado();
+    DefinirNomeComputador(QStringLiteral("CAIXA02"));
+    {
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        b->btConfirmaClick();
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Um fechamento desta venda foi interrompido no terminal CAIXA01 com a "
+                                                         "NFC-e %1 pendente, e só esse terminal tem o arquivo dela. Conclua o "
+                                                         "fechamento no terminal CAIXA01.").arg(chave)});
+        EXPECT_EQ(b->Tag, 0);
+        EXPECT_TRUE(rota.chamadas.isEmpty());
+        EXPECT_EQ(gravado(), antes);
+    }
+    DefinirNomeComputador(QStringLiteral("CAIXA01"));
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    b->btConfirmaClick();
+    EXPECT_EQ(b->Tag, 1);
+    EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE 1")});
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', (select sit_001 from venda where ven_001 = 1), "
+                                          "(select count(*) from encerravenda), "
+                                          "(select string_agg(id_formapgto || ':' || valor, ',') from caixaitem))")),
+              QStringLiteral("1|1|3:80.00"));
 }
 
 // The change handed to the waiter the cashier picks.

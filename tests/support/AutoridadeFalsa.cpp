@@ -1,5 +1,6 @@
 #include "AutoridadeFalsa.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <zlib.h>
@@ -181,6 +182,23 @@ QStringList AutoridadeFalsa::TabelaServicos(const QString& hostSVRS) const
     return t;
 }
 
+void AutoridadeFalsa::GuardarNotasEm(const QString& arquivo)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_arquivoNotas = arquivo;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    // One note a line, "key digest"; a line a kill cut short (no line end) is no note.
+    QList<QByteArray> linhas = f.readAll().split('\n');
+    linhas.removeLast();
+    for (const QByteArray& linha : std::as_const(linhas)) {
+        const QList<QByteArray> campos = linha.trimmed().split(' ');
+        if (campos.size() == 2 && campos.at(0).size() == 44)
+            m_digests[QString::fromLatin1(campos.at(0))] = QString::fromLatin1(campos.at(1));
+    }
+}
+
 void AutoridadeFalsa::roteirizar(Servico servico, const Cenario& cenario)
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -326,6 +344,14 @@ QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenar
         std::lock_guard<std::mutex> g(m_mutex);
         for (const Nota& n : notas)
             m_digests[n.chave] = n.digest;
+        if (!m_arquivoNotas.isEmpty() && !notas.isEmpty()) {
+            QByteArray linhas;
+            for (const Nota& n : notas)
+                linhas += n.chave.toLatin1() + ' ' + n.digest.toLatin1() + '\n';
+            QFile f(m_arquivoNotas);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                f.write(linhas);
+        }
         if (cStat == 103) {
             const QString recibo = QStringLiteral("3510000%1").arg(++m_recibos, 8, 10, QLatin1Char('0'));
             m_lotes[recibo] = notas;

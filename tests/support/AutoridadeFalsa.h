@@ -117,6 +117,11 @@ public:
     void manterConexoes(bool manter) { m_servidor.manterConexoes(manter); }
     int conexoes() const { return m_servidor.conexoes(); }
 
+    // The notes it receives kept in a file, as an authority keeps them whoever asks and whenever: the
+    // notes the file holds are known at once, and each note received from now on is written to it
+    // before the answer goes. Without it the notes live as long as this object.
+    void GuardarNotasEm(const QString& arquivo);
+
     void roteirizar(Servico servico, const Cenario& cenario);
     QList<Pedido> pedidos() const;
     QList<Pedido> pedidos(Servico servico) const;
@@ -137,6 +142,7 @@ private:
     // The notes of each batch, by receipt, and every note seen, by key.
     QMap<QString, QList<Nota>> m_lotes;
     QMap<QString, QString> m_digests;
+    QString m_arquivoNotas;
     QMap<QString, QList<int>> m_statusPorRecibo;
     int m_recibos = 0;
     ServidorHttpsTeste m_servidor;

@@ -393,8 +393,19 @@ TResultadoCarga TMotor::executar()
     for (int k = 1; m_cfg.falhas && k <= m_cfg.reiniciosBanco; ++k)
         reinicios << inicio + qint64(m_cfg.segundos) * 1000 * k / (m_cfg.reiniciosBanco + 1);
 
+    // A terminal works the run's length after its own start, which takes seconds on a busy machine:
+    // the faults go on until the run's end moved by the time the first start took.
+    qint64 fimFalhas = m_fim;
+    bool comecou = false;
+
     for (;;) {
         const qint64 agora = agoraMs();
+        if (!comecou)
+            for (const TProcesso& p : processos)
+                if (!comecou && p.pid && trabalhando(p.log, p.geracao)) {
+                    comecou = true;
+                    fimFalhas = m_fim + std::min<qint64>(60000, agora - inicio);
+                }
         bool algumVivo = false;
         for (TProcesso& p : processos) {
             if (p.pid == 0)
@@ -419,8 +430,10 @@ TResultadoCarga TMotor::executar()
                 if (f.open(QIODevice::ReadOnly))
                     m_r.erros << p.nome + QStringLiteral(": ") + QString::fromUtf8(f.readAll().right(2000));
             }
-            // Started again on its folder, as the cashier restarts the program.
-            if (agora < m_fim) {
+            // Started again on its folder, as the cashier restarts the program; one a fault of the run
+            // ended after the run's end too (it noticed the fault late), to finish what the fault cut
+            // off (it starts no new work then).
+            if (agora < fimFalhas || esperado) {
                 ++p.geracao;
                 ++m_r.reinicios;
                 p.pid = iniciar(p, false);
@@ -447,7 +460,7 @@ TResultadoCarga TMotor::executar()
             const QString ponto = pausado(p.log, p.geracao);
             if (!ponto.isEmpty()) {
                 falha(p, ponto);
-            } else if (agora - p.armadoEm > 8000 || agora >= m_fim - 500) {
+            } else if (agora - p.armadoEm > 8000 || agora >= fimFalhas - 500) {
                 union sigval v;
                 v.sival_int = -1;
                 ::sigqueue(p.pid, SIGUSR2, v);
@@ -459,7 +472,7 @@ TResultadoCarga TMotor::executar()
             reinicios.removeFirst();
             reiniciarBanco(processos);
         }
-        if (m_cfg.falhas && agora >= proximaFalha && agora < m_fim - 500) {
+        if (m_cfg.falhas && agora >= proximaFalha && agora < fimFalhas - 500) {
             // Only a terminal at work: on a busy machine a start takes seconds, and faults that hit
             // only starts would leave nothing done to check.
             QList<int> vivos;

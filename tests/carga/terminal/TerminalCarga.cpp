@@ -293,6 +293,7 @@ struct TVendaLocal {
     bool enviada = false;
     bool prefechada = false;
     int falhas = 0;  // operations on it that failed one after the other
+    bool cortada = false;  // found after a restart with a closing a fault cut off (a live one, sale open)
     // The NFC-e route, when a closing of it failed there: the cashier tries that one again (a note
     // whose answer was late stays pending on the sale until an issue of the company resolves it). A
     // failed SAT closing is followed by any route: the closing resolves the sale's pending session
@@ -317,6 +318,7 @@ private:
     void prepararPasta();
     void abrirCaixa();
     void recuperarVendas();
+    void retomarCortadas();
     void configurarDespacho();
     void despachar();
 
@@ -380,7 +382,8 @@ private:
     TRespondedor m_respondedor;
     TRotaCarga m_rota;
     TImpressaoNula m_impressaoNula;
-    // The state authority of this terminal's NFC-e (a loopback HTTPS server of its own).
+    // The state authority of this terminal's NFC-e (a loopback HTTPS server of its own, whose notes
+    // outlive the terminal's restarts).
     std::unique_ptr<testsupport::AutoridadeFalsa> m_autoridade;
     QStringList m_servicos;
     QString m_ca;
@@ -476,6 +479,9 @@ void TTerminal::prepararNFCe()
     GravarConfigLogico(QStringLiteral("CKNFCESUGERIRCONTINGENCIA"), true, cfg);
     GravarConfigLogico(QStringLiteral("CKEMITEFISCALBALCAO"), true, cfg);
     m_autoridade = std::make_unique<testsupport::AutoridadeFalsa>();
+    // The notes it authorised live in the terminal's folder: a restarted terminal's authority still
+    // knows them, as the state's one does, and the pending key of a note it authorised is found.
+    m_autoridade->GuardarNotasEm(plat::CaminhoPrograma(QStringLiteral("CONF/AUTORIDADE_FALSA.notas")));
     m_servicos = m_autoridade->TabelaServicos();
     m_ca = c.arquivo(QStringLiteral("ca.pem"));
     DefinirAjusteNFCe([this](TNFCe& n) {
@@ -557,7 +563,8 @@ void TTerminal::recuperarVendas()
     plat::Consulta q(&conexao());
     q.definirSQL(QStringLiteral(
         "select v.ven_001, v.ven_024, v.sit_001, coalesce(v.ven_025, 0) as mesa, "
-        "       (select count(*) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 and i.sit_001 = 4) as itens "
+        "       (select count(*) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 and i.sit_001 = 4) as itens, "
+        "       exists (select 1 from encerravenda e where e.emp_001 = v.emp_001 and e.ven_001 = v.ven_001 and e.sit_001 = 1) as cortada "
         "  from venda v where v.emp_001 = 1 and v.terminal_abertura = :terminal and v.sit_001 in (0, 8, 21) "
         " order by v.ven_001"));
     q.parametro(QStringLiteral("terminal"), m_a.nome);
@@ -573,6 +580,7 @@ void TTerminal::recuperarVendas()
         v.prefechada = q.inteiro(QStringLiteral("sit_001")) == 21;
         // What was sent is not known any more: a pre-closed sale was, an open one is sent again.
         v.enviada = v.prefechada;
+        v.cortada = q.logico(QStringLiteral("cortada"));
         m_vendas << v;
     }
     plat::Consulta c(&conexao());
@@ -581,6 +589,36 @@ void TTerminal::recuperarVendas()
     c.abrir();
     // Tabs are numbered apart per terminal, so no two terminals ever ask for one tab.
     m_proximaComanda = std::max(c.valor(0).toInt(), m_a.indice * 100000);
+}
+
+void TTerminal::retomarCortadas()
+{
+    // The cashier back at the terminal first confirms again the closings the fault cut off (the
+    // closing resumes or undoes what is left of each), whatever time is left of the run: a sale is
+    // not left half closed because the run ended before the draw came back to it.
+    for (int i = 0; i < m_vendas.size(); ++i) {
+        if (!m_vendas.at(i).cortada)
+            continue;
+        m_vendas[i].cortada = false;
+        const int id = m_vendas.at(i).id;
+        bool fechada = false;
+        // The session of the terminal that was cut off may still hold the sale for a moment.
+        for (int vez = 0; vez < 5 && !fechada; ++vez) {
+            if (vez > 0)
+                QThread::msleep(500);
+            fechada = operacao(QStringLiteral("fechamento"), QStringLiteral("fechamento v#%1 3:0 retomada").arg(m_vendas.at(i).ordinal),
+                               [&](QString& chave) {
+                                   chave = QString::number(id);
+                                   fechar(m_vendas[i], {{3, Decimal()}}, false);
+                               }, QString::number(id));
+            if (!m_respondedor.textos.join(QLatin1Char(' ')).contains(QStringLiteral("sendo fechada em outro terminal")))
+                break;
+        }
+        if (fechada) {
+            m_vendas.removeAt(i--);
+            m_fechadas << id;
+        }
+    }
 }
 
 void TTerminal::configurarDespacho()
@@ -1220,6 +1258,7 @@ int TTerminal::executar()
         }
         abrirCaixa();
         recuperarVendas();
+        retomarCortadas();
         // On a busy machine a start takes seconds (a short run's whole length, once): the terminal
         // works as long after its start as the run gave it, the driver's grace after the end allowing.
         m_a.fimMs += std::min<qint64>(60000, QDateTime::currentMSecsSinceEpoch() - m_a.partidaMs);

@@ -1,13 +1,16 @@
 // Numbers and write-back across terminals: two processes issuing for one company at once, the retry
-// after a rejection, a write-back that fails after the authorisation, and a terminal killed between
-// sending and writing back. Each document is sent once and each number used once.
+// after a rejection, a write-back that fails after the authorisation, a terminal killed between
+// sending and writing back, and an offline note left pending in one terminal's folder. Each document
+// is sent once and each number used once.
 #include <CaminhosTeste.h>
 #include "FixtureNFCe.h"
 
 #include <TiposTrava.h>
+#include <Utilitarios.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 using namespace testsupport;
@@ -197,4 +200,86 @@ TEST_F(NumeracaoNFCe, OutroTerminalEmitindo)
     // Once the other terminal is done, the issue goes through.
     DestravarNaSessao(*outro, TipoTrava::EmissaoNFCe, 1);
     EXPECT_EQ(emitir(60, false, &g).left(4), QStringLiteral("true"));
+}
+
+// An offline note whose write-back was lost lives only in the folder of the terminal that issued it.
+// Another terminal leaves its key alone (and says which terminal holds it), never issues a second
+// note for that sale, and the terminal that issued it finishes it at its next issue.
+TEST_F(NumeracaoNFCe, ContingenciaPendenteDeOutroTerminal)
+{
+    QTemporaryDir pastaB;
+    ASSERT_TRUE(pastaB.isValid());
+    QDir().mkpath(pastaB.filePath(QStringLiteral("CONF")));
+    ASSERT_TRUE(QFile::copy(config(), pastaB.filePath(QStringLiteral("CONF/CONFIGURACAO.XML"))));
+    const auto terminalA = [&] {
+        plat::DefinirPastaPrograma(pasta.path());
+        DefinirNomeComputador(QStringLiteral("CAIXA01"));
+    };
+    const auto terminalB = [&] {
+        plat::DefinirPastaPrograma(pastaB.path());
+        DefinirNomeComputador(QStringLiteral("CAIXA02"));
+    };
+    const auto depois = qScopeGuard([] { DefinirNomeComputador(QString()); });
+    for (int v : {70, 71, 72, 73})
+        criarVenda(v, {{1, "1", "10.00"}}, {{1, "10.00"}});
+
+    // Terminal A signs and stores sale 70's note offline, and its write-back fails.
+    terminalA();
+    banco->executarComoDono(QStringLiteral("create function falha_gravacao() returns trigger language plpgsql as $$ begin "
+                                           "raise exception 'disco cheio'; end $$;"
+                                           "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
+    respondedor.esperar(1);
+    const QString r = emitir(70, true);
+    ASSERT_TRUE(r.startsWith(QStringLiteral("true ")) && r.contains(QStringLiteral("NFC-e emitida, mas não gravada na venda: ")))
+        << r.toStdString();
+    banco->executarComoDono(QStringLiteral("drop trigger tg_falha on encerravendaitem"));
+    const QString marcada = pendente(70);
+    ASSERT_EQ(marcada.size(), 44);
+    EXPECT_EQ(marcada.at(34), QLatin1Char('9'));
+    EXPECT_EQ(valor(QStringLiteral("select nfce_terminal_pendente from venda where ven_001 = 70")), QStringLiteral("CAIXA01"));
+    respondedor.limpar();
+
+    // Terminal B issues another sale: the key stays, with its number, and B says who holds it.
+    terminalB();
+    respondedor.esperar(1);
+    ASSERT_EQ(emitir(71).left(4), QStringLiteral("true"));
+    EXPECT_EQ(numeroCupom(71), 43);
+    EXPECT_EQ(pendente(70), marcada);
+    EXPECT_EQ(valor(QStringLiteral("select nfce_terminal_pendente from venda where ven_001 = 70")), QStringLiteral("CAIXA01"));
+    EXPECT_EQ(chave(70), QString());
+    ASSERT_EQ(respondedor.mensagens().size(), 1);
+    EXPECT_EQ(respondedor.mensagens().first().texto,
+              QStringLiteral("NFC-e emitida em outro terminal e ainda não gravada na venda:\r\nVenda 70, NFC-e 42 (chave %1): "
+                             "terminal CAIXA01\r\n\r\nSó o terminal que emitiu tem o arquivo da nota: ela é gravada na venda pela "
+                             "próxima emissão de NFC-e desse terminal.")
+                  .arg(marcada));
+    respondedor.limpar();
+
+    // Sale 70 itself, on B: no second note; the refusal names the terminal, no other box.
+    const int enviados = autoridade.pedidos(S::Autorizacao).size();
+    EXPECT_EQ(emitir(70), QStringLiteral("false -1 A NFC-e desta venda (chave %1) está pendente no terminal CAIXA01, que tem o "
+                                         "arquivo dela, e ainda não foi gravada na venda. Conclua o fechamento no terminal "
+                                         "CAIXA01; nenhuma outra NFC-e foi emitida.")
+                              .arg(marcada));
+    EXPECT_TRUE(respondedor.mensagens().isEmpty());
+    EXPECT_EQ(autoridade.pedidos(S::Autorizacao).size(), enviados);
+    EXPECT_EQ(pendente(70), marcada);
+    EXPECT_EQ(contador(), 43);
+
+    // Terminal A's next issue finishes it from its own file, without a word.
+    terminalA();
+    ASSERT_EQ(emitir(72).left(4), QStringLiteral("true"));
+    EXPECT_EQ(chave(70), marcada);
+    EXPECT_EQ(pendente(70), QString());
+    EXPECT_EQ(valor(QStringLiteral("select coalesce(nfce_terminal_pendente, '-') || '|' || nfce_contingencia || '|' || numero_cupom "
+                                   "from venda where ven_001 = 70")),
+              QStringLiteral("-|true|42"));
+    EXPECT_EQ(numeroCupom(72), 44);
+    EXPECT_TRUE(respondedor.mensagens().isEmpty());
+    // A key of an older release (no terminal) is judged as before: this terminal's folder has no file.
+    executar(QStringLiteral("update venda set nfce_chave_pendente = '35240311222333000181650010000000459000000010' where ven_001 = 73"));
+    terminalB();
+    ASSERT_EQ(emitir(73).left(4), QStringLiteral("true"));
+    EXPECT_EQ(pendente(73), QString());
+    EXPECT_EQ(numeroCupom(73), 45);
 }
