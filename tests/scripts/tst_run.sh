@@ -106,8 +106,10 @@ programa_versao() {
 # until the program is connected: its version row is in, its settings file made, and its session
 # open. Sets usuario to the user name of the program's session.
 usuario=""
+# Sets port to the port the cluster listens on once the program is up: ./run.sh moves a cluster
+# whose port another program took meanwhile (the other tests' clusters among them).
 iniciar_programa() { # run_sh home cluster versoes_antes
-  local run_sh=$1 h=$2 c=$3 antes=$4 port
+  local run_sh=$1 h=$2 c=$3 antes=$4
   usuario=""
   KESTRUNOVA_HOME=$h "$run_sh" >"$tmp/programa.log" 2>&1 &
   prog_pid=$!
