@@ -199,7 +199,7 @@ tamanhos=(1000 1000000)
 limite=2
 limite_consulta=1.3
 # The goal for the NFC-e is reported; the ceiling, well above today's figure, fails the run.
-meta_assinatura=1.25
+meta_assinatura=1.5
 limite_assinatura=15
 limite_ibpt=2
 

@@ -86,7 +86,7 @@ Doc Interpretar(const QByteArray& bytes, QString& erro, const char* url = nullpt
     // A text comes from a QString: its bytes are UTF-8 whatever the declaration says. A file (with
     // its URL, against which its includes resolve) is read as it declares.
     Doc doc(xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), url, url ? nullptr : "UTF-8",
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
     const bool doctype = ctxt->_private != nullptr;
     if (doctype) {
         erro = QStringLiteral("documento com DOCTYPE não é aceito");
@@ -425,6 +425,34 @@ std::shared_ptr<xmlSchema> ObterSchema(const QString& arquivo, QString& msgErro)
     return schema;
 }
 
+// The validation context of the schema last used on this thread. A context is reset by every
+// validation and serves any number of documents, but only one thread: building it (with its
+// dictionary) for every note cost as much as a tenth of the validation. It holds the schema, so a
+// schema dropped from the cache lives until the thread validates against another.
+xmlSchemaValidCtxtPtr ContextoDeValidacao(const std::shared_ptr<xmlSchema>& schema)
+{
+    struct Contexto {
+        std::shared_ptr<xmlSchema> schema;
+        xmlSchemaValidCtxtPtr ctxt = nullptr;
+        ~Contexto() { Trocar(nullptr, nullptr); }
+        void Trocar(std::shared_ptr<xmlSchema> outro, xmlSchemaValidCtxtPtr novo)
+        {
+            if (ctxt)
+                xmlSchemaFreeValidCtxt(ctxt);
+            ctxt = novo;
+            schema = std::move(outro);
+        }
+    };
+    thread_local Contexto contexto;
+    if (contexto.ctxt && contexto.schema == schema)
+        return contexto.ctxt;
+    xmlSchemaValidCtxtPtr novo = xmlSchemaNewValidCtxt(schema.get());
+    if (!novo)
+        return nullptr;
+    contexto.Trocar(schema, novo);
+    return novo;
+}
+
 }  // namespace
 
 struct TDFeSSLXmlSignLibXml2::TDocumentoAssinado {
@@ -527,8 +555,10 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     QString texto = declaracaoAdicionada
                         ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + RemoverDeclaracaoXml(conteudoXML)
                         : conteudoXML;
-    // Line breaks go before parsing, so that what is digested is what is delivered.
-    texto = AjustarQuebrasDeLinha(texto, QString());
+    // Line breaks go before parsing, so that what is digested is what is delivered. A text without
+    // any (what the writers make) is taken as it is, without three passes that change nothing.
+    if (texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r')))
+        texto = AjustarQuebrasDeLinha(texto, QString());
     const QString uri = ExtrairURI(texto, docElement, idAttr);
 
     QString erro;
@@ -719,7 +749,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& a
     std::shared_ptr<xmlSchema> schema = ObterSchema(arqSchema, msgErro);
     if (!schema)
         return false;
-    xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(schema.get());
+    xmlSchemaValidCtxtPtr vctxt = ContextoDeValidacao(schema);
     if (!vctxt) {
         msgErro = QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema");
         return false;
@@ -727,7 +757,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& a
     ErrosLibXml erros;
     xmlSchemaSetValidStructuredErrors(vctxt, ColetarErro, &erros);
     const int r = xmlSchemaValidateDoc(vctxt, doc);
-    xmlSchemaFreeValidCtxt(vctxt);
+    xmlSchemaSetValidStructuredErrors(vctxt, nullptr, nullptr);
     if (r == 0)
         return true;
     msgErro = erros.ultima.isEmpty() ? QStringLiteral("Erro indefinido, ao validar o Documento com o Schema")
