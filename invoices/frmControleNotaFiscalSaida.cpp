@@ -33,6 +33,7 @@
 #include <vovRetEnvEventoNFe.h>
 
 #include <Abortar.h>
+#include <DialogoArquivo.h>
 #include <Formatos.h>
 #include <Mensagens.h>
 #include <Modal.h>
