@@ -784,6 +784,57 @@ TEST_F(ComandosRibbon, AparenciaDeLojaEscondeQuatroComandos)
     }
 }
 
+// A command named as its button reads runs as a click does; hidden, unknown or ambiguous names run
+// nothing. The command asked for at start runs once the start is over, back in the event loop.
+TEST_F(ComandosRibbon, ComandoPorNomeComoOBotaoOMostra)
+{
+    const struct {
+        const char* nome;
+        const char* legenda;  // nullptr: no command
+    } casos[] = {
+        {"sangria (saída)", "SANGRIA  (SAÍDA)"},
+        {"  Balcão ", " &BALCÃO"},
+        {"cidades", "CIDADES"},                           // a sub-menu's command
+        {" PRODUTOS MAIS VENDIDOS", " PRODUTOS MAIS VENDIDOS"},  // the exact caption tells the two apart
+        {"produtos mais vendidos", nullptr},
+        {"ATUALIZAR", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(menu->dxRibbon1->acaoPorNome(QString::fromUtf8(c.nome)),
+                  c.legenda ? menu->dxRibbon1->acao(QString::fromUtf8(c.legenda)) : nullptr)
+            << c.nome;
+
+    {
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        menu->dxRibbon1->setCurrentIndex(3);
+        EXPECT_TRUE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("resumo da casa")));
+        EXPECT_EQ(menu->dxRibbon1->currentIndex(), 0);
+        ASSERT_EQ(AberturasProvisorias().size(), 1);
+        EXPECT_EQ(AberturasProvisorias().first().formulario, QStringLiteral("T_frmResumoCasa"));
+    }
+    programa::LimparAberturasProvisorias();
+    EXPECT_FALSE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("resumo")));
+    menu->dxRibbon1->definirVisivel(QStringLiteral("RESUMO DA CASA"), false);
+    EXPECT_FALSE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("RESUMO DA CASA")));
+    menu->dxRibbon1->definirVisivel(QStringLiteral("RESUMO DA CASA"), true);
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+
+    programa::LigarComandoInicial(menu.get(), QStringLiteral("  "));
+    EXPECT_FALSE(menu->aposInicio);
+    programa::LigarComandoInicial(menu.get(), QStringLiteral("Resumo da Casa"));
+    ASSERT_TRUE(menu->aposInicio);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    menu->aposInicio();
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());  // not while the start is still running
+    QCoreApplication::processEvents();
+    ASSERT_EQ(AberturasProvisorias().size(), 1);
+    EXPECT_EQ(AberturasProvisorias().first().formulario, QStringLiteral("T_frmResumoCasa"));
+    menu->aposInicio = nullptr;
+}
+
 TEST_F(ComandosRibbon, AcoesDaJanelaPrincipal)
 {
     auto acao = [this](const char* nome) { return menu->findChild<QAction*>(QString::fromLatin1(nome)); };
