@@ -33,6 +33,10 @@ case $out in /*) ;; *) out=$caller_dir/$out ;; esac
 
 die() {
   echo "capturas-guia.sh: $*" >&2
+  if [ -s "${work:-}/programa.log" ]; then
+    echo "The end of the program's output:" >&2
+    tail -n 20 "$work/programa.log" >&2
+  fi
   exit 1
 }
 
@@ -87,15 +91,25 @@ sql() {
 }
 
 # ---- The virtual display ----
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
+# A display number of its own, above those of desktops (from :0) and of xvfb-run -a (from :99), which
+# other programs of a shared machine start and clean up.
+for n in $(seq 170 229); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1366x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    export DISPLAY=:$n
+    break
+  fi
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
 done
-[ -s "$work/display" ] || die "Xvfb did not start (see $work/xvfb.log)."
-DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-export DISPLAY
+[ -n "$xvfb_pid" ] || die "Xvfb did not start on any display from :170 to :229 (see $work/xvfb.log)."
 mkdir -p "$out"
 
 # The windows on the screen, the top one first: "ID<TAB>WxH+X+Y<TAB>title", the program's own
@@ -121,7 +135,7 @@ esperar() {
     sleep 0.2
   done
   janelas >&2
-  die "no window \"$padrao\" appeared (the program's output: $work/programa.log)."
+  die "no window \"$padrao\" appeared."
 }
 
 # Gives the keyboard to the top window (without a window manager the keys go where the pointer is).
@@ -209,6 +223,15 @@ ok() {
   clicar $((x + w - 52)) $((y + h - 24)) 1.2
 }
 
+# Answers "Sim" to the question on top (its first of two buttons, at its bottom right).
+sim() {
+  local geo w h x y
+  esperar "$1"
+  geo=$(janelas | sed -n 1p | cut -f2)
+  IFS='x+' read -r w h x y <<<"$geo"
+  clicar $((x + w - 138)) $((y + h - 24)) 1.5
+}
+
 # Photographs the screen into NAME.png, each window framed with its title as a desktop shows it: from
 # the bottom window up, its frame is drawn and its own pixels are laid back over any frame below.
 foto() {
@@ -294,8 +317,7 @@ sleep 0.5
 preencher 690 656 1
 preencher 690 684 999
 clicar 234 58 # Confirmar
-esperar 'ATENÇÃO'
-clicar 644 362 1.5 # Sim
+sim 'ATENÇÃO'
 parar
 
 # ---- The registers: what the guide's first steps type in ----
@@ -429,6 +451,46 @@ esperar 'CADASTRO DE CLIENTES'
 preencher 546 177 'ANA SOUZA'
 preencher 696 416 '(11) 3333-4444'
 foto 25-delivery-cliente
+clicar 1040 658 1.2 # Salvar
+parar
+# The customer found by her telephone; Enter on her starts the order.
+abrir " &DELIVERY" 'DELIVERY'
+focar
+escrever 3333
+teclas Return
+clicar 280 171 0.5
+teclas Return
+esperar '^Venda'
+for item in '11 1' '1 2'; do
+  read -r codigo quantidade <<<"$item"
+  escrever "$codigo"
+  teclas Tab
+  escrever "$quantidade"
+  clicar 1133 434 0.8 # Inserir item
+done
+foto 26-delivery-pedido
+clicar 705 678 1.5 # Confirmar: the order's payment, registered now and received when it comes back
+esperar 'Delivery - Fechamento'
+focar
+escrever '100,00'
+clicar 745 266 0.8 # Dinheiro
+foto 27-delivery-pagamento
+clicar 1025 630 1.8 # Confirma
+clicar 1157 608 1.2 # Confirmar saída (F7)
+esperar 'Seleção de Entregador'
+foto 28-delivery-entregador
+clicar 468 548 1.5 # Confirma: the order is in transit
+clicar 800 72 1 # EM TRÂNSITO
+clicar 700 171 0.5
+clicar 683 636 1.5 # Finalizar Pedido (F6)
+esperar 'Finalizar'
+foto 29-delivery-finalizar
+clicar 448 538 1 # Confirma
+sim 'Atenção'
+esperar 'Menu fiscal'
+focar
+teclas 2 # the non-fiscal receipt, as at the table
+ok
 parar
 
 abrir "SANGRIA (SAÍDA)" 'Identifique-se'
@@ -437,7 +499,7 @@ ok
 esperar 'Movimento de Caixa'
 focar
 escrever '100,00'
-foto 26-sangria
+foto 30-sangria
 clicar 468 523 1.2 # Confirma
 autorizar
 ok
@@ -445,28 +507,29 @@ ok
 abrir "CAIXA ATUAL" 'Atenção'
 ok
 esperar 'Caixa - Status'
-foto 27-caixa-status
+foto 31-caixa-status
 
 abrir "FECHAMENTO DE CAIXA" 'Identifique-se'
 autorizar
 ok
 esperar 'FECHAMENTO DE CAIXA'
-# 150,00 of the opening, 108,80 of the table, 20,00 of the counter, less the 100,00 withdrawn.
-for tecla in '290 372' '376 372' '376 252' '290 432' '376 252' '376 432' '462 492'; do
+# The cash counted: 150,00 of the opening, 108,80 of the table, 20,00 of the counter and 70,00 of the
+# delivery, less the 100,00 withdrawn: 248,80, typed on the keypad.
+for tecla in '376 372' '290 312' '376 252' '290 432' '376 252' '376 432' '462 492'; do
   read -r x y <<<"$tecla"
   clicar "$x" "$y" 0.3
 done
-foto 28-fechamento-caixa
+foto 32-fechamento-caixa
 clicar 529 568 1.5 # Confirma
-foto 29-fechamento-comprovante
+foto 33-fechamento-comprovante
 clicar 821 668 1
 
 abrir " BACKUP" 'Atenção'
-foto 30-backup
+foto 34-backup
 focar
 teclas Return
 sleep 3
 esperar 'Atenção'
-foto 31-backup-concluido
+foto 35-backup-concluido
 parar
 echo "Done: the pictures are in $out."
