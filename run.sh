@@ -10,7 +10,7 @@
 # in ./build-release, or KESTRUNOVA_RELEASE_DIR; the tests' build (./build) has no optimisation. With
 # KESTRUNOVA_NO_BUILD=1 the programs already built in KESTRUNOVA_BUILD_DIR (or else the optimised
 # folder) are used as they are (no package check, no build). A new cluster listens on the first free
-# port from KESTRUNOVA_PGPORT (default 5432).
+# port from KESTRUNOVA_PGPORT (default 5432); so does a stopped one whose port another program took.
 set -euo pipefail
 
 caller_dir=$(pwd)
@@ -331,9 +331,40 @@ Restore SERVER.XML, or remove $pgdata to start afresh (its data is lost)."
   first_setup
 fi
 
+# Starts the folder's stopped cluster. It listens on 127.0.0.1 for this folder's program alone, so
+# when another program took its port since it last ran, it moves to the first free port from
+# KESTRUNOVA_PGPORT, as the first set-up chose it, and CONF/SERVER.XML follows when it names it.
+start_cluster() {
+  local old port servidor porta usuario banco senha
+  old=$(pg_port "$pgdata")
+  if ! pg_port_busy "$old" && pg_start "$pgdata"; then
+    return 0
+  fi
+  # Failed for another reason: its log has been shown.
+  pg_port_busy "$old" || return 1
+  pg_set_port "$pgdata" "$(pg_free_port "${KESTRUNOVA_PGPORT:-5432}")"
+  if ! port=$(pg_start_any_port "$pgdata"); then
+    pg_set_port "$pgdata" "$old"
+    return 1
+  fi
+  echo "Port $old is taken by another program: the database cluster now listens on port $port."
+  {
+    IFS= read -r servidor
+    IFS= read -r porta
+    IFS= read -r usuario
+    IFS= read -r banco
+    IFS= read -r senha
+  } < <("$setup" servidor-ler) || die "kestrunova-setup servidor-ler could not read $home/CONF/SERVER.XML."
+  if [ "$porta" = "$old" ] && { [ "$servidor" = 127.0.0.1 ] || [ "$servidor" = localhost ]; }; then
+    printf '%s\n' "$senha" |
+      "$setup" servidor --servidor "$servidor" --porta "$port" --usuario "$usuario" --banco "$banco" ||
+      die "could not write the new port $port into $home/CONF/SERVER.XML."
+  fi
+}
+
 # A folder whose SERVER.XML points elsewhere has no local cluster to start.
 if [ -f "$pgdata/PG_VERSION" ] && ! pg_is_running "$pgdata"; then
-  pg_start "$pgdata"
+  start_cluster
   echo "Database cluster started on 127.0.0.1:$(pg_port "$pgdata") (in $pgdata)."
 fi
 if [ -f "$pgdata/PG_VERSION" ]; then convert_roles; fi

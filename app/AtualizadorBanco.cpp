@@ -95,6 +95,29 @@ const QString kSondaRestricao =
     QStringLiteral("SELECT 1 FROM information_schema.table_constraints WHERE constraint_name = :nome");
 const QString kSondaFuncao = QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = :nome");
 const QString kSondaSequencia = QStringLiteral("select 1 from pg_class where relkind = 'S' and relname = :nome");
+const QString kSondaExtensao = QStringLiteral("select 1 from pg_extension where extname = :nome");
+
+// An extension the server cannot create (not installed with it) keeps its own check and those of the
+// indexes that need it out of the run: without them the database works as before, its searches only
+// slower, and a later run, once the server has it, makes them.
+QString extensaoIndisponivel(Conexao& c, const TEsquemaBanco& esquema, const QStringList& extensoes)
+{
+    for (const QString& nome : extensoes) {
+        if (linhas(c, QStringLiteral("select 1 from pg_available_extensions where name = :nome"),
+                   {{QStringLiteral("nome"), nome}}) > 0)
+            continue;
+        QStringList indices;
+        for (const TObjetoEsquema& i : esquema.indices)
+            if (i.extensoes.contains(nome))
+                indices << i.nome;
+        return QStringLiteral("A extensão %1 não está disponível no servidor do banco de dados: a extensão e os "
+                              "índices que dependem dela (%2) não foram criados. O programa funciona sem eles, com "
+                              "buscas mais lentas. Instale a extensão no servidor (pacote postgresql-contrib) e "
+                              "atualize o banco de dados outra vez.")
+            .arg(nome, indices.join(QStringLiteral(", ")));
+    }
+    return QString();
+}
 
 QVariantMap coluna(const QString& tabela, const QString& nome)
 {
@@ -255,6 +278,15 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
     // Shared by the checks, which outlive this call.
     const auto esquema = std::make_shared<const TEsquemaBanco>(LerEsquemaBanco(dados.arquivosEsquema));
     QList<TAtualizacaoBanco> a;
+
+    // Group 0: the server's extensions the schema uses, before anything made with them.
+    for (const TObjetoEsquema& x : esquema->extensoes) {
+        const QString nome = x.nome;
+        a << TAtualizacaoBanco{
+            QStringLiteral("extensão %1").arg(nome), quandoAusente(kSondaExtensao, {{QStringLiteral("nome"), nome}}),
+            [nome](Conexao& c) { executar(c, QStringLiteral("create extension if not exists %1").arg(plat::IdentificadorSQL(nome))); },
+            [esquema, nome](Conexao& c) { return extensaoIndisponivel(c, *esquema, {nome}); }};
+    }
 
     // Group 1: tables created when absent, as the schema creates them; the bank list follows its table.
     for (const TTabelaEsquema& t : esquema->tabelas) {
@@ -418,9 +450,15 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
          QStringLiteral("select 1 from pg_statistic_ext where stxname = :nome")},
     };
     for (const auto& o : objetos)
-        for (const TObjetoEsquema& x : o.objetos)
-            a << TAtualizacaoBanco{QStringLiteral("%1 %2").arg(o.tipo, x.nome),
-                                   quandoAusente(o.sonda, {{QStringLiteral("nome"), x.nome}}), comandos({x.sql})};
+        for (const TObjetoEsquema& x : o.objetos) {
+            TAtualizacaoBanco u{QStringLiteral("%1 %2").arg(o.tipo, x.nome),
+                                quandoAusente(o.sonda, {{QStringLiteral("nome"), x.nome}}), comandos({x.sql})};
+            if (!x.extensoes.isEmpty())
+                u.impedimento = [esquema, extensoes = x.extensoes](Conexao& c) {
+                    return extensaoIndisponivel(c, *esquema, extensoes);
+                };
+            a << u;
+        }
 
     // Group 5: seed rows.
     const QString validador = dados.chaveValidador;
@@ -476,6 +514,8 @@ QString TResultadoAtualizacao::mensagem() const
     if (!concluida)
         return QStringLiteral("Erro na atualização do banco de dados: ") + erro;
     QString m = QStringLiteral("Quantidade de atualizações ") + QString::number(quantidade);
+    for (const QString& aviso : avisos)
+        m += QStringLiteral("\r\n") + aviso;
     if (contasSemBanco > 0)
         m += QStringLiteral("\r\nContas correntes sem banco: %1. Informe o banco de cada uma no cadastro de contas "
                             "correntes e atualize o banco de dados outra vez.")
@@ -532,6 +572,14 @@ TResultadoAtualizacao AtualizarBanco(Conexao& c, const QList<TAtualizacaoBanco>&
         try {
             if (!a.deveAplicar(c))
                 continue;
+            if (a.impedimento) {
+                const QString motivo = a.impedimento(c);
+                if (!motivo.isEmpty()) {
+                    if (!r.avisos.contains(motivo))
+                        r.avisos << motivo;
+                    continue;
+                }
+            }
             plat::Transacao t(&c);
             executar(c, QStringLiteral("select set_config('lock_timeout', :espera, true)"),
                      {{QStringLiteral("espera"), kEsperaTravasTabela}});

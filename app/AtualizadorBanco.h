@@ -34,6 +34,9 @@ struct TAtualizacaoBanco {
     QString nome;
     std::function<bool(plat::Conexao&)> deveAplicar;
     std::function<void(plat::Conexao&)> aplicar;
+    // When set and it gives a text, this server cannot take the change (an extension it does not
+    // have): the check is left out, the run goes on, and the text is one of the run's warnings.
+    std::function<QString(plat::Conexao&)> impedimento = {};
 };
 
 // The checks of a run, in order.
@@ -50,6 +53,7 @@ struct TResultadoAtualizacao {
     bool semPrivilegio = false;
     QString papelConexao;        // who ran the check
     QString papelDono;           // the database's owner, who can
+    QStringList avisos;          // checks this server could not take, each told once
     // The message the run ends with.
     QString mensagem() const;
 };

@@ -1,6 +1,7 @@
 #include "EsquemaBanco.h"
 
 #include <Abortar.h>
+#include <Sql.h>
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,8 @@ public:
         static const QRegularExpression estatistica = Padrao("^create\\s+statistics\\s+(\\w+)\\s");
         static const QRegularExpression funcao = Padrao("^create\\s+(or\\s+replace\\s+)?function\\s+(\\w+)\\s*\\(");
         static const QRegularExpression sequencia = Padrao("^create\\s+sequence\\s+(\\w+)");
+        // Only the plain form: no schema, version or cascade, the name one word.
+        static const QRegularExpression extensao = Padrao("^create\\s+extension\\s+(if\\s+not\\s+exists\\s+)?(\\S+)$");
         static const QRegularExpression novaColuna = Padrao("^alter\\s+table\\s+(\\w+)\\s+add\\s+column\\s+(\\w+)\\s+(.*)$");
         static const QRegularExpression novaRestricao =
             Padrao("^alter\\s+table\\s+(\\w+)\\s+add\\s+constraint\\s+(\\w+)\\s+(.*)$");
@@ -84,6 +87,10 @@ public:
             Padrao("^alter\\s+table\\s+(\\w+)\\s+alter\\s+column\\s+(\\w+)\\s+(drop|set)\\s+not\\s+null$");
 
         QRegularExpressionMatch m;
+        if (arquivo != m_arquivo) {
+            m_arquivo = arquivo;
+            m_extensoesArquivo.clear();
+        }
         if (ignorado.match(comando).hasMatch())
             return;
         if ((m = tabela.match(comando)).hasMatch()) {
@@ -94,7 +101,13 @@ public:
                 lerItem(t, item);
             esquema.tabelas << t;
         } else if ((m = indice.match(comando)).hasMatch()) {
-            esquema.indices << TObjetoEsquema{m.captured(2).toLower(), comando};
+            esquema.indices << TObjetoEsquema{m.captured(2).toLower(), comando, m_extensoesArquivo};
+        } else if ((m = extensao.match(comando)).hasMatch()) {
+            const QString nome = m.captured(2);
+            if (!plat::EhIdentificadorSimples(nome))
+                throw plat::Erro(QStringLiteral("Nome de extensão inválido em %1: %2").arg(arquivo, nome.left(80)));
+            esquema.extensoes << TObjetoEsquema{nome.toLower(), comando, {}};
+            m_extensoesArquivo << nome.toLower();
         } else if ((m = estatistica.match(comando)).hasMatch()) {
             esquema.estatisticas << TObjetoEsquema{m.captured(1).toLower(), comando};
         } else if ((m = funcao.match(comando)).hasMatch()) {
@@ -116,6 +129,9 @@ public:
     }
 
 private:
+    QString m_arquivo;
+    QStringList m_extensoesArquivo;
+
     TTabelaEsquema& tabelaDe(const QString& nome, const QString& arquivo)
     {
         for (TTabelaEsquema& t : esquema.tabelas)

@@ -1,7 +1,7 @@
 #pragma once
 // The schema of db/schema as the program carries it: its tables with their columns and keys, the named
 // constraints, indexes, extended statistics, functions and sequences, each with the text that creates
-// it. The schema updater compares a shop's database with it; the tests check a fresh database against it.
+// it, and the extensions of the server it uses. The schema updater compares a shop's database with it; the tests check a fresh database against it.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,16 +29,22 @@ struct TTabelaEsquema {
     const TColunaEsquema* coluna(const QString& nome) const;
 };
 
-// An index, extended statistics, a function or a sequence: its name and the statement that creates it.
+// An index, extended statistics, a function, a sequence or an extension: its name and the statement
+// that creates it.
 struct TObjetoEsquema {
     QString nome;
     QString sql;
+    // The extensions it cannot be made without: those created earlier in its own file (a file that
+    // creates an extension holds what needs it).
+    QStringList extensoes = {};
 };
 
 struct TEsquemaBanco {
     QList<TTabelaEsquema> tabelas;  // in the order they are created
     QList<TRestricaoEsquema> restricoes;  // the named ones, in order
     QList<TObjetoEsquema> indices, estatisticas, funcoes, sequencias;
+    // "create extension [if not exists] name" with a plain name, nothing else of that statement.
+    QList<TObjetoEsquema> extensoes;
 
     const TTabelaEsquema* tabela(const QString& nome) const;
 };

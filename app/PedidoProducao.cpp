@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 using plat::Consulta;
 using plat::Decimal;
@@ -48,8 +49,12 @@ using plat::Decimal;
 // their items go back to the queue and are claimed again at once. A claim whose lock another session
 // holds is alive, however long its printer takes, and is left alone.
 // An order that printed is written down in the terminal's own file before it is marked, so a run that
-// takes back its own claim marks it instead of printing it again. A crash between printing and marking
-// lets another terminal take the claim back first: at worst that order prints once more.
+// takes back its own claim marks it instead of printing it again. A marking that a deadlock or a
+// serialisation failure undid is tried again at once. One that still failed is marked by the session's
+// next run before it asks for the dispatch lock, and by the terminal before it closes its connection:
+// its session holds the claim until then, so no other terminal takes it back meanwhile. A crash between
+// printing and marking lets another terminal take the claim back first: at worst that order prints
+// once more.
 
 namespace {
 
@@ -523,6 +528,18 @@ void GravarDiario(const QString& arquivo, const QList<PedidoReservado>& pedidos)
         throw plat::Erro(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(arquivo, f.errorString()));
 }
 
+// One run at a time per program folder: its claims file is that run's alone. Null while another run
+// of the folder holds it.
+std::unique_ptr<QLockFile> TravarDiario(const QString& arquivo)
+{
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    auto trava = std::make_unique<QLockFile>(arquivo + QStringLiteral(".lock"));
+    trava->setStaleLockTime(0);
+    if (!trava->tryLock(0))
+        return nullptr;
+    return trava;
+}
+
 // Printed: the claim ends as "printed, not to print", and the quantity printed is no longer owed. An
 // item re-opened while it printed ('N'/'N' with more to print) keeps its flags and the rest of its
 // quantity; an item already marked printed, or claimed since by another run, is left alone.
@@ -546,6 +563,53 @@ void MarcarImpresso(plat::Conexao& c, const PedidoReservado& p)
     }
     plat::PontoPausa("despacho.marcacao");
     tr.confirmar();
+}
+
+// Deadlock and serialisation failures: the server undid the whole transaction, which may simply run
+// again.
+bool Repetivel(const plat::ErroBanco& e)
+{
+    return e.codigo() == QLatin1String("40P01") || e.codigo() == QLatin1String("40001");
+}
+
+const int kTentativasMarcacao = 5;
+
+// The mark of an order that printed, in its own short transaction, tried again a few times when the
+// server undid it. Left unmarked, the order stays claimed by this session until it is marked from the
+// claims file.
+void MarcarImpressoRepetindo(plat::Conexao& c, const PedidoReservado& p)
+{
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            MarcarImpresso(c, p);
+            return;
+        } catch (const plat::ErroBanco& e) {
+            if (!Repetivel(e) || c.emTransacao() || tentativa >= kTentativasMarcacao)
+                throw;
+        }
+    }
+}
+
+// The orders of the claims file whose claim this session still holds (a run of its own ended between
+// printing and marking): marked now, whoever holds the dispatch lock, since no other terminal takes
+// back a claim whose lock is held. The file keeps the rest for the claiming transaction to judge.
+void MarcarImpressosDaSessao(plat::Conexao& c, const QString& arquivo, QList<PedidoReservado>& diario)
+{
+    QMap<std::int32_t, bool> daSessao;
+    QList<PedidoReservado> restantes;
+    for (const PedidoReservado& p : std::as_const(diario)) {
+        if (p.reserva != 0 && !daSessao.contains(p.reserva))
+            daSessao.insert(p.reserva,
+                            DetentorDaTrava(c, TipoTrava::ReservaCozinha, p.reserva) == plat::DetentorTrava::EstaSessao);
+        if (p.reserva != 0 && daSessao.value(p.reserva))
+            MarcarImpressoRepetindo(c, p);
+        else
+            restantes.append(p);
+    }
+    if (restantes.size() != diario.size()) {
+        diario = restantes;
+        GravarDiario(arquivo, diario);
+    }
 }
 
 // Not printed: the claimed items are not printed and not to print, until they are sent again. Only
@@ -763,11 +827,8 @@ void DespacharPedidosProducao(const TTerminalProducao& t, int nOpcao)
     // printers print.
     if (t.conexao->emTransacao())
         throw plat::Erro(QStringLiteral("Os pedidos de produção não podem ser impressos durante uma transação."));
-    // One run at a time per program folder: its claims file is this run's alone.
-    QDir().mkpath(QFileInfo(t.arquivoDiario).absolutePath());
-    QLockFile travaLocal(t.arquivoDiario + QStringLiteral(".lock"));
-    travaLocal.setStaleLockTime(0);
-    if (!travaLocal.tryLock(0))
+    const std::unique_ptr<QLockFile> travaLocal = TravarDiario(t.arquivoDiario);
+    if (!travaLocal)
         return;
 
     const QString& cfg = t.arquivoConfig;
@@ -780,6 +841,7 @@ void DespacharPedidosProducao(const TTerminalProducao& t, int nOpcao)
     const bool expandido = LerConfigLogico(QStringLiteral("CKIMPRESSAOPRODUCAOEXPANDIDO"), cfg, false);
 
     QList<PedidoReservado> diario = LerDiario(t.arquivoDiario);
+    MarcarImpressosDaSessao(*t.conexao, t.arquivoDiario, diario);
     Reserva reserva;
     if (!Reservar(t, nOpcao, reserva, diario))
         return;
@@ -853,7 +915,7 @@ void DespacharPedidosProducao(const TTerminalProducao& t, int nOpcao)
             // Written down first: should the mark not reach the database, this terminal's next run
             // marks the order instead of printing it again.
             GravarDiario(t.arquivoDiario, diario + QList<PedidoReservado>{reservado});
-            MarcarImpresso(*t.conexao, reservado);
+            MarcarImpressoRepetindo(*t.conexao, reservado);
             GravarDiario(t.arquivoDiario, diario);
         } else {
             DevolverNaoImpresso(*t.conexao, reservado);
@@ -864,4 +926,17 @@ void DespacharPedidosProducao(const TTerminalProducao& t, int nOpcao)
     // this point keeps it, and its session's next run settles what is left.
     if (reserva.token != 0)
         DestravarNaSessao(*t.conexao, TipoTrava::ReservaCozinha, reserva.token);
+}
+
+void MarcarPedidosImpressos(plat::Conexao& conexao, const QString& arquivoDiario)
+{
+    // No file, nothing printed and unmarked; inside a transaction the marks would wait for its end.
+    if (!QFile::exists(arquivoDiario) || !conexao.conectado() || conexao.emTransacao())
+        return;
+    // A run of this program folder at work owns the file.
+    const std::unique_ptr<QLockFile> travaLocal = TravarDiario(arquivoDiario);
+    if (!travaLocal)
+        return;
+    QList<PedidoReservado> diario = LerDiario(arquivoDiario);
+    MarcarImpressosDaSessao(conexao, arquivoDiario, diario);
 }

@@ -128,5 +128,12 @@ struct TTerminalProducao {
 // other takes them. Each run first takes back the claims whose terminal's session has ended, whichever
 // terminal made them, and those its own session left unsettled. Database errors end the run; the
 // orders claimed and not printed are taken back by the next run of this session, or of any terminal
-// once this session has ended.
+// once this session has ended. An order printed and not marked (the marking failed) is marked by the
+// next run of this session before anything else, even when another terminal is claiming.
 void DespacharPedidosProducao(const TTerminalProducao& terminal, int nOpcao);
+
+// For a terminal about to close its connection, whose claims go with its session: marks the orders it
+// printed and did not mark, so that no other terminal takes their claims back and prints them again.
+// Only the orders of the claims file whose claims this session holds; nothing while a run of this
+// program folder is at work.
+void MarcarPedidosImpressos(plat::Conexao& conexao, const QString& arquivoDiario);

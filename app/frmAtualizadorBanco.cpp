@@ -73,7 +73,11 @@ void TfrmAtualizadorBanco::btAtualizarClick()
                               r.outroTerminal ? plat::Icone::Aviso : plat::Icone::Erro);
         return;
     }
-    plat::MostrarMensagem(QString(), r.mensagem());
+    // Done, but with checks this server could not take: said as a warning.
+    if (r.avisos.isEmpty())
+        plat::MostrarMensagem(QString(), r.mensagem());
+    else
+        plat::MostrarMensagem(QStringLiteral("Atenção"), r.mensagem(), plat::Icone::Aviso);
     Confirmar();
 }
 

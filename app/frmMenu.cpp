@@ -200,6 +200,14 @@ TfrmMenu::~TfrmMenu()
 {
     tmStatus.stop();
     TmImpMobile.stop();
+    // The kitchen-order claims of this terminal go with its connection: an order it printed and could
+    // not mark is marked now, or the terminal that takes its claim back would print it again.
+    try {
+        MarcarPedidosImpressos(conexao, ArquivoPedidosEmImpressao());
+    } catch (const std::exception& e) {
+        plat::RegistrarErro(QStringLiteral("Pedidos de produção"), QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
     qrEmpresa.reset();
     if (ServicosMenuVenda() == servicosVenda.get())
         DefinirServicosMenuVenda(nullptr);

@@ -9,6 +9,7 @@
 // the one the fill opened, and the register reload the main window does on construction is left
 // out (two statements more in the program).
 #include "BancoBench.h"
+#include "PostagensVenda.h"
 #include "Projeto.h"
 #include "RotaFiscal.h"
 #include "RotinasBanco.h"
@@ -16,6 +17,7 @@
 
 #include <Aplicacao.h>
 #include <Formatos.h>
+#include <Mensagens.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -111,7 +113,7 @@ void reabrir(plat::Conexao& c, const VendaConfirmar& v)
         "delete from caixaitem where id_empresa = 1 and id_venda = :venda",
         "delete from movimentoestoque where id_empresa = 1 and id_venda = :venda",
         "delete from movimento_estoque_composicao where id_empresa = 1 and id_venda = :venda",
-        "update vendaitem set ite_012 = 'N' where emp_001 = 1 and ven_001 = :venda",
+        "update vendaitem set ite_012 = 'N', sit_001 = 4 where emp_001 = 1 and ven_001 = :venda",
         "update venda set sit_001 = 8, numero_cupom = null, ven_009 = :total where emp_001 = 1 and ven_001 = :venda",
     };
     for (const char* sql : passos) {
@@ -122,6 +124,16 @@ void reabrir(plat::Conexao& c, const VendaConfirmar& v)
             q.parametro(QStringLiteral("total"), QVariant::fromValue(plat::Decimal(10 * v.linhas)));
         q.executar();
     }
+}
+
+// The sale's closing screen with its whole value paid in cash, its receipt printed nowhere.
+std::unique_ptr<fechamento::TfrmControleMesaFechamento> TelaPaga(const VendaConfirmar& venda)
+{
+    auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, venda.venda, 0, false);
+    f->aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
+    f->edValorPagamento->setText(QStringLiteral("%1,00").arg(10 * venda.linhas));
+    f->btDinheiro->click();
+    return f;
 }
 
 void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
@@ -136,10 +148,7 @@ void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& b
         for (auto _ : state) {
             state.PauseTiming();
             reabrir(*c, venda);
-            auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, venda.venda, 0, false);
-            f->aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
-            f->edValorPagamento->setText(QStringLiteral("%1,00").arg(10 * venda.linhas));
-            f->btDinheiro->click();
+            auto f = TelaPaga(venda);
             state.ResumeTiming();
             const long long antes = c->idasEVoltas();
             f->btConfirmaClick();
@@ -155,6 +164,50 @@ void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& b
         state.SkipWithError(e.what());
         return;
     }
+    fechamento::DefinirRotaFiscal(anterior);
+    state.counters["idas"] = double(idas);
+}
+
+// Every box answered as its button says, unseen.
+struct RespondedorBench : plat::IRespondedorMensagens {
+    plat::Resposta responder(const plat::Mensagem& m) override { return m.pergunta ? plat::Resposta::Sim : plat::Resposta::Ok; }
+};
+
+// The cancellation of that sale once closed (its cash, its stock and the customer's account reversed;
+// no table opened again): its round trips must not grow with the lines either.
+void cancelar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
+{
+    quint64 idas = 0;
+    RotaNaoFiscal rota;
+    RespondedorBench respondedor;
+    fechamento::IRotaFiscal* anterior = fechamento::DefinirRotaFiscal(&rota);
+    plat::IRespondedorMensagens* respondedorAnterior = plat::definirRespondedor(&respondedor);
+    try {
+        plat::Conexao* c = ConexaoBench(a, banco);
+        plat::Conexao::definirPrincipal(c);
+        entrar();
+        for (auto _ : state) {
+            state.PauseTiming();
+            reabrir(*c, venda);
+            {
+                auto f = TelaPaga(venda);
+                f->btConfirmaClick();
+                if (f->Tag != 1)
+                    throw plat::Erro(QStringLiteral("the sale did not close"));
+            }
+            state.ResumeTiming();
+            const long long antes = c->idasEVoltas();
+            if (!InativarVenda(venda.venda, 1, QStringLiteral("BENCH"), true, true, true, QString(), c))
+                throw plat::Erro(QStringLiteral("the sale was not cancelled"));
+            idas = c->idasEVoltas() - antes;
+        }
+    } catch (const std::exception& e) {
+        plat::definirRespondedor(respondedorAnterior);
+        fechamento::DefinirRotaFiscal(anterior);
+        state.SkipWithError(e.what());
+        return;
+    }
+    plat::definirRespondedor(respondedorAnterior);
     fechamento::DefinirRotaFiscal(anterior);
     state.counters["idas"] = double(idas);
 }
@@ -183,6 +236,11 @@ int main(int argc, char** argv)
             const QString forma = v.linhas == 30 ? QStringLiteral("confirmar") : QStringLiteral("confirmar%1").arg(v.linhas);
             benchmark::RegisterBenchmark(QStringLiteral("Fechamento/%1/%2").arg(forma, banco).toStdString().c_str(),
                                          [banco, v](benchmark::State& s) { confirmar(s, ambiente, banco, v); })
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+            const QString cancela = v.linhas == 30 ? QStringLiteral("cancelar") : QStringLiteral("cancelar%1").arg(v.linhas);
+            benchmark::RegisterBenchmark(QStringLiteral("Fechamento/%1/%2").arg(cancela, banco).toStdString().c_str(),
+                                         [banco, v](benchmark::State& s) { cancelar(s, ambiente, banco, v); })
                 ->UseRealTime()
                 ->Unit(benchmark::kMicrosecond);
         }

@@ -17,7 +17,8 @@
 #   left open; it fails likewise);
 # - one non-fiscal closing by "Confirma" of that sale and of table sales of 10 and of 100 lines on the
 #   table map's histories of 1 000 and of 1 000 000 sales (it fails likewise, and when 100 lines take
-#   more than 2 round trips above 10 lines, or more than 25);
+#   more than 2 round trips above 10 lines, or more than 25), and the cancellation of those sales once
+#   closed (fails when 100 lines take more than 2 round trips above 10 lines);
 # - a parameterised single-row select through the query layer against a bare "select 1" on the same
 #   connection: it fails when the select costs more than 1.3 times the bare round trip;
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
@@ -86,6 +87,9 @@
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # bench/run.sh carga [terminals] [seconds] [restarts] [faults] [fiscal] runs the load run instead (see below).
+# bench/run.sh relatorios runs only the sales reports' products sold and financial summary of one month
+# among 10 000 and 1 000 000 sales of other months (fails when the large history costs more than twice
+# the small one).
 #
 # They run on the optimised build that ./run.sh makes too: ./build-release, or KESTRUNOVA_RELEASE_DIR
 # (never the tests' build, which has no optimisation).
@@ -148,12 +152,48 @@ if [ "${1:-}" = carga ]; then
     "$build/bench/bench_carga" "$terminais" "$segundos" - "$reinicios" "$falhas" "$rota"
   exit $?
 fi
+if [ "${1:-}" = relatorios ]; then
+  configure
+  cmake --build "$build" --target bench_relatorios_vendas
+  cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-relatorios.XXXXXX")
+  saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-relatorios-saida.XXXXXX")
+  fim_relatorios() {
+    if pg_is_running "$cluster"; then
+      pg_stop "$cluster" || echo "bench/run.sh: could not stop the cluster in $cluster" >&2
+    fi
+    rm -rf "$cluster" "$saida"
+  }
+  trap fim_relatorios EXIT
+  port=$(pg_free_port 57432)
+  pg_init_cluster "$cluster" "$port" trust --no-sync
+  pg_add_settings "$cluster" "fsync = off" "full_page_writes = off" "synchronous_commit = off"
+  port=$(pg_start_any_port "$cluster")
+  export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
+  unset PGPASSWORD PGDATABASE PGSERVICE
+  bancos=()
+  for n in 10000 1000000; do
+    banco="kestrunova_bench_relatorios_$n"
+    bancos+=("$banco")
+    echo "== $banco: schema, $n sales of other months and the month's 300 sales"
+    pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+    pg_apply_schema "$banco"
+    pg_psql -d "$banco" -v vendas="$n" -f "$root/bench/preencher_relatorios.sql"
+  done
+  unset PGHOST PGPORT PGUSER
+  lista=$(IFS=,; echo "${bancos[*]}")
+  KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+    KESTRUNOVA_BENCH_BANCOS=$lista \
+    "$build/bench/bench_relatorios_vendas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$saida/relatorios.json" --benchmark_out_format=json "${@:2}"
+  python3 "$root/bench/historias.py" "$saida/relatorios.json" 2 linhas "" "sales" "${bancos[@]}"
+  exit $?
+fi
 configure
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
+  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
-  bench_cadastro_produto bench_tef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida
+  bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida
 
 tamanhos=(1000 1000000)
 limite=2
@@ -611,6 +651,42 @@ if falhou:
     sys.exit(1)
 print("OK: the closing of 100 lines takes at most 2 round trips more than that of 10, and at most 25.")
 PY
+# The cancellation of those sales once closed writes its reversals by kinds of rows too: 100 lines
+# cost the round trips of 10, two more at most.
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_fechamento" --benchmark_filter=cancelar --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/cancelar.json" --benchmark_out_format=json "$@"
+python3 - "$saida/cancelar.json" "${mapas[@]}" <<'PY' || falhas=1
+import json, sys
+
+arquivo, bancos = sys.argv[1], sys.argv[2:]
+with open(arquivo) as f:
+    dados = json.load(f)
+idas, tempos = {}, {}
+for b in dados["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        _, forma, banco = b["run_name"].split("/")[:3]
+        idas[(forma, banco)] = b.get("idas")
+        tempos[(forma, banco)] = b.get("real_time")
+print()
+print(f"{'cancellation, history':<34} {'10 lines':>14} {'30 lines':>14} {'100 lines':>14}")
+falhou = False
+for banco in bancos:
+    figuras = [(idas.get((f, banco)), tempos.get((f, banco))) for f in ("cancelar10", "cancelar", "cancelar100")]
+    if any(i is None for i, _ in figuras):
+        print(f"{banco:<34} no figures")
+        falhou = True
+        continue
+    print(f"{banco:<34} " + " ".join(f"{int(i):>5} {t / 1000:>6.1f} ms" for i, t in figuras))
+    falhou = falhou or figuras[2][0] > figuras[0][0] + 2
+print()
+if falhou:
+    print("FAIL: the cancellation of 100 lines must take at most 2 round trips more than that of 10.")
+    sys.exit(1)
+print("OK: the cancellation of 100 lines takes at most 2 round trips more than that of 10.")
+PY
 
 # The query layer: the medians of one run, each against the bare round trip. The repetitions of the
 # benchmarks are interleaved, so that a busy machine weighs on all of them alike.
@@ -727,6 +803,32 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_contas_pagar" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/pagar.json" --benchmark_out_format=json "$@"
 python3 "$root/bench/historias.py" "$saida/pagar.json" "$limite" parcelas 100 "instalments" "${pagar[@]}" || falhas=1
+
+# ---- the product list's search, by prefix and by a term inside, among 500 and 50 000 products ----
+lista_produtos=()
+for n in 500 50000; do
+  banco="kestrunova_bench_lista_produtos_$n"
+  lista_produtos+=("$banco")
+  echo "== $banco: schema, $n products and the 20 found"
+  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
+  pg_apply_schema "$banco"
+  pg_psql -d "$banco" -v produtos="$n" -f "$root/bench/preencher_lista_produtos.sql"
+done
+sql_produtos=$("$build/bench/bench_lista_produtos" --sql)
+for banco in "${lista_produtos[@]}"; do
+  echo "== $banco: the product list's search, plan"
+  pg_psql -d "$banco" <<SQL
+prepare produtos(integer, text) as $sql_produtos;
+explain (analyze, costs off, timing off, summary off) execute produtos(1, 'chopp%');
+explain (analyze, costs off, timing off, summary off) execute produtos(1, '%escuro%');
+SQL
+done
+lista=$(IFS=,; echo "${lista_produtos[*]}")
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$lista \
+  "$build/bench/bench_lista_produtos" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/lista_produtos.json" --benchmark_out_format=json "$@"
+python3 "$root/bench/historias.py" "$saida/lista_produtos.json" "$limite" produtos 20 "products" "${lista_produtos[@]}" || falhas=1
 
 # ---- the fiscal sales list's month, among 1 000 and 1 000 000 sales of other months ----
 fiscais=()
@@ -911,6 +1013,12 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
 echo "== the card-payment file exchange against the fake payment manager, EsperaSleep 250 and 10 ms"
 "$build/bench/bench_tef" || falhas=1
 
+echo "== the V&SPague client's receive and parse, 200 KiB against 20 KiB answers in 1 KiB writes"
+"$build/bench/bench_tef_vespague" || falhas=1
+
+echo "== the CliSiTef dialogue on the fake library, 200 and 2000 steps"
+"$build/bench/bench_clisitef" || falhas=1
+
 echo "== the formatting-tag engine on 1 000 and 100 000 tags"
 "$build/bench/bench_tag_processor" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/tags.json" --benchmark_out_format=json
@@ -983,6 +1091,7 @@ if not dez or not quinhentas:
 print()
 print(f"a line on a note of 10 lines   {dez:10.1f} us")
 print(f"a line on a note of 500 lines  {quinhentas:10.1f} us   {quinhentas / dez:.2f}x")
+PY
 # ---- the supplier XML import: register import, write and posting of a 50- and a 500-line note ----
 banco="kestrunova_bench_notas_entrada"
 echo "== $banco: schema and the catalogue of the notes' supplier"

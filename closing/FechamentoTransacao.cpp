@@ -257,14 +257,87 @@ void TfrmControleMesaFechamento::DesfazFechamento()
 
 int TfrmControleMesaFechamento::FechamentoPendente() const
 {
-    int enc = 0;
-    RetornaValorSQLInteiro(enc,
-                           QStringLiteral("select coalesce(max(e.enc_001), 0) from encerravenda e join venda v on "
-                                          "v.emp_001 = e.emp_001 and v.ven_001 = e.ven_001 where e.emp_001 = :emp and "
-                                          "e.ven_001 = :venda and e.sit_001 = 1 and v.sit_001 = :situacao and "
-                                          "(coalesce(v.tipofiscal, '') <> '' or coalesce(v.ven_038, '') <> '')"),
-                           {}, false, {Projeto.iEmp, cdsVendaMesa.id_venda, cdsVendaMesa.sit_001});
-    return enc;
+    TVendaMesa v = cdsVendaMesa;
+    TServicoFechamento s(v, *cdsParcelasPagamentos);
+    s.conexao = conexao;
+    return s.LerPendencias().com_documento;
+}
+
+TRetomada TfrmControleMesaFechamento::TrataPendencias(QString& rota, int& sessao_sat)
+{
+    TServicoFechamento& s = servico();
+    s.geradores = &RotaFiscal();
+    const TPendenciasFechamento p = s.LerPendencias();
+    sessao_sat = p.sessao_sat;
+    if (p.com_documento > 0) {
+        // A fiscal document went out but its completion failed: finish that closing, issue nothing again.
+        id_encerravenda = p.com_documento;
+        rota = QStringLiteral("FISCAL");
+        ConcluiFechamento(rota);
+        return TRetomada::Concluir;
+    }
+    TRetomada r = TRetomada::Seguir;
+    {
+        const auto depois = qScopeGuard([&] { id_encerravenda = s.id_encerravenda; });
+        r = s.RetomaInterrompido(p, rota);
+    }
+    if (r == TRetomada::Concluir)
+        ConcluiFechamento(rota);
+    else if (r == TRetomada::Seguir && !p.interrompidos.isEmpty())
+        // Those records went, and with them the total they wrote over the sale's: read it again.
+        recarregaVenda();
+    return r;
+}
+
+bool TfrmControleMesaFechamento::TravaFechamento()
+{
+    return servico().TravaFechamento();
+}
+
+void TfrmControleMesaFechamento::SoltaTravaFechamento()
+{
+    if (m_servico)
+        m_servico->SoltaTravaFechamento();
+}
+
+TRetomada TfrmControleMesaFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
+{
+    TServicoFechamento& s = servico();
+    s.geradores = &RotaFiscal();
+    return s.ResolveSessaoSAT(rota, sessao);
+}
+
+bool TfrmControleMesaFechamento::EmiteDocumento(QString& rota, int sessao_sat)
+{
+    switch (ResolveSessaoSAT(rota, sessao_sat)) {
+    case TRetomada::Parar:
+        break;
+    case TRetomada::Concluir:
+        rota = QStringLiteral("SAT");
+        return true;
+    case TRetomada::Seguir:
+        if (EmiteFiscal(rota))
+            return true;
+        break;
+    }
+    DesfazFechamento();
+    return false;
+}
+
+bool TfrmControleMesaFechamento::EmiteEConclui(QString& rota, int sessao_sat)
+{
+    if (!EmiteDocumento(rota, sessao_sat))
+        return false;
+    // With a fiscal document out, the next "Confirma" completes a completion that failed;
+    // without one the records go.
+    try {
+        ConcluiFechamento(rota);
+    } catch (...) {
+        if (rota == QLatin1String("IMP"))
+            DesfazFechamento();
+        throw;
+    }
+    return true;
 }
 
 void TfrmControleMesaFechamento::recarregaVenda()
@@ -307,12 +380,20 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         ~Liberar() { p.reset(); }
     } liberar{m_pdv};
 
-    // A fiscal document went out but its completion failed: finish that closing, issue nothing again.
-    if (const int pendente = FechamentoPendente(); pendente > 0) {
-        id_encerravenda = pendente;
-        ConcluiFechamento(QStringLiteral("FISCAL"));
-        finalizaFechamento(QStringLiteral("FISCAL"), 1);
+    // The sale's closing lock, when this click takes it, goes back however the click ends.
+    const auto soltar = qScopeGuard([this] { SoltaTravaFechamento(); });
+
+    // What an earlier closing of this sale left comes first: never a second closing beside it.
+    QString retomada;
+    int sessao_sat = 0;
+    switch (TrataPendencias(retomada, sessao_sat)) {
+    case TRetomada::Concluir:
+        finalizaFechamento(retomada, 1);
         return;
+    case TRetomada::Parar:
+        return;
+    case TRetomada::Seguir:
+        break;
     }
 
     CalculaValorPago(true);
@@ -349,8 +430,16 @@ void TfrmControleMesaFechamento::btConfirmaClick()
     // both are one transaction: a terminal that died between two would leave a paid sale open, which
     // nothing resumes and a second "Confirma" would pay again. A deadlock undoes all of it, and it
     // runs again (not after the instalment dialog, whose choices the first attempt used up).
-    const bool naoFiscal = rota == QLatin1String("IMP");
+    // A CF-e whose answer was lost may be the sale's document: a closing on another route looks it up
+    // on the device first, after its records are in (the CF-e is checked against them), so those are
+    // a transaction of their own then, as on a fiscal route.
+    const bool resolverSAT = sessao_sat > 0 && rota != QLatin1String("SAT");
+    const bool naoFiscal = rota == QLatin1String("IMP") && !resolverSAT;
     const bool repetivel = naoFiscal && !m_fiado;
+    if (!naoFiscal && !TravaFechamento()) {
+        m_fiado.reset();
+        return;
+    }
     for (int tentativa = 1;; ++tentativa) {
         std::optional<plat::Transacao> unica;
         if (naoFiscal)
@@ -392,14 +481,8 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         break;
     }
 
-    if (!naoFiscal) {
-        if (!EmiteFiscal(rota)) {
-            DesfazFechamento();
-            return;
-        }
-        // With a fiscal document out, the next "Confirma" completes a completion that failed.
-        ConcluiFechamento(rota);
-    }
+    if (!naoFiscal && !EmiteEConclui(rota, sessao_sat))
+        return;
     finalizaFechamento(rota, vias);
 }
 

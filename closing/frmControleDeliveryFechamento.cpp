@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 
 #include <initializer_list>
@@ -243,13 +244,20 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
         ~Reabilitar() { b->setEnabled(true); }
     } reabilitar{btConfirma};
 
+    // The sale's closing lock, when this click takes it, goes back however the click ends.
+    const auto soltar = qScopeGuard([this] { SoltaTravaFechamento(); });
+    int sessao_sat = 0;
     if (venda_concluida) {
-        // A fiscal document went out but its completion failed: finish that closing, issue nothing again.
-        if (const int pendente = FechamentoPendente(); pendente > 0) {
-            id_encerravenda = pendente;
-            ConcluiFechamento(QStringLiteral("FISCAL"));
-            finalizaDelivery(QStringLiteral("FISCAL"));
+        // What an earlier closing of this sale left comes first: never a second closing beside it.
+        QString retomada;
+        switch (TrataPendencias(retomada, sessao_sat)) {
+        case fechamento::TRetomada::Concluir:
+            finalizaDelivery(retomada);
             return;
+        case fechamento::TRetomada::Parar:
+            return;
+        case fechamento::TRetomada::Seguir:
+            break;
         }
     }
     CalculaValorPago(true);
@@ -280,6 +288,9 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
     if (rota != QLatin1String("SAT") && rota != QLatin1String("NFCE") && rota != QLatin1String("ECF"))
         rota = QStringLiteral("IMP");
 
+    // The records and the completion are two transactions on every route here.
+    if (!TravaFechamento())
+        return;
     bool gravado = false;
     try {
         gravado = GravaFechamento(linha_troco);
@@ -293,17 +304,9 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
         plat::MostrarMensagem(kAtencao, MensagemSituacaoAlterada(), plat::Icone::Informacao);
         return;
     }
-    if (!EmiteFiscal(rota)) {
-        DesfazFechamento();
+    // A CF-e whose answer was lost may be the sale's document: looked up before another route's.
+    if (!EmiteEConclui(rota, sessao_sat))
         return;
-    }
-    try {
-        ConcluiFechamento(rota);
-    } catch (...) {
-        if (rota == QLatin1String("IMP"))
-            DesfazFechamento();
-        throw;
-    }
     finalizaDelivery(rota);
 }
 

@@ -17,6 +17,7 @@ class EVOZaComunicacao : public plat::Erro {
 public:
     static constexpr int CodigoTempoEsgotado = -1;  // nothing (or not enough) arrived in time
     static constexpr int CodigoNaoConectado = -2;   // the line or socket is not open
+    static constexpr int CodigoExcesso = -3;        // more arrived than the read allows
 
     EVOZaComunicacao(const QString& mensagem, int codigo) : plat::Erro(mensagem), Codigo(codigo) {}
     int Codigo = 0;

@@ -101,16 +101,35 @@ QByteArray TVOZaLeitorFd::lerPacote(int timeoutMs)
     return dados;
 }
 
-QByteArray TVOZaLeitorFd::lerAte(int timeoutMs, const QByteArray& terminador)
+QByteArray TVOZaLeitorFd::lerAte(int timeoutMs, const QByteArray& terminador, qsizetype maximo)
 {
     const qint64 limite = agora() + qMax(0, timeoutMs);
     QByteArray dados;
     dados.swap(pendente);
+    // The search goes on from where the last one stopped (less the terminator's length), so a long
+    // answer arriving in small pieces is scanned once; what arrived stays for the next read when the
+    // wait ends without the terminator.
+    qsizetype inicio = 0;
     qsizetype pos;
-    while ((pos = dados.indexOf(terminador)) < 0) {
-        if (!esperar(limite))
-            tempoEsgotado();
-        ler(dados);
+    try {
+        while ((pos = dados.indexOf(terminador, inicio)) < 0) {
+            if (maximo >= 0 && dados.size() > maximo + terminador.size()) {
+                dados.clear();
+                falha(QStringLiteral("Resposta maior que %1 bytes: %2").arg(maximo).arg(nome),
+                      EVOZaComunicacao::CodigoExcesso);
+            }
+            inicio = qMax<qsizetype>(0, dados.size() - terminador.size() + 1);
+            if (!esperar(limite))
+                tempoEsgotado();
+            ler(dados);
+        }
+    } catch (...) {
+        pendente.swap(dados);
+        throw;
+    }
+    if (maximo >= 0 && pos > maximo) {
+        pendente = dados.mid(pos + terminador.size());
+        falha(QStringLiteral("Resposta maior que %1 bytes: %2").arg(maximo).arg(nome), EVOZaComunicacao::CodigoExcesso);
     }
     pendente = dados.mid(pos + terminador.size());
     dados.truncate(pos);

@@ -19,7 +19,8 @@ public:
 
     QByteArray lerN(int n, int timeoutMs);
     QByteArray lerPacote(int timeoutMs);
-    QByteArray lerAte(int timeoutMs, const QByteArray& terminador);
+    // maximo >= 0: a frame longer than that many bytes raises CodigoExcesso.
+    QByteArray lerAte(int timeoutMs, const QByteArray& terminador, qsizetype maximo = -1);
     int aguardando() const;
     // Drops what is waiting (already read or still in the system's buffer).
     void descartar();

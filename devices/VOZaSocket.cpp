@@ -168,10 +168,10 @@ QByteArray TVOZaSocket::RecvPacket(int timeoutMs)
     return m_leitor.lerPacote(timeoutMs);
 }
 
-QByteArray TVOZaSocket::RecvTerminated(int timeoutMs, const QByteArray& terminador)
+QByteArray TVOZaSocket::RecvTerminated(int timeoutMs, const QByteArray& terminador, qsizetype maximo)
 {
     exigirConectado();
-    return m_leitor.lerAte(timeoutMs, terminador);
+    return m_leitor.lerAte(timeoutMs, terminador, maximo);
 }
 
 quint8 TVOZaSocket::RecvByte(int timeoutMs)

@@ -30,7 +30,8 @@ public:
 
     QByteArray RecvBufferStr(int n, int timeoutMs);
     QByteArray RecvPacket(int timeoutMs);
-    QByteArray RecvTerminated(int timeoutMs, const QByteArray& terminador);
+    // maximo >= 0: a frame above that many bytes raises EVOZaComunicacao::CodigoExcesso.
+    QByteArray RecvTerminated(int timeoutMs, const QByteArray& terminador, qsizetype maximo = -1);
     quint8 RecvByte(int timeoutMs);
     int WaitingData();
     // Discards whatever has arrived and not been read.

@@ -44,9 +44,23 @@
 #include "GerarCFePrograma.h"
 #include "frmMonitorpreparo.h"
 #include "frmPDV.h"
+#include "frmGraficoVendas.h"
+#include "frmRelatorioABC.h"
+#include "frmRelatorioABCPagamentos.h"
+#include "frmRelatorioPorcentagensCartoes.h"
+#include "_frmResumoCasa.h"
+#include "frmEnvioCFe.h"
+#include "frmProdutoReajustePreco.h"
+#include "frmRelatorioAniversariantes.h"
+#include "frmRelatorioHistoricoVendasCliente.h"
+#include "frmRelatorioMovimentoContaCliente.h"
+#include "frmRelatorioEstoque.h"
+#include "frmRelatorioVendas.h"
 #include "frmSelecionarCertificado.h"
 #include "frmVendaBalcao.h"
 #include "frmVendaTouch.h"
+#include "frmAjusteestoque.h"
+#include "frmTransferenciaestoque.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -79,18 +93,6 @@ void abrirModal(TfrmMenu* menu, A&&... argumentos)
     plat::ExecModal(&f);
 }
 
-void abrirProvisorio(TfrmMenu* menu, const C& c)
-{
-    AbrirProvisorio(menu, c.formulario, c.argumentos, c.verificacoes);
-}
-
-C provisorio(const char* legenda, const char* manipulador, const char* formulario, QVariantList argumentos = {},
-             QList<V> verificacoes = {})
-{
-    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QString::fromUtf8(formulario),
-            std::move(argumentos), std::move(verificacoes), true, &abrirProvisorio};
-}
-
 // The outgoing notes' list, opened for the user who confirms the access to the NF-e: the notes he
 // creates are his.
 C notaFiscalSaida()
@@ -113,13 +115,27 @@ C lista(const char* legenda, const char* manipulador, const char* formulario)
 C relatorioVendas(const char* legenda, const char* manipulador, int indice)
 {
     return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QStringLiteral("TfrmRelatorioVendas"), {indice},
-            {}, true, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosVendas(menu, c.argumentos.value(0).toInt()); }};
+            {}, false, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosVendas(menu, c.argumentos.value(0).toInt()); }};
 }
 
 C relatorioEstoque(const char* legenda, const char* manipulador, int indice)
 {
     return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QStringLiteral("TfrmRelatorioEstoque"), {indice},
-            {}, true, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosEstoque(menu, c.argumentos.value(0).toInt()); }};
+            {}, false, [](TfrmMenu* menu, const C& c) { AbreFormRelatoriosEstoque(menu, c.argumentos.value(0).toInt()); }};
+}
+
+C graficoVendas(const char* legenda, const char* manipulador, int indice)
+{
+    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QStringLiteral("TfrmGraficoVendas"), {indice}, {},
+            false, [](TfrmMenu* menu, const C& c) { abrirModal<TfrmGraficoVendas>(menu, c.argumentos.value(0).toInt()); }};
+}
+
+// A report form made with the main window as owner and shown modally.
+template <class F>
+C modulo(const char* legenda, const char* manipulador, const char* formulario)
+{
+    return {QString::fromUtf8(legenda), QString::fromUtf8(manipulador), QString::fromUtf8(formulario), {}, {}, false,
+            [](TfrmMenu* menu, const C&) { abrirModal<F>(menu); }};
 }
 
 C semAcao(const char* legenda)
@@ -178,7 +194,7 @@ QList<C> montarComandos()
         {QStringLiteral("MONITOR DE ENTREGA"), QStringLiteral("dxBarLargeButton96Click"),
          QStringLiteral("TfrmMonitorpreparo"), {2}, {}, false,
          [](TfrmMenu* menu, const C&) { ExecutarMonitorPreparo(menu, 2); }},
-        provisorio("RESUMO DA CASA", "dxBarLargeButton101Click", "T_frmResumoCasa"),
+        modulo<T_frmResumoCasa>("RESUMO DA CASA", "dxBarLargeButton101Click", "T_frmResumoCasa"),
         {QStringLiteral("CANCELAR CUPOM"), QStringLiteral("dxBarLargeButton50Click"), QStringLiteral("TfrmReimpressaoCupom"),
          {QStringLiteral("C")}, {}, false, [](TfrmMenu* menu, const C& c) { AbrirReimpressaoCupom(menu, c.argumentos.value(0).toString()); }},
         {QStringLiteral("REIMPRIMIR CUPOM"), QStringLiteral("dxBarLargeButton64Click"), QStringLiteral("TfrmReimpressaoCupom"),
@@ -217,17 +233,20 @@ QList<C> montarComandos()
         lista("GRUPO CLIENTE", "dxBarLargeButton103Click", "TfrmConsGrupoCliente"),
         // 3 - ESTOQUE
         relatorioEstoque("ESTOQUE ATUAL", "dxBarLargeButton3Click", 0),
-        provisorio("MOVIMENTAÇÃO DE ESTOQUE   ", "dxBarLargeButton8Click", "TfrmMovimentoEstoque",
-                   {0, QStringLiteral("M")}, {direito("b_alteracao_estoque")}),
+        {QStringLiteral("MOVIMENTAÇÃO DE ESTOQUE   "), QStringLiteral("dxBarLargeButton8Click"),
+         QStringLiteral("TfrmMovimentoEstoque"), {0, QStringLiteral("M")}, {direito("b_alteracao_estoque")}, false,
+         [](TfrmMenu* menu, const C&) { AbrirMovimentoEstoque(menu, 0, QStringLiteral("M")); }},
         semAcao(" PRODUTOS MAIS VENDIDOS"),
         relatorioEstoque("ESTOQUE MINIMO", "dxBarLargeButton10Click", 6),
-        provisorio("REAJUSTE DE PREÇOS", "dxBarLargeButton70Click", "TfrmProdutoReajustePreco"),
+        modulo<TfrmProdutoReajustePreco>("REAJUSTE DE PREÇOS", "dxBarLargeButton70Click", "TfrmProdutoReajustePreco"),
         {QStringLiteral("NFE ENTRADA"), QStringLiteral("dxBarLargeButton28Click"), QStringLiteral("TfrmControleNotaFiscalEntrada"),
          {}, {autorizacao("b_acesso_nfe")}, false, [](TfrmMenu* menu, const C&) { ExecutarControleNotaFiscalEntrada(menu); }},
-        provisorio("TRANSFERÊNCIA DE ESTOQUE", "dxBarLargeButton91Click", "TfrmTransferenciaestoque", {},
-                   {autorizacao("b_permite_transferencia_estoque")}),
-        provisorio("AJUSTE ESTOQUE", "dxBarLargeButton94Click", "TfrmAjusteestoque", {},
-                   {autorizacao("b_permite_transferencia_estoque")}),
+        {QStringLiteral("TRANSFERÊNCIA DE ESTOQUE"), QStringLiteral("dxBarLargeButton91Click"),
+         QStringLiteral("TfrmTransferenciaestoque"), {}, {autorizacao("b_permite_transferencia_estoque")}, false,
+         [](TfrmMenu* menu, const C&) { abrirModal<TfrmTransferenciaestoque>(menu); }},
+        {QStringLiteral("AJUSTE ESTOQUE"), QStringLiteral("dxBarLargeButton94Click"), QStringLiteral("TfrmAjusteestoque"),
+         {}, {autorizacao("b_permite_transferencia_estoque")}, false,
+         [](TfrmMenu* menu, const C&) { abrirModal<TfrmAjusteestoque>(menu); }},
         // 4 - CAIXA ATUAL and the cash register's forms, which make their own checks.
         {QStringLiteral("CAIXA ATUAL"), QStringLiteral("dxBarLargeButton16Click"), QStringLiteral("TfrmCaixaStatus"), {},
          {direito("b_acesso_caixa")}, false, [](TfrmMenu* menu, const C&) { ExecutarCaixaStatus(menu); }},
@@ -262,24 +281,24 @@ QList<C> montarComandos()
         relatorioVendas("PRODUTOS MAIS VENDIDOS", "dxBarLargeButton37Click", 0),
         relatorioVendas("PRODUTOS CANCELADOS", "dxBarLargeButton38Click", 2),
         relatorioVendas("CUPOM FISCAL EMITIDOS", "dxBarLargeButton52Click", 7),
-        provisorio("HISTÓRICO DE PEDIDOS", "dxBarLargeButton42Click", "TfrmRelatorioHistoricoVendasCliente"),
-        provisorio("MOVIMENTAÇÃO DE CREDITO DE CLIENTE", "dxBarLargeButton71Click", "TfrmRelatorioMovimentoContaCliente"),
+        modulo<TfrmRelatorioHistoricoVendasCliente>("HISTÓRICO DE PEDIDOS", "dxBarLargeButton42Click", "TfrmRelatorioHistoricoVendasCliente"),
+        modulo<TfrmRelatorioMovimentoContaCliente>("MOVIMENTAÇÃO DE CREDITO DE CLIENTE", "dxBarLargeButton71Click", "TfrmRelatorioMovimentoContaCliente"),
         semAcao("RANKING DE ATENDIMENTO"),
         relatorioVendas("TAXA E SERVIÇO", "dxBarLargeButton44Click", 4),
         relatorioVendas("CAIXINHA DOS GARÇONS", "dxBarLargeButton80Click", 12),
         relatorioVendas("COMISSÃO DOS VENDEDORES", "dxBarLargeButton81Click", 13),
-        provisorio("CURVA ABC PAGAMENTOS", "dxBarLargeButton83Click", "TfrmRelatorioABCPagamentos"),
-        provisorio("CURVA ABC", "dxBarLargeButton82Click", "TfrmRelatorioABC"),
-        provisorio("PORCENTAGENS DOS CARTÕES", "dxBarButton18Click", "TfrmRelatorioPorcentagensCartoes"),
-        provisorio(" ANIVERSARIANTES ", "dxBarLargeButton72Click", "TfrmRelatorioAniversariantes"),
+        modulo<TfrmRelatorioABCPagamentos>("CURVA ABC PAGAMENTOS", "dxBarLargeButton83Click", "TfrmRelatorioABCPagamentos"),
+        modulo<TfrmRelatorioABC>("CURVA ABC", "dxBarLargeButton82Click", "TfrmRelatorioABC"),
+        modulo<TfrmRelatorioPorcentagensCartoes>("PORCENTAGENS DOS CARTÕES", "dxBarButton18Click", "TfrmRelatorioPorcentagensCartoes"),
+        modulo<TfrmRelatorioAniversariantes>(" ANIVERSARIANTES ", "dxBarLargeButton72Click", "TfrmRelatorioAniversariantes"),
         // 7 - GRÁFICO
         semAcao("FINANCEIRO ACUMULADO"),
         semAcao(" FINANCEIRO POR DIA"),
         semAcao(" FINANCEIRO POR PERIODO"),
-        provisorio("20 PRODUTOS MAIS VENDIDOS", "dxBarLargeButton59Click", "TfrmGraficoVendas", {0}),
-        provisorio("20 PRODUTOS MENOS VENDIDOS", "dxBarLargeButton60Click", "TfrmGraficoVendas", {1}),
-        provisorio("20 MELHORES CLIENTES", "dxBarLargeButton61Click", "TfrmGraficoVendas", {2}),
-        provisorio("LUCRO DE PRODUTOS VENDIDOS", "dxBarLargeButton73Click", "TfrmGraficoVendas", {3}),
+        graficoVendas("20 PRODUTOS MAIS VENDIDOS", "dxBarLargeButton59Click", 0),
+        graficoVendas("20 PRODUTOS MENOS VENDIDOS", "dxBarLargeButton60Click", 1),
+        graficoVendas("20 MELHORES CLIENTES", "dxBarLargeButton61Click", 2),
+        graficoVendas("LUCRO DE PRODUTOS VENDIDOS", "dxBarLargeButton73Click", 3),
         // 8 - CONFIGURAÇÃO DO SISTEMA
         configuracao("CONFIGURAÇÃO PRINCIPAL", "dxBarLargeButton45Click", false),
         {QStringLiteral("EQUIPAMENTO POS"), QStringLiteral("dxBarLargeButton97Click"), QStringLiteral("TfrmCadastroPOS"),
@@ -298,7 +317,7 @@ QList<C> montarComandos()
                                        plat::Icone::Pergunta))
                  ExecutaBackup(menu->conexao, c.argumentos.value(0).toBool());
          }},
-        provisorio("ENVIO DE DOCUMENTOS FISCAIS", "dxBarLargeButton74Click", "TfrmEnvioCFe"),
+        modulo<TfrmEnvioCFe>("ENVIO DE DOCUMENTOS FISCAIS", "dxBarLargeButton74Click", "TfrmEnvioCFe"),
         {QStringLiteral("ATUALIZAR TABELA IBPT"), QStringLiteral("dxBarLargeButton98Click"),
          QStringLiteral("ImportacaoTabelaIBPT"), {}, {}, false,
          [](TfrmMenu* menu, const C&) { menu->dxBarLargeButton98Click(); }},
@@ -340,12 +359,14 @@ const TComandoRibbon* ComandoRibbon(const QString& legenda)
 
 void AbreFormRelatoriosVendas(QWidget* dono, int indice)
 {
-    AbrirProvisorio(dono, QStringLiteral("TfrmRelatorioVendas"), {indice}, {});
+    TfrmRelatorioVendas f(dono, indice);
+    plat::ExecModal(&f);
 }
 
 void AbreFormRelatoriosEstoque(QWidget* dono, int indice)
 {
-    AbrirProvisorio(dono, QStringLiteral("TfrmRelatorioEstoque"), {indice}, {});
+    TfrmRelatorioEstoque f(dono, indice);
+    plat::ExecModal(&f);
 }
 
 void LimparGradeUsuario()

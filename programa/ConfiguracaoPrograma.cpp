@@ -2,6 +2,8 @@
 
 #include "FerramentasFiscaisConfiguracao.h"
 
+#include <PainelTesteECF.h>
+#include <PainelTesteTEF.h>
 #include <PainelTestesDispositivos.h>
 #include <frmConfiguracao.h>
 #include <frmMenu.h>
@@ -17,6 +19,9 @@ void AbrirConfiguracao(TfrmMenu* menu, bool AVisivel)
         TfrmConfiguracao f(menu, false, -1, AVisivel);
         LigarTestesDispositivos(f, menu);
         LigarFerramentasFiscais(f);
+        LigarTesteTEF(f);
+        // The fiscal-printer component is not built yet: its stand-in says so.
+        LigarTesteECF(f, NovoECFIndisponivel());
         plat::ExecModal(&f);
     }
     if (AVisivel)

@@ -8,12 +8,13 @@ namespace programa {
 bool TGerarCFeFechamento::Autorizar(int Ven_001, int Emp_001)
 {
     GerarCFe g;
-    codigoRet = -1;
-    mensagem.clear();
-    const bool ok = g.Autorizar(Ven_001, Emp_001);
-    codigoRet = g.codigoRet;
-    mensagem = g.mensagem;
-    return ok;
+    return Repassa(g, [&](GerarCFe& x) { return x.Autorizar(Ven_001, Emp_001); });
+}
+
+int TGerarCFeFechamento::ResolverPendente(int Ven_001, int Emp_001)
+{
+    GerarCFe g;
+    return Repassa(g, [&](GerarCFe& x) { return x.ResolverPendente(Ven_001, Emp_001); });
 }
 
 TVOZaPosPrinter* TImpressoraPOSMenu::VOZaPosPrinter1()

@@ -11,6 +11,7 @@ namespace programa {
 class TGerarCFeFechamento : public fechamento::IGerarCFe {
 public:
     bool Autorizar(int Ven_001, int Emp_001) override;
+    int ResolverPendente(int Ven_001, int Emp_001) override;
 };
 
 class TImpressoraPOSMenu : public IImpressoraPOSPrograma {

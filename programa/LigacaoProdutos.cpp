@@ -1,15 +1,21 @@
 #include "LigacaoProdutos.h"
 
-#include "FormulariosProvisorios.h"
 #include "ListasCadastro.h"
+#include "TelaEtiquetaProduto.h"
+#include "ImportacaoNotaEntrada.h"
 #include "MovimentoEstoque.h"
 #include "frmConsProduto.h"
 #include "frmDetalheCategoria.h"
 #include "frmDetalheComposicao.h"
 #include "frmDetalheOpcional.h"
 #include "frmDetalhePromocao.h"
+#include "frmDetalheSetor.h"
+#include "frmMovimentoEstoque.h"
 #include "frmDetalheUnidade.h"
 #include "frmDetalhencm.h"
+#include "frmEtiquetaProduto.h"
+
+#include <frmControleNotaFiscalEntradaImportacao.h>
 
 #include <Abortar.h>
 #include <Modal.h>
@@ -19,7 +25,7 @@ namespace programa {
 namespace {
 
 const char* const kRegistros[] = {"TfrmDetalheUnidade", "TfrmDetalheCategoria", "TfrmDetalheComposicao",
-                                  "TfrmDetalheOpcional", "TfrmDetalhePromocao"};
+                                  "TfrmDetalheOpcional", "TfrmDetalhePromocao", "TfrmDetalheSetor"};
 
 template <class F>
 void abrirRegistro(QWidget* dono, int id)
@@ -28,28 +34,47 @@ void abrirRegistro(QWidget* dono, int id)
     plat::ExecModal(&f);
 }
 
-// The stand-ins show the notice and end there; the register that called them goes on.
-void provisorio(QWidget* dono, const char* formulario, const QVariantList& argumentos,
-                const QList<TVerificacao>& verificacoes = {})
-{
-    plat::ExecutarComando([&] { AbrirProvisorio(dono, QString::fromLatin1(formulario), argumentos, verificacoes); });
-}
-
 }  // namespace
 
 struct TLigacaoProdutos::Provisorios {
     struct Movimento : IMovimentoEstoque {
         void Abrir(QWidget* sender, int id, const QString& modo) override
         {
-            provisorio(sender, "TfrmMovimentoEstoque", {id, modo},
-                       {TVerificacao::Direito({QStringLiteral("b_alteracao_estoque")})});
+            plat::ExecutarComando([&] { AbrirMovimentoEstoque(sender, id, modo); });
         }
     } movimento;
+    // The supplier NF-e import lives with the invoices; the movement screen calls it through its
+    // interface.
+    struct Importacao : IImportacaoNotaEntrada {
+        void Abrir(QWidget* sender, int id_usuario) override
+        {
+            plat::ExecutarComando([&] {
+                TfrmControleNotaFiscalEntradaImportacao f(sender, id_usuario);
+                plat::ExecModal(&f);
+            });
+        }
+    } importacao;
+    // The label printing of the reports.
+    struct Etiqueta : IEtiquetaProduto {
+        void Abrir(QWidget* sender) override
+        {
+            plat::ExecutarComando([&] {
+                TfrmEtiquetaProduto f(sender);
+                plat::ExecModal(&f);
+            });
+        }
+    } etiqueta;
 };
 
 void AbrirListaProdutos(QWidget* dono)
 {
     TfrmConsProduto f(dono);
+    plat::ExecModal(&f);
+}
+
+void AbrirMovimentoEstoque(QWidget* dono, int id, const QString& tipo)
+{
+    TfrmMovimentoEstoque f(dono, id, tipo);
     plat::ExecModal(&f);
 }
 
@@ -77,8 +102,15 @@ TLigacaoProdutos::TLigacaoProdutos() : d(new Provisorios)
         TfrmDetalhePromocao f(dono, QStringLiteral("id_promocao"), QStringLiteral("id_situacao"), id, true, true, true);
         plat::ExecModal(&f);
     });
+    A::DefinirAbrirRegistro(QStringLiteral("TfrmDetalheSetor"), [](QWidget* dono, const TListaCadastro&, int id) {
+        abrirRegistro<TfrmDetalheSetor>(dono, id);
+    });
     if (!MovimentoEstoque())
         DefinirMovimentoEstoque(&d->movimento);
+    if (!EtiquetaProduto())
+        DefinirEtiquetaProduto(&d->etiqueta);
+    if (!ImportacaoNotaEntrada())
+        DefinirImportacaoNotaEntrada(&d->importacao);
 }
 
 TLigacaoProdutos::~TLigacaoProdutos()
@@ -87,6 +119,10 @@ TLigacaoProdutos::~TLigacaoProdutos()
         TfrmConsCadastro::DefinirAbrirRegistro(QString::fromLatin1(registro), {});
     if (MovimentoEstoque() == &d->movimento)
         DefinirMovimentoEstoque(nullptr);
+    if (EtiquetaProduto() == &d->etiqueta)
+        DefinirEtiquetaProduto(nullptr);
+    if (ImportacaoNotaEntrada() == &d->importacao)
+        DefinirImportacaoNotaEntrada(nullptr);
     delete d;
 }
 

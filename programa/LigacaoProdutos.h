@@ -1,14 +1,19 @@
 #pragma once
 // The product and catalogue registers wired into the program: the record forms behind the unit,
 // category, ingredient, optional and promotion lists, the product list and the NCM register of the
-// ribbon, and the stand-in of the stock-movement screen that the product and ingredient registers
-// call until that screen comes (the supplier register behind them is the real one).
+// ribbon, the stock-movement screen that the product and ingredient registers call, and the stand-ins
+// of the label printing and of the supplier NF-e import until those come.
+#include <QString>
+
 class QWidget;
 
 namespace programa {
 
 // " PRODUTOS": the product list.
 void AbrirListaProdutos(QWidget* dono);
+// "MOVIMENTAÇÃO DE ESTOQUE" and the registers' "Mov. Estoque": the stock movement, free (id 0) or on
+// one product ("M") or ingredient ("C").
+void AbrirMovimentoEstoque(QWidget* dono, int id, const QString& tipo);
 // "NCM": the NCM register.
 void AbrirCadastroNcm(QWidget* dono);
 

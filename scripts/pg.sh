@@ -207,7 +207,10 @@ grant connect, temporary on database :"db" to :"login";
 grant usage on schema public to :"login";
 grant select, insert, update, delete on all tables in schema public to :"login";
 grant usage, select, update on all sequences in schema public to :"login";
-grant execute on all functions in schema public to :"login";
+-- The owner's functions: an extension's belong to the superuser, and are everybody's to run already.
+select format('grant execute on function %s to %I', p.oid::regprocedure, :'login')
+  from pg_proc p where p.pronamespace = 'public'::regnamespace and p.proowner = (select oid from pg_roles where rolname = :'owner')
+\gexec
 alter default privileges for role :"owner" in schema public grant select, insert, update, delete on tables to :"login";
 alter default privileges for role :"owner" in schema public grant usage, select, update on sequences to :"login";
 alter default privileges for role :"owner" in schema public grant execute on functions to :"login";

@@ -1,6 +1,11 @@
 #include "VOZaTEFD.h"
 
-#include "VOZaTEFDIndisponivel.h"
+#include "VOZaTEFDBanese.h"
+#include "VOZaTEFDCappta.h"
+#include "VOZaTEFDCliDTEF.h"
+#include "VOZaTEFDCliSiTef.h"
+#include "VOZaTEFDTicketCar.h"
+#include "VOZaTEFDVeSPague.h"
 #include "VOZaTEFDTXT.h"
 
 #include <EntradaUsuario.h>
@@ -27,18 +32,18 @@ TVOZaTEFD::TVOZaTEFD(QObject* AOwner)
     m_auttar = new TVOZaTEFDAuttar(this);
     m_disc = new TVOZaTEFDDisc(this);
     m_hiper = new TVOZaTEFDHiper(this);
-    m_cliSiTef = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef"));
-    m_veSPague = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague"));
+    m_cliSiTef = new TVOZaTEFDCliSiTef(this);
+    m_veSPague = new TVOZaTEFDVeSPague(this);
     m_gpu = new TVOZaTEFDGpu(this);
-    m_banese = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese"));
+    m_banese = new TVOZaTEFDBanese(this);
     m_good = new TVOZaTEFDGoodCard(this);
     m_foxWin = new TVOZaTEFDFoxWin(this);
-    m_cliDTEF = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCliDTEF, QStringLiteral("CliDTEF"));
+    m_cliDTEF = new TVOZaTEFDCliDTEF(this);
     m_petrocard = new TVOZaTEFDPetroCard(this);
     m_crediShop = new TVOZaTEFDCrediShop(this);
-    m_ticketCar = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar"));
+    m_ticketCar = new TVOZaTEFDTicketCar(this);
     m_convCard = new TVOZaTEFDConvCard(this);
-    m_cappta = new TVOZaTEFDIndisponivel(this, TVOZaTEFDTipo::gpCappta, QStringLiteral("Cappta"));
+    m_cappta = new TVOZaTEFDCappta(this);
     m_atual = m_dial;
 }
 
@@ -75,9 +80,12 @@ void TVOZaTEFD::RemoverCliente(TVOZaTEFDClass* c)
     if (m_petrocard == c) m_petrocard = nullptr;
     if (m_crediShop == c) m_crediShop = nullptr;
     if (m_convCard == c) m_convCard = nullptr;
-    for (TVOZaTEFDIndisponivel** p : {&m_cliSiTef, &m_veSPague, &m_banese, &m_cliDTEF, &m_ticketCar, &m_cappta})
-        if (*p == c)
-            *p = nullptr;
+    if (m_cliDTEF == c) m_cliDTEF = nullptr;
+    if (m_cappta == c) m_cappta = nullptr;
+    if (m_veSPague == c) m_veSPague = nullptr;
+    if (m_cliSiTef == c) m_cliSiTef = nullptr;
+    if (m_banese == c) m_banese = nullptr;
+    if (m_ticketCar == c) m_ticketCar = nullptr;
     if (m_atual == c)
         m_atual = m_clientes.empty() ? nullptr : m_clientes.front();
 }

@@ -52,7 +52,12 @@ class TVOZaTEFDFoxWin;
 class TVOZaTEFDPetroCard;
 class TVOZaTEFDCrediShop;
 class TVOZaTEFDConvCard;
-class TVOZaTEFDIndisponivel;
+class TVOZaTEFDCliSiTef;
+class TVOZaTEFDCliDTEF;
+class TVOZaTEFDCappta;
+class TVOZaTEFDVeSPague;
+class TVOZaTEFDBanese;
+class TVOZaTEFDTicketCar;
 
 // The pending responses of one payment form and payment order, with their total.
 struct TVOZaTEFDGrupoRespostasPendentes {
@@ -225,19 +230,19 @@ public:
     TVOZaTEFDDial* TEFDial() const { return m_dial; }
     TVOZaTEFDDisc* TEFDisc() const { return m_disc; }
     TVOZaTEFDHiper* TEFHiper() const { return m_hiper; }
-    TVOZaTEFDIndisponivel* TEFCliSiTef() const { return m_cliSiTef; }
-    TVOZaTEFDIndisponivel* TEFVeSPague() const { return m_veSPague; }
+    TVOZaTEFDCliSiTef* TEFCliSiTef() const { return m_cliSiTef; }
+    TVOZaTEFDVeSPague* TEFVeSPague() const { return m_veSPague; }
     TVOZaTEFDGpu* TEFGPU() const { return m_gpu; }
-    TVOZaTEFDIndisponivel* TEFBanese() const { return m_banese; }
+    TVOZaTEFDBanese* TEFBanese() const { return m_banese; }
     TVOZaTEFDAuttar* TEFAuttar() const { return m_auttar; }
     TVOZaTEFDGoodCard* TEFGood() const { return m_good; }
     TVOZaTEFDFoxWin* TEFFoxWin() const { return m_foxWin; }
-    TVOZaTEFDIndisponivel* TEFCliDTEF() const { return m_cliDTEF; }
+    TVOZaTEFDCliDTEF* TEFCliDTEF() const { return m_cliDTEF; }
     TVOZaTEFDPetroCard* TEFPetrocard() const { return m_petrocard; }
     TVOZaTEFDCrediShop* TEFCrediShop() const { return m_crediShop; }
-    TVOZaTEFDIndisponivel* TEFTicketCar() const { return m_ticketCar; }
+    TVOZaTEFDTicketCar* TEFTicketCar() const { return m_ticketCar; }
     TVOZaTEFDConvCard* TEFConvCard() const { return m_convCard; }
-    TVOZaTEFDIndisponivel* TEFCappta() const { return m_cappta; }
+    TVOZaTEFDCappta* TEFCappta() const { return m_cappta; }
 
     // The clients, in the order they were created (TVOZaTEFDClassList).
     const TVOZaTEFDClassList& Clientes() const { return m_clientes; }
@@ -290,17 +295,17 @@ private:
     TVOZaTEFDDial* m_dial = nullptr;
     TVOZaTEFDDisc* m_disc = nullptr;
     TVOZaTEFDHiper* m_hiper = nullptr;
-    TVOZaTEFDIndisponivel* m_cliSiTef = nullptr;
-    TVOZaTEFDIndisponivel* m_veSPague = nullptr;
+    TVOZaTEFDCliSiTef* m_cliSiTef = nullptr;
+    TVOZaTEFDVeSPague* m_veSPague = nullptr;
     TVOZaTEFDGpu* m_gpu = nullptr;
-    TVOZaTEFDIndisponivel* m_banese = nullptr;
+    TVOZaTEFDBanese* m_banese = nullptr;
     TVOZaTEFDAuttar* m_auttar = nullptr;
     TVOZaTEFDGoodCard* m_good = nullptr;
     TVOZaTEFDFoxWin* m_foxWin = nullptr;
-    TVOZaTEFDIndisponivel* m_cliDTEF = nullptr;
+    TVOZaTEFDCliDTEF* m_cliDTEF = nullptr;
     TVOZaTEFDPetroCard* m_petrocard = nullptr;
     TVOZaTEFDCrediShop* m_crediShop = nullptr;
-    TVOZaTEFDIndisponivel* m_ticketCar = nullptr;
+    TVOZaTEFDTicketCar* m_ticketCar = nullptr;
     TVOZaTEFDConvCard* m_convCard = nullptr;
-    TVOZaTEFDIndisponivel* m_cappta = nullptr;
+    TVOZaTEFDCappta* m_cappta = nullptr;
 };

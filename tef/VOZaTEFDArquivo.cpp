@@ -142,16 +142,61 @@ QString TVOZaTEFDArquivo::Texto() const
 
 int TVOZaTEFDArquivo::IndiceChave(const QString& AChave) const
 {
+    // The lines are sorted: those of one key start where the key itself would go.
     const QString prefixo = AChave + kSeparador;
+    const auto pos = std::lower_bound(m_conteudo.begin(), m_conteudo.end(), prefixo, menor);
+    for (auto i = pos; i != m_conteudo.end() &&
+                       QStringView(*i).left(prefixo.size()).compare(prefixo, Qt::CaseInsensitive) == 0;
+         ++i)
+        if (i->startsWith(prefixo, Qt::CaseSensitive))
+            return int(i - m_conteudo.begin());
+    // A key written apart from the fixed form (read from a file as it stood) is still found.
     for (int i = 0; i < m_conteudo.size(); ++i)
         if (m_conteudo.at(i).startsWith(prefixo, Qt::CaseSensitive))
             return i;
     return -1;
 }
 
+int TVOZaTEFDArquivo::SequenciaLivre(int AIdentificacao) const
+{
+    // The identifier's lines lie together, their zero-padded sequences ascending.
+    const QString primeira = TVOZaTEFDLinha::FormatarChave(AIdentificacao, 1);
+    const QString raiz = primeira.left(primeira.size() - 3);
+    const qsizetype valor = primeira.size() + kSeparador.size();
+    const auto inicio = std::lower_bound(m_conteudo.begin(), m_conteudo.end(), primeira, menor);
+    const auto fim = std::lower_bound(inicio, m_conteudo.end(), raiz + QLatin1Char(':'), menor);
+    const auto vazio = [valor](const QString& linha) {
+        return QStringView(linha).mid(std::min(valor, linha.size())).trimmed().isEmpty();
+    };
+    // Sequences 1 to n all there (the usual list): the first blank one, else n + 1.
+    const int n = int(fim - inicio);
+    bool ok = false;
+    if (n > 0 && QStringView(*(fim - 1)).mid(raiz.size(), 3).toInt(&ok) == n && ok) {
+        for (auto i = inicio; i != fim; ++i)
+            if (vazio(*i))
+                return int(i - inicio) + 1;
+        return n + 1;
+    }
+    int livre = 1;
+    for (auto i = inicio; i != fim; ++i) {
+        const int sequencia = QStringView(*i).mid(raiz.size(), 3).toInt(&ok);
+        if (!ok || sequencia < livre)
+            continue;
+        if (sequencia > livre || vazio(*i))
+            break;
+        ++livre;
+    }
+    return livre;
+}
+
 void TVOZaTEFDArquivo::GravaInformacao(const QString& AChave, const QString& AInformacao)
 {
     const int i = IndiceChave(AChave);
+    // Keys differ within themselves, so a key's new value keeps its line's place in the order.
+    if (i >= 0 && !AInformacao.isEmpty()) {
+        m_conteudo[i] = AChave + kSeparador + AInformacao;
+        return;
+    }
     if (i >= 0)
         m_conteudo.removeAt(i);
     if (!AInformacao.isEmpty())

@@ -72,6 +72,8 @@ public:
 
     // The shared line set to the key's line, or to key + " =  " (a value of one blank) when absent.
     TVOZaTEFDLinha* LeLinha(int AIdentificacao, int ASequencia);
+    // The first sequence from 1 up whose stored value is empty after trimming (repeated fields).
+    int SequenciaLivre(int AIdentificacao) const;
     TVOZaInformacao* LeInformacao(int AIdentificacao, int ASequencia);
     // The shared line set to the line at the (0-based) position.
     TVOZaTEFDLinha* Linha(int AIndex);

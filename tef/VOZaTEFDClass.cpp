@@ -1,4 +1,11 @@
 #include "VOZaTEFDClass.h"
+#include "VOZaTEFDRespCliDTEF.h"
+
+#include "VOZaTEFDRespVeSPague.h"
+
+#include "VOZaTEFDCliSiTef.h"
+
+#include "VOZaTEFDTicketCar.h"
 
 #include "VOZaTEFD.h"
 
@@ -103,9 +110,21 @@ TVOZaTEFDClassTXT::TVOZaTEFDClassTXT(QObject* AOwner, TVOZaTEFDTipo ATipo) : TVO
 
 std::unique_ptr<TVOZaTEFDResp> TVOZaTEFDClass::CriarResposta(TVOZaTEFDTipo ATipo)
 {
-    // The CliSiTef and V&SPague dialects come with their clients; every other manager's backups are
-    // in the file dialect.
-    auto r = std::make_unique<TVOZaTEFDRespTXT>();
+    // Each client whose manager speaks a dialect of its own reads its backups in it; every other
+    // manager's backups are in the file dialect.
+    if (ATipo == TVOZaTEFDTipo::gpCliSiTef)
+        return std::make_unique<TVOZaTEFDRespCliSiTef>();
+    if (ATipo == TVOZaTEFDTipo::gpVeSPague)
+        return std::make_unique<TVOZaTEFDRespVeSPague>();
+    std::unique_ptr<TVOZaTEFDResp> r;
+    if (ATipo == TVOZaTEFDTipo::gpCliDTEF)
+        r = std::make_unique<TVOZaTEFDRespCliDTEF>();
+    else if (ATipo == TVOZaTEFDTipo::gpBanese)
+        r = std::make_unique<TVOZaTEFDRespBanese>();
+    else if (ATipo == TVOZaTEFDTipo::gpTicketCar)
+        r = std::make_unique<TVOZaTEFDRespTicketCar>();
+    else
+        r = std::make_unique<TVOZaTEFDRespTXT>();
     r->TipoGP = ATipo;
     return r;
 }
@@ -515,6 +534,13 @@ void TVOZaTEFDClass::ProcessarResposta()
             m_tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, m_resp->TextoEspecialOperador);
         return;
     }
+    auto copia = std::make_unique<TVOZaTEFDRespTXT>();
+    copia->Assign(*m_resp);
+    ImprimirRespostaSozinha(std::move(copia));
+}
+
+void TVOZaTEFDClass::ImprimirRespostaSozinha(std::unique_ptr<TVOZaTEFDResp> ACopia)
+{
     // The cards of the sale that still wait for their vouchers are set aside meanwhile: the list holds
     // this voucher alone, and it is emptied afterwards without losing them.
     TVOZaTEFDRespostasPendentes* pendentes = m_tefd->RespostasPendentes();
@@ -526,9 +552,7 @@ void TVOZaTEFDClass::ProcessarResposta()
         for (auto& r : anteriores)
             pendentes->Add(std::move(r));
     });
-    auto copia = std::make_unique<TVOZaTEFDRespTXT>();
-    copia->Assign(*m_resp);
-    pendentes->Add(std::move(copia));
+    pendentes->Add(std::move(ACopia));
     ImprimirRelatorio();
     if (m_tefd->OnDepoisConfirmarTransacoes)
         m_tefd->OnDepoisConfirmarTransacoes(pendentes);

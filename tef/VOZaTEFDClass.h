@@ -115,7 +115,14 @@ public:
 
 protected:
     void SetTipo(TVOZaTEFDTipo t) { m_tipo = t; }
+    // For the library clients, whose initialisation is their own.
+    void MarcarInicializado(bool v) { m_inicializado = v; }
+    int ProximoIDSeq() { return ++m_idSeq; }
     void SetResp(std::unique_ptr<TVOZaTEFDResp> r) { m_resp = std::move(r); }
+    void SetAguardandoResposta(bool v) { m_aguardandoResposta = v; }
+    // A voucher's copy printed and settled with the earlier pending cards set aside meanwhile; the
+    // list is left as it was.
+    void ImprimirRespostaSozinha(std::unique_ptr<TVOZaTEFDResp> ACopia);
     // "Registro de log" text of a request or response, with card data written as "***".
     static QString TextoParaLog(const TVOZaTEFDArquivo& AArquivo);
 

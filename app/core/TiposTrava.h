@@ -24,6 +24,12 @@ enum class TipoTrava : std::int32_t {
     // Held at session level, keyed by the sale (ChaveTrava of the company and the sale), by the
     // terminal issuing that sale's CF-e, until its write-back commits: one CF-e per sale.
     EmissaoCFe = 8,
+    // Held at session level, keyed by the sale (ChaveTrava of the company and the sale), by the
+    // terminal whose closing of that sale may leave its records between two transactions (a fiscal
+    // document issued after them), from before the records until the closing is completed or undone:
+    // a live closing of an open sale whose lock is free was cut off, and another terminal may take
+    // it over.
+    FechamentoVenda = 9,
 };
 
 inline void TravarNaTransacao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)

@@ -23,8 +23,30 @@ class IGerarCFe {
 public:
     virtual ~IGerarCFe() = default;
     virtual bool Autorizar(int Ven_001, int Emp_001) = 0;
+    // The sale's pending session (a CF-e whose answer was lost) looked up on the device, nothing
+    // issued: 1 the sale has its CF-e (written back), 0 none is pending, -1 not resolved now
+    // (mensagem says why). A generator that cannot look a session up leaves it unresolved.
+    virtual int ResolverPendente(int /*Ven_001*/, int /*Emp_001*/)
+    {
+        codigoRet = -1;
+        mensagem = QStringLiteral("O SAT deste terminal não consulta sessões pendentes.");
+        return -1;
+    }
     int codigoRet = 0;
     QString mensagem;
+
+protected:
+    // f(g) on a GerarCFe-like generator g, its codigoRet and mensagem taken as this one's.
+    template <class Gerador, class F>
+    auto Repassa(Gerador& g, F f)
+    {
+        codigoRet = -1;
+        mensagem.clear();
+        const auto r = f(g);
+        codigoRet = g.codigoRet;
+        mensagem = g.mensagem;
+        return r;
+    }
 };
 
 // GerarECF: Emitir(id_venda, id_empresa) on the fiscal printer; on false mensagem says why. May throw.

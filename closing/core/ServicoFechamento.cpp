@@ -50,6 +50,8 @@ int inteiro(plat::Conexao* c, const QString& sql, const QVariantMap& parametros)
 
 const QString kVendaAlteradaFechamento = QStringLiteral(
     "A venda foi alterada em outro terminal. Confira os itens e valores e confirme novamente.");
+const QString kFechandoEmOutroTerminal = QStringLiteral(
+    "Esta venda está sendo fechada em outro terminal. Aguarde o fim desse fechamento e confirme novamente.");
 
 int ExecutarFechamento(plat::Conexao* c, const QString& sql, const QVariantMap& parametros)
 {
@@ -155,6 +157,184 @@ TServicoFechamento::TServicoFechamento(TVendaMesa& venda, const TParcelasPagamen
 {
 }
 
+TServicoFechamento::~TServicoFechamento() = default;
+
+// ---------------------------------------------------------------------------------------------------
+// What earlier closings of the sale left
+
+TPendenciasFechamento TServicoFechamento::LerPendencias()
+{
+    TPendenciasFechamento p;
+    plat::Consulta q(plat::Conexao::ouPrincipal(conexao));
+    q.definirSQL(QStringLiteral(
+        "select coalesce(v.tipofiscal, '') <> '' or coalesce(v.ven_038, '') <> '' as documento, "
+        "coalesce(v.nfce_chave_pendente, '') as chave_nfce, coalesce(v.cfe_sessao_pendente, 0) as sessao_sat, "
+        "coalesce((select string_agg(e.enc_001::text, ',' order by e.enc_001) from encerravenda e "
+        "  where e.emp_001 = v.emp_001 and e.ven_001 = v.ven_001 and e.sit_001 = 1), '') as vivos "
+        "from venda v where v.emp_001 = :emp and v.ven_001 = :venda and v.sit_001 = :situacao"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.parametro(QStringLiteral("venda"), cdsVendaMesa.id_venda);
+    q.parametro(QStringLiteral("situacao"), cdsVendaMesa.sit_001);
+    q.abrir();
+    if (q.vazia())
+        return p;
+    QList<int> vivos;
+    for (const QString& n : q.texto(QStringLiteral("vivos")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        vivos.append(n.toInt());
+    if (q.logico(QStringLiteral("documento")))
+        p.com_documento = vivos.isEmpty() ? 0 : vivos.last();
+    else
+        p.interrompidos = vivos;
+    p.chave_nfce = q.texto(QStringLiteral("chave_nfce")).trimmed();
+    p.sessao_sat = q.inteiro(QStringLiteral("sessao_sat"));
+    return p;
+}
+
+bool TServicoFechamento::TravaFechamento()
+{
+    if (m_trava)
+        return true;
+    auto trava = std::make_unique<TTravaSessao>(
+        *plat::Conexao::ouPrincipal(conexao), TipoTrava::FechamentoVenda,
+        plat::ChaveTrava(QStringLiteral("venda:%1").arg(Projeto.iEmp), cdsVendaMesa.id_venda));
+    if (!trava->tomar(std::chrono::milliseconds(0))) {
+        atencao(kFechandoEmOutroTerminal);
+        return false;
+    }
+    m_trava = std::move(trava);
+    return true;
+}
+
+void TServicoFechamento::SoltaTravaFechamento()
+{
+    m_trava.reset();
+}
+
+TRetomada TServicoFechamento::RetomaInterrompido(const TPendenciasFechamento& p, QString& rota)
+{
+    if (p.interrompidos.isEmpty())
+        return TRetomada::Seguir;
+    // Free, the lock says that the terminal which wrote those records is gone (its session ended).
+    if (!TravaFechamento())
+        return TRetomada::Parar;
+    // Read again under the lock: that terminal may have finished or undone it meanwhile.
+    const TPendenciasFechamento agora = LerPendencias();
+    if (agora.com_documento > 0 || agora.interrompidos != p.interrompidos) {
+        atencao(kVendaAlteradaFechamento);
+        return TRetomada::Parar;
+    }
+    // The generators mark the sale before anything leaves the terminal: without a mark no document
+    // of these records exists.
+    const QString retomar = agora.sessao_sat > 0          ? QStringLiteral("SAT")
+                            : !agora.chave_nfce.isEmpty() ? QStringLiteral("NFCE")
+                                                          : QString();
+    if (retomar.isEmpty()) {
+        if (!DesfazGravados(agora.interrompidos, true)) {
+            atencao(kVendaAlteradaFechamento);
+            return TRetomada::Parar;
+        }
+        return TRetomada::Seguir;
+    }
+    // The latest records are those the pending document was made from.
+    QList<int> anteriores = agora.interrompidos;
+    const int ultimo = anteriores.takeLast();
+    if (!anteriores.isEmpty() && !DesfazGravados(anteriores, false)) {
+        atencao(kVendaAlteradaFechamento);
+        return TRetomada::Parar;
+    }
+    id_encerravenda = ultimo;
+    if (EmiteFiscal(retomar)) {
+        rota = retomar;
+        atencao(QStringLiteral("Um fechamento desta venda foi interrompido antes do documento fiscal e foi retomado: "
+                               "a venda foi fechada com os pagamentos dele."));
+        return TRetomada::Concluir;
+    }
+    DesfazGravados({ultimo}, true);
+    id_encerravenda = 0;
+    return TRetomada::Parar;
+}
+
+TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
+{
+    // The SAT route looks its own session up before it issues.
+    if (sessao <= 0 || rota == QLatin1String("SAT"))
+        return TRetomada::Seguir;
+    int r = -1;
+    QString motivo;
+    std::unique_ptr<IGerarCFe> g = geradores ? geradores->CriarCFe() : nullptr;
+    if (!g) {
+        motivo = QStringLiteral("O SAT não está disponível neste terminal.");
+    } else {
+        try {
+            r = g->ResolverPendente(cdsVendaMesa.id_venda, Projeto.iEmp);
+            motivo = g->mensagem;
+        } catch (const std::exception& e) {
+            motivo = QString::fromUtf8(e.what());
+        }
+    }
+    if (r == 0)
+        return TRetomada::Seguir;
+    if (r == 1) {
+        atencao(QStringLiteral("O CF-e da sessão %1, emitido antes pelo SAT para esta venda, é o documento dela: "
+                               "o fechamento foi concluído pelo SAT.")
+                    .arg(sessao));
+        return TRetomada::Concluir;
+    }
+    atencao(QStringLiteral("Esta venda tem um CF-e pendente no SAT (sessão %1), que não pôde ser resolvido agora:\r\n%2"
+                           "\r\n\r\nO fechamento não foi gravado.")
+                .arg(sessao)
+                .arg(motivo),
+            plat::Icone::Aviso);
+    return TRetomada::Parar;
+}
+
+bool TServicoFechamento::DesfazGravados(const QList<int>& fechamentos, bool tudo)
+{
+    const int emp = Projeto.iEmp;
+    const int venda = cdsVendaMesa.id_venda;
+    plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
+    plat::Transacao t(c);
+    if (inteiro(c, QStringLiteral("select 1 from venda where emp_001 = :emp and ven_001 = :venda and sit_001 = :situacao "
+                                  "and coalesce(tipofiscal, '') = '' and coalesce(ven_038, '') = '' for update"),
+                {{QStringLiteral("emp"), emp}, {QStringLiteral("venda"), venda}, {QStringLiteral("situacao"), cdsVendaMesa.sit_001}})
+        != 1)
+        return false;
+    QVariantList lista;
+    for (const int enc : fechamentos)
+        lista << enc;
+    const QVariantMap encerra = {{QStringLiteral("encs"), ArranjoSQL(lista)}, {QStringLiteral("emp"), emp}};
+    ExecutarFechamento(c, QStringLiteral("delete from caixaitem where id_empresa = :emp "
+                                         "and id_encerravenda = any(cast(:encs as integer[])) and not antecipado"),
+                       encerra);
+    ExecutarFechamento(c, QStringLiteral("update caixaitem set id_encerravenda = null, item_encerravenda = null "
+                                         "where id_empresa = :emp and id_encerravenda = any(cast(:encs as integer[])) and antecipado"),
+                       encerra);
+    ExecutarFechamento(c, QStringLiteral("delete from encerravendaitem where emp_001 = :emp and enc_001 = any(cast(:encs as integer[]))"),
+                       encerra);
+    ExecutarFechamento(c, QStringLiteral("delete from encerravenda where emp_001 = :emp and enc_001 = any(cast(:encs as integer[]))"),
+                       encerra);
+    if (tudo) {
+        const QVariantMap chave = {{QStringLiteral("venda"), venda}, {QStringLiteral("emp"), emp}};
+        ExecutarFechamento(c, QStringLiteral("delete from creceber where id_venda = :venda and id_empresa = :emp and id_situacao = 4 "
+                                             "and coalesce(valor_pago, 0) = 0"),
+                           chave);
+        // The closing's on-account movement went out of the customer's balance: it comes back.
+        ExecutarFechamento(c, QStringLiteral("with apagados as (delete from movimentocontacliente where id_empresa = :emp "
+                                             "and id_venda = :venda and tipo_movimento = 'S' and not coalesce(lancamento_manual, false) "
+                                             "returning id_cliente, valor) "
+                                             "update clientes c set saldo_atual = coalesce(c.saldo_atual, 0) + a.valor "
+                                             "from (select id_cliente, sum(valor) as valor from apagados group by id_cliente) a "
+                                             "where c.emp_001 = :emp and c.cli_001 = a.id_cliente"),
+                           chave);
+        // The closing wrote its own total (service charge and cover in it) over the open sale's.
+        ExecutarFechamento(c, QStringLiteral("update venda set ven_009 = fn_total_itens_venda(ven_001, emp_001) + coalesce(ven_008, 0) "
+                                             "- coalesce(ven_007, 0) where emp_001 = :emp and ven_001 = :venda"),
+                           chave);
+    }
+    t.confirmar();
+    return true;
+}
+
 QList<TItemFechamento> TServicoFechamento::ItensDaConsulta(plat::Consulta& q)
 {
     QList<TItemFechamento> itens;
@@ -180,14 +360,19 @@ bool TServicoFechamento::GravaFechamento(int linha_troco)
             "select v.sit_001, v.ven_009, v.cpf_cliente, v.cli_001, v.nome_cliente, v.valor_couvert_m, v.valor_couvert_f, "
             "(select count(*) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 and i.sit_001 = 4) as nro_itens, "
             "(select coalesce(sum(i.ite_005), 0) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 "
-            "  and i.sit_001 = 4) as total_itens "
+            "  and i.sit_001 = 4) as total_itens, "
+            // A live closing of the sale is another terminal's, or one cut off that "Confirma" deals
+            // with first: never a second one beside it.
+            "(select count(*) from encerravenda e where e.emp_001 = v.emp_001 and e.ven_001 = v.ven_001 "
+            "  and e.sit_001 = 1) as fechamentos "
             "from venda v where v.emp_001 = :emp and v.ven_001 = :venda for update of v"));
         q.parametro(QStringLiteral("emp"), emp);
         q.parametro(QStringLiteral("venda"), v.id_venda);
         q.abrir();
         const bool mudou = q.vazia() || q.inteiro(QStringLiteral("sit_001")) != v.sit_001
                            || q.inteiro(QStringLiteral("nro_itens")) != v.nro_itens
-                           || q.decimal(QStringLiteral("total_itens")) != v.total_itens;
+                           || q.decimal(QStringLiteral("total_itens")) != v.total_itens
+                           || q.inteiro(QStringLiteral("fechamentos")) > 0;
         if (mudou)
             return false;
         anterior = {q.valor(QStringLiteral("ven_009")),         q.valor(QStringLiteral("cpf_cliente")),

@@ -13,7 +13,10 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
+
+class TTravaSessao;
 
 namespace plat {
 class Conexao;
@@ -98,11 +101,33 @@ bool ReceberAParte(const TParcelaPagamento& p, const TFormaFiado& f);
 int ExecutarFechamento(plat::Conexao* c, const QString& sql, const QVariantMap& parametros);
 // "A venda foi alterada em outro terminal. ..."
 extern const QString kVendaAlteradaFechamento;
+// "Esta venda está sendo fechada em outro terminal. ..."
+extern const QString kFechandoEmOutroTerminal;
+
+// What earlier closings of the sale left, as "Confirma" finds it before it writes a closing.
+struct TPendenciasFechamento {
+    // The live closing of the still-open sale whose fiscal document is on the sale (its completion
+    // failed); 0: none.
+    int com_documento = 0;
+    // The live closings of the still-open sale without a document: cut off after their records were
+    // committed and before their document was written back (or their terminal is still at it).
+    QList<int> interrompidos;
+    QString chave_nfce;  // the NFC-e key the sale has pending (the document may exist)
+    int sessao_sat = 0;  // the SAT session the sale has pending (the CF-e may exist)
+};
+
+// What the caller does after a step that deals with an earlier closing.
+enum class TRetomada {
+    Seguir,    // nothing stands in the way: the closing is written (or goes on) as asked
+    Concluir,  // the sale has its document now: the closing is completed on `rota`
+    Parar,     // nothing more now; the message was shown
+};
 
 class TServicoFechamento {
 public:
     // The sale and the payment lines stay the caller's; the service reads them at each step.
     TServicoFechamento(TVendaMesa& venda, const TParcelasPagamento& linhas);
+    ~TServicoFechamento();
 
     // --- collaborators and inputs ----------------------------------------------------------------------
     plat::Conexao* conexao = nullptr;          // null: the main one
@@ -121,6 +146,29 @@ public:
     // The items of a query with id_produto, nro_item, id_setor, qtdevenda and valor_total (left on its
     // first row).
     static QList<TItemFechamento> ItensDaConsulta(plat::Consulta& q);
+
+    // --- before the closing: what earlier closings of the sale left --------------------------------------
+    // One query: the sale as the screen was built on it (same status), its live closings and its
+    // pending fiscal markers.
+    TPendenciasFechamento LerPendencias();
+    // The sale's closing lock (session level, on this connection): held from before the records of a
+    // closing that leaves them between two transactions until the end of the caller's click
+    // (SoltaTravaFechamento) or of this service. False, with the message shown, when another terminal
+    // holds it: that terminal is closing the sale.
+    bool TravaFechamento();
+    void SoltaTravaFechamento();
+    // A closing cut off before its document was written back, on a sale still open, when no terminal
+    // holds the sale's closing lock. With an NFC-e key or a SAT session pending it is resumed on that
+    // route: the generator looks the document up and issues it only when it does not exist (Concluir,
+    // with id_encerravenda and `rota`: the caller completes it); when that fails it is undone (Parar).
+    // Without either no document can exist for it, and it is undone (Seguir: the new closing is
+    // written). Earlier leftovers of the same kind are undone with it.
+    TRetomada RetomaInterrompido(const TPendenciasFechamento& p, QString& rota);
+    // After the records, before the document of another route: the sale's pending SAT session (a
+    // CF-e whose answer was lost) is looked up on the device. Seguir: none is pending; Concluir: that
+    // CF-e is the sale's document, written back (the caller completes on "SAT"); Parar: not resolved
+    // now, message shown (the caller undoes the records).
+    TRetomada ResolveSessaoSAT(const QString& rota, int sessao);
 
     // --- the steps -------------------------------------------------------------------------------------
     // The closing's records in one transaction; false (nothing written) when the sale changed on
@@ -144,8 +192,15 @@ public:
     int cliente_fiado = 0;
 
 private:
+    // Removes the records of closings of this sale written by another run (cash entries, lines,
+    // closings; with `tudo` also the sale's unpaid receivables and its on-account movements), and
+    // puts back the sale's total as an open sale has it; in one transaction, under the sale's row.
+    // False (nothing changed) when the sale is no longer open or got a document meanwhile.
+    bool DesfazGravados(const QList<int>& fechamentos, bool tudo);
+
     TVendaMesa& cdsVendaMesa;
     const TParcelasPagamento& cdsParcelasPagamentos;
+    std::unique_ptr<TTravaSessao> m_trava;
 };
 
 }  // namespace fechamento

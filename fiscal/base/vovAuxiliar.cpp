@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -222,8 +223,12 @@ bool TextoNumerico(const QString& texto) { return !texto.isEmpty() && SoDigitos(
 
 bool TagNaLista(const QString& tag, const QString& lista)
 {
-    const QStringList itens = lista.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    return std::any_of(itens.begin(), itens.end(), [&](const QString& item) { return tag.startsWith(item); });
+    // The writer asks for every group it opens and closes: the items are looked at where they lie.
+    for (const QStringView item : QStringTokenizer(lista, u'|', Qt::SkipEmptyParts)) {
+        if (tag.startsWith(item))
+            return true;
+    }
+    return false;
 }
 
 int PosAPartirDe(const QString& sub, const QString& texto, int inicio)

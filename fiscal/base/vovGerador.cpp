@@ -156,9 +156,10 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
 
     if (escrever) {
         if (Opcoes.IdentarXML)
-            ArquivoFormatoXML += Recuo() + QLatin1Char('<') + TAG + QStringLiteral(">\r\n");
-        else
-            ArquivoFormatoXML += QLatin1Char('<') + TAG + QLatin1Char('>');
+            ArquivoFormatoXML += Recuo();
+        ArquivoFormatoXML += QLatin1Char('<');
+        ArquivoFormatoXML += TAG;
+        ArquivoFormatoXML += Opcoes.IdentarXML ? QLatin1String(">\r\n") : QLatin1String(">");
     }
 
     if (!fechamento && Identar && !semRecuo)
@@ -279,23 +280,30 @@ void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG,
         return;
     gtCampo(tag, vazio ? QString() : conteudo);
 
-    const QString abertura = QLatin1Char('<') + tag + (atributo.isEmpty() ? QString() : QLatin1Char(' ') + atributo);
-    QString elemento;
-    if (!opcional && vazio) {
-        elemento = Opcoes.TagVaziaNoFormatoResumido ? abertura + QStringLiteral("/>")
-                                                    : abertura + QStringLiteral("></") + tag + QLatin1Char('>');
-    } else if (!opcional || !vazio) {
-        const QString texto = ParseTextoXML
-                                  ? TratarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, QStringLiteral(";"))
-                                  : conteudo;
-        elemento = abertura + QLatin1Char('>') + texto + QStringLiteral("</") + tag + QLatin1Char('>');
-    }
-    if (elemento.isEmpty())
+    if (opcional && vazio)
         return;
+    // Written straight into the document: a field is the writer's most frequent piece.
+    QString& xml = ArquivoFormatoXML;
     if (Opcoes.IdentarXML)
-        ArquivoFormatoXML += Recuo() + elemento + QStringLiteral("\r\n");
-    else
-        ArquivoFormatoXML += elemento;
+        xml += Recuo();
+    xml += QLatin1Char('<');
+    xml += tag;
+    if (!atributo.isEmpty()) {
+        xml += QLatin1Char(' ');
+        xml += atributo;
+    }
+    if (vazio && Opcoes.TagVaziaNoFormatoResumido) {
+        xml += QLatin1String("/>");
+    } else {
+        xml += QLatin1Char('>');
+        if (!vazio)
+            xml += ParseTextoXML ? TratarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, QStringLiteral(";")) : conteudo;
+        xml += QLatin1String("</");
+        xml += tag;
+        xml += QLatin1Char('>');
+    }
+    if (Opcoes.IdentarXML)
+        xml += QLatin1String("\r\n");
 }
 
 namespace {

@@ -136,6 +136,26 @@ int PosicaoDoAtributo(const QString& atributo, const QString& grupo, int inicio)
 
 }  // namespace
 
+QString TLeitor::Aparar(const QString& s) { return ::Aparar(s); }
+
+int TLeitor::Inteiro(const QString& conteudo)
+{
+    if (conteudo.isEmpty())
+        return 0;
+    bool ok = false;
+    const int n = SoDigitos(conteudo).toInt(&ok);
+    return ok ? n : 0;
+}
+
+plat::Decimal TLeitor::Numero(const QString& conteudo)
+{
+    if (conteudo.isEmpty())
+        return plat::Decimal(0);
+    return TextoParaNumero(conteudo, plat::Decimal(0));
+}
+
+QString TLeitor::MaiusculasAscii(const QString& s) { return ::MaiusculasAscii(s); }
+
 TLeitor::TLeitor()
 {
     for (int i = 0; i < kNiveis; ++i)
@@ -256,19 +276,18 @@ QVariant TLeitor::rCampo(TvovTipoCampo Tipo, QString TAG, const QString& TAGpara
         const int termino = Pos(fim, G);
         conteudo = Aparar(Copy(Grupo, comeco, termino - comeco));
     }
+    return ConverterCampo(Tipo, TAG, conteudo);
+}
 
+QVariant TLeitor::ConverterCampo(TvovTipoCampo Tipo, const QString& TAG, const QString& conteudo)
+{
     switch (Tipo) {
     case tcStr:
         return DecodificarTextoXML(conteudo);
     case tcEsp:
         return conteudo;
-    case tcInt: {
-        if (conteudo.isEmpty())
-            return 0;
-        bool ok = false;
-        const int n = SoDigitos(conteudo).toInt(&ok);
-        return ok ? n : 0;
-    }
+    case tcInt:
+        return Inteiro(conteudo);
     case tcDat:
     case tcDatHor:
     case tcDatCFe:
@@ -306,15 +325,13 @@ QVariant TLeitor::rCampo(TvovTipoCampo Tipo, QString TAG, const QString& TAGpara
     case tcDe4:
     case tcDe6:
     case tcDe10:
-        if (conteudo.isEmpty())
-            return QVariant::fromValue(plat::Decimal(0));
-        return QVariant::fromValue(TextoParaNumero(conteudo, plat::Decimal(0)));
+        return QVariant::fromValue(Numero(conteudo));
     case tcBoolStr:
     case tcStrOrig:
     case tcNumStr:
         break;
     }
-    throw plat::Erro(QLatin1String("Tag <") + TAG + QStringLiteral("> com conteúdo inválido. ") + conteudo);
+    throw plat::Erro(QLatin1String("Tag <") + MaiusculasAscii(Aparar(TAG)) + QStringLiteral("> com conteúdo inválido. ") + conteudo);
 }
 
 QString TLeitor::rCampoCNPJCPF(const QString& TAGparada)

@@ -6,6 +6,8 @@
 // names matched in any letter case, the stop tag), so they are kept as they are, odd cases included.
 #include "vovConversao.h"
 
+#include <Decimal.h>
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +49,16 @@ public:
 
     // 1-based position of the last occurrence (overlapping ones counted); 0 when none.
     static int PosLast(const QString& SubStr, const QString& S);
+
+    // What rCampo makes of an element's content (already trimmed) by kind, with its errors; TAG is
+    // named in them as rCampo names it. The tree reader reads its fields through it too.
+    static QVariant ConverterCampo(TvovTipoCampo Tipo, const QString& TAG, const QString& conteudo);
+    // Its integer kind (the digits, 0 when none or too many) and its decimal kinds.
+    static int Inteiro(const QString& conteudo);
+    static plat::Decimal Numero(const QString& conteudo);
+    // The reader's own trimming (every character up to the blank, 0x20) and capitals (a to z only).
+    static QString Aparar(const QString& s);
+    static QString MaiusculasAscii(const QString& s);
 
 private:
     // Levels 0 to 10; level 0 is refreshed from Arquivo by every rExtrai.

@@ -35,36 +35,100 @@ QDateTime SoHora(const QTime& hora) { return hora.isValid() ? QDateTime(QDate(18
 
 TNFeR::TNFeR(TNFe& AOwner) : m_nfe(AOwner) {}
 
-QString TNFeR::Str(const QString& tag) { return Leitor.rCampo(tcStr, tag).toString(); }
-QString TNFeR::Esp(const QString& tag) { return Leitor.rCampo(tcEsp, tag).toString(); }
-int TNFeR::Int(const QString& tag) { return Leitor.rCampo(tcInt, tag).toInt(); }
-TvovMoeda TNFeR::Dec(const QString& tag) { return Leitor.rCampo(tcDe4, tag).value<plat::Decimal>(); }
-double TNFeR::Dbl(const QString& tag) { return Leitor.rCampo(tcDe10, tag).value<plat::Decimal>().paraDouble(); }
-QDateTime TNFeR::Dat(const QString& tag) { return Leitor.rCampo(tcDat, tag).toDateTime(); }
-QDateTime TNFeR::DatHor(const QString& tag) { return Leitor.rCampo(tcDatHor, tag).toDateTime(); }
-QDateTime TNFeR::Hor(const QString& tag) { return SoHora(Leitor.rCampo(tcHor, tag).toTime()); }
+QVariant TNFeR::Campo(TvovTipoCampo tipo, const QString& tag)
+{
+    return m_arvore ? m_arvore->rCampo(tipo, tag) : Leitor.rCampo(tipo, tag);
+}
+
+
+bool TNFeR::Extrai(int nivel, const QString& tag, int item)
+{
+    return m_arvore ? m_arvore->rExtrai(nivel, tag, item) : !Leitor.rExtrai(nivel, tag, QString(), item).isEmpty();
+}
+
+QString TNFeR::CNPJCPF() { return m_arvore ? m_arvore->rCampoCNPJCPF() : Leitor.rCampoCNPJCPF(); }
+QString TNFeR::Atributo(const QString& atributo) { return m_arvore ? m_arvore->rAtributo(atributo) : Leitor.rAtributo(atributo); }
+
+QString TNFeR::Str(const QString& tag) { return Campo(tcStr, tag).toString(); }
+QString TNFeR::Esp(const QString& tag) { return Campo(tcEsp, tag).toString(); }
+// On the tree, the numbers without a QVariant (most numeric fields of an item are absent).
+int TNFeR::Int(const QString& tag)
+{
+    return m_arvore ? m_arvore->Inteiro(m_arvore->Campo(tcInt, tag)) : Leitor.rCampo(tcInt, tag).toInt();
+}
+
+TvovMoeda TNFeR::Dec(const QString& tag)
+{
+    return m_arvore ? m_arvore->Numero(m_arvore->Campo(tcDe4, tag)) : Leitor.rCampo(tcDe4, tag).value<plat::Decimal>();
+}
+
+double TNFeR::Dbl(const QString& tag)
+{
+    return m_arvore ? m_arvore->Real(m_arvore->Campo(tcDe10, tag)) : Leitor.rCampo(tcDe10, tag).value<plat::Decimal>().paraDouble();
+}
+QDateTime TNFeR::Dat(const QString& tag) { return Campo(tcDat, tag).toDateTime(); }
+QDateTime TNFeR::DatHor(const QString& tag) { return Campo(tcDatHor, tag).toDateTime(); }
+QDateTime TNFeR::Hor(const QString& tag) { return SoHora(Campo(tcHor, tag).toTime()); }
+
+bool TNFeR::CarregarArvore(TLeitorArvore& arvore)
+{
+    if (m_aspas != QLatin1Char('"') || !arvore.Carregar())
+        return false;
+    // The items are the "<det nItem=" written before "<total" (none without it), each number in
+    // the document's quote character (else the text reads no number): the tree must see the same.
+    const int noTexto = arvore.Ocorrencias("<det nItem=", "<total", '"');
+    if (noTexto < 0 || !arvore.TextoContem(QStringLiteral("<total")))
+        return false;
+    const int total = arvore.PrimeiroComPrefixo(QStringLiteral("total"));
+    m_itensDaArvore.clear();
+    for (const int det : arvore.Elementos(QStringLiteral("det"))) {
+        QString nome;
+        QString valor;
+        if (det < total && arvore.PrimeiroAtributo(det, nome, valor) && nome == QLatin1String("nItem"))
+            m_itensDaArvore.append({det, valor});
+    }
+    return m_itensDaArvore.size() == noTexto;
+}
 
 bool TNFeR::LerXml()
 {
+    m_lidoNaArvore = false;
     const QString documento = Leitor.Arquivo;
     Leitor.Grupo = documento;
     m_aspas = documento.contains(QLatin1String("versao=\"")) ? QLatin1Char('"') : QLatin1Char('\'');
 
-    m_nfe.infNFe.ID = Leitor.rAtributo(QStringLiteral("Id="), QStringLiteral("infNFe"));
+    // The text, kept as UTF-8 by the tree, whose reading of these attributes copies no more of it
+    // than their values need.
+    TLeitorArvore arvore;
+    if (UsarArvore)
+        arvore.DefinirTexto(documento);
+    const auto atributo = [&](const QString& nome) {
+        return UsarArvore ? arvore.AtributoDoTexto(nome, QStringLiteral("infNFe")) : Leitor.rAtributo(nome, QStringLiteral("infNFe"));
+    };
+    m_nfe.infNFe.ID = atributo(QStringLiteral("Id="));
     if (SoDigitos(m_nfe.infNFe.ID).isEmpty())
         throw EVOZaDFeException(QStringLiteral("Não encontrei o atributo: Id"));
-    m_versao = TextoParaNumero(Leitor.rAtributo(QStringLiteral("versao="), QStringLiteral("infNFe")), -1);
+    m_versao = TextoParaNumero(atributo(QStringLiteral("versao=")), -1);
     if (m_versao == -1)
         throw EVOZaDFeException(QStringLiteral("Não encontrei o atributo: versao"));
     m_nfe.infNFe.SetVersao(m_versao);
 
+    // The tree when it reads what the text reads, else the text.
+    arvore.Ler(m_arvore, UsarArvore && CarregarArvore(arvore), m_lidoNaArvore, [&] { LerGrupos(documento); });
+    return true;
+}
+
+void TNFeR::LerGrupos(const QString& documento)
+{
+    Leitor.Arquivo = documento;
+    Leitor.Grupo = documento;
     LerIde();
     LerEmitente();
     LerAvulsa();
     LerDestinatario();
-    if (!Leitor.rExtrai(1, QStringLiteral("retirada")).isEmpty())
+    if (Extrai(1, QStringLiteral("retirada")))
         LerLocal(m_nfe.Retirada);
-    if (!Leitor.rExtrai(1, QStringLiteral("entrega")).isEmpty())
+    if (Extrai(1, QStringLiteral("entrega")))
         LerLocal(m_nfe.Entrega);
     LerAutorizados();
     LerItens();
@@ -80,14 +144,13 @@ bool TNFeR::LerXml()
     LerAssinatura();
     LerSuplementar();
     LerProtocolo();
-    return true;
 }
 
 // ---- header and parties --------------------------------------------------------------------------
 
 void TNFeR::LerIde()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("ide")).isEmpty())
+    if (!Extrai(1, QStringLiteral("ide")))
         return;
     TIde& ide = m_nfe.Ide;
     const bool de310 = m_versao >= 3;
@@ -131,10 +194,10 @@ void TNFeR::LerIde()
 
 void TNFeR::LerReferenciados()
 {
-    Leitor.rExtrai(1, QStringLiteral("ide"));
+    Extrai(1, QStringLiteral("ide"));
     TNFrefCollection& refs = m_nfe.Ide.NFref;
     refs.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("NFref"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(2, QStringLiteral("NFref"), i); ++i) {
         TNFrefCollectionItem& ref = *refs.New();
         ref.refNFe = Esp(QStringLiteral("refNFe"));
         if (!Esp(QStringLiteral("refNF")).trimmed().isEmpty()) {
@@ -148,7 +211,7 @@ void TNFeR::LerReferenciados()
         if (!Esp(QStringLiteral("refNFP")).isEmpty()) {
             ref.RefNFP.cUF = Int(QStringLiteral("cUF"));
             ref.RefNFP.AAMM = Esp(QStringLiteral("AAMM"));
-            ref.RefNFP.CNPJCPF = Leitor.rCampoCNPJCPF();
+            ref.RefNFP.CNPJCPF = CNPJCPF();
             ref.RefNFP.IE = Esp(QStringLiteral("IE"));
             ref.RefNFP.modelo = QString::number(Int(QStringLiteral("mod")));
             ref.RefNFP.serie = Int(QStringLiteral("serie"));
@@ -182,10 +245,10 @@ void TNFeR::LerEndereco(TEndereco& endereco)
 
 void TNFeR::LerEmitente()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("emit")).isEmpty())
+    if (!Extrai(1, QStringLiteral("emit")))
         return;
     TEmit& emitente = m_nfe.Emit;
-    emitente.CNPJCPF = Leitor.rCampoCNPJCPF();
+    emitente.CNPJCPF = CNPJCPF();
     emitente.xNome = Str(QStringLiteral("xNome"));
     emitente.xFant = Str(QStringLiteral("xFant"));
     emitente.IE = Str(QStringLiteral("IE"));
@@ -193,14 +256,14 @@ void TNFeR::LerEmitente()
     emitente.IM = Str(QStringLiteral("IM"));
     emitente.CNAE = Str(QStringLiteral("CNAE"));
     emitente.CRT = Cod(StrToCRT, QStringLiteral("CRT"));
-    Leitor.rExtrai(1, QStringLiteral("emit"));
-    if (!Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty())
+    Extrai(1, QStringLiteral("emit"));
+    if (Extrai(2, QStringLiteral("enderEmit")))
         LerEndereco(emitente.EnderEmit);
 }
 
 void TNFeR::LerAvulsa()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("avulsa")).isEmpty())
+    if (!Extrai(1, QStringLiteral("avulsa")))
         return;
     TAvulsa& a = m_nfe.Avulsa;
     a.CNPJ = Str(QStringLiteral("CNPJ"));
@@ -219,12 +282,12 @@ void TNFeR::LerAvulsa()
 void TNFeR::LerDestinatario()
 {
     TDest& dest = m_nfe.Dest;
-    if (Leitor.rExtrai(1, QStringLiteral("dest")).isEmpty()) {
+    if (!Extrai(1, QStringLiteral("dest"))) {
         dest.indIEDest = inNaoContribuinte;
         return;
     }
     const bool de310 = m_versao >= 3;
-    dest.CNPJCPF = Leitor.rCampoCNPJCPF();
+    dest.CNPJCPF = CNPJCPF();
     if (de310)
         dest.idEstrangeiro = Str(QStringLiteral("idEstrangeiro"));
     dest.xNome = Str(QStringLiteral("xNome"));
@@ -235,13 +298,13 @@ void TNFeR::LerDestinatario()
     if (de310)
         dest.IM = Str(QStringLiteral("IM"));
     dest.Email = Str(QStringLiteral("email"));
-    if (!Leitor.rExtrai(2, QStringLiteral("enderDest")).isEmpty())
+    if (Extrai(2, QStringLiteral("enderDest")))
         LerEndereco(dest.EnderDest);
 }
 
 void TNFeR::LerLocal(TLocal& local)
 {
-    local.CNPJCPF = Leitor.rCampoCNPJCPF();
+    local.CNPJCPF = CNPJCPF();
     local.xNome = Str(QStringLiteral("xNome"));
     local.xLgr = Str(QStringLiteral("xLgr"));
     local.nro = Str(QStringLiteral("nro"));
@@ -260,11 +323,18 @@ void TNFeR::LerLocal(TLocal& local)
 
 void TNFeR::LerAutorizados()
 {
-    const QString documento = Leitor.Arquivo;
     m_nfe.autXML.Clear();
+    if (m_arvore) {
+        for (const int grupo : m_arvore->Elementos(QStringLiteral("autXML"))) {
+            m_arvore->DefinirGrupo(grupo);
+            m_nfe.autXML.New()->CNPJCPF = CNPJCPF();
+        }
+        return;
+    }
+    const QString documento = Leitor.Arquivo;
     for (const QString& grupo : GruposDoDocumento(QStringLiteral("autXML"))) {
         Leitor.Grupo = grupo;
-        m_nfe.autXML.New()->CNPJCPF = Leitor.rCampoCNPJCPF();
+        m_nfe.autXML.New()->CNPJCPF = CNPJCPF();
     }
     Leitor.Arquivo = documento;
 }
@@ -321,6 +391,10 @@ void TNFeR::TornarGrupo(const QString& grupo, const QString& tag)
 
 void TNFeR::LerItens()
 {
+    if (m_arvore) {
+        LerItensDaArvore();
+        return;
+    }
     const QString documento = Leitor.Arquivo;
     const qsizetype inicio = documento.indexOf(kInicioItem);
     const qsizetype total = documento.indexOf(QLatin1String("<total"));
@@ -364,16 +438,36 @@ void TNFeR::LerItens()
     Leitor.Arquivo = documento;
 }
 
+void TNFeR::LerItensDaArvore()
+{
+    // The items CarregarArvore counted, each read in its own element as the text reads each in its
+    // own text.
+    m_nfe.Det.Clear();
+    int contador = 0;
+    for (const auto& [elemento, valor] : std::as_const(m_itensDaArvore)) {
+        const int n = InteiroEstrito(valor);
+        TDetCollectionItem& det = *m_nfe.Det.New();
+        det.Prod.nItem = ++contador;
+        m_arvore->DefinirArquivo(elemento);
+        // A number written otherwise than its plain form (01) finds no group in the text.
+        if (valor == QString::number(n) && m_arvore->rExtrai(1, QStringLiteral("det")))
+            LerItem(det);
+        else
+            m_arvore->DefinirGrupo(TLeitorArvore::kVazio);
+    }
+    m_arvore->DefinirArquivo(TLeitorArvore::kDocumento);
+}
+
 void TNFeR::LerItem(TDetCollectionItem& det)
 {
     det.infAdProd = Str(QStringLiteral("infAdProd"));
-    if (!Leitor.rExtrai(2, QStringLiteral("prod")).isEmpty())
+    if (Extrai(2, QStringLiteral("prod")))
         LerProduto(det.Prod);
-    if (!Leitor.rExtrai(2, QStringLiteral("imposto")).isEmpty())
+    if (Extrai(2, QStringLiteral("imposto")))
         LerImpostos(det);
-    if (!Leitor.rExtrai(2, QStringLiteral("impostoDevol")).isEmpty()) {
+    if (Extrai(2, QStringLiteral("impostoDevol"))) {
         det.pDevol = Dec(QStringLiteral("pDevol"));
-        if (!Leitor.rExtrai(3, QStringLiteral("IPI")).isEmpty())
+        if (Extrai(3, QStringLiteral("IPI")))
             det.vIPIDevol = Dec(QStringLiteral("vIPIDevol"));
     }
 }
@@ -406,7 +500,7 @@ void TNFeR::LerProduto(TProd& prod)
     prod.vDesc = Dec(QStringLiteral("vDesc"));
     prod.vOutro = Dec(QStringLiteral("vOutro"));
     // Read as a number: an absent element is 0, which does not enter the total.
-    const plat::Decimal indTot = Leitor.rCampo(tcDe2, QStringLiteral("indTot")).value<plat::Decimal>();
+    const plat::Decimal indTot = Campo(tcDe2, QStringLiteral("indTot")).value<plat::Decimal>();
     bool ok = false;
     prod.IndTot = StrToIndicadorTotal(
         ok, indTot.arredondado(0) == indTot ? QString::number(indTot.parteInteira()) : indTot.paraTexto());
@@ -415,20 +509,20 @@ void TNFeR::LerProduto(TProd& prod)
     prod.nRECOPI = Str(QStringLiteral("nRECOPI"));
     prod.nFCI = Str(QStringLiteral("nFCI"));
     LerListasDoProduto(prod);
-    if (!Leitor.rExtrai(3, QStringLiteral("veicProd")).isEmpty())
+    if (Extrai(3, QStringLiteral("veicProd")))
         LerVeiculo(prod);
-    if (!Leitor.rExtrai(3, QStringLiteral("comb")).isEmpty())
+    if (Extrai(3, QStringLiteral("comb")))
         LerCombustivel(prod);
 }
 
 void TNFeR::LerListasDoProduto(TProd& prod)
 {
     prod.NVE.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("NVE"), QString(), i).isEmpty(); ++i)
+    for (int i = 1; Extrai(3, QStringLiteral("NVE"), i); ++i)
         prod.NVE.New()->NVE = Str(QStringLiteral("NVE"));
 
     prod.DI.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("DI"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(3, QStringLiteral("DI"), i); ++i) {
         TDICollectionItem& di = *prod.DI.New();
         di.nDi = Str(QStringLiteral("nDI"));
         di.dDi = Dat(QStringLiteral("dDI"));
@@ -438,11 +532,11 @@ void TNFeR::LerListasDoProduto(TProd& prod)
         di.tpViaTransp = CodInt(StrToTipoViaTransp, QStringLiteral("tpViaTransp"));
         di.vAFRMM = Dec(QStringLiteral("vAFRMM"));
         di.tpIntermedio = CodInt(StrToTipoIntermedio, QStringLiteral("tpIntermedio"));
-        di.CNPJ = Leitor.rCampoCNPJCPF();
+        di.CNPJ = CNPJCPF();
         di.UFTerceiro = Str(QStringLiteral("UFTerceiro"));
         di.cExportador = Str(QStringLiteral("cExportador"));
         di.adi.Clear();
-        for (int k = 1; !Leitor.rExtrai(4, QStringLiteral("adi"), QString(), k).isEmpty(); ++k) {
+        for (int k = 1; Extrai(4, QStringLiteral("adi"), k); ++k) {
             TAdiCollectionItem& adi = *di.adi.New();
             adi.nAdicao = Int(QStringLiteral("nAdicao"));
             adi.nSeqAdi = Int(QStringLiteral("nSeqAdic"));
@@ -453,10 +547,10 @@ void TNFeR::LerListasDoProduto(TProd& prod)
     }
 
     prod.detExport.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("detExport"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(3, QStringLiteral("detExport"), i); ++i) {
         TdetExportCollectionItem& e = *prod.detExport.New();
         e.nDraw = Str(QStringLiteral("nDraw"));
-        Leitor.rExtrai(4, QStringLiteral("exportInd"));
+        Extrai(4, QStringLiteral("exportInd"));
         // Without exportInd the current group is empty and the three read empty.
         e.nRE = Str(QStringLiteral("nRE"));
         e.chNFe = Str(QStringLiteral("chNFe"));
@@ -464,7 +558,7 @@ void TNFeR::LerListasDoProduto(TProd& prod)
     }
 
     prod.rastro.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("rastro"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(3, QStringLiteral("rastro"), i); ++i) {
         TRastroCollectionItem& r = *prod.rastro.New();
         r.nLote = Str(QStringLiteral("nLote"));
         r.qLote = Dec(QStringLiteral("qLote"));
@@ -474,7 +568,7 @@ void TNFeR::LerListasDoProduto(TProd& prod)
     }
 
     prod.med.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("med"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(3, QStringLiteral("med"), i); ++i) {
         TmedCollectionItem& m = *prod.med.New();
         m.cProdANVISA = Str(QStringLiteral("cProdANVISA"));
         m.xMotivoIsencao = Str(QStringLiteral("xMotivoIsencao"));
@@ -486,7 +580,7 @@ void TNFeR::LerListasDoProduto(TProd& prod)
     }
 
     prod.arma.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("arma"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(3, QStringLiteral("arma"), i); ++i) {
         TarmaCollectionItem& a = *prod.arma.New();
         a.tpArma = Cod(StrToTipoArma, QStringLiteral("tpArma"));
         a.nSerie = Str(QStringLiteral("nSerie"));
@@ -539,29 +633,29 @@ void TNFeR::LerCombustivel(TProd& prod)
     // The first UFCons of the fuel group, the consumption group's own included.
     c.UFcons = Str(QStringLiteral("UFCons"));
     c.ICMSCons.UFcons = c.UFcons;
-    if (!Leitor.rExtrai(4, QStringLiteral("CIDE")).isEmpty()) {
+    if (Extrai(4, QStringLiteral("CIDE"))) {
         c.CIDE.qBCProd = Dec(QStringLiteral("qBCProd"));
         c.CIDE.vAliqProd = Dec(QStringLiteral("vAliqProd"));
         c.CIDE.vCIDE = Dec(QStringLiteral("vCIDE"));
     }
-    if (!Leitor.rExtrai(4, QStringLiteral("encerrante")).isEmpty()) {
+    if (Extrai(4, QStringLiteral("encerrante"))) {
         c.encerrante.nBico = Int(QStringLiteral("nBico"));
         c.encerrante.nBomba = Int(QStringLiteral("nBomba"));
         c.encerrante.nTanque = Int(QStringLiteral("nTanque"));
         c.encerrante.vEncIni = Dec(QStringLiteral("vEncIni"));
         c.encerrante.vEncFin = Dec(QStringLiteral("vEncFin"));
     }
-    if (!Leitor.rExtrai(4, QStringLiteral("ICMSComb")).isEmpty()) {
+    if (Extrai(4, QStringLiteral("ICMSComb"))) {
         c.ICMS.vBCICMS = Dec(QStringLiteral("vBCICMS"));
         c.ICMS.vICMS = Dec(QStringLiteral("vICMS"));
         c.ICMS.vBCICMSST = Dec(QStringLiteral("vBCICMSST"));
         c.ICMS.vICMSST = Dec(QStringLiteral("vICMSST"));
     }
-    if (!Leitor.rExtrai(4, QStringLiteral("ICMSInter")).isEmpty()) {
+    if (Extrai(4, QStringLiteral("ICMSInter"))) {
         c.ICMSInter.vBCICMSSTDest = Dec(QStringLiteral("vBCICMSSTDest"));
         c.ICMSInter.vICMSSTDest = Dec(QStringLiteral("vICMSSTDest"));
     }
-    if (!Leitor.rExtrai(4, QStringLiteral("ICMSCons")).isEmpty()) {
+    if (Extrai(4, QStringLiteral("ICMSCons"))) {
         c.ICMSCons.vBCICMSSTCons = Dec(QStringLiteral("vBCICMSSTCons"));
         c.ICMSCons.vICMSSTCons = Dec(QStringLiteral("vICMSSTCons"));
         c.ICMSCons.UFcons = Str(QStringLiteral("UFCons"));
@@ -572,9 +666,9 @@ void TNFeR::LerImpostos(TDetCollectionItem& det)
 {
     TImposto& imp = det.Imposto;
     imp.vTotTrib = Dec(QStringLiteral("vTotTrib"));
-    if (!Leitor.rExtrai(3, QStringLiteral("ICMS")).isEmpty())
+    if (Extrai(3, QStringLiteral("ICMS")))
         LerICMS(imp.ICMS);
-    if (!Leitor.rExtrai(3, QStringLiteral("ICMSUFDest")).isEmpty()) {
+    if (Extrai(3, QStringLiteral("ICMSUFDest"))) {
         TICMSUFDest& u = imp.ICMSUFDest;
         u.vBCUFDest = Dec(QStringLiteral("vBCUFDest"));
         u.vBCFCPUFDest = Dec(QStringLiteral("vBCFCPUFDest"));
@@ -586,15 +680,15 @@ void TNFeR::LerImpostos(TDetCollectionItem& det)
         u.vICMSUFDest = Dec(QStringLiteral("vICMSUFDest"));
         u.vICMSUFRemet = Dec(QStringLiteral("vICMSUFRemet"));
     }
-    if (!Leitor.rExtrai(3, QStringLiteral("IPI")).isEmpty())
+    if (Extrai(3, QStringLiteral("IPI")))
         LerIPI(imp.IPI);
-    if (!Leitor.rExtrai(3, QStringLiteral("II")).isEmpty()) {
+    if (Extrai(3, QStringLiteral("II"))) {
         imp.II.vBc = Dec(QStringLiteral("vBC"));
         imp.II.vDespAdu = Dec(QStringLiteral("vDespAdu"));
         imp.II.vII = Dec(QStringLiteral("vII"));
         imp.II.vIOF = Dec(QStringLiteral("vIOF"));
     }
-    if (!Leitor.rExtrai(3, QStringLiteral("PIS")).isEmpty()) {
+    if (Extrai(3, QStringLiteral("PIS"))) {
         imp.PIS.CST = Cod(StrToCstPis, QStringLiteral("CST"));
         imp.PIS.vBC = Dec(QStringLiteral("vBC"));
         imp.PIS.pPIS = Dec(QStringLiteral("pPIS"));
@@ -602,14 +696,14 @@ void TNFeR::LerImpostos(TDetCollectionItem& det)
         imp.PIS.qBCProd = Dec(QStringLiteral("qBCProd"));
         imp.PIS.vAliqProd = Dec(QStringLiteral("vAliqProd"));
     }
-    if (!Leitor.rExtrai(3, QStringLiteral("PISST")).isEmpty()) {
+    if (Extrai(3, QStringLiteral("PISST"))) {
         imp.PISST.vBc = Dec(QStringLiteral("vBC"));
         imp.PISST.pPis = Dec(QStringLiteral("pPIS"));
         imp.PISST.qBCProd = Dec(QStringLiteral("qBCProd"));
         imp.PISST.vAliqProd = Dec(QStringLiteral("vAliqProd"));
         imp.PISST.vPIS = Dec(QStringLiteral("vPIS"));
     }
-    if (!Leitor.rExtrai(3, QStringLiteral("COFINS")).isEmpty()) {
+    if (Extrai(3, QStringLiteral("COFINS"))) {
         imp.COFINS.CST = Cod(StrToCstCofins, QStringLiteral("CST"));
         imp.COFINS.vBC = Dec(QStringLiteral("vBC"));
         imp.COFINS.pCOFINS = Dec(QStringLiteral("pCOFINS"));
@@ -617,14 +711,14 @@ void TNFeR::LerImpostos(TDetCollectionItem& det)
         imp.COFINS.vAliqProd = Dec(QStringLiteral("vAliqProd"));
         imp.COFINS.vCOFINS = Dec(QStringLiteral("vCOFINS"));
     }
-    if (!Leitor.rExtrai(3, QStringLiteral("COFINSST")).isEmpty()) {
+    if (Extrai(3, QStringLiteral("COFINSST"))) {
         imp.COFINSST.vBC = Dec(QStringLiteral("vBC"));
         imp.COFINSST.pCOFINS = Dec(QStringLiteral("pCOFINS"));
         imp.COFINSST.qBCProd = Dec(QStringLiteral("qBCProd"));
         imp.COFINSST.vAliqProd = Dec(QStringLiteral("vAliqProd"));
         imp.COFINSST.vCOFINS = Dec(QStringLiteral("vCOFINS"));
     }
-    if (!Leitor.rExtrai(3, QStringLiteral("ISSQN")).isEmpty()) {
+    if (Extrai(3, QStringLiteral("ISSQN"))) {
         TISSQN& s = imp.ISSQN;
         s.vBC = Dec(QStringLiteral("vBC"));
         s.vAliq = Dec(QStringLiteral("vAliq"));
@@ -691,12 +785,12 @@ void TNFeR::LerICMS(TICMS& icms)
     icms.vICMSEfet = Dec(QStringLiteral("vICMSEfet"));
     icms.vICMSSubstituto = Dec(QStringLiteral("vICMSSubstituto"));
     // The model's special members are known only by their inner group.
-    if (!Leitor.rExtrai(4, QStringLiteral("ICMSPart")).isEmpty()) {
+    if (Extrai(4, QStringLiteral("ICMSPart"))) {
         if (icms.CST == cst10)
             icms.CST = cstPart10;
         else if (icms.CST == cst90)
             icms.CST = cstPart90;
-    } else if (!Leitor.rExtrai(4, QStringLiteral("ICMSST")).isEmpty()) {
+    } else if (Extrai(4, QStringLiteral("ICMSST"))) {
         if (icms.CST == cst41)
             icms.CST = cstRep41;
         else if (icms.CST == cst60)
@@ -715,7 +809,7 @@ void TNFeR::LerIPI(TIPI& ipi)
         ipi.CST = ipi53;
     else if (m_nfe.Ide.tpNF == tnSaida)
         ipi.CST = ipi03;
-    if (!Leitor.rExtrai(3, QStringLiteral("IPITrib")).isEmpty()) {
+    if (Extrai(3, QStringLiteral("IPITrib"))) {
         ipi.CST = Cod(StrToCstIpi, QStringLiteral("CST"));
         ipi.vBC = Dec(QStringLiteral("vBC"));
         ipi.qUnid = Dec(QStringLiteral("qUnid"));
@@ -723,7 +817,7 @@ void TNFeR::LerIPI(TIPI& ipi)
         ipi.pIPI = Dec(QStringLiteral("pIPI"));
         ipi.vIPI = Dec(QStringLiteral("vIPI"));
     }
-    if (!Leitor.rExtrai(3, QStringLiteral("IPINT")).isEmpty())
+    if (Extrai(3, QStringLiteral("IPINT")))
         ipi.CST = Cod(StrToCstIpi, QStringLiteral("CST"));
 }
 
@@ -731,10 +825,10 @@ void TNFeR::LerIPI(TIPI& ipi)
 
 void TNFeR::LerTotais()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("total")).isEmpty())
+    if (!Extrai(1, QStringLiteral("total")))
         return;
     TTotal& t = m_nfe.Total;
-    if (!Leitor.rExtrai(2, QStringLiteral("ICMSTot")).isEmpty()) {
+    if (Extrai(2, QStringLiteral("ICMSTot"))) {
         TICMSTot& i = t.ICMSTot;
         i.vBC = Dec(QStringLiteral("vBC"));
         i.vICMS = Dec(QStringLiteral("vICMS"));
@@ -760,7 +854,7 @@ void TNFeR::LerTotais()
         i.vNF = Dec(QStringLiteral("vNF"));
         i.vTotTrib = Dec(QStringLiteral("vTotTrib"));
     }
-    if (!Leitor.rExtrai(2, QStringLiteral("ISSQNtot")).isEmpty()) {
+    if (Extrai(2, QStringLiteral("ISSQNtot"))) {
         TISSQNtot& s = t.ISSQNtot;
         s.vServ = Dec(QStringLiteral("vServ"));
         s.vBC = Dec(QStringLiteral("vBC"));
@@ -777,7 +871,7 @@ void TNFeR::LerTotais()
             s.cRegTrib = Cod(StrToRegTribISSQN, QStringLiteral("cRegTrib"));
         }
     }
-    if (!Leitor.rExtrai(2, QStringLiteral("retTrib")).isEmpty()) {
+    if (Extrai(2, QStringLiteral("retTrib"))) {
         TretTrib& r = t.retTrib;
         r.vRetPIS = Dec(QStringLiteral("vRetPIS"));
         r.vRetCOFINS = Dec(QStringLiteral("vRetCOFINS"));
@@ -791,21 +885,21 @@ void TNFeR::LerTotais()
 
 void TNFeR::LerTransporte()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("transp")).isEmpty())
+    if (!Extrai(1, QStringLiteral("transp")))
         return;
     TTransp& t = m_nfe.Transp;
     t.modFrete = Cod(StrToModalidadeFrete, QStringLiteral("modFrete"));
     t.vagao = Str(QStringLiteral("vagao"));
     t.balsa = Str(QStringLiteral("balsa"));
-    if (!Leitor.rExtrai(2, QStringLiteral("transporta")).isEmpty()) {
-        t.Transporta.CNPJCPF = Leitor.rCampoCNPJCPF();
+    if (Extrai(2, QStringLiteral("transporta"))) {
+        t.Transporta.CNPJCPF = CNPJCPF();
         t.Transporta.xNome = Str(QStringLiteral("xNome"));
         t.Transporta.IE = Str(QStringLiteral("IE"));
         t.Transporta.xEnder = Str(QStringLiteral("xEnder"));
         t.Transporta.xMun = Str(QStringLiteral("xMun"));
         t.Transporta.UF = Str(QStringLiteral("UF"));
     }
-    if (!Leitor.rExtrai(2, QStringLiteral("retTransp")).isEmpty()) {
+    if (Extrai(2, QStringLiteral("retTransp"))) {
         t.retTransp.vServ = Dec(QStringLiteral("vServ"));
         t.retTransp.vBCRet = Dec(QStringLiteral("vBCRet"));
         t.retTransp.pICMSRet = Dec(QStringLiteral("pICMSRet"));
@@ -813,20 +907,20 @@ void TNFeR::LerTransporte()
         t.retTransp.CFOP = Esp(QStringLiteral("CFOP"));
         t.retTransp.cMunFG = InteiroEstrito(Str(QStringLiteral("cMunFG")));
     }
-    if (!Leitor.rExtrai(2, QStringLiteral("veicTransp")).isEmpty()) {
+    if (Extrai(2, QStringLiteral("veicTransp"))) {
         t.veicTransp.placa = Str(QStringLiteral("placa"));
         t.veicTransp.UF = Str(QStringLiteral("UF"));
         t.veicTransp.RNTC = Str(QStringLiteral("RNTC"));
     }
     t.Reboque.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("reboque"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(2, QStringLiteral("reboque"), i); ++i) {
         TreboqueCollectionItem& r = *t.Reboque.New();
         r.placa = Str(QStringLiteral("placa"));
         r.UF = Str(QStringLiteral("UF"));
         r.RNTC = Str(QStringLiteral("RNTC"));
     }
     t.Vol.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("vol"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(2, QStringLiteral("vol"), i); ++i) {
         TVolCollectionItem& v = *t.Vol.New();
         v.qVol = Int(QStringLiteral("qVol"));
         v.esp = Str(QStringLiteral("esp"));
@@ -835,32 +929,43 @@ void TNFeR::LerTransporte()
         v.pesoL = Dec(QStringLiteral("pesoL"));
         v.pesoB = Dec(QStringLiteral("pesoB"));
         v.Lacres.Clear();
-        for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("lacres"), QString(), k).isEmpty(); ++k)
+        for (int k = 1; Extrai(3, QStringLiteral("lacres"), k); ++k)
             v.Lacres.New()->nLacre = Str(QStringLiteral("nLacre"));
     }
 }
 
 void TNFeR::LerCobranca()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("cobr")).isEmpty())
+    if (!Extrai(1, QStringLiteral("cobr")))
         return;
     TCobr& c = m_nfe.Cobr;
-    if (!Leitor.rExtrai(1, QStringLiteral("fat")).isEmpty()) {
+    if (Extrai(1, QStringLiteral("fat"))) {
         c.Fat.nFat = Str(QStringLiteral("nFat"));
         c.Fat.vOrig = Dec(QStringLiteral("vOrig"));
         c.Fat.vDesc = Dec(QStringLiteral("vDesc"));
         c.Fat.vLiq = Dec(QStringLiteral("vLiq"));
     }
-    const QString documento = Leitor.Arquivo;
     c.Dup.Clear();
+    if (m_arvore) {
+        for (const int grupo : m_arvore->Elementos(QStringLiteral("dup"))) {
+            m_arvore->DefinirGrupo(grupo);
+            LerDuplicata(*c.Dup.New());
+        }
+        return;
+    }
+    const QString documento = Leitor.Arquivo;
     for (const QString& grupo : GruposDoDocumento(QStringLiteral("dup"))) {
         Leitor.Grupo = grupo;
-        TDupCollectionItem& d = *c.Dup.New();
-        d.nDup = Str(QStringLiteral("nDup"));
-        d.dVenc = Dat(QStringLiteral("dVenc"));
-        d.vDup = Dec(QStringLiteral("vDup"));
+        LerDuplicata(*c.Dup.New());
     }
     Leitor.Arquivo = documento;
+}
+
+void TNFeR::LerDuplicata(TDupCollectionItem& d)
+{
+    d.nDup = Str(QStringLiteral("nDup"));
+    d.dVenc = Dat(QStringLiteral("dVenc"));
+    d.vDup = Dec(QStringLiteral("vDup"));
 }
 
 void TNFeR::LerPagamentos()
@@ -871,46 +976,59 @@ void TNFeR::LerPagamentos()
     TpagCollection& pag = m_nfe.pag;
     pag.Clear();
     const bool de400 = m_versao >= 4;
-    if (de400 && !Leitor.rExtrai(1, QStringLiteral("pag")).isEmpty())
+    if (de400 && Extrai(1, QStringLiteral("pag")))
         pag.vTroco = Dec(QStringLiteral("vTroco"));
     const QString tag = de400 ? QStringLiteral("detPag") : QStringLiteral("pag");
+    if (m_arvore) {
+        for (const int grupo : m_arvore->Elementos(tag)) {
+            m_arvore->DefinirArquivo(grupo);
+            m_arvore->rExtrai(1, tag);
+            LerPagamento(*pag.New());
+        }
+        m_arvore->DefinirArquivo(TLeitorArvore::kDocumento);
+        return;
+    }
     for (const QString& grupo : GruposDoDocumento(tag)) {
         TornarGrupo(grupo, tag);
-        TpagCollectionItem& p = *pag.New();
-        p.indPag = Cod(StrToIndicadorPagamento, QStringLiteral("indPag"));
-        p.tPag = Cod(StrToFormaPagamento, QStringLiteral("tPag"));
-        p.vPag = Dec(QStringLiteral("vPag"));
-        if (!Leitor.rExtrai(2, QStringLiteral("card")).isEmpty()) {
-            p.tpIntegra = Cod(StrTotpIntegra, QStringLiteral("tpIntegra"));
-            p.CNPJ = Str(QStringLiteral("CNPJ"));
-            p.tBand = Cod(StrToBandeiraCartao, QStringLiteral("tBand"));
-            p.cAut = Str(QStringLiteral("cAut"));
-        }
+        LerPagamento(*pag.New());
     }
     Leitor.Arquivo = documento;
 }
 
+void TNFeR::LerPagamento(TpagCollectionItem& p)
+{
+    p.indPag = Cod(StrToIndicadorPagamento, QStringLiteral("indPag"));
+    p.tPag = Cod(StrToFormaPagamento, QStringLiteral("tPag"));
+    p.vPag = Dec(QStringLiteral("vPag"));
+    if (Extrai(2, QStringLiteral("card"))) {
+        p.tpIntegra = Cod(StrTotpIntegra, QStringLiteral("tpIntegra"));
+        p.CNPJ = Str(QStringLiteral("CNPJ"));
+        p.tBand = Cod(StrToBandeiraCartao, QStringLiteral("tBand"));
+        p.cAut = Str(QStringLiteral("cAut"));
+    }
+}
+
 void TNFeR::LerInformacoesAdicionais()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("infAdic")).isEmpty())
+    if (!Extrai(1, QStringLiteral("infAdic")))
         return;
     TInfAdic& a = m_nfe.InfAdic;
     a.infAdFisco = Str(QStringLiteral("infAdFisco"));
     a.infCpl = Str(QStringLiteral("infCpl"));
     a.obsCont.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("obsCont"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(2, QStringLiteral("obsCont"), i); ++i) {
         TobsContCollectionItem& o = *a.obsCont.New();
-        o.xCampo = Leitor.rAtributo(QStringLiteral("xCampo"));
+        o.xCampo = Atributo(QStringLiteral("xCampo"));
         o.xTexto = Str(QStringLiteral("xTexto"));
     }
     a.obsFisco.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("obsFisco"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(2, QStringLiteral("obsFisco"), i); ++i) {
         TobsFiscoCollectionItem& o = *a.obsFisco.New();
-        o.xCampo = Leitor.rAtributo(QStringLiteral("xCampo"));
+        o.xCampo = Atributo(QStringLiteral("xCampo"));
         o.xTexto = Str(QStringLiteral("xTexto"));
     }
     a.procRef.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("procRef"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(2, QStringLiteral("procRef"), i); ++i) {
         TprocRefCollectionItem& p = *a.procRef.New();
         p.nProc = Str(QStringLiteral("nProc"));
         p.indProc = Cod(StrToIndicadorProcesso, QStringLiteral("indProc"));
@@ -919,7 +1037,7 @@ void TNFeR::LerInformacoesAdicionais()
 
 void TNFeR::LerExportacaoECompra()
 {
-    if (!Leitor.rExtrai(1, QStringLiteral("exporta")).isEmpty()) {
+    if (Extrai(1, QStringLiteral("exporta"))) {
         TExporta& e = m_nfe.exporta;
         e.UFembarq = Str(QStringLiteral("UFEmbarq"));
         e.xLocEmbarq = Str(QStringLiteral("xLocEmbarq"));
@@ -927,7 +1045,7 @@ void TNFeR::LerExportacaoECompra()
         e.xLocExporta = Str(QStringLiteral("xLocExporta"));
         e.xLocDespacho = Str(QStringLiteral("xLocDespacho"));
     }
-    if (!Leitor.rExtrai(1, QStringLiteral("compra")).isEmpty()) {
+    if (Extrai(1, QStringLiteral("compra"))) {
         m_nfe.compra.xNEmp = Str(QStringLiteral("xNEmp"));
         m_nfe.compra.xPed = Str(QStringLiteral("xPed"));
         m_nfe.compra.xCont = Str(QStringLiteral("xCont"));
@@ -936,7 +1054,7 @@ void TNFeR::LerExportacaoECompra()
 
 void TNFeR::LerCana()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("cana")).isEmpty())
+    if (!Extrai(1, QStringLiteral("cana")))
         return;
     TCana& c = m_nfe.cana;
     c.safra = Str(QStringLiteral("safra"));
@@ -948,13 +1066,13 @@ void TNFeR::LerCana()
     c.vTotDed = Dec(QStringLiteral("vTotDed"));
     c.vLiqFor = Dec(QStringLiteral("vLiqFor"));
     c.fordia.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("forDia"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(2, QStringLiteral("forDia"), i); ++i) {
         TForDiaCollectionItem& d = *c.fordia.New();
-        d.dia = InteiroEstrito(Leitor.rAtributo(QStringLiteral("dia")));
+        d.dia = InteiroEstrito(Atributo(QStringLiteral("dia")));
         d.qtde = Dec(QStringLiteral("qtde"));
     }
     c.deduc.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("deduc"), QString(), i).isEmpty(); ++i) {
+    for (int i = 1; Extrai(2, QStringLiteral("deduc"), i); ++i) {
         TDeducCollectionItem& d = *c.deduc.New();
         d.xDed = Str(QStringLiteral("xDed"));
         d.vDed = Dec(QStringLiteral("vDed"));
@@ -963,7 +1081,7 @@ void TNFeR::LerCana()
 
 void TNFeR::LerResponsavelTecnico()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty())
+    if (!Extrai(1, QStringLiteral("infRespTec")))
         return;
     TinfRespTec& r = m_nfe.infRespTec;
     r.CNPJ = Str(QStringLiteral("CNPJ"));
@@ -976,16 +1094,23 @@ void TNFeR::LerResponsavelTecnico()
 
 void TNFeR::LerAssinatura()
 {
+    // The attributes as the text finds them in the whole document (a "Reference URI=" anywhere).
     Leitor.Grupo = Leitor.Arquivo;
+    if (m_arvore)
+        m_arvore->DefinirGrupo(TLeitorArvore::kDocumento);
+    const auto atributo = [this](const QString& nome, const QString& elemento) {
+        return m_arvore ? m_arvore->AtributoDoTexto(nome, elemento) : Leitor.rAtributo(nome, elemento);
+    };
     TSignature& s = m_nfe.signature;
-    s.URI = Leitor.rAtributo(QStringLiteral("Reference URI="));
+    s.URI = atributo(QStringLiteral("Reference URI="), QString());
     s.DigestValue = Str(QStringLiteral("DigestValue"));
     s.SignatureValue = Str(QStringLiteral("SignatureValue"));
     s.X509Certificate = Str(QStringLiteral("X509Certificate"));
     // The algorithms as written, so that a document signed with another digest is written again
     // with it; without their element (no signature) they stay empty, the layout's defaults.
-    const auto algoritmo = [this](const QString& elemento) {
-        return Leitor.Grupo.contains(elemento) ? Leitor.rAtributo(QStringLiteral("Algorithm"), elemento) : QString();
+    const auto algoritmo = [&](const QString& elemento) {
+        const bool escrito = m_arvore ? m_arvore->TextoContem(elemento) : Leitor.Grupo.contains(elemento);
+        return escrito ? atributo(QStringLiteral("Algorithm"), elemento) : QString();
     };
     s.SignatureMethod = algoritmo(QStringLiteral("SignatureMethod"));
     s.DigestMethod = algoritmo(QStringLiteral("DigestMethod"));
@@ -993,7 +1118,7 @@ void TNFeR::LerAssinatura()
 
 void TNFeR::LerSuplementar()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("infNFeSupl")).isEmpty())
+    if (!Extrai(1, QStringLiteral("infNFeSupl")))
         return;
     QString qr = Str(QStringLiteral("qrCode"));
     for (const QLatin1String marca : {QLatin1String("<![CDATA["), QLatin1String("]]>")}) {
@@ -1007,7 +1132,7 @@ void TNFeR::LerSuplementar()
 
 void TNFeR::LerProtocolo()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("protNFe")).isEmpty())
+    if (!Extrai(1, QStringLiteral("protNFe")))
         return;
     TProcNFe& p = m_nfe.procNFe;
     p.tpAmb = Cod(StrToTipoAmbiente, QStringLiteral("tpAmb"));

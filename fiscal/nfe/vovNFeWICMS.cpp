@@ -1,7 +1,7 @@
 // The ICMS group of an item: the variant chosen by CST or CSOSN and its elements in layout order.
 #include "vovNFeW.h"
 
-#include <QHash>
+#include <cstring>
 
 namespace {
 
@@ -94,29 +94,40 @@ bool TNFeW::ForcarTagRejeicao938() const
 void TNFeW::GerarICMS(const TICMS& icms)
 {
     const double versao = VersaoDF();
-    const QHash<QString, plat::Decimal> valores = {
-        {QStringLiteral("pRedBC"), icms.pRedBC},       {QStringLiteral("vBC"), icms.vBC},
-        {QStringLiteral("pICMS"), icms.pICMS},         {QStringLiteral("vICMSOp"), icms.vICMSOp},
-        {QStringLiteral("pDif"), icms.pDif},           {QStringLiteral("vICMSDif"), icms.vICMSDif},
-        {QStringLiteral("vICMS"), icms.vICMS},         {QStringLiteral("vBCFCP"), icms.vBCFCP},
-        {QStringLiteral("pFCP"), icms.pFCP},           {QStringLiteral("vFCP"), icms.vFCP},
-        {QStringLiteral("pMVAST"), icms.pMVAST},       {QStringLiteral("pRedBCST"), icms.pRedBCST},
-        {QStringLiteral("vBCST"), icms.vBCST},         {QStringLiteral("pICMSST"), icms.pICMSST},
-        {QStringLiteral("vICMSST"), icms.vICMSST},     {QStringLiteral("vBCFCPST"), icms.vBCFCPST},
-        {QStringLiteral("pFCPST"), icms.pFCPST},       {QStringLiteral("vFCPST"), icms.vFCPST},
-        {QStringLiteral("pBCOp"), icms.pBCOp},         {QStringLiteral("vBCSTRet"), icms.vBCSTRet},
-        {QStringLiteral("pST"), icms.pST},             {QStringLiteral("vICMSSubstituto"), icms.vICMSSubstituto},
-        {QStringLiteral("vICMSSTRet"), icms.vICMSSTRet}, {QStringLiteral("vBCFCPSTRet"), icms.vBCFCPSTRet},
-        {QStringLiteral("pFCPSTRet"), icms.pFCPSTRet}, {QStringLiteral("vFCPSTRet"), icms.vFCPSTRet},
-        {QStringLiteral("vICMSDeson"), icms.vICMSDeson}, {QStringLiteral("pCredSN"), icms.pCredSN},
-        {QStringLiteral("vCredICMSSN"), icms.vCredICMSSN}, {QStringLiteral("vBCSTDest"), icms.vBCSTDest},
-        {QStringLiteral("vICMSSTDest"), icms.vICMSSTDest}, {QStringLiteral("pRedBCEfet"), icms.pRedBCEfet},
-        {QStringLiteral("vBCEfet"), icms.vBCEfet},     {QStringLiteral("pICMSEfet"), icms.pICMSEfet},
-        {QStringLiteral("vICMSEfet"), icms.vICMSEfet},
+    // The values by their element's name (a table looked through: one is asked for each element).
+    const struct {
+        const char* tag;
+        const plat::Decimal* valor;
+    } valores[] = {
+        {"pRedBC", &icms.pRedBC},       {"vBC", &icms.vBC},
+        {"pICMS", &icms.pICMS},         {"vICMSOp", &icms.vICMSOp},
+        {"pDif", &icms.pDif},           {"vICMSDif", &icms.vICMSDif},
+        {"vICMS", &icms.vICMS},         {"vBCFCP", &icms.vBCFCP},
+        {"pFCP", &icms.pFCP},           {"vFCP", &icms.vFCP},
+        {"pMVAST", &icms.pMVAST},       {"pRedBCST", &icms.pRedBCST},
+        {"vBCST", &icms.vBCST},         {"pICMSST", &icms.pICMSST},
+        {"vICMSST", &icms.vICMSST},     {"vBCFCPST", &icms.vBCFCPST},
+        {"pFCPST", &icms.pFCPST},       {"vFCPST", &icms.vFCPST},
+        {"pBCOp", &icms.pBCOp},         {"vBCSTRet", &icms.vBCSTRet},
+        {"pST", &icms.pST},             {"vICMSSubstituto", &icms.vICMSSubstituto},
+        {"vICMSSTRet", &icms.vICMSSTRet}, {"vBCFCPSTRet", &icms.vBCFCPSTRet},
+        {"pFCPSTRet", &icms.pFCPSTRet}, {"vFCPSTRet", &icms.vFCPSTRet},
+        {"vICMSDeson", &icms.vICMSDeson}, {"pCredSN", &icms.pCredSN},
+        {"vCredICMSSN", &icms.vCredICMSSN}, {"vBCSTDest", &icms.vBCSTDest},
+        {"vICMSSTDest", &icms.vICMSSTDest}, {"pRedBCEfet", &icms.pRedBCEfet},
+        {"vBCEfet", &icms.vBCEfet},     {"pICMSEfet", &icms.pICMSEfet},
+        {"vICMSEfet", &icms.vICMSEfet},
     };
-    const auto positivo = [&valores](std::initializer_list<const char*> tags) {
+    const auto valor = [&valores](const char* tag) {
+        for (const auto& v : valores) {
+            if (std::strcmp(v.tag, tag) == 0)
+                return *v.valor;
+        }
+        return plat::Decimal();
+    };
+    const auto positivo = [&valor](std::initializer_list<const char*> tags) {
         for (const char* t : tags) {
-            if (valores.value(QString::fromLatin1(t)) > plat::Decimal())
+            if (valor(t) > plat::Decimal())
                 return true;
         }
         return false;
@@ -131,7 +142,7 @@ void TNFeW::GerarICMS(const TICMS& icms)
                 continue;
             const QString i = QString::fromLatin1(id ? id : e.id);
             const QString d = S(descricao ? descricao : e.descricao);
-            const plat::Decimal v = valores.value(t);
+            const plat::Decimal v = valor(tag);
             if (!e.taxa)
                 wValor(tcDe2, i, t, 1, 15, ocorrencias, v, d);
             else if (duasCasas)

@@ -496,6 +496,16 @@ void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e)
 
 bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
 {
+    return Emitir(Ven_001, Emp_001, true) == 1;
+}
+
+int GerarCFe::ResolverPendente(int Ven_001, int Emp_001)
+{
+    return Emitir(Ven_001, Emp_001, false);
+}
+
+int GerarCFe::Emitir(int Ven_001, int Emp_001, bool emitir)
+{
     codigoRet = -1;
     mensagem.clear();
     iVen_001 = Ven_001;
@@ -508,7 +518,7 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
     TTravaSessao trava(*m_conexao, TipoTrava::EmissaoCFe, plat::ChaveTrava(QStringLiteral("venda:%1").arg(Emp_001), Ven_001));
     if (!trava.tomar(esperaTrava)) {
         mensagem = QStringLiteral("Outro terminal está emitindo o CF-e desta venda.");
-        return false;
+        return -1;
     }
 
     int pendente = 0;
@@ -524,10 +534,14 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
             if ((tipo == QLatin1String("SAT") || tipo == QLatin1String("MFE")) && !chave.isEmpty()) {
                 codigoRet = 0;
                 mensagem = QStringLiteral("CF-e já emitido para esta venda: ") + chave;
-                return true;
+                return 1;
             }
             pendente = s.nulo(QStringLiteral("cfe_sessao_pendente")) ? 0 : s.inteiro(QStringLiteral("cfe_sessao_pendente"));
         }
+    }
+    if (!emitir && pendente == 0) {
+        codigoRet = 0;
+        return 0;
     }
 
     // Created once the sale is known to need it: a printer that cannot start never fails a sale that
@@ -548,7 +562,11 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
     if (pendente > 0) {
         situacao = ResolverSessao(b, pendente, e);
         if (situacao < 0)
-            return false;
+            return -1;
+    }
+    if (situacao == 0 && !emitir) {
+        codigoRet = 0;
+        return 0;
     }
     if (situacao == 0) {
         bool enviado = false;
@@ -564,12 +582,12 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
                 throw;
             // The device may hold a CF-e this sale could not take: its session stays on the sale.
             mensagem = QString::fromUtf8(erro.what());
-            return false;
+            return -1;
         }
         if (!autorizado) {
             if (enviado && codigoRet != 0)
                 LimparSessao();
-            return false;
+            return -1;
         }
     }
     tempos.troca = relogio.nsecsElapsed() / 1e6;
@@ -579,7 +597,7 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
         GravarRetorno(v, e);
     } catch (const std::exception& erro) {
         mensagem = QStringLiteral("CF-e emitido, mas não gravado na venda: ") + QString::fromUtf8(erro.what());
-        return false;
+        return -1;
     }
     trava.soltar();
     tempos.gravacao = relogio.nsecsElapsed() / 1e6;
@@ -592,7 +610,7 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
         plat::MostrarMensagem(QStringLiteral("Atenção"), mensagem, plat::Icone::Aviso);
     }
     tempos.impressao = relogio.nsecsElapsed() / 1e6;
-    return true;
+    return 1;
 }
 
 bool GerarCFe::Cancelar(int Ven_001, int Emp_001)

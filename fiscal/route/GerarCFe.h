@@ -44,6 +44,12 @@ public:
     // the route's refusal (codigoRet 0), the device's, a CF-e the sale could not take, a write-back
     // that failed. Errors of the device start or the POS printer before anything was sent raise.
     bool Autorizar(int Ven_001, int Emp_001);
+    // The sale's pending session only, as Autorizar resolves it, and nothing sent when it is free: 1
+    // the sale has its CF-e (the one the session made, written back and printed now, or one it had
+    // already), 0 no CF-e is pending for it (no session, or the device never made that sale: the
+    // session is cleared), -1 not resolved now (codigoRet and mensagem: the device did not answer, or
+    // its CF-e does not match the sale's closing). Raises as Autorizar does.
+    int ResolverPendente(int Ven_001, int Emp_001);
     // True when the device cancelled the sale's CF-e; its key, session and serial are then stored.
     bool Cancelar(int Ven_001, int Emp_001);
     // Shows the device's answer for the sale's session; the result carries no meaning.
@@ -61,6 +67,9 @@ public:
 private:
     struct Venda;
     struct Emissao;
+    // Autorizar's body: 1 the sale has its CF-e, 0 (only when !emitir) the sale has none pending,
+    // -1 a failure.
+    int Emitir(int Ven_001, int Emp_001, bool emitir);
     void CarregarDadosVenda(Venda& v);
     void Preparar(AutorizarCFe& b, const Venda& v);
     // The pending session looked up: 1 the sale's CF-e (in `e`), 0 the session is free (cleared),

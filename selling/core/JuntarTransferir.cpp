@@ -1,5 +1,6 @@
 #include "JuntarTransferir.h"
 
+#include "RotinasBanco.h"
 #include "TiposTrava.h"
 #include "Utilitarios.h"
 
@@ -158,10 +159,14 @@ enum class TCopia {
     Integral,  // the state, the status and the cancellation too; unpaid
 };
 
-// Copies the lines from their stored rows into the destination, with their add-ons.
+// Copies the lines from their stored rows into the destination, with their add-ons: one statement
+// for the lines and one for their add-ons, whatever their number, the copies written in the order of
+// their new numbers (each line's add-ons in their stored order).
 void CopiarLinhas(Conexao& c, int empresa, int destino, const QList<LinhaCopia>& linhas, const QString& terminal,
                   TCopia copia)
 {
+    if (linhas.isEmpty())
+        return;
     const bool estado = copia != TCopia::Pedido;
     const QString colunasComuns = QStringLiteral(
         "mat_001, ite_002, ite_003, ite_005, ite_006, gar_001, ite_013, ite_011, ite_008, tamanho, "
@@ -169,33 +174,43 @@ void CopiarLinhas(Conexao& c, int empresa, int destino, const QList<LinhaCopia>&
     QString colunasEstado = QStringLiteral(", b_70pc_valor_unit, numero_pedido, b_entregue, b_producao");
     if (copia == TCopia::Integral)
         colunasEstado += QStringLiteral(", justificativa_cancelamento, id_usuario_cancelamento");
-    Consulta ins(&c);
-    ins.definirSQL(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, sit_001, ite_comp, item_fracionado, ite_012, ")
-                   + colunasComuns + (estado ? colunasEstado : QString())
-                   + QStringLiteral(") select emp_001, :destino, :novo, ")
-                   + (estado ? QStringLiteral("sit_001") : QStringLiteral("4"))
-                   + QStringLiteral(", :terminal, cast(:grupo as integer), ")
-                   + (copia == TCopia::Integral ? QStringLiteral("'N', ") : QStringLiteral("ite_012, ")) + colunasComuns
-                   + (estado ? colunasEstado : QString())
-                   + QStringLiteral(" from vendaitem where emp_001 = :emp and ven_001 = :origem and ite_001 = :item"));
-    Consulta opc(&c);
-    opc.definirSQL(QStringLiteral(
-        "insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
-        "select id_empresa, :destino, :novo, id_opcional from vendaitemopcional "
-        " where id_empresa = :emp and id_venda = :origem and id_vendaitem = :item"));
+    QVariantList origens, itens, novos, grupos;
     for (const LinhaCopia& l : linhas) {
-        for (Consulta* q : {&ins, &opc}) {
-            q->parametro(QStringLiteral("destino"), destino);
-            q->parametro(QStringLiteral("novo"), l.novoItem);
-            q->parametro(QStringLiteral("emp"), empresa);
-            q->parametro(QStringLiteral("origem"), l.venda);
-            q->parametro(QStringLiteral("item"), l.item);
-        }
-        ins.parametro(QStringLiteral("terminal"), terminal);
-        ins.parametro(QStringLiteral("grupo"), l.novoGrupo ? QVariant(*l.novoGrupo) : QVariant());
-        ins.executar();
-        opc.executar();
+        origens << l.venda;
+        itens << l.item;
+        novos << l.novoItem;
+        grupos << (l.novoGrupo ? QVariant(*l.novoGrupo) : QVariant());
     }
+    const QString copias = QStringLiteral(
+        "unnest(cast(:origens as integer[]), cast(:itens as integer[]), cast(:novos as integer[]), "
+        "cast(:grupos as integer[])) as l(origem, item, novo, grupo)");
+    const auto executar = [&](const QString& sql) {
+        Consulta q(&c);
+        q.definirSQL(sql);
+        q.parametro(QStringLiteral("destino"), destino);
+        q.parametro(QStringLiteral("emp"), empresa);
+        q.parametro(QStringLiteral("origens"), ArranjoSQL(origens));
+        q.parametro(QStringLiteral("itens"), ArranjoSQL(itens));
+        q.parametro(QStringLiteral("novos"), ArranjoSQL(novos));
+        q.parametro(QStringLiteral("grupos"), ArranjoSQL(grupos));
+        if (q.parametros().contains(QStringLiteral("terminal")))
+            q.parametro(QStringLiteral("terminal"), terminal);
+        q.executar();
+    };
+    executar(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, sit_001, ite_comp, item_fracionado, ite_012, ")
+             + colunasComuns + (estado ? colunasEstado : QString())
+             + QStringLiteral(") select i.emp_001, cast(:destino as integer), l.novo, ")
+             + (estado ? QStringLiteral("i.sit_001") : QStringLiteral("4"))
+             + QStringLiteral(", :terminal, l.grupo, ")
+             + (copia == TCopia::Integral ? QStringLiteral("'N', ") : QStringLiteral("i.ite_012, ")) + colunasComuns
+             + (estado ? colunasEstado : QString()) + QStringLiteral(" from ") + copias
+             + QStringLiteral(" join vendaitem i on i.emp_001 = :emp and i.ven_001 = l.origem and i.ite_001 = l.item "
+                              "order by l.novo"));
+    executar(QStringLiteral("insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
+                            "select o.id_empresa, cast(:destino as integer), l.novo, o.id_opcional from ")
+             + copias
+             + QStringLiteral(" join vendaitemopcional o on o.id_empresa = :emp and o.id_venda = l.origem "
+                              "and o.id_vendaitem = l.item order by l.novo, o.ctid"));
 }
 
 void RecalcularTotal(Conexao& c, int empresa, int venda)
@@ -273,42 +288,36 @@ TResultadoMesa Juntar(Conexao& c, int empresa, int id_venda_principal, const QSt
     int proximoItem = 0;
     int grupo = 0;
     ProximosDoDestino(c, empresa, id_venda_principal, proximoItem, grupo);
-    QList<QList<LinhaCopia>> porVenda;
+    QList<LinhaCopia> linhas;
     for (int v : vendas) {
-        QList<LinhaCopia> linhas = TravarLinhas(c, empresa, v, std::nullopt, todas);
-        if (AlgumaEmImpressao(linhas))
+        QList<LinhaCopia> daVenda = TravarLinhas(c, empresa, v, std::nullopt, todas);
+        if (AlgumaEmImpressao(daVenda))
             return TResultadoMesa::ItensEmImpressao;
-        Numerar(linhas, proximoItem, grupo);
-        porVenda.append(linhas);
+        Numerar(daVenda, proximoItem, grupo);
+        linhas.append(daVenda);
     }
 
-    for (int i = 0; i < vendas.size(); ++i) {
-        const int v = vendas.at(i);
-        CopiarLinhas(c, empresa, id_venda_principal, porVenda.at(i), terminal, copia);
-        const QStringList mover = {
-            QStringLiteral("update venda_pag_antecipado set id_venda = :principal where id_venda = :ven and id_empresa = :emp"),
-            QStringLiteral("update caixaitem set id_venda = :principal where id_venda = :ven and id_empresa = :emp and antecipado"),
-        };
-        for (const QString& sql : mover) {
-            Consulta q(&c);
-            q.definirSQL(sql);
+    // The lines of every joined sale, in their new order, then each kind of row of those sales by one
+    // statement: their advance payments and those payments' cash entries go to the main sale, their
+    // add-ons, lines and rows go.
+    CopiarLinhas(c, empresa, id_venda_principal, linhas, terminal, copia);
+    const QStringList passos = {
+        QStringLiteral("update venda_pag_antecipado set id_venda = :principal where id_venda = any(cast(:vendas as integer[])) "
+                       "and id_empresa = :emp"),
+        QStringLiteral("update caixaitem set id_venda = :principal where id_venda = any(cast(:vendas as integer[])) "
+                       "and id_empresa = :emp and antecipado"),
+        QStringLiteral("delete from vendaitemopcional where id_venda = any(cast(:vendas as integer[])) and id_empresa = :emp"),
+        QStringLiteral("delete from vendaitem where ven_001 = any(cast(:vendas as integer[])) and emp_001 = :emp"),
+        QStringLiteral("delete from venda where ven_001 = any(cast(:vendas as integer[])) and emp_001 = :emp"),
+    };
+    for (const QString& sql : passos) {
+        Consulta q(&c);
+        q.definirSQL(sql);
+        if (q.parametros().contains(QStringLiteral("principal")))
             q.parametro(QStringLiteral("principal"), id_venda_principal);
-            q.parametro(QStringLiteral("ven"), v);
-            q.parametro(QStringLiteral("emp"), empresa);
-            q.executar();
-        }
-        const QStringList apagar = {
-            QStringLiteral("delete from vendaitemopcional where id_venda = :ven and id_empresa = :emp"),
-            QStringLiteral("delete from vendaitem where ven_001 = :ven and emp_001 = :emp"),
-            QStringLiteral("delete from venda where ven_001 = :ven and emp_001 = :emp"),
-        };
-        for (const QString& sql : apagar) {
-            Consulta q(&c);
-            q.definirSQL(sql);
-            q.parametro(QStringLiteral("ven"), v);
-            q.parametro(QStringLiteral("emp"), empresa);
-            q.executar();
-        }
+        q.parametro(QStringLiteral("vendas"), ArraySqlInteiros(vendas));
+        q.parametro(QStringLiteral("emp"), empresa);
+        q.executar();
     }
     RecalcularTotal(c, empresa, id_venda_principal);
     plat::PontoPausa("juncao");

@@ -137,23 +137,15 @@ int lancarItem(Conexao* c, int empresa, int id_caixa, int id_formapgto, const QS
         .first();
 }
 
-bool estornarItem(Conexao* c, int id_caixa, int item, int id_empresa)
+// The columns a reversal of a cash item reads, and the reversal of the item on the current row: an
+// exit comes back in as a correction, an entry goes out (a sale's as a reversal, anything else as a
+// withdrawal).
+const char* const kColunasEstorno =
+    " ci.id_formapgto, ci.valor,  ci.id_cpagar, ci.id_creceber, ci.item_encerravenda, ci.id_encerravenda, "
+    "  ci.antecipado, ci.tipo_movimento, ci.id_venda, ci.classificacao ";
+
+LancamentoCaixa estornoDoItem(const Consulta& q, int item)
 {
-    plat::Transacao transacao(c);
-    Consulta q(c);
-    q.definirSQL(QStringLiteral(
-        " select ci.id_formapgto, ci.valor,  ci.id_cpagar, ci.id_creceber, ci.item_encerravenda, ci.id_encerravenda, "
-        "  ci.antecipado, ci.tipo_movimento, ci.id_venda, ci.classificacao from caixaitem ci  join caixa c on "
-        "c.id_caixa=ci.id_caixa and c.id_empresa=ci.id_empresa  where c.id_situacao=4  and ci.id_caixa=:id_caixa and "
-        "ci.item=:item and ci.id_empresa=:id_empresa"));
-    q.parametro(QStringLiteral("id_caixa"), id_caixa);
-    q.parametro(QStringLiteral("item"), item);
-    q.parametro(QStringLiteral("id_empresa"), id_empresa);
-    q.abrir();
-    if (q.vazia()) {
-        transacao.confirmar();
-        return false;
-    }
     QString tipo;
     QString classificacao;
     if (q.texto(QStringLiteral("tipo_movimento")).trimmed().toUpper() == QLatin1String("S")) {
@@ -165,54 +157,135 @@ bool estornarItem(Conexao* c, int id_caixa, int item, int id_empresa)
             ? QStringLiteral("E")
             : QStringLiteral("D");
     }
-    lancarItem(c, id_empresa, id_caixa, q.inteiro(QStringLiteral("id_formapgto")), tipo,
-               q.inteiro(QStringLiteral("id_creceber")), q.inteiro(QStringLiteral("id_cpagar")), classificacao,
-               q.logico(QStringLiteral("antecipado")), q.inteiro(QStringLiteral("item_encerravenda")),
-               q.inteiro(QStringLiteral("id_encerravenda")), q.inteiro(QStringLiteral("id_venda")),
-               QStringLiteral("Estorno do movimento %1").arg(item), q.decimal(QStringLiteral("valor")));
+    return {q.inteiro(QStringLiteral("id_formapgto")), tipo, q.inteiro(QStringLiteral("id_creceber")),
+            q.inteiro(QStringLiteral("id_cpagar")), classificacao, q.logico(QStringLiteral("antecipado")),
+            q.inteiro(QStringLiteral("item_encerravenda")), q.inteiro(QStringLiteral("id_encerravenda")),
+            q.inteiro(QStringLiteral("id_venda")), QStringLiteral("Estorno do movimento %1").arg(item),
+            q.decimal(QStringLiteral("valor")), 0};
+}
+
+bool estornarItem(Conexao* c, int id_caixa, int item, int id_empresa)
+{
+    plat::Transacao transacao(c);
+    Consulta q(c);
+    q.definirSQL(QStringLiteral(" select") + QString::fromLatin1(kColunasEstorno) + QStringLiteral(
+        "from caixaitem ci  join caixa c on "
+        "c.id_caixa=ci.id_caixa and c.id_empresa=ci.id_empresa  where c.id_situacao=4  and ci.id_caixa=:id_caixa and "
+        "ci.item=:item and ci.id_empresa=:id_empresa"));
+    q.parametro(QStringLiteral("id_caixa"), id_caixa);
+    q.parametro(QStringLiteral("item"), item);
+    q.parametro(QStringLiteral("id_empresa"), id_empresa);
+    q.abrir();
+    if (q.vazia()) {
+        transacao.confirmar();
+        return false;
+    }
+    lancarItens(c, id_empresa, id_caixa, {estornoDoItem(q, item)});
     transacao.confirmar();
     return true;
 }
 
-// One stock movement of a sale, product or ingredient, as it was recorded.
-struct MovimentoVenda {
-    bool produto = true;
-    int id = 0;
-    Decimal quantidade;
-    QString tipo;
-    QString observacao;
-    int idVendaItem = 0;
-    int setor = 0;
-};
-
-// In key order, products before ingredients, as a closing takes the same rows: a reversal that
-// took them in the order of the sale's lines deadlocked again and again with the closings of the
-// same products.
-std::vector<MovimentoVenda> movimentosDaVenda(Conexao* c, int id_venda, int empresa)
+// Every cash item of the sale in a register still open reversed, register by register in key order
+// and each register's items in their order: one read, then one insert per register (as many rows,
+// numbers and locks as reversing them one by one).
+void estornarItensDaVenda(Conexao* c, int id_venda, int id_empresa)
 {
-    std::vector<MovimentoVenda> r;
-    const auto ler = [&](const QString& sql, bool produto) {
+    std::vector<std::pair<int, QList<LancamentoCaixa>>> porCaixa;
+    {
         Consulta q(c);
-        q.definirSQL(sql);
+        q.definirSQL(QStringLiteral(" select ci.id_caixa, ci.item,") + QString::fromLatin1(kColunasEstorno) + QStringLiteral(
+            "from caixaitem ci join caixa c on c.id_caixa = ci.id_caixa and c.id_empresa = ci.id_empresa "
+            "where c.id_situacao = 4 and ci.id_venda = :id_venda and ci.id_empresa = :id_empresa "
+            "order by ci.id_caixa, ci.item"));
         q.parametro(QStringLiteral("id_venda"), id_venda);
-        q.parametro(QStringLiteral("id_empresa"), empresa);
+        q.parametro(QStringLiteral("id_empresa"), id_empresa);
         q.abrir();
-        for (q.primeiro(); !q.fim(); q.proximo())
-            r.push_back({produto, q.inteiro(QStringLiteral("id_item")), q.decimal(QStringLiteral("quantidade")),
-                         q.texto(QStringLiteral("tipo_movimento")).trimmed().toUpper(),
-                         q.texto(QStringLiteral("observacao")).trimmed(), q.inteiro(QStringLiteral("id_vendaitem")),
-                         q.inteiro(QStringLiteral("id_setor"))});
+        for (q.primeiro(); !q.fim(); q.proximo()) {
+            const int caixa = q.inteiro(QStringLiteral("id_caixa"));
+            if (porCaixa.empty() || porCaixa.back().first != caixa)
+                porCaixa.emplace_back(caixa, QList<LancamentoCaixa>());
+            porCaixa.back().second.append(estornoDoItem(q, q.inteiro(QStringLiteral("item"))));
+        }
+    }
+    for (const auto& [caixa, itens] : porCaixa)
+        lancarItens(c, id_empresa, caixa, itens);
+}
+
+// Every stock movement of the sale, products and ingredients, answered by its opposite in the sector
+// it used, as one posting of each would (the same rows, notes and balances): the products' movements
+// in key order (product, sector, movement), the product rows locked in key order before the first
+// balance (the grouping reads the whole join first), as a closing takes them, then the ingredients';
+// each kind of balance in key order. One statement per kind, whatever the number of movements.
+void estornarEstoqueDaVenda(Conexao* c, int id_venda, int empresa, int id_usuario)
+{
+    const QVariantMap p = {{QStringLiteral("id_venda"), id_venda},
+                           {QStringLiteral("id_empresa"), empresa},
+                           {QStringLiteral("id_usuario"), id_usuario == 0 ? Projeto.iUsuario : id_usuario}};
+    const auto consulta = [&p](Consulta& q, const QString& sql) {
+        q.definirSQL(sql);
+        for (const QString& nome : q.parametros())
+            q.parametro(nome, p.value(nome));
     };
-    ler(QStringLiteral(" select id_material as id_item, quantidade, cast(observacao as varchar(1000)) as observacao , "
-                       "id_vendaitem, tipo_movimento, id_setor  from movimentoestoque where id_venda=:id_venda and "
-                       "id_empresa=:id_empresa order by id_material, id_setor, id_movimentoestoque"),
-        true);
-    ler(QStringLiteral(" select id_composicao as id_item, quantidade, cast(observacao as varchar(1000)) as observacao , "
-                       "id_vendaitem, tipo_movimento, id_setor  from movimento_estoque_composicao where "
-                       "id_venda=:id_venda and id_empresa=:id_empresa order by id_composicao, id_setor, "
-                       "id_movimento_estoque_composicao"),
-        false);
-    return r;
+    // The reversal of movement m, its columns after the item's, as a posting writes them.
+    const QString colunas = QStringLiteral(
+        "quantidade, id_usuario, observacao, tipo_movimento, data, id_fornecedor, valor_venda, valor_custo, id_venda, "
+        "id_vendaitem, id_setor, id_setor_destino");
+    const QString estorno = QStringLiteral(
+        "m.quantidade, cast(:id_usuario as integer), left('ESTORNO DE VENDA ' || btrim(coalesce(cast(m.observacao as "
+        "varchar(1000)), ''), E' \\t\\n\\r\\f\\v'), 255), case when upper(btrim(coalesce(m.tipo_movimento, ''))) = 'E' "
+        "then 'S' else 'E' end, localtimestamp, null, 0.00, 0.00, cast(:id_venda as integer), nullif(m.id_vendaitem, 0), "
+        "case when coalesce(m.id_setor, 0) > 0 then m.id_setor else 1 end, 1");
+    const QString daVenda = QStringLiteral("m.id_venda = :id_venda and m.id_empresa = :id_empresa");
+    // The balances the reversals move, in key order.
+    const auto saldos = [](const QString& tabela, const QString& coluna, const QString& travas) {
+        return QStringLiteral("insert into %1 (%2, id_setor, id_empresa, quantidade) "
+                              "select e.%2, e.id_setor, cast(:id_empresa as integer), "
+                              "sum(case when e.tipo_movimento = 'E' then e.quantidade else 0.0 - e.quantidade end) "
+                              "from estornos e %3 group by e.%2, e.id_setor order by e.%2, e.id_setor "
+                              "on conflict (%2, id_setor, id_empresa) do update "
+                              "set quantidade = coalesce(%1.quantidade, 0.0) + excluded.quantidade")
+            .arg(tabela, coluna, travas);
+    };
+
+    plat::Transacao transacao(c);
+    {
+        Consulta q(c);
+        consulta(q, QStringLiteral("with estornos as (insert into movimentoestoque (id_empresa, id_material, %1) "
+                                   "select m.id_empresa, m.id_material, %2 from movimentoestoque m where %3 "
+                                   "order by m.id_material, m.id_setor, m.id_movimentoestoque "
+                                   "returning id_material, id_setor, tipo_movimento, quantidade) ")
+                            .arg(colunas, estorno, daVenda)
+                        + saldos(QStringLiteral("setor_estoque_material"), QStringLiteral("id_material"),
+                                 QStringLiteral("left join (select mat_001 from materiais where emp_001 = :id_empresa "
+                                                "and mat_001 in (select m.id_material from movimentoestoque m where %1) "
+                                                "order by mat_001 for no key update) t on t.mat_001 = e.id_material")
+                                     .arg(daVenda)));
+        q.executar();
+    }
+    // An ingredient that comes back in may update the cost of the products made of it.
+    QList<int> entradas;
+    {
+        Consulta q(c);
+        consulta(q, QStringLiteral("with estornos as (insert into movimento_estoque_composicao (id_empresa, id_composicao, %1) "
+                                   "select m.id_empresa, m.id_composicao, %2 from movimento_estoque_composicao m where %3 "
+                                   "order by m.id_composicao, m.id_setor, m.id_movimento_estoque_composicao "
+                                   "returning id_composicao, id_setor, tipo_movimento, quantidade), "
+                                   "saldos as (%4 returning 1) "
+                                   "select coalesce((select b_atualiza_custo_material_composicao from empresas "
+                                   "where emp_001 = :id_empresa), false) as atualiza, "
+                                   "coalesce((select string_agg(distinct e.id_composicao::text, ',') from estornos e "
+                                   "where e.tipo_movimento = 'E'), '') as entradas")
+                            .arg(colunas, estorno, daVenda, saldos(QStringLiteral("setor_estoque_composicao"),
+                                                                   QStringLiteral("id_composicao"), QString())));
+        q.abrir();
+        if (q.logico(QStringLiteral("atualiza")))
+            for (const QString& n : q.texto(QStringLiteral("entradas")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                entradas << n.toInt();
+    }
+    std::sort(entradas.begin(), entradas.end());
+    for (const int composicao : std::as_const(entradas))
+        AtualizarCustoComposicaoProdutos(composicao, c);
+    transacao.confirmar();
 }
 
 int executar(Conexao* c, const QString& sql, const QVariantMap& parametros)
@@ -327,33 +400,14 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
 
         // Cash items; those of registers already closed are left.
         if (estornar_caixa) {
-            std::vector<std::pair<int, int>> itens;
-            {
-                Consulta q(c);
-                q.definirSQL(QStringLiteral(" select id_caixa, item from caixaitem where id_venda=:id_venda and "
-                                            "id_empresa=:id_empresa order by id_caixa, item"));
-                q.parametro(QStringLiteral("id_venda"), id_venda);
-                q.parametro(QStringLiteral("id_empresa"), empresa);
-                q.abrir();
-                for (q.primeiro(); !q.fim(); q.proximo())
-                    itens.emplace_back(q.inteiro(QStringLiteral("id_caixa")), q.inteiro(QStringLiteral("item")));
-            }
-            for (const auto& [caixa, item] : itens)
-                estornarItem(c, caixa, item, empresa);
+            estornarItensDaVenda(c, id_venda, empresa);
         }
 
         // Stock: every movement of the sale, products and ingredients, by its opposite in the sector it
         // used. Reversals are movements of the sale too, so a sale cancelled again after its table was
         // opened again ends where it started instead of entering its goods twice.
-        if (estornar_estoque) {
-            for (const MovimentoVenda& m : movimentosDaVenda(c, id_venda, empresa)) {
-                const QString oposto = m.tipo == QLatin1String("E") ? QStringLiteral("S") : QStringLiteral("E");
-                MovimentarEstoque(m.id, oposto, QStringLiteral("ESTORNO DE VENDA ") + m.observacao, m.quantidade,
-                                  id_usuario_cancelamento, id_venda, m.idVendaItem,
-                                  m.produto ? QStringLiteral("M") : QStringLiteral("C"), false, 0, Decimal(), Decimal(),
-                                  QDateTime(), false, m.setor, 0, c);
-            }
-        }
+        if (estornar_estoque)
+            estornarEstoqueDaVenda(c, id_venda, empresa, id_usuario_cancelamento);
 
         // Customer account: each debit of the sale credited back, which also cancels its open receivables.
         if (estornar_conta_cliente) {

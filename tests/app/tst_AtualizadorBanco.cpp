@@ -117,6 +117,7 @@ void TornarAntigo(BancoTeste& b)
         "  for i in select indexname from pg_indexes where schemaname = 'public' and indexname like 'ix\\_%' loop "
         "    execute format('drop index %I', i.indexname); end loop; end $$;"
         "drop index ux_materiais_mat_002;"
+        "drop extension pg_trgm;"
         "drop index ux_usuarios_login;"
         "drop statistics st_vendaitem_producao;"
         "alter table creceber drop constraint fk_creceber_fornecedor;"
@@ -261,6 +262,45 @@ TEST_F(Atualizador, BancoAntigoFicaComoUmNovo)
               "2");
     EXPECT_EQ(v(QStringLiteral("select to_char(data, 'YYYY-MM-DD HH24:MI') from movimentoestoque")), "2020-01-02 00:00");
     EXPECT_EQ(v(QStringLiteral("select fn_nome_dia_semana('2026-12-13 10:00')")), "Domingo");
+    // The partial search's extension, made by the owner, and its indexes.
+    EXPECT_EQ(v(QStringLiteral("select string_agg(extname || ':' || pg_get_userbyid(extowner), ' ') from pg_extension "
+                               "where extname = 'pg_trgm'")),
+              (QStringLiteral("pg_trgm:") + banco->servidor().dono).toStdString());
+    EXPECT_EQ(v(QStringLiteral("select count(*) from pg_indexes where indexname in "
+                               "('ix_materiais_descricao_parcial', 'ix_materiais_codigo_parcial')")),
+              "2");
+}
+
+// An extension the server does not have: the run ends, its other checks done, and says what it left
+// out; neither the extension nor the index that needs it is made, and every run says so again.
+TEST_F(Atualizador, ExtensaoQueOServidorNaoTemFicaDeFora)
+{
+    TornarAntigo(*banco);
+    dados.arquivosEsquema << escrever(QStringLiteral("990_extensao_ausente.sql"),
+                                      "create extension if not exists kestrunova_ausente;\n"
+                                      "create index ix_materiais_ausente on materiais (upper(mat_003));\n");
+    const QString aviso = QStringLiteral(
+        "A extensão kestrunova_ausente não está disponível no servidor do banco de dados: a extensão e os índices que "
+        "dependem dela (ix_materiais_ausente) não foram criados. O programa funciona sem eles, com buscas mais "
+        "lentas. Instale a extensão no servidor (pacote postgresql-contrib) e atualize o banco de dados outra vez.");
+    RespondedorTeste r;
+    r.esperar();
+    TfrmAtualizadorBanco f;
+    f.atualizacoes = AtualizacoesBanco(dados);
+    f.esperaOutroTerminal = 0ms;
+    f.btAtualizarClick();
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Atenção"));
+    EXPECT_EQ(r.mensagens().at(0).icone, plat::Icone::Aviso);
+    EXPECT_TRUE(r.mensagens().at(0).texto.startsWith(QStringLiteral("Quantidade de atualizações ")));
+    EXPECT_TRUE(r.mensagens().at(0).texto.endsWith(QStringLiteral("\r\n") + aviso)) << r.mensagens().at(0).texto.toStdString();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    // The rest of the schema is there, the trigram extension and its indexes among it.
+    EXPECT_EQ(v(QStringLiteral("select count(*) from pg_extension where extname in ('pg_trgm', 'kestrunova_ausente')")), "1");
+    EXPECT_EQ(v(QStringLiteral("select string_agg(indexname, ' ' order by indexname) from pg_indexes where indexname in "
+                               "('ix_materiais_ausente', 'ix_materiais_descricao_parcial', 'ix_materiais_codigo_parcial')")),
+              "ix_materiais_codigo_parcial ix_materiais_descricao_parcial");
+    EXPECT_EQ(rodar().mensagem(), QStringLiteral("Quantidade de atualizações 8\r\n") + aviso);
 }
 
 // Older releases made the promotion's product key MATCH FULL, refusing every promotion of a category.

@@ -131,6 +131,56 @@ TEST(EsquemaDoPrograma, ArquivoLidoNoModelo)
     }
 }
 
+// "create extension" is read in its plain form only, its name one plain identifier; the indexes of the
+// file that creates it need it, those of other files do not.
+TEST(EsquemaDoPrograma, ExtensaoSoNaFormaSimples)
+{
+    QTemporaryDir pasta;
+    const auto arquivo = [&](const QString& nome, const QByteArray& texto) {
+        QFile f(pasta.filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+        return f.fileName();
+    };
+    const QString tabela = arquivo(QStringLiteral("a.sql"), "create table t (a text, b text);\n");
+    const QString comExtensao = arquivo(QStringLiteral("b.sql"),
+                                        "create index ix_antes on t (a);\n"
+                                        "CREATE EXTENSION IF NOT EXISTS Pg_Trgm;\n"
+                                        "create extension btree_gin;\n"
+                                        "create index ix_trgm on t using gin (upper(a) gin_trgm_ops);\n");
+    const QString outro = arquivo(QStringLiteral("c.sql"), "create index ix_outro on t (b);\n");
+    const TEsquemaBanco e = LerEsquemaBanco({tabela, comExtensao, outro});
+    QStringList extensoes, indices;
+    for (const TObjetoEsquema& x : e.extensoes)
+        extensoes << x.nome;
+    for (const TObjetoEsquema& i : e.indices)
+        indices << i.nome + QLatin1Char('(') + i.extensoes.join(QLatin1Char(',')) + QLatin1Char(')');
+    EXPECT_EQ(extensoes.join(QLatin1Char(' ')), QStringLiteral("pg_trgm btree_gin"));
+    EXPECT_EQ(indices.join(QLatin1Char(' ')), QStringLiteral("ix_antes() ix_trgm(pg_trgm,btree_gin) ix_outro()"));
+
+    const struct {
+        const char* comando;
+        const char* erro;
+    } recusados[] = {
+        {"create extension pg_trgm with schema public", "Comando não reconhecido em x.sql"},
+        {"create extension pg_trgm cascade", "Comando não reconhecido em x.sql"},
+        {"create extension if not exists pg_trgm version '1.6'", "Comando não reconhecido em x.sql"},
+        {"create extension \"pg_trgm\"", "Nome de extensão inválido em x.sql"},
+        {"create extension pg_trgm$x", "Nome de extensão inválido em x.sql"},
+        {"create extension 1pg", "Nome de extensão inválido em x.sql"},
+    };
+    for (const auto& c : recusados) {
+        SCOPED_TRACE(c.comando);
+        const QString x = arquivo(QStringLiteral("x.sql"), QByteArray(c.comando) + ";\n");
+        try {
+            LerEsquemaBanco({tabela, x});
+            ADD_FAILURE() << "taken in";
+        } catch (const plat::Erro& erro) {
+            EXPECT_TRUE(erro.mensagem().startsWith(QString::fromUtf8(c.erro))) << erro.what();
+        }
+    }
+}
+
 // Every table of the schema files, with its columns and primary key, and no other.
 TEST_F(Esquema, TabelasComSuasColunasEChaves)
 {

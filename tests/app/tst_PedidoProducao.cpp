@@ -327,6 +327,31 @@ protected:
         TravarNaTransacao(*c, TipoTrava::ReservaCozinha, chave);
     }
 
+    // The server refuses the marking of printed items as a deadlock victim, for the first `vezes` items
+    // tried from now on (every try counts, also those rolled back); 0 ends the failures.
+    void falharMarcacao(int vezes)
+    {
+        if (!m_marcacaoFalha) {
+            m_marcacaoFalha = true;
+            banco->executarComoDono(QStringLiteral(
+                "create sequence marcacoes_tentadas;"
+                "create table marcacoes_falhas (ate bigint not null);"
+                "insert into marcacoes_falhas values (0);"
+                "create function falhar_marcacao() returns trigger language plpgsql as $$ begin "
+                "  if nextval('marcacoes_tentadas') <= (select ate from marcacoes_falhas) then "
+                "    raise exception 'deadlock detected' using errcode = '40P01'; "
+                "  end if; "
+                "  return new; end $$;"
+                "create trigger tg_falhar_marcacao before update on vendaitem for each row "
+                "  when (old.ite_008 = 'S' and old.ite_011 = 'S' and new.ite_008 = 'S' and new.ite_011 = 'N') "
+                "  execute function falhar_marcacao();"));
+        }
+        banco->executarComoDono(
+            QStringLiteral("update marcacoes_falhas set ate = (select last_value + %1 from marcacoes_tentadas) "
+                           "  - (select case when is_called then 0 else 1 end from marcacoes_tentadas)")
+                .arg(vezes));
+    }
+
     // A dispatch run of the main window; the printer it left active is closed, so every job is complete.
     void imprimir(int opcao = 1)
     {
@@ -346,6 +371,7 @@ protected:
     std::unique_ptr<TfrmMenu> menu;
     QString cfg;
     std::unique_ptr<ImpressoraTcp> balcao, cozinha, bar, salao;
+    bool m_marcacaoFalha = false;
 };
 
 // ---- The order text ----
@@ -1099,6 +1125,22 @@ void GravarJson(const QString& arquivo, const QJsonObject& o)
     f.write(QJsonDocument(o).toJson());
 }
 
+// The main window's claims file with one entry, as a run writes it before marking an order that
+// printed: items as {number, quantity}.
+void GravarPedidoEmImpressao(int impressora, std::int32_t reserva, const QList<std::pair<int, const char*>>& itens)
+{
+    QJsonArray lista;
+    for (const auto& [item, quantidade] : itens)
+        lista.append(QJsonObject{{QStringLiteral("item"), item}, {QStringLiteral("quantidade"), Q(quantidade)}});
+    GravarJson(TfrmMenu::ArquivoPedidosEmImpressao(),
+               QJsonObject{{QStringLiteral("pedidos"),
+                            QJsonArray{QJsonObject{{QStringLiteral("empresa"), 1},
+                                                   {QStringLiteral("venda"), 1},
+                                                   {QStringLiteral("impressora"), impressora},
+                                                   {QStringLiteral("reserva"), reserva},
+                                                   {QStringLiteral("itens"), lista}}}}});
+}
+
 TEST_F(DespachoProducao, ExecucaoInterrompidaEhRetomadaNaProxima)
 {
     vendaMesa();
@@ -1134,15 +1176,7 @@ TEST_F(DespachoProducao, RetomadaDePedidoJaImpressoSoMarca)
     menu->aposReservarPedidos = nullptr;
     // As if the kitchen order had printed and the run ended before marking it: the entry the run
     // writes before it marks.
-    const QJsonObject item1{{QStringLiteral("item"), 1}, {QStringLiteral("quantidade"), QStringLiteral("2.000")}};
-    const QJsonObject item2{{QStringLiteral("item"), 2}, {QStringLiteral("quantidade"), QStringLiteral("1.000")}};
-    GravarJson(TfrmMenu::ArquivoPedidosEmImpressao(),
-               QJsonObject{{QStringLiteral("pedidos"),
-                            QJsonArray{QJsonObject{{QStringLiteral("empresa"), 1},
-                                                   {QStringLiteral("venda"), 1},
-                                                   {QStringLiteral("impressora"), 2},
-                                                   {QStringLiteral("reserva"), chaveDaReserva(1, 1)},
-                                                   {QStringLiteral("itens"), QJsonArray{item1, item2}}}}}});
+    GravarPedidoEmImpressao(2, chaveDaReserva(1, 1), {{1, "2.000"}, {2, "1.000"}});
 
     imprimir();
     EXPECT_TRUE(cozinha->trabalhos().isEmpty());
@@ -1314,6 +1348,119 @@ TEST_F(DespachoProducao, ReservaDeTerminalVivoComImpressoraLentaNaoSaiEmOutro)
     imprimir();
     EXPECT_EQ(cozinha->trabalhos().size(), 1);
     EXPECT_TRUE(bar->trabalhos().isEmpty());
+}
+
+// ---- A printed order whose marking fails ----
+
+// A deadlock undoes the marking of an order that printed: it is marked again at once, and the run goes
+// on as if nothing had happened.
+TEST_F(DespachoProducao, MarcacaoDesfeitaPorDeadlockEhRepetida)
+{
+    vendaMesa();
+    falharMarcacao(2);  // the first two tries of the kitchen's order
+    imprimir();
+    EXPECT_EQ(Ocorrencias(cozinha->tudo(), QStringLiteral("101-X-BURGUER")), 1);
+    EXPECT_EQ(Ocorrencias(bar->tudo(), QStringLiteral("201-CERVEJA LATA")), 1);
+    for (int item : {1, 2, 3}) {
+        EXPECT_EQ(estado(1, item), QStringLiteral("S/N/0.000")) << item;
+        EXPECT_EQ(reserva(1, item), QStringLiteral("-/sem hora/sem chave")) << item;
+    }
+    EXPECT_FALSE(QFile::exists(TfrmMenu::ArquivoPedidosEmImpressao()));
+    // Two failed tries and the three items marked.
+    EXPECT_EQ(banco->valor(QStringLiteral("select last_value from marcacoes_tentadas")), QStringLiteral("5"));
+    imprimir();
+    EXPECT_EQ(cozinha->trabalhos().size(), 1);
+    EXPECT_EQ(bar->trabalhos().size(), 1);
+}
+
+// The marking keeps failing, with the connection alive, and the run ends in the error. The terminal's
+// next run finds another terminal claiming, so it claims nothing; it still marks the order it printed,
+// which its session holds. Once this terminal has closed, the other one takes back only what never
+// printed: every order is printed once.
+TEST_F(DespachoProducao, PedidoImpressoENaoMarcadoEhMarcadoSemATravaDoDespacho)
+{
+    vendaMesa();
+    std::int32_t chave = 0;
+    {
+        OutroTerminal a(*banco, pasta(), QStringLiteral("TERMINAL_A"));
+        falharMarcacao(1000);
+        try {
+            a.imprimir();
+            ADD_FAILURE() << "the marking did not fail";
+        } catch (const plat::ErroBanco& e) {
+            EXPECT_EQ(e.codigo(), QStringLiteral("40P01"));
+        }
+        a.impressora->Desativar();
+        ASSERT_TRUE(a.conexao->conectado());
+        EXPECT_FALSE(a.conexao->emTransacao());
+        falharMarcacao(0);
+        chave = chaveDaReserva(1, 1);
+        ASSERT_NE(chave, 0);
+        EXPECT_EQ(estado(1, 1), QStringLiteral("S/S/2.000"));
+        EXPECT_TRUE(QFile::exists(a.t.arquivoDiario));
+
+        // The run again, as a caller does after a deadlock, while another terminal claims.
+        auto outra = banco->novaConexao(QStringLiteral("reservando"));
+        {
+            plat::Transacao tr(outra.get());
+            ASSERT_TRUE(TentarTravarNaTransacao(*outra, TipoTrava::DespachoCozinha, 1));
+            a.imprimir();
+        }
+        EXPECT_EQ(estado(1, 1), QStringLiteral("S/N/0.000"));
+        EXPECT_EQ(estado(1, 2), QStringLiteral("S/N/0.000"));
+        EXPECT_EQ(estado(1, 3), QStringLiteral("S/S/3.000"));  // never printed: still this terminal's claim
+        EXPECT_FALSE(QFile::exists(a.t.arquivoDiario));
+
+        // Only a session's own claims are marked so: a file entry naming this live claim, on another
+        // terminal, is left alone.
+        GravarPedidoEmImpressao(3, chave, {{3, "3.000"}});
+        {
+            plat::Transacao tr(outra.get());
+            ASSERT_TRUE(TentarTravarNaTransacao(*outra, TipoTrava::DespachoCozinha, 1));
+            imprimir();
+        }
+        EXPECT_EQ(estado(1, 3), QStringLiteral("S/S/3.000"));
+        EXPECT_TRUE(QFile::exists(TfrmMenu::ArquivoPedidosEmImpressao()));
+        QFile::remove(TfrmMenu::ArquivoPedidosEmImpressao());
+        // The terminal closes normally.
+        a.conexao->desconectar();
+    }
+    esperarFimDaSessao(chave);
+
+    imprimir();
+    EXPECT_EQ(cozinha->trabalhos().size(), 1);
+    EXPECT_EQ(Ocorrencias(cozinha->tudo(), QStringLiteral("101-X-BURGUER")), 1);
+    EXPECT_EQ(Ocorrencias(cozinha->tudo(), QStringLiteral("102-BATATA FRITA")), 1);
+    EXPECT_EQ(Ocorrencias(bar->tudo(), QStringLiteral("201-CERVEJA LATA")), 1);
+    for (int item : {1, 2, 3})
+        EXPECT_EQ(estado(1, item), QStringLiteral("S/N/0.000")) << item;
+}
+
+// The program closes after a run whose marking failed: before its connection goes it marks the order
+// it printed, and the terminal that takes back its claim prints only the rest.
+TEST_F(DespachoProducao, ProgramaQueFechaMarcaOPedidoImpresso)
+{
+    vendaMesa();
+    falharMarcacao(1000);
+    EXPECT_THROW(menu->ImprimePedidoProducao(1), plat::ErroBanco);
+    menu->VOZaPosPrinter1->Desativar();
+    falharMarcacao(0);
+    const std::int32_t chave = chaveDaReserva(1, 1);
+    ASSERT_NE(chave, 0);
+    EXPECT_EQ(estado(1, 1), QStringLiteral("S/S/2.000"));
+    EXPECT_EQ(Ocorrencias(cozinha->tudo(), QStringLiteral("101-X-BURGUER")), 1);
+
+    menu.reset();
+    esperarFimDaSessao(chave);
+    EXPECT_EQ(estado(1, 1), QStringLiteral("S/N/0.000"));
+    EXPECT_FALSE(QFile::exists(TfrmMenu::ArquivoPedidosEmImpressao()));
+
+    OutroTerminal outro(*banco, pasta(), QStringLiteral("TERMINAL2"));
+    outro.imprimir();
+    EXPECT_EQ(cozinha->trabalhos().size(), 1);
+    EXPECT_EQ(Ocorrencias(bar->tudo(), QStringLiteral("201-CERVEJA LATA")), 1);
+    for (int item : {1, 2, 3})
+        EXPECT_EQ(estado(1, item), QStringLiteral("S/N/0.000")) << item;
 }
 
 // ---- Bills requested by mobile devices ----

@@ -56,7 +56,8 @@ protected:
         return !e.isEmpty() && QFile::exists(e + QStringLiteral("/nfe_v4.00.xsd")) ? e : QString();
     }
 
-    void comFalhas(quint64 semente, bool fiscal = false)
+    // `fiscal`: the NFC-e and the SAT routes; `sat`: the SAT route (alone unless `fiscal`).
+    void comFalhas(quint64 semente, bool fiscal = false, bool sat = false)
     {
         testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
         carga::PrepararBancoCarga(banco.conexao(), 4);
@@ -66,7 +67,7 @@ protected:
         c.falhas = true;
         c.reiniciosBanco = 1;
         c.esquemas = fiscal ? esquemas() : QString();
-        c.sat = fiscal;
+        c.sat = fiscal || sat;
         const TResultadoCarga r = rodar(c);
         EXPECT_FALSE(r.violado()) << "semente " << semente << "\n" << r.relatorio().toStdString();
         if (r.violado()) {
@@ -90,6 +91,9 @@ protected:
         EXPECT_EQ(r.reiniciosBanco, 1);
         if (fiscal) {
             EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'NFCE'")).toInt(), 0);
+        }
+        if (sat) {
+            EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'SAT'")).toInt(), 0);
         }
         EXPECT_GT(r.trabalhosImpressos, 0);
     }
@@ -127,23 +131,36 @@ TEST_F(CargaCurta, RotaFiscalSemFalhasNaoViolaNada)
     c.sat = true;
     const TResultadoCarga r = rodar(c);
     EXPECT_FALSE(r.violado()) << r.relatorio().toStdString();
-    if (r.violado())
-        m_pasta.setAutoRemove(false);
     EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'NFCE' and sit_001 = 1 "
                                          "and not nfce_contingencia")).toInt(), 0);
     EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'NFCE' and nfce_contingencia")).toInt(), 0);
     EXPECT_GT(banco.valor(QStringLiteral("select count(*) from venda where tipofiscal = 'SAT' and sit_001 = 1")).toInt(), 0);
+    if (HasFailure()) {
+        // The terminals' logs and folders stay for reading.
+        m_pasta.setAutoRemove(false);
+        std::printf("pasta da carga: %s\n", qPrintable(m_pasta.path()));
+    }
 }
 
-// The same with faults, a restart included. Disabled: it finds a fiscal closing cut off before its
-// document was written back (killed, or its connection lost, while the authority is late) whose
-// sale the next "Confirma" closes again with a second closing and its cash (duplicados.pagamentos,
-// vendas.meio_fechadas). Run it with --gtest_also_run_disabled_tests.
+// The same with faults, a restart included. Disabled: the closings now leave no second closing
+// (duplicados.pagamentos, vendas.meio_fechadas hold), but NFC-e notes still end on no sale
+// (fiscal.documentos): each terminal's fake authority forgets, when its terminal restarts, the notes
+// it authorised (a resumed closing's pending key is then "unknown" and a new note is issued); and an
+// issue on another terminal judges a pending offline note by its own folder, finds no file there and
+// clears the key. Run it with --gtest_also_run_disabled_tests.
 TEST_F(CargaCurta, DISABLED_RotaFiscalComFalhasNaoViolaNada)
 {
     if (esquemas().isEmpty())
         GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes";
     comFalhas(20261217, true);
+}
+
+// The SAT route with faults: closings cut off after their records (resumed through the session, or
+// undone), CF-e answers lost and the sale closed later on the SAT or on the non-fiscal receipt (the
+// session resolved first), each terminal's device keeping its CF-e across the terminal's restarts.
+TEST_F(CargaCurta, RotaSATComFalhasNaoViolaNada)
+{
+    comFalhas(std::random_device{}(), false, true);
 }
 
 // Terminals own their tables and tabs, and no draw depends on the clock or on another terminal:

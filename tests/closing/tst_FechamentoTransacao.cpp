@@ -500,6 +500,58 @@ TEST_F(FechamentoTransacao, TerminalQueMorreNoFechamentoNaoDeixaVendaMeioFechada
               QStringLiteral("1|1|30.00"));
 }
 
+// A fiscal closing whose terminal is cut off after its records: while that terminal holds the sale,
+// "Confirma" on another one writes nothing; once it is gone, a closing without a pending mark is undone
+// and the new one is the only one, and one with an NFC-e key pending is resumed with its own payments.
+TEST_F(FechamentoTransacao, FechamentoInterrompidoAntesDoDocumento)
+{
+    for (const bool marcado : {false, true}) {
+        SCOPED_TRACE(marcado ? "com chave pendente" : "sem marca");
+        banco->executar(QStringLiteral("delete from caixaitem; delete from encerravendaitem; delete from encerravenda; "
+                                       "delete from vendaitem; delete from venda;"));
+        venda(1, {QStringLiteral("1:80.00")});
+        rota.forma = QStringLiteral("NFCE");
+        rota.chamadas.clear();
+        auto b = abrir(1);
+        pagar(*b, 8, "80.00");
+        {
+            auto c = banco->novaConexao(QStringLiteral("terminal_cortado"));
+            auto a = abrir(1);
+            a->conexao = c.get();
+            pagar(*a, 3, "80.00", true);
+            ASSERT_TRUE(a->TravaFechamento());
+            ASSERT_TRUE(a->GravaFechamento(-1));
+            if (marcado)
+                banco->executar(QStringLiteral("update venda set nfce_chave_pendente = '35270211222333000181650010000000011000000010' "
+                                               "where ven_001 = 1"));
+            const QString antes = gravado();
+            testsupport::RespondedorTeste r;
+            r.esperar();
+            b->btConfirmaClick();
+            EXPECT_EQ(r.textos(), QStringList{fechamento::kFechandoEmOutroTerminal});
+            EXPECT_EQ(b->Tag, 0);
+            EXPECT_EQ(gravado(), antes);
+            a->conexao = nullptr;
+        }
+        // The server ends the session of the terminal that went, and its lock with it.
+        for (int i = 0; i < 5000 && banco->valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
+                                                                 "and classid = 9")) != QLatin1String("0");
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        testsupport::RespondedorTeste r;
+        if (marcado)
+            r.esperar();
+        b->btConfirmaClick();
+        EXPECT_EQ(b->Tag, 1);
+        EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE 1")});
+        EXPECT_EQ(r.textos().size(), marcado ? 1 : 0) << r.textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', (select sit_001 from venda where ven_001 = 1), "
+                                              "(select count(*) from encerravenda), "
+                                              "(select string_agg(id_formapgto || ':' || valor, ',') from caixaitem))")),
+                  marcado ? QStringLiteral("1|1|3:80.00") : QStringLiteral("1|1|8:80.00"));
+    }
+}
+
 // The change handed to the waiter the cashier picks.
 TEST_F(FechamentoTransacao, TrocoCedidoAoGarcom)
 {
@@ -600,8 +652,10 @@ TEST_F(FechamentoTransacao, DoisFechamentosAoMesmoTempo)
     venda(2, {QStringLiteral("3:5.00"), QStringLiteral("2:20.00"), QStringLiteral("1:10.00")}, 12);
     for (int rodada = 0; rodada < 5; ++rodada) {
         SCOPED_TRACE(rodada);
+        // The sales open again as new ones: the closings of the round before are history (a live
+        // closing on an open sale is one cut off, which "Confirma" deals with first).
         banco->executar(QStringLiteral("update venda set sit_001 = 8, numero_cupom = null where ven_001 in (1, 2);"
-                                       "update vendaitem set ite_012 = null"));
+                                       "update encerravenda set sit_001 = 2; update vendaitem set ite_012 = null"));
         auto a = abrir(1);
         auto b = abrir(2);
         for (auto* f : {a.get(), b.get()})

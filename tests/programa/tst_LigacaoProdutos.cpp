@@ -1,6 +1,6 @@
 // The catalogue registers as the running program reaches them: the five lists open their record
 // forms, " PRODUTOS" and "NCM" open theirs, the promotions ask for the supervisor, and the stock
-// movement and supplier stand-ins answer the product register.
+// movement screen and the supplier register answer the product register.
 #include "ComandosRibbon.h"
 #include "FixtureApp.h"
 #include "FormulariosProvisorios.h"
@@ -9,6 +9,9 @@
 #include "Ribbon.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmConsProduto.h"
+#include "frmMovimentoEstoque.h"
+
+#include <Modal.h>
 
 #include <QAction>
 #include <QLineEdit>
@@ -91,19 +94,31 @@ TEST_F(LigacaoProdutos, ListasAbremSeusCadastros)
     EXPECT_TRUE(r.mensagens().isEmpty());
 }
 
-TEST_F(LigacaoProdutos, MovimentoProvisorio)
+TEST_F(LigacaoProdutos, MovimentoDosCadastrosAbreAMovimentacao)
 {
     ASSERT_NE(MovimentoEstoque(), nullptr);
+    banco->executar(QStringLiteral(
+        "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'GERAL');"
+        "insert into composicao (id_empresa, id_composicao, descricao, id_setor, valor_custo, id_situacao) values "
+        "(1, 7, 'FARINHA', 1, 4.50, 4);"));
     testsupport::RespondedorTeste r;
-    r.esperar(1);
+    QStringList abertos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmMovimentoEstoque"), [&abertos](QDialog* d) {
+        auto* f = static_cast<TfrmMovimentoEstoque*>(d);
+        abertos << QStringLiteral("%1 %2 %3").arg(f->tipo_item_mov).arg(f->id_produto).arg(f->movimento_unico);
+        return int(QDialog::Rejected);
+    });
     MovimentoEstoque()->Abrir(menu.get(), 7, QStringLiteral("C"));
-    const auto& abertas = programa::AberturasProvisorias();
-    ASSERT_EQ(abertas.size(), 1);
-    EXPECT_EQ(abertas.at(0).formulario, QStringLiteral("TfrmMovimentoEstoque"));
-    EXPECT_EQ(abertas.at(0).argumentos, (QVariantList{7, QStringLiteral("C")}));
-    EXPECT_EQ(abertas.at(0).verificacoes, QStringList{QStringLiteral("direito b_alteracao_estoque")});
-    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Módulo ainda não disponível nesta versão.")});
-    // The wiring's end takes them away.
+    EXPECT_EQ(abertos, QStringList{QStringLiteral("C 7 1")});
+    EXPECT_TRUE(programa::AberturasProvisorias().isEmpty());
+    // Without the right it says so and opens nothing.
+    banco->executar(QStringLiteral("update usuarios set b_alteracao_estoque = false"));
+    r.esperar();
+    MovimentoEstoque()->Abrir(menu.get(), 7, QStringLiteral("C"));
+    EXPECT_EQ(abertos.size(), 1);
+    EXPECT_TRUE(r.textos().value(0).startsWith(QStringLiteral("Acesso negado para o usuário")));
+    plat::LimparManipuladoresModais();
+    // The wiring's end takes it away.
     ligacoes.reset();
     EXPECT_EQ(MovimentoEstoque(), nullptr);
 }

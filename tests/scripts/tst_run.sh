@@ -4,7 +4,8 @@
 # CASE is one of
 #   PastaNova               a program folder made from nothing: the schema belongs to an owner role,
 #                           the program logs in as a login role that changes rows only; neither is a
-#                           superuser or may create roles; CONF is its owner's only
+#                           superuser or may create roles; CONF is its owner's only; a start that
+#                           finds the cluster's port taken moves it to a free one
 #   PastaAntigaComPostgres  a folder of an earlier version, whose SERVER.XML names postgres, starts:
 #                           postgres keeps the schema and the program logs in as a new login role
 #   PastaAntigaComKestrunova a folder made when the program's one role kestrunova owned everything:
@@ -35,12 +36,18 @@ chmod 755 "$tmp"
 export KESTRUNOVA_KEY_FILE=$tmp/chave/machine.key
 
 prog_pid=""
+ocupante="" # a listener holding a port
 clusters=() # every folder a cluster of this test may be in
 cleanup() {
   if [ -n "$prog_pid" ]; then
     kill -TERM "$prog_pid" 2>/dev/null || true
     wait "$prog_pid" 2>/dev/null || true
     prog_pid=""
+  fi
+  if [ -n "$ocupante" ]; then
+    kill "$ocupante" 2>/dev/null || true
+    wait "$ocupante" 2>/dev/null || true
+    ocupante=""
   fi
   local c
   for c in "${clusters[@]}"; do
@@ -176,9 +183,15 @@ verificar_pasta_nova() { # home cluster
   igual "tables, sequences and indexes not owned by the program's role" 0 \
     "$(sql "$c" "$port" "select count(*) from pg_class k join pg_namespace n on n.oid = k.relnamespace
                           where n.nspname = 'public' and pg_get_userbyid(k.relowner) <> 'kestrunova'")"
+  # A trusted extension's functions belong to the superuser whoever creates it; the extension itself
+  # is the owner's.
   igual "functions not owned by the program's role" 0 \
     "$(sql "$c" "$port" "select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace
-                          where n.nspname = 'public' and pg_get_userbyid(p.proowner) <> 'kestrunova'")"
+                          where n.nspname = 'public' and pg_get_userbyid(p.proowner) <> 'kestrunova'
+                            and not exists (select from pg_depend d where d.classid = 'pg_proc'::regclass
+                                              and d.objid = p.oid and d.deptype = 'e')")"
+  igual "owner of the extension pg_trgm" kestrunova \
+    "$(sql "$c" "$port" "select pg_get_userbyid(extowner) from pg_extension where extname = 'pg_trgm'")"
   igual "the superuser's password" "t" \
     "$(sql "$c" "$port" "select rolpassword is null from pg_authid where rolname = 'postgres'")"
   igual "first company and user" "MINHA EMPRESA|ADMIN|t" \
@@ -200,8 +213,31 @@ case $caso in
     KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
     verificar_pasta_nova "$home" "$home/pgdata"
     if [ ! -d "$home/pgdata" ] || [ -L "$home/pgdata" ]; then falha "the cluster is not in $home/pgdata"; fi
+    antes=$(sql "$home/pgdata" "$(pg_port "$home/pgdata")" "select count(*) from log_versao")
     KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
     if pg_is_running "$home/pgdata"; then falha "./run.sh stop left the cluster running"; fi
+
+    # Another program took the stopped cluster's port: the start moves the cluster to a free port and
+    # SERVER.XML follows, so the program connects.
+    porta_antiga=$(pg_port "$home/pgdata")
+    socat TCP-LISTEN:"$porta_antiga",bind=127.0.0.1,reuseaddr,fork /dev/null &
+    ocupante=$!
+    for _ in $(seq 1 100); do
+      if pg_port_busy "$porta_antiga"; then break; fi
+      sleep 0.1
+    done
+    iniciar_programa "$run_sh" "$home" "$home/pgdata" "$antes"
+    porta_nova=$(pg_port "$home/pgdata")
+    if [ "$porta_nova" = "$porta_antiga" ]; then falha "the cluster stayed on the taken port $porta_antiga"; fi
+    igual "the port in SERVER.XML" "$porta_nova" \
+      "$(KESTRUNOVA_HOME=$home "$build/bin/kestrunova-setup" servidor-ler | sed -n 2p)"
+    grep -q "Port $porta_antiga is taken by another program" "$tmp/programa.log" ||
+      falha "./run.sh did not tell of the new port"
+    parar_programa
+    kill "$ocupante" 2>/dev/null || true
+    wait "$ocupante" 2>/dev/null || true
+    ocupante=""
+    KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
     ;;
 
   PastaAntigaComPostgres)

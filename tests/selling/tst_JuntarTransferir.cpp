@@ -210,6 +210,46 @@ TEST_F(Mesas, DuasMudancasParaAMesmaMesaLivre)
 
 // ---- Join ----
 
+// The join's and the transfer's round trips do not grow with the lines: the copies and their add-ons
+// are written by one statement each, the joined sales' rows by one statement per kind.
+TEST_F(Mesas, JuntarETransferirNaoCrescemComAsLinhas)
+{
+    banco->executar(QStringLiteral("insert into venda (emp_001, ven_001, ven_024, ven_025, ven_029, ven_009, sit_001, dat_001_1) "
+                                   "values (1, 7, 'M', 14, 7, 0, 8, '2026-12-17 20:00')"));
+    for (int i = 1; i <= 2; ++i)
+        linha(2, i, 1, "1", "10.00");
+    for (int i = 1; i <= 20; ++i)
+        linha(3, i, 2, "1", "20.00", i <= 4 ? 1 : 0);
+    banco->executar(QStringLiteral("insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) values "
+                                   "(1, 2, 1, 7), (1, 3, 1, 7), (1, 3, 1, 8), (1, 3, 20, 9)"));
+    plat::Conexao& c = banco->conexao();
+    QList<long long> idas;
+    for (const int venda : {2, 3}) {
+        const long long antes = c.idasEVoltas();
+        ASSERT_EQ(JuntarVendas(c, 1, 1, QStringLiteral("M"), {venda}, QStringLiteral("T1")), TResultadoMesa::Feito);
+        idas << c.idasEVoltas() - antes;
+    }
+    EXPECT_EQ(v(QStringLiteral("select count(*) || ':' || count(distinct item_fracionado) from vendaitem where ven_001 = 1")),
+              "22:1");
+    EXPECT_EQ(v(QStringLiteral("select string_agg(id_vendaitem || ':' || id_opcional, ' ' order by id_vendaitem, id_opcional) "
+                               "from vendaitemopcional where id_venda = 1")),
+              "1:7 3:7 3:8 22:9");
+    for (const QList<int>& itens : {QList<int>{1, 2}, QList<int>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                                                  3, 4, 5, 6}}) {
+        Decimal antecipado;
+        const long long antes = c.idasEVoltas();
+        ASSERT_EQ(TransferirItens(c, 1, 1, 7, itens, QStringLiteral("T1"), antecipado), TResultadoMesa::Feito);
+        idas << c.idasEVoltas() - antes;
+    }
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitem where ven_001 = 7")), "22");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitem where ven_001 = 1")), "0");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitemopcional where id_venda = 7")), "4");
+    std::printf("round trips: join of 2 lines %lld, of 20 lines %lld; transfer of 2 lines %lld, of 20 lines %lld\n",
+                idas.at(0), idas.at(1), idas.at(2), idas.at(3));
+    EXPECT_EQ(idas.at(0), idas.at(1));
+    EXPECT_EQ(idas.at(2), idas.at(3));
+}
+
 class Juntar : public Mesas {
 protected:
     void SetUp() override

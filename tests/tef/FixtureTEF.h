@@ -1,7 +1,8 @@
 #pragma once
 // A card-payment component with one file-exchange client whose folders lie under a temporary
 // program folder (as "C:\TEF_DIAL\..." through the drive-letter setting's default), the clock at
-// 10:00:00 moved on by every pass of a wait, a recording input seam, and the fake payment manager.
+// 10:00:00 moved on by every pass of a wait (but not while the fake has yet to take the request in
+// its inbox), a recording input seam, and the fake payment manager.
 #include <CaminhosTeste.h>
 #include <VOZaTEFD.h>
 #include <VOZaTEFDClass.h>
@@ -12,6 +13,7 @@
 #include <Relogio.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,9 +86,13 @@ public:
     void esperar(int ms) override
     {
         pausas.append(ms);
+        if (aoEsperar)
+            aoEsperar(ms);
         plat::RelogioManual::esperar(ms);
     }
     QList<int> pausas;
+    // What a test waits for in real time where the code pauses (a program it started settling).
+    std::function<void(int)> aoEsperar;
 };
 
 struct MensagemTEF {
@@ -121,7 +127,7 @@ protected:
         };
         tefd->OnAguardaResp = [this](const QString& arquivo, int segundos, bool& interromper) {
             esperas.append({arquivo, segundos});
-            if (segundos >= 0)
+            if (segundos >= 0 && !requisicaoAindaNaCaixa())
                 relogio.avancar(avancoPorPassagem);
             if (interromperApos > 0 && --interromperApos == 0)
                 interromper = true;
@@ -199,6 +205,32 @@ protected:
         }
     }
 
+    // True while a request lies in the inbox of a running fake that has not taken it yet: the clock
+    // stands still meanwhile, however long a loaded machine keeps the fake from its turn (up to 20 s
+    // of real time for one request, so that a test whose fake hangs still ends).
+    bool requisicaoAindaNaCaixa()
+    {
+        if (!QFile::exists(req()) || !fakeRodando()) {
+            requisicaoRetida.invalidate();
+            return false;
+        }
+        if (!requisicaoRetida.isValid())
+            requisicaoRetida.start();
+        return requisicaoRetida.elapsed() < 20000;
+    }
+
+    // The fake this test started, or the one a stub started (known by its process id file).
+    bool fakeRodando() const
+    {
+        if (fake.state() != QProcess::NotRunning)
+            return true;
+        QFile pid(local(QStringLiteral("gp.pid")));
+        if (!pid.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 n = pid.readAll().trimmed().toLongLong();
+        return n > 0 && vivo(n);
+    }
+
     // A process that ended but was not reaped yet (its parent, the stub, is gone) counts as ended.
     static bool vivo(qint64 pid)
     {
@@ -257,6 +289,7 @@ protected:
     // Slower than real time, so that a loaded machine still sees the fake answer within EsperaSTS.
     int avancoPorPassagem = 5;
     int interromperApos = 0;
+    QElapsedTimer requisicaoRetida;
 };
 
 }  // namespace tef_teste

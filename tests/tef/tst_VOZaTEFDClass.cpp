@@ -186,16 +186,26 @@ TEST_F(TrocaArquivos, SemConfirmacaoDoGerenciadorEleEIniciadoUmaVez)
         else if (desdeOInicio.elapsed() > 20000)
             relogio.avancar(250);
     };
+    // The pause after the start is the manager's time to come up: in real time the started fake
+    // takes the activity check left in the inbox and answers it, and the next check deletes that
+    // answer before it sends its own. Held here until the fake has done so (up to 20 s).
+    relogio.aoEsperar = [&](int) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && !(QFile::exists(sts()) && !QFile::exists(req())))
+            QThread::msleep(1);
+    };
     mensagens.clear();
     relogio.pausas.clear();
     tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
+    relogio.aoEsperar = nullptr;
     EXPECT_TRUE(gp->Inicializado());
     EXPECT_EQ(textosMensagens(),
               QStringList{QStringLiteral("O Gerenciador Padrão não está ativo e será ativado automaticamente!")});
     EXPECT_EQ(lerBytes(local(QStringLiteral("inicios.txt"))), QByteArray("[0][]\n"));
     EXPECT_EQ(relogio.pausas, QList<int>{2000});
     EXPECT_TRUE(entrada.chamadas.contains(QStringLiteral("foco")));
-    // The fake may still have taken the first activity check, left in the inbox, before it went.
+    // The fake took the first activity check, left in the inbox, before the second one went.
     const QList<QByteArray> r = requisicoes();
     ASSERT_FALSE(r.isEmpty());
     EXPECT_TRUE(r.last().startsWith("000-000 = ATV\r\n"));

@@ -4,7 +4,7 @@
 #include "ECFRoteirizado.h"
 #include "FixtureTEF.h"
 
-#include <VOZaTEFDIndisponivel.h>
+#include <VOZaTEFDCliSiTef.h>
 #include <VOZaTEFDTXT.h>
 
 namespace {
@@ -216,28 +216,9 @@ TEST_F(Venda, InicializarTodosJuntaAsFalhasDosHabilitados)
     EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { tefd->Inicializar(); }),
               QStringLiteral("O gerenciador padrão TEF_DIAL não está ativo !\r\n"
                              "O gerenciador padrão TEF_Disc não está ativo !\r\n"
-                             "Gerenciador Padrão CliSiTef não disponível nesta versão.\r\n"));
+                             "Evento \"OnExibeMenu\" não programado\r\n"));
     EXPECT_FALSE(tefd->TEFDial()->Inicializado());
     EXPECT_FALSE(tefd->TEFDisc()->Inicializado());
-}
-
-TEST_F(Venda, GerenciadoresAindaNaoDisponiveis)
-{
-    const QList<QPair<TVOZaTEFDTipo, QString>> casos = {
-        {TVOZaTEFDTipo::gpCliSiTef, QStringLiteral("CliSiTef")}, {TVOZaTEFDTipo::gpVeSPague, QStringLiteral("VeSPague")},
-        {TVOZaTEFDTipo::gpBanese, QStringLiteral("Banese")},     {TVOZaTEFDTipo::gpCliDTEF, QStringLiteral("CliDTEF")},
-        {TVOZaTEFDTipo::gpTicketCar, QStringLiteral("TicketCar")}, {TVOZaTEFDTipo::gpCappta, QStringLiteral("Cappta")},
-    };
-    for (const auto& [gp, nome] : casos) {
-        SCOPED_TRACE(nome.toStdString());
-        const QString texto = QStringLiteral("Gerenciador Padrão ") + nome + QStringLiteral(" não disponível nesta versão.");
-        EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { tefd->Inicializar(gp); }), texto);
-        EXPECT_EQ(tefd->TEF()->Name(), nome);
-        EXPECT_FALSE(tefd->Inicializado(gp));
-        EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { tefd->ADM(gp); }), texto);
-        EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { tefd->CRT(reais(100), QStringLiteral("01")); }), texto);
-        EXPECT_TRUE(tefd->ArqReq().isEmpty());
-    }
 }
 
 // ---- sales ----------------------------------------------------------------------------------------------------
@@ -512,11 +493,17 @@ TEST_F(Venda, ConfirmacaoQueFalhaTresVezesPerguntaAoOperador)
     r->SetArqBackup(backup(1));
     r->TipoGP = TVOZaTEFDTipo::gpTefDial;
     tefd->RespostasPendentes()->Add(std::move(r));
-    // The unacknowledged confirmations need not be waited for in real time.
+    // The unacknowledged confirmations need not be waited for in real time; but the clock passes the
+    // deadline only once the fake has taken and recorded the request: the next attempt deletes a
+    // request the manager did not take, and a loaded machine may leave the fake without a turn that long.
     const auto aguarda = tefd->OnAguardaResp;
     tefd->OnAguardaResp = [&](const QString& arquivo, int segundos, bool& interromper) {
         aguarda(arquivo, segundos, interromper);
-        if (segundos >= 0 && tefd->Req()->Header() == QLatin1String("CNF"))
+        if (segundos < 0 || tefd->Req()->Header() != QLatin1String("CNF"))
+            return;
+        const QByteArray esta = "000-000 = CNF\r\n001-000 = " + QByteArray::number(tefd->Req()->ID()) + "\r\n";
+        const QList<QByteArray> tomadas = requisicoes();
+        if (std::any_of(tomadas.cbegin(), tomadas.cend(), [&](const QByteArray& q) { return q.startsWith(esta); }))
             relogio.avancar(1000);
     };
     int perguntas = 0;

@@ -260,10 +260,21 @@ void TMotor::anotarReservas(const TProcesso& p)
                                 "and ite_008 = 'S' and ite_011 = 'S' and ite_006 like 'K%'"));
     q.parametro(QStringLiteral("terminal"), p.nome);
     q.abrir();
+    QStringList marcas;
     for (q.primeiro(); !q.fim(); q.proximo()) {
-        m_reservasNaFalha << q.valor(0).toString();
+        marcas << q.valor(0).toString();
+        m_reservasNaFalha << marcas.last();
         ++m_r.linhasComReserva;
     }
+    // Beside the logs, for a run that must be read again: when each fault struck a dispatching
+    // terminal, and the lines it held claimed then.
+    QFile f(QDir(m_cfg.pasta).filePath(QStringLiteral("falhas.txt")));
+    if (f.open(QIODevice::Append))
+        f.write(QStringLiteral("%1 %2 geração %3, %4: %5\n")
+                    .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss.zzz")), p.nome)
+                    .arg(p.geracao)
+                    .arg(emVoo(p.log), marcas.join(QLatin1Char(' ')))
+                    .toUtf8());
 }
 
 void TMotor::falha(TProcesso& p, const QString& ponto)

@@ -84,6 +84,7 @@ struct TArgumentos {
     quint64 semente = 1;
     int geracao = 0;       // how many times it was started before on this folder
     qint64 fimMs = 0;      // the run ends at this moment (ms since the epoch)
+    qint64 partidaMs = 0;  // this process started at this moment
     int operacoes = 0;     // or after this many operations (0: no bound)
     bool despacha = false; // runs the kitchen dispatch
     bool apenasDespacho = false;  // the final dispatch: prints what is still owed, then ends
@@ -200,12 +201,12 @@ struct TCFeCarga : fechamento::IGerarCFe {
     bool Autorizar(int Ven_001, int Emp_001) override
     {
         GerarCFe g(conexao);
-        codigoRet = -1;
-        mensagem.clear();
-        const bool ok = g.Autorizar(Ven_001, Emp_001);
-        codigoRet = g.codigoRet;
-        mensagem = g.mensagem;
-        return ok;
+        return Repassa(g, [&](GerarCFe& x) { return x.Autorizar(Ven_001, Emp_001); });
+    }
+    int ResolverPendente(int Ven_001, int Emp_001) override
+    {
+        GerarCFe g(conexao);
+        return Repassa(g, [&](GerarCFe& x) { return x.ResolverPendente(Ven_001, Emp_001); });
     }
 };
 
@@ -292,9 +293,10 @@ struct TVendaLocal {
     bool enviada = false;
     bool prefechada = false;
     int falhas = 0;  // operations on it that failed one after the other
-    // The fiscal route a closing of it failed on: the cashier tries that one again. (Closing on
-    // another route a sale whose CF-e answer was lost leaves that CF-e on no sale: a fault of the
-    // closing that the load keeps out of its mix.)
+    // The NFC-e route, when a closing of it failed there: the cashier tries that one again (a note
+    // whose answer was late stays pending on the sale until an issue of the company resolves it). A
+    // failed SAT closing is followed by any route: the closing resolves the sale's pending session
+    // first.
     QString rotaFalhou;
 };
 
@@ -1182,7 +1184,7 @@ void TTerminal::passo()
     }, QString::number(id));
     for (TVendaLocal& w : m_vendas)
         if (w.id == id)
-            w.rotaFalhou = !fechada && rota != QLatin1String("IMP") ? rota : QString();
+            w.rotaFalhou = !fechada && rota == QLatin1String("NFCE") ? rota : QString();
     resultadoVenda(id, fechada);
     if (fechada) {
         for (int i = 0; i < m_vendas.size(); ++i)
@@ -1218,6 +1220,9 @@ int TTerminal::executar()
         }
         abrirCaixa();
         recuperarVendas();
+        // On a busy machine a start takes seconds (a short run's whole length, once): the terminal
+        // works as long after its start as the run gave it, the driver's grace after the end allowing.
+        m_a.fimMs += std::min<qint64>(60000, QDateTime::currentMSecsSinceEpoch() - m_a.partidaMs);
         while (QDateTime::currentMSecsSinceEpoch() < m_a.fimMs && (m_a.operacoes == 0 || m_passos < m_a.operacoes)) {
             passo();
             QCoreApplication::processEvents();
@@ -1250,6 +1255,7 @@ void pausar(const char* ponto)
 
 int main(int argc, char** argv)
 {
+    const qint64 partida = QDateTime::currentMSecsSinceEpoch();
     // SIGUSR1 only ever reaches the pause's wait, in every thread (so before any is started); SIGUSR2
     // arms a point.
     sigset_t s;
@@ -1258,7 +1264,8 @@ int main(int argc, char** argv)
     sigprocmask(SIG_BLOCK, &s, nullptr);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const TArgumentos a = lerArgumentos(app.arguments());
+    TArgumentos a = lerArgumentos(app.arguments());
+    a.partidaMs = partida;
     plat::DefinirPastaPrograma(a.pasta);
     DefinirNomeComputador(a.nome);
     struct sigaction sa {};

@@ -1,7 +1,8 @@
 // The CF-e reader on authorised documents written by hand in the device's layout (not by the
 // writer): every field the device fills, the "CFe" prefix of the key, single-quoted attributes,
 // items kept in document order, the observations of both layouts, fuel, both ICMS families, the
-// ISSQN totals kept apart; the request read back into a filled model; a bad item number.
+// ISSQN totals kept apart; the request read back into a filled model; a bad item number; the
+// reading on libxml2's tree against the substring rules on the same texts.
 #include "CFeTeste.h"
 
 #include <vovCFeR.h>
@@ -219,4 +220,83 @@ TEST(vovCFeR, EntidadesExternasNaoSaoCarregadas)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE CFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
         "<CFe><infCFe><ide><nserieSAT>1</nserieSAT></ide><emit><xNome>&x;</xNome></emit></infCFe></CFe>"));
     EXPECT_EQ(cfe.Emit.xNome, QStringLiteral("&x;"));
+}
+
+namespace {
+
+// The same text read on the tree and with the substring rules alone: the same document written
+// back (whole and as a request), the same key, items, observations and signature, or the same error.
+void MesmaLeitura(const QByteArray& xml, bool naArvore)
+{
+    TCFe doTexto;
+    TCFe daArvore;
+    vovCFeR::TCFeR texto(doTexto);
+    texto.UsarArvore = false;
+    texto.Leitor.Arquivo = QString::fromUtf8(xml);
+    vovCFeR::TCFeR arvore(daArvore);
+    arvore.Leitor.Arquivo = QString::fromUtf8(xml);
+    const auto erro = [](auto& leitor) {
+        try {
+            leitor.LerXml();
+        } catch (const plat::Erro& e) {
+            return e.mensagem();
+        }
+        return QString();
+    };
+    const QString erroDoTexto = erro(texto);
+    const QString erroDaArvore = erro(arvore);
+    EXPECT_EQ(arvore.LidoNaArvore(), naArvore);
+    EXPECT_EQ(erroDaArvore, erroDoTexto);
+    EXPECT_EQ(daArvore.GerarXML(false), doTexto.GerarXML(false));
+    EXPECT_EQ(daArvore.GerarXML(true), doTexto.GerarXML(true));
+    EXPECT_EQ(daArvore.infCFe.ID, doTexto.infCFe.ID);
+    EXPECT_EQ(daArvore.infCFe.versaoSB, doTexto.infCFe.versaoSB);
+    ASSERT_EQ(daArvore.Det.Count(), doTexto.Det.Count());
+    for (int i = 0; i < doTexto.Det.Count(); ++i) {
+        EXPECT_EQ(daArvore.Det[i].nItem, doTexto.Det[i].nItem);
+        EXPECT_EQ(daArvore.Det[i].Prod.xProd, doTexto.Det[i].Prod.xProd);
+        EXPECT_EQ(daArvore.Det[i].Prod.vItem, doTexto.Det[i].Prod.vItem);
+        EXPECT_DOUBLE_EQ(daArvore.Det[i].Prod.vUnCom, doTexto.Det[i].Prod.vUnCom);
+    }
+    ASSERT_EQ(daArvore.obsFisco.Count(), doTexto.obsFisco.Count());
+    for (int i = 0; i < doTexto.obsFisco.Count(); ++i)
+        EXPECT_EQ(daArvore.obsFisco[i].xCampo, doTexto.obsFisco[i].xCampo);
+    EXPECT_EQ(daArvore.signature.URI, doTexto.signature.URI);
+    EXPECT_EQ(daArvore.signature.DigestValue, doTexto.signature.DigestValue);
+    EXPECT_EQ(daArvore.signature.X509Certificate, doTexto.signature.X509Certificate);
+}
+
+}  // namespace
+
+// The tree reads what the text reads: the stored documents, a request written here, the text's odd
+// cases (a bad item number, items out of order, no items), and the texts it leaves to the substring
+// rules (a declared entity, an item number in the other quote character, a number with an escape).
+TEST(vovCFeR, ArvoreLeOQueOTextoLe)
+{
+    for (const char* nome : {"CFe-autorizado.xml", "CFe-autorizado-0.07.xml", "CFe-completo.xml", "CFe-requisicao.xml"}) {
+        SCOPED_TRACE(nome);
+        MesmaLeitura(LerDados(nome), true);
+    }
+    TCFe origem;
+    Venda(origem);
+    const QByteArray requisicao = origem.GerarXML(true);
+    const QByteArray autorizado = LerDados("CFe-autorizado.xml");
+    const struct {
+        const char* nome;
+        QByteArray texto;
+        bool naArvore;
+    } casos[] = {
+        {"requisição escrita aqui", requisicao, true},
+        {"número de item inválido", QByteArray(requisicao).replace("nItem=\"2\"", "nItem=\"x2\""), true},
+        {"sem itens", QByteArrayLiteral("<CFe><infCFe><ide><nserieSAT>7</nserieSAT></ide></infCFe></CFe>"), true},
+        {"quebras CR LF", QByteArray(autorizado).replace("><", ">\r\n<"), true},
+        {"entidade declarada",
+         QByteArrayLiteral("<!DOCTYPE CFe [<!ENTITY x \"y\">]><CFe><infCFe><emit><xNome>&x;</xNome></emit></infCFe></CFe>"), false},
+        {"número em aspas simples", QByteArray(requisicao).replace("nItem=\"1\"", "nItem='1'"), false},
+        {"número com escape", QByteArray(requisicao).replace("nItem=\"1\"", "nItem=\"1&amp;\""), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        MesmaLeitura(c.texto, c.naArvore);
+    }
 }

@@ -1,8 +1,10 @@
 // The NF-e reader: generated documents read back into the model they came from (every group the
 // writer knows, the special CST members, the IPI preset, a zero numeric code), the same through
 // SetXMLString, authorised documents made by TProcNFe from a note signed here, hand-written 2.00 and
-// 3.10 documents, the item renumbering, escaped markup that stays text, and the reader's errors.
+// 3.10 documents, the item renumbering, escaped markup that stays text, the reader's errors, and the
+// reading on libxml2's tree against the substring rules on the same texts.
 #include <CaminhosTeste.h>
+#include "ComparacaoNFe.h"
 #include "XmlNFeTeste.h"
 
 #include <vovNFeR.h>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -1018,5 +1021,111 @@ TEST_F(vovNFeR, DocumentoAutorizadoComProtocolo)
         ASSERT_EQ(lido.Det.Count(), original.Det.Count());
         EXPECT_EQ(lido.Total.ICMSTot.vNF, original.Total.ICMSTot.vNF);
         EXPECT_EQ(lido.Emit.xNome, original.Emit.xNome);
+    }
+}
+
+namespace {
+
+// The same text read on the tree and with the substring rules alone: the same model, signature and
+// protocol included, or the same error.
+void MesmaLeitura(const QString& xml, bool naArvore)
+{
+    TNFe doTexto;
+    TNFe daArvore;
+    TNFeR texto(doTexto);
+    texto.UsarArvore = false;
+    texto.Leitor.Arquivo = xml;
+    TNFeR arvore(daArvore);
+    arvore.Leitor.Arquivo = xml;
+    const auto erro = [](auto& leitor) {
+        try {
+            leitor.LerXml();
+        } catch (const plat::Erro& e) {
+            return e.mensagem();
+        }
+        return QString();
+    };
+    const QString erroDoTexto = erro(texto);
+    const QString erroDaArvore = erro(arvore);
+    EXPECT_FALSE(texto.LidoNaArvore());
+    EXPECT_EQ(arvore.LidoNaArvore(), naArvore);
+    EXPECT_EQ(erroDaArvore, erroDoTexto);
+    EXPECT_EQ(Diferencas(doTexto, daArvore), QStringList());
+    const TSignature& a = doTexto.signature;
+    const TSignature& b = daArvore.signature;
+    EXPECT_EQ(std::tie(a.URI, a.DigestValue, a.SignatureValue, a.X509Certificate, a.SignatureMethod, a.DigestMethod),
+              std::tie(b.URI, b.DigestValue, b.SignatureValue, b.X509Certificate, b.SignatureMethod, b.DigestMethod));
+    const TProcNFe& p = doTexto.procNFe;
+    const TProcNFe& q = daArvore.procNFe;
+    EXPECT_EQ(std::tie(p.tpAmb, p.verAplic, p.chNFe, p.dhRecbto, p.nProt, p.digVal, p.cStat, p.xMotivo, p.cMsg, p.xMsg),
+              std::tie(q.tpAmb, q.verAplic, q.chNFe, q.dhRecbto, q.nProt, q.digVal, q.cStat, q.xMotivo, q.cMsg, q.xMsg));
+}
+
+}  // namespace
+
+// The tree reads what the text reads: every generated layout, the stored documents, the text's
+// odd cases it follows (names in other capitals, a start tag with attributes, item numbers,
+// character references in text), and the texts it leaves to the substring rules, whole or from the
+// value libxml2 would read otherwise.
+TEST_F(vovNFeR, ArvoreLeOQueOTextoLe)
+{
+    for (const CasoDocumento& c : kDocumentos) {
+        SCOPED_TRACE(c.nome);
+        TNFe nfe;
+        c.montar(nfe, c.versao);
+        MesmaLeitura(Gerar(nfe), true);
+    }
+    for (const char* nome : {"leitura-NFe-2.00.xml", "leitura-NFe-3.10.xml", "NFCe-4.00.xml", "NFe-2.00.xml", "NFe-assinada.xml",
+                             "nfeProc-NFe-4.00.xml"}) {
+        SCOPED_TRACE(nome);
+        const QString xml = Ler(nome);
+        TNFe nfe;
+        TNFeR r(nfe);
+        r.Leitor.Arquivo = xml;
+        try {
+            r.LerXml();
+        } catch (const plat::Erro&) {
+        }
+        MesmaLeitura(xml, r.LidoNaArvore());
+    }
+
+    TNFe completa;
+    NFeCompleta(completa, 4.00);
+    const QString xml = Gerar(completa);
+    TNFe nfce;
+    NFCe(nfce, 4.00);
+    const QString xmlNFCe = Gerar(nfce);
+    const struct {
+        const char* nome;
+        QString texto;
+        bool naArvore;
+    } casos[] = {
+        {"quebras CR LF entre os elementos", QString(xml).replace(QStringLiteral("><"), QStringLiteral(">\r\n<")), true},
+        {"nomes em outra caixa",
+         QString(xml).replace(QStringLiteral("xProd>"), QStringLiteral("XPROD>")).replace(QStringLiteral("vBC>"), QStringLiteral("VBC>")), true},
+        {"campo com atributo", QString(xml).replace(QStringLiteral("<xProd>"), QStringLiteral("<xProd a=\"1\">")), true},
+        {"número escrito 01", QString(xml).replace(QStringLiteral("nItem=\"2\""), QStringLiteral("nItem=\"02\"")), true},
+        {"número repetido", QString(xml).replace(QStringLiteral("nItem=\"2\""), QStringLiteral("nItem=\"1\"")), true},
+        {"número que não é número", QString(xml).replace(QStringLiteral("nItem=\"2\""), QStringLiteral("nItem=\"dois\"")), true},
+        {"data que não é data", QString(xml).replace(QStringLiteral("<dVenc>2024"), QStringLiteral("<dVenc>20x4")), true},
+        {"referência de caractere num texto", QString(xml).replace(QStringLiteral("<natOp>"), QStringLiteral("<natOp>&#65;&#x42;")), true},
+        {"NFC-e com cartão e QR Code", xmlNFCe, true},
+        {"referência de caractere num código", QString(xml).replace(QStringLiteral("<CFOP>"), QStringLiteral("<CFOP>&#53;")), false},
+        {"referência a um branco", QString(xml).replace(QStringLiteral("<natOp>"), QStringLiteral("<natOp>&#32;")), false},
+        {"quebra de linha num valor", QString(xml).replace(QStringLiteral("<xProd>"), QStringLiteral("<xProd>A\r\nB")), false},
+        {"CDATA ao lado de texto", QString(xml).replace(QStringLiteral("<xProd>"), QStringLiteral("<xProd><![CDATA[x]]>y")), false},
+        {"aspas simples no número", QString(xml).replace(QStringLiteral("nItem=\"1\""), QStringLiteral("nItem='1'")), false},
+        {"comentário", QString(xml).replace(QStringLiteral("<ide>"), QStringLiteral("<ide><!-- <natOp>X</natOp> -->")), false},
+        {"prefixo de namespace",
+         QString(xml).replace(QStringLiteral("<ide>"), QStringLiteral("<n:ide xmlns:n=\"urn:x\">")).replace(QStringLiteral("</ide>"), QStringLiteral("</n:ide>")),
+         false},
+        {"sem o fim", QString(xml).left(xml.lastIndexOf(QLatin1String("</"))), false},
+        {"sem total",
+         QString(xml).replace(QStringLiteral("<total>"), QStringLiteral("<Total>")).replace(QStringLiteral("</total>"), QStringLiteral("</Total>")),
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        MesmaLeitura(c.texto, c.naArvore);
     }
 }

@@ -679,6 +679,54 @@ TEST_F(Postagens, CancelamentoComAsReversoesDesligadas)
     EXPECT_EQ(v(QStringLiteral("select id_situacao from creceber where id_venda = 5")), "2");
 }
 
+// The cancellation's round trips do not grow with the sale's lines: its stock reversals and its cash
+// reversals are written by kind, one statement each, as the closing writes them.
+TEST_F(Postagens, CancelamentoNaoCresceComAsLinhas)
+{
+    venderFixture();
+    QList<long long> idas;
+    for (const int linhas : {2, 20}) {
+        SCOPED_TRACE(linhas);
+        const int venda = 40 + linhas;
+        banco->executar(QStringLiteral("insert into venda (emp_001, ven_001, ven_024, sit_001, ven_029, ven_009) "
+                                       "values (1, %1, 'B', 1, %1, %2)")
+                            .arg(venda)
+                            .arg(20 * linhas));
+        QList<SaidaEstoqueVenda> saidas;
+        for (int i = 1; i <= linhas; ++i) {
+            const int material = i % 2 ? 10 : 11;
+            banco->executar(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, "
+                                           "ite_005, sit_001) values (1, %1, %2, %3, 1, 20.00, 20.00, 4)")
+                                .arg(venda)
+                                .arg(i)
+                                .arg(material));
+            saidas.append({material, i, material == 10 ? 2 : 3, D("1"), D("20.00")});
+        }
+        MovimentarEstoqueVenda(saidas, QStringLiteral("VENDA %1").arg(venda), 1, venda, QDateTime(), &banco->conexao());
+        LancarItensCaixa(1, {{1, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, 1, 0, venda, QString(), D("10.00"), 0},
+                             {2, QStringLiteral("E"), 0, 0, QStringLiteral("V"), false, 2, 0, venda, QString(),
+                              Decimal(20 * linhas - 10), 0}},
+                         &banco->conexao());
+        testsupport::RespondedorTeste r;
+        r.esperar(1);
+        const long long antes = banco->conexao().idasEVoltas();
+        ASSERT_TRUE(InativarVenda(venda, 2, QStringLiteral("teste"), true, true, true, QString(), &banco->conexao()));
+        idas << banco->conexao().idasEVoltas() - antes;
+        // Every movement answered once, the cash given back once.
+        EXPECT_EQ(v(QStringLiteral("select concat_ws('|', count(*) filter (where tipo_movimento = 'E'), count(*) filter "
+                                   "(where tipo_movimento = 'S')) from movimentoestoque where id_venda = %1")
+                        .arg(venda)),
+                  QStringLiteral("%1|%1").arg(linhas).toStdString());
+        EXPECT_EQ(v(QStringLiteral("select sum(case when tipo_movimento = 'E' then valor else -valor end) from caixaitem "
+                                   "where id_venda = %1")
+                        .arg(venda)),
+                  "0.00");
+    }
+    std::printf("round trips of the cancellation: 2 lines %lld, 20 lines %lld\n", idas.at(0), idas.at(1));
+    EXPECT_EQ(idas.at(0), idas.at(1));
+    EXPECT_EQ(saldos(), "10:2:8.000 11:3:19.000 / 1:2:4.700 2:2:28.000");
+}
+
 TEST_F(Postagens, MesaReabertaFicaComOsItensECancelarDeNovoVoltaAoEstoqueDeAntes)
 {
     criarMenu();

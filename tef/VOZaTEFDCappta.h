@@ -1,16 +1,36 @@
 #pragma once
-// The managers whose clients speak a library or a socket of their own (Banese, TicketCar, Cappta,
-// CliSiTef, V&SPague, DTEF): until each comes, its client holds its type and its name, and every
-// operation raises "Gerenciador Padrão <name> não disponível nesta versão.".
+// The Cappta manager's client: it reaches the manager through the maker's library
+// "Cappta.Gp.Api.Com.dll" (a Linux build of it under that name), whose nine entry points it binds at
+// initialisation and releases at de-initialisation. Payments and administrative functions are not
+// served: each raises "Operação não suportada por este gerenciador".
 #include "VOZaTEFDClass.h"
 
-class TVOZaTEFDIndisponivel : public TVOZaTEFDClass {
+#include <BibliotecaDinamica.h>
+
+#include <array>
+
+class TVOZaTEFDCappta : public TVOZaTEFDClass {
     Q_OBJECT
 public:
-    TVOZaTEFDIndisponivel(QObject* AOwner, TVOZaTEFDTipo ATipo, const QString& ANome);
+    static constexpr const char* NomeBiblioteca = "Cappta.Gp.Api.Com.dll";
+    // The entry points in binding order.
+    static constexpr std::array<const char*, 9> NomesFuncoes = {
+        "AutenticarPdv", "CancelarPagamento", "ConfirmarPagamentos", "DesfazerPagamentos", "EnviarParametro",
+        "IniciarMultiCartoes", "PagamentoDebito", "ReimprimirCupom", "ReimprimirUltimoCupom"};
+
+    explicit TVOZaTEFDCappta(QObject* AOwner);
+
+    // The library's folder; empty = the loader's search path. A set folder must be absolute.
+    QString PathDLL() const { return m_pathDLL; }
+    void SetPathDLL(const QString& v) { m_pathDLL = v.trimmed(); }
+    // The file the library is (or would be) loaded from.
+    QString ArquivoBiblioteca() const;
+    bool FuncaoCarregada(int i) const { return m_funcoes.at(size_t(i)) != nullptr; }
 
     void Inicializar() override;
+    void DesInicializar() override;
     void AtivarGP() override;
+    void VerificaAtivo() override;
     void ATV() override;
     bool ADM() override;
     bool CRT(const plat::Decimal& AValor, const QString& AIndiceFPG_ECF, const QString& ADocumentoVinculado = QString(),
@@ -31,10 +51,12 @@ public:
     bool CNC(const QString& ARede, const QString& ANSU, const QDateTime& ADataHoraTransacao,
              const plat::Decimal& AValor) override;
     bool PRE(const plat::Decimal& AValor, const QString& ADocumentoVinculado = QString(), int AMoeda = 0) override;
-    // Nothing of these managers is ever pending: there is nothing to recover.
-    void VerificarTransacoesPendentesClass(bool AVerificarCupom) override;
-    void CancelarTransacoesPendentesClass() override;
 
 private:
-    [[noreturn]] void Recusar() const;
+    void CarregarFuncoes();
+    [[noreturn]] void NaoSuportada() const;
+
+    QString m_pathDLL;
+    plat::BibliotecaDinamica m_biblioteca;
+    std::array<void*, 9> m_funcoes{};
 };

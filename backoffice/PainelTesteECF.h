@@ -1,0 +1,82 @@
+#pragma once
+// The ECF test panel of the settings form: activate the fiscal printer with the values on screen,
+// read and issue the daily reduction ("Redução Z"), and the PAF-ECF fiscal-menu readings ("Menu
+// Fiscal"). Every command and answer goes into the log memo, made readable.
+#include "VOZaECFServicos.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+class TfrmConfiguracao;
+
+class TPainelTesteECF : public QObject {
+    Q_OBJECT
+public:
+    // The panel goes into `grupo`'s page, after it; `tela` reads the values on screen at the click.
+    TPainelTesteECF(std::unique_ptr<IVOZaECFServicos> ecf, std::function<TVOZaECFConfiguracao()> tela,
+                    QGroupBox* grupo, QWidget* dono);
+    ~TPainelTesteECF() override;
+
+    IVOZaECFServicos* ECF() const { return m_ecf.get(); }
+    // "Não Inicializada" … "Nao Fiscal".
+    static QString NomeEstado(TVOZaECFEstado e);
+    // Every character below 32 or from 128 up as "#" and its code.
+    static QString Legivel(const QString& s);
+    // The memo text of a reduction's data.
+    static QStringList ListagemReducaoZ(const TVOZaECFDadosReducaoZ& d);
+
+    // The button actions. The model chosen after an activation is shown through `modeloEscolhido`.
+    void AtivarOuDesativar();
+    void LerDadosRZ(bool AUltima);
+    void EfetuarReducaoZ();
+    void LX();
+    void LMFC();
+    void LMFS();
+    void ArqMF();
+    void AtualizarLog();
+
+    std::function<void(int modelo)> modeloEscolhido;
+    std::function<void(bool habilitado)> habilitarForm;
+
+    QGroupBox* gbTeste = nullptr;
+    QPushButton* btAtivar = nullptr;
+    QLabel* lbStatus = nullptr;
+    QLabel* lbUltimoComando = nullptr;
+    QPlainTextEdit* mmResposta = nullptr;
+    QPlainTextEdit* mmReducaoZ = nullptr;
+    QPushButton* btLerRZ = nullptr;
+    QPushButton* btLerUltimaRZ = nullptr;
+    QPushButton* btReducaoZ = nullptr;
+    QPushButton* btLX = nullptr;
+    QPushButton* btLMFC = nullptr;
+    QPushButton* btLMFS = nullptr;
+    QPushButton* btArqMF = nullptr;
+    QCheckBox* ckGerarArquivo = nullptr;
+    QCheckBox* ckCotepe = nullptr;
+    QDateEdit* edInicio = nullptr;
+    QDateEdit* edFim = nullptr;
+
+private:
+    // Nothing is done, and "ECF não está ativo!" shown, unless the component is active.
+    bool VerificarAtivo();
+    // A reduction or fiscal-menu step: its error shown and logged, then the log updated.
+    void Procedimento(const std::function<void()>& passo);
+
+    std::unique_ptr<IVOZaECFServicos> m_ecf;
+    std::function<TVOZaECFConfiguracao()> m_tela;
+};
+
+// The stand-in the program hands the form until the fiscal-printer component comes: every
+// operation says "Módulo ainda não disponível nesta versão.".
+std::unique_ptr<IVOZaECFServicos> NovoECFIndisponivel();
+
+// Builds the panel on the form's "ECF" tab with the given component; owned by the form.
+TPainelTesteECF* LigarTesteECF(TfrmConfiguracao& form, std::unique_ptr<IVOZaECFServicos> ecf);

@@ -1,0 +1,172 @@
+#pragma once
+// The field reader of TLeitor on libxml2's tree: the document is parsed once and its elements are
+// kept in document order, each with the end of its subtree, so that a group, a field or the n-th
+// group of a name is a walk over the current group's own elements, never a search of the text from
+// the root. Groups by level and item, fields by kind and attributes give what TLeitor gives on the
+// same text. Where the tree cannot tell what TLeitor reads, the caller reads the text with TLeitor:
+// Carregar refuses
+// - a text libxml2 does not parse (not well formed, an undefined entity, two roots);
+// - comments, processing instructions or a document type: TLeitor searches their text too;
+// - namespace prefixes on elements;
+// - an element inside another of the same name in any letter case (TLeitor cuts at the first end);
+// - a character reference TLeitor does not undo as libxml2 does (to a blank, or longer than its
+//   entities' limit);
+// and rCampo throws ForaDoAlcance when it comes to a value libxml2 has read otherwise:
+// - a line break inside it (libxml2 turns CR LF into LF, TLeitor keeps or drops it);
+// - an element holding both elements and text, or a CDATA section beside text or another one;
+// - a character reference in a value read raw (every kind but tcStr).
+#include "vovConversao.h"
+
+#include <Decimal.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+class TLeitorArvore {
+public:
+    // The whole document, as a group or as level 0.
+    static constexpr int kDocumento = -1;
+    // The group a failed rExtrai leaves: every field of it is empty.
+    static constexpr int kVazio = -2;
+    // Thrown by rCampo; no plat::Erro, so that no reader takes it for a reading error.
+    struct ForaDoAlcance {};
+
+    TLeitorArvore() = default;
+    ~TLeitorArvore();
+    TLeitorArvore(const TLeitorArvore&) = delete;
+    TLeitorArvore& operator=(const TLeitorArvore&) = delete;
+
+    // The text, as UTF-8: AtributoDoTexto reads it before Carregar.
+    void DefinirTexto(const QString& texto);
+    // Parses the text; false when it is one of those listed above.
+    bool Carregar();
+
+    // A reader's whole reading: `ler` with `atual` on this tree when it was loaded, and again from
+    // the start with `atual` null (the text) when the tree meets a value it reads otherwise; up to
+    // there both readings set the same members to the same values, so the second leaves what the
+    // text alone would have. `naArvore` tells whether the tree's reading stood (its errors too).
+    template <typename Leitura>
+    void Ler(TLeitorArvore*& atual, bool carregada, bool& naArvore, const Leitura& ler)
+    {
+        struct Soltar {
+            TLeitorArvore*& atual;
+            ~Soltar() { atual = nullptr; }
+        } soltar{atual};
+        naArvore = carregada;
+        if (carregada) {
+            atual = this;
+            try {
+                ler();
+                return;
+            } catch (const ForaDoAlcance&) {
+                atual = nullptr;
+                naArvore = false;
+            }
+        }
+        ler();
+    }
+
+    // As TLeitor::rExtrai with TagFim = TagInicio, the name without attributes: the item-th element
+    // (1 = first) of that exact name in level nivel - 1 (the level's own element included) becomes
+    // level nivel and the current group. False when there is none: the current group is then empty
+    // and the level keeps its element. Levels outside 1 to 10 throw plat::Erro as TLeitor's do.
+    bool rExtrai(int nivel, const QString& tag, int item = 1);
+    // As TLeitor::rCampo without a stop tag: the first element of that name in any letter case in
+    // the current group.
+    QVariant rCampo(TvovTipoCampo Tipo, const QString& TAG);
+    // rCampo in two steps: the element read (-1 when the field reads empty, which every kind makes
+    // into its empty value: 0, a null date), then its value.
+    int Campo(TvovTipoCampo Tipo, const QString& TAG);
+    QVariant Valor(int elemento, TvovTipoCampo Tipo, const QString& TAG) const;
+    // Valor of the integer and decimal kinds without a QVariant; Real is the decimal as a double.
+    int Inteiro(int elemento) const;
+    plat::Decimal Numero(int elemento) const;
+    double Real(int elemento) const;
+    QString rCampoCNPJCPF();
+    // As TLeitor::rAtributo without a tag: the attribute of the group's element, else of the first
+    // element of the group that has it; empty when none has it. Throws ForaDoAlcance when an
+    // attribute whose name ends with that name comes first (TLeitor's search would find it).
+    QString rAtributo(const QString& Atributo);
+
+    // Level 0 (what TLeitor keeps in Arquivo): an element, or kDocumento.
+    void DefinirArquivo(int elemento) { m_nivel[0] = elemento; }
+    // The current group (what TLeitor keeps in Grupo): an element, kDocumento or kVazio.
+    void DefinirGrupo(int elemento) { m_grupo = elemento; }
+
+    // The elements of that exact name, in document order.
+    QList<int> Elementos(const QString& tag) const;
+    // The first element from `desde` whose name starts with `prefixo` (the count when none).
+    int PrimeiroComPrefixo(const QString& prefixo, int desde = 0) const;
+    int Quantos() const { return int(m_elementos.size()); }
+    // The element's first attribute; false when it has none or declares a namespace before it.
+    bool PrimeiroAtributo(int elemento, QString& nome, QString& valor) const;
+    // TLeitor::rAtributo with its Grupo the whole text, on a window of the text from the first of the
+    // tag and the attribute's name on, as wide as the value it reads needs; and whether the text
+    // holds `trecho`.
+    QString AtributoDoTexto(const QString& Atributo, const QString& Tag = QString()) const;
+    bool TextoContem(const QString& trecho) const { return Primeira(trecho.toUtf8()) >= 0; }
+    // The occurrences of `trecho` before the first `ate` (none when `ate` is absent), or -1 when
+    // one of them is not followed by `seguinte`; the same before the byte position `limite`.
+    int Ocorrencias(const QByteArray& trecho, const QByteArray& ate, char seguinte) const;
+    int Ocorrencias(const QByteArray& trecho, qsizetype limite, char seguinte) const;
+    // The byte position of `trecho` in the text from `desde`, -1 when absent; the text's size.
+    qsizetype PosicaoNoTexto(const QByteArray& trecho, qsizetype desde = 0) const;
+    qsizetype TamanhoDoTexto() const { return m_texto.size(); }
+    // Whether the element holds anything (a start tag closed by "/>" holds nothing).
+    bool TemFilhos(int elemento) const;
+
+private:
+    struct Elemento {
+        _xmlNode* no = nullptr;
+        int fim = 0;  // one past the last element of its subtree
+        int exato = -1;
+        int maiusculo = -1;
+        bool atributos = false;
+        bool filhos = false;
+        bool incerto = false;  // a value libxml2 reads otherwise
+    };
+
+    QByteArray m_texto;
+    _xmlDoc* m_doc = nullptr;
+    QList<Elemento> m_elementos;
+    // The names' ids, exact and in capitals (a to z), by libxml2's interned name and by its UTF-8.
+    std::unordered_map<const void*, std::pair<int, int>> m_nomes;
+    std::unordered_map<std::string, int> m_exatos;
+    std::unordered_map<std::string, int> m_maiusculos;
+    // By name in capitals: whether an element of that name holds a character reference.
+    std::vector<bool> m_comReferencia;
+    // The tags asked for, with their name's id (-1: no element has it). The readers ask by literal,
+    // so the key is the text's address; the entry holds the text, which is compared on a hit.
+    struct Pedido {
+        QString tag;
+        int id = -1;
+    };
+    using Pedidos = std::unordered_map<const QChar*, Pedido>;
+    mutable Pedidos m_camposPedidos;
+    mutable Pedidos m_gruposPedidos;
+    int m_nivel[11] = {kDocumento, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio};
+    int m_grupo = kDocumento;
+
+    // The first occurrences asked for, by the bytes looked for (-1: none).
+    mutable std::unordered_map<std::string, qsizetype> m_primeiras;
+
+    qsizetype Primeira(const QByteArray& trecho) const;
+    bool Achatar(_xmlNode* no, QList<int>& ancestrais);
+    // The names (in capitals) of the elements whose start tag precedes a character reference;
+    // false for a reference read otherwise.
+    bool Referencias(std::vector<std::string>& nomes) const;
+    void Intervalo(int grupo, int& de, int& ate) const;
+    int IdExato(const QString& tag) const;
+    int IdMaiusculo(const QString& tag) const;
+    static int Id(Pedidos& pedidos, const QString& tag, const std::unordered_map<std::string, int>& nomes, bool maiusculas);
+    QString Conteudo(int elemento, TvovTipoCampo Tipo) const;
+};

@@ -1,0 +1,312 @@
+// The closing service on the CF-e road (the real generator on the fake SAT device): a closing cut off
+// after its records and before its CF-e was written back is resumed through the sale's pending
+// session, or undone when no document can exist, never closed a second time beside it, and left
+// alone while the terminal that writes it still holds the sale; a sale whose CF-e answer was lost
+// has that session resolved before a closing on another route, which takes the CF-e as the sale's
+// document or writes nothing when it cannot be resolved.
+#include "FixtureCFe.h"
+
+#include <ServicoFechamento.h>
+
+#include <TiposTrava.h>
+
+#include <QThread>
+
+using namespace testsupport;
+using fechamento::TRetomada;
+using fechamento::TServicoFechamento;
+
+namespace {
+
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
+
+// The route's generators as the program installs them, on the closing's connection: the CF-e on this
+// terminal's device; no NFC-e (a closing that reaches it fails and counts the attempt).
+struct GeradoresCFe : fechamento::IGeradoresFiscais {
+    plat::Conexao* conexao = nullptr;
+    int nfce = 0;
+    struct CFe : fechamento::IGerarCFe {
+        plat::Conexao* conexao = nullptr;
+        bool Autorizar(int venda, int emp) override
+        {
+            GerarCFe g(conexao);
+            return Repassa(g, [&](GerarCFe& x) { return x.Autorizar(venda, emp); });
+        }
+        int ResolverPendente(int venda, int emp) override
+        {
+            GerarCFe g(conexao);
+            return Repassa(g, [&](GerarCFe& x) { return x.ResolverPendente(venda, emp); });
+        }
+    };
+    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override
+    {
+        ++nfce;
+        return nullptr;
+    }
+    std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override
+    {
+        auto g = std::make_unique<CFe>();
+        g->conexao = conexao;
+        return g;
+    }
+    std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return nullptr; }
+};
+
+// One "Confirma" of the closing screen: its sale as the screen read it, its payment lines, the
+// service with its generators on one terminal's connection.
+struct Caixa {
+    fechamento::TVendaMesa venda;
+    fechamento::TParcelasPagamento linhas;
+    GeradoresCFe geradores;
+    std::unique_ptr<TServicoFechamento> servico;
+};
+
+class FechamentoPendenteCFe : public EmissaoCFe {
+protected:
+    void SetUp() override
+    {
+        EmissaoCFe::SetUp();
+        Projeto.iUsuario = 1;
+        executar(QStringLiteral(
+            "insert into caixa (id_empresa, id_caixa, id_situacao, terminal, id_usuario) values (1, 1, 4, 'CAIXA 1', 1);"
+            "insert into venda (emp_001, ven_001, ven_024, sit_001, ven_009, ven_029, dat_001_1) "
+            "values (1, 20, 'B', 8, 18.50, 120, '2026-03-17 14:00');"
+            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) values "
+            "(1, 20, 1, 1, 2, 5.00, 10.00, 4), (1, 20, 2, 2, 1, 8.50, 8.50, 4);"));
+    }
+
+    // A closing of sale 20 (18,50) paid with (form, amount): form 1 is cash, whose excess is change.
+    std::unique_ptr<Caixa> caixa(plat::Conexao& conexao, const QList<std::pair<int, const char*>>& pagamentos)
+    {
+        auto c = std::make_unique<Caixa>();
+        EXPECT_TRUE(fechamento::LerVendaMesa(c->venda, 1, 20, &conexao));
+        c->venda.id_caixa = 1;
+        c->venda.valor_total_venda = c->venda.valor_venda;
+        plat::Decimal pago;
+        for (const auto& [forma, valor] : pagamentos) {
+            fechamento::TParcelaPagamento p;
+            p.id_formapgto = forma;
+            p.valor = plat::Decimal::deTexto(QString::fromLatin1(valor));
+            p.dinheiro = forma == 1;
+            c->linhas.adicionar(p);
+            pago += p.valor;
+        }
+        c->venda.valor_troco = pago - c->venda.valor_total_venda;
+        c->geradores.conexao = &conexao;
+        c->servico = std::make_unique<TServicoFechamento>(c->venda, c->linhas);
+        c->servico->conexao = &conexao;
+        c->servico->geradores = &c->geradores;
+        return c;
+    }
+
+    // "Confirma" on `rota`, in the closing screens' order: what an earlier closing left, the lock, the
+    // records, the pending session, the document, the completion. How it ended.
+    static QString confirmar(Caixa& c, QString rota)
+    {
+        TServicoFechamento& s = *c.servico;
+        const fechamento::TPendenciasFechamento p = s.LerPendencias();
+        QString retomada;
+        switch (s.RetomaInterrompido(p, retomada)) {
+        case TRetomada::Concluir:
+            s.ConcluiFechamento(retomada);
+            s.SoltaTravaFechamento();
+            return QStringLiteral("retomado ") + retomada;
+        case TRetomada::Parar:
+            s.SoltaTravaFechamento();
+            return QStringLiteral("parado");
+        case TRetomada::Seguir:
+            // Records undone: the screen reads its sale again.
+            if (!p.interrompidos.isEmpty()) {
+                EXPECT_TRUE(fechamento::LerVendaMesa(c.venda, 1, 20, s.conexao));
+                c.venda.valor_total_venda = c.venda.valor_venda;
+            }
+            break;
+        }
+        if (!s.TravaFechamento())
+            return QStringLiteral("parado");
+        const int troco = c.venda.valor_troco > plat::Decimal() ? 0 : -1;
+        if (!s.GravaFechamento(troco))
+            return QStringLiteral("alterada");
+        switch (s.ResolveSessaoSAT(rota, p.sessao_sat)) {
+        case TRetomada::Parar:
+            s.DesfazFechamento();
+            s.SoltaTravaFechamento();
+            return QStringLiteral("parado");
+        case TRetomada::Concluir:
+            rota = QStringLiteral("SAT");
+            break;
+        case TRetomada::Seguir:
+            if (!s.EmiteFiscal(rota)) {
+                s.DesfazFechamento();
+                s.SoltaTravaFechamento();
+                return QStringLiteral("desfeito");
+            }
+            break;
+        }
+        s.ConcluiFechamento(rota);
+        s.SoltaTravaFechamento();
+        return QStringLiteral("fechado ") + rota;
+    }
+
+    // Until the server has ended the session of a terminal that died, its locks are held.
+    void esperarFimDasTravas()
+    {
+        for (int i = 0; i < 5000 && valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
+                                                         "and classid = %1")
+                                                .arg(int(TipoTrava::FechamentoVenda)))
+                                         != QLatin1String("0");
+             ++i)
+            QThread::msleep(2);
+    }
+
+    // What the sale's closings left: status | type | key is the device's last | pending session |
+    // live closings | their lines | cash entries (form:value).
+    QString estado()
+    {
+        return valor(QStringLiteral(
+                         "select concat_ws('|', v.sit_001, coalesce(v.tipofiscal, '-'), coalesce(v.ven_038, '') = '%1', "
+                         "coalesce(v.cfe_sessao_pendente::text, '-'), "
+                         "(select count(*) from encerravenda e where e.ven_001 = 20), "
+                         "(select count(*) from encerravendaitem), "
+                         "(select coalesce(string_agg(concat(id_formapgto, ':', valor), ',' order by item), '-') from caixaitem)) "
+                         "from venda v where v.ven_001 = 20")
+                         .arg(QString::fromStdString(dispositivo.ChaveUltimaVenda())));
+    }
+    int emitidos() const { return dispositivo.ProximoCFe() - 1; }
+};
+
+}  // namespace
+
+// The terminal died while the device's answer was on its way: while its session is alive the sale is
+// its own; once gone, the next "Confirma" takes over that closing through the session, the CF-e the
+// device made is the sale's document, and the cash is in once.
+TEST_F(FechamentoPendenteCFe, FechamentoCortadoDepoisDoCFeERetomadoPelaSessao)
+{
+    auto dono = banco->novaConexao(QStringLiteral("terminal_vivo"));
+    {
+        auto c = caixa(*dono, {{1, "20.00"}});
+        ASSERT_TRUE(c->servico->TravaFechamento());
+        ASSERT_TRUE(c->servico->GravaFechamento(0));
+        dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = true});
+        respondedor.esperar();
+        EXPECT_FALSE(c->servico->EmiteFiscal(QStringLiteral("SAT")));
+        respondedor.limpar();
+        // This terminal is still at it (its lock held): another one stops, writing nothing.
+        auto outra = caixa(banco->conexao(), {{2, "18.50"}});
+        const QString antes = estado();
+        respondedor.esperar();
+        EXPECT_EQ(s(confirmar(*outra, QStringLiteral("SAT"))), "parado");
+        EXPECT_EQ(respondedor.textos(), QStringList{fechamento::kFechandoEmOutroTerminal});
+        EXPECT_EQ(estado(), antes);
+        respondedor.limpar();
+        // Nor does a closing that got past the check before the records were in write a second one.
+        EXPECT_FALSE(outra->servico->GravaFechamento(-1));
+        EXPECT_EQ(estado(), antes);
+        outra->servico->SoltaTravaFechamento();
+        c.reset();
+    }
+    dono.reset();
+    esperarFimDasTravas();
+    const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+    EXPECT_EQ(s(estado()), s(QStringLiteral("8|-|f|%1|1|1|1:18.50").arg(sessao)));
+
+    auto c = caixa(banco->conexao(), {{2, "18.50"}});
+    respondedor.esperar();
+    EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "retomado SAT");
+    ASSERT_EQ(respondedor.mensagens().size(), 1);
+    EXPECT_TRUE(respondedor.mensagens().first().texto.startsWith(QLatin1String("Um fechamento desta venda foi interrompido")));
+    EXPECT_EQ(s(estado()), "1|SAT|t|-|1|1|1:18.50");
+    EXPECT_EQ(emitidos(), 1);
+    EXPECT_EQ(fila.impressos, 1);
+}
+
+// Cut off before anything left the terminal (no session, no key on the sale): no document can exist,
+// so that closing is undone and the new one, with its own payments, is the only one.
+TEST_F(FechamentoPendenteCFe, FechamentoCortadoAntesDoDocumentoDesfeitoAntesDoNovo)
+{
+    {
+        auto outro = banco->novaConexao(QStringLiteral("terminal_cortado"));
+        auto c = caixa(*outro, {{1, "50.00"}});
+        ASSERT_TRUE(c->servico->TravaFechamento());
+        // That closing's total, a service charge in it, over the open sale's.
+        c->venda.valor_total_venda = plat::Decimal::deTexto(u"20.35");
+        c->venda.valor_troco = plat::Decimal::deTexto(u"29.65");
+        ASSERT_TRUE(c->servico->GravaFechamento(0));
+    }
+    esperarFimDasTravas();
+    EXPECT_EQ(s(estado()), "8|-|t|-|1|1|1:20.35");
+    EXPECT_EQ(s(valor(QStringLiteral("select ven_009 from venda where ven_001 = 20"))), "20.35");
+
+    auto c = caixa(banco->conexao(), {{2, "18.50"}});
+    EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "fechado SAT");
+    EXPECT_EQ(s(estado()), "1|SAT|t|-|1|1|2:18.50");
+    EXPECT_EQ(s(valor(QStringLiteral("select ven_009 from venda where ven_001 = 20"))), "18.50");
+    EXPECT_EQ(emitidos(), 1);
+    EXPECT_EQ(chamadas("EnviarDadosVenda"), 1);
+}
+
+// A CF-e whose answer was lost (the closing undone, the session left on the sale), then a closing on
+// another route: the device is asked for that session first.
+TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
+{
+    struct Caso {
+        const char* nome;
+        bool feito;            // the device made that CF-e
+        bool mudo;             // the device does not answer the look-up now
+        const char* rota;      // the route of the next closing
+        const char* pagamento; // its cash
+        const char* resultado;
+        const char* estado;    // without the session (see below)
+        int emitidos;
+        const char* mensagem;  // the start of the box shown, or null
+    };
+    const Caso casos[] = {
+        {"CF-e feito, recibo não fiscal", true, false, "IMP", "20.00", "fechado SAT", "1|SAT|t|-|1|1|1:18.50", 1,
+         "O CF-e da sessão "},
+        {"CF-e feito, NFC-e", true, false, "NFCE", "20.00", "fechado SAT", "1|SAT|t|-|1|1|1:18.50", 1, "O CF-e da sessão "},
+        {"nunca chegou ao SAT", false, false, "IMP", "20.00", "fechado IMP", "1|-|f|-|1|1|1:18.50", 0, nullptr},
+        {"SAT mudo agora", true, true, "IMP", "20.00", "parado", "8|-|f|S|0|0|-", 1, "Esta venda tem um CF-e pendente no SAT"},
+        {"CF-e com outros pagamentos", true, false, "IMP", "25.00", "parado", "8|-|f|S|0|0|-", 1,
+         "Esta venda tem um CF-e pendente no SAT"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        executar(QStringLiteral("update venda set sit_001 = 8, tipofiscal = null, ven_038 = null, cfe_sessao_pendente = null, "
+                                "numero_cupom = null where ven_001 = 20; delete from caixaitem; delete from encerravendaitem; "
+                                "delete from encerravenda;"));
+        dispositivo.LimparFalhas();
+        const int antes = emitidos();
+        {
+            auto c = caixa(banco->conexao(), {{1, "20.00"}});
+            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = k.feito});
+            respondedor.esperar();
+            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
+            respondedor.limpar();
+        }
+        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        ASSERT_NE(s(sessao), "");
+        if (k.mudo)
+            dispositivo.AgendarFalha({.comando = "ConsultarNumeroSessao", .tipo = satfalso::TTipoFalha::SemResposta});
+
+        auto c = caixa(banco->conexao(), {{1, k.pagamento}});
+        GeradoresCFe& g = c->geradores;
+        if (k.mensagem)
+            respondedor.esperar();
+        EXPECT_EQ(s(confirmar(*c, QString::fromLatin1(k.rota))), k.resultado);
+        EXPECT_EQ(s(estado()), s(QString::fromLatin1(k.estado).replace(QLatin1String("|S|"), QStringLiteral("|%1|").arg(sessao))));
+        EXPECT_EQ(emitidos() - antes, k.emitidos);
+        EXPECT_EQ(g.nfce, 0);
+        if (k.mensagem) {
+            ASSERT_EQ(respondedor.mensagens().size(), 1);
+            EXPECT_TRUE(respondedor.mensagens().first().texto.startsWith(QString::fromUtf8(k.mensagem)))
+                << s(respondedor.mensagens().first().texto);
+        } else {
+            EXPECT_TRUE(respondedor.mensagens().isEmpty()) << s(respondedor.textos().join(QLatin1Char('|')));
+        }
+        respondedor.limpar();
+        dispositivo.LimparFalhas();
+    }
+}
