@@ -854,33 +854,36 @@ TEST_F(ComandosRibbon, ComandoPorNomeComoOBotaoOMostra)
                   c.legenda ? menu->dxRibbon1->acao(QString::fromUtf8(c.legenda)) : nullptr)
             << c.nome;
 
-    {
-        testsupport::RespondedorTeste r;
-        r.esperar();
-        menu->dxRibbon1->setCurrentIndex(3);
-        EXPECT_TRUE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("resumo da casa")));
-        EXPECT_EQ(menu->dxRibbon1->currentIndex(), 0);
-        ASSERT_EQ(AberturasProvisorias().size(), 1);
-        EXPECT_EQ(AberturasProvisorias().first().formulario, QStringLiteral("T_frmResumoCasa"));
-    }
-    programa::LimparAberturasProvisorias();
-    EXPECT_FALSE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("resumo")));
-    menu->dxRibbon1->definirVisivel(QStringLiteral("RESUMO DA CASA"), false);
-    EXPECT_FALSE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("RESUMO DA CASA")));
-    menu->dxRibbon1->definirVisivel(QStringLiteral("RESUMO DA CASA"), true);
-    EXPECT_TRUE(AberturasProvisorias().isEmpty());
+    // A list of the second tab; the list form itself is answered here.
+    QStringList abertas;
+    plat::RegistrarManipuladorModal(QStringLiteral("programa::TfrmConsCadastro"), [&abertas](QDialog* d) {
+        abertas << d->objectName();
+        return int(QDialog::Rejected);
+    });
+    const TComandoRibbon* categoria = programa::ComandoRibbon(QStringLiteral(" CATEGORIA"));
+    ASSERT_NE(categoria, nullptr);
+    const QString esperada = categoria->formulario.mid(1);
+
+    menu->dxRibbon1->setCurrentIndex(3);
+    EXPECT_TRUE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("categoria")));
+    EXPECT_EQ(menu->dxRibbon1->currentIndex(), 1);
+    EXPECT_EQ(abertas, QStringList{esperada});
+    abertas.clear();
+
+    EXPECT_FALSE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("categ")));
+    menu->dxRibbon1->definirVisivel(QStringLiteral(" CATEGORIA"), false);
+    EXPECT_FALSE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("CATEGORIA")));
+    menu->dxRibbon1->definirVisivel(QStringLiteral(" CATEGORIA"), true);
+    EXPECT_TRUE(abertas.isEmpty());
 
     programa::LigarComandoInicial(menu.get(), QStringLiteral("  "));
     EXPECT_FALSE(menu->aposInicio);
-    programa::LigarComandoInicial(menu.get(), QStringLiteral("Resumo da Casa"));
+    programa::LigarComandoInicial(menu.get(), QStringLiteral("Categoria"));
     ASSERT_TRUE(menu->aposInicio);
-    testsupport::RespondedorTeste r;
-    r.esperar();
     menu->aposInicio();
-    EXPECT_TRUE(AberturasProvisorias().isEmpty());  // not while the start is still running
+    EXPECT_TRUE(abertas.isEmpty());  // not while the start is still running
     QCoreApplication::processEvents();
-    ASSERT_EQ(AberturasProvisorias().size(), 1);
-    EXPECT_EQ(AberturasProvisorias().first().formulario, QStringLiteral("T_frmResumoCasa"));
+    EXPECT_EQ(abertas, QStringList{esperada});
     menu->aposInicio = nullptr;
 }
 
