@@ -149,6 +149,22 @@ QToolButton* TRibbon::botao(const QString& legenda) const
     return m_botoes.value(acao(legenda), nullptr);
 }
 
+QAction* TRibbon::acaoPorNome(const QString& nome) const
+{
+    if (QAction* exata = acao(nome))
+        return exata;
+    const QString procurado = nome.simplified();
+    QAction* achada = nullptr;
+    for (QAction* a : m_acoes) {
+        if (procurado.isEmpty() || textoDica(a->text()).simplified().compare(procurado, Qt::CaseInsensitive) != 0)
+            continue;
+        if (achada)
+            return nullptr;  // two commands read alike: only the exact caption tells them apart
+        achada = a;
+    }
+    return achada;
+}
+
 void TRibbon::aoExecutar(const QString& legenda, std::function<void()> executar)
 {
     QAction* a = acao(legenda);

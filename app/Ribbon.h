@@ -38,6 +38,11 @@ public:
 
     // The command with that caption, exactly as written (blanks and "&" included); nullptr when none.
     QAction* acao(const QString& legenda) const;
+    // The command a person names by what its button shows: the caption without the access letter's
+    // "&", blanks at the ends dropped and a run of blanks inside read as one, the letters' case
+    // ignored ("sangria (saída)" names "SANGRIA  (SAÍDA)"). The exact caption always names its
+    // command; nullptr when none, or when two commands read alike and the name is not exact.
+    QAction* acaoPorNome(const QString& nome) const;
     QList<QAction*> acoes() const { return m_acoes; }
     // The button that shows a command of a tab (nullptr for a sub-menu's command).
     QToolButton* botao(const QString& legenda) const;

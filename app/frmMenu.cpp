@@ -439,6 +439,8 @@ void TfrmMenu::FormShow()
     tmStatusTimer();
     AlternaLojaRestaurante();
     TmImpMobile.start();
+    if (aposInicio)
+        aposInicio();
 }
 
 bool TfrmMenu::EfetuaLogin()

@@ -110,6 +110,9 @@ public:
     // sets this); false, after its own message, or an exception when it did not print. Unset, the
     // requests wait.
     std::function<bool(int id_venda)> aoImprimirPrefechamento;
+    // Runs once the start has ended: after the first login, with the status bar filled and the timers
+    // started (empty in the program unless a command is asked for at start, ComandosRibbon.h).
+    std::function<void()> aposInicio;
     // Ends the program (the application's exit by default; tests replace it).
     std::function<void()> aoEncerrarPrograma;
     bool programaEncerrado() const { return m_encerrado; }

@@ -58,7 +58,7 @@
 # - writing (with the NF-e writer), signing and validating a 10-item NFC-e against one bare RSA-2048
 #   signature with the same key, with the compiled schema kept and compiled anew (needs the official
 #   schemas in ../shared/testdata). The goal of 1.25 times the bare signature is reported, met or not
-#   (it is not met: see the README); it fails when the kept-schema figure costs more than 15 times it.
+#   (it is not met: see docs/operacao.md); it fails when the kept-schema figure costs more than 15 times it.
 # - the cash-register status screen's list of a month (60 registers, 30 000 cash items) and the
 #   figures of its newest register, with 1 000 and with 1 000 000 older cash items in the table (fails
 #   when the large history costs more than twice the small one).
@@ -113,7 +113,7 @@ configure() {
 # bench/run.sh carga [terminals] [seconds] [restarts] [faults 1|0] [fiscal]: the long load run alone,
 # on a cluster of its own (10 terminals for 5 minutes by default, faults on, two restarts of the
 # server; "fiscal" puts half of the closings on the NFC-e and SAT routes, which needs the official
-# schemas): the figures of the README's load run. It fails on any violation of the invariants.
+# schemas): the figures of the load run in docs/operacao.md. It fails on any violation of the invariants.
 if [ "${1:-}" = carga ]; then
   terminais=${2:-10}
   segundos=${3:-300}

@@ -70,6 +70,10 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
 
 namespace programa {
 
@@ -399,6 +403,37 @@ void LigarComandosRibbon(TfrmMenu* menu)
     CriarAcoesMenu(menu);
 }
 
+bool ExecutarComandoPorNome(TfrmMenu* menu, const QString& nome)
+{
+    QAction* a = menu->dxRibbon1->acaoPorNome(nome);
+    if (!a || !a->isVisible() || !a->isEnabled())
+        return false;
+    // The tab of its button comes to the front first, as where a click would have been made.
+    TRibbon* ribbon = menu->dxRibbon1;
+    if (const QToolButton* b = ribbon->botao(a->text()))
+        for (int i = 0; i < ribbon->count(); ++i)
+            if (ribbon->widget(i)->isAncestorOf(b))
+                ribbon->setCurrentIndex(i);
+    a->trigger();
+    return true;
+}
+
+void LigarComandoInicial(TfrmMenu* menu, const QString& nome)
+{
+    if (nome.trimmed().isEmpty()) {
+        menu->aposInicio = nullptr;
+        return;
+    }
+    menu->aposInicio = [menu, nome] {
+        // After the start has returned to the event loop, as a click would come.
+        QTimer::singleShot(0, menu, [menu, nome] {
+            if (!ExecutarComandoPorNome(menu, nome))
+                std::fprintf(stderr, "kestrunova: KESTRUNOVA_COMANDO_INICIAL: the ribbon has no visible command \"%s\".\n",
+                             nome.toUtf8().constData());
+        });
+    };
+}
+
 // The utilities menu's doors: the cash register's movement form and the fiscal screens (the fiscal
 // printer's menu still a stand-in).
 struct TFormulariosUtilitariosLigados : IFormulariosUtilitarios {
@@ -452,6 +487,7 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
     };
     d->cadastros = std::make_unique<TLigacaoCadastros>(menu);
     LigarComandosRibbon(menu);
+    LigarComandoInicial(menu, qEnvironmentVariable("KESTRUNOVA_COMANDO_INICIAL"));
 }
 
 TProgramaLigado::~TProgramaLigado()

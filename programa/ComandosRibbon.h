@@ -45,6 +45,15 @@ void CriarAcoesMenu(TfrmMenu* menu);
 // Deletes the logged-in user's rows of layout_cons; nothing when the schema has no such table.
 void LimparGradeUsuario();
 
+// Runs the ribbon command of that name (TRibbon::acaoPorNome) as a click on its button does, with the
+// button's tab brought to the front; false, running nothing, when no visible and enabled command has
+// that name.
+bool ExecutarComandoPorNome(TfrmMenu* menu, const QString& nome);
+// The command named by KESTRUNOVA_COMANDO_INICIAL, read once at start: the program runs it as soon as
+// the first login has ended, so that a script can open a screen without clicking its button (the
+// screenshots of scripts/capturas-guia.sh). A name that runs nothing is told on the error output.
+void LigarComandoInicial(TfrmMenu* menu, const QString& nome);
+
 // Binds every command of the table to the main window's ribbon and creates the actions.
 void LigarComandosRibbon(TfrmMenu* menu);
 

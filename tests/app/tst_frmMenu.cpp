@@ -330,8 +330,11 @@ TEST_F(TfrmMenuIniciado, InicioCompletoMostraAJanelaComBarraDeStatusEAparencia)
     inserirEmpresa(1, QStringLiteral("RESTAURANTE DA PRAÇA"), 0);
     responderLogin(QStringLiteral("maria"), QStringLiteral("senha1"));
     auto m = criarMenu();
+    QString painelAposInicio;
+    m->aposInicio = [&] { painelAposInicio = m->textoPainel(3); };
     m->show();
     m->FormShow();
+    EXPECT_EQ(painelAposInicio, QStringLiteral("CAIXA FECHADO"));  // run last, once the start is done
     EXPECT_FALSE(m->programaEncerrado());
     EXPECT_TRUE(m->isVisible());
     EXPECT_EQ(Projeto.iEmp, 1);
@@ -360,8 +363,11 @@ TEST_F(TfrmMenuIniciado, LoginCanceladoEncerraSemOutrosPassos)
         return d->result();
     });
     auto m = criarMenu();
+    bool aposInicio = false;
+    m->aposInicio = [&] { aposInicio = true; };
     m->FormShow();
     EXPECT_TRUE(m->programaEncerrado());
+    EXPECT_FALSE(aposInicio);
     EXPECT_FALSE(m->TmImpMobile.isActive());
     EXPECT_EQ(m->textoPainel(3), QString());  // the status bar was never filled
 }

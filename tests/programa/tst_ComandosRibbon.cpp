@@ -833,6 +833,60 @@ TEST_F(ComandosRibbon, AparenciaDeLojaEscondeQuatroComandos)
     }
 }
 
+// A command named as its button reads runs as a click does; hidden, unknown or ambiguous names run
+// nothing. The command asked for at start runs once the start is over, back in the event loop.
+TEST_F(ComandosRibbon, ComandoPorNomeComoOBotaoOMostra)
+{
+    const struct {
+        const char* nome;
+        const char* legenda;  // nullptr: no command
+    } casos[] = {
+        {"sangria (saída)", "SANGRIA  (SAÍDA)"},
+        {"  Balcão ", " &BALCÃO"},
+        {"cidades", "CIDADES"},                           // a sub-menu's command
+        {" PRODUTOS MAIS VENDIDOS", " PRODUTOS MAIS VENDIDOS"},  // the exact caption tells the two apart
+        {"produtos mais vendidos", nullptr},
+        {"ATUALIZAR", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(menu->dxRibbon1->acaoPorNome(QString::fromUtf8(c.nome)),
+                  c.legenda ? menu->dxRibbon1->acao(QString::fromUtf8(c.legenda)) : nullptr)
+            << c.nome;
+
+    // A list of the second tab; the list form itself is answered here.
+    QStringList abertas;
+    plat::RegistrarManipuladorModal(QStringLiteral("programa::TfrmConsCadastro"), [&abertas](QDialog* d) {
+        abertas << d->objectName();
+        return int(QDialog::Rejected);
+    });
+    const TComandoRibbon* categoria = programa::ComandoRibbon(QStringLiteral(" CATEGORIA"));
+    ASSERT_NE(categoria, nullptr);
+    const QString esperada = categoria->formulario.mid(1);
+
+    menu->dxRibbon1->setCurrentIndex(3);
+    EXPECT_TRUE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("categoria")));
+    EXPECT_EQ(menu->dxRibbon1->currentIndex(), 1);
+    EXPECT_EQ(abertas, QStringList{esperada});
+    abertas.clear();
+
+    EXPECT_FALSE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("categ")));
+    menu->dxRibbon1->definirVisivel(QStringLiteral(" CATEGORIA"), false);
+    EXPECT_FALSE(programa::ExecutarComandoPorNome(menu.get(), QStringLiteral("CATEGORIA")));
+    menu->dxRibbon1->definirVisivel(QStringLiteral(" CATEGORIA"), true);
+    EXPECT_TRUE(abertas.isEmpty());
+
+    programa::LigarComandoInicial(menu.get(), QStringLiteral("  "));
+    EXPECT_FALSE(menu->aposInicio);
+    programa::LigarComandoInicial(menu.get(), QStringLiteral("Categoria"));
+    ASSERT_TRUE(menu->aposInicio);
+    menu->aposInicio();
+    EXPECT_TRUE(abertas.isEmpty());  // not while the start is still running
+    QCoreApplication::processEvents();
+    EXPECT_EQ(abertas, QStringList{esperada});
+    menu->aposInicio = nullptr;
+}
+
 TEST_F(ComandosRibbon, AcoesDaJanelaPrincipal)
 {
     auto acao = [this](const char* nome) { return menu->findChild<QAction*>(QString::fromLatin1(nome)); };
