@@ -211,8 +211,12 @@ pid_t TMotor::iniciar(const TProcesso& p, bool apenasDespacho)
     argv.push_back(nullptr);
     std::vector<QByteArray> env;
     for (char** e = environ; *e; ++e)
-        if (qstrncmp(*e, "PGAPPNAME=", 10) != 0 && qstrncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+        if (qstrncmp(*e, "PGAPPNAME=", 10) != 0 && qstrncmp(*e, "QT_QPA_PLATFORM=", 16) != 0
+            && qstrncmp(*e, "TMPDIR=", 7) != 0)
             env.emplace_back(*e);
+    // A terminal ended by SIGKILL removes none of its temporary folders (test certificates, a CF-e
+    // being written): they go in the terminal's own folder, which goes with the run.
+    env.push_back("TMPDIR=" + QFile::encodeName(p.pasta + QStringLiteral("/tmp")));
     // The backend a fault ends is found by this name.
     env.push_back("PGAPPNAME=carga:" + p.nome.toUtf8());
     env.push_back("QT_QPA_PLATFORM=offscreen");
@@ -379,7 +383,7 @@ TResultadoCarga TMotor::executar()
         QDir(p.pasta).removeRecursively();
         QFile::remove(p.log);
         QFile::remove(p.pasta + QStringLiteral(".err"));
-        QDir().mkpath(p.pasta);
+        QDir().mkpath(p.pasta + QStringLiteral("/tmp"));
         processos << p;
     }
 
