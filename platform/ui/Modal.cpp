@@ -3,6 +3,9 @@
 #include <Abortar.h>
 
 #include <QHash>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace plat {
 
@@ -40,6 +43,23 @@ void TDialogo::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     executarFormShow();
+    // Qt placed the dialog for the size it had before FormShow; a FormShow that widens it (a keypad
+    // beside the fields) would push its side off a small screen.
+    if (isWindow())
+        if (const QScreen* tela = screen())
+            move(PosicaoDentroDaArea(frameGeometry(), tela->availableGeometry()));
+}
+
+QPoint PosicaoDentroDaArea(const QRect& janela, const QRect& area)
+{
+    int x = janela.x();
+    int y = janela.y();
+    if (x + janela.width() > area.x() + area.width())
+        x = area.x() + area.width() - janela.width();
+    if (y + janela.height() > area.y() + area.height())
+        y = area.y() + area.height() - janela.height();
+    // A window larger than the area keeps its top-left corner (its title bar and first fields) inside.
+    return QPoint(std::max(x, area.x()), std::max(y, area.y()));
 }
 
 int ExecModal(QDialog* dialogo)

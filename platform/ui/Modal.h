@@ -2,6 +2,8 @@
 // The modal seam: every modal dialog of the program is shown through ExecModal, so a test can
 // register a handler per dialog class that fills the dialog's fields and confirms or cancels it.
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -29,6 +31,11 @@ protected:
 private:
     bool m_formShowExecutado = false;
 };
+
+// Where a window of the geometry `janela` (its frame) goes so that it lies inside `area` (a screen's
+// available geometry): moved back as little as needed; one larger than the area keeps its top-left
+// corner inside.
+QPoint PosicaoDentroDaArea(const QRect& janela, const QRect& area);
 
 // A handler gets the dialog and returns the dialog's result (QDialog::Accepted or Rejected).
 // It typically fills fields and calls the dialog's own confirm handler.

@@ -5,6 +5,7 @@
 #include <RespondedorTeste.h>
 
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,43 @@ TEST(Modal, DialogoSemManipuladorNoModoEstritoEhRecusadoEAvisado)
     plat::DefinirModoEstrito([](const QString& classe) {
         ADD_FAILURE() << "unexpected modal dialog " << classe.toStdString();
     });
+}
+
+class DialogoQueAlarga : public plat::TDialogo {
+    Q_OBJECT
+public:
+    using plat::TDialogo::TDialogo;
+    int largura = 0;
+    void FormShow() override { resize(largura, height()); }
+};
+
+TEST(Modal, JanelaFicaDentroDaTela)
+{
+    const QRect area(0, 0, 1366, 728);
+    struct Caso {
+        QRect janela;
+        QPoint esperado;
+    };
+    const Caso casos[] = {
+        {QRect(100, 50, 800, 600), QPoint(100, 50)},     // already inside
+        {QRect(173, 10, 1248, 640), QPoint(118, 10)},    // its right side out: moved back as little as needed
+        {QRect(500, 400, 600, 400), QPoint(500, 328)},   // its bottom out
+        {QRect(-30, -5, 400, 300), QPoint(0, 0)},        // top-left out
+        {QRect(200, 100, 1500, 900), QPoint(0, 0)},      // larger than the screen: its top-left corner inside
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(plat::PosicaoDentroDaArea(c.janela, area), c.esperado) << c.janela.x() << "," << c.janela.y();
+
+    // A dialog that FormShow widens after Qt placed it is brought back inside its screen.
+    DialogoQueAlarga d;
+    d.resize(300, 200);
+    const QRect tela = d.screen()->availableGeometry();
+    d.move(tela.x() + tela.width() - 320, tela.y() + 10);
+    d.largura = tela.width() - 40;
+    d.show();
+    EXPECT_EQ(d.width(), tela.width() - 40);
+    EXPECT_TRUE(tela.contains(d.frameGeometry())) << d.frameGeometry().x() << " " << d.frameGeometry().width();
+    d.hide();
 }
 
 }  // namespace
