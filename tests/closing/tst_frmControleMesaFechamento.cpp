@@ -372,10 +372,11 @@ TEST_F(Fechamento, MesmosCentavosDoMapaAoFechamento)
         EXPECT_EQ(f->cdsVendaMesa.valor_total_venda, total_venda + esperado + D(c.couvert));
         EXPECT_EQ(f->cdsVendaMesa.valor_pessoa, D(c.por_pessoa));
 
-        // The receipt on both widths. The narrow layout prints the closing's total and divides it by the
-        // people; the wide one prints the cover plus the closing's per person, and adds the cover to the
-        // total, as a bill's rows have it without: on a closing it is in already, so the wide layout's
-        // total and per person are checked only on the sales without a cover.
+        // The receipt on both widths prints the closing's total, per person and cash paid: the wide
+        // layout adds the cover to a bill's figures, which have it without, but a closing's have it
+        // already, and its payment lines paid it.
+        pagar(*f, f->btDinheiro, f->edValorPagamento->text());
+        ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 1);
         for (int colunas : {42, 48}) {
             SCOPED_TRACE(colunas);
             GravarConfigInteiro(QStringLiteral("COLUNAS"), colunas, TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA")));
@@ -384,11 +385,10 @@ TEST_F(Fechamento, MesmosCentavosDoMapaAoFechamento)
             const plat::Decimal total = f->cdsVendaMesa.valor_total_venda;
             EXPECT_EQ(noCupom(QStringLiteral("Taxa de servico (+)")), servico) << cupom.toStdString();
             EXPECT_EQ(noCupom(QStringLiteral("Couvert (+)")), D(c.couvert).paraTextoBrasil(2)) << cupom.toStdString();
-            if (colunas == 48 && c.homens)
-                continue;
             EXPECT_EQ(noCupom(QStringLiteral("Total por pessoa: R$")), D(c.por_pessoa).paraTextoBrasil(2))
                 << cupom.toStdString();
             EXPECT_TRUE(cupom.contains(QStringLiteral("R$ %1</").arg(total.paraTextoBrasil(2)))) << cupom.toStdString();
+            EXPECT_EQ(noCupom(QStringLiteral("Dinheiro")), total.paraTextoBrasil(2)) << cupom.toStdString();
         }
     }
 }
