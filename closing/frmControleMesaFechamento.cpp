@@ -444,7 +444,8 @@ void TfrmControleMesaFechamento::lerConfiguracoes()
 
 void TfrmControleMesaFechamento::abrirVenda(int id_venda)
 {
-    if (!LerVendaMesa(cdsVendaMesa, Projeto.iEmp, id_venda)) {
+    // The sale model, read once: its header and its advance payments.
+    if (!venda::LerVenda(cdsVendaMesa, Projeto.iEmp, id_venda, venda::Cabecalho | venda::Antecipados)) {
         atencao(QStringLiteral("Esta venda não possui itens!"));
         plat::Abort();
     }
@@ -535,7 +536,7 @@ void TfrmControleMesaFechamento::abrirItens()
 
 void TfrmControleMesaFechamento::carregarAntecipados()
 {
-    venda::LerVenda(cdsVendaMesa, Projeto.iEmp, cdsVendaMesa.id_venda, venda::Antecipados);
+    // The active advance payments come in as payments already received.
     for (const venda::TAntecipadoVenda& a : std::as_const(cdsVendaMesa.antecipados)) {
         const int antes = cdsParcelasPagamentos->quantidade();
         insereParcela(a.id_formapgto, a.desc_formapgto + QStringLiteral(" (ANTECIPADO)"), a.valor, QString(), a.dinheiro,
