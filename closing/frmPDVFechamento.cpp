@@ -78,7 +78,7 @@ void registroVenda(TRegistroMemoria& r, const venda::TVenda& v)
         {QStringLiteral("total_couvert"), dec(zero)},
         {QStringLiteral("nro_couvert_m"), v.nro_couvert_m},
         {QStringLiteral("nro_couvert_f"), v.nro_couvert_f},
-        {QStringLiteral("nro_pessoas"), v.nro_pessoas},
+        {QStringLiteral("nro_pessoas"), nulo(!v.pessoas_informadas, v.nro_pessoas)},
         {QStringLiteral("cpf_cliente"), v.cpf_venda},
         {QStringLiteral("b_taxa_entrega"), v.b_taxa_entrega},
         {QStringLiteral("id_caixa"), Projeto.iIDCaixa},

@@ -23,7 +23,8 @@ const QString kSqlCabecalho = QStringLiteral(
     "o.id_condicaopgto as id_formapgto_orcamento, i.nro_itens, i.total_itens, i.valor_desconto_itens, "
     "g.usu_002, g.usu_003, vd.usu_002 as vendedor, coalesce(v.usu_001_1, -1) as usu_001_1, "
     "coalesce(v.ven_007, 0) as desconto_venda, coalesce(v.ven_008, 0) as acrescimo_venda, v.b_taxa_entrega, "
-    "v.ven_030 as observacoes, coalesce(pa.valor, 0) as valor_antecipado "
+    "v.ven_030 as observacoes, coalesce(pa.valor, 0) as valor_antecipado, "
+    "v.nro_pessoas is not null as pessoas_informadas "
     "from venda v "
     "join lateral (select count(*) as nro_itens, coalesce(sum(vi.ite_005), 0) as total_itens, "
     "  coalesce(sum(vi.desconto), 0) as valor_desconto_itens from vendaitem vi "
@@ -101,6 +102,7 @@ void lerCabecalho(TVenda& v, const plat::Consulta& q)
     v.nro_couvert_m = q.inteiro(QStringLiteral("nro_couvert_m"));
     v.nro_couvert_f = q.inteiro(QStringLiteral("nro_couvert_f"));
     v.nro_pessoas = q.inteiro(QStringLiteral("nro_pessoas"));
+    v.pessoas_informadas = q.logico(QStringLiteral("pessoas_informadas"));
     v.desconto_venda = q.decimal(QStringLiteral("desconto_venda"));
     v.acrescimo_venda = q.decimal(QStringLiteral("acrescimo_venda"));
     v.valor_antecipado = q.decimal(QStringLiteral("valor_antecipado"));

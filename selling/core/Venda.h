@@ -74,6 +74,7 @@ struct TVenda {
     int nro_couvert_m = 0;
     int nro_couvert_f = 0;
     int nro_pessoas = 0;
+    bool pessoas_informadas = false;  // the sale has its count of people (a new table's has none)
     plat::Decimal desconto;          // the closing's discount (the screen's)
     plat::Decimal desconto_percent;
     plat::Decimal desconto_venda;    // ven_007, as stored
