@@ -85,6 +85,7 @@ TEST_F(ModeloVenda, LidaUmaVezComUmaConsultaPorParte)
     EXPECT_EQ(v.cpf_venda, QString());
     EXPECT_EQ(v.endereco_cliente, QStringLiteral("RUA A"));
     EXPECT_EQ(v.nro_pessoas, 3);
+    EXPECT_TRUE(v.pessoas_informadas);
     EXPECT_EQ(v.nro_couvert_m, 2);
 
     antes = c.idasEVoltas();
@@ -113,6 +114,12 @@ TEST_F(ModeloVenda, LidaUmaVezComUmaConsultaPorParte)
     EXPECT_EQ(v.antecipados.at(0).valor, D("10.00"));
     EXPECT_TRUE(v.antecipados.at(1).fiado);
     EXPECT_FALSE(v.antecipados.at(1).dinheiro);
+
+    // A table that never had its count of people reads 0 people, and says so.
+    banco->executar(QStringLiteral("update venda set nro_pessoas = null where emp_001 = 1"));
+    ASSERT_TRUE(venda::LerVenda(v, 1, 5, venda::Cabecalho, &c));
+    EXPECT_EQ(v.nro_pessoas, 0);
+    EXPECT_FALSE(v.pessoas_informadas);
 
     // A sale without an active line is not read, and the model keeps what it had.
     banco->executar(QStringLiteral("update vendaitem set sit_001 = 2 where emp_001 = 1"));
