@@ -511,6 +511,7 @@ void Montagem::totais()
     // A bill's rows have their total and value per person without the cover, and the wide layout adds
     // it; a closing's record has it in them already.
     const Decimal couvertFora = c.couvert_no_total ? Decimal() : couvert;
+    const Decimal couvertDentro = couvert - couvertFora;
     // The narrow layout reads the current row, or the sums of a bill made of one row per waiter.
     Decimal nTotalItens = v.d(QStringLiteral("total_itens"));
     Decimal nTotal = v.d(QStringLiteral("valor_total_venda"));
@@ -562,7 +563,8 @@ void Montagem::totais()
     if (estreito)
         add(QStringLiteral("Sub total.....................:") + dir(dinheiro(nTotalItens), 9));
     else
-        add(QStringLiteral("Sub total.............................:") + dir(dinheiro(somaTotal - somaTaxa), 9));
+        add(QStringLiteral("Sub total.............................:")
+            + dir(dinheiro(somaTotal - couvertDentro - somaTaxa), 9));
     add(QStringLiteral("    Desconto nos itens: ") + dinheiro(v.d(QStringLiteral("valor_desconto_itens"))));
     if (!c.Pre_Fechamento)
         add((estreito ? QStringLiteral("Desconto (-)...................:")

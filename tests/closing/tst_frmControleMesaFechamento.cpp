@@ -372,9 +372,9 @@ TEST_F(Fechamento, MesmosCentavosDoMapaAoFechamento)
         EXPECT_EQ(f->cdsVendaMesa.valor_total_venda, total_venda + esperado + D(c.couvert));
         EXPECT_EQ(f->cdsVendaMesa.valor_pessoa, D(c.por_pessoa));
 
-        // The receipt on both widths prints the closing's total, per person and cash paid: the wide
-        // layout adds the cover to a bill's figures, which have it without, but a closing's have it
-        // already, and its payment lines paid it.
+        // The receipt on both widths prints the closing's sub total, total, per person and cash paid:
+        // the wide layout adds the cover to a bill's figures, which have it without, but a closing's
+        // have it already, and its payment lines paid it.
         pagar(*f, f->btDinheiro, f->edValorPagamento->text());
         ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 1);
         for (int colunas : {42, 48}) {
@@ -383,6 +383,7 @@ TEST_F(Fechamento, MesmosCentavosDoMapaAoFechamento)
             cupom.clear();
             f->ImprimeCupom(1);
             const plat::Decimal total = f->cdsVendaMesa.valor_total_venda;
+            EXPECT_EQ(noCupom(QStringLiteral("Sub total")), total_venda.paraTextoBrasil(2)) << cupom.toStdString();
             EXPECT_EQ(noCupom(QStringLiteral("Taxa de servico (+)")), servico) << cupom.toStdString();
             EXPECT_EQ(noCupom(QStringLiteral("Couvert (+)")), D(c.couvert).paraTextoBrasil(2)) << cupom.toStdString();
             EXPECT_EQ(noCupom(QStringLiteral("Total por pessoa: R$")), D(c.por_pessoa).paraTextoBrasil(2))
