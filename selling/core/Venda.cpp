@@ -4,14 +4,29 @@
 
 #include <Sql.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using plat::Decimal;
 
 namespace venda {
 
 namespace {
 
+// The sale's active advance payments in key order, as one JSON array (money as text, exact), so that
+// the header brings them in its own row.
+const QString kSqlAntecipados = QStringLiteral(
+    "(select coalesce(json_agg(json_build_object('id', a.id_venda_pag_antecipado, 'forma', a.id_formapgto, "
+    "  'descricao', f.for_002, 'dinheiro', coalesce(f.sfi_codigo = 1, false), 'fiado', coalesce(f.b_fiado, false), "
+    "  'valor', a.valor::text) order by a.id_venda_pag_antecipado), '[]') "
+    " from venda_pag_antecipado a "
+    " left join formapgto f on f.emp_001 = a.id_empresa and f.for_001 = a.id_formapgto "
+    " where a.id_situacao = 4 and a.id_venda = v.ven_001 and a.id_empresa = v.emp_001)");
+
 // One row per sale with active lines: the counts and the waiter come from the sale's own lines,
-// reached through the sale's key, so the cost does not grow with the history.
+// reached through the sale's key, so the cost does not grow with the history. %1: the advance
+// payments' column, when asked.
 const QString kSqlCabecalho = QStringLiteral(
     "select v.ven_001 as id_venda, v.sit_001, v.ven_029 as nro_venda, coalesce(v.ven_029, -1) as cod_venda, "
     "v.ven_024 as tipo_venda, m.mes_001 as id_mesa, m.mes_003 as nro_mesa, m.mes_002, v.ven_026, "
@@ -24,7 +39,7 @@ const QString kSqlCabecalho = QStringLiteral(
     "g.usu_002, g.usu_003, vd.usu_002 as vendedor, coalesce(v.usu_001_1, -1) as usu_001_1, "
     "coalesce(v.ven_007, 0) as desconto_venda, coalesce(v.ven_008, 0) as acrescimo_venda, v.b_taxa_entrega, "
     "v.ven_030 as observacoes, coalesce(pa.valor, 0) as valor_antecipado, "
-    "v.nro_pessoas is not null as pessoas_informadas "
+    "v.nro_pessoas is not null as pessoas_informadas%1 "
     "from venda v "
     "join lateral (select count(*) as nro_itens, coalesce(sum(vi.ite_005), 0) as total_itens, "
     "  coalesce(sum(vi.desconto), 0) as valor_desconto_itens from vendaitem vi "
@@ -62,20 +77,25 @@ const QString kSqlOpcionais = QStringLiteral(
     "where vio.id_empresa = :emp and vio.id_venda = :id_venda "
     "order by vio.id_vendaitem, vio.id_opcional");
 
-const QString kSqlAntecipados = QStringLiteral(
-    "select a.id_venda_pag_antecipado, a.id_formapgto, f.for_002, coalesce(f.sfi_codigo = 1, false) as dinheiro, "
-    "coalesce(f.b_fiado, false) as b_fiado, a.valor "
-    "from venda_pag_antecipado a "
-    "left join formapgto f on f.emp_001 = a.id_empresa and f.for_001 = a.id_formapgto "
-    "where a.id_situacao = 4 and a.id_venda = :id_venda and a.id_empresa = :emp "
-    "order by a.id_venda_pag_antecipado");
-
 void abrir(plat::Consulta& q, const QString& sql, int emp, int id_venda)
 {
     q.definirSQL(sql);
     q.parametro(QStringLiteral("emp"), emp);
     q.parametro(QStringLiteral("id_venda"), id_venda);
     q.abrir();
+}
+
+QList<TAntecipadoVenda> lerAntecipados(const QString& json)
+{
+    QList<TAntecipadoVenda> r;
+    for (const QJsonValue& x : QJsonDocument::fromJson(json.toUtf8()).array()) {
+        const QJsonObject o = x.toObject();
+        r.append({o.value(QStringLiteral("id")).toInt(), o.value(QStringLiteral("forma")).toInt(),
+                  o.value(QStringLiteral("descricao")).toString(), o.value(QStringLiteral("dinheiro")).toBool(),
+                  o.value(QStringLiteral("fiado")).toBool(),
+                  Decimal::deTexto(o.value(QStringLiteral("valor")).toString())});
+    }
+    return r;
 }
 
 void lerCabecalho(TVenda& v, const plat::Consulta& q)
@@ -132,12 +152,24 @@ void lerCabecalho(TVenda& v, const plat::Consulta& q)
 bool LerVenda(TVenda& v, int emp, int id_venda, int partes, plat::Conexao* conexao)
 {
     plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
+    // With the header, the advance payments come in its row: one query for both.
+    const bool antecipados = partes & Antecipados;
     if (partes & Cabecalho) {
         plat::Consulta q(c);
-        abrir(q, kSqlCabecalho, emp, id_venda);
+        abrir(q, kSqlCabecalho.arg(antecipados ? QStringLiteral(", ") + kSqlAntecipados + QStringLiteral(" as antecipados")
+                                               : QString()),
+              emp, id_venda);
         if (q.vazia())
             return false;
         lerCabecalho(v, q);
+        if (antecipados)
+            v.antecipados = lerAntecipados(q.texto(QStringLiteral("antecipados")));
+    } else if (antecipados) {
+        plat::Consulta q(c);
+        abrir(q, QStringLiteral("select ") + kSqlAntecipados
+                     + QStringLiteral(" as antecipados from venda v where v.emp_001 = :emp and v.ven_001 = :id_venda"),
+              emp, id_venda);
+        v.antecipados = q.vazia() ? QList<TAntecipadoVenda>() : lerAntecipados(q.texto(QStringLiteral("antecipados")));
     }
     if (partes & Linhas) {
         plat::Consulta q(c);
@@ -168,16 +200,6 @@ bool LerVenda(TVenda& v, int emp, int id_venda, int partes, plat::Conexao* conex
         for (q.primeiro(); !q.fim(); q.proximo())
             v.opcionais.append({q.inteiro(QStringLiteral("nro_item")), q.inteiro(QStringLiteral("id_opcional")),
                                 q.texto(QStringLiteral("descricao")), q.decimal(QStringLiteral("valor"))});
-    }
-    if (partes & Antecipados) {
-        plat::Consulta q(c);
-        abrir(q, kSqlAntecipados, emp, id_venda);
-        v.antecipados.clear();
-        for (q.primeiro(); !q.fim(); q.proximo())
-            v.antecipados.append({q.inteiro(QStringLiteral("id_venda_pag_antecipado")),
-                                  q.inteiro(QStringLiteral("id_formapgto")), q.texto(QStringLiteral("for_002")),
-                                  q.logico(QStringLiteral("dinheiro")), q.logico(QStringLiteral("b_fiado")),
-                                  q.decimal(QStringLiteral("valor"))});
     }
     return true;
 }

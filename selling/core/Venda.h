@@ -127,7 +127,8 @@ enum Partes : int {
     Tudo = Cabecalho | Linhas | Opcionais | Antecipados,
 };
 
-// Reads the sale of the company, one query per part asked. The header comes as the closing screens
+// Reads the sale of the company, one query per part asked, the advance payments within the header's
+// when both are asked. The header comes as the closing screens
 // show it (the counts, the total and the first waiter from its active lines, the customer's CPF and
 // name when the sale has none of its own); false, with nothing changed, when the sale has no active
 // line. The header leaves the closing's own figures alone: the discount, the cover prices, the

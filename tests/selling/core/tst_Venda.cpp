@@ -1,6 +1,7 @@
 // The sale model and its loader: the header as the closing screens show it, the active lines with
-// their add-ons and the active advance payments of the company's sale, one query per part asked;
-// and the figures the map, the item window and the closing take from it.
+// their add-ons and the active advance payments of the company's sale, one query per part asked (the
+// advance payments within the header's); and the figures the map, the item window and the closing
+// take from it.
 #include "FixtureApp.h"
 #include "Venda.h"
 
@@ -90,7 +91,8 @@ TEST_F(ModeloVenda, LidaUmaVezComUmaConsultaPorParte)
 
     antes = c.idasEVoltas();
     ASSERT_TRUE(venda::LerVenda(v, 1, 5, venda::Tudo, &c));
-    EXPECT_EQ(c.idasEVoltas() - antes, 4);
+    // The advance payments come within the header's row.
+    EXPECT_EQ(c.idasEVoltas() - antes, 3);
     ASSERT_EQ(v.linhas.size(), 2);
     EXPECT_EQ(v.linhas.at(0).nro_item, 1);
     EXPECT_EQ(v.linhas.at(0).descricao_item, QStringLiteral("CERVEJA"));
@@ -114,6 +116,16 @@ TEST_F(ModeloVenda, LidaUmaVezComUmaConsultaPorParte)
     EXPECT_EQ(v.antecipados.at(0).valor, D("10.00"));
     EXPECT_TRUE(v.antecipados.at(1).fiado);
     EXPECT_FALSE(v.antecipados.at(1).dinheiro);
+    EXPECT_EQ(v.antecipados.at(1).valor, D("2.50"));
+    // Asked alone, they are the same, in a query of their own.
+    venda::TVenda so;
+    antes = c.idasEVoltas();
+    ASSERT_TRUE(venda::LerVenda(so, 1, 5, venda::Antecipados, &c));
+    EXPECT_EQ(c.idasEVoltas() - antes, 1);
+    ASSERT_EQ(so.antecipados.size(), 2);
+    EXPECT_EQ(so.antecipados.at(0).id_venda_pag_antecipado, v.antecipados.at(0).id_venda_pag_antecipado);
+    EXPECT_EQ(so.antecipados.at(1).id_formapgto, 14);
+    EXPECT_EQ(so.antecipados.at(1).desc_formapgto, QStringLiteral("A RECEBER"));
 
     // A table that never had its count of people reads 0 people, and says so.
     banco->executar(QStringLiteral("update venda set nro_pessoas = null where emp_001 = 1"));
