@@ -816,7 +816,7 @@ bool TfrmMenu::ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosC
                                const QString& mensagem_final, const QString& mensagem_comanda,
                                bool suprimir_cabecalho_rodape_cupom, const QString& entregador_delivery,
                                const QString& impressora, int numero_vias, bool Pre_Fechamento,
-                               bool pre_visualizar_relatorio, bool finaliza)
+                               bool pre_visualizar_relatorio, bool finaliza, bool couvert_no_total)
 {
     int colunas = 48;
     try {
@@ -855,6 +855,7 @@ bool TfrmMenu::ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosC
     cupom.entregador_delivery = entregador_delivery;
     cupom.Pre_Fechamento = Pre_Fechamento;
     cupom.finaliza = finaliza;
+    cupom.couvert_no_total = couvert_no_total;
     cupom.colunas = colunas;
     const QString texto = MontaCupomPOS(cupom);
 

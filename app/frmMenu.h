@@ -153,7 +153,7 @@ public:
                          const QString& mensagem_final, const QString& mensagem_comanda,
                          bool suprimir_cabecalho_rodape_cupom, const QString& entregador_delivery,
                          const QString& impressora, int numero_vias, bool Pre_Fechamento,
-                         bool pre_visualizar_relatorio, bool finaliza);
+                         bool pre_visualizar_relatorio, bool finaliza, bool couvert_no_total = false);
     // The receipt's text: the datasets, options and width of `cupom` with this window's company
     // row, the logged-in user, the software-house line, the program's version and the payment
     // forms of the company filled in.

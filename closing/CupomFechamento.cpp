@@ -111,7 +111,7 @@ void TfrmControleMesaFechamento::ImprimeCupom(int numero_vias)
         frmMenu->ImprimeCupomPOS(d.cabecalho, d.dsCliente.get(), *d.dsItens, *d.dsOpcionais, *d.dsFracionados,
                                  *d.dsOpcionaisFracionados, d.parcelas, d.dsCreceber.get(), 1, sMensagemCouvert,
                                  sMensagemTxServico, QString(), suprimir, QString(), QStringLiteral("CAIXA"), numero_vias,
-                                 false, pre_visualizar, true);
+                                 false, pre_visualizar, true, /*couvert_no_total=*/true);
         return;
     }
     if (numero_vias < 1)

@@ -140,9 +140,7 @@ TfrmControleMesaFechamento::TfrmControleMesaFechamento(QWidget* Sender, int id_v
     if (sMensagemCouvert.trimmed().isEmpty())
         sMensagemCouvert = QStringLiteral("Couvert (+):");
     // The service charge and the couvert of the sale's type; the waiver is unticked at this point.
-    cdsVendaMesa.valor_tx = b_taxa_adicional ? valores::TaxaServico(cdsVendaMesa.valor_venda) : Decimal();
-    cdsVendaMesa.couvert_m = b_couvert ? valor_couvert_masc : Decimal();
-    cdsVendaMesa.couvert_f = b_couvert ? valor_couvert_fem : Decimal();
+    venda::DefinirTaxaECouvert(cdsVendaMesa, b_taxa_adicional, b_couvert, valor_couvert_masc, valor_couvert_fem);
     abrirItens();
 
     carregaPagamentosBotoes();
@@ -446,7 +444,8 @@ void TfrmControleMesaFechamento::lerConfiguracoes()
 
 void TfrmControleMesaFechamento::abrirVenda(int id_venda)
 {
-    if (!LerVendaMesa(cdsVendaMesa, Projeto.iEmp, id_venda)) {
+    // The sale model, read once: its header and its advance payments.
+    if (!venda::LerVenda(cdsVendaMesa, Projeto.iEmp, id_venda, venda::Cabecalho | venda::Antecipados)) {
         atencao(QStringLiteral("Esta venda não possui itens!"));
         plat::Abort();
     }
@@ -537,26 +536,14 @@ void TfrmControleMesaFechamento::abrirItens()
 
 void TfrmControleMesaFechamento::carregarAntecipados()
 {
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral(
-        "select a.id_venda_pag_antecipado, a.id_formapgto, f.for_002, coalesce(f.sfi_codigo = 1, false) as dinheiro, "
-        "coalesce(f.b_fiado, false) as b_fiado, a.valor "
-        "from venda_pag_antecipado a "
-        "left join formapgto f on f.emp_001 = a.id_empresa and f.for_001 = a.id_formapgto "
-        "where a.id_situacao = 4 and a.id_venda = :id_venda and a.id_empresa = :emp "
-        "order by a.id_venda_pag_antecipado"));
-    q.parametro(QStringLiteral("id_venda"), cdsVendaMesa.id_venda);
-    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    q.abrir();
-    for (q.primeiro(); !q.fim(); q.proximo()) {
+    // The active advance payments come in as payments already received.
+    for (const venda::TAntecipadoVenda& a : std::as_const(cdsVendaMesa.antecipados)) {
         const int antes = cdsParcelasPagamentos->quantidade();
-        insereParcela(q.inteiro(QStringLiteral("id_formapgto")),
-                      q.texto(QStringLiteral("for_002")) + QStringLiteral(" (ANTECIPADO)"),
-                      q.decimal(QStringLiteral("valor")), QString(), q.logico(QStringLiteral("dinheiro")), true,
-                      q.logico(QStringLiteral("b_fiado")), false);
+        insereParcela(a.id_formapgto, a.desc_formapgto + QStringLiteral(" (ANTECIPADO)"), a.valor, QString(), a.dinheiro,
+                      true, a.fiado, false);
         // Each advance line links the cash entry of its own advance row at the closing.
         if (cdsParcelasPagamentos->quantidade() > antes)
-            cdsParcelasPagamentos->definirAntecipado(antes, q.inteiro(QStringLiteral("id_venda_pag_antecipado")));
+            cdsParcelasPagamentos->definirAntecipado(antes, a.id_venda_pag_antecipado);
     }
 }
 
@@ -570,12 +557,8 @@ QString TfrmControleMesaFechamento::Moeda(const Decimal& v)
 
 void TfrmControleMesaFechamento::cdsVendaMesaCalcFields()
 {
-    TVendaMesa& v = cdsVendaMesa;
-    v.total_couvert = valores::Couvert(v.nro_couvert_m, v.couvert_m, v.nro_couvert_f, v.couvert_f);
-    v.valor_total_venda = valores::TotalVenda(v.valor_venda, v.total_couvert, v.valor_tx, v.desconto);
-    v.valor_pessoa = valores::ValorPorPessoa(v.valor_total_venda - v.total_pago_antecipado, v.nro_pessoas);
-    v.valor_pessoa_total = valores::ValorPorPessoa(v.valor_total_venda, v.nro_pessoas);
-    v.data_atual = plat::Agora();
+    venda::CalcularTotais(cdsVendaMesa);
+    cdsVendaMesa.data_atual = plat::Agora();
 }
 
 Decimal TfrmControleMesaFechamento::ValorPagoAntecipado() const

@@ -6,6 +6,7 @@
 #include "Projeto.h"
 #include "RegrasValores.h"
 #include "RotinasBanco.h"
+#include "Venda.h"
 
 #include <VOZaPosPrinter.h>
 
@@ -45,31 +46,73 @@ Decimal doisDecimais(const Decimal& d)
     return d.arredondado(2, Decimal::Arredondamento::MeioParaPar);
 }
 
-// The sale with at least one active item, with the register open here; the service fee and the
-// cover are never charged by this form, so they come as zeros.
-const QString kSqlVenda = QStringLiteral(
-    "select m.mes_001 as id_mesa, m.mes_003 as nro_mesa, m.mes_002 as descricao_mesa, v.ven_001 as id_venda, "
-    "  v.ven_029 as nro_venda, v.ven_009 as valor_total_venda, 0.00 as valor_tx, coalesce(v.ven_029, -1) as cod_venda, "
-    "  trim(coalesce(m.mes_002, '') || ' ' || coalesce(v.ven_027, '')) as nro_nome_mesa, v.dat_001_1 as data_abertura, "
-    "  coalesce(v.ven_007, 0.00) as desconto, coalesce(v.ven_008, 0.00) as acrescimo, 0.00 as total_pago, "
-    "  0.00 as valor_restante, 0.00 as valor_troco, 0.00 as desconto_percent, 0.00 as couvert_m, 0.00 as couvert_f, "
-    "  0.00 as total_couvert, v.nro_couvert_m, v.nro_couvert_f, v.nro_pessoas, v.cpf_cliente, v.b_taxa_entrega, "
-    "  cx.id_caixa, v.ven_027 as obs_mesa, coalesce(sum(vi.desconto), 0.00) as valor_desconto_itens, "
-    "  count(vi.ite_001) as nro_itens, 0.00 as valor_pag1, 0.00 as valor_pag2, 0.00 as valor_pag3, 0 as cod_pag1, "
-    "  0 as cod_pag2, 0 as cod_pag3, 0.00 as desconto_acrescimo, v.numero_cupom, v.ven_024 as tipo_venda, v.cli_001, "
-    "  cl.cli_002 as nome_cliente, cl.cep_004 as endereco, u.usu_002 as nome_vendedor, u.usu_002, "
-    "  sum(vi.ite_005) as total_itens, v.id_orcamento, o.id_condicaopgto as id_formapgto_orcamento, "
-    "  v.ven_030 as observacoes, case when coalesce(v.nro_pessoas, 0) < 1 then 1 else v.nro_pessoas end as valor_pessoa "
-    "from venda v "
-    "join vendaitem vi on vi.ven_001 = v.ven_001 and vi.emp_001 = v.emp_001 and vi.sit_001 in (4) "
-    "join caixa cx on cx.id_caixa = :id_caixa and cx.id_empresa = v.emp_001 "
-    "left join mesa m on m.mes_001 = v.ven_025 and m.emp_001 = v.emp_001 "
-    "left join clientes cl on cl.cli_001 = v.cli_001 and cl.emp_001 = v.emp_001 "
-    "left join usuarios u on u.usu_001 = v.id_vendedor "
-    "left join orcamento o on o.id_orcamento = v.id_orcamento "
-    "where v.ven_001 = :id_venda and v.emp_001 = :id_empresa "
-    "group by m.mes_001, m.mes_003, m.mes_002, v.emp_001, v.ven_001, cx.id_caixa, cl.cli_002, cl.cep_004, u.usu_002, "
-    "  o.id_condicaopgto");
+// The receipt's sale record from the sale model: the sale with at least one active item, on the
+// register open here; the service fee and the cover are never charged by this engine, so they come as
+// zeros, and the customer and the seller are the sale's own (its customer's registered name and
+// street, its seller).
+void registroVenda(TRegistroMemoria& r, const venda::TVenda& v)
+{
+    const Decimal zero = Decimal::deMantissa(0, 2);
+    const bool comMesa = v.id_mesa != 0;
+    auto nulo = [](bool vazio, const QVariant& x) { return vazio ? QVariant() : x; };
+    auto dec = [](const Decimal& x) { return comoVariant(x); };
+    const QList<QPair<QString, QVariant>> campos = {
+        {QStringLiteral("id_mesa"), nulo(!comMesa, v.id_mesa)},
+        {QStringLiteral("nro_mesa"), nulo(!comMesa, v.nro_mesa)},
+        {QStringLiteral("descricao_mesa"), nulo(!comMesa, v.nome_mesa)},
+        {QStringLiteral("id_venda"), v.id_venda},
+        {QStringLiteral("nro_venda"), nulo(v.cod_venda == -1, v.nro_venda)},
+        {QStringLiteral("valor_total_venda"), dec(v.valor_venda)},
+        {QStringLiteral("valor_tx"), dec(zero)},
+        {QStringLiteral("cod_venda"), v.cod_venda},
+        {QStringLiteral("nro_nome_mesa"), (v.nome_mesa + QLatin1Char(' ') + v.obs_mesa).trimmed()},
+        {QStringLiteral("data_abertura"), v.data_abertura},
+        {QStringLiteral("desconto"), dec(v.desconto_venda)},
+        {QStringLiteral("acrescimo"), dec(v.acrescimo_venda)},
+        {QStringLiteral("total_pago"), dec(zero)},
+        {QStringLiteral("valor_restante"), dec(zero)},
+        {QStringLiteral("valor_troco"), dec(zero)},
+        {QStringLiteral("desconto_percent"), dec(zero)},
+        {QStringLiteral("couvert_m"), dec(zero)},
+        {QStringLiteral("couvert_f"), dec(zero)},
+        {QStringLiteral("total_couvert"), dec(zero)},
+        {QStringLiteral("nro_couvert_m"), v.nro_couvert_m},
+        {QStringLiteral("nro_couvert_f"), v.nro_couvert_f},
+        {QStringLiteral("nro_pessoas"), nulo(!v.pessoas_informadas, v.nro_pessoas)},
+        {QStringLiteral("cpf_cliente"), v.cpf_venda},
+        {QStringLiteral("b_taxa_entrega"), v.b_taxa_entrega},
+        {QStringLiteral("id_caixa"), Projeto.iIDCaixa},
+        {QStringLiteral("obs_mesa"), v.obs_mesa},
+        {QStringLiteral("valor_desconto_itens"), dec(v.valor_desconto_itens)},
+        {QStringLiteral("nro_itens"), v.nro_itens},
+        {QStringLiteral("valor_pag1"), dec(zero)},
+        {QStringLiteral("valor_pag2"), dec(zero)},
+        {QStringLiteral("valor_pag3"), dec(zero)},
+        {QStringLiteral("cod_pag1"), 0},
+        {QStringLiteral("cod_pag2"), 0},
+        {QStringLiteral("cod_pag3"), 0},
+        {QStringLiteral("desconto_acrescimo"), dec(zero)},
+        {QStringLiteral("numero_cupom"), v.numero_cupom},
+        {QStringLiteral("tipo_venda"), v.tipo_venda},
+        {QStringLiteral("cli_001"), v.cli_001},
+        {QStringLiteral("nome_cliente"), v.nome_cadastro_cliente},
+        {QStringLiteral("endereco"), v.endereco_cliente},
+        {QStringLiteral("nome_vendedor"), v.vendedor},
+        {QStringLiteral("usu_002"), v.vendedor},
+        {QStringLiteral("total_itens"), dec(v.total_itens)},
+        {QStringLiteral("id_orcamento"), v.id_orcamento},
+        {QStringLiteral("id_formapgto_orcamento"), v.id_formapgto_orcamento},
+        {QStringLiteral("observacoes"), v.observacoes},
+        {QStringLiteral("valor_pessoa"), v.nro_pessoas < 1 ? 1 : v.nro_pessoas},
+    };
+    QStringList nomes;
+    QVariantList valores;
+    for (const auto& [nome, valor] : campos) {
+        nomes << nome;
+        valores << valor;
+    }
+    r.carregar(nomes, valores);
+}
 
 // The size's name in the company's words.
 const QString kSqlTamanho = QStringLiteral(
@@ -224,15 +267,10 @@ TfrmPDVFechamento::~TfrmPDVFechamento() = default;
 
 void TfrmPDVFechamento::abrirVenda(int id_venda)
 {
-    plat::Consulta q;
-    q.definirSQL(kSqlVenda);
-    q.parametro(QStringLiteral("id_venda"), id_venda);
-    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
-    q.parametro(QStringLiteral("id_caixa"), Projeto.iIDCaixa);
-    q.abrir();
-    if (q.vazia())
+    venda::TVenda v;
+    if (!venda::LerVenda(v, Projeto.iEmp, id_venda, venda::Cabecalho))
         return;
-    cdsVenda.carregar(q);
+    registroVenda(cdsVenda, v);
     // Money in memory is exact decimals from here on.
     for (const char* campo : {"valor_total_venda", "valor_tx", "desconto", "acrescimo", "total_pago", "valor_restante",
                               "valor_troco", "desconto_percent", "couvert_m", "couvert_f", "total_couvert",

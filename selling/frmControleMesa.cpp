@@ -105,6 +105,8 @@ public:
         if (!indice.isValid() || indice.row() >= m_mapa->linhas())
             return;
         const TLinhaMapa& l = m_mapa->linha(indice.row());
+        // The sale's figures as the sale model gives them; the colour is the row's (the table's state).
+        const venda::TVenda v = m_mapa->Venda(indice.row());
         const QRect r = opcao.rect.adjusted(2, 2, -2, -2);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
@@ -117,7 +119,7 @@ public:
         p->setFont(f);
         p->setPen(Qt::black);
         const QRect topo(r.left() + 4, r.top() + 2, r.width() - 8, 16);
-        p->drawText(topo, Qt::AlignCenter, p->fontMetrics().elidedText(l.descricao_mesa, Qt::ElideRight, topo.width()));
+        p->drawText(topo, Qt::AlignCenter, p->fontMetrics().elidedText(v.descricao_mesa, Qt::ElideRight, topo.width()));
         const QRect figura(r.left() + 14, r.top() + 20, r.width() - 28, 48);
         p->setPen(Qt::NoPen);
         p->setBrush(CorDoStatus(l));
@@ -127,19 +129,19 @@ public:
         g.setPointSizeF(f.pointSizeF() * 1.6);
         p->setFont(g);
         p->setPen(Qt::white);
-        p->drawText(figura.adjusted(0, 0, 0, -14), Qt::AlignCenter, QString::number(l.nro_mesa));
+        p->drawText(figura.adjusted(0, 0, 0, -14), Qt::AlignCenter, QString::number(v.nro_mesa));
         p->setFont(f);
         p->drawText(figura.adjusted(0, 30, 0, 0), Qt::AlignCenter,
-                    plat::DinheiroTextoSemMilhar(TConsultaMapa::ValorCelula(l, m_mapa->bTaxaAdicional)));
+                    plat::DinheiroTextoSemMilhar(venda::ValorCelula(v)));
         p->setPen(Qt::black);
         const QRect nome(r.left() + 4, figura.bottom() + 2, r.width() - 8, 16);
-        p->drawText(nome, Qt::AlignCenter, p->fontMetrics().elidedText(l.nro_nome_mesa, Qt::ElideRight, nome.width()));
+        p->drawText(nome, Qt::AlignCenter, p->fontMetrics().elidedText(v.nro_nome_mesa, Qt::ElideRight, nome.width()));
         QFont pequena = f;
         pequena.setPointSizeF(f.pointSizeF() * 0.85);
         p->setFont(pequena);
-        if (l.data_abertura.isValid())
+        if (v.data_abertura.isValid())
             p->drawText(QRect(r.left() + 4, nome.bottom(), r.width() - 8, 14), Qt::AlignCenter,
-                        l.data_abertura.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+                        v.data_abertura.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
         p->restore();
     }
 
@@ -322,9 +324,37 @@ QVariant TConsultaMapa::data(const QModelIndex& index, int role) const
     return {};
 }
 
+venda::TVenda TConsultaMapa::VendaDaLinha(const TLinhaMapa& l, bool taxa_adicional)
+{
+    venda::TVenda v;
+    v.id_venda = l.id_venda;
+    // The map's own status of a closed sale not released yet is the sale's: closed.
+    v.sit_001 = l.status == situacao::AguardandoLiberacao ? situacao::Fechada : l.status;
+    v.cod_venda = l.cod_venda;
+    v.nro_venda = l.cod_venda < 0 ? 0 : l.cod_venda;
+    v.tipo_venda = l.tipo_venda;
+    v.id_mesa = l.id_mesa.isNull() ? 0 : l.id_mesa.toInt();
+    v.nro_mesa = l.nro_mesa;
+    v.descricao_mesa = l.descricao_mesa;
+    v.nro_nome_mesa = l.nro_nome_mesa;
+    v.obs_mesa = l.obs_mesa;
+    v.usu_001_1 = l.usu_001_1;
+    v.data_abertura = l.data_abertura;
+    v.valor_venda = l.valor_venda;
+    v.valor_tx = l.valor_tx;
+    v.nro_pessoas = l.nro_pessoas;
+    v.nro_couvert_m = l.nro_couvert_m;
+    v.nro_couvert_f = l.nro_couvert_f;
+    v.cpf_cliente = l.cpf_cliente;
+    v.cpf_venda = l.cpf_cliente;
+    v.valor_antecipado = l.valor_antecipado;
+    v.taxa_servico = taxa_adicional;
+    return v;
+}
+
 Decimal TConsultaMapa::ValorCelula(const TLinhaMapa& l, bool taxa_adicional)
 {
-    return taxa_adicional ? l.valor_venda + l.valor_tx : l.valor_venda;
+    return venda::ValorCelula(VendaDaLinha(l, taxa_adicional));
 }
 
 // ---- the right pane's items --------------------------------------------------------------------------
@@ -333,38 +363,11 @@ TModeloItensMapa::TModeloItensMapa(QObject* parent) : QAbstractTableModel(parent
 
 void TModeloItensMapa::carregar(int emp, int id_venda)
 {
-    QList<TItemMapa> itens;
-    if (id_venda > 0) {
-        Consulta q(Conexao::ouPrincipal(nullptr));
-        q.definirSQL(QStringLiteral(
-            "select i.ite_001 as nro_item, i.mat_001 as id_material, m.mat_003 as descricao_item, "
-            "  i.ite_003 as vlrvenda, i.ite_002 as qtdevenda, coalesce(i.desconto, 0) as desconto, "
-            "  i.ite_005 as valor_total, i.data_hora_lancamento, u.usu_002 as nome_garcom, i.ite_006 as observacao "
-            "from vendaitem i "
-            "left join materiais m on m.emp_001 = i.emp_001 and m.mat_001 = i.mat_001 "
-            "left join usuarios u on u.usu_001 = i.gar_001 "
-            "where i.emp_001 = :emp and i.ven_001 = :id_venda and i.sit_001 = 4 "
-            "order by i.ite_001"));
-        q.parametro(QStringLiteral("emp"), emp);
-        q.parametro(QStringLiteral("id_venda"), id_venda);
-        q.abrir();
-        for (q.primeiro(); !q.fim(); q.proximo()) {
-            TItemMapa t;
-            t.nro_item = q.inteiro(QStringLiteral("nro_item"));
-            t.id_material = q.inteiro(QStringLiteral("id_material"));
-            t.descricao_item = q.texto(QStringLiteral("descricao_item"));
-            t.vlrvenda = q.decimal(QStringLiteral("vlrvenda"));
-            t.qtdevenda = q.decimal(QStringLiteral("qtdevenda"));
-            t.desconto = q.decimal(QStringLiteral("desconto"));
-            t.valor_total = q.decimal(QStringLiteral("valor_total"));
-            t.data_hora_lancamento = q.dataHora(QStringLiteral("data_hora_lancamento"));
-            t.nome_garcom = q.texto(QStringLiteral("nome_garcom"));
-            t.observacao = q.texto(QStringLiteral("observacao"));
-            itens.append(t);
-        }
-    }
+    venda::TVenda v;
+    if (id_venda > 0)
+        venda::LerVenda(v, emp, id_venda, venda::Linhas);
     beginResetModel();
-    m_itens = itens;
+    m_itens = v.linhas;
     endResetModel();
 }
 
@@ -901,6 +904,14 @@ const TLinhaMapa* TfrmControleMesa::Atual() const
     return l < 0 ? nullptr : &qrVendaMesa->linha(l);
 }
 
+std::optional<venda::TVenda> TfrmControleMesa::VendaAtual() const
+{
+    const int l = LinhaAtual();
+    if (l < 0)
+        return std::nullopt;
+    return qrVendaMesa->Venda(l);
+}
+
 void TfrmControleMesa::IrPara(int linha)
 {
     sairDaVenda(linha);
@@ -928,8 +939,10 @@ void TfrmControleMesa::aoChegarNaCelula()
         if (modoTemporario(l->tipo_venda) && !(bLancandoItens && vendaListaTrabalho == l->id_venda))
             CarregarListaTrabalho(l->id_venda);
     }
-    lbQtdePessoas->setText(QString::number(l ? l->nro_pessoas : 0));
-    lbValorAntecipado->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_antecipado : Decimal()));
+    const std::optional<venda::TVenda> v = l ? VendaAtual() : std::nullopt;
+    const venda::TTotaisTela t = venda::TotaisTela(v ? &*v : nullptr);
+    lbQtdePessoas->setText(QString::number(t.pessoas));
+    lbValorAntecipado->setText(plat::DinheiroTextoSemMilhar(t.antecipado));
     ValidaAcoesStatusMesas();
 }
 
@@ -1331,18 +1344,15 @@ void TfrmControleMesa::DBCtrlGrid1Click()
         Label1->setText(QStringLiteral("COMANDA ") + (l ? QString::number(l->nro_mesa) : QString()));
     }
 
-    // The service-charge setting of tables governs the amounts of both modes.
-    if (l && bTaxaAdicionalMesa) {
-        lbValorServico->setText(plat::DinheiroTextoSemMilhar(l->valor_tx));
-        lbTotalVenda->setText(plat::DinheiroTextoSemMilhar(l->valor_venda));
-        lbAPagar->setText(plat::DinheiroTextoSemMilhar(l->valor_pendente + l->valor_tx));
-    } else {
-        lbValorServico->setText(QStringLiteral("0,00"));
-        lbTotalVenda->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_venda : Decimal()));
-        lbAPagar->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_pendente : Decimal()));
-    }
-    lbQtdePessoas->setText(QString::number(l ? l->nro_pessoas : 0));
-    lbValorAntecipado->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_antecipado : Decimal()));
+    // The sale model's figures; the service-charge setting of tables (the model's flag) governs the
+    // amounts of both modes.
+    const std::optional<venda::TVenda> v = VendaAtual();
+    const venda::TTotaisTela t = venda::TotaisTela(v ? &*v : nullptr);
+    lbValorServico->setText(plat::DinheiroTextoSemMilhar(t.servico));
+    lbTotalVenda->setText(plat::DinheiroTextoSemMilhar(t.total));
+    lbAPagar->setText(plat::DinheiroTextoSemMilhar(t.a_pagar));
+    lbQtdePessoas->setText(QString::number(t.pessoas));
+    lbValorAntecipado->setText(plat::DinheiroTextoSemMilhar(t.antecipado));
 
     m_chegando = true;
     edMesa->setText(l ? QString::number(l->nro_mesa) : QString());

@@ -2,6 +2,7 @@
 // The table and tab map: the first screen of a table sale. A grid of cells, one per busy or reserved
 // table (table mode) or per open tab (tab mode), the selected sale's items and totals at the right, a
 // number box to type a table or tab, and the opening of a sale on a free table or tab.
+#include "Venda.h"
 #include "frmLancamentosProdutos.h"
 
 #include <Decimal.h>
@@ -16,6 +17,8 @@
 #include <QTime>
 #include <QTimer>
 #include <QVariant>
+
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -84,6 +87,10 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+    // The sale of a row as the sale model: the map fills its header from the row (the map reads every
+    // sale in one query), with the service charge shown added when bTaxaAdicional.
+    static venda::TVenda VendaDaLinha(const TLinhaMapa& l, bool taxa_adicional);
+    venda::TVenda Venda(int i) const { return VendaDaLinha(linha(i), bTaxaAdicional); }
     // The amount a cell shows: with the service charge, sale plus charge.
     static plat::Decimal ValorCelula(const TLinhaMapa& l, bool taxa_adicional);
     bool bTaxaAdicional = false;
@@ -99,25 +106,14 @@ private:
     bool m_ativa = false;
 };
 
-// An active line of the selected sale, as the right pane lists it.
-struct TItemMapa {
-    int nro_item = 0;
-    int id_material = 0;
-    QString descricao_item;
-    plat::Decimal vlrvenda;
-    plat::Decimal qtdevenda;
-    plat::Decimal desconto;
-    plat::Decimal valor_total;
-    QDateTime data_hora_lancamento;
-    QString nome_garcom;
-    QString observacao;
-};
+// An active line of the selected sale, as the right pane lists it: a line of the sale model.
+using TItemMapa = venda::TLinhaVenda;
 
 class TModeloItensMapa : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit TModeloItensMapa(QObject* parent = nullptr);
-    // The sale's active lines in their order; 0 empties the list.
+    // The sale's active lines in their order (the model's lines); 0 empties the list.
     void carregar(int emp, int id_venda);
     const QList<TItemMapa>& itens() const { return m_itens; }
 
@@ -257,6 +253,8 @@ public:
     // The selected row of the map query; -1 when none.
     int LinhaAtual() const;
     const TLinhaMapa* Atual() const;
+    // The selected row's sale as the sale model (its header from the row); empty when none.
+    std::optional<venda::TVenda> VendaAtual() const;
     // Moves the selection (as a click on a cell does, without the click handler) and loads the right pane.
     void IrPara(int linha);
 

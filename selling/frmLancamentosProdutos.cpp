@@ -587,11 +587,12 @@ TfrmLancamentosProdutos::TfrmLancamentosProdutos(TfrmControleMesa* mapa, const Q
     frmControleMesaRelatorios->hide();
 
     CarregaParametrosConfig();
-    const TLinhaMapa* l = m_mapa->Atual();
-    const bool temporario = l && ModoTemporario();
-    if (l) {
-        const bool mesa = l->tipo_venda == QLatin1String("M");
-        Label16->setText((mesa ? QStringLiteral("Mesa ") : QStringLiteral("Comanda ")) + QString::number(l->nro_mesa));
+    // The window has no sale of its own: the header is the map's current sale.
+    const std::optional<venda::TVenda> v = m_mapa->VendaAtual();
+    const bool temporario = v && ModoTemporario();
+    if (v) {
+        const bool mesa = v->tipo_venda == QLatin1String("M");
+        Label16->setText((mesa ? QStringLiteral("Mesa ") : QStringLiteral("Comanda ")) + QString::number(v->nro_mesa));
         sModoRetorno = mesa ? QStringLiteral("Mesa") : QStringLiteral("Comanda");
     } else {
         sModoRetorno = m_mapa->rbMesa->isChecked() ? QStringLiteral("Mesa") : QStringLiteral("Comanda");
@@ -619,7 +620,7 @@ TfrmLancamentosProdutos::TfrmLancamentosProdutos(TfrmControleMesa* mapa, const Q
     if (bUtilizaBalanca)
         VOZaBAL1 = CriarBalancaDoTerminal(this);
 
-    const QString tipo_venda = l ? l->tipo_venda : QStringLiteral("M");
+    const QString tipo_venda = v ? v->tipo_venda : QStringLiteral("M");
     TBuscaProdutoLancamento::TConfiguracao cfg =
         TBuscaProdutoLancamento::ConfiguracaoDoMapa(*m_mapa, tipo_venda, kLegenda);
     cfg.utiliza_balanca = bUtilizaBalanca;
@@ -881,20 +882,18 @@ bool TfrmLancamentosProdutos::ModoTemporario() const
 
 void TfrmLancamentosProdutos::AtualizarTotais()
 {
-    const TLinhaMapa* l = m_mapa->Atual();
-    // The service-charge setting of tables governs the amounts of both sale types.
-    if (l && bTaxaAdicionalMesa) {
-        lbValorTaxa->setText(plat::DinheiroTextoSemMilhar(l->valor_tx));
-        ldValorVenda->setText(plat::DinheiroTextoSemMilhar(l->valor_venda));
-        lbPagPendente1->setText(plat::DinheiroTextoSemMilhar(l->valor_pendente + l->valor_tx));
-    } else {
-        lbValorTaxa->setText(QStringLiteral("0,00"));
-        ldValorVenda->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_venda : Decimal()));
-        lbPagPendente1->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_pendente : Decimal()));
-    }
+    // The map's current sale as the sale model. The service-charge setting of tables governs the
+    // amounts of both sale types.
+    std::optional<venda::TVenda> v = m_mapa->VendaAtual();
+    if (v)
+        v->taxa_servico = bTaxaAdicionalMesa;
+    const venda::TTotaisTela t = venda::TotaisTela(v ? &*v : nullptr);
+    lbValorTaxa->setText(plat::DinheiroTextoSemMilhar(t.servico));
+    ldValorVenda->setText(plat::DinheiroTextoSemMilhar(t.total));
+    lbPagPendente1->setText(plat::DinheiroTextoSemMilhar(t.a_pagar));
     lbDescontoItem->setText(QStringLiteral("0,00"));
-    ednro_pessoas->setText(QString::number(l ? l->nro_pessoas : 0));
-    dbtPagAntecipado->setText(plat::DinheiroTextoSemMilhar(l ? l->valor_antecipado : Decimal()));
+    ednro_pessoas->setText(QString::number(t.pessoas));
+    dbtPagAntecipado->setText(plat::DinheiroTextoSemMilhar(t.antecipado));
 }
 
 void TfrmLancamentosProdutos::CarregarItens()

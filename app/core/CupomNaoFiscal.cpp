@@ -508,6 +508,10 @@ void Montagem::totais()
         acrescimo = estreito ? QStringLiteral("Acréscimos (+)") : QStringLiteral("Acrescimos (+)");
 
     const Decimal couvert = v.d(QStringLiteral("total_couvert"));
+    // A bill's rows have their total and value per person without the cover, and the wide layout adds
+    // it; a closing's record has it in them already.
+    const Decimal couvertFora = c.couvert_no_total ? Decimal() : couvert;
+    const Decimal couvertDentro = couvert - couvertFora;
     // The narrow layout reads the current row, or the sums of a bill made of one row per waiter.
     Decimal nTotalItens = v.d(QStringLiteral("total_itens"));
     Decimal nTotal = v.d(QStringLiteral("valor_total_venda"));
@@ -550,7 +554,7 @@ void Montagem::totais()
             const Decimal pessoas = v.d(QStringLiteral("nro_pessoas"));
             porPessoa = nTotal.dividido(pessoas < Decimal(1) ? Decimal(1) : pessoas, 2);
         } else {
-            porPessoa = couvert + somaPessoa;
+            porPessoa = couvertFora + somaPessoa;
         }
         linhaPorPessoa = QStringLiteral("Total por pessoa: ") + QStringLiteral("R$") + dinheiro(porPessoa);
     }
@@ -559,7 +563,8 @@ void Montagem::totais()
     if (estreito)
         add(QStringLiteral("Sub total.....................:") + dir(dinheiro(nTotalItens), 9));
     else
-        add(QStringLiteral("Sub total.............................:") + dir(dinheiro(somaTotal - somaTaxa), 9));
+        add(QStringLiteral("Sub total.............................:")
+            + dir(dinheiro(somaTotal - couvertDentro - somaTaxa), 9));
     add(QStringLiteral("    Desconto nos itens: ") + dinheiro(v.d(QStringLiteral("valor_desconto_itens"))));
     if (!c.Pre_Fechamento)
         add((estreito ? QStringLiteral("Desconto (-)...................:")
@@ -575,7 +580,7 @@ void Montagem::totais()
             + dir(QStringLiteral("R$ ") + dinheiro(nTotal), 12) + QStringLiteral("</n>"));
     } else {
         add(dir(QStringLiteral("_______________"), 48));
-        const Decimal total = delivery ? somaTotal : couvert + somaTotal;
+        const Decimal total = delivery ? somaTotal : couvertFora + somaTotal;
         add(QStringLiteral("<n><e>TOTAL PEDIDO") + dir(QStringLiteral("R$ ") + dinheiro(total), 12)
             + QStringLiteral("</e></n>"));
     }
@@ -597,8 +602,10 @@ void Montagem::pagamentos()
     const QString prefixo = delivery ? QStringLiteral("TOTAL EM ") : QString();
     // The cover charge is not among the payment lines: it is shown once, with the first of them, so
     // the printed payments add up to what was paid. A pre-closing bill lists advances and what is
-    // still due, which already holds the cover: nothing is added there.
-    Decimal couvert = delivery || c.Pre_Fechamento ? Decimal() : venda->d(QStringLiteral("total_couvert"));
+    // still due, which already holds the cover, and a closing's payment lines paid its total, cover and
+    // all: nothing is added there.
+    Decimal couvert = delivery || c.Pre_Fechamento || c.couvert_no_total ? Decimal()
+                                                                           : venda->d(QStringLiteral("total_couvert"));
     for (ds.primeiro(); !ds.fim(); ds.proximo()) {
         add(Livre(esq(prefixo + campo(ds, "desc_formapag"), estreito ? 31 : 39))
             + dir(dinheiro(decimal(ds.valor(QStringLiteral("valor"))) + couvert), 9));

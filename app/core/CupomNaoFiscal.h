@@ -118,6 +118,9 @@ struct TCupomNaoFiscal {
     QString entregador_delivery;
     bool Pre_Fechamento = false;
     bool finaliza = true;  // false: the sums run over every row of dsVenda (a row per waiter)
+    // The record's total, value per person and payment lines hold the cover already (a closing's):
+    // it is shown on its own line and added nowhere.
+    bool couvert_no_total = false;
 
     // Supplied by the main window.
     int colunas = 48;

@@ -27,6 +27,13 @@ void TRegistroMemoria::carregar(const plat::Consulta& q)
     m_fim = m_campos.isEmpty();
 }
 
+void TRegistroMemoria::carregar(const QStringList& campos, const QVariantList& valores)
+{
+    m_campos = campos;
+    m_valores = valores;
+    m_fim = m_campos.isEmpty();
+}
+
 qsizetype TRegistroMemoria::indice(const QString& campo) const
 {
     for (qsizetype i = 0; i < m_campos.size(); ++i)

@@ -19,6 +19,7 @@ class Consulta;
 class TRegistroMemoria : public TConjuntoDados {
 public:
     void carregar(const plat::Consulta& q);  // the query's current row, every field
+    void carregar(const QStringList& campos, const QVariantList& valores);
     bool vazio() const { return m_campos.isEmpty(); }
     void definir(const QString& campo, const QVariant& valor);
     plat::Decimal decimal(const QString& campo) const;

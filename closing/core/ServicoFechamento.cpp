@@ -89,68 +89,7 @@ bool ReceberAParte(const TParcelaPagamento& p, const TFormaFiado& f)
 
 bool LerVendaMesa(TVendaMesa& v, int emp, int id_venda, plat::Conexao* conexao)
 {
-    // One row per sale with active items: the counts and the waiter come from the sale's own lines,
-    // reached through the sale's key, so the cost does not grow with the history.
-    plat::Consulta q(plat::Conexao::ouPrincipal(conexao));
-    q.definirSQL(QStringLiteral(
-        "select v.ven_001 as id_venda, v.sit_001, v.ven_029 as nro_venda, coalesce(v.ven_029, -1) as cod_venda, "
-        "v.ven_024 as tipo_venda, m.mes_001 as id_mesa, m.mes_003 as nro_mesa, m.mes_002, v.ven_026, "
-        "v.ven_027 as obs_mesa, v.dat_001_1 as data_abertura, coalesce(v.ven_009, 0) as valor_venda, "
-        "coalesce(v.nro_couvert_m, 0) as nro_couvert_m, coalesce(v.nro_couvert_f, 0) as nro_couvert_f, "
-        "coalesce(v.nro_pessoas, 0) as nro_pessoas, coalesce(v.cpf_cliente, c.cli_004) as cpf_cliente, "
-        "v.cli_001, coalesce(v.nome_cliente, c.cli_002) as nome_cliente, v.numero_cupom, v.id_orcamento, "
-        "o.id_condicaopgto as id_formapgto_orcamento, i.nro_itens, i.total_itens, i.valor_desconto_itens, "
-        "g.usu_002, g.usu_003 "
-        "from venda v "
-        "join lateral (select count(*) as nro_itens, coalesce(sum(vi.ite_005), 0) as total_itens, "
-        "  coalesce(sum(vi.desconto), 0) as valor_desconto_itens from vendaitem vi "
-        "  where vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 and vi.sit_001 = 4) i on i.nro_itens > 0 "
-        "left join mesa m on m.emp_001 = v.emp_001 and m.mes_001 = v.ven_025 "
-        "left join clientes c on c.emp_001 = v.emp_001 and c.cli_001 = v.cli_001 "
-        "left join orcamento o on o.id_orcamento = v.id_orcamento "
-        "left join lateral (select u.usu_002, u.usu_003 from vendaitem vi "
-        "  join usuarios u on u.usu_001 = vi.gar_001 "
-        "  where vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 and vi.sit_001 = 4 "
-        "  order by vi.data_hora_lancamento, vi.ite_001 limit 1) g on true "
-        "where v.emp_001 = :emp and v.ven_001 = :id_venda"));
-    q.parametro(QStringLiteral("emp"), emp);
-    q.parametro(QStringLiteral("id_venda"), id_venda);
-    q.abrir();
-    if (q.vazia())
-        return false;
-    v.id_venda = q.inteiro(QStringLiteral("id_venda"));
-    v.sit_001 = q.inteiro(QStringLiteral("sit_001"));
-    v.nro_venda = q.inteiro(QStringLiteral("nro_venda"));
-    v.cod_venda = q.inteiro(QStringLiteral("cod_venda"));
-    v.tipo_venda = q.texto(QStringLiteral("tipo_venda"));
-    v.id_mesa = q.inteiro(QStringLiteral("id_mesa"));
-    v.nro_mesa = q.inteiro(QStringLiteral("nro_mesa"));
-    v.obs_mesa = q.texto(QStringLiteral("obs_mesa"));
-    if (v.tipo_venda == QLatin1String("M"))
-        v.descricao_mesa = q.texto(QStringLiteral("mes_002"));
-    else if (v.tipo_venda == QLatin1String("C"))
-        v.descricao_mesa = QStringLiteral("COMANDA ") + q.texto(QStringLiteral("ven_026"));
-    else
-        v.descricao_mesa = QStringLiteral("BALCÃO");
-    v.nro_nome_mesa = q.texto(QStringLiteral("mes_002")).trimmed() + QLatin1Char(' ') + v.obs_mesa;
-    v.data_abertura = q.dataHora(QStringLiteral("data_abertura"));
-    v.valor_venda = q.decimal(QStringLiteral("valor_venda"));
-    v.nro_couvert_m = q.inteiro(QStringLiteral("nro_couvert_m"));
-    v.nro_couvert_f = q.inteiro(QStringLiteral("nro_couvert_f"));
-    v.nro_pessoas = q.inteiro(QStringLiteral("nro_pessoas"));
-    v.cpf_cliente = q.texto(QStringLiteral("cpf_cliente"));
-    v.cli_001 = q.nulo(QStringLiteral("cli_001")) ? QVariant() : QVariant(q.inteiro(QStringLiteral("cli_001")));
-    v.nome_cliente = q.texto(QStringLiteral("nome_cliente"));
-    v.numero_cupom = q.inteiro(QStringLiteral("numero_cupom"));
-    v.id_orcamento = q.inteiro(QStringLiteral("id_orcamento"));
-    v.id_formapgto_orcamento = q.inteiro(QStringLiteral("id_formapgto_orcamento"));
-    v.nro_itens = q.inteiro(QStringLiteral("nro_itens"));
-    v.total_itens = q.decimal(QStringLiteral("total_itens"));
-    v.valor_desconto_itens = q.decimal(QStringLiteral("valor_desconto_itens"));
-    v.usu_002 = q.texto(QStringLiteral("usu_002"));
-    v.nome_vendedor = v.usu_002;
-    v.nome_vendendor = q.texto(QStringLiteral("usu_003"));
-    return true;
+    return venda::LerVenda(v, emp, id_venda, venda::Cabecalho, conexao);
 }
 
 TServicoFechamento::TServicoFechamento(TVendaMesa& venda, const TParcelasPagamento& linhas)

@@ -6,6 +6,7 @@
 // same rows, in the same transactions, with the locks in the same order, come out either way.
 #include "GeradoresFiscais.h"
 #include "ParcelasPagamento.h"
+#include "Venda.h"
 
 #include <Decimal.h>
 
@@ -25,57 +26,12 @@ class Consulta;
 
 namespace fechamento {
 
-// The sale header record (cdsVendaMesa): read once, then kept in memory for the life of the screen.
-struct TVendaMesa {
-    int id_venda = 0;
-    int nro_venda = 0;
-    int sit_001 = 0;  // the status the screen was built on
-    int cod_venda = -1;
-    QString tipo_venda;
-    int id_mesa = 0;
-    int nro_mesa = 0;
-    QString descricao_mesa;
-    QString nro_nome_mesa;
-    QString obs_mesa;
-    QDateTime data_abertura;
-    plat::Decimal valor_venda;
-    plat::Decimal valor_tx;
-    plat::Decimal couvert_m;
-    plat::Decimal couvert_f;
-    int nro_couvert_m = 0;
-    int nro_couvert_f = 0;
-    int nro_pessoas = 0;
-    plat::Decimal desconto;
-    plat::Decimal desconto_percent;
-    plat::Decimal total_pago;
-    plat::Decimal total_pago_antecipado;
-    plat::Decimal valor_restante;
-    plat::Decimal valor_troco;
-    QString cpf_cliente;
-    QVariant cli_001;  // null: no customer
-    QString nome_cliente;
-    int id_caixa = 0;
-    int numero_cupom = 0;
-    int id_orcamento = 0;
-    int id_formapgto_orcamento = 0;
-    int nro_itens = 0;
-    plat::Decimal total_itens;
-    plat::Decimal valor_desconto_itens;
-    QString usu_002;
-    QString nome_vendedor;
-    QString nome_vendendor;
-    // Calculated (cdsVendaMesaCalcFields).
-    plat::Decimal total_couvert;
-    plat::Decimal valor_total_venda;
-    plat::Decimal valor_pessoa;
-    plat::Decimal valor_pessoa_total;
-    QDateTime data_atual;
-};
+// The sale header record (cdsVendaMesa): the sale's model, read once, then kept in memory for the life
+// of the screen.
+using TVendaMesa = venda::TVenda;
 
-// Reads the sale's header of the company as the closing screens show it (the counts, the total and the
-// first waiter from its active items, the customer's CPF and name when the sale has none of its own);
-// false, with nothing changed, when the sale has no active item. Only the fields it reads change:
-// the discount, the cover prices, the service charge and the payments stay as they were.
+// The sale's header as the closing screens show it (venda::LerVenda's header); false, with nothing
+// changed, when the sale has no active item.
 bool LerVendaMesa(TVendaMesa& v, int emp, int id_venda, plat::Conexao* conexao = nullptr);
 
 // One live item of the sale, for the stock exits of the completion.

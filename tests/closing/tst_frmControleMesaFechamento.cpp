@@ -18,6 +18,9 @@
 #include "frmControleMesaFechamento.h"
 #include "frmFechamentoMesaComanda.h"
 #include "frmJuncaoefechamentocomanda.h"
+#include "frmLancamentosProdutos.h"
+#include "frmMenu.h"
+#include "frmVisualizaRelatorioTexto.h"
 
 #include <TamanhoTela.h>
 #include <Abortar.h>
@@ -258,8 +261,10 @@ TEST_F(Fechamento, TotaisPorTipoDeVenda)
 }
 
 // One table of sales: the service charge, the total with it and the value per person agree to the
-// cent on the map's row (which the item window shows too), the touch tile, the tab desk and the
-// closing screen, with the rule's rounding (halves to the even cent).
+// cent on the map (its row, its cell and its pane), the item window, the touch tile, the tab desk, the
+// closing screen and the closing receipt's text, with the rule's rounding (halves to the even cent).
+// The map, the item window and the closing read one sale model; a sale carrying a discount and an
+// addition has them in its total (ven_009), which every screen charges the service on.
 TEST_F(Fechamento, MesmosCentavosDoMapaAoFechamento)
 {
     const struct {
@@ -267,16 +272,50 @@ TEST_F(Fechamento, MesmosCentavosDoMapaAoFechamento)
         int pessoas;
         const char* servico;
         const char* por_pessoa;
+        const char* acrescimo = "0.00";
+        const char* desconto = "0.00";
+        int homens = 0;
+        const char* couvert = "0.00";
     } casos[] = {{"12.25", 2, "1.22", "6.74"}, {"0.05", 1, "0.00", "0.05"}, {"45.50", 4, "4.55", "12.51"},
-                 {"12.35", 3, "1.24", "4.53"}};
+                 {"12.35", 3, "1.24", "4.53"},
+                 // 50,00 + 3,75 − 1,50 = 52,25: the charge 5,225 goes to 5,22; 57,47 ÷ 3 = 19,156… to 19,16.
+                 {"50.00", 3, "5.22", "19.16", "3.75", "1.50"},
+                 // Two covers of 15,00 on the closing: (12,25 + 1,22 + 30,00) ÷ 2 = 21,735 to 21,74.
+                 {"12.25", 2, "1.22", "21.74", "0.00", "0.00", 2, "30.00"}};
     GravarConfigLogico(QStringLiteral("TAXAADICIONAL"), true, cfg());
+    GravarConfigLogico(QStringLiteral("CKCOUVERTMESA"), true, cfg());
+    GravarConfigInteiro(QStringLiteral("EDVALORCOUVERTMASC"), 15, cfg());
+    // The closing receipt goes to the POS text, shown in its preview.
+    GravarConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), 1, cfg());
+    banco->executar(QStringLiteral("update empresas set b_pre_visualizacao_cupom = true"));
+    QString cupom;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmVisualizaRelatorioTexto"), [&cupom](QDialog* d) {
+        cupom = static_cast<TfrmVisualizaRelatorioTexto*>(d)->textoImpressao();
+        return int(QDialog::Accepted);
+    });
+    // The amount of the receipt line that begins with the label.
+    auto noCupom = [&cupom](const QString& rotulo) {
+        for (const QString& l : cupom.split(QStringLiteral("\r\n")))
+            if (l.startsWith(rotulo))
+                return l.mid(rotulo.size()).remove(QLatin1Char('.')).remove(QLatin1Char(':')).trimmed();
+        return QStringLiteral("(sem a linha %1)").arg(rotulo);
+    };
     int id = 50;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.itens);
         banco->executar(QStringLiteral("delete from vendaitem; delete from venda"));
-        venda(++id, "M", c.itens, c.pessoas);
+        venda(++id, "M", c.itens, c.pessoas, c.homens);
+        const plat::Decimal total_venda = D(c.itens) + D(c.acrescimo) - D(c.desconto);
+        const bool ajustada = total_venda != D(c.itens);
+        if (ajustada)
+            banco->executar(QStringLiteral("update venda set ven_007 = %1, ven_008 = %2, ven_009 = %3 where ven_001 = %4")
+                                .arg(QString::fromLatin1(c.desconto), QString::fromLatin1(c.acrescimo),
+                                     total_venda.paraTexto())
+                                .arg(id));
         const plat::Decimal esperado = D(c.servico);
-        EXPECT_EQ(valores::TaxaServico(D(c.itens)), esperado);
+        EXPECT_EQ(valores::TaxaServico(total_venda), esperado);
+        const QString servico = esperado.paraTextoBrasil(2);
+        const QString com_servico = (total_venda + esperado).paraTextoBrasil(2);
 
         plat::Consulta mapa(&banco->conexao());
         mapa.definirSQL(TConsultaMapa::SQL());
@@ -292,22 +331,66 @@ TEST_F(Fechamento, MesmosCentavosDoMapaAoFechamento)
         }
         EXPECT_TRUE(achou);
 
+        // The map's cell and pane, and the item window it opens on the table, read the sale model.
+        {
+            TfrmControleMesa m(nullptr, QStringLiteral("M"));
+            m.executarFormShow();
+            const int linha = m.qrVendaMesa->localizar(3, QStringLiteral("M"));
+            ASSERT_GE(linha, 0);
+            m.IrPara(linha);
+            m.DBCtrlGrid1Click();
+            EXPECT_EQ(venda::ValorCelula(m.qrVendaMesa->Venda(linha)).paraTextoBrasil(2), com_servico) << "célula";
+            EXPECT_EQ(m.lbValorServico->text(), servico) << "mapa";
+            EXPECT_EQ(m.lbTotalVenda->text(), total_venda.paraTextoBrasil(2)) << "mapa";
+            EXPECT_EQ(m.lbAPagar->text(), com_servico) << "mapa";
+            TfrmLancamentosProdutos j(&m, QStringLiteral("M"));
+            EXPECT_EQ(j.lbValorTaxa->text(), servico) << "janela de itens";
+            EXPECT_EQ(j.ldValorVenda->text(), total_venda.paraTextoBrasil(2)) << "janela de itens";
+            EXPECT_EQ(j.lbPagPendente1->text(), com_servico) << "janela de itens";
+            EXPECT_EQ(j.ednro_pessoas->text(), QString::number(c.pessoas)) << "janela de itens";
+        }
+
         const QList<vendatouch::TTile> tiles = vendatouch::LerTiles(1, &banco->conexao());
         const auto tile = std::find_if(tiles.begin(), tiles.end(), [&](const auto& t) { return t.id_venda == id; });
         ASSERT_NE(tile, tiles.end());
         EXPECT_EQ(tile->valor_tx, esperado) << "touch";
-        EXPECT_EQ(tile->valor_venda, D(c.itens) + esperado) << "touch";
+        EXPECT_EQ(tile->valor_venda, total_venda + esperado) << "touch";
 
-        juncaocomanda::TItemComanda linha;
-        linha.valor_total = D(c.itens);
-        linha.id_situacao = 4;
-        EXPECT_EQ(juncaocomanda::CalcularTotais({linha}, true).servicos, esperado) << "comandas";
+        // The tab desk charges the service on the tab's products, not on the sale's total: a sale with
+        // a discount or an addition of its own is not its case.
+        if (!ajustada) {
+            juncaocomanda::TItemComanda linha;
+            linha.valor_total = D(c.itens);
+            linha.id_situacao = 4;
+            EXPECT_EQ(juncaocomanda::CalcularTotais({linha}, true).servicos, esperado) << "comandas";
+        }
 
         auto f = abrir(id);
         EXPECT_EQ(f->cdsVendaMesa.valor_tx, esperado) << "fechamento";
-        EXPECT_EQ(f->lbValorTx->text(), esperado.paraTextoBrasil(2)) << "fechamento";
-        EXPECT_EQ(f->cdsVendaMesa.valor_total_venda, D(c.itens) + esperado);
+        EXPECT_EQ(f->lbValorTx->text(), servico) << "fechamento";
+        EXPECT_EQ(f->cdsVendaMesa.total_couvert, D(c.couvert)) << "fechamento";
+        EXPECT_EQ(f->cdsVendaMesa.valor_total_venda, total_venda + esperado + D(c.couvert));
         EXPECT_EQ(f->cdsVendaMesa.valor_pessoa, D(c.por_pessoa));
+
+        // The receipt on both widths prints the closing's sub total, total, per person and cash paid:
+        // the wide layout adds the cover to a bill's figures, which have it without, but a closing's
+        // have it already, and its payment lines paid it.
+        pagar(*f, f->btDinheiro, f->edValorPagamento->text());
+        ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 1);
+        for (int colunas : {42, 48}) {
+            SCOPED_TRACE(colunas);
+            GravarConfigInteiro(QStringLiteral("COLUNAS"), colunas, TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA")));
+            cupom.clear();
+            f->ImprimeCupom(1);
+            const plat::Decimal total = f->cdsVendaMesa.valor_total_venda;
+            EXPECT_EQ(noCupom(QStringLiteral("Sub total")), total_venda.paraTextoBrasil(2)) << cupom.toStdString();
+            EXPECT_EQ(noCupom(QStringLiteral("Taxa de servico (+)")), servico) << cupom.toStdString();
+            EXPECT_EQ(noCupom(QStringLiteral("Couvert (+)")), D(c.couvert).paraTextoBrasil(2)) << cupom.toStdString();
+            EXPECT_EQ(noCupom(QStringLiteral("Total por pessoa: R$")), D(c.por_pessoa).paraTextoBrasil(2))
+                << cupom.toStdString();
+            EXPECT_TRUE(cupom.contains(QStringLiteral("R$ %1</").arg(total.paraTextoBrasil(2)))) << cupom.toStdString();
+            EXPECT_EQ(noCupom(QStringLiteral("Dinheiro")), total.paraTextoBrasil(2)) << cupom.toStdString();
+        }
     }
 }
 

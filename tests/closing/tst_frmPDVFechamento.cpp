@@ -288,6 +288,27 @@ TEST_F(PDVFechamento, ReimpressaoComTroco)
     EXPECT_EQ(texto.count(QStringLiteral("*** CUPOM PARA SIMPLES CONFERENCIA ***")), 1);
 }
 
+// A table sale reprinted by the engine: its people as the sale has them, none when it never had a count.
+TEST_F(PDVFechamento, ReimpressaoDeMesaComAsPessoasDaVenda)
+{
+    const QString arquivo = QDir(pasta()).filePath(QStringLiteral("caixa.prn"));
+    impressoraPOS(QStringLiteral("FILE:") + arquivo);
+    banco->executar(QStringLiteral("update venda set ven_024 = 'M' where ven_001 = 503"));
+    for (const char* pessoas : {"null", "0", "2"}) {
+        SCOPED_TRACE(pessoas);
+        banco->executar(QStringLiteral("update venda set nro_pessoas = %1 where ven_001 = 503").arg(QString::fromLatin1(pessoas)));
+        auto f = abrir(503);
+        f->ReimpressaoCupom();
+        QString linha = QStringLiteral("(sem a linha)");
+        for (const QString& l : impresso(arquivo).split(QLatin1Char('\n')))
+            if (l.startsWith(QStringLiteral("Qtde. de pessoas:")))
+                linha = l.trimmed();
+        EXPECT_EQ(linha, QStringLiteral("Qtde. de pessoas:") + (QString::fromLatin1(pessoas) == QLatin1String("null")
+                                                                    ? QString()
+                                                                    : QStringLiteral(" ") + QString::fromLatin1(pessoas)));
+    }
+}
+
 // The cash register's reprint list reprints a sale through a hidden closing form: the same receipt.
 TEST_F(PDVFechamento, ReimpressaoPelaListaDoCaixa)
 {
