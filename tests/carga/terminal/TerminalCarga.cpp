@@ -602,8 +602,9 @@ void TTerminal::retomarCortadas()
         m_vendas[i].cortada = false;
         const int id = m_vendas.at(i).id;
         bool fechada = false;
-        // The session of the terminal that was cut off may still hold the sale for a moment.
-        for (int vez = 0; vez < 5 && !fechada; ++vez) {
+        // The session of the terminal that was cut off may still hold the sale for a while: on a busy
+        // machine its backend can take seconds to see its client gone and end.
+        for (int vez = 0; vez < 20 && !fechada; ++vez) {
             if (vez > 0)
                 QThread::msleep(500);
             fechada = operacao(QStringLiteral("fechamento"), QStringLiteral("fechamento v#%1 3:0 retomada").arg(m_vendas.at(i).ordinal),
