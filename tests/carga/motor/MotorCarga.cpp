@@ -485,7 +485,12 @@ TResultadoCarga TMotor::executar()
                     vivos << i;
             if (!vivos.isEmpty()) {
                 TProcesso& alvo = processos[vivos.at(std::uniform_int_distribution<int>(0, int(vivos.size()) - 1)(m_rng))];
-                if (m_cfg.falhasMiradas && std::uniform_int_distribution<int>(0, 1)(m_rng) == 0)
+                // Half of the faults are aimed at a pause point, the first one always: a short run has
+                // only a few faults, and all of them left to the coin would now and then aim none.
+                const bool nenhumaMirada = m_r.miradas + m_r.miradasPerdidas == 0
+                                           && std::none_of(processos.cbegin(), processos.cend(),
+                                                           [](const TProcesso& o) { return o.armado != 0; });
+                if (m_cfg.falhasMiradas && (nenhumaMirada || std::uniform_int_distribution<int>(0, 1)(m_rng) == 0))
                     armar(alvo);
                 else
                     falha(alvo);
