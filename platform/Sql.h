@@ -133,6 +133,12 @@ public:
 
     // Opens the result (throws ErroBanco); the cursor stands on the first row.
     void abrir();
+    // Opens several queries of one connection in one round trip: they are sent together and run in
+    // the order given, each as abrir would run it alone (a statement that writes is opened too, with
+    // no rows). Each text must be one statement. The first failure throws ErroBanco once every
+    // answer is in, and the statements after it do not run; none of the queries is then open.
+    // Outside a transaction they run in one implicit transaction, so a failure undoes them all.
+    static void abrirJuntas(const QList<Consulta*>& consultas);
     // Executes a statement and returns the rows affected (throws ErroBanco).
     int executar();
 
@@ -168,6 +174,8 @@ private:
     int indiceObrigatorio(const QString& nome) const;
     std::unique_ptr<Resultado> rodar();
     std::unique_ptr<Resultado> rodarSemMarca(pg_conn* pg);
+    // The value of each parameter occurrence as libpq takes it (null for SQL NULL), pointing into textos.
+    std::vector<const char*> valoresDoServidor(std::vector<QByteArray>& textos) const;
 
     Conexao* m_conexao;
     QString m_sql;
