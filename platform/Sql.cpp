@@ -502,6 +502,38 @@ void Conexao::desconectar()
     }
     m_profundidade = 0;
     m_falhou = false;
+    m_preparadas.clear();
+    m_sessaoPreparadas = nullptr;
+}
+
+QByteArray Conexao::preparada(PGconn* pg, const QByteArray& texto)
+{
+    // Prepared statements belong to the server's session: another connection starts with none.
+    if (pg != m_sessaoPreparadas || PQbackendPID(pg) != m_processoPreparadas) {
+        m_preparadas.clear();
+        m_sessaoPreparadas = pg;
+        m_processoPreparadas = PQbackendPID(pg);
+    }
+    const auto it = m_preparadas.constFind(texto);
+    if (it != m_preparadas.constEnd())
+        return *it;
+    const QByteArray nome = "kestrunova_" + QByteArray::number(++m_proximaPreparada);
+    ++m_idasEVoltas;
+    // No types given: the server infers each parameter's type as it does for the text run alone.
+    PGresult* r = PQprepare(pg, nome.constData(), texto.constData(), 0, nullptr);
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+        const ErroBanco erro = erroDe(pg, r);
+        PQclear(r);
+        throw erro;
+    }
+    PQclear(r);
+    m_preparadas.insert(texto, nome);
+    return nome;
+}
+
+void Conexao::esquecerPreparada(const QByteArray& texto)
+{
+    m_preparadas.remove(texto);
 }
 
 bool Conexao::conectado() const
@@ -738,16 +770,24 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
     if (!pg)
         throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
     MarcaFalha marca{c};
+    // Those that keep their plan are prepared first, the first time of the session.
+    std::vector<QByteArray> preparadas;
+    for (Consulta* q : consultas)
+        preparadas.push_back(q->m_reutilizarPlano ? c->preparada(pg, q->m_textoServidor) : QByteArray());
     ++c->m_idasEVoltas;
     if (PQenterPipelineMode(pg) != 1)
         throw erroDe(pg, nullptr);
     bool enviado = true;
-    for (Consulta* q : consultas) {
+    for (qsizetype k = 0; k < consultas.size(); ++k) {
+        Consulta* q = consultas[k];
         std::vector<QByteArray> textos;
         const std::vector<const char*> valores = q->valoresDoServidor(textos);
-        if (PQsendQueryParams(pg, q->m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(), nullptr,
-                              nullptr, 0)
-            != 1) {
+        const QByteArray& preparada = preparadas[size_t(k)];
+        const int ok = preparada.isEmpty()
+            ? PQsendQueryParams(pg, q->m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(), nullptr,
+                                nullptr, 0)
+            : PQsendQueryPrepared(pg, preparada.constData(), int(valores.size()), valores.data(), nullptr, nullptr, 0);
+        if (ok != 1) {
             enviado = false;
             break;
         }
@@ -769,6 +809,8 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
                 erro = erroDe(pg, nullptr);
             break;
         }
+        if (consultas[k]->m_reutilizarPlano)
+            consultas[k]->esquecerSeInvalida(r);
         auto resultado = std::make_unique<Resultado>(r);
         // Each statement's answer ends with a null.
         while (PGresult* resto = PQgetResult(pg))
@@ -809,6 +851,14 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
     }
 }
 
+void Consulta::esquecerSeInvalida(const PGresult* r)
+{
+    // Gone (a DEALLOCATE) or planned for columns the tables no longer have: prepared anew next time.
+    const char* sqlstate = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (sqlstate && (qstrcmp(sqlstate, "26000") == 0 || qstrcmp(sqlstate, "0A000") == 0))
+        m_conexao->esquecerPreparada(m_textoServidor);
+}
+
 // One round trip. A text without parameters goes as it is (it may hold several statements); one
 // with parameters goes with its "$n" markers, and the values travel apart from it, so nothing in a
 // value is ever read as SQL, whatever the session's settings. Qt's own prepare is not used: it scans
@@ -817,8 +867,14 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
 std::unique_ptr<Consulta::Resultado> Consulta::rodarSemMarca(pg_conn* pg)
 {
     PGresult* r = nullptr;
+    const QByteArray preparada = m_reutilizarPlano ? m_conexao->preparada(pg, m_textoServidor) : QByteArray();
     ++m_conexao->m_idasEVoltas;
-    if (m_sep.nomes.isEmpty()) {
+    if (!preparada.isEmpty()) {
+        std::vector<QByteArray> textos;
+        const std::vector<const char*> valores = valoresDoServidor(textos);
+        r = PQexecPrepared(pg, preparada.constData(), int(valores.size()), valores.data(), nullptr, nullptr, 0);
+        esquecerSeInvalida(r);
+    } else if (m_sep.nomes.isEmpty()) {
         r = PQexec(pg, m_textoServidor.constData());
     } else {
         std::vector<QByteArray> textos;

@@ -176,7 +176,9 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
 {
     v.venda = id_venda;
     v.empresa = id_empresa;
+    // Run at every sale: each keeps its plan on the session.
     auto parametros = [&](plat::Consulta& q) {
+        q.reutilizarPlano();
         if (q.parametros().contains(QStringLiteral("VENDA"), Qt::CaseInsensitive))
             q.parametro(QStringLiteral("VENDA"), id_venda);
         q.parametro(QStringLiteral("EMPRESA"), id_empresa);
@@ -458,6 +460,7 @@ void GerarNFCe::MarcarPendente(const QString& chave)
 {
     // One statement: committed on its own, before the document leaves the terminal.
     plat::Consulta q(m_conexao);
+    q.reutilizarPlano();
     q.definirSQL(QStringLiteral("update venda set nfce_chave_pendente = :chave, nfce_terminal_pendente = :terminal "
                                 "where ven_001 = :v and emp_001 = :e"));
     q.parametro(QStringLiteral("chave"), chave);
@@ -510,6 +513,7 @@ GerarNFCe::Reserva GerarNFCe::ResolverPendentes(TNFCe& nfce, int serie)
     int contador = 0;
     {
         plat::Consulta p(m_conexao);
+        p.reutilizarPlano();
         p.definirSQL(QStringLiteral(
             "select v.ven_001, v.nfce_chave_pendente, coalesce(v.nfce_terminal_pendente, '') as terminal, "
             "coalesce(v.ven_038, '') as chave, "
@@ -657,6 +661,7 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
     std::vector<std::unique_ptr<plat::Consulta>> instrucoes;
     auto executar = [&](const QString& sql, const QList<QPair<QString, QVariant>>& valores) {
         auto q = std::make_unique<plat::Consulta>(m_conexao);
+        q->reutilizarPlano();
         q->definirSQL(sql);
         for (const auto& [nome, valor] : valores)
             q->parametro(nome, valor);
