@@ -32,7 +32,9 @@
 #include <openssl/pkcs12.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,12 +154,18 @@ int main(int argc, char** argv)
         "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, id_formapgto)"
         " select 1, g, 1, 69.00, 1 from generate_series(1, %1) g;");
     executar(*c, semente.arg(vendas));
+    // A terminal's settings are saved long before its sales, and the settings layer takes a file whose
+    // signature is unchanged without reading it again; a file saved this instant is read again at
+    // every look until it is two seconds old. The sales start once it is.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
-    std::vector<double> carga, montagem, assinatura, validacao, troca, gravacao, total;
+    std::vector<double> carga, reserva, montagem, assinatura, validacao, troca, gravacao, impressao, total;
+    std::vector<double> idasCarga, idasReserva, idasGravacao, idas;
     double primeira = 0;
     for (int v = 1; v <= vendas; ++v) {
         QElapsedTimer r;
         r.start();
+        const long long idasAntes = c->idasEVoltas();
         GerarNFCe g(c);
         try {
             if (!g.Autorizar(v, 1, false)) {
@@ -169,18 +177,25 @@ int main(int argc, char** argv)
             return 1;
         }
         const double ms = r.nsecsElapsed() / 1e6;
+        const long long idasVenda = c->idasEVoltas() - idasAntes;
         if (v == 1) {
             primeira = ms;
             continue;
         }
         const TTemposNFCe& t = TemposNFCe();
         carga.push_back(t.carga);
+        reserva.push_back(t.reserva);
         montagem.push_back(t.montagem);
         assinatura.push_back(t.assinatura);
         validacao.push_back(t.validacao);
         troca.push_back(t.troca);
         gravacao.push_back(t.gravacao);
+        impressao.push_back(t.impressao);
         total.push_back(ms);
+        idasCarga.push_back(double(t.idasCarga));
+        idasReserva.push_back(double(t.idasReserva));
+        idasGravacao.push_back(double(t.idasGravacao));
+        idas.push_back(double(idasVenda));
     }
     const std::vector<double> rsa = assinaturasRSA(cert.arquivo(QStringLiteral("cliente.pfx")),
                                                    testsupport::CertificadosHttps::senhaPFX(), 200);
@@ -192,13 +207,17 @@ int main(int argc, char** argv)
     };
     linha("one bare RSA-2048 signature", rsa);
     linha("loading and preparing the sale", carga);
+    linha("lock, pending notes, number, key put", reserva);
     linha("building the note (XML)", montagem);
     linha("signing (with the QR code)", assinatura);
     linha("validating against the schema", validacao);
-    linha("exchange (Enviar: sign, check, send)", troca);
+    linha("exchange (send, answer, nfeProc stored)", troca);
     linha("write-back transaction", gravacao);
+    linha("the receipt", impressao);
     linha("whole Autorizar", total);
     std::printf("%-40s %10.3f %10s %12.1f\n", "the first sale of the process", primeira, "", primeira / base);
+    std::printf("database round trips of a sale (median): loading %.0f, lock to key %.0f, write-back %.0f, whole %.0f\n",
+                percentil(idasCarga, 0.5), percentil(idasReserva, 0.5), percentil(idasGravacao, 0.5), percentil(idas, 0.5));
     const double razao = percentil(total, 0.5) / base;
     std::printf("goal: the median Autorizar at most 10x a bare signature: %s (%.1fx)\n", razao <= 10 ? "met" : "not met",
                 razao);

@@ -1082,7 +1082,9 @@ import json, sys
 
 with open(sys.argv[1]) as f:
     dados = json.load(f)
-medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+# Timed in real time: the benchmark's run names end with "/real_time".
+medianas = {b["run_name"].removesuffix("/real_time"): b["real_time"] for b in dados["benchmarks"]
+            if b.get("aggregate_name") == "median"}
 dez = medianas.get(f"NotaSaida/linha/10/{sys.argv[2]}")
 quinhentas = medianas.get(f"NotaSaida/linha/500/{sys.argv[2]}")
 if not dez or not quinhentas:
@@ -1145,7 +1147,9 @@ import json, sys
 
 with open(sys.argv[1]) as f:
     dados = json.load(f)
-medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+# Timed in real time: the benchmark's run names end with "/real_time".
+medianas = {b["run_name"].removesuffix("/real_time"): b["real_time"] for b in dados["benchmarks"]
+            if b.get("aggregate_name") == "median"}
 mil = medianas.get("ListaNotasSaida/filtro/kestrunova_bench_lista_notas_1000")
 cem_mil = medianas.get("ListaNotasSaida/filtro/kestrunova_bench_lista_notas_100000")
 if not mil or not cem_mil:

@@ -502,6 +502,38 @@ void Conexao::desconectar()
     }
     m_profundidade = 0;
     m_falhou = false;
+    m_preparadas.clear();
+    m_sessaoPreparadas = nullptr;
+}
+
+QByteArray Conexao::preparada(PGconn* pg, const QByteArray& texto)
+{
+    // Prepared statements belong to the server's session: another connection starts with none.
+    if (pg != m_sessaoPreparadas || PQbackendPID(pg) != m_processoPreparadas) {
+        m_preparadas.clear();
+        m_sessaoPreparadas = pg;
+        m_processoPreparadas = PQbackendPID(pg);
+    }
+    const auto it = m_preparadas.constFind(texto);
+    if (it != m_preparadas.constEnd())
+        return *it;
+    const QByteArray nome = "kestrunova_" + QByteArray::number(++m_proximaPreparada);
+    ++m_idasEVoltas;
+    // No types given: the server infers each parameter's type as it does for the text run alone.
+    PGresult* r = PQprepare(pg, nome.constData(), texto.constData(), 0, nullptr);
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+        const ErroBanco erro = erroDe(pg, r);
+        PQclear(r);
+        throw erro;
+    }
+    PQclear(r);
+    m_preparadas.insert(texto, nome);
+    return nome;
+}
+
+void Conexao::esquecerPreparada(const QByteArray& texto)
+{
+    m_preparadas.remove(texto);
 }
 
 bool Conexao::conectado() const
@@ -678,24 +710,153 @@ void Consulta::parametro(int posicao, const QVariant& valor)
     m_valores[posicao] = valor;
 }
 
+namespace {
+// An error inside a transaction aborts it on the server: the transaction can then only be undone.
+struct MarcaFalha {
+    Conexao* c;
+    bool ok = false;
+    ~MarcaFalha()
+    {
+        if (!ok && c->emTransacao())
+            c->marcarFalha();
+    }
+};
+}  // namespace
+
 std::unique_ptr<Consulta::Resultado> Consulta::rodar()
 {
     PGconn* pg = m_conexao ? m_conexao->libpq() : nullptr;
     if (!pg)
         throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
-    // An error inside a transaction aborts it on the server: the transaction can then only be undone.
-    struct MarcaFalha {
-        Conexao* c;
-        bool ok = false;
-        ~MarcaFalha()
-        {
-            if (!ok && c->emTransacao())
-                c->marcarFalha();
-        }
-    } marca{m_conexao};
+    MarcaFalha marca{m_conexao};
     auto r = rodarSemMarca(pg);
     marca.ok = true;
     return r;
+}
+
+std::vector<const char*> Consulta::valoresDoServidor(std::vector<QByteArray>& textos) const
+{
+    // Each name's value is written once; every occurrence of the name is a marker of its own,
+    // as the server may give each a type of its own.
+    textos.assign(m_sep.nomes.size(), QByteArray());
+    std::vector<bool> nulos(m_sep.nomes.size());
+    for (int k = 0; k < m_sep.nomes.size(); ++k)
+        nulos[k] = !textoDoValor(m_valores.at(k), textos[k]);
+    std::vector<const char*> valores;
+    valores.reserve(m_sep.ocorrencias.size());
+    for (int indice : std::as_const(m_sep.ocorrencias))
+        valores.push_back(nulos[indice] ? nullptr : textos[indice].constData());
+    return valores;
+}
+
+// libpq's pipeline: every statement is sent, then one sync, and the answers are read in order. The
+// server runs them one after the other as it would alone, and skips those after a failure up to the
+// sync.
+void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
+{
+    if (consultas.isEmpty())
+        return;
+    Conexao* c = consultas.first()->m_conexao;
+    for (Consulta* q : consultas) {
+        if (q->m_conexao != c)
+            throw Erro(QStringLiteral("Consultas de conexões diferentes não são enviadas juntas."));
+        q->fechar();
+    }
+    if (consultas.size() == 1) {
+        consultas.first()->abrir();
+        return;
+    }
+    PGconn* pg = c ? c->libpq() : nullptr;
+    if (!pg)
+        throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
+    MarcaFalha marca{c};
+    // Those that keep their plan are prepared first, the first time of the session.
+    std::vector<QByteArray> preparadas;
+    for (Consulta* q : consultas)
+        preparadas.push_back(q->m_reutilizarPlano ? c->preparada(pg, q->m_textoServidor) : QByteArray());
+    ++c->m_idasEVoltas;
+    if (PQenterPipelineMode(pg) != 1)
+        throw erroDe(pg, nullptr);
+    bool enviado = true;
+    for (qsizetype k = 0; k < consultas.size(); ++k) {
+        Consulta* q = consultas[k];
+        std::vector<QByteArray> textos;
+        const std::vector<const char*> valores = q->valoresDoServidor(textos);
+        const QByteArray& preparada = preparadas[size_t(k)];
+        const int ok = preparada.isEmpty()
+            ? PQsendQueryParams(pg, q->m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(), nullptr,
+                                nullptr, 0)
+            : PQsendQueryPrepared(pg, preparada.constData(), int(valores.size()), valores.data(), nullptr, nullptr, 0);
+        if (ok != 1) {
+            enviado = false;
+            break;
+        }
+    }
+    if (enviado && PQpipelineSync(pg) != 1)
+        enviado = false;
+    if (!enviado) {
+        const ErroBanco erro = erroDe(pg, nullptr);
+        PQexitPipelineMode(pg);
+        throw erro;
+    }
+    std::vector<std::unique_ptr<Resultado>> resultados;
+    std::optional<ErroBanco> erro;
+    for (qsizetype k = 0; k < consultas.size(); ++k) {
+        PGresult* r = PQgetResult(pg);
+        if (!r) {
+            // The connection was lost: nothing more comes.
+            if (!erro)
+                erro = erroDe(pg, nullptr);
+            break;
+        }
+        if (consultas[k]->m_reutilizarPlano)
+            consultas[k]->esquecerSeInvalida(r);
+        auto resultado = std::make_unique<Resultado>(r);
+        // Each statement's answer ends with a null.
+        while (PGresult* resto = PQgetResult(pg))
+            PQclear(resto);
+        switch (PQresultStatus(r)) {
+        case PGRES_TUPLES_OK:
+        case PGRES_COMMAND_OK:
+            break;
+        case PGRES_PIPELINE_ABORTED:
+            break;
+        case PGRES_EMPTY_QUERY:
+            if (!erro)
+                erro = ErroBanco(QStringLiteral("A instrução SQL está vazia."), QString());
+            break;
+        default:
+            if (!erro)
+                erro = erroDe(pg, r);
+            break;
+        }
+        resultados.push_back(std::move(resultado));
+    }
+    // Up to the sync, then out of the pipeline.
+    while (PGresult* r = PQgetResult(pg)) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
+    }
+    if (PQexitPipelineMode(pg) != 1 && !erro)
+        erro = erroDe(pg, nullptr);
+    if (erro)
+        throw *erro;
+    marca.ok = true;
+    for (qsizetype k = 0; k < consultas.size(); ++k) {
+        consultas[k]->m_resultado = std::move(resultados[size_t(k)]);
+        consultas[k]->m_ativa = true;
+        consultas[k]->primeiro();
+    }
+}
+
+void Consulta::esquecerSeInvalida(const PGresult* r)
+{
+    // Gone (a DEALLOCATE) or planned for columns the tables no longer have: prepared anew next time.
+    const char* sqlstate = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (sqlstate && (qstrcmp(sqlstate, "26000") == 0 || qstrcmp(sqlstate, "0A000") == 0))
+        m_conexao->esquecerPreparada(m_textoServidor);
 }
 
 // One round trip. A text without parameters goes as it is (it may hold several statements); one
@@ -706,20 +867,18 @@ std::unique_ptr<Consulta::Resultado> Consulta::rodar()
 std::unique_ptr<Consulta::Resultado> Consulta::rodarSemMarca(pg_conn* pg)
 {
     PGresult* r = nullptr;
+    const QByteArray preparada = m_reutilizarPlano ? m_conexao->preparada(pg, m_textoServidor) : QByteArray();
     ++m_conexao->m_idasEVoltas;
-    if (m_sep.nomes.isEmpty()) {
+    if (!preparada.isEmpty()) {
+        std::vector<QByteArray> textos;
+        const std::vector<const char*> valores = valoresDoServidor(textos);
+        r = PQexecPrepared(pg, preparada.constData(), int(valores.size()), valores.data(), nullptr, nullptr, 0);
+        esquecerSeInvalida(r);
+    } else if (m_sep.nomes.isEmpty()) {
         r = PQexec(pg, m_textoServidor.constData());
     } else {
-        // Each name's value is written once; every occurrence of the name is a marker of its own,
-        // as the server may give each a type of its own.
-        std::vector<QByteArray> textos(m_sep.nomes.size());
-        std::vector<bool> nulos(m_sep.nomes.size());
-        for (int k = 0; k < m_sep.nomes.size(); ++k)
-            nulos[k] = !textoDoValor(m_valores.at(k), textos[k]);
-        std::vector<const char*> valores;
-        valores.reserve(m_sep.ocorrencias.size());
-        for (int indice : std::as_const(m_sep.ocorrencias))
-            valores.push_back(nulos[indice] ? nullptr : textos[indice].constData());
+        std::vector<QByteArray> textos;
+        const std::vector<const char*> valores = valoresDoServidor(textos);
         r = PQexecParams(pg, m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(),
                          nullptr, nullptr, 0);
     }

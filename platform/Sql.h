@@ -6,6 +6,7 @@
 #include "Decimal.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,9 @@
 #include <memory>
 #include <optional>
 
-// libpq's connection (PGconn), known here only by name.
+// libpq's connection (PGconn) and result (PGresult), known here only by name.
 struct pg_conn;
+struct pg_result;
 
 namespace plat {
 
@@ -94,10 +96,22 @@ private:
     // The driver's libpq connection (null when not connected), on which Consulta sends its statements.
     pg_conn* libpq() const;
 
+    // The name of the statement prepared on this session for that server text, prepared now (one
+    // round trip) when it is not yet; throws ErroBanco when the server refuses it.
+    QByteArray preparada(pg_conn* pg, const QByteArray& texto);
+    // A prepared statement the server no longer runs as it is: prepared again next time.
+    void esquecerPreparada(const QByteArray& texto);
+
     QString m_nome;
     int m_profundidade = 0;
     bool m_falhou = false;
     long long m_idasEVoltas = 0;
+    // The statements prepared on the session, by server text, valid for that libpq connection and
+    // server process only.
+    QHash<QByteArray, QByteArray> m_preparadas;
+    pg_conn* m_sessaoPreparadas = nullptr;
+    int m_processoPreparadas = 0;
+    int m_proximaPreparada = 0;
 };
 
 // Scope guard: begins on construction, rolls back on destruction unless confirmed.
@@ -131,8 +145,20 @@ public:
     void parametro(const QString& nome, const QVariant& valor);  // case-insensitive name
     void parametro(int posicao, const QVariant& valor);
 
+    // For a text of one statement run many times a session: it is prepared once on the session (a
+    // round trip more the first time) and run prepared from then on, so the server keeps its parse and
+    // may keep a plan for any values (it plans for the values given until it judges one plan as good).
+    // The values, their types and the rows are those of the text run unprepared.
+    void reutilizarPlano(bool sim = true) { m_reutilizarPlano = sim; }
+
     // Opens the result (throws ErroBanco); the cursor stands on the first row.
     void abrir();
+    // Opens several queries of one connection in one round trip: they are sent together and run in
+    // the order given, each as abrir would run it alone (a statement that writes is opened too, with
+    // no rows). Each text must be one statement. The first failure throws ErroBanco once every
+    // answer is in, and the statements after it do not run; none of the queries is then open.
+    // Outside a transaction they run in one implicit transaction, so a failure undoes them all.
+    static void abrirJuntas(const QList<Consulta*>& consultas);
     // Executes a statement and returns the rows affected (throws ErroBanco).
     int executar();
 
@@ -168,6 +194,9 @@ private:
     int indiceObrigatorio(const QString& nome) const;
     std::unique_ptr<Resultado> rodar();
     std::unique_ptr<Resultado> rodarSemMarca(pg_conn* pg);
+    // The value of each parameter occurrence as libpq takes it (null for SQL NULL), pointing into textos.
+    std::vector<const char*> valoresDoServidor(std::vector<QByteArray>& textos) const;
+    void esquecerSeInvalida(const pg_result* r);
 
     Conexao* m_conexao;
     QString m_sql;
@@ -176,6 +205,7 @@ private:
     QByteArray m_textoServidor;
     QVariantList m_valores;
     std::unique_ptr<Resultado> m_resultado;
+    bool m_reutilizarPlano = false;
     bool m_ativa = false;
     int m_linha = -1;
 };

@@ -62,8 +62,12 @@ bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::ch
 {
     if (c.emTransacao())
         throw Erro(QStringLiteral("Uma trava de sessão com espera não pode ser tomada dentro de uma transação."));
+    // A lock that is free is taken at once, in one round trip. The server grants it only when no
+    // other session holds it or waits for it, as it would the waiting form.
+    if (TentarTravarNaSessao(c, espaco, chave))
+        return true;
     if (limite.count() <= 0)
-        return TentarTravarNaSessao(c, espaco, chave);
+        return false;
     // The server times the wait, so a lock given back meanwhile is taken at once.
     auto definirEspera = [&c](const QString& valor) {
         Consulta q(&c);

@@ -105,7 +105,20 @@ void TVOZaDFe::CarregarParams(bool somenteSeNecessario)
     TWebServicesConf& ws = Configuracoes().WebServices();
     if (ws.Params().isEmpty())
         ws.LerParams();
-    m_params.SetStrings(ws.Params());
+    // Parsed once per process for the same lines (every component of a run reads the same table).
+    static std::mutex trava;
+    static QStringList linhas;
+    static std::shared_ptr<const TMemIniFile> tabela;
+    {
+        const std::lock_guard guarda(trava);
+        if (!tabela || linhas != ws.Params()) {
+            auto nova = std::make_shared<TMemIniFile>();
+            nova->SetStrings(ws.Params());
+            linhas = ws.Params();
+            tabela = std::move(nova);
+        }
+        m_params = tabela;
+    }
     m_paramsCarregados = true;
 }
 
@@ -250,17 +263,17 @@ void TVOZaDFe::LerServicoChaveDeParams(const QString& nomeSessao, const QString&
 {
     URL.clear();
     CarregarParams(true);
-    if (!m_params.SectionExists(nomeSessao))
+    if (!m_params->SectionExists(nomeSessao))
         return;
     const QString prefixo = nomeServico.toUpper() + QLatin1Char('_');
-    const QString primeira = m_params.ReadString(nomeSessao, prefixo + VersaoNaChave(versao), QString());
+    const QString primeira = m_params->ReadString(nomeSessao, prefixo + VersaoNaChave(versao), QString());
     if (!primeira.isEmpty()) {
         URL = primeira;
         return;
     }
     double achada = 0;
     QString chaveAchada;
-    for (const QString& chave : m_params.ReadSection(nomeSessao)) {
+    for (const QString& chave : m_params->ReadSection(nomeSessao)) {
         const QString maiuscula = chave.toUpper();
         if (!maiuscula.startsWith(prefixo))
             continue;
@@ -271,7 +284,7 @@ void TVOZaDFe::LerServicoChaveDeParams(const QString& nomeSessao, const QString&
         }
     }
     versao = achada;
-    URL = m_params.ReadString(nomeSessao, achada > 0 ? chaveAchada : nomeServico, QString());
+    URL = m_params->ReadString(nomeSessao, achada > 0 ? chaveAchada : nomeServico, QString());
 }
 
 void TVOZaDFe::LerDeParams(const QString& nomeSessao, const QString& nomeServico, double& versao, QString& servico)
@@ -296,10 +309,10 @@ void TVOZaDFe::LerServicoDeParams(const QString& modeloDFe, const QString& UF, T
         LerServicoChaveDeParams(sessao, nomeServico, trabalho, URL);
         servico.clear();
         soapAction.clear();
-        const QString wsdl = m_params.ReadString(sessao, QStringLiteral("WSDL"), QString());
+        const QString wsdl = m_params->ReadString(sessao, QStringLiteral("WSDL"), QString());
         if (!wsdl.isEmpty())
             LerDeParams(wsdl, nomeServico, trabalho, servico);
-        const QString acao = m_params.ReadString(sessao, QStringLiteral("SoapAction"), QString());
+        const QString acao = m_params->ReadString(sessao, QStringLiteral("SoapAction"), QString());
         if (!acao.isEmpty())
             LerDeParams(acao, nomeServico, trabalho, soapAction);
     };
@@ -310,10 +323,10 @@ void TVOZaDFe::LerServicoDeParams(const QString& modeloDFe, const QString& UF, T
             throw EVOZaDFeException(QStringLiteral("Redirecionamento circular detectado: Sessão ") + ComAspas(sessao)
                                     + QStringLiteral(" no arquivo ") + ComAspas(arquivo));
         visitadas += QLatin1Char(';') + sessao;
-        if (!m_params.SectionExists(sessao))
+        if (!m_params->SectionExists(sessao))
             throw EVOZaDFeException(QStringLiteral("Sessão ") + ComAspas(sessao)
                                     + QStringLiteral(", não encontrada no arquivo ") + ComAspas(arquivo));
-        const QString usar = m_params.ReadString(sessao, QStringLiteral("Usar"), QString());
+        const QString usar = m_params->ReadString(sessao, QStringLiteral("Usar"), QString());
         if (usar.isEmpty())
             throw EVOZaDFeException(QStringLiteral("URL para o serviço ") + ComAspas(nomeServico)
                                     + QStringLiteral(" não encontrada na sessão ") + ComAspas(sessao)

@@ -129,7 +129,8 @@ protected:
 private:
     std::unique_ptr<TDFeSSL> m_ssl;
     std::unique_ptr<TConfiguracoes> m_configuracoes;
-    TMemIniFile m_params;
+    // The web services table as read, shared by every component given the same lines.
+    std::shared_ptr<const TMemIniFile> m_params = std::make_shared<const TMemIniFile>();
     bool m_paramsCarregados = false;
     QStringList m_listaSchemas;
     QString m_pastaSchemas;

@@ -168,7 +168,26 @@ bool ValidarNVE(const QString& nve)
     return TextoNumerico(nve.mid(2));
 }
 
-bool XmlEstaAssinado(const QString& xml) { return xml.toLower().contains(QLatin1String("<signature")); }
+bool XmlEstaAssinado(const QString& xml) { return ContemEmMinusculas(xml, QLatin1StringView("<signature")); }
+
+bool ContemEmMinusculas(QStringView texto, QLatin1StringView minusculas)
+{
+    const qsizetype n = minusculas.size();
+    if (n == 0)
+        return true;
+    auto minuscula = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    const char16_t primeira = char16_t(uchar(minusculas.at(0).toLatin1()));
+    for (qsizetype i = 0; i + n <= texto.size(); ++i) {
+        if (minuscula(texto[i].unicode()) != primeira)
+            continue;
+        qsizetype k = 1;
+        while (k < n && minuscula(texto[i + k].unicode()) == char16_t(uchar(minusculas.at(k).toLatin1())))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
 
 QString MontarSignatureTemplate(const QString& URI, bool addX509Data, const QString& idSignature, TSSLDgst digest)
 {

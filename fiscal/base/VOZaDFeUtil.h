@@ -32,6 +32,11 @@ bool ValidarNumeroRECOPI(const QString& numero);
 bool ValidarNVE(const QString& nve);
 
 bool XmlEstaAssinado(const QString& xml);
+// Whether texto.toLower() contains `minusculas`, without making the lower-case copy. `minusculas` is
+// ASCII in lower case, with no 'k' and no 'i' at its end: the only characters whose lower case holds
+// ASCII are U+212A (k) and U+0130 (i followed by a combining dot), so a match comes from ASCII
+// letters of texto in either case.
+bool ContemEmMinusculas(QStringView texto, QLatin1StringView minusculas);
 // The empty Signature element the signer fills (digest and signature values, the certificate).
 QString MontarSignatureTemplate(const QString& URI, bool addX509Data, const QString& idSignature = QString(),
                                 TSSLDgst digest = dgstSHA1);

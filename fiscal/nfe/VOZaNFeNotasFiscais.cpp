@@ -145,10 +145,37 @@ const QString& NotaFiscal::XMLAssinado()
 void NotaFiscal::SetXMLOriginal(const QString& valor)
 {
     m_xmlOriginal = DeclararUTF8(valor);
-    m_xmlAssinado = m_xmlOriginal.toLower().contains(QLatin1String("<signature")) ? m_xmlOriginal : QString();
+    m_xmlAssinado = ContemEmMinusculas(m_xmlOriginal, QLatin1StringView("<signature")) ? m_xmlOriginal : QString();
 }
 
 NotaFiscal::Geracao NotaFiscal::Gerar(bool identar, bool txt, bool fusoETecnico)
+{
+    PrepararGerador(identar, txt, fusoETecnico);
+    m_nfeW->GerarXml();
+    return {DeclararUTF8(m_nfeW->Gerador.ArquivoFormatoXML), m_nfeW->Gerador.ArquivoFormatoTXT,
+            m_nfeW->Gerador.ListaDeAlertas.join(kCRLF), m_nfeW->Gerador.ListaDeAlertas.size()};
+}
+
+NotaFiscal::Geracao NotaFiscal::GerarAssinada(const Geracao& semAssinatura)
+{
+    // Only the groups after infNFe change with the signature and the QR code: infNFe is the same
+    // model written with the same options.
+    const QLatin1StringView fim("</infNFe></NFe>");
+    if (!semAssinatura.xml.endsWith(fim) || !semAssinatura.txt.isEmpty())
+        return Gerar(false, false, true);
+    PrepararGerador(false, false, true);
+    m_nfeW->GerarSuplementoEAssinatura();
+    const TGerador& gerador = m_nfeW->Gerador;
+    Geracao g;
+    g.xml = semAssinatura.xml.chopped(qsizetype(sizeof("</NFe>") - 1)) + gerador.ArquivoFormatoXML + QStringLiteral("</NFe>");
+    g.alertas = semAssinatura.alertas;
+    g.quantosAlertas = semAssinatura.quantosAlertas + gerador.ListaDeAlertas.size();
+    if (!gerador.ListaDeAlertas.isEmpty())
+        g.alertas += (semAssinatura.quantosAlertas > 0 ? kCRLF : QString()) + gerador.ListaDeAlertas.join(kCRLF);
+    return g;
+}
+
+void NotaFiscal::PrepararGerador(bool identar, bool txt, bool fusoETecnico)
 {
     const TConfiguracoesNFe& conf = m_colecao.Configuracoes();
     TGeradorOpcoes& base = m_nfeW->Gerador.Opcoes;
@@ -167,9 +194,6 @@ NotaFiscal::Geracao NotaFiscal::Gerar(bool identar, bool txt, bool fusoETecnico)
         m_nfeW->IdCSRT = conf.RespTec().IdCSRT;
         m_nfeW->CSRT = conf.RespTec().CSRT;
     }
-    m_nfeW->GerarXml();
-    return {DeclararUTF8(m_nfeW->Gerador.ArquivoFormatoXML), m_nfeW->Gerador.ArquivoFormatoTXT,
-            m_nfeW->Gerador.ListaDeAlertas.join(kCRLF)};
 }
 
 void NotaFiscal::GuardarGeracao(const Geracao& g, const QString& idAnterior)
@@ -239,6 +263,7 @@ void NotaFiscal::Assinar(const Geracao* gerada)
         // Never indented: the signer takes the line breaks out of what it digests, and a note
         // written again with them (or with the blanks of indentation) would no longer match.
         g = gerada ? *gerada : Gerar(false, false, true);
+        const Geracao semAssinatura = g;
         g.xml = ssl.Assinar(g.xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
         LerAssinatura(g.xml, nfe.signature);
         if (nfce) {
@@ -253,7 +278,7 @@ void NotaFiscal::Assinar(const Geracao* gerada)
             const TvovTagAssinatura opcao = m_nfeW->Opcoes.GerarTagAssinatura;
             m_nfeW->Opcoes.GerarTagAssinatura = taSomenteSeAssinada;
             try {
-                g = Gerar(false, false, true);
+                g = GerarAssinada(semAssinatura);
             } catch (...) {
                 m_nfeW->Opcoes.GerarTagAssinatura = opcao;
                 throw;

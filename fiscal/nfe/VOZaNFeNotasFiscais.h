@@ -117,11 +117,18 @@ private:
         QString xml;
         QString txt;
         QString alertas;
+        qsizetype quantosAlertas = 0;  // the lines joined in alertas (a line may be empty)
     };
     // The writer's pass with the settings; the note's state is left to the caller.
     Geracao Gerar(bool identar, bool txt, bool fusoETecnico);
     // Stores a generation as GerarXML does.
     void GuardarGeracao(const Geracao& g, const QString& idAnterior);
+    // The options of a writer's pass.
+    void PrepararGerador(bool identar, bool txt, bool fusoETecnico);
+    // Gerar(false, false, true) once the model has its supplementary group and its signature, from
+    // `semAssinatura`, that pass on the model before them: its text up to "</infNFe>", then the two
+    // groups the writer makes; written again whole when that text holds more than infNFe.
+    Geracao GerarAssinada(const Geracao& semAssinatura);
     // Signs `gerada` when given (a pass of Gerar(false, false, true) on the model as it is now).
     void Assinar(const Geracao* gerada);
     QString TextoParaVerificar() const;

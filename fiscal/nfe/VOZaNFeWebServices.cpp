@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <zlib.h>
@@ -229,11 +230,15 @@ void TNFeWebService::FinalizarServico()
 void TNFeWebService::ExtrairResposta(const QStringList& elementos)
 {
     FpRetWS.clear();
+    // Each element's expression is compiled once per thread: the services ask for a few fixed names.
+    thread_local QHash<QString, QRegularExpression> expressoes;
     for (const QString& elemento : elementos) {
-        const QRegularExpression re(QStringLiteral("<((?:[\\w.-]+:)?%1)(?:\\s[^>]*)?>(.*?)</\\1\\s*>")
-                                        .arg(QRegularExpression::escape(elemento)),
-                                    QRegularExpression::DotMatchesEverythingOption);
-        const QRegularExpressionMatch m = re.match(FpRetornoWS);
+        auto re = expressoes.constFind(elemento);
+        if (re == expressoes.constEnd())
+            re = expressoes.insert(elemento, QRegularExpression(QStringLiteral("<((?:[\\w.-]+:)?%1)(?:\\s[^>]*)?>(.*?)</\\1\\s*>")
+                                                                    .arg(QRegularExpression::escape(elemento)),
+                                                                QRegularExpression::DotMatchesEverythingOption));
+        const QRegularExpressionMatch m = re->match(FpRetornoWS);
         if (m.hasMatch() && !m.captured(2).trimmed().isEmpty()) {
             FpRetWS = m.captured(2);
             break;

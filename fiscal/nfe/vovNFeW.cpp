@@ -117,6 +117,20 @@ bool TNFeW::GerarXml()
     return Gerador.ListaDeAlertas.isEmpty();
 }
 
+void TNFeW::GerarSuplementoEAssinatura()
+{
+    // As GerarXml stands there: no group open on the level path (NFe and infNFe are not on it), the
+    // TXT layout only with the simultaneous TXT.
+    Gerador.ListaDeAlertas.clear();
+    Gerador.TagNivel.clear();
+    Gerador.Opcoes.NivelIdentacao = 0;
+    Gerador.LayoutArquivoTXT.clear();
+    Gerador.ArquivoFormatoXML.clear();
+    Gerador.ArquivoFormatoTXT.clear();
+    GerarSuplementar();
+    GerarAssinatura();
+}
+
 void TNFeW::GerarChave()
 {
     TIde& ide = m_nfe.Ide;

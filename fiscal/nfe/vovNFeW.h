@@ -52,6 +52,10 @@ public:
 
     // The document into Gerador.ArquivoFormatoXML; true when no alert was raised.
     bool GerarXml();
+    // What GerarXml writes between "</infNFe>" and "</NFe>" (the supplementary group and the
+    // signature, each when the model has it) into an emptied Gerador.ArquivoFormatoXML, its alerts
+    // into an emptied list, as GerarXml's pass writes them with the same options.
+    void GerarSuplementoEAssinatura();
     // The digits of the Id followed by "-nfe.xml".
     QString ObterNomeArquivo() const;
 

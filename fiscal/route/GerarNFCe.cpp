@@ -30,6 +30,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 using plat::Decimal;
 
 namespace {
@@ -173,7 +176,9 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
 {
     v.venda = id_venda;
     v.empresa = id_empresa;
+    // Run at every sale: each keeps its plan on the session.
     auto parametros = [&](plat::Consulta& q) {
+        q.reutilizarPlano();
         if (q.parametros().contains(QStringLiteral("VENDA"), Qt::CaseInsensitive))
             q.parametro(QStringLiteral("VENDA"), id_venda);
         q.parametro(QStringLiteral("EMPRESA"), id_empresa);
@@ -201,7 +206,18 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
  where v.ven_001 = :VENDA and v.emp_001 = :EMPRESA
  order by ev.enc_001 desc)"));
     parametros(c);
-    c.abrir();
+    plat::Consulta i(m_conexao);
+    i.definirSQL(QString::fromUtf8(kSqlItens));
+    parametros(i);
+    plat::Consulta p(m_conexao);
+    p.definirSQL(QString::fromUtf8(kSqlPagamentos));
+    parametros(p);
+    plat::Consulta r(m_conexao);
+    r.definirSQL(QStringLiteral("select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
+                                "id_venda =:VENDA   order by data_vencimento, id_creceber"));
+    parametros(r);
+    // The sale, its lines, its payments and its instalments in one round trip.
+    plat::Consulta::abrirJuntas({&c, &i, &p, &r});
     if (c.vazia())
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada, ou sem fechamento ou sem cidade da empresa, para emissão de NFC-e.")
                              .arg(id_venda));
@@ -238,10 +254,6 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
     v.ENC_001 = c.inteiro(QStringLiteral("enc_001"));
     v.total_venda = c.decimal(QStringLiteral("total_venda"));
 
-    plat::Consulta i(m_conexao);
-    i.definirSQL(QString::fromUtf8(kSqlItens));
-    parametros(i);
-    i.abrir();
     for (i.primeiro(); !i.fim(); i.proximo()) {
         Venda::Item it;
         it.codigo = i.texto(QStringLiteral("codigo"));
@@ -270,10 +282,6 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
         v.itens.append(it);
     }
 
-    plat::Consulta p(m_conexao);
-    p.definirSQL(QString::fromUtf8(kSqlPagamentos));
-    parametros(p);
-    p.abrir();
     for (p.primeiro(); !p.fim(); p.proximo()) {
         Venda::Pagamento pg;
         pg.formaPagto = p.inteiro(QStringLiteral("formapagto"));
@@ -285,11 +293,6 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
         v.pagamentos.append(pg);
     }
 
-    plat::Consulta r(m_conexao);
-    r.definirSQL(QStringLiteral("select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
-                                "id_venda =:VENDA   order by data_vencimento, id_creceber"));
-    parametros(r);
-    r.abrir();
     for (r.primeiro(); !r.fim(); r.proximo())
         v.parcelas.append({r.texto(QStringLiteral("documento")), r.data(QStringLiteral("data_vencimento")),
                            r.decimal(QStringLiteral("valor"))});
@@ -455,8 +458,9 @@ GerarNFCe::ChavesVenda GerarNFCe::ChavesGravadas(int venda)
 
 void GerarNFCe::MarcarPendente(const QString& chave)
 {
-    plat::Transacao t(m_conexao);
+    // One statement: committed on its own, before the document leaves the terminal.
     plat::Consulta q(m_conexao);
+    q.reutilizarPlano();
     q.definirSQL(QStringLiteral("update venda set nfce_chave_pendente = :chave, nfce_terminal_pendente = :terminal "
                                 "where ven_001 = :v and emp_001 = :e"));
     q.parametro(QStringLiteral("chave"), chave);
@@ -464,7 +468,6 @@ void GerarNFCe::MarcarPendente(const QString& chave)
     q.parametro(QStringLiteral("v"), id_venda);
     q.parametro(QStringLiteral("e"), id_empresa);
     q.executar();
-    t.confirmar();
 }
 
 void GerarNFCe::LimparPendente(int venda)
@@ -496,23 +499,44 @@ int GerarNFCe::SortearNumero(int serie)
     return maior + 1;
 }
 
-void GerarNFCe::ResolverPendentes(TNFCe& nfce)
+GerarNFCe::Reserva GerarNFCe::ResolverPendentes(TNFCe& nfce, int serie)
 {
     struct Pendente {
         int venda;
         QString chave, terminal;
     };
     QList<Pendente> pendentes;
+    // The pending notes of the company, this sale's keys and the counter in one read. With nothing
+    // pending nothing changes them under the lock, and the number is the counter's next.
+    ChavesVenda desta;
+    bool achouVenda = false;
+    int contador = 0;
     {
         plat::Consulta p(m_conexao);
-        p.definirSQL(QStringLiteral("select ven_001, nfce_chave_pendente, coalesce(nfce_terminal_pendente, '') as terminal "
-                                    "from venda where emp_001 = :e and nfce_chave_pendente is not null order by ven_001"));
+        p.reutilizarPlano();
+        p.definirSQL(QStringLiteral(
+            "select v.ven_001, v.nfce_chave_pendente, coalesce(v.nfce_terminal_pendente, '') as terminal, "
+            "coalesce(v.ven_038, '') as chave, "
+            "(select coalesce(numero_nfce, 0) from empresas where emp_001 = :e) as contador "
+            "from venda v where v.emp_001 = :e and (v.nfce_chave_pendente is not null or v.ven_001 = :v) order by v.ven_001"));
         p.parametro(QStringLiteral("e"), id_empresa);
+        p.parametro(QStringLiteral("v"), id_venda);
         p.abrir();
-        for (p.primeiro(); !p.fim(); p.proximo())
-            pendentes.append({p.inteiro(QStringLiteral("ven_001")), p.texto(QStringLiteral("nfce_chave_pendente")).trimmed(),
-                              p.texto(QStringLiteral("terminal")).trimmed()});
+        for (p.primeiro(); !p.fim(); p.proximo()) {
+            contador = p.inteiro(QStringLiteral("contador"));
+            const int venda = p.inteiro(QStringLiteral("ven_001"));
+            const QString terminal = p.texto(QStringLiteral("terminal")).trimmed();
+            if (venda == id_venda) {
+                achouVenda = true;
+                desta = {p.texto(QStringLiteral("chave")).trimmed(), p.texto(QStringLiteral("nfce_chave_pendente")).trimmed(),
+                         terminal};
+            }
+            if (!p.nulo(QStringLiteral("nfce_chave_pendente")))
+                pendentes.append({venda, p.texto(QStringLiteral("nfce_chave_pendente")).trimmed(), terminal});
+        }
     }
+    if (pendentes.isEmpty() && achouVenda)
+        return {desta, contador + 1};
     for (const auto& [venda, chave, terminal] : pendentes) {
         try {
             ResolverPendente(nfce, venda, chave, terminal);
@@ -521,6 +545,7 @@ void GerarNFCe::ResolverPendentes(TNFCe& nfce)
         }
         nfce.NotasFiscais().Clear();
     }
+    return {ChavesGravadas(id_venda), SortearNumero(serie)};
 }
 
 bool GerarNFCe::ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal)
@@ -632,27 +657,29 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
     QElapsedTimer relogio;
     relogio.start();
     plat::Transacao t(m_conexao);
+    // One statement per kind of row, all sent in one round trip; the server runs them in this order.
+    std::vector<std::unique_ptr<plat::Consulta>> instrucoes;
     auto executar = [&](const QString& sql, const QList<QPair<QString, QVariant>>& valores) {
-        plat::Consulta q(m_conexao);
-        q.definirSQL(sql);
+        auto q = std::make_unique<plat::Consulta>(m_conexao);
+        q->reutilizarPlano();
+        q->definirSQL(sql);
         for (const auto& [nome, valor] : valores)
-            q.parametro(nome, valor);
-        q.executar();
+            q->parametro(nome, valor);
+        instrucoes.push_back(std::move(q));
     };
     const QVariant v = venda, e = id_empresa;
     executar(QStringLiteral("update empresas set numero_nfce = greatest(coalesce(numero_nfce, 0), :n) where emp_001 = :e"),
              {{QStringLiteral("n"), doc.Ide.nNF}, {QStringLiteral("e"), e}});
     executar(QStringLiteral("update venda set ven_038 = :chave, ven_037 = :emissao, numero_cupom = :n, nfce_contingencia = :cont, "
-                            "nfce_chave_pendente = null, nfce_terminal_pendente = null where ven_001 = :v and emp_001 = :e"),
+                            "nfce_chave_pendente = null, nfce_terminal_pendente = null, pdv_codigo = :caixa, crt_codigo = :crt, "
+                            "tipofiscal = 'NFCE' where ven_001 = :v and emp_001 = :e"),
              {{QStringLiteral("chave"), chave},
               {QStringLiteral("emissao"), doc.Ide.dEmi},
               {QStringLiteral("n"), doc.Ide.nNF},
               {QStringLiteral("cont"), doc.Ide.tpEmis == teOffLine},
+              {QStringLiteral("caixa"), 1},
+              {QStringLiteral("crt"), static_cast<int>(doc.Emit.CRT)},
               {QStringLiteral("v"), v},
-              {QStringLiteral("e"), e}});
-    executar(QStringLiteral("update venda set pdv_codigo = :caixa, crt_codigo = :crt, tipofiscal = 'NFCE' where ven_001 = :v and "
-                            "emp_001 = :e"),
-             {{QStringLiteral("caixa"), 1}, {QStringLiteral("crt"), static_cast<int>(doc.Emit.CRT)}, {QStringLiteral("v"), v},
               {QStringLiteral("e"), e}});
     executar(QStringLiteral("update encerravenda set ven_satstatus = 23 where ven_001 = :v and emp_001 = :e"),
              {{QStringLiteral("v"), v}, {QStringLiteral("e"), e}});
@@ -709,13 +736,30 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
                   {QStringLiteral("redbcst"), ArranjoSQL(redBcSt)},
                   {QStringLiteral("v"), v},
                   {QStringLiteral("e"), e}});
-    for (int i = 0; i < doc.pag.Count() && i < pagamentos.size(); ++i)
-        executar(QStringLiteral("UPDATE ENCERRAVENDAITEM SET sfi_codigo = :forma where enc_001 = :enc and emp_001 = :e and "
-                                "ite_001 = :item"),
-                 {{QStringLiteral("forma"), pagamentos[i].formaPagto},
+    // Every payment's form in one statement; a line named twice keeps the later form, as one update
+    // after the other left it.
+    QVariantList forma, nPagto;
+    for (int i = 0; i < doc.pag.Count() && i < pagamentos.size(); ++i) {
+        const int j = nPagto.indexOf(pagamentos[i].nPagto);
+        if (j >= 0) {
+            forma[j] = pagamentos[i].formaPagto;
+            continue;
+        }
+        forma << pagamentos[i].formaPagto;
+        nPagto << pagamentos[i].nPagto;
+    }
+    if (!nPagto.isEmpty())
+        executar(QStringLiteral("update encerravendaitem i set sfi_codigo = d.forma "
+                                "from unnest(cast(:forma as integer[]), cast(:item as integer[])) as d(forma, item) "
+                                "where i.enc_001 = :enc and i.emp_001 = :e and i.ite_001 = d.item"),
+                 {{QStringLiteral("forma"), ArranjoSQL(forma)},
                   {QStringLiteral("enc"), enc},
                   {QStringLiteral("e"), e},
-                  {QStringLiteral("item"), pagamentos[i].nPagto}});
+                  {QStringLiteral("item"), ArranjoSQL(nPagto)}});
+    QList<plat::Consulta*> juntas;
+    for (const auto& q : instrucoes)
+        juntas << q.get();
+    plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
     t.confirmar();
     TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
@@ -763,20 +807,24 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
     tempos = TTemposNFCe();
     QElapsedTimer relogio;
     relogio.start();
+    long long idas = m_conexao->idasEVoltas();
 
     AutorizarNFCe b;
     Venda v;
     CarregarDadosVenda(v);
     Preparar(b, v);
     tempos.carga = relogio.nsecsElapsed() / 1e6;
+    tempos.idasCarga = m_conexao->idasEVoltas() - idas;
+    relogio.restart();
+    idas = m_conexao->idasEVoltas();
 
     TTravaSessao trava(*m_conexao, TipoTrava::EmissaoNFCe, id_empresa);
     if (!trava.tomar(esperaTrava)) {
         mensagem = QStringLiteral("Outro terminal está emitindo NFC-e desta empresa. Tente novamente.");
         return false;
     }
-    ResolverPendentes(b.NFCe());
-    const ChavesVenda gravadas = ChavesGravadas(id_venda);
+    const Reserva reserva = ResolverPendentes(b.NFCe(), b.serie_nfce);
+    const ChavesVenda& gravadas = reserva.gravadas;
     const QString& jaEmitida = gravadas.chave;
     if (!jaEmitida.isEmpty()) {
         // Finished above from a document an earlier attempt left: never issued twice.
@@ -792,11 +840,15 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
                        .arg(gravadas.pendente, gravadas.terminal);
         return false;
     }
-    b.numero_nfce = SortearNumero(b.serie_nfce);
+    b.numero_nfce = reserva.numero;
+    tempos.reserva = relogio.nsecsElapsed() / 1e6;
     relogio.restart();
     const QString chave = b.Montar(em_contingencia);
     tempos.montagem = relogio.nsecsElapsed() / 1e6;
+    relogio.restart();
     MarcarPendente(chave);
+    tempos.reserva += relogio.nsecsElapsed() / 1e6;
+    tempos.idasReserva = m_conexao->idasEVoltas() - idas;
 
     try {
         b.Transmitir();
@@ -833,17 +885,21 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
     }
 
     bool gravada = true;
+    idas = m_conexao->idasEVoltas();
     try {
         GravarRetorno(id_venda, b.XML, &v);
     } catch (const std::exception& e) {
         gravada = false;
         mensagem = QStringLiteral("NFC-e emitida, mas não gravada na venda: ") + QString::fromUtf8(e.what());
     }
+    tempos.idasGravacao = m_conexao->idasEVoltas() - idas;
     trava.soltar();
     if (!gravada)
         plat::MostrarMensagem(QStringLiteral("Atenção"), mensagem, plat::Icone::Aviso);
 
+    relogio.restart();
     b.Imprimir();
+    tempos.impressao = relogio.nsecsElapsed() / 1e6;
     codigoRet = b.codigoRetorno;
     if (gravada)
         mensagem = b.Mensagem;

@@ -94,7 +94,10 @@ private:
     void Preparar(AutorizarNFCe& b, const Venda& v);
     // Autorizar's issue; the company's lock is taken and released inside it.
     bool Emitir(int venda, int empresa, bool em_contingencia);
-    void ResolverPendentes(TNFCe& nfce);
+    // The sale's keys and the number its note takes, read under the company's lock once the pending
+    // notes are resolved.
+    struct Reserva;
+    Reserva ResolverPendentes(TNFCe& nfce, int serie);
     // `terminal`: the one that put the key ("" for a key of an older release: judged as this one's).
     bool ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal);
     void AvisarPendentesAlheios();
@@ -112,6 +115,10 @@ private:
         QString chave, pendente, terminal;
     };
     ChavesVenda ChavesGravadas(int venda);
+    struct Reserva {
+        ChavesVenda gravadas;
+        int numero = 0;
+    };
 
     // Notes pending on other terminals that this issue left alone.
     struct PendenteAlheio {

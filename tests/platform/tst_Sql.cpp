@@ -655,6 +655,140 @@ TEST(SqlConsulta, CopyEhRecusadoSemPrenderAConexao)
     }
 }
 
+// Sent together: each query reads what it would alone, in order, in one round trip; a failure
+// throws its own code, leaves none open, runs nothing after it, and the connection goes on.
+TEST(SqlConsulta, AbertasJuntasLeemOQueLeriamSozinhas)
+{
+    BancoTeste banco;
+    Conexao& c = banco.conexao();
+    banco.executar(QStringLiteral("create table t (id integer primary key, v numeric(15,2), nome text)"));
+    banco.executar(QStringLiteral("insert into t values (1, 1.50, 'um'), (2, null, 'dois')"));
+    Consulta a, b, d, sem;
+    a.definirSQL(QStringLiteral("select id, v, nome from t where id >= :id order by id"));
+    a.parametro(QStringLiteral("id"), 1);
+    b.definirSQL(QStringLiteral("update t set v = :v where id = :id"));
+    b.parametro(QStringLiteral("v"), V(D("2.25")));
+    b.parametro(QStringLiteral("id"), 2);
+    d.definirSQL(QStringLiteral("select v, :texto::text as texto from t where id = 2"));
+    d.parametro(QStringLiteral("texto"), QStringLiteral("aspas ' e \\ barra"));
+    sem.definirSQL(QStringLiteral("select count(*) as n from t"));
+    const long long antes = c.idasEVoltas();
+    Consulta::abrirJuntas({&a, &b, &d, &sem});
+    EXPECT_EQ(c.idasEVoltas() - antes, 1);
+    ASSERT_EQ(a.quantidade(), 2);
+    EXPECT_EQ(a.decimal(QStringLiteral("v")), D("1.50"));
+    a.proximo();
+    EXPECT_TRUE(a.nulo(QStringLiteral("v"))) << "read before the update that follows it";
+    EXPECT_EQ(a.texto(QStringLiteral("nome")), QStringLiteral("dois"));
+    EXPECT_TRUE(b.ativa());
+    EXPECT_EQ(b.quantidade(), 0);
+    EXPECT_EQ(d.decimal(QStringLiteral("v")), D("2.25"));
+    EXPECT_EQ(d.texto(QStringLiteral("texto")), QStringLiteral("aspas ' e \\ barra"));
+    EXPECT_EQ(sem.inteiro(QStringLiteral("n")), 2);
+
+    // A failure in a transaction: its code, nothing after it run, the transaction failed.
+    {
+        Transacao t;
+        Consulta ok, falha, depois;
+        ok.definirSQL(QStringLiteral("insert into t values (3, 3, 'tres')"));
+        falha.definirSQL(QStringLiteral("insert into t values (:id, 0, 'outro')"));
+        falha.parametro(QStringLiteral("id"), 1);
+        depois.definirSQL(QStringLiteral("insert into t values (4, 4, 'quatro')"));
+        EXPECT_EQ(codigoDoErro([&] { Consulta::abrirJuntas({&ok, &falha, &depois}); }), QStringLiteral("23505"));
+        EXPECT_FALSE(ok.ativa());
+        EXPECT_FALSE(depois.ativa());
+        EXPECT_THROW(t.confirmar(), plat::Erro);
+    }
+    EXPECT_FALSE(c.emTransacao());
+    // Outside one: they stand or fall together.
+    {
+        Consulta ok, falha;
+        ok.definirSQL(QStringLiteral("insert into t values (5, 5, 'cinco')"));
+        falha.definirSQL(QStringLiteral("select * from nao_existe where id = :id"));
+        falha.parametro(QStringLiteral("id"), 1);
+        EXPECT_EQ(codigoDoErro([&] { Consulta::abrirJuntas({&ok, &falha}); }), QStringLiteral("42P01"));
+    }
+    EXPECT_EQ(valorEm(c, QStringLiteral("select string_agg(id::text, ',' order by id) from t")), QStringLiteral("1,2"));
+    // And the connection goes on, alone or together.
+    Consulta e;
+    e.definirSQL(QStringLiteral("select :x::int + 1 as v"));
+    e.parametro(QStringLiteral("x"), 1);
+    Consulta::abrirJuntas({&e, &sem});
+    EXPECT_EQ(e.inteiro(QStringLiteral("v")), 2);
+    EXPECT_EQ(sem.inteiro(QStringLiteral("n")), 2);
+    e.abrir();
+    EXPECT_EQ(e.inteiro(QStringLiteral("v")), 2);
+}
+
+// A statement kept prepared reads what the text reads alone, with one round trip a run after the
+// first, alone or sent together, and is prepared again on a new session or once the server dropped it.
+TEST(SqlConsulta, PlanoReutilizadoLeOQueOTextoLe)
+{
+    BancoTeste banco;
+    Conexao& c = banco.conexao();
+    banco.executar(QStringLiteral("create table t (id integer primary key, v numeric(15,2), nome text)"));
+    banco.executar(QStringLiteral("insert into t select g, g * 1.25, 'n' || g from generate_series(1, 9) g"));
+    const QString sql = QStringLiteral("select id, v, nome, :texto as texto, :d::numeric + v as soma from t where id >= :id order by id");
+    auto ler = [&](bool reutilizar, int id, long long& idas) {
+        Consulta q(&c);
+        q.reutilizarPlano(reutilizar);
+        q.definirSQL(sql);
+        q.parametro(QStringLiteral("texto"), id % 2 ? QVariant() : QVariant(QStringLiteral("x'y")));
+        q.parametro(QStringLiteral("d"), V(D("0.01")));
+        q.parametro(QStringLiteral("id"), id);
+        const long long antes = c.idasEVoltas();
+        q.abrir();
+        idas = c.idasEVoltas() - antes;
+        QStringList linhas;
+        for (q.primeiro(); !q.fim(); q.proximo())
+            linhas << QStringList{q.texto(QStringLiteral("id")), q.decimal(QStringLiteral("v")).paraTexto(),
+                                  q.texto(QStringLiteral("nome")), q.nulo(QStringLiteral("texto")) ? QStringLiteral("<nulo>")
+                                                                                                    : q.texto(QStringLiteral("texto")),
+                                  q.decimal(QStringLiteral("soma")).paraTexto(), q.valor(QStringLiteral("texto")).typeName()}
+                          .join(QLatin1Char('|'));
+        return linhas;
+    };
+    for (int vez = 0; vez < 8; ++vez) {
+        SCOPED_TRACE(vez);
+        long long idasTexto = 0, idasPreparada = 0;
+        const int id = 1 + vez % 9;
+        EXPECT_EQ(ler(true, id, idasPreparada), ler(false, id, idasTexto));
+        EXPECT_EQ(idasTexto, 1);
+        EXPECT_EQ(idasPreparada, vez == 0 ? 2 : 1);
+    }
+    // Together with others, prepared already.
+    Consulta a(&c), b(&c);
+    a.reutilizarPlano();
+    a.definirSQL(sql);
+    a.parametro(QStringLiteral("texto"), QStringLiteral("t"));
+    a.parametro(QStringLiteral("d"), 0);
+    a.parametro(QStringLiteral("id"), 9);
+    b.reutilizarPlano();
+    b.definirSQL(QStringLiteral("update t set nome = :nome where id = :id"));
+    b.parametro(QStringLiteral("nome"), QStringLiteral("nove"));
+    b.parametro(QStringLiteral("id"), 9);
+    long long antes = c.idasEVoltas();
+    Consulta::abrirJuntas({&a, &b});
+    EXPECT_EQ(c.idasEVoltas() - antes, 2) << "the update is prepared first";
+    EXPECT_EQ(a.texto(QStringLiteral("nome")), QStringLiteral("n9"));
+    antes = c.idasEVoltas();
+    Consulta::abrirJuntas({&a, &b});
+    EXPECT_EQ(c.idasEVoltas() - antes, 1);
+    EXPECT_EQ(a.texto(QStringLiteral("nome")), QStringLiteral("nove"));
+
+    // Dropped by the server: that run fails, the next prepares it again.
+    banco.executar(QStringLiteral("deallocate all"));
+    EXPECT_EQ(codigoDoErro([&] { a.abrir(); }), QStringLiteral("26000"));
+    a.abrir();
+    EXPECT_EQ(a.texto(QStringLiteral("nome")), QStringLiteral("nove"));
+    // A new session has none of the old one's.
+    c.desconectar();
+    ASSERT_TRUE(c.conectar());
+    long long idas = 0;
+    EXPECT_EQ(ler(true, 9, idas).size(), 1);
+    EXPECT_EQ(idas, 2);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Transactions
 

@@ -1,6 +1,7 @@
 #include "AutoridadeFalsa.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <zlib.h>
@@ -24,17 +25,21 @@ QString Escapar(const QString& t)
 // The content of the first element named `nome` (any prefix), empty when none.
 QString Conteudo(const QString& xml, const QString& nome)
 {
-    const QRegularExpression re(QStringLiteral("<((?:[\\w.-]+:)?%1)(?:\\s[^>]*)?>(.*?)</\\1\\s*>").arg(nome),
-                                QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(xml);
+    // Compiled once per name and thread: the authority's answers ask for a few fixed names.
+    thread_local QHash<QString, QRegularExpression> expressoes;
+    auto re = expressoes.constFind(nome);
+    if (re == expressoes.constEnd())
+        re = expressoes.insert(nome, QRegularExpression(QStringLiteral("<((?:[\\w.-]+:)?%1)(?:\\s[^>]*)?>(.*?)</\\1\\s*>").arg(nome),
+                                                        QRegularExpression::DotMatchesEverythingOption));
+    const QRegularExpressionMatch m = re->match(xml);
     return m.hasMatch() ? m.captured(2) : QString();
 }
 
 // The first element's name (no prefix) and its content.
 bool PrimeiroElemento(const QString& xml, QString& nome, QString& conteudo)
 {
-    const QRegularExpression re(QStringLiteral("<(?!\\?)((?:[\\w.-]+:)?([\\w.-]+))(?:\\s[^>]*)?>(.*)</\\1\\s*>"),
-                                QRegularExpression::DotMatchesEverythingOption);
+    thread_local const QRegularExpression re(QStringLiteral("<(?!\\?)((?:[\\w.-]+:)?([\\w.-]+))(?:\\s[^>]*)?>(.*)</\\1\\s*>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = re.match(xml);
     if (!m.hasMatch())
         return false;
@@ -226,7 +231,7 @@ RespostaHttp AutoridadeFalsa::Responder(const PedidoHttp& http)
     p.envelope = QString::fromUtf8(http.corpo);
     p.caminho = QString::fromLatin1(http.caminho);
     p.certificadoCliente = http.certificadoCliente;
-    const QRegularExpression acaoTipo(QStringLiteral("action\\s*=\\s*\"?([^\";]+)\"?"));
+    thread_local const QRegularExpression acaoTipo(QStringLiteral("action\\s*=\\s*\"?([^\";]+)\"?"));
     const QRegularExpressionMatch m = acaoTipo.match(QString::fromLatin1(http.cabecalho("Content-Type")));
     if (m.hasMatch()) {
         p.acao = m.captured(1);
@@ -328,10 +333,11 @@ QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenar
     }
     case Servico::Autorizacao: {
         QList<Nota> notas;
-        const QRegularExpression reNota(QStringLiteral("<NFe\\b.*?</NFe>"), QRegularExpression::DotMatchesEverythingOption);
+        thread_local const QRegularExpression reNota(QStringLiteral("<NFe\\b.*?</NFe>"), QRegularExpression::DotMatchesEverythingOption);
         for (auto it = reNota.globalMatch(p.dados); it.hasNext();) {
             const QString nfe = it.next().captured(0);
-            const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(nfe);
+            thread_local const QRegularExpression reId(QStringLiteral("Id=\"NFe(\\d{44})\""));
+            const QRegularExpressionMatch id = reId.match(nfe);
             notas << Nota{id.captured(1), Campo(nfe, "DigestValue")};
         }
         const bool sincrono = Campo(p.dados, "indSinc") == QLatin1String("1");

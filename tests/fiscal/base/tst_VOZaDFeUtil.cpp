@@ -238,3 +238,22 @@ TEST(VOZaDFeUtil, ExcecoesDaCamadaFiscal)
         EXPECT_EQ(e.mensagem(), QStringLiteral("Sem chave"));
     }
 }
+
+// The same answer as the lower-case copy searched, for every character whose case could matter.
+TEST(VOZaDFeUtil, ContemEmMinusculasComoACopiaEmMinusculas)
+{
+    const char16_t* textos[] = {
+        u"<NFe><Signature xmlns=\"x\">", u"<nfe><signature>", u"<NFE><SIGNATURE>", u"<nfe></nfe>", u"",
+        u"<Signatur", u"xx<SiGnAtUrE", u"<s\u0130gnature>", u"<\u017Fignature>", u"<signatur\u00C9>",
+        u"\u0130\u212A<Signature", u"<<signature", u"<signa<signature", u"<si\u0307gnature",
+    };
+    for (const char16_t* t : textos) {
+        const QString texto = QString::fromUtf16(t);
+        SCOPED_TRACE(texto.toStdString());
+        EXPECT_EQ(ContemEmMinusculas(texto, QLatin1StringView("<signature")), texto.toLower().contains(QLatin1String("<signature")));
+        EXPECT_EQ(XmlEstaAssinado(texto), texto.toLower().contains(QLatin1String("<signature")));
+    }
+    EXPECT_TRUE(ContemEmMinusculas(u"abc", QLatin1StringView("")));
+    EXPECT_TRUE(ContemEmMinusculas(u"ABC", QLatin1StringView("bc")));
+    EXPECT_FALSE(ContemEmMinusculas(u"AB", QLatin1StringView("abc")));
+}

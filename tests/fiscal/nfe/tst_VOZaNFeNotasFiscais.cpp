@@ -284,6 +284,50 @@ TEST_F(NotasFiscais, NFCeAssinadaComQRCode)
     }
 }
 
+// The signed NFC-e, its QR code and signature put after infNFe, is what the writer writes from the
+// signed model, bytes and alerts, signed from the text GerarXML left or written for the signing,
+// with and without alerts (one format gives empty alert lines).
+TEST_F(NotasFiscais, NFCeAssinadaEhOQueOEscritorEscreve)
+{
+    const struct Caso {
+        const char* nome;
+        TvovTipoEmissao tpEmis;
+        const char* cpf;
+        const char* formato;
+        bool gerada;
+    } casos[] = {
+        {"online", teNormal, "", nullptr, true},
+        {"online, written for the signing", teNormal, "", nullptr, false},
+        {"offline, bad CPF", teOffLine, "12345678900", nullptr, true},
+        {"online, bad CPF, empty alert lines", teNormal, "12345678900", "%TAGNIVEL%", true},
+        {"offline, good CPF, written for the signing", teOffLine, "52998224725", nullptr, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TVOZaNFe nfe;
+        Configurar(nfe, moNFCe);
+        SepararPastas(nfe);
+        if (c.formato)
+            nfe.Configuracoes().Geral().SetFormatoAlerta(QString::fromUtf8(c.formato));
+        NotaFiscal& nota = *nfe.NotasFiscais().Add();
+        Preencher(nota.NFe(), c.tpEmis);
+        nota.NFe().Dest.CNPJCPF = QString::fromUtf8(c.cpf);
+        if (c.gerada) {
+            nota.GerarXML();
+            nota.AssinarGerado();
+        } else {
+            nota.Assinar();
+        }
+        const QString assinado = nota.XMLOriginal();
+        const QString alertas = nota.Alertas();
+        EXPECT_EQ(alertas.isEmpty(), QByteArray(c.cpf) != "12345678900");
+        EXPECT_TRUE(assinado.contains(QLatin1String("</infNFe><infNFeSupl><qrCode>")));
+        EXPECT_EQ(XmlSec(assinado).toStdString(), "");
+        EXPECT_EQ(nota.GerarXML().toStdString(), assinado.toStdString());
+        EXPECT_EQ(nota.Alertas().toStdString(), alertas.toStdString());
+    }
+}
+
 // An NF-e is signed without the supplementary group; a change inside infNFe breaks the signature,
 // for us and for xmlsec1.
 TEST_F(NotasFiscais, NFeAssinadaEVerificada)
