@@ -355,10 +355,10 @@ clicar 1009 573 1.2
 esperar 'Cadastro de Categoria'
 preencher 541 223 'SOBREMESAS'
 foto 10-categoria
-abrir " PRODUTOS" 'Produtos'
+abrir " PRODUTOS" '[Pp]rodutos'
 foto 11-produtos
-clicar 930 598 1.5 # Novo
-esperar 'Produto'
+clicar 1050 638 1.5 # Novo
+esperar 'Cadastro de produtos'
 foto 11-produto-novo
 abrir " MESAS" 'CADASTRO DE MESAS'
 clicar 552 483 0.8 # Novo
@@ -438,8 +438,8 @@ foto 22-balcao
 teclas F6 # Finalizar venda
 esperar '^Fechamento'
 foto 23-balcao-fechamento
-clicar 735 337 0.8 # Dinheiro
-clicar 1015 606 1.5 # Confirma
+clicar 680 337 0.8 # Dinheiro
+clicar 960 606 1.5 # Confirma
 ok
 parar
 
