@@ -27,6 +27,13 @@ using carga::TResultadoCarga;
 
 namespace {
 
+// The load's database, with the record of the lines a dispatch put back.
+void PrepararBanco(testsupport::BancoTeste& banco, int terminais)
+{
+    carga::PrepararBancoCarga(banco.conexao(), terminais);
+    banco.executarComoDono(carga::SqlRegistroDevolucoesCarga());
+}
+
 class CargaCurta : public ::testing::Test {
 protected:
     TConfiguracaoCarga configuracao(const testsupport::BancoTeste& banco, quint64 semente) const
@@ -60,7 +67,7 @@ protected:
     void comFalhas(quint64 semente, bool fiscal = false, bool sat = false)
     {
         testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
-        carga::PrepararBancoCarga(banco.conexao(), 4);
+        PrepararBanco(banco, 4);
         TConfiguracaoCarga c = configuracao(banco, semente);
         c.terminais = 4;
         c.segundos = 20;
@@ -124,7 +131,7 @@ TEST_F(CargaCurta, RotaFiscalSemFalhasNaoViolaNada)
     if (esquemas().isEmpty())
         GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes (../shared/testdata): rota NFC-e não exercitada";
     testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
-    carga::PrepararBancoCarga(banco.conexao(), 3);
+    PrepararBanco(banco, 3);
     TConfiguracaoCarga c = configuracao(banco, 20261218);
     c.terminais = 3;
     c.segundos = 20;
@@ -169,7 +176,7 @@ TEST_F(CargaCurta, MesmaSementeSemFalhasFazAsMesmasOperacoes)
     QList<QMap<int, QStringList>> corridas;
     for (int vez = 0; vez < 2; ++vez) {
         testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
-        carga::PrepararBancoCarga(banco.conexao(), 2);
+        PrepararBanco(banco, 2);
         TConfiguracaoCarga c = configuracao(banco, 4242);
         c.terminais = 2;
         c.segundos = 50;
@@ -193,7 +200,7 @@ TEST_F(CargaCurta, MesmaSementeSemFalhasFazAsMesmasOperacoes)
 TEST(OperacoesCarga, PerdasEFalhasQueDeixaramRastroSaoRelatadas)
 {
     testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
-    carga::PrepararBancoCarga(banco.conexao(), 1);
+    PrepararBanco(banco, 1);
     banco.executar(QStringLiteral(
         "insert into venda (emp_001, ven_001, ven_024, sit_001, ven_029) values (1, 1, 'C', 8, 1), (1, 2, 'C', 1, 2);"
         "insert into encerravenda (emp_001, enc_001, ven_001, sit_001, enc_003) values (1, 1, 2, 1, 10.00);"
@@ -254,7 +261,7 @@ TEST(OperacoesCarga, PerdasEFalhasQueDeixaramRastroSaoRelatadas)
 TEST(OperacoesCarga, JuncoesTransferenciasECortadasSaoJulgadas)
 {
     testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
-    carga::PrepararBancoCarga(banco.conexao(), 1);
+    PrepararBanco(banco, 1);
     banco.executar(QStringLiteral(
         "insert into venda (emp_001, ven_001, ven_024, sit_001, ven_029) values (1, 2, 'M', 8, 2), (1, 5, 'M', 8, 5);"
         "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_005, sit_001, ite_006, ite_008, ite_011) values "
@@ -302,6 +309,56 @@ TEST(OperacoesCarga, JuncoesTransferenciasECortadasSaoJulgadas)
     EXPECT_TRUE(r.at(2).violacoes.first().endsWith(QStringLiteral("=> 2 movimentos")));
     EXPECT_EQ(r.at(2).listagem, (QStringList{QStringLiteral("caixa: 2 movimentos (1)"),
                                              QStringLiteral("item em fechamento.gravacao: nada gravado (1)")}));
+}
+
+// A send marks every unprinted line of its sale to print. A line a dispatch then claimed and could not
+// print goes back to neither printed nor to print, until it is sent again: that send did its work. A
+// line no dispatch ever returned and still not to print is one the send left out, whatever happened to
+// the other lines of the sale. (A line returned before the send is let go as well: the database's
+// record has no place in the terminal's log. The send that left it out is caught by its other lines.)
+TEST(OperacoesCarga, EnvioCujaImpressaoFalhouNaoEViolacao)
+{
+    testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
+    PrepararBanco(banco, 1);
+    banco.executar(QStringLiteral(
+        "insert into venda (emp_001, ven_001, ven_024, ven_023, sit_001, ven_029) values (1, 1, 'M', 'N', 8, 1), (1, 2, 'M', 'N', 8, 2);"
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_005, sit_001, ite_006, ite_008, ite_011, ite_013) values "
+        "(1, 1, 1, 1, 1, 8.50, 4, 'K1.0.2', 'N', 'N', 2), (1, 1, 2, 1, 1, 8.50, 4, 'K1.0.3', 'N', 'N', 3), "
+        "(1, 2, 1, 1, 1, 8.50, 4, 'K1.0.6', 'N', 'N', 2), (1, 2, 2, 1, 1, 8.50, 4, 'K1.0.7', 'N', 'N', 2);"
+        // sale 1 sent: the kitchen's order failed to print and went back, the bar's printed
+        "update vendaitem set ite_011 = 'S' where emp_001 = 1 and ven_001 = 1 and ite_008 = 'N';"
+        "update vendaitem set ite_008 = 'S', reserva_producao = 7 where emp_001 = 1 and ven_001 = 1;"
+        "update vendaitem set ite_008 = 'N', ite_011 = 'N', reserva_producao = null "
+        " where emp_001 = 1 and ven_001 = 1 and ite_013 = 2 and ite_008 = 'S' and ite_011 = 'S' and reserva_producao = 7;"
+        "update vendaitem set ite_011 = 'N', reserva_producao = null where emp_001 = 1 and ven_001 = 1 and ite_001 = 2;"
+        // sale 2: K1.0.6 went back from an earlier dispatch, and K1.0.7 the send below left out
+        "update vendaitem set ite_011 = 'S' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"
+        "update vendaitem set ite_008 = 'S' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"
+        "update vendaitem set ite_008 = 'N', ite_011 = 'N' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"));
+    EXPECT_EQ(banco.valor(QStringLiteral("select string_agg(ite_006, ' ' order by ite_006) from carga_devolvidas")),
+              QStringLiteral("K1.0.2 K1.0.6"));
+    auto op = [](int seq, const char* tipo, const char* chave) {
+        TOperacaoCarga o;
+        o.terminal = 1;
+        o.seq = seq;
+        o.estado = QStringLiteral("OK");
+        o.tipo = QString::fromLatin1(tipo);
+        o.chave = QString::fromLatin1(chave);
+        o.marca = QStringLiteral("K1.0.%1").arg(seq);
+        return o;
+    };
+    const QList<TOperacaoCarga> ops = {
+        op(1, "abertura", "1"), op(2, "item", "1"), op(3, "item", "1"), op(4, "envio", "1"),
+        op(5, "abertura", "2"), op(6, "item", "2"), op(7, "item", "2"), op(8, "envio", "2"),
+    };
+    carga::TVerificadorOperacoes v(banco.conexao());
+    const QList<TInvariante> r = v.Verificar(ops);
+    ASSERT_EQ(r.size(), 3);
+    QStringList confirmadas;
+    for (const QString& l : r.at(0).violacoes)
+        confirmadas << l.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(confirmadas, QStringList{QStringLiteral("terminal 1 início 0 operação 8 envio OK chave 2 marca K1.0.8")})
+        << carga::TVerificadorCarga::Relatorio(r).toStdString();
 }
 
 // A job as the loopback printer received it: each order line is known by its note, with the

@@ -691,6 +691,18 @@ void PrepararBancoCarga(plat::Conexao& conexao, int terminais)
     t.confirmar();
 }
 
+QString SqlRegistroDevolucoesCarga()
+{
+    return QStringLiteral(
+        "create table carga_devolvidas (ite_006 text not null, quando timestamptz not null default clock_timestamp());"
+        "grant select on carga_devolvidas to public;"
+        "create function carga_devolvida() returns trigger language plpgsql security definer set search_path = public as $f$ "
+        "begin insert into carga_devolvidas (ite_006) values (new.ite_006); return null; end $f$;"
+        "create trigger carga_devolvida after update of ite_008, ite_011 on vendaitem for each row "
+        " when (old.ite_008 = 'S' and old.ite_011 = 'S' and new.ite_008 = 'N' and new.ite_011 = 'N' "
+        "       and new.ite_006 like 'K%') execute function carga_devolvida()");
+}
+
 TResultadoCarga ExecutarCarga(const TConfiguracaoCarga& cfg)
 {
     TMotor m(cfg);

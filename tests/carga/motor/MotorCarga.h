@@ -87,6 +87,11 @@ struct TResultadoCarga {
 // The shop the terminals sell in: company 1, a user and four tables per terminal, the catalogue
 // (with a composite product, add-ons and a weighed product), payment forms, a customer on account.
 void PrepararBancoCarga(plat::Conexao& conexao, int terminais);
+// The record of the lines a dispatch claimed and could not print: the program puts them back as
+// neither printed nor to print ('S'/'S' to 'N'/'N'), to wait until they are sent again, and nothing
+// else leaves that trace. The checker tells such a line from one a send never marked. Run as the
+// schema's owner (a trigger on the lines); the function writes as its owner, whoever updates the line.
+QString SqlRegistroDevolucoesCarga();
 
 TResultadoCarga ExecutarCarga(const TConfiguracaoCarga& cfg);
 

@@ -30,7 +30,9 @@ QString linha()
                           "': ', o.assinatura) as linha");
 }
 
-// A confirmed operation whose rows are not there.
+// A confirmed operation whose rows are not there. A confirmed send has marked every unprinted line of
+// its sale as to print; a line a dispatch then claimed and failed to print went back to neither
+// printed nor to print on purpose, until it is sent again, and the database recorded that return.
 QString SqlConfirmadas()
 {
     const QString v = QString::fromLatin1(kVenda);
@@ -42,7 +44,7 @@ QString SqlConfirmadas()
                "  when 'envio' then exists (select 1 from operacoes_carga p join itens_carga i on i.marca = p.marca "
                "       where p.terminal = o.terminal and p.chave = o.chave and p.tipo = 'item' and p.estado = 'OK' "
                "         and (p.geracao, p.seq) < (o.geracao, o.seq) and i.sit_001 = 4 and i.ite_011 = 'N' and i.ite_008 = 'N' "
-               "         and i.marca not in (select marca from movidas_carga)) "
+               "         and not i.devolvida and i.marca not in (select marca from movidas_carga)) "
                "  when 'prefechamento' then not exists (select 1 from venda v where %1 and v.sit_001 in (21, 1, 2)) "
                "       and cast(o.chave as integer) not in (select venda from juntadas_carga) "
                "  when 'juncao' then not exists (select 1 from venda v where v.emp_001 = 1 and v.ven_001 = %3) "
@@ -254,7 +256,8 @@ QList<TInvariante> TVerificadorOperacoes::Verificar(const QList<TOperacaoCarga>&
         // "p1", "p2" after it), and the operations by terminal and sale: a run has thousands of each.
         const char* const preparo[] = {
             "create temporary table itens_carga on commit drop as "
-            "select regexp_replace(ite_006, 'p[0-9]$', '') as marca, ite_008, ite_011, sit_001 from vendaitem "
+            "select regexp_replace(ite_006, 'p[0-9]$', '') as marca, ite_008, ite_011, sit_001, "
+            "       %1 as devolvida from vendaitem "
             " where emp_001 = 1 and ite_006 like 'K%'",
             "create index on itens_carga (marca)",
             "create index on operacoes_carga (terminal, chave, tipo)",
@@ -273,9 +276,18 @@ QList<TInvariante> TVerificadorOperacoes::Verificar(const QList<TOperacaoCarga>&
             "analyze operacoes_carga",
             "analyze caixa_carga",
         };
+        // A database without the record of returned lines (a benchmark's) excuses none.
+        bool registro = false;
+        {
+            plat::Consulta q(c);
+            q.definirSQL(QStringLiteral("select to_regclass('carga_devolvidas') is not null as existe"));
+            q.abrir();
+            registro = q.logico(QStringLiteral("existe"));
+        }
         for (const char* sql : preparo) {
             plat::Consulta q(c);
-            q.definirSQL(QString::fromLatin1(sql));
+            q.definirSQL(QString::fromLatin1(sql).replace(
+                QLatin1String("%1"), registro ? QStringLiteral("ite_006 in (select ite_006 from carga_devolvidas)") : QStringLiteral("false")));
             q.executar();
         }
     }
