@@ -633,6 +633,31 @@ QString TfrmControleNotaFiscalSaida::EnviarEvento(const TNota& n, const std::fun
     return ArquivarEvento(pasta);
 }
 
+void TfrmControleNotaFiscalSaida::EnviarGravarEImprimirEvento(const TNota& n,
+                                                               const std::function<void(TInfEvento&)>& preencher,
+                                                               const QString& pasta, const QString& erro,
+                                                               const std::function<void(const QString& id)>& gravar,
+                                                               const QString& naoGravado)
+{
+    QString id;
+    try {
+        id = EnviarEvento(n, preencher, pasta);
+    } catch (const std::exception& e) {
+        avisar(erro + erroTexto(e));
+        Atualizar();
+        return;
+    }
+    try {
+        gravar(id);
+    } catch (const std::exception& e) {
+        avisar(erro + naoGravado.arg(id) + erroTexto(e));
+        Atualizar();
+        return;
+    }
+    ImprimirEventoEnviado();
+    Atualizar();
+}
+
 void TfrmControleNotaFiscalSaida::ImprimirEventoEnviado()
 {
     try {
@@ -669,32 +694,16 @@ void TfrmControleNotaFiscalSaida::btCancelarNFClick()
         informar(QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!"));
         return;
     }
-    QString id;
-    try {
-        id = EnviarEvento(
-            n,
-            [&](TInfEvento& ev) {
-                ev.tpEvento = teCancelamento;
-                ev.detEvento.xJust = justificativa;
-            },
-            path_cancelamento);
-    } catch (const std::exception& e) {
-        avisar(erro + erroTexto(e));
-        Atualizar();
-        return;
-    }
-    try {
-        notasaida::GravarCancelamento(n.id, Projeto.iEmp, n.finalidade, id, id_usuario_nota);
-    } catch (const std::exception& e) {
-        avisar(erro + QStringLiteral("O cancelamento %1 foi registrado na SEFAZ, mas não foi possível gravá-lo. Cancele a "
-                                     "nota novamente para registrá-lo: ")
-                          .arg(id)
-               + erroTexto(e));
-        Atualizar();
-        return;
-    }
-    ImprimirEventoEnviado();
-    Atualizar();
+    EnviarGravarEImprimirEvento(
+        n,
+        [&](TInfEvento& ev) {
+            ev.tpEvento = teCancelamento;
+            ev.detEvento.xJust = justificativa;
+        },
+        path_cancelamento, erro,
+        [&](const QString& id) { notasaida::GravarCancelamento(n.id, Projeto.iEmp, n.finalidade, id, id_usuario_nota); },
+        QStringLiteral("O cancelamento %1 foi registrado na SEFAZ, mas não foi possível gravá-lo. Cancele a "
+                       "nota novamente para registrá-lo: "));
 }
 
 void TfrmControleNotaFiscalSaida::Cartadecorreo1Click()
@@ -712,34 +721,17 @@ void TfrmControleNotaFiscalSaida::Cartadecorreo1Click()
         return;
     }
     const QString erro = QStringLiteral("Erro ao emitir carta de correção! Detalhes do erro:") + kCRLF;
-    QString id;
-    try {
-        id = EnviarEvento(
-            n,
-            [&](TInfEvento& ev) {
-                ev.chNFe = n.chave;
-                ev.CNPJ = SoDigitos(m_nfe->NotasFiscais()[0].NFe().Emit.CNPJCPF);
-                ev.tpEvento = teCCe;
-                ev.nSeqEvento = sequencia;
-                ev.detEvento.xCorrecao = correcao;
-            },
-            path_correcao);
-    } catch (const std::exception& e) {
-        avisar(erro + erroTexto(e));
-        Atualizar();
-        return;
-    }
-    try {
-        notasaida::GravarCartaCorrecao(n.id, Projeto.iEmp, sequencia, correcao);
-    } catch (const std::exception& e) {
-        avisar(erro + QStringLiteral("A carta de correção %1 foi registrada na SEFAZ, mas não foi possível gravá-la: ")
-                          .arg(id)
-               + erroTexto(e));
-        Atualizar();
-        return;
-    }
-    ImprimirEventoEnviado();
-    Atualizar();
+    EnviarGravarEImprimirEvento(
+        n,
+        [&](TInfEvento& ev) {
+            ev.chNFe = n.chave;
+            ev.CNPJ = SoDigitos(m_nfe->NotasFiscais()[0].NFe().Emit.CNPJCPF);
+            ev.tpEvento = teCCe;
+            ev.nSeqEvento = sequencia;
+            ev.detEvento.xCorrecao = correcao;
+        },
+        path_correcao, erro, [&](const QString&) { notasaida::GravarCartaCorrecao(n.id, Projeto.iEmp, sequencia, correcao); },
+        QStringLiteral("A carta de correção %1 foi registrada na SEFAZ, mas não foi possível gravá-la: "));
 }
 
 // ---- Printing and e-mail --------------------------------------------------------------------------

@@ -108,6 +108,11 @@ private:
     bool LerNotaAutorizada(TNota& n, const QString& naoEnviada);
     // The note's XML loaded and one event of it sent; registered (135) it is filed and its id returned.
     QString EnviarEvento(const TNota& n, const std::function<void(TInfEvento&)>& preencher, const QString& pasta);
+    // Sends the event, records it with `gravar` (given the event's id) and prints it. A failure to send
+    // is told after `erro`; a failure to record, after `erro` and `naoGravado` with the id in it.
+    void EnviarGravarEImprimirEvento(const TNota& n, const std::function<void(TInfEvento&)>& preencher,
+                                     const QString& pasta, const QString& erro,
+                                     const std::function<void(const QString& id)>& gravar, const QString& naoGravado);
     void ImprimirEventoEnviado();
     bool ConfiguracaoOk();
     void Atualizar();
