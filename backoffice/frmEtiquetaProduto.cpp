@@ -49,20 +49,14 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender)
     hm->addWidget(rbPorProduto);
     hm->addWidget(rbPorCategoria);
     form->addRow(QString(), modo);
-    auto* linha = new QWidget;
-    auto* hl = new QHBoxLayout(linha);
-    hl->setContentsMargins(0, 0, 0, 0);
+    // The product's code is the shop's own (letters too), so not the digits-only field of the reports.
     edCodigo = new QLineEdit;
     edCodigo->setObjectName(QStringLiteral("edCodigo"));
     edCodigo->setMaxLength(50);
     edCodigo->setFixedWidth(120);
-    btBuscaProduto = new QPushButton(QStringLiteral("..."));
-    btBuscaProduto->setFixedWidth(30);
+    btBuscaProduto = relatorios::NovoBotaoBusca("btBuscaProduto");
     lbProduto = new QLabel;
-    hl->addWidget(edCodigo);
-    hl->addWidget(btBuscaProduto);
-    hl->addWidget(lbProduto, 1);
-    form->addRow(QStringLiteral("Produto"), linha);
+    form->addRow(QStringLiteral("Produto"), relatorios::LinhaCodigo(edCodigo, btBuscaProduto, lbProduto));
     cbCategoria = new QComboBox;
     cbCategoria->setObjectName(QStringLiteral("cbCategoria"));
     relatorios::PreencherCategorias(cbCategoria);

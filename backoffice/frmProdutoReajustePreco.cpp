@@ -39,20 +39,14 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
     auto* v = new QVBoxLayout(pnPrincipal);
     auto* form = new QFormLayout;
     v->addLayout(form);
-    auto* linha = new QWidget;
-    auto* h = new QHBoxLayout(linha);
-    h->setContentsMargins(0, 0, 0, 0);
+    // The product's code is the shop's own (letters too), so not the digits-only field of the reports.
     edCodigo = new QLineEdit;
     edCodigo->setObjectName(QStringLiteral("edCodigo"));
     edCodigo->setMaxLength(50);
     edCodigo->setFixedWidth(120);
-    btBuscaProduto = new QPushButton(QStringLiteral("..."));
-    btBuscaProduto->setFixedWidth(30);
+    btBuscaProduto = relatorios::NovoBotaoBusca("btBuscaProduto");
     lbProduto = new QLabel;
-    h->addWidget(edCodigo);
-    h->addWidget(btBuscaProduto);
-    h->addWidget(lbProduto, 1);
-    form->addRow(QStringLiteral("Produto"), linha);
+    form->addRow(QStringLiteral("Produto"), relatorios::LinhaCodigo(edCodigo, btBuscaProduto, lbProduto));
     cbCategoria = new QComboBox;
     cbCategoria->setObjectName(QStringLiteral("cbCategoria"));
     relatorios::PreencherCategorias(cbCategoria);
