@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -148,9 +147,92 @@ QString EscaparXML(const QString& texto)
     return r;
 }
 
+namespace {
+
+// What RemoverAcentos makes of each character up to U+00FF, for the one-pass form below: -1 where
+// that character sends the text the long way (the C0 and C1 controls, every kind of line break and
+// white space but the plain blank, and a character whose form without accents is not one printable
+// character up to U+00FF). Within that range a character decomposes on its own and no decomposition
+// holds a non-mark beside the base letter, so a text of them loses its accents character by character.
+struct TabelaLatin1 {
+    char16_t semAcento[256];
+    char16_t comAcento[256];
+    TabelaLatin1()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const QChar ch{char16_t(c)};
+            const bool simples = c == ' ' || (c > 0x20 && c < 0x7F) || (c > 0xA0 && !ch.isSpace());
+            comAcento[c] = simples ? char16_t(c) : char16_t(0xFFFF);
+            const QString sem = RemoverAcentos(QString(ch));
+            const char16_t s = sem.size() == 1 ? sem.at(0).unicode() : char16_t(0xFFFF);
+            const bool ok = simples && s <= 0xFF && (s == ' ' || (s > 0x20 && s < 0x7F) || (s > 0xA0 && !QChar(s).isSpace()))
+                            && (s == ' ') == (c == ' ');
+            semAcento[c] = ok ? s : char16_t(0xFFFF);
+        }
+    }
+};
+
+// TratarTextoXML in one pass for a text of the characters above, with the same result: accents off,
+// the five characters escaped, runs of blanks made one, blanks trimmed at both ends. False (and
+// nothing written) for any other text.
+bool TratarTextoLatin1(bool retirarEspacos, const QString& texto, bool retirarAcentos, QString& saida)
+{
+    static const TabelaLatin1 tabela;
+    const char16_t* mapa = retirarAcentos ? tabela.semAcento : tabela.comAcento;
+    const char16_t* const p = reinterpret_cast<const char16_t*>(texto.constData());
+    const qsizetype n = texto.size();
+    // Most texts come out as they went in: checked first, and then not copied.
+    bool igual = n == 0 || (p[0] != u' ' && p[n - 1] != u' ');
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c > 0xFF || mapa[c] == 0xFFFF)
+            return false;
+        if (igual && (mapa[c] != c || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\''
+                      || (retirarEspacos && c == u' ' && i > 0 && p[i - 1] == u' ')))
+            igual = false;
+    }
+    if (igual) {
+        saida = texto;
+        return true;
+    }
+    QString r(n * 6, Qt::Uninitialized);
+    char16_t* const inicio = reinterpret_cast<char16_t*>(r.data());
+    char16_t* q = inicio;
+    const auto escrever = [&q](const char16_t* s) {
+        while (*s)
+            *q++ = *s++;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t m = mapa[p[i]];
+        // Runs of blanks are one (when asked); blanks at either end go.
+        if (m == u' ' && (q == inicio || (retirarEspacos && q[-1] == u' ')))
+            continue;
+        switch (m) {
+        case u'&': escrever(u"&amp;"); break;
+        case u'<': escrever(u"&lt;"); break;
+        case u'>': escrever(u"&gt;"); break;
+        case u'"': escrever(u"&quot;"); break;
+        case u'\'': escrever(u"&#39;"); break;
+        default: *q++ = m;
+        }
+    }
+    while (q > inicio && q[-1] == u' ')
+        --q;
+    r.truncate(q - inicio);
+    saida = std::move(r);
+    return true;
+}
+
+}  // namespace
+
 QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos, bool quebraDeLinha,
                        const QString& separador)
 {
+    // The usual text (names, codes, numbers) is done in one pass; line breaks and anything beyond
+    // U+00FF take the general way below.
+    QString rapido;
+    if (TratarTextoLatin1(retirarEspacos, texto, retirarAcentos, rapido))
+        return rapido;
     QString r = retirarAcentos ? RemoverAcentos(texto) : texto;
     // The layouts' schemas take characters up to U+00FF only: the dash, the euro sign and the curly
     // quotes of the ANSI code page would get a document refused, so they become "?" like the rest.
@@ -221,12 +303,21 @@ QVariant EscolherVariant(bool condicao, const QVariant& seVerdadeiro, const QVar
 
 bool TextoNumerico(const QString& texto) { return !texto.isEmpty() && SoDigitos(texto).size() == texto.size(); }
 
-bool TagNaLista(const QString& tag, const QString& lista)
+bool TagNaLista(QStringView tag, QStringView lista)
 {
     // The writer asks for every group it opens and closes: the items are looked at where they lie.
-    for (const QStringView item : QStringTokenizer(lista, u'|', Qt::SkipEmptyParts)) {
-        if (tag.startsWith(item))
+    const QChar* p = lista.constData();
+    const QChar* const fim = p + lista.size();
+    const QChar* const t = tag.constData();
+    const qsizetype n = tag.size();
+    while (p < fim) {
+        const QChar* item = p;
+        while (p < fim && *p != QLatin1Char('|'))
+            ++p;
+        const qsizetype tamanho = p - item;
+        if (tamanho > 0 && tamanho <= n && std::equal(item, p, t))
             return true;
+        ++p;
     }
     return false;
 }

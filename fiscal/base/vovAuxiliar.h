@@ -45,7 +45,7 @@ QVariant EscolherVariant(bool condicao, const QVariant& seVerdadeiro, const QVar
 // Not empty and only 0-9.
 bool TextoNumerico(const QString& texto);
 // The tag begins with an item of a list written "|a|b|" (empty items are skipped).
-bool TagNaLista(const QString& tag, const QString& lista);
+bool TagNaLista(QStringView tag, QStringView lista);
 // The 1-based position of `sub` in `texto` at or after `inicio`; 0 when none.
 int PosAPartirDe(const QString& sub, const QString& texto, int inicio);
 

@@ -102,6 +102,17 @@ QStringList LinhasTXT(const QString& texto) { return texto.split(QLatin1Char('\r
 
 }  // namespace
 
+qsizetype TGerador::PosicaoNoNivel(QStringView nome, QChar depois) const
+{
+    // The first "<" + nome + depois of the path, found without building it.
+    for (qsizetype j = TagNivel.indexOf(nome, 1); j > 0; j = TagNivel.indexOf(nome, j + 1)) {
+        const qsizetype fim = j + nome.size();
+        if (TagNivel.at(j - 1) == QLatin1Char('<') && fim < TagNivel.size() && TagNivel.at(fim) == depois)
+            return j - 1;
+    }
+    return -1;
+}
+
 QString TGerador::Recuo() const
 {
     return QString(std::max(0, Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao), QLatin1Char(' '));
@@ -125,20 +136,21 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
     const bool fechamento = TAG.startsWith(QLatin1Char('/'));
     if (!TagNaLista(TAG, IgnorarTagNivel)) {
         if (!fechamento) {
-            TagNivel += QLatin1Char('<') + TAG + QLatin1Char('>');
+            TagNivel += QLatin1Char('<');
+            TagNivel += TAG;
+            TagNivel += QLatin1Char('>');
         } else {
-            const QString nome = TAG.mid(1);
+            const QStringView nome = QStringView(TAG).mid(1);
             if (nome.startsWith(QLatin1String("det"))) {
                 const qsizetype i = TagNivel.indexOf(QLatin1String("<det"));
                 if (i >= 0)
                     TagNivel.truncate(i);
             } else {
-                const QString simples = QLatin1Char('<') + nome + QLatin1Char('>');
-                qsizetype i = TagNivel.indexOf(simples);
-                qsizetype tamanho = simples.size();
+                qsizetype i = PosicaoNoNivel(nome, QLatin1Char('>'));
+                qsizetype tamanho = nome.size() + 2;
                 if (i < 0) {
                     // A group opened with attributes stands in the path with them.
-                    i = TagNivel.indexOf(QLatin1Char('<') + nome + QLatin1Char(' '));
+                    i = PosicaoNoNivel(nome, QLatin1Char(' '));
                     const qsizetype fim = i < 0 ? -1 : TagNivel.indexOf(QLatin1Char('>'), i);
                     tamanho = fim < 0 ? 0 : fim - i + 1;
                 }
@@ -150,7 +162,7 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
 
     // A group of the ignore list stands at its parent's level with its content, opening and closing
     // alike, so the level comes back to where it was once the group is closed.
-    const bool semRecuo = TagNaLista(fechamento ? TAG.mid(1) : TAG, IgnorarTagIdentacao);
+    const bool semRecuo = TagNaLista(fechamento ? QStringView(TAG).mid(1) : QStringView(TAG), IgnorarTagIdentacao);
     if (fechamento && Identar && !semRecuo)
         --Opcoes.NivelIdentacao;
 

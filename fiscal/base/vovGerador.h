@@ -90,6 +90,8 @@ public:
 
 private:
     QString Recuo() const;
+    // Where "<" + nome + depois first stands in TagNivel, or -1.
+    qsizetype PosicaoNoNivel(QStringView nome, QChar depois) const;
 
     // Per group id, where in ArquivoFormatoTXT the lines of its latest opening lie ([begin, end)),
     // and the text's size when they were noted.

@@ -14,8 +14,6 @@ const QString kIsento = QStringLiteral("ISENTO");
 constexpr int kBrasil = 1058;
 constexpr int kMunicipioExterior = 9999999;
 
-QString S(const char* texto) { return QString::fromUtf8(texto); }
-
 
 bool EhIsento(const QString& ie) { return ie.trimmed().toUpper() == kIsento; }
 
@@ -77,7 +75,7 @@ void TNFeW::wValor(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, in
 void TNFeW::AlertaOcorrencias(const QString& ID, const QString& TAG, const QString& Descricao, int maximo)
 {
     Gerador.wAlerta(ID, TAG, Descricao,
-                    S("Número de ocorrências maior que o máximo permitido - Máximo ") + QString::number(maximo));
+                    QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ") + QString::number(maximo));
 }
 
 bool TNFeW::GerarXml()
@@ -97,6 +95,8 @@ bool TNFeW::GerarXml()
     if (Opcoes.GerarTXTSimultaneamente)
         Gerador.LayoutArquivoTXT = MontarLayoutTXT(m_versao).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     Gerador.ArquivoFormatoXML.clear();
+    // About 2 500 characters for the note and 500 for each item: the text grows without copies.
+    Gerador.ArquivoFormatoXML.reserve(3072 + 640 * m_nfe.Det.Count());
     Gerador.ArquivoFormatoTXT.clear();
 
     const bool comProtocolo = !m_nfe.procNFe.nProt.trimmed().isEmpty();
@@ -181,7 +181,7 @@ void TNFeW::GerarSuplementar()
     const TinfNFeSupl& supl = m_nfe.infNFeSupl;
     if (supl.qrCode.trimmed().isEmpty())
         return;
-    const QString descricao = S("Texto com o QR-Code impresso no DANFE NFC-e.");
+    const QString descricao = QStringLiteral("Texto com o QR-Code impresso no DANFE NFC-e.");
     Gerador.wGrupo(QStringLiteral("infNFeSupl"), QStringLiteral("ZX01"));
     // The text stays raw inside its CDATA section; a "]]>" would end the section early, so the
     // section is split there (the text read back is the same) and the value reported.
@@ -194,7 +194,7 @@ void TNFeW::GerarSuplementar()
         Gerador.wAlerta(QStringLiteral("ZX02"), QStringLiteral("qrCode"), descricao, kConteudoInvalido);
     if (VersaoDF() >= 4.00)
         wCampoEscapado(QStringLiteral("ZX03"), QStringLiteral("urlChave"), 21, 85, 1, supl.urlChave,
-                       S("URL de consulta por chave de acesso a ser impressa no DANFE NFC-e"));
+                       QStringLiteral("URL de consulta por chave de acesso a ser impressa no DANFE NFC-e"));
     Gerador.wGrupo(QStringLiteral("/infNFeSupl"));
 }
 
@@ -250,68 +250,68 @@ void TNFeW::GerarIdentificacao()
     const TIde& ide = m_nfe.Ide;
     const double versao = VersaoDF();
     Gerador.wGrupo(QStringLiteral("ide"), QStringLiteral("B01"));
-    Gerador.wCampo(tcInt, QStringLiteral("B02"), QStringLiteral("cUF"), 2, 2, 1, ide.cUF, S("Código do UF (Unidade da Federação)"));
+    Gerador.wCampo(tcInt, QStringLiteral("B02"), QStringLiteral("cUF"), 2, 2, 1, ide.cUF, QStringLiteral("Código do UF (Unidade da Federação)"));
     if (!ValidarCodigoUF(ide.cUF))
-        Gerador.wAlerta(QStringLiteral("B02"), QStringLiteral("cUF"), S("Código do UF (Unidade da Federação)"), kConteudoInvalido);
-    Gerador.wCampo(tcStr, QStringLiteral("B03"), QStringLiteral("cNF"), 8, 8, 1, m_chaveNFe.mid(35, 8), S("Número da Nota Fiscal Eletrônica"));
-    Gerador.wCampo(tcStr, QStringLiteral("B04"), QStringLiteral("natOp"), 1, 60, 1, ide.natOp, S("Descrição da Natureza da Operação"));
+        Gerador.wAlerta(QStringLiteral("B02"), QStringLiteral("cUF"), QStringLiteral("Código do UF (Unidade da Federação)"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, QStringLiteral("B03"), QStringLiteral("cNF"), 8, 8, 1, m_chaveNFe.mid(35, 8), QStringLiteral("Número da Nota Fiscal Eletrônica"));
+    Gerador.wCampo(tcStr, QStringLiteral("B04"), QStringLiteral("natOp"), 1, 60, 1, ide.natOp, QStringLiteral("Descrição da Natureza da Operação"));
     if (versao < 4.00)
         Gerador.wCampo(tcStr, QStringLiteral("B05"), QStringLiteral("indPag"), 1, 1, 1, IndicadorPagamentoToStr(ide.indPag),
-                       S("Indicador da forma de pagamento"));
-    Gerador.wCampo(tcInt, QStringLiteral("B06"), QStringLiteral("mod"), 2, 2, 1, ide.modelo, S("Modelo"));
-    Gerador.wCampo(tcInt, QStringLiteral("B07"), QStringLiteral("serie"), 1, 3, 1, ide.serie, S("Série do Documento Fiscal"));
-    Gerador.wCampo(tcInt, QStringLiteral("B08"), QStringLiteral("nNF"), 1, 9, 1, ide.nNF, S("Número do Documento Fiscal"));
+                       QStringLiteral("Indicador da forma de pagamento"));
+    Gerador.wCampo(tcInt, QStringLiteral("B06"), QStringLiteral("mod"), 2, 2, 1, ide.modelo, QStringLiteral("Modelo"));
+    Gerador.wCampo(tcInt, QStringLiteral("B07"), QStringLiteral("serie"), 1, 3, 1, ide.serie, QStringLiteral("Série do Documento Fiscal"));
+    Gerador.wCampo(tcInt, QStringLiteral("B08"), QStringLiteral("nNF"), 1, 9, 1, ide.nNF, QStringLiteral("Número do Documento Fiscal"));
     if (versao >= 3.00) {
-        Gerador.wCampo(tcStr, QStringLiteral("B09"), QStringLiteral("dhEmi"), 25, 25, 1, DataHoraComFuso(ide.dEmi), S("Data de emissão"));
+        Gerador.wCampo(tcStr, QStringLiteral("B09"), QStringLiteral("dhEmi"), 25, 25, 1, DataHoraComFuso(ide.dEmi), QStringLiteral("Data de emissão"));
         if (ide.modelo == 55 && DataInformada(ide.dSaiEnt))
             Gerador.wCampo(tcStr, QStringLiteral("B10"), QStringLiteral("dhSaiEnt"), 25, 25, 0, DataHoraComFuso(ide.dSaiEnt),
-                           S("Data de saída ou entrada da mercadoria/produto"));
+                           QStringLiteral("Data de saída ou entrada da mercadoria/produto"));
     } else {
-        Gerador.wCampo(tcDat, QStringLiteral("B09"), QStringLiteral("dEmi"), 10, 10, 1, ide.dEmi, S("Data de emissão"));
+        Gerador.wCampo(tcDat, QStringLiteral("B09"), QStringLiteral("dEmi"), 10, 10, 1, ide.dEmi, QStringLiteral("Data de emissão"));
         Gerador.wCampo(tcDat, QStringLiteral("B10"), QStringLiteral("dSaiEnt"), 10, 10, 0, ide.dSaiEnt,
-                       S("Data de saída ou entrada da mercadoria/produto"));
+                       QStringLiteral("Data de saída ou entrada da mercadoria/produto"));
         if (DataInformada(ide.dSaiEnt))
             Gerador.wCampo(tcHor, QStringLiteral("B10a"), QStringLiteral("hSaiEnt"), 8, 8, 0, ide.hSaiEnt,
-                           S("Hora de saída ou entrada da mercadoria/produto"));
+                           QStringLiteral("Hora de saída ou entrada da mercadoria/produto"));
     }
-    Gerador.wCampo(tcStr, QStringLiteral("B11"), QStringLiteral("tpNF"), 1, 1, 1, TipoNFeToStr(ide.tpNF), S("Tipo do Documento Fiscal"));
+    Gerador.wCampo(tcStr, QStringLiteral("B11"), QStringLiteral("tpNF"), 1, 1, 1, TipoNFeToStr(ide.tpNF), QStringLiteral("Tipo do Documento Fiscal"));
     if (versao >= 3.00)
         Gerador.wCampo(tcStr, QStringLiteral("B11a"), QStringLiteral("idDest"), 1, 1, 1, DestinoOperacaoToStr(ide.idDest),
-                       S("Destino da Operação"));
-    Gerador.wCampo(tcInt, QStringLiteral("B12"), QStringLiteral("cMunFG"), 7, 7, 1, ide.cMunFG, S("Código do Município FG"));
+                       QStringLiteral("Destino da Operação"));
+    Gerador.wCampo(tcInt, QStringLiteral("B12"), QStringLiteral("cMunFG"), 7, 7, 1, ide.cMunFG, QStringLiteral("Código do Município FG"));
     if (!ValidarCodigoMunicipio(ide.cMunFG))
-        Gerador.wAlerta(QStringLiteral("B12"), QStringLiteral("cMunFG"), S("Código do Município FG"), kConteudoInvalido);
+        Gerador.wAlerta(QStringLiteral("B12"), QStringLiteral("cMunFG"), QStringLiteral("Código do Município FG"), kConteudoInvalido);
     if (versao < 3.00) {
         GerarDocumentosReferenciados();
         Gerador.IDNivel = QStringLiteral("B01");
     }
     Gerador.wCampo(tcStr, QStringLiteral("B21"), QStringLiteral("tpImp"), 1, 1, 1, TipoImpressaoToStr(ide.tpImp),
-                   S("Formato de Impressão do Documento Auxiliar"));
-    Gerador.wCampo(tcStr, QStringLiteral("B22"), QStringLiteral("tpEmis"), 1, 1, 1, TipoEmissaoToStr(ide.tpEmis), S("Forma de Emissão do DF-e"));
-    Gerador.wCampo(tcInt, QStringLiteral("B23"), QStringLiteral("cDV"), 1, 1, 1, ide.cDV, S("Digito Verificador"));
-    Gerador.wCampo(tcStr, QStringLiteral("B24"), QStringLiteral("tpAmb"), 1, 1, 1, TipoAmbienteToStr(ide.tpAmb), S("Identificação do Ambiente"));
+                   QStringLiteral("Formato de Impressão do Documento Auxiliar"));
+    Gerador.wCampo(tcStr, QStringLiteral("B22"), QStringLiteral("tpEmis"), 1, 1, 1, TipoEmissaoToStr(ide.tpEmis), QStringLiteral("Forma de Emissão do DF-e"));
+    Gerador.wCampo(tcInt, QStringLiteral("B23"), QStringLiteral("cDV"), 1, 1, 1, ide.cDV, QStringLiteral("Digito Verificador"));
+    Gerador.wCampo(tcStr, QStringLiteral("B24"), QStringLiteral("tpAmb"), 1, 1, 1, TipoAmbienteToStr(ide.tpAmb), QStringLiteral("Identificação do Ambiente"));
     Gerador.wCampo(tcStr, QStringLiteral("B25"), QStringLiteral("finNFe"), 1, 1, 1, FinalidadeNFeToStr(ide.finNFe),
-                   S("Finalidade de emissão da NFe"));
+                   QStringLiteral("Finalidade de emissão da NFe"));
     if (versao >= 3.00) {
         Gerador.wCampo(tcStr, QStringLiteral("B25a"), QStringLiteral("indFinal"), 1, 1, 1, ConsumidorFinalToStr(ide.indFinal),
-                       S("Indicador de Operação com Consumidor Final"));
+                       QStringLiteral("Indicador de Operação com Consumidor Final"));
         Gerador.wCampo(tcStr, QStringLiteral("B25b"), QStringLiteral("indPres"), 1, 1, 1, PresencaCompradorToStr(ide.indPres),
-                       S("Indicador de Presença do Consumidor Final"));
+                       QStringLiteral("Indicador de Presença do Consumidor Final"));
     }
     Gerador.wCampo(tcStr, QStringLiteral("B26"), QStringLiteral("procEmi"), 1, 1, 1, ProcessoEmissaoToStr(ide.procEmi),
-                   S("Processo de emissão do DF-e"));
-    Gerador.wCampo(tcStr, QStringLiteral("B27"), QStringLiteral("verProc"), 1, 20, 1, ide.verProc, S("Versão do Processo de emissão do DF-e"));
+                   QStringLiteral("Processo de emissão do DF-e"));
+    Gerador.wCampo(tcStr, QStringLiteral("B27"), QStringLiteral("verProc"), 1, 20, 1, ide.verProc, QStringLiteral("Versão do Processo de emissão do DF-e"));
     if (DataInformada(ide.dhCont) || !ide.xJust.trimmed().isEmpty()) {
         if (versao >= 3.00)
             Gerador.wCampo(tcStr, QStringLiteral("B28"), QStringLiteral("dhCont"), 25, 25, 1,
                            DataInformada(ide.dhCont) ? DataHoraComFuso(ide.dhCont) : QString(),
-                           S("Data e Hora de entrada em contingencia"));
+                           QStringLiteral("Data e Hora de entrada em contingencia"));
         else
             Gerador.wCampo(tcStr, QStringLiteral("B28"), QStringLiteral("dhCont"), 19, 19, 1,
                            DataInformada(ide.dhCont) ? DataHoraToXML(ide.dhCont) : QString(),
-                           S("Data e Hora de entrada em contingencia"));
+                           QStringLiteral("Data e Hora de entrada em contingencia"));
         Gerador.wCampo(tcStr, QStringLiteral("B29"), QStringLiteral("xJust"), 1, 256, 1, ide.xJust,
-                       S("Justificativa de entrada em contingencia"));
+                       QStringLiteral("Justificativa de entrada em contingencia"));
     }
     if (versao >= 3.00)
         GerarDocumentosReferenciados();
@@ -332,14 +332,14 @@ void TNFeW::GerarDocumentosReferenciados()
         Gerador.wGrupo(QStringLiteral("/NFref"));
     }
     if (refs.Count() > 500)
-        AlertaOcorrencias(QStringLiteral("B12a"), QStringLiteral("NFref"), S("Quantidade de Documento Fiscal"), 500);
+        AlertaOcorrencias(QStringLiteral("B12a"), QStringLiteral("NFref"), QStringLiteral("Quantidade de Documento Fiscal"), 500);
 }
 
 void TNFeW::GerarChaveReferenciada(const TNFrefCollectionItem& ref)
 {
     if (ref.refNFe.trimmed().isEmpty())
         return;
-    const QString descricao = S("Chave de acesso das NF-e referenciadas");
+    const QString descricao = QStringLiteral("Chave de acesso das NF-e referenciadas");
     Gerador.wCampo(tcEsp, QStringLiteral("B13"), QStringLiteral("refNFe"), 44, 44, 1, SoDigitos(ref.refNFe), descricao);
     if (!ValidarChaveAcesso(ref.refNFe))
         Gerador.wAlerta(QStringLiteral("B13"), QStringLiteral("refNFe"), descricao, kConteudoInvalido);
@@ -351,18 +351,18 @@ void TNFeW::GerarNotaModelo1Referenciada(const TNFrefCollectionItem& ref)
     if (nf.nNF <= 0)
         return;
     Gerador.wGrupo(QStringLiteral("refNF"), QStringLiteral("B14"));
-    Gerador.wCampo(tcInt, QStringLiteral("B15"), QStringLiteral("cUF"), 2, 2, 1, nf.cUF, S("Código do UF (Unidade da Federação)"));
+    Gerador.wCampo(tcInt, QStringLiteral("B15"), QStringLiteral("cUF"), 2, 2, 1, nf.cUF, QStringLiteral("Código do UF (Unidade da Federação)"));
     if (!ValidarCodigoUF(nf.cUF))
-        Gerador.wAlerta(QStringLiteral("B15"), QStringLiteral("cUF"), S("Código do UF (Unidade da Federação)"), kConteudoInvalido);
-    Gerador.wCampo(tcEsp, QStringLiteral("B16"), QStringLiteral("AAMM"), 4, 4, 1, nf.AAMM, S("Ano e Mês"));
+        Gerador.wAlerta(QStringLiteral("B15"), QStringLiteral("cUF"), QStringLiteral("Código do UF (Unidade da Federação)"), kConteudoInvalido);
+    Gerador.wCampo(tcEsp, QStringLiteral("B16"), QStringLiteral("AAMM"), 4, 4, 1, nf.AAMM, QStringLiteral("Ano e Mês"));
     if (!ValidarAAMM(nf.AAMM))
-        Gerador.wAlerta(QStringLiteral("B16"), QStringLiteral("AAMM"), S("Ano e Mês"), S("Periodo inválido"));
+        Gerador.wAlerta(QStringLiteral("B16"), QStringLiteral("AAMM"), QStringLiteral("Ano e Mês"), QStringLiteral("Periodo inválido"));
     Gerador.wCampoCNPJCPF(QStringLiteral("B17"), QStringLiteral("B17"), nf.CNPJ);
-    Gerador.wCampo(tcInt, QStringLiteral("B18"), QStringLiteral("mod"), 2, 2, 1, nf.modelo, S("Modelo"));
+    Gerador.wCampo(tcInt, QStringLiteral("B18"), QStringLiteral("mod"), 2, 2, 1, nf.modelo, QStringLiteral("Modelo"));
     if (!ValidarModeloNFReferenciada(nf.modelo, VersaoDF()))
-        Gerador.wAlerta(QStringLiteral("B18"), QStringLiteral("mod"), S("Modelo"), S("Modelo de documento inválido"));
-    Gerador.wCampo(tcInt, QStringLiteral("B19"), QStringLiteral("serie"), 1, 3, 1, nf.serie, S("Série do Documento Fiscal"));
-    Gerador.wCampo(tcInt, QStringLiteral("B20"), QStringLiteral("nNF"), 1, 9, 1, nf.nNF, S("Número do Documento Fiscal"));
+        Gerador.wAlerta(QStringLiteral("B18"), QStringLiteral("mod"), QStringLiteral("Modelo"), QStringLiteral("Modelo de documento inválido"));
+    Gerador.wCampo(tcInt, QStringLiteral("B19"), QStringLiteral("serie"), 1, 3, 1, nf.serie, QStringLiteral("Série do Documento Fiscal"));
+    Gerador.wCampo(tcInt, QStringLiteral("B20"), QStringLiteral("nNF"), 1, 9, 1, nf.nNF, QStringLiteral("Número do Documento Fiscal"));
     Gerador.wGrupo(QStringLiteral("/refNF"));
 }
 
@@ -372,17 +372,17 @@ void TNFeW::GerarNotaProdutorReferenciada(const TNFrefCollectionItem& ref)
     if (nfp.nNF <= 0)
         return;
     Gerador.wGrupo(QStringLiteral("refNFP"), QStringLiteral("B20a"));
-    Gerador.wCampo(tcInt, QStringLiteral("B20b"), QStringLiteral("cUF"), 2, 2, 1, nfp.cUF, S("Código do UF (Unidade da Federação)"));
+    Gerador.wCampo(tcInt, QStringLiteral("B20b"), QStringLiteral("cUF"), 2, 2, 1, nfp.cUF, QStringLiteral("Código do UF (Unidade da Federação)"));
     if (!ValidarCodigoUF(nfp.cUF))
-        Gerador.wAlerta(QStringLiteral("B20b"), QStringLiteral("cUF"), S("Código do UF (Unidade da Federação)"), kConteudoInvalido);
-    Gerador.wCampo(tcEsp, QStringLiteral("B20c"), QStringLiteral("AAMM"), 4, 4, 1, nfp.AAMM, S("Ano e Mês"));
+        Gerador.wAlerta(QStringLiteral("B20b"), QStringLiteral("cUF"), QStringLiteral("Código do UF (Unidade da Federação)"), kConteudoInvalido);
+    Gerador.wCampo(tcEsp, QStringLiteral("B20c"), QStringLiteral("AAMM"), 4, 4, 1, nfp.AAMM, QStringLiteral("Ano e Mês"));
     if (!ValidarAAMM(nfp.AAMM))
-        Gerador.wAlerta(QStringLiteral("B20c"), QStringLiteral("AAMM"), S("Ano e Mês"), S("Periodo inválido"));
+        Gerador.wAlerta(QStringLiteral("B20c"), QStringLiteral("AAMM"), QStringLiteral("Ano e Mês"), QStringLiteral("Periodo inválido"));
     Gerador.wCampoCNPJCPF(QStringLiteral("B20d"), QStringLiteral("B20e"), nfp.CNPJCPF);
-    Gerador.wCampo(tcStr, QStringLiteral("B20f"), QStringLiteral("IE"), 1, 14, 1, nfp.IE, S("Inscrição Estadual"));
-    Gerador.wCampo(tcInt, QStringLiteral("B20f"), QStringLiteral("mod"), 2, 2, 1, nfp.modelo, S("Modelo"));
-    Gerador.wCampo(tcInt, QStringLiteral("B20g"), QStringLiteral("serie"), 1, 3, 1, nfp.serie, S("Série do Documento Fiscal"));
-    Gerador.wCampo(tcInt, QStringLiteral("B20h"), QStringLiteral("nNF"), 1, 9, 1, nfp.nNF, S("Número do Documento Fiscal"));
+    Gerador.wCampo(tcStr, QStringLiteral("B20f"), QStringLiteral("IE"), 1, 14, 1, nfp.IE, QStringLiteral("Inscrição Estadual"));
+    Gerador.wCampo(tcInt, QStringLiteral("B20f"), QStringLiteral("mod"), 2, 2, 1, nfp.modelo, QStringLiteral("Modelo"));
+    Gerador.wCampo(tcInt, QStringLiteral("B20g"), QStringLiteral("serie"), 1, 3, 1, nfp.serie, QStringLiteral("Série do Documento Fiscal"));
+    Gerador.wCampo(tcInt, QStringLiteral("B20h"), QStringLiteral("nNF"), 1, 9, 1, nfp.nNF, QStringLiteral("Número do Documento Fiscal"));
     Gerador.wGrupo(QStringLiteral("/refNFP"));
 }
 
@@ -390,7 +390,7 @@ void TNFeW::GerarCTeReferenciado(const TNFrefCollectionItem& ref)
 {
     if (ref.refCTe.trimmed().isEmpty())
         return;
-    const QString descricao = S("Chave de acesso do CT-e referenciado");
+    const QString descricao = QStringLiteral("Chave de acesso do CT-e referenciado");
     Gerador.wCampo(tcEsp, QStringLiteral("B20i"), QStringLiteral("refCTe"), 44, 44, 1, SoDigitos(ref.refCTe), descricao);
     if (!ValidarChaveAcesso(ref.refCTe))
         Gerador.wAlerta(QStringLiteral("B20i"), QStringLiteral("refCTe"), descricao, kConteudoInvalido);
@@ -402,10 +402,10 @@ void TNFeW::GerarCupomReferenciado(const TNFrefCollectionItem& ref)
     if (ecf.nCOO.trimmed().isEmpty())
         return;
     Gerador.wGrupo(QStringLiteral("refECF"), QStringLiteral("B20j"));
-    Gerador.wCampo(tcStr, QStringLiteral("B20k"), QStringLiteral("mod"), 2, 2, 1, ECFModRefToStr(ecf.modelo), S("Modelo"));
-    Gerador.wCampo(tcInt, QStringLiteral("B20l"), QStringLiteral("nECF"), 3, 3, 1, ecf.nECF, S("Número de ordem seqüencial do ECF"));
+    Gerador.wCampo(tcStr, QStringLiteral("B20k"), QStringLiteral("mod"), 2, 2, 1, ECFModRefToStr(ecf.modelo), QStringLiteral("Modelo"));
+    Gerador.wCampo(tcInt, QStringLiteral("B20l"), QStringLiteral("nECF"), 3, 3, 1, ecf.nECF, QStringLiteral("Número de ordem seqüencial do ECF"));
     Gerador.wCampo(tcInt, QStringLiteral("B20m"), QStringLiteral("nCOO"), 6, 6, 1, ecf.nCOO,
-                   S("Número do Contador de Ordem de Operação - COO"));
+                   QStringLiteral("Número do Contador de Ordem de Operação - COO"));
     Gerador.wGrupo(QStringLiteral("/refECF"));
 }
 
@@ -416,24 +416,24 @@ void TNFeW::GerarEmitente()
     const TEmit& emitente = m_nfe.Emit;
     Gerador.wGrupo(QStringLiteral("emit"), QStringLiteral("C01"));
     Gerador.wCampoCNPJCPF(QStringLiteral("C02"), QStringLiteral("C02a"), emitente.CNPJCPF);
-    Gerador.wCampo(tcStr, QStringLiteral("C03"), QStringLiteral("xNome"), 2, 60, 1, emitente.xNome, S("Razão Social ou Nome"));
-    Gerador.wCampo(tcStr, QStringLiteral("C04"), QStringLiteral("xFant"), 1, 60, 0, emitente.xFant, S("Nome de Fantasia"));
+    Gerador.wCampo(tcStr, QStringLiteral("C03"), QStringLiteral("xNome"), 2, 60, 1, emitente.xNome, QStringLiteral("Razão Social ou Nome"));
+    Gerador.wCampo(tcStr, QStringLiteral("C04"), QStringLiteral("xFant"), 1, 60, 0, emitente.xFant, QStringLiteral("Nome de Fantasia"));
     GerarEnderecoEmitente();
     Gerador.IDNivel = QStringLiteral("C01");
-    Gerador.wCampo(tcStr, QStringLiteral("C17"), QStringLiteral("IE"), 0, 14, 1, InscricaoParaXml(emitente.IE), S("Inscrição Estadual"));
+    Gerador.wCampo(tcStr, QStringLiteral("C17"), QStringLiteral("IE"), 0, 14, 1, InscricaoParaXml(emitente.IE), QStringLiteral("Inscrição Estadual"));
     if (Opcoes.ValidarInscricoes && m_nfe.Ide.procEmi != peAvulsaFisco) {
         if (emitente.IE.trimmed().isEmpty())
-            Gerador.wAlerta(QStringLiteral("C17"), QStringLiteral("IE"), S("Inscrição Estadual"), kNenhumValor);
+            Gerador.wAlerta(QStringLiteral("C17"), QStringLiteral("IE"), QStringLiteral("Inscrição Estadual"), kNenhumValor);
         else if (!IEEhValida(emitente.IE, CodigoUFToUF(m_nfe.Ide.cUF)))
-            Gerador.wAlerta(QStringLiteral("C17"), QStringLiteral("IE"), S("Inscrição Estadual"), kConteudoInvalido);
+            Gerador.wAlerta(QStringLiteral("C17"), QStringLiteral("IE"), QStringLiteral("Inscrição Estadual"), kConteudoInvalido);
     }
-    Gerador.wCampo(tcStr, QStringLiteral("C18"), QStringLiteral("IEST"), 2, 14, 0, emitente.IEST, S("Inscrição Estadual do Substituto tributário"));
-    Gerador.wCampo(tcStr, QStringLiteral("C19"), QStringLiteral("IM"), 1, 15, 0, emitente.IM, S("Inscrição Municipal"));
+    Gerador.wCampo(tcStr, QStringLiteral("C18"), QStringLiteral("IEST"), 2, 14, 0, emitente.IEST, QStringLiteral("Inscrição Estadual do Substituto tributário"));
+    Gerador.wCampo(tcStr, QStringLiteral("C19"), QStringLiteral("IM"), 1, 15, 0, emitente.IM, QStringLiteral("Inscrição Municipal"));
     if (!emitente.IM.trimmed().isEmpty())
         Gerador.wCampo(tcStr, QStringLiteral("C20"), QStringLiteral("CNAE"), 7, 7, 0, emitente.CNAE,
-                       S("Classificação Nacional de Atividades Econômicas"));
+                       QStringLiteral("Classificação Nacional de Atividades Econômicas"));
     if (VersaoDF() >= 2.00)
-        Gerador.wCampo(tcStr, QStringLiteral("C21"), QStringLiteral("CRT"), 1, 1, 1, CRTToStr(emitente.CRT), S("Código de Regime Tributário"));
+        Gerador.wCampo(tcStr, QStringLiteral("C21"), QStringLiteral("CRT"), 1, 1, 1, CRTToStr(emitente.CRT), QStringLiteral("Código de Regime Tributário"));
     Gerador.wGrupo(QStringLiteral("/emit"));
 }
 
@@ -445,22 +445,22 @@ void TNFeW::GerarEnderecoEmitente()
     QString uf = ender.UF;
     AjustarMunicipioExterior(cMun, xMun, uf, kBrasil);
     Gerador.wGrupo(QStringLiteral("enderEmit"), QStringLiteral("C05"));
-    Gerador.wCampo(tcStr, QStringLiteral("C06"), QStringLiteral("xLgr"), 2, 60, 1, ender.xLgr, S("Logradouro"));
+    Gerador.wCampo(tcStr, QStringLiteral("C06"), QStringLiteral("xLgr"), 2, 60, 1, ender.xLgr, QStringLiteral("Logradouro"));
     Gerador.wCampo(tcStr, QStringLiteral("C07"), QStringLiteral("nro"), 1, 60, 1, AjustarNumeroEndereco(Opcoes.AjustarTagNro, ender.nro),
-                   S("Número"));
-    Gerador.wCampo(tcStr, QStringLiteral("C08"), QStringLiteral("xCpl"), 1, 60, 0, ender.xCpl, S("Complemento (Endereço)"));
-    Gerador.wCampo(tcStr, QStringLiteral("C09"), QStringLiteral("xBairro"), 2, 60, 1, ender.xBairro, S("Bairro"));
-    Gerador.wCampo(tcInt, QStringLiteral("C10"), QStringLiteral("cMun"), 1, 7, 1, cMun, S("Código do Município"));
+                   QStringLiteral("Número"));
+    Gerador.wCampo(tcStr, QStringLiteral("C08"), QStringLiteral("xCpl"), 1, 60, 0, ender.xCpl, QStringLiteral("Complemento (Endereço)"));
+    Gerador.wCampo(tcStr, QStringLiteral("C09"), QStringLiteral("xBairro"), 2, 60, 1, ender.xBairro, QStringLiteral("Bairro"));
+    Gerador.wCampo(tcInt, QStringLiteral("C10"), QStringLiteral("cMun"), 1, 7, 1, cMun, QStringLiteral("Código do Município"));
     if (!ValidarCodigoMunicipio(cMun))
-        Gerador.wAlerta(QStringLiteral("C10"), QStringLiteral("cMun"), S("Código do Município"), kConteudoInvalido);
-    Gerador.wCampo(tcStr, QStringLiteral("C11"), QStringLiteral("xMun"), 2, 60, 1, xMun, S("Nome do Município"));
-    Gerador.wCampo(tcStr, QStringLiteral("C12"), QStringLiteral("UF"), 2, 2, 1, uf, S("Sigla da UF"));
+        Gerador.wAlerta(QStringLiteral("C10"), QStringLiteral("cMun"), QStringLiteral("Código do Município"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, QStringLiteral("C11"), QStringLiteral("xMun"), 2, 60, 1, xMun, QStringLiteral("Nome do Município"));
+    Gerador.wCampo(tcStr, QStringLiteral("C12"), QStringLiteral("UF"), 2, 2, 1, uf, QStringLiteral("Sigla da UF"));
     if (!ValidarUF(uf))
-        Gerador.wAlerta(QStringLiteral("C12"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
-    Gerador.wCampo(tcInt, QStringLiteral("C13"), QStringLiteral("CEP"), 8, 8, 1, ender.CEP, S("CEP"));
-    Gerador.wCampo(tcInt, QStringLiteral("C14"), QStringLiteral("cPais"), 4, 4, 0, kBrasil, S("Código do País"));
-    Gerador.wCampo(tcStr, QStringLiteral("C15"), QStringLiteral("xPais"), 1, 60, 0, ender.xPais, S("Nome do País"));
-    Gerador.wCampo(tcStr, QStringLiteral("C16"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(ender.fone), S("Telefone"));
+        Gerador.wAlerta(QStringLiteral("C12"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
+    Gerador.wCampo(tcInt, QStringLiteral("C13"), QStringLiteral("CEP"), 8, 8, 1, ender.CEP, QStringLiteral("CEP"));
+    Gerador.wCampo(tcInt, QStringLiteral("C14"), QStringLiteral("cPais"), 4, 4, 0, kBrasil, QStringLiteral("Código do País"));
+    Gerador.wCampo(tcStr, QStringLiteral("C15"), QStringLiteral("xPais"), 1, 60, 0, ender.xPais, QStringLiteral("Nome do País"));
+    Gerador.wCampo(tcStr, QStringLiteral("C16"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(ender.fone), QStringLiteral("Telefone"));
     Gerador.wGrupo(QStringLiteral("/enderEmit"));
 }
 
@@ -470,20 +470,20 @@ void TNFeW::GerarFiscoEmitente()
     if (av.CNPJ.trimmed().isEmpty())
         return;
     Gerador.wGrupo(QStringLiteral("avulsa"), QStringLiteral("D01"));
-    Gerador.wCampo(tcStr, QStringLiteral("D02"), QStringLiteral("CNPJ"), 14, 14, 1, av.CNPJ, S("CNPJ(MF)"));
-    Gerador.wCampo(tcStr, QStringLiteral("D03"), QStringLiteral("xOrgao"), 1, 60, 1, av.xOrgao, S("Orgão emitente"));
-    Gerador.wCampo(tcStr, QStringLiteral("D04"), QStringLiteral("matr"), 1, 60, 1, av.matr, S("Matrícula do agente"));
-    Gerador.wCampo(tcStr, QStringLiteral("D05"), QStringLiteral("xAgente"), 1, 60, 1, av.xAgente, S("Nome do agente"));
-    Gerador.wCampo(tcStr, QStringLiteral("D06"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(av.fone), S("Telefone"));
-    Gerador.wCampo(tcStr, QStringLiteral("D07"), QStringLiteral("UF"), 2, 2, 1, av.UF, S("Sigla da UF"));
+    Gerador.wCampo(tcStr, QStringLiteral("D02"), QStringLiteral("CNPJ"), 14, 14, 1, av.CNPJ, QStringLiteral("CNPJ(MF)"));
+    Gerador.wCampo(tcStr, QStringLiteral("D03"), QStringLiteral("xOrgao"), 1, 60, 1, av.xOrgao, QStringLiteral("Orgão emitente"));
+    Gerador.wCampo(tcStr, QStringLiteral("D04"), QStringLiteral("matr"), 1, 60, 1, av.matr, QStringLiteral("Matrícula do agente"));
+    Gerador.wCampo(tcStr, QStringLiteral("D05"), QStringLiteral("xAgente"), 1, 60, 1, av.xAgente, QStringLiteral("Nome do agente"));
+    Gerador.wCampo(tcStr, QStringLiteral("D06"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(av.fone), QStringLiteral("Telefone"));
+    Gerador.wCampo(tcStr, QStringLiteral("D07"), QStringLiteral("UF"), 2, 2, 1, av.UF, QStringLiteral("Sigla da UF"));
     if (!ValidarUF(av.UF))
-        Gerador.wAlerta(QStringLiteral("D07"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
-    Gerador.wCampo(tcStr, QStringLiteral("D08"), QStringLiteral("nDAR"), 1, 60, 0, av.nDAR, S("Número do Documento Arrecadação de Receita"));
-    Gerador.wCampo(tcDat, QStringLiteral("D09"), QStringLiteral("dEmi"), 10, 10, 0, av.dEmi, S("Data de emissão"));
+        Gerador.wAlerta(QStringLiteral("D07"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, QStringLiteral("D08"), QStringLiteral("nDAR"), 1, 60, 0, av.nDAR, QStringLiteral("Número do Documento Arrecadação de Receita"));
+    Gerador.wCampo(tcDat, QStringLiteral("D09"), QStringLiteral("dEmi"), 10, 10, 0, av.dEmi, QStringLiteral("Data de emissão"));
     Gerador.wCampo(tcDe2, QStringLiteral("D10"), QStringLiteral("vDAR"), 1, 15, 0, QVariant::fromValue(static_cast<const plat::Decimal&>(av.vDAR)),
-                   S("Valor total constante no Documento de arrecadação de Receita"));
-    Gerador.wCampo(tcStr, QStringLiteral("D11"), QStringLiteral("repEmi"), 1, 60, 1, av.repEmi, S("Repartição Fiscal emitente"));
-    Gerador.wCampo(tcDat, QStringLiteral("D12"), QStringLiteral("dPag"), 10, 10, 0, av.dPag, S("Data de pagamento do Documento de Arrecadação"));
+                   QStringLiteral("Valor total constante no Documento de arrecadação de Receita"));
+    Gerador.wCampo(tcStr, QStringLiteral("D11"), QStringLiteral("repEmi"), 1, 60, 1, av.repEmi, QStringLiteral("Repartição Fiscal emitente"));
+    Gerador.wCampo(tcDat, QStringLiteral("D12"), QStringLiteral("dPag"), 10, 10, 0, av.dPag, QStringLiteral("Data de pagamento do Documento de Arrecadação"));
     Gerador.wGrupo(QStringLiteral("/avulsa"));
 }
 
@@ -501,35 +501,35 @@ void TNFeW::GerarDestinatario()
     const int cPais = dest.EnderDest.cPais;
     if (versao >= 3.00 && (!dest.idEstrangeiro.trimmed().isEmpty() || (cPais != 0 && cPais != kBrasil)))
         Gerador.wCampo(tcStr, QStringLiteral("E03a"), QStringLiteral("idEstrangeiro"), 0, 20, 1, dest.idEstrangeiro,
-                       S("Documento de Identificação do Estrangeiro"));
+                       QStringLiteral("Documento de Identificação do Estrangeiro"));
     else
         Gerador.wCampoCNPJCPF(QStringLiteral("E02"), QStringLiteral("E03"), dest.CNPJCPF, nfe);
     Gerador.wCampo(tcStr, QStringLiteral("E04"), QStringLiteral("xNome"), 2, 60, nfe ? 1 : 0,
-                   m_nfe.Ide.tpAmb == taHomologacao ? kHomologacao : dest.xNome, S("Razão Social ou Nome"));
+                   m_nfe.Ide.tpAmb == taHomologacao ? kHomologacao : dest.xNome, QStringLiteral("Razão Social ou Nome"));
     if (nfe || !dest.EnderDest.xLgr.trimmed().isEmpty())
         GerarEnderecoDestinatario();
     Gerador.IDNivel = QStringLiteral("E01");
     if (versao >= 3.10)
         Gerador.wCampo(tcStr, QStringLiteral("E16a"), QStringLiteral("indIEDest"), 1, 1, 1, indIEDestToStr(indIEDest),
-                       S("Indicador da IE do Destinatário"));
+                       QStringLiteral("Indicador da IE do Destinatário"));
     if (indIEDest != inIsento && (!dest.IE.isEmpty() || versao < 3.00)) {
         // An NFC-e recipient's registration of blanks only is no registration at all.
         if (!(EhNFCe() && !dest.IE.isEmpty() && dest.IE.trimmed().isEmpty()))
-            Gerador.wCampo(tcStr, QStringLiteral("E17"), QStringLiteral("IE"), 0, 14, 1, InscricaoParaXml(dest.IE), S("Inscrição Estadual"));
+            Gerador.wCampo(tcStr, QStringLiteral("E17"), QStringLiteral("IE"), 0, 14, 1, InscricaoParaXml(dest.IE), QStringLiteral("Inscrição Estadual"));
         if (Opcoes.ValidarInscricoes && !dest.IE.trimmed().isEmpty() && !EhIsento(dest.IE)) {
             int cMun = dest.EnderDest.cMun;
             QString xMun = dest.EnderDest.xMun;
             QString uf = dest.EnderDest.UF;
             AjustarMunicipioExterior(cMun, xMun, uf, dest.EnderDest.cPais);
             if (!IEEhValida(dest.IE, uf))
-                Gerador.wAlerta(QStringLiteral("E17"), QStringLiteral("IE"), S("Inscrição Estadual"), kConteudoInvalido);
+                Gerador.wAlerta(QStringLiteral("E17"), QStringLiteral("IE"), QStringLiteral("Inscrição Estadual"), kConteudoInvalido);
         }
     }
-    Gerador.wCampo(tcStr, QStringLiteral("E18"), QStringLiteral("ISUF"), 8, 9, 0, dest.ISUF, S("Inscrição na SUFRAMA"));
+    Gerador.wCampo(tcStr, QStringLiteral("E18"), QStringLiteral("ISUF"), 8, 9, 0, dest.ISUF, QStringLiteral("Inscrição na SUFRAMA"));
     if (Opcoes.ValidarInscricoes && !dest.ISUF.trimmed().isEmpty() && !ValidarInscricaoSUFRAMA(dest.ISUF))
-        Gerador.wAlerta(QStringLiteral("E18"), QStringLiteral("ISUF"), S("Inscrição na SUFRAMA"), kConteudoInvalido);
-    Gerador.wCampo(tcStr, QStringLiteral("E18a"), QStringLiteral("IM"), 1, 15, 0, dest.IM, S("Inscrição Municipal"));
-    Gerador.wCampo(tcStr, QStringLiteral("E19"), QStringLiteral("email"), 1, 60, 0, dest.Email, S("Endereço de Email"));
+        Gerador.wAlerta(QStringLiteral("E18"), QStringLiteral("ISUF"), QStringLiteral("Inscrição na SUFRAMA"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, QStringLiteral("E18a"), QStringLiteral("IM"), 1, 15, 0, dest.IM, QStringLiteral("Inscrição Municipal"));
+    Gerador.wCampo(tcStr, QStringLiteral("E19"), QStringLiteral("email"), 1, 60, 0, dest.Email, QStringLiteral("Endereço de Email"));
     Gerador.wGrupo(QStringLiteral("/dest"));
 }
 
@@ -541,24 +541,24 @@ void TNFeW::GerarEnderecoDestinatario()
     QString uf = ender.UF;
     AjustarMunicipioExterior(cMun, xMun, uf, ender.cPais);
     Gerador.wGrupo(QStringLiteral("enderDest"), QStringLiteral("E05"));
-    Gerador.wCampo(tcStr, QStringLiteral("E06"), QStringLiteral("xLgr"), 2, 60, 1, ender.xLgr, S("Logradouro"));
+    Gerador.wCampo(tcStr, QStringLiteral("E06"), QStringLiteral("xLgr"), 2, 60, 1, ender.xLgr, QStringLiteral("Logradouro"));
     Gerador.wCampo(tcStr, QStringLiteral("E07"), QStringLiteral("nro"), 1, 60, 1, AjustarNumeroEndereco(Opcoes.AjustarTagNro, ender.nro),
-                   S("Número"));
-    Gerador.wCampo(tcStr, QStringLiteral("E08"), QStringLiteral("xCpl"), 1, 60, 0, ender.xCpl, S("Complemento (Endereço)"));
-    Gerador.wCampo(tcStr, QStringLiteral("E09"), QStringLiteral("xBairro"), 1, 60, 1, ender.xBairro, S("Bairro"));
-    Gerador.wCampo(tcInt, QStringLiteral("E10"), QStringLiteral("cMun"), 1, 7, 1, cMun, S("Código do Município"));
+                   QStringLiteral("Número"));
+    Gerador.wCampo(tcStr, QStringLiteral("E08"), QStringLiteral("xCpl"), 1, 60, 0, ender.xCpl, QStringLiteral("Complemento (Endereço)"));
+    Gerador.wCampo(tcStr, QStringLiteral("E09"), QStringLiteral("xBairro"), 1, 60, 1, ender.xBairro, QStringLiteral("Bairro"));
+    Gerador.wCampo(tcInt, QStringLiteral("E10"), QStringLiteral("cMun"), 1, 7, 1, cMun, QStringLiteral("Código do Município"));
     if (!ValidarCodigoMunicipio(cMun))
-        Gerador.wAlerta(QStringLiteral("E10"), QStringLiteral("cMun"), S("Código do Município"), kConteudoInvalido);
-    Gerador.wCampo(tcStr, QStringLiteral("E11"), QStringLiteral("xMun"), 2, 60, 1, xMun, S("Nome do Município"));
-    Gerador.wCampo(tcStr, QStringLiteral("E12"), QStringLiteral("UF"), 2, 2, 1, uf, S("Sigla da UF"));
+        Gerador.wAlerta(QStringLiteral("E10"), QStringLiteral("cMun"), QStringLiteral("Código do Município"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, QStringLiteral("E11"), QStringLiteral("xMun"), 2, 60, 1, xMun, QStringLiteral("Nome do Município"));
+    Gerador.wCampo(tcStr, QStringLiteral("E12"), QStringLiteral("UF"), 2, 2, 1, uf, QStringLiteral("Sigla da UF"));
     if (!ValidarUF(uf))
-        Gerador.wAlerta(QStringLiteral("E12"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
-    Gerador.wCampo(tcInt, QStringLiteral("E13"), QStringLiteral("CEP"), 8, 8, 0, ender.CEP, S("CEP"));
-    Gerador.wCampo(tcInt, QStringLiteral("E14"), QStringLiteral("cPais"), 2, 4, 0, ender.cPais, S("Código do País"));
+        Gerador.wAlerta(QStringLiteral("E12"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
+    Gerador.wCampo(tcInt, QStringLiteral("E13"), QStringLiteral("CEP"), 8, 8, 0, ender.CEP, QStringLiteral("CEP"));
+    Gerador.wCampo(tcInt, QStringLiteral("E14"), QStringLiteral("cPais"), 2, 4, 0, ender.cPais, QStringLiteral("Código do País"));
     if (ender.cPais > 0 && ValidarCodigoPaisBACEN(ender.cPais) != 1)
-        Gerador.wAlerta(QStringLiteral("E14"), QStringLiteral("cPais"), S("Código do País"), kConteudoInvalido);
-    Gerador.wCampo(tcStr, QStringLiteral("E15"), QStringLiteral("xPais"), 2, 60, 0, ender.xPais, S("Nome do País"));
-    Gerador.wCampo(tcStr, QStringLiteral("E16"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(ender.fone), S("Telefone"));
+        Gerador.wAlerta(QStringLiteral("E14"), QStringLiteral("cPais"), QStringLiteral("Código do País"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, QStringLiteral("E15"), QStringLiteral("xPais"), 2, 60, 0, ender.xPais, QStringLiteral("Nome do País"));
+    Gerador.wCampo(tcStr, QStringLiteral("E16"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(ender.fone), QStringLiteral("Telefone"));
     Gerador.wGrupo(QStringLiteral("/enderDest"));
 }
 
@@ -574,29 +574,29 @@ void TNFeW::GerarLocal(const TLocal& local, const QString& tag, const QString& p
     const auto id = [&p](const char* sufixo) { return p + QLatin1String(sufixo); };
     Gerador.wGrupo(tag, id("01"));
     Gerador.wCampoCNPJCPF(id("02"), id("02a"), local.CNPJCPF, true, false);
-    Gerador.wCampo(tcStr, id("02b"), QStringLiteral("xNome"), 2, 60, 0, local.xNome, S("Razão Social ou Nome"));
-    Gerador.wCampo(tcStr, id("03"), QStringLiteral("xLgr"), 2, 60, 1, local.xLgr, S("Logradouro"));
-    Gerador.wCampo(tcStr, id("04"), QStringLiteral("nro"), 1, 60, 1, AjustarNumeroEndereco(Opcoes.AjustarTagNro, local.nro), S("Número"));
-    Gerador.wCampo(tcStr, id("05"), QStringLiteral("xCpl"), 1, 60, 0, local.xCpl, S("Complemento (Endereço)"));
-    Gerador.wCampo(tcStr, id("06"), QStringLiteral("xBairro"), 1, 60, 1, local.xBairro, S("Bairro"));
-    Gerador.wCampo(tcInt, id("07"), QStringLiteral("cMun"), 1, 7, 1, cMun, S("Código do Município"));
+    Gerador.wCampo(tcStr, id("02b"), QStringLiteral("xNome"), 2, 60, 0, local.xNome, QStringLiteral("Razão Social ou Nome"));
+    Gerador.wCampo(tcStr, id("03"), QStringLiteral("xLgr"), 2, 60, 1, local.xLgr, QStringLiteral("Logradouro"));
+    Gerador.wCampo(tcStr, id("04"), QStringLiteral("nro"), 1, 60, 1, AjustarNumeroEndereco(Opcoes.AjustarTagNro, local.nro), QStringLiteral("Número"));
+    Gerador.wCampo(tcStr, id("05"), QStringLiteral("xCpl"), 1, 60, 0, local.xCpl, QStringLiteral("Complemento (Endereço)"));
+    Gerador.wCampo(tcStr, id("06"), QStringLiteral("xBairro"), 1, 60, 1, local.xBairro, QStringLiteral("Bairro"));
+    Gerador.wCampo(tcInt, id("07"), QStringLiteral("cMun"), 1, 7, 1, cMun, QStringLiteral("Código do Município"));
     if (!ValidarCodigoMunicipio(cMun))
-        Gerador.wAlerta(id("07"), QStringLiteral("cMun"), S("Código do Município"), kConteudoInvalido);
-    Gerador.wCampo(tcStr, id("08"), QStringLiteral("xMun"), 2, 60, 1, xMun, S("Nome do Município"));
-    Gerador.wCampo(tcStr, id("09"), QStringLiteral("UF"), 2, 2, 1, uf, S("Sigla da UF"));
+        Gerador.wAlerta(id("07"), QStringLiteral("cMun"), QStringLiteral("Código do Município"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, id("08"), QStringLiteral("xMun"), 2, 60, 1, xMun, QStringLiteral("Nome do Município"));
+    Gerador.wCampo(tcStr, id("09"), QStringLiteral("UF"), 2, 2, 1, uf, QStringLiteral("Sigla da UF"));
     if (!ValidarUF(uf))
-        Gerador.wAlerta(id("09"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
-    Gerador.wCampo(tcInt, id("10"), QStringLiteral("CEP"), 8, 8, 0, local.CEP, S("CEP"));
-    Gerador.wCampo(tcInt, id("11"), QStringLiteral("cPais"), 2, 4, 0, local.cPais, S("Código do País"));
+        Gerador.wAlerta(id("09"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
+    Gerador.wCampo(tcInt, id("10"), QStringLiteral("CEP"), 8, 8, 0, local.CEP, QStringLiteral("CEP"));
+    Gerador.wCampo(tcInt, id("11"), QStringLiteral("cPais"), 2, 4, 0, local.cPais, QStringLiteral("Código do País"));
     if (local.cPais > 0 && ValidarCodigoPaisBACEN(local.cPais) != 1)
-        Gerador.wAlerta(id("11"), QStringLiteral("cPais"), S("Código do País"), kConteudoInvalido);
-    Gerador.wCampo(tcStr, id("12"), QStringLiteral("xPais"), 2, 60, 0, local.xPais, S("Nome do País"));
-    Gerador.wCampo(tcStr, id("13"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(local.fone), S("Telefone"));
-    Gerador.wCampo(tcStr, id("14"), QStringLiteral("email"), 1, 60, 0, local.Email, S("Endereço de Email"));
+        Gerador.wAlerta(id("11"), QStringLiteral("cPais"), QStringLiteral("Código do País"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, id("12"), QStringLiteral("xPais"), 2, 60, 0, local.xPais, QStringLiteral("Nome do País"));
+    Gerador.wCampo(tcStr, id("13"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(local.fone), QStringLiteral("Telefone"));
+    Gerador.wCampo(tcStr, id("14"), QStringLiteral("email"), 1, 60, 0, local.Email, QStringLiteral("Endereço de Email"));
     if (EhIsento(local.IE))
-        Gerador.wCampo(tcStr, id("15"), QStringLiteral("IE"), 0, 14, 1, kIsento, S("Inscrição Estadual"));
+        Gerador.wCampo(tcStr, id("15"), QStringLiteral("IE"), 0, 14, 1, kIsento, QStringLiteral("Inscrição Estadual"));
     else
-        Gerador.wCampo(tcStr, id("15"), QStringLiteral("IE"), 2, 14, 0, SoDigitos(local.IE), S("Inscrição Estadual"));
+        Gerador.wCampo(tcStr, id("15"), QStringLiteral("IE"), 2, 14, 0, SoDigitos(local.IE), QStringLiteral("Inscrição Estadual"));
     Gerador.wGrupo(QLatin1Char('/') + tag);
 }
 

@@ -154,15 +154,15 @@ void TNFeW::GerarICMS(const TICMS& icms)
     };
     const auto modBC = [&] {
         Gerador.wCampo(tcStr, QStringLiteral("N13"), QStringLiteral("modBC"), 1, 1, 1, DeterminacaoBaseIcmsToStr(icms.modBC),
-                       S("Modalidade de determinação da BC do ICMS"));
+                       QStringLiteral("Modalidade de determinação da BC do ICMS"));
     };
     const auto motDesICMS = [&](const char* id, int max, int ocorrencias) {
         Gerador.wCampo(tcStr, QString::fromLatin1(id), QStringLiteral("motDesICMS"), 1, max, ocorrencias,
-                       MotivoDesoneracaoICMSToStr(icms.motDesICMS), S("Motivo da desoneração do ICMS"));
+                       MotivoDesoneracaoICMSToStr(icms.motDesICMS), QStringLiteral("Motivo da desoneração do ICMS"));
     };
     const auto blocoST = [&](bool mvaDuasCasas) {
         Gerador.wCampo(tcStr, QStringLiteral("N18"), QStringLiteral("modBCST"), 1, 1, 1, DeterminacaoBaseIcmsSTToStr(icms.modBCST),
-                       S("Modalidade de determinação da BC do ICMS ST"));
+                       QStringLiteral("Modalidade de determinação da BC do ICMS ST"));
         campo("pMVAST", 0, nullptr, nullptr, mvaDuasCasas);
         campo("pRedBCST", 0);
         campo("vBCST", 1);
@@ -211,14 +211,14 @@ void TNFeW::GerarICMS(const TICMS& icms)
     };
     const auto blocoPartilha = [&] {
         campo("pBCOp", 1);
-        Gerador.wCampo(tcStr, QStringLiteral("N24"), QStringLiteral("UFST"), 2, 2, 1, icms.UFST, S("UF para qual é devido o ICMS ST"));
+        Gerador.wCampo(tcStr, QStringLiteral("N24"), QStringLiteral("UFST"), 2, 2, 1, icms.UFST, QStringLiteral("UF para qual é devido o ICMS ST"));
     };
     // The retained tax an issuer passes on is declared only to a business buying on an NF-e.
     const bool retencaoDeclarada = m_nfe.Ide.modelo == 55 && m_nfe.Ide.indFinal != cfConsumidorFinal;
     const int forcado = ForcarTagRejeicao938() ? 1 : 0;
     const auto origem = [&] {
         Gerador.wCampo(tcStr, QStringLiteral("N11"), QStringLiteral("orig"), 1, 1, 1, OrigemMercadoriaToStr(icms.orig),
-                       S("Origem da mercadoria"));
+                       QStringLiteral("Origem da mercadoria"));
     };
 
     Gerador.wGrupo(QStringLiteral("ICMS"), QStringLiteral("N01"));
@@ -227,7 +227,7 @@ void TNFeW::GerarICMS(const TICMS& icms)
         Gerador.wGrupo(QStringLiteral("ICMS") + sufixo, QStringLiteral("N") + CSTIcmsToIDLayout(icms.CST));
         origem();
         Gerador.wCampo(tcStr, QStringLiteral("N12"), QStringLiteral("CST"), 2, 2, 1, CSTIcmsToStr(icms.CST),
-                       S("Código da situação tributária"));
+                       QStringLiteral("Código da situação tributária"));
         switch (icms.CST) {
         case cst00:
             modBC();
@@ -366,7 +366,7 @@ void TNFeW::GerarICMS(const TICMS& icms)
         Gerador.wGrupo(QStringLiteral("ICMSSN") + sufixo, QStringLiteral("N") + CSOSNIcmsToIDLayout(icms.CSOSN));
         origem();
         Gerador.wCampo(tcStr, QStringLiteral("N12a"), QStringLiteral("CSOSN"), 3, 3, 1, CSOSNIcmsToStr(icms.CSOSN),
-                       S("Código de Situação da Operação – Simples Nacional"));
+                       QStringLiteral("Código de Situação da Operação – Simples Nacional"));
         switch (icms.CSOSN) {
         case csosn101:
             campo("pCredSN", 1);

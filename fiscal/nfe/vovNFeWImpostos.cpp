@@ -19,7 +19,7 @@ void TNFeW::GerarImpostos(const TDetCollectionItem& det)
     const TImposto& imposto = det.Imposto;
     const double versao = VersaoDF();
     Gerador.wGrupo(QStringLiteral("imposto"), QStringLiteral("M01"));
-    wValor(tcDe2, QStringLiteral("M02"), QStringLiteral("vTotTrib"), 1, 15, 0, imposto.vTotTrib, S("Valor Aproximado Total de Tributos"));
+    wValor(tcDe2, QStringLiteral("M02"), QStringLiteral("vTotTrib"), 1, 15, 0, imposto.vTotTrib, QStringLiteral("Valor Aproximado Total de Tributos"));
     const bool servico = imposto.ISSQN.cSitTrib != ISSQNcSitTribVazio || (versao > 3.00 && !imposto.ISSQN.cListServ.isEmpty());
     if (servico) {
         if (versao >= 3.00)
@@ -52,17 +52,17 @@ void TNFeW::GerarIPI(const TIPI& ipi)
     Gerador.wGrupo(QStringLiteral("IPI"), QStringLiteral("O01"));
     if (VersaoDF() < 4.00)
         Gerador.wCampo(tcStr, QStringLiteral("O02"), QStringLiteral("clEnq"), 1, 5, 0, ipi.clEnq,
-                       S("Classe de enquadramento do IPI para Cigarros e Bebidas"));
+                       QStringLiteral("Classe de enquadramento do IPI para Cigarros e Bebidas"));
     Gerador.wCampo(tcStr, QStringLiteral("O03"), QStringLiteral("CNPJProd"), 14, 14, 0, ipi.CNPJProd,
-                   S("CNPJ do produtor da mercadoria, quando diferente do emitente"));
-    Gerador.wCampo(tcStr, QStringLiteral("O04"), QStringLiteral("cSelo"), 1, 60, 0, ipi.cSelo, S("Código do selo"));
-    Gerador.wCampo(tcInt, QStringLiteral("O05"), QStringLiteral("qSelo"), 1, 12, 0, ipi.qSelo, S("Quantidade de selo de controle"));
+                   QStringLiteral("CNPJ do produtor da mercadoria, quando diferente do emitente"));
+    Gerador.wCampo(tcStr, QStringLiteral("O04"), QStringLiteral("cSelo"), 1, 60, 0, ipi.cSelo, QStringLiteral("Código do selo"));
+    Gerador.wCampo(tcInt, QStringLiteral("O05"), QStringLiteral("qSelo"), 1, 12, 0, ipi.qSelo, QStringLiteral("Quantidade de selo de controle"));
     // An empty framing code goes out as the layout's "other" (999); the note itself is left as given,
     // as the writer changes nothing in it but the key.
     const QString cEnq = ipi.cEnq.isEmpty() ? QStringLiteral("999") : ipi.cEnq;
-    Gerador.wCampo(tcStr, QStringLiteral("O06"), QStringLiteral("cEnq"), 3, 3, 1, cEnq, S("Código de Enquadramento Legal do IPI"));
+    Gerador.wCampo(tcStr, QStringLiteral("O06"), QStringLiteral("cEnq"), 3, 3, 1, cEnq, QStringLiteral("Código de Enquadramento Legal do IPI"));
     const auto cst = [&] {
-        Gerador.wCampo(tcStr, QStringLiteral("O09"), QStringLiteral("CST"), 2, 2, 1, CstIpiToStr(ipi.CST), S("Código da situação tributária"));
+        Gerador.wCampo(tcStr, QStringLiteral("O09"), QStringLiteral("CST"), 2, 2, 1, CstIpiToStr(ipi.CST), QStringLiteral("Código da situação tributária"));
     };
     if (naoTributado) {
         Gerador.wGrupo(QStringLiteral("IPINT"), QStringLiteral("O08"));
@@ -72,20 +72,20 @@ void TNFeW::GerarIPI(const TIPI& ipi)
         const plat::Decimal valor = ipi.pIPI + ipi.vBC;
         const plat::Decimal quantidade = ipi.vUnid + ipi.qUnid;
         if (valor > kZero && quantidade > kZero)
-            Gerador.wAlerta(QStringLiteral("O07"), QStringLiteral("IPITrib"), S("IPI Tributável"),
-                            S("As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>"));
+            Gerador.wAlerta(QStringLiteral("O07"), QStringLiteral("IPITrib"), QStringLiteral("IPI Tributável"),
+                            QStringLiteral("As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>"));
         Gerador.wGrupo(QStringLiteral("IPITrib"), QStringLiteral("O07"));
         cst();
         if (quantidade <= kZero) {
-            wValor(tcDe2, QStringLiteral("O10"), QStringLiteral("vBC"), 1, 15, 1, ipi.vBC, S("Valor da BC do ICMS"));
-            wTaxa(QStringLiteral("O13"), QStringLiteral("pIPI"), 1, ipi.pIPI, S("Alíquota do IPI"));
+            wValor(tcDe2, QStringLiteral("O10"), QStringLiteral("vBC"), 1, 15, 1, ipi.vBC, QStringLiteral("Valor da BC do ICMS"));
+            wTaxa(QStringLiteral("O13"), QStringLiteral("pIPI"), 1, ipi.pIPI, QStringLiteral("Alíquota do IPI"));
         } else {
             wValor(tcDe4, QStringLiteral("O11"), QStringLiteral("qUnid"), 1, 16, 1, ipi.qUnid,
-                   S("Quantidade total na unidade padrão para tributação (somente para os produtos tributados por unidade)"));
-            wValor(tcDe4, QStringLiteral("O12"), QStringLiteral("vUnid"), 1, 15, 1, ipi.vUnid, S("Valor por Unidade Tributável"));
+                   QStringLiteral("Quantidade total na unidade padrão para tributação (somente para os produtos tributados por unidade)"));
+            wValor(tcDe4, QStringLiteral("O12"), QStringLiteral("vUnid"), 1, 15, 1, ipi.vUnid, QStringLiteral("Valor por Unidade Tributável"));
         }
         wValor(tcDe2, QStringLiteral("O14"), QStringLiteral("vIPI"), 1, 15, 1, ipi.vIPI,
-               S("Valor do Imposto sobre Produtos Industrializados"));
+               QStringLiteral("Valor do Imposto sobre Produtos Industrializados"));
         Gerador.wGrupo(QStringLiteral("/IPITrib"));
     }
     Gerador.wGrupo(QStringLiteral("/IPI"));
@@ -98,10 +98,10 @@ void TNFeW::GerarII(const TDetCollectionItem& det)
     if (!(ii.vBc > kZero || ii.vDespAdu > kZero || ii.vII > kZero || ii.vIOF > kZero || importacao))
         return;
     Gerador.wGrupo(QStringLiteral("II"), QStringLiteral("P01"));
-    wValor(tcDe2, QStringLiteral("P02"), QStringLiteral("vBC"), 1, 15, 1, ii.vBc, S("Valor da BC do ICMS"));
-    wValor(tcDe2, QStringLiteral("P03"), QStringLiteral("vDespAdu"), 1, 15, 1, ii.vDespAdu, S("Valor das despesas aduaneiras"));
-    wValor(tcDe2, QStringLiteral("P04"), QStringLiteral("vII"), 1, 15, 1, ii.vII, S("Valor do Imposto de Importação"));
-    wValor(tcDe2, QStringLiteral("P05"), QStringLiteral("vIOF"), 1, 15, 1, ii.vIOF, S("Valor do Imposto sobre operações Financeiras"));
+    wValor(tcDe2, QStringLiteral("P02"), QStringLiteral("vBC"), 1, 15, 1, ii.vBc, QStringLiteral("Valor da BC do ICMS"));
+    wValor(tcDe2, QStringLiteral("P03"), QStringLiteral("vDespAdu"), 1, 15, 1, ii.vDespAdu, QStringLiteral("Valor das despesas aduaneiras"));
+    wValor(tcDe2, QStringLiteral("P04"), QStringLiteral("vII"), 1, 15, 1, ii.vII, QStringLiteral("Valor do Imposto de Importação"));
+    wValor(tcDe2, QStringLiteral("P05"), QStringLiteral("vIOF"), 1, 15, 1, ii.vIOF, QStringLiteral("Valor do Imposto sobre operações Financeiras"));
     Gerador.wGrupo(QStringLiteral("/II"));
 }
 
@@ -139,18 +139,18 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
     const QString grupo = QString::fromLatin1(c.grupo);
     const auto id = [&c](int n) { return c.letra + QString::number(n).rightJustified(2, QLatin1Char('0')); };
     const auto campoCST = [&] {
-        Gerador.wCampo(tcStr, id(6), QStringLiteral("CST"), 2, 2, 1, cst, S("Código da situação tributária"));
+        Gerador.wCampo(tcStr, id(6), QStringLiteral("CST"), 2, 2, 1, cst, QStringLiteral("Código da situação tributária"));
     };
     const auto formaValor = [&] {
         campoCST();
-        wValor(tcDe2, id(7), QStringLiteral("vBC"), 1, 15, 1, vBC, S("Valor da BC do ICMS"));
+        wValor(tcDe2, id(7), QStringLiteral("vBC"), 1, 15, 1, vBC, QStringLiteral("Valor da BC do ICMS"));
         wTaxa(id(8), QString::fromLatin1(c.taxa), 1, taxa, S(c.descricaoTaxa));
         wValor(tcDe2, id(9), QString::fromLatin1(c.valor), 1, 15, 1, valor, S(c.descricaoValor));
     };
     const auto formaQuantidade = [&] {
         campoCST();
-        wValor(tcDe4, id(10), QStringLiteral("qBCProd"), 1, 16, 1, qBCProd, S("BC da CIDE"));
-        wValor(tcDe4, id(11), QStringLiteral("vAliqProd"), 1, 15, 1, vAliqProd, S("Valor da alíquota (em reais)"));
+        wValor(tcDe4, id(10), QStringLiteral("qBCProd"), 1, 16, 1, qBCProd, QStringLiteral("BC da CIDE"));
+        wValor(tcDe4, id(11), QStringLiteral("vAliqProd"), 1, 15, 1, vAliqProd, QStringLiteral("Valor da alíquota (em reais)"));
         wValor(tcDe2, id(9), QString::fromLatin1(c.valor), 1, 15, 1, valor, S(c.descricaoValor));
     };
     Gerador.wGrupo(grupo, id(1));
@@ -172,7 +172,7 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
         const plat::Decimal quantidade = vAliqProd + qBCProd;
         if (taxa + vBC > kZero && quantidade > kZero)
             Gerador.wAlerta(id(5), sub, S(c.descricaoOutr),
-                            S("As TAG <vBC> e <%1> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>")
+                            QStringLiteral("As TAG <vBC> e <%1> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>")
                                 .arg(QString::fromLatin1(c.taxa)));
         Gerador.wGrupo(sub, id(5));
         if (quantidade <= kZero)
@@ -203,19 +203,19 @@ void TNFeW::GerarPISST(const TPISST& st)
     const bool porValor = st.pPis + st.vBc > kZero;
     const bool porQuantidade = st.vAliqProd + st.qBCProd > kZero;
     if (porValor && porQuantidade)
-        Gerador.wAlerta(QStringLiteral("R01"), QStringLiteral("PISST"), S("Grupo de PIS Substituição Tributária"),
-                        S("As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"));
+        Gerador.wAlerta(QStringLiteral("R01"), QStringLiteral("PISST"), QStringLiteral("Grupo de PIS Substituição Tributária"),
+                        QStringLiteral("As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"));
     if (porValor) {
         Gerador.wGrupo(QStringLiteral("PISST"), QStringLiteral("R01"));
-        wValor(tcDe2, QStringLiteral("R02"), QStringLiteral("vBC"), 1, 15, 1, st.vBc, S("Valor da BC do ICMS"));
-        wTaxa(QStringLiteral("R03"), QStringLiteral("pPIS"), 1, st.pPis, S("Alíquota do PIS (em percentual)"));
+        wValor(tcDe2, QStringLiteral("R02"), QStringLiteral("vBC"), 1, 15, 1, st.vBc, QStringLiteral("Valor da BC do ICMS"));
+        wTaxa(QStringLiteral("R03"), QStringLiteral("pPIS"), 1, st.pPis, QStringLiteral("Alíquota do PIS (em percentual)"));
         wValor(tcDe2, QStringLiteral("R06"), QStringLiteral("vPIS"), 1, 15, 1, st.vPIS, kDescricaoPIS);
         Gerador.wGrupo(QStringLiteral("/PISST"));
     }
     if (porQuantidade) {
         Gerador.wGrupo(QStringLiteral("PISST"), QStringLiteral("R01"));
-        wValor(tcDe4, QStringLiteral("R04"), QStringLiteral("qBCProd"), 1, 16, 1, st.qBCProd, S("BC da CIDE"));
-        wValor(tcDe4, QStringLiteral("R05"), QStringLiteral("vAliqProd"), 1, 15, 1, st.vAliqProd, S("Valor da alíquota (em reais)"));
+        wValor(tcDe4, QStringLiteral("R04"), QStringLiteral("qBCProd"), 1, 16, 1, st.qBCProd, QStringLiteral("BC da CIDE"));
+        wValor(tcDe4, QStringLiteral("R05"), QStringLiteral("vAliqProd"), 1, 15, 1, st.vAliqProd, QStringLiteral("Valor da alíquota (em reais)"));
         wValor(tcDe2, QStringLiteral("R06"), QStringLiteral("vPIS"), 1, 15, 1, st.vPIS, kDescricaoPIS);
         Gerador.wGrupo(QStringLiteral("/PISST"));
     }
@@ -228,20 +228,20 @@ void TNFeW::GerarCOFINSST(const TCOFINSST& st)
     const bool porValor = st.pCOFINS + st.vBC > kZero;
     const bool porQuantidade = st.vAliqProd + st.qBCProd > kZero;
     if (porValor && porQuantidade)
-        Gerador.wAlerta(QStringLiteral("T01"), QStringLiteral("COFINSST"), S("Grupo de COFINS Substituição Tributária"),
-                        S("As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"));
+        Gerador.wAlerta(QStringLiteral("T01"), QStringLiteral("COFINSST"), QStringLiteral("Grupo de COFINS Substituição Tributária"),
+                        QStringLiteral("As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"));
     if (porValor) {
         Gerador.wGrupo(QStringLiteral("COFINSST"), QStringLiteral("T01"));
-        wValor(tcDe2, QStringLiteral("T02"), QStringLiteral("vBC"), 1, 15, 1, st.vBC, S("Valor da BC do ICMS"));
-        wTaxa(QStringLiteral("T03"), QStringLiteral("pCOFINS"), 1, st.pCOFINS, S("Alíquota da COFINS (em percentual)"));
-        wValor(tcDe2, QStringLiteral("T06"), QStringLiteral("vCOFINS"), 1, 15, 1, st.vCOFINS, S("Valor do COFINS"));
+        wValor(tcDe2, QStringLiteral("T02"), QStringLiteral("vBC"), 1, 15, 1, st.vBC, QStringLiteral("Valor da BC do ICMS"));
+        wTaxa(QStringLiteral("T03"), QStringLiteral("pCOFINS"), 1, st.pCOFINS, QStringLiteral("Alíquota da COFINS (em percentual)"));
+        wValor(tcDe2, QStringLiteral("T06"), QStringLiteral("vCOFINS"), 1, 15, 1, st.vCOFINS, QStringLiteral("Valor do COFINS"));
         Gerador.wGrupo(QStringLiteral("/COFINSST"));
     }
     if (porQuantidade) {
         Gerador.wGrupo(QStringLiteral("COFINSST"), QStringLiteral("T01"));
-        wValor(tcDe4, QStringLiteral("T04"), QStringLiteral("qBCProd"), 1, 16, 1, st.qBCProd, S("BC da CIDE"));
-        wValor(tcDe4, QStringLiteral("T05"), QStringLiteral("vAliqProd"), 1, 15, 1, st.vAliqProd, S("Valor da alíquota (em reais)"));
-        wValor(tcDe2, QStringLiteral("T06"), QStringLiteral("vCOFINS"), 1, 15, 1, st.vCOFINS, S("Valor do COFINS"));
+        wValor(tcDe4, QStringLiteral("T04"), QStringLiteral("qBCProd"), 1, 16, 1, st.qBCProd, QStringLiteral("BC da CIDE"));
+        wValor(tcDe4, QStringLiteral("T05"), QStringLiteral("vAliqProd"), 1, 15, 1, st.vAliqProd, QStringLiteral("Valor da alíquota (em reais)"));
+        wValor(tcDe2, QStringLiteral("T06"), QStringLiteral("vCOFINS"), 1, 15, 1, st.vCOFINS, QStringLiteral("Valor do COFINS"));
         Gerador.wGrupo(QStringLiteral("/COFINSST"));
     }
 }
@@ -252,17 +252,17 @@ void TNFeW::GerarISSQN(const TISSQN& iss)
         return;
     const double versao = VersaoDF();
     Gerador.wGrupo(QStringLiteral("ISSQN"), QStringLiteral("U01"));
-    wValor(tcDe2, QStringLiteral("U02"), QStringLiteral("vBC"), 1, 15, 1, iss.vBC, S("Valor da Base de Cálculo do ISSQN"));
-    wTaxa(QStringLiteral("U03"), QStringLiteral("vAliq"), 1, iss.vAliq, S("Alíquota"));
+    wValor(tcDe2, QStringLiteral("U02"), QStringLiteral("vBC"), 1, 15, 1, iss.vBC, QStringLiteral("Valor da Base de Cálculo do ISSQN"));
+    wTaxa(QStringLiteral("U03"), QStringLiteral("vAliq"), 1, iss.vAliq, QStringLiteral("Alíquota"));
     wValor(tcDe2, QStringLiteral("U04"), QStringLiteral("vISSQN"), 1, 15, 1, iss.vISSQN,
-           S("Valor do Imposto sobre Serviço de Qualquer Natureza"));
-    Gerador.wCampo(tcInt, QStringLiteral("U05"), QStringLiteral("cMunFG"), 7, 7, 1, iss.cMunFG, S("Código do Município FG"));
+           QStringLiteral("Valor do Imposto sobre Serviço de Qualquer Natureza"));
+    Gerador.wCampo(tcInt, QStringLiteral("U05"), QStringLiteral("cMunFG"), 7, 7, 1, iss.cMunFG, QStringLiteral("Código do Município FG"));
     if (!ValidarCodigoMunicipio(iss.cMunFG))
-        Gerador.wAlerta(QStringLiteral("U05"), QStringLiteral("cMunFG"), S("Código do Município FG"), S("Conteúdo inválido"));
+        Gerador.wAlerta(QStringLiteral("U05"), QStringLiteral("cMunFG"), QStringLiteral("Código do Município FG"), QStringLiteral("Conteúdo inválido"));
     if (versao < 3.10)
-        Gerador.wCampo(tcStr, QStringLiteral("U06"), QStringLiteral("cListServ"), 3, 4, 1, iss.cListServ, S("Lista Prestação de Serviços"));
+        Gerador.wCampo(tcStr, QStringLiteral("U06"), QStringLiteral("cListServ"), 3, 4, 1, iss.cListServ, QStringLiteral("Lista Prestação de Serviços"));
     else
-        Gerador.wCampo(tcStr, QStringLiteral("U06"), QStringLiteral("cListServ"), 5, 5, 1, iss.cListServ, S("Lista Prestação de Serviços"));
+        Gerador.wCampo(tcStr, QStringLiteral("U06"), QStringLiteral("cListServ"), 5, 5, 1, iss.cListServ, QStringLiteral("Lista Prestação de Serviços"));
     if (Opcoes.ValidarListaServicos && !iss.cListServ.isEmpty()) {
         const QString codigo = versao >= 3.10 ? iss.cListServ.left(2) + iss.cListServ.mid(3, 2) : iss.cListServ;
         bool ok = false;
@@ -270,25 +270,25 @@ void TNFeW::GerarISSQN(const TISSQN& iss)
         if (!ok)
             n = 0;
         if (!ValidarCodigoListaServico(n))
-            Gerador.wAlerta(QStringLiteral("U06"), QStringLiteral("cListServ"), S("Lista Prestação de Serviços"), S("Conteúdo inválido"));
+            Gerador.wAlerta(QStringLiteral("U06"), QStringLiteral("cListServ"), QStringLiteral("Lista Prestação de Serviços"), QStringLiteral("Conteúdo inválido"));
     }
     if (versao >= 2.00 && versao < 3.00)
         Gerador.wCampo(tcStr, QStringLiteral("U07"), QStringLiteral("cSitTrib"), 1, 1, 1, ISSQNcSitTribToStr(iss.cSitTrib),
-                       S("Código de Tributação do ISSQN"));
+                       QStringLiteral("Código de Tributação do ISSQN"));
     if (versao >= 3.10) {
-        wValor(tcDe2, QStringLiteral("U07"), QStringLiteral("vDeducao"), 1, 15, 0, iss.vDeducao, S("Valor da Dedução"));
-        wValor(tcDe2, QStringLiteral("U08"), QStringLiteral("vOutro"), 1, 15, 0, iss.vOutro, S("Valor Outras Deduções"));
-        wValor(tcDe2, QStringLiteral("U09"), QStringLiteral("vDescIncond"), 1, 15, 0, iss.vDescIncond, S("Valor Desconto Incondicionado"));
-        wValor(tcDe2, QStringLiteral("U10"), QStringLiteral("vDescCond"), 1, 15, 0, iss.vDescCond, S("Valor Desconto Condicionado"));
-        wValor(tcDe2, QStringLiteral("U12"), QStringLiteral("vISSRet"), 1, 15, 0, iss.vISSRet, S("Valor Retenção ISS"));
+        wValor(tcDe2, QStringLiteral("U07"), QStringLiteral("vDeducao"), 1, 15, 0, iss.vDeducao, QStringLiteral("Valor da Dedução"));
+        wValor(tcDe2, QStringLiteral("U08"), QStringLiteral("vOutro"), 1, 15, 0, iss.vOutro, QStringLiteral("Valor Outras Deduções"));
+        wValor(tcDe2, QStringLiteral("U09"), QStringLiteral("vDescIncond"), 1, 15, 0, iss.vDescIncond, QStringLiteral("Valor Desconto Incondicionado"));
+        wValor(tcDe2, QStringLiteral("U10"), QStringLiteral("vDescCond"), 1, 15, 0, iss.vDescCond, QStringLiteral("Valor Desconto Condicionado"));
+        wValor(tcDe2, QStringLiteral("U12"), QStringLiteral("vISSRet"), 1, 15, 0, iss.vISSRet, QStringLiteral("Valor Retenção ISS"));
         Gerador.wCampo(tcStr, QStringLiteral("U13"), QStringLiteral("indISS"), 1, 1, 1, indISSToStr(iss.indISS),
-                       S("Indicador da Exigibilidade do ISS"));
-        Gerador.wCampo(tcStr, QStringLiteral("U14"), QStringLiteral("cServico"), 1, 20, 0, iss.cServico, S("Código do Serviço"));
-        Gerador.wCampo(tcInt, QStringLiteral("U15"), QStringLiteral("cMun"), 1, 7, 0, iss.cMun, S("Código do Município"));
-        Gerador.wCampo(tcInt, QStringLiteral("U16"), QStringLiteral("cPais"), 1, 4, 0, iss.cPais, S("Código do País"));
-        Gerador.wCampo(tcStr, QStringLiteral("U17"), QStringLiteral("nProcesso"), 1, 30, 0, iss.nProcesso, S("Número do Processo"));
+                       QStringLiteral("Indicador da Exigibilidade do ISS"));
+        Gerador.wCampo(tcStr, QStringLiteral("U14"), QStringLiteral("cServico"), 1, 20, 0, iss.cServico, QStringLiteral("Código do Serviço"));
+        Gerador.wCampo(tcInt, QStringLiteral("U15"), QStringLiteral("cMun"), 1, 7, 0, iss.cMun, QStringLiteral("Código do Município"));
+        Gerador.wCampo(tcInt, QStringLiteral("U16"), QStringLiteral("cPais"), 1, 4, 0, iss.cPais, QStringLiteral("Código do País"));
+        Gerador.wCampo(tcStr, QStringLiteral("U17"), QStringLiteral("nProcesso"), 1, 30, 0, iss.nProcesso, QStringLiteral("Número do Processo"));
         Gerador.wCampo(tcStr, QStringLiteral("U18"), QStringLiteral("indIncentivo"), 1, 1, 1, indIncentivoToStr(iss.indIncentivo),
-                       S("Indicador de Incentivo Fiscal"));
+                       QStringLiteral("Indicador de Incentivo Fiscal"));
     }
     Gerador.wGrupo(QStringLiteral("/ISSQN"));
 }
@@ -296,29 +296,29 @@ void TNFeW::GerarISSQN(const TISSQN& iss)
 void TNFeW::GerarICMSUFDestino(const TICMSUFDest& uf)
 {
     Gerador.wGrupo(QStringLiteral("ICMSUFDest"), QStringLiteral("NA01"));
-    wValor(tcDe2, QStringLiteral("NA03"), QStringLiteral("vBCUFDest"), 1, 15, 1, uf.vBCUFDest, S("Valor da BC do ICMS na UF do destinatário"));
+    wValor(tcDe2, QStringLiteral("NA03"), QStringLiteral("vBCUFDest"), 1, 15, 1, uf.vBCUFDest, QStringLiteral("Valor da BC do ICMS na UF do destinatário"));
     if (VersaoDF() >= 4.00)
         wValor(tcDe2, QStringLiteral("NA04"), QStringLiteral("vBCFCPUFDest"), 1, 15, 1, uf.vBCFCPUFDest,
-               S("Valor da BC do ICMS na UF do destinatário"));
-    wTaxa(QStringLiteral("NA05"), QStringLiteral("pFCPUFDest"), 1, uf.pFCPUFDest, S("Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza"));
-    wTaxa(QStringLiteral("NA07"), QStringLiteral("pICMSUFDest"), 1, uf.pICMSUFDest, S("Alíquota interna da UF do destinatário"));
-    wValor(tcDe2, QStringLiteral("NA09"), QStringLiteral("pICMSInter"), 1, 5, 1, uf.pICMSInter, S("Alíquota interestadual das UF envolvidas"));
-    wTaxa(QStringLiteral("NA11"), QStringLiteral("pICMSInterPart"), 1, uf.pICMSInterPart, S("Percentual provisório de partilha entre os Estados"));
+               QStringLiteral("Valor da BC do ICMS na UF do destinatário"));
+    wTaxa(QStringLiteral("NA05"), QStringLiteral("pFCPUFDest"), 1, uf.pFCPUFDest, QStringLiteral("Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza"));
+    wTaxa(QStringLiteral("NA07"), QStringLiteral("pICMSUFDest"), 1, uf.pICMSUFDest, QStringLiteral("Alíquota interna da UF do destinatário"));
+    wValor(tcDe2, QStringLiteral("NA09"), QStringLiteral("pICMSInter"), 1, 5, 1, uf.pICMSInter, QStringLiteral("Alíquota interestadual das UF envolvidas"));
+    wTaxa(QStringLiteral("NA11"), QStringLiteral("pICMSInterPart"), 1, uf.pICMSInterPart, QStringLiteral("Percentual provisório de partilha entre os Estados"));
     wValor(tcDe2, QStringLiteral("NA13"), QStringLiteral("vFCPUFDest"), 1, 15, 1, uf.vFCPUFDest,
-           S("Valor do ICMS realtivo ao Fundo de Combate à Pobreza"));
+           QStringLiteral("Valor do ICMS realtivo ao Fundo de Combate à Pobreza"));
     wValor(tcDe2, QStringLiteral("NA15"), QStringLiteral("vICMSUFDest"), 1, 15, 1, uf.vICMSUFDest,
-           S("Valor do ICMS de partilha para a UF do destinatário"));
+           QStringLiteral("Valor do ICMS de partilha para a UF do destinatário"));
     wValor(tcDe2, QStringLiteral("NA17"), QStringLiteral("vICMSUFRemet"), 1, 15, 1, uf.vICMSUFRemet,
-           S("Valor do ICMS de partilha para a UF do remetente"));
+           QStringLiteral("Valor do ICMS de partilha para a UF do remetente"));
     Gerador.wGrupo(QStringLiteral("/ICMSUFDest"));
 }
 
 void TNFeW::GerarImpostoDevolvido(const TDetCollectionItem& det)
 {
     Gerador.wGrupo(QStringLiteral("impostoDevol"), QStringLiteral("U50"));
-    wValor(tcDe2, QStringLiteral("U51"), QStringLiteral("pDevol"), 1, 5, 1, det.pDevol, S("Percentual da Mercadoria Devolvida"));
+    wValor(tcDe2, QStringLiteral("U51"), QStringLiteral("pDevol"), 1, 5, 1, det.pDevol, QStringLiteral("Percentual da Mercadoria Devolvida"));
     Gerador.wGrupo(QStringLiteral("IPI"), QStringLiteral("U60"));
-    wValor(tcDe2, QStringLiteral("U61"), QStringLiteral("vIPIDevol"), 1, 15, 1, det.vIPIDevol, S("Valor do IPI Devolvido"));
+    wValor(tcDe2, QStringLiteral("U61"), QStringLiteral("vIPIDevol"), 1, 15, 1, det.vIPIDevol, QStringLiteral("Valor do IPI Devolvido"));
     Gerador.wGrupo(QStringLiteral("/IPI"));
     Gerador.wGrupo(QStringLiteral("/impostoDevol"));
 }

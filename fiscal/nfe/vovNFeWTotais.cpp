@@ -81,7 +81,7 @@ void TNFeW::GerarTotalISSQN()
     v("W21", "vPIS", t.vPIS, "Valor do PIS");
     v("W22", "vCOFINS", t.vCOFINS, "Valor do COFINS");
     if (VersaoDF() >= 3.10) {
-        Gerador.wCampo(tcDat, QStringLiteral("W22a"), QStringLiteral("dCompet"), 10, 10, 1, t.dCompet, S("Data da Prestação do Serviço"));
+        Gerador.wCampo(tcDat, QStringLiteral("W22a"), QStringLiteral("dCompet"), 10, 10, 1, t.dCompet, QStringLiteral("Data da Prestação do Serviço"));
         v("W22b", "vDeducao", t.vDeducao, "Valor da Dedução");
         v("W22c", "vOutro", t.vOutro, "Valor Outras Deduções");
         v("W22d", "vDescIncond", t.vDescIncond, "Valor Desconto Incondicionado");
@@ -89,7 +89,7 @@ void TNFeW::GerarTotalISSQN()
         v("W22f", "vISSRet", t.vISSRet, "Valor Retenção ISS");
         if (t.cRegTrib != RTISSNenhum)
             Gerador.wCampo(tcStr, QStringLiteral("W22g"), QStringLiteral("cRegTrib"), 1, 1, 0, RegTribISSQNToStr(t.cRegTrib),
-                           S("Código do Regime Especial de Tributação"));
+                           QStringLiteral("Código do Regime Especial de Tributação"));
     }
     Gerador.wGrupo(QStringLiteral("/ISSQNtot"));
 }
@@ -118,13 +118,13 @@ void TNFeW::GerarTransporte()
 {
     const TTransp& t = m_nfe.Transp;
     Gerador.wGrupo(QStringLiteral("transp"), QStringLiteral("X01"));
-    Gerador.wCampo(tcStr, QStringLiteral("X02"), QStringLiteral("modFrete"), 1, 1, 1, ModalidadeFreteToStr(t.modFrete), S("Modalidade do Frete"));
+    Gerador.wCampo(tcStr, QStringLiteral("X02"), QStringLiteral("modFrete"), 1, 1, 1, ModalidadeFreteToStr(t.modFrete), QStringLiteral("Modalidade do Frete"));
     GerarTransportador();
     GerarRetencaoTransporte();
     GerarVeiculoTransporte();
     GerarReboques();
-    Gerador.wCampo(tcStr, QStringLiteral("X25a"), QStringLiteral("vagao"), 1, 20, 0, t.vagao, S("Identificação do vagão"));
-    Gerador.wCampo(tcStr, QStringLiteral("X25b"), QStringLiteral("balsa"), 1, 20, 0, t.balsa, S("Identificação da balsa"));
+    Gerador.wCampo(tcStr, QStringLiteral("X25a"), QStringLiteral("vagao"), 1, 20, 0, t.vagao, QStringLiteral("Identificação do vagão"));
+    Gerador.wCampo(tcStr, QStringLiteral("X25b"), QStringLiteral("balsa"), 1, 20, 0, t.balsa, QStringLiteral("Identificação da balsa"));
     GerarVolumes();
     Gerador.wGrupo(QStringLiteral("/transp"));
 }
@@ -138,17 +138,17 @@ void TNFeW::GerarTransportador()
     Gerador.wGrupo(QStringLiteral("transporta"), QStringLiteral("X03"));
     if (Preenchido(t.CNPJCPF))
         Gerador.wCampoCNPJCPF(QStringLiteral("X04"), QStringLiteral("X05"), t.CNPJCPF);
-    Gerador.wCampo(tcStr, QStringLiteral("X06"), QStringLiteral("xNome"), 1, 60, 0, t.xNome, S("Razão Social ou Nome"));
+    Gerador.wCampo(tcStr, QStringLiteral("X06"), QStringLiteral("xNome"), 1, 60, 0, t.xNome, QStringLiteral("Razão Social ou Nome"));
     const bool isento = t.IE.trimmed().toUpper() == kIsento;
-    Gerador.wCampo(tcStr, QStringLiteral("X07"), QStringLiteral("IE"), 2, 14, 0, isento ? kIsento : SoDigitos(t.IE), S("Inscrição Estadual"));
+    Gerador.wCampo(tcStr, QStringLiteral("X07"), QStringLiteral("IE"), 2, 14, 0, isento ? kIsento : SoDigitos(t.IE), QStringLiteral("Inscrição Estadual"));
     if (!isento && Opcoes.ValidarInscricoes && Preenchido(t.IE) && !IEEhValida(t.IE, t.UF))
-        Gerador.wAlerta(QStringLiteral("X07"), QStringLiteral("IE"), S("Inscrição Estadual"), kConteudoInvalido);
-    Gerador.wCampo(tcStr, QStringLiteral("X08"), QStringLiteral("xEnder"), 1, 60, 0, t.xEnder, S("Endereço Completo"));
-    Gerador.wCampo(tcStr, QStringLiteral("X09"), QStringLiteral("xMun"), 1, 60, 0, t.xMun, S("Nome do Município"));
+        Gerador.wAlerta(QStringLiteral("X07"), QStringLiteral("IE"), QStringLiteral("Inscrição Estadual"), kConteudoInvalido);
+    Gerador.wCampo(tcStr, QStringLiteral("X08"), QStringLiteral("xEnder"), 1, 60, 0, t.xEnder, QStringLiteral("Endereço Completo"));
+    Gerador.wCampo(tcStr, QStringLiteral("X09"), QStringLiteral("xMun"), 1, 60, 0, t.xMun, QStringLiteral("Nome do Município"));
     if (Preenchido(t.UF)) {
-        Gerador.wCampo(tcStr, QStringLiteral("X10"), QStringLiteral("UF"), 1, 2, 0, t.UF, S("Sigla da UF"));
+        Gerador.wCampo(tcStr, QStringLiteral("X10"), QStringLiteral("UF"), 1, 2, 0, t.UF, QStringLiteral("Sigla da UF"));
         if (!ValidarUF(t.UF))
-            Gerador.wAlerta(QStringLiteral("X10"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
+            Gerador.wAlerta(QStringLiteral("X10"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
     }
     Gerador.wGrupo(QStringLiteral("/transporta"));
 }
@@ -160,14 +160,14 @@ void TNFeW::GerarRetencaoTransporte()
         return;
     Gerador.wGrupo(QStringLiteral("retTransp"), QStringLiteral("X11"));
     wValor(tcDe2, QStringLiteral("X12"), QStringLiteral("vServ"), 1, 15, 1, r.vServ,
-           S("Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço"));
-    wValor(tcDe2, QStringLiteral("X13"), QStringLiteral("vBCRet"), 1, 15, 1, r.vBCRet, S("BC da Retenção do ICMS"));
-    wValor(tcDe2, QStringLiteral("X14"), QStringLiteral("pICMSRet"), 1, 5, 1, r.pICMSRet, S("Alíquota da Retenção"));
-    wValor(tcDe2, QStringLiteral("X15"), QStringLiteral("vICMSRet"), 1, 15, 1, r.vICMSRet, S("Valor do ICMS Retido"));
-    Gerador.wCampo(tcEsp, QStringLiteral("X16"), QStringLiteral("CFOP"), 4, 4, 1, SoDigitos(r.CFOP), S("CFOP"));
-    Gerador.wCampo(tcStr, QStringLiteral("X17"), QStringLiteral("cMunFG"), 7, 7, 1, QString::number(r.cMunFG), S("Código do Município FG"));
+           QStringLiteral("Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço"));
+    wValor(tcDe2, QStringLiteral("X13"), QStringLiteral("vBCRet"), 1, 15, 1, r.vBCRet, QStringLiteral("BC da Retenção do ICMS"));
+    wValor(tcDe2, QStringLiteral("X14"), QStringLiteral("pICMSRet"), 1, 5, 1, r.pICMSRet, QStringLiteral("Alíquota da Retenção"));
+    wValor(tcDe2, QStringLiteral("X15"), QStringLiteral("vICMSRet"), 1, 15, 1, r.vICMSRet, QStringLiteral("Valor do ICMS Retido"));
+    Gerador.wCampo(tcEsp, QStringLiteral("X16"), QStringLiteral("CFOP"), 4, 4, 1, SoDigitos(r.CFOP), QStringLiteral("CFOP"));
+    Gerador.wCampo(tcStr, QStringLiteral("X17"), QStringLiteral("cMunFG"), 7, 7, 1, QString::number(r.cMunFG), QStringLiteral("Código do Município FG"));
     if (!ValidarCodigoMunicipio(r.cMunFG))
-        Gerador.wAlerta(QStringLiteral("X17"), QStringLiteral("cMunFG"), S("Código do Município FG"), kConteudoInvalido);
+        Gerador.wAlerta(QStringLiteral("X17"), QStringLiteral("cMunFG"), QStringLiteral("Código do Município FG"), kConteudoInvalido);
     Gerador.wGrupo(QStringLiteral("/retTransp"));
 }
 
@@ -177,12 +177,12 @@ void TNFeW::GerarVeiculoTransporte()
     if (!(Preenchido(v.placa) || Preenchido(v.UF) || Preenchido(v.RNTC)))
         return;
     Gerador.wGrupo(QStringLiteral("veicTransp"), QStringLiteral("X18"));
-    Gerador.wCampo(tcStr, QStringLiteral("X19"), QStringLiteral("placa"), 6, 7, 1, v.placa, S("Placa do Veículo"));
-    Gerador.wCampo(tcStr, QStringLiteral("X20"), QStringLiteral("UF"), 2, 2, 1, v.UF, S("Sigla da UF"));
+    Gerador.wCampo(tcStr, QStringLiteral("X19"), QStringLiteral("placa"), 6, 7, 1, v.placa, QStringLiteral("Placa do Veículo"));
+    Gerador.wCampo(tcStr, QStringLiteral("X20"), QStringLiteral("UF"), 2, 2, 1, v.UF, QStringLiteral("Sigla da UF"));
     if (!ValidarUF(v.UF))
-        Gerador.wAlerta(QStringLiteral("X20"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
+        Gerador.wAlerta(QStringLiteral("X20"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
     Gerador.wCampo(tcStr, QStringLiteral("X21"), QStringLiteral("RNTC"), 1, 20, 0, v.RNTC,
-                   S("Registro Nacional de Transportador de Carga (ANTT)"));
+                   QStringLiteral("Registro Nacional de Transportador de Carga (ANTT)"));
     Gerador.wGrupo(QStringLiteral("/veicTransp"));
 }
 
@@ -190,16 +190,16 @@ void TNFeW::GerarReboques()
 {
     const TreboqueCollection& reboques = m_nfe.Transp.Reboque;
     if (reboques.Count() > 5)
-        AlertaOcorrencias(QStringLiteral("X22"), QStringLiteral("reboque"), S("Reboque"), 5);
+        AlertaOcorrencias(QStringLiteral("X22"), QStringLiteral("reboque"), QStringLiteral("Reboque"), 5);
     for (qsizetype i = 0; i < reboques.Count(); ++i) {
         const TreboqueCollectionItem& r = reboques[i];
         Gerador.wGrupo(QStringLiteral("reboque"), QStringLiteral("X22"));
-        Gerador.wCampo(tcStr, QStringLiteral("X23"), QStringLiteral("placa"), 6, 7, 1, r.placa, S("Placa do Veículo"));
-        Gerador.wCampo(tcStr, QStringLiteral("X24"), QStringLiteral("UF"), 2, 2, 1, r.UF, S("Sigla da UF"));
+        Gerador.wCampo(tcStr, QStringLiteral("X23"), QStringLiteral("placa"), 6, 7, 1, r.placa, QStringLiteral("Placa do Veículo"));
+        Gerador.wCampo(tcStr, QStringLiteral("X24"), QStringLiteral("UF"), 2, 2, 1, r.UF, QStringLiteral("Sigla da UF"));
         if (!ValidarUF(r.UF))
-            Gerador.wAlerta(QStringLiteral("X24"), QStringLiteral("UF"), S("Sigla da UF"), kConteudoInvalido);
+            Gerador.wAlerta(QStringLiteral("X24"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
         Gerador.wCampo(tcStr, QStringLiteral("X25"), QStringLiteral("RNTC"), 1, 20, 0, r.RNTC,
-                       S("Registro Nacional de Transportador de Carga (ANTT)"));
+                       QStringLiteral("Registro Nacional de Transportador de Carga (ANTT)"));
         Gerador.wGrupo(QStringLiteral("/reboque"));
     }
 }
@@ -210,15 +210,15 @@ void TNFeW::GerarVolumes()
     for (qsizetype i = 0; i < vols.Count(); ++i) {
         const TVolCollectionItem& v = vols[i];
         Gerador.wGrupo(QStringLiteral("vol"), QStringLiteral("X26"));
-        Gerador.wCampo(tcInt, QStringLiteral("X27"), QStringLiteral("qVol"), 1, 15, 1, v.qVol, S("Quantidade de volumes transportados"));
-        Gerador.wCampo(tcStr, QStringLiteral("X28"), QStringLiteral("esp"), 1, 60, 0, v.esp, S("Espécie dos volumes transportados"));
-        Gerador.wCampo(tcStr, QStringLiteral("X29"), QStringLiteral("marca"), 1, 60, 0, v.marca, S("Marca dos volumes transportados"));
-        Gerador.wCampo(tcStr, QStringLiteral("X30"), QStringLiteral("nVol"), 1, 60, 0, v.nVol, S("Numeração dos volumes transportados"));
-        wValor(tcDe3, QStringLiteral("X31"), QStringLiteral("pesoL"), 1, 15, 0, v.pesoL, S("Peso Líquido (em kg)"));
-        wValor(tcDe3, QStringLiteral("X32"), QStringLiteral("pesoB"), 1, 15, 0, v.pesoB, S("Peso Bruto (em kg)"));
+        Gerador.wCampo(tcInt, QStringLiteral("X27"), QStringLiteral("qVol"), 1, 15, 1, v.qVol, QStringLiteral("Quantidade de volumes transportados"));
+        Gerador.wCampo(tcStr, QStringLiteral("X28"), QStringLiteral("esp"), 1, 60, 0, v.esp, QStringLiteral("Espécie dos volumes transportados"));
+        Gerador.wCampo(tcStr, QStringLiteral("X29"), QStringLiteral("marca"), 1, 60, 0, v.marca, QStringLiteral("Marca dos volumes transportados"));
+        Gerador.wCampo(tcStr, QStringLiteral("X30"), QStringLiteral("nVol"), 1, 60, 0, v.nVol, QStringLiteral("Numeração dos volumes transportados"));
+        wValor(tcDe3, QStringLiteral("X31"), QStringLiteral("pesoL"), 1, 15, 0, v.pesoL, QStringLiteral("Peso Líquido (em kg)"));
+        wValor(tcDe3, QStringLiteral("X32"), QStringLiteral("pesoB"), 1, 15, 0, v.pesoB, QStringLiteral("Peso Bruto (em kg)"));
         for (qsizetype j = 0; j < v.Lacres.Count(); ++j) {
             Gerador.wGrupo(QStringLiteral("lacres"), QStringLiteral("X33"));
-            Gerador.wCampo(tcStr, QStringLiteral("X34"), QStringLiteral("nLacre"), 1, 60, 1, v.Lacres[j].nLacre, S("Número dos Lacres"));
+            Gerador.wCampo(tcStr, QStringLiteral("X34"), QStringLiteral("nLacre"), 1, 60, 1, v.Lacres[j].nLacre, QStringLiteral("Número dos Lacres"));
             Gerador.wGrupo(QStringLiteral("/lacres"));
         }
         Gerador.wGrupo(QStringLiteral("/vol"));
@@ -244,10 +244,10 @@ void TNFeW::GerarFatura()
     const TFat& f = m_nfe.Cobr.Fat;
     const int ocorrencias = Opcoes.CamposFatObrigatorios && VersaoDF() >= 4.00 ? 1 : 0;
     Gerador.wGrupo(QStringLiteral("fat"), QStringLiteral("Y02"));
-    Gerador.wCampo(tcStr, QStringLiteral("Y03"), QStringLiteral("nFat"), 1, 60, ocorrencias, f.nFat, S("Número da fatura"));
-    wValor(tcDe2, QStringLiteral("Y04"), QStringLiteral("vOrig"), 1, 15, ocorrencias, f.vOrig, S("Valor Original da Fatura"));
-    wValor(tcDe2, QStringLiteral("Y05"), QStringLiteral("vDesc"), 1, 15, ocorrencias, f.vDesc, S("Valor do desconto"));
-    wValor(tcDe2, QStringLiteral("Y06"), QStringLiteral("vLiq"), 1, 15, ocorrencias, f.vLiq, S("Valor Líquido da Fatura"));
+    Gerador.wCampo(tcStr, QStringLiteral("Y03"), QStringLiteral("nFat"), 1, 60, ocorrencias, f.nFat, QStringLiteral("Número da fatura"));
+    wValor(tcDe2, QStringLiteral("Y04"), QStringLiteral("vOrig"), 1, 15, ocorrencias, f.vOrig, QStringLiteral("Valor Original da Fatura"));
+    wValor(tcDe2, QStringLiteral("Y05"), QStringLiteral("vDesc"), 1, 15, ocorrencias, f.vDesc, QStringLiteral("Valor do desconto"));
+    wValor(tcDe2, QStringLiteral("Y06"), QStringLiteral("vLiq"), 1, 15, ocorrencias, f.vLiq, QStringLiteral("Valor Líquido da Fatura"));
     Gerador.wGrupo(QStringLiteral("/fat"));
 }
 
@@ -258,13 +258,13 @@ void TNFeW::GerarDuplicatas()
     for (qsizetype i = 0; i < dups.Count(); ++i) {
         const TDupCollectionItem& d = dups[i];
         Gerador.wGrupo(QStringLiteral("dup"), QStringLiteral("Y07"));
-        Gerador.wCampo(tcStr, QStringLiteral("Y08"), QStringLiteral("nDup"), 1, 60, ocorrencias, d.nDup, S("Número da duplicata"));
-        Gerador.wCampo(tcDat, QStringLiteral("Y09"), QStringLiteral("dVenc"), 10, 10, ocorrencias, d.dVenc, S("Data de vencimento"));
-        wValor(tcDe2, QStringLiteral("Y10"), QStringLiteral("vDup"), 1, 15, 1, d.vDup, S("Valor da duplicata"));
+        Gerador.wCampo(tcStr, QStringLiteral("Y08"), QStringLiteral("nDup"), 1, 60, ocorrencias, d.nDup, QStringLiteral("Número da duplicata"));
+        Gerador.wCampo(tcDat, QStringLiteral("Y09"), QStringLiteral("dVenc"), 10, 10, ocorrencias, d.dVenc, QStringLiteral("Data de vencimento"));
+        wValor(tcDe2, QStringLiteral("Y10"), QStringLiteral("vDup"), 1, 15, 1, d.vDup, QStringLiteral("Valor da duplicata"));
         Gerador.wGrupo(QStringLiteral("/dup"));
     }
     if (dups.Count() > 120)
-        AlertaOcorrencias(QStringLiteral("Y07"), QStringLiteral("dup"), S("Numero do item"), 120);
+        AlertaOcorrencias(QStringLiteral("Y07"), QStringLiteral("dup"), QStringLiteral("Numero do item"), 120);
 }
 
 void TNFeW::GerarPagamento()
@@ -272,18 +272,18 @@ void TNFeW::GerarPagamento()
     const TpagCollection& pags = m_nfe.pag;
     const bool desde400 = VersaoDF() >= 4.00;
     const auto entrada = [&](const TpagCollectionItem& p) {
-        Gerador.wCampo(tcStr, QStringLiteral("YA02"), QStringLiteral("tPag"), 2, 2, 1, FormaPagamentoToStr(p.tPag), S("Forma de Pagamento"));
-        wValor(tcDe2, QStringLiteral("YA03"), QStringLiteral("vPag"), 1, 15, 1, p.vPag, S("Valor do Pagamento"));
+        Gerador.wCampo(tcStr, QStringLiteral("YA02"), QStringLiteral("tPag"), 2, 2, 1, FormaPagamentoToStr(p.tPag), QStringLiteral("Forma de Pagamento"));
+        wValor(tcDe2, QStringLiteral("YA03"), QStringLiteral("vPag"), 1, 15, 1, p.vPag, QStringLiteral("Valor do Pagamento"));
         const bool cartao = p.tPag == fpCartaoCredito || p.tPag == fpCartaoDebito;
         if (cartao && (!p.CNPJ.isEmpty() || p.tpIntegra != tiNaoInformado)) {
             Gerador.wGrupo(QStringLiteral("card"), QStringLiteral("YA04"));
             Gerador.wCampo(tcStr, QStringLiteral("YA04a"), QStringLiteral("tpIntegra"), 1, 1, 1, tpIntegraToStr(p.tpIntegra),
-                           S("Tipo de Integração para pagamento"));
+                           QStringLiteral("Tipo de Integração para pagamento"));
             if (!p.CNPJ.isEmpty()) {
-                Gerador.wCampo(tcStr, QStringLiteral("YA05"), QStringLiteral("CNPJ"), 14, 14, 0, p.CNPJ, S("CNPJ(MF)"));
+                Gerador.wCampo(tcStr, QStringLiteral("YA05"), QStringLiteral("CNPJ"), 14, 14, 0, p.CNPJ, QStringLiteral("CNPJ(MF)"));
                 Gerador.wCampo(tcStr, QStringLiteral("YA06"), QStringLiteral("tBand"), 2, 2, 0, BandeiraCartaoToStr(p.tBand),
-                               S("Bandeira da Operadora de Cartão"));
-                Gerador.wCampo(tcStr, QStringLiteral("YA07"), QStringLiteral("cAut"), 1, 20, 0, p.cAut, S("Número da Autorização"));
+                               QStringLiteral("Bandeira da Operadora de Cartão"));
+                Gerador.wCampo(tcStr, QStringLiteral("YA07"), QStringLiteral("cAut"), 1, 20, 0, p.cAut, QStringLiteral("Número da Autorização"));
             }
             Gerador.wGrupo(QStringLiteral("/card"));
         }
@@ -295,11 +295,11 @@ void TNFeW::GerarPagamento()
             Gerador.wGrupo(QStringLiteral("detPag"), QStringLiteral("YA01a"));
             if (p.indPag != ipNenhum)
                 Gerador.wCampo(tcStr, QStringLiteral("YA01b"), QStringLiteral("indPag"), 1, 1, 0, IndicadorPagamentoToStr(p.indPag),
-                               S("Indicador da forma de pagamento"));
+                               QStringLiteral("Indicador da forma de pagamento"));
             entrada(p);
             Gerador.wGrupo(QStringLiteral("/detPag"));
         }
-        wValor(tcDe2, QStringLiteral("YA09"), QStringLiteral("vTroco"), 1, 15, 0, pags.vTroco, S("Valor do Pagamento"));
+        wValor(tcDe2, QStringLiteral("YA09"), QStringLiteral("vTroco"), 1, 15, 0, pags.vTroco, QStringLiteral("Valor do Pagamento"));
         Gerador.wGrupo(QStringLiteral("/pag"));
     } else {
         for (qsizetype i = 0; i < pags.Count(); ++i) {
@@ -319,9 +319,9 @@ void TNFeW::GerarInformacoesAdicionais()
         return;
     Gerador.wGrupo(QStringLiteral("infAdic"), QStringLiteral("Z01"));
     Gerador.wCampo(tcStr, QStringLiteral("Z02"), QStringLiteral("infAdFisco"), 1, 2000, 0, i.infAdFisco,
-                   S("Informações adicionais de interesse do Fisco"));
+                   QStringLiteral("Informações adicionais de interesse do Fisco"));
     Gerador.wCampo(tcStr, QStringLiteral("Z03"), QStringLiteral("infCpl"), 1, 5000, 0, i.infCpl,
-                   S("Informações complementares de interesse do contribuinte"));
+                   QStringLiteral("Informações complementares de interesse do contribuinte"));
     GerarObservacoes(true);
     GerarObservacoes(false);
     GerarProcessosReferenciados();
@@ -338,7 +338,7 @@ void TNFeW::GerarObservacoes(bool contribuinte)
     const QString idTexto = contribuinte ? QStringLiteral("Z06") : QStringLiteral("Z09");
     if (total > 10)
         AlertaOcorrencias(idGrupo, tag,
-                          contribuinte ? S("Observações de interesse do contribuite") : S("Observações de interesse do fisco"), 10);
+                          contribuinte ? QStringLiteral("Observações de interesse do contribuite") : QStringLiteral("Observações de interesse do fisco"), 10);
     for (qsizetype n = 0; n < total; ++n) {
         const QString xCampo = contribuinte ? inf.obsCont[n].xCampo : inf.obsFisco[n].xCampo.trimmed();
         const QString xTexto = contribuinte ? inf.obsCont[n].xTexto : inf.obsFisco[n].xTexto;
@@ -347,10 +347,10 @@ void TNFeW::GerarObservacoes(bool contribuinte)
         Gerador.wGrupo(tag + QStringLiteral(" xCampo=\"") + EscaparXML(xCampo) + QLatin1Char('"'), idGrupo);
         const QString aparado = xCampo.trimmed();
         if (aparado.size() > 20)
-            Gerador.wAlerta(idCampo, QStringLiteral("xCampo"), S("Identificação do Campo"), S("Tamanho maior que o máximo permitido"));
+            Gerador.wAlerta(idCampo, QStringLiteral("xCampo"), QStringLiteral("Identificação do Campo"), QStringLiteral("Tamanho maior que o máximo permitido"));
         else if (aparado.isEmpty())
-            Gerador.wAlerta(idCampo, QStringLiteral("xCampo"), S("Identificação do Campo"), S("Nenhum valor informado"));
-        Gerador.wCampo(tcStr, idTexto, QStringLiteral("xTexto"), 1, 60, 1, xTexto, S("Conteúdo do Campo"));
+            Gerador.wAlerta(idCampo, QStringLiteral("xCampo"), QStringLiteral("Identificação do Campo"), QStringLiteral("Nenhum valor informado"));
+        Gerador.wCampo(tcStr, idTexto, QStringLiteral("xTexto"), 1, 60, 1, xTexto, QStringLiteral("Conteúdo do Campo"));
         Gerador.wGrupo(QLatin1Char('/') + tag);
     }
 }
@@ -361,9 +361,9 @@ void TNFeW::GerarProcessosReferenciados()
     for (qsizetype i = 0; i < procs.Count(); ++i) {
         Gerador.wGrupo(QStringLiteral("procRef"), QStringLiteral("Z10"));
         Gerador.wCampo(tcStr, QStringLiteral("Z11"), QStringLiteral("nProc"), 1, 60, 1, procs[i].nProc,
-                       S("Identificador do processo ou ato concessório"));
+                       QStringLiteral("Identificador do processo ou ato concessório"));
         Gerador.wCampo(tcStr, QStringLiteral("Z12"), QStringLiteral("indProc"), 1, 1, 1, IndicadorProcessoToStr(procs[i].indProc),
-                       S("Indicador da origem do processo"));
+                       QStringLiteral("Indicador da origem do processo"));
         Gerador.wGrupo(QStringLiteral("/procRef"));
     }
 }
@@ -371,8 +371,8 @@ void TNFeW::GerarProcessosReferenciados()
 void TNFeW::GerarExportacao()
 {
     const TExporta& e = m_nfe.exporta;
-    const QString descricaoUF = S("Sigla da UF onde ocorrerá o embarque dos produtos");
-    const QString descricaoLocal = S("Local onde ocorrerá o embarque dos produtos");
+    const QString descricaoUF = QStringLiteral("Sigla da UF onde ocorrerá o embarque dos produtos");
+    const QString descricaoLocal = QStringLiteral("Local onde ocorrerá o embarque dos produtos");
     if (VersaoDF() < 3.10) {
         if (!(Preenchido(e.UFembarq) || Preenchido(e.xLocEmbarq)))
             return;
@@ -389,7 +389,7 @@ void TNFeW::GerarExportacao()
         if (!ValidarUF(e.UFSaidaPais))
             Gerador.wAlerta(QStringLiteral("ZA02"), QStringLiteral("UFSaidaPais"), descricaoUF, kConteudoInvalido);
         Gerador.wCampo(tcStr, QStringLiteral("ZA03"), QStringLiteral("xLocExporta"), 1, 60, 1, e.xLocExporta, descricaoLocal);
-        Gerador.wCampo(tcStr, QStringLiteral("ZA04"), QStringLiteral("xLocDespacho"), 1, 60, 0, e.xLocDespacho, S("Local de Despacho"));
+        Gerador.wCampo(tcStr, QStringLiteral("ZA04"), QStringLiteral("xLocDespacho"), 1, 60, 0, e.xLocDespacho, QStringLiteral("Local de Despacho"));
     }
     Gerador.wGrupo(QStringLiteral("/exporta"));
 }
@@ -400,9 +400,9 @@ void TNFeW::GerarCompra()
     if (!(Preenchido(c.xNEmp) || Preenchido(c.xPed) || Preenchido(c.xCont)))
         return;
     Gerador.wGrupo(QStringLiteral("compra"), QStringLiteral("ZB01"));
-    Gerador.wCampo(tcStr, QStringLiteral("ZB02"), QStringLiteral("xNEmp"), 1, 22, 0, c.xNEmp, S("Nota de Empenho"));
-    Gerador.wCampo(tcStr, QStringLiteral("ZB03"), QStringLiteral("xPed"), 1, 60, 0, c.xPed, S("Pedido"));
-    Gerador.wCampo(tcStr, QStringLiteral("ZB04"), QStringLiteral("xCont"), 1, 60, 0, c.xCont, S("Contrato"));
+    Gerador.wCampo(tcStr, QStringLiteral("ZB02"), QStringLiteral("xNEmp"), 1, 22, 0, c.xNEmp, QStringLiteral("Nota de Empenho"));
+    Gerador.wCampo(tcStr, QStringLiteral("ZB03"), QStringLiteral("xPed"), 1, 60, 0, c.xPed, QStringLiteral("Pedido"));
+    Gerador.wCampo(tcStr, QStringLiteral("ZB04"), QStringLiteral("xCont"), 1, 60, 0, c.xCont, QStringLiteral("Contrato"));
     Gerador.wGrupo(QStringLiteral("/compra"));
 }
 
@@ -412,29 +412,29 @@ void TNFeW::GerarCana()
     if (!(Preenchido(c.safra) || Preenchido(c.ref) || c.fordia.Count() > 0 || c.deduc.Count() > 0))
         return;
     Gerador.wGrupo(QStringLiteral("cana"), QStringLiteral("ZC01"));
-    Gerador.wCampo(tcStr, QStringLiteral("ZC02"), QStringLiteral("safra"), 4, 9, 0, c.safra, S("Identificação da safra"));
-    Gerador.wCampo(tcStr, QStringLiteral("ZC03"), QStringLiteral("ref"), 4, 9, 0, c.ref, S("Mês e ano de referência"));
+    Gerador.wCampo(tcStr, QStringLiteral("ZC02"), QStringLiteral("safra"), 4, 9, 0, c.safra, QStringLiteral("Identificação da safra"));
+    Gerador.wCampo(tcStr, QStringLiteral("ZC03"), QStringLiteral("ref"), 4, 9, 0, c.ref, QStringLiteral("Mês e ano de referência"));
     if (c.fordia.Count() >= 32)
-        AlertaOcorrencias(QStringLiteral("ZC04"), QStringLiteral("forDia"), S("Grupo de Fornecimento diário de cana"), 31);
+        AlertaOcorrencias(QStringLiteral("ZC04"), QStringLiteral("forDia"), QStringLiteral("Grupo de Fornecimento diário de cana"), 31);
     for (qsizetype i = 0; i < c.fordia.Count(); ++i) {
         Gerador.wGrupo(QStringLiteral("forDia dia=\"%1\"").arg(c.fordia[i].dia), QStringLiteral("ZC04"));
-        wValor(tcDe10, QStringLiteral("ZC06"), QStringLiteral("qtde"), 11, 21, 1, c.fordia[i].qtde, S("Quantidade"));
+        wValor(tcDe10, QStringLiteral("ZC06"), QStringLiteral("qtde"), 11, 21, 1, c.fordia[i].qtde, QStringLiteral("Quantidade"));
         Gerador.wGrupo(QStringLiteral("/forDia"));
     }
-    Gerador.wCampo(tcDe10, QStringLiteral("ZC07"), QStringLiteral("qTotMes"), 1, 21, 1, c.qTotMes, S("Quantidade Total do Mês"));
-    Gerador.wCampo(tcDe10, QStringLiteral("ZC08"), QStringLiteral("qTotAnt"), 1, 21, 1, c.qTotAnt, S("Quantidade Total Anterior"));
-    Gerador.wCampo(tcDe10, QStringLiteral("ZC09"), QStringLiteral("qTotGer"), 1, 21, 1, c.qTotGer, S("Quantidade Total Geral"));
+    Gerador.wCampo(tcDe10, QStringLiteral("ZC07"), QStringLiteral("qTotMes"), 1, 21, 1, c.qTotMes, QStringLiteral("Quantidade Total do Mês"));
+    Gerador.wCampo(tcDe10, QStringLiteral("ZC08"), QStringLiteral("qTotAnt"), 1, 21, 1, c.qTotAnt, QStringLiteral("Quantidade Total Anterior"));
+    Gerador.wCampo(tcDe10, QStringLiteral("ZC09"), QStringLiteral("qTotGer"), 1, 21, 1, c.qTotGer, QStringLiteral("Quantidade Total Geral"));
     if (c.deduc.Count() > 10)
-        AlertaOcorrencias(QStringLiteral("ZC10"), QStringLiteral("deduc"), S("Grupo de Deduções – Taxas e Contribuições"), 10);
+        AlertaOcorrencias(QStringLiteral("ZC10"), QStringLiteral("deduc"), QStringLiteral("Grupo de Deduções – Taxas e Contribuições"), 10);
     for (qsizetype i = 0; i < c.deduc.Count(); ++i) {
         Gerador.wGrupo(QStringLiteral("deduc"), QStringLiteral("ZC10"));
-        Gerador.wCampo(tcStr, QStringLiteral("ZC11"), QStringLiteral("xDed"), 1, 60, 1, c.deduc[i].xDed, S("Descrição da Dedução"));
-        wValor(tcDe2, QStringLiteral("ZC12"), QStringLiteral("vDed"), 1, 15, 1, c.deduc[i].vDed, S("Valor da Dedução"));
+        Gerador.wCampo(tcStr, QStringLiteral("ZC11"), QStringLiteral("xDed"), 1, 60, 1, c.deduc[i].xDed, QStringLiteral("Descrição da Dedução"));
+        wValor(tcDe2, QStringLiteral("ZC12"), QStringLiteral("vDed"), 1, 15, 1, c.deduc[i].vDed, QStringLiteral("Valor da Dedução"));
         Gerador.wGrupo(QStringLiteral("/deduc"));
     }
-    wValor(tcDe2, QStringLiteral("ZC13"), QStringLiteral("vFor"), 1, 15, 1, c.vFor, S("Valor dos Fornecimentos"));
-    wValor(tcDe2, QStringLiteral("ZC14"), QStringLiteral("vTotDed"), 1, 15, 1, c.vTotDed, S("Valor Total da Dedução"));
-    wValor(tcDe2, QStringLiteral("ZC15"), QStringLiteral("vLiqFor"), 1, 15, 1, c.vLiqFor, S("Valor Líquido dos Fornecimentos"));
+    wValor(tcDe2, QStringLiteral("ZC13"), QStringLiteral("vFor"), 1, 15, 1, c.vFor, QStringLiteral("Valor dos Fornecimentos"));
+    wValor(tcDe2, QStringLiteral("ZC14"), QStringLiteral("vTotDed"), 1, 15, 1, c.vTotDed, QStringLiteral("Valor Total da Dedução"));
+    wValor(tcDe2, QStringLiteral("ZC15"), QStringLiteral("vLiqFor"), 1, 15, 1, c.vLiqFor, QStringLiteral("Valor Líquido dos Fornecimentos"));
     Gerador.wGrupo(QStringLiteral("/cana"));
 }
 
@@ -445,14 +445,14 @@ void TNFeW::GerarResponsavelTecnico()
         return;
     Gerador.wGrupo(QStringLiteral("infRespTec"), QStringLiteral("#081"));
     Gerador.wCampoCNPJ(QStringLiteral("#082"), r.CNPJ, 1058, true);
-    Gerador.wCampo(tcStr, QStringLiteral("#083"), QStringLiteral("xContato"), 2, 60, 1, r.xContato, S("Nome do Contato"));
-    Gerador.wCampo(tcStr, QStringLiteral("#084"), QStringLiteral("email"), 6, 60, 1, r.email, S("Endereço de Email"));
-    Gerador.wCampo(tcStr, QStringLiteral("#085"), QStringLiteral("fone"), 7, 12, 1, r.fone, S("Telefone"));
+    Gerador.wCampo(tcStr, QStringLiteral("#083"), QStringLiteral("xContato"), 2, 60, 1, r.xContato, QStringLiteral("Nome do Contato"));
+    Gerador.wCampo(tcStr, QStringLiteral("#084"), QStringLiteral("email"), 6, 60, 1, r.email, QStringLiteral("Endereço de Email"));
+    Gerador.wCampo(tcStr, QStringLiteral("#085"), QStringLiteral("fone"), 7, 12, 1, r.fone, QStringLiteral("Telefone"));
     if (IdCSRT != 0 && !CSRT.isEmpty()) {
         Gerador.wCampo(tcInt, QStringLiteral("#086"), QStringLiteral("idCSRT"), 2, 2, 1, IdCSRT,
-                       S("Identificador CSRT - Código de Segurança do Responsável Técnico"));
+                       QStringLiteral("Identificador CSRT - Código de Segurança do Responsável Técnico"));
         Gerador.wCampo(tcStr, QStringLiteral("#087"), QStringLiteral("hashCSRT"), 28, 28, 1, CalcularHashCSRT(CSRT, m_chaveNFe),
-                       S("Hash do CSRT - Código de Segurança do Responsável Técnico"));
+                       QStringLiteral("Hash do CSRT - Código de Segurança do Responsável Técnico"));
     }
     Gerador.wGrupo(QStringLiteral("/infRespTec"));
 }

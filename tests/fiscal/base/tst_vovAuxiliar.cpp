@@ -342,6 +342,70 @@ TEST(vovAuxiliar, TratamentoDeTextoXML)
     EXPECT_EQ(TratarTextoXML(true, QStringLiteral("a\r\nb"), false, true, QString()), QStringLiteral("ab"));
 }
 
+namespace {
+
+// The writer's text filter step by step, as it was written before its one-pass form: accents off by
+// the canonical decomposition, beyond U+00FF as "?", the five specials escaped, blanks collapsed,
+// line breaks as the separator, trimmed.
+QString TextoXMLPassoAPasso(bool espacos, const QString& texto, bool acentos, bool quebras, const QString& separador)
+{
+    QString r = texto;
+    if (acentos) {
+        const QString d = texto.normalized(QString::NormalizationForm_D);
+        r.clear();
+        for (const QChar c : d) {
+            if (c.category() != QChar::Mark_NonSpacing)
+                r += c;
+        }
+    }
+    for (QChar& c : r) {
+        if (c.unicode() > 0xFF)
+            c = QLatin1Char('?');
+    }
+    r = EscaparXML(r);
+    if (espacos) {
+        while (r.contains(QLatin1String("  ")))
+            r.replace(QLatin1String("  "), QLatin1String(" "));
+    }
+    if (quebras && !r.trimmed().isEmpty()) {
+        r.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        r.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (separador != QLatin1String("\n"))
+            r.replace(QLatin1Char('\n'), separador);
+    }
+    return r.trimmed();
+}
+
+}  // namespace
+
+// The one-pass form gives what the steps give: every character up to U+00FF alone, between letters
+// and doubled, and mixed texts, with every combination of the options.
+TEST(vovAuxiliar, TextoXMLComoPassoAPasso)
+{
+    QStringList textos = {QString(), QStringLiteral(" "), QStringLiteral("   "), QStringLiteral("PRATO DO DIA"),
+                          QStringLiteral("  FILÉ À  PARMEGIANA & \"CIA\" <1/2> D'ÁGUA  "),
+                          QStringLiteral("CAFÉ – EXPRESSO € 2"), QStringLiteral("linha 1\r\nlinha 2\n fim \r"),
+                          QStringLiteral("a\u00A0b\u00A0"), QStringLiteral("\u00A0 x"), QStringLiteral("e\u0301 combinado"),
+                          QStringLiteral("tab\tno meio"), QStringLiteral("ÇÃO ÿ ñ ü º ª ½ ¨ ´ ß Æ \u00AD")};
+    for (int c = 0; c < 256; ++c) {
+        const QChar ch{char16_t(c)};
+        textos << QString(ch) << QStringLiteral("a") + ch + QStringLiteral("b") + ch + ch + QStringLiteral("c");
+    }
+    for (const QString& texto : textos) {
+        for (const bool espacos : {false, true}) {
+            for (const bool acentos : {false, true}) {
+                for (const bool quebras : {false, true}) {
+                    for (const QString& sep : {QStringLiteral(";"), QStringLiteral("\n"), QString()}) {
+                        ASSERT_EQ(TratarTextoXML(espacos, texto, acentos, quebras, sep).toStdU16String(),
+                                  TextoXMLPassoAPasso(espacos, texto, acentos, quebras, sep).toStdU16String())
+                            << texto.toStdString() << " " << espacos << acentos << quebras;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(vovAuxiliar, DecodificacaoDeTextoXML)
 {
     const struct {

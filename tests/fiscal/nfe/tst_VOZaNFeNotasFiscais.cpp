@@ -882,3 +882,101 @@ TEST_F(NotasFiscais, ChaveConfereComOsCampos)
     EXPECT_EQ(nota.NumID().mid(35, 8), QStringLiteral("00000000"));
     EXPECT_TRUE(nota.ChaveConfereComCampos());
 }
+
+// The signed notes of a table of cases (NFC-e and NF-e, online and offline, with and without alerts,
+// accented text, characters to escape, runs of blanks, line breaks, characters beyond Latin-1, text
+// kept or without accents, indented) are, byte for byte, the ones kept in dados/assinadas, alerts
+// included, and verify with xmlsec1 and validate against the official schema. The certificate is
+// made anew for every run, so the signature value and the certificate are compared as masks; what
+// they sign is in the digest and in xmlsec1's verdict. KESTRUNOVA_GRAVAR_ASSINADAS=<folder> writes
+// the files there instead.
+TEST_F(NotasFiscais, AssinadasSaoAsGuardadas)
+{
+    const QString especiais = QStringLiteral("FILÉ À PARMEGIANA & CIA <1/2> \"ESPECIAL\" D'ÁGUA  com   brancos ");
+    const struct Caso {
+        const char* nome;
+        TvovModeloDF modelo;
+        TvovTipoEmissao tpEmis;
+        bool retirarAcentos;
+        bool identar;
+        int itens;
+        const char* cpf;
+        bool texto;
+        // Between two words of the second item: a tab is written as it is, and the layout refuses it.
+        const char* entre = " ";
+    } casos[] = {
+        {"nfce-online", moNFCe, teNormal, false, false, 1, "", false},
+        {"nfce-offline", moNFCe, teOffLine, false, false, 1, "", false},
+        {"nfce-alertas", moNFCe, teNormal, false, false, 1, "12345678900", false},
+        {"nfce-texto", moNFCe, teNormal, false, false, 3, "", true},
+        {"nfce-texto-sem-acentos", moNFCe, teOffLine, true, false, 10, "52998224725", true},
+        {"nfce-identada", moNFCe, teNormal, true, true, 2, "", true},
+        {"nfce-tabulacao", moNFCe, teNormal, false, false, 2, "", true, "\t"},
+        {"nfe-online", moNFe, teNormal, false, false, 1, "", false},
+        {"nfe-texto-sem-acentos", moNFe, teNormal, true, false, 4, "", true},
+        {"nfe-alertas-identada", moNFe, teNormal, false, true, 2, "12345678900", true},
+    };
+    const QString gravar = qEnvironmentVariable("KESTRUNOVA_GRAVAR_ASSINADAS");
+    const QRegularExpression mascaras(QStringLiteral("(<(SignatureValue|X509Certificate)>)[^<]*(</)"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TVOZaNFe nfe;
+        Configurar(nfe, c.modelo);
+        SepararPastas(nfe);
+        nfe.Configuracoes().Geral().RetirarAcentos = c.retirarAcentos;
+        nfe.Configuracoes().Geral().IdentarXML = c.identar;
+        NotaFiscal& nota = *nfe.NotasFiscais().Add();
+        TNFe& n = nota.NFe();
+        Preencher(n, c.tpEmis);
+        n.Dest.CNPJCPF = c.modelo == moNFe && !*c.cpf ? n.Dest.CNPJCPF : QString::fromUtf8(c.cpf);
+        for (int i = 2; i <= c.itens; ++i) {
+            TDetCollectionItem* det = n.Det.New();
+            det->Prod = n.Det[0].Prod;
+            det->Prod.nItem = i;
+            det->Prod.cProd = QString::number(i);
+            det->Imposto = n.Det[0].Imposto;
+            n.Total.ICMSTot.vProd = n.Total.ICMSTot.vProd + det->Prod.vProd;
+        }
+        if (c.texto) {
+            n.Det[0].Prod.xProd = especiais;
+            if (c.itens > 1)
+                n.Det[1].Prod.xProd = QStringLiteral("CAFÉ – EXPRESSO € 2") + QString::fromLatin1(c.entre) + QStringLiteral("DUPLO");
+            // The first item of an NFC-e of the test environment gets the environment's text.
+            if (c.itens > 2)
+                n.Det[2].Prod.xProd = QStringLiteral(" ÇÃO ") + especiais + QStringLiteral("ÿ ñ ü º ª ½ ¨ ´ ß Æ\u00A0X\u00ADY ");
+            n.Emit.xNome = QStringLiteral("RESTAURANTE SÃO JOÃO & FILHOS");
+            n.InfAdic.infCpl = QStringLiteral("Obrigado pela preferência!\r\nVolte sempre; mesa 12\n  fim  ");
+        }
+        n.Total.ICMSTot.vNF = n.Total.ICMSTot.vProd;
+        n.pag[0].vPag = n.Total.ICMSTot.vNF;
+        nota.Assinar();
+        const QString assinado = nota.XMLOriginal();
+        QString guardado = assinado;
+        guardado.replace(mascaras, QStringLiteral("\\1*\\3"));
+        guardado += QStringLiteral("\n--- alertas ---\n") + nota.Alertas();
+        const QString arquivo = QStringLiteral("assinadas/%1.txt").arg(QString::fromLatin1(c.nome));
+        if (!gravar.isEmpty()) {
+            QDir().mkpath(gravar + QStringLiteral("/assinadas"));
+            QFile f(gravar + QLatin1Char('/') + arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(guardado.toUtf8());
+            continue;
+        }
+        EXPECT_EQ(guardado.toStdString(), LerArquivo(CaminhoTeste("/dados/") + arquivo).toStdString());
+        EXPECT_EQ(XmlSec(assinado).toStdString(), "");
+        if (!TemSchemas())
+            continue;
+        if (QByteArray(c.entre) == " ") {
+            EXPECT_NO_THROW(nota.Validar());
+            EXPECT_TRUE(nota.ErroValidacao().isEmpty()) << nota.ErroValidacao().toStdString();
+        } else {
+            QString motivo;
+            try {
+                nota.Validar();
+            } catch (const EVOZaDFeException& e) {
+                motivo = e.mensagem();
+            }
+            EXPECT_TRUE(motivo.contains(QLatin1String("xProd"))) << motivo.toStdString();
+        }
+    }
+}
