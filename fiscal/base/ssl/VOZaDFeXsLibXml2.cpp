@@ -14,6 +14,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -284,6 +285,283 @@ QString Serializar(xmlDoc* doc)
     return r;
 }
 
+// ---- the writers' text, read directly ----
+//
+// A document as the writers make it (elements, attributes in double quotes, text, a CDATA section
+// outside the signed element) is, byte for byte, what libxml2 serialises of its own tree, but for a
+// few marks that the scan below puts right as it goes: an empty-element tag is written as start and
+// end tag, a raw ">" in text as "&gt;", "&quot;" and "&#39;" in text as the characters. The
+// canonical form of the signed element is the same text with the namespace in scope declared on it
+// and its attributes sorted by name (no attribute has a prefix, so none has a namespace). So both
+// come from one scan, without libxml2 walking the tree twice. Anything else the scan does not know
+// (a prefix, a comment or processing instruction, another reference, a control character, a line
+// break, an attribute value beyond plain ASCII or with a character to escape, a namespace declared
+// inside the signed element or after another attribute, a Signature already there) sends the
+// document the general way, which gives the same bytes by walking the tree.
+std::atomic<bool> g_formaDireta{true};
+std::atomic<quint64> g_assinadasDiretamente{0};
+
+struct FormaDireta {
+    QByteArray serializado;   // the document as Serializar writes it, before the Signature goes in
+    qsizetype posAssinatura = -1;  // where in it the Signature goes: before docElement's end tag
+    QByteArray canonico;      // the canonical form of infElement
+};
+
+bool NomeXmlSimples(char c, bool primeiro)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'
+           || (!primeiro && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+}
+
+bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const QByteArray& infElement,
+                    const QByteArray& atributoId, const QByteArray& uri, FormaDireta& f)
+{
+    static const QByteArray declaracao("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    if (!bytes.startsWith(declaracao) || infElement.isEmpty() || uri.isEmpty())
+        return false;
+    const char* p = bytes.constData() + declaracao.size();
+    const char* const fim = bytes.constData() + bytes.size();
+    QByteArray& out = f.serializado;
+    QByteArray& can = f.canonico;
+    out.reserve(bytes.size() + 64);
+    can.reserve(bytes.size());
+    struct Aberto {
+        QByteArrayView nome;
+        QByteArrayView ns;  // the default namespace in scope
+    };
+    std::vector<Aberto> pilha;
+    pilha.reserve(16);
+    int nivelApice = -1;      // depth of the signed element while inside it
+    bool apiceVisto = false;
+    int nivelDoc = -1;        // depth of docElement
+    bool docVisto = false;
+    bool raizFechada = false;
+    struct Atributo {
+        QByteArrayView nome;
+        QByteArrayView valor;
+    };
+    std::vector<Atributo> atributos;
+    atributos.reserve(8);
+    if (p >= fim || *p != '<')
+        return false;
+    while (p < fim) {
+        if (raizFechada)
+            return false;
+        const bool dentro = nivelApice >= 0;
+        if (*p != '<') {
+            // Text up to the next tag.
+            if (pilha.empty())
+                return false;
+            while (p < fim && *p != '<') {
+                const unsigned char c = static_cast<unsigned char>(*p);
+                if (c == '&') {
+                    const QByteArrayView resto(p, fim - p);
+                    const char* troca = nullptr;
+                    qsizetype tamanho = 0;
+                    for (const auto& [ref, igual] : {std::pair<const char*, const char*>{"&amp;", "&amp;"}, {"&lt;", "&lt;"},
+                                                      {"&gt;", "&gt;"}, {"&quot;", "\""}, {"&#39;", "'"}}) {
+                        if (resto.startsWith(QByteArrayView(ref))) {
+                            troca = igual;
+                            tamanho = qsizetype(qstrlen(ref));
+                            break;
+                        }
+                    }
+                    if (!troca)
+                        return false;
+                    out += troca;
+                    if (dentro)
+                        can += troca;
+                    p += tamanho;
+                    continue;
+                }
+                if (c == '>') {
+                    out += "&gt;";
+                    if (dentro)
+                        can += "&gt;";
+                    ++p;
+                    continue;
+                }
+                if ((c < 0x20 && c != '\t') || (c == 0xEF && fim - p >= 3 && static_cast<unsigned char>(p[1]) == 0xBF
+                                                && (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE))
+                    return false;
+                out += char(c);
+                if (dentro)
+                    can += char(c);
+                ++p;
+            }
+            continue;
+        }
+        if (fim - p >= 2 && p[1] == '/') {
+            // An end tag: the name of the open element, then ">".
+            if (pilha.empty())
+                return false;
+            const QByteArrayView nome = pilha.back().nome;
+            if (fim - p < nome.size() + 3 || QByteArrayView(p + 2, nome.size()) != nome || p[2 + nome.size()] != '>')
+                return false;
+            const int nivel = int(pilha.size()) - 1;
+            if (nivel == nivelDoc)
+                f.posAssinatura = out.size();
+            out.append(p, nome.size() + 3);
+            if (dentro)
+                can.append(p, nome.size() + 3);
+            if (nivel == nivelApice)
+                nivelApice = -1;
+            p += nome.size() + 3;
+            pilha.pop_back();
+            raizFechada = pilha.empty();
+            continue;
+        }
+        if (fim - p >= 9 && QByteArrayView(p, 9) == QByteArrayView("<![CDATA[") && !dentro && !pilha.empty()) {
+            // Kept as it is by the serialiser; outside the signed element, so not canonicalised.
+            const QByteArrayView resto(p, fim - p);
+            const qsizetype fecha = resto.indexOf(QByteArrayView("]]>"));
+            if (fecha < 0)
+                return false;
+            for (qsizetype i = 9; i < fecha; ++i) {
+                const unsigned char c = static_cast<unsigned char>(p[i]);
+                if ((c < 0x20 && c != '\t') || (c == 0xEF && i + 2 < fecha && static_cast<unsigned char>(p[i + 1]) == 0xBF
+                                                && (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE))
+                    return false;
+            }
+            out.append(p, fecha + 3);
+            p += fecha + 3;
+            continue;
+        }
+        // A start tag: "<" name, then ' name="value"' each, then ">" or "/>".
+        const char* q = p + 1;
+        if (q >= fim || !NomeXmlSimples(*q, true))
+            return false;
+        while (q < fim && NomeXmlSimples(*q, false))
+            ++q;
+        const QByteArrayView nome(p + 1, q - p - 1);
+        atributos.clear();
+        QByteArrayView nsProprio;
+        bool temNs = false;
+        while (q < fim && *q == ' ') {
+            const char* n = ++q;
+            if (q >= fim || !NomeXmlSimples(*q, true))
+                return false;
+            while (q < fim && NomeXmlSimples(*q, false))
+                ++q;
+            const QByteArrayView nomeAtributo(n, q - n);
+            if (fim - q < 2 || q[0] != '=' || q[1] != '"')
+                return false;
+            q += 2;
+            const char* v = q;
+            while (q < fim && *q != '"') {
+                const unsigned char c = static_cast<unsigned char>(*q);
+                if (c < 0x20 || c >= 0x7F || c == '<' || c == '>' || c == '&')
+                    return false;
+                ++q;
+            }
+            if (q >= fim)
+                return false;
+            const QByteArrayView valor(v, q - v);
+            ++q;
+            if (nomeAtributo == QByteArrayView("xmlns")) {
+                // The serialiser writes the declaration first: it must stand first already.
+                if (!atributos.empty() || temNs)
+                    return false;
+                temNs = true;
+                nsProprio = valor;
+                continue;
+            }
+            for (const Atributo& a : atributos) {
+                if (a.nome == nomeAtributo)
+                    return false;
+            }
+            atributos.push_back({nomeAtributo, valor});
+        }
+        bool vazio = false;
+        if (fim - q >= 2 && q[0] == '/' && q[1] == '>') {
+            vazio = true;
+            q += 2;
+        } else if (q < fim && q[0] == '>') {
+            q += 1;
+        } else {
+            return false;
+        }
+        const bool ehApice = !apiceVisto && nome == QByteArrayView(infElement);
+        const bool ehDoc = !docVisto && (docElement.isEmpty() ? pilha.empty() : nome == QByteArrayView(docElement));
+        if (nome == QByteArrayView("Signature") || (dentro && temNs) || (ehApice && temNs && nsProprio.isEmpty())
+            || ((ehApice || ehDoc) && vazio))
+            return false;
+        const QByteArrayView ns = temNs ? nsProprio : (pilha.empty() ? QByteArrayView() : pilha.back().ns);
+        out.append(p, q - p - (vazio ? 2 : 1));
+        out += '>';
+        if (ehApice) {
+            apiceVisto = true;
+            // The Reference must name this element, or the general way reports it.
+            bool temId = false;
+            for (const Atributo& a : atributos) {
+                if (a.nome == QByteArrayView(atributoId)) {
+                    if (a.valor != QByteArrayView(uri))
+                        return false;
+                    temId = true;
+                }
+            }
+            if (!temId)
+                return false;
+        }
+        if (ehApice || dentro) {
+            can += '<';
+            can.append(nome.data(), nome.size());
+            if (ehApice && !ns.isEmpty()) {
+                can += " xmlns=\"";
+                can.append(ns.data(), ns.size());
+                can += '"';
+            }
+            std::sort(atributos.begin(), atributos.end(), [](const Atributo& a, const Atributo& b) {
+                return std::lexicographical_compare(a.nome.begin(), a.nome.end(), b.nome.begin(), b.nome.end(),
+                                                    [](char x, char y) { return uchar(x) < uchar(y); });
+            });
+            for (const Atributo& a : atributos) {
+                can += ' ';
+                can.append(a.nome.data(), a.nome.size());
+                can += "=\"";
+                can.append(a.valor.data(), a.valor.size());
+                can += '"';
+            }
+            can += '>';
+        }
+        if (vazio) {
+            out += "</";
+            out.append(nome.data(), nome.size());
+            out += '>';
+            if (ehApice || dentro) {
+                can += "</";
+                can.append(nome.data(), nome.size());
+                can += '>';
+            }
+            raizFechada = pilha.empty();
+        } else {
+            pilha.push_back({nome, ns});
+            if (ehApice)
+                nivelApice = int(pilha.size()) - 1;
+            if (ehDoc) {
+                docVisto = true;
+                nivelDoc = int(pilha.size()) - 1;
+            }
+        }
+        p = q;
+    }
+    return raizFechada && apiceVisto && docVisto && f.posAssinatura >= 0;
+}
+
+// One node as Serializar writes it within the document.
+QByteArray SerializarNo(xmlNode* no)
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlSaveCtxtPtr s = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
+    xmlSaveTree(s, no);
+    xmlSaveClose(s);
+    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    if (r.contains('\n'))
+        r.replace('\n', QByteArrayLiteral("&#10;"));
+    return r;
+}
+
 // Appends the template's Signature as the last child of docElement (the root when empty).
 xmlNode* AdicionarNoAssinatura(xmlDoc* doc, const QString& assinatura, const QString& docElement)
 {
@@ -528,6 +806,10 @@ void TDFeSSLXmlSignLibXml2::LimparCacheSchemas()
     Cache().clear();
 }
 
+void TDFeSSLXmlSignLibXml2::UsarFormaDireta(bool usar) { g_formaDireta = usar; }
+
+quint64 TDFeSSLXmlSignLibXml2::AssinadasDiretamente() { return g_assinadasDiretamente; }
+
 void TDFeSSLXmlSignLibXml2::UsarCacheSchemas(bool usar)
 {
     std::lock_guard<std::mutex> g(g_cache);
@@ -562,12 +844,20 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     const QString uri = ExtrairURI(texto, docElement, idAttr);
 
     QString erro;
-    Doc doc = Interpretar(texto.toUtf8(), erro);
+    const QByteArray bytes = texto.toUtf8();
+    Doc doc = Interpretar(bytes, erro);
     if (!doc)
         throw EVOZaDFeException(ComMotivo(MSG_XML_INVALIDO, erro));
     xmlNode* raiz = xmlDocGetRootElement(doc.get());
     if (!raiz)
         throw EVOZaDFeException(MSG_SEM_RAIZ);
+
+    // The writers' text gives its serialised and canonical forms by itself; the tree stays for the
+    // Signature and for validation.
+    FormaDireta direta;
+    const bool usarDireta = g_formaDireta
+                            && LerFormaDireta(bytes, NomeLocal(docElement), NomeLocal(infElement),
+                                              (idAttr.isEmpty() ? QStringLiteral("Id") : idAttr).toUtf8(), uri.toUtf8(), direta);
 
     // A signed document is signed again from scratch.
     if (xmlNode* antiga = LocalizarNoAssinatura(doc.get(), infElement)) {
@@ -576,7 +866,9 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     }
 
     QByteArray entrada;
-    if (uri.isEmpty()) {
+    if (usarDireta) {
+        entrada = std::move(direta.canonico);
+    } else if (uri.isEmpty()) {
         entrada = Canonizar(doc.get(), nullptr);
     } else {
         const QByteArray atributo = (idAttr.isEmpty() ? QStringLiteral("Id") : idAttr).toUtf8();
@@ -604,7 +896,13 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     DefinirTexto(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64);
 
     auto assinado = std::make_unique<TDocumentoAssinado>();
-    assinado->texto = Serializar(doc.get());
+    if (usarDireta) {
+        ++g_assinadasDiretamente;
+        direta.serializado.insert(direta.posAssinatura, SerializarNo(assinatura));
+        assinado->texto = QString::fromUtf8(direta.serializado);
+    } else {
+        assinado->texto = Serializar(doc.get());
+    }
     if (!declaracaoAdicionada) {
         const QString versao = doc->version ? Texto(doc->version) : QStringLiteral("1.0");
         const QString propria = QStringLiteral("<?xml version=\"%1\" encoding=\"UTF-8\"?>").arg(versao);

@@ -28,6 +28,12 @@ public:
     // many times a signature. Emptying the cache is for measurements and tests.
     static void LimparCacheSchemas();
     static void UsarCacheSchemas(bool usar);
+    // A text of the writers' shape is serialised and canonicalised by one scan of its own (on by
+    // default); off, every text goes through libxml2's walks. The bytes are the same either way:
+    // the switch is for the tests that show it.
+    static void UsarFormaDireta(bool usar);
+    // How many texts of this process were signed that way.
+    static quint64 AssinadasDiretamente();
 
 private:
     struct TDocumentoAssinado;

@@ -473,3 +473,71 @@ TEST(VOZaDFeXsLibXml2, NosForaDoElementoAssinadoFicamComoEstavam)
     EXPECT_EQ(Verificar(ssl, assinado), QStringLiteral("OK"));
     EXPECT_EQ(Assinar(ssl, assinado), assinado);
 }
+
+// The writers' text is serialised and canonicalised by the signer's own scan: the signed text is
+// byte for byte what libxml2's walks give, for the shapes the scan takes (references and marks it
+// rewrites, empty elements, attributes in any order, a namespace on the signed element, a CDATA
+// beside it, blanks between elements) and for those it leaves to libxml2.
+TEST(VOZaDFeXsLibXml2, FormaDiretaDaOsBytesDaArvore)
+{
+    const QString infCpl = QStringLiteral("<infCpl>Obrigado &amp; volte sempre</infCpl>");
+    const QString inf = QStringLiteral("<infNFe Id=\"") + ID_NFCE + QStringLiteral("\" versao=\"4.00\">");
+    const struct Caso {
+        const char* nome;
+        const char* fixture;
+        QString de;
+        QString para;
+        bool direta;
+    } casos[] = {
+        {"nfce", "nfce.xml", QString(), QString(), true},
+        {"nfe", "nfe.xml", QString(), QString(), true},
+        {"references", "nfce.xml", infCpl, QStringLiteral("<infCpl>&quot;a&quot; &#39;b&#39; &lt;c&gt; &amp; d > e \"f\" 'g'\tÁ ç €</infCpl>"), true},
+        {"empty elements", "nfce.xml", infCpl, QStringLiteral("<infCpl/><obsCont xCampo=\"x\"/>"), true},
+        {"empty outside", "nfce.xml", QStringLiteral("</qrCode>"), QStringLiteral("</qrCode><vazio a=\"1\"/>"), true},
+        {"attributes reversed", "nfce.xml", inf, QStringLiteral("<infNFe versao=\"4.00\" Id=\"") + ID_NFCE + QStringLiteral("\">"), true},
+        {"attribute characters", "nfce.xml", QStringLiteral("<det nItem=\"1\">"), QStringLiteral("<det nItem=\"1\" zz=\"a'b c/d=e\" Aa=\"\" a_b=\"x\">"), true},
+        {"namespace on the signed element", "nfce.xml", inf,
+         QStringLiteral("<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" Id=\"") + ID_NFCE + QStringLiteral("\" versao=\"4.00\">"), true},
+        {"blanks between elements", "nfce.xml", QStringLiteral("<ide><cUF>"), QStringLiteral("<ide> \t <cUF>"), true},
+        {"blanks outside", "nfce.xml", QStringLiteral("</infNFe>"), QStringLiteral("</infNFe>  "), true},
+        {"other namespace outside", "nfce.xml", QStringLiteral("<infNFeSupl>"), QStringLiteral("<infNFeSupl xmlns=\"urn:outro\">"), true},
+        {"CDATA inside", "nfce.xml", infCpl, QStringLiteral("<infCpl><![CDATA[a < b & c]]></infCpl>"), false},
+        {"character reference", "nfce.xml", infCpl, QStringLiteral("<infCpl>caf&#233;</infCpl>"), false},
+        {"comment", "nfce.xml", infCpl, QStringLiteral("<!-- x -->") + infCpl, false},
+        {"prefix", "nfce.xml", QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"),
+         QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" xmlns:x=\"urn:x\">"), false},
+        {"attribute before the namespace", "nfce.xml", QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"),
+         QStringLiteral("<NFe a=\"1\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"), false},
+        {"namespace inside", "nfce.xml", infCpl, QStringLiteral("<infCpl xmlns=\"urn:outro\">x</infCpl>"), false},
+        {"empty namespace on the signed element", "nfce.xml", inf,
+         QStringLiteral("<infNFe xmlns=\"\" Id=\"") + ID_NFCE + QStringLiteral("\" versao=\"4.00\">"), false},
+        {"attribute beyond ASCII", "nfce.xml", QStringLiteral("<det nItem=\"1\">"), QStringLiteral("<det nItem=\"1\" x=\"ç\">"), false},
+        {"attribute with an escape", "nfce.xml", QStringLiteral("<det nItem=\"1\">"), QStringLiteral("<det nItem=\"1\" x=\"a&amp;b\">"), false},
+        {"single quotes", "nfce.xml", QStringLiteral("<det nItem=\"1\">"), QStringLiteral("<det nItem='1'>"), false},
+        {"other declaration", "nfce.xml", QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"utf-8\""), false},
+    };
+    TDFeSSL ssl;
+    Configurar(ssl);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QString xml = Fixture(c.fixture);
+        if (!c.de.isEmpty()) {
+            ASSERT_TRUE(xml.contains(c.de));
+            xml.replace(c.de, c.para);
+        }
+        const quint64 antes = TDFeSSLXmlSignLibXml2::AssinadasDiretamente();
+        const QString direto = Assinar(ssl, xml);
+        EXPECT_EQ(TDFeSSLXmlSignLibXml2::AssinadasDiretamente() - antes, c.direta ? 1u : 0u);
+        TDFeSSLXmlSignLibXml2::UsarFormaDireta(false);
+        const QString pelaArvore = Assinar(ssl, xml);
+        TDFeSSLXmlSignLibXml2::UsarFormaDireta(true);
+        EXPECT_EQ(direto.toStdString(), pelaArvore.toStdString());
+        EXPECT_EQ(Verificar(ssl, direto), QStringLiteral("OK"));
+    }
+    // An outside verifier agrees on the texts the scan rewrites.
+    QString xml = Fixture("nfce.xml");
+    xml.replace(infCpl, QStringLiteral("<infCpl>&quot;a&quot; &#39;b&#39; d > e</infCpl><obsCont xCampo=\"x\"/>"));
+    xml.replace(inf, QStringLiteral("<infNFe versao=\"4.00\" Id=\"") + ID_NFCE + QStringLiteral("\">"));
+    const Saida s = Xmlsec(Assinar(ssl, xml), ComCA());
+    EXPECT_EQ(s.rc, 0) << s.err.toStdString();
+}
