@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -313,6 +314,29 @@ bool NomeXmlSimples(char c, bool primeiro)
            || (!primeiro && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
 }
 
+// A byte buffer sized for the worst case beforehand and written through a cursor.
+class Escrita {
+public:
+    explicit Escrita(qsizetype capacidade) : m_dados(capacidade, Qt::Uninitialized), m_q(m_dados.data()) {}
+    void operator+=(char c) { *m_q++ = c; }
+    void operator+=(QByteArrayView v)
+    {
+        std::memcpy(m_q, v.data(), size_t(v.size()));
+        m_q += v.size();
+    }
+    void append(const char* s, qsizetype n) { *this += QByteArrayView(s, n); }
+    qsizetype size() const { return m_q - m_dados.constData(); }
+    QByteArray fechar()
+    {
+        m_dados.truncate(size());
+        return std::move(m_dados);
+    }
+
+private:
+    QByteArray m_dados;
+    char* m_q;
+};
+
 bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const QByteArray& infElement,
                     const QByteArray& atributoId, const QByteArray& uri, FormaDireta& f)
 {
@@ -321,10 +345,10 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
         return false;
     const char* p = bytes.constData() + declaracao.size();
     const char* const fim = bytes.constData() + bytes.size();
-    QByteArray& out = f.serializado;
-    QByteArray& can = f.canonico;
-    out.reserve(bytes.size() + 64);
-    can.reserve(bytes.size());
+    // Nothing grows by more than four times ("&gt;" for ">"), and the signed element gains one
+    // namespace declaration taken from the text.
+    Escrita out(5 * bytes.size() + 64);
+    Escrita can(5 * bytes.size() + 64);
     struct Aberto {
         QByteArrayView nome;
         QByteArrayView ns;  // the default namespace in scope
@@ -353,6 +377,20 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
             if (pilha.empty())
                 return false;
             while (p < fim && *p != '<') {
+                // A run of plain characters goes in at once.
+                const char* corrida = p;
+                while (p < fim) {
+                    const unsigned char c = static_cast<unsigned char>(*p);
+                    if (c == '<' || c == '&' || c == '>' || (c < 0x20 && c != '\t') || c == 0xEF)
+                        break;
+                    ++p;
+                }
+                if (p > corrida) {
+                    out.append(corrida, p - corrida);
+                    if (dentro)
+                        can.append(corrida, p - corrida);
+                    continue;
+                }
                 const unsigned char c = static_cast<unsigned char>(*p);
                 if (c == '&') {
                     const QByteArrayView resto(p, fim - p);
@@ -368,16 +406,16 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
                     }
                     if (!troca)
                         return false;
-                    out += troca;
+                    out += QByteArrayView(troca);
                     if (dentro)
-                        can += troca;
+                        can += QByteArrayView(troca);
                     p += tamanho;
                     continue;
                 }
                 if (c == '>') {
-                    out += "&gt;";
+                    out += QByteArrayView("&gt;");
                     if (dentro)
-                        can += "&gt;";
+                        can += QByteArrayView("&gt;");
                     ++p;
                     continue;
                 }
@@ -507,7 +545,7 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
             can += '<';
             can.append(nome.data(), nome.size());
             if (ehApice && !ns.isEmpty()) {
-                can += " xmlns=\"";
+                can += QByteArrayView(" xmlns=\"");
                 can.append(ns.data(), ns.size());
                 can += '"';
             }
@@ -518,18 +556,18 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
             for (const Atributo& a : atributos) {
                 can += ' ';
                 can.append(a.nome.data(), a.nome.size());
-                can += "=\"";
+                can += QByteArrayView("=\"");
                 can.append(a.valor.data(), a.valor.size());
                 can += '"';
             }
             can += '>';
         }
         if (vazio) {
-            out += "</";
+            out += QByteArrayView("</");
             out.append(nome.data(), nome.size());
             out += '>';
             if (ehApice || dentro) {
-                can += "</";
+                can += QByteArrayView("</");
                 can.append(nome.data(), nome.size());
                 can += '>';
             }
@@ -545,7 +583,11 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
         }
         p = q;
     }
-    return raizFechada && apiceVisto && docVisto && f.posAssinatura >= 0;
+    if (!raizFechada || !apiceVisto || !docVisto || f.posAssinatura < 0)
+        return false;
+    f.serializado = out.fechar();
+    f.canonico = can.fechar();
+    return true;
 }
 
 // One node as Serializar writes it within the document.
