@@ -97,6 +97,48 @@ QString ZerosAEsquerda(const QString& texto, int tamanho)
     return texto.size() < tamanho ? QString(tamanho - texto.size(), QLatin1Char('0')) + texto : texto;
 }
 
+// trimmed() without its call for the usual text, which has no white space at either end.
+QString Aparado(const QString& s)
+{
+    if (s.isEmpty() || (!s.front().isSpace() && !s.back().isSpace()))
+        return s;
+    return s.trimmed();
+}
+
+// A group tag with an attribute: "=" and a quote, with at most one blank between them.
+bool TemAtribuicao(const QString& tag)
+{
+    const qsizetype n = tag.size();
+    for (qsizetype i = tag.indexOf(QLatin1Char('=')); i >= 0; i = tag.indexOf(QLatin1Char('='), i + 1)) {
+        if (i + 1 < n && tag.at(i + 1) == QLatin1Char('"'))
+            return true;
+        if (i + 2 < n && tag.at(i + 1) == QLatin1Char(' ') && tag.at(i + 2) == QLatin1Char('"'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TGerador::ListaDeTags::Contem(QStringView tag, const QString& lista)
+{
+    // The list is parsed again only when it changed; comparing it is one pass over shared data.
+    if (!m_lida || lista != m_lista) {
+        m_lista = lista;
+        m_itens.clear();
+        for (const QStringView item : QStringView(m_lista).split(u'|', Qt::SkipEmptyParts))
+            m_itens.push_back(item);
+        m_lida = true;
+    }
+    for (const QStringView item : m_itens) {
+        if (tag.startsWith(item))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
 // ArquivoFormatoTXT keeps its records apart with CR, as the layout lines were appended.
 QStringList LinhasTXT(const QString& texto) { return texto.split(QLatin1Char('\r')); }
 
@@ -123,7 +165,7 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
     const bool escrever = !Opcoes.SomenteValidar;
     if (escrever) {
         gtNivel(ID);
-        if (TAG.contains(QLatin1String("=\"")) || TAG.contains(QLatin1String("= \""))) {
+        if (TemAtribuicao(TAG)) {
             const qsizetype branco = TAG.indexOf(QLatin1Char(' '));
             const qsizetype igual = TAG.indexOf(QLatin1Char('='));
             const qsizetype aspa1 = TAG.indexOf(QLatin1Char('"'));
@@ -134,7 +176,7 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
     }
 
     const bool fechamento = TAG.startsWith(QLatin1Char('/'));
-    if (!TagNaLista(TAG, IgnorarTagNivel)) {
+    if (!m_ignorarNivel.Contem(TAG, IgnorarTagNivel)) {
         if (!fechamento) {
             TagNivel += QLatin1Char('<');
             TagNivel += TAG;
@@ -142,7 +184,7 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
         } else {
             const QStringView nome = QStringView(TAG).mid(1);
             if (nome.startsWith(QLatin1String("det"))) {
-                const qsizetype i = TagNivel.indexOf(QLatin1String("<det"));
+                const qsizetype i = TagNivel.indexOf(QStringView(u"<det"));
                 if (i >= 0)
                     TagNivel.truncate(i);
             } else {
@@ -162,7 +204,7 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
 
     // A group of the ignore list stands at its parent's level with its content, opening and closing
     // alike, so the level comes back to where it was once the group is closed.
-    const bool semRecuo = TagNaLista(fechamento ? QStringView(TAG).mid(1) : QStringView(TAG), IgnorarTagIdentacao);
+    const bool semRecuo = m_ignorarIdentacao.Contem(fechamento ? QStringView(TAG).mid(1) : QStringView(TAG), IgnorarTagIdentacao);
     if (fechamento && Identar && !semRecuo)
         --Opcoes.NivelIdentacao;
 
@@ -181,9 +223,9 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
 void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                       const QVariant& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
 {
-    const QString id = ID.trimmed();
-    const QString tag = TAG.trimmed();
-    const QString atributo = Atributo.trimmed();
+    const QString id = Aparado(ID);
+    const QString tag = Aparado(TAG);
+    const QString atributo = Aparado(Atributo);
     int nMin = min;
     int nMax = max;
     const bool opcional = ocorrencias == 0;
@@ -194,7 +236,7 @@ void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG,
 
     switch (Tipo) {
     case tcStr:
-        conteudo = TextoDoValor(valor).trimmed();
+        conteudo = Aparado(TextoDoValor(valor));
         vazio = conteudo.isEmpty();
         break;
     case tcStrOrig:

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <utility>
+#include <vector>
 
 class TGeradorOpcoes {
 public:
@@ -89,6 +90,17 @@ public:
     bool SalvarArquivo(const QString& CaminhoArquivo, TvovFormatoGravacao FormatoGravacao = fgXML);
 
 private:
+    // TagNaLista of a list kept parsed while it stays the same.
+    class ListaDeTags {
+    public:
+        bool Contem(QStringView tag, const QString& lista);
+
+    private:
+        bool m_lida = false;
+        QString m_lista;
+        std::vector<QStringView> m_itens;
+    };
+
     QString Recuo() const;
     // Where "<" + nome + depois first stands in TagNivel, or -1.
     qsizetype PosicaoNoNivel(QStringView nome, QChar depois) const;
@@ -97,4 +109,6 @@ private:
     // and the text's size when they were noted.
     QHash<QString, std::pair<qsizetype, qsizetype>> m_gruposTXT;
     qsizetype m_tamanhoTXT = 0;
+    ListaDeTags m_ignorarNivel;
+    ListaDeTags m_ignorarIdentacao;
 };
