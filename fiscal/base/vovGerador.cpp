@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 
 namespace {
@@ -97,12 +98,28 @@ QString ZerosAEsquerda(const QString& texto, int tamanho)
     return texto.size() < tamanho ? QString(tamanho - texto.size(), QLatin1Char('0')) + texto : texto;
 }
 
+// The pieces appended with one growth of the text.
+void Anexar(QString& xml, std::initializer_list<QStringView> pecas)
+{
+    qsizetype total = 0;
+    for (const QStringView p : pecas)
+        total += p.size();
+    const qsizetype inicio = xml.size();
+    xml.resize(inicio + total);
+    QChar* q = xml.data() + inicio;
+    for (const QStringView p : pecas) {
+        std::copy(p.begin(), p.end(), q);
+        q += p.size();
+    }
+}
+
 // trimmed() without its call for the usual text, which has no white space at either end.
-QString Aparado(const QString& s)
+const QString& Aparado(const QString& s, QString& aparado)
 {
     if (s.isEmpty() || (!s.front().isSpace() && !s.back().isSpace()))
         return s;
-    return s.trimmed();
+    aparado = s.trimmed();
+    return aparado;
 }
 
 // A group tag with an attribute: "=" and a quote, with at most one blank between them.
@@ -223,9 +240,10 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
 void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                       const QVariant& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
 {
-    const QString id = Aparado(ID);
-    const QString tag = Aparado(TAG);
-    const QString atributo = Aparado(Atributo);
+    QString aparados[3];
+    const QString& id = Aparado(ID, aparados[0]);
+    const QString& tag = Aparado(TAG, aparados[1]);
+    const QString& atributo = Aparado(Atributo, aparados[2]);
     int nMin = min;
     int nMax = max;
     const bool opcional = ocorrencias == 0;
@@ -236,7 +254,9 @@ void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG,
 
     switch (Tipo) {
     case tcStr:
-        conteudo = Aparado(TextoDoValor(valor));
+        conteudo = TextoDoValor(valor);
+        if (!conteudo.isEmpty() && (conteudo.front().isSpace() || conteudo.back().isSpace()))
+            conteudo = conteudo.trimmed();
         vazio = conteudo.isEmpty();
         break;
     case tcStrOrig:
@@ -340,21 +360,15 @@ void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG,
     QString& xml = ArquivoFormatoXML;
     if (Opcoes.IdentarXML)
         xml += Recuo();
-    xml += QLatin1Char('<');
-    xml += tag;
-    if (!atributo.isEmpty()) {
-        xml += QLatin1Char(' ');
-        xml += atributo;
-    }
+    const QStringView espaco = atributo.isEmpty() ? QStringView() : QStringView(u" ");
     if (vazio && Opcoes.TagVaziaNoFormatoResumido) {
-        xml += QLatin1String("/>");
+        Anexar(xml, {u"<", tag, espaco, atributo, u"/>"});
     } else {
-        xml += QLatin1Char('>');
-        if (!vazio)
-            xml += ParseTextoXML ? TratarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, QStringLiteral(";")) : conteudo;
-        xml += QLatin1String("</");
-        xml += tag;
-        xml += QLatin1Char('>');
+        static const QString kSeparador = QStringLiteral(";");
+        const QString texto = vazio ? QString()
+                              : ParseTextoXML ? TratarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, kSeparador)
+                                              : conteudo;
+        Anexar(xml, {u"<", tag, espaco, atributo, u">", texto, u"</", tag, u">"});
     }
     if (Opcoes.IdentarXML)
         xml += QLatin1String("\r\n");

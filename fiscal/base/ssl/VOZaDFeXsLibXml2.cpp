@@ -314,13 +314,18 @@ bool NomeXmlSimples(char c, bool primeiro)
            || (!primeiro && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
 }
 
-// A byte buffer sized for the worst case beforehand and written through a cursor.
+// A byte buffer written through a cursor, grown only when a piece would not fit.
 class Escrita {
 public:
     explicit Escrita(qsizetype capacidade) : m_dados(capacidade, Qt::Uninitialized), m_q(m_dados.data()) {}
-    void operator+=(char c) { *m_q++ = c; }
+    void operator+=(char c)
+    {
+        Caber(1);
+        *m_q++ = c;
+    }
     void operator+=(QByteArrayView v)
     {
+        Caber(v.size());
         std::memcpy(m_q, v.data(), size_t(v.size()));
         m_q += v.size();
     }
@@ -333,6 +338,15 @@ public:
     }
 
 private:
+    void Caber(qsizetype n)
+    {
+        const qsizetype usado = size();
+        if (usado + n <= m_dados.size())
+            return;
+        m_dados.resize(std::max(2 * m_dados.size(), usado + n));
+        m_q = m_dados.data() + usado;
+    }
+
     QByteArray m_dados;
     char* m_q;
 };
@@ -345,10 +359,8 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
         return false;
     const char* p = bytes.constData() + declaracao.size();
     const char* const fim = bytes.constData() + bytes.size();
-    // Nothing grows by more than four times ("&gt;" for ">"), and the signed element gains one
-    // namespace declaration taken from the text.
-    Escrita out(5 * bytes.size() + 64);
-    Escrita can(5 * bytes.size() + 64);
+    Escrita out(bytes.size() + bytes.size() / 8 + 256);
+    Escrita can(bytes.size() + 256);
     struct Aberto {
         QByteArrayView nome;
         QByteArrayView ns;  // the default namespace in scope
