@@ -85,12 +85,27 @@ bool TemDeclaracaoUTF8(const QString& xml)
     return i >= 0 && inicio.indexOf(QLatin1String("utf-8"), i) >= 0;
 }
 
+namespace {
+
+// Where the pair first stands at or after `de`, or -1: the search for its first character is the
+// fast one, which matters on a whole note that has no declaration.
+qsizetype PosicaoDoPar(const QString& xml, QChar primeiro, QChar segundo, qsizetype de = 0)
+{
+    for (qsizetype i = xml.indexOf(primeiro, de); i >= 0; i = xml.indexOf(primeiro, i + 1)) {
+        if (i + 1 < xml.size() && xml.at(i + 1) == segundo)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 QString ObterDeclaracaoXml(const QString& xml)
 {
-    const qsizetype i = xml.indexOf(QLatin1String("<?"));
+    const qsizetype i = PosicaoDoPar(xml, QLatin1Char('<'), QLatin1Char('?'));
     if (i < 0)
         return QString();
-    const qsizetype f = xml.indexOf(QLatin1String("?>"), i);
+    const qsizetype f = PosicaoDoPar(xml, QLatin1Char('?'), QLatin1Char('>'), i);
     if (f < 0)
         return QString();
     return xml.mid(i, f + 2 - i);

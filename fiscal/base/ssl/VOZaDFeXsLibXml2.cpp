@@ -308,6 +308,20 @@ struct FormaDireta {
     QByteArray canonico;      // the canonical form of infElement
 };
 
+// The bytes that end a run of plain text for the scan: "<", "&", ">", the controls but the tab, and
+// the first byte of U+FFFE and U+FFFF.
+struct MarcasNoTexto {
+    bool marca[256] = {};
+    constexpr MarcasNoTexto()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            marca[c] = c != '\t';
+        marca[int('<')] = marca[int('&')] = marca[int('>')] = marca[0xEF] = true;
+    }
+    constexpr bool operator[](unsigned char c) const { return marca[c]; }
+};
+constexpr MarcasNoTexto kMarcaNoTexto;
+
 bool NomeXmlSimples(char c, bool primeiro)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'
@@ -391,12 +405,8 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
             while (p < fim && *p != '<') {
                 // A run of plain characters goes in at once.
                 const char* corrida = p;
-                while (p < fim) {
-                    const unsigned char c = static_cast<unsigned char>(*p);
-                    if (c == '<' || c == '&' || c == '>' || (c < 0x20 && c != '\t') || c == 0xEF)
-                        break;
+                while (p < fim && !kMarcaNoTexto[static_cast<unsigned char>(*p)])
                     ++p;
-                }
                 if (p > corrida) {
                     out.append(corrida, p - corrida);
                     if (dentro)
