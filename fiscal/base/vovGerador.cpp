@@ -289,11 +289,14 @@ void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG,
             d = plat::Decimal();
             invalido();
         }
-        const plat::Decimal inteiro = d.arredondado(0, plat::Decimal::Arredondamento::Truncar);
-        if (Opcoes.SuprimirDecimais && d == inteiro)
+        const plat::Decimal inteiro = Opcoes.SuprimirDecimais ? d.arredondado(0, plat::Decimal::Arredondamento::Truncar) : plat::Decimal();
+        if (Opcoes.SuprimirDecimais && d == inteiro) {
             conteudo = inteiro.paraTexto();
-        else
-            conteudo = d.arredondado(casas, plat::Decimal::Arredondamento::MeioParaCima).paraTexto().replace(QLatin1Char('.'), Opcoes.DecimalChar);
+        } else {
+            conteudo = d.arredondado(casas, plat::Decimal::Arredondamento::MeioParaCima).paraTexto();
+            if (Opcoes.DecimalChar != QLatin1Char('.'))
+                conteudo.replace(QLatin1Char('.'), Opcoes.DecimalChar);
+        }
         conteudo = ZerosAEsquerda(conteudo, nMin);
         vazio = d.ehZero() && opcional;
         break;

@@ -543,7 +543,7 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
         }
         const bool ehApice = !apiceVisto && nome == QByteArrayView(infElement);
         const bool ehDoc = !docVisto && (docElement.isEmpty() ? pilha.empty() : nome == QByteArrayView(docElement));
-        if (nome == QByteArrayView("Signature") || (dentro && temNs) || (ehApice && temNs && nsProprio.isEmpty())
+        if (nome == QByteArrayView("Signature") || (dentro && temNs) || (temNs && nsProprio.isEmpty())
             || ((ehApice || ehDoc) && vazio))
             return false;
         const QByteArrayView ns = temNs ? nsProprio : (pilha.empty() ? QByteArrayView() : pilha.back().ns);

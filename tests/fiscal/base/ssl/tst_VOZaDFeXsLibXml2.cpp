@@ -511,6 +511,7 @@ TEST(VOZaDFeXsLibXml2, FormaDiretaDaOsBytesDaArvore)
         {"namespace inside", "nfce.xml", infCpl, QStringLiteral("<infCpl xmlns=\"urn:outro\">x</infCpl>"), false},
         {"empty namespace on the signed element", "nfce.xml", inf,
          QStringLiteral("<infNFe xmlns=\"\" Id=\"") + ID_NFCE + QStringLiteral("\" versao=\"4.00\">"), false},
+        {"empty namespace outside", "nfce.xml", QStringLiteral("<infNFeSupl>"), QStringLiteral("<infNFeSupl xmlns=\"\">"), false},
         {"attribute beyond ASCII", "nfce.xml", QStringLiteral("<det nItem=\"1\">"), QStringLiteral("<det nItem=\"1\" x=\"ç\">"), false},
         {"attribute with an escape", "nfce.xml", QStringLiteral("<det nItem=\"1\">"), QStringLiteral("<det nItem=\"1\" x=\"a&amp;b\">"), false},
         {"single quotes", "nfce.xml", QStringLiteral("<det nItem=\"1\">"), QStringLiteral("<det nItem='1'>"), false},
