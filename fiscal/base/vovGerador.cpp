@@ -140,7 +140,8 @@ bool TemAtribuicao(const QString& tag)
 bool TGerador::ListaDeTags::Contem(QStringView tag, const QString& lista)
 {
     // The list is parsed again only when it changed; comparing it is one pass over shared data.
-    if (!m_lida || lista != m_lista) {
+    const bool mesma = m_lida && lista.size() == m_lista.size() && (lista.constData() == m_lista.constData() || lista == m_lista);
+    if (!mesma) {
         m_lista = lista;
         m_itens.clear();
         for (const QStringView item : QStringView(m_lista).split(u'|', Qt::SkipEmptyParts))
@@ -195,9 +196,7 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
     const bool fechamento = TAG.startsWith(QLatin1Char('/'));
     if (!m_ignorarNivel.Contem(TAG, IgnorarTagNivel)) {
         if (!fechamento) {
-            TagNivel += QLatin1Char('<');
-            TagNivel += TAG;
-            TagNivel += QLatin1Char('>');
+            Anexar(TagNivel, {u"<", TAG, u">"});
         } else {
             const QStringView nome = QStringView(TAG).mid(1);
             if (nome.startsWith(QLatin1String("det"))) {
@@ -228,9 +227,7 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
     if (escrever) {
         if (Opcoes.IdentarXML)
             ArquivoFormatoXML += Recuo();
-        ArquivoFormatoXML += QLatin1Char('<');
-        ArquivoFormatoXML += TAG;
-        ArquivoFormatoXML += Opcoes.IdentarXML ? QLatin1String(">\r\n") : QLatin1String(">");
+        Anexar(ArquivoFormatoXML, {u"<", TAG, Opcoes.IdentarXML ? QStringView(u">\r\n") : QStringView(u">")});
     }
 
     if (!fechamento && Identar && !semRecuo)

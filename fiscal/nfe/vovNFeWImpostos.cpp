@@ -4,6 +4,8 @@
 
 #include <vovAuxiliar.h>
 
+#include <array>
+
 namespace {
 
 QString S(const char* texto) { return QString::fromUtf8(texto); }
@@ -123,6 +125,20 @@ const Contribuicao kPIS = {"PIS", QLatin1Char('Q'), "pPIS", "vPIS", "Alíquota d
 const Contribuicao kCOFINS = {"COFINS", QLatin1Char('S'), "pCOFINS", "vCOFINS", "Alíquota da COFINS (em percentual)",
                               "Valor do COFINS", "Grupo COFINS outras operações"};
 
+// The layout ids of a contribution's elements, its letter and two digits, made once.
+const QString& IdContribuicao(bool cofins, int n)
+{
+    static const auto tabela = [] {
+        std::array<std::array<QString, 12>, 2> t;
+        for (int k = 0; k < 2; ++k) {
+            for (int i = 0; i < 12; ++i)
+                t[k][i] = (k ? kCOFINS : kPIS).letra + QString::number(i).rightJustified(2, QLatin1Char('0'));
+        }
+        return t;
+    }();
+    return tabela[cofins ? 1 : 0][n];
+}
+
 }  // namespace
 
 // PIS and COFINS: `indice` is the CST's position in its list (01-09, 49 ... 99), the same for both.
@@ -137,7 +153,7 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
     if (m_nfe.Ide.modelo != 55 && todosZero && !naoTributado && indice != 9 && indice != 32)
         return;
     const QString grupo = QString::fromLatin1(c.grupo);
-    const auto id = [&c](int n) { return c.letra + QString::number(n).rightJustified(2, QLatin1Char('0')); };
+    const auto id = [cofins](int n) -> const QString& { return IdContribuicao(cofins, n); };
     const auto campoCST = [&] {
         Gerador.wCampo(tcStr, id(6), QStringLiteral("CST"), 2, 2, 1, cst, QStringLiteral("Código da situação tributária"));
     };
