@@ -6,6 +6,7 @@
 #include <QtNumeric>
 #include <charconv>
 #include <libpq-fe.h>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -480,6 +481,7 @@ bool Conexao::conectar(QString* erro)
     }
     m_profundidade = 0;
     m_falhou = false;
+    m_inicioAdiado = false;
     if (aposConectar) {
         try {
             aposConectar();
@@ -502,6 +504,7 @@ void Conexao::desconectar()
     }
     m_profundidade = 0;
     m_falhou = false;
+    m_inicioAdiado = false;
     m_preparadas.clear();
     m_sessaoPreparadas = nullptr;
 }
@@ -546,16 +549,33 @@ PGconn* Conexao::libpq() const
     return conexaoDoDriver(db());
 }
 
-void Conexao::iniciarTransacao()
+void Conexao::iniciarTransacao(bool adiado)
 {
     if (m_profundidade == 0) {
-        QSqlDatabase d = db();
-        ++m_idasEVoltas;
-        if (!d.transaction())
-            throw erroDe(d.lastError(), QStringLiteral("BEGIN"));
         m_falhou = false;
+        m_inicioAdiado = adiado;
+        if (!adiado) {
+            QSqlDatabase d = db();
+            ++m_idasEVoltas;
+            if (!d.transaction())
+                throw erroDe(d.lastError(), QStringLiteral("BEGIN"));
+        }
     }
     ++m_profundidade;
+}
+
+void Conexao::enviarInicioAdiado()
+{
+    if (!m_inicioAdiado)
+        return;
+    m_inicioAdiado = false;
+    QSqlDatabase d = db();
+    ++m_idasEVoltas;
+    if (!d.transaction()) {
+        // No transaction on the server: nothing may run as if in one.
+        m_falhou = true;
+        throw erroDe(d.lastError(), QStringLiteral("BEGIN"));
+    }
 }
 
 void Conexao::confirmarTransacao()
@@ -568,13 +588,20 @@ void Conexao::confirmarTransacao()
             throw Erro(QStringLiteral("A transação foi desfeita por um erro anterior."));
         return;
     }
+    // A BEGIN still put off: nothing ran, and there is nothing on the server to end.
+    const bool nadaNoServidor = std::exchange(m_inicioAdiado, false);
     QSqlDatabase d = db();
-    ++m_idasEVoltas;
     if (m_falhou) {
-        d.rollback();
+        if (!nadaNoServidor) {
+            ++m_idasEVoltas;
+            d.rollback();
+        }
         m_falhou = false;
         throw Erro(QStringLiteral("A transação foi desfeita por um erro anterior."));
     }
+    if (nadaNoServidor)
+        return;
+    ++m_idasEVoltas;
     if (!d.commit()) {
         // A refused COMMIT has already ended the transaction on the server.
         throw erroDe(d.lastError(), QStringLiteral("COMMIT"));
@@ -596,6 +623,8 @@ void Conexao::desfazerTransacao()
         return;
     }
     m_falhou = false;
+    if (std::exchange(m_inicioAdiado, false))
+        return;
     ++m_idasEVoltas;
     db().rollback();
 }
@@ -618,11 +647,11 @@ void Conexao::definirPrincipal(Conexao* c)
     g_principal = c;
 }
 
-Transacao::Transacao(Conexao* c) : m_conexao(c ? c : Conexao::principal())
+Transacao::Transacao(Conexao* c, Inicio inicio) : m_conexao(c ? c : Conexao::principal())
 {
     if (!m_conexao)
         throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
-    m_conexao->iniciarTransacao();
+    m_conexao->iniciarTransacao(inicio == AdiarInicio);
 }
 
 Transacao::~Transacao()
@@ -729,6 +758,7 @@ std::unique_ptr<Consulta::Resultado> Consulta::rodar()
     if (!pg)
         throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
     MarcaFalha marca{m_conexao};
+    m_conexao->enviarInicioAdiado();
     auto r = rodarSemMarca(pg);
     marca.ok = true;
     return r;
@@ -777,8 +807,11 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
     ++c->m_idasEVoltas;
     if (PQenterPipelineMode(pg) != 1)
         throw erroDe(pg, nullptr);
-    bool enviado = true;
-    for (qsizetype k = 0; k < consultas.size(); ++k) {
+    // A BEGIN put off goes first: a failure of any statement then leaves the transaction failed, as
+    // it would after a BEGIN of its own.
+    const bool inicio = std::exchange(c->m_inicioAdiado, false);
+    bool enviado = !inicio || PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    for (qsizetype k = 0; enviado && k < consultas.size(); ++k) {
         Consulta* q = consultas[k];
         std::vector<QByteArray> textos;
         const std::vector<const char*> valores = q->valoresDoServidor(textos);
@@ -801,6 +834,15 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
     }
     std::vector<std::unique_ptr<Resultado>> resultados;
     std::optional<ErroBanco> erro;
+    if (inicio) {
+        PGresult* r = PQgetResult(pg);
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+            erro = erroDe(pg, r);
+        PQclear(r);
+        if (r)
+            while (PGresult* resto = PQgetResult(pg))
+                PQclear(resto);
+    }
     for (qsizetype k = 0; k < consultas.size(); ++k) {
         PGresult* r = PQgetResult(pg);
         if (!r) {

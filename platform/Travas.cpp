@@ -28,18 +28,33 @@ void exigirTransacao(Conexao& c)
 }  // namespace
 
 namespace {
-// Runs one advisory-lock function of the server on the two keys; its answer, where it gives one.
-bool chamarTrava(Conexao& c, const char* funcao, std::int32_t espaco, std::int32_t chave)
+// One advisory-lock function of the server on the two keys, its answer in "ok" where it gives one.
+void definirChamada(Consulta& q, const char* funcao, std::int32_t espaco, std::int32_t chave)
 {
-    Consulta q(&c);
     q.definirSQL(QStringLiteral("select coalesce(%1(:espaco, :chave)::text, '') = 'true' as ok")
                      .arg(QLatin1String(funcao)));
     q.parametro(QStringLiteral("espaco"), espaco);
     q.parametro(QStringLiteral("chave"), chave);
+}
+
+bool chamarTrava(Conexao& c, const char* funcao, std::int32_t espaco, std::int32_t chave)
+{
+    Consulta q(&c);
+    definirChamada(q, funcao, espaco, chave);
     q.abrir();
     return q.logico(QStringLiteral("ok"));
 }
 }  // namespace
+
+void DefinirTentativaNaSessao(Consulta& q, std::int32_t espaco, std::int32_t chave)
+{
+    definirChamada(q, "pg_try_advisory_lock", espaco, chave);
+}
+
+bool TravaTomada(const Consulta& q)
+{
+    return q.ativa() && !q.vazia() && q.logico(QStringLiteral("ok"));
+}
 
 void TravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {

@@ -13,6 +13,7 @@
 namespace plat {
 
 class Conexao;
+class Consulta;
 
 // A stable 32-bit key for a text (a table name, with its company), the same on every terminal.
 std::int32_t ChaveTrava(const QString& texto, std::int32_t numero);
@@ -25,6 +26,11 @@ bool TentarTravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave
 // Takes the session lock when no other session holds it; false when one does. A session that holds
 // it already takes it once more (each take needs its release).
 bool TentarTravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave);
+// The take of TentarTravarNaSessao as a query for the caller to send together with its own
+// (Consulta::abrirJuntas); once it is open, TravaTomada tells whether it took
+// the lock. A failure of a statement sent after it in the same round trip does not give the lock back.
+void DefinirTentativaNaSessao(Consulta& q, std::int32_t espaco, std::int32_t chave);
+bool TravaTomada(const Consulta& q);
 // Waits up to the limit for the session lock; false when another session still holds it then (a
 // limit of 0 or less does not wait). Taken outside a transaction, which a wait ended by the limit
 // would spoil; the session's own lock_timeout is as it was afterwards.
