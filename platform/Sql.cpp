@@ -578,7 +578,7 @@ void Conexao::enviarInicioAdiado()
     }
 }
 
-void Conexao::confirmarTransacao()
+void Conexao::confirmarTransacao(Consulta* depois)
 {
     if (m_profundidade <= 0)
         throw Erro(QStringLiteral("Não há transação aberta para confirmar."));
@@ -586,6 +586,8 @@ void Conexao::confirmarTransacao()
         // An inner confirm must not report success for work the outer one cannot commit.
         if (m_falhou)
             throw Erro(QStringLiteral("A transação foi desfeita por um erro anterior."));
+        if (depois)
+            depois->abrirSemFalha();
         return;
     }
     // A BEGIN still put off: nothing ran, and there is nothing on the server to end.
@@ -599,8 +601,20 @@ void Conexao::confirmarTransacao()
         m_falhou = false;
         throw Erro(QStringLiteral("A transação foi desfeita por um erro anterior."));
     }
-    if (nadaNoServidor)
+    if (nadaNoServidor) {
+        if (depois)
+            depois->abrirSemFalha();
         return;
+    }
+    if (depois) {
+        PGconn* pg = libpq();
+        if (!pg)
+            throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
+        std::optional<ErroBanco> erro;
+        if (!depois->abrirAposCommit(pg, erro))
+            throw *erro;
+        return;
+    }
     ++m_idasEVoltas;
     if (!d.commit()) {
         // A refused COMMIT has already ended the transaction on the server.
@@ -666,6 +680,16 @@ void Transacao::confirmar()
         return;
     m_ativa = false;
     m_conexao->confirmarTransacao();
+}
+
+void Transacao::confirmar(Consulta& depois)
+{
+    if (!m_ativa) {
+        depois.abrirSemFalha();
+        return;
+    }
+    m_ativa = false;
+    m_conexao->confirmarTransacao(&depois);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -890,6 +914,74 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
         consultas[k]->m_resultado = std::move(resultados[size_t(k)]);
         consultas[k]->m_ativa = true;
         consultas[k]->primeiro();
+    }
+}
+
+bool Consulta::abrirAposCommit(PGconn* pg, std::optional<ErroBanco>& erro)
+{
+    fechar();
+    // Sent as text, never prepared first: nothing may go to the server between the work and its COMMIT.
+    ++m_conexao->m_idasEVoltas;
+    if (PQenterPipelineMode(pg) != 1) {
+        erro = erroDe(pg, nullptr);
+        return false;
+    }
+    std::vector<QByteArray> textos;
+    const std::vector<const char*> valores = valoresDoServidor(textos);
+    bool enviado = PQsendQueryParams(pg, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    enviado = enviado
+              && PQsendQueryParams(pg, m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(), nullptr,
+                                   nullptr, 0)
+                     == 1;
+    if (!enviado || PQpipelineSync(pg) != 1) {
+        // Whether the COMMIT reached the server is unknown: as a refused one, the work is not taken as
+        // committed.
+        erro = erroDe(pg, nullptr);
+        PQexitPipelineMode(pg);
+        return false;
+    }
+    // The COMMIT's answer: a transaction the server had failed answers ROLLBACK.
+    PGresult* r = PQgetResult(pg);
+    if (!r)
+        erro = erroDe(pg, nullptr);
+    else if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        erro = erroDe(pg, r);
+    else if (qstrcmp(PQcmdStatus(r), "ROLLBACK") == 0)
+        erro = ErroBanco(QStringLiteral("A transação foi desfeita por um erro anterior."), QString());
+    PQclear(r);
+    if (r)
+        while (PGresult* resto = PQgetResult(pg))
+            PQclear(resto);
+    std::unique_ptr<Resultado> resultado;
+    if (PGresult* q = r ? PQgetResult(pg) : nullptr) {
+        resultado = std::make_unique<Resultado>(q);
+        while (PGresult* resto = PQgetResult(pg))
+            PQclear(resto);
+    }
+    while (PGresult* resto = PQgetResult(pg)) {
+        const bool sync = PQresultStatus(resto) == PGRES_PIPELINE_SYNC;
+        PQclear(resto);
+        if (sync)
+            break;
+    }
+    PQexitPipelineMode(pg);
+    if (erro)
+        return false;
+    const ExecStatusType estado = resultado ? PQresultStatus(resultado->pg) : PGRES_FATAL_ERROR;
+    if (estado == PGRES_TUPLES_OK || estado == PGRES_COMMAND_OK) {
+        m_resultado = std::move(resultado);
+        m_ativa = true;
+        primeiro();
+    }
+    return true;
+}
+
+void Consulta::abrirSemFalha()
+{
+    try {
+        abrir();
+    } catch (const std::exception&) {
+        fechar();
     }
 }
 

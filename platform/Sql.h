@@ -48,6 +48,8 @@ SqlComParametros SepararParametros(const QString& sql);
 QString IdentificadorSQL(const QString& nome);
 bool EhIdentificadorSimples(const QString& nome);
 
+class Consulta;
+
 class Conexao {
 public:
     explicit Conexao(const QString& nomeConexao = QStringLiteral("conexao"));
@@ -80,7 +82,9 @@ public:
     // trip when that is Consulta::abrirJuntas), and a transaction that ran none sends no BEGIN and
     // no COMMIT. Only statements sent through Consulta may run in it.
     void iniciarTransacao(bool adiado = false);
-    void confirmarTransacao();
+    // `depois`, when given, runs right after the outermost COMMIT, outside the transaction, in the
+    // same round trip (see Transacao::confirmar).
+    void confirmarTransacao(Consulta* depois = nullptr);
     void desfazerTransacao();
     bool emTransacao() const { return m_profundidade > 0; }
     // A statement failed inside the transaction: it can no longer be committed.
@@ -132,6 +136,11 @@ public:
     explicit Transacao(Conexao* c = nullptr, Inicio inicio = IniciarJa);
     ~Transacao();
     void confirmar();
+    // Commits, and runs `depois` (one statement) right after the COMMIT, in the same round trip when
+    // this is the outermost transaction and something ran in it (else just after it). A refused
+    // COMMIT throws as confirmar does, and `depois` does not run; a failure of `depois` after a
+    // commit leaves it closed and throws nothing: the commit stands.
+    void confirmar(Consulta& depois);
     Transacao(const Transacao&) = delete;
     Transacao& operator=(const Transacao&) = delete;
 
@@ -202,8 +211,15 @@ public:
     QTime hora(const QString& nome) const;
 
 private:
+    friend class Conexao;
+    friend class Transacao;
     struct Resultado;
 
+    // COMMIT, then this statement in the same round trip (see Transacao::confirmar): false when the
+    // server refused the COMMIT (its error in *erro), and then the statement did not run.
+    bool abrirAposCommit(pg_conn* pg, std::optional<ErroBanco>& erro);
+    // abrir, a failure leaving the query closed.
+    void abrirSemFalha();
     int indiceObrigatorio(const QString& nome) const;
     std::unique_ptr<Resultado> rodar();
     std::unique_ptr<Resultado> rodarSemMarca(pg_conn* pg);

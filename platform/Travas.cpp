@@ -114,6 +114,16 @@ void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave)
     chamarTrava(c, "pg_advisory_unlock", espaco, chave);
 }
 
+void DefinirDestravarNaSessao(Consulta& q, std::int32_t espaco, std::int32_t chave)
+{
+    definirChamada(q, "pg_advisory_unlock", espaco, chave);
+}
+
+bool TravaDevolvida(const Consulta& q)
+{
+    return q.ativa();
+}
+
 DetentorTrava DetentorDaTrava(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {
     // The two-key form is listed with objsubid 2 and its keys as oids (a negative key wraps round).

@@ -37,6 +37,10 @@ bool TravaTomada(const Consulta& q);
 bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::chrono::milliseconds limite);
 // Gives back one take of a session lock this session holds.
 void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave);
+// The same as a query for the caller to send (e.g. with Transacao::confirmar, right after a COMMIT).
+void DefinirDestravarNaSessao(Consulta& q, std::int32_t espaco, std::int32_t chave);
+// That query ran: the take is given back.
+bool TravaDevolvida(const Consulta& q);
 
 enum class DetentorTrava { Nenhum, EstaSessao, OutraSessao };
 // Who holds the lock now (at session or transaction level), without taking it.

@@ -94,6 +94,17 @@ public:
         m_tomada = plat::DetentorDaTrava(m_c, static_cast<std::int32_t>(m_tipo), m_chave) == plat::DetentorTrava::EstaSessao;
     }
     bool tomada() const { return m_tomada; }
+    // The release as a query the caller sends (e.g. right after its COMMIT, in the same round trip):
+    // once `q` ran the lock is given back; a `q` that did not run leaves it to soltar.
+    void definirSoltura(plat::Consulta& q) const
+    {
+        plat::DefinirDestravarNaSessao(q, static_cast<std::int32_t>(m_tipo), m_chave);
+    }
+    void aceitarSoltura(const plat::Consulta& q)
+    {
+        if (plat::TravaDevolvida(q))
+            m_tomada = false;
+    }
     void soltar()
     {
         if (m_tomada) {

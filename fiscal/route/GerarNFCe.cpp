@@ -632,7 +632,7 @@ void GerarNFCe::GravarDenegada(int venda, int numero)
     t.confirmar();
 }
 
-void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carregada)
+void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carregada, TTravaSessao* trava)
 {
     // The values written are those of the document, read back by a component with no settings.
     TVOZaNFe leitor;
@@ -782,7 +782,15 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
         juntas << q.get();
     plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
-    t.confirmar();
+    if (trava) {
+        // The company's lock given back right after the COMMIT, in its round trip.
+        plat::Consulta solta(m_conexao);
+        trava->definirSoltura(solta);
+        t.confirmar(solta);
+        trava->aceitarSoltura(solta);
+    } else {
+        t.confirmar();
+    }
     TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
 }
 
@@ -914,7 +922,7 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
     bool gravada = true;
     idas = m_conexao->idasEVoltas();
     try {
-        GravarRetorno(id_venda, b.XML, &v);
+        GravarRetorno(id_venda, b.XML, &v, &trava);
     } catch (const std::exception& e) {
         gravada = false;
         mensagem = QStringLiteral("NFC-e emitida, mas não gravada na venda: ") + QString::fromUtf8(e.what());

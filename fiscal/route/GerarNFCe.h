@@ -113,7 +113,8 @@ private:
     // The counter, the sale and its closing rows from the document, in one transaction.
     // The lines and payments are those of `carregada` when given (the sale this emission loaded),
     // else read again.
-    void GravarRetorno(int venda, const QString& xml, const Venda* carregada = nullptr);
+    // With `trava`, the company's lock is given back right after the COMMIT, in its round trip.
+    void GravarRetorno(int venda, const QString& xml, const Venda* carregada = nullptr, TTravaSessao* trava = nullptr);
     // A denied document: the counter advances and the marker goes; the sale gets no key.
     void GravarDenegada(int venda, int numero);
     // The sale's key, its pending key and the terminal that put that one ("" for none).

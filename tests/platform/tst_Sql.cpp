@@ -1018,6 +1018,68 @@ TEST(SqlTransacao, InicioAdiadoVaiComAsInstrucoes)
     EXPECT_EQ(e.inteiro(QStringLiteral("n")), 4) << "the connection is usable again";
 }
 
+// A statement sent with the COMMIT runs after it, outside the transaction, in the same round trip;
+// a refused COMMIT throws and runs nothing after it; a failure after a good COMMIT leaves the commit.
+TEST(SqlTransacao, InstrucaoDepoisDoCommitNoMesmoEnvio)
+{
+    BancoTeste banco;
+    banco.executar(QStringLiteral("create table pai (id integer primary key)"));
+    banco.executar(QStringLiteral("create table filho (id integer references pai deferrable initially deferred)"));
+    banco.executar(QStringLiteral("create table depois (id integer)"));
+    Conexao& c = banco.conexao();
+    auto outra = banco.novaConexao(QStringLiteral("outra_depois"));
+    {
+        Transacao t;
+        banco.executar(QStringLiteral("insert into pai values (1)"));
+        Consulta fora;
+        // No transaction id of its own: it is not in the committed transaction.
+        fora.definirSQL(QStringLiteral("select txid_current_if_assigned() is null as fora, :x::int as x"));
+        fora.parametro(QStringLiteral("x"), 7);
+        const long long antes = c.idasEVoltas();
+        t.confirmar(fora);
+        EXPECT_EQ(c.idasEVoltas() - antes, 1);
+        ASSERT_TRUE(fora.ativa());
+        EXPECT_TRUE(fora.logico(QStringLiteral("fora")));
+        EXPECT_EQ(fora.inteiro(QStringLiteral("x")), 7);
+        EXPECT_FALSE(c.emTransacao());
+    }
+    EXPECT_EQ(contar(*outra, QStringLiteral("pai")), 1);
+    // Refused by the server at the COMMIT, or failed before it: thrown, and nothing after it.
+    struct Caso {
+        const char* sql;
+        bool noCommit;  // refused at the COMMIT (a deferred check), else by the statement itself
+    };
+    for (const Caso& caso : {Caso{"insert into filho values (7)", true}, Caso{"insert into pai values (1)", false}}) {
+        SCOPED_TRACE(caso.sql);
+        Transacao t(&c, Transacao::AdiarInicio);
+        Consulta q;
+        q.definirSQL(Q(caso.sql));
+        EXPECT_EQ(codigoDoErro([&q] { Consulta::abrirJuntas({&q}); }).has_value(), !caso.noCommit);
+        Consulta registro;
+        registro.definirSQL(QStringLiteral("insert into depois values (1)"));
+        EXPECT_THROW(t.confirmar(registro), plat::Erro);
+        EXPECT_FALSE(registro.ativa());
+        EXPECT_FALSE(c.emTransacao());
+    }
+    EXPECT_EQ(contar(c, QStringLiteral("filho")), 0);
+    EXPECT_EQ(contar(c, QStringLiteral("depois")), 0);
+    // A failure of the statement after a good COMMIT: not thrown, not open, the commit kept.
+    {
+        Transacao t;
+        banco.executar(QStringLiteral("insert into pai values (2)"));
+        Consulta falha;
+        falha.definirSQL(QStringLiteral("select * from nao_existe"));
+        EXPECT_NO_THROW(t.confirmar(falha));
+        EXPECT_FALSE(falha.ativa());
+    }
+    EXPECT_EQ(contar(*outra, QStringLiteral("pai")), 2);
+    EXPECT_FALSE(c.emTransacao());
+    Consulta e;
+    e.definirSQL(QStringLiteral("select count(*) as n from pai"));
+    e.abrir();
+    EXPECT_EQ(e.inteiro(QStringLiteral("n")), 2) << "the connection is usable again";
+}
+
 // The failure is seen even when nothing but the server knows of it.
 TEST(SqlTransacao, ConfirmacaoRecusadaPeloServidorLancaErro)
 {
