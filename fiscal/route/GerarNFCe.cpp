@@ -635,6 +635,8 @@ void GerarNFCe::GravarDenegada(int venda, int numero)
 void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carregada, TTravaSessao* trava)
 {
     // The values written are those of the document, read back by a component with no settings.
+    QElapsedTimer relogio;
+    relogio.start();
     TVOZaNFe leitor;
     leitor.NotasFiscais().LoadFromString(xml);
     const TNFe& doc = leitor.NotasFiscais()[0].NFe();
@@ -674,8 +676,8 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
         enc = e.vazia() ? 0 : e.inteiro(QStringLiteral("enc_001"));
     }
 
-    QElapsedTimer relogio;
-    relogio.start();
+    TemposNFCe().releitura = relogio.nsecsElapsed() / 1e6;
+    relogio.restart();
     // Its BEGIN goes with the statements.
     plat::Transacao t(m_conexao, plat::Transacao::AdiarInicio);
     // One statement per kind of row, all sent in one round trip; the server runs them in this order.
