@@ -49,6 +49,8 @@ bool chamarTrava(Conexao& c, const char* funcao, std::int32_t espaco, std::int32
 void DefinirTentativaNaSessao(Consulta& q, std::int32_t espaco, std::int32_t chave)
 {
     definirChamada(q, "pg_try_advisory_lock", espaco, chave);
+    // Sent with every issue of a caller: parsed once a session.
+    q.reutilizarPlano();
 }
 
 bool TravaTomada(const Consulta& q)

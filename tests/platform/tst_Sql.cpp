@@ -1382,7 +1382,13 @@ TEST(Travas, TentativaEnviadaComOutrasInstrucoes)
     antes.definirSQL(QStringLiteral("select 1 as um"));
     plat::DefinirTentativaNaSessao(tentativa, obra, chave);
     depois.definirSQL(QStringLiteral("select 2 as dois"));
-    const long long idas = c.idasEVoltas();
+    // Prepared the first time of the session (a round trip more), then one round trip in all.
+    long long idas = c.idasEVoltas();
+    Consulta::abrirJuntas({&antes, &tentativa, &depois});
+    EXPECT_EQ(c.idasEVoltas() - idas, 2);
+    EXPECT_TRUE(plat::TravaTomada(tentativa));
+    plat::DestravarNaSessao(c, obra, chave);
+    idas = c.idasEVoltas();
     Consulta::abrirJuntas({&antes, &tentativa, &depois});
     EXPECT_EQ(c.idasEVoltas() - idas, 1);
     EXPECT_TRUE(plat::TravaTomada(tentativa));
