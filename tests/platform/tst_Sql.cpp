@@ -1012,10 +1012,7 @@ TEST(SqlTransacao, InicioAdiadoVaiComAsInstrucoes)
         EXPECT_EQ(c.idasEVoltas(), antes);
     }
     EXPECT_FALSE(c.emTransacao());
-    Consulta e;
-    e.definirSQL(QStringLiteral("select count(*) as n from t"));
-    e.abrir();
-    EXPECT_EQ(e.inteiro(QStringLiteral("n")), 4) << "the connection is usable again";
+    EXPECT_EQ(contar(c, QStringLiteral("t")), 4) << "the connection is usable again";
 }
 
 // A statement sent with the COMMIT runs after it, outside the transaction, in the same round trip;
@@ -1074,10 +1071,7 @@ TEST(SqlTransacao, InstrucaoDepoisDoCommitNoMesmoEnvio)
     }
     EXPECT_EQ(contar(*outra, QStringLiteral("pai")), 2);
     EXPECT_FALSE(c.emTransacao());
-    Consulta e;
-    e.definirSQL(QStringLiteral("select count(*) as n from pai"));
-    e.abrir();
-    EXPECT_EQ(e.inteiro(QStringLiteral("n")), 2) << "the connection is usable again";
+    EXPECT_EQ(contar(c, QStringLiteral("pai")), 2) << "the connection is usable again";
 }
 
 // The failure is seen even when nothing but the server knows of it.
