@@ -75,10 +75,15 @@ bool TentarTravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave)
     return chamarTrava(c, "pg_try_advisory_lock", espaco, chave);
 }
 
-bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::chrono::milliseconds limite)
+void ExigirSessaoSemTransacao(Conexao& c)
 {
     if (c.emTransacao())
         throw Erro(QStringLiteral("Uma trava de sessão com espera não pode ser tomada dentro de uma transação."));
+}
+
+bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::chrono::milliseconds limite)
+{
+    ExigirSessaoSemTransacao(c);
     // A lock that is free is taken at once, in one round trip. The server grants it only when no
     // other session holds it or waits for it, as it would the waiting form.
     if (TentarTravarNaSessao(c, espaco, chave))

@@ -35,6 +35,8 @@ bool TravaTomada(const Consulta& q);
 // limit of 0 or less does not wait). Taken outside a transaction, which a wait ended by the limit
 // would spoil; the session's own lock_timeout is as it was afterwards.
 bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::chrono::milliseconds limite);
+// Throws, inside a transaction, the refusal TravarNaSessao gives there.
+void ExigirSessaoSemTransacao(Conexao& c);
 // Gives back one take of a session lock this session holds.
 void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave);
 // The same as a query for the caller to send (e.g. with Transacao::confirmar, right after a COMMIT).

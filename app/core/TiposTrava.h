@@ -79,9 +79,11 @@ public:
     // The take sent by the caller together with its own statements: `definirTentativa` makes `q` the
     // try (plat::DefinirTentativaNaSessao), and once `q` is open `aceitar` reads whether it took the
     // lock. When that round trip failed, `apurar` asks the server whether the try took it (for a
-    // lock this session did not hold before), so that it is given back.
+    // lock this session did not hold before), so that it is given back. Refused inside a
+    // transaction, as tomar is, since a busy lock is then waited for with tomar.
     void definirTentativa(plat::Consulta& q) const
     {
+        plat::ExigirSessaoSemTransacao(m_c);
         plat::DefinirTentativaNaSessao(q, static_cast<std::int32_t>(m_tipo), m_chave);
     }
     bool aceitar(const plat::Consulta& q)

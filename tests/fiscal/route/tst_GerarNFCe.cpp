@@ -225,6 +225,12 @@ TEST_F(EmissaoNFCe, RecusasAntesDeMontar)
     EXPECT_TRUE(livre());
     EXPECT_EQ(emitir(99), QStringLiteral("ERRO Venda 99 não encontrada, ou sem fechamento ou sem cidade da empresa, para emissão de NFC-e."));
     EXPECT_TRUE(livre());
+    // Never inside a transaction: the key is put, committed on its own, before the document leaves.
+    {
+        plat::Transacao t;
+        EXPECT_EQ(emitir(1), QStringLiteral("ERRO Uma trava de sessão com espera não pode ser tomada dentro de uma transação."));
+    }
+    EXPECT_TRUE(livre());
     EXPECT_TRUE(autoridade.pedidos().isEmpty());
     EXPECT_EQ(ReciboContado::impressos, 0);
     EXPECT_TRUE(QDir(TNFCe::PastaVenda()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
