@@ -611,8 +611,16 @@ void Conexao::confirmarTransacao(Consulta* depois)
         if (!pg)
             throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
         std::optional<ErroBanco> erro;
-        if (!depois->abrirAposCommit(pg, erro))
-            throw *erro;
+        if (PQpipelineStatus(pg) == PQ_PIPELINE_OFF && PQenterPipelineMode(pg) == 1) {
+            if (!depois->abrirAposCommit(pg, erro))
+                throw *erro;
+            return;
+        }
+        // No pipeline to be had: the COMMIT alone, then the statement.
+        ++m_idasEVoltas;
+        if (!d.commit())
+            throw erroDe(d.lastError(), QStringLiteral("COMMIT"));
+        depois->abrirSemFalha();
         return;
     }
     ++m_idasEVoltas;
@@ -922,10 +930,6 @@ bool Consulta::abrirAposCommit(PGconn* pg, std::optional<ErroBanco>& erro)
     fechar();
     // Sent as text, never prepared first: nothing may go to the server between the work and its COMMIT.
     ++m_conexao->m_idasEVoltas;
-    if (PQenterPipelineMode(pg) != 1) {
-        erro = erroDe(pg, nullptr);
-        return false;
-    }
     std::vector<QByteArray> textos;
     const std::vector<const char*> valores = valoresDoServidor(textos);
     bool enviado = PQsendQueryParams(pg, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;

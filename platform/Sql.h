@@ -215,8 +215,9 @@ private:
     friend class Transacao;
     struct Resultado;
 
-    // COMMIT, then this statement in the same round trip (see Transacao::confirmar): false when the
-    // server refused the COMMIT (its error in *erro), and then the statement did not run.
+    // COMMIT, then this statement in the same round trip (see Transacao::confirmar), on a connection
+    // already in pipeline mode: false when the server refused the COMMIT (its error in *erro), and
+    // then the statement did not run.
     bool abrirAposCommit(pg_conn* pg, std::optional<ErroBanco>& erro);
     // abrir, a failure leaving the query closed.
     void abrirSemFalha();
