@@ -228,7 +228,7 @@ void GerarNFCe::CarregarDadosVenda(Venda& v, TTravaSessao& trava, plat::Consulta
     try {
         plat::Consulta::abrirJuntas({&c, &i, &p, &r, &t, &pendentes});
     } catch (...) {
-        // A statement after the lock failed: whether it was taken is asked, so it is given back.
+        // Whether the failed round trip took the lock is asked, so that it is given back.
         try {
             trava.apurar();
         } catch (...) {
