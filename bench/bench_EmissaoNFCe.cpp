@@ -1,8 +1,8 @@
 // One closed 10-item sale after another made an NFC-e against the fake authority (synchronous answer
 // 104 with protocol 100), as the closing calls it: GerarNFCe.Autorizar. For each stage (loading the
-// sale, building the note, signing, validating, the exchange with the authority and the write-back) the
-// median and the 95th percentile over the sales, beside one bare RSA-2048 signature with the same key
-// measured in the same run. The first sale, which compiles the schemas, reads the certificate and
+// sale, building the note, signing, validating, the exchange with the authority, the authorised text
+// read back, the write-back, the receipt, and the rest of the call) the median and the 95th percentile
+// over the sales, beside one bare RSA-2048 signature with the same key measured in the same run. The first sale, which compiles the schemas, reads the certificate and
 // connects to the authority for the first time, is left out of the figures and told apart.
 //
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCOS (one
@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     // every look until it is two seconds old. The sales start once it is.
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
-    std::vector<double> carga, reserva, montagem, assinatura, validacao, troca, gravacao, impressao, total;
+    std::vector<double> carga, reserva, montagem, assinatura, validacao, troca, releitura, gravacao, impressao, resto, total;
     std::vector<double> idasCarga, idasReserva, idasGravacao, idas;
     double primeira = 0;
     for (int v = 1; v <= vendas; ++v) {
@@ -189,8 +189,11 @@ int main(int argc, char** argv)
         assinatura.push_back(t.assinatura);
         validacao.push_back(t.validacao);
         troca.push_back(t.troca);
+        releitura.push_back(t.releitura);
         gravacao.push_back(t.gravacao);
         impressao.push_back(t.impressao);
+        resto.push_back(ms - (t.carga + t.reserva + t.montagem + t.assinatura + t.validacao + t.troca + t.releitura
+                              + t.gravacao + t.impressao));
         total.push_back(ms);
         idasCarga.push_back(double(t.idasCarga));
         idasReserva.push_back(double(t.idasReserva));
@@ -212,8 +215,10 @@ int main(int argc, char** argv)
     linha("signing (with the QR code)", assinatura);
     linha("validating against the schema", validacao);
     linha("exchange (send, answer, nfeProc stored)", troca);
+    linha("the authorised text read back", releitura);
     linha("write-back transaction", gravacao);
     linha("the receipt", impressao);
+    linha("the rest (component freed, ...)", resto);
     linha("whole Autorizar", total);
     std::printf("%-40s %10.3f %10s %12.1f\n", "the first sale of the process", primeira, "", primeira / base);
     std::printf("database round trips of a sale (median): loading %.0f, lock to key %.0f, write-back %.0f, whole %.0f\n",

@@ -6,6 +6,7 @@
 #include <QtNumeric>
 #include <charconv>
 #include <libpq-fe.h>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -480,6 +481,7 @@ bool Conexao::conectar(QString* erro)
     }
     m_profundidade = 0;
     m_falhou = false;
+    m_inicioAdiado = false;
     if (aposConectar) {
         try {
             aposConectar();
@@ -502,6 +504,7 @@ void Conexao::desconectar()
     }
     m_profundidade = 0;
     m_falhou = false;
+    m_inicioAdiado = false;
     m_preparadas.clear();
     m_sessaoPreparadas = nullptr;
 }
@@ -546,19 +549,36 @@ PGconn* Conexao::libpq() const
     return conexaoDoDriver(db());
 }
 
-void Conexao::iniciarTransacao()
+void Conexao::iniciarTransacao(bool adiado)
 {
     if (m_profundidade == 0) {
-        QSqlDatabase d = db();
-        ++m_idasEVoltas;
-        if (!d.transaction())
-            throw erroDe(d.lastError(), QStringLiteral("BEGIN"));
         m_falhou = false;
+        m_inicioAdiado = adiado;
+        if (!adiado) {
+            QSqlDatabase d = db();
+            ++m_idasEVoltas;
+            if (!d.transaction())
+                throw erroDe(d.lastError(), QStringLiteral("BEGIN"));
+        }
     }
     ++m_profundidade;
 }
 
-void Conexao::confirmarTransacao()
+void Conexao::enviarInicioAdiado()
+{
+    if (!m_inicioAdiado)
+        return;
+    m_inicioAdiado = false;
+    QSqlDatabase d = db();
+    ++m_idasEVoltas;
+    if (!d.transaction()) {
+        // No transaction on the server: nothing may run as if in one.
+        m_falhou = true;
+        throw erroDe(d.lastError(), QStringLiteral("BEGIN"));
+    }
+}
+
+void Conexao::confirmarTransacao(Consulta* depois)
 {
     if (m_profundidade <= 0)
         throw Erro(QStringLiteral("Não há transação aberta para confirmar."));
@@ -566,15 +586,44 @@ void Conexao::confirmarTransacao()
         // An inner confirm must not report success for work the outer one cannot commit.
         if (m_falhou)
             throw Erro(QStringLiteral("A transação foi desfeita por um erro anterior."));
+        if (depois)
+            depois->abrirSemFalha();
         return;
     }
+    // A BEGIN still put off: nothing ran, and there is nothing on the server to end.
+    const bool nadaNoServidor = std::exchange(m_inicioAdiado, false);
     QSqlDatabase d = db();
-    ++m_idasEVoltas;
     if (m_falhou) {
-        d.rollback();
+        if (!nadaNoServidor) {
+            ++m_idasEVoltas;
+            d.rollback();
+        }
         m_falhou = false;
         throw Erro(QStringLiteral("A transação foi desfeita por um erro anterior."));
     }
+    if (nadaNoServidor) {
+        if (depois)
+            depois->abrirSemFalha();
+        return;
+    }
+    if (depois) {
+        PGconn* pg = libpq();
+        if (!pg)
+            throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
+        std::optional<ErroBanco> erro;
+        if (PQpipelineStatus(pg) == PQ_PIPELINE_OFF && PQenterPipelineMode(pg) == 1) {
+            if (!depois->abrirAposCommit(pg, erro))
+                throw *erro;
+            return;
+        }
+        // No pipeline to be had: the COMMIT alone, then the statement.
+        ++m_idasEVoltas;
+        if (!d.commit())
+            throw erroDe(d.lastError(), QStringLiteral("COMMIT"));
+        depois->abrirSemFalha();
+        return;
+    }
+    ++m_idasEVoltas;
     if (!d.commit()) {
         // A refused COMMIT has already ended the transaction on the server.
         throw erroDe(d.lastError(), QStringLiteral("COMMIT"));
@@ -596,6 +645,8 @@ void Conexao::desfazerTransacao()
         return;
     }
     m_falhou = false;
+    if (std::exchange(m_inicioAdiado, false))
+        return;
     ++m_idasEVoltas;
     db().rollback();
 }
@@ -618,11 +669,11 @@ void Conexao::definirPrincipal(Conexao* c)
     g_principal = c;
 }
 
-Transacao::Transacao(Conexao* c) : m_conexao(c ? c : Conexao::principal())
+Transacao::Transacao(Conexao* c, Inicio inicio) : m_conexao(c ? c : Conexao::principal())
 {
     if (!m_conexao)
         throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
-    m_conexao->iniciarTransacao();
+    m_conexao->iniciarTransacao(inicio == AdiarInicio);
 }
 
 Transacao::~Transacao()
@@ -637,6 +688,16 @@ void Transacao::confirmar()
         return;
     m_ativa = false;
     m_conexao->confirmarTransacao();
+}
+
+void Transacao::confirmar(Consulta& depois)
+{
+    if (!m_ativa) {
+        depois.abrirSemFalha();
+        return;
+    }
+    m_ativa = false;
+    m_conexao->confirmarTransacao(&depois);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -729,6 +790,7 @@ std::unique_ptr<Consulta::Resultado> Consulta::rodar()
     if (!pg)
         throw Erro(QStringLiteral("Sem conexão com o banco de dados."));
     MarcaFalha marca{m_conexao};
+    m_conexao->enviarInicioAdiado();
     auto r = rodarSemMarca(pg);
     marca.ok = true;
     return r;
@@ -777,8 +839,11 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
     ++c->m_idasEVoltas;
     if (PQenterPipelineMode(pg) != 1)
         throw erroDe(pg, nullptr);
-    bool enviado = true;
-    for (qsizetype k = 0; k < consultas.size(); ++k) {
+    // A BEGIN put off goes first: a failure of any statement then leaves the transaction failed, as
+    // it would after a BEGIN of its own.
+    const bool inicio = std::exchange(c->m_inicioAdiado, false);
+    bool enviado = !inicio || PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    for (qsizetype k = 0; enviado && k < consultas.size(); ++k) {
         Consulta* q = consultas[k];
         std::vector<QByteArray> textos;
         const std::vector<const char*> valores = q->valoresDoServidor(textos);
@@ -801,6 +866,15 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
     }
     std::vector<std::unique_ptr<Resultado>> resultados;
     std::optional<ErroBanco> erro;
+    if (inicio) {
+        PGresult* r = PQgetResult(pg);
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+            erro = erroDe(pg, r);
+        PQclear(r);
+        if (r)
+            while (PGresult* resto = PQgetResult(pg))
+                PQclear(resto);
+    }
     for (qsizetype k = 0; k < consultas.size(); ++k) {
         PGresult* r = PQgetResult(pg);
         if (!r) {
@@ -848,6 +922,70 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
         consultas[k]->m_resultado = std::move(resultados[size_t(k)]);
         consultas[k]->m_ativa = true;
         consultas[k]->primeiro();
+    }
+}
+
+bool Consulta::abrirAposCommit(PGconn* pg, std::optional<ErroBanco>& erro)
+{
+    fechar();
+    // Sent as text, never prepared first: nothing may go to the server between the work and its COMMIT.
+    ++m_conexao->m_idasEVoltas;
+    std::vector<QByteArray> textos;
+    const std::vector<const char*> valores = valoresDoServidor(textos);
+    bool enviado = PQsendQueryParams(pg, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    enviado = enviado
+              && PQsendQueryParams(pg, m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(), nullptr,
+                                   nullptr, 0)
+                     == 1;
+    if (!enviado || PQpipelineSync(pg) != 1) {
+        // Whether the COMMIT reached the server is unknown: as a refused one, the work is not taken as
+        // committed.
+        erro = erroDe(pg, nullptr);
+        PQexitPipelineMode(pg);
+        return false;
+    }
+    // The COMMIT's answer: a transaction the server had failed answers ROLLBACK.
+    PGresult* r = PQgetResult(pg);
+    if (!r)
+        erro = erroDe(pg, nullptr);
+    else if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        erro = erroDe(pg, r);
+    else if (qstrcmp(PQcmdStatus(r), "ROLLBACK") == 0)
+        erro = ErroBanco(QStringLiteral("A transação foi desfeita por um erro anterior."), QString());
+    PQclear(r);
+    if (r)
+        while (PGresult* resto = PQgetResult(pg))
+            PQclear(resto);
+    std::unique_ptr<Resultado> resultado;
+    if (PGresult* q = r ? PQgetResult(pg) : nullptr) {
+        resultado = std::make_unique<Resultado>(q);
+        while (PGresult* resto = PQgetResult(pg))
+            PQclear(resto);
+    }
+    while (PGresult* resto = PQgetResult(pg)) {
+        const bool sync = PQresultStatus(resto) == PGRES_PIPELINE_SYNC;
+        PQclear(resto);
+        if (sync)
+            break;
+    }
+    PQexitPipelineMode(pg);
+    if (erro)
+        return false;
+    const ExecStatusType estado = resultado ? PQresultStatus(resultado->pg) : PGRES_FATAL_ERROR;
+    if (estado == PGRES_TUPLES_OK || estado == PGRES_COMMAND_OK) {
+        m_resultado = std::move(resultado);
+        m_ativa = true;
+        primeiro();
+    }
+    return true;
+}
+
+void Consulta::abrirSemFalha()
+{
+    try {
+        abrir();
+    } catch (const std::exception&) {
+        fechar();
     }
 }
 

@@ -48,6 +48,8 @@ SqlComParametros SepararParametros(const QString& sql);
 QString IdentificadorSQL(const QString& nome);
 bool EhIdentificadorSimples(const QString& nome);
 
+class Consulta;
+
 class Conexao {
 public:
     explicit Conexao(const QString& nomeConexao = QStringLiteral("conexao"));
@@ -75,8 +77,14 @@ public:
     // Transactions on this connection. Nested begins join the outer transaction: only the outermost
     // commit commits, and a rollback anywhere undoes the whole of it. Confirming, at any depth, a
     // transaction that can no longer be committed throws.
-    void iniciarTransacao();
-    void confirmarTransacao();
+    //
+    // A begin `adiado` sends nothing yet: the BEGIN goes with the first statement (in the same round
+    // trip when that is Consulta::abrirJuntas), and a transaction that ran none sends no BEGIN and
+    // no COMMIT. Only statements sent through Consulta may run in it.
+    void iniciarTransacao(bool adiado = false);
+    // `depois`, when given, runs right after the outermost COMMIT, outside the transaction, in the
+    // same round trip (see Transacao::confirmar).
+    void confirmarTransacao(Consulta* depois = nullptr);
     void desfazerTransacao();
     bool emTransacao() const { return m_profundidade > 0; }
     // A statement failed inside the transaction: it can no longer be committed.
@@ -102,9 +110,14 @@ private:
     // A prepared statement the server no longer runs as it is: prepared again next time.
     void esquecerPreparada(const QByteArray& texto);
 
+    // The BEGIN of a begin put off, sent now (one round trip) when it is still to be sent.
+    void enviarInicioAdiado();
+
     QString m_nome;
     int m_profundidade = 0;
     bool m_falhou = false;
+    // A transaction begun without its BEGIN sent yet.
+    bool m_inicioAdiado = false;
     long long m_idasEVoltas = 0;
     // The statements prepared on the session, by server text, valid for that libpq connection and
     // server process only.
@@ -117,9 +130,17 @@ private:
 // Scope guard: begins on construction, rolls back on destruction unless confirmed.
 class Transacao {
 public:
-    explicit Transacao(Conexao* c = nullptr);
+    // `AdiarInicio`: the BEGIN goes with the transaction's first statements (see
+    // Conexao::iniciarTransacao), for a writer whose statements go together in one round trip.
+    enum Inicio { IniciarJa, AdiarInicio };
+    explicit Transacao(Conexao* c = nullptr, Inicio inicio = IniciarJa);
     ~Transacao();
     void confirmar();
+    // Commits, and runs `depois` (one statement) right after the COMMIT, in the same round trip when
+    // this is the outermost transaction and something ran in it (else just after it). A refused
+    // COMMIT throws as confirmar does, and `depois` does not run; a failure of `depois` after a
+    // commit leaves it closed and throws nothing: the commit stands.
+    void confirmar(Consulta& depois);
     Transacao(const Transacao&) = delete;
     Transacao& operator=(const Transacao&) = delete;
 
@@ -157,7 +178,8 @@ public:
     // the order given, each as abrir would run it alone (a statement that writes is opened too, with
     // no rows). Each text must be one statement. The first failure throws ErroBanco once every
     // answer is in, and the statements after it do not run; none of the queries is then open.
-    // Outside a transaction they run in one implicit transaction, so a failure undoes them all.
+    // Outside a transaction they run in one implicit transaction, so a failure undoes them all. In a
+    // transaction whose BEGIN was put off, the BEGIN goes first in the same round trip.
     static void abrirJuntas(const QList<Consulta*>& consultas);
     // Executes a statement and returns the rows affected (throws ErroBanco).
     int executar();
@@ -189,8 +211,16 @@ public:
     QTime hora(const QString& nome) const;
 
 private:
+    friend class Conexao;
+    friend class Transacao;
     struct Resultado;
 
+    // COMMIT, then this statement in the same round trip (see Transacao::confirmar), on a connection
+    // already in pipeline mode: false when the server refused the COMMIT (its error in *erro), and
+    // then the statement did not run.
+    bool abrirAposCommit(pg_conn* pg, std::optional<ErroBanco>& erro);
+    // abrir, a failure leaving the query closed.
+    void abrirSemFalha();
     int indiceObrigatorio(const QString& nome) const;
     std::unique_ptr<Resultado> rodar();
     std::unique_ptr<Resultado> rodarSemMarca(pg_conn* pg);

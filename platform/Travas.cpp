@@ -28,18 +28,35 @@ void exigirTransacao(Conexao& c)
 }  // namespace
 
 namespace {
-// Runs one advisory-lock function of the server on the two keys; its answer, where it gives one.
-bool chamarTrava(Conexao& c, const char* funcao, std::int32_t espaco, std::int32_t chave)
+// One advisory-lock function of the server on the two keys, its answer in "ok" where it gives one.
+void definirChamada(Consulta& q, const char* funcao, std::int32_t espaco, std::int32_t chave)
 {
-    Consulta q(&c);
     q.definirSQL(QStringLiteral("select coalesce(%1(:espaco, :chave)::text, '') = 'true' as ok")
                      .arg(QLatin1String(funcao)));
     q.parametro(QStringLiteral("espaco"), espaco);
     q.parametro(QStringLiteral("chave"), chave);
+}
+
+bool chamarTrava(Conexao& c, const char* funcao, std::int32_t espaco, std::int32_t chave)
+{
+    Consulta q(&c);
+    definirChamada(q, funcao, espaco, chave);
     q.abrir();
     return q.logico(QStringLiteral("ok"));
 }
 }  // namespace
+
+void DefinirTentativaNaSessao(Consulta& q, std::int32_t espaco, std::int32_t chave)
+{
+    definirChamada(q, "pg_try_advisory_lock", espaco, chave);
+    // Sent with every issue of a caller: parsed once a session.
+    q.reutilizarPlano();
+}
+
+bool TravaTomada(const Consulta& q)
+{
+    return q.ativa() && !q.vazia() && q.logico(QStringLiteral("ok"));
+}
 
 void TravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {
@@ -58,10 +75,15 @@ bool TentarTravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave)
     return chamarTrava(c, "pg_try_advisory_lock", espaco, chave);
 }
 
-bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::chrono::milliseconds limite)
+void ExigirSessaoSemTransacao(Conexao& c)
 {
     if (c.emTransacao())
         throw Erro(QStringLiteral("Uma trava de sessão com espera não pode ser tomada dentro de uma transação."));
+}
+
+bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::chrono::milliseconds limite)
+{
+    ExigirSessaoSemTransacao(c);
     // A lock that is free is taken at once, in one round trip. The server grants it only when no
     // other session holds it or waits for it, as it would the waiting form.
     if (TentarTravarNaSessao(c, espaco, chave))
@@ -97,6 +119,16 @@ bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::ch
 void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {
     chamarTrava(c, "pg_advisory_unlock", espaco, chave);
+}
+
+void DefinirDestravarNaSessao(Consulta& q, std::int32_t espaco, std::int32_t chave)
+{
+    definirChamada(q, "pg_advisory_unlock", espaco, chave);
+}
+
+bool TravaDevolvida(const Consulta& q)
+{
+    return q.ativa();
 }
 
 DetentorTrava DetentorDaTrava(Conexao& c, std::int32_t espaco, std::int32_t chave)

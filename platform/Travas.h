@@ -13,6 +13,7 @@
 namespace plat {
 
 class Conexao;
+class Consulta;
 
 // A stable 32-bit key for a text (a table name, with its company), the same on every terminal.
 std::int32_t ChaveTrava(const QString& texto, std::int32_t numero);
@@ -25,12 +26,23 @@ bool TentarTravarNaTransacao(Conexao& c, std::int32_t espaco, std::int32_t chave
 // Takes the session lock when no other session holds it; false when one does. A session that holds
 // it already takes it once more (each take needs its release).
 bool TentarTravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave);
+// The take of TentarTravarNaSessao as a query for the caller to send together with its own
+// (Consulta::abrirJuntas); once it is open, TravaTomada tells whether it took
+// the lock. A failure of a statement sent after it in the same round trip does not give the lock back.
+void DefinirTentativaNaSessao(Consulta& q, std::int32_t espaco, std::int32_t chave);
+bool TravaTomada(const Consulta& q);
 // Waits up to the limit for the session lock; false when another session still holds it then (a
 // limit of 0 or less does not wait). Taken outside a transaction, which a wait ended by the limit
 // would spoil; the session's own lock_timeout is as it was afterwards.
 bool TravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave, std::chrono::milliseconds limite);
+// Throws, inside a transaction, the refusal TravarNaSessao gives there.
+void ExigirSessaoSemTransacao(Conexao& c);
 // Gives back one take of a session lock this session holds.
 void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave);
+// The same as a query for the caller to send (e.g. with Transacao::confirmar, right after a COMMIT).
+void DefinirDestravarNaSessao(Consulta& q, std::int32_t espaco, std::int32_t chave);
+// That query ran: the take is given back.
+bool TravaDevolvida(const Consulta& q);
 
 enum class DetentorTrava { Nenhum, EstaSessao, OutraSessao };
 // Who holds the lock now (at session or transaction level), without taking it.

@@ -76,6 +76,37 @@ public:
         m_tomada = TravarNaSessao(m_c, m_tipo, m_chave, limite);
         return m_tomada;
     }
+    // The take sent by the caller together with its own statements: `definirTentativa` makes `q` the
+    // try (plat::DefinirTentativaNaSessao), and once `q` is open `aceitar` reads whether it took the
+    // lock. When that round trip failed, `apurar` asks the server whether the try took it (for a
+    // lock this session did not hold before), so that it is given back. Refused inside a
+    // transaction, as tomar is, since a busy lock is then waited for with tomar.
+    void definirTentativa(plat::Consulta& q) const
+    {
+        plat::ExigirSessaoSemTransacao(m_c);
+        plat::DefinirTentativaNaSessao(q, static_cast<std::int32_t>(m_tipo), m_chave);
+    }
+    bool aceitar(const plat::Consulta& q)
+    {
+        m_tomada = plat::TravaTomada(q);
+        return m_tomada;
+    }
+    void apurar()
+    {
+        m_tomada = plat::DetentorDaTrava(m_c, static_cast<std::int32_t>(m_tipo), m_chave) == plat::DetentorTrava::EstaSessao;
+    }
+    bool tomada() const { return m_tomada; }
+    // The release as a query the caller sends (e.g. right after its COMMIT, in the same round trip):
+    // once `q` ran the lock is given back; a `q` that did not run leaves it to soltar.
+    void definirSoltura(plat::Consulta& q) const
+    {
+        plat::DefinirDestravarNaSessao(q, static_cast<std::int32_t>(m_tipo), m_chave);
+    }
+    void aceitarSoltura(const plat::Consulta& q)
+    {
+        if (plat::TravaDevolvida(q))
+            m_tomada = false;
+    }
     void soltar()
     {
         if (m_tomada) {

@@ -15,9 +15,11 @@ class NotaFiscal;
 
 // The wall time, in milliseconds, of each stage of this process's last issue, and the database round
 // trips of the stages that talk to it, for the benchmark. `reserva` is the company's lock taken, the
-// pending notes resolved, the number drawn and the key put on the sale; `impressao` the receipt.
+// pending notes resolved, the number drawn and the key put on the sale; `impressao` the receipt;
+// `releitura` the authorised text read back for the write-back, before its transaction.
 struct TTemposNFCe {
-    double carga = 0, reserva = 0, montagem = 0, assinatura = 0, validacao = 0, troca = 0, gravacao = 0, impressao = 0;
+    double carga = 0, reserva = 0, montagem = 0, assinatura = 0, validacao = 0, troca = 0, gravacao = 0, impressao = 0,
+           releitura = 0;
     long long idasCarga = 0, idasReserva = 0, idasGravacao = 0;
 };
 TTemposNFCe& TemposNFCe();

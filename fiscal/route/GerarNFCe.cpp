@@ -172,7 +172,7 @@ GerarNFCe::GerarNFCe(plat::Conexao* conexao) : m_conexao(plat::Conexao::ouPrinci
 
 GerarNFCe::~GerarNFCe() = default;
 
-void GerarNFCe::CarregarDadosVenda(Venda& v)
+void GerarNFCe::CarregarDadosVenda(Venda& v, TTravaSessao& trava, plat::Consulta& pendentes)
 {
     v.venda = id_venda;
     v.empresa = id_empresa;
@@ -184,6 +184,8 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
         q.parametro(QStringLiteral("EMPRESA"), id_empresa);
     };
 
+    // The sale's total is fn_total_itens_venda's own query written in: the server plans a SQL
+    // function's body again at every call, which cost more than the rest of this read.
     plat::Consulta c(m_conexao);
     c.definirSQL(QStringLiteral(R"(select 'P' as ambiente, 1 as numcaixa, coalesce(e.numero_nfce, 0) + 1 as numero_nfce,
        e.serie_nfce, coalesce(ev.ven_cpfconsum, cl.cli_004) as cpfcnpjcliente, coalesce(v.nome_cliente, cl.cli_002) as cliente,
@@ -195,7 +197,8 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
        cl.cep_004 as logradouro, cl.cli_008 as numero, cl.cli_009 as complemento, cl.cep_003 as bairro,
        cl.cidade_desc as municipio, cl.uf as estado, replace(cc.cid_003, '.', '') as codmunicip_ibge,
        ev.enc_007 as descto, ev.enc_006 as acresc, ev.enc_001,
-       fn_total_itens_venda(v.ven_001, v.emp_001) as total_venda
+       (select coalesce(sum(t.ite_005), 0.00)::numeric(15,2) from vendaitem t
+         where t.emp_001 = v.emp_001 and t.ven_001 = v.ven_001 and t.sit_001 = 4) as total_venda
   from venda v
   join encerravenda ev on ev.ven_001 = v.ven_001 and ev.emp_001 = v.emp_001
   join empresas e on e.emp_001 = v.emp_001
@@ -216,8 +219,23 @@ void GerarNFCe::CarregarDadosVenda(Venda& v)
     r.definirSQL(QStringLiteral("select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
                                 "id_venda =:VENDA   order by data_vencimento, id_creceber"));
     parametros(r);
-    // The sale, its lines, its payments and its instalments in one round trip.
-    plat::Consulta::abrirJuntas({&c, &i, &p, &r});
+    // The sale, its lines, its payments and its instalments, then the company's lock and, under it,
+    // its pending notes, in one round trip. What is sent does not depend on the lock: the pending
+    // notes read without it are not used.
+    plat::Consulta t(m_conexao);
+    trava.definirTentativa(t);
+    DefinirPendentes(pendentes);
+    try {
+        plat::Consulta::abrirJuntas({&c, &i, &p, &r, &t, &pendentes});
+    } catch (...) {
+        // Whether the failed round trip took the lock is asked, so that it is given back.
+        try {
+            trava.apurar();
+        } catch (...) {
+        }
+        throw;
+    }
+    trava.aceitar(t);
     if (c.vazia())
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada, ou sem fechamento ou sem cidade da empresa, para emissão de NFC-e.")
                              .arg(id_venda));
@@ -499,7 +517,19 @@ int GerarNFCe::SortearNumero(int serie)
     return maior + 1;
 }
 
-GerarNFCe::Reserva GerarNFCe::ResolverPendentes(TNFCe& nfce, int serie)
+void GerarNFCe::DefinirPendentes(plat::Consulta& p)
+{
+    p.reutilizarPlano();
+    p.definirSQL(QStringLiteral(
+        "select v.ven_001, v.nfce_chave_pendente, coalesce(v.nfce_terminal_pendente, '') as terminal, "
+        "coalesce(v.ven_038, '') as chave, "
+        "(select coalesce(numero_nfce, 0) from empresas where emp_001 = :e) as contador "
+        "from venda v where v.emp_001 = :e and (v.nfce_chave_pendente is not null or v.ven_001 = :v) order by v.ven_001"));
+    p.parametro(QStringLiteral("e"), id_empresa);
+    p.parametro(QStringLiteral("v"), id_venda);
+}
+
+GerarNFCe::Reserva GerarNFCe::ResolverPendentes(TNFCe& nfce, int serie, plat::Consulta& p)
 {
     struct Pendente {
         int venda;
@@ -512,16 +542,6 @@ GerarNFCe::Reserva GerarNFCe::ResolverPendentes(TNFCe& nfce, int serie)
     bool achouVenda = false;
     int contador = 0;
     {
-        plat::Consulta p(m_conexao);
-        p.reutilizarPlano();
-        p.definirSQL(QStringLiteral(
-            "select v.ven_001, v.nfce_chave_pendente, coalesce(v.nfce_terminal_pendente, '') as terminal, "
-            "coalesce(v.ven_038, '') as chave, "
-            "(select coalesce(numero_nfce, 0) from empresas where emp_001 = :e) as contador "
-            "from venda v where v.emp_001 = :e and (v.nfce_chave_pendente is not null or v.ven_001 = :v) order by v.ven_001"));
-        p.parametro(QStringLiteral("e"), id_empresa);
-        p.parametro(QStringLiteral("v"), id_venda);
-        p.abrir();
         for (p.primeiro(); !p.fim(); p.proximo()) {
             contador = p.inteiro(QStringLiteral("contador"));
             const int venda = p.inteiro(QStringLiteral("ven_001"));
@@ -612,9 +632,11 @@ void GerarNFCe::GravarDenegada(int venda, int numero)
     t.confirmar();
 }
 
-void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carregada)
+void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carregada, TTravaSessao* trava)
 {
     // The values written are those of the document, read back by a component with no settings.
+    QElapsedTimer relogio;
+    relogio.start();
     TVOZaNFe leitor;
     leitor.NotasFiscais().LoadFromString(xml);
     const TNFe& doc = leitor.NotasFiscais()[0].NFe();
@@ -654,9 +676,10 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
         enc = e.vazia() ? 0 : e.inteiro(QStringLiteral("enc_001"));
     }
 
-    QElapsedTimer relogio;
-    relogio.start();
-    plat::Transacao t(m_conexao);
+    TemposNFCe().releitura = relogio.nsecsElapsed() / 1e6;
+    relogio.restart();
+    // Its BEGIN goes with the statements.
+    plat::Transacao t(m_conexao, plat::Transacao::AdiarInicio);
     // One statement per kind of row, all sent in one round trip; the server runs them in this order.
     std::vector<std::unique_ptr<plat::Consulta>> instrucoes;
     auto executar = [&](const QString& sql, const QList<QPair<QString, QVariant>>& valores) {
@@ -761,7 +784,15 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
         juntas << q.get();
     plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
-    t.confirmar();
+    if (trava) {
+        // The company's lock given back right after the COMMIT, in its round trip.
+        plat::Consulta solta(m_conexao);
+        trava->definirSoltura(solta);
+        t.confirmar(solta);
+        trava->aceitarSoltura(solta);
+    } else {
+        t.confirmar();
+    }
     TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
 }
 
@@ -811,19 +842,25 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
 
     AutorizarNFCe b;
     Venda v;
-    CarregarDadosVenda(v);
+    TTravaSessao trava(*m_conexao, TipoTrava::EmissaoNFCe, id_empresa);
+    plat::Consulta pendentes(m_conexao);
+    CarregarDadosVenda(v, trava, pendentes);
     Preparar(b, v);
     tempos.carga = relogio.nsecsElapsed() / 1e6;
     tempos.idasCarga = m_conexao->idasEVoltas() - idas;
     relogio.restart();
     idas = m_conexao->idasEVoltas();
 
-    TTravaSessao trava(*m_conexao, TipoTrava::EmissaoNFCe, id_empresa);
-    if (!trava.tomar(esperaTrava)) {
-        mensagem = QStringLiteral("Outro terminal está emitindo NFC-e desta empresa. Tente novamente.");
-        return false;
+    if (!trava.tomada()) {
+        // Another terminal held the lock: it is waited for, and the pending notes read again under it.
+        if (!trava.tomar(esperaTrava)) {
+            mensagem = QStringLiteral("Outro terminal está emitindo NFC-e desta empresa. Tente novamente.");
+            return false;
+        }
+        DefinirPendentes(pendentes);
+        pendentes.abrir();
     }
-    const Reserva reserva = ResolverPendentes(b.NFCe(), b.serie_nfce);
+    const Reserva reserva = ResolverPendentes(b.NFCe(), b.serie_nfce, pendentes);
     const ChavesVenda& gravadas = reserva.gravadas;
     const QString& jaEmitida = gravadas.chave;
     if (!jaEmitida.isEmpty()) {
@@ -887,7 +924,7 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
     bool gravada = true;
     idas = m_conexao->idasEVoltas();
     try {
-        GravarRetorno(id_venda, b.XML, &v);
+        GravarRetorno(id_venda, b.XML, &v, &trava);
     } catch (const std::exception& e) {
         gravada = false;
         mensagem = QStringLiteral("NFC-e emitida, mas não gravada na venda: ") + QString::fromUtf8(e.what());

@@ -22,6 +22,7 @@
 
 namespace plat {
 class Conexao;
+class Consulta;
 }
 class AutorizarNFCe;
 class TNFCe;
@@ -90,14 +91,19 @@ private:
     bool CancelarEvento(const DadosOperacao& d, const QString& justificativa);
     // One fixed assignment to the sale (its value bound as :valor), in a transaction of its own.
     void GravarNaVenda(const QString& atribuicao, const QVariant& valor = QVariant());
-    void CarregarDadosVenda(Venda& v);
+    // The sale read, and in the same round trip the company's lock tried and the pending notes read
+    // into `pendentes` (see DefinirPendentes).
+    void CarregarDadosVenda(Venda& v, TTravaSessao& trava, plat::Consulta& pendentes);
     void Preparar(AutorizarNFCe& b, const Venda& v);
     // Autorizar's issue; the company's lock is taken and released inside it.
     bool Emitir(int venda, int empresa, bool em_contingencia);
     // The sale's keys and the number its note takes, read under the company's lock once the pending
     // notes are resolved.
     struct Reserva;
-    Reserva ResolverPendentes(TNFCe& nfce, int serie);
+    // The company's pending notes, this sale's keys and the counter, as one query.
+    void DefinirPendentes(plat::Consulta& p);
+    // `p`: DefinirPendentes' query, opened under the company's lock.
+    Reserva ResolverPendentes(TNFCe& nfce, int serie, plat::Consulta& p);
     // `terminal`: the one that put the key ("" for a key of an older release: judged as this one's).
     bool ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal);
     void AvisarPendentesAlheios();
@@ -107,7 +113,8 @@ private:
     // The counter, the sale and its closing rows from the document, in one transaction.
     // The lines and payments are those of `carregada` when given (the sale this emission loaded),
     // else read again.
-    void GravarRetorno(int venda, const QString& xml, const Venda* carregada = nullptr);
+    // With `trava`, the company's lock is given back right after the COMMIT, in its round trip.
+    void GravarRetorno(int venda, const QString& xml, const Venda* carregada = nullptr, TTravaSessao* trava = nullptr);
     // A denied document: the counter advances and the marker goes; the sale gets no key.
     void GravarDenegada(int venda, int numero);
     // The sale's key, its pending key and the terminal that put that one ("" for none).

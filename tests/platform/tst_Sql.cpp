@@ -931,6 +931,149 @@ TEST(SqlTransacao, InstrucaoQueFalhaImpedeAConfirmacao)
     }
 }
 
+// A transaction whose BEGIN is put off sends it with its statements, in their round trip, and holds
+// them as one begun on its own would: invisible until the commit, all undone by a failure among them or
+// by leaving without the commit.
+TEST(SqlTransacao, InicioAdiadoVaiComAsInstrucoes)
+{
+    BancoTeste banco;
+    banco.executar(QStringLiteral("create table t (id integer primary key)"));
+    Conexao& c = banco.conexao();
+    auto outra = banco.novaConexao(QStringLiteral("outra_adiada"));
+    auto inserir = [](Consulta& q, int id) {
+        q.definirSQL(QStringLiteral("insert into t values (:id)"));
+        q.parametro(QStringLiteral("id"), id);
+    };
+    auto ids = [&](Conexao& em) { return valorEm(em, QStringLiteral("select string_agg(id::text, ',' order by id) from t")); };
+    {
+        const long long antes = c.idasEVoltas();
+        Transacao t(&c, Transacao::AdiarInicio);
+        EXPECT_TRUE(c.emTransacao());
+        EXPECT_EQ(c.idasEVoltas(), antes);
+        Consulta a, b;
+        inserir(a, 1);
+        inserir(b, 2);
+        Consulta::abrirJuntas({&a, &b});
+        EXPECT_EQ(c.idasEVoltas() - antes, 1);
+        EXPECT_EQ(contar(*outra, QStringLiteral("t")), 0) << "visible before the commit";
+        t.confirmar();
+        EXPECT_EQ(c.idasEVoltas() - antes, 2);
+    }
+    EXPECT_EQ(ids(*outra), QStringLiteral("1,2"));
+    // A failure among them: the statements before it undone too, nothing else runs in it, no commit.
+    {
+        Transacao t(&c, Transacao::AdiarInicio);
+        Consulta a, repetida, b;
+        inserir(a, 3);
+        inserir(repetida, 1);
+        inserir(b, 4);
+        EXPECT_EQ(codigoDoErro([&] { Consulta::abrirJuntas({&a, &repetida, &b}); }), QStringLiteral("23505"));
+        Consulta q;
+        q.definirSQL(QStringLiteral("select 1"));
+        EXPECT_EQ(codigoDoErro([&q] { q.abrir(); }), QStringLiteral("25P02")) << "the failure ended the transaction";
+        EXPECT_THROW(t.confirmar(), plat::Erro);
+    }
+    EXPECT_FALSE(c.emTransacao());
+    EXPECT_EQ(ids(*outra), QStringLiteral("1,2"));
+    // Left without the commit.
+    {
+        Transacao t(&c, Transacao::AdiarInicio);
+        Consulta a, b;
+        inserir(a, 5);
+        inserir(b, 6);
+        Consulta::abrirJuntas({&a, &b});
+    }
+    EXPECT_EQ(ids(c), QStringLiteral("1,2"));
+    // A statement run alone sends the BEGIN before it; an inner guard joins the transaction.
+    {
+        Transacao t(&c, Transacao::AdiarInicio);
+        {
+            Transacao interna(&c);
+            banco.executar(QStringLiteral("insert into t values (7)"));
+            interna.confirmar();
+        }
+        Consulta a;
+        inserir(a, 8);
+        Consulta::abrirJuntas({&a});
+        EXPECT_EQ(contar(*outra, QStringLiteral("t")), 2);
+        t.confirmar();
+    }
+    EXPECT_EQ(ids(*outra), QStringLiteral("1,2,7,8"));
+    // Nothing run: nothing sent, whether confirmed or not.
+    {
+        const long long antes = c.idasEVoltas();
+        {
+            Transacao t(&c, Transacao::AdiarInicio);
+            t.confirmar();
+        }
+        {
+            Transacao t(&c, Transacao::AdiarInicio);
+        }
+        EXPECT_EQ(c.idasEVoltas(), antes);
+    }
+    EXPECT_FALSE(c.emTransacao());
+    EXPECT_EQ(contar(c, QStringLiteral("t")), 4) << "the connection is usable again";
+}
+
+// A statement sent with the COMMIT runs after it, outside the transaction, in the same round trip;
+// a refused COMMIT throws and runs nothing after it; a failure after a good COMMIT leaves the commit.
+TEST(SqlTransacao, InstrucaoDepoisDoCommitNoMesmoEnvio)
+{
+    BancoTeste banco;
+    banco.executar(QStringLiteral("create table pai (id integer primary key)"));
+    banco.executar(QStringLiteral("create table filho (id integer references pai deferrable initially deferred)"));
+    banco.executar(QStringLiteral("create table depois (id integer)"));
+    Conexao& c = banco.conexao();
+    auto outra = banco.novaConexao(QStringLiteral("outra_depois"));
+    {
+        Transacao t;
+        banco.executar(QStringLiteral("insert into pai values (1)"));
+        Consulta fora;
+        // No transaction id of its own: it is not in the committed transaction.
+        fora.definirSQL(QStringLiteral("select txid_current_if_assigned() is null as fora, :x::int as x"));
+        fora.parametro(QStringLiteral("x"), 7);
+        const long long antes = c.idasEVoltas();
+        t.confirmar(fora);
+        EXPECT_EQ(c.idasEVoltas() - antes, 1);
+        ASSERT_TRUE(fora.ativa());
+        EXPECT_TRUE(fora.logico(QStringLiteral("fora")));
+        EXPECT_EQ(fora.inteiro(QStringLiteral("x")), 7);
+        EXPECT_FALSE(c.emTransacao());
+    }
+    EXPECT_EQ(contar(*outra, QStringLiteral("pai")), 1);
+    // Refused by the server at the COMMIT, or failed before it: thrown, and nothing after it.
+    struct Caso {
+        const char* sql;
+        bool noCommit;  // refused at the COMMIT (a deferred check), else by the statement itself
+    };
+    for (const Caso& caso : {Caso{"insert into filho values (7)", true}, Caso{"insert into pai values (1)", false}}) {
+        SCOPED_TRACE(caso.sql);
+        Transacao t(&c, Transacao::AdiarInicio);
+        Consulta q;
+        q.definirSQL(Q(caso.sql));
+        EXPECT_EQ(codigoDoErro([&q] { Consulta::abrirJuntas({&q}); }).has_value(), !caso.noCommit);
+        Consulta registro;
+        registro.definirSQL(QStringLiteral("insert into depois values (1)"));
+        EXPECT_THROW(t.confirmar(registro), plat::Erro);
+        EXPECT_FALSE(registro.ativa());
+        EXPECT_FALSE(c.emTransacao());
+    }
+    EXPECT_EQ(contar(c, QStringLiteral("filho")), 0);
+    EXPECT_EQ(contar(c, QStringLiteral("depois")), 0);
+    // A failure of the statement after a good COMMIT: not thrown, not open, the commit kept.
+    {
+        Transacao t;
+        banco.executar(QStringLiteral("insert into pai values (2)"));
+        Consulta falha;
+        falha.definirSQL(QStringLiteral("select * from nao_existe"));
+        EXPECT_NO_THROW(t.confirmar(falha));
+        EXPECT_FALSE(falha.ativa());
+    }
+    EXPECT_EQ(contar(*outra, QStringLiteral("pai")), 2);
+    EXPECT_FALSE(c.emTransacao());
+    EXPECT_EQ(contar(c, QStringLiteral("pai")), 2) << "the connection is usable again";
+}
+
 // The failure is seen even when nothing but the server knows of it.
 TEST(SqlTransacao, ConfirmacaoRecusadaPeloServidorLancaErro)
 {
@@ -1219,6 +1362,49 @@ TEST(Travas, OutroTerminalEsperaOMesmoTipoEChave)
     Transacao minha;
     EXPECT_TRUE(plat::TentarTravarNaTransacao(banco.conexao(), umaObra, chave)) << "not released at rollback";
     EXPECT_NO_THROW(plat::TravarNaTransacao(banco.conexao(), umaObra, chave));
+}
+
+// The session lock's try sent with other statements takes it as TentarTravarNaSessao does, and a
+// statement after it that fails does not give it back.
+TEST(Travas, TentativaEnviadaComOutrasInstrucoes)
+{
+    BancoTeste banco;
+    Conexao& c = banco.conexao();
+    auto outra = banco.novaConexao(QStringLiteral("outra_tentativa"));
+    const std::int32_t obra = 9, chave = 42;
+    Consulta antes, tentativa, depois;
+    antes.definirSQL(QStringLiteral("select 1 as um"));
+    plat::DefinirTentativaNaSessao(tentativa, obra, chave);
+    depois.definirSQL(QStringLiteral("select 2 as dois"));
+    // Prepared the first time of the session (a round trip more), then one round trip in all.
+    long long idas = c.idasEVoltas();
+    Consulta::abrirJuntas({&antes, &tentativa, &depois});
+    EXPECT_EQ(c.idasEVoltas() - idas, 2);
+    EXPECT_TRUE(plat::TravaTomada(tentativa));
+    plat::DestravarNaSessao(c, obra, chave);
+    idas = c.idasEVoltas();
+    Consulta::abrirJuntas({&antes, &tentativa, &depois});
+    EXPECT_EQ(c.idasEVoltas() - idas, 1);
+    EXPECT_TRUE(plat::TravaTomada(tentativa));
+    EXPECT_EQ(depois.inteiro(QStringLiteral("dois")), 2);
+    EXPECT_EQ(plat::DetentorDaTrava(*outra, obra, chave), plat::DetentorTrava::OutraSessao);
+    // Another session's try, with its own statements, does not take it.
+    Consulta dele(outra.get()), deleDepois(outra.get());
+    plat::DefinirTentativaNaSessao(dele, obra, chave);
+    deleDepois.definirSQL(QStringLiteral("select 3 as tres"));
+    Consulta::abrirJuntas({&dele, &deleDepois});
+    EXPECT_FALSE(plat::TravaTomada(dele));
+    plat::DestravarNaSessao(c, obra, chave);
+    EXPECT_EQ(plat::DetentorDaTrava(c, obra, chave), plat::DetentorTrava::Nenhum);
+    // A failure after the try: not open, but the lock is held by this session.
+    Consulta denovo, falha;
+    plat::DefinirTentativaNaSessao(denovo, obra, chave);
+    falha.definirSQL(QStringLiteral("select * from nao_existe"));
+    EXPECT_EQ(codigoDoErro([&] { Consulta::abrirJuntas({&denovo, &falha}); }), QStringLiteral("42P01"));
+    EXPECT_FALSE(plat::TravaTomada(denovo));
+    EXPECT_EQ(plat::DetentorDaTrava(c, obra, chave), plat::DetentorTrava::EstaSessao);
+    plat::DestravarNaSessao(c, obra, chave);
+    EXPECT_EQ(plat::DetentorDaTrava(*outra, obra, chave), plat::DetentorTrava::Nenhum);
 }
 
 TEST(Travas, ChaveEstavelESemDiferencaDeCaixa)

@@ -4,6 +4,7 @@
 #include "FixtureNFCe.h"
 
 #include <PagamentoVFPe.h>
+#include <TiposTrava.h>
 
 using namespace testsupport;
 
@@ -202,6 +203,9 @@ TEST_F(EmissaoNFCe, RecusasAntesDeMontar)
         {"total zero com acréscimo", "update vendaitem set ite_005 = 0, ite_003 = 0; update encerravenda set enc_006 = 1",
          QStringLiteral("Total da venda inválido para o rateio de desconto/acréscimo.")},
     };
+    // The company's lock, tried in the sale's read, is given back however the issue stops.
+    auto outro = banco->novaConexao(QStringLiteral("outro_recusas"));
+    auto livre = [&] { return DetentorDaTrava(*outro, TipoTrava::EmissaoNFCe, 1) == plat::DetentorTrava::Nenhum; };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         executar(QStringLiteral("delete from encerravendaitem; delete from encerravenda; delete from vendaitem; delete from venda;"
@@ -210,6 +214,7 @@ TEST_F(EmissaoNFCe, RecusasAntesDeMontar)
         criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
         executar(QString::fromLatin1(c.preparo));
         EXPECT_EQ(emitir(1), QStringLiteral("ERRO ") + c.mensagem);
+        EXPECT_TRUE(livre());
         EXPECT_EQ(contador(), 41);
         EXPECT_EQ(chave(1), QString());
         EXPECT_EQ(pendente(1), QString());
@@ -217,6 +222,15 @@ TEST_F(EmissaoNFCe, RecusasAntesDeMontar)
     // A quantity of 0 fails the items' query itself.
     executar(QStringLiteral("update vendaitem set sit_001 = 4, ite_002 = 0"));
     EXPECT_TRUE(emitir(1).startsWith(QLatin1String("ERRO "))) << emitir(1).toStdString();
+    EXPECT_TRUE(livre());
+    EXPECT_EQ(emitir(99), QStringLiteral("ERRO Venda 99 não encontrada, ou sem fechamento ou sem cidade da empresa, para emissão de NFC-e."));
+    EXPECT_TRUE(livre());
+    // Never inside a transaction: the key is put, committed on its own, before the document leaves.
+    {
+        plat::Transacao t;
+        EXPECT_EQ(emitir(1), QStringLiteral("ERRO Uma trava de sessão com espera não pode ser tomada dentro de uma transação."));
+    }
+    EXPECT_TRUE(livre());
     EXPECT_TRUE(autoridade.pedidos().isEmpty());
     EXPECT_EQ(ReciboContado::impressos, 0);
     EXPECT_TRUE(QDir(TNFCe::PastaVenda()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
