@@ -1,4 +1,5 @@
 #include "Relatorio.h"
+#include "ImagemRelatorio.h"
 #include "RelatorioControles.h"
 
 #include <Abortar.h>
@@ -461,10 +462,14 @@ void desenharImagem(QPainter& p, const TCelula& c, const QRectF& caixa)
     const bool bits = img.depth() == 1;
     if (bits) {
         // Enlarged here by whole pixels, so neither the PDF reader nor the printer smooths the
-        // modules of a code into grey.
+        // modules of a code into grey; black and white ones go one bit a pixel, so the PDF keeps
+        // them losslessly.
         const double alvo = p.deviceTransform().mapRect(destino).width();
         const int fator = qMax(1, int(alvo / img.width()));
-        if (fator > 1)
+        const QImage pretoEBranco = ImagemPretoEBranco(img);
+        if (!pretoEBranco.isNull())
+            img = AmpliarPretoEBranco(pretoEBranco, fator);
+        else if (fator > 1)
             img = img.scaled(img.width() * fator, img.height() * fator, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     p.save();

@@ -1,5 +1,7 @@
 #include "RelatorioControles.h"
 
+#include "ImagemRelatorio.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -522,8 +524,9 @@ void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina)
                 const QSizeF s(c.imagem.width() * kFino, c.imagem.height() * kFino);
                 alvo = QRectF(caixa.center() - QPointF(s.width() / 2, s.height() / 2), s);
             }
+            const QImage bits = ImagemPretoEBranco(c.imagem);
             p.setRenderHint(QPainter::SmoothPixmapTransform, c.imagem.depth() > 1);
-            p.drawImage(alvo, c.imagem);
+            p.drawImage(alvo, bits.isNull() ? c.imagem : bits);
             break;
         }
         case TTipoControle::Rotulo:
