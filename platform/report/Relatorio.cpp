@@ -1,4 +1,5 @@
 #include "Relatorio.h"
+#include "FontesRelatorio.h"
 #include "ImagemRelatorio.h"
 #include "RelatorioControles.h"
 
@@ -72,7 +73,7 @@ double pontosDe(const TRelatorio& r, const TBanda& b, const TCelula& c)
 
 QFont fonteEm(const QString& familia, double pontos, bool negrito, bool italico)
 {
-    QFont f(familia);
+    QFont f(FamiliaRelatorio(familia, negrito, italico));
     f.setPixelSize(qMax(1, qRound(pontos * kUnidadesPorPolegada / 72.0)));
     f.setBold(negrito);
     f.setItalic(italico);

@@ -1,5 +1,6 @@
 #include "RelatorioControles.h"
 
+#include "FontesRelatorio.h"
 #include "ImagemRelatorio.h"
 
 #include <QFont>
@@ -17,7 +18,7 @@ constexpr double kFino = 20.0;
 
 QFont fonteFina(const TControle& c)
 {
-    QFont f(FamiliaReal(c.familia));
+    QFont f(FamiliaRelatorio(FamiliaReal(c.familia), c.negrito, c.italico));
     f.setPixelSize(qMax(1, qRound(c.pontos * 96.0 / 72.0 * kFino)));
     f.setBold(c.negrito);
     f.setItalic(c.italico);
