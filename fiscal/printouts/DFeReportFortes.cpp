@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace {
 
 // Pixels per millimetre at 96 dpi.
@@ -131,25 +133,37 @@ void TDFeReportFortes::DiminuirFonteSeNecessario(const QString& texto, QFont& fo
         fonte.setPointSizeF(qMax(minimo, fonte.pointSizeF() - 1));
 }
 
-QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte)
+int TDFeReportFortes::UltimaContagemQueCabe(const std::function<bool(int)>& cabe, int desde, int ate, int palpite)
 {
-    // Each column more is one blank more, so the text never gets narrower as the columns grow: the
-    // first count that no longer fits is found by halving the range instead of measuring every
-    // count up to it (a receipt line costs a dozen measures instead of one per column).
-    const int inicio = int(AText.size());
-    const auto cabe = [&](int colunas) { return LarguraTexto(EspacejarTexto(AText, colunas), AFonte) < AWidth; };
-    if (inicio >= kColunasMaximas || !cabe(inicio + 1))
-        return EspacejarTexto(AText, inicio);
-    // cabe(baixo) holds; alto is the first count known not to fit (or past the bound).
-    int baixo = inicio + 1;
-    int alto = kColunasMaximas + 1;
-    for (int passo = 1; baixo + passo < alto; passo *= 2) {
-        if (!cabe(baixo + passo)) {
-            alto = baixo + passo;
-            break;
+    int baixo = desde;   // known to fit
+    int alto = ate + 1;  // the first count known not to fit, or past the bound
+    if (palpite > baixo && palpite < alto) {
+        if (cabe(palpite)) {
+            baixo = palpite;
+            if (baixo + 1 < alto) {
+                if (cabe(baixo + 1))
+                    ++baixo;
+                else
+                    alto = baixo + 1;
+            }
+        } else {
+            alto = palpite;
+            if (alto - 1 > baixo) {
+                if (cabe(alto - 1))
+                    baixo = alto - 1;
+                else
+                    alto = alto - 1;
+            }
         }
-        baixo += passo;
     }
+    if (alto == ate + 1)
+        for (int passo = 1; baixo + passo < alto; passo *= 2) {
+            if (!cabe(baixo + passo)) {
+                alto = baixo + passo;
+                break;
+            }
+            baixo += passo;
+        }
     while (alto - baixo > 1) {
         const int meio = baixo + (alto - baixo) / 2;
         if (cabe(meio))
@@ -157,7 +171,26 @@ QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWi
         else
             alto = meio;
     }
-    return EspacejarTexto(AText, baixo);
+    return baixo;
+}
+
+QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte)
+{
+    // Each column more is one blank more, so the text never gets narrower as the columns grow: the
+    // last count that fits is looked for around the one the blank's width gives, then by halving
+    // (a receipt line costs a handful of measures instead of one per column).
+    const int inicio = int(AText.size());
+    const auto largura = [&](int colunas) { return LarguraTexto(EspacejarTexto(AText, colunas), AFonte); };
+    if (inicio >= kColunasMaximas)
+        return EspacejarTexto(AText, inicio);
+    const double primeira = largura(inicio + 1);
+    if (primeira >= AWidth)
+        return EspacejarTexto(AText, inicio);
+    const double branco = LarguraTexto(QStringLiteral(" "), AFonte);
+    const int palpite = branco > 0 ? inicio + 1 + int(std::ceil((AWidth - primeira) / branco)) - 1 : inicio + 1;
+    const int colunas = UltimaContagemQueCabe([&](int c) { return largura(c) < AWidth; }, inicio + 1, kColunasMaximas,
+                                              qBound(inicio + 1, palpite, kColunasMaximas));
+    return EspacejarTexto(AText, colunas);
 }
 
 void TDFeReportFortes::Imprimir(const plat::TRelatorio& relatorio, const TSaidaRelatorio& saida)

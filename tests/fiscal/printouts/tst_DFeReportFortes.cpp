@@ -87,6 +87,28 @@ TEST(DFeReportFortes, EspacejarTextoGraficoCabeNaLargura)
     EXPECT_EQ(TDFeReportFortes::EspacejarTextoGrafico(S("Total|10,00"), 5, f), S("Total 10,00"));
 }
 
+// The last count that fits, whatever the guess (right, off by one, far off, out of the range), and
+// with a right guess in three measures.
+TEST(DFeReportFortes, UltimaContagemQueCabeComQualquerPalpite)
+{
+    for (int desde = 3; desde <= 60; desde += 19)
+        for (int ultimo = desde; ultimo <= 70; ultimo += 7)
+            for (int palpite = -5; palpite <= 75; palpite += 4) {
+                int medidas = 0;
+                const auto cabe = [&](int n) {
+                    ++medidas;
+                    EXPECT_GE(n, desde) << "the first count is known to fit";
+                    EXPECT_LE(n, 64);
+                    return n <= ultimo;
+                };
+                EXPECT_EQ(TDFeReportFortes::UltimaContagemQueCabe(cabe, desde, 64, palpite), qMin(ultimo, 64))
+                    << desde << " " << ultimo << " " << palpite;
+                if (palpite == ultimo && ultimo < 64) {
+                    EXPECT_LE(medidas, 3);
+                }
+            }
+}
+
 TEST(DFeReportFortes, DiminuirFonteSeNecessario)
 {
     const QString url = S("https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?chNFe=43240311222333000181650010000012341123456789");
