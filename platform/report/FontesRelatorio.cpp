@@ -556,11 +556,16 @@ QString TFontesRelatorio::familia(const QString& familia, bool negrito, bool ita
     // Registering needs the application's font database.
     if (familia.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return familia;
-    const QString chave = familia.toLower();
     QMutexLocker trava(&m_mutex);
-    auto it = m_familias.constFind(chave);
-    if (it == m_familias.constEnd())
-        it = m_familias.insert(chave, preparar(familia));
+    // Looked up as written first: the layer asks for a handful of names thousands of times.
+    auto it = m_porNome.constFind(familia);
+    if (it == m_porNome.constEnd()) {
+        const QString chave = familia.toLower();
+        auto p = m_familias.constFind(chave);
+        if (p == m_familias.constEnd())
+            p = m_familias.insert(chave, preparar(familia));
+        it = m_porNome.insert(familia, *p);
+    }
     return it->faces.at(size_t(negrito) * 2 + size_t(italico)) ? it->nome : familia;
 }
 

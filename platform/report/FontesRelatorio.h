@@ -53,6 +53,7 @@ private:
     QString m_prefixo;
     QMutex m_mutex;
     QHash<QString, Preparada> m_familias;  // by the family asked for, in lower case
+    QHash<QString, Preparada> m_porNome;   // by the family as asked for
 };
 
 // The process's: the family the report layer draws `familia` in.
