@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -71,13 +73,43 @@ double pontosDe(const TRelatorio& r, const TBanda& b, const TCelula& c)
     return r.tamanhoFonte > 0 ? r.tamanhoFonte : 9;
 }
 
+// The layer's fonts, made once per name, size and style for the process: a font made anew looks its
+// face up again at its first measure, and a receipt measures thousands of texts. The cache is never
+// destroyed, so no font outlives the application at exit.
+struct ChaveFonte {
+    QString familia;
+    int pixels;
+    bool negrito, italico;
+    bool operator==(const ChaveFonte& o) const
+    {
+        return pixels == o.pixels && negrito == o.negrito && italico == o.italico && familia == o.familia;
+    }
+};
+
+size_t qHash(const ChaveFonte& c, size_t semente = 0)
+{
+    return qHashMulti(semente, c.familia, c.pixels, c.negrito, c.italico);
+}
+
 QFont fonteEm(const QString& familia, double pontos, bool negrito, bool italico)
 {
+    using Chave = ChaveFonte;
+    static QMutex trava;
+    static auto* feitas = new QHash<Chave, QFont>();
+    const int pixels = qMax(1, qRound(pontos * kUnidadesPorPolegada / 72.0));
+    const Chave chave{familia, pixels, negrito, italico};
+    QMutexLocker travado(&trava);
+    auto it = feitas->constFind(chave);
+    if (it != feitas->constEnd())
+        return *it;
     QFont f(FamiliaRelatorio(familia, negrito, italico));
-    f.setPixelSize(qMax(1, qRound(pontos * kUnidadesPorPolegada / 72.0)));
+    f.setPixelSize(pixels);
     f.setBold(negrito);
     f.setItalic(italico);
     f.setHintingPreference(QFont::PreferNoHinting);
+    if (feitas->size() >= 512)
+        feitas->clear();
+    feitas->insert(chave, f);
     return f;
 }
 
