@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <cmath>
 
@@ -174,22 +176,67 @@ int TDFeReportFortes::UltimaContagemQueCabe(const std::function<bool(int)>& cabe
     return baixo;
 }
 
+namespace {
+
+// The blank's width in a font, and whether its characters are all that wide (a fixed-pitch face),
+// kept for the process: every spread line of every receipt asks.
+struct MedidasFonte {
+    double branco = 0;
+    bool fixa = false;
+};
+
+MedidasFonte MedidasDe(const QFont& fonte)
+{
+    static QMutex trava;
+    static QHash<QString, MedidasFonte> medidas;
+    const QString chave = fonte.family() + QLatin1Char('|') + QString::number(fonte.pointSizeF(), 'g', 17)
+                          + QLatin1Char(fonte.bold() ? 'b' : '-') + QLatin1Char(fonte.italic() ? 'i' : '-');
+    {
+        QMutexLocker travado(&trava);
+        auto it = medidas.constFind(chave);
+        if (it != medidas.constEnd())
+            return *it;
+    }
+    MedidasFonte m;
+    m.branco = TDFeReportFortes::LarguraTexto(QStringLiteral(" "), fonte);
+    m.fixa = m.branco > 0;
+    for (const QString& c : {QStringLiteral("0"), QStringLiteral("W"), QStringLiteral("i"), QStringLiteral("|"), QStringLiteral(",")})
+        m.fixa = m.fixa && TDFeReportFortes::LarguraTexto(c, fonte) == m.branco;
+    QMutexLocker travado(&trava);
+    if (medidas.size() >= 256)
+        medidas.clear();
+    medidas.insert(chave, m);
+    return m;
+}
+
+}  // namespace
+
 QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte)
 {
     // Each column more is one blank more, so the text never gets narrower as the columns grow: the
-    // last count that fits is looked for around the one the blank's width gives, then by halving
-    // (a receipt line costs a handful of measures instead of one per column).
+    // last count that fits is looked for around the one the blank's width gives (in a fixed-pitch
+    // face every column is a blank wide), then by halving; a receipt line costs two to four
+    // measures instead of one per column.
     const int inicio = int(AText.size());
     const auto largura = [&](int colunas) { return LarguraTexto(EspacejarTexto(AText, colunas), AFonte); };
     if (inicio >= kColunasMaximas)
         return EspacejarTexto(AText, inicio);
-    const double primeira = largura(inicio + 1);
-    if (primeira >= AWidth)
-        return EspacejarTexto(AText, inicio);
-    const double branco = LarguraTexto(QStringLiteral(" "), AFonte);
-    const int palpite = branco > 0 ? inicio + 1 + int(std::ceil((AWidth - primeira) / branco)) - 1 : inicio + 1;
-    const int colunas = UltimaContagemQueCabe([&](int c) { return largura(c) < AWidth; }, inicio + 1, kColunasMaximas,
-                                              qBound(inicio + 1, palpite, kColunasMaximas));
+    const MedidasFonte m = MedidasDe(AFonte);
+    int palpite = inicio + 1;
+    if (m.fixa) {
+        palpite = int(std::ceil(AWidth / m.branco)) - 1;
+    } else {
+        const double primeira = largura(inicio + 1);
+        if (primeira >= AWidth)
+            return EspacejarTexto(AText, inicio);
+        if (m.branco > 0)
+            palpite = inicio + 1 + int(std::ceil((AWidth - primeira) / m.branco)) - 1;
+    }
+    // In a fixed-pitch face the text's own length stands for "nothing more fits": it is never
+    // measured. Otherwise one column more is known to fit.
+    const int desde = m.fixa ? inicio : inicio + 1;
+    const int colunas = UltimaContagemQueCabe([&](int c) { return largura(c) < AWidth; }, desde, kColunasMaximas,
+                                              qBound(desde, palpite, kColunasMaximas));
     return EspacejarTexto(AText, colunas);
 }
 

@@ -138,56 +138,71 @@ bool glifosSemInstrucoes(const QByteArray& glyf, const QByteArray& loca, bool lo
     if (loca.size() < qsizetype(glifos + 1) * (locaLonga ? 4 : 2))
         return false;
     const auto posicao = [&](int g) -> quint32 { return locaLonga ? u32(loca, 4 * g) : quint32(u16(loca, 2 * g)) * 2; };
-    novoGlyf.reserve(glyf.size());
-    novaLoca.reserve(4 * (glifos + 1));
+    // Every glyph shrinks or stays, and takes at most 3 bytes of padding.
+    novoGlyf = QByteArray(glyf.size() + 3 * qsizetype(glifos), '\0');
+    novaLoca = QByteArray(4 * (qsizetype(glifos) + 1), '\0');
+    const uchar* origem = reinterpret_cast<const uchar*>(glyf.constData());
+    char* destino = novoGlyf.data();
+    char* locaDestino = novaLoca.data();
+    qsizetype escrito = 0;
+    const auto ler16 = [](const uchar* p) { return quint16(p[0] << 8 | p[1]); };
     for (int g = 0; g < glifos; ++g) {
-        por32(novaLoca, quint32(novoGlyf.size()));
+        qToBigEndian(quint32(escrito), locaDestino + 4 * qsizetype(g));
         const quint32 inicio = posicao(g), fim = posicao(g + 1);
         if (fim < inicio || fim > quint32(glyf.size()))
             return false;
         if (fim == inicio)
             continue;  // a glyph without outline (the space)
-        const QByteArray glifo = glyf.mid(inicio, fim - inicio);
-        const qsizetype tamanho = glifo.size();
+        const uchar* glifo = origem + inicio;
+        const qsizetype tamanho = fim - inicio;
         if (tamanho < 10)
             return false;
-        const qint16 contornos = qint16(u16(glifo, 0));
+        const qint16 contornos = qint16(ler16(glifo));
         if (contornos >= 0) {
             // header, the contours' last points, the instructions' length and bytes, flags and points
             const qsizetype comprimento = 10 + 2 * qsizetype(contornos);
             if (comprimento + 2 > tamanho)
                 return false;
-            const qsizetype instrucoes = u16(glifo, comprimento);
+            const qsizetype instrucoes = ler16(glifo + comprimento);
             if (comprimento + 2 + instrucoes > tamanho)
                 return false;
-            novoGlyf.append(glifo.constData(), comprimento);
-            por16(novoGlyf, 0);
-            novoGlyf.append(glifo.constData() + comprimento + 2 + instrucoes, tamanho - comprimento - 2 - instrucoes);
+            std::memcpy(destino + escrito, glifo, size_t(comprimento));
+            escrito += comprimento + 2;  // an instruction length of 0
+            const qsizetype resto = tamanho - comprimento - 2 - instrucoes;
+            std::memcpy(destino + escrito, glifo + comprimento + 2 + instrucoes, size_t(resto));
+            escrito += resto;
         } else {
             // A composite: its components, then the instructions when the last one says so.
-            QByteArray c = glifo;
             qsizetype p = 10;
             quint16 bandeiras = 0;
             do {
                 if (p + 4 > tamanho)
                     return false;
-                bandeiras = u16(c, p);
-                trocar16(c, p, bandeiras & ~quint16(0x0100));  // WE_HAVE_INSTRUCTIONS
-                p += 4 + ((bandeiras & 0x0001) ? 4 : 2);       // ARG_1_AND_2_ARE_WORDS
-                if (bandeiras & 0x0008)                         // WE_HAVE_A_SCALE
+                bandeiras = ler16(glifo + p);
+                p += 4 + ((bandeiras & 0x0001) ? 4 : 2);  // ARG_1_AND_2_ARE_WORDS
+                if (bandeiras & 0x0008)                    // WE_HAVE_A_SCALE
                     p += 2;
-                else if (bandeiras & 0x0040)                    // WE_HAVE_AN_X_AND_Y_SCALE
+                else if (bandeiras & 0x0040)               // WE_HAVE_AN_X_AND_Y_SCALE
                     p += 4;
-                else if (bandeiras & 0x0080)                    // WE_HAVE_A_TWO_BY_TWO
+                else if (bandeiras & 0x0080)               // WE_HAVE_A_TWO_BY_TWO
                     p += 8;
                 if (p > tamanho)
                     return false;
-            } while (bandeiras & 0x0020);                       // MORE_COMPONENTS
-            novoGlyf.append(c.constData(), p);
+            } while (bandeiras & 0x0020);                  // MORE_COMPONENTS
+            std::memcpy(destino + escrito, glifo, size_t(p));
+            // WE_HAVE_INSTRUCTIONS cleared in every component.
+            qsizetype c = 10;
+            do {
+                bandeiras = ler16(reinterpret_cast<const uchar*>(destino + escrito + c));
+                qToBigEndian(quint16(bandeiras & ~0x0100), destino + escrito + c);
+                c += 4 + ((bandeiras & 0x0001) ? 4 : 2) + ((bandeiras & 0x0008) ? 2 : (bandeiras & 0x0040) ? 4 : (bandeiras & 0x0080) ? 8 : 0);
+            } while (bandeiras & 0x0020);
+            escrito += p;
         }
-        novoGlyf.append(QByteArray((4 - novoGlyf.size() % 4) % 4, '\0'));
+        escrito = (escrito + 3) & ~qsizetype(3);
     }
-    por32(novaLoca, quint32(novoGlyf.size()));
+    qToBigEndian(quint32(escrito), locaDestino + 4 * qsizetype(glifos));
+    novoGlyf.truncate(escrito);
     return true;
 }
 
@@ -398,8 +413,10 @@ QByteArray mapaDireto(const QByteArray& cmap, int glifos)
     por32(direto, 0);  // language
     por32(direto, 0);  // first character
     por32(direto, quint32(mapa.size()));
-    for (const quint16 g : mapa)
-        por16(direto, g);
+    const qsizetype cabecalho = direto.size();
+    direto.resize(cabecalho + 2 * mapa.size());
+    for (qsizetype c = 0; c < mapa.size(); ++c)
+        qToBigEndian(mapa.at(c), direto.data() + cabecalho + 2 * c);
 
     const quint32 novo = 0xFFFFFFFF;
     if (tinhaUcs40)
@@ -456,9 +473,10 @@ bool mesmaFace(const QString& sistema, const QString& preparada, bool negrito, b
     const QList<quint32> ga = a.glyphIndexesForString(amostra), gb = b.glyphIndexesForString(amostra);
     if (ga != gb || a.advancesForGlyphIndexes(ga) != b.advancesForGlyphIndexes(gb))
         return false;
+    // The kerning and positioning tables are the same bytes; the metrics come from the same hhea
+    // and OS/2.
     const QFontMetricsF ma(fs), mb(fp);
-    return ma.ascent() == mb.ascent() && ma.descent() == mb.descent() && ma.leading() == mb.leading()
-           && ma.horizontalAdvance(amostra) == mb.horizontalAdvance(amostra);
+    return ma.ascent() == mb.ascent() && ma.descent() == mb.descent() && ma.leading() == mb.leading();
 }
 
 }  // namespace
@@ -510,39 +528,50 @@ QByteArray FaceSemInstrucoes(const QByteArray& fonte, const QString& familia)
 
 QString ArquivoDaFace(const QString& familia, bool negrito, bool italico)
 {
+    // The family's faces as fontconfig lists them (the files it rejects are not listed); of those
+    // of this weight and slant at normal width, a true italic before an oblique one.
     FcPattern* pedido = FcPatternCreate();
-    if (!pedido)
+    FcObjectSet* campos = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_VARIABLE,
+                                           FC_SCALABLE, static_cast<char*>(nullptr));
+    if (!pedido || !campos) {
+        if (pedido)
+            FcPatternDestroy(pedido);
+        if (campos)
+            FcObjectSetDestroy(campos);
         return {};
+    }
     const QByteArray nome = familia.toUtf8();
     FcPatternAddString(pedido, FC_FAMILY, reinterpret_cast<const FcChar8*>(nome.constData()));
-    FcPatternAddInteger(pedido, FC_WEIGHT, negrito ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pedido, FC_SLANT, italico ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddInteger(pedido, FC_WIDTH, FC_WIDTH_NORMAL);
-    FcPatternAddBool(pedido, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pedido, FcMatchPattern);
-    FcDefaultSubstitute(pedido);
-    FcResult resultado = FcResultNoMatch;
-    FcPattern* achado = FcFontMatch(nullptr, pedido, &resultado);
+    FcFontSet* faces = FcFontList(nullptr, pedido, campos);
     FcPatternDestroy(pedido);
-    if (!achado)
+    FcObjectSetDestroy(campos);
+    if (!faces)
         return {};
     QString arquivo;
-    bool daFamilia = false;
-    FcChar8* s = nullptr;
-    for (int i = 0; FcPatternGetString(achado, FC_FAMILY, i, &s) == FcResultMatch; ++i)
-        daFamilia |= QString::fromUtf8(reinterpret_cast<const char*>(s)).compare(familia, Qt::CaseInsensitive) == 0;
-    int peso = -1, inclinacao = -1, largura = -1, indice = -1;
-    FcBool variavel = FcFalse;
-    FcPatternGetInteger(achado, FC_WEIGHT, 0, &peso);
-    FcPatternGetInteger(achado, FC_SLANT, 0, &inclinacao);
-    FcPatternGetInteger(achado, FC_WIDTH, 0, &largura);
-    FcPatternGetInteger(achado, FC_INDEX, 0, &indice);
-    FcPatternGetBool(achado, FC_VARIABLE, 0, &variavel);
-    const bool inclinada = inclinacao == FC_SLANT_ITALIC || inclinacao == FC_SLANT_OBLIQUE;
-    if (daFamilia && peso == (negrito ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) && inclinada == italico
-        && largura == FC_WIDTH_NORMAL && indice == 0 && !variavel && FcPatternGetString(achado, FC_FILE, 0, &s) == FcResultMatch)
-        arquivo = QString::fromUtf8(reinterpret_cast<const char*>(s));
-    FcPatternDestroy(achado);
+    int melhor = 0;  // 2: the slant asked for exactly, 1: oblique for italic
+    for (int i = 0; i < faces->nfont; ++i) {
+        FcPattern* f = faces->fonts[i];
+        bool daFamilia = false;
+        FcChar8* s = nullptr;
+        for (int k = 0; FcPatternGetString(f, FC_FAMILY, k, &s) == FcResultMatch; ++k)
+            daFamilia |= QString::fromUtf8(reinterpret_cast<const char*>(s)).compare(familia, Qt::CaseInsensitive) == 0;
+        int peso = -1, inclinacao = -1, largura = -1, indice = -1;
+        FcBool variavel = FcFalse, escalavel = FcFalse;
+        FcPatternGetInteger(f, FC_WEIGHT, 0, &peso);
+        FcPatternGetInteger(f, FC_SLANT, 0, &inclinacao);
+        FcPatternGetInteger(f, FC_WIDTH, 0, &largura);
+        FcPatternGetInteger(f, FC_INDEX, 0, &indice);
+        FcPatternGetBool(f, FC_VARIABLE, 0, &variavel);
+        FcPatternGetBool(f, FC_SCALABLE, 0, &escalavel);
+        const int nota = italico ? (inclinacao == FC_SLANT_ITALIC ? 2 : inclinacao == FC_SLANT_OBLIQUE ? 1 : 0)
+                                 : (inclinacao == FC_SLANT_ROMAN ? 2 : 0);
+        if (daFamilia && nota > melhor && peso == (negrito ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) && largura == FC_WIDTH_NORMAL
+            && indice == 0 && !variavel && escalavel && FcPatternGetString(f, FC_FILE, 0, &s) == FcResultMatch) {
+            arquivo = QString::fromUtf8(reinterpret_cast<const char*>(s));
+            melhor = nota;
+        }
+    }
+    FcFontSetDestroy(faces);
     return arquivo;
 }
 

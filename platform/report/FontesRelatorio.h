@@ -26,8 +26,8 @@ namespace plat {
 // Empty when `fonte` is not a single TrueType face with glyf outlines, or a table is damaged.
 QByteArray FaceSemInstrucoes(const QByteArray& fonte, const QString& familia);
 
-// The file of the face fontconfig gives for the family in that weight and slant, when it is that
-// family's own face of that weight and slant at normal width (not a substitute); empty otherwise.
+// The file of the family's own face of that weight and slant at normal width, among the faces
+// fontconfig lists for it; empty when it has none (fontconfig would give another face instead).
 QString ArquivoDaFace(const QString& familia, bool negrito, bool italico);
 
 class TFontesRelatorio {

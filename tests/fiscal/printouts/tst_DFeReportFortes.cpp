@@ -71,15 +71,16 @@ TEST(DFeReportFortes, EspacejarTextoGraficoCabeNaLargura)
         }
     }
     // The count found is the one measuring every count from the text's own length up finds, with
-    // separators and without, at widths around each step.
-    for (const QString& t : {texto, S("2,000 UN X 27,90|55,80"), S("PRATO DO DIA")}) {
-        const QFont f = Fonte("Liberation Sans", 7);
-        for (double largura = 10; largura < 420; largura += 7.3) {
-            int colunas = int(t.size());
-            while (colunas < 2000 && TDFeReportFortes::LarguraTexto(EspacejarTexto(t, colunas + 1), f) < largura)
-                ++colunas;
-            EXPECT_EQ(TDFeReportFortes::EspacejarTextoGrafico(t, largura, f), EspacejarTexto(t, colunas))
-                << t.toStdString() << " " << largura;
+    // separators and without, at widths around each step, in a proportional and a fixed-pitch face.
+    for (const QString& t : {texto, S("2,000 UN X 27,90|55,80"), S("|2,000|UN X 27,90|55,80"), S("PRATO DO DIA")}) {
+        for (const QFont& f : {Fonte("Liberation Sans", 7), Fonte("DejaVu Sans Mono", 7)}) {
+            for (double largura = 10; largura < 420; largura += 7.3) {
+                int colunas = int(t.size());
+                while (colunas < 2000 && TDFeReportFortes::LarguraTexto(EspacejarTexto(t, colunas + 1), f) < largura)
+                    ++colunas;
+                EXPECT_EQ(TDFeReportFortes::EspacejarTextoGrafico(t, largura, f), EspacejarTexto(t, colunas))
+                    << t.toStdString() << " " << f.family().toStdString() << " " << largura;
+            }
         }
     }
     // Room for less than the text itself: the text spread at its own length, nothing cut.
