@@ -209,6 +209,13 @@ MedidasFonte MedidasDe(const QFont& fonte)
     return m;
 }
 
+// A guessed count of columns, kept within what any line may need (a face that measures almost
+// nothing gives huge quotients).
+int Contagem(double colunas)
+{
+    return int(std::ceil(qBound(-1.0, colunas, double(kColunasMaximas) + 1)));
+}
+
 }  // namespace
 
 QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte)
@@ -224,13 +231,13 @@ QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWi
     const MedidasFonte m = MedidasDe(AFonte);
     int palpite = inicio + 1;
     if (m.fixa) {
-        palpite = int(std::ceil(AWidth / m.branco)) - 1;
+        palpite = Contagem(AWidth / m.branco) - 1;
     } else {
         const double primeira = largura(inicio + 1);
         if (primeira >= AWidth)
             return EspacejarTexto(AText, inicio);
         if (m.branco > 0)
-            palpite = inicio + 1 + int(std::ceil((AWidth - primeira) / m.branco)) - 1;
+            palpite = inicio + Contagem((AWidth - primeira) / m.branco);
     }
     // In a fixed-pitch face the text's own length stands for "nothing more fits": it is never
     // measured. Otherwise one column more is known to fit.

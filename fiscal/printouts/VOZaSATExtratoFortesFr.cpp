@@ -178,7 +178,7 @@ int Colunas(double largura, const QFont& fonte)
 {
     const auto cabe = [&](int n) { return TDFeReportFortes::LarguraTexto(QString(n, QLatin1Char('*')), fonte) < largura; };
     const double asterisco = TDFeReportFortes::LarguraTexto(QStringLiteral("*"), fonte);
-    const int palpite = asterisco > 0 ? int(std::ceil(largura / asterisco)) - 1 : 0;
+    const int palpite = asterisco > 0 ? int(std::ceil(qBound(0.0, largura / asterisco, 2001.0))) - 1 : 0;
     return TDFeReportFortes::UltimaContagemQueCabe(cabe, 0, 2000, qBound(0, palpite, 2000));
 }
 
