@@ -3,7 +3,8 @@
 // lays its items out in linear time costs less than ten times for ten times the items, the fixed
 // part (header, codes, file) being shared. Beside it the NFC-e receipt of 10 and of 100 items as PDF.
 // Each is printed once before it is timed: what follows is a receipt after the first of the process.
-// Needs no database.
+// The very first receipt of the process, which also prepares the report layer's faces, is reported
+// as the counter `primeiro_ms`. Needs no database.
 //
 //   ExtratoPDF/N   ImprimirExtrato of a sale of N items with Filtro fiPDF
 //   ReciboNFCePDF/N  ImprimirDANFEPDF of an authorised NFC-e of N items
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTime>
 #include <benchmark/benchmark.h>
@@ -25,6 +27,20 @@
 namespace {
 
 plat::Decimal D(const char* texto) { return plat::Decimal::deTexto(QString::fromLatin1(texto)); }
+
+// Prints the receipt once before the timing; the first receipt of the process is timed and reported.
+double g_primeiro = -1;
+
+template <typename F>
+void PrimeiroRecibo(benchmark::State& state, F imprimir)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    imprimir();
+    if (g_primeiro < 0)
+        g_primeiro = double(relogio.nsecsElapsed()) / 1e6;
+    state.counters["primeiro_ms"] = g_primeiro;
+}
 
 void Preencher(vovCFe::TCFe& cfe, int itens)
 {
@@ -73,7 +89,7 @@ void ExtratoPDF(benchmark::State& state)
     TVOZaSATExtratoFortes extrato;
     extrato.SetPathPDF(pasta.path() + QLatin1Char('/'));
     extrato.Filtro = TVOZaSATExtratoFiltro::fiPDF;
-    extrato.ImprimirExtrato(&cfe);
+    PrimeiroRecibo(state, [&] { extrato.ImprimirExtrato(&cfe); });
     for (auto _ : state)
         extrato.ImprimirExtrato(&cfe);
 }
@@ -152,7 +168,7 @@ void ReciboNFCePDF(benchmark::State& state)
     TVOZaNFeDANFCeFortes recibo;
     recibo.SetVOZaNFe(&nfe);
     recibo.SetPathPDF(pasta.path() + QLatin1Char('/'));
-    recibo.ImprimirDANFEPDF(&nota.NFe());
+    PrimeiroRecibo(state, [&] { recibo.ImprimirDANFEPDF(&nota.NFe()); });
     for (auto _ : state)
         recibo.ImprimirDANFEPDF(&nota.NFe());
 }

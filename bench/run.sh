@@ -334,23 +334,34 @@ import json, sys
 with open(sys.argv[1]) as f:
     dados = json.load(f)
 medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+cpu = {b["run_name"]: b["cpu_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
 dez = medianas.get("ExtratoPDF/10")
 cem = medianas.get("ExtratoPDF/100")
 if not dez or not cem:
     print("FAIL: no figures for the CF-e receipt.")
     sys.exit(1)
 print()
-print(f"receipt of  10 items to PDF {dez:10.1f} ms")
-print(f"receipt of 100 items to PDF {cem:10.1f} ms   {cem / dez:.2f}x ten items")
+print(f"receipt of  10 items to PDF {dez:10.1f} ms ({cpu['ExtratoPDF/10']:.1f} ms of CPU)")
+print(f"receipt of 100 items to PDF {cem:10.1f} ms ({cpu['ExtratoPDF/100']:.1f} ms of CPU)   {cem / dez:.2f}x ten items")
 nfce10 = medianas.get("ReciboNFCePDF/10")
 nfce100 = medianas.get("ReciboNFCePDF/100")
 if nfce10 and nfce100:
-    print(f"NFC-e receipt of  10 items to PDF {nfce10:10.1f} ms")
-    print(f"NFC-e receipt of 100 items to PDF {nfce100:10.1f} ms   {nfce100 / nfce10:.2f}x ten items")
-for nome, a, b in (("CF-e", dez, cem), ("NFC-e", nfce10, nfce100)):
-    if a and b:
-        meta = "met" if a <= 10 and b <= 2 * a else "not met"
-        print(f"goal for the {nome} receipt after the first of the process (10 items at most 10 ms, 100 at most twice that): {meta}")
+    print(f"NFC-e receipt of  10 items to PDF {nfce10:10.1f} ms ({cpu['ReciboNFCePDF/10']:.1f} ms of CPU)")
+    print(f"NFC-e receipt of 100 items to PDF {nfce100:10.1f} ms ({cpu['ReciboNFCePDF/100']:.1f} ms of CPU)   {nfce100 / nfce10:.2f}x ten items")
+primeiro = next((b["primeiro_ms"] for b in dados["benchmarks"] if "primeiro_ms" in b), None)
+if primeiro:
+    print(f"the first receipt of the process (it prepares the report's faces) {primeiro:.1f} ms")
+# The wall time also holds the file synced to disk, which follows the disk's load; the CPU time is
+# the receipt's own work.
+for nome, chave in (("CF-e", "ExtratoPDF"), ("NFC-e", "ReciboNFCePDF")):
+    metas = []
+    for tempos, qual in ((medianas, "wall"), (cpu, "CPU")):
+        a, b = tempos.get(chave + "/10"), tempos.get(chave + "/100")
+        if a and b:
+            metas.append(f"{'met' if a <= 10 and b <= 2 * a else 'not met'} in {qual} time")
+    if metas:
+        print(f"goal for the {nome} receipt after the first of the process (10 items at most 10 ms, 100 at most twice that): "
+              + ", ".join(metas))
 if cem / dez > 10:
     print(f"FAIL: a hundred items cost {cem / dez:.2f}x ten, more than 10x: the items are not laid out in linear time.")
     sys.exit(1)

@@ -11,6 +11,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+#include <cmath>
 
 namespace {
 
@@ -131,25 +135,37 @@ void TDFeReportFortes::DiminuirFonteSeNecessario(const QString& texto, QFont& fo
         fonte.setPointSizeF(qMax(minimo, fonte.pointSizeF() - 1));
 }
 
-QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte)
+int TDFeReportFortes::UltimaContagemQueCabe(const std::function<bool(int)>& cabe, int desde, int ate, int palpite)
 {
-    // Each column more is one blank more, so the text never gets narrower as the columns grow: the
-    // first count that no longer fits is found by halving the range instead of measuring every
-    // count up to it (a receipt line costs a dozen measures instead of one per column).
-    const int inicio = int(AText.size());
-    const auto cabe = [&](int colunas) { return LarguraTexto(EspacejarTexto(AText, colunas), AFonte) < AWidth; };
-    if (inicio >= kColunasMaximas || !cabe(inicio + 1))
-        return EspacejarTexto(AText, inicio);
-    // cabe(baixo) holds; alto is the first count known not to fit (or past the bound).
-    int baixo = inicio + 1;
-    int alto = kColunasMaximas + 1;
-    for (int passo = 1; baixo + passo < alto; passo *= 2) {
-        if (!cabe(baixo + passo)) {
-            alto = baixo + passo;
-            break;
+    int baixo = desde;   // known to fit
+    int alto = ate + 1;  // the first count known not to fit, or past the bound
+    if (palpite > baixo && palpite < alto) {
+        if (cabe(palpite)) {
+            baixo = palpite;
+            if (baixo + 1 < alto) {
+                if (cabe(baixo + 1))
+                    ++baixo;
+                else
+                    alto = baixo + 1;
+            }
+        } else {
+            alto = palpite;
+            if (alto - 1 > baixo) {
+                if (cabe(alto - 1))
+                    baixo = alto - 1;
+                else
+                    alto = alto - 1;
+            }
         }
-        baixo += passo;
     }
+    if (alto == ate + 1)
+        for (int passo = 1; baixo + passo < alto; passo *= 2) {
+            if (!cabe(baixo + passo)) {
+                alto = baixo + passo;
+                break;
+            }
+            baixo += passo;
+        }
     while (alto - baixo > 1) {
         const int meio = baixo + (alto - baixo) / 2;
         if (cabe(meio))
@@ -157,7 +173,78 @@ QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWi
         else
             alto = meio;
     }
-    return EspacejarTexto(AText, baixo);
+    return baixo;
+}
+
+namespace {
+
+// The blank's width in a font, and whether its characters are all that wide (a fixed-pitch face),
+// kept for the process: every spread line of every receipt asks.
+struct MedidasFonte {
+    double branco = 0;
+    bool fixa = false;
+};
+
+MedidasFonte MedidasDe(const QFont& fonte)
+{
+    static QMutex trava;
+    static QHash<QString, MedidasFonte> medidas;
+    const QString chave = fonte.family() + QLatin1Char('|') + QString::number(fonte.pointSizeF(), 'g', 17)
+                          + QLatin1Char(fonte.bold() ? 'b' : '-') + QLatin1Char(fonte.italic() ? 'i' : '-');
+    {
+        QMutexLocker travado(&trava);
+        auto it = medidas.constFind(chave);
+        if (it != medidas.constEnd())
+            return *it;
+    }
+    MedidasFonte m;
+    m.branco = TDFeReportFortes::LarguraTexto(QStringLiteral(" "), fonte);
+    m.fixa = m.branco > 0;
+    for (const QString& c : {QStringLiteral("0"), QStringLiteral("W"), QStringLiteral("i"), QStringLiteral("|"), QStringLiteral(",")})
+        m.fixa = m.fixa && TDFeReportFortes::LarguraTexto(c, fonte) == m.branco;
+    QMutexLocker travado(&trava);
+    if (medidas.size() >= 256)
+        medidas.clear();
+    medidas.insert(chave, m);
+    return m;
+}
+
+// A guessed count of columns, kept within what any line may need (a face that measures almost
+// nothing gives huge quotients).
+int Contagem(double colunas)
+{
+    return int(std::ceil(qBound(-1.0, colunas, double(kColunasMaximas) + 1)));
+}
+
+}  // namespace
+
+QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte)
+{
+    // Each column more is one blank more, so the text never gets narrower as the columns grow: the
+    // last count that fits is looked for around the one the blank's width gives (in a fixed-pitch
+    // face every column is a blank wide), then by halving; a receipt line costs two to four
+    // measures instead of one per column.
+    const int inicio = int(AText.size());
+    const auto largura = [&](int colunas) { return LarguraTexto(EspacejarTexto(AText, colunas), AFonte); };
+    if (inicio >= kColunasMaximas)
+        return EspacejarTexto(AText, inicio);
+    const MedidasFonte m = MedidasDe(AFonte);
+    int palpite = inicio + 1;
+    if (m.fixa) {
+        palpite = Contagem(AWidth / m.branco) - 1;
+    } else {
+        const double primeira = largura(inicio + 1);
+        if (primeira >= AWidth)
+            return EspacejarTexto(AText, inicio);
+        if (m.branco > 0)
+            palpite = inicio + Contagem((AWidth - primeira) / m.branco);
+    }
+    // In a fixed-pitch face the text's own length stands for "nothing more fits": it is never
+    // measured. Otherwise one column more is known to fit.
+    const int desde = m.fixa ? inicio : inicio + 1;
+    const int colunas = UltimaContagemQueCabe([&](int c) { return largura(c) < AWidth; }, desde, kColunasMaximas,
+                                              qBound(desde, palpite, kColunasMaximas));
+    return EspacejarTexto(AText, colunas);
 }
 
 void TDFeReportFortes::Imprimir(const plat::TRelatorio& relatorio, const TSaidaRelatorio& saida)

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class TVOZaDFeReport;
 
 namespace plat {
@@ -54,6 +56,10 @@ public:
     // AText spread (EspacejarTexto) over the largest column count, from its own length up, whose
     // text measured in AFonte stays narrower than AWidth units.
     static QString EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte);
+    // The largest count in [desde, ate] for which `cabe` holds, for a test that holds up to some
+    // count and never after it, `desde` known to hold: the guess and its neighbour are tried first,
+    // then the rest of the range is galloped and halved.
+    static int UltimaContagemQueCabe(const std::function<bool(int)>& cabe, int desde, int ate, int palpite);
     // The width in report units of a text in a font.
     static double LarguraTexto(const QString& texto, const QFont& fonte);
     // Prints or previews through the handler the program installed, after the printer dialog when

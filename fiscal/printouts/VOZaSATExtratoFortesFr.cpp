@@ -176,10 +176,10 @@ QString LinhaCNPJ(const Emitente& e)
 // The widest run of "*" narrower than the width (units) in the font: the columns of a memo.
 int Colunas(double largura, const QFont& fonte)
 {
-    int n = 0;
-    while (n < 2000 && TDFeReportFortes::LarguraTexto(QString(n + 1, QLatin1Char('*')), fonte) < largura)
-        ++n;
-    return n;
+    const auto cabe = [&](int n) { return TDFeReportFortes::LarguraTexto(QString(n, QLatin1Char('*')), fonte) < largura; };
+    const double asterisco = TDFeReportFortes::LarguraTexto(QStringLiteral("*"), fonte);
+    const int palpite = asterisco > 0 ? int(std::ceil(qBound(0.0, largura / asterisco, 2001.0))) - 1 : 0;
+    return TDFeReportFortes::UltimaContagemQueCabe(cabe, 0, 2000, qBound(0, palpite, 2000));
 }
 
 QImage ImagemMono(const QImage& img)

@@ -1,4 +1,6 @@
 #include "Relatorio.h"
+#include "FontesRelatorio.h"
+#include "ImagemRelatorio.h"
 #include "RelatorioControles.h"
 
 #include <Abortar.h>
@@ -7,6 +9,8 @@
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -69,13 +73,43 @@ double pontosDe(const TRelatorio& r, const TBanda& b, const TCelula& c)
     return r.tamanhoFonte > 0 ? r.tamanhoFonte : 9;
 }
 
+// The layer's fonts, made once per name, size and style for the process: a font made anew looks its
+// face up again at its first measure, and a receipt measures thousands of texts. The cache is never
+// destroyed, so no font outlives the application at exit.
+struct ChaveFonte {
+    QString familia;
+    int pixels;
+    bool negrito, italico;
+    bool operator==(const ChaveFonte& o) const
+    {
+        return pixels == o.pixels && negrito == o.negrito && italico == o.italico && familia == o.familia;
+    }
+};
+
+size_t qHash(const ChaveFonte& c, size_t semente = 0)
+{
+    return qHashMulti(semente, c.familia, c.pixels, c.negrito, c.italico);
+}
+
 QFont fonteEm(const QString& familia, double pontos, bool negrito, bool italico)
 {
-    QFont f(familia);
-    f.setPixelSize(qMax(1, qRound(pontos * kUnidadesPorPolegada / 72.0)));
+    using Chave = ChaveFonte;
+    static QMutex trava;
+    static auto* feitas = new QHash<Chave, QFont>();
+    const int pixels = qMax(1, qRound(pontos * kUnidadesPorPolegada / 72.0));
+    const Chave chave{familia, pixels, negrito, italico};
+    QMutexLocker travado(&trava);
+    auto it = feitas->constFind(chave);
+    if (it != feitas->constEnd())
+        return *it;
+    QFont f(FamiliaRelatorio(familia, negrito, italico));
+    f.setPixelSize(pixels);
     f.setBold(negrito);
     f.setItalic(italico);
     f.setHintingPreference(QFont::PreferNoHinting);
+    if (feitas->size() >= 512)
+        feitas->clear();
+    feitas->insert(chave, f);
     return f;
 }
 
@@ -461,10 +495,14 @@ void desenharImagem(QPainter& p, const TCelula& c, const QRectF& caixa)
     const bool bits = img.depth() == 1;
     if (bits) {
         // Enlarged here by whole pixels, so neither the PDF reader nor the printer smooths the
-        // modules of a code into grey.
+        // modules of a code into grey; black and white ones go one bit a pixel, so the PDF keeps
+        // them losslessly.
         const double alvo = p.deviceTransform().mapRect(destino).width();
         const int fator = qMax(1, int(alvo / img.width()));
-        if (fator > 1)
+        const QImage pretoEBranco = ImagemPretoEBranco(img);
+        if (!pretoEBranco.isNull())
+            img = AmpliarPretoEBranco(pretoEBranco, fator);
+        else if (fator > 1)
             img = img.scaled(img.width() * fator, img.height() * fator, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     p.save();

@@ -1,5 +1,8 @@
 #include "RelatorioControles.h"
 
+#include "FontesRelatorio.h"
+#include "ImagemRelatorio.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -15,7 +18,7 @@ constexpr double kFino = 20.0;
 
 QFont fonteFina(const TControle& c)
 {
-    QFont f(FamiliaReal(c.familia));
+    QFont f(FamiliaRelatorio(FamiliaReal(c.familia), c.negrito, c.italico));
     f.setPixelSize(qMax(1, qRound(c.pontos * 96.0 / 72.0 * kFino)));
     f.setBold(c.negrito);
     f.setItalic(c.italico);
@@ -522,8 +525,9 @@ void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina)
                 const QSizeF s(c.imagem.width() * kFino, c.imagem.height() * kFino);
                 alvo = QRectF(caixa.center() - QPointF(s.width() / 2, s.height() / 2), s);
             }
+            const QImage bits = ImagemPretoEBranco(c.imagem);
             p.setRenderHint(QPainter::SmoothPixmapTransform, c.imagem.depth() > 1);
-            p.drawImage(alvo, c.imagem);
+            p.drawImage(alvo, bits.isNull() ? c.imagem : bits);
             break;
         }
         case TTipoControle::Rotulo:

@@ -691,6 +691,66 @@ TEST(Relatorio, ImagensPilhasCoresEFundos)
     EXPECT_EQ(infoPdf(arquivo, QStringLiteral("Title")), QStringLiteral("Figuras"));
 }
 
+// A code's picture goes into the PDF, and into a print job, as a lossless one-bit image: its own
+// pixels enlarged by a whole factor, never a JPEG, whose ringing greys the modules. A one-bit picture
+// of other colours is left to Qt as before.
+TEST(Relatorio, CodigosNoPdfEmUmBitSemPerdas)
+{
+    // White at index 0, as the code painters make them.
+    QImage codigo(21, 21, QImage::Format_Mono);
+    codigo.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x)
+            codigo.setPixel(x, y, ((x * 5 + y * 3) % 7 < 3 || x == 0) ? 1 : 0);
+    QImage vermelho(8, 8, QImage::Format_Mono);
+    vermelho.setColorTable({qRgb(255, 255, 255), qRgb(255, 0, 0)});
+    vermelho.fill(1);
+    TRelatorio r;
+    r.pagina = TPaginaRelatorio::Bobina(80);
+    r.detalhe << TBanda{TCelula::Imagem(codigo, 30, 30, TAlinhamento::Centro)};
+    r.detalhe << TBanda{TCelula::Imagem(vermelho, 10, 10, TAlinhamento::Centro)};
+    r.adicionar({});
+
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("codigo.pdf"));
+    const QString impressao = pasta.filePath(QStringLiteral("impressao.pdf"));
+    plat::SalvarRelatorioPdf(r, arquivo);
+    {
+        QPrinter p(QPrinter::HighResolution);
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(impressao);
+        plat::ImprimirRelatorio(r, p, 1);
+    }
+    for (const QString& pdf : {arquivo, impressao}) {
+        SCOPED_TRACE(pdf.toStdString());
+        // page num type width height color comp bpc enc ...
+        const QStringList linhas = executar(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), pdf})
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        ASSERT_EQ(linhas.size(), 2);
+        const QStringList c = linhas.at(0).simplified().split(QLatin1Char(' '));
+        const QStringList v = linhas.at(1).simplified().split(QLatin1Char(' '));
+        EXPECT_EQ(c.mid(5, 4), (QStringList{QStringLiteral("gray"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("image")}));
+        EXPECT_NE(v.at(7), QStringLiteral("1"));
+        const int w = c.at(3).toInt();
+        ASSERT_EQ(w % 21, 0);
+        ASSERT_EQ(c.at(4).toInt(), w);
+        // Enlarged towards the device's resolution (600 dpi: 30 mm is 708 pixels).
+        EXPECT_GE(w, 21 * 30);
+        const int fator = w / 21;
+
+        const QString prefixo = pasta.filePath(QStringLiteral("img"));
+        executar(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                        QStringLiteral("-l"), QStringLiteral("1"), pdf, prefixo});
+        const QImage lida(prefixo + QStringLiteral("-000.png"));
+        ASSERT_EQ(lida.size(), QSize(w, w));
+        int diferentes = 0;
+        for (int y = 0; y < w; ++y)
+            for (int x = 0; x < w; ++x)
+                diferentes += (qGray(lida.pixel(x, y)) < 128) != (codigo.pixelIndex(x / fator, y / fator) == 1);
+        EXPECT_EQ(diferentes, 0);
+    }
+}
+
 // A text measured by the layer fits a cell of that width on one line, and wraps in a narrower one.
 TEST(Relatorio, TextoMedidoCabeNaCelulaDaSuaLargura)
 {

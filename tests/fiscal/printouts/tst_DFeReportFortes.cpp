@@ -71,20 +71,43 @@ TEST(DFeReportFortes, EspacejarTextoGraficoCabeNaLargura)
         }
     }
     // The count found is the one measuring every count from the text's own length up finds, with
-    // separators and without, at widths around each step.
-    for (const QString& t : {texto, S("2,000 UN X 27,90|55,80"), S("PRATO DO DIA")}) {
-        const QFont f = Fonte("Liberation Sans", 7);
-        for (double largura = 10; largura < 420; largura += 7.3) {
-            int colunas = int(t.size());
-            while (colunas < 2000 && TDFeReportFortes::LarguraTexto(EspacejarTexto(t, colunas + 1), f) < largura)
-                ++colunas;
-            EXPECT_EQ(TDFeReportFortes::EspacejarTextoGrafico(t, largura, f), EspacejarTexto(t, colunas))
-                << t.toStdString() << " " << largura;
+    // separators and without, at widths around each step, in a proportional and a fixed-pitch face.
+    for (const QString& t : {texto, S("2,000 UN X 27,90|55,80"), S("|2,000|UN X 27,90|55,80"), S("PRATO DO DIA")}) {
+        for (const QFont& f : {Fonte("Liberation Sans", 7), Fonte("DejaVu Sans Mono", 7)}) {
+            for (double largura = 10; largura < 420; largura += 7.3) {
+                int colunas = int(t.size());
+                while (colunas < 2000 && TDFeReportFortes::LarguraTexto(EspacejarTexto(t, colunas + 1), f) < largura)
+                    ++colunas;
+                EXPECT_EQ(TDFeReportFortes::EspacejarTextoGrafico(t, largura, f), EspacejarTexto(t, colunas))
+                    << t.toStdString() << " " << f.family().toStdString() << " " << largura;
+            }
         }
     }
     // Room for less than the text itself: the text spread at its own length, nothing cut.
     const QFont f = Fonte("Liberation Sans", 9);
     EXPECT_EQ(TDFeReportFortes::EspacejarTextoGrafico(S("Total|10,00"), 5, f), S("Total 10,00"));
+}
+
+// The last count that fits, whatever the guess (right, off by one, far off, out of the range), and
+// with a right guess in three measures.
+TEST(DFeReportFortes, UltimaContagemQueCabeComQualquerPalpite)
+{
+    for (int desde = 3; desde <= 60; desde += 19)
+        for (int ultimo = desde; ultimo <= 70; ultimo += 7)
+            for (int palpite = -5; palpite <= 75; palpite += 4) {
+                int medidas = 0;
+                const auto cabe = [&](int n) {
+                    ++medidas;
+                    EXPECT_GE(n, desde) << "the first count is known to fit";
+                    EXPECT_LE(n, 64);
+                    return n <= ultimo;
+                };
+                EXPECT_EQ(TDFeReportFortes::UltimaContagemQueCabe(cabe, desde, 64, palpite), qMin(ultimo, 64))
+                    << desde << " " << ultimo << " " << palpite;
+                if (palpite == ultimo && ultimo < 64) {
+                    EXPECT_LE(medidas, 3);
+                }
+            }
 }
 
 TEST(DFeReportFortes, DiminuirFonteSeNecessario)
