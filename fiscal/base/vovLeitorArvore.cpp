@@ -94,6 +94,7 @@ TLeitorArvore::~TLeitorArvore()
 void TLeitorArvore::DefinirTexto(const QString& texto)
 {
     m_texto = texto.toUtf8();
+    m_original = texto;
     m_primeiras.clear();
 }
 
@@ -178,7 +179,8 @@ bool TLeitorArvore::Referencias(std::vector<std::string>& nomes) const
 
 bool TLeitorArvore::Achatar(_xmlNode* no, QList<int>& ancestrais)
 {
-    if (no->ns && no->ns->prefix)
+    // A prefix, or a name with a colon that libxml2 could not bind: TLeitor also finds "</name:".
+    if ((no->ns && no->ns->prefix) || std::strchr(reinterpret_cast<const char*>(no->name), ':'))
         return false;
     const int indice = int(m_elementos.size());
     Elemento e;
@@ -226,6 +228,8 @@ bool TLeitorArvore::Achatar(_xmlNode* no, QList<int>& ancestrais)
             const char* i = Texto(filho);
             if (TemQuebra(i, i + std::strlen(i)))
                 m_elementos[indice].incerto = true;
+            if (std::strchr(i, '<'))
+                m_cdataComMenor = true;
             break;
         }
         default:
@@ -283,10 +287,17 @@ bool TLeitorArvore::rExtrai(int nivel, const QString& tag, int item)
         return false;
     const int alvo = std::max(item, 1);
     int n = 0;
+    // The next item of the groups walked last: on from the one found before.
+    Achado& ultimo = m_ultimo[nivel - 1];
+    if (ultimo.nivel == nivel && ultimo.base == m_nivel[nivel - 1] && ultimo.id == id && ultimo.item + 1 == alvo) {
+        de = ultimo.elemento + 1;
+        n = ultimo.item;
+    }
     for (int i = de; i < ate; ++i) {
         if (m_elementos[i].exato == id && ++n == alvo) {
             if (nivel >= kNiveis)
                 ErroDeIndice(nivel);
+            ultimo = Achado{nivel, m_nivel[nivel - 1], id, alvo, i};
             m_nivel[nivel] = i;
             m_grupo = i;
             return true;
@@ -494,6 +505,103 @@ QString TLeitorArvore::rAtributo(const QString& Atributo)
         }
     }
     return QString();
+}
+
+TLeitorArvore::Estado TLeitorArvore::Salvar() const
+{
+    Estado e;
+    std::copy(std::begin(m_nivel), std::end(m_nivel), std::begin(e.nivel));
+    e.grupo = m_grupo;
+    std::copy(std::begin(m_ultimo), std::end(m_ultimo), std::begin(e.ultimo));
+    return e;
+}
+
+void TLeitorArvore::Restaurar(const Estado& estado)
+{
+    std::copy(std::begin(estado.nivel), std::end(estado.nivel), std::begin(m_nivel));
+    m_grupo = estado.grupo;
+    std::copy(std::begin(estado.ultimo), std::end(estado.ultimo), std::begin(m_ultimo));
+}
+
+const TLeitorArvore::Trechos& TLeitorArvore::TrechosDe(int exato) const
+{
+    const auto achado = m_trechos.find(exato);
+    if (achado != m_trechos.end())
+        return achado->second;
+    Trechos& t = m_trechos[exato];
+    for (int i = 0; i < m_elementos.size(); ++i) {
+        if (m_elementos[i].exato == exato)
+            t.elementos << i;
+    }
+    if (m_cdataComMenor || t.elementos.isEmpty())
+        return t;
+    // Outside CDATA every "<" of the text is markup (comments, instructions and document types are
+    // refused), so these are start and end tags of elements of that name. As many of each as
+    // elements, none of them nested in another: the k-th start and the k-th end are the k-th
+    // element's, and none is written "<name/>" or with another blank after its name.
+    const QString nome = QString::fromUtf8(reinterpret_cast<const char*>(m_elementos[t.elementos.first()].no->name));
+    const QString fecho = QLatin1String("</") + nome + QLatin1Char('>');
+    const QString aberto = QLatin1Char('<') + nome;
+    QList<qsizetype> inicios;
+    for (qsizetype p = m_original.indexOf(aberto); p >= 0; p = m_original.indexOf(aberto, p + 1)) {
+        const qsizetype depois = p + aberto.size();
+        if (depois < m_original.size() && (m_original.at(depois) == QLatin1Char('>') || m_original.at(depois) == QLatin1Char(' ')))
+            inicios << p;
+    }
+    if (inicios.size() != t.elementos.size())
+        return t;
+    qsizetype anterior = 0;
+    for (const qsizetype inicio : std::as_const(inicios)) {
+        const qsizetype fim = m_original.indexOf(fecho, std::max(inicio, anterior));
+        if (fim < 0 || inicio < anterior) {
+            t.posicoes.clear();
+            return t;
+        }
+        anterior = fim + fecho.size();
+        t.posicoes.append({inicio, anterior});
+    }
+    if (m_original.indexOf(fecho, anterior) >= 0) {
+        t.posicoes.clear();
+        return t;
+    }
+    t.alinhado = true;
+    return t;
+}
+
+bool TLeitorArvore::Alinhado(int elemento) const
+{
+    return elemento >= 0 && elemento < m_elementos.size() && TrechosDe(m_elementos[elemento].exato).alinhado;
+}
+
+QString TLeitorArvore::TextoDoElemento(int elemento) const
+{
+    if (elemento < 0 || elemento >= m_elementos.size())
+        throw ForaDoAlcance();
+    const Trechos& t = TrechosDe(m_elementos[elemento].exato);
+    if (!t.alinhado)
+        throw ForaDoAlcance();
+    const auto k = std::lower_bound(t.elementos.cbegin(), t.elementos.cend(), elemento) - t.elementos.cbegin();
+    const auto [inicio, fim] = t.posicoes[k];
+    return m_original.mid(inicio, fim - inicio);
+}
+
+QString TLeitorArvore::rAtributoDoTexto(const QString& Atributo, const QString& Tag) const
+{
+    if (m_grupo == kVazio)
+        return QString();
+    TLeitor leitor;
+    if (m_grupo == kDocumento) {
+        leitor.Grupo = m_original;
+    } else {
+        const Trechos& t = TrechosDe(m_elementos[m_grupo].exato);
+        if (!t.alinhado)
+            throw ForaDoAlcance();
+        const auto k = std::lower_bound(t.elementos.cbegin(), t.elementos.cend(), m_grupo) - t.elementos.cbegin();
+        const auto [inicio, fim] = t.posicoes[k];
+        // A view of the text: the attribute's search copies only the value it finds.
+        leitor.Grupo = QString::fromRawData(m_original.constData() + inicio, fim - inicio);
+    }
+    return leitor.rAtributo(Atributo, Tag);
 }
 
 QList<int> TLeitorArvore::Elementos(const QString& tag) const

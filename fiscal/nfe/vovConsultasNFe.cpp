@@ -46,22 +46,28 @@ QString TConsStatServ::ObterNomeArquivo() const
 
 bool TRetConsStatServ::LerXml()
 {
+    m_lidoNaArvore = false;
     try {
-        Leitor.Grupo = Leitor.Arquivo;
-        if (Leitor.rExtrai(1, QStringLiteral("retConsStatServ") + tagGrupoMsg).isEmpty())
-            return false;
-        bool ok = false;
-        versao = Leitor.rAtributo(QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(ok, Leitor.rCampo(tcStr, QStringLiteral("tpAmb")).toString());
-        verAplic = Leitor.rCampo(tcStr, QStringLiteral("verAplic")).toString();
-        cStat = Leitor.rCampo(tcInt, QStringLiteral("cStat")).toInt();
-        xMotivo = Leitor.rCampo(tcStr, QStringLiteral("xMotivo")).toString();
-        cUF = Leitor.rCampo(tcInt, QStringLiteral("cUF")).toInt();
-        dhRecbto = Leitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-        tMed = Leitor.rCampo(tcInt, QStringLiteral("tMed")).toInt();
-        dhRetorno = Leitor.rCampo(tcDatHor, QStringLiteral("dhRetorno")).toDateTime();
-        xObs = Leitor.rCampo(tcStr, QStringLiteral("xObs")).toString();
-        return true;
+        return TLeitorResposta::Ler(
+            Leitor, UsarArvore,
+            [&](TLeitorResposta& l) {
+                l.Documento();
+                if (!l.Extrai(1, QStringLiteral("retConsStatServ") + tagGrupoMsg))
+                    return false;
+                bool ok = false;
+                versao = l.Atributo(QStringLiteral("versao"));
+                tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
+                verAplic = l.Str(QStringLiteral("verAplic"));
+                cStat = l.Int(QStringLiteral("cStat"));
+                xMotivo = l.Str(QStringLiteral("xMotivo"));
+                cUF = l.Int(QStringLiteral("cUF"));
+                dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+                tMed = l.Int(QStringLiteral("tMed"));
+                dhRetorno = l.DatHor(QStringLiteral("dhRetorno"));
+                xObs = l.Str(QStringLiteral("xObs"));
+                return true;
+            },
+            &m_lidoNaArvore);
     } catch (const std::exception&) {
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include <vovGerador.h>
 #include <vovLeitor.h>
+#include <vovLeitorResposta.h>
 #include <vovSignature.h>
 
 #include <QDateTime>
@@ -52,8 +53,15 @@ public:
     QDateTime dhRetorno;
     QString xObs;
     QString tagGrupoMsg;
+    // False reads with Leitor's substring rules even where the tree would do.
+    bool UsarArvore = true;
+    // Whether the last LerXml read on libxml2's tree.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
 
     bool LerXml();
+
+private:
+    bool m_lidoNaArvore = false;
 };
 
 class TConsSitNFe {
