@@ -72,3 +72,15 @@ QString TLeitorResposta::Atributo(const QString& atributo, const QString& tag)
 {
     return m_arvore ? m_arvore->rAtributoDoTexto(atributo, tag) : m_leitor.rAtributo(atributo, tag);
 }
+
+int TLeitorResposta::Quantos(const QString& nome) const { return m_arvore ? int(m_arvore->Elementos(nome).size()) : 0; }
+
+bool TLeitorResposta::SoComEsseNome(const QString& nome) const
+{
+    if (!m_arvore)
+        return true;
+    int comPrefixo = 0;
+    for (int i = m_arvore->PrimeiroComPrefixo(nome); i < m_arvore->Quantos(); i = m_arvore->PrimeiroComPrefixo(nome, i + 1))
+        ++comPrefixo;
+    return comPrefixo == Quantos(nome);
+}

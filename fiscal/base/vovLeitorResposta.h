@@ -80,6 +80,10 @@ public:
     QDateTime DatHor(const QString& tag);
     plat::Decimal Dec(const QString& tag);
     QString CNPJCPF();
+    // On the tree: the elements of that exact name, and whether no other element's name starts with
+    // it (a search of the text for "<name" would find that one too).
+    int Quantos(const QString& nome) const;
+    bool SoComEsseNome(const QString& nome) const;
     // TLeitor::rAtributo in the current group.
     QString Atributo(const QString& atributo, const QString& tag = QString());
 
