@@ -126,6 +126,9 @@ bool TLeitorArvore::Carregar()
             break;
         ++raiz;
     }
+    // A lone surrogate is no character UTF-8 can carry: the tree would read another text.
+    if (!QStringView(m_original).isValidUtf16())
+        return false;
     std::vector<std::string> referencias;
     if (QByteArrayView(m_texto.constData(), raiz).indexOf(QByteArrayView("<!DOCTYPE")) >= 0 || !Referencias(referencias))
         return false;
@@ -400,7 +403,17 @@ QVariant TLeitorArvore::Valor(int elemento, TvovTipoCampo Tipo, const QString& T
         return TLeitor::ConverterCampo(Tipo, TAG, QString());
     if (Tipo == tcStr)
         return Conteudo(elemento, tcStr);
-    return TLeitor::ConverterCampo(Tipo, TAG, Conteudo(elemento, Tipo));
+    const QString conteudo = Conteudo(elemento, Tipo);
+    if (Tipo != tcDat && Tipo != tcDatHor && Tipo != tcDatCFe && Tipo != tcDatVcto && Tipo != tcDatHorCFe)
+        return TLeitor::ConverterCampo(Tipo, TAG, conteudo);
+    // A moment costs a look at the local time zone; an answer repeats the same ones (the protocols
+    // of one batch), so the last one is kept. A text that is no date throws, and is not kept.
+    if (Tipo != m_ultimaData.tipo || conteudo != m_ultimaData.texto) {
+        m_ultimaData.valor = TLeitor::ConverterCampo(Tipo, TAG, conteudo);
+        m_ultimaData.tipo = Tipo;
+        m_ultimaData.texto = conteudo;
+    }
+    return m_ultimaData.valor;
 }
 
 int TLeitorArvore::Inteiro(int elemento) const { return elemento < 0 ? 0 : TLeitor::Inteiro(Conteudo(elemento, tcInt)); }
@@ -539,28 +552,23 @@ const TLeitorArvore::Trechos& TLeitorArvore::TrechosDe(int exato) const
     // refused), so these are start and end tags of elements of that name. As many of each as
     // elements, none of them nested in another: the k-th start and the k-th end are the k-th
     // element's, and none is written "<name/>" or with another blank after its name.
-    const QString nome = QString::fromUtf8(reinterpret_cast<const char*>(m_elementos[t.elementos.first()].no->name));
-    const QString fecho = QLatin1String("</") + nome + QLatin1Char('>');
-    const QString aberto = QLatin1Char('<') + nome;
-    QList<qsizetype> inicios;
-    for (qsizetype p = m_original.indexOf(aberto); p >= 0; p = m_original.indexOf(aberto, p + 1)) {
-        const qsizetype depois = p + aberto.size();
-        if (depois < m_original.size() && (m_original.at(depois) == QLatin1Char('>') || m_original.at(depois) == QLatin1Char(' ')))
-            inicios << p;
-    }
-    if (inicios.size() != t.elementos.size())
-        return t;
+    const QByteArray nome(reinterpret_cast<const char*>(m_elementos[t.elementos.first()].no->name));
+    const QByteArray fecho = "</" + nome + '>';
+    const QByteArray aberto = '<' + nome;
     qsizetype anterior = 0;
-    for (const qsizetype inicio : std::as_const(inicios)) {
-        const qsizetype fim = m_original.indexOf(fecho, std::max(inicio, anterior));
-        if (fim < 0 || inicio < anterior) {
+    for (qsizetype p = Posicao(m_texto, aberto); p >= 0; p = Posicao(m_texto, aberto, p + 1)) {
+        const qsizetype depois = p + aberto.size();
+        if (depois >= m_texto.size() || (m_texto.at(depois) != '>' && m_texto.at(depois) != ' '))
+            continue;
+        const qsizetype fim = p < anterior ? -1 : Posicao(m_texto, fecho, p);
+        if (fim < 0 || t.posicoes.size() == t.elementos.size()) {
             t.posicoes.clear();
             return t;
         }
         anterior = fim + fecho.size();
-        t.posicoes.append({inicio, anterior});
+        t.posicoes.append({p, anterior});
     }
-    if (m_original.indexOf(fecho, anterior) >= 0) {
+    if (t.posicoes.size() != t.elementos.size() || Posicao(m_texto, fecho, anterior) >= 0) {
         t.posicoes.clear();
         return t;
     }
@@ -582,26 +590,17 @@ QString TLeitorArvore::TextoDoElemento(int elemento) const
         throw ForaDoAlcance();
     const auto k = std::lower_bound(t.elementos.cbegin(), t.elementos.cend(), elemento) - t.elementos.cbegin();
     const auto [inicio, fim] = t.posicoes[k];
-    return m_original.mid(inicio, fim - inicio);
+    return QString::fromUtf8(m_texto.constData() + inicio, fim - inicio);
 }
 
 QString TLeitorArvore::rAtributoDoTexto(const QString& Atributo, const QString& Tag) const
 {
     if (m_grupo == kVazio)
         return QString();
-    TLeitor leitor;
-    if (m_grupo == kDocumento) {
-        leitor.Grupo = m_original;
-    } else {
-        const Trechos& t = TrechosDe(m_elementos[m_grupo].exato);
-        if (!t.alinhado)
-            throw ForaDoAlcance();
-        const auto k = std::lower_bound(t.elementos.cbegin(), t.elementos.cend(), m_grupo) - t.elementos.cbegin();
-        const auto [inicio, fim] = t.posicoes[k];
-        // A view of the text: the attribute's search copies only the value it finds.
-        leitor.Grupo = QString::fromRawData(m_original.constData() + inicio, fim - inicio);
-    }
-    return leitor.rAtributo(Atributo, Tag);
+    if (!m_leitorDeAtributos)
+        m_leitorDeAtributos = std::make_unique<TLeitor>();
+    m_leitorDeAtributos->Grupo = m_grupo == kDocumento ? m_original : TextoDoElemento(m_grupo);
+    return m_leitorDeAtributos->rAtributo(Atributo, Tag);
 }
 
 QList<int> TLeitorArvore::Elementos(const QString& tag) const

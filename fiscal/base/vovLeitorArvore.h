@@ -24,10 +24,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class TLeitor;
 struct _xmlDoc;
 struct _xmlNode;
 
@@ -203,6 +205,14 @@ private:
         QList<std::pair<qsizetype, qsizetype>> posicoes;
     };
     mutable std::unordered_map<int, Trechos> m_trechos;
+    // The last moment Valor converted.
+    mutable struct {
+        TvovTipoCampo tipo = tcStr;
+        QString texto;
+        QVariant valor;
+    } m_ultimaData;
+    // rAtributoDoTexto's reader, made once.
+    mutable std::unique_ptr<TLeitor> m_leitorDeAtributos;
     const Trechos& TrechosDe(int exato) const;
 
     // The first occurrences asked for, by the bytes looked for (-1: none).

@@ -75,13 +75,13 @@ TRetDistDFeInt::TRetDistDFeInt(const QString& AtpDFe) : m_tpDFe(AtpDFe) {}
 
 namespace {
 
+// The tags are literals, whose look-up the tree keeps.
 QString Texto(TLeitorResposta& l, const QString& tag) { return l.Str(tag); }
-QString Texto(TLeitorResposta& l, const char* tag) { return l.Str(QString::fromLatin1(tag)); }
 // The free texts, with what the reader left of their entities undone.
-QString Livre(TLeitorResposta& l, const char* tag) { return DecodificarTextoLido(Texto(l, tag), true, false); }
-int Inteiro(TLeitorResposta& l, const char* tag) { return l.Int(QString::fromLatin1(tag)); }
-QDateTime DataHora(TLeitorResposta& l, const char* tag) { return l.DatHor(QString::fromLatin1(tag)); }
-TvovMoeda Valor(TLeitorResposta& l, const char* tag) { return TvovMoeda(l.Dec(QString::fromLatin1(tag))); }
+QString Livre(TLeitorResposta& l, const QString& tag) { return DecodificarTextoLido(Texto(l, tag), true, false); }
+int Inteiro(TLeitorResposta& l, const QString& tag) { return l.Int(tag); }
+QDateTime DataHora(TLeitorResposta& l, const QString& tag) { return l.DatHor(tag); }
+TvovMoeda Valor(TLeitorResposta& l, const QString& tag) { return TvovMoeda(l.Dec(tag)); }
 
 }  // namespace
 
@@ -120,28 +120,28 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
         TresDFe& r = item.resDFe;
         r.chDFe = Texto(l, QStringLiteral("ch") + T);
         r.CNPJCPF = l.CNPJCPF();
-        r.xNome = Livre(l, "xNome");
-        r.IE = Texto(l, "IE");
-        r.dhEmi = DataHora(l, "dhEmi");
-        r.tpNF = StrToTipoNFe(ok, Texto(l, "tpNF"));
-        r.vNF = Valor(l, "vNF");
-        r.digVal = Texto(l, "digVal");
-        r.dhRecbto = DataHora(l, "dhRecbto");
-        r.nProt = Texto(l, "nProt");
+        r.xNome = Livre(l, QStringLiteral("xNome"));
+        r.IE = Texto(l, QStringLiteral("IE"));
+        r.dhEmi = DataHora(l, QStringLiteral("dhEmi"));
+        r.tpNF = StrToTipoNFe(ok, Texto(l, QStringLiteral("tpNF")));
+        r.vNF = Valor(l, QStringLiteral("vNF"));
+        r.digVal = Texto(l, QStringLiteral("digVal"));
+        r.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
+        r.nProt = Texto(l, QStringLiteral("nProt"));
         r.cSitDFe = StrToSituacaoDFe(ok, Texto(l, QStringLiteral("cSit") + T));
     }
     if (l.Extrai(1, QStringLiteral("resEvento"))) {
         item.XML = ComDeclaracaoXml(l.Grupo());
         TresEvento& r = item.resEvento;
-        r.cOrgao = Inteiro(l, "cOrgao");
+        r.cOrgao = Inteiro(l, QStringLiteral("cOrgao"));
         r.CNPJCPF = l.CNPJCPF();
         r.chDFe = Texto(l, QStringLiteral("ch") + T);
-        r.dhEvento = DataHora(l, "dhEvento");
-        r.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, "tpEvento"), T);
-        r.nSeqEvento = short(Inteiro(l, "nSeqEvento"));
-        r.xEvento = Livre(l, "xEvento");
-        r.dhRecbto = DataHora(l, "dhRecbto");
-        r.nProt = Texto(l, "nProt");
+        r.dhEvento = DataHora(l, QStringLiteral("dhEvento"));
+        r.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, QStringLiteral("tpEvento")), T);
+        r.nSeqEvento = short(Inteiro(l, QStringLiteral("nSeqEvento")));
+        r.xEvento = Livre(l, QStringLiteral("xEvento"));
+        r.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
+        r.nProt = Texto(l, QStringLiteral("nProt"));
     }
     if (l.Extrai(1, t + QStringLiteral("Proc")) || l.Extrai(1, t + QStringLiteral("OSProc"))) {
         item.XML = ComDeclaracaoXml(l.Grupo());
@@ -156,25 +156,25 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
         }
         if (l.Extrai(1, QStringLiteral("emit"))) {
             r.CNPJCPF = l.CNPJCPF();
-            r.xNome = Livre(l, "xNome");
-            r.IE = Texto(l, "IE");
+            r.xNome = Livre(l, QStringLiteral("xNome"));
+            r.IE = Texto(l, QStringLiteral("IE"));
         }
         if (l.Extrai(1, QStringLiteral("ide"))) {
-            r.dhEmi = DataHora(l, "dhEmi");
+            r.dhEmi = DataHora(l, QStringLiteral("dhEmi"));
             if (!r.dhEmi.isValid())
                 r.dhEmi = l.Campo(tcDat, QStringLiteral("dEmi")).toDateTime();
-            r.tpNF = StrToTipoNFe(ok, Texto(l, "tpNF"));
+            r.tpNF = StrToTipoNFe(ok, Texto(l, QStringLiteral("tpNF")));
         }
         if (l.Extrai(1, QStringLiteral("total"))) {
-            r.vNF = Valor(l, "vNF");
+            r.vNF = Valor(l, QStringLiteral("vNF"));
             if (r.vNF.ehZero() && l.Extrai(1, QStringLiteral("vPrest")))
-                r.vNF = Valor(l, "vTPrest");
+                r.vNF = Valor(l, QStringLiteral("vTPrest"));
         }
         if (l.Extrai(1, QStringLiteral("infProt"))) {
-            r.digVal = Texto(l, "digVal");
-            r.dhRecbto = DataHora(l, "dhRecbto");
-            r.nProt = Texto(l, "nProt");
-            switch (Inteiro(l, "cStat")) {
+            r.digVal = Texto(l, QStringLiteral("digVal"));
+            r.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
+            r.nProt = Texto(l, QStringLiteral("nProt"));
+            switch (Inteiro(l, QStringLiteral("cStat"))) {
             case 100: r.cSitDFe = snAutorizado; break;
             case 101: r.cSitDFe = snCancelado; break;
             case 110: r.cSitDFe = snDenegado; break;
@@ -187,63 +187,63 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
         item.XML = ComDeclaracaoXml(l.Grupo());
         TprocEvento& p = item.procEvento;
         p.Id = l.Atributo(QStringLiteral("Id"));
-        p.cOrgao = Inteiro(l, "cOrgao");
-        p.tpAmb = Texto(l, "tpAmb");
-        p.CNPJ = Texto(l, "CNPJ");
+        p.cOrgao = Inteiro(l, QStringLiteral("cOrgao"));
+        p.tpAmb = Texto(l, QStringLiteral("tpAmb"));
+        p.CNPJ = Texto(l, QStringLiteral("CNPJ"));
         p.chDFe = Texto(l, QStringLiteral("ch") + T);
-        p.dhEvento = DataHora(l, "dhEvento");
-        p.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, "tpEvento"), T);
-        p.nSeqEvento = Inteiro(l, "nSeqEvento");
-        p.verEvento = Texto(l, "verEvento");
+        p.dhEvento = DataHora(l, QStringLiteral("dhEvento"));
+        p.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, QStringLiteral("tpEvento")), T);
+        p.nSeqEvento = Inteiro(l, QStringLiteral("nSeqEvento"));
+        p.verEvento = Texto(l, QStringLiteral("verEvento"));
         if (l.Extrai(2, QStringLiteral("detEvento"))) {
             TprocEvento_DetEvento& d = p.detEvento;
             d.versao = l.Atributo(QStringLiteral("versao"));
-            d.nProt = Texto(l, "nProt");
-            d.xJust = Livre(l, "xJust");
-            d.xCorrecao = Livre(l, "xCorrecao");
-            d.descEvento = Livre(l, "descEvento");
-            d.tpAutor = Inteiro(l, "tpAutor");
-            d.verAplic = Texto(l, "verAplic");
+            d.nProt = Texto(l, QStringLiteral("nProt"));
+            d.xJust = Livre(l, QStringLiteral("xJust"));
+            d.xCorrecao = Livre(l, QStringLiteral("xCorrecao"));
+            d.descEvento = Livre(l, QStringLiteral("descEvento"));
+            d.tpAutor = Inteiro(l, QStringLiteral("tpAutor"));
+            d.verAplic = Texto(l, QStringLiteral("verAplic"));
             if (l.Extrai(3, QStringLiteral("CTe"))) {
-                d.CTe.chCTe = Texto(l, "chCTe");
-                d.CTe.modal = StrToModalCTe(ok, Texto(l, "modal"));
-                d.CTe.dhEmi = DataHora(l, "dhEmi");
-                d.CTe.nProt = Texto(l, "nProt");
-                d.CTe.dhRecbto = DataHora(l, "dhRecbto");
+                d.CTe.chCTe = Texto(l, QStringLiteral("chCTe"));
+                d.CTe.modal = StrToModalCTe(ok, Texto(l, QStringLiteral("modal")));
+                d.CTe.dhEmi = DataHora(l, QStringLiteral("dhEmi"));
+                d.CTe.nProt = Texto(l, QStringLiteral("nProt"));
+                d.CTe.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
             }
             if (l.Extrai(3, QStringLiteral("emit"))) {
-                d.Emit.CNPJ = Texto(l, "CNPJ");
-                d.Emit.IE = Texto(l, "IE");
-                d.Emit.xNome = Livre(l, "xNome");
+                d.Emit.CNPJ = Texto(l, QStringLiteral("CNPJ"));
+                d.Emit.IE = Texto(l, QStringLiteral("IE"));
+                d.Emit.xNome = Livre(l, QStringLiteral("xNome"));
             }
             for (int n = 1;; ++n) {
                 if (!l.Extrai(3, QStringLiteral("itensAverbados"), n))
                     break;
                 TitensAverbadosCollectionItem& a = *d.itensAverbados.New();
-                a.dhEmbarque = DataHora(l, "dhEmbarque");
-                a.dhAverbacao = DataHora(l, "dhAverbacao");
-                a.nDue = Texto(l, "nDue");
-                a.nItem = Inteiro(l, "nItem");
-                a.nItemDue = Inteiro(l, "nItemDue");
-                a.qItem = Inteiro(l, "qItem");
-                a.motAlteracao = Inteiro(l, "motAlteracao");
+                a.dhEmbarque = DataHora(l, QStringLiteral("dhEmbarque"));
+                a.dhAverbacao = DataHora(l, QStringLiteral("dhAverbacao"));
+                a.nDue = Texto(l, QStringLiteral("nDue"));
+                a.nItem = Inteiro(l, QStringLiteral("nItem"));
+                a.nItemDue = Inteiro(l, QStringLiteral("nItemDue"));
+                a.qItem = Inteiro(l, QStringLiteral("qItem"));
+                a.motAlteracao = Inteiro(l, QStringLiteral("motAlteracao"));
             }
         }
         if (l.Extrai(2, QStringLiteral("retEvento")) || l.Extrai(2, QStringLiteral("retEvento") + T)) {
             TprocEvento_RetInfEvento& r = p.RetinfEvento;
             r.Id = l.Atributo(QStringLiteral("Id"));
-            r.tpAmb = Texto(l, "tpAmb");
-            r.verAplic = Texto(l, "verAplic");
-            r.cOrgao = Inteiro(l, "cOrgao");
-            r.cStat = Inteiro(l, "cStat");
-            r.xMotivo = Livre(l, "xMotivo");
+            r.tpAmb = Texto(l, QStringLiteral("tpAmb"));
+            r.verAplic = Texto(l, QStringLiteral("verAplic"));
+            r.cOrgao = Inteiro(l, QStringLiteral("cOrgao"));
+            r.cStat = Inteiro(l, QStringLiteral("cStat"));
+            r.xMotivo = Livre(l, QStringLiteral("xMotivo"));
             r.chDFe = Texto(l, QStringLiteral("ch") + T);
-            r.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, "tpEvento"), T);
-            r.xEvento = Livre(l, "xEvento");
-            r.nSeqEvento = Inteiro(l, "nSeqEvento");
-            r.CNPJDest = Texto(l, "CNPJDest");
-            r.dhRegEvento = DataHora(l, "dhRegEvento");
-            r.nProt = Texto(l, "nProt");
+            r.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, QStringLiteral("tpEvento")), T);
+            r.xEvento = Livre(l, QStringLiteral("xEvento"));
+            r.nSeqEvento = Inteiro(l, QStringLiteral("nSeqEvento"));
+            r.CNPJDest = Texto(l, QStringLiteral("CNPJDest"));
+            r.dhRegEvento = DataHora(l, QStringLiteral("dhRegEvento"));
+            r.nProt = Texto(l, QStringLiteral("nProt"));
         }
     }
 }
@@ -280,13 +280,13 @@ bool TRetDistDFeInt::Ler(TLeitorResposta& l)
         return false;
     bool ok = false;
     versao = l.Atributo(QStringLiteral("versao"), QStringLiteral("retDistDFeInt"));
-    tpAmb = StrToTipoAmbiente(ok, Texto(l, "tpAmb"));
-    verAplic = Texto(l, "verAplic");
-    cStat = Inteiro(l, "cStat");
-    xMotivo = Livre(l, "xMotivo");
-    dhResp = DataHora(l, "dhResp");
-    ultNSU = Texto(l, "ultNSU");
-    maxNSU = Texto(l, "maxNSU");
+    tpAmb = StrToTipoAmbiente(ok, Texto(l, QStringLiteral("tpAmb")));
+    verAplic = Texto(l, QStringLiteral("verAplic"));
+    cStat = Inteiro(l, QStringLiteral("cStat"));
+    xMotivo = Livre(l, QStringLiteral("xMotivo"));
+    dhResp = DataHora(l, QStringLiteral("dhResp"));
+    ultNSU = Texto(l, QStringLiteral("ultNSU"));
+    maxNSU = Texto(l, QStringLiteral("maxNSU"));
 
     // Each docZip in turn. The text cuts each from what follows the one before ("<docZip" on to
     // the next "</docZip>"), so an answer is walked once; the tree walks its docZip elements, which
