@@ -15,6 +15,8 @@
 
 #include <QDateTime>
 
+#include <exception>
+
 class TLeitorResposta {
 public:
     // On the text of `leitor`, or on `arvore` (not null) with level 0 its element `raiz`.
@@ -43,6 +45,25 @@ public:
         if (naArvore)
             *naArvore = lida;
         return resultado;
+    }
+
+    // A reader's LerXml: Ler with `naArvore` set, any error a false (what was read stays).
+    template <typename Leitura>
+    static bool LerSemErros(TLeitor& leitor, bool usarArvore, bool& naArvore, const Leitura& ler)
+    {
+        naArvore = false;
+        try {
+            return Ler(leitor, usarArvore, ler, &naArvore);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    // The items a reading added to a list, dropped when it starts again on the text.
+    template <typename Lista>
+    static void Truncar(Lista& lista, qsizetype quantos)
+    {
+        while (lista.Count() > quantos)
+            lista.Delete(lista.Count() - 1);
     }
 
     // Another reader's reading of the current group as its whole document: on the same tree (with

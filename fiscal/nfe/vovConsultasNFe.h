@@ -55,7 +55,7 @@ public:
     QString tagGrupoMsg;
     // False reads with Leitor's substring rules even where the tree would do.
     bool UsarArvore = true;
-    // Whether the last LerXml read on libxml2's tree.
+    // Whether the last reading stood on libxml2's tree.
     bool LidoNaArvore() const { return m_lidoNaArvore; }
 
     bool LerXml();
@@ -112,6 +112,10 @@ public:
     TvovTipoAmbiente tpAmb = taProducao;
     QString verAplic;
     TLeitor Leitor;
+    // False reads with Leitor's substring rules even where the tree would do.
+    bool UsarArvore = true;
+    // Whether the last reading stood on libxml2's tree.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
     int cStat = 0;
     QString xMotivo;
     QString xJust;
@@ -128,6 +132,9 @@ public:
     // An answer (retInutNFe), a request or a processed voiding (infInut).
     bool LerXml();
     void Assign(const TRetInutNFe& o);
+
+private:
+    bool m_lidoNaArvore = false;
 };
 
 class TinutNFe {

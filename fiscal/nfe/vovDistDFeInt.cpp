@@ -94,13 +94,13 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& gr
     // The document on its own tree, else with the text rules.
     TLeitor leitor;
     leitor.Arquivo = documento;
-    const qsizetype averbados = item.procEvento.detEvento.itensAverbados.Count();
+    TitensAverbadosCollection& averbados = item.procEvento.detEvento.itensAverbados;
+    const qsizetype antes = averbados.Count();
     bool naArvore = false;
     TLeitorResposta::Ler(
         leitor, UsarArvore,
         [&](TLeitorResposta& l) {
-            while (item.procEvento.detEvento.itensAverbados.Count() > averbados)
-                item.procEvento.detEvento.itensAverbados.Delete(item.procEvento.detEvento.itensAverbados.Count() - 1);
+            TLeitorResposta::Truncar(averbados, antes);
             LerDocumento(l, item, documento);
             return true;
         },
@@ -250,27 +250,18 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
 
 bool TRetDistDFeInt::LerXml()
 {
-    m_lidoNaArvore = false;
     const qsizetype documentos = docZip.Count();
     const qsizetype falhas = Falhas.size();
-    try {
-        XML = Leitor.Arquivo.toUtf8();
-        bool naArvore = false;
-        const bool lido = TLeitorResposta::Ler(
-            Leitor, UsarArvore,
-            [&](TLeitorResposta& l) {
-                // A second reading (on the text) starts from the items there were.
-                docZip.Truncar(documentos);
-                Falhas.resize(falhas);
-                m_documentosNaArvore = true;
-                return Ler(l);
-            },
-            &naArvore);
-        m_lidoNaArvore = naArvore && m_documentosNaArvore;
-        return lido;
-    } catch (const std::exception&) {
-        return false;
-    }
+    XML = Leitor.Arquivo.toUtf8();
+    const bool lido = TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        // A second reading (on the text) starts from the items there were.
+        docZip.Truncar(documentos);
+        Falhas.resize(falhas);
+        m_documentosNaArvore = true;
+        return Ler(l);
+    });
+    m_lidoNaArvore = m_lidoNaArvore && m_documentosNaArvore;
+    return lido;
 }
 
 bool TRetDistDFeInt::Ler(TLeitorResposta& l)

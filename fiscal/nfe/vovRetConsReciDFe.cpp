@@ -4,21 +4,11 @@ TRetConsReciDFe::TRetConsReciDFe(const QString& AtagGrupoMsg) : m_sufixo(AtagGru
 
 bool TRetConsReciDFe::LerXML()
 {
-    m_lidoNaArvore = false;
     const qsizetype antes = ProtDFe.Count();
-    try {
-        return TLeitorResposta::Ler(
-            Leitor, UsarArvore,
-            [&](TLeitorResposta& l) {
-                // A second reading (on the text) starts from the protocols there were.
-                while (ProtDFe.Count() > antes)
-                    ProtDFe.Delete(ProtDFe.Count() - 1);
-                return Ler(l);
-            },
-            &m_lidoNaArvore);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        TLeitorResposta::Truncar(ProtDFe, antes);
+        return Ler(l);
+    });
 }
 
 bool TRetConsReciDFe::Ler(TLeitorResposta& l)

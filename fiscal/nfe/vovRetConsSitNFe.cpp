@@ -28,12 +28,7 @@ TRetConsSitNFe::TRetConsSitNFe() : m_procEventoNFe(std::make_unique<TRetEventoNF
 
 bool TRetConsSitNFe::LerXml()
 {
-    m_lidoNaArvore = false;
-    try {
-        return TLeitorResposta::Ler(Leitor, UsarArvore, [&](TLeitorResposta& l) { return Ler(l); }, &m_lidoNaArvore);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) { return Ler(l); });
 }
 
 bool TRetConsSitNFe::Ler(TLeitorResposta& l)
@@ -103,28 +98,20 @@ bool TRetConsSitNFe::Ler(TLeitorResposta& l)
 
 bool TretEnvNFe::LerXml()
 {
-    m_lidoNaArvore = false;
-    try {
-        return TLeitorResposta::Ler(
-            Leitor, UsarArvore,
-            [&](TLeitorResposta& l) {
-                l.Documento();
-                if (!l.Extrai(1, QStringLiteral("retEnviNFe")))
-                    return false;
-                bool ok = false;
-                versao = l.Atributo(QStringLiteral("versao"));
-                tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
-                verAplic = l.Str(QStringLiteral("verAplic"));
-                cStat = l.Int(QStringLiteral("cStat"));
-                xMotivo = l.Str(QStringLiteral("xMotivo"));
-                cUF = l.Int(QStringLiteral("cUF"));
-                infRec.nRec = l.Str(QStringLiteral("nRec"));
-                infRec.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
-                infRec.tMed = l.Int(QStringLiteral("tMed"));
-                return true;
-            },
-            &m_lidoNaArvore);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        l.Documento();
+        if (!l.Extrai(1, QStringLiteral("retEnviNFe")))
+            return false;
+        bool ok = false;
+        versao = l.Atributo(QStringLiteral("versao"));
+        tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
+        verAplic = l.Str(QStringLiteral("verAplic"));
+        cStat = l.Int(QStringLiteral("cStat"));
+        xMotivo = l.Str(QStringLiteral("xMotivo"));
+        cUF = l.Int(QStringLiteral("cUF"));
+        infRec.nRec = l.Str(QStringLiteral("nRec"));
+        infRec.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+        infRec.tMed = l.Int(QStringLiteral("tMed"));
+        return true;
+    });
 }

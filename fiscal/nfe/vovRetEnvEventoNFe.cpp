@@ -87,21 +87,11 @@ void TRetEventoNFe::LerEvento(TLeitorResposta& l, bool& resultado)
 
 bool TRetEventoNFe::LerXml()
 {
-    m_lidoNaArvore = false;
     const qsizetype antes = retEvento.Count();
-    try {
-        return TLeitorResposta::Ler(
-            Leitor, UsarArvore,
-            [&](TLeitorResposta& l) {
-                // A second reading (on the text) starts from the answers there were.
-                while (retEvento.Count() > antes)
-                    retEvento.Delete(retEvento.Count() - 1);
-                return Ler(l);
-            },
-            &m_lidoNaArvore);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        TLeitorResposta::Truncar(retEvento, antes);
+        return Ler(l);
+    });
 }
 
 bool TRetEventoNFe::LerXml(TLeitorResposta& externo)

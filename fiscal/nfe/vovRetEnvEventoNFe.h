@@ -12,7 +12,7 @@ public:
     TLeitor Leitor;
     // False reads with Leitor's substring rules even where the tree would do.
     bool UsarArvore = true;
-    // Whether the last LerXml read on libxml2's tree.
+    // Whether the last reading stood on libxml2's tree.
     bool LidoNaArvore() const { return m_lidoNaArvore; }
     QString versao;
     int idLote = 0;
