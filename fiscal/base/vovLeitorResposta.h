@@ -101,6 +101,21 @@ public:
     QDateTime DatHor(const QString& tag);
     plat::Decimal Dec(const QString& tag);
     QString CNPJCPF();
+    // What every answer of an authority's service opens with, into the answer's members of those
+    // names: its version, environment, application, status and reason, and the state's code (none
+    // of them can fail to convert, so their order is free).
+    template <typename Resposta>
+    void LerCabecalho(Resposta& r)
+    {
+        bool ok = false;
+        r.versao = Atributo(QStringLiteral("versao"));
+        r.tpAmb = StrToTipoAmbiente(ok, Str(QStringLiteral("tpAmb")));
+        r.verAplic = Str(QStringLiteral("verAplic"));
+        r.cStat = Int(QStringLiteral("cStat"));
+        r.xMotivo = Str(QStringLiteral("xMotivo"));
+        r.cUF = Int(QStringLiteral("cUF"));
+    }
+
     // On the tree: the elements of that exact name, and whether no other element's name starts with
     // it (a search of the text for "<name" would find that one too).
     int Quantos(const QString& nome) const;

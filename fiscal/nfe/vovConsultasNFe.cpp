@@ -50,13 +50,7 @@ bool TRetConsStatServ::LerXml()
         l.Documento();
         if (!l.Extrai(1, QStringLiteral("retConsStatServ") + tagGrupoMsg))
             return false;
-        bool ok = false;
-        versao = l.Atributo(QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
-        verAplic = l.Str(QStringLiteral("verAplic"));
-        cStat = l.Int(QStringLiteral("cStat"));
-        xMotivo = l.Str(QStringLiteral("xMotivo"));
-        cUF = l.Int(QStringLiteral("cUF"));
+        l.LerCabecalho(*this);
         dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
         tMed = l.Int(QStringLiteral("tMed"));
         dhRetorno = l.DatHor(QStringLiteral("dhRetorno"));
@@ -144,13 +138,7 @@ bool TRetInutNFe::LerXml()
         const bool resposta = l.Extrai(1, QStringLiteral("retInutNFe"));
         if (!resposta && !l.Extrai(1, QStringLiteral("infInut")))
             return false;
-        bool ok = false;
-        versao = l.Atributo(QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
-        verAplic = l.Str(QStringLiteral("verAplic"));
-        cStat = l.Int(QStringLiteral("cStat"));
-        xMotivo = l.Str(QStringLiteral("xMotivo"));
-        cUF = l.Int(QStringLiteral("cUF"));
+        l.LerCabecalho(*this);
         ano = l.Int(QStringLiteral("ano"));
         CNPJ = l.Str(QStringLiteral("CNPJ"));
         Modelo = l.Int(QStringLiteral("mod"));

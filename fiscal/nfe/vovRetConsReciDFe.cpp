@@ -17,13 +17,8 @@ bool TRetConsReciDFe::Ler(TLeitorResposta& l)
     if (!l.Extrai(1, QStringLiteral("retConsReci") + m_sufixo))
         return false;
     bool ok = false;
-    versao = l.Atributo(QStringLiteral("versao"));
-    tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
-    verAplic = l.Str(QStringLiteral("verAplic"));
+    l.LerCabecalho(*this);
     nRec = l.Str(QStringLiteral("nRec"));
-    cStat = l.Int(QStringLiteral("cStat"));
-    xMotivo = l.Str(QStringLiteral("xMotivo"));
-    cUF = l.Int(QStringLiteral("cUF"));
     cMsg = l.Int(QStringLiteral("cMsg"));
     xMsg = l.Str(QStringLiteral("xMsg"));
 

@@ -40,13 +40,8 @@ bool TRetConsSitNFe::Ler(TLeitorResposta& l)
     const auto texto = [&](const QString& tag) { return l.Str(tag); };
     const auto inteiro = [&](const QString& tag) { return l.Int(tag); };
     const auto dataHora = [&](const QString& tag) { return l.DatHor(tag); };
-    versao = l.Atributo(QStringLiteral("versao"));
-    tpAmb = StrToTipoAmbiente(ok, texto(QStringLiteral("tpAmb")));
-    verAplic = texto(QStringLiteral("verAplic"));
+    l.LerCabecalho(*this);
     nRec = texto(QStringLiteral("nRec"));
-    cStat = inteiro(QStringLiteral("cStat"));
-    xMotivo = texto(QStringLiteral("xMotivo"));
-    cUF = inteiro(QStringLiteral("cUF"));
     dhRecbto = dataHora(QStringLiteral("dhRecbto"));
     chNfe = texto(QStringLiteral("chNFe"));
 
@@ -102,13 +97,7 @@ bool TretEnvNFe::LerXml()
         l.Documento();
         if (!l.Extrai(1, QStringLiteral("retEnviNFe")))
             return false;
-        bool ok = false;
-        versao = l.Atributo(QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
-        verAplic = l.Str(QStringLiteral("verAplic"));
-        cStat = l.Int(QStringLiteral("cStat"));
-        xMotivo = l.Str(QStringLiteral("xMotivo"));
-        cUF = l.Int(QStringLiteral("cUF"));
+        l.LerCabecalho(*this);
         infRec.nRec = l.Str(QStringLiteral("nRec"));
         infRec.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
         infRec.tMed = l.Int(QStringLiteral("tMed"));

@@ -5,6 +5,7 @@
 // on the texts the tree reads otherwise, which must go to the text (a line break in a value, mixed
 // content, a CDATA section with markup, a self-closed or oddly written group, a comment).
 #include <CaminhosTeste.h>
+#include "EventosTeste.h"
 
 #include <vovConsultasNFe.h>
 #include <vovDistDFeInt.h>
@@ -14,7 +15,6 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace {
 
@@ -239,26 +239,11 @@ QString RetConsSit(int cStat, const QString& resto)
         .arg(kChave, resto);
 }
 
-QByteArray Gzip(const QByteArray& dados)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray saida(int(deflateBound(&z, uLong(dados.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
-    z.avail_in = uInt(dados.size());
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = uInt(saida.size());
-    deflate(&z, Z_FINISH);
-    saida.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return saida;
-}
-
 QString DocZip(int nsu, const QString& schema, const QString& documento)
 {
     return QStringLiteral("<docZip NSU=\"%1\" schema=\"%2\">%3</docZip>")
         .arg(nsu, 15, 10, QLatin1Char('0'))
-        .arg(schema, QString::fromLatin1(Gzip(documento.toUtf8()).toBase64()));
+        .arg(schema, QString::fromLatin1(eventosteste::Gzip(documento.toUtf8()).toBase64()));
 }
 
 QString RetDist(const QString& lote, const QString& xMotivo = QStringLiteral("Documento localizado"))
