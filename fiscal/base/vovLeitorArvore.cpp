@@ -260,15 +260,37 @@ void TLeitorArvore::Intervalo(int grupo, int& de, int& ate) const
     }
 }
 
-int TLeitorArvore::Id(Pedidos& pedidos, const QString& tag, const std::unordered_map<std::string, int>& nomes, bool maiusculas)
+int TLeitorArvore::Id(Pedidos& pedidos, const QString& tag, const Nomes& nomes, bool maiusculas)
 {
     const auto it = pedidos.find(tag.constData());
     // The same address with other contents is a text over a caller's buffer (fromRawData).
     if (it != pedidos.end() && it->second.tag == tag)
         return it->second.id;
-    const std::string nome = TLeitor::Aparar(tag).toStdString();
-    const auto achado = nomes.find(maiusculas ? Maiusculas(nome) : nome);
-    const int id = achado == nomes.end() ? -1 : achado->second;
+    // The name trimmed as TLeitor trims, in capitals when asked; an ASCII name needs no string.
+    char curto[64];
+    qsizetype i = 0;
+    qsizetype f = tag.size();
+    while (i < f && tag.at(i).unicode() <= 0x20)
+        ++i;
+    while (f > i && tag.at(f - 1).unicode() <= 0x20)
+        --f;
+    bool ascii = f - i <= qsizetype(sizeof curto);
+    for (qsizetype k = i; ascii && k < f; ++k) {
+        char c = char(tag.at(k).unicode());
+        ascii = tag.at(k).unicode() < 0x80;
+        if (maiusculas && c >= 'a' && c <= 'z')
+            c = char(c - 32);
+        curto[k - i] = c;
+    }
+    int id = -1;
+    if (ascii) {
+        const auto achado = nomes.find(std::string_view(curto, size_t(f - i)));
+        id = achado == nomes.end() ? -1 : achado->second;
+    } else {
+        const std::string nome = TLeitor::Aparar(tag).toStdString();
+        const auto achado = nomes.find(maiusculas ? Maiusculas(nome) : nome);
+        id = achado == nomes.end() ? -1 : achado->second;
+    }
     pedidos[tag.constData()] = Pedido{tag, id};
     return id;
 }

@@ -26,6 +26,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -178,8 +179,14 @@ private:
     QList<Elemento> m_elementos;
     // The names' ids, exact and in capitals (a to z), by libxml2's interned name and by its UTF-8.
     std::unordered_map<const void*, std::pair<int, int>> m_nomes;
-    std::unordered_map<std::string, int> m_exatos;
-    std::unordered_map<std::string, int> m_maiusculos;
+    // Looked up by a view too, so that a tag asked for needs no string of its own.
+    struct HashDeNome {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Nomes = std::unordered_map<std::string, int, HashDeNome, std::equal_to<>>;
+    Nomes m_exatos;
+    Nomes m_maiusculos;
     // By name in capitals: whether an element of that name holds a character reference.
     std::vector<bool> m_comReferencia;
     // The tags asked for, with their name's id (-1: no element has it). The readers ask by literal,
@@ -226,6 +233,6 @@ private:
     void Intervalo(int grupo, int& de, int& ate) const;
     int IdExato(const QString& tag) const;
     int IdMaiusculo(const QString& tag) const;
-    static int Id(Pedidos& pedidos, const QString& tag, const std::unordered_map<std::string, int>& nomes, bool maiusculas);
+    static int Id(Pedidos& pedidos, const QString& tag, const Nomes& nomes, bool maiusculas);
     QString Conteudo(int elemento, TvovTipoCampo Tipo) const;
 };
