@@ -51,6 +51,19 @@ qsizetype Posicao(const QByteArray& texto, const QByteArray& trecho, qsizetype d
     return p ? static_cast<const char*>(p) - texto.constData() : -1;
 }
 
+// Whether the UTF-8 text holds U+FFFD, looked for by its rare first byte (memchr's fast search).
+bool TemSubstituto(const QByteArray& texto)
+{
+    const char* p = texto.constData();
+    const char* fim = p + texto.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\xEF', size_t(fim - p))))) {
+        if (fim - p >= 3 && p[1] == '\xBF' && p[2] == '\xBD')
+            return true;
+        ++p;
+    }
+    return false;
+}
+
 // As TLeitor's capitals: a to z only.
 std::string Maiusculas(std::string s)
 {
@@ -126,8 +139,9 @@ bool TLeitorArvore::Carregar()
             break;
         ++raiz;
     }
-    // A lone surrogate is no character UTF-8 can carry: the tree would read another text.
-    if (!QStringView(m_original).isValidUtf16())
+    // A lone surrogate is no character UTF-8 can carry (toUtf8 wrote U+FFFD for it): the tree would
+    // read another text.
+    if (TemSubstituto(m_texto) && !QStringView(m_original).isValidUtf16())
         return false;
     std::vector<std::string> referencias;
     if (QByteArrayView(m_texto.constData(), raiz).indexOf(QByteArrayView("<!DOCTYPE")) >= 0 || !Referencias(referencias))
@@ -182,8 +196,7 @@ bool TLeitorArvore::Referencias(std::vector<std::string>& nomes) const
 
 bool TLeitorArvore::Achatar(_xmlNode* no, QList<int>& ancestrais)
 {
-    // A prefix, or a name with a colon that libxml2 could not bind: TLeitor also finds "</name:".
-    if ((no->ns && no->ns->prefix) || std::strchr(reinterpret_cast<const char*>(no->name), ':'))
+    if (no->ns && no->ns->prefix)
         return false;
     const int indice = int(m_elementos.size());
     Elemento e;
@@ -192,6 +205,10 @@ bool TLeitorArvore::Achatar(_xmlNode* no, QList<int>& ancestrais)
     auto nome = m_nomes.find(no->name);
     if (nome == m_nomes.end()) {
         const std::string exato(reinterpret_cast<const char*>(no->name));
+        // A name with a colon that libxml2 could not bind to a namespace: TLeitor also finds
+        // "</name:" (each name is looked at once).
+        if (exato.find(':') != std::string::npos)
+            return false;
         const int idExato = m_exatos.emplace(exato, int(m_exatos.size())).first->second;
         const int idMaiusculo = m_maiusculos.emplace(Maiusculas(exato), int(m_maiusculos.size())).first->second;
         nome = m_nomes.emplace(no->name, std::make_pair(idExato, idMaiusculo)).first;
