@@ -5,6 +5,8 @@
 
 #include <Abortar.h>
 
+#include <QStringEncoder>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -51,19 +53,6 @@ qsizetype Posicao(const QByteArray& texto, const QByteArray& trecho, qsizetype d
     return p ? static_cast<const char*>(p) - texto.constData() : -1;
 }
 
-// Whether the UTF-8 text holds U+FFFD, looked for by its rare first byte (memchr's fast search).
-bool TemSubstituto(const QByteArray& texto)
-{
-    const char* p = texto.constData();
-    const char* fim = p + texto.size();
-    while ((p = static_cast<const char*>(std::memchr(p, '\xEF', size_t(fim - p))))) {
-        if (fim - p >= 3 && p[1] == '\xBF' && p[2] == '\xBD')
-            return true;
-        ++p;
-    }
-    return false;
-}
-
 // As TLeitor's capitals: a to z only.
 std::string Maiusculas(std::string s)
 {
@@ -106,7 +95,9 @@ TLeitorArvore::~TLeitorArvore()
 
 void TLeitorArvore::DefinirTexto(const QString& texto)
 {
-    m_texto = texto.toUtf8();
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    m_texto = utf8.encode(texto);
+    m_utf16Invalido = utf8.hasError();
     m_original = texto;
     m_primeiras.clear();
 }
@@ -139,9 +130,9 @@ bool TLeitorArvore::Carregar()
             break;
         ++raiz;
     }
-    // A lone surrogate is no character UTF-8 can carry (toUtf8 wrote U+FFFD for it): the tree would
-    // read another text.
-    if (TemSubstituto(m_texto) && !QStringView(m_original).isValidUtf16())
+    // A lone surrogate is no character UTF-8 can carry (the encoder wrote another for it): the tree
+    // would read another text.
+    if (m_utf16Invalido)
         return false;
     std::vector<std::string> referencias;
     if (QByteArrayView(m_texto.constData(), raiz).indexOf(QByteArrayView("<!DOCTYPE")) >= 0 || !Referencias(referencias))

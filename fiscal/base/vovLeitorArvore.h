@@ -173,6 +173,8 @@ private:
     QByteArray m_texto;
     // The text as it was given, whose pieces TextoDoElemento gives back.
     QString m_original;
+    // It holds a lone surrogate.
+    bool m_utf16Invalido = false;
     // A CDATA section holds a "<": the text's tags can then stand outside the markup.
     bool m_cdataComMenor = false;
     _xmlDoc* m_doc = nullptr;
