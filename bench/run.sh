@@ -191,7 +191,7 @@ fi
 configure
 cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configuracao_form bench_mapa_mesas bench_consulta bench_monitor_preparo \
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
-  bench_caixa_status bench_paineis_touch bench_nfer bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
+  bench_caixa_status bench_paineis_touch bench_nfer bench_respostas bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida
 
@@ -322,6 +322,40 @@ if libxml2:
 if razao > 6:
     print(f"FAIL: 200 items cost {razao:.2f}x 50, more than 6x: the reading is not linear.")
     sys.exit(1)
+PY
+echo
+
+echo "== the authority's large answers read (batch receipt, distribution)"
+"$build/bench/bench_respostas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/respostas.json" --benchmark_out_format=json
+python3 - "$saida/respostas.json" <<'PY'
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+print()
+falhou = False
+for nome, texto, parse in (("LerRetConsReci", "batch receipt of", "ParseRetConsReci/50"), ("LerDistDFe", "distribution of", "ParseDistDFe/50")):
+    tempos = {n: medianas.get(f"{nome}/{n}") for n in (10, 50)}
+    textos = {n: medianas.get(f"{nome}Texto/{n}") for n in (10, 50)}
+    libxml2 = medianas.get(parse)
+    if not all(tempos.values()) or not all(textos.values()) or not libxml2:
+        print(f"FAIL: no figures for {nome}.")
+        sys.exit(1)
+    for n in (10, 50):
+        print(f"{texto} {n:2}: on the tree {tempos[n]:8.1f} us, with the text rules {textos[n]:8.1f} us")
+    razao = tempos[50] / tempos[10]
+    meta = "met" if tempos[50] <= 3 * libxml2 else "not met"
+    print(f"{texto} 50: libxml2's parse {libxml2:8.1f} us; the reader costs {tempos[50] / libxml2:.1f}x it (goal 3x: {meta}); "
+          f"50 cost {razao:.2f}x 10 (linear: about 5)")
+    if razao > 7.5:
+        print(f"FAIL: the {texto} 50 costs {razao:.2f}x 10, more than 7.5x: the reading is not linear.")
+        falhou = True
+    if tempos[50] > textos[50]:
+        print(f"FAIL: the {texto} 50 on the tree costs more than with the text rules.")
+        falhou = True
+sys.exit(1 if falhou else 0)
 PY
 echo
 

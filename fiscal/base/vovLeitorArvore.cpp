@@ -5,6 +5,8 @@
 
 #include <Abortar.h>
 
+#include <QStringEncoder>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -93,7 +95,10 @@ TLeitorArvore::~TLeitorArvore()
 
 void TLeitorArvore::DefinirTexto(const QString& texto)
 {
-    m_texto = texto.toUtf8();
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    m_texto = utf8.encode(texto);
+    m_utf16Invalido = utf8.hasError();
+    m_original = texto;
     m_primeiras.clear();
 }
 
@@ -125,6 +130,10 @@ bool TLeitorArvore::Carregar()
             break;
         ++raiz;
     }
+    // A lone surrogate is no character UTF-8 can carry (the encoder wrote another for it): the tree
+    // would read another text.
+    if (m_utf16Invalido)
+        return false;
     std::vector<std::string> referencias;
     if (QByteArrayView(m_texto.constData(), raiz).indexOf(QByteArrayView("<!DOCTYPE")) >= 0 || !Referencias(referencias))
         return false;
@@ -187,6 +196,10 @@ bool TLeitorArvore::Achatar(_xmlNode* no, QList<int>& ancestrais)
     auto nome = m_nomes.find(no->name);
     if (nome == m_nomes.end()) {
         const std::string exato(reinterpret_cast<const char*>(no->name));
+        // A name with a colon that libxml2 could not bind to a namespace: TLeitor also finds
+        // "</name:" (each name is looked at once).
+        if (exato.find(':') != std::string::npos)
+            return false;
         const int idExato = m_exatos.emplace(exato, int(m_exatos.size())).first->second;
         const int idMaiusculo = m_maiusculos.emplace(Maiusculas(exato), int(m_maiusculos.size())).first->second;
         nome = m_nomes.emplace(no->name, std::make_pair(idExato, idMaiusculo)).first;
@@ -226,6 +239,8 @@ bool TLeitorArvore::Achatar(_xmlNode* no, QList<int>& ancestrais)
             const char* i = Texto(filho);
             if (TemQuebra(i, i + std::strlen(i)))
                 m_elementos[indice].incerto = true;
+            if (std::strchr(i, '<'))
+                m_cdataComMenor = true;
             break;
         }
         default:
@@ -253,15 +268,37 @@ void TLeitorArvore::Intervalo(int grupo, int& de, int& ate) const
     }
 }
 
-int TLeitorArvore::Id(Pedidos& pedidos, const QString& tag, const std::unordered_map<std::string, int>& nomes, bool maiusculas)
+int TLeitorArvore::Id(Pedidos& pedidos, const QString& tag, const Nomes& nomes, bool maiusculas)
 {
     const auto it = pedidos.find(tag.constData());
     // The same address with other contents is a text over a caller's buffer (fromRawData).
     if (it != pedidos.end() && it->second.tag == tag)
         return it->second.id;
-    const std::string nome = TLeitor::Aparar(tag).toStdString();
-    const auto achado = nomes.find(maiusculas ? Maiusculas(nome) : nome);
-    const int id = achado == nomes.end() ? -1 : achado->second;
+    // The name trimmed as TLeitor trims, in capitals when asked; an ASCII name needs no string.
+    char curto[64];
+    qsizetype i = 0;
+    qsizetype f = tag.size();
+    while (i < f && tag.at(i).unicode() <= 0x20)
+        ++i;
+    while (f > i && tag.at(f - 1).unicode() <= 0x20)
+        --f;
+    bool ascii = f - i <= qsizetype(sizeof curto);
+    for (qsizetype k = i; ascii && k < f; ++k) {
+        char c = char(tag.at(k).unicode());
+        ascii = tag.at(k).unicode() < 0x80;
+        if (maiusculas && c >= 'a' && c <= 'z')
+            c = char(c - 32);
+        curto[k - i] = c;
+    }
+    int id = -1;
+    if (ascii) {
+        const auto achado = nomes.find(std::string_view(curto, size_t(f - i)));
+        id = achado == nomes.end() ? -1 : achado->second;
+    } else {
+        const std::string nome = TLeitor::Aparar(tag).toStdString();
+        const auto achado = nomes.find(maiusculas ? Maiusculas(nome) : nome);
+        id = achado == nomes.end() ? -1 : achado->second;
+    }
     pedidos[tag.constData()] = Pedido{tag, id};
     return id;
 }
@@ -283,10 +320,17 @@ bool TLeitorArvore::rExtrai(int nivel, const QString& tag, int item)
         return false;
     const int alvo = std::max(item, 1);
     int n = 0;
+    // The next item of the groups walked last: on from the one found before.
+    Achado& ultimo = m_ultimo[nivel - 1];
+    if (ultimo.nivel == nivel && ultimo.base == m_nivel[nivel - 1] && ultimo.id == id && ultimo.item + 1 == alvo) {
+        de = ultimo.elemento + 1;
+        n = ultimo.item;
+    }
     for (int i = de; i < ate; ++i) {
         if (m_elementos[i].exato == id && ++n == alvo) {
             if (nivel >= kNiveis)
                 ErroDeIndice(nivel);
+            ultimo = Achado{nivel, m_nivel[nivel - 1], id, alvo, i};
             m_nivel[nivel] = i;
             m_grupo = i;
             return true;
@@ -389,7 +433,17 @@ QVariant TLeitorArvore::Valor(int elemento, TvovTipoCampo Tipo, const QString& T
         return TLeitor::ConverterCampo(Tipo, TAG, QString());
     if (Tipo == tcStr)
         return Conteudo(elemento, tcStr);
-    return TLeitor::ConverterCampo(Tipo, TAG, Conteudo(elemento, Tipo));
+    const QString conteudo = Conteudo(elemento, Tipo);
+    if (Tipo != tcDat && Tipo != tcDatHor && Tipo != tcDatCFe && Tipo != tcDatVcto && Tipo != tcDatHorCFe)
+        return TLeitor::ConverterCampo(Tipo, TAG, conteudo);
+    // A moment costs a look at the local time zone; an answer repeats the same ones (the protocols
+    // of one batch), so the last one is kept. A text that is no date throws, and is not kept.
+    if (Tipo != m_ultimaData.tipo || conteudo != m_ultimaData.texto) {
+        m_ultimaData.valor = TLeitor::ConverterCampo(Tipo, TAG, conteudo);
+        m_ultimaData.tipo = Tipo;
+        m_ultimaData.texto = conteudo;
+    }
+    return m_ultimaData.valor;
 }
 
 int TLeitorArvore::Inteiro(int elemento) const { return elemento < 0 ? 0 : TLeitor::Inteiro(Conteudo(elemento, tcInt)); }
@@ -494,6 +548,89 @@ QString TLeitorArvore::rAtributo(const QString& Atributo)
         }
     }
     return QString();
+}
+
+TLeitorArvore::Estado TLeitorArvore::Salvar() const
+{
+    Estado e;
+    std::copy(std::begin(m_nivel), std::end(m_nivel), std::begin(e.nivel));
+    e.grupo = m_grupo;
+    std::copy(std::begin(m_ultimo), std::end(m_ultimo), std::begin(e.ultimo));
+    return e;
+}
+
+void TLeitorArvore::Restaurar(const Estado& estado)
+{
+    std::copy(std::begin(estado.nivel), std::end(estado.nivel), std::begin(m_nivel));
+    m_grupo = estado.grupo;
+    std::copy(std::begin(estado.ultimo), std::end(estado.ultimo), std::begin(m_ultimo));
+}
+
+const TLeitorArvore::Trechos& TLeitorArvore::TrechosDe(int exato) const
+{
+    const auto achado = m_trechos.find(exato);
+    if (achado != m_trechos.end())
+        return achado->second;
+    Trechos& t = m_trechos[exato];
+    for (int i = 0; i < m_elementos.size(); ++i) {
+        if (m_elementos[i].exato == exato)
+            t.elementos << i;
+    }
+    if (m_cdataComMenor || t.elementos.isEmpty())
+        return t;
+    // Outside CDATA every "<" of the text is markup (comments, instructions and document types are
+    // refused), so these are start and end tags of elements of that name. As many of each as
+    // elements, none of them nested in another: the k-th start and the k-th end are the k-th
+    // element's, and none is written "<name/>" or with another blank after its name.
+    const QByteArray nome(reinterpret_cast<const char*>(m_elementos[t.elementos.first()].no->name));
+    const QByteArray fecho = "</" + nome + '>';
+    const QByteArray aberto = '<' + nome;
+    qsizetype anterior = 0;
+    for (qsizetype p = Posicao(m_texto, aberto); p >= 0; p = Posicao(m_texto, aberto, p + 1)) {
+        const qsizetype depois = p + aberto.size();
+        if (depois >= m_texto.size() || (m_texto.at(depois) != '>' && m_texto.at(depois) != ' '))
+            continue;
+        const qsizetype fim = p < anterior ? -1 : Posicao(m_texto, fecho, p);
+        if (fim < 0 || t.posicoes.size() == t.elementos.size()) {
+            t.posicoes.clear();
+            return t;
+        }
+        anterior = fim + fecho.size();
+        t.posicoes.append({p, anterior});
+    }
+    if (t.posicoes.size() != t.elementos.size() || Posicao(m_texto, fecho, anterior) >= 0) {
+        t.posicoes.clear();
+        return t;
+    }
+    t.alinhado = true;
+    return t;
+}
+
+bool TLeitorArvore::Alinhado(int elemento) const
+{
+    return elemento >= 0 && elemento < m_elementos.size() && TrechosDe(m_elementos[elemento].exato).alinhado;
+}
+
+QString TLeitorArvore::TextoDoElemento(int elemento) const
+{
+    if (elemento < 0 || elemento >= m_elementos.size())
+        throw ForaDoAlcance();
+    const Trechos& t = TrechosDe(m_elementos[elemento].exato);
+    if (!t.alinhado)
+        throw ForaDoAlcance();
+    const auto k = std::lower_bound(t.elementos.cbegin(), t.elementos.cend(), elemento) - t.elementos.cbegin();
+    const auto [inicio, fim] = t.posicoes[k];
+    return QString::fromUtf8(m_texto.constData() + inicio, fim - inicio);
+}
+
+QString TLeitorArvore::rAtributoDoTexto(const QString& Atributo, const QString& Tag) const
+{
+    if (m_grupo == kVazio)
+        return QString();
+    if (!m_leitorDeAtributos)
+        m_leitorDeAtributos = std::make_unique<TLeitor>();
+    m_leitorDeAtributos->Grupo = m_grupo == kDocumento ? m_original : TextoDoElemento(m_grupo);
+    return m_leitorDeAtributos->rAtributo(Atributo, Tag);
 }
 
 QList<int> TLeitorArvore::Elementos(const QString& tag) const

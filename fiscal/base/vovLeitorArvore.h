@@ -7,7 +7,7 @@
 // Carregar refuses
 // - a text libxml2 does not parse (not well formed, an undefined entity, two roots);
 // - comments, processing instructions or a document type: TLeitor searches their text too;
-// - namespace prefixes on elements;
+// - namespace prefixes on elements (and names with a colon);
 // - an element inside another of the same name in any letter case (TLeitor cuts at the first end);
 // - a character reference TLeitor does not undo as libxml2 does (to a blank, or longer than its
 //   entities' limit);
@@ -24,10 +24,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+class TLeitor;
 struct _xmlDoc;
 struct _xmlNode;
 
@@ -102,6 +105,38 @@ public:
     // The current group (what TLeitor keeps in Grupo): an element, kDocumento or kVazio.
     void DefinirGrupo(int elemento) { m_grupo = elemento; }
 
+    // The current group and the element of a level (0 to 10), as the two setters above take them.
+    int Grupo() const { return m_grupo; }
+    int Nivel(int nivel) const { return m_nivel[nivel]; }
+
+    struct Achado {
+        int nivel = -1;
+        int base = kVazio;
+        int id = -1;
+        int item = 0;
+        int elemento = -1;
+    };
+    // Where a reading stands (its levels, its group, the last group found), to come back to it after
+    // another reading of a part of the same tree.
+    struct Estado {
+        int nivel[11];
+        int grupo;
+        Achado ultimo[11];
+    };
+    Estado Salvar() const;
+    void Restaurar(const Estado& estado);
+
+    // The element's text as it stands in the document, start and end tag included: what
+    // TLeitor::rExtrai gives for it. Throws ForaDoAlcance when the text's tags of that name do not
+    // line up with the tree's elements one for one (see Alinhado).
+    QString TextoDoElemento(int elemento) const;
+    // Whether every element of that element's name is written "<name>" or "<name " ... "</name>" and
+    // no such tag stands anywhere else (inside a CDATA section): then TLeitor's searches for
+    // that name find exactly these elements, in the same order.
+    bool Alinhado(int elemento) const;
+    // TLeitor::rAtributo on the current group's text (an element's, the whole text, or none).
+    QString rAtributoDoTexto(const QString& Atributo, const QString& Tag = QString()) const;
+
     // The elements of that exact name, in document order.
     QList<int> Elementos(const QString& tag) const;
     // The first element from `desde` whose name starts with `prefixo` (the count when none).
@@ -136,12 +171,24 @@ private:
     };
 
     QByteArray m_texto;
+    // The text as it was given, whose pieces TextoDoElemento gives back.
+    QString m_original;
+    // It holds a lone surrogate.
+    bool m_utf16Invalido = false;
+    // A CDATA section holds a "<": the text's tags can then stand outside the markup.
+    bool m_cdataComMenor = false;
     _xmlDoc* m_doc = nullptr;
     QList<Elemento> m_elementos;
     // The names' ids, exact and in capitals (a to z), by libxml2's interned name and by its UTF-8.
     std::unordered_map<const void*, std::pair<int, int>> m_nomes;
-    std::unordered_map<std::string, int> m_exatos;
-    std::unordered_map<std::string, int> m_maiusculos;
+    // Looked up by a view too, so that a tag asked for needs no string of its own.
+    struct HashDeNome {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Nomes = std::unordered_map<std::string, int, HashDeNome, std::equal_to<>>;
+    Nomes m_exatos;
+    Nomes m_maiusculos;
     // By name in capitals: whether an element of that name holds a character reference.
     std::vector<bool> m_comReferencia;
     // The tags asked for, with their name's id (-1: no element has it). The readers ask by literal,
@@ -155,6 +202,27 @@ private:
     mutable Pedidos m_gruposPedidos;
     int m_nivel[11] = {kDocumento, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio, kVazio};
     int m_grupo = kDocumento;
+    // The last group rExtrai found: the next item of the same name in the same level is looked for
+    // after it, so that walking a level's groups item by item is one pass (by level, so that
+    // walking the groups inside each of them does not lose the place).
+    Achado m_ultimo[11];
+    // By exact name: where the elements of that name stand in the text (start, one past the end),
+    // empty when they do not line up.
+    struct Trechos {
+        bool alinhado = false;
+        QList<int> elementos;
+        QList<std::pair<qsizetype, qsizetype>> posicoes;
+    };
+    mutable std::unordered_map<int, Trechos> m_trechos;
+    // The last moment Valor converted.
+    mutable struct {
+        TvovTipoCampo tipo = tcStr;
+        QString texto;
+        QVariant valor;
+    } m_ultimaData;
+    // rAtributoDoTexto's reader, made once.
+    mutable std::unique_ptr<TLeitor> m_leitorDeAtributos;
+    const Trechos& TrechosDe(int exato) const;
 
     // The first occurrences asked for, by the bytes looked for (-1: none).
     mutable std::unordered_map<std::string, qsizetype> m_primeiras;
@@ -167,6 +235,6 @@ private:
     void Intervalo(int grupo, int& de, int& ate) const;
     int IdExato(const QString& tag) const;
     int IdMaiusculo(const QString& tag) const;
-    static int Id(Pedidos& pedidos, const QString& tag, const std::unordered_map<std::string, int>& nomes, bool maiusculas);
+    static int Id(Pedidos& pedidos, const QString& tag, const Nomes& nomes, bool maiusculas);
     QString Conteudo(int elemento, TvovTipoCampo Tipo) const;
 };

@@ -41,29 +41,29 @@ QString TAdmCSCNFCe::ObterNomeArquivo() const
 
 bool TRetAdmCSCNFCe::LerXml()
 {
-    try {
-        Leitor.Grupo = Leitor.Arquivo;
-        if (Leitor.rExtrai(1, QStringLiteral("retAdmCscNFCe")).isEmpty())
+    const qsizetype antes = dadosCsc.Count();
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        TLeitorResposta::Truncar(dadosCsc, antes);
+        l.Documento();
+        if (!l.Extrai(1, QStringLiteral("retAdmCscNFCe")))
             return false;
         bool ok = false;
-        versao = Leitor.rAtributo(QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(ok, Leitor.rCampo(tcStr, QStringLiteral("tpAmb")).toString());
-        indOP = StrToIndOperacao(ok, Leitor.rCampo(tcStr, QStringLiteral("indOp")).toString());
-        cStat = Leitor.rCampo(tcInt, QStringLiteral("cStat")).toInt();
-        xMotivo = Leitor.rCampo(tcStr, QStringLiteral("xMotivo")).toString();
+        versao = l.Atributo(QStringLiteral("versao"));
+        tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
+        indOP = StrToIndOperacao(ok, l.Str(QStringLiteral("indOp")));
+        cStat = l.Int(QStringLiteral("cStat"));
+        xMotivo = l.Str(QStringLiteral("xMotivo"));
         bool achou = false;
         for (int n = 1;; ++n) {
-            if (Leitor.rExtrai(2, QStringLiteral("dadosCsc"), QString(), n).isEmpty())
+            if (!l.Extrai(2, QStringLiteral("dadosCsc"), n))
                 break;
             achou = true;
             TRetdadosCscCollectionItem& d = *dadosCsc.New();
-            d.idCsc = Leitor.rCampo(tcInt, QStringLiteral("idCsc")).toInt();
-            d.codigoCsc = Leitor.rCampo(tcStr, QStringLiteral("codigoCsc")).toString();
+            d.idCsc = l.Int(QStringLiteral("idCsc"));
+            d.codigoCsc = l.Str(QStringLiteral("codigoCsc"));
         }
         if (!achou)
             dadosCsc.New();
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }

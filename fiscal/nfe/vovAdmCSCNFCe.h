@@ -6,6 +6,7 @@
 
 #include <vovGerador.h>
 #include <vovLeitor.h>
+#include <vovLeitorResposta.h>
 
 #include <QString>
 
@@ -37,6 +38,10 @@ using TRetdadosCscCollection = TvovColecao<TRetdadosCscCollectionItem>;
 class TRetAdmCSCNFCe {
 public:
     TLeitor Leitor;
+    // False reads with Leitor's substring rules even where the tree would do.
+    bool UsarArvore = true;
+    // Whether the last reading stood on libxml2's tree.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
     QString versao;
     TvovTipoAmbiente tpAmb = taProducao;
     TvovIndOperacao indOP = ioConsultaCSC;
@@ -46,4 +51,7 @@ public:
     TRetdadosCscCollection dadosCsc;
 
     bool LerXml();
+
+private:
+    bool m_lidoNaArvore = false;
 };

@@ -46,25 +46,17 @@ QString TConsStatServ::ObterNomeArquivo() const
 
 bool TRetConsStatServ::LerXml()
 {
-    try {
-        Leitor.Grupo = Leitor.Arquivo;
-        if (Leitor.rExtrai(1, QStringLiteral("retConsStatServ") + tagGrupoMsg).isEmpty())
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        l.Documento();
+        if (!l.Extrai(1, QStringLiteral("retConsStatServ") + tagGrupoMsg))
             return false;
-        bool ok = false;
-        versao = Leitor.rAtributo(QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(ok, Leitor.rCampo(tcStr, QStringLiteral("tpAmb")).toString());
-        verAplic = Leitor.rCampo(tcStr, QStringLiteral("verAplic")).toString();
-        cStat = Leitor.rCampo(tcInt, QStringLiteral("cStat")).toInt();
-        xMotivo = Leitor.rCampo(tcStr, QStringLiteral("xMotivo")).toString();
-        cUF = Leitor.rCampo(tcInt, QStringLiteral("cUF")).toInt();
-        dhRecbto = Leitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-        tMed = Leitor.rCampo(tcInt, QStringLiteral("tMed")).toInt();
-        dhRetorno = Leitor.rCampo(tcDatHor, QStringLiteral("dhRetorno")).toDateTime();
-        xObs = Leitor.rCampo(tcStr, QStringLiteral("xObs")).toString();
+        l.LerCabecalho(*this);
+        dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+        tMed = l.Int(QStringLiteral("tMed"));
+        dhRetorno = l.DatHor(QStringLiteral("dhRetorno"));
+        xObs = l.Str(QStringLiteral("xObs"));
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 bool TConsSitNFe::GerarXML()
@@ -139,34 +131,26 @@ void TRetInutNFe::Assign(const TRetInutNFe& o)
 
 bool TRetInutNFe::LerXml()
 {
-    try {
-        Leitor.Grupo = Leitor.Arquivo;
-        if (!Leitor.rExtrai(1, QStringLiteral("inutNFe")).isEmpty())
-            Id = Leitor.rAtributo(QStringLiteral("Id"), QStringLiteral("infInut"));
-        const bool resposta = !Leitor.rExtrai(1, QStringLiteral("retInutNFe")).isEmpty();
-        if (!resposta && Leitor.rExtrai(1, QStringLiteral("infInut")).isEmpty())
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        l.Documento();
+        if (l.Extrai(1, QStringLiteral("inutNFe")))
+            Id = l.Atributo(QStringLiteral("Id"), QStringLiteral("infInut"));
+        const bool resposta = l.Extrai(1, QStringLiteral("retInutNFe"));
+        if (!resposta && !l.Extrai(1, QStringLiteral("infInut")))
             return false;
-        bool ok = false;
-        versao = Leitor.rAtributo(QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(ok, Leitor.rCampo(tcStr, QStringLiteral("tpAmb")).toString());
-        verAplic = Leitor.rCampo(tcStr, QStringLiteral("verAplic")).toString();
-        cStat = Leitor.rCampo(tcInt, QStringLiteral("cStat")).toInt();
-        xMotivo = Leitor.rCampo(tcStr, QStringLiteral("xMotivo")).toString();
-        cUF = Leitor.rCampo(tcInt, QStringLiteral("cUF")).toInt();
-        ano = Leitor.rCampo(tcInt, QStringLiteral("ano")).toInt();
-        CNPJ = Leitor.rCampo(tcStr, QStringLiteral("CNPJ")).toString();
-        Modelo = Leitor.rCampo(tcInt, QStringLiteral("mod")).toInt();
-        Serie = Leitor.rCampo(tcInt, QStringLiteral("serie")).toInt();
-        nNFIni = Leitor.rCampo(tcInt, QStringLiteral("nNFIni")).toInt();
-        nNFFin = Leitor.rCampo(tcInt, QStringLiteral("nNFFin")).toInt();
-        dhRecbto = Leitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-        nProt = Leitor.rCampo(tcStr, QStringLiteral("nProt")).toString();
-        if (!Leitor.rExtrai(1, QStringLiteral("infInut")).isEmpty())
-            xJust = Leitor.rCampo(tcStr, QStringLiteral("xJust")).toString();
+        l.LerCabecalho(*this);
+        ano = l.Int(QStringLiteral("ano"));
+        CNPJ = l.Str(QStringLiteral("CNPJ"));
+        Modelo = l.Int(QStringLiteral("mod"));
+        Serie = l.Int(QStringLiteral("serie"));
+        nNFIni = l.Int(QStringLiteral("nNFIni"));
+        nNFFin = l.Int(QStringLiteral("nNFFin"));
+        dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+        nProt = l.Str(QStringLiteral("nProt"));
+        if (l.Extrai(1, QStringLiteral("infInut")))
+            xJust = l.Str(QStringLiteral("xJust"));
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 TinutNFe::TinutNFe() : m_retInutNFe(std::make_unique<TRetInutNFe>()) {}

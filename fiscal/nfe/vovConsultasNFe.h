@@ -8,6 +8,7 @@
 
 #include <vovGerador.h>
 #include <vovLeitor.h>
+#include <vovLeitorResposta.h>
 #include <vovSignature.h>
 
 #include <QDateTime>
@@ -52,8 +53,15 @@ public:
     QDateTime dhRetorno;
     QString xObs;
     QString tagGrupoMsg;
+    // False reads with Leitor's substring rules even where the tree would do.
+    bool UsarArvore = true;
+    // Whether the last reading stood on libxml2's tree.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
 
     bool LerXml();
+
+private:
+    bool m_lidoNaArvore = false;
 };
 
 class TConsSitNFe {
@@ -104,6 +112,10 @@ public:
     TvovTipoAmbiente tpAmb = taProducao;
     QString verAplic;
     TLeitor Leitor;
+    // False reads with Leitor's substring rules even where the tree would do.
+    bool UsarArvore = true;
+    // Whether the last reading stood on libxml2's tree.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
     int cStat = 0;
     QString xMotivo;
     QString xJust;
@@ -120,6 +132,9 @@ public:
     // An answer (retInutNFe), a request or a processed voiding (infInut).
     bool LerXml();
     void Assign(const TRetInutNFe& o);
+
+private:
+    bool m_lidoNaArvore = false;
 };
 
 class TinutNFe {

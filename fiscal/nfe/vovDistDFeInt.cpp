@@ -75,66 +75,76 @@ TRetDistDFeInt::TRetDistDFeInt(const QString& AtpDFe) : m_tpDFe(AtpDFe) {}
 
 namespace {
 
-QString Texto(TLeitor& l, const QString& tag) { return l.rCampo(tcStr, tag).toString(); }
-QString Texto(TLeitor& l, const char* tag) { return Texto(l, QString::fromLatin1(tag)); }
+// The tags are literals, whose look-up the tree keeps.
+QString Texto(TLeitorResposta& l, const QString& tag) { return l.Str(tag); }
 // The free texts, with what the reader left of their entities undone.
-QString Livre(TLeitor& l, const char* tag) { return DecodificarTextoLido(Texto(l, tag), true, false); }
-int Inteiro(TLeitor& l, const char* tag) { return l.rCampo(tcInt, QString::fromLatin1(tag)).toInt(); }
-QDateTime DataHora(TLeitor& l, const char* tag) { return l.rCampo(tcDatHor, QString::fromLatin1(tag)).toDateTime(); }
-TvovMoeda Valor(TLeitor& l, const char* tag)
-{
-    return TvovMoeda(l.rCampo(tcDe2, QString::fromLatin1(tag)).value<plat::Decimal>());
-}
+QString Livre(TLeitorResposta& l, const QString& tag) { return DecodificarTextoLido(Texto(l, tag), true, false); }
+int Inteiro(TLeitorResposta& l, const QString& tag) { return l.Int(tag); }
+QDateTime DataHora(TLeitorResposta& l, const QString& tag) { return l.DatHor(tag); }
+TvovMoeda Valor(TLeitorResposta& l, const QString& tag) { return TvovMoeda(l.Dec(tag)); }
 
 }  // namespace
 
-void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& grupo)
+void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& grupo, const QString& nomeSchema)
 {
-    item.NSU = Leitor.rAtributo(QStringLiteral("NSU"));
-    const QString nomeSchema = Leitor.rAtributo(QStringLiteral("schema"));
     item.InfZip = TextoEntreMarcas(grupo, QStringLiteral(">"), QStringLiteral("</docZip"));
     item.schema = StrToSchemaDFe(nomeSchema);
     const QString documento = DecodificarUTF8(Descompactar(DecodificarBase64(item.InfZip)));
 
+    // The document on its own tree, else with the text rules.
+    TLeitor leitor;
+    leitor.Arquivo = documento;
+    TitensAverbadosCollection& averbados = item.procEvento.detEvento.itensAverbados;
+    const qsizetype antes = averbados.Count();
+    bool naArvore = false;
+    TLeitorResposta::Ler(
+        leitor, UsarArvore,
+        [&](TLeitorResposta& l) {
+            TLeitorResposta::Truncar(averbados, antes);
+            LerDocumento(l, item, documento);
+            return true;
+        },
+        &naArvore);
+    m_documentosNaArvore = m_documentosNaArvore && naArvore;
+}
+
+void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& item, const QString& documento)
+{
+
     const QString T = m_tpDFe;
     const QString t = T.toLower();
     bool ok = false;
-    TLeitor l;
-    l.Arquivo = documento;
 
-    if (const QString res = l.rExtrai(1, QStringLiteral("res") + T); !res.isEmpty()) {
-        item.XML = ComDeclaracaoXml(res);
+    if (l.Extrai(1, QStringLiteral("res") + T)) {
+        item.XML = ComDeclaracaoXml(l.Grupo());
         TresDFe& r = item.resDFe;
         r.chDFe = Texto(l, QStringLiteral("ch") + T);
-        r.CNPJCPF = l.rCampoCNPJCPF();
-        r.xNome = Livre(l, "xNome");
-        r.IE = Texto(l, "IE");
-        r.dhEmi = DataHora(l, "dhEmi");
-        r.tpNF = StrToTipoNFe(ok, Texto(l, "tpNF"));
-        r.vNF = Valor(l, "vNF");
-        r.digVal = Texto(l, "digVal");
-        r.dhRecbto = DataHora(l, "dhRecbto");
-        r.nProt = Texto(l, "nProt");
+        r.CNPJCPF = l.CNPJCPF();
+        r.xNome = Livre(l, QStringLiteral("xNome"));
+        r.IE = Texto(l, QStringLiteral("IE"));
+        r.dhEmi = DataHora(l, QStringLiteral("dhEmi"));
+        r.tpNF = StrToTipoNFe(ok, Texto(l, QStringLiteral("tpNF")));
+        r.vNF = Valor(l, QStringLiteral("vNF"));
+        r.digVal = Texto(l, QStringLiteral("digVal"));
+        r.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
+        r.nProt = Texto(l, QStringLiteral("nProt"));
         r.cSitDFe = StrToSituacaoDFe(ok, Texto(l, QStringLiteral("cSit") + T));
     }
-    if (const QString res = l.rExtrai(1, QStringLiteral("resEvento")); !res.isEmpty()) {
-        item.XML = ComDeclaracaoXml(res);
+    if (l.Extrai(1, QStringLiteral("resEvento"))) {
+        item.XML = ComDeclaracaoXml(l.Grupo());
         TresEvento& r = item.resEvento;
-        r.cOrgao = Inteiro(l, "cOrgao");
-        r.CNPJCPF = l.rCampoCNPJCPF();
+        r.cOrgao = Inteiro(l, QStringLiteral("cOrgao"));
+        r.CNPJCPF = l.CNPJCPF();
         r.chDFe = Texto(l, QStringLiteral("ch") + T);
-        r.dhEvento = DataHora(l, "dhEvento");
-        r.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, "tpEvento"), T);
-        r.nSeqEvento = short(Inteiro(l, "nSeqEvento"));
-        r.xEvento = Livre(l, "xEvento");
-        r.dhRecbto = DataHora(l, "dhRecbto");
-        r.nProt = Texto(l, "nProt");
+        r.dhEvento = DataHora(l, QStringLiteral("dhEvento"));
+        r.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, QStringLiteral("tpEvento")), T);
+        r.nSeqEvento = short(Inteiro(l, QStringLiteral("nSeqEvento")));
+        r.xEvento = Livre(l, QStringLiteral("xEvento"));
+        r.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
+        r.nProt = Texto(l, QStringLiteral("nProt"));
     }
-    QString proc = l.rExtrai(1, t + QStringLiteral("Proc"));
-    if (proc.isEmpty())
-        proc = l.rExtrai(1, t + QStringLiteral("OSProc"));
-    if (!proc.isEmpty()) {
-        item.XML = ComDeclaracaoXml(proc);
+    if (l.Extrai(1, t + QStringLiteral("Proc")) || l.Extrai(1, t + QStringLiteral("OSProc"))) {
+        item.XML = ComDeclaracaoXml(l.Grupo());
         TresDFe& r = item.resDFe;
         const QString inf = QStringLiteral("<inf") + (T == QLatin1String("CTe") ? QStringLiteral("Cte") : T);
         const qsizetype i = documento.indexOf(inf);
@@ -144,27 +154,27 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& gr
             if (j >= 0)
                 r.chDFe = documento.mid(j + marca.size(), 44);
         }
-        if (!l.rExtrai(1, QStringLiteral("emit")).isEmpty()) {
-            r.CNPJCPF = l.rCampoCNPJCPF();
-            r.xNome = Livre(l, "xNome");
-            r.IE = Texto(l, "IE");
+        if (l.Extrai(1, QStringLiteral("emit"))) {
+            r.CNPJCPF = l.CNPJCPF();
+            r.xNome = Livre(l, QStringLiteral("xNome"));
+            r.IE = Texto(l, QStringLiteral("IE"));
         }
-        if (!l.rExtrai(1, QStringLiteral("ide")).isEmpty()) {
-            r.dhEmi = DataHora(l, "dhEmi");
+        if (l.Extrai(1, QStringLiteral("ide"))) {
+            r.dhEmi = DataHora(l, QStringLiteral("dhEmi"));
             if (!r.dhEmi.isValid())
-                r.dhEmi = l.rCampo(tcDat, QStringLiteral("dEmi")).toDateTime();
-            r.tpNF = StrToTipoNFe(ok, Texto(l, "tpNF"));
+                r.dhEmi = l.Campo(tcDat, QStringLiteral("dEmi")).toDateTime();
+            r.tpNF = StrToTipoNFe(ok, Texto(l, QStringLiteral("tpNF")));
         }
-        if (!l.rExtrai(1, QStringLiteral("total")).isEmpty()) {
-            r.vNF = Valor(l, "vNF");
-            if (r.vNF.ehZero() && !l.rExtrai(1, QStringLiteral("vPrest")).isEmpty())
-                r.vNF = Valor(l, "vTPrest");
+        if (l.Extrai(1, QStringLiteral("total"))) {
+            r.vNF = Valor(l, QStringLiteral("vNF"));
+            if (r.vNF.ehZero() && l.Extrai(1, QStringLiteral("vPrest")))
+                r.vNF = Valor(l, QStringLiteral("vTPrest"));
         }
-        if (!l.rExtrai(1, QStringLiteral("infProt")).isEmpty()) {
-            r.digVal = Texto(l, "digVal");
-            r.dhRecbto = DataHora(l, "dhRecbto");
-            r.nProt = Texto(l, "nProt");
-            switch (Inteiro(l, "cStat")) {
+        if (l.Extrai(1, QStringLiteral("infProt"))) {
+            r.digVal = Texto(l, QStringLiteral("digVal"));
+            r.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
+            r.nProt = Texto(l, QStringLiteral("nProt"));
+            switch (Inteiro(l, QStringLiteral("cStat"))) {
             case 100: r.cSitDFe = snAutorizado; break;
             case 101: r.cSitDFe = snCancelado; break;
             case 110: r.cSitDFe = snDenegado; break;
@@ -173,135 +183,160 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& gr
             }
         }
     }
-    if (const QString ev = l.rExtrai(1, QStringLiteral("procEvento") + T); !ev.isEmpty()) {
-        item.XML = ComDeclaracaoXml(ev);
+    if (l.Extrai(1, QStringLiteral("procEvento") + T)) {
+        item.XML = ComDeclaracaoXml(l.Grupo());
         TprocEvento& p = item.procEvento;
-        p.Id = l.rAtributo(QStringLiteral("Id"));
-        p.cOrgao = Inteiro(l, "cOrgao");
-        p.tpAmb = Texto(l, "tpAmb");
-        p.CNPJ = Texto(l, "CNPJ");
+        p.Id = l.Atributo(QStringLiteral("Id"));
+        p.cOrgao = Inteiro(l, QStringLiteral("cOrgao"));
+        p.tpAmb = Texto(l, QStringLiteral("tpAmb"));
+        p.CNPJ = Texto(l, QStringLiteral("CNPJ"));
         p.chDFe = Texto(l, QStringLiteral("ch") + T);
-        p.dhEvento = DataHora(l, "dhEvento");
-        p.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, "tpEvento"), T);
-        p.nSeqEvento = Inteiro(l, "nSeqEvento");
-        p.verEvento = Texto(l, "verEvento");
-        if (!l.rExtrai(2, QStringLiteral("detEvento")).isEmpty()) {
+        p.dhEvento = DataHora(l, QStringLiteral("dhEvento"));
+        p.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, QStringLiteral("tpEvento")), T);
+        p.nSeqEvento = Inteiro(l, QStringLiteral("nSeqEvento"));
+        p.verEvento = Texto(l, QStringLiteral("verEvento"));
+        if (l.Extrai(2, QStringLiteral("detEvento"))) {
             TprocEvento_DetEvento& d = p.detEvento;
-            d.versao = l.rAtributo(QStringLiteral("versao"));
-            d.nProt = Texto(l, "nProt");
-            d.xJust = Livre(l, "xJust");
-            d.xCorrecao = Livre(l, "xCorrecao");
-            d.descEvento = Livre(l, "descEvento");
-            d.tpAutor = Inteiro(l, "tpAutor");
-            d.verAplic = Texto(l, "verAplic");
-            if (!l.rExtrai(3, QStringLiteral("CTe")).isEmpty()) {
-                d.CTe.chCTe = Texto(l, "chCTe");
-                d.CTe.modal = StrToModalCTe(ok, Texto(l, "modal"));
-                d.CTe.dhEmi = DataHora(l, "dhEmi");
-                d.CTe.nProt = Texto(l, "nProt");
-                d.CTe.dhRecbto = DataHora(l, "dhRecbto");
+            d.versao = l.Atributo(QStringLiteral("versao"));
+            d.nProt = Texto(l, QStringLiteral("nProt"));
+            d.xJust = Livre(l, QStringLiteral("xJust"));
+            d.xCorrecao = Livre(l, QStringLiteral("xCorrecao"));
+            d.descEvento = Livre(l, QStringLiteral("descEvento"));
+            d.tpAutor = Inteiro(l, QStringLiteral("tpAutor"));
+            d.verAplic = Texto(l, QStringLiteral("verAplic"));
+            if (l.Extrai(3, QStringLiteral("CTe"))) {
+                d.CTe.chCTe = Texto(l, QStringLiteral("chCTe"));
+                d.CTe.modal = StrToModalCTe(ok, Texto(l, QStringLiteral("modal")));
+                d.CTe.dhEmi = DataHora(l, QStringLiteral("dhEmi"));
+                d.CTe.nProt = Texto(l, QStringLiteral("nProt"));
+                d.CTe.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
             }
-            if (!l.rExtrai(3, QStringLiteral("emit")).isEmpty()) {
-                d.Emit.CNPJ = Texto(l, "CNPJ");
-                d.Emit.IE = Texto(l, "IE");
-                d.Emit.xNome = Livre(l, "xNome");
+            if (l.Extrai(3, QStringLiteral("emit"))) {
+                d.Emit.CNPJ = Texto(l, QStringLiteral("CNPJ"));
+                d.Emit.IE = Texto(l, QStringLiteral("IE"));
+                d.Emit.xNome = Livre(l, QStringLiteral("xNome"));
             }
             for (int n = 1;; ++n) {
-                if (l.rExtrai(3, QStringLiteral("itensAverbados"), QString(), n).isEmpty())
+                if (!l.Extrai(3, QStringLiteral("itensAverbados"), n))
                     break;
                 TitensAverbadosCollectionItem& a = *d.itensAverbados.New();
-                a.dhEmbarque = DataHora(l, "dhEmbarque");
-                a.dhAverbacao = DataHora(l, "dhAverbacao");
-                a.nDue = Texto(l, "nDue");
-                a.nItem = Inteiro(l, "nItem");
-                a.nItemDue = Inteiro(l, "nItemDue");
-                a.qItem = Inteiro(l, "qItem");
-                a.motAlteracao = Inteiro(l, "motAlteracao");
+                a.dhEmbarque = DataHora(l, QStringLiteral("dhEmbarque"));
+                a.dhAverbacao = DataHora(l, QStringLiteral("dhAverbacao"));
+                a.nDue = Texto(l, QStringLiteral("nDue"));
+                a.nItem = Inteiro(l, QStringLiteral("nItem"));
+                a.nItemDue = Inteiro(l, QStringLiteral("nItemDue"));
+                a.qItem = Inteiro(l, QStringLiteral("qItem"));
+                a.motAlteracao = Inteiro(l, QStringLiteral("motAlteracao"));
             }
         }
-        QString ret = l.rExtrai(2, QStringLiteral("retEvento"));
-        if (ret.isEmpty())
-            ret = l.rExtrai(2, QStringLiteral("retEvento") + T);
-        if (!ret.isEmpty()) {
+        if (l.Extrai(2, QStringLiteral("retEvento")) || l.Extrai(2, QStringLiteral("retEvento") + T)) {
             TprocEvento_RetInfEvento& r = p.RetinfEvento;
-            r.Id = l.rAtributo(QStringLiteral("Id"));
-            r.tpAmb = Texto(l, "tpAmb");
-            r.verAplic = Texto(l, "verAplic");
-            r.cOrgao = Inteiro(l, "cOrgao");
-            r.cStat = Inteiro(l, "cStat");
-            r.xMotivo = Livre(l, "xMotivo");
+            r.Id = l.Atributo(QStringLiteral("Id"));
+            r.tpAmb = Texto(l, QStringLiteral("tpAmb"));
+            r.verAplic = Texto(l, QStringLiteral("verAplic"));
+            r.cOrgao = Inteiro(l, QStringLiteral("cOrgao"));
+            r.cStat = Inteiro(l, QStringLiteral("cStat"));
+            r.xMotivo = Livre(l, QStringLiteral("xMotivo"));
             r.chDFe = Texto(l, QStringLiteral("ch") + T);
-            r.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, "tpEvento"), T);
-            r.xEvento = Livre(l, "xEvento");
-            r.nSeqEvento = Inteiro(l, "nSeqEvento");
-            r.CNPJDest = Texto(l, "CNPJDest");
-            r.dhRegEvento = DataHora(l, "dhRegEvento");
-            r.nProt = Texto(l, "nProt");
+            r.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, QStringLiteral("tpEvento")), T);
+            r.xEvento = Livre(l, QStringLiteral("xEvento"));
+            r.nSeqEvento = Inteiro(l, QStringLiteral("nSeqEvento"));
+            r.CNPJDest = Texto(l, QStringLiteral("CNPJDest"));
+            r.dhRegEvento = DataHora(l, QStringLiteral("dhRegEvento"));
+            r.nProt = Texto(l, QStringLiteral("nProt"));
         }
     }
 }
 
 bool TRetDistDFeInt::LerXml()
 {
-    try {
-        XML = Leitor.Arquivo.toUtf8();
-        Leitor.Grupo = Leitor.Arquivo;
-        const QString raiz = Leitor.rExtrai(1, QStringLiteral("retDistDFeInt"));
-        if (raiz.isEmpty())
-            return false;
-        bool ok = false;
-        versao = Leitor.rAtributo(QStringLiteral("versao"), QStringLiteral("retDistDFeInt"));
-        tpAmb = StrToTipoAmbiente(ok, Texto(Leitor, "tpAmb"));
-        verAplic = Texto(Leitor, "verAplic");
-        cStat = Inteiro(Leitor, "cStat");
-        xMotivo = Livre(Leitor, "xMotivo");
-        dhResp = DataHora(Leitor, "dhResp");
-        ultNSU = Texto(Leitor, "ultNSU");
-        maxNSU = Texto(Leitor, "maxNSU");
+    const qsizetype documentos = docZip.Count();
+    const qsizetype falhas = Falhas.size();
+    XML = Leitor.Arquivo.toUtf8();
+    const bool lido = TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        // A second reading (on the text) starts from the items there were.
+        docZip.Truncar(documentos);
+        Falhas.resize(falhas);
+        m_documentosNaArvore = true;
+        return Ler(l);
+    });
+    m_lidoNaArvore = m_lidoNaArvore && m_documentosNaArvore;
+    return lido;
+}
 
-        // Each docZip is cut from what follows the one before, so an answer is walked once.
-        const QString inicioDoc = QStringLiteral("<docZip");
-        const QString fimDoc = QStringLiteral("</docZip>");
-        qsizetype pos = raiz.indexOf(QLatin1Char('>'));
-        int lidos = 0;
-        for (;;) {
+bool TRetDistDFeInt::Ler(TLeitorResposta& l)
+{
+    l.Documento();
+    if (!l.Extrai(1, QStringLiteral("retDistDFeInt")))
+        return false;
+    bool ok = false;
+    versao = l.Atributo(QStringLiteral("versao"), QStringLiteral("retDistDFeInt"));
+    tpAmb = StrToTipoAmbiente(ok, Texto(l, QStringLiteral("tpAmb")));
+    verAplic = Texto(l, QStringLiteral("verAplic"));
+    cStat = Inteiro(l, QStringLiteral("cStat"));
+    xMotivo = Livre(l, QStringLiteral("xMotivo"));
+    dhResp = DataHora(l, QStringLiteral("dhResp"));
+    ultNSU = Texto(l, QStringLiteral("ultNSU"));
+    maxNSU = Texto(l, QStringLiteral("maxNSU"));
+
+    // Each docZip in turn. The text cuts each from what follows the one before ("<docZip" on to
+    // the next "</docZip>"), so an answer is walked once; the tree walks its docZip elements, which
+    // are those pieces when every element named so, or so begun, is a docZip that lines up.
+    const QString inicioDoc = QStringLiteral("<docZip");
+    const QString fimDoc = QStringLiteral("</docZip>");
+    const QString raiz = l.NaArvore() ? QString() : l.Grupo();
+    qsizetype pos = raiz.indexOf(QLatin1Char('>'));
+    if (l.NaArvore() && !l.SoComEsseNome(QStringLiteral("docZip")))
+        throw TLeitorArvore::ForaDoAlcance();
+    TLeitor atributos;
+    int lidos = 0;
+    for (int n = 1;; ++n) {
+        QString grupo;
+        if (l.NaArvore()) {
+            if (!l.Extrai(2, QStringLiteral("docZip"), n))
+                break;
+            grupo = l.Grupo();
+        } else {
             const qsizetype i = raiz.indexOf(inicioDoc, pos);
             if (i < 0)
                 break;
             const qsizetype f = raiz.indexOf(fimDoc, i);
             if (f < 0)
                 break;
-            const QString grupo = raiz.mid(i, f + fimDoc.size() - i);
+            grupo = raiz.mid(i, f + fimDoc.size() - i);
             pos = f + fimDoc.size();
-            Leitor.Grupo = grupo;
-            if (lidos == kMaximoDocZip) {
-                int restantes = 1;
+        }
+        atributos.Grupo = grupo;
+        if (lidos == kMaximoDocZip) {
+            int restantes = 1;
+            if (l.NaArvore()) {
+                restantes = l.Quantos(QStringLiteral("docZip")) - lidos;
+            } else {
                 for (qsizetype k = raiz.indexOf(inicioDoc, pos); k >= 0; k = raiz.indexOf(inicioDoc, k + 1))
                     ++restantes;
-                Falhas.append({Leitor.rAtributo(QStringLiteral("NSU")),
-                               QStringLiteral("%1 documentos além do limite de %2 por resposta não foram lidos")
-                                   .arg(restantes)
-                                   .arg(kMaximoDocZip)});
-                break;
             }
-            ++lidos;
-            TdocZipCollectionItem& item = *docZip.New();
-            try {
-                LerDocumento(item, grupo);
-            } catch (const std::exception& e) {
-                item.schema = schNaoLido;
-                item.XML.clear();
-                item.resDFe = TresDFe();
-                item.resEvento = TresEvento();
-                item.procEvento = TprocEvento();
-                item.MensagemErro = QString::fromUtf8(e.what());
-                Falhas.append({item.NSU, item.MensagemErro});
-            }
+            Falhas.append({atributos.rAtributo(QStringLiteral("NSU")),
+                           QStringLiteral("%1 documentos além do limite de %2 por resposta não foram lidos")
+                               .arg(restantes)
+                               .arg(kMaximoDocZip)});
+            break;
         }
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        ++lidos;
+        TdocZipCollectionItem& item = *docZip.New();
+        try {
+            item.NSU = atributos.rAtributo(QStringLiteral("NSU"));
+            LerDocumento(item, grupo, atributos.rAtributo(QStringLiteral("schema")));
+        } catch (const std::exception& e) {
+            item.schema = schNaoLido;
+            item.XML.clear();
+            item.resDFe = TresDFe();
+            item.resEvento = TresEvento();
+            item.procEvento = TprocEvento();
+            item.MensagemErro = QString::fromUtf8(e.what());
+            Falhas.append({item.NSU, item.MensagemErro});
+        }
     }
+    return true;
 }
 
 bool TRetDistDFeInt::LerXMLFromFile(const QString& CaminhoArquivo)

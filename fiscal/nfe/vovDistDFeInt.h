@@ -6,6 +6,7 @@
 
 #include <vovGerador.h>
 #include <vovLeitor.h>
+#include <vovLeitorResposta.h>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -166,6 +167,12 @@ public:
     TdocZipCollectionItem* Items(qsizetype Index) const;
     qsizetype Count() const { return qsizetype(m_itens.size()); }
     void Clear() { m_itens.clear(); }
+    // Drops the items from `quantos` on.
+    void Truncar(qsizetype quantos)
+    {
+        if (quantos < Count())
+            m_itens.resize(std::size_t(quantos));
+    }
 
 private:
     std::vector<std::unique_ptr<TdocZipCollectionItem>> m_itens;
@@ -185,6 +192,11 @@ public:
     explicit TRetDistDFeInt(const QString& AtpDFe);
 
     TLeitor Leitor;
+    // False reads the answer and its documents with Leitor's substring rules even where the tree
+    // would do.
+    bool UsarArvore = true;
+    // Whether the last LerXml read the answer and every document it read on libxml2's trees.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
     QByteArray XML;
     QString versao;
     TvovTipoAmbiente tpAmb = taProducao;
@@ -206,6 +218,10 @@ public:
     bool LerXMLFromFile(const QString& CaminhoArquivo);
 
 private:
-    void LerDocumento(TdocZipCollectionItem& item, const QString& grupo);
+    bool Ler(TLeitorResposta& l);
+    void LerDocumento(TdocZipCollectionItem& item, const QString& grupo, const QString& nomeSchema);
+    void LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& item, const QString& documento);
     QString m_tpDFe;
+    bool m_lidoNaArvore = false;
+    bool m_documentosNaArvore = true;
 };

@@ -12,58 +12,58 @@ QString Preenchido(const QString& valor, int tamanho)
 
 bool TRetConsCad::LerXML()
 {
-    try {
-        Leitor.Grupo = Leitor.Arquivo;
-        versao = Leitor.rAtributo(QStringLiteral("versao"));
-        if (Leitor.rExtrai(1, QStringLiteral("infCons")).isEmpty())
+    const qsizetype antes = InfCad.Count();
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        TLeitorResposta::Truncar(InfCad, antes);
+        l.Documento();
+        versao = l.Atributo(QStringLiteral("versao"));
+        if (!l.Extrai(1, QStringLiteral("infCons")))
             return false;
-        const auto texto = [&](const char* tag) { return Leitor.rCampo(tcStr, QString::fromLatin1(tag)).toString(); };
-        const auto inteiro = [&](const char* tag) { return Leitor.rCampo(tcInt, QString::fromLatin1(tag)).toInt(); };
-        const auto data = [&](const char* tag) { return Leitor.rCampo(tcDat, QString::fromLatin1(tag)).toDateTime(); };
-        CNPJ = Preenchido(texto("CNPJ"), 14);
-        CPF = Preenchido(texto("CPF"), 11);
-        verAplic = texto("verAplic");
-        cStat = inteiro("cStat");
-        xMotivo = texto("xMotivo");
-        UF = texto("UF");
-        IE = texto("IE");
-        dhCons = Leitor.rCampo(tcDatHor, QStringLiteral("dhCons")).toDateTime();
-        cUF = inteiro("cUF");
+        const auto texto = [&](const QString& tag) { return l.Str(tag); };
+        const auto inteiro = [&](const QString& tag) { return l.Int(tag); };
+        const auto data = [&](const QString& tag) { return l.Campo(tcDat, tag).toDateTime(); };
+        CNPJ = Preenchido(texto(QStringLiteral("CNPJ")), 14);
+        CPF = Preenchido(texto(QStringLiteral("CPF")), 11);
+        verAplic = texto(QStringLiteral("verAplic"));
+        cStat = inteiro(QStringLiteral("cStat"));
+        xMotivo = texto(QStringLiteral("xMotivo"));
+        UF = texto(QStringLiteral("UF"));
+        IE = texto(QStringLiteral("IE"));
+        dhCons = l.DatHor(QStringLiteral("dhCons"));
+        cUF = inteiro(QStringLiteral("cUF"));
 
         bool achou = false;
         for (int n = 1;; ++n) {
-            if (Leitor.rExtrai(2, QStringLiteral("infCad"), QString(), n).isEmpty())
+            if (!l.Extrai(2, QStringLiteral("infCad"), n))
                 break;
             achou = true;
             TInfCadCollectionItem& c = *InfCad.New();
-            c.CNPJ = Preenchido(texto("CNPJ"), 14);
-            c.CPF = Preenchido(texto("CPF"), 11);
-            c.IE = texto("IE");
-            c.UF = texto("UF");
-            c.cSit = inteiro("cSit");
-            c.indCredNFe = inteiro("indCredNFe");
-            c.indCredCTe = inteiro("indCredCTe");
-            c.xNome = texto("xNome");
-            c.xFant = texto("xFant");
-            c.xRegApur = texto("xRegApur");
-            c.CNAE = inteiro("CNAE");
-            c.dIniAtiv = data("dIniAtiv");
-            c.dUltSit = data("dUltSit");
-            c.dBaixa = data("dBaixa");
-            c.IEUnica = texto("IEUnica");
-            c.IEAtual = texto("IEAtual");
-            c.xLgr = texto("xLgr");
-            c.nro = texto("nro");
-            c.xCpl = texto("xCpl");
-            c.xBairro = texto("xBairro");
-            c.cMun = inteiro("cMun");
-            c.xMun = texto("xMun");
-            c.CEP = inteiro("CEP");
+            c.CNPJ = Preenchido(texto(QStringLiteral("CNPJ")), 14);
+            c.CPF = Preenchido(texto(QStringLiteral("CPF")), 11);
+            c.IE = texto(QStringLiteral("IE"));
+            c.UF = texto(QStringLiteral("UF"));
+            c.cSit = inteiro(QStringLiteral("cSit"));
+            c.indCredNFe = inteiro(QStringLiteral("indCredNFe"));
+            c.indCredCTe = inteiro(QStringLiteral("indCredCTe"));
+            c.xNome = texto(QStringLiteral("xNome"));
+            c.xFant = texto(QStringLiteral("xFant"));
+            c.xRegApur = texto(QStringLiteral("xRegApur"));
+            c.CNAE = inteiro(QStringLiteral("CNAE"));
+            c.dIniAtiv = data(QStringLiteral("dIniAtiv"));
+            c.dUltSit = data(QStringLiteral("dUltSit"));
+            c.dBaixa = data(QStringLiteral("dBaixa"));
+            c.IEUnica = texto(QStringLiteral("IEUnica"));
+            c.IEAtual = texto(QStringLiteral("IEAtual"));
+            c.xLgr = texto(QStringLiteral("xLgr"));
+            c.nro = texto(QStringLiteral("nro"));
+            c.xCpl = texto(QStringLiteral("xCpl"));
+            c.xBairro = texto(QStringLiteral("xBairro"));
+            c.cMun = inteiro(QStringLiteral("cMun"));
+            c.xMun = texto(QStringLiteral("xMun"));
+            c.CEP = inteiro(QStringLiteral("CEP"));
         }
         if (!achou)
             InfCad.New();
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }

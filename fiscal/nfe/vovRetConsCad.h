@@ -4,6 +4,7 @@
 #include "vovColecao.h"
 
 #include <vovLeitor.h>
+#include <vovLeitorResposta.h>
 
 #include <QDateTime>
 #include <QString>
@@ -41,6 +42,10 @@ using TInfCadCollection = TvovColecao<TInfCadCollectionItem>;
 class TRetConsCad {
 public:
     TLeitor Leitor;
+    // False reads with Leitor's substring rules even where the tree would do.
+    bool UsarArvore = true;
+    // Whether the last reading stood on libxml2's tree.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
     QString versao;
     QString verAplic;
     int cStat = 0;
@@ -55,4 +60,7 @@ public:
     TInfCadCollection InfCad;
 
     bool LerXML();
+
+private:
+    bool m_lidoNaArvore = false;
 };

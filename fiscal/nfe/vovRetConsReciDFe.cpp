@@ -4,47 +4,47 @@ TRetConsReciDFe::TRetConsReciDFe(const QString& AtagGrupoMsg) : m_sufixo(AtagGru
 
 bool TRetConsReciDFe::LerXML()
 {
-    try {
-        Leitor.Grupo = Leitor.Arquivo;
-        if (Leitor.rExtrai(1, QStringLiteral("retConsReci") + m_sufixo).isEmpty())
-            return false;
-        bool ok = false;
-        versao = Leitor.rAtributo(QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(ok, Leitor.rCampo(tcStr, QStringLiteral("tpAmb")).toString());
-        verAplic = Leitor.rCampo(tcStr, QStringLiteral("verAplic")).toString();
-        nRec = Leitor.rCampo(tcStr, QStringLiteral("nRec")).toString();
-        cStat = Leitor.rCampo(tcInt, QStringLiteral("cStat")).toInt();
-        xMotivo = Leitor.rCampo(tcStr, QStringLiteral("xMotivo")).toString();
-        cUF = Leitor.rCampo(tcInt, QStringLiteral("cUF")).toInt();
-        cMsg = Leitor.rCampo(tcInt, QStringLiteral("cMsg")).toInt();
-        xMsg = Leitor.rCampo(tcStr, QStringLiteral("xMsg")).toString();
+    const qsizetype antes = ProtDFe.Count();
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        TLeitorResposta::Truncar(ProtDFe, antes);
+        return Ler(l);
+    });
+}
 
-        // Only a processed batch carries protocols.
-        if (cStat == 104) {
-            const QString tagProt = QStringLiteral("prot") + m_sufixo;
-            for (int n = 1;; ++n) {
-                const QString prot = Leitor.rExtrai(1, tagProt, QString(), n);
-                if (prot.isEmpty())
-                    break;
-                TProtDFeCollectionItem& p = *ProtDFe.New();
-                p.XMLprotDFe = prot;
-                if (Leitor.rExtrai(2, QStringLiteral("infProt")).isEmpty())
-                    continue;
-                p.Id = Leitor.rAtributo(QStringLiteral("Id"), QStringLiteral("infProt"));
-                p.tpAmb = StrToTipoAmbiente(ok, Leitor.rCampo(tcStr, QStringLiteral("tpAmb")).toString());
-                p.verAplic = Leitor.rCampo(tcStr, QStringLiteral("verAplic")).toString();
-                p.chDFe = Leitor.rCampo(tcStr, QStringLiteral("ch") + m_sufixo).toString();
-                p.dhRecbto = Leitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-                p.nProt = Leitor.rCampo(tcStr, QStringLiteral("nProt")).toString();
-                p.digVal = Leitor.rCampo(tcStr, QStringLiteral("digVal")).toString();
-                p.cStat = Leitor.rCampo(tcInt, QStringLiteral("cStat")).toInt();
-                p.xMotivo = Leitor.rCampo(tcStr, QStringLiteral("xMotivo")).toString();
-                p.cMSg = Leitor.rCampo(tcInt, QStringLiteral("cMsg")).toInt();
-                p.xMsg = Leitor.rCampo(tcStr, QStringLiteral("xMsg")).toString();
-            }
-        }
-        return true;
-    } catch (const std::exception&) {
+bool TRetConsReciDFe::Ler(TLeitorResposta& l)
+{
+    l.Documento();
+    if (!l.Extrai(1, QStringLiteral("retConsReci") + m_sufixo))
         return false;
+    bool ok = false;
+    l.LerCabecalho(*this);
+    nRec = l.Str(QStringLiteral("nRec"));
+    cMsg = l.Int(QStringLiteral("cMsg"));
+    xMsg = l.Str(QStringLiteral("xMsg"));
+
+    // Only a processed batch carries protocols.
+    if (cStat == 104) {
+        const QString tagProt = QStringLiteral("prot") + m_sufixo;
+        const QString tagCh = QStringLiteral("ch") + m_sufixo;
+        for (int n = 1;; ++n) {
+            if (!l.Extrai(1, tagProt, n))
+                break;
+            TProtDFeCollectionItem& p = *ProtDFe.New();
+            p.XMLprotDFe = l.Grupo();
+            if (!l.Extrai(2, QStringLiteral("infProt")))
+                continue;
+            p.Id = l.Atributo(QStringLiteral("Id"), QStringLiteral("infProt"));
+            p.tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
+            p.verAplic = l.Str(QStringLiteral("verAplic"));
+            p.chDFe = l.Str(tagCh);
+            p.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+            p.nProt = l.Str(QStringLiteral("nProt"));
+            p.digVal = l.Str(QStringLiteral("digVal"));
+            p.cStat = l.Int(QStringLiteral("cStat"));
+            p.xMotivo = l.Str(QStringLiteral("xMotivo"));
+            p.cMSg = l.Int(QStringLiteral("cMsg"));
+            p.xMsg = l.Str(QStringLiteral("xMsg"));
+        }
     }
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "vovColecao.h"
 
 #include <vovLeitor.h>
+#include <vovLeitorResposta.h>
 
 #include <QDateTime>
 #include <QString>
@@ -33,6 +34,10 @@ public:
     explicit TRetConsReciDFe(const QString& AtagGrupoMsg);
 
     TLeitor Leitor;
+    // False reads with Leitor's substring rules even where the tree would do.
+    bool UsarArvore = true;
+    // Whether the last reading stood on libxml2's tree.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
     QString versao;
     TvovTipoAmbiente tpAmb = taProducao;
     QString verAplic;
@@ -50,4 +55,6 @@ public:
 
 private:
     QString m_sufixo;
+    bool m_lidoNaArvore = false;
+    bool Ler(TLeitorResposta& l);
 };

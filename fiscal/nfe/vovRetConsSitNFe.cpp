@@ -28,92 +28,79 @@ TRetConsSitNFe::TRetConsSitNFe() : m_procEventoNFe(std::make_unique<TRetEventoNF
 
 bool TRetConsSitNFe::LerXml()
 {
-    try {
-        Leitor.Grupo = Leitor.Arquivo;
-        if (Leitor.rExtrai(1, QStringLiteral("retConsSitNFe")).isEmpty())
-            return false;
-        bool ok = false;
-        const auto texto = [&](const char* tag) { return Leitor.rCampo(tcStr, QString::fromLatin1(tag)).toString(); };
-        const auto inteiro = [&](const char* tag) { return Leitor.rCampo(tcInt, QString::fromLatin1(tag)).toInt(); };
-        const auto dataHora = [&](const char* tag) { return Leitor.rCampo(tcDatHor, QString::fromLatin1(tag)).toDateTime(); };
-        versao = Leitor.rAtributo(QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(ok, texto("tpAmb"));
-        verAplic = texto("verAplic");
-        nRec = texto("nRec");
-        cStat = inteiro("cStat");
-        xMotivo = texto("xMotivo");
-        cUF = inteiro("cUF");
-        dhRecbto = dataHora("dhRecbto");
-        chNfe = texto("chNFe");
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) { return Ler(l); });
+}
 
-        static const int comProtocolo[] = {100, 101, 104, 110, 150, 151, 155, 301, 302, 303};
-        if (std::find(std::begin(comProtocolo), std::end(comProtocolo), cStat) != std::end(comProtocolo)) {
-            const QString prot = Leitor.rExtrai(1, QStringLiteral("protNFe"));
-            if (!prot.isEmpty()) {
-                XMLprotNFe = prot;
-                if (!Leitor.rExtrai(2, QStringLiteral("infProt")).isEmpty()) {
-                    protNFe.tpAmb = StrToTipoAmbiente(ok, texto("tpAmb"));
-                    protNFe.verAplic = texto("verAplic");
-                    protNFe.chNFe = texto("chNFe");
-                    protNFe.dhRecbto = dataHora("dhRecbto");
-                    protNFe.nProt = texto("nProt");
-                    protNFe.digVal = texto("digVal");
-                    protNFe.cStat = inteiro("cStat");
-                    protNFe.xMotivo = texto("xMotivo");
-                    protNFe.cMsg = inteiro("cMsg");
-                    protNFe.xMsg = texto("xMsg");
-                }
-            }
-        }
-
-        retCancNFe.cStat = 0;
-        if (cStat == 101 || cStat == 151 || cStat == 155) {
-            if (!Leitor.rExtrai(1, QStringLiteral("infCanc")).isEmpty()) {
-                retCancNFe.tpAmb = StrToTipoAmbiente(ok, texto("tpAmb"));
-                retCancNFe.verAplic = texto("verAplic");
-                retCancNFe.cStat = inteiro("cStat");
-                retCancNFe.xMotivo = texto("xMotivo");
-                retCancNFe.cUF = inteiro("cUF");
-                retCancNFe.chNFE = texto("chNFe");
-                retCancNFe.dhRecbto = dataHora("dhRecbto");
-                retCancNFe.nProt = texto("nProt");
-            }
-        }
-
-        m_procEventoNFe = std::make_unique<TRetEventoNFeCollection>();
-        for (int n = 1;; ++n) {
-            const QString proc = Leitor.rExtrai(1, QStringLiteral("procEventoNFe"), QString(), n);
-            if (proc.isEmpty())
-                break;
-            TRetEventoNFe& ev = *m_procEventoNFe->New()->RetEventoNFe;
-            ev.Leitor.Arquivo = proc;
-            ev.XML = proc.toUtf8();
-            ev.LerXml();
-        }
-        return true;
-    } catch (const std::exception&) {
+bool TRetConsSitNFe::Ler(TLeitorResposta& l)
+{
+    l.Documento();
+    if (!l.Extrai(1, QStringLiteral("retConsSitNFe")))
         return false;
+    bool ok = false;
+    const auto texto = [&](const QString& tag) { return l.Str(tag); };
+    const auto inteiro = [&](const QString& tag) { return l.Int(tag); };
+    const auto dataHora = [&](const QString& tag) { return l.DatHor(tag); };
+    l.LerCabecalho(*this);
+    nRec = texto(QStringLiteral("nRec"));
+    dhRecbto = dataHora(QStringLiteral("dhRecbto"));
+    chNfe = texto(QStringLiteral("chNFe"));
+
+    static const int comProtocolo[] = {100, 101, 104, 110, 150, 151, 155, 301, 302, 303};
+    if (std::find(std::begin(comProtocolo), std::end(comProtocolo), cStat) != std::end(comProtocolo)) {
+        if (l.Extrai(1, QStringLiteral("protNFe"))) {
+            XMLprotNFe = l.Grupo();
+            if (l.Extrai(2, QStringLiteral("infProt"))) {
+                protNFe.tpAmb = StrToTipoAmbiente(ok, texto(QStringLiteral("tpAmb")));
+                protNFe.verAplic = texto(QStringLiteral("verAplic"));
+                protNFe.chNFe = texto(QStringLiteral("chNFe"));
+                protNFe.dhRecbto = dataHora(QStringLiteral("dhRecbto"));
+                protNFe.nProt = texto(QStringLiteral("nProt"));
+                protNFe.digVal = texto(QStringLiteral("digVal"));
+                protNFe.cStat = inteiro(QStringLiteral("cStat"));
+                protNFe.xMotivo = texto(QStringLiteral("xMotivo"));
+                protNFe.cMsg = inteiro(QStringLiteral("cMsg"));
+                protNFe.xMsg = texto(QStringLiteral("xMsg"));
+            }
+        }
     }
+
+    retCancNFe.cStat = 0;
+    if (cStat == 101 || cStat == 151 || cStat == 155) {
+        if (l.Extrai(1, QStringLiteral("infCanc"))) {
+            retCancNFe.tpAmb = StrToTipoAmbiente(ok, texto(QStringLiteral("tpAmb")));
+            retCancNFe.verAplic = texto(QStringLiteral("verAplic"));
+            retCancNFe.cStat = inteiro(QStringLiteral("cStat"));
+            retCancNFe.xMotivo = texto(QStringLiteral("xMotivo"));
+            retCancNFe.cUF = inteiro(QStringLiteral("cUF"));
+            retCancNFe.chNFE = texto(QStringLiteral("chNFe"));
+            retCancNFe.dhRecbto = dataHora(QStringLiteral("dhRecbto"));
+            retCancNFe.nProt = texto(QStringLiteral("nProt"));
+        }
+    }
+
+    m_procEventoNFe = std::make_unique<TRetEventoNFeCollection>();
+    for (int n = 1;; ++n) {
+        if (!l.Extrai(1, QStringLiteral("procEventoNFe"), n))
+            break;
+        TRetEventoNFe& ev = *m_procEventoNFe->New()->RetEventoNFe;
+        // The stored event is read where it stands, in this answer's reading.
+        ev.UsarArvore = UsarArvore;
+        ev.LerXml(l);
+        ev.XML = ev.Leitor.Arquivo.toUtf8();
+    }
+    return true;
 }
 
 bool TretEnvNFe::LerXml()
 {
-    try {
-        Leitor.Grupo = Leitor.Arquivo;
-        if (Leitor.rExtrai(1, QStringLiteral("retEnviNFe")).isEmpty())
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        l.Documento();
+        if (!l.Extrai(1, QStringLiteral("retEnviNFe")))
             return false;
-        bool ok = false;
-        versao = Leitor.rAtributo(QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(ok, Leitor.rCampo(tcStr, QStringLiteral("tpAmb")).toString());
-        verAplic = Leitor.rCampo(tcStr, QStringLiteral("verAplic")).toString();
-        cStat = Leitor.rCampo(tcInt, QStringLiteral("cStat")).toInt();
-        xMotivo = Leitor.rCampo(tcStr, QStringLiteral("xMotivo")).toString();
-        cUF = Leitor.rCampo(tcInt, QStringLiteral("cUF")).toInt();
-        infRec.nRec = Leitor.rCampo(tcStr, QStringLiteral("nRec")).toString();
-        infRec.dhRecbto = Leitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-        infRec.tMed = Leitor.rCampo(tcInt, QStringLiteral("tMed")).toInt();
+        l.LerCabecalho(*this);
+        infRec.nRec = l.Str(QStringLiteral("nRec"));
+        infRec.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+        infRec.tMed = l.Int(QStringLiteral("tMed"));
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include "vovRetEnvEventoNFe.h"
 
 #include <vovLeitor.h>
+#include <vovLeitorResposta.h>
 
 #include <QDateTime>
 #include <QString>
@@ -50,6 +51,10 @@ public:
     TRetConsSitNFe();
 
     TLeitor Leitor;
+    // False reads with Leitor's substring rules even where the tree would do.
+    bool UsarArvore = true;
+    // Whether the last reading stood on libxml2's tree.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
     QString versao;
     TvovTipoAmbiente tpAmb = taProducao;
     QString verAplic;
@@ -68,6 +73,8 @@ public:
 
 private:
     std::unique_ptr<TRetEventoNFeCollection> m_procEventoNFe;
+    bool m_lidoNaArvore = false;
+    bool Ler(TLeitorResposta& l);
 };
 
 // The answer to a batch submission (retEnviNFe): the receipt to be queried later.
@@ -81,6 +88,10 @@ public:
 class TretEnvNFe {
 public:
     TLeitor Leitor;
+    // False reads with Leitor's substring rules even where the tree would do.
+    bool UsarArvore = true;
+    // Whether the last reading stood on libxml2's tree.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
     QString versao;
     TvovTipoAmbiente tpAmb = taProducao;
     QString verAplic;
@@ -90,4 +101,7 @@ public:
     TInfREC infRec;
 
     bool LerXml();
+
+private:
+    bool m_lidoNaArvore = false;
 };

@@ -6,36 +6,16 @@
 
 namespace {
 
-QString Texto(TLeitor& l, const char* tag)
-{
-    return l.rCampo(tcStr, QString::fromLatin1(tag)).toString();
-}
-
-int Inteiro(TLeitor& l, const char* tag)
-{
-    return l.rCampo(tcInt, QString::fromLatin1(tag)).toInt();
-}
-
-QDateTime DataHora(TLeitor& l, const char* tag)
-{
-    return l.rCampo(tcDatHor, QString::fromLatin1(tag)).toDateTime();
-}
-
-TvovMoeda Valor(TLeitor& l, const char* tag)
-{
-    return TvovMoeda(l.rCampo(tcDe2, QString::fromLatin1(tag)).value<plat::Decimal>());
-}
-
-TvovTipoAmbiente Ambiente(TLeitor& l)
+TvovTipoAmbiente Ambiente(TLeitorResposta& l)
 {
     bool ok = false;
-    return StrToTipoAmbiente(ok, Texto(l, "tpAmb"));
+    return StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
 }
 
-TvovTpEvento TipoEvento(TLeitor& l)
+TvovTpEvento TipoEvento(TLeitorResposta& l)
 {
     bool ok = false;
-    return StrToTpEventoNFe(ok, Texto(l, "tpEvento"));
+    return StrToTpEventoNFe(ok, l.Str(QStringLiteral("tpEvento")));
 }
 
 // "1.00" as the number it is: "1".
@@ -53,108 +33,120 @@ QString VersaoComoNumero(const plat::Decimal& d)
 
 }  // namespace
 
-void TRetEventoNFe::LerEvento(bool& resultado)
+void TRetEventoNFe::LerEvento(TLeitorResposta& l, bool& resultado)
 {
-    if (Leitor.rExtrai(1, QStringLiteral("evento")).isEmpty())
+    if (!l.Extrai(1, QStringLiteral("evento")))
         return;
-    if (!Leitor.rExtrai(2, QStringLiteral("infEvento")).isEmpty()) {
-        InfEvento.id = Leitor.rAtributo(QStringLiteral("Id"));
-        InfEvento.SetcOrgao(Inteiro(Leitor, "cOrgao"));
-        InfEvento.tpAmb = Ambiente(Leitor);
-        InfEvento.CNPJ = Texto(Leitor, "CNPJ");
-        InfEvento.chNFe = Texto(Leitor, "chNFe");
-        InfEvento.dhEvento = DataHora(Leitor, "dhEvento");
-        InfEvento.tpEvento = TipoEvento(Leitor);
-        InfEvento.nSeqEvento = Inteiro(Leitor, "nSeqEvento");
-        InfEvento.versaoEvento = VersaoComoNumero(Leitor.rCampo(tcDe2, QStringLiteral("verEvento")).value<plat::Decimal>());
+    if (l.Extrai(2, QStringLiteral("infEvento"))) {
+        InfEvento.id = l.Atributo(QStringLiteral("Id"));
+        InfEvento.SetcOrgao(l.Int(QStringLiteral("cOrgao")));
+        InfEvento.tpAmb = Ambiente(l);
+        InfEvento.CNPJ = l.Str(QStringLiteral("CNPJ"));
+        InfEvento.chNFe = l.Str(QStringLiteral("chNFe"));
+        InfEvento.dhEvento = l.DatHor(QStringLiteral("dhEvento"));
+        InfEvento.tpEvento = TipoEvento(l);
+        InfEvento.nSeqEvento = l.Int(QStringLiteral("nSeqEvento"));
+        InfEvento.versaoEvento = VersaoComoNumero(l.Dec(QStringLiteral("verEvento")));
 
-        if (!Leitor.rExtrai(3, QStringLiteral("detEvento")).isEmpty()) {
+        if (l.Extrai(3, QStringLiteral("detEvento"))) {
             TDetEvento& d = InfEvento.detEvento;
-            d.versao = Leitor.rAtributo(QStringLiteral("versao"));
-            d.descEvento = Texto(Leitor, "descEvento");
-            d.xCorrecao = Texto(Leitor, "xCorrecao");
-            d.SetxCondUso(Texto(Leitor, "xCondUso"));
-            d.nProt = Texto(Leitor, "nProt");
-            d.xJust = Texto(Leitor, "xJust");
-            d.cOrgaoAutor = Inteiro(Leitor, "cOrgaoAutor");
+            d.versao = l.Atributo(QStringLiteral("versao"));
+            d.descEvento = l.Str(QStringLiteral("descEvento"));
+            d.xCorrecao = l.Str(QStringLiteral("xCorrecao"));
+            d.SetxCondUso(l.Str(QStringLiteral("xCondUso")));
+            d.nProt = l.Str(QStringLiteral("nProt"));
+            d.xJust = l.Str(QStringLiteral("xJust"));
+            d.cOrgaoAutor = l.Int(QStringLiteral("cOrgaoAutor"));
             bool ok = false;
-            d.tpAutor = StrToTipoAutor(ok, Texto(Leitor, "tpAutor"));
-            d.verAplic = Texto(Leitor, "verAplic");
-            d.dhEmi = DataHora(Leitor, "dhEmi");
-            d.tpNF = StrToTipoNFe(ok, Texto(Leitor, "tpNF"));
-            d.IE = Texto(Leitor, "IE");
+            d.tpAutor = StrToTipoAutor(ok, l.Str(QStringLiteral("tpAutor")));
+            d.verAplic = l.Str(QStringLiteral("verAplic"));
+            d.dhEmi = l.DatHor(QStringLiteral("dhEmi"));
+            d.tpNF = StrToTipoNFe(ok, l.Str(QStringLiteral("tpNF")));
+            d.IE = l.Str(QStringLiteral("IE"));
             // The totals stand inside dest for model 55 and after it for the NFC-e: the first of
             // each in the detail is the right one for both.
-            d.vNF = Valor(Leitor, "vNF");
-            d.vICMS = Valor(Leitor, "vICMS");
-            d.vST = Valor(Leitor, "vST");
-            if (!Leitor.rExtrai(4, QStringLiteral("dest")).isEmpty()) {
-                d.dest.UF = Texto(Leitor, "UF");
-                d.dest.CNPJCPF = Leitor.rCampoCNPJCPF();
-                d.dest.idEstrangeiro = Texto(Leitor, "idEstrangeiro");
-                d.dest.IE = Texto(Leitor, "IE");
+            d.vNF = TvovMoeda(l.Dec(QStringLiteral("vNF")));
+            d.vICMS = TvovMoeda(l.Dec(QStringLiteral("vICMS")));
+            d.vST = TvovMoeda(l.Dec(QStringLiteral("vST")));
+            if (l.Extrai(4, QStringLiteral("dest"))) {
+                d.dest.UF = l.Str(QStringLiteral("UF"));
+                d.dest.CNPJCPF = l.CNPJCPF();
+                d.dest.idEstrangeiro = l.Str(QStringLiteral("idEstrangeiro"));
+                d.dest.IE = l.Str(QStringLiteral("IE"));
             }
         }
     }
-    if (!Leitor.rExtrai(2, QStringLiteral("Signature")).isEmpty()) {
-        signature.URI = Leitor.rAtributo(QStringLiteral("URI"), QStringLiteral("Reference"));
-        signature.DigestValue = Texto(Leitor, "DigestValue");
-        signature.SignatureValue = Texto(Leitor, "SignatureValue");
-        signature.X509Certificate = Texto(Leitor, "X509Certificate");
+    if (l.Extrai(2, QStringLiteral("Signature"))) {
+        signature.URI = l.Atributo(QStringLiteral("URI"), QStringLiteral("Reference"));
+        signature.DigestValue = l.Str(QStringLiteral("DigestValue"));
+        signature.SignatureValue = l.Str(QStringLiteral("SignatureValue"));
+        signature.X509Certificate = l.Str(QStringLiteral("X509Certificate"));
     }
     resultado = true;
 }
 
 bool TRetEventoNFe::LerXml()
 {
-    bool resultado = false;
+    const qsizetype antes = retEvento.Count();
+    return TLeitorResposta::LerSemErros(Leitor, UsarArvore, m_lidoNaArvore, [&](TLeitorResposta& l) {
+        TLeitorResposta::Truncar(retEvento, antes);
+        return Ler(l);
+    });
+}
+
+bool TRetEventoNFe::LerXml(TLeitorResposta& externo)
+{
+    m_lidoNaArvore = externo.NaArvore();
     try {
-        LerEvento(resultado);
-
-        if (Leitor.rExtrai(1, QStringLiteral("retEnvEvento")).isEmpty() &&
-            Leitor.rExtrai(1, QStringLiteral("retEvento")).isEmpty())
-            return resultado;
-        versao = Leitor.rAtributo(QStringLiteral("versao"));
-        idLote = Inteiro(Leitor, "idLote");
-        tpAmb = Ambiente(Leitor);
-        verAplic = Texto(Leitor, "verAplic");
-        cOrgao = Inteiro(Leitor, "cOrgao");
-        cStat = Inteiro(Leitor, "cStat");
-        xMotivo = Texto(Leitor, "xMotivo");
-
-        for (int n = 1;; ++n) {
-            const QString inf = Leitor.rExtrai(2, QStringLiteral("infEvento"), QString(), n);
-            if (inf.isEmpty())
-                break;
-            TRetInfEvento& r = retEvento.New()->RetInfEvento;
-            r.XML = inf.toUtf8();
-            r.Id = Leitor.rAtributo(QStringLiteral("Id"));
-            r.tpAmb = Ambiente(Leitor);
-            r.verAplic = Texto(Leitor, "verAplic");
-            r.cOrgao = Inteiro(Leitor, "cOrgao");
-            r.cStat = Inteiro(Leitor, "cStat");
-            r.xMotivo = Texto(Leitor, "xMotivo");
-            r.chNFe = Texto(Leitor, "chNFe");
-            r.tpEvento = TipoEvento(Leitor);
-            r.xEvento = Texto(Leitor, "xEvento");
-            r.nSeqEvento = Inteiro(Leitor, "nSeqEvento");
-            r.CNPJDest = Texto(Leitor, "CNPJDest");
-            if (r.CNPJDest.isEmpty())
-                r.CNPJDest = Texto(Leitor, "CPFDest");
-            r.emailDest = Texto(Leitor, "emailDest");
-            r.cOrgaoAutor = Inteiro(Leitor, "cOrgaoAutor");
-            r.dhRegEvento = DataHora(Leitor, "dhRegEvento");
-            r.nProt = Texto(Leitor, "nProt");
-            for (int m = 1;; ++m) {
-                if (Leitor.rExtrai(3, QStringLiteral("chNFePend"), QString(), m).isEmpty())
-                    break;
-                r.chNFePend.New()->ChavePend = Texto(Leitor, "chNFePend");
-            }
-            // rExtrai of the next infEvento starts again from level 1.
-        }
-        resultado = true;
+        return externo.LerGrupo(Leitor, [&](TLeitorResposta& l) { return Ler(l); });
     } catch (const std::exception&) {
-        resultado = false;
+        return false;
     }
-    return resultado;
+}
+
+bool TRetEventoNFe::Ler(TLeitorResposta& l)
+{
+    bool resultado = false;
+    LerEvento(l, resultado);
+
+    if (!l.Extrai(1, QStringLiteral("retEnvEvento")) && !l.Extrai(1, QStringLiteral("retEvento")))
+        return resultado;
+    versao = l.Atributo(QStringLiteral("versao"));
+    idLote = l.Int(QStringLiteral("idLote"));
+    tpAmb = Ambiente(l);
+    verAplic = l.Str(QStringLiteral("verAplic"));
+    cOrgao = l.Int(QStringLiteral("cOrgao"));
+    cStat = l.Int(QStringLiteral("cStat"));
+    xMotivo = l.Str(QStringLiteral("xMotivo"));
+
+    for (int n = 1;; ++n) {
+        if (!l.Extrai(2, QStringLiteral("infEvento"), n))
+            break;
+        TRetInfEvento& r = retEvento.New()->RetInfEvento;
+        r.XML = l.Grupo().toUtf8();
+        r.Id = l.Atributo(QStringLiteral("Id"));
+        r.tpAmb = Ambiente(l);
+        r.verAplic = l.Str(QStringLiteral("verAplic"));
+        r.cOrgao = l.Int(QStringLiteral("cOrgao"));
+        r.cStat = l.Int(QStringLiteral("cStat"));
+        r.xMotivo = l.Str(QStringLiteral("xMotivo"));
+        r.chNFe = l.Str(QStringLiteral("chNFe"));
+        r.tpEvento = TipoEvento(l);
+        r.xEvento = l.Str(QStringLiteral("xEvento"));
+        r.nSeqEvento = l.Int(QStringLiteral("nSeqEvento"));
+        r.CNPJDest = l.Str(QStringLiteral("CNPJDest"));
+        if (r.CNPJDest.isEmpty())
+            r.CNPJDest = l.Str(QStringLiteral("CPFDest"));
+        r.emailDest = l.Str(QStringLiteral("emailDest"));
+        r.cOrgaoAutor = l.Int(QStringLiteral("cOrgaoAutor"));
+        r.dhRegEvento = l.DatHor(QStringLiteral("dhRegEvento"));
+        r.nProt = l.Str(QStringLiteral("nProt"));
+        for (int m = 1;; ++m) {
+            if (!l.Extrai(3, QStringLiteral("chNFePend"), m))
+                break;
+            r.chNFePend.New()->ChavePend = l.Str(QStringLiteral("chNFePend"));
+        }
+        // The next infEvento is looked for in level 1 again.
+    }
+    return true;
 }

@@ -4,11 +4,16 @@
 #include "vovEventoNFe.h"
 
 #include <vovLeitor.h>
+#include <vovLeitorResposta.h>
 
 class TRetEventoNFe {
 public:
     // Its Arquivo holds the text to read.
     TLeitor Leitor;
+    // False reads with Leitor's substring rules even where the tree would do.
+    bool UsarArvore = true;
+    // Whether the last reading stood on libxml2's tree.
+    bool LidoNaArvore() const { return m_lidoNaArvore; }
     QString versao;
     int idLote = 0;
     TvovTipoAmbiente tpAmb = taProducao;
@@ -25,7 +30,12 @@ public:
 
     // False when the text has neither event nor answer, or the reading failed (what was read stays).
     bool LerXml();
+    // LerXml of the current group of another answer's reading (a stored event inside it), on that
+    // reading's tree or text; Leitor.Arquivo becomes the group's text.
+    bool LerXml(TLeitorResposta& externo);
 
 private:
-    void LerEvento(bool& resultado);
+    bool m_lidoNaArvore = false;
+    bool Ler(TLeitorResposta& l);
+    void LerEvento(TLeitorResposta& l, bool& resultado);
 };

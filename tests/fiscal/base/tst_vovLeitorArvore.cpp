@@ -136,6 +136,7 @@ TEST(vovLeitorArvore, OQueFicaParaOTexto)
         {"mesmo nome dentro", "<a><B><b>1</b></B></a>"},
         {"referência a um branco", "<a><b>&#32;1</b></a>"},
         {"referência longa", "<a><b>&#00000000065;</b></a>"},
+        {"dois-pontos sem espaço de nomes", "<a><n:b>1</n:b></a>"},
     };
     for (const auto& c : recusados) {
         SCOPED_TRACE(c.nome);
@@ -143,6 +144,16 @@ TEST(vovLeitorArvore, OQueFicaParaOTexto)
         arvore.DefinirTexto(QString::fromUtf8(c.texto));
         EXPECT_FALSE(arvore.Carregar());
     }
+
+    // A lone surrogate, which UTF-8 cannot carry, goes to the text; the character U+FFFD does not.
+    QString sozinho = QStringLiteral("<a><b>x</b></a>");
+    sozinho.insert(7, QChar(0xD800));
+    TLeitorArvore comSurrogate;
+    comSurrogate.DefinirTexto(sozinho);
+    EXPECT_FALSE(comSurrogate.Carregar());
+    TLeitorArvore comSubstituto;
+    comSubstituto.DefinirTexto(QStringLiteral("<a><b>x\uFFFD</b></a>"));
+    EXPECT_TRUE(comSubstituto.Carregar());
 
     const QString doc = QStringLiteral("<a><q>1\r\n2</q><m>x<i/></m><c><![CDATA[x]]>y</c><r>&#49;2</r><s>D&#39;Avila</s></a>");
     TLeitorArvore arvore;

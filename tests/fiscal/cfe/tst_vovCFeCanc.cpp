@@ -3,6 +3,7 @@
 #include "CFeTeste.h"
 
 #include <vovCFeCanc.h>
+#include <vovCFeCancR.h>
 #include <vovCFeCancW.h>
 
 #include <QTemporaryDir>
@@ -124,4 +125,63 @@ TEST(vovCFeCanc, ObservacoesAssinaturaEArquivos)
     EXPECT_TRUE(carregado.LoadFromFile(arquivo));
     EXPECT_EQ(carregado.AsXMLString(), vazio.XMLOriginal());
     EXPECT_TRUE(vazio.XMLOriginal().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc><infCFe versao=\"0.00\""));
+}
+
+// The cancellation read on libxml2's tree gives what the text rules give, and the texts the tree
+// would read otherwise go to the text.
+TEST(vovCFeCanc, ArvoreLeOQueOTextoLe)
+{
+    TCFeCanc c;
+    Pedido(c, 0.08);
+    c.infCFe.ID = QStringLiteral("35150811222333000181591234567890001694429521");
+    c.infCFe.SetdEmi(QDate(2015, 8, 19));
+    c.infCFe.SethEmi(QTime(15, 20, 35));
+    c.ide.SetdEmi(QDate(2015, 8, 18));
+    c.ide.SethEmi(QTime(9, 1, 2));
+    auto* o = c.InfAdic.obsFisco.Add();
+    o->xCampo = QStringLiteral("xCampo1");
+    o->xTexto = S("texto & mais");
+    c.InfAdic.obsFisco.Add()->xTexto = QStringLiteral("outro");
+    c.signature.URI = QStringLiteral("#CFe35150811222333000181591234567890001694429521");
+    c.signature.DigestValue = QStringLiteral("RGlnZXN0");
+    c.signature.SignatureValue = QStringLiteral("U2lnbmF0dXJl");
+    c.signature.X509Certificate = QStringLiteral("Q2VydA==");
+    c.RetirarAcentos = false;
+    const QString escrito = QString::fromUtf8(c.GerarXML(false));
+    const auto trocado = [&](const QString& de, const QString& para) {
+        EXPECT_TRUE(escrito.contains(de)) << de.toStdString();
+        return QString(escrito).replace(de, para);
+    };
+
+    const struct {
+        const char* nome;
+        QString texto;
+        bool naArvore;
+    } casos[] = {
+        {"as written", escrito, true},
+        {"no dEmi of its own before ide", trocado(QStringLiteral("<dEmi>20150819</dEmi><hEmi>152035</hEmi><ide>"), QStringLiteral("<ide>")), true},
+        {"a line break inside a value", trocado(QStringLiteral("texto &amp; mais"), QStringLiteral("texto\r\nmais")), false},
+        {"a comment", trocado(QStringLiteral("<total>"), QStringLiteral("<!-- total --><total>")), false},
+        {"an observation closed on itself", trocado(QStringLiteral("<infAdic>"), QStringLiteral("<infAdic><obsFisco xCampo=\"a\"/>")), false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TCFeCanc lidos[2];
+        bool naArvore[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            vovCFeCancR::TCFeCancR r(lidos[i]);
+            r.UsarArvore = i == 0;
+            r.Leitor.Arquivo = caso.texto;
+            EXPECT_TRUE(r.LerXml());
+            naArvore[i] = r.LidoNaArvore();
+        }
+        EXPECT_EQ(naArvore[0], caso.naArvore);
+        EXPECT_FALSE(naArvore[1]);
+        EXPECT_EQ(lidos[0].GerarXML(false).toStdString(), lidos[1].GerarXML(false).toStdString());
+        EXPECT_EQ(lidos[0].infCFe.dEmi(), lidos[1].infCFe.dEmi());
+        EXPECT_EQ(lidos[0].infCFe.hEmi(), lidos[1].infCFe.hEmi());
+        EXPECT_EQ(lidos[0].ide.dEmi(), lidos[1].ide.dEmi());
+        EXPECT_EQ(lidos[0].signature.URI, lidos[1].signature.URI);
+        EXPECT_EQ(lidos[0].InfAdic.obsFisco.Count(), lidos[1].InfAdic.obsFisco.Count());
+    }
 }
