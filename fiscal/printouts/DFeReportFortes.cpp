@@ -139,40 +139,24 @@ int TDFeReportFortes::UltimaContagemQueCabe(const std::function<bool(int)>& cabe
 {
     int baixo = desde;   // known to fit
     int alto = ate + 1;  // the first count known not to fit, or past the bound
-    if (palpite > baixo && palpite < alto) {
-        if (cabe(palpite)) {
-            baixo = palpite;
-            if (baixo + 1 < alto) {
-                if (cabe(baixo + 1))
-                    ++baixo;
-                else
-                    alto = baixo + 1;
-            }
-        } else {
-            alto = palpite;
-            if (alto - 1 > baixo) {
-                if (cabe(alto - 1))
-                    baixo = alto - 1;
-                else
-                    alto = alto - 1;
-            }
-        }
-    }
-    if (alto == ate + 1)
-        for (int passo = 1; baixo + passo < alto; passo *= 2) {
-            if (!cabe(baixo + passo)) {
-                alto = baixo + passo;
-                break;
-            }
-            baixo += passo;
-        }
-    while (alto - baixo > 1) {
-        const int meio = baixo + (alto - baixo) / 2;
-        if (cabe(meio))
-            baixo = meio;
+    const auto medir = [&](int n) {
+        if (cabe(n))
+            baixo = n;
         else
-            alto = meio;
+            alto = n;
+    };
+    if (palpite > baixo && palpite < alto) {
+        medir(palpite);
+        // Its neighbour on the side the answer lies settles a right guess.
+        const int vizinho = baixo == palpite ? palpite + 1 : palpite - 1;
+        if (vizinho > baixo && vizinho < alto)
+            medir(vizinho);
     }
+    // Galloped while no count is known not to fit, then halved.
+    for (int passo = 1; alto == ate + 1 && baixo + passo < alto; passo *= 2)
+        medir(baixo + passo);
+    while (alto - baixo > 1)
+        medir(baixo + (alto - baixo) / 2);
     return baixo;
 }
 
