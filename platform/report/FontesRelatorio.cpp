@@ -145,7 +145,6 @@ bool glifosSemInstrucoes(const QByteArray& glyf, const QByteArray& loca, bool lo
     char* destino = novoGlyf.data();
     char* locaDestino = novaLoca.data();
     qsizetype escrito = 0;
-    const auto ler16 = [](const uchar* p) { return quint16(p[0] << 8 | p[1]); };
     for (int g = 0; g < glifos; ++g) {
         qToBigEndian(quint32(escrito), locaDestino + 4 * qsizetype(g));
         const quint32 inicio = posicao(g), fim = posicao(g + 1);
@@ -157,13 +156,13 @@ bool glifosSemInstrucoes(const QByteArray& glyf, const QByteArray& loca, bool lo
         const qsizetype tamanho = fim - inicio;
         if (tamanho < 10)
             return false;
-        const qint16 contornos = qint16(ler16(glifo));
+        const qint16 contornos = qint16(qFromBigEndian<quint16>(glifo));
         if (contornos >= 0) {
             // header, the contours' last points, the instructions' length and bytes, flags and points
             const qsizetype comprimento = 10 + 2 * qsizetype(contornos);
             if (comprimento + 2 > tamanho)
                 return false;
-            const qsizetype instrucoes = ler16(glifo + comprimento);
+            const qsizetype instrucoes = qFromBigEndian<quint16>(glifo + comprimento);
             if (comprimento + 2 + instrucoes > tamanho)
                 return false;
             std::memcpy(destino + escrito, glifo, size_t(comprimento));
@@ -172,13 +171,16 @@ bool glifosSemInstrucoes(const QByteArray& glyf, const QByteArray& loca, bool lo
             std::memcpy(destino + escrito, glifo + comprimento + 2 + instrucoes, size_t(resto));
             escrito += resto;
         } else {
-            // A composite: its components, then the instructions when the last one says so.
+            // A composite: its components, WE_HAVE_INSTRUCTIONS cleared in each, then the
+            // instructions when the last one says so, which are dropped.
+            std::memcpy(destino + escrito, glifo, 10);
             qsizetype p = 10;
             quint16 bandeiras = 0;
             do {
                 if (p + 4 > tamanho)
                     return false;
-                bandeiras = ler16(glifo + p);
+                const qsizetype componente = p;
+                bandeiras = qFromBigEndian<quint16>(glifo + p);
                 p += 4 + ((bandeiras & 0x0001) ? 4 : 2);  // ARG_1_AND_2_ARE_WORDS
                 if (bandeiras & 0x0008)                    // WE_HAVE_A_SCALE
                     p += 2;
@@ -188,15 +190,9 @@ bool glifosSemInstrucoes(const QByteArray& glyf, const QByteArray& loca, bool lo
                     p += 8;
                 if (p > tamanho)
                     return false;
+                std::memcpy(destino + escrito + componente, glifo + componente, size_t(p - componente));
+                qToBigEndian(quint16(bandeiras & ~0x0100), destino + escrito + componente);
             } while (bandeiras & 0x0020);                  // MORE_COMPONENTS
-            std::memcpy(destino + escrito, glifo, size_t(p));
-            // WE_HAVE_INSTRUCTIONS cleared in every component.
-            qsizetype c = 10;
-            do {
-                bandeiras = ler16(reinterpret_cast<const uchar*>(destino + escrito + c));
-                qToBigEndian(quint16(bandeiras & ~0x0100), destino + escrito + c);
-                c += 4 + ((bandeiras & 0x0001) ? 4 : 2) + ((bandeiras & 0x0008) ? 2 : (bandeiras & 0x0040) ? 4 : (bandeiras & 0x0080) ? 8 : 0);
-            } while (bandeiras & 0x0020);
             escrito += p;
         }
         escrito = (escrito + 3) & ~qsizetype(3);
