@@ -369,11 +369,13 @@ QByteArray mapaDireto(const QByteArray& cmap, int glifos)
     };
     QList<Registro> registros;
     std::optional<quint32> bmp, completo;
+    bool tinhaUcs40 = false;
     for (int i = 0; i < n; ++i) {
         const qsizetype r = 4 + 8 * qsizetype(i);
         const Registro reg{u16(cmap, r), u16(cmap, r + 2), u32(cmap, r + 4)};
         if (tamanhoSubtabela(cmap, reg.inicio) == 0)
             return {};
+        tinhaUcs40 |= reg.plataforma == 0 && reg.codificacao == 4;
         const bool unicode = reg.plataforma == 0 || (reg.plataforma == 3 && (reg.codificacao == 1 || reg.codificacao == 10));
         const bool ucs4 = (reg.plataforma == 0 && (reg.codificacao == 4 || reg.codificacao == 6))
                           || (reg.plataforma == 3 && reg.codificacao == 10);
@@ -395,12 +397,6 @@ QByteArray mapaDireto(const QByteArray& cmap, int glifos)
     mapa.resize(mapa.crend() - ultimo);
     if (mapa.isEmpty())
         return {};
-    const bool tinhaUcs40 = [&] {
-        for (int i = 0; i < n; ++i)
-            if (u16(cmap, 4 + 8 * qsizetype(i)) == 0 && u16(cmap, 4 + 8 * qsizetype(i) + 2) == 4)
-                return true;
-        return false;
-    }();
 
     QByteArray direto;
     por16(direto, 10);
