@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QRawFont>
+#include <QStringEncoder>
 #include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
@@ -206,10 +207,7 @@ bool glifosSemInstrucoes(const QByteArray& glyf, const QByteArray& loca, bool lo
 
 QByteArray utf16be(const QString& s)
 {
-    QByteArray r;
-    for (const QChar c : s)
-        por16(r, c.unicode());
-    return r;
+    return QStringEncoder(QStringEncoder::Utf16BE).encode(s);
 }
 
 // The name table with the family names (1, 4, 16, 17, 21, 22) replaced by `familia` and
