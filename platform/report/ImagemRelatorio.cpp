@@ -14,7 +14,7 @@ QImage ImagemPretoEBranco(const QImage& imagem)
     const bool invertido = c0 == branco && c1 == preto;
     if (!direto && !invertido)
         return QImage();
-    QImage r = imagem.format() == QImage::Format_Mono ? imagem : imagem.convertToFormat(QImage::Format_Mono);
+    QImage r = imagem.convertToFormat(QImage::Format_Mono);
     if (invertido) {
         // The same pixels: every bit flipped, and the table with them.
         r.invertPixels();
