@@ -617,17 +617,14 @@ void Conexao::confirmarTransacao(Consulta* depois)
             return;
         }
         // No pipeline to be had: the COMMIT alone, then the statement.
-        ++m_idasEVoltas;
-        if (!d.commit())
-            throw erroDe(d.lastError(), QStringLiteral("COMMIT"));
-        depois->abrirSemFalha();
-        return;
     }
     ++m_idasEVoltas;
     if (!d.commit()) {
         // A refused COMMIT has already ended the transaction on the server.
         throw erroDe(d.lastError(), QStringLiteral("COMMIT"));
     }
+    if (depois)
+        depois->abrirSemFalha();
 }
 
 void Conexao::marcarFalha()
