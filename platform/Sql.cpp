@@ -617,17 +617,14 @@ void Conexao::confirmarTransacao(Consulta* depois)
             return;
         }
         // No pipeline to be had: the COMMIT alone, then the statement.
-        ++m_idasEVoltas;
-        if (!d.commit())
-            throw erroDe(d.lastError(), QStringLiteral("COMMIT"));
-        depois->abrirSemFalha();
-        return;
     }
     ++m_idasEVoltas;
     if (!d.commit()) {
         // A refused COMMIT has already ended the transaction on the server.
         throw erroDe(d.lastError(), QStringLiteral("COMMIT"));
     }
+    if (depois)
+        depois->abrirSemFalha();
 }
 
 void Conexao::marcarFalha()
@@ -782,6 +779,24 @@ struct MarcaFalha {
             c->marcarFalha();
     }
 };
+
+// In a pipeline, the rest of one statement's answer: up to the null that ends it.
+void descartarResto(PGconn* pg)
+{
+    while (PGresult* r = PQgetResult(pg))
+        PQclear(r);
+}
+
+// In a pipeline, every answer left up to its sync.
+void lerAteSync(PGconn* pg)
+{
+    while (PGresult* r = PQgetResult(pg)) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
+    }
+}
 }  // namespace
 
 std::unique_ptr<Consulta::Resultado> Consulta::rodar()
@@ -809,6 +824,17 @@ std::vector<const char*> Consulta::valoresDoServidor(std::vector<QByteArray>& te
     for (int indice : std::as_const(m_sep.ocorrencias))
         valores.push_back(nulos[indice] ? nullptr : textos[indice].constData());
     return valores;
+}
+
+bool Consulta::enviarNoPipeline(PGconn* pg, const QByteArray& preparada) const
+{
+    // libpq copies the values into its buffer as it queues the statement.
+    std::vector<QByteArray> textos;
+    const std::vector<const char*> valores = valoresDoServidor(textos);
+    const int ok = preparada.isEmpty()
+        ? PQsendQueryParams(pg, m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0)
+        : PQsendQueryPrepared(pg, preparada.constData(), int(valores.size()), valores.data(), nullptr, nullptr, 0);
+    return ok == 1;
 }
 
 // libpq's pipeline: every statement is sent, then one sync, and the answers are read in order. The
@@ -843,20 +869,8 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
     // it would after a BEGIN of its own.
     const bool inicio = std::exchange(c->m_inicioAdiado, false);
     bool enviado = !inicio || PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    for (qsizetype k = 0; enviado && k < consultas.size(); ++k) {
-        Consulta* q = consultas[k];
-        std::vector<QByteArray> textos;
-        const std::vector<const char*> valores = q->valoresDoServidor(textos);
-        const QByteArray& preparada = preparadas[size_t(k)];
-        const int ok = preparada.isEmpty()
-            ? PQsendQueryParams(pg, q->m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(), nullptr,
-                                nullptr, 0)
-            : PQsendQueryPrepared(pg, preparada.constData(), int(valores.size()), valores.data(), nullptr, nullptr, 0);
-        if (ok != 1) {
-            enviado = false;
-            break;
-        }
-    }
+    for (qsizetype k = 0; enviado && k < consultas.size(); ++k)
+        enviado = consultas[k]->enviarNoPipeline(pg, preparadas[size_t(k)]);
     if (enviado && PQpipelineSync(pg) != 1)
         enviado = false;
     if (!enviado) {
@@ -872,8 +886,7 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
             erro = erroDe(pg, r);
         PQclear(r);
         if (r)
-            while (PGresult* resto = PQgetResult(pg))
-                PQclear(resto);
+            descartarResto(pg);
     }
     for (qsizetype k = 0; k < consultas.size(); ++k) {
         PGresult* r = PQgetResult(pg);
@@ -887,8 +900,7 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
             consultas[k]->esquecerSeInvalida(r);
         auto resultado = std::make_unique<Resultado>(r);
         // Each statement's answer ends with a null.
-        while (PGresult* resto = PQgetResult(pg))
-            PQclear(resto);
+        descartarResto(pg);
         switch (PQresultStatus(r)) {
         case PGRES_TUPLES_OK:
         case PGRES_COMMAND_OK:
@@ -907,12 +919,7 @@ void Consulta::abrirJuntas(const QList<Consulta*>& consultas)
         resultados.push_back(std::move(resultado));
     }
     // Up to the sync, then out of the pipeline.
-    while (PGresult* r = PQgetResult(pg)) {
-        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-        PQclear(r);
-        if (sync)
-            break;
-    }
+    lerAteSync(pg);
     if (PQexitPipelineMode(pg) != 1 && !erro)
         erro = erroDe(pg, nullptr);
     if (erro)
@@ -930,13 +937,8 @@ bool Consulta::abrirAposCommit(PGconn* pg, std::optional<ErroBanco>& erro)
     fechar();
     // Sent as text, never prepared first: nothing may go to the server between the work and its COMMIT.
     ++m_conexao->m_idasEVoltas;
-    std::vector<QByteArray> textos;
-    const std::vector<const char*> valores = valoresDoServidor(textos);
-    bool enviado = PQsendQueryParams(pg, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    enviado = enviado
-              && PQsendQueryParams(pg, m_textoServidor.constData(), int(valores.size()), nullptr, valores.data(), nullptr,
-                                   nullptr, 0)
-                     == 1;
+    const bool enviado = PQsendQueryParams(pg, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                         && enviarNoPipeline(pg, QByteArray());
     if (!enviado || PQpipelineSync(pg) != 1) {
         // Whether the COMMIT reached the server is unknown: as a refused one, the work is not taken as
         // committed.
@@ -954,20 +956,13 @@ bool Consulta::abrirAposCommit(PGconn* pg, std::optional<ErroBanco>& erro)
         erro = ErroBanco(QStringLiteral("A transação foi desfeita por um erro anterior."), QString());
     PQclear(r);
     if (r)
-        while (PGresult* resto = PQgetResult(pg))
-            PQclear(resto);
+        descartarResto(pg);
     std::unique_ptr<Resultado> resultado;
     if (PGresult* q = r ? PQgetResult(pg) : nullptr) {
         resultado = std::make_unique<Resultado>(q);
-        while (PGresult* resto = PQgetResult(pg))
-            PQclear(resto);
+        descartarResto(pg);
     }
-    while (PGresult* resto = PQgetResult(pg)) {
-        const bool sync = PQresultStatus(resto) == PGRES_PIPELINE_SYNC;
-        PQclear(resto);
-        if (sync)
-            break;
-    }
+    lerAteSync(pg);
     PQexitPipelineMode(pg);
     if (erro)
         return false;

@@ -226,6 +226,9 @@ private:
     std::unique_ptr<Resultado> rodarSemMarca(pg_conn* pg);
     // The value of each parameter occurrence as libpq takes it (null for SQL NULL), pointing into textos.
     std::vector<const char*> valoresDoServidor(std::vector<QByteArray>& textos) const;
+    // Queues this statement on a connection in pipeline mode, as the prepared statement named
+    // `preparada` when that is not empty; false when libpq could not queue it.
+    bool enviarNoPipeline(pg_conn* pg, const QByteArray& preparada) const;
     void esquecerSeInvalida(const pg_result* r);
 
     Conexao* m_conexao;

@@ -857,7 +857,6 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
             mensagem = QStringLiteral("Outro terminal está emitindo NFC-e desta empresa. Tente novamente.");
             return false;
         }
-        DefinirPendentes(pendentes);
         pendentes.abrir();
     }
     const Reserva reserva = ResolverPendentes(b.NFCe(), b.serie_nfce, pendentes);

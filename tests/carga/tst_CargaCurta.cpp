@@ -34,6 +34,15 @@ void PrepararBanco(testsupport::BancoTeste& banco, int terminais)
     banco.executarComoDono(carga::SqlRegistroDevolucoesCarga());
 }
 
+// Each violation of an invariant up to its first colon: the operation, without the detail.
+QStringList Cabecas(const TInvariante& invariante)
+{
+    QStringList cabecas;
+    for (const QString& l : invariante.violacoes)
+        cabecas << l.section(QLatin1Char(':'), 0, 0);
+    return cabecas;
+}
+
 class CargaCurta : public ::testing::Test {
 protected:
     TConfiguracaoCarga configuracao(const testsupport::BancoTeste& banco, quint64 semente) const
@@ -235,18 +244,14 @@ TEST(OperacoesCarga, PerdasEFalhasQueDeixaramRastroSaoRelatadas)
     ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r.at(0).nome, QStringLiteral("operacoes.confirmadas"));
     EXPECT_EQ(r.at(0).verificados, 9);
-    QStringList confirmadas;
-    for (const QString& l : r.at(0).violacoes)
-        confirmadas << l.section(QLatin1Char(':'), 0, 0);
+    const QStringList confirmadas = Cabecas(r.at(0));
     EXPECT_EQ(confirmadas, (QStringList{QStringLiteral("terminal 1 início 0 operação 6 caixa OK chave 1/2 marca K1.0.6"),
                                         QStringLiteral("terminal 1 início 0 operação 7 abertura OK chave 99 marca K1.0.7"),
                                         QStringLiteral("terminal 1 início 0 operação 8 envio OK chave 1 marca K1.0.8"),
                                         QStringLiteral("terminal 1 início 0 operação 10 fechamento OK chave 1 marca K1.0.10"),
                                         QStringLiteral("terminal 1 início 0 operação 12 fechamento OK chave 3 marca K1.0.12")}))
         << carga::TVerificadorCarga::Relatorio(r).toStdString();
-    QStringList falhas;
-    for (const QString& l : r.at(1).violacoes)
-        falhas << l.section(QLatin1Char(':'), 0, 0);
+    const QStringList falhas = Cabecas(r.at(1));
     EXPECT_EQ(r.at(1).verificados, 2);
     EXPECT_EQ(falhas, (QStringList{QStringLiteral("terminal 1 início 0 operação 5 item ERRO chave 1 marca K1.0.5"),
                                    QStringLiteral("terminal 1 início 0 operação 9 fechamento ERRO chave 2 marca K1.0.9")}));
@@ -292,15 +297,11 @@ TEST(OperacoesCarga, JuncoesTransferenciasECortadasSaoJulgadas)
     carga::TVerificadorOperacoes v(banco.conexao());
     const QList<TInvariante> r = v.Verificar(ops);
     ASSERT_EQ(r.size(), 3);
-    QStringList confirmadas;
-    for (const QString& l : r.at(0).violacoes)
-        confirmadas << l.section(QLatin1Char(':'), 0, 0);
+    const QStringList confirmadas = Cabecas(r.at(0));
     EXPECT_EQ(confirmadas, (QStringList{QStringLiteral("terminal 1 início 0 operação 5 abertura OK chave 4 marca K1.0.5"),
                                         QStringLiteral("terminal 1 início 0 operação 10 transferencia OK chave 5>2")}))
         << carga::TVerificadorCarga::Relatorio(r).toStdString();
-    QStringList falhas;
-    for (const QString& l : r.at(1).violacoes)
-        falhas << l.section(QLatin1Char(':'), 0, 0);
+    const QStringList falhas = Cabecas(r.at(1));
     EXPECT_EQ(falhas, QStringList{QStringLiteral("terminal 1 início 0 operação 6 juncao ERRO chave 2<4 marca K1.0.6")});
     EXPECT_EQ(r.at(2).nome, QStringLiteral("operacoes.interrompidas"));
     EXPECT_EQ(r.at(2).verificados, 2);
@@ -354,9 +355,7 @@ TEST(OperacoesCarga, EnvioCujaImpressaoFalhouNaoEViolacao)
     carga::TVerificadorOperacoes v(banco.conexao());
     const QList<TInvariante> r = v.Verificar(ops);
     ASSERT_EQ(r.size(), 3);
-    QStringList confirmadas;
-    for (const QString& l : r.at(0).violacoes)
-        confirmadas << l.section(QLatin1Char(':'), 0, 0);
+    const QStringList confirmadas = Cabecas(r.at(0));
     EXPECT_EQ(confirmadas, QStringList{QStringLiteral("terminal 1 início 0 operação 8 envio OK chave 2 marca K1.0.8")})
         << carga::TVerificadorCarga::Relatorio(r).toStdString();
 }

@@ -60,6 +60,13 @@ int contar(Conexao& c, const QString& tabela)
     return valorEm(c, QStringLiteral("select count(*) from ") + tabela).toInt();
 }
 
+// A parent table and a child whose reference is checked only at the commit.
+void criarPaiEFilho(BancoTeste& banco)
+{
+    banco.executar(QStringLiteral("create table pai (id integer primary key)"));
+    banco.executar(QStringLiteral("create table filho (id integer references pai deferrable initially deferred)"));
+}
+
 // The SQLSTATE of the error the action throws, or nothing when it throws none.
 template <typename F>
 std::optional<QString> codigoDoErro(F&& acao)
@@ -1020,8 +1027,7 @@ TEST(SqlTransacao, InicioAdiadoVaiComAsInstrucoes)
 TEST(SqlTransacao, InstrucaoDepoisDoCommitNoMesmoEnvio)
 {
     BancoTeste banco;
-    banco.executar(QStringLiteral("create table pai (id integer primary key)"));
-    banco.executar(QStringLiteral("create table filho (id integer references pai deferrable initially deferred)"));
+    criarPaiEFilho(banco);
     banco.executar(QStringLiteral("create table depois (id integer)"));
     Conexao& c = banco.conexao();
     auto outra = banco.novaConexao(QStringLiteral("outra_depois"));
@@ -1078,8 +1084,7 @@ TEST(SqlTransacao, InstrucaoDepoisDoCommitNoMesmoEnvio)
 TEST(SqlTransacao, ConfirmacaoRecusadaPeloServidorLancaErro)
 {
     BancoTeste banco;
-    banco.executar(QStringLiteral("create table pai (id integer primary key)"));
-    banco.executar(QStringLiteral("create table filho (id integer references pai deferrable initially deferred)"));
+    criarPaiEFilho(banco);
     Conexao& c = banco.conexao();
     {
         Transacao t;
