@@ -292,8 +292,12 @@ void TfrmPDVFechamento::abrirFormasPagamento()
         for (q.primeiro(); !q.fim(); q.proximo())
             lista.append({q.inteiro(QStringLiteral("for_001")), q.texto(QStringLiteral("for_002"))});
     };
-    ler(qrFormaPagamento, modo_devolucao_pdv);
     ler(qrFormaPagamento2, false);
+    // Outside a return the first list is the same query's: read once.
+    if (modo_devolucao_pdv)
+        ler(qrFormaPagamento, true);
+    else
+        qrFormaPagamento = qrFormaPagamento2;
     qrFormaPagamento3 = qrFormaPagamento2;
 }
 

@@ -56,6 +56,13 @@ const QString kSqlCabecalho = QStringLiteral(
     "  and p.id_venda = v.ven_001 and p.id_situacao = 4) pa on true "
     "where v.emp_001 = :emp and v.ven_001 = :id_venda");
 
+// The header without and with the advance payments' column, and the advance payments alone: made once.
+const QString kSqlSoCabecalho = kSqlCabecalho.arg(QString());
+const QString kSqlCabecalhoEAntecipados =
+    kSqlCabecalho.arg(QStringLiteral(", ") + kSqlAntecipados + QStringLiteral(" as antecipados"));
+const QString kSqlSoAntecipados = QStringLiteral("select ") + kSqlAntecipados
+    + QStringLiteral(" as antecipados from venda v where v.emp_001 = :emp and v.ven_001 = :id_venda");
+
 const QString kSqlLinhas = QStringLiteral(
     "select i.ite_001 as nro_item, i.mat_001 as id_material, m.mat_003 as descricao_item, "
     "  i.ite_003 as vlrvenda, i.ite_002 as qtdevenda, coalesce(i.desconto, 0) as desconto, "
@@ -156,9 +163,7 @@ bool LerVenda(TVenda& v, int emp, int id_venda, int partes, plat::Conexao* conex
     const bool antecipados = partes & Antecipados;
     if (partes & Cabecalho) {
         plat::Consulta q(c);
-        abrir(q, kSqlCabecalho.arg(antecipados ? QStringLiteral(", ") + kSqlAntecipados + QStringLiteral(" as antecipados")
-                                               : QString()),
-              emp, id_venda);
+        abrir(q, antecipados ? kSqlCabecalhoEAntecipados : kSqlSoCabecalho, emp, id_venda);
         if (q.vazia())
             return false;
         lerCabecalho(v, q);
@@ -166,9 +171,7 @@ bool LerVenda(TVenda& v, int emp, int id_venda, int partes, plat::Conexao* conex
             v.antecipados = lerAntecipados(q.texto(QStringLiteral("antecipados")));
     } else if (antecipados) {
         plat::Consulta q(c);
-        abrir(q, QStringLiteral("select ") + kSqlAntecipados
-                     + QStringLiteral(" as antecipados from venda v where v.emp_001 = :emp and v.ven_001 = :id_venda"),
-              emp, id_venda);
+        abrir(q, kSqlSoAntecipados, emp, id_venda);
         v.antecipados = q.vazia() ? QList<TAntecipadoVenda>() : lerAntecipados(q.texto(QStringLiteral("antecipados")));
     }
     if (partes & Linhas) {
