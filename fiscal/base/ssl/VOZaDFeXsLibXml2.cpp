@@ -266,25 +266,28 @@ QByteArray Canonizar(xmlDoc* doc, xmlNode* apice, xmlNode* excluir = nullptr)
     return bytes;
 }
 
-// The whole document, not formatted, empty elements as start and end tag, without a declaration.
-// A line feed can only come from text content (the literal ones went before parsing, the serialiser
-// writes those of attributes as references): it is written as a reference too, so the text carries
-// no line break and means the same.
-QString Serializar(xmlDoc* doc)
+// The nodes from `primeiro` (with its following siblings when `irmaos`), not formatted, empty
+// elements as start and end tag, without a declaration. A line feed can only come from text content
+// (the literal ones went before parsing, the serialiser writes those of attributes as references): it
+// is written as a reference too, so the text carries no line break and means the same.
+QByteArray SalvarNos(xmlNode* primeiro, bool irmaos)
 {
     xmlBufferPtr buffer = xmlBufferCreate();
     xmlSaveCtxtPtr s = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
-    for (xmlNode* no = doc->children; no; no = no->next) {
+    for (xmlNode* no = primeiro; no; no = irmaos ? no->next : nullptr) {
         if (no->type != XML_DTD_NODE)
             xmlSaveTree(s, no);
     }
     xmlSaveClose(s);
-    QString r = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
-    if (r.contains(QLatin1Char('\n')))
-        r.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+    if (r.contains('\n'))
+        r.replace('\n', QByteArrayLiteral("&#10;"));
     return r;
 }
+
+// The whole document.
+QString Serializar(xmlDoc* doc) { return QString::fromUtf8(SalvarNos(doc->children, true)); }
 
 // ---- the writers' text, read directly ----
 //
@@ -610,20 +613,6 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
     f.serializado = out.fechar();
     f.canonico = can.fechar();
     return true;
-}
-
-// One node as Serializar writes it within the document.
-QByteArray SerializarNo(xmlNode* no)
-{
-    xmlBufferPtr buffer = xmlBufferCreate();
-    xmlSaveCtxtPtr s = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
-    xmlSaveTree(s, no);
-    xmlSaveClose(s);
-    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
-    if (r.contains('\n'))
-        r.replace('\n', QByteArrayLiteral("&#10;"));
-    return r;
 }
 
 // Appends the template's Signature as the last child of docElement (the root when empty).
@@ -962,7 +951,7 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     auto assinado = std::make_unique<TDocumentoAssinado>();
     if (usarDireta) {
         ++g_assinadasDiretamente;
-        direta.serializado.insert(direta.posAssinatura, SerializarNo(assinatura));
+        direta.serializado.insert(direta.posAssinatura, SalvarNos(assinatura, false));
         assinado->texto = QString::fromUtf8(direta.serializado);
     } else {
         assinado->texto = Serializar(doc.get());
