@@ -907,10 +907,10 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
 
     // The writers' text gives its serialised and canonical forms by itself; the tree stays for the
     // Signature and for validation.
+    const QByteArray atributo = (idAttr.isEmpty() ? QStringLiteral("Id") : idAttr).toUtf8();
+    const QByteArray local = NomeLocal(infElement);
     FormaDireta direta;
-    const bool usarDireta = g_formaDireta
-                            && LerFormaDireta(bytes, NomeLocal(docElement), NomeLocal(infElement),
-                                              (idAttr.isEmpty() ? QStringLiteral("Id") : idAttr).toUtf8(), uri.toUtf8(), direta);
+    const bool usarDireta = g_formaDireta && LerFormaDireta(bytes, NomeLocal(docElement), local, atributo, uri.toUtf8(), direta);
 
     // A signed document is signed again from scratch.
     if (xmlNode* antiga = LocalizarNoAssinatura(doc.get(), infElement)) {
@@ -924,8 +924,6 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     } else if (uri.isEmpty()) {
         entrada = Canonizar(doc.get(), nullptr);
     } else {
-        const QByteArray atributo = (idAttr.isEmpty() ? QStringLiteral("Id") : idAttr).toUtf8();
-        const QByteArray local = NomeLocal(infElement);
         xmlNode* elemento = local.isEmpty() ? LocalizarPorId(raiz, atributo, uri) : LocalizarNo(raiz, local);
         if (!elemento)
             throw EVOZaDFeException(MSG_SEM_ASSINATURA);
