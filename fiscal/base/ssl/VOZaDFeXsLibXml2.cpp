@@ -325,6 +325,14 @@ struct MarcasNoTexto {
 };
 constexpr MarcasNoTexto kMarcaNoTexto;
 
+// A control but the tab, or U+FFFE or U+FFFF, at `p` with `resta` bytes of the text from it on.
+bool ForaDoTexto(const char* p, qsizetype resta)
+{
+    const unsigned char c = static_cast<unsigned char>(*p);
+    return (c < 0x20 && c != '\t')
+           || (c == 0xEF && resta >= 3 && static_cast<unsigned char>(p[1]) == 0xBF && (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE);
+}
+
 bool NomeXmlSimples(char c, bool primeiro)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'
@@ -444,8 +452,7 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
                     ++p;
                     continue;
                 }
-                if ((c < 0x20 && c != '\t') || (c == 0xEF && fim - p >= 3 && static_cast<unsigned char>(p[1]) == 0xBF
-                                                && (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE))
+                if (ForaDoTexto(p, fim - p))
                     return false;
                 out += char(c);
                 if (dentro)
@@ -481,9 +488,7 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
             if (fecha < 0)
                 return false;
             for (qsizetype i = 9; i < fecha; ++i) {
-                const unsigned char c = static_cast<unsigned char>(p[i]);
-                if ((c < 0x20 && c != '\t') || (c == 0xEF && i + 2 < fecha && static_cast<unsigned char>(p[i + 1]) == 0xBF
-                                                && (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE))
+                if (ForaDoTexto(p + i, fecha - i))
                     return false;
             }
             out.append(p, fecha + 3);
