@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -305,19 +306,9 @@ bool TextoNumerico(const QString& texto) { return !texto.isEmpty() && SoDigitos(
 
 bool TagNaLista(QStringView tag, QStringView lista)
 {
-    // The writer asks for every group it opens and closes: the items are looked at where they lie.
-    const QChar* p = lista.constData();
-    const QChar* const fim = p + lista.size();
-    const QChar* const t = tag.constData();
-    const qsizetype n = tag.size();
-    while (p < fim) {
-        const QChar* item = p;
-        while (p < fim && *p != QLatin1Char('|'))
-            ++p;
-        const qsizetype tamanho = p - item;
-        if (tamanho > 0 && tamanho <= n && std::equal(item, p, t))
+    for (const QStringView item : QStringTokenizer(lista, u'|', Qt::SkipEmptyParts)) {
+        if (tag.startsWith(item))
             return true;
-        ++p;
     }
     return false;
 }

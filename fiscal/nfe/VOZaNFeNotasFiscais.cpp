@@ -145,7 +145,7 @@ const QString& NotaFiscal::XMLAssinado()
 void NotaFiscal::SetXMLOriginal(const QString& valor)
 {
     m_xmlOriginal = DeclararUTF8(valor);
-    m_xmlAssinado = ContemEmMinusculas(m_xmlOriginal, QLatin1StringView("<signature")) ? m_xmlOriginal : QString();
+    m_xmlAssinado = XmlEstaAssinado(m_xmlOriginal) ? m_xmlOriginal : QString();
 }
 
 NotaFiscal::Geracao NotaFiscal::Gerar(bool identar, bool txt, bool fusoETecnico)

@@ -266,25 +266,28 @@ QByteArray Canonizar(xmlDoc* doc, xmlNode* apice, xmlNode* excluir = nullptr)
     return bytes;
 }
 
-// The whole document, not formatted, empty elements as start and end tag, without a declaration.
-// A line feed can only come from text content (the literal ones went before parsing, the serialiser
-// writes those of attributes as references): it is written as a reference too, so the text carries
-// no line break and means the same.
-QString Serializar(xmlDoc* doc)
+// The nodes from `primeiro` (with its following siblings when `irmaos`), not formatted, empty
+// elements as start and end tag, without a declaration. A line feed can only come from text content
+// (the literal ones went before parsing, the serialiser writes those of attributes as references): it
+// is written as a reference too, so the text carries no line break and means the same.
+QByteArray SalvarNos(xmlNode* primeiro, bool irmaos)
 {
     xmlBufferPtr buffer = xmlBufferCreate();
     xmlSaveCtxtPtr s = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
-    for (xmlNode* no = doc->children; no; no = no->next) {
+    for (xmlNode* no = primeiro; no; no = irmaos ? no->next : nullptr) {
         if (no->type != XML_DTD_NODE)
             xmlSaveTree(s, no);
     }
     xmlSaveClose(s);
-    QString r = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
-    if (r.contains(QLatin1Char('\n')))
-        r.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+    if (r.contains('\n'))
+        r.replace('\n', QByteArrayLiteral("&#10;"));
     return r;
 }
+
+// The whole document.
+QString Serializar(xmlDoc* doc) { return QString::fromUtf8(SalvarNos(doc->children, true)); }
 
 // ---- the writers' text, read directly ----
 //
@@ -321,6 +324,14 @@ struct MarcasNoTexto {
     constexpr bool operator[](unsigned char c) const { return marca[c]; }
 };
 constexpr MarcasNoTexto kMarcaNoTexto;
+
+// A control but the tab, or U+FFFE or U+FFFF, at `p` with `resta` bytes of the text from it on.
+bool ForaDoTexto(const char* p, qsizetype resta)
+{
+    const unsigned char c = static_cast<unsigned char>(*p);
+    return (c < 0x20 && c != '\t')
+           || (c == 0xEF && resta >= 3 && static_cast<unsigned char>(p[1]) == 0xBF && (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE);
+}
 
 bool NomeXmlSimples(char c, bool primeiro)
 {
@@ -441,8 +452,7 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
                     ++p;
                     continue;
                 }
-                if ((c < 0x20 && c != '\t') || (c == 0xEF && fim - p >= 3 && static_cast<unsigned char>(p[1]) == 0xBF
-                                                && (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE))
+                if (ForaDoTexto(p, fim - p))
                     return false;
                 out += char(c);
                 if (dentro)
@@ -478,9 +488,7 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
             if (fecha < 0)
                 return false;
             for (qsizetype i = 9; i < fecha; ++i) {
-                const unsigned char c = static_cast<unsigned char>(p[i]);
-                if ((c < 0x20 && c != '\t') || (c == 0xEF && i + 2 < fecha && static_cast<unsigned char>(p[i + 1]) == 0xBF
-                                                && (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE))
+                if (ForaDoTexto(p + i, fecha - i))
                     return false;
             }
             out.append(p, fecha + 3);
@@ -610,20 +618,6 @@ bool LerFormaDireta(const QByteArray& bytes, const QByteArray& docElement, const
     f.serializado = out.fechar();
     f.canonico = can.fechar();
     return true;
-}
-
-// One node as Serializar writes it within the document.
-QByteArray SerializarNo(xmlNode* no)
-{
-    xmlBufferPtr buffer = xmlBufferCreate();
-    xmlSaveCtxtPtr s = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
-    xmlSaveTree(s, no);
-    xmlSaveClose(s);
-    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
-    if (r.contains('\n'))
-        r.replace('\n', QByteArrayLiteral("&#10;"));
-    return r;
 }
 
 // Appends the template's Signature as the last child of docElement (the root when empty).
@@ -918,10 +912,10 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
 
     // The writers' text gives its serialised and canonical forms by itself; the tree stays for the
     // Signature and for validation.
+    const QByteArray atributo = (idAttr.isEmpty() ? QStringLiteral("Id") : idAttr).toUtf8();
+    const QByteArray local = NomeLocal(infElement);
     FormaDireta direta;
-    const bool usarDireta = g_formaDireta
-                            && LerFormaDireta(bytes, NomeLocal(docElement), NomeLocal(infElement),
-                                              (idAttr.isEmpty() ? QStringLiteral("Id") : idAttr).toUtf8(), uri.toUtf8(), direta);
+    const bool usarDireta = g_formaDireta && LerFormaDireta(bytes, NomeLocal(docElement), local, atributo, uri.toUtf8(), direta);
 
     // A signed document is signed again from scratch.
     if (xmlNode* antiga = LocalizarNoAssinatura(doc.get(), infElement)) {
@@ -935,8 +929,6 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     } else if (uri.isEmpty()) {
         entrada = Canonizar(doc.get(), nullptr);
     } else {
-        const QByteArray atributo = (idAttr.isEmpty() ? QStringLiteral("Id") : idAttr).toUtf8();
-        const QByteArray local = NomeLocal(infElement);
         xmlNode* elemento = local.isEmpty() ? LocalizarPorId(raiz, atributo, uri) : LocalizarNo(raiz, local);
         if (!elemento)
             throw EVOZaDFeException(MSG_SEM_ASSINATURA);
@@ -962,7 +954,7 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     auto assinado = std::make_unique<TDocumentoAssinado>();
     if (usarDireta) {
         ++g_assinadasDiretamente;
-        direta.serializado.insert(direta.posAssinatura, SerializarNo(assinatura));
+        direta.serializado.insert(direta.posAssinatura, SalvarNos(assinatura, false));
         assinado->texto = QString::fromUtf8(direta.serializado);
     } else {
         assinado->texto = Serializar(doc.get());
