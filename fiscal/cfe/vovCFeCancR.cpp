@@ -11,8 +11,7 @@ using namespace vovCFeCanc;
 namespace {
 
 // A date or time that is no date reads as none: this reader never fails on what it finds.
-template <typename Leitor>
-QDate Data(Leitor& l, const QString& tag)
+QDate Data(TLeitorResposta& l, const QString& tag)
 {
     try {
         return l.Campo(tcDatCFe, tag).toDateTime().date();
@@ -21,8 +20,7 @@ QDate Data(Leitor& l, const QString& tag)
     }
 }
 
-template <typename Leitor>
-QTime Hora(Leitor& l, const QString& tag)
+QTime Hora(TLeitorResposta& l, const QString& tag)
 {
     try {
         return l.Campo(tcHorCFe, tag).toTime();
@@ -30,12 +28,6 @@ QTime Hora(Leitor& l, const QString& tag)
         return QTime();
     }
 }
-
-// TLeitor with the answers' reader's names, for a piece of text read on its own.
-struct TTrecho {
-    TLeitor leitor;
-    QVariant Campo(TvovTipoCampo tipo, const QString& tag) { return leitor.rCampo(tipo, tag); }
-};
 
 }  // namespace
 
@@ -61,11 +53,12 @@ bool TCFeCancR::Ler(TLeitorResposta& l)
         inf.chCanc = l.Atributo(QStringLiteral("chCanc"), QStringLiteral("infCFe"));
         // The group's own dEmi and hEmi stand before ide, which has its own: they are read in the
         // group's text up to "<ide".
-        TTrecho antes;
-        antes.leitor.Grupo = l.Grupo();
-        const qsizetype ide = antes.leitor.Grupo.indexOf(QLatin1String("<ide"));
+        TLeitor trecho;
+        trecho.Grupo = l.Grupo();
+        const qsizetype ide = trecho.Grupo.indexOf(QLatin1String("<ide"));
         if (ide >= 0)
-            antes.leitor.Grupo.truncate(ide);
+            trecho.Grupo.truncate(ide);
+        TLeitorResposta antes(trecho, nullptr);
         inf.SetdEmi(Data(antes, QStringLiteral("dEmi")));
         inf.SethEmi(Hora(antes, QStringLiteral("hEmi")));
     }
