@@ -164,16 +164,8 @@ void ParseDistDFe(benchmark::State& state)
 {
     QList<QByteArray> documentos;
     const QByteArray resposta = RetDistDFe(int(state.range(0)), &documentos).toUtf8();
-    for (auto _ : state) {
-        xmlDocPtr raiz = xmlReadMemory(resposta.constData(), int(resposta.size()), nullptr, nullptr, XML_PARSE_NONET);
-        benchmark::DoNotOptimize(raiz);
-        xmlFreeDoc(raiz);
-        for (const QByteArray& xml : std::as_const(documentos)) {
-            xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
-            benchmark::DoNotOptimize(doc);
-            xmlFreeDoc(doc);
-        }
-    }
+    documentos.prepend(resposta);
+    MedirParseLibxml2(state, documentos);
 }
 BENCHMARK(LerDistDFe)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LerDistDFeTexto)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);

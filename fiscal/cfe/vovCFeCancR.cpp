@@ -11,8 +11,7 @@ using namespace vovCFeCanc;
 namespace {
 
 // A date or time that is no date reads as none: this reader never fails on what it finds.
-template <typename Leitor>
-QDate Data(Leitor& l, const QString& tag)
+QDate Data(TLeitorResposta& l, const QString& tag)
 {
     try {
         return l.Campo(tcDatCFe, tag).toDateTime().date();
@@ -21,8 +20,7 @@ QDate Data(Leitor& l, const QString& tag)
     }
 }
 
-template <typename Leitor>
-QTime Hora(Leitor& l, const QString& tag)
+QTime Hora(TLeitorResposta& l, const QString& tag)
 {
     try {
         return l.Campo(tcHorCFe, tag).toTime();
@@ -30,12 +28,6 @@ QTime Hora(Leitor& l, const QString& tag)
         return QTime();
     }
 }
-
-// TLeitor with the answers' reader's names, for a piece of text read on its own.
-struct TTrecho {
-    TLeitor leitor;
-    QVariant Campo(TvovTipoCampo tipo, const QString& tag) { return leitor.rCampo(tipo, tag); }
-};
 
 }  // namespace
 
@@ -49,8 +41,6 @@ bool TCFeCancR::LerXml()
 bool TCFeCancR::Ler(TLeitorResposta& l)
 {
     m_canc.Clear();
-    const auto str = [&l](const QString& tag) { return l.Str(tag); };
-    const auto inteiro = [&l](const QString& tag) { return l.Int(tag); };
 
     if (l.Extrai(1, QStringLiteral("infCFe"))) {
         TInfCFe& inf = m_canc.infCFe;
@@ -63,44 +53,45 @@ bool TCFeCancR::Ler(TLeitorResposta& l)
         inf.chCanc = l.Atributo(QStringLiteral("chCanc"), QStringLiteral("infCFe"));
         // The group's own dEmi and hEmi stand before ide, which has its own: they are read in the
         // group's text up to "<ide".
-        TTrecho antes;
-        antes.leitor.Grupo = l.Grupo();
-        const qsizetype ide = antes.leitor.Grupo.indexOf(QLatin1String("<ide"));
+        TLeitor trecho;
+        trecho.Grupo = l.Grupo();
+        const qsizetype ide = trecho.Grupo.indexOf(QLatin1String("<ide"));
         if (ide >= 0)
-            antes.leitor.Grupo.truncate(ide);
+            trecho.Grupo.truncate(ide);
+        TLeitorResposta antes(trecho, nullptr);
         inf.SetdEmi(Data(antes, QStringLiteral("dEmi")));
         inf.SethEmi(Hora(antes, QStringLiteral("hEmi")));
     }
     if (l.Extrai(1, QStringLiteral("ide"))) {
         Tide& ide = m_canc.ide;
-        ide.cUF = inteiro(QStringLiteral("cUF"));
-        ide.cNF = inteiro(QStringLiteral("cNF"));
-        ide.modelo = inteiro(QStringLiteral("mod"));
-        ide.nserieSAT = inteiro(QStringLiteral("nserieSAT"));
-        ide.nCFe = inteiro(QStringLiteral("nCFe"));
+        ide.cUF = l.Int(QStringLiteral("cUF"));
+        ide.cNF = l.Int(QStringLiteral("cNF"));
+        ide.modelo = l.Int(QStringLiteral("mod"));
+        ide.nserieSAT = l.Int(QStringLiteral("nserieSAT"));
+        ide.nCFe = l.Int(QStringLiteral("nCFe"));
         ide.SetdEmi(Data(l, QStringLiteral("dEmi")));
         ide.SethEmi(Hora(l, QStringLiteral("hEmi")));
-        ide.cDV = inteiro(QStringLiteral("cDV"));
-        ide.CNPJ = str(QStringLiteral("CNPJ"));
-        ide.signAC = str(QStringLiteral("signAC"));
-        ide.assinaturaQRCODE = str(QStringLiteral("assinaturaQRCODE"));
-        ide.numeroCaixa = inteiro(QStringLiteral("numeroCaixa"));
+        ide.cDV = l.Int(QStringLiteral("cDV"));
+        ide.CNPJ = l.Str(QStringLiteral("CNPJ"));
+        ide.signAC = l.Str(QStringLiteral("signAC"));
+        ide.assinaturaQRCODE = l.Str(QStringLiteral("assinaturaQRCODE"));
+        ide.numeroCaixa = l.Int(QStringLiteral("numeroCaixa"));
     }
     if (l.Extrai(1, QStringLiteral("emit"))) {
         TEmit& emitente = m_canc.Emit;
         emitente.CNPJ = l.CNPJCPF();
-        emitente.xNome = str(QStringLiteral("xNome"));
-        emitente.xFant = str(QStringLiteral("xFant"));
-        emitente.IE = str(QStringLiteral("IE"));
-        emitente.IM = str(QStringLiteral("IM"));
+        emitente.xNome = l.Str(QStringLiteral("xNome"));
+        emitente.xFant = l.Str(QStringLiteral("xFant"));
+        emitente.IE = l.Str(QStringLiteral("IE"));
+        emitente.IM = l.Str(QStringLiteral("IM"));
         if (l.Extrai(2, QStringLiteral("enderEmit"))) {
             TenderEmit& e = emitente.EnderEmit;
-            e.xLgr = str(QStringLiteral("xLgr"));
-            e.nro = str(QStringLiteral("nro"));
-            e.xCpl = str(QStringLiteral("xCpl"));
-            e.xBairro = str(QStringLiteral("xBairro"));
-            e.xMun = str(QStringLiteral("xMun"));
-            e.CEP = inteiro(QStringLiteral("CEP"));
+            e.xLgr = l.Str(QStringLiteral("xLgr"));
+            e.nro = l.Str(QStringLiteral("nro"));
+            e.xCpl = l.Str(QStringLiteral("xCpl"));
+            e.xBairro = l.Str(QStringLiteral("xBairro"));
+            e.xMun = l.Str(QStringLiteral("xMun"));
+            e.CEP = l.Int(QStringLiteral("CEP"));
         }
     }
     if (l.Extrai(1, QStringLiteral("dest")))
@@ -111,14 +102,14 @@ bool TCFeCancR::Ler(TLeitorResposta& l)
         for (int i = 1; l.Extrai(2, QStringLiteral("obsFisco"), i); ++i) {
             TobsFiscoCollectionItem* obs = m_canc.InfAdic.obsFisco.New();
             obs->xCampo = l.Atributo(QStringLiteral("xCampo"));
-            obs->xTexto = str(QStringLiteral("xTexto"));
+            obs->xTexto = l.Str(QStringLiteral("xTexto"));
         }
     }
     l.Documento();
     m_canc.signature.URI = l.Atributo(QStringLiteral("Reference URI="));
-    m_canc.signature.DigestValue = str(QStringLiteral("DigestValue"));
-    m_canc.signature.SignatureValue = str(QStringLiteral("SignatureValue"));
-    m_canc.signature.X509Certificate = str(QStringLiteral("X509Certificate"));
+    m_canc.signature.DigestValue = l.Str(QStringLiteral("DigestValue"));
+    m_canc.signature.SignatureValue = l.Str(QStringLiteral("SignatureValue"));
+    m_canc.signature.X509Certificate = l.Str(QStringLiteral("X509Certificate"));
     return true;
 }
 

@@ -75,12 +75,8 @@ TRetDistDFeInt::TRetDistDFeInt(const QString& AtpDFe) : m_tpDFe(AtpDFe) {}
 
 namespace {
 
-// The tags are literals, whose look-up the tree keeps.
-QString Texto(TLeitorResposta& l, const QString& tag) { return l.Str(tag); }
 // The free texts, with what the reader left of their entities undone.
-QString Livre(TLeitorResposta& l, const QString& tag) { return DecodificarTextoLido(Texto(l, tag), true, false); }
-int Inteiro(TLeitorResposta& l, const QString& tag) { return l.Int(tag); }
-QDateTime DataHora(TLeitorResposta& l, const QString& tag) { return l.DatHor(tag); }
+QString Livre(TLeitorResposta& l, const QString& tag) { return DecodificarTextoLido(l.Str(tag), true, false); }
 TvovMoeda Valor(TLeitorResposta& l, const QString& tag) { return TvovMoeda(l.Dec(tag)); }
 
 }  // namespace
@@ -118,30 +114,30 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
     if (l.Extrai(1, QStringLiteral("res") + T)) {
         item.XML = ComDeclaracaoXml(l.Grupo());
         TresDFe& r = item.resDFe;
-        r.chDFe = Texto(l, QStringLiteral("ch") + T);
+        r.chDFe = l.Str(QStringLiteral("ch") + T);
         r.CNPJCPF = l.CNPJCPF();
         r.xNome = Livre(l, QStringLiteral("xNome"));
-        r.IE = Texto(l, QStringLiteral("IE"));
-        r.dhEmi = DataHora(l, QStringLiteral("dhEmi"));
-        r.tpNF = StrToTipoNFe(ok, Texto(l, QStringLiteral("tpNF")));
+        r.IE = l.Str(QStringLiteral("IE"));
+        r.dhEmi = l.DatHor(QStringLiteral("dhEmi"));
+        r.tpNF = StrToTipoNFe(ok, l.Str(QStringLiteral("tpNF")));
         r.vNF = Valor(l, QStringLiteral("vNF"));
-        r.digVal = Texto(l, QStringLiteral("digVal"));
-        r.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
-        r.nProt = Texto(l, QStringLiteral("nProt"));
-        r.cSitDFe = StrToSituacaoDFe(ok, Texto(l, QStringLiteral("cSit") + T));
+        r.digVal = l.Str(QStringLiteral("digVal"));
+        r.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+        r.nProt = l.Str(QStringLiteral("nProt"));
+        r.cSitDFe = StrToSituacaoDFe(ok, l.Str(QStringLiteral("cSit") + T));
     }
     if (l.Extrai(1, QStringLiteral("resEvento"))) {
         item.XML = ComDeclaracaoXml(l.Grupo());
         TresEvento& r = item.resEvento;
-        r.cOrgao = Inteiro(l, QStringLiteral("cOrgao"));
+        r.cOrgao = l.Int(QStringLiteral("cOrgao"));
         r.CNPJCPF = l.CNPJCPF();
-        r.chDFe = Texto(l, QStringLiteral("ch") + T);
-        r.dhEvento = DataHora(l, QStringLiteral("dhEvento"));
-        r.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, QStringLiteral("tpEvento")), T);
-        r.nSeqEvento = short(Inteiro(l, QStringLiteral("nSeqEvento")));
+        r.chDFe = l.Str(QStringLiteral("ch") + T);
+        r.dhEvento = l.DatHor(QStringLiteral("dhEvento"));
+        r.tpEvento = StrToTpEventoPorDFe(ok, l.Str(QStringLiteral("tpEvento")), T);
+        r.nSeqEvento = short(l.Int(QStringLiteral("nSeqEvento")));
         r.xEvento = Livre(l, QStringLiteral("xEvento"));
-        r.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
-        r.nProt = Texto(l, QStringLiteral("nProt"));
+        r.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+        r.nProt = l.Str(QStringLiteral("nProt"));
     }
     if (l.Extrai(1, t + QStringLiteral("Proc")) || l.Extrai(1, t + QStringLiteral("OSProc"))) {
         item.XML = ComDeclaracaoXml(l.Grupo());
@@ -157,13 +153,13 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
         if (l.Extrai(1, QStringLiteral("emit"))) {
             r.CNPJCPF = l.CNPJCPF();
             r.xNome = Livre(l, QStringLiteral("xNome"));
-            r.IE = Texto(l, QStringLiteral("IE"));
+            r.IE = l.Str(QStringLiteral("IE"));
         }
         if (l.Extrai(1, QStringLiteral("ide"))) {
-            r.dhEmi = DataHora(l, QStringLiteral("dhEmi"));
+            r.dhEmi = l.DatHor(QStringLiteral("dhEmi"));
             if (!r.dhEmi.isValid())
                 r.dhEmi = l.Campo(tcDat, QStringLiteral("dEmi")).toDateTime();
-            r.tpNF = StrToTipoNFe(ok, Texto(l, QStringLiteral("tpNF")));
+            r.tpNF = StrToTipoNFe(ok, l.Str(QStringLiteral("tpNF")));
         }
         if (l.Extrai(1, QStringLiteral("total"))) {
             r.vNF = Valor(l, QStringLiteral("vNF"));
@@ -171,10 +167,10 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
                 r.vNF = Valor(l, QStringLiteral("vTPrest"));
         }
         if (l.Extrai(1, QStringLiteral("infProt"))) {
-            r.digVal = Texto(l, QStringLiteral("digVal"));
-            r.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
-            r.nProt = Texto(l, QStringLiteral("nProt"));
-            switch (Inteiro(l, QStringLiteral("cStat"))) {
+            r.digVal = l.Str(QStringLiteral("digVal"));
+            r.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+            r.nProt = l.Str(QStringLiteral("nProt"));
+            switch (l.Int(QStringLiteral("cStat"))) {
             case 100: r.cSitDFe = snAutorizado; break;
             case 101: r.cSitDFe = snCancelado; break;
             case 110: r.cSitDFe = snDenegado; break;
@@ -187,63 +183,63 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
         item.XML = ComDeclaracaoXml(l.Grupo());
         TprocEvento& p = item.procEvento;
         p.Id = l.Atributo(QStringLiteral("Id"));
-        p.cOrgao = Inteiro(l, QStringLiteral("cOrgao"));
-        p.tpAmb = Texto(l, QStringLiteral("tpAmb"));
-        p.CNPJ = Texto(l, QStringLiteral("CNPJ"));
-        p.chDFe = Texto(l, QStringLiteral("ch") + T);
-        p.dhEvento = DataHora(l, QStringLiteral("dhEvento"));
-        p.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, QStringLiteral("tpEvento")), T);
-        p.nSeqEvento = Inteiro(l, QStringLiteral("nSeqEvento"));
-        p.verEvento = Texto(l, QStringLiteral("verEvento"));
+        p.cOrgao = l.Int(QStringLiteral("cOrgao"));
+        p.tpAmb = l.Str(QStringLiteral("tpAmb"));
+        p.CNPJ = l.Str(QStringLiteral("CNPJ"));
+        p.chDFe = l.Str(QStringLiteral("ch") + T);
+        p.dhEvento = l.DatHor(QStringLiteral("dhEvento"));
+        p.tpEvento = StrToTpEventoPorDFe(ok, l.Str(QStringLiteral("tpEvento")), T);
+        p.nSeqEvento = l.Int(QStringLiteral("nSeqEvento"));
+        p.verEvento = l.Str(QStringLiteral("verEvento"));
         if (l.Extrai(2, QStringLiteral("detEvento"))) {
             TprocEvento_DetEvento& d = p.detEvento;
             d.versao = l.Atributo(QStringLiteral("versao"));
-            d.nProt = Texto(l, QStringLiteral("nProt"));
+            d.nProt = l.Str(QStringLiteral("nProt"));
             d.xJust = Livre(l, QStringLiteral("xJust"));
             d.xCorrecao = Livre(l, QStringLiteral("xCorrecao"));
             d.descEvento = Livre(l, QStringLiteral("descEvento"));
-            d.tpAutor = Inteiro(l, QStringLiteral("tpAutor"));
-            d.verAplic = Texto(l, QStringLiteral("verAplic"));
+            d.tpAutor = l.Int(QStringLiteral("tpAutor"));
+            d.verAplic = l.Str(QStringLiteral("verAplic"));
             if (l.Extrai(3, QStringLiteral("CTe"))) {
-                d.CTe.chCTe = Texto(l, QStringLiteral("chCTe"));
-                d.CTe.modal = StrToModalCTe(ok, Texto(l, QStringLiteral("modal")));
-                d.CTe.dhEmi = DataHora(l, QStringLiteral("dhEmi"));
-                d.CTe.nProt = Texto(l, QStringLiteral("nProt"));
-                d.CTe.dhRecbto = DataHora(l, QStringLiteral("dhRecbto"));
+                d.CTe.chCTe = l.Str(QStringLiteral("chCTe"));
+                d.CTe.modal = StrToModalCTe(ok, l.Str(QStringLiteral("modal")));
+                d.CTe.dhEmi = l.DatHor(QStringLiteral("dhEmi"));
+                d.CTe.nProt = l.Str(QStringLiteral("nProt"));
+                d.CTe.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
             }
             if (l.Extrai(3, QStringLiteral("emit"))) {
-                d.Emit.CNPJ = Texto(l, QStringLiteral("CNPJ"));
-                d.Emit.IE = Texto(l, QStringLiteral("IE"));
+                d.Emit.CNPJ = l.Str(QStringLiteral("CNPJ"));
+                d.Emit.IE = l.Str(QStringLiteral("IE"));
                 d.Emit.xNome = Livre(l, QStringLiteral("xNome"));
             }
             for (int n = 1;; ++n) {
                 if (!l.Extrai(3, QStringLiteral("itensAverbados"), n))
                     break;
                 TitensAverbadosCollectionItem& a = *d.itensAverbados.New();
-                a.dhEmbarque = DataHora(l, QStringLiteral("dhEmbarque"));
-                a.dhAverbacao = DataHora(l, QStringLiteral("dhAverbacao"));
-                a.nDue = Texto(l, QStringLiteral("nDue"));
-                a.nItem = Inteiro(l, QStringLiteral("nItem"));
-                a.nItemDue = Inteiro(l, QStringLiteral("nItemDue"));
-                a.qItem = Inteiro(l, QStringLiteral("qItem"));
-                a.motAlteracao = Inteiro(l, QStringLiteral("motAlteracao"));
+                a.dhEmbarque = l.DatHor(QStringLiteral("dhEmbarque"));
+                a.dhAverbacao = l.DatHor(QStringLiteral("dhAverbacao"));
+                a.nDue = l.Str(QStringLiteral("nDue"));
+                a.nItem = l.Int(QStringLiteral("nItem"));
+                a.nItemDue = l.Int(QStringLiteral("nItemDue"));
+                a.qItem = l.Int(QStringLiteral("qItem"));
+                a.motAlteracao = l.Int(QStringLiteral("motAlteracao"));
             }
         }
         if (l.Extrai(2, QStringLiteral("retEvento")) || l.Extrai(2, QStringLiteral("retEvento") + T)) {
             TprocEvento_RetInfEvento& r = p.RetinfEvento;
             r.Id = l.Atributo(QStringLiteral("Id"));
-            r.tpAmb = Texto(l, QStringLiteral("tpAmb"));
-            r.verAplic = Texto(l, QStringLiteral("verAplic"));
-            r.cOrgao = Inteiro(l, QStringLiteral("cOrgao"));
-            r.cStat = Inteiro(l, QStringLiteral("cStat"));
+            r.tpAmb = l.Str(QStringLiteral("tpAmb"));
+            r.verAplic = l.Str(QStringLiteral("verAplic"));
+            r.cOrgao = l.Int(QStringLiteral("cOrgao"));
+            r.cStat = l.Int(QStringLiteral("cStat"));
             r.xMotivo = Livre(l, QStringLiteral("xMotivo"));
-            r.chDFe = Texto(l, QStringLiteral("ch") + T);
-            r.tpEvento = StrToTpEventoPorDFe(ok, Texto(l, QStringLiteral("tpEvento")), T);
+            r.chDFe = l.Str(QStringLiteral("ch") + T);
+            r.tpEvento = StrToTpEventoPorDFe(ok, l.Str(QStringLiteral("tpEvento")), T);
             r.xEvento = Livre(l, QStringLiteral("xEvento"));
-            r.nSeqEvento = Inteiro(l, QStringLiteral("nSeqEvento"));
-            r.CNPJDest = Texto(l, QStringLiteral("CNPJDest"));
-            r.dhRegEvento = DataHora(l, QStringLiteral("dhRegEvento"));
-            r.nProt = Texto(l, QStringLiteral("nProt"));
+            r.nSeqEvento = l.Int(QStringLiteral("nSeqEvento"));
+            r.CNPJDest = l.Str(QStringLiteral("CNPJDest"));
+            r.dhRegEvento = l.DatHor(QStringLiteral("dhRegEvento"));
+            r.nProt = l.Str(QStringLiteral("nProt"));
         }
     }
 }
@@ -271,13 +267,13 @@ bool TRetDistDFeInt::Ler(TLeitorResposta& l)
         return false;
     bool ok = false;
     versao = l.Atributo(QStringLiteral("versao"), QStringLiteral("retDistDFeInt"));
-    tpAmb = StrToTipoAmbiente(ok, Texto(l, QStringLiteral("tpAmb")));
-    verAplic = Texto(l, QStringLiteral("verAplic"));
-    cStat = Inteiro(l, QStringLiteral("cStat"));
+    tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
+    verAplic = l.Str(QStringLiteral("verAplic"));
+    cStat = l.Int(QStringLiteral("cStat"));
     xMotivo = Livre(l, QStringLiteral("xMotivo"));
-    dhResp = DataHora(l, QStringLiteral("dhResp"));
-    ultNSU = Texto(l, QStringLiteral("ultNSU"));
-    maxNSU = Texto(l, QStringLiteral("maxNSU"));
+    dhResp = l.DatHor(QStringLiteral("dhResp"));
+    ultNSU = l.Str(QStringLiteral("ultNSU"));
+    maxNSU = l.Str(QStringLiteral("maxNSU"));
 
     // Each docZip in turn. The text cuts each from what follows the one before ("<docZip" on to
     // the next "</docZip>"), so an answer is walked once; the tree walks its docZip elements, which

@@ -19,18 +19,16 @@ bool TRetConsCad::LerXML()
         versao = l.Atributo(QStringLiteral("versao"));
         if (!l.Extrai(1, QStringLiteral("infCons")))
             return false;
-        const auto texto = [&](const QString& tag) { return l.Str(tag); };
-        const auto inteiro = [&](const QString& tag) { return l.Int(tag); };
         const auto data = [&](const QString& tag) { return l.Campo(tcDat, tag).toDateTime(); };
-        CNPJ = Preenchido(texto(QStringLiteral("CNPJ")), 14);
-        CPF = Preenchido(texto(QStringLiteral("CPF")), 11);
-        verAplic = texto(QStringLiteral("verAplic"));
-        cStat = inteiro(QStringLiteral("cStat"));
-        xMotivo = texto(QStringLiteral("xMotivo"));
-        UF = texto(QStringLiteral("UF"));
-        IE = texto(QStringLiteral("IE"));
+        CNPJ = Preenchido(l.Str(QStringLiteral("CNPJ")), 14);
+        CPF = Preenchido(l.Str(QStringLiteral("CPF")), 11);
+        verAplic = l.Str(QStringLiteral("verAplic"));
+        cStat = l.Int(QStringLiteral("cStat"));
+        xMotivo = l.Str(QStringLiteral("xMotivo"));
+        UF = l.Str(QStringLiteral("UF"));
+        IE = l.Str(QStringLiteral("IE"));
         dhCons = l.DatHor(QStringLiteral("dhCons"));
-        cUF = inteiro(QStringLiteral("cUF"));
+        cUF = l.Int(QStringLiteral("cUF"));
 
         bool achou = false;
         for (int n = 1;; ++n) {
@@ -38,29 +36,29 @@ bool TRetConsCad::LerXML()
                 break;
             achou = true;
             TInfCadCollectionItem& c = *InfCad.New();
-            c.CNPJ = Preenchido(texto(QStringLiteral("CNPJ")), 14);
-            c.CPF = Preenchido(texto(QStringLiteral("CPF")), 11);
-            c.IE = texto(QStringLiteral("IE"));
-            c.UF = texto(QStringLiteral("UF"));
-            c.cSit = inteiro(QStringLiteral("cSit"));
-            c.indCredNFe = inteiro(QStringLiteral("indCredNFe"));
-            c.indCredCTe = inteiro(QStringLiteral("indCredCTe"));
-            c.xNome = texto(QStringLiteral("xNome"));
-            c.xFant = texto(QStringLiteral("xFant"));
-            c.xRegApur = texto(QStringLiteral("xRegApur"));
-            c.CNAE = inteiro(QStringLiteral("CNAE"));
+            c.CNPJ = Preenchido(l.Str(QStringLiteral("CNPJ")), 14);
+            c.CPF = Preenchido(l.Str(QStringLiteral("CPF")), 11);
+            c.IE = l.Str(QStringLiteral("IE"));
+            c.UF = l.Str(QStringLiteral("UF"));
+            c.cSit = l.Int(QStringLiteral("cSit"));
+            c.indCredNFe = l.Int(QStringLiteral("indCredNFe"));
+            c.indCredCTe = l.Int(QStringLiteral("indCredCTe"));
+            c.xNome = l.Str(QStringLiteral("xNome"));
+            c.xFant = l.Str(QStringLiteral("xFant"));
+            c.xRegApur = l.Str(QStringLiteral("xRegApur"));
+            c.CNAE = l.Int(QStringLiteral("CNAE"));
             c.dIniAtiv = data(QStringLiteral("dIniAtiv"));
             c.dUltSit = data(QStringLiteral("dUltSit"));
             c.dBaixa = data(QStringLiteral("dBaixa"));
-            c.IEUnica = texto(QStringLiteral("IEUnica"));
-            c.IEAtual = texto(QStringLiteral("IEAtual"));
-            c.xLgr = texto(QStringLiteral("xLgr"));
-            c.nro = texto(QStringLiteral("nro"));
-            c.xCpl = texto(QStringLiteral("xCpl"));
-            c.xBairro = texto(QStringLiteral("xBairro"));
-            c.cMun = inteiro(QStringLiteral("cMun"));
-            c.xMun = texto(QStringLiteral("xMun"));
-            c.CEP = inteiro(QStringLiteral("CEP"));
+            c.IEUnica = l.Str(QStringLiteral("IEUnica"));
+            c.IEAtual = l.Str(QStringLiteral("IEAtual"));
+            c.xLgr = l.Str(QStringLiteral("xLgr"));
+            c.nro = l.Str(QStringLiteral("nro"));
+            c.xCpl = l.Str(QStringLiteral("xCpl"));
+            c.xBairro = l.Str(QStringLiteral("xBairro"));
+            c.cMun = l.Int(QStringLiteral("cMun"));
+            c.xMun = l.Str(QStringLiteral("xMun"));
+            c.CEP = l.Int(QStringLiteral("CEP"));
         }
         if (!achou)
             InfCad.New();

@@ -37,29 +37,26 @@ bool TRetConsSitNFe::Ler(TLeitorResposta& l)
     if (!l.Extrai(1, QStringLiteral("retConsSitNFe")))
         return false;
     bool ok = false;
-    const auto texto = [&](const QString& tag) { return l.Str(tag); };
-    const auto inteiro = [&](const QString& tag) { return l.Int(tag); };
-    const auto dataHora = [&](const QString& tag) { return l.DatHor(tag); };
     l.LerCabecalho(*this);
-    nRec = texto(QStringLiteral("nRec"));
-    dhRecbto = dataHora(QStringLiteral("dhRecbto"));
-    chNfe = texto(QStringLiteral("chNFe"));
+    nRec = l.Str(QStringLiteral("nRec"));
+    dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+    chNfe = l.Str(QStringLiteral("chNFe"));
 
     static const int comProtocolo[] = {100, 101, 104, 110, 150, 151, 155, 301, 302, 303};
     if (std::find(std::begin(comProtocolo), std::end(comProtocolo), cStat) != std::end(comProtocolo)) {
         if (l.Extrai(1, QStringLiteral("protNFe"))) {
             XMLprotNFe = l.Grupo();
             if (l.Extrai(2, QStringLiteral("infProt"))) {
-                protNFe.tpAmb = StrToTipoAmbiente(ok, texto(QStringLiteral("tpAmb")));
-                protNFe.verAplic = texto(QStringLiteral("verAplic"));
-                protNFe.chNFe = texto(QStringLiteral("chNFe"));
-                protNFe.dhRecbto = dataHora(QStringLiteral("dhRecbto"));
-                protNFe.nProt = texto(QStringLiteral("nProt"));
-                protNFe.digVal = texto(QStringLiteral("digVal"));
-                protNFe.cStat = inteiro(QStringLiteral("cStat"));
-                protNFe.xMotivo = texto(QStringLiteral("xMotivo"));
-                protNFe.cMsg = inteiro(QStringLiteral("cMsg"));
-                protNFe.xMsg = texto(QStringLiteral("xMsg"));
+                protNFe.tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
+                protNFe.verAplic = l.Str(QStringLiteral("verAplic"));
+                protNFe.chNFe = l.Str(QStringLiteral("chNFe"));
+                protNFe.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+                protNFe.nProt = l.Str(QStringLiteral("nProt"));
+                protNFe.digVal = l.Str(QStringLiteral("digVal"));
+                protNFe.cStat = l.Int(QStringLiteral("cStat"));
+                protNFe.xMotivo = l.Str(QStringLiteral("xMotivo"));
+                protNFe.cMsg = l.Int(QStringLiteral("cMsg"));
+                protNFe.xMsg = l.Str(QStringLiteral("xMsg"));
             }
         }
     }
@@ -67,14 +64,14 @@ bool TRetConsSitNFe::Ler(TLeitorResposta& l)
     retCancNFe.cStat = 0;
     if (cStat == 101 || cStat == 151 || cStat == 155) {
         if (l.Extrai(1, QStringLiteral("infCanc"))) {
-            retCancNFe.tpAmb = StrToTipoAmbiente(ok, texto(QStringLiteral("tpAmb")));
-            retCancNFe.verAplic = texto(QStringLiteral("verAplic"));
-            retCancNFe.cStat = inteiro(QStringLiteral("cStat"));
-            retCancNFe.xMotivo = texto(QStringLiteral("xMotivo"));
-            retCancNFe.cUF = inteiro(QStringLiteral("cUF"));
-            retCancNFe.chNFE = texto(QStringLiteral("chNFe"));
-            retCancNFe.dhRecbto = dataHora(QStringLiteral("dhRecbto"));
-            retCancNFe.nProt = texto(QStringLiteral("nProt"));
+            retCancNFe.tpAmb = StrToTipoAmbiente(ok, l.Str(QStringLiteral("tpAmb")));
+            retCancNFe.verAplic = l.Str(QStringLiteral("verAplic"));
+            retCancNFe.cStat = l.Int(QStringLiteral("cStat"));
+            retCancNFe.xMotivo = l.Str(QStringLiteral("xMotivo"));
+            retCancNFe.cUF = l.Int(QStringLiteral("cUF"));
+            retCancNFe.chNFE = l.Str(QStringLiteral("chNFe"));
+            retCancNFe.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
+            retCancNFe.nProt = l.Str(QStringLiteral("nProt"));
         }
     }
 

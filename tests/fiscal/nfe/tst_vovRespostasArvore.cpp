@@ -40,6 +40,14 @@ struct Membros {
     }
 };
 
+// What every answer of a service opens with (TLeitorResposta::LerCabecalho).
+template <typename Resposta>
+void Cabecalho(Membros& m, const Resposta& r)
+{
+    m("versao", r.versao), m("tpAmb", r.tpAmb), m("verAplic", r.verAplic), m("cStat", r.cStat), m("xMotivo", r.xMotivo);
+    m("cUF", r.cUF);
+}
+
 void Evento(Membros& m, TRetEventoNFe& r)
 {
     m("versao", r.versao), m("idLote", r.idLote), m("tpAmb", r.tpAmb), m("verAplic", r.verAplic), m("cOrgao", r.cOrgao);
@@ -80,36 +88,36 @@ Leitura Ler(Tipo tipo, const QString& texto, bool arvore)
 {
     Leitura l;
     Membros m;
-    const auto comum = [&](auto& r) {
+    // The answer read from `texto`, on the tree or with the text rules.
+    const auto ler = [&](auto& r) {
         r.UsarArvore = arvore;
         r.Leitor.Arquivo = texto;
+        if constexpr (requires { r.LerXML(); })
+            l.resultado = r.LerXML();
+        else
+            l.resultado = r.LerXml();
+        l.naArvore = r.LidoNaArvore();
     };
     switch (tipo) {
     case Tipo::Status: {
         TRetConsStatServ r;
-        comum(r);
-        l.resultado = r.LerXml();
-        l.naArvore = r.LidoNaArvore();
-        m("versao", r.versao), m("tpAmb", r.tpAmb), m("dhRecbto", r.dhRecbto), m("cStat", r.cStat), m("xMotivo", r.xMotivo);
-        m("cUF", r.cUF), m("verAplic", r.verAplic), m("tMed", r.tMed), m("dhRetorno", r.dhRetorno), m("xObs", r.xObs);
+        ler(r);
+        Cabecalho(m, r);
+        m("dhRecbto", r.dhRecbto), m("tMed", r.tMed), m("dhRetorno", r.dhRetorno), m("xObs", r.xObs);
         break;
     }
     case Tipo::EnvNFe: {
         TretEnvNFe r;
-        comum(r);
-        l.resultado = r.LerXml();
-        l.naArvore = r.LidoNaArvore();
-        m("versao", r.versao), m("tpAmb", r.tpAmb), m("verAplic", r.verAplic), m("cStat", r.cStat), m("xMotivo", r.xMotivo);
-        m("cUF", r.cUF), m("nRec", r.infRec.nRec), m("dhRecbto", r.infRec.dhRecbto), m("tMed", r.infRec.tMed);
+        ler(r);
+        Cabecalho(m, r);
+        m("nRec", r.infRec.nRec), m("dhRecbto", r.infRec.dhRecbto), m("tMed", r.infRec.tMed);
         break;
     }
     case Tipo::ConsSit: {
         TRetConsSitNFe r;
-        comum(r);
-        l.resultado = r.LerXml();
-        l.naArvore = r.LidoNaArvore();
-        m("versao", r.versao), m("tpAmb", r.tpAmb), m("verAplic", r.verAplic), m("nRec", r.nRec), m("cStat", r.cStat);
-        m("xMotivo", r.xMotivo), m("cUF", r.cUF), m("dhRecbto", r.dhRecbto), m("chNfe", r.chNfe), m("XMLprotNFe", r.XMLprotNFe);
+        ler(r);
+        Cabecalho(m, r);
+        m("nRec", r.nRec), m("dhRecbto", r.dhRecbto), m("chNfe", r.chNfe), m("XMLprotNFe", r.XMLprotNFe);
         const TProcNFe& p = r.protNFe;
         m("prot.tpAmb", p.tpAmb), m("prot.verAplic", p.verAplic), m("prot.chNFe", p.chNFe), m("prot.dhRecbto", p.dhRecbto);
         m("prot.nProt", p.nProt), m("prot.digVal", p.digVal), m("prot.cStat", p.cStat), m("prot.xMotivo", p.xMotivo);
@@ -124,11 +132,9 @@ Leitura Ler(Tipo tipo, const QString& texto, bool arvore)
     }
     case Tipo::ConsReci: {
         TRetConsReciDFe r(QStringLiteral("NFe"));
-        comum(r);
-        l.resultado = r.LerXML();
-        l.naArvore = r.LidoNaArvore();
-        m("versao", r.versao), m("tpAmb", r.tpAmb), m("verAplic", r.verAplic), m("nRec", r.nRec), m("cStat", r.cStat);
-        m("xMotivo", r.xMotivo), m("cUF", r.cUF), m("cMsg", r.cMsg), m("xMsg", r.xMsg), m("protocolos", int(r.ProtDFe.Count()));
+        ler(r);
+        Cabecalho(m, r);
+        m("nRec", r.nRec), m("cMsg", r.cMsg), m("xMsg", r.xMsg), m("protocolos", int(r.ProtDFe.Count()));
         for (qsizetype k = 0; k < r.ProtDFe.Count(); ++k) {
             const TProtDFeCollectionItem& p = *r.ProtDFe.Items(k);
             m("Id", p.Id), m("tpAmb", p.tpAmb), m("verAplic", p.verAplic), m("chDFe", p.chDFe), m("dhRecbto", p.dhRecbto);
@@ -139,17 +145,13 @@ Leitura Ler(Tipo tipo, const QString& texto, bool arvore)
     }
     case Tipo::Evento: {
         TRetEventoNFe r;
-        comum(r);
-        l.resultado = r.LerXml();
-        l.naArvore = r.LidoNaArvore();
+        ler(r);
         Evento(m, r);
         break;
     }
     case Tipo::Distribuicao: {
         TRetDistDFeInt r(QStringLiteral("NFe"));
-        comum(r);
-        l.resultado = r.LerXml();
-        l.naArvore = r.LidoNaArvore();
+        ler(r);
         m("versao", r.versao), m("tpAmb", r.tpAmb), m("verAplic", r.verAplic), m("cStat", r.cStat), m("xMotivo", r.xMotivo);
         m("dhResp", r.dhResp), m("ultNSU", r.ultNSU), m("maxNSU", r.maxNSU), m("docZip", int(r.docZip.Count()));
         for (qsizetype k = 0; k < r.docZip.Count(); ++k) {
