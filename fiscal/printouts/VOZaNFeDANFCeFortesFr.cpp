@@ -264,10 +264,10 @@ QString TVOZaNFeDANFCeFortesFr::UrlConsulta() const
 
 QImage TVOZaNFeDANFCeFortesFr::ImagemQRCode() const
 {
-    QImage img;
-    PintarQRCode(ConteudoQRCode(), img, qrUTF8NoBOM);
     // One bit a module: the report layer enlarges it without smoothing.
-    return img.isNull() ? img : img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    QImage img;
+    PintarQRCodeUmBit(ConteudoQRCode(), img, qrUTF8NoBOM);
+    return img;
 }
 
 QString TVOZaNFeDANFCeFortesFr::LinhaTributos() const
