@@ -341,7 +341,7 @@ void TVOZaNFeDANFCeFortesFr::CabecalhoVenda(TRelatorio& r) const
         fonte.setPointSizeF(pontos(9));
         fonte.setBold(true);
         const double largura = LarguraBanda() - 2 * kRecuoVenda;
-        r.detalhe.append(Linha(Texto(TDFeReportFortes::EspacejarTextoGrafico(
+        r.detalhe.append(Linha(Texto(TDFeReportFortes::EspacejarLegenda(
                                          QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), largura - 10, fonte),
                                      TAlinhamento::Direita, 9, true)
                                    .semQuebra(),

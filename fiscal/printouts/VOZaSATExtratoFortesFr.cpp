@@ -443,7 +443,7 @@ void TVOZaSATExtratoFortesFr::Itens(TRelatorio& r)
 
     QFont fonteLegenda = fonte;
     fonteLegenda.setBold(true);
-    r.detalhe.append(Linha(DaFonte(TDFeReportFortes::EspacejarTextoGrafico(
+    r.detalhe.append(Linha(DaFonte(TDFeReportFortes::EspacejarLegenda(
                                        QStringLiteral("#|COD|DESC|QTD|UN| VL UN R$|(VLTR R$)*| VL ITEM R$"),
                                        LarguraBanda() - folga, fonteLegenda),
                                    fonteLegenda, TAlinhamento::Esquerda)
