@@ -16,6 +16,7 @@
 #include <QMutex>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -26,69 +27,43 @@ constexpr double kUnidadesPorMm = 96.0 / 25.4;
 // the bound keeps a font that measures nothing from spinning.
 constexpr int kColunasMaximas = 2000;
 
+// A key of several fields for the tables below.
+template <typename... Campos>
+struct Chave {
+    std::tuple<Campos...> campos;
+    bool operator==(const Chave& o) const { return campos == o.campos; }
+};
+
+template <typename... Campos>
+size_t qHash(const Chave<Campos...>& c, size_t semente = 0)
+{
+    return std::apply([semente](const auto&... campo) { return qHashMulti(semente, campo...); }, c.campos);
+}
+
 // What a text's measure depends on: LarguraTexto reads the family, the size and the two styles of
 // a font, nothing else of it.
-struct ChaveFonte {
-    QString familia;
-    double pontos = 0;
-    bool negrito = false;
-    bool italico = false;
+using ChaveFonte = Chave<QString, double, bool, bool>;
 
-    explicit ChaveFonte(const QFont& f) : familia(f.family()), pontos(f.pointSizeF()), negrito(f.bold()), italico(f.italic()) {}
-    bool operator==(const ChaveFonte& o) const
-    {
-        return pontos == o.pontos && negrito == o.negrito && italico == o.italico && familia == o.familia;
-    }
-};
-
-size_t qHash(const ChaveFonte& c, size_t semente = 0)
+ChaveFonte ChaveDe(const QFont& f)
 {
-    return qHashMulti(semente, c.familia, c.pontos, c.negrito, c.italico);
+    return {{f.family(), f.pointSizeF(), f.bold(), f.italic()}};
 }
 
-// A text fitted to a room in a font (the size it is shrunk to, the columns it is spread over).
-struct ChaveTexto {
-    QString texto;
-    ChaveFonte fonte;
-    double largura = 0;
-    int minimo = 0;
+// A text fitted to a room in a font (the size it is shrunk to, the columns it is spread over), and
+// the least size it may be shrunk to.
+using ChaveTexto = Chave<QString, ChaveFonte, double, int>;
 
-    bool operator==(const ChaveTexto& o) const
-    {
-        return largura == o.largura && minimo == o.minimo && fonte == o.fonte && texto == o.texto;
-    }
-};
-
-size_t qHash(const ChaveTexto& c, size_t semente = 0)
-{
-    return qHashMulti(semente, c.texto, c.fonte, c.largura, c.minimo);
-}
-
-// A logo's file as it stands: its name, size and times. A file written again is another key.
-struct ChaveArquivo {
-    QString nome;
-    qint64 tamanho = 0;
-    qint64 modificado = 0;
-    qint64 alterado = 0;
-
-    bool operator==(const ChaveArquivo& o) const
-    {
-        return tamanho == o.tamanho && modificado == o.modificado && alterado == o.alterado && nome == o.nome;
-    }
-};
-
-size_t qHash(const ChaveArquivo& c, size_t semente = 0)
-{
-    return qHashMulti(semente, c.nome, c.tamanho, c.modificado, c.alterado);
-}
+// A logo's file as it stands: its name, size, modified and changed times. A file written again is
+// another key.
+using ChaveArquivo = Chave<QString, qint64, qint64, qint64>;
 
 // A process-wide table of answers that depend only on their key, emptied when it grows past a
 // receipt's needs (a caller that asks of ever new keys cannot make it grow without end).
-template <typename Chave, typename Valor, int Limite = 256>
+template <typename TChave, typename Valor, int Limite = 256>
 class Lembrados {
 public:
     template <typename Calcular>
-    Valor obter(const Chave& chave, Calcular calcular)
+    Valor obter(const TChave& chave, Calcular calcular)
     {
         {
             QMutexLocker travado(&m_trava);
@@ -107,7 +82,7 @@ public:
 
 private:
     QMutex m_trava;
-    QHash<Chave, Valor> m_valores;
+    QHash<TChave, Valor> m_valores;
 };
 
 }  // namespace
@@ -202,8 +177,8 @@ bool TDFeReportFortes::CarregarLogo(QImage& ALogoImage, const QString& ALogo)
         const QFileInfo info(ALogo);
         if (info.isFile()) {
             // A file that is no picture prints the receipt without a logo rather than no receipt.
-            const ChaveArquivo chave{ALogo, info.size(), info.lastModified().toMSecsSinceEpoch(),
-                                     info.metadataChangeTime().toMSecsSinceEpoch()};
+            const ChaveArquivo chave{{ALogo, info.size(), info.lastModified().toMSecsSinceEpoch(),
+                                      info.metadataChangeTime().toMSecsSinceEpoch()}};
             ALogoImage = arquivos.obter(chave, [&] { return QImage(ALogo); });
             return !ALogoImage.isNull();
         }
@@ -224,7 +199,7 @@ void TDFeReportFortes::DiminuirFonteSeNecessario(const QString& texto, QFont& fo
     // the size found is kept per text, font, room and minimum, where it took up to a measure a point.
     static Lembrados<ChaveTexto, double> tamanhos;
     const double minimo = qMax(1, TamanhoMinimo);
-    const double pontos = tamanhos.obter(ChaveTexto{texto, ChaveFonte(fonte), largura, TamanhoMinimo}, [&] {
+    const double pontos = tamanhos.obter(ChaveTexto{{texto, ChaveDe(fonte), largura, TamanhoMinimo}}, [&] {
         QFont f = fonte;
         while (LarguraTexto(texto, f) > largura && f.pointSizeF() > minimo)
             f.setPointSizeF(qMax(minimo, f.pointSizeF() - 1));
@@ -271,7 +246,7 @@ struct MedidasFonte {
 MedidasFonte MedidasDe(const QFont& fonte)
 {
     static Lembrados<ChaveFonte, MedidasFonte> medidas;
-    return medidas.obter(ChaveFonte(fonte), [&] {
+    return medidas.obter(ChaveDe(fonte), [&] {
         MedidasFonte m;
         m.branco = TDFeReportFortes::LarguraTexto(QStringLiteral(" "), fonte);
         m.fixa = m.branco > 0;
@@ -323,7 +298,7 @@ QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWi
 QString TDFeReportFortes::EspacejarLegenda(const QString& AText, double AWidth, const QFont& AFonte)
 {
     static Lembrados<ChaveTexto, QString> legendas;
-    return legendas.obter(ChaveTexto{AText, ChaveFonte(AFonte), AWidth, 0},
+    return legendas.obter(ChaveTexto{{AText, ChaveDe(AFonte), AWidth, 0}},
                           [&] { return EspacejarTextoGrafico(AText, AWidth, AFonte); });
 }
 

@@ -323,48 +323,46 @@ std::unique_ptr<QRcode, LiberaCodigo> CodificarQR(const QString& AText, TQRCodeE
     return codigo;
 }
 
+// AText's symbol a pixel a module inside a quiet zone of one, black on white; null for an empty text.
+// One bit a pixel takes the table Qt's conversion of a black and white picture gives: white first.
+QImage QuadroQR(const QString& AText, TQRCodeEncoding AEncoding, QImage::Format formato)
+{
+    const auto codigo = CodificarQR(AText, AEncoding);
+    if (!codigo)
+        return QImage();
+    const int modulos = codigo->width;
+    const int lado = modulos + 2;
+    const bool umBit = formato == QImage::Format_Mono;
+    QImage imagem(lado, lado, formato);
+    if (umBit) {
+        imagem.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        imagem.fill(0);
+    } else {
+        imagem.fill(Qt::white);
+    }
+    for (int y = 0; y < modulos; ++y) {
+        uchar* linha = imagem.scanLine(y + 1);
+        for (int x = 0; x < modulos; ++x) {
+            if (!(codigo->data[y * modulos + x] & 1))
+                continue;
+            // Format_Mono keeps the first pixel in the high bit.
+            if (umBit)
+                linha[(x + 1) >> 3] |= uchar(0x80 >> ((x + 1) & 7));
+            else
+                reinterpret_cast<QRgb*>(linha)[x + 1] = qRgb(0, 0, 0);
+        }
+    }
+    return imagem;
+}
+
 }  // namespace
 
 void PintarQRCode(const QString& AText, QImage& APicture, TQRCodeEncoding AEncoding)
 {
-    const auto codigo = CodificarQR(AText, AEncoding);
-    if (!codigo) {
-        APicture = QImage();
-        return;
-    }
-    const int modulos = codigo->width;
-    const int lado = modulos + 2;
-    QImage imagem(lado, lado, QImage::Format_RGB32);
-    imagem.fill(Qt::white);
-    const QRgb preto = qRgb(0, 0, 0);
-    for (int y = 0; y < modulos; ++y) {
-        QRgb* linha = reinterpret_cast<QRgb*>(imagem.scanLine(y + 1));
-        for (int x = 0; x < modulos; ++x)
-            if (codigo->data[y * modulos + x] & 1)
-                linha[x + 1] = preto;
-    }
-    APicture = imagem;
+    APicture = QuadroQR(AText, AEncoding, QImage::Format_RGB32);
 }
 
 void PintarQRCodeUmBit(const QString& AText, QImage& APicture, TQRCodeEncoding AEncoding)
 {
-    const auto codigo = CodificarQR(AText, AEncoding);
-    if (!codigo) {
-        APicture = QImage();
-        return;
-    }
-    const int modulos = codigo->width;
-    const int lado = modulos + 2;
-    QImage imagem(lado, lado, QImage::Format_Mono);
-    // The table Qt's conversion of a black and white picture to one bit gives: white first.
-    imagem.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    imagem.fill(0);
-    for (int y = 0; y < modulos; ++y) {
-        uchar* linha = imagem.scanLine(y + 1);
-        // Format_Mono keeps the first pixel in the high bit; the quiet zone moves every module one on.
-        for (int x = 0; x < modulos; ++x)
-            if (codigo->data[y * modulos + x] & 1)
-                linha[(x + 1) >> 3] |= uchar(0x80 >> ((x + 1) & 7));
-    }
-    APicture = imagem;
+    APicture = QuadroQR(AText, AEncoding, QImage::Format_Mono);
 }
