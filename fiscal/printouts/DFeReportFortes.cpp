@@ -9,12 +9,14 @@
 #include <Relatorio.h>
 #include <RelatorioControles.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -24,6 +26,64 @@ constexpr double kUnidadesPorMm = 96.0 / 25.4;
 // A text grows one column per step; a line never needs more than this to reach a roll's width, and
 // the bound keeps a font that measures nothing from spinning.
 constexpr int kColunasMaximas = 2000;
+
+// A key of several fields for the tables below.
+template <typename... Campos>
+struct Chave {
+    std::tuple<Campos...> campos;
+    bool operator==(const Chave& o) const { return campos == o.campos; }
+};
+
+template <typename... Campos>
+size_t qHash(const Chave<Campos...>& c, size_t semente = 0)
+{
+    return std::apply([semente](const auto&... campo) { return qHashMulti(semente, campo...); }, c.campos);
+}
+
+// What a text's measure depends on: LarguraTexto reads the family, the size and the two styles of
+// a font, nothing else of it.
+using ChaveFonte = Chave<QString, double, bool, bool>;
+
+ChaveFonte ChaveDe(const QFont& f)
+{
+    return {{f.family(), f.pointSizeF(), f.bold(), f.italic()}};
+}
+
+// A text fitted to a room in a font (the size it is shrunk to, the columns it is spread over), and
+// the least size it may be shrunk to.
+using ChaveTexto = Chave<QString, ChaveFonte, double, int>;
+
+// A logo's file as it stands: its name, size, modified and changed times. A file written again is
+// another key.
+using ChaveArquivo = Chave<QString, qint64, qint64, qint64>;
+
+// A process-wide table of answers that depend only on their key, emptied when it grows past a
+// receipt's needs (a caller that asks of ever new keys cannot make it grow without end).
+template <typename TChave, typename Valor, int Limite = 256>
+class Lembrados {
+public:
+    template <typename Calcular>
+    Valor obter(const TChave& chave, Calcular calcular)
+    {
+        {
+            QMutexLocker travado(&m_trava);
+            auto it = m_valores.constFind(chave);
+            if (it != m_valores.constEnd())
+                return *it;
+        }
+        // Worked out unlocked: two threads at once both measure, and agree.
+        Valor v = calcular();
+        QMutexLocker travado(&m_trava);
+        if (m_valores.size() >= Limite)
+            m_valores.clear();
+        m_valores.insert(chave, v);
+        return v;
+    }
+
+private:
+    QMutex m_trava;
+    QHash<TChave, Valor> m_valores;
+};
 
 }  // namespace
 
@@ -108,19 +168,24 @@ bool TDFeReportFortes::CarregarLogo(QImage& ALogoImage, const QString& ALogo)
     ALogoImage = QImage();
     if (ALogo.trimmed().isEmpty())
         return false;
+    // Every receipt prints the same logo: its picture is decoded once per file as it stands (or per
+    // text of bytes), a null one kept for what is no picture. A few logos at most are in use.
+    static Lembrados<ChaveArquivo, QImage, 8> arquivos;
+    static Lembrados<QString, QImage, 8> textos;
     // Bytes of a picture may hold a NUL, which no file name does.
-    if (!ALogo.contains(QChar(0)) && QFileInfo(ALogo).isFile()) {
-        // A file that is no picture prints the receipt without a logo rather than no receipt.
-        if (ALogoImage.load(ALogo))
-            return true;
-        ALogoImage = QImage();
-        return false;
+    if (!ALogo.contains(QChar(0))) {
+        const QFileInfo info(ALogo);
+        if (info.isFile()) {
+            // A file that is no picture prints the receipt without a logo rather than no receipt.
+            const ChaveArquivo chave{{ALogo, info.size(), info.lastModified().toMSecsSinceEpoch(),
+                                      info.metadataChangeTime().toMSecsSinceEpoch()}};
+            ALogoImage = arquivos.obter(chave, [&] { return QImage(ALogo); });
+            return !ALogoImage.isNull();
+        }
     }
     // The text holds the picture's bytes one to a character.
-    if (ALogoImage.loadFromData(ALogo.toLatin1()))
-        return true;
-    ALogoImage = QImage();
-    return false;
+    ALogoImage = textos.obter(ALogo, [&] { return QImage::fromData(ALogo.toLatin1()); });
+    return !ALogoImage.isNull();
 }
 
 double TDFeReportFortes::LarguraTexto(const QString& texto, const QFont& fonte)
@@ -130,9 +195,18 @@ double TDFeReportFortes::LarguraTexto(const QString& texto, const QFont& fonte)
 
 void TDFeReportFortes::DiminuirFonteSeNecessario(const QString& texto, QFont& fonte, double largura, int TamanhoMinimo)
 {
+    // The texts shrunk are the same on every receipt (the consultation address, the company's line):
+    // the size found is kept per text, font, room and minimum, where it took up to a measure a point.
+    static Lembrados<ChaveTexto, double> tamanhos;
     const double minimo = qMax(1, TamanhoMinimo);
-    while (LarguraTexto(texto, fonte) > largura && fonte.pointSizeF() > minimo)
-        fonte.setPointSizeF(qMax(minimo, fonte.pointSizeF() - 1));
+    const double pontos = tamanhos.obter(ChaveTexto{{texto, ChaveDe(fonte), largura, TamanhoMinimo}}, [&] {
+        QFont f = fonte;
+        while (LarguraTexto(texto, f) > largura && f.pointSizeF() > minimo)
+            f.setPointSizeF(qMax(minimo, f.pointSizeF() - 1));
+        return f.pointSizeF();
+    });
+    if (pontos != fonte.pointSizeF())
+        fonte.setPointSizeF(pontos);
 }
 
 int TDFeReportFortes::UltimaContagemQueCabe(const std::function<bool(int)>& cabe, int desde, int ate, int palpite)
@@ -171,26 +245,16 @@ struct MedidasFonte {
 
 MedidasFonte MedidasDe(const QFont& fonte)
 {
-    static QMutex trava;
-    static QHash<QString, MedidasFonte> medidas;
-    const QString chave = fonte.family() + QLatin1Char('|') + QString::number(fonte.pointSizeF(), 'g', 17)
-                          + QLatin1Char(fonte.bold() ? 'b' : '-') + QLatin1Char(fonte.italic() ? 'i' : '-');
-    {
-        QMutexLocker travado(&trava);
-        auto it = medidas.constFind(chave);
-        if (it != medidas.constEnd())
-            return *it;
-    }
-    MedidasFonte m;
-    m.branco = TDFeReportFortes::LarguraTexto(QStringLiteral(" "), fonte);
-    m.fixa = m.branco > 0;
-    for (const QString& c : {QStringLiteral("0"), QStringLiteral("W"), QStringLiteral("i"), QStringLiteral("|"), QStringLiteral(",")})
-        m.fixa = m.fixa && TDFeReportFortes::LarguraTexto(c, fonte) == m.branco;
-    QMutexLocker travado(&trava);
-    if (medidas.size() >= 256)
-        medidas.clear();
-    medidas.insert(chave, m);
-    return m;
+    static Lembrados<ChaveFonte, MedidasFonte> medidas;
+    return medidas.obter(ChaveDe(fonte), [&] {
+        MedidasFonte m;
+        m.branco = TDFeReportFortes::LarguraTexto(QStringLiteral(" "), fonte);
+        m.fixa = m.branco > 0;
+        for (const QString& c :
+             {QStringLiteral("0"), QStringLiteral("W"), QStringLiteral("i"), QStringLiteral("|"), QStringLiteral(",")})
+            m.fixa = m.fixa && TDFeReportFortes::LarguraTexto(c, fonte) == m.branco;
+        return m;
+    });
 }
 
 // A guessed count of columns, kept within what any line may need (a face that measures almost
@@ -229,6 +293,13 @@ QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, double AWi
     const int colunas = UltimaContagemQueCabe([&](int c) { return largura(c) < AWidth; }, desde, kColunasMaximas,
                                               qBound(desde, palpite, kColunasMaximas));
     return EspacejarTexto(AText, colunas);
+}
+
+QString TDFeReportFortes::EspacejarLegenda(const QString& AText, double AWidth, const QFont& AFonte)
+{
+    static Lembrados<ChaveTexto, QString> legendas;
+    return legendas.obter(ChaveTexto{{AText, ChaveDe(AFonte), AWidth, 0}},
+                          [&] { return EspacejarTextoGrafico(AText, AWidth, AFonte); });
 }
 
 void TDFeReportFortes::Imprimir(const plat::TRelatorio& relatorio, const TSaidaRelatorio& saida)

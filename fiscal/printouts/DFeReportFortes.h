@@ -51,11 +51,15 @@ public:
     // empty picture) when there is no logo or it is not a picture.
     static bool CarregarLogo(QImage& ALogoImage, const QString& ALogo);
     // Shrinks the font one point at a time while the text is wider than `largura` units and the
-    // size is above the minimum (at least 1).
+    // size is above the minimum (at least 1). The size found is kept for the process per text,
+    // font, room and minimum: the texts shrunk are the same on every receipt.
     static void DiminuirFonteSeNecessario(const QString& texto, QFont& fonte, double largura, int TamanhoMinimo);
     // AText spread (EspacejarTexto) over the largest column count, from its own length up, whose
     // text measured in AFonte stays narrower than AWidth units.
     static QString EspacejarTextoGrafico(const QString& AText, double AWidth, const QFont& AFonte);
+    // EspacejarTextoGrafico of a text every receipt prints alike (a column caption), kept for the
+    // process per text, width and font; the item lines, which change, are measured each time.
+    static QString EspacejarLegenda(const QString& AText, double AWidth, const QFont& AFonte);
     // The largest count in [desde, ate] for which `cabe` holds, for a test that holds up to some
     // count and never after it, `desde` known to hold: the guess and its neighbour are tried first,
     // then the rest of the range is galloped and halved.

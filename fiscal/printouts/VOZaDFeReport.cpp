@@ -259,14 +259,11 @@ bool CabeEmLatin1(const QString& t)
     throw EVOZaDFeException(QStringLiteral("Não foi possível gerar o QR Code: ") + motivo);
 }
 
-}  // namespace
-
-void PintarQRCode(const QString& AText, QImage& APicture, TQRCodeEncoding AEncoding)
+// AText's symbol; null for an empty text.
+std::unique_ptr<QRcode, LiberaCodigo> CodificarQR(const QString& AText, TQRCodeEncoding AEncoding)
 {
-    if (AText.isEmpty()) {
-        APicture = QImage();
-        return;
-    }
+    if (AText.isEmpty())
+        return nullptr;
     QRencodeMode modo = QR_MODE_8;
     QByteArray dados;
     // UTF-8 bytes without a mark are announced by their ECI designator: readers otherwise guess the
@@ -323,15 +320,49 @@ void PintarQRCode(const QString& AText, QImage& APicture, TQRCodeEncoding AEncod
     std::unique_ptr<QRcode, LiberaCodigo> codigo(QRcode_encodeInput(entrada.get()));
     if (!codigo)
         RecusarQR(errno == ERANGE ? QStringLiteral("texto grande demais") : QStringLiteral("falha do codificador"));
+    return codigo;
+}
 
+// AText's symbol a pixel a module inside a quiet zone of one, black on white; null for an empty text.
+// One bit a pixel takes the table Qt's conversion of a black and white picture gives: white first.
+QImage QuadroQR(const QString& AText, TQRCodeEncoding AEncoding, QImage::Format formato)
+{
+    const auto codigo = CodificarQR(AText, AEncoding);
+    if (!codigo)
+        return QImage();
     const int modulos = codigo->width;
     const int lado = modulos + 2;
-    QImage imagem(lado, lado, QImage::Format_RGB32);
-    imagem.fill(Qt::white);
-    const QRgb preto = qRgb(0, 0, 0);
-    for (int y = 0; y < modulos; ++y)
-        for (int x = 0; x < modulos; ++x)
-            if (codigo->data[y * modulos + x] & 1)
-                imagem.setPixel(x + 1, y + 1, preto);
-    APicture = imagem;
+    const bool umBit = formato == QImage::Format_Mono;
+    QImage imagem(lado, lado, formato);
+    if (umBit) {
+        imagem.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        imagem.fill(0);
+    } else {
+        imagem.fill(Qt::white);
+    }
+    for (int y = 0; y < modulos; ++y) {
+        uchar* linha = imagem.scanLine(y + 1);
+        for (int x = 0; x < modulos; ++x) {
+            if (!(codigo->data[y * modulos + x] & 1))
+                continue;
+            // Format_Mono keeps the first pixel in the high bit.
+            if (umBit)
+                linha[(x + 1) >> 3] |= uchar(0x80 >> ((x + 1) & 7));
+            else
+                reinterpret_cast<QRgb*>(linha)[x + 1] = qRgb(0, 0, 0);
+        }
+    }
+    return imagem;
+}
+
+}  // namespace
+
+void PintarQRCode(const QString& AText, QImage& APicture, TQRCodeEncoding AEncoding)
+{
+    APicture = QuadroQR(AText, AEncoding, QImage::Format_RGB32);
+}
+
+void PintarQRCodeUmBit(const QString& AText, QImage& APicture, TQRCodeEncoding AEncoding)
+{
+    APicture = QuadroQR(AText, AEncoding, QImage::Format_Mono);
 }

@@ -130,3 +130,6 @@ enum TQRCodeEncoding { qrAuto, qrNumeric, qrAlphanumeric, qrISO88591, qrUTF8NoBO
 // ASCII, so readers don't guess another code page. An empty text gives an empty picture. A text the chosen encoding can't hold, or too long for any
 // symbol, raises EVOZaDFeException and leaves APicture as it was.
 void PintarQRCode(const QString& AText, QImage& APicture, TQRCodeEncoding AEncoding);
+// The same picture one bit a pixel (Format_Mono, white first in its table), as PintarQRCode's
+// converted with Qt::ThresholdDither, painted so without the 32-bit picture in between.
+void PintarQRCodeUmBit(const QString& AText, QImage& APicture, TQRCodeEncoding AEncoding);

@@ -264,10 +264,10 @@ QString TVOZaNFeDANFCeFortesFr::UrlConsulta() const
 
 QImage TVOZaNFeDANFCeFortesFr::ImagemQRCode() const
 {
-    QImage img;
-    PintarQRCode(ConteudoQRCode(), img, qrUTF8NoBOM);
     // One bit a module: the report layer enlarges it without smoothing.
-    return img.isNull() ? img : img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    QImage img;
+    PintarQRCodeUmBit(ConteudoQRCode(), img, qrUTF8NoBOM);
+    return img;
 }
 
 QString TVOZaNFeDANFCeFortesFr::LinhaTributos() const
@@ -341,7 +341,7 @@ void TVOZaNFeDANFCeFortesFr::CabecalhoVenda(TRelatorio& r) const
         fonte.setPointSizeF(pontos(9));
         fonte.setBold(true);
         const double largura = LarguraBanda() - 2 * kRecuoVenda;
-        r.detalhe.append(Linha(Texto(TDFeReportFortes::EspacejarTextoGrafico(
+        r.detalhe.append(Linha(Texto(TDFeReportFortes::EspacejarLegenda(
                                          QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), largura - 10, fonte),
                                      TAlinhamento::Direita, 9, true)
                                    .semQuebra(),

@@ -182,11 +182,6 @@ int Colunas(double largura, const QFont& fonte)
     return TDFeReportFortes::UltimaContagemQueCabe(cabe, 0, 2000, qBound(0, palpite, 2000));
 }
 
-QImage ImagemMono(const QImage& img)
-{
-    return img.isNull() ? img : img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-}
-
 // The two halves of the key as barcodes, centred.
 void Barras(TRelatorio& r, const QString& ID)
 {
@@ -448,7 +443,7 @@ void TVOZaSATExtratoFortesFr::Itens(TRelatorio& r)
 
     QFont fonteLegenda = fonte;
     fonteLegenda.setBold(true);
-    r.detalhe.append(Linha(DaFonte(TDFeReportFortes::EspacejarTextoGrafico(
+    r.detalhe.append(Linha(DaFonte(TDFeReportFortes::EspacejarLegenda(
                                        QStringLiteral("#|COD|DESC|QTD|UN| VL UN R$|(VLTR R$)*| VL ITEM R$"),
                                        LarguraBanda() - folga, fonteLegenda),
                                    fonteLegenda, TAlinhamento::Esquerda)
@@ -655,10 +650,9 @@ void TVOZaSATExtratoFortesFr::Chave(TRelatorio& r, const TDocumentoRodape& d) co
 
     QImage qr;
     if (o.ImprimeQRCode) {
-        PintarQRCode(TVOZaSATExtratoClass::CalcularConteudoQRCode(d.ID, QDateTime(d.dEmi, d.hEmi), d.vCFe, d.CNPJCPF,
-                                                                  d.assinaturaQRCODE),
-                     qr, qrUTF8BOM);
-        qr = ImagemMono(qr);
+        PintarQRCodeUmBit(TVOZaSATExtratoClass::CalcularConteudoQRCode(d.ID, QDateTime(d.dEmi, d.hEmi), d.vCFe,
+                                                                       d.CNPJCPF, d.assinaturaQRCODE),
+                          qr, qrUTF8BOM);
     }
     if (!lateral) {
         if (!qr.isNull())

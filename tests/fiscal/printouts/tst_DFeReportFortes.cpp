@@ -9,6 +9,7 @@
 #include <Relatorio.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -133,6 +134,53 @@ TEST(DFeReportFortes, DiminuirFonteSeNecessario)
     EXPECT_DOUBLE_EQ(curta.pointSizeF(), 9.75);
 }
 
+// The caption spread and the size shrunk to are kept per text, font and room: asked in one order
+// and then in the reverse, each answer is the one worked out anew, for every font, size, style and
+// width that tells the cases apart.
+TEST(DFeReportFortes, LegendaEFonteDiminuidaGuardadasPorTextoFonteELargura)
+{
+    const QString legenda = S("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total");
+    const QString url = S("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta-publica-da-nfce");
+    const struct {
+        QString texto;
+        QFont fonte;
+        double largura;
+        int minimo;
+    } casos[] = {
+        {legenda, Fonte("Liberation Sans", 6.75, true), 260, 5},
+        {legenda, Fonte("Liberation Sans", 6.75, false), 260, 5},
+        {legenda, Fonte("Liberation Sans", 8, true), 260, 5},
+        {legenda, Fonte("Liberation Sans", 6.75, true), 300, 5},
+        {legenda, Fonte("DejaVu Sans", 6.75, true), 260, 5},
+        {legenda.left(20), Fonte("Liberation Sans", 6.75, true), 260, 5},
+        {url, Fonte("Liberation Sans", 9.75), 250, 5},
+        {url, Fonte("Liberation Sans", 9.75, true), 250, 5},
+        {url, Fonte("Liberation Sans", 9.75), 300, 5},
+        {url, Fonte("Liberation Sans", 9.75), 100, 5},
+        {url, Fonte("Liberation Sans", 9.75), 100, 7},
+        {url, Fonte("DejaVu Sans", 9.75), 250, 5},
+        {url, Fonte("Liberation Sans", 12), 250, 5},
+    };
+    const auto verificar = [&](const auto& c) {
+        SCOPED_TRACE(c.texto.left(12).toStdString() + " " + c.fonte.family().toStdString() + " "
+                     + std::to_string(c.fonte.pointSizeF()) + (c.fonte.bold() ? " bold " : " ") + std::to_string(c.largura)
+                     + " " + std::to_string(c.minimo));
+        EXPECT_EQ(TDFeReportFortes::EspacejarLegenda(c.texto, c.largura, c.fonte),
+                  TDFeReportFortes::EspacejarTextoGrafico(c.texto, c.largura, c.fonte));
+        QFont anterior = c.fonte;
+        while (TDFeReportFortes::LarguraTexto(c.texto, anterior) > c.largura && anterior.pointSizeF() > c.minimo)
+            anterior.setPointSizeF(qMax(double(c.minimo), anterior.pointSizeF() - 1));
+        QFont f = c.fonte;
+        TDFeReportFortes::DiminuirFonteSeNecessario(c.texto, f, c.largura, c.minimo);
+        EXPECT_EQ(f.pointSizeF(), anterior.pointSizeF());
+        EXPECT_EQ(f, anterior);
+    };
+    for (const auto& c : casos)
+        verificar(c);
+    for (auto it = std::rbegin(casos); it != std::rend(casos); ++it)
+        verificar(*it);
+}
+
 TEST(DFeReportFortes, CarregarLogo)
 {
     QTemporaryDir pasta;
@@ -167,6 +215,64 @@ TEST(DFeReportFortes, CarregarLogo)
         if (c.carregou) {
             EXPECT_EQ(img.size(), QSize(12, 8)) << c.caso;
         }
+    }
+}
+
+// A logo's picture kept between receipts follows its file: written again (another picture, size or
+// time), made no picture, removed and put back; and bytes in the text are each their own picture.
+TEST(DFeReportFortes, CarregarLogoSegueOArquivo)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(S("logo.png"));
+    const QDateTime hora = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto escrever = [&](const QByteArray& bytes, const QDateTime& modificado) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+    };
+    const auto png = [](QColor cor, QSize tamanho) {
+        QImage desenho(tamanho, QImage::Format_RGB32);
+        desenho.fill(cor);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        desenho.save(&buffer, "PNG");
+        return bytes;
+    };
+    const struct {
+        const char* caso;
+        QByteArray bytes;  // written first unless empty; "-" removes the file
+        QDateTime modificado;
+        QColor cor;        // invalid: no logo
+        QSize tamanho;
+    } passos[] = {
+        {"the first load", png(Qt::blue, {12, 8}), hora, Qt::blue, {12, 8}},
+        {"the same file again", {}, {}, Qt::blue, {12, 8}},
+        {"another picture of the same length, a later time", png(Qt::red, {12, 8}), hora.addSecs(10), Qt::red, {12, 8}},
+        {"another length, the same time", png(Qt::green, {20, 10}), hora.addSecs(10), Qt::green, {20, 10}},
+        {"no longer a picture", QByteArray("não é imagem"), hora.addSecs(20), {}, {}},
+        {"removed", QByteArray("-"), {}, {}, {}},
+        {"put back", png(Qt::blue, {12, 8}), hora, Qt::blue, {12, 8}},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.caso);
+        if (p.bytes == "-")
+            ASSERT_TRUE(QFile::remove(arquivo));
+        else if (!p.bytes.isEmpty())
+            escrever(p.bytes, p.modificado);
+        QImage img;
+        EXPECT_EQ(TDFeReportFortes::CarregarLogo(img, arquivo), p.cor.isValid());
+        EXPECT_EQ(img.isNull(), !p.cor.isValid());
+        if (p.cor.isValid()) {
+            EXPECT_EQ(img.size(), p.tamanho);
+            EXPECT_EQ(img.pixelColor(1, 1), p.cor);
+        }
+    }
+    for (const QColor& cor : {QColor(Qt::yellow), QColor(Qt::cyan), QColor(Qt::yellow)}) {
+        QImage img;
+        EXPECT_TRUE(TDFeReportFortes::CarregarLogo(img, QString::fromLatin1(png(cor, {6, 4}))));
+        EXPECT_EQ(img.pixelColor(1, 1), cor);
     }
 }
 

@@ -295,3 +295,36 @@ TEST(PintarQRCode, TextoQueACodificacaoNaoComportaERecusado)
     PintarQRCode(QString(), imagem, qrUTF8BOM);
     EXPECT_TRUE(imagem.isNull()) << "nothing to paint";
 }
+
+// The one-bit picture is the 32-bit one as Qt converts it, for symbols of several sizes and
+// encodings; what the encoding refuses is refused alike.
+TEST(PintarQRCode, UmBitEOMesmoQuadroConvertido)
+{
+    const struct {
+        TQRCodeEncoding codificacao;
+        QString texto;
+    } casos[] = {
+        {qrNumeric, S("12345678901234567890123456789012345678901")},
+        {qrUTF8NoBOM, S("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=35240311222333000181650010000012341123456784|2|2|1|")
+                          + QString(40, QLatin1Char('A'))},
+        {qrUTF8NoBOM, S("Paçoca café R$ 12,50")},
+        {qrUTF8BOM, QString(344, QLatin1Char('Q'))},
+        {qrAuto, S("HTTP://NFCE.SEFAZ.BR/ $%*+-./:")},
+        {qrUTF8NoBOM, QString()},
+    };
+    for (const auto& c : casos) {
+        QImage cheio, umBit;
+        PintarQRCode(c.texto, cheio, c.codificacao);
+        PintarQRCodeUmBit(c.texto, umBit, c.codificacao);
+        const QImage convertido = cheio.isNull() ? cheio : cheio.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        EXPECT_EQ(umBit.isNull(), cheio.isNull()) << c.texto.left(20).toStdString();
+        EXPECT_EQ(umBit.format(), convertido.format()) << c.texto.left(20).toStdString();
+        EXPECT_EQ(umBit.colorTable(), convertido.colorTable()) << c.texto.left(20).toStdString();
+        EXPECT_EQ(umBit, convertido) << c.texto.left(20).toStdString();
+    }
+    QImage anterior(5, 5, QImage::Format_Mono);
+    anterior.fill(1);
+    QImage imagem = anterior;
+    EXPECT_THROW(PintarQRCodeUmBit(S("12A4"), imagem, qrNumeric), EVOZaDFeException);
+    EXPECT_EQ(imagem, anterior) << "the picture is left as it was";
+}
