@@ -10,13 +10,13 @@
 #include <PastaPrograma.h>
 
 #include <QFile>
-#include <QHash>
 #include <QVariant>
 
 #include <sys/stat.h>
 
 #include <array>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -98,20 +98,22 @@ public:
 
     const QString& arquivo() const { return m_arquivoAtual; }
 
+    // The value of a key as one reader reads it with its default; `chave` is a literal of this file,
+    // known by its address.
     template <typename T, typename Ler>
-    T valor(char tipo, const char* chave, const QString& padrao, Ler ler)
+    T valor(char tipo, const char* chave, const QVariant& padrao, Ler ler)
     {
-        const QString nome = QLatin1Char(tipo) + QString::fromLatin1(chave) + QChar(0x1f) + padrao;
+        const std::pair<const char*, char> nome(chave, tipo);
         {
             const std::lock_guard trava(m_trava);
-            const auto it = m_valores.constFind(nome);
-            if (it != m_valores.constEnd())
-                return it->value<T>();
+            const auto it = m_valores.find(nome);
+            if (it != m_valores.end() && it->second.padrao == padrao)
+                return it->second.valor.value<T>();
         }
         const T lido = ler();
         const std::lock_guard trava(m_trava);
         if (m_valida)
-            m_valores.insert(nome, QVariant::fromValue(lido));
+            m_valores[nome] = {padrao, QVariant::fromValue(lido)};
         return lido;
     }
 
@@ -121,20 +123,24 @@ private:
     QString m_arquivo;
     Marca m_marca;
     bool m_valida = false;
-    QHash<QString, QVariant> m_valores;
+    struct Lido {
+        QVariant padrao;
+        QVariant valor;
+    };
+    std::map<std::pair<const char*, char>, Lido> m_valores;
 };
 
 QString texto(const char* chave, const QString& padrao = QString())
 {
     LeiturasConfig& l = LeiturasConfig::doProcesso();
-    return l.valor<QString>('T', chave, padrao,
+    return l.valor<QString>('T', chave, QVariant(padrao),
                             [&] { return LerConfigTexto(QString::fromLatin1(chave), l.arquivo(), padrao); });
 }
 
 int inteiro(const char* chave, int padrao)
 {
     LeiturasConfig& l = LeiturasConfig::doProcesso();
-    return l.valor<int>('I', chave, QString::number(padrao),
+    return l.valor<int>('I', chave, QVariant(padrao),
                         [&] { return LerConfigInteiro(QString::fromLatin1(chave), l.arquivo(), padrao); });
 }
 
@@ -147,7 +153,7 @@ QString segredo(const char* chave)
 bool logico(const char* chave, bool padrao = false)
 {
     LeiturasConfig& l = LeiturasConfig::doProcesso();
-    return l.valor<bool>('L', chave, padrao ? QStringLiteral("1") : QStringLiteral("0"),
+    return l.valor<bool>('L', chave, QVariant(padrao),
                          [&] { return LerConfigLogico(QString::fromLatin1(chave), l.arquivo(), padrao); });
 }
 
