@@ -51,9 +51,29 @@ TCartaCorrecao::~TCartaCorrecao() = default;
 
 TVOZaNFe::TVOZaNFe(QObject* AOwner)
     : TVOZaDFe(AOwner), m_notasFiscais(std::make_unique<TNotasFiscais>(*this)),
-      m_cartaCorrecao(std::make_unique<TCartaCorrecao>()), m_eventoNFe(std::make_unique<TEventoNFe>()),
-      m_inutNFe(std::make_unique<TinutNFe>()), m_webServices(std::make_unique<TWebServices>(*this))
+      m_webServices(std::make_unique<TWebServices>(*this))
 {
+}
+
+TCartaCorrecao& TVOZaNFe::CartaCorrecao() const
+{
+    if (!m_cartaCorrecao)
+        m_cartaCorrecao = std::make_unique<TCartaCorrecao>();
+    return *m_cartaCorrecao;
+}
+
+TEventoNFe& TVOZaNFe::EventoNFe() const
+{
+    if (!m_eventoNFe)
+        m_eventoNFe = std::make_unique<TEventoNFe>();
+    return *m_eventoNFe;
+}
+
+TinutNFe& TVOZaNFe::InutNFe() const
+{
+    if (!m_inutNFe)
+        m_inutNFe = std::make_unique<TinutNFe>();
+    return *m_inutNFe;
 }
 
 // In the order of construction; the services go last, as they may still reach the notes.
@@ -115,7 +135,7 @@ bool TVOZaNFe::Enviar(int ALote, bool Imprimir, bool Sincrono, bool Zipado)
 
 bool TVOZaNFe::EnviarEvento(int idLote)
 {
-    TInfEventoCollection& eventos = m_eventoNFe->Evento;
+    TInfEventoCollection& eventos = EventoNFe().Evento;
     const qsizetype quantidade = eventos.Count();
     if (quantidade <= 0) {
         GerarException(QStringLiteral("ERRO: Nenhum Evento adicionado ao Lote"));
@@ -175,11 +195,11 @@ bool TVOZaNFe::EnviarEvento(int idLote)
 
 bool TVOZaNFe::EnviarCartaCorrecao(int idLote)
 {
-    m_eventoNFe->Evento.Clear();
-    const TInfEventoCollection& cartas = m_cartaCorrecao->CCe().Evento;
+    EventoNFe().Evento.Clear();
+    const TInfEventoCollection& cartas = CartaCorrecao().CCe().Evento;
     for (qsizetype i = 0; i < cartas.Count(); ++i) {
         const TInfEvento& carta = cartas[i].InfEvento;
-        TInfEvento& ev = m_eventoNFe->Evento.Add()->InfEvento;
+        TInfEvento& ev = EventoNFe().Evento.Add()->InfEvento;
         ev.id = carta.id;
         ev.SetcOrgao(carta.cOrgao());
         ev.tpAmb = carta.tpAmb;
@@ -211,8 +231,8 @@ bool TVOZaNFe::Cancelamento(const QString& AJustificativa, int ALote)
             GerarException(consulta.Msg());
             return false;
         }
-        m_eventoNFe->Evento.Clear();
-        TInfEvento& ev = m_eventoNFe->Evento.Add()->InfEvento;
+        EventoNFe().Evento.Clear();
+        TInfEvento& ev = EventoNFe().Evento.Add()->InfEvento;
         ev.CNPJ = nota.NFe().Emit.CNPJCPF;
         ev.SetcOrgao(consulta.NFeChave().left(2).toInt());
         ev.dhEvento = plat::Agora();
@@ -342,13 +362,13 @@ void TVOZaNFe::EnviarEmailEvento(const QString& sPara, const QString& sAssunto, 
                                  const QStringList& sCC, const QStringList& Anexos, const QStringList& sReplyTo)
 {
     // Without an event there is no file to name: refused as the send refuses it, before printing.
-    if (m_eventoNFe->Evento.Count() == 0) {
+    if (EventoNFe().Evento.Count() == 0) {
         GerarException(QStringLiteral("ERRO: Nenhum Evento adicionado ao Lote"));
         return;
     }
     QStringList anexos = Anexos;
     ImprimirEventoPDF();
-    anexos << CaminhoComBarra(m_danfe->PathPDF()) + SoDigitos(m_eventoNFe->Evento[0].InfEvento.id)
+    anexos << CaminhoComBarra(m_danfe->PathPDF()) + SoDigitos(EventoNFe().Evento[0].InfEvento.id)
                   + QStringLiteral("-procEventoNFe.pdf");
     EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, nullptr, QString(), sReplyTo);
 }

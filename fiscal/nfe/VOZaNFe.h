@@ -76,11 +76,12 @@ public:
 
     // Owned; freed before the component, so no note outlives the settings it reads.
     TNotasFiscais& NotasFiscais() const { return *m_notasFiscais; }
-    TCartaCorrecao& CartaCorrecao() const { return *m_cartaCorrecao; }
+    // These three are made the first time they are asked for: a sale's component uses none.
+    TCartaCorrecao& CartaCorrecao() const;
     // The event batch EnviarEvento sends.
-    TEventoNFe& EventoNFe() const { return *m_eventoNFe; }
+    TEventoNFe& EventoNFe() const;
     // A voiding document kept for printouts and file loading.
-    TinutNFe& InutNFe() const { return *m_inutNFe; }
+    TinutNFe& InutNFe() const;
     // Owned; one object per tax-authority service.
     TWebServices& WebServices() const { return *m_webServices; }
 
@@ -188,9 +189,9 @@ private:
     int VersaoQRNumero(double versao);
 
     std::unique_ptr<TNotasFiscais> m_notasFiscais;
-    std::unique_ptr<TCartaCorrecao> m_cartaCorrecao;
-    std::unique_ptr<TEventoNFe> m_eventoNFe;
-    std::unique_ptr<TinutNFe> m_inutNFe;
+    mutable std::unique_ptr<TCartaCorrecao> m_cartaCorrecao;
+    mutable std::unique_ptr<TEventoNFe> m_eventoNFe;
+    mutable std::unique_ptr<TinutNFe> m_inutNFe;
     std::unique_ptr<TWebServices> m_webServices;
     TStatusVOZaNFe m_status = stIdle;
     TVOZaNFeDANFEBase* m_danfe = nullptr;

@@ -2019,38 +2019,52 @@ QString TNFeEnvioWebService::GerarMsgErro(const std::exception&)
 
 // ---- the container ----------------------------------------------------------------------------
 
-TWebServices::TWebServices(TVOZaNFe& AOwner)
-    : FVOZaNFe(AOwner),
-      FStatusServico(std::make_unique<TNFeStatusServico>(AOwner)),
-      FEnviar(std::make_unique<TNFeRecepcao>(AOwner, AOwner.NotasFiscais())),
-      FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner, AOwner.NotasFiscais())),
-      FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner.NotasFiscais())),
-      FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner.NotasFiscais())),
-      FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
-      FConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner)),
-      FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe())),
-      FAdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner)),
-      FDistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner)),
-      FEnvioWebService(std::make_unique<TNFeEnvioWebService>(AOwner))
+TWebServices::TWebServices(TVOZaNFe& AOwner) : FVOZaNFe(AOwner) {}
+
+namespace {
+
+template <typename T, typename... Argumentos>
+T& Feito(std::unique_ptr<T>& servico, Argumentos&... argumentos)
 {
+    if (!servico)
+        servico = std::make_unique<T>(argumentos...);
+    return *servico;
 }
+
+}  // namespace
+
+TNFeStatusServico& TWebServices::StatusServico() const { return Feito(FStatusServico, FVOZaNFe); }
+TNFeRecepcao& TWebServices::Enviar() const { return Feito(FEnviar, FVOZaNFe, FVOZaNFe.NotasFiscais()); }
+TNFeRetRecepcao& TWebServices::Retorno() const { return Feito(FRetorno, FVOZaNFe, FVOZaNFe.NotasFiscais()); }
+TNFeRecibo& TWebServices::Recibo() const { return Feito(FRecibo, FVOZaNFe, FVOZaNFe.NotasFiscais()); }
+TNFeConsulta& TWebServices::Consulta() const { return Feito(FConsulta, FVOZaNFe, FVOZaNFe.NotasFiscais()); }
+TNFeInutilizacao& TWebServices::Inutilizacao() const { return Feito(FInutilizacao, FVOZaNFe); }
+TNFeConsultaCadastro& TWebServices::ConsultaCadastro() const { return Feito(FConsultaCadastro, FVOZaNFe); }
+TNFeEnvEvento& TWebServices::EnvEvento() const { return Feito(FEnvEvento, FVOZaNFe, FVOZaNFe.EventoNFe()); }
+TAdministrarCSCNFCe& TWebServices::AdministrarCSCNFCe() const { return Feito(FAdministrarCSCNFCe, FVOZaNFe); }
+TDistribuicaoDFe& TWebServices::DistribuicaoDFe() const { return Feito(FDistribuicaoDFe, FVOZaNFe); }
+TNFeEnvioWebService& TWebServices::EnvioWebService() const { return Feito(FEnvioWebService, FVOZaNFe); }
 
 TWebServices::~TWebServices() = default;
 
 bool TWebServices::Envia(const QString& ALote, bool ASincrono, bool AZipado)
 {
-    FEnviar->Clear();
-    FRetorno->Clear();
-    FEnviar->SetLote(ALote);
-    FEnviar->Sincrono = ASincrono;
-    FEnviar->Zipado = AZipado;
-    if (!FEnviar->Executar())
-        FVOZaNFe.GerarException(FEnviar->Msg());
-    if (ASincrono && !(FEnviar->NFeRetornoSincrono().cStat == 103 && !FEnviar->Recibo().isEmpty()))
+    TNFeRecepcao& enviar = Enviar();
+    enviar.Clear();
+    // A service not made yet is as cleared.
+    if (FRetorno)
+        FRetorno->Clear();
+    enviar.SetLote(ALote);
+    enviar.Sincrono = ASincrono;
+    enviar.Zipado = AZipado;
+    if (!enviar.Executar())
+        FVOZaNFe.GerarException(enviar.Msg());
+    if (ASincrono && !(enviar.NFeRetornoSincrono().cStat == 103 && !enviar.Recibo().isEmpty()))
         return true;
-    FRetorno->Recibo = FEnviar->Recibo();
-    if (!FRetorno->Executar())
-        FVOZaNFe.GerarException(FRetorno->Msg());
+    TNFeRetRecepcao& retorno = Retorno();
+    retorno.Recibo = enviar.Recibo();
+    if (!retorno.Executar())
+        FVOZaNFe.GerarException(retorno.Msg());
     return true;
 }
 
@@ -2062,7 +2076,7 @@ void TWebServices::Inutiliza(const QString& ACNPJ, const QString& AJustificativa
     const QString cnpj = Digitos(ACNPJ);
     if (!CNPJouCPFEhValido(cnpj))
         FalharNFe(FVOZaNFe, QStringLiteral("CNPJ: ") + cnpj + QStringLiteral(", inválido."));
-    TNFeInutilizacao& s = *FInutilizacao;
+    TNFeInutilizacao& s = Inutilizacao();
     s.CNPJ = cnpj;
     s.Modelo = Modelo;
     s.Serie = Serie;

@@ -478,17 +478,19 @@ public:
     TWebServices(const TWebServices&) = delete;
     TWebServices& operator=(const TWebServices&) = delete;
 
-    TNFeStatusServico& StatusServico() const { return *FStatusServico; }
-    TNFeRecepcao& Enviar() const { return *FEnviar; }
-    TNFeRetRecepcao& Retorno() const { return *FRetorno; }
-    TNFeRecibo& Recibo() const { return *FRecibo; }
-    TNFeConsulta& Consulta() const { return *FConsulta; }
-    TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
-    TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
-    TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
-    TAdministrarCSCNFCe& AdministrarCSCNFCe() const { return *FAdministrarCSCNFCe; }
-    TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
-    TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
+    // Each service is made the first time it is asked for: a sale uses one or two of them, and its
+    // component is made and freed with it.
+    TNFeStatusServico& StatusServico() const;
+    TNFeRecepcao& Enviar() const;
+    TNFeRetRecepcao& Retorno() const;
+    TNFeRecibo& Recibo() const;
+    TNFeConsulta& Consulta() const;
+    TNFeInutilizacao& Inutilizacao() const;
+    TNFeConsultaCadastro& ConsultaCadastro() const;
+    TNFeEnvEvento& EnvEvento() const;
+    TAdministrarCSCNFCe& AdministrarCSCNFCe() const;
+    TDistribuicaoDFe& DistribuicaoDFe() const;
+    TNFeEnvioWebService& EnvioWebService() const;
 
     // The batch, then (asynchronous, or synchronous answered with a receipt to query) the polling
     // of its receipt. True or raises the refusing service's Msg.
@@ -500,15 +502,15 @@ public:
 
 private:
     TVOZaNFe& FVOZaNFe;
-    std::unique_ptr<TNFeStatusServico> FStatusServico;
-    std::unique_ptr<TNFeRecepcao> FEnviar;
-    std::unique_ptr<TNFeRetRecepcao> FRetorno;
-    std::unique_ptr<TNFeRecibo> FRecibo;
-    std::unique_ptr<TNFeConsulta> FConsulta;
-    std::unique_ptr<TNFeInutilizacao> FInutilizacao;
-    std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
-    std::unique_ptr<TNFeEnvEvento> FEnvEvento;
-    std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
-    std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
-    std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
+    mutable std::unique_ptr<TNFeStatusServico> FStatusServico;
+    mutable std::unique_ptr<TNFeRecepcao> FEnviar;
+    mutable std::unique_ptr<TNFeRetRecepcao> FRetorno;
+    mutable std::unique_ptr<TNFeRecibo> FRecibo;
+    mutable std::unique_ptr<TNFeConsulta> FConsulta;
+    mutable std::unique_ptr<TNFeInutilizacao> FInutilizacao;
+    mutable std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
+    mutable std::unique_ptr<TNFeEnvEvento> FEnvEvento;
+    mutable std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
+    mutable std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
+    mutable std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
 };

@@ -9,6 +9,15 @@
 #include <Abortar.h>
 #include <PastaPrograma.h>
 
+#include <QFile>
+#include <QVariant>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -24,25 +33,128 @@ QString arquivoConfig()
     return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
 }
 
+qint64 agoraNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A file's or folder's identity and times (nanoseconds), or none when it cannot be examined.
+struct Marca {
+    bool existe = false;
+    std::array<qint64, 6> estado{};
+
+    bool operator==(const Marca&) const = default;
+    // Times this far behind the moment they were taken cannot be confused with a later change,
+    // which lands on a later tick of the file clock; younger ones can.
+    bool antiga(qint64 tomadaEm) const
+    {
+        return !existe || tomadaEm - qMax(estado[2], estado[3]) >= qint64(2) * 1000000000;
+    }
+};
+
+Marca marcar(const QString& caminho)
+{
+    Marca m;
+    struct stat st {};
+    if (::stat(QFile::encodeName(caminho).constData(), &st) != 0)
+        return m;
+    m.existe = true;
+    m.estado = {qint64(st.st_dev), qint64(st.st_ino),
+                qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, qint64(st.st_size), qint64(st.st_mode)};
+    return m;
+}
+
+// The settings this component reads, kept for the next component while the settings file keeps its
+// state: a sale's component would otherwise look some forty keys up in it again. A file saved
+// meanwhile (or younger than its clock's tick can tell apart) is read again, key by key, through
+// the settings layer; the secrets are never kept here.
+class LeiturasConfig {
+public:
+    static LeiturasConfig& doProcesso()
+    {
+        static LeiturasConfig l;
+        return l;
+    }
+
+    // At the start of each set-up.
+    void iniciar()
+    {
+        const QString arquivo = arquivoConfig();
+        // Taken before any value is read: a change after this is seen by the next set-up.
+        const Marca marca = marcar(arquivo);
+        const qint64 agora = agoraNs();
+        const std::lock_guard trava(m_trava);
+        m_arquivoAtual = arquivo;
+        if (m_valida && arquivo == m_arquivo && marca == m_marca)
+            return;
+        m_valores.clear();
+        m_arquivo = arquivo;
+        m_marca = marca;
+        m_valida = marca.antiga(agora);
+    }
+
+    const QString& arquivo() const { return m_arquivoAtual; }
+
+    // The value of a key as one reader reads it with its default; `chave` is a literal of this file,
+    // known by its address.
+    template <typename T, typename Ler>
+    T valor(char tipo, const char* chave, const QVariant& padrao, Ler ler)
+    {
+        const std::pair<const char*, char> nome(chave, tipo);
+        {
+            const std::lock_guard trava(m_trava);
+            const auto it = m_valores.find(nome);
+            if (it != m_valores.end() && it->second.padrao == padrao)
+                return it->second.valor.value<T>();
+        }
+        const T lido = ler();
+        const std::lock_guard trava(m_trava);
+        if (m_valida)
+            m_valores[nome] = {padrao, QVariant::fromValue(lido)};
+        return lido;
+    }
+
+private:
+    std::mutex m_trava;
+    QString m_arquivoAtual;
+    QString m_arquivo;
+    Marca m_marca;
+    bool m_valida = false;
+    struct Lido {
+        QVariant padrao;
+        QVariant valor;
+    };
+    std::map<std::pair<const char*, char>, Lido> m_valores;
+};
+
 QString texto(const char* chave, const QString& padrao = QString())
 {
-    return LerConfigTexto(QString::fromLatin1(chave), arquivoConfig(), padrao);
+    LeiturasConfig& l = LeiturasConfig::doProcesso();
+    return l.valor<QString>('T', chave, QVariant(padrao),
+                            [&] { return LerConfigTexto(QString::fromLatin1(chave), l.arquivo(), padrao); });
 }
 
 int inteiro(const char* chave, int padrao)
 {
-    return LerConfigInteiro(QString::fromLatin1(chave), arquivoConfig(), padrao);
+    LeiturasConfig& l = LeiturasConfig::doProcesso();
+    return l.valor<int>('I', chave, QVariant(padrao),
+                        [&] { return LerConfigInteiro(QString::fromLatin1(chave), l.arquivo(), padrao); });
 }
 
 // Kept protected by the settings form; a clear value of an older file is read as it is.
 QString segredo(const char* chave)
 {
-    return LerConfigSegredo(QString::fromLatin1(chave), arquivoConfig());
+    return LerConfigSegredo(QString::fromLatin1(chave), LeiturasConfig::doProcesso().arquivo());
 }
 
 bool logico(const char* chave, bool padrao = false)
 {
-    return LerConfigLogico(QString::fromLatin1(chave), arquivoConfig(), padrao);
+    LeiturasConfig& l = LeiturasConfig::doProcesso();
+    return l.valor<bool>('L', chave, QVariant(padrao),
+                         [&] { return LerConfigLogico(QString::fromLatin1(chave), l.arquivo(), padrao); });
 }
 
 // A number kept as text: blank takes the default; anything but digits stops the set-up.
@@ -76,6 +188,35 @@ QString pastaConfigurada(const char* chave, const char* padrao)
     return IncluirBarraFinal(valor);
 }
 
+// The component's folders, made when missing. They are all there while the base folder keeps the
+// state it had once they were seen: removing, renaming or replacing one of them changes the base
+// folder's times, and they are looked at (and made) again.
+void garantirPastas()
+{
+    static std::mutex trava;
+    static QString base;
+    static Marca marcaBase;
+    static bool vistas = false;
+    const QString pasta = TNFCe::PastaBase();
+    {
+        const Marca agora = marcar(pasta);
+        const std::lock_guard guarda(trava);
+        if (vistas && agora.existe && pasta == base && agora == marcaBase)
+            return;
+    }
+    for (const QString& p : {TNFCe::PastaVenda(), TNFCe::PastaInutilizacao(), TNFCe::PastaEvento(), TNFCe::PastaLogs(),
+                             TNFCe::PastaCancelamento(), TNFCe::PastaContingencia()})
+        ForcarDiretorio(p);
+    // Taken after they were made, which moved the base folder's times; a change made meanwhile is
+    // in it, and a state too young to vouch for the folders is looked at again next time.
+    const Marca depois = marcar(pasta);
+    const qint64 agora = agoraNs();
+    const std::lock_guard guarda(trava);
+    base = pasta;
+    marcaBase = depois;
+    vistas = depois.existe && depois.antiga(agora);
+}
+
 }  // namespace
 
 AjusteNFCe DefinirAjusteNFCe(AjusteNFCe ajuste)
@@ -101,9 +242,8 @@ QString TNFCe::ArquivoDocumento(const QString& pasta, const QDateTime& emissao, 
 TNFCe::TNFCe() : TVOZaNFe(nullptr)
 {
     // 1. Folders (the schemas' is only read).
-    for (const QString& p : {PastaVenda(), PastaInutilizacao(), PastaEvento(), PastaLogs(), PastaCancelamento(),
-                             PastaContingencia()})
-        ForcarDiretorio(p);
+    garantirPastas();
+    LeiturasConfig::doProcesso().iniciar();
 
     // 2. The receipt.
     m_recibo = std::make_unique<TVOZaNFeDANFCeFortes>();

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 
 namespace {
@@ -135,6 +136,58 @@ private:
     std::mutex m_mutex[CURL_LOCK_DATA_LAST];
 };
 
+// The transfer handles of freed back-ends, for the next component's: each sale's component would
+// otherwise make one and tear it down again. A handle comes back reset (no option of the old
+// back-end, none of its buffers, left in it) and keeps only the process's share.
+class HandlesLivres {
+public:
+    static constexpr size_t kMaximo = 4;
+
+    static CURL* Tomar()
+    {
+        {
+            std::lock_guard<std::mutex> g(Mutex());
+            if (!Livres().empty()) {
+                CURL* c = Livres().back();
+                Livres().pop_back();
+                return c;
+            }
+        }
+        CURL* c = curl_easy_init();
+        // Set once: the share survives the resets.
+        if (c)
+            if (CURLSH* share = CacheConexoes::Compartilhado())
+                curl_easy_setopt(c, CURLOPT_SHARE, share);
+        return c;
+    }
+
+    static void Devolver(CURL* c)
+    {
+        curl_easy_reset(c);
+        {
+            std::lock_guard<std::mutex> g(Mutex());
+            if (Livres().size() < kMaximo) {
+                Livres().push_back(c);
+                return;
+            }
+        }
+        curl_easy_cleanup(c);
+    }
+
+private:
+    static std::mutex& Mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    // Kept to the end of the process, as the share they point at.
+    static std::vector<CURL*>& Livres()
+    {
+        static auto* v = new std::vector<CURL*>();
+        return *v;
+    }
+};
+
 }  // namespace
 
 TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL& ssl) : TDFeSSLHttpClass(ssl) {}
@@ -142,9 +195,9 @@ TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL& ssl) : TDFeSSLHttpClass(ssl) {}
 TDFeHttpOpenSSL::~TDFeHttpOpenSSL()
 {
     LimparSegredos();
-    curl_slist_free_all(m_cabecalhos);
     if (m_curl)
-        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+        HandlesLivres::Devolver(static_cast<CURL*>(m_curl));
+    curl_slist_free_all(m_cabecalhos);
 }
 
 QString TDFeHttpOpenSSL::UserAgent() { return QStringLiteral("Kestrunova/") + plat::VersaoExecutavel(); }
@@ -220,13 +273,8 @@ void TDFeHttpOpenSSL::ConfigurarVersaoTLS()
 void TDFeHttpOpenSSL::ConfigurarHTTP(const QString& url, const QString& soapAction, const QString& mimeType)
 {
     plat::IniciarCurl();
-    if (!m_curl) {
-        m_curl = curl_easy_init();
-        // Set once: the share survives the resets below.
-        if (m_curl)
-            if (CURLSH* share = CacheConexoes::Compartilhado())
-                curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_SHARE, share);
-    }
+    if (!m_curl)
+        m_curl = HandlesLivres::Tomar();
     if (!m_curl)
         throw EVOZaDFeException(QStringLiteral("Não foi possível iniciar o cliente HTTP"));
     CURL* c = static_cast<CURL*>(m_curl);
@@ -307,7 +355,8 @@ void TDFeHttpOpenSSL::ConfigurarHTTP(const QString& url, const QString& soapActi
         }
     }
 
-    m_userAgent = UserAgent().toUtf8();
+    static const QByteArray agente = UserAgent().toUtf8();
+    m_userAgent = agente;
     curl_easy_setopt(c, CURLOPT_USERAGENT, m_userAgent.constData());
     m_cabecalhos = curl_slist_append(m_cabecalhos, ("Content-Type: " + mimeType.toUtf8()).constData());
     if (!soapAction.isEmpty())

@@ -3,53 +3,20 @@
 #include "VOZaDFeException.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
-#include <QDateTime>
 #include <QFile>
-#include <QHash>
-#include <QFileInfo>
 #include <QIODevice>
-#include <QTimeZone>
 
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
-#include <ctime>
 #include <memory>
 #include <mutex>
 
 namespace {
-
-// Every fiscal operation makes its own component, which would read and decrypt the company's PFX
-// again each time: the parsed key and certificate are kept per file, for as long as the file keeps its
-// modification time, size and bytes and the password given is the same (only a digest of it is kept).
-struct CertificadoGuardado {
-    QDateTime modificado;
-    qint64 tamanho = 0;
-    QByteArray resumoSenha;
-    QByteArray dados;
-    EVP_PKEY* chave = nullptr;
-    X509* cert = nullptr;
-};
-
-std::mutex g_certificados;
-
-QHash<QString, CertificadoGuardado>& CertificadosGuardados()
-{
-    static QHash<QString, CertificadoGuardado> c;
-    return c;
-}
-
-QByteArray ResumoSenha(const QByteArray& senha)
-{
-    return QCryptographicHash::hash(QByteArrayLiteral("kestrunova-pfx:") + senha, QCryptographicHash::Sha256);
-}
 
 // Company files made by older tools are RC2/3DES-encrypted: those ciphers live in the legacy
 // provider, which must sit beside the default one (loading any provider unloads the implicit default).
@@ -64,90 +31,12 @@ void CarregarProvedores()
     });
 }
 
-struct LiberaBio {
-    void operator()(BIO* b) const { BIO_free(b); }
-};
-struct LiberaP12 {
-    void operator()(PKCS12* p) const { PKCS12_free(p); }
-};
 struct LiberaMd {
     void operator()(EVP_MD* m) const { EVP_MD_free(m); }
 };
 struct LiberaMdCtx {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
-struct LiberaNomes {
-    void operator()(GENERAL_NAMES* n) const { GENERAL_NAMES_free(n); }
-};
-
-QString TextoDoNome(const X509_NAME* nome)
-{
-    std::unique_ptr<BIO, LiberaBio> bio(BIO_new(BIO_s_mem()));
-    // UTF-8 so that holders' names with accents come out as written.
-    X509_NAME_print_ex(bio.get(), nome, 0, XN_FLAG_SEP_CPLUS_SPC | ASN1_STRFLGS_UTF8_CONVERT);
-    char* dados = nullptr;
-    const long n = BIO_get_mem_data(bio.get(), &dados);
-    return QString::fromUtf8(dados, qsizetype(n));
-}
-
-QString Hexa(const unsigned char* dados, size_t n)
-{
-    return QByteArray(reinterpret_cast<const char*>(dados), qsizetype(n)).toHex().toUpper();
-}
-
-// Blanks and control characters off both ends.
-QString Aparar(const QByteArray& bytes)
-{
-    qsizetype i = 0;
-    qsizetype f = bytes.size();
-    while (i < f && static_cast<unsigned char>(bytes.at(i)) <= 0x20)
-        ++i;
-    while (f > i && static_cast<unsigned char>(bytes.at(f - 1)) <= 0x20)
-        --f;
-    return QString::fromLatin1(bytes.mid(i, f - i));
-}
-
-// The value of an ICP-Brasil otherName of the subject's alternative names (company: 2.16.76.1.3.3,
-// holder: 2.16.76.1.3.1), whatever string type the authority encoded it in.
-QByteArray ValorOtherName(X509* cert, const char* oid)
-{
-    std::unique_ptr<GENERAL_NAMES, LiberaNomes> nomes(
-        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr)));
-    if (!nomes)
-        return QByteArray();
-    for (int i = 0; i < sk_GENERAL_NAME_num(nomes.get()); ++i) {
-        const GENERAL_NAME* g = sk_GENERAL_NAME_value(nomes.get(), i);
-        if (g->type != GEN_OTHERNAME)
-            continue;
-        char texto[64];
-        OBJ_obj2txt(texto, sizeof texto, g->d.otherName->type_id, 1);
-        if (qstrcmp(texto, oid) != 0)
-            continue;
-        const ASN1_TYPE* valor = g->d.otherName->value;
-        if (!valor || valor->type == V_ASN1_BOOLEAN || valor->type == V_ASN1_NULL || valor->type == V_ASN1_OBJECT
-            || !valor->value.asn1_string)
-            return QByteArray();
-        const ASN1_STRING* s = valor->value.asn1_string;
-        QByteArray bytes(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)), ASN1_STRING_length(s));
-        // The bytes up to the first zero, as the authorities' readers take them.
-        const qsizetype zero = bytes.indexOf('\0');
-        return zero >= 0 ? bytes.left(zero) : bytes;
-    }
-    return QByteArray();
-}
-
-// RFC 5280's two-digit years (50 to 99 are 19yy) and generalized times, in local time.
-QDateTime DataDoAsn1(const ASN1_TIME* t)
-{
-    struct tm tm {};
-    if (!t || ASN1_TIME_to_tm(t, &tm) != 1)
-        return QDateTime();
-    const QDate data(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    const QTime hora(tm.tm_hour, tm.tm_min, tm.tm_sec);
-    if (!data.isValid() || !hora.isValid())
-        return QDateTime();
-    return QDateTime(data, hora, Qt::UTC).toLocalTime();
-}
 
 // A fetch searches the providers' tables under a lock: each digest is fetched once for the process
 // (a fetched digest is shared by every thread) and kept until the end.
@@ -248,6 +137,7 @@ void TDFeOpenSSL::Liberar()
     FPrivKey = nullptr;
     X509_free(FCert);
     FCert = nullptr;
+    m_carregado.reset();
 }
 
 void TDFeOpenSSL::CarregarCertificado()
@@ -260,112 +150,65 @@ void TDFeOpenSSL::CarregarCertificado()
                                                "Utilize \"ArquivoPFX\" ou \"DadosPFX\""));
     }
     const QString arquivo = FpDFeSSL.ArquivoPFX();
-    const bool existe = !arquivo.isEmpty() && QFileInfo(arquivo).isFile();
+    // The file's state before its bytes are read: a change after this is seen at the next load.
+    const TMarcaArquivo marca = MarcarArquivo(arquivo);
+    const bool existe = marca.regular;
     if (!existe && FpDFeSSL.DadosPFX().isEmpty())
         throw EVOZaDFeException(QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não encontrado, e DadosPFX não informado"));
-    QFileInfo info(arquivo);
-    const QString chaveCache = existe ? info.absoluteFilePath() : QString();
-    if (existe) {
-        QByteArray senha = FpDFeSSL.Senha();
-        const QByteArray resumo = ResumoSenha(senha);
-        if (!senha.isEmpty())
-            OPENSSL_cleanse(senha.data(), size_t(senha.size()));
-        std::lock_guard<std::mutex> g(g_certificados);
-        auto it = CertificadosGuardados().constFind(chaveCache);
-        QFile f(arquivo);
-        if (it != CertificadosGuardados().constEnd() && it->modificado == info.lastModified() && it->tamanho == info.size()
-            && it->resumoSenha == resumo && f.open(QIODevice::ReadOnly) && f.readAll() == it->dados) {
-            // The bytes first: handing them to the facade unloads what this object held.
-            FpDFeSSL.SetDadosPFX(it->dados);
-            Liberar();
-            EVP_PKEY_up_ref(it->chave);
-            X509_up_ref(it->cert);
-            FPrivKey = it->chave;
-            FCert = it->cert;
-            LerDadosCertificado();
-            FpCertificadoLido = true;
-            return;
+    TCacheCertificados& cache = TCacheCertificados::Processo();
+    QByteArray senha = FpDFeSSL.Senha();
+    struct Apagar {
+        QByteArray& s;
+        ~Apagar()
+        {
+            if (!s.isEmpty())
+                OPENSSL_cleanse(s.data(), size_t(s.size()));
         }
-    }
+    } apagar{senha};
+    TCertificadoCarregadoPtr carregado;
     if (existe) {
-        QFile f(arquivo);
-        if (!f.open(QIODevice::ReadOnly))
-            throw EVOZaDFeException(QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não encontrado, e DadosPFX não informado"));
-        // From now on the facade holds the certificate as bytes.
-        FpDFeSSL.SetDadosPFX(f.readAll());
+        carregado = cache.ProcurarArquivo(arquivo, marca, senha);
+        if (!carregado) {
+            QFile f(arquivo);
+            if (!f.open(QIODevice::ReadOnly))
+                throw EVOZaDFeException(QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não encontrado, e DadosPFX não informado"));
+            // From now on the facade holds the certificate as bytes.
+            FpDFeSSL.SetDadosPFX(f.readAll());
+            if (FpDFeSSL.DadosPFX().isEmpty())
+                throw EVOZaDFeException(QStringLiteral("Erro ao Carregar Certificado"));
+            carregado = cache.CarregarArquivo(arquivo, marca, FpDFeSSL.DadosPFX(), senha);
+        }
+        // The cache's own buffer: the next load of these bytes finds them without a digest.
+        if (carregado)
+            FpDFeSSL.SetDadosPFX(carregado->BytesPFX());
+    } else {
+        if (FpDFeSSL.DadosPFX().isEmpty())
+            throw EVOZaDFeException(QStringLiteral("Erro ao Carregar Certificado"));
+        carregado = cache.Carregar(FpDFeSSL.DadosPFX(), senha);
     }
-    if (FpDFeSSL.DadosPFX().isEmpty())
-        throw EVOZaDFeException(QStringLiteral("Erro ao Carregar Certificado"));
-    if (!LerPFX(FpDFeSSL.DadosPFX()))
+    if (!carregado)
         throw EVOZaDFeException(QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada"));
+    // Handing the bytes to the facade unloaded what this object held: the certificate goes in now.
+    Usar(std::move(carregado));
     FpCertificadoLido = true;
-    if (existe && FPrivKey && FCert) {
-        QByteArray senha = FpDFeSSL.Senha();
-        CertificadoGuardado c{info.lastModified(), info.size(), ResumoSenha(senha), FpDFeSSL.DadosPFX(), FPrivKey, FCert};
-        if (!senha.isEmpty())
-            OPENSSL_cleanse(senha.data(), size_t(senha.size()));
-        EVP_PKEY_up_ref(FPrivKey);
-        X509_up_ref(FCert);
-        std::lock_guard<std::mutex> g(g_certificados);
-        auto it = CertificadosGuardados().find(chaveCache);
-        if (it != CertificadosGuardados().end()) {
-            EVP_PKEY_free(it->chave);
-            X509_free(it->cert);
-        }
-        CertificadosGuardados().insert(chaveCache, c);
-    }
 }
 
-bool TDFeOpenSSL::LerPFX(const QByteArray& dados)
+void TDFeOpenSSL::Usar(TCertificadoCarregadoPtr carregado)
 {
     Liberar();
-    std::unique_ptr<BIO, LiberaBio> bio(BIO_new_mem_buf(dados.constData(), int(dados.size())));
-    std::unique_ptr<PKCS12, LiberaP12> p12(d2i_PKCS12_bio(bio.get(), nullptr));
-    if (!p12) {
-        ERR_clear_error();
-        return false;
+    if (EVP_PKEY* chave = carregado->Chave()) {
+        EVP_PKEY_up_ref(chave);
+        FPrivKey = chave;
     }
-    QByteArray senha = FpDFeSSL.Senha();
-    const int ok = PKCS12_parse(p12.get(), senha.constData(), &FPrivKey, &FCert, nullptr);
-    // The plain copy lives only for the parse.
-    if (!senha.isEmpty())
-        OPENSSL_cleanse(senha.data(), size_t(senha.size()));
-    if (ok != 1 || !FCert) {
-        ERR_clear_error();
-        Liberar();
-        return false;
-    }
-    LerDadosCertificado();
-    return true;
+    X509_up_ref(carregado->Cert());
+    FCert = carregado->Cert();
+    FpDadosCertificado = carregado->Dados();
+    m_carregado = std::move(carregado);
 }
 
 void TDFeOpenSSL::LerDadosCertificado() { PreencherDados(FpDadosCertificado, FCert); }
 
-void TDFeOpenSSL::PreencherDados(TDadosCertificado& d, X509* cert)
-{
-    d.Clear();
-    const ASN1_INTEGER* serie = X509_get0_serialNumber(cert);
-    d.NumeroSerie = Hexa(ASN1_STRING_get0_data(serie), size_t(ASN1_STRING_length(serie)));
-    unsigned char sha1[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    if (X509_digest(cert, EVP_sha1(), sha1, &n) == 1)
-        d.ThumbPrint = Hexa(sha1, n);
-    d.SetSubjectName(TextoDoNome(X509_get_subject_name(cert)));
-    if (d.CNPJ.isEmpty()) {
-        d.CNPJ = Aparar(ValorOtherName(cert, "2.16.76.1.3.3")).left(14);
-        // The holder's data: an 8-digit birth date, then the CPF.
-        if (d.CNPJ.isEmpty())
-            d.CNPJ = Aparar(ValorOtherName(cert, "2.16.76.1.3.1")).mid(8, 11);
-    }
-    d.DataVenc = DataDoAsn1(X509_get0_notAfter(cert));
-    d.SetIssuerName(TextoDoNome(X509_get_issuer_name(cert)));
-    unsigned char* der = nullptr;
-    const int tamanho = i2d_X509(cert, &der);
-    if (tamanho > 0) {
-        d.DERBase64 = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(der), tamanho).toBase64());
-        OPENSSL_free(der);
-    }
-}
+void TDFeOpenSSL::PreencherDados(TDadosCertificado& d, X509* cert) { TCertificadoCarregado::PreencherDados(d, cert); }
 
 void TDFeOpenSSL::DescarregarCertificado()
 {
@@ -394,18 +237,23 @@ QByteArray TDFeOpenSSL::CalcHash(QIODevice& stream, TSSLDgst digest, bool assina
     const EVP_MD* md = BuscarDigest(digest);
     std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
     if (assina) {
-        // Setting a context up for the key costs a fair part of a signature: the key's context is
-        // made once per digest and copied for each signature.
-        if (!FAssinatura || FDigestAssinatura != digest) {
-            std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> novo(EVP_MD_CTX_new());
-            if (!novo || EVP_DigestSignInit(novo.get(), nullptr, md, nullptr, FPrivKey) != 1)
+        // The loaded certificate's context, made once per key and digest for the process; a key of
+        // another source (a store's) keeps its own.
+        if (m_carregado && m_carregado->Chave() == FPrivKey) {
+            if (!m_carregado->IniciarAssinatura(ctx.get(), digest, md))
                 ErroOpenSSL(QStringLiteral("Erro ao assinar com a chave do Certificado"));
-            EVP_MD_CTX_free(FAssinatura);
-            FAssinatura = novo.release();
-            FDigestAssinatura = digest;
+        } else {
+            if (!FAssinatura || FDigestAssinatura != digest) {
+                std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> novo(EVP_MD_CTX_new());
+                if (!novo || EVP_DigestSignInit(novo.get(), nullptr, md, nullptr, FPrivKey) != 1)
+                    ErroOpenSSL(QStringLiteral("Erro ao assinar com a chave do Certificado"));
+                EVP_MD_CTX_free(FAssinatura);
+                FAssinatura = novo.release();
+                FDigestAssinatura = digest;
+            }
+            if (EVP_MD_CTX_copy_ex(ctx.get(), FAssinatura) != 1)
+                ErroOpenSSL(QStringLiteral("Erro ao assinar com a chave do Certificado"));
         }
-        if (EVP_MD_CTX_copy_ex(ctx.get(), FAssinatura) != 1)
-            ErroOpenSSL(QStringLiteral("Erro ao assinar com a chave do Certificado"));
         if (!Alimentar(stream, [&](const char* b, size_t n) { return EVP_DigestSignUpdate(ctx.get(), b, n); }))
             ErroOpenSSL(QStringLiteral("Erro ao calcular o Digest"));
         size_t tamanho = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The certificate and digest back-end on OpenSSL 3's libcrypto: the company certificate from PKCS#12
 // bytes or file (modern and legacy encryptions), its details, digests and RSA signatures. The PFX
-// and its key stay in memory. It has no certificate store: choosing by serial number, listing and the
+// and its key stay in memory, parsed once per source for the process (VOZaDFeCertificadosCarregados.h). It has no certificate store: choosing by serial number, listing and the
 // selection dialog are refused.
+#include "VOZaDFeCertificadosCarregados.h"
 #include "VOZaDFeSSL.h"
 
 struct evp_md_ctx_st;
@@ -26,7 +27,8 @@ public:
     static QString NomeDigest(TSSLDgst digest);
 
 protected:
-    bool LerPFX(const QByteArray& dados);
+    // Takes the process's loaded certificate: its own references to the key and the certificate.
+    void Usar(TCertificadoCarregadoPtr carregado);
     void LerDadosCertificado();
     // The details of one certificate, as the list of a store also needs them.
     static void PreencherDados(TDadosCertificado& d, x509_st* cert);
@@ -34,7 +36,9 @@ protected:
 
     evp_pkey_st* FPrivKey = nullptr;
     x509_st* FCert = nullptr;
-    // The private key's signing context, set up for FDigestAssinatura; it goes with the key.
+    // The PFX loaded, shared with the process's cache; null for a key of another source.
+    TCertificadoCarregadoPtr m_carregado;
+    // The signing context of a key of another source, set up for FDigestAssinatura; it goes with the key.
     evp_md_ctx_st* FAssinatura = nullptr;
     TSSLDgst FDigestAssinatura = dgstSHA1;
 };

@@ -15,8 +15,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -272,4 +274,33 @@ TEST_F(ConfiguracaoNFCe, ValoresQueImpedemOComponente)
     f.close();
     EXPECT_EQ(erro().toStdString(),
               QStringLiteral("Diretório \"%1\" não encontrado.").arg(QDir(pasta.path()).filePath(QStringLiteral("NFCe/NFCeLogs/"))).toStdString());
+}
+
+// Once the settings file and the folders are older than the file clock's tick, a component takes the
+// settings and the folders as the one before it saw them: a setting saved meanwhile is still read by
+// the next component, and a folder removed meanwhile is made again before anything is written.
+TEST_F(ConfiguracaoNFCe, ConfiguracaoEPastasVistasDeNovoQuandoMudam)
+{
+    texto("EDNFCEJUSTIFICATIVACONTINGENCIA", QStringLiteral("Sem rede na loja desde cedo"));
+    inteiro("EDNFCENUMEROVIAS", 2);
+    { TNFCe primeiro; }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    for (int vez = 0; vez < 2; ++vez) {
+        TNFCe n;
+        EXPECT_EQ(n.justificativa_contingencia, QStringLiteral("Sem rede na loja desde cedo")) << vez;
+        EXPECT_EQ(n.numero_vias_impressao, 2) << vez;
+    }
+    texto("EDNFCEJUSTIFICATIVACONTINGENCIA", QStringLiteral("Queda de energia no bairro"));
+    EXPECT_EQ(TNFCe().justificativa_contingencia, QStringLiteral("Queda de energia no bairro"));
+    EXPECT_EQ(TNFCe().numero_vias_impressao, 2);
+
+    const QString contingencia = pasta.filePath(QStringLiteral("NFCe/NFCeContingencia"));
+    ASSERT_TRUE(QDir(contingencia).removeRecursively());
+    { TNFCe n; }
+    EXPECT_TRUE(QFileInfo(contingencia).isDir());
+    ASSERT_TRUE(QDir(pasta.filePath(QStringLiteral("NFCe"))).removeRecursively());
+    { TNFCe n; }
+    for (const char* p : {"NFCe/NFCeVenda", "NFCe/NFCeInutilizacao", "NFCe/NFCeEvento", "NFCe/NFCeLogs", "NFCe/NFCeCancelamento",
+                          "NFCe/NFCeContingencia"})
+        EXPECT_TRUE(QFileInfo(pasta.filePath(QString::fromLatin1(p))).isDir()) << p;
 }
