@@ -277,6 +277,7 @@ void NotaFiscal::Assinar(const Geracao* gerada)
             // The signature is written back from the model whatever the writer was told to do with it.
             const TvovTagAssinatura opcao = m_nfeW->Opcoes.GerarTagAssinatura;
             m_nfeW->Opcoes.GerarTagAssinatura = taSomenteSeAssinada;
+            const QString assinado = g.xml;
             try {
                 g = GerarAssinada(semAssinatura);
             } catch (...) {
@@ -284,6 +285,9 @@ void NotaFiscal::Assinar(const Geracao* gerada)
                 throw;
             }
             m_nfeW->Opcoes.GerarTagAssinatura = opcao;
+            // The supplementary group stands between infNFe and the Signature: the signer's tree
+            // takes it too, and the note is validated on that tree when the texts agree.
+            ssl.AcrescentarAntesDaAssinatura(assinado, g.xml);
         }
     } catch (...) {
         nfe.signature.Assign(assinaturaAnterior);

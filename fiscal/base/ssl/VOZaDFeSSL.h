@@ -193,6 +193,13 @@ public:
     virtual bool VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement,
                                      const QString& signatureNode, const QString& selectionNamespaces,
                                      const QString& idSignature, const QString& idAttr);
+    // Told that the text just signed became `acrescido`: `assinado` with groups put in right before
+    // its Signature. A back-end that keeps what it signed for validation may follow; none must.
+    virtual void AcrescentarAntesDaAssinatura(const QString& assinado, const QString& acrescido)
+    {
+        Q_UNUSED(assinado);
+        Q_UNUSED(acrescido);
+    }
 
 protected:
     TDFeSSL& FpDFeSSL;
@@ -301,6 +308,11 @@ public:
     QString Enviar(const QString& conteudoXML, const QString& url, const QString& soapAction,
                    const QString& mimeType = QString());
     bool Validar(const QString& conteudoXML, const QString& arqSchema, QString& msgErro);
+    // See TDFeSSLXmlSignClass::AcrescentarAntesDaAssinatura.
+    void AcrescentarAntesDaAssinatura(const QString& assinado, const QString& acrescido)
+    {
+        m_xmlSign->AcrescentarAntesDaAssinatura(assinado, acrescido);
+    }
     bool VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement = QString(),
                              const QString& signatureNode = QString(), const QString& selectionNamespaces = QString(),
                              const QString& idSignature = QString(), const QString& idAttr = QString());

@@ -15,6 +15,7 @@
 #include "XmlNFeTeste.h"
 
 #include <VOZaDFeSSL.h>
+#include <VOZaDFeXsLibXml2.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -881,6 +882,77 @@ TEST_F(NotasFiscais, ChaveConfereComOsCampos)
     nota.GerarXML();
     EXPECT_EQ(nota.NumID().mid(35, 8), QStringLiteral("00000000"));
     EXPECT_TRUE(nota.ChaveConfereComCampos());
+}
+
+// A signed NFC-e is validated on the signer's tree with its QR code group put in, and gives the
+// verdict and the messages of a component that parses the same text; a text that is not the one
+// signed (changed afterwards) is parsed, and judged as it stands.
+TEST_F(NotasFiscais, ValidadaNaArvoreDoAssinadorComoLida)
+{
+    if (!TemSchemas())
+        GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes (KESTRUNOVA_TEST_SCHEMAS_NFE='"
+                     << PastaSchemas().toStdString() << "'): validação pelo schema não executada";
+    const struct Caso {
+        const char* nome;
+        TvovTipoEmissao tpEmis;
+        const char* xNome;
+        const char* trocar;  // replaced in the signed text before validating, with `por`
+        const char* por;
+        const char* motivo;  // in the message of an invalid note
+        bool naArvore;
+    } casos[] = {
+        {"online", teNormal, "CAFÉ EXPRESSO", nullptr, nullptr, nullptr, true},
+        {"offline", teOffLine, "CAFÉ EXPRESSO", nullptr, nullptr, nullptr, true},
+        {"acentos e escapes", teNormal, "FILÉ À PARMEGIANA & CIA <1/2> D'ÁGUA € ½", nullptr, nullptr, nullptr, true},
+        {"aspas", teOffLine, "SUCO \"NATURAL\" 500ML", nullptr, nullptr, nullptr, true},
+        {"campo inválido", teNormal, "CAFÉ\tEXPRESSO", nullptr, nullptr, "xNome", true},
+        {"inválido, offline", teOffLine, "CAFÉ\tEXPRESSO", nullptr, nullptr, "xNome", true},
+        {"texto mudado depois", teNormal, "CAFÉ EXPRESSO", "<tpAmb>2</tpAmb>", "<tpAmb>3</tpAmb>", "tpAmb", false},
+        {"grupo mudado depois", teOffLine, "CAFÉ EXPRESSO", "</urlChave>", "</urlChave><urlChave>x</urlChave>", "urlChave", false},
+        {"mal formado depois", teNormal, "CAFÉ EXPRESSO", "</qrCode>", "</qrcode>", "xmlParseDoc", false},
+        {"o mesmo texto de novo", teNormal, "CAFÉ EXPRESSO", "<tpAmb>2</tpAmb>", "<tpAmb>2</tpAmb>", nullptr, true},
+    };
+    const auto validar = [](NotaFiscal& n) {
+        try {
+            n.Validar();
+        } catch (const ZIZOrUDiZavirevir& e) {
+            return e.mensagem();
+        }
+        return QStringLiteral("(válida)");
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TVOZaNFe nfe;
+        Configurar(nfe, moNFCe);
+        SepararPastas(nfe);
+        nfe.Configuracoes().Geral().ExibirErroSchema = true;
+        NotaFiscal& nota = *nfe.NotasFiscais().Add();
+        Preencher(nota.NFe(), c.tpEmis);
+        nota.NFe().Emit.xNome = QString::fromUtf8(c.xNome);
+        nota.GerarXML();
+        nota.AssinarGerado();
+        if (c.trocar)
+            nota.SetXMLOriginal(QString(nota.XMLOriginal()).replace(QString::fromUtf8(c.trocar), QString::fromUtf8(c.por)));
+
+        // The same text in a component that signed nothing.
+        TVOZaNFe outro;
+        Configurar(outro, moNFCe);
+        outro.Configuracoes().Geral().ExibirErroSchema = true;
+        NotaFiscal& lida = *outro.NotasFiscais().Add();
+        lida.NFe().Assign(nota.NFe());
+        lida.SetXMLOriginal(nota.XMLAssinado());
+        const QString esperada = validar(lida);
+        if (c.motivo)
+            EXPECT_TRUE(esperada.contains(QLatin1String(c.motivo))) << esperada.toStdString();
+        else
+            EXPECT_EQ(esperada.toStdString(), "(válida)");
+        for (int vez = 0; vez < 2; ++vez) {
+            const quint64 antes = TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada();
+            EXPECT_EQ(validar(nota).toStdString(), esperada.toStdString());
+            EXPECT_EQ(nota.ErroValidacaoCompleto().toStdString(), lida.ErroValidacaoCompleto().toStdString());
+            EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() - antes, c.naArvore ? 1u : 0u);
+        }
+    }
 }
 
 // The signed notes of a table of cases (NFC-e and NF-e, online and offline, with and without alerts,
