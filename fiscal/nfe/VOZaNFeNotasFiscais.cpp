@@ -354,6 +354,39 @@ bool NotaFiscal::LerXML(const QString& AXML)
     return true;
 }
 
+bool NotaFiscal::LerAssinadaEm(NotaFiscal& destino) const
+{
+    QString assinado;
+    _xmlDoc* arvore = VOZaNFe().SSL().ArvoreAssinada(assinado);
+    if (!arvore)
+        return false;
+    // The reader is given the element's text with its namespace: that is the text of that tree.
+    // Read so, the NFe's groups give what they give without the namespace (the reader never takes
+    // the NFe element itself as a field, the only place where its declaration could count).
+    const QString nfe = RemoverDeclaracaoXml(assinado).trimmed();
+    if (!nfe.startsWith(QLatin1String("<NFe")) || m_xmlOriginal.count(QLatin1String("</NFe>")) != 1
+        || !m_xmlOriginal.contains(nfe))
+        return false;
+    TNFe lido;
+    lido.Assign(*destino.m_nfe);
+    TNFeR leitor(lido);
+    leitor.Leitor.Arquivo = nfe;
+    leitor.Arvore = arvore;
+    // The text rules are LerXML's on the text without the namespace: a reading the tree did not
+    // take, or a failure, is left to it.
+    try {
+        leitor.LerXml();
+    } catch (...) {
+        return false;
+    }
+    if (!leitor.LidoNaArvore())
+        return false;
+    destino.m_geradoParaAssinar.reset();
+    destino.m_nfe->Assign(lido);
+    destino.SetXMLOriginal(m_xmlOriginal);
+    return true;
+}
+
 bool NotaFiscal::LerXML(const QByteArray& AXML)
 {
     const bool utf8 = TemDeclaracaoUTF8(QString::fromLatin1(AXML.left(50)));

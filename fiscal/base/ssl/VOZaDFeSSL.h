@@ -176,6 +176,8 @@ protected:
 // Makes an HTTPS back-end of one class for a facade: the send thread makes its own.
 using TDFeSSLHttpClassOf = std::function<std::unique_ptr<TDFeSSLHttpClass>(TDFeSSL&)>;
 
+struct _xmlDoc;
+
 // Base of the XML-signature back-ends.
 class TDFeSSLXmlSignClass {
 public:
@@ -199,6 +201,13 @@ public:
     {
         Q_UNUSED(assinado);
         Q_UNUSED(acrescido);
+    }
+    // The libxml2 tree a back-end keeps of the text it signed last, with that text; it stays the
+    // back-end's until it signs again. Null when it keeps none.
+    virtual _xmlDoc* ArvoreAssinada(QString& texto)
+    {
+        texto.clear();
+        return nullptr;
     }
 
 protected:
@@ -313,6 +322,7 @@ public:
     {
         m_xmlSign->AcrescentarAntesDaAssinatura(assinado, acrescido);
     }
+    _xmlDoc* ArvoreAssinada(QString& texto) { return m_xmlSign->ArvoreAssinada(texto); }
     bool VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement = QString(),
                              const QString& signatureNode = QString(), const QString& selectionNamespaces = QString(),
                              const QString& idSignature = QString(), const QString& idAttr = QString());

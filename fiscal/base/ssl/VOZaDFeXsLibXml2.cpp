@@ -1180,6 +1180,12 @@ void TDFeSSLXmlSignLibXml2::AcrescentarAntesDaAssinatura(const QString& assinado
     kept->assinatura = nullptr;
 }
 
+_xmlDoc* TDFeSSLXmlSignLibXml2::ArvoreAssinada(QString& texto)
+{
+    texto = m_ultimoAssinado ? m_ultimoAssinado->texto : QString();
+    return m_ultimoAssinado ? m_ultimoAssinado->doc.get() : nullptr;
+}
+
 bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& arqSchema, QString& msgErro)
 {
     InicializarLibXml2();

@@ -25,6 +25,7 @@ public:
     // then a Signature that reads as the one it made (written with empty-element tags or not), then
     // that end tag. Only that text is then validated on the tree; any other is parsed.
     void AcrescentarAntesDaAssinatura(const QString& assinado, const QString& acrescido) override;
+    _xmlDoc* ArvoreAssinada(QString& texto) override;
 
     // This back-end always looks for the standard Signature element, whatever the caller names.
     virtual void AjustarNomeAssinatura(QString& signatureNode, QString& selectionNamespaces);
