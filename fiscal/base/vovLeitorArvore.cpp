@@ -89,7 +89,7 @@ QString Escapado(const QString& texto)
 
 TLeitorArvore::~TLeitorArvore()
 {
-    if (m_doc)
+    if (m_doc && m_docProprio)
         xmlFreeDoc(m_doc);
 }
 
@@ -113,7 +113,9 @@ qsizetype TLeitorArvore::Primeira(const QByteArray& trecho) const
     return p;
 }
 
-bool TLeitorArvore::Carregar()
+bool TLeitorArvore::Carregar() { return Carregar(nullptr); }
+
+bool TLeitorArvore::Carregar(_xmlDoc* arvore)
 {
     // A document type is refused before libxml2 reads it: no declaration of it is ever loaded. It
     // can stand only before the first element (anywhere else libxml2 refuses the text).
@@ -137,8 +139,10 @@ bool TLeitorArvore::Carregar()
     std::vector<std::string> referencias;
     if (QByteArrayView(m_texto.constData(), raiz).indexOf(QByteArrayView("<!DOCTYPE")) >= 0 || !Referencias(referencias))
         return false;
-    m_doc = xmlReadMemory(m_texto.constData(), int(m_texto.size()), nullptr, "UTF-8",
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT);
+    m_docProprio = !arvore;
+    m_doc = arvore ? arvore
+                   : xmlReadMemory(m_texto.constData(), int(m_texto.size()), nullptr, "UTF-8",
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT);
     if (!m_doc)
         return false;
     m_elementos.reserve(m_texto.size() / 12);

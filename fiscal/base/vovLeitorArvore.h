@@ -52,6 +52,9 @@ public:
     void DefinirTexto(const QString& texto);
     // Parses the text; false when it is one of those listed above.
     bool Carregar();
+    // The same with the text's tree parsed already (as Carregar parses it, namespaces included),
+    // which stays the caller's and must outlive this reader.
+    bool Carregar(_xmlDoc* arvore);
 
     // A reader's whole reading: `ler` with `atual` on this tree when it was loaded, and again from
     // the start with `atual` null (the text) when the tree meets a value it reads otherwise; up to
@@ -178,6 +181,7 @@ private:
     // A CDATA section holds a "<": the text's tags can then stand outside the markup.
     bool m_cdataComMenor = false;
     _xmlDoc* m_doc = nullptr;
+    bool m_docProprio = true;
     QList<Elemento> m_elementos;
     // The names' ids, exact and in capitals (a to z), by libxml2's interned name and by its UTF-8.
     std::unordered_map<const void*, std::pair<int, int>> m_nomes;

@@ -277,6 +277,7 @@ void NotaFiscal::Assinar(const Geracao* gerada)
             // The signature is written back from the model whatever the writer was told to do with it.
             const TvovTagAssinatura opcao = m_nfeW->Opcoes.GerarTagAssinatura;
             m_nfeW->Opcoes.GerarTagAssinatura = taSomenteSeAssinada;
+            const QString assinado = g.xml;
             try {
                 g = GerarAssinada(semAssinatura);
             } catch (...) {
@@ -284,6 +285,9 @@ void NotaFiscal::Assinar(const Geracao* gerada)
                 throw;
             }
             m_nfeW->Opcoes.GerarTagAssinatura = opcao;
+            // The supplementary group stands between infNFe and the Signature: the signer's tree
+            // takes it too, and the note is validated on that tree when the texts agree.
+            ssl.AcrescentarAntesDaAssinatura(assinado, g.xml);
         }
     } catch (...) {
         nfe.signature.Assign(assinaturaAnterior);
@@ -347,6 +351,39 @@ bool NotaFiscal::LerXML(const QString& AXML)
     leitor.LerXml();
     m_nfe->Assign(lido);
     SetXMLOriginal(AXML);
+    return true;
+}
+
+bool NotaFiscal::LerAssinadaEm(NotaFiscal& destino) const
+{
+    QString assinado;
+    _xmlDoc* arvore = VOZaNFe().SSL().ArvoreAssinada(assinado);
+    if (!arvore)
+        return false;
+    // The reader is given the element's text with its namespace: that is the text of that tree.
+    // Read so, the NFe's groups give what they give without the namespace (the reader never takes
+    // the NFe element itself as a field, the only place where its declaration could count).
+    const QString nfe = RemoverDeclaracaoXml(assinado).trimmed();
+    if (!nfe.startsWith(QLatin1String("<NFe")) || m_xmlOriginal.count(QLatin1String("</NFe>")) != 1
+        || !m_xmlOriginal.contains(nfe))
+        return false;
+    TNFe lido;
+    lido.Assign(*destino.m_nfe);
+    TNFeR leitor(lido);
+    leitor.Leitor.Arquivo = nfe;
+    leitor.Arvore = arvore;
+    // The text rules are LerXML's on the text without the namespace: a reading the tree did not
+    // take, or a failure, is left to it.
+    try {
+        leitor.LerXml();
+    } catch (...) {
+        return false;
+    }
+    if (!leitor.LidoNaArvore())
+        return false;
+    destino.m_geradoParaAssinar.reset();
+    destino.m_nfe->Assign(lido);
+    destino.SetXMLOriginal(m_xmlOriginal);
     return true;
 }
 

@@ -56,6 +56,12 @@ public:
     bool LerXML(const QString& AXML);
     // The bytes of a file: UTF-8 when the declaration says so, else Windows-1252.
     bool LerXML(const QByteArray& AXML);
+    // Reads into `destino` (a note of any component) the NFe element of this note's XMLOriginal as
+    // its LerXML reads it, without the protocol beside it and without parsing it: on the tree the
+    // signer keeps of the NFe it signed last, when XMLOriginal holds that very element (signed, or
+    // in the nfeProc the authorisation made of it) and no other. False, `destino` untouched,
+    // otherwise.
+    bool LerAssinadaEm(NotaFiscal& destino) const;
 
     // Whole files, through a temporary file renamed over the old one.
     bool GravarXML(const QString& NomeArquivo = QString(), const QString& PathArquivo = QString());

@@ -72,7 +72,7 @@ QDateTime TNFeR::Hor(const QString& tag) { return SoHora(Campo(tcHor, tag).toTim
 
 bool TNFeR::CarregarArvore(TLeitorArvore& arvore)
 {
-    if (m_aspas != QLatin1Char('"') || !arvore.Carregar())
+    if (m_aspas != QLatin1Char('"') || !(Arvore ? arvore.Carregar(Arvore) : arvore.Carregar()))
         return false;
     // The items are the "<det nItem=" written before "<total" (none without it), each number in
     // the document's quote character (else the text reads no number): the tree must see the same.

@@ -23,6 +23,8 @@ public:
     TLeitor Leitor;
     // False reads with Leitor's substring rules even where the tree would do.
     bool UsarArvore = true;
+    // The tree of Leitor.Arquivo's text, parsed already (the caller's); null: parsed here.
+    _xmlDoc* Arvore = nullptr;
     // Whether the last LerXml read on the tree.
     bool LidoNaArvore() const { return m_lidoNaArvore; }
     TNFe& NFe() const { return m_nfe; }

@@ -632,15 +632,21 @@ void GerarNFCe::GravarDenegada(int venda, int numero)
     t.confirmar();
 }
 
-void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carregada, TTravaSessao* trava)
+void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carregada, TTravaSessao* trava,
+                              const NotaFiscal* assinada)
 {
-    // The values written are those of the document, read back by a component with no settings.
+    // The values written are those of the document, read back by a component with no settings: the
+    // note just signed is read on the tree its signer parsed, any other from its text.
     QElapsedTimer relogio;
     relogio.start();
     TVOZaNFe leitor;
-    leitor.NotasFiscais().LoadFromString(xml);
-    const TNFe& doc = leitor.NotasFiscais()[0].NFe();
-    const QString chave = leitor.NotasFiscais()[0].NumID();
+    TNotasFiscais& lidas = leitor.NotasFiscais();
+    if (!assinada || assinada->XMLOriginal() != xml || !assinada->LerAssinadaEm(*lidas.Add())) {
+        lidas.Clear();
+        lidas.LoadFromString(xml);
+    }
+    const TNFe& doc = lidas[0].NFe();
+    const QString chave = lidas[0].NumID();
     const bool normal = doc.Emit.CRT == crtRegimeNormal;
 
     QList<ItemGravacao> itens;
@@ -923,7 +929,7 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
     bool gravada = true;
     idas = m_conexao->idasEVoltas();
     try {
-        GravarRetorno(id_venda, b.XML, &v, &trava);
+        GravarRetorno(id_venda, b.XML, &v, &trava, &b.Nota());
     } catch (const std::exception& e) {
         gravada = false;
         mensagem = QStringLiteral("NFC-e emitida, mas não gravada na venda: ") + QString::fromUtf8(e.what());

@@ -25,6 +25,7 @@ class Conexao;
 class Consulta;
 }
 class AutorizarNFCe;
+class NotaFiscal;
 class TNFCe;
 class TTravaSessao;
 
@@ -114,7 +115,9 @@ private:
     // The lines and payments are those of `carregada` when given (the sale this emission loaded),
     // else read again.
     // With `trava`, the company's lock is given back right after the COMMIT, in its round trip.
-    void GravarRetorno(int venda, const QString& xml, const Venda* carregada = nullptr, TTravaSessao* trava = nullptr);
+    // `assinada`, the note whose XMLOriginal `xml` is, lets the document be read on its signer's tree.
+    void GravarRetorno(int venda, const QString& xml, const Venda* carregada = nullptr, TTravaSessao* trava = nullptr,
+                       const NotaFiscal* assinada = nullptr);
     // A denied document: the counter advances and the marker goes; the sale gets no key.
     void GravarDenegada(int venda, int numero);
     // The sale's key, its pending key and the terminal that put that one ("" for none).

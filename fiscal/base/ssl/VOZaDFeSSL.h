@@ -176,6 +176,8 @@ protected:
 // Makes an HTTPS back-end of one class for a facade: the send thread makes its own.
 using TDFeSSLHttpClassOf = std::function<std::unique_ptr<TDFeSSLHttpClass>(TDFeSSL&)>;
 
+struct _xmlDoc;
+
 // Base of the XML-signature back-ends.
 class TDFeSSLXmlSignClass {
 public:
@@ -193,6 +195,20 @@ public:
     virtual bool VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement,
                                      const QString& signatureNode, const QString& selectionNamespaces,
                                      const QString& idSignature, const QString& idAttr);
+    // Told that the text just signed became `acrescido`: `assinado` with groups put in right before
+    // its Signature. A back-end that keeps what it signed for validation may follow; none must.
+    virtual void AcrescentarAntesDaAssinatura(const QString& assinado, const QString& acrescido)
+    {
+        Q_UNUSED(assinado);
+        Q_UNUSED(acrescido);
+    }
+    // The libxml2 tree a back-end keeps of the text it signed last, with that text; it stays the
+    // back-end's until it signs again. Null when it keeps none.
+    virtual _xmlDoc* ArvoreAssinada(QString& texto)
+    {
+        texto.clear();
+        return nullptr;
+    }
 
 protected:
     TDFeSSL& FpDFeSSL;
@@ -301,6 +317,12 @@ public:
     QString Enviar(const QString& conteudoXML, const QString& url, const QString& soapAction,
                    const QString& mimeType = QString());
     bool Validar(const QString& conteudoXML, const QString& arqSchema, QString& msgErro);
+    // See TDFeSSLXmlSignClass::AcrescentarAntesDaAssinatura.
+    void AcrescentarAntesDaAssinatura(const QString& assinado, const QString& acrescido)
+    {
+        m_xmlSign->AcrescentarAntesDaAssinatura(assinado, acrescido);
+    }
+    _xmlDoc* ArvoreAssinada(QString& texto) { return m_xmlSign->ArvoreAssinada(texto); }
     bool VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement = QString(),
                              const QString& signatureNode = QString(), const QString& selectionNamespaces = QString(),
                              const QString& idSignature = QString(), const QString& idAttr = QString());

@@ -304,6 +304,7 @@ QString Serializar(xmlDoc* doc) { return QString::fromUtf8(SalvarNos(doc->childr
 // document the general way, which gives the same bytes by walking the tree.
 std::atomic<bool> g_formaDireta{true};
 std::atomic<quint64> g_assinadasDiretamente{0};
+std::atomic<quint64> g_validadasNaArvore{0};
 
 struct FormaDireta {
     QByteArray serializado;   // the document as Serializar writes it, before the Signature goes in
@@ -789,6 +790,42 @@ xmlSchemaValidCtxtPtr ContextoDeValidacao(const std::shared_ptr<xmlSchema>& sche
     return novo;
 }
 
+// Whether `escrito` reads as the elements `serializado` (libxml2's serialisation) holds: the same
+// text but for an empty element written as one tag, "<name .../>", where the serialiser writes a
+// start and an end tag. Only markup can stand there: the serialiser escapes every "<" of a text and
+// every ">" of an attribute value, so its "></" is a start tag's end and an end tag.
+bool MesmosElementos(QStringView escrito, QStringView serializado)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    // The name of the start tag `escrito` is inside, empty outside one.
+    QStringView aberta;
+    while (i < escrito.size() && j < serializado.size()) {
+        const QChar c = escrito[i];
+        if (c == serializado[j]) {
+            if (c == QLatin1Char('<')) {
+                qsizetype f = i + 1;
+                while (f < escrito.size() && (escrito[f].isLetterOrNumber() || escrito[f] == QLatin1Char('_')
+                                              || escrito[f] == QLatin1Char('-') || escrito[f] == QLatin1Char('.')))
+                    ++f;
+                aberta = escrito.mid(i + 1, f - i - 1);
+            } else if (c == QLatin1Char('>')) {
+                aberta = QStringView();
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        const QString fim = QStringLiteral("></") + aberta.toString() + QLatin1Char('>');
+        if (aberta.isEmpty() || escrito.mid(i, 2) != QLatin1String("/>") || serializado.mid(j, fim.size()) != fim)
+            return false;
+        aberta = QStringView();
+        i += 2;
+        j += fim.size();
+    }
+    return i == escrito.size() && j == serializado.size();
+}
+
 }  // namespace
 
 struct TDFeSSLXmlSignLibXml2::TDocumentoAssinado {
@@ -799,6 +836,11 @@ struct TDFeSSLXmlSignLibXml2::TDocumentoAssinado {
     // the body: that text parses into this same tree. Empty when the back-end added its own.
     QString declaracaoLida;
     Doc doc;
+    // The text parsed into `doc` before the Signature went in, as its last child of the root, and
+    // that Signature as serialised.
+    QString entrada;
+    xmlNode* assinatura = nullptr;
+    QString textoAssinatura;
 
     bool Descreve(const QString& outro) const
     {
@@ -867,6 +909,8 @@ void TDFeSSLXmlSignLibXml2::LimparCacheSchemas()
 void TDFeSSLXmlSignLibXml2::UsarFormaDireta(bool usar) { g_formaDireta = usar; }
 
 quint64 TDFeSSLXmlSignLibXml2::AssinadasDiretamente() { return g_assinadasDiretamente; }
+
+quint64 TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() { return g_validadasNaArvore; }
 
 void TDFeSSLXmlSignLibXml2::UsarCacheSchemas(bool usar)
 {
@@ -952,12 +996,18 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     DefinirTexto(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64);
 
     auto assinado = std::make_unique<TDocumentoAssinado>();
+    const QByteArray textoAssinatura = SalvarNos(assinatura, false);
     if (usarDireta) {
         ++g_assinadasDiretamente;
-        direta.serializado.insert(direta.posAssinatura, SalvarNos(assinatura, false));
+        direta.serializado.insert(direta.posAssinatura, textoAssinatura);
         assinado->texto = QString::fromUtf8(direta.serializado);
     } else {
         assinado->texto = Serializar(doc.get());
+    }
+    if (assinatura->parent == raiz) {
+        assinado->entrada = texto;
+        assinado->assinatura = assinatura;
+        assinado->textoAssinatura = QString::fromUtf8(textoAssinatura);
     }
     if (!declaracaoAdicionada) {
         const QString versao = doc->version ? Texto(doc->version) : QStringLiteral("1.0");
@@ -1082,6 +1132,60 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const QString& conteudoXML, QStr
     return FpDFeSSL.ValidarHash(canonicoSignedInfo, algoritmo, valor, true);
 }
 
+void TDFeSSLXmlSignLibXml2::AcrescentarAntesDaAssinatura(const QString& assinado, const QString& acrescido)
+{
+    TDocumentoAssinado* kept = m_ultimoAssinado.get();
+    if (!kept || !kept->assinatura || !kept->Descreve(assinado))
+        return;
+    // The text signed, its root's end tag at its very end, with the groups and a Signature that
+    // reads as the signer's put in before that end tag: its tree is the kept one with the groups
+    // before the Signature.
+    const xmlNode* raiz = kept->assinatura->parent;
+    const QString fimRaiz = QStringLiteral("</") + Texto(raiz->name) + QLatin1Char('>');
+    const qsizetype corpo = kept->entrada.size() - fimRaiz.size();
+    if (corpo <= 0 || !kept->entrada.endsWith(fimRaiz) || !acrescido.endsWith(fimRaiz)
+        || !acrescido.startsWith(QStringView(kept->entrada).left(corpo)))
+        return;
+    const QStringView meio = QStringView(acrescido).mid(corpo, acrescido.size() - corpo - fimRaiz.size());
+    const qsizetype inicioAssinatura =
+        std::max(meio.lastIndexOf(QLatin1String("<Signature ")), meio.lastIndexOf(QLatin1String("<Signature>")));
+    if (inicioAssinatura <= 0 || !MesmosElementos(meio.mid(inicioAssinatura), kept->textoAssinatura))
+        return;
+    // Parsed where it stands: in the root, with its namespaces in scope and the document's
+    // dictionary, the groups make the nodes a parse of the whole text makes there.
+    const QByteArray grupos = meio.left(inicioAssinatura).toUtf8();
+    xmlNode* lista = nullptr;
+    const xmlParserErrors r = xmlParseInNodeContext(kept->assinatura->parent, grupos.constData(), int(grupos.size()),
+                                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT,
+                                                    &lista);
+    bool elementos = r == XML_ERR_OK && lista;
+    for (xmlNode* no = lista; elementos && no; no = no->next)
+        elementos = no->type == XML_ELEMENT_NODE;
+    if (!elementos) {
+        xmlFreeNodeList(lista);
+        return;
+    }
+    while (lista) {
+        xmlNode* no = lista;
+        lista = lista->next;
+        no->next = nullptr;
+        if (lista)
+            lista->prev = nullptr;
+        xmlAddPrevSibling(kept->assinatura, no);
+    }
+    // Only that text describes the tree now.
+    kept->texto = acrescido;
+    kept->declaracaoLida.clear();
+    kept->entrada.clear();
+    kept->assinatura = nullptr;
+}
+
+_xmlDoc* TDFeSSLXmlSignLibXml2::ArvoreAssinada(QString& texto)
+{
+    texto = m_ultimoAssinado ? m_ultimoAssinado->texto : QString();
+    return m_ultimoAssinado ? m_ultimoAssinado->doc.get() : nullptr;
+}
+
 bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& arqSchema, QString& msgErro)
 {
     InicializarLibXml2();
@@ -1091,6 +1195,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& a
     xmlDoc* doc = nullptr;
     if (m_ultimoAssinado && m_ultimoAssinado->Descreve(conteudoXML)) {
         doc = m_ultimoAssinado->doc.get();
+        ++g_validadasNaArvore;
     } else {
         QString erro;
         lido = Interpretar(conteudoXML.toUtf8(), erro);

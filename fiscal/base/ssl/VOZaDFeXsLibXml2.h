@@ -20,6 +20,12 @@ public:
     bool VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement,
                              const QString& signatureNode, const QString& selectionNamespaces,
                              const QString& idSignature, const QString& idAttr) override;
+    // The kept tree takes the groups too, parsed in the root, when `acrescido` is the text this
+    // back-end last parsed to sign `assinado` up to its root's end tag, then well-formed elements,
+    // then a Signature that reads as the one it made (written with empty-element tags or not), then
+    // that end tag. Only that text is then validated on the tree; any other is parsed.
+    void AcrescentarAntesDaAssinatura(const QString& assinado, const QString& acrescido) override;
+    _xmlDoc* ArvoreAssinada(QString& texto) override;
 
     // This back-end always looks for the standard Signature element, whatever the caller names.
     virtual void AjustarNomeAssinatura(QString& signatureNode, QString& selectionNamespaces);
@@ -34,6 +40,8 @@ public:
     static void UsarFormaDireta(bool usar);
     // How many texts of this process were signed that way.
     static quint64 AssinadasDiretamente();
+    // How many validations of this process ran on a kept tree, without parsing their text.
+    static quint64 ValidadasNaArvoreAssinada();
 
 private:
     struct TDocumentoAssinado;

@@ -5,6 +5,8 @@
 #include <VOZaNFe.h>
 #include <VOZaNFeNotasFiscais.h>
 #include <VOZaNFeWebServices.h>
+#include <vovNFeIni.h>
+#include <vovProcNFe.h>
 #include <VOZaDFeException.h>
 
 #include <PastaPrograma.h>
@@ -15,6 +17,7 @@
 #include "XmlNFeTeste.h"
 
 #include <VOZaDFeSSL.h>
+#include <VOZaDFeXsLibXml2.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -881,6 +884,197 @@ TEST_F(NotasFiscais, ChaveConfereComOsCampos)
     nota.GerarXML();
     EXPECT_EQ(nota.NumID().mid(35, 8), QStringLiteral("00000000"));
     EXPECT_TRUE(nota.ChaveConfereComCampos());
+}
+
+// A signed NFC-e is validated on the signer's tree with its QR code group put in, and gives the
+// verdict and the messages of a component that parses the same text; a text that is not the one
+// signed (changed afterwards) is parsed, and judged as it stands.
+TEST_F(NotasFiscais, ValidadaNaArvoreDoAssinadorComoLida)
+{
+    if (!TemSchemas())
+        GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes (KESTRUNOVA_TEST_SCHEMAS_NFE='"
+                     << PastaSchemas().toStdString() << "'): validação pelo schema não executada";
+    const struct Caso {
+        const char* nome;
+        TvovTipoEmissao tpEmis;
+        const char* xNome;
+        const char* trocar;  // replaced in the signed text before validating, with `por`
+        const char* por;
+        const char* motivo;  // in the message of an invalid note
+        bool naArvore;
+    } casos[] = {
+        {"online", teNormal, "CAFÉ EXPRESSO", nullptr, nullptr, nullptr, true},
+        {"offline", teOffLine, "CAFÉ EXPRESSO", nullptr, nullptr, nullptr, true},
+        {"acentos e escapes", teNormal, "FILÉ À PARMEGIANA & CIA <1/2> D'ÁGUA € ½", nullptr, nullptr, nullptr, true},
+        {"aspas", teOffLine, "SUCO \"NATURAL\" 500ML", nullptr, nullptr, nullptr, true},
+        {"campo inválido", teNormal, "CAFÉ\tEXPRESSO", nullptr, nullptr, "xNome", true},
+        {"inválido, offline", teOffLine, "CAFÉ\tEXPRESSO", nullptr, nullptr, "xNome", true},
+        {"texto mudado depois", teNormal, "CAFÉ EXPRESSO", "<tpAmb>2</tpAmb>", "<tpAmb>3</tpAmb>", "tpAmb", false},
+        {"grupo mudado depois", teOffLine, "CAFÉ EXPRESSO", "</urlChave>", "</urlChave><urlChave>x</urlChave>", "urlChave", false},
+        {"mal formado depois", teNormal, "CAFÉ EXPRESSO", "</qrCode>", "</qrcode>", "xmlParseDoc", false},
+        {"o mesmo texto de novo", teNormal, "CAFÉ EXPRESSO", "<tpAmb>2</tpAmb>", "<tpAmb>2</tpAmb>", nullptr, true},
+    };
+    const auto validar = [](NotaFiscal& n) {
+        try {
+            n.Validar();
+        } catch (const ZIZOrUDiZavirevir& e) {
+            return e.mensagem();
+        }
+        return QStringLiteral("(válida)");
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TVOZaNFe nfe;
+        Configurar(nfe, moNFCe);
+        SepararPastas(nfe);
+        nfe.Configuracoes().Geral().ExibirErroSchema = true;
+        NotaFiscal& nota = *nfe.NotasFiscais().Add();
+        Preencher(nota.NFe(), c.tpEmis);
+        nota.NFe().Emit.xNome = QString::fromUtf8(c.xNome);
+        nota.GerarXML();
+        nota.AssinarGerado();
+        if (c.trocar)
+            nota.SetXMLOriginal(QString(nota.XMLOriginal()).replace(QString::fromUtf8(c.trocar), QString::fromUtf8(c.por)));
+
+        // The same text in a component that signed nothing.
+        TVOZaNFe outro;
+        Configurar(outro, moNFCe);
+        outro.Configuracoes().Geral().ExibirErroSchema = true;
+        NotaFiscal& lida = *outro.NotasFiscais().Add();
+        lida.NFe().Assign(nota.NFe());
+        lida.SetXMLOriginal(nota.XMLAssinado());
+        const QString esperada = validar(lida);
+        if (c.motivo)
+            EXPECT_TRUE(esperada.contains(QLatin1String(c.motivo))) << esperada.toStdString();
+        else
+            EXPECT_EQ(esperada.toStdString(), "(válida)");
+        for (int vez = 0; vez < 2; ++vez) {
+            const quint64 antes = TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada();
+            EXPECT_EQ(validar(nota).toStdString(), esperada.toStdString());
+            EXPECT_EQ(nota.ErroValidacaoCompleto().toStdString(), lida.ErroValidacaoCompleto().toStdString());
+            EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() - antes, c.naArvore ? 1u : 0u);
+        }
+    }
+}
+
+// A note just signed (and its nfeProc) is read on the signer's tree into another component's note
+// as LoadFromString reads its text, but for the protocol: the same model, field by field and as INI,
+// for the write-back's values where the document is not the model (the seconds of dhEmi, a CSOSN
+// 102 line without a rate, a normal regime's rates). A text that is not the signed NFe is refused,
+// the note given left as it was.
+TEST_F(NotasFiscais, AssinadaLidaNaArvoreComoOTexto)
+{
+    const struct Caso {
+        const char* nome;
+        TvovModeloDF modelo;
+        TvovTipoEmissao tpEmis;
+        bool normal;       // CRT 3 with CST 00 and PIS/COFINS 01, else the Simples' CSOSN 102
+        bool autorizada;   // wrapped in its nfeProc
+        const char* xProd;
+        const char* trocar;  // replaced in XMLOriginal before reading, by `por`
+        const char* por;
+        bool naArvore;
+    } casos[] = {
+        {"online", moNFCe, teNormal, false, true, "CAFÉ EXPRESSO", nullptr, nullptr, true},
+        {"offline", moNFCe, teOffLine, false, false, "CAFÉ EXPRESSO", nullptr, nullptr, true},
+        {"regime normal", moNFCe, teNormal, true, true, "CAFÉ EXPRESSO", nullptr, nullptr, true},
+        {"acentos e escapes", moNFCe, teOffLine, true, true, "FILÉ À PARMEGIANA & CIA <1/2> \"ESPECIAL\" D'ÁGUA ½", nullptr,
+         nullptr, true},
+        {"campo inválido", moNFCe, teNormal, false, true, "CAFÉ\tEXPRESSO", nullptr, nullptr, true},
+        {"NF-e", moNFe, teNormal, true, true, "CAFÉ EXPRESSO", nullptr, nullptr, true},
+        {"texto mudado depois", moNFCe, teNormal, false, true, "CAFÉ EXPRESSO", "<nNF>1234</nNF>", "<nNF>1235</nNF>", false},
+        {"outra nota no texto", moNFCe, teOffLine, false, false, "CAFÉ EXPRESSO", "</NFe>", "</NFe><NFe></NFe>", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TVOZaNFe nfe;
+        Configurar(nfe, c.modelo);
+        SepararPastas(nfe);
+        NotaFiscal& nota = *nfe.NotasFiscais().Add();
+        TNFe& n = nota.NFe();
+        Preencher(n, c.tpEmis);
+        n.Ide.dEmi = n.Ide.dEmi.addMSecs(789);
+        n.Det[0].Prod.xProd = QString::fromUtf8(c.xProd);
+        n.Det[0].Imposto.ICMS.pICMS = D("18");
+        if (c.normal) {
+            n.Emit.CRT = crtRegimeNormal;
+            TImposto& imp = n.Det[0].Imposto;
+            imp.ICMS.CST = cst00;
+            imp.ICMS.vBC = D("11");
+            imp.ICMS.vICMS = D("1.98");
+            imp.PIS.CST = pis01;
+            imp.PIS.vBC = D("11");
+            imp.PIS.pPIS = D("1.65");
+            imp.PIS.vPIS = D("0.18");
+            imp.COFINS.CST = cof01;
+            imp.COFINS.vBC = D("11");
+            imp.COFINS.pCOFINS = D("7.6");
+            imp.COFINS.vCOFINS = D("0.84");
+            n.Total.ICMSTot.vBC = D("11");
+            n.Total.ICMSTot.vICMS = D("1.98");
+        }
+        nota.GerarXML();
+        nota.AssinarGerado();
+        if (c.autorizada) {
+            TProcNFe proc;
+            proc.XML_NFe = RemoverDeclaracaoXml(nota.XMLAssinado());
+            proc.XML_prot = QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><chNFe>") + nota.NumID()
+                            + QStringLiteral("</chNFe><nProt>143240000000001</nProt><cStat>100</cStat>"
+                                             "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>");
+            proc.Versao = QStringLiteral("4.00");
+            ASSERT_TRUE(proc.GerarXML());
+            nota.SetXMLOriginal(proc.Gerador.ArquivoFormatoXML);
+        }
+        if (c.trocar)
+            nota.SetXMLOriginal(QString(nota.XMLOriginal()).replace(QString::fromUtf8(c.trocar), QString::fromUtf8(c.por)));
+
+        TVOZaNFe pelaArvore;
+        NotaFiscal& lida = *pelaArvore.NotasFiscais().Add();
+        const QString antes = TNFeIni::GerarIni(lida.NFe());
+        ASSERT_EQ(nota.LerAssinadaEm(lida), c.naArvore);
+        if (!c.naArvore) {
+            EXPECT_EQ(TNFeIni::GerarIni(lida.NFe()).toStdString(), antes.toStdString());
+            EXPECT_TRUE(lida.XMLOriginal().isEmpty());
+            continue;
+        }
+        TVOZaNFe peloTexto;
+        ASSERT_TRUE(peloTexto.NotasFiscais().LoadFromString(nota.XMLOriginal()));
+        const NotaFiscal& esperada = peloTexto.NotasFiscais()[0];
+        const TNFe& a = lida.NFe();
+        const TNFe& b = esperada.NFe();
+        EXPECT_EQ(lida.XMLOriginal(), esperada.XMLOriginal());
+        EXPECT_EQ(lida.NumID(), esperada.NumID());
+        EXPECT_EQ(a.Ide.nNF, b.Ide.nNF);
+        EXPECT_EQ(a.Ide.dEmi, b.Ide.dEmi);
+        EXPECT_EQ(a.Ide.dEmi.offsetFromUtc(), b.Ide.dEmi.offsetFromUtc());
+        EXPECT_NE(a.Ide.dEmi, n.Ide.dEmi);
+        EXPECT_EQ(a.Ide.tpEmis, b.Ide.tpEmis);
+        EXPECT_EQ(a.Emit.CRT, b.Emit.CRT);
+        ASSERT_EQ(a.Det.Count(), b.Det.Count());
+        for (int i = 0; i < a.Det.Count(); ++i) {
+            const TImposto& x = a.Det[i].Imposto;
+            const TImposto& y = b.Det[i].Imposto;
+            EXPECT_EQ(a.Det[i].Prod.CFOP, b.Det[i].Prod.CFOP);
+            EXPECT_EQ(x.ICMS.orig, y.ICMS.orig);
+            EXPECT_EQ(x.ICMS.CST, y.ICMS.CST);
+            EXPECT_EQ(x.ICMS.CSOSN, y.ICMS.CSOSN);
+            EXPECT_EQ(x.ICMS.pICMS, y.ICMS.pICMS);
+            EXPECT_EQ(x.ICMS.pICMS, c.normal ? D("18") : D("0"));
+            EXPECT_EQ(x.ICMS.vICMS, y.ICMS.vICMS);
+            EXPECT_EQ(x.PIS.CST, y.PIS.CST);
+            EXPECT_EQ(x.PIS.pPIS, y.PIS.pPIS);
+            EXPECT_EQ(x.PIS.vPIS, y.PIS.vPIS);
+            EXPECT_EQ(x.COFINS.CST, y.COFINS.CST);
+            EXPECT_EQ(x.COFINS.pCOFINS, y.COFINS.pCOFINS);
+            EXPECT_EQ(x.COFINS.vCOFINS, y.COFINS.vCOFINS);
+        }
+        EXPECT_EQ(a.pag.Count(), b.pag.Count());
+        // The whole model but the protocol, which this reading leaves out.
+        TNFe semProtocolo;
+        semProtocolo.Assign(b);
+        semProtocolo.procNFe.Assign(a.procNFe);
+        EXPECT_EQ(TNFeIni::GerarIni(a).toStdString(), TNFeIni::GerarIni(semProtocolo).toStdString());
+    }
 }
 
 // The signed notes of a table of cases (NFC-e and NF-e, online and offline, with and without alerts,

@@ -5,6 +5,7 @@
 
 #include <PagamentoVFPe.h>
 #include <TiposTrava.h>
+#include <VOZaDFeXsLibXml2.h>
 
 using namespace testsupport;
 
@@ -316,4 +317,21 @@ TEST_F(EmissaoNFCe, HoraDeEmissao)
     const QString xml = documentoArquivado(9);
     ASSERT_FALSE(xml.isEmpty());
     EXPECT_TRUE(Documento(xml).texto(kNfe + QStringLiteral("/n:ide/n:dhEmi")).startsWith(QLatin1String("2024-01-31T23:59:59")));
+}
+
+// A sale's note is validated on the tree its signer parsed, its QR code group put in, online and
+// offline, not parsed again; the rows it writes back are the document's (the tests above).
+TEST_F(EmissaoNFCe, ValidadaNaArvoreDoAssinador)
+{
+    for (const bool contingencia : {false, true}) {
+        SCOPED_TRACE(contingencia);
+        const int venda = contingencia ? 21 : 20;
+        criarVenda(venda, {{1, "1", "7.00"}}, {{1, "7.00"}});
+        const quint64 antes = TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada();
+        ASSERT_EQ(emitir(venda, contingencia).left(4), QStringLiteral("true"));
+        EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() - antes, 1u);
+        EXPECT_EQ(chave(venda).size(), 44);
+        EXPECT_EQ(valor(QStringLiteral("select nfce_contingencia from venda where ven_001 = %1").arg(venda)),
+                  contingencia ? QStringLiteral("true") : QStringLiteral("false"));
+    }
 }

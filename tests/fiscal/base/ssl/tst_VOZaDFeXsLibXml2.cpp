@@ -447,6 +447,66 @@ TEST(VOZaDFeXsLibXml2, TextoRecemAssinadoTemOVeredictoDeUmaLeituraNova)
     EXPECT_TRUE(ssl.Validar(assinado, schema, msg)) << msg.toStdString();
 }
 
+// Groups put in before the Signature of the text just signed go into its tree: that text, and no
+// other, is then validated on the tree, with the verdict and the message of a fresh parse; a text
+// that is not the signed one with elements before a Signature reading as the signer's is parsed.
+TEST(VOZaDFeXsLibXml2, GruposAntesDaAssinaturaNaArvore)
+{
+    if (!QFileInfo::exists(Schemas()))
+        GTEST_SKIP() << "official schemas not found in " << QDir::cleanPath(Schemas()).toStdString();
+    const QString schema = Schemas() + QStringLiteral("/nfe_v4.00.xsd");
+    QString semGrupo = Fixture("nfce.xml");
+    const qsizetype de = semGrupo.indexOf(QLatin1String("<infNFeSupl>"));
+    const qsizetype ate = semGrupo.indexOf(QLatin1String("</infNFeSupl>")) + 13;
+    ASSERT_GT(de, 0);
+    const QString grupo = semGrupo.mid(de, ate - de);
+    semGrupo.remove(de, ate - de);
+    const struct {
+        const char* nome;
+        QString antes;             // put in before the Signature
+        const char* trocar;        // then replaced in the whole text by `por`
+        const char* por;
+        bool valida;
+        bool naArvore;
+    } casos[] = {
+        {"grupo", grupo, nullptr, nullptr, true, true},
+        {"tags vazias na assinatura", grupo, "></Transform>", "/>", true, true},
+        {"grupo a mais, inválido", grupo + QStringLiteral("<extra>1</extra>"), nullptr, nullptr, false, true},
+        {"texto entre os grupos", grupo + QStringLiteral("x"), nullptr, nullptr, false, false},
+        {"grupo aberto", QStringLiteral("<infNFeSupl>"), nullptr, nullptr, false, false},
+        {"assinatura diferente", grupo, "<DigestValue>", "<DigestValue>AAAA", true, false},
+        {"assinado mudado", grupo, "<tpAmb>2</tpAmb>", "<tpAmb>3</tpAmb>", false, false},
+        {"nada a mais", QString(), nullptr, nullptr, true, true},
+    };
+    TDFeSSL leitor;
+    leitor.SetSSLXmlSignLib(xsLibXml2);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDFeSSL ssl;
+        Configurar(ssl);
+        const QString assinado = Assinar(ssl, semGrupo);
+        QString acrescido = assinado;
+        acrescido.insert(acrescido.indexOf(QLatin1String("<Signature ")), c.antes);
+        if (c.trocar)
+            acrescido.replace(QString::fromUtf8(c.trocar), QString::fromUtf8(c.por));
+        ssl.AcrescentarAntesDaAssinatura(assinado, acrescido);
+        QString esperada;
+        const bool valida = leitor.Validar(acrescido, schema, esperada);
+        EXPECT_EQ(valida, c.valida) << esperada.toStdString();
+        const quint64 antes = TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada();
+        QString msg;
+        EXPECT_EQ(ssl.Validar(acrescido, schema, msg), valida);
+        EXPECT_EQ(msg.toStdString(), esperada.toStdString());
+        EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() - antes, c.naArvore ? 1u : 0u);
+        // The text as signed no longer describes the tree once it took the groups.
+        if (c.naArvore && !c.antes.isEmpty()) {
+            EXPECT_EQ(ssl.Validar(assinado, schema, msg), leitor.Validar(assinado, schema, esperada));
+            EXPECT_EQ(msg.toStdString(), esperada.toStdString());
+            EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() - antes, 1u);
+        }
+    }
+}
+
 TEST(VOZaDFeXsLibXml2, NosForaDoElementoAssinadoFicamComoEstavam)
 {
     // Comments and instructions beside the root and elements beside the signed one come out in
