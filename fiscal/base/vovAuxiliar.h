@@ -35,6 +35,11 @@ QString EscaparXML(const QString& texto);
 // asked), line breaks as `separador` (when asked), trimmed.
 QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos = false,
                        bool quebraDeLinha = true, const QString& separador = QStringLiteral(";"));
+// TratarTextoXML(retirarEspacos, texto, retirarAcentos, ...) written at `destino`, which has room
+// for six characters per character of the text, when the text takes its one-pass form (characters
+// up to U+00FF, no line breaks, tabs or controls); the end of what was written, or nullptr (and
+// what was written is to be dropped) for a text that needs TratarTextoXML itself.
+char16_t* EscreverTextoXMLLatin1(char16_t* destino, bool retirarEspacos, QStringView texto, bool retirarAcentos);
 // The reader's reverse filter: a CDATA text loses its markers and nothing else; otherwise the
 // entities the writers and the authorities use (the five specials, "&apos;", decimal and hexadecimal
 // references, the named Portuguese accented letters) become their characters, in one pass, so an
