@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
+
 // Code to UF: the 27 states, and 90 and 91 (national environments) as DF; empty for anything else.
 QString CodigoUFToUF(int codigo);
 // The code of one of the 27 states; 0 for "EX" (abroad) and for anything ValidarUF refuses.
@@ -24,6 +26,12 @@ QString DataHoraToXML(const QDateTime& dataHora);
 // The trimmed address number; with `ajustar`, 1 or 2 digits become 3 with zeros in front.
 QString AjustarNumeroEndereco(bool ajustar, const QString& nro);
 
+// A literal of the program as a QString over its characters, without a copy: for the names and
+// descriptions the writers hand on by the hundred.
+inline QString Literal(const char16_t* texto)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar*>(texto), qsizetype(std::char_traits<char16_t>::length(texto)));
+}
 // The characters "0" to "9" of the text, in order.
 QString SoDigitos(const QString& texto);
 // Each accented Latin letter as its base letter (ç as c).

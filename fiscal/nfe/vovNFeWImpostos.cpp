@@ -8,8 +8,6 @@
 
 namespace {
 
-QString S(const char* texto) { return QString::fromUtf8(texto); }
-
 const plat::Decimal kZero;
 
 const QString kDescricaoPIS = QStringLiteral("Valor do PIS");
@@ -111,19 +109,19 @@ namespace {
 
 // PIS and COFINS share their shape; these are the names that differ.
 struct Contribuicao {
-    const char* grupo;
+    const char16_t* grupo;
     QChar letra;
-    const char* taxa;
-    const char* valor;
-    const char* descricaoTaxa;
-    const char* descricaoValor;
-    const char* descricaoOutr;
+    const char16_t* taxa;
+    const char16_t* valor;
+    const char16_t* descricaoTaxa;
+    const char16_t* descricaoValor;
+    const char16_t* descricaoOutr;
 };
 
-const Contribuicao kPIS = {"PIS", QLatin1Char('Q'), "pPIS", "vPIS", "Alíquota do PIS (em percentual)", "Valor do PIS",
-                           "Grupo PIS outras operações"};
-const Contribuicao kCOFINS = {"COFINS", QLatin1Char('S'), "pCOFINS", "vCOFINS", "Alíquota da COFINS (em percentual)",
-                              "Valor do COFINS", "Grupo COFINS outras operações"};
+const Contribuicao kPIS = {u"PIS", QLatin1Char('Q'), u"pPIS", u"vPIS", u"Alíquota do PIS (em percentual)", u"Valor do PIS",
+                           u"Grupo PIS outras operações"};
+const Contribuicao kCOFINS = {u"COFINS", QLatin1Char('S'), u"pCOFINS", u"vCOFINS", u"Alíquota da COFINS (em percentual)",
+                              u"Valor do COFINS", u"Grupo COFINS outras operações"};
 
 // The layout ids of a contribution's elements, its letter and two digits, made once.
 const QString& IdContribuicao(bool cofins, int n)
@@ -152,7 +150,7 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
     const bool todosZero = vBC.ehZero() && taxa.ehZero() && valor.ehZero() && qBCProd.ehZero() && vAliqProd.ehZero();
     if (m_nfe.Ide.modelo != 55 && todosZero && !naoTributado && indice != 9 && indice != 32)
         return;
-    const QString grupo = QString::fromLatin1(c.grupo);
+    const QString grupo = Literal(c.grupo);
     const auto id = [cofins](int n) -> const QString& { return IdContribuicao(cofins, n); };
     const auto campoCST = [&] {
         Gerador.wCampo(tcStr, id(6), QStringLiteral("CST"), 2, 2, 1, cst, QStringLiteral("Código da situação tributária"));
@@ -160,14 +158,14 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
     const auto formaValor = [&] {
         campoCST();
         wValor(tcDe2, id(7), QStringLiteral("vBC"), 1, 15, 1, vBC, QStringLiteral("Valor da BC do ICMS"));
-        wTaxa(id(8), QString::fromLatin1(c.taxa), 1, taxa, S(c.descricaoTaxa));
-        wValor(tcDe2, id(9), QString::fromLatin1(c.valor), 1, 15, 1, valor, S(c.descricaoValor));
+        wTaxa(id(8), Literal(c.taxa), 1, taxa, Literal(c.descricaoTaxa));
+        wValor(tcDe2, id(9), Literal(c.valor), 1, 15, 1, valor, Literal(c.descricaoValor));
     };
     const auto formaQuantidade = [&] {
         campoCST();
         wValor(tcDe4, id(10), QStringLiteral("qBCProd"), 1, 16, 1, qBCProd, QStringLiteral("BC da CIDE"));
         wValor(tcDe4, id(11), QStringLiteral("vAliqProd"), 1, 15, 1, vAliqProd, QStringLiteral("Valor da alíquota (em reais)"));
-        wValor(tcDe2, id(9), QString::fromLatin1(c.valor), 1, 15, 1, valor, S(c.descricaoValor));
+        wValor(tcDe2, id(9), Literal(c.valor), 1, 15, 1, valor, Literal(c.descricaoValor));
     };
     Gerador.wGrupo(grupo, id(1));
     QString sub;
@@ -187,9 +185,9 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
         sub = grupo + QStringLiteral("Outr");
         const plat::Decimal quantidade = vAliqProd + qBCProd;
         if (taxa + vBC > kZero && quantidade > kZero)
-            Gerador.wAlerta(id(5), sub, S(c.descricaoOutr),
+            Gerador.wAlerta(id(5), sub, Literal(c.descricaoOutr),
                             QStringLiteral("As TAG <vBC> e <%1> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>")
-                                .arg(QString::fromLatin1(c.taxa)));
+                                .arg(Literal(c.taxa)));
         Gerador.wGrupo(sub, id(5));
         if (quantidade <= kZero)
             formaValor();
