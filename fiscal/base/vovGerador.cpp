@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <initializer_list>
 #include <cmath>
 #include <cstring>
@@ -110,7 +111,7 @@ void Anexar(QString& xml, std::initializer_list<QStringView> pecas)
     xml.resize(inicio + total);
     QChar* q = xml.data() + inicio;
     for (const QStringView p : pecas) {
-        std::copy(p.begin(), p.end(), q);
+        std::memcpy(static_cast<void*>(q), p.data(), size_t(p.size()) * sizeof(QChar));
         q += p.size();
     }
 }
@@ -141,6 +142,8 @@ bool TemAtribuicao(const QString& tag)
 
 bool TGerador::ListaDeTags::Contem(QStringView tag, const QString& lista)
 {
+    if (lista.isEmpty())
+        return false;
     // The list is parsed again only when it changed; comparing it is one pass over shared data.
     const bool mesma = m_lida && lista.size() == m_lista.size() && (lista.constData() == m_lista.constData() || lista == m_lista);
     if (!mesma) {
@@ -151,7 +154,9 @@ bool TGerador::ListaDeTags::Contem(QStringView tag, const QString& lista)
         m_lida = true;
     }
     for (const QStringView item : m_itens) {
-        if (tag.startsWith(item))
+        // The items are not empty: their first character tells most of them apart.
+        if (item.size() <= tag.size() && item.front() == tag.front()
+            && std::memcmp(item.data(), tag.data(), size_t(item.size()) * sizeof(QChar)) == 0)
             return true;
     }
     return false;
@@ -167,10 +172,13 @@ QStringList LinhasTXT(const QString& texto) { return texto.split(QLatin1Char('\r
 qsizetype TGerador::PosicaoNoNivel(QStringView nome, QChar depois) const
 {
     // The first "<" + nome + depois of the path, found without building it.
-    for (qsizetype j = TagNivel.indexOf(nome, 1); j > 0; j = TagNivel.indexOf(nome, j + 1)) {
-        const qsizetype fim = j + nome.size();
-        if (TagNivel.at(j - 1) == QLatin1Char('<') && fim < TagNivel.size() && TagNivel.at(fim) == depois)
-            return j - 1;
+    const QChar* const p = TagNivel.constData();
+    const qsizetype n = TagNivel.size();
+    const qsizetype k = nome.size();
+    for (qsizetype i = 0; i + k + 1 < n; ++i) {
+        if (p[i] == QLatin1Char('<') && p[i + 1 + k] == depois
+            && std::memcmp(p + i + 1, nome.data(), size_t(k) * sizeof(QChar)) == 0)
+            return i;
     }
     return -1;
 }
@@ -185,7 +193,7 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
     const bool escrever = !Opcoes.SomenteValidar;
     if (escrever) {
         gtNivel(ID);
-        if (TemAtribuicao(TAG)) {
+        if (!LayoutArquivoTXT.isEmpty() && TemAtribuicao(TAG)) {
             const qsizetype branco = TAG.indexOf(QLatin1Char(' '));
             const qsizetype igual = TAG.indexOf(QLatin1Char('='));
             const qsizetype aspa1 = TAG.indexOf(QLatin1Char('"'));
@@ -240,6 +248,7 @@ struct TGerador::ValorCampo {
     const QVariant* variante = nullptr;
     const QString* texto = nullptr;
     const plat::Decimal* decimal = nullptr;
+    const double* real = nullptr;
     long long inteiro = 0;
 
     // As the alerts show it between brackets, which for the typed forms is what their QVariant shows.
@@ -251,6 +260,8 @@ struct TGerador::ValorCampo {
             return *texto;
         if (decimal)
             return decimal->paraTexto();
+        if (real)
+            return QVariant(*real).toString();
         return QString::number(inteiro);
     }
 };
@@ -356,6 +367,18 @@ void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG,
     Campo(Tipo, ID, TAG, min, max, ocorrencias, v, Descricao, ParseTextoXML, Atributo);
 }
 
+void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                      double valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
+{
+    if (Casas(Tipo) < 0) {
+        wCampo(Tipo, ID, TAG, min, max, ocorrencias, QVariant(valor), Descricao, ParseTextoXML, Atributo);
+        return;
+    }
+    ValorCampo v;
+    v.real = &valor;
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, v, Descricao, ParseTextoXML, Atributo);
+}
+
 void TGerador::Campo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                      const ValorCampo& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
 {
@@ -418,6 +441,20 @@ void TGerador::Campo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, 
         plat::Decimal d;
         if (valor.decimal) {
             d = *valor.decimal;
+        } else if (valor.real) {
+            // Decimal::deVariant's reading of a double, without the QVariant and its text.
+            char bruto[64];
+            char16_t largo[64];
+            const auto r = std::to_chars(bruto, bruto + sizeof bruto, *valor.real);
+            bool ok = r.ec == std::errc();
+            const qsizetype n = ok ? r.ptr - bruto : 0;
+            for (qsizetype i = 0; i < n; ++i)
+                largo[i] = char16_t(static_cast<unsigned char>(bruto[i]));
+            d = ok ? plat::Decimal::deTexto(QStringView(largo, n), &ok) : plat::Decimal();
+            if (!ok) {
+                d = plat::Decimal();
+                invalido();
+            }
         } else {
             const QVariant& v = *valor.variante;
             bool ok = v.isValid() && !v.isNull() && v.metaType().id() != QMetaType::Bool;
@@ -671,7 +708,9 @@ void TGerador::wCampoNFSe(TvovTipoCampo Tipo, const QString& ID, const QString& 
 
 void TGerador::gtNivel(const QString& ID)
 {
-    IDNivel = ID.toUpper();
+    // The layout ids are upper case already: shared as they are instead of converted.
+    const bool maiusculo = std::none_of(ID.cbegin(), ID.cend(), [](QChar c) { return c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'); });
+    IDNivel = maiusculo ? ID : ID.toUpper();
     if (LayoutArquivoTXT.isEmpty() || ID.isEmpty())
         return;
     // The document writers empty the text before they start: the places kept are of another text.

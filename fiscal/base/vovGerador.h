@@ -66,7 +66,7 @@ public:
                 const QVariant& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
                 const QString& Atributo = QString());
     // The same for the values the writers hand most, without a QVariant: a text for the text kinds,
-    // an integer for tcInt, a decimal for the decimal kinds. Any other pairing goes through the
+    // an integer for tcInt, a decimal (or a double) for the decimal kinds. Any other pairing goes through the
     // QVariant form, and so does a value of any other type, converted as a call of that form would.
     void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                 const QString& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
@@ -76,6 +76,11 @@ public:
                 const QString& Atributo = QString());
     void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                 const plat::Decimal& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
+                const QString& Atributo = QString());
+    // The model's few doubles (unit values): read as a decimal through their shortest text, as the
+    // QVariant form reads them.
+    void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                double valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
                 const QString& Atributo = QString());
     template <class T>
         requires(!std::is_base_of_v<plat::Decimal, T>)
