@@ -133,6 +133,9 @@ QString RemoverAcentos(const QString& texto)
 
 QString EscaparXML(const QString& texto)
 {
+    const auto especial = [](QChar c) { return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\''; };
+    if (!texto.isEmpty() && std::none_of(texto.cbegin(), texto.cend(), especial))
+        return texto;
     QString r;
     r.reserve(texto.size());
     for (const QChar c : texto) {
@@ -352,11 +355,22 @@ bool CalcularDigitoChave(const QString& corpo, int& digito)
 
 QString SoDigitos(const QString& texto)
 {
-    QString r;
-    for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r.append(c);
+    const auto digito = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    // A text of digits only (the usual codes and numbers) is handed back shared.
+    if (texto.isEmpty())
+        return QString();
+    const auto primeiro = std::find_if_not(texto.cbegin(), texto.cend(), digito);
+    if (primeiro == texto.cend())
+        return texto;
+    QString r(texto.size(), Qt::Uninitialized);
+    QChar* q = std::copy(texto.cbegin(), primeiro, r.data());
+    for (auto it = primeiro; it != texto.cend(); ++it) {
+        if (digito(*it))
+            *q++ = *it;
     }
+    if (q == r.constData())
+        return QString();
+    r.truncate(q - r.constData());
     return r;
 }
 

@@ -402,7 +402,8 @@ void TGerador::Campo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, 
     switch (Tipo) {
     case tcStr:
         texto = valor.Texto();
-        if (!texto.isEmpty() && (texto.front().isSpace() || texto.back().isSpace()))
+        // Looked at through a const view: the text is the model's, shared, and must not be copied.
+        if (!texto.isEmpty() && (std::as_const(texto).front().isSpace() || std::as_const(texto).back().isSpace()))
             texto = texto.trimmed();
         vazio = texto.isEmpty();
         conteudo = texto;

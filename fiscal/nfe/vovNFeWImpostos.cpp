@@ -137,6 +137,29 @@ const QString& IdContribuicao(bool cofins, int n)
     return tabela[cofins ? 1 : 0][n];
 }
 
+// A contribution's group tags, opening and closing, made once: the group itself and its four forms.
+struct TagsContribuicao {
+    enum Forma { Grupo, Aliq, Qtde, NT, Outr };
+    QString abre[5];
+    QString fecha[5];
+};
+
+const TagsContribuicao& Tags(bool cofins)
+{
+    static const auto tabela = [] {
+        std::array<TagsContribuicao, 2> t;
+        const char16_t* const sufixos[] = {u"", u"Aliq", u"Qtde", u"NT", u"Outr"};
+        for (int k = 0; k < 2; ++k) {
+            for (int f = 0; f < 5; ++f) {
+                t[k].abre[f] = Literal((k ? kCOFINS : kPIS).grupo) + Literal(sufixos[f]);
+                t[k].fecha[f] = QLatin1Char('/') + t[k].abre[f];
+            }
+        }
+        return t;
+    }();
+    return tabela[cofins ? 1 : 0];
+}
+
 }  // namespace
 
 // PIS and COFINS: `indice` is the CST's position in its list (01-09, 49 ... 99), the same for both.
@@ -150,7 +173,7 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
     const bool todosZero = vBC.ehZero() && taxa.ehZero() && valor.ehZero() && qBCProd.ehZero() && vAliqProd.ehZero();
     if (m_nfe.Ide.modelo != 55 && todosZero && !naoTributado && indice != 9 && indice != 32)
         return;
-    const QString grupo = Literal(c.grupo);
+    const TagsContribuicao& tags = Tags(cofins);
     const auto id = [cofins](int n) -> const QString& { return IdContribuicao(cofins, n); };
     const auto campoCST = [&] {
         Gerador.wCampo(tcStr, id(6), QStringLiteral("CST"), 2, 2, 1, cst, QStringLiteral("Código da situação tributária"));
@@ -167,22 +190,23 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
         wValor(tcDe4, id(11), QStringLiteral("vAliqProd"), 1, 15, 1, vAliqProd, QStringLiteral("Valor da alíquota (em reais)"));
         wValor(tcDe2, id(9), Literal(c.valor), 1, 15, 1, valor, Literal(c.descricaoValor));
     };
-    Gerador.wGrupo(grupo, id(1));
-    QString sub;
+    Gerador.wGrupo(tags.abre[TagsContribuicao::Grupo], id(1));
+    int forma = TagsContribuicao::Grupo;
     if (indice <= 1) {
-        sub = grupo + QStringLiteral("Aliq");
-        Gerador.wGrupo(sub, id(2));
+        forma = TagsContribuicao::Aliq;
+        Gerador.wGrupo(tags.abre[forma], id(2));
         formaValor();
     } else if (indice == 2) {
-        sub = grupo + QStringLiteral("Qtde");
-        Gerador.wGrupo(sub, id(3));
+        forma = TagsContribuicao::Qtde;
+        Gerador.wGrupo(tags.abre[forma], id(3));
         formaQuantidade();
     } else if (naoTributado) {
-        sub = grupo + QStringLiteral("NT");
-        Gerador.wGrupo(sub, id(4));
+        forma = TagsContribuicao::NT;
+        Gerador.wGrupo(tags.abre[forma], id(4));
         campoCST();
     } else if (outras) {
-        sub = grupo + QStringLiteral("Outr");
+        forma = TagsContribuicao::Outr;
+        const QString& sub = tags.abre[forma];
         const plat::Decimal quantidade = vAliqProd + qBCProd;
         if (taxa + vBC > kZero && quantidade > kZero)
             Gerador.wAlerta(id(5), sub, Literal(c.descricaoOutr),
@@ -194,9 +218,9 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
         else
             formaQuantidade();
     }
-    if (!sub.isEmpty())
-        Gerador.wGrupo(QLatin1Char('/') + sub);
-    Gerador.wGrupo(QLatin1Char('/') + grupo);
+    if (forma != TagsContribuicao::Grupo)
+        Gerador.wGrupo(tags.fecha[forma]);
+    Gerador.wGrupo(tags.fecha[TagsContribuicao::Grupo]);
 }
 
 void TNFeW::GerarPIS(const TPIS& pis)
