@@ -576,7 +576,11 @@ void TGerador::EscreverCampo(QStringView tag, QStringView atributo, QStringView 
     if (Opcoes.IdentarXML)
         xml += Recuo();
     const qsizetype inicio = xml.size();
-    const qsizetype maximo = 2 * tag.size() + atributo.size() + 6 + (vazio ? 0 : (filtrar ? 6 : 1) * conteudo.size());
+    // Exact but for a filtered content, which takes at most six characters for each of its own.
+    const qsizetype marcas = atributo.isEmpty() ? 0 : atributo.size() + 1;
+    const qsizetype maximo = vazio && Opcoes.TagVaziaNoFormatoResumido
+                                 ? tag.size() + marcas + 3
+                                 : 2 * tag.size() + marcas + 5 + (vazio ? 0 : (filtrar ? 6 : 1) * conteudo.size());
     xml.resize(inicio + maximo);
     char16_t* const comeco = reinterpret_cast<char16_t*>(xml.data()) + inicio;
     char16_t* q = comeco;
@@ -604,8 +608,9 @@ void TGerador::EscreverCampo(QStringView tag, QStringView atributo, QStringView 
                 static const QString kSeparador = QStringLiteral(";");
                 const QString tratado =
                     TratarTextoXML(Opcoes.RetirarEspacos, conteudo.toString(), Opcoes.RetirarAcentos, true, kSeparador);
-                // The general filter may write more than six characters for one ("?" never does,
-                // but a line break becomes the separator): the room is made again if it must.
+                // The general filter's text is not bound to six characters for each of the
+                // content's (an accent removed may leave two letters): the room is made again if
+                // it must.
                 const qsizetype escrito = q - comeco;
                 const qsizetype resto = tratado.size() + tag.size() + 3;
                 if (escrito + resto > maximo) {
@@ -620,7 +625,9 @@ void TGerador::EscreverCampo(QStringView tag, QStringView atributo, QStringView 
         pedaco(tag);
         *q++ = u'>';
     }
-    xml.truncate(q - reinterpret_cast<char16_t*>(xml.data()));
+    const qsizetype fim = q - reinterpret_cast<const char16_t*>(xml.constData());
+    if (fim != xml.size())
+        xml.truncate(fim);
     if (Opcoes.IdentarXML)
         xml += QLatin1String("\r\n");
 }
