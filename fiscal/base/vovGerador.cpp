@@ -175,9 +175,8 @@ qsizetype TGerador::PosicaoNoNivel(QStringView nome, QChar depois) const
     const QChar* const p = TagNivel.constData();
     const qsizetype n = TagNivel.size();
     const qsizetype k = nome.size();
-    for (qsizetype i = 0; i + k + 1 < n; ++i) {
-        if (p[i] == QLatin1Char('<') && p[i + 1 + k] == depois
-            && std::memcmp(p + i + 1, nome.data(), size_t(k) * sizeof(QChar)) == 0)
+    for (qsizetype i = TagNivel.indexOf(QLatin1Char('<')); i >= 0 && i + k + 1 < n; i = TagNivel.indexOf(QLatin1Char('<'), i + 1)) {
+        if (p[i + 1 + k] == depois && std::memcmp(p + i + 1, nome.data(), size_t(k) * sizeof(QChar)) == 0)
             return i;
     }
     return -1;

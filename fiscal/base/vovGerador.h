@@ -66,8 +66,9 @@ public:
                 const QVariant& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
                 const QString& Atributo = QString());
     // The same for the values the writers hand most, without a QVariant: a text for the text kinds,
-    // an integer for tcInt, a decimal (or a double) for the decimal kinds. Any other pairing goes through the
-    // QVariant form, and so does a value of any other type, converted as a call of that form would.
+    // an integer for tcInt, a decimal (or a double) for the decimal kinds. Any other pairing goes
+    // through the QVariant form, and so does a value of any other type, converted as a call of that
+    // form would convert it.
     void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                 const QString& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
                 const QString& Atributo = QString());
