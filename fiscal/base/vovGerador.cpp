@@ -250,6 +250,20 @@ struct TGerador::ValorCampo {
     const double* real = nullptr;
     long long inteiro = 0;
 
+    // Whether the kind is one the typed form serves itself; any other goes through its QVariant.
+    bool Serve(TvovTipoCampo tipo) const;
+    // The QVariant a call of the QVariant form would have been given.
+    QVariant Variante() const
+    {
+        if (texto)
+            return QVariant(*texto);
+        if (decimal)
+            return QVariant::fromValue(*decimal);
+        if (real)
+            return QVariant(*real);
+        return QVariant(static_cast<int>(inteiro));
+    }
+
     // As the alerts show it between brackets, which for the typed forms is what their QVariant shows.
     QString Texto() const
     {
@@ -268,6 +282,21 @@ struct TGerador::ValorCampo {
 namespace {
 
 bool TipoDeTexto(TvovTipoCampo t) { return t == tcStr || t == tcStrOrig || t == tcEsp || t == tcNumStr; }
+
+}  // namespace
+
+bool TGerador::ValorCampo::Serve(TvovTipoCampo tipo) const
+{
+    if (variante)
+        return true;
+    if (texto)
+        return TipoDeTexto(tipo);
+    if (decimal || real)
+        return Casas(tipo) >= 0;
+    return tipo == tcInt;
+}
+
+namespace {
 
 // The decimal's digits as paraTexto writes them, into `q` (room for 64), for a mantissa that fits 64
 // bits; nullptr for a larger one.
@@ -325,62 +354,41 @@ char16_t* DigitosInteiro(long long n, int tamanho, char16_t* q)
 void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                       const QVariant& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
 {
-    ValorCampo v;
-    v.variante = &valor;
-    Campo(Tipo, ID, TAG, min, max, ocorrencias, v, Descricao, ParseTextoXML, Atributo);
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.variante = &valor}, Descricao, ParseTextoXML, Atributo);
 }
 
 void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                       const QString& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
 {
-    if (!TipoDeTexto(Tipo)) {
-        wCampo(Tipo, ID, TAG, min, max, ocorrencias, QVariant(valor), Descricao, ParseTextoXML, Atributo);
-        return;
-    }
-    ValorCampo v;
-    v.texto = &valor;
-    Campo(Tipo, ID, TAG, min, max, ocorrencias, v, Descricao, ParseTextoXML, Atributo);
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.texto = &valor}, Descricao, ParseTextoXML, Atributo);
 }
 
 void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                       int valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
 {
-    if (Tipo != tcInt) {
-        wCampo(Tipo, ID, TAG, min, max, ocorrencias, QVariant(valor), Descricao, ParseTextoXML, Atributo);
-        return;
-    }
-    ValorCampo v;
-    v.inteiro = valor;
-    Campo(Tipo, ID, TAG, min, max, ocorrencias, v, Descricao, ParseTextoXML, Atributo);
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.inteiro = valor}, Descricao, ParseTextoXML, Atributo);
 }
 
 void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                       const plat::Decimal& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
 {
-    if (Casas(Tipo) < 0) {
-        wCampo(Tipo, ID, TAG, min, max, ocorrencias, QVariant::fromValue(valor), Descricao, ParseTextoXML, Atributo);
-        return;
-    }
-    ValorCampo v;
-    v.decimal = &valor;
-    Campo(Tipo, ID, TAG, min, max, ocorrencias, v, Descricao, ParseTextoXML, Atributo);
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.decimal = &valor}, Descricao, ParseTextoXML, Atributo);
 }
 
 void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                       double valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
 {
-    if (Casas(Tipo) < 0) {
-        wCampo(Tipo, ID, TAG, min, max, ocorrencias, QVariant(valor), Descricao, ParseTextoXML, Atributo);
-        return;
-    }
-    ValorCampo v;
-    v.real = &valor;
-    Campo(Tipo, ID, TAG, min, max, ocorrencias, v, Descricao, ParseTextoXML, Atributo);
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.real = &valor}, Descricao, ParseTextoXML, Atributo);
 }
 
 void TGerador::Campo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                      const ValorCampo& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
 {
+    if (!valor.Serve(Tipo)) {
+        const QVariant variante = valor.Variante();
+        Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.variante = &variante}, Descricao, ParseTextoXML, Atributo);
+        return;
+    }
     QString aparados[3];
     const QString& tag = Aparado(TAG, aparados[1]);
     // The id and the description are for the alerts alone.
