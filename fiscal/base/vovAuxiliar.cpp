@@ -133,6 +133,9 @@ QString RemoverAcentos(const QString& texto)
 
 QString EscaparXML(const QString& texto)
 {
+    const auto especial = [](QChar c) { return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\''; };
+    if (!texto.isEmpty() && std::none_of(texto.cbegin(), texto.cend(), especial))
+        return texto;
     QString r;
     r.reserve(texto.size());
     for (const QChar c : texto) {
@@ -173,13 +176,18 @@ struct TabelaLatin1 {
     }
 };
 
+const TabelaLatin1& Tabela()
+{
+    static const TabelaLatin1 tabela;
+    return tabela;
+}
+
 // TratarTextoXML in one pass for a text of the characters above, with the same result: accents off,
 // the five characters escaped, runs of blanks made one, blanks trimmed at both ends. False (and
 // nothing written) for any other text.
 bool TratarTextoLatin1(bool retirarEspacos, const QString& texto, bool retirarAcentos, QString& saida)
 {
-    static const TabelaLatin1 tabela;
-    const char16_t* mapa = retirarAcentos ? tabela.semAcento : tabela.comAcento;
+    const char16_t* mapa = retirarAcentos ? Tabela().semAcento : Tabela().comAcento;
     const char16_t* const p = reinterpret_cast<const char16_t*>(texto.constData());
     const qsizetype n = texto.size();
     // Most texts come out as they went in: checked first, and then not copied.
@@ -198,15 +206,32 @@ bool TratarTextoLatin1(bool retirarEspacos, const QString& texto, bool retirarAc
     }
     QString r(n * 6, Qt::Uninitialized);
     char16_t* const inicio = reinterpret_cast<char16_t*>(r.data());
-    char16_t* q = inicio;
+    r.truncate(EscreverTextoXMLLatin1(inicio, retirarEspacos, texto, retirarAcentos) - inicio);
+    saida = std::move(r);
+    return true;
+}
+
+}  // namespace
+
+char16_t* EscreverTextoXMLLatin1(char16_t* destino, bool retirarEspacos, QStringView texto, bool retirarAcentos)
+{
+    const char16_t* mapa = retirarAcentos ? Tabela().semAcento : Tabela().comAcento;
+    const char16_t* const p = texto.utf16();
+    const qsizetype n = texto.size();
+    char16_t* q = destino;
     const auto escrever = [&q](const char16_t* s) {
         while (*s)
             *q++ = *s++;
     };
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t m = mapa[p[i]];
+        const char16_t c = p[i];
+        if (c > 0xFF)
+            return nullptr;
+        const char16_t m = mapa[c];
+        if (m == 0xFFFF)
+            return nullptr;
         // Runs of blanks are one (when asked); blanks at either end go.
-        if (m == u' ' && (q == inicio || (retirarEspacos && q[-1] == u' ')))
+        if (m == u' ' && (q == destino || (retirarEspacos && q[-1] == u' ')))
             continue;
         switch (m) {
         case u'&': escrever(u"&amp;"); break;
@@ -217,14 +242,10 @@ bool TratarTextoLatin1(bool retirarEspacos, const QString& texto, bool retirarAc
         default: *q++ = m;
         }
     }
-    while (q > inicio && q[-1] == u' ')
+    while (q > destino && q[-1] == u' ')
         --q;
-    r.truncate(q - inicio);
-    saida = std::move(r);
-    return true;
+    return q;
 }
-
-}  // namespace
 
 QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos, bool quebraDeLinha,
                        const QString& separador)
@@ -334,11 +355,22 @@ bool CalcularDigitoChave(const QString& corpo, int& digito)
 
 QString SoDigitos(const QString& texto)
 {
-    QString r;
-    for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r.append(c);
+    const auto digito = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    // A text of digits only (the usual codes and numbers) is handed back shared.
+    if (texto.isEmpty())
+        return QString();
+    const auto primeiro = std::find_if_not(texto.cbegin(), texto.cend(), digito);
+    if (primeiro == texto.cend())
+        return texto;
+    QString r(texto.size(), Qt::Uninitialized);
+    QChar* q = std::copy(texto.cbegin(), primeiro, r.data());
+    for (auto it = primeiro; it != texto.cend(); ++it) {
+        if (digito(*it))
+            *q++ = *it;
     }
+    if (q == r.constData())
+        return QString();
+    r.truncate(q - r.constData());
     return r;
 }
 

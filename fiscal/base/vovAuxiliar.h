@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
+
 // Code to UF: the 27 states, and 90 and 91 (national environments) as DF; empty for anything else.
 QString CodigoUFToUF(int codigo);
 // The code of one of the 27 states; 0 for "EX" (abroad) and for anything ValidarUF refuses.
@@ -24,6 +26,12 @@ QString DataHoraToXML(const QDateTime& dataHora);
 // The trimmed address number; with `ajustar`, 1 or 2 digits become 3 with zeros in front.
 QString AjustarNumeroEndereco(bool ajustar, const QString& nro);
 
+// A literal of the program as a QString over its characters, without a copy: for the names and
+// descriptions the writers hand on by the hundred.
+inline QString Literal(const char16_t* texto)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar*>(texto), qsizetype(std::char_traits<char16_t>::length(texto)));
+}
 // The characters "0" to "9" of the text, in order.
 QString SoDigitos(const QString& texto);
 // Each accented Latin letter as its base letter (ç as c).
@@ -35,6 +43,11 @@ QString EscaparXML(const QString& texto);
 // asked), line breaks as `separador` (when asked), trimmed.
 QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos = false,
                        bool quebraDeLinha = true, const QString& separador = QStringLiteral(";"));
+// TratarTextoXML(retirarEspacos, texto, retirarAcentos, ...) written at `destino`, which has room
+// for six characters per character of the text, when the text takes its one-pass form (characters
+// up to U+00FF, no line breaks, tabs or controls); the end of what was written, or nullptr (and
+// what was written is to be dropped) for a text that needs TratarTextoXML itself.
+char16_t* EscreverTextoXMLLatin1(char16_t* destino, bool retirarEspacos, QStringView texto, bool retirarAcentos);
 // The reader's reverse filter: a CDATA text loses its markers and nothing else; otherwise the
 // entities the writers and the authorities use (the five specials, "&apos;", decimal and hexadecimal
 // references, the named Portuguese accented letters) become their characters, in one pass, so an

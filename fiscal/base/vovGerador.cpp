@@ -10,8 +10,11 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <initializer_list>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -108,7 +111,7 @@ void Anexar(QString& xml, std::initializer_list<QStringView> pecas)
     xml.resize(inicio + total);
     QChar* q = xml.data() + inicio;
     for (const QStringView p : pecas) {
-        std::copy(p.begin(), p.end(), q);
+        std::memcpy(static_cast<void*>(q), p.data(), size_t(p.size()) * sizeof(QChar));
         q += p.size();
     }
 }
@@ -139,6 +142,8 @@ bool TemAtribuicao(const QString& tag)
 
 bool TGerador::ListaDeTags::Contem(QStringView tag, const QString& lista)
 {
+    if (lista.isEmpty())
+        return false;
     // The list is parsed again only when it changed; comparing it is one pass over shared data.
     const bool mesma = m_lida && lista.size() == m_lista.size() && (lista.constData() == m_lista.constData() || lista == m_lista);
     if (!mesma) {
@@ -149,7 +154,9 @@ bool TGerador::ListaDeTags::Contem(QStringView tag, const QString& lista)
         m_lida = true;
     }
     for (const QStringView item : m_itens) {
-        if (tag.startsWith(item))
+        // The items are not empty: their first character tells most of them apart.
+        if (item.size() <= tag.size() && item.front() == tag.front()
+            && std::memcmp(item.data(), tag.data(), size_t(item.size()) * sizeof(QChar)) == 0)
             return true;
     }
     return false;
@@ -165,10 +172,12 @@ QStringList LinhasTXT(const QString& texto) { return texto.split(QLatin1Char('\r
 qsizetype TGerador::PosicaoNoNivel(QStringView nome, QChar depois) const
 {
     // The first "<" + nome + depois of the path, found without building it.
-    for (qsizetype j = TagNivel.indexOf(nome, 1); j > 0; j = TagNivel.indexOf(nome, j + 1)) {
-        const qsizetype fim = j + nome.size();
-        if (TagNivel.at(j - 1) == QLatin1Char('<') && fim < TagNivel.size() && TagNivel.at(fim) == depois)
-            return j - 1;
+    const QChar* const p = TagNivel.constData();
+    const qsizetype n = TagNivel.size();
+    const qsizetype k = nome.size();
+    for (qsizetype i = TagNivel.indexOf(QLatin1Char('<')); i >= 0 && i + k + 1 < n; i = TagNivel.indexOf(QLatin1Char('<'), i + 1)) {
+        if (p[i + 1 + k] == depois && std::memcmp(p + i + 1, nome.data(), size_t(k) * sizeof(QChar)) == 0)
+            return i;
     }
     return -1;
 }
@@ -183,7 +192,7 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
     const bool escrever = !Opcoes.SomenteValidar;
     if (escrever) {
         gtNivel(ID);
-        if (TemAtribuicao(TAG)) {
+        if (!LayoutArquivoTXT.isEmpty() && TemAtribuicao(TAG)) {
             const qsizetype branco = TAG.indexOf(QLatin1Char(' '));
             const qsizetype igual = TAG.indexOf(QLatin1Char('='));
             const qsizetype aspa1 = TAG.indexOf(QLatin1Char('"'));
@@ -234,39 +243,196 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
         ++Opcoes.NivelIdentacao;
 }
 
+struct TGerador::ValorCampo {
+    const QVariant* variante = nullptr;
+    const QString* texto = nullptr;
+    const plat::Decimal* decimal = nullptr;
+    const double* real = nullptr;
+    long long inteiro = 0;
+
+    // Whether the kind is one the typed form serves itself; any other goes through its QVariant.
+    bool Serve(TvovTipoCampo tipo) const;
+    // The QVariant a call of the QVariant form would have been given.
+    QVariant Variante() const
+    {
+        if (texto)
+            return QVariant(*texto);
+        if (decimal)
+            return QVariant::fromValue(*decimal);
+        if (real)
+            return QVariant(*real);
+        return QVariant(static_cast<int>(inteiro));
+    }
+
+    // As the alerts show it between brackets, which for the typed forms is what their QVariant shows.
+    QString Texto() const
+    {
+        if (variante)
+            return TextoDoValor(*variante);
+        if (texto)
+            return *texto;
+        if (decimal)
+            return decimal->paraTexto();
+        if (real)
+            return QVariant(*real).toString();
+        return QString::number(inteiro);
+    }
+};
+
+namespace {
+
+bool TipoDeTexto(TvovTipoCampo t) { return t == tcStr || t == tcStrOrig || t == tcEsp || t == tcNumStr; }
+
+}  // namespace
+
+bool TGerador::ValorCampo::Serve(TvovTipoCampo tipo) const
+{
+    if (variante)
+        return true;
+    if (texto)
+        return TipoDeTexto(tipo);
+    if (decimal || real)
+        return Casas(tipo) >= 0;
+    return tipo == tcInt;
+}
+
+namespace {
+
+// The decimal's digits as paraTexto writes them, into `q` (room for 64), for a mantissa that fits 64
+// bits; nullptr for a larger one.
+char16_t* DigitosDecimal(const plat::Decimal& d, char16_t* q)
+{
+    const plat::Int128 m = d.mantissa();
+    const bool negativo = m < 0;
+    const plat::Int128 limite = plat::Int128(std::numeric_limits<unsigned long long>::max());
+    if (m > limite || m < -limite)
+        return nullptr;
+    unsigned long long v = static_cast<unsigned long long>(negativo ? -m : m);
+    const int escala = d.escala();
+    char16_t inverso[48];
+    int n = 0;
+    do {
+        inverso[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    // At least one digit before the point.
+    while (n <= escala)
+        inverso[n++] = u'0';
+    if (negativo)
+        *q++ = u'-';
+    for (int i = n - 1; i >= 0; --i) {
+        *q++ = inverso[i];
+        if (i == escala && escala > 0)
+            *q++ = u'.';
+    }
+    return q;
+}
+
+// The integer's digits, left-padded with zeros to `tamanho`, as QString::number and ZerosAEsquerda
+// make them, into `q` (room for 24 + tamanho).
+char16_t* DigitosInteiro(long long n, int tamanho, char16_t* q)
+{
+    char16_t inverso[24];
+    int k = 0;
+    unsigned long long v = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    do {
+        inverso[k++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    const int total = k + (n < 0 ? 1 : 0);
+    for (int i = total; i < tamanho; ++i)
+        *q++ = u'0';
+    if (n < 0)
+        *q++ = u'-';
+    while (k > 0)
+        *q++ = inverso[--k];
+    return q;
+}
+
+}  // namespace
+
 void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                       const QVariant& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
 {
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.variante = &valor}, Descricao, ParseTextoXML, Atributo);
+}
+
+void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                      const QString& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
+{
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.texto = &valor}, Descricao, ParseTextoXML, Atributo);
+}
+
+void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                      int valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
+{
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.inteiro = valor}, Descricao, ParseTextoXML, Atributo);
+}
+
+void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                      const plat::Decimal& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
+{
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.decimal = &valor}, Descricao, ParseTextoXML, Atributo);
+}
+
+void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                      double valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
+{
+    Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.real = &valor}, Descricao, ParseTextoXML, Atributo);
+}
+
+void TGerador::Campo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                     const ValorCampo& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo)
+{
+    if (!valor.Serve(Tipo)) {
+        const QVariant variante = valor.Variante();
+        Campo(Tipo, ID, TAG, min, max, ocorrencias, ValorCampo{.variante = &variante}, Descricao, ParseTextoXML, Atributo);
+        return;
+    }
     QString aparados[3];
-    const QString& id = Aparado(ID, aparados[0]);
     const QString& tag = Aparado(TAG, aparados[1]);
-    const QString& atributo = Aparado(Atributo, aparados[2]);
+    // The id and the description are for the alerts alone.
+    const auto id = [&]() -> const QString& { return Aparado(ID, aparados[0]); };
     int nMin = min;
     int nMax = max;
     const bool opcional = ocorrencias == 0;
 
-    QString conteudo;
+    // Numbers are made in `numero`; other contents in `texto`. `filtrar` is false for the contents
+    // the text filter hands back unchanged (digits, a sign and a point).
+    QString texto;
+    char16_t numero[96];
+    QStringView conteudo;
+    bool filtrar = ParseTextoXML;
     bool vazio = false;
-    const auto invalido = [&] { wAlerta(id, tag, Descricao, kConteudoInvalido + QStringLiteral(" [") + TextoDoValor(valor) + QLatin1Char(']')); };
+    const auto invalido = [&] { wAlerta(id(), tag, Descricao, kConteudoInvalido + QStringLiteral(" [") + valor.Texto() + QLatin1Char(']')); };
 
     switch (Tipo) {
     case tcStr:
-        conteudo = TextoDoValor(valor);
-        if (!conteudo.isEmpty() && (conteudo.front().isSpace() || conteudo.back().isSpace()))
-            conteudo = conteudo.trimmed();
-        vazio = conteudo.isEmpty();
+        texto = valor.Texto();
+        // Looked at through a const view: the text is the model's, shared, and must not be copied.
+        if (!texto.isEmpty() && (std::as_const(texto).front().isSpace() || std::as_const(texto).back().isSpace()))
+            texto = texto.trimmed();
+        vazio = texto.isEmpty();
+        conteudo = texto;
         break;
     case tcStrOrig:
-        conteudo = TextoDoValor(valor);
-        vazio = conteudo.isEmpty();
+        texto = valor.Texto();
+        vazio = texto.isEmpty();
+        conteudo = texto;
         break;
     case tcInt: {
-        long long n = 0;
-        if (!ParaInteiro(valor, n)) {
+        long long n = valor.inteiro;
+        if (valor.variante && !ParaInteiro(*valor.variante, n)) {
             n = 0;
             invalido();
         }
-        conteudo = ZerosAEsquerda(QString::number(n), nMin);
+        if (nMin <= 64) {
+            conteudo = QStringView(numero, DigitosInteiro(n, nMin, numero) - numero);
+            filtrar = false;
+        } else {
+            texto = ZerosAEsquerda(QString::number(n), nMin);
+            conteudo = texto;
+        }
         vazio = n == 0 && opcional;
         break;
     }
@@ -280,21 +446,57 @@ void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG,
             ++nMin;
             ++nMax;
         }
-        bool ok = valor.isValid() && !valor.isNull() && valor.metaType().id() != QMetaType::Bool;
-        plat::Decimal d = ok ? plat::Decimal::deVariant(valor, &ok) : plat::Decimal();
-        if (!ok) {
-            d = plat::Decimal();
-            invalido();
+        plat::Decimal d;
+        if (valor.decimal) {
+            d = *valor.decimal;
+        } else if (valor.real) {
+            // Decimal::deVariant's reading of a double, without the QVariant and its text.
+            char bruto[64];
+            char16_t largo[64];
+            const auto r = std::to_chars(bruto, bruto + sizeof bruto, *valor.real);
+            bool ok = r.ec == std::errc();
+            const qsizetype n = ok ? r.ptr - bruto : 0;
+            for (qsizetype i = 0; i < n; ++i)
+                largo[i] = char16_t(static_cast<unsigned char>(bruto[i]));
+            d = ok ? plat::Decimal::deTexto(QStringView(largo, n), &ok) : plat::Decimal();
+            if (!ok) {
+                d = plat::Decimal();
+                invalido();
+            }
+        } else {
+            const QVariant& v = *valor.variante;
+            bool ok = v.isValid() && !v.isNull() && v.metaType().id() != QMetaType::Bool;
+            d = ok ? plat::Decimal::deVariant(v, &ok) : plat::Decimal();
+            if (!ok) {
+                d = plat::Decimal();
+                invalido();
+            }
         }
         const plat::Decimal inteiro = Opcoes.SuprimirDecimais ? d.arredondado(0, plat::Decimal::Arredondamento::Truncar) : plat::Decimal();
+        char16_t* fim = nullptr;
         if (Opcoes.SuprimirDecimais && d == inteiro) {
-            conteudo = inteiro.paraTexto();
+            texto = inteiro.paraTexto();
         } else {
-            conteudo = d.arredondado(casas, plat::Decimal::Arredondamento::MeioParaCima).paraTexto();
-            if (Opcoes.DecimalChar != QLatin1Char('.'))
-                conteudo.replace(QLatin1Char('.'), Opcoes.DecimalChar);
+            const plat::Decimal arredondado = d.escala() == casas ? d : d.arredondado(casas, plat::Decimal::Arredondamento::MeioParaCima);
+            if (Opcoes.DecimalChar == QLatin1Char('.') && nMin <= 32)
+                fim = DigitosDecimal(arredondado, numero + 32);
+            if (!fim) {
+                texto = arredondado.paraTexto();
+                if (Opcoes.DecimalChar != QLatin1Char('.'))
+                    texto.replace(QLatin1Char('.'), Opcoes.DecimalChar);
+            }
         }
-        conteudo = ZerosAEsquerda(conteudo, nMin);
+        if (fim) {
+            // Padded in front of the digits, which stand from numero + 32.
+            char16_t* inicio = numero + 32;
+            while (fim - inicio < nMin)
+                *--inicio = u'0';
+            conteudo = QStringView(inicio, fim - inicio);
+            filtrar = false;
+        } else {
+            texto = ZerosAEsquerda(texto, nMin);
+            conteudo = texto;
+        }
         vazio = d.ehZero() && opcional;
         break;
     }
@@ -303,80 +505,139 @@ void TGerador::wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG,
     case tcDatCFe:
     case tcDatVcto:
     case tcDatHorCFe: {
-        const QDateTime dt = ParaDataHora(valor);
+        const QDateTime dt = ParaDataHora(*valor.variante);
         vazio = DataZero(dt.date());
         if (!vazio) {
             static const char* const formatos[] = {"yyyy-MM-dd", "yyyy-MM-dd'T'HH:mm:ss", "yyyyMMdd", "dd/MM/yyyy", "yyyyMMddHHmmss"};
             const int i = Tipo == tcDat ? 0 : Tipo == tcDatHor ? 1 : Tipo == tcDatCFe ? 2 : Tipo == tcDatVcto ? 3 : 4;
-            conteudo = dt.toString(QString::fromLatin1(formatos[i]));
+            texto = dt.toString(QString::fromLatin1(formatos[i]));
         }
+        conteudo = texto;
         break;
     }
     case tcHor:
     case tcHorCFe: {
-        const QDateTime dt = ParaDataHora(valor);
+        const QDateTime dt = ParaDataHora(*valor.variante);
         const QTime t = dt.isValid() ? dt.time() : QTime(0, 0);
         vazio = t.hour() == 0 && t.minute() == 0 && t.second() == 0;
         if (!vazio)
-            conteudo = t.toString(Tipo == tcHor ? QStringLiteral("HH:mm:ss") : QStringLiteral("HHmmss"));
+            texto = t.toString(Tipo == tcHor ? QStringLiteral("HH:mm:ss") : QStringLiteral("HHmmss"));
+        conteudo = texto;
         break;
     }
-    case tcEsp:
-        conteudo = valor.toString().trimmed();
-        vazio = valor.toString().isEmpty();
-        if (!TextoNumerico(conteudo))
-            wAlerta(id, tag, Descricao, kConteudoInvalido);
+    case tcEsp: {
+        const QString bruto = valor.variante ? valor.variante->toString() : *valor.texto;
+        texto = bruto.trimmed();
+        vazio = bruto.isEmpty();
+        if (!TextoNumerico(texto))
+            wAlerta(id(), tag, Descricao, kConteudoInvalido);
+        conteudo = texto;
         break;
+    }
     case tcBoolStr:
-        conteudo = valor.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        texto = valor.variante->toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        conteudo = texto;
         break;
     case tcNumStr:
-        conteudo = TextoDoValor(valor).trimmed();
-        vazio = conteudo.isEmpty();
+        texto = valor.Texto().trimmed();
+        vazio = texto.isEmpty();
         if (!vazio)
-            conteudo = ZerosAEsquerda(conteudo, nMin);
+            texto = ZerosAEsquerda(texto, nMin);
+        conteudo = texto;
         break;
     }
 
-    QString alerta;
+    const qsizetype tamanho = conteudo.size();
+    const QString* alerta = nullptr;
+    static const QString kMenor = QStringLiteral("Tamanho menor que o mínimo permitido");
+    static const QString kMaior = QStringLiteral("Tamanho maior que o máximo permitido");
     if (ocorrencias == 1 && vazio && nMin > 0)
-        alerta = kNenhumValor;
-    else if (conteudo.size() < nMin && !conteudo.isEmpty())
-        alerta = QStringLiteral("Tamanho menor que o mínimo permitido");
-    if (conteudo.size() > nMax)
-        alerta = QStringLiteral("Tamanho maior que o máximo permitido");
-    if (!alerta.isEmpty() && alerta != kNenhumValor && !vazio)
-        alerta += QStringLiteral(" [") + TextoDoValor(valor) + QLatin1Char(']');
-    if (!alerta.isEmpty())
-        wAlerta(id, tag, Descricao, alerta);
+        alerta = &kNenhumValor;
+    else if (tamanho < nMin && tamanho > 0)
+        alerta = &kMenor;
+    if (tamanho > nMax)
+        alerta = &kMaior;
+    if (alerta) {
+        if (alerta != &kNenhumValor && !vazio)
+            wAlerta(id(), tag, Descricao, *alerta + QStringLiteral(" [") + valor.Texto() + QLatin1Char(']'));
+        else
+            wAlerta(id(), tag, Descricao, *alerta);
+    }
 
     if (Opcoes.SomenteValidar)
         return;
-    gtCampo(tag, vazio ? QString() : conteudo);
+    if (!LayoutArquivoTXT.isEmpty())
+        gtCampo(tag, vazio ? QString() : conteudo.toString());
 
     if (opcional && vazio)
         return;
-    // Written straight into the document: a field is the writer's most frequent piece.
+    EscreverCampo(tag, Aparado(Atributo, aparados[2]), conteudo, vazio, filtrar);
+}
+
+void TGerador::EscreverCampo(QStringView tag, QStringView atributo, QStringView conteudo, bool vazio, bool filtrar)
+{
+    // Written straight into the document: a field is the writer's most frequent piece. The text is
+    // made long enough for the element with every character of its content escaped, written in
+    // place and cut back to what was written.
     QString& xml = ArquivoFormatoXML;
     if (Opcoes.IdentarXML)
         xml += Recuo();
-    const QStringView espaco = atributo.isEmpty() ? QStringView() : QStringView(u" ");
-    if (vazio && Opcoes.TagVaziaNoFormatoResumido) {
-        Anexar(xml, {u"<", tag, espaco, atributo, u"/>"});
-    } else {
-        static const QString kSeparador = QStringLiteral(";");
-        const QString texto = vazio ? QString()
-                              : ParseTextoXML ? TratarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, kSeparador)
-                                              : conteudo;
-        Anexar(xml, {u"<", tag, espaco, atributo, u">", texto, u"</", tag, u">"});
+    const qsizetype inicio = xml.size();
+    // Exact but for a filtered content, which takes at most six characters for each of its own.
+    const qsizetype marcas = atributo.isEmpty() ? 0 : atributo.size() + 1;
+    const qsizetype maximo = vazio && Opcoes.TagVaziaNoFormatoResumido
+                                 ? tag.size() + marcas + 3
+                                 : 2 * tag.size() + marcas + 5 + (vazio ? 0 : (filtrar ? 6 : 1) * conteudo.size());
+    xml.resize(inicio + maximo);
+    char16_t* const comeco = reinterpret_cast<char16_t*>(xml.data()) + inicio;
+    char16_t* q = comeco;
+    const auto pedaco = [&q](QStringView p) {
+        std::memcpy(q, p.utf16(), size_t(p.size()) * sizeof(char16_t));
+        q += p.size();
+    };
+    *q++ = u'<';
+    pedaco(tag);
+    if (!atributo.isEmpty()) {
+        *q++ = u' ';
+        pedaco(atributo);
     }
+    if (vazio && Opcoes.TagVaziaNoFormatoResumido) {
+        *q++ = u'/';
+        *q++ = u'>';
+    } else {
+        *q++ = u'>';
+        if (!vazio) {
+            if (!filtrar) {
+                pedaco(conteudo);
+            } else if (char16_t* fim = EscreverTextoXMLLatin1(q, Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos)) {
+                q = fim;
+            } else {
+                static const QString kSeparador = QStringLiteral(";");
+                const QString tratado =
+                    TratarTextoXML(Opcoes.RetirarEspacos, conteudo.toString(), Opcoes.RetirarAcentos, true, kSeparador);
+                // The general filter's text is not bound to six characters for each of the
+                // content's (an accent removed may leave two letters): the room is made again if
+                // it must.
+                const qsizetype escrito = q - comeco;
+                const qsizetype resto = tratado.size() + tag.size() + 3;
+                if (escrito + resto > maximo) {
+                    xml.resize(inicio + escrito + resto);
+                    q = reinterpret_cast<char16_t*>(xml.data()) + inicio + escrito;
+                }
+                pedaco(tratado);
+            }
+        }
+        *q++ = u'<';
+        *q++ = u'/';
+        pedaco(tag);
+        *q++ = u'>';
+    }
+    const qsizetype fim = q - reinterpret_cast<const char16_t*>(xml.constData());
+    if (fim != xml.size())
+        xml.truncate(fim);
     if (Opcoes.IdentarXML)
         xml += QLatin1String("\r\n");
 }
-
-namespace {
-
-}  // namespace
 
 void TGerador::wCampoCNPJCPF(const QString& ID1, const QString& ID2, const QString& CNPJCPF, bool obrigatorio,
                              bool PreencheZeros)
@@ -462,7 +723,9 @@ void TGerador::wCampoNFSe(TvovTipoCampo Tipo, const QString& ID, const QString& 
 
 void TGerador::gtNivel(const QString& ID)
 {
-    IDNivel = ID.toUpper();
+    // The layout ids are upper case already: shared as they are instead of converted.
+    const bool maiusculo = std::none_of(ID.cbegin(), ID.cend(), [](QChar c) { return c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'); });
+    IDNivel = maiusculo ? ID : ID.toUpper();
     if (LayoutArquivoTXT.isEmpty() || ID.isEmpty())
         return;
     // The document writers empty the text before they start: the places kept are of another text.

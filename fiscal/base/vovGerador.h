@@ -6,11 +6,14 @@
 // a layout table in the same pass.
 #include "vovConversao.h"
 
+#include <Decimal.h>
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -62,6 +65,33 @@ public:
     void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                 const QVariant& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
                 const QString& Atributo = QString());
+    // The same for the values the writers hand most, without a QVariant: a text for the text kinds,
+    // an integer for tcInt, a decimal (or a double) for the decimal kinds. Any other pairing goes
+    // through the QVariant form, and so does a value of any other type, converted as a call of that
+    // form would convert it.
+    void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                const QString& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
+                const QString& Atributo = QString());
+    void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                int valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
+                const QString& Atributo = QString());
+    void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                const plat::Decimal& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
+                const QString& Atributo = QString());
+    // The model's few doubles (unit values): read as a decimal through their shortest text, as the
+    // QVariant form reads them.
+    void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                double valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
+                const QString& Atributo = QString());
+    template <class T>
+        requires(!std::is_base_of_v<plat::Decimal, T>)
+    void wCampo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+                const T& valor, const QString& Descricao = QString(), bool ParseTextoXML = true,
+                const QString& Atributo = QString())
+    {
+        const QVariant variante = valor;
+        wCampo(Tipo, ID, TAG, min, max, ocorrencias, variante, Descricao, ParseTextoXML, Atributo);
+    }
     // The tax number as a CNPJ element (no digits, or more than 11) or a CPF element (1 to 11), of
     // its digits only; with PreencheZeros a number with digits is padded to its width (a longer CNPJ
     // keeps its first 14). A mandatory number with no digits is an empty CNPJ element with the alert
@@ -100,6 +130,13 @@ private:
         QString m_lista;
         std::vector<QStringView> m_itens;
     };
+
+    // The value of a field as one of the forms above hands it.
+    struct ValorCampo;
+    void Campo(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
+               const ValorCampo& valor, const QString& Descricao, bool ParseTextoXML, const QString& Atributo);
+    // The element of a field whose content is made, into the document.
+    void EscreverCampo(QStringView tag, QStringView atributo, QStringView conteudo, bool vazio, bool filtrar);
 
     QString Recuo() const;
     // Where "<" + nome + depois first stands in TagNivel, or -1.

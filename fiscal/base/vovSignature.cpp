@@ -54,6 +54,9 @@ bool TSignature::GerarXML()
     // Each call answers for its own element: alerts of an earlier one would make it false for ever.
     Gerador.ArquivoFormatoXML.clear();
     Gerador.ListaDeAlertas.clear();
+    // Nor may the path of the groups an earlier call left open (the self-closed elements are never
+    // closed): it grew by every call, and so did the time of each.
+    Gerador.TagNivel.clear();
     // The self-closed elements open a level they never close; an indented element is written from
     // the same level on every call.
     const int nivelInicial = Gerador.Opcoes.NivelIdentacao;

@@ -69,7 +69,7 @@ void TNFeW::wTaxa(const QString& ID, const QString& TAG, int ocorrencias, const 
 void TNFeW::wValor(TvovTipoCampo Tipo, const QString& ID, const QString& TAG, int min, int max, int ocorrencias,
                    const plat::Decimal& valor, const QString& Descricao)
 {
-    Gerador.wCampo(Tipo, ID, TAG, min, max, ocorrencias, QVariant::fromValue(valor), Descricao);
+    Gerador.wCampo(Tipo, ID, TAG, min, max, ocorrencias, valor, Descricao);
 }
 
 void TNFeW::AlertaOcorrencias(const QString& ID, const QString& TAG, const QString& Descricao, int maximo)
@@ -480,7 +480,7 @@ void TNFeW::GerarFiscoEmitente()
         Gerador.wAlerta(QStringLiteral("D07"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
     Gerador.wCampo(tcStr, QStringLiteral("D08"), QStringLiteral("nDAR"), 1, 60, 0, av.nDAR, QStringLiteral("Número do Documento Arrecadação de Receita"));
     Gerador.wCampo(tcDat, QStringLiteral("D09"), QStringLiteral("dEmi"), 10, 10, 0, av.dEmi, QStringLiteral("Data de emissão"));
-    Gerador.wCampo(tcDe2, QStringLiteral("D10"), QStringLiteral("vDAR"), 1, 15, 0, QVariant::fromValue(static_cast<const plat::Decimal&>(av.vDAR)),
+    Gerador.wCampo(tcDe2, QStringLiteral("D10"), QStringLiteral("vDAR"), 1, 15, 0, av.vDAR,
                    QStringLiteral("Valor total constante no Documento de arrecadação de Receita"));
     Gerador.wCampo(tcStr, QStringLiteral("D11"), QStringLiteral("repEmi"), 1, 60, 1, av.repEmi, QStringLiteral("Repartição Fiscal emitente"));
     Gerador.wCampo(tcDat, QStringLiteral("D12"), QStringLiteral("dPag"), 10, 10, 0, av.dPag, QStringLiteral("Data de pagamento do Documento de Arrecadação"));

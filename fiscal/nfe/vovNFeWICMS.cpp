@@ -1,6 +1,8 @@
 // The ICMS group of an item: the variant chosen by CST or CSOSN and its elements in layout order.
 #include "vovNFeW.h"
 
+#include <vovAuxiliar.h>
+
 #include <cstring>
 
 namespace {
@@ -9,49 +11,59 @@ QString S(const char* texto) { return QString::fromUtf8(texto); }
 
 // The money and rate elements of the group: id, rate or not, description.
 struct ElementoICMS {
-    const char* tag;
-    const char* id;
+    const char16_t* tag;
+    const char16_t* id;
     bool taxa;
-    const char* descricao;
+    const char16_t* descricao;
 };
 
+// An element's name of the table against a name asked for (both ASCII).
+bool MesmoNome(const char16_t* a, const char* b)
+{
+    while (*a && char16_t(*b) == *a) {
+        ++a;
+        ++b;
+    }
+    return *a == 0 && *b == 0;
+}
+
 const ElementoICMS kElementos[] = {
-    {"pRedBC", "N14", true, "Percentual da Redução de BC"},
-    {"vBC", "N15", false, "Valor da BC do ICMS"},
-    {"pICMS", "N16", true, "Alíquota do imposto"},
-    {"vICMSOp", "N16a", false, "Valor do ICMS"},
-    {"pDif", "N16b", true, "Alíquota do imposto"},
-    {"vICMSDif", "N16c", false, "Valor do ICMS"},
-    {"vICMS", "N17", false, "Valor do ICMS"},
-    {"vBCFCP", "N17a", false, "Valor da Base de Cálculo do FCP"},
-    {"pFCP", "N17b", true, "Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"},
-    {"vFCP", "N17c", false, "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"},
-    {"pMVAST", "N19", true, "Percentual da margem de valor Adicionado do ICMS ST"},
-    {"pRedBCST", "N20", true, "Percentual da Redução de BC do ICMS ST"},
-    {"vBCST", "N21", false, "Valor da BC do ICMS ST"},
-    {"pICMSST", "N22", true, "Alíquota do imposto do ICMS ST"},
-    {"vICMSST", "N23", false, "Valor do ICMS Substituição Tributaria"},
-    {"vBCFCPST", "N23a", false, "Valor da Base de Cálculo do FCP por Substituição Tributária"},
-    {"pFCPST", "N23b", true, "Percentual do FCP retido por Substituição Tributária"},
-    {"vFCPST", "N23d", false, "Valor do FCP retido por Substituição Tributária"},
-    {"pBCOp", "N25", true, "Percentual da BC operação própria"},
-    {"vBCSTRet", "N26", false, "Valor da BC do ICMS ST Retido"},
-    {"pST", "N26a", true, "Alíquota suportada pelo Consumidor Final"},
-    {"vICMSSubstituto", "N26b", false, "Valor do ICMS Substituto"},
-    {"vICMSSTRet", "N27", false, "Valor do ICMS Substituição Tributaria Retido"},
-    {"vBCFCPSTRet", "N27a", false, "Valor da Base de Cálculo do FCP por Substituição Tributária"},
-    {"pFCPSTRet", "N27b", true, "Percentual do FCP retido anteriormente por Substituição Tributária"},
-    {"vFCPSTRet", "N27d", false, "Valor do FCP retido por Substituição Tributária"},
-    {"vICMSDeson", "N27a", false, "Valor do ICMS Desoneração"},
-    {"pCredSN", "N29", true, "Alíquota aplicável de cálculo do crédito (Simples Nacional)."},
-    {"vCredICMSSN", "N30", false,
-     "Valor crédito do ICMS que pode ser aproveitado nos termos do art. 23 da LC 123 (Simples Nacional)"},
-    {"vBCSTDest", "N31", false, "BC do ICMS ST da UF de destino"},
-    {"vICMSSTDest", "N32", false, "Valor do ICMS Substituição Tributaria da UF de Destino"},
-    {"pRedBCEfet", "N34", true, "Percentual de redução da base de cálculo efetiva"},
-    {"vBCEfet", "N35", false, "Valor da base de cálculo efetiva"},
-    {"pICMSEfet", "N36", true, "Alíquota do ICMS efetiva"},
-    {"vICMSEfet", "N37", false, "Valor do ICMS efetivo"},
+    {u"pRedBC", u"N14", true, u"Percentual da Redução de BC"},
+    {u"vBC", u"N15", false, u"Valor da BC do ICMS"},
+    {u"pICMS", u"N16", true, u"Alíquota do imposto"},
+    {u"vICMSOp", u"N16a", false, u"Valor do ICMS"},
+    {u"pDif", u"N16b", true, u"Alíquota do imposto"},
+    {u"vICMSDif", u"N16c", false, u"Valor do ICMS"},
+    {u"vICMS", u"N17", false, u"Valor do ICMS"},
+    {u"vBCFCP", u"N17a", false, u"Valor da Base de Cálculo do FCP"},
+    {u"pFCP", u"N17b", true, u"Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"},
+    {u"vFCP", u"N17c", false, u"Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"},
+    {u"pMVAST", u"N19", true, u"Percentual da margem de valor Adicionado do ICMS ST"},
+    {u"pRedBCST", u"N20", true, u"Percentual da Redução de BC do ICMS ST"},
+    {u"vBCST", u"N21", false, u"Valor da BC do ICMS ST"},
+    {u"pICMSST", u"N22", true, u"Alíquota do imposto do ICMS ST"},
+    {u"vICMSST", u"N23", false, u"Valor do ICMS Substituição Tributaria"},
+    {u"vBCFCPST", u"N23a", false, u"Valor da Base de Cálculo do FCP por Substituição Tributária"},
+    {u"pFCPST", u"N23b", true, u"Percentual do FCP retido por Substituição Tributária"},
+    {u"vFCPST", u"N23d", false, u"Valor do FCP retido por Substituição Tributária"},
+    {u"pBCOp", u"N25", true, u"Percentual da BC operação própria"},
+    {u"vBCSTRet", u"N26", false, u"Valor da BC do ICMS ST Retido"},
+    {u"pST", u"N26a", true, u"Alíquota suportada pelo Consumidor Final"},
+    {u"vICMSSubstituto", u"N26b", false, u"Valor do ICMS Substituto"},
+    {u"vICMSSTRet", u"N27", false, u"Valor do ICMS Substituição Tributaria Retido"},
+    {u"vBCFCPSTRet", u"N27a", false, u"Valor da Base de Cálculo do FCP por Substituição Tributária"},
+    {u"pFCPSTRet", u"N27b", true, u"Percentual do FCP retido anteriormente por Substituição Tributária"},
+    {u"vFCPSTRet", u"N27d", false, u"Valor do FCP retido por Substituição Tributária"},
+    {u"vICMSDeson", u"N27a", false, u"Valor do ICMS Desoneração"},
+    {u"pCredSN", u"N29", true, u"Alíquota aplicável de cálculo do crédito (Simples Nacional)."},
+    {u"vCredICMSSN", u"N30", false,
+     u"Valor crédito do ICMS que pode ser aproveitado nos termos do art. 23 da LC 123 (Simples Nacional)"},
+    {u"vBCSTDest", u"N31", false, u"BC do ICMS ST da UF de destino"},
+    {u"vICMSSTDest", u"N32", false, u"Valor do ICMS Substituição Tributaria da UF de Destino"},
+    {u"pRedBCEfet", u"N34", true, u"Percentual de redução da base de cálculo efetiva"},
+    {u"vBCEfet", u"N35", false, u"Valor da base de cálculo efetiva"},
+    {u"pICMSEfet", u"N36", true, u"Alíquota do ICMS efetiva"},
+    {u"vICMSEfet", u"N37", false, u"Valor do ICMS efetivo"},
 };
 
 QString SufixoGrupoICMS(TvovCSTIcms cst, double versao)
@@ -136,12 +148,12 @@ void TNFeW::GerarICMS(const TICMS& icms)
     // and `duasCasas` writes a rate as tcDe2 1-5 whatever the layout.
     const auto campo = [&](const char* tag, int ocorrencias, const char* id = nullptr, const char* descricao = nullptr,
                            bool duasCasas = false) {
-        const QString t = QString::fromLatin1(tag);
         for (const ElementoICMS& e : kElementos) {
-            if (t != QLatin1String(e.tag))
+            if (!MesmoNome(e.tag, tag))
                 continue;
-            const QString i = QString::fromLatin1(id ? id : e.id);
-            const QString d = S(descricao ? descricao : e.descricao);
+            const QString t = Literal(e.tag);
+            const QString i = id ? QString::fromLatin1(id) : Literal(e.id);
+            const QString d = descricao ? S(descricao) : Literal(e.descricao);
             const plat::Decimal v = valor(tag);
             if (!e.taxa)
                 wValor(tcDe2, i, t, 1, 15, ocorrencias, v, d);

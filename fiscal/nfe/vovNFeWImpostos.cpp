@@ -8,8 +8,6 @@
 
 namespace {
 
-QString S(const char* texto) { return QString::fromUtf8(texto); }
-
 const plat::Decimal kZero;
 
 const QString kDescricaoPIS = QStringLiteral("Valor do PIS");
@@ -111,19 +109,19 @@ namespace {
 
 // PIS and COFINS share their shape; these are the names that differ.
 struct Contribuicao {
-    const char* grupo;
+    const char16_t* grupo;
     QChar letra;
-    const char* taxa;
-    const char* valor;
-    const char* descricaoTaxa;
-    const char* descricaoValor;
-    const char* descricaoOutr;
+    const char16_t* taxa;
+    const char16_t* valor;
+    const char16_t* descricaoTaxa;
+    const char16_t* descricaoValor;
+    const char16_t* descricaoOutr;
 };
 
-const Contribuicao kPIS = {"PIS", QLatin1Char('Q'), "pPIS", "vPIS", "Alíquota do PIS (em percentual)", "Valor do PIS",
-                           "Grupo PIS outras operações"};
-const Contribuicao kCOFINS = {"COFINS", QLatin1Char('S'), "pCOFINS", "vCOFINS", "Alíquota da COFINS (em percentual)",
-                              "Valor do COFINS", "Grupo COFINS outras operações"};
+const Contribuicao kPIS = {u"PIS", QLatin1Char('Q'), u"pPIS", u"vPIS", u"Alíquota do PIS (em percentual)", u"Valor do PIS",
+                           u"Grupo PIS outras operações"};
+const Contribuicao kCOFINS = {u"COFINS", QLatin1Char('S'), u"pCOFINS", u"vCOFINS", u"Alíquota da COFINS (em percentual)",
+                              u"Valor do COFINS", u"Grupo COFINS outras operações"};
 
 // The layout ids of a contribution's elements, its letter and two digits, made once.
 const QString& IdContribuicao(bool cofins, int n)
@@ -139,6 +137,29 @@ const QString& IdContribuicao(bool cofins, int n)
     return tabela[cofins ? 1 : 0][n];
 }
 
+// A contribution's group tags, opening and closing, made once: the group itself and its four forms.
+struct TagsContribuicao {
+    enum Forma { Grupo, Aliq, Qtde, NT, Outr };
+    QString abre[5];
+    QString fecha[5];
+};
+
+const TagsContribuicao& Tags(bool cofins)
+{
+    static const auto tabela = [] {
+        std::array<TagsContribuicao, 2> t;
+        const char16_t* const sufixos[] = {u"", u"Aliq", u"Qtde", u"NT", u"Outr"};
+        for (int k = 0; k < 2; ++k) {
+            for (int f = 0; f < 5; ++f) {
+                t[k].abre[f] = Literal((k ? kCOFINS : kPIS).grupo) + Literal(sufixos[f]);
+                t[k].fecha[f] = QLatin1Char('/') + t[k].abre[f];
+            }
+        }
+        return t;
+    }();
+    return tabela[cofins ? 1 : 0];
+}
+
 }  // namespace
 
 // PIS and COFINS: `indice` is the CST's position in its list (01-09, 49 ... 99), the same for both.
@@ -152,7 +173,7 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
     const bool todosZero = vBC.ehZero() && taxa.ehZero() && valor.ehZero() && qBCProd.ehZero() && vAliqProd.ehZero();
     if (m_nfe.Ide.modelo != 55 && todosZero && !naoTributado && indice != 9 && indice != 32)
         return;
-    const QString grupo = QString::fromLatin1(c.grupo);
+    const TagsContribuicao& tags = Tags(cofins);
     const auto id = [cofins](int n) -> const QString& { return IdContribuicao(cofins, n); };
     const auto campoCST = [&] {
         Gerador.wCampo(tcStr, id(6), QStringLiteral("CST"), 2, 2, 1, cst, QStringLiteral("Código da situação tributária"));
@@ -160,45 +181,46 @@ void TNFeW::GerarPISouCOFINS(bool cofins, int indice, const QString& cst, const 
     const auto formaValor = [&] {
         campoCST();
         wValor(tcDe2, id(7), QStringLiteral("vBC"), 1, 15, 1, vBC, QStringLiteral("Valor da BC do ICMS"));
-        wTaxa(id(8), QString::fromLatin1(c.taxa), 1, taxa, S(c.descricaoTaxa));
-        wValor(tcDe2, id(9), QString::fromLatin1(c.valor), 1, 15, 1, valor, S(c.descricaoValor));
+        wTaxa(id(8), Literal(c.taxa), 1, taxa, Literal(c.descricaoTaxa));
+        wValor(tcDe2, id(9), Literal(c.valor), 1, 15, 1, valor, Literal(c.descricaoValor));
     };
     const auto formaQuantidade = [&] {
         campoCST();
         wValor(tcDe4, id(10), QStringLiteral("qBCProd"), 1, 16, 1, qBCProd, QStringLiteral("BC da CIDE"));
         wValor(tcDe4, id(11), QStringLiteral("vAliqProd"), 1, 15, 1, vAliqProd, QStringLiteral("Valor da alíquota (em reais)"));
-        wValor(tcDe2, id(9), QString::fromLatin1(c.valor), 1, 15, 1, valor, S(c.descricaoValor));
+        wValor(tcDe2, id(9), Literal(c.valor), 1, 15, 1, valor, Literal(c.descricaoValor));
     };
-    Gerador.wGrupo(grupo, id(1));
-    QString sub;
+    Gerador.wGrupo(tags.abre[TagsContribuicao::Grupo], id(1));
+    int forma = TagsContribuicao::Grupo;
     if (indice <= 1) {
-        sub = grupo + QStringLiteral("Aliq");
-        Gerador.wGrupo(sub, id(2));
+        forma = TagsContribuicao::Aliq;
+        Gerador.wGrupo(tags.abre[forma], id(2));
         formaValor();
     } else if (indice == 2) {
-        sub = grupo + QStringLiteral("Qtde");
-        Gerador.wGrupo(sub, id(3));
+        forma = TagsContribuicao::Qtde;
+        Gerador.wGrupo(tags.abre[forma], id(3));
         formaQuantidade();
     } else if (naoTributado) {
-        sub = grupo + QStringLiteral("NT");
-        Gerador.wGrupo(sub, id(4));
+        forma = TagsContribuicao::NT;
+        Gerador.wGrupo(tags.abre[forma], id(4));
         campoCST();
     } else if (outras) {
-        sub = grupo + QStringLiteral("Outr");
+        forma = TagsContribuicao::Outr;
+        const QString& sub = tags.abre[forma];
         const plat::Decimal quantidade = vAliqProd + qBCProd;
         if (taxa + vBC > kZero && quantidade > kZero)
-            Gerador.wAlerta(id(5), sub, S(c.descricaoOutr),
+            Gerador.wAlerta(id(5), sub, Literal(c.descricaoOutr),
                             QStringLiteral("As TAG <vBC> e <%1> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>")
-                                .arg(QString::fromLatin1(c.taxa)));
+                                .arg(Literal(c.taxa)));
         Gerador.wGrupo(sub, id(5));
         if (quantidade <= kZero)
             formaValor();
         else
             formaQuantidade();
     }
-    if (!sub.isEmpty())
-        Gerador.wGrupo(QLatin1Char('/') + sub);
-    Gerador.wGrupo(QLatin1Char('/') + grupo);
+    if (forma != TagsContribuicao::Grupo)
+        Gerador.wGrupo(tags.fecha[forma]);
+    Gerador.wGrupo(tags.fecha[TagsContribuicao::Grupo]);
 }
 
 void TNFeW::GerarPIS(const TPIS& pis)

@@ -7,8 +7,6 @@
 
 namespace {
 
-QString S(const char* texto) { return QString::fromUtf8(texto); }
-
 const plat::Decimal kZero;
 const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString kNumeroDoItem = QStringLiteral("Numero do item");
@@ -41,17 +39,17 @@ void TNFeW::GerarProduto(const TDetCollectionItem& det)
 {
     const TProd& prod = det.Prod;
     const double versao = VersaoDF();
-    const auto gtin = [&](const char* id, const char* tag, const QString& codigo, const char* descricao) {
-        Gerador.wCampo(tcStr, QString::fromLatin1(id), QString::fromLatin1(tag), 0, 14, 1, codigo, S(descricao));
+    const auto gtin = [&](const char16_t* id, const char16_t* tag, const QString& codigo, const char16_t* descricao) {
+        Gerador.wCampo(tcStr, Literal(id), Literal(tag), 0, 14, 1, codigo, Literal(descricao));
         if (!codigo.isEmpty() && codigo != QLatin1String("SEM GTIN")) {
             const QString erro = ValidarGTIN(codigo);
             if (!erro.isEmpty())
-                Gerador.wAlerta(QString::fromLatin1(id), QString::fromLatin1(tag), S(descricao), erro);
+                Gerador.wAlerta(Literal(id), Literal(tag), Literal(descricao), erro);
         }
     };
     Gerador.wGrupo(QStringLiteral("prod"), QStringLiteral("I01"));
     Gerador.wCampo(tcStr, QStringLiteral("I02"), QStringLiteral("cProd"), 1, 60, 1, prod.cProd, QStringLiteral("Código do produto ou serviço"));
-    gtin("I03", "cEAN", prod.cEAN, "Código de Barra do Item");
+    gtin(u"I03", u"cEAN", prod.cEAN, u"Código de Barra do Item");
     const bool descricaoDeTeste = prod.nItem == 1 && m_nfe.Ide.modelo == 65 && m_nfe.Ide.tpAmb == taHomologacao;
     Gerador.wCampo(tcStr, QStringLiteral("I04"), QStringLiteral("xProd"), 1, 120, 1,
                    descricaoDeTeste ? QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL") : prod.xProd,
@@ -80,7 +78,7 @@ void TNFeW::GerarProduto(const TDetCollectionItem& det)
     const TvovTipoCampo unitario = versao >= 2.00 ? tcDe10 : tcDe4;
     Gerador.wCampo(unitario, QStringLiteral("I10a"), QStringLiteral("vUnCom"), 0, 21, 1, prod.vUnCom, QStringLiteral("Valor Unitário de Comercialização"));
     wValor(tcDe2, QStringLiteral("I11"), QStringLiteral("vProd"), 0, 15, 1, prod.vProd, QStringLiteral("Valor Total Bruto dos Produtos ou Serviços"));
-    gtin("I12", "cEANTrib", prod.cEANTrib, "Código de Barra do Item Tributação");
+    gtin(u"I12", u"cEANTrib", prod.cEANTrib, u"Código de Barra do Item Tributação");
     Gerador.wCampo(tcStr, QStringLiteral("I13"), QStringLiteral("uTrib"), 1, 6, 1, prod.uTrib, QStringLiteral("Unidade Tributável"));
     wValor(tcDe4, QStringLiteral("I14"), QStringLiteral("qTrib"), 0, 15, 1, prod.qTrib, QStringLiteral("Quantidade Tributável"));
     Gerador.wCampo(unitario, QStringLiteral("I14a"), QStringLiteral("vUnTrib"), 0, 21, 1, prod.vUnTrib, QStringLiteral("Valor unitário de Tributação"));
@@ -312,15 +310,15 @@ void TNFeW::GerarCombustivel(const TProd& prod)
         Gerador.wCampo(tcStr, QStringLiteral("LA03"), QStringLiteral("descANP"), 2, 95, 1, comb.descANP, QStringLiteral("Descrição do produto conforme ANP"));
         if (comb.cProdANP == 210203001) {
             // 100 does not fit four decimals in seven characters: it goes out as 100.00.
-            const auto parcela = [&](const char* id, const char* tag, const plat::Decimal& valor, const char* descricao) {
+            const auto parcela = [&](const char16_t* id, const char16_t* tag, const plat::Decimal& valor, const char16_t* descricao) {
                 if (valor == plat::Decimal(100))
-                    wValor(tcDe2, QString::fromLatin1(id), QString::fromLatin1(tag), 1, 7, 0, valor, S(descricao));
+                    wValor(tcDe2, Literal(id), Literal(tag), 1, 7, 0, valor, Literal(descricao));
                 else
-                    wValor(tcDe4, QString::fromLatin1(id), QString::fromLatin1(tag), 1, 7, 1, valor, S(descricao));
+                    wValor(tcDe4, Literal(id), Literal(tag), 1, 7, 1, valor, Literal(descricao));
             };
-            parcela("LA03a", "pGLP", comb.pGLP, "Percentual do GLP derivado do petróleo no produto GLP");
-            parcela("LA03b", "pGNn", comb.pGNn, "Percentual de Gás Natural Nacional – GLGNn para o produto GLP");
-            parcela("LA03c", "pGNi", comb.pGNi, "Percentual de Gás Natural Importado – GLGNi para o produto GLP");
+            parcela(u"LA03a", u"pGLP", comb.pGLP, u"Percentual do GLP derivado do petróleo no produto GLP");
+            parcela(u"LA03b", u"pGNn", comb.pGNn, u"Percentual de Gás Natural Nacional – GLGNn para o produto GLP");
+            parcela(u"LA03c", u"pGNi", comb.pGNi, u"Percentual de Gás Natural Importado – GLGNi para o produto GLP");
             wValor(tcDe2, QStringLiteral("LA03d"), QStringLiteral("vPart"), 1, 15, 1, comb.vPart, QStringLiteral("Valor de partida"));
         }
     } else {

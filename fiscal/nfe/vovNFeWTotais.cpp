@@ -7,8 +7,6 @@
 
 namespace {
 
-QString S(const char* texto) { return QString::fromUtf8(texto); }
-
 const plat::Decimal kZero;
 const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString kIsento = QStringLiteral("ISENTO");
@@ -30,39 +28,39 @@ void TNFeW::GerarTotalICMS()
 {
     const TICMSTot& t = m_nfe.Total.ICMSTot;
     const double versao = VersaoDF();
-    const auto v = [&](const char* id, const char* tag, int ocorrencias, const plat::Decimal& valor, const char* descricao) {
-        wValor(tcDe2, QString::fromLatin1(id), QString::fromLatin1(tag), 1, 15, ocorrencias, valor, S(descricao));
+    const auto v = [&](const char16_t* id, const char16_t* tag, int ocorrencias, const plat::Decimal& valor, const char16_t* descricao) {
+        wValor(tcDe2, Literal(id), Literal(tag), 1, 15, ocorrencias, valor, Literal(descricao));
     };
     Gerador.wGrupo(QStringLiteral("ICMSTot"), QStringLiteral("W02"));
-    v("W03", "vBC", 1, t.vBC, "Valor da BC do ICMS");
-    v("W04", "vICMS", 1, t.vICMS, "Valor do ICMS");
+    v(u"W03", u"vBC", 1, t.vBC, u"Valor da BC do ICMS");
+    v(u"W04", u"vICMS", 1, t.vICMS, u"Valor do ICMS");
     if (versao >= 3.10) {
-        v("W04a", "vICMSDeson", 1, t.vICMSDeson, "Valor do ICMS Desoneração");
-        v("W04c", "vFCPUFDest", 0, t.vFCPUFDest, "Valor do ICMS");
-        v("W04e", "vICMSUFDest", 0, t.vICMSUFDest, "Valor do ICMS");
-        v("W04g", "vICMSUFRemet", 0, t.vICMSUFRemet, "Valor do ICMS");
+        v(u"W04a", u"vICMSDeson", 1, t.vICMSDeson, u"Valor do ICMS Desoneração");
+        v(u"W04c", u"vFCPUFDest", 0, t.vFCPUFDest, u"Valor do ICMS");
+        v(u"W04e", u"vICMSUFDest", 0, t.vICMSUFDest, u"Valor do ICMS");
+        v(u"W04g", u"vICMSUFRemet", 0, t.vICMSUFRemet, u"Valor do ICMS");
     }
     if (versao >= 4.00)
-        v("W04h", "vFCP", 1, t.vFCP, "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
-    v("W05", "vBCST", 1, t.vBCST, "Valor da BC do ICMS ST");
-    v("W06", "vST", 1, t.vST, "Valor TOTAL Icms substituição Tributária");
+        v(u"W04h", u"vFCP", 1, t.vFCP, u"Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
+    v(u"W05", u"vBCST", 1, t.vBCST, u"Valor da BC do ICMS ST");
+    v(u"W06", u"vST", 1, t.vST, u"Valor TOTAL Icms substituição Tributária");
     if (versao >= 4.00) {
-        v("W06a", "vFCPST", 1, t.vFCPST, "Valor do FCP retido por Substituição Tributária");
-        v("W06b", "vFCPSTRet", 1, t.vFCPSTRet, "Valor do FCP retido por Substituição Tributária");
+        v(u"W06a", u"vFCPST", 1, t.vFCPST, u"Valor do FCP retido por Substituição Tributária");
+        v(u"W06b", u"vFCPSTRet", 1, t.vFCPSTRet, u"Valor do FCP retido por Substituição Tributária");
     }
-    v("W07", "vProd", 1, t.vProd, "Valor Total Bruto dos Produtos ou Serviços");
-    v("W08", "vFrete", 1, t.vFrete, "Valor Total do Frete");
-    v("W09", "vSeg", 1, t.vSeg, "Valor Total do Seguro");
-    v("W10", "vDesc", 1, t.vDesc, "Valor do desconto");
-    v("W11", "vII", 1, t.vII, "Valor do Imposto de Importação");
-    v("W12", "vIPI", 1, t.vIPI, "Valor do Imposto sobre Produtos Industrializados");
+    v(u"W07", u"vProd", 1, t.vProd, u"Valor Total Bruto dos Produtos ou Serviços");
+    v(u"W08", u"vFrete", 1, t.vFrete, u"Valor Total do Frete");
+    v(u"W09", u"vSeg", 1, t.vSeg, u"Valor Total do Seguro");
+    v(u"W10", u"vDesc", 1, t.vDesc, u"Valor do desconto");
+    v(u"W11", u"vII", 1, t.vII, u"Valor do Imposto de Importação");
+    v(u"W12", u"vIPI", 1, t.vIPI, u"Valor do Imposto sobre Produtos Industrializados");
     if (versao >= 4.00)
-        v("W12a", "vIPIDevol", 1, t.vIPIDevol, "Valor do IPI Devolvido");
-    v("W13", "vPIS", 1, t.vPIS, "Valor do PIS");
-    v("W14", "vCOFINS", 1, t.vCOFINS, "Valor do COFINS");
-    v("W15", "vOutro", 1, t.vOutro, "Outras Despesas Acessórias");
-    v("W16", "vNF", 1, t.vNF, "Valor Total do DF-e");
-    v("W16a", "vTotTrib", 0, t.vTotTrib, "Valor Aproximado Total de Tributos");
+        v(u"W12a", u"vIPIDevol", 1, t.vIPIDevol, u"Valor do IPI Devolvido");
+    v(u"W13", u"vPIS", 1, t.vPIS, u"Valor do PIS");
+    v(u"W14", u"vCOFINS", 1, t.vCOFINS, u"Valor do COFINS");
+    v(u"W15", u"vOutro", 1, t.vOutro, u"Outras Despesas Acessórias");
+    v(u"W16", u"vNF", 1, t.vNF, u"Valor Total do DF-e");
+    v(u"W16a", u"vTotTrib", 0, t.vTotTrib, u"Valor Aproximado Total de Tributos");
     Gerador.wGrupo(QStringLiteral("/ICMSTot"));
 }
 
@@ -71,22 +69,22 @@ void TNFeW::GerarTotalISSQN()
     const TISSQNtot& t = m_nfe.Total.ISSQNtot;
     if (!(t.vServ > kZero || t.vBC > kZero || t.vISS > kZero || t.vPIS > kZero || t.vCOFINS > kZero))
         return;
-    const auto v = [&](const char* id, const char* tag, const plat::Decimal& valor, const char* descricao) {
-        wValor(tcDe2, QString::fromLatin1(id), QString::fromLatin1(tag), 1, 15, 0, valor, S(descricao));
+    const auto v = [&](const char16_t* id, const char16_t* tag, const plat::Decimal& valor, const char16_t* descricao) {
+        wValor(tcDe2, Literal(id), Literal(tag), 1, 15, 0, valor, Literal(descricao));
     };
     Gerador.wGrupo(QStringLiteral("ISSQNtot"), QStringLiteral("W17"));
-    v("W18", "vServ", t.vServ, "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço");
-    v("W19", "vBC", t.vBC, "Valor da BC do ICMS");
-    v("W20", "vISS", t.vISS, "Valor do Imposto sobre Serviço");
-    v("W21", "vPIS", t.vPIS, "Valor do PIS");
-    v("W22", "vCOFINS", t.vCOFINS, "Valor do COFINS");
+    v(u"W18", u"vServ", t.vServ, u"Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço");
+    v(u"W19", u"vBC", t.vBC, u"Valor da BC do ICMS");
+    v(u"W20", u"vISS", t.vISS, u"Valor do Imposto sobre Serviço");
+    v(u"W21", u"vPIS", t.vPIS, u"Valor do PIS");
+    v(u"W22", u"vCOFINS", t.vCOFINS, u"Valor do COFINS");
     if (VersaoDF() >= 3.10) {
         Gerador.wCampo(tcDat, QStringLiteral("W22a"), QStringLiteral("dCompet"), 10, 10, 1, t.dCompet, QStringLiteral("Data da Prestação do Serviço"));
-        v("W22b", "vDeducao", t.vDeducao, "Valor da Dedução");
-        v("W22c", "vOutro", t.vOutro, "Valor Outras Deduções");
-        v("W22d", "vDescIncond", t.vDescIncond, "Valor Desconto Incondicionado");
-        v("W22e", "vDescCond", t.vDescCond, "Valor Desconto Condicionado");
-        v("W22f", "vISSRet", t.vISSRet, "Valor Retenção ISS");
+        v(u"W22b", u"vDeducao", t.vDeducao, u"Valor da Dedução");
+        v(u"W22c", u"vOutro", t.vOutro, u"Valor Outras Deduções");
+        v(u"W22d", u"vDescIncond", t.vDescIncond, u"Valor Desconto Incondicionado");
+        v(u"W22e", u"vDescCond", t.vDescCond, u"Valor Desconto Condicionado");
+        v(u"W22f", u"vISSRet", t.vISSRet, u"Valor Retenção ISS");
         if (t.cRegTrib != RTISSNenhum)
             Gerador.wCampo(tcStr, QStringLiteral("W22g"), QStringLiteral("cRegTrib"), 1, 1, 0, RegTribISSQNToStr(t.cRegTrib),
                            QStringLiteral("Código do Regime Especial de Tributação"));
@@ -100,17 +98,17 @@ void TNFeW::GerarRetencoes()
     if (!(r.vRetPIS > kZero || r.vRetCOFINS > kZero || r.vRetCSLL > kZero || r.vBCIRRF > kZero || r.vIRRF > kZero
           || r.vBCRetPrev > kZero || r.vRetPrev > kZero))
         return;
-    const auto v = [&](const char* id, const char* tag, const plat::Decimal& valor, const char* descricao) {
-        wValor(tcDe2, QString::fromLatin1(id), QString::fromLatin1(tag), 1, 15, 0, valor, S(descricao));
+    const auto v = [&](const char16_t* id, const char16_t* tag, const plat::Decimal& valor, const char16_t* descricao) {
+        wValor(tcDe2, Literal(id), Literal(tag), 1, 15, 0, valor, Literal(descricao));
     };
     Gerador.wGrupo(QStringLiteral("retTrib"), QStringLiteral("W23"));
-    v("W24", "vRetPIS", r.vRetPIS, "Valor Retido do PIS");
-    v("W25", "vRetCOFINS", r.vRetCOFINS, "Valor Retido do COFINS");
-    v("W26", "vRetCSLL", r.vRetCSLL, "Valor Retido da CONTRIBUIÇÃO SOCIAL SOBRE O LUCRO LÍQUIDO");
-    v("W27", "vBCIRRF", r.vBCIRRF, "Base de Cálculo do IRRF");
-    v("W28", "vIRRF", r.vIRRF, "Valor do Imposto de Renda Retido na Fonte");
-    v("W29", "vBCRetPrev", r.vBCRetPrev, "Base de Cálculo da Retenção da Previdência Social");
-    v("W30", "vRetPrev", r.vRetPrev, "Valor da Retenção da Previdência Social");
+    v(u"W24", u"vRetPIS", r.vRetPIS, u"Valor Retido do PIS");
+    v(u"W25", u"vRetCOFINS", r.vRetCOFINS, u"Valor Retido do COFINS");
+    v(u"W26", u"vRetCSLL", r.vRetCSLL, u"Valor Retido da CONTRIBUIÇÃO SOCIAL SOBRE O LUCRO LÍQUIDO");
+    v(u"W27", u"vBCIRRF", r.vBCIRRF, u"Base de Cálculo do IRRF");
+    v(u"W28", u"vIRRF", r.vIRRF, u"Valor do Imposto de Renda Retido na Fonte");
+    v(u"W29", u"vBCRetPrev", r.vBCRetPrev, u"Base de Cálculo da Retenção da Previdência Social");
+    v(u"W30", u"vRetPrev", r.vRetPrev, u"Valor da Retenção da Previdência Social");
     Gerador.wGrupo(QStringLiteral("/retTrib"));
 }
 

@@ -12,7 +12,10 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
+#include <vector>
 
 using testsupport::D;
 
@@ -394,4 +397,85 @@ TEST(vovGerador, CamposCNPJeCPFPorPais)
         EXPECT_EQ(g.ArquivoFormatoXML, QString::fromUtf8(c.xml)) << c.numero;
         EXPECT_EQ(g.ListaDeAlertas.join(QLatin1Char('|')), QString::fromUtf8(c.alertas)) << c.numero;
     }
+}
+
+// The typed forms of wCampo (text, int, decimal, double) write and alert exactly what the QVariant
+// form writes for the same value, whatever the kind, the sizes, the options and the occurrence.
+TEST(vovGerador, FormasTipadasComoAVariant)
+{
+    struct Opcoes {
+        bool suprimir;
+        QChar separador;
+        bool resumida;
+        bool identar;
+        bool parse;
+    };
+    const Opcoes opcoes[] = {
+        {false, QLatin1Char('.'), true, false, true},
+        {true, QLatin1Char('.'), false, false, true},
+        {false, QLatin1Char(','), true, true, false},
+        {true, QLatin1Char(','), false, true, true},
+    };
+    const TvovTipoCampo tipos[] = {tcStr, tcStrOrig, tcInt, tcDe2, tcDe3, tcDe4, tcDe6, tcDe10, tcEsp, tcNumStr, tcBoolStr};
+    const int tamanhos[][2] = {{0, 0}, {1, 3}, {4, 8}, {8, 8}, {15, 60}, {40, 70}};
+    const QString textos[] = {QString(), QStringLiteral("  "), QStringLiteral(" a  b "), QStringLiteral("12345"), QStringLiteral("-7"),
+                              QStringLiteral("Ação & <x> \"y\" 'z'"), QStringLiteral("linha\r\nnova\tfim €"), QString(80, QLatin1Char('9'))};
+    const int inteiros[] = {0, 1, -1, 7, 1234567, -98765, 2147483647, -2147483647 - 1};
+    const plat::Decimal decimais[] = {D("0"),           D("0.000"),       D("1"),         D("-0.005"),    D("0.005"),
+                                      D("12.345"),      D("-12.345"),     D("1.23456789"), D("99999999999999.999"),
+                                      D("123456789012345678901234.5"),   D("-0.0000000001"), D("7.10")};
+    const double reais[] = {0.0, 0.1 + 0.2, 27.9, -1e-7, 1e20, 123456.789, std::numeric_limits<double>::infinity()};
+
+    std::vector<std::function<void(TGerador&, TvovTipoCampo, int, int, int, bool)>> tipado;
+    std::vector<std::function<void(TGerador&, TvovTipoCampo, int, int, int, bool)>> variante;
+    const QString id = QStringLiteral(" X01 ");
+    const QString tag = QStringLiteral("campo");
+    const QString descricao = QStringLiteral("Descrição");
+    for (const QString& t : textos) {
+        tipado.push_back([=](TGerador& g, TvovTipoCampo k, int mn, int mx, int o, bool p) { g.wCampo(k, id, tag, mn, mx, o, t, descricao, p); });
+        variante.push_back([=](TGerador& g, TvovTipoCampo k, int mn, int mx, int o, bool p) { g.wCampo(k, id, tag, mn, mx, o, QVariant(t), descricao, p); });
+    }
+    for (const int n : inteiros) {
+        tipado.push_back([=](TGerador& g, TvovTipoCampo k, int mn, int mx, int o, bool p) { g.wCampo(k, id, tag, mn, mx, o, n, descricao, p); });
+        variante.push_back([=](TGerador& g, TvovTipoCampo k, int mn, int mx, int o, bool p) { g.wCampo(k, id, tag, mn, mx, o, QVariant(n), descricao, p); });
+    }
+    for (const plat::Decimal& d : decimais) {
+        tipado.push_back([=](TGerador& g, TvovTipoCampo k, int mn, int mx, int o, bool p) { g.wCampo(k, id, tag, mn, mx, o, d, descricao, p); });
+        variante.push_back(
+            [=](TGerador& g, TvovTipoCampo k, int mn, int mx, int o, bool p) { g.wCampo(k, id, tag, mn, mx, o, QVariant::fromValue(d), descricao, p); });
+    }
+    for (const double r : reais) {
+        tipado.push_back([=](TGerador& g, TvovTipoCampo k, int mn, int mx, int o, bool p) { g.wCampo(k, id, tag, mn, mx, o, r, descricao, p); });
+        variante.push_back([=](TGerador& g, TvovTipoCampo k, int mn, int mx, int o, bool p) { g.wCampo(k, id, tag, mn, mx, o, QVariant(r), descricao, p); });
+    }
+    int comparados = 0;
+    for (const Opcoes& op : opcoes) {
+        const auto novo = [&op] {
+            TGerador g;
+            g.Opcoes.SuprimirDecimais = op.suprimir;
+            g.Opcoes.DecimalChar = op.separador;
+            g.Opcoes.TagVaziaNoFormatoResumido = op.resumida;
+            g.Opcoes.IdentarXML = op.identar;
+            g.wGrupo(QStringLiteral("grupo"), QStringLiteral("G01"));
+            return g;
+        };
+        for (size_t v = 0; v < tipado.size(); ++v) {
+            for (const TvovTipoCampo k : tipos) {
+                for (const auto& tamanho : tamanhos) {
+                    for (const int ocorrencias : {0, 1}) {
+                        TGerador a = novo();
+                        TGerador b = novo();
+                        tipado[v](a, k, tamanho[0], tamanho[1], ocorrencias, op.parse);
+                        variante[v](b, k, tamanho[0], tamanho[1], ocorrencias, op.parse);
+                        SCOPED_TRACE(testing::Message() << "valor " << v << " tipo " << int(k) << " tamanho " << tamanho[0] << "-"
+                                                        << tamanho[1] << " ocorrencias " << ocorrencias);
+                        ASSERT_EQ(a.ArquivoFormatoXML.toStdString(), b.ArquivoFormatoXML.toStdString());
+                        ASSERT_EQ(a.ListaDeAlertas.join(QLatin1Char('\n')).toStdString(), b.ListaDeAlertas.join(QLatin1Char('\n')).toStdString());
+                        ++comparados;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(comparados, 4 * 35 * 11 * 6 * 2);
 }

@@ -80,6 +80,26 @@ TEST(vovSignature, CertificadoLongoEAlertasPorChamada)
     EXPECT_EQ(s.Gerador.ArquivoFormatoXML.count(QStringLiteral("<Signature ")), 1);
 }
 
+// The path an alert line shows is the same on every call: the self-closed elements of an earlier
+// call stay out of it (they stand in it once, as the call that writes them leaves them).
+TEST(vovSignature, CaminhoDoAlertaIgualACadaChamada)
+{
+    TSignature s;
+    s.URI = QStringLiteral("#NFe1");
+    s.SignatureValue = QString(1000, QLatin1Char('B'));
+    EXPECT_FALSE(s.GerarXML());
+    ASSERT_EQ(s.Gerador.ListaDeAlertas.size(), 1);
+    const QString primeira = s.Gerador.ListaDeAlertas.first();
+    EXPECT_TRUE(primeira.startsWith(QStringLiteral("TAG:<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><CanonicalizationMethod ")))
+        << primeira.toStdString();
+    EXPECT_EQ(primeira.count(QStringLiteral("<CanonicalizationMethod ")), 1) << primeira.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(s.GerarXML());
+        ASSERT_EQ(s.Gerador.ListaDeAlertas.size(), 1);
+        EXPECT_EQ(s.Gerador.ListaDeAlertas.first().toStdString(), primeira.toStdString());
+    }
+}
+
 TEST(vovSignature, AlgoritmosGuardadosEAtribuidos)
 {
     TSignature origem;
