@@ -4,6 +4,7 @@
 #include "Utilitarios.h"
 
 #include <Abortar.h>
+#include <Arquivos.h>
 #include <Mensagens.h>
 #include <PontoPausa.h>
 #include <Sql.h>
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -557,8 +557,10 @@ std::unique_ptr<TravaDiario> TravarDiario(const QString& arquivo)
     const QString nome = arquivo + QStringLiteral(".lock");
     // Like every file under CONF, readable by its owner only.
     const int fd = ::open(QFile::encodeName(nome).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw plat::Erro(QStringLiteral("Não foi possível abrir \"%1\": %2").arg(nome, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd < 0) {
+        const int erro = errno;
+        throw plat::Erro(QStringLiteral("Não foi possível abrir \"%1\": %2").arg(nome, plat::TextoErrno(erro)));
+    }
     int r;
     do
         r = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -568,7 +570,7 @@ std::unique_ptr<TravaDiario> TravarDiario(const QString& arquivo)
         ::close(fd);
         if (erro == EWOULDBLOCK)
             return nullptr;
-        throw plat::Erro(QStringLiteral("Não foi possível travar \"%1\": %2").arg(nome, QString::fromLocal8Bit(std::strerror(erro))));
+        throw plat::Erro(QStringLiteral("Não foi possível travar \"%1\": %2").arg(nome, plat::TextoErrno(erro)));
     }
     return std::make_unique<TravaDiario>(fd);
 }
