@@ -17,7 +17,9 @@
 #include <VOZaDevice.h>
 #include <VOZaPosPrinter.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1064,6 +1066,59 @@ TEST_F(DespachoProducao, TerminalQueNaoTomaATravaDeixaAVez)
     imprimir();
     EXPECT_EQ(cozinha->trabalhos().size(), 2);
     EXPECT_EQ(estado(1, 1), QStringLiteral("S/N/0.000"));
+}
+
+// The lock of the runs of one program folder, as a terminal that ended while taking it leaves it: empty
+// (killed, or cut off by a power failure, between making it and writing its owner), naming a process
+// long gone, or unreadable. The next run prints all the same, every time. A run of the folder at work
+// still keeps another program of the same folder (on its own connection) from claiming anything.
+TEST_F(DespachoProducao, TravaDaPastaDeixadaPorTerminalQueMorreuNaoParaODespacho)
+{
+    const QString trava = TfrmMenu::ArquivoPedidosEmImpressao() + QStringLiteral(".lock");
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"vazia", QByteArray()},
+        {"de um processo que acabou", QByteArrayLiteral("999999999\nKestrunova\noutro-computador\n")},
+        {"ilegível", QByteArrayLiteral("\x01\x02\xff")},
+    };
+    int venda = 0;
+    for (const auto& [caso, conteudo] : casos) {
+        SCOPED_TRACE(caso);
+        ++venda;
+        inserirVenda({.id = venda, .tipo = "D", .numero = venda, .cliente = 7});
+        inserirItem({.venda = venda, .item = 1, .material = 10});
+        QDir().mkpath(QFileInfo(trava).absolutePath());
+        QFile f(trava);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(conteudo);
+        f.close();
+        for (int vez = 0; vez < 2; ++vez) {
+            imprimir();
+            ASSERT_EQ(cozinha->trabalhos().size(), venda);
+            EXPECT_TRUE(cozinha->trabalhos().last().contains(QStringLiteral("101-X-BURGUER")));
+            EXPECT_EQ(estado(venda, 1), QStringLiteral("S/N/0.000"));
+        }
+    }
+
+    ++venda;
+    inserirVenda({.id = venda, .tipo = "D", .numero = venda, .cliente = 7});
+    inserirItem({.venda = venda, .item = 1, .material = 10});
+    menu->aposReservarPedidos = [&] {
+        inserirItem({.venda = venda, .item = 2, .material = 11});
+        OutroTerminal mesmaPasta(*banco, pasta(), QStringLiteral("TERMINAL2"));
+        mesmaPasta.t.arquivoDiario = TfrmMenu::ArquivoPedidosEmImpressao();
+        mesmaPasta.imprimir();
+        EXPECT_EQ(estado(venda, 2), QStringLiteral("N/S/1.000"));
+    };
+    imprimir();
+    menu->aposReservarPedidos = nullptr;
+    ASSERT_EQ(cozinha->trabalhos().size(), venda);
+    EXPECT_FALSE(cozinha->trabalhos().last().contains(QStringLiteral("BATATA")));
+    EXPECT_EQ(estado(venda, 2), QStringLiteral("N/S/1.000"));
+    imprimir();
+    ASSERT_EQ(cozinha->trabalhos().size(), venda + 1);
+    EXPECT_TRUE(cozinha->trabalhos().last().contains(QStringLiteral("102-BATATA FRITA")));
+    EXPECT_FALSE(cozinha->trabalhos().last().contains(QStringLiteral("X-BURGUER")));
+    EXPECT_EQ(estado(venda, 2), QStringLiteral("S/N/0.000"));
 }
 
 // Two terminals dispatching at the same time, each in its own thread with its own connection: every

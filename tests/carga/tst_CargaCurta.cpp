@@ -43,6 +43,15 @@ QStringList Cabecas(const TInvariante& invariante)
     return cabecas;
 }
 
+// A random seed, or the one of a run to be read again: KESTRUNOVA_CARGA_SEMENTE=<seed> ./test.sh -R CargaCurta.
+// (The faults still fall as the clock lets them: the seed draws the operations and the faults' kinds.)
+quint64 SementeAleatoria()
+{
+    bool ok = false;
+    const quint64 dada = qEnvironmentVariable("KESTRUNOVA_CARGA_SEMENTE").toULongLong(&ok);
+    return ok ? dada : std::random_device{}();
+}
+
 class CargaCurta : public ::testing::Test {
 protected:
     TConfiguracaoCarga configuracao(const testsupport::BancoTeste& banco, quint64 semente) const
@@ -126,7 +135,7 @@ TEST_F(CargaCurta, SementeFixaComFalhasNaoViolaNada)
 
 TEST_F(CargaCurta, SementeAleatoriaComFalhasNaoViolaNada)
 {
-    comFalhas(std::random_device{}());
+    comFalhas(SementeAleatoria());
 }
 
 // Half of the closings on a fiscal route: the NFC-e, each terminal against a fake authority of its
@@ -175,7 +184,7 @@ TEST_F(CargaCurta, RotaFiscalComFalhasNaoViolaNada)
 // session resolved first), each terminal's device keeping its CF-e across the terminal's restarts.
 TEST_F(CargaCurta, RotaSATComFalhasNaoViolaNada)
 {
-    comFalhas(std::random_device{}(), false, true);
+    comFalhas(SementeAleatoria(), false, true);
 }
 
 // Terminals own their tables and tabs, and no draw depends on the clock or on another terminal:
