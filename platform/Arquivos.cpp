@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace plat {
@@ -49,6 +51,64 @@ void SincronizarPasta(const QString& pasta)
 QString TextoErrno(int e)
 {
     return QString::fromStdString(std::generic_category().message(e));
+}
+
+namespace {
+qint64 nanossegundos(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+EstadoArquivo estado(const struct stat& st)
+{
+    EstadoArquivo e;
+    e.existe = true;
+    e.dispositivo = qint64(st.st_dev);
+    e.inode = qint64(st.st_ino);
+    e.tamanho = qint64(st.st_size);
+    e.modo = qint64(st.st_mode);
+    e.modificadoNs = nanossegundos(st.st_mtim);
+    e.alteradoNs = nanossegundos(st.st_ctim);
+    return e;
+}
+}  // namespace
+
+bool EstadoArquivo::regular() const
+{
+    return existe && S_ISREG(mode_t(modo));
+}
+
+bool EstadoArquivo::confiavel(qint64 tomadoEm) const
+{
+    return existe && tomadoEm - qMax(modificadoNs, alteradoNs) >= qint64(2) * 1000000000;
+}
+
+EstadoArquivo EstadoDe(const QString& caminho)
+{
+    return caminho.isEmpty() ? EstadoArquivo() : EstadoDe(QFile::encodeName(caminho));
+}
+
+EstadoArquivo EstadoDe(const QByteArray& nomeLocal)
+{
+    struct stat st {};
+    if (nomeLocal.isEmpty() || ::stat(nomeLocal.constData(), &st) != 0)
+        return EstadoArquivo();
+    return estado(st);
+}
+
+EstadoArquivo EstadoDoDescritor(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return EstadoArquivo();
+    return estado(st);
+}
+
+qint64 AgoraNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return nanossegundos(t);
 }
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #include "ConfigArquivo.h"
 
 #include <Abortar.h>
+#include <Arquivos.h>
 #include <Segredos.h>
 
 #include <QDir>
@@ -8,12 +9,10 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <sys/stat.h>
 
 #include <atomic>
 #include <climits>
 #include <cmath>
-#include <ctime>
 #include <mutex>
 
 using plat::TDataSetXML;
@@ -46,47 +45,16 @@ int exigirColuna(const TDataSetXML& t, const QString& coluna, const QString& arq
     return i;
 }
 
-// What tells one version of a file from another without reading it. The writers of these files
-// replace them whole (a new file renamed over the old one), which gives a new inode even when the
-// size and the clock's second stay the same; the nanosecond times catch writers that rewrite in place.
-struct Assinatura {
-    dev_t dispositivo = 0;
-    ino_t inode = 0;
-    off_t tamanho = -1;
-    qint64 modificado = 0;  // ns since the epoch
-    qint64 alterado = 0;    // inode change time, ns: moves when a writer puts an old mtime back
-
-    bool operator==(const Assinatura&) const = default;
-};
-
-qint64 nanossegundos(const timespec& t)
-{
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-Assinatura assinatura(const struct stat& st)
-{
-    return {st.st_dev, st.st_ino, st.st_size, nanossegundos(st.st_mtim), nanossegundos(st.st_ctim)};
-}
-
-// File times come from a clock that advances in ticks (a few milliseconds, a whole second on some
-// file systems), so a change made in the tick of the version in memory can leave every field of the
-// signature as it was. A version whose times are this much older than the moment it was read cannot
-// be confused with a later change; a younger one is checked against the file's bytes on every read.
-constexpr qint64 cIdadeConfiavel = qint64(2) * 1000000000;
-
-qint64 agora()
-{
-    timespec t {};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return nanossegundos(t);
-}
+// The writers of these files replace them whole (a new file renamed over the old one), which gives a
+// new inode even when the size and the clock's second stay the same (plat::EstadoArquivo); a version
+// too young to vouch for itself (EstadoArquivo::confiavel) is checked against the file's bytes on
+// every read.
 
 // One parsed copy of a settings file.
 struct Copia {
     QByteArray nomeLocal;     // the path as the system takes it
-    Assinatura assinatura;
-    bool confiavel = false;   // the signature alone vouches for the bytes (see cIdadeConfiavel)
+    plat::EstadoArquivo assinatura;
+    bool confiavel = false;   // the signature alone vouches for the bytes
     QByteArray bytes;         // the file as read or written, to tell a rewrite from no change
     TDataSetXML tabela;
     QHash<QString, int> linhas;  // first row of each NOME: lookups take the first match
@@ -126,17 +94,17 @@ const Copia* copiaAtual(const QString& arquivo)
 {
     auto it = g_copias.find(arquivo);
     const QByteArray nomeLocal = it != g_copias.end() ? it->nomeLocal : QFile::encodeName(arquivo);
-    struct stat st {};
-    if (::stat(nomeLocal.constData(), &st) != 0) {
+    const plat::EstadoArquivo atual = plat::EstadoDe(nomeLocal);
+    if (!atual.existe) {
         // As QFileInfo::exists: a path that cannot be examined is no file.
         if (it != g_copias.end())
             g_copias.erase(it);
         return nullptr;
     }
-    if (it != g_copias.end() && it->confiavel && it->assinatura == assinatura(st))
+    if (it != g_copias.end() && it->confiavel && it->assinatura == atual)
         return &*it;
 
-    const qint64 lidoEm = agora();
+    const qint64 lidoEm = plat::AgoraNs();
     QFile f(arquivo);
     const auto falhaLeitura = [&]() {
         g_copias.remove(arquivo);
@@ -146,7 +114,7 @@ const Copia* copiaAtual(const QString& arquivo)
         throw falhaLeitura();
     // Taken on the open file before reading it: a change made while reading moves it on disk, and
     // the next read sees that.
-    const bool examinado = ::fstat(f.handle(), &st) == 0;
+    const plat::EstadoArquivo examinado = plat::EstadoDoDescritor(f.handle());
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw falhaLeitura();
@@ -165,9 +133,8 @@ const Copia* copiaAtual(const QString& arquivo)
         nova.indexar();
         it = g_copias.insert(arquivo, std::move(nova));
     }
-    it->assinatura = examinado ? assinatura(st) : Assinatura();
-    it->confiavel = examinado
-        && lidoEm - qMax(it->assinatura.modificado, it->assinatura.alterado) >= cIdadeConfiavel;
+    it->assinatura = examinado;
+    it->confiavel = examinado.confiavel(lidoEm);
     return &*it;
 }
 

@@ -2,6 +2,8 @@
 
 #include "VOZaDFeException.h"
 
+#include <Arquivos.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,10 +11,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
-#include <array>
 #include <mutex>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -28,16 +27,13 @@ bool TemQuebra(const QString& s) { return s.contains(QLatin1Char('\r')) || s.con
 QStringList SchemasDaPasta(const QString& pasta)
 {
     struct Lista {
-        // The folder itself (device, inode) and its modification time to the nanosecond.
-        std::array<qint64, 4> marca;
+        plat::EstadoArquivo marca;
         QStringList nomes;
     };
     static std::mutex mutex;
     static QHash<QString, Lista> listas;
-    struct stat st {};
-    const bool marcada = ::stat(QFile::encodeName(pasta).constData(), &st) == 0;
-    const std::array<qint64, 4> marca = {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_mtim.tv_sec),
-                                         qint64(st.st_mtim.tv_nsec)};
+    const plat::EstadoArquivo marca = plat::EstadoDe(pasta);
+    const bool marcada = marca.existe;
     if (marcada) {
         std::lock_guard<std::mutex> g(mutex);
         const auto it = listas.constFind(pasta);

@@ -4,12 +4,12 @@
 
 #include <VOZaDFeException.h>
 
+#include <Arquivos.h>
 #include <ImpressaoRelatorio.h>
 #include <PastaPrograma.h>
 #include <Relatorio.h>
 #include <RelatorioControles.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -53,9 +53,9 @@ ChaveFonte ChaveDe(const QFont& f)
 // the least size it may be shrunk to.
 using ChaveTexto = Chave<QString, ChaveFonte, double, int>;
 
-// A logo's file as it stands: its name, size, modified and changed times. A file written again is
-// another key.
-using ChaveArquivo = Chave<QString, qint64, qint64, qint64>;
+// A logo's file as it stands: its name, identity, size, modified and changed times
+// (plat::EstadoArquivo). A file written again is another key.
+using ChaveArquivo = Chave<QString, qint64, qint64, qint64, qint64, qint64>;
 
 // A process-wide table of answers that depend only on their key, emptied when it grows past a
 // receipt's needs (a caller that asks of ever new keys cannot make it grow without end).
@@ -174,11 +174,11 @@ bool TDFeReportFortes::CarregarLogo(QImage& ALogoImage, const QString& ALogo)
     static Lembrados<QString, QImage, 8> textos;
     // Bytes of a picture may hold a NUL, which no file name does.
     if (!ALogo.contains(QChar(0))) {
-        const QFileInfo info(ALogo);
-        if (info.isFile()) {
+        const plat::EstadoArquivo estado = plat::EstadoDe(ALogo);
+        if (estado.regular()) {
             // A file that is no picture prints the receipt without a logo rather than no receipt.
-            const ChaveArquivo chave{{ALogo, info.size(), info.lastModified().toMSecsSinceEpoch(),
-                                      info.metadataChangeTime().toMSecsSinceEpoch()}};
+            const ChaveArquivo chave{
+                {ALogo, estado.dispositivo, estado.inode, estado.tamanho, estado.modificadoNs, estado.alteradoNs}};
             ALogoImage = arquivos.obter(chave, [&] { return QImage(ALogo); });
             return !ALogoImage.isNull();
         }

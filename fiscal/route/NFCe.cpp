@@ -7,15 +7,11 @@
 #include <Utilitarios.h>
 
 #include <Abortar.h>
+#include <Arquivos.h>
 #include <PastaPrograma.h>
 
-#include <QFile>
 #include <QVariant>
 
-#include <sys/stat.h>
-
-#include <array>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -31,40 +27,6 @@ AjusteNFCe& ajusteInstalado()
 QString arquivoConfig()
 {
     return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
-}
-
-qint64 agoraNs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// A file's or folder's identity and times (nanoseconds), or none when it cannot be examined.
-struct Marca {
-    bool existe = false;
-    std::array<qint64, 6> estado{};
-
-    bool operator==(const Marca&) const = default;
-    // Times this far behind the moment they were taken cannot be confused with a later change,
-    // which lands on a later tick of the file clock; younger ones can.
-    bool antiga(qint64 tomadaEm) const
-    {
-        return !existe || tomadaEm - qMax(estado[2], estado[3]) >= qint64(2) * 1000000000;
-    }
-};
-
-Marca marcar(const QString& caminho)
-{
-    Marca m;
-    struct stat st {};
-    if (::stat(QFile::encodeName(caminho).constData(), &st) != 0)
-        return m;
-    m.existe = true;
-    m.estado = {qint64(st.st_dev), qint64(st.st_ino),
-                qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, qint64(st.st_size), qint64(st.st_mode)};
-    return m;
 }
 
 // The settings this component reads, kept for the next component while the settings file keeps its
@@ -84,8 +46,8 @@ public:
     {
         const QString arquivo = arquivoConfig();
         // Taken before any value is read: a change after this is seen by the next set-up.
-        const Marca marca = marcar(arquivo);
-        const qint64 agora = agoraNs();
+        const plat::EstadoArquivo marca = plat::EstadoDe(arquivo);
+        const qint64 agora = plat::AgoraNs();
         const std::lock_guard trava(m_trava);
         m_arquivoAtual = arquivo;
         if (m_valida && arquivo == m_arquivo && marca == m_marca)
@@ -93,7 +55,8 @@ public:
         m_valores.clear();
         m_arquivo = arquivo;
         m_marca = marca;
-        m_valida = marca.antiga(agora);
+        // A file that is not there is read as the defaults every time: nothing to tell apart.
+        m_valida = !marca.existe || marca.confiavel(agora);
     }
 
     const QString& arquivo() const { return m_arquivoAtual; }
@@ -121,7 +84,7 @@ private:
     std::mutex m_trava;
     QString m_arquivoAtual;
     QString m_arquivo;
-    Marca m_marca;
+    plat::EstadoArquivo m_marca;
     bool m_valida = false;
     struct Lido {
         QVariant padrao;
@@ -195,11 +158,11 @@ void garantirPastas()
 {
     static std::mutex trava;
     static QString base;
-    static Marca marcaBase;
+    static plat::EstadoArquivo marcaBase;
     static bool vistas = false;
     const QString pasta = TNFCe::PastaBase();
     {
-        const Marca agora = marcar(pasta);
+        const plat::EstadoArquivo agora = plat::EstadoDe(pasta);
         const std::lock_guard guarda(trava);
         if (vistas && agora.existe && pasta == base && agora == marcaBase)
             return;
@@ -209,12 +172,12 @@ void garantirPastas()
         ForcarDiretorio(p);
     // Taken after they were made, which moved the base folder's times; a change made meanwhile is
     // in it, and a state too young to vouch for the folders is looked at again next time.
-    const Marca depois = marcar(pasta);
-    const qint64 agora = agoraNs();
+    const plat::EstadoArquivo depois = plat::EstadoDe(pasta);
+    const qint64 agora = plat::AgoraNs();
     const std::lock_guard guarda(trava);
     base = pasta;
     marcaBase = depois;
-    vistas = depois.existe && depois.antiga(agora);
+    vistas = depois.confiavel(agora);
 }
 
 }  // namespace

@@ -15,15 +15,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <sys/stat.h>
 
 #include <ctime>
 
 namespace {
-
-// A file whose change time is this close to now may still be changed within the same clock tick,
-// leaving its state as it was: its bytes are compared until it is older.
-constexpr qint64 kJovemNs = 2'000'000'000;
 
 struct LiberaBio {
     void operator()(BIO* b) const { BIO_free(b); }
@@ -104,13 +99,6 @@ QDateTime DataDoAsn1(const ASN1_TIME* t)
     return QDateTime(data, hora, Qt::UTC).toLocalTime();
 }
 
-qint64 AgoraNs()
-{
-    struct timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 QByteArray LerArquivo(const QString& arquivo, bool& lido)
 {
     QFile f(arquivo);
@@ -178,29 +166,13 @@ void TCertificadoCarregado::PreencherDados(TDadosCertificado& d, X509* cert)
     }
 }
 
-// ---- TMarcaArquivo ----
-
-TMarcaArquivo MarcarArquivo(const QString& caminho)
-{
-    TMarcaArquivo m;
-    struct stat st {};
-    if (caminho.isEmpty() || ::stat(QFile::encodeName(caminho).constData(), &st) != 0)
-        return m;
-    m.existe = true;
-    m.regular = S_ISREG(st.st_mode);
-    m.estado = {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
-                qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
-    m.alteradoNs = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-    return m;
-}
-
 // ---- TCacheCertificados ----
 
 struct TCacheCertificados::Entrada {
     TCertificadoCarregadoPtr certificado;
     QByteArray resumoSenha;
     // A file's: its state when read, and whether its bytes are known to go with that state.
-    TMarcaArquivo marca;
+    plat::EstadoArquivo marca;
     bool conferido = true;
     quint64 ordem = 0;
 };
@@ -210,7 +182,7 @@ TCacheCertificados::TCacheCertificados() : m_sal(32, '\0')
     // The password's digest is no constant to look for from one run to the next.
     if (RAND_bytes(reinterpret_cast<unsigned char*>(m_sal.data()), int(m_sal.size())) != 1) {
         ERR_clear_error();
-        m_sal = QByteArray::number(AgoraNs()) + QByteArray::number(qint64(reinterpret_cast<quintptr>(this)));
+        m_sal = QByteArray::number(plat::AgoraNs()) + QByteArray::number(qint64(reinterpret_cast<quintptr>(this)));
     }
 }
 
@@ -264,10 +236,10 @@ void TCacheCertificados::Inserir(const QByteArray& chave, Entrada entrada)
     }
 }
 
-TCertificadoCarregadoPtr TCacheCertificados::ProcurarArquivo(const QString& arquivo, const TMarcaArquivo& marca,
+TCertificadoCarregadoPtr TCacheCertificados::ProcurarArquivo(const QString& arquivo, const plat::EstadoArquivo& marca,
                                                              const QByteArray& senha)
 {
-    if (!marca.regular)
+    if (!marca.regular())
         return nullptr;
     const QByteArray resumo = ResumoSenha(senha);
     const QByteArray chave = QByteArrayLiteral("A") + resumo + QFileInfo(arquivo).absoluteFilePath().toUtf8();
@@ -286,27 +258,27 @@ TCertificadoCarregadoPtr TCacheCertificados::ProcurarArquivo(const QString& arqu
     const QByteArray bytes = LerArquivo(arquivo, lido);
     if (!lido || bytes != e->certificado->BytesPFX())
         return nullptr;
-    if (AgoraNs() - marca.alteradoNs >= kJovemNs) {
+    if (marca.confiavel(plat::AgoraNs())) {
         std::lock_guard<std::mutex> g(m_mutex);
         e->conferido = true;
     }
     return e->certificado;
 }
 
-TCertificadoCarregadoPtr TCacheCertificados::CarregarArquivo(const QString& arquivo, const TMarcaArquivo& marca,
+TCertificadoCarregadoPtr TCacheCertificados::CarregarArquivo(const QString& arquivo, const plat::EstadoArquivo& marca,
                                                              const QByteArray& pfx, const QByteArray& senha)
 {
     TCertificadoCarregadoPtr c = Interpretar(pfx, senha);
-    if (!c || !c->Chave() || !marca.regular)
+    if (!c || !c->Chave() || !marca.regular())
         return c;
     const QByteArray resumo = ResumoSenha(senha);
     const QByteArray chave = QByteArrayLiteral("A") + resumo + QFileInfo(arquivo).absoluteFilePath().toUtf8();
     const QByteArray chaveBytes =
         QByteArrayLiteral("D") + resumo + QCryptographicHash::hash(c->BytesPFX(), QCryptographicHash::Sha256);
-    const bool conferido = AgoraNs() - marca.alteradoNs >= kJovemNs;
+    const bool conferido = marca.confiavel(plat::AgoraNs());
     std::lock_guard<std::mutex> g(m_mutex);
     Inserir(chave, Entrada{c, resumo, marca, conferido, 0});
-    Inserir(chaveBytes, Entrada{c, resumo, TMarcaArquivo{}, true, 0});
+    Inserir(chaveBytes, Entrada{c, resumo, plat::EstadoArquivo{}, true, 0});
     return c;
 }
 
@@ -333,7 +305,7 @@ TCertificadoCarregadoPtr TCacheCertificados::Carregar(const QByteArray& pfx, con
     TCertificadoCarregadoPtr c = Interpretar(pfx, senha);
     if (c && c->Chave()) {
         std::lock_guard<std::mutex> g(m_mutex);
-        Inserir(chave, Entrada{c, resumo, TMarcaArquivo{}, true, 0});
+        Inserir(chave, Entrada{c, resumo, plat::EstadoArquivo{}, true, 0});
     }
     return c;
 }

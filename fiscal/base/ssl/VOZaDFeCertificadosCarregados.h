@@ -12,6 +12,8 @@
 // fails again, with the same message, at the next try.
 #include "VOZaDFeSSL.h"
 
+#include <Arquivos.h>
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -66,29 +68,16 @@ private:
 
 using TCertificadoCarregadoPtr = std::shared_ptr<const TCertificadoCarregado>;
 
-// What identifies the state of a file: taken before its bytes are read.
-struct TMarcaArquivo {
-    bool existe = false;
-    // A regular file (after symbolic links).
-    bool regular = false;
-    std::array<qint64, 7> estado{};
-    // Its change time, in nanoseconds since the epoch.
-    qint64 alteradoNs = 0;
-
-    bool operator==(const TMarcaArquivo& o) const { return existe == o.existe && estado == o.estado; }
-};
-TMarcaArquivo MarcarArquivo(const QString& caminho);
-
 class TCacheCertificados {
 public:
     static TCacheCertificados& Processo();
 
     // The certificate already loaded from that file with that password while the file is the same;
     // null when it must be loaded (read the file after `marca` was taken, then Carregar).
-    TCertificadoCarregadoPtr ProcurarArquivo(const QString& arquivo, const TMarcaArquivo& marca, const QByteArray& senha);
+    TCertificadoCarregadoPtr ProcurarArquivo(const QString& arquivo, const plat::EstadoArquivo& marca, const QByteArray& senha);
     // Parses the bytes read from the file: kept for the file and for the bytes themselves. Null when
     // they do not open with the password (nothing kept).
-    TCertificadoCarregadoPtr CarregarArquivo(const QString& arquivo, const TMarcaArquivo& marca, const QByteArray& pfx,
+    TCertificadoCarregadoPtr CarregarArquivo(const QString& arquivo, const plat::EstadoArquivo& marca, const QByteArray& pfx,
                                              const QByteArray& senha);
     // The certificate of PFX bytes given as such: loaded once per bytes and password. Null when they
     // do not open with the password (nothing kept).

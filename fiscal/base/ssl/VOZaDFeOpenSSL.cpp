@@ -151,8 +151,8 @@ void TDFeOpenSSL::CarregarCertificado()
     }
     const QString arquivo = FpDFeSSL.ArquivoPFX();
     // The file's state before its bytes are read: a change after this is seen at the next load.
-    const TMarcaArquivo marca = MarcarArquivo(arquivo);
-    const bool existe = marca.regular;
+    const plat::EstadoArquivo marca = plat::EstadoDe(arquivo);
+    const bool existe = marca.regular();
     if (!existe && FpDFeSSL.DadosPFX().isEmpty())
         throw EVOZaDFeException(QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não encontrado, e DadosPFX não informado"));
     TCacheCertificados& cache = TCacheCertificados::Processo();

@@ -89,7 +89,7 @@ TEST(VOZaDFeCertificadosCarregados, MesmoArquivoESenhaDaoAMesmaChave)
         EXPECT_EQ(Interpretacoes([&] { ssl->CarregarCertificado(); }), 0u) << vez;
         EXPECT_EQ(ssl->CalcHash(entrada, dgstSHA1, outBinary, true).size(), 256) << vez;
     }
-    const TMarcaArquivo marca = MarcarArquivo(arquivo);
+    const plat::EstadoArquivo marca = plat::EstadoDe(arquivo);
     EXPECT_EQ(Cache().ProcurarArquivo(arquivo, marca, SENHA), Cache().ProcurarArquivo(arquivo, marca, SENHA));
     EXPECT_TRUE(Cache().ProcurarArquivo(arquivo, marca, SENHA));
     EXPECT_FALSE(Cache().ProcurarArquivo(arquivo, marca, "outra"));
