@@ -1,5 +1,7 @@
 #include "Sql.h"
 
+#include <QHash>
+
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -723,6 +725,9 @@ struct Consulta::Resultado {
     int linhas = 0;
     QStringList nomes;
     std::vector<Oid> tipos;
+    // Each name a caller asked for as it was written, with its column (-1: none): the same few
+    // names are asked again for every row.
+    mutable QHash<QString, int> indices;
 };
 
 Consulta::Consulta(Conexao* c) : m_conexao(c ? c : Conexao::principal()) {}
@@ -1093,11 +1098,17 @@ int Consulta::indiceCampo(const QString& nome) const
 {
     if (!m_resultado)
         return -1;
+    const auto achado = m_resultado->indices.constFind(nome);
+    if (achado != m_resultado->indices.constEnd())
+        return *achado;
+    // The first column of that name in any case, as the server named them.
     const QStringList& nomes = m_resultado->nomes;
-    for (int i = 0; i < nomes.size(); ++i)
+    int indice = -1;
+    for (int i = 0; i < nomes.size() && indice < 0; ++i)
         if (nomes.at(i).compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+            indice = i;
+    m_resultado->indices.insert(nome, indice);
+    return indice;
 }
 
 int Consulta::indiceObrigatorio(const QString& nome) const

@@ -175,13 +175,24 @@ bool ContemEmMinusculas(QStringView texto, QLatin1StringView minusculas)
     const qsizetype n = minusculas.size();
     if (n == 0)
         return true;
+    if (texto.size() < n)
+        return false;
     auto minuscula = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
     const char16_t primeira = char16_t(uchar(minusculas.at(0).toLatin1()));
-    for (qsizetype i = 0; i + n <= texto.size(); ++i) {
-        if (minuscula(texto[i].unicode()) != primeira)
+    // Nothing lowered is a capital.
+    if (primeira >= u'A' && primeira <= u'Z')
+        return false;
+    const char16_t primeiraMaiuscula =
+        primeira >= u'a' && primeira <= u'z' ? char16_t(primeira - (u'a' - u'A')) : primeira;
+    // A whole signed note is looked through several times per sale: the first character is
+    // looked for on the raw code units, and only where it stands is the rest compared.
+    const char16_t* const inicio = texto.utf16();
+    const char16_t* const ultimo = inicio + (texto.size() - n);
+    for (const char16_t* p = inicio; p <= ultimo; ++p) {
+        if (*p != primeira && *p != primeiraMaiuscula)
             continue;
         qsizetype k = 1;
-        while (k < n && minuscula(texto[i + k].unicode()) == char16_t(uchar(minusculas.at(k).toLatin1())))
+        while (k < n && minuscula(p[k]) == char16_t(uchar(minusculas.at(k).toLatin1())))
             ++k;
         if (k == n)
             return true;

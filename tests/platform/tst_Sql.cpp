@@ -576,6 +576,16 @@ TEST(SqlConsulta, CamposSemDiferencaDeCaixaENavegacao)
     q.fechar();
     EXPECT_FALSE(q.ativa());
     EXPECT_TRUE(q.fim());
+
+    // The names asked are the new result's: its columns stand elsewhere, and the first of two
+    // names that differ only in case is the one found.
+    q.definirSQL(QStringLiteral("select 2 as dobro, 1 as \"Numero\", 3 as \"NUMERO\", 4 as outro"));
+    q.abrir();
+    EXPECT_EQ(q.indiceCampo(QStringLiteral("Dobro")), 0);
+    EXPECT_EQ(q.indiceCampo(QStringLiteral("NUMERO")), 1);
+    EXPECT_EQ(q.inteiro(QStringLiteral("numero")), 1);
+    EXPECT_EQ(q.inteiro(QStringLiteral("outro")), 4);
+    EXPECT_EQ(q.inteiro(QStringLiteral("outro")), 4);
 }
 
 TEST(SqlConsulta, ExecutarDevolveAsLinhasAfetadas)

@@ -245,7 +245,8 @@ TEST(VOZaDFeUtil, ContemEmMinusculasComoACopiaEmMinusculas)
     const char16_t* textos[] = {
         u"<NFe><Signature xmlns=\"x\">", u"<nfe><signature>", u"<NFE><SIGNATURE>", u"<nfe></nfe>", u"",
         u"<Signatur", u"xx<SiGnAtUrE", u"<s\u0130gnature>", u"<\u017Fignature>", u"<signatur\u00C9>",
-        u"\u0130\u212A<Signature", u"<<signature", u"<signa<signature", u"<si\u0307gnature",
+        u"\u0130\u212A<Signature", u"<<signature", u"<signa<signature", u"<si\u0307gnature", u"<signature", u"x<", u"<",
+        u"<NFe><signaturE", u"<NFe><signatur\u0000e>",
     };
     for (const char16_t* t : textos) {
         const QString texto = QString::fromUtf16(t);
