@@ -27,10 +27,6 @@
 #include <limits>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 using plat::Consulta;
 using plat::Decimal;
 
@@ -534,45 +530,22 @@ void GravarDiario(const QString& arquivo, const QList<PedidoReservado>& pedidos)
 }
 
 // One run at a time per program folder: its claims file is that run's alone. The lock is the system's
-// lock on an open file, which goes with the process however it ends. A lock file that names its owner
-// in its contents is left empty by a terminal killed, or cut off by a power failure, while it takes
-// it: nothing then tells that the owner is gone, and no later run of the folder would print anything,
-// ever. The file itself stays: removed, it could be locked by a run that opened it just before while
-// the next run locks a new one.
-class TravaDiario {
-public:
-    explicit TravaDiario(int fd) : m_fd(fd) {}
-    ~TravaDiario() { ::close(m_fd); }  // closing lets go of the lock
-    TravaDiario(const TravaDiario&) = delete;
-    TravaDiario& operator=(const TravaDiario&) = delete;
-
-private:
-    int m_fd;
-};
-
-// Null while another run of the folder holds it.
-std::unique_ptr<TravaDiario> TravarDiario(const QString& arquivo)
+// lock on an open file (plat::TravaArquivo): a lock file that names its owner in its contents is left
+// empty by a terminal killed, or cut off by a power failure, while it takes it, and then nothing
+// tells that the owner is gone, and no later run of the folder would print anything, ever. Null
+// while another run of the folder holds it.
+std::unique_ptr<plat::TravaArquivo> TravarDiario(const QString& arquivo)
 {
     QDir().mkpath(QFileInfo(arquivo).absolutePath());
     const QString nome = arquivo + QStringLiteral(".lock");
-    // Like every file under CONF, readable by its owner only.
-    const int fd = ::open(QFile::encodeName(nome).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int erro = errno;
-        throw plat::Erro(QStringLiteral("Não foi possível abrir \"%1\": %2").arg(nome, plat::TextoErrno(erro)));
-    }
-    int r;
-    do
-        r = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (r != 0 && errno == EINTR);
-    if (r != 0) {
-        const int erro = errno;
-        ::close(fd);
-        if (erro == EWOULDBLOCK)
-            return nullptr;
-        throw plat::Erro(QStringLiteral("Não foi possível travar \"%1\": %2").arg(nome, plat::TextoErrno(erro)));
-    }
-    return std::make_unique<TravaDiario>(fd);
+    auto trava = std::make_unique<plat::TravaArquivo>(nome, false);
+    if (trava->travada())
+        return trava;
+    if (trava->falhouAoAbrir())
+        throw plat::Erro(QStringLiteral("Não foi possível abrir \"%1\": %2").arg(nome, plat::TextoErrno(trava->erro())));
+    if (trava->erro() == EWOULDBLOCK)
+        return nullptr;
+    throw plat::Erro(QStringLiteral("Não foi possível travar \"%1\": %2").arg(nome, plat::TextoErrno(trava->erro())));
 }
 
 // Printed: the claim ends as "printed, not to print", and the quantity printed is no longer owed. An
@@ -862,7 +835,7 @@ void DespacharPedidosProducao(const TTerminalProducao& t, int nOpcao)
     // printers print.
     if (t.conexao->emTransacao())
         throw plat::Erro(QStringLiteral("Os pedidos de produção não podem ser impressos durante uma transação."));
-    const std::unique_ptr<TravaDiario> travaLocal = TravarDiario(t.arquivoDiario);
+    const std::unique_ptr<plat::TravaArquivo> travaLocal = TravarDiario(t.arquivoDiario);
     if (!travaLocal)
         return;
 
@@ -969,7 +942,7 @@ void MarcarPedidosImpressos(plat::Conexao& conexao, const QString& arquivoDiario
     if (!QFile::exists(arquivoDiario) || !conexao.conectado() || conexao.emTransacao())
         return;
     // A run of this program folder at work owns the file.
-    const std::unique_ptr<TravaDiario> travaLocal = TravarDiario(arquivoDiario);
+    const std::unique_ptr<plat::TravaArquivo> travaLocal = TravarDiario(arquivoDiario);
     if (!travaLocal)
         return;
     QList<PedidoReservado> diario = LerDiario(arquivoDiario);

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -102,6 +103,32 @@ EstadoArquivo EstadoDoDescritor(int fd)
     if (::fstat(fd, &st) != 0)
         return EstadoArquivo();
     return estado(st);
+}
+
+TravaArquivo::TravaArquivo(const QString& arquivo, bool esperar)
+{
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_falhouAoAbrir = true;
+        m_erro = errno;
+        return;
+    }
+    int r;
+    do
+        r = ::flock(fd, LOCK_EX | (esperar ? 0 : LOCK_NB));
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        m_erro = errno;
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+TravaArquivo::~TravaArquivo()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 qint64 AgoraNs()

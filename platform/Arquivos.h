@@ -1,7 +1,8 @@
 #ifndef KESTRUNOVA_PLATFORM_ARQUIVOS_H
 #define KESTRUNOVA_PLATFORM_ARQUIVOS_H
 // File steps that Qt does not offer: a move that never replaces an existing file, the flush of a
-// file or folder to the disk, and a file's state to tell one version of it from another.
+// file or folder to the disk, a file's state to tell one version of it from another, and the
+// system's lock on a file.
 #include <QString>
 
 namespace plat {
@@ -48,6 +49,30 @@ EstadoArquivo EstadoDe(const QString& caminho);
 EstadoArquivo EstadoDe(const QByteArray& nomeLocal);
 // The same of an open file.
 EstadoArquivo EstadoDoDescritor(int fd);
+// The system's lock on a file opened for it (made when missing, readable by its owner only): it goes
+// with the process however that ends, where a lock file that names its owner is left behind by a
+// process killed while taking it. Closing lets go of it. The file itself stays: removed, it could be
+// locked by one process that opened it just before while the next one locks a new file.
+class TravaArquivo {
+public:
+    // `esperar`: until another holder lets go; otherwise a file held elsewhere is left unlocked,
+    // with EWOULDBLOCK as the error.
+    TravaArquivo(const QString& arquivo, bool esperar);
+    ~TravaArquivo();
+    TravaArquivo(const TravaArquivo&) = delete;
+    TravaArquivo& operator=(const TravaArquivo&) = delete;
+
+    bool travada() const { return m_fd >= 0; }
+    // When not locked: whether the file could not even be opened, and the errno of the step that failed.
+    bool falhouAoAbrir() const { return m_falhouAoAbrir; }
+    int erro() const { return m_erro; }
+
+private:
+    int m_fd = -1;
+    bool m_falhouAoAbrir = false;
+    int m_erro = 0;
+};
+
 // The machine's real clock in nanoseconds since the epoch, the one the file times come from (not the
 // program's clock, which a test may set).
 qint64 AgoraNs();

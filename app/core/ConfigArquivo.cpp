@@ -326,16 +326,24 @@ void TConfigMemoria::carregar()
     m_carregado = false;
     m_tabela = TDataSetXML();
     m_linhas.clear();
+    bool indexada = false;
     {
         const std::lock_guard trava(g_trava);
-        if (const Copia* c = copiaAtual(m_arquivo))
+        if (const Copia* c = copiaAtual(m_arquivo)) {
             m_tabela = c->tabela;
-        else
+            // The copy's index of a text NOME column is the one indexar would build.
+            if (c->indexada) {
+                m_linhas = c->linhas;
+                indexada = true;
+            }
+        } else {
             m_tabela.definirCampos(CamposConfig());
+        }
     }
     for (const QString& coluna : {QString(cNome), QString(cNumero), QString(cTexto), QString(cLogico)})
         exigirColuna(m_tabela, coluna, m_arquivo);
-    indexar();
+    if (!indexada)
+        indexar();
     m_carregado = true;
 }
 

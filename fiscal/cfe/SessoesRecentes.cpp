@@ -1,5 +1,6 @@
 #include "SessoesRecentes.h"
 
+#include <Arquivos.h>
 #include <PastaPrograma.h>
 
 #include <QFile>
@@ -7,10 +8,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <mutex>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -55,31 +52,6 @@ bool Gravar(const QString& arquivo, const QList<int>& lista)
     return f.commit();
 }
 
-// The lock of the list, held while it is read and written again; a separate file, since the list
-// itself is replaced on every write.
-class TravaArquivo {
-public:
-    explicit TravaArquivo(const QString& arquivo)
-    {
-        m_fd = ::open(QFile::encodeName(arquivo + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~TravaArquivo()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);  // closing lets go of the lock
-    }
-    TravaArquivo(const TravaArquivo&) = delete;
-    TravaArquivo& operator=(const TravaArquivo&) = delete;
-    bool Travada() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
 }  // namespace
 
 TSessoesRecentes::TSessoesRecentes(const QString& arquivo) : m_arquivo(arquivo.isEmpty() ? ArquivoPadrao() : arquivo) {}
@@ -103,12 +75,14 @@ void TSessoesRecentes::Descartar(int numero)
 int TSessoesRecentes::Atualizar(int numero, bool descartar)
 {
     std::lock_guard<std::mutex> guarda(g_mutex);
-    TravaArquivo trava(m_arquivo);
-    QList<int> lista = trava.Travada() ? Ler(m_arquivo) : QList<int>();
+    // The lock of the list, held while it is read and written again; a separate file, since the list
+    // itself is replaced on every write.
+    const plat::TravaArquivo trava(m_arquivo + QStringLiteral(".lock"), true);
+    QList<int> lista = trava.travada() ? Ler(m_arquivo) : QList<int>();
     if (descartar) {
         lista.removeAll(numero);
         g_doProcesso.removeAll(numero);
-        if (trava.Travada())
+        if (trava.travada())
             Gravar(m_arquivo, lista);
         return numero;
     }
@@ -122,14 +96,14 @@ int TSessoesRecentes::Atualizar(int numero, bool descartar)
     }
     Guardar(lista, numero);
     Guardar(g_doProcesso, numero);
-    if (trava.Travada())
+    if (trava.travada())
         Gravar(m_arquivo, lista);
     return numero;
 }
 
 QList<int> TSessoesRecentes::Recentes() const
 {
-    TravaArquivo trava(m_arquivo);
+    const plat::TravaArquivo trava(m_arquivo + QStringLiteral(".lock"), true);
     return Ler(m_arquivo);
 }
 

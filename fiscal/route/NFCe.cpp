@@ -10,9 +10,6 @@
 #include <Arquivos.h>
 #include <PastaPrograma.h>
 
-#include <QVariant>
-
-#include <map>
 #include <mutex>
 #include <utility>
 
@@ -29,109 +26,41 @@ QString arquivoConfig()
     return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
 }
 
-// The settings this component reads, kept for the next component while the settings file keeps its
-// state: a sale's component would otherwise look some forty keys up in it again. A file saved
-// meanwhile (or younger than its clock's tick can tell apart) is read again, key by key, through
-// the settings layer; the secrets are never kept here.
-class LeiturasConfig {
+// The settings this component reads, all from one copy of the settings file taken at its set-up:
+// the settings layer parses the file again only when it changed, and the keys are then looked up in
+// memory, without looking at the file again for each of them.
+class LeitorConfig {
 public:
-    static LeiturasConfig& doProcesso()
+    LeitorConfig() : m_conf(arquivoConfig()) { m_conf.carregar(); }
+
+    QString texto(const char* chave, const QString& padrao = QString()) const { return m_conf.texto(nome(chave), padrao); }
+    int inteiro(const char* chave, int padrao) const { return m_conf.inteiro(nome(chave), padrao); }
+    // Kept protected by the settings form; a clear value of an older file is read as it is.
+    QString segredo(const char* chave) const { return m_conf.segredo(nome(chave)); }
+    bool logico(const char* chave, bool padrao = false) const { return m_conf.logico(nome(chave), padrao); }
+
+    // A number kept as text: blank takes the default; anything but digits stops the set-up.
+    int numeroTexto(const char* chave, const char* padrao) const
     {
-        static LeiturasConfig l;
-        return l;
+        QString valor = texto(chave).trimmed();
+        if (valor.isEmpty())
+            valor = QString::fromLatin1(padrao);
+        bool ok = false;
+        const int n = valor.toInt(&ok);
+        if (!ok || n < 0)
+            throw plat::Erro(QStringLiteral("\"%1\" não é um número válido em %2.").arg(valor, QString::fromLatin1(chave)));
+        return n;
     }
 
-    // At the start of each set-up.
-    void iniciar()
-    {
-        const QString arquivo = arquivoConfig();
-        // Taken before any value is read: a change after this is seen by the next set-up.
-        const plat::EstadoArquivo marca = plat::EstadoDe(arquivo);
-        const qint64 agora = plat::AgoraNs();
-        const std::lock_guard trava(m_trava);
-        m_arquivoAtual = arquivo;
-        if (m_valida && arquivo == m_arquivo && marca == m_marca)
-            return;
-        m_valores.clear();
-        m_arquivo = arquivo;
-        m_marca = marca;
-        // A file that is not there is read as the defaults every time: nothing to tell apart.
-        m_valida = !marca.existe || marca.confiavel(agora);
-    }
-
-    const QString& arquivo() const { return m_arquivoAtual; }
-
-    // The value of a key as one reader reads it with its default; `chave` is a literal of this file,
-    // known by its address.
-    template <typename T, typename Ler>
-    T valor(char tipo, const char* chave, const QVariant& padrao, Ler ler)
-    {
-        const std::pair<const char*, char> nome(chave, tipo);
-        {
-            const std::lock_guard trava(m_trava);
-            const auto it = m_valores.find(nome);
-            if (it != m_valores.end() && it->second.padrao == padrao)
-                return it->second.valor.value<T>();
-        }
-        const T lido = ler();
-        const std::lock_guard trava(m_trava);
-        if (m_valida)
-            m_valores[nome] = {padrao, QVariant::fromValue(lido)};
-        return lido;
-    }
+    // A folder setting: an absolute path as it is, a relative one under the program folder.
+    QString pastaConfigurada(const char* chave, const char* padrao) const;
 
 private:
-    std::mutex m_trava;
-    QString m_arquivoAtual;
-    QString m_arquivo;
-    plat::EstadoArquivo m_marca;
-    bool m_valida = false;
-    struct Lido {
-        QVariant padrao;
-        QVariant valor;
-    };
-    std::map<std::pair<const char*, char>, Lido> m_valores;
+    // The settings accessors' keys are upper case.
+    static QString nome(const char* chave) { return QString::fromLatin1(chave).toUpper(); }
+
+    TConfigMemoria m_conf;
 };
-
-QString texto(const char* chave, const QString& padrao = QString())
-{
-    LeiturasConfig& l = LeiturasConfig::doProcesso();
-    return l.valor<QString>('T', chave, QVariant(padrao),
-                            [&] { return LerConfigTexto(QString::fromLatin1(chave), l.arquivo(), padrao); });
-}
-
-int inteiro(const char* chave, int padrao)
-{
-    LeiturasConfig& l = LeiturasConfig::doProcesso();
-    return l.valor<int>('I', chave, QVariant(padrao),
-                        [&] { return LerConfigInteiro(QString::fromLatin1(chave), l.arquivo(), padrao); });
-}
-
-// Kept protected by the settings form; a clear value of an older file is read as it is.
-QString segredo(const char* chave)
-{
-    return LerConfigSegredo(QString::fromLatin1(chave), LeiturasConfig::doProcesso().arquivo());
-}
-
-bool logico(const char* chave, bool padrao = false)
-{
-    LeiturasConfig& l = LeiturasConfig::doProcesso();
-    return l.valor<bool>('L', chave, QVariant(padrao),
-                         [&] { return LerConfigLogico(QString::fromLatin1(chave), l.arquivo(), padrao); });
-}
-
-// A number kept as text: blank takes the default; anything but digits stops the set-up.
-int numeroTexto(const char* chave, const char* padrao)
-{
-    QString valor = texto(chave).trimmed();
-    if (valor.isEmpty())
-        valor = QString::fromLatin1(padrao);
-    bool ok = false;
-    const int n = valor.toInt(&ok);
-    if (!ok || n < 0)
-        throw plat::Erro(QStringLiteral("\"%1\" não é um número válido em %2.").arg(valor, QString::fromLatin1(chave)));
-    return n;
-}
 
 // Below 1000 the number is seconds.
 int milissegundos(int n)
@@ -139,8 +68,7 @@ int milissegundos(int n)
     return n < 1000 ? n * 1000 : n;
 }
 
-// A folder setting: an absolute path as it is, a relative one under the program folder.
-QString pastaConfigurada(const char* chave, const char* padrao)
+QString LeitorConfig::pastaConfigurada(const char* chave, const char* padrao) const
 {
     QString valor = texto(chave).trimmed();
     if (valor.isEmpty())
@@ -206,15 +134,15 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
 {
     // 1. Folders (the schemas' is only read).
     garantirPastas();
-    LeiturasConfig::doProcesso().iniciar();
+    const LeitorConfig config;
 
     // 2. The receipt.
     m_recibo = std::make_unique<TVOZaNFeDANFCeFortes>();
     SetDANFE(m_recibo.get());
-    const int tipoDanfe = inteiro("CBNFCETIPODANFE", 0);
+    const int tipoDanfe = config.inteiro("CBNFCETIPODANFE", 0);
     if (tipoDanfe >= tiSemGeracao && tipoDanfe <= tiMsgEletronica)
         m_recibo->TipoDANFE = static_cast<TvovTipoImpressao>(tipoDanfe);
-    m_recibo->Impressora = texto("CAMIMPCAIXA");
+    m_recibo->Impressora = config.texto("CAMIMPCAIXA");
     m_recibo->MostraPreview = false;
     m_recibo->Site = Projeto.sSiteDevSistema;
     m_recibo->Sistema = Projeto.sInfoDevSistema1;
@@ -222,72 +150,72 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
     TConfiguracoesNFe& conf = Configuracoes();
 
     // 3. Certificate. The password is handed on and kept nowhere else.
-    conf.Certificados().SetArquivoPFX(texto("EDNFCECAMINHOCERTIFICADO"));
-    conf.Certificados().SetSenha(segredo("EDNFCESENHACERTIFICADO").toLocal8Bit());
-    conf.Certificados().SetNumeroSerie(texto("EDNFCENUMSERIECERTIFICADO"));
+    conf.Certificados().SetArquivoPFX(config.texto("EDNFCECAMINHOCERTIFICADO"));
+    conf.Certificados().SetSenha(config.segredo("EDNFCESENHACERTIFICADO").toLocal8Bit());
+    conf.Certificados().SetNumeroSerie(config.texto("EDNFCENUMSERIECERTIFICADO"));
 
     // 4. The MF-e Integrador of Ceará, shared by the whole run.
-    const QString uf = texto("CBNFCEUF");
+    const QString uf = config.texto("CBNFCEUF");
     if (uf == QLatin1String("CE")) {
         TIntegradorAplicacao& i = IntegradorAplicacao();
-        i.PastaInput = pastaConfigurada("EDMFEINPUT", "Integrador/Input/");
-        i.PastaOutput = pastaConfigurada("EDMFEOUTPUT", "Integrador/Output/");
+        i.PastaInput = config.pastaConfigurada("EDMFEINPUT", "Integrador/Input/");
+        i.PastaOutput = config.pastaConfigurada("EDMFEOUTPUT", "Integrador/Output/");
         i.TimeOutSegundos = 30;
         Integrador = i.Integrador();
     }
 
     // 5. General.
     TGeralConfNFe& geral = conf.Geral();
-    geral.ExibirErroSchema = logico("CKNFCEEXIBIRERROSCHEMA");
-    geral.RetirarAcentos = logico("CKNFCERETIRARACENTOS");
-    geral.SetFormatoAlerta(texto("EDNFCEFORMATOALERTA"));
+    geral.ExibirErroSchema = config.logico("CKNFCEEXIBIRERROSCHEMA");
+    geral.RetirarAcentos = config.logico("CKNFCERETIRARACENTOS");
+    geral.SetFormatoAlerta(config.texto("EDNFCEFORMATOALERTA"));
     geral.SetFormaEmissao(teNormal);
     geral.SetModeloDF(moNFCe);
-    const int versao = inteiro("CBNFCEVERSAODF", 0);
+    const int versao = config.inteiro("CBNFCEVERSAODF", 0);
     if (versao >= ve200 && versao <= ve400)
         geral.SetVersaoDF(static_cast<TvovVersaoDF>(versao));
-    geral.SetIdCSC(texto("EDNFCEIDTOKEN"));
-    geral.SetCSC(segredo("EDNFCETOKEN"));
-    geral.Salvar = logico("CKNFCESALVAR");
+    geral.SetIdCSC(config.texto("EDNFCEIDTOKEN"));
+    geral.SetCSC(config.segredo("EDNFCETOKEN"));
+    geral.Salvar = config.logico("CKNFCESALVAR");
     geral.VersaoQRCode = veqr200;
 
     // 6. Libraries: the preset first, then each single choice over it.
-    const int preset = inteiro("CBNFCETIPOEMISSAOSSLLIB", libOpenSSL);
+    const int preset = config.inteiro("CBNFCETIPOEMISSAOSSLLIB", libOpenSSL);
     if (preset >= libNone && preset <= libCustom)
         geral.SetSSLLib(static_cast<TSSLLib>(preset));
-    const int cripto = inteiro("CBNFCECRYPTLIB", cryOpenSSL);
+    const int cripto = config.inteiro("CBNFCECRYPTLIB", cryOpenSSL);
     if (cripto >= cryNone && cripto <= cryWinCrypt)
         geral.SetSSLCryptLib(static_cast<TSSLCryptLib>(cripto));
-    const int http = inteiro("CBNFCEHTTPLIB", httpOpenSSL);
+    const int http = config.inteiro("CBNFCEHTTPLIB", httpOpenSSL);
     if (http >= httpNone && http <= httpIndy)
         geral.SetSSLHttpLib(static_cast<TSSLHttpLib>(http));
-    const int assinatura = inteiro("CBNFCEXMLSIGNLIB", xsLibXml2);
+    const int assinatura = config.inteiro("CBNFCEXMLSIGNLIB", xsLibXml2);
     if (assinatura >= xsNone && assinatura <= xsLibXml2)
         geral.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(assinatura));
 
     // 7. Web services.
     TWebServicesConf& ws = conf.WebServices();
     ws.SetUF(uf);
-    iAmbiente = inteiro("RGNFCETIPOAMB", 0);
+    iAmbiente = config.inteiro("RGNFCETIPOAMB", 0);
     if (iAmbiente != 0 && iAmbiente != 1)
         throw plat::Erro(QStringLiteral("Ambiente da NFC-e inválido (RGNFCETIPOAMB = %1): use 0 (produção) ou 1 (homologação).")
                              .arg(iAmbiente));
     ws.SetAmbiente(iAmbiente == 0 ? taProducao : taHomologacao);
-    ws.Visualizar = logico("CKNCFEVISUALIZAR");
-    ws.Salvar = logico("CKNCFESALVARSOAP");
-    ws.AjustaAguardaConsultaRet = logico("CKNCFEAJUSTARAUT");
-    ws.SetProxyHost(texto("EDNFCEPROXYHOST"));
-    ws.SetProxyPort(texto("EDNFCEPROXYPORTA"));
-    ws.SetProxyUser(texto("EDNFCEPROXYUSER"));
-    ws.SetProxyPass(segredo("EDNFCEPROXYSENHA"));
+    ws.Visualizar = config.logico("CKNCFEVISUALIZAR");
+    ws.Salvar = config.logico("CKNCFESALVARSOAP");
+    ws.AjustaAguardaConsultaRet = config.logico("CKNCFEAJUSTARAUT");
+    ws.SetProxyHost(config.texto("EDNFCEPROXYHOST"));
+    ws.SetProxyPort(config.texto("EDNFCEPROXYPORTA"));
+    ws.SetProxyUser(config.texto("EDNFCEPROXYUSER"));
+    ws.SetProxyPass(config.segredo("EDNFCEPROXYSENHA"));
 
     // 8. Waits and the time-out.
-    ws.AguardarConsultaRet = static_cast<unsigned>(milissegundos(numeroTexto("EDNFCEAGUARDAR", "1000")));
-    ws.SetTentativas(numeroTexto("EDNFCETENTATIVAS", "5"));
-    ws.SetIntervaloTentativas(static_cast<unsigned>(milissegundos(numeroTexto("EDNFCEINTERVALO", "1000"))));
-    ws.SetTimeOut(milissegundos(numeroTexto("EDNFCETIMEOUT", "20000")));
+    ws.AguardarConsultaRet = static_cast<unsigned>(milissegundos(config.numeroTexto("EDNFCEAGUARDAR", "1000")));
+    ws.SetTentativas(config.numeroTexto("EDNFCETENTATIVAS", "5"));
+    ws.SetIntervaloTentativas(static_cast<unsigned>(milissegundos(config.numeroTexto("EDNFCEINTERVALO", "1000"))));
+    ws.SetTimeOut(milissegundos(config.numeroTexto("EDNFCETIMEOUT", "20000")));
     // Megabytes; the authorisation's answers are a few kilobytes.
-    ws.SetTamanhoMaximoResposta(qint64(qMax(1, inteiro("EDNFCERESPOSTAMAXIMAMB", 8))) * 1024 * 1024);
+    ws.SetTamanhoMaximoResposta(qint64(qMax(1, config.inteiro("EDNFCERESPOSTAMAXIMAMB", 8))) * 1024 * 1024);
 
     // 9. Files.
     conf.Arquivos().DefinirPastasPorMes(PastaSchemas(), PastaVenda(), PastaInutilizacao(), PastaEvento(), PastaLogs());
@@ -295,10 +223,10 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
     // 10-12.
     path_cancelamento = PastaCancelamento();
     path_contingencia = PastaContingencia();
-    justificativa_contingencia = texto("EDNFCEJUSTIFICATIVACONTINGENCIA");
+    justificativa_contingencia = config.texto("EDNFCEJUSTIFICATIVACONTINGENCIA");
     if (justificativa_contingencia.size() < 15)
         justificativa_contingencia = QStringLiteral("Problemas com a conexão de internet");
-    numero_vias_impressao = inteiro("EDNFCENUMEROVIAS", 1);
+    numero_vias_impressao = config.inteiro("EDNFCENUMEROVIAS", 1);
     if (numero_vias_impressao <= 0)
         numero_vias_impressao = 1;
 

@@ -1,4 +1,4 @@
-// The move that never replaces a file, and the flushes.
+// The move that never replaces a file, the flushes, and the file lock.
 #include <Arquivos.h>
 
 #include <QFile>
@@ -42,6 +42,29 @@ TEST(Arquivos, RenomearSemSubstituirRecusaDestinoExistente)
     plat::SincronizarArquivo(b);
     plat::SincronizarArquivo(a);
     plat::SincronizarPasta(dir.path());
+}
+
+// One holder at a time, even within one process (each lock is an open file of its own); the next
+// one takes it once the holder lets go, and a folder that is not there says so.
+TEST(Arquivos, TravaDeArquivoUmDonoPorVez)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("x.lock"));
+    {
+        const plat::TravaArquivo dono(arquivo, true);
+        ASSERT_TRUE(dono.travada());
+        EXPECT_EQ(QFile::permissions(arquivo) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        const plat::TravaArquivo outro(arquivo, false);
+        EXPECT_FALSE(outro.travada());
+        EXPECT_FALSE(outro.falhouAoAbrir());
+        EXPECT_EQ(outro.erro(), EWOULDBLOCK);
+    }
+    EXPECT_TRUE(plat::TravaArquivo(arquivo, false).travada());
+    EXPECT_TRUE(QFile::exists(arquivo));
+    const plat::TravaArquivo semPasta(pasta.filePath(QStringLiteral("nao/existe.lock")), true);
+    EXPECT_FALSE(semPasta.travada());
+    EXPECT_TRUE(semPasta.falhouAoAbrir());
+    EXPECT_EQ(semPasta.erro(), ENOENT);
 }
 
 }  // namespace

@@ -106,6 +106,18 @@ QByteArray LerArquivo(const QString& arquivo, bool& lido)
     return lido ? f.readAll() : QByteArray();
 }
 
+// The two kinds of entry: a file by its absolute path, and PFX bytes by their digest, each with the
+// password's salted digest.
+QByteArray ChaveArquivo(const QByteArray& resumoSenha, const QString& arquivo)
+{
+    return QByteArrayLiteral("A") + resumoSenha + QFileInfo(arquivo).absoluteFilePath().toUtf8();
+}
+
+QByteArray ChaveBytes(const QByteArray& resumoSenha, const QByteArray& pfx)
+{
+    return QByteArrayLiteral("D") + resumoSenha + QCryptographicHash::hash(pfx, QCryptographicHash::Sha256);
+}
+
 }  // namespace
 
 // ---- TCertificadoCarregado ----
@@ -242,7 +254,7 @@ TCertificadoCarregadoPtr TCacheCertificados::ProcurarArquivo(const QString& arqu
     if (!marca.regular())
         return nullptr;
     const QByteArray resumo = ResumoSenha(senha);
-    const QByteArray chave = QByteArrayLiteral("A") + resumo + QFileInfo(arquivo).absoluteFilePath().toUtf8();
+    const QByteArray chave = ChaveArquivo(resumo, arquivo);
     std::shared_ptr<Entrada> e;
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -272,9 +284,8 @@ TCertificadoCarregadoPtr TCacheCertificados::CarregarArquivo(const QString& arqu
     if (!c || !c->Chave() || !marca.regular())
         return c;
     const QByteArray resumo = ResumoSenha(senha);
-    const QByteArray chave = QByteArrayLiteral("A") + resumo + QFileInfo(arquivo).absoluteFilePath().toUtf8();
-    const QByteArray chaveBytes =
-        QByteArrayLiteral("D") + resumo + QCryptographicHash::hash(c->BytesPFX(), QCryptographicHash::Sha256);
+    const QByteArray chave = ChaveArquivo(resumo, arquivo);
+    const QByteArray chaveBytes = ChaveBytes(resumo, c->BytesPFX());
     const bool conferido = marca.confiavel(plat::AgoraNs());
     std::lock_guard<std::mutex> g(m_mutex);
     Inserir(chave, Entrada{c, resumo, marca, conferido, 0});
@@ -295,7 +306,7 @@ TCertificadoCarregadoPtr TCacheCertificados::Carregar(const QByteArray& pfx, con
                 return e->certificado;
         }
     }
-    const QByteArray chave = QByteArrayLiteral("D") + resumo + QCryptographicHash::hash(pfx, QCryptographicHash::Sha256);
+    const QByteArray chave = ChaveBytes(resumo, pfx);
     {
         std::lock_guard<std::mutex> g(m_mutex);
         const auto it = m_entradas.constFind(chave);
