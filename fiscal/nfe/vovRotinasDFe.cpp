@@ -141,29 +141,34 @@ QString DecodificarUTF8(const QByteArray& bytes)
 {
     QString r;
     r.reserve(bytes.size());
+    const char* const d = bytes.constData();
     qsizetype i = 0;
     const qsizetype n = bytes.size();
     while (i < n) {
-        const quint8 b = quint8(bytes.at(i));
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        bool ok = extra >= 0 && i + extra < n;
+        // A run of ASCII is the same characters: it goes in at once.
+        qsizetype ascii = i;
+        while (ascii < n && quint8(d[ascii]) < 0x80)
+            ++ascii;
+        if (ascii > i) {
+            r.append(QLatin1StringView(d + i, ascii - i));
+            i = ascii;
+            continue;
+        }
+        const quint8 b = quint8(d[i]);
+        const int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        bool ok = extra > 0 && i + extra < n;
         for (int k = 1; ok && k <= extra; ++k)
-            ok = (quint8(bytes.at(i + k)) & 0xC0) == 0x80;
-        if (ok && extra > 0) {
+            ok = (quint8(d[i + k]) & 0xC0) == 0x80;
+        if (ok) {
             auto dec = QStringDecoder(QStringDecoder::Utf8);
-            const QString c = dec.decode(bytes.mid(i, extra + 1));
-            ok = !dec.hasError() && !c.contains(QChar::ReplacementCharacter);
-            if (ok) {
+            const QString c = dec.decode(QByteArrayView(d + i, extra + 1));
+            if (!dec.hasError() && !c.contains(QChar::ReplacementCharacter)) {
                 r += c;
                 i += extra + 1;
                 continue;
             }
         }
-        if (ok && extra == 0) {
-            r += QChar(b);
-            ++i;
-            continue;
-        }
+        // Not a character of UTF-8: the byte stands for itself.
         r += QChar(b);
         ++i;
     }
@@ -182,6 +187,9 @@ QString DecodificarTextoLido(const QString& texto, bool decodificar, bool utf8)
         if (bytes)
             t = DecodificarUTF8(t.toLatin1());
     }
+    // Every name below starts with "&", and no replacement makes one.
+    if (!t.contains(u'&'))
+        return t;
     for (const auto& e : kEntidades)
         t.replace(QString::fromLatin1(e.nome), QString(QChar(e.letra)));
     t.replace(QLatin1String("&lt;"), QLatin1String("<"));

@@ -51,6 +51,34 @@ TEST(RotinasDFe, Textos)
     EXPECT_EQ(Mensagem([] { DecodificarBase64(QStringLiteral("ab$=")); }), QStringLiteral("Texto Base64 inválido"));
 }
 
+TEST(RotinasDFe, BytesDeUTF8)
+{
+    // Each well-formed character of UTF-8 is decoded; any other byte stands for itself, as Latin-1.
+    const struct {
+        QByteArray bytes;
+        QString texto;
+    } casos[] = {
+        {"", QString()},
+        {"abc <d>", QStringLiteral("abc <d>")},
+        {"Ci\xC3\xAAncia", QStringLiteral("Ciência")},
+        {"\xE2\x82\xAC 5", QStringLiteral("€ 5")},
+        {"\xF0\x9F\x98\x80!", QString::fromUtf8("\xF0\x9F\x98\x80!")},
+        {"a\xC3", QStringLiteral("a\u00C3")},                           // cut at the end
+        {"\xC3(", QStringLiteral("\u00C3(")},                           // no continuation
+        {"\xBFx", QStringLiteral("\u00BFx")},                           // a continuation alone
+        {"\xC0\x80", QStringLiteral("\u00C0\u0080")},                  // overlong
+        {"\xED\xA0\x80", QStringLiteral("\u00ED\u00A0\u0080")},       // a surrogate
+        {"\xEF\xBF\xBD", QStringLiteral("\u00EF\u00BF\u00BD")},       // the replacement character itself
+        {"\xF8\x88\x80\x80\x80", QStringLiteral("\u00F8\u0088\u0080\u0080\u0080")},
+        {"x\xE9y\xC3\xA7z", QStringLiteral("x\u00E9yçz")},            // Latin-1 beside UTF-8
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(DecodificarUTF8(c.bytes), c.texto) << c.bytes.toHex().constData();
+    // A text with no reference comes back as it is.
+    EXPECT_EQ(DecodificarTextoLido(QStringLiteral("Opera\u00E7\u00E3o <a> 'b'"), true, false),
+              QStringLiteral("Opera\u00E7\u00E3o <a> 'b'"));
+}
+
 TEST(RotinasDFe, Descompactar)
 {
     QByteArray doc;
