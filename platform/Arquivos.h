@@ -3,6 +3,7 @@
 // File steps that Qt does not offer: a move that never replaces an existing file, the flush of a
 // file or folder to the disk, a file's state to tell one version of it from another, and the
 // system's lock on a file.
+#include <QHashFunctions>
 #include <QString>
 
 namespace plat {
@@ -42,6 +43,12 @@ struct EstadoArquivo {
     // be confused with a later change; a younger one vouches for nothing.
     bool confiavel(qint64 tomadoEm) const;
 };
+
+// For tables keyed by a file's version.
+inline size_t qHash(const EstadoArquivo& e, size_t semente = 0)
+{
+    return qHashMulti(semente, e.existe, e.dispositivo, e.inode, e.tamanho, e.modo, e.modificadoNs, e.alteradoNs);
+}
 
 // The state of the file at that path (after symbolic links); not `existe` when it cannot be examined.
 EstadoArquivo EstadoDe(const QString& caminho);

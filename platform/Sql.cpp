@@ -1,7 +1,6 @@
 #include "Sql.h"
 
 #include <QHash>
-
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>

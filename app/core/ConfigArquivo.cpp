@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QHash>
 
-
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -45,16 +44,14 @@ int exigirColuna(const TDataSetXML& t, const QString& coluna, const QString& arq
     return i;
 }
 
-// The writers of these files replace them whole (a new file renamed over the old one), which gives a
-// new inode even when the size and the clock's second stay the same (plat::EstadoArquivo); a version
-// too young to vouch for itself (EstadoArquivo::confiavel) is checked against the file's bytes on
-// every read.
-
-// One parsed copy of a settings file.
+// One parsed copy of a settings file. The writers of these files replace them whole (a new file
+// renamed over the old one), which gives a new inode even when the size and the clock's second stay
+// the same; a version too young to vouch for itself (EstadoArquivo::confiavel) is checked against the
+// file's bytes on every read.
 struct Copia {
     QByteArray nomeLocal;     // the path as the system takes it
     plat::EstadoArquivo assinatura;
-    bool confiavel = false;   // the signature alone vouches for the bytes
+    bool confiavel = false;   // the state alone vouches for the bytes
     QByteArray bytes;         // the file as read or written, to tell a rewrite from no change
     TDataSetXML tabela;
     QHash<QString, int> linhas;  // first row of each NOME: lookups take the first match

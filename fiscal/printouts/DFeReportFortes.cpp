@@ -53,9 +53,8 @@ ChaveFonte ChaveDe(const QFont& f)
 // the least size it may be shrunk to.
 using ChaveTexto = Chave<QString, ChaveFonte, double, int>;
 
-// A logo's file as it stands: its name, identity, size, modified and changed times
-// (plat::EstadoArquivo). A file written again is another key.
-using ChaveArquivo = Chave<QString, qint64, qint64, qint64, qint64, qint64>;
+// A logo's file as it stands: its name and its state. A file written again is another key.
+using ChaveArquivo = Chave<QString, plat::EstadoArquivo>;
 
 // A process-wide table of answers that depend only on their key, emptied when it grows past a
 // receipt's needs (a caller that asks of ever new keys cannot make it grow without end).
@@ -177,9 +176,7 @@ bool TDFeReportFortes::CarregarLogo(QImage& ALogoImage, const QString& ALogo)
         const plat::EstadoArquivo estado = plat::EstadoDe(ALogo);
         if (estado.regular()) {
             // A file that is no picture prints the receipt without a logo rather than no receipt.
-            const ChaveArquivo chave{
-                {ALogo, estado.dispositivo, estado.inode, estado.tamanho, estado.modificadoNs, estado.alteradoNs}};
-            ALogoImage = arquivos.obter(chave, [&] { return QImage(ALogo); });
+            ALogoImage = arquivos.obter(ChaveArquivo{{ALogo, estado}}, [&] { return QImage(ALogo); });
             return !ALogoImage.isNull();
         }
     }
