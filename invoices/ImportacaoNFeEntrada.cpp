@@ -15,6 +15,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
+
 using plat::Decimal;
 
 namespace nfentrada {
@@ -64,6 +69,54 @@ QVariant textoOuNulo(const QString& t)
     return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t);
 }
 
+constexpr char kNamespaceNFe[] = "http://www.portalfiscal.inf.br/nfe";
+
+struct LiberaDoc {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+
+bool elementoNFe(const xmlNode* n, const char* nome)
+{
+    return n && n->type == XML_ELEMENT_NODE && qstrcmp(reinterpret_cast<const char*>(n->name), nome) == 0 && n->ns &&
+           n->ns->href && qstrcmp(reinterpret_cast<const char*>(n->ns->href), kNamespaceNFe) == 0;
+}
+
+const xmlNode* filhoNFe(const xmlNode* pai, const char* nome)
+{
+    for (const xmlNode* f = pai ? pai->children : nullptr; f; f = f->next)
+        if (elementoNFe(f, nome))
+            return f;
+    return nullptr;
+}
+
+// Only a supplier's NF-e is an incoming invoice: the reader below takes any NF-e-shaped element
+// wherever it stands (a consumer's NFC-e, the NF-e inside a request envelope), so the document's
+// root and model are checked on its tree first. The text is the one the reader reads.
+void VerificarNFeFornecedor(const QString& texto)
+{
+    const QByteArray utf8 = texto.toUtf8();
+    xmlInitParser();
+    // No network and no entity substitution: the file is data.
+    const std::unique_ptr<xmlDoc, LiberaDoc> doc(xmlReadMemory(utf8.constData(), int(utf8.size()), nullptr, "UTF-8",
+                                                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const xmlNode* raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!raiz)
+        throw plat::Erro(QStringLiteral("O arquivo não é um XML válido."));
+    const xmlNode* nfe = elementoNFe(raiz, "NFe") ? raiz : elementoNFe(raiz, "nfeProc") ? filhoNFe(raiz, "NFe") : nullptr;
+    const xmlNode* mod = filhoNFe(filhoNFe(filhoNFe(nfe, "infNFe"), "ide"), "mod");
+    QString modelo;
+    if (mod) {
+        xmlChar* conteudo = xmlNodeGetContent(mod);
+        modelo = QString::fromUtf8(reinterpret_cast<const char*>(conteudo)).trimmed();
+        xmlFree(conteudo);
+    }
+    if (modelo == QLatin1String("55"))
+        return;
+    if (modelo == QLatin1String("65"))
+        throw plat::Erro(QStringLiteral("O arquivo é uma NFC-e (modelo 65), não uma NF-e de fornecedor."));
+    throw plat::Erro(QStringLiteral("O arquivo não é uma NF-e: %1.").arg(QString::fromUtf8(reinterpret_cast<const char*>(raiz->name))));
+}
+
 }  // namespace
 
 QString Cortar(const QString& texto, int tamanho)
@@ -72,6 +125,12 @@ QString Cortar(const QString& texto, int tamanho)
 }
 
 ENotaDuplicada::ENotaDuplicada() : plat::Erro(QStringLiteral("Esta nota já foi cadastrada!")) {}
+
+ESemContaPagar::ESemContaPagar()
+    : plat::Erro(QStringLiteral("Não foi definida nas configurações a conta padrão para lançamento das contas a pagar; a nota "
+                                "não foi importada."))
+{
+}
 
 TImportacaoNFeEntrada::TImportacaoNFeEntrada(int usuario, plat::Conexao* conexao)
     : id_usuario_nota(usuario), m_conexao(plat::Conexao::ouPrincipal(conexao))
@@ -114,10 +173,12 @@ void TImportacaoNFeEntrada::CarregarBytes(const QByteArray& xml)
         throw plat::Erro(QStringLiteral("O arquivo tem mais de 10 MiB."));
     if (xml.contains("<!DOCTYPE") || xml.toUpper().contains("<!DOCTYPE") || xml.contains("<!ENTITY"))
         throw plat::Erro(QStringLiteral("O arquivo traz uma declaração de tipo de documento (DOCTYPE), que não é aceita."));
+    const QString texto = TNotasFiscais::TextoDosBytes(xml);
+    VerificarNFeFornecedor(texto);
     TVOZaNFe componente;
     TNotasFiscais& notas = componente.NotasFiscais();
     notas.Clear();
-    if (!notas.LoadFromBytes(xml, false) || notas.Count() == 0)
+    if (!notas.LoadFromString(texto, false) || notas.Count() == 0)
         throw plat::Erro(QStringLiteral("O arquivo não contém uma NF-e."));
     // Read into a copy first: the form's datasets change only when the whole read succeeded.
     TImportacaoNFeEntrada nova(*this);
@@ -522,6 +583,18 @@ bool TImportacaoNFeEntrada::DefinirCategoria(int linha, int id_categoria)
     return true;
 }
 
+QMap<int, QString> TImportacaoNFeEntrada::CategoriasAtivas() const
+{
+    plat::Consulta q(m_conexao);
+    q.definirSQL(QStringLiteral("select cat_001, cat_002 from categoria where emp_001 = :emp and sit_001 = 4"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    QMap<int, QString> categorias;
+    for (q.primeiro(); !q.fim(); q.proximo())
+        categorias.insert(q.inteiro(QStringLiteral("cat_001")), q.texto(QStringLiteral("cat_002")));
+    return categorias;
+}
+
 bool TImportacaoNFeEntrada::CadastrosPendentes(bool& flag_fornecedor, bool& flag_transportador, bool& flag_produtos)
 {
     VerificaFornecedorTransportador();
@@ -663,6 +736,15 @@ void TImportacaoNFeEntrada::ImportaProdutos()
     };
     std::optional<int> categoriaPadrao;
     bool categoriaLida = false;
+    const auto padrao = [&] {
+        if (!categoriaLida) {
+            const QMap<int, QString> categorias = CategoriasAtivas();
+            if (!categorias.isEmpty())
+                categoriaPadrao = categorias.firstKey();
+            categoriaLida = true;
+        }
+        return categoriaPadrao;
+    };
     for (int linha = 0; linha < cdsNotaEntradaItem.size(); ++linha) {
         if (cdsNotaEntradaItem.at(linha).flag_encontrado)
             continue;
@@ -688,19 +770,7 @@ void TImportacaoNFeEntrada::ImportaProdutos()
                 });
             cache.composicoes.insert(codigo, TCacheCadastros::Registro{chave, Cortar(i.descricao, 100), Decimal()});
         } else {
-            std::optional<int> categoria = i.id_categoria;
-            if (!categoria) {
-                if (!categoriaLida) {
-                    plat::Consulta q(m_conexao);
-                    q.definirSQL(QStringLiteral("select min(cat_001) from categoria where emp_001 = :emp and sit_001 = 4"));
-                    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-                    q.abrir();
-                    if (!q.vazia() && !q.valor(0).isNull())
-                        categoriaPadrao = plat::VariantInteiro(q.valor(0));
-                    categoriaLida = true;
-                }
-                categoria = categoriaPadrao;
-            }
+            const std::optional<int> categoria = i.id_categoria ? i.id_categoria : padrao();
             const Decimal custo = CustoUnitario(i, linha);
             const int chave = InserirComProximoCodigo(
                 *m_conexao, QStringLiteral("materiais"), QStringLiteral("mat_001"), Projeto.iEmp, QStringLiteral("emp_001"),
@@ -773,10 +843,13 @@ bool TImportacaoNFeEntrada::NotaDuplicada()
     return !q.vazia();
 }
 
-int TImportacaoNFeEntrada::GravarNota(TResultadoLancamento* lancamento)
+int TImportacaoNFeEntrada::GravarNota(TResultadoLancamento* lancamento, const TContaLancamento& conta)
 {
     const TNotaImportada& n = cdsNotaEntrada;
     plat::Transacao t(m_conexao);
+    // The instalments are the supplier's bill: an invoice is never posted without them.
+    if (!cdsDuplicata.isEmpty() && conta.id_conta == 0 && ContaPadraoContasPagar(m_conexao) == 0)
+        throw ESemContaPagar();
     plat::Consulta q(m_conexao);
     // Two terminals importing one note meet on the supplier's row; the second sees the first's note.
     q.definirSQL(QStringLiteral("select 1 from fornecedor where id_fornecedor = :fornecedor and id_empresa = :emp for update"));
@@ -924,7 +997,7 @@ int TImportacaoNFeEntrada::GravarNota(TResultadoLancamento* lancamento)
         q.parametro(QStringLiteral("valor"), dec(d.valor));
         q.executar();
     }
-    const TResultadoLancamento r = LancarNota(id, id_usuario_nota, m_conexao);
+    const TResultadoLancamento r = LancarNota(id, id_usuario_nota, m_conexao, conta);
     t.confirmar();
     id_nota = id;
     if (lancamento)

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -118,7 +119,8 @@ public:
 
     // Reads the file into fresh datasets that replace these only when the whole read succeeded;
     // otherwise the error propagates and no document is held. Refuses a missing, empty or too large
-    // file, one with a DOCTYPE and one that holds no NF-e.
+    // file, one with a DOCTYPE, and anything but a supplier's NF-e: a root other than NFe or nfeProc
+    // of the NF-e namespace, or a model other than 55 (an NFC-e is a consumer's receipt).
     void CarregarArquivo(const QString& caminho);
     // The same from the file's bytes.
     void CarregarBytes(const QByteArray& xml);
@@ -139,6 +141,10 @@ public:
     void AplicarMargemTodos(int linha);
     // An active category of the company, or false (the field is then cleared).
     bool DefinirCategoria(int linha, int id_categoria);
+    // The company's active categories by key: a new product whose line names none gets the first.
+    QMap<int, QString> CategoriasAtivas() const;
+    // Whether the line becomes a new product when the registers are imported.
+    static bool ProdutoNovo(const TItemImportado& i) { return !i.flag_encontrado && i.tipo_item == QLatin1String("M"); }
 
     // Each in one transaction.
     void ImportaFornecedorTransportador();
@@ -150,9 +156,11 @@ public:
     // Another invoice of the matched supplier with this number and series in the year.
     bool NotaDuplicada();
     // Writes the invoice, its lines (numbered 1..n), references and instalments, and posts it, in
-    // one transaction; the new key (also id_nota). Throws when the note turned out to be a duplicate
-    // inside the transaction (ENotaDuplicada) or anything failed; nothing is written then.
-    int GravarNota(TResultadoLancamento* lancamento = nullptr);
+    // one transaction; the instalments become payables of `conta` (see LancarNota). The new key
+    // (also id_nota). Throws when the note turned out to be a duplicate inside the transaction
+    // (ENotaDuplicada), when it has instalments and no account is given nor set as the default
+    // (ESemContaPagar), or anything failed; nothing is written then.
+    int GravarNota(TResultadoLancamento* lancamento = nullptr, const TContaLancamento& conta = {});
 
 private:
     plat::Conexao* m_conexao;
@@ -163,6 +171,11 @@ private:
 class ENotaDuplicada : public plat::Erro {
 public:
     ENotaDuplicada();
+};
+
+class ESemContaPagar : public plat::Erro {
+public:
+    ESemContaPagar();
 };
 
 // The line's text cut to a dataset field's size.

@@ -10,6 +10,38 @@ namespace nfentrada {
 
 ENotaSemItens::ENotaSemItens() : plat::Erro(QStringLiteral("Esta nota não possui itens!")) {}
 
+int ContaPadraoContasPagar(plat::Conexao* conexao)
+{
+    plat::Consulta q(plat::Conexao::ouPrincipal(conexao));
+    q.definirSQL(QStringLiteral("select coalesce(id_conta_padrao_cpagar_nfe, 0) from empresas where emp_001=:emp"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    return q.vazia() ? 0 : plat::VariantInteiro(q.valor(0));
+}
+
+QList<TContaPagar> ContasPagarAtivas(plat::Conexao* conexao)
+{
+    plat::Consulta q(plat::Conexao::ouPrincipal(conexao));
+    q.definirSQL(QStringLiteral("select id_conta, descricao from conta where id_empresa=:emp and id_situacao=4 and "
+                                "coalesce(b_pagar, false) order by id_conta"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    QList<TContaPagar> contas;
+    for (q.primeiro(); !q.fim(); q.proximo())
+        contas << TContaPagar{q.inteiro(QStringLiteral("id_conta")), q.texto(QStringLiteral("descricao"))};
+    return contas;
+}
+
+bool NotaTemDuplicatas(int id_nota_entrada, plat::Conexao* conexao)
+{
+    plat::Consulta q(plat::Conexao::ouPrincipal(conexao));
+    q.definirSQL(QStringLiteral("select 1 from nota_entrada_duplicata where id_nota_entrada=:id and id_empresa=:emp limit 1"));
+    q.parametro(QStringLiteral("id"), id_nota_entrada);
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    return !q.vazia();
+}
+
 QList<TItemLancamento> ItensLancamento(int id_nota_entrada, plat::Conexao* conexao)
 {
     plat::Consulta q(plat::Conexao::ouPrincipal(conexao));
@@ -50,7 +82,7 @@ void LancarEstoque(const QList<TItemLancamento>& itens, const QString& movimento
     t.confirmar();
 }
 
-TResultadoLancamento LancarNota(int id_nota_entrada, int usuario_mov, plat::Conexao* conexao)
+TResultadoLancamento LancarNota(int id_nota_entrada, int usuario_mov, plat::Conexao* conexao, const TContaLancamento& escolhida)
 {
     plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
     plat::Transacao t(c);
@@ -75,15 +107,16 @@ TResultadoLancamento LancarNota(int id_nota_entrada, int usuario_mov, plat::Cone
     LancarEstoque(itens, QStringLiteral("E"), usuario_mov, c);
 
     TResultadoLancamento resultado = TResultadoLancamento::Lancada;
-    q.definirSQL(QStringLiteral("select count(*) from nota_entrada_duplicata where id_nota_entrada=:id and id_empresa=:emp"));
-    q.parametro(QStringLiteral("id"), id_nota_entrada);
-    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    q.abrir();
-    if (plat::VariantInteiro(q.valor(0)) > 0) {
-        q.definirSQL(QStringLiteral("select coalesce(id_conta_padrao_cpagar_nfe, 0) from empresas where emp_001=:emp"));
+    if (escolhida.id_conta != 0 && escolhida.gravar_padrao) {
+        // A default another terminal set meanwhile stays: this invoice still goes to the chosen entry.
+        q.definirSQL(QStringLiteral("update empresas set id_conta_padrao_cpagar_nfe=:conta where emp_001=:emp and "
+                                    "coalesce(id_conta_padrao_cpagar_nfe, 0)=0"));
+        q.parametro(QStringLiteral("conta"), escolhida.id_conta);
         q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-        q.abrir();
-        const int conta = q.vazia() ? 0 : plat::VariantInteiro(q.valor(0));
+        q.executar();
+    }
+    if (NotaTemDuplicatas(id_nota_entrada, c)) {
+        const int conta = escolhida.id_conta != 0 ? escolhida.id_conta : ContaPadraoContasPagar(c);
         if (conta == 0) {
             resultado = TResultadoLancamento::LancadaSemConta;
         } else {

@@ -40,6 +40,27 @@ public:
     ENotaSemItens();
 };
 
+// The chart-of-accounts entry the instalments of one posting go to. id_conta 0: the company's
+// default (empresas.id_conta_padrao_cpagar_nfe). gravar_padrao: the entry becomes the company's
+// default, in the posting's transaction, unless another terminal set one meanwhile.
+struct TContaLancamento {
+    int id_conta = 0;
+    bool gravar_padrao = false;
+};
+
+// An active payables entry of the chart of accounts (conta with b_pagar).
+struct TContaPagar {
+    int id_conta = 0;
+    QString descricao;
+};
+
+// The company's default payables account for the incoming invoices; 0 when none is set.
+int ContaPadraoContasPagar(plat::Conexao* conexao = nullptr);
+// The company's active payables accounts, by code.
+QList<TContaPagar> ContasPagarAtivas(plat::Conexao* conexao = nullptr);
+// Whether the invoice has instalments, which its posting turns into payables.
+bool NotaTemDuplicatas(int id_nota_entrada, plat::Conexao* conexao = nullptr);
+
 // The active lines of an invoice in the order of their item, for LancarEstoque.
 QList<TItemLancamento> ItensLancamento(int id_nota_entrada, plat::Conexao* conexao = nullptr);
 
@@ -48,9 +69,12 @@ QList<TItemLancamento> ItensLancamento(int id_nota_entrada, plat::Conexao* conex
 void LancarEstoque(const QList<TItemLancamento>& itens, const QString& movimento, int usuario_mov,
                    plat::Conexao* conexao = nullptr);
 
-// Posts the invoice (see the header). ENotaSemItens when it has no active line; any failure rolls
-// everything back and leaves the invoice in state 0.
-TResultadoLancamento LancarNota(int id_nota_entrada, int usuario_mov, plat::Conexao* conexao = nullptr);
+// Posts the invoice (see the header), its instalments into the account `conta` names. With no
+// account given and no default set, the stock is posted without payables (LancadaSemConta).
+// ENotaSemItens when it has no active line; any failure rolls everything back and leaves the
+// invoice in state 0.
+TResultadoLancamento LancarNota(int id_nota_entrada, int usuario_mov, plat::Conexao* conexao = nullptr,
+                                const TContaLancamento& conta = {});
 
 enum class TResultadoExclusao { NaoEncontrada, JaLancada, Excluida };
 // The invoice's instalments, lines, referenced documents and header, in one transaction, after the

@@ -4,6 +4,7 @@
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "frmBuscaRegistro.h"
+#include "frmContaPagarNota.h"
 #include "frmControleNotaFiscalEntradaImportacao.h"
 #include "frmDetalheNotaFiscalEntrada.h"
 #include "frmMenu.h"
@@ -121,10 +122,10 @@ TfrmControleNotaFiscalEntrada::TfrmControleNotaFiscalEntrada(QWidget* sender, in
     filtros->setColumnStretch(5, 1);
 
     grdNotas = apoio::NovoNomeado<QTableWidget>(pnPrincipal, "grdNotas");
-    const QStringList titulos{QStringLiteral("numero"),          QStringLiteral("serie"),         QStringLiteral("data_entrada"),
-                              QStringLiteral("nome_fornecedor"), QStringLiteral("cfop"),          QStringLiteral("valor_total"),
-                              QStringLiteral("valor_desconto"),  QStringLiteral("valor_base_icms"), QStringLiteral("valor_icms"),
-                              QStringLiteral("id_situacao")};
+    const QStringList titulos{QStringLiteral("Número"),      QStringLiteral("Série"),     QStringLiteral("Data Entrada"),
+                              QStringLiteral("Fornecedor"),  QStringLiteral("CFOP"),      QStringLiteral("Valor Total"),
+                              QStringLiteral("Desconto"),    QStringLiteral("Base ICMS"), QStringLiteral("Valor ICMS"),
+                              QStringLiteral("Situação")};
     grdNotas->setColumnCount(int(titulos.size()));
     grdNotas->setHorizontalHeaderLabels(titulos);
     grdNotas->verticalHeader()->setVisible(false);
@@ -362,11 +363,21 @@ void TfrmControleNotaFiscalEntrada::btLancarNotaClick()
     }
     const int id = n->id_nota_entrada;
     const int numero = n->numero;
+    // Without the account the instalments would be lost: a posted invoice is never posted again.
+    nfentrada::TContaLancamento conta;
+    if (nfentrada::NotaTemDuplicatas(id)) {
+        const auto escolhida = ContaDasDuplicatas(this);
+        if (!escolhida) {
+            btFiltrarClick();
+            return;
+        }
+        conta = *escolhida;
+    }
     bool lancada = false;
     if (plat::PerguntarSimNao(
             kAtencao, QStringLiteral("Confirma o lançamento dos itens em estoque e contas a pagar da nota %1?").arg(numero))) {
         try {
-            lancada = LancarNota(id, 0);
+            lancada = LancarNota(id, 0, conta);
         } catch (...) {
             btFiltrarClick();
             throw;
@@ -377,11 +388,11 @@ void TfrmControleNotaFiscalEntrada::btLancarNotaClick()
         avisar(QStringLiteral("Nota itens em estoque e contas a pagar lançados com sucesso!"));
 }
 
-bool TfrmControleNotaFiscalEntrada::LancarNota(int id_nota_entrada, int usuario_mov)
+bool TfrmControleNotaFiscalEntrada::LancarNota(int id_nota_entrada, int usuario_mov, const nfentrada::TContaLancamento& conta)
 {
     nfentrada::TResultadoLancamento r;
     try {
-        r = nfentrada::LancarNota(id_nota_entrada, usuario_mov != 0 ? usuario_mov : id_usuario_nota);
+        r = nfentrada::LancarNota(id_nota_entrada, usuario_mov != 0 ? usuario_mov : id_usuario_nota, nullptr, conta);
     } catch (const nfentrada::ENotaSemItens& e) {
         avisar(e.mensagem());
         return false;

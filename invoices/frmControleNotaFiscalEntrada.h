@@ -98,8 +98,9 @@ public:
     const TNotaEntradaLinha* NotaAtual() const;
 
     // Posts the invoice and tells the user what only the posting knows (no item, no account). true
-    // when it was posted. usuario_mov 0 is id_usuario_nota.
-    bool LancarNota(int id_nota_entrada, int usuario_mov);
+    // when it was posted. usuario_mov 0 is id_usuario_nota; `conta` as nfentrada::LancarNota takes it.
+    // "Lançar Nota" settles the account first (ContaDasDuplicatas).
+    bool LancarNota(int id_nota_entrada, int usuario_mov, const nfentrada::TContaLancamento& conta = {});
     void LancarEstoque(const QList<nfentrada::TItemLancamento>& DataSetItens, const QString& Movimento, int usuario_mov);
 
 private:

@@ -4,6 +4,7 @@
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "frmBuscaRegistro.h"
+#include "frmContaPagarNota.h"
 #include "frmContasPagarInclusao.h"
 #include "frmMenu.h"
 
@@ -113,12 +114,16 @@ TfrmControleNotaFiscalEntradaImportacao::TfrmControleNotaFiscalEntradaImportacao
                      {QString(), QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("CFOP"),
                       QStringLiteral("Quantidade"), QStringLiteral("Valor Unitário"), QStringLiteral("Total"),
                       QStringLiteral("Tipo Item"), QStringLiteral("Cód. Interno"), QStringLiteral("Produto Correspondente"),
-                      QStringLiteral("Categoria")});
+                      QStringLiteral("Categoria"), QStringLiteral("Valor Venda")});
     grdItens->setColumnWidth(0, 28);
     grdItens->setColumnWidth(1, 50);
     grdItens->setColumnWidth(3, 240);
     grdItens->setColumnWidth(10, 200);
+    grdItens->setColumnWidth(11, 180);
     li->addWidget(grdItens, 1);
+    lbProdutosNovos = apoio::NovoNomeado<QLabel>(itens, "lbProdutosNovos");
+    lbProdutosNovos->setWordWrap(true);
+    li->addWidget(lbProdutosNovos);
     auto* margens = new QHBoxLayout();
     li->addLayout(margens);
     margens->addWidget(new QLabel(QStringLiteral("Margem (%)"), itens));
@@ -226,6 +231,11 @@ void TfrmControleNotaFiscalEntradaImportacao::Mostrar()
                                       n.valor_icms_sub.paraTextoBrasil(2), n.valor_total.paraTextoBrasil(2))
                            : QString());
     const auto& itens = importacao.cdsNotaEntradaItem;
+    const QMap<int, QString> categorias = doc ? importacao.CategoriasAtivas() : QMap<int, QString>();
+    const auto categoria = [&categorias](int id) { return QStringLiteral("%1 - %2").arg(id).arg(categorias.value(id)); };
+    const QString padrao = categorias.isEmpty() ? QStringLiteral("sem categoria")
+                                                : categoria(categorias.firstKey()) + QStringLiteral(" (padrão)");
+    bool novos = false;
     grdItens->setRowCount(int(itens.size()));
     for (int l = 0; l < itens.size(); ++l) {
         const auto& i = itens.at(l);
@@ -240,8 +250,21 @@ void TfrmControleNotaFiscalEntradaImportacao::Mostrar()
         grdItens->setItem(l, 8, celula(i.tipo_item == QLatin1String("C") ? QStringLiteral("Matéria Prima") : QStringLiteral("Produto"), true));
         grdItens->setItem(l, 9, celula(i.cod_ref_interno, true));
         grdItens->setItem(l, 10, celula(i.descricao_interna));
-        grdItens->setItem(l, 11, celula(i.id_categoria ? QString::number(*i.id_categoria) : QString(), true));
+        const bool novo = nfentrada::TImportacaoNFeEntrada::ProdutoNovo(i);
+        novos = novos || novo;
+        grdItens->setItem(l, 11, celula(i.id_categoria ? categoria(*i.id_categoria) : novo ? padrao : QString(), true));
+        const bool produto = i.tipo_item != QLatin1String("C");
+        grdItens->setItem(l, 12, celula(produto ? i.valor_venda.paraTextoBrasil(2) : QString(), produto));
     }
+    lbProdutosNovos->setText(
+        novos ? QStringLiteral("Os itens sem produto correspondente (✘) viram produtos novos em \"Verificar e Importar "
+                               "Cadastros\", na categoria da coluna Categoria; sem uma escolhida, em %1. Ao importar a nota, "
+                               "o Valor Venda de cada linha passa a ser o preço de venda do produto, novo ou já cadastrado: "
+                               "com margem 0 ele é igual ao custo.")
+                    .arg(categorias.isEmpty() ? QStringLiteral("nenhuma (a empresa não tem categoria ativa: cadastre uma em "
+                                                               "2 - CADASTROS, CATEGORIA)")
+                                              : categoria(categorias.firstKey()) + QStringLiteral(", a primeira categoria ativa"))
+              : QString());
     grdDocRef->setRowCount(int(importacao.cdsDocRef.size()));
     for (int l = 0; l < importacao.cdsDocRef.size(); ++l) {
         const auto& d = importacao.cdsDocRef.at(l);
@@ -290,14 +313,22 @@ void TfrmControleNotaFiscalEntradaImportacao::editarLinha(int l, int c)
     } else if (c == 9) {
         importacao.DefinirCodRefInterno(l, texto);
     } else if (c == 11) {
+        // The cell shows "code - name": the code typed or left in front is the category.
+        const QString codigo = texto.section(QLatin1Char('-'), 0, 0).trimmed();
         bool ok = false;
-        const int cat = texto.toInt(&ok);
+        const int cat = codigo.toInt(&ok);
         if (!texto.isEmpty() && (!ok || !importacao.DefinirCategoria(l, cat)))
             plat::MostrarMensagem(QStringLiteral("ALTERTA"),
                                   QStringLiteral("CATEGORIA NÃO CADASTRADA, POR FAVOR INFORMAR UMA CATEGORIA CADASTRADA"),
                                   plat::Icone::Pergunta);
         if (texto.isEmpty())
             importacao.cdsNotaEntradaItem[l].id_categoria.reset();
+    } else if (c == 12) {
+        bool ok = false;
+        const Decimal v = Decimal::deTextoBrasil(texto, &ok);
+        QString erro;
+        if (!ok || !importacao.DefinirValorVenda(l, v, &erro))
+            avisar(erro.isEmpty() ? QStringLiteral("Valor inválido!") : erro);
     }
     Mostrar();
 }
@@ -444,24 +475,33 @@ void TfrmControleNotaFiscalEntradaImportacao::btImportarNFeClick()
         avisar(QStringLiteral("Esta nota já foi cadastrada!"));
         return;
     }
+    // The instalments' account is settled before anything is written, and asked outside the write.
+    nfentrada::TContaLancamento conta;
+    const bool duplicatas = !importacao.cdsDuplicata.isEmpty();
+    if (duplicatas) {
+        const auto escolhida = ContaDasDuplicatas(this);
+        if (!escolhida)
+            return;
+        conta = *escolhida;
+    }
     if (!plat::PerguntarSimNao(kAtencao, QStringLiteral("Confirma a importação desta nota?")))
         return;
-    nfentrada::TResultadoLancamento lancamento = nfentrada::TResultadoLancamento::Lancada;
     try {
-        importacao.GravarNota(&lancamento);
+        importacao.GravarNota(nullptr, conta);
     } catch (const nfentrada::ENotaSemItens& e) {
         avisar(e.mensagem());
         return;
     } catch (const nfentrada::ENotaDuplicada& e) {
         avisar(e.mensagem());
         return;
+    } catch (const nfentrada::ESemContaPagar& e) {
+        avisar(e.mensagem());
+        return;
     }
     Tag = 1;
-    if (lancamento == nfentrada::TResultadoLancamento::LancadaSemConta)
-        avisar(QStringLiteral("Não foi definida nas configurações a conta padrão para lançamento das contas a pagar, as "
-                              "duplicatas dessa nota não foram lançadas!"));
     avisar(QStringLiteral("Nota importada com sucesso!"));
-    if (plat::PerguntarSimNao(QStringLiteral("Pergunta..."), QStringLiteral("Essa entrada gerou cobrança?"))) {
+    // The instalments of the document are the payables already; a manual one would pay the bill twice.
+    if (!duplicatas && plat::PerguntarSimNao(QStringLiteral("Pergunta..."), QStringLiteral("Essa entrada gerou cobrança?"))) {
         TfrmContasPagarInclusao f(this, importacao.id_usuario_nota, importacao.cdsNotaEntrada.id_fornecedor_interno.value_or(0),
                                   importacao.cdsNotaEntrada.valor_total, importacao.cdsNotaEntrada.numero);
         plat::ExecModal(&f);

@@ -1,8 +1,10 @@
 #pragma once
 // The supplier's NF-e XML import ("Controle de Nota de Fiscal de Entrada - Importação XML"): the
 // chosen file shown with its supplier, carrier and lines matched against the registers; the missing
-// registers created; the invoice written, posted and optionally followed by a manual payable. The
-// rules are TImportacaoNFeEntrada's; this form shows its datasets and asks the questions.
+// registers created; the invoice written and posted, its instalments as payables (the account asked
+// for first when the company has no default), or, for an invoice without instalments, optionally
+// followed by a manual payable. The rules are TImportacaoNFeEntrada's; this form shows its datasets
+// and asks the questions.
 #include "ImportacaoNFeEntrada.h"
 
 #include <frmModelo.h>
@@ -42,6 +44,9 @@ public:
     QLabel* lbValores;
     QTabWidget* pcPaginas;
     QTableWidget* grdItens;
+    // What a new product gets: the category of its line (or the first active one) and, at the
+    // import, the line's sale value as its price.
+    QLabel* lbProdutosNovos;
     QLineEdit* edMargem;
     QLineEdit* edValorVenda;
     QTableWidget* grdDocRef;

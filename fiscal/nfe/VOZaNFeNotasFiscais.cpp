@@ -709,12 +709,17 @@ bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe)
     return !m_notas.empty();
 }
 
-bool TNotasFiscais::LoadFromBytes(const QByteArray& AXML, bool AGerarNFe)
+QString TNotasFiscais::TextoDosBytes(const QByteArray& AXML)
 {
     const QString inicio = QString::fromLatin1(AXML.left(50)).toLower();
     const qsizetype encoding = inicio.indexOf(QLatin1String("encoding"));
     const bool utf8 = encoding >= 0 && inicio.indexOf(QLatin1String("utf-8"), encoding) > encoding;
-    return LoadFromString(utf8 ? DecodificarBytesUTF8(AXML) : plat::AnsiParaTexto(AXML), AGerarNFe);
+    return utf8 ? DecodificarBytesUTF8(AXML) : plat::AnsiParaTexto(AXML);
+}
+
+bool TNotasFiscais::LoadFromBytes(const QByteArray& AXML, bool AGerarNFe)
+{
+    return LoadFromString(TextoDosBytes(AXML), AGerarNFe);
 }
 
 bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe)

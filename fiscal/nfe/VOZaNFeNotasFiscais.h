@@ -202,6 +202,8 @@ public:
     bool LoadFromStream(QIODevice& AStream, bool AGerarNFe = false);
     bool LoadFromString(const QString& AXMLString, bool AGerarNFe = false);
     bool LoadFromBytes(const QByteArray& AXML, bool AGerarNFe = false);
+    // The text LoadFromBytes reads from a file's bytes.
+    static QString TextoDosBytes(const QByteArray& AXML);
     bool LoadFromIni(const QString& AIniString);
     // The INI text of the first note; empty for an empty list.
     QString GerarIni();

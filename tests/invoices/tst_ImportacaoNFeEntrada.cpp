@@ -4,12 +4,19 @@
 #include "FixtureBackoffice.h"
 #include "ImportacaoNFeEntrada.h"
 #include "frmBuscaRegistro.h"
+#include "frmContaPagarNota.h"
 #include "frmControleNotaFiscalEntradaImportacao.h"
+#include "frmDetalheConta.h"
 
 #include <RespondedorTeste.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 using plat::Decimal;
@@ -21,6 +28,9 @@ struct TOpcoesXML {
     int numero = 1234;
     QString emissao = QStringLiteral("2026-12-09T10:00:00-03:00");
     QString quantidade4 = QStringLiteral("3.0000");
+    QString modelo = QStringLiteral("55");
+    // The instalments' <dup> rows: null for the three of the default, empty for none.
+    QString duplicatas;
 };
 
 // A supplier's NF-e of layout 4.00: four lines numbered 5, 7, 9 and 10 by nothing (the reader numbers
@@ -52,7 +62,7 @@ QByteArray NotaXML(const TOpcoesXML& o = {})
         QStringLiteral(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
             "<NFe><infNFe Id=\"NFe35261212345678000190550010000012341000012345\" versao=\"4.00\"><ide><cUF>35</cUF>"
-            "<cNF>00001234</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>55</mod><serie>1</serie><nNF>%1</nNF>"
+            "<cNF>00001234</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>%4</mod><serie>1</serie><nNF>%1</nNF>"
             "<dhEmi>%2</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis>"
             "<cDV>5</cDV><tpAmb>1</tpAmb><finNFe>1</finNFe><indFinal>0</indFinal><indPres>0</indPres><procEmi>0</procEmi>"
             "<verProc>1.0</verProc><NFref><refNFe>35261111222333000181550010000000011000000010</refNFe></NFref>"
@@ -65,7 +75,8 @@ QByteArray NotaXML(const TOpcoesXML& o = {})
             "<indIEDest>1</indIEDest><IE>123</IE></dest>")
             .arg(o.numero)
             .arg(o.emissao)
-            .arg(o.crt) +
+            .arg(o.crt)
+            .arg(o.modelo) +
         det(5, QStringLiteral("A-1"), QStringLiteral("78912345"), QStringLiteral("CERVEJA LATA"), QStringLiteral("UN"),
             QStringLiteral("2.0000"), QStringLiteral("5.0000000000"), QStringLiteral("10.00"), QStringLiteral("0.00"), "00", "102") +
         det(7, QStringLiteral("B-2"), QStringLiteral("7891234567895"), QStringLiteral("FARINHA 1KG"), QStringLiteral("KG"),
@@ -83,11 +94,13 @@ QByteArray NotaXML(const TOpcoesXML& o = {})
             "<IE>555</IE><xEnder>RUA B, 20</xEnder><xMun>Sao Paulo</xMun><UF>sp</UF></transporta>"
             "<vol><qVol>2</qVol><esp>CAIXA</esp><marca>BP</marca><nVol>1-2</nVol><pesoL>10.500</pesoL><pesoB>11.000</pesoB></vol>"
             "<vol><qVol>9</qVol><esp>FARDO</esp></vol></transp>"
-            "<cobr><fat><nFat>FAT-1234</nFat><vOrig>69.10</vOrig><vLiq>69.10</vLiq></fat>"
-            "<dup><nDup>001</nDup><dVenc>2027-01-08</dVenc><vDup>23.04</vDup></dup>"
-            "<dup><nDup>002</nDup><dVenc>2027-02-08</dVenc><vDup>23.03</vDup></dup>"
-            "<dup><nDup>003</nDup><dVenc>2027-03-08</dVenc><vDup>23.03</vDup></dup></cobr>"
-            "<pag><detPag><tPag>15</tPag><vPag>69.10</vPag></detPag></pag>"
+            "<cobr><fat><nFat>FAT-1234</nFat><vOrig>69.10</vOrig><vLiq>69.10</vLiq></fat>") +
+        (o.duplicatas.isNull() ? QStringLiteral("<dup><nDup>001</nDup><dVenc>2027-01-08</dVenc><vDup>23.04</vDup></dup>"
+                                                "<dup><nDup>002</nDup><dVenc>2027-02-08</dVenc><vDup>23.03</vDup></dup>"
+                                                "<dup><nDup>003</nDup><dVenc>2027-03-08</dVenc><vDup>23.03</vDup></dup>")
+                               : o.duplicatas) +
+        QStringLiteral(
+            "</cobr><pag><detPag><tPag>15</tPag><vPag>69.10</vPag></detPag></pag>"
             "<infAdic><infCpl>PEDIDO 77</infCpl></infAdic></infNFe></NFe></nfeProc>");
     return texto.toUtf8();
 }
@@ -470,14 +483,232 @@ TEST_F(ImportacaoNFeEntrada, TelaImportaELanca)
         f.btVerificarImportarCadastrosClick();
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Todos os dados de fornecedor e produtos já encontram-se no banco de dados!")});
     }
+    // The document's instalments are its payables: no manual one is offered.
     testsupport::RespondedorTeste r;
     r.responderProxima(true);
     r.esperar();
-    r.responderProxima(false);
     f.btImportarNFeClick();
-    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Confirma a importação desta nota?"), QStringLiteral("Nota importada com sucesso!"),
-                                       QStringLiteral("Essa entrada gerou cobrança?")}));
+    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Confirma a importação desta nota?"), QStringLiteral("Nota importada com sucesso!")}));
     EXPECT_EQ(f.Tag, 1);
     EXPECT_EQ(valor(QStringLiteral("select id_situacao from nota_entrada")), QStringLiteral("1"));
     EXPECT_EQ(contar("cpagar"), 3);
+
+    // A document without instalments still asks whether the entry was charged.
+    TOpcoesXML o;
+    o.numero = 1235;
+    o.duplicatas = QStringLiteral("");
+    TfrmControleNotaFiscalEntradaImportacao sem(nullptr, 1);
+    sem.CarregarArquivo(arquivo(NotaXML(o), QStringLiteral("sem.xml")));
+    testsupport::RespondedorTeste r2;
+    r2.responderProxima(true);
+    r2.esperar();
+    r2.responderProxima(false);
+    sem.btImportarNFeClick();
+    EXPECT_EQ(r2.textos(), (QStringList{QStringLiteral("Confirma a importação desta nota?"), QStringLiteral("Nota importada com sucesso!"),
+                                        QStringLiteral("Essa entrada gerou cobrança?")}));
+    EXPECT_EQ(contar("cpagar"), 3);
+}
+
+// Only a supplier's NF-e (root NFe or nfeProc of the NF-e namespace, model 55) is read; anything else
+// is refused with its reason, and nothing can be registered or imported from it.
+TEST_F(ImportacaoNFeEntrada, RecusaOQueNaoENFeDeFornecedor)
+{
+    const QByteArray boa = NotaXML();
+    const qsizetype inicio = boa.indexOf("<NFe>");
+    const QByteArray nfe = boa.mid(inicio, boa.indexOf("</NFe>") + 6 - inicio);
+    const QByteArray ns = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+    TOpcoesXML nfce;
+    nfce.modelo = QStringLiteral("65");
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+        const char* motivo;  // null: accepted
+    } casos[] = {
+        {"NFC-e (modelo 65)", NotaXML(nfce), "O arquivo é uma NFC-e (modelo 65), não uma NF-e de fornecedor."},
+        {"envelope enviNFe",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe versao=\"4.00\" " + ns + "><idLote>1</idLote><indSinc>1</indSinc>" +
+             nfe + "</enviNFe>",
+         "O arquivo não é uma NF-e: enviNFe."},
+        {"CF-e", "<?xml version=\"1.0\"?><CFe><infCFe versaoDadosEnt=\"0.08\"><ide><mod>59</mod></ide></infCFe></CFe>",
+         "O arquivo não é uma NF-e: CFe."},
+        {"não é XML", "Nota 1234 do fornecedor, R$ 69,10", "O arquivo não é um XML válido."},
+        {"NF-e dentro de outra raiz", "<?xml version=\"1.0\"?><Pedido><NFe " + ns + nfe.mid(4) + "</Pedido>",
+         "O arquivo não é uma NF-e: Pedido."},
+        {"NF-e sem o namespace", QByteArray(boa).replace(ns, ""), "O arquivo não é uma NF-e: nfeProc."},
+        {"NF-e modelo 55", boa, nullptr},
+    };
+    const auto linhas = [this] {
+        QStringList n;
+        for (const char* t : {"nota_entrada", "fornecedor", "materiais", "composicao", "unidades", "cpagar", "movimentoestoque"})
+            n << QString::number(contar(t));
+        return n.join(QLatin1Char(' '));
+    };
+    const QString antes = linhas();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TfrmControleNotaFiscalEntradaImportacao f(nullptr, 1);
+        testsupport::RespondedorTeste r;
+        if (c.motivo)
+            r.esperar();
+        f.CarregarArquivo(arquivo(c.conteudo));
+        if (!c.motivo) {
+            EXPECT_TRUE(f.importacao.carregada);
+            EXPECT_EQ(f.importacao.cdsNotaEntrada.numero, 1234);
+            EXPECT_EQ(f.importacao.cdsNotaEntradaItem.size(), 4);
+            continue;
+        }
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi possível carregar este arquivo, certifique-se de que o XML é de "
+                                                         "uma nota válida!\r\nDetalhes do erro: \r\n") +
+                                          QString::fromUtf8(c.motivo)});
+        EXPECT_FALSE(f.importacao.carregada);
+        EXPECT_TRUE(f.importacao.cdsNotaEntradaItem.isEmpty());
+        EXPECT_TRUE(f.importacao.cdsDuplicata.isEmpty());
+        r.limpar();
+        r.esperar();
+        f.btVerificarImportarCadastrosClick();
+        f.btImportarNFeClick();
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Nenhuma nota selecionada para importar!")});
+        EXPECT_EQ(linhas(), antes);
+    }
+}
+
+// The document's two instalments become two payables with its numbers, due dates and values.
+TEST_F(ImportacaoNFeEntrada, DuasDuplicatasDuasContasAPagar)
+{
+    TOpcoesXML o;
+    o.duplicatas = QStringLiteral("<dup><nDup>A1</nDup><dVenc>2027-01-10</dVenc><vDup>34.55</vDup></dup>"
+                                  "<dup><nDup>A2</nDup><dVenc>2027-02-10</dVenc><vDup>34.55</vDup></dup>");
+    TfrmControleNotaFiscalEntradaImportacao f(nullptr, 1);
+    f.CarregarArquivo(arquivo(NotaXML(o)));
+    ASSERT_EQ(f.importacao.cdsDuplicata.size(), 2);
+    {
+        testsupport::RespondedorTeste r;
+        r.responderProxima(true);
+        f.btVerificarImportarCadastrosClick();
+    }
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    r.esperar();
+    f.btImportarNFeClick();
+    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Confirma a importação desta nota?"), QStringLiteral("Nota importada com sucesso!")}));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(parcela_nota || '|' || documento || '|' || descricao || '|' || "
+                                   "data_vencimento || '|' || valor || '|' || valor_nota || '|' || id_conta || '|' || id_fornecedor, "
+                                   "' ; ' order by parcela_nota) from cpagar")),
+              QStringLiteral("1|1234/1|Fatura do fornecedor: A1|2027-01-10|34.55|69.10|9|3 ; "
+                             "2|1234/2|Fatura do fornecedor: A2|2027-02-10|34.55|69.10|9|3"));
+}
+
+// With no default account the import asks for one before anything is written: given up, nothing is
+// posted; on a fresh chart of accounts the first account is made from the question itself, and
+// becomes the company's default.
+TEST_F(ImportacaoNFeEntrada, SemContaPadraoPerguntaAntesDeGravar)
+{
+    banco->executar(QStringLiteral("update empresas set id_conta_padrao_cpagar_nfe = null where emp_001 = 1; delete from conta;"));
+    TfrmControleNotaFiscalEntradaImportacao f(nullptr, 1);
+    f.CarregarArquivo(arquivo(NotaXML()));
+    {
+        testsupport::RespondedorTeste r;
+        r.responderProxima(true);
+        f.btVerificarImportarCadastrosClick();
+    }
+    QStringList explicacoes;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmContaPagarNota"), [&](QDialog* d) {
+        explicacoes << static_cast<TfrmContaPagarNota*>(d)->lbExplicacao->text();
+        return int(QDialog::Rejected);
+    });
+    {
+        testsupport::RespondedorTeste r;
+        f.btImportarNFeClick();
+    }
+    ASSERT_EQ(explicacoes.size(), 1);
+    EXPECT_TRUE(explicacoes[0].startsWith(QStringLiteral("Não foi definida nas configurações a conta padrão para lançamento das "
+                                                         "contas a pagar.")));
+    EXPECT_TRUE(explicacoes[0].contains(QStringLiteral("cadastre a primeira em \"Nova conta...\"")));
+    EXPECT_EQ(f.Tag, 0);
+    for (const char* t : {"nota_entrada", "nota_entrada_item", "nota_entrada_duplicata", "cpagar", "movimentoestoque"})
+        EXPECT_EQ(contar(t), 0) << t;
+
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheConta"), [](QDialog* d) {
+        auto* c = static_cast<TfrmDetalheConta*>(d);
+        c->edDescricao->setText(QStringLiteral("FORNECEDORES"));
+        c->btSalvarClick();
+        return int(QDialog::Accepted);
+    });
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmContaPagarNota"), [](QDialog* d) {
+        auto* c = static_cast<TfrmContaPagarNota*>(d);
+        EXPECT_EQ(c->cbConta->count(), 0);
+        {
+            testsupport::RespondedorTeste r;
+            r.esperar();
+            c->btConfirmarClick();
+            EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi informada a conta!")});
+        }
+        c->btNovaContaClick();
+        EXPECT_EQ(c->cbConta->currentText(), QStringLiteral("1 - FORNECEDORES"));
+        EXPECT_TRUE(c->ckGravarPadrao->isChecked());
+        c->btConfirmarClick();
+        return c->Tag == 1 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    r.esperar();
+    f.btImportarNFeClick();
+    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Confirma a importação desta nota?"), QStringLiteral("Nota importada com sucesso!")}));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(documento || ':' || id_conta, ' ' order by parcela_nota) from cpagar")),
+              QStringLiteral("1234/1:1 1234/2:1 1234/3:1"));
+    EXPECT_EQ(valor(QStringLiteral("select id_conta_padrao_cpagar_nfe from empresas where emp_001 = 1")), QStringLiteral("1"));
+    EXPECT_EQ(contar("movimentoestoque"), 4);
+
+    // Without an account nor a default the write itself refuses an invoice with instalments.
+    banco->executar(QStringLiteral("update empresas set id_conta_padrao_cpagar_nfe = null where emp_001 = 1"));
+    TOpcoesXML o;
+    o.numero = 1236;
+    nfentrada::TImportacaoNFeEntrada imp(1);
+    imp.CarregarBytes(NotaXML(o));
+    imp.VerificaFornecedorTransportador();
+    imp.VerificaProdutos(false);
+    EXPECT_THROW(imp.GravarNota(), nfentrada::ESemContaPagar);
+    EXPECT_EQ(contar("nota_entrada"), 1);
+}
+
+// A line that becomes a new product shows the category and the sale price it will get, and what
+// the user chooses there is what the product gets.
+TEST_F(ImportacaoNFeEntrada, ProdutoNovoMostraCategoriaEPreco)
+{
+    banco->executar(QStringLiteral("insert into categoria (emp_001, cat_001, cat_002, sit_001) values (1, 7, 'LIMPEZA', 4)"));
+    TfrmControleNotaFiscalEntradaImportacao f(nullptr, 1);
+    f.CarregarArquivo(arquivo(NotaXML()));
+    f.importacao.DefinirTipoItem(1, QStringLiteral("C"));
+    f.importacao.VerificaProdutos(true);
+    f.Mostrar();
+    // Line 4 (GUARDANAPO) is new; line 1 matched an existing product, line 2 is a raw material.
+    EXPECT_EQ(f.grdItens->item(3, 11)->text(), QStringLiteral("4 - BEBIDAS (padrão)"));
+    EXPECT_EQ(f.grdItens->item(3, 12)->text(), QStringLiteral("10,00"));
+    EXPECT_EQ(f.grdItens->item(0, 11)->text(), QString());
+    EXPECT_EQ(f.grdItens->item(0, 12)->text(), QStringLiteral("8,50"));
+    EXPECT_EQ(f.grdItens->item(1, 12)->text(), QString());
+    EXPECT_TRUE(f.lbProdutosNovos->text().contains(QStringLiteral("em 4 - BEBIDAS, a primeira categoria ativa")));
+    f.grdItens->item(3, 11)->setText(QStringLiteral("7"));
+    EXPECT_EQ(f.grdItens->item(3, 11)->text(), QStringLiteral("7 - LIMPEZA"));
+    f.grdItens->item(3, 12)->setText(QStringLiteral("15,00"));
+    EXPECT_EQ(f.importacao.cdsNotaEntradaItem[3].margem, Decimal(50));
+    {
+        testsupport::RespondedorTeste r;
+        r.esperar();
+        f.grdItens->item(3, 12)->setText(QStringLiteral("9,00"));
+        EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Valor de Venda Inválido, deve ser maior ou igual a Valor Unitário!")});
+    }
+    EXPECT_EQ(f.grdItens->item(3, 12)->text(), QStringLiteral("15,00"));
+    {
+        testsupport::RespondedorTeste r;
+        r.responderProxima(true);
+        f.btVerificarImportarCadastrosClick();
+    }
+    EXPECT_EQ(f.lbProdutosNovos->text(), QString());
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    r.esperar();
+    f.btImportarNFeClick();
+    EXPECT_EQ(valor(QStringLiteral("select cat_001 || '|' || mat_008 || '|' || mat_012 from materiais where mat_003 = 'GUARDANAPO PACOTE'")),
+              QStringLiteral("7|15.00|10.00"));
 }

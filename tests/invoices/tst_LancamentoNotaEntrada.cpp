@@ -3,6 +3,7 @@
 // deletion.
 #include "FixtureBackoffice.h"
 #include "LancamentoNotaEntrada.h"
+#include "frmContaPagarNota.h"
 #include "frmControleNotaFiscalEntrada.h"
 
 #include <Relogio.h>
@@ -11,7 +12,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include <atomic>
 
@@ -138,6 +141,51 @@ TEST_F(LancamentoNotaEntrada, SemContaPadraoOuSemItens)
     EXPECT_EQ(valor(QStringLiteral("select count(*) from movimentoestoque")), QStringLiteral("4"));
 }
 
+// "Lançar Nota" of an invoice with instalments and no default account asks for the account first:
+// given up, nothing is posted; chosen (not saved as the default), the payables go to it.
+TEST_F(LancamentoNotaEntrada, ListaPerguntaAContaSemPadrao)
+{
+    banco->executar(QStringLiteral("update empresas set id_conta_padrao_cpagar_nfe = null where emp_001 = 1;"
+                                   "insert into conta (id_empresa, id_conta, descricao, b_pagar, id_situacao) values "
+                                   "(1, 4, 'INATIVA', true, 3), (1, 12, 'DESPESAS', true, 4), (1, 13, 'SO RECEBER', false, 4);"));
+    const int id = nota();
+    TfrmControleNotaFiscalEntrada lista(nullptr, 7);
+    lista.grdNotas->setCurrentCell(0, 0);
+    QStringList contas;
+    bool escolher = false;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmContaPagarNota"), [&](QDialog* d) {
+        auto* c = static_cast<TfrmContaPagarNota*>(d);
+        contas.clear();
+        for (int i = 0; i < c->cbConta->count(); ++i)
+            contas << c->cbConta->itemText(i);
+        if (!escolher)
+            return int(QDialog::Rejected);
+        c->cbConta->setCurrentIndex(c->cbConta->findData(12));
+        c->ckGravarPadrao->setChecked(false);
+        c->btConfirmarClick();
+        return int(QDialog::Accepted);
+    });
+    {
+        testsupport::RespondedorTeste r;
+        lista.btLancarNotaClick();
+    }
+    EXPECT_EQ(contas, (QStringList{QStringLiteral("9 - MERCADORIAS"), QStringLiteral("12 - DESPESAS")}));
+    EXPECT_EQ(situacao(id), QStringLiteral("0"));
+    EXPECT_EQ(estoque(), QString());
+    escolher = true;
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    r.esperar();
+    lista.btLancarNotaClick();
+    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Confirma o lançamento dos itens em estoque e contas a pagar da nota 1234?"),
+                                       QStringLiteral("Nota itens em estoque e contas a pagar lançados com sucesso!")}));
+    EXPECT_EQ(situacao(id), QStringLiteral("1"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(documento || ':' || id_conta, ' ' order by parcela_nota) from cpagar")),
+              QStringLiteral("1234/1:12 1234/2:12 1234/3:12"));
+    EXPECT_EQ(valor(QStringLiteral("select coalesce(id_conta_padrao_cpagar_nfe, 0) from empresas where emp_001 = 1")),
+              QStringLiteral("0"));
+}
+
 TEST_F(LancamentoNotaEntrada, FalhaNaTerceiraLinhaNaoDeixaNada)
 {
     const int id = nota();
@@ -183,6 +231,13 @@ TEST_F(LancamentoNotaEntrada, ListaFiltraExcluiELanca)
     const int b = nota(true, "2026-12-19");
     const int c = nota(true, "2026-12-01");
     TfrmControleNotaFiscalEntrada lista(nullptr, 7);
+    QStringList titulos;
+    for (int c = 0; c < lista.grdNotas->columnCount(); ++c)
+        titulos << lista.grdNotas->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("Número"), QStringLiteral("Série"), QStringLiteral("Data Entrada"),
+                                    QStringLiteral("Fornecedor"), QStringLiteral("CFOP"), QStringLiteral("Valor Total"),
+                                    QStringLiteral("Desconto"), QStringLiteral("Base ICMS"), QStringLiteral("Valor ICMS"),
+                                    QStringLiteral("Situação")}));
     const auto ids = [&lista] {
         QList<int> r;
         for (const auto& n : lista.qrNotaEntrada)
