@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -165,21 +166,28 @@ void TfrmBuscaRegistro::EsquecerTermos()
 void TfrmBuscaRegistro::MontaConsulta(const QString& Sql1)
 {
     qrBusca.fechar();
-    const QString base = Sql1.isEmpty() ? sql : Sql1;
+    m_base = Sql1.isEmpty() ? sql : Sql1;
+    MontarLinhas();
+    m_linhas[i_orderby] =
+        order_by.trimmed().isEmpty() ? QStringLiteral("order by 1") : QStringLiteral("order by ") + order_by;
+    m_parametros.clear();
+    if (m_base != m_sqlDescrito) {
+        m_tipos = apoio::DescreverCampos(qrBusca.conexao(), m_base);
+        m_sqlDescrito = m_base;
+    }
+    AbrirConsulta();
+}
+
+void TfrmBuscaRegistro::MontarLinhas()
+{
     m_linhas.clear();
-    m_linhas << base;
-    m_linhas << (filtro.trimmed().isEmpty() ? QStringLiteral("where true") : QStringLiteral("where ") + filtro);
+    m_linhas << m_base;
+    m_linhas << LinhaFiltro();
     i_where = int(m_linhas.size());
     m_linhas << QString();
     i_orderby = int(m_linhas.size());
-    m_linhas << (order_by.trimmed().isEmpty() ? QStringLiteral("order by 1") : QStringLiteral("order by ") + order_by);
+    m_linhas << QString();
     m_linhas << QStringLiteral(" limit 1000 ");
-    m_parametros.clear();
-    if (base != m_sqlDescrito) {
-        m_tipos = apoio::DescreverCampos(qrBusca.conexao(), base);
-        m_sqlDescrito = base;
-    }
-    AbrirConsulta();
 }
 
 void TfrmBuscaRegistro::AbrirConsulta()
@@ -230,27 +238,77 @@ int TfrmBuscaRegistro::LinhaAtual() const
 QString TfrmBuscaRegistro::CondicaoProduto(int item, const QString& termo, const QString& padrao,
                                            QVariantMap& parametros) const
 {
+    // The product's own columns, qualified as the caller's query names the product table.
+    const QString mat = QualificadorProduto(m_base);
+    const QString descricao = mat + QStringLiteral("mat_003");
+    const QString codigo = mat + QStringLiteral("mat_004");
     if (item == 1 && !g_termoLongo.isEmpty()) {
         // By exact code or description (short terms) or by barcode (long terms): only the term just
         // typed counts, so a barcode read earlier never brings its product back.
         if (termo.size() >= cTermoLongo) {
             parametros.insert(QStringLiteral("termo_longo"), termo);
-            return QStringLiteral(" and (mat.gtin = :termo_longo) ");
+            return QStringLiteral(" and (%1gtin = :termo_longo) ").arg(mat);
         }
         parametros.insert(QStringLiteral("termo_curto"), termo);
-        QString c = QStringLiteral(" and (upper(mat.mat_003) = :termo_curto or mat.mat_004 = :termo_curto");
+        QString c = QStringLiteral(" and (upper(%1) = :termo_curto or %2 = :termo_curto").arg(descricao, codigo);
         // A numeric code also matches typed with leading zeros ("012" finds the code 12).
         bool inteiro = false;
         const qlonglong n = termo.toLongLong(&inteiro);
         if (inteiro && n >= 0) {
             parametros.insert(QStringLiteral("codigo_numero"), QString::number(n));
-            c += QStringLiteral(" or mat.mat_004 = :codigo_numero");
+            c += QStringLiteral(" or %1 = :codigo_numero").arg(codigo);
         }
         return c + QStringLiteral(") ");
     }
     parametros.insert(QStringLiteral("termo"), padrao);
     parametros.insert(QStringLiteral("codigo"), termo);
-    return QStringLiteral(" and (upper(mat.mat_003) like upper(:termo) or mat.mat_004 = :codigo) ");
+    return QStringLiteral(" and (upper(%1) like upper(:termo) or %2 = :codigo) ").arg(descricao, codigo);
+}
+
+QString TfrmBuscaRegistro::QualificadorProduto(const QString& sql)
+{
+    // The table (or its alias) whose description the query selects: "mat" in "select mat.mat_003 ..."
+    // and "m" in "select m.mat_003 ... from materiais m"; none when the description is selected bare.
+    static const QRegularExpression re(QStringLiteral("(?<![\\w.\"])([a-z_][a-z0-9_]*)\\s*\\.\\s*mat_003\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    return m.hasMatch() ? m.captured(1).toLower() + QLatin1Char('.') : QString();
+}
+
+QString TfrmBuscaRegistro::ColunaResultado(int posicao)
+{
+    return QStringLiteral("busca.k%1").arg(posicao + 1);
+}
+
+void TfrmBuscaRegistro::EnvolverConsulta()
+{
+    // The caller's query, with its own filter, becomes a subquery whose columns the dialog names by
+    // position (k1, k2, ...): a condition on a column then works whatever the caller's aliases,
+    // expressions or repeated column names are, and the outer query gives each column back its name.
+    QStringList colunas;
+    QStringList apelidos;
+    const QStringList& nomes = dsBusca->nomes();
+    for (int i = 0; i < nomes.size(); ++i) {
+        QString nome = nomes.at(i);
+        nome.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        colunas << ColunaResultado(i) + QStringLiteral(" as \"") + nome + QLatin1Char('"');
+        apelidos << QStringLiteral("k%1").arg(i + 1);
+    }
+    m_linhas.clear();
+    m_linhas << QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" from (");
+    m_linhas << m_base;
+    m_linhas << LinhaFiltro();
+    m_linhas << QStringLiteral(") as busca (") + apelidos.join(QStringLiteral(", ")) + QStringLiteral(") where true");
+    i_where = int(m_linhas.size());
+    m_linhas << QString();
+    i_orderby = int(m_linhas.size());
+    m_linhas << QString();
+    m_linhas << QStringLiteral(" limit 1000 ");
+}
+
+QString TfrmBuscaRegistro::LinhaFiltro() const
+{
+    return filtro.trimmed().isEmpty() ? QStringLiteral("where true") : QStringLiteral("where ") + filtro;
 }
 
 void TfrmBuscaRegistro::btPesquisarClick()
@@ -269,15 +327,15 @@ void TfrmBuscaRegistro::btPesquisarClick()
         edBusca->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString coluna = apoio::IdentificadorDoCampo(nomesdb_campos.at(item));
-    const TipoCampo tipo = dsBusca->tipo(dsBusca->visiveis().at(item));
-    const bool descricao = coluna.compare(QLatin1String("descricao"), Qt::CaseInsensitive) == 0;
+    const int posicao = dsBusca->visiveis().at(item);
+    const TipoCampo tipo = dsBusca->tipo(posicao);
     QString condicao;
     QVariantMap parametros;
     if (e_produto) {
         condicao = CondicaoProduto(item, termo, padrao, parametros);
     } else {
         cbCampoFiltro->setEnabled(true);
+        const QString coluna = ColunaResultado(posicao);
         QVariant valor;
         if (apoio::EhNumerico(tipo)) {
             if (!apoio::ValorDoTermo(tipo, termo, true, valor)) {
@@ -286,9 +344,6 @@ void TfrmBuscaRegistro::btPesquisarClick()
             }
             condicao = QStringLiteral(" and ") + coluna + QStringLiteral(" = :numero ");
             parametros.insert(QStringLiteral("numero"), valor);
-        } else if (descricao) {
-            condicao = QStringLiteral(" and upper(c.descricao) like upper(:termo) ");
-            parametros.insert(QStringLiteral("termo"), padrao);
         } else if (tipo == TipoCampo::Texto) {
             condicao = QStringLiteral(" and upper(") + coluna + QStringLiteral(") like upper(:termo) ");
             parametros.insert(QStringLiteral("termo"), padrao);
@@ -302,8 +357,13 @@ void TfrmBuscaRegistro::btPesquisarClick()
         }
     }
     qrBusca.fechar();
+    if (e_produto)
+        MontarLinhas();
+    else
+        EnvolverConsulta();
     m_linhas[i_where] = condicao;
-    m_linhas[i_orderby] = descricao ? QStringLiteral("order by c.descricao") : QStringLiteral("order by ") + coluna;
+    // By the chosen column's place in the result, which names it whatever the caller's query calls it.
+    m_linhas[i_orderby] = QStringLiteral("order by %1").arg(posicao + 1);
     m_parametros = parametros;
     AbrirConsulta();
     if (dsBusca->linhas() > 0)

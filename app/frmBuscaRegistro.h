@@ -70,7 +70,9 @@ public:
     QPushButton* btCancelar;
 
     // The query's lines: Sql1 (or sql); "where " + filter (or "where true"); the search condition;
-    // "order by " + order_by (or "order by 1"); " limit 1000 ".
+    // "order by " + order_by (or "order by 1"); " limit 1000 ". A search in the product mode puts its
+    // condition on the product's columns into these lines and orders by the chosen column; any other
+    // search wraps them as a subquery and filters and orders its result by the chosen column.
     void MontaConsulta(const QString& Sql1 = QString());
     void btPesquisarClick();
     void btConfirmaClick();
@@ -79,6 +81,8 @@ public:
     const QStringList& linhasSQL() const { return m_linhas; }
     const QVariantMap& parametrosBusca() const { return m_parametros; }
     int LinhaAtual() const;
+    // "m." for a query that selects "m.mat_003", empty when it selects the bare column.
+    static QString QualificadorProduto(const QString& sql);
     // The width of the spacer that centres the touch keyboard.
     static int EspacoTeclado(int larguraJanela);
 
@@ -99,9 +103,15 @@ protected:
 
 private:
     void AbrirConsulta();
+    void MontarLinhas();
+    void EnvolverConsulta();
+    QString LinhaFiltro() const;
+    // The column at that position of the wrapped query's result.
+    static QString ColunaResultado(int posicao);
     // The condition of a product search and its values.
     QString CondicaoProduto(int item, const QString& termo, const QString& padrao, QVariantMap& parametros) const;
 
+    QString m_base;  // the caller's query (or the one given to MontaConsulta)
     QStringList m_linhas;
     QVariantMap m_parametros;
     QList<apoio::TipoCampo> m_tipos;

@@ -276,7 +276,7 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int nota
                                   "left join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001"),
                    {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"), QStringLiteral("Unidade"),
                     QStringLiteral("Preço")},
-                   QStringLiteral(" m.sit_001 = 4 and m.emp_001 = :id_empresa"), true);
+                   QStringLiteral(" m.sit_001 = 4 and m.emp_001 = :id_empresa"), true, 1);
             ProdutoMudou();
         });
     });
@@ -502,13 +502,13 @@ void TfrmDetalheNotaEntradaItem::Calcular()
 }
 
 void TfrmDetalheNotaEntradaItem::buscar(QLineEdit* edit, const QString& sql, const QStringList& legendas,
-                                        const QString& filtro, bool produto)
+                                        const QString& filtro, bool produto, int primeira)
 {
     if (Estado() != TEstado::Editando && Estado() != TEstado::Inserindo)
         return;
     QList<int> visiveis;
     for (int i = 0; i < legendas.size(); ++i)
-        visiveis << i;
+        visiveis << primeira + i;
     const bool grande = !filtro.isEmpty();
     auto f = TfrmBuscaRegistro::CreateForm(this, sql, visiveis, legendas, 0, 1, filtro, grande ? 800 : 0, grande ? 500 : 0,
                                            false, QString(), produto);

@@ -71,6 +71,7 @@ protected:
 private:
     void mostrarDescricoes();
     void definirTexto(QLineEdit* e, const QString& coluna, const QVariant& v);
+    // The columns shown are those from `primeira` on, one per caption; the returned one is the first.
     void buscar(QLineEdit* edit, const QString& sql, const QStringList& legendas, const QString& filtro = {},
-                bool produto = false);
+                bool produto = false, int primeira = 0);
 };

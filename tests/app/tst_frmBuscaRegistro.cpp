@@ -100,13 +100,13 @@ TEST_F(BuscaRegistro, ModoProdutoPorDescricaoOuCodigo)
         QStringList esperados;
     } casos[] = {
         // The code equals the term, or the description begins with it (contains it with the partial option).
-        {0, "12", false, "12%", "order by mat_004", {"1", "2"}},
-        {0, "12", true, "%12%", "order by mat_004", {"3", "1", "2"}},
-        {0, " coca ", false, "COCA%", "order by mat_004", {"1"}},
-        {2, "12", false, "12%", "order by mat_008", {"2", "1"}},
-        {0, "o'neil", true, "%O'NEIL%", "order by mat_004", {}},
+        {0, "12", false, "12%", "order by 2", {"1", "2"}},
+        {0, "12", true, "%12%", "order by 2", {"3", "1", "2"}},
+        {0, " coca ", false, "COCA%", "order by 2", {"1"}},
+        {2, "12", false, "12%", "order by 4", {"2", "1"}},
+        {0, "o'neil", true, "%O'NEIL%", "order by 2", {}},
         // Before any long term, the second column searches the same way.
-        {1, "12", false, "12%", "order by mat_003", {"2", "1"}},
+        {1, "12", false, "12%", "order by 3", {"2", "1"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.termo);
@@ -146,7 +146,7 @@ TEST_F(BuscaRegistro, ModoProdutoSegundaColunaPorCodigoOuCodigoDeBarras)
         SCOPED_TRACE(c.termo);
         buscar(*f, 1, QString::fromLatin1(c.termo));
         EXPECT_EQ(f->linhasSQL().at(f->i_where), QString::fromLatin1(c.condicao));
-        EXPECT_EQ(f->linhasSQL().at(f->i_orderby), QStringLiteral("order by mat_003"));
+        EXPECT_EQ(f->linhasSQL().at(f->i_orderby), QStringLiteral("order by 3"));
         EXPECT_FALSE(f->qrBusca.sql().contains(QString::fromLatin1(c.termo).toUpper()));
         EXPECT_EQ(ids(*f), c.esperados);
     }
@@ -173,12 +173,12 @@ TEST_F(BuscaRegistro, OutrasColunasCondicaoOrdemEValoresLigados)
         const char* ordem;
         QStringList esperados;
     } casos[] = {
-        {1, "cozinha", false, " and upper(c.descricao) like upper(:termo) ", "order by c.descricao", {"1", "3"}},
-        {1, "fria", true, " and upper(c.descricao) like upper(:termo) ", "order by c.descricao", {"3"}},
-        {1, "fria", false, " and upper(c.descricao) like upper(:termo) ", "order by c.descricao", {}},
-        {0, "2", false, " and id_setor = :numero ", "order by id_setor", {"2"}},
-        {0, "2.000", false, " and id_setor = :numero ", "order by id_setor", {"2"}},
-        {2, "10/01/2025", false, " and criado = :termo ", "order by criado", {"2"}},
+        {1, "cozinha", false, " and upper(busca.k2) like upper(:termo) ", "order by 2", {"1", "3"}},
+        {1, "fria", true, " and upper(busca.k2) like upper(:termo) ", "order by 2", {"3"}},
+        {1, "fria", false, " and upper(busca.k2) like upper(:termo) ", "order by 2", {}},
+        {0, "2", false, " and busca.k1 = :numero ", "order by 1", {"2"}},
+        {0, "2.000", false, " and busca.k1 = :numero ", "order by 1", {"2"}},
+        {2, "10/01/2025", false, " and busca.k3 = :termo ", "order by 3", {"2"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.termo);
@@ -198,6 +198,93 @@ TEST_F(BuscaRegistro, OutrasColunasCondicaoOrdemEValoresLigados)
         EXPECT_EQ(f->qrBusca.sql(), antes);
         EXPECT_EQ(ids(*f), QStringList{"2"});
         EXPECT_EQ(f->focusWidget(), f->edBusca);
+    }
+}
+
+// The caller's query names its columns as it likes: a table with no alias or another alias, a column
+// that is an expression, two columns of one name, a column named after its function. The search finds
+// the rows by the chosen column of the result and sorts by it, keeping the caller's filter.
+TEST_F(BuscaRegistro, BuscaPelaColunaDoResultadoQualquerQueSejaOApelido)
+{
+    banco->executar(QStringLiteral(
+        "create table tst_conta (id_empresa integer, id_conta integer, descricao varchar(60), id_situacao integer);"
+        "insert into tst_conta values (1, 1, 'ALUGUEL', 4), (1, 2, 'AGUA', 4), (1, 3, 'ALUGUEL ANTIGO', 3),"
+        "(1, 5, 'ALARME', 4), (2, 4, 'ALUGUEL', 4);"));
+    const struct {
+        const char* descricao;
+        const char* sql;
+        const char* filtro;
+        const char* ordem;
+        int item;
+        const char* termo;
+        QStringList esperados;
+    } casos[] = {
+        {"no alias", "select id_conta, descricao from tst_conta", " id_situacao = 4 and id_empresa = :id_empresa", "", 1, "a",
+         {"2", "5", "1"}},
+        {"another alias and the caller's order", "select k.id_conta, k.descricao from tst_conta k",
+         " k.id_situacao = 4 and k.id_empresa = :id_empresa", "k.id_conta desc", 1, "a", {"2", "5", "1"}},
+        {"an expression", "select c.id_conta, 'CONTA ' || c.descricao as nome from tst_conta c", " c.id_empresa = :id_empresa",
+         "", 1, "conta al", {"5", "1", "3"}},
+        {"the second of two columns of one name",
+         "select s.id_setor, s.descricao, c.descricao from tst_setor s "
+         "join tst_conta c on c.id_conta = s.id_setor and c.id_empresa = s.id_empresa",
+         " s.id_empresa = :id_empresa", "", 2, "alu", {"1", "3"}},
+        {"the first of two columns of one name",
+         "select s.id_setor, s.descricao, c.descricao from tst_setor s "
+         "join tst_conta c on c.id_conta = s.id_setor and c.id_empresa = s.id_empresa",
+         " s.id_empresa = :id_empresa", "", 1, "bar", {"2"}},
+        {"a column named after its function", "select id_setor, upper(descricao), criado from tst_setor",
+         " id_empresa = :id_empresa", "", 1, "coz", {"1", "3"}},
+        {"a number computed", "select id_conta * 10 as codigo, descricao from tst_conta", " id_empresa = :id_empresa", "", 0,
+         "20", {"20"}},
+        {"a term with quotes", "select id_conta, descricao from tst_conta", "", "", 1, "a' or 'a'='a", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        auto f = TfrmBuscaRegistro::CreateForm(nullptr, QString::fromLatin1(c.sql), {}, {}, 0, 1, QString::fromLatin1(c.filtro),
+                                               0, 0, false, QString::fromLatin1(c.ordem), false);
+        const QStringList nomes = f->dsBusca->nomes();
+        buscar(*f, c.item, QString::fromLatin1(c.termo));
+        EXPECT_EQ(ids(*f), c.esperados);
+        // The caller's text and filter stand as they were, the term only as a bound value.
+        EXPECT_TRUE(f->qrBusca.sql().contains(QString::fromLatin1(c.sql)));
+        EXPECT_TRUE(f->qrBusca.sql().contains(QString::fromLatin1(c.filtro)));
+        EXPECT_FALSE(f->qrBusca.sql().contains(QLatin1Char('\'') + QString::fromLatin1(c.termo).toUpper()));
+        EXPECT_EQ(f->linhasSQL().at(f->i_orderby), QStringLiteral("order by %1").arg(c.item + 1));
+        // The grid keeps the columns' own names.
+        EXPECT_EQ(f->dsBusca->nomes(), nomes);
+        EXPECT_EQ(f->btConfirma->isEnabled(), !c.esperados.isEmpty());
+    }
+}
+
+// The product mode finds by description and code, and by barcode, in whatever way the caller's query
+// names the product table.
+TEST_F(BuscaRegistro, ModoProdutoQualquerQueSejaOApelidoDoProduto)
+{
+    const struct {
+        const char* sql;
+        const char* filtro;
+        const char* condicao;
+    } casos[] = {
+        {"select m.mat_001, m.mat_004, m.mat_003 from tst_materiais m", " m.sit_001 = 4 and m.emp_001 = :id_empresa",
+         " and (upper(m.mat_003) like upper(:termo) or m.mat_004 = :codigo) "},
+        {" SELECT MAT.MAT_001, MAT.MAT_004, MAT.MAT_003 FROM TST_MATERIAIS MAT", " MAT.sit_001 = 4 and MAT.emp_001 = :id_empresa",
+         " and (upper(mat.mat_003) like upper(:termo) or mat.mat_004 = :codigo) "},
+        {"select mat_001, mat_004, mat_003 from tst_materiais", " sit_001 = 4 and emp_001 = :id_empresa",
+         " and (upper(mat_003) like upper(:termo) or mat_004 = :codigo) "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        TfrmBuscaRegistro::EsquecerTermos();
+        auto f = TfrmBuscaRegistro::CreateForm(nullptr, QString::fromLatin1(c.sql), {1, 2}, {}, 0, 0,
+                                               QString::fromLatin1(c.filtro), 0, 0, false, QString(), true);
+        buscar(*f, 0, QStringLiteral("12"));
+        EXPECT_EQ(f->linhasSQL().at(f->i_where), QString::fromLatin1(c.condicao));
+        EXPECT_EQ(ids(*f), (QStringList{"1", "2"}));
+        buscar(*f, 1, QStringLiteral("7890000000013"));
+        EXPECT_EQ(ids(*f), QStringList{"3"});
+        buscar(*f, 1, QStringLiteral("012"));
+        EXPECT_EQ(ids(*f), QStringList{"1"});
     }
 }
 

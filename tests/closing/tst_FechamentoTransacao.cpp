@@ -612,9 +612,13 @@ TEST_F(FechamentoTransacao, TrocoCedidoAoGarcom)
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [](QDialog* d) {
         auto* b = static_cast<TfrmBuscaRegistro*>(d);
         EXPECT_TRUE(b->sql.contains(QStringLiteral("from usuarios")));
-        b->valor_retorno = 2;
-        b->Tag = 1;
-        return int(QDialog::Accepted);
+        // The waiter is looked up by his name and the one found chosen.
+        b->ckTermoParcialBusca->setChecked(true);
+        b->edBusca->setText(QStringLiteral("garcom"));
+        b->btPesquisarClick();
+        EXPECT_EQ(b->dsBusca->linhas(), 1);
+        b->btConfirmaClick();
+        return b->result();
     });
     auto f = abrir(1);
     pagar(*f, 3, "82.50", true);
