@@ -38,11 +38,15 @@ struct TMarca {
 // the end of its line: so a tag on a line of its own, a closed leaf of OFX 2 and an unclosed leaf of
 // OFX 1 followed by the next tag on the same line read alike. A value cut by the end of its line or
 // by the next opening tag loses its trailing blanks; one cut by a closing tag keeps them, as a tag
-// alone on its line always read. A "<" not followed by a letter, "/", "?" or "!" is text of the
-// value, and CDATA gives its content, which may hold anything up to "]]>".
+// alone on its line always read. A "<" that opens no tag (not followed by a letter, "/", "?" or "!",
+// or without its ">" on the line) is text of the value, and CDATA gives its content, which may hold
+// anything up to "]]>", line breaks too.
 class TMarcas {
 public:
-    explicit TMarcas(const QString& texto) : m_t(texto), m_n(texto.size()) {}
+    explicit TMarcas(const QString& texto)
+        : m_t(texto), m_d(reinterpret_cast<const char16_t*>(texto.constData())), m_n(texto.size())
+    {
+    }
 
     bool proxima(TMarca& m)
     {
@@ -50,8 +54,14 @@ public:
             const qsizetype abre = m_t.indexOf(QLatin1Char('<'), m_pos);
             if (abre < 0)
                 return false;
+            if (cdata(abre)) {
+                // Outside a value CDATA is text of no tag: nothing in it is read as one.
+                QString ignorado;
+                irPara(lerCData(abre, ignorado));
+                continue;
+            }
             const qsizetype fecha = fimDaMarca(abre);
-            if (!inicioDeMarca(abre) || fecha < 0) {
+            if (fecha < 0) {
                 irPara(abre + 1);
                 continue;
             }
@@ -69,56 +79,77 @@ public:
 private:
     bool inicioDeMarca(qsizetype i) const
     {
-        if (i + 1 >= m_n || m_t.at(i) != QLatin1Char('<'))
+        if (i + 1 >= m_n || m_d[i] != u'<')
             return false;
-        const QChar c = m_t.at(i + 1);
-        return c.isLetter() || c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('!');
+        const char16_t c = m_d[i + 1];
+        return QChar(c).isLetter() || c == u'/' || c == u'?' || c == u'!';
     }
 
-    static bool fimDeLinha(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
+    static bool fimDeLinha(char16_t c) { return c == u'\n' || c == u'\r'; }
 
-    // The ">" that ends the tag opened at `abre`, on the same line; -1 when there is none.
+    qsizetype fimDaLinha(qsizetype i) const
+    {
+        while (i < m_n && !fimDeLinha(m_d[i]))
+            ++i;
+        return i;
+    }
+
+    // The ">" that ends the tag opened at `abre`, on the same line; -1 when no tag opens there.
     qsizetype fimDaMarca(qsizetype abre) const
     {
+        if (!inicioDeMarca(abre))
+            return -1;
         for (qsizetype i = abre + 1; i < m_n; ++i) {
-            const QChar c = m_t.at(i);
-            if (c == QLatin1Char('>'))
+            const char16_t c = m_d[i];
+            if (c == u'>')
                 return i;
-            if (fimDeLinha(c) || c == QLatin1Char('<'))
+            if (fimDeLinha(c) || c == u'<')
                 return -1;
         }
         return -1;
     }
 
+    bool cdata(qsizetype i) const { return i < m_n && QStringView(m_t).mid(i).startsWith(kCData); }
+
+    // Appends the content of the CDATA section at `i` to `valor`; the position after it. An unclosed
+    // one runs to the end of its line, as any other value.
+    qsizetype lerCData(qsizetype i, QString& valor)
+    {
+        const qsizetype inicio = i + kCData.size();
+        // The scan only moves forward: a "]]>" found, or found missing, serves the later sections
+        // too, so a file of many unclosed ones is still read in one pass.
+        if (!m_buscouCData || (m_fimCData >= 0 && m_fimCData < inicio)) {
+            m_buscouCData = true;
+            m_fimCData = m_t.indexOf(QLatin1String("]]>"), inicio);
+        }
+        const qsizetype fim = m_fimCData;
+        if (fim >= 0) {
+            valor += QStringView(m_t).mid(inicio, fim - inicio);
+            return fim + 3;
+        }
+        const qsizetype j = fimDaLinha(inicio);
+        valor += QStringView(m_t).mid(inicio, j - inicio);
+        return j;
+    }
+
     // Reads the value that starts at `i` into `valor`; the position after it.
-    qsizetype lerValor(qsizetype i, QString& valor) const
+    qsizetype lerValor(qsizetype i, QString& valor)
     {
         for (;;) {
-            if (QStringView(m_t).mid(i).startsWith(kCData)) {
-                const qsizetype inicio = i + kCData.size();
-                const qsizetype fim = m_t.indexOf(QLatin1String("]]>"), inicio);
-                // An unclosed CDATA runs to the end of its line, as any other value.
-                if (fim < 0) {
-                    qsizetype j = inicio;
-                    while (j < m_n && !fimDeLinha(m_t.at(j)))
-                        ++j;
-                    valor += QStringView(m_t).mid(inicio, j - inicio);
-                    return j;
-                }
-                valor += QStringView(m_t).mid(inicio, fim - inicio);
-                i = fim + 3;
+            if (cdata(i)) {
+                i = lerCData(i, valor);
                 continue;
             }
             qsizetype j = i;
-            while (j < m_n && !fimDeLinha(m_t.at(j)) && !inicioDeMarca(j))
+            while (j < m_n && !fimDeLinha(m_d[j]) && (m_d[j] != u'<' || (!cdata(j) && fimDaMarca(j) < 0)))
                 ++j;
             QStringView texto = QStringView(m_t).mid(i, j - i);
-            if (j < m_n && QStringView(m_t).mid(j).startsWith(kCData)) {
+            if (cdata(j)) {
                 valor += texto;
                 i = j;
                 continue;
             }
-            const bool antesDeFechamento = j + 1 < m_n && m_t.at(j) == QLatin1Char('<') && m_t.at(j + 1) == QLatin1Char('/');
+            const bool antesDeFechamento = j + 1 < m_n && m_d[j] == u'<' && m_d[j + 1] == u'/';
             if (!antesDeFechamento)
                 while (!texto.isEmpty() && texto.back().isSpace())
                     texto.chop(1);
@@ -134,9 +165,12 @@ private:
     }
 
     const QString& m_t;
+    const char16_t* const m_d;
     const qsizetype m_n;
     qsizetype m_pos = 0;
     qsizetype m_linha = 1;
+    bool m_buscouCData = false;
+    qsizetype m_fimCData = -1;  // the "]]>" the last search found, -1 for none
 };
 
 int parte(const QString& v, int inicio, int tamanho)

@@ -137,10 +137,12 @@ TEST_F(OFXReader, ValorDaEtiqueta)
         {"<MEMO>PIX RECEBIDO   ", "PIX RECEBIDO"},
         {"<MEMO> PIX </MEMO>", " PIX "},
         {"<MEMO>A < B, 5<6", "A < B, 5<6"},
+        {"<MEMO>PAGTO <ANTECIPADO", "PAGTO <ANTECIPADO"},
         {"<MEMO><![CDATA[PIX & <TED> ]]></MEMO>", "PIX & <TED> "},
         {"<MEMO><![CDATA[TARIFA]]>", "TARIFA"},
         {"<MEMO>DOC <![CDATA[<123>]]> OK</MEMO>", "DOC <123> OK"},
         {"<MEMO><![CDATA[SEM FIM", "SEM FIM"},
+        {"<MEMO>PIX</MEMO><![CDATA[<MEMO>OUTRO]]>", "PIX"},
         {"<MEMO><![CDATA[DUAS\nLINHAS]]></MEMO>", "DUAS\nLINHAS"},
         {"<memo>minusculas<FITID>X9", "minusculas"},
     };
@@ -165,7 +167,8 @@ TEST_F(OFXReader, MovimentoSemValorOuDataParaAImportacao)
         int linha;
         const char* falta;
     } casos[] = {
-        {"sem valor, uma etiqueta por linha", QByteArray(kSGML).replace("<TRNAMT>200.00\r\n", ""), 35, "sem valor (<TRNAMT>)"},
+        {"sem valor, uma etiqueta por linha", QByteArray(kSGML).replace("<TRNAMT>200.00\r\n", ""), 35,
+         "sem valor (<TRNAMT>)"},
         {"valor vazio", QByteArray(kXML).replace("<TRNAMT>-150.00</TRNAMT>", "<TRNAMT></TRNAMT>"), 14,
          "sem valor (<TRNAMT>)"},
         {"sem data, corpo numa linha", CorpoNumaLinha(QByteArray(kSGML).replace("<DTPOSTED>20261211\r\n", "")), 7,
