@@ -63,6 +63,11 @@ TfrmDetalheCondicaoPagamento::TfrmDetalheCondicaoPagamento(QWidget* sender, int 
     VincularCampo(QStringLiteral("id_formapgto"), cbFormaPgto, QStringLiteral("Forma de pagamento."), false,
                   TTipoValor::Inteiro);
     EditsValidacao << btGerarParcelas;
+    // The box is the record's at once, not only when the instalments are generated or the record saved.
+    connect(ckEntrada, &QCheckBox::clicked, this, [this](bool marcado) {
+        if (EmEdicao())
+            qrCadastro->definir(QStringLiteral("possui_entrada"), marcado);
+    });
     connect(btGerarParcelas, &QPushButton::clicked, this,
             [this] { plat::ExecutarComando([this] { btGerarParcelasClick(); }); });
     Montado();

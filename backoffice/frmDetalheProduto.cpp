@@ -115,7 +115,13 @@ TfrmDetalheProduto::TfrmDetalheProduto(QWidget* sender, int id_material) : TfrmM
     regra.bDescCalculado = false;
 }
 
-TfrmDetalheProduto::~TfrmDetalheProduto() = default;
+TfrmDetalheProduto::~TfrmDetalheProduto()
+{
+    // The editors go after the record: freeing them takes the focus out of the one being typed in,
+    // which finishes its editing, and its field rules would then read a record that is gone.
+    for (QObject* filho : findChildren<QObject*>())
+        disconnect(filho, nullptr, this, nullptr);
+}
 
 plat::Conexao& TfrmDetalheProduto::Conexao() const
 {

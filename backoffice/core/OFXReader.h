@@ -1,7 +1,8 @@
 #pragma once
-// Bank statements in OFX (SGML or XML) and OFC files: a line scanner that takes the text after each
-// known tag on its own line, never validating the file against either standard. Each value is kept
-// exactly as the file writes it (amounts with their sign and decimal point).
+// Bank statements in OFX (SGML or XML) and OFC files: the values of a fixed set of known tags, read
+// wherever the tags stand (one a line, several on a line or the whole body on one), with or without
+// closing tags, never validating the file against either standard. Each value is kept exactly as
+// the file writes it (amounts with their sign and decimal point).
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -13,7 +14,7 @@ class QObject;
 // One statement transaction.
 struct TOFXItem {
     QString MovType;      // "C" credit, "D" debit, "OTHER"
-    QDate MovDate;        // posting date; null when the block has none
+    QDate MovDate;        // posting date
     QString Value;        // as written, e.g. "-150.00"
     QString ID;
     QString Document;
@@ -39,17 +40,17 @@ public:
     // The file ended inside a transaction block: the last item is kept as far as it went.
     bool Incompleto = false;
 
-    // Reads OFXFile: true when it holds an "<OFX>" or "<OFC>" line (a file over TamanhoMaximo is not
-    // read and gives false). Throws "File not found!" for a missing file, and an error naming the line
-    // and the value for a posting date that is no calendar date; the items read before stay.
+    // Reads OFXFile: true when it holds an "<OFX>" or "<OFC>" tag (a file over TamanhoMaximo is not
+    // read and gives false). Throws "File not found!" for a missing file; an error naming the line
+    // and the value for a posting date that is no calendar date (the items read before stay); and
+    // an error naming the file and the line of a transaction that ends without its amount or its
+    // posting date (then no item stays: a statement missing one is not reconciled in part).
     bool Import();
     int Count() const { return int(m_itens.size()); }
     const TOFXItem& Get(int iIndex) const { return *m_itens.at(iIndex); }
 
     // The text of a file's bytes: UTF-8 or UTF-16 after a byte-order mark, else Windows-1252.
     static QString Decodificar(const QByteArray& dados);
-    // The value of a tag's line: the text after the first ">" up to the first "</" (or the end).
-    static QString ValorLinha(const QString& linha);
 
 private:
     std::vector<std::unique_ptr<TOFXItem>> m_itens;

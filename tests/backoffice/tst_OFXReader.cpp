@@ -1,5 +1,6 @@
-// The statement reader on files the test writes: the SGML and XML forms, the kinds, dates, balances,
-// encodings, broken files and a fuzz pass over truncations and flipped bytes.
+// The statement reader on files the test writes: the SGML and XML forms, tags one a line or several on
+// a line, CDATA, the kinds, dates, balances, transactions missing their amount or date, encodings,
+// broken files and a fuzz pass over truncations and flipped bytes.
 #include "OFXReader.h"
 
 #include <Abortar.h>
@@ -33,6 +34,27 @@ const char* const kXML =
     "<CHECKNUM>000124</CHECKNUM>\n<MEMO>PIX RECEBIDO</MEMO></STMTTRN>\n</BANKTRANLIST>\n"
     "<LEDGERBAL>\n<BALAMT>1000.00</BALAMT>\n</LEDGERBAL>\n<AVAILBAL>\n<BALAMT>950.00</BALAMT>\n</AVAILBAL>\n</STMTRS>\n"
     "</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
+
+// The statement with the line breaks taken out of each transaction block: a transaction a line.
+QByteArray MovimentoPorLinha(QByteArray texto)
+{
+    for (qsizetype i = texto.indexOf("<STMTTRN>"); i >= 0; i = texto.indexOf("<STMTTRN>", i + 1)) {
+        const qsizetype fim = texto.indexOf("</STMTTRN>", i);
+        QByteArray bloco = texto.mid(i, fim - i);
+        bloco.replace("\r", "").replace("\n", "");
+        texto.replace(i, fim - i, bloco);
+    }
+    return texto;
+}
+
+// The body from "<OFX>" on in one line; `entre` goes where a line break stood before an opening tag.
+QByteArray CorpoNumaLinha(const QByteArray& texto, const QByteArray& entre = {})
+{
+    const qsizetype ofx = texto.indexOf("<OFX>");
+    QByteArray corpo = texto.mid(ofx);
+    corpo.replace("\r", "").replace("\n</", "</").replace("\n", entre);
+    return texto.left(ofx) + corpo;
+}
 
 QString itens(const TOFXReader& r)
 {
@@ -78,6 +100,103 @@ TEST_F(OFXReader, SGMLEXMLDaoOsMesmosItens)
     }
 }
 
+// Banks write the tags of a transaction, or the whole body, on one line, closed or not.
+TEST_F(OFXReader, EtiquetasEmQualquerLugarDaLinha)
+{
+    const QString esperado = QStringLiteral("D|2026-12-10|-150.00|A1|000123|PAGTO BOLETO;C|2026-12-11|200.00|A2|000124|PIX RECEBIDO");
+    const struct {
+        const char* nome;
+        QByteArray texto;
+    } casos[] = {
+        {"SGML, um movimento por linha", MovimentoPorLinha(kSGML)},
+        {"SGML, corpo numa linha", CorpoNumaLinha(kSGML)},
+        {"SGML, corpo numa linha com brancos entre as etiquetas", CorpoNumaLinha(kSGML, " \t")},
+        {"XML, um movimento por linha", MovimentoPorLinha(kXML)},
+        {"XML, corpo numa linha", CorpoNumaLinha(kXML)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TOFXReader r;
+        r.OFXFile = arquivo(c.texto);
+        EXPECT_TRUE(r.Import());
+        EXPECT_EQ(itens(r), esperado);
+        EXPECT_EQ(QStringList({r.BankID, r.BranchID, r.AccountID, r.AccountType, r.FinalBalance}).join(QLatin1Char('|')),
+                  QStringLiteral("0341|1234|56789-0|CHECKING|950.00"));
+        EXPECT_FALSE(r.Incompleto);
+    }
+}
+
+TEST_F(OFXReader, ValorDaEtiqueta)
+{
+    const struct {
+        const char* memo;
+        const char* esperado;
+    } casos[] = {
+        {"<MEMO>PIX RECEBIDO</MEMO>", "PIX RECEBIDO"},
+        // Blanks before the line's end go; before a closing tag they stay, as the bank wrote them.
+        {"<MEMO>PIX RECEBIDO   ", "PIX RECEBIDO"},
+        {"<MEMO> PIX </MEMO>", " PIX "},
+        {"<MEMO>A < B, 5<6", "A < B, 5<6"},
+        {"<MEMO>PAGTO <ANTECIPADO", "PAGTO <ANTECIPADO"},
+        {"<MEMO><![CDATA[PIX & <TED> ]]></MEMO>", "PIX & <TED> "},
+        {"<MEMO><![CDATA[TARIFA]]>", "TARIFA"},
+        {"<MEMO>DOC <![CDATA[<123>]]> OK</MEMO>", "DOC <123> OK"},
+        {"<MEMO><![CDATA[SEM FIM", "SEM FIM"},
+        {"<MEMO>PIX</MEMO><![CDATA[<MEMO>OUTRO]]>", "PIX"},
+        {"<MEMO><![CDATA[DUAS\nLINHAS]]></MEMO>", "DUAS\nLINHAS"},
+        {"<memo>minusculas<FITID>X9", "minusculas"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.memo);
+        TOFXReader r;
+        r.OFXFile = arquivo(QByteArrayLiteral("<OFX>\n<STMTTRN>\n<TRNAMT>1.00\n<DTPOSTED>20260102\n") + c.memo
+                            + "\n</STMTTRN>\n</OFX>\n");
+        EXPECT_TRUE(r.Import());
+        ASSERT_EQ(r.Count(), 1);
+        EXPECT_EQ(r.Get(0).Description, QString::fromUtf8(c.esperado));
+    }
+}
+
+// A transaction without its amount or its posting date cannot be reconciled: the import stops naming
+// the file and the line where the transaction starts, and lists nothing of the file.
+TEST_F(OFXReader, MovimentoSemValorOuDataParaAImportacao)
+{
+    const struct {
+        const char* nome;
+        QByteArray texto;
+        int linha;
+        const char* falta;
+    } casos[] = {
+        {"sem valor, uma etiqueta por linha", QByteArray(kSGML).replace("<TRNAMT>200.00\r\n", ""), 35,
+         "sem valor (<TRNAMT>)"},
+        {"valor vazio", QByteArray(kXML).replace("<TRNAMT>-150.00</TRNAMT>", "<TRNAMT></TRNAMT>"), 14,
+         "sem valor (<TRNAMT>)"},
+        {"sem data, corpo numa linha", CorpoNumaLinha(QByteArray(kSGML).replace("<DTPOSTED>20261211\r\n", "")), 7,
+         "sem data (<DTPOSTED>)"},
+        {"sem os dois, depois de um CDATA de duas linhas",
+         QByteArrayLiteral("<OFX>\n<STMTTRN><TRNAMT>1.00<DTPOSTED>20260102<MEMO><![CDATA[A\nB]]></STMTTRN>\n"
+                           "<STMTTRN><MEMO>SO O MEMO</STMTTRN>\n</OFX>\n"),
+         4, "sem valor (<TRNAMT>) e sem data (<DTPOSTED>)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TOFXReader r;
+        r.OFXFile = arquivo(QByteArray(kSGML), QStringLiteral("anterior.ofx"));
+        ASSERT_TRUE(r.Import());
+        r.OFXFile = arquivo(c.texto);
+        try {
+            r.Import();
+            ADD_FAILURE() << "sem erro";
+        } catch (const plat::Erro& e) {
+            EXPECT_EQ(e.mensagem(), QStringLiteral("Movimento %1 na linha %2 do arquivo %3")
+                                        .arg(QString::fromLatin1(c.falta))
+                                        .arg(c.linha)
+                                        .arg(r.OFXFile));
+        }
+        EXPECT_EQ(r.Count(), 0);
+    }
+}
+
 TEST_F(OFXReader, TiposDatasEArquivosRuins)
 {
     const struct {
@@ -86,7 +205,8 @@ TEST_F(OFXReader, TiposDatasEArquivosRuins)
     } tipos[] = {{"0", "C"}, {"CREDIT", "C"}, {"1", "D"}, {"DEBIT", "D"}, {"credit", "OTHER"}, {"PAYMENT", "OTHER"}};
     for (const auto& t : tipos) {
         TOFXReader r;
-        r.OFXFile = arquivo(QByteArrayLiteral("<OFX>\n<STMTTRN>\n<trntype>") + t.tipo + "\n<DTPOSTED>20260102\n</STMTTRN>\n");
+        r.OFXFile = arquivo(QByteArrayLiteral("<OFX>\n<STMTTRN>\n<trntype>") + t.tipo
+                            + "\n<DTPOSTED>20260102\n<TRNAMT>1.00\n</STMTTRN>\n");
         EXPECT_TRUE(r.Import());
         ASSERT_EQ(r.Count(), 1);
         EXPECT_EQ(r.Get(0).MovType, QString::fromLatin1(t.esperado)) << t.tipo;
@@ -109,8 +229,8 @@ TEST_F(OFXReader, TiposDatasEArquivosRuins)
     EXPECT_TRUE(r.Incompleto);
     EXPECT_EQ(itens(r), QStringLiteral("||-5.00|||TARIFA"));
     // An invalid date stops the import naming the line; the earlier items stay.
-    r.OFXFile = arquivo(QByteArrayLiteral("<OFX>\n<STMTTRN>\n<DTPOSTED>20261201\n</STMTTRN>\n<STMTTRN>\n<DTPOSTED>20261341\n"
-                                          "</STMTTRN>\n<STMTTRN>\n<DTPOSTED>\n</STMTTRN>\n"));
+    r.OFXFile = arquivo(QByteArrayLiteral("<OFX>\n<STMTTRN>\n<DTPOSTED>20261201\n<TRNAMT>1.00</STMTTRN>\n<STMTTRN>\n"
+                                          "<DTPOSTED>20261341\n</STMTTRN>\n<STMTTRN>\n<DTPOSTED>\n</STMTTRN>\n"));
     try {
         r.Import();
         ADD_FAILURE() << "sem erro";
@@ -128,7 +248,8 @@ TEST_F(OFXReader, TiposDatasEArquivosRuins)
 TEST_F(OFXReader, CodificacoesETamanho)
 {
     const QString memo = QStringLiteral("DEPÓSITO ÇÃO");
-    const QByteArray corpo = QByteArrayLiteral("<OFX>\r\n<STMTTRN>\r\n<MEMO>%1\r\n</STMTTRN>\r\n");
+    const QByteArray corpo =
+        QByteArrayLiteral("<OFX>\r\n<STMTTRN>\r\n<DTPOSTED>20260102\r\n<TRNAMT>1.00\r\n<MEMO>%1\r\n</STMTTRN>\r\n");
     const auto com = [&](const QByteArray& memoBytes) {
         QByteArray b = corpo;
         return b.replace("%1", memoBytes);

@@ -85,6 +85,32 @@ TEST_F(Pagamentos, CondicaoGeraParcelasEConfereAoGravar)
               QStringLiteral("1:30,2:60"));
 }
 
+// The entry box writes the open record as it is clicked, in a new record and in an edited one.
+TEST_F(Pagamentos, EntradaVaiAoRegistroAoClicar)
+{
+    testsupport::RespondedorTeste r;
+    TfrmDetalheCondicaoPagamento f(nullptr, 0);
+    const auto entrada = [&] { return f.qrCadastro->valor(QStringLiteral("possui_entrada")); };
+    EXPECT_EQ(entrada(), QVariant(false));
+    f.ckEntrada->click();
+    EXPECT_EQ(entrada(), QVariant(true));
+    f.ckEntrada->click();
+    EXPECT_EQ(entrada(), QVariant(false));
+    f.ckEntrada->click();
+    f.edDescricao->setText(QStringLiteral("A VISTA"));
+    f.btGerarParcelasClick();
+    f.btSalvarClick();
+    EXPECT_EQ(entrada().toBool(), true);
+    EXPECT_FALSE(f.ckEntrada->isEnabled());
+
+    f.btEditarClick();
+    f.ckEntrada->click();
+    EXPECT_EQ(entrada(), QVariant(false));
+    f.btCancelarClick();
+    EXPECT_TRUE(f.ckEntrada->isChecked());
+    EXPECT_EQ(valor(QStringLiteral("select possui_entrada from condicaopagamento")), QStringLiteral("true"));
+}
+
 TEST_F(Pagamentos, FalhaNumaParcelaNaoDeixaCondicao)
 {
     banco->executar(QStringLiteral(

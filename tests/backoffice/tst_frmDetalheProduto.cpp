@@ -7,6 +7,7 @@
 #include "Terminais.h"
 #include "frmBuscaRegistro.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -372,6 +373,30 @@ TEST_F(DetalheProduto, PrecosNaPaginaDaComposicaoEEnterNoProximoCampo)
     QTest::keyClick(f.Edit(QStringLiteral("mat_004")), Qt::Key_Return);
     EXPECT_EQ(f.focusWidget(), f.Edit(QStringLiteral("mat_003")));
     EXPECT_TRUE(r.mensagens().isEmpty());
+}
+
+// Freed while shown with a typed price still focused: the focus leaving the editor as the form goes
+// must not run the field's rules on the record the form already let go.
+TEST_F(DetalheProduto, FecharComPrecoEmFocoNaoQuebra)
+{
+    produto(1, QStringLiteral("1"), "4.00", "10.00");
+    testsupport::RespondedorTeste r;
+    for (const char* coluna : {"mat_008", "mat_012", "mat_008_composicao"}) {
+        SCOPED_TRACE(coluna);
+        auto* f = new TfrmDetalheProduto(nullptr, 1);
+        f->show();
+        QApplication::setActiveWindow(f);
+        f->btEditarClick();
+        auto* preco = f->findChild<QLineEdit*>(QStringLiteral("ed_") + QString::fromLatin1(coluna));
+        ASSERT_TRUE(preco);
+        preco->setFocus();
+        QTest::keyClicks(preco, QStringLiteral("5"));
+        ASSERT_EQ(QApplication::focusWidget(), preco);
+        delete f;
+    }
+    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("select mat_012 || '|' || mat_008 from materiais where mat_001 = 1")),
+              QStringLiteral("4.00|10.00"));
 }
 
 class ComposicaoProduto : public TesteCadastros {
