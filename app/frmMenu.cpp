@@ -795,7 +795,7 @@ QString TfrmMenu::MontaCupomPOS(TCupomNaoFiscal cupom)
         cupom.empresa.bairro = qrEmpresa->texto(QStringLiteral("cep_003"));
         cupom.empresa.telefone = qrEmpresa->texto(QStringLiteral("emp_013"));
     }
-    cupom.operador = Projeto.sUsuario;
+    cupom.operador = OperadorCaixa();
     cupom.infoDevSistema = Projeto.sInfoDevSistema2;
     cupom.versao = VersaoArquivoPrograma();
     cupom.codigoFiscalFormaPgto = [this](int id_formapgto) {

@@ -155,7 +155,7 @@ public:
                          const QString& impressora, int numero_vias, bool Pre_Fechamento,
                          bool pre_visualizar_relatorio, bool finaliza, bool couvert_no_total = false);
     // The receipt's text: the datasets, options and width of `cupom` with this window's company
-    // row, the logged-in user, the software-house line, the program's version and the payment
+    // row, the register's operator, the software-house line, the program's version and the payment
     // forms of the company filled in.
     QString MontaCupomPOS(struct TCupomNaoFiscal cupom);
 };

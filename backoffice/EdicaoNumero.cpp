@@ -2,12 +2,15 @@
 
 #include <QValidator>
 
-namespace {
+#include <optional>
 
-// Digits with at most one decimal comma, thousands dots allowed, a leading minus only when asked.
-class ValidadorNumero : public QValidator {
+// Digits with at most one decimal comma, thousands dots allowed, a leading minus only when asked; no
+// value above the largest one, when there is one.
+class TEdicaoNumero::Validador : public QValidator {
 public:
-    ValidadorNumero(QObject* pai, bool negativo) : QValidator(pai), m_negativo(negativo) {}
+    Validador(QObject* pai, bool negativo) : QValidator(pai), m_negativo(negativo) {}
+
+    std::optional<plat::Decimal> maximo;
 
     State validate(QString& texto, int&) const override
     {
@@ -24,6 +27,12 @@ public:
                 continue;
             return Invalid;
         }
+        if (maximo) {
+            bool ok = false;
+            const plat::Decimal v = plat::Decimal::deTextoBrasil(texto, &ok);
+            if (ok && (v.sinal() < 0 ? -v : v) > *maximo)
+                return Invalid;
+        }
         return Acceptable;
     }
 
@@ -31,12 +40,11 @@ private:
     bool m_negativo;
 };
 
-}  // namespace
-
 TEdicaoNumero::TEdicaoNumero(QWidget* parent, int casas, bool aceitaNegativo)
-    : QLineEdit(parent), m_casas(casas), m_aceitaNegativo(aceitaNegativo)
+    : QLineEdit(parent), m_casas(casas), m_aceitaNegativo(aceitaNegativo),
+      m_validador(new Validador(this, aceitaNegativo))
 {
-    setValidator(new ValidadorNumero(this, aceitaNegativo));
+    setValidator(m_validador);
     setAlignment(Qt::AlignRight);
 }
 
@@ -48,6 +56,11 @@ plat::Decimal TEdicaoNumero::valor() const
     bool ok = false;
     const plat::Decimal d = plat::Decimal::deTextoBrasil(t, &ok);
     return ok ? d : plat::Decimal();
+}
+
+void TEdicaoNumero::definirMaximo(const plat::Decimal& maximo)
+{
+    m_validador->maximo = maximo;
 }
 
 void TEdicaoNumero::definirValor(const plat::Decimal& v)

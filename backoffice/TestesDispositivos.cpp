@@ -147,24 +147,6 @@ int TTestesDispositivos::TempoLeituraBalanca(const QString& timeout)
     return ok ? ms : TempoLeituraPadrao;
 }
 
-QString TTestesDispositivos::MensagemLeituraBalanca(const plat::Decimal& peso, const plat::Decimal& ultimo)
-{
-    if (peso > plat::Decimal(0))
-        return QStringLiteral("Leitura OK !");
-    switch (ultimo.parteInteira()) {
-    case -10:
-        return QStringLiteral("Sobrepeso !");
-    case -2:
-        return QStringLiteral("Peso Negativo !");
-    case -1:
-        return QStringLiteral("Peso Instavel ! \r\nTente Nova Leitura");
-    case 0:
-        return QStringLiteral("TimeOut !\r\nColoque o produto sobre a Balança!");
-    default:
-        return {};
-    }
-}
-
 TLeituraBalanca TTestesDispositivos::TestarBalanca(const TConfigBalanca& config, const QString& timeout, QWidget* botao)
 {
     const TBotaoOcupado ocupado(botao);
@@ -180,9 +162,9 @@ TLeituraBalanca TTestesDispositivos::TestarBalanca(const TConfigBalanca& config,
         const plat::Decimal peso = m_balanca->LePeso(TempoLeituraBalanca(timeout));
         m_balanca->Desativar();
         r.lido = true;
-        r.peso = peso.paraTextoBrasil(3, false);
+        r.peso = PesoTesteBalanca(peso);
         r.resposta = TraduzirNaoImprimiveis(QString::fromLatin1(m_balanca->UltimaResposta()));
-        r.mensagem = MensagemLeituraBalanca(peso, m_balanca->UltimoPesoLido());
+        r.mensagem = MensagemTesteBalanca(peso, m_balanca->UltimoPesoLido(), QStringLiteral("\r\n"));
     } catch (const plat::EAbort&) {
         throw;
     } catch (const std::exception& e) {

@@ -42,9 +42,9 @@ struct TTextosIdentificador {
 // What one scale reading showed; `lido` false when the reading failed (its error was shown).
 struct TLeituraBalanca {
     bool lido = false;
-    QString peso;      // "##0.000", decimal comma
+    QString peso;      // "##0.000", decimal comma; empty for a status code
     QString resposta;  // the raw reply made readable
-    QString mensagem;  // the outcome's text; empty for a status with none
+    QString mensagem;  // the outcome's text
 };
 
 class TTestesDispositivos : public QObject {
@@ -81,9 +81,6 @@ public:
     // ---- Scale ("Testar Leitura de Peso") ----
     // The reading's wait: the "TimeOut" text as milliseconds, 2000 when it is no number.
     static int TempoLeituraBalanca(const QString& timeout);
-    // The outcome's text of a reading: "Leitura OK !" above 0, else by the whole part of the last
-    // weight read: -10, -2, -1 and 0 their messages, any other none.
-    static QString MensagemLeituraBalanca(const plat::Decimal& peso, const plat::Decimal& ultimo);
     // One reading with the scale set up from `config` and the day's log. `botao` (may be null) is
     // disabled while it runs and enabled again in every case; an error is shown with its details and
     // the test can be run again.

@@ -3,7 +3,6 @@
 #include "EdicaoNumero.h"
 #include "GrupoOpcoes.h"
 #include "RegrasConfiguracao.h"
-#include "TiposTEF.h"
 #include "frmSenhaAutorizacao.h"
 
 #include <FrmPosPrinterConfig.h>
@@ -11,6 +10,7 @@
 #include <VOZaBAL.h>
 #include <VOZaNFe.h>
 #include <VOZaPosPrinterTipos.h>
+#include <VOZaTEFDTipos.h>
 #include <frmBuscaRegistro.h>
 #include <frmMenu.h>
 #include <frmVinculacaomesaeambiente.h>

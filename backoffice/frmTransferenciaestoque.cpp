@@ -96,6 +96,7 @@ TfrmTransferenciaestoque::TfrmTransferenciaestoque(QWidget* sender) : TfrmModelo
     lbDescricao = apoio::NovoNomeado<QLabel>(pagina, "lbDescricao");
     edQuantidade = new TEdicaoNumero(pagina, 3, false);
     edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
+    edQuantidade->definirMaximo(Decimal(transferencia::kQuantidadeMaximaTransferencia));
     rotulo(QStringLiteral("SETOR ORIGEM"), 0, 0);
     campos->addWidget(cbOrigem, 0, 1);
     rotulo(QStringLiteral("SETOR DESTINO"), 0, 2);
@@ -298,7 +299,7 @@ void TfrmTransferenciaestoque::btInserirClick()
     if (cbDestino->currentIndex() < 0)
         return estoque::Alertar(QStringLiteral("POR FAVOR PREENCHER O CAMPO SETOR DESTINO!"), cbDestino);
     const Decimal quantidade = edQuantidade->valor();
-    if (!(quantidade > Decimal()))
+    if (!transferencia::QuantidadeTransferenciaValida(quantidade))
         return estoque::Alertar(QStringLiteral("QUANTIDADE INVÁLIDA!"), edQuantidade);
     if (edCodigo->text().trimmed().isEmpty())
         return estoque::Alertar(QStringLiteral("PRODUTO NÃO ENCONTRADO, POR FAVOR INFORME UM PRODUTO!"), edCodigo);

@@ -168,7 +168,7 @@ QString TfrmCaixaLancaMovimento::TextoComprovante(const QString& titulo, const Q
     const Decimal valor = Decimal::deTextoBrasil(edValor->text(), &ok);
     QString s = QStringLiteral("</zera>\r\n<n>") + AlinharTexto(titulo, QStringLiteral("C"), 42) + QStringLiteral("</n>") + crlf;
     s += traco + crlf;
-    s += QStringLiteral("USUARIO DO CAIXA:  ") + TextoLivre(Projeto.sUsuario) + QStringLiteral("  CAIXA N:")
+    s += QStringLiteral("USUARIO DO CAIXA:  ") + TextoLivre(OperadorCaixa()) + QStringLiteral("  CAIXA N:")
          + QString::number(Projeto.iIDCaixa) + crlf;
     s += QStringLiteral("DATA ABERTURA:   ") + abertura.toString(QStringLiteral("dd/MM/yyyy HH:mm")) + crlf;
     s += QStringLiteral("DATA LANCAMENTO :  ") + data_lancamento + crlf;

@@ -536,7 +536,7 @@ plat::TRelatorio TfrmPDVFechamento::RelatorioCupom(bool relatorio2)
     r.nome = QStringLiteral("CUPOM PARA SIMPLES CONFERENCIA");
     r.pagina = plat::TPaginaRelatorio::Bobina(80);
     r.tamanhoFonte = 8;
-    r.variaveis.insert(QStringLiteral("sNomeOperador"), Projeto.sUsuario);
+    r.variaveis.insert(QStringLiteral("sNomeOperador"), OperadorCaixa());
     r.variaveis.insert(QStringLiteral("sMensagemTxServico"), mensagem_txservico);
     r.variaveis.insert(QStringLiteral("sNroComanda"), mensagemComanda());
 

@@ -1,11 +1,13 @@
 #include "ConfigBalanca.h"
 
+#include "BuscaProduto.h"
 #include "ConfigArquivo.h"
 
 #include <Abortar.h>
 #include <PastaPrograma.h>
 
 #include <VOZaBAL.h>
+#include <VOZaBALClass.h>
 #include <VOZaDevice.h>
 
 #include <QDir>
@@ -59,4 +61,28 @@ QString ArquivoLogBalanca(const QDate& dia)
     QDir().mkpath(plat::CaminhoPrograma(QStringLiteral("Log/Balanca")));
     return plat::CaminhoPrograma(
         QStringLiteral("Log/Balanca/Balanca_%1.log").arg(dia.toString(QStringLiteral("ddMMyyyy"))));
+}
+
+QString PesoTesteBalanca(const plat::Decimal& peso)
+{
+    return peso.sinal() < 0 ? QString() : peso.paraTextoBrasil(3, false);
+}
+
+QString MensagemTesteBalanca(const plat::Decimal& peso, const plat::Decimal& ultimo, const QString& quebra)
+{
+    if (peso.sinal() > 0)
+        return QStringLiteral("Leitura OK !");
+    const long long codigo = ultimo.parteInteira();
+    switch (codigo) {
+    case balPesoSobrecarga:
+        return QStringLiteral("Sobrepeso !");
+    case balPesoNegativo:
+        return QStringLiteral("Peso Negativo !");
+    case balPesoInstavel:
+        return QStringLiteral("Peso Instavel ! ") + quebra + QStringLiteral("Tente Nova Leitura");
+    case balPesoNenhum:
+        return QStringLiteral("TimeOut !") + quebra + QStringLiteral("Coloque o produto sobre a Balança!");
+    default:
+        return buscaproduto::TextoLeituraBalanca(plat::Decimal(codigo));
+    }
 }

@@ -213,17 +213,18 @@ bool TfrmControleMesaRelatorios::AbrirDados(int id_venda, bool isDezPOrCento)
     m_couvert = d.venda.decimal(QStringLiteral("total_couvert"));
 
     // Grouping equal items: an item with an addition keeps its line; the others are summed by
-    // product, size, unit price, discount, status and split group.
+    // product, size, unit price, discount, status and split group. A line shows the product by the
+    // code the users know (mat_004), as the kitchen order and the receipt do.
     const QString colunas = QStringLiteral(
         "       descricao_item, ite_006 as observacao, data_hora_lancamento, sit_001, numero_pedido, "
-        "       mat_001 as id_material, cast(mat_001 as varchar) as id_material1 ");
+        "       mat_001 as id_material, mat_004 as id_material1 ");
     if (agrupa)
         d.itens.definirSQL(QStringLiteral("select min(ite_001) as nro_item, sum(ite_002) as qtdevenda, ite_003 as vlrvenda, "
                                           "       min(descricao_item) as descricao_item, min(ite_006) as observacao, "
                                           "       min(data_hora_lancamento) as data_hora_lancamento, sit_001, "
                                           "       desconto, sum(ite_005) as valor_total, sum(valor_tx) as valor_tx, "
                                           "       sum(ite_005) + sum(valor_tx) as valor_total_tx, min(numero_pedido) as numero_pedido, "
-                                          "       mat_001 as id_material, cast(mat_001 as varchar) as id_material1 "
+                                          "       mat_001 as id_material, min(mat_004) as id_material1 "
                                           "  from (")
                            + SqlLinhas(false)
                            + QStringLiteral(") l "
@@ -256,7 +257,7 @@ bool TfrmControleMesaRelatorios::AbrirDados(int id_venda, bool isDezPOrCento)
         "            else ") + Valor(QStringLiteral("ite_002")).replace(QStringLiteral("0.00'"), QStringLiteral("0.000'"))
                              + QStringLiteral(" end as qtd_fracao, "
                                               "       ite_005 as valor_total, valor_tx, ite_005 + valor_tx as valor_total_tx, "
-                                              "       mat_001 as id_material, cast(mat_001 as varchar) as id_material1 "
+                                              "       mat_001 as id_material, mat_004 as id_material1 "
                                               "  from (")
                              + SqlLinhas(true) + QStringLiteral(") l order by item_fracionado, ite_001"));
     ligar(d.fracionados);

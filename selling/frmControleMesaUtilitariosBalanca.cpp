@@ -1,6 +1,7 @@
 #include "frmControleMesaUtilitariosBalanca.h"
 
 #include "ConfigArquivo.h"
+#include "ConfigBalanca.h"
 #include "Utilitarios.h"
 #include "VendaBalcao.h"
 
@@ -69,18 +70,9 @@ void TfrmControleMesaUtilitariosBalanca::btBalancaLerPesoClick()
             ItimeOutBalanca = TempoLeituraPadrao;
         const plat::Decimal peso = VOZaBAL1->LePeso(ItimeOutBalanca);
         VOZaBAL1->Desativar();
-        sttPeso->setText(peso.paraTextoBrasil(3, false));
+        sttPeso->setText(PesoTesteBalanca(peso));
         sttResposta->setText(TraduzirNaoImprimiveis(QString::fromLatin1(VOZaBAL1->UltimaResposta())));
-        if (peso > plat::Decimal(0))
-            Memo1->setPlainText(QStringLiteral("Leitura OK !"));
-        else if (peso == plat::Decimal(0))
-            Memo1->setPlainText(QStringLiteral("TimeOut !\nColoque o produto sobre a Balança!"));
-        else if (peso == plat::Decimal(-1))
-            Memo1->setPlainText(QStringLiteral("Peso Instavel ! \nTente Nova Leitura"));
-        else if (peso == plat::Decimal(-2))
-            Memo1->setPlainText(QStringLiteral("Peso Negativo !"));
-        else if (peso == plat::Decimal(-10))
-            Memo1->setPlainText(QStringLiteral("Sobrepeso !"));
+        Memo1->setPlainText(MensagemTesteBalanca(peso, VOZaBAL1->UltimoPesoLido(), QStringLiteral("\n")));
     } catch (const plat::EAbort&) {
         btBalancaLerPeso->setEnabled(true);
         throw;

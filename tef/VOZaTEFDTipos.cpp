@@ -31,3 +31,11 @@ KESTRUNOVA_NOMES(TVOZaTEFDOperacaoMensagem, "opmOK", "opmYesNo", "opmExibirMsgOp
 KESTRUNOVA_NOMES(TVOZaTEFDTipoRelatorio, "trGerencial", "trVinculado")
 
 #undef KESTRUNOVA_NOMES
+
+QStringList NomesTVOZaTEFDTipo()
+{
+    QStringList r;
+    for (int i = 0; i <= int(TVOZaTEFDTipo::gpCappta); ++i)
+        r << NomeEnum(TVOZaTEFDTipo(i));
+    return r;
+}

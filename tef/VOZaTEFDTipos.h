@@ -2,7 +2,10 @@
 // The enumerations of the card-payment layer; their order is significant and their names are passed
 // to the host (NomeEnum).
 #include <QString>
+#include <QStringList>
 
+// The payment managers. The terminal's settings keep a manager by its position here (TEF_TIPO,
+// CBXGP): a new one goes at the end.
 enum class TVOZaTEFDTipo {
     gpNenhum, gpTefDial, gpTefDisc, gpHiperTef, gpCliSiTef, gpTefGpu, gpVeSPague, gpBanese, gpTefAuttar,
     gpGoodCard, gpFoxWin, gpCliDTEF, gpPetrocard, gpCrediShop, gpTicketCar, gpConvCard, gpCappta
@@ -40,3 +43,6 @@ QString NomeEnum(TVOZaTEFDOperacaoECF v);
 QString NomeEnum(TVOZaTEFDInfoECF v);
 QString NomeEnum(TVOZaTEFDOperacaoMensagem v);
 QString NomeEnum(TVOZaTEFDTipoRelatorio v);
+
+// Every manager's name in the order of its stored number: "gpNenhum" … "gpCappta".
+QStringList NomesTVOZaTEFDTipo();

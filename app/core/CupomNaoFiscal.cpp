@@ -235,6 +235,8 @@ private:
     void opcionais(TConjuntoDados& ds, const std::function<QString()>& descricao, int largura);
 
     void cabecalho();
+    // The banner with the company's name, address and telephone under it.
+    void empresa(const QString& naoE);
     void blocoVenda();
     void blocoCliente();
     void cabecalhoColunas();
@@ -291,9 +293,13 @@ QString Montagem::montar()
 
 void Montagem::cabecalho()
 {
-    if (c.suprimir_cabecalho_rodape_cupom)
-        return;
-    add(banner(QStringLiteral("E")) + Livre(c.empresa.fantasia));
+    if (!c.suprimir_cabecalho_rodape_cupom)
+        empresa(QStringLiteral("E"));
+}
+
+void Montagem::empresa(const QString& naoE)
+{
+    add(banner(naoE) + Livre(c.empresa.fantasia));
     add(Livre(esq(c.empresa.endereco, estreito ? 34 : 40) + esq(c.empresa.numero, 8)));
     add(Livre(esq(c.empresa.bairro, estreito ? 40 : 48)));
     add(QStringLiteral("FONE: ") + Livre(esq(c.empresa.telefone, 40)));
@@ -364,16 +370,21 @@ void Montagem::blocoCliente()
         return;
     }
 
-    // Delivery: the order's address block takes the place of everything above it.
+    // Delivery: the order's address block takes the place of the sale block, under the company's
+    // header like every receipt (the banner alone when the header is left out); the item columns'
+    // header follows it once, as on every receipt.
     QString retirada;
     if (!plat::VariantLogico(v[QStringLiteral("b_taxa_entrega")]) && (estreito || !c.finaliza))
         retirada = QStringLiteral("RETIRADA NO BALCÃO");
     const QString telefones = Livre(esq(campo(cli, "telefone1"), 14) + QStringLiteral(" | ") + esq(campo(cli, "telefone2"), 14)
                                     + QStringLiteral(" | ") + campo(cli, "celular1"));
+    linhas.clear();
+    const QString naoE = estreito ? QStringLiteral("É") : QStringLiteral("E");
+    if (c.suprimir_cabecalho_rodape_cupom)
+        add(banner(naoE));
+    else
+        empresa(naoE);
     if (estreito) {
-        if (!c.suprimir_cabecalho_rodape_cupom)
-            linhas.clear();
-        add(banner(QStringLiteral("É")));
         add(retirada);
         add(kLinha);
         add(QStringLiteral("<n>CLIENTE: </n>") + Livre(v.t(QStringLiteral("nome_cliente"))));
@@ -388,11 +399,7 @@ void Montagem::blocoCliente()
         add(telefones);
         add(QStringLiteral("<n>OBS.: ") + retirada + Livre(v.t(QStringLiteral("observacoes"))));
         add(QStringLiteral("</n></linha_simples>"));
-        add(QStringLiteral("Descricao do item   Valor   Qtde.  Total"));
-        add(kLinha);
     } else {
-        linhas.clear();
-        add(banner(QStringLiteral("E")));
         add(retirada);
         add(kLinha);
         add(QStringLiteral("<n>PEDIDO: </n>") + v.t(QStringLiteral("nro_venda")));
@@ -408,8 +415,6 @@ void Montagem::blocoCliente()
         add(telefones);
         add(QStringLiteral("<n>OBS.: ") + retirada + Livre(v.t(QStringLiteral("observacoes"))));
         add(QStringLiteral("</n></linha_simples>"));
-        add(QStringLiteral("Descricao do item          Valor  Qtde.    Total"));
-        add(kLinha);
     }
 }
 

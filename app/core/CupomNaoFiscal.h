@@ -125,7 +125,7 @@ struct TCupomNaoFiscal {
     // Supplied by the main window.
     int colunas = 48;
     TEmpresaCupom empresa;
-    QString operador;            // the logged-in user's name
+    QString operador;            // the open register's user (OperadorCaixa)
     QString infoDevSistema;      // the software-house line
     QString versao;              // the program's version text
     // sfi_codigo of a payment form of the company (0 when unknown); store-credit is 10.

@@ -51,6 +51,11 @@ extern TProjeto Projeto;
 // Back to the zeroed record of a new run (tests start every case from it).
 void ZerarProjeto();
 
+// The operator the receipts and cash slips name: the user of the open cash register, who may be
+// another than the one logged in (a register of the terminal opened by a colleague, or the shop's one
+// shared register); the logged-in user when no register is open.
+QString OperadorCaixa();
+
 // The software-house lines printed on receipts and fiscal printouts.
 namespace SoftwareHouse {
 inline const QString Nome = QStringLiteral("Talvora");

@@ -192,18 +192,49 @@ QStringList SepararTexto(const QString& texto, QChar separador)
     return r;
 }
 
+namespace {
+
+// The text in pieces of at most `largura` characters. A piece ends at the last blank before a word
+// that would not fit, and that word begins the next piece; the blanks at a break are dropped. A word
+// longer than a whole line is cut.
+QStringList pedacosTexto(const QString& texto, qsizetype largura)
+{
+    const QChar branco = QLatin1Char(' ');
+    QStringList r;
+    qsizetype i = 0;
+    while (texto.size() - i > largura) {
+        qsizetype fim = i + largura;
+        if (texto.at(fim) != branco) {
+            qsizetype b = fim - 1;
+            while (b > i && texto.at(b) != branco)
+                --b;
+            if (b > i)
+                fim = b;
+        }
+        r << texto.mid(i, fim - i);
+        i = fim;
+        while (i < texto.size() && texto.at(i) == branco)
+            ++i;
+        if (i == texto.size())
+            return r;
+    }
+    r << texto.mid(i);
+    return r;
+}
+
+}  // namespace
+
 void QuebrarTextoColunas(const QString& texto, int largura, const QString& primeiraColuna, QString& resultado,
                          bool textoPrimeiro, const QString& ultimaColuna)
 {
-    const qsizetype passo = largura < 1 ? qMax<qsizetype>(texto.size(), 1) : largura;
     const qsizetype larguraPeca = largura < 1 ? texto.size() : largura;
-    const QString primeira = texto.left(passo).leftJustified(larguraPeca, QLatin1Char(' '));
+    const QStringList pedacos = pedacosTexto(texto, largura < 1 ? qMax<qsizetype>(texto.size(), 1) : largura);
+    const QString primeira = pedacos.first().leftJustified(larguraPeca, QLatin1Char(' '));
     resultado = textoPrimeiro ? primeira + primeiraColuna + ultimaColuna : primeiraColuna + primeira + ultimaColuna;
     const QString recuo(primeiraColuna.size(), QLatin1Char(' '));
     const QString fim(ultimaColuna.size(), QLatin1Char(' '));
-    for (qsizetype i = passo; i < texto.size(); i += passo)
-        resultado += QStringLiteral("\r\n") + recuo + texto.mid(i, passo).leftJustified(larguraPeca, QLatin1Char(' '))
-                     + fim;
+    for (qsizetype i = 1; i < pedacos.size(); ++i)
+        resultado += QStringLiteral("\r\n") + recuo + pedacos.at(i).leftJustified(larguraPeca, QLatin1Char(' ')) + fim;
 }
 
 QString QuebrarTextoColunas(const QString& texto, int largura, const QString& primeiraColuna, bool textoPrimeiro,

@@ -51,11 +51,12 @@ void CopiarDataSet(const plat::TDataSetXML& origem, plat::TDataSetXML& tabela);
 // The pieces between the separators, trimmed; empty pieces are dropped.
 QStringList SepararTexto(const QString& texto, QChar separador);
 
-// Lays a long text out in lines of `largura` characters beside fixed columns. First line: with
-// textoPrimeiro the first `largura` characters padded to `largura`, then the first column, then the
-// last column; otherwise the first column, the padded text, the last column. Every further
-// `largura` characters make a line "\r\n" + blanks as long as the first column + the piece padded to
-// `largura` + blanks as long as the last column. A width below 1 keeps the whole text on one line.
+// Lays a long text out in lines of `largura` characters beside fixed columns. The text is broken
+// between words (a word longer than a line is cut), each piece padded to `largura`. First line: with
+// textoPrimeiro the first piece, then the first column, then the last column; otherwise the first
+// column, the piece, the last column. Every further piece makes a line "\r\n" + blanks as long as the
+// first column + the piece + blanks as long as the last column. A width below 1 keeps the whole text
+// on one line.
 void QuebrarTextoColunas(const QString& texto, int largura, const QString& primeiraColuna, QString& resultado,
                          bool textoPrimeiro, const QString& ultimaColuna);
 [[nodiscard]] QString QuebrarTextoColunas(const QString& texto, int largura, const QString& primeiraColuna,

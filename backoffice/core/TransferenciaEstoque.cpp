@@ -13,10 +13,18 @@ namespace transferencia {
 
 using plat::Decimal;
 
+bool QuantidadeTransferenciaValida(const Decimal& quantidade)
+{
+    return quantidade > Decimal() && quantidade <= Decimal(kQuantidadeMaximaTransferencia);
+}
+
 QList<TEstoqueSetor> EstoqueSetor(plat::Conexao& c, bool ingredientes, int idSetor, const QString& codigo)
 {
     plat::Consulta q(&c);
-    const QString filtro = codigo.isEmpty() ? QString() : QStringLiteral(" and upper(%1) = upper(:codigo)");
+    // The typed code goes in as the statement's parameter; only the column's name is written into it.
+    const auto filtro = [&codigo](const QString& coluna) {
+        return codigo.isEmpty() ? QString() : QStringLiteral(" and upper(") + coluna + QStringLiteral(") = upper(:codigo)");
+    };
     if (ingredientes) {
         q.definirSQL(QStringLiteral(
             "select c.id_composicao as id_material, c.descricao as descricao_material, c.codigo_ref as codigo_material, "
@@ -27,7 +35,7 @@ QList<TEstoqueSetor> EstoqueSetor(plat::Conexao& c, bool ingredientes, int idSet
             "join setor_estoque se on se.id_setor = sc.id_setor and se.id_empresa = sc.id_empresa "
             "join unidades un on un.uni_001 = c.id_unidade and un.emp_001 = c.id_empresa "
             "where c.id_empresa = :emp and c.id_situacao = 4") +
-                     filtro.arg(QStringLiteral("c.codigo_ref")) + QStringLiteral(" order by c.codigo_ref, c.id_composicao"));
+                     filtro(QStringLiteral("c.codigo_ref")) + QStringLiteral(" order by c.codigo_ref, c.id_composicao"));
     } else {
         q.definirSQL(QStringLiteral(
             "select m.mat_001 as id_material, m.mat_003 as descricao_material, m.mat_004 as codigo_material, "
@@ -37,7 +45,7 @@ QList<TEstoqueSetor> EstoqueSetor(plat::Conexao& c, bool ingredientes, int idSet
             "and sm.id_setor = :setor "
             "join setor_estoque se on se.id_setor = sm.id_setor and se.id_empresa = sm.id_empresa "
             "where m.emp_001 = :emp") +
-                     filtro.arg(QStringLiteral("m.mat_004")) + QStringLiteral(" order by m.mat_004, m.mat_001"));
+                     filtro(QStringLiteral("m.mat_004")) + QStringLiteral(" order by m.mat_004, m.mat_001"));
     }
     q.parametro(QStringLiteral("emp"), Projeto.iEmp);
     q.parametro(QStringLiteral("setor"), idSetor);
@@ -96,6 +104,9 @@ QString TextoTransferencia(const QList<TItemTransferencia>& itens, const QString
 void PostarTransferencia(plat::Conexao& c, const QList<TItemTransferencia>& itens, const QDateTime& momento,
                          int idUsuario)
 {
+    for (const TItemTransferencia& i : itens)
+        if (!QuantidadeTransferenciaValida(i.qtd_estoque_transferido))
+            throw plat::Erro(QStringLiteral("QUANTIDADE INVÁLIDA!"));
     plat::Transacao t(&c);
     for (const TItemTransferencia& i : itens) {
         MovimentarEstoque(i.id_produto, QStringLiteral("S"), QString(), i.qtd_estoque_transferido, idUsuario, 0, 0,

@@ -25,6 +25,10 @@ struct TItemTransferencia {
     QString tipo_material;   // "M" or "C"
 };
 
+// What one item can move: more than 0 and at most 9999 (three decimals).
+inline constexpr int kQuantidadeMaximaTransferencia = 9999;
+bool QuantidadeTransferenciaValida(const plat::Decimal& quantidade);
+
 // A row of a sector's stock.
 struct TEstoqueSetor {
     int id_material = 0;
@@ -51,7 +55,8 @@ QString TextoTransferencia(const QList<TItemTransferencia>& itens, const QString
 
 // Posts every item: an exit "S" from the origin naming the destination, then an entry "E" into the
 // destination, at `momento` and under the user, without note, supplier, price or cost. One
-// transaction: a failure leaves every sector as it was.
+// transaction: a failure leaves every sector as it was. An item whose quantity is not valid stops it
+// before anything is posted ("QUANTIDADE INVÁLIDA!").
 void PostarTransferencia(plat::Conexao& c, const QList<TItemTransferencia>& itens, const QDateTime& momento,
                          int idUsuario);
 

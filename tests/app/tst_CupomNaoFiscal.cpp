@@ -309,8 +309,8 @@ TEST_F(CupomNaoFiscal, PreFechamentoMesaLargoComDoisGarcons)
     compararDourado(MontarCupomNaoFiscal(c), QStringLiteral("cupom_mesa_prefechamento_largo.txt"));
 }
 
-// A delivery order picked up at the counter: the address block replaces the header, the pick-up
-// line comes first and again before the notes.
+// A delivery order picked up at the counter: the address block comes under the company's header, the
+// pick-up line first and again before the notes, the item columns' header once.
 TEST_F(CupomNaoFiscal, DeliverySemTaxaEstreito)
 {
     Dados d;
@@ -465,21 +465,106 @@ TEST_F(CupomNaoFiscal, CouvertSomadoUmaVezAoPrimeiroPagamento)
     }
 }
 
+// A delivery receipt on both widths and both item layouts: the company's name, address and telephone
+// under the banner as on a table's receipt, and the item columns' header once, the one of the layout.
+TEST_F(CupomNaoFiscal, DeliveryComEmpresaECabecalhoDasColunasUmaVez)
+{
+    const struct {
+        int colunas;
+        int variacao;
+        QStringList empresa;
+        QString colunasItens;
+    } casos[] = {
+        {42, 1,
+         {QStringLiteral("</ae>BAR DO PORTO"), QStringLiteral("RUA DAS FLORES                    1200    "),
+          QStringLiteral("CENTRO").leftJustified(40), QStringLiteral("FONE: ") + QStringLiteral("(11) 3333-4444").leftJustified(40)},
+         QStringLiteral("Descricao do item   Valor   Qtde.  Total")},
+        {42, 0, {}, QStringLiteral("Qtde.  Descricao do item   Valor   Total")},
+        {48, 1,
+         {QStringLiteral("</ae>BAR DO PORTO"), QStringLiteral("RUA DAS FLORES                          1200    "),
+          QStringLiteral("CENTRO").leftJustified(48), QStringLiteral("FONE: ") + QStringLiteral("(11) 3333-4444").leftJustified(40)},
+         QStringLiteral("Descricao do item          Valor  Qtde.    Total")},
+        {48, 0, {}, QStringLiteral("Qtde.  Descricao do item          Valor    Total")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 colunas, variação %2").arg(caso.colunas).arg(caso.variacao).toStdString());
+        Dados d;
+        Venda v;
+        v.tipo = QStringLiteral("D");
+        v.taxaEntrega = true;
+        d.venda.adicionar(v.linha());
+        d.cliente.adicionar({QStringLiteral("MARIA")});
+        d.item(1, "MARMITEX", "500", "27.00", "1", "27.00");
+        TCupomNaoFiscal c = d.cupom(caso.colunas, true);
+        c.variacao_relatorio = caso.variacao;
+        const QStringList l = linhasDe(MontarCupomNaoFiscal(c));
+        ASSERT_GE(l.size(), 9);
+        if (!caso.empresa.isEmpty()) {
+            EXPECT_EQ(l.mid(3, 4), caso.empresa);
+            EXPECT_EQ(l.at(7), QStringLiteral("</linha_simples>"));
+        }
+        EXPECT_EQ(l.filter(QStringLiteral("Descricao do item")), QStringList{caso.colunasItens});
+        const qsizetype cabecalho = l.indexOf(caso.colunasItens);
+        EXPECT_EQ(l.value(cabecalho - 1), QStringLiteral("</n></linha_simples>"));  // right after the notes
+        EXPECT_EQ(l.value(cabecalho + 1), QStringLiteral("</linha_simples>"));
+        EXPECT_TRUE(l.value(cabecalho + 2).contains(QStringLiteral("MARMITEX")));
+    }
+}
+
+// The operator is the open register's user, who may be another than the one logged in: a register
+// of this terminal opened by a colleague, or the shop's one shared register opened elsewhere.
+TEST_F(CupomNaoFiscal, OperadorEOUsuarioDoCaixa)
+{
+    inserirUsuario(2, QStringLiteral("ANA"), QStringLiteral("A2"));
+    const struct {
+        const char* caso;
+        const char* caixa;  // the register row; none for nullptr
+        bool coletivo;
+        QString operador;
+    } casos[] = {
+        {"sem caixa aberto", nullptr, false, QStringLiteral("Usuário CAIXA")},
+        {"caixa de outro usuário no terminal", "(1, 1, 4, :terminal, 2)", false, QStringLiteral("Usuário ANA")},
+        {"caixa do próprio usuário", "(1, 1, 4, :terminal, 1)", false, QStringLiteral("Usuário CAIXA")},
+        {"caixa coletivo aberto em outro terminal", "(1, 1, 4, 'OUTRO', 2)", true, QStringLiteral("Usuário ANA")},
+        {"caixa de outro terminal sem caixa coletivo", "(1, 1, 4, 'OUTRO', 2)", false, QStringLiteral("Usuário CAIXA")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        banco->executar(QStringLiteral("delete from caixa; update empresas set b_pdv_coletivo = %1 where emp_001 = 1")
+                            .arg(caso.coletivo ? QStringLiteral("true") : QStringLiteral("false")));
+        if (caso.caixa) {
+            plat::Consulta q(&banco->conexao());
+            q.definirSQL(QStringLiteral("insert into caixa (id_empresa, id_caixa, id_situacao, terminal, id_usuario) values ")
+                         + QString::fromLatin1(caso.caixa));
+            if (QString::fromLatin1(caso.caixa).contains(QStringLiteral(":terminal")))
+                q.parametro(QStringLiteral("terminal"), NomeComputador());
+            q.executar();
+        }
+        menu->carregaCaixaUsuario();
+        Dados d;
+        vendaBalcao(d);
+        for (int colunas : {42, 48}) {
+            const QStringList operadores = linhasDe(menu->MontaCupomPOS(d.cupom(colunas))).filter(QStringLiteral("Operador: "));
+            EXPECT_EQ(operadores, QStringList{QStringLiteral("Operador: ") + caso.operador}) << colunas;
+        }
+    }
+}
+
 // Lines of the layout that the edge cases of the receipt fix.
 TEST_F(CupomNaoFiscal, LinhasDoLayout)
 {
     {
-        SCOPED_TRACE("quantity first, 42 columns: 7 + 17 + 9 + 9, continued lines indented by 7");
+        SCOPED_TRACE("quantity first, 42 columns: 7 + 17 + 9 + 9, continued lines indented by 7, broken between words");
         Dados d;
         d.venda.adicionar(Venda().linha());
         d.item(1, "PASTEL DE CARNE COM QUEIJO", "9", "8.50", "3", "25.50");
         TCupomNaoFiscal c = d.cupom(42);
         c.variacao_relatorio = 0;
         const QStringList l = linhasDe(MontarCupomNaoFiscal(c));
-        const qsizetype i = l.indexOf(QStringLiteral("3,000  PASTEL DE CARNE C     8,50    25,50"));
+        const qsizetype i = l.indexOf(QStringLiteral("3,000  PASTEL DE CARNE       8,50    25,50"));
         ASSERT_GE(i, 0) << l.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(l.at(i).size(), 42);
-        EXPECT_EQ(l.at(i + 1), QStringLiteral("       OM QUEIJO                          "));
+        EXPECT_EQ(l.at(i + 1), QStringLiteral("       COM QUEIJO                         "));
     }
     {
         SCOPED_TRACE("table, 42 columns, nobody counted: the whole total per person");
@@ -534,9 +619,10 @@ TEST_F(CupomNaoFiscal, RetiradaNoBalcao)
         TCupomNaoFiscal c = d.cupom(caso.colunas, true);
         c.finaliza = caso.finaliza;
         const QStringList l = linhasDe(MontarCupomNaoFiscal(c));
-        ASSERT_GE(l.size(), 6);
+        ASSERT_GE(l.size(), 10);
         EXPECT_TRUE(l.at(0).startsWith(QStringLiteral("</zera>")));  // the banner opens the receipt
-        EXPECT_EQ(l.at(4), caso.retirada ? QStringLiteral("RETIRADA NO BALCÃO") : QString());
+        EXPECT_EQ(l.at(3), QStringLiteral("</ae>BAR DO PORTO"));      // then the company's header
+        EXPECT_EQ(l.at(8), caso.retirada ? QStringLiteral("RETIRADA NO BALCÃO") : QString());
         EXPECT_TRUE(l.contains(QStringLiteral("<n>OBS.: ") + (caso.retirada ? QStringLiteral("RETIRADA NO BALCÃO") : QString())
                                + QStringLiteral("TROCO P/ 50")));
     }
@@ -561,8 +647,7 @@ TEST_F(CupomNaoFiscal, SupressaoDeCabecalhoERodape)
         for (bool suprimir : {false, true}) {
             c.suprimir_cabecalho_rodape_cupom = suprimir;
             const QString t = MontarCupomNaoFiscal(c);
-            // a delivery's address block takes the company header's place anyway
-            const bool empresa = !suprimir && v.tipo != QLatin1String("D");
+            const bool empresa = !suprimir;
             EXPECT_EQ(t.contains(QStringLiteral("BAR DO PORTO")), empresa);
             EXPECT_EQ(t.contains(QStringLiteral("FONE: ")), empresa);
             EXPECT_EQ(t.contains(QStringLiteral("Desenvolvido por Talvora")), !suprimir);

@@ -708,7 +708,8 @@ TEST_F(DespachoProducao, ExpandidoUsaVinteEQuatroColunas)
     ASSERT_EQ(t.size(), 1);
     // The item line: the text in 17 columns, the quantity in 7; longer names continue below.
     EXPECT_TRUE(t.at(0).contains(QStringLiteral("101-X-BURGUER    2,000  \r\n")));
-    EXPECT_TRUE(t.at(0).contains(QStringLiteral("PEDIDO: 15 GARÇOM: Usuár\r\n           io ZECA      \r\n")));
+    // Broken between words.
+    EXPECT_TRUE(t.at(0).contains(QStringLiteral("PEDIDO: 15 GARÇOM:      \r\n           Usuário ZECA \r\n")));
     // The rules are never inside an expanded block: full width.
     EXPECT_TRUE(t.at(0).contains(QString(48, QLatin1Char('=')) + QStringLiteral("\r\n")));
 }

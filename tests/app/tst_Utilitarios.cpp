@@ -45,6 +45,15 @@ TEST(Utilitarios, QuebrarTextoColunas)
         {QString(), 4, QStringLiteral("Q"), false, QString(), QStringLiteral("Q    ")},
         // No width: one line, nothing lost.
         {QStringLiteral("ABC"), 0, QStringLiteral("1"), true, QString(), QStringLiteral("ABC1")},
+        // Broken between words: a word that fits stays on its line, one that does not begins the next
+        // (the blanks at the break dropped), a word longer than a line is cut.
+        {QStringLiteral("PASTEL DE CARNE"), 10, QString(), true, QString(), QStringLiteral("PASTEL DE \r\nCARNE     ")},
+        {QStringLiteral("ABC DEF"), 3, QString(), true, QString(), QStringLiteral("ABC\r\nDEF")},
+        {QStringLiteral("SUCO DE  LARANJA"), 6, QStringLiteral("1 "), false, QStringLiteral("|"),
+         QStringLiteral("1 SUCO  |\r\n  DE     \r\n  LARANJ \r\n  A      ")},
+        {QStringLiteral("X SUPERCALIFRAGILISTICO"), 8, QString(), true, QString(),
+         QStringLiteral("X       \r\nSUPERCAL\r\nIFRAGILI\r\nSTICO   ")},
+        {QStringLiteral("COCA  "), 4, QString(), true, QString(), QStringLiteral("COCA")},
     };
     for (const auto& c : casos) {
         QString r;

@@ -11,6 +11,7 @@
 
 #include <Abortar.h>
 #include <Bytes.h>
+#include <DecimalTeste.h>
 #include <ParPty.h>
 #include <PastaPrograma.h>
 #include <Relogio.h>
@@ -306,16 +307,19 @@ TEST_F(TesteBalanca, CadaResultadoComSuaMensagem)
     } casos[] = {
         {"weight", QByteArray("\x02" "01250\x03"), "3000", QStringLiteral("1,250"), QStringLiteral("#2 0 1 2 5 0 #3 "),
          QStringLiteral("Leitura OK !")},
-        {"overweight", QByteArray("\x02SSSSS\x03"), "3000", QStringLiteral("-10,000"), QStringLiteral("#2 S S S S S #3 "),
+        // A status is no weight: the field stays empty and the message says what happened.
+        {"overweight", QByteArray("\x02SSSSS\x03"), "3000", QString(), QStringLiteral("#2 S S S S S #3 "),
          QStringLiteral("Sobrepeso !")},
-        {"negative", QByteArray("\x02NNNNN\x03"), "x", QStringLiteral("-2,000"), QStringLiteral("#2 N N N N N #3 "),
+        {"negative", QByteArray("\x02NNNNN\x03"), "x", QString(), QStringLiteral("#2 N N N N N #3 "),
          QStringLiteral("Peso Negativo !")},
-        {"unstable", QByteArray("\x02IIIII\x03"), "", QStringLiteral("-1,000"), QStringLiteral("#2 I I I I I #3 "),
+        {"unstable", QByteArray("\x02IIIII\x03"), "", QString(), QStringLiteral("#2 I I I I I #3 "),
          QStringLiteral("Peso Instavel ! \r\nTente Nova Leitura")},
         {"no usable reply", QByteArray("\x02XXXXX\x03"), "3000", QStringLiteral("0,000"), QStringLiteral("#2 X X X X X #3 "),
          QStringLiteral("TimeOut !\r\nColoque o produto sobre a Balança!")},
-        // The port's read error (-9, the wait included) is none of the statuses: no message.
-        {"no answer", std::nullopt, "300", QStringLiteral("-9,000"), QString(), QString()},
+        // The port's read error (-9, the wait included): the scale did not answer.
+        {"no answer", std::nullopt, "300", QString(), QString(),
+         QStringLiteral("Erro de comunicação! Verifique se a balança está ligada e conectada ao computador e se as "
+                        "configurações estão corretas.")},
     };
     QPushButton botao;
     for (const auto& c : casos) {
@@ -340,22 +344,33 @@ TEST_F(TesteBalanca, CadaResultadoComSuaMensagem)
     EXPECT_EQ(LerConfigInteiro(QStringLiteral("CBBALANCAMODELO"), cfg, 0), int(balFilizola));
 }
 
+// Every result of a reading, its weight field and its message (the table screens' test breaks the
+// lines with "\n" instead).
 TEST(MensagemLeituraBalanca, PesoOuUltimoLido)
 {
+    const QString verifique = QStringLiteral(" Verifique se a balança está ligada e conectada ao computador e se as "
+                                             "configurações estão corretas.");
     const struct {
-        int peso, ultimo;
+        const char* peso;
+        const char* ultimo;
+        QString campo;
         QString mensagem;
     } casos[] = {
-        {1, 1, QStringLiteral("Leitura OK !")},
-        {0, -1, QStringLiteral("Peso Instavel ! \r\nTente Nova Leitura")},
-        {0, 0, QStringLiteral("TimeOut !\r\nColoque o produto sobre a Balança!")},
-        {-10, -10, QStringLiteral("Sobrepeso !")},
-        {-2, -2, QStringLiteral("Peso Negativo !")},
-        {-3, -3, QString()},
+        {"1.25", "1.25", QStringLiteral("1,250"), QStringLiteral("Leitura OK !")},
+        {"0", "-1", QStringLiteral("0,000"), QStringLiteral("Peso Instavel ! \r\nTente Nova Leitura")},
+        {"0", "0", QStringLiteral("0,000"), QStringLiteral("TimeOut !\r\nColoque o produto sobre a Balança!")},
+        {"-1", "-1", QString(), QStringLiteral("Peso Instavel ! \r\nTente Nova Leitura")},
+        {"-2", "-2", QString(), QStringLiteral("Peso Negativo !")},
+        {"-9", "-9", QString(), QStringLiteral("Erro de comunicação!") + verifique},
+        {"-10", "-10", QString(), QStringLiteral("Sobrepeso !")},
+        {"-3", "-3", QString(), QStringLiteral("Erro não identificado!") + verifique},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(TTestesDispositivos::MensagemLeituraBalanca(plat::Decimal(c.peso), plat::Decimal(c.ultimo)), c.mensagem)
-            << c.peso << " " << c.ultimo;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ultimo);
+        EXPECT_EQ(PesoTesteBalanca(testsupport::D(c.peso)), c.campo);
+        EXPECT_EQ(MensagemTesteBalanca(testsupport::D(c.peso), testsupport::D(c.ultimo), QStringLiteral("\r\n")),
+                  c.mensagem);
+    }
     EXPECT_EQ(TTestesDispositivos::TempoLeituraBalanca(QStringLiteral(" 1500 ")), 1500);
     EXPECT_EQ(TTestesDispositivos::TempoLeituraBalanca(QStringLiteral("dois")), 2000);
 }

@@ -8,6 +8,7 @@
 #include "frmSenhaAutorizacao.h"
 
 #include <Abortou.h>
+#include <VOZaTEFDTipos.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -377,7 +378,14 @@ TEST_F(FormConfiguracao, ChavesExplicitasEEstadoGlobal)
     form->cbPlanoContaPadrao->setCurrentIndex(1);
     form->rgSuporteEscPos->definirIndice(1);
     form->seLargura->setValue(80);
-    c<QComboBox>("CBXGP")->setCurrentIndex(4);
+    // The managers' list is the TEF component's, in the order of the stored number ("Todos" for none).
+    QComboBox* gps = c<QComboBox>("CBXGP");
+    ASSERT_EQ(gps->count(), int(TVOZaTEFDTipo::gpCappta) + 1);
+    EXPECT_EQ(gps->itemText(0), QStringLiteral("Todos"));
+    for (int i = 1; i < gps->count(); ++i)
+        EXPECT_EQ(gps->itemText(i), NomeEnum(TVOZaTEFDTipo(i)));
+    gps->setCurrentIndex(4);
+    EXPECT_EQ(gps->currentText(), QStringLiteral("gpCliSiTef"));
     form->edTEFReq->setText(QStringLiteral("/tef/req"));
     form->edTEFRep->setText(QStringLiteral("/tef/resp"));
     form->edTEFVias->setText(QStringLiteral("01"));

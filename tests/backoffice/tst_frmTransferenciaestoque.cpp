@@ -1,6 +1,7 @@
 // The stock transfer on the real database: the insertion checks as a table, the postings at one
 // moment under the identified user, the printout at three widths, negative stock by the company's
-// flag, the history of one transfer, and a failure that leaves both sectors as they were.
+// flag, the history of one transfer, a failure that leaves both sectors as they were, the quantity's
+// limit and the stock list's code filter.
 #include "ConfigArquivo.h"
 #include "EdicaoNumero.h"
 #include "FixtureCadastros.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 namespace {
@@ -96,6 +98,7 @@ TEST_F(Transferencia, VerificacoesDaInsercao)
         {"sem destino", [&] { escolher(f.cbOrigem, 1); f.cbDestino->setCurrentIndex(-1); }, "CERV", "1",
          "POR FAVOR PREENCHER O CAMPO SETOR DESTINO!"},
         {"quantidade", [&] { escolher(f.cbDestino, 1); }, "CERV", "0", "QUANTIDADE INVÁLIDA!"},
+        {"acima do limite", [] {}, "CERV", "9999,001", "QUANTIDADE INVÁLIDA!"},
         {"sem código", [] {}, "", "1", "PRODUTO NÃO ENCONTRADO, POR FAVOR INFORME UM PRODUTO!"},
         {"mesmo setor", [] {}, "CERV", "1",
          "O SETOR ORIGEM NÃO PODE SER O MESMO DO SETOR DESTINO, POR FAVOR VERIFIQUE OS SETORES"},
@@ -297,6 +300,80 @@ TEST_F(Transferencia, IngredientePeloCodigoDeReferencia)
     EXPECT_EQ(valor(QStringLiteral("select string_agg(id_setor || '=' || quantidade, ',' order by id_setor) from "
                                    "setor_estoque_composicao")),
               QStringLiteral("1=17.500,2=2.500"));
+}
+
+// At most 9999 of an item: the field refuses the keystroke that goes past it, the insertion refuses
+// a value put there otherwise, and the posting refuses one before anything moves.
+TEST_F(Transferencia, LimiteDaQuantidade)
+{
+    const struct {
+        const char* quantidade;
+        bool valida;
+    } limites[] = {{"0", false}, {"-1", false}, {"0,001", true}, {"9999", true}, {"9.999,000", true}, {"9999,001", false}};
+    for (const auto& l : limites)
+        EXPECT_EQ(transferencia::QuantidadeTransferenciaValida(plat::Decimal::deTextoBrasil(QString::fromLatin1(l.quantidade))),
+                  l.valida)
+            << l.quantidade;
+
+    testsupport::RespondedorTeste r;
+    banco->executar(QStringLiteral("update empresas set b_trabalha_estoque_negativo = true where emp_001 = 1"));
+    TfrmTransferenciaestoque f(nullptr);
+    f.btNovoClick();
+    escolher(f.cbDestino, 3);
+    for (const auto& [digitado, aceito] : {std::pair{"123456", "1234"}, std::pair{"9999,5", "9999,"},
+                                           std::pair{"9999,000", "9999,000"}}) {
+        f.edQuantidade->clear();
+        QTest::keyClicks(f.edQuantidade, QString::fromLatin1(digitado));
+        EXPECT_EQ(f.edQuantidade->text(), QString::fromLatin1(aceito)) << digitado;
+    }
+    // The whole limit goes in (the company works with negative stock).
+    f.edCodigo->setText(QStringLiteral("CERV"));
+    f.btInserirClick();
+    ASSERT_EQ(f.cdsProdutostransferidos.size(), 1);
+    EXPECT_EQ(f.cdsProdutostransferidos.first().qtd_estoque_transferido, D("9999"));
+
+    QList<transferencia::TItemTransferencia> itens(2);
+    for (auto& i : itens) {
+        i.id_estoque_origem = 1;
+        i.id_estoque_destino = 2;
+        i.tipo_material = QStringLiteral("M");
+    }
+    itens[0].id_produto = 2;
+    itens[0].qtd_estoque_transferido = D("1");
+    itens[1].id_produto = 3;
+    itens[1].qtd_estoque_transferido = D("10000");
+    const QString antes = estoques();
+    try {
+        transferencia::PostarTransferencia(banco->conexao(), itens, QDateTime(QDate(2026, 3, 9), QTime(10, 0)), 2);
+        ADD_FAILURE() << "posted 10000";
+    } catch (const plat::Erro& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("QUANTIDADE INVÁLIDA!"));
+    }
+    EXPECT_EQ(estoques(), antes);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from movimentoestoque")), QStringLiteral("0"));
+}
+
+// The stock list by code: every row without one, the rows of the code without regard to case with
+// one; the code is a value, whatever it holds, and nothing is logged.
+TEST_F(Transferencia, ListaDoSetorPeloCodigo)
+{
+    static QStringList avisos;
+    avisos.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { avisos << m; });
+    const auto codigos = [this](bool ingredientes, const QString& codigo) {
+        QStringList r;
+        for (const auto& e : transferencia::EstoqueSetor(banco->conexao(), ingredientes, 1, codigo))
+            r << e.codigo_material;
+        return r;
+    };
+    EXPECT_EQ(codigos(false, QString()), (QStringList{QStringLiteral("AGUA"), QStringLiteral("CERV"), QStringLiteral("REF")}));
+    EXPECT_EQ(codigos(false, QStringLiteral("cerv")), QStringList{QStringLiteral("CERV")});
+    EXPECT_EQ(codigos(true, QString()), QStringList{QStringLiteral("far")});
+    EXPECT_EQ(codigos(true, QStringLiteral("FAR")), QStringList{QStringLiteral("far")});
+    EXPECT_TRUE(codigos(false, QStringLiteral("%1 ' or 1=1 --")).isEmpty());
+    qInstallMessageHandler(anterior);
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Transferencia, SemIdentificacaoNaoAbre)

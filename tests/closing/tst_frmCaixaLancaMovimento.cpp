@@ -155,3 +155,16 @@ TEST_F(CaixaLancaMovimento, ComprovanteDaRetirada)
                   + QStringLiteral("\r\n\r\n\r\n\r\n") + QString(42, QLatin1Char('-'))
                   + QStringLiteral("\r\nASSINATURA\r\n</corte_total>"));
 }
+
+// The slip names the register's user, who may be another than the one logged in and moving the cash
+// (the screen shows that one).
+TEST_F(CaixaLancaMovimento, ComprovanteNomeiaOUsuarioDoCaixa)
+{
+    banco->executar(QStringLiteral("update caixa set id_usuario = 2 where id_caixa = 1"));
+    menu->carregaCaixaUsuario();
+    auto f = criar(QStringLiteral("S"));
+    f->edValor->setText(QStringLiteral("10"));
+    EXPECT_EQ(f->lbUsuario->text(), QStringLiteral("Usuário CAIXA"));
+    EXPECT_TRUE(f->TextoComprovante(QStringLiteral("RELATÓRIO DE RETIRADA DE CAIXA"), QStringLiteral("14/12/2026 10:00"))
+                    .contains(QStringLiteral("\r\nUSUARIO DO CAIXA:  Usuário GERENTE  CAIXA N:1\r\n")));
+}

@@ -65,8 +65,8 @@ protected:
             "update usuarios set b_acesso_venda_mesa = true, b_acesso_venda_comanda = true where usu_001 = 1;"
             "insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values (1, 1, 4, 'T1');"
             "insert into mesa (emp_001, mes_001, mes_002, mes_003, sit_001) values (1, 15, 'MESA 05', 5, 4);"
-            "insert into materiais (emp_001, mat_001, mat_003) values (1, 1, 'CHOPP PILSEN'), (1, 2, 'PORCAO FRITAS'), "
-            "(1, 3, 'PIZZA CALABRESA'), (1, 4, 'PIZZA ATUM');"
+            "insert into materiais (emp_001, mat_001, mat_004, mat_003) values (1, 1, 'CHP', 'CHOPP PILSEN'), "
+            "(1, 2, 'FRI', 'PORCAO FRITAS'), (1, 3, 'CAL', 'PIZZA CALABRESA'), (1, 4, 'ATU', 'PIZZA ATUM');"
             "insert into formapgto (emp_001, for_001, for_002) values (1, 1, 'DINHEIRO'), (1, 2, 'PIX');"
             "insert into opcional (id_empresa, id_opcional, descricao, valor, id_situacao) values "
             "(1, 1, 'CHEDDAR', 5.00, 4), (1, 2, 'BORDA', 8.00, 4)"));

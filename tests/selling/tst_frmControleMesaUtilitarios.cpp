@@ -260,11 +260,12 @@ TEST_F(Balanca, CadaResultadoComSuaMensagemEARespostaLegivel)
     } casos[] = {
         {"weight", QByteArray("\x02" "00450\x03"), QStringLiteral("0,450"), QStringLiteral("#2 0 0 4 5 0 #3 "),
          QStringLiteral("Leitura OK !")},
-        {"unstable", QByteArray("\x02IIIII\x03"), QStringLiteral("-1,000"), QStringLiteral("#2 I I I I I #3 "),
+        // A status is no weight: the field stays empty and the message says what happened.
+        {"unstable", QByteArray("\x02IIIII\x03"), QString(), QStringLiteral("#2 I I I I I #3 "),
          QStringLiteral("Peso Instavel ! \nTente Nova Leitura")},
-        {"negative", QByteArray("\x02NNNNN\x03"), QStringLiteral("-2,000"), QStringLiteral("#2 N N N N N #3 "),
+        {"negative", QByteArray("\x02NNNNN\x03"), QString(), QStringLiteral("#2 N N N N N #3 "),
          QStringLiteral("Peso Negativo !")},
-        {"overweight", QByteArray("\x02SSSSS\x03"), QStringLiteral("-10,000"), QStringLiteral("#2 S S S S S #3 "),
+        {"overweight", QByteArray("\x02SSSSS\x03"), QString(), QStringLiteral("#2 S S S S S #3 "),
          QStringLiteral("Sobrepeso !")},
     };
     for (const auto& c : casos) {

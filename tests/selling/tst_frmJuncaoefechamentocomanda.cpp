@@ -610,30 +610,35 @@ TEST(ContaParcialComanda, TextosDourados)
     juncaocomanda::TCabecalhoConta cab{QStringLiteral("BAR DO PORTO"), QStringLiteral("RUA DAS FLORES"), QStringLiteral("1200"),
                                        QStringLiteral("CENTRO"), QStringLiteral("(11) 3333-4444"),
                                        QStringLiteral("KESTRUNOVA SISTEMAS"), QStringLiteral("1.2.3")};
+    const QStringList pedacos48 = {QStringLiteral("PIZZA GRANDE DE"), QStringLiteral("CALABRESA COM CEBOLA E"),
+                                   QStringLiteral("AZEITONAS PRETAS XYZW")};
     const struct {
         int colunas;
         const char* mensagem;
         const char* arquivo;
+        QStringList pedacos;  // the long description, broken between words
     } casos[] = {
-        {48, "TAXA DE SERVICO NAO OBRIGATORIA", "conta_comanda_48.txt"},
-        {42, "", "conta_comanda_42.txt"},
-        {48, "   ", "conta_comanda_48_sem_mensagem.txt"},
+        {48, "TAXA DE SERVICO NAO OBRIGATORIA", "conta_comanda_48.txt", pedacos48},
+        {42, "", "conta_comanda_42.txt",
+         {QStringLiteral("PIZZA GRANDE DE"), QStringLiteral("CALABRESA COM"), QStringLiteral("CEBOLA E"),
+          QStringLiteral("AZEITONAS PRETAS"), QStringLiteral("XYZW")}},
+        {48, "   ", "conta_comanda_48_sem_mensagem.txt", pedacos48},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo);
         const QString texto = juncaocomanda::TextoContaParcial(itens, t, c.colunas, QString::fromLatin1(c.mensagem), cab);
         compararDourado(texto, QString::fromLatin1(c.arquivo));
         const QStringList l = texto.split(QStringLiteral("\r\n"));
-        // The first line of an item: the description's first slice, then 25 characters of values.
+        // The first line of an item: the description's first piece, then 25 characters of values; the
+        // further pieces below it, each as wide as the description's column and the values.
         const int inicio = int(l.indexOf(QStringLiteral("</ae>CERVEJA") + QString(c.colunas - 25 - 7, QLatin1Char(' '))
                                          + QStringLiteral("     5,00  2,000    10,00")));
         ASSERT_GE(inicio, 0);
-        EXPECT_EQ(l.at(inicio + 1), longa.left(c.colunas - 25) + QStringLiteral("    20,00  0,500    10,00"));
-        EXPECT_EQ(l.at(inicio + 2), longa.mid(c.colunas - 25, c.colunas - 25) + QString(25, QLatin1Char(' ')));
-        if (c.colunas == 48) {
-            EXPECT_EQ(l.at(inicio + 1).size(), 48);
-            EXPECT_EQ(l.at(inicio + 3), longa.mid(46) + QString(9 + 25, QLatin1Char(' ')));
-        }
+        const int largura = c.colunas - 25;
+        EXPECT_EQ(l.at(inicio + 1), c.pedacos.first().leftJustified(largura) + QStringLiteral("    20,00  0,500    10,00"));
+        EXPECT_EQ(l.at(inicio + 1).size(), c.colunas);
+        for (int i = 1; i < c.pedacos.size(); ++i)
+            EXPECT_EQ(l.at(inicio + 1 + i), c.pedacos.at(i).leftJustified(largura) + QString(25, QLatin1Char(' ')));
         // A total longer than its field is printed whole: the line grows.
         EXPECT_TRUE(l.contains(QStringLiteral("</ae>PORCAO") + QString(c.colunas - 25 - 6, QLatin1Char(' '))
                                + QStringLiteral(" 12345,68  1,0001234567,89")));
