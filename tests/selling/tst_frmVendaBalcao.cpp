@@ -699,7 +699,8 @@ TEST_F(Balcao, ProdutoEscolhidoNaBusca)
 }
 
 // The keys the first-day guide gives: the code, Tab (or Enter) to the quantity, Enter to the note, and
-// Enter there adds the line and comes back to the code. The "..." search button is not on the way.
+// Enter there adds the line and comes back to the code; the quantity proposed is 1, and "3*code" gives
+// 3. The "..." search button is not on the way.
 TEST_F(Balcao, TeclasDoGuia)
 {
     abrir();
@@ -707,14 +708,14 @@ TEST_F(Balcao, TeclasDoGuia)
     tela->activateWindow();
     tela->edCodProduto->setFocus();
     QApplication::processEvents();
-    for (const char* teclas : {"101\t2\r", "124\r3\r"}) {
+    for (const char* teclas : {"101\t2\r", "124\r3\r", "101\r\r", "2*124\r\r"}) {
         SCOPED_TRACE(teclas);
         ASSERT_TRUE(plat::EnviarTexto(QString::fromLatin1(teclas)));
         EXPECT_EQ(QApplication::focusWidget(), tela->edObservacaoItem);
         ASSERT_TRUE(plat::EnviarTexto(QStringLiteral("\r")));
         EXPECT_EQ(QApplication::focusWidget(), tela->edCodProduto);
     }
-    EXPECT_EQ(linhas(), "1:1:2.000:18.50:37.00,2:3:3.000:0.80:2.40");
+    EXPECT_EQ(linhas(), "1:1:2.000:18.50:37.00,2:3:3.000:0.80:2.40,3:1:1.000:18.50:18.50,4:3:2.000:0.80:1.60");
     tela->hide();
 }
 
