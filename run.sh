@@ -174,7 +174,7 @@ SQL
 # the first user, and CONF/SERVER.XML pointing at it with the login role. A failure removes the
 # cluster made so far, so that the next run starts afresh.
 first_setup() {
-  local port admin_password owner_password login_password user_password hash
+  local port admin_password owner_password login_password user_password hash kitchen
 
   if [ "$pgdata" != "$home/pgdata" ]; then
     echo "The postgres system user cannot enter $home: the database cluster goes to $pgdata."
@@ -249,6 +249,9 @@ SQL
   printf '%s\n' "$login_password" |
     "$setup" servidor --servidor 127.0.0.1 --porta "$port" --usuario "$db_login" --banco kestrunova
   [ -f "$home/CONF/SERVER.XML" ] || die "kestrunova-setup servidor did not write $home/CONF/SERVER.XML."
+  # The database is made once, here: this folder's terminal is its first, and prints the kitchen
+  # orders until the settings move that job to another computer.
+  kitchen=$("$setup" primeiro-terminal) || die "kestrunova-setup primeiro-terminal failed."
   unset PGHOST PGPORT PGUSER PGPASSWORD PGOPTIONS admin_password login_password
   setting_up=0
 
@@ -261,6 +264,14 @@ Kestrunova is set up in $home
 These passwords are shown only this once: write them down.
 
 EOF
+  if [ "$kitchen" = cozinha ]; then
+    cat <<'EOF'
+Kitchen orders print from this computer: its setting "Imprimir pedidos à cozinha a partir deste
+computador" (CONFIGURAÇÃO PRINCIPAL, tab Geral) is on. To print them on another computer, turn it
+on there and off here.
+
+EOF
+  fi
 }
 
 # A folder of an earlier version logs in as the role that owns its database (the program's own role

@@ -664,6 +664,22 @@ struct Reserva {
     QList<std::int32_t> liberar;      // the session locks of earlier runs of this session, now settled
 };
 
+// This terminal's run, for the order screens that tell when nobody prints (PedidosProducaoSemImpressao).
+// Under the dispatch lock, so two programs under one computer name take turns on their row.
+void RegistrarExecucao(plat::Conexao& c, const TTerminalProducao& t, int nOpcao)
+{
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral(
+        "insert into terminal_producao (id_empresa, terminal, opcao, data_hora_execucao) "
+        "values (:emp, :terminal, :opcao, localtimestamp) "
+        "on conflict (id_empresa, terminal) do update set opcao = excluded.opcao, "
+        "  data_hora_execucao = excluded.data_hora_execucao"));
+    q.parametro(QStringLiteral("emp"), t.empresa);
+    q.parametro(QStringLiteral("terminal"), t.terminal);
+    q.parametro(QStringLiteral("opcao"), nOpcao);
+    q.executar();
+}
+
 // The claiming transaction. `token` is this run's lock, once taken; `confirmado` tells that the claim
 // committed.
 bool ReservarNaTransacao(const TTerminalProducao& t, int nOpcao, Reserva& r, QList<PedidoReservado>& diario,
@@ -673,6 +689,7 @@ bool ReservarNaTransacao(const TTerminalProducao& t, int nOpcao, Reserva& r, QLi
     plat::Transacao tr(&c);
     if (!TentarTravarNaTransacao(c, TipoTrava::DespachoCozinha, t.empresa))
         return false;
+    RegistrarExecucao(c, t, nOpcao);
 
     // The orders this terminal printed and did not mark: marked now, unless their claim is alive (a
     // token taken since by another session: judged on a later run). Claims taken back by another
@@ -934,6 +951,50 @@ void DespacharPedidosProducao(const TTerminalProducao& t, int nOpcao)
     // this point keeps it, and its session's next run settles what is left.
     if (reserva.token != 0)
         DestravarNaSessao(*t.conexao, TipoTrava::ReservaCozinha, reserva.token);
+}
+
+bool PedidosProducaoSemImpressao(plat::Conexao& conexao, int empresa)
+{
+    // Sent lines and claimed lines, each with the literal conditions of its partial index, so the
+    // question costs the same after years of sales.
+    const QString semExecucao = QStringLiteral(
+        "   and not exists (select 1 from terminal_producao t "
+        "                    where t.id_empresa = i.emp_001 "
+        "                      and t.data_hora_execucao >= localtimestamp - make_interval(secs => :segundos) "
+        "                      and (t.opcao = 1 or t.terminal = i.ite_comp)) ");
+    const QString linhas = QStringLiteral(
+        "select 1 from vendaitem i join venda ven on ven.emp_001 = i.emp_001 and ven.ven_001 = i.ven_001 "
+        " where i.emp_001 = :emp and ven.ven_024 in ('M', 'D', 'B', 'C') and ven.ven_023 = 'N' "
+        "   and i.ite_013 in (1,2,3,4,5) and i.ite_011 = 'S' and i.sit_001 = 4 ");
+    Consulta q(&conexao);
+    q.definirSQL(QStringLiteral("select exists (") + linhas + QStringLiteral(" and i.ite_008 = 'N' ") + semExecucao
+                 + QStringLiteral(") or exists (") + linhas + QStringLiteral(" and i.ite_008 = 'S' ") + semExecucao
+                 + QStringLiteral(") as sem_impressao"));
+    q.parametro(QStringLiteral("emp"), empresa);
+    q.parametro(QStringLiteral("segundos"), kSegundosPedidosSemImpressao);
+    q.abrir();
+    return q.logico(QStringLiteral("sem_impressao"));
+}
+
+QString MensagemPedidosSemImpressao()
+{
+    return QStringLiteral("Pedidos enviados à produção não estão sendo impressos: nenhum computador imprime os pedidos "
+                          "há mais de %1 segundos. Marque \"Imprimir pedidos à cozinha a partir deste computador\" "
+                          "(CONFIGURAÇÃO PRINCIPAL, aba Geral) no computador que imprime os pedidos e deixe o "
+                          "programa aberto nele.")
+        .arg(kSegundosPedidosSemImpressao);
+}
+
+bool LigarImpressaoPedidosCozinha(const QString& arquivoConfig)
+{
+    TConfigMemoria cfg(arquivoConfig);
+    cfg.carregar();
+    // The two switches exclude each other: a terminal set to print its own orders keeps that.
+    if (cfg.contem(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA")) || cfg.contem(QStringLiteral("CKIMPRIMIREMIMPRESSORALOCAL")))
+        return false;
+    cfg.gravarLogico(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), true);
+    cfg.salvar();
+    return true;
 }
 
 void MarcarPedidosImpressos(plat::Conexao& conexao, const QString& arquivoDiario)

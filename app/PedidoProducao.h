@@ -132,6 +132,25 @@ struct TTerminalProducao {
 // next run of this session before anything else, even when another terminal is claiming.
 void DespacharPedidosProducao(const TTerminalProducao& terminal, int nOpcao);
 
+// ---- Orders nobody prints ----
+
+// How long orders may wait with no run of the kitchen-order job that could print them before the order
+// screens say so: three of the job's 15 s ticks, so that one late tick says nothing.
+constexpr int kSegundosPedidosSemImpressao = 45;
+
+// Whether orders of the company wait to be printed (sent or claimed, live, of a dispatched sale, for a
+// production printer) that no terminal had the chance to print in kSegundosPedidosSemImpressao: in
+// that time no terminal printing every terminal's orders ran its job, nor the terminal that entered
+// the order, printing its own. By the server's clock, which every terminal's runs are written in.
+bool PedidosProducaoSemImpressao(plat::Conexao& conexao, int empresa);
+// What the order screens show then.
+QString MensagemPedidosSemImpressao();
+
+// The first set-up's terminal prints the kitchen orders: CKIMPRIMEPEDIDOSCOZINHA on in its settings
+// file, unless the file already holds a choice (the settings form's or an earlier set-up's). True when
+// it was turned on here.
+bool LigarImpressaoPedidosCozinha(const QString& arquivoConfig);
+
 // For a terminal about to close its connection, whose claims go with its session: marks the orders it
 // printed and did not mark, so that no other terminal takes their claims back and prints them again.
 // Only the orders of the claims file whose claims this session holds; nothing while a run of this

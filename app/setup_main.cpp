@@ -7,9 +7,14 @@
 //                                                    password on stdout, one a line (for run.sh's pipe)
 //   kestrunova-setup representante USUARIO           reseller password on stdin → the reseller tab's
 //                                                    credential in CONF/CONFIGURACAO.XML (hashed)
+//   kestrunova-setup primeiro-terminal               the terminal that made the database prints the
+//                                                    kitchen orders (CONF/CONFIGURACAO.XML), unless its
+//                                                    settings already choose; "cozinha" on stdout when
+//                                                    it was turned on here
 #include "ArquivoServidor.h"
 #include "ConfigArquivo.h"
 #include "Credenciais.h"
+#include "PedidoProducao.h"
 
 #include <Abortar.h>
 #include <PastaPrograma.h>
@@ -32,7 +37,7 @@ int uso()
 {
     std::fputs("uso: kestrunova-setup hash-senha | senha-aleatoria N | "
                "servidor --servidor H --porta P --usuario U --banco D | servidor-ler | "
-               "representante USUARIO\n",
+               "representante USUARIO | primeiro-terminal\n",
                stderr);
     return 2;
 }
@@ -102,6 +107,11 @@ int main(int argc, char** argv)
             const QString arquivo = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
             GravarConfigTexto(QStringLiteral("REPRESENTANTEUSUARIO"), args.at(1).trimmed().toUpper(), arquivo);
             GravarConfigTexto(QStringLiteral("REPRESENTANTESENHA"), plat::GerarHashSenha(senha), arquivo);
+            return 0;
+        }
+        if (args.at(0) == QLatin1String("primeiro-terminal") && args.size() == 1) {
+            if (LigarImpressaoPedidosCozinha(plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"))))
+                saida << "cozinha\n";
             return 0;
         }
     } catch (const std::exception& e) {

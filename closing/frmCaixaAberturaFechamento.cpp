@@ -1,6 +1,7 @@
 #include "frmCaixaAberturaFechamento.h"
 
 #include "ApoioFormularios.h"
+#include "CaixaOperacoes.h"
 #include "ConfigArquivo.h"
 #include "EnvioEmailThread.h"
 #include "NFCeContingencia.h"
@@ -331,9 +332,7 @@ void TfrmCaixaAberturaFechamento::CarregaParametrosConfig()
 {
     const QString cfg = menu().arquivoCFG();
     sCamImpCaixa = LerConfigTexto(QStringLiteral("CAMIMPCAIXA"), cfg, QString());
-    if (sCamImpCaixa.trimmed().isEmpty())
-        plat::MostrarMensagem(kAtencao, QStringLiteral("O caminho da impressora do caixa não está definido!"),
-                              plat::Icone::Aviso);
+    caixa::AvisarImpressoraCaixa(cfg);
     btAbrirGaveta->setVisible(LerConfigLogico(QStringLiteral("CKUTILIZAGAVETA"), cfg, false));
     bFechamentoCaixaEmail = LerConfigLogico(QStringLiteral("CKFECHAMENTOCAIXAEMAIL"), cfg, false);
     sEmailFechamentoCaixa = LerConfigTexto(QStringLiteral("EDEMAILFECHAMENTOCAIXA"), cfg, QString());

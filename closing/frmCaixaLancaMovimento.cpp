@@ -1,6 +1,7 @@
 #include "frmCaixaLancaMovimento.h"
 
 #include "ApoioFormularios.h"
+#include "CaixaOperacoes.h"
 #include "ConfigArquivo.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
@@ -147,9 +148,7 @@ void TfrmCaixaLancaMovimento::CarregaParametrosConfig()
 {
     const QString cfg = menu().arquivoCFG();
     sCamImpCaixa = LerConfigTexto(QStringLiteral("CAMIMPCAIXA"), cfg, QString());
-    if (sCamImpCaixa.trimmed().isEmpty())
-        plat::MostrarMensagem(kAtencao, QStringLiteral("O caminho da impressora do caixa não está definido!"),
-                              plat::Icone::Aviso);
+    caixa::AvisarImpressoraCaixa(cfg);
     btAbrirGaveta->setVisible(LerConfigLogico(QStringLiteral("CKUTILIZAGAVETA"), cfg, false));
 }
 

@@ -1,5 +1,6 @@
 #include "frmCaixaStatus.h"
 
+#include "CaixaOperacoes.h"
 #include "ConfigArquivo.h"
 #include "ModuloProvisorio.h"
 #include "Projeto.h"
@@ -306,10 +307,9 @@ QString TfrmCaixaStatus::figura(const QString& rotulo) const
 
 void TfrmCaixaStatus::CarregaParametrosConfig()
 {
-    m_status->sCamImpCaixa = frmMenu ? LerConfigTexto(QStringLiteral("CAMIMPCAIXA"), frmMenu->arquivoCFG()) : QString();
-    if (m_status->sCamImpCaixa.isEmpty())
-        plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("O caminho da impressora do caixa não está definido!"),
-                              plat::Icone::Aviso);
+    const QString cfg = frmMenu ? frmMenu->arquivoCFG() : QString();
+    m_status->sCamImpCaixa = frmMenu ? LerConfigTexto(QStringLiteral("CAMIMPCAIXA"), cfg) : QString();
+    caixa::AvisarImpressoraCaixa(cfg);
 }
 
 void TfrmCaixaStatus::FormShow()

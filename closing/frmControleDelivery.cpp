@@ -1,6 +1,7 @@
 #include "frmControleDelivery.h"
 
 #include "ApoioFormularios.h"
+#include "AvisoProducao.h"
 #include "ConfigArquivo.h"
 #include "DetalheCliente.h"
 #include "ModuloProvisorio.h"
@@ -108,6 +109,8 @@ void TfrmControleDelivery::montarTela()
 
     // Left: the customer.
     auto* esquerda = new QVBoxLayout();
+    avisoProducao = new TAvisoProducao(pnPrincipal);
+    esquerda->addWidget(avisoProducao);
     lbChamada = apoio::NovoNomeado<QLabel>(pnPrincipal, "lbChamada");
     lbChamada->setText(QStringLiteral("AGUARDANDO CHAMADA"));
     esquerda->addWidget(lbChamada);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <memory>
 
+class TAvisoProducao;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -53,6 +54,7 @@ public:
     QRadioButton* rbHoraPedido = nullptr;
     QRadioButton* rbHoraSaida = nullptr;
     QLabel* lbChamada = nullptr;   // the caller panel
+    TAvisoProducao* avisoProducao = nullptr;  // orders sent and nobody printing them
     QLabel* lbDica = nullptr;
     QLineEdit* edTelefone = nullptr;
     QLineEdit* edNome = nullptr;

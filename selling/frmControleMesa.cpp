@@ -3,6 +3,7 @@
 #include "AberturaVenda.h"
 #include "AcoesItens.h"
 #include "AcoesMesa.h"
+#include "AvisoProducao.h"
 #include "ConfigArquivo.h"
 #include "ConfigBalanca.h"
 #include "ControleDelivery.h"
@@ -489,6 +490,8 @@ void TfrmControleMesa::montarTela()
     }
     topo->addStretch();
     raiz->addLayout(topo);
+    avisoProducao = new TAvisoProducao(this);
+    raiz->addWidget(avisoProducao);
     connect(btBalcao, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { AbrirBalcao(); }); });
     connect(btTipoMesa, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btTipoMesaClick(); }); });
     connect(btTipoComanda, &QPushButton::clicked, this,
@@ -1134,6 +1137,7 @@ void TfrmControleMesa::enviarPedido(int id_venda, const QString& tipo_venda, boo
     // After the commit: the print routine refuses to run inside a transaction.
     if (frmMenu)
         frmMenu->TmImpMobileTimer();
+    avisoProducao->atualizar();
     if (const TLinhaMapa* l = Atual())
         qrVendaItem->carregar(Projeto.iEmp, l->id_venda);
 }

@@ -20,6 +20,7 @@
 
 #include <optional>
 
+class TAvisoProducao;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -143,6 +144,7 @@ public:
     QRadioButton* rbMesa = nullptr;
     QRadioButton* rbComanda = nullptr;
     QLineEdit* edMesa = nullptr;
+    TAvisoProducao* avisoProducao = nullptr;  // orders sent and nobody printing them
     QLabel* Label1 = nullptr;  // "MESA n" / "COMANDA n"
     QLabel* lbTituloTotalVenda = nullptr;
     QLabel* lbTotalVenda = nullptr;

@@ -3,6 +3,7 @@
 #include "AberturaVenda.h"
 #include "AcoesMesa.h"
 #include "ApoioFormularios.h"
+#include "AvisoProducao.h"
 #include "ConfigArquivo.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaRelatorios.h"
@@ -746,6 +747,8 @@ void TfrmLancamentosProdutos::montarTela()
     f.setBold(true);
     Label16->setFont(f);
     layout->addWidget(Label16);
+    avisoProducao = new TAvisoProducao(this);
+    layout->addWidget(avisoProducao);
 
     auto* grade = new QGridLayout;
     auto edicao = [this](const char* nome) { return apoio::NovoNomeado<QLineEdit>(this, nome); };

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class TAvisoProducao;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -261,6 +262,7 @@ public:
 
     QLabel* Label16 = nullptr;  // the header: "Mesa n" / "Comanda n"
     QLabel* lbMesa = nullptr;   // the same label, by the name the map's tests know
+    TAvisoProducao* avisoProducao = nullptr;  // orders sent and nobody printing them
     QLabel* lbValorTaxa = nullptr;
     QLabel* ldValorVenda = nullptr;
     QLabel* lbPagPendente1 = nullptr;

@@ -3,6 +3,7 @@
 #include "BuscaProdutoLancamento.h"
 #include "AcoesItemBalcao.h"
 #include "ApoioFormularios.h"
+#include "AvisoProducao.h"
 #include "ConfigArquivo.h"
 #include "ControleDelivery.h"
 #include "FechamentoVenda.h"
@@ -78,6 +79,8 @@ TfrmVendaBalcao::~TfrmVendaBalcao() = default;
 void TfrmVendaBalcao::montarTela()
 {
     auto* layout = new QVBoxLayout(this);
+    avisoProducao = new TAvisoProducao(this);
+    layout->addWidget(avisoProducao);
     auto* entrada = new QGridLayout;
     auto edicao = [this](const char* nome) { return apoio::NovoNomeado<QLineEdit>(this, nome); };
     edCodProduto = edicao("edCodProduto");
@@ -555,8 +558,10 @@ void TfrmVendaBalcao::acFecharVendaExecute()
         fechada = false;
     }
     if (fechada) {
-        if (cfg.b_imprimir_cozinha)
+        if (cfg.b_imprimir_cozinha) {
             balcao::MarcarCozinha(Projeto.iEmp, qrVenda->id_venda);
+            avisoProducao->atualizar();
+        }
         qrVenda.reset();
         RecarregarVenda();
         NovoRegistro();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class TAvisoProducao;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -60,6 +61,7 @@ public:
     QLabel* lbCPF;
     QLabel* lbVendedor;
     QTreeWidget* grdItens;
+    TAvisoProducao* avisoProducao = nullptr;  // orders sent and nobody printing them
 
     QAction* acAberturaVenda;
     QAction* acPesquisarItem;

@@ -3,6 +3,7 @@
 #include "BuscaProdutoLancamento.h"
 #include "AcoesItemBalcao.h"
 #include "ApoioFormularios.h"
+#include "AvisoProducao.h"
 #include "CacheImagens.h"
 #include "CatalogoTouch.h"
 #include "ConfigArquivo.h"
@@ -190,6 +191,8 @@ void TfrmVendaBalcaoTouch::montarTela()
 {
     setMinimumSize(1010, 500);
     auto* raiz = new QVBoxLayout(this);
+    avisoProducao = new TAvisoProducao(this);
+    raiz->addWidget(avisoProducao);
 
     // The category strip across the top.
     auto* faixa = new QHBoxLayout;
@@ -1221,8 +1224,10 @@ void TfrmVendaBalcaoTouch::acFecharVendaExecute()
         fechada = false;
     }
     if (fechada) {
-        if (cfg.b_imprimir_cozinha)
+        if (cfg.b_imprimir_cozinha) {
             balcao::MarcarCozinha(Projeto.iEmp, qrVenda->id_venda);
+            avisoProducao->atualizar();
+        }
         aposVendaEncerrada();
         NovoRegistro();
         return;

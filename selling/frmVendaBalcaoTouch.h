@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class TAvisoProducao;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -144,6 +145,7 @@ public:
     QLineEdit* edQuantidade;
     QLineEdit* edValor;
     QLabel* lbTotalItem;
+    TAvisoProducao* avisoProducao = nullptr;  // orders sent and nobody printing them
     QWidget* pnTecladoNumerico;
     QPushButton* btInserir;
     QPushButton* btLimparQuantidade;

@@ -2,6 +2,7 @@
 
 #include "AberturaVenda.h"
 #include "AcoesMesa.h"
+#include "AvisoProducao.h"
 #include "CatalogoTouch.h"
 #include "ConfigArquivo.h"
 #include "FechamentoVenda.h"
@@ -136,6 +137,8 @@ void TfrmVendaTouch::montarTela()
     lbModo = new QLabel(this);
     lbModo->setStyleSheet(QStringLiteral("font: bold 16pt;"));
     esquerda->addWidget(lbModo);
+    avisoProducao = new TAvisoProducao(this);
+    esquerda->addWidget(avisoProducao);
     auto* area = new QScrollArea(this);
     area->setWidgetResizable(true);
     grdTiles = new QWidget(area);
@@ -642,6 +645,7 @@ void TfrmVendaTouch::InserirItens(int id_garcom)
     // Production printing after the commit, posted or not: the lines of other terminals go as well.
     if (frmMenu)
         frmMenu->TmImpMobileTimer();
+    avisoProducao->atualizar();
     if (confirmado && !r.postado)
         plat::MostrarMensagem(cAtencao, QStringLiteral("A venda não está aberta!"), plat::Icone::Aviso);
 }

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+class TAvisoProducao;
 class QAction;
 class QGridLayout;
 class QLabel;
@@ -63,6 +64,7 @@ public:
     int ColunasTiles() const { return m_colunas; }
 
     QLabel* lbModo = nullptr;
+    TAvisoProducao* avisoProducao = nullptr;  // orders sent and nobody printing them
     QLabel* lbTituloTotalVendas = nullptr;
     QLabel* lbTotalVendas = nullptr;
     QLabel* lbTotalProdutos = nullptr;

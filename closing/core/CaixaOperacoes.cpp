@@ -1,9 +1,12 @@
 #include "CaixaOperacoes.h"
 
+#include "ConfigArquivo.h"
 #include "PostagensVenda.h"
 #include "RotinasBanco.h"
 #include "TiposTrava.h"
 
+#include <Mensagens.h>
+#include <PastaPrograma.h>
 #include <Sql.h>
 
 #include <QStringList>
@@ -315,6 +318,31 @@ TResultadoFechamento FecharCaixa(Conexao& c, const TFechamento& f)
         return {false, MensagemCaixaFechadoOutroTerminal()};
     transacao.confirmar();
     return {true, {}};
+}
+
+QString AvisoImpressoraCaixa(const QString& arquivoConfig, const QString& arquivoImpressora)
+{
+    if (LerConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), arquivoConfig, 0) == 1) {
+        bool configurada = false;
+        try {
+            configurada = !LerConfigTexto(QStringLiteral("PORTA"), arquivoImpressora).trimmed().isEmpty();
+        } catch (const plat::Erro&) {
+        }
+        return configurada ? QString()
+                           : QStringLiteral("A impressora do caixa está no modo ESC/POS, mas não foi configurada: use "
+                                            "\"Configurar impressora ESC/POS\" no quadro Caixa da aba Impressão das "
+                                            "configurações e clique em \"Ativar\"!");
+    }
+    return LerConfigTexto(QStringLiteral("CAMIMPCAIXA"), arquivoConfig).trimmed().isEmpty()
+               ? QStringLiteral("O caminho da impressora do caixa não está definido!")
+               : QString();
+}
+
+void AvisarImpressoraCaixa(const QString& arquivoConfig)
+{
+    const QString aviso = AvisoImpressoraCaixa(arquivoConfig, plat::CaminhoPrograma(QStringLiteral("CONF/IMP_CAIXA.xml")));
+    if (!aviso.isEmpty())
+        plat::MostrarMensagem(QStringLiteral("Atenção"), aviso, plat::Icone::Aviso);
 }
 
 }  // namespace caixa

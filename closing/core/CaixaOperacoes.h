@@ -103,4 +103,14 @@ TResultadoFechamento FecharCaixa(plat::Conexao& c, const TFechamento& f);
 
 QString MensagemCaixaFechadoOutroTerminal();
 
+// The cash printer as its mode has it (CXMODOIMPCAIXA, the settings form's "Impressão" tab): in
+// "ESC/POS (Serial)" the POS printer of its printer file, set up with a port; in any other mode a
+// printer queue named in CAMIMPCAIXA. Empty when it is set up so; otherwise the warning the cash
+// screens give when they open (they open all the same). A printer file that cannot be read is no
+// set-up.
+QString AvisoImpressoraCaixa(const QString& arquivoConfig, const QString& arquivoImpressora);
+// That warning in a message box, for the terminal's settings file and CONF/IMP_CAIXA.xml; nothing when
+// the printer is set up.
+void AvisarImpressoraCaixa(const QString& arquivoConfig);
+
 }  // namespace caixa

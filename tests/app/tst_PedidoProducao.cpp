@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <thread>
 
 using plat::Decimal;
@@ -1517,6 +1518,146 @@ TEST_F(DespachoProducao, ProgramaQueFechaMarcaOPedidoImpresso)
     EXPECT_EQ(Ocorrencias(bar->tudo(), QStringLiteral("201-CERVEJA LATA")), 1);
     for (int item : {1, 2, 3})
         EXPECT_EQ(estado(1, item), QStringLiteral("S/N/0.000")) << item;
+}
+
+// ---- A new shop's kitchen, and orders nobody prints ----
+
+// The first set-up's step for its terminal, over the settings files it can meet: it turns the kitchen
+// printing on only where no choice was made, and never takes back one made in the settings form.
+TEST_F(DespachoProducao, PrimeiroTerminalLigaAImpressaoSoSemEscolhaFeita)
+{
+    const struct {
+        const char* nome;
+        std::optional<bool> cozinha;  // CKIMPRIMEPEDIDOSCOZINHA in the file; none: absent
+        bool local;                   // CKIMPRIMIREMIMPRESSORALOCAL on
+        bool ligou;
+        std::optional<bool> depois;
+    } casos[] = {
+        {"arquivo sem escolha", std::nullopt, false, true, true},
+        {"cozinha desligada no formulário", false, false, false, false},
+        {"cozinha já ligada", true, false, false, true},
+        {"impressão local escolhida", std::nullopt, true, false, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString arquivo = pasta() + QStringLiteral("/setup/") + QString::fromUtf8(c.nome) + QStringLiteral(".XML");
+        GravarConfigTexto(QStringLiteral("CAMIMPCOZINHA"), QStringLiteral("Cozinha_Termica"), arquivo);
+        if (c.cozinha)
+            GravarConfigLogico(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), *c.cozinha, arquivo);
+        if (c.local)
+            GravarConfigLogico(QStringLiteral("CKIMPRIMIREMIMPRESSORALOCAL"), true, arquivo);
+        EXPECT_EQ(LigarImpressaoPedidosCozinha(arquivo), c.ligou);
+        TConfigMemoria lido(arquivo);
+        lido.carregar();
+        EXPECT_EQ(lido.contem(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA")), c.depois.has_value());
+        if (c.depois) {
+            EXPECT_EQ(lido.logico(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA")), *c.depois);
+        }
+        EXPECT_EQ(lido.texto(QStringLiteral("CAMIMPCOZINHA")), QStringLiteral("Cozinha_Termica"));
+    }
+    // No file yet: the set-up makes it.
+    const QString novo = pasta() + QStringLiteral("/setup/novo/CONFIGURACAO.XML");
+    EXPECT_TRUE(LigarImpressaoPedidosCozinha(novo));
+    EXPECT_TRUE(LerConfigLogico(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), novo, false));
+}
+
+// A new shop's first kitchen order, on the terminal of the first set-up: printed by the timer routine.
+// Before that step the terminal holds the Part's default (off): the order waits and the order screens
+// are told; the run that prints it ends the warning.
+TEST_F(DespachoProducao, PedidoDoPrimeiroTerminalSaiNaCozinha)
+{
+    vendaMesa();
+    menu->aoImprimirPedidos();
+    EXPECT_FALSE(menu->imprime_cozinha);
+    EXPECT_TRUE(cozinha->trabalhos().isEmpty());
+    EXPECT_TRUE(PedidosProducaoSemImpressao(banco->conexao(), 1));
+
+    ASSERT_TRUE(LigarImpressaoPedidosCozinha(cfg));
+    menu->aoImprimirPedidos();
+    menu->VOZaPosPrinter1->Desativar();
+    EXPECT_TRUE(menu->imprime_cozinha);
+    ASSERT_EQ(cozinha->trabalhos().size(), 1);
+    EXPECT_TRUE(cozinha->trabalhos().at(0).contains(QStringLiteral("101-X-BURGUER")));
+    EXPECT_EQ(bar->trabalhos().size(), 1);
+    for (int item : {1, 2, 3})
+        EXPECT_EQ(estado(1, item), QStringLiteral("S/N/0.000")) << item;
+    // The next order, sent while this terminal runs its job: nobody is warned.
+    inserirItem({.venda = 1, .item = 4, .material = 30});
+    EXPECT_FALSE(PedidosProducaoSemImpressao(banco->conexao(), 1));
+}
+
+// Whether the order screens warn: the waiting lines of the company against the runs of the terminals
+// that could print them, by the server's clock. Every case starts from the same lines and runs.
+TEST_F(DespachoProducao, AvisoDePedidosQueNinguemImprime)
+{
+    const QString aqui = NomeComputador();
+    const struct {
+        const char* nome;
+        const char* linhas;  // run on the standard table sale's lines (this terminal's, sent)
+        const char* execucoes;  // rows of terminal_producao: (company, terminal, option, seconds ago)
+        bool aviso;
+    } casos[] = {
+        {"nenhum terminal imprime", "", "", true},
+        {"outro terminal imprime tudo", "", "(1, 'COZINHA-PC', 1, 10)", false},
+        {"no limite", "", "(1, 'COZINHA-PC', 1, 44)", false},
+        {"passou do limite", "", "(1, 'COZINHA-PC', 1, 46)", true},
+        {"outro terminal imprime só os seus", "", "(1, 'COZINHA-PC', 2, 5)", true},
+        {"este terminal imprime os seus", "", "(1, '{AQUI}', 2, 5)", false},
+        {"só outra empresa imprime", "", "(2, 'COZINHA-PC', 1, 5)", true},
+        {"linhas já impressas", "update vendaitem set ite_008 = 'S', ite_011 = 'N'", "", false},
+        {"linhas não enviadas", "update vendaitem set ite_011 = 'N'", "", false},
+        {"reservadas por quem parou", "update vendaitem set ite_008 = 'S', reserva_producao = 7", "", true},
+        {"reservadas por quem imprime", "update vendaitem set ite_008 = 'S', reserva_producao = 7",
+         "(1, 'COZINHA-PC', 1, 5)", false},
+        {"linhas canceladas", "update vendaitem set sit_001 = 2", "", false},
+        {"sem impressora de produção", "update vendaitem set ite_013 = 0", "", false},
+        {"venda não despachada", "update venda set ven_023 = 'S'", "", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("delete from vendaitem"));
+        executar(QStringLiteral("delete from venda"));
+        executar(QStringLiteral("delete from terminal_producao"));
+        vendaMesa();
+        if (*c.linhas)
+            executar(Q(c.linhas));
+        if (*c.execucoes)
+            banco->executar(QStringLiteral("insert into terminal_producao (id_empresa, terminal, opcao, data_hora_execucao) "
+                                           "select e, t, o, localtimestamp - make_interval(secs => s) "
+                                           "from (values %1) v (e, t, o, s)")
+                                .arg(Q(c.execucoes).replace(QStringLiteral("{AQUI}"), aqui)));
+        EXPECT_EQ(PedidosProducaoSemImpressao(banco->conexao(), 1), c.aviso);
+    }
+}
+
+// Every run of the job writes when it ran, also a run that found nothing to print; a run of the other
+// option on the same terminal takes its row over.
+TEST_F(DespachoProducao, ExecucaoRegistradaPorTerminal)
+{
+    const auto execucao = [this](const QString& terminal) {
+        return banco->valor(QStringLiteral("select id_empresa || '/' || opcao || '/' "
+                                           "  || (data_hora_execucao > localtimestamp - interval '1 minute') "
+                                           "from terminal_producao where terminal = '%1'")
+                                .arg(terminal));
+    };
+    const QString contagem = QStringLiteral("select count(*) from terminal_producao");
+    imprimir(1);
+    EXPECT_EQ(execucao(NomeComputador()), QStringLiteral("1/1/true"));
+    OutroTerminal outro(*banco, pasta(), QStringLiteral("TERMINAL2"));
+    outro.imprimir();
+    imprimir(2);
+    EXPECT_EQ(execucao(NomeComputador()), QStringLiteral("1/2/true"));
+    EXPECT_EQ(execucao(QStringLiteral("TERMINAL2")), QStringLiteral("1/1/true"));
+    EXPECT_EQ(banco->valor(contagem), QStringLiteral("2"));
+    // A run that leaves the turn to another terminal claiming now writes nothing.
+    executar(QStringLiteral("delete from terminal_producao"));
+    auto outra = banco->novaConexao(QStringLiteral("reservando"));
+    {
+        plat::Transacao tr(outra.get());
+        ASSERT_TRUE(TentarTravarNaTransacao(*outra, TipoTrava::DespachoCozinha, 1));
+        imprimir(1);
+    }
+    EXPECT_EQ(banco->valor(contagem), QStringLiteral("0"));
 }
 
 // ---- Bills requested by mobile devices ----

@@ -10,6 +10,7 @@
 #include "frmCaixaAberturaFechamento.h"
 #include "frmCaixaDigitaValor.h"
 #include "frmCaixaLancaMovimento.h"
+#include "frmCaixaStatus.h"
 
 #include <TamanhoTela.h>
 #include <Abortou.h>
@@ -187,6 +188,64 @@ TEST_F(CaixaAberturaFechamento, CriacaoRecusadaComAMensagemDeCadaCaso)
             EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Atenção"));
         }
         EXPECT_EQ(caixas(), antes);
+    }
+}
+
+// The warning of the cash screens follows the cash printer's mode, as the settings form says: a queue
+// in "Modo gráfico" (and any mode but ESC/POS), the POS printer set up with its port in
+// CONF/IMP_CAIXA.xml in "ESC/POS (Serial)". The closing, the withdrawal and the status screen give the
+// same warning, and open all the same.
+TEST_F(CaixaAberturaFechamento, AvisoDaImpressoraDoCaixaConformeOModo)
+{
+    const QString semFila = QStringLiteral("O caminho da impressora do caixa não está definido!");
+    const QString semPOS = QStringLiteral("A impressora do caixa está no modo ESC/POS, mas não foi configurada: use "
+                                          "\"Configurar impressora ESC/POS\" no quadro Caixa da aba Impressão das "
+                                          "configurações e clique em \"Ativar\"!");
+    enum Arquivo { Nenhum, SemPorta, ComPorta, Ilegivel };
+    const struct {
+        const char* nome;
+        int modo;          // CXMODOIMPCAIXA
+        const char* fila;  // CAMIMPCAIXA
+        Arquivo arquivo;   // CONF/IMP_CAIXA.xml
+        QString aviso;
+    } casos[] = {
+        {"gráfico com fila", 0, "CAIXA_LASER", Nenhum, {}},
+        {"gráfico sem fila, com a POS configurada", 0, "", ComPorta, semFila},
+        {"monitor de produção com fila", 2, "CAIXA_LASER", Nenhum, {}},
+        {"ESC/POS configurada, sem fila", 1, "", ComPorta, {}},
+        {"ESC/POS sem porta", 1, "CAIXA_LASER", SemPorta, semPOS},
+        {"ESC/POS sem arquivo", 1, "CAIXA_LASER", Nenhum, semPOS},
+        {"ESC/POS com arquivo ilegível", 1, "", Ilegivel, semPOS},
+    };
+    abrirCaixa(1, 1, NomeComputador());
+    menu->carregaCaixaUsuario();
+    const QString arquivo = TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        GravarConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), c.modo, cfg());
+        GravarConfigTexto(QStringLiteral("CAMIMPCAIXA"), QString::fromLatin1(c.fila), cfg());
+        QFile::remove(arquivo);
+        if (c.arquivo == Ilegivel) {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("<DATAPACKET Version=\"2.0\"><ROWDATA>");
+        } else if (c.arquivo != Nenhum) {
+            GravarConfigInteiro(QStringLiteral("MODELO"), int(TVOZaPosPrinterModelo::ppEscPosEpson), arquivo);
+            GravarConfigInteiro(QStringLiteral("COLUNAS"), 48, arquivo);
+            if (c.arquivo == ComPorta)
+                GravarConfigTexto(QStringLiteral("PORTA"), QStringLiteral("TCP:192.168.0.50:9100"), arquivo);
+        }
+        EXPECT_EQ(caixa::AvisoImpressoraCaixa(cfg(), arquivo), c.aviso);
+        if (c.arquivo == Ilegivel)
+            continue;  // the status screen reads the file's width, and tells what is wrong with it
+
+        testsupport::RespondedorTeste r;
+        r.esperar(c.aviso.isEmpty() ? 0 : 3);
+        const auto fechamento = criar(QStringLiteral("F"));
+        TfrmCaixaLancaMovimento retirada(nullptr, QStringLiteral("S"));
+        TfrmCaixaStatus status(menu.get());
+        const QStringList avisos = c.aviso.isEmpty() ? QStringList() : QStringList{c.aviso, c.aviso, c.aviso};
+        EXPECT_EQ(r.textos(), avisos);
     }
 }
 

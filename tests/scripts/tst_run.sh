@@ -200,8 +200,14 @@ verificar_pasta_nova() { # home cluster
     "$(sql "$c" "$port" "select e.emp_002, u.usu_003, u.usu_004 <> '' from empresas e, usuarios u
                           where e.emp_001 = 1 and u.usu_001 = 1")"
   igual "modes of the program folder's CONF" "CONF 700, CONFIGURACAO.XML 600, SERVER.XML 600" "$(modos_conf "$h")"
+  cozinha_ligada "$h" || falha "the terminal of the first set-up does not print the kitchen orders"
   if [ -s "$h/Log/erros.log" ]; then falha "errors were logged: $(cat "$h/Log/erros.log")"; fi
   parar_programa
+}
+
+# Whether the folder's settings turn the kitchen-order printing on.
+cozinha_ligada() { # home
+  grep -q '<ROW NOME="CKIMPRIMEPEDIDOSCOZINHA"[^>]* LOGICO="TRUE"' "$1/CONF/CONFIGURACAO.XML"
 }
 
 case $caso in
@@ -212,6 +218,7 @@ case $caso in
     # The set-up first (its time depends on the machine's load, not on the program), then a start
     # that finds the cluster stopped.
     KESTRUNOVA_HOME=$home "$run_sh" setup >"$tmp/setup.log" 2>&1 || { cat "$tmp/setup.log" >&2; exit 1; }
+    grep -q "Kitchen orders print from this computer" "$tmp/setup.log" || falha "./run.sh setup did not tell of the kitchen"
     KESTRUNOVA_HOME=$home "$run_sh" stop >/dev/null
     verificar_pasta_nova "$home" "$home/pgdata"
     if [ ! -d "$home/pgdata" ] || [ -L "$home/pgdata" ]; then falha "the cluster is not in $home/pgdata"; fi
@@ -268,6 +275,8 @@ case $caso in
     igual "the program's database user" kestrunova_login "$usuario"
     igual "modes of the program folder's CONF" "CONF 700, CONFIGURACAO.XML 600, SERVER.XML 600" "$(modos_conf "$home")"
     igual "hba of the earlier version kept" 0 "$(grep -c '^local.*peer' "$cluster/pg_hba.conf" || true)"
+    # Not the terminal that made its database: the kitchen printing stays as its settings say.
+    if cozinha_ligada "$home"; then falha "an earlier folder's terminal was made to print the kitchen orders"; fi
     verificar_papel_login "$cluster" "$port" postgres
     grep -q "the program logs in as kestrunova_login" "$tmp/programa.log" || falha "./run.sh did not tell of the login role"
     parar_programa

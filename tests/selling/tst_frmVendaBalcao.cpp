@@ -4,7 +4,9 @@
 #include "../devices/tst_VOZaBALEmulador.h"
 #include "ConfigArquivo.h"
 #include "FechamentoVenda.h"
+#include "AvisoProducao.h"
 #include "FixtureApp.h"
+#include "PedidoProducao.h"
 #include "Utilitarios.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesaItensAcoes.h"
@@ -20,9 +22,11 @@
 #include <Abortou.h>
 #include <DecimalTeste.h>
 #include <PastaPrograma.h>
+#include <Teclado.h>
 #include <frmBuscaRegistro.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -692,6 +696,48 @@ TEST_F(Balcao, ProdutoEscolhidoNaBusca)
     tela->AdicionarItem();
     EXPECT_EQ(termos, (QStringList{QString(), QStringLiteral("QUEIJO")}));
     EXPECT_EQ(linhas(), "1:2:1.000:40.00:40.00,2:2:1.000:40.00:40.00");
+}
+
+// The keys the first-day guide gives: the code, Tab (or Enter) to the quantity, Enter to the note, and
+// Enter there adds the line and comes back to the code; the quantity proposed is 1, and "3*code" gives
+// 3. The "..." search button is not on the way.
+TEST_F(Balcao, TeclasDoGuia)
+{
+    abrir();
+    tela->show();
+    tela->activateWindow();
+    tela->edCodProduto->setFocus();
+    QApplication::processEvents();
+    for (const char* teclas : {"101\t2\r", "124\r3\r", "101\r\r", "2*124\r\r"}) {
+        SCOPED_TRACE(teclas);
+        ASSERT_TRUE(plat::EnviarTexto(QString::fromLatin1(teclas)));
+        EXPECT_EQ(QApplication::focusWidget(), tela->edObservacaoItem);
+        ASSERT_TRUE(plat::EnviarTexto(QStringLiteral("\r")));
+        EXPECT_EQ(QApplication::focusWidget(), tela->edCodProduto);
+    }
+    EXPECT_EQ(linhas(), "1:1:2.000:18.50:37.00,2:3:3.000:0.80:2.40,3:1:1.000:18.50:18.50,4:3:2.000:0.80:1.60");
+    tela->hide();
+}
+
+// The counter's line for orders nobody prints: shown once a closed sale has sent its lines to the
+// kitchen while no terminal runs the kitchen-order job, gone once one does, and shown by a screen
+// opened while they wait.
+TEST_F(Balcao, AvisoDePedidosQueNinguemImprime)
+{
+    abrir();
+    EXPECT_TRUE(tela->avisoProducao->isHidden());
+    lancar(QStringLiteral("101"));
+    tela->acFecharVendaExecute();
+    EXPECT_FALSE(tela->avisoProducao->isHidden());
+    EXPECT_EQ(tela->avisoProducao->text(), MensagemPedidosSemImpressao());
+    banco->executar(QStringLiteral("insert into terminal_producao (id_empresa, terminal, opcao, data_hora_execucao) "
+                                   "values (1, 'COZINHA-PC', 1, localtimestamp)"));
+    tela->avisoProducao->atualizar();
+    EXPECT_TRUE(tela->avisoProducao->isHidden());
+    banco->executar(QStringLiteral("update terminal_producao set data_hora_execucao = localtimestamp - interval '1 minute'"));
+    tela.reset();
+    abrir();
+    EXPECT_FALSE(tela->avisoProducao->isHidden());
 }
 
 TEST_F(Balcao, CabeNasTelas)
