@@ -471,6 +471,73 @@ TEST_F(Atualizador, ListasDoProgramaSaoAsPublicadas)
     EXPECT_EQ(d.chaveRequisicaoPos, QStringLiteral("41720937-0284-7031-2470-308162749021"));
 }
 
+// The rows of each base table, in one line.
+const QString kContagens = QStringLiteral(
+    "select concat_ws(' ', (select count(*) from cfop), (select count(*) from cst_icms), (select count(*) from csosn_icms), "
+    "(select count(*) from cst_pis), (select count(*) from cst_cofins), (select count(*) from cst_ipi), "
+    "(select count(*) from origem_mercadoria), (select count(*) from regime_tributario), (select count(*) from paises), "
+    "(select count(*) from estados), (select count(*) from cidades), (select count(*) from banco), "
+    "(select count(*) from ncm))");
+
+// A shop's database that holds rows of its own: the updater adds what the lists have and the shop
+// lacks, every row of the shop as it was, its keys among them; a second run adds nothing.
+TEST_F(Atualizador, DadosDeBaseSemMudarAsLinhasDaLoja)
+{
+    banco->executar(QStringLiteral(
+        // São Paulo under key 1, which the list gives Acre.
+        "insert into estados (est_001, est_003, pai_001) values (1, 'SP', 1058);"
+        // Campinas with its code written with dots, a city of its own with none, Santos without its code;
+        // key 1 is the list's first city.
+        "insert into cidades (cid_001, cid_002, cid_003, est_001) values (1, 'CAMPINAS', '3.509.502', 1), "
+        "  (2, 'VILA DA LOJA', null, 1), (3, 'santos', null, 1);"
+        // Descriptions the shop edited.
+        "insert into cst_icms values (0, 'TRIBUTADA (DA LOJA)');"
+        "insert into cfop (cfop_codigo, cfop_descricao) values ('5102', 'VENDA (DA LOJA)');"
+        "insert into paises values (1058, 'BRAZIL');"));
+    const QString linhasDaLoja = QStringLiteral(
+        "select concat_ws(' | ', (select string_agg(concat_ws(',', cid_001, cid_002, coalesce(cid_003, '-'), est_001), ';' order by cid_001) "
+        "from cidades where cid_001 <= 3), (select est_001 from estados where est_003 = 'SP'), "
+        "(select icm_descricao from cst_icms where icm_codigo = 0), "
+        "(select cfop_descricao || ',' || coalesce(cfop_descritivonf, '-') from cfop where cfop_codigo = '5102'), "
+        "(select pai_002 from paises where pai_001 = 1058))");
+    const std::string antes = v(linhasDaLoja);
+    dados = TDadosAtualizacao::DaInstalacao();
+    const TResultadoAtualizacao r = rodar();
+    ASSERT_TRUE(r.concluida) << r.erro.toStdString();
+
+    EXPECT_EQ(v(linhasDaLoja), antes);
+    EXPECT_EQ(antes, "1,CAMPINAS,3.509.502,1;2,VILA DA LOJA,-,1;3,santos,-,1 | 1 | TRIBUTADA (DA LOJA) | VENDA (DA LOJA),- | BRAZIL");
+    // Every other list's row is there: Campinas and Santos once, the shop's own city beside them.
+    EXPECT_EQ(v(kContagens), "461 11 10 33 33 14 9 3 254 27 5572 511 1005");
+    // Acre found its key taken and got the next free one; so did the list's first three cities. The
+    // cities of São Paulo went to the shop's São Paulo.
+    EXPECT_EQ(v(QStringLiteral("select est_001 from estados where est_003 = 'AC'")), "28");
+    EXPECT_EQ(v(QStringLiteral("select cid_001 || ' ' || cid_002 from cidades where cid_003 = '1100015'")),
+              "5572 Alta Floresta D'Oeste");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from cidades where est_001 = 1")), "646");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from cidades where lower(cid_002) in ('campinas', 'santos')")), "2");
+    // A city the shop adds afterwards takes the next key, as the city register draws it.
+    EXPECT_EQ(v(QStringLiteral("select coalesce(max(cid_001), 0) + 1 from cidades")), "5575");
+
+    const TResultadoAtualizacao segunda = rodar();
+    ASSERT_TRUE(segunda.concluida) << segunda.erro.toStdString();
+    EXPECT_EQ(segunda.mensagem(), QStringLiteral("Quantidade de atualizações 8"));
+}
+
+// A list's line without its fields stops the reading with the line; a text may hold ";".
+TEST_F(Atualizador, LinhaDeListaSemOsCampos)
+{
+    const QString arquivo = escrever(QStringLiteral("cidades.csv"), "a;b;c\n1;Um; 11 ;X\n2;Dois;22\n");
+    try {
+        LerTabelaSemente(arquivo, 4);
+        ADD_FAILURE() << "read";
+    } catch (const plat::Erro& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Linha inválida na lista %1: 2;Dois;22").arg(arquivo));
+    }
+    EXPECT_EQ(LerTabelaSemente(arquivo, 3).first(), (QStringList{QStringLiteral("1"), QStringLiteral("Um"),
+                                                                  QStringLiteral("11 ;X")}));
+}
+
 }  // namespace
 
 // The program's login role changes rows and nothing of the schema; the owner does.
