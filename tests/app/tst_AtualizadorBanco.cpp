@@ -8,6 +8,7 @@
 #include "frmAtualizadorBanco.h"
 
 #include <BancoTeste.h>
+#include <DadosBase.h>
 #include <EntradaTexto.h>
 #include <RespondedorTeste.h>
 
@@ -478,6 +479,44 @@ const QString kContagens = QStringLiteral(
     "(select count(*) from origem_mercadoria), (select count(*) from regime_tributario), (select count(*) from paises), "
     "(select count(*) from estados), (select count(*) from cidades), (select count(*) from banco), "
     "(select count(*) from ncm))");
+
+// A new database gets every published list whole, by the checks the first set-up runs; a second run
+// finds nothing to add.
+TEST_F(Atualizador, DadosDeBaseNumBancoNovo)
+{
+    testsupport::CarregarDadosBase(*banco);
+    EXPECT_EQ(v(kContagens), "461 11 10 33 33 14 9 3 254 27 5571 511 1005");
+    // Codes printed with zeros are numbers where the key is one.
+    EXPECT_EQ(v(QStringLiteral("select string_agg(icm_codigo::text, ' ' order by icm_codigo) from cst_icms")),
+              "0 10 20 30 40 41 50 51 60 70 90");
+    EXPECT_EQ(v(QStringLiteral("select pis_descricao || '|' || (select cof_descricao from cst_cofins where cof_codigo = 49) "
+                               "from cst_pis where pis_codigo = 49")),
+              "Outras Operações de Saída|Outras Operações de Saída");
+    // The states by their two letters, São Paulo 26 (the city register's state when the company has
+    // no city), all of Brazil.
+    EXPECT_EQ(v(QStringLiteral("select string_agg(est_001 || '=' || est_003, ' ' order by est_001) from estados "
+                               "where est_003 in ('AC', 'AL', 'SP', 'TO')")),
+              "1=AC 2=AL 26=SP 27=TO");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from estados where pai_001 = 1058")), "27");
+    EXPECT_EQ(v(QStringLiteral("select pai_002 from paises where pai_001 = 1058")), "BRASIL");
+    EXPECT_EQ(v(QStringLiteral("select c.cid_002 || '|' || c.cid_003 || '|' || e.est_003 from cidades c "
+                               "join estados e on e.est_001 = c.est_001 where c.cid_001 = 3830")),
+              "São Paulo|3550308|SP");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from cidades c join estados e on e.est_001 = c.est_001 "
+                               "where e.est_003 = 'SP'")),
+              "645");
+    // An operation's text longer than the list's column is cut there at a word; the note's text is whole.
+    EXPECT_EQ(v(QStringLiteral("select cfop_descricao || '|' || cfop_descritivonf from cfop where cfop_codigo = '5102'")),
+              "Venda de mercadoria adquirida ou recebida de terceiros|Venda de mercadoria adquirida ou recebida de terceiros");
+    EXPECT_EQ(v(QStringLiteral("select char_length(cfop_descricao) || '|' || right(cfop_descricao, 24) || '|' || "
+                               "char_length(cfop_descritivonf) from cfop where cfop_codigo = '5931'")),
+              "249|por transportador não...|303");
+
+    const TResultadoAtualizacao r =
+        AtualizarBanco(banco->conexao(), SementesBanco(TDadosAtualizacao::ListasDoPrograma()), 0ms);
+    ASSERT_TRUE(r.concluida) << r.erro.toStdString();
+    EXPECT_EQ(r.quantidade, 0);
+}
 
 // A shop's database that holds rows of its own: the updater adds what the lists have and the shop
 // lacks, every row of the shop as it was, its keys among them; a second run adds nothing.
