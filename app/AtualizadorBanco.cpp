@@ -2,6 +2,7 @@
 
 #include "ConfigArquivo.h"
 #include "EsquemaBanco.h"
+#include "NotasSaidaRepetidas.h"
 #include "TiposTrava.h"
 
 #include <Abortar.h>
@@ -325,6 +326,49 @@ void excluirTabelaAntiga(Conexao& c, const QString& tabela)
     executar(c, QStringLiteral("drop table %1").arg(plat::IdentificadorSQL(tabela)));
 }
 
+// The unique number of an outgoing note in its series, on a database whose notes repeat numbers:
+// the notes are listed, and those that may change take new numbers once the user agrees, in the
+// transaction that makes the index. Notes that must all keep a number leave the index out of the run.
+void numerosRepetidosAntes(TAtualizacaoBanco& u)
+{
+    const QString indice = QStringLiteral("O índice ux_nota_saida_numero, que impede duas notas fiscais de saída com o "
+                                          "mesmo número na série, não foi criado: ");
+    u.impedimento = [indice](Conexao& c) {
+        const TNumerosRepetidos r = NumerosRepetidosNotaSaida(c);
+        if (!r.impasse)
+            return QString();
+        return indice
+               + QStringLiteral("as notas abaixo repetem um número e o programa não pode renumerá-las, porque mais de "
+                                "uma nota de cada número foi autorizada, cancelada ou enviada à SEFAZ sem resposta:\r\n")
+               + r.lista()
+               + QStringLiteral("\r\nConfira na SEFAZ, pela chave ou reenviando a nota em Nota Fiscal de Saída, qual nota "
+                                "de cada número ela autorizou, e atualize o banco de dados outra vez. Até lá o programa "
+                                "funciona sem o índice.");
+    };
+    u.pergunta = [](Conexao& c) {
+        const TNumerosRepetidos r = NumerosRepetidosNotaSaida(c);
+        if (r.vazio())
+            return QString();
+        return QStringLiteral("As notas fiscais de saída abaixo repetem o número de outra nota da mesma série:\r\n")
+               + r.lista()
+               + QStringLiteral("\r\nRenumerar as notas em digitação com os próximos números livres de cada série? As "
+                                "notas autorizadas, canceladas ou enviadas à SEFAZ mantêm o número.");
+    };
+    u.recusa = indice
+               + QStringLiteral("as notas de número repetido não foram renumeradas. Atualize o banco de dados outra vez "
+                                "para renumerá-las.");
+    u.aplicar = [criar = u.aplicar](Conexao& c) {
+        // No other terminal saves a note between the numbers drawn here and the index.
+        executar(c, QStringLiteral("lock table nota_saida in share row exclusive mode"));
+        const TNumerosRepetidos r = NumerosRepetidosNotaSaida(c);
+        if (r.impasse)
+            throw plat::Erro(QStringLiteral("Outras notas de saída passaram a repetir um número durante a atualização: "
+                                            "atualize o banco de dados outra vez."));
+        RenumerarNotasSaida(c, r);
+        criar(c);
+    };
+}
+
 }  // namespace
 
 TDadosAtualizacao TDadosAtualizacao::ListasDoPrograma()
@@ -576,6 +620,8 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
                 u.impedimento = [esquema, extensoes = x.extensoes](Conexao& c) {
                     return extensaoIndisponivel(c, *esquema, extensoes);
                 };
+            if (x.nome == QLatin1String("ux_nota_saida_numero"))
+                numerosRepetidosAntes(u);
             a << u;
         }
 
@@ -642,7 +688,8 @@ QString TResultadoAtualizacao::mensagem() const
 }
 
 TResultadoAtualizacao AtualizarBanco(Conexao& c, const QList<TAtualizacaoBanco>& atualizacoes,
-                                     std::chrono::milliseconds esperaOutroTerminal)
+                                     std::chrono::milliseconds esperaOutroTerminal,
+                                     const std::function<bool(const QString&)>& perguntar)
 {
     TResultadoAtualizacao r;
     if (!TravarNaSessao(c, TipoTrava::AtualizacaoBanco, 0, esperaOutroTerminal)) {
@@ -695,6 +742,15 @@ TResultadoAtualizacao AtualizarBanco(Conexao& c, const QList<TAtualizacaoBanco>&
                 if (!motivo.isEmpty()) {
                     if (!r.avisos.contains(motivo))
                         r.avisos << motivo;
+                    continue;
+                }
+            }
+            // Asked with no transaction open; the check's own transaction follows the answer.
+            if (a.pergunta) {
+                const QString texto = a.pergunta(c);
+                if (!texto.isEmpty() && !(perguntar && perguntar(texto))) {
+                    if (!r.avisos.contains(a.recusa))
+                        r.avisos << a.recusa;
                     continue;
                 }
             }

@@ -46,6 +46,11 @@ struct TAtualizacaoBanco {
     // When set and it gives a text, this server cannot take the change (an extension it does not
     // have): the check is left out, the run goes on, and the text is one of the run's warnings.
     std::function<QString(plat::Conexao&)> impedimento = {};
+    // When set and it gives a text, the change needs the user's consent first: the text is asked as a
+    // Yes/No question outside any transaction. On No the check is left out, the run goes on, and
+    // `recusa` is one of the run's warnings.
+    std::function<QString(plat::Conexao&)> pergunta = {};
+    QString recusa = {};
 };
 
 // The checks of a run, in order.
@@ -74,9 +79,11 @@ struct TResultadoAtualizacao {
 
 // Runs the checks in order, each in a transaction of its own with a short wait for its table locks;
 // the first failure rolls its check back and ends the run. The session lock that keeps a second
-// terminal out is waited for up to the limit.
+// terminal out is waited for up to the limit. A check's question goes to `perguntar` (true on Yes);
+// without one it is answered No.
 TResultadoAtualizacao AtualizarBanco(plat::Conexao& c, const QList<TAtualizacaoBanco>& atualizacoes,
-                                     std::chrono::milliseconds esperaOutroTerminal = std::chrono::seconds(2));
+                                     std::chrono::milliseconds esperaOutroTerminal = std::chrono::seconds(2),
+                                     const std::function<bool(const QString&)>& perguntar = {});
 
 // The seed lists, read as "key;text" lines after the header; an unreadable file throws plat::Erro.
 QList<QPair<QString, QString>> LerListaSemente(const QString& arquivo);
