@@ -36,9 +36,9 @@ public:
     // declined), so that only "Novo" stays.
     void FecharAposExcluir();
 
-    // The address pickers of the suppliers and customers: the chosen postal code (cep_002), or the
-    // chosen city's id; invalid when nothing was chosen.
-    QVariant EscolherCEP();
+    // The address pickers of the suppliers and customers: the chosen postal code (cep_002), the
+    // picker started at the typed code, or the chosen city's id; invalid when nothing was chosen.
+    QVariant EscolherCEP(const QString& digitado);
     QVariant EscolherCidade();
 
     static bool Perguntar(const QString& texto, plat::Icone icone = plat::Icone::Pergunta);
