@@ -102,6 +102,24 @@ QVariant TfrmModeloCadastroBackoffice::EscolherCidade()
     return id ? QVariant(*id) : QVariant();
 }
 
+endereco::TCidadePorNomeEditor* TfrmModeloCadastroBackoffice::CidadePorNome(QLineEdit* nome, QLineEdit* codigo,
+                                                                           const QList<QLineEdit*>& dependentes,
+                                                                           std::function<void()> regra)
+{
+    return new endereco::TCidadePorNomeEditor(nome, [this, codigo, dependentes, regra](int id) {
+        if (!EmEdicao())
+            return;
+        if (id == 0) {
+            codigo->clear();
+            for (QLineEdit* e : dependentes)
+                e->clear();
+            return;
+        }
+        codigo->setText(QString::number(id));
+        regra();
+    });
+}
+
 bool TfrmModeloCadastroBackoffice::Perguntar(const QString& texto, plat::Icone icone)
 {
     return plat::PerguntarSimNao(QStringLiteral("Atenção"), texto, icone);

@@ -1,6 +1,5 @@
 #include "frmDetalheCliente.h"
 
-#include "BuscaEndereco.h"
 #include "GradeCampos.h"
 #include "Enderecos.h"
 #include "RegrasCadastro.h"
@@ -293,17 +292,7 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* sender, int id)
     regra(edCEP, &TfrmDetalheCliente::qrDetalhecep_002Change);
     regra(edCidade, &TfrmDetalheCliente::qrDetalhecid_001Change);
     regra(edBairro, &TfrmDetalheCliente::qrDetalhebai_001Change);
-    cidadePorNome = new endereco::TCidadePorNomeEditor(edCidadeNome, [this](int id) {
-        if (!EmEdicao())
-            return;
-        if (id == 0) {
-            for (QLineEdit* e : {edCidade, edUF, edIBGE})
-                e->clear();
-            return;
-        }
-        edCidade->setText(QString::number(id));
-        qrDetalhecid_001Change();
-    });
+    cidadePorNome = CidadePorNome(edCidadeNome, edCidade, {edUF, edIBGE}, [this] { qrDetalhecid_001Change(); });
     connect(cbTipoPessoa, &QComboBox::activated, this,
             [this] { plat::ExecutarComando([this] { qrDetalhetipo_pessoaChange(); }); });
     const auto clique = [this](QPushButton* b, void (TfrmDetalheCliente::*acao)()) {

@@ -1,6 +1,5 @@
 #include "frmDetalheFornecedor.h"
 
-#include "BuscaEndereco.h"
 #include "Enderecos.h"
 #include "GradeCampos.h"
 #include "RegrasCadastro.h"
@@ -104,17 +103,7 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* sender, int id)
     ligar(edCPF, &TfrmDetalheFornecedor::qrCadastrocpfChange);
     ligar(edCEP, &TfrmDetalheFornecedor::qrCadastroendereco_cepChange);
     ligar(edIdCidade, &TfrmDetalheFornecedor::qrCadastroid_cidadeChange);
-    cidadePorNome = new endereco::TCidadePorNomeEditor(edCidade, [this](int id) {
-        if (!EmEdicao())
-            return;
-        if (id == 0) {
-            for (QLineEdit* e : {edIdCidade, edUF, edCodigoIBGE})
-                e->clear();
-            return;
-        }
-        edIdCidade->setText(QString::number(id));
-        qrCadastroid_cidadeChange();
-    });
+    cidadePorNome = CidadePorNome(edCidade, edIdCidade, {edUF, edCodigoIBGE}, [this] { qrCadastroid_cidadeChange(); });
     connect(cxDBRadioGroup1, &QComboBox::activated, this, [this] { cxDBRadioGroup1Click(); });
     connect(btBuscaCEP, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { acBuscaCEPExecute(); }); });
     connect(btBuscaCidade, &QPushButton::clicked, this,

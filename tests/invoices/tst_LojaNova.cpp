@@ -69,7 +69,7 @@ QString ler(const QString& caminho)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-class LojaNova : public TesteApp {
+class LojaNova : public TesteApp, protected AutoridadeNFeTeste {
 protected:
     void SetUp() override
     {
@@ -81,30 +81,17 @@ protected:
         Projeto.iEmp = 1;
         Projeto.iUsuario = 1;
         Projeto.sUsuario = QStringLiteral("ADMINISTRADOR");
-        plat::DefinirRelogio(&relogio);
-        anteriorImpressao = plat::DefinirImpressaoRelatorio(&impressoes);
-        ca = CertificadosHttps::doProcesso().arquivo(QStringLiteral("ca.pem"));
-        servicos = autoridade.TabelaServicos();
-        const auto paraAutoridade = [this](TConfiguracoesNFe& c) {
-            c.WebServices().SetArquivoCA(ca);
-            c.WebServices().SetParams(servicos);
-            c.Arquivos().SetPathSchemas(PastaSchemas() + QLatin1Char('/'));
-        };
-        DefinirAjusteNFCe([paraAutoridade](TNFCe& n) {
-            paraAutoridade(n.Configuracoes());
-            n.CarregarParams(false);
-        });
-        DefinirAjusteNFeSaida([paraAutoridade](TVOZaNFe& n) {
-            paraAutoridade(n.Configuracoes());
+        instalarRelogioEImpressao();
+        apontarNFeSaida();
+        DefinirAjusteNFCe([this](TNFCe& n) {
+            apontar(n.Configuracoes());
             n.CarregarParams(false);
         });
     }
     void TearDown() override
     {
         DefinirAjusteNFCe({});
-        DefinirAjusteNFeSaida({});
-        plat::DefinirImpressaoRelatorio(anteriorImpressao);
-        plat::DefinirRelogio(nullptr);
+        desinstalar();
         TesteApp::TearDown();
     }
 
@@ -130,13 +117,6 @@ protected:
     }
 
     QString valor(const QString& sql) { return banco->valor(sql); }
-
-    plat::RelogioManual relogio{QDateTime::currentDateTime()};
-    ImpressoesContadas impressoes;
-    plat::IImpressaoRelatorio* anteriorImpressao = nullptr;
-    AutoridadeFalsa autoridade;
-    QStringList servicos;
-    QString ca;
 };
 
 void LojaNova::CarregarDadosBase()
@@ -334,11 +314,7 @@ TEST_F(LojaNova, PrimeiraNFCeEPrimeiraNFeComOsEnderecosDosFormularios)
         RespondedorTeste semMensagens;
         TfrmControleNotaFiscalSaida l(nullptr, 1);
         l.btPesquisarClick();
-        for (int i = 0; i < l.Registros(); ++i) {
-            l.cxGrid1->setCurrentIndex(l.dsConsulta->index(i, 0));
-            if (l.ValorCampo(QStringLiteral("id_nota_saida")).toInt() == nota)
-                break;
-        }
+        SelecionarNota(l, nota);
         l.btEnviarNFEClick();
     }
     ASSERT_EQ(valor(QStringLiteral("select id_situacao from nota_saida where id_nota_saida = %1").arg(nota)), QStringLiteral("11"));
