@@ -215,7 +215,11 @@ SQL
   # Everything in the database is made by the owner role, so that it owns it.
   export PGUSER=$db_owner PGPASSWORD=$owner_password
   pg_apply_schema kestrunova
-  pg_load_seeds kestrunova
+  # The published lists of the base tables, written by the schema updater's own checks from the
+  # program's copy of db/dados.
+  printf '%s\n' "$owner_password" |
+    "$setup" sementes --servidor 127.0.0.1 --porta "$port" --usuario "$db_owner" --banco kestrunova ||
+    die "kestrunova-setup sementes could not write the base lists."
   pg_grant_login kestrunova "$db_owner" "$db_login"
 
   user_password=$(random_password 10)

@@ -2,6 +2,7 @@
 
 #include "ConfigArquivo.h"
 #include "EsquemaBanco.h"
+#include "NotasSaidaRepetidas.h"
 #include "TiposTrava.h"
 
 #include <Abortar.h>
@@ -175,36 +176,127 @@ TAtualizacaoBanco colunaPreenchida(const std::shared_ptr<const TEsquemaBanco>& e
             }};
 }
 
-// The seed rows the table lacks, by their codes, written in one statement with the list as values.
-TAtualizacaoBanco semente(const QString& nome, const QString& arquivo, const QString& tabela, const QString& colunaCodigo,
-                          const QString& colunaTexto, const QString& tipoCodigo)
+// A published list written into its base table. The list's lines are handed to the server as one
+// value per field and read there as s(field names, all texts); `faltantes` is the select, from s, of
+// the rows the table lacks, and `insercao` the statement that writes them, reading "faltantes". The
+// check applies while the select finds a row.
+TAtualizacaoBanco semente(const QString& nome, const QString& arquivo, const QStringList& campos,
+                          const QString& faltantes, const QString& insercao)
 {
-    auto valores = [arquivo]() {
-        QStringList codigos, textos;
-        for (const auto& [codigo, texto] : LerListaSemente(arquivo)) {
-            codigos << codigo;
-            textos << texto;
-        }
-        return QVariantMap{{QStringLiteral("codigos"), codigos.join(kSeparador)},
-                           {QStringLiteral("textos"), textos.join(kSeparador)},
-                           {QStringLiteral("separador"), kSeparador}};
+    auto valores = [arquivo, n = int(campos.size())]() {
+        QList<QStringList> colunas(n);
+        for (const QStringList& linha : LerTabelaSemente(arquivo, n))
+            for (int i = 0; i < n; ++i)
+                colunas[i] << linha.at(i);
+        QVariantMap v{{QStringLiteral("separador"), kSeparador}};
+        for (int i = 0; i < n; ++i)
+            v.insert(QStringLiteral("c%1").arg(i + 1), colunas.at(i).join(kSeparador));
+        return v;
     };
+    QStringList listas;
+    for (int i = 1; i <= campos.size(); ++i)
+        listas << QStringLiteral("string_to_array(:c%1, :separador)").arg(i);
+    const QString lista = QStringLiteral("with s as (select * from unnest(%1) as s(%2)), faltantes as (%3) ")
+                              .arg(listas.join(QStringLiteral(", ")), campos.join(QStringLiteral(", ")), faltantes);
+    return {nome,
+            [valores, lista](Conexao& c) {
+                return linhas(c, lista + QStringLiteral("select 1 from faltantes limit 1"), valores()) > 0;
+            },
+            [valores, lista, insercao](Conexao& c) { executar(c, lista + insercao, valores()); }};
+}
+
+// A list of codes and texts into a table keyed by the code: the codes it lacks.
+TAtualizacaoBanco listaCodigos(const QString& nome, const QString& arquivo, const QString& tabela,
+                               const QString& colunaCodigo, const QString& colunaTexto, const QString& tipoCodigo)
+{
     const QString t = plat::IdentificadorSQL(tabela), cc = plat::IdentificadorSQL(colunaCodigo),
                   ct = plat::IdentificadorSQL(colunaTexto);
-    const QString faltantes =
-        QStringLiteral("from unnest(string_to_array(:codigos, :separador), string_to_array(:textos, :separador)) as s(c, d) "
-                       "where not exists (select 1 from %1 x where x.%2 = s.c::%3)")
-            .arg(t, cc, tipoCodigo);
-    return {nome,
-            [valores, faltantes](Conexao& c) {
-                return linhas(c, QStringLiteral("select 1 ") + faltantes + QStringLiteral(" limit 1"), valores()) > 0;
-            },
-            [valores, faltantes, t, cc, ct, tipoCodigo](Conexao& c) {
-                executar(c,
-                         QStringLiteral("insert into %1 (%2, %3) select s.c::%4, s.d ").arg(t, cc, ct, tipoCodigo) + faltantes
-                             + QStringLiteral(" order by s.c::%1").arg(tipoCodigo),
-                         valores());
-            }};
+    return semente(nome, arquivo, {QStringLiteral("codigo"), QStringLiteral("texto")},
+                   QStringLiteral("select s.codigo::%3 as codigo, s.texto from s "
+                                  "where not exists (select 1 from %1 x where x.%2 = s.codigo::%3)")
+                       .arg(t, cc, tipoCodigo),
+                   QStringLiteral("insert into %1 (%2, %3) select codigo, texto from faltantes order by codigo").arg(t, cc, ct));
+}
+
+// The insert of missing rows that carry the list's own key ("chave" of faltantes). A new database gets
+// the list's keys; a key a shop's own row already holds goes to the row, which gets one after the
+// largest of the table and of the list, so that no row of the shop changes.
+QString insercaoComChave(const QString& tabela, const QString& colunaChave, const QString& colunas,
+                         const QString& valores)
+{
+    return QStringLiteral(
+               ", novas as (select f.*, exists (select 1 from %1 x where x.%2 = f.chave) as ocupada from faltantes f) "
+               "insert into %1 (%2, %3) "
+               "select case when not n.ocupada then n.chave else greatest((select coalesce(max(x.%2), 0) from %1 x), "
+               "(select max(chave) from novas)) + row_number() over (partition by n.ocupada order by n.chave) end, %4 "
+               "from novas n order by n.chave")
+        .arg(tabela, colunaChave, colunas, valores);
+}
+
+// The published lists of the base tables but the banks, which follow their table.
+QList<TAtualizacaoBanco> listasBase(const TDadosAtualizacao& dados)
+{
+    QList<TAtualizacaoBanco> a;
+    a << listaCodigos(QStringLiteral("lista de NCM"), dados.arquivoNcm, QStringLiteral("ncm"), QStringLiteral("ncm_codigo"),
+                      QStringLiteral("ncm_descricao"), QStringLiteral("varchar"));
+    if (dados.pastaListas.isEmpty())
+        return a;
+    const auto arquivo = [&dados](const char* nome) { return dados.pastaListas + QLatin1Char('/') + S(nome); };
+    // The operation's text is the note's as published; the list's column holds 250 characters, and the
+    // two longer texts are cut there at a word.
+    a << semente(QStringLiteral("lista de CFOP"), arquivo("cfop.csv"), {QStringLiteral("codigo"), QStringLiteral("texto")},
+                 QStringLiteral("select s.codigo, s.texto from s where not exists (select 1 from cfop x where x.cfop_codigo = s.codigo)"),
+                 QStringLiteral("insert into cfop (cfop_codigo, cfop_descricao, cfop_descritivonf) "
+                                "select codigo, case when char_length(texto) <= 250 then texto "
+                                "else regexp_replace(left(texto, 247), '\\s+\\S*$', '') || '...' end, texto "
+                                "from faltantes order by codigo"));
+    const struct {
+        const char* nome;
+        const char* arquivo;
+        const char* tabela;
+        const char* codigo;
+        const char* texto;
+    } codigos[] = {
+        {"lista de CST do ICMS", "cst_icms.csv", "cst_icms", "icm_codigo", "icm_descricao"},
+        {"lista de CSOSN", "csosn_icms.csv", "csosn_icms", "cso_codigo", "cso_descricao"},
+        {"lista de CST do PIS", "cst_pis_cofins.csv", "cst_pis", "pis_codigo", "pis_descricao"},
+        {"lista de CST da COFINS", "cst_pis_cofins.csv", "cst_cofins", "cof_codigo", "cof_descricao"},
+        {"lista de CST do IPI", "cst_ipi.csv", "cst_ipi", "ipi_codigo", "ipi_descricao"},
+        {"lista de origens da mercadoria", "origem_mercadoria.csv", "origem_mercadoria", "orm_codigo", "orm_descricao"},
+        {"lista de regimes tributários", "regime_tributario.csv", "regime_tributario", "crt_codigo", "crt_descricao"},
+        {"lista de países", "paises_bacen.csv", "paises", "pai_001", "pai_002"},
+    };
+    for (const auto& l : codigos)
+        a << listaCodigos(S(l.nome), arquivo(l.arquivo), S(l.tabela), S(l.codigo), S(l.texto), QStringLiteral("integer"));
+    // A state is the shop's when it has its two letters, whatever its key.
+    a << semente(QStringLiteral("lista de estados"), arquivo("estados.csv"),
+                 {QStringLiteral("est_001"), QStringLiteral("est_003"), QStringLiteral("pai_001")},
+                 QStringLiteral("select s.est_001::integer as chave, upper(s.est_003) as uf, s.pai_001::integer as pais from s "
+                                "where not exists (select 1 from estados x where upper(trim(x.est_003)) = upper(s.est_003))"),
+                 insercaoComChave(QStringLiteral("estados"), QStringLiteral("est_001"), QStringLiteral("est_003, pai_001"),
+                                  QStringLiteral("n.uf, n.pais")));
+    // A city is the shop's when a row holds its IBGE code (dots and all), or its name in its state; it
+    // goes to the database's row of its state. Each test reads the table once into a hash ("not in"
+    // over rows without nulls): the server cannot tell how many lines the list holds.
+    a << semente(QStringLiteral("lista de cidades"), arquivo("cidades.csv"),
+                 {QStringLiteral("cid_001"), QStringLiteral("cid_002"), QStringLiteral("cid_003"), QStringLiteral("est_003")},
+                 QStringLiteral(
+                     "select s.cid_001::integer as chave, s.cid_002 as nome, s.cid_003 as ibge, e.estado from s "
+                     "join (select upper(trim(est_003)) as uf, min(est_001) as estado from estados group by 1) e "
+                     "on e.uf = upper(s.est_003) "
+                     "where s.cid_003 not in (select regexp_replace(x.cid_003, '[^0-9]', '', 'g') from cidades x "
+                     "where x.cid_003 is not null) "
+                     "and (e.estado, lower(s.cid_002)) not in (select x.est_001, lower(x.cid_002) from cidades x "
+                     "where x.est_001 is not null and x.cid_002 is not null)"),
+                 insercaoComChave(QStringLiteral("cidades"), QStringLiteral("cid_001"), QStringLiteral("cid_002, cid_003, est_001"),
+                                  QStringLiteral("n.nome, n.ibge, n.estado")));
+    return a;
+}
+
+TAtualizacaoBanco listaBancos(const TDadosAtualizacao& dados)
+{
+    return listaCodigos(QStringLiteral("lista de bancos"), dados.arquivoBancos, QStringLiteral("banco"),
+                        QStringLiteral("cod_banco"), QStringLiteral("banco_descricao"), QStringLiteral("integer"));
 }
 
 // An old table goes with the references other old tables make to it; a table that stays and still
@@ -234,28 +326,78 @@ void excluirTabelaAntiga(Conexao& c, const QString& tabela)
     executar(c, QStringLiteral("drop table %1").arg(plat::IdentificadorSQL(tabela)));
 }
 
+// The unique number of an outgoing note in its series, on a database whose notes repeat numbers:
+// the notes are listed, and those that may change take new numbers once the user agrees, in the
+// transaction that makes the index. Notes that must all keep a number leave the index out of the run.
+void numerosRepetidosAntes(TAtualizacaoBanco& u)
+{
+    const QString indice = QStringLiteral("O índice ux_nota_saida_numero, que impede duas notas fiscais de saída com o "
+                                          "mesmo número na série, não foi criado: ");
+    u.impedimento = [indice](Conexao& c) {
+        const TNumerosRepetidos r = NumerosRepetidosNotaSaida(c);
+        if (!r.impasse)
+            return QString();
+        return indice
+               + QStringLiteral("as notas abaixo repetem um número e o programa não pode renumerá-las, porque mais de "
+                                "uma nota de cada número foi autorizada, cancelada ou enviada à SEFAZ sem resposta:\r\n")
+               + r.lista()
+               + QStringLiteral("\r\nConfira na SEFAZ, pela chave ou reenviando a nota em Nota Fiscal de Saída, qual nota "
+                                "de cada número ela autorizou, e atualize o banco de dados outra vez. Até lá o programa "
+                                "funciona sem o índice.");
+    };
+    u.pergunta = [](Conexao& c) {
+        const TNumerosRepetidos r = NumerosRepetidosNotaSaida(c);
+        if (r.vazio())
+            return QString();
+        return QStringLiteral("As notas fiscais de saída abaixo repetem o número de outra nota da mesma série:\r\n")
+               + r.lista()
+               + QStringLiteral("\r\nRenumerar as notas em digitação com os próximos números livres de cada série? As "
+                                "notas autorizadas, canceladas ou enviadas à SEFAZ mantêm o número.");
+    };
+    u.recusa = indice
+               + QStringLiteral("as notas de número repetido não foram renumeradas. Atualize o banco de dados outra vez "
+                                "para renumerá-las.");
+    u.aplicar = [criar = u.aplicar](Conexao& c) {
+        // No other terminal saves a note between the numbers drawn here and the index.
+        executar(c, QStringLiteral("lock table nota_saida in share row exclusive mode"));
+        const TNumerosRepetidos r = NumerosRepetidosNotaSaida(c);
+        if (r.impasse)
+            throw plat::Erro(QStringLiteral("Outras notas de saída passaram a repetir um número durante a atualização: "
+                                            "atualize o banco de dados outra vez."));
+        RenumerarNotasSaida(c, r);
+        criar(c);
+    };
+}
+
 }  // namespace
+
+TDadosAtualizacao TDadosAtualizacao::ListasDoPrograma()
+{
+    TDadosAtualizacao d;
+    d.arquivoBancos = QStringLiteral(":/dados/bancos.csv");
+    d.arquivoNcm = QStringLiteral(":/dados/ncm.csv");
+    d.pastaListas = QStringLiteral(":/dados");
+    return d;
+}
 
 TDadosAtualizacao TDadosAtualizacao::DaInstalacao()
 {
     const QString config = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
-    TDadosAtualizacao d;
-    d.arquivoBancos = QStringLiteral(":/dados/bancos.csv");
-    d.arquivoNcm = QStringLiteral(":/dados/ncm.csv");
+    TDadosAtualizacao d = ListasDoPrograma();
     d.chaveValidador = LerConfigTexto(QStringLiteral("EDMFECHAVEVALIDADOR"), config, kChaveValidadorPadrao).trimmed();
     d.chaveRequisicaoPos =
         LerConfigTexto(QStringLiteral("EDMFECHAVEREQUISICAOPOS"), config, kChaveRequisicaoPosPadrao).trimmed();
     return d;
 }
 
-QList<QPair<QString, QString>> LerListaSemente(const QString& arquivo)
+QList<QStringList> LerTabelaSemente(const QString& arquivo, int campos)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         throw plat::Erro(QStringLiteral("Não foi possível ler a lista %1.").arg(arquivo));
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
-    QList<QPair<QString, QString>> lista;
+    QList<QStringList> lista;
     bool cabecalho = true;
     while (!in.atEnd()) {
         const QString linha = in.readLine();
@@ -265,12 +407,34 @@ QList<QPair<QString, QString>> LerListaSemente(const QString& arquivo)
         }
         if (linha.trimmed().isEmpty())
             continue;
-        const qsizetype i = linha.indexOf(QLatin1Char(';'));
-        if (i <= 0 || linha.contains(kSeparador))
+        QStringList valores;
+        qsizetype inicio = 0;
+        for (int i = 1; i < campos; ++i) {
+            const qsizetype fim = linha.indexOf(QLatin1Char(';'), inicio);
+            if (fim < 0)
+                break;
+            valores << linha.mid(inicio, fim - inicio).trimmed();
+            inicio = fim + 1;
+        }
+        valores << linha.mid(inicio).trimmed();
+        if (valores.size() != campos || valores.first().isEmpty() || linha.contains(kSeparador))
             throw plat::Erro(QStringLiteral("Linha inválida na lista %1: %2").arg(arquivo, linha));
-        lista.append({linha.left(i).trimmed(), linha.mid(i + 1).trimmed()});
+        lista.append(valores);
     }
     return lista;
+}
+
+QList<QPair<QString, QString>> LerListaSemente(const QString& arquivo)
+{
+    QList<QPair<QString, QString>> lista;
+    for (const QStringList& l : LerTabelaSemente(arquivo, 2))
+        lista.append({l.at(0), l.at(1)});
+    return lista;
+}
+
+QList<TAtualizacaoBanco> SementesBanco(const TDadosAtualizacao& dados)
+{
+    return QList<TAtualizacaoBanco>{listaBancos(dados)} + listasBase(dados);
 }
 
 QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
@@ -293,8 +457,7 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
         a << TAtualizacaoBanco{QStringLiteral("tabela %1").arg(t.nome),
                                quandoAusente(kSondaTabela, {{QStringLiteral("tabela"), t.nome}}), comandos({t.criacao})};
         if (t.nome == QLatin1String("banco"))
-            a << semente(QStringLiteral("lista de bancos"), dados.arquivoBancos, QStringLiteral("banco"),
-                         QStringLiteral("cod_banco"), QStringLiteral("banco_descricao"), QStringLiteral("integer"));
+            a << listaBancos(dados);
     }
 
     // Group 2: columns added when absent.
@@ -457,6 +620,8 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
                 u.impedimento = [esquema, extensoes = x.extensoes](Conexao& c) {
                     return extensaoIndisponivel(c, *esquema, extensoes);
                 };
+            if (x.nome == QLatin1String("ux_nota_saida_numero"))
+                numerosRepetidosAntes(u);
             a << u;
         }
 
@@ -476,8 +641,7 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
                            quandoAusente(QStringLiteral("SELECT 1 FROM clientes WHERE cli_001 = 0")),
                            comandos({QStringLiteral("insert into clientes (cli_001, emp_001, cli_002, cli_003, sit_001, "
                                                     "b_limite_fiado) values (0, 1, '(GERAL)', '(GERAL)', 4, false)")})};
-    a << semente(QStringLiteral("lista de NCM"), dados.arquivoNcm, QStringLiteral("ncm"), QStringLiteral("ncm_codigo"),
-                 QStringLiteral("ncm_descricao"), QStringLiteral("varchar"));
+    a << listasBase(dados);
     const QString pos = dados.chaveRequisicaoPos;
     a << TAtualizacaoBanco{
         QStringLiteral("equipamento POS principal"),
@@ -524,7 +688,8 @@ QString TResultadoAtualizacao::mensagem() const
 }
 
 TResultadoAtualizacao AtualizarBanco(Conexao& c, const QList<TAtualizacaoBanco>& atualizacoes,
-                                     std::chrono::milliseconds esperaOutroTerminal)
+                                     std::chrono::milliseconds esperaOutroTerminal,
+                                     const std::function<bool(const QString&)>& perguntar)
 {
     TResultadoAtualizacao r;
     if (!TravarNaSessao(c, TipoTrava::AtualizacaoBanco, 0, esperaOutroTerminal)) {
@@ -577,6 +742,15 @@ TResultadoAtualizacao AtualizarBanco(Conexao& c, const QList<TAtualizacaoBanco>&
                 if (!motivo.isEmpty()) {
                     if (!r.avisos.contains(motivo))
                         r.avisos << motivo;
+                    continue;
+                }
+            }
+            // Asked with no transaction open; the check's own transaction follows the answer.
+            if (a.pergunta) {
+                const QString texto = a.pergunta(c);
+                if (!texto.isEmpty() && !(perguntar && perguntar(texto))) {
+                    if (!r.avisos.contains(a.recusa))
+                        r.avisos << a.recusa;
                     continue;
                 }
             }

@@ -8,6 +8,7 @@
 #include <Sql.h>
 
 #include <QApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -35,9 +36,24 @@ void TfrmAtualizadorBanco::btAtualizarClick()
     const QList<TAtualizacaoBanco> lista =
         atualizacoes ? *atualizacoes : AtualizacoesBanco(TDadosAtualizacao::DaInstalacao());
     const bool comTela = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    // A check that needs the user's word asks it with the usual cursor, once: the run again as the
+    // owner takes the answer the first run got.
+    QHash<QString, bool> respostas;
+    const auto perguntar = [comTela, &respostas](const QString& texto) {
+        const auto dada = respostas.constFind(texto);
+        if (dada != respostas.constEnd())
+            return *dada;
+        if (comTela)
+            QApplication::restoreOverrideCursor();
+        const bool sim = plat::PerguntarSimNao(QStringLiteral("Atenção"), texto);
+        if (comTela)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        respostas.insert(texto, sim);
+        return sim;
+    };
     if (comTela)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    TResultadoAtualizacao r = AtualizarBanco(*c, lista, esperaOutroTerminal);
+    TResultadoAtualizacao r = AtualizarBanco(*c, lista, esperaOutroTerminal, perguntar);
     if (comTela)
         QApplication::restoreOverrideCursor();
     if (r.semPrivilegio) {
@@ -64,7 +80,7 @@ void TfrmAtualizadorBanco::btAtualizarClick()
         }
         if (comTela)
             QApplication::setOverrideCursor(Qt::WaitCursor);
-        r = AtualizarBanco(dono, lista, esperaOutroTerminal);
+        r = AtualizarBanco(dono, lista, esperaOutroTerminal, perguntar);
         if (comTela)
             QApplication::restoreOverrideCursor();
     }

@@ -7,13 +7,19 @@
 //                                                    password on stdout, one a line (for run.sh's pipe)
 //   kestrunova-setup representante USUARIO           reseller password on stdin → the reseller tab's
 //                                                    credential in CONF/CONFIGURACAO.XML (hashed)
+//   kestrunova-setup sementes --servidor H --porta P --usuario U --banco D
+//                                                    database password on stdin → the program's
+//                                                    published lists written into the base tables of
+//                                                    that database, by the schema updater's own checks
 #include "ArquivoServidor.h"
+#include "AtualizadorBanco.h"
 #include "ConfigArquivo.h"
 #include "Credenciais.h"
 
 #include <Abortar.h>
 #include <PastaPrograma.h>
 #include <Segredos.h>
+#include <Sql.h>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -32,9 +38,34 @@ int uso()
 {
     std::fputs("uso: kestrunova-setup hash-senha | senha-aleatoria N | "
                "servidor --servidor H --porta P --usuario U --banco D | servidor-ler | "
-               "representante USUARIO\n",
+               "representante USUARIO | sementes --servidor H --porta P --usuario U --banco D\n",
                stderr);
     return 2;
+}
+
+// "--servidor H --porta P --usuario U --banco D" after the command, then the password on stdin; false
+// on anything else or a value missing.
+bool lerServidor(const QStringList& args, TArquivoServidor& arquivo)
+{
+    if (args.size() % 2 != 1)
+        return false;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString& chave = args.at(i);
+        const QString& valor = args.at(i + 1);
+        if (chave == QLatin1String("--servidor"))
+            arquivo.servidor = valor;
+        else if (chave == QLatin1String("--porta"))
+            arquivo.porta = valor.toInt();
+        else if (chave == QLatin1String("--usuario"))
+            arquivo.usuario = valor;
+        else if (chave == QLatin1String("--banco"))
+            arquivo.banco = valor;
+        else
+            return false;
+    }
+    arquivo.senha = lerLinhaEntrada();
+    return !arquivo.servidor.isEmpty() && !arquivo.banco.isEmpty() && !arquivo.senha.isEmpty() && arquivo.porta > 0
+           && arquivo.porta <= 65535;
 }
 
 }  // namespace
@@ -71,28 +102,31 @@ int main(int argc, char** argv)
                   << arquivo.senha << "\n";
             return 0;
         }
-        if (args.at(0) == QLatin1String("servidor") && args.size() % 2 == 1) {
+        if (args.at(0) == QLatin1String("servidor")) {
             TArquivoServidor arquivo;
-            for (int i = 1; i + 1 < args.size(); i += 2) {
-                const QString& chave = args.at(i);
-                const QString& valor = args.at(i + 1);
-                if (chave == QLatin1String("--servidor"))
-                    arquivo.servidor = valor;
-                else if (chave == QLatin1String("--porta"))
-                    arquivo.porta = valor.toInt();
-                else if (chave == QLatin1String("--usuario"))
-                    arquivo.usuario = valor;
-                else if (chave == QLatin1String("--banco"))
-                    arquivo.banco = valor;
-                else
-                    return uso();
-            }
-            arquivo.senha = lerLinhaEntrada();
-            if (arquivo.servidor.isEmpty() || arquivo.banco.isEmpty() || arquivo.senha.isEmpty()
-                || arquivo.porta <= 0 || arquivo.porta > 65535)
+            if (!lerServidor(args, arquivo))
                 return uso();
             plat::TDataSetXML dados(TArquivoServidor::Campos());
             arquivo.gravar(dados, TArquivoServidor::Caminho());
+            return 0;
+        }
+        if (args.at(0) == QLatin1String("sementes")) {
+            TArquivoServidor arquivo;
+            if (!lerServidor(args, arquivo))
+                return uso();
+            plat::Conexao c(QStringLiteral("sementes"));
+            c.servidor = arquivo.servidor;
+            c.porta = arquivo.porta;
+            c.usuario = arquivo.usuario;
+            c.senha = arquivo.senha;
+            c.banco = arquivo.banco;
+            QString erro;
+            if (!c.conectar(&erro))
+                throw plat::Erro(erro);
+            const TResultadoAtualizacao r =
+                AtualizarBanco(c, SementesBanco(TDadosAtualizacao::ListasDoPrograma()), std::chrono::seconds(0));
+            if (!r.concluida)
+                throw plat::Erro(r.mensagem());
             return 0;
         }
         if (args.at(0) == QLatin1String("representante") && args.size() == 2 && !args.at(1).trimmed().isEmpty()) {

@@ -651,10 +651,15 @@ void TfrmConfiguracao::montarPaginas()
         m.ed(ge, t("edNFCePathSchemas"), t("Diretórios com os arquivos XSD(Schemas)"));
 
         QGroupBox* w = novoGrupo(ws, t("WebService"));
-        m.cb(w, t("cbNFCeUF"), t("Selecione UF de Destino:"),
-             {t("AC"), t("AL"), t("AP"), t("AM"), t("BA"), t("CE"), t("DF"), t("ES"), t("GO"), t("MA"), t("MT"), t("MS"),
-              t("MG"), t("PA"), t("PB"), t("PR"), t("PE"), t("PI"), t("RJ"), t("RN"), t("RS"), t("RO"), t("RR"), t("SC"),
-              t("SP"), t("SE"), t("TO")});
+        QStringList ufs;
+        if (plat::Conexao::principal()) {
+            plat::Consulta q;
+            q.definirSQL(t("select distinct upper(trim(est_003)) as uf from estados where trim(est_003) <> '' order by 1"));
+            q.abrir();
+            for (; !q.fim(); q.proximo())
+                ufs << q.texto(t("uf"));
+        }
+        m.cb(w, t("cbNFCeUF"), t("Selecione UF de Destino:"), ufs);
         m.rg(w, t("rgNFCeTipoAmb"), t("Selecione o Ambiente de Destino"), {t("Produção"), t("Homologação")});
         m.ck(w, t("ckNCFeVisualizar"), t("Visualizar Mensagem"));
         m.ck(w, t("ckNCFeSalvarSOAP"), t("Salvar envelope SOAP"));
@@ -1209,7 +1214,12 @@ void TfrmConfiguracao::CarregarControles()
                 cb->setCurrentIndex(-1);
                 cb->setCurrentText(m_cfg.texto(chave));
             } else {
-                cb->setCurrentIndex(cb->findText(m_cfg.texto(chave)));
+                // A value the list lacks (a state the database does not hold) is shown and kept: a
+                // confirm would erase it otherwise.
+                const QString texto = m_cfg.texto(chave);
+                if (!texto.isEmpty() && cb->findText(texto) < 0)
+                    cb->addItem(texto);
+                cb->setCurrentIndex(cb->findText(texto));
             }
         }
     }

@@ -519,20 +519,23 @@ void TfrmDetalheProduto::PreencherListas()
                               QStringLiteral("select id_setor, descricao from setor_estoque where id_empresa = :emp "
                                              "order by id_setor"),
                               emp, false);
-    const auto codigos = [](const char* tabela, const char* codigo, const char* descricao) {
-        return QStringLiteral("select %2, %2 || ' - ' || coalesce(%3, '') from %1 order by %2")
-            .arg(QString::fromLatin1(tabela), QString::fromLatin1(codigo), QString::fromLatin1(descricao));
+    // Each code as the notes print it (a CST with its two digits, "00"), " - " and its description.
+    const auto codigos = [](const char* tabela, const char* codigo, const char* descricao, int digitos = 0) {
+        const QString c = QString::fromLatin1(codigo);
+        const QString impresso = digitos > 0 ? QStringLiteral("lpad(%1::text, %2, '0')").arg(c).arg(digitos) : c;
+        return QStringLiteral("select %2, %4 || ' - ' || coalesce(%3, '') from %1 order by %2")
+            .arg(QString::fromLatin1(tabela), c, QString::fromLatin1(descricao), impresso);
     };
     cadastros::PreencherCombo(Combo(QStringLiteral("orm_codigo")), codigos("origem_mercadoria", "orm_codigo", "orm_descricao"),
                               {}, true);
-    cadastros::PreencherCombo(Combo(QStringLiteral("cst_consumidor")), codigos("cst_icms", "icm_codigo", "icm_descricao"),
+    cadastros::PreencherCombo(Combo(QStringLiteral("cst_consumidor")), codigos("cst_icms", "icm_codigo", "icm_descricao", 2),
                               {}, true);
     cadastros::PreencherCombo(Combo(QStringLiteral("cso_codigo")), codigos("csosn_icms", "cso_codigo", "cso_descricao"), {},
                               true);
-    cadastros::PreencherCombo(Combo(QStringLiteral("pis_codigo_saida")), codigos("cst_pis", "pis_codigo", "pis_descricao"),
+    cadastros::PreencherCombo(Combo(QStringLiteral("pis_codigo_saida")), codigos("cst_pis", "pis_codigo", "pis_descricao", 2),
                               {}, true);
     cadastros::PreencherCombo(Combo(QStringLiteral("cof_codigo_saida")),
-                              codigos("cst_cofins", "cof_codigo", "cof_descricao"), {}, true);
+                              codigos("cst_cofins", "cof_codigo", "cof_descricao", 2), {}, true);
     for (const char* coluna : {"cfop_consumidor", "cfop_venda_outra_uf", "cfop_devolucao", "cfop_devolucao_outra_uf",
                                "cfop_garantia", "cfop_garantia_outra_uf"})
         cadastros::PreencherCombo(Combo(QString::fromLatin1(coluna)), codigos("cfop", "cfop_codigo", "cfop_descricao"), {},

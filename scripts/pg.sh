@@ -6,7 +6,6 @@
 
 PG_BIN=${PG_BIN:-/usr/lib/postgresql/15/bin}
 PG_SCHEMA_DIR=${PG_SCHEMA_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/db/schema}
-PG_SEED_DIR=${PG_SEED_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/db/dados}
 
 # Fails with a clear message when the PostgreSQL 15 server programs are not installed.
 pg_find_bin() {
@@ -215,18 +214,6 @@ alter default privileges for role :"owner" in schema public grant select, insert
 alter default privileges for role :"owner" in schema public grant usage, select, update on sequences to :"login";
 alter default privileges for role :"owner" in schema public grant execute on functions to :"login";
 SQL
-}
-
-# pg_load_seeds DB [FOLDER]: loads the published lists of FOLDER (default db/dados) into a new database:
-# the banks and the NCM codes, as the schema updater seeds an older one. Each file is read by psql from
-# its standard input, so no path reaches the server.
-pg_load_seeds() {
-  local db=$1 dir=${2:-$PG_SEED_DIR}
-  pg_find_bin || return 1
-  pg_psql -d "$db" -c "copy banco (cod_banco, banco_descricao) from stdin with (format csv, delimiter ';', header true)" \
-    <"$dir/bancos.csv" || { echo "Seed file failed: $dir/bancos.csv" >&2; return 1; }
-  pg_psql -d "$db" -c "copy ncm (ncm_codigo, ncm_descricao) from stdin with (format csv, delimiter ';', header true)" \
-    <"$dir/ncm.csv" || { echo "Seed file failed: $dir/ncm.csv" >&2; return 1; }
 }
 
 # pg_start_any_port DIR: starts the cluster; when another run took its port between the probe and

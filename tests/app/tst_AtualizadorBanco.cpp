@@ -8,6 +8,7 @@
 #include "frmAtualizadorBanco.h"
 
 #include <BancoTeste.h>
+#include <DadosBase.h>
 #include <EntradaTexto.h>
 #include <RespondedorTeste.h>
 
@@ -469,6 +470,111 @@ TEST_F(Atualizador, ListasDoProgramaSaoAsPublicadas)
     EXPECT_EQ(ncm.last().first, QStringLiteral("29124930"));
     EXPECT_EQ(d.chaveValidador, QStringLiteral("7E4A0B19-D6C5-4F83-A2E7-90B1D54C68FA"));
     EXPECT_EQ(d.chaveRequisicaoPos, QStringLiteral("41720937-0284-7031-2470-308162749021"));
+}
+
+// The rows of each base table, in one line.
+const QString kContagens = QStringLiteral(
+    "select concat_ws(' ', (select count(*) from cfop), (select count(*) from cst_icms), (select count(*) from csosn_icms), "
+    "(select count(*) from cst_pis), (select count(*) from cst_cofins), (select count(*) from cst_ipi), "
+    "(select count(*) from origem_mercadoria), (select count(*) from regime_tributario), (select count(*) from paises), "
+    "(select count(*) from estados), (select count(*) from cidades), (select count(*) from banco), "
+    "(select count(*) from ncm))");
+
+// A new database gets every published list whole, by the checks the first set-up runs; a second run
+// finds nothing to add.
+TEST_F(Atualizador, DadosDeBaseNumBancoNovo)
+{
+    testsupport::CarregarDadosBase(*banco);
+    EXPECT_EQ(v(kContagens), "461 11 10 33 33 14 9 3 254 27 5571 511 1005");
+    // Codes printed with zeros are numbers where the key is one.
+    EXPECT_EQ(v(QStringLiteral("select string_agg(icm_codigo::text, ' ' order by icm_codigo) from cst_icms")),
+              "0 10 20 30 40 41 50 51 60 70 90");
+    EXPECT_EQ(v(QStringLiteral("select pis_descricao || '|' || (select cof_descricao from cst_cofins where cof_codigo = 49) "
+                               "from cst_pis where pis_codigo = 49")),
+              "Outras Operações de Saída|Outras Operações de Saída");
+    // The states by their two letters, São Paulo 26 (the city register's state when the company has
+    // no city), all of Brazil.
+    EXPECT_EQ(v(QStringLiteral("select string_agg(est_001 || '=' || est_003, ' ' order by est_001) from estados "
+                               "where est_003 in ('AC', 'AL', 'SP', 'TO')")),
+              "1=AC 2=AL 26=SP 27=TO");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from estados where pai_001 = 1058")), "27");
+    EXPECT_EQ(v(QStringLiteral("select pai_002 from paises where pai_001 = 1058")), "BRASIL");
+    EXPECT_EQ(v(QStringLiteral("select c.cid_002 || '|' || c.cid_003 || '|' || e.est_003 from cidades c "
+                               "join estados e on e.est_001 = c.est_001 where c.cid_001 = 3830")),
+              "São Paulo|3550308|SP");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from cidades c join estados e on e.est_001 = c.est_001 "
+                               "where e.est_003 = 'SP'")),
+              "645");
+    // An operation's text longer than the list's column is cut there at a word; the note's text is whole.
+    EXPECT_EQ(v(QStringLiteral("select cfop_descricao || '|' || cfop_descritivonf from cfop where cfop_codigo = '5102'")),
+              "Venda de mercadoria adquirida ou recebida de terceiros|Venda de mercadoria adquirida ou recebida de terceiros");
+    EXPECT_EQ(v(QStringLiteral("select char_length(cfop_descricao) || '|' || right(cfop_descricao, 24) || '|' || "
+                               "char_length(cfop_descritivonf) from cfop where cfop_codigo = '5931'")),
+              "249|por transportador não...|303");
+
+    const TResultadoAtualizacao r =
+        AtualizarBanco(banco->conexao(), SementesBanco(TDadosAtualizacao::ListasDoPrograma()), 0ms);
+    ASSERT_TRUE(r.concluida) << r.erro.toStdString();
+    EXPECT_EQ(r.quantidade, 0);
+}
+
+// A shop's database that holds rows of its own: the updater adds what the lists have and the shop
+// lacks, every row of the shop as it was, its keys among them; a second run adds nothing.
+TEST_F(Atualizador, DadosDeBaseSemMudarAsLinhasDaLoja)
+{
+    banco->executar(QStringLiteral(
+        // São Paulo under key 1, which the list gives Acre.
+        "insert into estados (est_001, est_003, pai_001) values (1, 'SP', 1058);"
+        // Campinas with its code written with dots, a city of its own with none, Santos without its code;
+        // key 1 is the list's first city.
+        "insert into cidades (cid_001, cid_002, cid_003, est_001) values (1, 'CAMPINAS', '3.509.502', 1), "
+        "  (2, 'VILA DA LOJA', null, 1), (3, 'santos', null, 1);"
+        // Descriptions the shop edited.
+        "insert into cst_icms values (0, 'TRIBUTADA (DA LOJA)');"
+        "insert into cfop (cfop_codigo, cfop_descricao) values ('5102', 'VENDA (DA LOJA)');"
+        "insert into paises values (1058, 'BRAZIL');"));
+    const QString linhasDaLoja = QStringLiteral(
+        "select concat_ws(' | ', (select string_agg(concat_ws(',', cid_001, cid_002, coalesce(cid_003, '-'), est_001), ';' order by cid_001) "
+        "from cidades where cid_001 <= 3), (select est_001 from estados where est_003 = 'SP'), "
+        "(select icm_descricao from cst_icms where icm_codigo = 0), "
+        "(select cfop_descricao || ',' || coalesce(cfop_descritivonf, '-') from cfop where cfop_codigo = '5102'), "
+        "(select pai_002 from paises where pai_001 = 1058))");
+    const std::string antes = v(linhasDaLoja);
+    dados = TDadosAtualizacao::DaInstalacao();
+    const TResultadoAtualizacao r = rodar();
+    ASSERT_TRUE(r.concluida) << r.erro.toStdString();
+
+    EXPECT_EQ(v(linhasDaLoja), antes);
+    EXPECT_EQ(antes, "1,CAMPINAS,3.509.502,1;2,VILA DA LOJA,-,1;3,santos,-,1 | 1 | TRIBUTADA (DA LOJA) | VENDA (DA LOJA),- | BRAZIL");
+    // Every other list's row is there: Campinas and Santos once, the shop's own city beside them.
+    EXPECT_EQ(v(kContagens), "461 11 10 33 33 14 9 3 254 27 5572 511 1005");
+    // Acre found its key taken and got the next free one; so did the list's first three cities. The
+    // cities of São Paulo went to the shop's São Paulo.
+    EXPECT_EQ(v(QStringLiteral("select est_001 from estados where est_003 = 'AC'")), "28");
+    EXPECT_EQ(v(QStringLiteral("select cid_001 || ' ' || cid_002 from cidades where cid_003 = '1100015'")),
+              "5572 Alta Floresta D'Oeste");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from cidades where est_001 = 1")), "646");
+    EXPECT_EQ(v(QStringLiteral("select count(*) from cidades where lower(cid_002) in ('campinas', 'santos')")), "2");
+    // A city the shop adds afterwards takes the next key, as the city register draws it.
+    EXPECT_EQ(v(QStringLiteral("select coalesce(max(cid_001), 0) + 1 from cidades")), "5575");
+
+    const TResultadoAtualizacao segunda = rodar();
+    ASSERT_TRUE(segunda.concluida) << segunda.erro.toStdString();
+    EXPECT_EQ(segunda.mensagem(), QStringLiteral("Quantidade de atualizações 8"));
+}
+
+// A list's line without its fields stops the reading with the line; a text may hold ";".
+TEST_F(Atualizador, LinhaDeListaSemOsCampos)
+{
+    const QString arquivo = escrever(QStringLiteral("cidades.csv"), "a;b;c\n1;Um; 11 ;X\n2;Dois;22\n");
+    try {
+        LerTabelaSemente(arquivo, 4);
+        ADD_FAILURE() << "read";
+    } catch (const plat::Erro& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Linha inválida na lista %1: 2;Dois;22").arg(arquivo));
+    }
+    EXPECT_EQ(LerTabelaSemente(arquivo, 3).first(), (QStringList{QStringLiteral("1"), QStringLiteral("Um"),
+                                                                  QStringLiteral("11 ;X")}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <BuscaEndereco.h>
 
 #include <Abortou.h>
+#include <DadosBase.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -157,6 +158,7 @@ TEST_F(FormConfiguracao, TerminalNovoMostraPadroesEOsLeitoresLeemOQueFoiMostrado
 // One value per control kind, stored and shown again; an emptied text deletes its row.
 TEST_F(FormConfiguracao, CadaTipoDeControleVoltaComoFoiGravado)
 {
+    testsupport::CarregarDadosBase(*banco);
     testsupport::RespondedorTeste r;
     abrir();
     c<QCheckBox>("CKUTILIZABALANCA")->setChecked(true);
@@ -198,6 +200,28 @@ TEST_F(FormConfiguracao, CadaTipoDeControleVoltaComoFoiGravado)
     EXPECT_EQ(LerConfigTexto(QStringLiteral("EDREPOSITORIOBKP"), a, QStringLiteral("ausente")), QStringLiteral("ausente"));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("TEF_REQ"), a), QStringLiteral("/tef/req"));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("TEF_REP"), a), QStringLiteral("/tef/resp"));
+}
+
+// The NFC-e's destination states are the database's, by their two letters; a state stored that the
+// list lacks (a database without the states) is shown and kept by a confirm.
+TEST_F(FormConfiguracao, UFsDoWebServiceSaoAsDoBanco)
+{
+    testsupport::RespondedorTeste r;
+    GravarConfigTexto(QStringLiteral("CBNFCEUF"), QStringLiteral("SP"), arquivo());
+    abrir();
+    EXPECT_EQ(c<QComboBox>("CBNFCEUF")->count(), 1);
+    EXPECT_EQ(c<QComboBox>("CBNFCEUF")->currentText(), QStringLiteral("SP"));
+    ASSERT_TRUE(confirmar(r));
+    EXPECT_EQ(LerConfigTexto(QStringLiteral("CBNFCEUF"), arquivo()), QStringLiteral("SP"));
+
+    testsupport::CarregarDadosBase(*banco);
+    abrir();
+    QStringList ufs;
+    for (int i = 0; i < c<QComboBox>("CBNFCEUF")->count(); ++i)
+        ufs << c<QComboBox>("CBNFCEUF")->itemText(i);
+    EXPECT_EQ(ufs.join(QLatin1Char(' ')), QStringLiteral("AC AL AM AP BA CE DF ES GO MA MG MS MT PA PB PE PI PR RJ RN RO RR "
+                                                         "RS SC SE SP TO"));
+    EXPECT_EQ(c<QComboBox>("CBNFCEUF")->currentText(), QStringLiteral("SP"));
 }
 
 // The file is parsed once at show and saved once at confirm; the rows of other owners survive it,

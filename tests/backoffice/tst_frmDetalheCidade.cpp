@@ -1,7 +1,9 @@
 // The city register: the state a new city proposes, its key over the whole table, and a city in
-// use that stays.
+// use that stays; on the program's base data, the states and a shop's own city after the published ones.
 #include "FixtureBackoffice.h"
 #include "frmDetalheCidade.h"
+
+#include <DadosBase.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -51,6 +53,35 @@ TEST_F(Cidade, CidadeUsadaNaoEExcluidaEFica)
     f.btExcluir->click();
     EXPECT_EQ(valor(QStringLiteral("select count(*) from cidades where cid_001 = 300")), QStringLiteral("0"));
     EXPECT_EQ(f.Estado(), TfrmModeloCadastroSimples::TEstado::Fechado);
+}
+
+// A fresh install's states and cities: the list holds the 27 states, a company without a city
+// proposes São Paulo, and the shop's own city takes the key after the published ones.
+class CidadeDadosDeBase : public TesteApp {
+protected:
+    void SetUp() override
+    {
+        TesteApp::SetUp();
+        inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
+        Projeto.iEmp = 1;
+        Projeto.iUsuario = 1;
+        testsupport::CarregarDadosBase(*banco);
+    }
+};
+
+TEST_F(CidadeDadosDeBase, NovaCidadeDaLojaDepoisDasPublicadas)
+{
+    testsupport::RespondedorTeste r;
+    TfrmDetalheCidade f(nullptr, 0);
+    EXPECT_EQ(f.cbUF->count(), 27);
+    EXPECT_EQ(f.cbUF->currentText(), QStringLiteral("SP"));
+    EXPECT_EQ(f.edCodigo->text(), QStringLiteral("5572"));
+    f.edCidade->setText(QStringLiteral("DISTRITO NOVO"));
+    f.btSalvarClick();
+    EXPECT_EQ(banco->valor(QStringLiteral("select c.cid_001 || '/' || e.est_003 from cidades c join estados e "
+                                          "on e.est_001 = c.est_001 where c.cid_002 = 'DISTRITO NOVO'")),
+              QStringLiteral("5572/SP"));
+    EXPECT_TRUE(r.mensagens().isEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "Terminais.h"
 #include "frmBuscaRegistro.h"
 
+#include <DadosBase.h>
+
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -525,6 +527,40 @@ TEST_F(FiscalProduto, NcmECest)
                                    "cst_consumidor || '|' || cso_codigo || '|' || pis_codigo_saida || '|' || cof_codigo_saida "
                                    "from materiais where mat_001 = 1")),
               QStringLiteral("22021000|0300100|0|5405|60|500|49|49"));
+    EXPECT_TRUE(r.mensagens().isEmpty());
+}
+
+// On the program's base data the fiscal lists hold the published codes, each as the notes print it,
+// and the presets choose real entries of them.
+TEST_F(FiscalProduto, ListasFiscaisDosDadosDeBase)
+{
+    testsupport::CarregarDadosBase(*banco);
+    testsupport::RespondedorTeste r;
+    TfrmDetalheProduto f(nullptr, 1);
+    const auto mostrado = [&f](const char* coluna) { return f.Combo(QString::fromLatin1(coluna))->currentText(); };
+    QComboBox* cst = f.Combo(QStringLiteral("cst_consumidor"));
+    ASSERT_EQ(cst->count(), 12);
+    EXPECT_EQ(cst->itemText(0), QStringLiteral("(Nenhum)"));
+    EXPECT_EQ(cst->itemText(1), QStringLiteral("00 - Tributada integralmente"));
+    EXPECT_EQ(cst->itemText(11), QStringLiteral("90 - Outras"));
+    EXPECT_EQ(f.Combo(QStringLiteral("cfop_consumidor"))->count(), 462);
+
+    f.btEditarClick();
+    f.btTributado->click();
+    EXPECT_EQ(mostrado("orm_codigo"), QStringLiteral("0 - Nacional, exceto as indicadas nos códigos 3, 4, 5 e 8"));
+    EXPECT_EQ(mostrado("cfop_consumidor"), QStringLiteral("5102 - Venda de mercadoria adquirida ou recebida de terceiros"));
+    EXPECT_EQ(mostrado("cst_consumidor"), QStringLiteral("00 - Tributada integralmente"));
+    EXPECT_EQ(mostrado("cso_codigo"), QStringLiteral("102 - Tributada pelo Simples Nacional sem permissão de crédito"));
+    EXPECT_EQ(mostrado("pis_codigo_saida"), QStringLiteral("49 - Outras Operações de Saída"));
+    EXPECT_EQ(mostrado("cof_codigo_saida"), QStringLiteral("49 - Outras Operações de Saída"));
+    f.btIsento->click();
+    EXPECT_EQ(mostrado("cst_consumidor"), QStringLiteral("40 - Isenta"));
+    EXPECT_EQ(mostrado("cso_codigo"), QStringLiteral("400 - Não tributada pelo Simples Nacional"));
+    f.btSalvarClick();
+    EXPECT_EQ(valor(QStringLiteral("select orm_codigo || '|' || cfop_consumidor || '|' || cst_consumidor || '|' || "
+                                   "cso_codigo || '|' || pis_codigo_saida || '|' || cof_codigo_saida from materiais "
+                                   "where mat_001 = 1")),
+              QStringLiteral("0|5102|40|400|49|49"));
     EXPECT_TRUE(r.mensagens().isEmpty());
 }
 

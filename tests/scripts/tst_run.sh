@@ -4,8 +4,9 @@
 # CASE is one of
 #   PastaNova               a program folder made from nothing: the schema belongs to an owner role,
 #                           the program logs in as a login role that changes rows only; neither is a
-#                           superuser or may create roles; CONF is its owner's only; a start that
-#                           finds the cluster's port taken moves it to a free one
+#                           superuser or may create roles; the base tables hold the published lists;
+#                           CONF is its owner's only; a start that finds the cluster's port taken
+#                           moves it to a free one
 #   PastaAntigaComPostgres  a folder of an earlier version, whose SERVER.XML names postgres, starts:
 #                           postgres keeps the schema and the program logs in as a new login role
 #   PastaAntigaComKestrunova a folder made when the program's one role kestrunova owned everything:
@@ -196,6 +197,19 @@ verificar_pasta_nova() { # home cluster
     "$(sql "$c" "$port" "select pg_get_userbyid(extowner) from pg_extension where extname = 'pg_trgm'")"
   igual "the superuser's password" "t" \
     "$(sql "$c" "$port" "select rolpassword is null from pg_authid where rolname = 'postgres'")"
+  # The published lists of the base tables: CFOP, the CSTs of ICMS, CSOSN, PIS, COFINS and IPI, the
+  # origins, the tax regimes, countries, states, cities, banks, NCM.
+  igual "rows of the base tables" "461 11 10 33 33 14 9 3 254 27 5571 511 1005" \
+    "$(sql "$c" "$port" "select concat_ws(' ', (select count(*) from cfop), (select count(*) from cst_icms),
+                           (select count(*) from csosn_icms), (select count(*) from cst_pis), (select count(*) from cst_cofins),
+                           (select count(*) from cst_ipi), (select count(*) from origem_mercadoria),
+                           (select count(*) from regime_tributario), (select count(*) from paises),
+                           (select count(*) from estados), (select count(*) from cidades), (select count(*) from banco),
+                           (select count(*) from ncm))")"
+  igual "São Paulo, its state and country" "São Paulo|3550308|SP|BRASIL" \
+    "$(sql "$c" "$port" "select c.cid_002 || '|' || c.cid_003 || '|' || e.est_003 || '|' || p.pai_002 from cidades c
+                          join estados e on e.est_001 = c.est_001 join paises p on p.pai_001 = e.pai_001
+                          where c.cid_003 = '3550308'")"
   igual "first company and user" "MINHA EMPRESA|ADMIN|t" \
     "$(sql "$c" "$port" "select e.emp_002, u.usu_003, u.usu_004 <> '' from empresas e, usuarios u
                           where e.emp_001 = 1 and u.usu_001 = 1")"
