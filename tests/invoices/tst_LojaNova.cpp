@@ -17,10 +17,14 @@
 #include <frmDetalheProduto.h>
 #include <frmDetalheUnidade.h>
 
+#include <ArquivoBalanca.h>
+#include <DadosBase.h>
 #include <GerarNFCe.h>
 #include <NFCe.h>
+#include <VOZaIBPTax.h>
 
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 namespace {
@@ -76,7 +80,7 @@ protected:
         TesteApp::SetUp();
         if (!TemSchemas())
             GTEST_SKIP() << "Schemas oficiais da NF-e 4.00 ausentes (../shared/testdata): primeira nota não exercitada";
-        CarregarDadosBase();
+        CarregarDadosBase(*banco);
         PrimeiraConfiguracao();
         Projeto.iEmp = 1;
         Projeto.iUsuario = 1;
@@ -94,8 +98,6 @@ protected:
         desinstalar();
         TesteApp::TearDown();
     }
-
-    void CarregarDadosBase();
 
     // What the first set-up writes beside the base data: the company, the stock sector, the walk-in
     // customer and the administrator with every right.
@@ -118,24 +120,6 @@ protected:
 
     QString valor(const QString& sql) { return banco->valor(sql); }
 };
-
-void LojaNova::CarregarDadosBase()
-{
-    // Provisional, until the base data's loader lands.
-    banco->executar(QStringLiteral(
-        "insert into paises values (1058, 'BRASIL');"
-        "insert into estados values (26, 'SP', 1058), (25, 'SE', 1058);"
-        "insert into cidades values (3550308, 'São Paulo', '3550308', 26), (3509502, 'Campinas', '3509502', 26);"
-        "insert into cfop (cfop_codigo, cfop_descricao) values ('5102', 'Venda de mercadoria adquirida ou recebida de terceiros');"
-        "insert into cst_icms values (0, 'Tributada integralmente');"
-        "insert into csosn_icms values (102, 'Tributada pelo Simples Nacional sem permissão de crédito');"
-        "insert into cst_pis values (49, 'Outras Operações de Saída');"
-        "insert into cst_cofins values (49, 'Outras Operações de Saída');"
-        "insert into cst_ipi values (53, 'Saída Não-Tributada'), (99, 'Outras Saídas');"
-        "insert into origem_mercadoria values (0, 'Nacional');"
-        "insert into regime_tributario values (1, 'Simples Nacional'), (3, 'Regime Normal');"
-        "insert into ibpt (ncm, descricao) values ('22030000', 'Cervejas de malte');"));
-}
 
 TEST_F(LojaNova, PrimeiraNFCeEPrimeiraNFeComOsEnderecosDosFormularios)
 {
@@ -184,8 +168,25 @@ TEST_F(LojaNova, PrimeiraNFCeEPrimeiraNFeComOsEnderecosDosFormularios)
         EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Confirma as alterações?")});
         r.limpar();
     }
-    EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', cid_001, cep_002, crt_codigo) from empresas where emp_001 = 1")),
-              QStringLiteral("3550308/01001-000/1"));
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', c.cid_002, c.cid_003, e.cep_002, e.crt_codigo) from empresas e "
+                                   "join cidades c on c.cid_001 = e.cid_001 where e.emp_001 = 1")),
+              QStringLiteral("São Paulo/3550308/01001-000/1"));
+
+    // The IBPT table the product register looks an NCM up in, imported from its published file as
+    // the configuration tab's command imports it (the program carries the NCM list, not the rates).
+    {
+        QTemporaryDir pastaIbpt;
+        const QString arquivo = pastaIbpt.filePath(QStringLiteral("ibpt.csv"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;vigenciafim;"
+                "chave;versao;fonte\r\n"
+                "22030000;;0;Cervejas de malte;11.90;14.53;18.00;0.00;01/01/2026;31/12/2026;A1B2C3;26.1.A;IBPTax\r\n");
+        f.close();
+        TVOZaIBPTax tabela(nullptr);
+        ASSERT_TRUE(tabela.AbrirTabela(arquivo));
+        EXPECT_EQ(ImportarTabelaIBPT(banco->conexao(), tabela).inseridos, 1);
+    }
 
     // A unit, a category, and the product with its fiscal codes: the preset the register offers for
     // a taxed sale, and the NCM looked up.
@@ -258,8 +259,8 @@ TEST_F(LojaNova, PrimeiraNFCeEPrimeiraNFeComOsEnderecosDosFormularios)
     }
     ASSERT_GT(cliente, 0);
     // The two postal codes typed, each kept for the next address of it.
-    EXPECT_EQ(valor(QStringLiteral("select string_agg(concat_ws('/', cep_002, cep_004, cep_003, cid_001), ', ' order by cep_002) "
-                                   "from ceps")),
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(concat_ws('/', p.cep_002, p.cep_004, p.cep_003, c.cid_003), ', ' "
+                                   "order by p.cep_002) from ceps p join cidades c on c.cid_001 = p.cid_001")),
               QStringLiteral("01001-000/PRAÇA DA SÉ/SÉ/3550308, 01002-000/RUA DIREITA/CENTRO/3550308"));
     ASSERT_TRUE(r.mensagens().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
 
