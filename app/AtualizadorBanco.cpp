@@ -242,8 +242,8 @@ QList<TAtualizacaoBanco> listasBase(const TDadosAtualizacao& dados)
     if (dados.pastaListas.isEmpty())
         return a;
     const auto arquivo = [&dados](const char* nome) { return dados.pastaListas + QLatin1Char('/') + S(nome); };
-    // The operation's text is the note's as published; the list's column holds 250 characters, and the
-    // two longer texts are cut there at a word.
+    // An operation's published text goes whole into cfop_descritivonf; the description column holds
+    // 250 characters, and the two longer texts are cut there at a word.
     a << semente(QStringLiteral("lista de CFOP"), arquivo("cfop.csv"), {QStringLiteral("codigo"), QStringLiteral("texto")},
                  QStringLiteral("select s.codigo, s.texto from s where not exists (select 1 from cfop x where x.cfop_codigo = s.codigo)"),
                  QStringLiteral("insert into cfop (cfop_codigo, cfop_descricao, cfop_descritivonf) "
@@ -275,8 +275,8 @@ QList<TAtualizacaoBanco> listasBase(const TDadosAtualizacao& dados)
                                 "where not exists (select 1 from estados x where upper(trim(x.est_003)) = upper(s.est_003))"),
                  insercaoComChave(QStringLiteral("estados"), QStringLiteral("est_001"), QStringLiteral("est_003, pai_001"),
                                   QStringLiteral("n.uf, n.pais")));
-    // A city is the shop's when a row holds its IBGE code (dots and all), or its name in its state; it
-    // goes to the database's row of its state. Each test reads the table once into a hash ("not in"
+    // A city is the shop's when a row holds its IBGE code (with dots or without), or its name in its
+    // state; it goes to the database's row of its state. Each test reads the table once into a hash ("not in"
     // over rows without nulls): the server cannot tell how many lines the list holds.
     a << semente(QStringLiteral("lista de cidades"), arquivo("cidades.csv"),
                  {QStringLiteral("cid_001"), QStringLiteral("cid_002"), QStringLiteral("cid_003"), QStringLiteral("est_003")},
