@@ -1,5 +1,6 @@
 #include "ModeloCadastroBackoffice.h"
 
+#include "BuscaEndereco.h"
 #include "GradeCampos.h"
 #include "RegrasCadastro.h"
 
@@ -89,24 +90,34 @@ void TfrmModeloCadastroBackoffice::FecharAposExcluir()
     });
 }
 
-QVariant TfrmModeloCadastroBackoffice::EscolherCEP()
+QVariant TfrmModeloCadastroBackoffice::EscolherCEP(const QString& digitado)
 {
-    return Escolher(
-        QStringLiteral("select p.cep_002, p.cep_004, p.cep_003, c.cid_002, e.est_003, s.pai_002 from ceps p "
-                       "left join cidades c on c.cid_001 = p.cid_001 left join estados e on e.est_001 = c.est_001 "
-                       "left join paises s on s.pai_001 = e.pai_001"),
-        {0, 1, 2, 3, 4, 5},
-        {QStringLiteral("CEP"), QStringLiteral("Endereço"), QStringLiteral("Bairro"), QStringLiteral("Cidade"),
-         QStringLiteral("Estado"), QStringLiteral("Pais")},
-        0);
+    const std::optional<QString> cep = endereco::EscolherCEP(this, digitado);
+    return cep ? QVariant(*cep) : QVariant();
 }
 
 QVariant TfrmModeloCadastroBackoffice::EscolherCidade()
 {
-    return Escolher(
-        QStringLiteral("select c.cid_001, c.cid_002, e.est_003, s.pai_002 from cidades c "
-                       "left join estados e on e.est_001 = c.est_001 left join paises s on s.pai_001 = e.pai_001"),
-        {1, 2, 3}, {QStringLiteral("Cidade"), QStringLiteral("Estado"), QStringLiteral("Pais")}, 0);
+    const std::optional<int> id = endereco::EscolherCidade(this);
+    return id ? QVariant(*id) : QVariant();
+}
+
+endereco::TCidadePorNomeEditor* TfrmModeloCadastroBackoffice::CidadePorNome(QLineEdit* nome, QLineEdit* codigo,
+                                                                           const QList<QLineEdit*>& dependentes,
+                                                                           std::function<void()> regra)
+{
+    return new endereco::TCidadePorNomeEditor(nome, [this, codigo, dependentes, regra](int id) {
+        if (!EmEdicao())
+            return;
+        if (id == 0) {
+            codigo->clear();
+            for (QLineEdit* e : dependentes)
+                e->clear();
+            return;
+        }
+        codigo->setText(QString::number(id));
+        regra();
+    });
 }
 
 bool TfrmModeloCadastroBackoffice::Perguntar(const QString& texto, plat::Icone icone)

@@ -11,7 +11,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QLineEdit;
+
+namespace endereco {
+class TCidadePorNomeEditor;
+}
 
 class TfrmModeloCadastroBackoffice : public TfrmModeloCadastroSimples {
     Q_OBJECT
@@ -36,10 +42,16 @@ public:
     // declined), so that only "Novo" stays.
     void FecharAposExcluir();
 
-    // The address pickers of the suppliers and customers: the chosen postal code (cep_002), or the
-    // chosen city's id; invalid when nothing was chosen.
-    QVariant EscolherCEP();
+    // The address pickers of the suppliers and customers: the chosen postal code (cep_002), the
+    // picker started at the typed code, or the chosen city's id; invalid when nothing was chosen.
+    QVariant EscolherCEP(const QString& digitado);
     QVariant EscolherCidade();
+
+    // The city typed by name in `nome`: the chosen city's id goes into `codigo`, whose rule `regra`
+    // then runs; a name of no city or of several empties `codigo` and `dependentes`. Only while the
+    // record is edited or inserted.
+    endereco::TCidadePorNomeEditor* CidadePorNome(QLineEdit* nome, QLineEdit* codigo, const QList<QLineEdit*>& dependentes,
+                                                  std::function<void()> regra);
 
     static bool Perguntar(const QString& texto, plat::Icone icone = plat::Icone::Pergunta);
     static void Avisar(const QString& texto, plat::Icone icone = plat::Icone::Aviso);

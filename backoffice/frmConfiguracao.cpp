@@ -1,5 +1,6 @@
 #include "frmConfiguracao.h"
 
+#include "BuscaEndereco.h"
 #include "EdicaoNumero.h"
 #include "GrupoOpcoes.h"
 #include "RegrasConfiguracao.h"
@@ -477,11 +478,22 @@ void TfrmConfiguracao::montarPaginas()
         vincular(t("cid_001"), edCidade);
         auto* btCidade = new QPushButton(t("Cidade"), a);
         btCidade->setObjectName(t("btBuscaCidade"));
-        lbCidadeNome = new QLabel(a);
-        lbCidadeNome->setObjectName(t("lbCidadeNome"));
+        edCidadeNome = new QLineEdit(a);
+        edCidadeNome->setObjectName(t("edCidadeNome"));
+        edCidadeNome->setPlaceholderText(t("Digite o nome da cidade"));
+        cidadePorNome = new endereco::TCidadePorNomeEditor(edCidadeNome, [this](int id) {
+            if (id == 0) {
+                edCidade->clear();
+                for (QLabel* l : {lbCidadeEstado, lbCidadePais, lbCodIbge})
+                    l->clear();
+                return;
+            }
+            edCidade->setText(QString::number(id));
+            CidadeAlterada();
+        });
         linhaCidade->addWidget(edCidade);
         linhaCidade->addWidget(btCidade);
-        linhaCidade->addWidget(lbCidadeNome, 1);
+        linhaCidade->addWidget(edCidadeNome, 1);
         formulario(a)->addRow(t("Cidade"), linhaCidade);
         lbCidadeEstado = new QLabel(a);
         lbCidadePais = new QLabel(a);
@@ -1561,8 +1573,12 @@ bool TfrmConfiguracao::GravarEmpresa()
             static_cast<QSpinBox*>(CampoEmpresa(coluna))->setValue(atual);
         }
     }
+    const auto texto = [this](const char* coluna) {
+        return static_cast<QLineEdit*>(CampoEmpresa(QString::fromLatin1(coluna)))->text();
+    };
     try {
-        m_empresa->Gravar(alteracoes, esperados);
+        m_empresa->Gravar(alteracoes, esperados,
+                          {edCep->text(), texto("cep_004"), texto("cep_003"), edCidade->text().trimmed().toInt()});
     } catch (const plat::ErroBanco& e) {
         if (!e.registroTravado())
             throw;
@@ -1588,7 +1604,9 @@ void TfrmConfiguracao::CepAlterado()
 {
     if (!m_empresa || m_mostrando)
         return;
-    const QString cep = edCep->text().trimmed();
+    const QString cep = cadastro::FormatarCEP(edCep->text());
+    if (cep != edCep->text())
+        edCep->setText(cep);
     if (cep.isEmpty() || cep == plat::VariantTexto(edCep->property("cepBuscado")))
         return;
     edCep->setProperty("cepBuscado", cep);
@@ -1597,13 +1615,13 @@ void TfrmConfiguracao::CepAlterado()
         return;
     edCidade->setText(QString::number(achado->cid_001));
     static_cast<QLineEdit*>(CampoEmpresa(QStringLiteral("cep_004")))->setText(achado->endereco);
-    lbCidadeNome->setText(achado->cidade);
+    edCidadeNome->setText(achado->cidade);
     CidadeAlterada();
 }
 
 void TfrmConfiguracao::mostrarCidade(const TEmpresaConfiguracao::TCidade& c)
 {
-    lbCidadeNome->setText(c.nome);
+    edCidadeNome->setText(c.nome);
     lbCidadeEstado->setText(c.estado);
     lbCidadePais->setText(c.pais);
     lbCodIbge->setText(c.cod_ibge);
@@ -1681,31 +1699,19 @@ std::optional<QVariant> escolher(QWidget* dono, const QString& sql, const QList<
 
 void TfrmConfiguracao::BuscarCep()
 {
-    const auto v = escolher(this,
-                            QStringLiteral("select c.cep_002, c.cep_004, c.cep_003, ci.cid_002, e.est_003, p.pai_002 from ceps c "
-                                           "left join cidades ci on ci.cid_001 = c.cid_001 "
-                                           "left join estados e on e.est_001 = ci.est_001 "
-                                           "left join paises p on p.pai_001 = e.pai_001"),
-                            {}, {QStringLiteral("CEP"), QStringLiteral("Endereço"), QStringLiteral("Bairro"),
-                                 QStringLiteral("Cidade"), QStringLiteral("Estado"), QStringLiteral("Pais")},
-                            0, QString());
-    if (!v)
+    const std::optional<QString> cep = endereco::EscolherCEP(this, edCep->text());
+    if (!cep)
         return;
-    edCep->setText(plat::VariantTexto(*v));
+    edCep->setText(*cep);
     CepAlterado();
 }
 
 void TfrmConfiguracao::BuscarCidade()
 {
-    const auto v = escolher(this,
-                            QStringLiteral("select ci.cid_001, ci.cid_002, e.est_003, p.pai_002 from cidades ci "
-                                           "left join estados e on e.est_001 = ci.est_001 "
-                                           "left join paises p on p.pai_001 = e.pai_001"),
-                            {1, 2, 3}, {QStringLiteral("Cidade"), QStringLiteral("Estado"), QStringLiteral("Pais")},
-                            0, QString());
-    if (!v)
+    const std::optional<int> id = endereco::EscolherCidade(this);
+    if (!id)
         return;
-    edCidade->setText(QString::number(plat::VariantInteiro(*v)));
+    edCidade->setText(QString::number(*id));
     CidadeAlterada();
 }
 

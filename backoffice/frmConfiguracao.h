@@ -21,6 +21,10 @@
 #include <QMap>
 #include <memory>
 
+namespace endereco {
+class TCidadePorNomeEditor;
+}
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -164,7 +168,8 @@ public:
     QLineEdit* edDocumento;       // emp_004
     QLineEdit* edCep;
     QLineEdit* edCidade;          // cid_001
-    QLabel* lbCidadeNome;
+    QLineEdit* edCidadeNome;      // the city typed by name (with cidadePorNome), or shown
+    endereco::TCidadePorNomeEditor* cidadePorNome;
     QLabel* lbCidadeEstado;
     QLabel* lbCidadePais;
     QLabel* lbCodIbge;

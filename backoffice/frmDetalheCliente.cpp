@@ -1,6 +1,7 @@
 #include "frmDetalheCliente.h"
 
 #include "GradeCampos.h"
+#include "Enderecos.h"
 #include "RegrasCadastro.h"
 #include "frmDetalheBairro.h"
 #include "frmDetalheClienteMovimentoConta.h"
@@ -138,6 +139,7 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* sender, int id)
     edCidade = g.Texto(QStringLiteral("Cód. cidade"), "edCidade");
     edCidadeNome = g.Texto(QStringLiteral("Cidade"), "edCidadeNome");
     edUF = g.Leitura(QStringLiteral("UF"), "edUF");
+    edIBGE = g.Leitura(QStringLiteral("Cód. IBGE"), "edIBGE");
     edTelefone1 = g.Texto(QStringLiteral("Telefone 1"), "edTelefone1");
     edTelefone2 = g.Texto(QStringLiteral("Telefone 2"), "edTelefone2");
     edCelular1 = g.Texto(QStringLiteral("Celular 1"), "edCelular1");
@@ -290,6 +292,7 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* sender, int id)
     regra(edCEP, &TfrmDetalheCliente::qrDetalhecep_002Change);
     regra(edCidade, &TfrmDetalheCliente::qrDetalhecid_001Change);
     regra(edBairro, &TfrmDetalheCliente::qrDetalhebai_001Change);
+    cidadePorNome = CidadePorNome(edCidadeNome, edCidade, {edUF, edIBGE}, [this] { qrDetalhecid_001Change(); });
     connect(cbTipoPessoa, &QComboBox::activated, this,
             [this] { plat::ExecutarComando([this] { qrDetalhetipo_pessoaChange(); }); });
     const auto clique = [this](QPushButton* b, void (TfrmDetalheCliente::*acao)()) {
@@ -365,6 +368,8 @@ void TfrmDetalheCliente::EstadoMudou()
         RetornaValorSQLTexto(situacao, QStringLiteral("select cast(fn_situacoes(:sit) as varchar(100))"), {}, false,
                              {sit});
     lbSituacao->setText(situacao);
+    const int cidade = TemRegistro() ? plat::VariantInteiro(qrCadastro->valor(QStringLiteral("cid_001"))) : 0;
+    edIBGE->setText(cidade > 0 ? cadastro::BuscarCidade(cidade).ibge : QString());
 }
 
 void TfrmDetalheCliente::qrDetalhetipo_pessoaChange()
@@ -400,7 +405,10 @@ void TfrmDetalheCliente::qrDetalhecep_002Change()
 {
     if (!EmEdicao())
         return;
-    const cadastro::TEnderecoCEP e = cadastro::BuscarCEP(edCEP->text());
+    const QString cep = cadastro::FormatarCEP(edCEP->text());
+    if (cep != edCEP->text())
+        edCEP->setText(cep);
+    const cadastro::TEnderecoCEP e = cadastro::BuscarCEP(cep);
     if (!e.achado)
         return;
     if (e.id_cidade > 0) {
@@ -423,6 +431,7 @@ void TfrmDetalheCliente::qrDetalhecid_001Change()
     }
     edCidadeNome->setText(c.nome.toUpper());
     edUF->setText(c.uf);
+    edIBGE->setText(c.ibge);
 }
 
 void TfrmDetalheCliente::qrDetalhebai_001Change()
@@ -543,7 +552,7 @@ void TfrmDetalheCliente::BuscaCEP()
     if (!EmEdicao())
         return;
     edCEP->setFocus(Qt::OtherFocusReason);
-    const QVariant cep = EscolherCEP();
+    const QVariant cep = EscolherCEP(edCEP->text());
     if (!cep.isValid())
         return;
     edCEP->setText(plat::VariantTexto(cep));
@@ -632,6 +641,11 @@ void TfrmDetalheCliente::AntesGravar()
 
 void TfrmDetalheCliente::DentroDaGravacao()
 {
+    // A postal code the table lacks is kept with the street, district and city typed here.
+    const auto texto = [this](const char* coluna) { return plat::VariantTexto(qrCadastro->valor(QString::fromLatin1(coluna))); };
+    cadastro::GuardarCEP(*plat::Conexao::principal(),
+                         {texto("cep_002"), texto("cep_004"), texto("cep_003"),
+                          plat::VariantInteiro(qrCadastro->valor(QStringLiteral("cid_001")))});
     // Points move by the clicks, over what other terminals stored meanwhile.
     if (m_pontos == 0)
         return;

@@ -21,6 +21,9 @@ class QTreeWidget;
 namespace apoio {
 class TTeclasJanela;
 }
+namespace endereco {
+class TCidadePorNomeEditor;
+}
 
 class TfrmDetalheCliente : public TfrmModeloCadastroBackoffice {
     Q_OBJECT
@@ -51,7 +54,9 @@ public:
     QPushButton* btEditarBairro;
     QLineEdit* edCidade;
     QLineEdit* edCidadeNome;
+    endereco::TCidadePorNomeEditor* cidadePorNome;  // the city typed by name in edCidadeNome
     QLineEdit* edUF;
+    QLineEdit* edIBGE;  // the city's IBGE code, shown
     QLineEdit* edTelefone1;
     QLineEdit* edTelefone2;
     QLineEdit* edCelular1;

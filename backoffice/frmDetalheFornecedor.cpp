@@ -1,5 +1,6 @@
 #include "frmDetalheFornecedor.h"
 
+#include "Enderecos.h"
 #include "GradeCampos.h"
 #include "RegrasCadastro.h"
 
@@ -102,6 +103,7 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* sender, int id)
     ligar(edCPF, &TfrmDetalheFornecedor::qrCadastrocpfChange);
     ligar(edCEP, &TfrmDetalheFornecedor::qrCadastroendereco_cepChange);
     ligar(edIdCidade, &TfrmDetalheFornecedor::qrCadastroid_cidadeChange);
+    cidadePorNome = CidadePorNome(edCidade, edIdCidade, {edUF, edCodigoIBGE}, [this] { qrCadastroid_cidadeChange(); });
     connect(cxDBRadioGroup1, &QComboBox::activated, this, [this] { cxDBRadioGroup1Click(); });
     connect(btBuscaCEP, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { acBuscaCEPExecute(); }); });
     connect(btBuscaCidade, &QPushButton::clicked, this,
@@ -172,7 +174,10 @@ void TfrmDetalheFornecedor::qrCadastroendereco_cepChange()
 {
     if (!EmEdicao())
         return;
-    const cadastro::TEnderecoCEP e = cadastro::BuscarCEP(edCEP->text());
+    const QString cep = cadastro::FormatarCEP(edCEP->text());
+    if (cep != edCEP->text())
+        edCEP->setText(cep);
+    const cadastro::TEnderecoCEP e = cadastro::BuscarCEP(cep);
     if (!e.achado)
         return;
     const auto preencher = [](QLineEdit* campo, const QString& valor) {
@@ -201,13 +206,14 @@ void TfrmDetalheFornecedor::qrCadastroid_cidadeChange()
     }
     edCidade->setText(c.nome);
     edUF->setText(c.uf);
+    edCodigoIBGE->setText(c.ibge);
 }
 
 void TfrmDetalheFornecedor::acBuscaCEPExecute()
 {
     if (!EmEdicao())
         return;
-    const QVariant cep = EscolherCEP();
+    const QVariant cep = EscolherCEP(edCEP->text());
     if (!cep.isValid())
         return;
     edCEP->setText(plat::VariantTexto(cep));
@@ -242,6 +248,15 @@ void TfrmDetalheFornecedor::AntesGravar()
     if (e->isEnabled())
         e->setFocus(Qt::OtherFocusReason);
     plat::Abort();
+}
+
+void TfrmDetalheFornecedor::DentroDaGravacao()
+{
+    // A postal code the table lacks is kept with the street, district and city typed here.
+    const auto texto = [this](const char* coluna) { return plat::VariantTexto(qrCadastro->valor(QString::fromLatin1(coluna))); };
+    cadastro::GuardarCEP(*plat::Conexao::principal(),
+                         {texto("endereco_cep"), texto("endereco_logradouro"), texto("endereco_bairro"),
+                          plat::VariantInteiro(qrCadastro->valor(QStringLiteral("id_cidade")))});
 }
 
 int TDetalheFornecedorFormulario::Abrir(QWidget* sender, int id_fornecedor)

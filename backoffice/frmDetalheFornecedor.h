@@ -4,6 +4,10 @@
 #include "DetalheFornecedor.h"
 #include "ModeloCadastroBackoffice.h"
 
+namespace endereco {
+class TCidadePorNomeEditor;
+}
+
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -31,6 +35,7 @@ public:
     QLineEdit* edIdCidade;
     QPushButton* btBuscaCidade;
     QLineEdit* edCidade;
+    endereco::TCidadePorNomeEditor* cidadePorNome;  // the city typed by name in edCidade
     QLineEdit* edUF;
     QLineEdit* edTelefone1;
     QLineEdit* edTelefone2;
@@ -62,6 +67,7 @@ public:
 protected:
     void NovoRegistro() override;
     void AntesGravar() override;
+    void DentroDaGravacao() override;
     void EstadoMudou() override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <ConfigArquivo.h>
 #include <Projeto.h>
+#include <RegrasNotaSaida.h>
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -104,8 +105,9 @@ TResultadoImportacao ImportarOrcamentoNotaSaida(QWidget* dono, int id_orcamento,
             throw TRecusa();
         }
         plat::Consulta e;
-        e.definirSQL(QStringLiteral("select coalesce(numero_nfe, 0) + 1 as numero, coalesce(serie_nfe, 1) as serie from "
-                                    "empresas where emp_001 = :empresa for update"));
+        e.definirSQL(QStringLiteral("select coalesce(e.numero_nfe, 0) + 1 as numero, %1 as serie from "
+                                    "empresas e where e.emp_001 = :empresa for update")
+                         .arg(notasaida::ExpressaoSerieProposta(QStringLiteral("e"))));
         e.parametro(QStringLiteral("empresa"), empresa);
         e.abrir();
         const int numero = e.inteiro(QStringLiteral("numero"));

@@ -336,8 +336,9 @@ void TfrmDetalheNotaSaida::NovoRegistro()
     int numero = 0;
     int serie = 1;
     plat::Consulta q;
-    q.definirSQL(QStringLiteral("select coalesce(numero_nfe, 0) as numero, coalesce(serie_nfe, 1) as serie from empresas "
-                                "where emp_001 = :emp"));
+    q.definirSQL(QStringLiteral("select coalesce(e.numero_nfe, 0) as numero, %1 as serie from empresas e "
+                                "where e.emp_001 = :emp")
+                     .arg(notasaida::ExpressaoSerieProposta(QStringLiteral("e"))));
     q.parametro(QStringLiteral("emp"), Projeto.iEmp);
     q.abrir();
     if (!q.vazia()) {

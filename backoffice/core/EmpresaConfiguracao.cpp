@@ -15,29 +15,18 @@ bool TEmpresaConfiguracao::abrir(int emp_001)
 
 std::optional<TEmpresaConfiguracao::TCep> TEmpresaConfiguracao::BuscarCep(const QString& cep) const
 {
-    plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("select c.cid_001, ci.cid_002, c.cep_004 from ceps c "
-                                "left join cidades ci on ci.cid_001 = c.cid_001 "
-                                "where c.cep_002 = :cep order by c.cep_001 limit 1"));
-    q.parametro(QStringLiteral("cep"), cep);
-    q.abrir();
-    if (q.vazia())
+    const cadastro::TEnderecoCEP e = cadastro::BuscarCEP(cep, m_conexao);
+    if (!e.achado)
         return std::nullopt;
-    return TCep{q.inteiro(QStringLiteral("cid_001")), q.texto(QStringLiteral("cid_002")), q.texto(QStringLiteral("cep_004"))};
+    return TCep{e.id_cidade, e.cidade, e.logradouro};
 }
 
 std::optional<TEmpresaConfiguracao::TCidade> TEmpresaConfiguracao::BuscarCidade(int cid_001) const
 {
-    plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("select ci.cid_002, ci.cid_003 as cod_ibge, e.est_003, p.pai_002 from cidades ci "
-                                "left join estados e on e.est_001 = ci.est_001 "
-                                "left join paises p on p.pai_001 = e.pai_001 where ci.cid_001 = :id"));
-    q.parametro(QStringLiteral("id"), cid_001);
-    q.abrir();
-    if (q.vazia())
+    const cadastro::TCidade c = cadastro::BuscarCidade(cid_001, m_conexao);
+    if (!c.achada)
         return std::nullopt;
-    return TCidade{q.texto(QStringLiteral("cid_002")), q.texto(QStringLiteral("est_003")),
-                   q.texto(QStringLiteral("pai_002")), q.texto(QStringLiteral("cod_ibge"))};
+    return TCidade{c.nome, c.uf, c.pais, c.ibge};
 }
 
 std::optional<QString> TEmpresaConfiguracao::BuscarContaPagar(int id_conta) const
@@ -70,7 +59,8 @@ int TEmpresaConfiguracao::NumeroAtual(const QString& coluna) const
     return q.vazia() ? 0 : q.inteiro(QStringLiteral("n"));
 }
 
-void TEmpresaConfiguracao::Gravar(const QMap<QString, QVariant>& alteracoes, const QMap<QString, int>& esperados)
+void TEmpresaConfiguracao::Gravar(const QMap<QString, QVariant>& alteracoes, const QMap<QString, int>& esperados,
+                                  const cadastro::TNovoCEP& cep)
 {
     if (alteracoes.isEmpty())
         return;
@@ -89,6 +79,7 @@ void TEmpresaConfiguracao::Gravar(const QMap<QString, QVariant>& alteracoes, con
         m_registro.definir(it.key(), it.value());
     try {
         m_registro.gravar();
+        cadastro::GuardarCEP(*m_conexao, cep);
     } catch (...) {
         // The values stay as typed on the form; the record goes back to what was read.
         m_registro.cancelar();

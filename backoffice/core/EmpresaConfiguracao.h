@@ -3,6 +3,8 @@
 // while typing, and written at confirm with only the columns the user changed. No lock is held
 // while the form is open; the write takes a short row lock, and a numbering column another terminal
 // moved since the opening is only overwritten when the user says so.
+#include "Enderecos.h"
+
 #include <Sql.h>
 
 #include <QMap>
@@ -25,7 +27,7 @@ public:
         QString cidade;
         QString endereco;
     };
-    // The postal code as typed, matched exactly; nothing when it is not in `ceps`.
+    // The postal code, matched by its digits; nothing when it is not in `ceps`.
     std::optional<TCep> BuscarCep(const QString& cep) const;
 
     struct TCidade {
@@ -47,8 +49,10 @@ public:
     // held elsewhere raises plat::ErroBanco with registroTravado()); a numbering column in
     // `alteracoes` whose stored value is no longer `esperados[coluna]` (the value the user was asked
     // about, or the one read at opening) refuses the write with plat::Erro, so a number issued in
-    // between is never overwritten unasked. Nothing changed writes nothing.
-    void Gravar(const QMap<QString, QVariant>& alteracoes, const QMap<QString, int>& esperados = {});
+    // between is never overwritten unasked. Nothing changed writes nothing. The address's postal
+    // code, when `ceps` lacks it, is added in the same transaction (cadastro::GuardarCEP).
+    void Gravar(const QMap<QString, QVariant>& alteracoes, const QMap<QString, int>& esperados = {},
+                const cadastro::TNovoCEP& cep = {});
 
 private:
     plat::Conexao* m_conexao;

@@ -66,46 +66,6 @@ QString SqlClienteComDocumento()
                           "and regexp_replace(cli_004, '[^0-9]', '', 'g') = :documento order by cli_001 limit 1");
 }
 
-TEnderecoCEP BuscarCEP(const QString& cep, plat::Conexao* c)
-{
-    TEnderecoCEP r;
-    if (cep.trimmed().isEmpty())
-        return r;
-    Consulta q(plat::Conexao::ouPrincipal(c));
-    q.definirSQL(QStringLiteral("select p.cep_002, p.cep_004, p.cep_003, p.cid_001, c.cid_002, e.est_003 "
-                                            "from ceps p left join cidades c on c.cid_001 = p.cid_001 "
-                                            "left join estados e on e.est_001 = c.est_001 "
-                                            "where p.cep_002 = :cep order by p.cep_001 limit 1"));
-    q.parametro(QStringLiteral("cep"), cep.trimmed());
-    q.abrir();
-    if (q.vazia())
-        return r;
-    r.achado = true;
-    r.cep = q.texto(QStringLiteral("cep_002"));
-    r.logradouro = q.texto(QStringLiteral("cep_004"));
-    r.bairro = q.texto(QStringLiteral("cep_003"));
-    r.id_cidade = q.inteiro(QStringLiteral("cid_001"));
-    r.cidade = q.texto(QStringLiteral("cid_002"));
-    r.uf = q.texto(QStringLiteral("est_003"));
-    return r;
-}
-
-TCidade BuscarCidade(int id_cidade, plat::Conexao* c)
-{
-    TCidade r;
-    Consulta q(plat::Conexao::ouPrincipal(c));
-    q.definirSQL(QStringLiteral("select c.cid_002, e.est_003 from cidades c "
-                                            "left join estados e on e.est_001 = c.est_001 where c.cid_001 = :id"));
-    q.parametro(QStringLiteral("id"), id_cidade);
-    q.abrir();
-    if (q.vazia())
-        return r;
-    r.achada = true;
-    r.nome = q.texto(QStringLiteral("cid_002"));
-    r.uf = q.texto(QStringLiteral("est_003"));
-    return r;
-}
-
 int EstadoNovaCidade(int idEmpresa, plat::Conexao* c)
 {
     Consulta q(plat::Conexao::ouPrincipal(c));

@@ -23,20 +23,6 @@ QString ClienteComDocumento(const QString& documento, int idEmpresa, plat::Conex
 // The customer look-up's text, with :id_empresa and :documento (the digits).
 QString SqlClienteComDocumento();
 
-// A postal code of the reference table with its city and state.
-struct TEnderecoCEP {
-    bool achado = false;
-    QString cep, logradouro, bairro, cidade, uf;
-    int id_cidade = 0;
-};
-TEnderecoCEP BuscarCEP(const QString& cep, plat::Conexao* c = nullptr);
-
-struct TCidade {
-    bool achada = false;
-    QString nome, uf;
-};
-TCidade BuscarCidade(int id_cidade, plat::Conexao* c = nullptr);
-
 // A new city's state: the state of the company's own city, or 26 when the company has none.
 int EstadoNovaCidade(int idEmpresa, plat::Conexao* c = nullptr);
 // Whether an address of a customer, supplier, company or postal code names the city.

@@ -82,6 +82,8 @@ std::optional<int> PadraoLeitor(const QString& chave)
         {QStringLiteral("EDQTDEVIASPRODUCAO"), 1},      {QStringLiteral("EDMFETIMEOUT"), 30},
         {QStringLiteral("EDORCAMENTODIASVALIDADE"), 30}, {QStringLiteral("EDNFCERESPOSTAMAXIMAMB"), 8},
         {QStringLiteral("EDSMTPPORTA"), 465},
+        // A terminal whose NF-e and NFC-e settings were never saved sends to homologation.
+        {QStringLiteral("RGNFCETIPOAMB"), 1},
     };
     const auto it = padroes.constFind(chave.toUpper());
     if (it == padroes.constEnd())

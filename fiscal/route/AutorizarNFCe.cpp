@@ -84,13 +84,14 @@ AutorizarNFCe::AutorizarNFCe() : FVOZaNFe(std::make_unique<TNFCe>()) {}
 AutorizarNFCe::~AutorizarNFCe() = default;
 
 bool AutorizarNFCe::addLocalEntrega(const QString& l, const QString& n, const QString& c, const QString& b, const QString& m,
-                                    const QString& e, const QString& cm)
+                                    const QString& e, const QString& cm, const QString& codigoPostal)
 {
     const bool incompleto = l.trimmed().isEmpty() || n.trimmed().isEmpty() || b.trimmed().isEmpty() || m.trimmed().isEmpty()
                             || e.trimmed().isEmpty();
     if (incompleto) {
-        logradouro = numero = complemento = bairro = municipio = estado = cod_municipio = QString();
+        logradouro = numero = complemento = bairro = municipio = estado = cod_municipio = cep = QString();
     } else {
+        cep = codigoPostal;
         logradouro = l;
         numero = n;
         complemento = c;
@@ -237,6 +238,9 @@ QString AutorizarNFCe::Montar(bool em_contingencia)
     d.EnderDest.xBairro = bairro;
     if (!cod_municipio.trimmed().isEmpty())
         d.EnderDest.cMun = inteiroDe(cod_municipio);
+    // Only a code of eight digits is one; anything else is left out of the optional field.
+    const QString digitosCep = SoDigitos(cep);
+    d.EnderDest.CEP = digitosCep.size() == 8 ? inteiroDe(digitosCep) : 0;
     d.EnderDest.xMun = municipio;
     d.EnderDest.UF = estado;
     d.EnderDest.cPais = 1058;

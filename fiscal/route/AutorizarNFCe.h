@@ -76,14 +76,16 @@ public:
     QString emit_cep, emit_logradouro, emit_numero, emit_complemento, emit_bairro, emit_cidade;
     QString dest_CNPJCPF, dest_Nome;
     QString logradouro, numero, complemento, bairro, municipio, cod_municipio, estado;
+    QString cep;  // the consumer's postal code, as typed
     int numeroCaixa = 1;
     QString ambiente = QStringLiteral("P");
     QString infAdicCFe;
 
-    // The consumer's address: all seven fields, or none when logradouro, numero, bairro, municipio or
-    // estado is blank; an empty state then takes the company's.
+    // The consumer's address: all its fields (the postal code with them), or none when logradouro,
+    // numero, bairro, municipio or estado is blank; an empty state then takes the company's.
     bool addLocalEntrega(const QString& logradouro, const QString& numero, const QString& complemento, const QString& bairro,
-                         const QString& municipio, const QString& estado, const QString& cod_municipio);
+                         const QString& municipio, const QString& estado, const QString& cod_municipio,
+                         const QString& cep = {});
     // Refuses (false) a product whose codes the layout does not know, before anything is built; the
     // reason is in Erro().
     bool addProduto(const TProdutoNFCe& produto);

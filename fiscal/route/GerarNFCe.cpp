@@ -139,7 +139,7 @@ struct GerarNFCe::Venda {
     QString EMIT_UF, EMIT_CEP, EMIT_LOGRADOURO, EMIT_BAIRRO, EMIT_END_NUMERO, EMIT_END_COMPLEMENTO, EMIT_CIDADE,
         EMIT_CODMUNICIP_IBGE;
     int Regime = 0;
-    QString logradouro, numero, complemento, bairro, municipio, estado, CODMUNICIP_IBGE;
+    QString logradouro, numero, complemento, bairro, municipio, estado, CODMUNICIP_IBGE, CEP;
     Decimal Descto, Acresc, total_venda;
     int ENC_001 = 0;
 
@@ -195,7 +195,7 @@ void GerarNFCe::CarregarDadosVenda(Venda& v, TTravaSessao& trava, plat::Consulta
        e.emp_008 as emit_end_complemento, cid.cid_002 as emit_cidade,
        replace(cid.cid_003, '.', '') as emit_codmunicip_ibge, coalesce(e.crt_codigo, 0) as regime,
        cl.cep_004 as logradouro, cl.cli_008 as numero, cl.cli_009 as complemento, cl.cep_003 as bairro,
-       cl.cidade_desc as municipio, cl.uf as estado, replace(cc.cid_003, '.', '') as codmunicip_ibge,
+       cl.cidade_desc as municipio, cl.uf as estado, replace(cc.cid_003, '.', '') as codmunicip_ibge, cl.cep_002 as cep,
        ev.enc_007 as descto, ev.enc_006 as acresc, ev.enc_001,
        (select coalesce(sum(t.ite_005), 0.00)::numeric(15,2) from vendaitem t
          where t.emp_001 = v.emp_001 and t.ven_001 = v.ven_001 and t.sit_001 = 4) as total_venda
@@ -267,6 +267,7 @@ void GerarNFCe::CarregarDadosVenda(Venda& v, TTravaSessao& trava, plat::Consulta
     v.municipio = c.texto(QStringLiteral("municipio"));
     v.estado = c.texto(QStringLiteral("estado"));
     v.CODMUNICIP_IBGE = c.texto(QStringLiteral("codmunicip_ibge"));
+    v.CEP = c.texto(QStringLiteral("cep"));
     v.Descto = c.decimal(QStringLiteral("descto"));
     v.Acresc = c.decimal(QStringLiteral("acresc"));
     v.ENC_001 = c.inteiro(QStringLiteral("enc_001"));
@@ -367,7 +368,7 @@ void GerarNFCe::Preparar(AutorizarNFCe& b, const Venda& v)
     b.emit_complemento = v.EMIT_END_COMPLEMENTO;
     b.emit_bairro = v.EMIT_BAIRRO;
     b.emit_cidade = v.EMIT_CIDADE;
-    b.addLocalEntrega(v.logradouro, v.numero, v.complemento, v.bairro, v.municipio, v.estado, v.CODMUNICIP_IBGE);
+    b.addLocalEntrega(v.logradouro, v.numero, v.complemento, v.bairro, v.municipio, v.estado, v.CODMUNICIP_IBGE, v.CEP);
 
     Decimal D = v.Descto, A = v.Acresc;
     const Decimal T = v.total_venda;

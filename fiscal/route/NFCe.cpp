@@ -196,7 +196,8 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
     // 7. Web services.
     TWebServicesConf& ws = conf.WebServices();
     ws.SetUF(uf);
-    iAmbiente = config.inteiro("RGNFCETIPOAMB", 0);
+    // Never saved: homologation, as the settings form proposes; a terminal that chose keeps its choice.
+    iAmbiente = config.inteiro("RGNFCETIPOAMB", 1);
     if (iAmbiente != 0 && iAmbiente != 1)
         throw plat::Erro(QStringLiteral("Ambiente da NFC-e inválido (RGNFCETIPOAMB = %1): use 0 (produção) ou 1 (homologação).")
                              .arg(iAmbiente));

@@ -166,7 +166,8 @@ TConfiguracaoNFeSaida ConfiguraVOZaNFE(TVOZaNFe& nfe, const QString& arquivoConf
         // Web services.
         TWebServicesConf& ws = conf.WebServices();
         ws.SetUF(cfg.texto("CBNFCEUF"));
-        r.iAmbiente = cfg.inteiro("RGNFCETIPOAMB", 0);
+        // Never saved: homologation, as the settings form proposes; a terminal that chose keeps its choice.
+        r.iAmbiente = cfg.inteiro("RGNFCETIPOAMB", 1);
         if (r.iAmbiente != 0 && r.iAmbiente != 1)
             throw plat::Erro(QStringLiteral("Ambiente inválido (RGNFCETIPOAMB = %1).").arg(r.iAmbiente));
         ws.SetAmbiente(r.iAmbiente == 0 ? taProducao : taHomologacao);

@@ -310,7 +310,10 @@ void GerarNFe(TVOZaNFe& nfe, int id_nota, int id_empresa, int cNF, plat::Conexao
     de.EnderDest.UF = ufDest;
     de.EnderDest.cPais = 1058;
     de.EnderDest.xPais = QStringLiteral("BRASIL");
-    de.EnderDest.CEP = numeroOuZero(n.texto(QStringLiteral("cep_cliente")).remove(QLatin1Char('-')));
+    // The customer's code as the register keeps it ("01001-000"); one not of eight digits is left out of
+    // the optional field rather than sent as another code.
+    const QString cepCliente = SoDigitos(n.texto(QStringLiteral("cep_cliente")));
+    de.EnderDest.CEP = cepCliente.size() == 8 ? numeroOuZero(cepCliente) : 0;
 
     // 5. Items.
     plat::Consulta it(conexao);

@@ -369,6 +369,14 @@ bool RemoverItem(const QString& tabela, int id_nota, int id_empresa, int item, c
     return true;
 }
 
+QString ExpressaoSerieProposta(const QString& alias)
+{
+    return QStringLiteral("case when coalesce(%1.serie_nfe, 0) <> 0 then %1.serie_nfe "
+                          "when exists (select 1 from nota_saida s where s.id_empresa = %1.emp_001 and s.serie = 0) "
+                          "then 0 else 1 end")
+        .arg(plat::IdentificadorSQL(alias));
+}
+
 bool NumeroUsado(int id_empresa, int serie, int numero, int id_nota_propria)
 {
     plat::Consulta q;

@@ -105,6 +105,11 @@ void ReordenarItens(const QString& tabela, int id_nota, int id_empresa);
 bool RemoverItem(const QString& tabela, int id_nota, int id_empresa, int item, const Decimal& frete = {},
                  const Decimal& seguro = {});
 
+// The series a new note of the company takes, as an expression over its row of `empresas` under
+// `alias`: its own series, or 1 while it still holds the 0 every company starts with and none of its
+// notes is of series 0 (a shop that issued in series 0 goes on in it).
+QString ExpressaoSerieProposta(const QString& alias);
+
 // Note numbers of a series: whether another note of the company has it, and the first number above
 // `desde` no note of the series has.
 bool NumeroUsado(int id_empresa, int serie, int numero, int id_nota_propria);

@@ -5,6 +5,20 @@
 
 #include <Abortou.h>
 
+#include <QTest>
+#include <QWidget>
+
+// Types the text into the widget key by key, as a keyboard would, letters with accents too.
+inline void Digitar(QWidget* w, const QString& texto)
+{
+    for (const QChar c : texto) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 class TesteBackoffice : public TesteApp {
 protected:
     void SetUp() override

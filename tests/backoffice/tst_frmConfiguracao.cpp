@@ -7,6 +7,8 @@
 #include "frmConfiguracao.h"
 #include "frmSenhaAutorizacao.h"
 
+#include <BuscaEndereco.h>
+
 #include <Abortou.h>
 #include <DadosBase.h>
 #include <VOZaTEFDTipos.h>
@@ -93,7 +95,8 @@ TEST_F(FormConfiguracao, TerminalNovoMostraPadroesEOsLeitoresLeemOQueFoiMostrado
     EXPECT_FALSE(c<QCheckBox>("CKUTILIZAGAVETA")->isChecked());
     EXPECT_EQ(c<QLineEdit>("EDCAMINHOPGDUMP")->text(), QString());
     EXPECT_EQ(c<TEdicaoNumero>("EDVALORCOUVERTFEM")->valor(), plat::Decimal());
-    EXPECT_EQ(c<TGrupoOpcoes>("RGNFCETIPOAMB")->indice(), 0);
+    // Homologation until the terminal chooses production.
+    EXPECT_EQ(c<TGrupoOpcoes>("RGNFCETIPOAMB")->indice(), 1);
     EXPECT_EQ(c<QSpinBox>("EDBALANCALARGURACODIGOBARRAS")->value(), 12);
     EXPECT_EQ(c<QSpinBox>("EDNFCENUMEROVIAS")->value(), 1);
     EXPECT_EQ(c<QComboBox>("CBNFCEVERSAODF")->currentIndex(), 0);
@@ -136,6 +139,7 @@ TEST_F(FormConfiguracao, TerminalNovoMostraPadroesEOsLeitoresLeemOQueFoiMostrado
     for (const auto& p : padroes)
         EXPECT_EQ(LerConfigInteiro(QString::fromLatin1(p.chave), a, -1), p.valor) << p.chave;
     EXPECT_EQ(LerConfigTexto(QStringLiteral("TEF_VIAS"), a), QStringLiteral("02"));
+    EXPECT_EQ(LerConfigInteiro(QStringLiteral("RGNFCETIPOAMB"), a, -1), 1);
     // The class rule: false and 0 are stored, empty texts are not.
     EXPECT_FALSE(LerConfigLogico(QStringLiteral("CKUTILIZAGAVETA"), a, true));
     EXPECT_EQ(LerConfigInteiro(QStringLiteral("CBNFCEVERSAODF"), a, -1), 0);
@@ -161,7 +165,7 @@ TEST_F(FormConfiguracao, CadaTipoDeControleVoltaComoFoiGravado)
     c<QCheckBox>("CKUTILIZABALANCA")->setChecked(true);
     c<QLineEdit>("EDREPOSITORIOBKP")->setText(QStringLiteral("/backup"));
     c<TEdicaoNumero>("EDVALORCOUVERTMASC")->setText(QStringLiteral("12,50"));
-    c<TGrupoOpcoes>("RGNFCETIPOAMB")->definirIndice(1);
+    c<TGrupoOpcoes>("RGNFCETIPOAMB")->definirIndice(0);
     c<QSpinBox>("EDBALANCATIMEOUT")->setValue(2500);
     c<QComboBox>("CBNFCETIPODANFE")->setCurrentIndex(4);
     c<QComboBox>("CBNFCEUF")->setCurrentIndex(c<QComboBox>("CBNFCEUF")->findText(QStringLiteral("RS")));
@@ -174,7 +178,7 @@ TEST_F(FormConfiguracao, CadaTipoDeControleVoltaComoFoiGravado)
     EXPECT_TRUE(LerConfigLogico(QStringLiteral("CKUTILIZABALANCA"), a));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("EDREPOSITORIOBKP"), a), QStringLiteral("/backup"));
     EXPECT_DOUBLE_EQ(LerConfigReal(QStringLiteral("EDVALORCOUVERTMASC"), a), 12.5);
-    EXPECT_EQ(LerConfigInteiro(QStringLiteral("RGNFCETIPOAMB"), a), 1);
+    EXPECT_EQ(LerConfigInteiro(QStringLiteral("RGNFCETIPOAMB"), a, -1), 0);
     EXPECT_EQ(LerConfigInteiro(QStringLiteral("EDBALANCATIMEOUT"), a), 2500);
     EXPECT_EQ(LerConfigInteiro(QStringLiteral("CBNFCETIPODANFE"), a), 4);
     EXPECT_EQ(LerConfigTexto(QStringLiteral("CBNFCEUF"), a), QStringLiteral("RS"));
@@ -185,7 +189,8 @@ TEST_F(FormConfiguracao, CadaTipoDeControleVoltaComoFoiGravado)
     EXPECT_TRUE(c<QCheckBox>("CKUTILIZABALANCA")->isChecked());
     EXPECT_EQ(c<QLineEdit>("EDREPOSITORIOBKP")->text(), QStringLiteral("/backup"));
     EXPECT_EQ(c<TEdicaoNumero>("EDVALORCOUVERTMASC")->text(), QStringLiteral("12,50"));
-    EXPECT_EQ(c<TGrupoOpcoes>("RGNFCETIPOAMB")->indice(), 1);
+    // Production chosen stays production.
+    EXPECT_EQ(c<TGrupoOpcoes>("RGNFCETIPOAMB")->indice(), 0);
     EXPECT_EQ(c<QSpinBox>("EDBALANCATIMEOUT")->value(), 2500);
     EXPECT_EQ(c<QComboBox>("CBNFCETIPODANFE")->currentIndex(), 4);
     EXPECT_EQ(c<QComboBox>("CBNFCEUF")->currentText(), QStringLiteral("RS"));
@@ -741,7 +746,7 @@ TEST_F(FormConfiguracao, DocumentoCepCidadeContaEJuros)
     EXPECT_EQ(rua->text(), QStringLiteral("RUA DOS ANDRADAS"));
     EXPECT_EQ(bairro->text(), QString());
     EXPECT_EQ(form->edCidade->text(), QStringLiteral("4314902"));
-    EXPECT_EQ(form->lbCidadeNome->text(), QStringLiteral("PORTO ALEGRE"));
+    EXPECT_EQ(form->edCidadeNome->text(), QStringLiteral("PORTO ALEGRE"));
     EXPECT_EQ(form->lbCidadeEstado->text(), QStringLiteral("RS"));
     EXPECT_EQ(form->lbCodIbge->text(), QStringLiteral("4314902"));
     EXPECT_TRUE(r.mensagens().isEmpty());
@@ -758,7 +763,7 @@ TEST_F(FormConfiguracao, DocumentoCepCidadeContaEJuros)
     EXPECT_FALSE(form->CidadeAlterada());
     EXPECT_EQ(r.textos().last(), QStringLiteral("Cidade não encontrada(o)!"));
     EXPECT_EQ(form->edCidade->text(), QString());
-    EXPECT_EQ(form->lbCidadeNome->text(), QString());
+    EXPECT_EQ(form->edCidadeNome->text(), QString());
 
     // The default payable account: the company's own payable accounts only.
     for (const char* conta : {"3", "2"}) {
@@ -789,6 +794,51 @@ TEST_F(FormConfiguracao, DocumentoCepCidadeContaEJuros)
     EXPECT_EQ(banco->valor(QStringLiteral("select cep_004 from empresas where emp_001 = 1")), QStringLiteral("RUA DOS ANDRADAS"));
     EXPECT_EQ(linha(QStringLiteral("select id_conta_padrao_cpagar_nfe from empresas where emp_001 = 1")), 1);
     EXPECT_EQ(linha(QStringLiteral("select tipo_calculo_juros from empresas where emp_001 = 1")), 2);
+}
+
+// A fresh install's company: the city typed by name (its state and IBGE code shown), the address
+// confirmed, and its postal code kept for the registers that type it next.
+TEST_F(FormConfiguracao, EnderecoDaEmpresaCidadePeloNomeECEPGuardado)
+{
+    banco->executar(QStringLiteral("insert into paises (pai_001, pai_002) values (1058, 'Brasil');"
+                                   "insert into estados (est_001, est_003, pai_001) values (26, 'SP', 1058);"
+                                   "insert into cidades (cid_001, cid_002, cid_003, est_001) values "
+                                   "(3550308, 'São Paulo', '3550308', 26), (3509502, 'Campinas', '3509502', 26)"));
+    testsupport::RespondedorTeste r;
+    abrir();
+    QTest::keyClicks(form->edCidadeNome, QStringLiteral("sao paulo"));
+    EXPECT_EQ(form->cidadePorNome->sugestoes(), QStringList{QStringLiteral("São Paulo - SP")});
+    EXPECT_TRUE(form->cidadePorNome->Resolver());
+    EXPECT_EQ(form->edCidade->text(), QStringLiteral("3550308"));
+    EXPECT_EQ(form->edCidadeNome->text(), QStringLiteral("São Paulo"));
+    EXPECT_EQ(form->lbCidadeEstado->text(), QStringLiteral("SP"));
+    EXPECT_EQ(form->lbCidadePais->text(), QStringLiteral("Brasil"));
+    EXPECT_EQ(form->lbCodIbge->text(), QStringLiteral("3550308"));
+    form->edCep->setText(QStringLiteral("01001000"));
+    form->CepAlterado();
+    EXPECT_EQ(form->edCep->text(), QStringLiteral("01001-000"));
+    const auto campo = [this](const char* coluna) { return static_cast<QLineEdit*>(form->CampoEmpresa(QString::fromLatin1(coluna))); };
+    campo("cep_004")->setText(QStringLiteral("PRAÇA DA SÉ"));
+    campo("emp_007")->setText(QStringLiteral("100"));
+    campo("cep_003")->setText(QStringLiteral("SÉ"));
+    ASSERT_TRUE(confirmar(r));
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('/', cep_002, cep_004, emp_007, cep_003, cid_001) from empresas "
+                                          "where emp_001 = 1")),
+              QStringLiteral("01001-000/PRAÇA DA SÉ/100/SÉ/3550308"));
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('/', cep_002, cep_004, cep_003, cid_001) from ceps")),
+              QStringLiteral("01001-000/PRAÇA DA SÉ/SÉ/3550308"));
+
+    // Shown again from the row; a name of no city leaves the company without one until one is chosen.
+    abrir();
+    EXPECT_EQ(form->edCidadeNome->text(), QStringLiteral("São Paulo"));
+    EXPECT_EQ(form->lbCodIbge->text(), QStringLiteral("3550308"));
+    form->edCidadeNome->clear();
+    QTest::keyClicks(form->edCidadeNome, QStringLiteral("Sao Pablo"));
+    r.esperar();
+    EXPECT_FALSE(form->cidadePorNome->Resolver());
+    EXPECT_EQ(r.textos().last(), QStringLiteral("Cidade não encontrada(o)!"));
+    EXPECT_EQ(form->edCidade->text(), QString());
+    EXPECT_EQ(form->lbCodIbge->text(), QString());
 }
 
 // Two terminals: the form holds no lock, writes only what the user changed, and asks before it

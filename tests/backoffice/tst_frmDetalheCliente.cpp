@@ -1,9 +1,13 @@
 // The customer register: a new customer's defaults and the person-type rule, the document
 // duplicate by digits, block and points, the delete that always closes, the account entries under
-// the credit limit (also from two terminals at once), and the register behind its interface.
+// the credit limit (also from two terminals at once), the city typed by name and the postal code kept
+// with the address, the CEP search from the typed code, and the register behind its interface.
 #include "FixtureBackoffice.h"
 #include "frmDetalheCliente.h"
 #include "frmDetalheClienteMovimentoConta.h"
+
+#include <BuscaEndereco.h>
+#include <frmBuscaRegistro.h>
 
 #include <Terminais.h>
 #include <frmMemo.h>
@@ -261,6 +265,145 @@ TEST_F(Cliente, InterfacePreencheTelefoneENomeEDevolveOGravado)
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheCliente"), [](QDialog*) { return int(QDialog::Rejected); });
     EXPECT_EQ(registro.NovoCliente(nullptr), 0);
     EXPECT_EQ(vistos, QStringList{QStringLiteral("1140041234|DANIEL")});
+}
+
+// A fresh install's postal-code table is empty: the first customer of a code types the street and
+// chooses the city by name; saving keeps the code, and the next customer of it gets street and city.
+TEST_F(Cliente, CidadePeloNomeECEPGuardadoComOEndereco)
+{
+    banco->executar(QStringLiteral("insert into bairro (emp_001, bai_001, bai_002, bai_003, sit_001) values (1, 1, 'SE', 5, 4)"));
+    testsupport::RespondedorTeste r;
+    {
+        TfrmDetalheCliente f(nullptr, 0);
+        f.edNome->setText(QStringLiteral("ana"));
+        Digitar(f.edCidadeNome, QStringLiteral("são pa"));
+        EXPECT_EQ(f.cidadePorNome->sugestoes(), QStringList{QStringLiteral("SAO PAULO - SP")});
+        f.cidadePorNome->Escolher(0);
+        EXPECT_EQ(f.edCidade->text(), QStringLiteral("200"));
+        EXPECT_EQ(f.edCidadeNome->text(), QStringLiteral("SAO PAULO"));
+        EXPECT_EQ(f.edUF->text(), QStringLiteral("SP"));
+        EXPECT_EQ(f.edIBGE->text(), QStringLiteral("3550308"));
+        // Not in the table: the code is kept (in its own form) and nothing else changes.
+        f.edEndereco->setText(QStringLiteral("praça da sé"));
+        f.edCEP->setText(QStringLiteral("01001000"));
+        f.qrDetalhecep_002Change();
+        EXPECT_EQ(f.edCEP->text(), QStringLiteral("01001-000"));
+        EXPECT_EQ(f.edEndereco->text(), QStringLiteral("praça da sé"));
+        EXPECT_EQ(f.edCidade->text(), QStringLiteral("200"));
+        f.edNumero->setText(QStringLiteral("100"));
+        f.edBairro->setText(QStringLiteral("1"));
+        f.qrDetalhebai_001Change();
+        f.btSalvarClick();
+        EXPECT_EQ(f.cli_001(), 1);
+        EXPECT_TRUE(r.mensagens().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', cep_002, cep_004, cep_003, cid_001, uf, cidade_desc) from clientes "
+                                   "where cli_001 = 1")),
+              QStringLiteral("01001-000/PRAÇA DA SÉ/SE/200/SP/SAO PAULO"));
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', cep_002, cep_004, cep_003, cid_001) from ceps where cep_001 <> 1")),
+              QStringLiteral("01001-000/PRAÇA DA SÉ/SE/200"));
+    {
+        TfrmDetalheCliente f(nullptr, 0);
+        f.edNome->setText(QStringLiteral("beto"));
+        f.edCEP->setText(QStringLiteral("01.001-000"));
+        f.qrDetalhecep_002Change();
+        EXPECT_EQ(f.edEndereco->text(), QStringLiteral("PRAÇA DA SÉ"));
+        EXPECT_EQ(f.edCidade->text(), QStringLiteral("200"));
+        EXPECT_EQ(f.edCidadeNome->text(), QStringLiteral("SAO PAULO"));
+        EXPECT_EQ(f.edUF->text(), QStringLiteral("SP"));
+        // Saved with another street, the code is not added a second time nor changed.
+        f.edEndereco->setText(QStringLiteral("RUA DIREITA"));
+        f.btSalvarClick();
+        EXPECT_EQ(f.cli_001(), 2);
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) || ' ' || min(cep_004) from ceps where cep_002 = '01001-000'")),
+              QStringLiteral("1 PRAÇA DA SÉ"));
+
+    // Leaving the name typed: the one city of that name; a name of none or of several is told, and
+    // the customer then holds no city until one is chosen.
+    TfrmDetalheCliente f(nullptr, 0);
+    Digitar(f.edCidadeNome, QStringLiteral("belo horizonte"));
+    EXPECT_TRUE(f.cidadePorNome->Resolver());
+    EXPECT_EQ(f.edCidade->text() + f.edUF->text(), QStringLiteral("100MG"));
+    banco->executar(QStringLiteral("insert into cidades values (201, 'SAO PAULO', '9999999', 11)"));
+    for (const char* nome : {"gotham", "sao paulo"}) {
+        r.limpar();
+        r.esperar();
+        f.edCidadeNome->clear();
+        Digitar(f.edCidadeNome, QString::fromLatin1(nome));
+        EXPECT_FALSE(f.cidadePorNome->Resolver()) << nome;
+        EXPECT_EQ(f.edCidade->text() + f.edUF->text() + f.edIBGE->text(), QString()) << nome;
+        EXPECT_EQ(f.edCidadeNome->text(), QString::fromLatin1(nome));
+    }
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Há mais de uma cidade com o nome sao paulo. Escolha na lista a "
+                                                     "cidade com o seu estado.")});
+    r.limpar();
+    f.edCidadeNome->clear();
+    Digitar(f.edCidadeNome, QStringLiteral("Sao Paulo - MG"));
+    EXPECT_TRUE(f.cidadePorNome->Resolver());
+    EXPECT_EQ(f.edCidade->text() + f.edUF->text(), QStringLiteral("201MG"));
+}
+
+// The "CEP" button lists the codes that begin with what was typed, or says that there is none.
+TEST_F(Cliente, BuscaCEPComecaNoCEPDigitado)
+{
+    banco->executar(QStringLiteral("insert into ceps values (2, '30110-010', 'SAVASSI', 'RUA A', 100), "
+                                   "(3, '30140-000', 'FUNCIONARIOS', 'RUA B', 100), (4, '01001000', 'SE', 'PRACA DA SE', 200)"));
+    testsupport::RespondedorTeste r;
+    QStringList listados;
+    QVariant escolha;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&](QDialog* d) {
+        auto* b = static_cast<TfrmBuscaRegistro*>(d);
+        listados.clear();
+        for (int i = 0; i < b->dsBusca->linhas(); ++i)
+            listados << plat::VariantTexto(b->dsBusca->valor(i, 0));
+        listados.sort();
+        b->valor_retorno = escolha;
+        b->Tag = escolha.isValid() ? 1 : 0;
+        return int(escolha.isValid() ? QDialog::Accepted : QDialog::Rejected);
+    });
+    TfrmDetalheCliente f(nullptr, 0);
+    const struct {
+        const char* digitado;
+        QStringList lista;
+    } casos[] = {
+        {"3011", {QStringLiteral("30110-000"), QStringLiteral("30110-010")}},
+        {"30.110-0", {QStringLiteral("30110-000"), QStringLiteral("30110-010")}},
+        {"01001-000", {QStringLiteral("01001000")}},
+        {"", {QStringLiteral("01001000"), QStringLiteral("30110-000"), QStringLiteral("30110-010"), QStringLiteral("30140-000")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        listados.clear();
+        f.edCEP->setText(QString::fromLatin1(c.digitado));
+        f.BuscaCEP();
+        EXPECT_EQ(listados, c.lista);
+    }
+    // The choice goes through the code's rule.
+    escolha = QStringLiteral("30140-000");
+    f.edCEP->setText(QStringLiteral("3014"));
+    f.BuscaCEP();
+    EXPECT_EQ(f.edCEP->text(), QStringLiteral("30140-000"));
+    EXPECT_EQ(f.edEndereco->text(), QStringLiteral("RUA B"));
+    EXPECT_TRUE(r.mensagens().isEmpty());
+
+    // Nothing begins with it: told, no empty list shown, the typed code kept.
+    listados = {QStringLiteral("(não aberta)")};
+    r.esperar();
+    f.edCEP->setText(QStringLiteral("69900-000"));
+    f.BuscaCEP();
+    EXPECT_EQ(listados, QStringList{QStringLiteral("(não aberta)")});
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Nenhum CEP encontrado começando com 69900-000.\r\nPreencha o "
+                                                     "endereço e a cidade: ao gravar, o CEP fica guardado para os "
+                                                     "próximos cadastros.")});
+    EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Atenção"));
+    EXPECT_EQ(f.edCEP->text(), QStringLiteral("69900-000"));
+    banco->executar(QStringLiteral("delete from ceps"));
+    r.limpar();
+    r.esperar();
+    f.edCEP->clear();
+    f.BuscaCEP();
+    EXPECT_TRUE(r.textos().value(0).startsWith(QStringLiteral("Nenhum CEP cadastrado.\r\n")));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The supplier register: the type rule, the document checks and duplicates, the address from the
-// postal code and the city, the key stored, and the register behind its interface.
+// postal code and the city (typed by name too), the postal code kept with the address, the key
+// stored, and the register behind its interface.
 #include "FixtureBackoffice.h"
 #include "frmBuscafornecedores.h"
 #include "frmDetalheFornecedor.h"
+
+#include <BuscaEndereco.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -176,6 +179,48 @@ TEST_F(Fornecedor, InterfaceDevolveOFornecedorGravado)
     EXPECT_EQ(busca.windowTitle(), QStringLiteral("Pesquisa fornecedor"));
     busca.btCadastraCliente->click();
     EXPECT_EQ(abertos, 1);
+}
+
+// The city typed by name brings its state and IBGE code; the supplier's new postal code is kept at
+// save, and the next supplier of that code gets the fields it still lacks.
+TEST_F(Fornecedor, CidadePeloNomeECEPGuardadoComOEndereco)
+{
+    testsupport::RespondedorTeste r;
+    {
+        TfrmDetalheFornecedor f(nullptr, 0);
+        novoFornecedor(f, QStringLiteral("ATACADO"));
+        f.edCNPJ->setText(QStringLiteral("11222333000181"));
+        Digitar(f.edCidade, QStringLiteral("belo hor"));
+        ASSERT_EQ(f.cidadePorNome->sugestoes(), QStringList{QStringLiteral("BELO HORIZONTE - MG")});
+        f.cidadePorNome->Escolher(0);
+        EXPECT_EQ(f.edIdCidade->text(), QStringLiteral("100"));
+        EXPECT_EQ(f.edCidade->text(), QStringLiteral("BELO HORIZONTE"));
+        EXPECT_EQ(f.edUF->text(), QStringLiteral("MG"));
+        EXPECT_EQ(f.edCodigoIBGE->text(), QStringLiteral("3106200"));
+        f.edCEP->setText(QStringLiteral("30130100"));
+        f.qrCadastroendereco_cepChange();
+        EXPECT_EQ(f.edCEP->text(), QStringLiteral("30130-100"));
+        f.edLogradouro->setText(QStringLiteral("RUA DA BAHIA"));
+        f.edBairro->setText(QStringLiteral("CENTRO"));
+        f.btSalvarClick();
+        EXPECT_EQ(f.id_fornecedor(), 1);
+    }
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', endereco_cep, endereco_cidade, endereco_uf, codigo_ibge, id_cidade) "
+                                   "from fornecedor")),
+              QStringLiteral("30130-100/BELO HORIZONTE/MG/3106200/100"));
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', cep_002, cep_004, cep_003, cid_001) from ceps where cep_001 <> 1")),
+              QStringLiteral("30130-100/RUA DA BAHIA/CENTRO/100"));
+    TfrmDetalheFornecedor f(nullptr, 0);
+    novoFornecedor(f, QStringLiteral("DISTRIBUIDORA"));
+    f.edCNPJ->setText(QStringLiteral("11444777000161"));
+    f.edCEP->setText(QStringLiteral("30130-100"));
+    f.qrCadastroendereco_cepChange();
+    EXPECT_EQ(f.edLogradouro->text() + QLatin1Char('/') + f.edBairro->text() + QLatin1Char('/') + f.edCidade->text()
+                  + QLatin1Char('/') + f.edUF->text() + QLatin1Char('/') + f.edCodigoIBGE->text(),
+              QStringLiteral("RUA DA BAHIA/CENTRO/BELO HORIZONTE/MG/3106200"));
+    f.btSalvarClick();
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from ceps")), QStringLiteral("2"));
+    EXPECT_TRUE(r.mensagens().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

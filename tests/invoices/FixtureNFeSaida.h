@@ -47,13 +47,63 @@ struct ImpressoesContadas : plat::IImpressaoRelatorio {
     }
 };
 
-class TesteNFeSaida : public TesteNotas {
+// The fake authority as a test's NF-e components reach it: the service table pointing at it, its CA
+// and the official schemas, with a clock on today whose waits pass at once and the printouts counted.
+struct AutoridadeNFeTeste {
+    void instalarRelogioEImpressao()
+    {
+        plat::DefinirRelogio(&relogio);
+        anteriorImpressao = plat::DefinirImpressaoRelatorio(&impressoes);
+    }
+    void desinstalar()
+    {
+        DefinirAjusteNFeSaida({});
+        plat::DefinirImpressaoRelatorio(anteriorImpressao);
+        plat::DefinirRelogio(nullptr);
+    }
+    // The configurations of a component made to reach the fake authority.
+    void apontar(TConfiguracoesNFe& c) const
+    {
+        c.WebServices().SetArquivoCA(ca);
+        c.WebServices().SetParams(servicos);
+        c.Arquivos().SetPathSchemas(PastaSchemas() + QLatin1Char('/'));
+    }
+    // The outgoing NF-e's component, as the list sets it up, made to reach it.
+    void apontarNFeSaida()
+    {
+        ca = CertificadosHttps::doProcesso().arquivo(QStringLiteral("ca.pem"));
+        servicos = autoridade.TabelaServicos();
+        DefinirAjusteNFeSaida([this](TVOZaNFe& n) {
+            apontar(n.Configuracoes());
+            n.CarregarParams(false);
+        });
+    }
+
+    plat::RelogioManual relogio{QDateTime::currentDateTime()};
+    ImpressoesContadas impressoes;
+    plat::IImpressaoRelatorio* anteriorImpressao = nullptr;
+    AutoridadeFalsa autoridade;
+    QStringList servicos;
+    QString ca;
+};
+
+// The list with the note of that id current.
+inline void SelecionarNota(TfrmControleNotaFiscalSaida& l, int id_nota)
+{
+    for (int i = 0; i < l.Registros(); ++i) {
+        l.cxGrid1->setCurrentIndex(l.dsConsulta->index(i, 0));
+        if (l.ValorCampo(QStringLiteral("id_nota_saida")).toInt() == id_nota)
+            return;
+    }
+    ADD_FAILURE() << "nota " << id_nota << " fora da lista";
+}
+
+class TesteNFeSaida : public TesteNotas, protected AutoridadeNFeTeste {
 protected:
     void SetUp() override
     {
         TesteNotas::SetUp();
-        plat::DefinirRelogio(&relogio);
-        anteriorImpressao = plat::DefinirImpressaoRelatorio(&impressoes);
+        instalarRelogioEImpressao();
         banco->executar(QStringLiteral(
             "insert into cidades values (200, 'SAO PAULO', '3.550.308', 26);"
             "update empresas set emp_004 = '11222333000181', emp_005 = '111222333444', emp_013 = '1133334444', "
@@ -65,7 +115,6 @@ protected:
         if (!TemSchemas())
             return;
         const CertificadosHttps& c = CertificadosHttps::doProcesso();
-        ca = c.arquivo(QStringLiteral("ca.pem"));
         config = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
         TArquivoConfig::CriarPrincipal(config, QStringLiteral("1.0.0.1"));
         texto("EDNFCECAMINHOCERTIFICADO", c.arquivo(QStringLiteral("cliente.pfx")));
@@ -73,19 +122,11 @@ protected:
         texto("CBNFCEUF", QStringLiteral("SP"));
         GravarConfigInteiro(QStringLiteral("RGNFCETIPOAMB"), 1, config);
         GravarConfigInteiro(QStringLiteral("CBNFCEVERSAODF"), 3, config);
-        servicos = autoridade.TabelaServicos();
-        DefinirAjusteNFeSaida([this](TVOZaNFe& n) {
-            n.Configuracoes().WebServices().SetArquivoCA(ca);
-            n.Configuracoes().WebServices().SetParams(servicos);
-            n.Configuracoes().Arquivos().SetPathSchemas(PastaSchemas() + QLatin1Char('/'));
-            n.CarregarParams(false);
-        });
+        apontarNFeSaida();
     }
     void TearDown() override
     {
-        DefinirAjusteNFeSaida({});
-        plat::DefinirImpressaoRelatorio(anteriorImpressao);
-        plat::DefinirRelogio(nullptr);
+        desinstalar();
         TesteNotas::TearDown();
     }
 
@@ -114,25 +155,11 @@ protected:
             selecionar(*l, id_nota);
         return l;
     }
-    static void selecionar(TfrmControleNotaFiscalSaida& l, int id_nota)
-    {
-        for (int i = 0; i < l.Registros(); ++i) {
-            l.cxGrid1->setCurrentIndex(l.dsConsulta->index(i, 0));
-            if (l.ValorCampo(QStringLiteral("id_nota_saida")).toInt() == id_nota)
-                return;
-        }
-        ADD_FAILURE() << "nota " << id_nota << " fora da lista";
-    }
+    static void selecionar(TfrmControleNotaFiscalSaida& l, int id_nota) { SelecionarNota(l, id_nota); }
 
     QString situacao(int id) { return valor(QStringLiteral("select id_situacao from nota_saida where id_nota_saida = %1").arg(id)); }
     QString estoque() { return valor(QStringLiteral("select string_agg(tipo_movimento || ' ' || quantidade::text || ' ' || observacao, '; ' order by id_movimentoestoque) from movimentoestoque")); }
 
-    plat::RelogioManual relogio{QDateTime::currentDateTime()};
-    ImpressoesContadas impressoes;
-    plat::IImpressaoRelatorio* anteriorImpressao = nullptr;
-    AutoridadeFalsa autoridade;
-    QStringList servicos;
-    QString ca;
     QString config;
 };
 

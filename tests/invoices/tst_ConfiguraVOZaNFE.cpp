@@ -83,7 +83,7 @@ protected:
     QString config;
 };
 
-TEST_F(ConfiguraNFe, SemChavesProducaoOpenSSLLibXml2ETemposPadrao)
+TEST_F(ConfiguraNFe, SemChavesHomologacaoOpenSSLLibXml2ETemposPadrao)
 {
     testsupport::RespondedorTeste r;
     TVOZaNFe nfe;
@@ -92,8 +92,9 @@ TEST_F(ConfiguraNFe, SemChavesProducaoOpenSSLLibXml2ETemposPadrao)
     const TConfiguracaoNFeSaida c = ConfiguraVOZaNFE(nfe, config);
     ASSERT_TRUE(c.ok);
     TConfiguracoesNFe& conf = nfe.Configuracoes();
-    EXPECT_EQ(conf.WebServices().Ambiente(), taProducao);
-    EXPECT_EQ(c.iAmbiente, 0);
+    // A terminal that never chose sends to homologation.
+    EXPECT_EQ(conf.WebServices().Ambiente(), taHomologacao);
+    EXPECT_EQ(c.iAmbiente, 1);
     EXPECT_EQ(c.iFormaEmissao, 0);
     EXPECT_EQ(conf.Geral().SSLCryptLib(), cryOpenSSL);
     EXPECT_EQ(conf.Geral().SSLHttpLib(), httpOpenSSL);
@@ -141,18 +142,18 @@ TEST_F(ConfiguraNFe, TemposEEscolhasDeBiblioteca)
          }},
         {"no attempts", [](ConfiguraNFe& t) { t.texto("EDNFCETENTATIVAS", QStringLiteral("0")); }, true, nullptr,
          [](TConfiguracoesNFe& c, const TConfiguracaoNFeSaida&) { EXPECT_EQ(c.WebServices().Tentativas(), 5); }},
-        {"waits in milliseconds and homologation",
+        {"waits in milliseconds and production chosen",
          [](ConfiguraNFe& t) {
              t.texto("EDNFCEAGUARDAR", QStringLiteral(" 2500 "));
              t.texto("EDNFCEINTERVALO", QStringLiteral("3"));
-             t.numero("RGNFCETIPOAMB", 1);
+             t.numero("RGNFCETIPOAMB", 0);
          },
          true, nullptr,
          [](TConfiguracoesNFe& c, const TConfiguracaoNFeSaida& r) {
              EXPECT_EQ(c.WebServices().AguardarConsultaRet, 2500u);
              EXPECT_EQ(c.WebServices().IntervaloTentativas(), 3000u);
-             EXPECT_EQ(c.WebServices().Ambiente(), taHomologacao);
-             EXPECT_EQ(r.iAmbiente, 1);
+             EXPECT_EQ(c.WebServices().Ambiente(), taProducao);
+             EXPECT_EQ(r.iAmbiente, 0);
          }},
         {"a time that is no number", [](ConfiguraNFe& t) { t.texto("EDNFCETIMEOUT", QStringLiteral("20s")); }, false,
          "\"20s\"", nullptr},

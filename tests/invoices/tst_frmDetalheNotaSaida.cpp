@@ -87,6 +87,37 @@ TEST_F(NotaSaida, NovaNotaPropoeOContadorMaisUmEASerieDaEmpresa)
     EXPECT_EQ(v(QStringLiteral("select numero_nfe from empresas where emp_001 = 1")), "42");
 }
 
+// The series a company set is proposed; a company still on the 0 every company starts with gets 1,
+// unless it has issued in series 0 already, and then goes on in it.
+TEST_F(NotaSaida, SerieDaEmpresaOuUmNaEmpresaNova)
+{
+    testsupport::RespondedorTeste r;
+    const struct {
+        const char* descricao;
+        const char* preparar;
+        const char* serie;
+    } casos[] = {
+        {"series of its own", "", "2"},
+        {"a new company", "update empresas set serie_nfe = 0 where emp_001 = 1", "1"},
+        {"a company that issued in series 0",
+         "update empresas set serie_nfe = 0 where emp_001 = 1;"
+         "insert into nota_saida (id_empresa, id_cliente, id_usuario, numero, serie, modelo_especie) values (1, 5, 1, 41, 0, 6)",
+         "0"},
+        {"series 0 in another company only",
+         "delete from nota_saida; update empresas set serie_nfe = 0 where emp_001 = 1;"
+         "insert into clientes (emp_001, cli_001, cli_002, sit_001) values (2, 5, 'DA OUTRA', 4);"
+         "insert into nota_saida (id_empresa, id_cliente, id_usuario, numero, serie, modelo_especie) values (2, 5, 1, 41, 0, 6)",
+         "1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        if (*c.preparar)
+            banco->executar(QString::fromUtf8(c.preparar));
+        TfrmDetalheNotaSaida f(nullptr, 1, 0);
+        EXPECT_EQ(f.edSerie->text(), QString::fromLatin1(c.serie));
+    }
+}
+
 TEST_F(NotaSaida, CfopQueNaoEDeSaidaERecusadoNasFinalidadesDeSaida)
 {
     const struct {

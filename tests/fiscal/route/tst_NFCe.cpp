@@ -64,8 +64,9 @@ TEST_F(ConfiguracaoNFCe, ArquivoSemChavesDaNFCe)
         EXPECT_TRUE(QFileInfo(pasta.filePath(QString::fromLatin1(p))).isDir()) << p;
     EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("NFCe/Schemas"))));
     TConfiguracoesNFe& c = n.Configuracoes();
-    EXPECT_EQ(n.iAmbiente, 0);
-    EXPECT_EQ(c.WebServices().Ambiente(), taProducao);
+    // A terminal that never chose sends to homologation.
+    EXPECT_EQ(n.iAmbiente, 1);
+    EXPECT_EQ(c.WebServices().Ambiente(), taHomologacao);
     EXPECT_EQ(n.numero_vias_impressao, 1);
     EXPECT_EQ(n.justificativa_contingencia, QStringLiteral("Problemas com a conexão de internet"));
     EXPECT_EQ(c.WebServices().AguardarConsultaRet, 1000u);
@@ -197,8 +198,8 @@ TEST_F(ConfiguracaoNFCe, ChavesDasConfiguracoes)
         {"EDNFCETOKEN", T("EDNFCETOKEN", "CSC-1"), [](TNFCe& n) { return n.Configuracoes().Geral().CSC() == QLatin1String("CSC-1"); }},
         {"CKNFCESALVAR", L("CKNFCESALVAR"), [](TNFCe& n) { return n.Configuracoes().Geral().Salvar; }},
         {"CBNFCEHTTPLIB", I("CBNFCEHTTPLIB", 4), [](TNFCe& n) { return n.Configuracoes().Geral().SSLHttpLib() == httpIndy; }},
-        {"RGNFCETIPOAMB", I("RGNFCETIPOAMB", 1),
-         [](TNFCe& n) { return n.iAmbiente == 1 && n.Configuracoes().WebServices().Ambiente() == taHomologacao; }},
+        {"RGNFCETIPOAMB", I("RGNFCETIPOAMB", 0),
+         [](TNFCe& n) { return n.iAmbiente == 0 && n.Configuracoes().WebServices().Ambiente() == taProducao; }},
         {"CKNCFEVISUALIZAR", L("CKNCFEVISUALIZAR"), [](TNFCe& n) { return n.Configuracoes().WebServices().Visualizar; }},
         {"CKNCFESALVARSOAP", L("CKNCFESALVARSOAP"), [](TNFCe& n) { return n.Configuracoes().WebServices().Salvar; }},
         {"CKNCFEAJUSTARAUT", L("CKNCFEAJUSTARAUT"),
