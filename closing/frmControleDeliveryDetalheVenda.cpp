@@ -334,7 +334,7 @@ void TfrmControleDeliveryDetalheVenda::MostraDadosLabelCliente()
         lbPontos->setText(QStringLiteral("O cliente possui 0 pontos"));
     } else {
         const TClienteDelivery& c = *qrCliente;
-        lbCliente->setText(QStringLiteral("%1\n%2, %3 %4 - %5 - %6 - CEP %7\nPonto de refrência: %8\n%9 %10 %11")
+        lbCliente->setText(QStringLiteral("%1\n%2, %3 %4 - %5 - %6 - CEP %7\nPonto de referência: %8\n%9 %10 %11")
                                .arg(c.nome, c.endereco, c.endereco_numero, c.endereco_complemento, c.bairro, c.cidade, c.cep,
                                     c.endereco_referencia, c.telefone1)
                                .arg(c.telefone2, c.celular1));
