@@ -135,7 +135,7 @@ QList<TipoCampo> TiposPelosValores(const plat::Consulta& q)
 {
     QList<TipoCampo> r;
     for (int i = 0; i < q.campos(); ++i)
-        r << (q.fim() ? TipoCampo::Outro : TipoDe(q.valor(i).metaType()));
+        r << TipoDe(q.tipoCampo(i));
     return r;
 }
 
@@ -413,13 +413,21 @@ void LarguraDoTitulo(QWidget* janela)
     janela->setMinimumWidth(std::max(janela->minimumWidth(), largura));
 }
 
+QSize TamanhoInicialDeTrabalho(QSize projeto, QSize livre)
+{
+    // A window's own frame is known only once it is shown: room for a usual caption bar and borders,
+    // or its lower edge goes under the task bar.
+    const QSize moldura(8, 40);
+    return projeto.boundedTo(livre - moldura);
+}
+
 void TamanhoDeTrabalho(QWidget* janela, QSize projeto)
 {
     janela->setMinimumSize(0, 0);
     janela->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     janela->setWindowFlags(janela->windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
     const QScreen* tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
-    janela->resize(tela ? projeto.boundedTo(tela->availableGeometry().size()) : projeto);
+    janela->resize(tela ? TamanhoInicialDeTrabalho(projeto, tela->availableGeometry().size()) : projeto);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -38,7 +38,8 @@ bool EhNumerico(TipoCampo t);
 // the values it reads).
 QList<TipoCampo> DescreverCampos(plat::Conexao* conexao, const QString& sqlSemWhere);
 
-// The kind of each column guessed from the values of the current row (numerics read as text count as text).
+// The kind of each column of an open query, from the types its result names (numerics as decimals,
+// though their values arrive as text), with or without rows.
 QList<TipoCampo> TiposPelosValores(const plat::Consulta& q);
 
 // Every row of an open query, kept in memory and handed to the view 50 rows at a time. The view shows
@@ -143,6 +144,9 @@ void LarguraDoTitulo(QWidget* janela);
 // A work screen opened at its design size, cut to the screen's free area, that can be resized down to
 // what its layout needs and maximised.
 void TamanhoDeTrabalho(QWidget* janela, QSize projeto);
+// The size it opens with on a free area (the screen less its task bar): the design size, cut where
+// it does not fit with the caption bar and borders the desktop draws around it.
+QSize TamanhoInicialDeTrabalho(QSize projeto, QSize livre);
 // True when w is the widget or a widget inside it.
 bool Dentro(const QWidget* w, const QWidget* recipiente);
 

@@ -167,11 +167,11 @@ void TPainelTesteTEF::InicializarOuDesInicializar()
         const auto atualizar = qScopeGuard([this] { AtualizarStatus(); });
         m_tefd->Inicializar(gp);
         Registrar(QStringLiteral("Inicializar"));
-        btInicializar->setText(QStringLiteral("DesInicializar"));
+        btInicializar->setText(QStringLiteral("Desinicializar"));
     } else {
         const auto atualizar = qScopeGuard([this] { AtualizarStatus(); });
         m_tefd->DesInicializar(gp);
-        Registrar(QStringLiteral("VOZaTEFD.DesInicializar Executado"));
+        Registrar(QStringLiteral("VOZaTEFD.Desinicializar Executado"));
         btInicializar->setText(QStringLiteral("Inicializar"));
     }
 }

@@ -119,10 +119,15 @@ void TfrmConcilicaoBancaria::preencher()
     DBGrid1->setRowCount(int(extrato.size()));
     for (int i = 0; i < extrato.size(); ++i) {
         const TLinhaExtrato& l = extrato.at(i);
+        // The row keeps the amount as the statement writes it ("-194.50"); the list shows it as money
+        // is shown here, or as written when it is no number.
+        plat::Decimal valor;
+        const QString valorTela =
+            TfrmConciliacaoBancariaDetalhes::LerValor(l.VALOR, valor) ? valor.paraTextoBrasil(2) : l.VALOR;
         const QStringList textos{l.DOCUMENTO, l.DATA_DO_MOVIMENTO.toString(QStringLiteral("dd/MM/yyyy")), l.TIPO, l.VALOR,
                                  l.DESCRICAO};
         for (int k = 0; k < textos.size(); ++k) {
-            auto* item = new QTableWidgetItem(QStringLiteral("  ") + textos.at(k));
+            auto* item = new QTableWidgetItem(QStringLiteral("  ") + (k == 3 ? valorTela : textos.at(k)));
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             item->setData(Qt::UserRole, textos.at(k));
             DBGrid1->setItem(i, k, item);

@@ -263,7 +263,7 @@ void TfrmDetalheProduto::MontarTela()
     decimal(festoque, "rendimento", "Rendimento %")->setReadOnly(true);
     dados->addWidget(gbEstoque, 1, 1);
 
-    QCheckBox* ckTamanho = caixa(QStringLiteral("ck_b_venda_tamanho"), QStringLiteral("Habillita venda por tamanho"));
+    QCheckBox* ckTamanho = caixa(QStringLiteral("ck_b_venda_tamanho"), QStringLiteral("Habilita venda por tamanho"));
     Vincular(QStringLiteral("b_venda_tamanho"), ckTamanho, TTipoCampo::Logico, QStringLiteral("Venda por tamanho"));
     gbTamanhos = new QGroupBox;
     auto* gtam = new QGridLayout(gbTamanhos);

@@ -223,7 +223,7 @@ void TfrmCaixaLancaMovimento::btConfirmaClick()
                                   plat::Icone::Erro);
         }
     }
-    informar(QStringLiteral("Movimento de caixa inserido com sucessso!"));
+    informar(QStringLiteral("Movimento de caixa inserido com sucesso!"));
     Confirmar();
 }
 

@@ -248,7 +248,7 @@ void TfrmCaixaStatus::montarTela()
     botao(produtos, QStringLiteral("Lucro de Venda"), relatorio(TRelatorioCaixa::ProdutosVendidosLucro));
     botao(produtos, QStringLiteral("Produtos Devolvidos"), relatorio(TRelatorioCaixa::ProdutosDevolvidos));
 
-    QHBoxLayout* financeira = grupo(QStringLiteral("Movimentação de Financeira"));
+    QHBoxLayout* financeira = grupo(QStringLiteral("Movimentação Financeira"));
     botao(financeira, QStringLiteral("Totalizador p/Forma de Pagamento"), relatorio(TRelatorioCaixa::MovimentoFormaPag));
     botao(financeira, QStringLiteral("Suprimentos (+)"), relatorio(TRelatorioCaixa::Suprimentos));
     botao(financeira, QStringLiteral(" Sangria (-)"), relatorio(TRelatorioCaixa::Retiradas));

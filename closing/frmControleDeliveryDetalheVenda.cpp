@@ -36,6 +36,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using plat::Decimal;
 
 namespace delivery {
@@ -116,9 +118,8 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* send
         e->setReadOnly(b_visualizar);
     ckNaoCobrarTaxa->setEnabled(!b_visualizar);
     const bool encomenda = tipo_venda == QLatin1String("E");
-    btAgendar->setVisible(encomenda);
-    edDataAgendamento->setVisible(encomenda);
-    edHoraAgendamento->setVisible(encomenda);
+    for (QWidget* w : std::initializer_list<QWidget*>{btAgendar, lbDiaAgendamento, edDataAgendamento, lbHorario, edHoraAgendamento})
+        w->setVisible(encomenda);
     if (id_venda > 0)
         lerVenda();
     ValidaBotoes();
@@ -135,7 +136,6 @@ void TfrmControleDeliveryDetalheVenda::montarTela()
 {
     DefinirTamanho(1000, 640);
     auto* raiz = new QVBoxLayout(pnPrincipal);
-    auto* cabecalho = new QFormLayout();
     lbCodigo = apoio::NovoNomeado<QLabel>(pnPrincipal, "lbCodigo");
     lbNroVenda = apoio::NovoNomeado<QLabel>(pnPrincipal, "lbNroVenda");
     lbStatus = apoio::NovoNomeado<QLabel>(pnPrincipal, "lbStatus");
@@ -160,21 +160,49 @@ void TfrmControleDeliveryDetalheVenda::montarTela()
     edHoraAgendamento = apoio::NovoNomeado<QTimeEdit>(pnPrincipal, "edHoraAgendamento");
     edHoraAgendamento->setDisplayFormat(QStringLiteral("HH:mm"));
     lbTotalVenda = apoio::NovoNomeado<QLabel>(pnPrincipal, "lbTotalVenda");
-    cabecalho->addRow(QStringLiteral("Código"), lbCodigo);
-    cabecalho->addRow(QStringLiteral("Nro. da venda"), lbNroVenda);
-    cabecalho->addRow(QStringLiteral("Status"), lbStatus);
-    cabecalho->addRow(QStringLiteral("Cliente"), edCliente);
-    cabecalho->addRow(QString(), lbCliente);
-    cabecalho->addRow(QString(), lbCompras);
-    cabecalho->addRow(QString(), lbPontos);
-    cabecalho->addRow(QString(), ckNaoCobrarTaxa);
-    cabecalho->addRow(QStringLiteral("Taxa de entrega"), edTaxa);
-    cabecalho->addRow(QStringLiteral("Observações"), edObservacao);
-    cabecalho->addRow(QStringLiteral("CPF"), edCPF);
-    cabecalho->addRow(QStringLiteral("DIA DO AGENDAMENTO"), edDataAgendamento);
-    cabecalho->addRow(QStringLiteral("HORÁRIO"), edHoraAgendamento);
-    cabecalho->addRow(QStringLiteral("Total"), lbTotalVenda);
-    raiz->addLayout(cabecalho);
+
+    // The order's numbers and its customer's code on one line, the customer's panel under them across
+    // the window (name, address and phones whole), the order's fields in two columns: so that the
+    // items below keep most of a 1366 x 768 screen.
+    auto* topo = new QHBoxLayout();
+    const auto rotulo = [this](const QString& texto) { return new QLabel(texto, pnPrincipal); };
+    for (const auto& [texto, campo] : {std::pair<QString, QWidget*>{QStringLiteral("Código"), lbCodigo},
+                                       {QStringLiteral("Nro. da venda"), lbNroVenda},
+                                       {QStringLiteral("Status"), lbStatus}}) {
+        topo->addWidget(rotulo(texto));
+        topo->addWidget(campo);
+        topo->addSpacing(24);
+    }
+    topo->addWidget(rotulo(QStringLiteral("Cliente")));
+    edCliente->setFixedWidth(120);
+    topo->addWidget(edCliente);
+    topo->addStretch(1);
+    raiz->addLayout(topo);
+    raiz->addWidget(lbCliente);
+
+    auto* colunas = new QHBoxLayout();
+    auto* esquerda = new QFormLayout();
+    esquerda->addRow(lbCompras);
+    esquerda->addRow(lbPontos);
+    esquerda->addRow(ckNaoCobrarTaxa);
+    esquerda->addRow(QStringLiteral("Total"), lbTotalVenda);
+    auto* direita = new QFormLayout();
+    direita->addRow(QStringLiteral("Taxa de entrega"), edTaxa);
+    direita->addRow(QStringLiteral("Observações"), edObservacao);
+    direita->addRow(QStringLiteral("CPF"), edCPF);
+    // The schedule belongs to pre-orders: its row is shown with its fields.
+    auto* agenda = new QHBoxLayout();
+    agenda->setContentsMargins(0, 0, 0, 0);
+    agenda->addWidget(edDataAgendamento, 1);
+    lbHorario = rotulo(QStringLiteral("HORÁRIO"));
+    agenda->addWidget(lbHorario);
+    agenda->addWidget(edHoraAgendamento, 1);
+    lbDiaAgendamento = rotulo(QStringLiteral("DIA DO AGENDAMENTO"));
+    direita->addRow(lbDiaAgendamento, agenda);
+    colunas->addLayout(esquerda, 1);
+    colunas->addSpacing(12);
+    colunas->addLayout(direita, 1);
+    raiz->addLayout(colunas);
 
     auto* itens = new QHBoxLayout();
     edCodProduto = apoio::NovoNomeado<QLineEdit>(pnPrincipal, "edCodProduto");
@@ -185,11 +213,11 @@ void TfrmControleDeliveryDetalheVenda::montarTela()
     btInserirItem = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btInserirItem");
     btInserirItem->setText(QStringLiteral("Inserir item"));
     itens->addWidget(edCodProduto);
-    itens->addWidget(new QLabel(QStringLiteral("Qtde."), pnPrincipal));
+    itens->addWidget(rotulo(QStringLiteral("Qtde.")));
     itens->addWidget(edQtde);
-    itens->addWidget(new QLabel(QStringLiteral("Valor"), pnPrincipal));
+    itens->addWidget(rotulo(QStringLiteral("Valor")));
     itens->addWidget(edValor);
-    itens->addWidget(new QLabel(QStringLiteral("Observações"), pnPrincipal));
+    itens->addWidget(rotulo(QStringLiteral("Observações")));
     itens->addWidget(edObsItem, 1);
     itens->addWidget(btInserirItem);
     raiz->addLayout(itens);
@@ -201,12 +229,16 @@ void TfrmControleDeliveryDetalheVenda::montarTela()
     grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    raiz->addWidget(grdItens, 1);
+    // The keys beside the items, not under them.
+    auto* grade = new QHBoxLayout();
+    grade->addWidget(grdItens, 1);
+    auto* teclas = rotulo(QStringLiteral("[F2] Pesquisar produto\n[F4] Opcionais no item\n[F5] Observações no item\n"
+                                         "[F6] Finalizar venda\n[F8] Pedidos anteriores\n[F11] Venda Fracionada\n"
+                                         "[Ctrl+D] Desconto no item"));
+    teclas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grade->addWidget(teclas);
+    raiz->addLayout(grade, 1);
     raiz->addWidget(lbTotalItens);
-    raiz->addWidget(new QLabel(QStringLiteral("[F2] Pesquisar produto\n[F4] Opcionais no item\n[F5] Observações no item\n"
-                                              "[F6] Finalizar venda\n[F8] Pedidos anteriores\n[F11] Venda Fracionada\n"
-                                              "[Ctrl+D] Desconto no item"),
-                               pnPrincipal));
 
     btNovo = NovoBotao(QStringLiteral("btNovo"), QStringLiteral("Novo"));
     btEditar = NovoBotao(QStringLiteral("btEditar"), QStringLiteral("Editar"));
@@ -334,7 +366,7 @@ void TfrmControleDeliveryDetalheVenda::MostraDadosLabelCliente()
         lbPontos->setText(QStringLiteral("O cliente possui 0 pontos"));
     } else {
         const TClienteDelivery& c = *qrCliente;
-        lbCliente->setText(QStringLiteral("%1\n%2, %3 %4 - %5 - %6 - CEP %7\nPonto de refrência: %8\n%9 %10 %11")
+        lbCliente->setText(QStringLiteral("%1\n%2, %3 %4 - %5 - %6 - CEP %7\nPonto de referência: %8\n%9 %10 %11")
                                .arg(c.nome, c.endereco, c.endereco_numero, c.endereco_complemento, c.bairro, c.cidade, c.cep,
                                     c.endereco_referencia, c.telefone1)
                                .arg(c.telefone2, c.celular1));

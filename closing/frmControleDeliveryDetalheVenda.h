@@ -96,7 +96,9 @@ public:
     QLineEdit* edTaxa = nullptr;
     QLineEdit* edObservacao = nullptr;
     QLineEdit* edCPF = nullptr;
+    QLabel* lbDiaAgendamento = nullptr;  // the schedule's captions, shown with its fields
     QDateEdit* edDataAgendamento = nullptr;
+    QLabel* lbHorario = nullptr;
     QTimeEdit* edHoraAgendamento = nullptr;
     QLabel* lbTotalVenda = nullptr;
     QLineEdit* edCodProduto = nullptr;

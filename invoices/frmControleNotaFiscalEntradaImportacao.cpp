@@ -74,7 +74,7 @@ TfrmControleNotaFiscalEntradaImportacao::TfrmControleNotaFiscalEntradaImportacao
     : TfrmModelo(sender), importacao(usuario)
 {
     setObjectName(QStringLiteral("frmControleNotaFiscalEntradaImportacao"));
-    setWindowTitle(QStringLiteral("Controle de Nota de Fiscal de Entrada - Importação XML"));
+    setWindowTitle(QStringLiteral("Controle de Nota Fiscal de Entrada - Importação XML"));
     DefinirTamanho(1150, 650);
     auto* layout = new QVBoxLayout(pnPrincipal);
     auto* cab = new QGridLayout();

@@ -1110,6 +1110,13 @@ int Consulta::indiceCampo(const QString& nome) const
     return indice;
 }
 
+QMetaType Consulta::tipoCampo(int i) const
+{
+    if (!m_resultado || i < 0 || i >= campos())
+        return {};
+    return tipoQt(m_resultado->tipos[size_t(i)]);
+}
+
 int Consulta::indiceObrigatorio(const QString& nome) const
 {
     const int i = indiceCampo(nome);

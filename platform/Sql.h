@@ -195,6 +195,9 @@ public:
     int campos() const;
     QString nomeCampo(int i) const;
     int indiceCampo(const QString& nome) const;  // case-insensitive; -1 when absent
+    // The Qt type of a column as Qt's driver gives it, known with no row read: a numeric column is a
+    // Double, though its values arrive as their exact text. Invalid for a column that is not there.
+    QMetaType tipoCampo(int i) const;
     bool temCampo(const QString& nome) const { return indiceCampo(nome) >= 0; }
 
     QVariant valor(int i) const;

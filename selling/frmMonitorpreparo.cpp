@@ -53,7 +53,9 @@ TfrmMonitorpreparo::TfrmMonitorpreparo(QWidget* sender, int tipo_exibicao_)
     : plat::TDialogo(sender), tipo_exibicao(tipo_exibicao_)
 {
     setObjectName(QStringLiteral("frmMonitorpreparo"));
-    setWindowTitle(QStringLiteral("MONITOR DE PREPARO KESTRUNOVA - Talvora (www.talvora.com.br)"));
+    // Each command's window says which monitor it is, the delivery one included.
+    setWindowTitle((tipo_exibicao == Preparo ? QStringLiteral("MONITOR DE PREPARO") : QStringLiteral("MONITOR DE ENTREGA"))
+                   + QStringLiteral(" KESTRUNOVA - Talvora (www.talvora.com.br)"));
     montarTela();
 
     int indice = LerConfigInteiro(ChaveIndice(), ArquivoConfiguracao(), 0);

@@ -61,7 +61,7 @@ TfrmPDVCliente::TfrmPDVCliente(QWidget* sender, int idcliente, const QString& cp
     form->addRow(QStringLiteral("Bairro"), lbBairro);
     form->addRow(QStringLiteral("Cidade"), lbCidade);
     form->addRow(QStringLiteral("CEP"), lbCep);
-    form->addRow(QStringLiteral("Ponto de refrência"), lbReferencia);
+    form->addRow(QStringLiteral("Ponto de referência"), lbReferencia);
 
     btCancela = NovoBotao(QStringLiteral("btCancela"), QStringLiteral("Cancelar"));
     btConfirma = NovoBotao(QStringLiteral("btConfirma"), QStringLiteral("Confirma"));

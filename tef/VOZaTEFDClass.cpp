@@ -252,7 +252,7 @@ void TVOZaTEFDClass::Inicializar()
 void TVOZaTEFDClass::DesInicializar()
 {
     m_inicializado = false;
-    GravaLog(Name() + QStringLiteral(" DesInicializado"));
+    GravaLog(Name() + QStringLiteral(" Desinicializado"));
 }
 
 void TVOZaTEFDClass::VerificaAtivo()

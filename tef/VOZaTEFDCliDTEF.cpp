@@ -182,7 +182,7 @@ void TVOZaTEFDCliDTEF::DesInicializar()
     if (m_FinalizaDPOS)
         Funcao<Lib::TSemArgumentos>(m_FinalizaDPOS)();
     MarcarInicializado(false);
-    GravaLog(Name() + QStringLiteral(" DesInicializado"));
+    GravaLog(Name() + QStringLiteral(" Desinicializado"));
 }
 
 void TVOZaTEFDCliDTEF::AtivarGP()

@@ -303,7 +303,7 @@ void TVOZaSAT::DesInicializar()
     if (!m_inicializado)
         return;
     m_sat->DesInicializar();
-    DoLog(QStringLiteral("VOZaSAT.DesInicializado"));
+    DoLog(QStringLiteral("VOZaSAT.Desinicializado"));
     m_inicializado = false;
     m_status->Clear();
     m_resposta->Clear();

@@ -1,7 +1,9 @@
-// The pieces the forms share: the validator of numbers typed the Brazilian way and the numeric keypad.
+// The pieces the forms share: the validator of numbers typed the Brazilian way, the numeric keypad and
+// the size a work screen opens with.
 #include "ApoioFormularios.h"
 
 #include <DecimalTeste.h>
+#include <TamanhoTela.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -72,6 +74,28 @@ TEST(TecladoNumerico, TeclasVaoAoCampoComFoco)
     tecla("LIMPAR");
     EXPECT_TRUE(campo->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), campo);
+}
+
+TEST(TamanhoDeTrabalho, AMolduraCabeAcimaDaBarraDeTarefas)
+{
+    using namespace testsupport;
+    const QSize moldura(2 * LarguraBorda, AlturaBarraTitulo + 2 * LarguraBorda);
+    const struct {
+        QSize projeto, tela, esperado;
+    } casos[] = {
+        // The delivery desk on a 1366 x 768 screen: its frame ends above the task bar.
+        {{1200, 700}, Tela1366, {1200, 688}},
+        {{1200, 700}, Tela1024, {1016, 688}},
+        // On a large screen the design size is kept.
+        {{1200, 700}, {1920, 1080}, {1200, 700}},
+    };
+    for (const auto& c : casos) {
+        const QSize livre(c.tela.width(), c.tela.height() - AlturaBarraTarefas);
+        const QSize tamanho = apoio::TamanhoInicialDeTrabalho(c.projeto, livre);
+        EXPECT_EQ(tamanho, c.esperado) << c.tela.width();
+        EXPECT_TRUE((tamanho + moldura).width() <= livre.width() && (tamanho + moldura).height() <= livre.height())
+            << c.tela.width();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "frmConciliacaoBancariaDetalhes.h"
 #include "frmConcilicaoBancaria.h"
 
+#include <DinheiroTela.h>
 #include <Relogio.h>
 #include <RespondedorTeste.h>
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -154,4 +156,19 @@ TEST_F(ConciliacaoBancaria, ExtratoEDetalhes)
     EXPECT_EQ(tela.extrato.size(), 9);
     EXPECT_EQ(FormatoValorExtrato(plat::Decimal()), QStringLiteral("Zero"));
     EXPECT_EQ(FormatoValorExtrato(plat::Decimal::deTexto(u"-1234.5")), QStringLiteral("(1.234,50)"));
+}
+
+TEST_F(ConciliacaoBancaria, ListaMostraOValorComoDinheiro)
+{
+    TfrmConcilicaoBancaria tela;
+    tela.ImportarArquivo(arquivo(kExtrato, QStringLiteral("a.ofx")));
+    ASSERT_EQ(tela.DBGrid1->rowCount(), 4);
+    EXPECT_EQ(testsupport::DinheiroComPonto(&tela).join(QLatin1Char('\n')).toStdString(), "");
+    QStringList valores;
+    for (int i = 0; i < tela.DBGrid1->rowCount(); ++i)
+        valores << tela.DBGrid1->item(i, 3)->text().trimmed();
+    // A value that is no number is shown as the statement writes it; the row keeps the statement's text.
+    EXPECT_EQ(valores, (QStringList{QStringLiteral("-150,00"), QStringLiteral("200,00"), QStringLiteral("10,00"),
+                                    QStringLiteral("1,5")}));
+    EXPECT_EQ(tela.extrato[0].VALOR, QStringLiteral("-150.00"));
 }

@@ -1,12 +1,14 @@
 // The customer register: a new customer's defaults and the person-type rule, the document
 // duplicate by digits, block and points, the delete that always closes, the account entries under
 // the credit limit (also from two terminals at once), the city typed by name and the postal code kept
-// with the address, the CEP search from the typed code, and the register behind its interface.
+// with the address, the CEP search from the typed code, the money of its financial tab, and the
+// register behind its interface.
 #include "FixtureBackoffice.h"
 #include "frmDetalheCliente.h"
 #include "frmDetalheClienteMovimentoConta.h"
 
 #include <BuscaEndereco.h>
+#include <DinheiroTela.h>
 #include <frmBuscaRegistro.h>
 
 #include <Terminais.h>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <atomic>
 
@@ -105,6 +108,25 @@ TEST_F(Cliente, DocumentoComPontuacaoAchaOsMesmosDigitos)
     f.edDocumento->setText(QStringLiteral("529.982.247"));
     f.qrDetalhecli_004Change();
     EXPECT_TRUE(r.textos().isEmpty());
+}
+
+TEST_F(Cliente, MovimentoFinanceiroMostraDinheiroComVirgula)
+{
+    cliente(3, QStringLiteral("BETO"));
+    banco->executar(QStringLiteral(
+        "insert into creceber (id_empresa, id_cliente, id_venda, data, valor_nota, valor, valor_pago, data_vencimento, "
+        "id_situacao, data_pagamento) values "
+        "(1, 3, 7, '2026-12-01', 194.50, 194.50, 0, '2026-12-30', 4, null), "
+        "(1, 3, 8, '2026-12-02', 1234.50, 1234.50, 1234.50, '2026-12-15', 7, '2026-12-10')"));
+    TfrmDetalheCliente f(nullptr, 3);
+    EXPECT_EQ(testsupport::DinheiroComPonto(&f).join(QLatin1Char('\n')).toStdString(), "");
+    ASSERT_EQ(f.grHistorico->rowCount(), 2);
+    EXPECT_EQ(f.grHistorico->item(1, 2)->text().toStdString(), "1.234,50");
+    ASSERT_EQ(f.grReceber->rowCount(), 1);
+    EXPECT_EQ(f.grReceber->item(0, 2)->text().toStdString(), "194,50");
+    EXPECT_EQ(f.grReceber->item(0, 4)->text().toStdString(), "194,50");
+    ASSERT_EQ(f.grRecebidas->rowCount(), 1);
+    EXPECT_EQ(f.grRecebidas->item(0, 2)->text().toStdString(), "1.234,50");
 }
 
 TEST_F(Cliente, BloqueioPontosEExclusao)

@@ -1567,3 +1567,28 @@ TEST_F(TicketDelivery, RotaCourierTaxaCabecalhoEVias)
             EXPECT_FALSE(t.contains(a)) << a.toStdString() << "\n" << t.toStdString();
     }
 }
+
+TEST_F(Delivery, EditorMostraOClienteInteiroESeisItensEm1366)
+{
+    // A long name, a whole address and three phones: the panel's four lines, each at full length.
+    banco->executar(QStringLiteral(
+        "update clientes set cli_002 = 'MARIA APARECIDA DOS SANTOS OLIVEIRA DE SOUZA', "
+        "cep_004 = 'RUA DOUTOR JOSE BONIFACIO DE ANDRADA E SILVA', cli_008 = '1234', cli_009 = 'APTO 12', "
+        "cep_003 = 'JARDIM DAS FLORES', cidade_desc = 'SAO JOSE DOS CAMPOS', cep_002 = '12345-678', "
+        "cli_007 = 'EM FRENTE A PADARIA', cli_013 = '(12) 99999-8888', cli_014 = '(12) 98888-7777' "
+        "where emp_001 = 1 and cli_001 = 1"));
+    pedido(10);
+    for (int n = 1; n <= 7; ++n)
+        item(10, n, 124, "1", "6.00");
+    TfrmControleDeliveryDetalheVenda f(nullptr, 10, 1, QStringLiteral("D"), true);
+    EXPECT_EQ(testsupport::NaoCabe(&f, testsupport::Tela1366).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(testsupport::MolduraNaoCabe(&f, testsupport::Tela1366).join(QLatin1Char('\n')).toStdString(), "");
+    ASSERT_EQ(f.lbCliente->text().split(QLatin1Char('\n')).size(), 4);
+    EXPECT_TRUE(f.lbCliente->text().startsWith(QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA DE SOUZA\n")));
+    EXPECT_TRUE(f.lbCliente->text().endsWith(QStringLiteral("(11) 3333-4444 (12) 99999-8888 ")));
+    EXPECT_EQ(testsupport::TextosCortados({f.lbCliente, f.lbCompras, f.lbPontos, f.edCliente, f.lbTotalVenda, f.lbTotalItens})
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
+    EXPECT_GE(testsupport::LinhasVisiveis(f.grdItens), 6);
+}

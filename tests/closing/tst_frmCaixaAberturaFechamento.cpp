@@ -756,7 +756,7 @@ TEST_F(CaixaAberturaFechamento, SuprimentoDoFechamentoReleALista)
     r.esperar();
     f->btEntradaMovimento->click();
     ASSERT_EQ(r.mensagens().size(), 1);
-    EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Movimento de caixa inserido com sucessso!"));
+    EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Movimento de caixa inserido com sucesso!"));
     EXPECT_EQ(f->edValorDinheiro->text(), QStringLiteral("30,00"));
     EXPECT_EQ(banco->valor(QStringLiteral("select string_agg(tipo_movimento || classificacao || valor, ' ' order by item) "
                                           "from caixaitem where item > 1")),

@@ -74,7 +74,7 @@ TEST_F(CaixaLancaMovimento, LinhaDeCadaClassificacao)
         r.esperar();
         f->btConfirma->click();
         ASSERT_EQ(r.mensagens().size(), 1);
-        EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Movimento de caixa inserido com sucessso!"));
+        EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Movimento de caixa inserido com sucesso!"));
         EXPECT_EQ(f->Tag, 1);
         EXPECT_EQ(banco->valor(QStringLiteral(
                       "select string_agg(tipo_movimento || '|' || classificacao || '|' || id_formapgto || '|' || valor "

@@ -6,6 +6,7 @@
 #include "OperacoesNotaSaida.h"
 #include "frmDetalheNotaSaida.h"
 
+#include <DinheiroTela.h>
 #include <GerarNFeSaida.h>
 
 #include <Modal.h>
@@ -40,6 +41,9 @@ TEST_F(ListaNotas, IncluirEAlterarAbremANotaParaOUsuarioDaLista)
     ASSERT_EQ(l.Registros(), 1);  // only the company's
     EXPECT_EQ(l.ValorCampo(QStringLiteral("status")).toString(), QStringLiteral("EM DIGITAÇÃO"));
     EXPECT_EQ(l.ValorCampo(QStringLiteral("nome_cliente")).toString(), QStringLiteral("ANA"));
+    // The note's values are shown as money.
+    EXPECT_EQ(DinheiroComPonto(&l).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(l.dsConsulta->index(0, 5).data().toString().toStdString(), "12,50");
     l.btEditarNFClick();
     l.btIncluirNFClick();
     ASSERT_EQ(abertas.size(), 2);

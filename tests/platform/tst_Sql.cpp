@@ -404,6 +404,21 @@ TEST(SqlConsulta, TiposDasColunasLidosComoODriverDoQt)
     }
 }
 
+TEST(SqlConsulta, TipoDeCadaCampoConhecidoSemLinhas)
+{
+    BancoTeste banco;
+    Consulta q;
+    q.definirSQL(QStringLiteral("select 12.30::numeric(15,2) as n, 1 as i, 'a'::text as t, current_date as d where false"));
+    q.abrir();
+    ASSERT_EQ(q.quantidade(), 0);
+    EXPECT_EQ(q.tipoCampo(0), QMetaType(QMetaType::Double));
+    EXPECT_EQ(q.tipoCampo(1), QMetaType(QMetaType::Int));
+    EXPECT_EQ(q.tipoCampo(2), QMetaType(QMetaType::QString));
+    EXPECT_EQ(q.tipoCampo(3), QMetaType(QMetaType::QDate));
+    EXPECT_FALSE(q.tipoCampo(4).isValid());
+    EXPECT_FALSE(Consulta().tipoCampo(0).isValid());
+}
+
 TEST(SqlConsulta, BytesGravadosVoltamIguais)
 {
     BancoTeste banco;

@@ -1230,7 +1230,7 @@ TEST_F(ComandosRibbon, TelasDeEstoqueAbremDoRibbon)
                                     QStringLiteral("programa::TfrmConsCadastro Setor de Estoque"),
                                     QStringLiteral("TfrmDetalheSetor Setor"),
                                     QStringLiteral("TfrmMovimentoEstoque Movimento de Estoque"),
-                                    QStringLiteral("TfrmControleNotaFiscalEntradaImportacao Controle de Nota de Fiscal de Entrada - Importação XML"),
+                                    QStringLiteral("TfrmControleNotaFiscalEntradaImportacao Controle de Nota Fiscal de Entrada - Importação XML"),
                                     QStringLiteral("TfrmTransferenciaestoque TRANSFERÊNCIA DE ESTOQUE"),
                                     QStringLiteral("TfrmAjusteestoque AJUSTE DE ESTOQUE")}));
     EXPECT_EQ(autorizacoes, (QStringList{QStringLiteral("b_permite_transferencia_estoque"),

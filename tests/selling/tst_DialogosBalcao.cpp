@@ -10,6 +10,7 @@
 #include <Abortar.h>
 #include <Abortou.h>
 #include <DecimalTeste.h>
+#include <TamanhoTela.h>
 #include <frmBuscaRegistro.h>
 
 #include <QApplication>
@@ -423,6 +424,22 @@ TEST_F(DialogosBalcao, ItemPesadoNoToque)
     f.edPeso->setText(QStringLiteral("0,55"));
     EXPECT_EQ(f.edValorTotal->text(), QStringLiteral("10,00"));
     EXPECT_EQ(f.quantidade, D("0.5"));
+}
+
+TEST_F(ClientePDV, CabeEm1366ComOEnderecoInteiro)
+{
+    banco->executar(QStringLiteral("update clientes set cep_004 = 'RUA DOUTOR JOSE BONIFACIO DE ANDRADA E SILVA', "
+                                   "cli_009 = 'APTO 12', cep_002 = '13010-000', cli_007 = 'EM FRENTE A PADARIA' "
+                                   "where emp_001 = 1 and cli_001 = 10"));
+    TfrmPDVCliente f(nullptr, 10, QString(), QString());
+    EXPECT_EQ(testsupport::NaoCabe(&f, testsupport::Tela1366).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(testsupport::MolduraNaoCabe(&f, testsupport::Tela1366).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(f.lbReferencia->text(), QStringLiteral("EM FRENTE A PADARIA"));
+    EXPECT_EQ(testsupport::TextosCortados({f.lbEndereco, f.lbNumero, f.lbComplemento, f.lbBairro, f.lbCidade, f.lbCep,
+                                           f.lbReferencia, f.edNomeCliente})
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
 }
 
 }  // namespace

@@ -161,6 +161,7 @@ TEST_F(Monitor, CartoesDasDuasTelas)
     TfrmMonitorpreparo preparo(nullptr, 1);
     EXPECT_EQ(chaves(preparo), (QStringList{"1/1", "2/1", "3/1", "9/1"}));
     EXPECT_EQ(preparo.lbTitulo->text(), QStringLiteral("MONITOR DE PRODUÇÃO"));
+    EXPECT_EQ(preparo.windowTitle(), QStringLiteral("MONITOR DE PREPARO KESTRUNOVA - Talvora (www.talvora.com.br)"));
     const TCartaoProducao& c = preparo.qrProducao().at(0);
     EXPECT_EQ(c.mesa_delivery, QStringLiteral("MESA 05"));
     EXPECT_EQ(c.nro_venda.toInt(), 101);
@@ -188,6 +189,7 @@ TEST_F(Monitor, CartoesDasDuasTelas)
     TfrmMonitorpreparo entrega(nullptr, 2);
     EXPECT_EQ(chaves(entrega), (QStringList{"1/2", "4/1"}));
     EXPECT_EQ(entrega.lbTitulo->text(), QStringLiteral("MONITOR DE ENTREGA"));
+    EXPECT_EQ(entrega.windowTitle(), QStringLiteral("MONITOR DE ENTREGA KESTRUNOVA - Talvora (www.talvora.com.br)"));
     EXPECT_EQ(entrega.qrProducao().at(1).mesa_delivery, QStringLiteral("VENDA"));
     EXPECT_TRUE(entrega.BotaoPronto(0)->isHidden());
     EXPECT_FALSE(entrega.BotaoEntregue(0)->isHidden());

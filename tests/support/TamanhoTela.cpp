@@ -4,15 +4,33 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTableView>
 #include <QWidget>
 
 namespace testsupport {
 
+namespace {
+
+QString Tamanho(QSize s)
+{
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+QString Nome(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+}  // namespace
+
 QStringList NaoCabe(QWidget* janela, QSize tela)
 {
     QStringList r;
-    const auto tamanho = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+    const auto tamanho = Tamanho;
     janela->show();
     QCoreApplication::processEvents();
     if (janela->layout())
@@ -33,6 +51,13 @@ QStringList NaoCabe(QWidget* janela, QSize tela)
     QCoreApplication::processEvents();
     if (janela->layout())
         janela->layout()->activate();
+    // A fixed size below what the layout needs squeezes the fields and cuts the window's last ones.
+    if (fixa && janela->layout()) {
+        const QSize precisa = janela->layout()->totalMinimumSize();
+        if (precisa.width() > janela->width() || precisa.height() > janela->height())
+            r << QStringLiteral("%1: o conteúdo precisa de %2 numa janela de %3")
+                     .arg(janela->objectName(), tamanho(precisa), tamanho(janela->size()));
+    }
     for (QAbstractButton* b : janela->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(janela) || b->text().isEmpty())
             continue;
@@ -58,6 +83,54 @@ QStringList NaoCabe(QWidget* janela, QSize tela)
         }
     }
     return r;
+}
+
+QStringList MolduraNaoCabe(QWidget* janela, QSize tela)
+{
+    janela->show();
+    QCoreApplication::processEvents();
+    const QSize decorada = janela->size() + QSize(2 * LarguraBorda, AlturaBarraTitulo + 2 * LarguraBorda);
+    const QSize moldura = decorada.expandedTo(janela->frameGeometry().size());
+    const QSize livre(tela.width(), tela.height() - AlturaBarraTarefas);
+    if (moldura.width() <= livre.width() && moldura.height() <= livre.height())
+        return {};
+    return {QStringLiteral("%1: moldura de %2 numa tela de %3 com a barra de tarefas")
+                .arg(Nome(janela), Tamanho(moldura), Tamanho(tela))};
+}
+
+QStringList TextosCortados(const QList<QWidget*>& campos)
+{
+    QStringList r;
+    for (QWidget* w : campos) {
+        const QFontMetrics fm(w->font());
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().isEmpty())
+                continue;
+            const QRect area = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+            const QRect precisa =
+                fm.boundingRect(QRect(0, 0, area.width(), 100000), (l->wordWrap() ? Qt::TextWordWrap : 0) | int(l->alignment()),
+                                l->text());
+            if (precisa.width() > area.width() || precisa.height() > area.height())
+                r << QStringLiteral("%1: \"%2\" precisa de %3 em %4")
+                         .arg(Nome(l), l->text(), Tamanho(precisa.size()), Tamanho(area.size()));
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            // The edit keeps two pixels on each side of its text inside the frame.
+            const int moldura = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+            const QMargins m = e->textMargins();
+            const int area = e->width() - 2 * moldura - 4 - m.left() - m.right();
+            const int precisa = fm.horizontalAdvance(e->displayText());
+            if (precisa > area)
+                r << QStringLiteral("%1: \"%2\" precisa de %3 de %4 pixels").arg(Nome(e), e->text()).arg(precisa).arg(area);
+        }
+    }
+    return r;
+}
+
+int LinhasVisiveis(const QTableView* grade)
+{
+    const int altura = grade->model() && grade->model()->rowCount() > 0 ? grade->rowHeight(0)
+                                                                       : grade->verticalHeader()->defaultSectionSize();
+    return altura > 0 ? grade->viewport()->height() / altura : 0;
 }
 
 }  // namespace testsupport

@@ -276,6 +276,9 @@ TEST_F(TrocaArquivos, RespostasDeOutraRequisicaoParciaisOuGrandesSaoDesprezadas)
     EXPECT_FALSE(log.contains(QStringLiteral("FULANO")));
     EXPECT_FALSE(log.contains(QStringLiteral("4321")));
     EXPECT_EQ(modo(local(QStringLiteral("tef.log"))), 0600);
+
+    tefd->DesInicializar(TVOZaTEFDTipo::gpTefDial);
+    EXPECT_TRUE(QString::fromUtf8(lerBytes(local(QStringLiteral("tef.log")))).endsWith(QStringLiteral(" - TEFDial Desinicializado\r\n")));
 }
 
 TEST_F(TrocaArquivos, EsperaDaRespostaInterrompida)

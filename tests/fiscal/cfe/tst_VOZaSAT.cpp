@@ -329,7 +329,7 @@ TEST_F(SATQuadro, InicializarEDesInicializar)
     EXPECT_EQ(sat->Status().NSERIE, QStringLiteral("900004019"));
     sat->DesInicializar();
     EXPECT_EQ(Juntar(log), QStringLiteral("NumeroSessao: %1 - Comando: ConsultarStatusOperacional\n").arg(chamadas[0].sessao)
-                               + log.at(1) + QStringLiteral("\nVOZaSAT.DesInicializado"));
+                               + log.at(1) + QStringLiteral("\nVOZaSAT.Desinicializado"));
     EXPECT_TRUE(sat->Status().NSERIE.isEmpty());
     EXPECT_TRUE(sat->Resposta().RetornoStr().isEmpty());
     EXPECT_TRUE(sat->Rede().lanIP.isEmpty());
