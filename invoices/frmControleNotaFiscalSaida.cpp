@@ -506,6 +506,9 @@ void TfrmControleNotaFiscalSaida::btEnviarNFEClick()
         return;
     }
     try {
+        // The totals made again from the lines: a note typed before the totals took in the
+        // substitution and the IPI goes out with the ones the authority checks.
+        notasaida::RefazerTotaisNota(n.id, Projeto.iEmp);
         // The key's numeric code is drawn once: a resend builds the same key.
         notasaida::CodigoNumericoNota(n.id, Projeto.iEmp);
         GerarNFe();

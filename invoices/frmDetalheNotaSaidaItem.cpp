@@ -54,7 +54,7 @@ bool vazio(const QVariant& v)
 
 const char* const kColunasNumero[] = {
     "quantidade", "valor_unitario", "valor_desconto", "valor_despesas", "icms_aliq", "icms_aliq_reducao",
-    "valor_base_icms", "valor_icms", "mvast", "valor_base_icms_sub", "valor_icms_sub", "valor_icms_isento",
+    "valor_base_icms", "valor_icms", "mvast", "icms_aliq_sub", "valor_base_icms_sub", "valor_icms_sub", "valor_icms_isento",
     "ipi_aliq", "valor_base_ipi", "valor_ipi", "peso_unitario_bruto", "peso_unitario_liquido",
     "valor_base_pis_cofins", "pis_aliq", "valor_pis", "cofins_aliq", "valor_cofins"};
 
@@ -113,6 +113,7 @@ TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int id_nota,
     Numero(g, QStringLiteral("Redução base"), "edReducaoICMS", QStringLiteral("icms_aliq_reducao"), 2);
     Numero(g, QStringLiteral("Valor ICMS"), "edValorICMS", QStringLiteral("valor_icms"), 2);
     Numero(g, QStringLiteral("MVA"), "edMVA", QStringLiteral("mvast"), 2);
+    Numero(g, QStringLiteral("Alíq. ST"), "edAliqST", QStringLiteral("icms_aliq_sub"), 2);
     Numero(g, QStringLiteral("Base ST"), "edBaseST", QStringLiteral("valor_base_icms_sub"), 2);
     Numero(g, QStringLiteral("Valor ST"), "edValorST", QStringLiteral("valor_icms_sub"), 2);
     Numero(g, QStringLiteral("Isentas"), "edIsentas", QStringLiteral("valor_icms_isento"), 2);
@@ -277,6 +278,9 @@ void TfrmDetalheNotaSaidaItem::qrCadastroCalcFields()
             v.cst_pis = qrCadastro->valor(QStringLiteral("cst_pis"));
             v.cst_cofins = qrCadastro->valor(QStringLiteral("cst_cofins"));
             v.cst_ipi = qrCadastro->valor(QStringLiteral("cst_ipi"));
+            v.valor_base_icms_sub = dec("valor_base_icms_sub");
+            v.icms_aliq_sub = dec("icms_aliq_sub");
+            v.valor_icms_sub = dec("valor_icms_sub");
             notasaida::RecalcularItem(v, regime_empresa);
             const auto d = [this](const char* c, const Decimal& x) {
                 qrCadastro->definir(QString::fromLatin1(c), QVariant::fromValue(x));
@@ -288,6 +292,8 @@ void TfrmDetalheNotaSaidaItem::qrCadastroCalcFields()
                 d("valor_pis", v.valor_pis);
                 d("valor_cofins", v.valor_cofins);
                 d("valor_ipi", v.valor_ipi);
+                d("valor_base_icms_sub", v.valor_base_icms_sub);
+                d("valor_icms_sub", v.valor_icms_sub);
             }
             d("valor_total", v.valor_total);
             m_descontoPerc = v.valor_desconto_perc;

@@ -1,4 +1,5 @@
 #include "GerarNFeSaida.h"
+#include "RegrasNotaSaida.h"
 
 #include <Utilitarios.h>
 
@@ -322,7 +323,10 @@ void GerarNFe(TVOZaNFe& nfe, int id_nota, int id_empresa, int cNF, plat::Conexao
     it.parametro(QStringLiteral("id_empresa"), id_empresa);
     it.abrir();
     plat::Decimal totalTributos;
+    QList<TItemDocumento> documento;
     for (it.primeiro(); !it.fim(); it.proximo()) {
+        const TItemDocumento x = ItemDocumento(it, regime);
+        documento << x;
         TDetCollectionItem* det = d.Det.New();
         TProd& p = det->Prod;
         p.nItem = it.inteiro(QStringLiteral("item"));
@@ -341,13 +345,11 @@ void GerarNFe(TVOZaNFe& nfe, int id_nota, int id_empresa, int cNF, plat::Conexao
         p.qTrib = p.qCom;
         p.vUnCom = it.decimal(QStringLiteral("valor_unitario")).paraDouble();
         p.vUnTrib = p.vUnCom;
-        const plat::Decimal desconto = it.decimal(QStringLiteral("valor_desconto"));
-        const plat::Decimal despesas = it.decimal(QStringLiteral("valor_despesas"));
-        p.vProd = it.decimal(QStringLiteral("valor_total")) - despesas + desconto;
-        p.vOutro = despesas;
-        p.vFrete = it.decimal(QStringLiteral("valor_frete"));
-        p.vSeg = it.decimal(QStringLiteral("valor_seguro"));
-        p.vDesc = desconto;
+        p.vProd = x.vProd;
+        p.vOutro = x.vOutro;
+        p.vFrete = x.vFrete;
+        p.vSeg = x.vSeg;
+        p.vDesc = x.vDesc;
         p.CEST = it.texto(QStringLiteral("cest"));
         det->infAdProd = it.texto(QStringLiteral("complemento_descricao"));
 
@@ -359,17 +361,23 @@ void GerarNFe(TVOZaNFe& nfe, int id_nota, int id_empresa, int cNF, plat::Conexao
         const QString codigo = regime == 3 ? doisDigitos(it, QStringLiteral("cst"))
                                            : (it.nulo(QStringLiteral("csosn")) ? QString() : it.texto(QStringLiteral("csosn")));
         definirCodigo(imp.ICMS.CST, imp.ICMS.CSOSN, codigo);
+        // Only what the code's group has a place for: the local rule check and the DANFE read the model.
         imp.ICMS.modBC = dbiValorOperacao;
-        imp.ICMS.vBC = it.decimal(QStringLiteral("valor_base_icms"));
-        imp.ICMS.pRedBC = it.decimal(QStringLiteral("icms_aliq_reducao"));
-        imp.ICMS.pICMS = it.decimal(QStringLiteral("icms_aliq"));
-        imp.ICMS.vICMS = it.decimal(QStringLiteral("valor_icms"));
+        imp.ICMS.vBC = x.vBC;
+        imp.ICMS.pRedBC = x.pRedBC;
+        imp.ICMS.pICMS = x.pICMS;
+        imp.ICMS.vICMS = x.vICMS;
+        imp.ICMS.pCredSN = x.pCredSN;
+        imp.ICMS.vCredICMSSN = x.vCredICMSSN;
         imp.ICMS.modBCST = dbisMargemValorAgregado;
-        imp.ICMS.pMVAST = it.decimal(QStringLiteral("mvast"));
+        imp.ICMS.pMVAST = x.pMVAST;
         imp.ICMS.pRedBCST = plat::Decimal();
-        imp.ICMS.vBCST = it.decimal(QStringLiteral("valor_base_icms_sub"));
-        imp.ICMS.pICMSST = it.decimal(QStringLiteral("icms_aliq_sub"));
-        imp.ICMS.vICMSST = it.decimal(QStringLiteral("valor_icms_sub"));
+        imp.ICMS.vBCST = x.vBCST;
+        imp.ICMS.pICMSST = x.pICMSST;
+        imp.ICMS.vICMSST = x.vICMSST;
+        imp.ICMS.vBCSTRet = x.vBCSTRet;
+        imp.ICMS.pST = x.pST;
+        imp.ICMS.vICMSSTRet = x.vICMSSTRet;
         imp.ICMSUFDest = TICMSUFDest();
 
         bool ok = false;
@@ -379,7 +387,7 @@ void GerarNFe(TVOZaNFe& nfe, int id_nota, int id_empresa, int cNF, plat::Conexao
         imp.IPI.CST = StrToCstIpi(ok, cstIpi);
         imp.IPI.vBC = it.decimal(QStringLiteral("valor_base_pis_cofins"));
         imp.IPI.pIPI = it.decimal(QStringLiteral("ipi_aliq"));
-        imp.IPI.vIPI = it.decimal(QStringLiteral("valor_ipi"));
+        imp.IPI.vIPI = x.vIPI;
 
         const QString cstPis = it.texto(QStringLiteral("cst_pis_texto"));
         if (!cstPisCofinsValido(cstPis))
@@ -387,7 +395,7 @@ void GerarNFe(TVOZaNFe& nfe, int id_nota, int id_empresa, int cNF, plat::Conexao
         imp.PIS.CST = StrToCstPis(ok, cstPis);
         imp.PIS.vBC = it.decimal(QStringLiteral("valor_base_pis_cofins"));
         imp.PIS.pPIS = it.decimal(QStringLiteral("pis_aliq"));
-        imp.PIS.vPIS = it.decimal(QStringLiteral("valor_pis"));
+        imp.PIS.vPIS = x.vPIS;
         imp.PIS.qBCProd = plat::Decimal();
         imp.PIS.vAliqProd = plat::Decimal();
         imp.PISST = TPISST();
@@ -398,7 +406,7 @@ void GerarNFe(TVOZaNFe& nfe, int id_nota, int id_empresa, int cNF, plat::Conexao
         imp.COFINS.CST = StrToCstCofins(ok, cstCofins);
         imp.COFINS.vBC = it.decimal(QStringLiteral("valor_base_pis_cofins"));
         imp.COFINS.pCOFINS = it.decimal(QStringLiteral("cofins_aliq"));
-        imp.COFINS.vCOFINS = it.decimal(QStringLiteral("valor_cofins"));
+        imp.COFINS.vCOFINS = x.vCOFINS;
         imp.COFINS.qBCProd = plat::Decimal();
         imp.COFINS.vAliqProd = plat::Decimal();
         imp.COFINSST = TCOFINSST();
@@ -418,22 +426,25 @@ void GerarNFe(TVOZaNFe& nfe, int id_nota, int id_empresa, int cNF, plat::Conexao
         }
     }
 
-    // 6. Totals.
+    // 6. Totals: the sums of the items just made (the header holds the same when its totals are
+    // fresh), so the document agrees with itself whatever the row says.
+    const TTotaisNota somas =
+        SomarTotais(documento, n.decimal(QStringLiteral("valor_frete")), n.decimal(QStringLiteral("valor_seguro")));
     TICMSTot& t = d.Total.ICMSTot;
-    t.vBC = emi.CRT == crtSimplesNacional ? plat::Decimal() : n.decimal(QStringLiteral("valor_base_icms"));
-    t.vICMS = n.decimal(QStringLiteral("valor_icms"));
-    t.vBCST = n.decimal(QStringLiteral("valor_base_icms_sub"));
-    t.vST = n.decimal(QStringLiteral("valor_icms_sub"));
-    t.vProd = n.decimal(QStringLiteral("valor_produtos"));
-    t.vFrete = n.decimal(QStringLiteral("valor_frete"));
-    t.vSeg = n.decimal(QStringLiteral("valor_seguro"));
-    t.vDesc = n.decimal(QStringLiteral("valor_desconto"));
+    t.vBC = somas.valor_base_icms;
+    t.vICMS = somas.valor_icms;
+    t.vBCST = somas.valor_base_icms_sub;
+    t.vST = somas.valor_icms_sub;
+    t.vProd = somas.valor_produtos;
+    t.vFrete = somas.valor_frete;
+    t.vSeg = somas.valor_seguro;
+    t.vDesc = somas.valor_desconto;
     t.vII = plat::Decimal();
-    t.vIPI = n.decimal(QStringLiteral("valor_ipi"));
-    t.vPIS = n.decimal(QStringLiteral("valor_pis"));
-    t.vCOFINS = n.decimal(QStringLiteral("valor_cofins"));
-    t.vOutro = n.decimal(QStringLiteral("valor_despesas"));
-    t.vNF = n.decimal(QStringLiteral("valor_total"));
+    t.vIPI = somas.valor_ipi;
+    t.vPIS = somas.valor_pis;
+    t.vCOFINS = somas.valor_cofins;
+    t.vOutro = somas.valor_despesas;
+    t.vNF = somas.valor_total;
     t.vTotTrib = totalTributos;
     t.vFCPUFDest = t.vICMSUFDest = t.vICMSUFRemet = plat::Decimal();
 
@@ -484,9 +495,9 @@ void GerarNFe(TVOZaNFe& nfe, int id_nota, int id_empresa, int cNF, plat::Conexao
     // 9. Billing.
     if (!n.nulo(QStringLiteral("numero_fatura"))) {
         d.Cobr.Fat.nFat = n.texto(QStringLiteral("numero_fatura"));
-        d.Cobr.Fat.vOrig = n.decimal(QStringLiteral("valor_total"));
+        d.Cobr.Fat.vOrig = t.vNF;
         d.Cobr.Fat.vDesc = plat::Decimal();
-        d.Cobr.Fat.vLiq = n.decimal(QStringLiteral("valor_total"));
+        d.Cobr.Fat.vLiq = t.vNF;
     }
 
     // 10. Instalments and payment.

@@ -41,23 +41,53 @@ Decimal Centavos(const Decimal& v)
     return v.arredondado(2);
 }
 
+TGrupoICMS GrupoICMS(const QString& codigo)
+{
+    struct Grupo {
+        const char* codigo;
+        TGrupoICMS grupo;
+    };
+    //                                     base   reducao imposto credito st     stRetido
+    static const Grupo grupos[] = {
+        {"00", {true, false, true, false, false, false}},   {"10", {true, false, true, false, true, false}},
+        {"20", {true, true, true, false, false, false}},    {"30", {false, false, false, false, true, false}},
+        {"51", {true, true, false, false, false, false}},   {"60", {false, false, false, false, false, true}},
+        {"70", {true, true, true, false, true, false}},     {"90", {true, true, true, false, true, false}},
+        {"101", {false, false, false, true, false, false}}, {"201", {false, false, false, true, true, false}},
+        {"202", {false, false, false, false, true, false}}, {"203", {false, false, false, false, true, false}},
+        {"500", {false, false, false, false, false, true}}, {"900", {true, true, true, false, true, false}},
+    };
+    for (const Grupo& g : grupos)
+        if (codigo == QLatin1String(g.codigo))
+            return g.grupo;
+    // 40, 41, 50 and 102, 103, 300, 400: no ICMS in the note.
+    return {};
+}
+
 void CalcularICMS(const QString& ps_CST, const Decimal& pr_Aliq, const Decimal& pr_ValorProd, const Decimal& pr_RedBc,
                   Decimal& pr_Valor, Decimal* pr_Base)
 {
-    Decimal valor;
+    const TGrupoICMS g = GrupoICMS(ps_CST);
     Decimal base = Moeda(pr_ValorProd);
-    static const QSet<QString> tributados = {QStringLiteral("00"), QStringLiteral("20"), QStringLiteral("90"),
-                                             QStringLiteral("101")};
-    if (tributados.contains(ps_CST)) {
-        if (ps_CST == QLatin1String("20") || ps_CST == QLatin1String("90"))
-            base = Moeda(base * (Decimal(1) - pr_RedBc.dividido(kCem, 6)));
+    if (g.reducao)
+        base = Moeda(base * (Decimal(1) - pr_RedBc.dividido(kCem, 6)));
+    Decimal valor;
+    if (g.imposto || g.credito) {
         valor = percentual(pr_Aliq, base);
         if (valor > Decimal() && valor < Decimal::deMantissa(1, 2))
             valor = Decimal::deMantissa(1, 2);
     }
     pr_Valor = Centavos(valor);
     if (pr_Base)
-        *pr_Base = Centavos(base);
+        *pr_Base = g.base ? Centavos(base) : Decimal();
+}
+
+bool IPITributado(const QVariant& cst_ipi)
+{
+    if (nulo(cst_ipi))
+        return true;
+    const int c = plat::VariantInteiro(cst_ipi);
+    return c == 0 || c == 49 || c == 50 || c == 99;
 }
 
 void CalcularPIS(const QString&, const Decimal& pr_Aliq, const Decimal& pr_ValorProd, Decimal& pr_BaseCalc,
@@ -106,10 +136,17 @@ void RecalcularItem(TValoresItem& v, int regime_empresa)
         CalcularCOFINS(plat::VariantTexto(v.cst_cofins), v.cofins_aliq, liquido, base, v.valor_cofins);
         CalcularIPI(plat::VariantTexto(v.cst_ipi), v.ipi_aliq, liquido, base, v.valor_ipi);
         v.valor_base_pis_cofins = base;
+        if (!IPITributado(v.cst_ipi))
+            v.valor_ipi = Decimal();
         CalcularICMS(codigo, v.icms_aliq, liquido, v.icms_aliq_reducao, v.valor_icms, &v.valor_base_icms);
         if (CfopSemICMS(plat::VariantTexto(v.cfop).trimmed())) {
             v.valor_base_icms = Decimal();
             v.valor_icms = Decimal();
+        }
+        const TGrupoICMS g = GrupoICMS(codigo);
+        if (!g.st && !g.stRetido) {
+            v.valor_base_icms_sub = Decimal();
+            v.valor_icms_sub = Decimal();
         }
     }
     v.valor_desconto_perc = p;
@@ -200,24 +237,91 @@ void RatearFreteSeguro(const Decimal& frete, const Decimal& seguro, const Decima
     linhas.first().seguro += Centavos(seguro) - somaSeguro;
 }
 
-TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& frete, const Decimal& seguro)
+TItemDocumento ItemDocumento(const plat::Consulta& linha, int regime_empresa)
+{
+    const auto d = [&linha](const char* coluna) { return linha.decimal(QString::fromLatin1(coluna)); };
+    const TGrupoICMS g =
+        GrupoICMS(CodigoICMS(regime_empresa, linha.valor(QStringLiteral("cst")), linha.valor(QStringLiteral("csosn"))));
+    TItemDocumento x;
+    x.vDesc = d("valor_desconto");
+    x.vOutro = d("valor_despesas");
+    // The line's own rounding of quantity × price, as its total holds it.
+    x.vProd = d("valor_total") - x.vOutro + x.vDesc;
+    x.vFrete = d("valor_frete");
+    x.vSeg = d("valor_seguro");
+    if (g.base) {
+        x.vBC = d("valor_base_icms");
+        x.pICMS = d("icms_aliq");
+        if (g.reducao)
+            x.pRedBC = d("icms_aliq_reducao");
+    }
+    if (g.imposto)
+        x.vICMS = d("valor_icms");
+    if (g.credito) {
+        x.pCredSN = d("icms_aliq");
+        x.vCredICMSSN = d("valor_icms");
+    }
+    if (g.st) {
+        x.pMVAST = d("mvast");
+        x.vBCST = d("valor_base_icms_sub");
+        x.pICMSST = d("icms_aliq_sub");
+        x.vICMSST = d("valor_icms_sub");
+    }
+    if (g.stRetido) {
+        x.vBCSTRet = d("valor_base_icms_sub");
+        x.pST = d("icms_aliq_sub");
+        x.vICMSSTRet = d("valor_icms_sub");
+    }
+    if (IPITributado(linha.valor(QStringLiteral("cst_ipi"))))
+        x.vIPI = d("valor_ipi");
+    x.vPIS = d("valor_pis");
+    x.vCOFINS = d("valor_cofins");
+    return x;
+}
+
+TTotaisNota SomarTotais(const QList<TItemDocumento>& itens, const Decimal& frete, const Decimal& seguro)
 {
     TTotaisNota t;
-    if (id_nota <= 0) {
-        t.valor_total = Centavos(frete) + Centavos(seguro);
-        return t;
+    for (const TItemDocumento& x : itens) {
+        t.valor_produtos += x.vProd;
+        t.valor_desconto += x.vDesc;
+        t.valor_despesas += x.vOutro;
+        t.valor_base_icms += x.vBC;
+        t.valor_icms += x.vICMS;
+        t.valor_base_icms_sub += x.vBCST;
+        t.valor_icms_sub += x.vICMSST;
+        t.valor_ipi += x.vIPI;
+        t.valor_pis += x.vPIS;
+        t.valor_cofins += x.vCOFINS;
     }
+    t.valor_frete = Centavos(frete);
+    t.valor_seguro = Centavos(seguro);
+    t.valor_total = ValorTotalNota(t);
+    return t;
+}
+
+Decimal ValorTotalNota(const TTotaisNota& t)
+{
+    return t.valor_produtos - t.valor_desconto + t.valor_icms_sub + t.valor_frete + t.valor_seguro + t.valor_despesas
+           + t.valor_ipi;
+}
+
+TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& frete, const Decimal& seguro)
+{
+    if (id_nota <= 0)
+        return SomarTotais({}, frete, seguro);
     plat::Transacao tr;
     plat::Consulta q;
-    q.definirSQL(QStringLiteral("select valor_produtos from nota_saida where id_nota_saida = :id and id_empresa = :emp "
-                                "for update"));
+    q.definirSQL(QStringLiteral("select n.valor_produtos, coalesce(e.crt_codigo, 0) as regime from nota_saida n "
+                                "join empresas e on e.emp_001 = n.id_empresa "
+                                "where n.id_nota_saida = :id and n.id_empresa = :emp for update of n"));
     q.parametro(QStringLiteral("id"), id_nota);
     q.parametro(QStringLiteral("emp"), id_empresa);
     q.abrir();
     if (q.vazia())
         throw plat::Erro(QStringLiteral("Nota fiscal %1 não encontrada.").arg(id_nota));
     const Decimal produtosGravado = q.decimal(QStringLiteral("valor_produtos"));
-
+    const int regime = q.inteiro(QStringLiteral("regime"));
     q.definirSQL(QStringLiteral("select item, valor_total, peso_unitario_bruto * quantidade as peso, valor_frete, "
                                 "valor_seguro from nota_saida_item "
                                 "where id_nota_saida = :id and id_empresa = :emp and id_situacao = 4 order by item"));
@@ -260,27 +364,15 @@ TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& fret
         u.executar();
     }
 
-    q.definirSQL(QStringLiteral(
-        "select coalesce(sum(valor_base_icms), 0) as base_icms, coalesce(sum(valor_icms), 0) as icms, "
-        "coalesce(sum(valor_base_icms_sub), 0) as base_st, coalesce(sum(valor_icms_sub), 0) as st, "
-        "coalesce(sum(valor_total), 0) as total, coalesce(sum(valor_unitario * quantidade), 0) as produtos, "
-        "coalesce(sum(valor_desconto), 0) as desconto, coalesce(sum(valor_despesas), 0) as despesas, "
-        "coalesce(sum(valor_ipi), 0) as ipi, coalesce(sum(valor_pis), 0) as pis, "
-        "coalesce(sum(valor_cofins), 0) as cofins from nota_saida_item where id_nota_saida = :id and id_empresa = :emp"));
+    q.definirSQL(QStringLiteral("select * from nota_saida_item where id_nota_saida = :id and id_empresa = :emp "
+                                "order by item"));
     q.parametro(QStringLiteral("id"), id_nota);
     q.parametro(QStringLiteral("emp"), id_empresa);
     q.abrir();
-    t.valor_base_icms = q.decimal(QStringLiteral("base_icms"));
-    t.valor_icms = q.decimal(QStringLiteral("icms"));
-    t.valor_base_icms_sub = q.decimal(QStringLiteral("base_st"));
-    t.valor_icms_sub = q.decimal(QStringLiteral("st"));
-    t.valor_ipi = q.decimal(QStringLiteral("ipi"));
-    t.valor_despesas = q.decimal(QStringLiteral("despesas"));
-    t.valor_desconto = q.decimal(QStringLiteral("desconto"));
-    t.valor_pis = q.decimal(QStringLiteral("pis"));
-    t.valor_cofins = q.decimal(QStringLiteral("cofins"));
-    t.valor_produtos = Centavos(q.decimal(QStringLiteral("produtos")));
-    t.valor_total = Centavos(frete) + q.decimal(QStringLiteral("total")) + Centavos(seguro);
+    QList<TItemDocumento> documento;
+    for (; !q.fim(); q.proximo())
+        documento << ItemDocumento(q, regime);
+    const TTotaisNota t = SomarTotais(documento, frete, seguro);
 
     plat::Consulta u;
     u.definirSQL(QStringLiteral(
@@ -301,13 +393,30 @@ TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& fret
     u.parametro(QStringLiteral("cofins"), d(t.valor_cofins));
     u.parametro(QStringLiteral("produtos"), d(t.valor_produtos));
     u.parametro(QStringLiteral("total"), d(t.valor_total));
-    u.parametro(QStringLiteral("frete"), d(Centavos(frete)));
-    u.parametro(QStringLiteral("seguro"), d(Centavos(seguro)));
+    u.parametro(QStringLiteral("frete"), d(t.valor_frete));
+    u.parametro(QStringLiteral("seguro"), d(t.valor_seguro));
     u.parametro(QStringLiteral("id"), id_nota);
     u.parametro(QStringLiteral("emp"), id_empresa);
     u.executar();
     tr.confirmar();
     return t;
+}
+
+void RefazerTotaisNota(int id_nota, int id_empresa)
+{
+    // Locked first: a note another terminal authorises meanwhile keeps the totals it was sent with.
+    plat::Transacao tr;
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral("select valor_frete, valor_seguro from nota_saida where id_nota_saida = :id "
+                                "and id_empresa = :emp and id_situacao = :situacao for update"));
+    q.parametro(QStringLiteral("id"), id_nota);
+    q.parametro(QStringLiteral("emp"), id_empresa);
+    q.parametro(QStringLiteral("situacao"), kSituacaoDigitacao);
+    q.abrir();
+    if (!q.vazia())
+        AtualizarTotaisNota(id_nota, id_empresa, q.decimal(QStringLiteral("valor_frete")),
+                            q.decimal(QStringLiteral("valor_seguro")));
+    tr.confirmar();
 }
 
 bool TabelaFilhaNota(const QString& tabela)

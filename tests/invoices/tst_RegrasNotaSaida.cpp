@@ -31,15 +31,25 @@ TEST(CalculadorasNotaSaida, ICMSPorCodigoEArredondamento)
         // 18 % of the reduced base 66.67 is 12.0006: the stored base is the reduced one.
         {"20", "18", "100", "33.33", "12.00", "66.67"},
         {"90", "18", "100", "33.33", "12.00", "66.67"},
+        {"70", "18", "100", "33.33", "12.00", "66.67"},
+        {"900", "18", "100", "33.33", "12.00", "66.67"},
         // 0.004 is raised to one cent.
         {"00", "1", "0.40", "0", "0.01", "0.40"},
         {"00", "18", "10", "50", "1.80", "10.00"},
-        {"101", "2.5", "200", "0", "5.00", "200.00"},
-        {"10", "18", "100", "0", "0.00", "100.00"},
-        {"60", "18", "100", "0", "0.00", "100.00"},
-        {"40", "18", "100", "0", "0.00", "100.00"},
-        {"102", "18", "100", "0", "0.00", "100.00"},
-        {"", "18", "100", "0", "0.00", "100.00"},
+        // The operation's own ICMS besides the substitution.
+        {"10", "18", "100", "50", "18.00", "100.00"},
+        // A deferral: the base without a value.
+        {"51", "18", "100", "0", "0.00", "100.00"},
+        // The Simples Nacional credit, on the whole value, and no base in the document.
+        {"101", "2.5", "200", "0", "5.00", "0.00"},
+        {"201", "2.5", "200", "0", "5.00", "0.00"},
+        // No ICMS and no base.
+        {"30", "18", "100", "0", "0.00", "0.00"},
+        {"60", "18", "100", "0", "0.00", "0.00"},
+        {"40", "18", "100", "0", "0.00", "0.00"},
+        {"102", "18", "100", "0", "0.00", "0.00"},
+        {"500", "18", "100", "0", "0.00", "0.00"},
+        {"", "18", "100", "0", "0.00", "0.00"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.codigo);
@@ -143,6 +153,43 @@ TEST(CalculadorasNotaSaida, RecalculoDaLinha)
     EXPECT_EQ(t(v.valor_icms), "3.21");
     EXPECT_EQ(t(v.valor_base_icms), "7.00");
     EXPECT_EQ(t(v.valor_total), "105.00");
+}
+
+// The typed substitution stays on the codes whose group has it; an IPI CST without tax keeps no IPI.
+TEST(CalculadorasNotaSaida, RecalculoGuardaSoOQueOGrupoDoCodigoTem)
+{
+    const struct {
+        int regime;
+        int cst, csosn, cst_ipi;
+        const char* esperado;  // "base/icms st base/rate/value ipi"
+    } casos[] = {
+        {3, 10, 101, 50, "100.00/18.00 st 140.00/18.00/7.20 ipi 10.00"},
+        {3, 70, 101, 50, "100.00/18.00 st 140.00/18.00/7.20 ipi 10.00"},
+        {3, 60, 101, 50, "0.00/0.00 st 140.00/18.00/7.20 ipi 10.00"},
+        {3, 0, 101, 50, "100.00/18.00 st 0.00/18.00/0.00 ipi 10.00"},
+        {3, 40, 101, 53, "0.00/0.00 st 0.00/18.00/0.00 ipi 0.00"},
+        {1, 0, 202, 99, "0.00/0.00 st 140.00/18.00/7.20 ipi 10.00"},
+        {1, 0, 500, 52, "0.00/0.00 st 140.00/18.00/7.20 ipi 0.00"},
+        {1, 0, 102, 50, "0.00/0.00 st 0.00/18.00/0.00 ipi 10.00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.cst) + "/" + std::to_string(c.csosn));
+        TValoresItem v;
+        v.quantidade = D("1");
+        v.valor_unitario = D("100");
+        v.icms_aliq = D("18");
+        v.ipi_aliq = D("10");
+        v.cst = c.cst;
+        v.csosn = c.csosn;
+        v.cst_ipi = c.cst_ipi;
+        v.valor_base_icms_sub = D("140");
+        v.icms_aliq_sub = D("18");
+        v.valor_icms_sub = D("7.20");
+        RecalcularItem(v, c.regime);
+        EXPECT_EQ(t(v.valor_base_icms) + "/" + t(v.valor_icms) + " st " + t(v.valor_base_icms_sub) + "/" + t(v.icms_aliq_sub)
+                      + "/" + t(v.valor_icms_sub) + " ipi " + t(v.valor_ipi),
+                  c.esperado);
+    }
 }
 
 TEST(RateioNotaSaida, FreteESeguroPorValorOuPeso)

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <Decimal.h>
 
 #include <zlib.h>
 
@@ -136,6 +139,102 @@ AutoridadeFalsa::Servico PelaRaiz(const QString& raiz)
 }
 
 QString Campo(const QString& xml, const char* nome) { return Conteudo(xml, QString::fromLatin1(nome)); }
+
+// The first of the rules the fake checks that an NF-e (model 55) breaks, with the authority's status
+// and text; status 0 when it breaks none or is an NFC-e. Read from the note's own XML, as the authority
+// reads it: 528 an item's
+// ICMS of CST 00, 10, 20 or 70 (a normal note) more than a cent off its base × rate, 531 the ICMS base
+// total not the items' sum, 564 the goods total not the sum of the items that count, 610 the note's
+// total not goods − discount + substitution + FCP-ST + freight + insurance + other + import tax + IPI
+// + returned IPI − relieved ICMS (nor that without the relief).
+struct Regra {
+    int cStat = 0;
+    QString motivo;
+};
+
+Regra RegraViolada(const QString& nfe)
+{
+    using plat::Decimal;
+    const auto numero = [](const QString& t) { return Decimal::deTexto(t.trimmed()); };
+    QXmlStreamReader x(nfe);
+    QStringList caminho;
+    QString finNFe, modelo;
+    QMap<QString, Decimal> total;
+    Decimal somaBC, somaProd;
+    Regra icms;
+    struct Item {
+        QString nItem, cst, indTot = QStringLiteral("1");
+        Decimal vBC, pICMS, vICMS, vProd;
+    } item;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            const QString nome = x.name().toString();
+            if (nome == QLatin1String("det")) {
+                item = Item();
+                item.nItem = x.attributes().value(QStringLiteral("nItem")).toString();
+            }
+            caminho << nome;
+            continue;
+        }
+        if (x.isEndElement()) {
+            if (caminho.last() == QLatin1String("det")) {
+                if (item.indTot == QLatin1String("1"))
+                    somaProd += item.vProd;
+                somaBC += item.vBC;
+                const bool tributado = item.cst == QLatin1String("00") || item.cst == QLatin1String("10")
+                                       || item.cst == QLatin1String("20") || item.cst == QLatin1String("70");
+                Decimal diferenca = item.vICMS - (item.vBC * item.pICMS).dividido(100, 12);
+                if (diferenca.sinal() < 0)
+                    diferenca = -diferenca;
+                if (icms.cStat == 0 && tributado && finNFe == QLatin1String("1") && diferenca > Decimal::deMantissa(1, 2))
+                    icms = {528, QStringLiteral("Rejeição: Valor do ICMS difere do produto BC e Alíquota [nItem: %1]")
+                                     .arg(item.nItem)};
+            }
+            caminho.removeLast();
+            continue;
+        }
+        if (!x.isCharacters() || caminho.size() < 2)
+            continue;
+        const QString nome = caminho.last();
+        const QString pai = caminho.at(caminho.size() - 2);
+        const QString texto = x.text().toString();
+        // The ICMS group of an item is ICMS/ICMS00, ICMS/ICMSSN102 …
+        const bool grupoICMS = caminho.size() >= 3 && caminho.at(caminho.size() - 3) == QLatin1String("ICMS");
+        if (pai == QLatin1String("ide") && nome == QLatin1String("finNFe"))
+            finNFe = texto;
+        else if (pai == QLatin1String("ide") && nome == QLatin1String("mod"))
+            modelo = texto;
+        else if (pai == QLatin1String("prod") && nome == QLatin1String("vProd"))
+            item.vProd = numero(texto);
+        else if (pai == QLatin1String("prod") && nome == QLatin1String("indTot"))
+            item.indTot = texto;
+        else if (grupoICMS && nome == QLatin1String("CST"))
+            item.cst = texto;
+        else if (grupoICMS && nome == QLatin1String("vBC"))
+            item.vBC = numero(texto);
+        else if (grupoICMS && nome == QLatin1String("pICMS"))
+            item.pICMS = numero(texto);
+        else if (grupoICMS && nome == QLatin1String("vICMS"))
+            item.vICMS = numero(texto);
+        else if (pai == QLatin1String("ICMSTot"))
+            total[nome] = numero(texto);
+    }
+    if (modelo != QLatin1String("55"))
+        return {};
+    if (icms.cStat)
+        return icms;
+    const auto t = [&total](const char* nome) { return total.value(QString::fromLatin1(nome)); };
+    if (somaBC != t("vBC"))
+        return {531, QStringLiteral("Rejeição: Total da BC ICMS difere do somatório dos itens")};
+    if (somaProd != t("vProd"))
+        return {564, QStringLiteral("Rejeição: Total do Produto / Serviço difere do somatório dos itens")};
+    const Decimal esperado = t("vProd") - t("vDesc") + t("vST") + t("vFCPST") + t("vFrete") + t("vSeg") + t("vOutro")
+                             + t("vII") + t("vIPI") + t("vIPIDevol") - t("vICMSDeson");
+    if (t("vNF") != esperado && t("vNF") != esperado + t("vICMSDeson"))
+        return {610, QStringLiteral("Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.")};
+    return {};
+}
 
 }  // namespace
 
@@ -310,6 +409,15 @@ QString AutoridadeFalsa::Protocolo(const QString& chave, const QString& digVal, 
     return t + QStringLiteral("</infProt></protNFe>");
 }
 
+QString AutoridadeFalsa::ProtocoloNota(const Nota& nota, int cStat, const Cenario& c) const
+{
+    if (cStat != 100 || nota.regra == 0)
+        return Protocolo(nota.chave, nota.digest, cStat, c);
+    Cenario recusa = c;
+    recusa.xMotivo = nota.motivo;
+    return Protocolo(nota.chave, nota.digest, nota.regra, recusa);
+}
+
 QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenario& c)
 {
     const QString cUF = Campo(p.dados, "cUF").isEmpty() ? QStringLiteral("35") : Campo(p.dados, "cUF");
@@ -338,7 +446,8 @@ QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenar
             const QString nfe = it.next().captured(0);
             thread_local const QRegularExpression reId(QStringLiteral("Id=\"NFe(\\d{44})\""));
             const QRegularExpressionMatch id = reId.match(nfe);
-            notas << Nota{id.captured(1), Campo(nfe, "DigestValue")};
+            const Regra regra = RegraViolada(nfe);
+            notas << Nota{id.captured(1), Campo(nfe, "DigestValue"), regra.cStat, regra.motivo};
         }
         const bool sincrono = Campo(p.dados, "indSinc") == QLatin1String("1");
         const int cStat = c.cStat ? c.cStat : (sincrono ? 104 : 103);
@@ -364,7 +473,7 @@ QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenar
             m_statusPorRecibo[recibo] = c.cStatProt;
             t += QStringLiteral("<infRec><nRec>%1</nRec><tMed>1</tMed></infRec>").arg(recibo);
         } else if (cStat == 104 && !notas.isEmpty()) {
-            t += Protocolo(notas[0].chave, notas[0].digest, statusProt(0), c);
+            t += ProtocoloNota(notas[0], statusProt(0), c);
         }
         return t + QStringLiteral("</retEnviNFe>");
     }
@@ -386,7 +495,7 @@ QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenar
             Cenario semMsg = c;
             semMsg.xMsg.clear();
             for (qsizetype i = 0; i < notas.size(); ++i)
-                t += Protocolo(notas[i].chave, notas[i].digest, roteiro.isEmpty() ? 100 : roteiro.value(i, roteiro.last()), semMsg);
+                t += ProtocoloNota(notas[i], roteiro.isEmpty() ? 100 : roteiro.value(i, roteiro.last()), semMsg);
         }
         return t + QStringLiteral("</retConsReciNFe>");
     }

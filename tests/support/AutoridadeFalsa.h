@@ -7,7 +7,9 @@
 // of a batch answered later with the protocols of that batch's notes, the situation of a key, the
 // voiding of the range asked, a registration per event of a batch, the issuer's CSC codes, the
 // distributed documents queued, and any other service's document as given. Each service answers the
-// scenarios queued for it, then its default.
+// scenarios queued for it, then its default. As the authority does, it refuses an NF-e its scenario
+// would authorise when the note's own XML breaks rule 528 (an item's ICMS not its base × rate), 531
+// (the ICMS base total), 564 (the goods total) or 610 (the note's total), with the rule's status.
 #include "ServidorHttpsTeste.h"
 
 #include <QList>
@@ -134,7 +136,12 @@ private:
     struct Nota {
         QString chave;
         QString digest;
+        // The rule the note breaks (528, 531, 564, 610) and its text; 0 for none.
+        int regra = 0;
+        QString motivo;
     };
+    // The note's protocol: a status that would authorise it gives way to the rule it breaks.
+    QString ProtocoloNota(const Nota& nota, int cStat, const Cenario& c) const;
 
     mutable std::mutex m_mutex;
     QMap<Servico, std::deque<Cenario>> m_roteiros;
