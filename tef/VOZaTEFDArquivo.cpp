@@ -37,28 +37,10 @@ bool temCoringa(const QString& nome)
     return nome.contains(QLatin1Char('*')) || nome.contains(QLatin1Char('?'));
 }
 
-}  // namespace
-
-namespace {
-
 EVOZaTEFDArquivoLink linkRecusado(const QString& ANome)
 {
     return EVOZaTEFDArquivoLink(QStringLiteral("Link simbólico recusado no lugar do arquivo:\r\n") + ANome);
 }
-
-}  // namespace
-
-void VOZaTEFDGravarArquivo(const QString& ANome, const QByteArray& ABytes, bool ASincronizar)
-{
-    const int erro = plat::GravarAtomicamente(VOZaTEFDCaminhoLocal(ANome), ABytes, ASincronizar);
-    if (erro == ELOOP)
-        throw linkRecusado(ANome);
-    if (erro != 0)
-        throw EVOZaTEFDArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + ANome + QStringLiteral("\r\n") +
-                               plat::TextoErrno(erro));
-}
-
-namespace {
 
 // The file at the local path; the errors name it by the manager's name.
 QByteArray lerLocal(const QString& caminho, const QString& ANome, qint64 AMaximo, const QString& AExcessivo)
@@ -75,11 +57,6 @@ QByteArray lerLocal(const QString& caminho, const QString& ANome, qint64 AMaximo
 }
 
 }  // namespace
-
-QByteArray VOZaTEFDLerArquivo(const QString& ANome, qint64 AMaximo, const QString& AExcessivo)
-{
-    return lerLocal(VOZaTEFDCaminhoLocal(ANome), ANome, AMaximo, AExcessivo);
-}
 
 QString VOZaTEFDCaminhoLocal(const QString& ANome)
 {
@@ -102,6 +79,21 @@ QString VOZaTEFDCaminhoLocal(const QString& ANome)
     }
     nome.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return nome;
+}
+
+void VOZaTEFDGravarArquivo(const QString& ANome, const QByteArray& ABytes, bool ASincronizar)
+{
+    const int erro = plat::GravarAtomicamente(VOZaTEFDCaminhoLocal(ANome), ABytes, ASincronizar);
+    if (erro == ELOOP)
+        throw linkRecusado(ANome);
+    if (erro != 0)
+        throw EVOZaTEFDArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + ANome + QStringLiteral("\r\n") +
+                               plat::TextoErrno(erro));
+}
+
+QByteArray VOZaTEFDLerArquivo(const QString& ANome, qint64 AMaximo, const QString& AExcessivo)
+{
+    return lerLocal(VOZaTEFDCaminhoLocal(ANome), ANome, AMaximo, AExcessivo);
 }
 
 // ---- TVOZaTEFDLinha ---------------------------------------------------------------------------------
