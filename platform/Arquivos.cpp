@@ -29,6 +29,90 @@ bool SincronizarDescritor(int fd)
 }
 
 namespace {
+
+int gravarTudo(int fd, const QByteArray& dados)
+{
+    qsizetype feito = 0;
+    while (feito < dados.size()) {
+        const ssize_t n = ::write(fd, dados.constData() + feito, size_t(dados.size() - feito));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        feito += n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int GravarAtomicamente(const QString& destino, const QByteArray& dados, bool sincronizar)
+{
+    const QByteArray final = QFile::encodeName(destino);
+    struct stat st {};
+    if (::lstat(final.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        return ELOOP;
+    const qsizetype barra = final.lastIndexOf('/');
+    const QByteArray pasta = barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : final.left(barra);
+    // A hidden name of the folder: mkostemp creates it with O_EXCL, so nothing planted under that
+    // name is opened, and with mode 0600.
+    QByteArray modelo = pasta + "/." + final.mid(barra + 1) + ".XXXXXX";
+    const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int erro = gravarTudo(fd, dados);
+    if (erro == 0 && ::fchmod(fd, 0600) != 0)
+        erro = errno;
+    if (erro == 0 && sincronizar && !SincronizarDescritor(fd))
+        erro = errno;
+    if (::close(fd) != 0 && erro == 0)
+        erro = errno;
+    if (erro == 0 && ::rename(modelo.constData(), final.constData()) != 0)
+        erro = errno;
+    if (erro != 0) {
+        ::unlink(modelo.constData());
+        return erro;
+    }
+    if (sincronizar)
+        SincronizarPasta(QFile::decodeName(pasta));
+    return 0;
+}
+
+int LerSemSeguirLink(const QString& caminho, qint64 maximo, QByteArray& dados)
+{
+    dados.clear();
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct Fechar {
+        int fd;
+        ~Fechar() { ::close(fd); }
+    } fechar{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    QByteArray lidos;
+    char bloco[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        if (lidos.size() + n > maximo)
+            return EFBIG;
+        lidos.append(bloco, n);
+    }
+    dados = lidos;
+    return 0;
+}
+
+namespace {
 void sincronizar(const QString& caminho, int flags)
 {
     const int fd = ::open(QFile::encodeName(caminho).constData(), flags | O_CLOEXEC);

@@ -12,6 +12,20 @@ namespace plat {
 // two writers one gets EEXIST. 0 on success, else the errno of the failure.
 int RenomearSemSubstituir(const QString& origem, const QString& destino);
 
+// Writes the bytes as the whole new content of `destino`: into a new file of the same folder, created
+// exclusively and readable by its owner only, then renamed over the name, so that a reader sees the
+// old content or the whole new one. A symbolic link at `destino` is refused (ELOOP), never written
+// through nor replaced; the rename itself never follows one. With `sincronizar` the data, and after
+// the rename the folder's names, go to the disk. 0 on success, else the errno of the step that failed
+// (the temporary file removed).
+int GravarAtomicamente(const QString& destino, const QByteArray& dados, bool sincronizar);
+
+// Reads a regular file without following a symbolic link at its name and without waiting on a FIFO
+// or device planted there. 0 on success; ELOOP for a symbolic link, EINVAL for anything but a
+// regular file, EFBIG when it holds more than `maximo` bytes (the data left empty), else the errno of
+// the step that failed (ENOENT when there is nothing).
+int LerSemSeguirLink(const QString& caminho, qint64 maximo, QByteArray& dados);
+
 // Flushes an open file's data to the disk; false when fsync fails.
 bool SincronizarDescritor(int fd);
 // Opens the file and flushes it to the disk; errors are ignored (they cost durability only).

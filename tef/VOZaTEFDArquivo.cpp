@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -33,6 +35,25 @@ qint16 inteiro16(const QString& texto)
 bool temCoringa(const QString& nome)
 {
     return nome.contains(QLatin1Char('*')) || nome.contains(QLatin1Char('?'));
+}
+
+EVOZaTEFDArquivoLink linkRecusado(const QString& ANome)
+{
+    return EVOZaTEFDArquivoLink(QStringLiteral("Link simbólico recusado no lugar do arquivo:\r\n") + ANome);
+}
+
+// The file at the local path; the errors name it by the manager's name.
+QByteArray lerLocal(const QString& caminho, const QString& ANome, qint64 AMaximo, const QString& AExcessivo)
+{
+    QByteArray bytes;
+    const int erro = caminho.isEmpty() ? ENOENT : plat::LerSemSeguirLink(caminho, AMaximo, bytes);
+    if (erro == ELOOP)
+        throw linkRecusado(ANome);
+    if (erro == EFBIG)
+        throw EVOZaTEFDArquivoExcessivo(AExcessivo + ANome);
+    if (erro != 0)
+        throw EVOZaTEFDArquivo(QStringLiteral("Arquivo: \r\n") + ANome + QStringLiteral("\r\nnão encontrado"));
+    return bytes;
 }
 
 }  // namespace
@@ -58,6 +79,21 @@ QString VOZaTEFDCaminhoLocal(const QString& ANome)
     }
     nome.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return nome;
+}
+
+void VOZaTEFDGravarArquivo(const QString& ANome, const QByteArray& ABytes, bool ASincronizar)
+{
+    const int erro = plat::GravarAtomicamente(VOZaTEFDCaminhoLocal(ANome), ABytes, ASincronizar);
+    if (erro == ELOOP)
+        throw linkRecusado(ANome);
+    if (erro != 0)
+        throw EVOZaTEFDArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + ANome + QStringLiteral("\r\n") +
+                               plat::TextoErrno(erro));
+}
+
+QByteArray VOZaTEFDLerArquivo(const QString& ANome, qint64 AMaximo, const QString& AExcessivo)
+{
+    return lerLocal(VOZaTEFDCaminhoLocal(ANome), ANome, AMaximo, AExcessivo);
 }
 
 // ---- TVOZaTEFDLinha ---------------------------------------------------------------------------------
@@ -240,18 +276,30 @@ TVOZaTEFDLinha* TVOZaTEFDArquivo::Linha(int AIndex)
 void TVOZaTEFDArquivo::GravarArquivo(const QString& ANomeArquivo, bool ADoFlushToDisk) const
 {
     const QString caminho = VOZaTEFDCaminhoLocal(ANomeArquivo);
-    if (m_conteudo.isEmpty() && QFileInfo::exists(caminho))
+    if (m_conteudo.isEmpty() && QFileInfo::exists(caminho) && !QFileInfo(caminho).isSymLink())
         return;
     QByteArray bytes;
     for (const QString& l : m_conteudo)
         bytes += plat::TextoParaAnsi(l) + "\r\n";
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-        throw EVOZaTEFDArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + ANomeArquivo + QStringLiteral("\r\n")
-                               + f.errorString());
-    if (ADoFlushToDisk)
-        plat::SincronizarDescritor(f.handle());
-    f.close();
+    VOZaTEFDGravarArquivo(ANomeArquivo, bytes, ADoFlushToDisk);
+}
+
+int TVOZaTEFDArquivo::Contagem(const TVOZaTEFDLinha& ALinha, int AMaximo, const QString& ADescricao)
+{
+    const QString texto = ALinha.Informacao()->AsString().trimmed();
+    static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!numero.match(texto).hasMatch())
+        return 0;
+    bool ok = false;
+    const qlonglong n = texto.toLongLong(&ok);
+    // Digits too many for any integer are beyond the field too.
+    if (ok && n >= 0 && n <= AMaximo)
+        return int(n);
+    const QString mostrado = texto.size() > 20 ? texto.left(20) + QStringLiteral("...") : texto;
+    throw EVOZaTEFDForaDoLimite(ALinha.Chave(), QStringLiteral("Resposta do gerenciador recusada:\r\nCampo %1 (%2) = %3, "
+                                                             "fora do limite de 0 a %4")
+                                                  .arg(ALinha.Chave(), ADescricao, mostrado)
+                                                  .arg(AMaximo));
 }
 
 bool TVOZaTEFDArquivo::ArquivoExiste(const QString& ANomeArquivo)
@@ -278,13 +326,8 @@ void TVOZaTEFDArquivo::LeArquivo(const QString& ANomeArquivo)
                                                          QDir::Name);
         caminho = achados.isEmpty() ? QString() : info.dir().filePath(achados.first());
     }
-    QFile f(caminho);
-    if (caminho.isEmpty() || !QFileInfo(caminho).isFile() || !f.open(QIODevice::ReadOnly))
-        throw EVOZaTEFDArquivo(QStringLiteral("Arquivo: \r\n") + ANomeArquivo + QStringLiteral("\r\nnão encontrado"));
-    const QByteArray bytes = f.read(TamanhoMaximo + 1);
-    if (bytes.size() > TamanhoMaximo)
-        throw EVOZaTEFDArquivoExcessivo(QStringLiteral("Arquivo acima de %1 bytes desprezado:\r\n").arg(TamanhoMaximo)
-                                        + ANomeArquivo);
+    const QByteArray bytes = lerLocal(caminho, ANomeArquivo, TamanhoMaximo,
+                                      QStringLiteral("Arquivo acima de %1 bytes desprezado:\r\n").arg(TamanhoMaximo));
     QString texto;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         texto = QString::fromUtf8(bytes.mid(3));

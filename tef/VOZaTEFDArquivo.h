@@ -13,6 +13,16 @@
 // the program folder + "unidades/C/"); every "\" becomes "/"; the rest of the name keeps its case.
 QString VOZaTEFDCaminhoLocal(const QString& ANome);
 
+// The bytes as the whole content of the exchange file named as the managers name it: a new owner-only
+// file of its folder renamed over the name, so that the name never holds half a file. A symbolic link
+// at the name raises EVOZaTEFDArquivoLink and nothing is written; any other failure EVOZaTEFDArquivo
+// "Erro ao gravar o arquivo:". With ASincronizar the data and the name reach the disk first.
+void VOZaTEFDGravarArquivo(const QString& ANome, const QByteArray& ABytes, bool ASincronizar);
+// The bytes of the exchange file, never through a symbolic link (EVOZaTEFDArquivoLink); missing or no
+// regular file: EVOZaTEFDArquivo "Arquivo: \r\n<name>\r\nnão encontrado"; above AMaximo bytes:
+// EVOZaTEFDArquivoExcessivo with AExcessivo followed by the name.
+QByteArray VOZaTEFDLerArquivo(const QString& ANome, qint64 AMaximo, const QString& AExcessivo);
+
 class TVOZaTEFDLinha {
 public:
     TVOZaTEFDLinha();
@@ -80,13 +90,21 @@ public:
     TVOZaTEFDLinha* GetLinha(int AIndex) { return Linha(AIndex); }
 
     // Writes the lines in Windows-1252 with CR LF, creating or replacing the file (a missing folder
-    // is not created). An empty list over an existing file writes nothing. With ADoFlushToDisk the
-    // file is then flushed to the disk (errors of the flush ignored). Throws EVOZaTEFDArquivo.
+    // is not created): into a new owner-only file of the folder renamed over the name, so that the
+    // name never holds half a file. An empty list over an existing file writes nothing. With
+    // ADoFlushToDisk the data and the name go to the disk before it returns. A symbolic link at the
+    // name raises EVOZaTEFDArquivoLink and nothing is written; other failures EVOZaTEFDArquivo.
     void GravarArquivo(const QString& ANomeArquivo, bool ADoFlushToDisk = false) const;
     // Clears, then loads the file: a byte-order mark selects UTF-8 or UTF-16, otherwise Windows-1252.
-    // The name may hold wildcards. Missing: EVOZaTEFDArquivo "Arquivo: \r\n<name>\r\nnão encontrado";
-    // above the limits: EVOZaTEFDArquivoExcessivo, with the list left empty.
+    // The name may hold wildcards. Missing, or no regular file: EVOZaTEFDArquivo
+    // "Arquivo: \r\n<name>\r\nnão encontrado"; a symbolic link at the name: EVOZaTEFDArquivoLink (it is
+    // never followed); above the limits: EVOZaTEFDArquivoExcessivo. The list stays empty on any failure.
     void LeArquivo(const QString& ANomeArquivo);
+
+    // The count a line holds (instalments, voucher lines), taken only within 0 to AMaximo, the most
+    // its field can hold: digits beyond it, or a negative number, raise EVOZaTEFDForaDoLimite naming
+    // the line's key and ADescricao. Text that is no number reads 0, as any integer of the layout.
+    static int Contagem(const TVOZaTEFDLinha& ALinha, int AMaximo, const QString& ADescricao);
 
     // Whether a file (or a wildcard pattern's match) exists; "." and ".." never count.
     static bool ArquivoExiste(const QString& ANomeArquivo);

@@ -16,15 +16,12 @@ using Arred = plat::Decimal::Arredondamento;
 
 const QString kCRLF = QStringLiteral("\r\n");
 
-// The file's bytes, refusing one above the answer limit; a missing file raises the file error.
+// The file's bytes, refusing one above the answer limit and a link in its place; a missing file
+// raises the file error.
 QByteArray lerResposta(const QString& ANome)
 {
-    QFile f(VOZaTEFDCaminhoLocal(ANome));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EVOZaTEFDArquivo(QStringLiteral("Arquivo: \r\n") + ANome + QStringLiteral("\r\nnão encontrado"));
-    if (f.size() > TVOZaTEFDClassProprio::TamanhoMaximoResposta)
-        throw EVOZaTEFDArquivoExcessivo(QStringLiteral("Arquivo de resposta excede 1 MiB:\r\n") + ANome);
-    return f.readAll();
+    return VOZaTEFDLerArquivo(ANome, TVOZaTEFDClassProprio::TamanhoMaximoResposta,
+                              QStringLiteral("Arquivo de resposta excede 1 MiB:\r\n"));
 }
 
 QString primeiraLinhaDe(const QByteArray& bytes)
@@ -99,7 +96,7 @@ void TVOZaTEFDRespBanese::ConteudoToProperty()
         case 502: DocumentoPessoa = texto; break;
         case 505:
             if (m_comParcelas)
-                QtdParcelas = info.AsInteger();
+                QtdParcelas = ParcelasDe(*linha);
             break;
         case 506:
             if (m_comParcelas)
@@ -201,6 +198,9 @@ bool TVOZaTEFDBanese::Trocar(QChar AFuncao, const plat::Decimal& AValor)
         GravaLog(Name() + QStringLiteral(" ") + e.mensagem());
         tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, e.mensagem());
         return false;
+    } catch (const EVOZaTEFDRecusado& e) {
+        PorDeLado(m_arqRespProprio, e.mensagem());
+        throw;
     }
     const QString primeira = primeiraLinhaDe(bytes);
     const QString status = primeira.mid(18, 2);
@@ -215,17 +215,7 @@ bool TVOZaTEFDBanese::Trocar(QChar AFuncao, const plat::Decimal& AValor)
         return false;
     }
 
-    const QString destino = AFuncao == QLatin1Char('M') ? m_arqRespMovBkp : m_arqRespBkp;
-    {
-        const QString local = VOZaTEFDCaminhoLocal(destino);
-        const QString tmp = local + QStringLiteral(".tmp");
-        QFile f(tmp);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-            throw EVOZaTEFDArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + destino);
-        f.close();
-        if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(local).constData()) != 0)
-            throw EVOZaTEFDArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + destino);
-    }
+    VOZaTEFDGravarArquivo(AFuncao == QLatin1Char('M') ? m_arqRespMovBkp : m_arqRespBkp, bytes, false);
     QFile::remove(VOZaTEFDCaminhoLocal(m_arqSTSProprio));
     QFile::remove(VOZaTEFDCaminhoLocal(m_arqRespProprio));
     if (AFuncao == QLatin1Char('C') || AFuncao == QLatin1Char('L'))

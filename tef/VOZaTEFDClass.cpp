@@ -190,6 +190,40 @@ void TVOZaTEFDClass::ApagarArquivoEstrito(const QString& ANome) const
         throw EVOZaTEFDArquivo(QStringLiteral("Erro ao apagar o arquivo:\r\n") + ANome);
 }
 
+void TVOZaTEFDClass::LerArquivoResposta(TVOZaTEFDResp& AResp, const QString& AArquivo)
+{
+    try {
+        AResp.LeArquivo(AArquivo);
+    } catch (const EVOZaTEFDRecusado& e) {
+        AResp.Clear();
+        PorDeLado(AArquivo, e.mensagem());
+        throw;
+    }
+}
+
+QString TVOZaTEFDClass::PorDeLado(const QString& AArquivo, const QString& AMotivo)
+{
+    const QString local = VOZaTEFDCaminhoLocal(AArquivo);
+    const QString base = local + QLatin1Char('.') + plat::Agora().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    int erro = ENOENT;
+    QString destino;
+    for (int n = 1; n <= 99; ++n) {
+        destino = base + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".invalido");
+        erro = plat::RenomearSemSubstituir(local, destino);
+        if (erro != EEXIST)
+            break;
+    }
+    if (erro != 0) {
+        GravaLog(Name() + QStringLiteral(" Arquivo recusado: \"") + AArquivo + QStringLiteral("\" (não foi possível "
+                                                                                          "pô-lo de lado: ") +
+                 plat::TextoErrno(erro) + QStringLiteral(")\r\n") + AMotivo);
+        return QString();
+    }
+    GravaLog(Name() + QStringLiteral(" Arquivo recusado: \"") + AArquivo + QStringLiteral("\" posto de lado como \"") +
+             QFileInfo(destino).fileName() + QStringLiteral("\"\r\n") + AMotivo);
+    return destino;
+}
+
 void TVOZaTEFDClass::TerminarEspera(const QString& AArquivo)
 {
     // Also when the wait ends by an exception: the host learns that nothing is awaited any more.
@@ -232,9 +266,13 @@ void TVOZaTEFDClass::Inicializar()
     m_inicializado = true;
     GravaLog(Name() + QStringLiteral(" Inicializado"));
 
-    if (!m_arqResp.isEmpty() && TVOZaTEFDArquivo::ArquivoExiste(m_arqResp)) {
+    // A leftover answer of the shared exchange folder is read at every start: one that is no answer
+    // of ours goes, so that it cannot stop the next start as well.
+    const bool comResposta = !m_arqResp.isEmpty() && (TVOZaTEFDArquivo::ArquivoExiste(m_arqResp) ||
+                                                      QFileInfo(VOZaTEFDCaminhoLocal(m_arqResp)).isSymLink());
+    if (comResposta) {
         try {
-            m_resp->LeArquivo(m_arqResp);
+            LerArquivoResposta(*m_resp, m_arqResp);
             const QString status = m_resp->LeInformacao(9, 0)->AsString().trimmed().toUpper();
             // An answer the manager marked as void (FF) or not sent (101) is of no transaction.
             if (QStringLiteral("|FF|101|").contains(QLatin1Char('|') + status + QLatin1Char('|')))
@@ -242,6 +280,8 @@ void TVOZaTEFDClass::Inicializar()
         } catch (const EVOZaTEFDArquivoExcessivo& e) {
             GravaLog(Name() + QStringLiteral(" Inicializar: ") + e.mensagem());
             ApagarArquivoEstrito(m_arqResp);
+        } catch (const EVOZaTEFDRecusado&) {
+            // Set aside and logged by the reading.
         }
         m_resp->Clear();
     }
@@ -384,12 +424,17 @@ void TVOZaTEFDClass::FinalizarRequisicao()
     m_tefd->SetEstadoReq(TVOZaTEFDReqEstado::reqConferindoResposta);
     GravaLog(prefixo + QStringLiteral(", Verificando conteudo de: ") + m_arqSTS);
     bool valido = true;
+    std::exception_ptr recusa;
     try {
-        m_resp->LeArquivo(m_arqSTS);
+        LerArquivoResposta(*m_resp, m_arqSTS);
     } catch (const EVOZaTEFDArquivoExcessivo& e) {
         // An acknowledgement of that size is nobody's: it matches no request.
         GravaLog(prefixo + QStringLiteral(", ") + e.mensagem());
         m_resp->Clear();
+        valido = false;
+    } catch (const EVOZaTEFDRecusado&) {
+        // Set aside; the request fails with its own reason.
+        recusa = std::current_exception();
         valido = false;
     }
     QFile::remove(VOZaTEFDCaminhoLocal(m_arqTmp));
@@ -398,6 +443,8 @@ void TVOZaTEFDClass::FinalizarRequisicao()
         QFile::remove(VOZaTEFDCaminhoLocal(m_arqResp));
         m_req->Clear();
         m_resp->Clear();
+        if (recusa)
+            std::rethrow_exception(recusa);
         throw EVOZaTEFDSTSInvalido(QStringLiteral("Falha na comunicação com o Gereciador Padrão: ") + Name());
     }
     m_tefd->SetEstadoReq(TVOZaTEFDReqEstado::reqFinalizada);
@@ -443,7 +490,8 @@ void TVOZaTEFDClass::LerRespostaRequisicao()
         }
         GravaLog(prefixo + QStringLiteral(", Verificando conteudo de: ") + m_arqResp);
         try {
-            m_resp->LeArquivo(m_arqResp);
+            // An answer refused for what it holds or where it lies is set aside and fails the request.
+            LerArquivoResposta(*m_resp, m_arqResp);
         } catch (const EVOZaTEFDArquivoExcessivo& e) {
             // Never loaded: skipped as an answer of another request would be.
             GravaLog(prefixo + QStringLiteral(", Arquivo inválido desprezado: \"") + m_arqResp +
@@ -773,7 +821,7 @@ void TVOZaTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
         if (!TVOZaTEFDArquivo::ArquivoExiste(arquivo))
             continue;
         try {
-            m_resp->LeArquivo(arquivo);
+            LerArquivoResposta(*m_resp, arquivo);
             auto copia = CriarResposta(m_resp->TipoGP);
             copia->Assign(*m_resp);
             CNF();
@@ -782,6 +830,8 @@ void TVOZaTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
             if (!nsu.isEmpty())
                 numeros += QStringLiteral("NSU: ") + nsu + QStringLiteral("\r\n");
             ApagarArquivoEstrito(arquivo);
+        } catch (const EVOZaTEFDRecusado&) {
+            // Set aside and logged: no transaction is settled from what it holds.
         } catch (const std::exception& e) {
             GravaLog(Name() + QStringLiteral(" ConfirmarEReimprimirTransacoesPendentes: ") + arquivo +
                      QStringLiteral(" mantido: ") + mensagemDe(e));
@@ -808,8 +858,10 @@ void TVOZaTEFDClass::CancelarTransacoesPendentesClass()
     for (qsizetype i = listados.size() - 1; i >= 0; --i) {
         bool confirmada = false;
         try {
-            m_resp->LeArquivo(listados.at(i));
+            LerArquivoResposta(*m_resp, listados.at(i));
             confirmada = m_resp->CNFEnviado() && !umDe(m_resp->Header, QStringLiteral("CNC|ADM"));
+        } catch (const EVOZaTEFDRecusado&) {
+            continue;  // set aside: not in the pass
         } catch (const std::exception&) {
         }
         if (confirmada)
@@ -826,7 +878,7 @@ void TVOZaTEFDClass::CancelarTransacoesPendentesClass()
         if (!TVOZaTEFDArquivo::ArquivoExiste(arquivo))
             continue;
         try {
-            m_resp->LeArquivo(arquivo);
+            LerArquivoResposta(*m_resp, arquivo);
             bool repetida = false;
             for (int i = 0; i < canceladas.Count() && !repetida; ++i) {
                 const TVOZaTEFDResp* c = canceladas.Objects(i);
@@ -851,6 +903,8 @@ void TVOZaTEFDClass::CancelarTransacoesPendentesClass()
                 throw EVOZaTEFDErro(QStringLiteral("CNC nao efetuado"));
             ApagarArquivoEstrito(arquivo);
             canceladas.Add(std::move(copia));
+        } catch (const EVOZaTEFDRecusado&) {
+            // Set aside and logged: nothing is undone from what it holds.
         } catch (const std::exception& e) {
             // Kept on disk: the next initialisation tries it again.
             GravaLog(Name() + QStringLiteral(" CancelarTransacoesPendentesClass: ") + arquivo +

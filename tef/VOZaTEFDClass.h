@@ -79,6 +79,16 @@ public:
     // A response object of the class the manager's dialect reads back from backups.
     static std::unique_ptr<TVOZaTEFDResp> CriarResposta(TVOZaTEFDTipo ATipo);
 
+    // Reads an answer, status or backup file into AResp. One refused for what it holds or where it
+    // lies (EVOZaTEFDRecusado: a count beyond its field, a symbolic link in its place) is set aside
+    // (PorDeLado), AResp is cleared, and the error goes on to the caller; a missing file or one above
+    // the size limits raises as TVOZaTEFDArquivo::LeArquivo does.
+    void LerArquivoResposta(TVOZaTEFDResp& AResp, const QString& AArquivo);
+    // The file renamed in its own folder to its name + "." + the time + ".invalido" (a number added
+    // when that name is taken), so that no later pass or start reads it again and support still finds
+    // it; the move and the reason are logged. The new name, empty when it could not be moved.
+    QString PorDeLado(const QString& AArquivo, const QString& AMotivo);
+
     TVOZaTEFD* Componente() const { return m_tefd; }
     // A deletion that raises EVOZaTEFDArquivo "Erro ao apagar o arquivo:" when the file stays.
     void ApagarArquivoEstrito(const QString& ANome) const;

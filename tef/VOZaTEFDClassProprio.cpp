@@ -93,13 +93,7 @@ void TVOZaTEFDClassProprio::IniciarTransacaoPropria()
 void TVOZaTEFDClassProprio::EnviarTexto(const QString& ATexto)
 {
     const QString tmp = VOZaTEFDCaminhoLocal(m_arqTempProprio);
-    QFile f(tmp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EVOZaTEFDArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + m_arqTempProprio);
-    const QByteArray bytes = plat::TextoParaAnsi(ATexto);
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw EVOZaTEFDArquivo(QStringLiteral("Erro ao gravar o arquivo:\r\n") + m_arqTempProprio);
-    f.close();
+    VOZaTEFDGravarArquivo(m_arqTempProprio, plat::TextoParaAnsi(ATexto), false);
     const QString req = VOZaTEFDCaminhoLocal(m_arqReqProprio);
     // A rename replaces the request file at once: the manager never sees half a request.
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(req).constData()) != 0)

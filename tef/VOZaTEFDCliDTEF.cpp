@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace {
 
 using Lib = TVOZaTEFDBibliotecaDPOS;
@@ -77,10 +79,9 @@ QByteArray dtefNumeroDoLog(const QByteArray& ALog, int APrimeira, int AUltima, b
 
 QList<QByteArray> dtefLerLinhas(const QString& ANome)
 {
-    QFile f(VOZaTEFDCaminhoLocal(ANome));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EVOZaTEFDArquivo(QStringLiteral("Arquivo: \r\n") + ANome + QStringLiteral("\r\nnão encontrado"));
-    const QByteArray tudo = f.read(TVOZaTEFDArquivo::TamanhoMaximo);
+    const QByteArray tudo = VOZaTEFDLerArquivo(
+        ANome, TVOZaTEFDArquivo::TamanhoMaximo,
+        QStringLiteral("Arquivo acima de %1 bytes desprezado:\r\n").arg(TVOZaTEFDArquivo::TamanhoMaximo));
     QList<QByteArray> linhas = tudo.split('\n');
     if (!linhas.isEmpty() && linhas.back().isEmpty())
         linhas.removeLast();
@@ -280,6 +281,12 @@ int TVOZaTEFDCliDTEF::IniciaFuncaoDPOS(int ATipo, const QString& AHeader, const 
                            plat::AnsiParaTexto(m_numeroTerminal);
     const bool administrativa = tipo >= 6 && tipo <= 9;
     try {
+        // The library's control number names the receipt read and deleted: only digits, or it could
+        // name any file.
+        if (controle.isEmpty() || controle.size() > Lib::TamanhoControle - 1 ||
+            !std::all_of(controle.begin(), controle.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            throw EVOZaTEFDErro(QStringLiteral("Número de controle do DTEF inválido: \"%1\"")
+                                    .arg(plat::AnsiParaTexto(controle)));
         if (tipo == 7 || tipo == 9) {
             const QString ultimo = m_arqRespDPOS + QStringLiteral("ULTIMO.PRN");
             if (QFile::exists(VOZaTEFDCaminhoLocal(ultimo))) {
@@ -603,7 +610,8 @@ void TVOZaTEFDCliDTEF::ConfirmarEReimprimirTransacoesPendentesDTEF()
         const QString arquivo = arquivos.takeFirst();
         if (!QFile::exists(VOZaTEFDCaminhoLocal(arquivo)))
             continue;
-        resp->LeArquivo(arquivo);
+        // A refused backup is set aside before its error goes on: the next pass does not meet it.
+        LerArquivoResposta(*resp, arquivo);
         try {
             if (!m_documentosProcessados.contains(dtefAnsi(resp->DocumentoVinculado)))
                 CNF(resp->Rede, resp->NSU, arquivos.isEmpty() ? QString() : QStringLiteral("I"), QString());

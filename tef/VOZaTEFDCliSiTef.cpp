@@ -27,6 +27,15 @@ bool CampoSigiloso(int AIdentificacao)
     return AIdentificacao == 502 || AIdentificacao == 1002 || AIdentificacao == 1003;
 }
 
+// The data of a direct send for the log: from the card's offset (0-based) to the end every character
+// is a "*", so that no digit of the card nor of what follows it (its expiry, a track) reaches the
+// log; the length stays, as support reads it. An offset outside the data masks all of it.
+QString SemCartao(const QString& ADados, int AOffsetCartao)
+{
+    const qsizetype inicio = AOffsetCartao >= 0 && AOffsetCartao <= ADados.size() ? AOffsetCartao : 0;
+    return ADados.left(inicio) + QString(ADados.size() - inicio, QLatin1Char('*'));
+}
+
 QString Formatado(QString ATexto)
 {
     ATexto.replace(QLatin1Char('@'), QLatin1Char('\n'));
@@ -172,7 +181,7 @@ void TVOZaTEFDRespCliSiTef::ConteudoToProperty()
         case 502: DocumentoPessoa = valor; break;
         case 504: TaxaServico = inf->AsFloat(); break;
         case 505:
-        case 511: QtdParcelas = inf->AsInteger(); break;
+        case 511: QtdParcelas = ParcelasDe(*l); break;
         case 506: DataPreDatado = inf->AsDate(); break;
         case 515: DataHoraTransacaoCancelada = QDateTime(inf->AsDate(), QTime(0, 0)); break;
         case 516: NSUTransacaoCancelada = valor; break;
@@ -472,7 +481,7 @@ int TVOZaTEFDCliSiTef::EnviaRecebeSiTefDireto(int RedeDestino, int FuncaoSiTef, 
     const QByteArray hora = agora.toString(QStringLiteral("HHmmss")).toLatin1();
     GravaLog(QStringLiteral("EnviaRecebeSiTefDireto -> Rede:%1, Funcao:%2, OffSetCartao:%3, DadosTX:%4, TimeOut%5 "
                             "Cupom:%6, %7")
-                 .arg(RedeDestino).arg(FuncaoSiTef).arg(OffsetCartao).arg(DadosTx).arg(TempoEsperaRx)
+                 .arg(RedeDestino).arg(FuncaoSiTef).arg(OffsetCartao).arg(SemCartao(DadosTx, OffsetCartao)).arg(TempoEsperaRx)
                  .arg(CuponFiscal, Confirmar ? QStringLiteral("Confirmar") : QStringLiteral("NAO Confirmar")),
              true);
     std::vector<char> area(clisitef::kTamanhoArea, 0);
@@ -761,11 +770,18 @@ int TVOZaTEFDCliSiTef::ContinuarFuncaoSiTef()
         TerminarDialogo();
         throw;
     }
-    TerminarDialogo();
+    if (const std::exception_ptr recusa = TerminarDialogo()) {
+        // Nothing of the answer is kept; a transaction the library approved is undone, not left open.
+        const QString documento = Resp()->Conteudo()->LeInformacao(899, 102)->AsString().trimmed();
+        Resp()->Clear();
+        if (sts == 0)
+            FinalizarTransacao(false, documento);
+        std::rethrow_exception(recusa);
+    }
     return sts;
 }
 
-void TVOZaTEFDCliSiTef::TerminarDialogo()
+std::exception_ptr TVOZaTEFDCliSiTef::TerminarDialogo()
 {
     const auto protegido = [this](const std::function<void()>& passo) {
         try {
@@ -790,8 +806,17 @@ void TVOZaTEFDCliSiTef::TerminarDialogo()
         }
         GravaLog(linhas.join(QStringLiteral("\r\n")));
     }
-    protegido([this] { Resp()->ConteudoToProperty(); });
+    std::exception_ptr recusa;
+    protegido([&] {
+        try {
+            Resp()->ConteudoToProperty();
+        } catch (const EVOZaTEFDRecusado& e) {
+            GravaLog(Name() + QStringLiteral(" ContinuaFuncaoSiTefInterativo: ") + e.mensagem());
+            recusa = std::current_exception();
+        }
+    });
     SetAguardandoResposta(false);
+    return recusa;
 }
 
 // ---- the operations ------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 enum class TVOZaTEFDCliSiTefOperacaoCampo { tcString, tcDouble, tcCMC7, tcBarCode, tcStringMask };
@@ -83,7 +84,10 @@ public:
                                bool Confirmar);
     QString ObtemDadoPinPadDiretoEx(int Tipo_Doc, const QString& ChaveAcesso, const QString& Identificador);
 
-    // Starts a function and runs its dialogue; the results as the library gives them.
+    // Starts a function and runs its dialogue; the results as the library gives them. A dialogue whose
+    // fields are refused by the response mapping (a count beyond its field) raises that
+    // EVOZaTEFDForaDoLimite with the response cleared, the library's transaction undone when it had
+    // ended well.
     int IniciarFuncaoSiTef(int Funcao, const QString& Header, const plat::Decimal& Valor,
                            const QString& Documento = QString(), const QString& Restricoes = QString());
     int ContinuarFuncaoSiTef();
@@ -145,7 +149,8 @@ private:
                          bool& ARespostaSigilosa);
 
     // After the loop, also when an exception leaves it: backup gone, input unlocked, response mapped.
-    void TerminarDialogo();
+    // The mapping's refusal of the fields, when it refused them.
+    std::exception_ptr TerminarDialogo();
 
     plat::BibliotecaDinamica m_biblioteca;
     QString m_titulo;

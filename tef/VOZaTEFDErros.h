@@ -37,6 +37,34 @@ public:
     using EVOZaTEFDArquivo::EVOZaTEFDArquivo;
 };
 
+// What came from outside and is refused whole: nothing of it reaches a sale or a voucher, and an
+// answer file of it is set aside in its folder.
+class EVOZaTEFDRecusado : public EVOZaTEFDErro {
+public:
+    using EVOZaTEFDErro::EVOZaTEFDErro;
+};
+
+// A count of an answer (instalments, voucher lines) beyond what its field can hold; Campo is the
+// field's key as the answer writes it ("018-000").
+class EVOZaTEFDForaDoLimite : public EVOZaTEFDRecusado {
+public:
+    EVOZaTEFDForaDoLimite(const QString& ACampo, const QString& AMensagem)
+        : EVOZaTEFDRecusado(AMensagem), m_campo(ACampo)
+    {
+    }
+    QString Campo() const { return m_campo; }
+
+private:
+    QString m_campo;
+};
+
+// A symbolic link where an exchange file is written or read: whoever planted it chose what would be
+// overwritten or read as an answer.
+class EVOZaTEFDArquivoLink : public EVOZaTEFDRecusado {
+public:
+    using EVOZaTEFDRecusado::EVOZaTEFDRecusado;
+};
+
 // A fiscal-printer step of the host failed.
 class EVOZaTEFDECF : public EVOZaTEFDErro {
 public:

@@ -109,6 +109,11 @@ void TVOZaTEFDResp::Assign(const TVOZaTEFDResp& ASource)
     ViaClienteReduzida = ASource.ViaClienteReduzida;
 }
 
+int TVOZaTEFDResp::ParcelasDe(const TVOZaTEFDLinha& ALinha)
+{
+    return TVOZaTEFDArquivo::Contagem(ALinha, ParcelasMaximas, QStringLiteral("quantidade de parcelas"));
+}
+
 void TVOZaTEFDResp::SetCNFEnviado(bool v)
 {
     m_cnfEnviado = v;
@@ -185,7 +190,7 @@ void TVOZaTEFDRespTXT::ConteudoToProperty()
                            : TipoParcelamento == 1 ? TVOZaTEFDRespParceladoPor::parcADM
                                                    : TVOZaTEFDRespParceladoPor::parcNenhum;
             break;
-        case 18: QtdParcelas = info.AsInteger(); break;
+        case 18: QtdParcelas = ParcelasDe(*linha); break;
         case 19: temParcelas = true; break;
         case 22: DataHoraTransacaoComprovante = comData(DataHoraTransacaoComprovante, info.AsDate()); break;
         case 23: DataHoraTransacaoComprovante = comHora(DataHoraTransacaoComprovante, info.AsTime()); break;

@@ -80,9 +80,14 @@ public:
     TVOZaTEFDResp(const TVOZaTEFDResp&) = delete;
     TVOZaTEFDResp& operator=(const TVOZaTEFDResp&) = delete;
 
+    // The most instalments an answer's count field holds (two digits); a count beyond it refuses the
+    // whole answer (EVOZaTEFDForaDoLimite) before any instalment is made.
+    static constexpr int ParcelasMaximas = 99;
+
     // Slot 0: the base class approves everything.
     virtual bool GetTransacaoAprovada() const { return true; }
-    // Slot 1: the dialect's mapping of Conteudo into the fields; the base maps nothing.
+    // Slot 1: the dialect's mapping of Conteudo into the fields; the base maps nothing. A count beyond
+    // its field raises EVOZaTEFDForaDoLimite, the fields then half mapped: the answer is of no use.
     virtual void ConteudoToProperty() {}
 
     bool TransacaoAprovada() const { return GetTransacaoAprovada(); }
@@ -153,6 +158,8 @@ public:
     QString SerialPOS, CodigoBandeiraPadrao, Estabelecimento;
 
 protected:
+    // For the mappings: the instalment count of the line, bounded by ParcelasMaximas.
+    static int ParcelasDe(const TVOZaTEFDLinha& ALinha);
     // For the mappings: the value alone, the content is where it came from.
     void SetCNFEnviadoInterno(bool v) { m_cnfEnviado = v; }
     void SetIndiceFPG_ECFInterno(const QString& v) { m_indiceFPG_ECF = v; }

@@ -81,7 +81,7 @@ void TVOZaTEFDRespCliDTEF::ConteudoToProperty()
             break;
         case 501: TipoPessoa = info.AsInteger() == 0 ? QLatin1Char('J') : QLatin1Char('F'); break;
         case 502: DocumentoPessoa = texto; break;
-        case 505: QtdParcelas = info.AsInteger(); break;
+        case 505: QtdParcelas = ParcelasDe(*linha); break;
         case 506: DataPreDatado = info.AsDate(); break;
         case 527: DataVencimento = info.AsDate(); break;
         case 613:

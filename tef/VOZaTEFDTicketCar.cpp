@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace {
 
 using Arred = plat::Decimal::Arredondamento;
@@ -85,12 +87,23 @@ bool TVOZaTEFDTicketCar::Trocar(const QStringList& ALinhas)
     AguardarArquivoProprio(m_arqSTSProprio, interromper);
     m_retorno->Clear();
     m_resposta->Clear();
+    // What is refused is set aside in its folder; the exchange fails with the reason.
+    const auto recusar = [&](const QString& AArquivo, const EVOZaTEFDRecusado& e) {
+        m_retorno->Clear();
+        m_resposta->Clear();
+        PorDeLado(AArquivo, e.mensagem());
+        QFile::remove(VOZaTEFDCaminhoLocal(m_arqSTSProprio));
+        QFile::remove(VOZaTEFDCaminhoLocal(m_arqRespProprio));
+    };
     try {
         m_retorno->LeArquivo(m_arqSTSProprio);
     } catch (const EVOZaTEFDArquivoExcessivo& e) {
         QFile::remove(VOZaTEFDCaminhoLocal(m_arqSTSProprio));
         tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, e.mensagem());
         return false;
+    } catch (const EVOZaTEFDRecusado& e) {
+        recusar(m_arqSTSProprio, e);
+        throw;
     }
     if (m_retorno->LeInformacao(517, 0)->AsInteger() != 0) {
         QFile::remove(VOZaTEFDCaminhoLocal(m_arqSTSProprio));
@@ -106,21 +119,33 @@ bool TVOZaTEFDTicketCar::Trocar(const QStringList& ALinhas)
     }
     try {
         m_resposta->LeArquivo(m_arqRespProprio);
+        LinhasComprovante();
     } catch (const EVOZaTEFDArquivoExcessivo& e) {
         QFile::remove(VOZaTEFDCaminhoLocal(m_arqRespProprio));
         QFile::remove(VOZaTEFDCaminhoLocal(m_arqSTSProprio));
         tefd->DoExibeMsg(TVOZaTEFDOperacaoMensagem::opmOK, e.mensagem());
         return false;
+    } catch (const EVOZaTEFDRecusado& e) {
+        recusar(m_arqRespProprio, e);
+        throw;
     }
     QFile::remove(VOZaTEFDCaminhoLocal(m_arqSTSProprio));
     QFile::remove(VOZaTEFDCaminhoLocal(m_arqRespProprio));
     return true;
 }
 
+int TVOZaTEFDTicketCar::LinhasComprovante() const
+{
+    // Each counted line is one line of the voucher made: no more than the answer holds.
+    const int maximo = std::min(m_resposta->Count(), TVOZaTEFDArquivo::LinhasMaximas);
+    return TVOZaTEFDArquivo::Contagem(*m_resposta->LeLinha(514, 0), maximo,
+                                      QStringLiteral("quantidade de linhas do comprovante"));
+}
+
 QStringList TVOZaTEFDTicketCar::Comprovante()
 {
     QStringList r;
-    const int n = m_resposta->LeInformacao(514, 0)->AsInteger();
+    const int n = LinhasComprovante();
     for (int i = 1; i <= n; ++i) {
         QString l = m_resposta->LeInformacao(515, i)->AsString();
         // One enclosing character at each end.

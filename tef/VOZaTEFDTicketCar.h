@@ -53,6 +53,8 @@ protected:
 private:
     // The request written, the program started, the return awaited; true with the answer read.
     bool Trocar(const QStringList& ALinhas);
+    // n of 514-000, refused (EVOZaTEFDForaDoLimite) above the lines the answer holds.
+    int LinhasComprovante() const;
     // The voucher lines 515-001 .. 515-n of the answer, without their enclosing quotes.
     QStringList Comprovante();
     // Seconds since midnight, as the manager numbers its requests.

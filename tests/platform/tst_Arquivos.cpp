@@ -1,11 +1,16 @@
-// The move that never replaces a file, the flushes, and the file lock.
+// The move that never replaces a file, the write renamed into place and the read that follows no
+// link, the flushes, and the file lock.
 #include <Arquivos.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +47,55 @@ TEST(Arquivos, RenomearSemSubstituirRecusaDestinoExistente)
     plat::SincronizarArquivo(b);
     plat::SincronizarArquivo(a);
     plat::SincronizarPasta(dir.path());
+}
+
+// The new content replaces the old whole, owner-only, with no temporary name left; a link at the
+// name is refused and what it points at stays as it was.
+TEST(Arquivos, GravarAtomicamenteSubstituiENuncaEscrevePorUmLink)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.tmp"));
+    EXPECT_EQ(plat::GravarAtomicamente(a, "primeiro", false), 0);
+    EXPECT_EQ(plat::GravarAtomicamente(a, "segundo", true), 0);
+    EXPECT_EQ(ler(a), QByteArray("segundo"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("a.tmp")}));
+
+    const QString alvo = dir.filePath(QStringLiteral("do_usuario"));
+    const QString elo = dir.filePath(QStringLiteral("elo.tmp"));
+    gravar(alvo, "meu");
+    ASSERT_TRUE(QFile::link(alvo, elo));
+    EXPECT_EQ(plat::GravarAtomicamente(elo, "requisicao", true), ELOOP);
+    EXPECT_EQ(ler(alvo), QByteArray("meu"));
+    EXPECT_TRUE(QFileInfo(elo).isSymLink());
+
+    EXPECT_EQ(plat::GravarAtomicamente(dir.filePath(QStringLiteral("falta/x")), "x", false), ENOENT);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST(Arquivos, LerSemSeguirLinkSoArquivoComum)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("resp.001"));
+    gravar(a, "000-000 = CRT\r\n");
+    QByteArray dados = "antes";
+    EXPECT_EQ(plat::LerSemSeguirLink(a, 64, dados), 0);
+    EXPECT_EQ(dados, QByteArray("000-000 = CRT\r\n"));
+    EXPECT_EQ(plat::LerSemSeguirLink(a, 15, dados), 0);
+    EXPECT_EQ(plat::LerSemSeguirLink(a, 14, dados), EFBIG);
+    EXPECT_TRUE(dados.isEmpty());
+
+    const QString elo = dir.filePath(QStringLiteral("elo.001"));
+    ASSERT_TRUE(QFile::link(a, elo));
+    EXPECT_EQ(plat::LerSemSeguirLink(elo, 64, dados), ELOOP);
+    // A FIFO would keep an ordinary open waiting for a writer.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.001"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(plat::LerSemSeguirLink(fifo, 64, dados), EINVAL);
+    EXPECT_EQ(plat::LerSemSeguirLink(dir.path(), 64, dados), EINVAL);
+    EXPECT_EQ(plat::LerSemSeguirLink(dir.filePath(QStringLiteral("nada")), 64, dados), ENOENT);
 }
 
 // One holder at a time, even within one process (each lock is an open file of its own); the next

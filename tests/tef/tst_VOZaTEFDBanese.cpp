@@ -7,6 +7,8 @@
 
 #include <VOZaTEFDBanese.h>
 
+#include <QFileInfo>
+
 namespace {
 
 using namespace tef_teste;
@@ -290,6 +292,38 @@ TEST_F(Banese, ReinicioComPagamentoGuardadoConfirmaOuDesfaz)
         }
         tefd->RespostasPendentes()->Clear();
     }
+}
+
+// A link planted at the question's temporary name or at the answer: nothing written or read through
+// it, the operation fails saying so, and the answer's link is set aside.
+TEST_F(Banese, LinkNoLugarDaPerguntaOuDaRespostaRecusado)
+{
+    const QString vitima = local(QStringLiteral("do_usuario.txt"));
+    gravarBytes(vitima, GerenciadorBaneseFalso::primeiraLinha(QStringLiteral("00"), QStringLiteral("COMPROVANTE")));
+    const QByteArray original = lerBytes(vitima);
+    ASSERT_TRUE(QFile::link(vitima, bcard("req/pergunta.tmp")));
+    EXPECT_EQ(mensagemDe<EVOZaTEFDArquivoLink>([&] { banese->CNF(QString(), QString(), QString(), QString()); }),
+              QStringLiteral("Link simbólico recusado no lugar do arquivo:\r\nC:\\bcard\\req\\pergunta.tmp"));
+    EXPECT_EQ(lerBytes(vitima), original);
+    EXPECT_TRUE(gerenciador.requisicoes.isEmpty());
+
+    GerenciadorBaneseFalso::Resposta r;
+    r.responder = false;
+    gerenciador.roteiro = {r};
+    const auto aguardar = tefd->OnAguardaResp;
+    tefd->OnAguardaResp = [&](const QString& arquivo, int segundos, bool& interromper) {
+        aguardar(arquivo, segundos, interromper);
+        if (QFile::exists(bcard("resp/status.txt")) && !QFileInfo(bcard("resp/resposta.txt")).isSymLink())
+            QFile::link(vitima, bcard("resp/resposta.txt"));
+    };
+    EXPECT_EQ(mensagemDe<EVOZaTEFDArquivoLink>([&] { tefd->CRT(emReais("15.50"), QStringLiteral("01")); }),
+              QStringLiteral("Link simbólico recusado no lugar do arquivo:\r\nC:\\bcard\\resp\\resposta.txt"));
+    EXPECT_EQ(lerBytes(vitima), original);
+    EXPECT_FALSE(QFileInfo(bcard("resp/resposta.txt")).isSymLink());
+    EXPECT_EQ(QDir(bcard("resp")).entryList({QStringLiteral("resposta.txt.*.invalido")}, QDir::Files | QDir::System).size(), 1);
+    EXPECT_FALSE(QFile::exists(bcard("resposta.txt")));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
 }
 
 TEST_F(Banese, AtivarGPRecusado)

@@ -3,6 +3,10 @@
 #include <CaminhosTeste.h>
 #include "FixtureTEF.h"
 
+#include <VOZaTEFDBanese.h>
+#include <VOZaTEFDCliDTEF.h>
+#include <VOZaTEFDCliSiTef.h>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -495,6 +499,210 @@ TEST_F(TrocaArquivos, OperacaoSemInicializarOuComRequisicaoAberta)
     };
     EXPECT_TRUE(tefd->ADM());
     EXPECT_EQ(durante, QStringLiteral("Requisição anterior não concluida"));
+}
+
+// ---- answers refused whole ---------------------------------------------------------------------------------
+
+QStringList postosDeLado(const QString& pasta)
+{
+    return QDir(pasta).entryList({QStringLiteral("*.invalido")}, QDir::Files | QDir::System);
+}
+
+int recusasNoLog(const QString& log)
+{
+    return int(QString::fromUtf8(lerBytes(log)).count(QStringLiteral(" Arquivo recusado: ")));
+}
+
+// Each dialect's instalment count within its two digits makes its instalments; beyond them (or below
+// zero) the whole answer is refused before anything is made, named by its field, and set aside.
+TEST_F(TrocaArquivos, ParcelasAlemDoCampoRecusamARespostaDeCadaDialeto)
+{
+    const QString log = local(QStringLiteral("tef.log"));
+    struct Dialeto {
+        const char* nome;
+        TVOZaTEFDClass* cliente;
+        const char* campo;
+        const char* demais;  // what makes the dialect build its instalments
+    };
+    const Dialeto dialetos[] = {
+        {"arquivo", gp, "018-000", "019-001 = 18012027\r\n"},
+        {"CliSiTef 505", tefd->TEFCliSiTef(), "505-000", ""},
+        {"CliSiTef 511", tefd->TEFCliSiTef(), "511-000", ""},
+        {"DTEF", tefd->TEFCliDTEF(), "505-000", ""},
+        {"Banese", tefd->TEFBanese(), "505-000", ""},
+    };
+    struct Valor {
+        const char* texto;
+        const char* mostrado;  // empty: taken
+    };
+    const Valor valores[] = {{"99", ""},
+                             {" 099 ", ""},
+                             {"100", "100"},
+                             {"1000000", "1000000"},
+                             {"2147483647", "2147483647"},
+                             {"123456789012345678901234", "12345678901234567890..."},
+                             {"-1", "-1"}};
+    const QString pasta = local(QStringLiteral("unidades/C/TEF_DIAL/RESP"));
+    for (const Dialeto& d : dialetos) {
+        d.cliente->SetArqLOG(log);
+        for (const Valor& v : valores) {
+            SCOPED_TRACE(std::string(d.nome) + " " + v.texto);
+            for (const QString& f : postosDeLado(pasta))
+                QFile::remove(pasta + QLatin1Char('/') + f);
+            gravarBytes(resp(), QByteArray("000-000 = CRT\r\n001-000 = 1\r\n") + d.campo + " = " + v.texto + "\r\n" +
+                                    d.demais + "999-999 = 0\r\n");
+            TVOZaTEFDResp* r = d.cliente->Resp();
+            QString campo, erro;
+            try {
+                d.cliente->LerArquivoResposta(*r, gp->ArqResp());
+            } catch (const EVOZaTEFDForaDoLimite& e) {
+                campo = e.Campo();
+                erro = e.mensagem();
+            }
+            if (!*v.mostrado) {
+                EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+                EXPECT_EQ(r->QtdParcelas, 99);
+                EXPECT_EQ(r->Parcelas()->Count(), 99);
+                EXPECT_TRUE(QFile::exists(resp()));
+                EXPECT_TRUE(postosDeLado(pasta).isEmpty());
+                continue;
+            }
+            EXPECT_EQ(campo, QString::fromLatin1(d.campo));
+            EXPECT_EQ(erro, QStringLiteral("Resposta do gerenciador recusada:\r\nCampo %1 (quantidade de parcelas) = %2, "
+                                           "fora do limite de 0 a 99")
+                                .arg(QLatin1String(d.campo), QLatin1String(v.mostrado)));
+            EXPECT_EQ(r->QtdParcelas, 0);
+            EXPECT_EQ(r->Parcelas()->Count(), 0);
+            EXPECT_EQ(r->Conteudo()->Count(), 0);
+            EXPECT_FALSE(QFile::exists(resp()));
+            EXPECT_EQ(postosDeLado(pasta), QStringList({QStringLiteral("IntPos.001.20261218-100000.invalido")}));
+        }
+    }
+    const QString texto = QString::fromUtf8(lerBytes(log));
+    EXPECT_EQ(recusasNoLog(log), 25);
+    EXPECT_TRUE(texto.contains(QStringLiteral("CliDTEF Arquivo recusado: \"C:\\TEF_DIAL\\RESP\\IntPos.001\" posto de lado "
+                                              "como \"IntPos.001.20261218-100000.invalido\"\r\nResposta do gerenciador "
+                                              "recusada:\r\nCampo 505-000")))
+        << texto.toStdString();
+}
+
+// A leftover answer and a backup beyond their fields are read once: the start goes on, nothing is
+// confirmed or undone from them, and the next start meets neither.
+TEST_F(TrocaArquivos, RespostaEBackupAlemDoCampoNaoParamAsInicializacoes)
+{
+    const QString log = local(QStringLiteral("tef.log"));
+    gp->SetArqLOG(log);
+    iniciarFake();
+    QDir().mkpath(local(QStringLiteral("TEF")));
+    gravarBytes(resp(), "000-000 = CRT\r\n001-000 = 1\r\n009-000 = 0\r\n018-000 = 2147483647\r\n019-001 = 18012027\r\n"
+                        "999-999 = 0\r\n");
+    gravarBytes(local(QStringLiteral("TEF/VOZa_TEFDial_001.tef")),
+                "000-000 = CRT\r\n001-000 = 2\r\n009-000 = 0\r\n018-000 = 1000000\r\n019-001 = 18012027\r\n"
+                "899-001 = S\r\n999-999 = 0\r\n");
+    tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
+    EXPECT_TRUE(gp->Inicializado());
+    EXPECT_EQ(recusasNoLog(log), 2);
+    EXPECT_FALSE(QFile::exists(resp()));
+    EXPECT_EQ(postosDeLado(local(QStringLiteral("unidades/C/TEF_DIAL/RESP"))).size(), 1);
+    EXPECT_EQ(postosDeLado(local(QStringLiteral("TEF"))).size(), 1);
+    EXPECT_TRUE(QDir(local(QStringLiteral("TEF"))).entryList({QStringLiteral("*.tef")}, QDir::Files).isEmpty());
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+    EXPECT_TRUE(mensagens.isEmpty());
+    const auto soAtividade = [this] {
+        for (const QByteArray& r : requisicoes())
+            if (!r.startsWith("000-000 = ATV\r\n"))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(soAtividade());
+
+    tefd->DesInicializar(TVOZaTEFDTipo::gpTefDial);
+    tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
+    EXPECT_TRUE(gp->Inicializado());
+    EXPECT_EQ(recusasNoLog(log), 2);
+    EXPECT_TRUE(soAtividade());
+    EXPECT_TRUE(mensagens.isEmpty());
+}
+
+// The manager's own answer beyond the field fails the payment with the field's name: no pending card,
+// no backup, the answer set aside. At the bound the payment goes with its instalments.
+TEST_F(TrocaArquivos, PagamentoComParcelasAlemDoCampoNaoFicaPendente)
+{
+    iniciarFake(QStringLiteral("[CRT]\n018-000 = 100\n019-001 = 18012027\n[CRT]\n018-000 = 99\n019-001 = 18012027\n"));
+    tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
+    EXPECT_EQ(mensagemDe<EVOZaTEFDForaDoLimite>([&] { tefd->CRT(reais(1550), QStringLiteral("03")); }),
+              QStringLiteral("Resposta do gerenciador recusada:\r\nCampo 018-000 (quantidade de parcelas) = 100, fora do "
+                             "limite de 0 a 99"));
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+    EXPECT_TRUE(QDir(local(QStringLiteral("TEF"))).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFile::exists(resp()));
+    EXPECT_EQ(postosDeLado(local(QStringLiteral("unidades/C/TEF_DIAL/RESP"))).size(), 1);
+    EXPECT_TRUE(gp->Resp()->Conteudo()->Count() == 0);
+
+    ASSERT_TRUE(tefd->CRT(reais(1550), QStringLiteral("03")));
+    ASSERT_EQ(tefd->RespostasPendentes()->Count(), 1);
+    EXPECT_EQ(tefd->RespostasPendentes()->Objects(0)->Parcelas()->Count(), 99);
+}
+
+// A link planted where the request, the status or the answer goes: nothing is written through it or
+// read as an answer, and the operation fails saying so. At the start a leftover one is set aside.
+TEST_F(TrocaArquivos, LinkNoLugarDeUmArquivoDeTrocaRecusado)
+{
+    iniciarFake(QStringLiteral("[ADM]\nsts = nenhum\n[ADM]\nresp = nenhuma\n"));
+    tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
+    const QString vitima = local(QStringLiteral("do_usuario.txt"));
+    const QByteArray original = "000-000 = ADM\r\n001-000 = 1\r\n009-000 = 0\r\n999-999 = 0\r\n";
+    const QString tmp = local(QStringLiteral("unidades/C/TEF_DIAL/REQ/IntPos.tmp"));
+    QString plantarEm, plantarNaEsperaDe;
+    const auto aguardar = tefd->OnAguardaResp;
+    tefd->OnAguardaResp = [&](const QString& arquivo, int segundos, bool& interromper) {
+        if (segundos >= 0 && arquivo == plantarNaEsperaDe && !plantarEm.isEmpty() && !QFileInfo(plantarEm).isSymLink())
+            QFile::link(vitima, plantarEm);
+        aguardar(arquivo, segundos, interromper);
+    };
+    const struct {
+        const char* nome;
+        QString local;
+        QString doGerenciador;
+        std::function<void()> acao;
+    } casos[] = {
+        {"requisição", tmp, gp->ArqTemp(),
+         [&] {
+             // In place of the temporary file the request began with.
+             gp->IniciarRequisicao(QStringLiteral("ATV"));
+             QFile::remove(tmp);
+             QFile::link(vitima, tmp);
+             gp->FinalizarRequisicao();
+         }},
+        {"status", sts(), gp->ArqSTS(), [&] { tefd->ADM(); }},
+        {"resposta", resp(), gp->ArqResp(), [&] { tefd->ADM(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        gravarBytes(vitima, original);
+        plantarEm = c.local;
+        plantarNaEsperaDe = c.doGerenciador;
+        const qsizetype antes = requisicoes().size();
+        EXPECT_EQ(mensagemDe<EVOZaTEFDArquivoLink>(c.acao),
+                  QStringLiteral("Link simbólico recusado no lugar do arquivo:\r\n") + c.doGerenciador);
+        EXPECT_EQ(lerBytes(vitima), original);
+        plantarEm.clear();
+        // A read one is set aside; a link at the temporary name goes with the next request's clean-up.
+        if (c.local == tmp) {
+            EXPECT_EQ(requisicoes().size(), antes);
+            gp->ATV();
+            EXPECT_EQ(lerBytes(vitima), original);
+        }
+        EXPECT_FALSE(QFileInfo(c.local).isSymLink());
+    }
+
+    tefd->DesInicializar(TVOZaTEFDTipo::gpTefDial);
+    QFile::remove(resp());
+    ASSERT_TRUE(QFile::link(vitima, resp()));
+    tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
+    EXPECT_TRUE(gp->Inicializado());
+    EXPECT_FALSE(QFileInfo(resp()).isSymLink());
+    EXPECT_EQ(lerBytes(vitima), original);
 }
 
 }  // namespace

@@ -381,6 +381,27 @@ TEST_F(DTEF, CancelamentoEResumoImprimemEApagam)
     }
 }
 
+// The cancellation's control number names the receipt that is read and deleted: one that is not
+// digits is refused before any file is touched, and the library's transaction is still closed.
+TEST_F(DTEF, ControleDoCancelamentoSoComDigitos)
+{
+    inicializar();
+    itemMenu = 0;
+    const QString vitima = local(QStringLiteral("v1.001"));
+    for (const char* controle : {"../v1", "/v1", "12a456", " 12345", ""}) {
+        SCOPED_TRACE(controle);
+        gravarBytes(vitima, "do usuario");
+        escrever(QByteArray("cancelamento=") + controle + "\n");
+        EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] { cliente->ADM(); }),
+                  QStringLiteral("Número de controle do DTEF inválido: \"%1\"").arg(QLatin1String(controle)));
+        EXPECT_EQ(lerBytes(vitima), QByteArray("do usuario"));
+        EXPECT_TRUE(host.chamadas.filter(QStringLiteral("ImprimeVia")).isEmpty());
+        EXPECT_EQ(chamadas().mid(1), QStringList({QStringLiteral("ConfirmaCartaoCredito|") + QLatin1String(controle),
+                                                  QStringLiteral("FinalizaTransacao")}));
+        relogio.definir(QDateTime(QDate(2026, 12, 18), QTime(10, 0, 0)));
+    }
+}
+
 TEST_F(DTEF, ReciboVazioPerguntaAteNao)
 {
     inicializar();

@@ -389,6 +389,35 @@ TEST_F(CliSiTef, DadosDoCartaoForaDoLog)
 
 // ---- direct functions ----------------------------------------------------------------------------------------
 
+// The direct send's data reach the library whole; in the log everything from the card's offset on
+// is masked, its length kept (an offset outside the data masks all of it).
+TEST_F(CliSiTef, EnvioDiretoMascaraOCartaoNoLog)
+{
+    cenario(QStringLiteral("direto=5|ABCDE|0\n"));
+    cs->Inicializar();
+    const QString dados = QStringLiteral("0102") + QStringLiteral("4111111111111111=2812");
+    const struct {
+        int offset;
+        QString noLog;
+    } casos[] = {{4, QStringLiteral("0102") + QString(21, QLatin1Char('*'))},
+                 {0, QString(25, QLatin1Char('*'))},
+                 {-1, QString(25, QLatin1Char('*'))},
+                 {26, QString(25, QLatin1Char('*'))}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.offset);
+        QFile::remove(cs->ArqLOG());
+        QString rx;
+        int codigo = 0;
+        cs->EnviaRecebeSiTefDireto(1, 2, c.offset, dados, rx, codigo, 30, QStringLiteral("99"), true);
+        const QString log = QString::fromUtf8(lerBytes(cs->ArqLOG()));
+        EXPECT_TRUE(log.contains(QStringLiteral("DadosTX:") + c.noLog + QStringLiteral(", TimeOut30 "))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("4111"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("2812"))) << log.toStdString();
+        EXPECT_EQ(chamadas(QStringLiteral("Direto")).last().at(3), dados);
+    }
+}
+
+
 TEST_F(CliSiTef, DadosDoPinPad)
 {
     struct Caso {
@@ -698,6 +727,36 @@ TEST_F(VendaCliSiTef, CartaoAprovadoImpressoEConfirmadoAoFechar)
     EXPECT_TRUE(backups().isEmpty());
     EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
     EXPECT_FALSE(tefd->TecladoBloqueado());
+}
+
+// Instalments beyond their field among the library's fields: the sale fails naming it, the library's
+// transaction is undone, nothing is pending and no backup stays; at the bound the card goes with them.
+TEST_F(VendaCliSiTef, ParcelasAlemDoCampoDesfazemOCartao)
+{
+    const auto roteiro = [this](const char* parcelas) {
+        cenario(QStringLiteral("inicia=10000\nfinal=0\npasso=0|134|0|0|111\npasso=0|100|0|0|0202\n"
+                               "passo=0|505|0|0|%1\npasso=0|121|0|0|VIA CLIENTE\npasso=0|1|0|0|0\n")
+                    .arg(QLatin1String(parcelas)));
+    };
+    tefd->Inicializar(TVOZaTEFDTipo::gpCliSiTef);
+    tefd->SetAutoFinalizarCupom(false);
+    roteiro("100");
+    EXPECT_EQ(mensagemDe<EVOZaTEFDForaDoLimite>([&] { tefd->CRT(Decimal(60), QStringLiteral("01"), QStringLiteral("123")); }),
+              QStringLiteral("Resposta do gerenciador recusada:\r\nCampo 505-000 (quantidade de parcelas) = 100, fora do "
+                             "limite de 0 a 99"));
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(cs->Resp()->Parcelas()->Count(), 0);
+    const QList<QStringList> f = chamadas(QStringLiteral("Finaliza"));
+    ASSERT_EQ(f.size(), 1);
+    EXPECT_EQ(f[0].mid(0, 2), QStringList({"0", "123"}));
+    EXPECT_FALSE(tefd->TecladoBloqueado());
+    EXPECT_FALSE(cs->AguardandoResposta());
+
+    roteiro("99");
+    ASSERT_TRUE(tefd->CRT(Decimal(60), QStringLiteral("01"), QStringLiteral("124")));
+    ASSERT_EQ(tefd->RespostasPendentes()->Count(), 1);
+    EXPECT_EQ(tefd->RespostasPendentes()->Objects(0)->Parcelas()->Count(), 99);
 }
 
 TEST_F(VendaCliSiTef, ECFQueFalhaPerguntaENaoDesfaz)

@@ -144,6 +144,45 @@ TEST_F(TicketCar, ErroDoRetornoMostradoELevantado)
     EXPECT_TRUE(mensagens.isEmpty());
 }
 
+// The voucher's line count is taken up to the lines the answer holds: at that bound the voucher has
+// as many lines; beyond it the sale fails naming the field, nothing is pending or backed up, and the
+// answer is set aside in its folder.
+TEST_F(TicketCar, LinhasDoComprovanteAlemDaRespostaRecusadas)
+{
+    const struct {
+        const char* contagem;
+        bool aceita;
+    } casos[] = {{"3", true}, {"4", false}, {"2147483647", false}, {"-1", false}};
+    const QString rx = pasta + QStringLiteral("/RX");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.contagem);
+        tefd->RespostasPendentes()->Clear();
+        for (const QString& f : QDir(rx).entryList({QStringLiteral("*.invalido")}, QDir::Files))
+            QFile::remove(rx + QLatin1Char('/') + f);
+        for (const QString& f : QDir(local(QStringLiteral("TEF"))).entryList(QDir::Files))
+            QFile::remove(local(QStringLiteral("TEF/")) + f);
+        roteiro("517-000 = 0\r\n",
+                QByteArray("514-000 = ") + c.contagem + "\r\n515-001 = \"TICKETCAR FROTA\"\r\n515-002 = \"VALOR\"\r\n");
+        if (c.aceita) {
+            ASSERT_TRUE(tefd->CRT(emDecimal("10.40"), QStringLiteral("02")));
+            ASSERT_EQ(tefd->RespostasPendentes()->Count(), 1);
+            EXPECT_EQ(tefd->RespostasPendentes()->Objects(0)->ImagemComprovante1aVia(),
+                      QStringList({QStringLiteral("TICKETCAR FROTA"), QStringLiteral("VALOR"), QString()}));
+            continue;
+        }
+        EXPECT_EQ(mensagemDe<EVOZaTEFDForaDoLimite>([&] { tefd->CRT(emDecimal("10.40"), QStringLiteral("02")); }),
+                  QStringLiteral("Resposta do gerenciador recusada:\r\nCampo 514-000 (quantidade de linhas do "
+                                 "comprovante) = %1, fora do limite de 0 a 3")
+                      .arg(QLatin1String(c.contagem)));
+        EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+        EXPECT_TRUE(QDir(local(QStringLiteral("TEF"))).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(QDir(rx).entryList({QStringLiteral("INTTCS.001.*.invalido")}, QDir::Files).size(), 1);
+        EXPECT_FALSE(QFile::exists(rx + QStringLiteral("/INTTCS.001")));
+        EXPECT_FALSE(QFile::exists(rx + QStringLiteral("/INTTCS.RET")));
+        EXPECT_FALSE(tefd->AguardandoResposta());
+    }
+}
+
 TEST_F(TicketCar, AtualizacaoDePrecosEnviaAListaComBarraA)
 {
     EXPECT_EQ(mensagemDe<EVOZaTEFDErro>([&] {
