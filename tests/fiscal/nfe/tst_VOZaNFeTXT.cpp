@@ -56,8 +56,9 @@ void SegundoItem(TNFe& nfe)
 // Each record from the 4.00 table: the fields in the table's order, an empty field for each one not
 // written, no record for a group none of whose fields was written (C02a, E), the records of groups
 // without fields (N, Q, S, W) alone. The first item has no CEST: its I record keeps the field empty
-// and the second item's CEST lands in the second item's record only. The writer opens the payment
-// as YA01 and the note as B01, so the layout's YA and B records ("NOTA FISCAL") are not written.
+// and the second item's CEST lands in the second item's record only. The payment is its YA record
+// (no change, so no YA09). The writer opens the note as B01, so the layout's B record ("NOTA
+// FISCAL") is not written.
 TEST_F(TXT, NFCeDeDoisItens)
 {
     TVOZaNFe nfe;
@@ -86,7 +87,8 @@ TEST_F(TXT, NFCeDeDoisItens)
         + impostos
         + QStringLiteral("W\n"
                          "W02|0.00|0.00|0.00|0.00||||0.00|0.00|0.00|0.00|22.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|22.00|\n"
-                         "X|9");
+                         "X|9\n"
+                         "YA||01|22.00||||");
     EXPECT_EQ(txt.toStdString(), QString(esperado).replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString());
     // The time zone written is the test's; the rest of the B record does not depend on it.
     EXPECT_TRUE(nota.XMLOriginal().contains(QStringLiteral("<dhEmi>2024-03-05T08:07:09+00:00</dhEmi>")));
