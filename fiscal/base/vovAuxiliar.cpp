@@ -358,7 +358,6 @@ QString DecodificarUTF8(const QByteArray& bytes)
     return r;
 }
 
-
 namespace {
 
 // The encoding the declaration at the start of the bytes names, in lower case; empty when there is
