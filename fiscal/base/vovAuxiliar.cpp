@@ -3,10 +3,12 @@
 #include "vovConversao.h"
 
 #include <Abortar.h>
+#include <TextoAnsi.h>
 #include <VOZaValidador.h>
 
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <QStringTokenizer>
 
 #include <algorithm>
@@ -318,6 +320,104 @@ QString DecodificarTextoXML(const QString& texto)
     return r.trimmed();
 }
 
+QString DecodificarUTF8(const QByteArray& bytes)
+{
+    QString r;
+    r.reserve(bytes.size());
+    const char* const d = bytes.constData();
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n) {
+        // A run of ASCII is the same characters: it goes in at once.
+        qsizetype ascii = i;
+        while (ascii < n && quint8(d[ascii]) < 0x80)
+            ++ascii;
+        if (ascii > i) {
+            r.append(QLatin1StringView(d + i, ascii - i));
+            i = ascii;
+            continue;
+        }
+        const quint8 b = quint8(d[i]);
+        const int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        bool ok = extra > 0 && i + extra < n;
+        for (int k = 1; ok && k <= extra; ++k)
+            ok = (quint8(d[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            auto dec = QStringDecoder(QStringDecoder::Utf8);
+            const QString c = dec.decode(QByteArrayView(d + i, extra + 1));
+            if (!dec.hasError() && !c.contains(QChar::ReplacementCharacter)) {
+                r += c;
+                i += extra + 1;
+                continue;
+            }
+        }
+        // Not a character of UTF-8: the byte stands for itself.
+        r += QChar(b);
+        ++i;
+    }
+    return r;
+}
+
+namespace {
+
+// The encoding the declaration at the start of the bytes names, in lower case; empty when there is
+// no declaration or it names none.
+QByteArray CodificacaoDeclarada(const QByteArray& bytes)
+{
+    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    qsizetype i = 0;
+    while (i < bytes.size() && branco(bytes.at(i)))
+        ++i;
+    // "<?xml" and a blank: "<?xml-stylesheet" is another instruction.
+    if (bytes.mid(i, 5) != "<?xml" || i + 5 >= bytes.size() || !branco(bytes.at(i + 5)))
+        return {};
+    const qsizetype fim = bytes.indexOf("?>", i);
+    if (fim < 0)
+        return {};
+    const QByteArray declaracao = bytes.mid(i, fim - i);
+    qsizetype p = declaracao.indexOf("encoding");
+    if (p < 0)
+        return {};
+    p += 8;
+    while (p < declaracao.size() && branco(declaracao.at(p)))
+        ++p;
+    if (p >= declaracao.size() || declaracao.at(p) != '=')
+        return {};
+    ++p;
+    while (p < declaracao.size() && branco(declaracao.at(p)))
+        ++p;
+    if (p >= declaracao.size() || (declaracao.at(p) != '"' && declaracao.at(p) != '\''))
+        return {};
+    const qsizetype aspa = declaracao.indexOf(declaracao.at(p), p + 1);
+    return aspa < 0 ? QByteArray() : declaracao.mid(p + 1, aspa - p - 1).trimmed().toLower();
+}
+
+}  // namespace
+
+QString TextoDoDocumentoXML(const QByteArray& bytes)
+{
+    if (const auto marca = QStringConverter::encodingForData(bytes)) {
+        auto decodificador = QStringDecoder(*marca);
+        QString texto = decodificador.decode(bytes);
+        if (decodificador.hasError() && *marca == QStringConverter::Utf8)
+            texto = DecodificarUTF8(bytes.mid(3));
+        if (texto.startsWith(QChar(0xFEFF)))
+            texto.remove(0, 1);
+        return texto;
+    }
+    const QByteArray declarada = CodificacaoDeclarada(bytes);
+    if (!declarada.isEmpty() && declarada != "utf-8" && declarada != "utf8")
+        return plat::AnsiParaTexto(bytes);
+    // Whole, the strict decoding is the fast one; only a text it refuses is read byte by byte.
+    auto utf8 = QStringDecoder(QStringDecoder::Utf8);
+    const QString texto = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return texto;
+    // Declared UTF-8, a stray byte is a slip in a UTF-8 text; undeclared, a Windows-1252 text with
+    // accents is almost never valid UTF-8.
+    return declarada.isEmpty() ? plat::AnsiParaTexto(bytes) : DecodificarUTF8(bytes);
+}
+
 QVariant EscolherVariant(bool condicao, const QVariant& seVerdadeiro, const QVariant& seFalso)
 {
     return condicao ? seVerdadeiro : seFalso;
@@ -558,6 +658,10 @@ bool ValidarModeloNFReferenciada(int modelo, double versao)
 
 QString ObterFusoHorarioUF(const QString& uf, const QDateTime& dataHora)
 {
+    // A moment read with its own offset (a document of another state, or of a summer) keeps it:
+    // written with another, it would be another moment.
+    if (dataHora.isValid() && dataHora.timeSpec() != Qt::LocalTime)
+        return OffsetComoTexto(dataHora.offsetFromUtc());
     const TTimeZoneConf& conf = TimeZoneConfGlobal();
     switch (conf.ModoDeteccao()) {
     case tzSistema:
@@ -582,6 +686,22 @@ QString ObterFusoHorarioUF(const QString& uf, const QDateTime& dataHora)
 }
 
 QString FusoHorarioSistema() { return OffsetComoTexto(QDateTime::currentDateTime().offsetFromUtc()); }
+
+bool FusoDeTexto(QStringView texto, int& segundos)
+{
+    const auto digito = [&texto](int i) { return texto.at(i) >= u'0' && texto.at(i) <= u'9' ? texto.at(i).unicode() - u'0' : -1; };
+    if (texto.size() != 6 || (texto.at(0) != u'+' && texto.at(0) != u'-') || texto.at(3) != u':')
+        return false;
+    const int h1 = digito(1), h2 = digito(2), m1 = digito(4), m2 = digito(5);
+    if (h1 < 0 || h2 < 0 || m1 < 0 || m2 < 0)
+        return false;
+    const int horas = h1 * 10 + h2;
+    const int minutos = m1 * 10 + m2;
+    if (horas > 14 || minutos > 59 || (horas == 14 && minutos > 0))
+        return false;
+    segundos = (horas * 3600 + minutos * 60) * (texto.at(0) == u'-' ? -1 : 1);
+    return true;
+}
 
 bool EhHorarioDeVerao(const QString& uf, const QDateTime& dataHora)
 {

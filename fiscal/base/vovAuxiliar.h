@@ -3,6 +3,7 @@
 // and time forms with the states' time-zone suffix (and the old daylight-saving rules), the
 // access-key check digit and parts, the registration checks, and the text treatment of XML content.
 // Stateless, except the process-wide time-zone setting TimeZoneConfGlobal().
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -53,6 +54,15 @@ char16_t* EscreverTextoXMLLatin1(char16_t* destino, bool retirarEspacos, QString
 // references, the named Portuguese accented letters) become their characters, in one pass, so an
 // escaped "&amp;lt;" comes back as "&lt;". Trimmed.
 QString DecodificarTextoXML(const QString& texto);
+// UTF-8 bytes to text; a byte that starts no well-formed character is taken as the character of its
+// code.
+QString DecodificarUTF8(const QByteArray& bytes);
+// An XML document's bytes as its text, by the rules of XML: a byte-order mark names the encoding;
+// else the declaration's encoding is honoured (UTF-8, where a byte that is no UTF-8 is taken as
+// DecodificarUTF8 takes it, or any other as Windows-1252, the only other one this program and its
+// peers write); a document that declares none is UTF-8 when its bytes are UTF-8, and Windows-1252
+// otherwise, as the older files were written. The mark is dropped; the declaration stays.
+QString TextoDoDocumentoXML(const QByteArray& bytes);
 
 QVariant EscolherVariant(bool condicao, const QVariant& seVerdadeiro, const QVariant& seFalso);
 // Not empty and only 0-9.
@@ -105,10 +115,14 @@ bool ValidarInscricaoSUFRAMA(const QString& inscricao);
 // From layout 4.00 the referenced model is 1 or 2; before, only 1.
 bool ValidarModeloNFReferenciada(int modelo, double versao);
 
-// The zone suffix of a layout date-time for a state, by the mode of TimeZoneConfGlobal().
+// The zone suffix of a layout date-time for a state, by the mode of TimeZoneConfGlobal(); a
+// date-time that carries its own offset (read from a document) gives that one.
 QString ObterFusoHorarioUF(const QString& uf, const QDateTime& dataHora);
 // The computer's current offset from UTC, e.g. "-03:00".
 QString FusoHorarioSistema();
+// An offset from UTC written as the layouts write it, sign, hours (0 to 14), colon and minutes, as
+// the seconds it stands ahead of UTC; false for any other text.
+bool FusoDeTexto(QStringView texto, int& segundos);
 bool EhHorarioDeVerao(const QString& uf, const QDateTime& dataHora);
 // A null date stands for "none" (no season from 2020 on).
 QDate DataInicioVerao(int ano);

@@ -4,11 +4,9 @@
 
 #include <Abortar.h>
 #include <Decimal.h>
-#include <TextoAnsi.h>
 
 #include <QDateTime>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTextStream>
 
 #include <limits>
@@ -167,21 +165,7 @@ bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
     QFile arquivo(CaminhoArquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw plat::Erro(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(CaminhoArquivo, arquivo.errorString()));
-    const QByteArray dados = arquivo.readAll();
-    QString texto;
-    if (const auto bom = QStringConverter::encodingForData(dados)) {
-        texto = QStringDecoder(*bom).decode(dados);
-    } else {
-        // The authorities' documents are UTF-8 without a mark; a Windows-1252 text with accents is
-        // almost never valid UTF-8.
-        auto utf8 = QStringDecoder(QStringDecoder::Utf8);
-        texto = utf8.decode(dados);
-        if (utf8.hasError())
-            texto = plat::AnsiParaTexto(dados);
-    }
-    if (!texto.isEmpty() && texto.front() == QChar(0xFEFF))
-        texto.remove(0, 1);
-
+    QString texto = TextoDoDocumentoXML(arquivo.readAll());
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList linhas = texto.split(QLatin1Char('\n'));
@@ -332,6 +316,19 @@ QVariant TLeitor::ConverterCampo(TvovTipoCampo Tipo, const QString& TAG, const Q
         break;
     }
     throw plat::Erro(QLatin1String("Tag <") + MaiusculasAscii(Aparar(TAG)) + QStringLiteral("> com conteúdo inválido. ") + conteudo);
+}
+
+QDateTime TLeitor::DataHoraComFuso(const QString& conteudo)
+{
+    const QDateTime relogio = ConverterCampo(tcDatHor, QString(), conteudo).toDateTime();
+    // The offset follows the seconds at once: YYYY-MM-DDThh:mm:ss and then -03:00.
+    int segundos = 0;
+    if (!relogio.isValid() || conteudo.size() != 25 || conteudo.contains(QLatin1Char('/'))
+        || !FusoDeTexto(QStringView(conteudo).sliced(19), segundos))
+        return relogio;
+    // The time read again by itself: a local date-time may be moved out of a gap of the machine's
+    // own zone, which is not the document's.
+    return QDateTime(relogio.date(), ConverterCampo(tcHor, QString(), conteudo.mid(11)).toTime(), Qt::OffsetFromUTC, segundos);
 }
 
 QString TLeitor::rCampoCNPJCPF(const QString& TAGparada)

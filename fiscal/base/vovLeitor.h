@@ -8,6 +8,7 @@
 
 #include <Decimal.h>
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,9 +25,8 @@ public:
     // also set it to the whole document to read document-wide values.
     QString Grupo;
 
-    // The file as text, decoded by its byte-order mark (else as UTF-8 when it is valid UTF-8, else
-    // as Windows-1252), its lines joined with CR LF and a CR LF after the last. Throws plat::Erro
-    // when the file cannot be read.
+    // The file as text, decoded as an XML document (TextoDoDocumentoXML), its lines joined with CR LF
+    // and a CR LF after the last. Throws plat::Erro when the file cannot be read.
     bool CarregarArquivo(const QString& CaminhoArquivo);
     // The stream's whole text.
     bool CarregarArquivo(QTextStream& Stream);
@@ -53,6 +53,10 @@ public:
     // What rCampo makes of an element's content (already trimmed) by kind, with its errors; TAG is
     // named in them as rCampo names it. The tree reader reads its fields through it too.
     static QVariant ConverterCampo(TvovTipoCampo Tipo, const QString& TAG, const QString& conteudo);
+    // The date-time kind's reading of a layout date-time (YYYY-MM-DDThh:mm:ss) that keeps the offset
+    // from UTC written after the seconds: the moment the document names, in its own offset. Without
+    // an offset, the local time ConverterCampo gives.
+    static QDateTime DataHoraComFuso(const QString& conteudo);
     // Its integer kind (the digits, 0 when none or too many) and its decimal kinds.
     static int Inteiro(const QString& conteudo);
     static plat::Decimal Numero(const QString& conteudo);

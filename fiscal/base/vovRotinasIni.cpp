@@ -1,6 +1,7 @@
 #include "vovRotinasIni.h"
 
 #include <VOZaDFeException.h>
+#include <vovAuxiliar.h>
 
 #include <Abortar.h>
 
@@ -22,6 +23,12 @@ QDateTime TextoParaDataHora(const QString& texto)
     QString t = texto.trimmed();
     if (t.isEmpty() || t == QLatin1String("0"))
         return QDateTime();
+    // The offset first: its sign is no date separator.
+    int fuso = 0;
+    const bool comFuso =
+        t.size() > 6 && FusoDeTexto(QStringView(t).right(6), fuso) && t.left(t.size() - 6).contains(QLatin1Char(':'));
+    if (comFuso)
+        t = t.left(t.size() - 6).trimmed();
     t.replace(QLatin1Char('-'), QLatin1Char('/'));
     static const char* const padroes[] = {"d/M/yyyy H:m:s", "d/M/yyyy H:m", "d/M/yyyy", "d/M/yy H:m:s", "d/M/yy"};
     for (const char* p : padroes) {
@@ -29,7 +36,7 @@ QDateTime TextoParaDataHora(const QString& texto)
         if (padrao.contains(QLatin1Char('H'))) {
             const QDateTime dt = QDateTime::fromString(t, padrao);
             if (dt.isValid())
-                return dt;
+                return comFuso ? QDateTime(dt.date(), dt.time(), Qt::OffsetFromUTC, fuso) : dt;
         } else {
             const QDate d = QDate::fromString(t, padrao);
             if (d.isValid())

@@ -14,7 +14,8 @@ plat::Decimal TextoParaNumero(const QString& texto, const plat::Decimal& padrao)
 
 // "0" or an empty text is a null date-time. Otherwise "-" and "/" separate the date and ":" the
 // time, read as day/month/year with an optional time (the Brazilian patterns, whatever the machine's
-// locale). Throws plat::Erro for a text that is no date.
+// locale). A time followed by an offset from UTC (as "10:30:00-04:00") is that moment in that
+// offset. Throws plat::Erro for a text that is no date.
 QDateTime TextoParaDataHora(const QString& texto);
 
 // An INI text (it holds "[", "]" and "="), with every "\xHH" escape as the character of that code,

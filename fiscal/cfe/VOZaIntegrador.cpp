@@ -6,6 +6,7 @@
 #include <PastaPrograma.h>
 #include <Relogio.h>
 #include <TextoAnsi.h>
+#include <vovAuxiliar.h>
 #include <vovGerador.h>
 #include <vovLeitor.h>
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdio>
@@ -54,19 +54,6 @@ QString Digitos(const QString& texto)
         if (c.isDigit())
             d += c;
     return d;
-}
-
-// An answer file's text: by its byte-order mark, else UTF-8 when it is valid UTF-8, else the
-// program's ANSI code page.
-QString Decodificar(const QByteArray& dados)
-{
-    if (dados.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(dados.mid(3));
-    auto utf8 = QStringDecoder(QStringDecoder::Utf8);
-    const QString texto = utf8.decode(dados);
-    if (!utf8.hasError())
-        return texto;
-    return plat::AnsiParaTexto(dados);
 }
 
 QString EscaparAtributo(QString v)
@@ -297,7 +284,7 @@ bool TComandoIntegrador::ProcurarResposta(int numeroSessao, QString& resposta)
                 break;
             plat::Esperar(500);
         }
-        const QString texto = Decodificar(dados);
+        const QString texto = TextoDoDocumentoXML(dados);
         TLeitor leitor;
         leitor.Arquivo = texto;
         int sessao = -1;

@@ -4,12 +4,12 @@
 #include "vovCFeW.h"
 
 #include <VOZaDFeException.h>
-#include <TextoAnsi.h>
+#include <VOZaDFeSSL.h>
+#include <vovAuxiliar.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace vovCFe {
 
@@ -43,17 +43,8 @@ void GravarArquivoDocumento(const QString& arquivo, const QByteArray& bytes, boo
 
 QString TextoDoDocumento(const QByteArray& bytes)
 {
-    const QByteArray inicio = bytes.left(50).toLower();
-    const qsizetype encoding = inicio.indexOf("encoding");
-    const qsizetype utf8 = inicio.indexOf("utf-8");
-    if (encoding < 0 || utf8 < encoding)
-        return plat::AnsiParaTexto(bytes);
-
-    auto decodificador = QStringDecoder(QStringDecoder::Utf8);
-    QString texto = decodificador.decode(bytes);
-    if (decodificador.hasError())
-        texto = plat::AnsiParaTexto(bytes);
-    if (texto.startsWith(QLatin1String("<?xml"))) {
+    QString texto = TextoDoDocumentoXML(bytes);
+    if (TemDeclaracaoUTF8(texto) && texto.startsWith(QLatin1String("<?xml"))) {
         const qsizetype fim = texto.indexOf(QLatin1String("?>"));
         if (fim >= 0)
             texto.remove(0, fim + 2);

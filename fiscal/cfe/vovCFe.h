@@ -343,9 +343,8 @@ QByteArray LerArquivoDocumento(const QString& arquivo);
 // file or the new one, never half of either. No folder is created. With `privado` the file is
 // readable and writable by its owner only. Throws EVOZaDFeException naming the file.
 void GravarArquivoDocumento(const QString& arquivo, const QByteArray& bytes, bool privado = false);
-// The bytes as text: UTF-8 when the declaration within the first 50 characters names it (a text
-// that is not valid UTF-8 is then taken byte for byte as Windows-1252), else Windows-1252. The
-// declaration itself is dropped when it names UTF-8.
+// The bytes as text, in the document's own encoding (TextoDoDocumentoXML); a declaration that names
+// UTF-8 is dropped.
 QString TextoDoDocumento(const QByteArray& bytes);
 
 class TCFe {

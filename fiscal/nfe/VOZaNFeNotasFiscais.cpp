@@ -8,7 +8,6 @@
 
 #include <VOZaDFeException.h>
 #include <VOZaDFeUtil.h>
-#include <TextoAnsi.h>
 #include <vovAuxiliar.h>
 #include <vovLeitor.h>
 #include <vovRotinasIni.h>
@@ -36,37 +35,6 @@ QString DeclararUTF8(const QString& xml)
         return xml;
     const bool temDeclaracao = xml.trimmed().startsWith(QLatin1String("<?xml"));
     return kDeclaracaoUTF8 + (temDeclaracao ? RemoverDeclaracaoXml(xml).trimmed() : xml);
-}
-
-// UTF-8 bytes as text; a byte that starts no valid sequence is taken as the character of its code.
-QString DecodificarBytesUTF8(const QByteArray& bytes)
-{
-    QString r;
-    r.reserve(bytes.size());
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = b[i];
-        int tamanho = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-        bool valido = tamanho > 0 && i + tamanho <= n;
-        for (int k = 1; valido && k < tamanho; ++k)
-            valido = (b[i + k] & 0xC0) == 0x80;
-        if (valido && tamanho > 1) {
-            const QString parte = QString::fromUtf8(bytes.constData() + i, tamanho);
-            // Overlong and surrogate forms come back as the replacement character.
-            valido = !parte.contains(QChar(QChar::ReplacementCharacter));
-            if (valido)
-                r += parte;
-        } else if (valido) {
-            r += QLatin1Char(char(c));
-        }
-        if (!valido) {
-            r += QChar(c);
-            tamanho = 1;
-        }
-        i += tamanho;
-    }
-    return r;
 }
 
 QString ComBarra(const QString& pasta)
@@ -387,11 +355,7 @@ bool NotaFiscal::LerAssinadaEm(NotaFiscal& destino) const
     return true;
 }
 
-bool NotaFiscal::LerXML(const QByteArray& AXML)
-{
-    const bool utf8 = TemDeclaracaoUTF8(QString::fromLatin1(AXML.left(50)));
-    return LerXML(utf8 ? DecodificarBytesUTF8(AXML) : plat::AnsiParaTexto(AXML));
-}
+bool NotaFiscal::LerXML(const QByteArray& AXML) { return LerXML(TNotasFiscais::TextoDosBytes(AXML)); }
 
 QString NotaFiscal::NomeArquivoPadrao() const
 {
@@ -709,13 +673,7 @@ bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe)
     return !m_notas.empty();
 }
 
-QString TNotasFiscais::TextoDosBytes(const QByteArray& AXML)
-{
-    const QString inicio = QString::fromLatin1(AXML.left(50)).toLower();
-    const qsizetype encoding = inicio.indexOf(QLatin1String("encoding"));
-    const bool utf8 = encoding >= 0 && inicio.indexOf(QLatin1String("utf-8"), encoding) > encoding;
-    return utf8 ? DecodificarBytesUTF8(AXML) : plat::AnsiParaTexto(AXML);
-}
+QString TNotasFiscais::TextoDosBytes(const QByteArray& AXML) { return TextoDoDocumentoXML(AXML); }
 
 bool TNotasFiscais::LoadFromBytes(const QByteArray& AXML, bool AGerarNFe)
 {

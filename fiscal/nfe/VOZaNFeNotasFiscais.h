@@ -54,7 +54,7 @@ public:
     // the reader's message and leaves the note (model and XML) as it was. Values are decoded once,
     // by the reader, so escaped markup inside a text stays text.
     bool LerXML(const QString& AXML);
-    // The bytes of a file: UTF-8 when the declaration says so, else Windows-1252.
+    // The bytes of a file, in their own encoding (TextoDoDocumentoXML).
     bool LerXML(const QByteArray& AXML);
     // Reads into `destino` (a note of any component) the NFe element of this note's XMLOriginal as
     // its LerXML reads it, without the protocol beside it and without parsing it: on the tree the
@@ -202,7 +202,8 @@ public:
     bool LoadFromStream(QIODevice& AStream, bool AGerarNFe = false);
     bool LoadFromString(const QString& AXMLString, bool AGerarNFe = false);
     bool LoadFromBytes(const QByteArray& AXML, bool AGerarNFe = false);
-    // The text LoadFromBytes reads from a file's bytes.
+    // The text LoadFromBytes reads from a file's bytes: the document in its own encoding
+    // (TextoDoDocumentoXML), so a UTF-8 note without a declaration keeps its accents.
     static QString TextoDosBytes(const QByteArray& AXML);
     bool LoadFromIni(const QString& AIniString);
     // The INI text of the first note; empty for an empty list.

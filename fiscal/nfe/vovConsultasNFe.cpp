@@ -204,8 +204,7 @@ bool TinutNFe::LerXML(const QString& CaminhoArquivo)
     QFile f(CaminhoArquivo);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
-    return LerXMLFromString(QString::fromUtf8(bytes));
+    return LerXMLFromString(TextoDoDocumentoXML(f.readAll()));
 }
 
 bool TinutNFe::LerXMLFromString(const QString& AXML)

@@ -2,9 +2,7 @@
 
 #include "vovNFeR.h"
 
-#include <TextoAnsi.h>
-
-#include <QStringDecoder>
+#include <vovAuxiliar.h>
 
 QString TInfNFe::VersaoStr() const
 {
@@ -84,11 +82,7 @@ void TNFe::Assign(const TNFe& Source)
 
 void TNFe::SetXMLString(const QByteArray& AValue)
 {
-    auto utf8 = QStringDecoder(QStringDecoder::Utf8);
-    QString texto = utf8.decode(AValue);
-    if (utf8.hasError())
-        texto = plat::AnsiParaTexto(AValue);
     TNFeR leitor(*this);
-    leitor.Leitor.Arquivo = texto;
+    leitor.Leitor.Arquivo = TextoDoDocumentoXML(AValue);
     leitor.LerXml();
 }

@@ -91,6 +91,9 @@ public:
     int modelo = 0;
     int serie = 0;
     int nNF = 0;
+    // dEmi, dSaiEnt and dhCont: a local date-time is the note's clock time, written with the state's
+    // (or the configured) offset; one read from a document keeps the offset it was written with, and
+    // is written with it again.
     QDateTime dEmi;
     QDateTime dSaiEnt;
     // Layouts before 3.10.
@@ -945,7 +948,7 @@ public:
     // their writers.
     void Assign(const TNFe& Source);
 
-    // Reads a whole NF-e text into this document (TNFeR); the bytes are UTF-8 when they are valid
-    // UTF-8, else Windows-1252. Reading errors propagate, the document then partly filled.
+    // Reads a whole NF-e text into this document (TNFeR), the bytes in their own encoding
+    // (TextoDoDocumentoXML). Reading errors propagate, the document then partly filled.
     void SetXMLString(const QByteArray& AValue);
 };

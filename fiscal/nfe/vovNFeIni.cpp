@@ -1005,6 +1005,7 @@ public:
     void D(const char* chave, const plat::Decimal& valor) { T(chave, TNFeIni::DecimalParaTexto(valor)); }
     void R(const char* chave, double valor) { T(chave, TNFeIni::RealParaTexto(valor)); }
     void DH(const char* chave, const QDateTime& valor) { T(chave, TNFeIni::DataHoraParaTexto(valor)); }
+    void DH(const char* chave, const QDateTime& valor, const QString& uf) { T(chave, TNFeIni::DataHoraParaTexto(valor, uf)); }
     void DT(const char* chave, const QDateTime& valor) { T(chave, TNFeIni::DataParaTexto(valor)); }
 
 private:
@@ -1086,8 +1087,9 @@ private:
         s.I("Modelo", ide.modelo);
         s.I("Serie", ide.serie);
         s.I("nNF", ide.nNF);
-        s.DH("dEmi", ide.dEmi);
-        s.DH("dSaiEnt", ide.dSaiEnt);
+        const QString uf = CodigoUFToUF(ide.cUF);
+        s.DH("dEmi", ide.dEmi, uf);
+        s.DH("dSaiEnt", ide.dSaiEnt, uf);
         s.T("tpNF", TipoNFeToStr(ide.tpNF));
         s.T("idDest", DestinoOperacaoToStr(ide.idDest));
         s.I("cMunFG", ide.cMunFG);
@@ -1100,7 +1102,7 @@ private:
         s.T("procEmi", ProcessoEmissaoToStr(ide.procEmi));
         s.T("verProc", ide.verProc);
         // With its time: a contingency entry is a moment, and the reader takes it as one.
-        s.DH("dhCont", ide.dhCont);
+        s.DH("dhCont", ide.dhCont, uf);
         s.T("xJust", ide.xJust);
 
         for (qsizetype n = 0; n < ide.NFref.Count(); ++n) {
@@ -1860,6 +1862,18 @@ QString TNFeIni::DataHoraParaTexto(const QDateTime& valor)
     if (v.time() == QTime(0, 0))
         return v.toString(QStringLiteral("dd/MM/yyyy"));
     return v.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QString TNFeIni::DataHoraParaTexto(const QDateTime& valor, const QString& uf)
+{
+    if (!valor.isValid() || valor.timeSpec() == Qt::LocalTime)
+        return DataHoraParaTexto(valor);
+    // The text holds a local time, which the note gets the state's (or the configured) offset for
+    // when it is written: a moment read with another offset takes its own along, or it would move.
+    const QString proprio = ObterFusoHorarioUF(uf, valor);
+    if (proprio == ObterFusoHorarioUF(uf, QDateTime(valor.date(), valor.time())))
+        return DataHoraParaTexto(valor);
+    return valor.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + proprio;
 }
 
 QString TNFeIni::DataParaTexto(const QDateTime& valor)

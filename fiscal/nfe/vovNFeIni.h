@@ -37,6 +37,10 @@ public:
     static QString RealParaTexto(double valor);
     // dd/MM/yyyy HH:mm:ss, without the time at midnight; a null date-time is the zero date 30/12/1899.
     static QString DataHoraParaTexto(const QDateTime& valor);
+    // The same for a moment of the note of the state `uf`: one that carries an offset other than the
+    // one the note would be written with (ObterFusoHorarioUF) has it after the time, so that the
+    // reader gives back the same moment.
+    static QString DataHoraParaTexto(const QDateTime& valor, const QString& uf);
     static QString DataParaTexto(const QDateTime& valor);
     // "0x1F" is hexadecimal; false for a text that is no whole number.
     static bool TextoParaInteiro(const QString& texto, int& valor);

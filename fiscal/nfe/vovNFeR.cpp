@@ -68,6 +68,7 @@ double TNFeR::Dbl(const QString& tag)
 }
 QDateTime TNFeR::Dat(const QString& tag) { return Campo(tcDat, tag).toDateTime(); }
 QDateTime TNFeR::DatHor(const QString& tag) { return Campo(tcDatHor, tag).toDateTime(); }
+QDateTime TNFeR::Momento(const QString& tag) { return TLeitor::DataHoraComFuso(Esp(tag)); }
 QDateTime TNFeR::Hor(const QString& tag) { return SoHora(Campo(tcHor, tag).toTime()); }
 
 bool TNFeR::CarregarArvore(TLeitorArvore& arvore)
@@ -165,8 +166,8 @@ void TNFeR::LerIde()
     ide.serie = Int(QStringLiteral("serie"));
     ide.nNF = Int(QStringLiteral("nNF"));
     if (de310) {
-        ide.dEmi = DatHor(QStringLiteral("dhEmi"));
-        ide.dSaiEnt = DatHor(QStringLiteral("dhSaiEnt"));
+        ide.dEmi = Momento(QStringLiteral("dhEmi"));
+        ide.dSaiEnt = Momento(QStringLiteral("dhSaiEnt"));
     } else {
         ide.dEmi = Dat(QStringLiteral("dEmi"));
         ide.dSaiEnt = Dat(QStringLiteral("dSaiEnt"));
@@ -187,7 +188,7 @@ void TNFeR::LerIde()
     }
     ide.procEmi = Cod(StrToProcessoEmissao, QStringLiteral("procEmi"));
     ide.verProc = Str(QStringLiteral("verProc"));
-    ide.dhCont = DatHor(QStringLiteral("dhCont"));
+    ide.dhCont = Momento(QStringLiteral("dhCont"));
     ide.xJust = Str(QStringLiteral("xJust"));
     LerReferenciados();
 }

@@ -97,6 +97,9 @@ private:
     double Dbl(const QString& tag);
     QDateTime Dat(const QString& tag);
     QDateTime DatHor(const QString& tag);
+    // A date-time with its offset from UTC kept (TLeitor::DataHoraComFuso): written again, the moment
+    // stays the one the document names.
+    QDateTime Momento(const QString& tag);
     QDateTime Hor(const QString& tag);
     template <typename E>
     E Cod(E (*converter)(bool&, const QString&), const QString& tag)

@@ -333,7 +333,8 @@ void TNFeW::GerarISSQN(const TISSQN& iss)
 
 void TNFeW::GerarICMSUFDestino(const TICMSUFDest& uf)
 {
-    Gerador.wGrupo(QStringLiteral("ICMSUFDest"), QStringLiteral("NA01"));
+    // Opened as the TXT's record NA.
+    Gerador.wGrupo(QStringLiteral("ICMSUFDest"), QStringLiteral("NA"));
     wValor(tcDe2, QStringLiteral("NA03"), QStringLiteral("vBCUFDest"), 1, 15, 1, uf.vBCUFDest, QStringLiteral("Valor da BC do ICMS na UF do destinatário"));
     if (VersaoDF() >= 4.00)
         wValor(tcDe2, QStringLiteral("NA04"), QStringLiteral("vBCFCPUFDest"), 1, 15, 1, uf.vBCFCPUFDest,

@@ -269,12 +269,16 @@ void TNFeW::GerarPagamento()
 {
     const TpagCollection& pags = m_nfe.pag;
     const bool desde400 = VersaoDF() >= 4.00;
+    // Each payment is one record YA of the TXT, the card's values included; the change, when there
+    // is one, a record YA09 of its own.
+    const QString registro = QStringLiteral("YA");
     const auto entrada = [&](const TpagCollectionItem& p) {
         Gerador.wCampo(tcStr, QStringLiteral("YA02"), QStringLiteral("tPag"), 2, 2, 1, FormaPagamentoToStr(p.tPag), QStringLiteral("Forma de Pagamento"));
         wValor(tcDe2, QStringLiteral("YA03"), QStringLiteral("vPag"), 1, 15, 1, p.vPag, QStringLiteral("Valor do Pagamento"));
         const bool cartao = p.tPag == fpCartaoCredito || p.tPag == fpCartaoDebito;
         if (cartao && (!p.CNPJ.isEmpty() || p.tpIntegra != tiNaoInformado)) {
             Gerador.wGrupo(QStringLiteral("card"), QStringLiteral("YA04"));
+            Gerador.IDNivel = registro;
             Gerador.wCampo(tcStr, QStringLiteral("YA04a"), QStringLiteral("tpIntegra"), 1, 1, 1, tpIntegraToStr(p.tpIntegra),
                            QStringLiteral("Tipo de Integração para pagamento"));
             if (!p.CNPJ.isEmpty()) {
@@ -290,18 +294,20 @@ void TNFeW::GerarPagamento()
         Gerador.wGrupo(QStringLiteral("pag"), QStringLiteral("YA01"));
         for (qsizetype i = 0; i < pags.Count(); ++i) {
             const TpagCollectionItem& p = pags[i];
-            Gerador.wGrupo(QStringLiteral("detPag"), QStringLiteral("YA01a"));
+            Gerador.wGrupo(QStringLiteral("detPag"), registro);
             if (p.indPag != ipNenhum)
                 Gerador.wCampo(tcStr, QStringLiteral("YA01b"), QStringLiteral("indPag"), 1, 1, 0, IndicadorPagamentoToStr(p.indPag),
                                QStringLiteral("Indicador da forma de pagamento"));
             entrada(p);
             Gerador.wGrupo(QStringLiteral("/detPag"));
         }
+        if (pags.vTroco != kZero)
+            Gerador.gtNivel(QStringLiteral("YA09"));
         wValor(tcDe2, QStringLiteral("YA09"), QStringLiteral("vTroco"), 1, 15, 0, pags.vTroco, QStringLiteral("Valor do Pagamento"));
         Gerador.wGrupo(QStringLiteral("/pag"));
     } else {
         for (qsizetype i = 0; i < pags.Count(); ++i) {
-            Gerador.wGrupo(QStringLiteral("pag"), QStringLiteral("YA01"));
+            Gerador.wGrupo(QStringLiteral("pag"), registro);
             entrada(pags[i]);
             Gerador.wGrupo(QStringLiteral("/pag"));
         }
@@ -441,12 +447,14 @@ void TNFeW::GerarResponsavelTecnico()
     const TinfRespTec& r = m_nfe.infRespTec;
     if (r.CNPJ.isEmpty())
         return;
-    Gerador.wGrupo(QStringLiteral("infRespTec"), QStringLiteral("#081"));
+    // The TXT's records ZD01 and, for the CSRT, ZD07.
+    Gerador.wGrupo(QStringLiteral("infRespTec"), QStringLiteral("ZD01"));
     Gerador.wCampoCNPJ(QStringLiteral("#082"), r.CNPJ, 1058, true);
     Gerador.wCampo(tcStr, QStringLiteral("#083"), QStringLiteral("xContato"), 2, 60, 1, r.xContato, QStringLiteral("Nome do Contato"));
     Gerador.wCampo(tcStr, QStringLiteral("#084"), QStringLiteral("email"), 6, 60, 1, r.email, QStringLiteral("Endereço de Email"));
     Gerador.wCampo(tcStr, QStringLiteral("#085"), QStringLiteral("fone"), 7, 12, 1, r.fone, QStringLiteral("Telefone"));
     if (IdCSRT != 0 && !CSRT.isEmpty()) {
+        Gerador.gtNivel(QStringLiteral("ZD07"));
         Gerador.wCampo(tcInt, QStringLiteral("#086"), QStringLiteral("idCSRT"), 2, 2, 1, IdCSRT,
                        QStringLiteral("Identificador CSRT - Código de Segurança do Responsável Técnico"));
         Gerador.wCampo(tcStr, QStringLiteral("#087"), QStringLiteral("hashCSRT"), 28, 28, 1, CalcularHashCSRT(CSRT, m_chaveNFe),

@@ -6,7 +6,6 @@
 #include <Abortar.h>
 
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <zlib.h>
 
@@ -135,44 +134,6 @@ QString ComDeclaracaoXml(const QString& xml, const QString& declaracao)
     const qsizetype i = xml.indexOf(QLatin1String("<?"));
     const bool temDeclaracao = i >= 0 && xml.indexOf(QLatin1String("?>"), i) >= 0;
     return temDeclaracao ? xml : declaracao + xml;
-}
-
-QString DecodificarUTF8(const QByteArray& bytes)
-{
-    QString r;
-    r.reserve(bytes.size());
-    const char* const d = bytes.constData();
-    qsizetype i = 0;
-    const qsizetype n = bytes.size();
-    while (i < n) {
-        // A run of ASCII is the same characters: it goes in at once.
-        qsizetype ascii = i;
-        while (ascii < n && quint8(d[ascii]) < 0x80)
-            ++ascii;
-        if (ascii > i) {
-            r.append(QLatin1StringView(d + i, ascii - i));
-            i = ascii;
-            continue;
-        }
-        const quint8 b = quint8(d[i]);
-        const int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        bool ok = extra > 0 && i + extra < n;
-        for (int k = 1; ok && k <= extra; ++k)
-            ok = (quint8(d[i + k]) & 0xC0) == 0x80;
-        if (ok) {
-            auto dec = QStringDecoder(QStringDecoder::Utf8);
-            const QString c = dec.decode(QByteArrayView(d + i, extra + 1));
-            if (!dec.hasError() && !c.contains(QChar::ReplacementCharacter)) {
-                r += c;
-                i += extra + 1;
-                continue;
-            }
-        }
-        // Not a character of UTF-8: the byte stands for itself.
-        r += QChar(b);
-        ++i;
-    }
-    return r;
 }
 
 QString DecodificarTextoLido(const QString& texto, bool decodificar, bool utf8)

@@ -2,6 +2,7 @@
 // Text, number, date, INI and compression routines of the service messages: the answers of the tax
 // authority arrive as text in the layouts' forms, the distribution service packs its documents in
 // Base64 over gzip, zlib or ZIP, and the event INI comes either as text or as a file name.
+#include <vovAuxiliar.h>
 #include <vovIni.h>
 #include <vovRotinasIni.h>
 
@@ -21,9 +22,6 @@ QString TextoEntreMarcas(const QString& texto, const QString& inicio, const QStr
 // The declaration put in front when the text has none of its own.
 QString ComDeclaracaoXml(const QString& xml,
                          const QString& declaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-
-// UTF-8 bytes to text; a byte that does not decode is taken as the character of its code.
-QString DecodificarUTF8(const QByteArray& bytes);
 
 // With `decodificar` off the five XML specials become entities. With it on, a text whose characters
 // are UTF-8 bytes (read byte by byte) is first decoded when `utf8` is set, then the specials,

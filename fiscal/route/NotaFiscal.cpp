@@ -8,10 +8,10 @@
 #include <Utilitarios.h>
 #include <VOZaIntegrador.h>
 #include <VOZaSAT.h>
+#include <vovAuxiliar.h>
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace {
 
@@ -285,11 +285,9 @@ QString TNotaFiscal::LerVendaAutorizada(const QString& chCanc, const QDate& emis
         QFile f(pasta + chCanc + QStringLiteral(".xml"));
         if (!f.exists() || !f.open(QIODevice::ReadOnly))
             continue;
-        // The whole text as filed: our files are UTF-8; an older one in the ANSI code page is read as such.
-        const QByteArray bytes = f.readAll();
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString texto = utf8(bytes);
-        return utf8.hasError() ? vovCFe::TextoDoDocumento(bytes) : texto;
+        // The whole text as filed, in its own encoding: our files are UTF-8; an older one in the ANSI
+        // code page is read as such.
+        return TextoDoDocumentoXML(f.readAll());
     }
     return QString();
 }

@@ -9,6 +9,7 @@
 #include "frmDetalheConta.h"
 
 #include <RespondedorTeste.h>
+#include <TextoAnsi.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -235,6 +236,27 @@ TEST_F(ImportacaoNFeEntrada, LeituraECorrespondencia)
     const auto& s = sn.cdsNotaEntradaItem;
     EXPECT_EQ((QList<int>{s[0].csosn, s[1].csosn, s[2].csosn, s[3].csosn}), (QList<int>{102, 500, 101, 900}));
     EXPECT_EQ(s[0].cst_icms, 0);
+}
+
+// A supplier's file without a declaration, in UTF-8 or in an older Windows-1252, keeps its accents;
+// a supplier of another offset keeps the time it wrote.
+TEST_F(ImportacaoNFeEntrada, ArquivoSemDeclaracaoNaSuaCodificacao)
+{
+    TOpcoesXML o;
+    o.emissao = QStringLiteral("2026-12-09T23:30:00-04:00");
+    QString texto = QString::fromUtf8(NotaXML(o));
+    texto.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    texto.replace(QStringLiteral("<xNome>ATACADO BOM PRECO LTDA</xNome>"), QStringLiteral("<xNome>ATACADO BOM PREÇO LTDA</xNome>"));
+    texto.replace(QStringLiteral("<infCpl>PEDIDO 77</infCpl>"), QStringLiteral("<infCpl>PEDIDO Nº 77 – ENTREGA ÀS 14H</infCpl>"));
+    for (const QByteArray& bytes : {texto.toUtf8(), plat::TextoParaAnsi(texto)}) {
+        nfentrada::TImportacaoNFeEntrada imp(1);
+        imp.CarregarBytes(bytes);
+        ASSERT_TRUE(imp.carregada);
+        EXPECT_EQ(imp.cdsNotaEntrada.fornecedor_razao, QStringLiteral("ATACADO BOM PREÇO LTDA"));
+        EXPECT_EQ(imp.cdsNotaEntrada.info_complementar, QStringLiteral("PEDIDO Nº 77 – ENTREGA ÀS 14H"));
+        EXPECT_EQ(imp.cdsNotaEntrada.data_emissao.date(), QDate(2026, 12, 9));
+        EXPECT_EQ(imp.cdsNotaEntrada.data_emissao.time(), QTime(23, 30));
+    }
 }
 
 TEST_F(ImportacaoNFeEntrada, MargemEValorDeVenda)

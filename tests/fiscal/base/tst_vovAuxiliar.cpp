@@ -143,6 +143,44 @@ TEST_F(vovAuxiliarFuso, ModosDeDeteccao)
     EXPECT_EQ(conf.TimeZoneStr(), QString());
 }
 
+// A moment that carries its own offset (read from a document) keeps it in every mode; a local one
+// gets the mode's. The offsets as the layouts write them, and what is not one.
+TEST_F(vovAuxiliarFuso, MomentoComFusoProprio)
+{
+    const QDateTime local = Em(2024, 3, 5, 8, 7);
+    const struct {
+        TTimeZoneModoDeteccao modo;
+        const char* manual;
+        const char* paraLocal;
+    } modos[] = {{tzSistema, "", nullptr}, {tzVOV, "", "-03:00"}, {tzManual, "+01:00", "+01:00"}};
+    for (const auto& m : modos) {
+        TimeZoneConfGlobal().SetModoDeteccao(m.modo);
+        if (m.modo == tzManual)
+            TimeZoneConfGlobal().SetTimeZoneStr(QString::fromLatin1(m.manual));
+        for (const int segundos : {-4 * 3600, -2 * 3600, 0, 5 * 3600 + 30 * 60}) {
+            const QDateTime lido(local.date(), local.time(), Qt::OffsetFromUTC, segundos);
+            int devolta = 1;
+            const QString texto = ObterFusoHorarioUF(QStringLiteral("SP"), lido);
+            EXPECT_TRUE(FusoDeTexto(texto, devolta)) << texto.toStdString();
+            EXPECT_EQ(devolta, segundos) << m.modo;
+        }
+        EXPECT_EQ(ObterFusoHorarioUF(QStringLiteral("SP"), local), m.paraLocal ? QString::fromLatin1(m.paraLocal) : FusoHorarioSistema());
+    }
+
+    const struct {
+        const char* texto;
+        int segundos;  // 1: not an offset
+    } casos[] = {
+        {"-04:00", -4 * 3600}, {"-02:00", -2 * 3600}, {"+00:00", 0}, {"+05:30", 5 * 3600 + 30 * 60}, {"+14:00", 14 * 3600},
+        {"-03:00 ", 1}, {"-3:00", 1}, {"03:00", 1}, {"-03-00", 1}, {"+15:00", 1}, {"+14:30", 1}, {"-03:60", 1}, {"Z", 1}, {"", 1},
+    };
+    for (const auto& c : casos) {
+        int segundos = 1;
+        EXPECT_EQ(FusoDeTexto(QString::fromLatin1(c.texto), segundos), c.segundos != 1) << c.texto;
+        EXPECT_EQ(segundos, c.segundos) << c.texto;
+    }
+}
+
 TEST_F(vovAuxiliarFuso, MensagensDoFusoManual)
 {
     TTimeZoneConf conf;
@@ -424,4 +462,43 @@ TEST(vovAuxiliar, DecodificacaoDeTextoXML)
     };
     for (const auto& c : casos)
         EXPECT_EQ(DecodificarTextoXML(QString::fromUtf8(c.texto)), QString::fromUtf8(c.esperado)) << c.texto;
+}
+
+// A document's bytes by the rules of XML: without a declaration UTF-8 when they are UTF-8 and
+// Windows-1252 otherwise; a declared encoding or a byte-order mark honoured; the declaration kept.
+TEST(vovAuxiliar, TextoDoDocumentoXML)
+{
+    const QString nome = QStringLiteral("<xNome>Ação € Çá</xNome>");
+    const QByteArray utf8 = nome.toUtf8();
+    const QByteArray ansi = "<xNome>A\xe7\xe3o \x80 \xc7\xe1</xNome>";
+    const QByteArray declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const struct {
+        const char* caso;
+        QByteArray bytes;
+        QString texto;
+    } casos[] = {
+        {"UTF-8 sem declaração", utf8, nome},
+        {"Windows-1252 sem declaração", ansi, nome},
+        {"declaração sem encoding", "<?xml version=\"1.0\"?>" + utf8, QStringLiteral("<?xml version=\"1.0\"?>") + nome},
+        {"UTF-8 declarado", declaracao + utf8, QString::fromLatin1(declaracao) + nome},
+        {"utf8 declarado com aspas simples e brancos", "<?xml version='1.0' encoding = 'utf8' ?>" + utf8,
+         QStringLiteral("<?xml version='1.0' encoding = 'utf8' ?>") + nome},
+        // A stray byte in a declared UTF-8 text is one character; the rest stays UTF-8.
+        {"UTF-8 declarado com um byte solto", declaracao + "<a>\xe7" + utf8.mid(7),
+         QString::fromLatin1(declaracao) + QStringLiteral("<a>\u00E7Ação € Çá</xNome>")},
+        // Declared, Windows-1252 even where the bytes would be UTF-8 ("Ã§").
+        {"ISO-8859-1 declarado", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xc3\xa7</a>",
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\u00C3\u00A7</a>")},
+        {"windows-1252 declarado", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + ansi,
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>") + nome},
+        {"outra instrução não é declaração", "<?xml-stylesheet encoding=\"ISO-8859-1\"?>" + utf8,
+         QStringLiteral("<?xml-stylesheet encoding=\"ISO-8859-1\"?>") + nome},
+        {"marca UTF-8", "\xEF\xBB\xBF" + utf8, nome},
+        {"marca UTF-8 e declaração de outra", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + utf8,
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + nome},
+        {"marca UTF-16", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(nome.utf16()), nome.size() * 2), nome},
+        {"vazio", QByteArray(), QString()},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TextoDoDocumentoXML(c.bytes).toStdU16String(), c.texto.toStdU16String()) << c.caso;
 }

@@ -121,6 +121,36 @@ TEST(vovLeitor, CamposPorTipo)
     EXPECT_EQ(l.rCampo(tcStr, QStringLiteral("ausente")).toString(), QString());
 }
 
+// The date-time that keeps the offset written after the seconds: the moment of the document, in
+// that offset. Without one (or with what is no offset) the local time of the date-time kind.
+TEST(vovLeitor, DataHoraComFuso)
+{
+    const QDate dia(2024, 3, 5);
+    const QTime hora(8, 7, 9);
+    const struct {
+        const char* texto;
+        int fuso;  // 1: local time
+    } casos[] = {
+        {"2024-03-05T08:07:09-04:00", -4 * 3600}, {"2024-03-05T08:07:09-02:00", -2 * 3600},
+        {"2024-03-05T08:07:09+00:00", 0},         {"2024-03-05T08:07:09+05:30", 5 * 3600 + 30 * 60},
+        {"2024-03-05T08:07:09", 1},               {"2024-03-05T08:07:09Z", 1},
+        {"2024-03-05T08:07:09-15:00", 1},         {"2024-03-05T08:07:09-04:00:00", 1},
+    };
+    for (const auto& c : casos) {
+        const QDateTime lido = TLeitor::DataHoraComFuso(QString::fromLatin1(c.texto));
+        EXPECT_EQ(lido.date(), dia) << c.texto;
+        EXPECT_EQ(lido.time(), hora) << c.texto;
+        if (c.fuso == 1) {
+            EXPECT_EQ(lido.timeSpec(), Qt::LocalTime) << c.texto;
+        } else {
+            EXPECT_EQ(lido.offsetFromUtc(), c.fuso) << c.texto;
+            EXPECT_EQ(lido.toUTC(), QDateTime(dia, hora, Qt::UTC).addSecs(-c.fuso)) << c.texto;
+        }
+    }
+    EXPECT_FALSE(TLeitor::DataHoraComFuso(QString()).isValid());
+    EXPECT_THROW(TLeitor::DataHoraComFuso(QStringLiteral("2024-0X-05T08:07:09-04:00")), plat::Erro);
+}
+
 TEST(vovLeitor, ErrosDeConteudo)
 {
     TLeitor l;
@@ -246,6 +276,9 @@ TEST(vovLeitor, CarregarArquivo)
         {"utf8.xml", QByteArray("<a>S\xC3\xA3o</a>\n<b/>"), "<a>São</a>\r\n<b/>\r\n"},
         {"bom.xml", QByteArray("\xEF\xBB\xBF<a>S\xC3\xA3o</a>\r\n"), "<a>São</a>\r\n"},
         {"ansi.xml", QByteArray("<a>S\xE3o \x80</a>\r<b/>"), "<a>São €</a>\r\n<b/>\r\n"},
+        // The declared encoding, though these bytes would be UTF-8 too.
+        {"latin1.xml", QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>S\xC3\xA3o</a>"),
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>SÃ£o</a>\r\n"},
         {"vazio.xml", QByteArray(), ""},
     };
     for (const auto& c : casos) {

@@ -40,6 +40,22 @@ TEST(RotinasIni, NumerosEDatas)
                  {"", QDateTime()}};
     for (const auto& d : datas)
         EXPECT_EQ(TextoParaDataHora(QString::fromLatin1(d.texto)), d.valor) << d.texto;
+    // A time with its offset after it is that moment in that offset (the sign is no separator).
+    const struct {
+        const char* texto;
+        QTime hora;
+        int fuso;
+    } momentos[] = {{"10/05/2024 14:30:05-04:00", QTime(14, 30, 5), -4 * 3600},
+                    {"10-05-2024 14:30 -02:00", QTime(14, 30), -2 * 3600},
+                    {"10/05/2024 00:00:00+00:00", QTime(0, 0), 0}};
+    for (const auto& m : momentos) {
+        const QDateTime lido = TextoParaDataHora(QString::fromLatin1(m.texto));
+        EXPECT_EQ(lido, QDateTime(QDate(2024, 5, 10), m.hora, Qt::OffsetFromUTC, m.fuso)) << m.texto;
+        EXPECT_EQ(lido.offsetFromUtc(), m.fuso) << m.texto;
+        EXPECT_EQ(lido.time(), m.hora) << m.texto;
+    }
+    EXPECT_EQ(Mensagem([] { TextoParaDataHora(QStringLiteral("10/05/2024 14:30:99-04:00")); }),
+              QStringLiteral("'10/05/2024 14:30:99-04:00' não é uma data e hora válida"));
     EXPECT_EQ(Mensagem([] { TextoParaDataHora(QStringLiteral("2024-05-10T14:30:05")); }),
               QStringLiteral("'2024-05-10T14:30:05' não é uma data e hora válida"));
 }

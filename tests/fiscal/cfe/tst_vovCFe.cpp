@@ -123,7 +123,10 @@ TEST(vovCFe, AcentosEmUTF8)
     TCFe lido;
     lido.SetXMLString(xml);
     EXPECT_EQ(lido.Dest.xNome, S("José da Silva"));
-    // Without a UTF-8 declaration the bytes are the Windows code page.
+    // Without a declaration the bytes are UTF-8 when they are UTF-8, else the Windows code page.
+    TCFe semDeclaracao;
+    semDeclaracao.SetXMLString(xml.mid(xml.indexOf("?>") + 2));
+    EXPECT_EQ(semDeclaracao.Dest.xNome, S("José da Silva"));
     TCFe ansi;
     ansi.SetXMLString(QByteArrayLiteral("<CFe><infCFe><dest><xNome>Jos\xe9</xNome></dest></infCFe></CFe>"));
     EXPECT_EQ(ansi.Dest.xNome, S("José"));

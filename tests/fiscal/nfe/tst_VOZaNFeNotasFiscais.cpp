@@ -10,6 +10,7 @@
 #include <VOZaDFeException.h>
 
 #include <PastaPrograma.h>
+#include <TextoAnsi.h>
 #include <vovAuxiliar.h>
 
 #include "DANFEFalso.h"
@@ -848,6 +849,107 @@ TEST_F(NotasFiscais, CarregarXML)
         EXPECT_EQ(lida.NFe().infNFe.ID, nota.NFe().infNFe.ID);
         EXPECT_EQ(lida.NFe().Det.Count(), 1);
         EXPECT_EQ(nota.XMLOriginal(), xml);
+    }
+}
+
+// A note of another offset (-04:00, or the -02:00 of an old summer) with accented texts, as a
+// supplier sends it: UTF-8 without a declaration, or an older Windows-1252 file. Read from its bytes,
+// it keeps its texts and its moments; written again it is the same document, and so is the note
+// written from its INI (with the offset after the time only where the settings would give another);
+// its TXT has the same moments and texts. Each case runs with its own time-zone setting.
+TEST_F(NotasFiscais, LidaNaSuaCodificacaoENoSeuInstante)
+{
+    struct Restaurar {
+        ~Restaurar() { TimeZoneConfGlobal().SetModoDeteccao(tzSistema); }
+    } restaurar;
+    const auto zona = [](TVOZaNFe& c, TTimeZoneModoDeteccao modo, const char* manual) {
+        TTimeZoneConf& z = c.Configuracoes().WebServices().TimeZoneConf;
+        z.SetModoDeteccao(modo);
+        if (modo == tzManual)
+            z.SetTimeZoneStr(QString::fromLatin1(manual));
+    };
+    const struct {
+        const char* nome;
+        QDate dia;
+        const char* fuso;
+        TTimeZoneModoDeteccao modo;
+        const char* manual;
+        bool fusoNoIni;
+    } casos[] = {
+        {"-04:00, configurado -04:00", QDate(2024, 3, 5), "-04:00", tzManual, "-04:00", false},
+        {"-04:00, fuso do computador (UTC)", QDate(2024, 3, 5), "-04:00", tzSistema, "", true},
+        {"-02:00 de um verão, tabela dos estados", QDate(2018, 1, 10), "-02:00", tzVOV, "", false},
+        {"-02:00 de um verão, configurado -03:00", QDate(2018, 1, 10), "-02:00", tzManual, "-03:00", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString fuso = QString::fromLatin1(c.fuso);
+        TVOZaNFe emissor;
+        Configurar(emissor, moNFe, true, false);
+        zona(emissor, tzManual, c.fuso);
+        NotaFiscal& original = *emissor.NotasFiscais().Add();
+        Preencher(original.NFe());
+        TIde& ide = original.NFe().Ide;
+        ide.dEmi = QDateTime(c.dia, QTime(8, 7, 9));
+        ide.dSaiEnt = QDateTime(c.dia, QTime(9, 30, 0));
+        ide.dhCont = QDateTime(c.dia, QTime(7, 30, 15));
+        ide.xJust = QStringLiteral("SEFAZ FORA DO AR, SEM CONEXÃO DESDE AS SETE");
+        original.NFe().Emit.xFant = QStringLiteral("CAFÉ DO JOÃO");
+        original.NFe().Dest.EnderDest.xLgr = QStringLiteral("AVENIDA SÃO JOÃO");
+        original.NFe().InfAdic.infCpl = QStringLiteral("ENTREGA ÀS 14H; PORTÃO AZUL");
+        const QString fonte = RemoverDeclaracaoXml(original.GerarXML());
+        const QString emissao = QStringLiteral("<dhEmi>%1T08:07:09%2</dhEmi>").arg(c.dia.toString(Qt::ISODate), fuso);
+        ASSERT_TRUE(fonte.contains(emissao)) << fonte.toStdString();
+        ASSERT_FALSE(fonte.startsWith(QLatin1String("<?xml")));
+        const QDateTime instante = QDateTime(c.dia, QTime(8, 7, 9), Qt::OffsetFromUTC, fuso.startsWith(QLatin1String("-04")) ? -4 * 3600 : -2 * 3600);
+
+        const struct {
+            const char* nome;
+            QByteArray bytes;
+        } formas[] = {
+            {"UTF-8 sem declaração", fonte.toUtf8()},
+            {"Windows-1252 sem declaração", plat::TextoParaAnsi(fonte)},
+        };
+        for (const auto& f : formas) {
+            SCOPED_TRACE(f.nome);
+            TVOZaNFe leitor;
+            Configurar(leitor, moNFe, true, false);
+            zona(leitor, c.modo, c.manual);
+            ASSERT_TRUE(leitor.NotasFiscais().LoadFromBytes(f.bytes));
+            NotaFiscal& lida = leitor.NotasFiscais()[0];
+            const TNFe& n = lida.NFe();
+            EXPECT_EQ(n.Emit.xFant, QStringLiteral("CAFÉ DO JOÃO"));
+            EXPECT_EQ(n.Dest.EnderDest.xLgr, QStringLiteral("AVENIDA SÃO JOÃO"));
+            EXPECT_EQ(n.InfAdic.infCpl, QStringLiteral("ENTREGA ÀS 14H; PORTÃO AZUL"));
+            EXPECT_EQ(n.Ide.xJust, QStringLiteral("SEFAZ FORA DO AR, SEM CONEXÃO DESDE AS SETE"));
+            EXPECT_EQ(n.Ide.dEmi, instante);
+            EXPECT_EQ(n.Ide.dEmi.offsetFromUtc(), instante.offsetFromUtc());
+            EXPECT_EQ(n.Ide.dSaiEnt, instante.addSecs(3600 + 22 * 60 + 51));
+            EXPECT_EQ(n.Ide.dhCont, instante.addSecs(-(36 * 60 + 54)));
+
+            EXPECT_EQ(RemoverDeclaracaoXml(lida.GerarXML()).toStdString(), fonte.toStdString());
+
+            const QStringList txt = lida.GerarTXT().split(QStringLiteral("\r\n"));
+            const QString b = txt.filter(QRegularExpression(QStringLiteral("^B\\|"))).value(0);
+            const QString dia = c.dia.toString(Qt::ISODate);
+            EXPECT_TRUE(b.contains(QStringLiteral("|%1T08:07:09%2|%1T09:30:00%2|").arg(dia, fuso))) << b.toStdString();
+            EXPECT_TRUE(b.endsWith(QStringLiteral("|%1T07:30:15%2|SEFAZ FORA DO AR, SEM CONEXÃO DESDE AS SETE").arg(dia, fuso)))
+                << b.toStdString();
+            EXPECT_TRUE(txt.contains(QStringLiteral("C|EMPRESA TESTE LTDA|CAFÉ DO JOÃO|0960123456||||1"))) << txt.join(u'\n').toStdString();
+            EXPECT_EQ(txt.filter(QRegularExpression(QStringLiteral("^E05\\|AVENIDA SÃO JOÃO\\|"))).size(), 1);
+
+            const QString ini = lida.GerarNFeIni();
+            const QString naData = c.dia.toString(QStringLiteral("dd/MM/yyyy"));
+            EXPECT_TRUE(ini.contains(QStringLiteral("\r\ndEmi=%1 08:07:09%2\r\n").arg(naData, c.fusoNoIni ? fuso : QString())))
+                << ini.toStdString();
+            EXPECT_TRUE(ini.contains(QStringLiteral("\r\ndhCont=%1 07:30:15%2\r\n").arg(naData, c.fusoNoIni ? fuso : QString())));
+            TVOZaNFe outro;
+            Configurar(outro, moNFe, true, false);
+            zona(outro, c.modo, c.manual);
+            NotaFiscal& doIni = *outro.NotasFiscais().Add();
+            ASSERT_TRUE(doIni.LerArqIni(ini));
+            EXPECT_EQ(RemoverDeclaracaoXml(doIni.XMLOriginal()).toStdString(), fonte.toStdString());
+        }
     }
 }
 

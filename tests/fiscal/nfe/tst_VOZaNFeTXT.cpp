@@ -5,6 +5,8 @@
 #include <PastaPrograma.h>
 #include <VOZaNFe.h>
 #include <VOZaNFeNotasFiscais.h>
+#include <vovLayoutTXT.h>
+#include <vovNFeW.h>
 
 #include <QDir>
 #include <QFile>
@@ -56,8 +58,9 @@ void SegundoItem(TNFe& nfe)
 // Each record from the 4.00 table: the fields in the table's order, an empty field for each one not
 // written, no record for a group none of whose fields was written (C02a, E), the records of groups
 // without fields (N, Q, S, W) alone. The first item has no CEST: its I record keeps the field empty
-// and the second item's CEST lands in the second item's record only. The writer opens the payment
-// as YA01 and the note as B01, so the layout's YA and B records ("NOTA FISCAL") are not written.
+// and the second item's CEST lands in the second item's record only. The payment is its YA record
+// (no change, so no YA09). The writer opens the note as B01, so the layout's B record ("NOTA
+// FISCAL") is not written.
 TEST_F(TXT, NFCeDeDoisItens)
 {
     TVOZaNFe nfe;
@@ -86,10 +89,85 @@ TEST_F(TXT, NFCeDeDoisItens)
         + impostos
         + QStringLiteral("W\n"
                          "W02|0.00|0.00|0.00|0.00||||0.00|0.00|0.00|0.00|22.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|22.00|\n"
-                         "X|9");
+                         "X|9\n"
+                         "YA||01|22.00||||");
     EXPECT_EQ(txt.toStdString(), QString(esperado).replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString());
     // The time zone written is the test's; the rest of the B record does not depend on it.
     EXPECT_TRUE(nota.XMLOriginal().contains(QStringLiteral("<dhEmi>2024-03-05T08:07:09+00:00</dhEmi>")));
+}
+
+// The payments (one record YA each, the card's values in it, and YA09 for the change), the
+// destination state's ICMS (NA) and the responsible technician (ZD01, with ZD07 for the CSRT) of an
+// NFC-e of 4.00 and of 3.10, each record in the shape of its layout line: as many fields as the line
+// has placeholders. 3.10 has neither the change nor the technician.
+TEST(TXTRegistros, PagamentosICMSDoDestinoEResponsavelTecnico)
+{
+    const struct {
+        double versao;
+        const char* registros[6];
+    } casos[] = {
+        {4.00,
+         {"NA|10.00|10.00|2.0000|18.0000|12.00|100.0000|0.20|0.60|0.00", "YA||01|5.00||||",
+          "YA||03|6.00||11222333000181|01|AUT1", "YA09|1.50", "ZD01|11222333000181|FULANO DE TAL|suporte@example.com|5130304040",
+          "ZD07|01|"}},
+        {3.10,
+         {"NA|10.00|2.0000|18.0000|12.00|100.0000|0.20|0.60|0.00", "YA|01|5.00||||", "YA|03|6.00||11222333000181|01|AUT1",
+          nullptr, nullptr, nullptr}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.versao);
+        TNFe nfe;
+        nfe.Ide.modelo = 65;
+        Preencher(nfe);
+        nfe.infNFe.SetVersao(c.versao);
+        TICMSUFDest& uf = nfe.Det[0].Imposto.ICMSUFDest;
+        uf.vBCUFDest = D("10");
+        uf.vBCFCPUFDest = D("10");
+        uf.pFCPUFDest = D("2");
+        uf.pICMSUFDest = D("18");
+        uf.pICMSInter = D("12");
+        uf.pICMSInterPart = D("100");
+        uf.vFCPUFDest = D("0.20");
+        uf.vICMSUFDest = D("0.60");
+        nfe.pag[0].vPag = D("5");
+        TpagCollectionItem* cartao = nfe.pag.New();
+        cartao->tPag = fpCartaoCredito;
+        cartao->vPag = D("6");
+        cartao->tpIntegra = tiPagIntegrado;
+        cartao->CNPJ = QStringLiteral("11222333000181");
+        cartao->tBand = bcVisa;
+        cartao->cAut = QStringLiteral("AUT1");
+        nfe.pag.vTroco = D("1.50");
+        nfe.infRespTec.CNPJ = QStringLiteral("11222333000181");
+        nfe.infRespTec.xContato = QStringLiteral("FULANO DE TAL");
+        nfe.infRespTec.email = QStringLiteral("suporte@example.com");
+        nfe.infRespTec.fone = QStringLiteral("5130304040");
+        TNFeW w(nfe);
+        w.Opcoes.GerarTXTSimultaneamente = true;
+        w.IdCSRT = 1;
+        w.CSRT = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+        w.GerarXml();
+        const QStringList txt = w.Gerador.ArquivoFormatoTXT.split(QStringLiteral("\r\n"));
+        const QStringList layout = MontarLayoutTXT(QString::number(c.versao, 'f', 2)).split(QLatin1Char('\n'));
+        for (const char* r : c.registros) {
+            if (!r)
+                continue;
+            QString esperado = QString::fromLatin1(r);
+            // The CSRT's hash is the XML's.
+            if (esperado == QLatin1String("ZD07|01|")) {
+                const QString xml = w.Gerador.ArquivoFormatoXML;
+                const qsizetype i = xml.indexOf(QLatin1String("<hashCSRT>")) + 10;
+                esperado += xml.mid(i, xml.indexOf(QLatin1String("</hashCSRT>")) - i);
+            }
+            EXPECT_TRUE(txt.contains(esperado)) << esperado.toStdString() << "\n" << txt.join(u'\n').toStdString();
+            const QString codigo = esperado.section(QLatin1Char('|'), 0, 0);
+            const QStringList linha = layout.filter(QRegularExpression(QStringLiteral("> *%1\\|").arg(codigo.toUpper())));
+            ASSERT_EQ(linha.size(), 1) << codigo.toStdString();
+            EXPECT_EQ(esperado.count(QLatin1Char('|')), linha.first().count(QChar(0xA8))) << codigo.toStdString();
+        }
+        EXPECT_EQ(txt.filter(QRegularExpression(QStringLiteral("^YA\\|"))).size(), 2);
+        EXPECT_EQ(txt.filter(QRegularExpression(QStringLiteral("^(YA09|ZD01|ZD07)\\|"))).size(), c.versao >= 4.00 ? 3 : 0);
+    }
 }
 
 // Older layouts: 3.10 with its own A and B records, 2.00 with the header record kept in capitals and

@@ -666,8 +666,12 @@ TEST_F(vovNFeR, DocumentoGeradoVoltaAoModelo)
             EXPECT_EQ(lido.Det[i].Prod.qCom, original.Det[i].Prod.qCom);
             EXPECT_DOUBLE_EQ(lido.Det[i].Prod.vUnCom, original.Det[i].Prod.vUnCom);
         }
-        // Before 3.10 the emission is a date only.
-        EXPECT_EQ(lido.Ide.dEmi, c.versao >= 3.10 ? original.Ide.dEmi : QDateTime(original.Ide.dEmi.date(), QTime(0, 0)));
+        // Before 3.10 the emission is a date only; from 3.10 it is the clock time written, in the
+        // offset written with it (the state's: -03:00).
+        if (c.versao >= 3.10)
+            EXPECT_EQ(lido.Ide.dEmi, QDateTime(original.Ide.dEmi.date(), original.Ide.dEmi.time(), Qt::OffsetFromUTC, -3 * 3600));
+        else
+            EXPECT_EQ(lido.Ide.dEmi, QDateTime(original.Ide.dEmi.date(), QTime(0, 0)));
         EXPECT_EQ(lido.Total.ICMSTot.vNF, original.Total.ICMSTot.vNF);
         EXPECT_EQ(lido.Emit.xNome, original.Emit.xNome);
         EXPECT_EQ(lido.signature.DigestValue, original.signature.DigestValue);
@@ -906,7 +910,7 @@ TEST_F(vovNFeR, DocumentosAntigosEscritosAMao)
         EXPECT_DOUBLE_EQ(nfe.infNFe.Versao(), 3.10);
         EXPECT_EQ(nfe.Ide.modelo, 65);
         EXPECT_EQ(nfe.Ide.cNF, -2);
-        EXPECT_EQ(nfe.Ide.dEmi, QDateTime(QDate(2016, 7, 20), QTime(19, 45, 10)));
+        EXPECT_EQ(nfe.Ide.dEmi, QDateTime(QDate(2016, 7, 20), QTime(19, 45, 10), Qt::OffsetFromUTC, -3 * 3600));
         EXPECT_EQ(nfe.Ide.tpEmis, teOffLine);
         EXPECT_EQ(nfe.Ide.idDest, doInterna);
         EXPECT_EQ(nfe.Ide.indFinal, cfConsumidorFinal);

@@ -268,6 +268,24 @@ TEST_F(DANFeA4, NumeroSerieEHoraDeSaida)
     EXPECT_EQ(Preparado(n, form4).controles(S("rllHoraSaida")).first().texto, S("09:30:00"));
 }
 
+// A note read with the offset it was written with prints its own dates and times: 23:30 at -04:00
+// is already the next day in UTC, which the DANFE does not show.
+TEST_F(DANFeA4, DatasDaNotaNoFusoEmQueFoiEscrita)
+{
+    NotaFiscal& escrita = NovaNota([](TNFe& nota) { nota.Ide.dSaiEnt = QDateTime(QDate(2024, 3, 5), QTime(23, 30, 0)); });
+    const QString fuso = FusoHorarioSistema();
+    QString xml = escrita.XMLOriginal();
+    xml.replace(S("T08:07:09") + fuso, S("T08:07:09-04:00")).replace(S("T23:30:00") + fuso, S("T23:30:00-04:00"));
+    NotaFiscal& lida = *m_nfe.NotasFiscais().Add();
+    ASSERT_TRUE(lida.LerXML(xml));
+    ASSERT_EQ(lida.NFe().Ide.dSaiEnt.offsetFromUtc(), -4 * 3600);
+    TfrlDANFeRLRetrato form;
+    const plat::TDocumentoControles doc = Preparado(lida.NFe(), form);
+    EXPECT_EQ(doc.controles(S("rllEmissao")).first().texto, S("05/03/2024"));
+    EXPECT_EQ(doc.controles(S("rllSaida")).first().texto, S("05/03/2024"));
+    EXPECT_EQ(doc.controles(S("rllHoraSaida")).first().texto, S("23:30:00"));
+}
+
 // The geometry of the prepared report.
 TEST_F(DANFeA4, Caixas)
 {
