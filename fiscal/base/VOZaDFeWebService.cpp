@@ -16,6 +16,7 @@
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
+constexpr qsizetype kInicioDaRespostaMalFormada = 1024;
 
 // Not empty, a multiple of 4 long, at most two "=" at the end and Base64 characters elsewhere.
 bool EhBase64(const QString& texto)
@@ -414,9 +415,12 @@ QString TDFeWebService::ConteudoDaResposta(const QStringList& elementos) const
     if (FpRetornoWS.trimmed().isEmpty())
         return QString();
     const TConteudoSoap r = LerConteudoSoap(FpRetornoWS, elementos);
+    // Of a reply that is no XML, its start tells what it is (a proxy's page, another service's
+    // text); the whole of it, up to the size cap, would only bury the reason.
     if (!r.lida)
         throw EVOZaDFeException(QStringLiteral("Erro ao obter resposta do webservice.") + kCRLF
-                                + QStringLiteral("A resposta não é um XML bem formado (%1).").arg(r.erro) + kCRLF + FpRetornoWS);
+                                + QStringLiteral("A resposta não é um XML bem formado (%1).").arg(r.erro) + kCRLF
+                                + FpRetornoWS.left(kInicioDaRespostaMalFormada));
     return r.conteudo;
 }
 

@@ -90,8 +90,8 @@ protected:
 
     // The content of the first of the answer elements `elementos` in RetornoWS (LerConteudoSoap),
     // empty when there is none or no reply. A reply that is not well-formed XML raises
-    // EVOZaDFeException "Erro ao obter resposta do webservice." followed by why and by the reply, as
-    // VerificarSemResposta reports a reply without the answer.
+    // EVOZaDFeException "Erro ao obter resposta do webservice." followed by why and by the reply's
+    // first 1 024 characters.
     QString ConteudoDaResposta(const QStringList& elementos) const;
     // The writer options of the request XML from the configuration, and its time zone.
     void ConfigurarOpcoesGerador(TGerador& gerador) const;
