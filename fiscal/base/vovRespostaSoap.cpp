@@ -137,8 +137,12 @@ Desfecho Analisar(Leitura& l, qsizetype tamanho, const Pedaco& pedaco)
     if (!l.ctxt)
         throw plat::Erro(QStringLiteral("Sem memória para ler a resposta do webservice."));
     struct Liberar {
-        xmlParserCtxtPtr ctxt;
-        ~Liberar() { xmlFreeParserCtxt(ctxt); }
+        xmlParserCtxtPtr& ctxt;
+        ~Liberar()
+        {
+            xmlFreeParserCtxt(ctxt);
+            ctxt = nullptr;
+        }
     } liberar{l.ctxt};
     xmlCtxtUseOptions(l.ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
     const auto parou = [&] { return !l.erro.isEmpty() || !l.ctxt->wellFormed || l.ctxt->instate == XML_PARSER_EOF; };
