@@ -384,7 +384,11 @@ TDadosAtualizacao TDadosAtualizacao::DaInstalacao()
 {
     const QString config = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
     TDadosAtualizacao d = ListasDoPrograma();
-    d.chaveValidador = LerConfigTexto(QStringLiteral("EDMFECHAVEVALIDADOR"), config, kChaveValidadorPadrao).trimmed();
+    // The validator key is a secret of the installation, kept protected (an older file's clear value
+    // reads as it is); without the key the example key is the default. A protected value this
+    // machine cannot open reads empty, and then nothing is seeded.
+    const QString validador = QStringLiteral("EDMFECHAVEVALIDADOR");
+    d.chaveValidador = LerConfigTexto(validador, config).isEmpty() ? kChaveValidadorPadrao : LerConfigSegredo(validador, config).trimmed();
     d.chaveRequisicaoPos =
         LerConfigTexto(QStringLiteral("EDMFECHAVEREQUISICAOPOS"), config, kChaveRequisicaoPosPadrao).trimmed();
     return d;
@@ -627,12 +631,15 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
 
     // Group 5: seed rows.
     const QString validador = dados.chaveValidador;
+    const auto semChave = [](Conexao&) { return false; };
     a << TAtualizacaoBanco{
         QStringLiteral("chave do validador MF-e"),
-        // With no company there is nothing to give the key to.
-        quandoAusente(QStringLiteral("select 1 from empresas where chaveacessovalidador = :chave "
-                                     "union all select 1 where not exists (select 1 from empresas)"),
-                      {{QStringLiteral("chave"), validador}}),
+        // With no company there is nothing to give the key to, and without a key (one the settings
+        // could not open) nothing to give.
+        validador.isEmpty() ? std::function<bool(Conexao&)>(semChave)
+                            : quandoAusente(QStringLiteral("select 1 from empresas where chaveacessovalidador = :chave "
+                                                           "union all select 1 where not exists (select 1 from empresas)"),
+                                            {{QStringLiteral("chave"), validador}}),
         [validador](Conexao& c) {
             executar(c, QStringLiteral("update empresas set chaveacessovalidador = :chave"),
                      {{QStringLiteral("chave"), validador}});

@@ -27,13 +27,13 @@ struct TDadosAtualizacao {
     // cities (cidades.csv: "cid_001;cid_002;cid_003;est_003", the state by its two letters). Empty
     // leaves these lists out of the run.
     QString pastaListas;
-    QString chaveValidador;  // the MF-e validator access key every company gets
+    QString chaveValidador;  // the MF-e validator access key every company gets (empty: none is given)
     QString chaveRequisicaoPos;  // the request key of the first POS terminal
 
     // The program's own seed lists, without the settings' keys.
     static TDadosAtualizacao ListasDoPrograma();
     // The program's own seed lists and the keys of the installation's settings (EDMFECHAVEVALIDADOR,
-    // EDMFECHAVEREQUISICAOPOS, with the example keys as their defaults).
+    // a protected setting, and EDMFECHAVEREQUISICAOPOS, with the example keys as their defaults).
     static TDadosAtualizacao DaInstalacao();
 };
 

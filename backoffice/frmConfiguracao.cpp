@@ -529,6 +529,8 @@ void TfrmConfiguracao::montarPaginas()
         m.ed(gbSAT, t("edMFEInput"), t("Pasta de Entrada"));
         m.ed(gbSAT, t("edMFEOutput"), t("Pasta de Saída"));
         m.sp(gbSAT, t("edMFETimeout"), t("Timeout"), 0, 9999);
+        // The key the schema updater gives every company (the example key when left empty).
+        m.segredo(gbSAT, t("edMFEChaveValidador"), t("Chave do validador para as empresas"));
         TGrupoOpcoes* inter = m.rg(gbSAT, t("rgSATRedeTipoInter"), t("Interface de rede"), {t("ETHE"), t("WIFI")});
         TGrupoOpcoes* lan = m.rg(gbSAT, t("rgSATRedeTipoLan"), t("Tipo de rede"), {t("DHCP"), t("PPPoE"), t("IPFIX")});
         gbSATRedeIPFix = novoGrupo(p[pgSAT], t("IPFIX"), t("gbSATRedeIPFix"));

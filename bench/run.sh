@@ -35,6 +35,9 @@
 # - an authorised CF-e of 10, 100 and 500 items written as the device request and read back into the
 #   model (fails when 500 items cost more than 7.5 times 100 to read: linear reading gives about five);
 #   the 500 items' reading against libxml2's own parse of the same text (the goal of 3 times is reported);
+# - the answer taken from the authority's SOAP reply (a reply at the 8 MiB cap, one of 64 000 start tags
+#   of the answer element left open, and those tags inside CDATA) against libxml2's parse of the same
+#   bytes, interleaved (fails when one costs more than 3 times the parse);
 # - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
 #   six times 50: linear reading gives about four, reading that copies the rest per item sixteen);
 #   the 200 items' reading against libxml2's own parse of the same text (the goal of 3 times is reported);
@@ -193,7 +196,8 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_prefechamento_mobile bench_caixa_fechamento bench_fechamento bench_lancamento bench_venda_balcao bench_assinatura_nfce bench_nfew bench_nfeini \
   bench_caixa_status bench_paineis_touch bench_nfer bench_respostas bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
-  bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida
+  bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida \
+  bench_resposta_soap
 
 tamanhos=(1000 1000000)
 limite=2
@@ -354,6 +358,31 @@ for nome, texto, parse in (("LerRetConsReci", "batch receipt of", "ParseRetConsR
         falhou = True
     if tempos[50] > textos[50]:
         print(f"FAIL: the {texto} 50 on the tree costs more than with the text rules.")
+        falhou = True
+sys.exit(1 if falhou else 0)
+PY
+echo
+
+echo "== the answer taken from the authority's SOAP reply"
+"$build/bench/bench_resposta_soap" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/resposta_soap.json" --benchmark_out_format=json
+python3 - "$saida/resposta_soap.json" <<'PY'
+import json, sys
+
+with open(sys.argv[1]) as f:
+    dados = json.load(f)
+medianas = {b["run_name"].split("/")[1]: b["real_time"] for b in dados["benchmarks"] if b.get("aggregate_name") == "median"}
+print()
+falhou = False
+for caso, texto in (("limite", "a reply at the size cap (8 MiB)"), ("abertos", "64 000 start tags left open"),
+                    ("cdata", "the same tags inside CDATA")):
+    extrair, libxml2 = medianas.get(f"extrair_{caso}"), medianas.get(f"libxml2_{caso}")
+    if not extrair or not libxml2:
+        print(f"FAIL: no figures for {texto}.")
+        sys.exit(1)
+    print(f"{texto:34} answer taken {extrair:10.1f} us   libxml2's parse {libxml2:10.1f} us   {extrair / libxml2:5.2f}x")
+    if extrair > 3 * libxml2:
+        print(f"FAIL: taking the answer of {texto} costs {extrair / libxml2:.2f}x libxml2's parse of it, more than 3x.")
         falhou = True
 sys.exit(1 if falhou else 0)
 PY

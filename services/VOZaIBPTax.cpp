@@ -482,6 +482,9 @@ QHash<QString, QString> TVOZaIBPTax::ConsultarAPI(const QString& ACaminho, const
     QString base = URLBaseAPI.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
+    // The query carries the company's token and CNPJ: never in the clear.
+    if (!base.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        throw EVOZaIBPTax(QStringLiteral("O endereço das consultas ao IBPT deve usar https: %1").arg(MascararURL(base)));
     const QString endereco = plat::AnsiParaTexto(plat::TextoParaAnsi(
         base + ACaminho + QLatin1Char('?') + partes.join(QLatin1Char('&'))));
     HTTPGet(endereco);

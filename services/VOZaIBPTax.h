@@ -83,7 +83,7 @@ public:
     // The raw lines of the loaded table; a final line break makes no empty last line.
     QStringList Arquivo;
     QString URLDownload;
-    // Scheme and host of the web queries.
+    // Scheme and host of the web queries; any scheme but https is refused (the queries carry the token).
     QString URLBaseAPI = QStringLiteral("https://apidoni.ibpt.org.br");
     QDate VigenciaInicio() const { return m_vigenciaInicio; }
     QDate VigenciaFim() const { return m_vigenciaFim; }

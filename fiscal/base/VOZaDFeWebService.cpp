@@ -4,15 +4,19 @@
 #include "VOZaDFeUtil.h"
 #include "vovAuxiliar.h"
 #include "vovGerador.h"
+#include "vovRespostaSoap.h"
 
 #include <Mensagens.h>
 #include <Relogio.h>
 
-#include <QRegularExpression>
+#include <QHash>
+
+#include <algorithm>
 
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
+constexpr qsizetype kInicioDaRespostaMalFormada = 1024;
 
 // Not empty, a multiple of 4 long, at most two "=" at the end and Base64 characters elsewhere.
 bool EhBase64(const QString& texto)
@@ -314,14 +318,110 @@ void TDFeWebService::ConfigurarOpcoesGerador(TGerador& gerador) const
     TimeZoneConfGlobal().Assign(FpConfiguracoes.WebServices().TimeZoneConf);
 }
 
+namespace {
+
+// The classes \w and \s of the regular expression the masking was first written as (ASCII only).
+bool LetraDoPrefixo(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '.' || u == '-';
+}
+
+bool EspacoDaMascara(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || (u >= 0x09 && u <= 0x0D);
+}
+
+}  // namespace
+
 QString TDFeWebService::MascararElemento(const QString& xml, const QString& elemento)
 {
-    const QRegularExpression re(QStringLiteral("(<((?:[\\w.-]+:)?%1)(?:\\s[^>]*)?>)(.*?)(</\\2\\s*>)")
-                                    .arg(QRegularExpression::escape(elemento)),
-                                QRegularExpression::DotMatchesEverythingOption);
-    QString r = xml;
-    r.replace(re, QStringLiteral("\\1********\\4"));
+    if (elemento.isEmpty())
+        return xml;
+    const qsizetype n = xml.size();
+    // The end tags "</name>" (blanks allowed before the ">") by the name written in them: where each
+    // starts and where it ends, in the text's order.
+    QHash<QString, QList<std::pair<qsizetype, qsizetype>>> fins;
+    for (qsizetype i = xml.indexOf(QLatin1String("</")); i >= 0;) {
+        qsizetype j = i + 2;
+        while (j < n && !EspacoDaMascara(xml.at(j)) && xml.at(j) != QLatin1Char('>') && xml.at(j) != QLatin1Char('<'))
+            ++j;
+        const QStringView nome = QStringView(xml).mid(i + 2, j - i - 2);
+        qsizetype k = j;
+        while (k < n && EspacoDaMascara(xml.at(k)))
+            ++k;
+        if (k < n && xml.at(k) == QLatin1Char('>') && nome.endsWith(elemento))
+            fins[nome.toString()].append({i, k + 1});
+        i = xml.indexOf(QLatin1String("</"), k);
+    }
+    // The first ">" from a position on; asked at growing positions, so the text is searched once.
+    qsizetype maior = -2;
+    qsizetype maiorDesde = 0;
+    const auto proximoMaior = [&](qsizetype desde) {
+        if (maior == -2 || desde < maiorDesde || (maior >= 0 && maior < desde))
+            maior = xml.indexOf(QLatin1Char('>'), desde);
+        maiorDesde = desde;
+        return maior;
+    };
+    // Where the start tag of `elemento` whose name begins at `nome` ends; -1 when there is none.
+    const auto fimDaAbertura = [&](qsizetype nome) -> qsizetype {
+        if (!QStringView(xml).mid(nome).startsWith(elemento))
+            return -1;
+        const qsizetype depois = nome + elemento.size();
+        if (depois < n && xml.at(depois) == QLatin1Char('>'))
+            return depois + 1;
+        if (depois >= n || !EspacoDaMascara(xml.at(depois)))
+            return -1;
+        const qsizetype f = proximoMaior(depois + 1);
+        return f < 0 ? -1 : f + 1;
+    };
+
+    QString r;
+    qsizetype copiado = 0;
+    for (qsizetype s = xml.indexOf(QLatin1Char('<')); s >= 0; s = xml.indexOf(QLatin1Char('<'), s + 1)) {
+        // "<prefix:name", else "<name".
+        qsizetype p = s + 1;
+        while (p < n && LetraDoPrefixo(xml.at(p)))
+            ++p;
+        qsizetype nome = p > s + 1 && p < n && xml.at(p) == QLatin1Char(':') ? p + 1 : s + 1;
+        qsizetype abertura = fimDaAbertura(nome);
+        if (abertura < 0 && nome != s + 1) {
+            nome = s + 1;
+            abertura = fimDaAbertura(nome);
+        }
+        if (abertura < 0)
+            continue;
+        const auto achado = fins.constFind(xml.mid(s + 1, nome + elemento.size() - s - 1));
+        if (achado == fins.constEnd())
+            continue;
+        const auto fim = std::lower_bound(achado->cbegin(), achado->cend(), abertura,
+                                          [](const std::pair<qsizetype, qsizetype>& f, qsizetype desde) { return f.first < desde; });
+        if (fim == achado->cend())
+            continue;
+        r += QStringView(xml).mid(copiado, abertura - copiado);
+        r += QLatin1String("********");
+        copiado = fim->first;
+        s = fim->second - 1;
+    }
+    if (copiado == 0)
+        return xml;
+    r += QStringView(xml).mid(copiado);
     return r;
+}
+
+QString TDFeWebService::ConteudoDaResposta(const QStringList& elementos) const
+{
+    if (FpRetornoWS.trimmed().isEmpty())
+        return QString();
+    const TConteudoSoap r = LerConteudoSoap(FpRetornoWS, elementos);
+    // Of a reply that is no XML, its start tells what it is (a proxy's page, another service's
+    // text); the whole of it, up to the size cap, would only bury the reason.
+    if (!r.lida)
+        throw EVOZaDFeException(QStringLiteral("Erro ao obter resposta do webservice.") + kCRLF
+                                + QStringLiteral("A resposta não é um XML bem formado (%1).").arg(r.erro) + kCRLF
+                                + FpRetornoWS.left(kInicioDaRespostaMalFormada));
+    return r.conteudo;
 }
 
 bool TDFeWebService::Executar()

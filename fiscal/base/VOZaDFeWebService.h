@@ -15,6 +15,7 @@
 #include <VOZaDFe.h>
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 
 class TGerador;
@@ -52,7 +53,9 @@ public:
     const QString& ArqResp() const { return FpArqResp; }
 
     // Every element `elemento` (with or without a namespace prefix) with its content replaced by
-    // asterisks: the masking the CSC service applies to codigoCsc in the files it saves.
+    // asterisks: the masking the CSC service applies to codigoCsc in the files it saves. It reads the
+    // text as written, well formed or not (the answer files are saved also when the answer is
+    // refused), in one pass: a start tag's content ends at the first end tag of the same name after it.
     static QString MascararElemento(const QString& xml, const QString& elemento);
 
 protected:
@@ -85,6 +88,11 @@ protected:
     // secret (the CSC) masks it here. The text itself is sent and read unchanged.
     virtual QString MascararArquivo(const QString& conteudo) const { return conteudo; }
 
+    // The content of the first of the answer elements `elementos` in RetornoWS (LerConteudoSoap),
+    // empty when there is none or no reply. A reply that is not well-formed XML raises
+    // EVOZaDFeException "Erro ao obter resposta do webservice." followed by why and by the reply's
+    // first 1 024 characters.
+    QString ConteudoDaResposta(const QStringList& elementos) const;
     // The writer options of the request XML from the configuration, and its time zone.
     void ConfigurarOpcoesGerador(TGerador& gerador) const;
     bool UsaIntegrador() const { return FpDFeOwner.Integrador != nullptr; }

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 
 #include <zlib.h>
@@ -229,21 +228,7 @@ void TNFeWebService::FinalizarServico()
 
 void TNFeWebService::ExtrairResposta(const QStringList& elementos)
 {
-    FpRetWS.clear();
-    // Each element's expression is compiled once per thread: the services ask for a few fixed names.
-    thread_local QHash<QString, QRegularExpression> expressoes;
-    for (const QString& elemento : elementos) {
-        auto re = expressoes.constFind(elemento);
-        if (re == expressoes.constEnd())
-            re = expressoes.insert(elemento, QRegularExpression(QStringLiteral("<((?:[\\w.-]+:)?%1)(?:\\s[^>]*)?>(.*?)</\\1\\s*>")
-                                                                    .arg(QRegularExpression::escape(elemento)),
-                                                                QRegularExpression::DotMatchesEverythingOption));
-        const QRegularExpressionMatch m = re->match(FpRetornoWS);
-        if (m.hasMatch() && !m.captured(2).trimmed().isEmpty()) {
-            FpRetWS = m.captured(2);
-            break;
-        }
-    }
+    FpRetWS = ConteudoDaResposta(elementos);
     VerificarSemResposta();
     // The document as escaped text is unescaped once; a document given as XML goes to the reader
     // as it is, and the reader decodes each value once.
@@ -2004,10 +1989,7 @@ QString TNFeEnvioWebService::GerarVersaoDadosSoap()
 
 bool TNFeEnvioWebService::TratarResposta()
 {
-    static const QRegularExpression kCorpo(QStringLiteral("<((?:[\\w.-]+:)?Body)(?:\\s[^>]*)?>(.*)</\\1\\s*>"),
-                                           QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = kCorpo.match(FpRetornoWS);
-    FpRetWS = m.hasMatch() && !m.captured(2).trimmed().isEmpty() ? m.captured(2) : QString();
+    FpRetWS = ConteudoDaResposta({QStringLiteral("Body")});
     VerificarSemResposta();
     return true;
 }

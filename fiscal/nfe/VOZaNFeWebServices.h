@@ -55,9 +55,10 @@ protected:
                                       const QString& servico4, const QString& sufixoAcao4);
     // The base lookup for a model prefix and a UF part of the table, with FPLayout's service name.
     void LerServico(const QString& prefixoModelo, const QString& UF, TvovTipoAmbiente ambiente, double versao);
-    // FpRetWS from the first answer element found (a namespace prefix allowed); none found raises
-    // "Erro ao obter resposta do webservice.". The answer is then UTF-8 decoded, and decoded once more
-    // only when it carries the document as escaped text: values are decoded once, by the readers.
+    // FpRetWS from the first answer element found in the parsed reply (a namespace prefix allowed;
+    // ConteudoDaResposta); none found raises "Erro ao obter resposta do webservice.", and so does a
+    // reply that is not well-formed XML. The answer is then UTF-8 decoded, and decoded once more only
+    // when it carries the document as escaped text: values are decoded once, by the readers.
     void ExtrairResposta(const QStringList& elementos);
     // The Integrador's method with the environment, and "versaoDados" = the configured layout version.
     void DefinirMetodoIntegrador(const QString& metodo, bool comVersaoDados = true);

@@ -472,6 +472,41 @@ TEST_F(Atualizador, ListasDoProgramaSaoAsPublicadas)
     EXPECT_EQ(d.chaveRequisicaoPos, QStringLiteral("41720937-0284-7031-2470-308162749021"));
 }
 
+// The validator key of the installation's settings is read protected: as the settings form stores
+// it, an older file's clear value, the example key without one; a protected value this machine cannot
+// open gives no key, and the updater then gives none to the companies.
+TEST_F(Atualizador, ChaveDoValidadorProtegida)
+{
+    const QString config = plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    const QString chave = QStringLiteral("EDMFECHAVEVALIDADOR");
+    const QString minha = QStringLiteral("11111111-2222-3333-4444-555555555555");
+    GravarConfigSegredo(chave, minha, config);
+    EXPECT_TRUE(LerConfigTexto(chave, config).startsWith(QStringLiteral("KSP1:")));
+    QFile arquivo(config);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(arquivo.readAll().contains(minha.toLatin1()));
+    EXPECT_EQ(TDadosAtualizacao::DaInstalacao().chaveValidador, minha);
+
+    GravarConfigTexto(chave, QStringLiteral(" 22222222-3333-4444-5555-666666666666 "), config);
+    EXPECT_EQ(TDadosAtualizacao::DaInstalacao().chaveValidador, QStringLiteral("22222222-3333-4444-5555-666666666666"));
+
+    GravarConfigTexto(chave, QString(), config);
+    EXPECT_EQ(TDadosAtualizacao::DaInstalacao().chaveValidador, QStringLiteral("7E4A0B19-D6C5-4F83-A2E7-90B1D54C68FA"));
+
+    GravarConfigTexto(chave, QStringLiteral("KSP1:AAAAbm90IGEgc2VjcmV0IG9mIHRoaXMgbWFjaGluZQ=="), config);
+    const TDadosAtualizacao d = TDadosAtualizacao::DaInstalacao();
+    EXPECT_TRUE(d.chaveValidador.isEmpty());
+    banco->executar(QStringLiteral("insert into empresas (emp_001, emp_002, chaveacessovalidador) values (1, 'BAR', 'OUTRA')"));
+    bool achada = false;
+    for (const TAtualizacaoBanco& a : AtualizacoesBanco(d)) {
+        if (a.nome != QLatin1String("chave do validador MF-e"))
+            continue;
+        achada = true;
+        EXPECT_FALSE(a.deveAplicar(banco->conexao()));
+    }
+    EXPECT_TRUE(achada);
+}
+
 // The rows of each base table, in one line.
 const QString kContagens = QStringLiteral(
     "select concat_ws(' ', (select count(*) from cfop), (select count(*) from cst_icms), (select count(*) from csosn_icms), "

@@ -511,7 +511,7 @@ TEST_F(FormConfiguracao, SegredosGravadosProtegidos)
 {
     const char* const segredos[] = {"EDNFCESENHACERTIFICADO", "EDNFCEPROXYSENHA", "EDNFCETOKEN",     "EDSATCODATIVACAO",
                                     "EDASSSWH",               "EDSATREDESENHA",   "EDSATREDECODIGO", "EDSATREDEPROXYSENHA",
-                                    "EDSMTPSENHA",            "EDSENHADONOBANCO"};
+                                    "EDSMTPSENHA",            "EDSENHADONOBANCO", "EDMFECHAVEVALIDADOR"};
     g_registro.clear();
     const QtMessageHandler anterior = qInstallMessageHandler(guardarRegistro);
     testsupport::RespondedorTeste r;

@@ -284,7 +284,9 @@ TEST(VOZaIBPTax, DownloadEConsultaDeProduto)
                     "\"01/11/2019\",\"VigenciaFim\":\"31/01/2020\",\"Chave\":\"0C3829\",\"Versao\":\"19.2.B\","
                     "\"Fonte\":\"IBPT\",\"Valor\":10.0,\"ValorTributoNacional\":1.34512,\"ValorTributoEstadual\":1.8,"
                     "\"ValorTributoImportado\":1.545,\"ValorTributoMunicipal\":0.0}";
-    s.responder(produto);
+    // The queries go to https only; the table may come over http.
+    testsupport::ServidorHttpsTeste api(testsupport::ServidorHttpsTeste::Cliente::QualquerUm);
+    api.responder(produto);
 
     TVOZaIBPTax t;
     EXPECT_THROW(t.DownloadTabela(), EVOZaIBPTax);
@@ -297,11 +299,12 @@ TEST(VOZaIBPTax, DownloadEConsultaDeProduto)
                  EVOZaIBPTax);  // no token
     t.Token = QStringLiteral("tok en");
     t.CNPJEmpresa = QStringLiteral("11.222.333/0001-81");
-    t.URLBaseAPI = s.url(QString());
+    t.URLBaseAPI = api.url(QString());
+    t.HTTPSend()->ArquivoCA = testsupport::CertificadosHttps::doProcesso().arquivo(QStringLiteral("ca.pem"));
     const TVOZaIBPTaxProdutoDTO p = t.API_ConsultarProduto(QStringLiteral("22021000"), QStringLiteral("SP"), 0,
                                                            QString(), Q("Água"), QStringLiteral("UN"), D("10.50"),
                                                            QStringLiteral("789"));
-    EXPECT_EQ(s.pedidos().value(1).caminho,
+    EXPECT_EQ(api.pedidos().value(0).caminho,
               "/api/v1/produtos?token=tok%20en&cnpj=11222333000181&codigo=22021000&uf=SP&ex=0&descricao=%C1gua"
               "&unidadeMedida=UN&valor=10.5&gtin=789");
     EXPECT_EQ(p.Codigo, QStringLiteral("22021000"));
@@ -310,4 +313,48 @@ TEST(VOZaIBPTax, DownloadEConsultaDeProduto)
     EXPECT_EQ(p.VigenciaFim, QDate(2020, 1, 31));
     EXPECT_EQ(p.ValorTributoNacional, D("1.3451"));
     EXPECT_EQ(p.Chave, QStringLiteral("0C3829"));
+}
+
+// A query address that is not https is refused before anything is sent, with the address (its
+// password masked) in the message: the query would carry the token and the CNPJ in the clear.
+TEST(VOZaIBPTax, ConsultasSoPorHttps)
+{
+    ServidorHttpPlano s;
+    TVOZaIBPTax t;
+    t.Token = QStringLiteral("token-secreto");
+    t.CNPJEmpresa = QStringLiteral("11.222.333/0001-81");
+    const struct {
+        QString base;
+        const char* mostrado;
+    } casos[] = {
+        {s.url(QString()), nullptr},
+        {QStringLiteral(" HTTP://apidoni.ibpt.org.br/ "), "HTTP://apidoni.ibpt.org.br"},
+        {QStringLiteral("http://usuario:senha@apidoni.ibpt.org.br"), nullptr},
+        {QStringLiteral("ftp://apidoni.ibpt.org.br"), "ftp://apidoni.ibpt.org.br"},
+        {QStringLiteral("apidoni.ibpt.org.br"), "apidoni.ibpt.org.br"},
+        {QStringLiteral("https:/apidoni.ibpt.org.br"), "https:/apidoni.ibpt.org.br"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.base.toStdString());
+        t.URLBaseAPI = c.base;
+        for (const bool produto : {true, false}) {
+            try {
+                if (produto)
+                    t.API_ConsultarProduto(QStringLiteral("22021000"), QStringLiteral("SP"), 0, QString(), QString(), QString(),
+                                           Decimal(10), QString());
+                else
+                    t.API_ConsultarServico(QStringLiteral("1.0101"), QStringLiteral("SP"), QString(), QString(), Decimal(10));
+                ADD_FAILURE() << "sent";
+            } catch (const EVOZaIBPTax& e) {
+                const QString m = e.mensagem();
+                EXPECT_TRUE(m.startsWith(QStringLiteral("O endereço das consultas ao IBPT deve usar https: "))) << m.toStdString();
+                if (c.mostrado) {
+                    EXPECT_TRUE(m.endsWith(QString::fromLatin1(c.mostrado))) << m.toStdString();
+                }
+                EXPECT_FALSE(m.contains(QStringLiteral("senha"))) << m.toStdString();
+                EXPECT_FALSE(m.contains(QStringLiteral("token-secreto"))) << m.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(s.pedidos().isEmpty());
 }

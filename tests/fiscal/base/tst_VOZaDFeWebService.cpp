@@ -16,7 +16,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <functional>
+#include <random>
 
 using namespace testsupport;
 
@@ -511,4 +514,43 @@ TEST_F(VOZaDFeWebService, VisualizarMostraAMensagemDoLog)
     ASSERT_TRUE(ws.Executar());
     EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("Status do serviço: em operação")});
     EXPECT_EQ(log.last(), QStringLiteral("Status do serviço: em operação"));
+}
+
+// The masking of the saved files reads any text, well formed or not, as the regular expression it
+// replaced (`MascaraAntiga`, the judge): random texts of its start and end tags, prefixes, blanks and
+// pieces of them. It is one pass over the text: 64 000 start tags left open (which took that
+// expression minutes) leave the text as it is.
+TEST(MascararElemento, ComoAExpressaoSobreQualquerTexto)
+{
+    const auto MascaraAntiga = [](const QString& xml) {
+        static const QRegularExpression re(QStringLiteral("(<((?:[\\w.-]+:)?codigoCsc)(?:\\s[^>]*)?>)(.*?)(</\\2\\s*>)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+        QString r = xml;
+        return r.replace(re, QStringLiteral("\\1********\\4"));
+    };
+    const char* const pecas[] = {"<codigoCsc>",       "</codigoCsc>",        "<x:codigoCsc>", "</x:codigoCsc>",
+                                 "<x:codigoCsc a=\">\">", "</codigoCsc \r\n>", "<codigoCsc\n", ">",
+                                 "<",                 "</",                  ":",             "codigoCsc",
+                                 "segredo",           " ",                   "<codigoCscX>",  "</x:codigoCsc\t>",
+                                 "<a.b-c:codigoCsc>", "</a.b-c:codigoCsc>",  "<codigoCsc/>",  "<y:x:codigoCsc>",
+                                 "</y:x:codigoCsc>",  "<codigoCsc:x>",       "\u00e7"};
+    std::mt19937 sorteio(86);
+    std::uniform_int_distribution<int> quantas(0, 14);
+    std::uniform_int_distribution<int> qual(0, int(std::size(pecas)) - 1);
+    int mascarados = 0;
+    for (int i = 0; i < 4000; ++i) {
+        QString texto;
+        for (int n = quantas(sorteio); n > 0; --n)
+            texto += QString::fromUtf8(pecas[qual(sorteio)]);
+        const QString mascarado = TDFeWebService::MascararElemento(texto, QStringLiteral("codigoCsc"));
+        ASSERT_EQ(mascarado, MascaraAntiga(texto)) << texto.toStdString();
+        mascarados += mascarado != texto;
+    }
+    // The texts hold enough tags that line up for the comparison to mean something.
+    EXPECT_GT(mascarados, 400);
+    QString abertos;
+    for (int i = 0; i < 64000; ++i)
+        abertos += QStringLiteral("<codigoCsc>");
+    EXPECT_EQ(TDFeWebService::MascararElemento(abertos + QStringLiteral("</x:codigoCsc>"), QStringLiteral("codigoCsc")),
+              abertos + QStringLiteral("</x:codigoCsc>"));
 }

@@ -341,7 +341,8 @@ TEST_F(CSCDistribuicao, NomesInvalidosEItensFalhos)
 }
 
 // The generic sender hands the caller the SOAP body of the answer, sends the text as given with its
-// version in the header, saves nothing; a closed connection raises with the action it was sent to.
+// version in the header, saves nothing; a reply that is no XML, or a closed connection, raises (the
+// latter with the action it was sent to).
 TEST_F(CSCDistribuicao, EnvioGenerico)
 {
     SalvarTudo();
@@ -366,6 +367,15 @@ TEST_F(CSCDistribuicao, EnvioGenerico)
     EXPECT_EQ(p.caminho, QStringLiteral("/qualquer/servico"));
     EXPECT_EQ(p.dados, xml);
     EXPECT_TRUE(Arquivos().isEmpty());
+
+    // A body that is no XML (its document left open) is refused, whatever it holds.
+    Cenario aberto;
+    aberto.documento = QStringLiteral("<retGenerico><cStat>1</cStat>");
+    autoridade.roteirizar(S::Generico, aberto);
+    const QString malFormada = Mensagem([&] { s.Executar(); });
+    EXPECT_TRUE(malFormada.contains(QStringLiteral("Erro ao obter resposta do webservice.\r\nA resposta não é um XML bem formado (linha 1: ")))
+        << malFormada.toStdString();
+    EXPECT_TRUE(s.RetWS().isEmpty());
 
     Cenario fechado;
     fechado.transporte = AutoridadeFalsa::Transporte::Fechado;

@@ -134,6 +134,35 @@ TEST_F(StatusServico, SemElementoDeRespostaETransporte)
     EXPECT_EQ(nfe->Status(), stIdle);
 }
 
+// A reply with 64 000 start tags of the answer element left open is refused at once as no XML,
+// with the place, and nothing of it is read; the same tags inside a CDATA section of a value are
+// that value's text.
+TEST_F(StatusServico, AberturasSemFimDoElementoDeResposta)
+{
+    const QString prefixo = QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n");
+    QString abertos;
+    for (int i = 0; i < 64000; ++i)
+        abertos += QStringLiteral("<nfeResultMsg>");
+    Cenario c;
+    c.xMotivo = abertos;
+    autoridade.roteirizar(S::Status, c);
+    TNFeStatusServico& ws = nfe->WebServices().StatusServico();
+    const QString msg = Mensagem([&] { ws.Executar(); });
+    EXPECT_TRUE(msg.startsWith(prefixo + QStringLiteral("Erro ao obter resposta do webservice.\r\nA resposta não é um XML bem "
+                                                        "formado (linha 1: elementos aninhados em mais de 256 níveis).\r\n<?xml")))
+        << msg.left(400).toStdString();
+    EXPECT_EQ(ws.cStat, 0);
+    EXPECT_TRUE(ws.RetWS().isEmpty());
+    EXPECT_EQ(nfe->Status(), stIdle);
+
+    Cenario cdata;
+    cdata.xMotivo = QStringLiteral("<![CDATA[") + abertos + QStringLiteral("]]>");
+    autoridade.roteirizar(S::Status, cdata);
+    ASSERT_TRUE(ws.Executar());
+    EXPECT_EQ(ws.cStat, 107);
+    EXPECT_EQ(ws.xMotivo, abertos);
+}
+
 TEST_F(StatusServico, TempoMedioAjustaAEspera)
 {
     Cenario c;
