@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPen>
 #include <QTextLayout>
+#include <QTransform>
+
+#include <cmath>
 
 namespace plat {
 
@@ -84,6 +87,39 @@ void ajustarAoTexto(TControle& c)
         c.x = c.direita() - w;
     c.largura = w;
     c.altura = AlturaLinhaUnidades(c);
+}
+
+// A barcode on the device's dots (TControle::moduloMm). False when the picture is no one-bit code, the
+// page is turned, or the box does not hold one dot a module: it is then drawn as any picture.
+bool desenharCodigo(QPainter& p, const TControle& c, const QRectF& caixa, double dpiPontos)
+{
+    const QImage bits = ImagemPretoEBranco(c.imagem);
+    const QTransform t = p.deviceTransform();
+    if (bits.isNull() || t.isRotating() || t.m11() <= 0)
+        return false;
+    const QRectF alvo = t.mapRect(caixa);
+    // The device's units an inch (the painter's unit here is 1/kFino of 1/96 inch), and a dot's.
+    const double dpiDispositivo = t.m11() * kFino * 96.0;
+    const double dpi = dpiPontos > 0 ? dpiPontos : dpiDispositivo;
+    const double ponto = dpiDispositivo / dpi;
+    // The box in whole dots, and the dots a module: the fewest that reach the minimum, fewer only
+    // when the box holds no more.
+    const qint64 inicio = qint64(std::ceil(alvo.left() / ponto - 1e-6));
+    const qint64 fim = qint64(std::floor(alvo.right() / ponto + 1e-6));
+    const qint64 modulos = bits.width();
+    const qint64 minimo = qMax<qint64>(1, qint64(std::ceil(c.moduloMm / 25.4 * dpi - 1e-3)));
+    const qint64 k = qMin(minimo, (fim - inicio) / modulos);
+    if (k < 1)
+        return false;
+    const qint64 esquerda = inicio + (fim - inicio - modulos * k) / 2;
+    // Enlarged by whole pixels first, as the band layer does, so no reader smooths a bar's edges.
+    const QImage img = AmpliarPretoEBranco(bits, qMax(1, qRound(k * ponto)));
+    p.save();
+    p.resetTransform();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRectF(double(esquerda) * ponto, alvo.top(), double(modulos * k) * ponto, alvo.height()), img);
+    p.restore();
+    return true;
 }
 
 class Preparador {
@@ -489,7 +525,7 @@ int LinhasMemo(const TControle& c)
     return int(quebrar(c).size());
 }
 
-void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina)
+void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina, double dpiPontos)
 {
     p.save();
     p.scale(1.0 / kFino, 1.0 / kFino);
@@ -515,6 +551,8 @@ void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina)
             break;
         case TTipoControle::Imagem: {
             if (c.imagem.isNull())
+                break;
+            if (c.moduloMm > 0 && desenharCodigo(p, c, caixa, dpiPontos))
                 break;
             QRectF alvo = caixa;
             if (c.modo == TModoImagem::Ajustar) {

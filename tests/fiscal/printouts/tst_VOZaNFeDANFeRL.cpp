@@ -1041,7 +1041,7 @@ TEST_F(DANFeA4, InutilizacaoEmPdf)
         const QString t = PaginasPdf(arquivo).value(0);
         for (const QString& esperado :
              {S("INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E"), S("ORGÃO AMBIENTE 43 HOMOLOGAÇÃO - SEM VALOR FISCAL"),
-              S("ANO MODELO SÉRIE NÚMERAÇÃO INUTILIZADA 24 55 1 10 a 15"), S("102 - Inutilização de número homologado"), S("143240000077777 07/03/2024 14:15:16"),
+              S("ANO MODELO SÉRIE NUMERAÇÃO INUTILIZADA 24 55 1 10 a 15"), S("102 - Inutilização de número homologado"), S("143240000077777 07/03/2024 14:15:16"),
               S("Falha no sistema ao emitir as notas"), S("DATA E HORA DA IMPRESSÃO:"),
               sistema.isEmpty() ? S("Kestrunova") : sistema})
             EXPECT_TRUE(t.contains(esperado)) << esperado.toStdString() << "\n" << t.toStdString();
@@ -1116,7 +1116,7 @@ TEST_F(DANFeA4, SimplificadoLinhaDeStatus)
         const char* protocolo;
     } casos[] = {
         {taProducao, 100, false, teNormal, "", "Protocolo de Autorização"},
-        {taHomologacao, 100, false, teNormal, "HOMOLOGAÇÂO - SEM VALOR FISCAL", "Protocolo de Autorização"},
+        {taHomologacao, 100, false, teNormal, "HOMOLOGAÇÃO - SEM VALOR FISCAL", "Protocolo de Autorização"},
         {taHomologacao, 101, false, teNormal, "NF-e CANCELADA", "Protocolo de Homologação de Cancelamento"},
         {taProducao, 100, true, teNormal, "NF-e CANCELADA", "Protocolo de Autorização"},
         {taProducao, 155, false, teSCAN, "NF-e CANCELADA", "Protocolo de Homologação de Cancelamento"},
@@ -1128,7 +1128,7 @@ TEST_F(DANFeA4, SimplificadoLinhaDeStatus)
         {taProducao, 539, false, teNormal, "Duplicidade de NF-e", "Protocolo de Autorização:"},
         {taHomologacao, 101, false, teFSDA, "DANFE em Contingencia - impresso em decorrencia de problemas tecnicos",
          "Protocolo de Autorização:"},
-        {taHomologacao, 0, false, teNormal, "HOMOLOGAÇÂO - SEM VALOR FISCAL", "Protocolo de Autorização:"},
+        {taHomologacao, 0, false, teNormal, "HOMOLOGAÇÃO - SEM VALOR FISCAL", "Protocolo de Autorização:"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.cStat);
