@@ -112,12 +112,18 @@ bool desenharCodigo(QPainter& p, const TControle& c, const QRectF& caixa, double
     if (k < 1)
         return false;
     const qint64 esquerda = inicio + (fim - inicio - modulos * k) / 2;
-    // Enlarged by whole pixels first, as the band layer does, so no reader smooths a bar's edges.
-    const QImage img = AmpliarPretoEBranco(bits, qMax(1, qRound(k * ponto)));
+    // Enlarged to one pixel a dot first, as the band layer enlarges its codes, so no reader smooths a
+    // bar's edges: a PDF's picture then is that of a 300 dpi printer, which a reader at that
+    // resolution draws pixel for pixel (poppler greys the edges of one it has to halve).
+    const QImage img = AmpliarPretoEBranco(bits, int(k));
+    // Its sides a hair inside the dots' edges: poppler lays a picture from the pixel its left side
+    // falls in to the one after the pixel its right side falls in, so one that ends exactly on a
+    // pixel's edge would come out a dot wider, a column repeated in the middle of the code.
+    const double fio = 1.0 / 16;
     p.save();
     p.resetTransform();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QRectF(double(esquerda) * ponto, alvo.top(), double(modulos * k) * ponto, alvo.height()), img);
+    p.drawImage(QRectF(double(esquerda) * ponto + fio, alvo.top(), double(modulos * k) * ponto - 2 * fio, alvo.height()), img);
     p.restore();
     return true;
 }
