@@ -1492,6 +1492,30 @@ TLeituraBarras LerNaCaixa(const QImage& pagina, const plat::TControle& c)
 
 enum class TLayout { Retrato, Paisagem, Simplificado, Evento };
 
+// The layout's form with the note (and, for the event printout, the event), as the component hands
+// them over.
+std::unique_ptr<plat::TFormularioRelatorio> Formulario(TLayout layout, TVOZaNFeDANFeRL& danfe, const TNFe& n,
+                                                       const TInfEventoCollectionItem* evento = nullptr)
+{
+    if (layout == TLayout::Evento) {
+        auto f = std::make_unique<TfrlDANFeEventoRLRetrato>();
+        f->fpDANFe = &danfe;
+        f->fpEventoNFe = evento;
+        f->fpNFe = &n;
+        return f;
+    }
+    std::unique_ptr<TfrlDANFeRL> f;
+    if (layout == TLayout::Retrato)
+        f = std::make_unique<TfrlDANFeRLRetrato>();
+    else if (layout == TLayout::Paisagem)
+        f = std::make_unique<TfrlDANFeRLPaisagem>();
+    else
+        f = std::make_unique<TfrlDANFeRLSimplificado>();
+    f->fpNFe = &n;
+    f->fpDANFe = &danfe;
+    return f;
+}
+
 }  // namespace
 
 // Every layout's key barcode as a carrier's or a recipient's scanner reads it from a 300 dpi print:
@@ -1547,34 +1571,18 @@ TEST_F(DANFeA4, CodigosDeBarrasLidosA300dpi)
             c.danfe(m_danfe);
         const TNFe& n = NovaNota(c.nota).NFe();
         QString arquivo;
-        std::unique_ptr<plat::TFormularioRelatorio> form;
+        const TInfEventoCollectionItem* evento = nullptr;
         if (c.layout == TLayout::Evento) {
             TInfEventoCollectionItem& e = NovoEvento(m_nfe, teCancelamento, SoDigitos(n.infNFe.ID));
             e.InfEvento.detEvento.xJust = S("Pedido cancelado pelo cliente");
+            evento = &e;
             m_danfe.ImprimirEVENTOPDF();
             arquivo = m_danfe.ArquivoPDF();
-            auto evento = std::make_unique<TfrlDANFeEventoRLRetrato>();
-            evento->fpDANFe = &m_danfe;
-            evento->fpEventoNFe = &e;
-            evento->fpNFe = &n;
-            form = std::move(evento);
         } else {
-            std::unique_ptr<TfrlDANFeRL> danfe;
-            if (c.layout == TLayout::Retrato) {
-                m_danfe.SetTipoDANFE(tiRetrato);
-                danfe = std::make_unique<TfrlDANFeRLRetrato>();
-            } else if (c.layout == TLayout::Paisagem) {
-                m_danfe.SetTipoDANFE(tiPaisagem);
-                danfe = std::make_unique<TfrlDANFeRLPaisagem>();
-            } else {
-                m_danfe.SetTipoDANFE(tiSimplificado);
-                danfe = std::make_unique<TfrlDANFeRLSimplificado>();
-            }
+            m_danfe.SetTipoDANFE(c.layout == TLayout::Retrato ? tiRetrato : c.layout == TLayout::Paisagem ? tiPaisagem : tiSimplificado);
             arquivo = Pdf(n);
-            danfe->fpNFe = &n;
-            danfe->fpDANFe = &m_danfe;
-            form = std::move(danfe);
         }
+        const std::unique_ptr<plat::TFormularioRelatorio> form = Formulario(c.layout, m_danfe, n, evento);
         const plat::TDocumentoControles doc = plat::PrepararFormularios({form.get()});
         QTemporaryDir pasta;
         const QImage pagina = testsupport::PaginaPdf(arquivo, pasta);
@@ -1608,12 +1616,8 @@ TEST_F(DANFeA4, MarcaDeHomologacaoNaCelulaDasInformacoes)
             SCOPED_TRACE(int(face));
             m_danfe.Fonte().Nome = face;
             const TNFe& n = NovaNota([](TNFe& nota) { nota.Ide.tpAmb = taHomologacao; }).NFe();
-            std::unique_ptr<TfrlDANFeRL> form;
-            if (paisagem)
-                form = std::make_unique<TfrlDANFeRLPaisagem>();
-            else
-                form = std::make_unique<TfrlDANFeRLRetrato>();
-            const plat::TDocumentoControles doc = Preparado(n, *form);
+            const auto form = Formulario(paisagem ? TLayout::Paisagem : TLayout::Retrato, m_danfe, n);
+            const plat::TDocumentoControles doc = plat::PrepararFormularios({form.get()});
             const QList<plat::TControle> marcas = doc.controles(S("rllHomologacao"));
             ASSERT_EQ(marcas.size(), 1);
             const plat::TControle& m = marcas.first();
@@ -1648,12 +1652,8 @@ TEST_F(DANFeA4, AliquotasSobreAsDuasColunas)
             SCOPED_TRACE(c.caso);
             SCOPED_TRACE(int(face));
             m_danfe.Fonte().Nome = face;
-            std::unique_ptr<TfrlDANFeRL> form;
-            if (c.paisagem)
-                form = std::make_unique<TfrlDANFeRLPaisagem>();
-            else
-                form = std::make_unique<TfrlDANFeRLRetrato>();
-            const plat::TDocumentoControles doc = Preparado(n, *form);
+            const auto form = Formulario(c.paisagem ? TLayout::Paisagem : TLayout::Retrato, m_danfe, n);
+            const plat::TDocumentoControles doc = plat::PrepararFormularios({form.get()});
             auto controle = [&](const char* nome) { return doc.controles(S(nome)).value(0); };
             const plat::TControle aliquotas = controle(c.aliquotas), regua = controle(c.regua);
             const plat::TControle icms = controle(c.icms), ipi = controle(c.ipi);
@@ -1696,26 +1696,9 @@ TEST_F(DANFeA4, EnderecoDoEmitenteSemBrancoDuplo)
             SCOPED_TRACE(l.caso);
             SCOPED_TRACE(complemento.toStdString());
             const TNFe& n = NovaNota([&](TNFe& nota) { nota.Emit.EnderEmit.xCpl = complemento; }).NFe();
-            std::unique_ptr<plat::TFormularioRelatorio> form;
-            if (l.layout == TLayout::Evento) {
-                TInfEventoCollectionItem& e = NovoEvento(m_nfe, teCancelamento, SoDigitos(n.infNFe.ID));
-                auto evento = std::make_unique<TfrlDANFeEventoRLRetrato>();
-                evento->fpDANFe = &m_danfe;
-                evento->fpEventoNFe = &e;
-                evento->fpNFe = &n;
-                form = std::move(evento);
-            } else {
-                std::unique_ptr<TfrlDANFeRL> danfe;
-                if (l.layout == TLayout::Retrato)
-                    danfe = std::make_unique<TfrlDANFeRLRetrato>();
-                else if (l.layout == TLayout::Paisagem)
-                    danfe = std::make_unique<TfrlDANFeRLPaisagem>();
-                else
-                    danfe = std::make_unique<TfrlDANFeRLSimplificado>();
-                danfe->fpNFe = &n;
-                danfe->fpDANFe = &m_danfe;
-                form = std::move(danfe);
-            }
+            const TInfEventoCollectionItem* evento =
+                l.layout == TLayout::Evento ? &NovoEvento(m_nfe, teCancelamento, SoDigitos(n.infNFe.ID)) : nullptr;
+            const auto form = Formulario(l.layout, m_danfe, n, evento);
             const QString t = TextoDe(plat::PrepararFormularios({form.get()}), l.controle);
             EXPECT_TRUE(t.contains(S("RUA DOS ANDRADAS"))) << t.toStdString();
             EXPECT_FALSE(t.contains(S("  "))) << t.toStdString();
