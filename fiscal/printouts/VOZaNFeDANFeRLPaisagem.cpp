@@ -781,8 +781,8 @@ void TfrlDANFeRLPaisagem::MontarDadosAdicionais()
     f.familia = QStringLiteral("Times New Roman");
     // The homologation mark over the complementary information only, never across the divider into
     // the authority's area (fitted to the cell once the fonts are set).
-    TControle& h = Rotulo(b, QStringLiteral("rllHomologacao"), x0 + kTituloColuna, 50, 724 - kTituloColuna, S("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"),
-                          14, 0, true, TAlinhamento::Centro);
+    TControle& h = Rotulo(b, QStringLiteral("rllHomologacao"), x0 + kTituloColuna, 50, 724 - kTituloColuna,
+                          S("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"), 14, 0, true, TAlinhamento::Centro);
     h.cor = QColor(0x80, 0x80, 0x80);
     h.visivel = fpNFe->Ide.tpAmb == taHomologacao;
     Rotulo(b, QStringLiteral("rllUsuario"), x0, 118, 500, d.Usuario.isEmpty() ? QString()

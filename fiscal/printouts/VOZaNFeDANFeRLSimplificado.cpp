@@ -29,7 +29,8 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 
 const double kLargura = 264;
 // The key barcode's room: its 297 modules (quiet zones included) at 0.254 mm, 285 units, and a little
-// more; the quiet zone, 10 modules, is 9.6 units.
+// more. It may start up to 12 units left of the bands, the room's slack and the quiet zone of 10
+// modules (9.6 units) before the first bar.
 const double kLarguraBarras = 290;
 const double kSilencioBarras = 12;
 
