@@ -1,5 +1,7 @@
 #include "ControlesDFe.h"
 
+#include "VOZaSATExtratoFortesBarras.h"
+
 namespace controlesdfe {
 
 plat::TBandaControles& NovaBanda(plat::TFormularioRelatorio& f, const QString& nome, plat::TTipoBandaControles tipo, double altura)
@@ -28,6 +30,24 @@ plat::TControle& Texto(plat::TBandaControles& b, const QString& familia, const Q
     c.familia = familia;
     c.altura = plat::AlturaLinhaUnidades(c);
     return b.adicionar(c);
+}
+
+plat::TControle CodigoDeBarras(const QString& nome, double x, double y, double w, double h, const QString& digitos)
+{
+    plat::TControle c = plat::TControle::Quadro(nome, x, y, w, h);
+    c.tipo = plat::TTipoControle::Imagem;
+    c.modo = plat::TModoImagem::Esticar;
+    c.moduloMm = 0.25;
+    c.imagem = PintarCode128C(digitos, qMax(1, qRound(h)));
+    c.visivel = !c.imagem.isNull();
+    return c;
+}
+
+void EncolherAteCaber(plat::TControle& c, double largura)
+{
+    while (c.pontos > 1 && plat::LarguraTextoUnidades(c, c.texto) > largura)
+        c.pontos -= 1;
+    c.altura = plat::AlturaLinhaUnidades(c);
 }
 
 bool DividirMemo(plat::TControle& memo, QString& resto)

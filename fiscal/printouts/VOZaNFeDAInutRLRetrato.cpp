@@ -122,7 +122,7 @@ void TfrmNFeDAInutRLRetrato::RLInutBeforePrint()
               {{0, 120, QStringLiteral("ANO"), QStringLiteral("rllAno"), QString::number(r.ano)},
                {120, 240, QStringLiteral("MODELO"), QStringLiteral("rllModelo"), QString::number(r.Modelo)},
                {240, 360, S("SÉRIE"), QStringLiteral("rllSerie"), QString::number(r.Serie)},
-               {360, kLargura, S("NÚMERAÇÃO INUTILIZADA"), QStringLiteral("rllNumeracao"),
+               {360, kLargura, S("NUMERAÇÃO INUTILIZADA"), QStringLiteral("rllNumeracao"),
                 QString::number(r.nNFIni) + QStringLiteral(" a ") + QString::number(r.nNFFin)}});
     y = Linha(b, QStringLiteral("rliInutilizacao3"), y,
               {{0, 460, QStringLiteral("STATUS"), QStringLiteral("rllStatus"), QString::number(r.cStat) + QStringLiteral(" - ") + r.xMotivo},

@@ -4,7 +4,6 @@
 #include "DFeReportFortes.h"
 #include "VOZaDFeReport.h"
 #include "VOZaNFeDANFeRLClass.h"
-#include "VOZaSATExtratoFortesBarras.h"
 
 #include <VOZaDFeUtil.h>
 #include <VOZaValidador.h>
@@ -29,6 +28,9 @@ namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 
 const double kLargura = 740;
+// The key barcode's cell, wide enough for the code at a scanner's module (285 units with its quiet
+// zones).
+const double kInicioBarras = 448;
 
 TControle& Texto(TBandaControles& b, const QString& nome, double x, double y, double w, const QString& texto, double px,
                  bool negrito = false, TAlinhamento a = TAlinhamento::Esquerda, int tag = 0)
@@ -242,14 +244,10 @@ void TfrlDANFeEventoRLRetrato::MontarNFe()
                      {{0, 90, QStringLiteral("MODELO"), QStringLiteral("rllModelo"), trecho(21, 2)},
                       {90, 180, S("SÉRIE"), QStringLiteral("rllSerie"), trecho(23, 3)},
                       {180, 330, S("NÚMERO"), QStringLiteral("rllNumNFe"), numero},
-                      {330, 460, S("MÊS / ANO DA EMISSÃO"), QStringLiteral("rllEmissao"), mesAno},
-                      {460, kLargura, QString(), QStringLiteral("rllVazio"), QString()}});
-    TControle barras = TControle::Quadro(QStringLiteral("rlbCodigoBarras"), 480, 24, 250, 26);
-    barras.tipo = TTipoControle::Imagem;
-    barras.modo = plat::TModoImagem::Esticar;
-    barras.imagem = PintarCode128C(digitos, 40);
-    barras.visivel = !barras.imagem.isNull();
-    b.adicionar(barras);
+                      {330, kInicioBarras, S("MÊS / ANO DA EMISSÃO"), QStringLiteral("rllEmissao"), mesAno},
+                      {kInicioBarras, kLargura, QString(), QStringLiteral("rllVazio"), QString()}});
+    b.adicionar(controlesdfe::CodigoDeBarras(QStringLiteral("rlbCodigoBarras"), kInicioBarras + 2, 24, kLargura - kInicioBarras - 4, 26,
+                                             digitos));
     Linha(b, QStringLiteral("rliChave"), y, {{0, kLargura, QStringLiteral("CHAVE DE ACESSO"), QStringLiteral("rllChave"),
                                              FormatarChaveAcesso(chave)}});
     b.altura = y + 30 + 4;

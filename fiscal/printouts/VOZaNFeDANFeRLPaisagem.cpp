@@ -148,6 +148,8 @@ void TfrlDANFeRLPaisagem::RLNFeBeforePrint()
     fundoPagina.append(marca);
 
     Fontes();
+    TControle& homologacao = *controle(QStringLiteral("rllHomologacao"));
+    controlesdfe::EncolherAteCaber(homologacao, homologacao.largura - 10);
     DividirDadosAdicionais();
 }
 
@@ -280,16 +282,9 @@ void TfrlDANFeRLPaisagem::MontarEmitente()
     b.adicionar(TControle::Quadro(QStringLiteral("rliChave"), x0 + 636, 0, 361, 105));
     b.adicionar(TControle::Linha(QStringLiteral("rliChave2"), x0 + 636, 40, x0 + kBanda, 40));
     b.adicionar(TControle::Linha(QStringLiteral("rliChave3"), x0 + 636, 66, x0 + kBanda, 66));
-    TControle barras = TControle::Quadro(QStringLiteral("rlbCodigoBarras"), x0 + 750, 3, 132, 35);
-    barras.tipo = TTipoControle::Imagem;
-    barras.modo = plat::TModoImagem::Esticar;
-    barras.imagem = PintarCode128C(SoDigitos(n.infNFe.ID), 40);
-    b.adicionar(barras);
-    TControle fsBarras = TControle::Quadro(QStringLiteral("rlbCodigoBarrasFS"), x0 + 744, 69, 144, 33);
-    fsBarras.tipo = TTipoControle::Imagem;
-    fsBarras.modo = plat::TModoImagem::Esticar;
-    fsBarras.visivel = false;
-    b.adicionar(fsBarras);
+    // Both barcodes across the key frame, so their modules are a scanner's size.
+    b.adicionar(controlesdfe::CodigoDeBarras(QStringLiteral("rlbCodigoBarras"), x0 + 638, 3, 357, 35, SoDigitos(n.infNFe.ID)));
+    b.adicionar(controlesdfe::CodigoDeBarras(QStringLiteral("rlbCodigoBarrasFS"), x0 + 638, 69, 357, 33, QString()));
     TControle& xm = Rotulo(b, QStringLiteral("rllXmotivo"), x0 + 766, 10, 100, QString(), 14, 0, true);
     xm.cor = Qt::red;
     Rotulo(b, QStringLiteral("rllChaveAcesso"), x0 + 640, 41, 354, QStringLiteral("CHAVE DE ACESSO"), 5, 10);
@@ -624,8 +619,8 @@ void TfrlDANFeRLPaisagem::MontarItens()
         {"txtBaseICMSST", 448, 449, 50, QStringLiteral("BASE CALC\nICMS S.T."), D},
         {"txtValorICMSST", 500, 501, 40, QStringLiteral("VALOR\nICMS S.T."), D},
         {"txtValorIPI", 542, 543, 37, QStringLiteral("VALOR\nI.P.I."), D},
-        {"txtAliqICMS", 581, 582, 23, S("ALÍQUOTAS\nICMS"), D},
-        {"txtAliqIPI", 606, 607, 25, S("ALÍQUOTAS\nIPI"), D},
+        {"txtAliqICMS", 581, 582, 23, QStringLiteral("ICMS"), D},
+        {"txtAliqIPI", 606, 607, 25, QStringLiteral("IPI"), D},
     };
     if (!m_comDesconto) {
         // Without the discount column its room is shared by quantity, unit value and total.
@@ -657,6 +652,20 @@ void TfrlDANFeRLPaisagem::MontarItens()
             c.adicionar(l);
         }
     }
+
+    // "ALÍQUOTAS" once over both rate columns, above a short rule, their own captions under it: in a
+    // column each it broke over three lines.
+    TControle& aliquotas = Rotulo(c, QStringLiteral("lblAliquotas"), xr + 582, 11, 633 - 582 - 1, S("ALÍQUOTAS"), 5, 10, false, C);
+    aliquotas.tipo = TTipoControle::Memo;
+    aliquotas.altura = 8;
+    for (const char* nome : {"lblAliqICMS", "lblAliqIPI"}) {
+        TControle& t = *c.controle(QString::fromLatin1(nome));
+        t.y = 19.5;
+        t.altura = 8;
+    }
+    c.adicionar(TControle::Linha(QStringLiteral("rliAliquotas"), xr + 581, 19, xr + 633, 19));
+    c.controle(QStringLiteral("rliAliqIPI"))->y = 19;
+    c.controle(QStringLiteral("rliAliqIPI"))->altura = 35 - 19;
 
     TBandaControles& sub = NovaBanda(QStringLiteral("subItens"), TTipoBandaControles::SubDetalhe, 0);
     sub.registroSub = [this](int r) {
@@ -770,8 +779,10 @@ void TfrlDANFeRLPaisagem::MontarDadosAdicionais()
     f.tipo = TTipoControle::Memo;
     f.altura = 92;
     f.familia = QStringLiteral("Times New Roman");
-    TControle& h = Rotulo(b, QStringLiteral("rllHomologacao"), x0, 50, kBanda, S("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"), 14, 0,
-                          true, TAlinhamento::Centro);
+    // The homologation mark over the complementary information only, never across the divider into
+    // the authority's area (fitted to the cell once the fonts are set).
+    TControle& h = Rotulo(b, QStringLiteral("rllHomologacao"), x0 + kTituloColuna, 50, 724 - kTituloColuna,
+                          S("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"), 14, 0, true, TAlinhamento::Centro);
     h.cor = QColor(0x80, 0x80, 0x80);
     h.visivel = fpNFe->Ide.tpAmb == taHomologacao;
     Rotulo(b, QStringLiteral("rllUsuario"), x0, 118, 500, d.Usuario.isEmpty() ? QString()

@@ -214,6 +214,8 @@ void TfrlDANFeRLRetrato::Montar()
         logo.modo = plat::TModoImagem::Esticar;
     }
     Fontes();
+    TControle& homologacao = *controle(QStringLiteral("rllHomologacao"));
+    controlesdfe::EncolherAteCaber(homologacao, homologacao.largura - 10);
     DefinirCabecalhoItens();
     DividirDadosAdicionais();
     PosicionarCanhoto();
@@ -283,11 +285,11 @@ void TfrlDANFeRLRetrato::MontarCanhoto()
         Rotulo(b, QStringLiteral("RLBarraSerie"), 600, linhaNFe, 130, serie, 10, 0);
         Rotulo(b, QStringLiteral("RLBarraDataRecebimento"), 3, sep + 1, 96, QStringLiteral("DATA DE RECEBIMENTO"), 5, 10);
         Rotulo(b, QStringLiteral("RLBarraIdentificacao"), 105, sep + 1, 340, S("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"), 5, 10);
-        TControle barras = TControle::Quadro(QStringLiteral("RLBarraBarcode"), 454, sep + 3, 132, 40);
-        barras.tipo = TTipoControle::Imagem;
-        barras.modo = plat::TModoImagem::Esticar;
-        barras.imagem = PintarCode128C(SoDigitos(n.infNFe.ID), 40);
-        b.adicionar(barras);
+        // The barcode takes the stub's right part up to the frame, which holds it at a scanner's
+        // module; it is the key barcode's height as far as the stub's frame has room (with the summary
+        // the separator is lower).
+        b.adicionar(controlesdfe::CodigoDeBarras(QStringLiteral("RLBarraBarcode"), 450, sep + 3, 289, qMin(40.0, h - sep - 5),
+                                                 SoDigitos(n.infNFe.ID)));
         b.visivel = d.PosCanhotoLayout == prlBarra;
     }
     {
@@ -357,8 +359,9 @@ void TfrlDANFeRLRetrato::MontarEmitente()
     b.adicionar(logo);
     const TenderEmit& e = n.Emit.EnderEmit;
     QStringList linhas;
-    linhas << e.xLgr.trimmed() + (e.nro != QLatin1String("0") ? QStringLiteral(", ") + e.nro : QString()) + QLatin1Char(' ') +
-                  (e.xCpl.isEmpty() ? QString() : e.xCpl.trimmed()) + QStringLiteral(" - ") + e.xBairro.trimmed() +
+    // The complement with its blank only when there is one, so an empty one leaves no double blank.
+    linhas << e.xLgr.trimmed() + (e.nro != QLatin1String("0") ? QStringLiteral(", ") + e.nro : QString()) +
+                  (e.xCpl.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + e.xCpl.trimmed()) + QStringLiteral(" - ") + e.xBairro.trimmed() +
                   QStringLiteral(" - CEP:") + Cep(e.CEP) + QStringLiteral(" - ") + e.xMun + QStringLiteral(" - ") + e.UF;
     linhas << QStringLiteral("TEL: ") + FormatarFone(e.fone) + (d.Fax.isEmpty() ? QString() : QStringLiteral(" - FAX: ") + FormatarFone(d.Fax));
     if (!d.Site.isEmpty())
@@ -394,11 +397,9 @@ void TfrlDANFeRLRetrato::MontarEmitente()
     b.adicionar(TControle::Linha(QStringLiteral("rliChave3"), 429, 78, 740, 78));
     TControle& xm = Rotulo(b, QStringLiteral("rllXmotivo"), 429, 14, 311, QString(), 14, 0, true, TAlinhamento::Centro);
     xm.cor = Qt::red;
-    TControle barras = TControle::Quadro(QStringLiteral("rlbCodigoBarras"), 520, 5, 132, 40);
-    barras.tipo = TTipoControle::Imagem;
-    barras.modo = plat::TModoImagem::Esticar;
-    barras.imagem = PintarCode128C(SoDigitos(n.infNFe.ID), 40);
-    b.adicionar(barras);
+    // The key's barcode (and the contingency one below) across the key frame, so its modules are a
+    // scanner's size; it is drawn in the middle of that room.
+    b.adicionar(controlesdfe::CodigoDeBarras(QStringLiteral("rlbCodigoBarras"), 431, 5, 307, 40, SoDigitos(n.infNFe.ID)));
     Rotulo(b, QStringLiteral("rllChaveAcesso"), 432, 49, 300, QStringLiteral("CHAVE DE ACESSO"), 5, 10);
     TControle& chave = Rotulo(b, QStringLiteral("rllChave"), 432, 60, 300, FormatarChaveAcesso(n.infNFe.ID), 8, 0, true);
     chave.autoTamanho = true;
@@ -410,11 +411,7 @@ void TfrlDANFeRLRetrato::MontarEmitente()
     Rotulo(b, QStringLiteral("rllDadosVariaveis1b"), 429, 92, 311, kPortal, 7, 704, false, TAlinhamento::Centro);
     Rotulo(b, QStringLiteral("rllDadosVariaveis1c"), 429, 102, 311, QStringLiteral("ou no site da Sefaz Autorizadora"), 7, 704, false,
            TAlinhamento::Centro);
-    TControle fs = TControle::Quadro(QStringLiteral("rlbCodigoBarrasFS"), 512, 81, 144, 33);
-    fs.tipo = TTipoControle::Imagem;
-    fs.modo = plat::TModoImagem::Esticar;
-    fs.visivel = false;
-    b.adicionar(fs);
+    b.adicionar(controlesdfe::CodigoDeBarras(QStringLiteral("rlbCodigoBarrasFS"), 431, 81, 307, 33, QString()));
 
     // Nature of operation, protocol and registrations.
     Caixa(b, QStringLiteral("RLDraw6"), 116, a,
@@ -465,6 +462,9 @@ void TfrlDANFeRLRetrato::Status()
         xm.texto = n.procNFe.xMotivo;
         semProtocolo = true;
     }
+    // The key's barcode spans the key box and would cover the whole status text: it prints when
+    // there is none, as on the landscape form.
+    b.controle(QStringLiteral("rlbCodigoBarras"))->visivel = !xm.visivel || xm.texto.isEmpty();
 
     // Emission type and protocol.
     descricao.texto = S("PROTOCOLO DE AUTORIZAÇÃO DE USO");
@@ -851,7 +851,9 @@ void TfrlDANFeRLRetrato::MontarDadosAdicionais()
     m.familia = QStringLiteral("Times New Roman");
     TControle& fisco = Memo(b, QStringLiteral("rlmDadosFisco"), 471, 32, 266, 120, fpNFe->procNFe.xMsg, 7, 20);
     fisco.familia = QStringLiteral("Times New Roman");
-    TControle& h = Rotulo(b, QStringLiteral("rllHomologacao"), 0, 80, 740, S("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"), 14, 0, true,
+    // The homologation mark over the complementary information only, never across the divider into
+    // the authority's area (fitted to the cell once the fonts are set).
+    TControle& h = Rotulo(b, QStringLiteral("rllHomologacao"), 0, 80, 468, S("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"), 14, 0, true,
                           TAlinhamento::Centro);
     h.cor = QColor(0x80, 0x80, 0x80);
     Rotulo(b, QStringLiteral("rllUsuario"), 0, 158, 450, QString(), 5, 0);
@@ -1054,12 +1056,16 @@ void TfrlDANFeRLRetrato::DefinirColunas()
     legenda("ValorIPI", QStringLiteral("VALOR"), QStringLiteral("I.P.I."));
     legenda("AliqICMS", S("ALÍQUOTAS"), QStringLiteral("ICMS"));
     legenda("AliqIPI", QString(), QStringLiteral("IPI"));
-    // "ALÍQUOTAS" over both rate columns.
+    // "ALÍQUOTAS" over both rate columns, a little higher than the other upper captions so the short
+    // rule under it clears its letters and the lower captions.
     TControle& aliq = *cab.controle(QStringLiteral("rllCabAliqICMS1"));
     aliq.largura = 740 - aliq.x - 1;
-    cab.adicionar(TControle::Linha(QStringLiteral("LinhaCabAliquotas"), 690, 20, 740, 20));
-    cab.controle(QStringLiteral("LinhaCabAliqIPI"))->y = 20;
-    cab.controle(QStringLiteral("LinhaCabAliqIPI"))->altura = 11;
+    aliq.y = 13;
+    for (const char* nome : {"rllCabAliqICMS2", "rllCabAliqIPI2"})
+        cab.controle(QString::fromLatin1(nome))->y = 21.5;
+    cab.adicionar(TControle::Linha(QStringLiteral("LinhaCabAliquotas"), 690, 21, 740, 21));
+    cab.controle(QStringLiteral("LinhaCabAliqIPI"))->y = 21;
+    cab.controle(QStringLiteral("LinhaCabAliqIPI"))->altura = 10;
 }
 
 void TfrlDANFeRLRetrato::DefinirCabecalhoItens()

@@ -4,7 +4,6 @@
 #include "DFeReportFortes.h"
 #include "VOZaDFeReport.h"
 #include "VOZaNFeDANFeRLClass.h"
-#include "VOZaSATExtratoFortesBarras.h"
 
 #include <VOZaDFeUtil.h>
 #include <VOZaValidador.h>
@@ -29,6 +28,11 @@ namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 
 const double kLargura = 264;
+// The key barcode's room: its 297 modules (quiet zones included) at 0.254 mm, 285 units, and a little
+// more. It may start up to 12 units left of the bands, the room's slack and the quiet zone of 10
+// modules (9.6 units) before the first bar.
+const double kLarguraBarras = 290;
+const double kSilencioBarras = 12;
 
 // Sizes are designed as character heights in pixels; the layer takes points.
 TControle& Texto(TBandaControles& b, const QString& nome, double x, double y, double w, const QString& texto, double px,
@@ -84,7 +88,7 @@ QString TfrlDANFeRLSimplificado::TextoStatus(const TNFe& n, bool cancelada)
 {
     QString t;
     if (n.Ide.tpAmb == taHomologacao)
-        t = S("HOMOLOGAÇÂO - SEM VALOR FISCAL");
+        t = S("HOMOLOGAÇÃO - SEM VALOR FISCAL");
     const int c = n.procNFe.cStat;
     if (c > 0) {
         if (cancelada || Cancelamento(c))
@@ -151,12 +155,12 @@ void TfrlDANFeRLSimplificado::MontarChave()
     TVOZaNFeDANFeRL& d = *fpDANFe;
     TBandaControles& b = NovaBanda(*this, QStringLiteral("rlb01_Chave"), TTipoBandaControles::Titulo, 120);
     Texto(b, QStringLiteral("rllTitulo"), 0, 0, kLargura, QStringLiteral("DANFE Simplificado da NF-e"), 13, true, TAlinhamento::Centro);
-    TControle barras = TControle::Quadro(QStringLiteral("rlbCodigoBarras"), 2, 18, kLargura - 4, 36);
-    barras.tipo = TTipoControle::Imagem;
-    barras.modo = plat::TModoImagem::Esticar;
-    barras.imagem = PintarCode128C(SoDigitos(n.infNFe.ID), 40);
-    barras.visivel = !barras.imagem.isNull();
-    b.adicionar(barras);
+    // At a scanner's module the key's barcode takes some 75 mm with its quiet zones, more than the
+    // bands' 70: its room is centred on them and runs into the left margin by up to a quiet zone (the
+    // bars stay on the printable width), moving right where the margin is narrower.
+    const double margem = margemEsquerda * 96 / 25.4;
+    const double x = qMax((kLargura - kLarguraBarras) / 2, -qMin(margem, kSilencioBarras));
+    b.adicionar(controlesdfe::CodigoDeBarras(QStringLiteral("rlbCodigoBarras"), x, 18, kLarguraBarras, 36, SoDigitos(n.infNFe.ID)));
     Texto(b, QStringLiteral("rllChaveAcesso"), 0, 58, kLargura, QStringLiteral("CHAVE DE ACESSO"), 13, true, TAlinhamento::Centro);
     TControle& chave = Texto(b, QStringLiteral("rllChave"), 0, 74, kLargura, FormatarChaveAcesso(n.infNFe.ID), 9, false, TAlinhamento::Centro);
     QString protocolo = d.Protocolo;

@@ -535,13 +535,13 @@ void desenharCelula(QPainter& p, const TRelatorio& r, const TBanda& b, const TCe
 }
 
 // Draws one laid-out page; the painter's unit must be the layout unit.
-void desenharPagina(QPainter& p, const Montagem& m, int indice)
+void desenharPagina(QPainter& p, const Montagem& m, int indice, double dpiPontos = 0)
 {
     const TRelatorio& r = *m.relatorio;
     if (r.controles) {
         p.save();
         p.scale(kUnidadesPorPolegada / 96.0, kUnidadesPorPolegada / 96.0);
-        DesenharPaginaControles(p, r.controles->paginas.at(indice));
+        DesenharPaginaControles(p, r.controles->paginas.at(indice), dpiPontos);
         p.restore();
         return;
     }
@@ -812,7 +812,7 @@ QSizeF TamanhoPaginaMm(const TRelatorio& r)
     return QSizeF(paraMm(m.largura), paraMm(m.altura));
 }
 
-void DesenharRelatorio(const TRelatorio& r, QPagedPaintDevice& dispositivo, int copias)
+void DesenharRelatorio(const TRelatorio& r, QPagedPaintDevice& dispositivo, int copias, double dpiPontos)
 {
     const Montagem m = Montador(r).montar();
     const QPageLayout layout = layoutDe(m);
@@ -835,7 +835,7 @@ void DesenharRelatorio(const TRelatorio& r, QPagedPaintDevice& dispositivo, int 
                 throw Erro(QStringLiteral("Não foi possível iniciar uma nova página do relatório \"%1\".").arg(r.nome));
             }
             primeira = false;
-            desenharPagina(p, m, i);
+            desenharPagina(p, m, i, dpiPontos);
         }
     if (!p.end())
         throw Erro(QStringLiteral("Não foi possível concluir a impressão do relatório \"%1\".").arg(r.nome));

@@ -211,8 +211,9 @@ int ContarPaginas(const TRelatorio& r);
 QSizeF TamanhoPaginaMm(const TRelatorio& r);
 
 // Draws every page on a printer or PDF writer, setting its page size first (margins are the
-// report's own). `copias` repeats the whole document.
-void DesenharRelatorio(const TRelatorio& r, QPagedPaintDevice& dispositivo, int copias = 1);
+// report's own). `copias` repeats the whole document. `dpiPontos` is the resolution whose dots the
+// barcodes' modules are laid on (DesenharPaginaControles): 0 is the device's own.
+void DesenharRelatorio(const TRelatorio& r, QPagedPaintDevice& dispositivo, int copias = 1, double dpiPontos = 0);
 
 // The width in millimetres of one line of text in a font of the report layer, measured as the layer
 // lays it out, so a caller can fit a text to a cell (shrink a font, pad or cut a description).

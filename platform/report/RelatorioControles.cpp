@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPen>
 #include <QTextLayout>
+#include <QTransform>
+
+#include <cmath>
 
 namespace plat {
 
@@ -84,6 +87,45 @@ void ajustarAoTexto(TControle& c)
         c.x = c.direita() - w;
     c.largura = w;
     c.altura = AlturaLinhaUnidades(c);
+}
+
+// A barcode on the device's dots (TControle::moduloMm). False when the picture is no one-bit code, the
+// page is turned, or the box does not hold one dot a module: it is then drawn as any picture.
+bool desenharCodigo(QPainter& p, const TControle& c, const QRectF& caixa, double dpiPontos)
+{
+    const QImage bits = ImagemPretoEBranco(c.imagem);
+    const QTransform t = p.deviceTransform();
+    if (bits.isNull() || t.isRotating() || t.m11() <= 0)
+        return false;
+    const QRectF alvo = t.mapRect(caixa);
+    // The device's units an inch (the painter's unit here is 1/kFino of 1/96 inch), and a dot's.
+    const double dpiDispositivo = t.m11() * kFino * 96.0;
+    const double dpi = dpiPontos > 0 ? dpiPontos : dpiDispositivo;
+    const double ponto = dpiDispositivo / dpi;
+    // The box in whole dots, and the dots a module: the fewest that reach the minimum, fewer only
+    // when the box holds no more.
+    const qint64 inicio = qint64(std::ceil(alvo.left() / ponto - 1e-6));
+    const qint64 fim = qint64(std::floor(alvo.right() / ponto + 1e-6));
+    const qint64 modulos = bits.width();
+    const qint64 minimo = qMax<qint64>(1, qint64(std::ceil(c.moduloMm / 25.4 * dpi - 1e-3)));
+    const qint64 k = qMin(minimo, (fim - inicio) / modulos);
+    if (k < 1)
+        return false;
+    const qint64 esquerda = inicio + (fim - inicio - modulos * k) / 2;
+    // Enlarged to one pixel a dot first, as the band layer enlarges its codes, so no reader smooths a
+    // bar's edges: a PDF's picture then is that of a 300 dpi printer, which a reader at that
+    // resolution draws pixel for pixel (poppler greys the edges of one it has to halve).
+    const QImage img = AmpliarPretoEBranco(bits, int(k));
+    // Its sides a hair inside the dots' edges: poppler lays a picture from the pixel its left side
+    // falls in to the one after the pixel its right side falls in, so one that ends exactly on a
+    // pixel's edge would come out a dot wider, a column repeated in the middle of the code.
+    const double fio = 1.0 / 16;
+    p.save();
+    p.resetTransform();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRectF(double(esquerda) * ponto + fio, alvo.top(), double(modulos * k) * ponto - 2 * fio, alvo.height()), img);
+    p.restore();
+    return true;
 }
 
 class Preparador {
@@ -489,7 +531,7 @@ int LinhasMemo(const TControle& c)
     return int(quebrar(c).size());
 }
 
-void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina)
+void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina, double dpiPontos)
 {
     p.save();
     p.scale(1.0 / kFino, 1.0 / kFino);
@@ -515,6 +557,8 @@ void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina)
             break;
         case TTipoControle::Imagem: {
             if (c.imagem.isNull())
+                break;
+            if (c.moduloMm > 0 && desenharCodigo(p, c, caixa, dpiPontos))
                 break;
             QRectF alvo = caixa;
             if (c.modo == TModoImagem::Ajustar) {

@@ -46,6 +46,12 @@ struct TControle {
     double espessura = 1;      // pen of frames and lines, units
     QImage imagem;             // pictures; one-bit ones (barcodes) are enlarged without smoothing
     TModoImagem modo = TModoImagem::Ajustar;
+    // A barcode a scanner reads, one pixel a module in `imagem`: every module is drawn as a whole
+    // number of the device's dots, the fewest that make at least this many millimetres (or as many
+    // as the box holds when it holds fewer), the code centred in its box and as high as it; a
+    // module of a fraction of a dot prints as bars of unequal widths that no scanner reads. 0: a
+    // picture drawn as `modo` says.
+    double moduloMm = 0;
 
     double direita() const { return x + largura; }
     double base() const { return y + altura; }
@@ -146,6 +152,8 @@ int LinhasMemo(const TControle& c);
 // The real face printed for a designed one (Arial, Times New Roman, Courier New).
 QString FamiliaReal(const QString& familia);
 
-void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina);
+// `dpiPontos` is the resolution whose dots the barcodes' modules are counted in: 0 is the device's
+// own (a printer's, a picture's); a PDF, printed later on a printer it does not know, gives 300.
+void DesenharPaginaControles(QPainter& p, const TPaginaPreparada& pagina, double dpiPontos = 0);
 
 }  // namespace plat

@@ -13,6 +13,8 @@ namespace plat {
 
 namespace {
 
+constexpr double kDpiCodigosPdf = 300;
+
 QString xml(const QString& t)
 {
     return t.toHtmlEscaped();
@@ -47,7 +49,9 @@ void escreverPdf(const TRelatorio& r, QIODevice* destino)
     pdf.setCreator(r.criador.isEmpty() ? QCoreApplication::applicationName() : r.criador);
     if (!r.palavrasChave.isEmpty())
         pdf.setDocumentXmpMetadata(xmp(r));
-    DesenharRelatorio(r, pdf);
+    // Its barcodes go on the dots of 300 dpi, which are whole dots at 600 and 1200 dpi as well: the
+    // printer that will print the file is not known here.
+    DesenharRelatorio(r, pdf, 1, kDpiCodigosPdf);
 }
 
 }  // namespace

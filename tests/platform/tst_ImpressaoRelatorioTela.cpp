@@ -27,8 +27,9 @@ TEST_F(ImpressaoRelatorioTela, EscolhaDaImpressoraECopias)
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmEscolhaImpressora"), [&](QDialog* d) {
         auto* f = static_cast<TfrmEscolhaImpressora*>(d);
         vistas << QString::number(f->edCopias->value());
+        // Chosen by its name: the list starts with the queues the machine has.
         f->cbImpressora->addItems({QStringLiteral("CAIXA"), QStringLiteral("TERMICA")});
-        f->cbImpressora->setCurrentIndex(1);
+        f->cbImpressora->setCurrentIndex(f->cbImpressora->findText(QStringLiteral("TERMICA")));
         f->edCopias->setValue(2);
         f->btnOkClick();
         return f->result();

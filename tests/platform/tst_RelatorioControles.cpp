@@ -1,13 +1,18 @@
 // Forms of placed controls: the band kinds on their pages, handlers that skip bands or change them for
 // the rest of the report, the sub-detail run by its record callback, memos that grow and go on over
-// pages by whole lines, the picture behind the bands, forms chained with their own page numbers, and
-// the keywords of the PDF.
+// pages by whole lines, the picture behind the bands, forms chained with their own page numbers, the
+// keywords of the PDF, and barcodes laid on the device's dots.
 #include <RelatorioControles.h>
 #include <RelatorioPdf.h>
 
+#include "BarrasImagem.h"
+
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace plat;
 
@@ -172,4 +177,82 @@ TEST(RelatorioControles, PdfComTituloCriadorEPalavrasChave)
     const QString texto = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(texto.contains(S("FL. 1/1")));
     EXPECT_TRUE(texto.contains(S("LINHA 2")));
+}
+
+// A barcode of one pixel a module goes on the device's dots: every module the fewest whole dots that
+// make its minimum, even in a box with room for more, fewer only where the box holds no more, and
+// the code centred in the box. A PDF lays them on the dots of 300 dpi, which are whole at 600 too.
+TEST(RelatorioControles, CodigoDeBarrasEmPontosInteirosDoDispositivo)
+{
+    // Bars and spaces of 1 to 4 modules between quiet zones of 10, black at index 1 as the code
+    // painters make them.
+    const QList<int> larguras{1, 1, 2, 1, 3, 2, 4, 1, 1, 3, 2, 2, 1, 4, 3};
+    int modulos = 20;
+    for (int l : larguras)
+        modulos += l;
+    QImage codigo(modulos, 1, QImage::Format_Mono);
+    codigo.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    codigo.fill(0);
+    for (int i = 0, x = 10; i < larguras.size(); x += larguras.at(i), ++i)
+        for (int k = 0; k < larguras.at(i); ++k)
+            codigo.setPixel(x + k, 0, i % 2 == 0 ? 1 : 0);
+
+    const struct Caso {
+        const char* caso;
+        bool pdf;
+        double dpi;
+        double largura;  // of the box, units
+        int pontos;      // a module
+    } casos[] = {
+        {"screen", false, 96, 200, 1},
+        {"thermal printer", false, 203.2, 200, 2},
+        {"300 dpi", false, 300, 200, 3},
+        {"600 dpi", false, 600, 200, 6},
+        {"300 dpi, a box for two dots a module", false, 300, 40, 2},
+        {"PDF read at 300 dpi", true, 300, 200, 3},
+        {"PDF read at 600 dpi", true, 600, 200, 6},
+        {"PDF, a box for two dots of 300 dpi", true, 600, 40, 4},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TFormularioRelatorio f;
+        TBandaControles b = Banda(S("titulo"), TTipoBandaControles::Titulo, 80);
+        TControle barras = TControle::Quadro(S("barras"), 50.3, 20, c.largura, 40);
+        barras.tipo = TTipoControle::Imagem;
+        barras.modo = TModoImagem::Esticar;
+        barras.imagem = codigo;
+        barras.moduloMm = 0.25;
+        b.adicionar(barras);
+        f.bandas.append(b);
+        const TDocumentoControles doc = PrepararFormularios({&f});
+        const TRelatorio r = RelatorioDeControles(doc, S("codigo"), S("teste"));
+        const TControle caixa = doc.controles(S("barras")).value(0);
+        const double s = c.dpi / 96;
+        QImage pagina;
+        QTemporaryDir pasta;
+        if (c.pdf) {
+            // The top of the page only: a whole A4 page at 600 dpi is more than a picture may take.
+            const QString arquivo = pasta.filePath(S("codigo.pdf"));
+            SalvarRelatorioPdf(r, arquivo);
+            QProcess p;
+            p.start(S("pdftoppm"), {S("-r"), QString::number(c.dpi), S("-gray"), S("-png"), S("-singlefile"), S("-x"), S("0"), S("-y"), S("0"),
+                                    S("-W"), QString::number(int(doc.largura * s)), S("-H"), QString::number(int(caixa.base() * s) + 10),
+                                    arquivo, pasta.filePath(S("pagina"))});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            pagina.load(pasta.filePath(S("pagina.png")));
+        } else {
+            pagina = RenderizarPaginas(r, c.dpi).value(0);
+        }
+        ASSERT_FALSE(pagina.isNull());
+        const int x0 = int(caixa.x * s), x1 = int(std::ceil(caixa.direita() * s));
+        QList<int> esperado;
+        for (int l : larguras)
+            esperado << l * c.pontos;
+        EXPECT_EQ(testsupport::LargurasDasBarras(pagina, int((caixa.y + caixa.altura / 2) * s), x0, x1), esperado);
+        // Centred: the first bar 10 modules in from where the code starts.
+        int primeira = x0;
+        while (primeira < x1 && qGray(pagina.pixel(primeira, int((caixa.y + caixa.altura / 2) * s))) >= 128)
+            ++primeira;
+        EXPECT_NEAR(primeira, (x0 + x1) / 2.0 - modulos * c.pontos / 2.0 + 10 * c.pontos, 1.5);
+    }
 }

@@ -24,15 +24,19 @@
 #include <RelatorioControles.h>
 #include <RelatorioPdf.h>
 
+#include "BarrasImagem.h"
 #include "NotaTeste.h"
 #include "ReciboTeste.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using testsupport::D;
@@ -73,12 +77,13 @@ QStringList PaginasPdf(const QString& arquivo)
     return paginas;
 }
 
-// The Code 128 barcodes zbarimg finds on the first page drawn at 600 dpi.
+// The Code 128 barcodes zbarimg finds on the first page drawn at 300 dpi, as an office printer prints
+// it for the carrier's scanner.
 QStringList BarrasPdf(const QString& arquivo)
 {
     QTemporaryDir pasta;
     const QString prefixo = pasta.filePath(QStringLiteral("pagina"));
-    testsupport::Executar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"), QStringLiteral("-gray"),
+    testsupport::Executar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-gray"),
                                                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), arquivo, prefixo});
     int codigo = 0;
     const QString saida = testsupport::Executar(QStringLiteral("zbarimg"),
@@ -1059,7 +1064,7 @@ TEST_F(DANFeA4, InutilizacaoEmPdf)
         const QString t = PaginasPdf(arquivo).value(0);
         for (const QString& esperado :
              {S("INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E"), S("ORGÃO AMBIENTE 43 HOMOLOGAÇÃO - SEM VALOR FISCAL"),
-              S("ANO MODELO SÉRIE NÚMERAÇÃO INUTILIZADA 24 55 1 10 a 15"), S("102 - Inutilização de número homologado"), S("143240000077777 07/03/2024 14:15:16"),
+              S("ANO MODELO SÉRIE NUMERAÇÃO INUTILIZADA 24 55 1 10 a 15"), S("102 - Inutilização de número homologado"), S("143240000077777 07/03/2024 14:15:16"),
               S("Falha no sistema ao emitir as notas"), S("DATA E HORA DA IMPRESSÃO:"),
               sistema.isEmpty() ? S("Kestrunova") : sistema})
             EXPECT_TRUE(t.contains(esperado)) << esperado.toStdString() << "\n" << t.toStdString();
@@ -1134,7 +1139,7 @@ TEST_F(DANFeA4, SimplificadoLinhaDeStatus)
         const char* protocolo;
     } casos[] = {
         {taProducao, 100, false, teNormal, "", "Protocolo de Autorização"},
-        {taHomologacao, 100, false, teNormal, "HOMOLOGAÇÂO - SEM VALOR FISCAL", "Protocolo de Autorização"},
+        {taHomologacao, 100, false, teNormal, "HOMOLOGAÇÃO - SEM VALOR FISCAL", "Protocolo de Autorização"},
         {taHomologacao, 101, false, teNormal, "NF-e CANCELADA", "Protocolo de Homologação de Cancelamento"},
         {taProducao, 100, true, teNormal, "NF-e CANCELADA", "Protocolo de Autorização"},
         {taProducao, 155, false, teSCAN, "NF-e CANCELADA", "Protocolo de Homologação de Cancelamento"},
@@ -1146,7 +1151,7 @@ TEST_F(DANFeA4, SimplificadoLinhaDeStatus)
         {taProducao, 539, false, teNormal, "Duplicidade de NF-e", "Protocolo de Autorização:"},
         {taHomologacao, 101, false, teFSDA, "DANFE em Contingencia - impresso em decorrencia de problemas tecnicos",
          "Protocolo de Autorização:"},
-        {taHomologacao, 0, false, teNormal, "HOMOLOGAÇÂO - SEM VALOR FISCAL", "Protocolo de Autorização:"},
+        {taHomologacao, 0, false, teNormal, "HOMOLOGAÇÃO - SEM VALOR FISCAL", "Protocolo de Autorização:"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.cStat);
@@ -1468,4 +1473,260 @@ TEST_F(DANFeA4, PaisagemProtocoloPorTipoDeEmissao)
             EXPECT_EQ(texto("rllProtocolo"), S("143240000012345 05/03/2024 08:07:30"));
         }
     }
+}
+
+// ---- The key's barcodes read at 300 dpi, and the printouts' finish ----
+
+namespace {
+
+// What a scanner makes of a barcode on the first page of a PDF drawn at 300 dpi, read in the box the
+// layout gives it (alone on white, so the two codes of a page are read apart): the texts zbarimg
+// reads and the widths in dots of the bars and spaces along its middle.
+struct TLeituraBarras {
+    QStringList textos;
+    QList<int> larguras;
+};
+
+TLeituraBarras LerNaCaixa(const QImage& pagina, const plat::TControle& c)
+{
+    const double s = 300.0 / 96;
+    const QRect caixa(int(c.x * s), int(c.y * s), int(std::ceil(c.largura * s)), int(std::ceil(c.altura * s)));
+    QImage recorte(caixa.width() + 40, caixa.height() + 40, QImage::Format_Grayscale8);
+    recorte.fill(Qt::white);
+    {
+        QPainter p(&recorte);
+        p.drawImage(20, 20, pagina.copy(caixa));
+    }
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(S("caixa.png"));
+    EXPECT_TRUE(recorte.save(arquivo));
+    int codigo = 0;
+    const QString saida = testsupport::Executar(S("zbarimg"), {S("-q"), S("--raw"), S("--nodbus"), S("-Sdisable"), S("-Scode128.enable"), arquivo},
+                                                &codigo);
+    EXPECT_TRUE(codigo == 0 || codigo == 4) << "zbarimg: " << codigo;
+    return {saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            testsupport::LargurasDasBarras(recorte, recorte.height() / 2, 0, recorte.width())};
+}
+
+enum class TLayout { Retrato, Paisagem, Simplificado, Evento };
+
+// The layout's form with the note (and, for the event printout, the event), as the component hands
+// them over.
+std::unique_ptr<plat::TFormularioRelatorio> Formulario(TLayout layout, TVOZaNFeDANFeRL& danfe, const TNFe& n,
+                                                       const TInfEventoCollectionItem* evento = nullptr)
+{
+    if (layout == TLayout::Evento) {
+        auto f = std::make_unique<TfrlDANFeEventoRLRetrato>();
+        f->fpDANFe = &danfe;
+        f->fpEventoNFe = evento;
+        f->fpNFe = &n;
+        return f;
+    }
+    std::unique_ptr<TfrlDANFeRL> f;
+    if (layout == TLayout::Retrato)
+        f = std::make_unique<TfrlDANFeRLRetrato>();
+    else if (layout == TLayout::Paisagem)
+        f = std::make_unique<TfrlDANFeRLPaisagem>();
+    else
+        f = std::make_unique<TfrlDANFeRLSimplificado>();
+    f->fpNFe = &n;
+    f->fpDANFe = &danfe;
+    return f;
+}
+
+}  // namespace
+
+// Every layout's key barcode as a carrier's or a recipient's scanner reads it from a 300 dpi print:
+// each code read in its own box, every bar and space whole modules of 3 dots (0.254 mm), the fewest
+// dots of 300 dpi that make a quarter of a millimetre, as wide as the code's modules say (11 a symbol
+// for the start, each pair of digits and the check, 13 for the stop).
+TEST_F(DANFeA4, CodigosDeBarrasLidosA300dpi)
+{
+    const TVOZaNFeDANFeRL padrao;
+    const auto fsda = [](TNFe& n) {
+        n.Ide.tpEmis = teFSDA;
+        n.Ide.dhCont = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0));
+        n.Ide.xJust = S("SEM CONEXAO COM A SEFAZ");
+    };
+    const auto margensDaTela = [](TVOZaNFeDANFeRL& d) {
+        d.MargemSuperior = d.MargemInferior = d.MargemEsquerda = d.MargemDireita = 0.7;
+    };
+    const struct Caso {
+        const char* caso;
+        TLayout layout;
+        std::function<void(TNFe&)> nota;
+        std::function<void(TVOZaNFeDANFeRL&)> danfe;
+        QStringList barras;  // the controls on page 1; "rlbCodigoBarrasFS" holds the contingency data
+    } casos[] = {
+        {"portrait", TLayout::Retrato, {}, {}, {S("rlbCodigoBarras")}},
+        {"portrait, the outgoing notes' margins", TLayout::Retrato, {}, margensDaTela, {S("rlbCodigoBarras")}},
+        {"portrait, stub with the barcode", TLayout::Retrato, {}, [](TVOZaNFeDANFeRL& d) { d.PosCanhotoLayout = prlBarra; },
+         {S("RLBarraBarcode"), S("rlbCodigoBarras")}},
+        {"portrait, stub with the barcode and no summary", TLayout::Retrato, {},
+         [](TVOZaNFeDANFeRL& d) {
+             d.PosCanhotoLayout = prlBarra;
+             d.ExibeResumoCanhoto = false;
+         },
+         {S("RLBarraBarcode"), S("rlbCodigoBarras")}},
+        {"portrait, FS-DA", TLayout::Retrato, fsda, {}, {S("rlbCodigoBarras"), S("rlbCodigoBarrasFS")}},
+        {"landscape", TLayout::Paisagem, {}, {}, {S("rlbCodigoBarras")}},
+        {"landscape, FS-DA", TLayout::Paisagem, fsda, {}, {S("rlbCodigoBarras"), S("rlbCodigoBarrasFS")}},
+        {"simplified", TLayout::Simplificado, {}, {}, {S("rlbCodigoBarras")}},
+        {"simplified, the outgoing notes' margins", TLayout::Simplificado, {}, margensDaTela, {S("rlbCodigoBarras")}},
+        {"cancellation event", TLayout::Evento, {}, {}, {S("rlbCodigoBarras")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        m_nfe.NotasFiscais().Clear();
+        m_nfe.EventoNFe().Evento.Clear();
+        m_danfe.MargemSuperior = padrao.MargemSuperior;
+        m_danfe.MargemInferior = padrao.MargemInferior;
+        m_danfe.MargemEsquerda = padrao.MargemEsquerda;
+        m_danfe.MargemDireita = padrao.MargemDireita;
+        m_danfe.PosCanhotoLayout = padrao.PosCanhotoLayout;
+        m_danfe.ExibeResumoCanhoto = padrao.ExibeResumoCanhoto;
+        if (c.danfe)
+            c.danfe(m_danfe);
+        const TNFe& n = NovaNota(c.nota).NFe();
+        QString arquivo;
+        const TInfEventoCollectionItem* evento = nullptr;
+        if (c.layout == TLayout::Evento) {
+            TInfEventoCollectionItem& e = NovoEvento(m_nfe, teCancelamento, SoDigitos(n.infNFe.ID));
+            e.InfEvento.detEvento.xJust = S("Pedido cancelado pelo cliente");
+            evento = &e;
+            m_danfe.ImprimirEVENTOPDF();
+            arquivo = m_danfe.ArquivoPDF();
+        } else {
+            m_danfe.SetTipoDANFE(c.layout == TLayout::Retrato ? tiRetrato : c.layout == TLayout::Paisagem ? tiPaisagem : tiSimplificado);
+            arquivo = Pdf(n);
+        }
+        const std::unique_ptr<plat::TFormularioRelatorio> form = Formulario(c.layout, m_danfe, n, evento);
+        const plat::TDocumentoControles doc = plat::PrepararFormularios({form.get()});
+        QTemporaryDir pasta;
+        const QImage pagina = testsupport::PaginaPdf(arquivo, pasta);
+        ASSERT_FALSE(pagina.isNull());
+        for (const QString& nome : c.barras) {
+            SCOPED_TRACE(nome.toStdString());
+            const QList<plat::TControle> controles = doc.controles(nome);
+            ASSERT_EQ(controles.size(), 1);
+            const QString digitos = nome == QLatin1String("rlbCodigoBarrasFS") ? TVOZaNFe::GerarChaveContingencia(n) : SoDigitos(n.infNFe.ID);
+            const TLeituraBarras lidas = LerNaCaixa(pagina, controles.first());
+            EXPECT_EQ(lidas.textos, QStringList{digitos});
+            ASSERT_FALSE(lidas.larguras.isEmpty());
+            int soma = 0;
+            for (int l : lidas.larguras) {
+                EXPECT_EQ(l % 3, 0) << l;
+                soma += l;
+            }
+            EXPECT_EQ(*std::min_element(lidas.larguras.cbegin(), lidas.larguras.cend()), 3);
+            EXPECT_EQ(soma, 3 * (11 * (int(digitos.size()) / 2 + 2) + 13)) << [&] { QStringList t; for (int l : lidas.larguras) t << QString::number(l); return t.join(QLatin1Char(' ')).toStdString(); }();
+        }
+    }
+}
+
+// The homologation mark stays over the complementary information, clear of the divider of the
+// authority's area, in every face the DANFE prints in.
+TEST_F(DANFeA4, MarcaDeHomologacaoNaCelulaDasInformacoes)
+{
+    for (const bool paisagem : {false, true})
+        for (const TNomeFonte face : {nfTimesNewRoman, nfCourierNew, nfArial}) {
+            SCOPED_TRACE(paisagem ? "landscape" : "portrait");
+            SCOPED_TRACE(int(face));
+            m_danfe.Fonte().Nome = face;
+            const TNFe& n = NovaNota([](TNFe& nota) { nota.Ide.tpAmb = taHomologacao; }).NFe();
+            const auto form = Formulario(paisagem ? TLayout::Paisagem : TLayout::Retrato, m_danfe, n);
+            const plat::TDocumentoControles doc = plat::PrepararFormularios({form.get()});
+            const QList<plat::TControle> marcas = doc.controles(S("rllHomologacao"));
+            ASSERT_EQ(marcas.size(), 1);
+            const plat::TControle& m = marcas.first();
+            EXPECT_EQ(m.texto, S("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"));
+            // The cell: from the frame (the landscape's from its title column) to the divider.
+            const double esquerda = doc.controles(S(paisagem ? "rliDadosAdicionais0" : "rliDadosAdicionais")).first().x;
+            const double divisor = doc.controles(S("rliDadosAdicionais1")).first().x;
+            const double largura = plat::LarguraTextoUnidades(m, m.texto);
+            const double inicio = m.x + (m.largura - largura) / 2;
+            EXPECT_GE(inicio, esquerda);
+            EXPECT_LE(inicio + largura, divisor);
+            EXPECT_GE(m.pontos, paisagem ? 13 : 10);
+            m_nfe.NotasFiscais().Clear();
+        }
+}
+
+// "ALÍQUOTAS" is one caption on one line over both rate columns, with the short rule under it clear
+// of its letters and the columns' own captions under the rule.
+TEST_F(DANFeA4, AliquotasSobreAsDuasColunas)
+{
+    const struct {
+        const char* caso;
+        bool paisagem;
+        const char *aliquotas, *regua, *icms, *ipi, *divisorIPI;
+    } casos[] = {
+        {"portrait", false, "rllCabAliqICMS1", "LinhaCabAliquotas", "rllCabAliqICMS2", "rllCabAliqIPI2", "LinhaCabAliqIPI"},
+        {"landscape", true, "lblAliquotas", "rliAliquotas", "lblAliqICMS", "lblAliqIPI", "rliAliqIPI"},
+    };
+    const TNFe& n = NovaNota().NFe();
+    for (const auto& c : casos)
+        for (const TNomeFonte face : {nfTimesNewRoman, nfCourierNew, nfArial}) {
+            SCOPED_TRACE(c.caso);
+            SCOPED_TRACE(int(face));
+            m_danfe.Fonte().Nome = face;
+            const auto form = Formulario(c.paisagem ? TLayout::Paisagem : TLayout::Retrato, m_danfe, n);
+            const plat::TDocumentoControles doc = plat::PrepararFormularios({form.get()});
+            auto controle = [&](const char* nome) { return doc.controles(S(nome)).value(0); };
+            const plat::TControle aliquotas = controle(c.aliquotas), regua = controle(c.regua);
+            const plat::TControle icms = controle(c.icms), ipi = controle(c.ipi);
+            EXPECT_EQ(aliquotas.texto, S("ALÍQUOTAS"));
+            EXPECT_EQ(plat::LinhasMemo(aliquotas), 1);
+            EXPECT_EQ(icms.texto, QStringLiteral("ICMS"));
+            EXPECT_EQ(ipi.texto, QStringLiteral("IPI"));
+            // Over both columns, the rule under the whole caption.
+            EXPECT_LE(aliquotas.x, icms.x);
+            EXPECT_GE(aliquotas.direita(), ipi.direita());
+            EXPECT_LE(regua.x, aliquotas.x);
+            EXPECT_GE(regua.direita(), aliquotas.direita());
+            EXPECT_DOUBLE_EQ(regua.altura, 0);
+            EXPECT_LE(aliquotas.y + plat::AlturaLinhaUnidades(aliquotas), regua.y);
+            for (const plat::TControle& baixo : {icms, ipi}) {
+                EXPECT_GE(baixo.y, regua.y);
+                EXPECT_EQ(plat::LinhasMemo(baixo), 1);
+            }
+            // The divider between the rate columns starts at the rule.
+            EXPECT_GE(controle(c.divisorIPI).y, regua.y);
+        }
+}
+
+// The issuer's address has no double blank, with its complement or without one, on every printout
+// that shows it.
+TEST_F(DANFeA4, EnderecoDoEmitenteSemBrancoDuplo)
+{
+    const struct {
+        const char* caso;
+        TLayout layout;
+        const char* controle;
+    } layouts[] = {
+        {"portrait", TLayout::Retrato, "rlmEndereco"},
+        {"landscape", TLayout::Paisagem, "rlmEndereco"},
+        {"simplified", TLayout::Simplificado, "rlmEmitente"},
+        {"event", TLayout::Evento, "rllEmitEndereco"},
+    };
+    for (const auto& l : layouts)
+        for (const QString& complemento : {QString(), S("SALA 2")}) {
+            SCOPED_TRACE(l.caso);
+            SCOPED_TRACE(complemento.toStdString());
+            const TNFe& n = NovaNota([&](TNFe& nota) { nota.Emit.EnderEmit.xCpl = complemento; }).NFe();
+            const TInfEventoCollectionItem* evento =
+                l.layout == TLayout::Evento ? &NovoEvento(m_nfe, teCancelamento, SoDigitos(n.infNFe.ID)) : nullptr;
+            const auto form = Formulario(l.layout, m_danfe, n, evento);
+            const QString t = TextoDe(plat::PrepararFormularios({form.get()}), l.controle);
+            EXPECT_TRUE(t.contains(S("RUA DOS ANDRADAS"))) << t.toStdString();
+            EXPECT_FALSE(t.contains(S("  "))) << t.toStdString();
+            EXPECT_EQ(t.contains(S("SALA 2")), !complemento.isEmpty()) << t.toStdString();
+            if (l.layout == TLayout::Retrato) {
+                EXPECT_TRUE(t.startsWith(complemento.isEmpty() ? S("RUA DOS ANDRADAS, 700 - CENTRO - CEP:90020-000")
+                                                               : S("RUA DOS ANDRADAS, 700 SALA 2 - CENTRO - CEP:90020-000")))
+                    << t.toStdString();
+            }
+            m_nfe.NotasFiscais().Clear();
+            m_nfe.EventoNFe().Evento.Clear();
+        }
 }
