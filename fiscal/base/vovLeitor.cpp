@@ -3,11 +3,11 @@
 #include "vovAuxiliar.h"
 
 #include <Abortar.h>
+#include <Arquivos.h>
 #include <Decimal.h>
 #include <TextoAnsi.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QStringDecoder>
 #include <QTextStream>
 
@@ -164,10 +164,11 @@ TLeitor::TLeitor()
 
 bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
 {
-    QFile arquivo(CaminhoArquivo);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw plat::Erro(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(CaminhoArquivo, arquivo.errorString()));
-    const QByteArray dados = arquivo.readAll();
+    QString erro;
+    const std::optional<QByteArray> lidos = plat::LerArquivoAte(CaminhoArquivo, kTamanhoMaximoArquivo, &erro);
+    if (!lidos)
+        throw plat::Erro(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(CaminhoArquivo, erro));
+    const QByteArray& dados = *lidos;
     QString texto;
     if (const auto bom = QStringConverter::encodingForData(dados)) {
         texto = QStringDecoder(*bom).decode(dados);

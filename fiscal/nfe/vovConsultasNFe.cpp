@@ -1,10 +1,10 @@
 #include "vovConsultasNFe.h"
 
+#include <Arquivos.h>
 #include <Relogio.h>
 
 #include <vovAuxiliar.h>
 
-#include <QFile>
 
 QString NameSpaceNFe() { return QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\""); }
 
@@ -201,11 +201,10 @@ QString TinutNFe::ObterNomeArquivo() const { return SoDigitos(IDInutilizacao) + 
 
 bool TinutNFe::LerXML(const QString& CaminhoArquivo)
 {
-    QFile f(CaminhoArquivo);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = plat::LerArquivoAte(CaminhoArquivo, TLeitor::kTamanhoMaximoArquivo);
+    if (!bytes)
         return false;
-    const QByteArray bytes = f.readAll();
-    return LerXMLFromString(QString::fromUtf8(bytes));
+    return LerXMLFromString(QString::fromUtf8(*bytes));
 }
 
 bool TinutNFe::LerXMLFromString(const QString& AXML)

@@ -113,6 +113,15 @@ TEST_F(ArquivoBalanca, LinhasDasBalancasPeloLeiaute)
         {{"9", "MAÇÃ € Ж", "1234.565", 2, 1, "UN"},
          linhaToledo("02", '1', "000009", "123456", "001", "MA\xc7\xc3 \x80 ?", "", '1'),
          linhaFilizola("000009", 'U', "MA\xc7\xc3 \x80 ?", "0123456", "001")},
+        // A line break, a tab or an escape of a name or code is a blank of its field: the product
+        // stays one record and starts no line of its own.
+        {{"4\r\n5", "QUEIJO\r\nMINAS\tFRESCAL\x1b\x7f", "10", 3, 5, "kg"},
+         linhaToledo("03", '0', "004  5", "001000", "005", "QUEIJO  MINAS FRESCAL  ", "", '1'),
+         linhaFilizola("004  5", 'P', "QUEIJO  MINAS FRESCAL ", "0001000", "005")},
+        // An emoji is one "?" of its field, also where the description's two fields meet.
+        {{"8", "BOLO \U0001F382 DE FESTA DE ANIVE\U0001F382RSARIO", "50", 4, 2, "UN"},
+         linhaToledo("04", '1', "000008", "005000", "002", "BOLO ? DE FESTA DE ANIVE?", "RSARIO", '1'),
+         linhaFilizola("000008", 'U', "BOLO ? DE FESTA DE ANI", "0005000", "002")},
     };
     QTemporaryDir dir;
     for (const auto& c : casos) {
