@@ -1,6 +1,6 @@
 // The scale item files byte for byte against lines built from the makers' layouts, the writes that
-// never leave a cut file, and the IBPT import: rows and counts, long descriptions, an error that
-// leaves the table as it was, and two terminals importing one file at once.
+// never leave a cut file, and the IBPT import: rows and counts, long descriptions, an error or a file
+// over the cap that leaves the table as it was, and two terminals importing one file at once.
 #include "FixtureApp.h"
 
 #include <ArquivoBalanca.h>
@@ -270,6 +270,17 @@ TEST_F(ArquivoBalanca, ErroNoMeioDeixaATabelaComoEstava)
     r.esperar();
     menu->dxBarLargeButton98Click();
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Erro ao importar a tabela!")});
+
+    // A file over the table's cap is not read, and the message says why (sparse: it holds no data).
+    QFile grande(arquivo);
+    ASSERT_TRUE(grande.resize(TVOZaIBPTax::kTamanhoMaximoArquivo + 1));
+    r.limpar();
+    r.esperar();
+    menu->dxBarLargeButton98Click();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("O arquivo \"%1\" tem mais de 64 MiB.").arg(arquivo)});
+    EXPECT_FALSE(menu->ProgressBar1->isVisibleTo(menu.get()));
+    EXPECT_EQ(banco->valor(QStringLiteral("select string_agg(ncm || ':' || descricao, ',') from ibpt")),
+              QStringLiteral("02:ANTIGA"));
 }
 
 TEST_F(ArquivoBalanca, DuasConexoesImportandoOMesmoArquivo)
