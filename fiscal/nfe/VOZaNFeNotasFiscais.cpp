@@ -674,12 +674,16 @@ void TNotasFiscais::ImprimirResumidoPDF() { DANFE().ImprimirDANFEResumidoPDF(nul
 bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe, qsizetype ALimite)
 {
     QString texto = AXMLString;
+    qsizetype de = 0;
     const QString inicio = texto.left(50).toLower();
     const qsizetype encoding = inicio.indexOf(QLatin1String("encoding"));
     if (encoding >= 0 && inicio.indexOf(QLatin1String("utf-8"), encoding) > encoding) {
         const qsizetype a = texto.indexOf(QLatin1String("<?"));
         const qsizetype f = a < 0 ? -1 : texto.indexOf(QLatin1String("?>"), a);
-        if (f >= 0)
+        // A declaration that opens the text is stepped over, not cut out of a copy of the text.
+        if (f >= 0 && a == 0)
+            de = f + 2;
+        else if (f >= 0)
             texto.remove(a, f + 2 - a);
     }
     // A document runs from where the last one ended (blanks skipped) to the first end of a processed
@@ -687,17 +691,15 @@ bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe, qs
     // tag is looked for from where the last look found it, a tag found beyond the current document
     // is kept for the next ones, and a tag that is not in the rest is never looked for again.
     struct Fim {
-        QLatin1StringView tag;
+        QStringView tag;
         qsizetype em = -2;  // -2 not looked for yet, -1 not in the rest
     };
-    Fim processada{QLatin1StringView("</nfeProc>")}, portal{QLatin1StringView("</procNFe>")},
-        nfe{QLatin1StringView("</NFe>")};
+    Fim processada{u"</nfeProc>"}, portal{u"</procNFe>"}, nfe{u"</NFe>"};
     const auto proximo = [&texto](Fim& f, qsizetype de) {
         if (f.em != -1 && f.em < de)
             f.em = texto.indexOf(f.tag, de);
         return f.em;
     };
-    qsizetype de = 0;
     for (qsizetype lidas = 0; (ALimite < 0 || lidas < ALimite) && proximo(nfe, de) >= 0; ++lidas) {
         const Fim* fim = &processada;
         for (Fim* f : {&processada, &portal, &nfe}) {

@@ -100,6 +100,7 @@ TEST_F(ListaNotas, TextoSeparadoEmNotas)
         {"simples antes do portal", a + portalB, {a + portalB}, {11}},
         {"processada depois do portal", portalB + procA, {portalB + procA}, {12}},
         {"resto sem </NFe>", a + QStringLiteral("<cadastro/>"), {a}, {11}},
+        {"declaração depois de brancos", QStringLiteral("\r\n") + declaracao + a, {QStringLiteral("\r\n") + a}, {11}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
