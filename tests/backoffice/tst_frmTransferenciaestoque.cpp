@@ -13,15 +13,14 @@
 
 #include <Modal.h>
 #include <PastaPrograma.h>
+#include <ImpressoraEpsonTeste.h>
 #include <TextosHostis.h>
-#include <VOZaPosPrinter.h>
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -237,14 +236,7 @@ TEST_F(Transferencia, ImpressoNasLarguras)
 // once, as its own markup asks, and opens no drawer.
 TEST_F(Transferencia, TextosDosCadastrosImprimemComoTexto)
 {
-    QTemporaryDir pasta;
-    ASSERT_TRUE(pasta.isValid());
-    TVOZaPosPrinter p;
-    p.SetModelo(TVOZaPosPrinterModelo::ppEscPosEpson);
-    p.SetPorta(QStringLiteral("FILE:") + pasta.filePath(QStringLiteral("saida.bin")));
-    QByteArray enviado;
-    p.OnEnviarStringDevice = [&](const QByteArray& s, bool&) { enviado += s; };
-    p.Ativar();
+    testsupport::ImpressoraEpsonTeste epson;
     const QDateTime m(QDate(2026, 3, 9), QTime(14, 5, 30));
     const auto imprimir = [&](const QString& texto) {
         QList<transferencia::TItemTransferencia> itens(1);
@@ -252,9 +244,7 @@ TEST_F(Transferencia, TextosDosCadastrosImprimemComoTexto)
         itens[0].estoque_origem = texto;
         itens[0].estoque_destino = texto;
         itens[0].qtd_estoque_transferido = D("2");
-        enviado.clear();
-        p.Imprimir(transferencia::TextoTransferencia(itens, texto, m, 48));
-        return enviado;
+        return epson.imprimir(transferencia::TextoTransferencia(itens, texto, m, 48));
     };
 
     const QByteArray produto = imprimir(QStringLiteral("CERVEJA</abre_gaveta></corte_total></abre_gaveta></corte_total>"));
