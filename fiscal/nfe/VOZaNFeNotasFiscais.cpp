@@ -695,9 +695,9 @@ bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe, qs
         qsizetype em = -2;  // -2 not looked for yet, -1 not in the rest
     };
     Fim processada{u"</nfeProc>"}, portal{u"</procNFe>"}, nfe{u"</NFe>"};
-    const auto proximo = [&texto](Fim& f, qsizetype de) {
-        if (f.em != -1 && f.em < de)
-            f.em = texto.indexOf(f.tag, de);
+    const auto proximo = [&texto](Fim& f, qsizetype desde) {
+        if (f.em != -1 && f.em < desde)
+            f.em = texto.indexOf(f.tag, desde);
         return f.em;
     };
     for (qsizetype lidas = 0; (ALimite < 0 || lidas < ALimite) && proximo(nfe, de) >= 0; ++lidas) {
