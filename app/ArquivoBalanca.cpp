@@ -3,6 +3,7 @@
 #include "Utilitarios.h"
 
 #include <Abortar.h>
+#include <TextoAnsi.h>
 #include <VOZaIBPTax.h>
 #include <VOZaPosPrinter.h>
 
@@ -29,6 +30,13 @@ QString centavos(const plat::Decimal& preco)
     return t;
 }
 
+// A register text of the row as a field of the record: a CR LF in a product's name would otherwise
+// end the record and start a line of its own in the scale's file.
+QString campo(const plat::Consulta& q, const QString& coluna)
+{
+    return plat::CampoLarguraFixa(q.texto(coluna));
+}
+
 bool pesado(const plat::Consulta& q)
 {
     return q.texto(QStringLiteral("unidade")).trimmed().toUpper() == QLatin1String("KG");
@@ -52,12 +60,12 @@ QString GerarItensToledoMGV6(plat::Consulta& q)
 {
     QString texto;
     for (q.primeiro(); !q.fim(); q.proximo()) {
-        const QString descricao = q.texto(QStringLiteral("descricao"));
+        const QString descricao = campo(q, QStringLiteral("descricao"));
         const int dias = q.inteiro(QStringLiteral("dias_validade"));
         QString l;
-        l += direita(q.texto(QStringLiteral("departamento")), 2, "0");
+        l += direita(campo(q, QStringLiteral("departamento")), 2, "0");
         l += pesado(q) ? QLatin1Char('0') : QLatin1Char('1');
-        l += direita(q.texto(QStringLiteral("codigo")).trimmed(), 6, "0");
+        l += direita(campo(q, QStringLiteral("codigo")).trimmed(), 6, "0");
         l += direita(centavos(q.decimal(QStringLiteral("valor_unitario"))), 6, "0");
         l += direita(QString::number(dias), 3, "0");
         l += esquerda(descricao.mid(0, 25), 25);
@@ -79,9 +87,9 @@ QString GerarItensFilizola(plat::Consulta& q)
     QString texto;
     for (q.primeiro(); !q.fim(); q.proximo()) {
         QString l;
-        l += direita(q.texto(QStringLiteral("codigo")).trimmed(), 6, "0");
+        l += direita(campo(q, QStringLiteral("codigo")).trimmed(), 6, "0");
         l += pesado(q) ? QLatin1Char('P') : QLatin1Char('U');
-        l += esquerda(q.texto(QStringLiteral("descricao")), 22);
+        l += esquerda(campo(q, QStringLiteral("descricao")), 22);
         l += direita(centavos(q.decimal(QStringLiteral("valor_unitario"))), 7, "0");
         l += direita(QString::number(q.inteiro(QStringLiteral("dias_validade"))), 3, "0");
         texto += l + QStringLiteral("\r\n");

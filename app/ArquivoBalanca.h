@@ -12,7 +12,8 @@ class TVOZaIBPTax;
 // descricao, valor_unitario, departamento, dias_validade, unidade (upper-cased).
 QString SQLProdutosBalanca();
 
-// The lines of each maker's layout, from the query's first row; empty for an empty query.
+// The lines of each maker's layout, from the query's first row; empty for an empty query. Every
+// line is one record of the layout's width: a control character of a text is a blank in its field.
 QString GerarItensToledoMGV6(plat::Consulta& q);
 QString GerarItensFilizola(plat::Consulta& q);
 

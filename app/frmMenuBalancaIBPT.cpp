@@ -6,6 +6,7 @@
 #include "Projeto.h"
 
 #include <Abortar.h>
+#include <Arquivos.h>
 #include <DialogoArquivo.h>
 #include <Mensagens.h>
 #include <VOZaIBPTax.h>
@@ -80,6 +81,10 @@ void TfrmMenu::dxBarLargeButton98Click()
             if (ProgressBar1->value() % 200 == 0)
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
+    } catch (const plat::EArquivoGrandeDemais& e) {
+        // Nothing was read: the user is told why, not just that it failed.
+        plat::MostrarMensagem(QStringLiteral("Atenção"), e.mensagem(), plat::Icone::Aviso);
+        return;
     } catch (const std::exception& e) {
         plat::RegistrarErro(QStringLiteral("Importação da tabela IBPT"), QString::fromUtf8(e.what()));
         plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("Erro ao importar a tabela!"), plat::Icone::Aviso);

@@ -6,6 +6,17 @@
 //   LerNFe/N        one 4.00 NF-e of N items (normal regime, ICMS, PIS and COFINS, billing, signature
 //                   element), from its XML text to a filled model
 //   ParseLibxml2/N  xmlReadMemory of the same text as UTF-8 (the tree built and freed)
+//
+// And a supplier's file of many small documents split and read by TNotasFiscais::LoadFromString, at
+// the supplier import's cap of 10 MiB and at a tenth of it: one pass over the text makes ten times
+// the text cost about ten times (a split that looked for each document's end from the start of the
+// rest and copied the rest for each document cost the square: 440 s for 10 MiB).
+//
+//   LerArquivo/M       every document of a text of M MiB of one-item NF-e, declaration and blanks
+//                      between them, into the list
+//   PrimeiraDoArquivo  the first document only, of the text at the cap (the supplier import's way)
+#include <VOZaNFe.h>
+#include <VOZaNFeNotasFiscais.h>
 #include <vovAuxiliar.h>
 #include <vovNFeR.h>
 #include <vovNFeW.h>
@@ -126,6 +137,50 @@ void ParseLibxml2(benchmark::State& state)
     MedirParseLibxml2(state, Documento(int(state.range(0))).toUtf8());
 }
 BENCHMARK(ParseLibxml2)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+constexpr qsizetype kLimiteImportacao = 10 * 1024 * 1024;
+
+// One-item NF-e one after another, blanks between them, as many as fit in `bytes` of UTF-8.
+QString Arquivo(qsizetype bytes, qsizetype& documentos)
+{
+    const QString declaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    const QString documento = RemoverDeclaracaoXml(Documento(1)) + QStringLiteral("\r\n");
+    const qsizetype tamanho = documento.toUtf8().size();
+    documentos = (bytes - declaracao.size()) / tamanho;
+    QString texto = declaracao;
+    texto.reserve(declaracao.size() + documentos * documento.size());
+    for (qsizetype i = 0; i < documentos; ++i)
+        texto += documento;
+    return texto;
+}
+
+void LerArquivo(benchmark::State& state)
+{
+    qsizetype documentos = 0;
+    const QString texto = Arquivo(kLimiteImportacao / 10 * state.range(0), documentos);
+    for (auto _ : state) {
+        TVOZaNFe nfe;
+        nfe.NotasFiscais().LoadFromString(texto);
+        if (nfe.NotasFiscais().Count() != documentos)
+            state.SkipWithError("documents lost");
+    }
+    state.counters["documentos"] = double(documentos);
+    state.counters["bytes"] = double(texto.toUtf8().size());
+}
+BENCHMARK(LerArquivo)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+void PrimeiraDoArquivo(benchmark::State& state)
+{
+    qsizetype documentos = 0;
+    const QString texto = Arquivo(kLimiteImportacao, documentos);
+    for (auto _ : state) {
+        TVOZaNFe nfe;
+        nfe.NotasFiscais().LoadFromString(texto, false, 1);
+        if (nfe.NotasFiscais().Count() != 1)
+            state.SkipWithError("no document");
+    }
+}
+BENCHMARK(PrimeiraDoArquivo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -41,6 +41,9 @@
 # - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
 #   six times 50: linear reading gives about four, reading that copies the rest per item sixteen);
 #   the 200 items' reading against libxml2's own parse of the same text (the goal of 3 times is reported);
+# - a supplier's file of many small NF-e at the import's cap of 10 MiB split and read, against one of a
+#   tenth of the size (fails when the cap costs more than twelve times the tenth: one pass gives about
+#   ten); the import's reading of the first document only of the file at the cap is reported;
 # - a sale of 10 and of 500 items sent to the fake SAT device through the real library binding and its
 #   authorised CF-e read back, the 6000 round trip (fails when 500 items cost more than 75 times 10:
 #   linear work over the items with a fixed part per call gives less than 50);
@@ -302,8 +305,8 @@ python3 "$root/bench/razoes.py" "$saida/paineis.json" 0.5 panels 36 disco cache 
   disco "38 panels, pictures from the disk" cache "38 panels, pictures from the cache"
 
 echo "== an NF-e read"
-"$build/bench/bench_nfer" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$saida/nfer.json" --benchmark_out_format=json
+"$build/bench/bench_nfer" --benchmark_filter='LerNFe|ParseLibxml2' --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/nfer.json" --benchmark_out_format=json
 python3 - "$saida/nfer.json" <<'PY'
 import json, sys
 
@@ -328,6 +331,16 @@ if razao > 6:
     sys.exit(1)
 PY
 echo
+
+echo "== a file of many small NF-e split and read, at the import's cap of 10 MiB and at a tenth of it"
+# Interleaved: the two sizes see the same load of the machine.
+"$build/bench/bench_nfer" --benchmark_filter='LerArquivo|PrimeiraDoArquivo' --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/arquivo_nfe.json" --benchmark_out_format=json
+python3 "$root/bench/razoes.py" "$saida/arquivo_nfe.json" 12 file 44 1 10 \
+  "the file's reading" "10 MiB of documents" "1 MiB" \
+  1 "1 MiB of documents, every one read" 10 "10 MiB of documents, every one read" \
+  PrimeiraDoArquivo "10 MiB, the first document only"
 
 echo "== the authority's large answers read (batch receipt, distribution)"
 "$build/bench/bench_respostas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \

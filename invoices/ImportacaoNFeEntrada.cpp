@@ -9,9 +9,10 @@
 #include <vovConversaoNFe.h>
 #include <vovNFe.h>
 
+#include <Arquivos.h>
 #include <Sql.h>
+#include <TextoAnsi.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -67,6 +68,16 @@ QVariant nulo(const std::optional<int>& v)
 QVariant textoOuNulo(const QString& t)
 {
     return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t);
+}
+
+// A text of the supplier's file as it goes into the datasets, and from them into the registers: its
+// control characters made blanks (the NF-e's own text type holds none; a CR LF from a supplier in a
+// product's name would split the scale files' records and start a line of his choosing there) and cut
+// to its column. "<" and ">" stay: the receipts print register texts as text.
+QString doArquivo(const QString& texto, int tamanho = -1)
+{
+    const QString t = plat::SemCaracteresControle(texto);
+    return tamanho < 0 ? t : Cortar(t, tamanho);
 }
 
 constexpr char kNamespaceNFe[] = "http://www.portalfiscal.inf.br/nfe";
@@ -152,12 +163,11 @@ void TImportacaoNFeEntrada::CarregarArquivo(const QString& caminho)
     const QFileInfo info(caminho);
     if (!info.exists() || !info.isFile())
         throw plat::Erro(QStringLiteral("Arquivo não encontrado: %1").arg(caminho));
-    if (info.size() > kTamanhoMaximoXML)
-        throw plat::Erro(QStringLiteral("O arquivo tem mais de 10 MiB."));
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        throw plat::Erro(QStringLiteral("Não foi possível ler o arquivo: %1").arg(f.errorString()));
-    CarregarBytes(f.read(kTamanhoMaximoXML + 1));
+    QString erro;
+    const std::optional<QByteArray> xml = plat::LerArquivoAte(caminho, kTamanhoMaximoXML, &erro);
+    if (!xml)
+        throw plat::Erro(QStringLiteral("Não foi possível ler o arquivo: %1").arg(erro));
+    CarregarBytes(*xml);
 }
 
 void TImportacaoNFeEntrada::CarregarBytes(const QByteArray& xml)
@@ -178,7 +188,8 @@ void TImportacaoNFeEntrada::CarregarBytes(const QByteArray& xml)
     TVOZaNFe componente;
     TNotasFiscais& notas = componente.NotasFiscais();
     notas.Clear();
-    if (!notas.LoadFromString(texto, false) || notas.Count() == 0)
+    // Only the first document is kept: the rest of a file of many is not read.
+    if (!notas.LoadFromString(texto, false, 1) || notas.Count() == 0)
         throw plat::Erro(QStringLiteral("O arquivo não contém uma NF-e."));
     // Read into a copy first: the form's datasets change only when the whole read succeeded.
     TImportacaoNFeEntrada nova(*this);
@@ -196,11 +207,11 @@ void TImportacaoNFeEntrada::CarregarNFe(const TNFe& nfe)
     TNotaImportada& n = cdsNotaEntrada;
     const auto& tot = nfe.Total.ICMSTot;
     const auto& emitente = nfe.Emit;
-    n.cnpj_destinatario = nfe.Dest.CNPJCPF;
+    n.cnpj_destinatario = doArquivo(nfe.Dest.CNPJCPF);
     n.numero = nfe.Ide.nNF;
     n.serie = nfe.Ide.serie;
-    n.chave_autorizacao = Cortar(nfe.infNFe.ID.mid(3, 44), 50);
-    n.natureza_operacao = Cortar(nfe.Ide.natOp, 500);
+    n.chave_autorizacao = doArquivo(nfe.infNFe.ID.mid(3, 44), 50);
+    n.natureza_operacao = doArquivo(nfe.Ide.natOp, 500);
     n.data_emissao = nfe.Ide.dEmi;
     n.valor_icms = tot.vICMS;
     n.valor_base_icms_sub = tot.vBCST;
@@ -215,44 +226,44 @@ void TImportacaoNFeEntrada::CarregarNFe(const TNFe& nfe)
     n.valor_despesas = tot.vOutro;
     n.valor_total = tot.vNF;
     n.valor_base_icms = tot.vBC;
-    n.info_complementar = nfe.InfAdic.infCpl;
-    n.fornecedor_ie = Cortar(emitente.IE, 50);
-    n.fornecedor_razao = Cortar(emitente.xNome, 100);
-    n.fornecedor_nome_fantasia = Cortar(emitente.xFant, 100);
-    n.fornecedor_cnpj = Cortar(emitente.CNPJCPF, 50);
-    n.fornecedor_telefone = Cortar(emitente.EnderEmit.fone, 50);
+    n.info_complementar = doArquivo(nfe.InfAdic.infCpl);
+    n.fornecedor_ie = doArquivo(emitente.IE, 50);
+    n.fornecedor_razao = doArquivo(emitente.xNome, 100);
+    n.fornecedor_nome_fantasia = doArquivo(emitente.xFant, 100);
+    n.fornecedor_cnpj = doArquivo(emitente.CNPJCPF, 50);
+    n.fornecedor_telefone = doArquivo(emitente.EnderEmit.fone, 50);
     // The postal code travels as a number: its leading zeros come back here.
     n.fornecedor_cep = emitente.EnderEmit.CEP > 0 ? QString::number(emitente.EnderEmit.CEP).rightJustified(8, QLatin1Char('0')) : QString();
-    n.fornecedor_logradouro = Cortar(emitente.EnderEmit.xLgr, 100);
-    n.fornecedor_end_numero = emitente.EnderEmit.nro;
-    n.fornecedor_end_complemento = Cortar(emitente.EnderEmit.xCpl, 50);
-    n.fornecedor_bairro = Cortar(emitente.EnderEmit.xBairro, 50);
+    n.fornecedor_logradouro = doArquivo(emitente.EnderEmit.xLgr, 100);
+    n.fornecedor_end_numero = doArquivo(emitente.EnderEmit.nro);
+    n.fornecedor_end_complemento = doArquivo(emitente.EnderEmit.xCpl, 50);
+    n.fornecedor_bairro = doArquivo(emitente.EnderEmit.xBairro, 50);
     n.fornecedor_cod_ibge = emitente.EnderEmit.cMun;
-    n.fornecedor_cidade = Cortar(emitente.EnderEmit.xMun, 50);
-    n.fornecedor_uf = Cortar(emitente.EnderEmit.UF, 2);
+    n.fornecedor_cidade = doArquivo(emitente.EnderEmit.xMun, 50);
+    n.fornecedor_uf = doArquivo(emitente.EnderEmit.UF, 2);
     const auto& t = nfe.Transp.Transporta;
     if (!t.CNPJCPF.isEmpty()) {
-        n.transportador_ie = Cortar(t.IE, 50);
-        n.transportador_razao = Cortar(t.xNome, 100);
-        n.transportador_cnpj = Cortar(t.CNPJCPF, 50);
-        n.transportador_endereco = Cortar(t.xEnder, 50);
-        n.transportador_cidade = Cortar(t.xMun, 50);
-        n.transportador_uf = Cortar(t.UF, 2);
+        n.transportador_ie = doArquivo(t.IE, 50);
+        n.transportador_razao = doArquivo(t.xNome, 100);
+        n.transportador_cnpj = doArquivo(t.CNPJCPF, 50);
+        n.transportador_endereco = doArquivo(t.xEnder, 50);
+        n.transportador_cidade = doArquivo(t.xMun, 50);
+        n.transportador_uf = doArquivo(t.UF, 2);
     }
     if (nfe.Transp.Vol.Count() > 0) {
         const auto& v = *nfe.Transp.Vol.Items(0);
         n.transp_quantidade_volumes = v.qVol;
-        n.transp_especie = Cortar(v.esp, 50);
-        n.transp_marca = Cortar(v.marca, 50);
-        n.transp_numero_volumes = Cortar(v.nVol, 50);
+        n.transp_especie = doArquivo(v.esp, 50);
+        n.transp_marca = doArquivo(v.marca, 50);
+        n.transp_numero_volumes = doArquivo(v.nVol, 50);
         n.transp_peso_liquido = v.pesoL;
         n.transp_peso_bruto = v.pesoB;
     }
     n.transp_modalidade = ModalidadeFreteToStr(nfe.Transp.modFrete).toInt();
-    n.numero_fatura = Cortar(nfe.Cobr.Fat.nFat, 50);
+    n.numero_fatura = doArquivo(nfe.Cobr.Fat.nFat, 50);
     n.tipo_pagamento = IndicadorPagamentoToStr(nfe.Ide.indPag).toInt();
     if (nfe.Det.Count() > 0)
-        n.cfop = Cortar(nfe.Det.Items(0)->Prod.CFOP, 4);
+        n.cfop = doArquivo(nfe.Det.Items(0)->Prod.CFOP, 4);
 
     const bool normal = emitente.CRT == crtRegimeNormal;
     for (qsizetype k = 0; k < nfe.Det.Count(); ++k) {
@@ -260,20 +271,20 @@ void TImportacaoNFeEntrada::CarregarNFe(const TNFe& nfe)
         const TProd& p = d.Prod;
         TItemImportado i;
         i.item = p.nItem;
-        i.codigo = Cortar(p.cProd, 50);
-        i.codigo_ean = Cortar(p.cEAN, 50);
-        i.descricao = Cortar(p.xProd, 100);
-        i.ncm = p.NCM;
-        i.cfop = Cortar(p.CFOP, 4);
-        i.unidade = Cortar(p.uCom, 3);
+        i.codigo = doArquivo(p.cProd, 50);
+        i.codigo_ean = doArquivo(p.cEAN, 50);
+        i.descricao = doArquivo(p.xProd, 100);
+        i.ncm = doArquivo(p.NCM);
+        i.cfop = doArquivo(p.CFOP, 4);
+        i.unidade = doArquivo(p.uCom, 3);
         i.quantidade = p.qCom;
         i.valor_unitario = deDouble(p.vUnCom);
         i.valor_despesas = p.vOutro;
         i.valor_frete = p.vFrete;
         i.valor_seguro = p.vSeg;
         i.valor_desconto = p.vDesc;
-        i.cest = p.CEST;
-        i.complemento_descricao = Cortar(d.infAdProd, 100);
+        i.cest = doArquivo(p.CEST);
+        i.complemento_descricao = doArquivo(d.infAdProd, 100);
         i.valor_total = p.vProd - p.vDesc + p.vOutro;
         const TICMS& icms = d.Imposto.ICMS;
         i.icms_origem = OrigemMercadoriaToStr(icms.orig).toInt();
@@ -317,7 +328,7 @@ void TImportacaoNFeEntrada::CarregarNFe(const TNFe& nfe)
         TDocRefImportado d;
         if (!r.refNFe.trimmed().isEmpty()) {
             d.tipo_doc = QStringLiteral("NFE");
-            d.chave_nfe = Cortar(r.refNFe, 100);
+            d.chave_nfe = doArquivo(r.refNFe, 100);
         } else if (!r.RefECF.nECF.isEmpty() && !r.RefECF.nCOO.isEmpty()) {
             d.tipo_doc = QStringLiteral("ECF");
             d.numero_ecf = r.RefECF.nECF.toInt();
@@ -329,7 +340,7 @@ void TImportacaoNFeEntrada::CarregarNFe(const TNFe& nfe)
     }
     for (qsizetype k = 0; k < nfe.Cobr.Dup.Count(); ++k) {
         const TDupCollectionItem& d = *nfe.Cobr.Dup.Items(k);
-        cdsDuplicata << TDuplicataImportada{Cortar(d.nDup, 50), d.dVenc.date(), d.vDup};
+        cdsDuplicata << TDuplicataImportada{doArquivo(d.nDup, 50), d.dVenc.date(), d.vDup};
     }
 }
 

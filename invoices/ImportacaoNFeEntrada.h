@@ -120,11 +120,13 @@ public:
     // Reads the file into fresh datasets that replace these only when the whole read succeeded;
     // otherwise the error propagates and no document is held. Refuses a missing, empty or too large
     // file, one with a DOCTYPE, and anything but a supplier's NF-e: a root other than NFe or nfeProc
-    // of the NF-e namespace, or a model other than 55 (an NFC-e is a consumer's receipt).
+    // of the NF-e namespace, or a model other than 55 (an NFC-e is a consumer's receipt). Of a file
+    // of several documents only the first is read.
     void CarregarArquivo(const QString& caminho);
     // The same from the file's bytes.
     void CarregarBytes(const QByteArray& xml);
-    // Fills the datasets from a document (the datasets are emptied first).
+    // Fills the datasets from a document (the datasets are emptied first). Every text has its
+    // control characters made blanks (plat::SemCaracteresControle) and is cut to its column.
     void CarregarNFe(const TNFe& nfe);
     void VerificaFornecedorTransportador();
     void VerificaProdutos(bool ignora_preenchido, TCacheCadastros* cache = nullptr);

@@ -33,6 +33,7 @@
 #include <vovRetEnvEventoNFe.h>
 
 #include <Abortar.h>
+#include <Arquivos.h>
 #include <DialogoArquivo.h>
 #include <Formatos.h>
 #include <Mensagens.h>
@@ -56,6 +57,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -931,6 +933,22 @@ void NaoReconhecido(const QString& texto, const QString& arquivo)
     plat::MostrarMensagem(QStringLiteral("Atenção"), texto + arquivo, plat::Icone::Aviso);
 }
 
+enum class TLeitura { Lido, NaoReconhecido, Recusado };
+
+// The file through one of the readers: a file over the reader's cap is refused with the message that
+// says so, any other failure is a file of another kind.
+TLeitura Ler(const std::function<bool()>& ler)
+{
+    try {
+        return ler() ? TLeitura::Lido : TLeitura::NaoReconhecido;
+    } catch (const plat::EArquivoGrandeDemais& e) {
+        plat::MostrarMensagem(QStringLiteral("Atenção"), e.mensagem(), plat::Icone::Aviso);
+        return TLeitura::Recusado;
+    } catch (const std::exception&) {
+        return TLeitura::NaoReconhecido;
+    }
+}
+
 }  // namespace
 
 void ImprimirDANFEDeXML(QWidget* dono)
@@ -949,41 +967,30 @@ void ImprimirDANFEDeXML(QWidget* dono)
 
     switch (TipoArquivo(arquivo)) {
     case TTipoArquivoFiscal::Evento: {
-        bool lido = false;
-        try {
-            lido = nfe.EventoNFe().LerXML(arquivo) && nfe.EventoNFe().Evento.Count() > 0;
-        } catch (const std::exception&) {
-            lido = false;
-        }
-        if (!lido)
-            return NaoReconhecido(QStringLiteral("O arquivo escolhido não é um evento de NF-e: "), arquivo);
-        danfe.ImprimirEVENTO();
+        const TLeitura r = Ler([&] { return nfe.EventoNFe().LerXML(arquivo) && nfe.EventoNFe().Evento.Count() > 0; });
+        if (r == TLeitura::NaoReconhecido)
+            NaoReconhecido(QStringLiteral("O arquivo escolhido não é um evento de NF-e: "), arquivo);
+        if (r == TLeitura::Lido)
+            danfe.ImprimirEVENTO();
         return;
     }
     case TTipoArquivoFiscal::Inutilizacao: {
-        bool lido = false;
-        try {
-            lido = nfe.InutNFe().LerXML(arquivo);
-        } catch (const std::exception&) {
-            lido = false;
-        }
-        if (!lido)
-            return NaoReconhecido(QStringLiteral("O arquivo escolhido não é uma inutilização de NF-e: "), arquivo);
-        danfe.ImprimirINUTILIZACAO();
+        const TLeitura r = Ler([&] { return nfe.InutNFe().LerXML(arquivo); });
+        if (r == TLeitura::NaoReconhecido)
+            NaoReconhecido(QStringLiteral("O arquivo escolhido não é uma inutilização de NF-e: "), arquivo);
+        if (r == TLeitura::Lido)
+            danfe.ImprimirINUTILIZACAO();
         return;
     }
     case TTipoArquivoFiscal::NFe:
         break;
     }
 
-    bool lido = false;
-    try {
-        lido = nfe.NotasFiscais().LoadFromFile(arquivo) && nfe.NotasFiscais().Count() > 0;
-    } catch (const std::exception&) {
-        lido = false;
-    }
-    if (!lido)
-        return NaoReconhecido(QStringLiteral("O arquivo escolhido não é uma NF-e: "), arquivo);
+    const TLeitura r = Ler([&] { return nfe.NotasFiscais().LoadFromFile(arquivo) && nfe.NotasFiscais().Count() > 0; });
+    if (r == TLeitura::NaoReconhecido)
+        NaoReconhecido(QStringLiteral("O arquivo escolhido não é uma NF-e: "), arquivo);
+    if (r != TLeitura::Lido)
+        return;
     TfrmLayoutDANFE layout(dono);
     if (plat::ExecModal(&layout) != QDialog::Accepted)
         return;

@@ -14,6 +14,43 @@
 
 namespace plat {
 
+EArquivoGrandeDemais::EArquivoGrandeDemais(const QString& caminho, qint64 limite)
+    : Erro(QStringLiteral("O arquivo \"%1\" tem mais de %2.").arg(caminho, TextoTamanho(limite)))
+{
+}
+
+std::optional<QByteArray> LerArquivoAte(const QString& caminho, qint64 limite, QString* erro)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (erro)
+            *erro = f.errorString();
+        return std::nullopt;
+    }
+    if (!f.isSequential() && f.size() > limite)
+        throw EArquivoGrandeDemais(caminho, limite);
+    QByteArray dados = f.read(limite + 1);
+    if (f.error() != QFileDevice::NoError) {
+        if (erro)
+            *erro = f.errorString();
+        return std::nullopt;
+    }
+    if (dados.size() > limite)
+        throw EArquivoGrandeDemais(caminho, limite);
+    return dados;
+}
+
+QString TextoTamanho(qint64 bytes)
+{
+    constexpr qint64 kib = 1024;
+    constexpr qint64 mib = 1024 * kib;
+    if (bytes >= mib && bytes % mib == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / mib);
+    if (bytes >= kib && bytes % kib == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / kib);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
 int RenomearSemSubstituir(const QString& origem, const QString& destino)
 {
     const QByteArray de = QFile::encodeName(origem);

@@ -1,12 +1,33 @@
 #ifndef KESTRUNOVA_PLATFORM_ARQUIVOS_H
 #define KESTRUNOVA_PLATFORM_ARQUIVOS_H
 // File steps that Qt does not offer: a move that never replaces an existing file, the flush of a
-// file or folder to the disk, a file's state to tell one version of it from another, and the
-// system's lock on a file.
+// file or folder to the disk, a file's state to tell one version of it from another, the system's
+// lock on a file, and a file read whole up to a cap.
+#include "Abortar.h"
+
+#include <QByteArray>
 #include <QHashFunctions>
 #include <QString>
 
+#include <optional>
+
 namespace plat {
+
+// A file refused for its size: it holds more than its reader reads. The message names the file and
+// the cap: "O arquivo "/tmp/nota.xml" tem mais de 10 MiB.".
+class EArquivoGrandeDemais : public Erro {
+public:
+    EArquivoGrandeDemais(const QString& caminho, qint64 limite);
+};
+
+// The whole file when it holds at most `limite` bytes. A file a user picks, or finds where the
+// program reads outside data, is never read beyond its reader's cap: a larger one throws
+// EArquivoGrandeDemais without being read (a file growing meanwhile, or a device, is read to the cap
+// and one byte more at most). A file that cannot be opened or read gives nothing, with the system's
+// text in `erro` when asked, so each reader keeps its own words for a missing file.
+std::optional<QByteArray> LerArquivoAte(const QString& caminho, qint64 limite, QString* erro = nullptr);
+// A size as the messages write it: "10 MiB", "64 KiB", "900 bytes".
+QString TextoTamanho(qint64 bytes);
 
 // Moves origem to destino only when destino does not exist (renameat2 with RENAME_NOREPLACE), so of
 // two writers one gets EEXIST. 0 on success, else the errno of the failure.

@@ -2,6 +2,7 @@
 
 #include "Abortar.h"
 
+#include <algorithm>
 #include <iconv.h>
 #include <map>
 #include <memory>
@@ -103,6 +104,30 @@ QString AnsiParaTexto(const QByteArray& AAnsi)
     for (char c : AAnsi)
         u.append(ansi.paraUnicode[(unsigned char)c]);
     return QString::fromUcs4(u.constData(), u.size());
+}
+
+QString SemCaracteresControle(const QString& texto)
+{
+    const auto controle = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    if (std::none_of(texto.cbegin(), texto.cend(), controle))
+        return texto;
+    QString r = texto;
+    for (QChar& c : r)
+        if (controle(c))
+            c = QLatin1Char(' ');
+    return r;
+}
+
+QString CampoLarguraFixa(const QString& texto)
+{
+    const QString t = SemCaracteresControle(texto);
+    if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isSurrogate(); }))
+        return t;
+    QString r;
+    r.reserve(t.size());
+    for (const char32_t u : t.toUcs4())
+        r += QChar::requiresSurrogates(u) ? QChar(QLatin1Char('?')) : QChar(u);
+    return r;
 }
 
 }  // namespace plat

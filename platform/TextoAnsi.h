@@ -26,4 +26,13 @@ QByteArray TextoParaAnsi(const QString& ATexto);
 // Windows-1252 bytes as Unicode (the five bytes the page leaves undefined keep their C1 control).
 QString AnsiParaTexto(const QByteArray& AAnsi);
 
+// The text with each C0 control character (tabs and line breaks among them) and DEL made one blank:
+// a text from outside that goes into a register or a record then breaks no line and carries no
+// device's command. Its length stays the same.
+[[nodiscard]] QString SemCaracteresControle(const QString& texto);
+// A text as a field of a fixed-width record in a single-byte file: SemCaracteresControle, and each
+// character beyond the 16-bit range (an emoji), which counts two in a QString and is one "?" in the
+// page, made that "?" already, so the field's width in characters is its width in bytes.
+[[nodiscard]] QString CampoLarguraFixa(const QString& texto);
+
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include "VOZaValidador.h"
 
+#include <Arquivos.h>
 #include <TextoAnsi.h>
 
 #include <QFile>
@@ -20,15 +21,16 @@ const QString& msgNaoAberta()
     return m;
 }
 
-// Left-aligned in `largura` characters, padded with `c`, a longer text cut.
+// Left-aligned in `largura` characters, padded with `c`, a longer text cut: a field of the text
+// export's fixed-width records, where a line break of a description would end the record.
 QString esquerda(const QString& t, int largura, QChar c = QLatin1Char(' '))
 {
-    return t.left(largura).leftJustified(largura, c);
+    return plat::CampoLarguraFixa(t).left(largura).leftJustified(largura, c);
 }
 
 QString direita(const QString& t, int largura, QChar c)
 {
-    return t.left(largura).rightJustified(largura, c);
+    return plat::CampoLarguraFixa(t).left(largura).rightJustified(largura, c);
 }
 
 QString escaparXML(const QString& t)
@@ -261,12 +263,13 @@ int TVOZaIBPTax::CarregarItens()
 bool TVOZaIBPTax::AbrirTabela(const QString& AFileName)
 {
     if (!AFileName.trimmed().isEmpty()) {
-        QFile f(AFileName);
-        if (!f.exists())
+        if (!QFile::exists(AFileName))
             throw EVOZaIBPTax(QStringLiteral("Arquivo informado \"%1\" não encontrando!").arg(AFileName));
-        if (!f.open(QIODevice::ReadOnly))
-            throw EVOZaIBPTax(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(AFileName, f.errorString()));
-        Arquivo = SepararLinhas(DecodificarArquivo(f.readAll()));
+        QString erro;
+        const std::optional<QByteArray> dados = plat::LerArquivoAte(AFileName, kTamanhoMaximoArquivo, &erro);
+        if (!dados)
+            throw EVOZaIBPTax(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(AFileName, erro));
+        Arquivo = SepararLinhas(DecodificarArquivo(*dados));
         CarregarItens();
     } else if (Arquivo.isEmpty()) {
         if (URLDownload.trimmed().isEmpty())

@@ -94,6 +94,9 @@ public:
     QString CNPJEmpresa;
     TVOZaIBPTaxErroImportacao OnErroImportacao;
 
+    // A state's published table is under 2 MiB; a file over this is refused unread
+    // (plat::EArquivoGrandeDemais).
+    static constexpr qint64 kTamanhoMaximoArquivo = 64 * 1024 * 1024;
     bool AbrirTabela(const QString& AFileName);
     bool AbrirTabela(QIODevice& AStream);
     bool AbrirTabela(const QStringList* ALinhas);

@@ -6,6 +6,7 @@
 #include "Utilitarios.h"
 
 #include <PastaPrograma.h>
+#include <VOZaTagProcessor.h>
 
 #include <QFile>
 
@@ -83,16 +84,18 @@ QString TextoTransferencia(const QList<TItemTransferencia>& itens, const QString
     const int w = (colunas > 0 ? colunas : 48) - 48;
     const QString origem = itens.isEmpty() ? QString() : itens.last().estoque_origem;
     const QString destino = itens.isEmpty() ? QString() : itens.last().estoque_destino;
+    // The sectors', the user's and the products' names are register texts: they print as written,
+    // never as the printer's markup. Widths are laid out on the text before it is escaped.
     QStringList l;
     l << QStringLiteral("</zera></linha_simples>") << QStringLiteral("</ce>TRANSFERÊNCIA DE ESTOQUE")
-      << QStringLiteral("</linha_simples>") << QStringLiteral("</ae>ORIGEM: ") + origem
-      << QStringLiteral("DESTINO: ") + destino << QStringLiteral("RESPONSÁVEL: ") + nomeUsuario
+      << QStringLiteral("</linha_simples>") << QStringLiteral("</ae>ORIGEM: ") + TextoLivre(origem)
+      << QStringLiteral("DESTINO: ") + TextoLivre(destino) << QStringLiteral("RESPONSÁVEL: ") + TextoLivre(nomeUsuario)
       << QStringLiteral("DATA: ") + momento.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
       << QStringLiteral("</linha_simples>")
       << QStringLiteral("ITEM") + RepetirCaractere(QStringLiteral(" "), std::max(1, 34 + w)) + QStringLiteral("QUANTIDADE")
       << QStringLiteral("</linha_simples>");
     for (const TItemTransferencia& i : itens)
-        l << AlinharTexto(i.descricao, QStringLiteral("E"), std::max(1, 37 + w)) +
+        l << TextoLivre(AlinharTexto(i.descricao, QStringLiteral("E"), std::max(1, 37 + w))) +
                  AlinharTexto(i.qtd_estoque_transferido.arredondado(3).paraTexto(), QStringLiteral("D"), 11);
     for (int i = 0; i < 6; ++i)
         l << QString();

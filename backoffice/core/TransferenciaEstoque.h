@@ -49,7 +49,8 @@ QList<TEstoqueSetor> EstoqueSetor(plat::Conexao& c, bool ingredientes, int idSet
 // is missing or 0.
 int ColunasImpressoraCaixa();
 
-// The printout for the items (origin and destination of the last one), at the width given.
+// The printout for the items (origin and destination of the last one), at the width given. The
+// sectors', the user's and the products' names print as written (TextoLivre), never as markup.
 QString TextoTransferencia(const QList<TItemTransferencia>& itens, const QString& nomeUsuario,
                            const QDateTime& momento, int colunas);
 

@@ -3,10 +3,10 @@
 #include "vovAuxiliar.h"
 
 #include <Abortar.h>
+#include <Arquivos.h>
 #include <Decimal.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QTextStream>
 
 #include <limits>
@@ -162,10 +162,11 @@ TLeitor::TLeitor()
 
 bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
 {
-    QFile arquivo(CaminhoArquivo);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw plat::Erro(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(CaminhoArquivo, arquivo.errorString()));
-    QString texto = TextoDoDocumentoXML(arquivo.readAll());
+    QString erro;
+    const std::optional<QByteArray> lidos = plat::LerArquivoAte(CaminhoArquivo, kTamanhoMaximoArquivo, &erro);
+    if (!lidos)
+        throw plat::Erro(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(CaminhoArquivo, erro));
+    QString texto = TextoDoDocumentoXML(*lidos);
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList linhas = texto.split(QLatin1Char('\n'));

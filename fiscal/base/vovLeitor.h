@@ -25,8 +25,12 @@ public:
     // also set it to the whole document to read document-wide values.
     QString Grupo;
 
+    // What a fiscal XML file may hold: a note, an event or a voiding is a few hundred KiB at most.
+    static constexpr qint64 kTamanhoMaximoArquivo = 10 * 1024 * 1024;
+
     // The file as text, decoded as an XML document (TextoDoDocumentoXML), its lines joined with CR LF
-    // and a CR LF after the last. Throws plat::Erro when the file cannot be read.
+    // and a CR LF after the last. Throws plat::Erro when the file cannot be read,
+    // plat::EArquivoGrandeDemais (unread) when it holds more than kTamanhoMaximoArquivo.
     bool CarregarArquivo(const QString& CaminhoArquivo);
     // The stream's whole text.
     bool CarregarArquivo(QTextStream& Stream);

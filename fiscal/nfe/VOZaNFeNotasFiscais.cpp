@@ -8,6 +8,8 @@
 
 #include <VOZaDFeException.h>
 #include <VOZaDFeUtil.h>
+#include <Arquivos.h>
+#include <TextoAnsi.h>
 #include <vovAuxiliar.h>
 #include <vovLeitor.h>
 #include <vovRotinasIni.h>
@@ -634,31 +636,47 @@ void TNotasFiscais::ImprimirResumido() { DANFE().ImprimirDANFEResumido(nullptr);
 void TNotasFiscais::ImprimirPDF() { DANFE().ImprimirDANFEPDF(nullptr); }
 void TNotasFiscais::ImprimirResumidoPDF() { DANFE().ImprimirDANFEResumidoPDF(nullptr); }
 
-bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe)
+bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe, qsizetype ALimite)
 {
     QString texto = AXMLString;
+    qsizetype de = 0;
     const QString inicio = texto.left(50).toLower();
     const qsizetype encoding = inicio.indexOf(QLatin1String("encoding"));
     if (encoding >= 0 && inicio.indexOf(QLatin1String("utf-8"), encoding) > encoding) {
         const qsizetype a = texto.indexOf(QLatin1String("<?"));
         const qsizetype f = a < 0 ? -1 : texto.indexOf(QLatin1String("?>"), a);
-        if (f >= 0)
+        // A declaration that opens the text is stepped over, not cut out of a copy of the text.
+        if (f >= 0 && a == 0)
+            de = f + 2;
+        else if (f >= 0)
             texto.remove(a, f + 2 - a);
     }
-    const QString fimNFe = QStringLiteral("</NFe>");
-    while (texto.contains(fimNFe)) {
-        qsizetype fim = texto.indexOf(QLatin1String("</nfeProc>"));
-        QString tagFim = QStringLiteral("</nfeProc>");
-        if (fim < 0) {
-            fim = texto.indexOf(QLatin1String("</procNFe>"));
-            tagFim = QStringLiteral("</procNFe>");
+    // A document runs from where the last one ended (blanks skipped) to the first end of a processed
+    // note after it, else of a portal's one, else of a plain NF-e. The text is walked once: each end
+    // tag is looked for from where the last look found it, a tag found beyond the current document
+    // is kept for the next ones, and a tag that is not in the rest is never looked for again.
+    struct Fim {
+        QStringView tag;
+        qsizetype em = -2;  // -2 not looked for yet, -1 not in the rest
+    };
+    Fim processada{u"</nfeProc>"}, portal{u"</procNFe>"}, nfe{u"</NFe>"};
+    const auto proximo = [&texto](Fim& f, qsizetype desde) {
+        if (f.em != -1 && f.em < desde)
+            f.em = texto.indexOf(f.tag, desde);
+        return f.em;
+    };
+    for (qsizetype lidas = 0; (ALimite < 0 || lidas < ALimite) && proximo(nfe, de) >= 0; ++lidas) {
+        const Fim* fim = &processada;
+        for (Fim* f : {&processada, &portal, &nfe}) {
+            fim = f;
+            if (proximo(*f, de) >= 0)
+                break;
         }
-        if (fim < 0) {
-            fim = texto.indexOf(fimNFe);
-            tagFim = fimNFe;
-        }
-        const QString nota = texto.left(fim + tagFim.size());
-        texto = texto.mid(fim + tagFim.size()).trimmed();
+        const qsizetype ate = fim->em + fim->tag.size();
+        const QString nota = texto.mid(de, ate - de);
+        de = ate;
+        while (de < texto.size() && texto.at(de).isSpace())
+            ++de;
         NotaFiscal* n = Add();
         try {
             n->LerXML(nota);
@@ -682,12 +700,11 @@ bool TNotasFiscais::LoadFromBytes(const QByteArray& AXML, bool AGerarNFe)
 
 bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe)
 {
-    QFile f(CaminhoArquivo);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = plat::LerArquivoAte(CaminhoArquivo, TLeitor::kTamanhoMaximoArquivo);
+    if (!bytes)
         throw ZIZOrUDiZavirevir(QStringLiteral("Arquivo: ") + CaminhoArquivo + QStringLiteral(" não encontrado."));
-    const QByteArray bytes = f.readAll();
     const qsizetype antes = Count();
-    const bool ok = LoadFromBytes(bytes, AGerarNFe);
+    const bool ok = LoadFromBytes(*bytes, AGerarNFe);
     if (ok)
         for (qsizetype i = antes; i < Count(); ++i)
             m_notas[std::size_t(i)]->SetNomeArq(CaminhoArquivo);

@@ -198,9 +198,12 @@ public:
     // One or several NF-e documents (plain, or wrapped in nfeProc or procNFe), one note each,
     // appended. A file's bytes are UTF-8 when its declaration says so and Windows-1252 otherwise.
     // True when the list holds a note afterwards, earlier ones included. Entities are never expanded.
+    // A file over TLeitor::kTamanhoMaximoArquivo is refused unread (plat::EArquivoGrandeDemais).
     bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe = false);
     bool LoadFromStream(QIODevice& AStream, bool AGerarNFe = false);
-    bool LoadFromString(const QString& AXMLString, bool AGerarNFe = false);
+    // At most ALimite documents of the text are read (every one with a negative limit), in time
+    // linear in the text's size.
+    bool LoadFromString(const QString& AXMLString, bool AGerarNFe = false, qsizetype ALimite = -1);
     bool LoadFromBytes(const QByteArray& AXML, bool AGerarNFe = false);
     // The text LoadFromBytes reads from a file's bytes: the document in its own encoding
     // (TextoDoDocumentoXML), so a UTF-8 note without a declaration keeps its accents.

@@ -1,10 +1,10 @@
 #include "vovConsultasNFe.h"
 
+#include <Arquivos.h>
 #include <Relogio.h>
 
 #include <vovAuxiliar.h>
 
-#include <QFile>
 
 QString NameSpaceNFe() { return QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\""); }
 
@@ -201,10 +201,10 @@ QString TinutNFe::ObterNomeArquivo() const { return SoDigitos(IDInutilizacao) + 
 
 bool TinutNFe::LerXML(const QString& CaminhoArquivo)
 {
-    QFile f(CaminhoArquivo);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = plat::LerArquivoAte(CaminhoArquivo, TLeitor::kTamanhoMaximoArquivo);
+    if (!bytes)
         return false;
-    return LerXMLFromString(TextoDoDocumentoXML(f.readAll()));
+    return LerXMLFromString(TextoDoDocumentoXML(*bytes));
 }
 
 bool TinutNFe::LerXMLFromString(const QString& AXML)

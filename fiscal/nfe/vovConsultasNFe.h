@@ -164,7 +164,9 @@ public:
     // The digits of IDInutilizacao + "-ped-inu.xml".
     QString ObterNomeArquivo() const;
     // A voiding file or text (request, signed request or processed voiding): the request's fields,
-    // its signature, and the answer's fields into RetInutNFe. The answer's reading is the result.
+    // its signature, and the answer's fields into RetInutNFe. The answer's reading is the result;
+    // false for a file that cannot be read, plat::EArquivoGrandeDemais for one over
+    // TLeitor::kTamanhoMaximoArquivo.
     bool LerXML(const QString& CaminhoArquivo);
     bool LerXMLFromString(const QString& AXML);
 

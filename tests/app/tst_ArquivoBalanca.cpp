@@ -1,6 +1,6 @@
 // The scale item files byte for byte against lines built from the makers' layouts, the writes that
-// never leave a cut file, and the IBPT import: rows and counts, long descriptions, an error that
-// leaves the table as it was, and two terminals importing one file at once.
+// never leave a cut file, and the IBPT import: rows and counts, long descriptions, an error or a file
+// over the cap that leaves the table as it was, and two terminals importing one file at once.
 #include "FixtureApp.h"
 
 #include <ArquivoBalanca.h>
@@ -113,6 +113,15 @@ TEST_F(ArquivoBalanca, LinhasDasBalancasPeloLeiaute)
         {{"9", "MAÇÃ € Ж", "1234.565", 2, 1, "UN"},
          linhaToledo("02", '1', "000009", "123456", "001", "MA\xc7\xc3 \x80 ?", "", '1'),
          linhaFilizola("000009", 'U', "MA\xc7\xc3 \x80 ?", "0123456", "001")},
+        // A line break, a tab or an escape of a name or code is a blank of its field: the product
+        // stays one record and starts no line of its own.
+        {{"4\r\n5", "QUEIJO\r\nMINAS\tFRESCAL\x1b\x7f", "10", 3, 5, "kg"},
+         linhaToledo("03", '0', "004  5", "001000", "005", "QUEIJO  MINAS FRESCAL  ", "", '1'),
+         linhaFilizola("004  5", 'P', "QUEIJO  MINAS FRESCAL ", "0001000", "005")},
+        // An emoji is one "?" of its field, also where the description's two fields meet.
+        {{"8", "BOLO \U0001F382 DE FESTA DE ANIVE\U0001F382RSARIO", "50", 4, 2, "UN"},
+         linhaToledo("04", '1', "000008", "005000", "002", "BOLO ? DE FESTA DE ANIVE?", "RSARIO", '1'),
+         linhaFilizola("000008", 'U', "BOLO ? DE FESTA DE ANI", "0005000", "002")},
     };
     QTemporaryDir dir;
     for (const auto& c : casos) {
@@ -261,6 +270,17 @@ TEST_F(ArquivoBalanca, ErroNoMeioDeixaATabelaComoEstava)
     r.esperar();
     menu->dxBarLargeButton98Click();
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Erro ao importar a tabela!")});
+
+    // A file over the table's cap is not read, and the message says why (sparse: it holds no data).
+    QFile grande(arquivo);
+    ASSERT_TRUE(grande.resize(TVOZaIBPTax::kTamanhoMaximoArquivo + 1));
+    r.limpar();
+    r.esperar();
+    menu->dxBarLargeButton98Click();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("O arquivo \"%1\" tem mais de 64 MiB.").arg(arquivo)});
+    EXPECT_FALSE(menu->ProgressBar1->isVisibleTo(menu.get()));
+    EXPECT_EQ(banco->valor(QStringLiteral("select string_agg(ncm || ':' || descricao, ',') from ibpt")),
+              QStringLiteral("02:ANTIGA"));
 }
 
 TEST_F(ArquivoBalanca, DuasConexoesImportandoOMesmoArquivo)

@@ -1,7 +1,7 @@
 // The stock transfer on the real database: the insertion checks as a table, the postings at one
 // moment under the identified user, the printout at three widths, negative stock by the company's
 // flag, the history of one transfer, a failure that leaves both sectors as they were, the quantity's
-// limit and the stock list's code filter.
+// limit, the stock list's code filter, and register texts that print as text on a real dialect.
 #include "ConfigArquivo.h"
 #include "EdicaoNumero.h"
 #include "FixtureCadastros.h"
@@ -13,6 +13,8 @@
 
 #include <Modal.h>
 #include <PastaPrograma.h>
+#include <ImpressoraEpsonTeste.h>
+#include <TextosHostis.h>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -227,6 +229,36 @@ TEST_F(Transferencia, ImpressoNasLarguras)
     EXPECT_EQ(transferencia::ColunasImpressoraCaixa(), 40);
     GravarConfigInteiro(QStringLiteral("COLUNAS"), 0, arquivo);
     EXPECT_EQ(transferencia::ColunasImpressoraCaixa(), 48);
+}
+
+// A product named with the drawer's and the cut's closing tags, and every other hostile text in the
+// sectors, the user and the product, reach an Epson printer as the texts they are: the printout cuts
+// once, as its own markup asks, and opens no drawer.
+TEST_F(Transferencia, TextosDosCadastrosImprimemComoTexto)
+{
+    testsupport::ImpressoraEpsonTeste epson;
+    const QDateTime m(QDate(2026, 3, 9), QTime(14, 5, 30));
+    const auto imprimir = [&](const QString& texto) {
+        QList<transferencia::TItemTransferencia> itens(1);
+        itens[0].descricao = texto;
+        itens[0].estoque_origem = texto;
+        itens[0].estoque_destino = texto;
+        itens[0].qtd_estoque_transferido = D("2");
+        return epson.imprimir(transferencia::TextoTransferencia(itens, texto, m, 48));
+    };
+
+    const QByteArray produto = imprimir(QStringLiteral("CERVEJA</abre_gaveta></corte_total></abre_gaveta></corte_total>"));
+    EXPECT_TRUE(testsupport::SoOCorteDoDocumento(produto));
+    // The line of the item, cut to its 37 columns, and the origin's line, as written.
+    EXPECT_TRUE(produto.contains("\nCERVEJA</abre_gaveta></corte_total></      2.000\n")) << produto.toStdString();
+    EXPECT_TRUE(produto.contains("ORIGEM: CERVEJA</abre_gaveta></corte_total></abre_gaveta></corte_total>\n"));
+
+    for (const QString& h : testsupport::TextosHostis()) {
+        const QByteArray b = imprimir(h);
+        EXPECT_TRUE(testsupport::SoOCorteDoDocumento(b)) << h.toStdString();
+        // Origin, destination and user whole; the product too when it fits its 37 columns.
+        EXPECT_GE(b.count(h.toLatin1()), h.size() <= 37 ? 4 : 3) << h.toStdString() << "\n" << b.toStdString();
+    }
 }
 
 TEST_F(Transferencia, EstoqueNegativoPelaEmpresaEFalhaNaoMoveNada)

@@ -3,9 +3,9 @@
 #include <VOZaTagProcessor.h>
 
 #include <QStringList>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ImpressoraEpsonTeste.h>
 #include <TextosHostis.h>
 
 namespace {
@@ -221,19 +221,12 @@ TEST(TextoLivre, Formas)
 // printer as the text it is: the only cut is the document's, no drawer, picture or code command.
 TEST(TextoLivre, TextosHostisNaImpressora)
 {
-    QTemporaryDir pasta;
-    ASSERT_TRUE(pasta.isValid());
-    TVOZaPosPrinter p;
-    p.SetModelo(TVOZaPosPrinterModelo::ppEscPosEpson);
-    p.SetPorta(QStringLiteral("FILE:") + pasta.filePath(QStringLiteral("saida.bin")));
-    QByteArray enviado;
-    p.OnEnviarStringDevice = [&](const QByteArray& s, bool&) { enviado += s; };
-    p.Ativar();
+    testsupport::ImpressoraEpsonTeste epson;
     for (const QString& h : testsupport::TextosHostis()) {
-        enviado.clear();
         const QString t = TextoLivre(h);
-        p.Imprimir(t + QStringLiteral("\r\n<n>") + t + QStringLiteral("</n>\r\n<ce>") + t + QStringLiteral("</ce>\r\n<ad>") + t
-                   + QStringLiteral("</ad>\r\n<e><ae>") + t + QStringLiteral("</ae></e>\r\n</corte_total>"));
+        const QByteArray enviado =
+            epson.imprimir(t + QStringLiteral("\r\n<n>") + t + QStringLiteral("</n>\r\n<ce>") + t + QStringLiteral("</ce>\r\n<ad>")
+                           + t + QStringLiteral("</ad>\r\n<e><ae>") + t + QStringLiteral("</ae></e>\r\n</corte_total>"));
         EXPECT_TRUE(testsupport::SoOCorteDoDocumento(enviado)) << h.toStdString();
         // The expanded line holds 24 columns: a longer text is cut there, printed whole elsewhere.
         EXPECT_GE(enviado.count(h.toLatin1()), 4) << h.toStdString() << "\n" << enviado.toStdString();

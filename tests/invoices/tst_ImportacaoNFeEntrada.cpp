@@ -1,8 +1,10 @@
 // The supplier's NF-e XML import on files the test writes: what the datasets hold, the matching
 // against the registers, the register import, the invoice written and posted in one transaction,
-// the duplicate rule, and bad files that leave no document and write nothing.
+// the duplicate rule, bad files that leave no document and write nothing, and a supplier's texts
+// that reach the registers without control characters.
 #include "FixtureBackoffice.h"
 #include "ImportacaoNFeEntrada.h"
+#include "ArquivoBalanca.h"
 #include "frmBuscaRegistro.h"
 #include "frmContaPagarNota.h"
 #include "frmControleNotaFiscalEntradaImportacao.h"
@@ -10,6 +12,8 @@
 
 #include <RespondedorTeste.h>
 #include <TextoAnsi.h>
+#include <VOZaNFe.h>
+#include <VOZaNFeNotasFiscais.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -371,6 +375,101 @@ TEST_F(ImportacaoNFeEntrada, CadastrosGravacaoELancamento)
     // Checked again inside the write: a note written meanwhile stops it.
     dup.VerificaProdutos(false);
     EXPECT_THROW(dup.GravarNota(), nfentrada::ENotaDuplicada);
+}
+
+// A supplier's texts with line breaks (literal and as character references), tabs and escaped
+// printer tags: before anything reaches a register every control character is a blank, so no text
+// column the import writes holds one, and the new product's scale file is one record. The tags stay
+// text of the name: the receipts print register texts as text.
+TEST_F(ImportacaoNFeEntrada, TextosDoFornecedorSemCaracteresDeControle)
+{
+    QByteArray xml = NotaXML();
+    const struct {
+        const char* de;
+        const char* para;
+    } trocas[] = {
+        {"<xProd>GUARDANAPO PACOTE</xProd>",
+         "<xProd>GUARDANAPO&#13;&#10;PACOTE\r\n&lt;/corte_total&gt;&lt;abre_gaveta&gt;1&lt;/abre_gaveta&gt;</xProd>"},
+        {"<cProd>NOVO-9</cProd>", "<cProd>NOVO&#13;9</cProd>"},
+        {"<uCom>cx</uCom>", "<uCom>c&#10;x</uCom>"},
+        {"<infAdProd>lote 10</infAdProd>", "<infAdProd>lote&#13;&#10;10</infAdProd>"},
+        {"<xNome>ATACADO BOM PRECO LTDA</xNome>", "<xNome>ATACADO&#13;&#10;BOM PRECO LTDA</xNome>"},
+        {"<xLgr>AVENIDA PAULISTA</xLgr>", "<xLgr>AVENIDA&#9;PAULISTA</xLgr>"},
+        {"<xBairro>BELA VISTA</xBairro>", "<xBairro>BELA\nVISTA</xBairro>"},
+        {"<xNome>TRANSPORTES RAPIDO SA</xNome>", "<xNome>TRANSPORTES&#9;RAPIDO\r\nSA</xNome>"},
+        {"<xEnder>RUA B, 20</xEnder>", "<xEnder>RUA B,&#10;20</xEnder>"},
+        {"<natOp>VENDA DE MERCADORIA</natOp>", "<natOp>VENDA&#10;DE MERCADORIA</natOp>"},
+        {"<esp>CAIXA</esp>", "<esp>CAI&#9;XA</esp>"},
+        {"<nFat>FAT-1234</nFat>", "<nFat>FAT&#10;1234</nFat>"},
+        {"<nDup>001</nDup>", "<nDup>0&#9;01</nDup>"},
+        {"<infCpl>PEDIDO 77</infCpl>", "<infCpl>PEDIDO&#13;&#10;77</infCpl>"},
+    };
+    for (const auto& t : trocas) {
+        ASSERT_TRUE(xml.contains(t.de)) << t.de;
+        xml.replace(t.de, t.para);
+    }
+    // The supplier is new too: its register is written from the file.
+    banco->executar(QStringLiteral("update fornecedor set cnpj = '00000000000000' where id_fornecedor = 3;"
+                                   "update categoria set codigo_departamento_balanca = 7 where cat_001 = 4"));
+    nfentrada::TImportacaoNFeEntrada imp(1);
+    imp.CarregarBytes(xml);
+    imp.DefinirTipoItem(1, QStringLiteral("C"));
+    bool f = false, t = false, p = false;
+    ASSERT_TRUE(imp.CadastrosPendentes(f, t, p));
+    imp.ImportaFornecedorTransportador();
+    imp.ImportaProdutos();
+    imp.GravarNota();
+
+    // The reader drops the file's own line breaks; a referenced one is a blank.
+    const QString descricao = QStringLiteral("GUARDANAPO  PACOTE</corte_total><abre_gaveta>1</abre_gaveta>");
+    // The napkins' new product, by the note's line.
+    const QString produto = valor(QStringLiteral("select id_material from nota_entrada_item where item = 4"));
+    EXPECT_EQ(valor(QStringLiteral("select mat_003 from materiais where mat_001 = %1").arg(produto)), descricao);
+    EXPECT_EQ(valor(QStringLiteral("select descricao_fornecedor from nota_entrada_item where item = 4")), descricao);
+    EXPECT_EQ(valor(QStringLiteral("select razao_social from fornecedor where id_fornecedor = 4")),
+              QStringLiteral("ATACADO  BOM PRECO LTDA"));
+    EXPECT_EQ(valor(QStringLiteral("select uni_003 from unidades where uni_001 = 3")), QStringLiteral("C X"));
+    // No text column of a row the import wrote holds a control character.
+    const QString colunas = valor(QStringLiteral(
+        "select string_agg(format('select %L as onde from %I where %I ~ ''[\\x01-\\x1f\\x7f]''', "
+        "table_name || '.' || column_name, table_name, column_name), ' union all ') from information_schema.columns "
+        "where table_schema = current_schema() and data_type in ('text', 'character varying', 'character') and table_name "
+        "in ('fornecedor', 'unidades', 'materiais', 'materiais_fornecedor', 'composicao', 'nota_entrada', "
+        "'nota_entrada_item', 'nota_entrada_doc_referenciado', 'nota_entrada_duplicata', 'cpagar')"));
+    ASSERT_FALSE(colunas.isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("select coalesce(string_agg(onde, ', '), '') from (%1) c").arg(colunas)), QString());
+    EXPECT_EQ(contar("nota_entrada"), 1);
+
+    // The product on the scale: one record of the layout, and nothing of the name on a line of its own.
+    banco->executar(QStringLiteral("update materiais set b_exporta_peso_balanca = (mat_001 = %1)").arg(produto));
+    plat::Consulta q(&banco->conexao());
+    q.definirSQL(SQLProdutosBalanca());
+    q.parametro(QStringLiteral("emp"), 1);
+    q.abrir();
+    const QString toledo = GerarItensToledoMGV6(q);
+    EXPECT_EQ(toledo.count(QStringLiteral("\r\n")), 1) << toledo.toStdString();
+    EXPECT_EQ(toledo.size(), 258 + 2);
+    const QString codigo = produto.rightJustified(6, QLatin1Char('0'));
+    EXPECT_TRUE(toledo.startsWith(QStringLiteral("071") + codigo + QStringLiteral("001000000GUARDANAPO  PACOTE</corte_tota")))
+        << toledo.toStdString();
+    EXPECT_EQ(GerarItensFilizola(q), codigo + QStringLiteral("UGUARDANAPO  PACOTE</co0001000000\r\n"));
+}
+
+// Of a file of several documents only the first is read: a later one the reader would refuse (here
+// in a comment, which the XML check lets through) stops nothing, and the note is the first one's.
+TEST_F(ImportacaoNFeEntrada, SoOPrimeiroDocumentoDoArquivo)
+{
+    QByteArray xml = NotaXML();
+    const QByteArray resto = "<!-- </nfeProc><NFe><infNFe Id=\"NFe1\" versao=\"4.00\"><ide><dhEmi>ontem</dhEmi></ide>"
+                             "</infNFe></NFe> -->";
+    xml.insert(xml.lastIndexOf("</nfeProc>"), resto);
+    TVOZaNFe todos;
+    EXPECT_ANY_THROW(todos.NotasFiscais().LoadFromBytes(xml));
+    nfentrada::TImportacaoNFeEntrada imp(1);
+    imp.CarregarBytes(xml);
+    ASSERT_TRUE(imp.carregada);
+    EXPECT_EQ(imp.cdsNotaEntrada.numero, 1234);
+    EXPECT_EQ(imp.cdsNotaEntradaItem.size(), 4);
 }
 
 TEST_F(ImportacaoNFeEntrada, FalhaNaUltimaLinhaNaoDeixaNada)

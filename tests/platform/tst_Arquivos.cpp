@@ -1,5 +1,5 @@
 // The move that never replaces a file, the write renamed into place and the read that follows no
-// link, the flushes, and the file lock.
+// link, the flushes, the file lock, and the read up to a cap.
 #include <Arquivos.h>
 
 #include <QDir>
@@ -119,6 +119,38 @@ TEST(Arquivos, TravaDeArquivoUmDonoPorVez)
     EXPECT_FALSE(semPasta.travada());
     EXPECT_TRUE(semPasta.falhouAoAbrir());
     EXPECT_EQ(semPasta.erro(), ENOENT);
+}
+
+// A file of the cap is read whole; one byte more is refused unread, naming the file and the cap; a
+// file that is not there gives nothing and the system's words.
+TEST(Arquivos, LerArquivoAteOLimite)
+{
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(QStringLiteral("tabela.csv"));
+    gravar(caminho, QByteArray(1024, 'x'));
+    const std::optional<QByteArray> lido = plat::LerArquivoAte(caminho, 1024);
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(*lido, QByteArray(1024, 'x'));
+
+    gravar(caminho, QByteArray(1025, 'x'));
+    try {
+        plat::LerArquivoAte(caminho, 1024);
+        ADD_FAILURE() << "read over the cap";
+    } catch (const plat::EArquivoGrandeDemais& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O arquivo \"%1\" tem mais de 1 KiB.").arg(caminho));
+    }
+    // A file of 4 GiB is refused at once: sparse, it holds no data, and nothing of it is read.
+    QFile grande(caminho);
+    ASSERT_TRUE(grande.resize(4LL << 30));
+    EXPECT_THROW(plat::LerArquivoAte(caminho, 10 << 20), plat::EArquivoGrandeDemais);
+
+    QString erro;
+    EXPECT_FALSE(plat::LerArquivoAte(dir.filePath(QStringLiteral("nao-existe")), 1024, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+
+    EXPECT_EQ(plat::TextoTamanho(10 << 20), QStringLiteral("10 MiB"));
+    EXPECT_EQ(plat::TextoTamanho(64 << 10), QStringLiteral("64 KiB"));
+    EXPECT_EQ(plat::TextoTamanho(1536), QStringLiteral("1536 bytes"));
 }
 
 }  // namespace

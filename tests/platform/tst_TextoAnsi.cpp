@@ -1,5 +1,5 @@
-// The text codec: Windows-1252 both ways, characters the page lacks, the undefined bytes, and the
-// printers' other pages.
+// The text codec: Windows-1252 both ways, characters the page lacks, the undefined bytes, the
+// printers' other pages, and texts from outside made fit for a register or a fixed-width field.
 #include <TextoAnsi.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +35,33 @@ TEST(TextoAnsi, PaginasDasImpressoras)
     EXPECT_EQ(plat::PaginaCodigo(850)->deUnicode.value(U'ç'), '\x87');
     EXPECT_EQ(plat::PaginaCodigo(999), nullptr);
     EXPECT_EQ(plat::PaginaCodigo(65001), nullptr);
+}
+
+// Each C0 control character and DEL is one blank, and nothing else changes; in a fixed-width field
+// an astral character is the one "?" the page makes of it, so every character is one byte.
+TEST(TextoAnsi, CaracteresDeControleEmBranco)
+{
+    const struct {
+        const char16_t* texto;
+        const char16_t* semControle;
+        const char16_t* campo;
+    } casos[] = {
+        {u"CERVEJA\r\nLATA", u"CERVEJA  LATA", u"CERVEJA  LATA"},
+        {u"\x01" u"a\tb\x1b[c\x1f\x7f", u" a b [c  ", u" a b [c  "},
+        {u"</corte_total> <n>Ação €", u"</corte_total> <n>Ação €", u"</corte_total> <n>Ação €"},
+        // C1 controls and the rest of Unicode are no C0: the code page decides what they print as.
+        {u"a\u0085b\u00a0c\u4e2d", u"a\u0085b\u00a0c\u4e2d", u"a\u0085b\u00a0c\u4e2d"},
+        {u"BOLO \U0001F382\r\nFESTA", u"BOLO \U0001F382  FESTA", u"BOLO ?  FESTA"},
+        {u"", u"", u""},
+    };
+    for (const auto& c : casos) {
+        const QString texto = QString::fromUtf16(c.texto);
+        SCOPED_TRACE(texto.toStdString());
+        EXPECT_EQ(plat::SemCaracteresControle(texto), QString::fromUtf16(c.semControle));
+        const QString campo = plat::CampoLarguraFixa(texto);
+        EXPECT_EQ(campo, QString::fromUtf16(c.campo));
+        EXPECT_EQ(plat::TextoParaAnsi(campo).size(), campo.size());
+    }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
 
@@ -100,9 +99,14 @@ QDateTime DataDoAsn1(const ASN1_TIME* t)
 
 QByteArray LerArquivo(const QString& arquivo, bool& lido)
 {
-    QFile f(arquivo);
-    lido = f.open(QIODevice::ReadOnly);
-    return lido ? f.readAll() : QByteArray();
+    std::optional<QByteArray> dados;
+    try {
+        dados = plat::LerArquivoAte(arquivo, TDFeSSL::kTamanhoMaximoPFX);
+    } catch (const plat::EArquivoGrandeDemais&) {
+        // Grown past a certificate's size, it is not the file kept here: loading it again refuses it.
+    }
+    lido = dados.has_value();
+    return dados.value_or(QByteArray());
 }
 
 // The two kinds of entry: a file by its absolute path, and PFX bytes by their digest, each with the

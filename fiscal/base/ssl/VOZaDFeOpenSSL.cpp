@@ -169,11 +169,11 @@ void TDFeOpenSSL::CarregarCertificado()
     if (existe) {
         carregado = cache.ProcurarArquivo(arquivo, marca, senha);
         if (!carregado) {
-            QFile f(arquivo);
-            if (!f.open(QIODevice::ReadOnly))
+            const std::optional<QByteArray> pfx = plat::LerArquivoAte(arquivo, TDFeSSL::kTamanhoMaximoPFX);
+            if (!pfx)
                 throw EVOZaDFeException(QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não encontrado, e DadosPFX não informado"));
             // From now on the facade holds the certificate as bytes.
-            FpDFeSSL.SetDadosPFX(f.readAll());
+            FpDFeSSL.SetDadosPFX(*pfx);
             if (FpDFeSSL.DadosPFX().isEmpty())
                 throw EVOZaDFeException(QStringLiteral("Erro ao Carregar Certificado"));
             carregado = cache.CarregarArquivo(arquivo, marca, FpDFeSSL.DadosPFX(), senha);

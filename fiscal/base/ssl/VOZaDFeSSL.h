@@ -251,7 +251,9 @@ public:
     void SetStoreName(const QString& valor) { m_storeName = valor; }
 
     // The three sources of the certificate exclude each other: the last one set wins, and a change
-    // unloads a loaded certificate.
+    // unloads a loaded certificate. A certificate's file (a PFX of its own, or an entry of the store)
+    // is a few KiB: one over kTamanhoMaximoPFX is not read (plat::EArquivoGrandeDemais).
+    static constexpr qint64 kTamanhoMaximoPFX = 1024 * 1024;
     const QString& ArquivoPFX() const { return m_arquivoPFX; }
     void SetArquivoPFX(const QString& valor);
     const QByteArray& DadosPFX() const { return m_dadosPFX; }

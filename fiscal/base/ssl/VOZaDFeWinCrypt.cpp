@@ -92,12 +92,17 @@ bool SenhaConfere(PKCS12* p12, const QByteArray& senha)
     return vazia;
 }
 
-QByteArray LerArquivo(const QString& caminho)
+// An entry of the store that cannot be read, or holds more than a certificate's file, is no
+// certificate: the store is listed and searched without it, and a size refused is logged for the user
+// who misses a certificate there.
+QByteArray LerEntrada(const QString& caminho)
 {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
+    try {
+        return plat::LerArquivoAte(caminho, TDFeSSL::kTamanhoMaximoPFX).value_or(QByteArray());
+    } catch (const plat::EArquivoGrandeDemais& e) {
+        plat::RegistrarErro(QStringLiteral("Repositório de certificados"), e.mensagem());
         return QByteArray();
-    return f.readAll();
+    }
 }
 
 // Missing folders are made one by one, each readable by its owner only.
@@ -192,7 +197,7 @@ void TDFeWinCrypt::CarregarCertificado()
             throw EVOZaDFeException(QStringLiteral("DadosPFX, ArquivoPFX ou NumeroSerie não especificados !"));
         const SenhaEmUso senha(FpDFeSSL.Senha());
         for (const QString& entrada : Entradas()) {
-            const QByteArray dados = LerArquivo(entrada);
+            const QByteArray dados = LerEntrada(entrada);
             std::unique_ptr<PKCS12, LiberaP12> p12(LerPKCS12(dados));
             EVP_PKEY* chave = nullptr;
             X509* cert = nullptr;
@@ -211,10 +216,12 @@ void TDFeWinCrypt::CarregarCertificado()
             throw EVOZaDFeException(QStringLiteral("Certificado \"") + serie + QStringLiteral("\" não encontrado!"));
     } else {
         const QString arquivo = FpDFeSSL.ArquivoPFX();
-        QFile f(arquivo);
-        if (!QFileInfo(arquivo).isFile() || !f.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> dados = QFileInfo(arquivo).isFile()
+                                                    ? plat::LerArquivoAte(arquivo, TDFeSSL::kTamanhoMaximoPFX)
+                                                    : std::nullopt;
+        if (!dados)
             throw EVOZaDFeException(QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não encontrado"));
-        pfx = f.readAll();
+        pfx = *dados;
         // From now on the facade holds the certificate as bytes.
         FpDFeSSL.SetDadosPFX(pfx);
     }
@@ -252,7 +259,7 @@ void TDFeWinCrypt::LerCertificadosStore()
     FpListaCertificados.Clear();
     const SenhaEmUso senha(FpDFeSSL.Senha());
     for (const QString& entrada : Entradas()) {
-        std::unique_ptr<PKCS12, LiberaP12> p12(LerPKCS12(LerArquivo(entrada)));
+        std::unique_ptr<PKCS12, LiberaP12> p12(LerPKCS12(LerEntrada(entrada)));
         EVP_PKEY* chave = nullptr;
         X509* cert = nullptr;
         // An entry that does not open with the store's password is not listed.

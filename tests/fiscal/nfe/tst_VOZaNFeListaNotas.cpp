@@ -1,6 +1,6 @@
-// The list of notes as a whole: texts split into notes (plain, processed, several in a row, UTF-8
-// and Windows-1252 files), files that append, the list's signature check, and the printouts of
-// every loaded note.
+// The list of notes as a whole: texts split into notes (plain, processed, several in a row, mixed,
+// the first ones only, UTF-8 and Windows-1252 files), files that append, the list's signature check,
+// and the printouts of every loaded note.
 #include <VOZaDFeException.h>
 #include <VOZaNFe.h>
 #include <VOZaNFeNotasFiscais.h>
@@ -75,7 +75,11 @@ TEST_F(ListaNotas, TextoSeparadoEmNotas)
     Configurar(nfe, moNFe, true, false);
     const QString a = Nota(nfe, 11);
     const QString b = Nota(nfe, 12);
+    const QString c = Nota(nfe, 13);
     const QString declaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    const QString procA = Envolver(QStringLiteral("nfeProc"), a);
+    const QString procB = Envolver(QStringLiteral("nfeProc"), b);
+    const QString portalB = Envolver(QStringLiteral("procNFe"), b);
     const struct {
         const char* nome;
         QString texto;
@@ -86,6 +90,17 @@ TEST_F(ListaNotas, TextoSeparadoEmNotas)
         {"nfeProc", declaracao + Envolver(QStringLiteral("nfeProc"), a), {Envolver(QStringLiteral("nfeProc"), a)}, {11}},
         {"procNFe do portal nacional", Envolver(QStringLiteral("procNFe"), b), {Envolver(QStringLiteral("procNFe"), b)}, {12}},
         {"sem </NFe>", QStringLiteral("<cadastro/>"), {}, {}},
+        {"três processadas e brancos", declaracao + procA + QStringLiteral("\n\t ") + procB + QStringLiteral(" \r\n")
+             + Envolver(QStringLiteral("nfeProc"), c) + QStringLiteral("\r\n"),
+         {procA, procB, Envolver(QStringLiteral("nfeProc"), c)}, {11, 12, 13}},
+        {"portal e simples", portalB + c, {portalB, c}, {12, 13}},
+        // A document ends at the first end of a processed note after it, else of a portal's one:
+        // a plain note before a processed one goes with it, as the split always did.
+        {"simples antes de processada", a + procB + c, {a + procB, c}, {11, 13}},
+        {"simples antes do portal", a + portalB, {a + portalB}, {11}},
+        {"processada depois do portal", portalB + procA, {portalB + procA}, {12}},
+        {"resto sem </NFe>", a + QStringLiteral("<cadastro/>"), {a}, {11}},
+        {"declaração depois de brancos", QStringLiteral("\r\n") + declaracao + a, {QStringLiteral("\r\n") + a}, {11}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -100,6 +115,20 @@ TEST_F(ListaNotas, TextoSeparadoEmNotas)
     // Notes loaded earlier count for the result.
     nfe.NotasFiscais().LoadFromString(a);
     EXPECT_TRUE(nfe.NotasFiscais().LoadFromString(QStringLiteral("<nada/>")));
+
+    // With a limit the first documents are read and the rest of the text is not: a document the
+    // reader would refuse after them stops nothing.
+    const QString recusada = QStringLiteral("<NFe><infNFe Id=\"NFe1\" versao=\"4.00\"><ide><dhEmi>ontem</dhEmi></ide>"
+                                            "</infNFe></NFe>");
+    nfe.NotasFiscais().Clear();
+    EXPECT_ANY_THROW(nfe.NotasFiscais().LoadFromString(procA + b + recusada));
+    for (const qsizetype limite : {1, 2}) {
+        SCOPED_TRACE(limite);
+        nfe.NotasFiscais().Clear();
+        EXPECT_TRUE(nfe.NotasFiscais().LoadFromString(procA + b + recusada, false, limite));
+        ASSERT_EQ(nfe.NotasFiscais().Count(), limite);
+        EXPECT_EQ(RemoverDeclaracaoXml(nfe.NotasFiscais()[limite - 1].XMLOriginal()), limite == 1 ? procA : b);
+    }
 }
 
 // A UTF-8 file and a Windows-1252 file without a declaration keep their accents; a second file

@@ -1,6 +1,6 @@
 // The certificate back-end on a store folder: where the folder is, what it lists and loads with the
-// store's password, the PFX imports and their messages, the digest table and the selection through
-// an installed window.
+// store's password (an entry too large left out), the PFX imports and their messages, the digest table
+// and the selection through an installed window.
 #include <CaminhosTeste.h>
 #include "CertificadosTeste.h"
 
@@ -145,6 +145,25 @@ TEST_F(VOZaDFeWinCryptStore, ListaAsEntradasQueAbremComASenhaDaStore)
     ssl.LerCertificadosStore();
     ASSERT_EQ(ssl.ListaCertificados().Count(), 1);
     EXPECT_EQ(ssl.ListaCertificados().GetObject(0)->RazaoSocial, QStringLiteral("EMPRESA VENCIDA LTDA"));
+}
+
+// An entry over a certificate's size is not read: the store lists and loads its other entries, and
+// the refusal, naming the file and the cap, is in the error log for the user who misses it.
+TEST_F(VOZaDFeWinCryptStore, EntradaGrandeDemaisFicaDeFora)
+{
+    const QString grande = programa.path() + QStringLiteral("/Certificados/My/0-grande.pfx");
+    QFile f(grande);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(TDFeSSL::kTamanhoMaximoPFX + 1));
+    f.close();
+    ssl.LerCertificadosStore();
+    EXPECT_EQ(ssl.ListaCertificados().Count(), 3);
+    ssl.SetNumeroSerie(Serie(QStringLiteral("icp-pessoa.pem")));
+    ssl.CarregarCertificado();
+    EXPECT_EQ(ssl.CertCNPJ(), QStringLiteral("52998224725"));
+    const QString log = QString::fromUtf8(Ler(programa.path() + QStringLiteral("/Log/erros.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Repositório de certificados: O arquivo \"%1\" tem mais de 1 MiB.").arg(grande)))
+        << log.toStdString();
 }
 
 TEST_F(VOZaDFeWinCryptStore, CarregaPeloNumeroDeSerieEDaOsBytesDaEntrada)
