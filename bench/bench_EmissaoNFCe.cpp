@@ -3,7 +3,8 @@
 // sale, building the note, signing, validating, the exchange with the authority, the authorised text
 // read back, the write-back, the receipt, and the rest of the call) the median and the 95th percentile
 // over the sales, beside one bare RSA-2048 signature with the same key measured in the same run. The first sale, which compiles the schemas, reads the certificate and
-// connects to the authority for the first time, is left out of the figures and told apart.
+// connects to the authority for the first time, is left out of the figures and told apart. Fails
+// when the median Autorizar costs more than 10 bare signatures.
 //
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCOS (one
 //   database made from db/schema), KESTRUNOVA_BENCH_SCHEMAS (the folder of nfe_v4.00.xsd).
@@ -224,9 +225,13 @@ int main(int argc, char** argv)
     std::printf("database round trips of a sale (median): loading %.0f, lock to key %.0f, write-back %.0f, whole %.0f\n",
                 percentil(idasCarga, 0.5), percentil(idasReserva, 0.5), percentil(idasGravacao, 0.5), percentil(idas, 0.5));
     const double razao = percentil(total, 0.5) / base;
-    std::printf("goal: the median Autorizar at most 10x a bare signature: %s (%.1fx)\n", razao <= 10 ? "met" : "not met",
-                razao);
+    std::printf("the median Autorizar costs %.1fx a bare signature (goal: at most 10x)\n", razao);
     plat::Conexao::definirPrincipal(nullptr);
     FecharConexoesBench();
+    if (razao > 10) {
+        std::printf("FAIL: the median Autorizar costs %.1fx a bare signature, more than 10x.\n", razao);
+        return 1;
+    }
+    std::printf("OK\n");
     return 0;
 }
