@@ -26,6 +26,7 @@
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -144,80 +145,84 @@ std::unique_ptr<fechamento::TfrmControleMesaFechamento> TelaPaga(const VendaConf
     return f;
 }
 
-void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
-{
-    quint64 idas = 0;
-    RotaNaoFiscal rota;
-    fechamento::IRotaFiscal* anterior = fechamento::DefinirRotaFiscal(&rota);
-    try {
-        plat::Conexao* c = ConexaoBench(a, banco);
-        plat::Conexao::definirPrincipal(c);
-        entrar(*c);
-        for (auto _ : state) {
-            state.PauseTiming();
-            reabrir(*c, venda);
-            auto f = TelaPaga(venda);
-            state.ResumeTiming();
-            const long long antes = c->idasEVoltas();
-            f->btConfirmaClick();
-            idas = c->idasEVoltas() - antes;
-            if (f->Tag != 1)
-                throw plat::Erro(QStringLiteral("the sale did not close"));
-            state.PauseTiming();
-            f.reset();
-            state.ResumeTiming();
-        }
-    } catch (const std::exception& e) {
-        fechamento::DefinirRotaFiscal(anterior);
-        state.SkipWithError(e.what());
-        return;
-    }
-    fechamento::DefinirRotaFiscal(anterior);
-    state.counters["idas"] = double(idas);
-}
-
 // Every box answered as its button says, unseen.
 struct RespondedorBench : plat::IRespondedorMensagens {
     plat::Resposta responder(const plat::Mensagem& m) override { return m.pergunta ? plat::Resposta::Sim : plat::Resposta::Ok; }
 };
 
-// The cancellation of that sale once closed (its cash, its stock and the customer's account reversed;
-// no table opened again): its round trips must not grow with the lines either.
-void cancelar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
+// Runs `passo` once an iteration on the database's connection, with the route and the answerer
+// installed for the run and put back after it; `passo` gives its round trips, reported as "idas".
+void medir(benchmark::State& state, const AmbienteBench& a, const QString& banco, fechamento::IRotaFiscal& rota,
+           const std::function<long long(benchmark::State&, plat::Conexao&)>& passo)
 {
-    quint64 idas = 0;
-    RotaNaoFiscal rota;
     RespondedorBench respondedor;
     fechamento::IRotaFiscal* anterior = fechamento::DefinirRotaFiscal(&rota);
     plat::IRespondedorMensagens* respondedorAnterior = plat::definirRespondedor(&respondedor);
+    long long idas = 0;
+    bool falhou = false;
     try {
         plat::Conexao* c = ConexaoBench(a, banco);
         plat::Conexao::definirPrincipal(c);
         entrar(*c);
-        for (auto _ : state) {
-            state.PauseTiming();
-            reabrir(*c, venda);
-            {
-                auto f = TelaPaga(venda);
-                f->btConfirmaClick();
-                if (f->Tag != 1)
-                    throw plat::Erro(QStringLiteral("the sale did not close"));
-            }
-            state.ResumeTiming();
-            const long long antes = c->idasEVoltas();
-            if (!InativarVenda(venda.venda, 1, QStringLiteral("BENCH"), true, true, true, QString(), c))
-                throw plat::Erro(QStringLiteral("the sale was not cancelled"));
-            idas = c->idasEVoltas() - antes;
-        }
+        for (auto _ : state)
+            idas = passo(state, *c);
     } catch (const std::exception& e) {
-        plat::definirRespondedor(respondedorAnterior);
-        fechamento::DefinirRotaFiscal(anterior);
         state.SkipWithError(e.what());
-        return;
+        falhou = true;
     }
     plat::definirRespondedor(respondedorAnterior);
     fechamento::DefinirRotaFiscal(anterior);
-    state.counters["idas"] = double(idas);
+    if (!falhou)
+        state.counters["idas"] = double(idas);
+}
+
+// "Confirma" on the sale paid in cash, timed from the click: it closes the sale, or, when `fecha` is
+// false (a route whose note is refused), what the closing wrote is undone and the sale stays open.
+long long Confirmar(benchmark::State& state, plat::Conexao& c, const VendaConfirmar& venda, bool fecha)
+{
+    state.PauseTiming();
+    reabrir(c, venda);
+    auto f = TelaPaga(venda);
+    state.ResumeTiming();
+    const long long antes = c.idasEVoltas();
+    f->btConfirmaClick();
+    const long long idas = c.idasEVoltas() - antes;
+    if ((f->Tag == 1) != fecha)
+        throw plat::Erro(fecha ? QStringLiteral("the sale did not close")
+                               : QStringLiteral("the sale closed with its note refused"));
+    state.PauseTiming();
+    f.reset();
+    state.ResumeTiming();
+    return idas;
+}
+
+void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
+{
+    RotaNaoFiscal rota;
+    medir(state, a, banco, rota,
+          [&venda](benchmark::State& s, plat::Conexao& c) { return Confirmar(s, c, venda, true); });
+}
+
+// The cancellation of that sale once closed (its cash, its stock and the customer's account reversed;
+// no table opened again): its round trips must not grow with the lines either.
+void cancelar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
+{
+    RotaNaoFiscal rota;
+    medir(state, a, banco, rota, [&venda](benchmark::State& s, plat::Conexao& c) {
+        s.PauseTiming();
+        reabrir(c, venda);
+        {
+            auto f = TelaPaga(venda);
+            f->btConfirmaClick();
+            if (f->Tag != 1)
+                throw plat::Erro(QStringLiteral("the sale did not close"));
+        }
+        s.ResumeTiming();
+        const long long antes = c.idasEVoltas();
+        if (!InativarVenda(venda.venda, 1, QStringLiteral("BENCH"), true, true, true, QString(), &c))
+            throw plat::Erro(QStringLiteral("the sale was not cancelled"));
+        return c.idasEVoltas() - antes;
+    });
 }
 
 // The authority refuses every NFC-e: the closing's records are undone, the sale stays open.
@@ -239,38 +244,9 @@ struct RotaRecusada : fechamento::TRotaSomenteNaoFiscal {
 // items), the refusal answered unseen.
 void recusar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
 {
-    quint64 idas = 0;
     RotaRecusada rota;
-    RespondedorBench respondedor;
-    fechamento::IRotaFiscal* anterior = fechamento::DefinirRotaFiscal(&rota);
-    plat::IRespondedorMensagens* respondedorAnterior = plat::definirRespondedor(&respondedor);
-    try {
-        plat::Conexao* c = ConexaoBench(a, banco);
-        plat::Conexao::definirPrincipal(c);
-        entrar(*c);
-        for (auto _ : state) {
-            state.PauseTiming();
-            reabrir(*c, venda);
-            auto f = TelaPaga(venda);
-            state.ResumeTiming();
-            const long long antes = c->idasEVoltas();
-            f->btConfirmaClick();
-            idas = c->idasEVoltas() - antes;
-            if (f->Tag == 1)
-                throw plat::Erro(QStringLiteral("the sale closed with its note refused"));
-            state.PauseTiming();
-            f.reset();
-            state.ResumeTiming();
-        }
-    } catch (const std::exception& e) {
-        plat::definirRespondedor(respondedorAnterior);
-        fechamento::DefinirRotaFiscal(anterior);
-        state.SkipWithError(e.what());
-        return;
-    }
-    plat::definirRespondedor(respondedorAnterior);
-    fechamento::DefinirRotaFiscal(anterior);
-    state.counters["idas"] = double(idas);
+    medir(state, a, banco, rota,
+          [&venda](benchmark::State& s, plat::Conexao& c) { return Confirmar(s, c, venda, false); });
 }
 
 }  // namespace

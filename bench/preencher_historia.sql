@@ -31,6 +31,9 @@ values (1, 'EMPRESA BENCH', 'BENCH', 4, 1, 500);
 
 \ir preencher_catalogo.sql
 set work_mem = '256MB';
+-- The rows below are consistent by construction (their sector, users and forms exist): the foreign
+-- keys' checks, one trigger call a row, would take most of the fill's time, and are left out.
+set session_replication_role = replica;
 
 -- Each sale's choices from a hash of its key, so that they do not follow its type (v % 5) or each other.
 create temporary table historia_sorteio as
@@ -261,6 +264,7 @@ update clientes c set saldo_atual = s.saldo
  where c.emp_001 = 1 and c.cli_001 = s.id_cliente;
 
 drop table historia_caixa, historia_pagamentos, historia_vendas, historia_linhas, historia_sorteio;
+reset session_replication_role;
 reset work_mem;
 
 vacuum analyze;

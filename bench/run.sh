@@ -902,6 +902,10 @@ for n in "${tamanhos[@]}"; do
   copiar_historia "$banco" "$n"
   pg_psql -d "$banco" -f "$root/bench/preencher_caixa.sql"
 done
+# Its last copy made, a history gives its room back.
+for banco in "${historias[@]}"; do
+  pg_psql -d postgres -c "drop database $banco"
+done
 lista_caixa=$("$build/bench/bench_caixa_status" --sql)
 for banco in "${caixas[@]}"; do
   echo "== $banco: the selected register's figures, plan"
