@@ -409,8 +409,18 @@ QString AutoridadeFalsa::Protocolo(const QString& chave, const QString& digVal, 
     return t + QStringLiteral("</infProt></protNFe>");
 }
 
+void AutoridadeFalsa::aoAutorizar(std::function<void(const QString& chave)> aviso)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_aoAutorizar = std::move(aviso);
+}
+
 QString AutoridadeFalsa::ProtocoloNota(const Nota& nota, int cStat, const Cenario& c) const
 {
+    // Under m_mutex, as every caller holds it.
+    const int efetivo = cStat == 100 && nota.regra != 0 ? nota.regra : cStat;
+    if (m_aoAutorizar && (efetivo == 100 || efetivo == 150))
+        m_aoAutorizar(nota.chave);
     if (cStat != 100 || nota.regra == 0)
         return Protocolo(nota.chave, nota.digest, cStat, c);
     Cenario recusa = c;

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace testsupport {
@@ -124,6 +125,11 @@ public:
     // before the answer goes. Without it the notes live as long as this object.
     void GuardarNotasEm(const QString& arquivo);
 
+    // Told of each note it authorises (its protocol made with an authorising status), before the
+    // answer goes, on the server's thread: for a check that asks which notes the authority holds,
+    // whatever became of the answers.
+    void aoAutorizar(std::function<void(const QString& chave)> aviso);
+
     void roteirizar(Servico servico, const Cenario& cenario);
     QList<Pedido> pedidos() const;
     QList<Pedido> pedidos(Servico servico) const;
@@ -150,6 +156,7 @@ private:
     QMap<QString, QList<Nota>> m_lotes;
     QMap<QString, QString> m_digests;
     QString m_arquivoNotas;
+    std::function<void(const QString& chave)> m_aoAutorizar;
     QMap<QString, QList<int>> m_statusPorRecibo;
     int m_recibos = 0;
     ServidorHttpsTeste m_servidor;
