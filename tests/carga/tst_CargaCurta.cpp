@@ -326,6 +326,8 @@ TEST(OperacoesCarga, JuncoesTransferenciasECortadasSaoJulgadas)
 // line no dispatch ever returned and still not to print is one the send left out, whatever happened to
 // the other lines of the sale. (A line returned before the send is let go as well: the database's
 // record has no place in the terminal's log. The send that left it out is caught by its other lines.)
+// A sale joined into another leaves its key to the next sale opened: the lines entered on the key
+// before the join are in the other sale, unsent, and are not the new sale's send's.
 TEST(OperacoesCarga, EnvioCujaImpressaoFalhouNaoEViolacao)
 {
     testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
@@ -344,7 +346,11 @@ TEST(OperacoesCarga, EnvioCujaImpressaoFalhouNaoEViolacao)
         // sale 2: K1.0.6 went back from an earlier dispatch, and K1.0.7 the send below left out
         "update vendaitem set ite_011 = 'S' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"
         "update vendaitem set ite_008 = 'S' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"
-        "update vendaitem set ite_008 = 'N', ite_011 = 'N' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"));
+        "update vendaitem set ite_008 = 'N', ite_011 = 'N' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"
+        // sale 3 joined into 1 with its line K1.0.11, after 1 was sent; then a new sale 3, sent
+        "insert into venda (emp_001, ven_001, ven_024, ven_023, sit_001, ven_029) values (1, 3, 'M', 'N', 8, 3);"
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_005, sit_001, ite_006, ite_008, ite_011, ite_013) values "
+        "(1, 1, 3, 1, 1, 8.50, 4, 'K1.0.11', 'N', 'N', 2), (1, 3, 1, 1, 1, 8.50, 4, 'K1.0.14', 'N', 'S', 2);"));
     EXPECT_EQ(banco.valor(QStringLiteral("select string_agg(ite_006, ' ' order by ite_006) from carga_devolvidas")),
               QStringLiteral("K1.0.2 K1.0.6"));
     auto op = [](int seq, const char* tipo, const char* chave) {
@@ -360,6 +366,8 @@ TEST(OperacoesCarga, EnvioCujaImpressaoFalhouNaoEViolacao)
     const QList<TOperacaoCarga> ops = {
         op(1, "abertura", "1"), op(2, "item", "1"), op(3, "item", "1"), op(4, "envio", "1"),
         op(5, "abertura", "2"), op(6, "item", "2"), op(7, "item", "2"), op(8, "envio", "2"),
+        op(10, "abertura", "3"), op(11, "item", "3"), op(12, "juncao", "1<3"), op(13, "abertura", "3"),
+        op(14, "item", "3"), op(15, "envio", "3"),
     };
     carga::TVerificadorOperacoes v(banco.conexao());
     const QList<TInvariante> r = v.Verificar(ops);
