@@ -7,6 +7,7 @@
 #include "OperacoesCarga.h"
 
 #include <BancoTeste.h>
+#include <SATFalso.h>
 
 #include <QDir>
 #include <QFile>
@@ -398,6 +399,87 @@ TEST(OperacoesCarga, LinhasDeUmTrabalhoDeImpressora)
     EXPECT_EQ(l.at(1).quantidade, plat::Decimal::deMantissa(350, 3));
     EXPECT_EQ(l.at(2).marca, QStringLiteral("K3.1.19p2"));
     EXPECT_EQ(l.at(2).quantidade, plat::Decimal::deMantissa(500, 3));
+}
+
+// The documents of a terminal's folder: its NFC-e files, documents when authorised (the protocol in
+// the file, or the authority's word) or issued offline, not when only sent; every sale CF-e its
+// device answered, however long ago, named by the operation it was made in, one cancelled marked so;
+// the CF-e it saved. Products, quantities and totals as each document says them.
+TEST(OperacoesCarga, DocumentosFiscaisDaPastaDoTerminal)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QDir raiz(pasta.path());
+    const auto chave = [](int n) { return QStringLiteral("3526121122233300018165001000000%1").arg(n, 13, 10, QLatin1Char('0')); };
+    const auto nota = [](const QString& k, const char* corpo) {
+        return QStringLiteral("<nfeProc><NFe><infNFe Id=\"NFe%1\"><det nItem=\"1\"><prod><cProd>2</cProd><qCom>1.0000</qCom>"
+                              "<vProd>32.90</vProd></prod></det><total><ICMSTot><vProd>32.90</vProd><vNF>32.90</vNF></ICMSTot></total>"
+                              "</infNFe></NFe>%2</nfeProc>")
+            .arg(k, QString::fromLatin1(corpo))
+            .toUtf8();
+    };
+    const auto gravar = [&](const QString& caminho, const QByteArray& texto) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(raiz.filePath(caminho)).path()));
+        QFile f(raiz.filePath(caminho));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    };
+    gravar(QStringLiteral("NFCe/NFCeVenda/202612/%1-nfe.xml").arg(chave(1)), nota(chave(1), "<protNFe/>"));
+    gravar(QStringLiteral("NFCe/NFCeVenda/202612/%1-nfe.xml").arg(chave(2)), nota(chave(2), ""));  // the answer lost
+    gravar(QStringLiteral("NFCe/NFCeVenda/202612/%1-nfe.xml").arg(chave(3)), nota(chave(3), ""));  // refused
+    gravar(QStringLiteral("NFCe/NFCeContingencia/202612/%1-nfe.xml").arg(chave(4)), nota(chave(4), ""));
+    gravar(QStringLiteral("CONF/AUTORIDADE_FALSA.autorizadas"), ("K1.0.5\t" + chave(2) + "\nK1.0.6\t35").toLatin1());
+
+    const auto cfe = [](const QString& k, const QString& atributos, const char* corpo) {
+        return QStringLiteral("<CFe><infCFe Id=\"CFe%1\"%2>%3</infCFe></CFe>").arg(k, atributos, QString::fromLatin1(corpo)).toUtf8();
+    };
+    const char* const itens = "<det nItem=\"1\"><prod><cProd>4</cProd><qCom>2.0000</qCom></prod></det>"
+                              "<det nItem=\"2\"><prod><cProd>8</cProd><qCom>1.0000</qCom></prod></det><total><vCFe>66.75</vCFe></total>";
+    const auto resposta = [](int sessao, const char* codigo, const QByteArray& xml, const QString& k) {
+        return QStringLiteral("%1|%2|0000|ok|0000||%3|20261219180818|CFe%4|66.75||")
+            .arg(sessao)
+            .arg(QString::fromLatin1(codigo), QString::fromLatin1(xml.toBase64()), k)
+            .toStdString();
+    };
+    const QString venda = chave(11), cancelada = chave(12);
+    {
+        QDir().mkpath(raiz.filePath(QStringLiteral("CONF")));
+        satfalso::TSATFalso sat(QFile::encodeName(raiz.filePath(QStringLiteral("CONF/SAT_FALSO.estado"))).toStdString(), false);
+        sat.DefinirEtiqueta("K1.0.9");
+        sat.GuardarResposta(501, resposta(501, "06000", cfe(venda, {}, itens), venda));
+        sat.DefinirEtiqueta("K1.0.10");
+        sat.GuardarResposta(502, resposta(502, "06000", cfe(cancelada, {}, itens), cancelada));
+        sat.GuardarResposta(503, resposta(503, "07000", cfe(chave(13), QStringLiteral(" chCanc=\"CFe%1\"").arg(cancelada), ""), chave(13)));
+        // The device forgets: the log does not.
+        for (int s = 600; s < 700; ++s)
+            sat.GuardarResposta(s, std::to_string(s) + "|08000|SAT em operação|0000|");
+    }
+    gravar(QStringLiteral("CFeVenda/2026/12/CFe%1.xml").arg(venda), cfe(venda, {}, itens));
+    gravar(QStringLiteral("CFeVenda/2026/12/CFe%1-teste.xml").arg(chave(14)), cfe(chave(14), {}, itens));
+
+    const QHash<QString, int> vendas = {{QStringLiteral("K1.0.5"), 40}, {QStringLiteral("K1.0.9"), 41}, {QStringLiteral("K1.0.10"), 42}};
+    QList<carga::TDocumentoFiscal> docs = carga::LerDocumentosFiscais(pasta.path(), QStringLiteral("TERMINAL01"), vendas);
+    QStringList lidos;
+    for (const carga::TDocumentoFiscal& d : docs) {
+        QStringList produtos;
+        for (const auto& [p, q] : d.produtos)
+            produtos << QStringLiteral("%1x%2").arg(p).arg(q.paraTexto());
+        lidos << QStringLiteral("%1 %2 sessão %3 venda %4%5 %6 [%7]")
+                     .arg(d.chave.right(2), d.terminal)
+                     .arg(d.sessao)
+                     .arg(d.venda)
+                     .arg(d.cancelado ? QStringLiteral(" cancelado") : QString(), d.lido ? d.total.paraTexto() : QStringLiteral("-"),
+                          produtos.join(QLatin1Char(' ')));
+    }
+    lidos.sort();
+    EXPECT_EQ(lidos, (QStringList{
+                         QStringLiteral("01 TERMINAL01 sessão 0 venda 0 32.90 [2x1.0000]"),
+                         QStringLiteral("02 TERMINAL01 sessão 0 venda 40 32.90 [2x1.0000]"),
+                         QStringLiteral("04 TERMINAL01 sessão 0 venda 0 32.90 [2x1.0000]"),
+                         QStringLiteral("11 TERMINAL01 sessão 0 venda 0 66.75 [4x2.0000 8x1.0000]"),
+                         QStringLiteral("11 TERMINAL01 sessão 501 venda 41 66.75 [4x2.0000 8x1.0000]"),
+                         QStringLiteral("12 TERMINAL01 sessão 502 venda 42 cancelado 66.75 [4x2.0000 8x1.0000]"),
+                     }));
 }
 
 }  // namespace

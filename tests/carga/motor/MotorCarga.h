@@ -12,6 +12,7 @@
 #include "OperacoesCarga.h"
 #include "VerificadorCarga.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -94,6 +95,17 @@ void PrepararBancoCarga(plat::Conexao& conexao, int terminais);
 QString SqlRegistroDevolucoesCarga();
 
 TResultadoCarga ExecutarCarga(const TConfiguracaoCarga& cfg);
+
+// What a CF-e or an NFC-e says of itself: its key, its lines' products and quantities, its total; of a
+// cancellation CF-e, in `cancela`, the key it cancels.
+TDocumentoFiscal LerDocumentoFiscal(const QByteArray& xml, QString* cancela = nullptr);
+// The fiscal documents of one terminal's folder: the NFC-e it filed authorised or issued offline and
+// those its authority told it authorised (CONF/AUTORIDADE_FALSA.autorizadas, "note\tkey" lines), the
+// sale CF-e its device ever answered (the device's log of answers) and those it saved, a CF-e its
+// device cancelled marked so. One made during an operation of the terminal names, through the
+// operation's note, the sale in `vendaPorMarca`.
+QList<TDocumentoFiscal> LerDocumentosFiscais(const QString& pasta, const QString& terminal,
+                                             const QHash<QString, int>& vendaPorMarca);
 
 // The order lines a printer's job carries, read by the note each line was entered with.
 struct TLinhaImpressa {

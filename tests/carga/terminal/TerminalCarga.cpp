@@ -64,6 +64,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <random>
 
 using plat::Decimal;
@@ -162,6 +163,16 @@ public:
 private:
     int m_fd = -1;
 };
+
+// One line at the end of a file, in one write(2): a kill loses nothing written, and never writes half.
+void AcrescentarLinha(const QString& caminho, const QByteArray& linha)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, linha.constData(), size_t(linha.size())) < 0)
+        std::perror(qPrintable(caminho));
+    if (fd >= 0)
+        ::close(fd);
+}
 
 // Every box is recorded (its text becomes the failure's detail) and every question answered No: the
 // load walks the road without the optional turns the questions offer.
@@ -385,6 +396,9 @@ private:
     // The state authority of this terminal's NFC-e (a loopback HTTPS server of its own, whose notes
     // outlive the terminal's restarts).
     std::unique_ptr<testsupport::AutoridadeFalsa> m_autoridade;
+    // The note of the operation in flight, read by the authority's thread.
+    std::mutex m_travaEtiqueta;
+    QByteArray m_etiqueta;
     QStringList m_servicos;
     QString m_ca;
     void prepararNFCe();
@@ -482,6 +496,17 @@ void TTerminal::prepararNFCe()
     // The notes it authorised live in the terminal's folder: a restarted terminal's authority still
     // knows them, as the state's one does, and the pending key of a note it authorised is found.
     m_autoridade->GuardarNotasEm(plat::CaminhoPrograma(QStringLiteral("CONF/AUTORIDADE_FALSA.notas")));
+    // Each note it authorises, with the note of the operation that sent it, for the run's check of the
+    // documents: written before the answer goes, whatever becomes of the answer.
+    m_autoridade->aoAutorizar([this, arquivo = plat::CaminhoPrograma(QStringLiteral("CONF/AUTORIDADE_FALSA.autorizadas"))](
+                                  const QString& chave) {
+        QByteArray linha;
+        {
+            std::lock_guard<std::mutex> g(m_travaEtiqueta);
+            linha = m_etiqueta;
+        }
+        AcrescentarLinha(arquivo, linha + '\t' + chave.toLatin1() + '\n');
+    });
     m_servicos = m_autoridade->TabelaServicos();
     m_ca = c.arquivo(QStringLiteral("ca.pem"));
     DefinirAjusteNFCe([this](TNFCe& n) {
@@ -699,6 +724,14 @@ bool TTerminal::operacao(const QString& tipo, const QString& assinatura, F&& cor
     m_tipo = tipo;
     QString chave = chaveInicial;
     m_log.escrever(m_a.geracao, m_seq, QStringLiteral("I"), tipo, chave, assinatura, 0, 0, tag());
+    // The fiscal documents made from here on name this operation: the device's answers and the
+    // authority's notes.
+    {
+        std::lock_guard<std::mutex> g(m_travaEtiqueta);
+        m_etiqueta = tag().toLatin1();
+    }
+    if (m_sat && (tipo == QLatin1String("fechamento") || tipo == QLatin1String("cancelamento")))
+        m_sat->DefinirEtiqueta(tag().toStdString());
     QElapsedTimer relogio;
     relogio.start();
     int tentativas = 0;
