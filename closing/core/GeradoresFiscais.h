@@ -16,6 +16,24 @@ public:
     virtual bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) = 0;
     int codigoRet = 0;
     QString mensagem;
+    // With a false: the sale's note went out without an answer and could not be resolved now; it may
+    // be authorised, so no other note for the sale, offline either, may be issued until it is.
+    bool notaPendente = false;
+
+protected:
+    // f(g) on a GerarNFCe-like generator g, its results taken as this one's.
+    template <class Gerador, class F>
+    auto Repassa(Gerador& g, F f)
+    {
+        codigoRet = -1;
+        mensagem.clear();
+        notaPendente = false;
+        const auto r = f(g);
+        codigoRet = g.codigoRet;
+        mensagem = g.mensagem;
+        notaPendente = g.notaPendente;
+        return r;
+    }
 };
 
 // GerarCFe: Autorizar(Ven_001, Emp_001), on the SAT or MF-e device; the same results. May throw.

@@ -537,6 +537,8 @@ bool TServicoFechamento::EmiteFiscal(const QString& rota)
     if (rota == QLatin1String("NFCE")) {
         QString detalhes;
         bool ok = false;
+        // The sale's note may be at the authority: an offline note would be a second one.
+        bool pendente = false;
         const bool avisar = nfce_contingencia || !sugerir_nfce_contingencia;
         {
             auto g = fiscal.CriarNFCe();
@@ -545,7 +547,8 @@ bool TServicoFechamento::EmiteFiscal(const QString& rota)
             try {
                 ok = g->Autorizar(venda, emp, nfce_contingencia);
                 detalhes = QStringLiteral("%1\r\n%2").arg(g->codigoRet).arg(g->mensagem);
-                if (!ok && avisar)
+                pendente = !ok && g->notaPendente;
+                if (!ok && (avisar || pendente))
                     atencao(QStringLiteral("Código erro NFCe: ") + detalhes, plat::Icone::Aviso);
             } catch (const std::exception& e) {
                 ok = false;
@@ -554,7 +557,7 @@ bool TServicoFechamento::EmiteFiscal(const QString& rota)
                     atencao(QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + detalhes, plat::Icone::Erro);
             }
         }
-        if (ok || !sugerir_nfce_contingencia || nfce_contingencia)
+        if (ok || !sugerir_nfce_contingencia || nfce_contingencia || pendente)
             return ok;
         if (!plat::PerguntarSimNao(
                 kAtencao,
