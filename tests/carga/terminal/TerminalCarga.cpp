@@ -148,14 +148,18 @@ public:
     {
         QString d = detalhe;
         d.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        const QByteArray linha = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
-                                     .arg(geracao)
-                                     .arg(seq)
-                                     .arg(estado, tipo, chave, assinatura)
-                                     .arg(micros)
-                                     .arg(tentativas)
-                                     .arg(d.left(300))
-                                     .toUtf8();
+        acrescentar(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
+                        .arg(geracao)
+                        .arg(seq)
+                        .arg(estado, tipo, chave, assinatura)
+                        .arg(micros)
+                        .arg(tentativas)
+                        .arg(d.left(300))
+                        .toUtf8());
+    }
+    // Any whole line (from any thread).
+    void acrescentar(const QByteArray& linha)
+    {
         if (m_fd >= 0 && ::write(m_fd, linha.constData(), size_t(linha.size())) < 0)
             std::perror("log");
     }
@@ -163,16 +167,6 @@ public:
 private:
     int m_fd = -1;
 };
-
-// One line at the end of a file, in one write(2): a kill loses nothing written, and never writes half.
-void AcrescentarLinha(const QString& caminho, const QByteArray& linha)
-{
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, linha.constData(), size_t(linha.size())) < 0)
-        std::perror(qPrintable(caminho));
-    if (fd >= 0)
-        ::close(fd);
-}
 
 // Every box is recorded (its text becomes the failure's detail) and every question answered No: the
 // load walks the road without the optional turns the questions offer.
@@ -390,12 +384,14 @@ private:
     bool m_offline = false;
     TRotaCarga m_rota;
     TImpressaoNula m_impressaoNula;
+    // The note of the operation in flight, read by the authority's thread, and the notes it authorised
+    // (before the authority: its thread writes them until it stops).
+    std::mutex m_travaEtiqueta;
+    QByteArray m_etiqueta;
+    std::unique_ptr<TLog> m_autorizadas;
     // The state authority of this terminal's NFC-e (a loopback HTTPS server of its own, whose notes
     // outlive the terminal's restarts).
     std::unique_ptr<testsupport::AutoridadeFalsa> m_autoridade;
-    // The note of the operation in flight, read by the authority's thread.
-    std::mutex m_travaEtiqueta;
-    QByteArray m_etiqueta;
     QStringList m_servicos;
     QString m_ca;
     void prepararNFCe();
@@ -495,14 +491,14 @@ void TTerminal::prepararNFCe()
     m_autoridade->GuardarNotasEm(plat::CaminhoPrograma(QStringLiteral("CONF/AUTORIDADE_FALSA.notas")));
     // Each note it authorises, with the note of the operation that sent it, for the run's check of the
     // documents: written before the answer goes, whatever becomes of the answer.
-    m_autoridade->aoAutorizar([this, arquivo = plat::CaminhoPrograma(QStringLiteral("CONF/AUTORIDADE_FALSA.autorizadas"))](
-                                  const QString& chave) {
+    m_autorizadas = std::make_unique<TLog>(plat::CaminhoPrograma(QStringLiteral("CONF/AUTORIDADE_FALSA.autorizadas")));
+    m_autoridade->aoAutorizar([this](const QString& chave) {
         QByteArray linha;
         {
             std::lock_guard<std::mutex> g(m_travaEtiqueta);
             linha = m_etiqueta;
         }
-        AcrescentarLinha(arquivo, linha + '\t' + chave.toLatin1() + '\n');
+        m_autorizadas->acrescentar(linha + '\t' + chave.toLatin1() + '\n');
     });
     m_servicos = m_autoridade->TabelaServicos();
     m_ca = c.arquivo(QStringLiteral("ca.pem"));
