@@ -50,7 +50,8 @@ const QString kAlterada = QStringLiteral(
 // The fiscal route of the tests: the chooser answers as told and every generator succeeds (writing
 // back its number, key and type), refuses or throws.
 struct RotaFalsa : fechamento::IRotaFiscal {
-    enum class Resultado { Sucesso, Recusa, Excecao };
+    // Pendente: the NFC-e's note went out without an answer and is not resolved (notaPendente).
+    enum class Resultado { Sucesso, Recusa, Excecao, Pendente };
     int Tag = 1;
     QString forma = QStringLiteral("IMP");
     Resultado resultado = Resultado::Sucesso;
@@ -77,6 +78,10 @@ struct RotaFalsa : fechamento::IRotaFiscal {
             codigoRet = 704;
             mensagem = QStringLiteral("Rejeicao: teste");
             return false;
+        case Resultado::Pendente:
+            codigoRet = -1;
+            mensagem = QStringLiteral("A NFC-e desta venda está pendente");
+            return false;
         case Resultado::Excecao:
             throw plat::Erro(QStringLiteral("sem comunicação"));
         }
@@ -92,6 +97,7 @@ struct RotaFalsa : fechamento::IRotaFiscal {
             if (contingencia && r.contingenciaAprova)
                 r.resultado = Resultado::Sucesso;
             const bool ok = r.emitir(contingencia ? QStringLiteral("NFCE-C") : QStringLiteral("NFCE"), v, e, codigoRet, mensagem);
+            notaPendente = !ok && r.resultado == Resultado::Pendente;
             r.resultado = antes;
             return ok;
         }
@@ -466,6 +472,27 @@ TEST_F(FechamentoTransacao, ContingenciaDaNFCe)
             EXPECT_EQ(gravado(), antes);
         }
     }
+}
+
+// The sale's NFC-e went out without an answer and its query is not answered either: an offline note
+// could be its second, so the closing says why it stops and offers no contingency; nothing stays.
+TEST_F(FechamentoTransacao, NFCePendenteSemContingencia)
+{
+    venda(1, {QStringLiteral("1:80.00")});
+    rota.forma = QStringLiteral("NFCE");
+    rota.resultado = RotaFalsa::Resultado::Pendente;
+    rota.contingenciaAprova = true;
+    const QString antes = gravado();
+    auto f = abrir(1);
+    f->sugerir_nfce_contingencia = true;
+    pagar(*f, 3, "80.00", true);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btConfirmaClick();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Código erro NFCe: -1\r\nA NFC-e desta venda está pendente")});
+    EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE 1")});
+    EXPECT_EQ(f->Tag, 0);
+    EXPECT_EQ(gravado(), antes);
 }
 
 // A deadlock undoes one side's completion; it runs again and closes.

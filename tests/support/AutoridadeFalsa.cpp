@@ -413,7 +413,6 @@ RespostaHttp AutoridadeFalsa::Responder(const PedidoHttp& http)
     Cenario c;
     {
         std::lock_guard<std::mutex> g(m_mutex);
-        m_pedidos << p;
         std::deque<Cenario>& fila = m_roteiros[p.servico];
         if (!fila.empty()) {
             c = fila.front();
@@ -422,9 +421,14 @@ RespostaHttp AutoridadeFalsa::Responder(const PedidoHttp& http)
     }
     RespostaHttp r;
     const bool perdida = c.transporte == Transporte::Lento || c.transporte == Transporte::Fechado;
-    // The answer is lost after the request was processed, unless the request itself was.
+    // The answer is lost after the request was processed, unless the request itself was; processed
+    // before the request is seen received, so that a test that waits for it finds it processed.
     if (perdida && !c.perdidoNaIda)
         Documento(p.servico, p, c);
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_pedidos << p;
+    }
     switch (c.transporte) {
     case Transporte::Lento: r.modo = RespostaHttp::Modo::Silencio; return r;
     case Transporte::Fechado: r.modo = RespostaHttp::Modo::Fechar; return r;
