@@ -28,7 +28,8 @@ TEST_F(ImpressaoRelatorioTela, EscolhaDaImpressoraECopias)
         auto* f = static_cast<TfrmEscolhaImpressora*>(d);
         vistas << QString::number(f->edCopias->value());
         f->cbImpressora->addItems({QStringLiteral("CAIXA"), QStringLiteral("TERMICA")});
-        f->cbImpressora->setCurrentIndex(1);
+        // By name: the list also holds the machine's own printers.
+        f->cbImpressora->setCurrentIndex(f->cbImpressora->findText(QStringLiteral("TERMICA")));
         f->edCopias->setValue(2);
         f->btnOkClick();
         return f->result();
