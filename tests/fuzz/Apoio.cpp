@@ -2,7 +2,6 @@
 
 #include <PastaPrograma.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -25,25 +24,6 @@ QTemporaryDir& Pasta()
 
 }  // namespace
 
-void Iniciar(bool interface)
-{
-    static int argc = 1;
-    static char nome[] = "kestrunova-fuzz";
-    static char* argv[] = {nome, nullptr};
-    // Never deleted: Qt's own statics go before it at exit.
-    static QCoreApplication* app = nullptr;
-    if (app)
-        return;
-    QStandardPaths::setTestModeEnabled(true);
-    if (interface) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QGuiApplication(argc, argv);
-    } else {
-        app = new QCoreApplication(argc, argv);
-    }
-    plat::DefinirPastaPrograma(Pasta().path() + QLatin1Char('/'));
-}
-
 QString GravarArquivo(const QByteArray& dados, const QString& nome)
 {
     const QString caminho = Pasta().filePath(nome);
@@ -54,3 +34,18 @@ QString GravarArquivo(const QByteArray& dados, const QString& nome)
 }
 
 }  // namespace fuzz
+
+// A GUI application on the offscreen platform (the printers' pictures and the labels' fonts need
+// one), never deleted: Qt's own statics go before it at exit. A temporary program folder, so that
+// nothing the readers write reaches a real one.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static int argc = 1;
+    static char nome[] = "kestrunova-fuzz";
+    static char* argv[] = {nome, nullptr};
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(argc, argv);
+    plat::DefinirPastaPrograma(fuzz::Pasta().path() + QLatin1Char('/'));
+    return 0;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // What every fuzz target shares: the Qt application and a program folder of its own, made once per
-// process, the fuzzer's bytes as Qt types, a file to hand the bytes to a reader that reads only
-// files, and the rule that a reader's refusal is no finding.
+// process before the first input (Apoio.cpp defines the fuzzer's initialisation for every target),
+// the fuzzer's bytes as Qt types, a file to hand the bytes to a reader that reads only files, and
+// the rule that a reader's refusal is no finding.
 #include <Abortar.h>
 
 #include <QByteArray>
@@ -11,10 +12,6 @@
 #include <cstdint>
 
 namespace fuzz {
-
-// A core application (or, with `interface`, a GUI one on the offscreen platform, for fonts and
-// pictures) and a temporary program folder, so that nothing the readers write reaches a real one.
-void Iniciar(bool interface = false);
 
 inline QByteArray Bytes(const uint8_t* dados, size_t tamanho)
 {

@@ -4,12 +4,6 @@
 
 #include <EtiquetaProduto.h>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar(true);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     fuzz::Ler([&] {

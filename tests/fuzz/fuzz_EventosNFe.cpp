@@ -8,12 +8,6 @@
 #include <vovEnvEventoNFe.h>
 #include <vovRetEnvEventoNFe.h>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     const QString texto = QString::fromUtf8(fuzz::Bytes(dados, tamanho));

@@ -7,12 +7,6 @@
 #include <VOZaNFe.h>
 #include <VOZaNFeNotasFiscais.h>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     const QString texto = TNotasFiscais::TextoDosBytes(fuzz::Bytes(dados, tamanho));

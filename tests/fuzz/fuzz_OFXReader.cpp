@@ -4,12 +4,6 @@
 
 #include <OFXReader.h>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     TOFXReader leitor;

@@ -5,12 +5,6 @@
 
 #include <VOZaBAL.h>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     if (tamanho < 3)

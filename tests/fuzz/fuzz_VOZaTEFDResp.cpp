@@ -35,12 +35,6 @@ void LerComo(std::unique_ptr<TVOZaTEFDResp> resp, const QString& arquivo)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     const QByteArray bytes = fuzz::Bytes(dados, tamanho);

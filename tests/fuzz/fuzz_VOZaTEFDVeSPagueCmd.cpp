@@ -6,12 +6,6 @@
 #include <VOZaTEFDRespVeSPague.h>
 #include <VOZaTEFDVeSPagueCmd.h>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     fuzz::Ler([&] {

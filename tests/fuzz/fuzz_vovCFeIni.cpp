@@ -4,12 +4,6 @@
 
 #include <vovCFe.h>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     // A text that does not look like INI would be taken as the name of a file to read.

@@ -1,15 +1,11 @@
 // The CF-e XML reader (the SAT device's authorised document, as it comes back in a sale's answer and
-// from a file), and the cancellation document's reader.
+// from a file), the cancellation document's reader, and the device's answer line (fields between
+// "|") that carries them.
 #include "Apoio.h"
 
+#include <VOZaSATResposta.h>
 #include <vovCFe.h>
 #include <vovCFeCanc.h>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
@@ -22,5 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
         vovCFeCanc::TCFeCanc canc;
         canc.SetXMLString(xml);
     });
+    TVOZaSATResposta resposta;
+    resposta.SetRetornoStr(QString::fromUtf8(xml));
     return 0;
 }

@@ -27,12 +27,6 @@ QString Resposta(const QByteArray& conteudo, const char* schema)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     if (tamanho < 2)

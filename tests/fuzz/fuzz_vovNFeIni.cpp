@@ -6,12 +6,6 @@
 #include <vovIni.h>
 #include <vovNFeIni.h>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Iniciar();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     TMemIniFile ini;
