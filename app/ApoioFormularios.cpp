@@ -421,6 +421,17 @@ QSize TamanhoInicialDeTrabalho(QSize projeto, QSize livre)
     return projeto.boundedTo(livre - moldura);
 }
 
+QSize TamanhoFundoLogin(QSize imagem, QSize livre)
+{
+    // The caption bar and borders, and the rows of fields, buttons and version below the picture
+    // (the login's five at most) with the layout's margins.
+    const QSize resto(8 + 24, 40 + 190);
+    const QSize cabe = (livre - resto).expandedTo(QSize(1, 1));
+    if (imagem.isEmpty() || (imagem.width() <= cabe.width() && imagem.height() <= cabe.height()))
+        return imagem;
+    return imagem.scaled(cabe, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 void TamanhoDeTrabalho(QWidget* janela, QSize projeto)
 {
     janela->setMinimumSize(0, 0);

@@ -147,6 +147,11 @@ void TamanhoDeTrabalho(QWidget* janela, QSize projeto);
 // The size it opens with on a free area (the screen less its task bar): the design size, cut where
 // it does not fit with the caption bar and borders the desktop draws around it.
 QSize TamanhoInicialDeTrabalho(QSize projeto, QSize livre);
+// The size the login picture is shown at above the fields of the login and of the manager's
+// identification, on a free area (the screen less its task bar): its own size when it fits there with
+// the fields, the buttons and the desktop's caption bar and borders, else reduced, its proportions
+// kept, until it does. A picture made for the whole screen would push the fields below its edge.
+QSize TamanhoFundoLogin(QSize imagem, QSize livre);
 // True when w is the widget or a widget inside it.
 bool Dentro(const QWidget* w, const QWidget* recipiente);
 
