@@ -899,8 +899,9 @@ void TfrmConfiguracao::montarPaginas()
             if (papel.papel == QLatin1String("CAIXA")) {
                 lbImpressoraCaixa = new QLabel(
                     t("O cupom do caixa sai na impressora escolhida acima no \"Modo gráfico\"; no modo \"ESC/POS (Serial)\" "
-                      "sai na impressora POS configurada em \"Configurar impressora ESC/POS\" (CONF/IMP_CAIXA.xml), "
-                      "e a impressora escolhida acima não é usada."),
+                      "sai na impressora POS configurada em \"Configurar impressora ESC/POS\" (CONF/IMP_CAIXA.xml). "
+                      "A NFC-e sai sempre na impressora escolhida acima, nos dois modos; sem ela, cada NFC-e pergunta "
+                      "a impressora."),
                     g);
                 lbImpressoraCaixa->setObjectName(t("lbImpressoraCaixa"));
                 lbImpressoraCaixa->setWordWrap(true);
