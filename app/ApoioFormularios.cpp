@@ -10,7 +10,10 @@
 #include <Formatos.h>
 #include <Teclado.h>
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -403,6 +406,44 @@ void NovosBotoesConfirmaCancela(QWidget* dialogo, QPushButton*& btConfirma, QPus
     btCancela = NovoNomeado<QPushButton>(dialogo, "btCancela");
     btCancela->setText(QStringLiteral("Cancelar"));
     btCancela->setAutoDefault(false);
+}
+
+namespace {
+
+class TRodaSoComFoco : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        auto* w = qobject_cast<QWidget*>(objeto);
+        if (evento->type() != QEvent::Wheel || !w || w->hasFocus())
+            return false;
+        // To the scrolled page around it, as if the pointer were on the page.
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+                QCoreApplication::sendEvent(area->viewport(), evento);
+                return true;
+            }
+        evento->ignore();
+        return true;
+    }
+};
+
+}  // namespace
+
+void RodaSoComFoco(QWidget* raiz)
+{
+    auto* filtro = new TRodaSoComFoco(raiz);
+    const auto ligar = [filtro](QWidget* w) {
+        w->setFocusPolicy(Qt::StrongFocus);
+        w->installEventFilter(filtro);
+    };
+    for (QComboBox* c : raiz->findChildren<QComboBox*>())
+        ligar(c);
+    for (QAbstractSpinBox* s : raiz->findChildren<QAbstractSpinBox*>())
+        ligar(s);
 }
 
 void LarguraDoTitulo(QWidget* janela)

@@ -141,6 +141,10 @@ bool FocarProximoCampo(QWidget* janela);
 void CentralizarNaTela(QWidget* janela);
 // Widens a small dialog's minimum to what its caption bar needs for the whole title.
 void LarguraDoTitulo(QWidget* janela);
+// The choices and numbers below RAIZ (combo and spin boxes, now and not those made later) take the
+// mouse wheel only once they have the focus (a click or Tab gives it): a page scrolled with the wheel
+// scrolls on over them instead of changing the one that passes under the pointer.
+void RodaSoComFoco(QWidget* raiz);
 // A work screen opened at its design size, cut to the screen's free area, that can be resized down to
 // what its layout needs and maximised.
 void TamanhoDeTrabalho(QWidget* janela, QSize projeto);

@@ -12,6 +12,7 @@
 #include <VOZaNFe.h>
 #include <VOZaPosPrinterTipos.h>
 #include <VOZaTEFDTipos.h>
+#include <ApoioFormularios.h>
 #include <frmBuscaRegistro.h>
 #include <frmMenu.h>
 #include <frmVinculacaomesaeambiente.h>
@@ -164,6 +165,7 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* sender, bool ASenha, int tab_visivel
     }
     // 5.
     carregarListasFinanceiro();
+    apoio::RodaSoComFoco(this);
     resize(980, 680);
 }
 
