@@ -287,14 +287,20 @@ const Regra kRegras[] = {
      "       string_agg(ven_001::text, ', ' order by ven_001)) as linha "
      "  from venda where emp_001 = 1 and tipofiscal = 'NFCE' group by numero_cupom"},
     // Every document a terminal filed (authorised, or issued offline) was written back to one sale,
-    // or is still marked on it as pending, which the company's next issue finishes.
-    {"fiscal.documentos", "todo documento fiscal arquivado está numa única venda (ou pendente nela)",
+    // or is still marked on it as pending, which the company's next issue finishes, or is a CF-e that
+    // sale's closing did not match and that was cancelled on its device.
+    {"fiscal.documentos", "todo documento fiscal arquivado está numa única venda (ou pendente nela, ou cancelado por ela)",
      "select (select count(*) from venda v where v.emp_001 = 1 and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave "
-     "          or (d.sessao > 0 and v.ven_038 is null and v.cfe_sessao_pendente = d.sessao))) <> 1 as violado, "
+     "          or (d.sessao > 0 and v.ven_038 is null and v.cfe_sessao_pendente = d.sessao) "
+     "          or exists (select 1 from cfe_sessao_venda c where c.emp_001 = v.emp_001 and c.ven_001 = v.ven_001 "
+     "                       and c.chave = d.chave and c.chave_cancelamento is not null))) <> 1 as violado, "
      "       concat('documento ', d.chave, ' (', d.arquivos, ' arquivos): vendas ', coalesce((select string_agg(v.ven_001::text || "
-     "              case when v.ven_038 = d.chave then '' else ' (pendente)' end, ', ') from venda v where v.emp_001 = 1 "
+     "              case when v.ven_038 = d.chave then '' when v.ven_038 is null and v.cfe_sessao_pendente = d.sessao "
+     "              or v.nfce_chave_pendente = d.chave then ' (pendente)' else ' (cancelado)' end, ', ') from venda v where v.emp_001 = 1 "
      "              and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave "
-     "                   or (d.sessao > 0 and v.ven_038 is null and v.cfe_sessao_pendente = d.sessao))), 'nenhuma')) as linha "
+     "                   or (d.sessao > 0 and v.ven_038 is null and v.cfe_sessao_pendente = d.sessao) "
+     "                   or exists (select 1 from cfe_sessao_venda c where c.emp_001 = v.emp_001 and c.ven_001 = v.ven_001 "
+     "                                and c.chave = d.chave and c.chave_cancelamento is not null))), 'nenhuma')) as linha "
      "  from (select chave, max(sessao) as sessao, count(*) as arquivos from documentos_fiscais group by chave) d",
      false, true},
 };
