@@ -239,6 +239,39 @@ TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
     return TRetomada::Parar;
 }
 
+TRetomada TServicoFechamento::ResolveChaveNFCe(const QString& rota, const QString& chave)
+{
+    // The NFC-e route asks for its own key before it issues.
+    if (chave.isEmpty() || rota == QLatin1String("NFCE"))
+        return TRetomada::Seguir;
+    int r = -1;
+    QString motivo;
+    std::unique_ptr<IGerarNFCe> g = geradores ? geradores->CriarNFCe() : nullptr;
+    if (!g) {
+        motivo = QStringLiteral("A NFC-e não está disponível neste terminal.");
+    } else {
+        try {
+            r = g->ResolverPendente(cdsVendaMesa.id_venda, Projeto.iEmp);
+            motivo = g->mensagem;
+        } catch (const std::exception& e) {
+            motivo = QString::fromUtf8(e.what());
+        }
+    }
+    if (r == 0)
+        return TRetomada::Seguir;
+    if (r == 1) {
+        atencao(QStringLiteral("A NFC-e de chave %1, emitida antes para esta venda, é o documento dela: o fechamento foi "
+                               "concluído com ela.")
+                    .arg(chave));
+        return TRetomada::Concluir;
+    }
+    atencao(QStringLiteral("Esta venda tem uma NFC-e pendente (chave %1), que não pôde ser resolvida agora:\r\n%2"
+                           "\r\n\r\nO fechamento não foi gravado.")
+                .arg(chave, motivo),
+            plat::Icone::Aviso);
+    return TRetomada::Parar;
+}
+
 bool TServicoFechamento::DesfazGravados(const QList<int>& fechamentos, bool tudo)
 {
     const int emp = Projeto.iEmp;

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <memory>
@@ -565,7 +566,7 @@ GerarNFCe::Reserva GerarNFCe::ResolverPendentes(TNFCe& nfce, int serie, plat::Co
             continue;
         }
         try {
-            ResolverPendente(nfce, p.venda, p.chave, p.terminal);
+            ResolverChave(nfce, p.venda, p.chave, p.terminal);
         } catch (const std::exception&) {
             // No answer, or a write-back that failed again: the key stays pending, its number taken.
         }
@@ -583,7 +584,7 @@ void GerarNFCe::ResolverPropria(TNFCe& nfce, const QString& chave, const QString
         if (chave.size() == 44 && !chaveOffline(chave))
             ResolverEnviada(nfce, chave, terminal);
         else
-            ResolverPendente(nfce, id_venda, chave, terminal);
+            ResolverChave(nfce, id_venda, chave, terminal);
     } catch (const std::exception& e) {
         // A write-back that failed: the key stays, and with it the sale's note.
         m_propria.semSolucao = QString::fromUtf8(e.what());
@@ -680,7 +681,7 @@ void GerarNFCe::ResolverEnviada(TNFCe& nfce, const QString& chave, const QString
     m_propria.semSolucao = QStringLiteral("a SEFAZ recusou o reenvio por duplicidade, mas a consulta não encontra a nota");
 }
 
-bool GerarNFCe::ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal)
+bool GerarNFCe::ResolverChave(TNFCe& nfce, int venda, const QString& chave, const QString& terminal)
 {
     if (chave.size() != 44) {
         LimparPendente(venda);
@@ -946,6 +947,24 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
     return ok;
 }
 
+int GerarNFCe::ResolverPendente(int venda, int empresa)
+{
+    m_somenteResolver = true;
+    const auto depois = qScopeGuard([this] { m_somenteResolver = false; });
+    try {
+        if (Autorizar(venda, empresa, false))
+            return 1;
+    } catch (const std::exception& e) {
+        mensagem = QString::fromUtf8(e.what());
+    }
+    // A note denied, or refused at its resend, leaves no key behind: the sale has no NFC-e.
+    if (notaPendente || !ChavesGravadas(venda).pendente.isEmpty())
+        return -1;
+    codigoRet = 0;
+    mensagem.clear();
+    return 0;
+}
+
 bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
 {
     codigoRet = -1;
@@ -1021,6 +1040,8 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
                                                                              : m_propria.semSolucao);
         return false;
     }
+    if (m_somenteResolver)
+        return false;
     b.numero_nfce = reserva.numero;
     tempos.reserva = relogio.nsecsElapsed() / 1e6;
     relogio.restart();

@@ -489,3 +489,50 @@ TEST_F(NumeracaoNFCe, MortoEsperandoARespostaDeNotaAutorizada)
     EXPECT_EQ(contador(), 43);
     EXPECT_EQ(autoridade.pedidos(S::Autorizacao).size(), 2);
 }
+
+// Before a closing on another route, the sale's pending key is resolved as an issue resolves it and
+// nothing new is issued: none pending 0; no answer -1 with the reason, the key kept; the note
+// authorised 1, the sale holding it and its receipt printed; a note that never reached the authority
+// is sent as it was (none of the sale can turn up later) and is the sale's.
+TEST_F(NumeracaoNFCe, PendenteResolvidaSemEmitir)
+{
+    autoridade.SituacaoPelasNotas(true);
+    criarVenda(110, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    GerarNFCe nenhuma;
+    EXPECT_EQ(nenhuma.ResolverPendente(110, 1), 0);
+    EXPECT_TRUE(autoridade.pedidos().isEmpty());
+    EXPECT_EQ(contador(), 41);
+
+    const QString k = enviadaSemResposta(111, false);
+    ASSERT_EQ(k.size(), 44);
+    Cenario fechada;
+    fechada.transporte = AutoridadeFalsa::Transporte::Fechado;
+    autoridade.roteirizar(S::Consulta, fechada);
+    GerarNFCe semResposta;
+    EXPECT_EQ(semResposta.ResolverPendente(111, 1), -1);
+    EXPECT_TRUE(semResposta.notaPendente);
+    EXPECT_TRUE(semResposta.mensagem.startsWith(
+        QStringLiteral("A NFC-e desta venda (chave %1) foi enviada à SEFAZ sem resposta e não pôde ser resolvida agora: "
+                       "a consulta da chave falhou: ")
+            .arg(k)))
+        << semResposta.mensagem.toStdString();
+    EXPECT_EQ(pendente(111), k);
+    EXPECT_EQ(chave(111), QString());
+
+    GerarNFCe autorizada;
+    EXPECT_EQ(autorizada.ResolverPendente(111, 1), 1);
+    EXPECT_EQ(chave(111), k);
+    EXPECT_EQ(protocolo(111), protocoloDaChave(k));
+    EXPECT_EQ(ReciboContado::impressos, 1);
+    EXPECT_EQ(contador(), 42);
+    EXPECT_EQ(autoridade.pedidos(S::Autorizacao).size(), 1);
+
+    const QString n = enviadaSemResposta(112, true);
+    ASSERT_EQ(n.size(), 44);
+    GerarNFCe reenviada;
+    EXPECT_EQ(reenviada.ResolverPendente(112, 1), 1);
+    EXPECT_EQ(chave(112), n);
+    EXPECT_EQ(protocolo(112), protocoloDaChave(n));
+    EXPECT_EQ(contador(), 43);
+    EXPECT_EQ(autoridade.pedidos(S::Autorizacao).size(), 3);
+}
