@@ -384,9 +384,9 @@ TEST_F(NumeracaoNFCe, ConsultaSemRespostaNadaEmitido)
 {
     const QString k = enviadaSemResposta(95, false);
     ASSERT_EQ(k.size(), 44);
-    const QString inicio = QStringLiteral("false -1 A NFC-e desta venda (chave %1) foi enviada à SEFAZ sem resposta e não pôde "
-                                          "ser resolvida agora: ")
-                               .arg(k);
+    const QString inicio =
+        QStringLiteral("false -1 A NFC-e desta venda (chave %1) não pôde ser resolvida agora: foi enviada à SEFAZ sem resposta, e ")
+            .arg(k);
     const QString fim = QStringLiteral(".\r\n\r\nA venda continua com essa chave pendente e nenhuma outra NFC-e foi emitida para "
                                        "ela, nem em contingência. Feche a venda de novo quando a SEFAZ responder: a nota será "
                                        "consultada e, se autorizada, a venda será concluída com ela.");
@@ -512,8 +512,8 @@ TEST_F(NumeracaoNFCe, PendenteResolvidaSemEmitir)
     EXPECT_EQ(semResposta.ResolverPendente(111, 1), -1);
     EXPECT_TRUE(semResposta.notaPendente);
     EXPECT_TRUE(semResposta.mensagem.startsWith(
-        QStringLiteral("A NFC-e desta venda (chave %1) foi enviada à SEFAZ sem resposta e não pôde ser resolvida agora: "
-                       "a consulta da chave falhou: ")
+        QStringLiteral("A NFC-e desta venda (chave %1) não pôde ser resolvida agora: foi enviada à SEFAZ sem resposta, e a "
+                       "consulta da chave falhou: ")
             .arg(k)))
         << semResposta.mensagem.toStdString();
     EXPECT_EQ(pendente(111), k);
@@ -535,4 +535,43 @@ TEST_F(NumeracaoNFCe, PendenteResolvidaSemEmitir)
     EXPECT_EQ(protocolo(112), protocoloDaChave(n));
     EXPECT_EQ(contador(), 43);
     EXPECT_EQ(autoridade.pedidos(S::Autorizacao).size(), 3);
+}
+
+// An offline note whose write-back fails again at the sale's next issue stays the sale's one: the
+// issue is refused, no second offline note signed, and once the database takes it the sale has it.
+TEST_F(NumeracaoNFCe, ContingenciaNaoGravadaNaoGanhaOutraNota)
+{
+    criarVenda(120, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    banco->executarComoDono(QStringLiteral("create function falha_gravacao() returns trigger language plpgsql as $$ begin "
+                                           "raise exception 'disco cheio'; end $$;"
+                                           "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
+    respondedor.esperar(1);
+    const QString r = emitir(120, true);
+    ASSERT_TRUE(r.startsWith(QStringLiteral("true ")) && r.contains(QStringLiteral("NFC-e emitida, mas não gravada na venda: ")))
+        << r.toStdString();
+    const QString k = pendente(120);
+    ASSERT_EQ(k.size(), 44);
+    ASSERT_EQ(offline().size(), 1);
+
+    GerarNFCe g;
+    const QString recusa = emitir(120, true, &g);
+    EXPECT_TRUE(g.notaPendente);
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("false -1 A NFC-e desta venda (chave %1), emitida em contingência neste "
+                                                 "terminal, não pôde ser gravada na venda agora: foi encontrada, mas não gravada na "
+                                                 "venda: ")
+                                      .arg(k)))
+        << recusa.toStdString();
+    EXPECT_TRUE(recusa.contains(QLatin1String("disco cheio")));
+    EXPECT_TRUE(recusa.endsWith(QStringLiteral(".\r\n\r\nA venda continua com essa chave pendente e nenhuma outra NFC-e foi "
+                                               "emitida para ela. Feche a venda de novo: a nota será gravada nela.")));
+    EXPECT_EQ(pendente(120), k);
+    EXPECT_EQ(offline().size(), 1);
+    EXPECT_EQ(contador(), 41);
+
+    banco->executarComoDono(QStringLiteral("drop trigger tg_falha on encerravendaitem"));
+    EXPECT_EQ(emitir(120, true), QStringLiteral("true 0 NFC-e já emitida para esta venda: ") + k);
+    EXPECT_EQ(chave(120), k);
+    EXPECT_EQ(offline().size(), 1);
+    EXPECT_EQ(contador(), 42);
+    EXPECT_TRUE(autoridade.pedidos().isEmpty());
 }
