@@ -44,6 +44,26 @@ protected:
         EXPECT_TRUE(p.waitForFinished(120000));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()).trimmed();
     }
+    // The write-back of the sale's closing lines fails ("disco cheio") until it is let go.
+    void falharGravacao(bool falhar)
+    {
+        banco->executarComoDono(falhar ? QStringLiteral("create or replace function falha_gravacao() returns trigger language "
+                                                        "plpgsql as $$ begin raise exception 'disco cheio'; end $$;"
+                                                        "create trigger tg_falha before update on encerravendaitem for each row "
+                                                        "execute function falha_gravacao();")
+                                       : QStringLiteral("drop trigger tg_falha on encerravendaitem"));
+    }
+    // The sale's note signed and stored offline, its write-back failed (its warning expected); the
+    // write-back still failing. The key left pending.
+    QString offlineNaoGravada(int venda)
+    {
+        falharGravacao(true);
+        respondedor.esperar(1);
+        const QString r = emitir(venda, true);
+        EXPECT_TRUE(r.startsWith(QStringLiteral("true ")) && r.contains(QStringLiteral("NFC-e emitida, mas não gravada na venda: ")))
+            << r.toStdString();
+        return pendente(venda);
+    }
     // A sale whose first send loses its answer: the authority took the note, or (naIda) never got
     // it. The key left pending on the sale.
     QString enviadaSemResposta(int venda, bool naIda)
@@ -128,9 +148,7 @@ TEST_F(NumeracaoNFCe, RejeicaoReusaONumero)
 // the next issue of the company finishes it from the filed document without sending it again.
 TEST_F(NumeracaoNFCe, FalhaNaGravacao)
 {
-    banco->executarComoDono(QStringLiteral("create function falha_gravacao() returns trigger language plpgsql as $$ begin "
-                                           "raise exception 'disco cheio'; end $$;"
-                                           "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
+    falharGravacao(true);
     criarVenda(30, {{1, "1", "10.00"}, {2, "1", "5.00"}}, {{1, "15.00"}});
     respondedor.esperar(1);
     const QString r = emitir(30);
@@ -148,7 +166,7 @@ TEST_F(NumeracaoNFCe, FalhaNaGravacao)
     EXPECT_EQ(valor(QStringLiteral("select coalesce(ven_satstatus, -1) from encerravenda where ven_001 = 30")), QStringLiteral("-1"));
     EXPECT_EQ(valor(QStringLiteral("select count(*) from vendaitem where ven_001 = 30 and orm_codigo is not null")), QStringLiteral("0"));
 
-    banco->executarComoDono(QStringLiteral("drop trigger tg_falha on encerravendaitem"));
+    falharGravacao(false);
     EXPECT_EQ(emitir(30), QStringLiteral("true 0 NFC-e já emitida para esta venda: ") + marcada);
     EXPECT_EQ(chave(30), marcada);
     EXPECT_EQ(pendente(30), QString());
@@ -262,15 +280,8 @@ TEST_F(NumeracaoNFCe, ContingenciaPendenteDeOutroTerminal)
 
     // Terminal A signs and stores sale 70's note offline, and its write-back fails.
     terminalA();
-    banco->executarComoDono(QStringLiteral("create function falha_gravacao() returns trigger language plpgsql as $$ begin "
-                                           "raise exception 'disco cheio'; end $$;"
-                                           "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
-    respondedor.esperar(1);
-    const QString r = emitir(70, true);
-    ASSERT_TRUE(r.startsWith(QStringLiteral("true ")) && r.contains(QStringLiteral("NFC-e emitida, mas não gravada na venda: ")))
-        << r.toStdString();
-    banco->executarComoDono(QStringLiteral("drop trigger tg_falha on encerravendaitem"));
-    const QString marcada = pendente(70);
+    const QString marcada = offlineNaoGravada(70);
+    falharGravacao(false);
     ASSERT_EQ(marcada.size(), 44);
     EXPECT_EQ(marcada.at(34), QLatin1Char('9'));
     EXPECT_EQ(valor(QStringLiteral("select nfce_terminal_pendente from venda where ven_001 = 70")), QStringLiteral("CAIXA01"));
@@ -542,14 +553,7 @@ TEST_F(NumeracaoNFCe, PendenteResolvidaSemEmitir)
 TEST_F(NumeracaoNFCe, ContingenciaNaoGravadaNaoGanhaOutraNota)
 {
     criarVenda(120, {{1, "1", "10.00"}}, {{1, "10.00"}});
-    banco->executarComoDono(QStringLiteral("create function falha_gravacao() returns trigger language plpgsql as $$ begin "
-                                           "raise exception 'disco cheio'; end $$;"
-                                           "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
-    respondedor.esperar(1);
-    const QString r = emitir(120, true);
-    ASSERT_TRUE(r.startsWith(QStringLiteral("true ")) && r.contains(QStringLiteral("NFC-e emitida, mas não gravada na venda: ")))
-        << r.toStdString();
-    const QString k = pendente(120);
+    const QString k = offlineNaoGravada(120);
     ASSERT_EQ(k.size(), 44);
     ASSERT_EQ(offline().size(), 1);
 
@@ -568,7 +572,7 @@ TEST_F(NumeracaoNFCe, ContingenciaNaoGravadaNaoGanhaOutraNota)
     EXPECT_EQ(offline().size(), 1);
     EXPECT_EQ(contador(), 41);
 
-    banco->executarComoDono(QStringLiteral("drop trigger tg_falha on encerravendaitem"));
+    falharGravacao(false);
     EXPECT_EQ(emitir(120, true), QStringLiteral("true 0 NFC-e já emitida para esta venda: ") + k);
     EXPECT_EQ(chave(120), k);
     EXPECT_EQ(offline().size(), 1);
