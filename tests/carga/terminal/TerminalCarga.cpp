@@ -186,12 +186,12 @@ struct TNFCeCarga : fechamento::IGerarNFCe {
     bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) override
     {
         GerarNFCe g(conexao);
-        codigoRet = -1;
-        mensagem.clear();
-        const bool ok = g.Autorizar(id_venda, id_empresa, em_contingencia);
-        codigoRet = g.codigoRet;
-        mensagem = g.mensagem;
-        return ok;
+        return Repassa(g, [&](GerarNFCe& x) { return x.Autorizar(id_venda, id_empresa, em_contingencia); });
+    }
+    int ResolverPendente(int id_venda, int id_empresa) override
+    {
+        GerarNFCe g(conexao);
+        return Repassa(g, [&](GerarNFCe& x) { return x.ResolverPendente(id_venda, id_empresa); });
     }
 };
 
@@ -380,6 +380,8 @@ private:
     std::unique_ptr<TfrmMenu> m_menu;
     plat::Conexao& conexao() { return m_menu->conexao; }
     TRespondedor m_respondedor;
+    // The closing at hand issues its NFC-e offline.
+    bool m_offline = false;
     TRotaCarga m_rota;
     TImpressaoNula m_impressaoNula;
     // The state authority of this terminal's NFC-e (a loopback HTTPS server of its own, whose notes
@@ -843,6 +845,8 @@ void TTerminal::fechar(TVendaLocal& v, const QList<std::pair<int, Decimal>>& pag
 {
     fechamento::TfrmControleMesaFechamento f(nullptr, v.id, 0, false);
     f.conexao = &conexao();
+    // As the shop's setting to issue every NFC-e offline, while its internet is down.
+    f.nfce_contingencia = m_offline;
     f.executarFormShow();
     f.aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
     if (aPrazo)
@@ -1163,8 +1167,9 @@ void TTerminal::passo()
         descricao << QStringLiteral("%1:%2").arg(forma).arg(parte.paraTexto());
     }
     // The route: half of the closings make an NFC-e when the terminal has one; of those, some meet
-    // an authority that answers too late or not at all (the cashier issues offline) or refuses the
-    // note (the closing is undone).
+    // an authority that takes the note and answers too late or not at all (the cashier asks for
+    // contingency, and the note's query finds it authorised), some are issued offline while the
+    // authority is out of reach, and some the authority refuses (the closing is undone).
     QString rota = QStringLiteral("IMP");
     int cenario = 0;
     const int fiscais = (m_a.esquemas.isEmpty() ? 0 : 1) + (m_a.sat ? 1 : 0);
@@ -1179,7 +1184,7 @@ void TTerminal::passo()
         rota = v.rotaFalhou;
     // The SAT's: the answer lost on the way back (the device made the CF-e), or the command never
     // reaching it.
-    const char* const nomes[] = {"normal", "normal", "normal", "normal", "normal", "normal", "lenta", "fora", "fora", "recusa"};
+    const char* const nomes[] = {"normal", "normal", "normal", "normal", "normal", "normal", "lenta", "fora", "offline", "recusa"};
     const char* const nomesSAT[] = {"normal", "normal", "normal", "normal", "normal", "normal", "normal", "perdida", "perdida", "muda"};
     const int id = v.id;
     const QString tipo = v.tipo;
@@ -1191,6 +1196,7 @@ void TTerminal::passo()
         chave = QString::number(id);
         m_rota.rota = rota;
         m_respondedor.contingencia = rota == QLatin1String("NFCE") && cenario >= 6 && cenario <= 8;
+        m_offline = rota == QLatin1String("NFCE") && cenario == 8;
         if (m_sat && rota == QLatin1String("SAT") && cenario >= 7) {
             satfalso::TFalha falha;
             falha.comando = "EnviarDadosVenda";
@@ -1203,13 +1209,14 @@ void TTerminal::passo()
             testsupport::AutoridadeFalsa::Cenario c;
             if (cenario == 6)
                 c.transporte = testsupport::AutoridadeFalsa::Transporte::Lento;
-            else if (cenario <= 8)
+            else if (cenario == 7)
                 c.transporte = testsupport::AutoridadeFalsa::Transporte::Fechado;
             else {
                 c.cStat = 104;
                 c.cStatProt = {999};
             }
-            m_autoridade->roteirizar(testsupport::AutoridadeFalsa::Servico::Autorizacao, c);
+            if (cenario != 8)
+                m_autoridade->roteirizar(testsupport::AutoridadeFalsa::Servico::Autorizacao, c);
         }
         struct Voltar {
             TTerminal* t;
@@ -1217,6 +1224,7 @@ void TTerminal::passo()
             {
                 t->m_rota.rota = QStringLiteral("IMP");
                 t->m_respondedor.contingencia = false;
+                t->m_offline = false;
             }
         } voltar{this};
         fechar(v, pagamentos, aPrazo);
