@@ -205,19 +205,20 @@ TRetomada TServicoFechamento::RetomaInterrompido(const TPendenciasFechamento& p,
     return TRetomada::Parar;
 }
 
-TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
+namespace {
+
+// A pending document looked up by its generator, nothing issued, and the outcome told: Seguir none
+// is pending; Concluir it is the sale's document (`achado` said); Parar not resolved now (`pendente`
+// said, its last placeholder taking the reason).
+template <class Gerador>
+TRetomada ResolverPendencia(std::unique_ptr<Gerador> g, const QString& indisponivel, int venda, const QString& achado,
+                            const QString& pendente)
 {
-    // The SAT route looks its own session up before it issues.
-    if (sessao <= 0 || rota == QLatin1String("SAT"))
-        return TRetomada::Seguir;
     int r = -1;
-    QString motivo;
-    std::unique_ptr<IGerarCFe> g = geradores ? geradores->CriarCFe() : nullptr;
-    if (!g) {
-        motivo = QStringLiteral("O SAT não está disponível neste terminal.");
-    } else {
+    QString motivo = indisponivel;
+    if (g) {
         try {
-            r = g->ResolverPendente(cdsVendaMesa.id_venda, Projeto.iEmp);
+            r = g->ResolverPendente(venda, Projeto.iEmp);
             motivo = g->mensagem;
         } catch (const std::exception& e) {
             motivo = QString::fromUtf8(e.what());
@@ -226,17 +227,43 @@ TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
     if (r == 0)
         return TRetomada::Seguir;
     if (r == 1) {
-        atencao(QStringLiteral("O CF-e da sessão %1, emitido antes pelo SAT para esta venda, é o documento dela: "
-                               "o fechamento foi concluído pelo SAT.")
-                    .arg(sessao));
+        atencao(achado);
         return TRetomada::Concluir;
     }
-    atencao(QStringLiteral("Esta venda tem um CF-e pendente no SAT (sessão %1), que não pôde ser resolvido agora:\r\n%2"
-                           "\r\n\r\nO fechamento não foi gravado.")
-                .arg(sessao)
-                .arg(motivo),
-            plat::Icone::Aviso);
+    atencao(pendente.arg(motivo), plat::Icone::Aviso);
     return TRetomada::Parar;
+}
+
+}  // namespace
+
+TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
+{
+    // The SAT route looks its own session up before it issues.
+    if (sessao <= 0 || rota == QLatin1String("SAT"))
+        return TRetomada::Seguir;
+    return ResolverPendencia(geradores ? geradores->CriarCFe() : nullptr, QStringLiteral("O SAT não está disponível neste terminal."),
+                             cdsVendaMesa.id_venda,
+                             QStringLiteral("O CF-e da sessão %1, emitido antes pelo SAT para esta venda, é o documento dela: "
+                                            "o fechamento foi concluído pelo SAT.")
+                                 .arg(sessao),
+                             QStringLiteral("Esta venda tem um CF-e pendente no SAT (sessão %1), que não pôde ser resolvido agora:"
+                                            "\r\n%2\r\n\r\nO fechamento não foi gravado.")
+                                 .arg(sessao));
+}
+
+TRetomada TServicoFechamento::ResolveChaveNFCe(const QString& rota, const QString& chave)
+{
+    // The NFC-e route asks for its own key before it issues.
+    if (chave.isEmpty() || rota == QLatin1String("NFCE"))
+        return TRetomada::Seguir;
+    return ResolverPendencia(geradores ? geradores->CriarNFCe() : nullptr,
+                             QStringLiteral("A NFC-e não está disponível neste terminal."), cdsVendaMesa.id_venda,
+                             QStringLiteral("A NFC-e de chave %1, emitida antes para esta venda, é o documento dela: o fechamento "
+                                            "foi concluído com ela.")
+                                 .arg(chave),
+                             QStringLiteral("Esta venda tem uma NFC-e pendente (chave %1), que não pôde ser resolvida agora:\r\n%2"
+                                            "\r\n\r\nO fechamento não foi gravado.")
+                                 .arg(chave));
 }
 
 bool TServicoFechamento::DesfazGravados(const QList<int>& fechamentos, bool tudo)

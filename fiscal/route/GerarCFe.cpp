@@ -81,6 +81,30 @@ Decimal UnitarioDoDocumento(double v)
     return Decimal::deTexto(QString::number(v, 'f', 6)).arredondado(4, Decimal::Arredondamento::MeioParaCima);
 }
 
+// A device session looked up.
+struct RespostaSessao {
+    int sessao = 0;
+    int numero = 0, codigo = -1;
+    QString texto, chave, serie, xml, tipo_fiscal;
+
+    bool deu(int esperado) const { return codigo == esperado && numero == sessao; }
+    // The device asked has nothing of that session's command: it refused it (its answer kept under the
+    // session), or never had it.
+    bool nada() const { return (codigo != 0 && numero == sessao) || (codigo == 11003 && numero != sessao); }
+};
+
+RespostaSessao ConsultarSessao(int sessao)
+{
+    RespostaSessao r;
+    r.sessao = sessao;
+    ConsultarCFe q;
+    q.addGeral(QStringLiteral("P"), sessao);
+    q.transmitir(r.numero, r.codigo, r.texto, r.chave, r.serie, r.xml);
+    r.serie = r.serie.trimmed();
+    r.tipo_fiscal = q.tipo_fiscal;
+    return r;
+}
+
 }  // namespace
 
 Decimal ArredondarValor(int casas, const Decimal& valor)
@@ -479,18 +503,14 @@ int GerarCFe::ResolverSessao(AutorizarCFe& b, Pendente& p, Emissao& e, std::uniq
             .arg(p.sessao)
             .arg(p.serie);
     if (!p.visto) {
-        ConsultarCFe q;
-        q.addGeral(QStringLiteral("P"), p.sessao);
-        int numero = 0, codigo = -1;
-        QString texto, chave, serie, xml;
-        q.transmitir(numero, codigo, texto, chave, serie, xml);
-        codigoRet = codigo;
-        mensagem = texto;
-        if (codigo == 6000 && numero == p.sessao) {
-            p.visto = Visto{chave, xml, QString(), q.tipo_fiscal, 0, true};
-        } else if ((codigo != 0 && numero == p.sessao) || (codigo == 11003 && numero != p.sessao)) {
+        const RespostaSessao r = ConsultarSessao(p.sessao);
+        codigoRet = r.codigo;
+        mensagem = r.texto;
+        if (r.deu(6000)) {
+            p.visto = Visto{r.chave, r.xml, QString(), r.tipo_fiscal, 0, true};
+        } else if (r.nada()) {
             // Another device's word about a session it never had says nothing of the sale.
-            if (!p.serie.isEmpty() && serie.trimmed() != p.serie) {
+            if (!p.serie.isEmpty() && r.serie != p.serie) {
                 mensagem = outroAparelho;
                 return -1;
             }
@@ -548,26 +568,22 @@ int GerarCFe::ResolverCancelamento(Pendente& p)
 {
     Visto& visto = *p.visto;
     const int sessao = visto.sessaoCancelamento;
-    ConsultarCFe q;
-    q.addGeral(QStringLiteral("P"), sessao);
-    int numero = 0, codigo = -1;
-    QString texto, chave, serie, xml;
-    q.transmitir(numero, codigo, texto, chave, serie, xml);
-    codigoRet = codigo;
-    mensagem = texto;
-    if (codigo == 7000 && numero == sessao) {
+    const RespostaSessao r = ConsultarSessao(sessao);
+    codigoRet = r.codigo;
+    mensagem = r.texto;
+    if (r.deu(7000)) {
         vovCFeCanc::TCFeCanc canc;
-        canc.SetXMLString(xml.toUtf8());
+        canc.SetXMLString(r.xml.toUtf8());
         if (canc.infCFe.chCanc != QStringLiteral("CFe") + visto.chave) {
             mensagem = QStringLiteral("A sessão %1 do SAT cancelou outro CF-e, não o %2.").arg(sessao).arg(visto.chave);
             return -1;
         }
-        GravarCancelamento(visto.chave, chave, sessao);
+        GravarCancelamento(visto.chave, r.chave, sessao);
         return 1;
     }
-    if ((codigo != 0 && numero == sessao) || (codigo == 11003 && numero != sessao)) {
+    if (r.nada()) {
         // Only the CF-e's own device could have cancelled it.
-        if (serie.trimmed() != visto.serie) {
+        if (r.serie != visto.serie) {
             mensagem = QStringLiteral("O cancelamento do CF-e desta venda (sessão %1) foi pedido ao SAT %2, que não é o deste "
                                       "terminal. Conclua o fechamento em um terminal com esse SAT.")
                            .arg(sessao)
@@ -625,8 +641,10 @@ int GerarCFe::CancelarVisto(Pendente& p, const vovCFe::TCFe& cfe, std::unique_pt
         }
         return parar(QStringLiteral("O SAT não o cancelou: ") + texto);
     }
-    GravarCancelamento(visto.chave, chave, sessao);
+    // Cancelled on the device: its receipt is due whatever the write below does (a write that fails
+    // leaves the cancellation's session, which the next attempt looks up).
     cancelado = std::move(c);
+    GravarCancelamento(visto.chave, chave, sessao);
     return 0;
 }
 

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <memory>
@@ -565,7 +566,7 @@ GerarNFCe::Reserva GerarNFCe::ResolverPendentes(TNFCe& nfce, int serie, plat::Co
             continue;
         }
         try {
-            ResolverPendente(nfce, p.venda, p.chave, p.terminal);
+            ResolverChave(nfce, p.venda, p.chave, p.terminal);
         } catch (const std::exception&) {
             // No answer, or a write-back that failed again: the key stays pending, its number taken.
         }
@@ -583,10 +584,10 @@ void GerarNFCe::ResolverPropria(TNFCe& nfce, const QString& chave, const QString
         if (chave.size() == 44 && !chaveOffline(chave))
             ResolverEnviada(nfce, chave, terminal);
         else
-            ResolverPendente(nfce, id_venda, chave, terminal);
+            ResolverChave(nfce, id_venda, chave, terminal);
     } catch (const std::exception& e) {
         // A write-back that failed: the key stays, and with it the sale's note.
-        m_propria.semSolucao = QString::fromUtf8(e.what());
+        m_propria.semSolucao = QStringLiteral("foi encontrada, mas não gravada na venda: ") + QString::fromUtf8(e.what());
     }
 }
 
@@ -597,8 +598,9 @@ void GerarNFCe::ResolverEnviada(TNFCe& nfce, const QString& chave, const QString
     // Signed and filed before it went out, here when this terminal sent it.
     const QString arquivo = TNFCe::ArquivoDocumento(TNFCe::PastaVenda(), mesDaChave(chave), chave);
     const bool guardado = QFile::exists(arquivo) && nfce.NotasFiscais().LoadFromFile(arquivo);
-    // A file with its protocol had its answer, and its receipt went after it.
-    const bool impressa = guardado && nfce.NotasFiscais()[0].Confirmada();
+    // A file with its protocol had its answer, and the issue that got it printed the receipt; one
+    // without is a note whose receipt was never printed.
+    const bool respondida = guardado && nfce.NotasFiscais()[0].Confirmada();
     TNFeConsulta& consulta = nfce.WebServices().Consulta();
     // A resend refused as a duplicate is asked once more.
     for (int volta = 0; volta < 2; ++volta) {
@@ -611,7 +613,8 @@ void GerarNFCe::ResolverEnviada(TNFCe& nfce, const QString& chave, const QString
             cStat = consulta.cStat;
             motivo = consulta.XMotivo;
         } catch (const std::exception& e) {
-            m_propria.semSolucao = QStringLiteral("a consulta da chave falhou: ") + QString::fromUtf8(e.what());
+            m_propria.semSolucao = QStringLiteral("foi enviada à SEFAZ sem resposta, e a consulta da chave falhou: ")
+                                   + QString::fromUtf8(e.what());
             return;
         }
         if (cStat == 100 || cStat == 150) {
@@ -619,14 +622,13 @@ void GerarNFCe::ResolverEnviada(TNFCe& nfce, const QString& chave, const QString
                 if (alheia)
                     m_alheios.append({id_venda, chave, terminal});
                 else
-                    m_propria.semSolucao = QStringLiteral("a SEFAZ tem a nota autorizada, mas o arquivo dela não está neste "
-                                                          "terminal (%1)")
-                                               .arg(arquivo);
+                    m_propria.semSolucao =
+                        QStringLiteral("a SEFAZ a tem autorizada, mas o arquivo dela não está neste terminal (%1)").arg(arquivo);
                 return;
             }
             // The signed document with the protocol the query brought.
             GravarRetorno(id_venda, nfce.NotasFiscais()[0].XMLOriginal());
-            m_propria.imprimir = !impressa;
+            m_propria.imprimir = !respondida;
             return;
         }
         if (denegada(cStat)) {
@@ -636,7 +638,8 @@ void GerarNFCe::ResolverEnviada(TNFCe& nfce, const QString& chave, const QString
             return;
         }
         if (cStat != 217) {
-            m_propria.semSolucao = QStringLiteral("a consulta da chave respondeu %1 - %2").arg(cStat).arg(motivo);
+            m_propria.semSolucao =
+                QStringLiteral("foi enviada à SEFAZ sem resposta, e a consulta da chave respondeu %1 - %2").arg(cStat).arg(motivo);
             return;
         }
         if (!guardado) {
@@ -652,7 +655,7 @@ void GerarNFCe::ResolverEnviada(TNFCe& nfce, const QString& chave, const QString
             if (resposta == 204)
                 continue;
             if (resposta == 0) {
-                m_propria.semSolucao = QStringLiteral("a SEFAZ não tinha a nota, e o reenvio dela ficou sem resposta: ")
+                m_propria.semSolucao = QStringLiteral("a SEFAZ não a tinha, e o reenvio dela ficou sem resposta: ")
                                        + QString::fromUtf8(e.what());
                 return;
             }
@@ -677,10 +680,10 @@ void GerarNFCe::ResolverEnviada(TNFCe& nfce, const QString& chave, const QString
         m_propria.imprimir = true;
         return;
     }
-    m_propria.semSolucao = QStringLiteral("a SEFAZ recusou o reenvio por duplicidade, mas a consulta não encontra a nota");
+    m_propria.semSolucao = QStringLiteral("a SEFAZ recusou o reenvio por duplicidade, mas a consulta não a encontra");
 }
 
-bool GerarNFCe::ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal)
+bool GerarNFCe::ResolverChave(TNFCe& nfce, int venda, const QString& chave, const QString& terminal)
 {
     if (chave.size() != 44) {
         LimparPendente(venda);
@@ -946,6 +949,24 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
     return ok;
 }
 
+int GerarNFCe::ResolverPendente(int venda, int empresa)
+{
+    m_somenteResolver = true;
+    const auto depois = qScopeGuard([this] { m_somenteResolver = false; });
+    try {
+        if (Autorizar(venda, empresa, false))
+            return 1;
+    } catch (const std::exception& e) {
+        mensagem = QString::fromUtf8(e.what());
+    }
+    // A note denied, or refused at its resend, leaves no key behind: the sale has no NFC-e.
+    if (notaPendente || !ChavesGravadas(venda).pendente.isEmpty())
+        return -1;
+    codigoRet = 0;
+    mensagem.clear();
+    return 0;
+}
+
 bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
 {
     codigoRet = -1;
@@ -1011,16 +1032,25 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
         return false;
     }
     if (!gravadas.pendente.isEmpty()) {
-        // The note may be authorised: another for the sale, online or offline, could be a second.
+        // The note may exist (authorised, or signed offline here): another for the sale, online or
+        // offline, could be a second.
         notaPendente = true;
-        mensagem = QStringLiteral("A NFC-e desta venda (chave %1) foi enviada à SEFAZ sem resposta e não pôde ser resolvida "
-                                  "agora: %2.\r\n\r\nA venda continua com essa chave pendente e nenhuma outra NFC-e foi emitida "
-                                  "para ela, nem em contingência. Feche a venda de novo quando a SEFAZ responder: a nota "
-                                  "será consultada e, se autorizada, a venda será concluída com ela.")
-                       .arg(gravadas.pendente, m_propria.semSolucao.isEmpty() ? QStringLiteral("a SEFAZ não respondeu")
-                                                                             : m_propria.semSolucao);
+        const QString motivo = m_propria.semSolucao.isEmpty() ? QStringLiteral("a SEFAZ não respondeu") : m_propria.semSolucao;
+        if (chaveOffline(gravadas.pendente))
+            mensagem = QStringLiteral("A NFC-e desta venda (chave %1), emitida em contingência neste terminal, não pôde ser "
+                                      "gravada na venda agora: %2.\r\n\r\nA venda continua com essa chave pendente e nenhuma "
+                                      "outra NFC-e foi emitida para ela. Feche a venda de novo: a nota será gravada nela.")
+                           .arg(gravadas.pendente, motivo);
+        else
+            mensagem = QStringLiteral("A NFC-e desta venda (chave %1) não pôde ser resolvida agora: %2.\r\n\r\nA venda continua "
+                                      "com essa chave pendente e nenhuma outra NFC-e foi emitida para ela, nem em contingência. "
+                                      "Feche a venda de novo quando a SEFAZ responder: a nota será consultada e, se autorizada, "
+                                      "a venda será concluída com ela.")
+                           .arg(gravadas.pendente, motivo);
         return false;
     }
+    if (m_somenteResolver)
+        return false;
     b.numero_nfce = reserva.numero;
     tempos.reserva = relogio.nsecsElapsed() / 1e6;
     relogio.restart();

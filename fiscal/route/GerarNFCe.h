@@ -51,6 +51,11 @@ public:
     // and could not be resolved now; the key stays on the sale, and no other note for it, offline
     // either, may be issued until its query answers.
     bool notaPendente = false;
+    // The sale's pending note resolved as Autorizar resolves it, before a closing on another route,
+    // nothing new issued: 1 the sale has its NFC-e (written back, its receipt printed when it never
+    // was), 0 none is pending (none existed, it was denied, or its resend was refused), -1 not
+    // resolved now (mensagem says why; notaPendente as after Autorizar).
+    int ResolverPendente(int id_venda, int id_empresa);
 
     // The operations on an NFC-e already issued. Each leaves its status in codigoRet and its text in
     // mensagem; a caller shows them when the result is false. A key that is not 44 digits names no
@@ -116,7 +121,7 @@ private:
     // `p`: DefinirPendentes' query, opened under the company's lock.
     Reserva ResolverPendentes(TNFCe& nfce, int serie, plat::Consulta& p);
     // `terminal`: the one that put the key ("" for a key of an older release: judged as this one's).
-    bool ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal);
+    bool ResolverChave(TNFCe& nfce, int venda, const QString& chave, const QString& terminal);
     // This sale's own pending key, resolved into m_propria; the note, when found, stays loaded in
     // `nfce` for its receipt.
     void ResolverPropria(TNFCe& nfce, const QString& chave, const QString& terminal);
@@ -136,6 +141,8 @@ private:
         QString semSolucao;
     };
     Propria m_propria;
+    // Emitir resolves the sale's pending note and issues nothing.
+    bool m_somenteResolver = false;
     void AvisarPendentesAlheios();
     int SortearNumero(int serie);
     void MarcarPendente(const QString& chave);

@@ -193,6 +193,11 @@ struct TNFCeCarga : fechamento::IGerarNFCe {
         GerarNFCe g(conexao);
         return Repassa(g, [&](GerarNFCe& x) { return x.Autorizar(id_venda, id_empresa, em_contingencia); });
     }
+    int ResolverPendente(int id_venda, int id_empresa) override
+    {
+        GerarNFCe g(conexao);
+        return Repassa(g, [&](GerarNFCe& x) { return x.ResolverPendente(id_venda, id_empresa); });
+    }
 };
 
 // The CF-e of the closing, on the terminal's connection and its device.

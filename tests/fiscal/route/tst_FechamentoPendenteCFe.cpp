@@ -176,6 +176,29 @@ protected:
                          .arg(QString::fromStdString(dispositivo.ChaveUltimaVenda())));
     }
     int emitidos() const { return dispositivo.ProximoCFe() - 1; }
+
+    // Sale 20 open again, with nothing of its closings, its CF-e or its pending session.
+    void reabrirVenda()
+    {
+        executar(QStringLiteral("update venda set sit_001 = 8, tipofiscal = null, ven_038 = null, cfe_sessao_pendente = null, "
+                                "cfe_serie_pendente = null, numero_cupom = null where ven_001 = 20; delete from caixaitem; "
+                                "delete from encerravendaitem; delete from encerravenda; delete from cfe_sessao_venda;"));
+    }
+    // The terminal of the device `sat`, in a run of its own (it knows no device serial yet).
+    static void terminalDoSAT(const satfalso::TSATFalso& sat)
+    {
+        sat.Exportar();
+        FinalizarConfiguracaoSAT();
+        IniciarConfiguracaoSAT();
+    }
+    // Both devices fresh, the other one with a serial of its own, and this terminal's in use.
+    void recomecarDispositivos(satfalso::TSATFalso& outroSAT)
+    {
+        dispositivo.Reiniciar();
+        outroSAT.Reiniciar();
+        outroSAT.DefinirSerie("900004020");
+        terminalDoSAT(dispositivo);
+    }
 };
 
 }  // namespace
@@ -278,9 +301,7 @@ TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        executar(QStringLiteral("update venda set sit_001 = 8, tipofiscal = null, ven_038 = null, cfe_sessao_pendente = null, "
-                                "cfe_serie_pendente = null, numero_cupom = null where ven_001 = 20; delete from caixaitem; "
-                                "delete from encerravendaitem; delete from encerravenda; delete from cfe_sessao_venda;"));
+        reabrirVenda();
         dispositivo.LimparFalhas();
         relogio.definir(QDateTime(QDate(2026, 3, 17), QTime(14, 31, 0)));
         const int antes = emitidos();
@@ -325,21 +346,12 @@ TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
 TEST_F(FechamentoPendenteCFe, CFeVistoNaoSeEsqueceQuandoOSATEsquece)
 {
     satfalso::TSATFalso outroSAT;
-    outroSAT.DefinirSerie("900004020");
-    dispositivo.Exportar();
     auto outraConexao = banco->novaConexao(QStringLiteral("outro_terminal"));
     int venda = 20;
     for (const bool outroTerminal : {false, true}) {
         SCOPED_TRACE(outroTerminal ? "outro terminal, outro SAT" : "mesmo terminal");
-        executar(QStringLiteral("update venda set sit_001 = 8, tipofiscal = null, ven_038 = null, cfe_sessao_pendente = null, "
-                                "cfe_serie_pendente = null, numero_cupom = null where ven_001 = 20; delete from caixaitem; "
-                                "delete from encerravendaitem; delete from encerravenda; delete from cfe_sessao_venda;"));
-        dispositivo.Reiniciar();
-        outroSAT.Reiniciar();
-        outroSAT.DefinirSerie("900004020");
-        dispositivo.Exportar();
-        FinalizarConfiguracaoSAT();
-        IniciarConfiguracaoSAT();
+        reabrirVenda();
+        recomecarDispositivos(outroSAT);
 
         // 1. The SAT closing's answer is lost on the way back: the device made the CF-e.
         {
@@ -385,9 +397,7 @@ TEST_F(FechamentoPendenteCFe, CFeVistoNaoSeEsqueceQuandoOSATEsquece)
         if (outroTerminal) {
             // Another till, in a run of its own, which has issued a sale of its own on its device.
             conexao = outraConexao.get();
-            outroSAT.Exportar();
-            FinalizarConfiguracaoSAT();
-            IniciarConfiguracaoSAT();
+            terminalDoSAT(outroSAT);
             criarVenda(++venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
             ASSERT_TRUE(emitir(venda).startsWith(QLatin1String("true 6000")));
         }
@@ -445,20 +455,11 @@ TEST_F(FechamentoPendenteCFe, CFeVistoNaoSeEsqueceQuandoOSATEsquece)
 TEST_F(FechamentoPendenteCFe, SessaoDeOutroSATNaoSeResolveAqui)
 {
     satfalso::TSATFalso outroSAT;
-    outroSAT.DefinirSerie("900004020");
-    dispositivo.Exportar();
     auto outraConexao = banco->novaConexao(QStringLiteral("outro_terminal"));
     for (const bool feito : {true, false}) {
         SCOPED_TRACE(feito ? "CF-e feito" : "nunca chegou ao SAT");
-        executar(QStringLiteral("update venda set sit_001 = 8, tipofiscal = null, ven_038 = null, cfe_sessao_pendente = null, "
-                                "cfe_serie_pendente = null, numero_cupom = null where ven_001 = 20; delete from caixaitem; "
-                                "delete from encerravendaitem; delete from encerravenda; delete from cfe_sessao_venda;"));
-        dispositivo.Reiniciar();
-        outroSAT.Reiniciar();
-        outroSAT.DefinirSerie("900004020");
-        dispositivo.Exportar();
-        FinalizarConfiguracaoSAT();
-        IniciarConfiguracaoSAT();
+        reabrirVenda();
+        recomecarDispositivos(outroSAT);
         {
             auto c = caixa(banco->conexao(), {{1, "20.00"}});
             dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = feito});
@@ -469,9 +470,7 @@ TEST_F(FechamentoPendenteCFe, SessaoDeOutroSATNaoSeResolveAqui)
         const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
         EXPECT_EQ(s(valor(QStringLiteral("select cfe_serie_pendente from venda where ven_001 = 20"))), "900004019");
 
-        outroSAT.Exportar();
-        FinalizarConfiguracaoSAT();
-        IniciarConfiguracaoSAT();
+        terminalDoSAT(outroSAT);
         const QString outro = QStringLiteral("O CF-e desta venda (sessão %1) foi pedido ao SAT 900004019, que não é o deste terminal")
                                   .arg(sessao);
         for (const char* rota : {"IMP", "SAT"}) {
@@ -492,9 +491,7 @@ TEST_F(FechamentoPendenteCFe, SessaoDeOutroSATNaoSeResolveAqui)
             EXPECT_NE(c.funcao, "EnviarDadosVenda");
 
         // On its own terminal the session is settled: the CF-e made is the sale's, or a new one is issued.
-        dispositivo.Exportar();
-        FinalizarConfiguracaoSAT();
-        IniciarConfiguracaoSAT();
+        terminalDoSAT(dispositivo);
         auto c = caixa(banco->conexao(), {{1, "20.00"}});
         respondedor.esperar();
         EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "fechado SAT");

@@ -44,6 +44,26 @@ protected:
         EXPECT_TRUE(p.waitForFinished(120000));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()).trimmed();
     }
+    // The write-back of the sale's closing lines fails ("disco cheio") until it is let go.
+    void falharGravacao(bool falhar)
+    {
+        banco->executarComoDono(falhar ? QStringLiteral("create or replace function falha_gravacao() returns trigger language "
+                                                        "plpgsql as $$ begin raise exception 'disco cheio'; end $$;"
+                                                        "create trigger tg_falha before update on encerravendaitem for each row "
+                                                        "execute function falha_gravacao();")
+                                       : QStringLiteral("drop trigger tg_falha on encerravendaitem"));
+    }
+    // The sale's note signed and stored offline, its write-back failed (its warning expected); the
+    // write-back still failing. The key left pending.
+    QString offlineNaoGravada(int venda)
+    {
+        falharGravacao(true);
+        respondedor.esperar(1);
+        const QString r = emitir(venda, true);
+        EXPECT_TRUE(r.startsWith(QStringLiteral("true ")) && r.contains(QStringLiteral("NFC-e emitida, mas não gravada na venda: ")))
+            << r.toStdString();
+        return pendente(venda);
+    }
     // A sale whose first send loses its answer: the authority took the note, or (naIda) never got
     // it. The key left pending on the sale.
     QString enviadaSemResposta(int venda, bool naIda)
@@ -128,9 +148,7 @@ TEST_F(NumeracaoNFCe, RejeicaoReusaONumero)
 // the next issue of the company finishes it from the filed document without sending it again.
 TEST_F(NumeracaoNFCe, FalhaNaGravacao)
 {
-    banco->executarComoDono(QStringLiteral("create function falha_gravacao() returns trigger language plpgsql as $$ begin "
-                                           "raise exception 'disco cheio'; end $$;"
-                                           "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
+    falharGravacao(true);
     criarVenda(30, {{1, "1", "10.00"}, {2, "1", "5.00"}}, {{1, "15.00"}});
     respondedor.esperar(1);
     const QString r = emitir(30);
@@ -148,7 +166,7 @@ TEST_F(NumeracaoNFCe, FalhaNaGravacao)
     EXPECT_EQ(valor(QStringLiteral("select coalesce(ven_satstatus, -1) from encerravenda where ven_001 = 30")), QStringLiteral("-1"));
     EXPECT_EQ(valor(QStringLiteral("select count(*) from vendaitem where ven_001 = 30 and orm_codigo is not null")), QStringLiteral("0"));
 
-    banco->executarComoDono(QStringLiteral("drop trigger tg_falha on encerravendaitem"));
+    falharGravacao(false);
     EXPECT_EQ(emitir(30), QStringLiteral("true 0 NFC-e já emitida para esta venda: ") + marcada);
     EXPECT_EQ(chave(30), marcada);
     EXPECT_EQ(pendente(30), QString());
@@ -262,15 +280,8 @@ TEST_F(NumeracaoNFCe, ContingenciaPendenteDeOutroTerminal)
 
     // Terminal A signs and stores sale 70's note offline, and its write-back fails.
     terminalA();
-    banco->executarComoDono(QStringLiteral("create function falha_gravacao() returns trigger language plpgsql as $$ begin "
-                                           "raise exception 'disco cheio'; end $$;"
-                                           "create trigger tg_falha before update on encerravendaitem for each row execute function falha_gravacao();"));
-    respondedor.esperar(1);
-    const QString r = emitir(70, true);
-    ASSERT_TRUE(r.startsWith(QStringLiteral("true ")) && r.contains(QStringLiteral("NFC-e emitida, mas não gravada na venda: ")))
-        << r.toStdString();
-    banco->executarComoDono(QStringLiteral("drop trigger tg_falha on encerravendaitem"));
-    const QString marcada = pendente(70);
+    const QString marcada = offlineNaoGravada(70);
+    falharGravacao(false);
     ASSERT_EQ(marcada.size(), 44);
     EXPECT_EQ(marcada.at(34), QLatin1Char('9'));
     EXPECT_EQ(valor(QStringLiteral("select nfce_terminal_pendente from venda where ven_001 = 70")), QStringLiteral("CAIXA01"));
@@ -384,9 +395,9 @@ TEST_F(NumeracaoNFCe, ConsultaSemRespostaNadaEmitido)
 {
     const QString k = enviadaSemResposta(95, false);
     ASSERT_EQ(k.size(), 44);
-    const QString inicio = QStringLiteral("false -1 A NFC-e desta venda (chave %1) foi enviada à SEFAZ sem resposta e não pôde "
-                                          "ser resolvida agora: ")
-                               .arg(k);
+    const QString inicio =
+        QStringLiteral("false -1 A NFC-e desta venda (chave %1) não pôde ser resolvida agora: foi enviada à SEFAZ sem resposta, e ")
+            .arg(k);
     const QString fim = QStringLiteral(".\r\n\r\nA venda continua com essa chave pendente e nenhuma outra NFC-e foi emitida para "
                                        "ela, nem em contingência. Feche a venda de novo quando a SEFAZ responder: a nota será "
                                        "consultada e, se autorizada, a venda será concluída com ela.");
@@ -488,4 +499,83 @@ TEST_F(NumeracaoNFCe, MortoEsperandoARespostaDeNotaAutorizada)
     EXPECT_EQ(numeroCupom(101), 43);
     EXPECT_EQ(contador(), 43);
     EXPECT_EQ(autoridade.pedidos(S::Autorizacao).size(), 2);
+}
+
+// Before a closing on another route, the sale's pending key is resolved as an issue resolves it and
+// nothing new is issued: none pending 0; no answer -1 with the reason, the key kept; the note
+// authorised 1, the sale holding it and its receipt printed; a note that never reached the authority
+// is sent as it was (none of the sale can turn up later) and is the sale's.
+TEST_F(NumeracaoNFCe, PendenteResolvidaSemEmitir)
+{
+    autoridade.SituacaoPelasNotas(true);
+    criarVenda(110, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    GerarNFCe nenhuma;
+    EXPECT_EQ(nenhuma.ResolverPendente(110, 1), 0);
+    EXPECT_TRUE(autoridade.pedidos().isEmpty());
+    EXPECT_EQ(contador(), 41);
+
+    const QString k = enviadaSemResposta(111, false);
+    ASSERT_EQ(k.size(), 44);
+    Cenario fechada;
+    fechada.transporte = AutoridadeFalsa::Transporte::Fechado;
+    autoridade.roteirizar(S::Consulta, fechada);
+    GerarNFCe semResposta;
+    EXPECT_EQ(semResposta.ResolverPendente(111, 1), -1);
+    EXPECT_TRUE(semResposta.notaPendente);
+    EXPECT_TRUE(semResposta.mensagem.startsWith(
+        QStringLiteral("A NFC-e desta venda (chave %1) não pôde ser resolvida agora: foi enviada à SEFAZ sem resposta, e a "
+                       "consulta da chave falhou: ")
+            .arg(k)))
+        << semResposta.mensagem.toStdString();
+    EXPECT_EQ(pendente(111), k);
+    EXPECT_EQ(chave(111), QString());
+
+    GerarNFCe autorizada;
+    EXPECT_EQ(autorizada.ResolverPendente(111, 1), 1);
+    EXPECT_EQ(chave(111), k);
+    EXPECT_EQ(protocolo(111), protocoloDaChave(k));
+    EXPECT_EQ(ReciboContado::impressos, 1);
+    EXPECT_EQ(contador(), 42);
+    EXPECT_EQ(autoridade.pedidos(S::Autorizacao).size(), 1);
+
+    const QString n = enviadaSemResposta(112, true);
+    ASSERT_EQ(n.size(), 44);
+    GerarNFCe reenviada;
+    EXPECT_EQ(reenviada.ResolverPendente(112, 1), 1);
+    EXPECT_EQ(chave(112), n);
+    EXPECT_EQ(protocolo(112), protocoloDaChave(n));
+    EXPECT_EQ(contador(), 43);
+    EXPECT_EQ(autoridade.pedidos(S::Autorizacao).size(), 3);
+}
+
+// An offline note whose write-back fails again at the sale's next issue stays the sale's one: the
+// issue is refused, no second offline note signed, and once the database takes it the sale has it.
+TEST_F(NumeracaoNFCe, ContingenciaNaoGravadaNaoGanhaOutraNota)
+{
+    criarVenda(120, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    const QString k = offlineNaoGravada(120);
+    ASSERT_EQ(k.size(), 44);
+    ASSERT_EQ(offline().size(), 1);
+
+    GerarNFCe g;
+    const QString recusa = emitir(120, true, &g);
+    EXPECT_TRUE(g.notaPendente);
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("false -1 A NFC-e desta venda (chave %1), emitida em contingência neste "
+                                                 "terminal, não pôde ser gravada na venda agora: foi encontrada, mas não gravada na "
+                                                 "venda: ")
+                                      .arg(k)))
+        << recusa.toStdString();
+    EXPECT_TRUE(recusa.contains(QLatin1String("disco cheio")));
+    EXPECT_TRUE(recusa.endsWith(QStringLiteral(".\r\n\r\nA venda continua com essa chave pendente e nenhuma outra NFC-e foi "
+                                               "emitida para ela. Feche a venda de novo: a nota será gravada nela.")));
+    EXPECT_EQ(pendente(120), k);
+    EXPECT_EQ(offline().size(), 1);
+    EXPECT_EQ(contador(), 41);
+
+    falharGravacao(false);
+    EXPECT_EQ(emitir(120, true), QStringLiteral("true 0 NFC-e já emitida para esta venda: ") + k);
+    EXPECT_EQ(chave(120), k);
+    EXPECT_EQ(offline().size(), 1);
+    EXPECT_EQ(contador(), 42);
+    EXPECT_TRUE(autoridade.pedidos().isEmpty());
 }
