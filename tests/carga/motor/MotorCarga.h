@@ -7,8 +7,8 @@
 // a join's, a transfer's, the kitchen dispatch's) and strikes when the terminal stops there. The
 // database server is restarted as many times as asked, spread over the run. A fault that hits a
 // dispatching terminal first reads the kitchen lines it holds: each may print once more. At the end
-// the kitchen's last orders are printed, and the checkers read the database, the printers' records
-// and the terminals' logs.
+// the kitchen's last orders are printed, and the checkers read the database, the printers' records,
+// the terminals' logs and the fiscal documents in their folders.
 #include "OperacoesCarga.h"
 #include "VerificadorCarga.h"
 
