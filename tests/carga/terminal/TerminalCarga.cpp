@@ -387,6 +387,8 @@ private:
     TRespondedor m_respondedor;
     // The closing at hand issues its NFC-e offline.
     bool m_offline = false;
+    // No NFC-e closing yet in this run of the terminal.
+    bool m_primeiraNFCe = true;
     TRotaCarga m_rota;
     TImpressaoNula m_impressaoNula;
     // The note of the operation in flight, read by the authority's thread, and the notes it authorised
@@ -1211,6 +1213,12 @@ void TTerminal::passo()
     }
     if (!v.rotaFalhou.isEmpty())
         rota = v.rotaFalhou;
+    // A terminal's first NFC-e goes out offline: however few closings a short run makes, the offline
+    // road and the later send are walked (the draws stay the seed's).
+    if (rota == QLatin1String("NFCE") && m_primeiraNFCe) {
+        m_primeiraNFCe = false;
+        cenario = 8;
+    }
     // The SAT's: the answer lost on the way back (the device made the CF-e), or the command never
     // reaching it.
     const char* const nomes[] = {"normal", "normal", "normal", "normal", "normal", "normal", "lenta", "fora", "offline", "recusa"};
