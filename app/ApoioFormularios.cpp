@@ -10,7 +10,10 @@
 #include <Formatos.h>
 #include <Teclado.h>
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -405,6 +408,44 @@ void NovosBotoesConfirmaCancela(QWidget* dialogo, QPushButton*& btConfirma, QPus
     btCancela->setAutoDefault(false);
 }
 
+namespace {
+
+class TRodaSoComFoco : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        auto* w = qobject_cast<QWidget*>(objeto);
+        if (evento->type() != QEvent::Wheel || !w || w->hasFocus())
+            return false;
+        // To the scrolled page around it, as if the pointer were on the page.
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+                QCoreApplication::sendEvent(area->viewport(), evento);
+                return true;
+            }
+        evento->ignore();
+        return true;
+    }
+};
+
+}  // namespace
+
+void RodaSoComFoco(QWidget* raiz)
+{
+    auto* filtro = new TRodaSoComFoco(raiz);
+    const auto ligar = [filtro](QWidget* w) {
+        w->setFocusPolicy(Qt::StrongFocus);
+        w->installEventFilter(filtro);
+    };
+    for (QComboBox* c : raiz->findChildren<QComboBox*>())
+        ligar(c);
+    for (QAbstractSpinBox* s : raiz->findChildren<QAbstractSpinBox*>())
+        ligar(s);
+}
+
 void LarguraDoTitulo(QWidget* janela)
 {
     const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
@@ -419,6 +460,17 @@ QSize TamanhoInicialDeTrabalho(QSize projeto, QSize livre)
     // or its lower edge goes under the task bar.
     const QSize moldura(8, 40);
     return projeto.boundedTo(livre - moldura);
+}
+
+QSize TamanhoFundoLogin(QSize imagem, QSize livre)
+{
+    // The caption bar and borders, and the rows of fields, buttons and version below the picture
+    // (the login's five at most) with the layout's margins.
+    const QSize resto(8 + 24, 40 + 190);
+    const QSize cabe = (livre - resto).expandedTo(QSize(1, 1));
+    if (imagem.isEmpty() || (imagem.width() <= cabe.width() && imagem.height() <= cabe.height()))
+        return imagem;
+    return imagem.scaled(cabe, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 void TamanhoDeTrabalho(QWidget* janela, QSize projeto)

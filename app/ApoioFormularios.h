@@ -141,12 +141,21 @@ bool FocarProximoCampo(QWidget* janela);
 void CentralizarNaTela(QWidget* janela);
 // Widens a small dialog's minimum to what its caption bar needs for the whole title.
 void LarguraDoTitulo(QWidget* janela);
+// The choices and numbers below RAIZ (combo and spin boxes, now and not those made later) take the
+// mouse wheel only once they have the focus (a click or Tab gives it): a page scrolled with the wheel
+// scrolls on over them instead of changing the one that passes under the pointer.
+void RodaSoComFoco(QWidget* raiz);
 // A work screen opened at its design size, cut to the screen's free area, that can be resized down to
 // what its layout needs and maximised.
 void TamanhoDeTrabalho(QWidget* janela, QSize projeto);
 // The size it opens with on a free area (the screen less its task bar): the design size, cut where
 // it does not fit with the caption bar and borders the desktop draws around it.
 QSize TamanhoInicialDeTrabalho(QSize projeto, QSize livre);
+// The size the login picture is shown at above the fields of the login and of the manager's
+// identification, on a free area (the screen less its task bar): its own size when it fits there with
+// the fields, the buttons and the desktop's caption bar and borders, else reduced, its proportions
+// kept, until it does. A picture made for the whole screen would push the fields below its edge.
+QSize TamanhoFundoLogin(QSize imagem, QSize livre);
 // True when w is the widget or a widget inside it.
 bool Dentro(const QWidget* w, const QWidget* recipiente);
 

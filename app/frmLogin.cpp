@@ -3,6 +3,7 @@
 #include "ConfigArquivo.h"
 #include "Credenciais.h"
 #include "Projeto.h"
+#include "ApoioFormularios.h"
 #include "Utilitarios.h"
 #include "frmNovaSenha.h"
 
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringListModel>
 
 using plat::Consulta;
@@ -48,9 +51,14 @@ QStringList LoginsAtivos()
 void CarregarFundoLogin(QLabel* imagem, int ramo_atividade)
 {
     QPixmap fundo;
-    if (fundo.load(plat::CaminhoPrograma(ramo_atividade != 0 ? QStringLiteral("imagens/fundologin1.png")
-                                                             : QStringLiteral("imagens/fundologin.png"))))
-        imagem->setPixmap(fundo);
+    if (!fundo.load(plat::CaminhoPrograma(ramo_atividade != 0 ? QStringLiteral("imagens/fundologin1.png")
+                                                              : QStringLiteral("imagens/fundologin.png"))))
+        return;
+    const QScreen* tela = imagem->screen() ? imagem->screen() : QGuiApplication::primaryScreen();
+    const QSize tamanho = tela ? apoio::TamanhoFundoLogin(fundo.size(), tela->availableGeometry().size()) : fundo.size();
+    if (tamanho != fundo.size())
+        fundo = fundo.scaled(tamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    imagem->setPixmap(fundo);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <VOZaNFe.h>
 #include <VOZaPosPrinterTipos.h>
 #include <VOZaTEFDTipos.h>
+#include <ApoioFormularios.h>
 #include <frmBuscaRegistro.h>
 #include <frmMenu.h>
 #include <frmVinculacaomesaeambiente.h>
@@ -164,6 +165,7 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* sender, bool ASenha, int tab_visivel
     }
     // 5.
     carregarListasFinanceiro();
+    apoio::RodaSoComFoco(this);
     resize(980, 680);
 }
 
@@ -901,8 +903,9 @@ void TfrmConfiguracao::montarPaginas()
             if (papel.papel == QLatin1String("CAIXA")) {
                 lbImpressoraCaixa = new QLabel(
                     t("O cupom do caixa sai na impressora escolhida acima no \"Modo gráfico\"; no modo \"ESC/POS (Serial)\" "
-                      "sai na impressora POS configurada em \"Configurar impressora ESC/POS\" (CONF/IMP_CAIXA.xml), "
-                      "e a impressora escolhida acima não é usada."),
+                      "sai na impressora POS configurada em \"Configurar impressora ESC/POS\" (CONF/IMP_CAIXA.xml). "
+                      "A NFC-e sai sempre na impressora escolhida acima, nos dois modos; sem ela, cada NFC-e pergunta "
+                      "a impressora."),
                     g);
                 lbImpressoraCaixa->setObjectName(t("lbImpressoraCaixa"));
                 lbImpressoraCaixa->setWordWrap(true);

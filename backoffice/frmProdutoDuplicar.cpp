@@ -105,7 +105,7 @@ void TfrmProdutoDuplicar::calculomargem(const QString& tipo_calculo)
 
 int TfrmProdutoDuplicar::btConfirmaClick()
 {
-    const auto recusar = [this](const QString& texto, QWidget* campo) {
+    const auto recusar = [](const QString& texto, QWidget* campo) {
         plat::MostrarMensagem(kAtencao, texto, plat::Icone::Informacao);
         campo->setFocus();
         return 0;

@@ -116,8 +116,9 @@ constexpr VendaConfirmar kVendasConfirmar[] = {{99999998, 10}, {kVenda, 30}, {99
 void reabrir(plat::Conexao& c, const VendaConfirmar& v)
 {
     const char* const passos[] = {
-        "delete from encerravendaitem where emp_001 = 1 and enc_001 in (select enc_001 from encerravenda where emp_001 = 1 "
-        "and ven_001 = :venda)",
+        // One statement in two literals (the parentheses say so to clang's warning).
+        ("delete from encerravendaitem where emp_001 = 1 and enc_001 in (select enc_001 from encerravenda where emp_001 = 1 "
+         "and ven_001 = :venda)"),
         "delete from encerravenda where emp_001 = 1 and ven_001 = :venda",
         "delete from caixaitem where id_empresa = 1 and id_venda = :venda",
         "delete from movimentoestoque where id_empresa = 1 and id_venda = :venda",

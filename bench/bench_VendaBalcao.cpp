@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         for (const auto& [forma, texto] : {std::pair{QStringLiteral("codigo"), codigo}, std::pair{QStringLiteral("gtin"), gtin}}) {
             const QString nome = QStringLiteral("VendaBalcao/%1/%2").arg(forma, banco);
             benchmark::RegisterBenchmark(nome.toStdString().c_str(),
-                                         [banco, texto](benchmark::State& s) { lancar(s, banco, texto); })
+                                         [banco, texto = texto](benchmark::State& s) { lancar(s, banco, texto); })
                 ->UseRealTime()
                 ->Unit(benchmark::kMicrosecond);
         }

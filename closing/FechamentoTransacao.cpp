@@ -263,12 +263,13 @@ int TfrmControleMesaFechamento::FechamentoPendente() const
     return s.LerPendencias().com_documento;
 }
 
-TRetomada TfrmControleMesaFechamento::TrataPendencias(QString& rota, int& sessao_sat)
+TRetomada TfrmControleMesaFechamento::TrataPendencias(QString& rota, int& sessao_sat, QString& chave_nfce)
 {
     TServicoFechamento& s = servico();
     s.geradores = &RotaFiscal();
     const TPendenciasFechamento p = s.LerPendencias();
     sessao_sat = p.sessao_sat;
+    chave_nfce = p.chave_nfce;
     if (p.com_documento > 0) {
         // A fiscal document went out but its completion failed: finish that closing, issue nothing again.
         id_encerravenda = p.com_documento;
@@ -307,13 +308,21 @@ TRetomada TfrmControleMesaFechamento::ResolveSessaoSAT(const QString& rota, int 
     return s.ResolveSessaoSAT(rota, sessao);
 }
 
-bool TfrmControleMesaFechamento::EmiteDocumento(QString& rota, int sessao_sat)
+bool TfrmControleMesaFechamento::EmiteDocumento(QString& rota, int sessao_sat, const QString& chave_nfce)
 {
-    switch (ResolveSessaoSAT(rota, sessao_sat)) {
+    TRetomada r = ResolveSessaoSAT(rota, sessao_sat);
+    QString achada = QStringLiteral("SAT");
+    if (r == TRetomada::Seguir) {
+        TServicoFechamento& s = servico();
+        s.geradores = &RotaFiscal();
+        r = s.ResolveChaveNFCe(rota, chave_nfce);
+        achada = QStringLiteral("NFCE");
+    }
+    switch (r) {
     case TRetomada::Parar:
         break;
     case TRetomada::Concluir:
-        rota = QStringLiteral("SAT");
+        rota = achada;
         return true;
     case TRetomada::Seguir:
         if (EmiteFiscal(rota))
@@ -324,9 +333,9 @@ bool TfrmControleMesaFechamento::EmiteDocumento(QString& rota, int sessao_sat)
     return false;
 }
 
-bool TfrmControleMesaFechamento::EmiteEConclui(QString& rota, int sessao_sat)
+bool TfrmControleMesaFechamento::EmiteEConclui(QString& rota, int sessao_sat, const QString& chave_nfce)
 {
-    if (!EmiteDocumento(rota, sessao_sat))
+    if (!EmiteDocumento(rota, sessao_sat, chave_nfce))
         return false;
     // With a fiscal document out, the next "Confirma" completes a completion that failed;
     // without one the records go.
@@ -386,7 +395,8 @@ void TfrmControleMesaFechamento::btConfirmaClick()
     // What an earlier closing of this sale left comes first: never a second closing beside it.
     QString retomada;
     int sessao_sat = 0;
-    switch (TrataPendencias(retomada, sessao_sat)) {
+    QString chave_nfce;
+    switch (TrataPendencias(retomada, sessao_sat, chave_nfce)) {
     case TRetomada::Concluir:
         finalizaFechamento(retomada, 1);
         return;
@@ -430,11 +440,12 @@ void TfrmControleMesaFechamento::btConfirmaClick()
     // both are one transaction: a terminal that died between two would leave a paid sale open, which
     // nothing resumes and a second "Confirma" would pay again. A deadlock undoes all of it, and it
     // runs again (not after the instalment dialog, whose choices the first attempt used up).
-    // A CF-e whose answer was lost may be the sale's document: a closing on another route looks it up
-    // on the device first, after its records are in (the CF-e is checked against them), so those are
-    // a transaction of their own then, as on a fiscal route.
-    const bool resolverSAT = sessao_sat > 0 && rota != QLatin1String("SAT");
-    const bool naoFiscal = rota == QLatin1String("IMP") && !resolverSAT;
+    // A CF-e or an NFC-e whose answer was lost may be the sale's document: a closing on another route
+    // looks it up on the device or at the authority first, after its records are in (the CF-e is
+    // checked against them), so those are a transaction of their own then, as on a fiscal route.
+    const bool resolver =
+        (sessao_sat > 0 && rota != QLatin1String("SAT")) || (!chave_nfce.isEmpty() && rota != QLatin1String("NFCE"));
+    const bool naoFiscal = rota == QLatin1String("IMP") && !resolver;
     const bool repetivel = naoFiscal && !m_fiado;
     if (!naoFiscal && !TravaFechamento()) {
         m_fiado.reset();
@@ -481,7 +492,7 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         break;
     }
 
-    if (!naoFiscal && !EmiteEConclui(rota, sessao_sat))
+    if (!naoFiscal && !EmiteEConclui(rota, sessao_sat, chave_nfce))
         return;
     finalizaFechamento(rota, vias);
 }

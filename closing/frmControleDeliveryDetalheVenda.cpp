@@ -849,7 +849,8 @@ void TfrmControleDeliveryDetalheVenda::acPesquisarProduto()
         this, TBuscaProdutoLancamento::SqlPesquisaProduto(), {1, 3, 4, 5, 6},
         {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"), QStringLiteral("Unidade"),
          QStringLiteral("Preço")},
-        1, 3, TBuscaProdutoLancamento::FiltroPesquisaProduto(), 800, 500, false, QString(), true);
+        // Preselected on the product's name (the second of the shown columns), which orders the list.
+        1, 1, TBuscaProdutoLancamento::FiltroPesquisaProduto(), 800, 500, false, QString(), true);
     const QString inicio = edCodProduto->text().trimmed().toUpper();
     if (!inicio.isEmpty()) {
         busca->edBusca->setText(inicio);

@@ -247,10 +247,11 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
     // The sale's closing lock, when this click takes it, goes back however the click ends.
     const auto soltar = qScopeGuard([this] { SoltaTravaFechamento(); });
     int sessao_sat = 0;
+    QString chave_nfce;
     if (venda_concluida) {
         // What an earlier closing of this sale left comes first: never a second closing beside it.
         QString retomada;
-        switch (TrataPendencias(retomada, sessao_sat)) {
+        switch (TrataPendencias(retomada, sessao_sat, chave_nfce)) {
         case fechamento::TRetomada::Concluir:
             finalizaDelivery(retomada);
             return;
@@ -304,8 +305,9 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
         plat::MostrarMensagem(kAtencao, MensagemSituacaoAlterada(), plat::Icone::Informacao);
         return;
     }
-    // A CF-e whose answer was lost may be the sale's document: looked up before another route's.
-    if (!EmiteEConclui(rota, sessao_sat))
+    // A CF-e or an NFC-e whose answer was lost may be the sale's document: looked up before another
+    // route's.
+    if (!EmiteEConclui(rota, sessao_sat, chave_nfce))
         return;
     finalizaDelivery(rota);
 }

@@ -211,21 +211,23 @@ public:
     // Before a new closing, what earlier closings of this sale left (one query): a closing whose
     // document went out is completed; one cut off before its document is resumed on the route its
     // pending mark names, or undone (TServicoFechamento::RetomaInterrompido). Concluir: completed
-    // here on `rota`; `sessao_sat`: the SAT session pending on the sale.
-    TRetomada TrataPendencias(QString& rota, int& sessao_sat);
+    // here on `rota`; `sessao_sat` and `chave_nfce`: the SAT session and the NFC-e key pending on the
+    // sale.
+    TRetomada TrataPendencias(QString& rota, int& sessao_sat, QString& chave_nfce);
     // The sale's closing lock, for a closing whose records and completion are two transactions;
     // given back by SoltaTravaFechamento (the end of the click).
     bool TravaFechamento();
     void SoltaTravaFechamento();
     // After the records, before another route's document: the sale's pending SAT session resolved.
     TRetomada ResolveSessaoSAT(const QString& rota, int sessao);
-    // The document of a closing whose records are in: the sale's pending SAT session first (the CF-e
-    // it made is the sale's document: `rota` becomes "SAT"), else the route's own. False when the
-    // closing cannot go on: its records are undone (the message was shown).
-    bool EmiteDocumento(QString& rota, int sessao_sat);
+    // The document of a closing whose records are in: the sale's pending SAT session and NFC-e key
+    // first (the CF-e or the note found is the sale's document: `rota` becomes "SAT" or "NFCE"), else
+    // the route's own. False when the closing cannot go on: its records are undone (the message was
+    // shown).
+    bool EmiteDocumento(QString& rota, int sessao_sat, const QString& chave_nfce);
     // That document, then the completion (ConcluiFechamento); a non-fiscal completion that fails
     // undoes the records. False when the closing stopped at the document.
-    bool EmiteEConclui(QString& rota, int sessao_sat);
+    bool EmiteEConclui(QString& rota, int sessao_sat, const QString& chave_nfce);
     // Prints numero_vias copies of the closing receipt of the sale with the current payment lines.
     void ImprimeCupom(int numero_vias);
     // The receipt's graphic template with the sale as it is now.

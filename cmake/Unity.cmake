@@ -67,6 +67,7 @@ function(kestrunova_unity_all)
   set(manifest_file ${PROJECT_BINARY_DIR}/kestrunova_unity.txt)
   file(WRITE ${manifest_file} "${manifest}")
   execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_grupos.py ${manifest_file} ${PROJECT_SOURCE_DIR}
+    ${CMAKE_CXX_COMPILER_ID}
     OUTPUT_VARIABLE groups RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cmake/unity_grupos.py failed: ${err}")

@@ -218,6 +218,12 @@ def cabe(grupo, defs):
 def main():
     manifesto = sys.argv[1]
     raiz = sys.argv[2]
+    # The compiler's CMake id: GCC warns of a unit's internal types reached from another unit's
+    # classes, which is no fault in a combined source; clang has no such warning (nor its name).
+    compilador = sys.argv[3] if len(sys.argv) > 3 else 'GNU'
+    cabecalho = ['// Written by the build (cmake/unity_grupos.py): these units compiled as one.']
+    if compilador == 'GNU':
+        cabecalho.append('#pragma GCC diagnostic ignored "-Wsubobject-linkage"')
     cabecalhos = Cabecalhos(raiz)
     por_alvo = {}
     ordem = []
@@ -260,8 +266,7 @@ def main():
                 continue
             combinado = os.path.join(pasta, '%s_%d.cpp' % (alvo, numero))
             numero += 1
-            texto = ['// Written by the build (cmake/unity_grupos.py): these units compiled as one.',
-                     '#pragma GCC diagnostic ignored "-Wsubobject-linkage"']
+            texto = list(cabecalho)
             for u in membros:
                 texto.append('#include "%s"' % os.path.relpath(u, pasta))
             texto = '\n'.join(texto) + '\n'

@@ -641,8 +641,8 @@ void TImportacaoNFeEntrada::ImportaFornecedorTransportador()
         q.abrir();
         return q.inteiro(QStringLiteral("id_fornecedor"));
     };
-    const QVariant nuloTexto(QMetaType(QMetaType::QString));
-    const QVariant nuloInteiro(QMetaType(QMetaType::Int));
+    const QVariant nuloTexto{QMetaType(QMetaType::QString)};
+    const QVariant nuloInteiro{QMetaType(QMetaType::Int)};
     if (!n.id_fornecedor_interno) {
         QVariant cidade = nuloInteiro;
         plat::Consulta q(m_conexao);

@@ -21,6 +21,14 @@
 # sample shop into its own database (payment forms, categories, products, tables, a waiter and a
 # courier: what the guide's register steps type in), so that the later screens have something to show.
 #
+# The NFC-e pictures need what a shop gets from outside, made or copied here into the script's own
+# folders: a test certificate for the sample company (made with openssl, in the certificate store of a
+# home folder of the script's own, which the program is started with; the machine key is the script's
+# own too, KESTRUNOVA_KEY_FILE), the layout's schema files (KESTRUNOVA_TEST_SCHEMAS_NFE, or
+# ../shared/testdata/nfe/schemas/PL_009_V4 beside the repository, as ./test.sh finds them) and a few
+# rows of the IBPT table. The NFC-e is issued in homologation with the proxy on a closed loopback port:
+# the tax authority "cannot be reached", nothing leaves the machine, and the note goes in contingency.
+#
 # Needs the packages xvfb, xdotool, imagemagick and x11-utils (xwininfo), which only this script uses:
 # they are not in scripts/packages.txt.
 set -euo pipefail
@@ -40,10 +48,13 @@ die() {
   exit 1
 }
 
-for tool in Xvfb xdotool import convert xwininfo; do
+for tool in Xvfb xdotool import convert xwininfo openssl; do
   command -v "$tool" >/dev/null ||
     die "$tool is missing: install the packages xvfb, xdotool, imagemagick and x11-utils."
 done
+schemas=${KESTRUNOVA_TEST_SCHEMAS_NFE:-$root/../shared/testdata/nfe/schemas/PL_009_V4}
+[ -f "$schemas/leiauteNFe_v4.00.xsd" ] ||
+  die "the NF-e layout's schema files are not in $schemas (set KESTRUNOVA_TEST_SCHEMAS_NFE)."
 
 build=${KESTRUNOVA_RELEASE_DIR:-$root/build-release}
 if [ "${KESTRUNOVA_NO_BUILD:-}" = 1 ] && [ -n "${KESTRUNOVA_BUILD_DIR:-}" ]; then
@@ -53,6 +64,9 @@ case $build in /*) ;; *) build=$caller_dir/$build ;; esac
 
 work=$(mktemp -d)
 home=$work/programa
+# The program's own home folder (its certificate store) and machine key, apart from the user's.
+casa=$work/casa
+export KESTRUNOVA_KEY_FILE=$work/machine.key
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 prog_pid=
 xvfb_pid=
@@ -84,6 +98,32 @@ if [ -z "$senha_admin" ] || [ -z "$senha_dono" ] || [ -z "$porta" ]; then
 fi
 bin=$build/bin/kestrunova
 [ -x "$bin" ] || die "$bin is not built."
+
+# ---- What a shop gets from outside for its NFC-e ----
+# The company's certificate: an RSA key and a certificate for the sample company's CNPJ, valid for a
+# year, as a password-protected PFX in the user's certificate store.
+cnpj=34826157000192
+senha_certificado=Exemplo-Certificado-1
+store=$casa/.config/kestrunova/certificados/My
+mkdir -p "$store" "$work/certificado"
+chmod -R go-rwx "$casa"
+openssl req -x509 -newkey rsa:2048 -nodes -days 365 -keyout "$work/certificado/chave.key" \
+  -out "$work/certificado/cert.pem" -subj "/C=BR/O=ICP-Brasil/CN=RESTAURANTE EXEMPLO LTDA:$cnpj" \
+  -set_serial 0x5E1A2B3C4D5E6F708192A3B4 2>/dev/null
+openssl pkcs12 -export -inkey "$work/certificado/chave.key" -in "$work/certificado/cert.pem" \
+  -passout "pass:$senha_certificado" -out "$store/restaurante-exemplo.pfx"
+chmod 600 "$store/restaurante-exemplo.pfx"
+# The layout's schema files, where the program looks for them.
+mkdir -p "$home/NFCe/Schemas"
+cp "$schemas"/*.xsd "$home/NFCe/Schemas/"
+# A few rows of the state's IBPT table, in its published layout.
+printf '%s\r\n' \
+  'codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;vigenciafim;chave;versao;fonte' \
+  '20052000;;0;"Batatas preparadas ou conservadas,nao congeladas";4.20;6.40;7.00;0.00;01/11/2019;31/01/2020;0C3829;19.2.B;IBPT/empresometro.com.br' \
+  '21069090;;0;"Outros preparacoes alimenticias";4.20;19.99;7.00;0.00;01/11/2019;31/01/2020;0C3829;19.2.B;IBPT/empresometro.com.br' \
+  '22021000;;0;"Agua incl.mineral/gaseif.adicion.acucar, aromatizada,etc";14.87;23.01;18.00;0.00;01/11/2019;31/01/2020;0C3829;19.2.B;IBPT/empresometro.com.br' \
+  '22030000;;0;"Cervejas de malte";13.54;15.81;22.00;0.00;01/11/2019;31/01/2020;0C3829;19.2.B;IBPT/empresometro.com.br' \
+  >"$work/TabelaIBPTaxSP19.2.B.csv"
 
 sql() {
   PGHOST=127.0.0.1 PGPORT=$porta PGUSER=kestrunova PGPASSWORD=$senha_dono PGDATABASE=kestrunova \
@@ -170,7 +210,7 @@ parar() {
 # Starts the program anew, with the ribbon command to run after the login (or none).
 iniciar() {
   parar
-  KESTRUNOVA_HOME=$home KESTRUNOVA_COMANDO_INICIAL=${1:-} "$bin" >>"$work/programa.log" 2>&1 &
+  HOME=$casa KESTRUNOVA_HOME=$home KESTRUNOVA_COMANDO_INICIAL=${1:-} "$bin" >>"$work/programa.log" 2>&1 &
   prog_pid=$!
   # The login has the program's name for its title, as the main window behind it.
   for _ in $(seq 150); do
@@ -263,6 +303,52 @@ preencher() {
   escrever "$3"
 }
 
+# The company of the sample shop, on the settings' "Empresa" tab: the names, the CNPJ of its
+# certificate, a State registration valid in São Paulo, the tax regime and the address, the city
+# chosen by its name.
+preencher_empresa() {
+  clicar 292 90 # Empresa
+  preencher 740 172 'RESTAURANTE EXEMPLO LTDA'
+  preencher 740 200 'RESTAURANTE EXEMPLO'
+  clicar 740 228 0.5 # Tipo
+  clicar 373 229 0.3 # CNPJ
+  preencher 740 256 '34.826.157/0001-92'
+  preencher 740 284 '148.526.379.112'
+  preencher 740 340 '1133334444'
+  clicar 740 396 0.5 # Regime tributário
+  clicar 410 397 0.3 # Simples Nacional
+  preencher 678 465 '01310-100'
+  preencher 720 493 'AVENIDA PAULISTA'
+  preencher 720 521 '1000'
+  preencher 720 577 'BELA VISTA'
+  preencher 830 605 'sao paulo'
+  sleep 1
+  clicar 580 622 0.5 # São Paulo - SP, from the list
+}
+
+# Where the top window lies: "X Y W H".
+geometria() {
+  local geo w h x y
+  geo=$(janelas | sed -n 1p | cut -f2)
+  IFS='x+' read -r w h x y <<<"$geo"
+  echo "$x $y $w $h"
+}
+
+# The print dialog the NFC-e receipt asks, with no printer queue on this display: cancelled, which
+# prints nothing and fails nothing.
+sem_impressora() {
+  local x y w h
+  for _ in $(seq 40); do
+    janelas | cut -f3 | grep -E '^Imprimir' >/dev/null && break
+    sleep 0.25
+  done
+  if janelas | cut -f3 | grep -E '^Imprimir' >/dev/null; then
+    sleep 0.5
+    read -r x y w h < <(geometria)
+    clicar $((x + w - 52)) $((y + h - 24)) 1.5
+  fi
+}
+
 # ---- The first start: the login and the main window ----
 iniciar
 focar
@@ -279,9 +365,7 @@ abrir "CONFIGURAÇÃO PRINCIPAL" 'Identifique-se'
 foto 03-autorizacao
 autorizar
 esperar 'Configurações'
-clicar 292 90 # Empresa
-preencher 740 172 'RESTAURANTE EXEMPLO LTDA'
-preencher 740 200 'RESTAURANTE EXEMPLO'
+preencher_empresa
 foto 04-empresa
 clicar 225 90 # Geral: the backup's tool and folder
 preencher 766 325 "$(command -v pg_dump || echo /usr/lib/postgresql/15/bin/pg_dump)"
@@ -305,9 +389,7 @@ parar
 abrir "CONFIGURAÇÃO PRINCIPAL" 'Identifique-se'
 autorizar
 esperar 'Configurações'
-clicar 292 90
-preencher 740 172 'RESTAURANTE EXEMPLO LTDA'
-preencher 740 200 'RESTAURANTE EXEMPLO'
+preencher_empresa
 clicar 225 90
 preencher 766 325 "$(command -v pg_dump || echo /usr/lib/postgresql/15/bin/pg_dump)"
 preencher 766 353 "$home/backup"
@@ -320,6 +402,45 @@ clicar 234 58 # Confirmar
 sim 'ATENÇÃO'
 parar
 
+# ---- The NFC-e: the certificate, its settings in homologation, the IBPT table ----
+abrir "CONFIGURAÇÃO PRINCIPAL" 'Identifique-se'
+autorizar
+esperar 'Configurações'
+clicar 458 90 # NFE / NFCe
+clicar 228 137 # Utiliza NFe / NFCe
+clicar 440 179 # Certificado
+preencher 736 269 "$senha_certificado"
+clicar 736 379 1.5 # Selecionar Certificado
+esperar 'Selecionar Certificado'
+foto 36-nfce-certificado
+sim 'Selecionar Certificado' # Confirma, at its bottom right
+clicar 258 179 # Dados NFCe
+clicar 240 294 0.3 # Sugerir emitir em contingência na ocorrência de erros
+preencher 776 349 '000001'
+preencher 776 377 'A1B2C3D4-E5F6-4789-ABCD-0123456789EF'
+preencher 712 474 1 # Série
+foto 37-nfce-dados
+clicar 590 179 # WebService
+clicar 792 241 0.8 # Selecione UF de Destino
+clicar 467 733 0.5 # SP
+foto 38-nfce-webservice
+# This script's own: the tax authority behind a closed loopback port, so that nothing leaves the machine.
+preencher 792 444 '127.0.0.1'
+preencher 792 472 '9'
+clicar 234 58 # Confirmar
+sim 'ATENÇÃO'
+parar
+
+abrir "ATUALIZAR TABELA IBPT" 'Tabela IBPT'
+# The file name field has the focus.
+escrever "$work/TabelaIBPTaxSP19.2.B.csv"
+teclas Return
+sleep 2
+esperar 'Atenção'
+foto 39-ibpt
+ok
+parar
+
 # ---- The registers: what the guide's first steps type in ----
 # The rest of the sample shop is written straight into this script's own database, so that the
 # later pictures have products, tables and payment forms to show.
@@ -328,13 +449,16 @@ sql -v hash="$hash" <<'SQL'
 begin;
 insert into unidades (emp_001, uni_001, uni_002, uni_003, sit_001) values (1, 1, 'UNIDADE', 'UN', 4);
 insert into categoria (emp_001, cat_001, cat_002, sit_001) values (1, 1, 'BEBIDAS', 4), (1, 2, 'PRATOS', 4), (1, 3, 'PORÇÕES', 4);
-insert into materiais (emp_001, mat_001, mat_004, mat_003, mat_008, uni_001, cat_001, id_setor, sit_001, disponivel) values
-  (1, 1, '1', 'REFRIGERANTE LATA', 6.00, 1, 1, 1, 4, true),
-  (1, 2, '2', 'CERVEJA LONG NECK', 9.50, 1, 1, 1, 4, true),
-  (1, 3, '3', 'SUCO DE LARANJA', 8.00, 1, 1, 1, 4, true),
-  (1, 4, '10', 'PRATO EXECUTIVO', 32.90, 1, 2, 1, 4, true),
-  (1, 5, '11', 'FILÉ COM FRITAS', 58.00, 1, 2, 1, 4, true),
-  (1, 6, '20', 'PORÇÃO DE FRITAS', 24.00, 1, 3, 1, 4, true);
+insert into materiais (emp_001, mat_001, mat_004, mat_003, mat_008, uni_001, cat_001, id_setor, sit_001, disponivel, ncm) values
+  (1, 1, '1', 'REFRIGERANTE LATA', 6.00, 1, 1, 1, 4, true, '22021000'),
+  (1, 2, '2', 'CERVEJA LONG NECK', 9.50, 1, 1, 1, 4, true, '22030000'),
+  (1, 3, '3', 'SUCO DE LARANJA', 8.00, 1, 1, 1, 4, true, '21069090'),
+  (1, 4, '10', 'PRATO EXECUTIVO', 32.90, 1, 2, 1, 4, true, '21069090'),
+  (1, 5, '11', 'FILÉ COM FRITAS', 58.00, 1, 2, 1, 4, true, '21069090'),
+  (1, 6, '20', 'PORÇÃO DE FRITAS', 24.00, 1, 3, 1, 4, true, '20052000');
+-- "Definir como Tributado" on the products' fiscal tab.
+update materiais set orm_codigo = 0, cfop_consumidor = '5102', cst_consumidor = 0, cso_codigo = 102,
+  pis_codigo_saida = 49, cof_codigo_saida = 49 where emp_001 = 1;
 insert into formapgto (emp_001, for_001, for_002, sfi_codigo, bandeira_cartao, sit_001) values
   (1, 1, 'DINHEIRO', 1, null, 4), (1, 2, 'CRÉDITO VISA', 3, 'V', 4), (1, 3, 'DÉBITO MASTER CARD', 4, 'M', 4);
 insert into mesa (emp_001, mes_001, mes_002, mes_003, sit_001)
@@ -421,8 +545,19 @@ clicar 1025 630 1.5 # Confirma
 esperar 'Menu fiscal'
 foto 21-menu-fiscal
 focar
-teclas 2 # the non-fiscal receipt; without a printer it is told, and the sale is closed
-ok
+teclas 4 # the NFC-e: the authority cannot be reached, the contingency is offered
+esperar 'Atenção'
+foto 40-nfce-contingencia
+sim 'Atenção' # issued offline, kept to be sent later
+sem_impressora
+parar
+
+# The fiscal sales: the NFC-e waiting to be sent.
+abrir "SAT EMITIDOS" 'Consulta de vendas Fiscais'
+read -r x y w h < <(geometria)
+clicar $((x + 929)) $((y + 76)) 0.3 # NFCe
+clicar $((x + 1047)) $((y + 79)) 1.5 # Pesquisar
+foto 41-vendas-fiscais
 parar
 
 abrir " &BALCÃO" 'Venda Balcão'
@@ -449,7 +584,11 @@ focar
 teclas F5 # Novo cliente
 esperar 'CADASTRO DE CLIENTES'
 preencher 546 177 'ANA SOUZA'
-preencher 696 416 '(11) 3333-4444'
+# The company's postal code, kept when the settings were saved, brings the street and the city.
+preencher 398 280 '01310100'
+teclas Tab
+preencher 398 314 '200'
+preencher 1025 416 '(11) 3333-4444' # Telefone 1
 foto 25-delivery-cliente
 clicar 1040 658 1.2 # Salvar
 parar
@@ -463,19 +602,20 @@ teclas Return
 esperar '^Venda'
 for item in '11 1' '1 2'; do
   read -r codigo quantidade <<<"$item"
-  escrever "$codigo"
+  preencher 254 263 "$codigo"
   teclas Tab
+  xdotool key ctrl+a
   escrever "$quantidade"
-  clicar 1133 434 0.8 # Inserir item
+  clicar 1133 263 0.8 # Inserir item
 done
 foto 26-delivery-pedido
 clicar 705 678 1.5 # Confirmar: the order's payment, registered now and received when it comes back
 esperar 'Delivery - Fechamento'
 focar
 escrever '100,00'
-clicar 745 266 0.8 # Dinheiro
+clicar 754 286 0.8 # Dinheiro
 foto 27-delivery-pagamento
-clicar 1025 630 1.8 # Confirma
+clicar 1034 650 1.8 # Confirma
 clicar 1157 608 1.2 # Confirmar saída (F7)
 esperar 'Seleção de Entregador'
 foto 28-delivery-entregador
@@ -520,7 +660,12 @@ for tecla in '376 372' '290 312' '376 252' '290 432' '376 252' '376 432' '462 49
   clicar "$x" "$y" 0.3
 done
 foto 32-fechamento-caixa
-clicar 529 568 1.5 # Confirma
+clicar 529 568 1.5 # Confirma: the NFC-e in contingency are sent first, and cannot be
+esperar 'Atenção'
+ok # "Erros ao transmitir NFCe's...": the log not opened
+esperar 'Atenção'
+sim 'Atenção' # "...continuar com o fechamento do caixa mesmo assim?"
+sleep 1
 foto 33-fechamento-comprovante
 clicar 821 668 1
 

@@ -112,7 +112,7 @@ void TfrmPDV::montarTela()
 {
     resize(LarguraProjeto, AlturaProjeto);
     setStyleSheet(QStringLiteral("TfrmPDV { background: #e9eef3; }"));
-    auto rotulo = [this](QWidget* pai, const QString& texto) {
+    auto rotulo = [](QWidget* pai, const QString& texto) {
         auto* l = new QLabel(texto, pai);
         return l;
     };

@@ -84,6 +84,8 @@ std::optional<int> PadraoLeitor(const QString& chave)
         {QStringLiteral("EDSMTPPORTA"), 465},
         // A terminal whose NF-e and NFC-e settings were never saved sends to homologation.
         {QStringLiteral("RGNFCETIPOAMB"), 1},
+        // ... in the layout the authorities take (4.00), the NFC-e with its own receipt (tiNFCe).
+        {QStringLiteral("CBNFCEVERSAODF"), 3}, {QStringLiteral("CBNFCETIPODANFE"), 4},
     };
     const auto it = padroes.constFind(chave.toUpper());
     if (it == padroes.constEnd())

@@ -6,11 +6,7 @@
 
 namespace relatorios {
 
-using plat::TAlinhamento;
-
 namespace {
-
-const TAlinhamento kDir = TAlinhamento::Direita;
 
 QString tr8(const char* s) { return QString::fromUtf8(s); }
 

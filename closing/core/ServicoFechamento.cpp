@@ -205,19 +205,20 @@ TRetomada TServicoFechamento::RetomaInterrompido(const TPendenciasFechamento& p,
     return TRetomada::Parar;
 }
 
-TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
+namespace {
+
+// A pending document looked up by its generator, nothing issued, and the outcome told: Seguir none
+// is pending; Concluir it is the sale's document (`achado` said); Parar not resolved now (`pendente`
+// said, its last placeholder taking the reason).
+template <class Gerador>
+TRetomada ResolverPendencia(std::unique_ptr<Gerador> g, const QString& indisponivel, int venda, const QString& achado,
+                            const QString& pendente)
 {
-    // The SAT route looks its own session up before it issues.
-    if (sessao <= 0 || rota == QLatin1String("SAT"))
-        return TRetomada::Seguir;
     int r = -1;
-    QString motivo;
-    std::unique_ptr<IGerarCFe> g = geradores ? geradores->CriarCFe() : nullptr;
-    if (!g) {
-        motivo = QStringLiteral("O SAT não está disponível neste terminal.");
-    } else {
+    QString motivo = indisponivel;
+    if (g) {
         try {
-            r = g->ResolverPendente(cdsVendaMesa.id_venda, Projeto.iEmp);
+            r = g->ResolverPendente(venda, Projeto.iEmp);
             motivo = g->mensagem;
         } catch (const std::exception& e) {
             motivo = QString::fromUtf8(e.what());
@@ -226,17 +227,43 @@ TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
     if (r == 0)
         return TRetomada::Seguir;
     if (r == 1) {
-        atencao(QStringLiteral("O CF-e da sessão %1, emitido antes pelo SAT para esta venda, é o documento dela: "
-                               "o fechamento foi concluído pelo SAT.")
-                    .arg(sessao));
+        atencao(achado);
         return TRetomada::Concluir;
     }
-    atencao(QStringLiteral("Esta venda tem um CF-e pendente no SAT (sessão %1), que não pôde ser resolvido agora:\r\n%2"
-                           "\r\n\r\nO fechamento não foi gravado.")
-                .arg(sessao)
-                .arg(motivo),
-            plat::Icone::Aviso);
+    atencao(pendente.arg(motivo), plat::Icone::Aviso);
     return TRetomada::Parar;
+}
+
+}  // namespace
+
+TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
+{
+    // The SAT route looks its own session up before it issues.
+    if (sessao <= 0 || rota == QLatin1String("SAT"))
+        return TRetomada::Seguir;
+    return ResolverPendencia(geradores ? geradores->CriarCFe() : nullptr, QStringLiteral("O SAT não está disponível neste terminal."),
+                             cdsVendaMesa.id_venda,
+                             QStringLiteral("O CF-e da sessão %1, emitido antes pelo SAT para esta venda, é o documento dela: "
+                                            "o fechamento foi concluído pelo SAT.")
+                                 .arg(sessao),
+                             QStringLiteral("Esta venda tem um CF-e pendente no SAT (sessão %1), que não pôde ser resolvido agora:"
+                                            "\r\n%2\r\n\r\nO fechamento não foi gravado.")
+                                 .arg(sessao));
+}
+
+TRetomada TServicoFechamento::ResolveChaveNFCe(const QString& rota, const QString& chave)
+{
+    // The NFC-e route asks for its own key before it issues.
+    if (chave.isEmpty() || rota == QLatin1String("NFCE"))
+        return TRetomada::Seguir;
+    return ResolverPendencia(geradores ? geradores->CriarNFCe() : nullptr,
+                             QStringLiteral("A NFC-e não está disponível neste terminal."), cdsVendaMesa.id_venda,
+                             QStringLiteral("A NFC-e de chave %1, emitida antes para esta venda, é o documento dela: o fechamento "
+                                            "foi concluído com ela.")
+                                 .arg(chave),
+                             QStringLiteral("Esta venda tem uma NFC-e pendente (chave %1), que não pôde ser resolvida agora:\r\n%2"
+                                            "\r\n\r\nO fechamento não foi gravado.")
+                                 .arg(chave));
 }
 
 bool TServicoFechamento::DesfazGravados(const QList<int>& fechamentos, bool tudo)
@@ -537,6 +564,8 @@ bool TServicoFechamento::EmiteFiscal(const QString& rota)
     if (rota == QLatin1String("NFCE")) {
         QString detalhes;
         bool ok = false;
+        // The sale's note may be at the authority: an offline note would be a second one.
+        bool pendente = false;
         const bool avisar = nfce_contingencia || !sugerir_nfce_contingencia;
         {
             auto g = fiscal.CriarNFCe();
@@ -545,7 +574,8 @@ bool TServicoFechamento::EmiteFiscal(const QString& rota)
             try {
                 ok = g->Autorizar(venda, emp, nfce_contingencia);
                 detalhes = QStringLiteral("%1\r\n%2").arg(g->codigoRet).arg(g->mensagem);
-                if (!ok && avisar)
+                pendente = !ok && g->notaPendente;
+                if (!ok && (avisar || pendente))
                     atencao(QStringLiteral("Código erro NFCe: ") + detalhes, plat::Icone::Aviso);
             } catch (const std::exception& e) {
                 ok = false;
@@ -554,7 +584,7 @@ bool TServicoFechamento::EmiteFiscal(const QString& rota)
                     atencao(QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + detalhes, plat::Icone::Erro);
             }
         }
-        if (ok || !sugerir_nfce_contingencia || nfce_contingencia)
+        if (ok || !sugerir_nfce_contingencia || nfce_contingencia || pendente)
             return ok;
         if (!plat::PerguntarSimNao(
                 kAtencao,

@@ -128,6 +128,9 @@ public:
     // CF-e is the sale's document, written back (the caller completes on "SAT"); Parar: not resolved
     // now, message shown (the caller undoes the records).
     TRetomada ResolveSessaoSAT(const QString& rota, int sessao);
+    // The same for the sale's pending NFC-e key (a note whose answer was lost) before a closing on
+    // another route: Concluir when that note is the sale's document (the caller completes on "NFCE").
+    TRetomada ResolveChaveNFCe(const QString& rota, const QString& chave);
 
     // --- the steps -------------------------------------------------------------------------------------
     // The closing's records in one transaction; false (nothing written) when the sale changed on

@@ -705,6 +705,19 @@ void TConfiguracoes::Criar()
 
 TDFeSSL* TConfiguracoes::SSL() const { return m_owner ? &m_owner->SSL() : nullptr; }
 
+void TConfiguracoes::AjustarCryptLibAoCertificado()
+{
+    if (Geral().SSLCryptLib() != cryOpenSSL)
+        return;
+    // What will be loaded: the facade keeps the last of file, bytes and serial it was given.
+    const TDFeSSL* ssl = SSL();
+    const TCertificadosConf& c = Certificados();
+    const bool soSerie = ssl ? ssl->ArquivoPFX().isEmpty() && ssl->DadosPFX().isEmpty() && !ssl->NumeroSerie().isEmpty()
+                             : c.ArquivoPFX().isEmpty() && c.DadosPFX().isEmpty() && !c.NumeroSerie().isEmpty();
+    if (soSerie)
+        Geral().SetSSLCryptLib(cryWinCrypt);
+}
+
 std::unique_ptr<TGeralConf> TConfiguracoes::CriarGeralConf() { return std::make_unique<TGeralConf>(this); }
 std::unique_ptr<TWebServicesConf> TConfiguracoes::CriarWebServicesConf() { return std::make_unique<TWebServicesConf>(this); }
 std::unique_ptr<TCertificadosConf> TConfiguracoes::CriarCertificadosConf() { return std::make_unique<TCertificadosConf>(this); }

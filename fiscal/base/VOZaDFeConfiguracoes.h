@@ -286,6 +286,11 @@ public:
     virtual void LerIni(const TMemIniFile& ini);
     // Throws EVOZaDFeException "Arquivo de Parâmetro não encontrado: " + name when it does not exist.
     void LerParams(const QString& nomeArqParams);
+    // A certificate named by its serial number (as "Selecionar Certificado" names it, from the
+    // certificate store) is read through the store: the plain OpenSSL back-end only loads a PFX file
+    // or its bytes, the store back-end is the same with the store's certificates. Any other choice,
+    // and a certificate given by its file or bytes, stay as configured.
+    void AjustarCryptLibAoCertificado();
 
 protected:
     virtual std::unique_ptr<TGeralConf> CriarGeralConf();

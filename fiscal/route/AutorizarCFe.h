@@ -91,6 +91,8 @@ public:
     TVOZaSATExtratoESCPOS& ExtratoPOS() const { return *FExtratoPOS; }
     const QList<TProdutoCFe>& Produtos() const { return aProdutos; }
     const QList<TPagamentoCFe>& Pagamentos() const { return aPagto; }
+    const plat::Decimal& DescontoSubtotal() const { return descSubtotal; }
+    const plat::Decimal& AcrescimoSubtotal() const { return acrescSubtotal; }
 
 private:
     std::unique_ptr<TObjetoJSON> objJson;

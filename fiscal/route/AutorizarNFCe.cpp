@@ -341,10 +341,7 @@ QString AutorizarNFCe::Montar(bool em_contingencia)
     n.InfAdic.infCpl = infAdicCFe;
     n.InfAdic.infAdFisco.clear();
 
-    // 3. The receipt's tax line.
-    c.Recibo().vTribEst = vTribEst;
-    c.Recibo().vTribFed = vTribFed;
-    c.Recibo().vTribMun = vTribMun;
+    // 3. The receipt's tax line is given when it prints (Imprimir).
 
     // 4.
     NotaFiscal& nota = Nota();
@@ -401,6 +398,12 @@ void AutorizarNFCe::Transmitir()
 
 void AutorizarNFCe::Imprimir()
 {
+    // The receipt's tax line, also for a note this builder did not make (one whose answer was lost,
+    // found by its query): the estimates of the sale it was prepared from.
+    TNFCe& c = *FVOZaNFe;
+    c.Recibo().vTribEst = vTribEst;
+    c.Recibo().vTribFed = vTribFed;
+    c.Recibo().vTribMun = vTribMun;
     for (int i = 0; i < FVOZaNFe->numero_vias_impressao; ++i) {
         try {
             Nota().Imprimir();

@@ -112,7 +112,9 @@ public:
     bool Enviado() const { return m_enviado; }
     // The note built: after Transmitir its XML is the processed document.
     NotaFiscal& Nota() const;
-    // Prints the receipt numero_vias_impressao times, stopping silently at the first failure.
+    // Prints the receipt of the component's note (the one built, or the sale's note found by its
+    // query) numero_vias_impressao times, with the tax estimates of the sale this builder was given,
+    // stopping silently at the first failure.
     void Imprimir();
     // Empties the component's note list.
     void Limpar();

@@ -55,7 +55,7 @@ void CarregarConfiguracaoSAT()
     TConfigSAT& c = g_config;
     if (c.PastaSistema.isEmpty())
         CalcularPastasPrograma();
-    const QString& arquivo = c.ArquivoConfiguracao;
+    const QString arquivo = c.ArquivoConfiguracao;
     if (!QFileInfo::exists(arquivo)) {
         plat::MostrarMensagem(Atencao(), QStringLiteral("Arquivo de configuração não encontrado!"), plat::Icone::Aviso);
         return;

@@ -139,7 +139,9 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
     // 2. The receipt.
     m_recibo = std::make_unique<TVOZaNFeDANFCeFortes>();
     SetDANFE(m_recibo.get());
-    const int tipoDanfe = config.inteiro("CBNFCETIPODANFE", 0);
+    // Never saved: the NFC-e receipt and the layout the authorities take (4.00), as the settings form
+    // proposes; a terminal that chose keeps its choice.
+    const int tipoDanfe = config.inteiro("CBNFCETIPODANFE", tiNFCe);
     if (tipoDanfe >= tiSemGeracao && tipoDanfe <= tiMsgEletronica)
         m_recibo->TipoDANFE = static_cast<TvovTipoImpressao>(tipoDanfe);
     m_recibo->Impressora = config.texto("CAMIMPCAIXA");
@@ -171,7 +173,7 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
     geral.SetFormatoAlerta(config.texto("EDNFCEFORMATOALERTA"));
     geral.SetFormaEmissao(teNormal);
     geral.SetModeloDF(moNFCe);
-    const int versao = config.inteiro("CBNFCEVERSAODF", 0);
+    const int versao = config.inteiro("CBNFCEVERSAODF", ve400);
     if (versao >= ve200 && versao <= ve400)
         geral.SetVersaoDF(static_cast<TvovVersaoDF>(versao));
     geral.SetIdCSC(config.texto("EDNFCEIDTOKEN"));
@@ -192,6 +194,7 @@ TNFCe::TNFCe() : TVOZaNFe(nullptr)
     const int assinatura = config.inteiro("CBNFCEXMLSIGNLIB", xsLibXml2);
     if (assinatura >= xsNone && assinatura <= xsLibXml2)
         geral.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(assinatura));
+    conf.AjustarCryptLibAoCertificado();
 
     // 7. Web services.
     TWebServicesConf& ws = conf.WebServices();

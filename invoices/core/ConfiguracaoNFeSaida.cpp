@@ -148,7 +148,7 @@ TConfiguracaoNFeSaida ConfiguraVOZaNFE(TVOZaNFe& nfe, const QString& arquivoConf
         geral.SetFormatoAlerta(cfg.texto("EDNFCEFORMATOALERTA"));
         r.iFormaEmissao = cfg.inteiro("CBNFCEFORMAEMISSAO", 0);
         geral.SetFormaEmissao(escolha(r.iFormaEmissao, teNormal, teOffLine, "CBNFCEFORMAEMISSAO"));
-        geral.SetVersaoDF(escolha(cfg.inteiro("CBNFCEVERSAODF", 0), ve200, ve400, "CBNFCEVERSAODF"));
+        geral.SetVersaoDF(escolha(cfg.inteiro("CBNFCEVERSAODF", ve400), ve200, ve400, "CBNFCEVERSAODF"));
         geral.SetIdCSC(cfg.texto("EDNFCEIDTOKEN"));
         geral.SetCSC(cfg.segredo("EDNFCETOKEN"));
         geral.Salvar = cfg.logico("CKNFCESALVAR");
@@ -162,6 +162,7 @@ TConfiguracaoNFeSaida ConfiguraVOZaNFE(TVOZaNFe& nfe, const QString& arquivoConf
         geral.SetSSLCryptLib(escolha(cfg.inteiro("CBNFCECRYPTLIB", cryOpenSSL), cryNone, cryWinCrypt, "CBNFCECRYPTLIB"));
         geral.SetSSLHttpLib(escolha(cfg.inteiro("CBNFCEHTTPLIB", httpOpenSSL), httpNone, httpIndy, "CBNFCEHTTPLIB"));
         geral.SetSSLXmlSignLib(escolha(cfg.inteiro("CBNFCEXMLSIGNLIB", xsLibXml2), xsNone, xsLibXml2, "CBNFCEXMLSIGNLIB"));
+        conf.AjustarCryptLibAoCertificado();
 
         // Web services.
         TWebServicesConf& ws = conf.WebServices();

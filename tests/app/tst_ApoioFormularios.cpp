@@ -6,10 +6,18 @@
 #include <TamanhoTela.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -95,6 +103,60 @@ TEST(TamanhoDeTrabalho, AMolduraCabeAcimaDaBarraDeTarefas)
         EXPECT_EQ(tamanho, c.esperado) << c.tela.width();
         EXPECT_TRUE((tamanho + moldura).width() <= livre.width() && (tamanho + moldura).height() <= livre.height())
             << c.tela.width();
+    }
+}
+
+
+// A page scrolled with the wheel scrolls on over its choices and numbers instead of changing the one
+// under the pointer; the one that has the focus takes the wheel.
+TEST(RodaSoComFoco, APaginaRolaSemMudarAEscolhaSobOPonteiro)
+{
+    QScrollArea area;
+    auto* pagina = new QWidget;
+    auto* layout = new QVBoxLayout(pagina);
+    auto* combo = new QComboBox(pagina);
+    combo->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    combo->setCurrentIndex(1);
+    auto* numero = new QSpinBox(pagina);
+    numero->setValue(50);
+    auto* campo = new QLineEdit(pagina);
+    layout->addWidget(combo);
+    layout->addWidget(numero);
+    layout->addWidget(campo);
+    layout->addSpacing(2000);
+    area.setWidget(pagina);
+    area.resize(300, 200);
+    apoio::RodaSoComFoco(&area);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QApplication::setActiveWindow(&area);
+    campo->setFocus();
+
+    const auto rodar = [](QWidget* w) {
+        const QPointF ponto(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(ponto, w->mapToGlobal(ponto), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    struct {
+        const char* nome;
+        QWidget* w;
+        std::function<int()> valor;
+    } casos[] = {{"combo", combo, [combo] { return combo->currentIndex(); }},
+                 {"spin", numero, [numero] { return numero->value(); }}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int antes = c.valor();
+        const int rolagem = area.verticalScrollBar()->value();
+        rodar(c.w);
+        EXPECT_EQ(c.valor(), antes);
+        EXPECT_GT(area.verticalScrollBar()->value(), rolagem);
+        c.w->setFocus();
+        ASSERT_TRUE(c.w->hasFocus());
+        rodar(c.w);
+        EXPECT_NE(c.valor(), antes);
+        campo->setFocus();
+        area.verticalScrollBar()->setValue(0);
     }
 }
 

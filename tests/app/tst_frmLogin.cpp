@@ -11,9 +11,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -280,6 +283,48 @@ TEST_F(Login, CliqueNaSenhaDepoisDeUmLoginComSugestoesVaiParaASenha)
         EXPECT_TRUE(digitado.startsWith(QStringLiteral("jo"))) << digitado.toStdString();
         EXPECT_TRUE(LoginsAtivos().contains(digitado.toUpper())) << digitado.toStdString();
         c.dialogo->hide();
+    }
+}
+
+// The shop's login picture above the fields of the login and of the manager's identification: a small
+// one at its own size, one made for the whole screen reduced so that the fields, the buttons and the
+// window's frame stay on the screen.
+TEST_F(Login, FundoDoTamanhoDaTelaDeixaOsCamposNaTela)
+{
+    inserirEmpresa(1, QStringLiteral("Bar"));
+    const QScreen* tela = QGuiApplication::primaryScreen();
+    ASSERT_NE(tela, nullptr);
+    const QSize livre = tela->availableGeometry().size();
+    ASSERT_TRUE(QDir(pasta()).mkpath(QStringLiteral("imagens")));
+    const struct {
+        QSize imagem;
+        bool reduzida;
+    } casos[] = {{{300, 120}, false}, {livre + QSize(200, 200), true}, {{livre.width() / 2, livre.height() * 2}, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.imagem.width());
+        QImage imagem(c.imagem, QImage::Format_RGB32);
+        imagem.fill(Qt::darkBlue);
+        ASSERT_TRUE(imagem.save(QDir(pasta()).filePath(QStringLiteral("imagens/fundologin.png"))));
+        auto login = abrir();
+        TfrmConfirmacaoSenha confirmacao(nullptr, QStringLiteral("b_cancelamento_mesa"));
+        for (QDialog* d : {static_cast<QDialog*>(login.get()), static_cast<QDialog*>(&confirmacao)}) {
+            QSize mostrada;
+            for (const QLabel* l : d->findChildren<QLabel*>())
+                if (!l->pixmap().isNull())
+                    mostrada = l->pixmap().size();
+            if (c.reduzida) {
+                EXPECT_LT(mostrada.width(), c.imagem.width());
+                // Its proportions kept, within a pixel.
+                EXPECT_NEAR(double(mostrada.width()) / mostrada.height(), double(c.imagem.width()) / c.imagem.height(),
+                            2.0 / mostrada.height());
+            } else {
+                EXPECT_EQ(mostrada, c.imagem);
+            }
+            // The whole dialog, with a caption bar and borders, on the screen.
+            const QSize janela = d->sizeHint() + QSize(8, 40);
+            EXPECT_LE(janela.width(), livre.width()) << d->objectName().toStdString();
+            EXPECT_LE(janela.height(), livre.height()) << d->objectName().toStdString();
+        }
     }
 }
 

@@ -99,7 +99,6 @@ TEST_F(FormConfiguracao, TerminalNovoMostraPadroesEOsLeitoresLeemOQueFoiMostrado
     EXPECT_EQ(c<TGrupoOpcoes>("RGNFCETIPOAMB")->indice(), 1);
     EXPECT_EQ(c<QSpinBox>("EDBALANCALARGURACODIGOBARRAS")->value(), 12);
     EXPECT_EQ(c<QSpinBox>("EDNFCENUMEROVIAS")->value(), 1);
-    EXPECT_EQ(c<QComboBox>("CBNFCEVERSAODF")->currentIndex(), 0);
     EXPECT_EQ(c<QComboBox>("CBNFCEUF")->currentText(), QString());
     // Fill-ins.
     const struct {
@@ -126,7 +125,9 @@ TEST_F(FormConfiguracao, TerminalNovoMostraPadroesEOsLeitoresLeemOQueFoiMostrado
     } padroes[] = {{"CBNFCETIPOEMISSAOSSLLIB", 1}, {"CBNFCECRYPTLIB", 1},      {"CBNFCEHTTPLIB", 3},
                    {"CBNFCEXMLSIGNLIB", 4},        {"EDQTDEVIASPRODUCAO", 1}, {"EDMFETIMEOUT", 30},
                    {"EDORCAMENTODIASVALIDADE", 30}, {"EDNFCERESPOSTAMAXIMAMB", 8},
-                   {"EDSMTPPORTA", 465}};
+                   {"EDSMTPPORTA", 465},
+                   // The NFC-e in the layout the authorities take (4.00) and with its own receipt.
+                   {"CBNFCEVERSAODF", 3},          {"CBNFCETIPODANFE", 4}};
     for (const auto& p : padroes) {
         QWidget* w = form->Controle(QString::fromLatin1(p.chave));
         const int valor = qobject_cast<QComboBox*>(w) ? static_cast<QComboBox*>(w)->currentIndex()
@@ -142,7 +143,7 @@ TEST_F(FormConfiguracao, TerminalNovoMostraPadroesEOsLeitoresLeemOQueFoiMostrado
     EXPECT_EQ(LerConfigInteiro(QStringLiteral("RGNFCETIPOAMB"), a, -1), 1);
     // The class rule: false and 0 are stored, empty texts are not.
     EXPECT_FALSE(LerConfigLogico(QStringLiteral("CKUTILIZAGAVETA"), a, true));
-    EXPECT_EQ(LerConfigInteiro(QStringLiteral("CBNFCEVERSAODF"), a, -1), 0);
+    EXPECT_EQ(LerConfigInteiro(QStringLiteral("CBNFCEMODELODF"), a, -1), 0);
     EXPECT_EQ(LerConfigTexto(QStringLiteral("EDCAMINHOPGDUMP"), a, QStringLiteral("ausente")), QStringLiteral("ausente"));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("CBNFCEUF"), a, QStringLiteral("ausente")), QStringLiteral("ausente"));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("CBBALANCAPORTASERIAL"), a), QStringLiteral("COM1"));
@@ -167,7 +168,7 @@ TEST_F(FormConfiguracao, CadaTipoDeControleVoltaComoFoiGravado)
     c<TEdicaoNumero>("EDVALORCOUVERTMASC")->setText(QStringLiteral("12,50"));
     c<TGrupoOpcoes>("RGNFCETIPOAMB")->definirIndice(0);
     c<QSpinBox>("EDBALANCATIMEOUT")->setValue(2500);
-    c<QComboBox>("CBNFCETIPODANFE")->setCurrentIndex(4);
+    c<QComboBox>("CBNFCETIPODANFE")->setCurrentIndex(3);
     c<QComboBox>("CBNFCEUF")->setCurrentIndex(c<QComboBox>("CBNFCEUF")->findText(QStringLiteral("RS")));
     c<QComboBox>("CBBALANCAPORTASERIAL")->setCurrentText(QStringLiteral("COM3"));
     form->seLinhasEntreExtratos->setValue(5);
@@ -180,7 +181,7 @@ TEST_F(FormConfiguracao, CadaTipoDeControleVoltaComoFoiGravado)
     EXPECT_DOUBLE_EQ(LerConfigReal(QStringLiteral("EDVALORCOUVERTMASC"), a), 12.5);
     EXPECT_EQ(LerConfigInteiro(QStringLiteral("RGNFCETIPOAMB"), a, -1), 0);
     EXPECT_EQ(LerConfigInteiro(QStringLiteral("EDBALANCATIMEOUT"), a), 2500);
-    EXPECT_EQ(LerConfigInteiro(QStringLiteral("CBNFCETIPODANFE"), a), 4);
+    EXPECT_EQ(LerConfigInteiro(QStringLiteral("CBNFCETIPODANFE"), a), 3);
     EXPECT_EQ(LerConfigTexto(QStringLiteral("CBNFCEUF"), a), QStringLiteral("RS"));
     EXPECT_EQ(LerConfigTexto(QStringLiteral("CBBALANCAPORTASERIAL"), a), QStringLiteral("COM3"));
 
@@ -192,7 +193,7 @@ TEST_F(FormConfiguracao, CadaTipoDeControleVoltaComoFoiGravado)
     // Production chosen stays production.
     EXPECT_EQ(c<TGrupoOpcoes>("RGNFCETIPOAMB")->indice(), 0);
     EXPECT_EQ(c<QSpinBox>("EDBALANCATIMEOUT")->value(), 2500);
-    EXPECT_EQ(c<QComboBox>("CBNFCETIPODANFE")->currentIndex(), 4);
+    EXPECT_EQ(c<QComboBox>("CBNFCETIPODANFE")->currentIndex(), 3);
     EXPECT_EQ(c<QComboBox>("CBNFCEUF")->currentText(), QStringLiteral("RS"));
     EXPECT_EQ(c<QComboBox>("CBBALANCAPORTASERIAL")->currentText(), QStringLiteral("COM3"));
     EXPECT_EQ(form->seLinhasEntreExtratos->value(), 5);

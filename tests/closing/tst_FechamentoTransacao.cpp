@@ -50,11 +50,13 @@ const QString kAlterada = QStringLiteral(
 // The fiscal route of the tests: the chooser answers as told and every generator succeeds (writing
 // back its number, key and type), refuses or throws.
 struct RotaFalsa : fechamento::IRotaFiscal {
-    enum class Resultado { Sucesso, Recusa, Excecao };
+    // Pendente: the NFC-e's note went out without an answer and is not resolved (notaPendente).
+    enum class Resultado { Sucesso, Recusa, Excecao, Pendente };
     int Tag = 1;
     QString forma = QStringLiteral("IMP");
     Resultado resultado = Resultado::Sucesso;
     bool contingenciaAprova = false;  // an issue in contingency succeeds whatever resultado says
+    int resolucaoNFCe = 0;  // the NFC-e generator's ResolverPendente: 1 writes the note back
     int escolhas = 0;
     QStringList chamadas;  // "NFCE 1 contingencia" …
 
@@ -77,6 +79,10 @@ struct RotaFalsa : fechamento::IRotaFiscal {
             codigoRet = 704;
             mensagem = QStringLiteral("Rejeicao: teste");
             return false;
+        case Resultado::Pendente:
+            codigoRet = -1;
+            mensagem = QStringLiteral("A NFC-e desta venda está pendente");
+            return false;
         case Resultado::Excecao:
             throw plat::Erro(QStringLiteral("sem comunicação"));
         }
@@ -92,8 +98,23 @@ struct RotaFalsa : fechamento::IRotaFiscal {
             if (contingencia && r.contingenciaAprova)
                 r.resultado = Resultado::Sucesso;
             const bool ok = r.emitir(contingencia ? QStringLiteral("NFCE-C") : QStringLiteral("NFCE"), v, e, codigoRet, mensagem);
+            notaPendente = !ok && r.resultado == Resultado::Pendente;
             r.resultado = antes;
             return ok;
+        }
+        int ResolverPendente(int v, int e) override
+        {
+            if (r.resolucaoNFCe == 1) {
+                const Resultado antes = r.resultado;
+                r.resultado = Resultado::Sucesso;
+                r.emitir(QStringLiteral("NFCE"), v, e, codigoRet, mensagem);
+                r.resultado = antes;
+                r.chamadas.removeLast();
+            } else if (r.resolucaoNFCe < 0) {
+                mensagem = QStringLiteral("a consulta da chave falhou");
+            }
+            r.chamadas << QStringLiteral("NFCE-PENDENTE %1").arg(v);
+            return r.resolucaoNFCe;
         }
     };
     struct CFe : fechamento::IGerarCFe {
@@ -463,6 +484,72 @@ TEST_F(FechamentoTransacao, ContingenciaDaNFCe)
                       QStringLiteral("1|NFCE-C"));
         } else {
             EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE 1")});
+            EXPECT_EQ(gravado(), antes);
+        }
+    }
+}
+
+// The sale's NFC-e went out without an answer and its query is not answered either: an offline note
+// could be its second, so the closing says why it stops and offers no contingency; nothing stays.
+TEST_F(FechamentoTransacao, NFCePendenteSemContingencia)
+{
+    venda(1, {QStringLiteral("1:80.00")});
+    rota.forma = QStringLiteral("NFCE");
+    rota.resultado = RotaFalsa::Resultado::Pendente;
+    rota.contingenciaAprova = true;
+    const QString antes = gravado();
+    auto f = abrir(1);
+    f->sugerir_nfce_contingencia = true;
+    pagar(*f, 3, "80.00", true);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btConfirmaClick();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Código erro NFCe: -1\r\nA NFC-e desta venda está pendente")});
+    EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE 1")});
+    EXPECT_EQ(f->Tag, 0);
+    EXPECT_EQ(gravado(), antes);
+}
+
+// A sale whose NFC-e answer was lost, closed on another route: its key is asked for first, after
+// the records. The note found is the sale's document (completed on the NFC-e); none pending, the
+// route goes on; not resolved now, the cashier is told and nothing stays.
+TEST_F(FechamentoTransacao, NFCePendenteResolvidaAntesDeOutraRota)
+{
+    const QString k = QStringLiteral("35270311222333000181650010000000421123456780");
+    struct Caso {
+        int resolucao;
+        QString mensagem;
+        int tag;
+        const char* situacao;  // the sale's status and fiscal type
+    };
+    const Caso casos[] = {
+        {1, QStringLiteral("A NFC-e de chave %1, emitida antes para esta venda, é o documento dela: o fechamento foi concluído "
+                           "com ela.").arg(k), 1, "1|NFCE"},
+        {0, QString(), 1, "1"},
+        {-1, QStringLiteral("Esta venda tem uma NFC-e pendente (chave %1), que não pôde ser resolvida agora:\r\na consulta da "
+                            "chave falhou\r\n\r\nO fechamento não foi gravado.").arg(k), 0, "8"},
+    };
+    int id = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.resolucao);
+        venda(++id, {QStringLiteral("1:80.00")});
+        banco->executar(QStringLiteral("update venda set nfce_chave_pendente = '%1' where ven_001 = %2").arg(k).arg(id));
+        const QString antes = gravado();
+        rota.forma = QStringLiteral("IMP");
+        rota.resolucaoNFCe = c.resolucao;
+        rota.chamadas.clear();
+        auto f = abrir(id);
+        pagar(*f, 3, "80.00", true);
+        testsupport::RespondedorTeste r;
+        if (!c.mensagem.isEmpty())
+            r.esperar();
+        f->btConfirmaClick();
+        EXPECT_EQ(r.textos(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE-PENDENTE %1").arg(id)});
+        EXPECT_EQ(f->Tag, c.tag);
+        EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, tipofiscal) from venda where ven_001 = %1").arg(id)),
+                  QString::fromLatin1(c.situacao));
+        if (c.tag == 0) {
             EXPECT_EQ(gravado(), antes);
         }
     }

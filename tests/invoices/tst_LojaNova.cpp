@@ -158,8 +158,9 @@ TEST_F(LojaNova, PrimeiraNFCeEPrimeiraNFeComOsEnderecosDosFormularios)
         f.Controle<QLineEdit>(QStringLiteral("EDNFCESENHACERTIFICADO"))->setText(QString::fromLatin1(CertificadosHttps::senhaPFX()));
         auto* uf = f.Controle<QComboBox>(QStringLiteral("CBNFCEUF"));
         uf->setCurrentIndex(uf->findText(QStringLiteral("SP")));
-        f.Controle<QComboBox>(QStringLiteral("CBNFCEVERSAODF"))->setCurrentIndex(3);
-        f.Controle<QComboBox>(QStringLiteral("CBNFCETIPODANFE"))->setCurrentIndex(4);
+        // The layout (4.00) and the receipt kind are the form's proposals, left as they are.
+        EXPECT_EQ(f.Controle<QComboBox>(QStringLiteral("CBNFCEVERSAODF"))->currentIndex(), 3);
+        EXPECT_EQ(f.Controle<QComboBox>(QStringLiteral("CBNFCETIPODANFE"))->currentIndex(), 4);
         f.Controle<QLineEdit>(QStringLiteral("EDNFCEIDTOKEN"))->setText(QStringLiteral("1"));
         f.Controle<QLineEdit>(QStringLiteral("EDNFCETOKEN"))->setText(kCSC);
         r.responderProxima(true);

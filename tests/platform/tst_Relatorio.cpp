@@ -759,7 +759,8 @@ TEST(Relatorio, TextoMedidoCabeNaCelulaDaSuaLargura)
          {std::tuple{QStringLiteral("Liberation Sans"), 6.75, true}, std::tuple{QStringLiteral("DejaVu Sans Mono"), 7.0, false}}) {
         const double largura = plat::LarguraTextoMm(texto, familia, pontos, negrito);
         EXPECT_GT(largura, 10);
-        auto altura = [&](double celulaMm) {
+        // Copies of the bindings: clang 14 does not capture structured bindings.
+        auto altura = [&, familia = familia, pontos = pontos, negrito = negrito](double celulaMm) {
             TRelatorio r;
             r.pagina = TPaginaRelatorio::Bobina(200, 0);
             r.detalhe << TBanda{TCelula::Literal(texto, celulaMm).comFonte(pontos).comFamilia(familia).comNegrito(negrito),

@@ -515,12 +515,15 @@ TEST_F(BuscasFormularios, Vendas)
 
 TEST_F(BuscasFormularios, FechamentoEDelivery)
 {
+    const auto produtoDoPedido = [] {
+        delivery::TfrmControleDeliveryDetalheVenda d(nullptr, 0, 5, QStringLiteral("D"), false);
+        d.btNovoClick();
+        d.acPesquisarProduto();
+    };
     percorrer({
-        {"delivery order: product", [] {
-             delivery::TfrmControleDeliveryDetalheVenda d(nullptr, 0, 5, QStringLiteral("D"), false);
-             d.btNovoClick();
-             d.acPesquisarProduto();
-         }, "Produto", "coca", kProdutos},
+        {"delivery order: product", produtoDoPedido, "Produto", "coca", kProdutos},
+        // The search as it opens, on the column it preselects: the name, not the unit.
+        {"delivery order: product, preselected column", produtoDoPedido, "", "coca", kProdutos},
         {"delivery: fee of a district", [] { delivery::TfrmControleDelivery(nullptr, QStringLiteral("D")).btConsultarFreteClick(); },
          "", "centro", {"1", "2"}},
         {"budget: salesman", [] { TfrmOrcamento(nullptr, 0).btBuscaVendedorClick(); }, "", "jo", {"2"}},

@@ -224,7 +224,7 @@ class TDFeSendThread;
 class TDFeSSL {
 public:
     TDFeSSL();
-    ~TDFeSSL();
+    virtual ~TDFeSSL();
     TDFeSSL(const TDFeSSL&) = delete;
     TDFeSSL& operator=(const TDFeSSL&) = delete;
 

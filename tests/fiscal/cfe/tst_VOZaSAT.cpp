@@ -667,7 +667,8 @@ TEST_F(SATQuadro, Venda6000)
                                                                    {"sem declaracao", semDeclaracao}};
     for (const auto& [nome, xml] : casos) {
         SCOPED_TRACE(nome);
-        roteiro = [&](const Chamada& c) { return Resposta6000(c.sessao, xml); };
+        // A copy of the binding: clang 14 does not capture structured bindings.
+        roteiro = [&, xml = xml](const Chamada& c) { return Resposta6000(c.sessao, xml); };
         int codigoSEFAZ = -1;
         QString mensagemSEFAZ;
         sat->OnMensagemSEFAZ = [&](int cod, const QString& msg) {
@@ -731,7 +732,7 @@ TEST_F(SATQuadro, DocumentoInvalido)
     for (const auto& [nome, campo] : casos) {
         SCOPED_TRACE(nome);
         QByteArray dada;
-        roteiro = [&](const Chamada& c) {
+        roteiro = [&, campo = campo](const Chamada& c) {
             return dada = Sessao(c.sessao) + "|06000|0000|Emitido com sucesso|0000|Autorizado|" + campo;
         };
         sat->InicializaCFe();

@@ -1,5 +1,6 @@
 // The NFC-e component's set-up from the terminal's settings: the defaults of a fresh settings file,
 // the folders, the waits, the contingency reason, the copies, the Integrador of Ceará, and each key.
+#include <CaminhosTeste.h>
 #include <IntegradorAplicacao.h>
 #include <NFCe.h>
 
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -79,6 +82,8 @@ TEST_F(ConfiguracaoNFCe, ArquivoSemChavesDaNFCe)
     EXPECT_EQ(c.Geral().SSLHttpLib(), httpOpenSSL);
     EXPECT_EQ(c.Geral().ModeloDF(), moNFCe);
     EXPECT_EQ(c.Geral().VersaoQRCode, veqr200);
+    // The layout the authorities take, not the first of the list.
+    EXPECT_EQ(c.Geral().VersaoDF(), ve400);
     EXPECT_EQ(c.Geral().FormaEmissao(), teNormal);
     EXPECT_EQ(n.Integrador, nullptr);
     // The folders of the table, each document filed by its emission month.
@@ -96,7 +101,8 @@ TEST_F(ConfiguracaoNFCe, ArquivoSemChavesDaNFCe)
     EXPECT_FALSE(c.Arquivos().SepararPorModelo);
     // The receipt, linked and owned.
     EXPECT_EQ(n.DANFE(), &n.Recibo());
-    EXPECT_EQ(n.Recibo().TipoDANFE, tiSemGeracao);
+    // The NFC-e's own receipt (the document's tpImp 4), not "no printout".
+    EXPECT_EQ(n.Recibo().TipoDANFE, tiNFCe);
     EXPECT_FALSE(n.Recibo().MostraPreview);
     EXPECT_EQ(n.Recibo().Site, QStringLiteral("www.exemplo.com.br"));
     EXPECT_EQ(n.Recibo().Sistema, QStringLiteral("Kestrunova 1.0"));
@@ -180,7 +186,7 @@ TEST_F(ConfiguracaoNFCe, ChavesDasConfiguracoes)
     auto I = [](const char* k, int v) { return [k, v](ConfiguracaoNFCe& t) { t.inteiro(k, v); }; };
     auto L = [](const char* k) { return [k](ConfiguracaoNFCe& t) { t.logico(k, true); }; };
     const QList<Caso> casos = {
-        {"CBNFCETIPODANFE", I("CBNFCETIPODANFE", 4), [](TNFCe& n) { return n.Recibo().TipoDANFE == tiNFCe; }},
+        {"CBNFCETIPODANFE", I("CBNFCETIPODANFE", 5), [](TNFCe& n) { return n.Recibo().TipoDANFE == tiMsgEletronica; }},
         {"CAMIMPCAIXA", T("CAMIMPCAIXA", "caixa-1"), [](TNFCe& n) { return n.Recibo().Impressora == QLatin1String("caixa-1"); }},
         {"EDNFCECAMINHOCERTIFICADO", T("EDNFCECAMINHOCERTIFICADO", "/tmp/empresa.pfx"),
          [](TNFCe& n) { return n.Configuracoes().Certificados().ArquivoPFX() == QLatin1String("/tmp/empresa.pfx"); }},
@@ -223,6 +229,69 @@ TEST_F(ConfiguracaoNFCe, ChavesDasConfiguracoes)
         c.gravar(*this);
         TNFCe n;
         EXPECT_TRUE(c.confere(n)) << c.chave;
+    }
+}
+
+// "Selecionar Certificado" keeps the serial of the certificate chosen in the store: the OpenSSL
+// library the settings propose then reads it from the store (the serial, set after the file, is what
+// is loaded), and signs with it. A certificate given by its file alone, or another library chosen,
+// is left as configured.
+TEST_F(ConfiguracaoNFCe, CertificadoEscolhidoNoStoreAssina)
+{
+    QTemporaryDir feitos;
+    QTemporaryDir casa;
+    ASSERT_TRUE(feitos.isValid() && casa.isValid());
+    QProcess p;
+    p.start(QStringLiteral("bash"), {CaminhoTeste("/dados/certificados_seletor.sh"), feitos.path()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QByteArray casaAnterior = qgetenv("HOME");
+    const struct Volta {
+        QByteArray casa;
+        ~Volta() { qputenv("HOME", casa); }
+    } volta{casaAnterior};
+    qputenv("HOME", casa.path().toUtf8());
+    const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                          + QStringLiteral("/kestrunova/certificados/My");
+    ASSERT_TRUE(store.startsWith(casa.path()));
+    ASSERT_TRUE(QDir().mkpath(store));
+    const QString pfx = feitos.filePath(QStringLiteral("d-empresa.pfx"));
+    ASSERT_TRUE(QFile::copy(pfx, store + QStringLiteral("/d-empresa.pfx")));
+    const struct {
+        const char* caso;
+        bool arquivo;
+        bool serie;
+        int biblioteca;  // CBNFCECRYPTLIB, -1 for none saved
+        TSSLCryptLib esperada;
+    } casos[] = {
+        {"só a série, bibliotecas propostas", false, true, -1, cryWinCrypt},
+        {"só a série, OpenSSL escolhido", false, true, cryOpenSSL, cryWinCrypt},
+        {"série e arquivo", true, true, -1, cryWinCrypt},
+        {"só o arquivo", true, false, -1, cryOpenSSL},
+        {"série, store escolhido", false, true, cryWinCrypt, cryWinCrypt},
+        {"série, Capicom escolhido", false, true, cryCapicom, cryCapicom},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(config());
+        TArquivoConfig::CriarPrincipal(config(), QStringLiteral("1.0.0.1"));
+        texto("EDNFCESENHACERTIFICADO", QStringLiteral("Senha-Seletor-1"));
+        if (c.arquivo)
+            texto("EDNFCECAMINHOCERTIFICADO", pfx);
+        if (c.serie)
+            texto("EDNFCENUMSERIECERTIFICADO", QStringLiteral("7A1B2C3D4E5F6071829A"));
+        if (c.biblioteca >= 0)
+            inteiro("CBNFCECRYPTLIB", c.biblioteca);
+        TNFCe n;
+        EXPECT_EQ(n.Configuracoes().Geral().SSLCryptLib(), c.esperada);
+        if (c.esperada == cryCapicom)
+            continue;
+        try {
+            n.SSL().CarregarCertificado();
+            EXPECT_EQ(n.SSL().CertCNPJ(), QStringLiteral("33000167000101"));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
     }
 }
 
