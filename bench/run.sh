@@ -237,7 +237,19 @@ cleanup() {
   [ -n "$saida" ] && rm -rf "$saida"
   saida=""
 }
-trap cleanup EXIT
+# A step that is no benchmark (a fill, a plan) stops the run when it fails: what was missed before
+# it is listed all the same.
+parar() {
+  local status=$?
+  if [ "$status" -ne 0 ] && [ -z "${terminou:-}" ]; then
+    echo "bench/run.sh: a step other than a benchmark failed (status $status): the run stops here; missed before it:"
+    for n in ${nao_cumpridos[@]+"${nao_cumpridos[@]}"}; do
+      echo "  - $n"
+    done
+  fi
+  cleanup
+}
+trap parar EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -659,6 +671,7 @@ for n in "${tamanhos[@]}"; do
   pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
   pg_apply_schema "$banco"
   pg_psql -d "$banco" -v vendas="$n" -f "$root/bench/preencher_historia.sql"
+  pg_psql -d "$banco" -Atc "select 'its size: ' || pg_size_pretty(pg_database_size(current_database()))"
 done
 # copiar_historia BANCO N: BANCO made as a copy of the history of N sales.
 copiar_historia() {
@@ -851,6 +864,10 @@ if falhou:
     sys.exit(1)
 print("OK: the cancellation of 100 lines takes at most 2 round trips more than that of 10.")
 PY
+# The table map's copies are done with: their room goes back before the cash register's are made.
+for banco in "${mapas[@]}"; do
+  pg_psql -d postgres -c "drop database $banco"
+done
 
 # The query layer: the medians of one run, each against the bare round trip. The repetitions of the
 # benchmarks are interleaved, so that a busy machine weighs on all of them alike.
@@ -1330,6 +1347,7 @@ if cem_mil / mil > 2:
     sys.exit(1)
 PY
 
+terminou=1
 echo
 if [ ${#nao_cumpridos[@]} -eq 0 ] && [ "$falhas" = 0 ]; then
   echo "bench/run.sh: every benchmark ran, no ceiling or goal missed."
