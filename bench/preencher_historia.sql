@@ -269,4 +269,12 @@ reset work_mem;
 
 vacuum analyze;
 
+-- What the history holds, table by table (the vacuum above counted every row).
 select 'vendas: ' || count(*) as conferencia from venda;
+select c.relname as tabela, c.reltuples::bigint as linhas
+  from pg_class c
+ where c.relkind = 'r' and c.relnamespace = 'public'::regnamespace
+   and c.relname in ('venda', 'vendaitem', 'encerravenda', 'encerravendaitem', 'caixa', 'caixaitem',
+                     'venda_pag_antecipado', 'movimentoestoque', 'movimento_estoque_composicao',
+                     'creceber', 'movimentocontacliente')
+ order by c.relname;
