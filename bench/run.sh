@@ -262,6 +262,14 @@ saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench-saida.XXXXXX")
 # "… || falhas=1" fails the run too, unnamed.
 falhas=0
 nao_cumpridos=()
+# largar BANCO...: databases whose benchmarks are done, dropped to give their room back (the large
+# histories do not all fit on a shared machine's disk at once).
+largar() {
+  local banco
+  for banco in "$@"; do
+    pg_psql -d postgres -c "drop database $banco"
+  done
+}
 # conferir NAME COMMAND...: runs COMMAND (its standard input is the caller's), its output shown.
 conferir() {
   local nome=$1 status=0 motivo
@@ -661,21 +669,15 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
 conferir "the closing screen and its payment line on the large history" python3 "$root/bench/historias.py" "$saida/fechamento.json" "$limite" idas "" lines "${bancos[@]}"
 
 # ---- a shop's history of 1 000 and of 1 000 000 sales with all that their closings and
-# cancellations wrote (preencher_historia.sql), filled once and copied for the table map's, the
-# closing's and the cash register's databases ----
-historias=()
-for n in "${tamanhos[@]}"; do
-  banco="kestrunova_bench_historia_$n"
-  historias+=("$banco")
-  echo "== $banco: schema and a history of $n sales"
-  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
-  pg_apply_schema "$banco"
-  pg_psql -d "$banco" -v vendas="$n" -f "$root/bench/preencher_historia.sql"
-  pg_psql -d "$banco" -Atc "select 'its size: ' || pg_size_pretty(pg_database_size(current_database()))"
-done
-# copiar_historia BANCO N: BANCO made as a copy of the history of N sales.
-copiar_historia() {
-  pg_psql -d postgres -c "create database $1 template kestrunova_bench_historia_$2 strategy file_copy"
+# cancellations wrote (preencher_historia.sql), for the table map's and the closing's databases, and
+# again for the cash register's: filled for each (a copy would keep two large ones on the disk at a
+# time), each dropped once its benchmarks are done ----
+# historia BANCO N: BANCO made from the schema and filled with the history of N sales.
+historia() {
+  pg_psql -d postgres -c "create database $1 encoding 'UTF8' template template0"
+  pg_apply_schema "$1"
+  pg_psql -d "$1" -v vendas="$2" -f "$root/bench/preencher_historia.sql"
+  pg_psql -d "$1" -Atc "select 'its size: ' || pg_size_pretty(pg_database_size(current_database()))"
 }
 
 # ---- the table map ----
@@ -684,7 +686,7 @@ for n in "${tamanhos[@]}"; do
   banco="kestrunova_bench_mapa_$n"
   mapas+=("$banco")
   echo "== $banco: the history of $n sales and the map's 34 sales"
-  copiar_historia "$banco" "$n"
+  historia "$banco" "$n"
   pg_psql -d "$banco" -f "$root/bench/preencher_mapa.sql"
 done
 mapa=$("$build/bench/bench_mapa_mesas" --sql)
@@ -864,10 +866,8 @@ if falhou:
     sys.exit(1)
 print("OK: the cancellation of 100 lines takes at most 2 round trips more than that of 10.")
 PY
-# The table map's copies are done with: their room goes back before the cash register's are made.
-for banco in "${mapas[@]}"; do
-  pg_psql -d postgres -c "drop database $banco"
-done
+# The table map's histories are done with: their room goes back before the cash register's are made.
+largar "${mapas[@]}"
 
 # The query layer: the medians of one run, each against the bare round trip. The repetitions of the
 # benchmarks are interleaved, so that a busy machine weighs on all of them alike.
@@ -909,6 +909,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   conferir "bench_venda_touch" "$build/bench/bench_venda_touch" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/touch.json" --benchmark_out_format=json "$@"
 conferir "the touch tiles on the large history" python3 "$root/bench/historias.py" "$saida/touch.json" "$limite" tiles "" lines "${bancos[@]}"
+largar "${bancos[@]}"
 
 # ---- the cash-register status list of a month, after histories of 1 000 and 1 000 000 sales ----
 caixas=()
@@ -916,12 +917,8 @@ for n in "${tamanhos[@]}"; do
   banco="kestrunova_bench_caixa_$n"
   caixas+=("$banco")
   echo "== $banco: the history of $n sales and a month of 60 registers"
-  copiar_historia "$banco" "$n"
+  historia "$banco" "$n"
   pg_psql -d "$banco" -f "$root/bench/preencher_caixa.sql"
-done
-# Its last copy made, a history gives its room back.
-for banco in "${historias[@]}"; do
-  pg_psql -d postgres -c "drop database $banco"
 done
 lista_caixa=$("$build/bench/bench_caixa_status" --sql)
 for banco in "${caixas[@]}"; do
@@ -937,6 +934,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   conferir "bench_caixa_status" "$build/bench/bench_caixa_status" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/caixa.json" --benchmark_out_format=json "$@"
 conferir "the cash-register status on the large history" python3 "$root/bench/historias.py" "$saida/caixa.json" "$limite" caixas "" sales "${caixas[@]}"
+largar "${caixas[@]}"
 
 # ---- the receivables screen's customers of a period, among 1 000 and 1 000 000 other receivables ----
 receber=()
@@ -962,6 +960,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   conferir "bench_contas_receber" "$build/bench/bench_contas_receber" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/receber.json" --benchmark_out_format=json "$@"
 conferir "the receivables on the large history" python3 "$root/bench/historias.py" "$saida/receber.json" "$limite" clientes 40 "receivables" "${receber[@]}"
+largar "${receber[@]}"
 
 # ---- the payables list's open instalments of a supplier and a month, among 10 000 and 1 000 000 others ----
 pagar=()
@@ -987,6 +986,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   conferir "bench_contas_pagar" "$build/bench/bench_contas_pagar" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/pagar.json" --benchmark_out_format=json "$@"
 conferir "the payables on the large history" python3 "$root/bench/historias.py" "$saida/pagar.json" "$limite" parcelas 100 "instalments" "${pagar[@]}"
+largar "${pagar[@]}"
 
 # ---- the product list's search, by prefix and by a term inside, among 500 and 50 000 products ----
 lista_produtos=()
@@ -1038,6 +1038,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   conferir "bench_vendas_fiscais" "$build/bench/bench_vendas_fiscais" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/fiscais.json" --benchmark_out_format=json "$@"
 conferir "the fiscal sales list on the large history" python3 "$root/bench/historias.py" "$saida/fiscais.json" "$limite" vendas 300 "sales" "${fiscais[@]}"
+largar "${fiscais[@]}"
 
 # ---- the IBPT import ----
 echo
@@ -1082,6 +1083,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   conferir "bench_delivery" "$build/bench/bench_delivery" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/delivery.json" --benchmark_out_format=json "$@"
 conferir "the delivery desk on the large history" python3 "$root/bench/historias.py" "$saida/delivery.json" "$limite" linhas "" sales "${entregas[@]}"
+largar "${entregas[@]}"
 
 # ---- the customer register's document look-up and the list's name search ----
 cadastros=()
@@ -1141,6 +1143,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   conferir "bench_comandas" "$build/bench/bench_comandas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/comandas.json" --benchmark_out_format=json "$@"
 conferir "the tab look-up on the large history" python3 "$root/bench/historias.py" "$saida/comandas.json" "$limite" linhas 6 sales "${comandas[@]}"
+largar "${comandas[@]}"
 
 # ---- signing and validating an NFC-e ----
 echo
