@@ -242,7 +242,11 @@ cleanup() {
 parar() {
   local status=$?
   if [ "$status" -ne 0 ] && [ -z "${terminou:-}" ]; then
-    echo "bench/run.sh: a step other than a benchmark failed (status $status): the run stops here; missed before it:"
+    if [ "$status" -eq 130 ] || [ "$status" -eq 143 ]; then
+      echo "bench/run.sh: interrupted; missed before it:"
+    else
+      echo "bench/run.sh: a step other than a benchmark failed (status $status): the run stops here; missed before it:"
+    fi
     for n in ${nao_cumpridos[@]+"${nao_cumpridos[@]}"}; do
       echo "  - $n"
     done
