@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSpinBox>
 
 #include <initializer_list>
@@ -114,6 +113,8 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     imprime_varias_vias_cupom = false;
     // Change only from cash here, whatever the company allows elsewhere.
     b_permite_troco_todas_formas = false;
+    // The records and the completion are two transactions on every route here.
+    transacoes_fechamento = fechamento::TTransacoesFechamento::SempreDuas;
 
     sMensagemCupomDelivery = LerConfigTexto(QStringLiteral("EDMENSAGEMCUPOMDELIVERY"), cfg());
     bImprimeCupomFechamento = chave("CKIMPRIMIRCUPOMFECHAMENTODELIVERY");
@@ -244,92 +245,53 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
         ~Reabilitar() { b->setEnabled(true); }
     } reabilitar{btConfirma};
 
-    // The sale's closing lock, when this click takes it, goes back however the click ends.
-    const auto soltar = qScopeGuard([this] { SoltaTravaFechamento(); });
-    int sessao_sat = 0;
-    QString chave_nfce;
     if (venda_concluida) {
-        // What an earlier closing of this sale left comes first: never a second closing beside it.
-        QString retomada;
-        switch (TrataPendencias(retomada, sessao_sat, chave_nfce)) {
-        case fechamento::TRetomada::Concluir:
-            finalizaDelivery(retomada);
-            return;
-        case fechamento::TRetomada::Parar:
-            return;
-        case fechamento::TRetomada::Seguir:
-            break;
-        }
+        // The closing's road, as every closing runs it, on two transactions here.
+        const fechamento::TResultadoFechamento r = Confirmar();
+        if (r.desfecho == fechamento::TDesfecho::Fechado || r.desfecho == fechamento::TDesfecho::Retomado)
+            finalizaDelivery(r);
+        return;
     }
     CalculaValorPago(true);
-    int linha_troco = -1;
-    if (!VerificaPagamentos(linha_troco))
-        return;
-
-    if (!venda_concluida) {
-        if (!GravaPagamentos()) {
-            plat::MostrarMensagem(kAtencao, MensagemSituacaoAlterada(), plat::Icone::Informacao);
-            return;
-        }
-        if (ckImprimirCupom->isChecked())
-            ImprimirRelatorio(false, 1);
-        GravarConfigLogico(QStringLiteral("PRE_FECHAMENTODELIVERYCKIMPCUPOM"), ckImprimirCupom->isChecked(), cfg());
-        Tag = 1;
-        accept();
+    const fechamento::TTrocoFechamento troco =
+        fechamento::VerificaPagamentos(cdsVendaMesa, cdsParcelasPagamentos->linhas(), b_permite_troco_todas_formas);
+    if (!troco.recusa.isEmpty()) {
+        plat::MostrarMensagem(kAtencao, troco.recusa, plat::Icone::Informacao);
         return;
     }
-
-    // The on-account checks, and the instalments of the "A receber" lines, before the route.
-    if (!VerificaFiado())
-        return;
-    const fechamento::TEscolhaRotaFiscal escolha = fechamento::RotaFiscal().ChamaFiscal(this);
-    if (escolha.Tag != 1)
-        return;
-    QString rota = escolha.forma_selecionada;
-    if (rota != QLatin1String("SAT") && rota != QLatin1String("NFCE") && rota != QLatin1String("ECF"))
-        rota = QStringLiteral("IMP");
-
-    // The records and the completion are two transactions on every route here.
-    if (!TravaFechamento())
-        return;
-    bool gravado = false;
-    try {
-        gravado = GravaFechamento(linha_troco);
-    } catch (const ECaixaNaoAberto& e) {
-        if (frmMenu)
-            frmMenu->carregaCaixaUsuario();
-        plat::MostrarMensagem(kAtencao, e.mensagem(), plat::Icone::Informacao);
-        return;
-    }
-    if (!gravado) {
+    if (!GravaPagamentos()) {
         plat::MostrarMensagem(kAtencao, MensagemSituacaoAlterada(), plat::Icone::Informacao);
         return;
     }
-    // A CF-e or an NFC-e whose answer was lost may be the sale's document: looked up before another
-    // route's.
-    if (!EmiteEConclui(rota, sessao_sat, chave_nfce))
-        return;
-    finalizaDelivery(rota);
+    if (ckImprimirCupom->isChecked())
+        ImprimirRelatorio(false, 1);
+    GravarConfigLogico(QStringLiteral("PRE_FECHAMENTODELIVERYCKIMPCUPOM"), ckImprimirCupom->isChecked(), cfg());
+    Tag = 1;
+    accept();
 }
 
-void TfrmControleDeliveryFechamento::finalizaDelivery(const QString& rota)
+bool TfrmControleDeliveryFechamento::EscolheRota(QString& rota, int& vias)
+{
+    // Always offered here, and no copies: the order's ticket is one.
+    const fechamento::TEscolhaRotaFiscal escolha = fechamento::RotaFiscal().ChamaFiscal(this);
+    rota = escolha.forma_selecionada;
+    vias = 1;
+    return escolha.Tag == 1;
+}
+
+void TfrmControleDeliveryFechamento::VendaAlterada(const fechamento::TResultadoFechamento&)
+{
+    plat::MostrarMensagem(kAtencao, MensagemSituacaoAlterada(), plat::Icone::Informacao);
+}
+
+void TfrmControleDeliveryFechamento::finalizaDelivery(const fechamento::TResultadoFechamento& r)
 {
     const fechamento::TVendaMesa& v = cdsVendaMesa;
-    if (rota == QLatin1String("IMP") || (bImprimeCupomFechamento && fechamento_fiado))
+    if (r.rota == QLatin1String("IMP") || (bImprimeCupomFechamento && r.fiado))
         ImprimirRelatorio(false, 1);
-    if (cede_troco_entregador && v.valor_troco > Decimal() && id_entregador > 0
-        && plat::PerguntarSimNao(kAtencao, QStringLiteral("Deseja ceder o troco de RS %1 ao entregador %2?")
-                                               .arg(v.valor_troco.arredondado(2).paraTextoBrasil(2, false), nome_entregador))) {
-        plat::Consulta q(plat::Conexao::ouPrincipal(conexao));
-        q.definirSQL(QStringLiteral(" insert into trocogarcom (id_caixa, id_empresa, id_usuario, id_venda, valor)  values "
-                                    "(:id_caixa, :id_empresa, :id_usuario, :id_venda, :valor) "));
-        q.parametro(QStringLiteral("id_caixa"), v.id_caixa);
-        q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
-        q.parametro(QStringLiteral("id_usuario"), id_entregador);
-        q.parametro(QStringLiteral("id_venda"), v.id_venda);
-        q.parametro(QStringLiteral("valor"), dinheiro(v.valor_troco));
-        q.executar();
-    }
+    if (cede_troco_entregador && id_entregador > 0)
+        fechamento::CederTroco(conexao, v, fechamento::PerguntaTrocoEntregador(v.valor_troco, nome_entregador),
+                               [this] { return id_entregador; });
     if (utiliza_gaveta && frmMenu)
         frmMenu->AbrirGaveta(false);
     Tag = 1;

@@ -50,10 +50,17 @@ public:
     // The ticket's graphic template with the order as it is now.
     plat::TRelatorio RelatorioDelivery(bool com_entregador);
 
+protected:
+    // The route is always offered, without a copies question; an order another terminal moved on
+    // is told as such.
+    bool EscolheRota(QString& rota, int& vias) override;
+    void VendaAlterada(const fechamento::TResultadoFechamento& r) override;
+
 private:
     void carregarPagamentosDelivery();
     void abrirDadosDelivery(fechamento::TDadosCupom& d, bool& b_taxa_entrega);
-    void finalizaDelivery(const QString& rota);
+    // What follows a conclusion: the ticket, the change to the courier, the drawer, Tag 1.
+    void finalizaDelivery(const fechamento::TResultadoFechamento& r);
 };
 
 // Installs the delivery closing's ticket and registration as the editor, desk and dispatch use them.
