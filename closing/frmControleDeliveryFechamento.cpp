@@ -83,29 +83,7 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     setWindowTitle(QStringLiteral("Delivery - Fechamento"));
 
     // The order's own fee and discount; no service charge, couvert or people.
-    fechamento::TVendaMesa& v = cdsVendaMesa;
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral(
-        "select coalesce(v.ven_008, 0) as ven_008, coalesce(v.ven_007, 0) as ven_007, coalesce(v.ven_009, 0) as ven_009, "
-        " greatest(fn_total_itens_venda(v.ven_001, v.emp_001), 0) as total_itens, u.usu_002 as nome_entregador, "
-        " coalesce(v.id_entregador, 0) as id_entregador, coalesce(v.dat_001_1, v.ven_004) as data_abertura "
-        "from venda v left join usuarios u on u.usu_001 = v.id_entregador where v.emp_001 = :emp and v.ven_001 = :id_venda"));
-    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    q.parametro(QStringLiteral("id_venda"), id_venda);
-    q.abrir();
-    valor_tx_delivery = q.decimal(QStringLiteral("ven_008"));
-    v.valor_venda = q.decimal(QStringLiteral("total_itens"));
-    v.valor_tx = valor_tx_delivery;
-    v.desconto = q.decimal(QStringLiteral("ven_007"));
-    const Decimal total = q.decimal(QStringLiteral("ven_009"));
-    v.desconto_percent = valores::PercentualDoValor(v.desconto, total, 6);
-    v.couvert_m = Decimal();
-    v.couvert_f = Decimal();
-    v.nro_couvert_m = v.nro_couvert_f = 0;
-    v.nro_pessoas = 0;
-    v.data_abertura = q.dataHora(QStringLiteral("data_abertura"));
-    id_entregador = q.inteiro(QStringLiteral("id_entregador"));
-    nome_entregador = q.texto(QStringLiteral("nome_entregador"));
+    lerCabecalhoDelivery(true);
     b_taxa_adicional = false;
     b_couvert = false;
     b_aguarda_liberacao = false;
@@ -129,7 +107,6 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     // The screen shows what a delivery has: no couvert, service charge, people or customer choice
     // (the customer is the order's), the fee under its own name, and the discount, which here no
     // counter switch turns off.
-    v.descricao_mesa = v.tipo_venda == QLatin1String("E") ? QStringLiteral("ENCOMENDA") : QStringLiteral("DELIVERY");
     for (QWidget* w : std::initializer_list<QWidget*>{edNroCouvertM, edCouvertM, edNroCouvertF, edCouvertF, edNroPessoas,
                                                       lbTotalCouvert, lbValorPessoa, lbValorPessoaTotal})
         ocultarComRotulo(w);
@@ -147,18 +124,63 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     // An on-account form without an account would leave its receivable nowhere to be settled.
     b_fiado_so_com_conta = true;
     carregaPagamentosBotoes();
-    carregarPagamentosDelivery();
+    carregarPagamentosDelivery(false);
 
     // "Confirma" runs the delivery's own steps.
     disconnect(btConfirma, &QPushButton::clicked, nullptr, nullptr);
     connect(btConfirma, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { ConfirmarDelivery(); }); });
 }
 
-void TfrmControleDeliveryFechamento::carregarPagamentosDelivery()
+void TfrmControleDeliveryFechamento::lerCabecalhoDelivery(bool desconto_do_pedido)
+{
+    fechamento::TVendaMesa& v = cdsVendaMesa;
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral(
+        "select coalesce(v.ven_008, 0) as ven_008, coalesce(v.ven_007, 0) as ven_007, coalesce(v.ven_009, 0) as ven_009, "
+        " greatest(fn_total_itens_venda(v.ven_001, v.emp_001), 0) as total_itens, u.usu_002 as nome_entregador, "
+        " coalesce(v.id_entregador, 0) as id_entregador, coalesce(v.dat_001_1, v.ven_004) as data_abertura "
+        "from venda v left join usuarios u on u.usu_001 = v.id_entregador where v.emp_001 = :emp and v.ven_001 = :id_venda"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.parametro(QStringLiteral("id_venda"), v.id_venda);
+    q.abrir();
+    valor_tx_delivery = q.decimal(QStringLiteral("ven_008"));
+    v.valor_venda = q.decimal(QStringLiteral("total_itens"));
+    v.valor_tx = valor_tx_delivery;
+    if (desconto_do_pedido) {
+        v.desconto = q.decimal(QStringLiteral("ven_007"));
+        v.desconto_percent = valores::PercentualDoValor(v.desconto, q.decimal(QStringLiteral("ven_009")), 6);
+    }
+    v.couvert_m = Decimal();
+    v.couvert_f = Decimal();
+    v.nro_couvert_m = v.nro_couvert_f = 0;
+    v.nro_pessoas = 0;
+    v.data_abertura = q.dataHora(QStringLiteral("data_abertura"));
+    id_entregador = q.inteiro(QStringLiteral("id_entregador"));
+    nome_entregador = q.texto(QStringLiteral("nome_entregador"));
+    v.descricao_mesa = v.tipo_venda == QLatin1String("E") ? QStringLiteral("ENCOMENDA") : QStringLiteral("DELIVERY");
+}
+
+void TfrmControleDeliveryFechamento::RecarregaVenda(QList<fechamento::TItemFechamento>& itens)
+{
+    // As this screen reads the order: the items' total, the fee and the courier of its own, the
+    // discount as the cashier left it; of the payments only the advance ones again (a registered
+    // payment is a line like a typed one, kept as the cashier left it).
+    abrirVenda(cdsVendaMesa.id_venda);
+    lerCabecalhoDelivery(false);
+    abrirItens();
+    for (int i = cdsParcelasPagamentos->quantidade() - 1; i >= 0; --i)
+        if (cdsParcelasPagamentos->linha(i).antecipado)
+            cdsParcelasPagamentos->remover(i);
+    carregarPagamentosDelivery(true);
+    itens = fechamento::TServicoFechamento::ItensDaConsulta(qrVendaItem);
+}
+
+void TfrmControleDeliveryFechamento::carregarPagamentosDelivery(bool so_antecipados)
 {
     // The closing screen took every active row in as an advance; here only a row with its cash entry
     // is one. A registered row is a line like a typed one: it gets its cash entry at the conclusion.
-    cdsParcelasPagamentos->limpar();
+    if (!so_antecipados)
+        cdsParcelasPagamentos->limpar();
     plat::Consulta q;
     q.definirSQL(QStringLiteral(
         "select a.id_venda_pag_antecipado, a.id_formapgto, f.for_002, coalesce(f.sfi_codigo = 1, false) as dinheiro, "
@@ -172,6 +194,8 @@ void TfrmControleDeliveryFechamento::carregarPagamentosDelivery()
     q.abrir();
     for (q.primeiro(); !q.fim(); q.proximo()) {
         const bool com_caixa = q.logico(QStringLiteral("com_caixa"));
+        if (so_antecipados && !com_caixa)
+            continue;
         const int antes = cdsParcelasPagamentos->quantidade();
         insereParcela(q.inteiro(QStringLiteral("id_formapgto")), q.texto(QStringLiteral("for_002")),
                       q.decimal(QStringLiteral("valor")), com_caixa ? QString() : q.texto(QStringLiteral("observacao")),

@@ -229,6 +229,9 @@ protected:
     virtual void VendaAlterada(const TResultadoFechamento& r);
     // Header, items and advance lines again (the other payment lines stay).
     void recarregaVenda();
+    // The sale's header (and its advance payments) as the screen reads it; its items.
+    void abrirVenda(int id_venda);
+    void abrirItens();
     // How the closing commits its records and its completion.
     TTransacoesFechamento transacoes_fechamento = TTransacoesFechamento::UmaSemDocumento;
 
@@ -237,9 +240,7 @@ private:
     QList<QWidget*> CamposNumericos() const;
     void montarTela();
     void lerConfiguracoes();
-    void abrirVenda(int id_venda);
     void lerConfiguracoesTipoVenda();
-    void abrirItens();
     void carregarAntecipados();
     void mostrarTotais();
     void vincularBotao(QPushButton* botao, int id_formapgto);
