@@ -257,7 +257,10 @@ trap parar EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench.XXXXXX")
+# KESTRUNOVA_BENCH_CLUSTER: the folder the throwaway cluster goes in (TMPDIR, else /tmp, by default);
+# at its largest it holds about 6 GB. A memory file system (/dev/shm) serves a machine short of disk;
+# the benchmarks' own files stay in TMPDIR.
+cluster=$(mktemp -d "${KESTRUNOVA_BENCH_CLUSTER:-${TMPDIR:-/tmp}}/kestrunova-bench.XXXXXX")
 saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench-saida.XXXXXX")
 
 # Every benchmark runs whatever the others gave. A check that fails (a ceiling or a goal missed, no
