@@ -105,7 +105,8 @@
 #   large catalogue costs more than twice the small one).
 # Prints every figure. Every benchmark runs whatever the others gave: each missed ceiling or goal is
 # recorded, the list of them closes the run, and the run then fails. Arguments go to the benchmark
-# programs (e.g. --benchmark_repetitions=9).
+# programs (e.g. --benchmark_repetitions=9). KESTRUNOVA_BENCH_CLUSTER=/dev/shm puts the throwaway
+# cluster (about 4 GB at its largest) on a memory file system, for a machine short of disk.
 #
 # bench/run.sh carga [terminals] [seconds] [restarts] [faults] [fiscal] runs the load run instead (see below).
 # bench/run.sh relatorios runs only the sales reports' products sold and financial summary of one month
@@ -258,7 +259,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # KESTRUNOVA_BENCH_CLUSTER: the folder the throwaway cluster goes in (TMPDIR, else /tmp, by default);
-# at its largest it holds about 6 GB. A memory file system (/dev/shm) serves a machine short of disk;
+# at its largest it holds about 4 GB. A memory file system (/dev/shm) serves a machine short of disk;
 # the benchmarks' own files stay in TMPDIR.
 cluster=$(mktemp -d "${KESTRUNOVA_BENCH_CLUSTER:-${TMPDIR:-/tmp}}/kestrunova-bench.XXXXXX")
 saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench-saida.XXXXXX")
