@@ -18,8 +18,8 @@
 -- - the register rows they stand on (preencher_catalogo.sql).
 -- The receivables of the last 30 days of the history are open, the older ones paid. Every table is
 -- filled by one statement from generate_series (the work tables first), whatever the size. The
--- table map's, the closing's and the cash register's fills add their own rows on a copy of it
--- (preencher_mapa.sql, preencher_fechamento.sql, preencher_caixa.sql).
+-- table map's, the closing's and the cash register's fills add their own rows to a database filled
+-- by it (preencher_mapa.sql, preencher_fechamento.sql, preencher_caixa.sql).
 --
 -- Run as: psql -v vendas=1000000 -f preencher_historia.sql
 
