@@ -3,6 +3,8 @@
 #include "ArquivoServidor.h"
 #include "ConfigArquivo.h"
 #include "Projeto.h"
+#include "VerificacoesVenda.h"
+#include "frmMemo.h"
 #include "frmMenu.h"
 
 #include <ArquivosDaExecucao.h>
@@ -28,6 +30,8 @@ protected:
         qputenv("KESTRUNOVA_KEY_FILE", m_pasta->filePath(QStringLiteral("chave/machine.key")).toUtf8());
         banco = std::make_unique<testsupport::BancoTeste>(papelBanco());
         TArquivoServidor::DefinirPadroes(banco->usuario(), banco->servidor().porta);
+        // A sale's cancellation asks its justification in the shell's dialog, as the program installs it.
+        m_justificativa = DefinirPedidoJustificativa(&SolicitarJustificativa);
     }
 
     // Who the test's connections log in as; the fixtures of the program's own runs choose its
@@ -37,6 +41,7 @@ protected:
     void TearDown() override
     {
         plat::LimparManipuladoresModais();
+        DefinirPedidoJustificativa(m_justificativa);
         banco.reset();
         plat::DefinirPastaPrograma(QString());
         TArquivoServidor::DefinirPadroes(QStringLiteral("postgres"), 5432);
@@ -120,6 +125,7 @@ protected:
 
 private:
     std::unique_ptr<QTemporaryDir> m_pasta;
+    SolicitacaoJustificativa m_justificativa = nullptr;
 };
 
 // The selling screens' start: the fixture's rows first, then user 1 at cash register 1 with the main

@@ -4,7 +4,7 @@
 // sector register.
 #include "DuplicacaoProduto.h"
 #include "EdicaoNumero.h"
-#include "TelaEtiquetaProduto.h"
+#include "frmEtiquetaProduto.h"
 #include "ExportarGrade.h"
 #include "FixtureCadastros.h"
 #include "IniciadorProcesso.h"
@@ -190,23 +190,22 @@ TEST_F(ConsProduto, InativoEmVermelhoEExportacao)
     EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Formato de arquivo não suportado!"));
 }
 
-struct EtiquetaGravada : IEtiquetaProduto {
-    void Abrir(QWidget*) override { ++aberturas; }
-    int aberturas = 0;
-};
-
 TEST_F(ConsProduto, BotoesAtualizamALista)
 {
     testsupport::RespondedorTeste r;
-    EtiquetaGravada etiqueta;
-    IEtiquetaProduto* antes = DefinirEtiquetaProduto(&etiqueta);
+    // The label printing answers as a dialog closed at once.
+    int etiquetas = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmEtiquetaProduto"), [&etiquetas](QDialog*) {
+        ++etiquetas;
+        return int(QDialog::Rejected);
+    });
     TfrmConsProduto f(nullptr);
     // A product written by another terminal shows after any button.
     produto(9, QStringLiteral("BBB"));
     f.btEtiquetaClick();
-    EXPECT_EQ(etiqueta.aberturas, 1);
+    EXPECT_EQ(etiquetas, 1);
     EXPECT_TRUE(codigos(f).contains(QStringLiteral("BBB")));
-    DefinirEtiquetaProduto(antes);
+    plat::LimparManipuladoresModais();
 
     // An empty list opens nothing and refreshes.
     f.edBusca->setText(QStringLiteral("nada assim"));
