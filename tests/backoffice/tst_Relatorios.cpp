@@ -234,37 +234,26 @@ TEST_F(Relatorios, CurvasABCCartoesEResumoDaCasa)
         "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, id_formapgto) values"
         " (1, 1, 1, 30.00, 1), (1, 1, 2, 25.00, 2), (1, 2, 1, 5.00, 3), (1, 3, 1, 500.00, 2);"));
     const relatorios::TPeriodo p{1, QDate(2026, 3, 1), QDate(2026, 3, 31)};
-    const auto linhasDe = [](plat::Consulta& q, const QStringList& campos) {
-        q.abrir();
-        QStringList r;
-        for (; !q.fim(); q.proximo()) {
-            QStringList l;
-            for (const QString& c : campos)
-                l << plat::VariantTexto(q.valor(c));
-            r << l.join(QLatin1Char(';'));
-        }
-        return r;
-    };
     const QStringList campos{QStringLiteral("cod_ref"), QStringLiteral("total_quantidade"), QStringLiteral("percent"),
                              QStringLiteral("percent_cat")};
     plat::Consulta q;
     relatorios::MontarConsultaABC(0, false, p, q);
-    EXPECT_EQ(linhasDe(q, campos), (QStringList{QStringLiteral("001;20.000;95.24;100.00"), QStringLiteral("002;1.000;4.76;100.00")}));
+    EXPECT_EQ(linhasDaConsulta(q, campos), (QStringList{QStringLiteral("001;20.000;95.24;100.00"), QStringLiteral("002;1.000;4.76;100.00")}));
     relatorios::MontarConsultaABC(2, true, p, q);
-    EXPECT_EQ(linhasDe(q, campos), (QStringList{QStringLiteral("1;20.000;71.43;100.00"), QStringLiteral("2;1.000;28.57;100.00")}));
+    EXPECT_EQ(linhasDaConsulta(q, campos), (QStringList{QStringLiteral("1;20.000;71.43;100.00"), QStringLiteral("2;1.000;28.57;100.00")}));
     // Profits that sum to 0 give shares of 0, not a division error.
     banco->executar(QStringLiteral("update materiais set mat_012 = 5 where emp_001 = 1 and mat_001 = 1;"
                                    "update materiais set mat_012 = 40 where emp_001 = 1 and mat_001 = 2;"));
     relatorios::MontarConsultaABC(1, false, p, q);
-    EXPECT_EQ(linhasDe(q, {QStringLiteral("cod_ref"), QStringLiteral("total_lucro"), QStringLiteral("percent")}),
+    EXPECT_EQ(linhasDaConsulta(q, {QStringLiteral("cod_ref"), QStringLiteral("total_lucro"), QStringLiteral("percent")}),
               (QStringList{QStringLiteral("001;0.00000;0"), QStringLiteral("002;0.00000;0")}));
 
     relatorios::MontarConsultaABCPagamentos(p, q);
-    EXPECT_EQ(linhasDe(q, {QStringLiteral("descricao_forma"), QStringLiteral("total_valor"), QStringLiteral("percent")}),
+    EXPECT_EQ(linhasDaConsulta(q, {QStringLiteral("descricao_forma"), QStringLiteral("total_valor"), QStringLiteral("percent")}),
               (QStringList{QStringLiteral("DINHEIRO;30.00;50.00"), QStringLiteral("CREDITO;25.00;41.67"),
                            QStringLiteral("DEBITO;5.00;8.33")}));
     relatorios::MontarConsultaPorcentagensCartoes(p, q);
-    EXPECT_EQ(linhasDe(q, {QStringLiteral("descricao_forma"), QStringLiteral("taxa"), QStringLiteral("valor_apagar")}),
+    EXPECT_EQ(linhasDaConsulta(q, {QStringLiteral("descricao_forma"), QStringLiteral("taxa"), QStringLiteral("valor_apagar")}),
               (QStringList{QStringLiteral("CREDITO;2.50;0.63"), QStringLiteral("DEBITO;0.00;0.00")}));
 
     // The printout names the analysis the rows were filtered with.

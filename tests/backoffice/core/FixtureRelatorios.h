@@ -20,6 +20,20 @@ inline QString textoPdf(const QString& arquivo)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The rows of a report's query, opened here, each as the named fields' values joined by ";".
+inline QStringList linhasDaConsulta(plat::Consulta& q, const QStringList& campos)
+{
+    q.abrir();
+    QStringList r;
+    for (; !q.fim(); q.proximo()) {
+        QStringList l;
+        for (const QString& c : campos)
+            l << plat::VariantTexto(q.valor(c));
+        r << l.join(QLatin1Char(';'));
+    }
+    return r;
+}
+
 template <class Base>
 class TesteRelatoriosSobre : public TesteBackofficeSobre<Base> {
 protected:
@@ -111,15 +125,7 @@ protected:
     {
         plat::Consulta q;
         relatorios::MontarConsultaVendas(indice, f, q);
-        q.abrir();
-        QStringList r;
-        for (; !q.fim(); q.proximo()) {
-            QStringList l;
-            for (const QString& c : campos)
-                l << plat::VariantTexto(q.valor(c));
-            r << l.join(QLatin1Char(';'));
-        }
-        return r;
+        return linhasDaConsulta(q, campos);
     }
 
     int quantidade(int indice, const TFiltroRelatorioVendas& f)
