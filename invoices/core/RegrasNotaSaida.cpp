@@ -215,8 +215,8 @@ void RatearFreteSeguro(const Decimal& frete, const Decimal& seguro, const Decima
         return;
     Decimal pesoTotal, somaTotais;
     for (const TLinhaRateio& l : std::as_const(linhas)) {
-        pesoTotal += l.peso;
-        somaTotais += l.valor_total;
+        pesoTotal += l.peso * Decimal(l.linhas);
+        somaTotais += l.valor_total * Decimal(l.linhas);
     }
     // A note whose goods value is still 0 (its first line) shares by the lines' own totals.
     const Decimal divisor = valor_produtos > Decimal() ? valor_produtos : somaTotais;
@@ -230,8 +230,8 @@ void RatearFreteSeguro(const Decimal& frete, const Decimal& seguro, const Decima
             l.frete = Centavos((frete * l.valor_total).dividido(divisor, 4));
         if (divisor > Decimal())
             l.seguro = Centavos((seguro * l.valor_total).dividido(divisor, 4));
-        somaFrete += l.frete;
-        somaSeguro += l.seguro;
+        somaFrete += l.frete * Decimal(l.linhas);
+        somaSeguro += l.seguro * Decimal(l.linhas);
     }
     linhas.first().frete += Centavos(frete) - somaFrete;
     linhas.first().seguro += Centavos(seguro) - somaSeguro;
@@ -279,6 +279,30 @@ TItemDocumento ItemDocumento(const plat::Consulta& linha, int regime_empresa)
     return x;
 }
 
+QList<TItemDocumento> ItensSomadosPorGrupo(int id_nota, int id_empresa, int regime_empresa)
+{
+    // Summed on the server, a group per code that decides what a line's document item carries; the
+    // rates ItemDocumento reads are no sums and stay 0, and so do the shares, which the totals take
+    // from the header.
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral(
+        "select cst, csosn, cst_ipi, sum(valor_total) as valor_total, sum(valor_desconto) as valor_desconto, "
+        "sum(valor_despesas) as valor_despesas, 0 as valor_frete, 0 as valor_seguro, "
+        "sum(valor_base_icms) as valor_base_icms, sum(valor_icms) as valor_icms, "
+        "sum(valor_base_icms_sub) as valor_base_icms_sub, sum(valor_icms_sub) as valor_icms_sub, "
+        "sum(valor_ipi) as valor_ipi, sum(valor_pis) as valor_pis, sum(valor_cofins) as valor_cofins, "
+        "0 as icms_aliq, 0 as icms_aliq_reducao, 0 as mvast, 0 as icms_aliq_sub "
+        "from nota_saida_item where id_nota_saida = :id and id_empresa = :emp group by cst, csosn, cst_ipi "
+        "order by cst, csosn, cst_ipi"));
+    q.parametro(QStringLiteral("id"), id_nota);
+    q.parametro(QStringLiteral("emp"), id_empresa);
+    q.abrir();
+    QList<TItemDocumento> grupos;
+    for (; !q.fim(); q.proximo())
+        grupos << ItemDocumento(q, regime_empresa);
+    return grupos;
+}
+
 TTotaisNota SomarTotais(const QList<TItemDocumento>& itens, const Decimal& frete, const Decimal& seguro)
 {
     TTotaisNota t;
@@ -322,9 +346,15 @@ TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& fret
         throw plat::Erro(QStringLiteral("Nota fiscal %1 não encontrada.").arg(id_nota));
     const Decimal produtosGravado = q.decimal(QStringLiteral("valor_produtos"));
     const int regime = q.inteiro(QStringLiteral("regime"));
-    q.definirSQL(QStringLiteral("select item, valor_total, peso_unitario_bruto * quantidade as peso, valor_frete, "
-                                "valor_seguro from nota_saida_item "
-                                "where id_nota_saida = :id and id_empresa = :emp and id_situacao = 4 order by item"));
+    // The active lines alike in total, weight and stored shares come as one, with their count: the
+    // shares are the same for each of them, and a long note of few kinds of line is shared in few
+    // steps. The first line, which takes the remainder, comes first and alone.
+    const QString ativas = QStringLiteral("from nota_saida_item where id_nota_saida = :id and id_empresa = :emp "
+                                          "and id_situacao = 4");
+    q.definirSQL(QStringLiteral("select item = (select min(item) %1) as primeira, valor_total, "
+                                "peso_unitario_bruto * quantidade as peso, valor_frete, valor_seguro, count(*) as linhas, "
+                                "min(item) as item %1 group by 1, 2, 3, 4, 5 order by 1 desc, 2, 3, 4, 5")
+                     .arg(ativas));
     q.parametro(QStringLiteral("id"), id_nota);
     q.parametro(QStringLiteral("emp"), id_empresa);
     q.abrir();
@@ -335,44 +365,50 @@ TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& fret
         l.item = q.inteiro(QStringLiteral("item"));
         l.valor_total = q.decimal(QStringLiteral("valor_total"));
         l.peso = q.decimal(QStringLiteral("peso"));
+        l.linhas = q.inteiro(QStringLiteral("linhas"));
         linhas << l;
         gravados.append({q.decimal(QStringLiteral("valor_frete")), q.decimal(QStringLiteral("valor_seguro"))});
     }
     RatearFreteSeguro(frete, seguro, produtosGravado, linhas);
     // Only the lines whose shares changed are written: a line added to a long note moves few of them.
-    QVariantList itens, fretes, seguros;
+    QVariantList primeiras, totais, pesos, fretesAntes, segurosAntes, fretes, seguros;
     for (int i = 0; i < linhas.size(); ++i) {
         const TLinhaRateio& l = linhas.at(i);
         if (l.frete == gravados.at(i).first && l.seguro == gravados.at(i).second)
             continue;
-        itens << l.item;
+        primeiras << (i == 0);
+        totais << l.valor_total.paraTexto();
+        pesos << l.peso.paraTexto();
+        fretesAntes << gravados.at(i).first.paraTexto();
+        segurosAntes << gravados.at(i).second.paraTexto();
         fretes << l.frete.paraTexto();
         seguros << l.seguro.paraTexto();
     }
-    if (!itens.isEmpty()) {
+    if (!fretes.isEmpty()) {
         plat::Consulta u;
         u.definirSQL(QStringLiteral(
             "update nota_saida_item i set valor_frete = r.frete, valor_seguro = r.seguro "
-            "from (select unnest(cast(:itens as integer[])) as item, unnest(cast(:fretes as numeric[])) as frete, "
-            "unnest(cast(:seguros as numeric[])) as seguro) r "
-            "where i.id_nota_saida = :id and i.id_empresa = :emp and i.item = r.item"));
-        u.parametro(QStringLiteral("itens"), ArranjoSQL(itens));
+            "from unnest(cast(:primeiras as boolean[]), cast(:totais as numeric[]), cast(:pesos as numeric[]), "
+            "cast(:fretes_antes as numeric[]), cast(:seguros_antes as numeric[]), cast(:fretes as numeric[]), "
+            "cast(:seguros as numeric[])) as r(primeira, total, peso, frete_antes, seguro_antes, frete, seguro) "
+            "where i.id_nota_saida = :id and i.id_empresa = :emp and i.id_situacao = 4 "
+            "and (i.item = :primeiro) = r.primeira and i.valor_total = r.total "
+            "and i.peso_unitario_bruto * i.quantidade = r.peso and i.valor_frete = r.frete_antes "
+            "and i.valor_seguro = r.seguro_antes"));
+        u.parametro(QStringLiteral("primeiras"), ArranjoSQL(primeiras));
+        u.parametro(QStringLiteral("totais"), ArranjoSQL(totais));
+        u.parametro(QStringLiteral("pesos"), ArranjoSQL(pesos));
+        u.parametro(QStringLiteral("fretes_antes"), ArranjoSQL(fretesAntes));
+        u.parametro(QStringLiteral("seguros_antes"), ArranjoSQL(segurosAntes));
         u.parametro(QStringLiteral("fretes"), ArranjoSQL(fretes));
         u.parametro(QStringLiteral("seguros"), ArranjoSQL(seguros));
+        u.parametro(QStringLiteral("primeiro"), linhas.first().item);
         u.parametro(QStringLiteral("id"), id_nota);
         u.parametro(QStringLiteral("emp"), id_empresa);
         u.executar();
     }
 
-    q.definirSQL(QStringLiteral("select * from nota_saida_item where id_nota_saida = :id and id_empresa = :emp "
-                                "order by item"));
-    q.parametro(QStringLiteral("id"), id_nota);
-    q.parametro(QStringLiteral("emp"), id_empresa);
-    q.abrir();
-    QList<TItemDocumento> documento;
-    for (; !q.fim(); q.proximo())
-        documento << ItemDocumento(q, regime);
-    const TTotaisNota t = SomarTotais(documento, frete, seguro);
+    const TTotaisNota t = SomarTotais(ItensSomadosPorGrupo(id_nota, id_empresa, regime), frete, seguro);
 
     plat::Consulta u;
     u.definirSQL(QStringLiteral(
