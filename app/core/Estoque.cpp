@@ -383,13 +383,15 @@ void lancarEntradas(Conexao* c, const QList<EntradaEstoqueNota>& entradas, const
         // then the margin over the costs when both it and the price are above 0.
         struct Produto {
             Decimal composicao, preco, custo;
+            std::optional<Decimal> lidoPreco, lidoCusto, lidaMargem;
             std::optional<Decimal> novoPreco, novoCusto, novaMargem;
         };
         QHash<int, Produto> estado;
         {
             Consulta q(c);
-            q.definirSQL(QStringLiteral("select mat_001, mat_006, mat_008, mat_012 from materiais where emp_001 = :id_empresa "
-                                        "and mat_001 = any(cast(:ids as integer[])) order by mat_001 for no key update"));
+            q.definirSQL(QStringLiteral("select mat_001, mat_006, mat_008, mat_012, mat_018 from materiais "
+                                        "where emp_001 = :id_empresa and mat_001 = any(cast(:ids as integer[])) "
+                                        "order by mat_001 for no key update"));
             QVariantList ids;
             for (int id : std::as_const(idsProdutos))
                 ids << id;
@@ -399,7 +401,9 @@ void lancarEntradas(Conexao* c, const QList<EntradaEstoqueNota>& entradas, const
             for (q.primeiro(); !q.fim(); q.proximo())
                 estado.insert(q.inteiro(QStringLiteral("mat_001")),
                               Produto{q.decimal(QStringLiteral("mat_006")), q.decimal(QStringLiteral("mat_008")),
-                                      q.decimal(QStringLiteral("mat_012")), {}, {}, {}});
+                                      q.decimal(QStringLiteral("mat_012")), q.decimalOuNulo(QStringLiteral("mat_008")),
+                                      q.decimalOuNulo(QStringLiteral("mat_012")), q.decimalOuNulo(QStringLiteral("mat_018")),
+                                      {}, {}, {}});
         }
         for (const EntradaEstoqueNota& e : entradas) {
             const auto it = estado.find(e.idItem);
@@ -417,6 +421,13 @@ void lancarEntradas(Conexao* c, const QList<EntradaEstoqueNota>& entradas, const
         QVariantList ids, precos, custosProdutos, margens;
         const auto opcional = [](const std::optional<Decimal>& d) { return d ? valor(*d) : QVariant(); };
         for (auto it = estado.cbegin(); it != estado.cend(); ++it) {
+            // A product left as it was read needs no new version of its row (it is locked already).
+            const auto igual = [](const std::optional<Decimal>& novo, const std::optional<Decimal>& lido) {
+                return !novo || (lido && *novo == *lido);
+            };
+            if (igual(it->novoPreco, it->lidoPreco) && igual(it->novoCusto, it->lidoCusto)
+                && igual(it->novaMargem, it->lidaMargem))
+                continue;
             ids << it.key();
             precos << opcional(it->novoPreco);
             custosProdutos << opcional(it->novoCusto);

@@ -57,18 +57,30 @@ QVariant ChaveOuNula(int chave)
 
 QString ArranjoSQL(const QVariantList& valores)
 {
-    QStringList partes;
-    for (const QVariant& v : valores) {
+    // Written in one piece: a batch of many rows binds one of these per column.
+    QString r;
+    r.reserve(2 + valores.size() * 8);
+    r += QLatin1Char('{');
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        const QVariant& v = valores.at(i);
+        if (i > 0)
+            r += QLatin1Char(',');
         if (!v.isValid() || v.isNull()) {
-            partes << QStringLiteral("NULL");
+            r += QLatin1String("NULL");
             continue;
         }
-        QString t = v.metaType().id() == QMetaType::Bool ? QString(v.toBool() ? QLatin1Char('t') : QLatin1Char('f'))
-                                                         : plat::VariantTexto(v);
-        t.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        partes << QLatin1Char('"') + t + QLatin1Char('"');
+        const QString t = v.metaType().id() == QMetaType::Bool ? QString(v.toBool() ? QLatin1Char('t') : QLatin1Char('f'))
+                                                               : plat::VariantTexto(v);
+        r += QLatin1Char('"');
+        for (const QChar c : t) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+                r += QLatin1Char('\\');
+            r += c;
+        }
+        r += QLatin1Char('"');
     }
-    return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
+    r += QLatin1Char('}');
+    return r;
 }
 
 std::unique_ptr<Consulta> CriarQuery(Conexao* conexao)
