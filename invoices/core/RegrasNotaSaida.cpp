@@ -346,41 +346,70 @@ TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& fret
         throw plat::Erro(QStringLiteral("Nota fiscal %1 não encontrada.").arg(id_nota));
     const Decimal produtosGravado = q.decimal(QStringLiteral("valor_produtos"));
     const int regime = q.inteiro(QStringLiteral("regime"));
-    // The active lines alike in total, weight and stored shares come as one, with their count: the
-    // shares are the same for each of them, and a long note of few kinds of line is shared in few
-    // steps. The first line, which takes the remainder, comes first and alone.
-    const QString ativas = QStringLiteral("from nota_saida_item where id_nota_saida = :id and id_empresa = :emp "
-                                          "and id_situacao = 4");
-    q.definirSQL(QStringLiteral("select item = (select min(item) %1) as primeira, valor_total, "
-                                "peso_unitario_bruto * quantidade as peso, valor_frete, valor_seguro, count(*) as linhas, "
-                                "min(item) as item %1 group by 1, 2, 3, 4, 5 order by 1 desc, 2, 3, 4, 5")
-                     .arg(ativas));
+    // The active lines alike in total, unit weight, quantity and stored shares come as one, with
+    // their count: the shares are the same for each of them, and a long note of few kinds of line is
+    // shared in few steps. The first line, which takes the remainder, is taken apart from its kind.
+    q.definirSQL(QStringLiteral("select valor_total, peso_unitario_bruto, quantidade, valor_frete, valor_seguro, "
+                                "count(*) as linhas, min(item) as item from nota_saida_item "
+                                "where id_nota_saida = :id and id_empresa = :emp and id_situacao = 4 group by 1, 2, 3, 4, 5"));
     q.parametro(QStringLiteral("id"), id_nota);
     q.parametro(QStringLiteral("emp"), id_empresa);
     q.abrir();
-    QList<TLinhaRateio> linhas;
-    QList<std::pair<Decimal, Decimal>> gravados;
+    struct Tipo {
+        TLinhaRateio linha;
+        Decimal peso_unitario, quantidade, frete, seguro;
+    };
+    QList<Tipo> tipos;
+    qsizetype primeiro = -1;
     for (; !q.fim(); q.proximo()) {
-        TLinhaRateio l;
-        l.item = q.inteiro(QStringLiteral("item"));
-        l.valor_total = q.decimal(QStringLiteral("valor_total"));
-        l.peso = q.decimal(QStringLiteral("peso"));
-        l.linhas = q.inteiro(QStringLiteral("linhas"));
-        linhas << l;
-        gravados.append({q.decimal(QStringLiteral("valor_frete")), q.decimal(QStringLiteral("valor_seguro"))});
+        Tipo k;
+        k.linha.item = q.inteiro(QStringLiteral("item"));
+        k.linha.valor_total = q.decimal(QStringLiteral("valor_total"));
+        k.peso_unitario = q.decimal(QStringLiteral("peso_unitario_bruto"));
+        k.quantidade = q.decimal(QStringLiteral("quantidade"));
+        k.linha.peso = k.peso_unitario * k.quantidade;
+        k.linha.linhas = q.inteiro(QStringLiteral("linhas"));
+        k.frete = q.decimal(QStringLiteral("valor_frete"));
+        k.seguro = q.decimal(QStringLiteral("valor_seguro"));
+        if (primeiro < 0 || k.linha.item < tipos.at(primeiro).linha.item)
+            primeiro = tipos.size();
+        tipos << k;
     }
+    // The first line first and alone; the rest of its kind, if any, after the other kinds.
+    QList<TLinhaRateio> linhas;
+    QList<const Tipo*> deQual;
+    QList<bool> primeiras;
+    if (primeiro >= 0) {
+        Tipo& p = tipos[primeiro];
+        TLinhaRateio sozinha = p.linha;
+        sozinha.linhas = 1;
+        linhas << sozinha;
+        deQual << &p;
+        primeiras << true;
+        --p.linha.linhas;
+    }
+    for (const Tipo& k : std::as_const(tipos)) {
+        if (k.linha.linhas == 0)
+            continue;
+        linhas << k.linha;
+        deQual << &k;
+        primeiras << false;
+    }
+    const int itemPrimeiro = primeiro >= 0 ? tipos.at(primeiro).linha.item : 0;
     RatearFreteSeguro(frete, seguro, produtosGravado, linhas);
     // Only the lines whose shares changed are written: a line added to a long note moves few of them.
-    QVariantList primeiras, totais, pesos, fretesAntes, segurosAntes, fretes, seguros;
+    QVariantList ePrimeira, totais, pesos, quantidades, fretesAntes, segurosAntes, fretes, seguros;
     for (int i = 0; i < linhas.size(); ++i) {
         const TLinhaRateio& l = linhas.at(i);
-        if (l.frete == gravados.at(i).first && l.seguro == gravados.at(i).second)
+        const Tipo& k = *deQual.at(i);
+        if (l.frete == k.frete && l.seguro == k.seguro)
             continue;
-        primeiras << (i == 0);
+        ePrimeira << primeiras.at(i);
         totais << l.valor_total.paraTexto();
-        pesos << l.peso.paraTexto();
-        fretesAntes << gravados.at(i).first.paraTexto();
-        segurosAntes << gravados.at(i).second.paraTexto();
+        pesos << k.peso_unitario.paraTexto();
+        quantidades << k.quantidade.paraTexto();
+        fretesAntes << k.frete.paraTexto();
+        segurosAntes << k.seguro.paraTexto();
         fretes << l.frete.paraTexto();
         seguros << l.seguro.paraTexto();
     }
@@ -389,20 +418,21 @@ TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& fret
         u.definirSQL(QStringLiteral(
             "update nota_saida_item i set valor_frete = r.frete, valor_seguro = r.seguro "
             "from unnest(cast(:primeiras as boolean[]), cast(:totais as numeric[]), cast(:pesos as numeric[]), "
-            "cast(:fretes_antes as numeric[]), cast(:seguros_antes as numeric[]), cast(:fretes as numeric[]), "
-            "cast(:seguros as numeric[])) as r(primeira, total, peso, frete_antes, seguro_antes, frete, seguro) "
+            "cast(:quantidades as numeric[]), cast(:fretes_antes as numeric[]), cast(:seguros_antes as numeric[]), "
+            "cast(:fretes as numeric[]), cast(:seguros as numeric[])) "
+            "as r(primeira, total, peso, quantidade, frete_antes, seguro_antes, frete, seguro) "
             "where i.id_nota_saida = :id and i.id_empresa = :emp and i.id_situacao = 4 "
-            "and (i.item = :primeiro) = r.primeira and i.valor_total = r.total "
-            "and i.peso_unitario_bruto * i.quantidade = r.peso and i.valor_frete = r.frete_antes "
-            "and i.valor_seguro = r.seguro_antes"));
-        u.parametro(QStringLiteral("primeiras"), ArranjoSQL(primeiras));
+            "and (i.item = :primeiro) = r.primeira and i.valor_total = r.total and i.peso_unitario_bruto = r.peso "
+            "and i.quantidade = r.quantidade and i.valor_frete = r.frete_antes and i.valor_seguro = r.seguro_antes"));
+        u.parametro(QStringLiteral("primeiras"), ArranjoSQL(ePrimeira));
         u.parametro(QStringLiteral("totais"), ArranjoSQL(totais));
         u.parametro(QStringLiteral("pesos"), ArranjoSQL(pesos));
+        u.parametro(QStringLiteral("quantidades"), ArranjoSQL(quantidades));
         u.parametro(QStringLiteral("fretes_antes"), ArranjoSQL(fretesAntes));
         u.parametro(QStringLiteral("seguros_antes"), ArranjoSQL(segurosAntes));
         u.parametro(QStringLiteral("fretes"), ArranjoSQL(fretes));
         u.parametro(QStringLiteral("seguros"), ArranjoSQL(seguros));
-        u.parametro(QStringLiteral("primeiro"), linhas.first().item);
+        u.parametro(QStringLiteral("primeiro"), itemPrimeiro);
         u.parametro(QStringLiteral("id"), id_nota);
         u.parametro(QStringLiteral("emp"), id_empresa);
         u.executar();
