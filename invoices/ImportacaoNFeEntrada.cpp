@@ -753,8 +753,8 @@ private:
     int m_proxima = 0;
 };
 
-// The rows of one table, a list of values per column, for one statement over unnest(cast(:column
-// as type[]), ...): each column is bound by its name.
+// The rows of one table, the values of each column as one array, for one statement over
+// unnest(cast(:column as type[]), ...): each column is bound by its name.
 class Colunas {
 public:
     // Every row names the same columns in the same order.
@@ -767,7 +767,7 @@ public:
         }
         qsizetype k = 0;
         for (const auto& coluna : linha)
-            m_valores[k++] << coluna.second;
+            AcrescentarArranjoSQL(m_valores[k++], coluna.second);
         ++m_linhas;
     }
     bool vazia() const { return m_linhas == 0; }
@@ -780,17 +780,18 @@ public:
         q.definirSQL(sql);
         for (const QString& nome : q.parametros()) {
             const qsizetype k = m_nomes.indexOf(nome);
-            q.parametro(nome, k >= 0 ? QVariant(ArranjoSQL(m_valores.at(k))) : outros.value(nome));
+            q.parametro(nome, k >= 0 ? QVariant(FecharArranjoSQL(m_valores.at(k))) : outros.value(nome));
         }
         q.executar();
-        for (QVariantList& v : m_valores)
+        for (QString& v : m_valores)
             v.clear();
         m_linhas = 0;
     }
 
 private:
     QStringList m_nomes;
-    QList<QVariantList> m_valores;
+    // Each column's values as the array text they are bound as, written as the rows come.
+    QStringList m_valores;
     int m_linhas = 0;
 };
 

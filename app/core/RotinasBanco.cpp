@@ -55,32 +55,40 @@ QVariant ChaveOuNula(int chave)
     return chave > 0 ? QVariant(chave) : QVariant();
 }
 
-QString ArranjoSQL(const QVariantList& valores)
+void AcrescentarArranjoSQL(QString& arranjo, const QVariant& v)
 {
-    // Written in one piece: a batch of many rows binds one of these per column.
-    QString r;
-    r.reserve(2 + valores.size() * 8);
-    r += QLatin1Char('{');
-    for (qsizetype i = 0; i < valores.size(); ++i) {
-        const QVariant& v = valores.at(i);
-        if (i > 0)
-            r += QLatin1Char(',');
-        if (!v.isValid() || v.isNull()) {
-            r += QLatin1String("NULL");
-            continue;
-        }
-        const QString t = v.metaType().id() == QMetaType::Bool ? QString(v.toBool() ? QLatin1Char('t') : QLatin1Char('f'))
-                                                               : plat::VariantTexto(v);
-        r += QLatin1Char('"');
+    arranjo += arranjo.isEmpty() ? QLatin1Char('{') : QLatin1Char(',');
+    if (!v.isValid() || v.isNull()) {
+        arranjo += QLatin1String("NULL");
+        return;
+    }
+    const QString t = v.metaType().id() == QMetaType::Bool ? QString(v.toBool() ? QLatin1Char('t') : QLatin1Char('f'))
+                                                           : plat::VariantTexto(v);
+    arranjo += QLatin1Char('"');
+    if (!t.contains(QLatin1Char('\\')) && !t.contains(QLatin1Char('"'))) {
+        arranjo += t;
+    } else {
         for (const QChar c : t) {
             if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-                r += QLatin1Char('\\');
-            r += c;
+                arranjo += QLatin1Char('\\');
+            arranjo += c;
         }
-        r += QLatin1Char('"');
     }
-    r += QLatin1Char('}');
-    return r;
+    arranjo += QLatin1Char('"');
+}
+
+QString FecharArranjoSQL(QString arranjo)
+{
+    return arranjo.isEmpty() ? QStringLiteral("{}") : arranjo + QLatin1Char('}');
+}
+
+QString ArranjoSQL(const QVariantList& valores)
+{
+    QString r;
+    r.reserve(2 + valores.size() * 8);
+    for (const QVariant& v : valores)
+        AcrescentarArranjoSQL(r, v);
+    return FecharArranjoSQL(r);
 }
 
 std::unique_ptr<Consulta> CriarQuery(Conexao* conexao)
