@@ -62,13 +62,9 @@ QStringView ApararView(QStringView s)
 
 QString Aparar(const QString& s)
 {
-    qsizetype i = 0;
-    qsizetype f = s.size();
-    while (i < f && Branco(s.at(i)))
-        ++i;
-    while (f > i && Branco(s.at(f - 1)))
-        --f;
-    return s.mid(i, f - i);
+    const QStringView aparado = ApararView(s);
+    // Nothing trimmed: the text itself, shared.
+    return aparado.size() == s.size() ? s : aparado.toString();
 }
 
 QString ApararDireita(const QString& s)
