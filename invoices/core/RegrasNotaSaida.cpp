@@ -398,33 +398,54 @@ TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& fret
     const int itemPrimeiro = primeiro >= 0 ? tipos.at(primeiro).linha.item : 0;
     RatearFreteSeguro(frete, seguro, produtosGravado, linhas);
     // Only the lines whose shares changed are written: a line added to a long note moves few of them.
-    QVariantList ePrimeira, totais, pesos, quantidades, fretesAntes, segurosAntes, fretes, seguros;
+    // A kind of one line (the first line, the line just added) is written through the key, by its
+    // item; a kind of many is found among the note's lines by what they share. Either way a line is
+    // written only while it still stands as it was read.
+    struct Escrita {
+        bool primeira = false;
+        int item = 0;  // 0: the kind's lines, found by their values
+        const Tipo* tipo = nullptr;
+        const TLinhaRateio* linha = nullptr;
+    };
+    QList<Escrita> escritas;
     for (int i = 0; i < linhas.size(); ++i) {
         const TLinhaRateio& l = linhas.at(i);
         const Tipo& k = *deQual.at(i);
         if (l.frete == k.frete && l.seguro == k.seguro)
             continue;
-        ePrimeira << primeiras.at(i);
-        totais << l.valor_total.paraTexto();
-        pesos << k.peso_unitario.paraTexto();
-        quantidades << k.quantidade.paraTexto();
-        fretesAntes << k.frete.paraTexto();
-        segurosAntes << k.seguro.paraTexto();
-        fretes << l.frete.paraTexto();
-        seguros << l.seguro.paraTexto();
+        // What is left of the first line's kind still carries that line's item.
+        const bool restoDoPrimeiro = !primeiras.at(i) && &k == &tipos.at(primeiro);
+        escritas << Escrita{primeiras.at(i), l.linhas == 1 && !restoDoPrimeiro ? l.item : 0, &k, &l};
     }
-    if (!fretes.isEmpty()) {
+    const auto escrever = [&](bool porItem) {
+        QVariantList chaves, totais, pesos, quantidades, fretesAntes, segurosAntes, fretes, seguros;
+        for (const Escrita& e : std::as_const(escritas)) {
+            if ((e.item > 0) != porItem)
+                continue;
+            chaves << (porItem ? QVariant(e.item) : QVariant(e.primeira));
+            totais << e.linha->valor_total.paraTexto();
+            pesos << e.tipo->peso_unitario.paraTexto();
+            quantidades << e.tipo->quantidade.paraTexto();
+            fretesAntes << e.tipo->frete.paraTexto();
+            segurosAntes << e.tipo->seguro.paraTexto();
+            fretes << e.linha->frete.paraTexto();
+            seguros << e.linha->seguro.paraTexto();
+        }
+        if (chaves.isEmpty())
+            return;
         plat::Consulta u;
         u.definirSQL(QStringLiteral(
-            "update nota_saida_item i set valor_frete = r.frete, valor_seguro = r.seguro "
-            "from unnest(cast(:primeiras as boolean[]), cast(:totais as numeric[]), cast(:pesos as numeric[]), "
-            "cast(:quantidades as numeric[]), cast(:fretes_antes as numeric[]), cast(:seguros_antes as numeric[]), "
-            "cast(:fretes as numeric[]), cast(:seguros as numeric[])) "
-            "as r(primeira, total, peso, quantidade, frete_antes, seguro_antes, frete, seguro) "
-            "where i.id_nota_saida = :id and i.id_empresa = :emp and i.id_situacao = 4 "
-            "and (i.item = :primeiro) = r.primeira and i.valor_total = r.total and i.peso_unitario_bruto = r.peso "
-            "and i.quantidade = r.quantidade and i.valor_frete = r.frete_antes and i.valor_seguro = r.seguro_antes"));
-        u.parametro(QStringLiteral("primeiras"), ArranjoSQL(ePrimeira));
+                         "update nota_saida_item i set valor_frete = r.frete, valor_seguro = r.seguro "
+                         "from unnest(cast(:chaves as %1[]), cast(:totais as numeric[]), cast(:pesos as numeric[]), "
+                         "cast(:quantidades as numeric[]), cast(:fretes_antes as numeric[]), cast(:seguros_antes as numeric[]), "
+                         "cast(:fretes as numeric[]), cast(:seguros as numeric[])) "
+                         "as r(chave, total, peso, quantidade, frete_antes, seguro_antes, frete, seguro) "
+                         "where i.id_nota_saida = :id and %2 and i.id_empresa = :emp and i.id_situacao = 4 "
+                         "and i.valor_total = r.total and i.peso_unitario_bruto = r.peso "
+                         "and i.quantidade = r.quantidade and i.valor_frete = r.frete_antes and i.valor_seguro = r.seguro_antes")
+                         .arg(porItem ? QStringLiteral("integer") : QStringLiteral("boolean"),
+                              porItem ? QStringLiteral("i.item = r.chave") : QStringLiteral("(i.item = :primeiro) = r.chave")));
+        u.parametro(QStringLiteral("chaves"), ArranjoSQL(chaves));
         u.parametro(QStringLiteral("totais"), ArranjoSQL(totais));
         u.parametro(QStringLiteral("pesos"), ArranjoSQL(pesos));
         u.parametro(QStringLiteral("quantidades"), ArranjoSQL(quantidades));
@@ -432,11 +453,16 @@ TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& fret
         u.parametro(QStringLiteral("seguros_antes"), ArranjoSQL(segurosAntes));
         u.parametro(QStringLiteral("fretes"), ArranjoSQL(fretes));
         u.parametro(QStringLiteral("seguros"), ArranjoSQL(seguros));
-        u.parametro(QStringLiteral("primeiro"), itemPrimeiro);
+        if (!porItem)
+            u.parametro(QStringLiteral("primeiro"), itemPrimeiro);
         u.parametro(QStringLiteral("id"), id_nota);
         u.parametro(QStringLiteral("emp"), id_empresa);
         u.executar();
-    }
+    };
+    // The kinds first, while every line still stands as read; a line written by its item is no
+    // other kind's.
+    escrever(false);
+    escrever(true);
 
     const TTotaisNota t = SomarTotais(ItensSomadosPorGrupo(id_nota, id_empresa, regime), frete, seguro);
 
