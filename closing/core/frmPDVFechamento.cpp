@@ -2,20 +2,17 @@
 
 #include "BandasCupom.h"
 #include "ConfigArquivo.h"
-#include "frmMenu.h"
 #include "Projeto.h"
 #include "RegrasValores.h"
 #include "RotinasBanco.h"
+#include "ServicosCupom.h"
 #include "Venda.h"
-
-#include <VOZaPosPrinter.h>
 
 #include <Abortar.h>
 #include <VOZaTagProcessor.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
 #include <Relatorio.h>
-#include <RelatorioImpressora.h>
 #include <Relogio.h>
 
 using plat::Decimal;
@@ -34,6 +31,15 @@ const QString kAcrescimoValor = QStringLiteral("Acréscimo - R$");
 QString arquivoConfiguracao()
 {
     return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+}
+
+// The main window's services; without them there is no register, printer or company to print with.
+IServicosCupom& servicos()
+{
+    IServicosCupom* s = ServicosCupom();
+    if (!s)
+        throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
+    return *s;
 }
 
 QVariant comoVariant(const Decimal& d)
@@ -202,7 +208,7 @@ void lerOpcionais(TConjuntoMemoria& destino, const QString& sql, int id_venda)
 
 // ---- The engine ---------------------------------------------------------------------------------
 
-TfrmPDVFechamento::TfrmPDVFechamento(QWidget*, int id_venda, bool modo_devolucao_pdv_, const Decimal& valor_devolucao_)
+TfrmPDVFechamento::TfrmPDVFechamento(QObject*, int id_venda, bool modo_devolucao_pdv_, const Decimal& valor_devolucao_)
     : m_opcionais(kCamposOpcionais),
       m_opcionaisFracionados(kCamposOpcionais)
 {
@@ -211,15 +217,13 @@ TfrmPDVFechamento::TfrmPDVFechamento(QWidget*, int id_venda, bool modo_devolucao
     valor_devolucao = valor_devolucao_;
     m_parcelas = &cdsParcelasPagamentos;
     aoImprimirRelatorio = [](const plat::TRelatorio& r, const QString& impressora, int copias) {
-        plat::ImprimirRelatorio(r, impressora, copias);
+        servicos().ImprimirRelatorio(r, impressora, copias);
     };
 
     const QString cfg = arquivoConfiguracao();
     impressora_modo_pos = LerConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), cfg, 0) == 1;
 
-    if (!frmMenu)
-        throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
-    frmMenu->carregaCaixaUsuario();
+    servicos().CarregaCaixaUsuario();
     if (Projeto.iIDCaixa == 0) {
         plat::MostrarMensagem(kAtencao, QStringLiteral("Não existe caixa aberto para o usuário ") + Projeto.sUsuario + QStringLiteral("!"),
                               plat::Icone::Informacao);
@@ -440,12 +444,10 @@ void TfrmPDVFechamento::ImprimeCupom(bool relatorio2, int numero_vias)
     const QString comanda = mensagemComanda();
 
     if (impressora_modo_pos) {
-        if (!frmMenu)
-            throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
-        frmMenu->ImprimeCupomPOS(cdsVenda, m_dsCliente.get(), *m_dsItens, *m_dsOpcionais, *m_dsFracionados,
-                                 *m_dsOpcionaisFracionados, *m_parcelas, m_dsCreceber.get(), relatorio2 ? 2 : 1,
-                                 QString(), mensagem_txservico, comanda, suprimir, QString(), QStringLiteral("CAIXA"),
-                                 numero_vias, false, false, true);
+        servicos().ImprimeCupomPOS(cdsVenda, m_dsCliente.get(), *m_dsItens, *m_dsOpcionais, *m_dsFracionados,
+                                   *m_dsOpcionaisFracionados, *m_parcelas, m_dsCreceber.get(), relatorio2 ? 2 : 1,
+                                   QString(), mensagem_txservico, comanda, suprimir, QString(), QStringLiteral("CAIXA"),
+                                   numero_vias, false, false, true, false);
         return;
     }
     const plat::TRelatorio r = RelatorioCupom(relatorio2);
@@ -478,13 +480,10 @@ plat::TRelatorio TfrmPDVFechamento::RelatorioPainelSenha() const
 void TfrmPDVFechamento::ImprimePainelSenha()
 {
     if (impressora_modo_pos) {
-        if (!frmMenu)
-            throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
-        // A printer that cannot be set up has told the user so.
-        if (!frmMenu->ConfiguraImpressoraPOS(QStringLiteral("CAIXA")))
-            return;
+        IServicosCupom& s = servicos();
+        // A printer that cannot be set up has told the user so, and nothing is printed.
         try {
-            frmMenu->VOZaPosPrinter1->Imprimir(TextoPainelSenha(), false, true, true, 1);
+            s.ImprimeTextoPOS(QStringLiteral("CAIXA"), TextoPainelSenha());
         } catch (const std::exception& e) {
             plat::MostrarMensagem(kAtencao, QStringLiteral("Erro ao imprimir o cupom! Detalhes:\r\n") + QString::fromUtf8(e.what()),
                                   plat::Icone::Erro);
@@ -540,21 +539,12 @@ plat::TRelatorio TfrmPDVFechamento::RelatorioCupom(bool relatorio2)
     r.variaveis.insert(QStringLiteral("sMensagemTxServico"), mensagem_txservico);
     r.variaveis.insert(QStringLiteral("sNroComanda"), mensagemComanda());
 
-    QString fantasia, rua, numero, bairro, telefone;
-    if (frmMenu && frmMenu->qrEmpresa && frmMenu->qrEmpresa->ativa() && !frmMenu->qrEmpresa->vazia()) {
-        plat::Consulta& e = *frmMenu->qrEmpresa;
-        e.primeiro();
-        fantasia = e.texto(QStringLiteral("emp_003"));
-        rua = e.texto(QStringLiteral("cep_004"));
-        numero = e.texto(QStringLiteral("emp_007"));
-        bairro = e.texto(QStringLiteral("cep_003"));
-        telefone = e.texto(QStringLiteral("emp_013"));
-    }
+    const TEmpresaCupom e = ServicosCupom() ? ServicosCupom()->EmpresaCupom() : TEmpresaCupom();
     auto linha = [](const QString& t, TAlinhamento a = TAlinhamento::Esquerda) { return TBanda{TCelula(t, 0, a)}; };
     r.titulo << linha(QStringLiteral("*** CUPOM PARA SIMPLES CONFERENCIA *** "), TAlinhamento::Centro).comNegrito()
              << linha(QStringLiteral("*** NAO É DOCUMENTO FISCAL ***"), TAlinhamento::Centro).comNegrito()
-             << linha(fantasia) << linha((rua + QLatin1Char(' ') + numero).trimmed()) << linha(bairro)
-             << linha(QStringLiteral("Fone.: ") + telefone)
+             << linha(e.fantasia) << linha((e.endereco + QLatin1Char(' ') + e.numero).trimmed()) << linha(e.bairro)
+             << linha(QStringLiteral("Fone.: ") + e.telefone)
              << linha(QStringLiteral("Venda: ") + cdsVenda.texto(QStringLiteral("nro_venda"))).comNegrito();
     fechamento::AdicionarClienteCupom(r, *m_dsCliente);
     r.titulo << TBanda::Linha()

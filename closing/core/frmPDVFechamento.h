@@ -3,7 +3,10 @@
 // that its caller creates, uses for one printing operation and frees: the non-fiscal receipt, the order-number ticket
 // of a counter sale, and the reprint of a closed sale's receipt. With CXMODOIMPCAIXA = 1 they go to
 // the POS printer of the role CAIXA in the tag markup; otherwise through the report layer to the
-// printer queue CAMIMPCAIXA. It writes nothing to the database.
+// printer queue CAMIMPCAIXA. It writes nothing to the database. What it needs of the main window (the
+// register, the shared POS printer, the company row, the printer queues) it asks through the services
+// the main window installs (ServicosCupom.h), so the screens that print a sale's receipt and the
+// reprint of the fiscal tools link no closing screen.
 #include "ConjuntosCupom.h"
 #include "CupomNaoFiscal.h"
 #include "ParcelasPagamento.h"
@@ -18,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
+class QObject;
 
 namespace plat {
 class TRelatorio;
@@ -33,8 +36,8 @@ class TfrmPDVFechamento {
 public:
     // Loads the sale of the company with at least one active item, and the terminal's settings. No
     // cash register open for the user, or no such sale: the message, then a silent abort. The screen
-    // that asks (Sender) owns nothing of it.
-    TfrmPDVFechamento(QWidget* Sender, int id_venda, bool modo_devolucao_pdv, const plat::Decimal& valor_devolucao);
+    // that asks (Sender) owns nothing of it. Without the main window's services it throws plat::Erro.
+    TfrmPDVFechamento(QObject* Sender, int id_venda, bool modo_devolucao_pdv, const plat::Decimal& valor_devolucao);
     ~TfrmPDVFechamento();
     TfrmPDVFechamento(const TfrmPDVFechamento&) = delete;
     TfrmPDVFechamento& operator=(const TfrmPDVFechamento&) = delete;
