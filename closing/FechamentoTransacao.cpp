@@ -244,7 +244,7 @@ bool TfrmControleMesaFechamento::EmiteFiscal(const QString& rota)
 void TfrmControleMesaFechamento::ConcluiFechamento(const QString& rota)
 {
     TServicoFechamento& s = servico();
-    s.itens_venda = TServicoFechamento::ItensDaConsulta(qrVendaItem);
+    s.itens_venda = TServicoFechamento::ItensDaVenda(linhasVenda());
     s.ConcluiFechamento(rota);
 }
 
@@ -514,6 +514,7 @@ void TfrmControleMesaFechamento::finalizaFechamento(const QString& rota, int via
         } else {
             TfrmPDVFechamento engine(this, v.id_venda, false, Decimal());
             engine.b_calcular = false;
+            engine.definirLinhas(linhasVenda());
             engine.cdsVenda.definir(QStringLiteral("numero_cupom"), v.numero_cupom);
             engine.cdsVenda.definir(QStringLiteral("nro_venda"), v.nro_venda);
             engine.cdsVenda.definir(QStringLiteral("valor_troco"), QVariant::fromValue(v.valor_troco));

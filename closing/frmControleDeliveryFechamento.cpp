@@ -356,7 +356,7 @@ void TfrmControleDeliveryFechamento::abrirDadosDelivery(fechamento::TDadosCupom&
     o.cabecalhoExtra = {{QStringLiteral("endereco"), q.texto(QStringLiteral("endereco"))},
                         {QStringLiteral("observacoes"), q.texto(QStringLiteral("observacoes"))},
                         {QStringLiteral("b_taxa_entrega"), b_taxa_entrega}};
-    fechamento::AbrirDadosCupom(d, cdsVendaMesa, cdsParcelasPagamentos->linhas(), o);
+    fechamento::AbrirDadosCupom(d, cdsVendaMesa, linhasVenda(), cdsParcelasPagamentos->linhas(), o);
 }
 
 plat::TRelatorio TfrmControleDeliveryFechamento::RelatorioDelivery(bool com_entregador)

@@ -3,6 +3,7 @@
 // counter and PDV sales. The cashier adds payment lines through the payment-form buttons, may change
 // the service charge, the couvert, the people, the discount (within the user's limit or a
 // supervisor's), the customer and the CPF, and confirms. Nothing is written before "Confirma".
+#include "ItensVenda.h"
 #include "ParcelasPagamento.h"
 #include "ServicoFechamento.h"
 
@@ -49,6 +50,15 @@ struct TFormaPagamento {
     QString bandeira_cartao;
 };
 
+// A line of the item list: the sale's line as the closing read it, the description the grid shows
+// (the size's name in brackets when it is sold by one of the company's sizes) and its share of the
+// service charge while the charge is on.
+struct TItemListaFechamento {
+    venda::TItemVenda linha;
+    QString descricao_item;
+    plat::Decimal valor_taxa10;
+};
+
 class TfrmControleMesaFechamento : public plat::TDialogo {
     Q_OBJECT
 public:
@@ -58,7 +68,9 @@ public:
     ~TfrmControleMesaFechamento() override;
 
     TVendaMesa cdsVendaMesa;
-    plat::Consulta qrVendaItem;
+    // The sale's lines, read once when the screen opens (and again after a refused closing): the list
+    // shows them and the closing's stock exits take them.
+    QList<TItemListaFechamento> qrVendaItem;
     TParcelasPagamento* cdsParcelasPagamentos = nullptr;
 
     // --- the screen -------------------------------------------------------------------------------
@@ -249,6 +261,9 @@ protected:
     // In touch mode a tap in a numeric field selects its whole text, so the next digits replace it,
     // and a numeric field taking the focus brings the keypad back.
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // The sale's lines as this screen read them: the closing's stock exits and its receipts take these,
+    // never a read of their own.
+    QList<venda::TItemVenda> linhasVenda() const;
 
 private:
     // The fields the keypad types into.
@@ -258,6 +273,8 @@ private:
     void abrirVenda(int id_venda);
     void lerConfiguracoesTipoVenda();
     void abrirItens();
+    // The list from the lines as read, with the service charge as it stands.
+    void mostrarItens();
     void carregarAntecipados();
     void mostrarTotais();
     void vincularBotao(QPushButton* botao, int id_formapgto);

@@ -9,6 +9,7 @@
 // reprint of the fiscal tools link no closing screen.
 #include "ConjuntosCupom.h"
 #include "CupomNaoFiscal.h"
+#include "ItensCupom.h"
 #include "ParcelasPagamento.h"
 
 #include <Decimal.h>
@@ -20,6 +21,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 
@@ -56,6 +58,9 @@ public:
     // The payment table the receipt prints: the closing's own in place of this form's (not owned;
     // nullptr gives this form's back).
     void definirParcelasPagamentos(TConjuntoDados* parcelas);
+    // The sale's lines as the closing that prints read them: the receipt takes these instead of reading
+    // the lines again.
+    void definirLinhas(const QList<venda::TItemVenda>& linhas);
 
     // The texts and templates as they print.
     QString TextoPainelSenha() const;
@@ -97,12 +102,11 @@ private:
     // A sale carrying both a discount and an addition keeps its addition in the totals.
     plat::Decimal m_acrescimo_venda;
     TConjuntoDados* m_parcelas = nullptr;
-    plat::Consulta qrVendaItemRep;
-    plat::Consulta qrVendaItemFracionadoRep;
+    // The sale's lines as read once for the receipt (venda::LerItens), in the engine's layout.
+    std::optional<fechamento::TItensCupom> m_itens;
+    std::optional<QList<venda::TItemVenda>> m_linhas;
     plat::Consulta qrCreceberFiado;
     plat::Consulta qrDadosCliente;
-    TConjuntoMemoria m_opcionais;
-    TConjuntoMemoria m_opcionaisFracionados;
-    std::unique_ptr<TConjuntoConsulta> m_dsItens, m_dsFracionados, m_dsCreceber, m_dsCliente;
+    std::unique_ptr<TConjuntoConsulta> m_dsCreceber, m_dsCliente;
     std::unique_ptr<TConjuntoDetalhe> m_dsOpcionais, m_dsOpcionaisFracionados;
 };

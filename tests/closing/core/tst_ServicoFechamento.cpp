@@ -141,13 +141,7 @@ protected:
     // The live items, as the closing screen's item list hands them to the stock exits.
     static void itens(TServicoFechamento& s, plat::Conexao& conexao)
     {
-        plat::Consulta q(&conexao);
-        q.definirSQL(QStringLiteral(
-            "select i.mat_001 as id_produto, i.ite_001 as nro_item, m.id_setor, i.ite_002 as qtdevenda, "
-            "i.ite_005 as valor_total from vendaitem i join materiais m on m.emp_001 = i.emp_001 "
-            "and m.mat_001 = i.mat_001 where i.ven_001 = 1 and i.sit_001 not in (0, 1, 2, 3) order by i.ite_001"));
-        q.abrir();
-        s.itens_venda = TServicoFechamento::ItensDaConsulta(q);
+        s.itens_venda = TServicoFechamento::ItensDaVenda(venda::LerItens(1, 1, &conexao));
     }
 
     // The sale as the closing screen reads it, for the service: its header as the core reads it, the
