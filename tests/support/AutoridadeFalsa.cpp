@@ -472,8 +472,17 @@ QString AutoridadeFalsa::Protocolo(const QString& chave, const QString& digVal, 
     return t + QStringLiteral("</infProt></protNFe>");
 }
 
+void AutoridadeFalsa::aoAutorizar(std::function<void(const QString& chave)> aviso)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_aoAutorizar = std::move(aviso);
+}
+
 QString AutoridadeFalsa::ProtocoloNota(const Nota& nota, int cStat, const Cenario& c) const
 {
+    // Under m_mutex, as every caller holds it.
+    if (m_aoAutorizar && autorizadora(StatusNota(nota, cStat)))
+        m_aoAutorizar(nota.chave);
     if (cStat != 100 || nota.regra == 0)
         return Protocolo(nota.chave, nota.digest, cStat, c);
     Cenario recusa = c;

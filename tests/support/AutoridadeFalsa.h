@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace testsupport {
@@ -142,6 +143,11 @@ public:
     // The protocol number the fake gives the note of a key, in its authorisation and in its situation.
     static QString NumeroProtocolo(const QString& chave);
 
+    // Told of each note it authorises (its protocol made with an authorising status), before the
+    // answer goes, on the server's thread: for a check that asks which notes the authority holds,
+    // whatever became of the answers.
+    void aoAutorizar(std::function<void(const QString& chave)> aviso);
+
     void roteirizar(Servico servico, const Cenario& cenario);
     QList<Pedido> pedidos() const;
     QList<Pedido> pedidos(Servico servico) const;
@@ -183,6 +189,7 @@ private:
     QMap<QString, Registro> m_notas;
     QString m_arquivoNotas;
     bool m_situacaoPelasNotas = false;
+    std::function<void(const QString& chave)> m_aoAutorizar;
     QMap<QString, QList<int>> m_statusPorRecibo;
     int m_recibos = 0;
     ServidorHttpsTeste m_servidor;

@@ -482,8 +482,10 @@ std::optional<std::string> TDispositivoSATFalso::Executar(TEstadoSATFalso& e, co
     } else {
         resposta = NaPagina(e, Comandar(e, a));
     }
-    if (a.funcao != "ConsultarNumeroSessao")
-        e.GuardarResposta(a.sessao, resposta);
+    if (a.funcao != "ConsultarNumeroSessao") {
+        e.GuardarResposta(a.sessao, resposta, a.funcao);
+        e.respostasNovas.back().entregue = !falha || falha->tipo == TTipoFalha::Recusa;
+    }
 
     if (!falha || falha->tipo == TTipoFalha::Recusa)
         return resposta;

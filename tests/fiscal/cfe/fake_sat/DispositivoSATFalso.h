@@ -31,7 +31,7 @@
 //   Messages are written in the state's code page (UTF-8, or Windows-1252).
 //
 // Every call is recorded; every answer is kept under its session (ConsultarNumeroSessao's own are
-// not), except the lost ones of a fault that did not reach the device.
+// not), except the lost ones of a fault that did not reach the device, and logged as it is given.
 #include "EstadoSATFalso.h"
 
 #include <optional>
