@@ -77,13 +77,7 @@ int MaiorDaVenda(Conexao* c, int emp, int id_venda, const char* coluna)
 // A line entered directly, under the given number (and split number, 0 for a whole item).
 void InserirDireto(Conexao* c, const TNovoItem& item, int numero, int item_fracionado)
 {
-    venda::TNovaLinha l;
-    l.nro_item = numero;
-    l.id_material = item.id_material;
-    l.quantidade = item.quantidade;
-    l.quantidade_impressao = item.quantidade;
-    l.valor_unit = item.valor_unit;
-    l.valor_total = item.valor_total;
+    venda::TNovaLinha l = venda::LinhaDoProduto(numero, item.id_material, item.quantidade, item.valor_unit, item.valor_total);
     l.observacao = item.observacao.left(TamanhoObservacaoItem);
     l.id_garcom = item.id_garcom;
     l.cod_impressora = item.cod_impressora;

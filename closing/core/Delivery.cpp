@@ -113,13 +113,7 @@ int inserirLinha(Conexao* c, int emp, int id_venda, const TItemDelivery& item, c
             total = valor_total - desconto;
         }
     }
-    venda::TNovaLinha l;
-    l.nro_item = nro_item;
-    l.id_material = item.id_material;
-    l.quantidade = item.quantidade;
-    l.quantidade_impressao = item.quantidade;
-    l.valor_unit = item.valor_unit;
-    l.valor_total = centavos(total);
+    venda::TNovaLinha l = venda::LinhaDoProduto(nro_item, item.id_material, item.quantidade, item.valor_unit, centavos(total));
     l.observacao = item.observacao.left(200);
     l.cod_impressora = item.cod_impressora;
     if (!item.tamanho.isEmpty())
@@ -946,13 +940,8 @@ TResultadoItem CopiarItensAnteriores(int emp, int id_venda, const QList<ItemVend
                 grupo = grupos.value(origem);
             }
             // Copies take today's price as they are; no promotion recomputed over a copy.
-            venda::TNovaLinha l;
-            l.nro_item = n;
-            l.id_material = item.id_material;
-            l.quantidade = item.quantidade;
-            l.quantidade_impressao = item.quantidade;
-            l.valor_unit = item.valor_unit;
-            l.valor_total = centavos(item.quantidade * item.valor_unit);
+            venda::TNovaLinha l = venda::LinhaDoProduto(n, item.id_material, item.quantidade, item.valor_unit,
+                                                        centavos(item.quantidade * item.valor_unit));
             l.observacao = item.observacao;
             l.cod_impressora = item.cod_impressora;
             if (!item.tamanho.isEmpty())

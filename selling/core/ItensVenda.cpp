@@ -172,6 +172,19 @@ QList<TItemVenda> LerItens(int emp, int id_venda, Conexao* conexao)
     return r;
 }
 
+TNovaLinha LinhaDoProduto(int nro_item, int id_material, const Decimal& quantidade, const Decimal& valor_unit,
+                          const Decimal& valor_total)
+{
+    TNovaLinha l;
+    l.nro_item = nro_item;
+    l.id_material = id_material;
+    l.quantidade = quantidade;
+    l.quantidade_impressao = quantidade;
+    l.valor_unit = valor_unit;
+    l.valor_total = valor_total;
+    return l;
+}
+
 QList<int> InserirItensVenda(Conexao& conexao, int emp, int id_venda, const QList<TNovaLinha>& linhas)
 {
     if (linhas.isEmpty())

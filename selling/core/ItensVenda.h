@@ -91,6 +91,11 @@ struct TNovaLinha {
     bool lancamento_agora = true;
 };
 
+// A product's new line: its number, the product, the quantity (all of it still to print), the unit
+// price and the total; the rest as TNovaLinha leaves it.
+TNovaLinha LinhaDoProduto(int nro_item, int id_material, const plat::Decimal& quantidade,
+                          const plat::Decimal& valor_unit, const plat::Decimal& valor_total);
+
 // Inserts the lines into the sale in the order given, by one statement, and returns their numbers in
 // that order. A line without a number takes the sale's largest number (cancelled lines count) plus its
 // place among the unnumbered lines, read by the same statement: the caller holds the sale row (or

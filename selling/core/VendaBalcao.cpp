@@ -62,13 +62,7 @@ int inserirLinha(Conexao* c, int emp, int id_venda, const TItem& item, const QVa
             total = item.valor_total - desconto;
         }
     }
-    venda::TNovaLinha l;
-    l.nro_item = nro_item;
-    l.id_material = item.id_material;
-    l.quantidade = item.quantidade;
-    l.quantidade_impressao = item.quantidade;
-    l.valor_unit = item.valor_unit;
-    l.valor_total = total;
+    venda::TNovaLinha l = venda::LinhaDoProduto(nro_item, item.id_material, item.quantidade, item.valor_unit, total);
     if (!item.tamanho.isEmpty())
         l.tamanho = item.tamanho;
     l.b_venda_tamanho = item.b_venda_tamanho;

@@ -222,13 +222,7 @@ TResultadoPostagem PostarItens(const TPostagem& p, Conexao* conexao)
         }
         if (destino == 0) {
             destino = linha++;
-            venda::TNovaLinha l;
-            l.nro_item = destino;
-            l.id_material = e.id_material;
-            l.quantidade = e.quantidade;
-            l.quantidade_impressao = e.quantidade;
-            l.valor_unit = e.valor_unitario;
-            l.valor_total = e.valor_total;
+            venda::TNovaLinha l = venda::LinhaDoProduto(destino, e.id_material, e.quantidade, e.valor_unitario, e.valor_total);
             // The composer keeps longer notes than a sale line: the line keeps their beginning.
             l.observacao = e.observacao.left(TamanhoObservacaoItem);
             l.id_garcom = p.id_garcom;
