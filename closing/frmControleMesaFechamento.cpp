@@ -495,13 +495,13 @@ void TfrmControleMesaFechamento::lerConfiguracoesTipoVenda()
 
 void TfrmControleMesaFechamento::abrirItens()
 {
+    const QStringList tamanhos = {QStringLiteral("P"), QStringLiteral("M"), QStringLiteral("G"), QStringLiteral("GG"),
+                                  QStringLiteral("E")};
     QList<TItemListaFechamento> lista;
     for (const venda::TItemVenda& l : venda::LerItens(Projeto.iEmp, cdsVendaMesa.id_venda)) {
         TItemListaFechamento i;
         i.linha = l;
         i.descricao_item = l.descricao;
-        const QStringList tamanhos = {QStringLiteral("P"), QStringLiteral("M"), QStringLiteral("G"), QStringLiteral("GG"),
-                                      QStringLiteral("E")};
         if (!l.descricao.isNull() && l.b_venda_tamanho.value_or(false) && tamanhos.contains(l.tamanho))
             i.descricao_item += QStringLiteral(" (") + l.nome_tamanho + QLatin1Char(')');
         lista.append(i);
