@@ -2,14 +2,20 @@
 // window it opens a sale and hands the POS receipt its items, their notes and add-ons and the split
 // item's parts, from the lines it read or from those a closing gives it; with no services installed
 // it refuses with the main window's message.
-#include "FixtureApp.h"
 #include "ItensVenda.h"
 #include "Projeto.h"
 #include "ServicosCupom.h"
 #include "frmPDVFechamento.h"
 
 #include <Abortar.h>
+#include <BancoTeste.h>
+#include <PastaPrograma.h>
 #include <Sql.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -49,13 +55,18 @@ public:
     int vias = 0;
 };
 
-class MotorCupom : public TesteApp {
+// Each test: a fresh database as the program's login role, an empty program folder, company 1 with
+// a sale of six lines, the services installed.
+class MotorCupom : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
-        inserirEmpresa(1, QStringLiteral("BAR"));
+        ZerarProjeto();
+        ASSERT_TRUE(pasta.isValid());
+        plat::DefinirPastaPrograma(pasta.path());
+        banco = std::make_unique<testsupport::BancoTeste>(testsupport::PapelBanco::Login);
         banco->executar(QStringLiteral(
+            "insert into empresas (emp_001, emp_002, emp_003, sit_001) values (1, 'BAR', 'BAR FANTASIA', 4);"
             "insert into formapgto (emp_001, for_001, for_002, sfi_codigo, sit_001) values (1, 1, 'DINHEIRO', 1, 4);"
             "insert into materiais (emp_001, mat_001, mat_003, mat_004, sit_001) values "
             "(1, 1, 'X-BURGUER', '101', 4), (1, 2, 'REFRIGERANTE LATA', '205', 4), (1, 3, 'PIZZA CALABRESA', '301', 4),"
@@ -85,9 +96,12 @@ protected:
     {
         DefinirServicosCupom(anteriores);
         plat::Conexao::definirPrincipal(nullptr);
-        TesteApp::TearDown();
+        banco.reset();
+        plat::DefinirPastaPrograma(QString());
     }
 
+    QTemporaryDir pasta;
+    std::unique_ptr<testsupport::BancoTeste> banco;
     ServicosTeste servicos;
     IServicosCupom* anteriores = nullptr;
 };

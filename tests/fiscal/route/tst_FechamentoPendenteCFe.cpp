@@ -13,7 +13,7 @@
 #include <QThread>
 
 using namespace testsupport;
-using fechamento::TRetomada;
+using fechamento::TDesfecho;
 using fechamento::TServicoFechamento;
 
 namespace {
@@ -56,7 +56,7 @@ struct GeradoresCFe : fechamento::IGeradoresFiscais {
 };
 
 // One "Confirma" of the closing screen: its sale as the screen read it, its payment lines, the
-// service with its generators on one terminal's connection.
+// service and its generators on one terminal's connection.
 struct Caixa {
     fechamento::TVendaMesa venda;
     fechamento::TParcelasPagamento linhas;
@@ -94,6 +94,7 @@ protected:
             c->linhas.adicionar(p);
             pago += p.valor;
         }
+        c->venda.total_pago = pago;
         c->venda.valor_troco = pago - c->venda.valor_total_venda;
         c->geradores.conexao = &conexao;
         c->servico = std::make_unique<TServicoFechamento>(c->venda, c->linhas);
@@ -102,53 +103,41 @@ protected:
         return c;
     }
 
-    // "Confirma" on `rota`, in the closing screens' order: what an earlier closing left, the lock, the
-    // records, the pending session, the document, the completion. How it ended.
-    static QString confirmar(Caixa& c, QString rota)
+    // "Confirma" on `rota` through the closing's one entry point, the sale read again as the screen
+    // reads it when an earlier closing's records were undone. How it ended.
+    static QString confirmar(Caixa& c, const QString& rota)
     {
-        TServicoFechamento& s = *c.servico;
-        const fechamento::TPendenciasFechamento p = s.LerPendencias();
-        QString retomada;
-        switch (s.RetomaInterrompido(p, retomada)) {
-        case TRetomada::Concluir:
-            s.ConcluiFechamento(retomada);
-            s.SoltaTravaFechamento();
-            return QStringLiteral("retomado ") + retomada;
-        case TRetomada::Parar:
-            s.SoltaTravaFechamento();
-            return QStringLiteral("parado");
-        case TRetomada::Seguir:
-            // Records undone: the screen reads its sale again.
-            if (!p.interrompidos.isEmpty()) {
-                EXPECT_TRUE(fechamento::LerVendaMesa(c.venda, 1, 20, s.conexao));
+        struct Relida : fechamento::IPerguntasFechamento {
+            Caixa& c;
+            explicit Relida(Caixa& c_) : c(c_) {}
+            void RecarregaVenda(QList<fechamento::TItemFechamento>&) override
+            {
+                EXPECT_TRUE(fechamento::LerVendaMesa(c.venda, 1, 20, c.servico->conexao));
                 c.venda.valor_total_venda = c.venda.valor_venda;
             }
-            break;
-        }
-        if (!s.TravaFechamento())
+        } relida(c);
+        fechamento::TPedidoFechamento p;
+        p.conexao = c.servico->conexao;
+        p.geradores = &c.geradores;
+        p.perguntas = &relida;
+        p.rota = rota;
+        const fechamento::TResultadoFechamento r = c.servico->Confirmar(p);
+        switch (r.desfecho) {
+        case TDesfecho::Fechado:
+            return QStringLiteral("fechado ") + r.rota;
+        case TDesfecho::Retomado:
+            return QStringLiteral("retomado ") + r.rota;
+        case TDesfecho::Parado:
             return QStringLiteral("parado");
-        const int troco = c.venda.valor_troco > plat::Decimal() ? 0 : -1;
-        if (!s.GravaFechamento(troco))
+        case TDesfecho::NaoEmitido:
+            return QStringLiteral("desfeito");
+        case TDesfecho::Alterada:
             return QStringLiteral("alterada");
-        switch (s.ResolveSessaoSAT(rota, p.sessao_sat)) {
-        case TRetomada::Parar:
-            s.DesfazFechamento();
-            s.SoltaTravaFechamento();
-            return QStringLiteral("parado");
-        case TRetomada::Concluir:
-            rota = QStringLiteral("SAT");
-            break;
-        case TRetomada::Seguir:
-            if (!s.EmiteFiscal(rota)) {
-                s.DesfazFechamento();
-                s.SoltaTravaFechamento();
-                return QStringLiteral("desfeito");
-            }
+        case TDesfecho::Recusado:
+        case TDesfecho::CaixaFechado:
             break;
         }
-        s.ConcluiFechamento(rota);
-        s.SoltaTravaFechamento();
-        return QStringLiteral("fechado ") + rota;
+        return QStringLiteral("recusado: ") + r.mensagem;
     }
 
     // Until the server has ended the session of a terminal that died, its locks are held.
