@@ -95,6 +95,21 @@ std::optional<int> inteiroOuNulo(const Consulta& q, const QString& campo)
     return q.inteiro(campo);
 }
 
+// A line of the order as the editor and the copies write it: the item's product, quantity, price,
+// printer and size, its split group (none: a whole item) and this terminal's name.
+venda::TNovaLinha linhaDoPedido(const TItemDelivery& item, int nro_item, const Decimal& total, const QVariant& grupo)
+{
+    venda::TNovaLinha l = venda::LinhaDoProduto(nro_item, item.id_material, item.quantidade, item.valor_unit, total);
+    l.cod_impressora = item.cod_impressora;
+    if (!item.tamanho.isEmpty())
+        l.tamanho = item.tamanho;
+    l.b_venda_tamanho = item.b_venda_tamanho;
+    if (!grupo.isNull())
+        l.item_fracionado = grupo.toInt();
+    l.computador = NomeComputador();
+    return l;
+}
+
 // One line of the order: the promotion of delivery sales on what the line costs (a split part's share,
 // not quantity × price).
 int inserirLinha(Conexao* c, int emp, int id_venda, const TItemDelivery& item, const Decimal& valor_total,
@@ -113,17 +128,10 @@ int inserirLinha(Conexao* c, int emp, int id_venda, const TItemDelivery& item, c
             total = valor_total - desconto;
         }
     }
-    venda::TNovaLinha l = venda::LinhaDoProduto(nro_item, item.id_material, item.quantidade, item.valor_unit, centavos(total));
+    venda::TNovaLinha l = linhaDoPedido(item, nro_item, centavos(total), grupo);
     l.observacao = item.observacao.left(200);
-    l.cod_impressora = item.cod_impressora;
-    if (!item.tamanho.isEmpty())
-        l.tamanho = item.tamanho;
-    l.b_venda_tamanho = item.b_venda_tamanho;
-    if (!grupo.isNull())
-        l.item_fracionado = grupo.toInt();
     l.desconto = centavos(desconto);
     l.b_70pc_valor_unit = item.b_70pc_valor_unit;
-    l.computador = NomeComputador();
     venda::InserirItemVenda(*c, emp, id_venda, l);
     return nro_item;
 }
@@ -940,17 +948,9 @@ TResultadoItem CopiarItensAnteriores(int emp, int id_venda, const QList<ItemVend
                 grupo = grupos.value(origem);
             }
             // Copies take today's price as they are; no promotion recomputed over a copy.
-            venda::TNovaLinha l = venda::LinhaDoProduto(n, item.id_material, item.quantidade, item.valor_unit,
-                                                        centavos(item.quantidade * item.valor_unit));
+            venda::TNovaLinha l = linhaDoPedido(item, n, centavos(item.quantidade * item.valor_unit), grupo);
             l.observacao = item.observacao;
-            l.cod_impressora = item.cod_impressora;
-            if (!item.tamanho.isEmpty())
-                l.tamanho = item.tamanho;
-            l.b_venda_tamanho = item.b_venda_tamanho;
-            if (!grupo.isNull())
-                l.item_fracionado = grupo.toInt();
             l.desconto = Decimal(0);
-            l.computador = NomeComputador();
             venda::InserirItemVenda(*c, emp, id_venda, l);
             executar(c, QStringLiteral("insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
                                        "select :emp, :id_venda, :n, o.id_opcional from vendaitemopcional o "
