@@ -19,8 +19,6 @@
 #include <optional>
 
 class QAction;
-class QLineEdit;
-class QLabel;
 class QKeyEvent;
 class QWidget;
 class TAvisoProducao;
@@ -50,8 +48,8 @@ void AbrirGaveta(bool utiliza_gaveta);
 
 class TTelaBalcao : public plat::TDialogo {
 public:
-    // Refuses (message, silent abort) without the counter right or an open cash register; with scale
-    // settings the scale cannot take, it throws. Without the main window it throws plat::Erro.
+    // Refuses (message, silent abort) without the counter right, without an open cash register, or
+    // with scale settings the scale cannot take. Without the main window it throws plat::Erro.
     explicit TTelaBalcao(QWidget* Sender);
     ~TTelaBalcao() override;
 
