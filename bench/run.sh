@@ -52,7 +52,7 @@
 #   small one).
 # - the customer register's document look-up and the customer list's name search with 1 000 and
 #   100 000 customers and the same rows found (fails when the large register costs more than twice the
-#   small one for the look-up; the search, which reads every customer of the company, is reported);
+#   small one, for either; the name search goes through its trigram index);
 # - the delivery desk's refresh (its list of orders in process and its three counters) with 1 000 and
 #   1 000 000 concluded delivery sales and the same 21 open orders (fails when the large history costs
 #   more than twice the small one).
@@ -90,6 +90,15 @@
 # - the product register's writes with 1 000 and 100 000 products: a new product saved (checks, key
 #   draw, insert) and an ingredient's cost change reaching the 50 products made of it (fails when the
 #   large catalogue costs more than twice the small one).
+# - the authority's batch receipt of 10 and 50 protocols and distribution answer of 10 and 50
+#   documents read, interleaved with libxml2's parse of the same text (fails when 50 cost more than
+#   6 times 10, when the tree costs more than the text rules, or when 50 cost more than 3 times the
+#   parses);
+# - a line added to an outgoing note of 10 and of 500 lines, interleaved (fails when 500 lines cost
+#   more than 1.5 times 10);
+# - the supplier XML import of a note of 50 and of 500 new products, registers, invoice and posting,
+#   interleaved (fails when 500 lines cost more than 5 times 50, or take more than 2 round trips
+#   above 50 lines).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # bench/run.sh carga [terminals] [seconds] [restarts] [faults] [fiscal] runs the load run instead (see below).
@@ -229,6 +238,8 @@ trap 'exit 143' TERM
 
 cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench.XXXXXX")
 saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench-saida.XXXXXX")
+# Set by every check that fails from here on; the run goes on and exits non-zero at the end.
+falhas=0
 
 echo "== an NFC-e written"
 "$build/bench/bench_nfew" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
@@ -343,9 +354,10 @@ python3 "$root/bench/razoes.py" "$saida/arquivo_nfe.json" 12 file 44 1 10 \
   PrimeiraDoArquivo "10 MiB, the first document only"
 
 echo "== the authority's large answers read (batch receipt, distribution)"
-"$build/bench/bench_respostas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$saida/respostas.json" --benchmark_out_format=json
-python3 - "$saida/respostas.json" <<'PY'
+# Interleaved: each reader and its floor see the same load of the machine.
+"$build/bench/bench_respostas" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/respostas.json" --benchmark_out_format=json
+python3 - "$saida/respostas.json" <<'PY' || falhas=1
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -363,11 +375,13 @@ for nome, texto, parse in (("LerRetConsReci", "batch receipt of", "ParseRetConsR
     for n in (10, 50):
         print(f"{texto} {n:2}: on the tree {tempos[n]:8.1f} us, with the text rules {textos[n]:8.1f} us")
     razao = tempos[50] / tempos[10]
-    meta = "met" if tempos[50] <= 3 * libxml2 else "not met"
-    print(f"{texto} 50: libxml2's parse {libxml2:8.1f} us; the reader costs {tempos[50] / libxml2:.1f}x it (goal 3x: {meta}); "
+    print(f"{texto} 50: libxml2's parse {libxml2:8.1f} us; the reader costs {tempos[50] / libxml2:.2f}x it (goal 3x); "
           f"50 cost {razao:.2f}x 10 (linear: about 5)")
-    if razao > 7.5:
-        print(f"FAIL: the {texto} 50 costs {razao:.2f}x 10, more than 7.5x: the reading is not linear.")
+    if razao > 6:
+        print(f"FAIL: the {texto} 50 costs {razao:.2f}x 10, more than 6x: the reading is not linear.")
+        falhou = True
+    if tempos[50] > 3 * libxml2:
+        print(f"FAIL: the {texto} 50 costs {tempos[50] / libxml2:.2f}x libxml2's parse of it, more than 3x.")
         falhou = True
     if tempos[50] > textos[50]:
         print(f"FAIL: the {texto} 50 on the tree costs more than with the text rules.")
@@ -561,7 +575,6 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   --benchmark_out="$saida/resultado.json" --benchmark_out_format=json "$@"
 
 # The medians, side by side: the large history against the small one.
-falhas=0
 python3 "$root/bench/historias.py" "$saida/resultado.json" "$limite" pares "" lines "${bancos[@]}" || falhas=1
 
 # ---- the preparation monitor, on the dispatch's histories ----
@@ -997,11 +1010,14 @@ for n in 1000 100000; do
   pg_psql -d "$banco" -v clientes="$n" -f "$root/bench/preencher_clientes.sql"
 done
 documento_cliente=$("$build/bench/bench_cadastros" --sql)
+nome_cliente=$("$build/bench/bench_cadastros" --sql=nome)
 for banco in "${cadastros[@]}"; do
-  echo "== $banco: plan"
+  echo "== $banco: plans"
   pg_psql -d "$banco" <<SQL
 prepare documento(integer, text) as $documento_cliente;
 explain (analyze, costs off, timing off, summary off) execute documento(1, '52998224725');
+prepare nome(integer, text) as $nome_cliente;
+explain (analyze, costs off, timing off, summary off) execute nome(1, '%zulmira%');
 SQL
 done
 lista=$(IFS=,; echo "${cadastros[*]}")
@@ -1017,8 +1033,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_cadastros" --benchmark_filter=nome --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$saida/clientes_nome.json" \
   --benchmark_out_format=json "$@"
-# A containment search reads every customer of the company: its growth is shown, not held to a limit.
-python3 "$root/bench/historias.py" "$saida/clientes_nome.json" 1000 linhas 3 customers "${cadastros[@]}" || falhas=1
+python3 "$root/bench/historias.py" "$saida/clientes_nome.json" "$limite" linhas 3 customers "${cadastros[@]}" || falhas=1
 
 # ---- the tab desk's look-up of a tab ----
 comandas=()
@@ -1162,9 +1177,9 @@ pg_apply_schema "$banco"
 pg_psql -d "$banco" -f "$root/bench/preencher_notas_saida.sql"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$banco \
-  "$build/bench/bench_nota_saida" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$saida/notas_saida.json" --benchmark_out_format=json "$@"
-python3 - "$saida/notas_saida.json" "$banco" <<'PY' || falhas=1
+  "$build/bench/bench_nota_saida" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/notas_saida.json" --benchmark_out_format=json "$@"
+python3 - "$saida/notas_saida.json" "$banco" 1.5 <<'PY' || falhas=1
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -1177,9 +1192,14 @@ quinhentas = medianas.get(f"NotaSaida/linha/500/{sys.argv[2]}")
 if not dez or not quinhentas:
     print("FAIL: no figures for the outgoing note's line.")
     sys.exit(1)
+limite = float(sys.argv[3])
 print()
 print(f"a line on a note of 10 lines   {dez:10.1f} us")
-print(f"a line on a note of 500 lines  {quinhentas:10.1f} us   {quinhentas / dez:.2f}x")
+print(f"a line on a note of 500 lines  {quinhentas:10.1f} us   {quinhentas / dez:.2f}x (goal at most {limite:g}x)")
+if quinhentas / dez > limite:
+    print(f"FAIL: a line on the 500-line note costs {quinhentas / dez:.2f}x one on the 10-line note, more than {limite:g}x.")
+    sys.exit(1)
+print("OK")
 PY
 # ---- the supplier XML import: register import, write and posting of a 50- and a 500-line note ----
 banco="kestrunova_bench_notas_entrada"
@@ -1189,30 +1209,38 @@ pg_apply_schema "$banco"
 pg_psql -d "$banco" -f "$root/bench/preencher_notas_entrada.sql"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$banco \
-  "$build/bench/bench_importacao_nfe_entrada" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$saida/notas_entrada.json" --benchmark_out_format=json "$@"
-python3 - "$saida/notas_entrada.json" 1.5 <<'PY' || falhas=1
+  "$build/bench/bench_importacao_nfe_entrada" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/notas_entrada.json" --benchmark_out_format=json "$@"
+python3 - "$saida/notas_entrada.json" 5 2 <<'PY' || falhas=1
 import json, sys
 
-arquivo, limite = sys.argv[1], float(sys.argv[2])
+arquivo, limite, idas_a_mais = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 with open(arquivo) as f:
     dados = json.load(f)
-medianas = {}
+medianas, idas = {}, {}
 for b in dados["benchmarks"]:
     if b.get("aggregate_name") == "median":
-        medianas[int(b["run_name"].split("/")[1])] = b["real_time"]
+        linhas = int(b["run_name"].split("/")[1])
+        medianas[linhas] = b["real_time"]
+        idas[linhas] = b.get("idas")
 p, g = medianas.get(50), medianas.get(500)
-if p is None or g is None:
+if p is None or g is None or idas.get(50) is None or idas.get(500) is None:
     print("FAIL: no figures for the supplier XML import.")
     sys.exit(1)
-razao = (g / 500) / (p / 50)
 print()
-print(f"import of 50 lines   {p:10.1f} ms   {p / 50:8.3f} ms a line")
-print(f"import of 500 lines  {g:10.1f} ms   {g / 500:8.3f} ms a line   per-line ratio {razao:.2f}")
-if razao > limite:
-    print(f"FAIL: a line of the 500-line note costs {razao:.2f}x one of the 50-line note, more than {limite}x.")
-    sys.exit(1)
-print("OK")
+print(f"import of 50 lines   {p:10.1f} ms   {p / 50:8.3f} ms a line   {int(idas[50]):5} round trips")
+print(f"import of 500 lines  {g:10.1f} ms   {g / 500:8.3f} ms a line   {int(idas[500]):5} round trips   "
+      f"{g / p:.2f}x 50 lines (goal at most {limite:g}x)")
+falhou = False
+if g / p > limite:
+    print(f"FAIL: 500 lines cost {g / p:.2f}x 50, more than {limite:g}x.")
+    falhou = True
+if idas[500] > idas[50] + idas_a_mais:
+    print(f"FAIL: 500 lines take {int(idas[500] - idas[50])} round trips more than 50, more than {idas_a_mais}.")
+    falhou = True
+if not falhou:
+    print("OK")
+sys.exit(1 if falhou else 0)
 PY
 
 # ---- the outgoing notes' list filtered on 1 000 and on 100 000 notes ----
