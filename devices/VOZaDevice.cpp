@@ -11,11 +11,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <Arquivos.h>
 #include <Relogio.h>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 constexpr int FalhasMaximas = 10;
@@ -1014,20 +1011,8 @@ void TVOZaDevice::GravarLinhaLog(const QString& arquivo, const QByteArray& texto
         return;
     const QByteArray linha = "-- " + plat::Agora().toString(QStringLiteral("dd/MM hh:mm:ss:zzz")).toLatin1() + ' ' +
                              (traduz ? TraduzirBytes(texto) : texto) + "\r\n";
-    // Created with its final mode, never readable by others even for a moment.
-    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    qsizetype feito = 0;
-    while (feito < linha.size()) {
-        const ssize_t n = ::write(fd, linha.constData() + feito, size_t(linha.size() - feito));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        feito += n;
-    }
-    ::close(fd);
+    // Created with its final mode, never readable by others even for a moment; a failure is ignored.
+    plat::AcrescentarArquivo(arquivo, linha);
 }
 
 void TVOZaDevice::GravaLog(const QByteArray& AString, bool Traduz) const

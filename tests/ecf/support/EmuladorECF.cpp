@@ -7,9 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
-#include <pty.h>
-#include <stdexcept>
-#include <termios.h>
 #include <unistd.h>
 
 namespace ecfteste {
@@ -29,13 +26,7 @@ qint64 relogioMs()
 EmuladorECF::EmuladorECF(int numeroCOM, const QString& arquivoEstado)
     : m_numeroCOM(numeroCOM), m_arquivoEstado(arquivoEstado)
 {
-    termios t{};
-    ::cfmakeraw(&t);
-    char nome[256] = {};
-    if (::openpty(&m_mestre, &m_escravo, nome, &t, nullptr) != 0)
-        throw std::runtime_error("openpty failed");
-    m_caminho = QString::fromLocal8Bit(nome);
-    TVOZaDevice::DefinirCaminhoCOM(m_numeroCOM, m_caminho);
+    TVOZaDevice::DefinirCaminhoCOM(m_numeroCOM, m_par.caminho);
     if (!m_arquivoEstado.isEmpty())
         m_estado.carregar(m_arquivoEstado);
     m_inicio = relogioMs();
@@ -45,10 +36,6 @@ EmuladorECF::~EmuladorECF()
 {
     parar();
     TVOZaDevice::DefinirCaminhoCOM(m_numeroCOM, QString());
-    if (m_escravo >= 0)
-        ::close(m_escravo);
-    if (m_mestre >= 0)
-        ::close(m_mestre);
 }
 
 void EmuladorECF::iniciar()
@@ -203,13 +190,13 @@ bool EmuladorECF::dormir(int ms)
 
 void EmuladorECF::escrever(const QByteArray& dados, int pausaApos, int pausaMs)
 {
-    if (m_mestre < 0)
+    if (m_par.mestre < 0)
         return;
     const int taxa = m_taxa;
     auto gravar = [this](const char* p, qsizetype n) {
         qsizetype feito = 0;
         while (feito < n) {
-            const ssize_t w = ::write(m_mestre, p + feito, size_t(n - feito));
+            const ssize_t w = ::write(m_par.mestre, p + feito, size_t(n - feito));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
@@ -237,19 +224,19 @@ void EmuladorECF::atender()
     while (!m_parar) {
         if (m_fechar) {
             std::lock_guard trava(m_mutex);
-            ::close(m_mestre);
-            m_mestre = -1;
+            ::close(m_par.mestre);
+            m_par.mestre = -1;
             m_fechado = true;
             return;
         }
-        pollfd p{m_mestre, POLLIN, 0};
+        pollfd p{m_par.mestre, POLLIN, 0};
         if (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) {
             if (p.revents & (POLLHUP | POLLERR))
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
         char buf[512];
-        const ssize_t n = ::read(m_mestre, buf, sizeof buf);
+        const ssize_t n = ::read(m_par.mestre, buf, sizeof buf);
         if (n <= 0)
             continue;
         const QByteArray bytes(buf, n);

@@ -25,6 +25,9 @@
 // TimeOut that shows it (1 s, 2 s at most) and waits no more than 3 s; every other wait runs on the
 // program's clock (plat::RelogioManual).
 #include "EstadoFiscalEmulado.h"
+#include "LinhaSerial.h"
+
+#include <ParPty.h>
 
 #include <QByteArray>
 #include <QString>
@@ -37,18 +40,6 @@
 
 namespace ecfteste {
 
-// The line as the driver left it (bits and parity as the pseudo-terminal forces them: 8, none).
-struct LinhaSerial {
-    int baud = 0;
-    int bits = 0;
-    char paridade = 'N';  // N O E M S
-    int paradas = 1;      // 1 or 2
-    bool rtsCts = false;
-    bool xonXoff = false;
-};
-// The settings of the terminal behind `fd` (either end).
-LinhaSerial LerLinha(int fd);
-
 class EmuladorECF {
 public:
     // The pseudo-terminal reached as "COM<numeroCOM>"; the fiscal state in `arquivoEstado` (none when
@@ -59,7 +50,7 @@ public:
     EmuladorECF& operator=(const EmuladorECF&) = delete;
 
     QString porta() const { return QStringLiteral("COM%1").arg(m_numeroCOM); }
-    QString caminho() const { return m_caminho; }
+    QString caminho() const { return m_par.caminho; }
 
     // --- what came in --------------------------------------------------------------------------
 
@@ -70,7 +61,7 @@ public:
     std::vector<Pedaco> pedacos() const;
     QByteArray recebido() const;
     void limparRecebido();
-    LinhaSerial linha() const { return LerLinha(m_escravo); }
+    LinhaSerial linha() const { return LerLinha(m_par.escravo); }
     // Answers only while the driver's speed is this one (0: any).
     void exigirBaud(int baud) { m_baudExigido = baud; }
 
@@ -129,9 +120,8 @@ private:
     qint64 agoraMs() const;
 
     int m_numeroCOM;
-    int m_mestre = -1;
-    int m_escravo = -1;
-    QString m_caminho;
+    // The emulator's end is `mestre`; the other end stays open here too.
+    testsupport::ParPty m_par;
     QString m_arquivoEstado;
     EstadoFiscalEmulado m_estado;
     std::deque<Falha> m_falhas;

@@ -1,6 +1,6 @@
 // termios2 rather than <termios.h>, to read any speed the driver set (as the port layer sets it);
 // the two headers cannot meet in one file.
-#include "EmuladorECF.h"
+#include "LinhaSerial.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
