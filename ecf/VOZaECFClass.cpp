@@ -6,7 +6,9 @@
 #include "VOZaECFTabelas.h"
 
 #include <VOZaDevice.h>
+#include <VOZaErros.h>
 #include <VOZaInformacoes.h>
+#include <VOZaSerial.h>
 
 #include <EntradaUsuario.h>
 #include <Mensagens.h>
@@ -523,6 +525,69 @@ void TVOZaECFClass::SetDTR(bool Ligada)
 void TVOZaECFClass::SetRTS(bool Ligada)
 {
     mudarLinhaModem(true, Ligada);
+}
+
+void TVOZaECFClass::SerialPurge()
+{
+    if (fpDevice)
+        fpDevice->Limpar();
+}
+
+void TVOZaECFClass::SerialSendByte(quint8 AByte)
+{
+    if (fpDevice)
+        fpDevice->EnviaByte(AByte);
+}
+
+int TVOZaECFClass::SerialWaitingData()
+{
+    return fpDevice ? fpDevice->BytesParaLer() : 0;
+}
+
+QByteArray TVOZaECFClass::SerialRecvBufferStr(int Length, int TimeoutMs)
+{
+    if (!fpDevice || Length <= 0)
+        return {};
+    try {
+        return fpDevice->LeString(qMax(1, TimeoutMs), Length);
+    } catch (const EVOZaComunicacao& e) {
+        if (!e.TempoEsgotado())
+            throw;
+    }
+    // What came before the time ran out waits in the line's buffer: take it.
+    try {
+        return fpDevice->LeString(1, 0);
+    } catch (const EVOZaComunicacao&) {
+        return {};
+    }
+}
+
+bool TVOZaECFClass::SerialRecvByte(int TimeoutMs, quint8& AByte)
+{
+    const QByteArray b = SerialRecvBufferStr(1, TimeoutMs);
+    if (b.isEmpty())
+        return false;
+    AByte = quint8(b.at(0));
+    return true;
+}
+
+QByteArray TVOZaECFClass::SerialRecvPacket(int TimeoutMs)
+{
+    if (!fpDevice)
+        return {};
+    try {
+        return fpDevice->LeString(qMax(1, TimeoutMs), 0);
+    } catch (const EVOZaComunicacao& e) {
+        if (!e.TempoEsgotado())
+            throw;
+    }
+    return {};
+}
+
+void TVOZaECFClass::SetDeadlockTimeout(int Milissegundos)
+{
+    if (fpDevice && fpDevice->Serial())
+        fpDevice->Serial()->DeadlockTimeout = Milissegundos;
 }
 
 void TVOZaECFClass::ErroNaoImplementado(const QString& NomeProcedure)

@@ -486,6 +486,17 @@ protected:
     // control (a pseudo-terminal, some adapters) is logged and ignored. Nothing on other ports.
     void SetDTR(bool Ligada);
     void SetRTS(bool Ligada);
+    // The serial line's own operations as the printers' protocols use them, over the port object;
+    // nothing (or nothing read) without one. A read never raises for want of bytes: it gives what
+    // came in time, fewer than asked or none.
+    void SerialPurge();
+    void SerialSendByte(quint8 AByte);
+    int SerialWaitingData();
+    QByteArray SerialRecvBufferStr(int Length, int TimeoutMs);
+    bool SerialRecvByte(int TimeoutMs, quint8& AByte);
+    QByteArray SerialRecvPacket(int TimeoutMs);
+    // How long one write may block the line, in milliseconds (the reply's TimeOut stays).
+    void SetDeadlockTimeout(int Milissegundos);
 
     // --- fields (the drivers read and set them) ----------------------------------------------------
 

@@ -453,6 +453,11 @@ TEST_F(VOZaDevice, SerialLeituraPorTerminadorPorContagemETempoEsgotado)
     } catch (const EVOZaComunicacao& e) {
         EXPECT_TRUE(e.TempoEsgotado());
     }
+    // a count whose time runs out keeps what did arrive for the next read
+    pty.escrever("ab");
+    EXPECT_TRUE(erroDe([&] { dev.LeString(150, 5); }).contains(QStringLiteral("Tempo de espera esgotado")));
+    pty.escrever("cde");
+    EXPECT_EQ(dev.LeString(1000, 5), QByteArray("abcde"));
     // bytes the device sends back reach the terminal unchanged (raw mode: no CR LF translation)
     dev.EnviaString("\r\n\x11");
     EXPECT_EQ(pty.ler(3), QByteArray("\r\n\x11"));

@@ -13,6 +13,7 @@
 
 #include <Bytes.h>
 #include <VOZaDevice.h>
+#include <VOZaSerial.h>
 
 #include <Relogio.h>
 
@@ -563,6 +564,53 @@ TEST(ComandoECFEmulador, EstadoFiscalNoArquivoContinuaDepoisDeReiniciar)
     EXPECT_EQ(e.diaMovimento, hoje);
     EXPECT_EQ(e.grandeTotal, plat::Decimal::deTexto(u"1150.25"));
     EXPECT_TRUE(e.totais.isEmpty());
+}
+
+// The serial line's own operations that the protocols use between frames (an ACK before the reply,
+// a byte of status, a purge), over a real line: reads give what came, never raise for want of it.
+class LinhaDoProtocolo : public TVOZaECFQuadroTeste {
+public:
+    using TVOZaECFQuadroTeste::TVOZaECFQuadroTeste;
+    using TVOZaECFClass::SerialPurge;
+    using TVOZaECFClass::SerialRecvBufferStr;
+    using TVOZaECFClass::SerialRecvByte;
+    using TVOZaECFClass::SerialRecvPacket;
+    using TVOZaECFClass::SerialSendByte;
+    using TVOZaECFClass::SerialWaitingData;
+    using TVOZaECFClass::SetDeadlockTimeout;
+};
+
+TEST(ComandoECFEmulador, OperacoesDaLinhaSerialParaOsProtocolos)
+{
+    EmuladorQuadroTeste emu(8);
+    DonoECFTeste dono(emu.porta());
+    LinhaDoProtocolo d(&dono);
+    d.Ativar();
+    auto aguardar = [&](int n) {
+        for (int i = 0; i < 100 && d.SerialWaitingData() < n; ++i)
+            QThread::msleep(10);
+        return d.SerialWaitingData();
+    };
+    emu.enviar("\x06" "ABCD");
+    EXPECT_EQ(aguardar(5), 5);
+    quint8 b = 0;
+    EXPECT_TRUE(d.SerialRecvByte(100, b));
+    EXPECT_EQ(b, 0x06);
+    // fewer than asked once the time runs out, and nothing of it lost
+    EXPECT_BYTES(d.SerialRecvBufferStr(10, 150), QByteArray("ABCD"));
+    EXPECT_FALSE(d.SerialRecvByte(50, b));
+    EXPECT_TRUE(d.SerialRecvPacket(50).isEmpty());
+    emu.enviar("xyz");
+    EXPECT_EQ(aguardar(3), 3);
+    d.SerialPurge();
+    EXPECT_EQ(d.SerialWaitingData(), 0);
+    d.SerialSendByte(0x05);
+    for (int i = 0; i < 100 && emu.recebido().isEmpty(); ++i)
+        QThread::msleep(10);
+    EXPECT_BYTES(emu.recebido(), QByteArray("\x05"));
+    d.SetDeadlockTimeout(2000);
+    EXPECT_EQ(dono.device()->Serial()->DeadlockTimeout, 2000);
+    EXPECT_EQ(d.TimeOut(), 3);
 }
 
 }  // namespace
