@@ -15,6 +15,7 @@
 #include <Relogio.h>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 namespace {
 
@@ -285,25 +286,11 @@ QByteArray TVOZaECFClass::EnviaComando(const QByteArray& cmd)
     return resposta;
 }
 
-namespace {
-// Puts a setting back when the command ends, however it ends.
-class Restaurar {
-public:
-    explicit Restaurar(std::function<void()> f) : m_f(std::move(f)) {}
-    ~Restaurar() { m_f(); }
-    Restaurar(const Restaurar&) = delete;
-    Restaurar& operator=(const Restaurar&) = delete;
-
-private:
-    std::function<void()> m_f;
-};
-}  // namespace
-
 QByteArray TVOZaECFClass::EnviaComando(const QByteArray& cmd, int lTimeOut)
 {
     const int anterior = TimeOut();
     SetTimeOut(qMax(anterior, lTimeOut));
-    const Restaurar r([this, anterior] { SetTimeOut(anterior); });
+    const auto r = qScopeGuard([this, anterior] { SetTimeOut(anterior); });
     return EnviaComando(cmd);
 }
 
@@ -311,7 +298,7 @@ QByteArray TVOZaECFClass::EnviaComando(const QByteArray& cmd, int lTimeOut, int 
 {
     const int anterior = fsTempoInicioMsg;
     fsTempoInicioMsg = qMax(anterior, lTempoInicioMsg);
-    const Restaurar r([this, anterior] { fsTempoInicioMsg = anterior; });
+    const auto r = qScopeGuard([this, anterior] { fsTempoInicioMsg = anterior; });
     return EnviaComando(cmd, lTimeOut);
 }
 
@@ -357,7 +344,7 @@ void TVOZaECFClass::AguardarResposta()
 {
     if (!fpDevice)
         return;
-    const Restaurar fim([this] {
+    const auto fim = qScopeGuard([this] {
         fsAguardaImpressao = false;
         if (OnMsgAguarde) {
             try {
@@ -603,7 +590,7 @@ bool TVOZaECFClass::FormMsgDoProcedure(const std::function<void()>& AProcedure, 
     if (fsFormMsgAtiva)
         throw EVOZaECFErro(QStringLiteral("Erro. Chamada recurssiva de FormMsgDoProcedure"));
     fsFormMsgAtiva = true;
-    const Restaurar libera([this] {
+    const auto libera = qScopeGuard([this] {
         fsFormMsg.reset();
         fsFormMsgAtiva = false;
         fsFormMsgProcedureAExecutar = nullptr;

@@ -379,16 +379,21 @@ TEST_F(ComandoECF, PrimeiraMensagemDaJanelaDepoisDoTempoInicioMsg)
     TelasECFGravadas telas;
     QStringList aoEvento;
     b.ecf.OnMsgAguarde = [&](const QString& m) { aoEvento << m; };
+    // TempoInicioMsg 2, not 1: with 1 the first round that paints can fall on the very millisecond
+    // the delay ends, where 3 whole seconds are left of 4 and the rule calls the printer working.
     b.ecf.SetTimeOut(4);
-    b.ecf.SetTempoInicioMsg(1);
-    b.emu.pausarApos(0, 1500);
+    b.ecf.SetTempoInicioMsg(2);
+    b.emu.pausarApos(0, 2300);
     const QDateTime inicio = plat::Agora();
     EXPECT_EQ(s(b.ecf.GetNumCupom()), "000000");
     ASSERT_EQ(telas.janelas.size(), 1u);
     const TelasECFGravadas::Janela& j = telas.janelas[0];
     ASSERT_FALSE(j.textos.isEmpty());
-    EXPECT_GE(inicio.msecsTo(j.quando.front()), 1000);
-    EXPECT_EQ(s(j.textos.front()), "Aguardando a resposta da Impressora: 2 segundos");
+    EXPECT_GE(inicio.msecsTo(j.quando.front()), 2000);
+    // the whole seconds left of the deadline: 2 on the millisecond the delay ends, 1 after it
+    EXPECT_TRUE(j.textos.front() == QStringLiteral("Aguardando a resposta da Impressora: 1 segundos") ||
+                j.textos.front() == QStringLiteral("Aguardando a resposta da Impressora: 2 segundos"))
+        << s(j.textos.front());
     // once the reply arrives the deadline has just moved: the printer is working
     EXPECT_EQ(s(j.textos.back()), "Impressora está trabalhando");
     // the event sees every message, and an empty one when the reading and when the window end
