@@ -12,6 +12,7 @@
 #include <ImpressaoRelatorioTela.h>
 #include <IniciarCurl.h>
 #include <VOZaHTTP.h>
+#include <frmMsgAguardeECF.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -33,6 +34,9 @@ int main(int argc, char** argv)
         else
             QApplication::restoreOverrideCursor();
     });
+
+    // The fiscal printers' drivers wait for their replies under this window.
+    ecfui::InstalarTelasECF();
 
     // The fiscal printouts, drawn without widgets, print and preview through the screen's handler.
     plat::TImpressaoRelatorioTela impressaoRelatorio;
