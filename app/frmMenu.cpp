@@ -2,6 +2,7 @@
 
 #include "ArquivoServidor.h"
 #include "Backup.h"
+#include "ServicosCupom.h"
 #include "VerificacoesVenda.h"
 #include "ConfigArquivo.h"
 #include "PedidoProducao.h"
@@ -45,6 +46,43 @@ using plat::Consulta;
 TfrmMenu* frmMenu = nullptr;
 
 namespace {
+
+// The receipt engine's reach into this window.
+class ServicosCupomMenu : public IServicosCupom {
+public:
+    explicit ServicosCupomMenu(TfrmMenu& menu) : m_menu(menu) {}
+    void CarregaCaixaUsuario() override { m_menu.carregaCaixaUsuario(); }
+    bool ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosCliente, TConjuntoDados& dsVendaItem,
+                         TConjuntoDados& dsVendaItemOpcional, TConjuntoDados& dsVendaItemFracionadoRep,
+                         TConjuntoDados& dsVendaItemFracionadoOpcional, TConjuntoDados& dsParcelasPagamentos,
+                         TConjuntoDados* dsCreceberFiado, int variacao_relatorio, const QString& mensagem_couvert,
+                         const QString& mensagem_final, const QString& mensagem_comanda,
+                         bool suprimir_cabecalho_rodape_cupom, const QString& entregador_delivery, const QString& impressora,
+                         int numero_vias, bool Pre_Fechamento, bool pre_visualizar_relatorio, bool finaliza,
+                         bool couvert_no_total) override
+    {
+        return m_menu.ImprimeCupomPOS(dsVenda, dsDadosCliente, dsVendaItem, dsVendaItemOpcional, dsVendaItemFracionadoRep,
+                                      dsVendaItemFracionadoOpcional, dsParcelasPagamentos, dsCreceberFiado,
+                                      variacao_relatorio, mensagem_couvert, mensagem_final, mensagem_comanda,
+                                      suprimir_cabecalho_rodape_cupom, entregador_delivery, impressora, numero_vias,
+                                      Pre_Fechamento, pre_visualizar_relatorio, finaliza, couvert_no_total);
+    }
+    bool ImprimeTextoPOS(const QString& impressora, const QString& texto) override
+    {
+        if (!m_menu.ConfiguraImpressoraPOS(impressora))
+            return false;
+        m_menu.VOZaPosPrinter1->Imprimir(texto, false, true, true, 1);
+        return true;
+    }
+    TEmpresaCupom EmpresaCupom() const override { return m_menu.EmpresaCupom(); }
+    void ImprimirRelatorio(const plat::TRelatorio& r, const QString& impressora, int copias) override
+    {
+        plat::ImprimirRelatorio(r, impressora, copias);
+    }
+
+private:
+    TfrmMenu& m_menu;
+};
 
 const QString kRestauranteSomente[] = {
     QStringLiteral(" &ATENDIMENTOS"), QStringLiteral(" &DELIVERY"), QStringLiteral(" &BALCÃO"), QStringLiteral(" &TOUCH")};
@@ -122,6 +160,8 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent), conexao(QStringLitera
 {
     frmMenu = this;
     plat::Conexao::definirPrincipal(&conexao);
+    servicosCupom = std::make_unique<ServicosCupomMenu>(*this);
+    DefinirServicosCupom(servicosCupom.get());
     VOZaPosPrinter1 = new TVOZaPosPrinter(this);
     VOZaPosPrinter1->setObjectName(QStringLiteral("VOZaPosPrinter1"));
     setObjectName(QStringLiteral("frmMenu"));
@@ -195,6 +235,8 @@ TfrmMenu::~TfrmMenu()
     } catch (...) {
     }
     qrEmpresa.reset();
+    if (ServicosCupom() == servicosCupom.get())
+        DefinirServicosCupom(nullptr);
     if (plat::Conexao::principal() == &conexao)
         plat::Conexao::definirPrincipal(nullptr);
     if (frmMenu == this)
@@ -760,16 +802,24 @@ bool TfrmMenu::ConfiguraImpressoraPOS(const QString& impressora)
 #include "CupomNaoFiscal.h"
 #include "frmVisualizaRelatorioTexto.h"
 
-QString TfrmMenu::MontaCupomPOS(TCupomNaoFiscal cupom)
+TEmpresaCupom TfrmMenu::EmpresaCupom() const
 {
+    TEmpresaCupom e;
     if (qrEmpresa && qrEmpresa->ativa() && !qrEmpresa->vazia()) {
         qrEmpresa->primeiro();
-        cupom.empresa.fantasia = qrEmpresa->texto(QStringLiteral("emp_003"));
-        cupom.empresa.endereco = qrEmpresa->texto(QStringLiteral("cep_004"));
-        cupom.empresa.numero = qrEmpresa->texto(QStringLiteral("emp_007"));
-        cupom.empresa.bairro = qrEmpresa->texto(QStringLiteral("cep_003"));
-        cupom.empresa.telefone = qrEmpresa->texto(QStringLiteral("emp_013"));
+        e.fantasia = qrEmpresa->texto(QStringLiteral("emp_003"));
+        e.endereco = qrEmpresa->texto(QStringLiteral("cep_004"));
+        e.numero = qrEmpresa->texto(QStringLiteral("emp_007"));
+        e.bairro = qrEmpresa->texto(QStringLiteral("cep_003"));
+        e.telefone = qrEmpresa->texto(QStringLiteral("emp_013"));
     }
+    return e;
+}
+
+QString TfrmMenu::MontaCupomPOS(TCupomNaoFiscal cupom)
+{
+    if (qrEmpresa && qrEmpresa->ativa() && !qrEmpresa->vazia())
+        cupom.empresa = EmpresaCupom();
     cupom.operador = OperadorCaixa();
     cupom.infoDevSistema = Projeto.sInfoDevSistema2;
     cupom.versao = VersaoArquivoPrograma();

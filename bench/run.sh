@@ -87,6 +87,10 @@
 #   10-second wait (reported as ratios; fails only without figures);
 # - the formatting-tag engine on texts of 1 000 and 100 000 tags, each piece holding a block left open
 #   (fails when 100 times the tags cost more than 150 times).
+# - the fiscal-printer driver base's exchange with an emulated printer over a pseudo-terminal: the
+#   CPU time of a command whose reply comes after 5 seconds over those 5 seconds (fails above 2%), and
+#   the round trips a second of a 10-byte command against a bare write and read of the same bytes
+#   (fails below a quarter).
 # - the product register's writes with 1 000 and 100 000 products: a new product saved (checks, key
 #   draw, insert) and an ingredient's cost change reaching the 50 products made of it (fails when the
 #   large catalogue costs more than twice the small one).
@@ -209,7 +213,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_caixa_status bench_paineis_touch bench_nfer bench_respostas bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida \
-  bench_resposta_soap
+  bench_resposta_soap bench_ecf
 
 tamanhos=(1000 1000000)
 limite=2
@@ -1127,6 +1131,8 @@ echo "== the formatting-tag engine on 1 000 and 100 000 tags"
 python3 "$root/bench/razoes.py" "$saida/tags.json" 150 text 24 1k 100k \
   "the tag engine" "100 000 tags" "1 000" \
   1k "1 000 tags" 100k "100 000 tags" || falhas=1
+echo "== the fiscal-printer driver base's exchange over a pseudo-terminal"
+"$build/bench/bench_ecf" || falhas=1
 # ---- the product register's writes ----
 cadastros=()
 for n in 1000 100000; do

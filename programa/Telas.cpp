@@ -30,6 +30,7 @@
 #include <frmControleNotaFiscalEntradaImportacao.h>
 #include <frmDetalheCliente.h>
 #include <frmMemo.h>
+#include <frmMsgAguardeECF.h>
 #include <frmPagamentoVFPe.h>
 #include <frmSelecionarCertificado.h>
 
@@ -172,6 +173,8 @@ TTelasInstaladas::TTelasInstaladas(TfrmMenu* menu) : d(std::make_unique<Telas>()
     t.instalar(&DefinirImpressoraPOSPrograma, &t.impressoraPOS);
     // The fiscal printouts, drawn without widgets, print and preview through the screen's handler.
     t.instalar(&plat::DefinirImpressaoRelatorio, &t.impressaoRelatorio);
+    // The fiscal printers' drivers wait for their replies under this window (for the whole run).
+    ecfui::InstalarTelasECF();
     // The HTTP client (IBPT table download and queries) shows the busy cursor while it waits.
     t.instalar(&DefinirCursorOcupadoHTTP, [](bool ocupado) {
         if (ocupado)

@@ -163,13 +163,7 @@ public:
     // The live items as the closing screen's item list hands them to the stock exits.
     QList<fechamento::TItemFechamento> itens()
     {
-        plat::Consulta q(&banco->conexao());
-        q.definirSQL(QStringLiteral(
-            "select i.mat_001 as id_produto, i.ite_001 as nro_item, m.id_setor, i.ite_002 as qtdevenda, "
-            "i.ite_005 as valor_total from vendaitem i join materiais m on m.emp_001 = i.emp_001 "
-            "and m.mat_001 = i.mat_001 where i.ven_001 = 1 and i.sit_001 not in (0, 1, 2, 3) order by i.ite_001"));
-        q.abrir();
-        return TServicoFechamento::ItensDaConsulta(q);
+        return TServicoFechamento::ItensDaVenda(venda::LerItens(1, 1, &banco->conexao()));
     }
 
     fechamento::TPedidoFechamento pedido(const QString& rota)
