@@ -3,7 +3,7 @@
 #include "ArquivoServidor.h"
 #include "Backup.h"
 #include "ServicosCupom.h"
-#include "ServicosMenuVenda.h"
+#include "VerificacoesVenda.h"
 #include "ConfigArquivo.h"
 #include "PedidoProducao.h"
 #include "Projeto.h"
@@ -46,17 +46,6 @@ using plat::Consulta;
 TfrmMenu* frmMenu = nullptr;
 
 namespace {
-
-// The main window's checks, for the sale's rules.
-class ServicosMenu : public IServicosMenuVenda {
-public:
-    explicit ServicosMenu(TfrmMenu& menu) : m_menu(menu) {}
-    void VerificaPermissaoAcesso(bool flag) override { TfrmMenu::VerificaPermissaoAcesso(flag); }
-    void VerificaCaixaAberto() override { m_menu.VerificaCaixaAberto(); }
-
-private:
-    TfrmMenu& m_menu;
-};
 
 // The receipt engine's reach into this window.
 class ServicosCupomMenu : public IServicosCupom {
@@ -171,11 +160,8 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent), conexao(QStringLitera
 {
     frmMenu = this;
     plat::Conexao::definirPrincipal(&conexao);
-    servicosVenda = std::make_unique<ServicosMenu>(*this);
-    DefinirServicosMenuVenda(servicosVenda.get());
     servicosCupom = std::make_unique<ServicosCupomMenu>(*this);
     DefinirServicosCupom(servicosCupom.get());
-    DefinirPedidoJustificativa(&SolicitarJustificativa);
     VOZaPosPrinter1 = new TVOZaPosPrinter(this);
     VOZaPosPrinter1->setObjectName(QStringLiteral("VOZaPosPrinter1"));
     setObjectName(QStringLiteral("frmMenu"));
@@ -249,8 +235,6 @@ TfrmMenu::~TfrmMenu()
     } catch (...) {
     }
     qrEmpresa.reset();
-    if (ServicosMenuVenda() == servicosVenda.get())
-        DefinirServicosMenuVenda(nullptr);
     if (ServicosCupom() == servicosCupom.get())
         DefinirServicosCupom(nullptr);
     if (plat::Conexao::principal() == &conexao)
@@ -675,21 +659,12 @@ bool TfrmMenu::ConfirmacaoSenhaSimples()
 
 void TfrmMenu::VerificaPermissaoAcesso(bool flag)
 {
-    if (flag)
-        return;
-    plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("Acesso negado para o usuário %1!").arg(Projeto.sUsuario),
-                          plat::Icone::Aviso);
-    plat::Abort();
+    ::VerificaPermissaoAcesso(flag);
 }
 
 void TfrmMenu::VerificaCaixaAberto()
 {
-    if (Projeto.iIDCaixa != 0)
-        return;
-    plat::MostrarMensagem(QStringLiteral("Atenção"),
-                          QStringLiteral("Não existe caixa aberto para o usuário ") + Projeto.sUsuario + QStringLiteral("!"),
-                          plat::Icone::Informacao);
-    plat::Abort();
+    ::VerificaCaixaAberto();
 }
 
 void TfrmMenu::AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, const plat::Decimal& qtd_mov)

@@ -4,6 +4,7 @@
 #include "vovLeitor.h"
 
 #include <Abortar.h>
+#include <EscapeXML.h>
 
 #include <QStringEncoder>
 
@@ -68,21 +69,7 @@ const char* Texto(const xmlNode* no) { return reinterpret_cast<const char*>(no->
 // The text as it stood in the document: libxml2 has undone the three escapes a value can need.
 QString Escapado(const QString& texto)
 {
-    if (!texto.contains(QLatin1Char('&')) && !texto.contains(QLatin1Char('<')) && !texto.contains(QLatin1Char('>')))
-        return texto;
-    QString r;
-    r.reserve(texto.size() + 8);
-    for (const QChar c : texto) {
-        if (c == QLatin1Char('&'))
-            r += QLatin1String("&amp;");
-        else if (c == QLatin1Char('<'))
-            r += QLatin1String("&lt;");
-        else if (c == QLatin1Char('>'))
-            r += QLatin1String("&gt;");
-        else
-            r += c;
-    }
-    return r;
+    return plat::EscaparXML(texto, plat::EscapeXML::Texto);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Stock posting: balances per sector, breakdown of composite products, yield and costs, margins,
 // terminals posting at once, and the posting as one transaction with its caller.
 #include "Estoque.h"
-#include "FixtureApp.h"
+#include "FixtureNucleo.h"
 #include "Terminais.h"
 
 #include <QStringList>
@@ -17,11 +17,11 @@ using testsupport::D;
 using testsupport::EmTerminais;
 using testsupport::Largada;
 
-class Estoque : public TesteApp {
+class Estoque : public TesteNucleo {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteNucleo::SetUp();
         inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
         inserirEmpresa(2, QStringLiteral("EMPRESA DOIS"));
         Projeto.iEmp = 1;

@@ -1,7 +1,7 @@
 // A sale's lines: the one read of the closing and its receipts (the lines that are not cancelled,
 // with product, size name and add-ons, in one query) and the one insert of every writer (what it is
 // given, the table's own values for the rest, and the sale's next numbers for unnumbered lines).
-#include "FixtureApp.h"
+#include "FixtureNucleo.h"
 #include "ItensVenda.h"
 
 #include <DecimalTeste.h>
@@ -11,11 +11,11 @@ namespace {
 
 using testsupport::D;
 
-class ItensVenda : public TesteApp {
+class ItensVenda : public TesteNucleo {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteNucleo::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirEmpresa(2, QStringLiteral("OUTRO"));
         banco->executar(QStringLiteral(
