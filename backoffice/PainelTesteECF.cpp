@@ -50,7 +50,7 @@ public:
     void Ativar() override { recusar(); }
     void Desativar() override {}
     bool Ativo() const override { return false; }
-    TVOZaECFEstado Estado() override { return TVOZaECFEstado::estNaoInicializada; }
+    TEstadoServicosECF Estado() override { return TEstadoServicosECF::estNaoInicializada; }
     QString ComandoEnviado() const override { return {}; }
     QString RespostaComando() const override { return {}; }
     TVOZaECFDadosReducaoZ DadosReducaoZ() override { recusar(); }
@@ -167,7 +167,7 @@ TPainelTesteECF::TPainelTesteECF(std::unique_ptr<IVOZaECFServicos> ecf, std::fun
 
 TPainelTesteECF::~TPainelTesteECF() = default;
 
-QString TPainelTesteECF::NomeEstado(TVOZaECFEstado e)
+QString TPainelTesteECF::NomeEstado(TEstadoServicosECF e)
 {
     static const char* const nomes[] = {"Não Inicializada", "Desconhecido", "Livre",     "Venda",    "Pagamento",
                                         "Relatório",        "Bloqueada",    "Requer Z", "Requer X", "Nao Fiscal"};
@@ -314,7 +314,7 @@ void TPainelTesteECF::LerDadosRZ(bool AUltima)
 void TPainelTesteECF::EfetuarReducaoZ()
 {
     Procedimento([this] {
-        if (m_ecf->Estado() != TVOZaECFEstado::estRequerZ &&
+        if (m_ecf->Estado() != TEstadoServicosECF::estRequerZ &&
             !plat::PerguntarSimNao(QStringLiteral("Confirmação"),
                                    QStringLiteral("A Redução Z vai bloquear o ECF até o próximo dia útil. "
                                                   "Confirma a geração da Redução Z?")))

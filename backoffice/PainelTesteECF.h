@@ -27,7 +27,7 @@ public:
 
     IVOZaECFServicos* ECF() const { return m_ecf.get(); }
     // "Não Inicializada" … "Nao Fiscal".
-    static QString NomeEstado(TVOZaECFEstado e);
+    static QString NomeEstado(TEstadoServicosECF e);
     // Every character below 32 or from 128 up as "#" and its code.
     static QString Legivel(const QString& s);
     // The memo text of a reduction's data.

@@ -10,7 +10,7 @@
 #include <QString>
 
 // The printer's states, in the component's order.
-enum class TVOZaECFEstado {
+enum class TEstadoServicosECF {
     estNaoInicializada, estDesconhecido, estLivre, estVenda, estPagamento, estRelatorio, estBloqueada, estRequerZ,
     estRequerX, estNaoFiscal
 };
@@ -63,7 +63,7 @@ public:
     virtual void Desativar() = 0;
     virtual bool Ativo() const = 0;
     // Raises when the state cannot be read.
-    virtual TVOZaECFEstado Estado() = 0;
+    virtual TEstadoServicosECF Estado() = 0;
     virtual QString ComandoEnviado() const = 0;
     virtual QString RespostaComando() const = 0;
     virtual TVOZaECFDadosReducaoZ DadosReducaoZ() = 0;

@@ -46,10 +46,6 @@
 # - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
 #   six times 50: linear reading gives about four, reading that copies the rest per item sixteen);
 #   the 200 items' reading against libxml2's own parse of the same text, interleaved (fails above 3 times);
-# - the authority's batch receipt and distribution answers of 10 and 50 documents read on the parsed
-#   tree and with the text rules, interleaved with libxml2's parse of the 50 (fails when 50 cost more
-#   than 7.5 times 10, when the tree costs more than the text rules, or when 50 on the tree cost more
-#   than 3 times the parse);
 # - a supplier's file of many small NF-e at the import's cap of 10 MiB split and read, against one of a
 #   tenth of the size (fails when the cap costs more than twelve times the tenth: one pass gives about
 #   ten); the import's reading of the first document only of the file at the cap is reported;
@@ -61,7 +57,7 @@
 #   small one).
 # - the customer register's document look-up and the customer list's name search with 1 000 and
 #   100 000 customers and the same rows found (fails when the large register costs more than twice the
-#   small one for the look-up; the search, which reads every customer of the company, is reported);
+#   small one, for either; the name search goes through its trigram index);
 # - the delivery desk's refresh (its list of orders in process and its three counters) with 1 000 and
 #   1 000 000 concluded delivery sales and the same 21 open orders (fails when the large history costs
 #   more than twice the small one).
@@ -100,9 +96,22 @@
 #   per byte or per step);
 # - the formatting-tag engine on texts of 1 000 and 100 000 tags, each piece holding a block left open
 #   (fails when 100 times the tags cost more than 150 times).
+# - the fiscal-printer driver base's exchange with an emulated printer over a pseudo-terminal: the
+#   CPU time of a command whose reply comes after 5 seconds over those 5 seconds (fails above 2%), and
+#   the round trips a second of a 10-byte command against a bare write and read of the same bytes
+#   (fails below a quarter).
 # - the product register's writes with 1 000 and 100 000 products: a new product saved (checks, key
 #   draw, insert) and an ingredient's cost change reaching the 50 products made of it (fails when the
 #   large catalogue costs more than twice the small one).
+# - the authority's batch receipt of 10 and 50 protocols and distribution answer of 10 and 50
+#   documents read, interleaved with libxml2's parse of the same text (fails when 50 cost more than
+#   6 times 10, when the tree costs more than the text rules, or when 50 cost more than 3 times the
+#   parses);
+# - a line added to an outgoing note of 10 and of 500 lines, interleaved (fails when 500 lines cost
+#   more than 1.5 times 10);
+# - the supplier XML import of a note of 50 and of 500 new products, registers, invoice and posting,
+#   interleaved (fails when 500 lines cost more than 5 times 50, or take more than 2 round trips
+#   above 50 lines).
 # Prints every figure. Every benchmark runs whatever the others gave: each missed ceiling or goal is
 # recorded, the list of them closes the run, and the run then fails. Arguments go to the benchmark
 # programs (e.g. --benchmark_repetitions=9). KESTRUNOVA_BENCH_CLUSTER=/dev/shm puts the throwaway
@@ -216,7 +225,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_caixa_status bench_paineis_touch bench_nfer bench_respostas bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida \
-  bench_resposta_soap
+  bench_resposta_soap bench_ecf
 
 tamanhos=(1000 1000000)
 limite=2
@@ -434,11 +443,11 @@ for nome, texto, parse in (("LerRetConsReci", "batch receipt of", "ParseRetConsR
     razao = tempos[50] / tempos[10]
     print(f"{texto} 50: libxml2's parse {libxml2:8.1f} us; the reader costs {tempos[50] / libxml2:.2f}x it (goal: at most 3x); "
           f"50 cost {razao:.2f}x 10 (linear: about 5)")
+    if razao > 6:
+        print(f"FAIL: the {texto} 50 costs {razao:.2f}x 10, more than 6x: the reading is not linear.")
+        falhou = True
     if tempos[50] > 3 * libxml2:
         print(f"FAIL: the {texto} 50 costs {tempos[50] / libxml2:.2f}x libxml2's parse of it, more than 3x.")
-        falhou = True
-    if razao > 7.5:
-        print(f"FAIL: the {texto} 50 costs {razao:.2f}x 10, more than 7.5x: the reading is not linear.")
         falhou = True
     if tempos[50] > textos[50]:
         print(f"FAIL: the {texto} 50 on the tree costs more than with the text rules.")
@@ -1104,11 +1113,14 @@ for n in 1000 100000; do
   pg_psql -d "$banco" -v clientes="$n" -f "$root/bench/preencher_clientes.sql"
 done
 documento_cliente=$("$build/bench/bench_cadastros" --sql)
+nome_cliente=$("$build/bench/bench_cadastros" --sql=nome)
 for banco in "${cadastros[@]}"; do
-  echo "== $banco: plan"
+  echo "== $banco: plans"
   pg_psql -d "$banco" <<SQL
 prepare documento(integer, text) as $documento_cliente;
 explain (analyze, costs off, timing off, summary off) execute documento(1, '52998224725');
+prepare nome(integer, text) as $nome_cliente;
+explain (analyze, costs off, timing off, summary off) execute nome(1, '%zulmira%');
 SQL
 done
 lista=$(IFS=,; echo "${cadastros[*]}")
@@ -1124,8 +1136,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   conferir "bench_cadastros" "$build/bench/bench_cadastros" --benchmark_filter=nome --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$saida/clientes_nome.json" \
   --benchmark_out_format=json "$@"
-# A containment search reads every customer of the company: its growth is shown, not held to a limit.
-conferir "the customer name search on the large register" python3 "$root/bench/historias.py" "$saida/clientes_nome.json" 1000 linhas 3 customers "${cadastros[@]}"
+conferir "the customer name search on the large register" python3 "$root/bench/historias.py" "$saida/clientes_nome.json" "$limite" linhas 3 customers "${cadastros[@]}"
 
 # ---- the tab desk's look-up of a tab ----
 comandas=()
@@ -1220,6 +1231,8 @@ conferir "bench_tag_processor" "$build/bench/bench_tag_processor" --benchmark_re
 conferir "the tag engine, 100 000 tags against 1 000" python3 "$root/bench/razoes.py" "$saida/tags.json" 150 text 24 1k 100k \
   "the tag engine" "100 000 tags" "1 000" \
   1k "1 000 tags" 100k "100 000 tags"
+echo "== the fiscal-printer driver base's exchange over a pseudo-terminal"
+conferir "the fiscal-printer driver base's exchange" "$build/bench/bench_ecf"
 # ---- the product register's writes ----
 cadastros=()
 for n in 1000 100000; do
@@ -1270,9 +1283,9 @@ pg_apply_schema "$banco"
 pg_psql -d "$banco" -f "$root/bench/preencher_notas_saida.sql"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$banco \
-  conferir "bench_nota_saida" "$build/bench/bench_nota_saida" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$saida/notas_saida.json" --benchmark_out_format=json "$@"
-conferir "the outgoing note's line, 500 lines against 10" python3 - "$saida/notas_saida.json" "$banco" <<'PY'
+  conferir "bench_nota_saida" "$build/bench/bench_nota_saida" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/notas_saida.json" --benchmark_out_format=json "$@"
+conferir "the outgoing note's line, 500 lines against 10" python3 - "$saida/notas_saida.json" "$banco" 1.5 <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -1285,9 +1298,14 @@ quinhentas = medianas.get(f"NotaSaida/linha/500/{sys.argv[2]}")
 if not dez or not quinhentas:
     print("FAIL: no figures for the outgoing note's line.")
     sys.exit(1)
+limite = float(sys.argv[3])
 print()
 print(f"a line on a note of 10 lines   {dez:10.1f} us")
-print(f"a line on a note of 500 lines  {quinhentas:10.1f} us   {quinhentas / dez:.2f}x")
+print(f"a line on a note of 500 lines  {quinhentas:10.1f} us   {quinhentas / dez:.2f}x (goal at most {limite:g}x)")
+if quinhentas / dez > limite:
+    print(f"FAIL: a line on the 500-line note costs {quinhentas / dez:.2f}x one on the 10-line note, more than {limite:g}x.")
+    sys.exit(1)
+print("OK")
 PY
 # ---- the supplier XML import: register import, write and posting of a 50- and a 500-line note ----
 banco="kestrunova_bench_notas_entrada"
@@ -1297,30 +1315,38 @@ pg_apply_schema "$banco"
 pg_psql -d "$banco" -f "$root/bench/preencher_notas_entrada.sql"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$banco \
-  conferir "bench_importacao_nfe_entrada" "$build/bench/bench_importacao_nfe_entrada" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$saida/notas_entrada.json" --benchmark_out_format=json "$@"
-conferir "the supplier XML import, 500 lines against 50" python3 - "$saida/notas_entrada.json" 1.5 <<'PY'
+  conferir "bench_importacao_nfe_entrada" "$build/bench/bench_importacao_nfe_entrada" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/notas_entrada.json" --benchmark_out_format=json "$@"
+conferir "the supplier XML import, 500 lines against 50" python3 - "$saida/notas_entrada.json" 5 2 <<'PY'
 import json, sys
 
-arquivo, limite = sys.argv[1], float(sys.argv[2])
+arquivo, limite, idas_a_mais = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 with open(arquivo) as f:
     dados = json.load(f)
-medianas = {}
+medianas, idas = {}, {}
 for b in dados["benchmarks"]:
     if b.get("aggregate_name") == "median":
-        medianas[int(b["run_name"].split("/")[1])] = b["real_time"]
+        linhas = int(b["run_name"].split("/")[1])
+        medianas[linhas] = b["real_time"]
+        idas[linhas] = b.get("idas")
 p, g = medianas.get(50), medianas.get(500)
-if p is None or g is None:
+if p is None or g is None or idas.get(50) is None or idas.get(500) is None:
     print("FAIL: no figures for the supplier XML import.")
     sys.exit(1)
-razao = (g / 500) / (p / 50)
 print()
-print(f"import of 50 lines   {p:10.1f} ms   {p / 50:8.3f} ms a line")
-print(f"import of 500 lines  {g:10.1f} ms   {g / 500:8.3f} ms a line   per-line ratio {razao:.2f}")
-if razao > limite:
-    print(f"FAIL: a line of the 500-line note costs {razao:.2f}x one of the 50-line note, more than {limite}x.")
-    sys.exit(1)
-print("OK")
+print(f"import of 50 lines   {p:10.1f} ms   {p / 50:8.3f} ms a line   {int(idas[50]):5} round trips")
+print(f"import of 500 lines  {g:10.1f} ms   {g / 500:8.3f} ms a line   {int(idas[500]):5} round trips   "
+      f"{g / p:.2f}x 50 lines (goal at most {limite:g}x)")
+falhou = False
+if g / p > limite:
+    print(f"FAIL: 500 lines cost {g / p:.2f}x 50, more than {limite:g}x.")
+    falhou = True
+if idas[500] > idas[50] + idas_a_mais:
+    print(f"FAIL: 500 lines take {int(idas[500] - idas[50])} round trips more than 50, more than {idas_a_mais}.")
+    falhou = True
+if not falhou:
+    print("OK")
+sys.exit(1 if falhou else 0)
 PY
 
 # ---- the outgoing notes' list filtered on 1 000 and on 100 000 notes ----

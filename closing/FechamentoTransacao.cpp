@@ -107,7 +107,7 @@ bool TfrmControleMesaFechamento::EscolheRota(QString& rota, int& vias)
 void TfrmControleMesaFechamento::RecarregaVenda(QList<TItemFechamento>& itens)
 {
     recarregaVenda();
-    itens = TServicoFechamento::ItensDaConsulta(qrVendaItem);
+    itens = TServicoFechamento::ItensDaVenda(linhasVenda());
 }
 
 void TfrmControleMesaFechamento::recarregaVenda()
@@ -153,7 +153,7 @@ TPedidoFechamento TfrmControleMesaFechamento::PedidoFechamento()
     p.b_aguarda_liberacao = b_aguarda_liberacao;
     p.nfce_contingencia = nfce_contingencia;
     p.sugerir_nfce_contingencia = sugerir_nfce_contingencia;
-    p.itens_venda = TServicoFechamento::ItensDaConsulta(qrVendaItem);
+    p.itens_venda = TServicoFechamento::ItensDaVenda(linhasVenda());
     return p;
 }
 
@@ -227,6 +227,7 @@ void TfrmControleMesaFechamento::finalizaFechamento(const TResultadoFechamento& 
         } else {
             TfrmPDVFechamento engine(this, v.id_venda, false, Decimal());
             engine.b_calcular = false;
+            engine.definirLinhas(linhasVenda());
             engine.cdsVenda.definir(QStringLiteral("numero_cupom"), v.numero_cupom);
             engine.cdsVenda.definir(QStringLiteral("nro_venda"), v.nro_venda);
             engine.cdsVenda.definir(QStringLiteral("valor_troco"), QVariant::fromValue(v.valor_troco));

@@ -172,7 +172,7 @@ void TfrmControleDeliveryFechamento::RecarregaVenda(QList<fechamento::TItemFecha
         if (cdsParcelasPagamentos->linha(i).antecipado)
             cdsParcelasPagamentos->remover(i);
     carregarPagamentosDelivery(true);
-    itens = fechamento::TServicoFechamento::ItensDaConsulta(qrVendaItem);
+    itens = fechamento::TServicoFechamento::ItensDaVenda(linhasVenda());
 }
 
 void TfrmControleDeliveryFechamento::carregarPagamentosDelivery(bool so_antecipados)
@@ -342,7 +342,7 @@ void TfrmControleDeliveryFechamento::abrirDadosDelivery(fechamento::TDadosCupom&
     o.cabecalhoExtra = {{QStringLiteral("endereco"), q.texto(QStringLiteral("endereco"))},
                         {QStringLiteral("observacoes"), q.texto(QStringLiteral("observacoes"))},
                         {QStringLiteral("b_taxa_entrega"), b_taxa_entrega}};
-    fechamento::AbrirDadosCupom(d, cdsVendaMesa, cdsParcelasPagamentos->linhas(), o);
+    fechamento::AbrirDadosCupom(d, cdsVendaMesa, linhasVenda(), cdsParcelasPagamentos->linhas(), o);
 }
 
 plat::TRelatorio TfrmControleDeliveryFechamento::RelatorioDelivery(bool com_entregador)

@@ -3,6 +3,7 @@
 // counter and PDV sales. The cashier adds payment lines through the payment-form buttons, may change
 // the service charge, the couvert, the people, the discount (within the user's limit or a
 // supervisor's), the customer and the CPF, and confirms. Nothing is written before "Confirma".
+#include "ItensVenda.h"
 #include "ParcelasPagamento.h"
 #include "ServicoFechamento.h"
 
@@ -48,6 +49,15 @@ struct TFormaPagamento {
     QString bandeira_cartao;
 };
 
+// A line of the item list: the sale's line as the closing read it, the description the grid shows
+// (the size's name in brackets when it is sold by one of the company's sizes) and its share of the
+// service charge while the charge is on.
+struct TItemListaFechamento {
+    venda::TItemVenda linha;
+    QString descricao_item;
+    plat::Decimal valor_taxa10;
+};
+
 class TfrmControleMesaFechamento : public plat::TDialogo, protected IPerguntasFechamento {
     Q_OBJECT
 public:
@@ -57,7 +67,9 @@ public:
     ~TfrmControleMesaFechamento() override;
 
     TVendaMesa cdsVendaMesa;
-    plat::Consulta qrVendaItem;
+    // The sale's lines, read once when the screen opens (and again after a refused closing): the list
+    // shows them and the closing's stock exits and receipts take them.
+    QList<TItemListaFechamento> qrVendaItem;
     TParcelasPagamento* cdsParcelasPagamentos = nullptr;
 
     // --- the screen -------------------------------------------------------------------------------
@@ -232,6 +244,11 @@ protected:
     // The sale's header (and its advance payments) as the screen reads it; its items.
     void abrirVenda(int id_venda);
     void abrirItens();
+    // The list from the lines as read, with the service charge as it stands.
+    void mostrarItens();
+    // The sale's lines as this screen read them: the closing's stock exits and its receipts take these,
+    // never a read of their own.
+    QList<venda::TItemVenda> linhasVenda() const;
     // How the closing commits its records and its completion.
     TTransacoesFechamento transacoes_fechamento = TTransacoesFechamento::UmaSemDocumento;
 

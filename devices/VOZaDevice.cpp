@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <Arquivos.h>
+#include <Relogio.h>
+
 namespace {
 constexpr int FalhasMaximas = 10;
 
@@ -222,20 +225,26 @@ void TVOZaDevice::configurarSerial()
         return;
     GravaLog("ConfiguraSerial");
     m_serial->Config(m_baud, m_data, m_parity, int(m_stop), m_softFlow, m_hardFlow);
-    if (m_handShake == hsRTS_CTS || m_handShake == hsDTR_DSR) {
-        const bool rts = m_handShake == hsRTS_CTS;
-        GravaLog(rts ? "  Serial.RTS" : "  Serial.DTR");
-        try {
-            if (rts)
-                m_serial->SetRTS(true);
-            else
-                m_serial->SetDTR(true);
-        } catch (const EVOZaSerial& e) {
-            // Lines without modem control (pseudo-terminals, some adapters) refuse it; the
-            // readiness check is what tells whether the device answers.
-            registrarErro(e);
-        }
+    if (m_handShake == hsRTS_CTS || m_handShake == hsDTR_DSR)
+        MudarLinhaModem(m_handShake == hsRTS_CTS ? LinhaRTS : LinhaDTR, true);
+}
+
+bool TVOZaDevice::MudarLinhaModem(LinhaModem linha, bool ligada, QString* erro)
+{
+    const bool rts = linha == LinhaRTS;
+    GravaLog(QByteArray(rts ? "  Serial.RTS" : "  Serial.DTR") + (ligada ? "" : " := False"));
+    try {
+        if (rts)
+            m_serial->SetRTS(ligada);
+        else
+            m_serial->SetDTR(ligada);
+    } catch (const EVOZaSerial& e) {
+        registrarErro(e);
+        if (erro)
+            *erro = e.mensagem();
+        return false;
     }
+    return true;
 }
 
 void TVOZaDevice::SetBaud(int AValue)
@@ -877,7 +886,8 @@ bool TVOZaDevice::EmLinha(int lTimeOut)
         if (!m_serial->InstanceActive()) {
             r = false;
         } else {
-            const qint64 limite = TVOZaLeitorFd::agora() + qint64(qMax(1, lTimeOut)) * 1000;
+            // On the program's clock, so a test of a printer that stays off line does not wait it.
+            const QDateTime limite = plat::Agora().addSecs(qMax(1, lTimeOut));
             for (;;) {
                 if (m_handShake == hsRTS_CTS)
                     r = CTS();
@@ -885,11 +895,11 @@ bool TVOZaDevice::EmLinha(int lTimeOut)
                     r = DSR();
                 else
                     r = true;
-                if (r || TVOZaLeitorFd::agora() >= limite)
+                if (r || plat::Agora() >= limite)
                     break;
                 if (ProcessMessages)
                     QCoreApplication::processEvents();
-                QThread::msleep(10);
+                plat::Esperar(10);
                 // a handler run while waiting may have closed the port
                 if (!m_serial->InstanceActive()) {
                     r = false;
@@ -999,12 +1009,10 @@ void TVOZaDevice::GravarLinhaLog(const QString& arquivo, const QByteArray& texto
 {
     if (arquivo.isEmpty())
         return;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QByteArray linha = "-- " + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM hh:mm:ss:zzz")).toLatin1() +
-                             ' ' + (traduz ? TraduzirBytes(texto) : texto) + "\r\n";
-    f.write(linha);
+    const QByteArray linha = "-- " + plat::Agora().toString(QStringLiteral("dd/MM hh:mm:ss:zzz")).toLatin1() + ' ' +
+                             (traduz ? TraduzirBytes(texto) : texto) + "\r\n";
+    // Created with its final mode, never readable by others even for a moment; a failure is ignored.
+    plat::AcrescentarArquivo(arquivo, linha);
 }
 
 void TVOZaDevice::GravaLog(const QByteArray& AString, bool Traduz) const

@@ -136,6 +136,11 @@ public:
     // The modem input lines of the serial line (on when LinhasModemAtivas).
     bool CTS();
     bool DSR();
+    // Raises or drops a modem output of the open serial line. A line without modem control (a
+    // pseudo-terminal, some adapters) refuses it: that is logged and answered false, with the
+    // reason in *erro, never raised; the readiness check is what tells whether the device answers.
+    enum LinhaModem { LinhaDTR, LinhaRTS };
+    bool MudarLinhaModem(LinhaModem linha, bool ligada, QString* erro = nullptr);
 
     bool IsSerialPort() const { return m_deviceType == dtSerial; }
     bool IsParallelPort() const { return m_deviceType == dtParallel; }
@@ -170,7 +175,9 @@ public:
 
     // 0 "[NUL]", 2 "[STX]", 27 "[ESC]" ...; 32..126 as themselves; other bytes as "[<decimal>]".
     static QByteArray TraduzirBytes(const QByteArray& bytes);
-    // Appends "-- dd/MM hh:mm:ss:zzz <texto>" CR LF to a log file; failures are ignored.
+    // Appends "-- dd/MM hh:mm:ss:zzz <texto>" CR LF to a log file, at the program's clock; failures
+    // are ignored. A file it creates is readable by its owner only (the logs hold the bytes sent to
+    // the devices, customers' data among them); an existing file keeps its mode.
     static void GravarLinhaLog(const QString& arquivo, const QByteArray& texto, bool traduz = false);
 
     // Names of the enumerations as the log writes them.

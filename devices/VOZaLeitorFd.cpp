@@ -69,16 +69,27 @@ void TVOZaLeitorFd::tempoEsgotado()
                            EVOZaComunicacao::CodigoTempoEsgotado);
 }
 
+// What was gathered before a failure (the time running out among them) is not lost: it waits for
+// the next read.
+void TVOZaLeitorFd::lerMais(QByteArray& dados, qint64 limite)
+{
+    try {
+        if (!esperar(limite))
+            tempoEsgotado();
+        ler(dados);
+    } catch (...) {
+        pendente.swap(dados);
+        throw;
+    }
+}
+
 QByteArray TVOZaLeitorFd::lerN(int n, int timeoutMs)
 {
     const qint64 limite = agora() + qMax(0, timeoutMs);
     QByteArray dados;
     dados.swap(pendente);
-    while (dados.size() < n) {
-        if (!esperar(limite))
-            tempoEsgotado();
-        ler(dados);
-    }
+    while (dados.size() < n)
+        lerMais(dados, limite);
     if (dados.size() > n) {
         pendente = dados.mid(n);
         dados.truncate(n);
@@ -93,11 +104,8 @@ QByteArray TVOZaLeitorFd::lerPacote(int timeoutMs)
     if (!dados.isEmpty())
         return dados;
     const qint64 limite = agora() + qMax(0, timeoutMs);
-    while (dados.isEmpty()) {
-        if (!esperar(limite))
-            tempoEsgotado();
-        ler(dados);
-    }
+    while (dados.isEmpty())
+        lerMais(dados, limite);
     return dados;
 }
 
@@ -111,21 +119,14 @@ QByteArray TVOZaLeitorFd::lerAte(int timeoutMs, const QByteArray& terminador, qs
     // wait ends without the terminator.
     qsizetype inicio = 0;
     qsizetype pos;
-    try {
-        while ((pos = dados.indexOf(terminador, inicio)) < 0) {
-            if (maximo >= 0 && dados.size() > maximo + terminador.size()) {
-                dados.clear();
-                falha(QStringLiteral("Resposta maior que %1 bytes: %2").arg(maximo).arg(nome),
-                      EVOZaComunicacao::CodigoExcesso);
-            }
-            inicio = qMax<qsizetype>(0, dados.size() - terminador.size() + 1);
-            if (!esperar(limite))
-                tempoEsgotado();
-            ler(dados);
+    while ((pos = dados.indexOf(terminador, inicio)) < 0) {
+        if (maximo >= 0 && dados.size() > maximo + terminador.size()) {
+            dados.clear();
+            falha(QStringLiteral("Resposta maior que %1 bytes: %2").arg(maximo).arg(nome),
+                  EVOZaComunicacao::CodigoExcesso);
         }
-    } catch (...) {
-        pendente.swap(dados);
-        throw;
+        inicio = qMax<qsizetype>(0, dados.size() - terminador.size() + 1);
+        lerMais(dados, limite);
     }
     if (maximo >= 0 && pos > maximo) {
         pendente = dados.mid(pos + terminador.size());

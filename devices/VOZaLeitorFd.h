@@ -1,6 +1,7 @@
 #pragma once
 // Reads with a millisecond deadline from a non-blocking descriptor (serial line or socket): exactly
-// n bytes, one packet, up to a terminator. Bytes read past a terminator wait for the next read.
+// n bytes, one packet, up to a terminator. Bytes read past a terminator, and those of a read whose
+// time ran out, wait for the next read.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -32,5 +33,7 @@ private:
     bool esperar(qint64 limite);
     // Appends what can be read now; raises on error or end of stream.
     void ler(QByteArray& destino);
+    // Waits until readable and appends what came; on a failure `dados` goes back to `pendente`.
+    void lerMais(QByteArray& dados, qint64 limite);
     [[noreturn]] void tempoEsgotado();
 };

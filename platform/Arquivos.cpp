@@ -83,6 +83,16 @@ int gravarTudo(int fd, const QByteArray& dados)
 
 }  // namespace
 
+int AcrescentarArquivo(const QString& caminho, const QByteArray& dados)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    const int erro = gravarTudo(fd, dados);
+    ::close(fd);
+    return erro;
+}
+
 int GravarAtomicamente(const QString& destino, const QByteArray& dados, bool sincronizar)
 {
     const QByteArray final = QFile::encodeName(destino);

@@ -41,6 +41,10 @@ int RenomearSemSubstituir(const QString& origem, const QString& destino);
 // (the temporary file removed).
 int GravarAtomicamente(const QString& destino, const QByteArray& dados, bool sincronizar);
 
+// Appends the bytes to the end of the file (a log), creating it readable by its owner only; an
+// existing file keeps its mode. 0 on success, else the errno of the step that failed.
+int AcrescentarArquivo(const QString& caminho, const QByteArray& dados);
+
 // Reads a regular file without following a symbolic link at its name and without waiting on a FIFO
 // or device planted there. 0 on success; ELOOP for a symbolic link, EINVAL for anything but a
 // regular file, EFBIG when it holds more than `maximo` bytes (the data left empty), else the errno of

@@ -58,24 +58,6 @@ QString traduzir(const QString& s)
     return r;
 }
 
-// Appends to a file created for its owner only.
-void acrescentar(const QString& caminho, const QByteArray& dados)
-{
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    qsizetype feito = 0;
-    while (feito < dados.size()) {
-        const ssize_t n = ::write(fd, dados.constData() + feito, size_t(dados.size() - feito));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        feito += n;
-    }
-    ::close(fd);
-}
-
 }  // namespace
 
 // ---- creation --------------------------------------------------------------------------------------------
@@ -161,7 +143,7 @@ void TVOZaTEFDClass::GravaLog(const QString& AString, bool ATraduz)
         return;
     const QString linha = QStringLiteral("-- ") + plat::Agora().toString(QStringLiteral("dd/MM hh:mm:ss:zzz")) +
                           QStringLiteral(" - ") + texto + QStringLiteral("\r\n");
-    acrescentar(VOZaTEFDCaminhoLocal(m_arqLOG), linha.toUtf8());
+    plat::AcrescentarArquivo(VOZaTEFDCaminhoLocal(m_arqLOG), linha.toUtf8());
 }
 
 QString TVOZaTEFDClass::TextoParaLog(const TVOZaTEFDArquivo& AArquivo)

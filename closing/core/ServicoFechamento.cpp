@@ -491,14 +491,11 @@ bool TServicoFechamento::DesfazGravados(const QList<int>& fechamentos, bool tudo
     return true;
 }
 
-QList<TItemFechamento> TServicoFechamento::ItensDaConsulta(plat::Consulta& q)
+QList<TItemFechamento> TServicoFechamento::ItensDaVenda(const QList<venda::TItemVenda>& linhas)
 {
     QList<TItemFechamento> itens;
-    for (q.primeiro(); !q.fim(); q.proximo())
-        itens.append({q.inteiro(QStringLiteral("id_produto")), q.inteiro(QStringLiteral("nro_item")),
-                      q.inteiro(QStringLiteral("id_setor")), q.decimal(QStringLiteral("qtdevenda")),
-                      q.decimal(QStringLiteral("valor_total"))});
-    q.primeiro();
+    for (const venda::TItemVenda& l : linhas)
+        itens.append({l.id_material, l.nro_item, l.id_setor, l.qtdevenda, l.valor_total});
     return itens;
 }
 

@@ -8,6 +8,7 @@
 // (IPerguntasFechamento) and the program's clock are its collaborators. The table, tab, counter and
 // delivery closings all call it, each with its own policy; the screens ask before and show after.
 #include "GeradoresFiscais.h"
+#include "ItensVenda.h"
 #include "ParcelasPagamento.h"
 #include "Venda.h"
 
@@ -233,9 +234,8 @@ public:
     bool sugerir_nfce_contingencia = false;
     QList<TItemFechamento> itens_venda;        // the live items, for the stock exits
 
-    // The items of a query with id_produto, nro_item, id_setor, qtdevenda and valor_total (left on its
-    // first row).
-    static QList<TItemFechamento> ItensDaConsulta(plat::Consulta& q);
+    // The stock exits' items of the sale's lines as the closing read them (venda::LerItens).
+    static QList<TItemFechamento> ItensDaVenda(const QList<venda::TItemVenda>& linhas);
 
     // --- before the closing: what earlier closings of the sale left --------------------------------------
     // One query: the sale as the screen was built on it (same status), its live closings and its

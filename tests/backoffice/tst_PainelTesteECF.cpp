@@ -34,7 +34,7 @@ public:
     void Ativar() override { chamar("Ativar"); ativo = true; }
     void Desativar() override { chamar("Desativar"); ativo = false; }
     bool Ativo() const override { return ativo; }
-    TVOZaECFEstado Estado() override
+    TEstadoServicosECF Estado() override
     {
         if (estadoIlegivel)
             throw std::runtime_error("sem resposta");
@@ -44,7 +44,7 @@ public:
     QString RespostaComando() const override { return resposta; }
     TVOZaECFDadosReducaoZ DadosReducaoZ() override { chamar("DadosReducaoZ"); return dados; }
     TVOZaECFDadosReducaoZ DadosUltimaReducaoZ() override { chamar("DadosUltimaReducaoZ"); return dados; }
-    void ReducaoZ() override { chamar("ReducaoZ"); estado = TVOZaECFEstado::estBloqueada; }
+    void ReducaoZ() override { chamar("ReducaoZ"); estado = TEstadoServicosECF::estBloqueada; }
     void PafMF_LX_Impressao() override { chamar("LX"); }
     void PafMF_LMFC_Impressao(const QDate& i, const QDate& f) override { chamar("LMFC " + periodo(i, f)); }
     void PafMF_LMFC_Espelho(const QString& a, const QDate& i, const QDate& f) override { chamar("LMFC espelho " + a.toStdString() + " " + periodo(i, f)); }
@@ -70,7 +70,7 @@ public:
     bool ativo = false;
     bool estadoIlegivel = false;
     int modelo = 0;
-    TVOZaECFEstado estado = TVOZaECFEstado::estLivre;
+    TEstadoServicosECF estado = TEstadoServicosECF::estLivre;
     TVOZaECFConfiguracao configuracao;
     TVOZaECFDadosReducaoZ dados;
     QString comando, resposta, erro;
@@ -157,7 +157,7 @@ TEST_F(PainelTesteECF, ReducaoZListadaEEfetuada)
     EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("A Redução Z vai bloquear o ECF até o próximo dia útil. "
                                                          "Confirma a geração da Redução Z?"));
     // "Requer Z": reduced without a question.
-    ecf->estado = TVOZaECFEstado::estRequerZ;
+    ecf->estado = TEstadoServicosECF::estRequerZ;
     painel->btReducaoZ->click();
     EXPECT_TRUE(ecf->chamadas.contains(QStringLiteral("ReducaoZ")));
     EXPECT_EQ(r.mensagens().size(), 1);

@@ -3,7 +3,10 @@
 #include <VOZaDevice.h>
 #include <VOZaSpooler.h>
 
+#include <Relogio.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,6 +21,7 @@
 #include <pty.h>
 #include <sys/socket.h>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -449,6 +453,11 @@ TEST_F(VOZaDevice, SerialLeituraPorTerminadorPorContagemETempoEsgotado)
     } catch (const EVOZaComunicacao& e) {
         EXPECT_TRUE(e.TempoEsgotado());
     }
+    // a count whose time runs out keeps what did arrive for the next read
+    pty.escrever("ab");
+    EXPECT_TRUE(erroDe([&] { dev.LeString(150, 5); }).contains(QStringLiteral("Tempo de espera esgotado")));
+    pty.escrever("cde");
+    EXPECT_EQ(dev.LeString(1000, 5), QByteArray("abcde"));
     // bytes the device sends back reach the terminal unchanged (raw mode: no CR LF translation)
     dev.EnviaString("\r\n\x11");
     EXPECT_EQ(pty.ler(3), QByteArray("\r\n\x11"));
@@ -982,6 +991,88 @@ TEST_F(VOZaDevice, EventosDeEstadoDaLinhaSerial)
     dev.Desativar();
     EXPECT_EQ(s(eventos.join(QLatin1Char(' '))),
               s(QStringLiteral("%1: %2:4 %3:2 %4:").arg(ssConectar).arg(ssEscrita).arg(ssLeitura).arg(ssFechar)));
+}
+
+}  // namespace
+
+namespace {
+
+// A log line takes the program's clock, and a log file made here is its owner's alone: it holds the
+// bytes sent to the devices, customers' data among them.
+TEST_F(VOZaDevice, LogNoRelogioDoProgramaEArquivoNovoSoDoDono)
+{
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(23, 59, 58, 7)));
+    plat::DefinirRelogio(&relogio);
+    const QString novo = caminho(QStringLiteral("novo.log"));
+    TVOZaDevice::GravarLinhaLog(novo, "\x02" "abc", true);
+    relogio.avancar(2500);
+    TVOZaDevice::GravarLinhaLog(novo, "fim");
+    plat::DefinirRelogio(nullptr);
+    QFile f(novo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), "-- 20/12 23:59:58:007 [STX]abc\r\n-- 21/12 00:00:00:507 fim\r\n");
+    auto modo = [](const QString& arquivo) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(arquivo).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    EXPECT_EQ(modo(novo), 0600u);
+    // a file the shop made itself keeps the mode it was given
+    const QString antigo = caminho(QStringLiteral("antigo.log"));
+    {
+        QFile a(antigo);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(antigo).constData(), 0640), 0);
+    dev.ArqLOG = antigo;
+    dev.SetDefaultValues();
+    EXPECT_EQ(modo(antigo), 0640u);
+    EXPECT_EQ(entradas(), QStringList{QStringLiteral("SetDefaultValues")});
+}
+
+// A device that stays off line for its whole wait costs the wait on the program's clock only.
+TEST_F(VOZaDevice, EsperaPelaProntidaoNoRelogioDoPrograma)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.nome.isEmpty());
+    TVOZaDevice::DefinirCaminhoCOM(6, pty.nome);
+    dev.SetPorta(QStringLiteral("COM6"));
+    dev.SetHandShake(hsDTR_DSR);
+    dev.Ativar();
+    const QDateTime inicio(QDate(2026, 12, 20), QTime(10, 0));
+    plat::RelogioManual relogio(inicio);
+    plat::DefinirRelogio(&relogio);
+    QElapsedTimer real;
+    real.start();
+    EXPECT_FALSE(dev.EmLinha(5));
+    plat::DefinirRelogio(nullptr);
+    EXPECT_LT(real.elapsed(), 1000);
+    EXPECT_GE(inicio.msecsTo(relogio.agora()), 5000);
+}
+
+// A modem output of a line without modem control: refused with its reason, logged, never raised.
+TEST_F(VOZaDevice, LinhaDoModemSemControleEIgnorada)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.nome.isEmpty());
+    TVOZaDevice::DefinirCaminhoCOM(6, pty.nome);
+    dev.ArqLOG = caminho(QStringLiteral("dev.log"));
+    dev.SetPorta(QStringLiteral("COM6"));
+    QString erro;
+    EXPECT_FALSE(dev.MudarLinhaModem(TVOZaDevice::LinhaDTR, true, &erro));  // not open
+    EXPECT_FALSE(erro.isEmpty());
+    dev.Ativar();
+    for (auto linha : {TVOZaDevice::LinhaDTR, TVOZaDevice::LinhaRTS}) {
+        erro.clear();
+        EXPECT_FALSE(dev.MudarLinhaModem(linha, false, &erro));
+        EXPECT_TRUE(erro.contains(pty.nome)) << s(erro);
+    }
+    const QStringList e = entradas();
+    EXPECT_TRUE(e.contains(QStringLiteral("  Serial.DTR := False")));
+    EXPECT_TRUE(e.contains(QStringLiteral("  Serial.RTS := False")));
+    EXPECT_GE(e.filter(QStringLiteral("EVOZaSerial: Erro ao mudar a linha")).size(), 2);
+    // the line still carries bytes
+    dev.EnviaString("ok");
+    EXPECT_EQ(pty.ler(2), QByteArray("ok"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include <Decimal.h>
+#include <EscapeXML.h>
 
 #include <zlib.h>
 
@@ -20,9 +21,7 @@ const QString kDh = QStringLiteral("2024-03-05T08:10:00-03:00");
 
 QString Escapar(const QString& t)
 {
-    QString r = t;
-    r.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;")).replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return r;
+    return plat::EscaparXML(t, plat::EscapeXML::Texto);
 }
 
 // The content of the first element named `nome` (any prefix), empty when none.

@@ -6,6 +6,7 @@
 // undone first) with the questions it asked in order, and on-account sales with instalments.
 #include "../ApoioFechamento.h"
 #include "CasosFechamento.h"
+#include "FixtureNucleo.h"
 #include "Projeto.h"
 #include "RegrasValores.h"
 #include "ServicoFechamento.h"
@@ -80,15 +81,16 @@ struct PerguntasTeste : fechamento::IPerguntasFechamento {
 
 // Each test: a fresh database as the program's login role, an empty program folder, user 1 of
 // company 1 at register 1, the shop's rows.
-class ServicoFechamento : public ::testing::Test {
+class ServicoFechamento : public TesteNucleo {
 public:
+    // The cases' steps reach the database of the test they run in.
+    using TesteNucleo::banco;
+
+    testsupport::PapelBanco papelBanco() const override { return testsupport::PapelBanco::Login; }
+
     void SetUp() override
     {
-        ZerarProjeto();
-        m_pasta = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_pasta->isValid());
-        plat::DefinirPastaPrograma(m_pasta->path());
-        banco = std::make_unique<testsupport::BancoTeste>(testsupport::PapelBanco::Login);
+        TesteNucleo::SetUp();
         plat::Conexao::definirPrincipal(&banco->conexao());
         banco->executar(QStringLiteral(
             "insert into empresas (emp_001, emp_002, emp_003, sit_001) values (1, 'BAR', 'BAR FANTASIA', 4);"
@@ -107,8 +109,7 @@ public:
     {
         plat::DefinirTratadorPontoPausa(nullptr);
         s_observador = nullptr;
-        banco.reset();
-        plat::DefinirPastaPrograma(QString());
+        TesteNucleo::TearDown();
     }
 
     void venda(const QString& tipo = QStringLiteral("M"), bool antecipado = false)
@@ -162,13 +163,7 @@ public:
     // The live items as the closing screen's item list hands them to the stock exits.
     QList<fechamento::TItemFechamento> itens()
     {
-        plat::Consulta q(&banco->conexao());
-        q.definirSQL(QStringLiteral(
-            "select i.mat_001 as id_produto, i.ite_001 as nro_item, m.id_setor, i.ite_002 as qtdevenda, "
-            "i.ite_005 as valor_total from vendaitem i join materiais m on m.emp_001 = i.emp_001 "
-            "and m.mat_001 = i.mat_001 where i.ven_001 = 1 and i.sit_001 not in (0, 1, 2, 3) order by i.ite_001"));
-        q.abrir();
-        return TServicoFechamento::ItensDaConsulta(q);
+        return TServicoFechamento::ItensDaVenda(venda::LerItens(1, 1, &banco->conexao()));
     }
 
     fechamento::TPedidoFechamento pedido(const QString& rota)
@@ -227,13 +222,11 @@ public:
             QThread::msleep(2);
     }
 
-    std::unique_ptr<testsupport::BancoTeste> banco;
     casosfechamento::GeradoresTeste geradores;
     static inline plat::Conexao* s_observador = nullptr;
     static inline QList<int> s_travas;
 
 private:
-    std::unique_ptr<QTemporaryDir> m_pasta;
     std::unique_ptr<plat::Conexao> m_observador;
 };
 

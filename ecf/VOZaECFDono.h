@@ -1,0 +1,60 @@
+#pragma once
+// What a driver needs of the component that owns it: the port object it borrows, the bar-code
+// settings, the look of the waiting window, the loading of the printer's tables, and the component's
+// own operations that the base's generic routines go through (they log, fire the component's events
+// and keep its journal copy before they reach the driver). The fiscal-printer component implements
+// it; a driver refuses any other owner.
+#include <Decimal.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+class QColor;
+class QFont;
+class TVOZaDevice;
+struct TVOZaECFConfigBarras;
+
+class IVOZaECFDono {
+public:
+    virtual ~IVOZaECFDono() = default;
+
+    // The component's port object; the driver borrows it and never frees it.
+    virtual TVOZaDevice* Device() const = 0;
+    virtual TVOZaECFConfigBarras* ConfigBarras() const = 0;
+    // The waiting window's colour, its font and the font's colour (text and border).
+    virtual QColor FormMsgColor() const = 0;
+    virtual QFont FormMsgFonte() const = 0;
+    virtual QColor FormMsgCorFonte() const = 0;
+
+    // The component's loading of each table, which calls the driver's own.
+    virtual void CarregaAliquotas() = 0;
+    virtual void CarregaTotalizadoresNaoTributados() = 0;
+    virtual void CarregaFormasPagamento() = 0;
+    virtual void CarregaRelatoriosGerenciais() = 0;
+    virtual void CarregaComprovantesNaoFiscais() = 0;
+    virtual void CarregaUnidadesMedida() = 0;
+
+    // Readings of the component.
+    virtual QString GetNumCRZ() = 0;
+    virtual QString GetNumCRO() = 0;
+    virtual QDateTime GetDataHoraUltimaReducaoZ() = 0;
+    virtual QByteArray RetornaInfoECF(const QString& Registrador) = 0;
+
+    // Document operations of the component.
+    virtual void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) = 0;
+    virtual void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) = 0;
+    virtual void SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) = 0;
+    virtual void EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
+                                          const QByteArray& Observacao, bool ImprimeVinculado) = 0;
+    virtual void FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP) = 0;
+    virtual void CancelaNaoFiscal() = 0;
+    virtual void AbreRelatorioGerencial(int Indice) = 0;
+    virtual void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) = 0;
+    virtual void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto,
+                                    const QString& CodComprovanteNaoFiscal, const plat::Decimal& Valor) = 0;
+    virtual void LinhaCupomVinculado(const QByteArray& Linha) = 0;
+    virtual void FechaRelatorio() = 0;
+    virtual void PulaLinhas(int NumLinhas) = 0;
+    virtual void CortaPapel(bool CorteParcial) = 0;
+};

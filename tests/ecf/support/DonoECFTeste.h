@@ -1,0 +1,68 @@
+#pragma once
+// A small owner of a driver, standing for the fiscal-printer component: it owns the port object and
+// the bar-code settings, and its table loading and document operations go straight to the driver
+// (recorded in `chamadas`), as the component's do once their checks and events have run.
+#include <VOZaDevice.h>
+#include <VOZaECFClass.h>
+#include <VOZaECFDono.h>
+#include <VOZaPosPrinterTipos.h>
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QStringList>
+
+namespace ecfteste {
+
+class DonoECFTeste : public QObject, public IVOZaECFDono {
+public:
+    // The port object set to `porta` (the component's default "COM1" when empty).
+    explicit DonoECFTeste(const QString& porta = QString());
+
+    TVOZaDevice* device() const { return m_device; }
+    // The driver the operations reach; the test sets it after making the driver.
+    TVOZaECFClass* driver = nullptr;
+    QStringList chamadas;
+    TVOZaECFConfigBarras barras;
+    QColor cor = QColor(0x33, 0x99, 0xFF);
+    QColor corFonte = QColor(Qt::white);
+    QFont fonte;
+
+    TVOZaDevice* Device() const override { return m_device; }
+    TVOZaECFConfigBarras* ConfigBarras() const override { return const_cast<TVOZaECFConfigBarras*>(&barras); }
+    QColor FormMsgColor() const override { return cor; }
+    QFont FormMsgFonte() const override { return fonte; }
+    QColor FormMsgCorFonte() const override { return corFonte; }
+
+    void CarregaAliquotas() override;
+    void CarregaTotalizadoresNaoTributados() override;
+    void CarregaFormasPagamento() override;
+    void CarregaRelatoriosGerenciais() override;
+    void CarregaComprovantesNaoFiscais() override;
+    void CarregaUnidadesMedida() override;
+    QString GetNumCRZ() override;
+    QString GetNumCRO() override;
+    QDateTime GetDataHoraUltimaReducaoZ() override;
+    QByteArray RetornaInfoECF(const QString& Registrador) override;
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
+                                  const QByteArray& Observacao, bool ImprimeVinculado) override;
+    void FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaNaoFiscal() override;
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void FechaRelatorio() override;
+    void PulaLinhas(int NumLinhas) override;
+    void CortaPapel(bool CorteParcial) override;
+
+private:
+    TVOZaECFClass& d(const char* chamada);
+    TVOZaDevice* m_device;
+};
+
+}  // namespace ecfteste
