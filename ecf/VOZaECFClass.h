@@ -300,6 +300,8 @@ public:
     virtual void CarregaTotalizadoresNaoTributados();
     virtual void LerTotaisTotalizadoresNaoTributados();
     virtual TVOZaECFTotalizadorNaoTributado* AchaTotalizadorNaoTributadoIndice(const QString& Indice);
+    // The totals of the totalizers "<Indice>1", "<Indice>2" …, to the cent: "F" adds F1 and F2, not FS1.
+    plat::Decimal SomaTotalizadorNaoTributadoIndice(const QString& Indice);
     virtual void CarregaFormasPagamento();
     virtual void LerTotaisFormaPagamento();
     virtual TVOZaECFFormaPagamento* AchaFPGDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase,
