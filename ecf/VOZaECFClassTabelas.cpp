@@ -9,18 +9,9 @@
 
 namespace {
 
-// a..z upper-cased, nothing else: the printers' indices and descriptions are plain ASCII words.
-QString maiusculasTabela(QString s)
-{
-    for (QChar& c : s)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 0x20);
-    return s;
-}
-
 bool iguaisSemCaixa(const QString& a, const QString& b)
 {
-    return maiusculasTabela(a) == maiusculasTabela(b);
+    return MaiusculasECF(a) == MaiusculasECF(b);
 }
 
 QString semBrancosAoFim(const QString& s)
@@ -75,7 +66,7 @@ auto porDescricao(Lista* lista, const QString& Descricao, bool BuscaExata, bool 
         if (IgnorarAcentos)
             s = semAcentos(s);
         if (IgnorarCase)
-            s = maiusculasTabela(s);
+            s = MaiusculasECF(s);
         return s;
     };
     const QString procurada = tratar(semBrancosAoFim(Descricao));
@@ -186,10 +177,10 @@ TVOZaECFTotalizadorNaoTributado* TVOZaECFClass::AchaTotalizadorNaoTributadoIndic
 
 plat::Decimal TVOZaECFClass::SomaTotalizadorNaoTributadoIndice(const QString& Indice)
 {
-    const QString prefixo = maiusculasTabela(Indice);
+    const QString prefixo = MaiusculasECF(Indice);
     plat::Decimal soma;
     for (const auto& t : *TotalizadoresNaoTributados()) {
-        const QString indice = maiusculasTabela(t->Indice);
+        const QString indice = MaiusculasECF(t->Indice);
         if (!indice.startsWith(prefixo))
             continue;
         // Only a numbered totalizer of that kind: "F" is followed by 1, 2 …, not by the S of FS1.
@@ -242,9 +233,9 @@ TVOZaECFComprovanteNaoFiscal* TVOZaECFClass::AchaCNFFormaPagamento(const QString
 
 TVOZaECFUnidadeMedida* TVOZaECFClass::AchaUMDDescricao(const QString& Descricao)
 {
-    const QString procurada = maiusculasTabela(Descricao.trimmed());
+    const QString procurada = MaiusculasECF(Descricao.trimmed());
     return primeiro(UnidadesMedida(),
-                    [&](const TVOZaECFUnidadeMedida& u) { return maiusculasTabela(u.Descricao.trimmed()) == procurada; });
+                    [&](const TVOZaECFUnidadeMedida& u) { return MaiusculasECF(u.Descricao.trimmed()) == procurada; });
 }
 
 TVOZaECFUnidadeMedida* TVOZaECFClass::AchaUMDIndice(const QString& Indice)

@@ -132,15 +132,6 @@ QChar lerTipo(const QString& texto)
     return texto.isEmpty() ? QChar(QLatin1Char(' ')) : texto.at(0);
 }
 
-// a..z upper-cased, nothing else.
-QString maiusculasAscii(QString s)
-{
-    for (QChar& c : s)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 0x20);
-    return s;
-}
-
 }  // namespace
 
 // --- value classes -------------------------------------------------------------------------------------
@@ -264,7 +255,7 @@ void TVOZaECFFormasPagamento::Ordenar()
 {
     const auto chave = [](const TVOZaECFFormaPagamento& f) {
         const QString dia = f.Data.isValid() ? f.Data.date().toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("00000000");
-        return maiusculasAscii(dia + f.Descricao.trimmed());
+        return MaiusculasECF(dia + f.Descricao.trimmed());
     };
     OrdenarPor([&](const TVOZaECFFormaPagamento& a, const TVOZaECFFormaPagamento& b) { return chave(a) < chave(b); });
 }
@@ -305,4 +296,12 @@ QByteArray RemoverAcentosECF(const QByteArray& AAnsi)
             c = ' ';
     }
     return r;
+}
+
+QString MaiusculasECF(QString s)
+{
+    for (QChar& c : s)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 0x20);
+    return s;
 }

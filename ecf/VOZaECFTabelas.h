@@ -189,3 +189,6 @@ private:
 // other byte outside printable ASCII but BS, LF and CR made a blank: what a printer without a code
 // page can print, and what the description searches compare when accents do not count.
 QByteArray RemoverAcentosECF(const QByteArray& AAnsi);
+// a..z upper-cased, nothing else: how the printers' indices and descriptions compare without case
+// (an accented letter keeps its case).
+QString MaiusculasECF(QString s);
