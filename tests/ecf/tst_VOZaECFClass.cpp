@@ -22,13 +22,9 @@ using ecfteste::DonoECFTeste;
 using ecfteste::EmuladorQuadroTeste;
 using ecfteste::FalhaECF;
 using ecfteste::falhaDe;
+using ecfteste::s;
 
 namespace {
-
-std::string s(const QString& t)
-{
-    return t.toStdString();
-}
 
 FalhaECF naoImplementada(const char* nome)
 {
@@ -320,7 +316,7 @@ TEST(VOZaECFClass, LeiturasQueOBaseResponde)
 // A driver whose printer has a municipal registration.
 class ComInscricaoMunicipal : public TVOZaECFClass {
 public:
-    using TVOZaECFClass::TVOZaECFClass;
+    explicit ComInscricaoMunicipal(QObject* dono) : TVOZaECFClass(dono) {}
     QString im;
     QString GetIM() override { return im; }
 };
@@ -430,7 +426,7 @@ TEST(VOZaECFClass, TotalizadoresNaoTributadosPadrao)
     DonoECFTeste dono;
     class ComMFD : public TVOZaECFClass {
     public:
-        using TVOZaECFClass::TVOZaECFClass;
+        explicit ComMFD(QObject* dono) : TVOZaECFClass(dono) {}
         void ComMemoriaDeFita(bool v) { fpMFD = v; }
     } d(&dono);
     dono.driver = &d;

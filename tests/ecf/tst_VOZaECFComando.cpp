@@ -32,15 +32,11 @@ using ecfteste::DonoECFTeste;
 using ecfteste::EmuladorQuadroTeste;
 using ecfteste::FalhaECF;
 using ecfteste::falhaDe;
+using ecfteste::s;
 using ecfteste::TelasECFGravadas;
 using quadroteste::TVOZaECFQuadroTeste;
 
 namespace {
-
-std::string s(const QString& t)
-{
-    return t.toStdString();
-}
 
 // The frames of the protocol, as the printer's table gives them.
 const QByteArray pedidoC("\x02\x01" "C" "\x43", 4);

@@ -1,12 +1,13 @@
 #pragma once
 // What an action raised, as a test compares it: the error's class and its message (both empty when
-// it raised nothing).
+// it raised nothing); and a text as a failed comparison prints it readably.
 #include <VOZaErros.h>
 
 #include <QString>
 
 #include <exception>
 #include <ostream>
+#include <string>
 
 namespace ecfteste {
 
@@ -19,6 +20,11 @@ struct FalhaECF {
         return o << f.classe.toStdString() << " \"" << f.mensagem.toStdString() << '"';
     }
 };
+
+inline std::string s(const QString& t)
+{
+    return t.toStdString();
+}
 
 template <class F>
 FalhaECF falhaDe(F&& acao)
