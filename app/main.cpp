@@ -11,6 +11,7 @@
 #include <Formatos.h>
 #include <ImpressaoRelatorioTela.h>
 #include <IniciarCurl.h>
+#include <VOZaECFDrivers.h>
 #include <VOZaHTTP.h>
 #include <frmMsgAguardeECF.h>
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
 
     // The fiscal printers' drivers wait for their replies under this window.
     ecfui::InstalarTelasECF();
+    // Every printer model's driver, in the fiscal-printer component's table of models.
+    RegistrarDriversECF();
 
     // The fiscal printouts, drawn without widgets, print and preview through the screen's handler.
     plat::TImpressaoRelatorioTela impressaoRelatorio;
