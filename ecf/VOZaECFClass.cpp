@@ -1390,27 +1390,11 @@ QByteArray TVOZaECFClass::TraduzirTag(const QByteArray&)
     return {};
 }
 
-
 // --- the generic operations ---------------------------------------------------------------------------
 //
-// The base builds these on the tables' lookups, the Z data and the component's own operations. Until
-// those are in place they answer as operations the base does not implement, so nothing prints or
-// reads half of what it should.
-
-QString TVOZaECFClass::GetNumReducoesZRestantes()
-{
-    ErroNaoImplementado(QStringLiteral("GetNumReducoesZRestantes"));
-}
-
-QDateTime TVOZaECFClass::GetDataHoraSB()
-{
-    ErroNaoImplementado(QStringLiteral("GetDataHoraSB"));
-}
-
-plat::Decimal TVOZaECFClass::GetTotalNaoFiscal()
-{
-    ErroNaoImplementado(QStringLiteral("GetTotalNaoFiscal"));
-}
+// The base builds these on the tables' lookups, the Z data and the component's own operations (the
+// rest of them is in VOZaECFClassGenericas.cpp). Until those are in place these answer as operations
+// the base does not implement, so nothing prints or reads half of what it should.
 
 QString TVOZaECFClass::GetDadosReducaoZ()
 {
@@ -1425,64 +1409,4 @@ void TVOZaECFClass::ImprimeViasRelatorioGerencial(const QStringList&, int, int)
 void TVOZaECFClass::ImprimeViasCupomVinculado(const QStringList&, int)
 {
     ErroNaoImplementado(QStringLiteral("ImprimeViasCupomVinculado"));
-}
-
-void TVOZaECFClass::NaoFiscalCompleto(const QString&, const plat::Decimal&, const QString&, const QByteArray&, int)
-{
-    ErroNaoImplementado(QStringLiteral("NaoFiscalCompleto"));
-}
-
-void TVOZaECFClass::Sangria(const plat::Decimal&, const QByteArray&, const QString&, const QString&, int)
-{
-    ErroNaoImplementado(QStringLiteral("Sangria"));
-}
-
-void TVOZaECFClass::PulaLinhas(int)
-{
-    ErroNaoImplementado(QStringLiteral("PulaLinhas"));
-}
-
-void TVOZaECFClass::CortaPapel(bool)
-{
-    ErroNaoImplementado(QStringLiteral("CortaPapel"));
-}
-
-void TVOZaECFClass::PreparaTEF()
-{
-    ErroNaoImplementado(QStringLiteral("PreparaTEF"));
-}
-
-void TVOZaECFClass::CorrigeEstadoErro(bool)
-{
-    ErroNaoImplementado(QStringLiteral("CorrigeEstadoErro"));
-}
-
-void TVOZaECFClass::PafMF_GerarCAT52(const QDateTime&, const QDateTime&, const QString&, const QString&)
-{
-    ErroNaoImplementado(QStringLiteral("PafMF_GerarCAT52"));
-}
-
-bool TVOZaECFClass::TestaPodeAbrirCupom()
-{
-    ErroNaoImplementado(QStringLiteral("TestaPodeAbrirCupom"));
-}
-
-QByteArray TVOZaECFClass::TraduzirTagBloco(const QByteArray&, const QByteArray&)
-{
-    ErroNaoImplementado(QStringLiteral("TraduzirTagBloco"));
-}
-
-bool TVOZaECFClass::PossuiTagCodBarra(const QString&)
-{
-    ErroNaoImplementado(QStringLiteral("PossuiTagCodBarra"));
-}
-
-QByteArray TVOZaECFClass::CodificarPaginaDeCodigoECF(const QString&)
-{
-    ErroNaoImplementado(QStringLiteral("CodificarPaginaDeCodigoECF"));
-}
-
-QString TVOZaECFClass::DecodificarPaginaDeCodigoECF(const QByteArray&)
-{
-    ErroNaoImplementado(QStringLiteral("DecodificarPaginaDeCodigoECF"));
 }
