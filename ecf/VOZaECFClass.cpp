@@ -1400,13 +1400,3 @@ QString TVOZaECFClass::GetDadosReducaoZ()
 {
     ErroNaoImplementado(QStringLiteral("GetDadosReducaoZ"));
 }
-
-void TVOZaECFClass::ImprimeViasRelatorioGerencial(const QStringList&, int, int)
-{
-    ErroNaoImplementado(QStringLiteral("ImprimeViasRelatorioGerencial"));
-}
-
-void TVOZaECFClass::ImprimeViasCupomVinculado(const QStringList&, int)
-{
-    ErroNaoImplementado(QStringLiteral("ImprimeViasCupomVinculado"));
-}

@@ -212,6 +212,13 @@ public:
     // Hands the text to OnMsgAguarde and shows it on the window when there is one.
     void FormMsgPinta(const QString& Texto);
 
+    // Managerial report Indice, or a linked receipt, with Relatorio printed Vias times: the paper
+    // fed and cut between copies and a pause of PausaRelatorio seconds to tear each one off (Enter
+    // on the window ends it). No retry questions while the copies print; Retentar is put back.
+    void RelatorioGerencial(const QStringList& Relatorio, int Vias, int Indice);
+    void CupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                        const plat::Decimal& Valor, const QStringList& Relatorio, int Vias);
+
     // --- the contract, in its order ----------------------------------------------------------------
 
     virtual QString GetModeloStr() const;
@@ -499,6 +506,12 @@ protected:
     QByteArray SerialRecvPacket(int TimeoutMs);
     // How long one write may block the line, in milliseconds (the reply's TimeOut stays).
     void SetDeadlockTimeout(int Milissegundos);
+    // For printers that print one line per command: the text in lines of Colunas characters (cut at
+    // the column, not wrapped), each sent padded with blanks after PrefixoCMD; an empty text is one
+    // blank line.
+    void ImprimeTextoEmLinhas(const QByteArray& Texto, const QByteArray& PrefixoCMD);
+    // The pause after copy Via, counting down on the waiting window; Enter ends it.
+    void PausaEntreVias(int Via);
 
     // --- fields (the drivers read and set them) ----------------------------------------------------
 
@@ -574,6 +587,11 @@ private:
     void FormMsgKeyPress(quint16 Key);
     bool FormMsgCloseQuery() const;
     void mudarLinhaModem(bool rts, bool ligada);
+    // Prints the kept copies (fsRelatorio, fsVias, fsIndiceRG) without retry questions, under the
+    // waiting window when messages are shown.
+    void ImprimeViasGuardadas(const QStringList& Relatorio, int Vias, int Indice, const std::function<void()>& imprimir);
+    void ImprimeVias(const QString& Documento, const QStringList& Relatorio, int Vias,
+                     const std::function<void(const QByteArray&)>& linha);
 
     std::unique_ptr<IVOZaECFJanelaMsg> fsFormMsg;
     // A procedure runs under the waiting window (also when no screen is installed and there is no

@@ -13,7 +13,10 @@
 #include <TextoAnsi.h>
 #include <VOZaPosPrinter.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
+#include <QVariant>
 
 namespace {
 
@@ -29,6 +32,40 @@ const plat::TPaginaCodigo& TabelaPaginaECF(quint16 pagina)
     if (!t)
         throw EVOZaECFErro(QStringLiteral("Página de código não suportada: ") + QString::number(pagina));
     return *t;
+}
+
+// A message with its "%s" and "%d" filled in order; a text whose placeholders do not fit the values
+// is shown as it is.
+QString formatarMensagem(const QString& modelo, std::initializer_list<QVariant> valores)
+{
+    QString r;
+    auto v = valores.begin();
+    for (qsizetype i = 0; i < modelo.size(); ++i) {
+        const QChar c = modelo.at(i);
+        if (c != QLatin1Char('%')) {
+            r += c;
+            continue;
+        }
+        const QChar tipo = i + 1 < modelo.size() ? modelo.at(i + 1) : QChar();
+        if (tipo == QLatin1Char('%'))
+            r += QLatin1Char('%');
+        else if (v != valores.end() && tipo == QLatin1Char('s') && v->typeId() == QMetaType::QString)
+            r += (v++)->toString();
+        else if (v != valores.end() && tipo == QLatin1Char('d') && v->typeId() == QMetaType::Int)
+            r += QString::number((v++)->toInt());
+        else
+            return modelo;
+        ++i;
+    }
+    return r;
+}
+
+QByteArray textoDoRelatorio(const QStringList& Relatorio)
+{
+    QByteArray r;
+    for (const QString& l : Relatorio)
+        r += l.toUtf8() + '\n';
+    return r;
 }
 
 }  // namespace
@@ -315,5 +352,139 @@ void TVOZaECFClass::PafMF_GerarCAT52(const QDateTime& DataInicial, const QDateTi
     for (QDateTime dia = DataInicial; dia <= DataFinal; dia = dia.addDays(1)) {
         const QString arquivo = pasta + NomeArquivoCAT52(RFDID(), serie, dia.date());
         ArquivoMFD_DLL(dia, dia, QFile::encodeName(arquivo), {docTodos}, finNFPTDM);
+    }
+}
+
+// --- reports in copies ---------------------------------------------------------------------------------
+
+void TVOZaECFClass::RelatorioGerencial(const QStringList& Relatorio, int Vias, int Indice)
+{
+    // A report left open by an earlier failure would refuse this one.
+    try {
+        fpDono->FechaRelatorio();
+    } catch (const std::exception&) {
+    }
+    {
+        const QString msgAguarde = fsMsgAguarde;
+        const auto restaura = qScopeGuard([&] { fsMsgAguarde = msgAguarde; });
+        fsMsgAguarde = QStringLiteral("Abrindo Relatório Gerencial, aguarde %d seg");
+        fpDono->AbreRelatorioGerencial(Indice);
+    }
+    ImprimeViasGuardadas(Relatorio, Vias, Indice, [this] { ImprimeViasRelatorioGerencial(fsRelatorio, fsVias, fsIndiceRG); });
+}
+
+void TVOZaECFClass::CupomVinculado(const QString& COO, const QString& CodFormaPagto,
+                                   const QString& CodComprovanteNaoFiscal, const plat::Decimal& Valor,
+                                   const QStringList& Relatorio, int Vias)
+{
+    fpDono->AbreCupomVinculado(COO, CodFormaPagto, CodComprovanteNaoFiscal, Valor);
+    ImprimeViasGuardadas(Relatorio, Vias, 0, [this] { ImprimeViasCupomVinculado(fsRelatorio, fsVias); });
+}
+
+void TVOZaECFClass::ImprimeViasGuardadas(const QStringList& Relatorio, int Vias, int Indice,
+                                         const std::function<void()>& imprimir)
+{
+    const bool retentar = fsRetentar;
+    const auto restaura = qScopeGuard([&] {
+        fsFormMsgControla = true;
+        fsRetentar = retentar;
+    });
+    // A copy half printed is not printed again on a retry: no questions while they print.
+    fsRetentar = false;
+    fsRelatorio = Relatorio;
+    fsVias = quint16(std::max(Vias, 0));
+    fsIndiceRG = Indice;
+    if (fsExibeMensagem) {
+        fsFormMsgControla = false;
+        FormMsgDoProcedure(imprimir, 0);
+    } else {
+        imprimir();
+    }
+}
+
+void TVOZaECFClass::ImprimeVias(const QString& Documento, const QStringList& Relatorio, int Vias,
+                                const std::function<void(const QByteArray&)>& linha)
+{
+    const QByteArray texto = textoDoRelatorio(Relatorio);
+    for (int via = 1; via <= Vias; ++via) {
+        FormMsgPinta(formatarMensagem(fsMsgRelatorio, {Documento, via}));
+        linha(texto);
+        if (via < Vias) {
+            fpDono->PulaLinhas(0);
+            fpDono->CortaPapel(false);
+            PausaEntreVias(via);
+        }
+    }
+}
+
+void TVOZaECFClass::ImprimeViasRelatorioGerencial(const QStringList& Relatorio, int Vias, int)
+{
+    // The report is already open: its index is not needed here.
+    ImprimeVias(QStringLiteral("Relatório Gerencial"), Relatorio, Vias,
+                [this](const QByteArray& texto) { fpDono->LinhaRelatorioGerencial(texto, 0); });
+    FormMsgPinta(QStringLiteral("Fechando Relatório Gerencial"));
+    fpDono->FechaRelatorio();
+}
+
+void TVOZaECFClass::ImprimeViasCupomVinculado(const QStringList& Relatorio, int Vias)
+{
+    ImprimeVias(QStringLiteral("Cupom Vinculado"), Relatorio, Vias,
+                [this](const QByteArray& texto) { fpDono->LinhaCupomVinculado(texto); });
+    FormMsgPinta(QStringLiteral("Fechando Cupom Vinculado"));
+    fpDono->FechaRelatorio();
+}
+
+void TVOZaECFClass::PausaEntreVias(int Via)
+{
+    const QDateTime fim = plat::Agora().addSecs(fsPausaRelatorio);
+    fsFormMsgTeclaParaFechar = 13;
+    const auto restaura = qScopeGuard([this] {
+        fsFormMsgTeclaParaFechar = 0;
+        fsFormMsgEstado = fmsProcessando;
+    });
+    qint64 anterior = 0;
+    while (plat::Agora() < fim && fsFormMsgEstado == fmsProcessando) {
+        const qint64 segundos = plat::Agora().secsTo(fim);
+        if (segundos != anterior) {
+            anterior = segundos;
+            FormMsgPinta(formatarMensagem(fsMsgPausaRelatorio, {Via, int(segundos)}));
+        }
+        if (fpDevice && fpDevice->ProcessMessages)
+            QCoreApplication::processEvents();
+        // Short sleeps: the pause costs no processor and Enter still ends it at once.
+        plat::Esperar(20);
+    }
+}
+
+// --- text for printers of one line per command ---------------------------------------------------------
+
+void TVOZaECFClass::ImprimeTextoEmLinhas(const QByteArray& Texto, const QByteArray& PrefixoCMD)
+{
+    const int colunas = std::max(fpColunas, 1);
+    QList<QByteArray> linhas;
+    if (Texto.isEmpty()) {
+        linhas << QByteArray();
+    } else {
+        QList<QByteArray> partes = Texto.split('\n');
+        // A final line break ends the last line; it opens no other.
+        if (partes.size() > 1 && partes.last().isEmpty())
+            partes.removeLast();
+        for (QByteArray parte : partes) {
+            if (parte.endsWith('\r'))
+                parte.chop(1);
+            if (parte.isEmpty())
+                linhas << QByteArray();
+            for (qsizetype i = 0; i < parte.size(); i += colunas)
+                linhas << parte.mid(i, colunas);
+        }
+    }
+    for (const QByteArray& linha : linhas) {
+        EnviaComando(PrefixoCMD + linha.leftJustified(colunas, ' '), 6);
+        if (!fpTermica)
+            plat::Esperar(100);
+        try {
+            EmLinha(1);
+        } catch (const std::exception&) {
+        }
     }
 }

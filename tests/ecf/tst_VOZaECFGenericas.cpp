@@ -4,7 +4,11 @@
 // description, line feeds and the cut, the readings parsed from printed readings, the tag helpers,
 // the code pages and the day-by-day PAF files.
 #include "DonoECFTeste.h"
+#include "DriverQuadroTeste.h"
+#include "EmuladorQuadroTeste.h"
 #include "FalhaECF.h"
+
+#include <Relogio.h>
 
 #include <VOZaECFTabelas.h>
 
@@ -79,8 +83,22 @@ public:
     }
     void LinhaRelatorioGerencial(const QByteArray& l, int b) override
     {
-        faz(QStringLiteral("LinhaRelatorioGerencial(") + QString::fromLatin1(l.toHex()) + QLatin1Char(',') +
-            QString::number(b) + QLatin1Char(')'));
+        // the lines of a report as text, the feeds as bytes
+        const QString texto = l.count('\n') == l.size() ? QString::fromLatin1(l.toHex()) : QString::fromUtf8(l);
+        faz(QStringLiteral("LinhaRelatorioGerencial(") + texto + QLatin1Char(',') + QString::number(b) +
+            (Retentar() ? QStringLiteral(")") : QStringLiteral(") sem retentar")));
+    }
+    void AbreRelatorioGerencial(int i) override
+    {
+        faz(QStringLiteral("AbreRelatorioGerencial(%1,%2)").arg(i).arg(MsgAguarde()));
+    }
+    void AbreCupomVinculado(const QString& coo, const QString& fpg, const QString& cnf, const plat::Decimal& v) override
+    {
+        faz(QStringLiteral("AbreCupomVinculado(%1,%2,%3,%4)").arg(coo, fpg, cnf, v.paraTextoBrasil(2, false)));
+    }
+    void LinhaCupomVinculado(const QByteArray& l) override
+    {
+        faz(QStringLiteral("LinhaCupomVinculado(") + QString::fromUtf8(l) + QLatin1Char(')'));
     }
     void CarregaAliquotas() override { faz(QStringLiteral("CarregaAliquotas")); }
     void CarregaFormasPagamento() override
@@ -439,6 +457,133 @@ TEST(VOZaECFGenericas, ArquivosCAT52UmPorDia)
     d.falhas << QStringLiteral("ArquivoMFD_DLL");
     EXPECT_THROW(d.PafMF_GerarCAT52(dia1, dia1.addDays(2), QStringLiteral("/tmp"), QStringLiteral("1")), EVOZaECFSemResposta);
     EXPECT_EQ(d.chamadas.size(), 1);
+}
+
+// The program's clock set by the test for one case.
+class RelogioDoCaso {
+public:
+    explicit RelogioDoCaso(plat::IRelogio* r) { plat::DefinirRelogio(r); }
+    ~RelogioDoCaso() { plat::DefinirRelogio(nullptr); }
+};
+
+TEST(VOZaECFGenericas, RelatorioGerencialEmDuasVias)
+{
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
+    RelogioDoCaso usar(&relogio);
+    DonoECFTeste dono;
+    DriverGenerico d(dono);
+    d.SetLinhasEntreCupons(2);
+    d.SetPausaRelatorio(3);
+    QStringList mensagens;
+    d.OnMsgAguarde = [&mensagens](const QString& m) { mensagens << m; };
+    d.falhas << QStringLiteral("FechaRelatorio");  // none open: ignored
+
+    d.RelatorioGerencial({QStringLiteral("Linha um"), QStringLiteral("Pão")}, 2, 4);
+
+    EXPECT_EQ(dono.chamadas, (QStringList{"FechaRelatorio", "AbreRelatorioGerencial", "LinhaRelatorioGerencial",
+                                          "PulaLinhas", "CortaPapel", "LinhaRelatorioGerencial", "FechaRelatorio"}));
+    EXPECT_EQ(d.chamadas,
+              (QStringList{"FechaRelatorio", "AbreRelatorioGerencial(4,Abrindo Relatório Gerencial, aguarde %d seg)",
+                           "LinhaRelatorioGerencial(Linha um\nPão\n,0) sem retentar",
+                           "LinhaRelatorioGerencial(0a0a,0) sem retentar", "LinhaRelatorioGerencial(0a0a0a,0) sem retentar",
+                           "LinhaRelatorioGerencial(Linha um\nPão\n,0) sem retentar", "FechaRelatorio"}));
+    EXPECT_EQ(mensagens.join(QLatin1Char('|')).toStdString(), QStringList({"Imprimindo Relatório Gerencial  1ª Via ",
+                                      "Destaque a 1ª via, <ENTER> proxima, 3 seg.",
+                                      "Destaque a 1ª via, <ENTER> proxima, 2 seg.",
+                                      "Destaque a 1ª via, <ENTER> proxima, 1 seg.",
+                                      // whole seconds left: the last one shows 0
+                                      "Destaque a 1ª via, <ENTER> proxima, 0 seg.", "Imprimindo Relatório Gerencial  2ª Via ",
+                                      "Fechando Relatório Gerencial", ""}).join(QLatin1Char('|')).toStdString());
+    // the pause lasted its time on the program's clock, in short sleeps
+    EXPECT_GE(relogio.agora(), QDateTime(QDate(2026, 12, 19), QTime(10, 0, 3)));
+    EXPECT_LT(relogio.agora(), QDateTime(QDate(2026, 12, 19), QTime(10, 0, 3, 100)));
+    EXPECT_TRUE(d.Retentar());
+    EXPECT_TRUE(d.FormMsgControla());
+    EXPECT_EQ(d.MsgAguarde(), QStringLiteral("Aguardando a resposta da Impressora: %d segundos"));
+}
+
+TEST(VOZaECFGenericas, ViasQueFalhamDevolvemRetentar)
+{
+    const struct {
+        bool exibeMensagem;
+        const char* falha;
+        FalhaECF esperada;
+    } casos[] = {
+        // under the waiting window the error comes out as the window's
+        {true, "LinhaRelatorioGerencial", {QStringLiteral("EVOZaECFErro"), QStringLiteral("falhou: LinhaRelatorioGerencial(a\n,0) sem retentar")}},
+        {false, "LinhaRelatorioGerencial",
+         {QStringLiteral("EVOZaECFSemResposta"), QStringLiteral("falhou: LinhaRelatorioGerencial(a\n,0) sem retentar")}},
+        // a report that does not open prints nothing and keeps the waiting message
+        {true, "AbreRelatorioGerencial",
+         {QStringLiteral("EVOZaECFSemResposta"),
+          QStringLiteral("falhou: AbreRelatorioGerencial(1,Abrindo Relatório Gerencial, aguarde %d seg)")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.falha) + (c.exibeMensagem ? " com janela" : " sem janela"));
+        DonoECFTeste dono;
+        DriverGenerico d(dono);
+        d.SetExibeMensagem(c.exibeMensagem);
+        d.falhas << QString::fromLatin1(c.falha);
+        EXPECT_EQ(falhaDe([&] { d.RelatorioGerencial({QStringLiteral("a")}, 1, 1); }), c.esperada);
+        EXPECT_TRUE(d.Retentar());
+        EXPECT_TRUE(d.FormMsgControla());
+        EXPECT_EQ(d.MsgAguarde(), QStringLiteral("Aguardando a resposta da Impressora: %d segundos"));
+        if (QString::fromLatin1(c.falha) == QStringLiteral("AbreRelatorioGerencial")) {
+            EXPECT_EQ(d.chamadas.last().left(22), QStringLiteral("AbreRelatorioGerencial"));
+        }
+    }
+}
+
+TEST(VOZaECFGenericas, CupomVinculadoNumaVia)
+{
+    DonoECFTeste dono;
+    DriverGenerico d(dono);
+    QStringList mensagens;
+    d.OnMsgAguarde = [&mensagens](const QString& m) { mensagens << m; };
+    d.CupomVinculado(QStringLiteral("000123"), QStringLiteral("02"), QStringLiteral("05"),
+                     plat::Decimal::deTexto(QStringLiteral("12.3")), {QStringLiteral("VIA DO CLIENTE")}, 1);
+    EXPECT_EQ(d.chamadas, (QStringList{"AbreCupomVinculado(000123,02,05,12,30)", "LinhaCupomVinculado(VIA DO CLIENTE\n)",
+                                       "FechaRelatorio"}));
+    EXPECT_EQ(mensagens, (QStringList{"Imprimindo Cupom Vinculado  1ª Via ", "Fechando Cupom Vinculado", ""}));
+}
+
+// The plain-frame test printer, with the width of its lines set by the test.
+class DriverEmLinhas : public quadroteste::TVOZaECFQuadroTeste {
+public:
+    DriverEmLinhas(QObject* dono, int colunas) : TVOZaECFQuadroTeste(dono)
+    {
+        fpColunas = colunas;
+        fpTermica = true;
+    }
+    using TVOZaECFQuadroTeste::ImprimeTextoEmLinhas;
+};
+
+TEST(VOZaECFGenericas, TextoEmLinhasCortadoNaColuna)
+{
+    const struct {
+        QByteArray texto;
+        QList<QByteArray> comandos;
+    } casos[] = {
+        {QByteArray(), {"L      "}},
+        {"abc", {"Labc   "}},
+        // cut at the column, not wrapped at a word
+        {"um dois tres", {"Lum doi", "Ls tres"}},
+        {"linha1\r\n\nfim\n", {"Llinha1", "L      ", "Lfim   "}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        ecfteste::EmuladorQuadroTeste emu;
+        emu.aoComando = [](const QByteArray&) { return std::optional<QByteArray>("A"); };
+        DonoECFTeste dono(emu.porta());
+        DriverEmLinhas d(&dono, 6);
+        dono.driver = &d;
+        d.SetTimeOut(1);
+        d.Ativar();
+        d.ImprimeTextoEmLinhas(c.texto, "L");
+        EXPECT_EQ(emu.comandos(), c.comandos);
+        // each line waited at least 6 seconds for its reply; the setting is back
+        EXPECT_EQ(d.TimeOut(), 1);
+    }
 }
 
 }  // namespace
