@@ -1,6 +1,7 @@
 // The fiscal-printer component over a scripted driver registered for two models: the change of
 // model and what it carries, activation, the state reading and its event, the readings' labels and
 // rounding, the setters' rules and the printer test's dialog.
+#include <Relogio.h>
 #include <RespondedorTeste.h>
 #include <VOZaDevice.h>
 #include <VOZaECF.h>
@@ -339,8 +340,14 @@ TEST_F(VOZaECFTeste, Ativacao)
     EXPECT_TRUE(d().chamadas.isEmpty());
 
     // the next activation identifies the operator; then it is no longer pending
+    d().chamadas.clear();
+    const QString hoje = plat::Agora().date().toString(QStringLiteral("dd/MM/yyyy"));
     ecf.Desativar();
     EXPECT_FALSE(ecf.Ativo());
+    EXPECT_EQ(d().chamadas, QStringList{QStringLiteral("Desativar [") + hoje + QStringLiteral(" Desativar]")});
+    // inactive: nothing to do
+    ecf.SetAtivo(false);
+    EXPECT_EQ(d().chamadas.size(), 1);
     d().falhaOperador = false;
     d().estado = estLivre;
     d().chamadas.clear();
