@@ -717,6 +717,24 @@ void TVOZaECF::CarregaUnidadesMedida()
     fsECF->CarregaUnidadesMedida();
 }
 
+void TVOZaECF::LerTotaisAliquota()
+{
+    Rotulo("LerTotaisAliquota");
+    fsECF->LerTotaisAliquota();
+}
+
+void TVOZaECF::LerTotaisComprovanteNaoFiscal()
+{
+    Rotulo("LerTotaisComprovanteNaoFiscal");
+    fsECF->LerTotaisComprovanteNaoFiscal();
+}
+
+void TVOZaECF::LerTotaisFormaPagamento()
+{
+    Rotulo("LerTotaisFormaPagamento");
+    fsECF->LerTotaisFormaPagamento();
+}
+
 void TVOZaECF::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco)
 {
     Rotulo("AbreNaoFiscal( " + u8(CPF_CNPJ) + "," + u8(Nome) + "," + u8(Endereco) + " )");

@@ -161,16 +161,16 @@ public:
 
     // --- readings (each asks the driver) -----------------------------------------------------------
 
-    QDateTime DataHora();
-    QString NumCupom();
+    QDateTime DataHora() override;
+    QString NumCupom() override;
     QString NumCOO() { return NumCupom(); }
-    QString NumECF();
-    QString NumLoja();
-    QString NumSerie();
+    QString NumECF() override;
+    QString NumLoja() override;
+    QString NumSerie() override;
     bool PoucoPapel();
     bool HorarioVerao();
     QString UsuarioAtual();
-    QDateTime DataMovimento();
+    QDateTime DataMovimento() override;
     QDateTime DataHoraUltimaReducaoZ();
     TVOZaECFTipoDocumento TipoUltimoDocumento();
     QString DadosReducaoZ();
@@ -183,24 +183,24 @@ public:
     // when the serial ends otherwise.
     QString MFAdicional();
     // Read with the paper error ignored (a printer out of paper still tells its grand total).
-    plat::Decimal GrandeTotal();
+    plat::Decimal GrandeTotal() override;
     QString NumCRO();
-    QString NumCCF();
-    QString NumGNFC();
-    QString NumGNF();
-    QString NumGRG();
-    QString NumCDC();
-    QString NumCFC();
-    QString NumCFD();
-    QString NumNCN();
-    QString NumCCDC();
-    QString NumSerieMFD();
+    QString NumCCF() override;
+    QString NumGNFC() override;
+    QString NumGNF() override;
+    QString NumGRG() override;
+    QString NumCDC() override;
+    QString NumCFC() override;
+    QString NumCFD() override;
+    QString NumNCN() override;
+    QString NumCCDC() override;
+    QString NumSerieMFD() override;
     QString NumVersao();
     QString NumReducoesZRestantes();
     QDateTime DataHoraSB();
     QString SubModeloECF();
     QString PAF();
-    QString NumCOOInicial();
+    QString NumCOOInicial() override;
     QString NumCRZ();
     bool ChequePronto();
     // The drawer's sensor as the shop wired it (GavetaSinalInvertido).
@@ -212,25 +212,25 @@ public:
     TVOZaECFTotalizadoresNaoTributados* TotalizadoresNaoTributados();
     // Without NUL bytes, in the program's text.
     QString Cliche();
-    plat::Decimal VendaBruta();
-    plat::Decimal TotalAcrescimos();
-    plat::Decimal TotalCancelamentos();
-    plat::Decimal TotalCancelamentosEmAberto();
-    plat::Decimal TotalDescontos();
+    plat::Decimal VendaBruta() override;
+    plat::Decimal TotalAcrescimos() override;
+    plat::Decimal TotalCancelamentos() override;
+    plat::Decimal TotalCancelamentosEmAberto() override;
+    plat::Decimal TotalDescontos() override;
     plat::Decimal TotalTroco();
-    plat::Decimal TotalSubstituicaoTributaria();
-    plat::Decimal TotalIsencao();
-    plat::Decimal TotalNaoFiscal();
-    plat::Decimal TotalNaoTributado();
-    plat::Decimal TotalAcrescimosISSQN();
-    plat::Decimal TotalCancelamentosISSQN();
-    plat::Decimal TotalDescontosISSQN();
-    plat::Decimal TotalAcrescimosOPNF();
-    plat::Decimal TotalCancelamentosOPNF();
-    plat::Decimal TotalDescontosOPNF();
-    plat::Decimal TotalSubstituicaoTributariaISSQN();
-    plat::Decimal TotalIsencaoISSQN();
-    plat::Decimal TotalNaoTributadoISSQN();
+    plat::Decimal TotalSubstituicaoTributaria() override;
+    plat::Decimal TotalIsencao() override;
+    plat::Decimal TotalNaoFiscal() override;
+    plat::Decimal TotalNaoTributado() override;
+    plat::Decimal TotalAcrescimosISSQN() override;
+    plat::Decimal TotalCancelamentosISSQN() override;
+    plat::Decimal TotalDescontosISSQN() override;
+    plat::Decimal TotalAcrescimosOPNF() override;
+    plat::Decimal TotalCancelamentosOPNF() override;
+    plat::Decimal TotalDescontosOPNF() override;
+    plat::Decimal TotalSubstituicaoTributariaISSQN() override;
+    plat::Decimal TotalIsencaoISSQN() override;
+    plat::Decimal TotalNaoTributadoISSQN() override;
     // The driver's state; OnChangeEstado fires once per change, and the state is logged also when
     // the reading fails.
     TVOZaECFEstado Estado();
@@ -263,6 +263,9 @@ public:
     void CarregaRelatoriosGerenciais() override;
     void CarregaComprovantesNaoFiscais() override;
     void CarregaUnidadesMedida() override;
+    void LerTotaisAliquota() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void LerTotaisFormaPagamento() override;
     QString GetNumCRZ() override { return NumCRZ(); }
     QString GetNumCRO() override { return NumCRO(); }
     QDateTime GetDataHoraUltimaReducaoZ() override { return DataHoraUltimaReducaoZ(); }

@@ -1390,13 +1390,5 @@ QByteArray TVOZaECFClass::TraduzirTag(const QByteArray&)
     return {};
 }
 
-// --- the generic operations ---------------------------------------------------------------------------
-//
-// The base builds these on the tables' lookups, the Z data and the component's own operations (the
-// rest of them is in VOZaECFClassGenericas.cpp). Until those are in place these answer as operations
-// the base does not implement, so nothing prints or reads half of what it should.
-
-QString TVOZaECFClass::GetDadosReducaoZ()
-{
-    ErroNaoImplementado(QStringLiteral("GetDadosReducaoZ"));
-}
+// The generic operations, built on the tables' lookups, the Z data and the component's own
+// operations, are in VOZaECFClassGenericas.cpp.

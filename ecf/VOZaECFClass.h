@@ -512,6 +512,11 @@ protected:
     void ImprimeTextoEmLinhas(const QByteArray& Texto, const QByteArray& PrefixoCMD);
     // The pause after copy Via, counting down on the waiting window; Enter ends it.
     void PausaEntreVias(int Via);
+    // Clears the Z data and fills its head through the component (date, serial numbers, ECF and
+    // store numbers), a failing reading leaving only its field unset. A driver's own
+    // GetDadosReducaoZ starts here, fills the rest, then CalculaValoresVirtuais and
+    // MontaDadosReducaoZ.
+    void PreencheCabecalhoDadosRZ();
 
     // --- fields (the drivers read and set them) ----------------------------------------------------
 

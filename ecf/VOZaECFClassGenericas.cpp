@@ -1,10 +1,12 @@
 // The operations the base does for every printer, on the driver's own operations and on the
 // component's (which log, fire their events and keep the journal copy before they reach the
 // driver): the state recovery, the check before a receipt, the non-fiscal receipt in one call, the
-// cash movements by description, line feeds and the cut, the tag helpers, the code pages, a few
-// readings parsed from printed readings and the day-by-day PAF files.
+// cash movements by description, line feeds and the cut, reports in copies, the tag helpers, the
+// code pages, a few readings parsed from printed readings, the day-by-day PAF files and the Z data
+// read through the component.
 #include "VOZaECFClass.h"
 
+#include "VOZaECFDadosRZ.h"
 #include "VOZaECFDono.h"
 #include "VOZaECFRotinas.h"
 #include "VOZaECFTabelas.h"
@@ -17,6 +19,8 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,6 +62,24 @@ QString formatarMensagem(const QString& modelo, std::initializer_list<QVariant> 
         ++i;
     }
     return r;
+}
+
+// One reading of the Z data: a printer that cannot answer it leaves its field unset, and the rest
+// is still read.
+template <class F>
+void lerProtegido(F&& ler)
+{
+    try {
+        ler();
+    } catch (const std::exception&) {
+    }
+}
+
+int contadorZ(const QString& texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
 }
 
 QByteArray textoDoRelatorio(const QStringList& Relatorio)
@@ -487,4 +509,101 @@ void TVOZaECFClass::ImprimeTextoEmLinhas(const QByteArray& Texto, const QByteArr
         } catch (const std::exception&) {
         }
     }
+}
+
+// --- the Z data through the component ------------------------------------------------------------------
+
+void TVOZaECFClass::PreencheCabecalhoDadosRZ()
+{
+    TVOZaECFDadosRZ& z = *fpDadosReducaoZClass;
+    z.Clear();
+    IVOZaECFDono& c = *fpDono;
+    lerProtegido([&] { z.DataDaImpressora = c.DataHora(); });
+    lerProtegido([&] { z.NumeroDeSerie = c.NumSerie().toUtf8(); });
+    lerProtegido([&] { z.NumeroDeSerieMFD = c.NumSerieMFD().toUtf8(); });
+    lerProtegido([&] { z.NumeroDoECF = c.NumECF().toUtf8(); });
+    lerProtegido([&] { z.NumeroDaLoja = c.NumLoja().toUtf8(); });
+}
+
+QString TVOZaECFClass::GetDadosReducaoZ()
+{
+    PreencheCabecalhoDadosRZ();
+    TVOZaECFDadosRZ& z = *fpDadosReducaoZClass;
+    IVOZaECFDono& c = *fpDono;
+
+    lerProtegido([&] { z.SetDataDoMovimento(c.DataMovimento()); });
+    lerProtegido([&] { z.NumeroCOOInicial = c.NumCOOInicial().toUtf8(); });
+    const std::pair<int*, QString (IVOZaECFDono::*)()> contadores[] = {
+        {&z.COO, &IVOZaECFDono::NumCupom}, {&z.GNF, &IVOZaECFDono::NumGNF},   {&z.CRO, &IVOZaECFDono::GetNumCRO},
+        {&z.CRZ, &IVOZaECFDono::GetNumCRZ}, {&z.CCF, &IVOZaECFDono::NumCCF},  {&z.CDC, &IVOZaECFDono::NumCDC},
+        {&z.CFC, &IVOZaECFDono::NumCFC},   {&z.GRG, &IVOZaECFDono::NumGRG},   {&z.GNFC, &IVOZaECFDono::NumGNFC},
+        {&z.CFD, &IVOZaECFDono::NumCFD},   {&z.NCN, &IVOZaECFDono::NumNCN},   {&z.CCDC, &IVOZaECFDono::NumCCDC},
+    };
+    for (const auto& [campo, ler] : contadores)
+        lerProtegido([&] { *campo = contadorZ((c.*ler)()); });
+    lerProtegido([&] { z.ValorGrandeTotal = c.GrandeTotal(); });
+    lerProtegido([&] { z.ValorVendaBruta = c.VendaBruta(); });
+    lerProtegido([&] { z.CancelamentoICMS = c.TotalCancelamentos() + c.TotalCancelamentosEmAberto(); });
+    lerProtegido([&] { z.DescontoICMS = c.TotalDescontos(); });
+    lerProtegido([&] { z.AcrescimoICMS = c.TotalAcrescimos(); });
+    lerProtegido([&] { z.CancelamentoISSQN = c.TotalCancelamentosISSQN() + GetTotalCancelamentosEmAbertoISSQN(); });
+    lerProtegido([&] { z.DescontoISSQN = c.TotalDescontosISSQN(); });
+    lerProtegido([&] { z.AcrescimoISSQN = c.TotalAcrescimosISSQN(); });
+    lerProtegido([&] { z.CancelamentoOPNF = c.TotalCancelamentosOPNF(); });
+    lerProtegido([&] { z.DescontoOPNF = c.TotalDescontosOPNF(); });
+    lerProtegido([&] { z.AcrescimoOPNF = c.TotalAcrescimosOPNF(); });
+
+    // The day's rates: those with a rate, and the printer's numbered ones.
+    lerProtegido([&] {
+        c.CarregaAliquotas();
+        c.LerTotaisAliquota();
+        for (const auto& a : *Aliquotas()) {
+            const bool numerada = !a->Indice.isEmpty() &&
+                                  std::all_of(a->Indice.begin(), a->Indice.end(), [](QChar ch) { return ch.isDigit(); });
+            if (a->Aliquota > plat::Decimal(0) || numerada) {
+                auto copia = std::make_unique<TVOZaECFAliquota>();
+                copia->Assign(*a);
+                z.AdicionaAliquota(std::move(copia));
+            }
+        }
+    });
+
+    lerProtegido([&] { z.SubstituicaoTributariaICMS = c.TotalSubstituicaoTributaria(); });
+    lerProtegido([&] { z.IsentoICMS = c.TotalIsencao(); });
+    lerProtegido([&] { z.NaoTributadoICMS = c.TotalNaoTributado(); });
+    lerProtegido([&] { z.SubstituicaoTributariaISSQN = c.TotalSubstituicaoTributariaISSQN(); });
+    lerProtegido([&] { z.IsentoISSQN = c.TotalIsencaoISSQN(); });
+    lerProtegido([&] { z.NaoTributadoISSQN = c.TotalNaoTributadoISSQN(); });
+
+    lerProtegido([&] {
+        c.CarregaComprovantesNaoFiscais();
+        c.LerTotaisComprovanteNaoFiscal();
+        for (const auto& cnf : *ComprovantesNaoFiscais()) {
+            auto copia = std::make_unique<TVOZaECFComprovanteNaoFiscal>();
+            copia->Assign(*cnf);
+            z.TotalizadoresNaoFiscais.Add(std::move(copia));
+        }
+        z.TotalOperacaoNaoFiscal = c.TotalNaoFiscal();
+    });
+    lerProtegido([&] {
+        c.CarregaRelatoriosGerenciais();
+        for (const auto& rg : *RelatoriosGerenciais()) {
+            auto copia = std::make_unique<TVOZaECFRelatorioGerencial>();
+            copia->Assign(*rg);
+            z.RelatorioGerencial.Add(std::move(copia));
+        }
+    });
+    lerProtegido([&] {
+        c.CarregaFormasPagamento();
+        c.LerTotaisFormaPagamento();
+        for (const auto& fpg : *FormasPagamento()) {
+            auto copia = std::make_unique<TVOZaECFFormaPagamento>();
+            copia->Assign(*fpg);
+            z.MeiosDePagamento.Add(std::move(copia));
+        }
+        z.TotalTroco = GetTotalTroco();
+    });
+
+    z.CalculaValoresVirtuais();
+    return z.MontaDadosReducaoZ();
 }

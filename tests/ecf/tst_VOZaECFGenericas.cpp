@@ -100,7 +100,19 @@ public:
     {
         faz(QStringLiteral("LinhaCupomVinculado(") + QString::fromUtf8(l) + QLatin1Char(')'));
     }
-    void CarregaAliquotas() override { faz(QStringLiteral("CarregaAliquotas")); }
+    void CarregaAliquotas() override
+    {
+        faz(QStringLiteral("CarregaAliquotas"));
+        fpAliquotas = std::make_unique<TVOZaECFAliquotas>();
+        // a rate, a numbered index without one, and a code that is neither
+        for (const auto& [indice, aliquota, total] : {std::tuple{"01", "18", "150.5"}, std::tuple{"02", "0", "0"},
+                                                      std::tuple{"F1", "0", "7"}}) {
+            TVOZaECFAliquota* a = fpAliquotas->New();
+            a->Indice = QString::fromLatin1(indice);
+            a->Aliquota = plat::Decimal::deTexto(QString::fromLatin1(aliquota));
+            a->Total = plat::Decimal::deTexto(QString::fromLatin1(total));
+        }
+    }
     void CarregaFormasPagamento() override
     {
         faz(QStringLiteral("CarregaFormasPagamento"));
@@ -142,9 +154,15 @@ public:
     QString GetNumCRZ() override { return QStringLiteral("0042"); }
     QString GetNumSerie() override
     {
-        chamadas << QStringLiteral("GetNumSerie");
+        faz(QStringLiteral("GetNumSerie"));
         return serie;
     }
+    plat::Decimal GetGrandeTotal() override
+    {
+        faz(QStringLiteral("GetGrandeTotal"));
+        return plat::Decimal::deTexto(QStringLiteral("98765.43"));
+    }
+    void LerTotaisAliquota() override { faz(QStringLiteral("LerTotaisAliquota")); }
     void ArquivoMFD_DLL(const QDateTime& ini, const QDateTime& fim, const QByteArray& arquivo,
                         TVOZaECFTipoDocumentoSet docs, TVOZaECFFinalizaArqMFD fin) override
     {
@@ -584,6 +602,36 @@ TEST(VOZaECFGenericas, TextoEmLinhasCortadoNaColuna)
         // each line waited at least 6 seconds for its reply; the setting is back
         EXPECT_EQ(d.TimeOut(), 1);
     }
+}
+
+TEST(VOZaECFGenericas, DadosReducaoZPelaComponenteSemAsLeiturasQueFalham)
+{
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 19), QTime(23, 50, 1)));
+    RelogioDoCaso usar(&relogio);
+    DonoECFTeste dono;
+    DriverGenerico d(dono);
+    const QString inteiro = d.GetDadosReducaoZ();
+    const QStringList linhas = inteiro.split(QStringLiteral("\r\n"));
+    // the rates with a rate or a numbered index; the counters as the component read them
+    for (const char* linha : {"DataECF = 19/12/26", "NumCRZ = 000042", "NumCOO = 000000", "GrandeTotal = 98765,43",
+                              "01T1800 = 150,50", "02T0000 = 0,00", "TotalICMS = 150,50", "TotalNaoFiscal = 110,75",
+                              "04_SUPRIMENTO = 100,25"})
+        EXPECT_TRUE(linhas.contains(QString::fromUtf8(linha))) << linha;
+    EXPECT_FALSE(inteiro.contains(QStringLiteral("F1")));
+    // the payment methods' totals cannot be read here: that group is left out, the rest stays
+    EXPECT_FALSE(inteiro.contains(QStringLiteral("[MeiosDePagamento]")));
+    // every reading went through the component
+    for (const char* leitura : {"DataHora", "NumSerie", "NumCupom", "GetNumCRZ", "GrandeTotal", "CarregaAliquotas",
+                                "LerTotaisAliquota", "TotalNaoFiscal", "CarregaFormasPagamento"})
+        EXPECT_TRUE(dono.chamadas.contains(QString::fromLatin1(leitura))) << leitura;
+
+    d.falhas << QStringLiteral("GetNumSerie") << QStringLiteral("GetGrandeTotal");
+    const QString semDuas = d.GetDadosReducaoZ();
+    QStringList faltam;
+    for (const QString& linha : inteiro.split(QStringLiteral("\r\n")))
+        if (!semDuas.split(QStringLiteral("\r\n")).contains(linha))
+            faltam << linha;
+    EXPECT_EQ(faltam, (QStringList{QStringLiteral("NumSerie = XY12345"), QStringLiteral("GrandeTotal = 98765,43")}));
 }
 
 }  // namespace
