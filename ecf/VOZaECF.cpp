@@ -13,23 +13,23 @@
 
 namespace {
 
-QByteArray u8(const QString& s)
+QByteArray rotuloUtf8(const QString& s)
 {
     return s.toUtf8();
 }
 
 // The component's rounding of money: to the cent, halves to the even cent.
-plat::Decimal Centavos(const plat::Decimal& v)
+plat::Decimal centavosECF(const plat::Decimal& v)
 {
     return v.arredondado(2, plat::Decimal::Arredondamento::MeioParaPar);
 }
 
-QString Texto(const plat::Decimal& v)
+QString valorNoRotulo(const plat::Decimal& v)
 {
     return v.paraTextoBrasil(2, false);
 }
 
-QByteArray Sim(bool b)
+QByteArray simNao(bool b)
 {
     return b ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
 }
@@ -245,7 +245,7 @@ void TVOZaECF::Desativar()
 {
     if (!fsAtivo)
         return;
-    SetComandoLOG(u8(plat::Agora().date().toString(QStringLiteral("dd/MM/yyyy"))) + " Desativar");
+    SetComandoLOG(rotuloUtf8(plat::Agora().date().toString(QStringLiteral("dd/MM/yyyy"))) + " Desativar");
     fsECF->Desativar();
     fsAtivo = false;
 }
@@ -481,65 +481,208 @@ plat::Decimal TVOZaECF::GrandeTotal()
         throw;
     }
     fsECF->SetIgnorarErroSemPapel(ignorar);
-    return Centavos(gt);
+    return centavosECF(gt);
 }
 
-#define KESTRUNOVA_LEITURA_ECF(Tipo, Nome, Getter) \
-    Tipo TVOZaECF::Nome()                          \
-    {                                              \
-        Rotulo(#Nome);                             \
-        return fsECF->Getter();                    \
-    }
-#define KESTRUNOVA_VALOR_ECF(Nome)       \
-    plat::Decimal TVOZaECF::Nome()       \
-    {                                    \
-        Rotulo(#Nome);                   \
-        return Centavos(fsECF->Get##Nome()); \
-    }
+QString TVOZaECF::NumCRO()
+{
+    return Ler("NumCRO", &TVOZaECFClass::GetNumCRO);
+}
 
-KESTRUNOVA_LEITURA_ECF(QString, NumCRO, GetNumCRO)
-KESTRUNOVA_LEITURA_ECF(QString, NumCCF, GetNumCCF)
-KESTRUNOVA_LEITURA_ECF(QString, NumGNFC, GetNumGNFC)
-KESTRUNOVA_LEITURA_ECF(QString, NumGNF, GetNumGNF)
-KESTRUNOVA_LEITURA_ECF(QString, NumGRG, GetNumGRG)
-KESTRUNOVA_LEITURA_ECF(QString, NumCDC, GetNumCDC)
-KESTRUNOVA_LEITURA_ECF(QString, NumCFC, GetNumCFC)
-KESTRUNOVA_LEITURA_ECF(QString, NumCFD, GetNumCFD)
-KESTRUNOVA_LEITURA_ECF(QString, NumNCN, GetNumNCN)
-KESTRUNOVA_LEITURA_ECF(QString, NumCCDC, GetNumCCDC)
-KESTRUNOVA_LEITURA_ECF(QString, NumSerieMFD, GetNumSerieMFD)
-KESTRUNOVA_LEITURA_ECF(QString, NumVersao, GetNumVersao)
-KESTRUNOVA_LEITURA_ECF(QString, NumReducoesZRestantes, GetNumReducoesZRestantes)
-KESTRUNOVA_LEITURA_ECF(QDateTime, DataHoraSB, GetDataHoraSB)
-KESTRUNOVA_LEITURA_ECF(QString, SubModeloECF, GetSubModeloECF)
-KESTRUNOVA_LEITURA_ECF(QString, PAF, GetPAF)
-KESTRUNOVA_LEITURA_ECF(QString, NumCOOInicial, GetNumCOOInicial)
-KESTRUNOVA_LEITURA_ECF(QString, NumCRZ, GetNumCRZ)
-KESTRUNOVA_LEITURA_ECF(bool, ChequePronto, GetChequePronto)
-KESTRUNOVA_VALOR_ECF(Subtotal)
-KESTRUNOVA_VALOR_ECF(TotalPago)
-KESTRUNOVA_VALOR_ECF(VendaBruta)
-KESTRUNOVA_VALOR_ECF(TotalAcrescimos)
-KESTRUNOVA_VALOR_ECF(TotalCancelamentos)
-KESTRUNOVA_VALOR_ECF(TotalCancelamentosEmAberto)
-KESTRUNOVA_VALOR_ECF(TotalDescontos)
-KESTRUNOVA_VALOR_ECF(TotalTroco)
-KESTRUNOVA_VALOR_ECF(TotalSubstituicaoTributaria)
-KESTRUNOVA_VALOR_ECF(TotalIsencao)
-KESTRUNOVA_VALOR_ECF(TotalNaoFiscal)
-KESTRUNOVA_VALOR_ECF(TotalNaoTributado)
-KESTRUNOVA_VALOR_ECF(TotalAcrescimosISSQN)
-KESTRUNOVA_VALOR_ECF(TotalCancelamentosISSQN)
-KESTRUNOVA_VALOR_ECF(TotalDescontosISSQN)
-KESTRUNOVA_VALOR_ECF(TotalAcrescimosOPNF)
-KESTRUNOVA_VALOR_ECF(TotalCancelamentosOPNF)
-KESTRUNOVA_VALOR_ECF(TotalDescontosOPNF)
-KESTRUNOVA_VALOR_ECF(TotalSubstituicaoTributariaISSQN)
-KESTRUNOVA_VALOR_ECF(TotalIsencaoISSQN)
-KESTRUNOVA_VALOR_ECF(TotalNaoTributadoISSQN)
+QString TVOZaECF::NumCCF()
+{
+    return Ler("NumCCF", &TVOZaECFClass::GetNumCCF);
+}
 
-#undef KESTRUNOVA_LEITURA_ECF
-#undef KESTRUNOVA_VALOR_ECF
+QString TVOZaECF::NumGNFC()
+{
+    return Ler("NumGNFC", &TVOZaECFClass::GetNumGNFC);
+}
+
+QString TVOZaECF::NumGNF()
+{
+    return Ler("NumGNF", &TVOZaECFClass::GetNumGNF);
+}
+
+QString TVOZaECF::NumGRG()
+{
+    return Ler("NumGRG", &TVOZaECFClass::GetNumGRG);
+}
+
+QString TVOZaECF::NumCDC()
+{
+    return Ler("NumCDC", &TVOZaECFClass::GetNumCDC);
+}
+
+QString TVOZaECF::NumCFC()
+{
+    return Ler("NumCFC", &TVOZaECFClass::GetNumCFC);
+}
+
+QString TVOZaECF::NumCFD()
+{
+    return Ler("NumCFD", &TVOZaECFClass::GetNumCFD);
+}
+
+QString TVOZaECF::NumNCN()
+{
+    return Ler("NumNCN", &TVOZaECFClass::GetNumNCN);
+}
+
+QString TVOZaECF::NumCCDC()
+{
+    return Ler("NumCCDC", &TVOZaECFClass::GetNumCCDC);
+}
+
+QString TVOZaECF::NumSerieMFD()
+{
+    return Ler("NumSerieMFD", &TVOZaECFClass::GetNumSerieMFD);
+}
+
+QString TVOZaECF::NumVersao()
+{
+    return Ler("NumVersao", &TVOZaECFClass::GetNumVersao);
+}
+
+QString TVOZaECF::NumReducoesZRestantes()
+{
+    return Ler("NumReducoesZRestantes", &TVOZaECFClass::GetNumReducoesZRestantes);
+}
+
+QDateTime TVOZaECF::DataHoraSB()
+{
+    return Ler("DataHoraSB", &TVOZaECFClass::GetDataHoraSB);
+}
+
+QString TVOZaECF::SubModeloECF()
+{
+    return Ler("SubModeloECF", &TVOZaECFClass::GetSubModeloECF);
+}
+
+QString TVOZaECF::PAF()
+{
+    return Ler("PAF", &TVOZaECFClass::GetPAF);
+}
+
+QString TVOZaECF::NumCOOInicial()
+{
+    return Ler("NumCOOInicial", &TVOZaECFClass::GetNumCOOInicial);
+}
+
+QString TVOZaECF::NumCRZ()
+{
+    return Ler("NumCRZ", &TVOZaECFClass::GetNumCRZ);
+}
+
+bool TVOZaECF::ChequePronto()
+{
+    return Ler("ChequePronto", &TVOZaECFClass::GetChequePronto);
+}
+
+plat::Decimal TVOZaECF::Subtotal()
+{
+    return centavosECF(Ler("Subtotal", &TVOZaECFClass::GetSubtotal));
+}
+
+plat::Decimal TVOZaECF::TotalPago()
+{
+    return centavosECF(Ler("TotalPago", &TVOZaECFClass::GetTotalPago));
+}
+
+plat::Decimal TVOZaECF::VendaBruta()
+{
+    return centavosECF(Ler("VendaBruta", &TVOZaECFClass::GetVendaBruta));
+}
+
+plat::Decimal TVOZaECF::TotalAcrescimos()
+{
+    return centavosECF(Ler("TotalAcrescimos", &TVOZaECFClass::GetTotalAcrescimos));
+}
+
+plat::Decimal TVOZaECF::TotalCancelamentos()
+{
+    return centavosECF(Ler("TotalCancelamentos", &TVOZaECFClass::GetTotalCancelamentos));
+}
+
+plat::Decimal TVOZaECF::TotalCancelamentosEmAberto()
+{
+    return centavosECF(Ler("TotalCancelamentosEmAberto", &TVOZaECFClass::GetTotalCancelamentosEmAberto));
+}
+
+plat::Decimal TVOZaECF::TotalDescontos()
+{
+    return centavosECF(Ler("TotalDescontos", &TVOZaECFClass::GetTotalDescontos));
+}
+
+plat::Decimal TVOZaECF::TotalTroco()
+{
+    return centavosECF(Ler("TotalTroco", &TVOZaECFClass::GetTotalTroco));
+}
+
+plat::Decimal TVOZaECF::TotalSubstituicaoTributaria()
+{
+    return centavosECF(Ler("TotalSubstituicaoTributaria", &TVOZaECFClass::GetTotalSubstituicaoTributaria));
+}
+
+plat::Decimal TVOZaECF::TotalIsencao()
+{
+    return centavosECF(Ler("TotalIsencao", &TVOZaECFClass::GetTotalIsencao));
+}
+
+plat::Decimal TVOZaECF::TotalNaoFiscal()
+{
+    return centavosECF(Ler("TotalNaoFiscal", &TVOZaECFClass::GetTotalNaoFiscal));
+}
+
+plat::Decimal TVOZaECF::TotalNaoTributado()
+{
+    return centavosECF(Ler("TotalNaoTributado", &TVOZaECFClass::GetTotalNaoTributado));
+}
+
+plat::Decimal TVOZaECF::TotalAcrescimosISSQN()
+{
+    return centavosECF(Ler("TotalAcrescimosISSQN", &TVOZaECFClass::GetTotalAcrescimosISSQN));
+}
+
+plat::Decimal TVOZaECF::TotalCancelamentosISSQN()
+{
+    return centavosECF(Ler("TotalCancelamentosISSQN", &TVOZaECFClass::GetTotalCancelamentosISSQN));
+}
+
+plat::Decimal TVOZaECF::TotalDescontosISSQN()
+{
+    return centavosECF(Ler("TotalDescontosISSQN", &TVOZaECFClass::GetTotalDescontosISSQN));
+}
+
+plat::Decimal TVOZaECF::TotalAcrescimosOPNF()
+{
+    return centavosECF(Ler("TotalAcrescimosOPNF", &TVOZaECFClass::GetTotalAcrescimosOPNF));
+}
+
+plat::Decimal TVOZaECF::TotalCancelamentosOPNF()
+{
+    return centavosECF(Ler("TotalCancelamentosOPNF", &TVOZaECFClass::GetTotalCancelamentosOPNF));
+}
+
+plat::Decimal TVOZaECF::TotalDescontosOPNF()
+{
+    return centavosECF(Ler("TotalDescontosOPNF", &TVOZaECFClass::GetTotalDescontosOPNF));
+}
+
+plat::Decimal TVOZaECF::TotalSubstituicaoTributariaISSQN()
+{
+    return centavosECF(Ler("TotalSubstituicaoTributariaISSQN", &TVOZaECFClass::GetTotalSubstituicaoTributariaISSQN));
+}
+
+plat::Decimal TVOZaECF::TotalIsencaoISSQN()
+{
+    return centavosECF(Ler("TotalIsencaoISSQN", &TVOZaECFClass::GetTotalIsencaoISSQN));
+}
+
+plat::Decimal TVOZaECF::TotalNaoTributadoISSQN()
+{
+    return centavosECF(Ler("TotalNaoTributadoISSQN", &TVOZaECFClass::GetTotalNaoTributadoISSQN));
+}
 
 bool TVOZaECF::GavetaAberta()
 {
@@ -579,7 +722,7 @@ TVOZaECFEstado TVOZaECF::Estado()
     TVOZaECFEstado estado = estDesconhecido;
     const bool ignorar = fsECF->IgnorarErroSemPapel();
     const auto fim = [&] {
-        fsECF->GravaLog("  " + u8(NomeEstadoECF(estado)));
+        fsECF->GravaLog("  " + rotuloUtf8(NomeEstadoECF(estado)));
         fsECF->SetIgnorarErroSemPapel(ignorar);
     };
     try {
@@ -652,7 +795,7 @@ QString TVOZaECF::MontaDadosReducaoZ()
 
 void TVOZaECF::IdentificaOperador(const QString& Nome)
 {
-    Rotulo("IdentificaOperador(" + u8(Nome) + ")");
+    Rotulo("IdentificaOperador(" + rotuloUtf8(Nome) + ")");
     fsECF->IdentificaOperador(Nome);
     fsECF->SetOperador(Nome);
     fsIdentificarOperador = false;
@@ -660,7 +803,7 @@ void TVOZaECF::IdentificaOperador(const QString& Nome)
 
 QByteArray TVOZaECF::RetornaInfoECF(const QString& Registrador)
 {
-    Rotulo("RetornaInfoECF(" + u8(Registrador) + ")");
+    Rotulo("RetornaInfoECF(" + rotuloUtf8(Registrador) + ")");
     return fsECF->RetornaInfoECF(Registrador);
 }
 
@@ -737,27 +880,27 @@ void TVOZaECF::LerTotaisFormaPagamento()
 
 void TVOZaECF::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco)
 {
-    Rotulo("AbreNaoFiscal( " + u8(CPF_CNPJ) + "," + u8(Nome) + "," + u8(Endereco) + " )");
+    Rotulo("AbreNaoFiscal( " + rotuloUtf8(CPF_CNPJ) + "," + rotuloUtf8(Nome) + "," + rotuloUtf8(Endereco) + " )");
     fsECF->AbreNaoFiscal(CPF_CNPJ, Nome, Endereco);
 }
 
 void TVOZaECF::RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs)
 {
-    Rotulo("RegistraItemNaoFiscal( " + u8(CodCNF) + " , " + u8(Texto(Valor)) + " , " + Obs + " )");
+    Rotulo("RegistraItemNaoFiscal( " + rotuloUtf8(CodCNF) + " , " + rotuloUtf8(valorNoRotulo(Valor)) + " , " + Obs + " )");
     fsECF->RegistraItemNaoFiscal(CodCNF, Valor, Obs);
 }
 
 void TVOZaECF::SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape)
 {
-    Rotulo("SubtotalizaNaoFiscal( " + u8(Texto(DescontoAcrescimo)) + " , " + MensagemRodape + " )");
+    Rotulo("SubtotalizaNaoFiscal( " + rotuloUtf8(valorNoRotulo(DescontoAcrescimo)) + " , " + MensagemRodape + " )");
     fsECF->SubtotalizaNaoFiscal(DescontoAcrescimo, MensagemRodape);
 }
 
 void TVOZaECF::EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
                                         const QByteArray& Observacao, bool ImprimeVinculado)
 {
-    Rotulo("EfetuaPagamentoNaoFiscal( " + u8(CodFormaPagto) + " , " + u8(Texto(Valor)) + " , " + Observacao + ", " +
-           Sim(ImprimeVinculado) + " )");
+    Rotulo("EfetuaPagamentoNaoFiscal( " + rotuloUtf8(CodFormaPagto) + " , " + rotuloUtf8(valorNoRotulo(Valor)) + " , " + Observacao + ", " +
+           simNao(ImprimeVinculado) + " )");
     fsECF->EfetuaPagamentoNaoFiscal(CodFormaPagto, Valor, Observacao, ImprimeVinculado);
 }
 
@@ -789,8 +932,8 @@ void TVOZaECF::LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP)
 void TVOZaECF::AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto,
                                   const QString& CodComprovanteNaoFiscal, const plat::Decimal& Valor)
 {
-    Rotulo("AbreCupomVinculado( " + u8(COO) + " , " + u8(CodFormaPagto) + " , " + u8(CodComprovanteNaoFiscal) +
-           " , " + u8(Texto(Valor)) + " )");
+    Rotulo("AbreCupomVinculado( " + rotuloUtf8(COO) + " , " + rotuloUtf8(CodFormaPagto) + " , " + rotuloUtf8(CodComprovanteNaoFiscal) +
+           " , " + rotuloUtf8(valorNoRotulo(Valor)) + " )");
     fsECF->AbreCupomVinculado(COO, CodFormaPagto, CodComprovanteNaoFiscal, Valor);
 }
 

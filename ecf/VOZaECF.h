@@ -292,6 +292,13 @@ private:
     // The label of a reading: always, or only when no operation has set one.
     void Rotulo(const QByteArray& r) { fsECF->SetComandoLOG(r); }
     void RotuloSeVazio(const QByteArray& r);
+    // A reading labelled always.
+    template <class T>
+    T Ler(const QByteArray& rotulo, T (TVOZaECFClass::*leitura)())
+    {
+        Rotulo(rotulo);
+        return (fsECF.get()->*leitura)();
+    }
     std::unique_ptr<TVOZaECFClass> CriarDriver(TVOZaECFModelo modelo);
 
     TVOZaDevice* fsDevice = nullptr;
