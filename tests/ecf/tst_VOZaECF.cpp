@@ -54,8 +54,12 @@ public:
         registra("Ativar");
         if (falhaAtivar)
             throw EVOZaECFSemResposta(QStringLiteral("Impressora não responde"));
+        if (abrirPorta)
+            TVOZaECFClass::Ativar();
         fpAtivo = true;
     }
+    // Opens the port object as the drivers do.
+    bool abrirPorta = false;
     void Desativar() override
     {
         registra("Desativar");
@@ -359,6 +363,25 @@ TEST_F(VOZaECFTeste, Ativacao)
     EXPECT_FALSE(ecf.IdentificarOperador());
     ecf.SetOperador(QStringLiteral("Bia"));
     EXPECT_TRUE(ecf.IdentificarOperador());
+}
+
+TEST_F(VOZaECFTeste, SemPortaAProcuraNaoAchaEAPortaRecusa)
+{
+    ecf.SetModelo(ecfBematech);
+    d().abrirPorta = true;
+    for (const QString& porta : {QStringLiteral("PROCURAR"), QStringLiteral("procurar"), QString()}) {
+        SCOPED_TRACE(porta.toStdString());
+        ecf.SetPorta(porta);
+        try {
+            ecf.Ativar();
+            ADD_FAILURE() << "activated";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "Porta não definida");
+        }
+        EXPECT_FALSE(ecf.Ativo());
+        // the search leaves the port as it was
+        EXPECT_EQ(ecf.Porta(), porta);
+    }
 }
 
 TEST_F(VOZaECFTeste, EstadoAvisaCadaMudancaEGravaOEstadoTambemNaFalha)
