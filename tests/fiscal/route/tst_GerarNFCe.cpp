@@ -103,7 +103,8 @@ TEST_F(EmissaoNFCe, CasosDoDocumento)
              t.criarVenda(1, {{20, "1", "100.00"}}, {{1, "100.00"}});
          },
          {X("n:emit/n:CRT", "3"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:vICMS", "12.00"),
-          X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:vBC", "100.00"), X("n:total/n:ICMSTot/n:vBC", "100.00"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:pRedBC", "33.3300"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:vBC", "66.67"), X("n:total/n:ICMSTot/n:vBC", "66.67"),
           X("n:det[1]/n:imposto/n:PIS/n:PISAliq/n:vPIS", "1.65"), X("n:det[1]/n:imposto/n:COFINS/n:COFINSAliq/n:vCOFINS", "7.60")}},
         {"ICMS abaixo de um centavo",
          [](EmissaoNFCe& t) {
