@@ -10,6 +10,7 @@
 #include <Utilitarios.h>
 
 #include <VOZaSAT.h>
+#include <VOZaSATDinamico.h>
 #include <vovCFe.h>
 #include <vovCFeCanc.h>
 #include <vovConversao.h>
@@ -801,6 +802,7 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
     tempos = TTemposCFe();
     QElapsedTimer relogio;
     relogio.start();
+    const qint64 dispositivoAntes = TempoNaBibliotecaSATNs();
 
     TTravaSessao trava(*m_conexao, TipoTrava::EmissaoCFe, plat::ChaveTrava(QStringLiteral("venda:%1").arg(iEmp_001), iVen_001));
     if (!trava.tomar(esperaTrava)) {
@@ -871,6 +873,7 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
         emitido = Visto{e.chave, e.xml, e.serie, e.tipo_fiscal, 0, true};
     }
     tempos.troca = relogio.nsecsElapsed() / 1e6;
+    tempos.dispositivo = double(TempoNaBibliotecaSATNs() - dispositivoAntes) / 1e6;
     relogio.restart();
 
     try {

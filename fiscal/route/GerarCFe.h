@@ -36,9 +36,10 @@ class TCFe;
 class AutorizarCFe;
 class CancelarCFe;
 
-// The wall time, in milliseconds, of each stage of this process's last issue, for the benchmark.
+// The wall time, in milliseconds, of each stage of this process's last issue, for the benchmark;
+// `dispositivo` is the part of the exchange spent inside the device library's calls.
 struct TTemposCFe {
-    double carga = 0, montagem = 0, troca = 0, gravacao = 0, impressao = 0;
+    double carga = 0, montagem = 0, troca = 0, gravacao = 0, impressao = 0, dispositivo = 0;
 };
 TTemposCFe& TemposCFe();
 
