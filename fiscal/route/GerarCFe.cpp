@@ -195,7 +195,42 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
  WHERE V.VEN_001 = :VENDA
    AND V.EMP_001 = :EMPRESA)"));
     parametros(c);
-    c.abrir();
+    plat::Consulta i(m_conexao);
+    i.definirSQL(QStringLiteral(R"(SELECT M.MAT_001 AS codigo, I.ITE_001 AS nItem, null AS EAN, M.MAT_003 AS descricao, M.NCM,
+       M.CFOP_CONSUMIDOR AS CFOP, U.UNI_003 AS Unidade, I.ITE_002 AS Quant, I.ITE_003 AS Unitario,
+       coalesce(I.ITE_005, I.ITE_002 * I.ITE_003) AS Total, 'A' AS ArrendTrunc,
+       0.00 AS Descto, 0.00 AS Acresc, '' AS InfAdic, M.ORM_CODIGO AS ICMS_Origem, M.CST_CONSUMIDOR AS ICMS_CST,
+       M.CSO_CODIGO AS ICMS_CSOSN, M.ICMS AS ICMS_Perc, M.PIS_CODIGO_SAIDA AS PIS_CST, M.PIS AS PIS_Perc,
+       0 AS PISST_Perc, M.COF_CODIGO_SAIDA AS COFINS_CST, M.COFINS AS COFINS_Perc, 0 AS COFINSST_Perc, 0 AS Modalidade,
+       M.REDBASECALCICMS AS RedBc, M.REDBASECALCST AS RedBcSt, M.codigo_anp,
+       coalesce(( SELECT T.ALIQMUNICIPAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQMUNICIPALPADRAO ,0) AS ALIQMUNICIPAL,
+       coalesce(( SELECT T.ALIQESTADUAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQESTADUALPADRAO ,0) AS ALIQESTADUAL,
+       coalesce(( SELECT T.ALIQFEDNACIONAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQFEDNACIONALPADRAO ,0) AS ALIQFEDERAL
+  FROM VENDAITEM I
+  JOIN EMPRESAS E ON E.EMP_001=I.EMP_001
+  JOIN MATERIAIS M ON (M.MAT_001 = I.MAT_001) AND (M.EMP_001 = I.EMP_001)
+  JOIN UNIDADES U ON (U.UNI_001 = M.UNI_001) AND (U.EMP_001 = M.EMP_001)
+ WHERE I.VEN_001 = :VENDA
+   AND I.SIT_001 NOT IN (0,1,2,3)
+   AND I.EMP_001 = :EMPRESA
+ ORDER BY I.ITE_001)"));
+    parametros(i);
+    plat::Consulta p(m_conexao);
+    p.definirSQL(QStringLiteral(R"(SELECT F.SFI_CODIGO AS formaPagto, (P.ITE_003 + coalesce(P.troco_dinheiro ,0.00)) AS Valor,
+       999 AS admCartao, P.ITE_001 AS nPagto
+  FROM ENCERRAVENDA EV
+  JOIN ENCERRAVENDAITEM P ON (P.ENC_001 = EV.ENC_001) AND (P.EMP_001 = EV.EMP_001)
+  JOIN FORMAPGTO F ON (F.EMP_001 = P.EMP_001) AND (F.FOR_001 = P.id_formapgto)
+ WHERE EV.VEN_001 = :VENDA
+   AND EV.EMP_001 = :EMPRESA
+ ORDER BY P.ITE_001)"));
+    parametros(p);
+    plat::Consulta r(m_conexao);
+    r.definirSQL(QStringLiteral(" select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
+                                "id_venda =:VENDA   order by data_vencimento, id_creceber"));
+    parametros(r);
+    // The sale, its lines, its payments and its instalments in one round trip, from one snapshot.
+    plat::Consulta::abrirJuntas({&c, &i, &p, &r});
     if (c.vazia())
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada ou sem fechamento para emissão do CF-e.").arg(iVen_001));
     v.Ambiente = c.texto(QStringLiteral("ambiente"));
@@ -217,27 +252,6 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
     v.ENC_001 = c.inteiro(QStringLiteral("enc_001"));
     v.total_venda = c.decimal(QStringLiteral("total_venda"));
 
-    plat::Consulta i(m_conexao);
-    i.definirSQL(QStringLiteral(R"(SELECT M.MAT_001 AS codigo, I.ITE_001 AS nItem, null AS EAN, M.MAT_003 AS descricao, M.NCM,
-       M.CFOP_CONSUMIDOR AS CFOP, U.UNI_003 AS Unidade, I.ITE_002 AS Quant, I.ITE_003 AS Unitario,
-       coalesce(I.ITE_005, I.ITE_002 * I.ITE_003) AS Total, 'A' AS ArrendTrunc,
-       0.00 AS Descto, 0.00 AS Acresc, '' AS InfAdic, M.ORM_CODIGO AS ICMS_Origem, M.CST_CONSUMIDOR AS ICMS_CST,
-       M.CSO_CODIGO AS ICMS_CSOSN, M.ICMS AS ICMS_Perc, M.PIS_CODIGO_SAIDA AS PIS_CST, M.PIS AS PIS_Perc,
-       0 AS PISST_Perc, M.COF_CODIGO_SAIDA AS COFINS_CST, M.COFINS AS COFINS_Perc, 0 AS COFINSST_Perc, 0 AS Modalidade,
-       M.REDBASECALCICMS AS RedBc, M.REDBASECALCST AS RedBcSt, M.codigo_anp,
-       coalesce(( SELECT T.ALIQMUNICIPAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQMUNICIPALPADRAO ,0) AS ALIQMUNICIPAL,
-       coalesce(( SELECT T.ALIQESTADUAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQESTADUALPADRAO ,0) AS ALIQESTADUAL,
-       coalesce(( SELECT T.ALIQFEDNACIONAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQFEDNACIONALPADRAO ,0) AS ALIQFEDERAL
-  FROM VENDAITEM I
-  JOIN EMPRESAS E ON E.EMP_001=I.EMP_001
-  JOIN MATERIAIS M ON (M.MAT_001 = I.MAT_001) AND (M.EMP_001 = I.EMP_001)
-  JOIN UNIDADES U ON (U.UNI_001 = M.UNI_001) AND (U.EMP_001 = M.EMP_001)
- WHERE I.VEN_001 = :VENDA
-   AND I.SIT_001 NOT IN (0,1,2,3)
-   AND I.EMP_001 = :EMPRESA
- ORDER BY I.ITE_001)"));
-    parametros(i);
-    i.abrir();
     for (i.primeiro(); !i.fim(); i.proximo()) {
         Venda::Item it;
         it.codigo = i.texto(QStringLiteral("codigo"));
@@ -268,26 +282,10 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
         v.itens.append(it);
     }
 
-    plat::Consulta p(m_conexao);
-    p.definirSQL(QStringLiteral(R"(SELECT F.SFI_CODIGO AS formaPagto, (P.ITE_003 + coalesce(P.troco_dinheiro ,0.00)) AS Valor,
-       999 AS admCartao, P.ITE_001 AS nPagto
-  FROM ENCERRAVENDA EV
-  JOIN ENCERRAVENDAITEM P ON (P.ENC_001 = EV.ENC_001) AND (P.EMP_001 = EV.EMP_001)
-  JOIN FORMAPGTO F ON (F.EMP_001 = P.EMP_001) AND (F.FOR_001 = P.id_formapgto)
- WHERE EV.VEN_001 = :VENDA
-   AND EV.EMP_001 = :EMPRESA
- ORDER BY P.ITE_001)"));
-    parametros(p);
-    p.abrir();
     for (p.primeiro(); !p.fim(); p.proximo())
         v.pagamentos.append({p.inteiro(QStringLiteral("formapagto")), p.decimal(QStringLiteral("valor")),
                              p.inteiro(QStringLiteral("admcartao")), p.inteiro(QStringLiteral("npagto"))});
 
-    plat::Consulta r(m_conexao);
-    r.definirSQL(QStringLiteral(" select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
-                                "id_venda =:VENDA   order by data_vencimento, id_creceber"));
-    parametros(r);
-    r.abrir();
     for (r.primeiro(); !r.fim(); r.proximo())
         v.parcelas.append({r.texto(QStringLiteral("documento")), r.data(QStringLiteral("data_vencimento")),
                            r.decimal(QStringLiteral("valor"))});
