@@ -33,7 +33,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -105,11 +107,15 @@ int main(int argc, char** argv)
         "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, troco_dinheiro, id_formapgto)"
         " select 1, g, 1, 69.00, 1.00, 1 from generate_series(1, %1) g;");
     executar(*c, semente.arg(vendas));
+    // A till's settings are long saved when it sells; a settings file younger than two seconds is
+    // read again at every look (its state could hide a change), so the sales wait until it is not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
-    std::vector<double> carga, montagem, troca, doDispositivo, gravacao, impressao, total, programa;
+    std::vector<double> carga, montagem, troca, doDispositivo, gravacao, impressao, total, programa, idas;
     for (int v = 1; v <= vendas; ++v) {
         QElapsedTimer r;
         r.start();
+        const long long idasAntes = c->idasEVoltas();
         GerarCFe g(c);
         try {
             if (!g.Autorizar(v, 1) || !g.mensagem.startsWith(QLatin1String("Emitido"))) {
@@ -132,6 +138,7 @@ int main(int argc, char** argv)
         impressao.push_back(t.impressao);
         total.push_back(ms);
         programa.push_back(ms - t.dispositivo);
+        idas.push_back(double(c->idasEVoltas() - idasAntes));
     }
     const testsupport::CertificadosHttps& cert = testsupport::CertificadosHttps::doProcesso();
     const std::vector<double> rsa = AssinaturasRSA(cert.arquivo(QStringLiteral("cliente.pfx")),
@@ -153,6 +160,7 @@ int main(int argc, char** argv)
     linha("printing the receipt to PDF", impressao);
     linha("whole Autorizar", total);
     linha("whole Autorizar without the device's time", programa);
+    std::printf("database round trips of a sale (median): %.0f\n", Percentil(idas, 0.5));
     const double razao = base > 0 ? Percentil(programa, 0.5) / base : 0;
     std::printf("goal: the median Autorizar without the device's time at most 10x a bare signature: %s (%.1fx)\n",
                 base > 0 && razao <= 10 ? "met" : "not met", razao);

@@ -106,6 +106,15 @@ RespostaSessao ConsultarSessao(int sessao)
     return r;
 }
 
+// A statement of the write-back: put in the batch when there is one, run at once otherwise.
+void ExecutarOuJuntar(std::unique_ptr<plat::Consulta> q, std::vector<std::unique_ptr<plat::Consulta>>* lote)
+{
+    if (lote)
+        lote->push_back(std::move(q));
+    else
+        q->executar();
+}
+
 }  // namespace
 
 Decimal ArredondarValor(int casas, const Decimal& valor)
@@ -386,14 +395,14 @@ void GerarCFe::MarcarSessao(int sessao)
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada para emissão do CF-e.").arg(iVen_001));
 }
 
-void GerarCFe::LimparSessao()
+void GerarCFe::LimparSessao(Lote* lote)
 {
-    plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = null, cfe_serie_pendente = null "
-                                "where ven_001 = :v and emp_001 = :e"));
-    q.parametro(QStringLiteral("v"), iVen_001);
-    q.parametro(QStringLiteral("e"), iEmp_001);
-    q.executar();
+    auto q = std::make_unique<plat::Consulta>(m_conexao);
+    q->definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = null, cfe_serie_pendente = null "
+                                 "where ven_001 = :v and emp_001 = :e"));
+    q->parametro(QStringLiteral("v"), iVen_001);
+    q->parametro(QStringLiteral("e"), iEmp_001);
+    ExecutarOuJuntar(std::move(q), lote);
 }
 
 GerarCFe::Pendente GerarCFe::LerPendente(QString& tipo, QString& chave)
@@ -443,20 +452,20 @@ bool GerarCFe::Confere(const AutorizarCFe& b, const vovCFe::TCFe& cfe) const
     return confere;
 }
 
-void GerarCFe::InserirVisto(int sessao, const Visto& visto)
+void GerarCFe::InserirVisto(int sessao, const Visto& visto, Lote* lote)
 {
-    plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("insert into cfe_sessao_venda (emp_001, ven_001, sessao, chave, serie, tipo_fiscal, xml) "
-                                "values (:e, :v, :s, :chave, nullif(:serie, ''), nullif(:tipo, ''), :xml) "
-                                "on conflict (emp_001, chave) do nothing"));
-    q.parametro(QStringLiteral("e"), iEmp_001);
-    q.parametro(QStringLiteral("v"), iVen_001);
-    q.parametro(QStringLiteral("s"), sessao);
-    q.parametro(QStringLiteral("chave"), visto.chave);
-    q.parametro(QStringLiteral("serie"), visto.serie.left(9));
-    q.parametro(QStringLiteral("tipo"), visto.tipo_fiscal.left(3));
-    q.parametro(QStringLiteral("xml"), visto.xml);
-    q.executar();
+    auto q = std::make_unique<plat::Consulta>(m_conexao);
+    q->definirSQL(QStringLiteral("insert into cfe_sessao_venda (emp_001, ven_001, sessao, chave, serie, tipo_fiscal, xml) "
+                                 "values (:e, :v, :s, :chave, nullif(:serie, ''), nullif(:tipo, ''), :xml) "
+                                 "on conflict (emp_001, chave) do nothing"));
+    q->parametro(QStringLiteral("e"), iEmp_001);
+    q->parametro(QStringLiteral("v"), iVen_001);
+    q->parametro(QStringLiteral("s"), sessao);
+    q->parametro(QStringLiteral("chave"), visto.chave);
+    q->parametro(QStringLiteral("serie"), visto.serie.left(9));
+    q->parametro(QStringLiteral("tipo"), visto.tipo_fiscal.left(3));
+    q->parametro(QStringLiteral("xml"), visto.xml);
+    ExecutarOuJuntar(std::move(q), lote);
 }
 
 void GerarCFe::GuardarVisto(int sessao, Visto& visto)
@@ -648,7 +657,7 @@ int GerarCFe::CancelarVisto(Pendente& p, const vovCFe::TCFe& cfe, std::unique_pt
 }
 
 void GerarCFe::AtualizarSituacaoCFe(const QString& chaveAut, const QString& chaveCanc, const QString& serie, int sessao,
-                                    int nCFe, const QDateTime& emissao)
+                                    int nCFe, const QDateTime& emissao, Lote* lote)
 {
     QString sql = QStringLiteral("UPDATE VENDA SET VEN_033 = :SESSAO");
     if (!serie.isEmpty())
@@ -658,35 +667,35 @@ void GerarCFe::AtualizarSituacaoCFe(const QString& chaveAut, const QString& chav
     if (!chaveCanc.isEmpty())
         sql += QStringLiteral(", VEN_034 = :CANCELAMENTO");
     sql += QStringLiteral(" WHERE VEN_001 = :VENDA AND EMP_001 = :EMP");
-    plat::Consulta q(m_conexao);
-    q.definirSQL(sql);
-    q.parametro(QStringLiteral("SESSAO"), sessao);
+    auto q = std::make_unique<plat::Consulta>(m_conexao);
+    q->definirSQL(sql);
+    q->parametro(QStringLiteral("SESSAO"), sessao);
     if (!serie.isEmpty())
-        q.parametro(QStringLiteral("SERIE"), serie);
+        q->parametro(QStringLiteral("SERIE"), serie);
     if (!chaveAut.isEmpty()) {
-        q.parametro(QStringLiteral("CHAVE"), chaveAut);
-        q.parametro(QStringLiteral("EMISSAO"), emissao);
-        q.parametro(QStringLiteral("NUMERO"), nCFe);
+        q->parametro(QStringLiteral("CHAVE"), chaveAut);
+        q->parametro(QStringLiteral("EMISSAO"), emissao);
+        q->parametro(QStringLiteral("NUMERO"), nCFe);
     }
     if (!chaveCanc.isEmpty())
-        q.parametro(QStringLiteral("CANCELAMENTO"), chaveCanc);
-    q.parametro(QStringLiteral("VENDA"), iVen_001);
-    q.parametro(QStringLiteral("EMP"), iEmp_001);
-    q.executar();
+        q->parametro(QStringLiteral("CANCELAMENTO"), chaveCanc);
+    q->parametro(QStringLiteral("VENDA"), iVen_001);
+    q->parametro(QStringLiteral("EMP"), iEmp_001);
+    ExecutarOuJuntar(std::move(q), lote);
 }
 
-void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal)
+void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal, Lote* lote)
 {
     vovCFe::TCFe cfe;
     cfe.SetXMLString(xml.toUtf8());
     const bool normal = cfe.Emit.cRegTrib == RTRegimeNormal;
     auto executar = [&](const QString& sql, const QList<QPair<QString, QVariant>>& valores) {
-        plat::Consulta q(m_conexao);
-        q.definirSQL(sql);
+        auto q = std::make_unique<plat::Consulta>(m_conexao);
+        q->definirSQL(sql);
         for (const auto& [nome, valor] : valores)
-            q.parametro(nome, valor);
-        q.parametro(QStringLiteral("EMP"), iEmp_001);
-        q.executar();
+            q->parametro(nome, valor);
+        q->parametro(QStringLiteral("EMP"), iEmp_001);
+        ExecutarOuJuntar(std::move(q), lote);
     };
     const QVariant venda = iVen_001;
     executar(QStringLiteral("UPDATE VENDA SET PDV_CODIGO = :PDV, CRT_CODIGO = :CRT, TIPOFISCAL = :TIPO WHERE VEN_001 = :VENDA "
@@ -736,12 +745,18 @@ void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const 
 
 void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto)
 {
-    plat::Transacao t(m_conexao);
+    // The BEGIN and every statement (one per line and per payment among them) in one round trip.
+    plat::Transacao t(m_conexao, plat::Transacao::AdiarInicio);
+    Lote lote;
     if (visto && visto->novo)
-        InserirVisto(e.sessao, *visto);
-    AtualizarSituacaoCFe(e.chave, QString(), e.serie, e.sessao, e.nCFe, e.emissao);
-    AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal);
-    LimparSessao();
+        InserirVisto(e.sessao, *visto, &lote);
+    AtualizarSituacaoCFe(e.chave, QString(), e.serie, e.sessao, e.nCFe, e.emissao, &lote);
+    AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal, &lote);
+    LimparSessao(&lote);
+    QList<plat::Consulta*> juntas;
+    for (const auto& q : lote)
+        juntas << q.get();
+    plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
     t.confirmar();
     if (visto)

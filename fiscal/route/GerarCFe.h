@@ -26,9 +26,11 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plat {
 class Conexao;
+class Consulta;
 }
 namespace vovCFe {
 class TCFe;
@@ -105,8 +107,11 @@ private:
     // True when the closing read now is that CF-e's.
     bool Confere(const AutorizarCFe& b, const vovCFe::TCFe& cfe) const;
     void MarcarSessao(int sessao);
-    void LimparSessao();
-    void InserirVisto(int sessao, const Visto& visto);
+    // The write-back's statements, sent together by GravarRetorno. A writer given one puts its
+    // statements in it; without one it runs them at once.
+    using Lote = std::vector<std::unique_ptr<plat::Consulta>>;
+    void LimparSessao(Lote* lote = nullptr);
+    void InserirVisto(int sessao, const Visto& visto, Lote* lote = nullptr);
     // The CF-e seen, in a transaction of its own, when nothing else is decided with it.
     void GuardarVisto(int sessao, Visto& visto);
     void MarcarCancelamento(const QString& chave, int sessao);
@@ -115,8 +120,8 @@ private:
     // Both updates, the CF-e seen (when it is new) and the marker's clearing, in one transaction.
     void GravarRetorno(const Venda& v, const Emissao& e, Visto* visto);
     void AtualizarSituacaoCFe(const QString& chaveAut, const QString& chaveCanc, const QString& serie, int sessao, int nCFe,
-                              const QDateTime& emissao);
-    void AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal);
+                              const QDateTime& emissao, Lote* lote = nullptr);
+    void AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal, Lote* lote = nullptr);
 
     plat::Conexao* m_conexao;
     int iVen_001 = 0;
