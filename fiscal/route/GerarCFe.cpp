@@ -743,7 +743,7 @@ void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const 
                   {QStringLiteral("FIN_VND"), v.pagamentos[k].nPagto}});
 }
 
-void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto)
+void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava)
 {
     // The BEGIN and every statement (one per line and per payment among them) in one round trip.
     plat::Transacao t(m_conexao, plat::Transacao::AdiarInicio);
@@ -758,7 +758,10 @@ void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto)
         juntas << q.get();
     plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
-    t.confirmar();
+    if (trava)
+        trava->confirmarSoltando(t);
+    else
+        t.confirmar();
     if (visto)
         visto->novo = false;
 }
@@ -890,7 +893,7 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
     relogio.restart();
 
     try {
-        GravarRetorno(v, e, visto);
+        GravarRetorno(v, e, visto, &trava);
     } catch (const std::exception& erro) {
         mensagem = QStringLiteral("CF-e emitido, mas não gravado na venda: ") + QString::fromUtf8(erro.what());
         // Kept apart, the CF-e still settles the session when the device no longer knows it.

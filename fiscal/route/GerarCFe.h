@@ -37,6 +37,7 @@ class TCFe;
 }
 class AutorizarCFe;
 class CancelarCFe;
+class TTravaSessao;
 
 // The wall time, in milliseconds, of each stage of this process's last issue, for the benchmark;
 // `dispositivo` is the part of the exchange spent inside the device library's calls.
@@ -117,8 +118,9 @@ private:
     void MarcarCancelamento(const QString& chave, int sessao);
     // The cancellation and the session's clearing, in one transaction.
     void GravarCancelamento(const QString& chave, const QString& chaveCancelamento, int sessao);
-    // Both updates, the CF-e seen (when it is new) and the marker's clearing, in one transaction.
-    void GravarRetorno(const Venda& v, const Emissao& e, Visto* visto);
+    // Both updates, the CF-e seen (when it is new) and the marker's clearing, in one transaction;
+    // the sale's lock, when given, goes back with the COMMIT.
+    void GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava = nullptr);
     void AtualizarSituacaoCFe(const QString& chaveAut, const QString& chaveCanc, const QString& serie, int sessao, int nCFe,
                               const QDateTime& emissao, Lote* lote = nullptr);
     void AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal, Lote* lote = nullptr);
