@@ -238,7 +238,10 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
     r.definirSQL(QStringLiteral(" select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
                                 "id_venda =:VENDA   order by data_vencimento, id_creceber"));
     parametros(r);
-    // The sale, its lines, its payments and its instalments in one round trip, from one snapshot.
+    // The sale, its lines, its payments and its instalments in one round trip, from one snapshot,
+    // each kept prepared on the session for the next sale.
+    for (plat::Consulta* q : {&c, &i, &p, &r})
+        q->reutilizarPlano();
     plat::Consulta::abrirJuntas({&c, &i, &p, &r});
     if (c.vazia())
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada ou sem fechamento para emissão do CF-e.").arg(iVen_001));
@@ -754,8 +757,10 @@ void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTr
     AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal, &lote);
     LimparSessao(&lote);
     QList<plat::Consulta*> juntas;
-    for (const auto& q : lote)
+    for (const auto& q : lote) {
+        q->reutilizarPlano();
         juntas << q.get();
+    }
     plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
     if (trava)
