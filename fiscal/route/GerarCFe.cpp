@@ -687,10 +687,17 @@ void GerarCFe::AtualizarSituacaoCFe(const QString& chaveAut, const QString& chav
     ExecutarOuJuntar(std::move(q), lote);
 }
 
-void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal, Lote* lote)
+void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal, Lote* lote,
+                                      const vovCFe::TCFe* lido)
 {
-    vovCFe::TCFe cfe;
-    cfe.SetXMLString(xml.toUtf8());
+    // The document the issue read from these very bytes is not read a second time.
+    const QByteArray bytes = xml.toUtf8();
+    vovCFe::TCFe proprio;
+    if (!lido || lido->XMLOriginal() != bytes) {
+        proprio.SetXMLString(bytes);
+        lido = &proprio;
+    }
+    const vovCFe::TCFe& cfe = *lido;
     const bool normal = cfe.Emit.cRegTrib == RTRegimeNormal;
     auto executar = [&](const QString& sql, const QList<QPair<QString, QVariant>>& valores) {
         auto q = std::make_unique<plat::Consulta>(m_conexao);
@@ -746,7 +753,8 @@ void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const 
                   {QStringLiteral("FIN_VND"), v.pagamentos[k].nPagto}});
 }
 
-void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava)
+void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava,
+                             const vovCFe::TCFe* lido)
 {
     // The BEGIN and every statement (one per line and per payment among them) in one round trip.
     plat::Transacao t(m_conexao, plat::Transacao::AdiarInicio);
@@ -754,7 +762,7 @@ void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTr
     if (visto && visto->novo)
         InserirVisto(e.sessao, *visto, &lote);
     AtualizarSituacaoCFe(e.chave, QString(), e.serie, e.sessao, e.nCFe, e.emissao, &lote);
-    AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal, &lote);
+    AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal, &lote, lido);
     LimparSessao(&lote);
     QList<plat::Consulta*> juntas;
     for (const auto& q : lote) {
@@ -898,7 +906,7 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
     relogio.restart();
 
     try {
-        GravarRetorno(v, e, visto, &trava);
+        GravarRetorno(v, e, visto, &trava, &b.VOZaSAT().CFe());
     } catch (const std::exception& erro) {
         mensagem = QStringLiteral("CF-e emitido, mas não gravado na venda: ") + QString::fromUtf8(erro.what());
         // Kept apart, the CF-e still settles the session when the device no longer knows it.

@@ -120,10 +120,13 @@ private:
     void GravarCancelamento(const QString& chave, const QString& chaveCancelamento, int sessao);
     // Both updates, the CF-e seen (when it is new) and the marker's clearing, in one transaction;
     // the sale's lock, when given, goes back with the COMMIT.
-    void GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava = nullptr);
+    // `lido`, when given, is the CF-e already read from those bytes, which is then not read again.
+    void GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava = nullptr,
+                       const vovCFe::TCFe* lido = nullptr);
     void AtualizarSituacaoCFe(const QString& chaveAut, const QString& chaveCanc, const QString& serie, int sessao, int nCFe,
                               const QDateTime& emissao, Lote* lote = nullptr);
-    void AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal, Lote* lote = nullptr);
+    void AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal, Lote* lote = nullptr,
+                                const vovCFe::TCFe* lido = nullptr);
 
     plat::Conexao* m_conexao;
     int iVen_001 = 0;
