@@ -162,8 +162,11 @@ int main(int argc, char** argv)
     linha("whole Autorizar without the device's time", programa);
     std::printf("database round trips of a sale (median): %.0f\n", Percentil(idas, 0.5));
     const double razao = base > 0 ? Percentil(programa, 0.5) / base : 0;
-    std::printf("goal: the median Autorizar without the device's time at most 10x a bare signature: %s (%.1fx)\n",
-                base > 0 && razao <= 10 ? "met" : "not met", razao);
+    if (teto > 0)
+        std::printf("goal: the median Autorizar without the device's time at most %gx a bare signature: %s (%.1fx)\n", teto,
+                    base > 0 && razao <= teto ? "met" : "not met", razao);
+    else
+        std::printf("reported: the median Autorizar without the device's time costs %.1fx a bare signature\n", razao);
     FinalizarConfiguracaoSAT();
     plat::DefinirImpressaoRelatorio(nullptr);
     plat::DefinirRelogio(nullptr);

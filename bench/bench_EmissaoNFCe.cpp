@@ -184,8 +184,12 @@ int main(int argc, char** argv)
     std::printf("database round trips of a sale (median): loading %.0f, lock to key %.0f, write-back %.0f, whole %.0f\n",
                 Percentil(idasCarga, 0.5), Percentil(idasReserva, 0.5), Percentil(idasGravacao, 0.5), Percentil(idas, 0.5));
     const double razao = Percentil(total, 0.5) / base;
-    std::printf("goal: the median Autorizar at most 10x a bare signature: %s (%.1fx)\n", razao <= 10 ? "met" : "not met",
-                razao);
+    // The goal is the ceiling given; a run without one only reports.
+    if (teto > 0)
+        std::printf("goal: the median Autorizar at most %gx a bare signature: %s (%.1fx)\n", teto,
+                    razao <= teto ? "met" : "not met", razao);
+    else
+        std::printf("reported: the median Autorizar costs %.1fx a bare signature\n", razao);
     plat::Conexao::definirPrincipal(nullptr);
     FecharConexoesBench();
     if (teto > 0 && !(razao <= teto)) {
