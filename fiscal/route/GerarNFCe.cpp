@@ -909,15 +909,11 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
         juntas << q.get();
     plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
-    if (trava) {
-        // The company's lock given back right after the COMMIT, in its round trip.
-        plat::Consulta solta(m_conexao);
-        trava->definirSoltura(solta);
-        t.confirmar(solta);
-        trava->aceitarSoltura(solta);
-    } else {
+    // The company's lock given back right after the COMMIT, in its round trip.
+    if (trava)
+        trava->confirmarSoltando(t);
+    else
         t.confirmar();
-    }
     TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
 }
 
