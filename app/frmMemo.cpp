@@ -1,7 +1,6 @@
 #include "frmMemo.h"
 
 #include "ApoioFormularios.h"
-#include "ServicosMenuVenda.h"
 
 #include <Abortar.h>
 #include <Mensagens.h>
@@ -115,10 +114,3 @@ QString SolicitarJustificativa(const QString& Nome_Janela, const QString& Titulo
         resultado = dlg->texto();
     return resultado;
 }
-
-namespace {
-
-// The sale's rules ask the justification of a cancellation through the shell's seam.
-[[maybe_unused]] const bool justificativaInstalada = (DefinirPedidoJustificativa(&SolicitarJustificativa), true);
-
-}  // namespace

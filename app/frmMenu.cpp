@@ -2,7 +2,8 @@
 
 #include "ArquivoServidor.h"
 #include "Backup.h"
-#include "ServicosMenuVenda.h"
+#include "ServicosCupom.h"
+#include "VerificacoesVenda.h"
 #include "ConfigArquivo.h"
 #include "PedidoProducao.h"
 #include "Projeto.h"
@@ -46,12 +47,38 @@ TfrmMenu* frmMenu = nullptr;
 
 namespace {
 
-// The main window's checks, for the sale's rules.
-class ServicosMenu : public IServicosMenuVenda {
+// The receipt engine's reach into this window.
+class ServicosCupomMenu : public IServicosCupom {
 public:
-    explicit ServicosMenu(TfrmMenu& menu) : m_menu(menu) {}
-    void VerificaPermissaoAcesso(bool flag) override { TfrmMenu::VerificaPermissaoAcesso(flag); }
-    void VerificaCaixaAberto() override { m_menu.VerificaCaixaAberto(); }
+    explicit ServicosCupomMenu(TfrmMenu& menu) : m_menu(menu) {}
+    void CarregaCaixaUsuario() override { m_menu.carregaCaixaUsuario(); }
+    bool ImprimeCupomPOS(TConjuntoDados& dsVenda, TConjuntoDados* dsDadosCliente, TConjuntoDados& dsVendaItem,
+                         TConjuntoDados& dsVendaItemOpcional, TConjuntoDados& dsVendaItemFracionadoRep,
+                         TConjuntoDados& dsVendaItemFracionadoOpcional, TConjuntoDados& dsParcelasPagamentos,
+                         TConjuntoDados* dsCreceberFiado, int variacao_relatorio, const QString& mensagem_couvert,
+                         const QString& mensagem_final, const QString& mensagem_comanda,
+                         bool suprimir_cabecalho_rodape_cupom, const QString& entregador_delivery, const QString& impressora,
+                         int numero_vias, bool Pre_Fechamento, bool pre_visualizar_relatorio, bool finaliza,
+                         bool couvert_no_total) override
+    {
+        return m_menu.ImprimeCupomPOS(dsVenda, dsDadosCliente, dsVendaItem, dsVendaItemOpcional, dsVendaItemFracionadoRep,
+                                      dsVendaItemFracionadoOpcional, dsParcelasPagamentos, dsCreceberFiado,
+                                      variacao_relatorio, mensagem_couvert, mensagem_final, mensagem_comanda,
+                                      suprimir_cabecalho_rodape_cupom, entregador_delivery, impressora, numero_vias,
+                                      Pre_Fechamento, pre_visualizar_relatorio, finaliza, couvert_no_total);
+    }
+    bool ImprimeTextoPOS(const QString& impressora, const QString& texto) override
+    {
+        if (!m_menu.ConfiguraImpressoraPOS(impressora))
+            return false;
+        m_menu.VOZaPosPrinter1->Imprimir(texto, false, true, true, 1);
+        return true;
+    }
+    TEmpresaCupom EmpresaCupom() const override { return m_menu.EmpresaCupom(); }
+    void ImprimirRelatorio(const plat::TRelatorio& r, const QString& impressora, int copias) override
+    {
+        plat::ImprimirRelatorio(r, impressora, copias);
+    }
 
 private:
     TfrmMenu& m_menu;
@@ -133,9 +160,8 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent), conexao(QStringLitera
 {
     frmMenu = this;
     plat::Conexao::definirPrincipal(&conexao);
-    servicosVenda = std::make_unique<ServicosMenu>(*this);
-    DefinirServicosMenuVenda(servicosVenda.get());
-    DefinirPedidoJustificativa(&SolicitarJustificativa);
+    servicosCupom = std::make_unique<ServicosCupomMenu>(*this);
+    DefinirServicosCupom(servicosCupom.get());
     VOZaPosPrinter1 = new TVOZaPosPrinter(this);
     VOZaPosPrinter1->setObjectName(QStringLiteral("VOZaPosPrinter1"));
     setObjectName(QStringLiteral("frmMenu"));
@@ -209,8 +235,8 @@ TfrmMenu::~TfrmMenu()
     } catch (...) {
     }
     qrEmpresa.reset();
-    if (ServicosMenuVenda() == servicosVenda.get())
-        DefinirServicosMenuVenda(nullptr);
+    if (ServicosCupom() == servicosCupom.get())
+        DefinirServicosCupom(nullptr);
     if (plat::Conexao::principal() == &conexao)
         plat::Conexao::definirPrincipal(nullptr);
     if (frmMenu == this)
@@ -633,21 +659,12 @@ bool TfrmMenu::ConfirmacaoSenhaSimples()
 
 void TfrmMenu::VerificaPermissaoAcesso(bool flag)
 {
-    if (flag)
-        return;
-    plat::MostrarMensagem(QStringLiteral("Atenção"), QStringLiteral("Acesso negado para o usuário %1!").arg(Projeto.sUsuario),
-                          plat::Icone::Aviso);
-    plat::Abort();
+    ::VerificaPermissaoAcesso(flag);
 }
 
 void TfrmMenu::VerificaCaixaAberto()
 {
-    if (Projeto.iIDCaixa != 0)
-        return;
-    plat::MostrarMensagem(QStringLiteral("Atenção"),
-                          QStringLiteral("Não existe caixa aberto para o usuário ") + Projeto.sUsuario + QStringLiteral("!"),
-                          plat::Icone::Informacao);
-    plat::Abort();
+    ::VerificaCaixaAberto();
 }
 
 void TfrmMenu::AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, const plat::Decimal& qtd_mov)
@@ -785,16 +802,24 @@ bool TfrmMenu::ConfiguraImpressoraPOS(const QString& impressora)
 #include "CupomNaoFiscal.h"
 #include "frmVisualizaRelatorioTexto.h"
 
-QString TfrmMenu::MontaCupomPOS(TCupomNaoFiscal cupom)
+TEmpresaCupom TfrmMenu::EmpresaCupom() const
 {
+    TEmpresaCupom e;
     if (qrEmpresa && qrEmpresa->ativa() && !qrEmpresa->vazia()) {
         qrEmpresa->primeiro();
-        cupom.empresa.fantasia = qrEmpresa->texto(QStringLiteral("emp_003"));
-        cupom.empresa.endereco = qrEmpresa->texto(QStringLiteral("cep_004"));
-        cupom.empresa.numero = qrEmpresa->texto(QStringLiteral("emp_007"));
-        cupom.empresa.bairro = qrEmpresa->texto(QStringLiteral("cep_003"));
-        cupom.empresa.telefone = qrEmpresa->texto(QStringLiteral("emp_013"));
+        e.fantasia = qrEmpresa->texto(QStringLiteral("emp_003"));
+        e.endereco = qrEmpresa->texto(QStringLiteral("cep_004"));
+        e.numero = qrEmpresa->texto(QStringLiteral("emp_007"));
+        e.bairro = qrEmpresa->texto(QStringLiteral("cep_003"));
+        e.telefone = qrEmpresa->texto(QStringLiteral("emp_013"));
     }
+    return e;
+}
+
+QString TfrmMenu::MontaCupomPOS(TCupomNaoFiscal cupom)
+{
+    if (qrEmpresa && qrEmpresa->ativa() && !qrEmpresa->vazia())
+        cupom.empresa = EmpresaCupom();
     cupom.operador = OperadorCaixa();
     cupom.infoDevSistema = Projeto.sInfoDevSistema2;
     cupom.versao = VersaoArquivoPrograma();

@@ -14,7 +14,6 @@ class QLabel;
 class QAction;
 class QProgressBar;
 class TRibbon;
-class IServicosMenuVenda;
 class TVOZaPosPrinter;
 
 namespace plat {
@@ -59,10 +58,11 @@ public:
     // Shared services of the modules.
     static bool ConfirmacaoSenha(const QString& campo_permissao, int& id_usuario);
     bool ConfirmacaoSenhaSimples();
+    // The sale's checks of VerificacoesVenda.h, for the screens that ask the main window.
     static void VerificaPermissaoAcesso(bool flag);
     void VerificaCaixaAberto();
-    // The two checks above, installed for the sale's rules while the window lives.
-    std::unique_ptr<IServicosMenuVenda> servicosVenda;
+    // What the receipt engine below the screens asks of this window, installed while it lives.
+    std::unique_ptr<class IServicosCupom> servicosCupom;
     void AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, const plat::Decimal& qtd_mov);
     void AbrirGaveta(bool abortar_a_erro);
     // Drawer 1 opened on the shared POS printer set to that model and port (the settings form tries
@@ -158,6 +158,8 @@ public:
     // row, the register's operator, the software-house line, the program's version and the payment
     // forms of the company filled in.
     QString MontaCupomPOS(struct TCupomNaoFiscal cupom);
+    // The company row of the receipts' header (qrEmpresa), empty fields when it is not open.
+    struct TEmpresaCupom EmpresaCupom() const;
 };
 
 // The one main window of the process.

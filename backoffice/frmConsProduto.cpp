@@ -1,7 +1,7 @@
 #include "frmConsProduto.h"
 
 #include "ApoioFormularios.h"
-#include "TelaEtiquetaProduto.h"
+#include "frmEtiquetaProduto.h"
 #include "ExportarGrade.h"
 #include "IniciadorProcesso.h"
 #include "ListaProdutos.h"
@@ -137,8 +137,10 @@ void TfrmConsProduto::btDuplicarClick()
 
 void TfrmConsProduto::btEtiquetaClick()
 {
-    if (IEtiquetaProduto* e = EtiquetaProduto())
-        plat::ExecutarComando([&] { e->Abrir(this); });
+    plat::ExecutarComando([&] {
+        TfrmEtiquetaProduto f(this);
+        plat::ExecModal(&f);
+    });
     Atualizar();
 }
 

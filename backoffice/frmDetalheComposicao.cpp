@@ -2,7 +2,7 @@
 
 #include "ApoioCadastros.h"
 #include "Estoque.h"
-#include "MovimentoEstoque.h"
+#include "frmMovimentoEstoque.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
 
@@ -121,7 +121,6 @@ void TfrmDetalheComposicao::btMovEstoqueClick()
 {
     if (!btMovEstoque->isEnabled() || !TemRegistro())
         return;
-    if (IMovimentoEstoque* tela = MovimentoEstoque())
-        tela->Abrir(this, plat::VariantInteiro(qrCadastro->valor(QStringLiteral("id_composicao"))), QStringLiteral("C"));
+    AbrirMovimentoEstoque(this, plat::VariantInteiro(qrCadastro->valor(QStringLiteral("id_composicao"))), QStringLiteral("C"));
     Reler();
 }

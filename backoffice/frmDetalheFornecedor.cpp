@@ -259,7 +259,7 @@ void TfrmDetalheFornecedor::DentroDaGravacao()
                           plat::VariantInteiro(qrCadastro->valor(QStringLiteral("id_cidade")))});
 }
 
-int TDetalheFornecedorFormulario::Abrir(QWidget* sender, int id_fornecedor)
+int AbrirDetalheFornecedor(QWidget* sender, int id_fornecedor)
 {
     TfrmDetalheFornecedor f(sender, id_fornecedor);
     plat::ExecModal(&f);

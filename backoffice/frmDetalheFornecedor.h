@@ -1,7 +1,6 @@
 #pragma once
 // The supplier register: a legal entity with its CNPJ or a natural person with its CPF, the
 // address filled from the postal code and the city, contacts and bank details.
-#include "DetalheFornecedor.h"
 #include "ModeloCadastroBackoffice.h"
 
 namespace endereco {
@@ -75,8 +74,6 @@ private:
                         const QString& invalido, const QString& duplicado);
 };
 
-// The register behind the interface the product and stock screens open.
-class TDetalheFornecedorFormulario : public IDetalheFornecedor {
-public:
-    int Abrir(QWidget* sender, int id_fornecedor) override;
-};
+// The register as the product screen opens it: modally on the supplier (0: a new one), freed after.
+// The record's id_fornecedor after closing, 0 when nothing was saved.
+int AbrirDetalheFornecedor(QWidget* sender, int id_fornecedor);

@@ -2,9 +2,9 @@
 
 #include "ApoioCadastros.h"
 #include "ApoioFormularios.h"
-#include "DetalheFornecedor.h"
+#include "frmDetalheFornecedor.h"
 #include "Estoque.h"
-#include "MovimentoEstoque.h"
+#include "frmMovimentoEstoque.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "frmDetalheCategoria.h"
@@ -985,8 +985,7 @@ void TfrmDetalheProduto::btMovEstoqueClick()
 {
     if (!btMovEstoque->isEnabled())
         return;
-    if (IMovimentoEstoque* tela = MovimentoEstoque())
-        tela->Abrir(this, plat::VariantInteiro(Valor(QStringLiteral("mat_001"))), QStringLiteral("M"));
+    AbrirMovimentoEstoque(this, plat::VariantInteiro(Valor(QStringLiteral("mat_001"))), QStringLiteral("M"));
     Abrir(m_idAberto);
 }
 
@@ -1018,8 +1017,7 @@ void TfrmDetalheProduto::btIncluirFornecedorClick()
 {
     if (!Editando())
         return;
-    IDetalheFornecedor* registro = DetalheFornecedor();
-    const int id = registro ? registro->Abrir(this, 0) : 0;
+    const int id = AbrirDetalheFornecedor(this, 0);
     if (id > 0)
         DefinirCampo(QStringLiteral("id_fornecedor"), id);
 }

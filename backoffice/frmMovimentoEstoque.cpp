@@ -558,3 +558,11 @@ void TfrmMovimentoEstoque::MostrarItens()
                           .arg(cdEntradaItens.size())
                           .arg(plat::DinheiroTexto(custo), plat::DinheiroTexto(total)));
 }
+
+void AbrirMovimentoEstoque(QWidget* dono, int id, const QString& tipo)
+{
+    plat::ExecutarComando([&] {
+        TfrmMovimentoEstoque f(dono, id, tipo);
+        plat::ExecModal(&f);
+    });
+}

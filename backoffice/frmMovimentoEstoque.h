@@ -90,3 +90,8 @@ private:
     bool calculando_valores = false;
     int m_setorPadrao = 0;
 };
+
+// The movement screen modally, free (id 0) or on one product ("M") or ingredient ("C"), as the
+// ribbon and the registers' "Mov. Estoque" open it; a refused creation (the user's right) is told and
+// opens nothing.
+void AbrirMovimentoEstoque(QWidget* dono, int id, const QString& tipo);

@@ -94,6 +94,13 @@ int MainConsultasBench(int argc, char** argv, const std::vector<ConsultaBench>& 
     QCoreApplication app(argc, argv);
     if (argc == 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--sql") && !consultas.empty())
         return imprimirSQL(consultas.front());
+    if (argc == 2 && QString::fromLocal8Bit(argv[1]).startsWith(QLatin1String("--sql="))) {
+        const QString forma = QLatin1Char('/') + QString::fromLocal8Bit(argv[1]).mid(6);
+        for (const ConsultaBench& c : consultas)
+            if (c.nome.endsWith(forma))
+                return imprimirSQL(c);
+        return 2;
+    }
 
     static AmbienteBench ambiente;
     if (!LerAmbienteBench(ambiente))

@@ -46,5 +46,6 @@ struct ConsultaBench {
 };
 
 // The whole program of such a benchmark. With the single argument "--sql" it prints the first
-// query's text with its parameters as $1, $2, … (for psql's EXPLAIN) and needs no database.
+// query's text with its parameters as $1, $2, … (for psql's EXPLAIN) and needs no database;
+// "--sql=<form>" prints the query whose name ends with "/<form>".
 int MainConsultasBench(int argc, char** argv, const std::vector<ConsultaBench>& consultas);

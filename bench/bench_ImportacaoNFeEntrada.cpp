@@ -1,8 +1,8 @@
 // The supplier XML import's writes for a note of 50 and of 500 lines, every line new to the
 // catalogue: the register import (unit, product and supplier code per line, each line matched again
 // after it was created), the invoice written and posted into stock and payables. The rows made are
-// taken away outside the measured time, so every iteration meets the same catalogue. The
-// environment is BancoBench.h's.
+// taken away outside the measured time, so every iteration meets the same catalogue; "idas" counts
+// the round trips of one import. The environment is BancoBench.h's.
 #include "BancoBench.h"
 #include "ImportacaoNFeEntrada.h"
 #include "Projeto.h"
@@ -66,17 +66,22 @@ void importar(benchmark::State& state, const QString& banco, int linhas)
         plat::Conexao& c = *plat::Conexao::principal();
         limpar(c);
         int numero = 0;
+        long long idas = 0;
         for (auto _ : state) {
             state.PauseTiming();
             nfentrada::TImportacaoNFeEntrada imp = Nota(linhas, ++numero);
+            const long long antes = c.idasEVoltas();
             state.ResumeTiming();
             imp.ImportaProdutos();
             imp.GravarNota();
             state.PauseTiming();
+            idas = c.idasEVoltas() - antes;
             limpar(c);
             state.ResumeTiming();
         }
         state.counters["linhas"] = linhas;
+        // The round trips of one import, register import and posting included.
+        state.counters["idas"] = double(idas);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }

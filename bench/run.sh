@@ -52,7 +52,7 @@
 #   small one).
 # - the customer register's document look-up and the customer list's name search with 1 000 and
 #   100 000 customers and the same rows found (fails when the large register costs more than twice the
-#   small one for the look-up; the search, which reads every customer of the company, is reported);
+#   small one, for either; the name search goes through its trigram index);
 # - the delivery desk's refresh (its list of orders in process and its three counters) with 1 000 and
 #   1 000 000 concluded delivery sales and the same 21 open orders (fails when the large history costs
 #   more than twice the small one).
@@ -63,8 +63,11 @@
 #   of the disk);
 # - writing (with the NF-e writer), signing and validating a 10-item NFC-e against one bare RSA-2048
 #   signature with the same key, with the compiled schema kept and compiled anew (needs the official
-#   schemas in ../shared/testdata). The goal of 1.25 times the bare signature is reported, met or not
-#   (it is not met: see docs/operacao.md); it fails when the kept-schema figure costs more than 15 times it.
+#   schemas in ../shared/testdata): it fails when the kept-schema figure costs more than 1.5 times it.
+# - GerarNFCe.Autorizar of a 10-item sale against the fake authority, sale after sale, stage by stage,
+#   beside a bare RSA-2048 signature, once with the temporary folder on the disk (reported: each note
+#   is flushed to the disk twice) and once in memory (/dev/shm), the disk's flushes left out as the
+#   cluster's are: it fails when the median costs more than 10 times the signature.
 # - the cash-register status screen's list of a month (60 registers, 30 000 cash items) and the
 #   figures of its newest register, with 1 000 and with 1 000 000 older cash items in the table (fails
 #   when the large history costs more than twice the small one).
@@ -76,7 +79,9 @@
 #   the full table, every row an update (fails when the updates cost more than twice the inserts;
 #   skipped when the table is absent).
 # - GerarCFe.Autorizar of a 10-item sale on the fake SAT device, sale after sale, its receipt written as
-#   PDF: the median and 95th percentile of loading, building, the exchange, the write-back and printing.
+#   PDF: the median and 95th percentile of loading, building, the exchange (the device's own time apart),
+#   the write-back and printing, beside a bare RSA-2048 signature, on the disk and in memory as the
+#   NFC-e's: it fails when the median without the device's time costs more than 10 times the signature.
 # - TNotaFiscal.Transmitir(opAutorizar) of a 10- and a 100-item sale on the fake SAT device through the
 #   real library binding (start, status, sale, files, route log), beside the same sale on a component
 #   kept started (fails when a hundred items cost more than six times ten); then 1 000 in a row, with
@@ -94,6 +99,15 @@
 # - the product register's writes with 1 000 and 100 000 products: a new product saved (checks, key
 #   draw, insert) and an ingredient's cost change reaching the 50 products made of it (fails when the
 #   large catalogue costs more than twice the small one).
+# - the authority's batch receipt of 10 and 50 protocols and distribution answer of 10 and 50
+#   documents read, interleaved with libxml2's parse of the same text (fails when 50 cost more than
+#   6 times 10, when the tree costs more than the text rules, or when 50 cost more than 3 times the
+#   parses);
+# - a line added to an outgoing note of 10 and of 500 lines, interleaved (fails when 500 lines cost
+#   more than 1.5 times 10);
+# - the supplier XML import of a note of 50 and of 500 new products, registers, invoice and posting,
+#   interleaved (fails when 500 lines cost more than 5 times 50, or take more than 2 round trips
+#   above 50 lines).
 # Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
 #
 # bench/run.sh carga [terminals] [seconds] [restarts] [faults] [fiscal] runs the load run instead (see below).
@@ -209,9 +223,13 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
 tamanhos=(1000 1000000)
 limite=2
 limite_consulta=1.3
-# The goal for the NFC-e is reported; the ceiling, well above today's figure, fails the run.
+# The NFC-e's goals fail the run: the signed note, and one issue of the NFC-e and of the CF-e.
 meta_assinatura=1.5
-limite_assinatura=15
+limite_assinatura=$meta_assinatura
+limite_emissao=10
+# In memory, as the cluster runs without fsync: the documents' flushes to the disk are the disk's time.
+memoria=/dev/shm
+[ -d "$memoria" ] && [ -w "$memoria" ] || memoria=${TMPDIR:-/tmp}
 limite_ibpt=2
 
 cluster=""
@@ -233,6 +251,8 @@ trap 'exit 143' TERM
 
 cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench.XXXXXX")
 saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench-saida.XXXXXX")
+# Set by every check that fails from here on; the run goes on and exits non-zero at the end.
+falhas=0
 
 echo "== an NFC-e written"
 "$build/bench/bench_nfew" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
@@ -347,9 +367,10 @@ python3 "$root/bench/razoes.py" "$saida/arquivo_nfe.json" 12 file 44 1 10 \
   PrimeiraDoArquivo "10 MiB, the first document only"
 
 echo "== the authority's large answers read (batch receipt, distribution)"
-"$build/bench/bench_respostas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$saida/respostas.json" --benchmark_out_format=json
-python3 - "$saida/respostas.json" <<'PY'
+# Interleaved: each reader and its floor see the same load of the machine.
+"$build/bench/bench_respostas" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/respostas.json" --benchmark_out_format=json
+python3 - "$saida/respostas.json" <<'PY' || falhas=1
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -367,11 +388,13 @@ for nome, texto, parse in (("LerRetConsReci", "batch receipt of", "ParseRetConsR
     for n in (10, 50):
         print(f"{texto} {n:2}: on the tree {tempos[n]:8.1f} us, with the text rules {textos[n]:8.1f} us")
     razao = tempos[50] / tempos[10]
-    meta = "met" if tempos[50] <= 3 * libxml2 else "not met"
-    print(f"{texto} 50: libxml2's parse {libxml2:8.1f} us; the reader costs {tempos[50] / libxml2:.1f}x it (goal 3x: {meta}); "
+    print(f"{texto} 50: libxml2's parse {libxml2:8.1f} us; the reader costs {tempos[50] / libxml2:.2f}x it (goal 3x); "
           f"50 cost {razao:.2f}x 10 (linear: about 5)")
-    if razao > 7.5:
-        print(f"FAIL: the {texto} 50 costs {razao:.2f}x 10, more than 7.5x: the reading is not linear.")
+    if razao > 6:
+        print(f"FAIL: the {texto} 50 costs {razao:.2f}x 10, more than 6x: the reading is not linear.")
+        falhou = True
+    if tempos[50] > 3 * libxml2:
+        print(f"FAIL: the {texto} 50 costs {tempos[50] / libxml2:.2f}x libxml2's parse of it, more than 3x.")
         falhou = True
     if tempos[50] > textos[50]:
         print(f"FAIL: the {texto} 50 on the tree costs more than with the text rules.")
@@ -565,7 +588,6 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   --benchmark_out="$saida/resultado.json" --benchmark_out_format=json "$@"
 
 # The medians, side by side: the large history against the small one.
-falhas=0
 python3 "$root/bench/historias.py" "$saida/resultado.json" "$limite" pares "" lines "${bancos[@]}" || falhas=1
 
 # ---- the preparation monitor, on the dispatch's histories ----
@@ -1001,11 +1023,14 @@ for n in 1000 100000; do
   pg_psql -d "$banco" -v clientes="$n" -f "$root/bench/preencher_clientes.sql"
 done
 documento_cliente=$("$build/bench/bench_cadastros" --sql)
+nome_cliente=$("$build/bench/bench_cadastros" --sql=nome)
 for banco in "${cadastros[@]}"; do
-  echo "== $banco: plan"
+  echo "== $banco: plans"
   pg_psql -d "$banco" <<SQL
 prepare documento(integer, text) as $documento_cliente;
 explain (analyze, costs off, timing off, summary off) execute documento(1, '52998224725');
+prepare nome(integer, text) as $nome_cliente;
+explain (analyze, costs off, timing off, summary off) execute nome(1, '%zulmira%');
 SQL
 done
 lista=$(IFS=,; echo "${cadastros[*]}")
@@ -1021,8 +1046,7 @@ KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH
   "$build/bench/bench_cadastros" --benchmark_filter=nome --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$saida/clientes_nome.json" \
   --benchmark_out_format=json "$@"
-# A containment search reads every customer of the company: its growth is shown, not held to a limit.
-python3 "$root/bench/historias.py" "$saida/clientes_nome.json" 1000 linhas 3 customers "${cadastros[@]}" || falhas=1
+python3 "$root/bench/historias.py" "$saida/clientes_nome.json" "$limite" linhas 3 customers "${cadastros[@]}" || falhas=1
 
 # ---- the tab desk's look-up of a tab ----
 comandas=()
@@ -1077,16 +1101,29 @@ if [ ! -f "$schemas/nfe_v4.00.xsd" ]; then
 else
   pg_psql -d postgres -c "create database kestrunova_nfce encoding 'UTF8' template template0"
   pg_apply_schema kestrunova_nfce
+  echo "-- the temporary folder on the disk (reported)"
   KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
     KESTRUNOVA_BENCH_BANCOS=kestrunova_nfce KESTRUNOVA_BENCH_SCHEMAS="$schemas" \
     "$build/bench/bench_emissao_nfce" 60 || falhas=1
+  echo "-- the temporary folder in memory ($memoria)"
+  pg_psql -d postgres -c "create database kestrunova_nfce_memoria encoding 'UTF8' template template0"
+  pg_apply_schema kestrunova_nfce_memoria
+  TMPDIR=$memoria KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+    KESTRUNOVA_BENCH_BANCOS=kestrunova_nfce_memoria KESTRUNOVA_BENCH_SCHEMAS="$schemas" \
+    "$build/bench/bench_emissao_nfce" 60 "$limite_emissao" || falhas=1
 fi
 
 echo "== GerarCFe.Autorizar of a 10-item sale on the fake SAT device, sale after sale"
 pg_psql -d postgres -c "create database kestrunova_cfe encoding 'UTF8' template template0"
 pg_apply_schema kestrunova_cfe
+echo "-- the temporary folder on the disk (reported)"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe "$build/bench/bench_emissao_cfe" 60 || falhas=1
+echo "-- the temporary folder in memory ($memoria)"
+pg_psql -d postgres -c "create database kestrunova_cfe_memoria encoding 'UTF8' template template0"
+pg_apply_schema kestrunova_cfe_memoria
+TMPDIR=$memoria KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe_memoria "$build/bench/bench_emissao_cfe" 60 "$limite_emissao" || falhas=1
 echo "== TNotaFiscal.Transmitir(opAutorizar) on the fake SAT device"
 pg_psql -d postgres -c "create database kestrunova_transmitir encoding 'UTF8' template template0"
 pg_apply_schema kestrunova_transmitir
@@ -1168,9 +1205,9 @@ pg_apply_schema "$banco"
 pg_psql -d "$banco" -f "$root/bench/preencher_notas_saida.sql"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$banco \
-  "$build/bench/bench_nota_saida" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$saida/notas_saida.json" --benchmark_out_format=json "$@"
-python3 - "$saida/notas_saida.json" "$banco" <<'PY' || falhas=1
+  "$build/bench/bench_nota_saida" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/notas_saida.json" --benchmark_out_format=json "$@"
+python3 - "$saida/notas_saida.json" "$banco" 1.5 <<'PY' || falhas=1
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -1183,9 +1220,14 @@ quinhentas = medianas.get(f"NotaSaida/linha/500/{sys.argv[2]}")
 if not dez or not quinhentas:
     print("FAIL: no figures for the outgoing note's line.")
     sys.exit(1)
+limite = float(sys.argv[3])
 print()
 print(f"a line on a note of 10 lines   {dez:10.1f} us")
-print(f"a line on a note of 500 lines  {quinhentas:10.1f} us   {quinhentas / dez:.2f}x")
+print(f"a line on a note of 500 lines  {quinhentas:10.1f} us   {quinhentas / dez:.2f}x (goal at most {limite:g}x)")
+if quinhentas / dez > limite:
+    print(f"FAIL: a line on the 500-line note costs {quinhentas / dez:.2f}x one on the 10-line note, more than {limite:g}x.")
+    sys.exit(1)
+print("OK")
 PY
 # ---- the supplier XML import: register import, write and posting of a 50- and a 500-line note ----
 banco="kestrunova_bench_notas_entrada"
@@ -1195,30 +1237,38 @@ pg_apply_schema "$banco"
 pg_psql -d "$banco" -f "$root/bench/preencher_notas_entrada.sql"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$banco \
-  "$build/bench/bench_importacao_nfe_entrada" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$saida/notas_entrada.json" --benchmark_out_format=json "$@"
-python3 - "$saida/notas_entrada.json" 1.5 <<'PY' || falhas=1
+  "$build/bench/bench_importacao_nfe_entrada" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$saida/notas_entrada.json" --benchmark_out_format=json "$@"
+python3 - "$saida/notas_entrada.json" 5 2 <<'PY' || falhas=1
 import json, sys
 
-arquivo, limite = sys.argv[1], float(sys.argv[2])
+arquivo, limite, idas_a_mais = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 with open(arquivo) as f:
     dados = json.load(f)
-medianas = {}
+medianas, idas = {}, {}
 for b in dados["benchmarks"]:
     if b.get("aggregate_name") == "median":
-        medianas[int(b["run_name"].split("/")[1])] = b["real_time"]
+        linhas = int(b["run_name"].split("/")[1])
+        medianas[linhas] = b["real_time"]
+        idas[linhas] = b.get("idas")
 p, g = medianas.get(50), medianas.get(500)
-if p is None or g is None:
+if p is None or g is None or idas.get(50) is None or idas.get(500) is None:
     print("FAIL: no figures for the supplier XML import.")
     sys.exit(1)
-razao = (g / 500) / (p / 50)
 print()
-print(f"import of 50 lines   {p:10.1f} ms   {p / 50:8.3f} ms a line")
-print(f"import of 500 lines  {g:10.1f} ms   {g / 500:8.3f} ms a line   per-line ratio {razao:.2f}")
-if razao > limite:
-    print(f"FAIL: a line of the 500-line note costs {razao:.2f}x one of the 50-line note, more than {limite}x.")
-    sys.exit(1)
-print("OK")
+print(f"import of 50 lines   {p:10.1f} ms   {p / 50:8.3f} ms a line   {int(idas[50]):5} round trips")
+print(f"import of 500 lines  {g:10.1f} ms   {g / 500:8.3f} ms a line   {int(idas[500]):5} round trips   "
+      f"{g / p:.2f}x 50 lines (goal at most {limite:g}x)")
+falhou = False
+if g / p > limite:
+    print(f"FAIL: 500 lines cost {g / p:.2f}x 50, more than {limite:g}x.")
+    falhou = True
+if idas[500] > idas[50] + idas_a_mais:
+    print(f"FAIL: 500 lines take {int(idas[500] - idas[50])} round trips more than 50, more than {idas_a_mais}.")
+    falhou = True
+if not falhou:
+    print("OK")
+sys.exit(1 if falhou else 0)
 PY
 
 # ---- the outgoing notes' list filtered on 1 000 and on 100 000 notes ----

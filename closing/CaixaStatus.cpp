@@ -1,5 +1,7 @@
 #include "CaixaStatus.h"
 
+#include <TiposVenda.h>
+
 #include "ConfigArquivo.h"
 #include "Projeto.h"
 #include "Utilitarios.h"
@@ -141,15 +143,16 @@ const char* const kVendasCaixa =
     "             where ci.id_empresa = :emp and ci.id_caixa = :id_caixa and ci.id_venda is not null) ";
 
 // The sale's type as the reports name it.
-const char* const kNomeTipoVenda =
-    "case v.ven_024 when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda' when 'D' then 'Delivery' "
-    "when 'P' then 'PDV' else 'Outro' end";
+QString nomeTipoVenda()
+{
+    return tipovenda::SqlNome(QStringLiteral("v.ven_024"));
+}
 
 QString SqlMovimentoFormaPag()
 {
     return QStringLiteral(
                "select ci.id_caixa, f.for_002 as desc_forma, ci.tipo_movimento, ")
-           + QString::fromUtf8(kNomeTipoVenda)
+           + nomeTipoVenda()
            + QStringLiteral(
                " as tipo_venda, sum(ci.valor) as total_forma, u.usu_002 as nome_usuario, "
                "       cast(fn_situacoes(c.id_situacao) as varchar(100)) as desc_status, c.data_abertura, c.data_fechamento, "
@@ -196,9 +199,10 @@ QString SqlProdutosCancelados()
                "            union "
                "            select v.ven_001 from venda v where v.emp_001 = :emp and v.id_caixa_abertura = :id_caixa) "
                "select v.ven_001 as id_venda, v.ven_029, v.ven_024, v.numero_cupom, v.ven_004 as data_abertura_venda, "
-               "       case when v.ven_024 = 'M' then m.mes_002 end as mesa, "
-               "       case v.ven_024 when 'M' then 'MESA' when 'C' then 'COMANDA' when 'B' then 'BALCÃO' "
-               "            when 'D' then 'DELIVERY' when 'P' then 'PDV' else 'OUTRO' end as venda_mesa, "
+               "       case when v.ven_024 = 'M' then m.mes_002 end as mesa, ")
+           + tipovenda::SqlNome(QStringLiteral("v.ven_024"), tipovenda::kNomeados, QStringLiteral("Outro"), true)
+           + QStringLiteral(
+               " as venda_mesa, "
                "       i.mat_001, coalesce(mat.mat_003, '') as desc_produto, i.gar_001, g.usu_002 as nome_usuario, "
                "       i.id_usuario_cancelamento, uc.usu_002 as nome_usuario_cancelamento, "
                "       coalesce(i.justificativa_cancelamento, '') as observacao_cancelamento, "
@@ -218,7 +222,7 @@ QString SqlProdutosCancelados()
 QString SqlRelatorio(TRelatorioCaixa tipo)
 {
     const QString vendas = QString::fromLatin1(kVendasCaixa);
-    const QString nomeTipo = QString::fromUtf8(kNomeTipoVenda);
+    const QString nomeTipo = nomeTipoVenda();
     switch (tipo) {
     case TRelatorioCaixa::Retiradas:
         return QStringLiteral(

@@ -34,7 +34,7 @@ static TOpcoesDadosCupom opcoesCupom(const TfrmControleMesaFechamento& f)
 plat::TRelatorio TfrmControleMesaFechamento::RelatorioCupom()
 {
     TDadosCupom d;
-    AbrirDadosCupom(d, cdsVendaMesa, cdsParcelasPagamentos->linhas(), opcoesCupom(*this));
+    AbrirDadosCupom(d, cdsVendaMesa, linhasVenda(), cdsParcelasPagamentos->linhas(), opcoesCupom(*this));
     const TVendaMesa& v = cdsVendaMesa;
     auto moeda = [](const Decimal& x) { return x.paraTextoBrasil(2); };
     auto linha = [](const QString& t, TAlinhamento a = TAlinhamento::Esquerda) { return TBanda{TCelula(t, 0, a)}; };
@@ -107,7 +107,7 @@ void TfrmControleMesaFechamento::ImprimeCupom(int numero_vias)
         if (!frmMenu)
             throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
         TDadosCupom d;
-        AbrirDadosCupom(d, cdsVendaMesa, cdsParcelasPagamentos->linhas(), opcoesCupom(*this));
+        AbrirDadosCupom(d, cdsVendaMesa, linhasVenda(), cdsParcelasPagamentos->linhas(), opcoesCupom(*this));
         frmMenu->ImprimeCupomPOS(d.cabecalho, d.dsCliente.get(), *d.dsItens, *d.dsOpcionais, *d.dsFracionados,
                                  *d.dsOpcionaisFracionados, d.parcelas, d.dsCreceber.get(), 1, sMensagemCouvert,
                                  sMensagemTxServico, QString(), suprimir, QString(), QStringLiteral("CAIXA"), numero_vias,

@@ -1,5 +1,7 @@
 #include "frmContasReceberFiadoPagamento.h"
 
+#include <TiposVenda.h>
+
 #include "ApoioFormularios.h"
 #include "ConfigArquivo.h"
 #include "PostagensVenda.h"
@@ -58,20 +60,6 @@ enum Coluna {
     cColunas
 };
 
-QString tipoVendaTexto(const QString& tipo)
-{
-    if (tipo == QLatin1String("M"))
-        return QStringLiteral("Mesa");
-    if (tipo == QLatin1String("B"))
-        return QStringLiteral("Balcão");
-    if (tipo == QLatin1String("C"))
-        return QStringLiteral("Comanda");
-    if (tipo == QLatin1String("D"))
-        return QStringLiteral("Delivery");
-    if (tipo == QLatin1String("P"))
-        return QStringLiteral("PDV");
-    return QStringLiteral("Outro");
-}
 
 }  // namespace
 
@@ -212,7 +200,7 @@ void TfrmContasReceberFiadoPagamento::carregarContas()
         TContaReceberFiado c;
         c.id_creceber = q.inteiro(QStringLiteral("id_creceber"));
         c.nota = q.inteiro(QStringLiteral("nota"));
-        c.tipo_venda = tipoVendaTexto(q.texto(QStringLiteral("ven_024")));
+        c.tipo_venda = tipovenda::NomeNaLista(q.texto(QStringLiteral("ven_024")));
         c.data_vencimento = q.data(QStringLiteral("data_vencimento"));
         c.dias_vencimento = c.data_vencimento.isValid() ? std::max<qint64>(0, c.data_vencimento.daysTo(hoje)) : 0;
         c.meses_vencimento = MesesVencimento(c.data_vencimento, hoje);

@@ -1,5 +1,7 @@
 #include "frmControleContasReceberFiado.h"
 
+#include <TiposVenda.h>
+
 #include "ApoioFormularios.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
@@ -42,20 +44,6 @@ void avisar(const QString& texto)
     plat::MostrarMensagem(kAtencao, texto, plat::Icone::Informacao);
 }
 
-QString tipoVendaTexto(const QString& tipo)
-{
-    if (tipo == QLatin1String("M"))
-        return QStringLiteral("Mesa");
-    if (tipo == QLatin1String("B"))
-        return QStringLiteral("Balcão");
-    if (tipo == QLatin1String("C"))
-        return QStringLiteral("Comanda");
-    if (tipo == QLatin1String("D"))
-        return QStringLiteral("Delivery");
-    if (tipo == QLatin1String("P"))
-        return QStringLiteral("PDV");
-    return QStringLiteral("Outro");
-}
 
 QString situacaoConta(int s)
 {
@@ -342,7 +330,7 @@ void TfrmControleContasReceberFiado::abrirContas()
             r.valor_pago = q.decimal(QStringLiteral("valor_pago"));
             r.especie_desc = q.texto(QStringLiteral("especie_desc"));
             r.id_situacao = q.inteiro(QStringLiteral("id_situacao"));
-            r.tipo_venda = tipoVendaTexto(q.texto(QStringLiteral("ven_024")));
+            r.tipo_venda = tipovenda::NomeNaLista(q.texto(QStringLiteral("ven_024")));
             r.descricao = q.texto(QStringLiteral("descricao"));
             r.data_pagamento = q.dataHora(QStringLiteral("data_pagamento"));
             r.data = q.dataHora(QStringLiteral("data"));
@@ -504,7 +492,7 @@ plat::TRelatorio TfrmControleContasReceberFiado::repCReceberFiado() const
                  {QStringLiteral("limite_credito"), QVariant::fromValue(cli.limite_credito)},
                  {QStringLiteral("saldo_atual"), QVariant::fromValue(cli.saldo_atual)},
                  {QStringLiteral("data"), q.dataHora(QStringLiteral("data"))},
-                 {QStringLiteral("venda"), id_venda > 0 ? QStringLiteral("%1 - %2").arg(id_venda).arg(tipoVendaTexto(q.texto(QStringLiteral("ven_024"))))
+                 {QStringLiteral("venda"), id_venda > 0 ? QStringLiteral("%1 - %2").arg(id_venda).arg(tipovenda::NomeNaLista(q.texto(QStringLiteral("ven_024"))))
                                                         : QString()},
                  {QStringLiteral("valor"), QVariant::fromValue(q.decimal(QStringLiteral("valor")))},
                  {QStringLiteral("valor_pago"), QVariant::fromValue(q.decimal(QStringLiteral("valor_pago")))},

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSpinBox>
 
 #include <initializer_list>
@@ -84,29 +83,7 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     setWindowTitle(QStringLiteral("Delivery - Fechamento"));
 
     // The order's own fee and discount; no service charge, couvert or people.
-    fechamento::TVendaMesa& v = cdsVendaMesa;
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral(
-        "select coalesce(v.ven_008, 0) as ven_008, coalesce(v.ven_007, 0) as ven_007, coalesce(v.ven_009, 0) as ven_009, "
-        " greatest(fn_total_itens_venda(v.ven_001, v.emp_001), 0) as total_itens, u.usu_002 as nome_entregador, "
-        " coalesce(v.id_entregador, 0) as id_entregador, coalesce(v.dat_001_1, v.ven_004) as data_abertura "
-        "from venda v left join usuarios u on u.usu_001 = v.id_entregador where v.emp_001 = :emp and v.ven_001 = :id_venda"));
-    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    q.parametro(QStringLiteral("id_venda"), id_venda);
-    q.abrir();
-    valor_tx_delivery = q.decimal(QStringLiteral("ven_008"));
-    v.valor_venda = q.decimal(QStringLiteral("total_itens"));
-    v.valor_tx = valor_tx_delivery;
-    v.desconto = q.decimal(QStringLiteral("ven_007"));
-    const Decimal total = q.decimal(QStringLiteral("ven_009"));
-    v.desconto_percent = valores::PercentualDoValor(v.desconto, total, 6);
-    v.couvert_m = Decimal();
-    v.couvert_f = Decimal();
-    v.nro_couvert_m = v.nro_couvert_f = 0;
-    v.nro_pessoas = 0;
-    v.data_abertura = q.dataHora(QStringLiteral("data_abertura"));
-    id_entregador = q.inteiro(QStringLiteral("id_entregador"));
-    nome_entregador = q.texto(QStringLiteral("nome_entregador"));
+    lerCabecalhoDelivery(true);
     b_taxa_adicional = false;
     b_couvert = false;
     b_aguarda_liberacao = false;
@@ -114,6 +91,8 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     imprime_varias_vias_cupom = false;
     // Change only from cash here, whatever the company allows elsewhere.
     b_permite_troco_todas_formas = false;
+    // The records and the completion are two transactions on every route here.
+    transacoes_fechamento = fechamento::TTransacoesFechamento::SempreDuas;
 
     sMensagemCupomDelivery = LerConfigTexto(QStringLiteral("EDMENSAGEMCUPOMDELIVERY"), cfg());
     bImprimeCupomFechamento = chave("CKIMPRIMIRCUPOMFECHAMENTODELIVERY");
@@ -128,7 +107,6 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     // The screen shows what a delivery has: no couvert, service charge, people or customer choice
     // (the customer is the order's), the fee under its own name, and the discount, which here no
     // counter switch turns off.
-    v.descricao_mesa = v.tipo_venda == QLatin1String("E") ? QStringLiteral("ENCOMENDA") : QStringLiteral("DELIVERY");
     for (QWidget* w : std::initializer_list<QWidget*>{edNroCouvertM, edCouvertM, edNroCouvertF, edCouvertF, edNroPessoas,
                                                       lbTotalCouvert, lbValorPessoa, lbValorPessoaTotal})
         ocultarComRotulo(w);
@@ -146,18 +124,63 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     // An on-account form without an account would leave its receivable nowhere to be settled.
     b_fiado_so_com_conta = true;
     carregaPagamentosBotoes();
-    carregarPagamentosDelivery();
+    carregarPagamentosDelivery(false);
 
     // "Confirma" runs the delivery's own steps.
     disconnect(btConfirma, &QPushButton::clicked, nullptr, nullptr);
     connect(btConfirma, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { ConfirmarDelivery(); }); });
 }
 
-void TfrmControleDeliveryFechamento::carregarPagamentosDelivery()
+void TfrmControleDeliveryFechamento::lerCabecalhoDelivery(bool desconto_do_pedido)
+{
+    fechamento::TVendaMesa& v = cdsVendaMesa;
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral(
+        "select coalesce(v.ven_008, 0) as ven_008, coalesce(v.ven_007, 0) as ven_007, coalesce(v.ven_009, 0) as ven_009, "
+        " greatest(fn_total_itens_venda(v.ven_001, v.emp_001), 0) as total_itens, u.usu_002 as nome_entregador, "
+        " coalesce(v.id_entregador, 0) as id_entregador, coalesce(v.dat_001_1, v.ven_004) as data_abertura "
+        "from venda v left join usuarios u on u.usu_001 = v.id_entregador where v.emp_001 = :emp and v.ven_001 = :id_venda"));
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.parametro(QStringLiteral("id_venda"), v.id_venda);
+    q.abrir();
+    valor_tx_delivery = q.decimal(QStringLiteral("ven_008"));
+    v.valor_venda = q.decimal(QStringLiteral("total_itens"));
+    v.valor_tx = valor_tx_delivery;
+    if (desconto_do_pedido) {
+        v.desconto = q.decimal(QStringLiteral("ven_007"));
+        v.desconto_percent = valores::PercentualDoValor(v.desconto, q.decimal(QStringLiteral("ven_009")), 6);
+    }
+    v.couvert_m = Decimal();
+    v.couvert_f = Decimal();
+    v.nro_couvert_m = v.nro_couvert_f = 0;
+    v.nro_pessoas = 0;
+    v.data_abertura = q.dataHora(QStringLiteral("data_abertura"));
+    id_entregador = q.inteiro(QStringLiteral("id_entregador"));
+    nome_entregador = q.texto(QStringLiteral("nome_entregador"));
+    v.descricao_mesa = v.tipo_venda == QLatin1String("E") ? QStringLiteral("ENCOMENDA") : QStringLiteral("DELIVERY");
+}
+
+void TfrmControleDeliveryFechamento::RecarregaVenda(QList<fechamento::TItemFechamento>& itens)
+{
+    // As this screen reads the order: the items' total, the fee and the courier of its own, the
+    // discount as the cashier left it; of the payments only the advance ones again (a registered
+    // payment is a line like a typed one, kept as the cashier left it).
+    abrirVenda(cdsVendaMesa.id_venda);
+    lerCabecalhoDelivery(false);
+    abrirItens();
+    for (int i = cdsParcelasPagamentos->quantidade() - 1; i >= 0; --i)
+        if (cdsParcelasPagamentos->linha(i).antecipado)
+            cdsParcelasPagamentos->remover(i);
+    carregarPagamentosDelivery(true);
+    itens = fechamento::TServicoFechamento::ItensDaVenda(linhasVenda());
+}
+
+void TfrmControleDeliveryFechamento::carregarPagamentosDelivery(bool so_antecipados)
 {
     // The closing screen took every active row in as an advance; here only a row with its cash entry
     // is one. A registered row is a line like a typed one: it gets its cash entry at the conclusion.
-    cdsParcelasPagamentos->limpar();
+    if (!so_antecipados)
+        cdsParcelasPagamentos->limpar();
     plat::Consulta q;
     q.definirSQL(QStringLiteral(
         "select a.id_venda_pag_antecipado, a.id_formapgto, f.for_002, coalesce(f.sfi_codigo = 1, false) as dinheiro, "
@@ -171,6 +194,8 @@ void TfrmControleDeliveryFechamento::carregarPagamentosDelivery()
     q.abrir();
     for (q.primeiro(); !q.fim(); q.proximo()) {
         const bool com_caixa = q.logico(QStringLiteral("com_caixa"));
+        if (so_antecipados && !com_caixa)
+            continue;
         const int antes = cdsParcelasPagamentos->quantidade();
         insereParcela(q.inteiro(QStringLiteral("id_formapgto")), q.texto(QStringLiteral("for_002")),
                       q.decimal(QStringLiteral("valor")), com_caixa ? QString() : q.texto(QStringLiteral("observacao")),
@@ -244,90 +269,53 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
         ~Reabilitar() { b->setEnabled(true); }
     } reabilitar{btConfirma};
 
-    // The sale's closing lock, when this click takes it, goes back however the click ends.
-    const auto soltar = qScopeGuard([this] { SoltaTravaFechamento(); });
-    int sessao_sat = 0;
     if (venda_concluida) {
-        // What an earlier closing of this sale left comes first: never a second closing beside it.
-        QString retomada;
-        switch (TrataPendencias(retomada, sessao_sat)) {
-        case fechamento::TRetomada::Concluir:
-            finalizaDelivery(retomada);
-            return;
-        case fechamento::TRetomada::Parar:
-            return;
-        case fechamento::TRetomada::Seguir:
-            break;
-        }
+        // The closing's road, as every closing runs it, on two transactions here.
+        const fechamento::TResultadoFechamento r = Confirmar();
+        if (r.desfecho == fechamento::TDesfecho::Fechado || r.desfecho == fechamento::TDesfecho::Retomado)
+            finalizaDelivery(r);
+        return;
     }
     CalculaValorPago(true);
-    int linha_troco = -1;
-    if (!VerificaPagamentos(linha_troco))
-        return;
-
-    if (!venda_concluida) {
-        if (!GravaPagamentos()) {
-            plat::MostrarMensagem(kAtencao, MensagemSituacaoAlterada(), plat::Icone::Informacao);
-            return;
-        }
-        if (ckImprimirCupom->isChecked())
-            ImprimirRelatorio(false, 1);
-        GravarConfigLogico(QStringLiteral("PRE_FECHAMENTODELIVERYCKIMPCUPOM"), ckImprimirCupom->isChecked(), cfg());
-        Tag = 1;
-        accept();
+    const fechamento::TTrocoFechamento troco =
+        fechamento::VerificaPagamentos(cdsVendaMesa, cdsParcelasPagamentos->linhas(), b_permite_troco_todas_formas);
+    if (!troco.recusa.isEmpty()) {
+        plat::MostrarMensagem(kAtencao, troco.recusa, plat::Icone::Informacao);
         return;
     }
-
-    // The on-account checks, and the instalments of the "A receber" lines, before the route.
-    if (!VerificaFiado())
-        return;
-    const fechamento::TEscolhaRotaFiscal escolha = fechamento::RotaFiscal().ChamaFiscal(this);
-    if (escolha.Tag != 1)
-        return;
-    QString rota = escolha.forma_selecionada;
-    if (rota != QLatin1String("SAT") && rota != QLatin1String("NFCE") && rota != QLatin1String("ECF"))
-        rota = QStringLiteral("IMP");
-
-    // The records and the completion are two transactions on every route here.
-    if (!TravaFechamento())
-        return;
-    bool gravado = false;
-    try {
-        gravado = GravaFechamento(linha_troco);
-    } catch (const ECaixaNaoAberto& e) {
-        if (frmMenu)
-            frmMenu->carregaCaixaUsuario();
-        plat::MostrarMensagem(kAtencao, e.mensagem(), plat::Icone::Informacao);
-        return;
-    }
-    if (!gravado) {
+    if (!GravaPagamentos()) {
         plat::MostrarMensagem(kAtencao, MensagemSituacaoAlterada(), plat::Icone::Informacao);
         return;
     }
-    // A CF-e whose answer was lost may be the sale's document: looked up before another route's.
-    if (!EmiteEConclui(rota, sessao_sat))
-        return;
-    finalizaDelivery(rota);
+    if (ckImprimirCupom->isChecked())
+        ImprimirRelatorio(false, 1);
+    GravarConfigLogico(QStringLiteral("PRE_FECHAMENTODELIVERYCKIMPCUPOM"), ckImprimirCupom->isChecked(), cfg());
+    Tag = 1;
+    accept();
 }
 
-void TfrmControleDeliveryFechamento::finalizaDelivery(const QString& rota)
+bool TfrmControleDeliveryFechamento::EscolheRota(QString& rota, int& vias)
+{
+    // Always offered here, and no copies: the order's ticket is one.
+    const fechamento::TEscolhaRotaFiscal escolha = fechamento::RotaFiscal().ChamaFiscal(this);
+    rota = escolha.forma_selecionada;
+    vias = 1;
+    return escolha.Tag == 1;
+}
+
+void TfrmControleDeliveryFechamento::VendaAlterada(const fechamento::TResultadoFechamento&)
+{
+    plat::MostrarMensagem(kAtencao, MensagemSituacaoAlterada(), plat::Icone::Informacao);
+}
+
+void TfrmControleDeliveryFechamento::finalizaDelivery(const fechamento::TResultadoFechamento& r)
 {
     const fechamento::TVendaMesa& v = cdsVendaMesa;
-    if (rota == QLatin1String("IMP") || (bImprimeCupomFechamento && fechamento_fiado))
+    if (r.rota == QLatin1String("IMP") || (bImprimeCupomFechamento && r.fiado))
         ImprimirRelatorio(false, 1);
-    if (cede_troco_entregador && v.valor_troco > Decimal() && id_entregador > 0
-        && plat::PerguntarSimNao(kAtencao, QStringLiteral("Deseja ceder o troco de RS %1 ao entregador %2?")
-                                               .arg(v.valor_troco.arredondado(2).paraTextoBrasil(2, false), nome_entregador))) {
-        plat::Consulta q(plat::Conexao::ouPrincipal(conexao));
-        q.definirSQL(QStringLiteral(" insert into trocogarcom (id_caixa, id_empresa, id_usuario, id_venda, valor)  values "
-                                    "(:id_caixa, :id_empresa, :id_usuario, :id_venda, :valor) "));
-        q.parametro(QStringLiteral("id_caixa"), v.id_caixa);
-        q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
-        q.parametro(QStringLiteral("id_usuario"), id_entregador);
-        q.parametro(QStringLiteral("id_venda"), v.id_venda);
-        q.parametro(QStringLiteral("valor"), dinheiro(v.valor_troco));
-        q.executar();
-    }
+    if (cede_troco_entregador && id_entregador > 0)
+        fechamento::CederTroco(conexao, v, fechamento::PerguntaTrocoEntregador(v.valor_troco, nome_entregador),
+                               [this] { return id_entregador; });
     if (utiliza_gaveta && frmMenu)
         frmMenu->AbrirGaveta(false);
     Tag = 1;
@@ -354,7 +342,7 @@ void TfrmControleDeliveryFechamento::abrirDadosDelivery(fechamento::TDadosCupom&
     o.cabecalhoExtra = {{QStringLiteral("endereco"), q.texto(QStringLiteral("endereco"))},
                         {QStringLiteral("observacoes"), q.texto(QStringLiteral("observacoes"))},
                         {QStringLiteral("b_taxa_entrega"), b_taxa_entrega}};
-    fechamento::AbrirDadosCupom(d, cdsVendaMesa, cdsParcelasPagamentos->linhas(), o);
+    fechamento::AbrirDadosCupom(d, cdsVendaMesa, linhasVenda(), cdsParcelasPagamentos->linhas(), o);
 }
 
 plat::TRelatorio TfrmControleDeliveryFechamento::RelatorioDelivery(bool com_entregador)

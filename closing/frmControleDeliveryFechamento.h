@@ -50,10 +50,24 @@ public:
     // The ticket's graphic template with the order as it is now.
     plat::TRelatorio RelatorioDelivery(bool com_entregador);
 
+protected:
+    // The route is always offered, without a copies question; an order another terminal moved on
+    // is told as such.
+    bool EscolheRota(QString& rota, int& vias) override;
+    void VendaAlterada(const fechamento::TResultadoFechamento& r) override;
+    // After an earlier conclusion's records were undone: the order read again as this screen reads it.
+    void RecarregaVenda(QList<fechamento::TItemFechamento>& itens) override;
+
 private:
-    void carregarPagamentosDelivery();
+    // The order's own figures over the sale's header: the items' total, the fee, the courier, the
+    // opening, its name on the screen; with `desconto_do_pedido` the discount it has stored.
+    void lerCabecalhoDelivery(bool desconto_do_pedido);
+    // The order's payments as lines: every active one (with `so_antecipados`, only those taken with
+    // a cash entry, added to the lines there are).
+    void carregarPagamentosDelivery(bool so_antecipados);
     void abrirDadosDelivery(fechamento::TDadosCupom& d, bool& b_taxa_entrega);
-    void finalizaDelivery(const QString& rota);
+    // What follows a conclusion: the ticket, the change to the courier, the drawer, Tag 1.
+    void finalizaDelivery(const fechamento::TResultadoFechamento& r);
 };
 
 // Installs the delivery closing's ticket and registration as the editor, desk and dispatch use them.

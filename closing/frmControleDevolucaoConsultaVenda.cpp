@@ -1,5 +1,7 @@
 #include "frmControleDevolucaoConsultaVenda.h"
 
+#include <TiposVenda.h>
+
 #include "ApoioFormularios.h"
 #include "Projeto.h"
 #include "frmControleDevolucaoDevolucaoItens.h"
@@ -26,20 +28,6 @@ using plat::Decimal;
 
 namespace {
 
-QString tipoVendaTexto(const QString& tipo)
-{
-    if (tipo == QLatin1String("M"))
-        return QStringLiteral("Mesa");
-    if (tipo == QLatin1String("B"))
-        return QStringLiteral("Balcão");
-    if (tipo == QLatin1String("C"))
-        return QStringLiteral("Comanda");
-    if (tipo == QLatin1String("D"))
-        return QStringLiteral("Delivery");
-    if (tipo == QLatin1String("P"))
-        return QStringLiteral("PDV");
-    return QStringLiteral("Outro");
-}
 
 }  // namespace
 
@@ -162,7 +150,7 @@ void TfrmControleDevolucaoConsultaVenda::btFiltrarClick()
         v.nome_cliente = q.texto(QStringLiteral("cli_002"));
         v.id_cliente = q.inteiro(QStringLiteral("cli_001"));
         v.valor_venda = q.decimal(QStringLiteral("ven_009"));
-        v.tipo_venda = tipoVendaTexto(q.texto(QStringLiteral("ven_024")));
+        v.tipo_venda = tipovenda::NomeNaLista(q.texto(QStringLiteral("ven_024")));
         v.responsavel = q.texto(QStringLiteral("usu_002"));
         qrVendasCliente.append(v);
     }

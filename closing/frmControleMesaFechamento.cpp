@@ -6,6 +6,7 @@
 #include "frmMenu.h"
 #include "frmPDVFechamento.h"
 #include "frmVendaFiadoCrediario.h"
+#include "ItensCupom.h"
 #include "ModuloProvisorio.h"
 #include "NotaFiscalPagamento.h"
 #include "Projeto.h"
@@ -494,29 +495,27 @@ void TfrmControleMesaFechamento::lerConfiguracoesTipoVenda()
 
 void TfrmControleMesaFechamento::abrirItens()
 {
-    const int flag_taxa_10 = b_taxa_adicional && !ckNaoCobrarTaxa->isChecked() ? 1 : 0;
-    qrVendaItem.definirSQL(QStringLiteral(
-        "select vi.mat_001 as id_produto, vi.ven_001 as id_venda, vi.ite_001 as nro_item, vi.ite_002 as qtdevenda, "
-        "vi.ite_003 as vlrvenda, m.mat_003 || case when vi.b_venda_tamanho and vi.tamanho in ('P', 'M', 'G', 'GG', 'E') "
-        "  then ' (' || coalesce(case vi.tamanho when 'P' then dt.tamanho_p when 'M' then dt.tamanho_m "
-        "  when 'G' then dt.tamanho_g when 'GG' then dt.tamanho_gg else dt.tamanho_extra end, '') || ')' else '' end "
-        "  as descricao_item, "
-        "vi.ite_006 as observacao, vi.data_hora_lancamento, vi.sit_001 as cod_status, fn_situacoes(vi.sit_001) as status, "
-        "coalesce(vi.desconto, 0) as desconto, vi.ite_005 as valor_total, "
-        "vi.ite_002 * vi.ite_003 * coalesce(vi.desconto, 0) * 0.01 as valor_desconto, "
-        "vi.ite_005 * 0.1 * :flag_taxa_10 as valor_taxa10, vi.ite_005 + vi.ite_005 * 0.1 * :flag_taxa_10 as valor_total_taxa10, "
-        "row_number() over (order by vi.ite_001) as ordem_item, m.id_setor "
-        "from vendaitem vi "
-        "join materiais m on m.emp_001 = vi.emp_001 and m.mat_001 = vi.mat_001 "
-        "left join desc_tamanho_material dt on dt.id_empresa = vi.emp_001 "
-        "where vi.emp_001 = :emp and vi.ven_001 = :id_venda and vi.sit_001 not in (0, 1, 2, 3) "
-        "order by vi.ite_001"));
-    qrVendaItem.parametro(QStringLiteral("flag_taxa_10"), flag_taxa_10);
-    qrVendaItem.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    qrVendaItem.parametro(QStringLiteral("id_venda"), cdsVendaMesa.id_venda);
-    qrVendaItem.abrir();
+    const QStringList tamanhos = {QStringLiteral("P"), QStringLiteral("M"), QStringLiteral("G"), QStringLiteral("GG"),
+                                  QStringLiteral("E")};
+    QList<TItemListaFechamento> lista;
+    for (const venda::TItemVenda& l : venda::LerItens(Projeto.iEmp, cdsVendaMesa.id_venda)) {
+        TItemListaFechamento i;
+        i.linha = l;
+        i.descricao_item = l.descricao;
+        if (!l.descricao.isNull() && l.b_venda_tamanho.value_or(false) && tamanhos.contains(l.tamanho))
+            i.descricao_item += QStringLiteral(" (") + l.nome_tamanho + QLatin1Char(')');
+        lista.append(i);
+    }
+    qrVendaItem = lista;
+    mostrarItens();
+}
+
+void TfrmControleMesaFechamento::mostrarItens()
+{
+    const bool taxa = b_taxa_adicional && !ckNaoCobrarTaxa->isChecked();
     dsVendaItem->setRowCount(0);
-    for (qrVendaItem.primeiro(); !qrVendaItem.fim(); qrVendaItem.proximo()) {
+    for (TItemListaFechamento& i : qrVendaItem) {
+        i.valor_taxa10 = TaxaDoItem(i.linha.valor_total, taxa);
         QList<QStandardItem*> linha;
         auto celula = [&linha](const QString& t, bool direita) {
             auto* c = new QStandardItem(t);
@@ -524,14 +523,21 @@ void TfrmControleMesaFechamento::abrirItens()
                 c->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             linha.append(c);
         };
-        celula(QString::number(qrVendaItem.inteiro(QStringLiteral("nro_item"))), false);
-        celula(qrVendaItem.texto(QStringLiteral("descricao_item")), false);
-        celula(qrVendaItem.decimal(QStringLiteral("qtdevenda")).paraTextoBrasil(3), true);
-        celula(Moeda(qrVendaItem.decimal(QStringLiteral("vlrvenda"))), true);
-        celula(Moeda(qrVendaItem.decimal(QStringLiteral("valor_total"))), true);
+        celula(QString::number(i.linha.nro_item), false);
+        celula(i.descricao_item, false);
+        celula(i.linha.qtdevenda.paraTextoBrasil(3), true);
+        celula(Moeda(i.linha.vlrvenda), true);
+        celula(Moeda(i.linha.valor_total), true);
         dsVendaItem->appendRow(linha);
     }
-    qrVendaItem.primeiro();
+}
+
+QList<venda::TItemVenda> TfrmControleMesaFechamento::linhasVenda() const
+{
+    QList<venda::TItemVenda> r;
+    for (const TItemListaFechamento& i : qrVendaItem)
+        r.append(i.linha);
+    return r;
 }
 
 void TfrmControleMesaFechamento::carregarAntecipados()
@@ -641,7 +647,7 @@ void TfrmControleMesaFechamento::ckNaoCobrarTaxaClick()
 {
     TVendaMesa& v = cdsVendaMesa;
     v.valor_tx = b_taxa_adicional && !ckNaoCobrarTaxa->isChecked() ? (v.valor_venda - v.desconto) * Dez() : Decimal();
-    abrirItens();
+    mostrarItens();
     CalculaValorPago(true);
 }
 

@@ -3,6 +3,7 @@
 // counter and PDV sales. The cashier adds payment lines through the payment-form buttons, may change
 // the service charge, the couvert, the people, the discount (within the user's limit or a
 // supervisor's), the customer and the CPF, and confirms. Nothing is written before "Confirma".
+#include "ItensVenda.h"
 #include "ParcelasPagamento.h"
 #include "ServicoFechamento.h"
 
@@ -28,7 +29,6 @@ class QSpinBox;
 class QStandardItemModel;
 class QTableView;
 class TfrmPDVFechamento;
-class TfrmVendaFiadoCrediario;
 
 namespace plat {
 class TRelatorio;
@@ -49,7 +49,16 @@ struct TFormaPagamento {
     QString bandeira_cartao;
 };
 
-class TfrmControleMesaFechamento : public plat::TDialogo {
+// A line of the item list: the sale's line as the closing read it, the description the grid shows
+// (the size's name in brackets when it is sold by one of the company's sizes) and its share of the
+// service charge while the charge is on.
+struct TItemListaFechamento {
+    venda::TItemVenda linha;
+    QString descricao_item;
+    plat::Decimal valor_taxa10;
+};
+
+class TfrmControleMesaFechamento : public plat::TDialogo, protected IPerguntasFechamento {
     Q_OBJECT
 public:
     // Refuses (message, silent abort) when the terminal has no open cash register, and when the sale
@@ -58,7 +67,9 @@ public:
     ~TfrmControleMesaFechamento() override;
 
     TVendaMesa cdsVendaMesa;
-    plat::Consulta qrVendaItem;
+    // The sale's lines, read once when the screen opens (and again after a refused closing): the list
+    // shows them and the closing's stock exits and receipts take them.
+    QList<TItemListaFechamento> qrVendaItem;
     TParcelasPagamento* cdsParcelasPagamentos = nullptr;
 
     // --- the screen -------------------------------------------------------------------------------
@@ -188,44 +199,16 @@ public:
     void FormShow() override;
     bool FormKeyDown(QWidget* campo, QKeyEvent* e);
 
-    // --- the closing (btConfirmaClick's steps, callable one by one) -----------------------------------
-    // Amount and change (steps 2-4): false with the message when refused; the change line, -1 for none.
-    bool VerificaPagamentos(int& linha_troco);
-    // The on-account checks and the instalment dialog (step 5); false to stop. The dialog stays with
-    // the screen until the closing is written.
-    bool VerificaFiado();
-    // The copies question (step 7): 1 to 3.
+    // --- the closing: the service runs the road, the screen asks and shows --------------------------------
+    // The copies question: 1 to 3.
     int NumeroVias();
-    // Step 9 in one transaction; false (nothing written) when the sale changed on another terminal.
-    bool GravaFechamento(int linha_troco);
-    // The fiscal issue of the route ("SAT", "NFCE", "ECF", anything else non-fiscal); false on failure.
-    bool EmiteFiscal(const QString& rota);
-    // The completion's writes in one transaction (retried on a deadlock; joined with the caller's
-    // transaction, the caller runs the whole of it again); throws on failure. Without a fiscal
-    // document "Confirma" runs GravaFechamento and this in one transaction.
-    void ConcluiFechamento(const QString& rota);
-    // Removes the records of this closing and restores the sale as read before it.
-    void DesfazFechamento();
-    // The closing of this sale a fiscal document was issued for and whose completion failed; 0: none.
-    int FechamentoPendente() const;
-    // Before a new closing, what earlier closings of this sale left (one query): a closing whose
-    // document went out is completed; one cut off before its document is resumed on the route its
-    // pending mark names, or undone (TServicoFechamento::RetomaInterrompido). Concluir: completed
-    // here on `rota`; `sessao_sat`: the SAT session pending on the sale.
-    TRetomada TrataPendencias(QString& rota, int& sessao_sat);
-    // The sale's closing lock, for a closing whose records and completion are two transactions;
-    // given back by SoltaTravaFechamento (the end of the click).
-    bool TravaFechamento();
-    void SoltaTravaFechamento();
-    // After the records, before another route's document: the sale's pending SAT session resolved.
-    TRetomada ResolveSessaoSAT(const QString& rota, int sessao);
-    // The document of a closing whose records are in: the sale's pending SAT session first (the CF-e
-    // it made is the sale's document: `rota` becomes "SAT"), else the route's own. False when the
-    // closing cannot go on: its records are undone (the message was shown).
-    bool EmiteDocumento(QString& rota, int sessao_sat);
-    // That document, then the completion (ConcluiFechamento); a non-fiscal completion that fails
-    // undoes the records. False when the closing stopped at the document.
-    bool EmiteEConclui(QString& rota, int sessao_sat);
+    // The request of this screen's "Confirma": its connection, settings, budget condition, card ids,
+    // live items and this screen as the one that answers the road's questions.
+    TPedidoFechamento PedidoFechamento();
+    // The totals recalculated, the closing service's road, and what happened shown (a refusal, the
+    // register closed, the sale changed on another terminal); a closing that closed is not finished
+    // yet (finalizaFechamento).
+    TResultadoFechamento Confirmar();
     // Prints numero_vias copies of the closing receipt of the sale with the current payment lines.
     void ImprimeCupom(int numero_vias);
     // The receipt's graphic template with the sale as it is now.
@@ -236,9 +219,6 @@ public:
     // The connection the closing writes on; null: the main one. (A test's second terminal runs its
     // closing on a thread with a connection of its own.)
     plat::Conexao* conexao = nullptr;
-    int id_encerravenda = 0;  // the closing id of the closing being written
-    bool fechamento_fiado = false;
-    plat::Decimal total_fiado;
 
     // The text of a money value on this screen.
     static QString Moeda(const plat::Decimal& v);
@@ -248,14 +228,36 @@ protected:
     // and a numeric field taking the focus brings the keypad back.
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
+    // The questions of the closing's road (IPerguntasFechamento): the customer search, the supervisor
+    // prompt, the instalment dialog, the route chooser with the copies (and a counter sale's receipt
+    // engine, whose construction may refuse before anything is written), the sale read again.
+    void BuscaCliente() override;
+    bool LiberaContaAtraso() override;
+    bool Parcelas(int id_cliente, const plat::Decimal& valor, bool condicao, int id_condicao,
+                  QList<TParcelaFiado>& parcelas) override;
+    bool EscolheRota(QString& rota, int& vias) override;
+    void RecarregaVenda(QList<TItemFechamento>& itens) override;
+    // The sale changed on another terminal: the message, then the sale read again.
+    virtual void VendaAlterada(const TResultadoFechamento& r);
+    // Header, items and advance lines again (the other payment lines stay).
+    void recarregaVenda();
+    // The sale's header (and its advance payments) as the screen reads it; its items.
+    void abrirVenda(int id_venda);
+    void abrirItens();
+    // The list from the lines as read, with the service charge as it stands.
+    void mostrarItens();
+    // The sale's lines as this screen read them: the closing's stock exits and its receipts take these,
+    // never a read of their own.
+    QList<venda::TItemVenda> linhasVenda() const;
+    // How the closing commits its records and its completion.
+    TTransacoesFechamento transacoes_fechamento = TTransacoesFechamento::UmaSemDocumento;
+
 private:
     // The fields the keypad types into.
     QList<QWidget*> CamposNumericos() const;
     void montarTela();
     void lerConfiguracoes();
-    void abrirVenda(int id_venda);
     void lerConfiguracoesTipoVenda();
-    void abrirItens();
     void carregarAntecipados();
     void mostrarTotais();
     void vincularBotao(QPushButton* botao, int id_formapgto);
@@ -267,17 +269,9 @@ private:
     void abrirMenu(QPushButton* botao, QMenu* menu);
     void buscarCliente();
 
-    // Header and items again (the payment lines stay), after another terminal changed the sale.
-    void recarregaVenda();
-    // The completion's steps after its transaction: ticket, receipt, change, drawer, Tag 1.
-    void finalizaFechamento(const QString& rota, int vias);
+    // What follows a closing: ticket, receipt, change to the waiter, drawer, Tag 1.
+    void finalizaFechamento(const TResultadoFechamento& r);
 
-    // The closing service the steps above call, with the screen's sale and lines (kept between the
-    // steps: the compensation puts back what the closing found); refreshed from the screen each call.
-    TServicoFechamento& servico();
-    std::unique_ptr<TServicoFechamento> m_servico;
-    int m_conta_fiado = 0;
-    std::unique_ptr<TfrmVendaFiadoCrediario> m_fiado;
     std::unique_ptr<TfrmPDVFechamento> m_pdv;
 
     QList<QPushButton*> m_botoesPagamento;

@@ -19,6 +19,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <memory>
 
 using plat::Decimal;
@@ -371,9 +372,13 @@ namespace {
 void lerProdutos(plat::Conexao* c, TCacheCadastros& cache, const QStringList& codigos)
 {
     QStringList faltam;
-    for (const QString& s : codigos)
-        if (!s.isEmpty() && !cache.produtos.contains(s) && !faltam.contains(s))
+    QSet<QString> vistos;
+    for (const QString& s : codigos) {
+        if (!s.isEmpty() && !cache.produtos.contains(s) && !vistos.contains(s)) {
+            vistos.insert(s);
             faltam << s;
+        }
+    }
     if (faltam.isEmpty())
         return;
     for (const QString& s : faltam)
@@ -393,9 +398,13 @@ void lerProdutos(plat::Conexao* c, TCacheCadastros& cache, const QStringList& co
 void lerComposicoes(plat::Conexao* c, TCacheCadastros& cache, const QStringList& codigos)
 {
     QStringList faltam;
-    for (const QString& s : codigos)
-        if (!s.isEmpty() && !cache.composicoes.contains(s) && !faltam.contains(s))
+    QSet<QString> vistos;
+    for (const QString& s : codigos) {
+        if (!s.isEmpty() && !cache.composicoes.contains(s) && !vistos.contains(s)) {
+            vistos.insert(s);
             faltam << s;
+        }
+    }
     if (faltam.isEmpty())
         return;
     for (const QString& s : faltam)
@@ -419,9 +428,13 @@ void lerCodigosFornecedor(plat::Conexao* c, TCacheCadastros& cache, int forneced
         cache.fornecedor_codigos = fornecedor;
     }
     QStringList faltam;
-    for (const QString& s : codigos)
-        if (!cache.codigos_fornecedor.contains(s) && !faltam.contains(s))
+    QSet<QString> vistos;
+    for (const QString& s : codigos) {
+        if (!cache.codigos_fornecedor.contains(s) && !vistos.contains(s)) {
+            vistos.insert(s);
             faltam << s;
+        }
+    }
     if (faltam.isEmpty())
         return;
     for (const QString& s : faltam)
@@ -469,20 +482,25 @@ void TImportacaoNFeEntrada::VerificaProdutos(bool ignora_preenchido, TCacheCadas
     for (TItemImportado& i : cdsNotaEntradaItem) {
         if (ignora_preenchido && i.flag_encontrado)
             continue;
-        const bool produto = i.tipo_item == QLatin1String("M");
-        QString codigo;
-        if (eanUtil(i.codigo_ean)) {
-            const auto r = produto ? cache.produtos.value(i.codigo_ean) : cache.composicoes.value(i.codigo_ean);
-            if (r)
-                codigo = i.codigo_ean;
-        }
-        if (codigo.isEmpty() && produto && fornecedor) {
-            if (const auto v = cache.codigos_fornecedor.value(i.codigo))
-                codigo = *v;
-        }
-        CalculandoMargemValorVenda = false;
-        resolver(i, codigo, cache);
+        casar(i, fornecedor, cache);
     }
+}
+
+void TImportacaoNFeEntrada::casar(TItemImportado& i, const std::optional<int>& fornecedor, TCacheCadastros& cache)
+{
+    const bool produto = i.tipo_item == QLatin1String("M");
+    QString codigo;
+    if (eanUtil(i.codigo_ean)) {
+        const auto r = produto ? cache.produtos.value(i.codigo_ean) : cache.composicoes.value(i.codigo_ean);
+        if (r)
+            codigo = i.codigo_ean;
+    }
+    if (codigo.isEmpty() && produto && fornecedor) {
+        if (const auto v = cache.codigos_fornecedor.value(i.codigo))
+            codigo = *v;
+    }
+    CalculandoMargemValorVenda = false;
+    resolver(i, codigo, cache);
 }
 
 void TImportacaoNFeEntrada::resolver(TItemImportado& i, const QString& codigo, TCacheCadastros& cache)
@@ -711,37 +729,121 @@ Decimal TImportacaoNFeEntrada::CustoUnitario(const TItemImportado& i, int linha)
         .arredondado(2);
 }
 
+namespace {
+
+// Keys of one table drawn one after another in the caller's transaction: the first under the
+// table's key lock (ProximoCodigo), the next ones on from it, as no other terminal draws from that
+// table until the transaction ends.
+class ChavesEmSequencia {
+public:
+    ChavesEmSequencia(plat::Conexao& c, const QString& tabela, const QString& campo, const QString& campoEmpresa)
+        : m_conexao(c), m_tabela(tabela), m_campo(campo), m_campoEmpresa(campoEmpresa)
+    {
+    }
+    int proxima()
+    {
+        if (m_proxima == 0)
+            m_proxima = ProximoCodigo(m_conexao, m_tabela, m_campo, Projeto.iEmp, m_campoEmpresa);
+        return m_proxima++;
+    }
+
+private:
+    plat::Conexao& m_conexao;
+    QString m_tabela, m_campo, m_campoEmpresa;
+    int m_proxima = 0;
+};
+
+// The rows of one table, the values of each column as one array, for one statement over
+// unnest(cast(:column as type[]), ...): each column is bound by its name.
+class Colunas {
+public:
+    // Every row names the same columns in the same order.
+    void adicionar(std::initializer_list<std::pair<const char*, QVariant>> linha)
+    {
+        if (m_nomes.isEmpty()) {
+            for (const auto& coluna : linha)
+                m_nomes << QString::fromLatin1(coluna.first);
+            m_valores.resize(m_nomes.size());
+        }
+        qsizetype k = 0;
+        for (const auto& coluna : linha)
+            AcrescentarArranjoSQL(m_valores[k++], coluna.second);
+        ++m_linhas;
+    }
+    bool vazia() const { return m_linhas == 0; }
+    // Writes the rows gathered so far (nothing when there are none) and starts again empty.
+    void executar(plat::Conexao* c, const QString& sql, const QVariantMap& outros = {})
+    {
+        if (m_linhas == 0)
+            return;
+        plat::Consulta q(c);
+        q.definirSQL(sql);
+        for (const QString& nome : q.parametros()) {
+            const qsizetype k = m_nomes.indexOf(nome);
+            q.parametro(nome, k >= 0 ? QVariant(FecharArranjoSQL(m_valores.at(k))) : outros.value(nome));
+        }
+        q.executar();
+        for (QString& v : m_valores)
+            v.clear();
+        m_linhas = 0;
+    }
+
+private:
+    QStringList m_nomes;
+    // Each column's values as the array text they are bound as, written as the rows come.
+    QStringList m_valores;
+    int m_linhas = 0;
+};
+
+}  // namespace
+
 void TImportacaoNFeEntrada::ImportaProdutos()
 {
     plat::Transacao t(m_conexao);
     TCacheCadastros cache;
-    QHash<QString, int> unidades;  // by the abbreviation in capitals
+    const int emp = Projeto.iEmp;
+    // The registers are written together, each in one statement: what the first line makes before
+    // the lines are matched again, the rest at the end. Until then what this import makes is in
+    // `cache`, where every look-up of the lines finds it first.
+    Colunas novasUnidades, novasComposicoes, novosProdutos, novosCodigos;
+    QSet<QString> codigosFeitos;
+    ChavesEmSequencia chavesUnidades(*m_conexao, QStringLiteral("unidades"), QStringLiteral("uni_001"), QStringLiteral("emp_001"));
+    ChavesEmSequencia chavesComposicoes(*m_conexao, QStringLiteral("composicao"), QStringLiteral("id_composicao"),
+                                        QStringLiteral("id_empresa"));
+    ChavesEmSequencia chavesProdutos(*m_conexao, QStringLiteral("materiais"), QStringLiteral("mat_001"), QStringLiteral("emp_001"));
+
+    // The units of the lines to register, by the abbreviation in capitals, read at once.
+    QHash<QString, int> unidades;
+    {
+        QSet<QString> vistas;
+        QStringList siglas;
+        for (const TItemImportado& i : std::as_const(cdsNotaEntradaItem)) {
+            const QString sigla = i.unidade.toUpper();
+            if (!i.flag_encontrado && !vistas.contains(sigla)) {
+                vistas.insert(sigla);
+                siglas << sigla;
+            }
+        }
+        if (!siglas.isEmpty()) {
+            plat::Consulta q(m_conexao);
+            q.definirSQL(QStringLiteral("select distinct on (upper(uni_003)) upper(uni_003) as sigla, uni_001 from unidades "
+                                        "where emp_001 = :emp and upper(uni_003) = any(cast(:siglas as text[])) "
+                                        "order by upper(uni_003), uni_001"));
+            q.parametro(QStringLiteral("emp"), emp);
+            q.parametro(QStringLiteral("siglas"), arrayTexto(siglas));
+            q.abrir();
+            for (q.primeiro(); !q.fim(); q.proximo())
+                if (q.inteiro(QStringLiteral("uni_001")) != 0)
+                    unidades.insert(q.texto(QStringLiteral("sigla")), q.inteiro(QStringLiteral("uni_001")));
+        }
+    }
     const auto unidade = [&](const QString& texto) {
         const QString sigla = texto.toUpper();
-        if (unidades.contains(sigla))
-            return unidades.value(sigla);
-        plat::Consulta q(m_conexao);
-        q.definirSQL(QStringLiteral("select uni_001 from unidades where emp_001 = :emp and upper(uni_003) = :sigla "
-                                    "order by uni_001 limit 1"));
-        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-        q.parametro(QStringLiteral("sigla"), sigla);
-        q.abrir();
-        int chave = q.vazia() ? 0 : q.inteiro(QStringLiteral("uni_001"));
-        if (chave == 0)
-            chave = InserirComProximoCodigo(*m_conexao, QStringLiteral("unidades"), QStringLiteral("uni_001"), Projeto.iEmp,
-                                            QStringLiteral("emp_001"), [&](int k) {
-                                                plat::Consulta i(m_conexao);
-                                                i.definirSQL(QStringLiteral(
-                                                    "insert into unidades (emp_001, uni_001, uni_002, uni_003, sit_001, "
-                                                    "usu_001_1, dat_001_1) values (:emp, :k, :nome, :sigla, 4, :usuario, "
-                                                    "localtimestamp)"));
-                                                i.parametro(QStringLiteral("emp"), Projeto.iEmp);
-                                                i.parametro(QStringLiteral("k"), k);
-                                                i.parametro(QStringLiteral("nome"), sigla);
-                                                i.parametro(QStringLiteral("sigla"), Cortar(sigla, 3));
-                                                i.parametro(QStringLiteral("usuario"), id_usuario_nota);
-                                                i.executar();
-                                            });
+        const auto it = unidades.constFind(sigla);
+        if (it != unidades.constEnd())
+            return *it;
+        const int chave = chavesUnidades.proxima();
+        novasUnidades.adicionar({{"chave", chave}, {"nome", sigla}, {"sigla", Cortar(sigla, 3)}});
         unidades.insert(sigla, chave);
         return chave;
     };
@@ -756,6 +858,91 @@ void TImportacaoNFeEntrada::ImportaProdutos()
         }
         return categoriaPadrao;
     };
+    const std::optional<int> fornecedor = cdsNotaEntrada.id_fornecedor_interno;
+    // What was made so far goes to the registers.
+    const QVariantMap comuns = {{QStringLiteral("emp"), emp},
+                                {QStringLiteral("usuario"), id_usuario_nota},
+                                {QStringLiteral("fornecedor"), nulo(fornecedor)}};
+    const auto escrever = [&] {
+        novasUnidades.executar(
+            m_conexao,
+            QStringLiteral("insert into unidades (emp_001, uni_001, uni_002, uni_003, sit_001, usu_001_1, dat_001_1) "
+                           "select cast(:emp as integer), l.chave, l.nome, l.sigla, 4, cast(:usuario as integer), "
+                           "localtimestamp from unnest(cast(:chave as integer[]), cast(:nome as text[]), "
+                           "cast(:sigla as text[])) as l(chave, nome, sigla)"),
+            comuns);
+        novasComposicoes.executar(
+            m_conexao,
+            QStringLiteral("insert into composicao (id_composicao, descricao, valor_custo, estoque_minimo, id_situacao, id_empresa, "
+                           "id_unidade, codigo_ref, id_setor) select l.chave, l.descricao, l.custo, 0, 4, cast(:emp as integer), "
+                           "l.unidade, l.codigo, 1 from unnest(cast(:chave as integer[]), cast(:descricao as text[]), "
+                           "cast(:custo as numeric[]), cast(:unidade as integer[]), cast(:codigo as text[])) "
+                           "as l(chave, descricao, custo, unidade, codigo)"),
+            comuns);
+        novosProdutos.executar(
+            m_conexao,
+            QStringLiteral(
+                "insert into materiais (mat_001, emp_001, mat_003, mat_004, uni_001, mat_008, mtp_001, mat_009, usu_001_1, "
+                "usu_001_2, dat_001_1, dat_001_2, mat_006, mat_012, cat_001, mat_021, orm_codigo, cfop_consumidor, icms, "
+                "cst_consumidor, pis, cofins, pis_codigo_saida, cof_codigo_saida, ncm, cso_codigo, tipo_producao, valor_tabela2, "
+                "cest, sit_001, mat_018, id_fornecedor, id_setor) "
+                "select l.chave, cast(:emp as integer), l.descricao, l.codigo, l.unidade, l.custo, 1, 1, cast(:usuario as integer), "
+                "null, localtimestamp, null, 0.00, l.custo, l.categoria, 0, l.origem, l.cfop, l.icms, l.cst, l.pis, l.cofins, "
+                "l.cst_pis, l.cst_cofins, l.ncm, l.csosn, 'T', l.custo, l.cest, 4, l.margem, cast(:fornecedor as integer), 1 "
+                "from unnest(cast(:chave as integer[]), cast(:descricao as text[]), cast(:codigo as text[]), "
+                "cast(:unidade as integer[]), cast(:custo as numeric[]), cast(:categoria as integer[]), "
+                "cast(:origem as integer[]), cast(:cfop as text[]), cast(:icms as numeric[]), cast(:cst as integer[]), "
+                "cast(:pis as numeric[]), cast(:cofins as numeric[]), cast(:cst_pis as integer[]), "
+                "cast(:cst_cofins as integer[]), cast(:ncm as text[]), cast(:csosn as integer[]), cast(:cest as text[]), "
+                "cast(:margem as numeric[])) as l(chave, descricao, codigo, unidade, custo, categoria, origem, cfop, icms, "
+                "cst, pis, cofins, cst_pis, cst_cofins, ncm, csosn, cest, margem) order by l.chave"),
+            comuns);
+        // A supplier code the registers have already keeps what it points to.
+        novosCodigos.executar(
+            m_conexao,
+            QStringLiteral("insert into materiais_fornecedor (id_material, id_empresa, id_fornecedor, codigo_fornecedor) "
+                           "select l.material, cast(:emp as integer), cast(:fornecedor as integer), l.codigo_fornecedor "
+                           "from unnest(cast(:material as integer[]), cast(:codigo_fornecedor as text[])) "
+                           "as l(material, codigo_fornecedor) "
+                           "where not exists (select 1 from materiais_fornecedor where id_empresa = cast(:emp as integer) "
+                           "and id_fornecedor = cast(:fornecedor as integer) and codigo_fornecedor = l.codigo_fornecedor)"),
+            comuns);
+    };
+    // After the first register made, every line still unmatched is matched again against the
+    // registers, which then hold it; after each later one, only the lines that can find it: those
+    // of its EAN, of its supplier code, or whose supplier code the registers point to its code.
+    bool casadas = false;
+    QHash<QString, QList<int>> porEanProduto, porEanComposicao, porCodigo, porDestino;
+    const auto casarDeNovo = [&](const QString& codigo, const TItemImportado& feito) {
+        if (!casadas) {
+            escrever();
+            VerificaProdutos(true, &cache);
+            casadas = true;
+            for (int k = 0; k < cdsNotaEntradaItem.size(); ++k) {
+                const TItemImportado& i = cdsNotaEntradaItem.at(k);
+                if (i.flag_encontrado)
+                    continue;
+                const bool produto = i.tipo_item == QLatin1String("M");
+                if (eanUtil(i.codigo_ean))
+                    (produto ? porEanProduto : porEanComposicao)[i.codigo_ean] << k;
+                if (produto && fornecedor) {
+                    porCodigo[i.codigo] << k;
+                    if (const auto v = cache.codigos_fornecedor.value(i.codigo))
+                        porDestino[*v] << k;
+                }
+            }
+            return;
+        }
+        QList<int> linhas = (feito.tipo_item == QLatin1String("M") ? porEanProduto : porEanComposicao).value(codigo);
+        if (feito.tipo_item == QLatin1String("M") && fornecedor)
+            linhas << porCodigo.value(feito.codigo) << porDestino.value(codigo);
+        std::sort(linhas.begin(), linhas.end());
+        linhas.erase(std::unique(linhas.begin(), linhas.end()), linhas.end());
+        for (int k : std::as_const(linhas))
+            if (!cdsNotaEntradaItem.at(k).flag_encontrado)
+                casar(cdsNotaEntradaItem[k], fornecedor, cache);
+    };
+
     for (int linha = 0; linha < cdsNotaEntradaItem.size(); ++linha) {
         if (cdsNotaEntradaItem.at(linha).flag_encontrado)
             continue;
@@ -763,81 +950,53 @@ void TImportacaoNFeEntrada::ImportaProdutos()
         const int id_unidade = unidade(i.unidade);
         QString codigo;
         if (i.tipo_item == QLatin1String("C")) {
-            const int chave = InserirComProximoCodigo(
-                *m_conexao, QStringLiteral("composicao"), QStringLiteral("id_composicao"), Projeto.iEmp,
-                QStringLiteral("id_empresa"), [&](int k) {
-                    codigo = eanUtil(i.codigo_ean) ? i.codigo_ean : QString::number(k);
-                    plat::Consulta q(m_conexao);
-                    q.definirSQL(QStringLiteral(
-                        "insert into composicao (id_composicao, descricao, valor_custo, estoque_minimo, id_situacao, id_empresa, "
-                        "id_unidade, codigo_ref, id_setor) values (:k, :descricao, :custo, 0, 4, :emp, :unidade, :codigo, 1)"));
-                    q.parametro(QStringLiteral("k"), k);
-                    q.parametro(QStringLiteral("descricao"), Cortar(i.descricao, 100));
-                    q.parametro(QStringLiteral("custo"), i.valor_unitario.paraTexto());
-                    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-                    q.parametro(QStringLiteral("unidade"), id_unidade);
-                    q.parametro(QStringLiteral("codigo"), codigo);
-                    q.executar();
-                });
+            const int chave = chavesComposicoes.proxima();
+            codigo = eanUtil(i.codigo_ean) ? i.codigo_ean : QString::number(chave);
+            novasComposicoes.adicionar({{"chave", chave},
+                                        {"descricao", Cortar(i.descricao, 100)},
+                                        {"custo", i.valor_unitario.paraTexto()},
+                                        {"unidade", id_unidade},
+                                        {"codigo", codigo}});
             cache.composicoes.insert(codigo, TCacheCadastros::Registro{chave, Cortar(i.descricao, 100), Decimal()});
         } else {
             const std::optional<int> categoria = i.id_categoria ? i.id_categoria : padrao();
             const Decimal custo = CustoUnitario(i, linha);
-            const int chave = InserirComProximoCodigo(
-                *m_conexao, QStringLiteral("materiais"), QStringLiteral("mat_001"), Projeto.iEmp, QStringLiteral("emp_001"),
-                [&](int k) {
-                    codigo = eanUtil(i.codigo_ean) ? i.codigo_ean : QString::number(k);
-                    plat::Consulta q(m_conexao);
-                    q.definirSQL(QStringLiteral(
-                        "insert into materiais (mat_001, emp_001, mat_003, mat_004, uni_001, mat_008, mtp_001, mat_009, usu_001_1, "
-                        "usu_001_2, dat_001_1, dat_001_2, mat_006, mat_012, cat_001, mat_021, orm_codigo, cfop_consumidor, icms, "
-                        "cst_consumidor, pis, cofins, pis_codigo_saida, cof_codigo_saida, ncm, cso_codigo, tipo_producao, "
-                        "valor_tabela2, cest, sit_001, mat_018, id_fornecedor, id_setor) values (:k, :emp, :descricao, :codigo, "
-                        ":unidade, :custo, 1, 1, :usuario, null, localtimestamp, null, 0.00, :custo, :categoria, 0, :origem, "
-                        ":cfop, :icms, :cst, :pis, :cofins, :cst_pis, :cst_cofins, :ncm, :csosn, 'T', :custo, :cest, 4, :margem, "
-                        ":fornecedor, 1)"));
-                    q.parametro(QStringLiteral("k"), k);
-                    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-                    q.parametro(QStringLiteral("descricao"), Cortar(i.descricao, 100));
-                    q.parametro(QStringLiteral("codigo"), codigo);
-                    q.parametro(QStringLiteral("unidade"), id_unidade);
-                    q.parametro(QStringLiteral("custo"), custo.paraTexto());
-                    q.parametro(QStringLiteral("usuario"), id_usuario_nota);
-                    q.parametro(QStringLiteral("categoria"), nulo(categoria));
-                    q.parametro(QStringLiteral("origem"), i.icms_origem);
-                    q.parametro(QStringLiteral("cfop"), textoOuNulo(i.cfop));
-                    q.parametro(QStringLiteral("icms"), i.icms_aliq.paraTexto());
-                    q.parametro(QStringLiteral("cst"), i.cst_icms);
-                    q.parametro(QStringLiteral("pis"), i.pis_aliq.paraTexto());
-                    q.parametro(QStringLiteral("cofins"), i.cofins_aliq.paraTexto());
-                    q.parametro(QStringLiteral("cst_pis"), i.cst_pis);
-                    q.parametro(QStringLiteral("cst_cofins"), i.cst_cofins);
-                    q.parametro(QStringLiteral("ncm"), textoOuNulo(Cortar(i.ncm, 10)));
-                    q.parametro(QStringLiteral("csosn"), i.csosn);
-                    q.parametro(QStringLiteral("cest"), textoOuNulo(Cortar(i.cest, 7)));
-                    q.parametro(QStringLiteral("margem"), i.margem.paraTexto());
-                    q.parametro(QStringLiteral("fornecedor"), nulo(cdsNotaEntrada.id_fornecedor_interno));
-                    q.executar();
-                });
+            const int chave = chavesProdutos.proxima();
+            codigo = eanUtil(i.codigo_ean) ? i.codigo_ean : QString::number(chave);
+            novosProdutos.adicionar({{"chave", chave},
+                                     {"descricao", Cortar(i.descricao, 100)},
+                                     {"codigo", codigo},
+                                     {"unidade", id_unidade},
+                                     {"custo", custo.paraTexto()},
+                                     {"categoria", nulo(categoria)},
+                                     {"origem", i.icms_origem},
+                                     {"cfop", textoOuNulo(i.cfop)},
+                                     {"icms", i.icms_aliq.paraTexto()},
+                                     {"cst", i.cst_icms},
+                                     {"pis", i.pis_aliq.paraTexto()},
+                                     {"cofins", i.cofins_aliq.paraTexto()},
+                                     {"cst_pis", i.cst_pis},
+                                     {"cst_cofins", i.cst_cofins},
+                                     {"ncm", textoOuNulo(Cortar(i.ncm, 10))},
+                                     {"csosn", i.csosn},
+                                     {"cest", textoOuNulo(Cortar(i.cest, 7))},
+                                     {"margem", i.margem.paraTexto()}});
             cache.produtos.insert(codigo, TCacheCadastros::Registro{chave, Cortar(i.descricao, 100), i.margem});
-            if (cdsNotaEntrada.id_fornecedor_interno) {
-                plat::Consulta q(m_conexao);
-                q.definirSQL(QStringLiteral(
-                    "insert into materiais_fornecedor (id_material, id_empresa, id_fornecedor, codigo_fornecedor) "
-                    "select :k, :emp, :fornecedor, :codigo where not exists (select 1 from materiais_fornecedor where "
-                    "id_empresa = :emp and id_fornecedor = :fornecedor and codigo_fornecedor = :codigo)"));
-                q.parametro(QStringLiteral("k"), chave);
-                q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-                q.parametro(QStringLiteral("fornecedor"), *cdsNotaEntrada.id_fornecedor_interno);
-                q.parametro(QStringLiteral("codigo"), Cortar(i.codigo, 50));
-                q.executar();
+            if (fornecedor) {
+                // A code already given to a product of this import keeps the first one.
+                if (!codigosFeitos.contains(Cortar(i.codigo, 50))) {
+                    codigosFeitos.insert(Cortar(i.codigo, 50));
+                    novosCodigos.adicionar({{"material", chave}, {"codigo_fornecedor", Cortar(i.codigo, 50)}});
+                }
                 cache.codigos_fornecedor.insert(i.codigo, codigo);
             }
         }
-        // The line resolves at once to what was just written, raw materials included.
+        // The line resolves at once to what was just made, raw materials included.
         resolver(cdsNotaEntradaItem[linha], codigo, cache);
-        VerificaProdutos(true, &cache);
+        casarDeNovo(codigo, i);
     }
+
+    escrever();
     t.confirmar();
 }
 
@@ -922,92 +1081,122 @@ int TImportacaoNFeEntrada::GravarNota(TResultadoLancamento* lancamento, const TC
     q.abrir();
     const int id = q.inteiro(QStringLiteral("id_nota_entrada"));
 
-    q.definirSQL(QStringLiteral(
-        "insert into nota_entrada_item (id_nota_entrada, id_empresa, item, id_material, id_composicao, codigo_fornecedor, "
-        "descricao_fornecedor, codigo_ean, cst, cfop, quantidade, valor_unitario, valor_total, valor_frete, valor_seguro, "
-        "valor_despesas, icms_aliq, icms_aliq_reducao, valor_base_icms, valor_icms, icms_aliq_sub, valor_base_icms_sub, "
-        "valor_icms_sub, valor_desconto, ipi_aliq, pis_aliq, cofins_aliq, valor_base_ipi, valor_base_pis_cofins, valor_ipi, ncm, "
-        "valor_pis, valor_cofins, unidade, complemento_descricao, cest, csosn, cst_pis, cst_cofins, mvast, margem, valor_venda, "
-        "tipo_item, peso_unitario_liquido, peso_unitario_bruto, valor_icms_isento, valor_icms_nao_trib, tipo_ipi, serial, "
-        "numeracao, id_situacao) values (:id, :emp, :item, :material, :composicao, :codigo, :descricao, :ean, :cst, :cfop, "
-        ":quantidade, :unitario, :total, :frete, :seguro, :despesas, :icms_aliq, :reducao, :base_icms, :icms, :aliq_sub, "
-        ":base_sub, :icms_sub, :desconto, :ipi_aliq, :pis_aliq, :cofins_aliq, :base_ipi, :base_pis_cofins, :ipi, :ncm, :pis, "
-        ":cofins, :unidade, :complemento, :cest, :csosn, :cst_pis, :cst_cofins, :mvast, :margem, :venda, :tipo, 0, 0, 0, 0, 0, "
-        "null, null, 4)"));
+    // The lines, the references and the instalments, one statement each whatever their number.
+    Colunas itens;
     int item = 0;
     for (const TItemImportado& i : cdsNotaEntradaItem) {
         const Decimal custo = CustoUnitario(i, item);
         const bool produto = i.tipo_item == QLatin1String("M");
-        q.parametro(QStringLiteral("id"), id);
-        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-        q.parametro(QStringLiteral("item"), ++item);
-        q.parametro(QStringLiteral("material"), produto ? nulo(i.id_produto_interno) : nulo(std::nullopt));
-        q.parametro(QStringLiteral("composicao"), produto ? nulo(std::nullopt) : nulo(i.id_produto_interno));
-        q.parametro(QStringLiteral("codigo"), textoOuNulo(i.codigo));
-        q.parametro(QStringLiteral("descricao"), textoOuNulo(i.descricao));
-        q.parametro(QStringLiteral("ean"), textoOuNulo(Cortar(i.codigo_ean, 20)));
-        q.parametro(QStringLiteral("cst"), i.cst_icms);
-        q.parametro(QStringLiteral("cfop"), textoOuNulo(i.cfop));
-        q.parametro(QStringLiteral("quantidade"), dec(i.quantidade));
-        q.parametro(QStringLiteral("unitario"), dec(custo));
-        q.parametro(QStringLiteral("total"), dec(i.valor_total));
-        q.parametro(QStringLiteral("frete"), dec(i.valor_frete));
-        q.parametro(QStringLiteral("seguro"), dec(i.valor_seguro));
-        q.parametro(QStringLiteral("despesas"), dec(i.valor_despesas));
-        q.parametro(QStringLiteral("icms_aliq"), dec(i.icms_aliq));
-        q.parametro(QStringLiteral("reducao"), dec(i.icms_aliq_reducao));
-        q.parametro(QStringLiteral("base_icms"), dec(i.valor_base_icms));
-        q.parametro(QStringLiteral("icms"), dec(i.valor_icms));
-        q.parametro(QStringLiteral("aliq_sub"), dec(i.icms_aliq_sub));
-        q.parametro(QStringLiteral("base_sub"), dec(i.valor_base_icms_sub));
-        q.parametro(QStringLiteral("icms_sub"), dec(i.valor_icms_sub));
-        q.parametro(QStringLiteral("desconto"), dec(i.valor_desconto));
-        q.parametro(QStringLiteral("ipi_aliq"), dec(i.ipi_aliq));
-        q.parametro(QStringLiteral("pis_aliq"), dec(i.pis_aliq));
-        q.parametro(QStringLiteral("cofins_aliq"), dec(i.cofins_aliq));
-        q.parametro(QStringLiteral("base_ipi"), dec(i.valor_base_ipi));
-        q.parametro(QStringLiteral("base_pis_cofins"), dec(i.valor_base_pis_cofins));
-        q.parametro(QStringLiteral("ipi"), dec(i.valor_ipi));
-        q.parametro(QStringLiteral("ncm"), textoOuNulo(Cortar(i.ncm, 10)));
-        q.parametro(QStringLiteral("pis"), dec(i.valor_pis));
-        q.parametro(QStringLiteral("cofins"), dec(i.valor_cofins));
-        q.parametro(QStringLiteral("unidade"), i.unidade);
-        q.parametro(QStringLiteral("complemento"), textoOuNulo(i.complemento_descricao));
-        q.parametro(QStringLiteral("cest"), textoOuNulo(Cortar(i.cest, 7)));
-        q.parametro(QStringLiteral("csosn"), i.csosn);
-        q.parametro(QStringLiteral("cst_pis"), i.cst_pis);
-        q.parametro(QStringLiteral("cst_cofins"), i.cst_cofins);
-        q.parametro(QStringLiteral("mvast"), dec(i.mvast));
-        q.parametro(QStringLiteral("margem"), dec(i.margem));
-        q.parametro(QStringLiteral("venda"), dec(i.valor_venda));
-        q.parametro(QStringLiteral("tipo"), i.tipo_item);
-        q.executar();
+        itens.adicionar({{"item", ++item},
+                         {"material", produto ? nulo(i.id_produto_interno) : nulo(std::nullopt)},
+                         {"composicao", produto ? nulo(std::nullopt) : nulo(i.id_produto_interno)},
+                         {"codigo", textoOuNulo(i.codigo)},
+                         {"descricao", textoOuNulo(i.descricao)},
+                         {"ean", textoOuNulo(Cortar(i.codigo_ean, 20))},
+                         {"cst", i.cst_icms},
+                         {"cfop", textoOuNulo(i.cfop)},
+                         {"quantidade", dec(i.quantidade)},
+                         {"unitario", dec(custo)},
+                         {"total", dec(i.valor_total)},
+                         {"frete", dec(i.valor_frete)},
+                         {"seguro", dec(i.valor_seguro)},
+                         {"despesas", dec(i.valor_despesas)},
+                         {"icms_aliq", dec(i.icms_aliq)},
+                         {"reducao", dec(i.icms_aliq_reducao)},
+                         {"base_icms", dec(i.valor_base_icms)},
+                         {"icms", dec(i.valor_icms)},
+                         {"aliq_sub", dec(i.icms_aliq_sub)},
+                         {"base_sub", dec(i.valor_base_icms_sub)},
+                         {"icms_sub", dec(i.valor_icms_sub)},
+                         {"desconto", dec(i.valor_desconto)},
+                         {"ipi_aliq", dec(i.ipi_aliq)},
+                         {"pis_aliq", dec(i.pis_aliq)},
+                         {"cofins_aliq", dec(i.cofins_aliq)},
+                         {"base_ipi", dec(i.valor_base_ipi)},
+                         {"base_pis_cofins", dec(i.valor_base_pis_cofins)},
+                         {"ipi", dec(i.valor_ipi)},
+                         {"ncm", textoOuNulo(Cortar(i.ncm, 10))},
+                         {"pis", dec(i.valor_pis)},
+                         {"cofins", dec(i.valor_cofins)},
+                         {"unidade", i.unidade},
+                         {"complemento", textoOuNulo(i.complemento_descricao)},
+                         {"cest", textoOuNulo(Cortar(i.cest, 7))},
+                         {"csosn", i.csosn},
+                         {"cst_pis", i.cst_pis},
+                         {"cst_cofins", i.cst_cofins},
+                         {"mvast", dec(i.mvast)},
+                         {"margem", dec(i.margem)},
+                         {"venda", dec(i.valor_venda)},
+                         {"tipo", i.tipo_item}});
     }
-    q.definirSQL(QStringLiteral("insert into nota_entrada_doc_referenciado (id_nota_entrada, item, id_empresa, tipo_doc, chave_nfe, "
-                                "numero_ecf, numero_cupom_ecf, id_situacao) values (:id, :item, :emp, :tipo, :chave, :ecf, :coo, 4)"));
+    const QVariantMap nota = {{QStringLiteral("id"), id}, {QStringLiteral("emp"), Projeto.iEmp}};
+    if (!itens.vazia())
+        itens.executar(
+            m_conexao,
+            QStringLiteral(
+                "insert into nota_entrada_item (id_nota_entrada, id_empresa, item, id_material, id_composicao, codigo_fornecedor, "
+                "descricao_fornecedor, codigo_ean, cst, cfop, quantidade, valor_unitario, valor_total, valor_frete, valor_seguro, "
+                "valor_despesas, icms_aliq, icms_aliq_reducao, valor_base_icms, valor_icms, icms_aliq_sub, valor_base_icms_sub, "
+                "valor_icms_sub, valor_desconto, ipi_aliq, pis_aliq, cofins_aliq, valor_base_ipi, valor_base_pis_cofins, "
+                "valor_ipi, ncm, valor_pis, valor_cofins, unidade, complemento_descricao, cest, csosn, cst_pis, cst_cofins, "
+                "mvast, margem, valor_venda, tipo_item, peso_unitario_liquido, peso_unitario_bruto, valor_icms_isento, "
+                "valor_icms_nao_trib, tipo_ipi, serial, numeracao, id_situacao) "
+                "select cast(:id as integer), cast(:emp as integer), l.item, l.material, l.composicao, l.codigo, l.descricao, "
+                "l.ean, l.cst, l.cfop, l.quantidade, l.unitario, l.total, l.frete, l.seguro, l.despesas, l.icms_aliq, "
+                "l.reducao, l.base_icms, l.icms, l.aliq_sub, l.base_sub, l.icms_sub, l.desconto, l.ipi_aliq, l.pis_aliq, "
+                "l.cofins_aliq, l.base_ipi, l.base_pis_cofins, l.ipi, l.ncm, l.pis, l.cofins, l.unidade, l.complemento, "
+                "l.cest, l.csosn, l.cst_pis, l.cst_cofins, l.mvast, l.margem, l.venda, l.tipo, 0, 0, 0, 0, 0, null, null, 4 "
+                "from unnest(cast(:item as integer[]), cast(:material as integer[]), cast(:composicao as integer[]), "
+                "cast(:codigo as text[]), cast(:descricao as text[]), cast(:ean as text[]), cast(:cst as integer[]), "
+                "cast(:cfop as text[]), cast(:quantidade as numeric[]), cast(:unitario as numeric[]), "
+                "cast(:total as numeric[]), cast(:frete as numeric[]), cast(:seguro as numeric[]), "
+                "cast(:despesas as numeric[]), cast(:icms_aliq as numeric[]), cast(:reducao as numeric[]), "
+                "cast(:base_icms as numeric[]), cast(:icms as numeric[]), cast(:aliq_sub as numeric[]), "
+                "cast(:base_sub as numeric[]), cast(:icms_sub as numeric[]), cast(:desconto as numeric[]), "
+                "cast(:ipi_aliq as numeric[]), cast(:pis_aliq as numeric[]), cast(:cofins_aliq as numeric[]), "
+                "cast(:base_ipi as numeric[]), cast(:base_pis_cofins as numeric[]), cast(:ipi as numeric[]), "
+                "cast(:ncm as text[]), cast(:pis as numeric[]), cast(:cofins as numeric[]), cast(:unidade as text[]), "
+                "cast(:complemento as text[]), cast(:cest as text[]), cast(:csosn as integer[]), "
+                "cast(:cst_pis as integer[]), cast(:cst_cofins as integer[]), cast(:mvast as numeric[]), "
+                "cast(:margem as double precision[]), cast(:venda as double precision[]), cast(:tipo as text[])) "
+                "as l(item, material, composicao, codigo, descricao, ean, cst, cfop, quantidade, unitario, total, frete, "
+                "seguro, despesas, icms_aliq, reducao, base_icms, icms, aliq_sub, base_sub, icms_sub, desconto, ipi_aliq, "
+                "pis_aliq, cofins_aliq, base_ipi, base_pis_cofins, ipi, ncm, pis, cofins, unidade, complemento, cest, csosn, "
+                "cst_pis, cst_cofins, mvast, margem, venda, tipo) order by l.item"),
+            nota);
+    Colunas referencias;
     item = 0;
-    for (const TDocRefImportado& d : cdsDocRef) {
-        q.parametro(QStringLiteral("id"), id);
-        q.parametro(QStringLiteral("item"), ++item);
-        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-        q.parametro(QStringLiteral("tipo"), d.tipo_doc);
-        q.parametro(QStringLiteral("chave"), textoOuNulo(d.chave_nfe));
-        q.parametro(QStringLiteral("ecf"), nulo(d.numero_ecf));
-        q.parametro(QStringLiteral("coo"), nulo(d.numero_cupom_ecf));
-        q.executar();
-    }
-    q.definirSQL(QStringLiteral("insert into nota_entrada_duplicata (id_nota_entrada, item, id_empresa, numero_duplicata, "
-                                "data_vencimento, valor, id_situacao) values (:id, :item, :emp, :numero, :vencimento, :valor, 4)"));
+    for (const TDocRefImportado& d : cdsDocRef)
+        referencias.adicionar({{"item", ++item},
+                               {"tipo", d.tipo_doc},
+                               {"chave", textoOuNulo(d.chave_nfe)},
+                               {"ecf", nulo(d.numero_ecf)},
+                               {"coo", nulo(d.numero_cupom_ecf)}});
+    if (!referencias.vazia())
+        referencias.executar(m_conexao,
+                             QStringLiteral("insert into nota_entrada_doc_referenciado (id_nota_entrada, item, id_empresa, tipo_doc, "
+                                            "chave_nfe, numero_ecf, numero_cupom_ecf, id_situacao) select cast(:id as integer), "
+                                            "l.item, cast(:emp as integer), l.tipo, l.chave, l.ecf, l.coo, 4 "
+                                            "from unnest(cast(:item as integer[]), cast(:tipo as text[]), cast(:chave as text[]), "
+                                            "cast(:ecf as integer[]), cast(:coo as integer[])) as l(item, tipo, chave, ecf, coo) "
+                                            "order by l.item"),
+                             nota);
+    Colunas duplicatas;
     item = 0;
-    for (const TDuplicataImportada& d : cdsDuplicata) {
-        q.parametro(QStringLiteral("id"), id);
-        q.parametro(QStringLiteral("item"), ++item);
-        q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-        q.parametro(QStringLiteral("numero"), d.numero_duplicata);
-        q.parametro(QStringLiteral("vencimento"), d.data_vencimento);
-        q.parametro(QStringLiteral("valor"), dec(d.valor));
-        q.executar();
-    }
+    for (const TDuplicataImportada& d : cdsDuplicata)
+        duplicatas.adicionar({{"item", ++item},
+                              {"numero", d.numero_duplicata},
+                              {"vencimento", d.data_vencimento},
+                              {"valor", dec(d.valor)}});
+    if (!duplicatas.vazia())
+        duplicatas.executar(m_conexao,
+                            QStringLiteral("insert into nota_entrada_duplicata (id_nota_entrada, item, id_empresa, numero_duplicata, "
+                                           "data_vencimento, valor, id_situacao) select cast(:id as integer), l.item, "
+                                           "cast(:emp as integer), l.numero, l.vencimento, l.valor, 4 "
+                                           "from unnest(cast(:item as integer[]), cast(:numero as text[]), "
+                                           "cast(:vencimento as date[]), cast(:valor as numeric[])) "
+                                           "as l(item, numero, vencimento, valor) order by l.item"),
+                            nota);
     const TResultadoLancamento r = LancarNota(id, id_usuario_nota, m_conexao, conta);
     t.confirmar();
     id_nota = id;

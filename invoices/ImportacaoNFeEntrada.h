@@ -167,6 +167,9 @@ public:
 private:
     plat::Conexao* m_conexao;
     void resolver(TItemImportado& i, const QString& codigo, TCacheCadastros& cache);
+    // A line matched with what `cache` holds: by its EAN, else (a product of a known supplier) by its
+    // supplier code.
+    void casar(TItemImportado& i, const std::optional<int>& fornecedor, TCacheCadastros& cache);
     void aplicarMargem(TItemImportado& i, const plat::Decimal& margem);
 };
 

@@ -75,10 +75,19 @@ void LancarEstoque(const QList<TItemLancamento>& itens, const QString& movimento
     plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
     plat::Transacao t(c);
     const QDateTime agora = plat::Agora();
-    for (const TItemLancamento& i : itens)
-        MovimentarEstoque(i.id_item, movimento, QStringLiteral("Nota: ") + QString::number(i.id_nota_entrada), i.quantidade,
-                          usuario_mov, 0, 0, i.tipo_item, false, i.id_fornecedor, i.valor_unitario, i.valor_venda, agora, true,
-                          1, 0, c);
+    const auto observacao = [](const TItemLancamento& i) { return QStringLiteral("Nota: ") + QString::number(i.id_nota_entrada); };
+    if (movimento.toUpper() == QLatin1String("E")) {
+        // An invoice's entries go together, whatever its number of lines.
+        QList<EntradaEstoqueNota> entradas;
+        for (const TItemLancamento& i : itens)
+            entradas << EntradaEstoqueNota{i.id_item, i.tipo_item, observacao(i), i.quantidade, i.id_fornecedor,
+                                           i.valor_unitario, i.valor_venda};
+        MovimentarEstoqueEntradas(entradas, usuario_mov, agora, c);
+    } else {
+        for (const TItemLancamento& i : itens)
+            MovimentarEstoque(i.id_item, movimento, observacao(i), i.quantidade, usuario_mov, 0, 0, i.tipo_item, false,
+                              i.id_fornecedor, i.valor_unitario, i.valor_venda, agora, true, 1, 0, c);
+    }
     t.confirmar();
 }
 

@@ -64,8 +64,9 @@ bool NotaTemDuplicatas(int id_nota_entrada, plat::Conexao* conexao = nullptr);
 // The active lines of an invoice in the order of their item, for LancarEstoque.
 QList<TItemLancamento> ItensLancamento(int id_nota_entrada, plat::Conexao* conexao = nullptr);
 
-// One MovimentarEstoque per line, in order: movement `movimento` into sector 1 with the prices
-// updated, noted "Nota: <id_nota_entrada>". One transaction, joined with the caller's.
+// What one MovimentarEstoque per line, in order, writes: movement `movimento` into sector 1 with the
+// prices updated, noted "Nota: <id_nota_entrada>"; an entry ("E") in statements that do not grow with
+// the lines (MovimentarEstoqueEntradas). One transaction, joined with the caller's.
 void LancarEstoque(const QList<TItemLancamento>& itens, const QString& movimento, int usuario_mov,
                    plat::Conexao* conexao = nullptr);
 

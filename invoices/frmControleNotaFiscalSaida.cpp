@@ -19,6 +19,7 @@
 #include <frmDetalheCliente.h>
 #include <frmEnvioEmail.h>
 #include <frmInutilizacaoNFCe.h>
+#include <frmRelatorioVendas.h>
 
 #include <VOZaNFe.h>
 #include <VOZaNFeDANFeRLClass.h>
@@ -64,12 +65,6 @@ namespace {
 
 const QString kAtencao = QStringLiteral("Atenção");
 const QString kCRLF = QStringLiteral("\r\n");
-
-AbrirRelatorioVendas& relatorioInstalado()
-{
-    static AbrirRelatorioVendas abrir;
-    return abrir;
-}
 
 void informar(const QString& texto)
 {
@@ -119,11 +114,6 @@ QString mes(const QDate& d)
 }
 
 }  // namespace
-
-AbrirRelatorioVendas DefinirAbrirRelatorioVendas(AbrirRelatorioVendas abrir)
-{
-    return std::exchange(relatorioInstalado(), std::move(abrir));
-}
 
 struct TfrmControleNotaFiscalSaida::TNota {
     int id = 0;
@@ -882,8 +872,9 @@ void TfrmControleNotaFiscalSaida::Editarcliente1Click()
 
 void TfrmControleNotaFiscalSaida::btRelatorioClick()
 {
-    if (relatorioInstalado())
-        relatorioInstalado()(this, 15);
+    // The back office's sales reports, on the list of the outgoing NF-e.
+    TfrmRelatorioVendas f(this, 15);
+    plat::ExecModal(&f);
 }
 
 void TfrmControleNotaFiscalSaida::ImportarOramento1Click()

@@ -22,10 +22,6 @@ class TVOZaNFe;
 class TVOZaNFeDANFeRL;
 class TInfEvento;
 
-// The sales reports form, opened on one report; the program wires it (nothing opens without it).
-using AbrirRelatorioVendas = std::function<void(QWidget* dono, int relatorio)>;
-AbrirRelatorioVendas DefinirAbrirRelatorioVendas(AbrirRelatorioVendas abrir);
-
 class TfrmControleNotaFiscalSaida : public TfrmModeloConsulta {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "DataSetXML.h"
 
 #include "Abortar.h"
+#include "EscapeXML.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -103,25 +104,11 @@ QString cortar(const QString& s, int largura)
     return s;
 }
 
+// Literal line breaks and tabs inside an attribute are turned into blanks by every reader; as
+// character references they survive.
 QString escaparAtributo(const QString& s)
 {
-    QString r;
-    r.reserve(s.size() + 8);
-    for (const QChar ch : s) {
-        switch (ch.unicode()) {
-        case u'&': r += QLatin1String("&amp;"); break;
-        case u'<': r += QLatin1String("&lt;"); break;
-        case u'>': r += QLatin1String("&gt;"); break;
-        case u'"': r += QLatin1String("&quot;"); break;
-        // Literal line breaks and tabs inside an attribute are turned into blanks by every reader;
-        // as character references they survive.
-        case u'\n': r += QLatin1String("&#10;"); break;
-        case u'\r': r += QLatin1String("&#13;"); break;
-        case u'\t': r += QLatin1String("&#9;"); break;
-        default: r += ch;
-        }
-    }
-    return r;
+    return EscaparXML(s, EscapeXML::AspasEQuebras);
 }
 
 QVariant decodificar(TipoCampo tipo, const QString& texto, bool& ok)

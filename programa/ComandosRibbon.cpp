@@ -3,12 +3,8 @@
 #include "Backup.h"
 #include "CadastrosMesaPOS.h"
 #include "ConfiguracaoPrograma.h"
-#include "ConsultaSAT.h"
 #include "frmAtualizadorBanco.h"
 #include "ControleDelivery.h"
-#include "DetalheCliente.h"
-#include "FechamentoMapa.h"
-#include "PagamentoAntecipado.h"
 #include "frmCaixaAberturaFechamento.h"
 #include "frmCaixaLancaMovimento.h"
 #include "frmCaixaStatus.h"
@@ -19,15 +15,9 @@
 #include "frmControleNotaFiscalEntrada.h"
 #include "frmControleDevolucaoConsultaVenda.h"
 #include "frmOrcamento.h"
-#include "frmControleMesaPagamentoAntecipado.h"
 #include "frmControleNotaFiscalSaida.h"
-#include "RotaFiscal.h"
-#include "NotaFiscalPagamentoPrograma.h"
-#include "RotaFiscalPrograma.h"
-#include "SATPrograma.h"
 #include "frmControleDelivery.h"
 #include "LigacaoCadastros.h"
-#include "frmControleDeliveryFechamento.h"
 #include "frmControleMesaRelatorios.h"
 #include "LigacaoProdutos.h"
 #include "ListasCadastro.h"
@@ -38,11 +28,10 @@
 #include "Utilitarios.h"
 #include "UtilitariosJanelas.h"
 #include "frmControleMesa.h"
-#include "frmControleMesaUtilitarios.h"
 #include "frmJuncaoefechamentocomanda.h"
 #include "frmMenu.h"
-#include "GerarCFePrograma.h"
 #include "frmMonitorpreparo.h"
+#include "frmMovimentoEstoque.h"
 #include "frmPDV.h"
 #include "frmGraficoVendas.h"
 #include "frmRelatorioABC.h"
@@ -56,7 +45,6 @@
 #include "frmRelatorioMovimentoContaCliente.h"
 #include "frmRelatorioEstoque.h"
 #include "frmRelatorioVendas.h"
-#include "frmSelecionarCertificado.h"
 #include "frmVendaBalcao.h"
 #include "frmVendaTouch.h"
 #include "frmAjusteestoque.h"
@@ -434,52 +422,13 @@ void LigarComandoInicial(TfrmMenu* menu, const QString& nome)
     };
 }
 
-// The utilities menu's doors: the cash register's movement form and the fiscal screens (the fiscal
-// printer's menu still a stand-in).
-struct TFormulariosUtilitariosLigados : IFormulariosUtilitarios {
-    void MovimentoCaixa(QWidget* owner, const QString& tipomovimento) override
-    {
-        TfrmCaixaLancaMovimento f(owner, tipomovimento);
-        plat::ExecModal(&f);
-    }
-    void ConsultaVendaSAT(QWidget* owner) override { AbrirConsVendaSAT(owner); }
-    void MenuFiscalECF(QWidget* owner) override { AbrirProvisorio(owner, QStringLiteral("TfrmPDVMenuFiscalECF"), {}, {}); }
-    void ReimpressaoCupom(QWidget* owner, const QString& Modo) override { AbrirReimpressaoCupom(owner, Modo); }
-};
-
 struct TProgramaLigado::Ligacoes {
-    delivery::TControleDeliveryModulo delivery;
-    fechamento::TPagamentoAntecipadoMapa pagamentoAntecipado;
-    fechamento::TFechamentoMapa fechamentoMapa;
-    TRotaFiscalPrograma rotaFiscal;
-    TFormulariosUtilitariosLigados utilitarios;
-    TControleContasReceberFiadoPDV contasReceber;
-    TConsultaOrcamentoPDV consultaOrcamento;
-    TControleDevolucaoConsultaVendaPDV devolucao;
-    TImpressoraPOSMenu impressoraPOS;
-    TUtilitariosFiscaisLigados utilitariosFiscais;
     std::unique_ptr<TLigacaoCadastros> cadastros;
     TLigacaoProdutos produtos;
 };
 
 TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>())
 {
-    DefinirControleDelivery(&d->delivery);
-    delivery::LigarFechamentoDelivery();
-    DefinirPagamentoAntecipado(&d->pagamentoAntecipado);
-    DefinirFechamentoVenda(&d->fechamentoMapa);
-    fechamento::DefinirRotaFiscal(&d->rotaFiscal);
-    d->impressoraPOS.menu = menu;
-    DefinirImpressoraPOSPrograma(&d->impressoraPOS);
-    DefinirFormulariosUtilitarios(&d->utilitarios);
-    LigarPagamentoVFPe();
-    LigarSeletorCertificado();
-    // The device query runs on the real SAT component, configured from the fiscal route's settings.
-    DefinirFabricaVOZaSAT([] { return std::make_unique<TVOZaSATPrograma>(); });
-    pdv::DefinirControleContasReceberFiado(&d->contasReceber);
-    pdv::DefinirConsultaOrcamento(&d->consultaOrcamento);
-    pdv::DefinirControleDevolucaoConsultaVenda(&d->devolucao);
-    DefinirAbrirRelatorioVendas(&AbreFormRelatoriosVendas);
     // The bills mobile devices ask for, printed by the selling library's bill form.
     menu->aoImprimirPrefechamento = [menu](int id_venda) {
         TfrmControleMesaRelatorios relatorios(menu);
@@ -493,19 +442,6 @@ TProgramaLigado::TProgramaLigado(TfrmMenu* menu) : d(std::make_unique<Ligacoes>(
 TProgramaLigado::~TProgramaLigado()
 {
     d->cadastros.reset();
-    DefinirControleDelivery(nullptr);
-    DefinirPagamentoAntecipado(nullptr);
-    DefinirFechamentoVenda(nullptr);
-    fechamento::DefinirRotaFiscal(nullptr);
-    DefinirImpressoraPOSPrograma(nullptr);
-    DefinirFormulariosUtilitarios(nullptr);
-    DesligarPagamentoVFPe();
-    TDFeSeletorCertificado::Instalar(nullptr);
-    DefinirFabricaVOZaSAT(nullptr);
-    pdv::DefinirControleContasReceberFiado(nullptr);
-    pdv::DefinirConsultaOrcamento(nullptr);
-    pdv::DefinirControleDevolucaoConsultaVenda(nullptr);
-    DefinirAbrirRelatorioVendas(nullptr);
 }
 
 }  // namespace programa

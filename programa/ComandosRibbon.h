@@ -57,9 +57,9 @@ void LigarComandoInicial(TfrmMenu* menu, const QString& nome);
 // Binds every command of the table to the main window's ribbon and creates the actions.
 void LigarComandosRibbon(TfrmMenu* menu);
 
-// The program's wiring: the table bound to the ribbon, the bills mobile devices ask for, and the
-// screens and services the modules reach through interfaces (the delivery desk, advance payments,
-// the closing form, the customer register, the fiscal route) installed for as long as it lives.
+// The ribbon's wiring: the table bound to the ribbon, the bills mobile devices ask for and the
+// record forms behind the register lists, for as long as it lives. The screens and services the
+// modules reach through interfaces are InstalarTelas's (Telas.h).
 class TProgramaLigado {
 public:
     explicit TProgramaLigado(TfrmMenu* menu);

@@ -43,14 +43,7 @@ const QStringList& registros()
 
 }  // namespace
 
-struct TLigacaoCadastros::Dados {
-    TDetalheFornecedorFormulario fornecedor;
-    IDetalheFornecedor* fornecedorAnterior = nullptr;
-    TDetalheClienteCadastro cliente;
-    IDetalheCliente* clienteAnterior = nullptr;
-};
-
-TLigacaoCadastros::TLigacaoCadastros(TfrmMenu*) : d(std::make_unique<Dados>())
+TLigacaoCadastros::TLigacaoCadastros(TfrmMenu*)
 {
     instalar<TfrmDetalheFornecedor>(QStringLiteral("TfrmDetalheFornecedor"));
     instalar<TfrmDetalheBairro>(QStringLiteral("TfrmDetalheBairro"));
@@ -61,16 +54,12 @@ TLigacaoCadastros::TLigacaoCadastros(TfrmMenu*) : d(std::make_unique<Dados>())
     instalar<TfrmDetalheCondicaoPagamento>(QStringLiteral("TfrmDetalheCondicaoPagamento"));
     instalar<TfrmDetalheCliente>(QStringLiteral("TfrmDetalheCliente"));
     instalar<TfrmDetalheGrupoCliente>(QStringLiteral("TfrmDetalheGrupoCliente"));
-    d->fornecedorAnterior = DefinirDetalheFornecedor(&d->fornecedor);
-    d->clienteAnterior = DefinirDetalheCliente(&d->cliente);
 }
 
 TLigacaoCadastros::~TLigacaoCadastros()
 {
     for (const QString& r : registros())
         TfrmConsCadastro::DefinirAbrirRegistro(r, {});
-    DefinirDetalheFornecedor(d->fornecedorAnterior);
-    DefinirDetalheCliente(d->clienteAnterior);
 }
 
 void AbrirUsuarios(QWidget* dono)

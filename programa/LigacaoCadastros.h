@@ -1,7 +1,6 @@
 #pragma once
-// The back office's registers behind the ribbon's lists and behind the interfaces the selling,
-// delivery, product and stock screens open them through.
-#include <memory>
+// The back office's registers behind the ribbon's lists (the customer register behind the selling
+// screens' interface is installed with the other screens, Telas.h).
 
 class QWidget;
 class TfrmMenu;
@@ -11,16 +10,13 @@ namespace programa {
 // The user list, modally.
 void AbrirUsuarios(QWidget* dono);
 
+// Installs the record forms behind the lists for as long as it lives.
 class TLigacaoCadastros {
 public:
     explicit TLigacaoCadastros(TfrmMenu* menu);
     ~TLigacaoCadastros();
     TLigacaoCadastros(const TLigacaoCadastros&) = delete;
     TLigacaoCadastros& operator=(const TLigacaoCadastros&) = delete;
-
-private:
-    struct Dados;
-    std::unique_ptr<Dados> d;
 };
 
 }  // namespace programa

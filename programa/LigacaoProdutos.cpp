@@ -1,23 +1,15 @@
 #include "LigacaoProdutos.h"
 
 #include "ListasCadastro.h"
-#include "TelaEtiquetaProduto.h"
-#include "ImportacaoNotaEntrada.h"
-#include "MovimentoEstoque.h"
 #include "frmConsProduto.h"
 #include "frmDetalheCategoria.h"
 #include "frmDetalheComposicao.h"
 #include "frmDetalheOpcional.h"
 #include "frmDetalhePromocao.h"
 #include "frmDetalheSetor.h"
-#include "frmMovimentoEstoque.h"
 #include "frmDetalheUnidade.h"
 #include "frmDetalhencm.h"
-#include "frmEtiquetaProduto.h"
 
-#include <frmControleNotaFiscalEntradaImportacao.h>
-
-#include <Abortar.h>
 #include <Modal.h>
 
 namespace programa {
@@ -36,45 +28,9 @@ void abrirRegistro(QWidget* dono, int id)
 
 }  // namespace
 
-struct TLigacaoProdutos::Provisorios {
-    struct Movimento : IMovimentoEstoque {
-        void Abrir(QWidget* sender, int id, const QString& modo) override
-        {
-            plat::ExecutarComando([&] { AbrirMovimentoEstoque(sender, id, modo); });
-        }
-    } movimento;
-    // The supplier NF-e import lives with the invoices; the movement screen calls it through its
-    // interface.
-    struct Importacao : IImportacaoNotaEntrada {
-        void Abrir(QWidget* sender, int id_usuario) override
-        {
-            plat::ExecutarComando([&] {
-                TfrmControleNotaFiscalEntradaImportacao f(sender, id_usuario);
-                plat::ExecModal(&f);
-            });
-        }
-    } importacao;
-    // The label printing of the reports.
-    struct Etiqueta : IEtiquetaProduto {
-        void Abrir(QWidget* sender) override
-        {
-            plat::ExecutarComando([&] {
-                TfrmEtiquetaProduto f(sender);
-                plat::ExecModal(&f);
-            });
-        }
-    } etiqueta;
-};
-
 void AbrirListaProdutos(QWidget* dono)
 {
     TfrmConsProduto f(dono);
-    plat::ExecModal(&f);
-}
-
-void AbrirMovimentoEstoque(QWidget* dono, int id, const QString& tipo)
-{
-    TfrmMovimentoEstoque f(dono, id, tipo);
     plat::ExecModal(&f);
 }
 
@@ -84,7 +40,7 @@ void AbrirCadastroNcm(QWidget* dono)
     plat::ExecModal(&f);
 }
 
-TLigacaoProdutos::TLigacaoProdutos() : d(new Provisorios)
+TLigacaoProdutos::TLigacaoProdutos()
 {
     using A = TfrmConsCadastro;
     A::DefinirAbrirRegistro(QStringLiteral("TfrmDetalheUnidade"),
@@ -105,25 +61,12 @@ TLigacaoProdutos::TLigacaoProdutos() : d(new Provisorios)
     A::DefinirAbrirRegistro(QStringLiteral("TfrmDetalheSetor"), [](QWidget* dono, const TListaCadastro&, int id) {
         abrirRegistro<TfrmDetalheSetor>(dono, id);
     });
-    if (!MovimentoEstoque())
-        DefinirMovimentoEstoque(&d->movimento);
-    if (!EtiquetaProduto())
-        DefinirEtiquetaProduto(&d->etiqueta);
-    if (!ImportacaoNotaEntrada())
-        DefinirImportacaoNotaEntrada(&d->importacao);
 }
 
 TLigacaoProdutos::~TLigacaoProdutos()
 {
     for (const char* registro : kRegistros)
         TfrmConsCadastro::DefinirAbrirRegistro(QString::fromLatin1(registro), {});
-    if (MovimentoEstoque() == &d->movimento)
-        DefinirMovimentoEstoque(nullptr);
-    if (EtiquetaProduto() == &d->etiqueta)
-        DefinirEtiquetaProduto(nullptr);
-    if (ImportacaoNotaEntrada() == &d->importacao)
-        DefinirImportacaoNotaEntrada(nullptr);
-    delete d;
 }
 
 }  // namespace programa

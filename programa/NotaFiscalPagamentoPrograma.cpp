@@ -2,8 +2,6 @@
 
 #include <ConfigSAT.h>
 #include <NotaFiscal.h>
-#include <PagamentoVFPe.h>
-#include <frmPagamentoVFPe.h>
 
 namespace programa {
 
@@ -17,19 +15,6 @@ bool TNotaFiscalPagamentoPrograma::EnviarPagamento(const plat::Decimal& vICMS, c
 {
     TNotaFiscal nota;
     return nota.EnviarPagamento(vICMS, vTotalVenda, nFilial, nNumeroVenda, IdPagamentos);
-}
-
-void LigarPagamentoVFPe()
-{
-    fechamento::DefinirFabricaNotaFiscalPagamento(
-        [] { return std::unique_ptr<fechamento::INotaFiscalPagamento>(new TNotaFiscalPagamentoPrograma); });
-    LigarInformarCartaoVFPe();
-}
-
-void DesligarPagamentoVFPe()
-{
-    fechamento::DefinirFabricaNotaFiscalPagamento({});
-    DefinirInformarCartaoVFPe({});
 }
 
 }  // namespace programa

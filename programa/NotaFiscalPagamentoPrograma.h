@@ -1,6 +1,6 @@
 #pragma once
-// The MF-e card payments the program installs for the closing screens: the closing's interface on
-// the fiscal route's TNotaFiscal, and the card-data dialog the route asks through.
+// The MF-e card payments of the closing screens: the closing's interface on the fiscal route's
+// TNotaFiscal (installed with the card-data dialog by InstalarTelas, Telas.h).
 #include <NotaFiscalPagamento.h>
 
 namespace programa {
@@ -13,9 +13,5 @@ public:
     bool EnviarPagamento(const plat::Decimal& vICMS, const plat::Decimal& vTotalVenda, int nFilial, int nNumeroVenda,
                          QList<qint64>& IdPagamentos) override;
 };
-
-// Installs the maker of the closing's interface and the card-data dialog; Desligar takes both away.
-void LigarPagamentoVFPe();
-void DesligarPagamentoVFPe();
 
 }  // namespace programa

@@ -9,12 +9,13 @@ namespace programa {
 bool TGerarNFCeFechamento::Autorizar(int id_venda, int id_empresa, bool em_contingencia)
 {
     GerarNFCe g;
-    codigoRet = -1;
-    mensagem.clear();
-    const bool ok = g.Autorizar(id_venda, id_empresa, em_contingencia);
-    codigoRet = g.codigoRet;
-    mensagem = g.mensagem;
-    return ok;
+    return Repassa(g, [&](GerarNFCe& x) { return x.Autorizar(id_venda, id_empresa, em_contingencia); });
+}
+
+int TGerarNFCeFechamento::ResolverPendente(int id_venda, int id_empresa)
+{
+    GerarNFCe g;
+    return Repassa(g, [&](GerarNFCe& x) { return x.ResolverPendente(id_venda, id_empresa); });
 }
 
 fechamento::TEscolhaRotaFiscal TRotaFiscalPrograma::ChamaFiscal(QWidget* owner)

@@ -10,6 +10,7 @@ namespace programa {
 class TGerarNFCeFechamento : public fechamento::IGerarNFCe {
 public:
     bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) override;
+    int ResolverPendente(int id_venda, int id_empresa) override;
 };
 
 class TRotaFiscalPrograma : public fechamento::TRotaSomenteNaoFiscal {

@@ -5,6 +5,7 @@
 #include "ApoioFormularios.h"
 #include "AvisoProducao.h"
 #include "ConfigArquivo.h"
+#include "ItensVenda.h"
 #include "frmControleMesa.h"
 #include "frmControleMesaRelatorios.h"
 #include "frmMenu.h"
@@ -73,35 +74,22 @@ int MaiorDaVenda(Conexao* c, int emp, int id_venda, const char* coluna)
     return q.inteiro(QStringLiteral("maior"));
 }
 
-// The window's insert statement, for a line of the given number (and split number, 0 for a whole item).
+// A line entered directly, under the given number (and split number, 0 for a whole item).
 void InserirDireto(Conexao* c, const TNovoItem& item, int numero, int item_fracionado)
 {
-    Consulta ins(c);
-    ins.definirSQL(QStringLiteral(
-        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, ite_006, "
-        " gar_001, ite_013, ite_012, sit_001, ite_011, ite_008, tamanho, b_venda_tamanho, item_fracionado, "
-        " quantidade_impressao, desconto, b_70pc_valor_unit, ite_comp, data_hora_lancamento) "
-        " values (:emp, :id_venda, :item, :id_material, :quantidade, :valor_unit, "
-        " :valor_total, :observacao, :id_garcom, :cod_impressora, 'N', 4, 'N', 'N', nullif(:tamanho,''), "
-        " :b_venda_tamanho, :item_fracionado, :quantidade, :desconto, :b_70pc, :computador, localtimestamp)"));
-    ins.parametro(QStringLiteral("emp"), item.emp);
-    ins.parametro(QStringLiteral("id_venda"), item.id_venda);
-    ins.parametro(QStringLiteral("item"), numero);
-    ins.parametro(QStringLiteral("id_material"), item.id_material);
-    ins.parametro(QStringLiteral("quantidade"), Dec(item.quantidade));
-    ins.parametro(QStringLiteral("valor_unit"), Dec(item.valor_unit));
-    ins.parametro(QStringLiteral("valor_total"), Dec(item.valor_total));
-    ins.parametro(QStringLiteral("observacao"), item.observacao.left(TamanhoObservacaoItem));
-    ins.parametro(QStringLiteral("id_garcom"), item.id_garcom);
-    ins.parametro(QStringLiteral("cod_impressora"), item.cod_impressora);
-    ins.parametro(QStringLiteral("tamanho"), item.tamanho);
-    ins.parametro(QStringLiteral("b_venda_tamanho"), item.b_venda_tamanho);
-    ins.parametro(QStringLiteral("item_fracionado"),
-                  item_fracionado > 0 ? QVariant(item_fracionado) : QVariant(QMetaType::fromType<int>()));
-    ins.parametro(QStringLiteral("desconto"), Dec(item.desconto));
-    ins.parametro(QStringLiteral("b_70pc"), item.b_70pc_valor_unit);
-    ins.parametro(QStringLiteral("computador"), item.computador);
-    ins.executar();
+    venda::TNovaLinha l = venda::LinhaDoProduto(numero, item.id_material, item.quantidade, item.valor_unit, item.valor_total);
+    l.observacao = item.observacao.left(TamanhoObservacaoItem);
+    l.id_garcom = item.id_garcom;
+    l.cod_impressora = item.cod_impressora;
+    if (!item.tamanho.isEmpty())
+        l.tamanho = item.tamanho;
+    l.b_venda_tamanho = item.b_venda_tamanho;
+    if (item_fracionado > 0)
+        l.item_fracionado = item_fracionado;
+    l.desconto = item.desconto;
+    l.b_70pc_valor_unit = item.b_70pc_valor_unit;
+    l.computador = item.computador;
+    venda::InserirItemVenda(*c, item.emp, item.id_venda, l);
 }
 
 void RecalcularTotal(Conexao* c, int emp, int id_venda)
@@ -355,43 +343,37 @@ QList<int> OpcionaisDoItem(const QList<TOpcionalLanc>& opcionais, int nro_item)
 QVariant NuloSeZero(int v) { return v ? QVariant(v) : QVariant(QMetaType::fromType<int>()); }
 QVariant NuloSeVazio(const QString& v) { return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); }
 
+// A line of the working list, as the list holds it.
 void InserirItem(Conexao* c, int emp, int id_venda, int numero, int item_fracionado, const TItemLancamento& i)
 {
-    Consulta q(c);
-    q.definirSQL(QStringLiteral(
-        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, ite_006, ite_008, "
-        " data_hora_lancamento, sit_001, ite_011, ite_012, ite_013, gar_001, desconto, tamanho, b_venda_tamanho, "
-        " item_fracionado, quantidade_impressao, acrescimo, b_70pc_valor_unit, justificativa_cancelamento, ite_comp) "
-        " values (:emp, :id_venda, :item, :id_material, :quantidade, :valor_unit, :valor_total, :observacao, :ite_008, "
-        " coalesce(:data_hora, localtimestamp), :sit_001, :ite_011, :ite_012, :ite_013, :gar_001, :desconto, :tamanho, "
-        " :b_venda_tamanho, :item_fracionado, :quantidade_impressao, :acrescimo, :b_70pc, :justificativa, :computador)"));
-    q.parametro(QStringLiteral("emp"), emp);
-    q.parametro(QStringLiteral("id_venda"), id_venda);
-    q.parametro(QStringLiteral("item"), numero);
-    q.parametro(QStringLiteral("id_material"), i.id_material);
-    q.parametro(QStringLiteral("quantidade"), Dec(i.qtdevenda));
-    q.parametro(QStringLiteral("valor_unit"), Dec(i.vlrvenda));
-    q.parametro(QStringLiteral("valor_total"), Dec(i.valor_total));
-    q.parametro(QStringLiteral("observacao"), i.observacao.left(TamanhoObservacaoItem));
-    q.parametro(QStringLiteral("ite_008"), i.ite_008.isEmpty() ? QStringLiteral("N") : i.ite_008);
-    q.parametro(QStringLiteral("data_hora"),
-                i.data_hora_lancamento.isValid() ? QVariant(i.data_hora_lancamento)
-                                                 : QVariant(QMetaType::fromType<QDateTime>()));
-    q.parametro(QStringLiteral("sit_001"), i.cod_status);
-    q.parametro(QStringLiteral("ite_011"), i.ite_011.isEmpty() ? QStringLiteral("N") : i.ite_011);
-    q.parametro(QStringLiteral("ite_012"), i.ite_012.isEmpty() ? QStringLiteral("N") : i.ite_012);
-    q.parametro(QStringLiteral("ite_013"), i.ite_013);
-    q.parametro(QStringLiteral("gar_001"), NuloSeZero(i.gar_001));
-    q.parametro(QStringLiteral("desconto"), Dec(i.desconto));
-    q.parametro(QStringLiteral("tamanho"), NuloSeVazio(i.tamanho));
-    q.parametro(QStringLiteral("b_venda_tamanho"), i.b_venda_tamanho);
-    q.parametro(QStringLiteral("item_fracionado"), NuloSeZero(item_fracionado));
-    q.parametro(QStringLiteral("quantidade_impressao"), Dec(i.quantidade_impressao));
-    q.parametro(QStringLiteral("acrescimo"), Dec(i.acrescimo));
-    q.parametro(QStringLiteral("b_70pc"), i.b_70pc_valor_unit);
-    q.parametro(QStringLiteral("justificativa"), NuloSeVazio(i.justificativa_cancelamento));
-    q.parametro(QStringLiteral("computador"), NuloSeVazio(i.ite_comp));
-    q.executar();
+    auto marca = [](const QString& m) { return m.isEmpty() ? QStringLiteral("N") : m; };
+    auto seNaoZero = [](int v) { return v ? std::optional<int>(v) : std::nullopt; };
+    auto seNaoVazio = [](const QString& v) { return v.isEmpty() ? std::nullopt : std::optional<QString>(v); };
+    venda::TNovaLinha l;
+    l.nro_item = numero;
+    l.id_material = i.id_material;
+    l.quantidade = i.qtdevenda;
+    l.valor_unit = i.vlrvenda;
+    l.valor_total = i.valor_total;
+    l.observacao = i.observacao.left(TamanhoObservacaoItem);
+    l.impresso = marca(i.ite_008);
+    if (i.data_hora_lancamento.isValid())
+        l.data_hora_lancamento = i.data_hora_lancamento;
+    l.situacao = i.cod_status;
+    l.a_imprimir = marca(i.ite_011);
+    l.pago = marca(i.ite_012);
+    l.cod_impressora = i.ite_013;
+    l.id_garcom = seNaoZero(i.gar_001);
+    l.desconto = i.desconto;
+    l.tamanho = seNaoVazio(i.tamanho);
+    l.b_venda_tamanho = i.b_venda_tamanho;
+    l.item_fracionado = seNaoZero(item_fracionado);
+    l.quantidade_impressao = i.quantidade_impressao;
+    l.acrescimo = i.acrescimo;
+    l.b_70pc_valor_unit = i.b_70pc_valor_unit;
+    l.justificativa_cancelamento = seNaoVazio(i.justificativa_cancelamento);
+    l.computador = seNaoVazio(i.ite_comp);
+    venda::InserirItemVenda(*c, emp, id_venda, l);
 }
 
 // A loaded line: only the columns that differ from the values loaded; the quantities and the total as

@@ -7,9 +7,9 @@
 #include "PostagensVenda.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
+#include "TelaBalcao.h"
 #include "Utilitarios.h"
 #include "frmMenu.h"
-#include "frmPDVCliente.h"
 #include "frmVendaSelecaoPreco.h"
 
 #include <VOZaBAL.h>
@@ -229,16 +229,9 @@ void TfrmPDV::criarAcoes()
          &TfrmPDV::acAbreCancelamentoSATExecute},
     };
     for (const Def& d : defs) {
-        auto* a = new QAction(QString::fromLatin1(d.nome), this);
-        a->setObjectName(QString::fromLatin1(d.nome));
-        a->setShortcut(d.tecla);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        *d.acao = a;
-        if (d.executar) {
-            auto f = d.executar;
-            connect(a, &QAction::triggered, this, [this, f] { plat::ExecutarComando([this, f] { (this->*f)(); }); });
-        }
+        *d.acao = telabalcao::CriarAcao(this, d.nome, QString::fromLatin1(d.nome), d.tecla,
+                                        d.executar ? std::function<void()>([this, f = d.executar] { (this->*f)(); })
+                                                   : std::function<void()>());
     }
     // A product chosen in the search is entered as if its code had been typed.
     connect(acPesquisarItem, &QAction::triggered, this, [this] {
@@ -360,10 +353,7 @@ void TfrmPDV::ValidaAcoesVenda()
 
 void TfrmPDV::recusar(const QString& texto, QWidget* foco)
 {
-    plat::MostrarMensagem(cAtencao, texto, plat::Icone::Informacao);
-    if (foco && foco->isEnabled())
-        foco->setFocus();
-    plat::Abort();
+    telabalcao::Recusar(texto, foco);
 }
 
 void TfrmPDV::limparEntrada()
@@ -674,11 +664,7 @@ void TfrmPDV::acAbreBuscaClienteExecute()
 {
     if (!vendaAberta())
         return;
-    {
-        TfrmPDVCliente dlg(this, qrVenda->id_cliente, qrVenda->cpf_cliente, qrVenda->nome_cliente);
-        if (plat::ExecModal(&dlg) == QDialog::Accepted && dlg.Tag == 1)
-            balcao::GravarCliente(Projeto.iEmp, qrVenda->id_venda, dlg.id_cliente, dlg.cpf, dlg.nome_cliente);
-    }
+    telabalcao::PerguntarCliente(this, qrVenda->id_venda, qrVenda->id_cliente, qrVenda->cpf_cliente, qrVenda->nome_cliente);
     RecarregarVenda();
 }
 
@@ -689,16 +675,9 @@ void TfrmPDV::acFecharVendaExecute()
     RecarregarVenda();
     if (qrVendaItem.isEmpty())
         recusar(QStringLiteral("Esta venda não possui itens!"));
-    IFechamentoVenda* tela = FechamentoVenda();
-    if (!tela)
+    if (!FechamentoVenda())
         return;
-    bool fechada = false;
-    try {
-        fechada = tela->AbrirBalcao(this, qrVenda->id_venda, qrVenda->nro_venda, true);
-    } catch (const plat::EAbort&) {
-        fechada = false;
-    }
-    if (fechada) {
+    if (telabalcao::AbrirFechamento(this, qrVenda->id_venda, qrVenda->nro_venda)) {
         fecharVenda();
         RecarregarVenda();
         NovoRegistro(0, 0, 0);
@@ -842,8 +821,7 @@ void TfrmPDV::acAbreCancelamentoSATExecute()
 
 void TfrmPDV::acAbreGavetaExecute()
 {
-    if (cfg.bUtilizaGaveta)
-        frmMenu->AbrirGaveta(false);
+    telabalcao::AbrirGaveta(cfg.bUtilizaGaveta);
 }
 
 bool TfrmPDV::FormKeyDown(QWidget* campo, QKeyEvent* e)

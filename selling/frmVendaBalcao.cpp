@@ -1,22 +1,16 @@
 #include "frmVendaBalcao.h"
 
 #include "BuscaProdutoLancamento.h"
-#include "AcoesItemBalcao.h"
 #include "ApoioFormularios.h"
 #include "AvisoProducao.h"
 #include "ConfigArquivo.h"
 #include "ControleDelivery.h"
-#include "FechamentoVenda.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "Utilitarios.h"
-#include "frmControleMesaItensAcoes.h"
 #include "frmMenu.h"
-#include "frmPDVCliente.h"
-#include "frmPesquisavendabalcao1.h"
 #include "frmVendaBalcaoTouch.h"
-#include "frmVendaItemFracionado.h"
 #include "frmVendaSelecaoPreco.h"
 #include "frmVendaSelecaoTamanho.h"
 
@@ -44,31 +38,13 @@
 
 using plat::Decimal;
 
-namespace {
-
-const QString cAtencao = QStringLiteral("Atenção");
-
-
-}  // namespace
-
-TfrmVendaBalcao::TfrmVendaBalcao(QWidget* Sender) : plat::TDialogo(Sender)
+TfrmVendaBalcao::TfrmVendaBalcao(QWidget* Sender) : TTelaBalcao(Sender)
 {
     setObjectName(QStringLiteral("frmVendaBalcao"));
     setWindowTitle(QStringLiteral("Venda Balcão"));
-    if (!frmMenu)
-        throw plat::Erro(QStringLiteral("A venda balcão precisa da janela principal."));
-    cfg = balcao::TConfigBalcao::Ler(frmMenu->arquivoCFG());
-    bAlteraValorUnitarioItemUsuario = DireitoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
-    frmMenu->VerificaPermissaoAcesso(DireitoUsuarioLogado(QStringLiteral("b_acesso_venda_balcao")));
-    frmMenu->VerificaCaixaAberto();
-    if (cfg.bUtilizaBalanca)
-        VOZaBAL1 = balcao::ConfigurarBalanca(frmMenu->arquivoCFG(), nullptr);
-
     montarTela();
     criarAcoes();
-    const int aberta = balcao::VendaAbertaTerminal(Projeto.iEmp, NomeComputador());
-    if (aberta)
-        qrVenda = balcao::LerVenda(Projeto.iEmp, aberta);
+    continuarVendaDoTerminal();
     edValor->setEnabled(cfg.bAlteraValorUnitarioItem && bAlteraValorUnitarioItemUsuario);
     b_flag_busca_valida = false;
     RecarregarVenda();
@@ -177,18 +153,10 @@ void TfrmVendaBalcao::criarAcoes()
     auto* barra = new QGridLayout;
     int n = 0;
     for (const Def& d : defs) {
-        auto* a = new QAction(QString::fromUtf8(d.legenda), this);
-        a->setObjectName(QString::fromLatin1(d.nome));
-        if (!d.tecla.isEmpty()) {
-            a->setShortcut(d.tecla);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        addAction(a);
+        QAction* a = telabalcao::CriarAcao(this, d.nome, QString::fromUtf8(d.legenda), d.tecla,
+                                           d.executar ? std::function<void()>([this, f = d.executar] { (this->*f)(); })
+                                                      : std::function<void()>());
         *d.acao = a;
-        if (d.executar) {
-            auto f = d.executar;
-            connect(a, &QAction::triggered, this, [this, f] { plat::ExecutarComando([this, f] { (this->*f)(); }); });
-        }
         if (d.botao) {
             auto* b = new QPushButton(a->text(), this);
             b->setObjectName(QStringLiteral("bt") + QString::fromLatin1(d.nome).mid(2));
@@ -228,18 +196,12 @@ void TfrmVendaBalcao::FormShow()
 
 void TfrmVendaBalcao::RecarregarVenda()
 {
-    if (qrVenda)
-        qrVenda = balcao::LerVenda(Projeto.iEmp, qrVenda->id_venda);
+    lerVenda();
     if (qrVenda) {
-        qrVendaItem = lancamento::CarregarItens(Projeto.iEmp, qrVenda->id_venda);
-        qrVendaItemOpcional = balcao::CarregarDetalhes(Projeto.iEmp, qrVenda->id_venda);
         Decimal itens;
         for (const auto& i : qrVendaItem)
             itens = itens + i.valor_total;
         qrVenda->total_itens = itens;
-    } else {
-        qrVendaItem.clear();
-        qrVendaItemOpcional.clear();
     }
     mostrar();
     ValidaAcoesVenda();
@@ -280,14 +242,6 @@ void TfrmVendaBalcao::ValidaAcoesVenda()
     acInsereProdutoFracionado->setEnabled(true);
 }
 
-void TfrmVendaBalcao::recusar(const QString& texto, QWidget* foco)
-{
-    plat::MostrarMensagem(cAtencao, texto, plat::Icone::Informacao);
-    if (foco && foco->isEnabled())
-        foco->setFocus();
-    plat::Abort();
-}
-
 void TfrmVendaBalcao::limparEntrada()
 {
     qrBuscaItem.reset();
@@ -301,31 +255,6 @@ void TfrmVendaBalcao::limparEntrada()
     edQuantidade->setEnabled(true);
     edValor->setEnabled(cfg.bAlteraValorUnitarioItem && bAlteraValorUnitarioItemUsuario);
     edCodProduto->setFocus();
-}
-
-// ---- opening --------------------------------------------------------------------------------------
-
-void TfrmVendaBalcao::acAberturaVendaExecute()
-{
-    if (qrVenda && qrVenda->aberta())
-        recusar(QStringLiteral("Venda já encontra-se aberta!"));
-    NovoRegistro();
-}
-
-void TfrmVendaBalcao::NovoRegistro()
-{
-    int id_vendedor = 0;
-    if (cfg.bExigeVendedor) {
-        // No seller at all: the dialog says so and the opening ends there.
-        TfrmVendaSelecaoVendedor dlg(this);
-        if (plat::ExecModal(&dlg) != QDialog::Accepted || dlg.Tag != 1)
-            recusar(QStringLiteral("Para iniciar uma nova venda, é necessário informar o vendedor!"));
-        id_vendedor = dlg.id_usuario;
-    }
-    const int id = balcao::NovoRegistro(id_vendedor, cfg.bNumeroVendaPorCaixa);
-    qrVenda = balcao::LerVenda(Projeto.iEmp, id);
-    bPedirClienteItem1 = cfg.bSolicitaCliente;
-    RecarregarVenda();
 }
 
 // ---- product entry --------------------------------------------------------------------------------
@@ -465,176 +394,22 @@ void TfrmVendaBalcao::AdicionarItem()
     item.observacao = edObservacaoItem->text();
     item.cod_impressora = p.cod_impressora;
     item.id_categoria = p.id_categoria;
-    if (balcao::InsereVendaItem(Projeto.iEmp, qrVenda->id_venda, item) == balcao::TResultado::VendaFechada) {
-        RecarregarVenda();
-        recusar(QStringLiteral("A venda não encontra-se aberta!"));
-    }
-    frmMenu->AvisaEsoqueMinimo(item.id_material, QStringLiteral("B"), item.quantidade);
+    gravarItem(item);
     RecarregarVenda();
     limparEntrada();
-    if (bPedirClienteItem1) {
-        bPedirClienteItem1 = false;
-        acAbreBuscaClienteExecute();
-    }
-}
-
-// ---- item actions ---------------------------------------------------------------------------------
-
-void TfrmVendaBalcao::acaoItem(int modo)
-{
-    if (!qrVenda)
-        return;
-    balcao::ExecutarAcaoItem(this, qrVenda->id_venda, !qrVendaItem.isEmpty(), modo, cfg,
-                             [this](const QString& texto) { recusar(texto); });
-    RecarregarVenda();
-}
-
-void TfrmVendaBalcao::acCancelaItemExecute()
-{
-    acaoItem(TfrmControleMesaItensAcoes::ModoCancelamento);
-}
-
-void TfrmVendaBalcao::acDescontoItemExecute()
-{
-    acaoItem(TfrmControleMesaItensAcoes::ModoDesconto);
-}
-
-void TfrmVendaBalcao::acObservacaoItemExecute()
-{
-    acaoItem(TfrmControleMesaItensAcoes::ModoObservacao);
-}
-
-void TfrmVendaBalcao::acOpcionaisItemExecute()
-{
-    acaoItem(TfrmControleMesaItensAcoes::ModoOpcionais);
-}
-
-void TfrmVendaBalcao::acInsereProdutoFracionadoExecute()
-{
-    if (!qrVenda || !qrVenda->aberta())
-        NovoRegistro();
-    const bool precos = cfg.bAlteraValorUnitarioItem && bAlteraValorUnitarioItemUsuario;
-    QList<TItemFracionado> partes;
-    {
-        TfrmVendaItemFracionado dlg(this, precos, cfg.bFracionadoMaiorValor, false);
-        if (plat::ExecModal(&dlg) == QDialog::Accepted && dlg.Tag == 1)
-            partes = dlg.cdsItens;
-    }
-    if (!partes.isEmpty()
-        && balcao::InsereItensFracionados(Projeto.iEmp, qrVenda->id_venda, partes) == balcao::TResultado::VendaFechada) {
-        RecarregarVenda();
-        recusar(QStringLiteral("A venda não encontra-se aberta!"));
-    }
-    RecarregarVenda();
-}
-
-// ---- customer, closing, cancelling ----------------------------------------------------------------
-
-void TfrmVendaBalcao::acAbreBuscaClienteExecute()
-{
-    if (!qrVenda || !qrVenda->aberta())
-        return;
-    {
-        TfrmPDVCliente dlg(this, qrVenda->id_cliente, qrVenda->cpf_cliente, qrVenda->nome_cliente);
-        if (plat::ExecModal(&dlg) == QDialog::Accepted && dlg.Tag == 1)
-            balcao::GravarCliente(Projeto.iEmp, qrVenda->id_venda, dlg.id_cliente, dlg.cpf, dlg.nome_cliente);
-    }
-    RecarregarVenda();
-}
-
-void TfrmVendaBalcao::acFecharVendaExecute()
-{
-    if (!qrVenda || !qrVenda->aberta())
-        return;
-    if (qrVendaItem.isEmpty())
-        recusar(QStringLiteral("Esta venda não possui itens!"));
-    IFechamentoVenda* tela = FechamentoVenda();
-    if (!tela)
-        return;
-    bool fechada = false;
-    try {
-        fechada = tela->AbrirBalcao(this, qrVenda->id_venda, qrVenda->nro_venda, true);
-    } catch (const plat::EAbort&) {
-        fechada = false;
-    }
-    if (fechada) {
-        if (cfg.b_imprimir_cozinha) {
-            balcao::MarcarCozinha(Projeto.iEmp, qrVenda->id_venda);
-            avisoProducao->atualizar();
-        }
-        qrVenda.reset();
-        RecarregarVenda();
-        NovoRegistro();
-        return;
-    }
-    RecarregarVenda();
-}
-
-void TfrmVendaBalcao::acCancelarVendaExecute()
-{
-    const bool direito = DireitoUsuarioLogado(QStringLiteral("b_cancelamento_balcao"));
-    b_flag_venda_cancelada = false;
-    if (!qrVenda)
-        return;
-    const int id_venda = qrVenda->id_venda;
-    if (balcao::PossuiItens(Projeto.iEmp, id_venda)) {
-        int id_usuario = Projeto.iUsuario;
-        if ((cfg.bExigeSenhaCancelamentoVenda || !direito)
-            && !frmMenu->ConfirmacaoSenha(QStringLiteral("b_cancelamento_balcao"), id_usuario))
-            return;
-        b_flag_venda_cancelada = InativarVenda(id_venda, id_usuario, QString(), true, true, true, QStringLiteral("B"));
-        if (b_flag_venda_cancelada) {
-            qrVenda.reset();
-            RecarregarVenda();
-            NovoRegistro();
-        } else {
-            RecarregarVenda();
-        }
-        return;
-    }
-    balcao::ExcluirVendaVazia(Projeto.iEmp, id_venda);
-    plat::MostrarMensagem(cAtencao, QStringLiteral("Venda cancelada com sucesso!"), plat::Icone::Informacao);
-    qrVenda.reset();
-    b_flag_venda_cancelada = true;
-    RecarregarVenda();
+    perguntarClienteNoPrimeiroItem();
 }
 
 // ---- parking, resuming and the rest ---------------------------------------------------------------
 
 void TfrmVendaBalcao::acMenuExecute()
 {
-    const QString semVenda = QStringLiteral("Não existe venda para ser fechada!, Por favor inicie uma venda");
-    if (!qrVenda) {
-        plat::MostrarMensagem(cAtencao, semVenda, plat::Icone::Pergunta);
-        return;
-    }
-    if (!plat::PerguntarSimNao(QStringLiteral("ATENÇÃO"), QStringLiteral("Deseja realmente colocar esta venda em espera?")))
-        return;
-    RecarregarVenda();
-    if (qrVendaItem.isEmpty()) {
-        plat::MostrarMensagem(cAtencao, semVenda, plat::Icone::Pergunta);
-        return;
-    }
-    balcao::Estacionar(Projeto.iEmp, qrVenda->id_venda);
-    qrVenda.reset();
-    RecarregarVenda();
-    NovoRegistro();
+    estacionarVenda();
 }
 
 void TfrmVendaBalcao::acPdvExecute()
 {
-    if (!qrVendaItem.isEmpty())
-        return;
-    int id_venda = 0;
-    {
-        TfrmPesquisavendabalcao1 dlg(this);
-        if (plat::ExecModal(&dlg) != QDialog::Accepted || dlg.Tag != 1)
-            return;
-        id_venda = dlg.ven_001;
-    }
-    // The dialog took the sale back for this terminal already: it is ours to load.
-    qrVenda = balcao::LerVenda(Projeto.iEmp, id_venda);
-    RecarregarVenda();
+    retomarVenda();
 }
 
 void TfrmVendaBalcao::acConsultarProdutoExecute()
@@ -651,35 +426,10 @@ void TfrmVendaBalcao::acConsultarProdutoExecute()
     plat::ExecModal(busca.get());
 }
 
-void TfrmVendaBalcao::acAbreGavetaExecute()
-{
-    if (cfg.bUtilizaGaveta)
-        frmMenu->AbrirGaveta(false);
-}
-
 void TfrmVendaBalcao::acDeliveryExecute()
 {
     if (IControleDelivery* d = ControleDelivery())
         d->Abrir(this, QStringLiteral("D"));
-}
-
-void TfrmVendaBalcao::Sair()
-{
-    if (qrVenda && qrVenda->aberta()) {
-        if (balcao::ExcluirVendaVazia(Projeto.iEmp, qrVenda->id_venda)) {
-            qrVenda.reset();
-            reject();
-            return;
-        }
-        if (!plat::PerguntarSimNao(cAtencao, QStringLiteral("A venda atual está em aberto, gostaria de cancelar?")))
-            return;
-        acCancelarVendaExecute();
-        if (!b_flag_venda_cancelada) {
-            RecarregarVenda();
-            return;
-        }
-    }
-    reject();
 }
 
 bool TfrmVendaBalcao::FormKeyDown(QWidget* campo, QKeyEvent* e)
@@ -709,15 +459,6 @@ bool TfrmVendaBalcao::FormKeyDown(QWidget* campo, QKeyEvent* e)
     }
     apoio::FocarProximoCampo(this);
     return true;
-}
-
-void TfrmVendaBalcao::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        plat::ExecutarComando([this] { Sair(); });
-        return;
-    }
-    plat::TDialogo::keyPressEvent(e);
 }
 
 // ---- the counter command --------------------------------------------------------------------------

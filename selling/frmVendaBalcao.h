@@ -2,34 +2,27 @@
 // The keyboard counter sale: one sale of type "B" at a time, kept in the database from its first
 // moment, items entered by code, quantity "*" code, weighed-item barcode or the scale, parked and
 // resumed, with its customer, cancelled, and handed to the closing screen. The sale road itself is in
-// VendaBalcao.h; this screen holds the widgets and asks the questions, never inside a transaction.
-// The touch counter is frmVendaBalcaoTouch.h.
+// VendaBalcao.h, and what it shares with the touch counter (frmVendaBalcaoTouch.h) is TelaBalcao.h;
+// this screen holds the widgets and asks the questions, never inside a transaction.
 #include "BuscaProduto.h"
-#include "VendaBalcao.h"
+#include "TelaBalcao.h"
 
 #include <frmBuscaRegistro.h>
 #include <frmControleMesaItensAcoes.h>
-#include <frmLancamentosProdutos.h>
 
-#include <Modal.h>
-
-#include <QList>
-#include <memory>
 #include <optional>
 
-class TAvisoProducao;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class TVOZaBAL;
 
 namespace apoio {
 class TTeclasJanela;
 }
 
-class TfrmVendaBalcao : public plat::TDialogo {
+class TfrmVendaBalcao : public TTelaBalcao {
     Q_OBJECT
 public:
     // Refuses (message, silent abort) without the counter right, without an open cash register, or
@@ -37,17 +30,7 @@ public:
     explicit TfrmVendaBalcao(QWidget* Sender);
     ~TfrmVendaBalcao() override;
 
-    balcao::TConfigBalcao cfg;
-    bool bAlteraValorUnitarioItemUsuario = false;
-    bool b_flag_busca_valida = false;
-    bool b_flag_venda_cancelada = false;
-    bool bPedirClienteItem1 = false;
-
-    std::optional<balcao::TVenda> qrVenda;
     std::optional<buscaproduto::TProdutoBusca> qrBuscaItem;
-    QList<lancamento::TItemLancamento> qrVendaItem;
-    QList<balcao::TDetalheItem> qrVendaItemOpcional;
-    std::unique_ptr<TVOZaBAL> VOZaBAL1;
 
     QLineEdit* edCodProduto;
     QLineEdit* edQuantidade;
@@ -61,7 +44,6 @@ public:
     QLabel* lbCPF;
     QLabel* lbVendedor;
     QTreeWidget* grdItens;
-    TAvisoProducao* avisoProducao = nullptr;  // orders sent and nobody printing them
 
     QAction* acAberturaVenda;
     QAction* acPesquisarItem;
@@ -80,33 +62,17 @@ public:
     QAction* acMenu;
 
     // Action handlers, callable by tests.
-    void acAberturaVendaExecute();
-    void NovoRegistro();
     void edCodProdutoExit();
     void AdicionarItem();  // Enter in the note field
     bool acPesquisarItemExecute();
-    void acCancelaItemExecute();
-    void acAbreBuscaClienteExecute();
-    void acFecharVendaExecute();
     void acConsultarProdutoExecute();
-    void acCancelarVendaExecute();
-    void acInsereProdutoFracionadoExecute();
-    void acDescontoItemExecute();
-    void acObservacaoItemExecute();
-    void acOpcionaisItemExecute();
-    void acAbreGavetaExecute();
-    void acPdvExecute();
+    void acPdvExecute();   // a parked sale resumed
     void acDeliveryExecute();
-    void acMenuExecute();
-    void Sair();  // Esc, "Sair"
+    void acMenuExecute();  // the sale parked
 
     void ValidaAcoesVenda();
-    // Reads the sale row, its lines and details again, and shows them.
-    void RecarregarVenda();
+    void RecarregarVenda() override;
     void FormShow() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void montarTela();
@@ -114,8 +80,6 @@ private:
     void mostrar();
     void limparEntrada();
     bool FormKeyDown(QWidget* campo, QKeyEvent* e);
-    void acaoItem(int modo);
-    [[noreturn]] void recusar(const QString& texto, QWidget* foco = nullptr);
     bool buscar(const balcao::TEntrada& entrada);
 
     apoio::TTeclasJanela* m_teclas = nullptr;

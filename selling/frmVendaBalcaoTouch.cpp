@@ -1,23 +1,17 @@
 #include "frmVendaBalcaoTouch.h"
 
 #include "BuscaProdutoLancamento.h"
-#include "AcoesItemBalcao.h"
 #include "ApoioFormularios.h"
 #include "AvisoProducao.h"
 #include "CacheImagens.h"
 #include "CatalogoTouch.h"
 #include "ConfigArquivo.h"
-#include "FechamentoVenda.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "Utilitarios.h"
 #include "frmBuscaRegistro.h"
-#include "frmControleMesaItensAcoes.h"
 #include "frmMenu.h"
-#include "frmPDVCliente.h"
-#include "frmPesquisavendabalcao1.h"
-#include "frmVendaItemFracionado.h"
 #include "frmVendaSelecaoPreco.h"
 #include "frmVendaSelecaoTamanho.h"
 #include "frmVendabalcaotouchbalanca.h"
@@ -52,8 +46,6 @@ using plat::Decimal;
 namespace {
 
 const QString cAtencao = QStringLiteral("Atenção");
-
-
 
 // The first row shown, so that the current row stays in the window of n rows.
 int janelaSeguindo(int atual, int primeiro, int n)
@@ -151,30 +143,20 @@ void TPainelTouch::mouseDoubleClickEvent(QMouseEvent* e)
 
 // ---- the screen -----------------------------------------------------------------------------------
 
-TfrmVendaBalcaoTouch::TfrmVendaBalcaoTouch(QWidget* Sender) : plat::TDialogo(Sender)
+TfrmVendaBalcaoTouch::TfrmVendaBalcaoTouch(QWidget* Sender) : TTelaBalcao(Sender)
 {
     setObjectName(QStringLiteral("frmVendaBalcaoTouch"));
     setWindowTitle(QStringLiteral("KESTRUNOVA - VENDA"));
-    if (!frmMenu)
-        throw plat::Erro(QStringLiteral("A venda balcão precisa da janela principal."));
     const QString arquivo = frmMenu->arquivoCFG();
-    cfg = balcao::TConfigBalcao::Ler(arquivo);
     bModoTouch = LerConfigLogico(QStringLiteral("CKBALCAOMODOTOUCH"), arquivo, false);
     bExibeBuscaCodProduto = LerConfigLogico(QStringLiteral("CKEXIBECODPRODUTOBALCAOTOUCH"), arquivo, false);
     bOcultaObsTeclado = LerConfigLogico(QStringLiteral("CKOCULTAOBSTECLADOBALCAOTOUCH"), arquivo, false);
-    bAlteraValorUnitarioItemUsuario = DireitoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
-    frmMenu->VerificaPermissaoAcesso(DireitoUsuarioLogado(QStringLiteral("b_acesso_venda_balcao")));
-    frmMenu->VerificaCaixaAberto();
-    if (cfg.bUtilizaBalanca)
-        VOZaBAL1 = balcao::ConfigurarBalanca(arquivo, nullptr);
 
     // The product query as designed: the filter line goes after its last line.
     sqlBuscaItem = catalogotouch::LinhasBuscaItem();
 
     montarTela();
-    const int aberta = balcao::VendaAbertaTerminal(Projeto.iEmp, NomeComputador());
-    if (aberta)
-        qrVenda = balcao::LerVenda(Projeto.iEmp, aberta);
+    continuarVendaDoTerminal();
     edValor->setEnabled(cfg.bAlteraValorUnitarioItem && bAlteraValorUnitarioItemUsuario);
     b_flag_busca_valida = false;
     if (bModoTouch)
@@ -427,18 +409,9 @@ void TfrmVendaBalcaoTouch::criarAcoes(QWidget* painelAcoes)
         {&acVendaemespera, "acVendaemespera", "", {}, &TfrmVendaBalcaoTouch::acVendaemesperaExecute},
     };
     for (const Def& d : defs) {
-        auto* a = new QAction(QString::fromUtf8(d.legenda), this);
-        a->setObjectName(QString::fromLatin1(d.nome));
-        if (!d.tecla.isEmpty()) {
-            a->setShortcut(d.tecla);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        addAction(a);
-        *d.acao = a;
-        if (d.executar) {
-            auto f = d.executar;
-            connect(a, &QAction::triggered, this, [this, f] { plat::ExecutarComando([this, f] { (this->*f)(); }); });
-        }
+        *d.acao = telabalcao::CriarAcao(this, d.nome, QString::fromUtf8(d.legenda), d.tecla,
+                                        d.executar ? std::function<void()>([this, f = d.executar] { (this->*f)(); })
+                                                   : std::function<void()>());
     }
     // A product chosen in the search is entered as if its code had been typed.
     connect(acPesquisarItem, &QAction::triggered, this, [this] {
@@ -526,15 +499,7 @@ TfrmVendaBalcaoTouch::TProduto* TfrmVendaBalcaoTouch::ProdutoAtual()
 
 void TfrmVendaBalcaoTouch::RecarregarVenda()
 {
-    if (qrVenda)
-        qrVenda = balcao::LerVenda(Projeto.iEmp, qrVenda->id_venda);
-    if (qrVenda) {
-        qrVendaItem = lancamento::CarregarItens(Projeto.iEmp, qrVenda->id_venda);
-        qrVendaItemOpcional = balcao::CarregarDetalhes(Projeto.iEmp, qrVenda->id_venda);
-    } else {
-        qrVendaItem.clear();
-        qrVendaItemOpcional.clear();
-    }
+    lerVenda();
     mostrarItens();
     ValidaAcoesVenda();
 }
@@ -583,13 +548,6 @@ void TfrmVendaBalcaoTouch::ValidaAcoesVenda()
         a->setEnabled(aberta);
     for (QAction* a : {acPesquisarItem, acInsereProdutoFracionado, acVendaemespera, acConsultarProduto, acAbreGaveta})
         a->setEnabled(true);
-}
-
-void TfrmVendaBalcaoTouch::recusar(const QString& texto, QWidget* foco)
-{
-    plat::MostrarMensagem(cAtencao, texto, plat::Icone::Informacao);
-    focar(foco);
-    plat::Abort();
 }
 
 // ---- panels and paging ----------------------------------------------------------------------------
@@ -728,30 +686,6 @@ void TfrmVendaBalcaoTouch::fecharListaProdutos()
     MostrarPaineis();
 }
 
-// ---- opening --------------------------------------------------------------------------------------
-
-void TfrmVendaBalcaoTouch::acAberturaVendaExecute()
-{
-    if (qrVenda && qrVenda->aberta())
-        recusar(QStringLiteral("Venda já encontra-se aberta!"));
-    NovoRegistro();
-}
-
-void TfrmVendaBalcaoTouch::NovoRegistro()
-{
-    int id_vendedor = 0;
-    if (cfg.bExigeVendedor) {
-        TfrmVendaSelecaoVendedor dlg(this);
-        if (plat::ExecModal(&dlg) != QDialog::Accepted || dlg.Tag != 1)
-            recusar(QStringLiteral("Para iniciar uma nova venda, é necessário informar o vendedor!"));
-        id_vendedor = dlg.id_usuario;
-    }
-    const int id = balcao::NovoRegistro(id_vendedor, cfg.bNumeroVendaPorCaixa);
-    qrVenda = balcao::LerVenda(Projeto.iEmp, id);
-    bPedirClienteItem1 = cfg.bSolicitaCliente;
-    RecarregarVenda();
-}
-
 // ---- touching a product ---------------------------------------------------------------------------
 
 void TfrmVendaBalcaoTouch::mostrarProduto()
@@ -873,11 +807,7 @@ void TfrmVendaBalcaoTouch::btInserirClick()
     item.id_categoria = p.id_categoria;
     for (const TOpcional& o : cdsOpcionais)
         item.opcionais.append(o.id_opcional);
-    if (balcao::InsereVendaItem(Projeto.iEmp, qrVenda->id_venda, item) == balcao::TResultado::VendaFechada) {
-        RecarregarVenda();
-        recusar(QStringLiteral("A venda não encontra-se aberta!"));
-    }
-    frmMenu->AvisaEsoqueMinimo(item.id_material, QStringLiteral("B"), item.quantidade);
+    gravarItem(item);
     cdsOpcionais.clear();
     observacao_item.clear();
     b_flag_busca_valida = false;
@@ -885,10 +815,7 @@ void TfrmVendaBalcaoTouch::btInserirClick()
     fecharListaProdutos();
     mostrarProduto();
     RecarregarVenda();
-    if (bPedirClienteItem1) {
-        bPedirClienteItem1 = false;
-        acAbreBuscaClienteExecute();
-    }
+    perguntarClienteNoPrimeiroItem();
 }
 
 // ---- the next item's note and add-ons -------------------------------------------------------------
@@ -1136,196 +1063,30 @@ void TfrmVendaBalcaoTouch::TeclarLetra(const QString& legenda)
     plat::EnviarTexto(texto, apoio::CampoFocado(this));
 }
 
-// ---- item actions ---------------------------------------------------------------------------------
-
-void TfrmVendaBalcaoTouch::acaoItem(int modo)
-{
-    if (!qrVenda)
-        return;
-    balcao::ExecutarAcaoItem(this, qrVenda->id_venda, !qrVendaItem.isEmpty(), modo, cfg,
-                             [this](const QString& texto) { recusar(texto); });
-    RecarregarVenda();
-}
-
-void TfrmVendaBalcaoTouch::acCancelaItemExecute()
-{
-    acaoItem(TfrmControleMesaItensAcoes::ModoCancelamento);
-}
-
-void TfrmVendaBalcaoTouch::acDescontoItemExecute()
-{
-    acaoItem(TfrmControleMesaItensAcoes::ModoDesconto);
-}
-
-void TfrmVendaBalcaoTouch::acObservacaoItemExecute()
-{
-    acaoItem(TfrmControleMesaItensAcoes::ModoObservacao);
-}
-
-void TfrmVendaBalcaoTouch::acOpcionaisItemExecute()
-{
-    acaoItem(TfrmControleMesaItensAcoes::ModoOpcionais);
-}
-
-void TfrmVendaBalcaoTouch::acInsereProdutoFracionadoExecute()
-{
-    if (!qrVenda || !qrVenda->aberta())
-        NovoRegistro();
-    const bool precos = cfg.bAlteraValorUnitarioItem && bAlteraValorUnitarioItemUsuario;
-    QList<TItemFracionado> partes;
-    {
-        TfrmVendaItemFracionado dlg(this, precos, cfg.bFracionadoMaiorValor, false);
-        if (plat::ExecModal(&dlg) == QDialog::Accepted && dlg.Tag == 1)
-            partes = dlg.cdsItens;
-    }
-    if (!partes.isEmpty()
-        && balcao::InsereItensFracionados(Projeto.iEmp, qrVenda->id_venda, partes) == balcao::TResultado::VendaFechada) {
-        RecarregarVenda();
-        recusar(QStringLiteral("A venda não encontra-se aberta!"));
-    }
-    RecarregarVenda();
-}
-
-// ---- customer, closing, cancelling ----------------------------------------------------------------
-
-void TfrmVendaBalcaoTouch::acAbreBuscaClienteExecute()
-{
-    if (!qrVenda || !qrVenda->aberta())
-        return;
-    {
-        TfrmPDVCliente dlg(this, qrVenda->id_cliente, qrVenda->cpf_cliente, qrVenda->nome_cliente);
-        if (plat::ExecModal(&dlg) == QDialog::Accepted && dlg.Tag == 1)
-            balcao::GravarCliente(Projeto.iEmp, qrVenda->id_venda, dlg.id_cliente, dlg.cpf, dlg.nome_cliente);
-    }
-    RecarregarVenda();
-}
-
-void TfrmVendaBalcaoTouch::aposVendaEncerrada()
-{
-    // The product list belongs to the sale that ended; what was prepared waits for the next one.
-    qrVenda.reset();
-    fecharListaProdutos();
-    RecarregarVenda();
-}
-
-void TfrmVendaBalcaoTouch::acFecharVendaExecute()
-{
-    if (!qrVenda || !qrVenda->aberta())
-        return;
-    if (qrVendaItem.isEmpty())
-        recusar(QStringLiteral("Esta venda não possui itens!"));
-    IFechamentoVenda* tela = FechamentoVenda();
-    if (!tela)
-        return;
-    bool fechada = false;
-    try {
-        fechada = tela->AbrirBalcao(this, qrVenda->id_venda, qrVenda->nro_venda, true);
-    } catch (const plat::EAbort&) {
-        fechada = false;
-    }
-    if (fechada) {
-        if (cfg.b_imprimir_cozinha) {
-            balcao::MarcarCozinha(Projeto.iEmp, qrVenda->id_venda);
-            avisoProducao->atualizar();
-        }
-        aposVendaEncerrada();
-        NovoRegistro();
-        return;
-    }
-    RecarregarVenda();
-}
-
-void TfrmVendaBalcaoTouch::acCancelarVendaExecute()
-{
-    const bool direito = DireitoUsuarioLogado(QStringLiteral("b_cancelamento_balcao"));
-    b_flag_venda_cancelada = false;
-    if (!qrVenda)
-        return;
-    const int id_venda = qrVenda->id_venda;
-    if (balcao::PossuiItens(Projeto.iEmp, id_venda)) {
-        int id_usuario = Projeto.iUsuario;
-        if ((cfg.bExigeSenhaCancelamentoVenda || !direito)
-            && !frmMenu->ConfirmacaoSenha(QStringLiteral("b_cancelamento_balcao"), id_usuario))
-            return;
-        // The touch screen has no keyboard for a justification: its own stands in.
-        b_flag_venda_cancelada = InativarVenda(id_venda, id_usuario, QStringLiteral("Cancelamento - Balcão Touch"), true,
-                                               true, true, QStringLiteral("B"));
-        if (b_flag_venda_cancelada) {
-            aposVendaEncerrada();
-            NovoRegistro();
-        } else {
-            RecarregarVenda();
-        }
-        return;
-    }
-    balcao::ExcluirVendaVazia(Projeto.iEmp, id_venda);
-    plat::MostrarMensagem(cAtencao, QStringLiteral("Venda cancelada com sucesso!"), plat::Icone::Informacao);
-    b_flag_venda_cancelada = true;
-    aposVendaEncerrada();
-}
-
 // ---- parking, resuming and the rest ---------------------------------------------------------------
 
 void TfrmVendaBalcaoTouch::acVendaemesperaExecute()
 {
-    const QString semVenda = QStringLiteral("Não existe venda para ser fechada!, Por favor inicie uma venda");
-    if (!qrVenda) {
-        plat::MostrarMensagem(cAtencao, semVenda, plat::Icone::Pergunta);
-        return;
-    }
-    if (!plat::PerguntarSimNao(QStringLiteral("ATENÇÃO"), QStringLiteral("Deseja realmente colocar esta venda em espera?")))
-        return;
-    RecarregarVenda();
-    if (qrVendaItem.isEmpty()) {
-        plat::MostrarMensagem(cAtencao, semVenda, plat::Icone::Pergunta);
-        return;
-    }
-    balcao::Estacionar(Projeto.iEmp, qrVenda->id_venda);
-    aposVendaEncerrada();
-    NovoRegistro();
+    estacionarVenda();
 }
 
 void TfrmVendaBalcaoTouch::BuscarVendaExecute()
 {
-    if (!qrVendaItem.isEmpty())
-        return;
-    int id_venda = 0;
-    {
-        TfrmPesquisavendabalcao1 dlg(this);
-        if (plat::ExecModal(&dlg) != QDialog::Accepted || dlg.Tag != 1)
-            return;
-        id_venda = dlg.ven_001;
-    }
-    // The dialog took the sale back for this terminal already: it is ours to load. The empty sale that
-    // was on the screen stays an open sale of the terminal.
-    qrVenda = balcao::LerVenda(Projeto.iEmp, id_venda);
+    retomarVenda();
+}
+
+void TfrmVendaBalcaoTouch::trocarVenda(std::optional<balcao::TVenda> venda)
+{
+    // The product list belongs to the sale that ended; what was prepared waits for the next one.
+    qrVenda = std::move(venda);
     fecharListaProdutos();
     RecarregarVenda();
 }
 
-void TfrmVendaBalcaoTouch::acAbreGavetaExecute()
+QString TfrmVendaBalcaoTouch::justificativaCancelamento() const
 {
-    if (cfg.bUtilizaGaveta)
-        frmMenu->AbrirGaveta(false);
-}
-
-void TfrmVendaBalcaoTouch::Sair()
-{
-    if (qrVenda && qrVenda->aberta()) {
-        if (balcao::ExcluirVendaVazia(Projeto.iEmp, qrVenda->id_venda)) {
-            qrVenda.reset();
-            reject();
-            return;
-        }
-        if (!plat::PerguntarSimNao(cAtencao, QStringLiteral("A venda atual está em aberto, gostaria de cancelar?")))
-            return;
-        acCancelarVendaExecute();
-        if (!b_flag_venda_cancelada) {
-            RecarregarVenda();
-            return;
-        }
-    }
-    reject();
+    // The touch screen has no keyboard for a justification: its own stands in.
+    return QStringLiteral("Cancelamento - Balcão Touch");
 }
 
 bool TfrmVendaBalcaoTouch::FormKeyDown(QWidget* campo, QKeyEvent* e)
@@ -1360,11 +1121,3 @@ bool TfrmVendaBalcaoTouch::eventFilter(QObject* objeto, QEvent* evento)
     return plat::TDialogo::eventFilter(objeto, evento);
 }
 
-void TfrmVendaBalcaoTouch::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        plat::ExecutarComando([this] { Sair(); });
-        return;
-    }
-    plat::TDialogo::keyPressEvent(e);
-}

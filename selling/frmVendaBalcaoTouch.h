@@ -3,30 +3,24 @@
 // kept in the database from its first moment, parked, resumed, cancelled, handed to the closing
 // screen), with the items chosen from a strip of category panels and a grid of product panels. A note
 // and add-ons can be prepared for the next product; touching a product adds it at once, with one
-// unit, or with its weight. The sale road itself is VendaBalcao.h; nothing is asked inside a
-// transaction.
+// unit, or with its weight. The sale road itself is VendaBalcao.h, and what it shares with the
+// keyboard counter is TelaBalcao.h; nothing is asked inside a transaction.
 #include "BuscaProduto.h"
 #include "CatalogoTouch.h"
-#include "VendaBalcao.h"
-#include "frmLancamentosProdutos.h"
+#include "TelaBalcao.h"
 #include "frmObservacaoTouch.h"
-
-#include <Modal.h>
 
 #include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
-#include <memory>
 #include <optional>
 
-class TAvisoProducao;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class TVOZaBAL;
 
 namespace apoio {
 class TTeclasJanela;
@@ -70,7 +64,7 @@ private:
     bool m_negrito = false;
 };
 
-class TfrmVendaBalcaoTouch : public plat::TDialogo {
+class TfrmVendaBalcaoTouch : public TTelaBalcao {
     Q_OBJECT
 public:
     // Refuses (message, silent abort) without the counter right, without an open cash register, or
@@ -81,21 +75,15 @@ public:
     using TCategoria = catalogotouch::TCategoria;
     using TProduto = catalogotouch::TProduto;
 
-    balcao::TConfigBalcao cfg;
     bool bModoTouch = false;             // CKBALCAOMODOTOUCH
     bool bExibeBuscaCodProduto = false;  // CKEXIBECODPRODUTOBALCAOTOUCH
     bool bOcultaObsTeclado = false;      // CKOCULTAOBSTECLADOBALCAOTOUCH
-    bool bAlteraValorUnitarioItemUsuario = false;
-    bool b_flag_busca_valida = false;
-    bool b_flag_venda_cancelada = false;
-    bool bPedirClienteItem1 = false;
 
     // Prepared for the next item, kept until one is added.
     QString observacao_item;
     QList<TOpcional> cdsOpcionais;
     plat::Decimal total_opcionais() const;
 
-    std::optional<balcao::TVenda> qrVenda;
     QList<TCategoria> qrCategoria;
     int iCategoriaAtual = -1;
     // The products of the touched category (or of the typed code); none while the list is closed.
@@ -103,9 +91,6 @@ public:
     int iProdutoAtual = -1;
     bool bProdutoEmEdicao = false;
     TProduto* ProdutoAtual();
-    QList<lancamento::TItemLancamento> qrVendaItem;
-    QList<balcao::TDetalheItem> qrVendaItemOpcional;
-    std::unique_ptr<TVOZaBAL> VOZaBAL1;
 
     // The product query as lines; its variable filter line sits at i_where_busca_item_touch.
     QStringList sqlBuscaItem;
@@ -145,7 +130,6 @@ public:
     QLineEdit* edQuantidade;
     QLineEdit* edValor;
     QLabel* lbTotalItem;
-    TAvisoProducao* avisoProducao = nullptr;  // orders sent and nobody printing them
     QWidget* pnTecladoNumerico;
     QPushButton* btInserir;
     QPushButton* btLimparQuantidade;
@@ -165,8 +149,6 @@ public:
     QAction* acVendaemespera;
 
     // Handlers, callable by tests.
-    void acAberturaVendaExecute();
-    void NovoRegistro();
     void SelecionarCategoria(int linha);
     void TocarCategoria(int painel);  // a panel of the strip, by its place
     void TocarProduto(int painel);    // a panel of the grid, by its place
@@ -181,19 +163,9 @@ public:
     void ExcluirItem(int nro_item);
     void edCodProdutoExit();
     bool acPesquisarItemExecute();
-    void acCancelaItemExecute();
-    void acAbreBuscaClienteExecute();
-    void acFecharVendaExecute();
     void acConsultarProdutoExecute();
-    void acCancelarVendaExecute();
-    void acInsereProdutoFracionadoExecute();
-    void acDescontoItemExecute();
-    void acObservacaoItemExecute();
-    void acOpcionaisItemExecute();
-    void acAbreGavetaExecute();
     void acVendaemesperaExecute();  // "Salvar venda"
     void BuscarVendaExecute();      // "Buscar Venda"
-    void Sair();                    // Esc, "Sair"
 
     // The numeric keypad ("0" … "9", ","): into the quantity or price field.
     void PressionaTeclaQuantidadeValor(const QString& tecla);
@@ -210,13 +182,14 @@ public:
     static QString FormatarTelefone(const QString& telefone);
 
     void ValidaAcoesVenda();
-    void RecarregarVenda();
+    void RecarregarVenda() override;
     void MostrarPaineis();
     void FormShow() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void trocarVenda(std::optional<balcao::TVenda> venda) override;
+    QString justificativaCancelamento() const override;
 
 private:
     void montarTela();
@@ -228,10 +201,7 @@ private:
     void mostrarProduto();
     void mostrarItens();
     void fecharListaProdutos();
-    void aposVendaEncerrada();
-    void acaoItem(int modo);
     bool FormKeyDown(QWidget* campo, QKeyEvent* e);
-    [[noreturn]] void recusar(const QString& texto, QWidget* foco = nullptr);
     static void focar(QWidget* w, bool selecionar = false);
 
     apoio::TTeclasJanela* m_teclas = nullptr;

@@ -3,6 +3,7 @@
 #include "VOZaValidador.h"
 
 #include <Arquivos.h>
+#include <EscapeXML.h>
 #include <TextoAnsi.h>
 
 #include <QFile>
@@ -31,23 +32,6 @@ QString esquerda(const QString& t, int largura, QChar c = QLatin1Char(' '))
 QString direita(const QString& t, int largura, QChar c)
 {
     return plat::CampoLarguraFixa(t).left(largura).rightJustified(largura, c);
-}
-
-QString escaparXML(const QString& t)
-{
-    QString r;
-    r.reserve(t.size());
-    for (const QChar c : t) {
-        switch (c.unicode()) {
-        case '&': r += QLatin1String("&amp;"); break;
-        case '<': r += QLatin1String("&lt;"); break;
-        case '>': r += QLatin1String("&gt;"); break;
-        case '"': r += QLatin1String("&quot;"); break;
-        case '\'': r += QLatin1String("&#39;"); break;
-        default: r += c;
-        }
-    }
-    return r;
 }
 
 // The shortest form in the Brazilian way, for the HTML table.
@@ -426,7 +410,7 @@ QString TVOZaIBPTax::TextoExportacao(TVOZaIBPTaxExporta ATipo) const
                                     "<descricao>%8</descricao></imposto>")
                          .arg(r->NCM, r->Excecao, QString::number(int(r->Tabela)), DecimalCurto(r->FederalNacional),
                               DecimalCurto(r->FederalImportado), DecimalCurto(r->Estadual), DecimalCurto(r->Municipal),
-                              escaparXML(r->Descricao));
+                              plat::EscaparXML(r->Descricao, plat::EscapeXML::Cinco));
         }
         texto += QStringLiteral("</IBPTax>\r\n");
         break;
@@ -451,7 +435,7 @@ QString TVOZaIBPTax::TextoExportacao(TVOZaIBPTaxExporta ATipo) const
             for (const QString& v : {r->NCM, r->Excecao, QString::number(int(r->Tabela)),
                                      decimalCurtoBrasil(r->FederalNacional), decimalCurtoBrasil(r->FederalImportado),
                                      decimalCurtoBrasil(r->Estadual), decimalCurtoBrasil(r->Municipal),
-                                     escaparXML(r->Descricao)})
+                                     plat::EscaparXML(r->Descricao, plat::EscapeXML::Cinco)})
                 texto += QStringLiteral("<td>") + v + QStringLiteral("</td>") + nl;
             texto += QStringLiteral("</tr>") + nl;
         }

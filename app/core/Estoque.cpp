@@ -6,7 +6,12 @@
 #include <Sql.h>
 
 #include <QDate>
+#include <QHash>
+#include <QMap>
 #include <QVariant>
+
+#include <memory>
+#include <optional>
 #include <vector>
 
 using plat::Consulta;
@@ -41,6 +46,42 @@ struct Ingrediente {
     int setor = 0;
 };
 
+// The company's choices for stock entries.
+struct ConfiguracaoEstoque {
+    bool atualizaCustoProdutos = false;  // a bought ingredient's cost reaches the products made of it
+    bool consideraRendimento = false;    // an ingredient's cost is its price over its yield
+};
+
+ConfiguracaoEstoque lerConfiguracao(Conexao* c, int empresa)
+{
+    ConfiguracaoEstoque r;
+    Consulta q(c);
+    q.definirSQL(QStringLiteral("select b_atualiza_custo_material_composicao, b_considera_rendimento_entrada_composicao "
+                                "from empresas where emp_001 = :id_empresa"));
+    q.parametro(QStringLiteral("id_empresa"), empresa);
+    q.abrir();
+    if (!q.vazia()) {
+        r.atualizaCustoProdutos = q.logico(QStringLiteral("b_atualiza_custo_material_composicao"));
+        r.consideraRendimento = q.logico(QStringLiteral("b_considera_rendimento_entrada_composicao"));
+    }
+    return r;
+}
+
+// What a bought ingredient costs per usable unit: 10.00 at a yield of 80 % is 12.50. A yield not
+// above 0 (or none) counts as 100 %.
+Decimal custoPeloRendimento(const Decimal& custo, Decimal rendimento)
+{
+    if (rendimento <= Decimal(0))
+        rendimento = Decimal(100);
+    return (custo * Decimal(100)).dividido(rendimento, 2, Decimal::Arredondamento::MeioParaPar);
+}
+
+// A value as a column of two decimals keeps it: the server rounds halves away from zero.
+Decimal comoColuna(const Decimal& v)
+{
+    return v.arredondado(2, Decimal::Arredondamento::MeioParaCima);
+}
+
 }  // namespace
 
 void MovimentarEstoque(int idItem, const QString& tipoMovimento, const QString& observacao,
@@ -63,19 +104,9 @@ void MovimentarEstoque(int idItem, const QString& tipoMovimento, const QString& 
 
     plat::Transacao transacao(c);
 
-    bool atualizaCustoProdutos = false;
-    bool consideraRendimento = false;
-    {
-        Consulta q(c);
-        q.definirSQL(QStringLiteral("select b_atualiza_custo_material_composicao, b_considera_rendimento_entrada_composicao "
-                                    "from empresas where emp_001 = :id_empresa"));
-        q.parametro(QStringLiteral("id_empresa"), empresa);
-        q.abrir();
-        if (!q.vazia()) {
-            atualizaCustoProdutos = q.logico(QStringLiteral("b_atualiza_custo_material_composicao"));
-            consideraRendimento = q.logico(QStringLiteral("b_considera_rendimento_entrada_composicao"));
-        }
-    }
+    const ConfiguracaoEstoque configuracao = lerConfiguracao(c, empresa);
+    const bool atualizaCustoProdutos = configuracao.atualizaCustoProdutos;
+    const bool consideraRendimento = configuracao.consideraRendimento;
 
     {
         // The note column holds 255 characters; a longer note must not stop a sale from closing.
@@ -124,17 +155,13 @@ void MovimentarEstoque(int idItem, const QString& tipoMovimento, const QString& 
     if (!produto) {
         Decimal custo = valorCusto;
         if (consideraRendimento && entrada) {
-            // What was bought costs more per usable unit: 10.00 at a yield of 80 % is 12.50.
             Consulta q(c);
             q.definirSQL(QStringLiteral("select rendimento from composicao where id_empresa = :id_empresa "
                                         "and id_composicao = :id_composicao"));
             q.parametro(QStringLiteral("id_empresa"), empresa);
             q.parametro(QStringLiteral("id_composicao"), idItem);
             q.abrir();
-            Decimal rendimento = q.vazia() ? Decimal(100) : q.decimal(QStringLiteral("rendimento"));
-            if (rendimento <= Decimal(0))
-                rendimento = Decimal(100);
-            custo = (custo * Decimal(100)).dividido(rendimento, 2, Decimal::Arredondamento::MeioParaPar);
+            custo = custoPeloRendimento(custo, q.vazia() ? Decimal(100) : q.decimal(QStringLiteral("rendimento")));
         }
         if (custo > Decimal(0)) {
             Consulta q(c);
@@ -279,6 +306,224 @@ void MovimentarEstoqueVenda(const QList<SaidaEstoqueVenda>& saidas, const QStrin
                             "on conflict (id_composicao, id_setor, id_empresa) do update "
                             "set quantidade = coalesce(setor_estoque_composicao.quantidade, 0.0) + excluded.quantidade")
                  .arg(ingredientes));
+    transacao.confirmar();
+}
+
+namespace {
+
+// A run of MovimentarEstoqueEntradas's lines none of which reaches the products' costs through an
+// ingredient: its products' and its ingredients' rows are each other's concern only.
+void lancarEntradas(Conexao* c, const QList<EntradaEstoqueNota>& entradas, const ConfiguracaoEstoque& configuracao,
+                    int empresa, int usuario, const QDateTime& data)
+{
+    const QVariant momento = dataEhAgora(data) ? QVariant() : QVariant(data);
+    QVariantList produtos, itens, quantidades, observacoes, fornecedores, custos, vendas;
+    QList<int> idsProdutos, idsIngredientes;
+    for (const EntradaEstoqueNota& e : entradas) {
+        const bool produto = e.tipoItem == QLatin1String("M");
+        produtos << produto;
+        itens << e.idItem;
+        quantidades << valor(e.quantidade);
+        observacoes << e.observacao;
+        fornecedores << ChaveOuNula(e.idFornecedor);
+        custos << valor(e.valorCusto);
+        vendas << valor(e.valorVenda);
+        (produto ? idsProdutos : idsIngredientes) << e.idItem;
+    }
+    const auto consulta = [&](const QString& sql, const QVariantMap& outros = {}) {
+        auto q = std::make_unique<Consulta>(c);
+        q->definirSQL(sql);
+        const QVariantMap valoresSql = {{QStringLiteral("produtos"), ArranjoSQL(produtos)},
+                                        {QStringLiteral("itens"), ArranjoSQL(itens)},
+                                        {QStringLiteral("quantidades"), ArranjoSQL(quantidades)},
+                                        {QStringLiteral("observacoes"), ArranjoSQL(observacoes)},
+                                        {QStringLiteral("fornecedores"), ArranjoSQL(fornecedores)},
+                                        {QStringLiteral("custos"), ArranjoSQL(custos)},
+                                        {QStringLiteral("vendas"), ArranjoSQL(vendas)},
+                                        {QStringLiteral("id_empresa"), empresa},
+                                        {QStringLiteral("id_usuario"), usuario},
+                                        // Null makes the statement take the server's clock.
+                                        {QStringLiteral("data"), momento}};
+        for (const QString& nome : q->parametros())
+            q->parametro(nome, outros.contains(nome) ? outros.value(nome) : valoresSql.value(nome));
+        return q;
+    };
+    const QString linhas = QStringLiteral(
+        "unnest(cast(:produtos as boolean[]), cast(:itens as integer[]), cast(:quantidades as numeric[]), "
+        "cast(:observacoes as text[]), cast(:fornecedores as integer[]), cast(:custos as numeric[]), "
+        "cast(:vendas as numeric[])) with ordinality "
+        "as l(produto, id_item, quantidade, observacao, id_fornecedor, valor_custo, valor_venda, n)");
+    const QString colunas = QStringLiteral(
+        "quantidade, id_usuario, observacao, tipo_movimento, data, id_fornecedor, valor_venda, valor_custo, id_venda, "
+        "id_vendaitem, id_setor, id_setor_destino");
+    const QString valores = QStringLiteral(
+        "cast(:id_empresa as integer), l.id_item, l.quantidade, cast(:id_usuario as integer), left(l.observacao, 255), 'E', "
+        "coalesce(cast(:data as timestamp), localtimestamp), l.id_fornecedor, l.valor_venda, l.valor_custo, null, null, 1, 1");
+    consulta(QStringLiteral("with l as (select * from %1), p as (insert into movimentoestoque (id_empresa, id_material, %2) "
+                            "select %3 from l where l.produto order by l.n) "
+                            "insert into movimento_estoque_composicao (id_empresa, id_composicao, %2) "
+                            "select %3 from l where not l.produto order by l.n")
+                 .arg(linhas, colunas, valores))
+        ->executar();
+    // Each line's movement is kept to the column's three decimals before it is added, as one
+    // posting does; the balance rows are taken in key order.
+    const auto saldos = [&](const QString& tabela, const QString& coluna, bool produto) {
+        consulta(QStringLiteral("insert into %1 (%2, id_setor, id_empresa, quantidade) "
+                                "select l.id_item, 1, cast(:id_empresa as integer), sum(cast(0.0 + l.quantidade as numeric(15,3))) "
+                                "from %3 where %4l.produto group by l.id_item order by l.id_item "
+                                "on conflict (%2, id_setor, id_empresa) do update "
+                                "set quantidade = coalesce(%1.quantidade, 0.0) + excluded.quantidade")
+                     .arg(tabela, coluna, linhas, produto ? QString() : QStringLiteral("not ")))
+            ->executar();
+    };
+
+    if (!idsProdutos.isEmpty()) {
+        // The products' rows, locked in key order, and the prices, costs and margins one posting after
+        // another leaves on them: each line's price and cost when above 0 (as the columns keep them),
+        // then the margin over the costs when both it and the price are above 0.
+        struct Produto {
+            Decimal composicao, preco, custo;
+            std::optional<Decimal> lidoPreco, lidoCusto, lidaMargem;
+            std::optional<Decimal> novoPreco, novoCusto, novaMargem;
+        };
+        QHash<int, Produto> estado;
+        {
+            Consulta q(c);
+            q.definirSQL(QStringLiteral("select mat_001, mat_006, mat_008, mat_012, mat_018 from materiais "
+                                        "where emp_001 = :id_empresa and mat_001 = any(cast(:ids as integer[])) "
+                                        "order by mat_001 for no key update"));
+            QVariantList ids;
+            for (int id : std::as_const(idsProdutos))
+                ids << id;
+            q.parametro(QStringLiteral("id_empresa"), empresa);
+            q.parametro(QStringLiteral("ids"), ArranjoSQL(ids));
+            q.abrir();
+            for (q.primeiro(); !q.fim(); q.proximo())
+                estado.insert(q.inteiro(QStringLiteral("mat_001")),
+                              Produto{q.decimal(QStringLiteral("mat_006")), q.decimal(QStringLiteral("mat_008")),
+                                      q.decimal(QStringLiteral("mat_012")), q.decimalOuNulo(QStringLiteral("mat_008")),
+                                      q.decimalOuNulo(QStringLiteral("mat_012")), q.decimalOuNulo(QStringLiteral("mat_018")),
+                                      {}, {}, {}});
+        }
+        for (const EntradaEstoqueNota& e : entradas) {
+            const auto it = estado.find(e.idItem);
+            if (e.tipoItem != QLatin1String("M") || it == estado.end())
+                continue;
+            Produto& p = *it;
+            if (e.valorVenda > Decimal(0))
+                p.novoPreco = p.preco = comoColuna(e.valorVenda);
+            if (e.valorCusto > Decimal(0))
+                p.novoCusto = p.custo = comoColuna(e.valorCusto);
+            const Decimal custoTotal = p.composicao + p.custo;
+            if (custoTotal > Decimal(0) && p.preco > Decimal(0))
+                p.novaMargem = margem(p.preco, custoTotal);
+        }
+        QVariantList ids, precos, custosProdutos, margens;
+        const auto opcional = [](const std::optional<Decimal>& d) { return d ? valor(*d) : QVariant(); };
+        for (auto it = estado.cbegin(); it != estado.cend(); ++it) {
+            // A product left as it was read needs no new version of its row (it is locked already).
+            const auto igual = [](const std::optional<Decimal>& novo, const std::optional<Decimal>& lido) {
+                return !novo || (lido && *novo == *lido);
+            };
+            if (igual(it->novoPreco, it->lidoPreco) && igual(it->novoCusto, it->lidoCusto)
+                && igual(it->novaMargem, it->lidaMargem))
+                continue;
+            ids << it.key();
+            precos << opcional(it->novoPreco);
+            custosProdutos << opcional(it->novoCusto);
+            margens << opcional(it->novaMargem);
+        }
+        if (!ids.isEmpty())
+            consulta(QStringLiteral("update materiais m set mat_008 = coalesce(r.preco, m.mat_008), "
+                                    "mat_012 = coalesce(r.custo, m.mat_012), mat_018 = coalesce(r.margem, m.mat_018) "
+                                    "from unnest(cast(:ids as integer[]), cast(:precos as numeric[]), "
+                                    "cast(:custos_produtos as numeric[]), cast(:margens as numeric[])) as r(id, preco, custo, margem) "
+                                    "where m.emp_001 = :id_empresa and m.mat_001 = r.id"),
+                     {{QStringLiteral("ids"), ArranjoSQL(ids)},
+                      {QStringLiteral("precos"), ArranjoSQL(precos)},
+                      {QStringLiteral("custos_produtos"), ArranjoSQL(custosProdutos)},
+                      {QStringLiteral("margens"), ArranjoSQL(margens)}})
+                ->executar();
+        saldos(QStringLiteral("setor_estoque_material"), QStringLiteral("id_material"), true);
+    }
+
+    if (!idsIngredientes.isEmpty()) {
+        QVariantList ids;
+        for (int id : std::as_const(idsIngredientes))
+            ids << id;
+        QHash<int, Decimal> rendimentos;
+        if (configuracao.consideraRendimento) {
+            Consulta q(c);
+            q.definirSQL(QStringLiteral("select id_composicao, rendimento from composicao where id_empresa = :id_empresa "
+                                        "and id_composicao = any(cast(:ids as integer[]))"));
+            q.parametro(QStringLiteral("id_empresa"), empresa);
+            q.parametro(QStringLiteral("ids"), ArranjoSQL(ids));
+            q.abrir();
+            for (q.primeiro(); !q.fim(); q.proximo())
+                rendimentos.insert(q.inteiro(QStringLiteral("id_composicao")), q.decimal(QStringLiteral("rendimento")));
+        }
+        // The last cost above 0 of each ingredient stands, as the columns keep it.
+        QMap<int, Decimal> custoFinal;
+        for (const EntradaEstoqueNota& e : entradas) {
+            if (e.tipoItem == QLatin1String("M"))
+                continue;
+            Decimal custo = e.valorCusto;
+            if (configuracao.consideraRendimento)
+                custo = custoPeloRendimento(custo, rendimentos.value(e.idItem, Decimal(100)));
+            if (custo > Decimal(0))
+                custoFinal.insert(e.idItem, comoColuna(custo));
+        }
+        if (!custoFinal.isEmpty()) {
+            QVariantList comCusto, valoresCusto;
+            for (auto it = custoFinal.cbegin(); it != custoFinal.cend(); ++it) {
+                comCusto << it.key();
+                valoresCusto << valor(it.value());
+            }
+            const QVariantMap valoresIngredientes = {{QStringLiteral("ids"), ArranjoSQL(comCusto)},
+                                                     {QStringLiteral("custos_ingredientes"), ArranjoSQL(valoresCusto)}};
+            consulta(QStringLiteral("select 1 from composicao where id_empresa = :id_empresa "
+                                    "and id_composicao = any(cast(:ids as integer[])) order by id_composicao for no key update"),
+                     valoresIngredientes)
+                ->abrir();
+            consulta(QStringLiteral("update composicao c set valor_custo = r.custo from unnest(cast(:ids as integer[]), "
+                                    "cast(:custos_ingredientes as numeric[])) as r(id, custo) "
+                                    "where c.id_empresa = :id_empresa and c.id_composicao = r.id"),
+                     valoresIngredientes)
+                ->executar();
+        }
+        saldos(QStringLiteral("setor_estoque_composicao"), QStringLiteral("id_composicao"), false);
+    }
+}
+
+}  // namespace
+
+void MovimentarEstoqueEntradas(const QList<EntradaEstoqueNota>& entradas, int idUsuario, const QDateTime& data,
+                               Conexao* conexao)
+{
+    if (entradas.isEmpty())
+        return;
+    Conexao* c = Conexao::ouPrincipal(conexao);
+    const int empresa = Projeto.iEmp;
+    const int usuario = idUsuario == 0 ? Projeto.iUsuario : idUsuario;
+    plat::Transacao transacao(c);
+    const ConfiguracaoEstoque configuracao = lerConfiguracao(c, empresa);
+    // An ingredient whose cost reaches its products changes what the products' lines after it read:
+    // it is posted alone, in its place, and the lines around it go together.
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i <= entradas.size(); ++i) {
+        const bool sozinha = i < entradas.size() && configuracao.atualizaCustoProdutos
+                             && entradas.at(i).tipoItem == QLatin1String("C");
+        if (i < entradas.size() && !sozinha)
+            continue;
+        if (i > inicio)
+            lancarEntradas(c, entradas.mid(inicio, i - inicio), configuracao, empresa, usuario, data);
+        if (sozinha) {
+            const EntradaEstoqueNota& e = entradas.at(i);
+            MovimentarEstoque(e.idItem, QStringLiteral("E"), e.observacao, e.quantidade, usuario, 0, 0, e.tipoItem, false,
+                              e.idFornecedor, e.valorCusto, e.valorVenda, data, true, 1, 0, c);
+        }
+        inicio = i + 1;
+    }
     transacao.confirmar();
 }
 

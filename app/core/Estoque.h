@@ -55,6 +55,29 @@ struct SaidaEstoqueVenda {
 void MovimentarEstoqueVenda(const QList<SaidaEstoqueVenda>& saidas, const QString& observacao, int idUsuario,
                             int idVenda, const QDateTime& data, plat::Conexao* conexao = nullptr);
 
+// One line of an invoice entering stock: a product (materiais.mat_001) when tipoItem is "M", else an
+// ingredient (composicao.id_composicao).
+struct EntradaEstoqueNota {
+    int idItem = 0;
+    QString tipoItem;
+    QString observacao;
+    plat::Decimal quantidade;
+    int idFornecedor = 0;     // 0 or less records none
+    plat::Decimal valorCusto;
+    plat::Decimal valorVenda;
+};
+
+// The stock entries of an invoice's lines into sector 1, prices updated: for every line the rows
+// that MovimentarEstoque(idItem, "E", observacao, quantidade, idUsuario, 0, 0, tipoItem, false,
+// idFornecedor, valorCusto, valorVenda, data, true, 1, 0) writes, the lines in the order given, so
+// that a product or an ingredient met twice ends with its last line's price, cost and margin. The
+// statements do not grow with the lines, but for an ingredient's line when the company has its
+// products' costs follow their ingredients': such a line is posted by MovimentarEstoque itself, in
+// its place among the others. The products' rows are locked in key order before they change. One
+// transaction, joined with the caller's. Nothing is written for an empty list.
+void MovimentarEstoqueEntradas(const QList<EntradaEstoqueNota>& entradas, int idUsuario, const QDateTime& data,
+                               plat::Conexao* conexao = nullptr);
+
 // The product's margin (mat_018) from its sale price and its costs (unit cost + cost of the
 // ingredients): (price / total cost - 1) x 100. Nothing changes when the product is missing or the
 // price or the total cost is not above 0.

@@ -55,20 +55,40 @@ QVariant ChaveOuNula(int chave)
     return chave > 0 ? QVariant(chave) : QVariant();
 }
 
+void AcrescentarArranjoSQL(QString& arranjo, const QVariant& v)
+{
+    arranjo += arranjo.isEmpty() ? QLatin1Char('{') : QLatin1Char(',');
+    if (!v.isValid() || v.isNull()) {
+        arranjo += QLatin1String("NULL");
+        return;
+    }
+    const QString t = v.metaType().id() == QMetaType::Bool ? QString(v.toBool() ? QLatin1Char('t') : QLatin1Char('f'))
+                                                           : plat::VariantTexto(v);
+    arranjo += QLatin1Char('"');
+    if (!t.contains(QLatin1Char('\\')) && !t.contains(QLatin1Char('"'))) {
+        arranjo += t;
+    } else {
+        for (const QChar c : t) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+                arranjo += QLatin1Char('\\');
+            arranjo += c;
+        }
+    }
+    arranjo += QLatin1Char('"');
+}
+
+QString FecharArranjoSQL(QString arranjo)
+{
+    return arranjo.isEmpty() ? QStringLiteral("{}") : arranjo + QLatin1Char('}');
+}
+
 QString ArranjoSQL(const QVariantList& valores)
 {
-    QStringList partes;
-    for (const QVariant& v : valores) {
-        if (!v.isValid() || v.isNull()) {
-            partes << QStringLiteral("NULL");
-            continue;
-        }
-        QString t = v.metaType().id() == QMetaType::Bool ? QString(v.toBool() ? QLatin1Char('t') : QLatin1Char('f'))
-                                                         : plat::VariantTexto(v);
-        t.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        partes << QLatin1Char('"') + t + QLatin1Char('"');
-    }
-    return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
+    QString r;
+    r.reserve(2 + valores.size() * 8);
+    for (const QVariant& v : valores)
+        AcrescentarArranjoSQL(r, v);
+    return FecharArranjoSQL(r);
 }
 
 std::unique_ptr<Consulta> CriarQuery(Conexao* conexao)

@@ -19,6 +19,10 @@ QVariant ChaveOuNula(int chave);
 // Values as one bound array parameter, in PostgreSQL's array text form (the statement reads it with
 // cast(:name as integer[]), numeric[], text[], …): every element quoted, a null value as NULL.
 QString ArranjoSQL(const QVariantList& valores);
+// The same text written one value at a time, for rows gathered a column at a time: each value is
+// added to `arranjo` (empty at first), and FecharArranjoSQL gives the text to bind.
+void AcrescentarArranjoSQL(QString& arranjo, const QVariant& valor);
+QString FecharArranjoSQL(QString arranjo);
 
 // A query bound to the connection (the main one when none is given); the caller owns it.
 std::unique_ptr<plat::Consulta> CriarQuery(plat::Conexao* conexao = nullptr);

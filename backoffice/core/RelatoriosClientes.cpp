@@ -1,5 +1,7 @@
 #include "RelatoriosClientes.h"
 
+#include <TiposVenda.h>
+
 #include <Sql.h>
 
 #include <QDateTime>
@@ -12,9 +14,6 @@ using plat::TCelula;
 
 namespace {
 
-const char* kTipoVenda =
-    "case v.ven_024 when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda' when 'D' then 'Delivery'"
-    " when 'P' then 'PDV' else 'Outro' end";
 
 // The history's conditions in place of its reserved line.
 QString condicoesHistorico(const TFiltroHistorico& f)
@@ -47,7 +46,7 @@ QString sqlHistorico(const TFiltroHistorico& f)
     else
         s = QStringLiteral("select v.ven_001, v.emp_001, v.ven_029 as nro_venda, c.cli_002 as nome_cliente,"
                            " c.cli_012 as telefone1, c.cli_013 as telefone2, uc.usu_002 as nome_usuario, ")
-            + QString::fromUtf8(kTipoVenda)
+            + tipovenda::SqlNome(QStringLiteral("v.ven_024"))
             + QStringLiteral(" as tipo_venda, v.ven_004 as data_venda, v.ven_009 as total_venda,"
                              " coalesce(v.ven_007, 0.00) as desconto, coalesce(v.ven_008, 0.00) as acrescimo,"
                              " v.sit_001, fn_situacoes(v.sit_001) as desc_status, uv.usu_002 as nome_vendedor\n"

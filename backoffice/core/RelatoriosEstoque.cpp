@@ -1,5 +1,7 @@
 #include "RelatoriosEstoque.h"
 
+#include <TiposVenda.h>
+
 #include <Sql.h>
 
 #include <QDateTime>
@@ -38,9 +40,10 @@ QString sqlMovimento(const TFiltroRelatorioEstoque& f, bool detalhado)
 {
     QString s = QString::fromUtf8("select me.data, me.id_material, m.mat_004 as cod_material, m.mat_003 as desc_material, c.cat_002 as categoria,"
                     " case me.tipo_movimento when 'S' then 'Saída' else 'Entrada' end as tipo_mov, u.uni_003 as unidade,"
-                    " me.quantidade, left(me.observacao, 200) as observacao,"
-                    " case v.ven_024 when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda'"
-                    " when 'D' then 'Delivery' else '' end as tipo_venda, v.ven_001 as cod_venda, us.usu_002 as usuario");
+                    " me.quantidade, left(me.observacao, 200) as observacao, ")
+        // A movement of no sale, or of a PDV sale, names no type.
+        + tipovenda::SqlNome(QStringLiteral("v.ven_024"), tipovenda::kNomeadosSemPDV, QString())
+        + QStringLiteral(" as tipo_venda, v.ven_001 as cod_venda, us.usu_002 as usuario");
     if (detalhado)
         s += QStringLiteral(", fo.nome_fantasia as fornecedor,"
                             " case when coalesce(me.valor_custo, 0) = 0 then m.mat_012 else me.valor_custo end as valor_custo,"

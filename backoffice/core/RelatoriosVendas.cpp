@@ -1,5 +1,7 @@
 #include "RelatoriosVendas.h"
 
+#include <TiposVenda.h>
+
 #include <Sql.h>
 
 #include <QDateTime>
@@ -9,11 +11,6 @@ namespace relatorios {
 namespace {
 
 QString tr8(const char* s) { return QString::fromUtf8(s); }
-
-// The sale's type as the reports write it.
-const char* kTextoTipoVenda =
-    "case v.ven_024 when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda' "
-    "when 'D' then 'Delivery' when 'P' then 'PDV' else 'Outro' end";
 
 // The sales that went through a cash register: one cash item is enough, two count once.
 const char* kPassouCaixa =
@@ -96,7 +93,7 @@ QString sqlTaxas(bool couvert, const TFiltroRelatorioVendas& f)
     const QString couverts = QStringLiteral("(coalesce(v.valor_couvert_f, 0.0) + coalesce(v.valor_couvert_m, 0.0))");
     const QString acrescimo = couvert ? couverts : QStringLiteral("(v.ven_008 - ") + couverts + QLatin1Char(')');
     QString s = QStringLiteral("with s as (select ") + acrescimo + QStringLiteral(" as acrescimo, v.ven_009, ")
-        + tr8(kTextoTipoVenda) + QStringLiteral(" as tipo_venda, ")
+        + tipovenda::SqlNome(QStringLiteral("v.ven_024")) + QStringLiteral(" as tipo_venda, ")
         + (couvert ? QStringLiteral("''::text") : QStringLiteral("coalesce(ue.usu_002, ug.usu_002, '')"))
         + tr8(" as pessoa, cx.data_abertura::date as dia"
               " from venda v"
@@ -334,14 +331,13 @@ const QStringList& RelatoriosVendas()
 
 const QStringList& FiltrosTipoVenda()
 {
-    static const QStringList l{tr8("Todos"), tr8("Mesa"), tr8("Delivery"), tr8("Balcão"), tr8("Comanda"), tr8("PDV")};
+    static const QStringList l = QStringList{tr8("Todos")} + tipovenda::Nomes(tipovenda::kFiltros);
     return l;
 }
 
 QString LetraTipoVenda(int indice)
 {
-    static const char* letras[] = {"", "M", "D", "B", "C", "P"};
-    return indice >= 0 && indice < 6 ? QString::fromLatin1(letras[indice]) : QString();
+    return indice >= 1 && indice <= tipovenda::kFiltros.size() ? QString(tipovenda::kFiltros.at(indice - 1)) : QString();
 }
 
 QString TipoFiscalRelatorio(int indice)

@@ -1,5 +1,7 @@
 #include "CaixaOperacoes.h"
 
+#include <TiposVenda.h>
+
 #include "ConfigArquivo.h"
 #include "PostagensVenda.h"
 #include "RotinasBanco.h"
@@ -25,18 +27,10 @@ QVariant dec(const Decimal& d)
     return QVariant::fromValue(d);
 }
 
+// The list of unfinished sales names no PDV sale.
 QString tipoVenda(const QString& tipo)
 {
-    const QString t = tipo.trimmed().toUpper();
-    if (t == QLatin1String("M"))
-        return QStringLiteral("Mesa");
-    if (t == QLatin1String("B"))
-        return QStringLiteral("Balcão");
-    if (t == QLatin1String("C"))
-        return QStringLiteral("Comanda");
-    if (t == QLatin1String("D"))
-        return QStringLiteral("Delivery");
-    return QStringLiteral("Outro");
+    return tipovenda::NomeNaLista(tipo.trimmed().toUpper(), tipovenda::kNomeadosSemPDV);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and the graphic template of both closing screens.
 #include "ConjuntosCupom.h"
 #include "CupomNaoFiscal.h"
+#include "ItensCupom.h"
 #include "ParcelasPagamento.h"
 #include "ServicoFechamento.h"
 
@@ -17,12 +18,19 @@
 namespace fechamento {
 
 
+// The datasets point into each other: made in place, never moved.
 struct TDadosCupom {
-    plat::Consulta itens, fracionados, creceber, cliente;
-    TConjuntoMemoria opcionais{QStringList()}, opcionaisFracionados{QStringList()};
+    TDadosCupom() = default;
+    TDadosCupom(TDadosCupom&&) = delete;
+    TDadosCupom& operator=(TDadosCupom&&) = delete;
+
+    plat::Consulta creceber, cliente;
+    TItensCupom itens;
     TConjuntoMemoria cabecalho{QStringList()};
     ::TParcelasPagamento parcelas;
-    std::unique_ptr<TConjuntoConsulta> dsItens, dsFracionados, dsCreceber, dsCliente;
+    TConjuntoMemoria* dsItens = nullptr;
+    TConjuntoMemoria* dsFracionados = nullptr;
+    std::unique_ptr<TConjuntoConsulta> dsCreceber, dsCliente;
     std::unique_ptr<TConjuntoDetalhe> dsOpcionais, dsOpcionaisFracionados;
 };
 
@@ -37,8 +45,10 @@ struct TOpcoesDadosCupom {
     QList<QPair<QString, QVariant>> cabecalhoExtra;
 };
 
-// Opens every dataset of the receipt of the closing's sale with its current payment lines.
-void AbrirDadosCupom(TDadosCupom& d, const TVendaMesa& v, const QList<TParcelaPagamento>& linhas,
-                     const TOpcoesDadosCupom& opcoes);
+// Opens every dataset of the receipt of the closing's sale with its current payment lines, from the
+// sale's lines as the closing read them (venda::LerItens): only its receivables and its customer are
+// read here.
+void AbrirDadosCupom(TDadosCupom& d, const TVendaMesa& v, const QList<venda::TItemVenda>& itens,
+                     const QList<TParcelaPagamento>& linhas, const TOpcoesDadosCupom& opcoes);
 
 }  // namespace fechamento

@@ -1,6 +1,7 @@
 #include "Delivery.h"
 
 #include "ConfigArquivo.h"
+#include "ItensVenda.h"
 #include "PostagensVenda.h"
 #include "RotinasBanco.h"
 #include "TiposTrava.h"
@@ -94,6 +95,21 @@ std::optional<int> inteiroOuNulo(const Consulta& q, const QString& campo)
     return q.inteiro(campo);
 }
 
+// A line of the order as the editor and the copies write it: the item's product, quantity, price,
+// printer and size, its split group (none: a whole item) and this terminal's name.
+venda::TNovaLinha linhaDoPedido(const TItemDelivery& item, int nro_item, const Decimal& total, const QVariant& grupo)
+{
+    venda::TNovaLinha l = venda::LinhaDoProduto(nro_item, item.id_material, item.quantidade, item.valor_unit, total);
+    l.cod_impressora = item.cod_impressora;
+    if (!item.tamanho.isEmpty())
+        l.tamanho = item.tamanho;
+    l.b_venda_tamanho = item.b_venda_tamanho;
+    if (!grupo.isNull())
+        l.item_fracionado = grupo.toInt();
+    l.computador = NomeComputador();
+    return l;
+}
+
 // One line of the order: the promotion of delivery sales on what the line costs (a split part's share,
 // not quantity × price).
 int inserirLinha(Conexao* c, int emp, int id_venda, const TItemDelivery& item, const Decimal& valor_total,
@@ -112,30 +128,11 @@ int inserirLinha(Conexao* c, int emp, int id_venda, const TItemDelivery& item, c
             total = valor_total - desconto;
         }
     }
-    Consulta ins(c);
-    ins.definirSQL(QStringLiteral(
-        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, quantidade_impressao, ite_003, ite_005, "
-        " ite_006, ite_013, ite_012, ite_011, ite_008, sit_001, tamanho, b_venda_tamanho, item_fracionado, desconto, "
-        " b_70pc_valor_unit, ite_comp, data_hora_lancamento) "
-        "values (:emp, :id_venda, :nro_item, :id_material, :quantidade, :quantidade, :valor_unit, :valor_total, "
-        " :observacao, :cod_impressora, 'N', 'N', 'N', 4, nullif(:tamanho, ''), :b_venda_tamanho, :grupo, :desconto, "
-        " :b_70pc, :computador, localtimestamp)"));
-    ins.parametro(QStringLiteral("emp"), emp);
-    ins.parametro(QStringLiteral("id_venda"), id_venda);
-    ins.parametro(QStringLiteral("nro_item"), nro_item);
-    ins.parametro(QStringLiteral("id_material"), item.id_material);
-    ins.parametro(QStringLiteral("quantidade"), Dec(item.quantidade));
-    ins.parametro(QStringLiteral("valor_unit"), Dec(item.valor_unit));
-    ins.parametro(QStringLiteral("valor_total"), Dec(centavos(total)));
-    ins.parametro(QStringLiteral("observacao"), item.observacao.left(200));
-    ins.parametro(QStringLiteral("cod_impressora"), item.cod_impressora);
-    ins.parametro(QStringLiteral("tamanho"), item.tamanho);
-    ins.parametro(QStringLiteral("b_venda_tamanho"), item.b_venda_tamanho);
-    ins.parametro(QStringLiteral("grupo"), grupo);
-    ins.parametro(QStringLiteral("desconto"), Dec(centavos(desconto)));
-    ins.parametro(QStringLiteral("b_70pc"), item.b_70pc_valor_unit);
-    ins.parametro(QStringLiteral("computador"), NomeComputador());
-    ins.executar();
+    venda::TNovaLinha l = linhaDoPedido(item, nro_item, centavos(total), grupo);
+    l.observacao = item.observacao.left(200);
+    l.desconto = centavos(desconto);
+    l.b_70pc_valor_unit = item.b_70pc_valor_unit;
+    venda::InserirItemVenda(*c, emp, id_venda, l);
     return nro_item;
 }
 
@@ -951,27 +948,10 @@ TResultadoItem CopiarItensAnteriores(int emp, int id_venda, const QList<ItemVend
                 grupo = grupos.value(origem);
             }
             // Copies take today's price as they are; no promotion recomputed over a copy.
-            Consulta ins(c);
-            ins.definirSQL(QStringLiteral(
-                "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, quantidade_impressao, ite_003, ite_005, "
-                " ite_006, ite_013, ite_012, ite_011, ite_008, sit_001, tamanho, b_venda_tamanho, item_fracionado, desconto, "
-                " b_70pc_valor_unit, ite_comp, data_hora_lancamento) "
-                "values (:emp, :id_venda, :n, :mat, :qtd, :qtd, :valor, :total, :obs, :imp, 'N', 'N', 'N', 4, "
-                " nullif(:tamanho, ''), :b_tam, :grupo, 0, false, :computador, localtimestamp)"));
-            ins.parametro(QStringLiteral("emp"), emp);
-            ins.parametro(QStringLiteral("id_venda"), id_venda);
-            ins.parametro(QStringLiteral("n"), n);
-            ins.parametro(QStringLiteral("mat"), item.id_material);
-            ins.parametro(QStringLiteral("qtd"), Dec(item.quantidade));
-            ins.parametro(QStringLiteral("valor"), Dec(item.valor_unit));
-            ins.parametro(QStringLiteral("total"), Dec(centavos(item.quantidade * item.valor_unit)));
-            ins.parametro(QStringLiteral("obs"), item.observacao);
-            ins.parametro(QStringLiteral("imp"), item.cod_impressora);
-            ins.parametro(QStringLiteral("tamanho"), item.tamanho);
-            ins.parametro(QStringLiteral("b_tam"), item.b_venda_tamanho);
-            ins.parametro(QStringLiteral("grupo"), grupo);
-            ins.parametro(QStringLiteral("computador"), NomeComputador());
-            ins.executar();
+            venda::TNovaLinha l = linhaDoPedido(item, n, centavos(item.quantidade * item.valor_unit), grupo);
+            l.observacao = item.observacao;
+            l.desconto = Decimal(0);
+            venda::InserirItemVenda(*c, emp, id_venda, l);
             executar(c, QStringLiteral("insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
                                        "select :emp, :id_venda, :n, o.id_opcional from vendaitemopcional o "
                                        "where o.id_empresa = :emp and o.id_venda = :origem and o.id_vendaitem = :item "

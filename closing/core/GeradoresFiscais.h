@@ -14,8 +14,35 @@ class IGerarNFCe {
 public:
     virtual ~IGerarNFCe() = default;
     virtual bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) = 0;
+    // The sale's pending key (a note whose answer was lost) asked of the authority, nothing issued:
+    // 1 the sale has its NFC-e (written back), 0 none is pending, -1 not resolved now (mensagem says
+    // why). A generator that cannot ask leaves it unresolved.
+    virtual int ResolverPendente(int /*id_venda*/, int /*id_empresa*/)
+    {
+        codigoRet = -1;
+        mensagem = QStringLiteral("A NFC-e deste terminal não consulta notas pendentes.");
+        return -1;
+    }
     int codigoRet = 0;
     QString mensagem;
+    // With a false: the sale's note went out without an answer and could not be resolved now; it may
+    // be authorised, so no other note for the sale, offline either, may be issued until it is.
+    bool notaPendente = false;
+
+protected:
+    // f(g) on a GerarNFCe-like generator g, its results taken as this one's.
+    template <class Gerador, class F>
+    auto Repassa(Gerador& g, F f)
+    {
+        codigoRet = -1;
+        mensagem.clear();
+        notaPendente = false;
+        const auto r = f(g);
+        codigoRet = g.codigoRet;
+        mensagem = g.mensagem;
+        notaPendente = g.notaPendente;
+        return r;
+    }
 };
 
 // GerarCFe: Autorizar(Ven_001, Emp_001), on the SAT or MF-e device; the same results. May throw.

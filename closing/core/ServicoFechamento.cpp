@@ -1,5 +1,6 @@
-// The closing of a sale without a screen: the records of the closing in one transaction, the
-// fiscal issue after it, then the completion in a transaction of its own, or the compensation.
+// The closing of a sale without a screen: its rules, then the road of "Confirma" (Confirmar) and its
+// steps: the records of the closing in one transaction, the fiscal issue after it, then the
+// completion in a transaction of its own, or the compensation.
 #include "ServicoFechamento.h"
 
 #include "Estoque.h"
@@ -10,10 +11,13 @@
 #include "Utilitarios.h"
 
 #include <Abortar.h>
+#include <Formatos.h>
 #include <Mensagens.h>
 #include <PontoPausa.h>
 #include <Relogio.h>
 #include <Sql.h>
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -91,6 +95,180 @@ bool LerVendaMesa(TVendaMesa& v, int emp, int id_venda, plat::Conexao* conexao)
 {
     return venda::LerVenda(v, emp, id_venda, venda::Cabecalho, conexao);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The rules
+
+TTrocoFechamento VerificaPagamentos(const TVendaMesa& v, const QList<TParcelaPagamento>& linhas, bool troco_todas_formas)
+{
+    auto recusa = [](const char* texto) { return TTrocoFechamento{-1, QString::fromUtf8(texto)}; };
+    if ((v.total_pago - v.valor_total_venda).arredondado(2) < Decimal::deMantissa(-1, 3))
+        return recusa("O valor recebido é inferior ao valor da venda!");
+    if (v.valor_troco <= Decimal())
+        return {};
+    int candidato = -1;
+    for (int i = 0; i < linhas.size() && candidato < 0; ++i)
+        if (linhas.at(i).dinheiro)
+            candidato = i;
+    if (candidato < 0 && !troco_todas_formas)
+        return recusa("O valor recebido é superior ao valor da venda!");
+    if (candidato >= 0 && linhas.at(candidato).valor < v.valor_troco) {
+        if (!troco_todas_formas)
+            return recusa("Não é possivel devolver troco pois o valor recebido em dinheiro é insuficiente!");
+        candidato = -1;
+    }
+    if (candidato < 0) {
+        for (int i = 0; i < linhas.size() && candidato < 0; ++i)
+            if (linhas.at(i).valor > v.valor_troco)
+                candidato = i;
+        if (candidato < 0)
+            return recusa("Não é possivel devolver troco em nenhuma forma de pagamento informada!");
+    }
+    return {candidato, QString()};
+}
+
+QString RecusaCadastroCliente(plat::Conexao* c, int id_cliente)
+{
+    const int spc = inteiro(plat::Conexao::ouPrincipal(c), QStringLiteral("select coalesce(id_situacao_spc, 0) from clientes where cli_001=:cli and emp_001=:emp"),
+                            {{QStringLiteral("cli"), id_cliente}, {QStringLiteral("emp"), Projeto.iEmp}});
+    const char* const recusas[] = {nullptr, nullptr, "em observação", "inativo", "no SPC", "Bloqueado"};
+    if (spc < 2 || spc > 5)
+        return QString();
+    return QStringLiteral("Não foi possível fazer a venda, cadastro do cliente está %1!").arg(QString::fromUtf8(recusas[spc]));
+}
+
+bool ClienteEmAtraso(plat::Conexao* c, int id_cliente)
+{
+    plat::Consulta q(plat::Conexao::ouPrincipal(c));
+    q.definirSQL(QStringLiteral("select exists (select 1 from creceber where id_cliente = :cli and id_empresa = :emp "
+                                "and id_situacao = 4 and data_vencimento < localtimestamp) as atraso"));
+    q.parametro(QStringLiteral("cli"), id_cliente);
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    return !q.vazia() && q.logico(QStringLiteral("atraso"));
+}
+
+QString RecusaCreditoCliente(plat::Conexao* c, int id_cliente, const QString& nome_cliente, const Decimal& valor)
+{
+    Decimal saldo, limite;
+    if (VerificarLimiteCredito(saldo, limite, id_cliente, Projeto.iEmp, valor, c))
+        return QString();
+    return QStringLiteral("O cliente %1 não possui saldo suficente!\r\nSaldo: %2\r\nLimite: %3")
+        .arg(nome_cliente, plat::ReaisTexto(saldo), plat::ReaisTexto(limite));
+}
+
+QString PerguntaTrocoGarcom(const Decimal& troco)
+{
+    return QStringLiteral("Deseja ceder o troco de RS %1 ao garçom?").arg(troco.arredondado(2).paraTextoBrasil(2, false));
+}
+
+QString PerguntaTrocoEntregador(const Decimal& troco, const QString& entregador)
+{
+    return QStringLiteral("Deseja ceder o troco de RS %1 ao entregador %2?")
+        .arg(troco.arredondado(2).paraTextoBrasil(2, false), entregador);
+}
+
+void CederTroco(plat::Conexao* c, const TVendaMesa& v, const QString& pergunta, const std::function<int()>& quem)
+{
+    if (v.valor_troco <= Decimal() || !plat::PerguntarSimNao(kAtencao, pergunta))
+        return;
+    const int usuario = quem();
+    if (usuario <= 0)
+        return;
+    ExecutarFechamento(plat::Conexao::ouPrincipal(c),
+                       QStringLiteral(" insert into trocogarcom (id_caixa, id_empresa, id_usuario, id_venda, valor)  values "
+                                      "(:id_caixa, :id_empresa, :id_usuario, :id_venda, :valor) "),
+                       {{QStringLiteral("id_caixa"), v.id_caixa},
+                        {QStringLiteral("id_empresa"), Projeto.iEmp},
+                        {QStringLiteral("id_usuario"), usuario},
+                        {QStringLiteral("id_venda"), v.id_venda},
+                        {QStringLiteral("valor"), dinheiro(v.valor_troco)}});
+}
+
+namespace {
+
+// The on-account part of a closing as its checks leave it.
+struct TFiadoFechamento {
+    bool fiado = false;  // a line on account, or a budget's instalments: the closing writes receivables
+    Decimal total;       // what the lines on account add up to
+    int conta = 0;       // the account of the last of them
+    std::optional<QList<TParcelaFiado>> parcelas;
+    bool parar = false;  // the closing stops here: `recusa` says why (empty: answered No, cancelled)
+    QString recusa;
+    bool foco_pagamento = false;
+};
+
+// The on-account checks, in this order: the customer (searched for when the sale has none), the
+// customer's record, overdue receivables (a supervisor lets the sale go on), the credit for every line
+// that needs it, and the instalments of the lines on account.
+TFiadoFechamento VerificaFiado(plat::Conexao* c, TVendaMesa& v, const QList<TParcelaPagamento>& linhas,
+                               const TPedidoFechamento& pedido, IPerguntasFechamento& perguntas)
+{
+    TFiadoFechamento f;
+    Decimal credito;  // what the customer's credit must cover: every store-credit line
+    bool checar = false;
+    for (const TParcelaPagamento& p : linhas) {
+        if (p.fiado) {
+            f.fiado = true;
+            f.total += p.valor;
+            f.conta = p.id_conta;
+            credito += p.valor;
+            checar = true;
+        } else if (ReceberAParte(p, FormaPagamentoFiado(c, p.id_formapgto))) {
+            credito += p.valor;
+            checar = true;
+        }
+    }
+    if (!checar && !pedido.tem_parcela)
+        return f;
+    auto parar = [&f](const QString& recusa = QString(), bool foco = false) {
+        f.parar = true;
+        f.recusa = recusa;
+        f.foco_pagamento = foco;
+        return f;
+    };
+    auto cliente = [&v] { return v.cli_001.isNull() ? 0 : v.cli_001.toInt(); };
+    if (cliente() == 0)
+        perguntas.BuscaCliente();
+    if (cliente() == 0)
+        return parar();
+    if (const QString recusa = RecusaCadastroCliente(c, cliente()); !recusa.isEmpty())
+        return parar(recusa, true);
+    if (pedido.controle_cliente && ClienteEmAtraso(c, cliente())) {
+        if (!plat::PerguntarSimNao(kAtencao, QStringLiteral("O cliente possui contas em atraso. Deseja fazer a venda mesmo "
+                                                            "com as parcelas em atraso?   ")))
+            return parar();
+        if (!perguntas.LiberaContaAtraso())
+            return parar();
+    }
+    if (checar)
+        if (const QString recusa = RecusaCreditoCliente(c, cliente(), v.nome_cliente, credito); !recusa.isEmpty())
+            return parar(recusa);
+    if (!f.fiado && !pedido.tem_parcela)
+        return f;
+    QList<TParcelaFiado> parcelas;
+    if (pedido.parcelas_fiado)
+        parcelas = *pedido.parcelas_fiado;
+    else if (pedido.tem_parcela ? !perguntas.Parcelas(cliente(), pedido.valor_condicao, true, pedido.condicao_pagamento, parcelas)
+                                : !perguntas.Parcelas(cliente(), f.total, false, 0, parcelas))
+        return parar();
+    f.parcelas = parcelas;
+    f.fiado = true;
+    if (pedido.tem_parcela && f.total.ehZero())
+        f.total = pedido.valor_condicao;
+    return f;
+}
+
+// The route as the closing knows them; anything else is the non-fiscal receipt.
+QString Rota(const QString& escolhida)
+{
+    for (const char* r : {"SAT", "NFCE", "ECF"})
+        if (escolhida == QLatin1String(r))
+            return escolhida;
+    return QStringLiteral("IMP");
+}
+
+}  // namespace
 
 TServicoFechamento::TServicoFechamento(TVendaMesa& venda, const TParcelasPagamento& linhas)
     : cdsVendaMesa(venda), cdsParcelasPagamentos(linhas)
@@ -205,19 +383,20 @@ TRetomada TServicoFechamento::RetomaInterrompido(const TPendenciasFechamento& p,
     return TRetomada::Parar;
 }
 
-TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
+namespace {
+
+// A pending document looked up by its generator, nothing issued, and the outcome told: Seguir none
+// is pending; Concluir it is the sale's document (`achado` said); Parar not resolved now (`pendente`
+// said, its last placeholder taking the reason).
+template <class Gerador>
+TRetomada ResolverPendencia(std::unique_ptr<Gerador> g, const QString& indisponivel, int venda, const QString& achado,
+                            const QString& pendente)
 {
-    // The SAT route looks its own session up before it issues.
-    if (sessao <= 0 || rota == QLatin1String("SAT"))
-        return TRetomada::Seguir;
     int r = -1;
-    QString motivo;
-    std::unique_ptr<IGerarCFe> g = geradores ? geradores->CriarCFe() : nullptr;
-    if (!g) {
-        motivo = QStringLiteral("O SAT não está disponível neste terminal.");
-    } else {
+    QString motivo = indisponivel;
+    if (g) {
         try {
-            r = g->ResolverPendente(cdsVendaMesa.id_venda, Projeto.iEmp);
+            r = g->ResolverPendente(venda, Projeto.iEmp);
             motivo = g->mensagem;
         } catch (const std::exception& e) {
             motivo = QString::fromUtf8(e.what());
@@ -226,17 +405,43 @@ TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
     if (r == 0)
         return TRetomada::Seguir;
     if (r == 1) {
-        atencao(QStringLiteral("O CF-e da sessão %1, emitido antes pelo SAT para esta venda, é o documento dela: "
-                               "o fechamento foi concluído pelo SAT.")
-                    .arg(sessao));
+        atencao(achado);
         return TRetomada::Concluir;
     }
-    atencao(QStringLiteral("Esta venda tem um CF-e pendente no SAT (sessão %1), que não pôde ser resolvido agora:\r\n%2"
-                           "\r\n\r\nO fechamento não foi gravado.")
-                .arg(sessao)
-                .arg(motivo),
-            plat::Icone::Aviso);
+    atencao(pendente.arg(motivo), plat::Icone::Aviso);
     return TRetomada::Parar;
+}
+
+}  // namespace
+
+TRetomada TServicoFechamento::ResolveSessaoSAT(const QString& rota, int sessao)
+{
+    // The SAT route looks its own session up before it issues.
+    if (sessao <= 0 || rota == QLatin1String("SAT"))
+        return TRetomada::Seguir;
+    return ResolverPendencia(geradores ? geradores->CriarCFe() : nullptr, QStringLiteral("O SAT não está disponível neste terminal."),
+                             cdsVendaMesa.id_venda,
+                             QStringLiteral("O CF-e da sessão %1, emitido antes pelo SAT para esta venda, é o documento dela: "
+                                            "o fechamento foi concluído pelo SAT.")
+                                 .arg(sessao),
+                             QStringLiteral("Esta venda tem um CF-e pendente no SAT (sessão %1), que não pôde ser resolvido agora:"
+                                            "\r\n%2\r\n\r\nO fechamento não foi gravado.")
+                                 .arg(sessao));
+}
+
+TRetomada TServicoFechamento::ResolveChaveNFCe(const QString& rota, const QString& chave)
+{
+    // The NFC-e route asks for its own key before it issues.
+    if (chave.isEmpty() || rota == QLatin1String("NFCE"))
+        return TRetomada::Seguir;
+    return ResolverPendencia(geradores ? geradores->CriarNFCe() : nullptr,
+                             QStringLiteral("A NFC-e não está disponível neste terminal."), cdsVendaMesa.id_venda,
+                             QStringLiteral("A NFC-e de chave %1, emitida antes para esta venda, é o documento dela: o fechamento "
+                                            "foi concluído com ela.")
+                                 .arg(chave),
+                             QStringLiteral("Esta venda tem uma NFC-e pendente (chave %1), que não pôde ser resolvida agora:\r\n%2"
+                                            "\r\n\r\nO fechamento não foi gravado.")
+                                 .arg(chave));
 }
 
 bool TServicoFechamento::DesfazGravados(const QList<int>& fechamentos, bool tudo)
@@ -286,14 +491,11 @@ bool TServicoFechamento::DesfazGravados(const QList<int>& fechamentos, bool tudo
     return true;
 }
 
-QList<TItemFechamento> TServicoFechamento::ItensDaConsulta(plat::Consulta& q)
+QList<TItemFechamento> TServicoFechamento::ItensDaVenda(const QList<venda::TItemVenda>& linhas)
 {
     QList<TItemFechamento> itens;
-    for (q.primeiro(); !q.fim(); q.proximo())
-        itens.append({q.inteiro(QStringLiteral("id_produto")), q.inteiro(QStringLiteral("nro_item")),
-                      q.inteiro(QStringLiteral("id_setor")), q.decimal(QStringLiteral("qtdevenda")),
-                      q.decimal(QStringLiteral("valor_total"))});
-    q.primeiro();
+    for (const venda::TItemVenda& l : linhas)
+        itens.append({l.id_material, l.nro_item, l.id_setor, l.qtdevenda, l.valor_total});
     return itens;
 }
 
@@ -537,6 +739,8 @@ bool TServicoFechamento::EmiteFiscal(const QString& rota)
     if (rota == QLatin1String("NFCE")) {
         QString detalhes;
         bool ok = false;
+        // The sale's note may be at the authority: an offline note would be a second one.
+        bool pendente = false;
         const bool avisar = nfce_contingencia || !sugerir_nfce_contingencia;
         {
             auto g = fiscal.CriarNFCe();
@@ -545,7 +749,8 @@ bool TServicoFechamento::EmiteFiscal(const QString& rota)
             try {
                 ok = g->Autorizar(venda, emp, nfce_contingencia);
                 detalhes = QStringLiteral("%1\r\n%2").arg(g->codigoRet).arg(g->mensagem);
-                if (!ok && avisar)
+                pendente = !ok && g->notaPendente;
+                if (!ok && (avisar || pendente))
                     atencao(QStringLiteral("Código erro NFCe: ") + detalhes, plat::Icone::Aviso);
             } catch (const std::exception& e) {
                 ok = false;
@@ -554,7 +759,7 @@ bool TServicoFechamento::EmiteFiscal(const QString& rota)
                     atencao(QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + detalhes, plat::Icone::Erro);
             }
         }
-        if (ok || !sugerir_nfce_contingencia || nfce_contingencia)
+        if (ok || !sugerir_nfce_contingencia || nfce_contingencia || pendente)
             return ok;
         if (!plat::PerguntarSimNao(
                 kAtencao,
@@ -712,6 +917,162 @@ void TServicoFechamento::DesfazFechamento()
     t.confirmar();
     id_movimento_cliente = 0;
     id_encerravenda = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// "Confirma"
+
+TResultadoFechamento TServicoFechamento::Confirmar(const TPedidoFechamento& pedido)
+{
+    conexao = pedido.conexao;
+    geradores = pedido.geradores;
+    IdPagamentos = pedido.IdPagamentos;
+    b_aguarda_liberacao = pedido.b_aguarda_liberacao;
+    nfce_contingencia = pedido.nfce_contingencia;
+    sugerir_nfce_contingencia = pedido.sugerir_nfce_contingencia;
+    itens_venda = pedido.itens_venda;
+    parcelas_fiado.reset();
+    IPerguntasFechamento semPerguntas;
+    IPerguntasFechamento& perguntas = pedido.perguntas ? *pedido.perguntas : semPerguntas;
+    plat::Conexao* c = plat::Conexao::ouPrincipal(conexao);
+    // The sale's closing lock, when the road takes it, goes back however the road ends.
+    const auto soltar = qScopeGuard([this] { SoltaTravaFechamento(); });
+
+    TResultadoFechamento r;
+    auto fim = [&r, this](TDesfecho d, const QString& mensagem = QString()) {
+        r.desfecho = d;
+        r.mensagem = mensagem;
+        r.id_encerravenda = id_encerravenda;
+        return r;
+    };
+    auto retomado = [&](const QString& rota) {
+        ConcluiFechamento(rota);
+        r.rota = rota;
+        r.vias = 1;
+        for (const TParcelaPagamento& p : cdsParcelasPagamentos.linhas())
+            r.fiado = r.fiado || p.fiado;
+        return fim(TDesfecho::Retomado);
+    };
+
+    // What an earlier closing of this sale left comes first: never a second closing beside it.
+    const TPendenciasFechamento p = LerPendencias();
+    if (p.com_documento > 0) {
+        // A fiscal document went out but its completion failed: finish that closing, issue nothing again.
+        id_encerravenda = p.com_documento;
+        return retomado(QStringLiteral("FISCAL"));
+    }
+    QString retomada;
+    switch (RetomaInterrompido(p, retomada)) {
+    case TRetomada::Concluir:
+        return retomado(retomada);
+    case TRetomada::Parar:
+        return fim(TDesfecho::Parado);
+    case TRetomada::Seguir:
+        if (!p.interrompidos.isEmpty())
+            // Those records went, and with them the total they wrote over the sale's.
+            perguntas.RecarregaVenda(itens_venda);
+        break;
+    }
+
+    const TTrocoFechamento troco = VerificaPagamentos(cdsVendaMesa, cdsParcelasPagamentos.linhas(), pedido.troco_todas_formas);
+    if (!troco.recusa.isEmpty())
+        return fim(TDesfecho::Recusado, troco.recusa);
+    const TFiadoFechamento fiado = VerificaFiado(c, cdsVendaMesa, cdsParcelasPagamentos.linhas(), pedido, perguntas);
+    if (fiado.parar) {
+        r.foco_pagamento = fiado.foco_pagamento;
+        return fim(fiado.recusa.isEmpty() ? TDesfecho::Parado : TDesfecho::Recusado, fiado.recusa);
+    }
+
+    QString rota = pedido.rota;
+    int vias = pedido.vias;
+    const bool confirmada = perguntas.EscolheRota(rota, vias);
+    rota = Rota(rota);
+    if (!confirmada)
+        return fim(TDesfecho::Parado);
+    parcelas_fiado = fiado.parcelas;
+    total_fiado = fiado.total;
+    conta_fiado = fiado.conta;
+
+    // Without a fiscal document nothing stands between the closing's records and its completion, so
+    // both are one transaction: a terminal that died between two would leave a paid sale open, which
+    // nothing resumes and a second "Confirma" would pay again. A deadlock undoes all of it, and it
+    // runs again (not after instalments were taken: the first attempt wrote them off).
+    // A CF-e or an NFC-e whose answer was lost may be the sale's document: a closing on another route
+    // looks it up on the device or at the authority first, after its records are in (the CF-e is
+    // checked against them), so those are a transaction of their own then, as on a fiscal route.
+    const bool resolver =
+        (p.sessao_sat > 0 && rota != QLatin1String("SAT")) || (!p.chave_nfce.isEmpty() && rota != QLatin1String("NFCE"));
+    const bool umaTransacao =
+        pedido.transacoes == TTransacoesFechamento::UmaSemDocumento && rota == QLatin1String("IMP") && !resolver;
+    const bool repetivel = umaTransacao && !parcelas_fiado;
+    if (!umaTransacao && !TravaFechamento())
+        return fim(TDesfecho::Parado);
+    for (int tentativa = 1;; ++tentativa) {
+        std::optional<plat::Transacao> unica;
+        if (umaTransacao)
+            unica.emplace(c);
+        bool gravado = false;
+        try {
+            gravado = GravaFechamento(troco.linha_troco);
+            if (gravado && unica) {
+                ConcluiFechamento(rota);
+                unica->confirmar();
+            }
+        } catch (const ECaixaNaoAberto& e) {
+            // The register was closed on another terminal meanwhile: nothing of the closing stayed.
+            unica.reset();
+            id_encerravenda = 0;
+            return fim(TDesfecho::CaixaFechado, e.mensagem());
+        } catch (const plat::ErroBanco& e) {
+            unica.reset();
+            if (repetivel && e.codigo() == kDeadlock && tentativa < 5)
+                continue;
+            throw;
+        }
+        if (!gravado) {
+            unica.reset();
+            return fim(TDesfecho::Alterada, kVendaAlteradaFechamento);
+        }
+        break;
+    }
+
+    if (!umaTransacao) {
+        // The sale's pending SAT session and NFC-e key first: the CF-e or the note found is the sale's
+        // document; else the route's own.
+        TRetomada d = ResolveSessaoSAT(rota, p.sessao_sat);
+        QString achada = QStringLiteral("SAT");
+        if (d == TRetomada::Seguir) {
+            d = ResolveChaveNFCe(rota, p.chave_nfce);
+            achada = QStringLiteral("NFCE");
+        }
+        switch (d) {
+        case TRetomada::Parar:
+            DesfazFechamento();
+            return fim(TDesfecho::Parado);
+        case TRetomada::Concluir:
+            rota = achada;
+            break;
+        case TRetomada::Seguir:
+            if (!EmiteFiscal(rota)) {
+                DesfazFechamento();
+                return fim(TDesfecho::NaoEmitido);
+            }
+            break;
+        }
+        // With a fiscal document out, the next "Confirma" completes a completion that failed; without
+        // one the records go.
+        try {
+            ConcluiFechamento(rota);
+        } catch (...) {
+            if (rota == QLatin1String("IMP"))
+                DesfazFechamento();
+            throw;
+        }
+    }
+    r.rota = rota;
+    r.vias = vias;
+    r.fiado = fiado.fiado;
+    return fim(TDesfecho::Fechado);
 }
 
 }  // namespace fechamento

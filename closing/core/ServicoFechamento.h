@@ -1,10 +1,14 @@
 #pragma once
-// The closing of a sale as a service, without a screen: the payment lines and the sale's header in,
-// the fiscal generators, the question seam (plat::PerguntarSimNao, plat::MostrarMensagem) and the
-// program's clock as its collaborators; the closing's records in one transaction, the fiscal issue,
-// the completion and the compensation as its methods. The closing screens fill it and call it; the
-// same rows, in the same transactions, with the locks in the same order, come out either way.
+// The closing of a sale as a service, without a screen: one entry point, Confirmar, takes the sale and
+// its payment lines (the service's own, kept by the caller) and a request (TPedidoFechamento), and
+// runs the whole road of "Confirma": what earlier closings of the sale left, the amount and change
+// rules, the on-account checks, the route, the closing's records, the fiscal document and the
+// completion, or the compensation, and says what happened. The fiscal generators, the question seam
+// (plat::PerguntarSimNao, plat::MostrarMensagem), the questions the screen answers
+// (IPerguntasFechamento) and the program's clock are its collaborators. The table, tab, counter and
+// delivery closings all call it, each with its own policy; the screens ask before and show after.
 #include "GeradoresFiscais.h"
+#include "ItensVenda.h"
 #include "ParcelasPagamento.h"
 #include "Venda.h"
 
@@ -14,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,6 +65,124 @@ extern const QString kVendaAlteradaFechamento;
 // "Esta venda está sendo fechada em outro terminal. ..."
 extern const QString kFechandoEmOutroTerminal;
 
+// ---------------------------------------------------------------------------------------------------
+// The closing's rules, their refusals as values: nothing is written, nothing is shown
+
+// The amount and the change of a closing: the payment line that gives the change, or why the lines
+// cannot close the sale. The change comes from the first cash line; with `troco_todas_formas`
+// (empresas.b_permite_troco_todas_formas) from the first line above it when there is no cash line
+// large enough.
+struct TTrocoFechamento {
+    int linha_troco = -1;  // -1: no change
+    QString recusa;        // not empty: refused, with this message
+};
+TTrocoFechamento VerificaPagamentos(const TVendaMesa& v, const QList<TParcelaPagamento>& linhas, bool troco_todas_formas);
+
+// The customer's record refuses an on-account sale (in observation, inactive, in the SPC, blocked):
+// the message; empty when it does not.
+QString RecusaCadastroCliente(plat::Conexao* c, int id_cliente);
+// The customer has an open receivable due before now.
+bool ClienteEmAtraso(plat::Conexao* c, int id_cliente);
+// The customer's credit does not cover `valor`: the message with the balance and the limit; empty
+// when it does.
+QString RecusaCreditoCliente(plat::Conexao* c, int id_cliente, const QString& nome_cliente, const plat::Decimal& valor);
+
+// The change handed to a waiter or a courier: offered when there is change and the screen offers it
+// (the question through the seam); on Yes `quem` names who takes it (0: nobody, nothing written) and
+// its trocogarcom row is written on the sale's register.
+void CederTroco(plat::Conexao* c, const TVendaMesa& v, const QString& pergunta, const std::function<int()>& quem);
+// "Deseja ceder o troco de RS 2,50 ao garçom?" and the courier's.
+QString PerguntaTrocoGarcom(const plat::Decimal& troco);
+QString PerguntaTrocoEntregador(const plat::Decimal& troco, const QString& entregador);
+
+// ---------------------------------------------------------------------------------------------------
+// One "Confirma"
+
+// How the closing's records and its completion are committed.
+enum class TTransacoesFechamento {
+    // Without a fiscal document (and none pending to look up) nothing stands between the records and
+    // the completion, so both are one transaction, run again after a deadlock unless instalments were
+    // taken; with one, two transactions under the sale's closing lock. The table, tab and counter
+    // closings.
+    UmaSemDocumento,
+    // Two transactions under the sale's closing lock on every route: the delivery closing.
+    SempreDuas,
+};
+
+// The questions the road asks on its way, answered by the screen (a dialog each), never while a
+// transaction is open. Each answers "no" (or leaves things as they are) unless the screen says
+// otherwise; without them the request's own values answer.
+class IPerguntasFechamento {
+public:
+    virtual ~IPerguntasFechamento() = default;
+    // An on-account closing without a customer: the customer search (the sale takes the one chosen).
+    virtual void BuscaCliente() {}
+    // The customer has overdue receivables and the cashier goes on: a supervisor holding
+    // b_libera_venda_conta_atraso confirms.
+    virtual bool LiberaContaAtraso() { return false; }
+    // The instalments of the on-account part (`valor`; with `condicao` the budget's payment condition
+    // `id_condicao`): false when cancelled. The sale's customer is the one the dialog left.
+    virtual bool Parcelas(int /*id_cliente*/, const plat::Decimal& /*valor*/, bool /*condicao*/, int /*id_condicao*/,
+                          QList<TParcelaFiado>& /*parcelas*/)
+    {
+        return false;
+    }
+    // The route (the request's on entry) and the copies: false when no route was confirmed.
+    virtual bool EscolheRota(QString& /*rota*/, int& /*vias*/) { return true; }
+    // An earlier closing's records were undone, and the total they wrote over the sale's with them:
+    // the sale read again (header, items, advance lines), and `itens` its live items now.
+    virtual void RecarregaVenda(QList<TItemFechamento>& /*itens*/) {}
+};
+
+// What a "Confirma" needs besides the sale and its payment lines: what the screen read and chose.
+struct TPedidoFechamento {
+    plat::Conexao* conexao = nullptr;           // null: the main one
+    IGeradoresFiscais* geradores = nullptr;     // the fiscal route's generators
+    IPerguntasFechamento* perguntas = nullptr;  // null: nothing is asked
+    TTransacoesFechamento transacoes = TTransacoesFechamento::UmaSemDocumento;
+    bool troco_todas_formas = false;  // empresas.b_permite_troco_todas_formas
+    bool controle_cliente = false;    // empresas.b_utiliza_controle_cliente: overdue receivables need a supervisor
+    // A budget's payment condition with instalments (the screen's temParcela): its id and the value
+    // it covers.
+    bool tem_parcela = false;
+    int condicao_pagamento = 0;
+    plat::Decimal valor_condicao;
+    // The instalments of the on-account part when they are known already; otherwise they are asked.
+    std::optional<QList<TParcelaFiado>> parcelas_fiado;
+    QList<qint64> IdPagamentos;        // card payments announced to the MF-e
+    bool b_aguarda_liberacao = false;  // the sale closes waiting for its table's release
+    bool nfce_contingencia = false;
+    bool sugerir_nfce_contingencia = false;
+    // The route chosen ("SAT", "NFCE", "ECF", anything else the non-fiscal receipt "IMP") and the
+    // receipt's copies; the questions may change both.
+    QString rota = QStringLiteral("IMP");
+    int vias = 1;
+    QList<TItemFechamento> itens_venda;  // the live items, for the stock exits
+};
+
+// What a "Confirma" came to.
+enum class TDesfecho {
+    Fechado,       // closed now, on `rota`
+    Retomado,      // an earlier closing of the sale was completed instead (its document existed)
+    Recusado,      // a rule refused: nothing written; `mensagem` is to be shown
+    Parado,        // stopped: nothing stays; a question answered No, a dialog cancelled, or the reason shown
+    NaoEmitido,    // the route's document was not issued: the records were undone, the reason shown
+    Alterada,      // the sale changed on another terminal meanwhile: nothing written; `mensagem`
+    CaixaFechado,  // the register was closed on another terminal: nothing written; `mensagem`
+};
+
+struct TResultadoFechamento {
+    TDesfecho desfecho = TDesfecho::Parado;
+    QString mensagem;
+    bool foco_pagamento = false;  // a refusal of the customer's record: the payment is what changes
+    int id_encerravenda = 0;      // the closing completed
+    // Closed or resumed: the route ("FISCAL": the document an earlier closing issued), the copies
+    // asked, and whether a line was on account (a receipt for the customer's signature).
+    QString rota;
+    int vias = 1;
+    bool fiado = false;
+};
+
 // What earlier closings of the sale left, as "Confirma" finds it before it writes a closing.
 struct TPendenciasFechamento {
     // The live closing of the still-open sale whose fiscal document is on the sale (its completion
@@ -82,11 +205,22 @@ enum class TRetomada {
 
 class TServicoFechamento {
 public:
-    // The sale and the payment lines stay the caller's; the service reads them at each step.
+    // The sale and the payment lines stay the caller's: the screen may read both again on the way
+    // (IPerguntasFechamento::RecarregaVenda), and the service reads them at each step.
     TServicoFechamento(TVendaMesa& venda, const TParcelasPagamento& linhas);
     ~TServicoFechamento();
 
-    // --- collaborators and inputs ----------------------------------------------------------------------
+    // The whole of "Confirma", in this order: what earlier closings of the sale left (a closing whose
+    // document went out is completed, one cut off before it resumed or undone); the amount and the
+    // change; the on-account checks and the instalments; the route and the copies; the records, with
+    // the completion in the same transaction when no document is to be issued, else under the sale's
+    // closing lock, the pending CF-e or NFC-e looked up, the document, then the completion, or the
+    // records undone. The lock, when taken, is given back before it returns. Throws when a statement
+    // fails (nothing of the closing stays, except after a fiscal document: the next "Confirma"
+    // completes it).
+    TResultadoFechamento Confirmar(const TPedidoFechamento& pedido);
+
+    // --- collaborators and inputs of the steps (Confirmar sets them from the request) -------------------
     plat::Conexao* conexao = nullptr;          // null: the main one
     IGeradoresFiscais* geradores = nullptr;    // the fiscal route's generators
     // The instalments of the on-account part (the instalment dialog's rows), when there is one; the
@@ -100,9 +234,8 @@ public:
     bool sugerir_nfce_contingencia = false;
     QList<TItemFechamento> itens_venda;        // the live items, for the stock exits
 
-    // The items of a query with id_produto, nro_item, id_setor, qtdevenda and valor_total (left on its
-    // first row).
-    static QList<TItemFechamento> ItensDaConsulta(plat::Consulta& q);
+    // The stock exits' items of the sale's lines as the closing read them (venda::LerItens).
+    static QList<TItemFechamento> ItensDaVenda(const QList<venda::TItemVenda>& linhas);
 
     // --- before the closing: what earlier closings of the sale left --------------------------------------
     // One query: the sale as the screen was built on it (same status), its live closings and its
@@ -128,8 +261,11 @@ public:
     // CF-e is the sale's document, written back (the caller completes on "SAT"); Parar: not resolved
     // now, message shown (the caller undoes the records).
     TRetomada ResolveSessaoSAT(const QString& rota, int sessao);
+    // The same for the sale's pending NFC-e key (a note whose answer was lost) before a closing on
+    // another route: Concluir when that note is the sale's document (the caller completes on "NFCE").
+    TRetomada ResolveChaveNFCe(const QString& rota, const QString& chave);
 
-    // --- the steps -------------------------------------------------------------------------------------
+    // --- the steps, in Confirmar's order (a test may stop between two, as a terminal cut off would) ------
     // The closing's records in one transaction; false (nothing written) when the sale changed on
     // another terminal. The instalments written are taken (parcelas_fiado is emptied).
     bool GravaFechamento(int linha_troco);

@@ -133,26 +133,6 @@ QString RemoverAcentos(const QString& texto)
     return r;
 }
 
-QString EscaparXML(const QString& texto)
-{
-    const auto especial = [](QChar c) { return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\''; };
-    if (!texto.isEmpty() && std::none_of(texto.cbegin(), texto.cend(), especial))
-        return texto;
-    QString r;
-    r.reserve(texto.size());
-    for (const QChar c : texto) {
-        switch (c.unicode()) {
-        case '&': r += QLatin1String("&amp;"); break;
-        case '<': r += QLatin1String("&lt;"); break;
-        case '>': r += QLatin1String("&gt;"); break;
-        case '"': r += QLatin1String("&quot;"); break;
-        case '\'': r += QLatin1String("&#39;"); break;
-        default: r += c;
-        }
-    }
-    return r;
-}
-
 namespace {
 
 // What RemoverAcentos makes of each character up to U+00FF, for the one-pass form below: -1 where
@@ -198,7 +178,7 @@ bool TratarTextoLatin1(bool retirarEspacos, const QString& texto, bool retirarAc
         const char16_t c = p[i];
         if (c > 0xFF || mapa[c] == 0xFFFF)
             return false;
-        if (igual && (mapa[c] != c || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\''
+        if (igual && (mapa[c] != c || plat::EntidadeXML(c, plat::EscapeXML::Cinco)
                       || (retirarEspacos && c == u' ' && i > 0 && p[i - 1] == u' ')))
             igual = false;
     }
@@ -235,14 +215,10 @@ char16_t* EscreverTextoXMLLatin1(char16_t* destino, bool retirarEspacos, QString
         // Runs of blanks are one (when asked); blanks at either end go.
         if (m == u' ' && (q == destino || (retirarEspacos && q[-1] == u' ')))
             continue;
-        switch (m) {
-        case u'&': escrever(u"&amp;"); break;
-        case u'<': escrever(u"&lt;"); break;
-        case u'>': escrever(u"&gt;"); break;
-        case u'"': escrever(u"&quot;"); break;
-        case u'\'': escrever(u"&#39;"); break;
-        default: *q++ = m;
-        }
+        if (const char16_t* e = plat::EntidadeXML(m, plat::EscapeXML::Cinco))
+            escrever(e);
+        else
+            *q++ = m;
     }
     while (q > destino && q[-1] == u' ')
         --q;

@@ -3,6 +3,8 @@
 // and time forms with the states' time-zone suffix (and the old daylight-saving rules), the
 // access-key check digit and parts, the registration checks, and the text treatment of XML content.
 // Stateless, except the process-wide time-zone setting TimeZoneConfGlobal().
+#include <EscapeXML.h>
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -37,8 +39,12 @@ inline QString Literal(const char16_t* texto)
 QString SoDigitos(const QString& texto);
 // Each accented Latin letter as its base letter (ç as c).
 QString RemoverAcentos(const QString& texto);
-// The five XML specials (& < > " ') as their entities, nothing else changed.
-QString EscaparXML(const QString& texto);
+// The five XML specials (& < > " ') as their entities, nothing else changed: the layouts' escape of
+// text and attributes alike.
+inline QString EscaparXML(const QString& texto)
+{
+    return plat::EscaparXML(texto, plat::EscapeXML::Cinco);
+}
 // The writer's filter of text content: accents off (when asked), characters above U+00FF (which the
 // layouts' schemas refuse) as "?", the five XML specials escaped, runs of blanks collapsed (when
 // asked), line breaks as `separador` (when asked), trimmed.

@@ -2,7 +2,21 @@
 
 #include <Abortar.h>
 
+#include <cstring>
 #include <iterator>
+
+bool TextoDoParIgual(const QString& texto, const char* par)
+{
+    const std::size_t n = std::strlen(par);
+    bool ascii = true;
+    for (std::size_t i = 0; ascii && i < n; ++i)
+        ascii = static_cast<unsigned char>(par[i]) < 0x80;
+    // Letter case aside, texts of ASCII are equal only when as long.
+    if (ascii)
+        return qsizetype(n) == texto.size()
+               && QString::compare(texto, QLatin1String(par, qsizetype(n)), Qt::CaseInsensitive) == 0;
+    return QString::compare(texto, QString::fromUtf8(par, qsizetype(n)), Qt::CaseInsensitive) == 0;
+}
 
 namespace {
 

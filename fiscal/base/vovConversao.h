@@ -19,13 +19,18 @@ struct TvovParCodigo {
 // The member of the last pair whose text equals `texto` ignoring letter case (no trimming); ok tells
 // whether any pair matched. Unmatched, the member of the first pair, which is not always the
 // enumeration's first member.
+// Whether a pair's text equals `texto` ignoring letter case. A text of ASCII alone (nearly every
+// code) is compared where it lies, with no string made of it: a document's reading converts many
+// codes, each against a list of them.
+bool TextoDoParIgual(const QString& texto, const char* par);
+
 template <typename E, std::size_t N>
 E StrToValorEnum(bool& ok, const QString& texto, const TvovParCodigo<E> (&pares)[N])
 {
     ok = false;
     E resultado = pares[0].membro;
     for (const auto& par : pares) {
-        if (QString::compare(texto, QString::fromUtf8(par.texto), Qt::CaseInsensitive) == 0) {
+        if (TextoDoParIgual(texto, par.texto)) {
             resultado = par.membro;
             ok = true;
         }

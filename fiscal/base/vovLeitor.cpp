@@ -49,7 +49,7 @@ QString Copy(const QString& s, int posicao, int quantos) { return CopyView(s, po
 
 bool Branco(QChar c) { return c.unicode() <= 0x20; }
 
-QString Aparar(const QString& s)
+QStringView ApararView(QStringView s)
 {
     qsizetype i = 0;
     qsizetype f = s.size();
@@ -58,6 +58,13 @@ QString Aparar(const QString& s)
     while (f > i && Branco(s.at(f - 1)))
         --f;
     return s.mid(i, f - i);
+}
+
+QString Aparar(const QString& s)
+{
+    const QStringView aparado = ApararView(s);
+    // Nothing trimmed: the text itself, shared.
+    return aparado.size() == s.size() ? s : aparado.toString();
 }
 
 QString ApararDireita(const QString& s)
@@ -355,13 +362,14 @@ QString TLeitor::rAtributo(QString Atributo, QString Tag)
     if (b == 0)
         return QString();
 
-    QString resto = Aparar(Copy(Grupo, b + int(Atributo.size()), kAteOFim));
-    const int aspasDuplas = Pos(QStringLiteral("\""), resto);
-    const int aspasSimples = Pos(QStringLiteral("'"), resto);
+    // The rest of the group is looked at where it lies: only the value is copied.
+    QStringView resto = ApararView(CopyView(Grupo, b + int(Atributo.size()), kAteOFim));
+    const int aspasDuplas = PosView(QStringLiteral("\""), resto);
+    const int aspasSimples = PosView(QStringLiteral("'"), resto);
     const QString aspa = (aspasSimples > 0 && (aspasDuplas == 0 || aspasSimples < aspasDuplas)) ? QStringLiteral("'")
                                                                                               : QStringLiteral("\"");
-    resto = Aparar(Copy(resto, Pos(aspa, resto) + 1, kAteOFim));
-    const QString valor = Copy(resto, 1, Pos(aspa, resto) - 1);
+    resto = ApararView(CopyView(resto, PosView(aspa, resto) + 1, kAteOFim));
+    const QString valor = CopyView(resto, 1, PosView(aspa, resto) - 1).toString();
     if (valor.isEmpty())
         return QString();
     return DecodificarTextoXML(valor);

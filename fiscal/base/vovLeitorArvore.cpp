@@ -4,6 +4,7 @@
 #include "vovLeitor.h"
 
 #include <Abortar.h>
+#include <EscapeXML.h>
 
 #include <QStringEncoder>
 
@@ -68,21 +69,7 @@ const char* Texto(const xmlNode* no) { return reinterpret_cast<const char*>(no->
 // The text as it stood in the document: libxml2 has undone the three escapes a value can need.
 QString Escapado(const QString& texto)
 {
-    if (!texto.contains(QLatin1Char('&')) && !texto.contains(QLatin1Char('<')) && !texto.contains(QLatin1Char('>')))
-        return texto;
-    QString r;
-    r.reserve(texto.size() + 8);
-    for (const QChar c : texto) {
-        if (c == QLatin1Char('&'))
-            r += QLatin1String("&amp;");
-        else if (c == QLatin1Char('<'))
-            r += QLatin1String("&lt;");
-        else if (c == QLatin1Char('>'))
-            r += QLatin1String("&gt;");
-        else
-            r += c;
-    }
-    return r;
+    return plat::EscaparXML(texto, plat::EscapeXML::Texto);
 }
 
 }  // namespace
@@ -139,10 +126,17 @@ bool TLeitorArvore::Carregar(_xmlDoc* arvore)
     std::vector<std::string> referencias;
     if (QByteArrayView(m_texto.constData(), raiz).indexOf(QByteArrayView("<!DOCTYPE")) >= 0 || !Referencias(referencias))
         return false;
+    // The text is UTF-8 whatever its declaration says (it was made so from the caller's text), and
+    // libxml2 reads UTF-8 in place when it finds it by itself: named as the encoding, every byte
+    // would go through its converter first. Without a NUL byte, which no XML text holds, the first
+    // bytes can only be taken for UTF-8.
+    if (!arvore && std::memchr(m_texto.constData(), '\0', size_t(m_texto.size())))
+        return false;
     m_docProprio = !arvore;
     m_doc = arvore ? arvore
-                   : xmlReadMemory(m_texto.constData(), int(m_texto.size()), nullptr, "UTF-8",
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT);
+                   : xmlReadMemory(m_texto.constData(), int(m_texto.size()), nullptr, nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT |
+                                       XML_PARSE_IGNORE_ENC);
     if (!m_doc)
         return false;
     m_elementos.reserve(m_texto.size() / 12);

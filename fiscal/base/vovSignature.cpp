@@ -1,5 +1,7 @@
 #include "vovSignature.h"
 
+#include <EscapeXML.h>
+
 #include <limits>
 
 namespace {
@@ -14,12 +16,7 @@ const QString kEnveloped = QStringLiteral("http://www.w3.org/2000/09/xmldsig#env
 // came in holding markup must not change the element's structure.
 QString Escapar(const QString& texto)
 {
-    QString r = texto;
-    r.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    r.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    r.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    r.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    return r;
+    return plat::EscaparXML(texto, plat::EscapeXML::Aspas);
 }
 
 QString ComAlgoritmo(const QString& tag, const QString& algoritmo)

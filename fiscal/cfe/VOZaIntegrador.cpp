@@ -3,6 +3,7 @@
 #include "SessoesRecentes.h"
 #include "VOZaSATMFe_integrador_XML.h"
 
+#include <EscapeXML.h>
 #include <PastaPrograma.h>
 #include <Relogio.h>
 #include <TextoAnsi.h>
@@ -54,15 +55,6 @@ QString Digitos(const QString& texto)
         if (c.isDigit())
             d += c;
     return d;
-}
-
-QString EscaparAtributo(QString v)
-{
-    v.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-        .replace(QLatin1Char('>'), QLatin1String("&gt;"))
-        .replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    return v;
 }
 
 // Written whole through a temporary file, readable by the program's user only.
@@ -132,8 +124,8 @@ void TMetodo::GerarMetodo(int Valor, const QString& Componente, const QString& M
     m_gerador.wGrupo(QStringLiteral("Identificador"));
     m_gerador.wCampo(tcStr, QString(), QStringLiteral("Valor"), 1, 99, 1, QString::number(Valor));
     m_gerador.wGrupo(QStringLiteral("/Identificador"));
-    m_gerador.wGrupo(QStringLiteral("Componente Nome=\"") + EscaparAtributo(Componente) + QLatin1Char('"'));
-    m_gerador.wGrupo(QStringLiteral("Metodo Nome=\"") + EscaparAtributo(Metodo) + QLatin1Char('"'));
+    m_gerador.wGrupo(QStringLiteral("Componente Nome=\"") + plat::EscaparXML(Componente, plat::EscapeXML::Aspas) + QLatin1Char('"'));
+    m_gerador.wGrupo(QStringLiteral("Metodo Nome=\"") + plat::EscaparXML(Metodo, plat::EscapeXML::Aspas) + QLatin1Char('"'));
     if (AdicionarParametros)
         m_gerador.wGrupo(QStringLiteral("Parametros"));
 }
@@ -415,8 +407,7 @@ int TVOZaIntegrador::GerarNumeroSessao()
         return sorteado;
     // The number used is the one given (the SAT component's, or the program's own): the drawn one
     // leaves the list of the last ones for it.
-    recentes.Descartar(sorteado);
-    recentes.Registrar(numero);
+    recentes.Trocar(sorteado, numero);
     return numero;
 }
 

@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -37,14 +38,44 @@ quint32 Le32(const QByteArray& d, qsizetype i)
     return quint32(Le16(d, i)) | (quint32(Le16(d, i + 2)) << 16);
 }
 
+// The thread's inflater, made once and reset for each document: a distribution answer unpacks up to
+// fifty small documents, and a new one each time takes its state and its 32 KiB window from the heap
+// and gives them back.
+class Inflador {
+public:
+    Inflador() = default;
+    Inflador(const Inflador&) = delete;
+    Inflador& operator=(const Inflador&) = delete;
+    ~Inflador()
+    {
+        if (m_iniciado)
+            inflateEnd(&m_z);
+    }
+    // The stream ready for new data in that format; whatever the last use left is dropped.
+    z_stream& Pronto(int bitsJanela)
+    {
+        if (!m_iniciado) {
+            std::memset(&m_z, 0, sizeof m_z);
+            if (inflateInit2(&m_z, bitsJanela) != Z_OK)
+                throw plat::Erro(QStringLiteral("Falha ao iniciar a descompactação"));
+            m_iniciado = true;
+        } else if (inflateReset2(&m_z, bitsJanela) != Z_OK) {
+            throw plat::Erro(QStringLiteral("Falha ao iniciar a descompactação"));
+        }
+        return m_z;
+    }
+
+private:
+    z_stream m_z;
+    bool m_iniciado = false;
+};
+
 // Inflates with the window bits given (gzip, zlib or raw), stopping as soon as the output would pass
 // the limit.
 QByteArray Inflar(const char* dados, qsizetype tamanho, int bitsJanela, qsizetype limite)
 {
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    if (inflateInit2(&z, bitsJanela) != Z_OK)
-        throw plat::Erro(QStringLiteral("Falha ao iniciar a descompactação"));
+    thread_local Inflador inflador;
+    z_stream& z = inflador.Pronto(bitsJanela);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados));
     z.avail_in = uInt(tamanho);
     QByteArray saida;
@@ -56,21 +87,15 @@ QByteArray Inflar(const char* dados, qsizetype tamanho, int bitsJanela, qsizetyp
         r = inflate(&z, Z_NO_FLUSH);
         if (r != Z_OK && r != Z_STREAM_END) {
             const QString motivo = z.msg ? QString::fromLatin1(z.msg) : QStringLiteral("dados incompletos");
-            inflateEnd(&z);
             throw plat::Erro(QStringLiteral("Dados compactados danificados: %1").arg(motivo));
         }
         const qsizetype produzido = qsizetype(sizeof bloco - z.avail_out);
-        if (saida.size() + produzido > limite) {
-            inflateEnd(&z);
+        if (saida.size() + produzido > limite)
             throw plat::Erro(QStringLiteral("Documento descompactado maior que o limite de %1 bytes").arg(limite));
-        }
         saida.append(bloco, produzido);
-        if (r == Z_OK && produzido == 0 && z.avail_in == 0) {
-            inflateEnd(&z);
+        if (r == Z_OK && produzido == 0 && z.avail_in == 0)
             throw plat::Erro(QStringLiteral("Dados compactados danificados: dados incompletos"));
-        }
     }
-    inflateEnd(&z);
     return saida;
 }
 
@@ -106,6 +131,52 @@ QByteArray PrimeiraEntradaZip(const QByteArray& d, qsizetype limite)
         return r;
     }
     throw plat::Erro(QStringLiteral("Método de compressão ZIP %1 não suportado").arg(metodo));
+}
+
+// Base64 in its plain form, read straight from the text: groups of four of the 64 letters, the last
+// one ending in "=" or "==" with the bits left over at zero. Any other text (empty, blanks, another
+// letter, a pad elsewhere) is false and left to Qt's strict reading, which gives the same bytes for
+// this form.
+bool Base64Simples(QStringView t, QByteArray& bytes)
+{
+    static const auto kValores = [] {
+        std::array<qint8, 128> v;
+        v.fill(-1);
+        const char* letras = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            v[size_t(letras[i])] = qint8(i);
+        return v;
+    }();
+    const qsizetype n = t.size();
+    if (n == 0 || n % 4 != 0)
+        return false;
+    const qsizetype pads = t.at(n - 1) == u'=' ? (t.at(n - 2) == u'=' ? 2 : 1) : 0;
+    const auto valor = [&](qsizetype i) {
+        const char16_t c = t.at(i).unicode();
+        return c < 128 ? int(kValores[c]) : -1;
+    };
+    bytes.resize(n / 4 * 3 - pads);
+    char* saida = bytes.data();
+    const qsizetype inteiros = n - (pads > 0 ? 4 : 0);
+    for (qsizetype i = 0; i < inteiros; i += 4) {
+        const int a = valor(i), b = valor(i + 1), c = valor(i + 2), d = valor(i + 3);
+        if ((a | b | c | d) < 0)
+            return false;
+        const quint32 grupo = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+        *saida++ = char(grupo >> 16);
+        *saida++ = char(grupo >> 8);
+        *saida++ = char(grupo);
+    }
+    if (pads > 0) {
+        const int a = valor(n - 4), b = valor(n - 3), c = pads == 1 ? valor(n - 2) : 0;
+        if ((a | b | c) < 0 || (pads == 2 ? (b & 0x0F) != 0 : (c & 0x03) != 0))
+            return false;
+        const quint32 grupo = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6;
+        *saida++ = char(grupo >> 16);
+        if (pads == 1)
+            *saida++ = char(grupo >> 8);
+    }
+    return true;
 }
 
 }  // namespace
@@ -170,6 +241,9 @@ QString CodificarBase64(const QByteArray& dados)
 
 QByteArray DecodificarBase64(const QString& texto)
 {
+    QByteArray bytes;
+    if (Base64Simples(QStringView(texto).trimmed(), bytes))
+        return bytes;
     const QByteArray t = texto.trimmed().toLatin1();
     auto r = QByteArray::fromBase64Encoding(t, QByteArray::AbortOnBase64DecodingErrors);
     if (!r || t.size() % 4 != 0)

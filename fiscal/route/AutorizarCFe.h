@@ -42,6 +42,8 @@ struct TPagamentoCFe {
     int admCartao = 0;
 };
 
+// Refuses (plat::Erro "Chave de acesso inválida: " + the key) anything but a 44-digit key.
+void ConferirChaveCFe(const QString& chave);
 // Where a receipt's temporary CF-e file goes: a folder of this process's user only, named from a
 // 44-digit key (anything else is refused), removed when the call ends however it ends.
 QString GravarCFeTemporario(const QString& pastaPrivada, const QString& chave, const QString& xml);
@@ -91,6 +93,8 @@ public:
     TVOZaSATExtratoESCPOS& ExtratoPOS() const { return *FExtratoPOS; }
     const QList<TProdutoCFe>& Produtos() const { return aProdutos; }
     const QList<TPagamentoCFe>& Pagamentos() const { return aPagto; }
+    const plat::Decimal& DescontoSubtotal() const { return descSubtotal; }
+    const plat::Decimal& AcrescimoSubtotal() const { return acrescSubtotal; }
 
 private:
     std::unique_ptr<TObjetoJSON> objJson;

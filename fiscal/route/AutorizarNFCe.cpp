@@ -281,9 +281,14 @@ QString AutorizarNFCe::Montar(bool em_contingencia)
             imp.ICMS.CST = StrToCSTIcms(ok, p.ICMS_CSTCSOSN);
         else
             imp.ICMS.CSOSN = StrToCSOSNIcms(ok, p.ICMS_CSTCSOSN);
+        // The base is the value of the sale's item.
+        imp.ICMS.modBC = dbiValorOperacao;
+        imp.ICMS.pRedBC = p.ICMS_pRedBC;
+        imp.ICMS.vBC = p.ICMS_vBC;
         imp.ICMS.pICMS = p.ICMS_Perc;
-        imp.ICMS.vBC = p.ICMS_Valor.ehZero() ? plat::Decimal() : p.ICMS_vBC;
         imp.ICMS.vICMS = p.ICMS_Valor;
+        imp.ICMS.pCredSN = p.ICMS_pCredSN;
+        imp.ICMS.vCredICMSSN = p.ICMS_vCredICMSSN;
         imp.PIS.CST = StrToCstPis(ok, p.PIS_CST);
         imp.PIS.vBC = p.PIS_vBC;
         imp.PIS.pPIS = p.PIS_Perc;
@@ -307,8 +312,7 @@ QString AutorizarNFCe::Montar(bool em_contingencia)
         imp.COFINSST.qBCProd = p.COFINSST_qBC;
         imp.COFINSST.vAliqProd = p.COFINSST_vAliqProd;
 
-        if (!p.ICMS_Valor.ehZero())
-            bcIcms += p.ICMS_vBC;
+        bcIcms += p.ICMS_vBC;
         icms += p.ICMS_Valor;
         pis += p.PIS_Valor;
         cofins += p.COFINS_Valor;
@@ -341,10 +345,7 @@ QString AutorizarNFCe::Montar(bool em_contingencia)
     n.InfAdic.infCpl = infAdicCFe;
     n.InfAdic.infAdFisco.clear();
 
-    // 3. The receipt's tax line.
-    c.Recibo().vTribEst = vTribEst;
-    c.Recibo().vTribFed = vTribFed;
-    c.Recibo().vTribMun = vTribMun;
+    // 3. The receipt's tax line is given when it prints (Imprimir).
 
     // 4.
     NotaFiscal& nota = Nota();
@@ -401,6 +402,12 @@ void AutorizarNFCe::Transmitir()
 
 void AutorizarNFCe::Imprimir()
 {
+    // The receipt's tax line, also for a note this builder did not make (one whose answer was lost,
+    // found by its query): the estimates of the sale it was prepared from.
+    TNFCe& c = *FVOZaNFe;
+    c.Recibo().vTribEst = vTribEst;
+    c.Recibo().vTribFed = vTribFed;
+    c.Recibo().vTribMun = vTribMun;
     for (int i = 0; i < FVOZaNFe->numero_vias_impressao; ++i) {
         try {
             Nota().Imprimir();

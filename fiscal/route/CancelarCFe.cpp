@@ -85,7 +85,7 @@ bool CancelarCFe::transmitir(int& numeroSessao, int& codigoRetorno, QString& Men
     Mensagem = QStringLiteral("Erro desconhecido (Erro na função)");
     codigoRetorno = -1;
     gerarJson();
-    const TObjetoJSON r = TNotaFiscal::Transmitir(opCancelar, *objJson);
+    const TObjetoJSON r = TNotaFiscal::Transmitir(opCancelar, *objJson, observador);
     numeroSessao = InteiroJSON(LerValorJSON(r, QStringLiteral("numeroSessao")));
     codigoRetorno = InteiroJSON(LerValorJSON(r, QStringLiteral("codigoDeRetorno")));
     Mensagem = LerValorJSON(r, QStringLiteral("mensagem"));

@@ -3,6 +3,7 @@
 // route's cancellation request, handed to TNotaFiscal::Transmitir and its answer read back; a
 // cancelled CF-e is held by the builder's own SAT component for its receipt, printed as a step of its
 // own after the sale has been written back.
+#include "NotaFiscal.h"
 #include "ObjetoJSON.h"
 
 #include <QDateTime>
@@ -33,6 +34,9 @@ public:
     bool transmitir(int& numeroSessao, int& codigoRetorno, QString& Mensagem, QString& Chave, QString& serieSAT);
     void Imprimir();
     void PrepararImpressao();
+
+    // Told the cancellation command's session before the device gets the command.
+    TObservadorSessaoSAT observador;
 
     TVOZaSAT& VOZaSAT() const { return *FVozaSAT; }
     TVOZaSATExtratoFortes& Extrato() const { return *FExtrato; }

@@ -1,16 +1,15 @@
 #include "ConsultaVendasFiscais.h"
 
+#include <TiposVenda.h>
+
 #include <PastaPrograma.h>
 #include <Sql.h>
 
 namespace {
 
-const char* const kTipoVenda = R"(case upper(v.ven_024) when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda'
-       when 'D' then 'Delivery' %1 else 'Outro' end)";
-
 QString colunaTipoVenda(bool comPDV)
 {
-    return QString::fromUtf8(kTipoVenda).arg(comPDV ? QStringLiteral("when 'P' then 'PDV'") : QString());
+    return tipovenda::SqlNome(QStringLiteral("upper(v.ven_024)"), comPDV ? tipovenda::kNomeados : tipovenda::kNomeadosSemPDV);
 }
 
 QString filtroTipoVenda(TTipoVendaFiltro t)

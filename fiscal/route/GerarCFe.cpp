@@ -2,18 +2,23 @@
 
 #include "AutorizarCFe.h"
 #include "CancelarCFe.h"
+#include "ConfigSAT.h"
 #include "ConsultarCFe.h"
 
+#include <RegrasValores.h>
 #include <TiposTrava.h>
 #include <Utilitarios.h>
 
 #include <VOZaSAT.h>
+#include <VOZaSATDinamico.h>
 #include <vovCFe.h>
+#include <vovCFeCanc.h>
 #include <vovConversao.h>
 
 #include <Abortar.h>
 #include <Mensagens.h>
 #include <PontoPausa.h>
+#include <Relogio.h>
 #include <Sql.h>
 
 #include <QElapsedTimer>
@@ -24,6 +29,9 @@ using plat::Decimal;
 namespace {
 
 const Decimal kCem(100);
+
+// The SAT cancels its last sale only, and only within this many seconds of its issue.
+constexpr qint64 kPrazoCancelamentoSAT = 30 * 60;
 
 Decimal R2(const Decimal& d)
 {
@@ -74,6 +82,39 @@ Decimal UnitarioDoDocumento(double v)
     return Decimal::deTexto(QString::number(v, 'f', 6)).arredondado(4, Decimal::Arredondamento::MeioParaCima);
 }
 
+// A device session looked up.
+struct RespostaSessao {
+    int sessao = 0;
+    int numero = 0, codigo = -1;
+    QString texto, chave, serie, xml, tipo_fiscal;
+
+    bool deu(int esperado) const { return codigo == esperado && numero == sessao; }
+    // The device asked has nothing of that session's command: it refused it (its answer kept under the
+    // session), or never had it.
+    bool nada() const { return (codigo != 0 && numero == sessao) || (codigo == 11003 && numero != sessao); }
+};
+
+RespostaSessao ConsultarSessao(int sessao)
+{
+    RespostaSessao r;
+    r.sessao = sessao;
+    ConsultarCFe q;
+    q.addGeral(QStringLiteral("P"), sessao);
+    q.transmitir(r.numero, r.codigo, r.texto, r.chave, r.serie, r.xml);
+    r.serie = r.serie.trimmed();
+    r.tipo_fiscal = q.tipo_fiscal;
+    return r;
+}
+
+// A statement of the write-back: put in the batch when there is one, run at once otherwise.
+void ExecutarOuJuntar(std::unique_ptr<plat::Consulta> q, std::vector<std::unique_ptr<plat::Consulta>>* lote)
+{
+    if (lote)
+        lote->push_back(std::move(q));
+    else
+        q->executar();
+}
+
 }  // namespace
 
 Decimal ArredondarValor(int casas, const Decimal& valor)
@@ -98,7 +139,7 @@ struct GerarCFe::Venda {
     struct Item {
         QString codigo, descricao, NCM, CFOP, Unidade, ICMS_Origem, ICMS_CST, ICMS_CSOSN, PIS_CST, COFINS_CST, codigo_anp;
         int nItem = 0;
-        Decimal Quant, Unitario, ICMS_Perc, PIS_Perc, COFINS_Perc, RedBc, RedBcSt, ALIQMUNICIPAL, ALIQESTADUAL, ALIQFEDERAL;
+        Decimal Quant, Unitario, Total, ICMS_Perc, PIS_Perc, COFINS_Perc, RedBc, RedBcSt, ALIQMUNICIPAL, ALIQESTADUAL, ALIQFEDERAL;
         QVariant RedBcGravar, RedBcStGravar;
     };
     QList<Item> itens;
@@ -124,6 +165,22 @@ struct GerarCFe::Emissao {
     QDateTime emissao;
 };
 
+// A CF-e the program holds for the sale's pending session.
+struct GerarCFe::Visto {
+    QString chave, xml, serie, tipo_fiscal;
+    // Its cancellation's session, sent with no answer read yet; 0 for none.
+    int sessaoCancelamento = 0;
+    // Read from the device now, not in the database yet.
+    bool novo = false;
+};
+
+struct GerarCFe::Pendente {
+    int sessao = 0;
+    // The device the session's command went to; empty when not known (an older release's mark).
+    QString serie;
+    std::optional<Visto> visto;
+};
+
 GerarCFe::GerarCFe(plat::Conexao* conexao) : m_conexao(plat::Conexao::ouPrincipal(conexao)) {}
 
 GerarCFe::~GerarCFe() = default;
@@ -147,7 +204,45 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
  WHERE V.VEN_001 = :VENDA
    AND V.EMP_001 = :EMPRESA)"));
     parametros(c);
-    c.abrir();
+    plat::Consulta i(m_conexao);
+    i.definirSQL(QStringLiteral(R"(SELECT M.MAT_001 AS codigo, I.ITE_001 AS nItem, null AS EAN, M.MAT_003 AS descricao, M.NCM,
+       M.CFOP_CONSUMIDOR AS CFOP, U.UNI_003 AS Unidade, I.ITE_002 AS Quant, I.ITE_003 AS Unitario,
+       coalesce(I.ITE_005, I.ITE_002 * I.ITE_003) AS Total, 'A' AS ArrendTrunc,
+       0.00 AS Descto, 0.00 AS Acresc, '' AS InfAdic, M.ORM_CODIGO AS ICMS_Origem, M.CST_CONSUMIDOR AS ICMS_CST,
+       M.CSO_CODIGO AS ICMS_CSOSN, M.ICMS AS ICMS_Perc, M.PIS_CODIGO_SAIDA AS PIS_CST, M.PIS AS PIS_Perc,
+       0 AS PISST_Perc, M.COF_CODIGO_SAIDA AS COFINS_CST, M.COFINS AS COFINS_Perc, 0 AS COFINSST_Perc, 0 AS Modalidade,
+       M.REDBASECALCICMS AS RedBc, M.REDBASECALCST AS RedBcSt, M.codigo_anp,
+       coalesce(( SELECT T.ALIQMUNICIPAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQMUNICIPALPADRAO ,0) AS ALIQMUNICIPAL,
+       coalesce(( SELECT T.ALIQESTADUAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQESTADUALPADRAO ,0) AS ALIQESTADUAL,
+       coalesce(( SELECT T.ALIQFEDNACIONAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQFEDNACIONALPADRAO ,0) AS ALIQFEDERAL
+  FROM VENDAITEM I
+  JOIN EMPRESAS E ON E.EMP_001=I.EMP_001
+  JOIN MATERIAIS M ON (M.MAT_001 = I.MAT_001) AND (M.EMP_001 = I.EMP_001)
+  JOIN UNIDADES U ON (U.UNI_001 = M.UNI_001) AND (U.EMP_001 = M.EMP_001)
+ WHERE I.VEN_001 = :VENDA
+   AND I.SIT_001 NOT IN (0,1,2,3)
+   AND I.EMP_001 = :EMPRESA
+ ORDER BY I.ITE_001)"));
+    parametros(i);
+    plat::Consulta p(m_conexao);
+    p.definirSQL(QStringLiteral(R"(SELECT F.SFI_CODIGO AS formaPagto, (P.ITE_003 + coalesce(P.troco_dinheiro ,0.00)) AS Valor,
+       999 AS admCartao, P.ITE_001 AS nPagto
+  FROM ENCERRAVENDA EV
+  JOIN ENCERRAVENDAITEM P ON (P.ENC_001 = EV.ENC_001) AND (P.EMP_001 = EV.EMP_001)
+  JOIN FORMAPGTO F ON (F.EMP_001 = P.EMP_001) AND (F.FOR_001 = P.id_formapgto)
+ WHERE EV.VEN_001 = :VENDA
+   AND EV.EMP_001 = :EMPRESA
+ ORDER BY P.ITE_001)"));
+    parametros(p);
+    plat::Consulta r(m_conexao);
+    r.definirSQL(QStringLiteral(" select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
+                                "id_venda =:VENDA   order by data_vencimento, id_creceber"));
+    parametros(r);
+    // The sale, its lines, its payments and its instalments in one round trip, from one snapshot,
+    // each kept prepared on the session for the next sale.
+    for (plat::Consulta* q : {&c, &i, &p, &r})
+        q->reutilizarPlano();
+    plat::Consulta::abrirJuntas({&c, &i, &p, &r});
     if (c.vazia())
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada ou sem fechamento para emissão do CF-e.").arg(iVen_001));
     v.Ambiente = c.texto(QStringLiteral("ambiente"));
@@ -169,26 +264,6 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
     v.ENC_001 = c.inteiro(QStringLiteral("enc_001"));
     v.total_venda = c.decimal(QStringLiteral("total_venda"));
 
-    plat::Consulta i(m_conexao);
-    i.definirSQL(QStringLiteral(R"(SELECT M.MAT_001 AS codigo, I.ITE_001 AS nItem, null AS EAN, M.MAT_003 AS descricao, M.NCM,
-       M.CFOP_CONSUMIDOR AS CFOP, U.UNI_003 AS Unidade, I.ITE_002 AS Quant, I.ITE_003 AS Unitario, 'A' AS ArrendTrunc,
-       0.00 AS Descto, 0.00 AS Acresc, '' AS InfAdic, M.ORM_CODIGO AS ICMS_Origem, M.CST_CONSUMIDOR AS ICMS_CST,
-       M.CSO_CODIGO AS ICMS_CSOSN, M.ICMS AS ICMS_Perc, M.PIS_CODIGO_SAIDA AS PIS_CST, M.PIS AS PIS_Perc,
-       0 AS PISST_Perc, M.COF_CODIGO_SAIDA AS COFINS_CST, M.COFINS AS COFINS_Perc, 0 AS COFINSST_Perc, 0 AS Modalidade,
-       M.REDBASECALCICMS AS RedBc, M.REDBASECALCST AS RedBcSt, M.codigo_anp,
-       coalesce(( SELECT T.ALIQMUNICIPAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQMUNICIPALPADRAO ,0) AS ALIQMUNICIPAL,
-       coalesce(( SELECT T.ALIQESTADUAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQESTADUALPADRAO ,0) AS ALIQESTADUAL,
-       coalesce(( SELECT T.ALIQFEDNACIONAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQFEDNACIONALPADRAO ,0) AS ALIQFEDERAL
-  FROM VENDAITEM I
-  JOIN EMPRESAS E ON E.EMP_001=I.EMP_001
-  JOIN MATERIAIS M ON (M.MAT_001 = I.MAT_001) AND (M.EMP_001 = I.EMP_001)
-  JOIN UNIDADES U ON (U.UNI_001 = M.UNI_001) AND (U.EMP_001 = M.EMP_001)
- WHERE I.VEN_001 = :VENDA
-   AND I.SIT_001 NOT IN (0,1,2,3)
-   AND I.EMP_001 = :EMPRESA
- ORDER BY I.ITE_001)"));
-    parametros(i);
-    i.abrir();
     for (i.primeiro(); !i.fim(); i.proximo()) {
         Venda::Item it;
         it.codigo = i.texto(QStringLiteral("codigo"));
@@ -199,6 +274,7 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
         it.Unidade = i.texto(QStringLiteral("unidade"));
         it.Quant = i.decimal(QStringLiteral("quant"));
         it.Unitario = i.decimal(QStringLiteral("unitario"));
+        it.Total = i.decimal(QStringLiteral("total"));
         it.ICMS_Origem = i.nulo(QStringLiteral("icms_origem")) ? QString() : QString::number(i.inteiro(QStringLiteral("icms_origem")));
         it.ICMS_CST = Codigo(i, QStringLiteral("icms_cst"), 2);
         it.ICMS_CSOSN = i.texto(QStringLiteral("icms_csosn"));
@@ -218,26 +294,10 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
         v.itens.append(it);
     }
 
-    plat::Consulta p(m_conexao);
-    p.definirSQL(QStringLiteral(R"(SELECT F.SFI_CODIGO AS formaPagto, (P.ITE_003 + coalesce(P.troco_dinheiro ,0.00)) AS Valor,
-       999 AS admCartao, P.ITE_001 AS nPagto
-  FROM ENCERRAVENDA EV
-  JOIN ENCERRAVENDAITEM P ON (P.ENC_001 = EV.ENC_001) AND (P.EMP_001 = EV.EMP_001)
-  JOIN FORMAPGTO F ON (F.EMP_001 = P.EMP_001) AND (F.FOR_001 = P.id_formapgto)
- WHERE EV.VEN_001 = :VENDA
-   AND EV.EMP_001 = :EMPRESA
- ORDER BY P.ITE_001)"));
-    parametros(p);
-    p.abrir();
     for (p.primeiro(); !p.fim(); p.proximo())
         v.pagamentos.append({p.inteiro(QStringLiteral("formapagto")), p.decimal(QStringLiteral("valor")),
                              p.inteiro(QStringLiteral("admcartao")), p.inteiro(QStringLiteral("npagto"))});
 
-    plat::Consulta r(m_conexao);
-    r.definirSQL(QStringLiteral(" select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
-                                "id_venda =:VENDA   order by data_vencimento, id_creceber"));
-    parametros(r);
-    r.abrir();
     for (r.primeiro(); !r.fim(); r.proximo())
         v.parcelas.append({r.texto(QStringLiteral("documento")), r.data(QStringLiteral("data_vencimento")),
                            r.decimal(QStringLiteral("valor"))});
@@ -253,8 +313,11 @@ void GerarCFe::Preparar(AutorizarCFe& b, const Venda& v)
     const Decimal T = v.total_venda;
     Decimal estadual, municipal, federal, total;
     for (const Venda::Item& it : v.itens) {
-        const Decimal unitario = R2(it.Unitario);
-        const Decimal valor = R2(it.Quant * unitario);
+        // The line's total, its add-ons in and its discount off, is the item's value, as on the NFC-e:
+        // the unit to the cent, and the cents the quantity does not multiply out to as the item's own
+        // charge or discount. The CF-e's total is then the sale's, and its change the change given.
+        const valores::TItemFiscal fiscal = valores::ItemFiscal(it.Quant, it.Total);
+        const Decimal valor = fiscal.bruto + fiscal.outros - fiscal.desconto;
         const Decimal E = R2(Percentual(it.ALIQESTADUAL, valor));
         const Decimal M = R2(Percentual(it.ALIQMUNICIPAL, valor));
         const Decimal F = R2(Percentual(it.ALIQFEDERAL, valor));
@@ -271,8 +334,10 @@ void GerarCFe::Preparar(AutorizarCFe& b, const Venda& v)
         p.CFOP = it.CFOP;
         p.unidade = it.Unidade;
         p.quantidade = it.Quant;
-        p.unitario = unitario;
+        p.unitario = fiscal.unitario;
         p.arredTrunc = QStringLiteral("A");
+        p.descto = fiscal.desconto;
+        p.outros = fiscal.outros;
         p.vTrib12741 = estimativa;
         p.ICMS_Origem = it.ICMS_Origem;
         p.ICMS_CSTCSOSN = v.Regime == 3 ? it.ICMS_CST : it.ICMS_CSOSN;
@@ -322,83 +387,280 @@ void GerarCFe::Preparar(AutorizarCFe& b, const Venda& v)
 void GerarCFe::MarcarSessao(int sessao)
 {
     plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = :s where ven_001 = :v and emp_001 = :e"));
+    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = :s, cfe_serie_pendente = nullif(:serie, '') "
+                                "where ven_001 = :v and emp_001 = :e"));
     q.parametro(QStringLiteral("s"), sessao);
+    // The device's run has learnt its serial before the sale command draws its session.
+    q.parametro(QStringLiteral("serie"), ConfigSAT().NumeroSerieSAT.left(9));
     q.parametro(QStringLiteral("v"), iVen_001);
     q.parametro(QStringLiteral("e"), iEmp_001);
     if (q.executar() != 1)
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada para emissão do CF-e.").arg(iVen_001));
 }
 
-void GerarCFe::LimparSessao()
+void GerarCFe::LimparSessao(Lote* lote)
 {
-    plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = null where ven_001 = :v and emp_001 = :e"));
-    q.parametro(QStringLiteral("v"), iVen_001);
-    q.parametro(QStringLiteral("e"), iEmp_001);
-    q.executar();
+    auto q = std::make_unique<plat::Consulta>(m_conexao);
+    q->definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = null, cfe_serie_pendente = null "
+                                 "where ven_001 = :v and emp_001 = :e"));
+    q->parametro(QStringLiteral("v"), iVen_001);
+    q->parametro(QStringLiteral("e"), iEmp_001);
+    ExecutarOuJuntar(std::move(q), lote);
 }
 
-int GerarCFe::ResolverSessao(AutorizarCFe& b, int sessao, Emissao& e)
+GerarCFe::Pendente GerarCFe::LerPendente(QString& tipo, QString& chave)
 {
-    ConsultarCFe q;
-    q.addGeral(QStringLiteral("P"), sessao);
-    int numero = 0, codigo = -1;
-    QString texto, chave, serie, xml;
-    q.transmitir(numero, codigo, texto, chave, serie, xml);
-    if (codigo == 6000 && numero == sessao) {
-        codigoRet = codigo;
-        mensagem = texto;
-        try {
-            QTemporaryDir pasta;
-            if (!pasta.isValid())
-                throw plat::Erro(QStringLiteral("Não foi possível criar a pasta temporária do CF-e: ") + pasta.errorString());
-            b.VOZaSAT().CFe().LoadFromFile(GravarCFeTemporario(pasta.path(), chave, xml));
-        } catch (const std::exception& erro) {
-            mensagem = QString::fromUtf8(erro.what());
+    plat::Consulta s(m_conexao);
+    s.definirSQL(QStringLiteral(
+        "select v.tipofiscal, v.ven_038, coalesce(v.cfe_sessao_pendente, 0) as sessao, "
+        "coalesce(v.cfe_serie_pendente, '') as serie, c.chave as visto, c.xml, coalesce(c.serie, '') as serie_visto, "
+        "coalesce(c.tipo_fiscal, '') as tipo_visto, coalesce(c.sessao_cancelamento, 0) as sessao_cancelamento "
+        "from venda v left join lateral (select * from cfe_sessao_venda c where c.emp_001 = v.emp_001 "
+        "  and c.ven_001 = v.ven_001 and c.sessao = v.cfe_sessao_pendente and c.chave_cancelamento is null "
+        "  order by c.visto_em desc limit 1) c on true "
+        "where v.ven_001 = :v and v.emp_001 = :e"));
+    s.parametro(QStringLiteral("v"), iVen_001);
+    s.parametro(QStringLiteral("e"), iEmp_001);
+    s.abrir();
+    Pendente p;
+    if (s.vazia())
+        return p;
+    tipo = s.texto(QStringLiteral("tipofiscal")).trimmed().toUpper();
+    chave = s.texto(QStringLiteral("ven_038")).trimmed();
+    p.sessao = s.inteiro(QStringLiteral("sessao"));
+    p.serie = s.texto(QStringLiteral("serie")).trimmed();
+    if (p.sessao > 0 && !s.nulo(QStringLiteral("visto")))
+        p.visto = Visto{s.texto(QStringLiteral("visto")).trimmed(), s.texto(QStringLiteral("xml")),
+                        s.texto(QStringLiteral("serie_visto")).trimmed(), s.texto(QStringLiteral("tipo_visto")).trimmed(),
+                        s.inteiro(QStringLiteral("sessao_cancelamento")), false};
+    return p;
+}
+
+bool GerarCFe::Confere(const AutorizarCFe& b, const vovCFe::TCFe& cfe) const
+{
+    bool confere = cfe.Det.Count() == b.Produtos().size() && cfe.Pagto.Count() == b.Pagamentos().size()
+                   && Decimal(cfe.Total.DescAcrEntr.vDescSubtot) == b.DescontoSubtotal()
+                   && Decimal(cfe.Total.DescAcrEntr.vAcresSubtot) == b.AcrescimoSubtotal();
+    for (int i = 0; confere && i < cfe.Det.Count(); ++i) {
+        const vovCFe::TProd& prod = cfe.Det[i].Prod;
+        const TProdutoCFe& p = b.Produtos()[i];
+        confere = prod.cProd == p.codigo && Decimal(prod.qCom) == p.quantidade && UnitarioDoDocumento(prod.vUnCom) == p.unitario
+                  && Decimal(prod.vDesc) == p.descto && Decimal(prod.vOutro) == p.outros;
+    }
+    for (int i = 0; confere && i < cfe.Pagto.Count(); ++i) {
+        const vovCFe::TMPCollectionItem& mp = cfe.Pagto[i];
+        const TPagamentoCFe& p = b.Pagamentos()[i];
+        confere = static_cast<int>(mp.cMP) == static_cast<int>(mpDinheiro) + p.formaPagto - 1 && Decimal(mp.vMP) == p.valor;
+    }
+    return confere;
+}
+
+void GerarCFe::InserirVisto(int sessao, const Visto& visto, Lote* lote)
+{
+    auto q = std::make_unique<plat::Consulta>(m_conexao);
+    q->definirSQL(QStringLiteral("insert into cfe_sessao_venda (emp_001, ven_001, sessao, chave, serie, tipo_fiscal, xml) "
+                                 "values (:e, :v, :s, :chave, nullif(:serie, ''), nullif(:tipo, ''), :xml) "
+                                 "on conflict (emp_001, chave) do nothing"));
+    q->parametro(QStringLiteral("e"), iEmp_001);
+    q->parametro(QStringLiteral("v"), iVen_001);
+    q->parametro(QStringLiteral("s"), sessao);
+    q->parametro(QStringLiteral("chave"), visto.chave);
+    q->parametro(QStringLiteral("serie"), visto.serie.left(9));
+    q->parametro(QStringLiteral("tipo"), visto.tipo_fiscal.left(3));
+    q->parametro(QStringLiteral("xml"), visto.xml);
+    ExecutarOuJuntar(std::move(q), lote);
+}
+
+void GerarCFe::GuardarVisto(int sessao, Visto& visto)
+{
+    plat::Transacao t(m_conexao);
+    InserirVisto(sessao, visto);
+    t.confirmar();
+    visto.novo = false;
+}
+
+void GerarCFe::MarcarCancelamento(const QString& chave, int sessao)
+{
+    plat::Consulta q(m_conexao);
+    q.definirSQL(QStringLiteral("update cfe_sessao_venda set sessao_cancelamento = nullif(:s, 0) "
+                                "where emp_001 = :e and chave = :chave and chave_cancelamento is null"));
+    q.parametro(QStringLiteral("s"), sessao);
+    q.parametro(QStringLiteral("e"), iEmp_001);
+    q.parametro(QStringLiteral("chave"), chave);
+    if (q.executar() != 1)
+        throw plat::Erro(QStringLiteral("CF-e %1 não encontrado para o seu cancelamento.").arg(chave));
+}
+
+void GerarCFe::GravarCancelamento(const QString& chave, const QString& chaveCancelamento, int sessao)
+{
+    plat::Transacao t(m_conexao);
+    plat::Consulta q(m_conexao);
+    q.definirSQL(QStringLiteral("update cfe_sessao_venda set chave_cancelamento = :canc, sessao_cancelamento = :s "
+                                "where emp_001 = :e and chave = :chave"));
+    q.parametro(QStringLiteral("canc"), chaveCancelamento.left(44));
+    q.parametro(QStringLiteral("s"), sessao);
+    q.parametro(QStringLiteral("e"), iEmp_001);
+    q.parametro(QStringLiteral("chave"), chave);
+    q.executar();
+    LimparSessao();
+    t.confirmar();
+}
+
+int GerarCFe::ResolverSessao(AutorizarCFe& b, Pendente& p, Emissao& e, std::unique_ptr<CancelarCFe>& cancelado)
+{
+    const QString outroAparelho =
+        QStringLiteral("O CF-e desta venda (sessão %1) foi pedido ao SAT %2, que não é o deste terminal: só ele diz se o "
+                       "emitiu. Conclua o fechamento em um terminal com esse SAT.")
+            .arg(p.sessao)
+            .arg(p.serie);
+    if (!p.visto) {
+        const RespostaSessao r = ConsultarSessao(p.sessao);
+        codigoRet = r.codigo;
+        mensagem = r.texto;
+        if (r.deu(6000)) {
+            p.visto = Visto{r.chave, r.xml, QString(), r.tipo_fiscal, 0, true};
+        } else if (r.nada()) {
+            // Another device's word about a session it never had says nothing of the sale.
+            if (!p.serie.isEmpty() && r.serie != p.serie) {
+                mensagem = outroAparelho;
+                return -1;
+            }
+            // The device refused that sale, or never got it: the sale is issued now.
+            codigoRet = -1;
+            mensagem.clear();
+            LimparSessao();
+            return 0;
+        } else {
             return -1;
         }
-        const vovCFe::TCFe& cfe = b.VOZaSAT().CFe();
-        bool confere = cfe.Det.Count() == b.Produtos().size() && cfe.Pagto.Count() == b.Pagamentos().size();
-        for (int i = 0; confere && i < cfe.Det.Count(); ++i) {
-            const vovCFe::TProd& prod = cfe.Det[i].Prod;
-            const TProdutoCFe& p = b.Produtos()[i];
-            confere = prod.cProd == p.codigo && Decimal(prod.qCom) == p.quantidade
-                      && UnitarioDoDocumento(prod.vUnCom) == p.unitario;
-        }
-        for (int i = 0; confere && i < cfe.Pagto.Count(); ++i) {
-            const vovCFe::TMPCollectionItem& mp = cfe.Pagto[i];
-            const TPagamentoCFe& p = b.Pagamentos()[i];
-            confere = static_cast<int>(mp.cMP) == static_cast<int>(mpDinheiro) + p.formaPagto - 1 && Decimal(mp.vMP) == p.valor;
-        }
-        if (!confere) {
-            // The closing must be made to match the CF-e the device already issued for this sale.
-            mensagem = QStringLiteral("CF-e da sessão %1 já emitido com outros itens ou pagamentos.").arg(sessao);
+    }
+    Visto& visto = *p.visto;
+    try {
+        QTemporaryDir pasta;
+        if (!pasta.isValid())
+            throw plat::Erro(QStringLiteral("Não foi possível criar a pasta temporária do CF-e: ") + pasta.errorString());
+        b.VOZaSAT().CFe().LoadFromFile(GravarCFeTemporario(pasta.path(), visto.chave, visto.xml));
+    } catch (const std::exception& erro) {
+        mensagem = QString::fromUtf8(erro.what());
+        return -1;
+    }
+    const vovCFe::TCFe& cfe = b.VOZaSAT().CFe();
+    // A run that has issued nothing yet does not know the serial: the document names its device.
+    const QString serieDocumento =
+        cfe.ide.nserieSAT > 0 ? QStringLiteral("%1").arg(cfe.ide.nserieSAT, 9, 10, QLatin1Char('0')) : QString();
+    if (visto.novo) {
+        // Another device's session of the same number is another sale's CF-e.
+        if (!p.serie.isEmpty() && !serieDocumento.isEmpty() && serieDocumento != p.serie) {
+            mensagem = outroAparelho;
             return -1;
         }
-        e.sessao = sessao;
-        // A run that has issued nothing yet does not know the serial: the document names its device.
-        e.serie = serie.isEmpty() && cfe.ide.nserieSAT > 0 ? QStringLiteral("%1").arg(cfe.ide.nserieSAT, 9, 10, QLatin1Char('0'))
-                                                            : serie;
-        e.chave = chave;
-        e.xml = xml;
-        e.tipo_fiscal = q.tipo_fiscal;
-        e.nCFe = cfe.ide.nCFe;
-        e.emissao = QDateTime(cfe.ide.dEmi(), cfe.ide.hEmi());
+        if (!serieDocumento.isEmpty())
+            visto.serie = serieDocumento;
+    }
+    e.sessao = p.sessao;
+    e.serie = visto.serie.isEmpty() ? serieDocumento : visto.serie;
+    e.chave = visto.chave;
+    e.xml = visto.xml;
+    e.tipo_fiscal = visto.tipo_fiscal;
+    e.nCFe = cfe.ide.nCFe;
+    e.emissao = QDateTime(cfe.ide.dEmi(), cfe.ide.hEmi());
+    if (Confere(b, cfe)) {
+        codigoRet = 6000;
+        if (!visto.novo)
+            mensagem = QStringLiteral("O CF-e da sessão %1, emitido antes pelo SAT, é o desta venda.").arg(p.sessao);
         return 1;
     }
-    if ((codigo != 0 && numero == sessao) || (codigo == 11003 && numero != sessao)) {
-        // The device refused that sale, or never got it: the sale is issued now.
-        LimparSessao();
+    if (visto.novo)
+        GuardarVisto(p.sessao, visto);
+    return CancelarVisto(p, cfe, cancelado);
+}
+
+int GerarCFe::ResolverCancelamento(Pendente& p)
+{
+    Visto& visto = *p.visto;
+    const int sessao = visto.sessaoCancelamento;
+    const RespostaSessao r = ConsultarSessao(sessao);
+    codigoRet = r.codigo;
+    mensagem = r.texto;
+    if (r.deu(7000)) {
+        vovCFeCanc::TCFeCanc canc;
+        canc.SetXMLString(r.xml.toUtf8());
+        if (canc.infCFe.chCanc != QStringLiteral("CFe") + visto.chave) {
+            mensagem = QStringLiteral("A sessão %1 do SAT cancelou outro CF-e, não o %2.").arg(sessao).arg(visto.chave);
+            return -1;
+        }
+        GravarCancelamento(visto.chave, r.chave, sessao);
+        return 1;
+    }
+    if (r.nada()) {
+        // Only the CF-e's own device could have cancelled it.
+        if (r.serie != visto.serie) {
+            mensagem = QStringLiteral("O cancelamento do CF-e desta venda (sessão %1) foi pedido ao SAT %2, que não é o deste "
+                                      "terminal. Conclua o fechamento em um terminal com esse SAT.")
+                           .arg(sessao)
+                           .arg(visto.serie);
+            return -1;
+        }
+        MarcarCancelamento(visto.chave, 0);
+        visto.sessaoCancelamento = 0;
         return 0;
     }
-    codigoRet = codigo;
-    mensagem = texto;
     return -1;
 }
 
+int GerarCFe::CancelarVisto(Pendente& p, const vovCFe::TCFe& cfe, std::unique_ptr<CancelarCFe>& cancelado)
+{
+    Visto& visto = *p.visto;
+    QStringList pagamentos;
+    for (int i = 0; i < cfe.Pagto.Count(); ++i)
+        pagamentos << CodigoMPToDescricao(cfe.Pagto[i].cMP) + QStringLiteral(" R$ ") + Brasil(cfe.Pagto[i].vMP);
+    const auto parar = [&](const QString& motivo) {
+        mensagem = QStringLiteral("CF-e da sessão %1 já emitido com outros itens ou pagamentos.").arg(p.sessao)
+                   + (motivo.isEmpty() ? QString() : QLatin1Char(' ') + motivo)
+                   + QStringLiteral(" Para fechar a venda, use os itens e pagamentos desse CF-e: total R$ %1; %2.")
+                         .arg(Brasil(cfe.Total.vCFe), pagamentos.join(QStringLiteral(", ")));
+        return -1;
+    };
+    // Only the session's own device made it for this sale, and only that device can cancel it.
+    if (p.serie.isEmpty() || visto.serie != p.serie)
+        return parar(QString());
+    const QString desteTerminal = ConfigSAT().NumeroSerieSAT.trimmed();
+    if (!desteTerminal.isEmpty() && desteTerminal != visto.serie)
+        return parar(QStringLiteral("Só o SAT %1, que o emitiu, pode cancelá-lo.").arg(visto.serie));
+    if (visto.sessaoCancelamento > 0) {
+        const int r = ResolverCancelamento(p);
+        if (r != 0)
+            return r > 0 ? 0 : -1;
+    }
+    const QDateTime emissao(cfe.ide.dEmi(), cfe.ide.hEmi());
+    if (emissao.secsTo(plat::Agora()) > kPrazoCancelamentoSAT)
+        return parar(QStringLiteral("O prazo do SAT para cancelá-lo (30 minutos) já passou."));
+    auto c = std::make_unique<CancelarCFe>();
+    c->addGeral(cfe.ide.numeroCaixa, QStringLiteral("P"), cfe.Emit.CNPJ, emissao, visto.chave, cfe.Dest.CNPJCPF);
+    c->observador = [this, &visto](int sessao) {
+        MarcarCancelamento(visto.chave, sessao);
+        visto.sessaoCancelamento = sessao;
+    };
+    int sessao = 0, codigo = -1;
+    QString texto, chave, serie;
+    if (!c->transmitir(sessao, codigo, texto, chave, serie)) {
+        codigoRet = codigo;
+        // Refused by the device, nothing was cancelled; an answer lost is looked up by the next attempt.
+        if (visto.sessaoCancelamento > 0 && sessao == visto.sessaoCancelamento && codigo != 0) {
+            MarcarCancelamento(visto.chave, 0);
+            visto.sessaoCancelamento = 0;
+        }
+        return parar(QStringLiteral("O SAT não o cancelou: ") + texto);
+    }
+    // Cancelled on the device: its receipt is due whatever the write below does (a write that fails
+    // leaves the cancellation's session, which the next attempt looks up).
+    cancelado = std::move(c);
+    GravarCancelamento(visto.chave, chave, sessao);
+    return 0;
+}
+
 void GerarCFe::AtualizarSituacaoCFe(const QString& chaveAut, const QString& chaveCanc, const QString& serie, int sessao,
-                                    int nCFe, const QDateTime& emissao)
+                                    int nCFe, const QDateTime& emissao, Lote* lote)
 {
     QString sql = QStringLiteral("UPDATE VENDA SET VEN_033 = :SESSAO");
     if (!serie.isEmpty())
@@ -408,35 +670,42 @@ void GerarCFe::AtualizarSituacaoCFe(const QString& chaveAut, const QString& chav
     if (!chaveCanc.isEmpty())
         sql += QStringLiteral(", VEN_034 = :CANCELAMENTO");
     sql += QStringLiteral(" WHERE VEN_001 = :VENDA AND EMP_001 = :EMP");
-    plat::Consulta q(m_conexao);
-    q.definirSQL(sql);
-    q.parametro(QStringLiteral("SESSAO"), sessao);
+    auto q = std::make_unique<plat::Consulta>(m_conexao);
+    q->definirSQL(sql);
+    q->parametro(QStringLiteral("SESSAO"), sessao);
     if (!serie.isEmpty())
-        q.parametro(QStringLiteral("SERIE"), serie);
+        q->parametro(QStringLiteral("SERIE"), serie);
     if (!chaveAut.isEmpty()) {
-        q.parametro(QStringLiteral("CHAVE"), chaveAut);
-        q.parametro(QStringLiteral("EMISSAO"), emissao);
-        q.parametro(QStringLiteral("NUMERO"), nCFe);
+        q->parametro(QStringLiteral("CHAVE"), chaveAut);
+        q->parametro(QStringLiteral("EMISSAO"), emissao);
+        q->parametro(QStringLiteral("NUMERO"), nCFe);
     }
     if (!chaveCanc.isEmpty())
-        q.parametro(QStringLiteral("CANCELAMENTO"), chaveCanc);
-    q.parametro(QStringLiteral("VENDA"), iVen_001);
-    q.parametro(QStringLiteral("EMP"), iEmp_001);
-    q.executar();
+        q->parametro(QStringLiteral("CANCELAMENTO"), chaveCanc);
+    q->parametro(QStringLiteral("VENDA"), iVen_001);
+    q->parametro(QStringLiteral("EMP"), iEmp_001);
+    ExecutarOuJuntar(std::move(q), lote);
 }
 
-void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal)
+void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal, Lote* lote,
+                                      const vovCFe::TCFe* lido)
 {
-    vovCFe::TCFe cfe;
-    cfe.SetXMLString(xml.toUtf8());
+    // The document the issue read from these very bytes is not read a second time.
+    const QByteArray bytes = xml.toUtf8();
+    vovCFe::TCFe proprio;
+    if (!lido || lido->XMLOriginal() != bytes) {
+        proprio.SetXMLString(bytes);
+        lido = &proprio;
+    }
+    const vovCFe::TCFe& cfe = *lido;
     const bool normal = cfe.Emit.cRegTrib == RTRegimeNormal;
     auto executar = [&](const QString& sql, const QList<QPair<QString, QVariant>>& valores) {
-        plat::Consulta q(m_conexao);
-        q.definirSQL(sql);
+        auto q = std::make_unique<plat::Consulta>(m_conexao);
+        q->definirSQL(sql);
         for (const auto& [nome, valor] : valores)
-            q.parametro(nome, valor);
-        q.parametro(QStringLiteral("EMP"), iEmp_001);
-        q.executar();
+            q->parametro(nome, valor);
+        q->parametro(QStringLiteral("EMP"), iEmp_001);
+        ExecutarOuJuntar(std::move(q), lote);
     };
     const QVariant venda = iVen_001;
     executar(QStringLiteral("UPDATE VENDA SET PDV_CODIGO = :PDV, CRT_CODIGO = :CRT, TIPOFISCAL = :TIPO WHERE VEN_001 = :VENDA "
@@ -484,14 +753,30 @@ void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const 
                   {QStringLiteral("FIN_VND"), v.pagamentos[k].nPagto}});
 }
 
-void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e)
+void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava,
+                             const vovCFe::TCFe* lido)
 {
-    plat::Transacao t(m_conexao);
-    AtualizarSituacaoCFe(e.chave, QString(), e.serie, e.sessao, e.nCFe, e.emissao);
-    AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal);
-    LimparSessao();
+    // The BEGIN and every statement (one per line and per payment among them) in one round trip.
+    plat::Transacao t(m_conexao, plat::Transacao::AdiarInicio);
+    Lote lote;
+    if (visto && visto->novo)
+        InserirVisto(e.sessao, *visto, &lote);
+    AtualizarSituacaoCFe(e.chave, QString(), e.serie, e.sessao, e.nCFe, e.emissao, &lote);
+    AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal, &lote, lido);
+    LimparSessao(&lote);
+    QList<plat::Consulta*> juntas;
+    for (const auto& q : lote) {
+        q->reutilizarPlano();
+        juntas << q.get();
+    }
+    plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
-    t.confirmar();
+    if (trava)
+        trava->confirmarSoltando(t);
+    else
+        t.confirmar();
+    if (visto)
+        visto->novo = false;
 }
 
 bool GerarCFe::Autorizar(int Ven_001, int Emp_001)
@@ -510,36 +795,58 @@ int GerarCFe::Emitir(int Ven_001, int Emp_001, bool emitir)
     mensagem.clear();
     iVen_001 = Ven_001;
     iEmp_001 = Emp_001;
+    // A CF-e cancelled on the way has its receipt printed, and the cashier told, once the sale is let
+    // go, whatever became of the rest.
+    std::unique_ptr<CancelarCFe> cancelado;
+    const auto avisarCancelamento = [&] {
+        if (!cancelado)
+            return;
+        plat::MostrarMensagem(QStringLiteral("Atenção"),
+                              QStringLiteral("Um CF-e emitido antes pelo SAT para esta venda, com outros itens ou "
+                                             "pagamentos, foi cancelado."),
+                              plat::Icone::Informacao);
+        try {
+            cancelado->Imprimir();
+        } catch (const std::exception& erro) {
+            plat::MostrarMensagem(QStringLiteral("Atenção"),
+                                  QStringLiteral("CF-e cancelado; falha na impressão: ") + QString::fromUtf8(erro.what()),
+                                  plat::Icone::Aviso);
+        }
+        cancelado.reset();
+    };
+    int r = -1;
+    try {
+        r = EmitirSobTrava(emitir, cancelado);
+    } catch (...) {
+        avisarCancelamento();
+        throw;
+    }
+    avisarCancelamento();
+    return r;
+}
+
+int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelado)
+{
     TTemposCFe& tempos = TemposCFe();
     tempos = TTemposCFe();
     QElapsedTimer relogio;
     relogio.start();
+    const qint64 dispositivoAntes = TempoNaBibliotecaSATNs();
 
-    TTravaSessao trava(*m_conexao, TipoTrava::EmissaoCFe, plat::ChaveTrava(QStringLiteral("venda:%1").arg(Emp_001), Ven_001));
+    TTravaSessao trava(*m_conexao, TipoTrava::EmissaoCFe, plat::ChaveTrava(QStringLiteral("venda:%1").arg(iEmp_001), iVen_001));
     if (!trava.tomar(esperaTrava)) {
         mensagem = QStringLiteral("Outro terminal está emitindo o CF-e desta venda.");
         return -1;
     }
 
-    int pendente = 0;
-    {
-        plat::Consulta s(m_conexao);
-        s.definirSQL(QStringLiteral("select tipofiscal, ven_038, cfe_sessao_pendente from venda where ven_001 = :v and emp_001 = :e"));
-        s.parametro(QStringLiteral("v"), Ven_001);
-        s.parametro(QStringLiteral("e"), Emp_001);
-        s.abrir();
-        if (!s.vazia()) {
-            const QString tipo = s.texto(QStringLiteral("tipofiscal")).trimmed().toUpper();
-            const QString chave = s.texto(QStringLiteral("ven_038")).trimmed();
-            if ((tipo == QLatin1String("SAT") || tipo == QLatin1String("MFE")) && !chave.isEmpty()) {
-                codigoRet = 0;
-                mensagem = QStringLiteral("CF-e já emitido para esta venda: ") + chave;
-                return 1;
-            }
-            pendente = s.nulo(QStringLiteral("cfe_sessao_pendente")) ? 0 : s.inteiro(QStringLiteral("cfe_sessao_pendente"));
-        }
+    QString tipo, chave;
+    Pendente pendente = LerPendente(tipo, chave);
+    if ((tipo == QLatin1String("SAT") || tipo == QLatin1String("MFE")) && !chave.isEmpty()) {
+        codigoRet = 0;
+        mensagem = QStringLiteral("CF-e já emitido para esta venda: ") + chave;
+        return 1;
     }
-    if (!emitir && pendente == 0) {
+    if (!emitir && pendente.sessao == 0) {
         codigoRet = 0;
         return 0;
     }
@@ -559,8 +866,8 @@ int GerarCFe::Emitir(int Ven_001, int Emp_001, bool emitir)
 
     Emissao e;
     int situacao = 0;
-    if (pendente > 0) {
-        situacao = ResolverSessao(b, pendente, e);
+    if (pendente.sessao > 0) {
+        situacao = ResolverSessao(b, pendente, e, cancelado);
         if (situacao < 0)
             return -1;
     }
@@ -568,6 +875,8 @@ int GerarCFe::Emitir(int Ven_001, int Emp_001, bool emitir)
         codigoRet = 0;
         return 0;
     }
+    Visto emitido;
+    Visto* visto = situacao == 1 && pendente.visto ? &*pendente.visto : nullptr;
     if (situacao == 0) {
         bool enviado = false;
         b.observador = [this, &enviado](int sessao) {
@@ -589,14 +898,26 @@ int GerarCFe::Emitir(int Ven_001, int Emp_001, bool emitir)
                 LimparSessao();
             return -1;
         }
+        // Only when its write-back fails: the sale's key holds the CF-e otherwise.
+        emitido = Visto{e.chave, e.xml, e.serie, e.tipo_fiscal, 0, true};
     }
     tempos.troca = relogio.nsecsElapsed() / 1e6;
+    tempos.dispositivo = double(TempoNaBibliotecaSATNs() - dispositivoAntes) / 1e6;
     relogio.restart();
 
     try {
-        GravarRetorno(v, e);
+        GravarRetorno(v, e, visto, &trava, &b.VOZaSAT().CFe());
     } catch (const std::exception& erro) {
         mensagem = QStringLiteral("CF-e emitido, mas não gravado na venda: ") + QString::fromUtf8(erro.what());
+        // Kept apart, the CF-e still settles the session when the device no longer knows it.
+        Visto& guardar = visto ? *visto : emitido;
+        if (guardar.novo) {
+            try {
+                GuardarVisto(e.sessao, guardar);
+            } catch (const std::exception&) {
+                // The database is out of reach: the device's answer and the filed document remain.
+            }
+        }
         return -1;
     }
     trava.soltar();

@@ -8,6 +8,7 @@
 #include "TransmitirContingenciaNFCe.h"
 
 #include <Projeto.h>
+#include <RegrasNotaSaida.h>
 #include <RotinasBanco.h>
 #include <TiposTrava.h>
 #include <Utilitarios.h>
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <memory>
@@ -319,19 +321,23 @@ void GerarNFCe::CarregarDadosVenda(Venda& v, TTravaSessao& trava, plat::Consulta
 
 namespace {
 
-Decimal CalcularICMS(const QString& cod, const Decimal& aliquota, const Decimal& base, const Decimal& reducao)
+// The item's ICMS by its code's group, with the invoices' own rule for a line's ICMS (the outgoing
+// NF-e's), so a sale and a note of the same product carry the same cents: the base reduced by the
+// product's reduction where the group has one (20, 51, 70, 90, 900), the operation's ICMS on that
+// base where the group charges it, the Simples Nacional credit of 101 and 201 in its own fields, and
+// nothing the group has no place for, so the note's totals, the sums of its items, agree with them.
+void DefinirICMS(TProdutoNFCe& p, const Decimal& valor, const Decimal& reducao)
 {
-    Decimal valor;
-    if (cod == QLatin1String("00") || cod == QLatin1String("20") || cod == QLatin1String("90") || cod == QLatin1String("0")
-        || cod == QLatin1String("101")) {
-        Decimal b = base;
-        if (cod == QLatin1String("20") || cod == QLatin1String("90"))
-            b = (base * (kCem - reducao)).dividido(kCem, 4);
-        valor = (b * aliquota).dividido(kCem, 4);
-        if (valor > Decimal() && valor < Decimal::deTexto(u"0.01"))
-            valor = Decimal::deTexto(u"0.01");
-    }
-    return round2(valor);
+    const notasaida::TGrupoICMS g = notasaida::GrupoICMS(p.ICMS_CSTCSOSN);
+    const Decimal aliquota = p.ICMS_Perc;
+    Decimal icms, base;
+    notasaida::CalcularICMS(p.ICMS_CSTCSOSN, aliquota, valor, reducao, icms, &base);
+    p.ICMS_Perc = g.base ? aliquota : Decimal();
+    p.ICMS_pRedBC = g.reducao ? reducao : Decimal();
+    p.ICMS_vBC = base;
+    p.ICMS_Valor = g.imposto ? icms : Decimal();
+    p.ICMS_pCredSN = g.credito ? aliquota : Decimal();
+    p.ICMS_vCredICMSSN = g.credito ? icms : Decimal();
 }
 
 Decimal CalcularPISCOFINS(const Decimal& aliquota, const Decimal& base)
@@ -418,8 +424,7 @@ void GerarNFCe::Preparar(AutorizarNFCe& b, const Venda& v)
         p.ICMS_Origem = it.ICMS_Origem;
         p.ICMS_CSTCSOSN = v.Regime == 3 ? it.ICMS_CST : it.ICMS_CSOSN;
         p.ICMS_Perc = round2(it.ICMS_Perc);
-        p.ICMS_vBC = t;
-        p.ICMS_Valor = CalcularICMS(p.ICMS_CSTCSOSN, p.ICMS_Perc, t, round2(it.RedBc));
+        DefinirICMS(p, t, round2(it.RedBc));
         p.PIS_CST = it.PIS_CST;
         p.PIS_Perc = round2(it.PIS_Perc);
         p.PIS_vBC = t;
@@ -558,18 +563,131 @@ GerarNFCe::Reserva GerarNFCe::ResolverPendentes(TNFCe& nfce, int serie, plat::Co
     }
     if (pendentes.isEmpty() && achouVenda)
         return {desta, contador + 1};
-    for (const auto& [venda, chave, terminal] : pendentes) {
+    const Pendente* propria = nullptr;
+    for (const Pendente& p : std::as_const(pendentes)) {
+        if (p.venda == id_venda) {
+            propria = &p;
+            continue;
+        }
         try {
-            ResolverPendente(nfce, venda, chave, terminal);
+            ResolverChave(nfce, p.venda, p.chave, p.terminal);
         } catch (const std::exception&) {
             // No answer, or a write-back that failed again: the key stays pending, its number taken.
         }
         nfce.NotasFiscais().Clear();
     }
+    // This sale's last, its note left loaded for its receipt.
+    if (propria)
+        ResolverPropria(nfce, propria->chave, propria->terminal);
     return {ChavesGravadas(id_venda), SortearNumero(serie)};
 }
 
-bool GerarNFCe::ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal)
+void GerarNFCe::ResolverPropria(TNFCe& nfce, const QString& chave, const QString& terminal)
+{
+    try {
+        if (chave.size() == 44 && !chaveOffline(chave))
+            ResolverEnviada(nfce, chave, terminal);
+        else
+            ResolverChave(nfce, id_venda, chave, terminal);
+    } catch (const std::exception& e) {
+        // A write-back that failed: the key stays, and with it the sale's note.
+        m_propria.semSolucao = QStringLiteral("foi encontrada, mas não gravada na venda: ") + QString::fromUtf8(e.what());
+    }
+}
+
+void GerarNFCe::ResolverEnviada(TNFCe& nfce, const QString& chave, const QString& terminal)
+{
+    const bool alheia = !terminal.isEmpty() && terminal != esteTerminal();
+    nfce.NotasFiscais().Clear();
+    // Signed and filed before it went out, here when this terminal sent it.
+    const QString arquivo = TNFCe::ArquivoDocumento(TNFCe::PastaVenda(), mesDaChave(chave), chave);
+    const bool guardado = QFile::exists(arquivo) && nfce.NotasFiscais().LoadFromFile(arquivo);
+    // A file with its protocol had its answer, and the issue that got it printed the receipt; one
+    // without is a note whose receipt was never printed.
+    const bool respondida = guardado && nfce.NotasFiscais()[0].Confirmada();
+    TNFeConsulta& consulta = nfce.WebServices().Consulta();
+    // A resend refused as a duplicate is asked once more.
+    for (int volta = 0; volta < 2; ++volta) {
+        int cStat = 0;
+        QString motivo;
+        try {
+            consulta.Clear();
+            consulta.SetNFeChave(chave);
+            consulta.Executar();
+            cStat = consulta.cStat;
+            motivo = consulta.XMotivo;
+        } catch (const std::exception& e) {
+            m_propria.semSolucao = QStringLiteral("foi enviada à SEFAZ sem resposta, e a consulta da chave falhou: ")
+                                   + QString::fromUtf8(e.what());
+            return;
+        }
+        if (cStat == 100 || cStat == 150) {
+            if (!guardado) {
+                if (alheia)
+                    m_alheios.append({id_venda, chave, terminal});
+                else
+                    m_propria.semSolucao =
+                        QStringLiteral("a SEFAZ a tem autorizada, mas o arquivo dela não está neste terminal (%1)").arg(arquivo);
+                return;
+            }
+            // The signed document with the protocol the query brought.
+            GravarRetorno(id_venda, nfce.NotasFiscais()[0].XMLOriginal());
+            m_propria.imprimir = !respondida;
+            return;
+        }
+        if (denegada(cStat)) {
+            GravarDenegada(id_venda, numeroDaChave(chave));
+            m_propria.denegada = cStat;
+            m_propria.motivo = motivo;
+            return;
+        }
+        if (cStat != 217) {
+            m_propria.semSolucao =
+                QStringLiteral("foi enviada à SEFAZ sem resposta, e a consulta da chave respondeu %1 - %2").arg(cStat).arg(motivo);
+            return;
+        }
+        if (!guardado) {
+            // Not at the authority, and no signed document here to send: none exists to be found later.
+            LimparPendente(id_venda);
+            return;
+        }
+        // Not at the authority: the same signed document, with its key and number, goes again.
+        try {
+            nfce.Enviar(QStringLiteral("1"), false, true, false);
+        } catch (const std::exception& e) {
+            const int resposta = nfce.WebServices().Enviar().cStat;
+            if (resposta == 204)
+                continue;
+            if (resposta == 0) {
+                m_propria.semSolucao = QStringLiteral("a SEFAZ não a tinha, e o reenvio dela ficou sem resposta: ")
+                                       + QString::fromUtf8(e.what());
+                return;
+            }
+            // Refused as at its first send: its number goes back.
+            LimparPendente(id_venda);
+            m_propria.recusa = QString::fromUtf8(e.what());
+            return;
+        }
+        NotaFiscal& nota = nfce.NotasFiscais()[0];
+        if (denegada(nota.cStat())) {
+            GravarDenegada(id_venda, numeroDaChave(chave));
+            m_propria.denegada = nota.cStat();
+            m_propria.motivo = nota.NFe().procNFe.xMotivo;
+            return;
+        }
+        if (!nota.Confirmada()) {
+            LimparPendente(id_venda);
+            m_propria.recusa = QStringLiteral("NFC-e não autorizada: %1 - %2").arg(nota.cStat()).arg(nota.NFe().procNFe.xMotivo);
+            return;
+        }
+        GravarRetorno(id_venda, nota.XMLOriginal());
+        m_propria.imprimir = true;
+        return;
+    }
+    m_propria.semSolucao = QStringLiteral("a SEFAZ recusou o reenvio por duplicidade, mas a consulta não a encontra");
+}
+
+bool GerarNFCe::ResolverChave(TNFCe& nfce, int venda, const QString& chave, const QString& terminal)
 {
     if (chave.size() != 44) {
         LimparPendente(venda);
@@ -791,15 +909,11 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
         juntas << q.get();
     plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
-    if (trava) {
-        // The company's lock given back right after the COMMIT, in its round trip.
-        plat::Consulta solta(m_conexao);
-        trava->definirSoltura(solta);
-        t.confirmar(solta);
-        trava->aceitarSoltura(solta);
-    } else {
+    // The company's lock given back right after the COMMIT, in its round trip.
+    if (trava)
+        trava->confirmarSoltando(t);
+    else
         t.confirmar();
-    }
     TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
 }
 
@@ -835,10 +949,30 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
     return ok;
 }
 
+int GerarNFCe::ResolverPendente(int venda, int empresa)
+{
+    m_somenteResolver = true;
+    const auto depois = qScopeGuard([this] { m_somenteResolver = false; });
+    try {
+        if (Autorizar(venda, empresa, false))
+            return 1;
+    } catch (const std::exception& e) {
+        mensagem = QString::fromUtf8(e.what());
+    }
+    // A note denied, or refused at its resend, leaves no key behind: the sale has no NFC-e.
+    if (notaPendente || !ChavesGravadas(venda).pendente.isEmpty())
+        return -1;
+    codigoRet = 0;
+    mensagem.clear();
+    return 0;
+}
+
 bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
 {
     codigoRet = -1;
     mensagem.clear();
+    notaPendente = false;
+    m_propria = Propria();
     id_venda = venda;
     id_empresa = empresa;
     TTemposNFCe& tempos = TemposNFCe();
@@ -873,8 +1007,22 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
         // Finished above from a document an earlier attempt left: never issued twice.
         codigoRet = 0;
         mensagem = QStringLiteral("NFC-e já emitida para esta venda: ") + jaEmitida;
+        if (m_propria.imprimir) {
+            // Its answer was lost before its receipt: printed now, as any note authorised.
+            trava.soltar();
+            b.Imprimir();
+        }
+        b.Limpar();
         return true;
     }
+    b.Limpar();
+    if (m_propria.denegada) {
+        codigoRet = m_propria.denegada;
+        mensagem = QStringLiteral("NFC-e denegada: %1 - %2").arg(m_propria.denegada).arg(m_propria.motivo);
+        return false;
+    }
+    if (!m_propria.recusa.isEmpty())
+        throw plat::Erro(m_propria.recusa);
     if (!gravadas.pendente.isEmpty() && !gravadas.terminal.isEmpty() && gravadas.terminal != esteTerminal()) {
         // A second note would leave the first on no sale: the sale waits for the terminal that has it.
         m_alheios.removeIf([&](const PendenteAlheio& p) { return p.venda == id_venda; });
@@ -883,6 +1031,26 @@ bool GerarNFCe::Emitir(int venda, int empresa, bool em_contingencia)
                        .arg(gravadas.pendente, gravadas.terminal);
         return false;
     }
+    if (!gravadas.pendente.isEmpty()) {
+        // The note may exist (authorised, or signed offline here): another for the sale, online or
+        // offline, could be a second.
+        notaPendente = true;
+        const QString motivo = m_propria.semSolucao.isEmpty() ? QStringLiteral("a SEFAZ não respondeu") : m_propria.semSolucao;
+        if (chaveOffline(gravadas.pendente))
+            mensagem = QStringLiteral("A NFC-e desta venda (chave %1), emitida em contingência neste terminal, não pôde ser "
+                                      "gravada na venda agora: %2.\r\n\r\nA venda continua com essa chave pendente e nenhuma "
+                                      "outra NFC-e foi emitida para ela. Feche a venda de novo: a nota será gravada nela.")
+                           .arg(gravadas.pendente, motivo);
+        else
+            mensagem = QStringLiteral("A NFC-e desta venda (chave %1) não pôde ser resolvida agora: %2.\r\n\r\nA venda continua "
+                                      "com essa chave pendente e nenhuma outra NFC-e foi emitida para ela, nem em contingência. "
+                                      "Feche a venda de novo quando a SEFAZ responder: a nota será consultada e, se autorizada, "
+                                      "a venda será concluída com ela.")
+                           .arg(gravadas.pendente, motivo);
+        return false;
+    }
+    if (m_somenteResolver)
+        return false;
     b.numero_nfce = reserva.numero;
     tempos.reserva = relogio.nsecsElapsed() / 1e6;
     relogio.restart();

@@ -11,6 +11,11 @@
 // document only that terminal holds (one issued offline, or one authorised whose file is there) is
 // left to it; another terminal keeps the key, issues no second note for that sale and says which
 // terminal holds it.
+//
+// A note sent whose answer never came may be authorised: the sale's next issue asks the authority for
+// its key before any other number is drawn for the sale, and finishes the sale on that note when it
+// is there (its signed file and the protocol queried), sends the same signed document again when the
+// authority does not have it, and otherwise keeps the key and issues nothing, offline either.
 #include <Decimal.h>
 
 #include <QDateTime>
@@ -37,10 +42,20 @@ public:
 
     // True when the document exists (authorised, or signed and stored offline); when its write-back
     // failed mensagem says so. False for a refusal (another terminal issuing, a denied document, the
-    // sale's note pending on another terminal) with codigoRet and mensagem. Any failure before the
-    // document exists throws with its cause. Other sales' notes pending on other terminals, which this
-    // issue left alone, are told in one message once the company's lock is released.
+    // sale's note pending on another terminal, the sale's note sent without an answer and not resolved
+    // now) with codigoRet and mensagem. Any failure before the document exists throws with its cause.
+    // Other sales' notes pending on other terminals, which this issue left alone, are told in one
+    // message once the company's lock is released.
     bool Autorizar(int id_venda, int id_empresa, bool em_contingencia);
+    // After Autorizar returned false: the sale's note may be at the authority (sent, its answer lost)
+    // and could not be resolved now; the key stays on the sale, and no other note for it, offline
+    // either, may be issued until its query answers.
+    bool notaPendente = false;
+    // The sale's pending note resolved as Autorizar resolves it, before a closing on another route,
+    // nothing new issued: 1 the sale has its NFC-e (written back, its receipt printed when it never
+    // was), 0 none is pending (none existed, it was denied, or its resend was refused), -1 not
+    // resolved now (mensagem says why; notaPendente as after Autorizar).
+    int ResolverPendente(int id_venda, int id_empresa);
 
     // The operations on an NFC-e already issued. Each leaves its status in codigoRet and its text in
     // mensagem; a caller shows them when the result is false. A key that is not 44 digits names no
@@ -106,7 +121,28 @@ private:
     // `p`: DefinirPendentes' query, opened under the company's lock.
     Reserva ResolverPendentes(TNFCe& nfce, int serie, plat::Consulta& p);
     // `terminal`: the one that put the key ("" for a key of an older release: judged as this one's).
-    bool ResolverPendente(TNFCe& nfce, int venda, const QString& chave, const QString& terminal);
+    bool ResolverChave(TNFCe& nfce, int venda, const QString& chave, const QString& terminal);
+    // This sale's own pending key, resolved into m_propria; the note, when found, stays loaded in
+    // `nfce` for its receipt.
+    void ResolverPropria(TNFCe& nfce, const QString& chave, const QString& terminal);
+    // This sale's note sent without an answer: its key asked of the authority, its signed document
+    // sent again when the authority does not have it.
+    void ResolverEnviada(TNFCe& nfce, const QString& chave, const QString& terminal);
+    // What became of this sale's own pending note.
+    struct Propria {
+        // Written back now from a document whose receipt was never printed (its answer was lost).
+        bool imprimir = false;
+        // A denial found for it: the status and the authority's text.
+        int denegada = 0;
+        QString motivo;
+        // The authority refused its resend: the error, its number given back.
+        QString recusa;
+        // Why it stays pending, unresolved.
+        QString semSolucao;
+    };
+    Propria m_propria;
+    // Emitir resolves the sale's pending note and issues nothing.
+    bool m_somenteResolver = false;
     void AvisarPendentesAlheios();
     int SortearNumero(int serie);
     void MarcarPendente(const QString& chave);

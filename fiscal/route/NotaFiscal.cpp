@@ -156,6 +156,20 @@ TObjetoJSON TNotaFiscal::Falha(const QString& mensagem)
     return MontarRetorno(false);
 }
 
+void TNotaFiscal::ConhecerSerie(const QString& operacao)
+{
+    TConfigSAT& c = ConfigSAT();
+    if (!c.NumeroSerieSAT.isEmpty())
+        return;
+    TVOZaSAT& sat = *FVOZaSat;
+    Log(operacao + QStringLiteral("   Obtendo Número Equipamento"));
+    // The status read when this object was created already names the device.
+    if (sat.Status().NSERIE.isEmpty())
+        sat.ConsultarStatusOperacional();
+    c.NumeroSerieSAT = sat.Status().NSERIE;
+    Log(operacao + QStringLiteral("   Número Equipamento: ") + c.NumeroSerieSAT);
+}
+
 void TNotaFiscal::ComObservador(const std::function<void()>& comando)
 {
     m_observando = true;
@@ -177,15 +191,8 @@ TObjetoJSON TNotaFiscal::autorizarSAT(const TObjetoJSON& dadosNota)
         LerConfigVendaSAT(dadosNota, sat.Config());
         sat.SetInicializado(true);
         sat.InicializaCFe();
-        TConfigSAT& c = ConfigSAT();
-        if (c.NumeroSerieSAT.isEmpty()) {
-            Log(QStringLiteral("autorizarSAT   Obtendo Número Equipamento"));
-            // The status read when this object was created already names the device.
-            if (sat.Status().NSERIE.isEmpty())
-                sat.ConsultarStatusOperacional();
-            c.NumeroSerieSAT = sat.Status().NSERIE;
-            Log(QStringLiteral("autorizarSAT   Número Equipamento: ") + c.NumeroSerieSAT);
-        }
+        const TConfigSAT& c = ConfigSAT();
+        ConhecerSerie(QStringLiteral("autorizarSAT"));
         LerDadosVendaSAT(dadosNota, sat.CFe());
         Log(QStringLiteral("autorizarSAT    ENVIANDO..."));
         ComObservador([&] { sat.EnviarDadosVenda(); });
@@ -254,10 +261,12 @@ TObjetoJSON TNotaFiscal::consultarSessaoSAT(const TObjetoJSON& dadosNota)
         const int sessao = LerPedidoConsultaSAT(dadosNota, sat.Config());
         sat.SetInicializado(true);
         sat.InicializaCFe();
+        // The answer names the device asked: a session it does not know is only its own to judge.
+        ConhecerSerie(QStringLiteral("consultarSessaoSAT"));
         Log(QStringLiteral("consultarSessaoSAT   CONSULTANDO..."));
         sat.ConsultarNumeroSessao(sessao);
         // A sale recovered from its session is filed as an authorised one is, so that it can be
-        // cancelled later.
+        // cancelled later; a recovered cancellation as a cancellation is.
         if (sat.Resposta().codigoDeRetorno() == 6000) {
             const QString chave = sat.CFe().infCFe.ID;
             if (!ChaveDe44Digitos(chave)) {
@@ -265,6 +274,17 @@ TObjetoJSON TNotaFiscal::consultarSessaoSAT(const TObjetoJSON& dadosNota)
                 ChaveInvalida(chave);
             }
             GravarDocumento(m_caminhoAut + QStringLiteral("CFe") + chave + QStringLiteral(".xml"), sat.CFe().AsXMLString());
+        } else if (sat.Resposta().codigoDeRetorno() == 7000) {
+            const QString chave = sat.CFeCanc().infCFe.ID;
+            const QString chCanc = sat.CFeCanc().infCFe.chCanc;
+            // Both name the file: nothing but a key reaches its path.
+            const bool cancelada = chCanc.startsWith(QLatin1String("CFe")) && ChaveDe44Digitos(chCanc.mid(3));
+            if (!ChaveDe44Digitos(chave) || !cancelada) {
+                Log(sat.Resposta().RetornoStr());
+                ChaveInvalida(ChaveDe44Digitos(chave) ? chCanc : chave);
+            }
+            GravarDocumento(m_caminhoCanc + QStringLiteral("CANC_") + chCanc + QStringLiteral(".xml"),
+                            sat.CFeCanc().AsXMLString());
         }
         retorno = MontarRetorno(true);
     } catch (const std::exception& e) {

@@ -66,6 +66,9 @@ private:
     void ConfigurarRede();
     TObjetoJSON MontarRetorno(bool sucesso);
     TObjetoJSON Falha(const QString& mensagem);
+    // The device's serial number learnt for the run (ConfigSAT().NumeroSerieSAT) when not known yet,
+    // from its status; `operacao` names the step in the route log.
+    void ConhecerSerie(const QString& operacao);
     // Runs the command with the observer armed for its session number.
     void ComObservador(const std::function<void()>& comando);
     // The route's daily log, under the event "Comunicador"; the application signature masked.

@@ -1,6 +1,7 @@
 #include "TransmitirContingenciaNFCe.h"
 
 #include <VOZaNFeNotasFiscais.h>
+#include <VOZaNFeWebServices.h>
 #include <vovNFe.h>
 
 #include <QFile>
@@ -33,7 +34,32 @@ bool TransmitirContingenciaNFCe::transmitir(const QString& path_xml, int& codigo
         }
     } catch (const std::exception& e) {
         Mensagem = QString::fromUtf8(e.what());
+        // Refused as a duplicate, the key is authorised already: an earlier resend whose answer was
+        // lost. The note is that one, its protocol asked for.
+        if (nfce.WebServices().Enviar().cStat == 204)
+            ok = ConsultarAutorizada(codigoRetorno, Mensagem);
     }
     nfce.NotasFiscais().Clear();
     return ok;
+}
+
+bool TransmitirContingenciaNFCe::ConsultarAutorizada(int& codigoRetorno, QString& Mensagem)
+{
+    TNFCe& nfce = *FVOZaNFe;
+    NotaFiscal& nota = nfce.NotasFiscais()[0];
+    try {
+        TNFeConsulta& consulta = nfce.WebServices().Consulta();
+        consulta.Clear();
+        consulta.SetNFeChave(nota.NumID());
+        // The loaded note takes the protocol and is filed as the authorised document.
+        consulta.Executar();
+    } catch (const std::exception& e) {
+        Mensagem += QStringLiteral("\r\nConsulta da chave: ") + QString::fromUtf8(e.what());
+        return false;
+    }
+    if (!nota.Confirmada())
+        return false;
+    codigoRetorno = nota.cStat();
+    Mensagem = nota.NFe().procNFe.xMotivo;
+    return true;
 }

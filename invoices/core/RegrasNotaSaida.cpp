@@ -215,8 +215,8 @@ void RatearFreteSeguro(const Decimal& frete, const Decimal& seguro, const Decima
         return;
     Decimal pesoTotal, somaTotais;
     for (const TLinhaRateio& l : std::as_const(linhas)) {
-        pesoTotal += l.peso;
-        somaTotais += l.valor_total;
+        pesoTotal += l.peso * Decimal(l.linhas);
+        somaTotais += l.valor_total * Decimal(l.linhas);
     }
     // A note whose goods value is still 0 (its first line) shares by the lines' own totals.
     const Decimal divisor = valor_produtos > Decimal() ? valor_produtos : somaTotais;
@@ -230,8 +230,8 @@ void RatearFreteSeguro(const Decimal& frete, const Decimal& seguro, const Decima
             l.frete = Centavos((frete * l.valor_total).dividido(divisor, 4));
         if (divisor > Decimal())
             l.seguro = Centavos((seguro * l.valor_total).dividido(divisor, 4));
-        somaFrete += l.frete;
-        somaSeguro += l.seguro;
+        somaFrete += l.frete * Decimal(l.linhas);
+        somaSeguro += l.seguro * Decimal(l.linhas);
     }
     linhas.first().frete += Centavos(frete) - somaFrete;
     linhas.first().seguro += Centavos(seguro) - somaSeguro;
@@ -279,6 +279,30 @@ TItemDocumento ItemDocumento(const plat::Consulta& linha, int regime_empresa)
     return x;
 }
 
+QList<TItemDocumento> ItensSomadosPorGrupo(int id_nota, int id_empresa, int regime_empresa)
+{
+    // Summed on the server, a group per code that decides what a line's document item carries; the
+    // rates ItemDocumento reads are no sums and stay 0, and so do the shares, which the totals take
+    // from the header.
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral(
+        "select cst, csosn, cst_ipi, sum(valor_total) as valor_total, sum(valor_desconto) as valor_desconto, "
+        "sum(valor_despesas) as valor_despesas, 0 as valor_frete, 0 as valor_seguro, "
+        "sum(valor_base_icms) as valor_base_icms, sum(valor_icms) as valor_icms, "
+        "sum(valor_base_icms_sub) as valor_base_icms_sub, sum(valor_icms_sub) as valor_icms_sub, "
+        "sum(valor_ipi) as valor_ipi, sum(valor_pis) as valor_pis, sum(valor_cofins) as valor_cofins, "
+        "0 as icms_aliq, 0 as icms_aliq_reducao, 0 as mvast, 0 as icms_aliq_sub "
+        "from nota_saida_item where id_nota_saida = :id and id_empresa = :emp group by cst, csosn, cst_ipi "
+        "order by cst, csosn, cst_ipi"));
+    q.parametro(QStringLiteral("id"), id_nota);
+    q.parametro(QStringLiteral("emp"), id_empresa);
+    q.abrir();
+    QList<TItemDocumento> grupos;
+    for (; !q.fim(); q.proximo())
+        grupos << ItemDocumento(q, regime_empresa);
+    return grupos;
+}
+
 TTotaisNota SomarTotais(const QList<TItemDocumento>& itens, const Decimal& frete, const Decimal& seguro)
 {
     TTotaisNota t;
@@ -322,57 +346,125 @@ TTotaisNota AtualizarTotaisNota(int id_nota, int id_empresa, const Decimal& fret
         throw plat::Erro(QStringLiteral("Nota fiscal %1 não encontrada.").arg(id_nota));
     const Decimal produtosGravado = q.decimal(QStringLiteral("valor_produtos"));
     const int regime = q.inteiro(QStringLiteral("regime"));
-    q.definirSQL(QStringLiteral("select item, valor_total, peso_unitario_bruto * quantidade as peso, valor_frete, "
-                                "valor_seguro from nota_saida_item "
-                                "where id_nota_saida = :id and id_empresa = :emp and id_situacao = 4 order by item"));
+    // The active lines alike in total, unit weight, quantity and stored shares come as one, with
+    // their count: the shares are the same for each of them, and a long note of few kinds of line is
+    // shared in few steps. The first line, which takes the remainder, is taken apart from its kind.
+    q.definirSQL(QStringLiteral("select valor_total, peso_unitario_bruto, quantidade, valor_frete, valor_seguro, "
+                                "count(*) as linhas, min(item) as item from nota_saida_item "
+                                "where id_nota_saida = :id and id_empresa = :emp and id_situacao = 4 group by 1, 2, 3, 4, 5"));
     q.parametro(QStringLiteral("id"), id_nota);
     q.parametro(QStringLiteral("emp"), id_empresa);
     q.abrir();
-    QList<TLinhaRateio> linhas;
-    QList<std::pair<Decimal, Decimal>> gravados;
+    struct Tipo {
+        TLinhaRateio linha;
+        Decimal peso_unitario, quantidade, frete, seguro;
+    };
+    QList<Tipo> tipos;
+    qsizetype primeiro = -1;
     for (; !q.fim(); q.proximo()) {
-        TLinhaRateio l;
-        l.item = q.inteiro(QStringLiteral("item"));
-        l.valor_total = q.decimal(QStringLiteral("valor_total"));
-        l.peso = q.decimal(QStringLiteral("peso"));
-        linhas << l;
-        gravados.append({q.decimal(QStringLiteral("valor_frete")), q.decimal(QStringLiteral("valor_seguro"))});
+        Tipo k;
+        k.linha.item = q.inteiro(QStringLiteral("item"));
+        k.linha.valor_total = q.decimal(QStringLiteral("valor_total"));
+        k.peso_unitario = q.decimal(QStringLiteral("peso_unitario_bruto"));
+        k.quantidade = q.decimal(QStringLiteral("quantidade"));
+        k.linha.peso = k.peso_unitario * k.quantidade;
+        k.linha.linhas = q.inteiro(QStringLiteral("linhas"));
+        k.frete = q.decimal(QStringLiteral("valor_frete"));
+        k.seguro = q.decimal(QStringLiteral("valor_seguro"));
+        if (primeiro < 0 || k.linha.item < tipos.at(primeiro).linha.item)
+            primeiro = tipos.size();
+        tipos << k;
     }
+    // The first line first and alone; the rest of its kind, if any, after the other kinds.
+    QList<TLinhaRateio> linhas;
+    QList<const Tipo*> deQual;
+    QList<bool> primeiras;
+    if (primeiro >= 0) {
+        Tipo& p = tipos[primeiro];
+        TLinhaRateio sozinha = p.linha;
+        sozinha.linhas = 1;
+        linhas << sozinha;
+        deQual << &p;
+        primeiras << true;
+        --p.linha.linhas;
+    }
+    for (const Tipo& k : std::as_const(tipos)) {
+        if (k.linha.linhas == 0)
+            continue;
+        linhas << k.linha;
+        deQual << &k;
+        primeiras << false;
+    }
+    const int itemPrimeiro = primeiro >= 0 ? tipos.at(primeiro).linha.item : 0;
     RatearFreteSeguro(frete, seguro, produtosGravado, linhas);
     // Only the lines whose shares changed are written: a line added to a long note moves few of them.
-    QVariantList itens, fretes, seguros;
+    // A kind of one line (the first line, the line just added) is written through the key, by its
+    // item; a kind of many is found among the note's lines by what they share. Either way a line is
+    // written only while it still stands as it was read.
+    struct Escrita {
+        bool primeira = false;
+        int item = 0;  // 0: the kind's lines, found by their values
+        const Tipo* tipo = nullptr;
+        const TLinhaRateio* linha = nullptr;
+    };
+    QList<Escrita> escritas;
     for (int i = 0; i < linhas.size(); ++i) {
         const TLinhaRateio& l = linhas.at(i);
-        if (l.frete == gravados.at(i).first && l.seguro == gravados.at(i).second)
+        const Tipo& k = *deQual.at(i);
+        if (l.frete == k.frete && l.seguro == k.seguro)
             continue;
-        itens << l.item;
-        fretes << l.frete.paraTexto();
-        seguros << l.seguro.paraTexto();
+        // What is left of the first line's kind still carries that line's item.
+        const bool restoDoPrimeiro = !primeiras.at(i) && &k == &tipos.at(primeiro);
+        escritas << Escrita{primeiras.at(i), l.linhas == 1 && !restoDoPrimeiro ? l.item : 0, &k, &l};
     }
-    if (!itens.isEmpty()) {
+    const auto escrever = [&](bool porItem) {
+        QVariantList chaves, totais, pesos, quantidades, fretesAntes, segurosAntes, fretes, seguros;
+        for (const Escrita& e : std::as_const(escritas)) {
+            if ((e.item > 0) != porItem)
+                continue;
+            chaves << (porItem ? QVariant(e.item) : QVariant(e.primeira));
+            totais << e.linha->valor_total.paraTexto();
+            pesos << e.tipo->peso_unitario.paraTexto();
+            quantidades << e.tipo->quantidade.paraTexto();
+            fretesAntes << e.tipo->frete.paraTexto();
+            segurosAntes << e.tipo->seguro.paraTexto();
+            fretes << e.linha->frete.paraTexto();
+            seguros << e.linha->seguro.paraTexto();
+        }
+        if (chaves.isEmpty())
+            return;
         plat::Consulta u;
         u.definirSQL(QStringLiteral(
-            "update nota_saida_item i set valor_frete = r.frete, valor_seguro = r.seguro "
-            "from (select unnest(cast(:itens as integer[])) as item, unnest(cast(:fretes as numeric[])) as frete, "
-            "unnest(cast(:seguros as numeric[])) as seguro) r "
-            "where i.id_nota_saida = :id and i.id_empresa = :emp and i.item = r.item"));
-        u.parametro(QStringLiteral("itens"), ArranjoSQL(itens));
+                         "update nota_saida_item i set valor_frete = r.frete, valor_seguro = r.seguro "
+                         "from unnest(cast(:chaves as %1[]), cast(:totais as numeric[]), cast(:pesos as numeric[]), "
+                         "cast(:quantidades as numeric[]), cast(:fretes_antes as numeric[]), cast(:seguros_antes as numeric[]), "
+                         "cast(:fretes as numeric[]), cast(:seguros as numeric[])) "
+                         "as r(chave, total, peso, quantidade, frete_antes, seguro_antes, frete, seguro) "
+                         "where i.id_nota_saida = :id and %2 and i.id_empresa = :emp and i.id_situacao = 4 "
+                         "and i.valor_total = r.total and i.peso_unitario_bruto = r.peso "
+                         "and i.quantidade = r.quantidade and i.valor_frete = r.frete_antes and i.valor_seguro = r.seguro_antes")
+                         .arg(porItem ? QStringLiteral("integer") : QStringLiteral("boolean"),
+                              porItem ? QStringLiteral("i.item = r.chave") : QStringLiteral("(i.item = :primeiro) = r.chave")));
+        u.parametro(QStringLiteral("chaves"), ArranjoSQL(chaves));
+        u.parametro(QStringLiteral("totais"), ArranjoSQL(totais));
+        u.parametro(QStringLiteral("pesos"), ArranjoSQL(pesos));
+        u.parametro(QStringLiteral("quantidades"), ArranjoSQL(quantidades));
+        u.parametro(QStringLiteral("fretes_antes"), ArranjoSQL(fretesAntes));
+        u.parametro(QStringLiteral("seguros_antes"), ArranjoSQL(segurosAntes));
         u.parametro(QStringLiteral("fretes"), ArranjoSQL(fretes));
         u.parametro(QStringLiteral("seguros"), ArranjoSQL(seguros));
+        if (!porItem)
+            u.parametro(QStringLiteral("primeiro"), itemPrimeiro);
         u.parametro(QStringLiteral("id"), id_nota);
         u.parametro(QStringLiteral("emp"), id_empresa);
         u.executar();
-    }
+    };
+    // The kinds first, while every line still stands as read; a line written by its item is no
+    // other kind's.
+    escrever(false);
+    escrever(true);
 
-    q.definirSQL(QStringLiteral("select * from nota_saida_item where id_nota_saida = :id and id_empresa = :emp "
-                                "order by item"));
-    q.parametro(QStringLiteral("id"), id_nota);
-    q.parametro(QStringLiteral("emp"), id_empresa);
-    q.abrir();
-    QList<TItemDocumento> documento;
-    for (; !q.fim(); q.proximo())
-        documento << ItemDocumento(q, regime);
-    const TTotaisNota t = SomarTotais(documento, frete, seguro);
+    const TTotaisNota t = SomarTotais(ItensSomadosPorGrupo(id_nota, id_empresa, regime), frete, seguro);
 
     plat::Consulta u;
     u.definirSQL(QStringLiteral(

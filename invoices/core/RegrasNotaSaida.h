@@ -98,15 +98,18 @@ bool FinalidadeExigeCfopSaida(int finalidade);
 bool UfPlacaValida(const QString& uf);
 
 // One line of the apportioning: its total and gross weight (unit weight × quantity), and the shares.
+// `linhas` lines of the note alike in total and weight may stand as one: each gets the same shares.
 struct TLinhaRateio {
     int item = 0;
     Decimal valor_total, peso;
     Decimal frete, seguro;
+    int linhas = 1;
 };
 // Freight over the weights when there are any, else over the values; insurance always over the
 // values. The divisor of the values is the header's goods value, or the sum of the lines' totals when
 // that is 0; when both are 0 line 1 takes everything. Shares are stored with two decimals and the
-// remainder of each goes to line 1, so they add up to the freight and the insurance.
+// remainder of each goes to line 1 (the first of the list, which stands for itself alone), so they
+// add up to the freight and the insurance.
 void RatearFreteSeguro(const Decimal& frete, const Decimal& seguro, const Decimal& valor_produtos,
                        QList<TLinhaRateio>& linhas);
 
@@ -122,6 +125,12 @@ struct TItemDocumento {
     Decimal vIPI, vPIS, vCOFINS;
 };
 TItemDocumento ItemDocumento(const plat::Consulta& linha, int regime_empresa);
+
+// The note's lines summed in groups of the codes that decide which of their figures the document
+// carries (ICMS and IPI): one item per group, its amounts the sums of its lines', its rates and
+// shares 0. SomarTotais over them gives what it gives over the lines one by one, without every line
+// brought over.
+QList<TItemDocumento> ItensSomadosPorGrupo(int id_nota, int id_empresa, int regime_empresa);
 
 struct TTotaisNota {
     Decimal valor_base_icms, valor_icms, valor_base_icms_sub, valor_icms_sub, valor_ipi, valor_despesas,

@@ -1,10 +1,10 @@
 #include "AberturaVenda.h"
 
-#include "ServicosMenuVenda.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
 #include "TiposTrava.h"
 #include "Utilitarios.h"
+#include "VerificacoesVenda.h"
 
 #include <Abortar.h>
 #include <Sql.h>
@@ -14,9 +14,6 @@ using plat::Consulta;
 
 TDireitosMapa VerificarAcessoMapa()
 {
-    IServicosMenuVenda* checagens = ServicosMenuVenda();
-    if (!checagens)
-        throw plat::Erro(QStringLiteral("O mapa de mesas precisa da janela principal."));
     TDireitosMapa d;
     {
         Consulta q(Conexao::ouPrincipal(nullptr));
@@ -29,8 +26,8 @@ TDireitosMapa VerificarAcessoMapa()
             d.comanda = q.logico(QStringLiteral("b_acesso_venda_comanda"));
         }
     }
-    checagens->VerificaPermissaoAcesso(d.mesa || d.comanda);
-    checagens->VerificaCaixaAberto();
+    VerificaPermissaoAcesso(d.mesa || d.comanda);
+    VerificaCaixaAberto();
     return d;
 }
 

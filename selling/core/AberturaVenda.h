@@ -16,8 +16,7 @@ struct TDireitosMapa {
 };
 
 // Reads the logged-in user's rights; refuses (message, silent abort) when the user may sell neither at
-// tables nor on tabs, or when no cash register is open: the checks the main window installs
-// (ServicosMenuVenda.h), without which it fails.
+// tables nor on tabs, or when no cash register is open (the checks of VerificacoesVenda.h).
 TDireitosMapa VerificarAcessoMapa();
 
 // Opens a sale on a table (tipo_venda "M", id_mesa the table's mes_001) or a tab ("C", comanda the tab

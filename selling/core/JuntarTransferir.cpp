@@ -1,5 +1,6 @@
 #include "JuntarTransferir.h"
 
+#include "ItensVenda.h"
 #include "RotinasBanco.h"
 #include "TiposTrava.h"
 #include "Utilitarios.h"
@@ -80,15 +81,57 @@ QMap<int, SituacaoVenda> TravarVendas(Conexao& c, int empresa, QList<int> vendas
     return r;
 }
 
-// One line to copy: where it is, where it goes.
+// One line to copy: where it is, what it holds, where it goes.
 struct LinhaCopia {
     int venda = 0;
     int item = 0;
     std::optional<int> grupo;  // item_fracionado, as stored
     bool emImpressao = false;  // claimed by a dispatch run
+    venda::TNovaLinha guardada;  // the stored row's columns that a copy may keep, read under its lock
     int novoItem = 0;
     std::optional<int> novoGrupo;
 };
+
+template <typename T>
+std::optional<T> lido(const Consulta& q, const QString& campo, T (Consulta::*ler)(const QString&) const)
+{
+    if (q.nulo(campo))
+        return std::nullopt;
+    return (q.*ler)(campo);
+}
+
+// The columns of a stored line that a copy may carry, as they are stored (empty ones empty).
+venda::TNovaLinha LinhaGuardada(const Consulta& q)
+{
+    const auto i = [&q](const char* c) { return lido(q, QString::fromLatin1(c), &Consulta::inteiro); };
+    const auto d = [&q](const char* c) { return lido(q, QString::fromLatin1(c), &Consulta::decimal); };
+    const auto t = [&q](const char* c) { return lido(q, QString::fromLatin1(c), &Consulta::texto); };
+    const auto b = [&q](const char* c) { return lido(q, QString::fromLatin1(c), &Consulta::logico); };
+    venda::TNovaLinha l;
+    l.id_material = i("mat_001");
+    l.quantidade = d("ite_002");
+    l.valor_unit = d("ite_003");
+    l.valor_total = d("ite_005");
+    l.observacao = t("ite_006");
+    l.id_garcom = i("gar_001");
+    l.cod_impressora = i("ite_013");
+    l.a_imprimir = t("ite_011");
+    l.impresso = t("ite_008");
+    l.tamanho = t("tamanho");
+    l.b_venda_tamanho = b("b_venda_tamanho");
+    l.quantidade_impressao = d("quantidade_impressao");
+    l.desconto = d("desconto");
+    l.acrescimo = d("acrescimo");
+    l.pago = t("ite_012");
+    l.situacao = i("sit_001");
+    l.b_70pc_valor_unit = b("b_70pc_valor_unit");
+    l.numero_pedido = i("numero_pedido");
+    l.b_entregue = b("b_entregue");
+    l.b_producao = b("b_producao");
+    l.justificativa_cancelamento = t("justificativa_cancelamento");
+    l.id_usuario_cancelamento = i("id_usuario_cancelamento");
+    return l;
+}
 
 // The live lines of one sale (with `todas`, its cancelled ones too), locked, in line order; `somente`
 // restricts them to those numbers.
@@ -96,7 +139,10 @@ QList<LinhaCopia> TravarLinhas(Conexao& c, int empresa, int venda, const std::op
                                bool todas = false)
 {
     Consulta q(&c);
-    q.definirSQL(QStringLiteral("select ite_001, item_fracionado, ite_008, ite_011, sit_001 from vendaitem "
+    q.definirSQL(QStringLiteral("select ite_001, item_fracionado, mat_001, ite_002, ite_003, ite_005, ite_006, gar_001, "
+                                " ite_013, ite_011, ite_008, ite_012, sit_001, tamanho, b_venda_tamanho, "
+                                " quantidade_impressao, desconto, acrescimo, b_70pc_valor_unit, numero_pedido, b_entregue, "
+                                " b_producao, justificativa_cancelamento, id_usuario_cancelamento from vendaitem "
                                 " where emp_001 = :emp and ven_001 = :ven ")
                  + (somente ? QStringLiteral(" and ite_001 = any(cast(:itens as integer[])) ") : QString())
                  + QStringLiteral(" order by ite_001 for update"));
@@ -118,6 +164,7 @@ QList<LinhaCopia> TravarLinhas(Conexao& c, int empresa, int venda, const std::op
         // A dispatch run claims only live lines.
         l.emImpressao = viva && q.texto(QStringLiteral("ite_008")) == QLatin1String("S")
                         && q.texto(QStringLiteral("ite_011")) == QLatin1String("S");
+        l.guardada = LinhaGuardada(q);
         r.append(l);
     }
     return r;
@@ -159,58 +206,58 @@ enum class TCopia {
     Integral,  // the state, the status and the cancellation too; unpaid
 };
 
-// Copies the lines from their stored rows into the destination, with their add-ons: one statement
-// for the lines and one for their add-ons, whatever their number, the copies written in the order of
-// their new numbers (each line's add-ons in their stored order).
+// Copies the lines as their stored rows were read (under their locks) into the destination, with
+// their add-ons: one statement for the lines and one for their add-ons, whatever their number, the
+// copies written in the order of their new numbers (each line's add-ons in their stored order).
 void CopiarLinhas(Conexao& c, int empresa, int destino, const QList<LinhaCopia>& linhas, const QString& terminal,
                   TCopia copia)
 {
     if (linhas.isEmpty())
         return;
-    const bool estado = copia != TCopia::Pedido;
-    const QString colunasComuns = QStringLiteral(
-        "mat_001, ite_002, ite_003, ite_005, ite_006, gar_001, ite_013, ite_011, ite_008, tamanho, "
-        "b_venda_tamanho, quantidade_impressao, desconto, acrescimo");
-    QString colunasEstado = QStringLiteral(", b_70pc_valor_unit, numero_pedido, b_entregue, b_producao");
-    if (copia == TCopia::Integral)
-        colunasEstado += QStringLiteral(", justificativa_cancelamento, id_usuario_cancelamento");
-    QVariantList origens, itens, novos, grupos;
+    QList<venda::TNovaLinha> novas;
+    QVariantList origens, itens, novos;
     for (const LinhaCopia& l : linhas) {
         origens << l.venda;
         itens << l.item;
         novos << l.novoItem;
-        grupos << (l.novoGrupo ? QVariant(*l.novoGrupo) : QVariant());
+        venda::TNovaLinha n = l.guardada;
+        n.nro_item = l.novoItem;
+        n.item_fracionado = l.novoGrupo;
+        n.computador = terminal;
+        // A copy has no moment of its own.
+        n.lancamento_agora = false;
+        if (copia == TCopia::Pedido) {
+            // An order still to prepare: live, with only the columns of its entry.
+            n.situacao = 4;
+            n.b_70pc_valor_unit = false;
+            n.numero_pedido.reset();
+            n.b_entregue = false;
+            n.b_producao = true;
+        }
+        if (copia == TCopia::Integral) {
+            // Whole, cancellation included, but not paid.
+            n.pago = QStringLiteral("N");
+        } else {
+            n.justificativa_cancelamento.reset();
+            n.id_usuario_cancelamento.reset();
+        }
+        novas << n;
     }
-    const QString copias = QStringLiteral(
-        "unnest(cast(:origens as integer[]), cast(:itens as integer[]), cast(:novos as integer[]), "
-        "cast(:grupos as integer[])) as l(origem, item, novo, grupo)");
-    const auto executar = [&](const QString& sql) {
-        Consulta q(&c);
-        q.definirSQL(sql);
-        q.parametro(QStringLiteral("destino"), destino);
-        q.parametro(QStringLiteral("emp"), empresa);
-        q.parametro(QStringLiteral("origens"), ArranjoSQL(origens));
-        q.parametro(QStringLiteral("itens"), ArranjoSQL(itens));
-        q.parametro(QStringLiteral("novos"), ArranjoSQL(novos));
-        q.parametro(QStringLiteral("grupos"), ArranjoSQL(grupos));
-        if (q.parametros().contains(QStringLiteral("terminal")))
-            q.parametro(QStringLiteral("terminal"), terminal);
-        q.executar();
-    };
-    executar(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, sit_001, ite_comp, item_fracionado, ite_012, ")
-             + colunasComuns + (estado ? colunasEstado : QString())
-             + QStringLiteral(") select i.emp_001, cast(:destino as integer), l.novo, ")
-             + (estado ? QStringLiteral("i.sit_001") : QStringLiteral("4"))
-             + QStringLiteral(", :terminal, l.grupo, ")
-             + (copia == TCopia::Integral ? QStringLiteral("'N', ") : QStringLiteral("i.ite_012, ")) + colunasComuns
-             + (estado ? colunasEstado : QString()) + QStringLiteral(" from ") + copias
-             + QStringLiteral(" join vendaitem i on i.emp_001 = :emp and i.ven_001 = l.origem and i.ite_001 = l.item "
-                              "order by l.novo"));
-    executar(QStringLiteral("insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
-                            "select o.id_empresa, cast(:destino as integer), l.novo, o.id_opcional from ")
-             + copias
-             + QStringLiteral(" join vendaitemopcional o on o.id_empresa = :emp and o.id_venda = l.origem "
-                              "and o.id_vendaitem = l.item order by l.novo, o.ctid"));
+    venda::InserirItensVenda(c, empresa, destino, novas);
+    Consulta q(&c);
+    q.definirSQL(QStringLiteral(
+        "insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
+        "select o.id_empresa, cast(:destino as integer), l.novo, o.id_opcional "
+        "from unnest(cast(:origens as integer[]), cast(:itens as integer[]), cast(:novos as integer[])) "
+        "as l(origem, item, novo) "
+        "join vendaitemopcional o on o.id_empresa = :emp and o.id_venda = l.origem and o.id_vendaitem = l.item "
+        "order by l.novo, o.ctid"));
+    q.parametro(QStringLiteral("destino"), destino);
+    q.parametro(QStringLiteral("emp"), empresa);
+    q.parametro(QStringLiteral("origens"), ArranjoSQL(origens));
+    q.parametro(QStringLiteral("itens"), ArranjoSQL(itens));
+    q.parametro(QStringLiteral("novos"), ArranjoSQL(novos));
+    q.executar();
 }
 
 void RecalcularTotal(Conexao& c, int empresa, int venda)

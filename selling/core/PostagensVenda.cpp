@@ -3,7 +3,7 @@
 #include "AberturaVenda.h"
 #include "Estoque.h"
 #include "Projeto.h"
-#include "ServicosMenuVenda.h"
+#include "VerificacoesVenda.h"
 #include "Situacoes.h"
 #include "RotinasBanco.h"
 

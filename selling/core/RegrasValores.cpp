@@ -57,6 +57,24 @@ TTrocoRestante TrocoERestante(const Decimal& total, const Decimal& pago)
     return r;
 }
 
+TItemFiscal ItemFiscal(const Decimal& quantidade, const Decimal& total)
+{
+    TItemFiscal r;
+    const Decimal valor = Dinheiro(total);
+    if (quantidade.sinal() <= 0) {
+        r.unitario = r.bruto = valor;
+        return r;
+    }
+    r.unitario = valor.dividido(quantidade, 2, Decimal::Arredondamento::MeioParaPar);
+    r.bruto = Dinheiro(quantidade * r.unitario);
+    const Decimal resto = valor - r.bruto;
+    if (resto.sinal() > 0)
+        r.outros = resto;
+    else
+        r.desconto = -resto;
+    return r;
+}
+
 QList<Decimal> Parcelas(const Decimal& valor, int n)
 {
     const int divisor = n < 1 ? 1 : n;

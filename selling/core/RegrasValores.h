@@ -42,6 +42,19 @@ struct TTrocoRestante {
 };
 TTrocoRestante TrocoERestante(const plat::Decimal& total, const plat::Decimal& pago);
 
+// A sale line as the fiscal documents carry it, their item's value being the line's total (its add-ons
+// in, its discount off): the unit value is that total per unit, to the cent; the gross value is the
+// quantity times that unit, to the cent, as the SAT device multiplies them out; what the gross misses
+// of the total goes as the item's other charges, what it exceeds it by as the item's discount, so the
+// item comes to the line's total exactly. A quantity of 0 or less takes the whole total as its unit.
+struct TItemFiscal {
+    plat::Decimal unitario;
+    plat::Decimal bruto;
+    plat::Decimal outros;
+    plat::Decimal desconto;
+};
+TItemFiscal ItemFiscal(const plat::Decimal& quantidade, const plat::Decimal& total);
+
 // The instalments of an amount: each the amount ÷ n to the cent, the last one carrying what the
 // rounding left (which can be negative). n below 1 divides by 1 and gives no instalment.
 QList<plat::Decimal> Parcelas(const plat::Decimal& valor, int n);

@@ -1,6 +1,7 @@
 #include "VendaBalcao.h"
 
 #include "ConfigArquivo.h"
+#include "ItensVenda.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
@@ -27,8 +28,6 @@ using plat::Decimal;
 namespace balcao {
 
 namespace {
-
-QVariant Dec(const Decimal& d) { return QVariant::fromValue(d); }
 
 Decimal centavos(const Decimal& v)
 {
@@ -63,33 +62,17 @@ int inserirLinha(Conexao* c, int emp, int id_venda, const TItem& item, const QVa
             total = item.valor_total - desconto;
         }
     }
-    Consulta ins(c);
-    ins.definirSQL(QStringLiteral(
-        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, quantidade_impressao, ite_003, ite_005, "
-        " ite_012, sit_001, ite_011, ite_008, tamanho, b_venda_tamanho, ite_006, ite_013, item_fracionado, desconto, "
-        " ite_comp, data_hora_lancamento) "
-        " select :emp, :id_venda, "
-        "  case when :nro_item > 0 then :nro_item else coalesce(max(ite_001),0)+1 end, "
-        "  :id_material, :quantidade, :quantidade, :valor_unit, :valor_total, 'N', 4, 'N', 'N', nullif(:tamanho,''), "
-        "  :b_venda_tamanho, :observacao, :cod_impressora, :grupo, :desconto, :computador, localtimestamp "
-        " from vendaitem where emp_001=:emp and ven_001=:id_venda "
-        " returning ite_001"));
-    ins.parametro(QStringLiteral("emp"), emp);
-    ins.parametro(QStringLiteral("id_venda"), id_venda);
-    ins.parametro(QStringLiteral("nro_item"), nro_item);
-    ins.parametro(QStringLiteral("id_material"), item.id_material);
-    ins.parametro(QStringLiteral("quantidade"), Dec(item.quantidade));
-    ins.parametro(QStringLiteral("valor_unit"), Dec(item.valor_unit));
-    ins.parametro(QStringLiteral("valor_total"), Dec(total));
-    ins.parametro(QStringLiteral("tamanho"), item.tamanho);
-    ins.parametro(QStringLiteral("b_venda_tamanho"), item.b_venda_tamanho);
-    ins.parametro(QStringLiteral("observacao"), item.observacao.left(TamanhoObservacao));
-    ins.parametro(QStringLiteral("cod_impressora"), item.cod_impressora);
-    ins.parametro(QStringLiteral("grupo"), grupo);
-    ins.parametro(QStringLiteral("desconto"), Dec(desconto));
-    ins.parametro(QStringLiteral("computador"), NomeComputador());
-    ins.abrir();
-    return ins.inteiro(QStringLiteral("ite_001"));
+    venda::TNovaLinha l = venda::LinhaDoProduto(nro_item, item.id_material, item.quantidade, item.valor_unit, total);
+    if (!item.tamanho.isEmpty())
+        l.tamanho = item.tamanho;
+    l.b_venda_tamanho = item.b_venda_tamanho;
+    l.observacao = item.observacao.left(TamanhoObservacao);
+    l.cod_impressora = item.cod_impressora;
+    if (!grupo.isNull())
+        l.item_fracionado = grupo.toInt();
+    l.desconto = desconto;
+    l.computador = NomeComputador();
+    return venda::InserirItemVenda(*c, emp, id_venda, l);
 }
 
 int valorInteiro(Conexao* c, const QString& sql, int emp, int id_venda)

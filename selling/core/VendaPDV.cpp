@@ -1,6 +1,7 @@
 #include "VendaPDV.h"
 
 #include "ConfigArquivo.h"
+#include "ItensVenda.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
 #include "RotinasBanco.h"
@@ -165,25 +166,19 @@ balcao::TResultado InsereVendaItem(int emp, int id_venda, const TItemPDV& item, 
         desconto = d.desconto;
         total = d.total;
     }
-    Consulta ins(c);
-    ins.definirSQL(QStringLiteral(
-        "insert into vendaitem (emp_001, ven_001, mat_001, ite_002, ite_003, ite_005, ite_001, ite_012, sit_001, "
-        " ite_011, ite_008, tamanho, b_venda_tamanho, desconto) "
-        " select :emp, :id_venda, :id_material, :quantidade, :valor_unit, :valor_total, "
-        "  case when :nro_item > 0 then :nro_item else coalesce(max(ite_001),0)+1 end, "
-        "  'N', 4, 'N', 'N', nullif(:tamanho,''), :b_venda_tamanho, :desconto "
-        " from vendaitem where emp_001=:emp and ven_001=:id_venda"));
-    ins.parametro(QStringLiteral("emp"), emp);
-    ins.parametro(QStringLiteral("id_venda"), id_venda);
-    ins.parametro(QStringLiteral("id_material"), item.id_material);
-    ins.parametro(QStringLiteral("quantidade"), Dec(item.quantidade));
-    ins.parametro(QStringLiteral("valor_unit"), Dec(valor_unit));
-    ins.parametro(QStringLiteral("valor_total"), Dec(total));
-    ins.parametro(QStringLiteral("nro_item"), item.nro_item);
-    ins.parametro(QStringLiteral("tamanho"), item.tamanho);
-    ins.parametro(QStringLiteral("b_venda_tamanho"), item.b_venda_tamanho);
-    ins.parametro(QStringLiteral("desconto"), Dec(desconto));
-    ins.executar();
+    // A PDV line carries no note, printer, printing quantity, split group, terminal or moment.
+    venda::TNovaLinha l;
+    l.nro_item = item.nro_item;
+    l.id_material = item.id_material;
+    l.quantidade = item.quantidade;
+    l.valor_unit = valor_unit;
+    l.valor_total = total;
+    if (!item.tamanho.isEmpty())
+        l.tamanho = item.tamanho;
+    l.b_venda_tamanho = item.b_venda_tamanho;
+    l.desconto = desconto;
+    l.lancamento_agora = false;
+    venda::InserirItemVenda(*c, emp, id_venda, l);
     balcao::AtualizaTotalVenda(emp, id_venda, c);
     t.confirmar();
     return balcao::TResultado::Gravado;

@@ -1,5 +1,6 @@
 #include "VendaTouch.h"
 
+#include "ItensVenda.h"
 #include "RegrasValores.h"
 #include "Situacoes.h"
 
@@ -221,36 +222,25 @@ TResultadoPostagem PostarItens(const TPostagem& p, Conexao* conexao)
         }
         if (destino == 0) {
             destino = linha++;
-            Consulta ins(c);
-            ins.definirSQL(QStringLiteral(
-                "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, ite_006, "
-                " gar_001, ite_013, ite_012, sit_001, ite_011, ite_008, tamanho, b_venda_tamanho, item_fracionado, "
-                " quantidade_impressao, desconto, numero_pedido, ite_comp, data_hora_lancamento, b_70pc_valor_unit, "
-                " acrescimo) values ("
-                " :emp, :id_venda, :linha, :id_material, :quantidade, :valor_unit, :valor_total, :observacao, "
-                " :id_garcom, :cod_impressora, 'N', 4, 'S', 'N', nullif(:tamanho,''), :b_venda_tamanho, "
-                " :fracionado, :quantidade, :desconto, :pedido, :computador, localtimestamp, :b_70pc, "
-                " cast(:acrescimo as numeric))"));
-            ins.parametro(QStringLiteral("emp"), p.emp);
-            ins.parametro(QStringLiteral("id_venda"), p.id_venda);
-            ins.parametro(QStringLiteral("linha"), destino);
-            ins.parametro(QStringLiteral("id_material"), e.id_material);
-            ins.parametro(QStringLiteral("quantidade"), Dec(e.quantidade));
-            ins.parametro(QStringLiteral("valor_unit"), Dec(e.valor_unitario));
-            ins.parametro(QStringLiteral("valor_total"), Dec(e.valor_total));
+            venda::TNovaLinha l = venda::LinhaDoProduto(destino, e.id_material, e.quantidade, e.valor_unitario, e.valor_total);
             // The composer keeps longer notes than a sale line: the line keeps their beginning.
-            ins.parametro(QStringLiteral("observacao"), e.observacao.left(TamanhoObservacaoItem));
-            ins.parametro(QStringLiteral("id_garcom"), p.id_garcom);
-            ins.parametro(QStringLiteral("cod_impressora"), e.cod_impressora);
-            ins.parametro(QStringLiteral("tamanho"), e.tamanho);
-            ins.parametro(QStringLiteral("b_venda_tamanho"), e.b_venda_tamanho);
-            ins.parametro(QStringLiteral("fracionado"), grupo ? QVariant(grupo) : QVariant(QMetaType(QMetaType::Int)));
-            ins.parametro(QStringLiteral("desconto"), Dec(e.desconto));
-            ins.parametro(QStringLiteral("pedido"), r.numero_pedido);
-            ins.parametro(QStringLiteral("computador"), p.computador);
-            ins.parametro(QStringLiteral("b_70pc"), p.marcar70pc && e.b_exige_70pc_valor_unit);
-            ins.parametro(QStringLiteral("acrescimo"), p.marcar70pc ? QVariant(0) : QVariant(QMetaType(QMetaType::Int)));
-            ins.executar();
+            l.observacao = e.observacao.left(TamanhoObservacaoItem);
+            l.id_garcom = p.id_garcom;
+            l.cod_impressora = e.cod_impressora;
+            // Posted to production at once: the caller prints after the commit.
+            l.a_imprimir = QStringLiteral("S");
+            if (!e.tamanho.isEmpty())
+                l.tamanho = e.tamanho;
+            l.b_venda_tamanho = e.b_venda_tamanho;
+            if (grupo)
+                l.item_fracionado = grupo;
+            l.desconto = e.desconto;
+            l.numero_pedido = r.numero_pedido;
+            l.computador = p.computador;
+            l.b_70pc_valor_unit = p.marcar70pc && e.b_exige_70pc_valor_unit;
+            if (p.marcar70pc)
+                l.acrescimo = Decimal(0);
+            venda::InserirItemVenda(*c, p.emp, p.id_venda, l);
             for (const TOpcionalInserido* o : opcionais) {
                 Consulta op(c);
                 op.definirSQL(QStringLiteral("insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional) "

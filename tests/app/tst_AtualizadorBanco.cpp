@@ -30,7 +30,7 @@ const char* const kTabelasNovas[] = {
     "nota_saida_item", "nota_saida_doc_referenciado", "nota_saida_duplicata", "nota_entrada", "nota_entrada_item",
     "nota_entrada_doc_referenciado", "nota_entrada_duplicata", "justificativa", "setor_estoque",
     "setor_estoque_material", "setor_estoque_composicao", "equipamentospos", "respostapagamentovfpe",
-    "pagamentorealizadovfpe", "grupocliente",
+    "pagamentorealizadovfpe", "grupocliente", "cfe_sessao_venda",
 };
 
 // The columns older databases lack.
@@ -81,7 +81,7 @@ const struct {
     {"movimento_estoque_composicao", {"id_setor", "id_setor_destino"}},
     {"vendaitem", {"reserva_terminal", "reserva_data_hora", "reserva_producao"}},
     {"venda", {"reserva_prefechamento", "reserva_prefechamento_terminal", "reserva_prefechamento_data_hora",
-     "nfce_chave_pendente", "cfe_sessao_pendente", "nfce_terminal_pendente"}},
+     "nfce_chave_pendente", "cfe_sessao_pendente", "nfce_terminal_pendente", "cfe_serie_pendente"}},
 };
 
 const char* const kTabelasAntigas[] = {

@@ -1,6 +1,7 @@
 // The customer's receipt and the table bill: the texts as golden files, the layout rules, and what
 // the main window prints of them (copies as separate jobs, the column check, the preview).
 #include <CaminhosTeste.h>
+#include <Dourado.h>
 #include "FixtureApp.h"
 #include "ConfigArquivo.h"
 #include "CupomNaoFiscal.h"
@@ -35,55 +36,6 @@ QVariant momento(int dia, int hora, int minuto)
 }
 
 // ---- Golden texts -------------------------------------------------------------------------------
-
-QString pastaDados()
-{
-    return CaminhoTeste("/dados");
-}
-
-// Every byte made visible: CR and LF named, other control bytes in hex; one text line per line.
-std::string legivel(const QByteArray& b)
-{
-    std::string r;
-    int linha = 1;
-    r += "   1 | ";
-    for (const char ch : b) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\r') {
-            r += "<CR>";
-        } else if (c == '\n') {
-            r += "<LF>\n";
-            r += QStringLiteral("%1 | ").arg(++linha, 4).toStdString();
-        } else if (c < 0x20) {
-            r += QStringLiteral("<%1>").arg(c, 2, 16, QLatin1Char('0')).toStdString();
-        } else {
-            r += ch;
-        }
-    }
-    return r;
-}
-
-// Compares byte for byte; on a difference shows the first differing line of both and the whole
-// text obtained, and leaves the obtained text beside the build for a look.
-void compararDourado(const QString& texto, const QString& arquivo)
-{
-    const QByteArray obtido = texto.toUtf8();
-    QFile f(pastaDados() + QLatin1Char('/') + arquivo);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    const QByteArray esperado = f.readAll();
-    if (obtido == esperado)
-        return;
-    const QList<QByteArray> a = esperado.split('\n'), b = obtido.split('\n');
-    int i = 0;
-    while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
-        ++i;
-    QFile saida(QDir::temp().filePath(QStringLiteral("obtido_") + arquivo));
-    if (saida.open(QIODevice::WriteOnly))
-        saida.write(obtido);
-    ADD_FAILURE() << arquivo.toStdString() << " differs at line " << i + 1 << "\n  expected: "
-                  << legivel(a.value(i)) << "\n  obtained: " << legivel(b.value(i)) << "\nobtained text:\n"
-                  << legivel(obtido) << "\n(written to " << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
-}
 
 // ---- Data of one sale ---------------------------------------------------------------------------
 
@@ -270,7 +222,7 @@ TEST_F(CupomNaoFiscal, BalcaoEstreito)
     TCupomNaoFiscal c = d.cupom(42, true);
     d.cliente.adicionar({QStringLiteral("CONSUMIDOR"), QStringLiteral("RUA A")});  // the walk-in customer: not printed
     c.mensagem_final = QStringLiteral("OBRIGADO PELA PREFERENCIA");
-    compararDourado(MontarCupomNaoFiscal(c), QStringLiteral("cupom_balcao_estreito.txt"));
+    EXPECT_DOURADO(MontarCupomNaoFiscal(c), QStringLiteral("cupom_balcao_estreito.txt"));
 }
 
 // A table bill before payment, one row per waiter: names joined, totals summed; the advance payments
@@ -306,7 +258,7 @@ TEST_F(CupomNaoFiscal, PreFechamentoMesaLargoComDoisGarcons)
     c.mensagem_final = QStringLiteral("Taxa de serviço não obrigatória");
     c.Pre_Fechamento = true;
     c.finaliza = false;
-    compararDourado(MontarCupomNaoFiscal(c), QStringLiteral("cupom_mesa_prefechamento_largo.txt"));
+    EXPECT_DOURADO(MontarCupomNaoFiscal(c), QStringLiteral("cupom_mesa_prefechamento_largo.txt"));
 }
 
 // A delivery order picked up at the counter: the address block comes under the company's header, the
@@ -333,7 +285,7 @@ TEST_F(CupomNaoFiscal, DeliverySemTaxaEstreito)
     d.pagamento("DINHEIRO", "100.00");
     TCupomNaoFiscal c = d.cupom(42, true);
     c.entregador_delivery = QStringLiteral("CARLOS");
-    compararDourado(MontarCupomNaoFiscal(c), QStringLiteral("cupom_delivery_sem_taxa_estreito.txt"));
+    EXPECT_DOURADO(MontarCupomNaoFiscal(c), QStringLiteral("cupom_delivery_sem_taxa_estreito.txt"));
 }
 
 // Header and footer left out; items beginning with the quantity.
@@ -352,7 +304,7 @@ TEST_F(CupomNaoFiscal, PDVSemCabecalhoERodapeQuantidadePrimeiro)
     TCupomNaoFiscal c = d.cupom(42);
     c.variacao_relatorio = 2;
     c.suprimir_cabecalho_rodape_cupom = true;
-    compararDourado(MontarCupomNaoFiscal(c), QStringLiteral("cupom_pdv_sem_cabecalho_estreito.txt"));
+    EXPECT_DOURADO(MontarCupomNaoFiscal(c), QStringLiteral("cupom_pdv_sem_cabecalho_estreito.txt"));
 }
 
 // Store-credit instalments from the database, the company row and the payment form's kind read by
@@ -404,7 +356,7 @@ TEST_F(CupomNaoFiscal, CrediarioLargoComAssinatura)
             QString esperado = texto;
             esperado.replace(QStringLiteral("Versao ") + VersaoArquivoPrograma() + QStringLiteral("\r\n"),
                              QStringLiteral("Versao 9.8.7.6\r\n"));
-            compararDourado(esperado, QStringLiteral("cupom_crediario_largo.txt"));
+            EXPECT_DOURADO(esperado, QStringLiteral("cupom_crediario_largo.txt"));
         }
     }
 }

@@ -3,6 +3,7 @@
 // several terminals dispatching on one database. Printers are loopback TCP printers that record the
 // bytes they receive, and files.
 #include <CaminhosTeste.h>
+#include <Dourado.h>
 #include "FixtureApp.h"
 #include "ConfigArquivo.h"
 #include "PedidoProducao.h"
@@ -42,55 +43,6 @@ namespace {
 QString Q(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-QString pastaDados()
-{
-    return CaminhoTeste("/dados");
-}
-
-// A text with its line ends shown, one line per line, for failure output.
-std::string Legivel(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if (c == QLatin1Char('\r'))
-            r += QStringLiteral("\\r");
-        else if (c == QLatin1Char('\n'))
-            r += QStringLiteral("\\n\n");
-        else if (c.unicode() < 0x20)
-            r += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            r += c;
-    }
-    return r.toStdString();
-}
-
-// Compares a text byte for byte with a file of tests/app/dados (UTF-8). KESTRUNOVA_GRAVAR_DADOS=1
-// writes the file instead, for a changed layout to be reviewed in the diff.
-void CompararComArquivo(const QString& texto, const QString& nome)
-{
-    const QString caminho = pastaDados() + QLatin1Char('/') + nome;
-    const QByteArray atual = texto.toUtf8();
-    if (qEnvironmentVariableIntValue("KESTRUNOVA_GRAVAR_DADOS") == 1) {
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(atual);
-        return;
-    }
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
-    const QByteArray esperado = f.readAll();
-    if (esperado == atual)
-        return;
-    const QStringList a = QString::fromUtf8(esperado).split(QStringLiteral("\n"));
-    const QStringList b = texto.split(QStringLiteral("\n"));
-    int linha = 0;
-    while (linha < a.size() && linha < b.size() && a.at(linha) == b.at(linha))
-        ++linha;
-    ADD_FAILURE() << nome.toStdString() << " differs first on line " << (linha + 1) << "\nexpected:\n"
-                  << Legivel(QString::fromUtf8(esperado)) << "\nactual:\n"
-                  << Legivel(texto);
 }
 
 // A network printer on 127.0.0.1: every connection is one job, and the bytes are recorded. Connections
@@ -471,7 +423,7 @@ TEST_F(DespachoProducao, TextoDoPedidoComoNosArquivos)
         SCOPED_TRACE(c.arquivo);
         const TPedidoProducao p = LerPedidoProducao(banco->conexao(), 1, c.venda, c.itens, c.ingredientes);
         const TFormatoPedidoProducao f{c.colunas, c.expandido, c.endereco, QStringLiteral("17/12/2026 12:30")};
-        CompararComArquivo(TextoPedidoProducao(p, f), Q(c.arquivo));
+        EXPECT_DOURADO(TextoPedidoProducao(p, f), Q(c.arquivo));
     }
 }
 
@@ -520,7 +472,7 @@ TEST_F(DespachoProducao, BytesNaImpressoraPOS)
     QString texto = TVOZaPosPrinter::AnsiParaTexto(brutos.at(0));
     texto.replace(QRegularExpression(QStringLiteral("EMISSÃO:\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d")),
                   QStringLiteral("EMISSÃO:dd/mm/aaaa hh:mm"));
-    CompararComArquivo(texto, QStringLiteral("pedido_mesa_impresso.txt"));
+    EXPECT_DOURADO(texto, QStringLiteral("pedido_mesa_impresso.txt"));
 }
 
 // Hostile texts in every field of the order that comes from a user or a register (the table's name

@@ -137,6 +137,8 @@ TEST_F(ServicosMenu, JustificativaEmBrancoFicaAbertaECancelarDaVazio)
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmMemo"), [](QDialog* d) {
         auto* m = static_cast<TfrmMemo*>(d);
         EXPECT_EQ(m->windowTitle(), QStringLiteral("Cancelamento"));
+        EXPECT_EQ(m->lbTitulo->text(), QStringLiteral("Item"));
+        EXPECT_EQ(m->edTitulo->text(), QStringLiteral("1 X CERVEJA"));
         m->Memo1->setPlainText(QStringLiteral("   "));
         m->btConfirmaClick();
         EXPECT_EQ(m->controleFocado(), m->Memo1);

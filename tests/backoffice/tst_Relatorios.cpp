@@ -1,7 +1,8 @@
-// The sales and stock reports on a month of fixture sales: the period's end excluded to the instant,
-// sales without a cash register left out where the report asks for one and counted once with two
-// cash items, the filters, the rows of every report, the figures that must agree, and the PDFs.
+// The reports' forms and printouts on the month of fixture sales of core/FixtureRelatorios.h: the
+// fiscal sales report and the PDFs, the forms without data, the charts, the ABC curves and the house
+// summary, the customers' reports, the price adjustment and the product labels.
 #include "FixtureBackoffice.h"
+#include "core/FixtureRelatorios.h"
 #include "RelatoriosEstoque.h"
 #include "RelatoriosVendas.h"
 #include "GraficosVendas.h"
@@ -44,194 +45,7 @@
 namespace {
 
 using relatorios::TFiltroRelatorioVendas;
-
-QString textoPdf(const QString& arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-class Relatorios : public TesteBackoffice {
-protected:
-    void SetUp() override
-    {
-        TesteBackoffice::SetUp();
-        banco->executar(QStringLiteral(
-            "update empresas set comissao_vendedor = 10 where emp_001 = 1;"
-            "insert into usuarios (usu_001, usu_002, usu_003, sit_001) values (1, 'CAIXA', 'caixa', 4), (10, 'GARCOM A', 'garcoma', 4),"
-            " (11, 'VENDEDOR B', 'vendb', 4);"
-            "insert into categoria (emp_001, cat_001, cat_002, sit_001) values (1, 1, 'BEBIDAS', 4), (1, 2, 'PRATOS', 4);"
-            "insert into unidades (emp_001, uni_001, uni_002, uni_003, sit_001) values (1, 1, 'UNIDADE', 'UN', 4);"
-            "insert into setor_estoque (id_setor, id_empresa, descricao, id_situacao) values (1, 1, 'GERAL', 4),"
-            " (2, 1, 'BAR', 4);"
-            "insert into fornecedor (id_empresa, id_fornecedor, razao_social, nome_fantasia, id_situacao)"
-            " values (1, 1, 'DISTRIBUIDORA LTDA', 'DISTRIBUIDORA', 4);"
-            "insert into materiais (emp_001, mat_001, mat_004, mat_003, cat_001, uni_001, mat_008, mat_012, sit_001, tipo,"
-            " mat_014, id_fornecedor) values"
-            " (1, 1, '001', 'REFRIGERANTE', 1, 1, 5.00, 2.00, 4, 'P', 1, null),"
-            " (1, 2, '002', 'FILE', 2, 1, 40.00, 0, 4, 'P', null, 1),"
-            " (1, 3, '003', 'PORCAO SERVICO', 2, 1, 10.00, 4, 4, 'S', null, null);"
-            "insert into setor_estoque_material (id_material, id_setor, id_empresa, quantidade) values"
-            " (1, 1, 1, 10), (1, 2, 1, 5), (2, 1, 1, 3);"
-            "insert into formapgto (emp_001, for_001, for_002, sit_001) values (1, 1, 'DINHEIRO', 4);"
-            "insert into clientes (emp_001, cli_001, cli_002, sit_001) values (1, 1, 'CLIENTE X', 4);"
-            "insert into caixa (id_empresa, id_caixa, data_abertura, id_usuario, id_situacao)"
-            " values (1, 1, '2026-03-01 08:00', 1, 1), (2, 1, '2026-03-01 08:00', 1, 1);"
-            // 1: a table's sale with two cash items; 2: the last half-second of the month; 3: the first
-            // instant of the next; 4: a delivery without cash register; 5: a cancelled sale; 9: the other company.
-            "insert into venda (emp_001, ven_001, ven_004, ven_024, sit_001, ven_008, ven_009, id_vendedor, ven_029,"
-            " cli_001, ven_037, ven_038, tipofiscal, numero_cupom) values"
-            " (1, 1, '2026-03-10 12:00', 'M', 1, 5.50, 55.00, 11, 101, 1, '2026-03-10 12:05', 'CHAVE1', 'NFCE', 7),"
-            " (1, 2, '2026-03-31 23:59:59.5', 'B', 1, 0, 5.00, null, 102, null, null, null, null, null),"
-            " (1, 3, '2026-04-01 00:00', 'B', 1, 0, 500.00, 11, 103, null, null, null, null, null),"
-            " (1, 4, '2026-03-15 18:00', 'D', 1, 0, 35.00, 11, 104, null, null, null, null, null),"
-            " (1, 5, '2026-03-12 20:00', 'M', 2, 0, 80.00, null, 105, null, null, null, null, null),"
-            " (2, 9, '2026-03-10 12:00', 'B', 1, 0, 99.00, null, 109, null, null, null, null, null);"
-            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, desconto, acrescimo, gar_001,"
-            " sit_001) values"
-            " (1, 1, 1, 1, 3, 5.00, 15.00, 0, 0, 10, 4), (1, 1, 2, 2, 1, 40.00, 40.00, 0, 0, 10, 4),"
-            " (1, 1, 3, 1, 9, 5.00, 45.00, 0, 0, 10, 2),"
-            " (1, 2, 1, 1, 1, 5.00, 5.00, 0, 0, null, 4),"
-            " (1, 3, 1, 1, 100, 5.00, 500.00, 0, 0, null, 4),"
-            " (1, 4, 1, 1, 7, 5.00, 35.00, 0, 0, null, 4),"
-            " (1, 5, 1, 2, 2, 40.00, 80.00, 0, 0, null, 2),"
-            " (2, 9, 1, 1, 50, 1.98, 99.00, 0, 0, null, 4);"
-            "insert into materiais (emp_001, mat_001, mat_004, mat_003, sit_001) values (2, 1, '001', 'OUTRA', 4);"
-            "insert into caixaitem (id_empresa, id_caixa, item, tipo_movimento, classificacao, valor, id_formapgto, data,"
-            " id_venda, observacao) values"
-            " (1, 1, 1, 'E', 'V', 30.00, 1, '2026-03-10 12:10', 1, null),"
-            " (1, 1, 2, 'E', 'V', 25.00, 1, '2026-03-10 12:10', 1, null),"
-            " (1, 1, 3, 'E', 'V', 5.00, 1, '2026-03-31 23:59:59.6', 2, null),"
-            " (1, 1, 4, 'E', 'V', 500.00, 1, '2026-04-01 00:00', 3, null),"
-            " (1, 1, 5, 'S', 'R', 20.00, 1, '2026-03-11 10:00', null, 'SANGRIA DO DIA'),"
-            " (2, 1, 1, 'E', 'V', 99.00, 1, '2026-03-10 12:10', 9, null);"
-            "insert into trocogarcom (id_trocogarcom, id_caixa, id_empresa, id_usuario, id_venda, valor)"
-            " values (1, 1, 1, 10, 1, 3.00);"
-            "insert into venda_pag_antecipado (id_venda_pag_antecipado, id_venda, id_empresa, id_formapgto, valor, data_hora,"
-            " id_situacao, id_usuario) values (1, 1, 1, 1, 20.00, '2026-03-10 11:00', 4, 1);"
-            "insert into cpagar (id_cpagar, id_empresa, descricao, valor, valor_pago, data, data_vencimento, data_pagamento,"
-            " id_situacao) values"
-            " (1, 1, 'ALUGUEL', 30.00, 30.00, '2026-03-01', '2026-03-10', '2026-03-10 09:00', 7),"
-            " (2, 1, 'LUZ', 12.00, null, '2026-03-01', '2026-04-01', null, 4),"
-            " (3, 1, 'AGUA', 8.00, null, '2026-03-01', '2026-03-31', null, 4);"
-            "insert into cfop (cfop_codigo, cfop_descricao) values ('5102', 'VENDA DE MERCADORIA');"
-            "insert into nota_saida (id_nota_saida, id_empresa, id_cliente, id_usuario, id_situacao, numero, serie, modelo_especie,"
-            " cfop, data_emissao, data_saida, valor_total) values"
-            " (1, 1, 1, 1, 11, 123, 1, '55', '5102', '2026-03-05', '2026-03-05', 100.00),"
-            " (2, 1, 1, 1, 11, 124, 1, '55', '5102', '2026-04-01', '2026-04-01', 70.00);"
-            "insert into nota_entrada (id_nota_entrada, id_empresa, id_fornecedor, id_usuario, id_situacao, numero, data_emissao,"
-            " data_entrada, valor_total) values (1, 1, 1, 1, 1, 555, '2026-03-18', '2026-03-20', 60.00);"
-            "insert into nota_entrada_item (id_nota_entrada, id_empresa, item, id_material, quantidade, valor_unitario,"
-            " valor_base_pis_cofins, descricao_fornecedor, unidade, id_situacao) values (1, 1, 1, 2, 2, 30.00, 60.00, 'FILE MIGNON', 'KG', 4);"));
-    }
-
-    TFiltroRelatorioVendas filtro() const
-    {
-        TFiltroRelatorioVendas f;
-        f.empresa = 1;
-        f.inicio = QDate(2026, 3, 1);
-        f.fim = QDate(2026, 3, 31);
-        return f;
-    }
-
-    // The rows of report `indice`, each as "field=value" of the named fields joined by ";".
-    QStringList linhas(int indice, const TFiltroRelatorioVendas& f, const QStringList& campos)
-    {
-        plat::Consulta q;
-        relatorios::MontarConsultaVendas(indice, f, q);
-        q.abrir();
-        QStringList r;
-        for (; !q.fim(); q.proximo()) {
-            QStringList l;
-            for (const QString& c : campos)
-                l << plat::VariantTexto(q.valor(c));
-            r << l.join(QLatin1Char(';'));
-        }
-        return r;
-    }
-
-    int quantidade(int indice, const TFiltroRelatorioVendas& f)
-    {
-        plat::Consulta q;
-        relatorios::MontarConsultaVendas(indice, f, q);
-        q.abrir();
-        return q.quantidade();
-    }
-};
-
-TEST_F(Relatorios, ProdutosVendidosPeriodoCaixaEFiltros)
-{
-    const QStringList campos{QStringLiteral("mat_004"), QStringLiteral("qtdevenda"), QStringLiteral("vlrvenda")};
-    // Sale 2 (23:59:59.5 of the last day) counts, sale 3 (00:00 of the next) and sale 4 (no cash item)
-    // do not; sale 1's two cash items count it once; its cancelled item is left out.
-    EXPECT_EQ(linhas(0, filtro(), campos),
-              (QStringList{QStringLiteral("001;4.000;20.00"), QStringLiteral("002;1.000;40.00")}));
-    TFiltroRelatorioVendas f = filtro();
-    f.tipoVenda = QStringLiteral("B");
-    EXPECT_EQ(linhas(0, f, campos), QStringList{QStringLiteral("001;1.000;5.00")});
-    f = filtro();
-    f.categoria = 2;
-    EXPECT_EQ(linhas(0, f, campos), QStringList{QStringLiteral("002;1.000;40.00")});
-    // The grouped report takes closed sales with or without a register.
-    EXPECT_EQ(linhas(1, filtro(), {QStringLiteral("ven_004"), QStringLiteral("mat_004"), QStringLiteral("qtdevenda")}),
-              (QStringList{QStringLiteral("10/03/2026;001;3.000"), QStringLiteral("10/03/2026;002;1.000"),
-                           QStringLiteral("15/03/2026;001;7.000"), QStringLiteral("31/03/2026;001;1.000")}));
-    // Cancelled: the cancelled sale's item and the cancelled item of a sale through the register.
-    EXPECT_EQ(linhas(2, filtro(), campos),
-              (QStringList{QStringLiteral("001;9.000;45.00"), QStringLiteral("002;2.000;80.00")}));
-}
-
-TEST_F(Relatorios, LinhasDeCadaRelatorio)
-{
-    TFiltroRelatorioVendas f = filtro();
-    f.fornecedor = 1;
-    const int esperadas[27] = {2, 4, 2, 1, 2, 2, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1, 0, 1, 0, 3, 3, 1, 1, 0, 0, 1, 1};
-    for (int i = 0; i < 27; ++i)
-        EXPECT_EQ(quantidade(i, f), esperadas[i]) << "relatório " << i << " " << relatorios::RelatoriosVendas().at(i).toStdString();
-    // Report 3 without a supplier lists nothing.
-    EXPECT_EQ(quantidade(3, filtro()), 0);
-    // The payable due on the first day after "Fim" is not listed.
-    EXPECT_EQ(linhas(25, filtro(), {QStringLiteral("descricao")}), QStringList{QStringLiteral("AGUA")});
-    // The waiter filter names the first item's waiter.
-    f = filtro();
-    f.garcom = QStringLiteral("GARCOM A");
-    EXPECT_EQ(linhas(4, f, {QStringLiteral("pessoa"), QStringLiteral("tipo_venda"), QStringLiteral("total_acrescimo_venda")}),
-              QStringList{QStringLiteral("GARCOM A;Mesa;5.50")});
-}
-
-TEST_F(Relatorios, FigurasQueConcordam)
-{
-    // Report 19: the running balance ends on the sum of the balances.
-    plat::Consulta q;
-    relatorios::MontarConsultaVendas(19, filtro(), q);
-    q.abrir();
-    plat::TRelatorio r = relatorios::RelatorioVendas(19, filtro(), false, q);
-    ASSERT_EQ(r.registros.size(), 3);
-    plat::Decimal soma;
-    for (const auto& reg : r.registros)
-        soma += plat::Decimal::deVariant(reg.valores.value(QStringLiteral("saldo")));
-    EXPECT_EQ(plat::Decimal::deVariant(r.registros.last().valores.value(QStringLiteral("acumulado"))), soma);
-    EXPECT_EQ(soma.paraTexto(), QStringLiteral("65.00"));
-    // Report 20: a cost of 0 gives 100.
-    EXPECT_EQ(linhas(20, filtro(), {QStringLiteral("cod_ref"), QStringLiteral("margem_calc")}),
-              (QStringList{QStringLiteral("002;100.00"), QStringLiteral("003;150.00"), QStringLiteral("001;150.00")}));
-    // Report 14's totals are report 13's.
-    const auto somar = [this](int indice, const char* venda, const char* comissao) {
-        plat::Consulta c;
-        relatorios::MontarConsultaVendas(indice, filtro(), c);
-        c.abrir();
-        plat::Decimal v, k;
-        for (; !c.fim(); c.proximo()) {
-            v += c.decimal(QString::fromLatin1(venda));
-            k += c.decimal(QString::fromLatin1(comissao));
-        }
-        return v.paraTexto() + QLatin1Char('/') + k.paraTextoBrasil(2);
-    };
-    EXPECT_EQ(somar(13, "total_vendas", "total_comissao"), somar(14, "total_venda", "total_comissao"));
-    EXPECT_EQ(somar(13, "total_vendas", "total_comissao"), QStringLiteral("95.00/9,50"));
-}
+using Relatorios = TesteRelatoriosSobre<TesteApp>;
 
 TEST_F(Relatorios, GeraRelatorioCFeEPdfs)
 {
@@ -316,62 +130,6 @@ TEST_F(Relatorios, FormularioMostraSemDadosEFornecedorInvalido)
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmPreviewRelatorio"), nullptr);
 }
 
-TEST_F(Relatorios, EstoqueLinhasEPaginas)
-{
-    relatorios::TFiltroRelatorioEstoque f;
-    f.empresa = 1;
-    f.inicio = QDate(2026, 3, 1);
-    f.fim = QDate(2026, 3, 31);
-    const auto contar = [](int indice, const relatorios::TFiltroRelatorioEstoque& fe) {
-        plat::Consulta q;
-        relatorios::MontarConsultaEstoque(indice, fe, q);
-        q.abrir();
-        return q.quantidade();
-    };
-    banco->executar(QStringLiteral(
-        "insert into materiais (emp_001, mat_001, mat_004, mat_003, uni_001, sit_001, tipo) values (1, 4, '004', 'XAROPE', 1, 4, 'I');"
-        "insert into materiais_composicao (id_material, id_empresa, quantidade, id_composicao, codigo_sistema)"
-        " values (3, 1, 1, 1, 1);"
-        "insert into movimentoestoque (id_empresa, id_material, quantidade, tipo_movimento, data, id_usuario, id_fornecedor)"
-        " values (1, 1, 5, 'E', '2026-03-02 10:00', 1, 1), (1, 1, 1, 'S', '2026-03-31 23:59:59', 1, null),"
-        " (1, 1, 9, 'E', '2026-04-01 00:00', 1, 1);"));
-    // Product 1 in two sectors gives two rows; product 3, the product side of a recipe, none.
-    EXPECT_EQ(contar(0, f), 4);  // 1 twice, 2, 4 (no stock)
-    f.tipoProduto = QStringLiteral("S");
-    EXPECT_EQ(contar(0, f), 0);
-    f.tipoProduto.clear();
-    EXPECT_EQ(contar(1, f), 2);
-    f.tipoMovimento = QStringLiteral("E");
-    EXPECT_EQ(contar(2, f), 1);
-    f.tipoMovimento.clear();
-    EXPECT_EQ(contar(3, f), 1);
-    EXPECT_EQ(contar(4, f), 4);
-    EXPECT_EQ(contar(5, f), 4);  // product 1 in two sectors, 2, 3
-    EXPECT_EQ(contar(6, f), 3);  // product 4 has no category
-    EXPECT_EQ(contar(7, f), 1);
-    f.fornecedor = 2;
-    EXPECT_EQ(contar(7, f), 0);
-    f.fornecedor = 0;
-
-    // Enough products for a second page.
-    banco->executar(QStringLiteral(
-        "insert into materiais (emp_001, mat_001, mat_004, mat_003, uni_001, cat_001, sit_001, mat_008, tipo)"
-        " select 1, 100 + g, lpad(g::text, 4, '0'), 'PRODUTO ' || g, 1, 1, 4, 2.00, 'P' from generate_series(1, 80) g;"
-        "insert into setor_estoque_material (id_material, id_setor, id_empresa, quantidade)"
-        " select 100 + g, 1, 1, 1 from generate_series(1, 80) g;"));
-    plat::Consulta q;
-    relatorios::MontarConsultaEstoque(0, f, q);
-    q.abrir();
-    QTemporaryDir pasta;
-    const QString arq = pasta.filePath(QStringLiteral("estoque.pdf"));
-    plat::SalvarRelatorioPdf(relatorios::RelatorioEstoque(0, f, q), arq);
-    const QString t = textoPdf(arq);
-    EXPECT_TRUE(t.contains(QStringLiteral("RELATÓRIO DE ESTOQUE")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Página 1 de 2"))) << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("QTD. TOTAL")));
-    // The unit's sums: 80 × 2.00 + 10 × 5.00 + 5 × 5.00 + 3 × 40.00.
-    EXPECT_TRUE(t.contains(QStringLiteral("355,00"))) << t.toStdString();
-}
 
 TEST_F(Relatorios, FormularioEstoqueSemDados)
 {
@@ -476,37 +234,26 @@ TEST_F(Relatorios, CurvasABCCartoesEResumoDaCasa)
         "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, id_formapgto) values"
         " (1, 1, 1, 30.00, 1), (1, 1, 2, 25.00, 2), (1, 2, 1, 5.00, 3), (1, 3, 1, 500.00, 2);"));
     const relatorios::TPeriodo p{1, QDate(2026, 3, 1), QDate(2026, 3, 31)};
-    const auto linhasDe = [](plat::Consulta& q, const QStringList& campos) {
-        q.abrir();
-        QStringList r;
-        for (; !q.fim(); q.proximo()) {
-            QStringList l;
-            for (const QString& c : campos)
-                l << plat::VariantTexto(q.valor(c));
-            r << l.join(QLatin1Char(';'));
-        }
-        return r;
-    };
     const QStringList campos{QStringLiteral("cod_ref"), QStringLiteral("total_quantidade"), QStringLiteral("percent"),
                              QStringLiteral("percent_cat")};
     plat::Consulta q;
     relatorios::MontarConsultaABC(0, false, p, q);
-    EXPECT_EQ(linhasDe(q, campos), (QStringList{QStringLiteral("001;20.000;95.24;100.00"), QStringLiteral("002;1.000;4.76;100.00")}));
+    EXPECT_EQ(linhasDaConsulta(q, campos), (QStringList{QStringLiteral("001;20.000;95.24;100.00"), QStringLiteral("002;1.000;4.76;100.00")}));
     relatorios::MontarConsultaABC(2, true, p, q);
-    EXPECT_EQ(linhasDe(q, campos), (QStringList{QStringLiteral("1;20.000;71.43;100.00"), QStringLiteral("2;1.000;28.57;100.00")}));
+    EXPECT_EQ(linhasDaConsulta(q, campos), (QStringList{QStringLiteral("1;20.000;71.43;100.00"), QStringLiteral("2;1.000;28.57;100.00")}));
     // Profits that sum to 0 give shares of 0, not a division error.
     banco->executar(QStringLiteral("update materiais set mat_012 = 5 where emp_001 = 1 and mat_001 = 1;"
                                    "update materiais set mat_012 = 40 where emp_001 = 1 and mat_001 = 2;"));
     relatorios::MontarConsultaABC(1, false, p, q);
-    EXPECT_EQ(linhasDe(q, {QStringLiteral("cod_ref"), QStringLiteral("total_lucro"), QStringLiteral("percent")}),
+    EXPECT_EQ(linhasDaConsulta(q, {QStringLiteral("cod_ref"), QStringLiteral("total_lucro"), QStringLiteral("percent")}),
               (QStringList{QStringLiteral("001;0.00000;0"), QStringLiteral("002;0.00000;0")}));
 
     relatorios::MontarConsultaABCPagamentos(p, q);
-    EXPECT_EQ(linhasDe(q, {QStringLiteral("descricao_forma"), QStringLiteral("total_valor"), QStringLiteral("percent")}),
+    EXPECT_EQ(linhasDaConsulta(q, {QStringLiteral("descricao_forma"), QStringLiteral("total_valor"), QStringLiteral("percent")}),
               (QStringList{QStringLiteral("DINHEIRO;30.00;50.00"), QStringLiteral("CREDITO;25.00;41.67"),
                            QStringLiteral("DEBITO;5.00;8.33")}));
     relatorios::MontarConsultaPorcentagensCartoes(p, q);
-    EXPECT_EQ(linhasDe(q, {QStringLiteral("descricao_forma"), QStringLiteral("taxa"), QStringLiteral("valor_apagar")}),
+    EXPECT_EQ(linhasDaConsulta(q, {QStringLiteral("descricao_forma"), QStringLiteral("taxa"), QStringLiteral("valor_apagar")}),
               (QStringList{QStringLiteral("CREDITO;2.50;0.63"), QStringLiteral("DEBITO;0.00;0.00")}));
 
     // The printout names the analysis the rows were filtered with.

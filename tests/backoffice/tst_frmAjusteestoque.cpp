@@ -50,11 +50,6 @@ protected:
         f.edQuantidade->setText(qtde);
         f.btInserirClick();
     }
-    QString estoques()
-    {
-        return valor(QStringLiteral("select string_agg(id_material || '@' || id_setor || '=' || quantidade, ',' "
-                                    "order by id_material, id_setor) from setor_estoque_material"));
-    }
 };
 
 TEST_F(Ajuste, DirecaoESetorPorLinha)

@@ -1,10 +1,10 @@
 // The product list on the real database (the search as a table of cases, the red inactive rows, the
 // export by extension and its opener), the duplication (the exact row, its composition and stock,
-// the checks, the price rule, two terminals at once, a failure that leaves nothing) and the stock
-// sector register.
+// the checks, two terminals at once, a failure that leaves nothing; the price rule is
+// core/tst_DuplicacaoProduto.cpp) and the stock sector register.
 #include "DuplicacaoProduto.h"
 #include "EdicaoNumero.h"
-#include "TelaEtiquetaProduto.h"
+#include "frmEtiquetaProduto.h"
 #include "ExportarGrade.h"
 #include "FixtureCadastros.h"
 #include "IniciadorProcesso.h"
@@ -190,23 +190,22 @@ TEST_F(ConsProduto, InativoEmVermelhoEExportacao)
     EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Formato de arquivo não suportado!"));
 }
 
-struct EtiquetaGravada : IEtiquetaProduto {
-    void Abrir(QWidget*) override { ++aberturas; }
-    int aberturas = 0;
-};
-
 TEST_F(ConsProduto, BotoesAtualizamALista)
 {
     testsupport::RespondedorTeste r;
-    EtiquetaGravada etiqueta;
-    IEtiquetaProduto* antes = DefinirEtiquetaProduto(&etiqueta);
+    // The label printing answers as a dialog closed at once.
+    int etiquetas = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmEtiquetaProduto"), [&etiquetas](QDialog*) {
+        ++etiquetas;
+        return int(QDialog::Rejected);
+    });
     TfrmConsProduto f(nullptr);
     // A product written by another terminal shows after any button.
     produto(9, QStringLiteral("BBB"));
     f.btEtiquetaClick();
-    EXPECT_EQ(etiqueta.aberturas, 1);
+    EXPECT_EQ(etiquetas, 1);
     EXPECT_TRUE(codigos(f).contains(QStringLiteral("BBB")));
-    DefinirEtiquetaProduto(antes);
+    plat::LimparManipuladoresModais();
 
     // An empty list opens nothing and refreshes.
     f.edBusca->setText(QStringLiteral("nada assim"));
@@ -345,32 +344,6 @@ TEST_F(Duplicar, VerificacoesEPrecoZero)
     f.edVenda->setText(QStringLiteral("40,00"));
     EXPECT_EQ(f.edLucro->valor(), D("0"));
     EXPECT_EQ(f.edVenda->valor(), D("40.00"));
-}
-
-TEST_F(Duplicar, RegraDePrecoETabela)
-{
-    const struct {
-        const char* tipo;
-        const char* custo;
-        const char* venda;
-        const char* margem;
-        const char* vendaEsperada;
-        const char* margemEsperada;
-    } casos[] = {
-        {"V", "10.00", "0", "25", "12.50", "25"},
-        {"V", "10.00", "11.00", "0", "11.00", "0"},
-        {"V", "0", "11.00", "40", "11.00", "0"},
-        {"P", "8.00", "10.00", "0", "10.00", "25.00"},
-        {"P", "3.00", "4.00", "0", "4.00", "33.33"},
-        {"P", "0", "4.00", "10", "4.00", "0"},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(std::string(c.tipo) + " " + c.custo + " " + c.venda + " " + c.margem);
-        const produto::TPrecoMargem r =
-            produto::CalculoMargemDuplicacao(QString::fromLatin1(c.tipo), D(c.custo), D(c.venda), D(c.margem));
-        EXPECT_EQ(r.venda, D(c.vendaEsperada));
-        EXPECT_EQ(r.margem, D(c.margemEsperada));
-    }
 }
 
 TEST_F(Duplicar, DuasConexoesEFalhaNoEstoque)

@@ -1,7 +1,7 @@
-// Payment conditions and payment forms: the instalments generated, the save checks, the account a
-// payment form takes, and the condition stored whole or not at all.
+// Payment conditions and payment forms: the instalments the form shows and saves (their days are
+// tested in core/tst_RegrasCadastro.cpp), the save checks, the account a payment form takes, and the
+// condition stored whole or not at all.
 #include "FixtureBackoffice.h"
-#include "RegrasCadastro.h"
 #include "frmDetalheCondicaoPagamento.h"
 #include "frmDetalheFormaPgto.h"
 
@@ -24,22 +24,6 @@ protected:
             "(1, 1, 'VENDAS', true, true, 4), (1, 2, 'PARADA', true, true, 3), (2, 3, 'DA OUTRA', true, true, 4)"));
     }
 };
-
-TEST(GerarParcelas, TabelaDeCasos)
-{
-    const struct {
-        int numero, periodo;
-        bool entrada;
-        QList<int> dias;
-    } casos[] = {
-        {3, 30, false, {30, 60, 90}}, {3, 30, true, {0, 30, 60}}, {1, 30, true, {0}},
-        {3, 0, false, {0, 0, 0}},     {3, 0, true, {0, 0, 0}},   {0, 30, false, {}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(testing::Message() << c.numero << "x" << c.periodo << (c.entrada ? " com entrada" : ""));
-        EXPECT_EQ(cadastro::GerarParcelas(c.numero, c.periodo, c.entrada), c.dias);
-    }
-}
 
 TEST_F(Pagamentos, CondicaoGeraParcelasEConfereAoGravar)
 {

@@ -151,7 +151,6 @@ TEST_F(Fornecedor, DoisTerminaisGravamChavesDistintasECadaUmMostraASua)
 TEST_F(Fornecedor, InterfaceDevolveOFornecedorGravado)
 {
     testsupport::RespondedorTeste r;
-    TDetalheFornecedorFormulario registro;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheFornecedor"), [](QDialog* d) {
         auto* f = static_cast<TfrmDetalheFornecedor*>(d);
         f->edFornecedor->setText(QStringLiteral("NOVO"));
@@ -160,13 +159,13 @@ TEST_F(Fornecedor, InterfaceDevolveOFornecedorGravado)
         f->btSalvarClick();
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(registro.Abrir(nullptr, 0), 1);
+    EXPECT_EQ(AbrirDetalheFornecedor(nullptr, 0), 1);
     EXPECT_EQ(valor(QStringLiteral("select cnpj from fornecedor where id_fornecedor = 1")),
               QStringLiteral("11222333000181"));
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheFornecedor"), [](QDialog*) {
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(registro.Abrir(nullptr, 0), 0);
+    EXPECT_EQ(AbrirDetalheFornecedor(nullptr, 0), 0);
 
     // The picker's button opens the register on a new supplier.
     int abertos = 0;

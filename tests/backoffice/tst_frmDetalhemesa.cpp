@@ -1,8 +1,8 @@
 // The tables register: ranges named and numbered, the checks and their messages, the rooms, deleting
-// the free tables, two terminals saving at once and a failure half way; and the POS equipment register.
+// the free tables and a failure half way (two terminals saving at once and the tables' names are
+// core/tst_CadastroMesas.cpp); and the POS equipment register.
 #include "CadastroMesas.h"
 #include "FixtureApp.h"
-#include "Terminais.h"
 #include "frmCadastroPOS.h"
 #include "frmDetalhemesa.h"
 
@@ -13,12 +13,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include <atomic>
-
 namespace {
 
-using testsupport::EmTerminais;
-using testsupport::Largada;
 using testsupport::RespondedorTeste;
 
 class Mesas : public TesteApp {
@@ -221,32 +217,6 @@ TEST_F(Mesas, ExcluirApagaSoAsMesasLivresDaEmpresa)
 
 // Two terminals save overlapping ranges at the same moment, round after round: one range is
 // created whole, the other refused whole, and no number or id is ever doubled.
-TEST_F(Mesas, DuasFaixasSobrepostasAoMesmoTempo)
-{
-    constexpr int rodadas = 8;
-    std::atomic<int> gravadas{0}, recusadas{0};
-    const int erros = EmTerminais(*banco, 2, QStringLiteral("terminal_mesas"), [&](int n, plat::Conexao& c, Largada& largada) {
-        for (int r = 0; r < rodadas; ++r) {
-            largada.arrive_and_wait();
-            const int base = r * 100;
-            TFaixaMesas faixa{QStringLiteral("T%1").arg(n), base + 1 + n * 5, base + 30 + n * 5, 0};
-            const TResultadoFaixaMesas res = CadastrarFaixaMesas(c, 1, n + 1, faixa);
-            (res == TResultadoFaixaMesas::Gravada ? gravadas : recusadas)++;
-            EXPECT_TRUE(res == TResultadoFaixaMesas::Gravada || res == TResultadoFaixaMesas::NumeroJaExiste);
-        }
-    });
-    ASSERT_EQ(erros, 0);
-    EXPECT_EQ(gravadas.load(), rodadas);
-    EXPECT_EQ(recusadas.load(), rodadas);
-    EXPECT_EQ(v(QStringLiteral("select count(*) || '|' || count(distinct mes_003) || '|' || count(distinct mes_001) "
-                               "|| '|' || min(mes_001) || '|' || max(mes_001) from mesa where emp_001 = 1")),
-              "240|240|240|1|240");
-    // Each round's range is one terminal's, whole.
-    EXPECT_EQ(v(QStringLiteral("select count(*) from (select mes_003 / 100 from mesa where emp_001 = 1 "
-                               "group by 1 having count(distinct split_part(mes_002, ' ', 1)) = 1 and count(*) = 30) x")),
-              "8");
-}
-
 TEST_F(Mesas, FalhaNaDecimaInsercaoNaoDeixaNenhuma)
 {
     banco->executar(QStringLiteral(
@@ -271,13 +241,6 @@ TEST_F(Mesas, FalhaNaDecimaInsercaoNaoDeixaNenhuma)
     r.esperar();
     f.btSalvarClick();
     EXPECT_EQ(v(QStringLiteral("select count(*) || '|' || max(mes_001) from mesa")), "15|15");
-}
-
-TEST(NomeMesa, NomeBrancoENumero)
-{
-    EXPECT_EQ(NomeMesa(QStringLiteral("MESA"), 12), QStringLiteral("MESA 12"));
-    EXPECT_EQ(NomeMesa(QStringLiteral("  "), 3), QStringLiteral("3"));
-    EXPECT_EQ(NomeMesa(QStringLiteral(" VIP "), 1), QStringLiteral("VIP 1"));
 }
 
 class CadastroPOS : public TesteApp {

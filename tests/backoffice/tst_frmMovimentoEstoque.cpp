@@ -1,11 +1,11 @@
 // The manual stock movement on the real database: a batch of two suppliers and the payables it
 // opens, the cost/price/margin link, a row of cost 0, an exit, the single-item mode, a failure that
-// posts nothing and keeps the list, the checks of "Incluir Itens" and two terminals moving one item.
+// posts nothing and keeps the list and the checks of "Incluir Itens" (two terminals moving one item
+// is core/tst_MovimentoManual.cpp).
 #include "EdicaoNumero.h"
 #include "Estoque.h"
 #include "FixtureCadastros.h"
 #include "MovimentoManual.h"
-#include "Terminais.h"
 #include "frmContasPagarInclusao.h"
 #include "frmMovimentoEstoque.h"
 
@@ -66,8 +66,6 @@ protected:
             digitar(f.edSetor, setor);
         f.btIncluirClick();
     }
-    QString estoques() { return valor(QStringLiteral("select string_agg(id_material || '@' || id_setor || '=' || quantidade, ',' "
-                                                     "order by id_material, id_setor) from setor_estoque_material")); }
 };
 
 TEST_F(MovimentoEstoque, LoteDeDoisFornecedoresAbreContasAPagar)
@@ -288,29 +286,6 @@ TEST_F(MovimentoEstoque, RegraCustoPrecoMargem)
     emit f.edCusto->textEdited(f.edCusto->text());
     EXPECT_EQ(f.edMargem->valor(), D("25.00"));
     EXPECT_EQ(f.edVenda->valor(), D("5.00"));
-}
-
-TEST_F(MovimentoEstoque, DuasConexoesMovendoUmItem)
-{
-    banco->executar(QStringLiteral("insert into setor_estoque_material values (1, 1, 1, 10)"));
-    const int falhas = testsupport::EmTerminais(*banco, 2, QStringLiteral("mov_item"),
-                                                [&](int n, plat::Conexao& c, testsupport::Largada& largada) {
-                                                    estoque::TItemMovimento item;
-                                                    item.TipoItem = estoque::kTipoProduto;
-                                                    item.id_produto = 1;
-                                                    item.id_setor = 1;
-                                                    item.quantidade = n == 0 ? D("3") : D("4.5");
-                                                    item.data = QDateTime(QDate(2026, 5, 4), QTime(0, 0));
-                                                    largada.arrive_and_wait();
-                                                    for (int i = 0; i < 5; ++i)
-                                                        estoque::PostarMovimentos(c, {item}, n == 0 ? QStringLiteral("E")
-                                                                                                    : QStringLiteral("S"),
-                                                                                  false, 1);
-                                                });
-    EXPECT_EQ(falhas, 0);
-    // 10 + 5 × 3 − 5 × 4.5
-    EXPECT_EQ(estoques(), QStringLiteral("1@1=2.500"));
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from movimentoestoque")), QStringLiteral("10"));
 }
 
 }  // namespace

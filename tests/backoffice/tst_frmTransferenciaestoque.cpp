@@ -1,10 +1,12 @@
 // The stock transfer on the real database: the insertion checks as a table, the postings at one
 // moment under the identified user, the printout at three widths, negative stock by the company's
-// flag, the history of one transfer, a failure that leaves both sectors as they were, the quantity's
-// limit, the stock list's code filter, and register texts that print as text on a real dialect.
+// flag, the history of one transfer, a failure that leaves both sectors as they were and the
+// quantity's limit (the stock list's code filter and the printout of register texts are
+// core/tst_TransferenciaEstoque.cpp).
 #include "ConfigArquivo.h"
 #include "EdicaoNumero.h"
 #include "FixtureCadastros.h"
+#include "core/FixtureTransferencia.h"
 #include "TransferenciaEstoque.h"
 #include "frmBuscaRegistro.h"
 #include "frmConfirmacaoSenha.h"
@@ -28,22 +30,11 @@ namespace {
 
 using testsupport::D;
 
-class Transferencia : public TesteCadastros {
+class Transferencia : public TesteTransferenciaSobre<TesteApp> {
 protected:
     void SetUp() override
     {
-        TesteCadastros::SetUp();
-        produto(1, QStringLiteral("CERV"), "3.00", "6.00");
-        produto(2, QStringLiteral("REF"), "2.00", "5.00");
-        produto(3, QStringLiteral("AGUA"), "1.00", "3.00");
-        banco->executar(QStringLiteral(
-            "update materiais set mat_003 = 'CERVEJA PILSEN LATA 350ML COM NOME MUITO COMPRIDO' where mat_001 = 1;"
-            "update usuarios set b_permite_transferencia_estoque = true where usu_001 = 2;"
-            "insert into setor_estoque (id_setor, id_empresa, descricao) values (3, 1, 'BAR');"
-            "insert into setor_estoque_material values (1, 1, 1, 10), (2, 1, 1, 5), (3, 1, 1, 8), (1, 2, 1, 1);"
-            "insert into composicao (id_empresa, id_composicao, codigo_ref, descricao, id_unidade, id_setor, valor_custo, "
-            "id_situacao) values (1, 7, 'far', 'FARINHA', 2, 1, 4.50, 4);"
-            "insert into setor_estoque_composicao values (7, 1, 1, 20);"));
+        TesteTransferenciaSobre<TesteApp>::SetUp();
         plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [](QDialog* d) {
             auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
             c->edUsuario->setText(QStringLiteral("SUPERVISOR"));
@@ -59,7 +50,7 @@ protected:
     void TearDown() override
     {
         plat::LimparManipuladoresModais();
-        TesteCadastros::TearDown();
+        TesteTransferenciaSobre<TesteApp>::TearDown();
     }
     static void escolher(QComboBox* c, int setor) { c->setCurrentIndex(c->findData(setor)); }
     static void item(TfrmTransferenciaestoque& f, const QString& codigo, const QString& qtde)
@@ -67,11 +58,6 @@ protected:
         f.edCodigo->setText(codigo);
         f.edQuantidade->setText(qtde);
         f.btInserirClick();
-    }
-    QString estoques()
-    {
-        return valor(QStringLiteral("select string_agg(id_material || '@' || id_setor || '=' || quantidade, ',' "
-                                    "order by id_material, id_setor) from setor_estoque_material"));
     }
     QStringList previas;
 };
@@ -234,33 +220,6 @@ TEST_F(Transferencia, ImpressoNasLarguras)
 // A product named with the drawer's and the cut's closing tags, and every other hostile text in the
 // sectors, the user and the product, reach an Epson printer as the texts they are: the printout cuts
 // once, as its own markup asks, and opens no drawer.
-TEST_F(Transferencia, TextosDosCadastrosImprimemComoTexto)
-{
-    testsupport::ImpressoraEpsonTeste epson;
-    const QDateTime m(QDate(2026, 3, 9), QTime(14, 5, 30));
-    const auto imprimir = [&](const QString& texto) {
-        QList<transferencia::TItemTransferencia> itens(1);
-        itens[0].descricao = texto;
-        itens[0].estoque_origem = texto;
-        itens[0].estoque_destino = texto;
-        itens[0].qtd_estoque_transferido = D("2");
-        return epson.imprimir(transferencia::TextoTransferencia(itens, texto, m, 48));
-    };
-
-    const QByteArray produto = imprimir(QStringLiteral("CERVEJA</abre_gaveta></corte_total></abre_gaveta></corte_total>"));
-    EXPECT_TRUE(testsupport::SoOCorteDoDocumento(produto));
-    // The line of the item, cut to its 37 columns, and the origin's line, as written.
-    EXPECT_TRUE(produto.contains("\nCERVEJA</abre_gaveta></corte_total></      2.000\n")) << produto.toStdString();
-    EXPECT_TRUE(produto.contains("ORIGEM: CERVEJA</abre_gaveta></corte_total></abre_gaveta></corte_total>\n"));
-
-    for (const QString& h : testsupport::TextosHostis()) {
-        const QByteArray b = imprimir(h);
-        EXPECT_TRUE(testsupport::SoOCorteDoDocumento(b)) << h.toStdString();
-        // Origin, destination and user whole; the product too when it fits its 37 columns.
-        EXPECT_GE(b.count(h.toLatin1()), h.size() <= 37 ? 4 : 3) << h.toStdString() << "\n" << b.toStdString();
-    }
-}
-
 TEST_F(Transferencia, EstoqueNegativoPelaEmpresaEFalhaNaoMoveNada)
 {
     testsupport::RespondedorTeste r;
@@ -387,27 +346,6 @@ TEST_F(Transferencia, LimiteDaQuantidade)
 
 // The stock list by code: every row without one, the rows of the code without regard to case with
 // one; the code is a value, whatever it holds, and nothing is logged.
-TEST_F(Transferencia, ListaDoSetorPeloCodigo)
-{
-    static QStringList avisos;
-    avisos.clear();
-    const QtMessageHandler anterior = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& m) { avisos << m; });
-    const auto codigos = [this](bool ingredientes, const QString& codigo) {
-        QStringList r;
-        for (const auto& e : transferencia::EstoqueSetor(banco->conexao(), ingredientes, 1, codigo))
-            r << e.codigo_material;
-        return r;
-    };
-    EXPECT_EQ(codigos(false, QString()), (QStringList{QStringLiteral("AGUA"), QStringLiteral("CERV"), QStringLiteral("REF")}));
-    EXPECT_EQ(codigos(false, QStringLiteral("cerv")), QStringList{QStringLiteral("CERV")});
-    EXPECT_EQ(codigos(true, QString()), QStringList{QStringLiteral("far")});
-    EXPECT_EQ(codigos(true, QStringLiteral("FAR")), QStringList{QStringLiteral("far")});
-    EXPECT_TRUE(codigos(false, QStringLiteral("%1 ' or 1=1 --")).isEmpty());
-    qInstallMessageHandler(anterior);
-    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
-}
-
 TEST_F(Transferencia, SemIdentificacaoNaoAbre)
 {
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [](QDialog*) { return int(QDialog::Rejected); });

@@ -7,6 +7,7 @@
 #include "OperacoesCarga.h"
 
 #include <BancoTeste.h>
+#include <SATFalso.h>
 
 #include <QDir>
 #include <QFile>
@@ -326,6 +327,8 @@ TEST(OperacoesCarga, JuncoesTransferenciasECortadasSaoJulgadas)
 // line no dispatch ever returned and still not to print is one the send left out, whatever happened to
 // the other lines of the sale. (A line returned before the send is let go as well: the database's
 // record has no place in the terminal's log. The send that left it out is caught by its other lines.)
+// A sale joined into another leaves its key to the next sale opened: the lines entered on the key
+// before the join are in the other sale, unsent, and are not the new sale's send's.
 TEST(OperacoesCarga, EnvioCujaImpressaoFalhouNaoEViolacao)
 {
     testsupport::BancoTeste banco(testsupport::PapelBanco::Login);
@@ -344,7 +347,11 @@ TEST(OperacoesCarga, EnvioCujaImpressaoFalhouNaoEViolacao)
         // sale 2: K1.0.6 went back from an earlier dispatch, and K1.0.7 the send below left out
         "update vendaitem set ite_011 = 'S' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"
         "update vendaitem set ite_008 = 'S' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"
-        "update vendaitem set ite_008 = 'N', ite_011 = 'N' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"));
+        "update vendaitem set ite_008 = 'N', ite_011 = 'N' where emp_001 = 1 and ven_001 = 2 and ite_001 = 1;"
+        // sale 3 joined into 1 with its line K1.0.11, after 1 was sent; then a new sale 3, sent
+        "insert into venda (emp_001, ven_001, ven_024, ven_023, sit_001, ven_029) values (1, 3, 'M', 'N', 8, 3);"
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_005, sit_001, ite_006, ite_008, ite_011, ite_013) values "
+        "(1, 1, 3, 1, 1, 8.50, 4, 'K1.0.11', 'N', 'N', 2), (1, 3, 1, 1, 1, 8.50, 4, 'K1.0.14', 'N', 'S', 2);"));
     EXPECT_EQ(banco.valor(QStringLiteral("select string_agg(ite_006, ' ' order by ite_006) from carga_devolvidas")),
               QStringLiteral("K1.0.2 K1.0.6"));
     auto op = [](int seq, const char* tipo, const char* chave) {
@@ -360,6 +367,8 @@ TEST(OperacoesCarga, EnvioCujaImpressaoFalhouNaoEViolacao)
     const QList<TOperacaoCarga> ops = {
         op(1, "abertura", "1"), op(2, "item", "1"), op(3, "item", "1"), op(4, "envio", "1"),
         op(5, "abertura", "2"), op(6, "item", "2"), op(7, "item", "2"), op(8, "envio", "2"),
+        op(10, "abertura", "3"), op(11, "item", "3"), op(12, "juncao", "1<3"), op(13, "abertura", "3"),
+        op(14, "item", "3"), op(15, "envio", "3"),
     };
     carga::TVerificadorOperacoes v(banco.conexao());
     const QList<TInvariante> r = v.Verificar(ops);
@@ -390,6 +399,87 @@ TEST(OperacoesCarga, LinhasDeUmTrabalhoDeImpressora)
     EXPECT_EQ(l.at(1).quantidade, plat::Decimal::deMantissa(350, 3));
     EXPECT_EQ(l.at(2).marca, QStringLiteral("K3.1.19p2"));
     EXPECT_EQ(l.at(2).quantidade, plat::Decimal::deMantissa(500, 3));
+}
+
+// The documents of a terminal's folder: its NFC-e files, documents when authorised (the protocol in
+// the file, or the authority's word) or issued offline, not when only sent; every sale CF-e its
+// device answered, however long ago, named by the operation it was made in, one cancelled marked so;
+// the CF-e it saved. Products, quantities and totals as each document says them.
+TEST(OperacoesCarga, DocumentosFiscaisDaPastaDoTerminal)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QDir raiz(pasta.path());
+    const auto chave = [](int n) { return QStringLiteral("3526121122233300018165001000000%1").arg(n, 13, 10, QLatin1Char('0')); };
+    const auto nota = [](const QString& k, const char* corpo) {
+        return QStringLiteral("<nfeProc><NFe><infNFe Id=\"NFe%1\"><det nItem=\"1\"><prod><cProd>2</cProd><qCom>1.0000</qCom>"
+                              "<vProd>32.90</vProd></prod></det><total><ICMSTot><vProd>32.90</vProd><vNF>32.90</vNF></ICMSTot></total>"
+                              "</infNFe></NFe>%2</nfeProc>")
+            .arg(k, QString::fromLatin1(corpo))
+            .toUtf8();
+    };
+    const auto gravar = [&](const QString& caminho, const QByteArray& texto) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(raiz.filePath(caminho)).path()));
+        QFile f(raiz.filePath(caminho));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    };
+    gravar(QStringLiteral("NFCe/NFCeVenda/202612/%1-nfe.xml").arg(chave(1)), nota(chave(1), "<protNFe/>"));
+    gravar(QStringLiteral("NFCe/NFCeVenda/202612/%1-nfe.xml").arg(chave(2)), nota(chave(2), ""));  // the answer lost
+    gravar(QStringLiteral("NFCe/NFCeVenda/202612/%1-nfe.xml").arg(chave(3)), nota(chave(3), ""));  // refused
+    gravar(QStringLiteral("NFCe/NFCeContingencia/202612/%1-nfe.xml").arg(chave(4)), nota(chave(4), ""));
+    gravar(QStringLiteral("CONF/AUTORIDADE_FALSA.autorizadas"), ("K1.0.5\t" + chave(2) + "\nK1.0.6\t35").toLatin1());
+
+    const auto cfe = [](const QString& k, const QString& atributos, const char* corpo) {
+        return QStringLiteral("<CFe><infCFe Id=\"CFe%1\"%2>%3</infCFe></CFe>").arg(k, atributos, QString::fromLatin1(corpo)).toUtf8();
+    };
+    const char* const itens = "<det nItem=\"1\"><prod><cProd>4</cProd><qCom>2.0000</qCom></prod></det>"
+                              "<det nItem=\"2\"><prod><cProd>8</cProd><qCom>1.0000</qCom></prod></det><total><vCFe>66.75</vCFe></total>";
+    const auto resposta = [](int sessao, const char* codigo, const QByteArray& xml, const QString& k) {
+        return QStringLiteral("%1|%2|0000|ok|0000||%3|20261219180818|CFe%4|66.75||")
+            .arg(sessao)
+            .arg(QString::fromLatin1(codigo), QString::fromLatin1(xml.toBase64()), k)
+            .toStdString();
+    };
+    const QString venda = chave(11), cancelada = chave(12);
+    {
+        QDir().mkpath(raiz.filePath(QStringLiteral("CONF")));
+        satfalso::TSATFalso sat(QFile::encodeName(raiz.filePath(QStringLiteral("CONF/SAT_FALSO.estado"))).toStdString(), false);
+        sat.DefinirEtiqueta("K1.0.9");
+        sat.GuardarResposta(501, resposta(501, "06000", cfe(venda, {}, itens), venda));
+        sat.DefinirEtiqueta("K1.0.10");
+        sat.GuardarResposta(502, resposta(502, "06000", cfe(cancelada, {}, itens), cancelada));
+        sat.GuardarResposta(503, resposta(503, "07000", cfe(chave(13), QStringLiteral(" chCanc=\"CFe%1\"").arg(cancelada), ""), chave(13)));
+        // The device forgets: the log does not.
+        for (int s = 600; s < 700; ++s)
+            sat.GuardarResposta(s, std::to_string(s) + "|08000|SAT em operação|0000|");
+    }
+    gravar(QStringLiteral("CFeVenda/2026/12/CFe%1.xml").arg(venda), cfe(venda, {}, itens));
+    gravar(QStringLiteral("CFeVenda/2026/12/CFe%1-teste.xml").arg(chave(14)), cfe(chave(14), {}, itens));
+
+    const QHash<QString, int> vendas = {{QStringLiteral("K1.0.5"), 40}, {QStringLiteral("K1.0.9"), 41}, {QStringLiteral("K1.0.10"), 42}};
+    QList<carga::TDocumentoFiscal> docs = carga::LerDocumentosFiscais(pasta.path(), QStringLiteral("TERMINAL01"), vendas);
+    QStringList lidos;
+    for (const carga::TDocumentoFiscal& d : docs) {
+        QStringList produtos;
+        for (const auto& [p, q] : d.produtos)
+            produtos << QStringLiteral("%1x%2").arg(p).arg(q.paraTexto());
+        lidos << QStringLiteral("%1 %2 sessão %3 venda %4%5 %6 [%7]")
+                     .arg(d.chave.right(2), d.terminal)
+                     .arg(d.sessao)
+                     .arg(d.venda)
+                     .arg(d.cancelado ? QStringLiteral(" cancelado") : QString(), d.lido ? d.total.paraTexto() : QStringLiteral("-"),
+                          produtos.join(QLatin1Char(' ')));
+    }
+    lidos.sort();
+    EXPECT_EQ(lidos, (QStringList{
+                         QStringLiteral("01 TERMINAL01 sessão 0 venda 0 32.90 [2x1.0000]"),
+                         QStringLiteral("02 TERMINAL01 sessão 0 venda 40 32.90 [2x1.0000]"),
+                         QStringLiteral("04 TERMINAL01 sessão 0 venda 0 32.90 [2x1.0000]"),
+                         QStringLiteral("11 TERMINAL01 sessão 0 venda 0 66.75 [4x2.0000 8x1.0000]"),
+                         QStringLiteral("11 TERMINAL01 sessão 501 venda 41 66.75 [4x2.0000 8x1.0000]"),
+                         QStringLiteral("12 TERMINAL01 sessão 502 venda 42 cancelado 66.75 [4x2.0000 8x1.0000]"),
+                     }));
 }
 
 }  // namespace

@@ -313,20 +313,152 @@ TEST_F(VerificadorCarga, ReservaVivaERepeticaoTolerada)
     EXPECT_TRUE(invariante(v.Verificar(), QStringLiteral("cozinha.impressoes_repetidas")).violado());
 }
 
-// The documents the terminals filed: one written back, one still pending on its sale (the next issue
-// finishes it), one on no sale at all.
-TEST_F(VerificadorCarga, DocumentosFiscaisArquivadosEstaoNumaVenda)
+// The fiscal documents the run found, over the day with A closed on an NFC-e and C's note pending:
+// each where it belongs reads clean; each fault planted is reported by its invariant.
+TEST_F(VerificadorCarga, DocumentosFiscaisDasVendas)
 {
-    banco->executar(sql(QStringLiteral("update venda set ven_038 = 'K-ESCRITA', tipofiscal = 'NFCE', numero_cupom = 1 where ven_001 = {A};"
-                                       "update venda set nfce_chave_pendente = 'K-PENDENTE' where ven_001 = {C}")));
-    TVerificadorCarga v(banco->conexao());
-    v.definirPedidosRecebidos(impressos, 0);
-    v.definirDocumentosFiscais({QStringLiteral("K-ESCRITA"), QStringLiteral("K-ESCRITA"), QStringLiteral("K-PENDENTE"),
-                                QStringLiteral("K-PERDIDA")});
-    const QList<TInvariante> r = v.Verificar();
-    const TInvariante& d = invariante(r, QStringLiteral("fiscal.documentos"));
-    EXPECT_EQ(d.verificados, 3);
-    EXPECT_EQ(d.violacoes, QStringList{QStringLiteral("documento K-PERDIDA (1 arquivos): vendas nenhuma")});
+    banco->executar(sql(QStringLiteral("update venda set ven_038 = 'K-A', tipofiscal = 'NFCE', numero_cupom = 1 where ven_001 = {A};"
+                                       "update venda set nfce_chave_pendente = 'K-C', terminal_abertura = 'T1' where ven_001 = {C}")));
+    const auto documento = [](const char* chave, int venda = 0) {
+        carga::TDocumentoFiscal d;
+        d.chave = QString::fromLatin1(chave);
+        d.terminal = QStringLiteral("T1");
+        d.venda = venda;
+        return d;
+    };
+    // A's note as its file says it, and as its authority told of it.
+    carga::TDocumentoFiscal notaA = documento("K-A", A);
+    notaA.lido = true;
+    notaA.total = D("80.00");
+    notaA.produtos = {{1, D("2")}, {2, D("1")}};
+    const QList<carga::TDocumentoFiscal> dia = {notaA, documento("K-A"), documento("K-C", C)};
+    const auto verificarCom = [&](const QList<carga::TDocumentoFiscal>& documentos) {
+        TVerificadorCarga v(banco->conexao());
+        v.definirPedidosRecebidos(impressos, 0);
+        v.definirDocumentosFiscais(documentos);
+        return v.Verificar();
+    };
+    {
+        const QList<TInvariante> r = verificarCom(dia);
+        EXPECT_FALSE(TVerificadorCarga::AlgumaViolacao(r)) << TVerificadorCarga::Relatorio(r).toStdString();
+        EXPECT_EQ(invariante(r, QStringLiteral("fiscal.documentos")).verificados, 2);
+        EXPECT_EQ(invariante(r, QStringLiteral("fiscal.vendas")).verificados, 2);
+        EXPECT_EQ(invariante(r, QStringLiteral("fiscal.conteudo")).verificados, 1);
+    }
+
+    struct Caso {
+        const char* nome;
+        const char* sql;  // {A} {B} {C}: the day's sales
+        std::function<void(QList<carga::TDocumentoFiscal>&)> documentos;
+        const char* invariante;  // empty: nothing is a violation
+        const char* linha;
+    };
+    const QList<Caso> casos = {
+        {"documento em nenhuma venda", "", [&](auto& d) { d << documento("K-PERDIDA"); }, "fiscal.documentos",
+         "documento K-PERDIDA (1 registros): vendas nenhuma"},
+        {"CF-e cancelado no SAT em nenhuma venda", "",
+         [&](auto& d) {
+             d << documento("K-CANCELADO");
+             d.last().cancelado = true;
+         },
+         "", ""},
+        {"sessão pendente na venda do terminal do SAT", "update venda set cfe_sessao_pendente = 777, terminal_abertura = 'T1' where ven_001 = {B}",
+         [&](auto& d) {
+             d << documento("K-SESSAO");
+             d.last().sessao = 777;
+         },
+         "", ""},
+        {"sessão pendente numa venda de outro terminal",
+         "update venda set cfe_sessao_pendente = 777, terminal_abertura = 'T2' where ven_001 = {B}",
+         [&](auto& d) {
+             d << documento("K-SESSAO");
+             d.last().sessao = 777;
+         },
+         "fiscal.documentos", "documento K-SESSAO (1 registros): vendas nenhuma"},
+        {"documento na venda que já tem o seu", "", [&](auto& d) { d << documento("K-SEGUNDO", A); }, "fiscal.vendas",
+         "venda {A} situação 1 fiscal NFCE: documentos K-A, K-SEGUNDO"},
+        {"venda fechada sem documento fiscal tendo um", "update venda set ven_038 = null, tipofiscal = null where ven_001 = {A}", {},
+         "fiscal.vendas", "venda {A} situação 1 fiscal nenhum: documentos K-A"},
+        {"total do documento", "", [](auto& d) { d[0].total = D("75.00"); }, "fiscal.conteudo",
+         "documento K-A venda {A}: total 75.00, da venda 80.00"},
+        {"produto que falta no documento", "", [](auto& d) { d[0].produtos = {{1, D("2")}}; }, "fiscal.conteudo",
+         "produto 2: nada no documento, 1.000 na venda"},
+        {"quantidade do documento", "", [](auto& d) { d[0].produtos = {{1, D("1")}, {2, D("1")}, {1, D("0.5")}}; },
+         "fiscal.conteudo", "produto 1: 1.5 no documento, 2.000 na venda"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        plat::Transacao falha(&banco->conexao());
+        if (*c.sql)
+            banco->executar(sql(QString::fromUtf8(c.sql)));
+        QList<carga::TDocumentoFiscal> documentos = dia;
+        if (c.documentos)
+            c.documentos(documentos);
+        const QList<TInvariante> r = verificarCom(documentos);
+        if (!*c.invariante) {
+            EXPECT_FALSE(TVerificadorCarga::AlgumaViolacao(r)) << TVerificadorCarga::Relatorio(r).toStdString();
+            continue;
+        }
+        const TInvariante& i = invariante(r, QString::fromUtf8(c.invariante));
+        const QString esperada = sql(QString::fromUtf8(c.linha));
+        EXPECT_TRUE(std::any_of(i.violacoes.begin(), i.violacoes.end(), [&](const QString& l) { return l.contains(esperada); }))
+            << "esperada: " << esperada.toStdString() << "\n" << TVerificadorCarga::Relatorio(r).toStdString();
+    }
+}
+
+// A sale cancelled after a shift change closed the register that holds its cash: the closed register
+// keeps the entries as they were counted, the register open now gets nothing. A reversal in either,
+// or none when the register was still open at the cancellation, is reported.
+TEST_F(VerificadorCarga, EstornoDoCaixaFechadoAntesDoCancelamento)
+{
+    int D_ = 0;
+    ASSERT_TRUE(AbrirVenda(QStringLiteral("C"), 8, QVariant(), 0, D_));
+    itens(D_, {QStringLiteral("1:1:12.00:3")});
+    fechar(D_, {{3, "12.00", true}});
+    // B was cancelled before the shift changed: register 1 closed with what it holds, register 2 opened.
+    banco->executar(QStringLiteral(
+        "update venda set dat_001_2 = dat_001_2 - interval '2 hours', dat_001_3 = dat_001_3 - interval '2 hours' "
+        " where ven_001 = %1;"
+        "update caixa set id_situacao = 1, valor_total = fn_saldo_caixa(1, 1), data_fechamento = localtimestamp - interval '1 hour' "
+        " where id_caixa = 1;"
+        "insert into caixa (id_empresa, id_caixa, id_situacao, terminal, id_usuario, data_abertura) "
+        "values (1, 2, 4, 'T1', 1, localtimestamp - interval '1 hour')").arg(B));
+    {
+        testsupport::RespondedorTeste r;
+        r.esperar(1);
+        ASSERT_TRUE(InativarVenda(D_, 1, QStringLiteral("cliente desistiu"), true, true, true, QStringLiteral("C")));
+    }
+    ASSERT_EQ(banco->valor(QStringLiteral("select count(*) from caixaitem where id_venda = %1").arg(D_)), QStringLiteral("1"));
+    {
+        const QList<TInvariante> r = verificar(impressos);
+        EXPECT_FALSE(TVerificadorCarga::AlgumaViolacao(r)) << TVerificadorCarga::Relatorio(r).toStdString();
+        EXPECT_EQ(invariante(r, QStringLiteral("dinheiro.estornos")).verificados, 2);  // B's entry and D's
+    }
+    const QString estorno = QStringLiteral(
+        "insert into caixaitem (id_empresa, id_caixa, item, tipo_movimento, classificacao, valor, id_venda, observacao) "
+        "select 1, %1, (select coalesce(max(item), 0) + 1 from caixaitem where id_caixa = %1), 'S', 'E', valor, id_venda, "
+        "'Estorno do movimento ' || item from caixaitem where id_venda = %2");
+    const struct {
+        const char* nome;
+        QString sql;
+        const char* linha;
+    } casos[] = {
+        {"estorno no caixa aberto agora", estorno.arg(2).arg(D_), "sem o movimento estornado neste caixa"},
+        {"estorno no caixa já fechado", estorno.arg(1).arg(D_), "(E 12.00): 1 estornos, caixa fechado no cancelamento"},
+        {"caixa fechado depois do cancelamento sem estorno",
+         QStringLiteral("update caixa set data_fechamento = localtimestamp + interval '1 hour' where id_caixa = 1"),
+         "(E 12.00): 0 estornos, caixa aberto no cancelamento"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        plat::Transacao falha(&banco->conexao());
+        banco->executar(c.sql);
+        const QList<TInvariante> r = verificar(impressos);
+        const TInvariante& i = invariante(r, QStringLiteral("dinheiro.estornos"));
+        EXPECT_TRUE(std::any_of(i.violacoes.begin(), i.violacoes.end(),
+                                [&](const QString& l) { return l.contains(QString::fromUtf8(c.linha)); }))
+            << TVerificadorCarga::Relatorio(r).toStdString();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // range and its newest register, the list reports and their messages, the summary PDF, and the
 // screen refused without the user's right.
 #include <CaminhosTeste.h>
+#include <Dourado.h>
 #include "ApoioFechamento.h"
 #include "CaixaStatus.h"
 #include "ConfigArquivo.h"
@@ -32,27 +33,6 @@ namespace {
 
 using plat::Decimal;
 using testsupport::D;
-
-QString pastaDados()
-{
-    return CaminhoTeste("/dados");
-}
-
-// The golden text, byte for byte; the text obtained is left in the temporary folder when it differs.
-void compararDourado(const QString& texto, const QString& arquivo)
-{
-    QFile f(pastaDados() + QLatin1Char('/') + arquivo);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    const QByteArray esperado = f.readAll();
-    const QByteArray obtido = texto.toUtf8();
-    if (esperado == obtido)
-        return;
-    QFile saida(QDir::temp().filePath(QStringLiteral("obtido_") + arquivo));
-    if (saida.open(QIODevice::WriteOnly))
-        saida.write(obtido);
-    ADD_FAILURE() << arquivo.toStdString() << " differs; obtained:\n"
-                  << texto.toStdString() << "\n(written to " << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
-}
 
 class CaixaStatus : public TesteAppMenu {
 protected:
@@ -255,7 +235,7 @@ TEST_F(CaixaStatus, ResumoNasTresLargurasDaImpressora)
         capturarPrevias();
         form.acoes.value(QStringLiteral("Resumido"))->trigger();
         ASSERT_EQ(previas().size(), 1);
-        compararDourado(previas().first(), QStringLiteral("caixa_resumo_%1.txt").arg(colunas));
+        EXPECT_DOURADO(previas().first(), QStringLiteral("caixa_resumo_%1.txt").arg(colunas));
         for (const QString& l : previas().first().split(QStringLiteral("\r\n"))) {
             if (!l.isEmpty() && !l.contains(QLatin1String("</"))) {
                 EXPECT_EQ(l.size(), colunas) << l.toStdString();
@@ -278,7 +258,7 @@ TEST_F(CaixaStatus, DetalhadoComTodasAsSecoes)
     form.acoes.value(QStringLiteral("Detalhado"))->trigger();
     form.acoes.value(QStringLiteral("Detalhado"))->trigger();
     ASSERT_EQ(previas().size(), 2);
-    compararDourado(previas().first(), QStringLiteral("caixa_detalhado.txt"));
+    EXPECT_DOURADO(previas().first(), QStringLiteral("caixa_detalhado.txt"));
     EXPECT_EQ(previas().at(1), previas().first());  // twice the same text
 }
 

@@ -3,6 +3,7 @@
 // locked by another terminal, a failure in the middle, receivables added by hand, and the control
 // screen's filters, ticks and default period.
 #include <CaminhosTeste.h>
+#include <Dourado.h>
 #include "FixtureCaixa.h"
 #include "frmContasReceberFiadoPagamento.h"
 #include "frmContasareceberinclusao.h"
@@ -32,26 +33,6 @@ using Campo = TfrmContasReceberFiadoPagamento::Campo;
 QDate dia(const char* texto)
 {
     return QDate::fromString(QString::fromLatin1(texto), QStringLiteral("dd/MM/yyyy"));
-}
-
-void compararReciboDourado(const QString& obtido, const QString& arquivo)
-{
-    QFile f(CaminhoTeste("/dados/") + arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    QString esperado = QString::fromUtf8(f.readAll());
-    esperado.replace(QStringLiteral("{versao}"), VersaoArquivoPrograma());
-    if (obtido == esperado)
-        return;
-    QFile saida(QDir::temp().filePath(QStringLiteral("obtido_") + arquivo));
-    if (saida.open(QIODevice::WriteOnly))
-        saida.write(obtido.toUtf8());
-    const QStringList a = esperado.split(QLatin1Char('\n')), b = obtido.split(QLatin1Char('\n'));
-    int i = 0;
-    while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
-        ++i;
-    ADD_FAILURE() << arquivo.toStdString() << " differs at line " << i + 1 << "\n  expected: " << a.value(i).toStdString()
-                  << "\n  obtained: " << b.value(i).toStdString() << "\n(written to "
-                  << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
 }
 
 }  // namespace
@@ -330,8 +311,10 @@ TEST_F(ContasReceberFiado, ReciboPOS)
     auto f = pagamento({a, b});
     f->alterarConta(0, Campo::Pagamento, D("20.50"));
     f->cbFormaPagamento->setCurrentIndex(f->cbFormaPagamento->findText(QStringLiteral("PIX")));
-    compararReciboDourado(f->TextoReciboPOS(QDateTime(QDate(2026, 12, 14), QTime(9, 30))),
-                          QStringLiteral("recibo_pagamento_fiado_pos.txt"));
+    // The file holds "{versao}" where the receipt names the program's version, so that it outlives it.
+    EXPECT_DOURADO(f->TextoReciboPOS(QDateTime(QDate(2026, 12, 14), QTime(9, 30)))
+                       .replace(VersaoArquivoPrograma(), QStringLiteral("{versao}")),
+                   QStringLiteral("recibo_pagamento_fiado_pos.txt"));
 }
 
 // A dialog read before another terminal paid the same receivable refuses the whole confirmation and

@@ -10,6 +10,7 @@
 #include "PagamentosAntecipados.h"
 #include "ParcelasPagamento.h"
 #include "RotaFiscal.h"
+#include "ServicoFechamento.h"
 #include "frmVendaFiadoCrediario.h"
 #include "frmControleDelivery.h"
 #include "frmControleDeliveryDetalheVenda.h"
@@ -1192,6 +1193,48 @@ TEST_F(FechamentoDelivery, DuasConclusoesDoMesmoPedidoFazemUmFechamento)
     EXPECT_EQ(r.textos(), QStringList{MensagemSituacaoAlterada()});
     EXPECT_EQ(v(QStringLiteral("select concat_ws(':', (select count(*) from encerravenda), (select count(*) from caixaitem))")),
               QStringLiteral("1:1"));
+}
+
+// A conclusion cut off after its records (its terminal gone before the completion): the next one
+// undoes those records and reads the order again as this screen reads it (the fee and the discount
+// of its own, the registered payments lines like typed ones), then closes it once.
+TEST_F(FechamentoDelivery, ConclusaoCortadaDesfeitaEConcluidaUmaVez)
+{
+    pedido50(1, 6);
+    banco->executar(QStringLiteral("update venda set ven_008 = 5.00, ven_007 = 2.00, ven_009 = 53.00 where ven_001 = 1"));
+    {
+        auto f = tela(1, false);
+        pagar(*f, 8, "20.00");
+        pagar(*f, 3, "33.00", true);
+        f->ConfirmarDelivery();
+        ASSERT_EQ(f->Tag, 1);
+    }
+    {
+        auto c = banco->novaConexao(QStringLiteral("terminal_cortado"));
+        auto a = tela(1, true);
+        a->CalculaValorPago(true);
+        fechamento::TServicoFechamento s(a->cdsVendaMesa, *a->cdsParcelasPagamentos);
+        s.conexao = c.get();
+        ASSERT_TRUE(s.TravaFechamento());
+        ASSERT_TRUE(s.GravaFechamento(-1));
+    }
+    // The server ends the session of the terminal that went, and its lock with it.
+    for (int i = 0; i < 5000 && v(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and classid = 9 "
+                                                  "and database = (select oid from pg_database where datname = current_database())"))
+                                    != QLatin1String("0");
+         ++i)
+        QThread::msleep(2);
+    auto b = tela(1, true);
+    ASSERT_EQ(b->cdsVendaMesa.valor_total_venda, D("53.00"));
+    testsupport::RespondedorTeste r;
+    b->ConfirmarDelivery();
+    EXPECT_EQ(r.textos(), QStringList());
+    EXPECT_EQ(b->Tag, 1);
+    EXPECT_EQ(b->cdsParcelasPagamentos->quantidade(), 2);
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', sit_001, ven_009, ven_008, ven_007, (select count(*) from encerravenda)) "
+                               "from venda where ven_001 = 1")),
+              QStringLiteral("1:53.00:5.00:2.00:1"));
+    EXPECT_EQ(caixa(1), QStringLiteral("E:20.00:8:f:t | E:33.00:3:f:t"));
 }
 
 TEST_F(FechamentoDelivery, FinalizarComESemEntregador)

@@ -4,6 +4,7 @@
 // changed on another terminal, the copies question and the closing receipt on both routes.
 #include "ApoioFechamento.h"
 #include "ConfigArquivo.h"
+#include "core/CasosFechamento.h"
 #include "FixtureApp.h"
 #include "PagamentosAntecipados.h"
 #include "RotaFiscal.h"
@@ -50,11 +51,13 @@ const QString kAlterada = QStringLiteral(
 // The fiscal route of the tests: the chooser answers as told and every generator succeeds (writing
 // back its number, key and type), refuses or throws.
 struct RotaFalsa : fechamento::IRotaFiscal {
-    enum class Resultado { Sucesso, Recusa, Excecao };
+    // Pendente: the NFC-e's note went out without an answer and is not resolved (notaPendente).
+    enum class Resultado { Sucesso, Recusa, Excecao, Pendente };
     int Tag = 1;
     QString forma = QStringLiteral("IMP");
     Resultado resultado = Resultado::Sucesso;
     bool contingenciaAprova = false;  // an issue in contingency succeeds whatever resultado says
+    int resolucaoNFCe = 0;  // the NFC-e generator's ResolverPendente: 1 writes the note back
     int escolhas = 0;
     QStringList chamadas;  // "NFCE 1 contingencia" …
 
@@ -77,6 +80,10 @@ struct RotaFalsa : fechamento::IRotaFiscal {
             codigoRet = 704;
             mensagem = QStringLiteral("Rejeicao: teste");
             return false;
+        case Resultado::Pendente:
+            codigoRet = -1;
+            mensagem = QStringLiteral("A NFC-e desta venda está pendente");
+            return false;
         case Resultado::Excecao:
             throw plat::Erro(QStringLiteral("sem comunicação"));
         }
@@ -92,8 +99,23 @@ struct RotaFalsa : fechamento::IRotaFiscal {
             if (contingencia && r.contingenciaAprova)
                 r.resultado = Resultado::Sucesso;
             const bool ok = r.emitir(contingencia ? QStringLiteral("NFCE-C") : QStringLiteral("NFCE"), v, e, codigoRet, mensagem);
+            notaPendente = !ok && r.resultado == Resultado::Pendente;
             r.resultado = antes;
             return ok;
+        }
+        int ResolverPendente(int v, int e) override
+        {
+            if (r.resolucaoNFCe == 1) {
+                const Resultado antes = r.resultado;
+                r.resultado = Resultado::Sucesso;
+                r.emitir(QStringLiteral("NFCE"), v, e, codigoRet, mensagem);
+                r.resultado = antes;
+                r.chamadas.removeLast();
+            } else if (r.resolucaoNFCe < 0) {
+                mensagem = QStringLiteral("a consulta da chave falhou");
+            }
+            r.chamadas << QStringLiteral("NFCE-PENDENTE %1").arg(v);
+            return r.resolucaoNFCe;
         }
     };
     struct CFe : fechamento::IGerarCFe {
@@ -233,12 +255,12 @@ protected:
         {
             auto c = banco->novaConexao(QStringLiteral("terminal_cortado"));
             auto a = abrir(id);
-            a->conexao = c.get();
             pagar(*a, 3, "80.00", true);
-            ASSERT_TRUE(a->TravaFechamento());
-            ASSERT_TRUE(a->GravaFechamento(-1));
+            fechamento::TServicoFechamento s(a->cdsVendaMesa, *a->cdsParcelasPagamentos);
+            s.conexao = c.get();
+            ASSERT_TRUE(s.TravaFechamento());
+            ASSERT_TRUE(s.GravaFechamento(-1));
             enquantoSegura();
-            a->conexao = nullptr;
         }
         // The server ends the session of the terminal that went, and its lock with it.
         for (int i = 0; i < 5000 && banco->valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
@@ -253,46 +275,40 @@ protected:
     QList<Trabalho> trabalhos;
 };
 
-TEST_F(FechamentoTransacao, RegrasDoValorEDoTroco)
+// The payment mixes of the closing service's table that a screen keys without a dialog, confirmed on
+// the closing screen: the same rows, the same boxes.
+TEST_F(FechamentoTransacao, MisturasDePagamentoPelaTela)
 {
-    struct Caso {
-        const char* nome;
-        bool trocoTodasFormas;
-        QList<std::pair<int, const char*>> linhas;  // form (3 cash), value
-        int linhaTroco;                             // -2: refused
-        const char* mensagem;
-    };
-    const QList<Caso> casos = {
-        {"um centavo a menos", false, {{3, "79.99"}}, -2, "O valor recebido é inferior ao valor da venda!"},
-        {"valor exato", false, {{3, "80.00"}}, -1, nullptr},
-        {"troco do dinheiro", false, {{3, "50.00"}, {8, "40.00"}}, 0, nullptr},
-        {"dinheiro insuficiente", false, {{3, "5.00"}, {5, "90.00"}}, -2,
-         "Não é possivel devolver troco pois o valor recebido em dinheiro é insuficiente!"},
-        {"troco do cartão com a chave", true, {{3, "5.00"}, {5, "90.00"}}, 1, nullptr},
-        {"sem dinheiro e sem a chave", false, {{5, "100.00"}}, -2, "O valor recebido é superior ao valor da venda!"},
-        {"sem dinheiro com a chave", true, {{5, "10.00"}, {8, "80.00"}}, 1, nullptr},
-        {"a primeira maior que o troco", true, {{5, "45.00"}, {5, "45.00"}}, 0, nullptr},
-        {"nenhuma forma maior que o troco", true, {{5, "10.00"}, {5, "10.00"}, {5, "10.00"}, {5, "10.00"}, {5, "10.00"},
-                                                  {5, "10.00"}, {5, "10.00"}, {5, "10.00"}, {5, "10.00"}},
-         -2, "Não é possivel devolver troco em nenhuma forma de pagamento informada!"},
-    };
-    venda(1, {QStringLiteral("1:80.00")});
-    for (const Caso& c : casos) {
+    struct Rota : fechamento::IRotaFiscal {
+        casosfechamento::GeradoresTeste geradores;
+        QString forma;
+        fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, forma}; }
+        std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return geradores.CriarNFCe(); }
+        std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override { return geradores.CriarCFe(); }
+        std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return geradores.CriarECF(); }
+    } mistura;
+    fechamento::DefinirRotaFiscal(&mistura);
+    for (const casosfechamento::CasoMistura& c : casosfechamento::CasosMistura()) {
+        if (!c.pelaTela)
+            continue;
         SCOPED_TRACE(c.nome);
+        mistura.forma = c.rota;
+        mistura.geradores.recusar = c.recusar;
+        banco->executar(casosfechamento::VendaDeTeste(QString::fromLatin1(c.tipo), c.antecipado, Projeto.iIDCaixa));
+        const QString inicial = casosfechamento::LinhasDoFechamento(*banco);
         auto f = abrir(1);
-        f->b_permite_troco_todas_formas = c.trocoTodasFormas;
-        for (const auto& [forma, valor] : c.linhas)
-            pagar(*f, forma, valor, forma == 3);
+        for (const casosfechamento::Pagamento& l : c.linhas)
+            if (!l.antecipado)
+                f->insereParcela(l.forma, QStringLiteral("F%1").arg(l.forma), D(l.valor), QString(), l.dinheiro, false, l.fiado,
+                                 false);
         testsupport::RespondedorTeste r;
         if (c.mensagem)
             r.esperar();
-        int linha = -3;
-        const bool ok = f->VerificaPagamentos(linha);
-        EXPECT_EQ(ok, c.linhaTroco != -2);
-        if (ok) {
-            EXPECT_EQ(linha, c.linhaTroco);
-        }
+        f->btConfirmaClick();
+        EXPECT_EQ(f->Tag, c.desfecho == fechamento::TDesfecho::Fechado ? 1 : 0);
         EXPECT_EQ(r.textos(), c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList());
+        EXPECT_EQ(casosfechamento::LinhasDoFechamento(*banco).toStdString(),
+                  (c.esperado.isEmpty() ? inicial : c.esperado).toStdString());
     }
 }
 
@@ -351,7 +367,9 @@ TEST_F(FechamentoTransacao, PagamentoAnunciadoSemVendaFicaComAVenda)
     auto f = abrir(1);
     pagar(*f, 3, "30.00", true);
     f->IdPagamentos = {101, 0, 102, 103};
-    ASSERT_TRUE(f->GravaFechamento(-1));
+    testsupport::RespondedorTeste r;
+    f->btConfirmaClick();
+    ASSERT_EQ(f->Tag, 1);
     EXPECT_EQ(banco->valor(QStringLiteral("select string_agg(idpagamentosefaz || ':' || coalesce(venda::text, '-'), ' ' "
                                           "order by idpagamentosefaz) from respostapagamentovfpe")),
               QStringLiteral("101:1 102:1 103:2 999:-"));
@@ -463,6 +481,72 @@ TEST_F(FechamentoTransacao, ContingenciaDaNFCe)
                       QStringLiteral("1|NFCE-C"));
         } else {
             EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE 1")});
+            EXPECT_EQ(gravado(), antes);
+        }
+    }
+}
+
+// The sale's NFC-e went out without an answer and its query is not answered either: an offline note
+// could be its second, so the closing says why it stops and offers no contingency; nothing stays.
+TEST_F(FechamentoTransacao, NFCePendenteSemContingencia)
+{
+    venda(1, {QStringLiteral("1:80.00")});
+    rota.forma = QStringLiteral("NFCE");
+    rota.resultado = RotaFalsa::Resultado::Pendente;
+    rota.contingenciaAprova = true;
+    const QString antes = gravado();
+    auto f = abrir(1);
+    f->sugerir_nfce_contingencia = true;
+    pagar(*f, 3, "80.00", true);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btConfirmaClick();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Código erro NFCe: -1\r\nA NFC-e desta venda está pendente")});
+    EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE 1")});
+    EXPECT_EQ(f->Tag, 0);
+    EXPECT_EQ(gravado(), antes);
+}
+
+// A sale whose NFC-e answer was lost, closed on another route: its key is asked for first, after
+// the records. The note found is the sale's document (completed on the NFC-e); none pending, the
+// route goes on; not resolved now, the cashier is told and nothing stays.
+TEST_F(FechamentoTransacao, NFCePendenteResolvidaAntesDeOutraRota)
+{
+    const QString k = QStringLiteral("35270311222333000181650010000000421123456780");
+    struct Caso {
+        int resolucao;
+        QString mensagem;
+        int tag;
+        const char* situacao;  // the sale's status and fiscal type
+    };
+    const Caso casos[] = {
+        {1, QStringLiteral("A NFC-e de chave %1, emitida antes para esta venda, é o documento dela: o fechamento foi concluído "
+                           "com ela.").arg(k), 1, "1|NFCE"},
+        {0, QString(), 1, "1"},
+        {-1, QStringLiteral("Esta venda tem uma NFC-e pendente (chave %1), que não pôde ser resolvida agora:\r\na consulta da "
+                            "chave falhou\r\n\r\nO fechamento não foi gravado.").arg(k), 0, "8"},
+    };
+    int id = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.resolucao);
+        venda(++id, {QStringLiteral("1:80.00")});
+        banco->executar(QStringLiteral("update venda set nfce_chave_pendente = '%1' where ven_001 = %2").arg(k).arg(id));
+        const QString antes = gravado();
+        rota.forma = QStringLiteral("IMP");
+        rota.resolucaoNFCe = c.resolucao;
+        rota.chamadas.clear();
+        auto f = abrir(id);
+        pagar(*f, 3, "80.00", true);
+        testsupport::RespondedorTeste r;
+        if (!c.mensagem.isEmpty())
+            r.esperar();
+        f->btConfirmaClick();
+        EXPECT_EQ(r.textos(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(rota.chamadas, QStringList{QStringLiteral("NFCE-PENDENTE %1").arg(id)});
+        EXPECT_EQ(f->Tag, c.tag);
+        EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, tipofiscal) from venda where ven_001 = %1").arg(id)),
+                  QString::fromLatin1(c.situacao));
+        if (c.tag == 0) {
             EXPECT_EQ(gravado(), antes);
         }
     }
@@ -718,21 +802,24 @@ TEST_F(FechamentoTransacao, DoisFechamentosAoMesmoTempo)
         std::promise<void> largada;
         std::shared_future<void> sinal = largada.get_future().share();
         std::atomic<int> prontos{0};
-        auto terminal = [&](TfrmControleMesaFechamento* f, QString nome) {
+        // Each "Confirma" as the screen asks it, on its terminal's connection, with nothing to ask.
+        auto terminal = [&](TfrmControleMesaFechamento* f, fechamento::TPedidoFechamento pedido, QString nome) {
             try {
                 auto c = banco->novaConexao(nome);
-                f->conexao = c.get();
+                pedido.conexao = c.get();
+                pedido.perguntas = nullptr;
+                fechamento::TServicoFechamento s(f->cdsVendaMesa, *f->cdsParcelasPagamentos);
                 ++prontos;
                 sinal.wait();
-                EXPECT_TRUE(f->GravaFechamento(-1));
-                f->ConcluiFechamento(QStringLiteral("IMP"));
-                f->conexao = nullptr;
+                EXPECT_EQ(s.Confirmar(pedido).desfecho, fechamento::TDesfecho::Fechado);
             } catch (const std::exception& e) {
                 ADD_FAILURE() << nome.toStdString() << ": " << e.what();
             }
         };
-        std::thread ta(terminal, a.get(), QStringLiteral("TERMINAL_A"));
-        std::thread tb(terminal, b.get(), QStringLiteral("TERMINAL_B"));
+        for (auto* f : {a.get(), b.get()})
+            f->CalculaValorPago(true);
+        std::thread ta(terminal, a.get(), a->PedidoFechamento(), QStringLiteral("TERMINAL_A"));
+        std::thread tb(terminal, b.get(), b->PedidoFechamento(), QStringLiteral("TERMINAL_B"));
         while (prontos < 2)
             std::this_thread::yield();
         largada.set_value();

@@ -2,6 +2,7 @@
 // by table, the closing's percentages, the list by destination and validity, the POS text at 48 and
 // 42 columns with the copies question, and a budget another terminal imported meanwhile.
 #include <CaminhosTeste.h>
+#include <Dourado.h>
 #include "FixtureCaixa.h"
 #include "RotaFiscal.h"
 #include "frmConsultaorcamento.h"
@@ -26,25 +27,6 @@
 namespace {
 
 using testsupport::D;
-
-void compararOrcamentoDourado(const QString& obtido, const QString& arquivo)
-{
-    QFile f(CaminhoTeste("/dados/") + arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    const QString esperado = QString::fromUtf8(f.readAll());
-    if (obtido == esperado)
-        return;
-    QFile saida(QDir::temp().filePath(QStringLiteral("obtido_") + arquivo));
-    if (saida.open(QIODevice::WriteOnly))
-        saida.write(obtido.toUtf8());
-    const QStringList a = esperado.split(QLatin1Char('\n')), b = obtido.split(QLatin1Char('\n'));
-    int i = 0;
-    while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
-        ++i;
-    ADD_FAILURE() << arquivo.toStdString() << " differs at line " << i + 1 << "\n  expected: " << a.value(i).toStdString()
-                  << "\n  obtained: " << b.value(i).toStdString() << "\n(written to "
-                  << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
-}
 
 }  // namespace
 
@@ -340,8 +322,8 @@ TEST_F(Orcamento, TextoPOSE48E42ColunasEVias)
     const QString numero = QString::number(f->qrOrcamento.id_orcamento);
     texto48.replace(QStringLiteral("Nro.: ") + numero, QStringLiteral("Nro.: {numero}"));
     texto42.replace(QStringLiteral("Nro.: ") + numero, QStringLiteral("Nro.: {numero}"));
-    compararOrcamentoDourado(texto48, QStringLiteral("orcamento_pos_48.txt"));
-    compararOrcamentoDourado(texto42, QStringLiteral("orcamento_pos_42.txt"));
+    EXPECT_DOURADO(texto48, QStringLiteral("orcamento_pos_48.txt"));
+    EXPECT_DOURADO(texto42, QStringLiteral("orcamento_pos_42.txt"));
     // Copies: 4 asks again, 3 is taken; cancelling prints one.
     QStringList respostas{QStringLiteral("4"), QStringLiteral("3"), QString()};
     plat::RegistrarManipuladorModal(QStringLiteral("fechamento::TfrmNumeroVias"), [&respostas](QDialog* d) {

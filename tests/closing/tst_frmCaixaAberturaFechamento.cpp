@@ -3,6 +3,7 @@
 // contingency question, the mail and the voucher, two terminals opening and closing at once, and the
 // voucher's exact text.
 #include <CaminhosTeste.h>
+#include <Dourado.h>
 #include "CaixaOperacoes.h"
 #include "FixtureCaixa.h"
 #include "NFCeContingencia.h"
@@ -41,30 +42,6 @@ static void PrintTo(const QString& s, std::ostream* o)
 using testsupport::D;
 
 namespace {
-
-QString pastaDados()
-{
-    return CaminhoTeste("/dados");
-}
-
-void compararDourado(const QString& obtido, const QString& arquivo)
-{
-    QFile f(pastaDados() + QLatin1Char('/') + arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    const QString esperado = QString::fromUtf8(f.readAll());
-    if (obtido == esperado)
-        return;
-    QFile saida(QDir::temp().filePath(QStringLiteral("obtido_") + arquivo));
-    if (saida.open(QIODevice::WriteOnly))
-        saida.write(obtido.toUtf8());
-    const QStringList a = esperado.split(QLatin1Char('\n')), b = obtido.split(QLatin1Char('\n'));
-    int i = 0;
-    while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
-        ++i;
-    ADD_FAILURE() << arquivo.toStdString() << " differs at line " << i + 1 << "\n  expected: " << a.value(i).toStdString()
-                  << "\n  obtained: " << b.value(i).toStdString() << "\n(written to "
-                  << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
-}
 
 // A resend of the contingency NFC-e that answers as scripted and records what it was given.
 class ConsVendaSATFalso : public caixa::IEnvioNFCeContingencia {
@@ -666,7 +643,7 @@ TEST(ComprovanteCaixa, TextosDourados)
     c.dinheiro = D("150.50");
     c.observacao = QString(60, QLatin1Char('o'));
     c.agora = QDateTime(QDate(2026, 12, 14), QTime(8, 6));
-    compararDourado(MontarComprovanteCaixa(c), QStringLiteral("caixa_abertura_pos.txt"));
+    EXPECT_DOURADO(MontarComprovanteCaixa(c), QStringLiteral("caixa_abertura_pos.txt"));
     c.fechamento = true;
     c.usuario_fechamento = QStringLiteral("Usuário GERENTE");
     c.dinheiro = D("123456789012345678.90");
@@ -679,7 +656,7 @@ TEST(ComprovanteCaixa, TextosDourados)
                 {QStringLiteral("PIX"), QStringLiteral("E"), QStringLiteral("Delivery"), D("12345678901.00")}};
     c.agora = QDateTime(QDate(2026, 12, 14), QTime(22, 40));
     const QString texto = MontarComprovanteCaixa(c);
-    compararDourado(texto, QStringLiteral("caixa_fechamento_pos.txt"));
+    EXPECT_DOURADO(texto, QStringLiteral("caixa_fechamento_pos.txt"));
     EXPECT_TRUE(texto.contains(QStringLiteral("123456,78")));
     c.totais.clear();
     EXPECT_TRUE(MontarComprovanteCaixa(c).contains(QStringLiteral("TOTAL:                               0,00\r\n")));

@@ -407,12 +407,12 @@ TEST_F(Fechamento, TaxaDispensadaDepoisDoDesconto)
     f->ckNaoCobrarTaxaClick();
     EXPECT_EQ(f->cdsVendaMesa.valor_tx, D("0"));
     EXPECT_EQ(f->cdsVendaMesa.valor_total_venda, D("90.00"));
-    EXPECT_EQ(f->qrVendaItem.decimal(QStringLiteral("valor_taxa10")), D("0"));
+    EXPECT_EQ(f->qrVendaItem.first().valor_taxa10, D("0"));
     f->ckNaoCobrarTaxa->setChecked(false);
     f->ckNaoCobrarTaxaClick();
     EXPECT_EQ(f->cdsVendaMesa.valor_tx, D("9.00"));
     EXPECT_EQ(f->cdsVendaMesa.valor_total_venda, D("99.00"));
-    EXPECT_EQ(f->qrVendaItem.decimal(QStringLiteral("valor_taxa10")), D("10.00"));
+    EXPECT_EQ(f->qrVendaItem.first().valor_taxa10, D("10.00"));
 }
 
 TEST_F(Fechamento, LimiteDeDescontoComSupervisor)

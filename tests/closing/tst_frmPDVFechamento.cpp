@@ -2,6 +2,7 @@
 // port and on a loopback printer (golden texts), the graphic route rendered to PDF, the add-on
 // line, the reprint's amounts, the totals and the refusals.
 #include <CaminhosTeste.h>
+#include <Dourado.h>
 #include "ApoioFechamento.h"
 #include "FixtureApp.h"
 #include "ConfigArquivo.h"
@@ -33,32 +34,6 @@ namespace {
 using plat::Decimal;
 using testsupport::D;
 using testsupport::ImpressoraTCP;
-
-QString pastaDados()
-{
-    return CaminhoTeste("/dados");
-}
-
-// Byte for byte against the file of the test data; on a difference the text obtained is left in the
-// temporary folder for a look.
-void compararDourado(const QString& obtido, const QString& arquivo)
-{
-    QFile f(pastaDados() + QLatin1Char('/') + arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    const QString esperado = QString::fromUtf8(f.readAll());
-    if (obtido == esperado)
-        return;
-    QFile saida(QDir::temp().filePath(QStringLiteral("obtido_") + arquivo));
-    if (saida.open(QIODevice::WriteOnly))
-        saida.write(obtido.toUtf8());
-    const QStringList a = esperado.split(QLatin1Char('\n')), b = obtido.split(QLatin1Char('\n'));
-    int i = 0;
-    while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
-        ++i;
-    ADD_FAILURE() << arquivo.toStdString() << " differs at line " << i + 1 << "\n  expected: " << a.value(i).toStdString()
-                  << "\n  obtained: " << b.value(i).toStdString() << "\n(written to "
-                  << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
-}
 
 class PDVFechamento : public TesteApp {
 protected:
@@ -205,7 +180,7 @@ TEST_F(PDVFechamento, CupomNaImpressoraPOS)
     EXPECT_TRUE(r.mensagens().isEmpty());
     const QString texto = impresso(arquivo);
     EXPECT_TRUE(texto.contains(QStringLiteral("Opcional: BACON EXTRA (Valor: 11,00)")));
-    compararDourado(texto, QStringLiteral("cupom_pdv_pos.txt"));
+    EXPECT_DOURADO(texto, QStringLiteral("cupom_pdv_pos.txt"));
 }
 
 // The order ticket of a counter sale: its exact text, and what the loopback printer receives.
@@ -222,7 +197,7 @@ TEST_F(PDVFechamento, PainelSenhaNaImpressoraPOS)
     menu->VOZaPosPrinter1->Desativar();
     const QList<QByteArray> t = impressora.trabalhos(1);
     ASSERT_EQ(t.size(), 1);
-    compararDourado(QString::fromLatin1(t.first()), QStringLiteral("painel_senha_pos.txt"));
+    EXPECT_DOURADO(QString::fromLatin1(t.first()), QStringLiteral("painel_senha_pos.txt"));
 
     // Without the printer's file nothing prints, the set-up says why, and the caller goes on.
     QFile::remove(TfrmMenu::ArquivoImpressora(QStringLiteral("CAIXA")));

@@ -263,6 +263,79 @@ TEST_F(ImportacaoNFeEntrada, ArquivoSemDeclaracaoNaSuaCodificacao)
     }
 }
 
+// The register import over a note whose lines find each other: a new product or raw material is
+// made once for the lines that share its EAN or its supplier code, each later line resolving to what
+// an earlier one made (or to a register found by its EAN or supplier code), with the margin of the
+// line that made it; a unit is made once, in capitals, and only for a line that makes a register.
+TEST_F(ImportacaoNFeEntrada, CadastrosFeitosUmaVezParaAsLinhasQueSeAcham)
+{
+    nfentrada::TImportacaoNFeEntrada imp(1);
+    imp.carregada = true;
+    imp.cdsNotaEntrada.fornecedor_cnpj = QStringLiteral("12345678000190");
+    imp.cdsNotaEntrada.numero = 77;
+    imp.cdsNotaEntrada.serie = 1;
+    imp.cdsNotaEntrada.data_emissao = QDateTime(QDate(2026, 12, 10), QTime(10, 0));
+    const struct {
+        const char *tipo, *codigo, *ean, *unidade, *margem;
+    } linhas[] = {
+        {"M", "A1", "7890000000011", "un", "25"},  // makes product 4 under its EAN
+        {"M", "A2", "7890000000011", "UN", "0"},   // the same EAN: product 4
+        {"M", "A1", "", "cx", "0"},                // the same supplier code: product 4
+        {"M", "B1", "", "cx", "10"},               // makes product 5 (its key as code) and unit CX
+        {"M", "B1", "7899999999999", "pc", "0"},   // an unknown EAN, the supplier code of product 5
+        {"C", "C1", "7890000000028", "kg", "0"},   // makes raw material 6 under its EAN
+        {"C", "C2", "7890000000028", "KG", "0"},   // the same EAN: raw material 6
+        {"M", "D1", "78912345", "UN", "0"},        // product 1 of the registers, by its EAN
+        {"M", "F-77", "", "UN", "0"},              // product 2 of the registers, by the supplier's code
+        {"M", "E1", "7890000000028", "UN", "0"},   // a raw material's EAN is no product's: makes product 6
+        {"M", "E2", "7890000000028", "UN", "0"},   // product 6
+        {"C", "C3", "", "lt", "0"},                // makes raw material 7 (its key as code) and unit LT
+    };
+    int n = 0;
+    for (const auto& l : linhas) {
+        nfentrada::TItemImportado i;
+        i.item = ++n;
+        i.tipo_item = QString::fromLatin1(l.tipo);
+        i.codigo = QString::fromLatin1(l.codigo);
+        i.codigo_ean = QString::fromLatin1(l.ean);
+        i.descricao = QStringLiteral("LINHA %1").arg(n);
+        i.unidade = QString::fromLatin1(l.unidade);
+        i.cfop = QStringLiteral("5102");
+        i.quantidade = Decimal(2);
+        i.valor_unitario = Decimal(10);
+        i.valor_total = Decimal(20);
+        i.margem = Decimal::deTexto(QString::fromLatin1(l.margem));
+        i.valor_venda = i.valor_unitario * (i.margem.dividido(Decimal(100), 10) + Decimal(1));
+        imp.cdsNotaEntradaItem << i;
+    }
+    imp.VerificaFornecedorTransportador();
+    ASSERT_EQ(imp.cdsNotaEntrada.id_fornecedor_interno, 3);
+    imp.ImportaProdutos();
+    QStringList resolvidas;
+    for (const nfentrada::TItemImportado& i : std::as_const(imp.cdsNotaEntradaItem))
+        resolvidas << QStringLiteral("%1:%2:%3:%4")
+                          .arg(i.flag_encontrado ? i.cod_ref_interno : QStringLiteral("-"))
+                          .arg(i.id_produto_interno.value_or(0))
+                          .arg(i.margem.arredondado(2).paraTexto(), i.valor_venda.arredondado(2).paraTexto());
+    EXPECT_EQ(resolvidas.join(QLatin1Char(' ')),
+              QStringLiteral("7890000000011:4:25.00:12.50 7890000000011:4:25.00:12.50 7890000000011:4:25.00:12.50 "
+                             "5:5:10.00:11.00 5:5:10.00:11.00 7890000000028:6:0.00:10.00 7890000000028:6:0.00:10.00 "
+                             "78912345:1:70.00:17.00 REF2:2:50.00:15.00 7890000000028:6:0.00:10.00 "
+                             "7890000000028:6:0.00:10.00 7:7:0.00:10.00"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(uni_001 || ':' || uni_002 || ':' || uni_003, ' ' order by uni_001) "
+                                   "from unidades")),
+              QStringLiteral("1:UNIDADE:UN 2:QUILO:KG 3:CX:CX 4:LT:LT"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(mat_001 || ':' || mat_004 || ':' || mat_003 || ':' || uni_001 || ':' || "
+                                   "mat_018 || ':' || cat_001, ' ' order by mat_001) from materiais where mat_001 > 3")),
+              QStringLiteral("4:7890000000011:LINHA 1:1:25.00:4 5:5:LINHA 4:3:10.00:4 6:7890000000028:LINHA 10:1:0.00:4"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(id_composicao || ':' || codigo_ref || ':' || descricao || ':' || id_unidade, "
+                                   "' ' order by id_composicao) from composicao where id_composicao > 5")),
+              QStringLiteral("6:7890000000028:LINHA 6:2 7:7:LINHA 12:4"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(id_material || ':' || codigo_fornecedor, ' ' order by id_material) "
+                                   "from materiais_fornecedor")),
+              QStringLiteral("2:F-77 4:A1 5:B1 6:E1"));
+}
+
 TEST_F(ImportacaoNFeEntrada, MargemEValorDeVenda)
 {
     nfentrada::TImportacaoNFeEntrada imp(1);

@@ -12,6 +12,7 @@
 #include <frmDetalheCliente.h>
 #include <frmEnvioEmail.h>
 #include <frmInutilizacaoNFCe.h>
+#include <frmRelatorioVendas.h>
 
 #include <NFCe.h>
 #include <frmMemo.h>
@@ -378,12 +379,13 @@ TEST_F(FormulariosLigados, InutilizacaoComNFEERelatorio15)
     EXPECT_EQ(serie, QStringLiteral("2"));
     int relatorio = -1;
     QWidget* dono = nullptr;
-    AbrirRelatorioVendas anterior = DefinirAbrirRelatorioVendas([&](QWidget* w, int n) {
-        dono = w;
-        relatorio = n;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmRelatorioVendas"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmRelatorioVendas*>(d);
+        dono = f->parentWidget();
+        relatorio = f->cbRelatorio->currentIndex();
+        return int(QDialog::Rejected);
     });
     l->btRelatorioClick();
-    DefinirAbrirRelatorioVendas(anterior);
     EXPECT_EQ(relatorio, 15);
     EXPECT_EQ(dono, l.get());
 }

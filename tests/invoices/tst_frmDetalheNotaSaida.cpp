@@ -399,3 +399,121 @@ TEST_F(NotaSaida, RemoverLinhaRenumeraNumaTransacao)
 }
 
 }  // namespace
+
+namespace {
+
+// Line after line added as the editors add them (the line saved, the shares and totals, the
+// renumbering), the note ends where the rules one line at a time put it: the header's totals are
+// SomarTotais over every line's document item, and each active line's shares are RatearFreteSeguro's
+// over the active lines, with the goods value the header had before the line. The lines mix the ICMS
+// codes of both regimes, taxed and untaxed IPI, inactive lines and lines alike in total and weight.
+TEST_F(NotaSaida, TotaisDepoisDeMuitasLinhasSaoOsDasRegrasLinhaALinha)
+{
+    using testsupport::D;
+    // cst, csosn, cst_ipi (-1 none), quantity, unit price, discount, other expenses, unit weight, ICMS base,
+    // ICMS, substitution base, substitution, IPI, PIS, COFINS, status
+    const struct {
+        int cst, csosn, cst_ipi;
+        const char *quantidade, *unitario, *desconto, *despesas, *peso, *base, *icms, *base_st, *st, *ipi, *pis, *cofins;
+        int situacao;
+    } tipos[] = {
+        {0, 101, 50, "2", "5.00", "0", "0", "0.350", "10.00", "1.80", "0", "0", "0.50", "0.07", "0.30", 4},
+        {10, 201, -1, "3", "7.33", "0.50", "1.25", "1.100", "22.74", "4.09", "30.00", "1.31", "0", "0.14", "0.66", 4},
+        {20, 102, 1, "1.5", "19.99", "0", "0", "0", "18.00", "2.16", "0", "0", "2.00", "0.20", "0.90", 4},
+        {40, 500, 99, "10", "0.99", "0.90", "0", "0.020", "0", "0", "0", "0", "0.45", "0.06", "0.27", 4},
+        {51, 900, 0, "2", "5.00", "0", "0", "0.350", "10.00", "1.80", "0", "0", "0", "0.07", "0.30", 4},
+        {60, 300, 3, "4", "12.50", "0", "3.00", "2.000", "0", "0", "40.00", "2.40", "0.90", "0.35", "1.60", 4},
+        {90, 203, 50, "1", "0.01", "0", "0", "0.001", "0.01", "0.01", "0.01", "0.01", "0.01", "0.01", "0.01", 4},
+        {0, 101, 50, "2", "5.00", "0", "0", "0.350", "10.00", "1.80", "0", "0", "0.50", "0.07", "0.30", 2},
+    };
+    const int id = nota(95, "5102", 0, 5, "37.35", "11.07");
+    for (const int regime : {3, 1}) {
+        SCOPED_TRACE(regime);
+        banco->executar(QStringLiteral("delete from nota_saida_item; update nota_saida set valor_produtos = 0;"
+                                       "update empresas set crt_codigo = %1 where emp_001 = 1")
+                            .arg(regime));
+        for (int n = 1; n <= 45; ++n) {
+            SCOPED_TRACE(n);
+            // Kinds in an order that repeats only now and then, a few lines of each.
+            const auto& k = tipos[(n * 5 + n / 8) % std::size(tipos)];
+            const plat::Decimal total = (D(k.quantidade) * D(k.unitario)).arredondado(2) - D(k.desconto) + D(k.despesas);
+            const plat::Decimal produtosAntes = D(v(QStringLiteral("select valor_produtos from nota_saida where "
+                                                                   "id_nota_saida = %1").arg(id)).c_str());
+            plat::Consulta q(&banco->conexao());
+            q.definirSQL(QStringLiteral(
+                "insert into nota_saida_item (id_nota_saida, id_empresa, item, id_material, cst, csosn, cst_ipi, cst_pis, "
+                "cst_cofins, ncm, unidade, quantidade, valor_unitario, valor_total, valor_desconto, valor_despesas, "
+                "peso_unitario_bruto, valor_base_icms, icms_aliq, valor_icms, valor_base_icms_sub, valor_icms_sub, "
+                "valor_ipi, valor_pis, valor_cofins, id_situacao) values (:nota, 1, :item, 1, :cst, :csosn, :cst_ipi, 1, 1, "
+                "'22021000', 'UN', :quantidade, :unitario, :total, :desconto, :despesas, :peso, :base, 18, :icms, "
+                ":base_st, :st, :ipi, :pis, :cofins, :situacao)"));
+            const auto d = [](const char* t) { return QVariant::fromValue(D(t)); };
+            q.parametro(QStringLiteral("nota"), id);
+            // Every tenth line comes in below the others, as a line moved up does, and is renumbered.
+            q.parametro(QStringLiteral("item"), n % 10 == 0 ? 0 : n);
+            q.parametro(QStringLiteral("cst"), k.cst);
+            q.parametro(QStringLiteral("csosn"), k.csosn);
+            q.parametro(QStringLiteral("cst_ipi"), k.cst_ipi < 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(k.cst_ipi));
+            q.parametro(QStringLiteral("quantidade"), d(k.quantidade));
+            q.parametro(QStringLiteral("unitario"), d(k.unitario));
+            q.parametro(QStringLiteral("total"), QVariant::fromValue(total));
+            q.parametro(QStringLiteral("desconto"), d(k.desconto));
+            q.parametro(QStringLiteral("despesas"), d(k.despesas));
+            q.parametro(QStringLiteral("peso"), d(k.peso));
+            q.parametro(QStringLiteral("base"), d(k.base));
+            q.parametro(QStringLiteral("icms"), d(k.icms));
+            q.parametro(QStringLiteral("base_st"), d(k.base_st));
+            q.parametro(QStringLiteral("st"), d(k.st));
+            q.parametro(QStringLiteral("ipi"), d(k.ipi));
+            q.parametro(QStringLiteral("pis"), d(k.pis));
+            q.parametro(QStringLiteral("cofins"), d(k.cofins));
+            q.parametro(QStringLiteral("situacao"), k.situacao);
+            q.executar();
+            const notasaida::TTotaisNota t = notasaida::AtualizarTotaisNota(id, 1, D("37.35"), D("11.07"));
+            notasaida::ReordenarItens(QStringLiteral("nota_saida_item"), id, 1);
+
+            // The rules over the lines one by one.
+            q.definirSQL(QStringLiteral("select *, peso_unitario_bruto * quantidade as peso from nota_saida_item "
+                                        "where id_nota_saida = :id order by item"));
+            q.parametro(QStringLiteral("id"), id);
+            q.abrir();
+            QList<notasaida::TItemDocumento> documento;
+            QList<notasaida::TLinhaRateio> rateio;
+            QStringList gravadas;
+            for (; !q.fim(); q.proximo()) {
+                documento << notasaida::ItemDocumento(q, regime);
+                if (q.inteiro(QStringLiteral("id_situacao")) != 4)
+                    continue;
+                notasaida::TLinhaRateio l;
+                l.item = q.inteiro(QStringLiteral("item"));
+                l.valor_total = q.decimal(QStringLiteral("valor_total"));
+                l.peso = q.decimal(QStringLiteral("peso"));
+                rateio << l;
+                gravadas << q.decimal(QStringLiteral("valor_frete")).arredondado(2).paraTexto() + QLatin1Char('/')
+                                + q.decimal(QStringLiteral("valor_seguro")).arredondado(2).paraTexto();
+            }
+            const notasaida::TTotaisNota e = notasaida::SomarTotais(documento, D("37.35"), D("11.07"));
+            notasaida::RatearFreteSeguro(D("37.35"), D("11.07"), produtosAntes, rateio);
+            QStringList esperadas;
+            for (const notasaida::TLinhaRateio& l : std::as_const(rateio))
+                esperadas << l.frete.arredondado(2).paraTexto() + QLatin1Char('/') + l.seguro.arredondado(2).paraTexto();
+            EXPECT_EQ(gravadas, esperadas);
+            const auto texto = [](const notasaida::TTotaisNota& x) {
+                QStringList r;
+                for (const plat::Decimal& v : {x.valor_produtos, x.valor_desconto, x.valor_despesas, x.valor_base_icms,
+                                               x.valor_icms, x.valor_base_icms_sub, x.valor_icms_sub, x.valor_ipi,
+                                               x.valor_pis, x.valor_cofins, x.valor_frete, x.valor_seguro, x.valor_total})
+                    r << v.arredondado(2).paraTexto();
+                return r.join(QLatin1Char(' ')).toStdString();
+            };
+            EXPECT_EQ(texto(t), texto(e));
+            EXPECT_EQ(v(QStringLiteral("select concat_ws(' ', valor_produtos, valor_desconto, valor_despesas, "
+                                       "valor_base_icms, valor_icms, valor_base_icms_sub, valor_icms_sub, valor_ipi, "
+                                       "valor_pis, valor_cofins, valor_frete, valor_seguro, valor_total) from nota_saida "
+                                       "where id_nota_saida = %1").arg(id)),
+                      texto(e));
+        }
+    }
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "FormulariosProvisorios.h"
 #include "GerarCFePrograma.h"
 #include "ListasCadastro.h"
+#include "Telas.h"
 #include "FrmPosPrinterConfig.h"
 #include "Ribbon.h"
 #include "frmConfiguracao.h"
@@ -69,12 +70,14 @@ protected:
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         inserirUsuario(2, QStringLiteral("GERENTE"), QStringLiteral("G2"));
         abrirMenuComoCaixa();
+        telas = programa::InstalarTelas(menu.get());
         ligacoes = std::make_unique<programa::TProgramaLigado>(menu.get());
         programa::LimparAberturasProvisorias();
     }
     void TearDown() override
     {
         ligacoes.reset();
+        telas.reset();
         programa::LimparAberturasProvisorias();
         TesteAppMenu::TearDown();
     }
@@ -117,6 +120,7 @@ protected:
         a->trigger();
     }
 
+    std::unique_ptr<programa::TTelasInstaladas> telas;
     std::unique_ptr<programa::TProgramaLigado> ligacoes;
     QStringList autorizacoes;
 };

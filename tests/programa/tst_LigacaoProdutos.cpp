@@ -5,7 +5,8 @@
 #include "FixtureApp.h"
 #include "FormulariosProvisorios.h"
 #include "ListasCadastro.h"
-#include "MovimentoEstoque.h"
+#include "Telas.h"
+#include "frmDetalheComposicao.h"
 #include "Ribbon.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmConsProduto.h"
@@ -29,12 +30,14 @@ protected:
         banco->executar(QStringLiteral("update usuarios set b_acesso_produtos = true, b_acesso_promocao = true, "
                                        "b_alteracao_estoque = true"));
         abrirMenuComoCaixa();
+        telas = programa::InstalarTelas(menu.get());
         ligacoes = std::make_unique<programa::TProgramaLigado>(menu.get());
         programa::LimparAberturasProvisorias();
     }
     void TearDown() override
     {
         ligacoes.reset();
+        telas.reset();
         programa::LimparAberturasProvisorias();
         TesteAppMenu::TearDown();
     }
@@ -53,6 +56,7 @@ protected:
         });
     }
 
+    std::unique_ptr<programa::TTelasInstaladas> telas;
     std::unique_ptr<programa::TProgramaLigado> ligacoes;
     QStringList abertos;
 };
@@ -96,7 +100,6 @@ TEST_F(LigacaoProdutos, ListasAbremSeusCadastros)
 
 TEST_F(LigacaoProdutos, MovimentoDosCadastrosAbreAMovimentacao)
 {
-    ASSERT_NE(MovimentoEstoque(), nullptr);
     banco->executar(QStringLiteral(
         "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'GERAL');"
         "insert into composicao (id_empresa, id_composicao, descricao, id_setor, valor_custo, id_situacao) values "
@@ -108,19 +111,18 @@ TEST_F(LigacaoProdutos, MovimentoDosCadastrosAbreAMovimentacao)
         abertos << QStringLiteral("%1 %2 %3").arg(f->tipo_item_mov).arg(f->id_produto).arg(f->movimento_unico);
         return int(QDialog::Rejected);
     });
-    MovimentoEstoque()->Abrir(menu.get(), 7, QStringLiteral("C"));
+    // The ingredient register's "Mov. Estoque" on its record.
+    TfrmDetalheComposicao composicao(menu.get(), 7);
+    composicao.btMovEstoqueClick();
     EXPECT_EQ(abertos, QStringList{QStringLiteral("C 7 1")});
     EXPECT_TRUE(programa::AberturasProvisorias().isEmpty());
     // Without the right it says so and opens nothing.
     banco->executar(QStringLiteral("update usuarios set b_alteracao_estoque = false"));
     r.esperar();
-    MovimentoEstoque()->Abrir(menu.get(), 7, QStringLiteral("C"));
+    composicao.btMovEstoqueClick();
     EXPECT_EQ(abertos.size(), 1);
     EXPECT_TRUE(r.textos().value(0).startsWith(QStringLiteral("Acesso negado para o usuário")));
     plat::LimparManipuladoresModais();
-    // The wiring's end takes it away.
-    ligacoes.reset();
-    EXPECT_EQ(MovimentoEstoque(), nullptr);
 }
 
 }  // namespace

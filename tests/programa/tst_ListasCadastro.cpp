@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 using programa::TfrmConsCadastro;
@@ -177,6 +179,102 @@ TEST_F(ListasCadastro, CadaListaMostraSuaEmpresaEBuscaEmCadaColunaDeBusca)
     q.definirSQL(QStringLiteral("select count(*) as n from clientes"));
     q.abrir();
     EXPECT_EQ(q.inteiro(QStringLiteral("n")), 2);
+}
+
+// The keys a list shows, in its order.
+QList<int> chaves(const TfrmConsCadastro& f)
+{
+    QList<int> r;
+    for (int i = 0; i < f.dsConsulta->linhas(); ++i)
+        r << f.dsConsulta->valor(i, 0).toInt();
+    return r;
+}
+
+// The name searches of the customer and supplier lists through the trigram indexes find the very
+// rows they found reading the table: accents and case, the pattern's own "%", "_" and "\" typed
+// into the term, quotes, and terms of one or two characters, of which no trigram is made.
+TEST_F(ListasCadastro, BuscaParcialPelosTrigramasAchaAsMesmasLinhasQueALeituraDaTabela)
+{
+    const QStringList nomes = {
+        QStringLiteral("JOSÉ DA SILVA"), QStringLiteral("josé lima"),     QStringLiteral("JOSE SEM ACENTO"),
+        QStringLiteral("JOÃO 100% NATURAL"), QStringLiteral("MARIA_CLARA"), QStringLiteral("MARIA CLARA"),
+        QStringLiteral("ANA"),           QStringLiteral("AB"),            QStringLiteral("Ação e Reação"),
+        QStringLiteral("O'BRIEN"),       QStringLiteral("ZÉ"),            QStringLiteral("C\\BARRA"),
+        QStringLiteral("ÂNGELA ÚRSULA"), QStringLiteral("angela ursula"), QStringLiteral("SILVA & SILVA"),
+    };
+    plat::Consulta q(&banco->conexao());
+    for (int i = 0; i < nomes.size(); ++i) {
+        q.definirSQL(QStringLiteral(
+            "insert into clientes (emp_001, cli_001, cli_002, sit_001) values (1, :k, :nome, 4), (2, :k, :nome, 4)"));
+        q.parametro(QStringLiteral("k"), i + 1);
+        q.parametro(QStringLiteral("nome"), nomes.at(i));
+        q.executar();
+        q.definirSQL(QStringLiteral("insert into fornecedor (id_empresa, id_fornecedor, nome_fantasia, razao_social, "
+                                    "id_situacao) values (1, :k, :fantasia, :razao, 4)"));
+        q.parametro(QStringLiteral("k"), i + 1);
+        q.parametro(QStringLiteral("fantasia"), nomes.at(i));
+        q.parametro(QStringLiteral("razao"), nomes.at(nomes.size() - 1 - i));
+        q.executar();
+    }
+    // Enough rows besides for the planner to weigh the indexes.
+    banco->executar(QStringLiteral(
+        "insert into clientes (emp_001, cli_001, cli_002, sit_001) select 1, 100 + n, 'CLIENTE ' || n, 4 "
+        "from generate_series(1, 2000) n;"
+        "insert into fornecedor (id_empresa, id_fornecedor, nome_fantasia, razao_social, id_situacao) "
+        "select 1, 100 + n, 'FORNECEDOR ' || n, 'RAZAO ' || n, 4 from generate_series(1, 2000) n;"
+        "analyze clientes; analyze fornecedor"));
+    // Each term with how many of the named rows above it finds (the same in each of the three columns).
+    const struct {
+        const char* texto;
+        int nomeados;
+    } termos[] = {{"josé", 2},  {"JOSÉ", 2},   {"jose", 1},  {"José da", 1},    {"ão", 2},    {"ÃO", 2},
+                  {"100%", 1},  {"%", 15},     {"_", 15},    {"ria_c", 2},      {"a_c", 2},   {"z", 1},
+                  {"zé", 1},    {"ab", 1},     {"a", 13},    {"silva", 2},      {"a s", 1},   {"' or '1'='1", 0},
+                  {"o'b", 1},   {"\\", 0},   {"c\\b", 0}, {"É", 3},         {"ângela", 1}, {"ANGELA", 1},
+                  {"&", 1},     {"cliente 1", 0}, {"inexistente", 0}, {"", 15}};
+    const struct {
+        const char* formulario;
+        const char* coluna;
+        const char* indice;
+    } listas[] = {
+        {"TfrmConsCliente", "Nome", "ix_clientes_nome_parcial"},
+        {"TfrmConsFornecedor", "Fornecedor", "ix_fornecedor_fantasia_parcial"},
+        {"TfrmConsFornecedor", "Razão Social", "ix_fornecedor_razao_parcial"},
+    };
+    const auto buscar = [](TfrmConsCadastro& f, const char* termo) {
+        f.edBusca->setText(QString::fromUtf8(termo));
+        f.btPesquisarClick();
+        return chaves(f);
+    };
+    for (const auto& l : listas) {
+        SCOPED_TRACE(l.coluna);
+        TfrmConsCadastro f(menu.get(), *programa::ListaCadastro(QString::fromUtf8(l.formulario)));
+        f.cbCampoFiltro->setCurrentIndex(f.cbCampoFiltro->findText(QString::fromUtf8(l.coluna)));
+        ASSERT_GE(f.cbCampoFiltro->currentIndex(), 0);
+        for (const auto& t : termos) {
+            SCOPED_TRACE(t.texto);
+            banco->executar(QStringLiteral("set enable_bitmapscan = off; set enable_indexscan = off"));
+            const QList<int> lendoATabela = buscar(f, t.texto);
+            banco->executar(QStringLiteral("reset enable_bitmapscan; reset enable_indexscan; set enable_seqscan = off"));
+            const QList<int> peloIndice = buscar(f, t.texto);
+            banco->executar(QStringLiteral("reset enable_seqscan"));
+            EXPECT_EQ(peloIndice, lendoATabela);
+            EXPECT_EQ(std::count_if(peloIndice.cbegin(), peloIndice.cend(), [&](int k) { return k <= nomes.size(); }),
+                      t.nomeados);
+        }
+        // A term of three characters or more is looked up in the column's index.
+        buscar(f, "silva");
+        plat::Transacao t(&banco->conexao());
+        banco->executar(QStringLiteral("set local enable_seqscan = off"));
+        q.definirSQL(QStringLiteral("explain ") + f.linhasSQL().join(QLatin1Char('\n')));
+        q.parametro(QStringLiteral("id_empresa"), 1);
+        q.parametro(QStringLiteral("termo"), f.parametrosBusca().value(QStringLiteral("termo")));
+        q.abrir();
+        QStringList plano;
+        for (q.primeiro(); !q.fim(); q.proximo())
+            plano << q.valor(0).toString();
+        EXPECT_TRUE(plano.join(QLatin1Char('\n')).contains(QString::fromUtf8(l.indice))) << plano.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // "Novo" opens the record form on 0 and "Abrir" on the chosen row's key, each through its own check.

@@ -2,6 +2,7 @@
 // learnt from the SAT settings without starting the device; the route asks for the card data through
 // the real dialog; and an announcement from the closing reaches the fake Integrador and the database.
 #include "NotaFiscalPagamentoPrograma.h"
+#include "Telas.h"
 
 #include <Abortar.h>
 #include <BancoTeste.h>
@@ -35,17 +36,19 @@ protected:
                 return nullptr;
             });
         }
-        programa::LigarPagamentoVFPe();
+        telas = programa::InstalarTelas(nullptr);
     }
     void TearDown() override
     {
-        programa::DesligarPagamentoVFPe();
+        telas.reset();
         RegistrarDriverSAT(satDinamico_stdcall, m_fabricas[0]);
         RegistrarDriverSAT(mfe_Integrador_XML, m_fabricas[1]);
         ConfigSAT().ModeloSAT = m_modelo;
         plat::LimparManipuladoresModais();
     }
     int drivers = 0;
+    // The program's installations, without a main window.
+    std::unique_ptr<programa::TTelasInstaladas> telas;
 
 private:
     TVOZaSATModelo m_modelo = satNenhum;
@@ -77,7 +80,7 @@ TEST_F(NotaFiscalPagamentoPrograma, DialogoDoCartaoLigadoEDesligado)
     EXPECT_FALSE(ChamarInformarCartaoVFPe(1, plat::Decimal(10)));
     EXPECT_EQ(vistos, 1);
 
-    programa::DesligarPagamentoVFPe();
+    telas.reset();
     EXPECT_FALSE(fechamento::CriarNotaFiscalPagamento());
     try {
         ChamarInformarCartaoVFPe(1, plat::Decimal(10));
@@ -150,7 +153,7 @@ TEST(NotaFiscalPagamentoProgramaMFe, AnuncioPeloFechamento)
             testsupport::RespondedorTeste respostas;
             respostas.esperar();
             SerialDigitado serial;
-            programa::LigarPagamentoVFPe();
+            const auto telas = programa::InstalarTelas(nullptr);
 
             const std::unique_ptr<fechamento::INotaFiscalPagamento> nota = fechamento::CriarNotaFiscalPagamento();
             ASSERT_TRUE(nota && nota->UtilizaMFe());
@@ -165,7 +168,6 @@ TEST(NotaFiscalPagamentoProgramaMFe, AnuncioPeloFechamento)
             ASSERT_EQ(falso.Pedidos().size(), 2);
             EXPECT_EQ(falso.Pedidos()[0].Parametro(QStringLiteral("SerialPos")), QStringLiteral("POS-3"));
 
-            programa::DesligarPagamentoVFPe();
             DefinirUltimoIdPagamentoVFPe(0);
         }
         RegistrarDriverSAT(mfe_Integrador_XML, anterior);

@@ -3,6 +3,7 @@
 // reprint question; the report route (printer queue, preview, PDF); and the partial bill of the map on
 // a sale another terminal closed meanwhile.
 #include <CaminhosTeste.h>
+#include <Dourado.h>
 #include "ConfigArquivo.h"
 #include "CupomNaoFiscal.h"
 #include "FixtureApp.h"
@@ -28,27 +29,6 @@ namespace {
 
 using plat::Decimal;
 using testsupport::D;
-
-QString pastaDados()
-{
-    return CaminhoTeste("/dados");
-}
-
-// The golden text, byte for byte; the text obtained is left in the temporary folder when it differs.
-void compararDourado(const QString& texto, const QString& arquivo)
-{
-    QFile f(pastaDados() + QLatin1Char('/') + arquivo);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    const QByteArray esperado = f.readAll();
-    const QByteArray obtido = texto.toUtf8();
-    if (esperado == obtido)
-        return;
-    QFile saida(QDir::temp().filePath(QStringLiteral("obtido_") + arquivo));
-    if (saida.open(QIODevice::WriteOnly))
-        saida.write(obtido);
-    ADD_FAILURE() << arquivo.toStdString() << " differs; obtained:\n"
-                  << texto.toStdString() << "\n(written to " << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
-}
 
 class ContaMesa : public TesteAppMenu {
 protected:
@@ -266,7 +246,7 @@ TEST_F(ContaMesa, DoisGarconsComAdiantamento)
         c.operador = QStringLiteral("Usuário CAIXA");
         c.infoDevSistema = QStringLiteral("Desenvolvido por Talvora");
         c.versao = QStringLiteral("1.0.0.1");
-        compararDourado(MontarCupomNaoFiscal(c),
+        EXPECT_DOURADO(MontarCupomNaoFiscal(c),
                         colunas == 42 ? QStringLiteral("conta_mesa_estreito.txt") : QStringLiteral("conta_mesa_largo.txt"));
     }
 }

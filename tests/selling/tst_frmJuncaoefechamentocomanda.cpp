@@ -2,6 +2,7 @@
 // through the touch insertion, the join of tabs with what another terminal does meanwhile, and the
 // partial bill's text.
 #include <CaminhosTeste.h>
+#include <Dourado.h>
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
 #include "JuntarTransferir.h"
@@ -546,27 +547,6 @@ TEST_F(AdicoesComanda, SoEmComandaAbertaOuPrefechada)
 
 // ---- The partial bill ----
 
-QString pastaDados()
-{
-    return CaminhoTeste("/dados");
-}
-
-// The golden text, byte for byte; the text obtained is left in the temporary folder when it differs.
-void compararDourado(const QString& texto, const QString& arquivo)
-{
-    QFile f(pastaDados() + QLatin1Char('/') + arquivo);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    const QByteArray esperado = f.readAll();
-    const QByteArray obtido = texto.toUtf8();
-    if (esperado == obtido)
-        return;
-    QFile saida(QDir::temp().filePath(QStringLiteral("obtido_") + arquivo));
-    if (saida.open(QIODevice::WriteOnly))
-        saida.write(obtido);
-    ADD_FAILURE() << arquivo.toStdString() << " differs; obtained:\n"
-                  << texto.toStdString() << "\n(written to " << QFileInfo(saida).absoluteFilePath().toStdString() << ")";
-}
-
 TItemComanda linhaConta(int comanda, const QString& descricao, const char* unit, const char* qtd, const char* total)
 {
     TItemComanda l;
@@ -627,7 +607,7 @@ TEST(ContaParcialComanda, TextosDourados)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo);
         const QString texto = juncaocomanda::TextoContaParcial(itens, t, c.colunas, QString::fromLatin1(c.mensagem), cab);
-        compararDourado(texto, QString::fromLatin1(c.arquivo));
+        EXPECT_DOURADO(texto, QString::fromLatin1(c.arquivo));
         const QStringList l = texto.split(QStringLiteral("\r\n"));
         // The first line of an item: the description's first piece, then 25 characters of values; the
         // further pieces below it, each as wide as the description's column and the values.

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <Dourado.h>
 #include <gtest/gtest.h>
 
 #include <DecimalTeste.h>
@@ -258,9 +259,7 @@ TEST(VOZaIBPTax, ExportacoesContraArquivosDeReferencia)
     for (const auto& c : casos) {
         const QString destino = dir.filePath(QString::fromLatin1(c.arquivo));
         t.Exportar(destino, c.tipo);
-        const QByteArray obtido = lerArquivo(destino);
-        const QByteArray esperado = lerArquivo(CaminhoTeste("/dados/") + QString::fromLatin1(c.arquivo));
-        EXPECT_EQ(obtido, esperado) << c.arquivo << "\n" << obtido.toStdString();
+        EXPECT_DOURADO(lerArquivo(destino), QString::fromLatin1(c.arquivo));
     }
     // 4.2 × 100 is exactly 420.
     EXPECT_EQ(lerArquivo(dir.filePath(QStringLiteral("ibpt.txt"))).mid(13, 4), "0420");

@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include <Decimal.h>
+#include <EscapeXML.h>
 
 #include <zlib.h>
 
@@ -20,9 +21,7 @@ const QString kDh = QStringLiteral("2024-03-05T08:10:00-03:00");
 
 QString Escapar(const QString& t)
 {
-    QString r = t;
-    r.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;")).replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return r;
+    return plat::EscaparXML(t, plat::EscapeXML::Texto);
 }
 
 // The content of the first element named `nome` (any prefix), empty when none.
@@ -140,9 +139,9 @@ AutoridadeFalsa::Servico PelaRaiz(const QString& raiz)
 
 QString Campo(const QString& xml, const char* nome) { return Conteudo(xml, QString::fromLatin1(nome)); }
 
-// The first of the rules the fake checks that an NF-e (model 55) breaks, with the authority's status
-// and text; status 0 when it breaks none or is an NFC-e. Read from the note's own XML, as the authority
-// reads it: 528 an item's
+// The first of the rules the fake checks that an NF-e (model 55) or an NFC-e (65) breaks, with the
+// authority's status and text; status 0 when it breaks none. Read from the note's own XML, as the
+// authority reads it: 528 an item's
 // ICMS of CST 00, 10, 20 or 70 (a normal note) more than a cent off its base × rate, 531 the ICMS base
 // total not the items' sum, 564 the goods total not the sum of the items that count, 610 the note's
 // total not goods − discount + substitution + FCP-ST + freight + insurance + other + import tax + IPI
@@ -220,7 +219,7 @@ Regra RegraViolada(const QString& nfe)
         else if (pai == QLatin1String("ICMSTot"))
             total[nome] = numero(texto);
     }
-    if (modelo != QLatin1String("55"))
+    if (modelo != QLatin1String("55") && modelo != QLatin1String("65"))
         return {};
     if (icms.cStat)
         return icms;
@@ -286,21 +285,76 @@ QStringList AutoridadeFalsa::TabelaServicos(const QString& hostSVRS) const
     return t;
 }
 
+namespace {
+
+bool autorizadora(int cStat)
+{
+    return cStat == 100 || cStat == 150;
+}
+
+bool denegadora(int cStat)
+{
+    return cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303;
+}
+
+}  // namespace
+
 void AutoridadeFalsa::GuardarNotasEm(const QString& arquivo)
 {
     std::lock_guard<std::mutex> g(m_mutex);
     m_arquivoNotas = arquivo;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
+    LerArquivoNotas();
+}
+
+void AutoridadeFalsa::LerArquivoNotas()
+{
+    QFile f(m_arquivoNotas);
+    if (m_arquivoNotas.isEmpty() || !f.open(QIODevice::ReadOnly))
         return;
-    // One note a line, "key digest"; a line a kill cut short (no line end) is no note.
+    // One note a line, "key digest [status]", in the order received; a line a kill cut short (no line
+    // end) is no note.
     QList<QByteArray> linhas = f.readAll().split('\n');
     linhas.removeLast();
     for (const QByteArray& linha : std::as_const(linhas)) {
         const QList<QByteArray> campos = linha.trimmed().split(' ');
-        if (campos.size() == 2 && campos.at(0).size() == 44)
-            m_digests[QString::fromLatin1(campos.at(0))] = QString::fromLatin1(campos.at(1));
+        if ((campos.size() != 2 && campos.size() != 3) || campos.at(0).size() != 44)
+            continue;
+        const QString chave = QString::fromLatin1(campos.at(0));
+        Registro& r = m_notas[chave];
+        if (autorizadora(r.cStat))
+            continue;
+        r = {QString::fromLatin1(campos.at(1)), campos.size() == 3 ? campos.at(2).toInt() : 100};
     }
+}
+
+void AutoridadeFalsa::Registrar(const QList<Nota>& notas, const QList<int>& status)
+{
+    QByteArray linhas;
+    for (qsizetype i = 0; i < notas.size(); ++i) {
+        const Nota& n = notas[i];
+        Registro& r = m_notas[n.chave];
+        if (autorizadora(r.cStat))
+            continue;
+        r = {n.digest, status.value(i)};
+        linhas += n.chave.toLatin1() + ' ' + n.digest.toLatin1() + ' ' + QByteArray::number(r.cStat) + '\n';
+    }
+    if (m_arquivoNotas.isEmpty() || linhas.isEmpty())
+        return;
+    // One write of whole lines: the fakes sharing the file never interleave them.
+    QFile f(m_arquivoNotas);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        f.write(linhas);
+}
+
+void AutoridadeFalsa::SituacaoPelasNotas(bool sim)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_situacaoPelasNotas = sim;
+}
+
+QString AutoridadeFalsa::NumeroProtocolo(const QString& chave)
+{
+    return QStringLiteral("1352400000") + chave.right(5);
 }
 
 void AutoridadeFalsa::roteirizar(Servico servico, const Cenario& cenario)
@@ -358,7 +412,6 @@ RespostaHttp AutoridadeFalsa::Responder(const PedidoHttp& http)
     Cenario c;
     {
         std::lock_guard<std::mutex> g(m_mutex);
-        m_pedidos << p;
         std::deque<Cenario>& fila = m_roteiros[p.servico];
         if (!fila.empty()) {
             c = fila.front();
@@ -366,6 +419,15 @@ RespostaHttp AutoridadeFalsa::Responder(const PedidoHttp& http)
         }
     }
     RespostaHttp r;
+    const bool perdida = c.transporte == Transporte::Lento || c.transporte == Transporte::Fechado;
+    // The answer is lost after the request was processed, unless the request itself was; processed
+    // before the request is seen received, so that a test that waits for it finds it processed.
+    if (perdida && !c.perdidoNaIda)
+        Documento(p.servico, p, c);
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_pedidos << p;
+    }
     switch (c.transporte) {
     case Transporte::Lento: r.modo = RespostaHttp::Modo::Silencio; return r;
     case Transporte::Fechado: r.modo = RespostaHttp::Modo::Fechar; return r;
@@ -400,7 +462,7 @@ QString AutoridadeFalsa::Protocolo(const QString& chave, const QString& digVal, 
                                "<chNFe>%2</chNFe><dhRecbto>%3</dhRecbto>")
                     .arg(chave.left(15), chave, kDh);
     if (autorizada)
-        t += QStringLiteral("<nProt>1352400000%1</nProt>").arg(chave.right(5));
+        t += QStringLiteral("<nProt>%1</nProt>").arg(NumeroProtocolo(chave));
     if (!digVal.isEmpty())
         t += QStringLiteral("<digVal>") + (c.digVal.isEmpty() ? digVal : c.digVal) + QStringLiteral("</digVal>");
     t += QStringLiteral("<cStat>%1</cStat><xMotivo>%2</xMotivo>").arg(cStat).arg(motivo);
@@ -409,13 +471,27 @@ QString AutoridadeFalsa::Protocolo(const QString& chave, const QString& digVal, 
     return t + QStringLiteral("</infProt></protNFe>");
 }
 
+void AutoridadeFalsa::aoAutorizar(std::function<void(const QString& chave)> aviso)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_aoAutorizar = std::move(aviso);
+}
+
 QString AutoridadeFalsa::ProtocoloNota(const Nota& nota, int cStat, const Cenario& c) const
 {
+    // Under m_mutex, as every caller holds it.
+    if (m_aoAutorizar && autorizadora(StatusNota(nota, cStat)))
+        m_aoAutorizar(nota.chave);
     if (cStat != 100 || nota.regra == 0)
         return Protocolo(nota.chave, nota.digest, cStat, c);
     Cenario recusa = c;
     recusa.xMotivo = nota.motivo;
     return Protocolo(nota.chave, nota.digest, nota.regra, recusa);
+}
+
+int AutoridadeFalsa::StatusNota(const Nota& nota, int cStat)
+{
+    return cStat == 100 && nota.regra != 0 ? nota.regra : cStat;
 }
 
 QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenario& c)
@@ -457,16 +533,23 @@ QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenar
                           .arg(cStat)
                           .arg(cStat == 104 ? motivo("Lote processado") : motivo("Lote recebido com sucesso"), cUF, kDh);
         std::lock_guard<std::mutex> g(m_mutex);
-        for (const Nota& n : notas)
-            m_digests[n.chave] = n.digest;
-        if (!m_arquivoNotas.isEmpty() && !notas.isEmpty()) {
-            QByteArray linhas;
-            for (const Nota& n : notas)
-                linhas += n.chave.toLatin1() + ' ' + n.digest.toLatin1() + '\n';
-            QFile f(m_arquivoNotas);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-                f.write(linhas);
+        // A key already authorised is refused before any other rule, and its first protocol stays.
+        bool lido = false;
+        for (Nota& n : notas) {
+            if (!autorizadora(m_notas.value(n.chave).cStat) && m_situacaoPelasNotas && !lido) {
+                LerArquivoNotas();
+                lido = true;
+            }
+            if (autorizadora(m_notas.value(n.chave).cStat))
+                n = Nota{n.chave, n.digest, 204,
+                         QStringLiteral("Rejeicao: Duplicidade de NF-e [nProt:%1][dhAut: %2]").arg(NumeroProtocolo(n.chave), kDh)};
         }
+        // The status each note's protocol gives: a synchronous batch answers its first note, a batch
+        // received answers them all when its receipt is asked.
+        QList<int> status;
+        for (qsizetype i = 0; i < notas.size(); ++i)
+            status << ((cStat == 104 && i == 0) || cStat == 103 ? StatusNota(notas[i], statusProt(i)) : 0);
+        Registrar(notas, status);
         if (cStat == 103) {
             const QString recibo = QStringLiteral("3510000%1").arg(++m_recibos, 8, 10, QLatin1Char('0'));
             m_lotes[recibo] = notas;
@@ -494,32 +577,53 @@ QString AutoridadeFalsa::Documento(Servico servico, const Pedido& p, const Cenar
             const QList<int> roteiro = c.cStatProt.isEmpty() ? m_statusPorRecibo.value(recibo) : c.cStatProt;
             Cenario semMsg = c;
             semMsg.xMsg.clear();
-            for (qsizetype i = 0; i < notas.size(); ++i)
-                t += ProtocoloNota(notas[i], roteiro.isEmpty() ? 100 : roteiro.value(i, roteiro.last()), semMsg);
+            QList<int> status;
+            for (qsizetype i = 0; i < notas.size(); ++i) {
+                const int st = roteiro.isEmpty() ? 100 : roteiro.value(i, roteiro.last());
+                t += ProtocoloNota(notas[i], st, semMsg);
+                status << StatusNota(notas[i], st);
+            }
+            // The receipt's own script decides what became of its notes.
+            if (!c.cStatProt.isEmpty())
+                Registrar(notas, status);
         }
         return t + QStringLiteral("</retConsReciNFe>");
     }
     case Servico::Consulta: {
         const QString chave = Campo(p.dados, "chNFe");
-        QString digest;
+        const bool cancelada = c.cancelamentoEvento || c.cancelamentoAntigo;
+        Registro registro;
+        bool pelasNotas = false;
         {
             std::lock_guard<std::mutex> g(m_mutex);
-            digest = m_digests.value(chave);
+            pelasNotas = m_situacaoPelasNotas && !c.cStat && !cancelada;
+            if (pelasNotas && !m_notas.contains(chave))
+                LerArquivoNotas();
+            registro = m_notas.value(chave);
         }
-        const int cStat = c.cStat ? c.cStat : ((c.cancelamentoEvento || c.cancelamentoAntigo) ? 101 : 100);
-        const bool comProtocolo = cStat == 100 || cStat == 101 || cStat == 110 || cStat == 150 || cStat == 151 || cStat == 155;
+        // The note's own protocol: the status it was given (an authorisation or a denial).
+        const int cStatProt = pelasNotas && denegadora(registro.cStat) ? registro.cStat : 100;
+        const int cStat = c.cStat                                                          ? c.cStat
+                          : cancelada                                                      ? 101
+                          : !pelasNotas || autorizadora(registro.cStat)                    ? 100
+                          : denegadora(registro.cStat)                                     ? registro.cStat
+                                                                                           : 217;
+        const bool comProtocolo = cStat == 100 || cStat == 101 || cStat == 110 || cStat == 150 || cStat == 151 || cStat == 155
+                                  || (pelasNotas && denegadora(cStat));
         QString t = QStringLiteral("<retConsSitNFe") + raizNS
                     + QStringLiteral("<tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>"
                                      "<cUF>%3</cUF><dhRecbto>%4</dhRecbto><chNFe>%5</chNFe>")
                           .arg(cStat)
-                          .arg(cStat == 100   ? motivo("Autorizado o uso da NF-e")
-                               : cStat == 101 ? motivo("Cancelamento de NF-e homologado")
-                                              : motivo("Rejeicao: NF-e nao consta na base de dados da SEFAZ"),
+                          .arg(cStat == 100                      ? motivo("Autorizado o uso da NF-e")
+                               : cStat == 101                    ? motivo("Cancelamento de NF-e homologado")
+                               : pelasNotas && denegadora(cStat) ? motivo("Uso Denegado")
+                                                                 : motivo("Rejeicao: NF-e nao consta na base de dados da SEFAZ"),
                                chave.left(2), kDh, chave);
         if (comProtocolo) {
             Cenario semMotivo = c;
             semMotivo.xMotivo.clear();
-            t += Protocolo(chave, digest.isEmpty() ? QStringLiteral("ZGlnZXN0ZGFub3Rh") : digest, 100, semMotivo);
+            t += Protocolo(chave, registro.digest.isEmpty() ? QStringLiteral("ZGlnZXN0ZGFub3Rh") : registro.digest, cStatProt,
+                           semMotivo);
         }
         if (c.cancelamentoAntigo)
             t += QStringLiteral("<retCancNFe versao=\"2.00\"><infCanc><tpAmb>2</tpAmb><verAplic>FALSA-1.0</verAplic>"

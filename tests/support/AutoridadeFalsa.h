@@ -7,9 +7,12 @@
 // of a batch answered later with the protocols of that batch's notes, the situation of a key, the
 // voiding of the range asked, a registration per event of a batch, the issuer's CSC codes, the
 // distributed documents queued, and any other service's document as given. Each service answers the
-// scenarios queued for it, then its default. As the authority does, it refuses an NF-e its scenario
-// would authorise when the note's own XML breaks rule 528 (an item's ICMS not its base × rate), 531
-// (the ICMS base total), 564 (the goods total) or 610 (the note's total), with the rule's status.
+// scenarios queued for it, then its default. As the authority does, it refuses an NF-e or an NFC-e
+// its scenario would authorise when the note's own XML breaks rule 528 (an item's ICMS not its base × rate), 531
+// (the ICMS base total), 564 (the goods total) or 610 (the note's total), with the rule's status; and
+// a note whose key it has already authorised is refused with 204 (duplicity, naming the first
+// protocol), never authorised twice. A request whose answer is lost (slow, closed) is processed all
+// the same, as a real authority may have done, unless the scenario loses it on the way in.
 #include "ServidorHttpsTeste.h"
 
 #include <QList>
@@ -18,6 +21,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace testsupport {
@@ -31,9 +35,10 @@ public:
     };
     enum class Transporte {
         Normal,
-        // Never answers (the client's time-out ends the call).
+        // Never answers (the client's time-out ends the call). The request was processed (a note
+        // authorised, an event registered) unless `perdidoNaIda`.
         Lento,
-        // Closes the connection without answering.
+        // Closes the connection without answering; processed as Lento.
         Fechado,
         // An HTTP answer with no body.
         Vazio,
@@ -59,6 +64,9 @@ public:
         // serves for the notes after it.
         QList<int> cStatProt;
         Transporte transporte = Transporte::Normal;
+        // Lento or Fechado: the request lost before the authority had it (the note never reached it),
+        // instead of the answer lost after it processed the request.
+        bool perdidoNaIda = false;
         // The result element with a namespace prefix.
         bool prefixado = false;
         // The answer document as escaped text inside the result element.
@@ -121,8 +129,24 @@ public:
 
     // The notes it receives kept in a file, as an authority keeps them whoever asks and whenever: the
     // notes the file holds are known at once, and each note received from now on is written to it
-    // before the answer goes. Without it the notes live as long as this object.
+    // before the answer goes. Without it the notes live as long as this object. One line a note: its
+    // key, its DigestValue and the status its protocol gave (100 authorised, 110 denied, a rejection's
+    // status, 0 when its batch was not processed); a line of two fields is an authorised note. Several
+    // fakes may share one file: with SituacaoPelasNotas a key one of them does not know is looked for
+    // in the file again, so the processes of a load run ask one authority.
     void GuardarNotasEm(const QString& arquivo);
+    // The situation query (without a status of its scenario) answered from the notes received, as the
+    // authority answers it: an authorised note 100 and a denied one its status, with the note's
+    // protocol; a key it never authorised nor denied 217, "not in the database". Off by default: every
+    // key is then authorised, with a protocol made from the key.
+    void SituacaoPelasNotas(bool sim);
+    // The protocol number the fake gives the note of a key, in its authorisation and in its situation.
+    static QString NumeroProtocolo(const QString& chave);
+
+    // Told of each note it authorises (its protocol made with an authorising status), before the
+    // answer goes, on the server's thread: for a check that asks which notes the authority holds,
+    // whatever became of the answers.
+    void aoAutorizar(std::function<void(const QString& chave)> aviso);
 
     void roteirizar(Servico servico, const Cenario& cenario);
     QList<Pedido> pedidos() const;
@@ -136,20 +160,36 @@ private:
     struct Nota {
         QString chave;
         QString digest;
-        // The rule the note breaks (528, 531, 564, 610) and its text; 0 for none.
+        // The rule the note breaks (528, 531, 564, 610, or 204 for a key already authorised) and its
+        // text; 0 for none.
         int regra = 0;
         QString motivo;
     };
     // The note's protocol: a status that would authorise it gives way to the rule it breaks.
     QString ProtocoloNota(const Nota& nota, int cStat, const Cenario& c) const;
+    // The status the note's protocol gives (its rule's when it breaks one).
+    static int StatusNota(const Nota& nota, int cStat);
+
+    // A note received: its digest and the status its protocol gave.
+    struct Registro {
+        QString digest;
+        int cStat = 0;
+    };
+    // Under m_mutex: the notes received kept, in memory and in the file, with their statuses; a key
+    // already authorised keeps its first protocol.
+    void Registrar(const QList<Nota>& notas, const QList<int>& status);
+    // Under m_mutex: the notes of the file read again.
+    void LerArquivoNotas();
 
     mutable std::mutex m_mutex;
     QMap<Servico, std::deque<Cenario>> m_roteiros;
     QList<Pedido> m_pedidos;
     // The notes of each batch, by receipt, and every note seen, by key.
     QMap<QString, QList<Nota>> m_lotes;
-    QMap<QString, QString> m_digests;
+    QMap<QString, Registro> m_notas;
     QString m_arquivoNotas;
+    bool m_situacaoPelasNotas = false;
+    std::function<void(const QString& chave)> m_aoAutorizar;
     QMap<QString, QList<int>> m_statusPorRecibo;
     int m_recibos = 0;
     ServidorHttpsTeste m_servidor;

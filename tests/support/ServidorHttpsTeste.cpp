@@ -10,6 +10,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -207,6 +209,13 @@ QStringList ServidorHttpsTeste::falhasTLS() const
 
 void ServidorHttpsTeste::Laco()
 {
+    // A client that dies in the middle of its connection (a terminal killed while it waits) must not
+    // take the test with it: OpenSSL writes its alerts with write(), whose broken pipe is then only an
+    // error of this thread.
+    sigset_t quebrado;
+    sigemptyset(&quebrado);
+    sigaddset(&quebrado, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &quebrado, nullptr);
     while (!m_parar && m_escuta >= 0) {
         pollfd p{m_escuta, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0)

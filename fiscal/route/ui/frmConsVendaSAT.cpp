@@ -1,5 +1,7 @@
 #include "frmConsVendaSAT.h"
 
+#include <TiposVenda.h>
+
 #include "ApoioListasFiscais.h"
 #include "frmEnvioEmail.h"
 #include "frmInutilizacaoNFCe.h"
@@ -100,8 +102,7 @@ TfrmConsVendaSAT::TfrmConsVendaSAT(QWidget* owner) : QWidget(owner, Qt::Window)
     filtros->addWidget(caixaSituacao);
     auto* caixaTipo = new QGroupBox(QStringLiteral("Tipo de Venda"), this);
     rgTipoVenda = GrupoDeOpcoes(this, caixaTipo,
-                        {QStringLiteral("Todos"), QStringLiteral("Mesa"), QStringLiteral("Delivery"), QStringLiteral("Balcão"),
-                         QStringLiteral("Comanda"), QStringLiteral("PDV")},
+                        QStringList{QStringLiteral("Todos")} + tipovenda::Nomes(tipovenda::kFiltros),
                         2);
     filtros->addWidget(caixaTipo);
     auto* caixaFiscal = new QGroupBox(QStringLiteral("Tipo Fiscal"), this);

@@ -131,8 +131,3 @@ bool InformarCartaoVFPe(qint64 RespostaPagamentoVFPeID, const plat::Decimal& Val
     f.Definir(RespostaPagamentoVFPeID, Valor);
     return plat::ExecModal(&f) == QDialog::Accepted;
 }
-
-void LigarInformarCartaoVFPe()
-{
-    DefinirInformarCartaoVFPe(&InformarCartaoVFPe);
-}

@@ -41,8 +41,6 @@ private:
 };
 
 // Shows the dialog modally for one announced payment; true when the operator confirmed it with OK.
+// The route's status check asks for the card data through it (DefinirInformarCartaoVFPe: the
+// program installs it, programa/Telas.cpp, and the tests).
 bool InformarCartaoVFPe(qint64 RespostaPagamentoVFPeID, const plat::Decimal& Valor);
-
-// The route's status check asks for the card data through this dialog (the program and the tests
-// install it).
-void LigarInformarCartaoVFPe();

@@ -1,5 +1,7 @@
 #include "frmReimpressaoCupom.h"
 
+#include <TiposVenda.h>
+
 #include "ApoioListasFiscais.h"
 
 #include <frmPDVFechamento.h>
@@ -46,8 +48,7 @@ TfrmReimpressaoCupom::TfrmReimpressaoCupom(QWidget* owner, const QString& Modo) 
     filtros->addWidget(caixaSituacao);
     auto* caixaTipo = new QGroupBox(QStringLiteral("Tipo de Venda"), this);
     rgTipoVenda = GrupoDeOpcoes(this, caixaTipo,
-                        {QStringLiteral("Todos"), QStringLiteral("Mesa"), QStringLiteral("Delivery"), QStringLiteral("Balcão"),
-                         QStringLiteral("Comanda"), QStringLiteral("PDV")},
+                        QStringList{QStringLiteral("Todos")} + tipovenda::Nomes(tipovenda::kFiltros),
                         2);
     filtros->addWidget(caixaTipo);
     btnPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);

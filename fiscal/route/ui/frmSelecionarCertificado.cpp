@@ -72,5 +72,3 @@ int TSeletorCertificadoDialogo::Selecionar(const QString& titulo, const QString&
         return -1;
     return f.Indice;
 }
-
-void LigarSeletorCertificado() { TDFeSeletorCertificado::Instalar(std::make_shared<TSeletorCertificadoDialogo>()); }

@@ -26,11 +26,8 @@ public:
     void btnOkClick();
 };
 
-// The dialog as the store back-end's selection window.
+// The dialog as the store back-end's selection window (the program installs it, programa/Telas.cpp).
 class TSeletorCertificadoDialogo : public TDFeSeletorCertificado {
 public:
     int Selecionar(const QString& titulo, const QString& texto, const TListaCertificados& lista) override;
 };
-
-// Installs the dialog for the store back-end (program start-up).
-void LigarSeletorCertificado();

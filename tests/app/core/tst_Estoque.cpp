@@ -1,7 +1,7 @@
 // Stock posting: balances per sector, breakdown of composite products, yield and costs, margins,
 // terminals posting at once, and the posting as one transaction with its caller.
 #include "Estoque.h"
-#include "FixtureApp.h"
+#include "FixtureNucleo.h"
 #include "Terminais.h"
 
 #include <QStringList>
@@ -17,11 +17,11 @@ using testsupport::D;
 using testsupport::EmTerminais;
 using testsupport::Largada;
 
-class Estoque : public TesteApp {
+class Estoque : public TesteNucleo {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteNucleo::SetUp();
         inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
         inserirEmpresa(2, QStringLiteral("EMPRESA DOIS"));
         Projeto.iEmp = 1;
@@ -492,5 +492,83 @@ TEST_F(Estoque, SaidasDaVendaDeUmaVezGravamOQueCadaLinhaGrava)
     // An empty list writes nothing.
     recomecar();
     MovimentarEstoqueVenda({}, nota, 0, 55, momento);
+    EXPECT_EQ(contar(QStringLiteral("movimentoestoque")), 0);
+}
+
+// An invoice's entries posted at once write what one posting per line writes, whatever the company's
+// choices of yield and of costs reaching the products: the same movements in the same order, the
+// same balances, and the prices, costs and margins the last line of each product or ingredient
+// leaves (a cost of four decimals kept as its column keeps it, a price below the cost, a line
+// without price or cost, an unknown supplier recorded as none).
+TEST_F(Estoque, EntradasDaNotaDeUmaVezGravamOQueCadaLinhaGrava)
+{
+    produto(10, "30.00", "5.00", "0");
+    produto(11, "12.00", "2.00", "1.50");
+    produto(12, "0", "0", "0");
+    ingrediente(1, "4.00", "80", 2);
+    ingrediente(2, "0.75", "0", 3);
+    receita(11, 1, "0.5");
+    receita(12, 2, "2");
+    banco->executar(QStringLiteral("insert into setor_estoque_material (id_material, id_setor, id_empresa, quantidade) "
+                                   "values (10, 1, 1, 3.000); update materiais set mat_008 = null where mat_001 = 12"));
+    const QDateTime momento(QDate(2026, 3, 14), QTime(12, 30, 15));
+    const auto l = [](int id, const char* tipo, const char* quantidade, int fornecedor, const char* custo, const char* venda) {
+        return EntradaEstoqueNota{id,      QString::fromLatin1(tipo), QStringLiteral("Nota: 77 \"a\" \\ b"), D(quantidade),
+                                  fornecedor, D(custo),               D(venda)};
+    };
+    const QList<EntradaEstoqueNota> entradas = {
+        l(10, "M", "2", 3, "5.50", "31.00"),    l(1, "C", "1.5", 3, "2.345", "0"),   l(11, "M", "1.0005", 0, "2.345", "0"),
+        l(12, "M", "4", 3, "0", "0"),           l(10, "M", "1", 3, "6.125", "3.335"), l(2, "C", "3", 0, "0.80", "0"),
+        l(1, "C", "0.25", 3, "3.00", "0"),      l(12, "M", "1", 3, "1.00", "2.50"),  l(11, "M", "2", 3, "0", "12.50"),
+    };
+    const auto gravado = [this] {
+        return v(QStringLiteral(
+            "select concat_ws(';', (select string_agg(concat_ws('|', id_empresa, id_material, quantidade, tipo_movimento, "
+            "id_usuario, observacao, data, id_fornecedor, valor_venda, valor_custo, id_venda, id_vendaitem, id_setor, "
+            "id_setor_destino), ',' order by id_movimentoestoque) from movimentoestoque), "
+            "(select string_agg(concat_ws('|', id_empresa, id_composicao, quantidade, tipo_movimento, id_usuario, observacao, "
+            "data, id_fornecedor, valor_venda, valor_custo, id_venda, id_vendaitem, id_setor, id_setor_destino), ',' "
+            "order by id_movimento_estoque_composicao) from movimento_estoque_composicao), "
+            "(select string_agg(concat_ws('|', id_material, id_setor, quantidade), ',' order by id_material, id_setor) "
+            "from setor_estoque_material), "
+            "(select string_agg(concat_ws('|', id_composicao, id_setor, quantidade), ',' order by id_composicao, id_setor) "
+            "from setor_estoque_composicao), "
+            "(select string_agg(concat_ws('|', mat_001, coalesce(mat_006::text, '-'), coalesce(mat_008::text, '-'), "
+            "coalesce(mat_012::text, '-'), coalesce(mat_018::text, '-')), ',' order by mat_001) from materiais), "
+            "(select string_agg(id_composicao || '|' || valor_custo, ',' order by id_composicao) from composicao))"));
+    };
+    banco->executar(QStringLiteral("insert into fornecedor (id_empresa, id_fornecedor, razao_social, id_situacao) "
+                                   "values (1, 3, 'FORNECEDOR', 4)"));
+    for (const bool atualizaCusto : {false, true}) {
+        for (const bool rendimento : {false, true}) {
+            SCOPED_TRACE(std::to_string(atualizaCusto) + " " + std::to_string(rendimento));
+            chaves(atualizaCusto, rendimento);
+            std::string linhaALinha;
+            {
+                plat::Transacao t(&banco->conexao());
+                for (const EntradaEstoqueNota& e : entradas)
+                    MovimentarEstoque(e.idItem, QStringLiteral("E"), e.observacao, e.quantidade, 0, 0, 0, e.tipoItem, false,
+                                      e.idFornecedor, e.valorCusto, e.valorVenda, momento, true, 1, 0);
+                linhaALinha = gravado();
+            }
+            const auto idasEVoltas = [&](const QList<EntradaEstoqueNota>& lista) {
+                plat::Transacao t(&banco->conexao());
+                const long long antes = banco->conexao().idasEVoltas();
+                MovimentarEstoqueEntradas(lista, 0, momento);
+                const long long idas = banco->conexao().idasEVoltas() - antes;
+                if (lista.size() == entradas.size()) {
+                    EXPECT_EQ(gravado(), linhaALinha);
+                }
+                return idas;
+            };
+            const long long nove = idasEVoltas(entradas);
+            // The statements do not grow with the lines, but for the ingredients' lines posted alone.
+            if (!atualizaCusto) {
+                EXPECT_EQ(idasEVoltas(entradas + entradas + entradas), nove);
+            }
+        }
+    }
+    // An empty list writes nothing.
+    MovimentarEstoqueEntradas({}, 0, momento);
     EXPECT_EQ(contar(QStringLiteral("movimentoestoque")), 0);
 }

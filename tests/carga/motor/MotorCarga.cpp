@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
+#include <QXmlStreamReader>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -551,49 +552,20 @@ TResultadoCarga TMotor::executar()
         if (it != porMarca.cend())
             toleradas << *it;
     }
+    // The operations first: a fiscal document made during one names its sale.
+    QList<TOperacaoCarga> operacoes;
+    for (const TProcesso& p : processos)
+        operacoes << LerLogTerminal(p.log, p.indice);
     TVerificadorCarga verificador(admin());
     if (!m_cfg.esquemas.isEmpty() || m_cfg.sat) {
-        // The documents each terminal filed: authorised ones and those issued offline; and the sale
-        // CF-e its device answered, with their sessions.
-        QStringList chaves;
-        QList<int> sessoes;
-        for (const TProcesso& p : processos) {
-            const QString estado = QDir(p.pasta).filePath(QStringLiteral("CONF/SAT_FALSO.estado"));
-            if (!m_cfg.sat || !QFile::exists(estado))
-                continue;
-            satfalso::TSATFalso dispositivo(QFile::encodeName(estado).toStdString(), false);
-            for (const auto& [sessao, resposta] : dispositivo.Estado().respostas) {
-                const QStringList campos = QString::fromStdString(resposta).split(QLatin1Char('|'));
-                if (campos.size() < 2 || campos.at(1) != QLatin1String("06000"))
-                    continue;
-                for (const QString& c : campos)
-                    if (c.size() == 47 && c.startsWith(QLatin1String("CFe"))) {
-                        chaves << c.mid(3);
-                        sessoes << sessao;
-                    }
-            }
-        }
-        static const QRegularExpression nome(QStringLiteral("^(\\d{44})-nfe\\.xml$"));
+        QHash<QString, int> vendaPorMarca;
+        for (const TOperacaoCarga& o : std::as_const(operacoes))
+            if (o.tipo == QLatin1String("fechamento") || o.tipo == QLatin1String("reenvio") || o.tipo == QLatin1String("cancelamento"))
+                vendaPorMarca.insert(o.marca, o.chave.toInt());
+        QList<TDocumentoFiscal> documentos;
         for (const TProcesso& p : processos)
-            for (const char* pasta : {"NFCe/NFCeVenda", "NFCe/NFCeContingencia"}) {
-                QDirIterator it(QDir(p.pasta).filePath(QString::fromLatin1(pasta)), QDir::Files, QDirIterator::Subdirectories);
-                while (it.hasNext()) {
-                    it.next();
-                    const QRegularExpressionMatch m = nome.match(it.fileName());
-                    if (!m.hasMatch())
-                        continue;
-                    // A note sent and never answered, or refused, is filed too: only an authorised
-                    // one (with its protocol) is a document, and every one issued offline.
-                    if (qstrcmp(pasta, "NFCe/NFCeVenda") == 0) {
-                        QFile f(it.filePath());
-                        if (!f.open(QIODevice::ReadOnly) || !f.readAll().contains("<protNFe"))
-                            continue;
-                    }
-                    chaves << m.captured(1);
-                    sessoes << 0;
-                }
-            }
-        verificador.definirDocumentosFiscais(chaves, sessoes);
+            documentos << LerDocumentosFiscais(p.pasta, p.nome, vendaPorMarca);
+        verificador.definirDocumentosFiscais(documentos);
     }
     verificador.definirPedidosRecebidos(pedidos, 0);
     verificador.definirRepeticoesPorLinha(toleradas);
@@ -608,9 +580,6 @@ TResultadoCarga TMotor::executar()
         m_r.invariantes << marcas;
     }
 
-    QList<TOperacaoCarga> operacoes;
-    for (const TProcesso& p : processos)
-        operacoes << LerLogTerminal(p.log, p.indice);
     TVerificadorOperacoes ops(admin());
     m_r.invariantes << ops.Verificar(operacoes);
 
@@ -733,6 +702,119 @@ QList<TLinhaImpressa> LerTrabalhoImpressora(const QByteArray& trabalho)
                 ultima = plat::Decimal::deTextoBrasil(t);
         }
     }
+    return r;
+}
+
+TDocumentoFiscal LerDocumentoFiscal(const QByteArray& xml, QString* cancela)
+{
+    TDocumentoFiscal d;
+    QXmlStreamReader r(xml);
+    int produto = 0;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView nome = r.name();
+        if (nome == u"infCFe" || nome == u"infNFe") {
+            d.chave = r.attributes().value(QLatin1String("Id")).mid(3).toString();
+            if (cancela)
+                *cancela = r.attributes().value(QLatin1String("chCanc")).mid(3).toString();
+        } else if (nome == u"cProd") {
+            produto = r.readElementText().toInt();
+        } else if (nome == u"qCom") {
+            d.produtos.append({produto, plat::Decimal::deTexto(r.readElementText())});
+        } else if (nome == u"vCFe" || nome == u"vNF") {
+            d.total = plat::Decimal::deTexto(r.readElementText());
+            d.lido = true;
+        }
+    }
+    if (r.hasError())
+        d.lido = false;
+    return d;
+}
+
+QList<TDocumentoFiscal> LerDocumentosFiscais(const QString& pasta, const QString& terminal, const QHash<QString, int>& vendaPorMarca)
+{
+    QList<TDocumentoFiscal> r;
+    const QDir raiz(pasta);
+    const auto lerArquivo = [](const QString& caminho) {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto arquivos = [&](const QString& sub, const QRegularExpression& nome, const std::function<void(const QString&, const QString&)>& f) {
+        QDirIterator it(raiz.filePath(sub), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QRegularExpressionMatch m = nome.match(it.fileName());
+            if (m.hasMatch())
+                f(m.captured(1), it.filePath());
+        }
+    };
+
+    // The NFC-e: every note the terminal filed (a note sent and never answered, or refused, is filed
+    // too), and which of them are documents: authorised (with its protocol in the file, or as the
+    // authority told), or issued offline.
+    static const QRegularExpression nomeNFCe(QStringLiteral("^(\\d{44})-nfe\\.xml$"));
+    QHash<QString, QByteArray> notas;
+    QSet<QString> emitidas;
+    QHash<QString, int> vendaDaNota;
+    for (const char* sub : {"NFCe/NFCeVenda", "NFCe/NFCeContingencia"})
+        arquivos(QString::fromLatin1(sub), nomeNFCe, [&](const QString& chave, const QString& caminho) {
+            const QByteArray xml = lerArquivo(caminho);
+            notas.insert(chave, xml);
+            if (qstrcmp(sub, "NFCe/NFCeContingencia") == 0 || xml.contains("<protNFe"))
+                emitidas.insert(chave);
+        });
+    {
+        QFile f(raiz.filePath(QStringLiteral("CONF/AUTORIDADE_FALSA.autorizadas")));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& l : f.readAll().split('\n')) {
+                const QList<QByteArray> c = l.split('\t');
+                if (c.size() != 2 || c.at(1).size() != 44)
+                    continue;  // a line cut by a kill
+                const QString chave = QString::fromLatin1(c.at(1));
+                emitidas.insert(chave);
+                vendaDaNota.insert(chave, vendaPorMarca.value(QString::fromLatin1(c.at(0))));
+            }
+    }
+    for (const QString& chave : std::as_const(emitidas)) {
+        TDocumentoFiscal d = notas.contains(chave) ? LerDocumentoFiscal(notas.value(chave)) : TDocumentoFiscal();
+        d.chave = chave;
+        d.terminal = terminal;
+        d.venda = vendaDaNota.value(chave);
+        r << d;
+    }
+
+    // The CF-e: every sale CF-e the device answered, from the log it writes as it answers (its state
+    // forgets old sessions), each with the operation it was made in, and those the terminal saved;
+    // a cancellation CF-e marks the one it cancels.
+    const QString estado = raiz.filePath(QStringLiteral("CONF/SAT_FALSO.estado"));
+    QSet<QString> cancelados;
+    const qsizetype inicioCFe = r.size();
+    if (QFile::exists(estado))
+        for (const satfalso::TRespostaDada& dada : satfalso::LerRespostasDadas(QFile::encodeName(estado).toStdString())) {
+            const QStringList campos = QString::fromStdString(dada.resposta).split(QLatin1Char('|'));
+            if (campos.size() < 7 || (campos.at(1) != QLatin1String("06000") && campos.at(1) != QLatin1String("07000")))
+                continue;
+            QString cancela;
+            TDocumentoFiscal d = LerDocumentoFiscal(QByteArray::fromBase64(campos.at(6).toLatin1()), &cancela);
+            if (campos.at(1) == QLatin1String("07000")) {
+                cancelados.insert(cancela);
+                continue;
+            }
+            d.terminal = terminal;
+            d.sessao = dada.sessao;
+            d.venda = vendaPorMarca.value(QString::fromStdString(dada.etiqueta));
+            r << d;
+        }
+    static const QRegularExpression nomeCFe(QStringLiteral("^CFe(\\d{44})\\.xml$"));
+    arquivos(QStringLiteral("CFeVenda"), nomeCFe, [&](const QString& chave, const QString& caminho) {
+        TDocumentoFiscal d = LerDocumentoFiscal(lerArquivo(caminho));
+        d.chave = chave;
+        d.terminal = terminal;
+        r << d;
+    });
+    for (qsizetype i = inicioCFe; i < r.size(); ++i)
+        r[i].cancelado = cancelados.contains(r.at(i).chave);
     return r;
 }
 

@@ -7,11 +7,12 @@
 // a join's, a transfer's, the kitchen dispatch's) and strikes when the terminal stops there. The
 // database server is restarted as many times as asked, spread over the run. A fault that hits a
 // dispatching terminal first reads the kitchen lines it holds: each may print once more. At the end
-// the kitchen's last orders are printed, and the checkers read the database, the printers' records
-// and the terminals' logs.
+// the kitchen's last orders are printed, and the checkers read the database, the printers' records,
+// the terminals' logs and the fiscal documents in their folders.
 #include "OperacoesCarga.h"
 #include "VerificadorCarga.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -94,6 +95,17 @@ void PrepararBancoCarga(plat::Conexao& conexao, int terminais);
 QString SqlRegistroDevolucoesCarga();
 
 TResultadoCarga ExecutarCarga(const TConfiguracaoCarga& cfg);
+
+// What a CF-e or an NFC-e says of itself: its key, its lines' products and quantities, its total; of a
+// cancellation CF-e, in `cancela`, the key it cancels.
+TDocumentoFiscal LerDocumentoFiscal(const QByteArray& xml, QString* cancela = nullptr);
+// The fiscal documents of one terminal's folder: the NFC-e it filed authorised or issued offline and
+// those its authority told it authorised (CONF/AUTORIDADE_FALSA.autorizadas, "note\tkey" lines), the
+// sale CF-e its device ever answered (the device's log of answers) and those it saved, a CF-e its
+// device cancelled marked so. One made during an operation of the terminal names, through the
+// operation's note, the sale in `vendaPorMarca`.
+QList<TDocumentoFiscal> LerDocumentosFiscais(const QString& pasta, const QString& terminal,
+                                             const QHash<QString, int>& vendaPorMarca);
 
 // The order lines a printer's job carries, read by the note each line was entered with.
 struct TLinhaImpressa {

@@ -64,6 +64,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <random>
 
 using plat::Decimal;
@@ -147,14 +148,18 @@ public:
     {
         QString d = detalhe;
         d.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        const QByteArray linha = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
-                                     .arg(geracao)
-                                     .arg(seq)
-                                     .arg(estado, tipo, chave, assinatura)
-                                     .arg(micros)
-                                     .arg(tentativas)
-                                     .arg(d.left(300))
-                                     .toUtf8();
+        acrescentar(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
+                        .arg(geracao)
+                        .arg(seq)
+                        .arg(estado, tipo, chave, assinatura)
+                        .arg(micros)
+                        .arg(tentativas)
+                        .arg(d.left(300))
+                        .toUtf8());
+    }
+    // Any whole line (from any thread).
+    void acrescentar(const QByteArray& linha)
+    {
         if (m_fd >= 0 && ::write(m_fd, linha.constData(), size_t(linha.size())) < 0)
             std::perror("log");
     }
@@ -186,12 +191,12 @@ struct TNFCeCarga : fechamento::IGerarNFCe {
     bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) override
     {
         GerarNFCe g(conexao);
-        codigoRet = -1;
-        mensagem.clear();
-        const bool ok = g.Autorizar(id_venda, id_empresa, em_contingencia);
-        codigoRet = g.codigoRet;
-        mensagem = g.mensagem;
-        return ok;
+        return Repassa(g, [&](GerarNFCe& x) { return x.Autorizar(id_venda, id_empresa, em_contingencia); });
+    }
+    int ResolverPendente(int id_venda, int id_empresa) override
+    {
+        GerarNFCe g(conexao);
+        return Repassa(g, [&](GerarNFCe& x) { return x.ResolverPendente(id_venda, id_empresa); });
     }
 };
 
@@ -380,8 +385,17 @@ private:
     std::unique_ptr<TfrmMenu> m_menu;
     plat::Conexao& conexao() { return m_menu->conexao; }
     TRespondedor m_respondedor;
+    // The closing at hand issues its NFC-e offline.
+    bool m_offline = false;
+    // No NFC-e closing yet in this run of the terminal.
+    bool m_primeiraNFCe = true;
     TRotaCarga m_rota;
     TImpressaoNula m_impressaoNula;
+    // The note of the operation in flight, read by the authority's thread, and the notes it authorised
+    // (before the authority: its thread writes them until it stops).
+    std::mutex m_travaEtiqueta;
+    QByteArray m_etiqueta;
+    std::unique_ptr<TLog> m_autorizadas;
     // The state authority of this terminal's NFC-e (a loopback HTTPS server of its own, whose notes
     // outlive the terminal's restarts).
     std::unique_ptr<testsupport::AutoridadeFalsa> m_autoridade;
@@ -482,6 +496,17 @@ void TTerminal::prepararNFCe()
     // The notes it authorised live in the terminal's folder: a restarted terminal's authority still
     // knows them, as the state's one does, and the pending key of a note it authorised is found.
     m_autoridade->GuardarNotasEm(plat::CaminhoPrograma(QStringLiteral("CONF/AUTORIDADE_FALSA.notas")));
+    // Each note it authorises, with the note of the operation that sent it, for the run's check of the
+    // documents: written before the answer goes, whatever becomes of the answer.
+    m_autorizadas = std::make_unique<TLog>(plat::CaminhoPrograma(QStringLiteral("CONF/AUTORIDADE_FALSA.autorizadas")));
+    m_autoridade->aoAutorizar([this](const QString& chave) {
+        QByteArray linha;
+        {
+            std::lock_guard<std::mutex> g(m_travaEtiqueta);
+            linha = m_etiqueta;
+        }
+        m_autorizadas->acrescentar(linha + '\t' + chave.toLatin1() + '\n');
+    });
     m_servicos = m_autoridade->TabelaServicos();
     m_ca = c.arquivo(QStringLiteral("ca.pem"));
     DefinirAjusteNFCe([this](TNFCe& n) {
@@ -699,6 +724,14 @@ bool TTerminal::operacao(const QString& tipo, const QString& assinatura, F&& cor
     m_tipo = tipo;
     QString chave = chaveInicial;
     m_log.escrever(m_a.geracao, m_seq, QStringLiteral("I"), tipo, chave, assinatura, 0, 0, tag());
+    // The fiscal documents made from here on name this operation: the device's answers and the
+    // authority's notes.
+    {
+        std::lock_guard<std::mutex> g(m_travaEtiqueta);
+        m_etiqueta = tag().toLatin1();
+    }
+    if (m_sat && (tipo == QLatin1String("fechamento") || tipo == QLatin1String("cancelamento")))
+        m_sat->DefinirEtiqueta(tag().toStdString());
     QElapsedTimer relogio;
     relogio.start();
     int tentativas = 0;
@@ -843,6 +876,8 @@ void TTerminal::fechar(TVendaLocal& v, const QList<std::pair<int, Decimal>>& pag
 {
     fechamento::TfrmControleMesaFechamento f(nullptr, v.id, 0, false);
     f.conexao = &conexao();
+    // As the shop's setting to issue every NFC-e offline, while its internet is down.
+    f.nfce_contingencia = m_offline;
     f.executarFormShow();
     f.aoImprimirRelatorio = [](const plat::TRelatorio&, const QString&, int) {};
     if (aPrazo)
@@ -1163,8 +1198,9 @@ void TTerminal::passo()
         descricao << QStringLiteral("%1:%2").arg(forma).arg(parte.paraTexto());
     }
     // The route: half of the closings make an NFC-e when the terminal has one; of those, some meet
-    // an authority that answers too late or not at all (the cashier issues offline) or refuses the
-    // note (the closing is undone).
+    // an authority that takes the note and answers too late or not at all (the cashier asks for
+    // contingency, and the note's query finds it authorised), some are issued offline while the
+    // authority is out of reach, and some the authority refuses (the closing is undone).
     QString rota = QStringLiteral("IMP");
     int cenario = 0;
     const int fiscais = (m_a.esquemas.isEmpty() ? 0 : 1) + (m_a.sat ? 1 : 0);
@@ -1177,9 +1213,15 @@ void TTerminal::passo()
     }
     if (!v.rotaFalhou.isEmpty())
         rota = v.rotaFalhou;
+    // A terminal's first NFC-e goes out offline: however few closings a short run makes, the offline
+    // road and the later send are walked (the draws stay the seed's).
+    if (rota == QLatin1String("NFCE") && m_primeiraNFCe) {
+        m_primeiraNFCe = false;
+        cenario = 8;
+    }
     // The SAT's: the answer lost on the way back (the device made the CF-e), or the command never
     // reaching it.
-    const char* const nomes[] = {"normal", "normal", "normal", "normal", "normal", "normal", "lenta", "fora", "fora", "recusa"};
+    const char* const nomes[] = {"normal", "normal", "normal", "normal", "normal", "normal", "lenta", "fora", "offline", "recusa"};
     const char* const nomesSAT[] = {"normal", "normal", "normal", "normal", "normal", "normal", "normal", "perdida", "perdida", "muda"};
     const int id = v.id;
     const QString tipo = v.tipo;
@@ -1191,6 +1233,7 @@ void TTerminal::passo()
         chave = QString::number(id);
         m_rota.rota = rota;
         m_respondedor.contingencia = rota == QLatin1String("NFCE") && cenario >= 6 && cenario <= 8;
+        m_offline = rota == QLatin1String("NFCE") && cenario == 8;
         if (m_sat && rota == QLatin1String("SAT") && cenario >= 7) {
             satfalso::TFalha falha;
             falha.comando = "EnviarDadosVenda";
@@ -1203,13 +1246,14 @@ void TTerminal::passo()
             testsupport::AutoridadeFalsa::Cenario c;
             if (cenario == 6)
                 c.transporte = testsupport::AutoridadeFalsa::Transporte::Lento;
-            else if (cenario <= 8)
+            else if (cenario == 7)
                 c.transporte = testsupport::AutoridadeFalsa::Transporte::Fechado;
             else {
                 c.cStat = 104;
                 c.cStatProt = {999};
             }
-            m_autoridade->roteirizar(testsupport::AutoridadeFalsa::Servico::Autorizacao, c);
+            if (cenario != 8)
+                m_autoridade->roteirizar(testsupport::AutoridadeFalsa::Servico::Autorizacao, c);
         }
         struct Voltar {
             TTerminal* t;
@@ -1217,6 +1261,7 @@ void TTerminal::passo()
             {
                 t->m_rota.rota = QStringLiteral("IMP");
                 t->m_respondedor.contingencia = false;
+                t->m_offline = false;
             }
         } voltar{this};
         fechar(v, pagamentos, aPrazo);

@@ -33,6 +33,8 @@ QString linha()
 // A confirmed operation whose rows are not there. A confirmed send has marked every unprinted line of
 // its sale as to print; a line a dispatch then claimed and failed to print went back to neither
 // printed nor to print on purpose, until it is sent again, and the database recorded that return.
+// A sale joined into another is deleted, and its key is the next one drawn (the largest plus one):
+// a line entered on the key before such a join went with the join, and is not the send's.
 QString SqlConfirmadas()
 {
     const QString v = QString::fromLatin1(kVenda);
@@ -44,7 +46,10 @@ QString SqlConfirmadas()
                "  when 'envio' then exists (select 1 from operacoes_carga p join itens_carga i on i.marca = p.marca "
                "       where p.terminal = o.terminal and p.chave = o.chave and p.tipo = 'item' and p.estado = 'OK' "
                "         and (p.geracao, p.seq) < (o.geracao, o.seq) and i.sit_001 = 4 and i.ite_011 = 'N' and i.ite_008 = 'N' "
-               "         and not i.devolvida and i.marca not in (select marca from movidas_carga)) "
+               "         and not i.devolvida and i.marca not in (select marca from movidas_carga) "
+               "         and not exists (select 1 from operacoes_carga j where j.terminal = o.terminal and j.tipo = 'juncao' "
+               "                and j.estado <> 'ERRO' and split_part(j.chave, '<', 2) = o.chave "
+               "                and (j.geracao, j.seq) > (p.geracao, p.seq) and (j.geracao, j.seq) < (o.geracao, o.seq))) "
                "  when 'prefechamento' then not exists (select 1 from venda v where %1 and v.sit_001 in (21, 1, 2)) "
                "       and cast(o.chave as integer) not in (select venda from juntadas_carga) "
                "  when 'juncao' then not exists (select 1 from venda v where v.emp_001 = 1 and v.ven_001 = %3) "

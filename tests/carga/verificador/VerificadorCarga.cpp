@@ -1,10 +1,14 @@
 #include "VerificadorCarga.h"
 
+#include "RotinasBanco.h"
 #include "TiposTrava.h"
 
 #include <Sql.h>
 
+#include <QMap>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace carga {
 
@@ -133,30 +137,37 @@ const Regra kRegras[] = {
      "  from linhas l "
      "  full join entradas x on x.id_empresa = l.emp_001 and x.id_encerravenda = l.enc_001 and x.item_encerravenda = l.ite_001"},
 
-    // A cancellation reverses each cash item of the sale in its register while that register is open;
-    // the reversal is found by its note. A sale cancelled without reversing cash has none at all.
-    {"dinheiro.estornos", "o dinheiro de uma venda cancelada é estornado uma única vez",
-     "with originais as ( "
-     "  select v.emp_001, v.ven_001, v.dat_001_2, ci.id_caixa, ci.item, ci.tipo_movimento, ci.valor "
-     "    from venda v join caixaitem ci on ci.id_empresa = v.emp_001 and ci.id_venda = v.ven_001 "
-     "   where v.sit_001 = 2 and coalesce(ci.observacao, '') not like 'Estorno do movimento %'), "
+    // A cancellation reverses each cash item of the sale once, in the item's own register, when that
+    // register is open; a register a shift change closed before the cancellation keeps its items as
+    // they were counted, and no register gets their reversal. The cancellation's time is the server's
+    // to the second (and the closing's to the microsecond): a second either side of it is left to
+    // either answer. Every reversal of a cancelled sale's item is matched to its item by its note.
+    {"dinheiro.estornos", "o dinheiro de uma venda cancelada é estornado uma única vez no seu caixa se ele estava aberto no cancelamento, e em nenhum se já estava fechado",
+     "with itens as ( "
+     "  select v.emp_001, v.ven_001, v.dat_001_3 as cancelada, ci.id_caixa, ci.item, ci.tipo_movimento, ci.valor, "
+     "         coalesce(ci.observacao, '') like 'Estorno do movimento %' as estorno, ci.observacao "
+     "    from venda v join caixaitem ci on ci.id_empresa = v.emp_001 and ci.id_venda = v.ven_001 where v.sit_001 = 2), "
+     "originais as (select i.*, case when c.id_situacao = 4 or c.data_fechamento > i.cancelada + interval '1 second' then 'aberto' "
+     "                               when c.data_fechamento < i.cancelada - interval '1 second' then 'fechado' "
+     "                               else 'fechado no mesmo segundo' end as caixa "
+     "                from itens i left join caixa c on c.id_empresa = i.emp_001 and c.id_caixa = i.id_caixa where not i.estorno), "
      "estornos as ( "
-     "  select ci.id_empresa, ci.id_caixa, ci.id_venda, ci.observacao, count(*) as n, "
-     "         bool_and(ci.valor = o.valor and ci.tipo_movimento <> o.tipo_movimento) as espelha "
-     "    from caixaitem ci join originais o on o.emp_001 = ci.id_empresa and o.id_caixa = ci.id_caixa "
-     "         and o.ven_001 = ci.id_venda and ci.observacao = 'Estorno do movimento ' || o.item "
-     "   group by ci.id_empresa, ci.id_caixa, ci.id_venda, ci.observacao), "
-     "vendas_com_estorno as (select distinct id_empresa, id_venda from estornos) "
-     "select (coalesce(e.n, 0) > 1 or not coalesce(e.espelha, true) "
-     "        or (e.n is null and exists (select 1 from vendas_com_estorno w where w.id_empresa = o.emp_001 and w.id_venda = o.ven_001) "
-     "            and (c.id_situacao = 4 or c.data_fechamento > o.dat_001_2))) as violado, "
+     "  select o.emp_001, o.ven_001, o.id_caixa, o.item, count(e.item) as n, "
+     "         coalesce(bool_and(e.valor = o.valor and e.tipo_movimento <> o.tipo_movimento), true) as espelha "
+     "    from originais o left join itens e on e.estorno and e.emp_001 = o.emp_001 and e.ven_001 = o.ven_001 "
+     "         and e.id_caixa = o.id_caixa and e.observacao = 'Estorno do movimento ' || o.item "
+     "   group by o.emp_001, o.ven_001, o.id_caixa, o.item) "
+     "select (e.n > 1 or not e.espelha or (e.n = 0 and o.caixa = 'aberto') or (e.n = 1 and o.caixa = 'fechado')) as violado, "
      "       concat('empresa ', o.emp_001, ' venda cancelada ', o.ven_001, ' caixa ', o.id_caixa, ' item ', o.item, "
-     "              ' (', o.tipo_movimento, ' ', o.valor, '): ', coalesce(e.n, 0), ' estornos', "
-     "              case when not coalesce(e.espelha, true) then ' que não o espelham' else '' end) as linha "
-     "  from originais o "
-     "  left join estornos e on e.id_empresa = o.emp_001 and e.id_caixa = o.id_caixa and e.id_venda = o.ven_001 "
-     "       and e.observacao = 'Estorno do movimento ' || o.item "
-     "  left join caixa c on c.id_empresa = o.emp_001 and c.id_caixa = o.id_caixa"},
+     "              ' (', o.tipo_movimento, ' ', o.valor, '): ', e.n, ' estornos', "
+     "              case when not e.espelha then ' que não o espelham' else '' end, ', caixa ', o.caixa, ' no cancelamento') as linha "
+     "  from originais o join estornos e on e.emp_001 = o.emp_001 and e.ven_001 = o.ven_001 and e.id_caixa = o.id_caixa "
+     "       and e.item = o.item "
+     "union all "
+     "select true, concat('empresa ', e.emp_001, ' venda cancelada ', e.ven_001, ' caixa ', e.id_caixa, ' item ', e.item, "
+     "              ' (', e.tipo_movimento, ' ', e.valor, '): \"', e.observacao, '\" sem o movimento estornado neste caixa') "
+     "  from itens e where e.estorno and not exists (select 1 from originais o where o.emp_001 = e.emp_001 "
+     "       and o.ven_001 = e.ven_001 and o.id_caixa = e.id_caixa and e.observacao = 'Estorno do movimento ' || o.item)"},
 
     // The closing writes its records and the cash in one transaction and closes the sale in the next;
     // a fiscal document between the two leaves the closing standing on purpose (it is resumed), so
@@ -286,16 +297,52 @@ const Regra kRegras[] = {
      "select count(*) > 1 as violado, concat('NFC-e número ', numero_cupom, ': vendas ', "
      "       string_agg(ven_001::text, ', ' order by ven_001)) as linha "
      "  from venda where emp_001 = 1 and tipofiscal = 'NFCE' group by numero_cupom"},
-    // Every document a terminal filed (authorised, or issued offline) was written back to one sale,
-    // or is still marked on it as pending, which the company's next issue finishes.
-    {"fiscal.documentos", "todo documento fiscal arquivado está numa única venda (ou pendente nela)",
-     "select (select count(*) from venda v where v.emp_001 = 1 and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave "
-     "          or (d.sessao > 0 and v.ven_038 is null and v.cfe_sessao_pendente = d.sessao))) <> 1 as violado, "
-     "       concat('documento ', d.chave, ' (', d.arquivos, ' arquivos): vendas ', coalesce((select string_agg(v.ven_001::text || "
-     "              case when v.ven_038 = d.chave then '' else ' (pendente)' end, ', ') from venda v where v.emp_001 = 1 "
-     "              and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave "
-     "                   or (d.sessao > 0 and v.ven_038 is null and v.cfe_sessao_pendente = d.sessao))), 'nenhuma')) as linha "
-     "  from (select chave, max(sessao) as sessao, count(*) as arquivos from documentos_fiscais group by chave) d",
+    // Every document a terminal filed (authorised, or issued offline), its device issued or its
+    // authority authorised was written back to one sale, or is still marked on it as pending, which the
+    // next issue finishes. A CF-e its device cancelled may be on no sale (the program cancels one that
+    // its sale could not take).
+    {"fiscal.documentos", "todo documento fiscal emitido está numa única venda (ou pendente nela)",
+     "select (x.n <> 1 and not (d.cancelado and x.n = 0)) as violado, "
+     "       concat('documento ', d.chave, ' (', d.fontes, ' registros', case when d.cancelado then ', cancelado no SAT' else '' end, "
+     "              '): vendas ', coalesce(x.vendas, 'nenhuma')) as linha "
+     "  from documentos_fiscais d "
+     "  cross join lateral (select count(*) as n, string_agg(o.ven_001::text || case when o.gravado then '' else ' (pendente)' end, "
+     "                             ', ' order by o.ven_001) as vendas from donos_documentos o where o.chave = d.chave) x",
+     false, true},
+    // The documents of a sale: those it holds and those made during its own closings. One at most; and
+    // a sale closed without a fiscal document has none.
+    {"fiscal.vendas", "nenhuma venda com dois documentos fiscais, nem fechada sem documento fiscal tendo um emitido",
+     "with ligados as ( "
+     "  select o.ven_001, o.chave from donos_documentos o join documentos_fiscais d on d.chave = o.chave where not d.cancelado "
+     "  union "
+     "  select d.venda, d.chave from documentos_fiscais d where d.venda > 0 and not d.cancelado) "
+     "select (count(*) > 1 or (v.sit_001 = 1 and coalesce(v.tipofiscal, '') = '')) as violado, "
+     "       concat('empresa 1 venda ', l.ven_001, ' situação ', coalesce(v.sit_001::text, '(nenhuma)'), ' fiscal ', "
+     "              coalesce(nullif(v.tipofiscal, ''), 'nenhum'), ': documentos ', string_agg(l.chave, ', ' order by l.chave)) as linha "
+     "  from ligados l left join venda v on v.emp_001 = 1 and v.ven_001 = l.ven_001 "
+     " group by l.ven_001, v.sit_001, v.tipofiscal",
+     false, true},
+    // What a closed sale's document says: its live lines' products and quantities, its total. The sale
+    // is the one that holds the key, else the one whose closing made it.
+    {"fiscal.conteudo", "os produtos e o total de cada documento fiscal são os da sua venda fechada",
+     "with alvo as ( "
+     "  select d.chave, d.total, coalesce((select min(o.ven_001) from donos_documentos o where o.chave = d.chave and o.gravado), "
+     "                                    nullif(d.venda, 0)) as venda "
+     "    from documentos_fiscais d where d.lido and not d.cancelado), "
+     "doc as (select p.chave, p.produto, sum(p.quantidade) as q from documento_produtos p "
+     "         where p.chave in (select chave from alvo) group by p.chave, p.produto), "
+     "ven as (select a.chave, i.mat_001 as produto, sum(i.ite_002) as q from alvo a "
+     "          join vendaitem i on i.emp_001 = 1 and i.ven_001 = a.venda and i.sit_001 = 4 group by a.chave, i.mat_001), "
+     "dif as (select coalesce(x.chave, y.chave) as chave, "
+     "               string_agg(concat('produto ', coalesce(x.produto, y.produto), ': ', coalesce(x.q::text, 'nada'), ' no documento, ', "
+     "                                 coalesce(y.q::text, 'nada'), ' na venda'), '; ' order by coalesce(x.produto, y.produto)) as texto "
+     "          from doc x full join ven y on y.chave = x.chave and y.produto = x.produto "
+     "         where x.q is distinct from y.q group by coalesce(x.chave, y.chave)) "
+     "select (a.total is distinct from v.ven_009 or f.chave is not null) as violado, "
+     "       concat('documento ', a.chave, ' venda ', a.venda, ': total ', a.total, ', da venda ', coalesce(v.ven_009::text, 'nenhum'), "
+     "              coalesce('; ' || f.texto, '')) as linha "
+     "  from alvo a join venda v on v.emp_001 = 1 and v.ven_001 = a.venda left join dif f on f.chave = a.chave "
+     " where v.sit_001 = 1",
      false, true},
 };
 
@@ -320,10 +367,9 @@ void TVerificadorCarga::definirRepeticoesPorLinha(const QList<TPedidoRecebido>& 
     m_repeticoesPorLinha = linhas;
 }
 
-void TVerificadorCarga::definirDocumentosFiscais(const QStringList& chaves, const QList<int>& sessoes)
+void TVerificadorCarga::definirDocumentosFiscais(const QList<TDocumentoFiscal>& documentos)
 {
-    m_documentos = chaves;
-    m_sessoes = sessoes;
+    m_documentos = documentos;
     m_comDocumentos = true;
 }
 
@@ -385,17 +431,76 @@ QList<TInvariante> TVerificadorCarga::Verificar()
     }
 
     if (m_comDocumentos) {
-        plat::Consulta criar(c);
-        criar.definirSQL(QStringLiteral("create temporary table documentos_fiscais (chave text, sessao integer) on commit drop"));
-        criar.executar();
-        QStringList sessoes;
-        for (int i = 0; i < m_documentos.size(); ++i)
-            sessoes << QString::number(i < m_sessoes.size() ? m_sessoes.at(i) : 0);
-        plat::Consulta ins(c);
-        ins.definirSQL(QStringLiteral("insert into documentos_fiscais select * from unnest(cast(:c as text[]), cast(:s as integer[]))"));
-        ins.parametro(QStringLiteral("c"), ArrayTexto(m_documentos));
-        ins.parametro(QStringLiteral("s"), ArrayTexto(sessoes));
-        ins.executar();
+        // One row per key: what each place tells of it, put together.
+        QMap<QString, TDocumentoFiscal> porChave;
+        QMap<QString, int> fontes;
+        for (const TDocumentoFiscal& d : std::as_const(m_documentos)) {
+            ++fontes[d.chave];
+            auto it = porChave.find(d.chave);
+            if (it == porChave.end()) {
+                porChave.insert(d.chave, d);
+                continue;
+            }
+            TDocumentoFiscal& u = *it;
+            if (u.terminal.isEmpty())
+                u.terminal = d.terminal;
+            u.sessao = std::max(u.sessao, d.sessao);
+            if (u.venda == 0)
+                u.venda = d.venda;
+            u.cancelado = u.cancelado || d.cancelado;
+            if (!u.lido && d.lido) {
+                u.lido = true;
+                u.total = d.total;
+                u.produtos = d.produtos;
+            }
+        }
+        QVariantList chaves, terminais, sessoes, vendas, cancelados, lidos, totais, nFontes, pChaves, pProdutos, pQuantidades;
+        for (const TDocumentoFiscal& d : std::as_const(porChave)) {
+            chaves << d.chave;
+            terminais << d.terminal;
+            sessoes << d.sessao;
+            vendas << d.venda;
+            cancelados << d.cancelado;
+            lidos << d.lido;
+            totais << (d.lido ? d.total.paraTexto() : QStringLiteral("0"));
+            nFontes << fontes.value(d.chave);
+            for (const auto& [produto, quantidade] : d.produtos) {
+                pChaves << d.chave;
+                pProdutos << produto;
+                pQuantidades << quantidade.paraTexto();
+            }
+        }
+        const char* const preparo[] = {
+            "create temporary table documentos_fiscais (chave text, terminal text, sessao integer, venda integer, "
+            "cancelado boolean, lido boolean, total numeric, fontes integer) on commit drop",
+            "insert into documentos_fiscais select * from unnest(cast(:c as text[]), cast(:t as text[]), cast(:s as integer[]), "
+            "cast(:v as integer[]), cast(:ca as boolean[]), cast(:l as boolean[]), cast(:to as numeric[]), cast(:f as integer[]))",
+            "create temporary table documento_produtos (chave text, produto integer, quantidade numeric) on commit drop",
+            "insert into documento_produtos select * from unnest(cast(:pc as text[]), cast(:pp as integer[]), cast(:pq as numeric[]))",
+            // Who holds each document: its key written back or pending, or its session pending on a
+            // sale of the terminal whose device made it.
+            "create temporary table donos_documentos on commit drop as "
+            "select d.chave, v.ven_001, coalesce(v.ven_038, '') = d.chave as gravado "
+            "  from documentos_fiscais d join venda v on v.emp_001 = 1 "
+            "   and (v.ven_038 = d.chave or v.nfce_chave_pendente = d.chave "
+            "        or (d.sessao > 0 and coalesce(v.ven_038, '') = '' and v.cfe_sessao_pendente = d.sessao "
+            "            and (d.terminal = '' or v.terminal_abertura = d.terminal)))",
+        };
+        const QMap<QString, QString> valores = {
+            {QStringLiteral("c"), ArranjoSQL(chaves)},      {QStringLiteral("t"), ArranjoSQL(terminais)},
+            {QStringLiteral("s"), ArranjoSQL(sessoes)},     {QStringLiteral("v"), ArranjoSQL(vendas)},
+            {QStringLiteral("ca"), ArranjoSQL(cancelados)}, {QStringLiteral("l"), ArranjoSQL(lidos)},
+            {QStringLiteral("to"), ArranjoSQL(totais)},     {QStringLiteral("f"), ArranjoSQL(nFontes)},
+            {QStringLiteral("pc"), ArranjoSQL(pChaves)},    {QStringLiteral("pp"), ArranjoSQL(pProdutos)},
+            {QStringLiteral("pq"), ArranjoSQL(pQuantidades)},
+        };
+        for (const char* sql : preparo) {
+            plat::Consulta q(c);
+            q.definirSQL(QString::fromLatin1(sql));
+            for (const QString& nome : q.parametros())
+                q.parametro(nome, valores.value(nome));
+            q.executar();
+        }
     }
 
     QList<TInvariante> resultado;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace plat {
 class Conexao;
 }
@@ -21,6 +23,19 @@ struct TPedidoRecebido {
     int venda = 0;  // ven_001
     int item = 0;   // ite_001
     plat::Decimal quantidade;
+};
+
+// A fiscal document as the run found it: a file a terminal filed, an answer its SAT device gave, a
+// note its authority authorised. A key found in several places is one document.
+struct TDocumentoFiscal {
+    QString chave;            // 44 digits
+    QString terminal;         // the terminal whose folder, device or authority holds it
+    int sessao = 0;           // a CF-e's device session; 0 for an NFC-e
+    int venda = 0;            // the sale of the terminal's operation that made it; 0 when not known
+    bool cancelado = false;   // a CF-e its device cancelled (a cancellation CF-e names it)
+    bool lido = false;        // its products and total were read
+    plat::Decimal total;      // vCFe, vNF
+    QList<std::pair<int, plat::Decimal>> produtos;  // per line: product code (cProd), quantity (qCom)
 };
 
 struct TInvariante {
@@ -44,10 +59,13 @@ public:
     // Per line, one more copy for each time it is named here: a fault that hit a dispatching terminal
     // while that terminal held the line's claim (the claim is taken back and printed again).
     void definirRepeticoesPorLinha(const QList<TPedidoRecebido>& linhas);
-    // The keys of the fiscal documents the terminals filed or their devices issued (one per file or
-    // answer; 44 digits each): each must be on exactly one sale, written back or pending (an NFC-e's
-    // key, or the device session of a CF-e, `sessoes` beside the keys, 0 for none).
-    void definirDocumentosFiscais(const QStringList& chaves, const QList<int>& sessoes = {});
+    // The fiscal documents the terminals filed, their devices issued and their authorities
+    // authorised (one entry per file, answer or note; those of one key are merged). Each live one must
+    // be on exactly one sale, written back or pending (an NFC-e's key, or the device session of a
+    // CF-e on its terminal's sale); no sale may hold or have made two, nor be closed without a
+    // fiscal document while one of its own exists; each one's products and total are its closed
+    // sale's.
+    void definirDocumentosFiscais(const QList<TDocumentoFiscal>& documentos);
     // Without printers' records (a run with no kitchen) the kitchen invariants that need them are
     // left out; the claims are still checked.
     void dispensarPedidosRecebidos();
@@ -64,8 +82,7 @@ private:
     QList<TPedidoRecebido> m_repeticoesPorLinha;
     int m_repeticoes = 0;
     bool m_comPedidos = false;
-    QStringList m_documentos;
-    QList<int> m_sessoes;
+    QList<TDocumentoFiscal> m_documentos;
     bool m_comDocumentos = false;
 };
 

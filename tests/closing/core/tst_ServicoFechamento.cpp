@@ -1,20 +1,32 @@
-// The closing service without a screen, on the real database: a table of payment mixes (cash with
-// change, cash and card, an advance payment, a fiscal route that fails and is compensated, on account
-// with instalments) with the rows each leaves; the mixes a screen can key in without a dialog are
-// closed through the closing screen too, on the same sale, and leave the same rows.
-#include "ApoioFechamento.h"
-#include "FixtureApp.h"
+// The closing service without a screen, on the real database, through its one entry point
+// (TServicoFechamento::Confirmar): the table of payment mixes on the table, counter and delivery
+// roads (the rows each leaves, and whether its records and completion were one transaction or two
+// under the sale's closing lock), the amount and change rules, what a "Confirma" comes to (refused,
+// stopped, the register or the sale changed on another terminal, an earlier closing completed or
+// undone first) with the questions it asked in order, and on-account sales with instalments.
+#include "../ApoioFechamento.h"
+#include "CasosFechamento.h"
+#include "FixtureNucleo.h"
 #include "Projeto.h"
 #include "RegrasValores.h"
-#include "RotaFiscal.h"
 #include "ServicoFechamento.h"
-#include "frmControleMesaFechamento.h"
+#include "TiposTrava.h"
 
+#include <BancoTeste.h>
 #include <DecimalTeste.h>
+#include <PastaPrograma.h>
+#include <PontoPausa.h>
+#include <RespondedorTeste.h>
 #include <Sql.h>
 
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
 #include <memory>
 
+using casosfechamento::Pagamento;
+using fechamento::TDesfecho;
 using fechamento::TParcelaPagamento;
 using fechamento::TServicoFechamento;
 using plat::Decimal;
@@ -22,263 +34,396 @@ using testsupport::D;
 
 namespace {
 
-// The fiscal route of the tests: the chooser answers the route it is told, the NFC-e generator
-// succeeds or refuses.
-struct RotaTeste : fechamento::IRotaFiscal {
+// The questions of the road, answered as the case says and written down in the order asked.
+struct PerguntasTeste : fechamento::IPerguntasFechamento {
+    fechamento::TVendaMesa* venda = nullptr;
+    QStringList feitas;
+    int cliente_da_busca = 0;  // the customer the search finds; 0 none
+    bool supervisor = false;
+    std::optional<QList<TParcelaFiado>> parcelas;  // none: the dialog is cancelled
     QString rota = QStringLiteral("IMP");
-    bool recusar = false;
-    int autorizacoes = 0;
+    bool rota_confirmada = true;
+    std::function<void()> relida;  // the sale read again
 
-    struct NFCe : fechamento::IGerarNFCe {
-        RotaTeste& r;
-        explicit NFCe(RotaTeste& r_) : r(r_) {}
-        bool Autorizar(int, int, bool) override
-        {
-            ++r.autorizacoes;
-            if (!r.recusar)
-                return true;
-            codigoRet = 704;
-            mensagem = QStringLiteral("Rejeicao: teste");
+    void BuscaCliente() override
+    {
+        feitas << QStringLiteral("cliente");
+        if (cliente_da_busca > 0)
+            venda->cli_001 = cliente_da_busca;
+    }
+    bool LiberaContaAtraso() override
+    {
+        feitas << QStringLiteral("supervisor");
+        return supervisor;
+    }
+    bool Parcelas(int id_cliente, const Decimal& valor, bool, int, QList<TParcelaFiado>& p) override
+    {
+        feitas << QStringLiteral("parcelas %1 %2").arg(id_cliente).arg(valor.paraTexto());
+        if (!parcelas)
             return false;
-        }
-    };
-
-    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, rota}; }
-    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return std::make_unique<NFCe>(*this); }
-    std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override { return nullptr; }
-    std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return nullptr; }
+        p = *parcelas;
+        return true;
+    }
+    bool EscolheRota(QString& r, int& vias) override
+    {
+        feitas << QStringLiteral("rota");
+        r = rota;
+        vias = 1;
+        return rota_confirmada;
+    }
+    void RecarregaVenda(QList<fechamento::TItemFechamento>&) override
+    {
+        feitas << QStringLiteral("relida");
+        if (relida)
+            relida();
+    }
 };
 
-struct Linha {
-    int forma;
-    const char* valor;
-    bool dinheiro = false;
-    bool antecipado = false;
-    bool fiado = false;
-};
+// Each test: a fresh database as the program's login role, an empty program folder, user 1 of
+// company 1 at register 1, the shop's rows.
+class ServicoFechamento : public TesteNucleo {
+public:
+    // The cases' steps reach the database of the test they run in.
+    using TesteNucleo::banco;
 
-class ServicoFechamento : public TesteApp {
-protected:
     testsupport::PapelBanco papelBanco() const override { return testsupport::PapelBanco::Login; }
+
     void SetUp() override
     {
-        TesteApp::SetUp();
-        inserirEmpresa(1, QStringLiteral("BAR"));
-        inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("C1"));
-        inserirUsuario(2, QStringLiteral("GARCOM"), QStringLiteral("G2"));
-        testsupport::abrirCaixaNesteTerminal(banco->conexao());
-        banco->executar(QStringLiteral(
-            "update usuarios set b_acesso_venda_mesa = true, pecentual_desconto = 100 where usu_001 = 1;"
-            "insert into mesa (emp_001, mes_001, mes_002, mes_003, sit_001) values (1, 11, 'MESA 03', 3, 8);"
-            "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'BAR'), (2, 1, 'COZINHA');"
-            "insert into materiais (emp_001, mat_001, mat_003, id_setor) values (1, 1, 'CERVEJA', 1), "
-            "(1, 2, 'PORCAO', 2);"
-            "insert into clientes (emp_001, cli_001, cli_002, saldo_atual, limite_credito, b_limite_fiado, sit_001, "
-            "id_situacao_spc) values (1, 5, 'MARIA', 0, 0, false, 4, 1);"
-            "insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) values "
-            "(1, 3, 'DINHEIRO', 1, false, 0, null, 4), (1, 5, 'MASTER', 3, false, 0, null, 4), "
-            "(1, 14, 'A RECEBER', 10, true, 30, 77, 4);"));
-        entrarComoCaixa();
+        TesteNucleo::SetUp();
         plat::Conexao::definirPrincipal(&banco->conexao());
+        banco->executar(QStringLiteral(
+            "insert into empresas (emp_001, emp_002, emp_003, sit_001) values (1, 'BAR', 'BAR FANTASIA', 4);"
+            "insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001) values (1, 'Usuário CAIXA', 'CAIXA', 'x', 4), "
+            "(2, 'Usuário GARCOM', 'GARCOM', 'x', 4);"
+            "update usuarios set b_acesso_venda_mesa = true, pecentual_desconto = 100 where usu_001 = 1;")
+                        + QString::fromUtf8(casosfechamento::kLoja));
+        testsupport::abrirCaixaNesteTerminal(banco->conexao());
+        Projeto.iEmp = 1;
+        Projeto.iUsuario = 1;
+        Projeto.sUsuario = QStringLiteral("Usuário CAIXA");
+        Projeto.iIDCaixa = 1;
     }
 
     void TearDown() override
     {
-        fechamento::DefinirRotaFiscal(nullptr);
-        menu.reset();
-        TesteApp::TearDown();
+        plat::DefinirTratadorPontoPausa(nullptr);
+        s_observador = nullptr;
+        TesteNucleo::TearDown();
     }
 
-    // Sale 1 on table 3: a beer of 30,00 and a portion of 50,00 (and a cancelled line), with an
-    // advance payment of 30,00 in cash when asked.
-    void venda(bool comAntecipado)
+    void venda(const QString& tipo = QStringLiteral("M"), bool antecipado = false)
     {
-        banco->executar(QStringLiteral(
-            "delete from movimentocontacliente; delete from creceber; delete from movimentoestoque; "
-            "delete from caixaitem; delete from encerravendaitem; delete from encerravenda; "
-            "delete from venda_pag_antecipado; delete from vendaitem; delete from venda; "
-            "update clientes set saldo_atual = 0;"
-            "insert into venda (emp_001, ven_001, ven_024, ven_025, sit_001, ven_009, ven_029, dat_001_1, cpf_cliente, "
-            "nome_cliente) values (1, 1, 'M', 11, 8, 80.00, 101, '2027-02-10 12:00', 'CPF ANTIGO', 'NOME ANTIGO');"
-            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001, gar_001, "
-            "data_hora_lancamento) values (1, 1, 1, 2, 1, 50.00, 50.00, 4, 2, localtimestamp), "
-            "(1, 1, 2, 1, 1, 30.00, 30.00, 4, 2, localtimestamp), (1, 1, 3, 1, 1, 9.00, 9.00, 2, 2, localtimestamp);"));
-        if (comAntecipado)
-            banco->executar(QStringLiteral(
-                "insert into caixaitem (id_empresa, id_caixa, item, tipo_movimento, classificacao, valor, id_formapgto, "
-                "id_venda, antecipado) values (1, %1, 1, 'E', 'V', 30.00, 3, 1, true);"
-                "insert into venda_pag_antecipado (id_venda, id_empresa, id_formapgto, valor, id_situacao, id_caixa, "
-                "id_caixaitem) values (1, 1, 3, 30.00, 4, %1, 1);")
-                                .arg(Projeto.iIDCaixa));
+        banco->executar(casosfechamento::VendaDeTeste(tipo, antecipado, Projeto.iIDCaixa));
     }
+    QString linhas() { return casosfechamento::LinhasDoFechamento(*banco); }
 
-    // What a closing leaves, without the moments it was written at.
-    QString linhas()
-    {
-        const char* const partes[] = {
-            "select string_agg(concat_ws(':', sit_001, ven_009, ven_015, ven_008, ven_007, coalesce(numero_cupom, 0), "
-            "cpf_cliente, nome_cliente, coalesce(cli_001, 0), valor_couvert_m), ',') from venda",
-            "select string_agg(concat_ws(':', ite_001, coalesce(ite_012, '-')), ',' order by ite_001) from vendaitem",
-            "select string_agg(concat_ws(':', enc_003, for_001, sit_001, enc_006, enc_007, ven_cpfconsum), ',') "
-            "from encerravenda",
-            "select string_agg(concat_ws(':', ite_001, ite_003, id_formapgto, troco_dinheiro), ',' order by ite_001) "
-            "from encerravendaitem",
-            "select string_agg(concat_ws(':', item, tipo_movimento, classificacao, valor, id_formapgto, "
-            "coalesce(item_encerravenda, 0), id_encerravenda is not null, antecipado), ',' order by item) from caixaitem",
-            "select string_agg(concat_ws(':', id_cliente, id_conta, valor_nota, valor, documento, "
-            "data_vencimento - current_date), ',' order by id_creceber) from creceber",
-            "select string_agg(concat_ws(':', id_material, id_vendaitem), ',' order by id_movimentoestoque) "
-            "from movimentoestoque",
-            "select count(*)::text from movimentocontacliente",
-            "select string_agg(saldo_atual::text, ',' order by cli_001) from clientes",
-        };
-        QStringList r;
-        for (const char* sql : partes)
-            r << banco->valor(QString::fromUtf8(sql));
-        return r.join(QStringLiteral(" # "));
-    }
-
-    // The live items, as the closing screen's item list hands them to the stock exits.
-    static void itens(TServicoFechamento& s, plat::Conexao& conexao)
-    {
-        plat::Consulta q(&conexao);
-        q.definirSQL(QStringLiteral(
-            "select i.mat_001 as id_produto, i.ite_001 as nro_item, m.id_setor, i.ite_002 as qtdevenda, "
-            "i.ite_005 as valor_total from vendaitem i join materiais m on m.emp_001 = i.emp_001 "
-            "and m.mat_001 = i.mat_001 where i.ven_001 = 1 and i.sit_001 not in (0, 1, 2, 3) order by i.ite_001"));
-        q.abrir();
-        s.itens_venda = TServicoFechamento::ItensDaConsulta(q);
-    }
-
-    // The sale as the closing screen reads it, for the service: its header as the core reads it, the
-    // amounts of a sale without service charge, cover or discount.
-    fechamento::TVendaMesa cabecalho(const QList<Linha>& ls, const QVariant& cliente = QVariant())
+    // The sale as the closing screen reads it, with the totals of the payments `ls`.
+    fechamento::TVendaMesa cabecalho(const QList<Pagamento>& ls, const QVariant& cliente = QVariant())
     {
         fechamento::TVendaMesa v;
         EXPECT_TRUE(fechamento::LerVendaMesa(v, 1, 1, &banco->conexao()));
+        totais(v, ls);
         if (cliente.isValid())
             v.cli_001 = cliente;
         v.id_caixa = Projeto.iIDCaixa;
+        return v;
+    }
+    static void totais(fechamento::TVendaMesa& v, const QList<Pagamento>& ls)
+    {
         v.valor_total_venda = valores::TotalVenda(v.valor_venda, v.total_couvert, v.valor_tx, v.desconto);
         Decimal pago;
-        for (const Linha& l : ls)
+        for (const Pagamento& l : ls)
             pago += D(l.valor);
+        v.total_pago = pago;
         const valores::TTrocoRestante tr = valores::TrocoERestante(v.valor_total_venda, pago);
         v.valor_troco = tr.troco;
         v.valor_restante = tr.restante;
-        return v;
     }
 
-    std::unique_ptr<TfrmMenu> menu;
-    RotaTeste rota;
-};
-
-// Runs the closing through the service as the screen's "Confirma" does: records, fiscal issue, then
-// completion or compensation. True when the sale closed.
-bool fechar(TServicoFechamento& s, RotaTeste& rota, int linha_troco)
-{
-    if (!s.GravaFechamento(linha_troco))
-        return false;
-    s.geradores = &rota;
-    if (!s.EmiteFiscal(rota.rota)) {
-        s.DesfazFechamento();
-        return false;
-    }
-    s.ConcluiFechamento(rota.rota);
-    return true;
-}
-
-TEST_F(ServicoFechamento, MisturasDePagamento)
-{
-    struct Caso {
-        const char* nome;
-        QString rota;
-        bool recusar;
-        bool antecipado;
-        QList<Linha> linhas;
-        int linha_troco;
-        bool fecha;
-        const char* mensagem;  // the box the failing route shows, or null
-        bool pelaTela;         // also closed through the screen
-        QString esperado;
-    };
-    const Caso casos[] = {
-        {"dinheiro com troco", QStringLiteral("IMP"), false, false, {{3, "100.00", true}}, 0, true, nullptr, true,
-         QStringLiteral("1:80.00:0:0.00:0.00:1:CPF ANTIGO:NOME ANTIGO:0:0.00 # 1:S,2:S,3:- # 80.00:3:1:0.00:0.00:CPF "
-                        "ANTIGO # 1:80.00:3:20.00 # 1:E:V:80.00:3:1:t:f #  # 1:2,2:1 # 0 # 0.00")},
-        {"dinheiro e cartão na NFC-e", QStringLiteral("NFCE"), false, false, {{3, "50.00", true}, {5, "30.00"}}, -1,
-         true, nullptr, true,
-         QStringLiteral("1:80.00:0:0.00:0.00:0:CPF ANTIGO:NOME ANTIGO:0:0.00 # 1:S,2:S,3:- # 80.00:3:1:0.00:0.00:CPF "
-                        "ANTIGO # 1:50.00:3:0.00,2:30.00:5:0.00 # 1:E:V:50.00:3:1:t:f,2:E:V:30.00:5:2:t:f #  # 1:2,2:1 # "
-                        "0 # 0.00")},
-        {"antecipado e dinheiro", QStringLiteral("IMP"), false, true, {{3, "30.00", true, true}, {3, "50.00", true}}, -1,
-         true, nullptr, true,
-         QStringLiteral("1:80.00:0:0.00:0.00:1:CPF ANTIGO:NOME ANTIGO:0:0.00 # 1:S,2:S,3:- # 80.00:3:1:0.00:0.00:CPF "
-                        "ANTIGO # 1:30.00:3:0.00,2:50.00:3:0.00 # 1:E:V:30.00:3:1:t:t,2:E:V:50.00:3:2:t:f #  # 1:2,2:1 # "
-                        "0 # 0.00")},
-        {"rota fiscal que falha é compensada", QStringLiteral("NFCE"), true, false, {{3, "80.00", true}}, -1, false,
-         "Código erro NFCe: 704\r\nRejeicao: teste", true, QString()},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        rota.rota = c.rota;
-        rota.recusar = c.recusar;
-
-        // Without a screen.
-        venda(c.antecipado);
-        const QString inicial = linhas();
-        fechamento::TVendaMesa v = cabecalho(c.linhas);
-        fechamento::TParcelasPagamento pagamentos;
-        for (const Linha& l : c.linhas) {
+    // The payment lines `ls` (the advance one bound to the sale's advance row).
+    void pagamentos(fechamento::TParcelasPagamento& r, const QList<Pagamento>& ls)
+    {
+        for (const Pagamento& l : ls) {
             TParcelaPagamento p;
             p.id_formapgto = l.forma;
             p.desc_formapag = QStringLiteral("F%1").arg(l.forma);
             p.valor = D(l.valor);
             p.dinheiro = l.dinheiro;
             p.antecipado = l.antecipado;
-            pagamentos.adicionar(p);
+            p.fiado = l.fiado;
+            p.id_conta = l.fiado ? 77 : 0;
+            r.adicionar(p);
             if (l.antecipado)
-                pagamentos.definirAntecipado(pagamentos.quantidade() - 1,
-                                             banco->valor(QStringLiteral("select id_venda_pag_antecipado from "
-                                                                         "venda_pag_antecipado")).toInt());
+                r.definirAntecipado(r.quantidade() - 1,
+                                    banco->valor(QStringLiteral("select id_venda_pag_antecipado from venda_pag_antecipado")).toInt());
         }
-        TServicoFechamento s(v, pagamentos);
-        itens(s, banco->conexao());
+    }
+
+    // The live items as the closing screen's item list hands them to the stock exits.
+    QList<fechamento::TItemFechamento> itens()
+    {
+        return TServicoFechamento::ItensDaVenda(venda::LerItens(1, 1, &banco->conexao()));
+    }
+
+    fechamento::TPedidoFechamento pedido(const QString& rota)
+    {
+        fechamento::TPedidoFechamento p;
+        p.geradores = &geradores;
+        p.rota = rota;
+        p.itens_venda = itens();
+        return p;
+    }
+
+    // The closing locks held on this test's database (other tests run beside it on the same server).
+    static QString SqlTravasFechamento()
+    {
+        return QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and classid = %1 and granted "
+                              "and database = (select oid from pg_database where datname = current_database())")
+            .arg(int(TipoTrava::FechamentoVenda));
+    }
+
+    // Whether the sale's closing lock is held when the closing's records commit, as another terminal
+    // sees it.
+    void observarTrava()
+    {
+        m_observador = banco->novaConexao(QStringLiteral("observador"));
+        s_observador = m_observador.get();
+        s_travas.clear();
+        plat::DefinirTratadorPontoPausa([](const char* ponto) {
+            if (QByteArray(ponto) != "fechamento.gravacao" || !s_observador)
+                return;
+            plat::Consulta q(s_observador);
+            q.definirSQL(SqlTravasFechamento());
+            q.abrir();
+            s_travas << plat::VariantInteiro(q.valor(0));
+        });
+    }
+
+    // A closing of the sale paid 80,00 in cash written on a terminal of its own that then goes, its
+    // records in and nothing after them (`depois` runs while it still holds the sale).
+    void fechamentoCortado(const std::function<void()>& depois = {})
+    {
+        {
+            auto c = banco->novaConexao(QStringLiteral("terminal_cortado"));
+            const QList<Pagamento> ls = {{3, "80.00", true}};
+            fechamento::TVendaMesa v = cabecalho(ls);
+            fechamento::TParcelasPagamento pg;
+            pagamentos(pg, ls);
+            TServicoFechamento s(v, pg);
+            s.conexao = c.get();
+            ASSERT_TRUE(s.TravaFechamento());
+            ASSERT_TRUE(s.GravaFechamento(-1));
+            if (depois)
+                depois();
+        }
+        // The server ends the session of the terminal that went, and its lock with it.
+        for (int i = 0; i < 5000 && banco->valor(SqlTravasFechamento()) != QLatin1String("0"); ++i)
+            QThread::msleep(2);
+    }
+
+    casosfechamento::GeradoresTeste geradores;
+    static inline plat::Conexao* s_observador = nullptr;
+    static inline QList<int> s_travas;
+
+private:
+    std::unique_ptr<plat::Conexao> m_observador;
+};
+
+TEST_F(ServicoFechamento, MisturasDePagamento)
+{
+    observarTrava();
+    for (const casosfechamento::CasoMistura& c : casosfechamento::CasosMistura()) {
+        SCOPED_TRACE(c.nome);
+        geradores.recusar = c.recusar;
+        venda(QString::fromLatin1(c.tipo), c.antecipado);
+        const QString inicial = linhas();
+        fechamento::TVendaMesa v = cabecalho(c.linhas);
+        fechamento::TParcelasPagamento pg;
+        pagamentos(pg, c.linhas);
+        TServicoFechamento s(v, pg);
+        fechamento::TPedidoFechamento p = pedido(c.rota);
+        if (QByteArray(c.tipo) == "D")
+            p.transacoes = fechamento::TTransacoesFechamento::SempreDuas;
         testsupport::RespondedorTeste r;
         if (c.mensagem)
             r.esperar();
-        EXPECT_EQ(fechar(s, rota, c.linha_troco), c.fecha);
+        s_travas.clear();
+        const fechamento::TResultadoFechamento f = s.Confirmar(p);
+        EXPECT_EQ(f.desfecho, c.desfecho);
         EXPECT_EQ(r.textos(), c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList());
-        const QString servico = linhas();
-        EXPECT_EQ(servico.toStdString(), (c.fecha ? c.esperado : inicial).toStdString());
-        if (!c.fecha) {
-            EXPECT_EQ(s.id_encerravenda, 0);
+        EXPECT_EQ(linhas().toStdString(), (c.esperado.isEmpty() ? inicial : c.esperado).toStdString());
+        EXPECT_EQ(s_travas, QList<int>{c.duasTransacoes ? 1 : 0});
+        EXPECT_EQ(f.id_encerravenda > 0, c.desfecho == TDesfecho::Fechado);
+        if (c.desfecho == TDesfecho::Fechado) {
+            EXPECT_EQ(f.rota, c.rota);
+            EXPECT_EQ(QString::number(f.id_encerravenda), banco->valor(QStringLiteral("select enc_001 from encerravenda")));
         }
+        // Whatever the road, the sale's closing lock is given back.
+        EXPECT_EQ(banco->valor(SqlTravasFechamento()), QStringLiteral("0"));
+    }
+}
 
-        if (!c.pelaTela)
-            continue;
-        // The same mix through the closing screen, on the same sale.
-        if (!menu)
-            menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
-        fechamento::DefinirRotaFiscal(&rota);
-        venda(c.antecipado);
-        QList<testsupport::TrabalhoRelatorio> trabalhos;
-        auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, 1, 0, false);
-        f->executarFormShow();
-        f->aoImprimirRelatorio = testsupport::capturarEmPdf(trabalhos, pasta());
-        for (const Linha& l : c.linhas)
-            if (!l.antecipado)
-                f->insereParcela(l.forma, QStringLiteral("F%1").arg(l.forma), D(l.valor), QString(), l.dinheiro, false,
-                                 false, false);
-        testsupport::RespondedorTeste rt;
-        if (c.mensagem)
-            rt.esperar();
-        f->btConfirmaClick();
-        EXPECT_EQ(f->Tag, c.fecha ? 1 : 0);
-        EXPECT_EQ(rt.textos(), r.textos());
-        EXPECT_EQ(linhas().toStdString(), servico.toStdString()) << "pela tela";
-        fechamento::DefinirRotaFiscal(nullptr);
+// The change line: from the first cash line; with the company's switch from the first line above the
+// change when no cash line covers it; refused with its message otherwise.
+TEST_F(ServicoFechamento, RegrasDoValorEDoTroco)
+{
+    struct Caso {
+        const char* nome;
+        bool trocoTodasFormas;
+        QList<std::pair<int, const char*>> linhas;  // form (3 cash), value
+        int linhaTroco;                             // -2: refused
+        const char* mensagem;
+    };
+    const QList<Caso> casos = {
+        {"um centavo a menos", false, {{3, "79.99"}}, -2, "O valor recebido é inferior ao valor da venda!"},
+        {"valor exato", false, {{3, "80.00"}}, -1, nullptr},
+        {"troco do dinheiro", false, {{3, "50.00"}, {8, "40.00"}}, 0, nullptr},
+        {"dinheiro insuficiente", false, {{3, "5.00"}, {5, "90.00"}}, -2,
+         "Não é possivel devolver troco pois o valor recebido em dinheiro é insuficiente!"},
+        {"troco do cartão com a chave", true, {{3, "5.00"}, {5, "90.00"}}, 1, nullptr},
+        {"sem dinheiro e sem a chave", false, {{5, "100.00"}}, -2, "O valor recebido é superior ao valor da venda!"},
+        {"sem dinheiro com a chave", true, {{5, "10.00"}, {8, "80.00"}}, 1, nullptr},
+        {"a primeira maior que o troco", true, {{5, "45.00"}, {5, "45.00"}}, 0, nullptr},
+        {"nenhuma forma maior que o troco", true, {{5, "10.00"}, {5, "10.00"}, {5, "10.00"}, {5, "10.00"}, {5, "10.00"},
+                                                  {5, "10.00"}, {5, "10.00"}, {5, "10.00"}, {5, "10.00"}},
+         -2, "Não é possivel devolver troco em nenhuma forma de pagamento informada!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fechamento::TVendaMesa v;
+        v.valor_venda = D("80.00");
+        QList<Pagamento> ls;
+        QList<TParcelaPagamento> linhas;
+        for (const auto& [forma, valor] : c.linhas) {
+            ls.append({forma, valor, forma == 3});
+            TParcelaPagamento p;
+            p.id_formapgto = forma;
+            p.valor = D(valor);
+            p.dinheiro = forma == 3;
+            linhas.append(p);
+        }
+        totais(v, ls);
+        const fechamento::TTrocoFechamento t = fechamento::VerificaPagamentos(v, linhas, c.trocoTodasFormas);
+        EXPECT_EQ(t.recusa.isEmpty(), c.linhaTroco != -2);
+        if (t.recusa.isEmpty()) {
+            EXPECT_EQ(t.linha_troco, c.linhaTroco);
+        }
+        EXPECT_EQ(t.recusa, c.mensagem ? QString::fromUtf8(c.mensagem) : QString());
+    }
+}
+
+// What a "Confirma" comes to, and the questions it asked on the way, in order: a rule that refuses
+// asks nothing; the route comes after the on-account questions; a closing an earlier one left is dealt
+// with before anything is asked.
+TEST_F(ServicoFechamento, DesfechosEPerguntas)
+{
+    const QString fechada = QStringLiteral("1|1|1");
+    struct Caso {
+        const char* nome;
+        QList<Pagamento> linhas;
+        QVariant cliente;                                    // the sale's customer
+        std::function<void(ServicoFechamento&)> antes;       // before the screen reads the sale
+        std::function<void(ServicoFechamento&)> depois;      // after it, before "Confirma"
+        std::function<void(PerguntasTeste&)> respostas;
+        TDesfecho desfecho;
+        QString mensagem;      // the result's
+        QStringList caixas;    // the boxes shown on the way
+        QStringList feitas;    // the questions asked
+        bool foco;
+        QString fim;           // status of the sale | live closings | cash items of the register
+    };
+    auto sim = [](bool s) { return [s](PerguntasTeste& p) { p.rota_confirmada = s; }; };
+    const QList<Caso> casos = {
+        {"um centavo a menos", {{3, "79.99", true}}, {}, {}, {}, {}, TDesfecho::Recusado,
+         QStringLiteral("O valor recebido é inferior ao valor da venda!"), {}, {}, false, QStringLiteral("8|0|0")},
+        {"rota não confirmada", {{3, "80.00", true}}, {}, {}, {}, sim(false), TDesfecho::Parado, {}, {},
+         {QStringLiteral("rota")}, false, QStringLiteral("8|0|0")},
+        {"fechada", {{3, "80.00", true}}, {}, {}, {}, sim(true), TDesfecho::Fechado, {}, {}, {QStringLiteral("rota")}, false,
+         fechada},
+        {"caixa fechado em outro terminal", {{3, "80.00", true}}, {},
+         {}, [](ServicoFechamento& t) { t.banco->executar(QStringLiteral("update caixa set id_situacao = 1")); }, {},
+         TDesfecho::CaixaFechado, QStringLiteral("O caixa 1 não está aberto. Abra um caixa para continuar."), {},
+         {QStringLiteral("rota")}, false, QStringLiteral("8|0|0")},
+        {"item lançado em outro terminal", {{3, "80.00", true}}, {}, {},
+         [](ServicoFechamento& t) {
+             auto outro = t.banco->novaConexao(QStringLiteral("outro"));
+             plat::Consulta q(outro.get());
+             q.definirSQL(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, "
+                                         "sit_001) values (1, 1, 10, 1, 1, 7.00, 7.00, 4)"));
+             q.executar();
+         },
+         {}, TDesfecho::Alterada, fechamento::kVendaAlteradaFechamento, {}, {QStringLiteral("rota")}, false,
+         QStringLiteral("8|0|0")},
+        {"fiado sem cliente", {{14, "80.00", false, false, true}}, {}, {}, {}, {}, TDesfecho::Parado, {}, {},
+         {QStringLiteral("cliente")}, false, QStringLiteral("8|0|0")},
+        {"fiado, cliente da busca no SPC", {{14, "80.00", false, false, true}}, {},
+         [](ServicoFechamento& t) { t.banco->executar(QStringLiteral("update clientes set id_situacao_spc = 4")); }, {},
+         [](PerguntasTeste& p) { p.cliente_da_busca = 5; }, TDesfecho::Recusado,
+         QStringLiteral("Não foi possível fazer a venda, cadastro do cliente está no SPC!"), {}, {QStringLiteral("cliente")},
+         true, QStringLiteral("8|0|0")},
+        {"fiado, parcelas canceladas", {{14, "80.00", false, false, true}}, 5, {}, {}, {}, TDesfecho::Parado, {}, {},
+         {QStringLiteral("parcelas 5 80.00")}, false, QStringLiteral("8|0|0")},
+        {"fiado, parcelas e rota", {{14, "80.00", false, false, true}}, 5, {}, {},
+         [](PerguntasTeste& p) {
+             p.parcelas = QList<TParcelaFiado>{{QStringLiteral("101-1"), QDate::currentDate().addDays(30), D("80.00"), false}};
+         },
+         TDesfecho::Fechado, {}, {}, {QStringLiteral("parcelas 5 80.00"), QStringLiteral("rota")}, false, fechada},
+        {"documento de um fechamento anterior", {{3, "80.00", true}}, {},
+         [](ServicoFechamento& t) {
+             // Its fiscal document went out, and its completion failed.
+             t.fechamentoCortado([&t] { t.banco->executar(QStringLiteral("update venda set tipofiscal = 'NFCE' where ven_001 = 1")); });
+         },
+         {}, {}, TDesfecho::Retomado, {}, {}, {}, false, fechada},
+        {"fechamento cortado sem documento é desfeito", {{3, "80.00", true}}, {},
+         [](ServicoFechamento& t) { t.fechamentoCortado(); }, {}, {}, TDesfecho::Fechado, {}, {},
+         {QStringLiteral("relida"), QStringLiteral("rota")}, false, fechada},
+        {"fechamento cortado com a chave de outro terminal", {{3, "80.00", true}}, {},
+         [](ServicoFechamento& t) {
+             t.fechamentoCortado([&t] {
+                 t.banco->executar(QStringLiteral("update venda set nfce_chave_pendente = '3527', nfce_terminal_pendente = "
+                                                  "'OUTRO CAIXA' where ven_001 = 1"));
+             });
+         },
+         {}, {}, TDesfecho::Parado, {},
+         {QStringLiteral("Um fechamento desta venda foi interrompido no terminal OUTRO CAIXA com a NFC-e 3527 pendente, e só "
+                         "esse terminal tem o arquivo dela. Conclua o fechamento no terminal OUTRO CAIXA.")},
+         {}, false, QStringLiteral("8|1|1")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        venda();
+        banco->executar(QStringLiteral("update caixa set id_situacao = 4; update clientes set id_situacao_spc = 1"));
+        if (c.antes)
+            c.antes(*this);
+        fechamento::TVendaMesa v = cabecalho(c.linhas, c.cliente);
+        fechamento::TParcelasPagamento pg;
+        pagamentos(pg, c.linhas);
+        if (c.depois)
+            c.depois(*this);
+        PerguntasTeste perguntas;
+        perguntas.venda = &v;
+        // The sale read again as the screen reads it, with the same payments.
+        perguntas.relida = [&] { v = cabecalho(c.linhas, c.cliente); };
+        if (c.respostas)
+            c.respostas(perguntas);
+        fechamento::TPedidoFechamento p = pedido(QStringLiteral("IMP"));
+        p.perguntas = &perguntas;
+        TServicoFechamento s(v, pg);
+        testsupport::RespondedorTeste r;
+        r.esperar(int(c.caixas.size()));
+        const fechamento::TResultadoFechamento f = s.Confirmar(p);
+        EXPECT_EQ(f.desfecho, c.desfecho);
+        EXPECT_EQ(f.mensagem, c.mensagem);
+        EXPECT_EQ(f.foco_pagamento, c.foco);
+        EXPECT_EQ(r.textos(), c.caixas);
+        EXPECT_EQ(perguntas.feitas, c.feitas);
+        EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, (select count(*) from encerravenda where sit_001 = 1), "
+                                              "(select count(*) from caixaitem)) from venda where ven_001 = 1")),
+                  c.fim);
+        if (c.desfecho == TDesfecho::Retomado) {
+            EXPECT_EQ(f.rota, QStringLiteral("FISCAL"));
+        }
     }
 }
 
@@ -288,31 +433,24 @@ TEST_F(ServicoFechamento, FiadoComParcelas)
 {
     for (const bool recusar : {false, true}) {
         SCOPED_TRACE(recusar ? "recusada" : "autorizada");
-        rota.rota = QStringLiteral("NFCE");
-        rota.recusar = recusar;
-        venda(false);
+        geradores.recusar = recusar;
+        venda();
         const QString inicial = linhas();
-        const QList<Linha> ls = {{14, "80.00", false, false, true}};
+        const QList<Pagamento> ls = {{14, "80.00", false, false, true}};
         fechamento::TVendaMesa v = cabecalho(ls, 5);
-        fechamento::TParcelasPagamento pagamentos;
-        TParcelaPagamento p;
-        p.id_formapgto = 14;
-        p.desc_formapag = QStringLiteral("A RECEBER");
-        p.valor = D("80.00");
-        p.fiado = true;
-        p.id_conta = 77;
-        pagamentos.adicionar(p);
-        TServicoFechamento s(v, pagamentos);
-        itens(s, banco->conexao());
-        s.total_fiado = D("80.00");
-        s.conta_fiado = 77;
+        fechamento::TParcelasPagamento pg;
+        pagamentos(pg, ls);
+        TServicoFechamento s(v, pg);
+        fechamento::TPedidoFechamento p = pedido(QStringLiteral("NFCE"));
         const QList<Decimal> valores = valores::Parcelas(D("80.00"), 2);
-        s.parcelas_fiado = QList<TParcelaFiado>{{QStringLiteral("101-1"), QDate::currentDate().addDays(30), valores.at(0), false},
+        p.parcelas_fiado = QList<TParcelaFiado>{{QStringLiteral("101-1"), QDate::currentDate().addDays(30), valores.at(0), false},
                                                 {QStringLiteral("101-2"), QDate::currentDate().addDays(60), valores.at(1), false}};
         testsupport::RespondedorTeste r;
         if (recusar)
             r.esperar();
-        EXPECT_EQ(fechar(s, rota, -1), !recusar);
+        const fechamento::TResultadoFechamento f = s.Confirmar(p);
+        EXPECT_EQ(f.desfecho, recusar ? TDesfecho::NaoEmitido : TDesfecho::Fechado);
+        EXPECT_EQ(f.fiado, !recusar);
         EXPECT_FALSE(s.parcelas_fiado.has_value());
         if (recusar) {
             EXPECT_EQ(linhas().toStdString(), inicial.toStdString());

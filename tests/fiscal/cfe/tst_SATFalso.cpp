@@ -470,6 +470,58 @@ TEST_F(SATFalso, ConsultaDeSessao)
     EXPECT_EQ(Ler(lib.Consultar(97, 4321).value_or("")).codigoDeRetorno(), 8000);
 }
 
+// The log of answers: each answer numbered as the device gives it, with the test's label and whether
+// it reached the caller, long after the state has forgotten its session; the session queries repeat
+// old answers and add nothing. A line of a call whose state never reached the file (its process
+// killed in between), or cut short, stands for nothing: the next answer takes its number.
+TEST_F(SATFalso, LogDeRespostasGuardaTodas)
+{
+    sat.DefinirEtiqueta("K1.0.7");
+    vovCFe::TCFe venda;
+    const std::string entregue = Vender(11, venda);
+    sat.AgendarFalha({"EnviarDadosVenda", TTipoFalha::SemResposta, false, true});
+    EXPECT_FALSE(lib.Venda(12, Requisicao()));
+    EXPECT_EQ(Ler(lib.Consultar(13, 12).value_or("")).codigoDeRetorno(), 6000);
+    sat.DefinirEtiqueta("K1.0.8");
+    for (int sessao = 100; sessao < 100 + int(satfalso::kMaxRespostasGuardadas); ++sessao)
+        lib.Funcao<TSoSessao>("ConsultarSAT")(sessao);
+    EXPECT_FALSE(sat.RespostaGuardada(11));
+    EXPECT_FALSE(sat.RespostaGuardada(12));
+
+    std::vector<satfalso::TRespostaDada> dadas = sat.RespostasDadas();
+    ASSERT_EQ(dadas.size(), 2 + satfalso::kMaxRespostasGuardadas);
+    EXPECT_EQ(dadas[0].numero, 1);
+    EXPECT_EQ(dadas[0].sessao, 11);
+    EXPECT_EQ(dadas[0].funcao, "EnviarDadosVenda");
+    EXPECT_EQ(dadas[0].etiqueta, "K1.0.7");
+    EXPECT_TRUE(dadas[0].entregue);
+    EXPECT_EQ(dadas[0].resposta, entregue);
+    EXPECT_EQ(dadas[1].sessao, 12);
+    EXPECT_FALSE(dadas[1].entregue);
+    EXPECT_EQ(Ler(dadas[1].resposta).codigoDeRetorno(), 6000);
+    EXPECT_EQ(dadas.back().numero, long(dadas.size()));
+    EXPECT_EQ(dadas.back().etiqueta, "K1.0.8");
+
+    // A line numbered past the state's count, and a line cut short at the end of the file.
+    const long proximo = long(dadas.size()) + 1;
+    {
+        std::FILE* f = std::fopen(satfalso::CaminhoRespostas(sat.Arquivo()).c_str(), "ab");
+        ASSERT_TRUE(f);
+        std::fprintf(f, "%ld\t77\tEnviarDadosVenda\t\t1\t77|06000|nunca gravada\n%ld\t78\tEnviar", proximo, proximo + 1);
+        std::fclose(f);
+    }
+    EXPECT_EQ(sat.RespostasDadas().size(), dadas.size());
+    lib.Funcao<TSoSessao>("ConsultarSAT")(79);
+    lib.Funcao<TSoSessao>("ConsultarSAT")(80);
+    dadas = sat.RespostasDadas();
+    ASSERT_EQ(dadas.size(), 4 + satfalso::kMaxRespostasGuardadas);
+    EXPECT_EQ(dadas[std::size_t(proximo - 1)].sessao, 79);
+    EXPECT_EQ(dadas.back().sessao, 80);
+
+    sat.Reiniciar();
+    EXPECT_TRUE(sat.RespostasDadas().empty());
+}
+
 // The status: 28 fields, or 27 without LISTA_FINAL; the device clock; the lock state as text or number.
 TEST_F(SATFalso, StatusOperacional)
 {

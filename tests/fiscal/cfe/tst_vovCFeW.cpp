@@ -2,6 +2,7 @@
 // golden files, then one table over the tax variants, the service items, the registration and
 // number forms, the layout-version rules and the count alerts, each case with its exact alerts.
 #include "CFeTeste.h"
+#include <Dourado.h>
 
 #include <vovCFeW.h>
 
@@ -13,18 +14,6 @@ using namespace cfeteste;
 using vovCFe::TCFe;
 
 namespace {
-
-// Writes the actual text beside the build when it differs, so a change can be read and taken over.
-void CompararComArquivo(const QByteArray& gerado, const char* nome)
-{
-    const QByteArray esperado = LerDados(nome);
-    if (gerado != esperado) {
-        QFile f(QStringLiteral("/tmp/") + QString::fromLatin1(nome));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(gerado);
-    }
-    EXPECT_EQ(QString::fromUtf8(gerado), QString::fromUtf8(esperado)) << nome;
-}
 
 QString Alerta(const QString& caminho, const char* id, const char* tag, const QString& descricao, const QString& msg)
 {
@@ -54,13 +43,13 @@ TEST(vovCFeW, RequisicaoECompletoDeUmaVendaTipica)
 {
     TCFe requisicao;
     Venda(requisicao);
-    CompararComArquivo(requisicao.GerarXML(true), "CFe-requisicao.xml");
+    EXPECT_DOURADO(requisicao.GerarXML(true), "CFe-requisicao.xml");
     EXPECT_EQ(Escrever(requisicao, true).alertas, QStringList());
 
     TCFe completo;
     Autorizada(completo);
     completo.IdentarXML = true;
-    CompararComArquivo(completo.GerarXML(false), "CFe-completo.xml");
+    EXPECT_DOURADO(completo.GerarXML(false), "CFe-completo.xml");
     // The document keeps what it generated.
     EXPECT_EQ(completo.XMLOriginal(), LerDados("CFe-completo.xml"));
 }

@@ -38,8 +38,11 @@ TEST_F(Autorizacao, SincronoAutorizado)
 {
     nfe->Configuracoes().Arquivos().Salvar = true;
     nfe->Configuracoes().Geral().Salvar = true;
+    QStringList autorizadas;
+    autoridade.aoAutorizar([&](const QString& chave) { autorizadas << chave; });
     NotaFiscal& nota = NotaAssinada();
     ASSERT_TRUE(ws().Envia(QStringLiteral("7"), true));
+    EXPECT_EQ(autorizadas, QStringList{nota.NumID()});
     EXPECT_EQ(autoridade.pedidos(S::RetAutorizacao).size(), 0);
     ASSERT_EQ(autoridade.pedidos(S::Autorizacao).size(), 1);
     const AutoridadeFalsa::Pedido p = autoridade.pedidos(S::Autorizacao).first();
@@ -172,8 +175,11 @@ TEST_F(Autorizacao, EsperasDoRelogioETentativas)
 }
 
 // A batch of two, one authorised: true, and Msg names the other with its number, status and reason.
+// The authority tells of the one it authorised, when it answers the receipt.
 TEST_F(Autorizacao, LoteDeDuasComUmaAutorizada)
 {
+    QStringList autorizadas;
+    autoridade.aoAutorizar([&](const QString& chave) { autorizadas << chave; });
     Cenario duas;
     duas.cStatProt = {100, 539};
     autoridade.roteirizar(S::Autorizacao, [] { Cenario c; c.cStat = 103; return c; }());
@@ -182,6 +188,7 @@ TEST_F(Autorizacao, LoteDeDuasComUmaAutorizada)
     NotaFiscal& b = NotaAssinada(11);
     const QString assinadaB = b.XMLOriginal();
     ASSERT_TRUE(ws().Envia(QStringLiteral("4")));
+    EXPECT_EQ(autorizadas, QStringList{a.NumID()});
     EXPECT_TRUE(a.Confirmada());
     EXPECT_FALSE(b.Confirmada());
     EXPECT_EQ(b.cStat(), 539);

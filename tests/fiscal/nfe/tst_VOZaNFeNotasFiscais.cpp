@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <Dourado.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -1184,8 +1185,8 @@ TEST_F(NotasFiscais, AssinadaLidaNaArvoreComoOTexto)
 // kept or without accents, indented) are, byte for byte, the ones kept in dados/assinadas, alerts
 // included, and verify with xmlsec1 and validate against the official schema. The certificate is
 // made anew for every run, so the signature value and the certificate are compared as masks; what
-// they sign is in the digest and in xmlsec1's verdict. KESTRUNOVA_GRAVAR_ASSINADAS=<folder> writes
-// the files there instead.
+// they sign is in the digest and in xmlsec1's verdict. KESTRUNOVA_GRAVAR_DADOS=1 writes the files
+// instead.
 TEST_F(NotasFiscais, AssinadasSaoAsGuardadas)
 {
     const QString especiais = QStringLiteral("FILÉ À PARMEGIANA & CIA <1/2> \"ESPECIAL\" D'ÁGUA  com   brancos ");
@@ -1212,7 +1213,6 @@ TEST_F(NotasFiscais, AssinadasSaoAsGuardadas)
         {"nfe-texto-sem-acentos", moNFe, teNormal, true, false, 4, "", true},
         {"nfe-alertas-identada", moNFe, teNormal, false, true, 2, "12345678900", true},
     };
-    const QString gravar = qEnvironmentVariable("KESTRUNOVA_GRAVAR_ASSINADAS");
     const QRegularExpression mascaras(QStringLiteral("(<(SignatureValue|X509Certificate)>)[^<]*(</)"));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -1251,14 +1251,7 @@ TEST_F(NotasFiscais, AssinadasSaoAsGuardadas)
         guardado.replace(mascaras, QStringLiteral("\\1*\\3"));
         guardado += QStringLiteral("\n--- alertas ---\n") + nota.Alertas();
         const QString arquivo = QStringLiteral("assinadas/%1.txt").arg(QString::fromLatin1(c.nome));
-        if (!gravar.isEmpty()) {
-            QDir().mkpath(gravar + QStringLiteral("/assinadas"));
-            QFile f(gravar + QLatin1Char('/') + arquivo);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(guardado.toUtf8());
-            continue;
-        }
-        EXPECT_EQ(guardado.toStdString(), LerArquivo(CaminhoTeste("/dados/") + arquivo).toStdString());
+        EXPECT_DOURADO(guardado, arquivo);
         EXPECT_EQ(XmlSec(assinado).toStdString(), "");
         if (!TemSchemas())
             continue;

@@ -1,8 +1,8 @@
 // The writer's text, its alert lines and its TXT rendering for notes of every group, NF-e and
 // NFC-e, option by option, with texts to filter and escape and decimals of every scale, compared
 // byte for byte with the files in dados/escritor/. Those files were written by the writer before it
-// stopped building each field through QVariant and temporaries; with KESTRUNOVA_GRAVAR_ESCRITOR set
-// to a folder the test writes them there instead of comparing.
+// stopped building each field through QVariant and temporaries; KESTRUNOVA_GRAVAR_DADOS=1 writes them
+// instead of comparing.
 #include "NotaCompleta.h"
 
 #include <VOZaDFeUtil.h>
@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <Dourado.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -71,14 +72,6 @@ QString Escrito(TNFeW& w, bool ok)
            + QLatin1Char('\n');
 }
 
-QString Ler(const QString& caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("(sem o arquivo %1)").arg(caminho);
-    return QString::fromUtf8(f.readAll());
-}
-
 TEST_F(vovNFeWBytes, OsMesmosBytesDeAntes)
 {
     const auto nada = [](auto&) {};
@@ -116,9 +109,6 @@ TEST_F(vovNFeWBytes, OsMesmosBytesDeAntes)
              w.Opcoes.GerarTXTSimultaneamente = true;
          }},
     };
-    const QString gravar = qEnvironmentVariable("KESTRUNOVA_GRAVAR_ESCRITOR");
-    if (!gravar.isEmpty())
-        QDir().mkpath(gravar);
     for (const bool nfce : {false, true}) {
         for (const Caso& c : casos) {
             const QString nome = QStringLiteral("%1-%2.txt").arg(nfce ? QStringLiteral("nfce") : QStringLiteral("nfe"), QString::fromLatin1(c.nome));
@@ -136,13 +126,7 @@ TEST_F(vovNFeWBytes, OsMesmosBytesDeAntes)
             const QString primeira = Escrito(w, ok);
             const bool ok2 = w.GerarXml();
             EXPECT_EQ(Escrito(w, ok2).toStdString(), primeira.toStdString());
-            if (!gravar.isEmpty()) {
-                QFile f(gravar + QLatin1Char('/') + nome);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(primeira.toUtf8());
-                continue;
-            }
-            EXPECT_EQ(primeira.toStdString(), Ler(CaminhoTeste("/dados/escritor/") + nome).toStdString());
+            EXPECT_DOURADO(primeira, QStringLiteral("escritor/") + nome);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <Dourado.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
@@ -901,45 +902,6 @@ TEST_F(vovNFeWDocumento, AlertasDoFechamento)
 
 namespace {
 
-// One element a line, so that a difference reads as a short diff.
-QString Legivel(const QString& xml)
-{
-    QString r = xml;
-    r.replace(QLatin1String("><"), QLatin1String(">\n<"));
-    return r;
-}
-
-// The document against its golden file, byte for byte. KESTRUNOVA_GRAVAR_DADOS=1 writes the file
-// instead (after a deliberate change of the output).
-void CompararComArquivo(const QString& xml, const char* nome)
-{
-    const QString caminho = CaminhoTeste("/dados/") + QString::fromLatin1(nome);
-    if (qEnvironmentVariableIntValue("KESTRUNOVA_GRAVAR_DADOS") == 1) {
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(xml.toUtf8());
-        return;
-    }
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
-    const QByteArray esperado = f.readAll();
-    const QByteArray obtido = xml.toUtf8();
-    if (esperado == obtido)
-        return;
-    const QStringList a = Legivel(QString::fromUtf8(esperado)).split(QLatin1Char('\n'));
-    const QStringList b = Legivel(xml).split(QLatin1Char('\n'));
-    QString relato;
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const QString la = i < a.size() ? a[i] : QStringLiteral("(fim)");
-        const QString lb = i < b.size() ? b[i] : QStringLiteral("(fim)");
-        if (la != lb)
-            relato += QStringLiteral("linha %1\n  esperado: %2\n  obtido:   %3\n").arg(i + 1).arg(la, lb);
-        if (relato.size() > 4000)
-            break;
-    }
-    ADD_FAILURE() << nome << " difere do arquivo:\n" << relato.toStdString();
-}
-
 }  // namespace
 
 TEST_F(vovNFeWDocumento, DocumentosInteirosComoOsArquivos)
@@ -949,7 +911,7 @@ TEST_F(vovNFeWDocumento, DocumentosInteirosComoOsArquivos)
         NFCeMinima(nfe);
         TNFeW w(nfe);
         w.GerarXml();
-        CompararComArquivo(w.Gerador.ArquivoFormatoXML, "NFCe-4.00.xml");
+        EXPECT_DOURADO(w.Gerador.ArquivoFormatoXML, "NFCe-4.00.xml");
     }
     {
         TNFe nfe;
@@ -966,7 +928,7 @@ TEST_F(vovNFeWDocumento, DocumentosInteirosComoOsArquivos)
         w.IdCSRT = 1;
         w.CSRT = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
         w.GerarXml();
-        CompararComArquivo(w.Gerador.ArquivoFormatoXML, "nfeProc-NFe-4.00.xml");
+        EXPECT_DOURADO(w.Gerador.ArquivoFormatoXML, "nfeProc-NFe-4.00.xml");
     }
     {
         // Layout 2.00 has no schema in the package: its form is held by the file alone.
@@ -975,6 +937,6 @@ TEST_F(vovNFeWDocumento, DocumentosInteirosComoOsArquivos)
         TNFeW w(nfe);
         w.Gerador.Opcoes.IdentarXML = true;
         w.GerarXml();
-        CompararComArquivo(w.Gerador.ArquivoFormatoXML, "NFe-2.00.xml");
+        EXPECT_DOURADO(w.Gerador.ArquivoFormatoXML, "NFe-2.00.xml");
     }
 }

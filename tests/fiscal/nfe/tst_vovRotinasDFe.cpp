@@ -51,6 +51,34 @@ TEST(RotinasDFe, Textos)
     EXPECT_EQ(Mensagem([] { DecodificarBase64(QStringLiteral("ab$=")); }), QStringLiteral("Texto Base64 inválido"));
 }
 
+// The plain form of Base64 is read straight from the text; every text reads as Qt's strict reading
+// of it reads (the same bytes, or the same refusal), whatever its length, pads, leftover bits,
+// blanks or letters.
+TEST(RotinasDFe, Base64ComoALeituraEstritaDoQt)
+{
+    QStringList textos;
+    for (int n = 0; n <= 7; ++n) {
+        QByteArray bytes;
+        for (int i = 0; i < n; ++i)
+            bytes += char(0xF7 - 37 * i);
+        textos << QString::fromLatin1(bytes.toBase64());
+    }
+    textos << QStringLiteral("QR==") << QStringLiteral("QUJ=") << QStringLiteral("QUI=") << QStringLiteral("QQ==")
+           << QStringLiteral("A===") << QStringLiteral("====") << QStringLiteral("QQ=A") << QStringLiteral("Q=Q=")
+           << QStringLiteral("QUJD\nRA==") << QStringLiteral("QUJD RA==") << QStringLiteral("  QUJD\n")
+           << QStringLiteral("QUJÉ") << QStringLiteral("QUJD-_==") << QStringLiteral("+/+/") << QStringLiteral("QQ")
+           << QStringLiteral("QUJDRA==QQ==") << QString();
+    for (const QString& t : textos) {
+        const QByteArray latin1 = t.trimmed().toLatin1();
+        const auto qt = QByteArray::fromBase64Encoding(latin1, QByteArray::AbortOnBase64DecodingErrors);
+        const bool aceito = qt && latin1.size() % 4 == 0;
+        if (aceito)
+            EXPECT_EQ(DecodificarBase64(t), *qt) << t.toStdString();
+        else
+            EXPECT_EQ(Mensagem([&] { DecodificarBase64(t); }), QStringLiteral("Texto Base64 inválido")) << t.toStdString();
+    }
+}
+
 TEST(RotinasDFe, BytesDeUTF8)
 {
     // Each well-formed character of UTF-8 is decoded; any other byte stands for itself, as Latin-1.
@@ -103,4 +131,10 @@ TEST(RotinasDFe, Descompactar)
     QByteArray zipCurto = Zip({{"a.xml", doc, false}});
     zipCurto.truncate(100);
     EXPECT_EQ(Mensagem([&] { Descompactar(zipCurto); }), QStringLiteral("Arquivo ZIP danificado: entrada incompleta"));
+    // A document stopped halfway leaves nothing behind for the next one, in any packing.
+    EXPECT_TRUE(Mensagem([&] { Descompactar(gz.left(gz.size() / 2)); }).startsWith(QStringLiteral("Dados compactados danificados")));
+    EXPECT_EQ(Descompactar(Zip({{"a.xml", doc, true}})), doc);
+    EXPECT_EQ(Mensagem([&] { Descompactar(Zlib(doc), 1000); }), QStringLiteral("Documento descompactado maior que o limite de 1000 bytes"));
+    EXPECT_EQ(Descompactar(Gzip(doc)), doc);
+    EXPECT_EQ(Descompactar(Zlib("<b/>")), QByteArray("<b/>"));
 }

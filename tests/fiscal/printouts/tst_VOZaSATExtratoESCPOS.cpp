@@ -1,5 +1,5 @@
 // The CF-e receipts as POS-printer tag text: whole receipts against golden buffers (files beside
-// this test; KESTRUNOVA_GRAVAR_GOLDEN=1 rewrites them), and the layout rules one by one: item
+// dados/extrato_escpos; KESTRUNOVA_GRAVAR_DADOS=1 rewrites them), and the layout rules one by one: item
 // lines, numbers, the header's parts, barcodes by printer, the summary's notes, the end, document
 // texts that look like tags, and the MF-e's plain text.
 #include <CaminhosTeste.h>
@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <Dourado.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,37 +50,6 @@ QString Legivel(const QStringList& linhas)
         r += l + QLatin1Char('\n');
     }
     return r;
-}
-
-// The first differing line with a little context, for a readable failure.
-std::string Diferenca(const QString& esperado, const QString& obtido)
-{
-    const QStringList a = esperado.split(QLatin1Char('\n'));
-    const QStringList b = obtido.split(QLatin1Char('\n'));
-    qsizetype i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    std::string r = "first difference at line " + std::to_string(i + 1) + "\n";
-    for (qsizetype j = std::max<qsizetype>(0, i - 2); j < i + 3; ++j) {
-        r += "  expected: " + (j < a.size() ? a[j].toStdString() : std::string("<end>")) + "\n";
-        r += "  actual:   " + (j < b.size() ? b[j].toStdString() : std::string("<end>")) + "\n";
-    }
-    return r;
-}
-
-void CompararGolden(const QString& nome, const QString& obtido)
-{
-    const QString arquivo = Pasta() + S("/extrato_escpos/") + nome + S(".txt");
-    if (qEnvironmentVariableIsSet("KESTRUNOVA_GRAVAR_GOLDEN")) {
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << arquivo.toStdString();
-        f.write(obtido.toUtf8());
-        return;
-    }
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    const QString esperado = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(esperado == obtido) << nome.toStdString() << ": " << Diferenca(esperado, obtido);
 }
 
 const QString CHAVE = S("35180811222333000181590001234560000420012345");
@@ -200,39 +170,39 @@ protected:
 TEST_F(ExtratoESCPOS, GoldenCompletoNormal)
 {
     Normal();
-    CompararGolden(S("completo_normal"), Completo());
+    EXPECT_DOURADO(Completo(), "extrato_escpos/completo_normal.txt");
     EXPECT_EQ(printer.Buffer().Count(), 0) << "the buffer was printed";
     EXPECT_TRUE(enviado.contains("SABOR E ARTE"));
 }
 
 TEST_F(ExtratoESCPOS, GoldenCompletoLateral)
 {
-    CompararGolden(S("completo_lateral"), Completo());
+    EXPECT_DOURADO(Completo(), "extrato_escpos/completo_lateral.txt");
 }
 
 TEST_F(ExtratoESCPOS, GoldenResumido)
 {
     Normal();
-    CompararGolden(S("resumido_normal"), Resumido());
+    EXPECT_DOURADO(Resumido(), "extrato_escpos/resumido_normal.txt");
     extrato.ImprimeQRCodeLateral = true;
     extrato.ImprimeLogoLateral = true;
-    CompararGolden(S("resumido_lateral"), Resumido());
+    EXPECT_DOURADO(Resumido(), "extrato_escpos/resumido_lateral.txt");
 }
 
 TEST_F(ExtratoESCPOS, GoldenCancelamento)
 {
     Normal();
-    CompararGolden(S("cancelamento_normal"), Cancelado());
+    EXPECT_DOURADO(Cancelado(), "extrato_escpos/cancelamento_normal.txt");
     extrato.ImprimeQRCodeLateral = true;
     extrato.ImprimeLogoLateral = true;
-    CompararGolden(S("cancelamento_lateral"), Cancelado());
+    EXPECT_DOURADO(Cancelado(), "extrato_escpos/cancelamento_lateral.txt");
 }
 
 TEST_F(ExtratoESCPOS, GoldenHomologacao)
 {
     Normal();
     cfe.ide.tpAmb = taHomologacao;
-    CompararGolden(S("completo_homologacao"), Completo());
+    EXPECT_DOURADO(Completo(), "extrato_escpos/completo_homologacao.txt");
     // The number is zeros on the cancellation too, the banner from the sale's environment.
     Cancelado();
     EXPECT_EQ(LinhaQueComeca(S("</ce><c><n>EXTRATO No.")),
@@ -253,7 +223,7 @@ TEST_F(ExtratoESCPOS, GoldenBematechDuasLinhas)
     extrato.ImprimeEmUmaLinha = false;
     extrato.ImprimeCodigoEan = true;
     printer.CortaPapel = false;
-    CompararGolden(S("bematech_duas_linhas"), Completo());
+    EXPECT_DOURADO(Completo(), "extrato_escpos/bematech_duas_linhas.txt");
 }
 
 // The sale's file was lost: the header from the cancellation, then its own data and the end.
@@ -263,7 +233,7 @@ TEST_F(ExtratoESCPOS, GoldenCancelamentoSemVenda)
     vovCFe::TCFe vazia;
     buffer.clear();
     extrato.ImprimirExtratoCancelamento(&vazia, &canc);
-    CompararGolden(S("cancelamento_sem_venda"), Legivel(buffer));
+    EXPECT_DOURADO(Legivel(buffer), "extrato_escpos/cancelamento_sem_venda.txt");
 }
 
 // ---- Layout rules ---------------------------------------------------------------------------------
@@ -539,7 +509,7 @@ TEST_F(ExtratoESCPOS, GoldenTextoMFe)
     printer.Buffer().Add(QByteArray("linha de outro cupom"));
     const QString texto = extrato.GerarImpressaoFiscalMFe(&cfe);
     EXPECT_TRUE(texto.endsWith(S("\r\n")));
-    CompararGolden(S("texto_mfe"), QString(texto).replace(S("\r\n"), S("\n")));
+    EXPECT_DOURADO(QString(texto).replace(S("\r\n"), S("\n")), "extrato_escpos/texto_mfe.txt");
     EXPECT_TRUE(extrato.ImprimeQRCode) << "restored";
     EXPECT_EQ(printer.Buffer().Count(), 1) << "the buffer is left as it was";
     EXPECT_TRUE(enviado.isEmpty()) << "nothing printed";

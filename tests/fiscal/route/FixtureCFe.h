@@ -47,6 +47,9 @@ struct ItemCFe {
     const char* quantidade = "1";
     const char* unitario = "10.00";
     int situacao = 4;
+    // The value of the line's add-ons and its discount, in its total as the selling screens write it.
+    const char* adicionais = "0";
+    const char* desconto = "0";
 };
 
 struct PagamentoCFe {
@@ -119,14 +122,17 @@ public:
         int n = 0;
         for (const ItemCFe& it : itens) {
             plat::Consulta q(&c);
-            q.definirSQL(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001)"
-                                        " values (1, :v, :i, :m, :q::numeric, :u::numeric, :q::numeric * :u::numeric, :s)"));
+            q.definirSQL(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, desconto,"
+                                        " sit_001) values (1, :v, :i, :m, :q::numeric, :u::numeric, round(:q::numeric * :u::numeric"
+                                        " + :a::numeric - :d::numeric, 2), :d::numeric, :s)"));
             q.parametro(QStringLiteral("v"), venda);
             q.parametro(QStringLiteral("i"), ++n);
             q.parametro(QStringLiteral("m"), it.material);
             q.parametro(QStringLiteral("q"), QString::fromLatin1(it.quantidade));
             q.parametro(QStringLiteral("u"), QString::fromLatin1(it.unitario));
             q.parametro(QStringLiteral("s"), it.situacao);
+            q.parametro(QStringLiteral("a"), QString::fromLatin1(it.adicionais));
+            q.parametro(QStringLiteral("d"), QString::fromLatin1(it.desconto));
             q.executar();
         }
         plat::Consulta v(&c);

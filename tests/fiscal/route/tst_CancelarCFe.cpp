@@ -51,6 +51,23 @@ TEST_F(CancelarCFeTeste, CancelaEGravaChaveSessaoESerie)
     EXPECT_EQ(coluna(40, "ven_034"), cancelamento);
 }
 
+// The device cancels its last sale within 30 minutes of its issue only: later it refuses, and nothing
+// is written.
+TEST_F(CancelarCFeTeste, ForaDoPrazoDoSATRecusado)
+{
+    criarVenda(42, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_TRUE(emitir(42).startsWith(QLatin1String("true 6000")));
+    dispositivo.DefinirRelogio("20260317150100");
+    relogio.definir(QDateTime(QDate(2026, 3, 17), QTime(15, 1, 30)));
+    const QString r = cancelar(42);
+    EXPECT_TRUE(r.startsWith(QStringLiteral("false 7010 Erro de validação do conteúdo."))) << s(r);
+    EXPECT_EQ(s(coluna(42, "ven_034")), "-");
+    EXPECT_FALSE(dispositivo.Estado().ultimaVendaCancelada);
+    // Within them it does.
+    dispositivo.DefinirRelogio("20260317150000");
+    EXPECT_TRUE(cancelar(42).startsWith(QLatin1String("true 7000")));
+}
+
 TEST_F(CancelarCFeTeste, SerieDesconhecidaMantemAGravada)
 {
     criarVenda(41, {{1, "1", "10.00"}}, {{1, "10.00"}});
@@ -82,8 +99,9 @@ TEST_F(CancelarCFeTeste, VendaDoMesAnteriorEVendaSemArquivo)
         ASSERT_TRUE(QFile::exists(arquivo));
         if (c.apagarArquivo)
             QFile::remove(arquivo);
-        dispositivo.DefinirRelogio("20260317143000");
-        relogio.definir(QDateTime(QDate(2026, 3, 17), QTime(14, 31, 0)));
+        // Cancelled in the next month, within the device's 30 minutes.
+        dispositivo.DefinirRelogio("20260301001500");
+        relogio.definir(QDateTime(QDate(2026, 3, 1), QTime(0, 15, 30)));
         const int antes = fila.impressos;
         EXPECT_EQ(s(cancelar(venda)), "true 7000 Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado.");
         EXPECT_EQ(coluna(venda, "ven_034"), QString::fromStdString(dispositivo.Estado().ultimoCFe));

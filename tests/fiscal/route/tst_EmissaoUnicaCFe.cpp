@@ -98,8 +98,14 @@ TEST_F(EmissaoUnicaCFe, GravacaoFalhaSemLinhaParcialEARetomadaTerminaPelaSessao)
     EXPECT_EQ(s(valor(QStringLiteral("select coalesce(ven_satstatus, -1) from encerravenda where ven_001 = 20"))), "-1");
     EXPECT_EQ(s(valor(QStringLiteral("select count(*) from vendaitem where ven_001 = 20 and orm_codigo is not null"))), "0");
 
+    // The CF-e the write-back could not take is kept apart: the retry finishes the sale on it without
+    // asking the device, which may have forgotten that session by then.
+    EXPECT_EQ(s(valor(QStringLiteral("select concat_ws('|', ven_001, sessao, chave = '%1', serie, coalesce(chave_cancelamento, '-')) "
+                                     "from cfe_sessao_venda")
+                          .arg(QString::fromStdString(dispositivo.ChaveUltimaVenda())))),
+              s(QStringLiteral("20|%1|t|900004019|-").arg(sessao)));
     executar(QStringLiteral("drop trigger tg_falha on encerravendaitem"));
-    EXPECT_EQ(s(emitir(20)), "true 6000 Emitido com sucesso + conteúdo notas.");
+    EXPECT_EQ(s(emitir(20)), s(QStringLiteral("true 6000 O CF-e da sessão %1, emitido antes pelo SAT, é o desta venda.").arg(sessao)));
     EXPECT_EQ(chave(20), QString::fromStdString(dispositivo.ChaveUltimaVenda()));
     EXPECT_EQ(coluna(20, "ven_033"), QString::number(sessao));
     EXPECT_EQ(s(coluna(20, "ven_036")), "900004019");
@@ -107,7 +113,7 @@ TEST_F(EmissaoUnicaCFe, GravacaoFalhaSemLinhaParcialEARetomadaTerminaPelaSessao)
     EXPECT_EQ(s(valor(QStringLiteral("select count(*) from vendaitem where ven_001 = 20 and orm_codigo is not null"))), "2");
     EXPECT_EQ(fila.impressos, 1);
     EXPECT_EQ(chamadas("EnviarDadosVenda"), 1);
-    EXPECT_EQ(chamadas("ConsultarNumeroSessao"), 1);
+    EXPECT_EQ(chamadas("ConsultarNumeroSessao"), 0);
     EXPECT_EQ(emitidos(), 1);
 }
 
@@ -174,20 +180,62 @@ TEST_F(EmissaoUnicaCFe, CFeRecuperadoComPagamentosMudadosRecusado)
     dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = true});
     EXPECT_TRUE(emitir(20).startsWith(QLatin1String("false 0 ")));
     const int sessao = sessaoDe("EnviarDadosVenda");
+    // The device has issued another sale since: that CF-e is no longer its last, and it cannot be cancelled.
+    criarVenda(21, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_TRUE(emitir(21).startsWith(QLatin1String("true 6000")));
     // The closing was undone and made again with another payment.
     executar(QStringLiteral("update encerravendaitem set ite_003 = 21.00 where enc_001 = 520"));
-    const QString esperado = QStringLiteral("false 6000 CF-e da sessão %1 já emitido com outros itens ou pagamentos.").arg(sessao);
+    const QString esperado = QStringLiteral("false 7002 CF-e da sessão %1 já emitido com outros itens ou pagamentos. O SAT não o "
+                                            "cancelou: Cupom inválido. Para fechar a venda, use os itens e pagamentos desse CF-e: "
+                                            "total R$ 18,50; Dinheiro R$ 21,50.")
+                                 .arg(sessao);
     EXPECT_EQ(s(emitir(20)), s(esperado));
     EXPECT_EQ(pendente(20), QString::number(sessao));
     EXPECT_EQ(s(coluna(20, "tipofiscal")), "-");
+    EXPECT_EQ(chamadas("CancelarUltimaVenda"), 1);
     // Made to match the CF-e, the sale takes it.
     executar(QStringLiteral("update encerravendaitem set ite_003 = 20.00 where enc_001 = 520"));
-    EXPECT_EQ(s(emitir(20)), "true 6000 Emitido com sucesso + conteúdo notas.");
-    EXPECT_EQ(chamadas("EnviarDadosVenda"), 1);
-    EXPECT_EQ(emitidos(), 1);
-    EXPECT_EQ(fila.impressos, 1);
+    EXPECT_EQ(s(emitir(20)), s(QStringLiteral("true 6000 O CF-e da sessão %1, emitido antes pelo SAT, é o desta venda.").arg(sessao)));
+    EXPECT_EQ(chamadas("EnviarDadosVenda"), 2);
+    EXPECT_EQ(emitidos(), 2);
+    EXPECT_EQ(fila.impressos, 2);
     // Recovered from its session, the CF-e is filed as an authorised one, for its cancellation.
     EXPECT_TRUE(QFile::exists(ConfigSAT().PastaVendaSAT + QStringLiteral("2026/03/CFe") + chave(20) + QStringLiteral(".xml")));
+}
+
+// The CF-e that the closing no longer matches is cancelled, and that cancellation's answer is lost: the
+// next issue looks the cancellation's session up, records it, and issues the sale's CF-e; the
+// cancelled one is never the sale's.
+TEST_F(EmissaoUnicaCFe, CancelamentoComRespostaPerdidaRetomadoPelaSessao)
+{
+    dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = true});
+    EXPECT_TRUE(emitir(20).startsWith(QLatin1String("false 0 ")));
+    const int sessao = sessaoDe("EnviarDadosVenda");
+    const QString recusado = QString::fromStdString(dispositivo.ChaveUltimaVenda());
+    executar(QStringLiteral("update encerravendaitem set ite_003 = 21.00 where enc_001 = 520"));
+    dispositivo.AgendarFalha({.comando = "CancelarUltimaVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = true});
+    const QString r = emitir(20);
+    EXPECT_TRUE(r.startsWith(QStringLiteral("false 0 CF-e da sessão"))) << s(r);
+    ASSERT_TRUE(dispositivo.Estado().ultimaVendaCancelada);
+    const QString cancelamento = QString::fromStdString(dispositivo.Estado().ultimoCFe);
+    EXPECT_EQ(pendente(20), QString::number(sessao));
+    EXPECT_EQ(s(valor(QStringLiteral("select concat_ws('|', chave = '%1', sessao_cancelamento, coalesce(chave_cancelamento, '-')) "
+                                     "from cfe_sessao_venda where ven_001 = 20").arg(recusado))),
+              s(QStringLiteral("t|%1|-").arg(sessaoDe("CancelarUltimaVenda"))));
+    EXPECT_EQ(fila.impressos, 0);
+
+    EXPECT_EQ(s(emitir(20)), "true 6000 Emitido com sucesso + conteúdo notas.");
+    EXPECT_EQ(s(valor(QStringLiteral("select coalesce(chave_cancelamento, '-') from cfe_sessao_venda where ven_001 = 20"))),
+              s(cancelamento));
+    EXPECT_EQ(chave(20), QString::fromStdString(dispositivo.ChaveUltimaVenda()));
+    EXPECT_NE(chave(20), recusado);
+    EXPECT_EQ(s(pendente(20)), "-");
+    EXPECT_EQ(chamadas("EnviarDadosVenda"), 2);
+    EXPECT_EQ(chamadas("CancelarUltimaVenda"), 1);
+    EXPECT_EQ(emitidos(), 3);
+    EXPECT_EQ(fila.impressos, 1);
+    // The cancellation recovered is filed as one the device answered.
+    EXPECT_TRUE(QFile::exists(ConfigSAT().PastaCancelamentoSAT + QStringLiteral("2026/03/CANC_CFe") + recusado + QStringLiteral(".xml")));
 }
 
 TEST_F(EmissaoUnicaCFe, AutorizacaoComChaveRuimFalhaIgualACadaTentativa)

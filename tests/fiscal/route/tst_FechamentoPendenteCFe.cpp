@@ -13,7 +13,7 @@
 #include <QThread>
 
 using namespace testsupport;
-using fechamento::TRetomada;
+using fechamento::TDesfecho;
 using fechamento::TServicoFechamento;
 
 namespace {
@@ -56,7 +56,7 @@ struct GeradoresCFe : fechamento::IGeradoresFiscais {
 };
 
 // One "Confirma" of the closing screen: its sale as the screen read it, its payment lines, the
-// service with its generators on one terminal's connection.
+// service and its generators on one terminal's connection.
 struct Caixa {
     fechamento::TVendaMesa venda;
     fechamento::TParcelasPagamento linhas;
@@ -94,6 +94,7 @@ protected:
             c->linhas.adicionar(p);
             pago += p.valor;
         }
+        c->venda.total_pago = pago;
         c->venda.valor_troco = pago - c->venda.valor_total_venda;
         c->geradores.conexao = &conexao;
         c->servico = std::make_unique<TServicoFechamento>(c->venda, c->linhas);
@@ -102,53 +103,41 @@ protected:
         return c;
     }
 
-    // "Confirma" on `rota`, in the closing screens' order: what an earlier closing left, the lock, the
-    // records, the pending session, the document, the completion. How it ended.
-    static QString confirmar(Caixa& c, QString rota)
+    // "Confirma" on `rota` through the closing's one entry point, the sale read again as the screen
+    // reads it when an earlier closing's records were undone. How it ended.
+    static QString confirmar(Caixa& c, const QString& rota)
     {
-        TServicoFechamento& s = *c.servico;
-        const fechamento::TPendenciasFechamento p = s.LerPendencias();
-        QString retomada;
-        switch (s.RetomaInterrompido(p, retomada)) {
-        case TRetomada::Concluir:
-            s.ConcluiFechamento(retomada);
-            s.SoltaTravaFechamento();
-            return QStringLiteral("retomado ") + retomada;
-        case TRetomada::Parar:
-            s.SoltaTravaFechamento();
-            return QStringLiteral("parado");
-        case TRetomada::Seguir:
-            // Records undone: the screen reads its sale again.
-            if (!p.interrompidos.isEmpty()) {
-                EXPECT_TRUE(fechamento::LerVendaMesa(c.venda, 1, 20, s.conexao));
+        struct Relida : fechamento::IPerguntasFechamento {
+            Caixa& c;
+            explicit Relida(Caixa& c_) : c(c_) {}
+            void RecarregaVenda(QList<fechamento::TItemFechamento>&) override
+            {
+                EXPECT_TRUE(fechamento::LerVendaMesa(c.venda, 1, 20, c.servico->conexao));
                 c.venda.valor_total_venda = c.venda.valor_venda;
             }
-            break;
-        }
-        if (!s.TravaFechamento())
+        } relida(c);
+        fechamento::TPedidoFechamento p;
+        p.conexao = c.servico->conexao;
+        p.geradores = &c.geradores;
+        p.perguntas = &relida;
+        p.rota = rota;
+        const fechamento::TResultadoFechamento r = c.servico->Confirmar(p);
+        switch (r.desfecho) {
+        case TDesfecho::Fechado:
+            return QStringLiteral("fechado ") + r.rota;
+        case TDesfecho::Retomado:
+            return QStringLiteral("retomado ") + r.rota;
+        case TDesfecho::Parado:
             return QStringLiteral("parado");
-        const int troco = c.venda.valor_troco > plat::Decimal() ? 0 : -1;
-        if (!s.GravaFechamento(troco))
+        case TDesfecho::NaoEmitido:
+            return QStringLiteral("desfeito");
+        case TDesfecho::Alterada:
             return QStringLiteral("alterada");
-        switch (s.ResolveSessaoSAT(rota, p.sessao_sat)) {
-        case TRetomada::Parar:
-            s.DesfazFechamento();
-            s.SoltaTravaFechamento();
-            return QStringLiteral("parado");
-        case TRetomada::Concluir:
-            rota = QStringLiteral("SAT");
-            break;
-        case TRetomada::Seguir:
-            if (!s.EmiteFiscal(rota)) {
-                s.DesfazFechamento();
-                s.SoltaTravaFechamento();
-                return QStringLiteral("desfeito");
-            }
+        case TDesfecho::Recusado:
+        case TDesfecho::CaixaFechado:
             break;
         }
-        s.ConcluiFechamento(rota);
-        s.SoltaTravaFechamento();
-        return QStringLiteral("fechado ") + rota;
+        return QStringLiteral("recusado: ") + r.mensagem;
     }
 
     // Until the server has ended the session of a terminal that died, its locks are held.
@@ -176,6 +165,29 @@ protected:
                          .arg(QString::fromStdString(dispositivo.ChaveUltimaVenda())));
     }
     int emitidos() const { return dispositivo.ProximoCFe() - 1; }
+
+    // Sale 20 open again, with nothing of its closings, its CF-e or its pending session.
+    void reabrirVenda()
+    {
+        executar(QStringLiteral("update venda set sit_001 = 8, tipofiscal = null, ven_038 = null, cfe_sessao_pendente = null, "
+                                "cfe_serie_pendente = null, numero_cupom = null where ven_001 = 20; delete from caixaitem; "
+                                "delete from encerravendaitem; delete from encerravenda; delete from cfe_sessao_venda;"));
+    }
+    // The terminal of the device `sat`, in a run of its own (it knows no device serial yet).
+    static void terminalDoSAT(const satfalso::TSATFalso& sat)
+    {
+        sat.Exportar();
+        FinalizarConfiguracaoSAT();
+        IniciarConfiguracaoSAT();
+    }
+    // Both devices fresh, the other one with a serial of its own, and this terminal's in use.
+    void recomecarDispositivos(satfalso::TSATFalso& outroSAT)
+    {
+        dispositivo.Reiniciar();
+        outroSAT.Reiniciar();
+        outroSAT.DefinirSerie("900004020");
+        terminalDoSAT(dispositivo);
+    }
 };
 
 }  // namespace
@@ -249,7 +261,8 @@ TEST_F(FechamentoPendenteCFe, FechamentoCortadoAntesDoDocumentoDesfeitoAntesDoNo
 }
 
 // A CF-e whose answer was lost (the closing undone, the session left on the sale), then a closing on
-// another route: the device is asked for that session first.
+// another route: the device is asked for that session first. A CF-e the new closing does not match is
+// cancelled while the device still can; past its 30 minutes nothing is written.
 TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
 {
     struct Caso {
@@ -260,8 +273,9 @@ TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
         const char* pagamento; // its cash
         const char* resultado;
         const char* estado;    // without the session (see below)
-        int emitidos;
+        int emitidos;          // CF-e of sales and of cancellations
         const char* mensagem;  // the start of the box shown, or null
+        int minutos = 1;       // after the CF-e's issue, the next closing
     };
     const Caso casos[] = {
         {"CF-e feito, recibo não fiscal", true, false, "IMP", "20.00", "fechado SAT", "1|SAT|t|-|1|1|1:18.50", 1,
@@ -269,15 +283,16 @@ TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
         {"CF-e feito, NFC-e", true, false, "NFCE", "20.00", "fechado SAT", "1|SAT|t|-|1|1|1:18.50", 1, "O CF-e da sessão "},
         {"nunca chegou ao SAT", false, false, "IMP", "20.00", "fechado IMP", "1|-|f|-|1|1|1:18.50", 0, nullptr},
         {"SAT mudo agora", true, true, "IMP", "20.00", "parado", "8|-|f|S|0|0|-", 1, "Esta venda tem um CF-e pendente no SAT"},
-        {"CF-e com outros pagamentos", true, false, "IMP", "25.00", "parado", "8|-|f|S|0|0|-", 1,
-         "Esta venda tem um CF-e pendente no SAT"},
+        {"CF-e com outros pagamentos, cancelado", true, false, "IMP", "25.00", "fechado IMP", "1|-|f|-|1|1|1:18.50", 2,
+         "Um CF-e emitido antes pelo SAT para esta venda, com outros itens ou pagamentos, foi cancelado."},
+        {"CF-e com outros pagamentos, fora do prazo", true, false, "IMP", "25.00", "parado", "8|-|f|S|0|0|-", 1,
+         "Esta venda tem um CF-e pendente no SAT", 31},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        executar(QStringLiteral("update venda set sit_001 = 8, tipofiscal = null, ven_038 = null, cfe_sessao_pendente = null, "
-                                "numero_cupom = null where ven_001 = 20; delete from caixaitem; delete from encerravendaitem; "
-                                "delete from encerravenda;"));
+        reabrirVenda();
         dispositivo.LimparFalhas();
+        relogio.definir(QDateTime(QDate(2026, 3, 17), QTime(14, 31, 0)));
         const int antes = emitidos();
         {
             auto c = caixa(banco->conexao(), {{1, "20.00"}});
@@ -290,6 +305,7 @@ TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
         ASSERT_NE(s(sessao), "");
         if (k.mudo)
             dispositivo.AgendarFalha({.comando = "ConsultarNumeroSessao", .tipo = satfalso::TTipoFalha::SemResposta});
+        relogio.definir(QDateTime(QDate(2026, 3, 17), QTime(14, 30, 0)).addSecs(60 * k.minutos));
 
         auto c = caixa(banco->conexao(), {{1, k.pagamento}});
         GeradoresCFe& g = c->geradores;
@@ -308,5 +324,169 @@ TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
         }
         respondedor.limpar();
         dispositivo.LimparFalhas();
+    }
+}
+
+// The chain of a lost answer, step by step, with a CF-e its device can no longer cancel (it issued
+// another sale since): the look-up finds the CF-e, the closing with other payments is refused and the
+// CF-e is kept, the device forgets the session, a closing with other payments is refused still, and
+// one with the CF-e's payments ends the sale on that CF-e; never a second CF-e, never a receipt that
+// is not fiscal. The later closings on this terminal, or on another with a device of its own.
+TEST_F(FechamentoPendenteCFe, CFeVistoNaoSeEsqueceQuandoOSATEsquece)
+{
+    satfalso::TSATFalso outroSAT;
+    auto outraConexao = banco->novaConexao(QStringLiteral("outro_terminal"));
+    int venda = 20;
+    for (const bool outroTerminal : {false, true}) {
+        SCOPED_TRACE(outroTerminal ? "outro terminal, outro SAT" : "mesmo terminal");
+        reabrirVenda();
+        recomecarDispositivos(outroSAT);
+
+        // 1. The SAT closing's answer is lost on the way back: the device made the CF-e.
+        {
+            auto c = caixa(banco->conexao(), {{1, "20.00"}});
+            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = true});
+            respondedor.esperar();
+            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
+            respondedor.limpar();
+        }
+        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        const QString feito = QString::fromStdString(dispositivo.ChaveUltimaVenda());
+        ASSERT_EQ(feito.size(), 44);
+        // The device issues another sale: that CF-e is no longer its last, it cannot cancel it.
+        criarVenda(++venda, {{2, "1", "8.50"}}, {{1, "8.50"}});
+        ASSERT_TRUE(emitir(venda).startsWith(QLatin1String("true 6000")));
+
+        // 2. A closing with other payments: the look-up returns the CF-e, which the program keeps; the
+        //    device refuses to cancel it, and the closing is refused, telling how to close the sale.
+        {
+            auto c = caixa(banco->conexao(), {{1, "25.00"}});
+            respondedor.esperar();
+            EXPECT_EQ(s(confirmar(*c, QStringLiteral("IMP"))), "parado");
+            ASSERT_EQ(respondedor.mensagens().size(), 1);
+            const QString texto = respondedor.mensagens().first().texto;
+            EXPECT_TRUE(texto.startsWith(QStringLiteral("Esta venda tem um CF-e pendente no SAT (sessão %1)").arg(sessao))) << s(texto);
+            EXPECT_TRUE(texto.contains(QStringLiteral("O SAT não o cancelou: Cupom inválido."))) << s(texto);
+            EXPECT_TRUE(texto.contains(QLatin1String("total R$ 18,50; Dinheiro R$ 20,00."))) << s(texto);
+            respondedor.limpar();
+        }
+        EXPECT_EQ(s(valor(QStringLiteral("select concat_ws('|', ven_001, sessao, chave, serie, coalesce(chave_cancelamento, '-')) "
+                                         "from cfe_sessao_venda where chave = '%1'")
+                              .arg(feito))),
+                  s(QStringLiteral("20|%1|%2|900004019|-").arg(sessao, feito)));
+        EXPECT_EQ(chamadas("ConsultarNumeroSessao"), 1);
+
+        // 3. The device forgets the session, as it does with old ones: it answers that it has none.
+        dispositivo.Alterar([&](satfalso::TEstadoSATFalso& e) {
+            std::erase_if(e.respostas, [&](const auto& r) { return r.first == sessao.toInt(); });
+        });
+        ASSERT_FALSE(dispositivo.RespostaGuardada(sessao.toInt()).has_value());
+
+        plat::Conexao* conexao = &banco->conexao();
+        if (outroTerminal) {
+            // Another till, in a run of its own, which has issued a sale of its own on its device.
+            conexao = outraConexao.get();
+            terminalDoSAT(outroSAT);
+            criarVenda(++venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+            ASSERT_TRUE(emitir(venda).startsWith(QLatin1String("true 6000")));
+        }
+        const int impressos = fila.impressos;
+
+        // 4. Other payments again: still refused, nothing issued, the CF-e still kept.
+        {
+            auto c = caixa(*conexao, {{1, "25.00"}});
+            respondedor.esperar();
+            EXPECT_EQ(s(confirmar(*c, QStringLiteral("IMP"))), "parado");
+            ASSERT_EQ(respondedor.mensagens().size(), 1);
+            const QString texto = respondedor.mensagens().first().texto;
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(outroTerminal ? "Só o SAT 900004019, que o emitiu, pode cancelá-lo."
+                                                                       : "O SAT não o cancelou: Cupom inválido.")))
+                << s(texto);
+            EXPECT_TRUE(texto.contains(QLatin1String("total R$ 18,50; Dinheiro R$ 20,00."))) << s(texto);
+            respondedor.limpar();
+        }
+        EXPECT_EQ(s(valor(QStringLiteral("select concat_ws('|', sit_001, cfe_sessao_pendente, "
+                                         "(select count(*) from encerravenda where ven_001 = 20)) from venda where ven_001 = 20"))),
+                  s(QStringLiteral("8|%1|0").arg(sessao)));
+
+        // 5. The CF-e's payments: the sale ends on that CF-e, its receipt printed here.
+        {
+            auto c = caixa(*conexao, {{1, "20.00"}});
+            respondedor.esperar();
+            EXPECT_EQ(s(confirmar(*c, QStringLiteral("IMP"))), "fechado SAT");
+            ASSERT_EQ(respondedor.mensagens().size(), 1);
+            EXPECT_TRUE(respondedor.mensagens().first().texto.startsWith(QStringLiteral("O CF-e da sessão %1").arg(sessao)));
+            respondedor.limpar();
+        }
+        EXPECT_EQ(s(valor(QStringLiteral("select concat_ws('|', v.sit_001, v.tipofiscal, v.ven_038, coalesce(v.cfe_sessao_pendente, 0), "
+                                         "(select count(*) from encerravenda e where e.ven_001 = 20), "
+                                         "(select string_agg(concat(id_formapgto, ':', valor), ',') from caixaitem "
+                                         "where id_venda = 20)) from venda v where v.ven_001 = 20"))),
+                  s(QStringLiteral("1|SAT|%1|0|1|1:18.50").arg(feito)));
+        EXPECT_EQ(fila.impressos, impressos + 1);
+        // One sale command for each sale, on each device, and nothing cancelled.
+        const auto vendas = [](const satfalso::TSATFalso& sat) {
+            int n = 0;
+            for (const satfalso::TChamada& c : sat.Chamadas())
+                n += c.funcao == "EnviarDadosVenda" ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(vendas(dispositivo), 2);
+        EXPECT_EQ(vendas(outroSAT), outroTerminal ? 1 : 0);
+        EXPECT_FALSE(dispositivo.Estado().ultimaVendaCancelada);
+        dispositivo.Exportar();
+    }
+}
+
+// A session whose command went to another terminal's device: this terminal's device has no such
+// session, which says nothing of the sale, so no closing here issues a document or a receipt; that
+// terminal's device settles it.
+TEST_F(FechamentoPendenteCFe, SessaoDeOutroSATNaoSeResolveAqui)
+{
+    satfalso::TSATFalso outroSAT;
+    auto outraConexao = banco->novaConexao(QStringLiteral("outro_terminal"));
+    for (const bool feito : {true, false}) {
+        SCOPED_TRACE(feito ? "CF-e feito" : "nunca chegou ao SAT");
+        reabrirVenda();
+        recomecarDispositivos(outroSAT);
+        {
+            auto c = caixa(banco->conexao(), {{1, "20.00"}});
+            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = feito});
+            respondedor.esperar();
+            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
+            respondedor.limpar();
+        }
+        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        EXPECT_EQ(s(valor(QStringLiteral("select cfe_serie_pendente from venda where ven_001 = 20"))), "900004019");
+
+        terminalDoSAT(outroSAT);
+        const QString outro = QStringLiteral("O CF-e desta venda (sessão %1) foi pedido ao SAT 900004019, que não é o deste terminal")
+                                  .arg(sessao);
+        for (const char* rota : {"IMP", "SAT"}) {
+            SCOPED_TRACE(rota);
+            auto c = caixa(*outraConexao, {{1, "20.00"}});
+            respondedor.esperar();
+            EXPECT_EQ(s(confirmar(*c, QString::fromLatin1(rota))), rota == std::string("IMP") ? "parado" : "desfeito");
+            ASSERT_EQ(respondedor.mensagens().size(), 1);
+            EXPECT_TRUE(respondedor.mensagens().first().texto.contains(outro)) << s(respondedor.mensagens().first().texto);
+            respondedor.limpar();
+            EXPECT_EQ(s(valor(QStringLiteral("select concat_ws('|', sit_001, cfe_sessao_pendente, cfe_serie_pendente, "
+                                             "(select count(*) from encerravenda where ven_001 = 20)) from venda where ven_001 = 20"))),
+                      s(QStringLiteral("8|%1|900004019|0").arg(sessao)));
+        }
+        EXPECT_EQ(chamadas("EnviarDadosVenda"), 1);
+        EXPECT_TRUE(outroSAT.Chamadas().size() >= 2);
+        for (const satfalso::TChamada& c : outroSAT.Chamadas())
+            EXPECT_NE(c.funcao, "EnviarDadosVenda");
+
+        // On its own terminal the session is settled: the CF-e made is the sale's, or a new one is issued.
+        terminalDoSAT(dispositivo);
+        auto c = caixa(banco->conexao(), {{1, "20.00"}});
+        respondedor.esperar();
+        EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "fechado SAT");
+        respondedor.limpar();
+        EXPECT_EQ(chave(20), QString::fromStdString(dispositivo.ChaveUltimaVenda()));
+        EXPECT_EQ(chamadas("EnviarDadosVenda"), feito ? 1 : 2);
+        EXPECT_EQ(emitidos(), 1);
     }
 }

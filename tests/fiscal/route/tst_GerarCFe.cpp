@@ -16,6 +16,7 @@
 #include <VOZaSAT.h>
 #include <VOZaSATExtratoESCPOS.h>
 #include <VOZaSATExtratoFortes.h>
+#include <vovCFe.h>
 
 #include <functional>
 
@@ -255,6 +256,17 @@ TEST_F(GerarCFeTeste, AutorizarGravaAVendaEImprime)
 // The till prints on the POS printer: the receipt reaches the main window's printer as tag text
 // with the sale's key and items, only once the sale holds its key; a printer switched off leaves
 // the CF-e issued and written back, and says so.
+// The sale, its lines, payments and instalments are read in one batch: a sale without its closing
+// still stops the issue before the device is asked anything.
+TEST_F(GerarCFeTeste, VendaSemFechamentoNaoChegaAoDispositivo)
+{
+    criarVenda(10, {{1, "2", "5.00"}}, {{1, "10.00"}});
+    banco->executar(QStringLiteral("delete from encerravendaitem; delete from encerravenda"));
+    EXPECT_EQ(s(emitir(10)), s(QStringLiteral("ERRO Venda 10 não encontrada ou sem fechamento para emissão do CF-e.")));
+    EXPECT_EQ(chamadas("EnviarDadosVenda"), 0);
+    EXPECT_EQ(s(coluna(10, "ven_034")), "-");
+}
+
 TEST_F(GerarCFeTeste, AutorizarImprimeNaImpressoraPOS)
 {
     inteiro("CXMODOIMPCAIXA", 1);
@@ -527,6 +539,70 @@ TEST_F(GerarCFeTeste, CasosDoPedido)
 
 // On an MF-e the sale goes through the Integrador's folders to the device behind it; the sale is
 // written back as "MFE" and filed in the MF-e folders.
+// Sales whose lines carry add-ons (their value in the line's total) and discounts, on the device's
+// own arithmetic: each item comes to its line's total (unit | gross | other | discount | item value),
+// the CF-e's total is the sale's and its change the change the closing gave.
+TEST_F(GerarCFeTeste, AdicionaisNoTotalENoTrocoDoCFe)
+{
+    struct Caso {
+        const char* nome;
+        QList<ItemCFe> itens;
+        const char* desconto;
+        const char* acrescimo;
+        QList<PagamentoCFe> pagamentos;
+        const char* vCFe;
+        const char* vTroco;
+        const char* itensCFe;
+    };
+    const Caso casos[] = {
+        {"três adicionais de 7,50 e troco de 1,00",
+         {{1, "1", "120.00", 4, "7.50"}, {2, "2", "40.46", 4, "7.50"}, {1, "1", "65.00", 4, "7.50"}},
+         "0", "0", {{1, "288.42", "1.00"}}, "288.42", "1.00",
+         "127.50|127.50|0.00|0.00|127.50 / 44.21|88.42|0.00|0.00|88.42 / 72.50|72.50|0.00|0.00|72.50"},
+        {"adicionais num item só", {{1, "2", "5.00", 4, "3.00"}, {2, "1", "8.50"}}, "0", "0", {{1, "20.00"}, {3, "1.50"}},
+         "21.50", "0.00", "6.50|13.00|0.00|0.00|13.00 / 8.50|8.50|0.00|0.00|8.50"},
+        {"quantidade 3", {{3, "3", "10.00", 4, "7.50"}, {1, "3", "3.33", 4, "1.00"}}, "0", "0", {{1, "48.49", "1.51"}}, "48.49",
+         "1.51", "12.50|37.50|0.00|0.00|37.50 / 3.66|10.98|0.01|0.00|10.99"},
+        {"fração", {{1, "1.5", "12.90", 4, "2.00"}, {2, "0.350", "39.90"}}, "0", "0", {{1, "35.32", "4.68"}}, "35.32", "4.68",
+         "14.23|21.34|0.01|0.00|21.35 / 39.91|13.97|0.00|0.00|13.97"},
+        {"descontos na linha e no fechamento", {{1, "2", "10.00", 4, "3.00", "2.30"}, {2, "3", "3.34", 4, "0", "0.01"}}, "1.00",
+         "0", {{1, "29.71", "0.29"}}, "29.71", "0.29", "10.35|20.70|0.00|0.00|20.70 / 3.34|10.02|0.00|0.01|10.01"},
+        {"acréscimo no fechamento", {{1, "1", "20.00", 4, "2.00"}}, "0", "2.20", {{2, "10.00"}, {1, "14.20", "0.80"}}, "24.20",
+         "0.80", "22.00|22.00|0.00|0.00|22.00"},
+    };
+    const auto dinheiro = [](const plat::Decimal& d) { return d.comEscala(2).paraTexto(); };
+    int venda = 200;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++venda;
+        criarVenda(venda, c.itens, c.pagamentos, c.desconto, c.acrescimo);
+        ASSERT_EQ(s(emitir(venda)), "true 6000 Emitido com sucesso + conteúdo notas.");
+        vovCFe::TCFe cfe;
+        cfe.SetXMLString(QByteArray::fromStdString(dispositivo.XmlUltimaVenda()));
+        QStringList itens;
+        for (int i = 0; i < cfe.Det.Count(); ++i) {
+            const vovCFe::TProd& p = cfe.Det[i].Prod;
+            itens << QStringList{QString::number(p.vUnCom, 'f', 2), dinheiro(p.vProd), dinheiro(p.vOutro), dinheiro(p.vDesc),
+                                 dinheiro(p.vItem)}
+                         .join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(s(itens.join(QStringLiteral(" / "))), c.itensCFe);
+        EXPECT_EQ(s(dinheiro(cfe.Total.vCFe)), c.vCFe);
+        EXPECT_EQ(s(valor(QStringLiteral("select ven_009 from venda where ven_001 = %1").arg(venda))), c.vCFe);
+        EXPECT_EQ(s(dinheiro(cfe.Pagto.vTroco)), c.vTroco);
+        EXPECT_EQ(s(valor(QStringLiteral("select coalesce(sum(troco_dinheiro), 0)::numeric(15,2) from encerravendaitem "
+                                         "where enc_001 = %1").arg(venda + 500))),
+                  c.vTroco);
+        // The closing's check takes that CF-e as the sale's: its session looked up again, it matches.
+        executar(QStringLiteral("update venda set tipofiscal = null, ven_038 = null, cfe_sessao_pendente = ven_033, "
+                                "cfe_serie_pendente = ven_036 where ven_001 = %1").arg(venda));
+        const QString retomada = emitir(venda);
+        EXPECT_TRUE(retomada.startsWith(QLatin1String("true 6000"))) << s(retomada);
+        EXPECT_EQ(s(chave(venda)), dispositivo.ChaveUltimaVenda());
+    }
+    EXPECT_EQ(chamadas("EnviarDadosVenda"), int(std::size(casos)));
+}
+
 TEST_F(GerarCFeTeste, AutorizarNoMFe)
 {
     inteiro("RGTIPOSISSAT", 1);

@@ -245,6 +245,39 @@ TEST_F(OperacoesNFCe, ContingenciaDePontaAPonta)
     EXPECT_EQ(cancelamento(50), QStringLiteral("135240000100001"));
 }
 
+// An offline note's resend whose answer is lost, the note authorised: the next resend is refused as
+// the duplicate of that note, and the note is that one, its protocol queried; sent once, filed once.
+TEST_F(OperacoesNFCe, ReenvioSemRespostaAchadoPelaConsulta)
+{
+    autoridade.SituacaoPelasNotas(true);
+    emitida(55, true);
+    const QString k = chave(55);
+    const QString copia = arquivo(55, TNFCe::PastaContingencia());
+    ASSERT_TRUE(QFile::exists(copia));
+    Cenario perdida;
+    perdida.transporte = AutoridadeFalsa::Transporte::Fechado;
+    autoridade.roteirizar(S::Autorizacao, perdida);
+    GerarNFCe g;
+    EXPECT_FALSE(g.TransmitirContingencia(55, 1));
+    EXPECT_EQ(enviada(55), QStringLiteral("false"));
+    EXPECT_TRUE(QFile::exists(copia));
+
+    EXPECT_TRUE(g.TransmitirContingencia(55, 1)) << g.mensagem.toStdString();
+    EXPECT_EQ(g.codigoRet, 100);
+    EXPECT_EQ(enviada(55), QStringLiteral("true"));
+    EXPECT_FALSE(QFile::exists(copia));
+    const QString proc = ler(arquivo(55, TNFCe::PastaVenda()));
+    ASSERT_FALSE(proc.isEmpty());
+    EXPECT_EQ(Schema(proc, QStringLiteral("procNFe_v4.00.xsd")), QString());
+    const Documento d(proc);
+    EXPECT_EQ(d.texto(QStringLiteral("/n:nfeProc/n:NFe/n:infNFe/n:ide/n:tpEmis")), QStringLiteral("9"));
+    EXPECT_EQ(d.texto(QStringLiteral("/n:nfeProc/n:protNFe/n:infProt/n:chNFe")), k);
+    EXPECT_EQ(d.texto(QStringLiteral("/n:nfeProc/n:protNFe/n:infProt/n:cStat")), QStringLiteral("100"));
+    EXPECT_EQ(d.texto(QStringLiteral("/n:nfeProc/n:protNFe/n:infProt/n:nProt")), AutoridadeFalsa::NumeroProtocolo(k));
+    EXPECT_EQ(autoridade.pedidos(S::Autorizacao).size(), 2);
+    EXPECT_EQ(autoridade.pedidos(S::Consulta).size(), 1);
+}
+
 // A document never sent, cancelled: nothing goes to the authority, the sale is inactivated under the
 // lock and the signed copy stays, named in the warning. A resend afterwards skips it.
 TEST_F(OperacoesNFCe, CancelamentoNaoEnviada)

@@ -100,7 +100,7 @@ protected:
         relogio = std::make_unique<RelogioIntegradorTeste>(kInicio, *falso);
         falso->Validador.IDPagamento = 1674068;
         falso->Validador.ValorPagamento = QStringLiteral("50.00");
-        LigarInformarCartaoVFPe();
+        DefinirInformarCartaoVFPe(&InformarCartaoVFPe);
         DefinirUltimoIdPagamentoVFPe(0);
         banco->executar(QStringLiteral(
             "insert into empresas (emp_001, emp_002, emp_004, chaveacessovalidador) values "

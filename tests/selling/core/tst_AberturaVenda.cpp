@@ -1,10 +1,9 @@
 // Opening a table or tab sale and the table map's entry checks: the exact sale row and the table's
 // reset, what blocks an opening, terminals opening at once, and the refusals of the checks.
 #include "AberturaVenda.h"
-#include "FixtureApp.h"
+#include "FixtureNucleo.h"
 #include "Terminais.h"
 #include "Utilitarios.h"
-#include "frmMenu.h"
 
 #include <Abortar.h>
 #include <Formatos.h>
@@ -19,18 +18,18 @@ namespace {
 using testsupport::EmTerminais;
 using testsupport::Largada;
 
-class Abertura : public TesteAppMenu {
+class Abertura : public TesteNucleo {
 protected:
     void SetUp() override
     {
-        TesteAppMenu::SetUp();
+        TesteNucleo::SetUp();
         inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
         inserirEmpresa(2, QStringLiteral("EMPRESA DOIS"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
         banco->executar(QStringLiteral("update usuarios set b_acesso_venda_mesa = true where usu_001 = 1;"
                                        "insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values "
                                        "(1, 1, 4, 'T1')"));
-        abrirMenuComoCaixa();
+        entrarComoCaixa();
     }
 
     std::string v(const QString& sql) { return banco->valor(sql).toStdString(); }

@@ -2,18 +2,14 @@
 // accounts, cash items on a shared register, their reversal, and the cancellation of a sale with all
 // its reversals, the table opened again, and a failure anywhere leaving nothing behind.
 #include "Estoque.h"
-#include "FixtureApp.h"
-#include "Terminais.h"
+#include "FixtureNucleo.h"
 #include "PostagensVenda.h"
+#include "Terminais.h"
 #include "Utilitarios.h"
-#include "frmMemo.h"
-#include "frmMenu.h"
+#include "VerificacoesVenda.h"
 
 #include <Abortar.h>
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QStringList>
 #include <atomic>
 #include <vector>
@@ -77,11 +73,11 @@ TEST(CalcularDescontoItem, CentavosMeioParaParECorrecaoDoUnitario)
     }
 }
 
-class Postagens : public TesteApp {
+class Postagens : public TesteNucleo {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteNucleo::SetUp();
         inserirEmpresa(1, QStringLiteral("EMPRESA UM"));
         inserirEmpresa(2, QStringLiteral("EMPRESA DOIS"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));
@@ -97,19 +93,12 @@ protected:
 
     void TearDown() override
     {
-        menu.reset();
-        TesteApp::TearDown();
+        DefinirPedidoJustificativa(m_justificativa);
+        TesteNucleo::TearDown();
     }
 
     std::string v(const QString& sql) { return banco->valor(sql).toStdString(); }
     int contar(const QString& deOnde) { return banco->valor(QStringLiteral("select count(*) from ") + deOnde).toInt(); }
-
-    // The main window, for the table map's checks; the routines keep running on the test's connection.
-    void criarMenu()
-    {
-        menu = iniciarMenu();
-        plat::Conexao::definirPrincipal(&banco->conexao());
-    }
 
     // Every row of the tables a sale touches, as text.
     QString retrato()
@@ -212,7 +201,29 @@ protected:
         venderFixture();
     }
 
-    std::unique_ptr<TfrmMenu> menu;
+    // The justification the shell's window would be asked for, and the answer typed in it (empty:
+    // the window cancelled). A plain function stands for the window: the hook takes no state.
+    struct PedidoFeito {
+        QString janela, titulo, corpo;
+    };
+    static inline std::vector<PedidoFeito> s_pedidos;
+    static inline QString s_resposta;
+    static QString responderJustificativa(const QString& janela, const QString& titulo, const QString& corpo)
+    {
+        s_pedidos.push_back({janela, titulo, corpo});
+        return s_resposta;
+    }
+    void responderJustificativaCom(const QString& resposta)
+    {
+        s_pedidos.clear();
+        s_resposta = resposta;
+        const SolicitacaoJustificativa anterior = DefinirPedidoJustificativa(&responderJustificativa);
+        if (anterior != &responderJustificativa)
+            m_justificativa = anterior;
+    }
+
+private:
+    SolicitacaoJustificativa m_justificativa = nullptr;
 };
 
 // ---- Promotions, credit, accounts ----
@@ -729,7 +740,6 @@ TEST_F(Postagens, CancelamentoNaoCresceComAsLinhas)
 
 TEST_F(Postagens, MesaReabertaFicaComOsItensECancelarDeNovoVoltaAoEstoqueDeAntes)
 {
-    criarMenu();
     venderFixture();
     const std::string antesDaVenda = "10:2:10.000 11:3:23.000 / 1:2:5.000 2:2:30.000";
     testsupport::RespondedorTeste r;
@@ -772,7 +782,6 @@ TEST_F(Postagens, MesaReabertaFicaComOsItensECancelarDeNovoVoltaAoEstoqueDeAntes
 
 TEST_F(Postagens, MesaQueNaoPodeSerReabertaNaoImpedeOCancelamento)
 {
-    criarMenu();
     venderFixture();
     struct Caso {
         const char* nome;
@@ -808,7 +817,6 @@ TEST_F(Postagens, MesaQueNaoPodeSerReabertaNaoImpedeOCancelamento)
 
 TEST_F(Postagens, UmErroEmQualquerPassoNaoDeixaNadaDoCancelamento)
 {
-    criarMenu();
     venderFixture();
     banco->executar(QStringLiteral("create function falha_teste() returns trigger language plpgsql as "
                                    "$$ begin raise exception 'falha simulada'; end $$"));
@@ -858,22 +866,16 @@ TEST_F(Postagens, JustificativaPedidaEGuardadaEmDuzentosCaracteres)
     venderFixture();
     const QString antes = retrato();
 
-    // Blank and the dialog cancelled: nothing written.
+    // Blank and the window cancelled: nothing written.
     {
         testsupport::RespondedorTeste r;
         r.esperar(1);
-        int aberto = 0;
-        plat::RegistrarManipuladorModal(QStringLiteral("TfrmMemo"), [&](QDialog* d) {
-            ++aberto;
-            auto* m = static_cast<TfrmMemo*>(d);
-            EXPECT_EQ(m->windowTitle(), QStringLiteral("Justificativa da Inativação da Venda"));
-            EXPECT_EQ(m->lbTitulo->text(), QStringLiteral("Venda"));
-            EXPECT_EQ(m->edTitulo->text(), QStringLiteral("5"));
-            m->btCancelaClick();
-            return m->result();
-        });
+        responderJustificativaCom(QString());
         EXPECT_FALSE(InativarVenda(5, 2, QStringLiteral("   "), true, true, true, QString()));
-        EXPECT_EQ(aberto, 1);
+        ASSERT_EQ(s_pedidos.size(), 1u);
+        EXPECT_EQ(s_pedidos[0].janela, QStringLiteral("Justificativa da Inativação da Venda"));
+        EXPECT_EQ(s_pedidos[0].titulo, QStringLiteral("Venda"));
+        EXPECT_EQ(s_pedidos[0].corpo, QStringLiteral("5"));
         ASSERT_EQ(r.mensagens().size(), 1);
         EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("É necessário uma justificativa!"));
         EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Atenção"));
@@ -909,13 +911,10 @@ TEST_F(Postagens, JustificativaPedidaEGuardadaEmDuzentosCaracteres)
         u.executar();
         testsupport::RespondedorTeste r;
         r.esperar(1);
-        plat::RegistrarManipuladorModal(QStringLiteral("TfrmMemo"), [&](QDialog* d) {
-            auto* m = static_cast<TfrmMemo*>(d);
-            m->Memo1->setPlainText(c.digitado);
-            m->btConfirmaClick();
-            return m->result();
-        });
+        // The window gives back what was typed, trimmed (tests/app/tst_ServicosMenu.cpp).
+        responderJustificativaCom(c.digitado.trimmed());
         ASSERT_TRUE(InativarVenda(5, 2, QString(), true, true, true, QString()));
+        EXPECT_EQ(s_pedidos.size(), 1u);
         EXPECT_EQ(banco->valor(QStringLiteral("select ven_027 from venda where ven_001 = 5")), c.venda);
         EXPECT_EQ(banco->valor(QStringLiteral("select justificativa_cancelamento from vendaitem where ven_001 = 5 and "
                                               "ite_001 = 2")),

@@ -165,4 +165,33 @@ TEST(RegrasValores, DescontoAcrescimoEParcelas)
     EXPECT_EQ(texto(valores::Parcelas(D("10.00"), 0)), "");
 }
 
+// A line's total as a fiscal item: unit | gross | other charges | discount, and always gross + charges
+// - discount = the total.
+TEST(RegrasValores, LinhaComoItemFiscal)
+{
+    struct Caso {
+        const char* quantidade;
+        const char* total;
+        const char* item;
+    };
+    const Caso casos[] = {
+        {"1", "127.50", "127.50|127.50|0.00|0.00"},  // one unit, add-ons in
+        {"3", "52.50", "17.50|52.50|0.00|0.00"},     // three units whose add-ons divide evenly
+        {"3", "10.00", "3.33|9.99|0.01|0.00"},       // the cent three units do not reach
+        {"3", "10.01", "3.34|10.02|0.00|0.01"},      // the cent they pass
+        {"1.5", "21.35", "14.23|21.34|0.01|0.00"},   // 21.345 goes to the even cent, as on the device
+        {"0.350", "13.97", "39.91|13.97|0.00|0.00"}, // weighed
+        {"0", "5.00", "5.00|5.00|0.00|0.00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.total);
+        const valores::TItemFiscal f = valores::ItemFiscal(D(c.quantidade), D(c.total));
+        const QString item = QStringList{f.unitario.comEscala(2).paraTexto(), f.bruto.comEscala(2).paraTexto(),
+                                         f.outros.comEscala(2).paraTexto(), f.desconto.comEscala(2).paraTexto()}
+                                 .join(QLatin1Char('|'));
+        EXPECT_EQ(item.toStdString(), c.item);
+        EXPECT_EQ(f.bruto + f.outros - f.desconto, D(c.total));
+    }
+}
+
 }  // namespace

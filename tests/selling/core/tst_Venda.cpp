@@ -2,7 +2,7 @@
 // their add-ons and the active advance payments of the company's sale, one query per part asked (the
 // advance payments within the header's); and the figures the map, the item window and the closing
 // take from it.
-#include "FixtureApp.h"
+#include "FixtureNucleo.h"
 #include "Venda.h"
 
 #include <DecimalTeste.h>
@@ -11,11 +11,11 @@ namespace {
 
 using testsupport::D;
 
-class ModeloVenda : public TesteApp {
+class ModeloVenda : public TesteNucleo {
 protected:
     void SetUp() override
     {
-        TesteApp::SetUp();
+        TesteNucleo::SetUp();
         inserirEmpresa(1, QStringLiteral("BAR"));
         inserirEmpresa(2, QStringLiteral("OUTRO"));
         inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("c1"));

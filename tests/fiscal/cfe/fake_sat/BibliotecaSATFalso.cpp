@@ -35,6 +35,7 @@ const char* Chamar(satfalso::TArgumentosSAT a)
             arquivo.Gravar();
         } else {
             r = satfalso::TDispositivoSATFalso::Executar(estadoSemArquivo, a);
+            estadoSemArquivo.respostasNovas.clear();  // no file, no log
         }
         if (!r)
             return nullptr;

@@ -133,6 +133,27 @@ std::string EnviarDadosVenda(TEstadoSATFalso& e, const TArgumentosSAT& a)
                     {TDocumentoSATFalso::Base64(d.xml), e.relogio, "CFe" + d.chave, d.vCFe, d.cpfcnpj, d.assinaturaQRCODE});
 }
 
+// Seconds since 1/1/2000 of a "YYYYMMDDHHNNSS" moment (days counted on the proleptic Gregorian
+// calendar); -1 for a text that is not one.
+long long Segundos(const std::string& m)
+{
+    if (m.size() < 14)
+        return -1;
+    for (std::size_t i = 0; i < 14; ++i)
+        if (m[i] < '0' || m[i] > '9')
+            return -1;
+    const auto n = [&m](std::size_t de, std::size_t tamanho) { return std::stoll(m.substr(de, tamanho)); };
+    long long ano = n(0, 4);
+    const long long mes = n(4, 2), dia = n(6, 2);
+    ano -= mes <= 2 ? 1 : 0;
+    const long long era = (ano >= 0 ? ano : ano - 399) / 400;
+    const long long anoDaEra = ano - era * 400;
+    const long long diaDoAno = (153 * (mes + (mes > 2 ? -3 : 9)) + 2) / 5 + dia - 1;
+    const long long diaDaEra = anoDaEra * 365 + anoDaEra / 4 - anoDaEra / 100 + diaDoAno;
+    const long long dias = era * 146097 + diaDaEra - 730425;
+    return ((dias * 24 + n(8, 2)) * 60 + n(10, 2)) * 60 + n(12, 2);
+}
+
 std::string CancelarUltimaVenda(TEstadoSATFalso& e, const TArgumentosSAT& a)
 {
     std::string chave = Texto(a.textos.at(0));
@@ -144,6 +165,12 @@ std::string CancelarUltimaVenda(TEstadoSATFalso& e, const TArgumentosSAT& a)
         return Recusa(a, 2, "Cupom inválido.", "Rejeição: a chave não é a da última venda");
     if (e.ultimaVendaCancelada)
         return Recusa(a, 2, "Cupom inválido.", "Rejeição: a última venda já foi cancelada");
+    // A sale is cancelled within 30 minutes of its issue, by the device's clock, or never.
+    const std::string emitida = TDocumentoSATFalso::Elemento(e.ultimaVendaXml, "dEmi")
+        + TDocumentoSATFalso::Elemento(e.ultimaVendaXml, "hEmi");
+    const long long desde = Segundos(emitida), agora = Segundos(e.relogio);
+    if (desde >= 0 && agora >= 0 && agora - desde > 30 * 60)
+        return Recusa(a, 10, "Erro de validação do conteúdo.", "Rejeição: prazo de cancelamento esgotado");
     const TResultadoDocumento r = TDocumentoSATFalso::Cancelar(Texto(a.textos.at(1)), e.ultimaVendaXml, e, e.proximoCFe, a.sessao);
     if (!r.ok)
         return Recusa(a, 10, "Erro de validação do conteúdo.", r.rejeicao);
@@ -455,8 +482,10 @@ std::optional<std::string> TDispositivoSATFalso::Executar(TEstadoSATFalso& e, co
     } else {
         resposta = NaPagina(e, Comandar(e, a));
     }
-    if (a.funcao != "ConsultarNumeroSessao")
-        e.GuardarResposta(a.sessao, resposta);
+    if (a.funcao != "ConsultarNumeroSessao") {
+        e.GuardarResposta(a.sessao, resposta, a.funcao);
+        e.respostasNovas.back().entregue = !falha || falha->tipo == TTipoFalha::Recusa;
+    }
 
     if (!falha || falha->tipo == TTipoFalha::Recusa)
         return resposta;

@@ -22,7 +22,8 @@
 //     xx002 "SAT ainda não ativado."
 //     xx006 / xx007 / xx008 / xx009: sale, cancellation and test refused while the device is locked
 //           by the taxpayer / by SEFAZ / for want of communication / for deactivation
-//     06010, 07010, 09010 "Erro de validação do conteúdo." (the reason as SEFAZ message)
+//     06010, 07010, 09010 "Erro de validação do conteúdo." (the reason as SEFAZ message); 07010 also
+//           for a cancellation more than 30 minutes after the sale's issue by the device's clock
 //     07002 "Cupom inválido." (the key is not the last sale's, or it is cancelled already)
 //     18002 the new activation code and its confirmation differ.
 //   A state file that cannot be read or written gives "session|99999|Erro interno do SAT falso|0000|"
@@ -30,7 +31,7 @@
 //   Messages are written in the state's code page (UTF-8, or Windows-1252).
 //
 // Every call is recorded; every answer is kept under its session (ConsultarNumeroSessao's own are
-// not), except the lost ones of a fault that did not reach the device.
+// not), except the lost ones of a fault that did not reach the device, and logged as it is given.
 #include "EstadoSATFalso.h"
 
 #include <optional>

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -181,8 +182,9 @@ std::optional<std::string> TEstadoSATFalso::Resposta(int sessao) const
     return std::nullopt;
 }
 
-void TEstadoSATFalso::GuardarResposta(int sessao, const std::string& resposta)
+void TEstadoSATFalso::GuardarResposta(int sessao, const std::string& resposta, const std::string& funcao)
 {
+    respostasNovas.push_back({++respostasDadas, sessao, funcao, etiqueta, true, resposta});
     for (auto it = respostas.begin(); it != respostas.end(); ++it) {
         if (it->first == sessao) {
             respostas.erase(it);
@@ -234,6 +236,8 @@ std::string TEstadoSATFalso::Serializar() const
     Linha(s, "ultimaVenda.chave", ultimaVendaChave);
     Linha(s, "ultimaVenda.cancelada", ultimaVendaCancelada ? "1" : "0");
     Linha(s, "ultimaVenda.xml", ultimaVendaXml);
+    Linha(s, "etiqueta", etiqueta);
+    Linha(s, "respostasDadas", std::to_string(respostasDadas));
     for (const TFalha& f : falhas)
         LinhaBruta(s, "falha",
                    Juntar({f.comando, NomeTipoFalha(f.tipo), f.persistente ? "1" : "0", f.processar ? "1" : "0",
@@ -337,6 +341,8 @@ TEstadoSATFalso TEstadoSATFalso::Interpretar(const std::string& texto)
         else if (nome == "ultimaVenda.chave") e.ultimaVendaChave = v;
         else if (nome == "ultimaVenda.cancelada") e.ultimaVendaCancelada = v == "1";
         else if (nome == "ultimaVenda.xml") e.ultimaVendaXml = v;
+        else if (nome == "etiqueta") e.etiqueta = v;
+        else if (nome == "respostasDadas") e.respostasDadas = Numero(v, 0);
     }
     return e;
 }
@@ -379,6 +385,33 @@ void EscreverAtomico(const std::string& caminho, const std::string& texto)
     }
 }
 
+// One write of the whole text at the end of the log, on a line of its own: a line cut short by a
+// process killed while writing it is closed first, so it spoils no later one.
+void Acrescentar(const std::string& caminho, std::string texto)
+{
+    const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("SAT falso: não foi possível abrir " + caminho + ": " + std::strerror(errno));
+    struct stat st {};
+    char ultimo = '\n';
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &ultimo, 1, st.st_size - 1) != 1)
+        ultimo = '\n';
+    if (ultimo != '\n')
+        texto.insert(texto.begin(), '\n');
+    std::size_t feito = 0;
+    while (feito < texto.size()) {
+        const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            throw std::runtime_error("SAT falso: não foi possível gravar " + caminho);
+        }
+        feito += std::size_t(n);
+    }
+    ::close(fd);
+}
+
 int Travar(const std::string& caminho)
 {
     const std::string nome = caminho + ".trava";
@@ -416,6 +449,15 @@ TEstadoSATFalso& TArquivoEstado::Abrir()
 
 void TArquivoEstado::Gravar()
 {
+    if (!m_estado.respostasNovas.empty()) {
+        std::string linhas;
+        for (const TRespostaDada& r : m_estado.respostasNovas)
+            linhas += Juntar({std::to_string(r.numero), std::to_string(r.sessao), r.funcao, r.etiqueta, r.entregue ? "1" : "0",
+                              r.resposta})
+                      + '\n';
+        Acrescentar(CaminhoRespostas(m_caminho), linhas);
+        m_estado.respostasNovas.clear();
+    }
     EscreverAtomico(m_caminho, m_estado.Serializar());
 }
 
@@ -431,6 +473,34 @@ void TArquivoEstado::Escrever(const std::string& caminho, const TEstadoSATFalso&
     a.Abrir();
     a.m_estado = estado;
     a.Gravar();
+}
+
+std::string CaminhoRespostas(const std::string& caminho) { return caminho + ".respostas"; }
+
+std::vector<TRespostaDada> LerRespostasDadas(const std::string& caminho)
+{
+    TArquivoEstado a(caminho);
+    const long contadas = a.Abrir().respostasDadas;
+    bool existe = false;
+    const std::string texto = LerArquivo(CaminhoRespostas(caminho), existe);
+    std::map<long, TRespostaDada> porNumero;
+    std::size_t p = 0;
+    while (p < texto.size()) {
+        std::size_t fim = texto.find('\n', p);
+        if (fim == std::string::npos)
+            fim = texto.size();
+        const std::vector<std::string> c = Campos(texto.substr(p, fim - p));
+        p = fim + 1;
+        if (c.size() != 6)
+            continue;  // a line cut short
+        TRespostaDada r{Numero(c[0], 0), int(Numero(c[1], 0)), c[2], c[3], c[4] == "1", c[5]};
+        if (r.numero > 0 && r.numero <= contadas)
+            porNumero[r.numero] = r;
+    }
+    std::vector<TRespostaDada> r;
+    for (const auto& [numero, resposta] : porNumero)
+        r.push_back(resposta);
+    return r;
 }
 
 }  // namespace satfalso

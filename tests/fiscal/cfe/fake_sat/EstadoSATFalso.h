@@ -6,6 +6,10 @@
 // Shared by the fake device library and by the tests' control code, so both read and write the
 // same file the same way. Plain C++ only: the library links nothing of the system.
 //
+// Beside the state file, the log of answers (the state file's name with ".respostas"): every answer
+// the device kept under a session, appended at the moment it is given. The state keeps only the last
+// answers; the log keeps them all, for a check that asks what the device ever issued.
+//
 // The file is text, one "name=value" per line; lists repeat their name. Values have "\", line
 // breaks and tabs escaped ("\\", "\n", "\r", "\t"); the fields of one list entry are separated by
 // tabs. Unknown lines are ignored, so an older file still reads.
@@ -66,6 +70,16 @@ struct TChamada {
     std::string ativacao = "-";        // "ok", "errado" or "-" (the call carries no activation code)
 };
 
+// One answer as the device gave it, a line of the log of answers.
+struct TRespostaDada {
+    long numero = 0;          // its order among all the answers the device gave, from 1
+    int sessao = 0;
+    std::string funcao{};     // the entry point that gave it
+    std::string etiqueta{};   // the test's label of the calls at the time (TEstadoSATFalso::etiqueta)
+    bool entregue = true;     // false: a fault lost or changed it on the way back, after the device acted
+    std::string resposta{};   // the true answer, as kept under its session
+};
+
 struct TEstadoSATFalso {
     // The device.
     std::string serie = "900004019";      // nserieSAT, nine digits
@@ -109,11 +123,19 @@ struct TEstadoSATFalso {
     std::vector<std::pair<int, std::string>> respostas;
     std::vector<TFalha> falhas;
     std::vector<TChamada> chamadas;
+    // The test's own name for the calls that follow (the operation of a load run that makes them),
+    // written with each answer in the log.
+    std::string etiqueta;
+    // How many answers the device has given: the last number of the log.
+    long respostasDadas = 0;
+    // The answers given since the state was read, for the log; never in the state file.
+    std::vector<TRespostaDada> respostasNovas;
 
     // The kept answer of a session; none when the device has none.
     std::optional<std::string> Resposta(int sessao) const;
-    // Keeps an answer under its session, dropping the oldest beyond the device's memory.
-    void GuardarResposta(int sessao, const std::string& resposta);
+    // Keeps an answer under its session, dropping the oldest beyond the device's memory, and numbers
+    // it for the log.
+    void GuardarResposta(int sessao, const std::string& resposta, const std::string& funcao = {});
 
     std::string Serializar() const;
     // Reads a state file's text; what is missing keeps its default.
@@ -139,7 +161,8 @@ public:
 
     // Takes the lock and reads the state (defaults when the file does not exist yet).
     TEstadoSATFalso& Abrir();
-    // Writes the state back; the lock is released by the destructor.
+    // Appends the new answers to the log, then writes the state back; the lock is released by the
+    // destructor.
     void Gravar();
 
     // Reads without changing (still under the lock, for a consistent picture).
@@ -152,6 +175,14 @@ private:
     int m_trava = -1;
     TEstadoSATFalso m_estado;
 };
+
+// The log of answers of the state file `caminho`.
+std::string CaminhoRespostas(const std::string& caminho);
+// Every answer the device of the state file `caminho` gave, in order, read under its lock. The state
+// is written after the log: a line numbered past the state's count is of a call whose state never
+// reached the file (its process was killed in between), and is left out; the next answer took its
+// number again, and the last line of a number is the one that stands.
+std::vector<TRespostaDada> LerRespostasDadas(const std::string& caminho);
 
 // Escaping of one value of the file.
 std::string Escapar(const std::string& s);

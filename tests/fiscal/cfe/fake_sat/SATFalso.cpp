@@ -68,12 +68,20 @@ TSATFalso::~TSATFalso()
     if (nomeado && m_arquivo == nomeado)
         ::unsetenv(kVariavelEstado);
     std::remove(m_arquivo.c_str());
+    std::remove(CaminhoRespostas(m_arquivo).c_str());
     std::remove((m_arquivo + ".trava").c_str());
 }
 
 void TSATFalso::Exportar() const { ::setenv(kVariavelEstado, m_arquivo.c_str(), 1); }
 
-void TSATFalso::Reiniciar() { TArquivoEstado::Escrever(m_arquivo, TEstadoSATFalso()); }
+void TSATFalso::Reiniciar()
+{
+    TArquivoEstado a(m_arquivo);
+    a.Abrir() = TEstadoSATFalso();
+    // Its numbers start again: the old answers would stand for new ones.
+    std::remove(CaminhoRespostas(m_arquivo).c_str());
+    a.Gravar();
+}
 
 TEstadoSATFalso TSATFalso::Estado() const { return TArquivoEstado::Ler(m_arquivo); }
 
@@ -157,6 +165,13 @@ void TSATFalso::GuardarResposta(int sessao, const std::string& resposta)
 {
     Alterar([&](TEstadoSATFalso& e) { e.GuardarResposta(sessao, resposta); });
 }
+
+void TSATFalso::DefinirEtiqueta(const std::string& etiqueta)
+{
+    Alterar([&](TEstadoSATFalso& e) { e.etiqueta = etiqueta; });
+}
+
+std::vector<TRespostaDada> TSATFalso::RespostasDadas() const { return LerRespostasDadas(m_arquivo); }
 
 std::string TSATFalso::ChaveUltimaVenda() const { return Estado().ultimaVendaChave; }
 

@@ -48,8 +48,8 @@ std::string PastaBibliotecas();
 class TSATFalso {
 public:
     // A fresh device in a new file in the temporary folder, named by the environment variable;
-    // the file (and its lock) is removed by the destructor, which also clears the variable when it
-    // still names that file.
+    // the file (its lock and its log) is removed by the destructor, which also clears the variable
+    // when it still names that file.
     TSATFalso();
     // The device of the file `arquivo` (created with a fresh state when missing, kept as it is
     // otherwise, and left in place at the end). With `exportar` the environment variable names it.
@@ -62,7 +62,7 @@ public:
     // Sets the environment variable to this device's file (for a second device in one test).
     void Exportar() const;
 
-    // A fresh device: every setting to its default, nothing done, no faults.
+    // A fresh device: every setting to its default, nothing done, no faults, an empty log of answers.
     void Reiniciar();
     // The whole state as the file holds it now.
     TEstadoSATFalso Estado() const;
@@ -100,6 +100,10 @@ public:
     std::optional<std::string> RespostaGuardada(int sessao) const;
     // Keeps an answer under a session as if the device had given it.
     void GuardarResposta(int sessao, const std::string& resposta);
+    // The label written with each answer from now on in the log of answers.
+    void DefinirEtiqueta(const std::string& etiqueta);
+    // Every answer the device gave, as the log holds them, in order (the state keeps only the last).
+    std::vector<TRespostaDada> RespostasDadas() const;
     // 44 digits of the last sale; empty when none.
     std::string ChaveUltimaVenda() const;
     std::string XmlUltimaVenda() const;

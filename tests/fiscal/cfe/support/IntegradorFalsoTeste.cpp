@@ -1,5 +1,7 @@
 #include "IntegradorFalsoTeste.h"
 
+#include <EscapeXML.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -19,10 +21,9 @@ QString DesfazerEscapes(QString v)
     return v;
 }
 
-QString Escapar(QString v)
+QString Escapar(const QString& v)
 {
-    v.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;")).replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return v;
+    return plat::EscaparXML(v, plat::EscapeXML::Texto);
 }
 
 QString Ansi(const QByteArray& bytes)

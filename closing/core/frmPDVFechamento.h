@@ -3,9 +3,13 @@
 // that its caller creates, uses for one printing operation and frees: the non-fiscal receipt, the order-number ticket
 // of a counter sale, and the reprint of a closed sale's receipt. With CXMODOIMPCAIXA = 1 they go to
 // the POS printer of the role CAIXA in the tag markup; otherwise through the report layer to the
-// printer queue CAMIMPCAIXA. It writes nothing to the database.
+// printer queue CAMIMPCAIXA. It writes nothing to the database. What it needs of the main window (the
+// register, the shared POS printer, the company row, the printer queues) it asks through the services
+// the main window installs (ServicosCupom.h), so the screens that print a sale's receipt and the
+// reprint of the fiscal tools link no closing screen.
 #include "ConjuntosCupom.h"
 #include "CupomNaoFiscal.h"
+#include "ItensCupom.h"
 #include "ParcelasPagamento.h"
 
 #include <Decimal.h>
@@ -17,8 +21,9 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
-class QWidget;
+class QObject;
 
 namespace plat {
 class TRelatorio;
@@ -33,8 +38,8 @@ class TfrmPDVFechamento {
 public:
     // Loads the sale of the company with at least one active item, and the terminal's settings. No
     // cash register open for the user, or no such sale: the message, then a silent abort. The screen
-    // that asks (Sender) owns nothing of it.
-    TfrmPDVFechamento(QWidget* Sender, int id_venda, bool modo_devolucao_pdv, const plat::Decimal& valor_devolucao);
+    // that asks (Sender) owns nothing of it. Without the main window's services it throws plat::Erro.
+    TfrmPDVFechamento(QObject* Sender, int id_venda, bool modo_devolucao_pdv, const plat::Decimal& valor_devolucao);
     ~TfrmPDVFechamento();
     TfrmPDVFechamento(const TfrmPDVFechamento&) = delete;
     TfrmPDVFechamento& operator=(const TfrmPDVFechamento&) = delete;
@@ -53,6 +58,9 @@ public:
     // The payment table the receipt prints: the closing's own in place of this form's (not owned;
     // nullptr gives this form's back).
     void definirParcelasPagamentos(TConjuntoDados* parcelas);
+    // The sale's lines as the closing that prints read them: the receipt takes these instead of reading
+    // the lines again.
+    void definirLinhas(const QList<venda::TItemVenda>& linhas);
 
     // The texts and templates as they print.
     QString TextoPainelSenha() const;
@@ -94,12 +102,11 @@ private:
     // A sale carrying both a discount and an addition keeps its addition in the totals.
     plat::Decimal m_acrescimo_venda;
     TConjuntoDados* m_parcelas = nullptr;
-    plat::Consulta qrVendaItemRep;
-    plat::Consulta qrVendaItemFracionadoRep;
+    // The sale's lines as read once for the receipt (venda::LerItens), in the engine's layout.
+    std::optional<fechamento::TItensCupom> m_itens;
+    std::optional<QList<venda::TItemVenda>> m_linhas;
     plat::Consulta qrCreceberFiado;
     plat::Consulta qrDadosCliente;
-    TConjuntoMemoria m_opcionais;
-    TConjuntoMemoria m_opcionaisFracionados;
-    std::unique_ptr<TConjuntoConsulta> m_dsItens, m_dsFracionados, m_dsCreceber, m_dsCliente;
+    std::unique_ptr<TConjuntoConsulta> m_dsCreceber, m_dsCliente;
     std::unique_ptr<TConjuntoDetalhe> m_dsOpcionais, m_dsOpcionaisFracionados;
 };

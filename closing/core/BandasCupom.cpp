@@ -1,7 +1,7 @@
 #include "BandasCupom.h"
 
 #include "CupomNaoFiscal.h"
-#include "frmMenu.h"
+#include "ServicosCupom.h"
 
 #include <Relatorio.h>
 #include <Sql.h>
@@ -33,18 +33,9 @@ TBanda linha(const QString& t)
 
 void AdicionarEmpresaCupom(plat::TRelatorio& r)
 {
-    QString fantasia, numero, rua, bairro, telefone;
-    if (frmMenu && frmMenu->qrEmpresa && frmMenu->qrEmpresa->ativa() && !frmMenu->qrEmpresa->vazia()) {
-        plat::Consulta& e = *frmMenu->qrEmpresa;
-        e.primeiro();
-        fantasia = e.texto(QStringLiteral("emp_003"));
-        numero = e.texto(QStringLiteral("emp_007"));
-        rua = e.texto(QStringLiteral("cep_004"));
-        bairro = e.texto(QStringLiteral("cep_003"));
-        telefone = e.texto(QStringLiteral("emp_013"));
-    }
-    r.titulo << linha((fantasia + QLatin1Char(' ') + numero).trimmed()) << linha(rua) << linha(bairro)
-             << linha(QStringLiteral("Fone.: ") + telefone);
+    const TEmpresaCupom e = ServicosCupom() ? ServicosCupom()->EmpresaCupom() : TEmpresaCupom();
+    r.titulo << linha((e.fantasia + QLatin1Char(' ') + e.numero).trimmed()) << linha(e.endereco) << linha(e.bairro)
+             << linha(QStringLiteral("Fone.: ") + e.telefone);
 }
 
 void AdicionarClienteCupom(plat::TRelatorio& r, TConjuntoDados& cliente)

@@ -1,7 +1,7 @@
 // The addresses' look-ups without a screen: a city by its name (case and accents aside, with its
 // state when the name has several), the list typed into, the postal code by its digits, and a new
 // postal code kept once however many terminals save it at once.
-#include "FixtureBackoffice.h"
+#include "FixtureBackofficeNucleo.h"
 
 #include <Enderecos.h>
 #include <Terminais.h>
@@ -13,11 +13,11 @@ namespace {
 using cadastro::TCidadePorNome;
 using R = TCidadePorNome::Resultado;
 
-class Enderecos : public TesteBackoffice {
+class Enderecos : public TesteBackofficeNucleo {
 protected:
     void SetUp() override
     {
-        TesteBackoffice::SetUp();
+        TesteBackofficeNucleo::SetUp();
         // Beside the fixture's SAO PAULO (SP) and BELO HORIZONTE (MG): names with accents and an
         // apostrophe, and one name in two states.
         banco->executar(QStringLiteral(

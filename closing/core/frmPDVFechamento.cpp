@@ -2,20 +2,17 @@
 
 #include "BandasCupom.h"
 #include "ConfigArquivo.h"
-#include "frmMenu.h"
 #include "Projeto.h"
 #include "RegrasValores.h"
 #include "RotinasBanco.h"
+#include "ServicosCupom.h"
 #include "Venda.h"
-
-#include <VOZaPosPrinter.h>
 
 #include <Abortar.h>
 #include <VOZaTagProcessor.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
 #include <Relatorio.h>
-#include <RelatorioImpressora.h>
 #include <Relogio.h>
 
 using plat::Decimal;
@@ -34,6 +31,15 @@ const QString kAcrescimoValor = QStringLiteral("Acréscimo - R$");
 QString arquivoConfiguracao()
 {
     return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
+}
+
+// The main window's services; without them there is no register, printer or company to print with.
+IServicosCupom& servicos()
+{
+    IServicosCupom* s = ServicosCupom();
+    if (!s)
+        throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
+    return *s;
 }
 
 QVariant comoVariant(const Decimal& d)
@@ -114,112 +120,24 @@ void registroVenda(TRegistroMemoria& r, const venda::TVenda& v)
     r.carregar(nomes, valores);
 }
 
-// The size's name in the company's words.
-const QString kSqlTamanho = QStringLiteral(
-    "case vi.tamanho when 'P' then dt.tamanho_p when 'M' then dt.tamanho_m when 'G' then dt.tamanho_g "
-    "when 'GG' then dt.tamanho_gg when 'E' then dt.tamanho_extra else '' end");
-
-QString sqlItens(bool fracionados)
-{
-    return QStringLiteral(
-               "select vi.emp_001 as id_empresa, vi.ven_001 as id_venda, vi.ite_001 as nro_item, vi.ite_002 as qtdevenda, "
-               "  vi.ite_003 as vlrvenda, m.mat_003 as descricao_item_sem_tamanho, coalesce(%1, '') as desc_tamanho, "
-               "  left(trim(m.mat_003 || case when vi.b_venda_tamanho then ' (' || coalesce(%1, '') || ')' else '' end), 100) "
-               "    as descricao_item, "
-               "  vi.ite_006 as observacao, vi.data_hora_lancamento, vi.sit_001 as cod_status, fn_situacoes(vi.sit_001) as status, "
-               "  vi.desconto, vi.ite_002 * vi.ite_003 * vi.desconto * 0.01 as valor_desconto, vi.ite_005 as valor_total, "
-               "  vi.ite_005 * 0.1 * :flag_taxa_10 as valor_taxa10, "
-               "  vi.ite_005 + vi.ite_005 * 0.1 * :flag_taxa_10 as valor_total_taxa10, "
-               "  row_number() over (order by vi.ite_001) as ordem_item, vi.mat_001 as id_material, %2 vi.item_fracionado "
-               "from vendaitem vi "
-               "join materiais m on m.mat_001 = vi.mat_001 and m.emp_001 = vi.emp_001 "
-               "left join desc_tamanho_material dt on dt.id_empresa = vi.emp_001 "
-               "where vi.ven_001 = :id_venda and vi.emp_001 = :id_empresa and %3 and vi.sit_001 not in (0, 1, 2, 3) "
-               "order by %4")
-        .arg(kSqlTamanho,
-             fracionados ? QStringLiteral(
-                               "case when round(vi.ite_002, 3) = round(1.0 / 2, 3) then '1/2' "
-                               "when round(vi.ite_002, 3) = round(1.0 / 3, 3) then '1/3' "
-                               "when round(vi.ite_002, 3) = round(1.0 / 4, 3) then '1/4' end as qtd_fracao, ")
-                         : QStringLiteral("m.mat_004 as id_material1, "),
-             fracionados ? QStringLiteral("vi.item_fracionado > 0") : QStringLiteral("coalesce(vi.item_fracionado, 0) = 0"),
-             fracionados ? QStringLiteral("vi.item_fracionado, vi.ite_001") : QStringLiteral("vi.ite_001"));
-}
-
-// The add-ons of whole items (valor: the add-on's price times the line's quantity) and the notes, the
-// note first. ord 0 is a note.
-const QString kSqlOpcionais = QStringLiteral(
-    "select vi.ite_001 as id_vendaitem, o.descricao, o.valor * vi.ite_002 as valor, 1 as ord, o.id_opcional "
-    "from vendaitemopcional vio "
-    "join opcional o on o.id_opcional = vio.id_opcional and o.id_empresa = vio.id_empresa "
-    "join vendaitem vi on vi.ven_001 = vio.id_venda and vi.ite_001 = vio.id_vendaitem and vi.emp_001 = vio.id_empresa "
-    "where vio.id_venda = :id_venda and vio.id_empresa = :id_empresa and coalesce(vi.item_fracionado, 0) = 0 "
-    "union all "
-    "select vi.ite_001, vi.ite_006, 0.00, 0, 0 from vendaitem vi "
-    "where vi.ven_001 = :id_venda and vi.emp_001 = :id_empresa and coalesce(vi.item_fracionado, 0) = 0 "
-    "  and trim(coalesce(vi.ite_006, '')) <> '' and vi.sit_001 not in (0, 1, 2, 3) "
-    "order by 1, 4, 5");
-
-// The add-ons of a split item, summed over its parts, under its last active part; the notes of each part.
-const QString kSqlOpcionaisFracionados = QStringLiteral(
-    "select (select max(v2.ite_001) from vendaitem v2 where v2.ven_001 = vi.ven_001 and v2.emp_001 = vi.emp_001 "
-    "          and v2.item_fracionado = vi.item_fracionado and v2.sit_001 not in (0, 1, 2, 3)) as id_vendaitem, "
-    "  o.descricao, sum(o.valor * vi.ite_002) as valor, 1 as ord, o.id_opcional "
-    "from vendaitemopcional vio "
-    "join opcional o on o.id_opcional = vio.id_opcional and o.id_empresa = vio.id_empresa "
-    "join vendaitem vi on vi.ven_001 = vio.id_venda and vi.ite_001 = vio.id_vendaitem and vi.emp_001 = vio.id_empresa "
-    "where vio.id_venda = :id_venda and vio.id_empresa = :id_empresa and vi.item_fracionado > 0 "
-    "  and vi.sit_001 not in (0, 1, 2, 3) "
-    "group by 1, o.descricao, o.id_opcional "
-    "union all "
-    "select vi.ite_001, vi.ite_006, 0.00, 0, 0 from vendaitem vi "
-    "where vi.ven_001 = :id_venda and vi.emp_001 = :id_empresa and vi.item_fracionado > 0 "
-    "  and trim(coalesce(vi.ite_006, '')) <> '' and vi.sit_001 not in (0, 1, 2, 3) "
-    "order by 1, 4, 5");
-
-const QStringList kCamposOpcionais = {QStringLiteral("id_vendaitem"), QStringLiteral("descricao"), QStringLiteral("valor"),
-                                      QStringLiteral("ord"), QStringLiteral("id_opcional")};
-
-void lerOpcionais(TConjuntoMemoria& destino, const QString& sql, int id_venda)
-{
-    plat::Consulta q;
-    q.definirSQL(sql);
-    q.parametro(QStringLiteral("id_venda"), id_venda);
-    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
-    q.abrir();
-    destino = TConjuntoMemoria(kCamposOpcionais);
-    for (q.primeiro(); !q.fim(); q.proximo()) {
-        const bool nota = q.inteiro(QStringLiteral("ord")) == 0;
-        const Decimal valor = q.decimal(QStringLiteral("valor"));
-        const QString descricao = nota ? QStringLiteral("Obs: ") + q.texto(QStringLiteral("descricao"))
-                                       : fechamento::TextoOpcionalCupom(q.texto(QStringLiteral("descricao")), valor);
-        destino.adicionar({q.inteiro(QStringLiteral("id_vendaitem")), descricao, comoVariant(valor),
-                           q.inteiro(QStringLiteral("ord")), q.inteiro(QStringLiteral("id_opcional"))});
-    }
-}
-
 }  // namespace
 
 // ---- The engine ---------------------------------------------------------------------------------
 
-TfrmPDVFechamento::TfrmPDVFechamento(QWidget*, int id_venda, bool modo_devolucao_pdv_, const Decimal& valor_devolucao_)
-    : m_opcionais(kCamposOpcionais),
-      m_opcionaisFracionados(kCamposOpcionais)
+TfrmPDVFechamento::TfrmPDVFechamento(QObject*, int id_venda, bool modo_devolucao_pdv_, const Decimal& valor_devolucao_)
 {
     b_calcular = true;
     modo_devolucao_pdv = modo_devolucao_pdv_;
     valor_devolucao = valor_devolucao_;
     m_parcelas = &cdsParcelasPagamentos;
     aoImprimirRelatorio = [](const plat::TRelatorio& r, const QString& impressora, int copias) {
-        plat::ImprimirRelatorio(r, impressora, copias);
+        servicos().ImprimirRelatorio(r, impressora, copias);
     };
 
     const QString cfg = arquivoConfiguracao();
     impressora_modo_pos = LerConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), cfg, 0) == 1;
 
-    if (!frmMenu)
-        throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
-    frmMenu->carregaCaixaUsuario();
+    servicos().CarregaCaixaUsuario();
     if (Projeto.iIDCaixa == 0) {
         plat::MostrarMensagem(kAtencao, QStringLiteral("Não existe caixa aberto para o usuário ") + Projeto.sUsuario + QStringLiteral("!"),
                               plat::Icone::Informacao);
@@ -369,20 +287,18 @@ void TfrmPDVFechamento::CalculaValorPago(bool /*flag_outros*/)
     }
 }
 
+void TfrmPDVFechamento::definirLinhas(const QList<venda::TItemVenda>& linhas)
+{
+    m_linhas = linhas;
+}
+
 void TfrmPDVFechamento::abrirItens()
 {
     const int id_venda = cdsVenda.inteiro(QStringLiteral("id_venda"));
-    const int taxa = bTaxaAdicional ? 1 : 0;
-    for (plat::Consulta* q : {&qrVendaItemRep, &qrVendaItemFracionadoRep}) {
-        q->fechar();
-        q->definirSQL(sqlItens(q == &qrVendaItemFracionadoRep));
-        q->parametro(QStringLiteral("id_venda"), id_venda);
-        q->parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
-        q->parametro(QStringLiteral("flag_taxa_10"), taxa);
-        q->abrir();
-    }
-    lerOpcionais(m_opcionais, kSqlOpcionais, id_venda);
-    lerOpcionais(m_opcionaisFracionados, kSqlOpcionaisFracionados, id_venda);
+    m_dsOpcionais.reset();
+    m_dsOpcionaisFracionados.reset();
+    m_itens = fechamento::ItensCupomVenda(m_linhas ? *m_linhas : venda::LerItens(Projeto.iEmp, id_venda), bTaxaAdicional,
+                                          Projeto.iEmp, id_venda);
 
     qrCreceberFiado.fechar();
     qrCreceberFiado.definirSQL(QStringLiteral("select documento, data_vencimento, valor from creceber "
@@ -402,14 +318,13 @@ void TfrmPDVFechamento::abrirItens()
     qrDadosCliente.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
     qrDadosCliente.abrir();
 
-    m_dsItens = std::make_unique<TConjuntoConsulta>(qrVendaItemRep);
-    m_dsFracionados = std::make_unique<TConjuntoConsulta>(qrVendaItemFracionadoRep);
     m_dsCreceber = std::make_unique<TConjuntoConsulta>(qrCreceberFiado);
     m_dsCliente = std::make_unique<TConjuntoConsulta>(qrDadosCliente);
-    m_dsOpcionais = std::make_unique<TConjuntoDetalhe>(m_opcionais, *m_dsItens, QStringList{QStringLiteral("id_vendaitem")},
+    m_dsOpcionais = std::make_unique<TConjuntoDetalhe>(m_itens->opcionais, m_itens->itens,
+                                                       QStringList{QStringLiteral("id_vendaitem")},
                                                        QStringList{QStringLiteral("nro_item")});
     m_dsOpcionaisFracionados = std::make_unique<TConjuntoDetalhe>(
-        m_opcionaisFracionados, *m_dsFracionados, QStringList{QStringLiteral("id_vendaitem")},
+        m_itens->opcionaisFracionados, m_itens->fracionados, QStringList{QStringLiteral("id_vendaitem")},
         QStringList{QStringLiteral("nro_item")});
 }
 
@@ -440,12 +355,10 @@ void TfrmPDVFechamento::ImprimeCupom(bool relatorio2, int numero_vias)
     const QString comanda = mensagemComanda();
 
     if (impressora_modo_pos) {
-        if (!frmMenu)
-            throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
-        frmMenu->ImprimeCupomPOS(cdsVenda, m_dsCliente.get(), *m_dsItens, *m_dsOpcionais, *m_dsFracionados,
-                                 *m_dsOpcionaisFracionados, *m_parcelas, m_dsCreceber.get(), relatorio2 ? 2 : 1,
-                                 QString(), mensagem_txservico, comanda, suprimir, QString(), QStringLiteral("CAIXA"),
-                                 numero_vias, false, false, true);
+        servicos().ImprimeCupomPOS(cdsVenda, m_dsCliente.get(), m_itens->itens, *m_dsOpcionais, m_itens->fracionados,
+                                   *m_dsOpcionaisFracionados, *m_parcelas, m_dsCreceber.get(), relatorio2 ? 2 : 1,
+                                   QString(), mensagem_txservico, comanda, suprimir, QString(), QStringLiteral("CAIXA"),
+                                   numero_vias, false, false, true, false);
         return;
     }
     const plat::TRelatorio r = RelatorioCupom(relatorio2);
@@ -478,13 +391,10 @@ plat::TRelatorio TfrmPDVFechamento::RelatorioPainelSenha() const
 void TfrmPDVFechamento::ImprimePainelSenha()
 {
     if (impressora_modo_pos) {
-        if (!frmMenu)
-            throw plat::Erro(QStringLiteral("A janela principal não está aberta."));
-        // A printer that cannot be set up has told the user so.
-        if (!frmMenu->ConfiguraImpressoraPOS(QStringLiteral("CAIXA")))
-            return;
+        IServicosCupom& s = servicos();
+        // A printer that cannot be set up has told the user so, and nothing is printed.
         try {
-            frmMenu->VOZaPosPrinter1->Imprimir(TextoPainelSenha(), false, true, true, 1);
+            s.ImprimeTextoPOS(QStringLiteral("CAIXA"), TextoPainelSenha());
         } catch (const std::exception& e) {
             plat::MostrarMensagem(kAtencao, QStringLiteral("Erro ao imprimir o cupom! Detalhes:\r\n") + QString::fromUtf8(e.what()),
                                   plat::Icone::Erro);
@@ -527,7 +437,7 @@ void TfrmPDVFechamento::ReimpressaoCupom()
 
 plat::TRelatorio TfrmPDVFechamento::RelatorioCupom(bool relatorio2)
 {
-    if (!m_dsItens)
+    if (!m_itens)
         abrirItens();
     auto dinheiro = [](const QVariant& v) { return plat::VariantDecimal(v).paraTextoBrasil(2); };
     auto texto = [](const QVariant& v) { return plat::VariantTexto(v); };
@@ -540,21 +450,12 @@ plat::TRelatorio TfrmPDVFechamento::RelatorioCupom(bool relatorio2)
     r.variaveis.insert(QStringLiteral("sMensagemTxServico"), mensagem_txservico);
     r.variaveis.insert(QStringLiteral("sNroComanda"), mensagemComanda());
 
-    QString fantasia, rua, numero, bairro, telefone;
-    if (frmMenu && frmMenu->qrEmpresa && frmMenu->qrEmpresa->ativa() && !frmMenu->qrEmpresa->vazia()) {
-        plat::Consulta& e = *frmMenu->qrEmpresa;
-        e.primeiro();
-        fantasia = e.texto(QStringLiteral("emp_003"));
-        rua = e.texto(QStringLiteral("cep_004"));
-        numero = e.texto(QStringLiteral("emp_007"));
-        bairro = e.texto(QStringLiteral("cep_003"));
-        telefone = e.texto(QStringLiteral("emp_013"));
-    }
+    const TEmpresaCupom e = ServicosCupom() ? ServicosCupom()->EmpresaCupom() : TEmpresaCupom();
     auto linha = [](const QString& t, TAlinhamento a = TAlinhamento::Esquerda) { return TBanda{TCelula(t, 0, a)}; };
     r.titulo << linha(QStringLiteral("*** CUPOM PARA SIMPLES CONFERENCIA *** "), TAlinhamento::Centro).comNegrito()
              << linha(QStringLiteral("*** NAO É DOCUMENTO FISCAL ***"), TAlinhamento::Centro).comNegrito()
-             << linha(fantasia) << linha((rua + QLatin1Char(' ') + numero).trimmed()) << linha(bairro)
-             << linha(QStringLiteral("Fone.: ") + telefone)
+             << linha(e.fantasia) << linha((e.endereco + QLatin1Char(' ') + e.numero).trimmed()) << linha(e.bairro)
+             << linha(QStringLiteral("Fone.: ") + e.telefone)
              << linha(QStringLiteral("Venda: ") + cdsVenda.texto(QStringLiteral("nro_venda"))).comNegrito();
     fechamento::AdicionarClienteCupom(r, *m_dsCliente);
     r.titulo << TBanda::Linha()
@@ -582,8 +483,8 @@ plat::TRelatorio TfrmPDVFechamento::RelatorioCupom(bool relatorio2)
         r.detalhe << TBanda{descricao, valor, qtde, total};
     }
     fechamento::PrepararGruposItens(r, QStringLiteral("- - - - - - - - Item Fracionado - - - - - - - -"));
-    fechamento::AdicionarItensCupom(r, *m_dsItens, *m_dsOpcionais, false);
-    fechamento::AdicionarItensCupom(r, *m_dsFracionados, *m_dsOpcionaisFracionados, true);
+    fechamento::AdicionarItensCupom(r, m_itens->itens, *m_dsOpcionais, false);
+    fechamento::AdicionarItensCupom(r, m_itens->fracionados, *m_dsOpcionaisFracionados, true);
 
     auto valorLinha = [](const QString& rotulo, const QString& v) {
         return TBanda{TCelula(rotulo), TCelula(v, 24, TAlinhamento::Direita)};

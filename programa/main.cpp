@@ -1,19 +1,18 @@
 // Program entry: builds the application, the main window and the forms that live for the whole run,
-// wires the ribbon to the modules and runs the message loop.
+// installs the screens the modules reach through their interfaces, wires the ribbon to the modules
+// and runs the message loop.
 #include "ComandosRibbon.h"
 #include "ListasCadastro.h"
 #include "SATPrograma.h"
+#include "Telas.h"
 #include "frmAtualizadorBanco.h"
 #include "frmMenu.h"
 
 #include <Aplicacao.h>
 #include <ConfigSAT.h>
 #include <Formatos.h>
-#include <ImpressaoRelatorioTela.h>
 #include <IniciarCurl.h>
 #include <VOZaECFDrivers.h>
-#include <VOZaHTTP.h>
-#include <frmMsgAguardeECF.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -28,28 +27,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrunova"));
     plat::AplicarConvencoesBrasileiras();
     plat::IniciarCurl();
-    // The HTTP client (IBPT table download and queries) shows the busy cursor while it waits.
-    DefinirCursorOcupadoHTTP([](bool ocupado) {
-        if (ocupado)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
-
-    // The fiscal printers' drivers wait for their replies under this window.
-    ecfui::InstalarTelasECF();
     // Every printer model's driver, in the fiscal-printer component's table of models.
     RegistrarDriversECF();
-
-    // The fiscal printouts, drawn without widgets, print and preview through the screen's handler.
-    plat::TImpressaoRelatorioTela impressaoRelatorio;
-    plat::DefinirImpressaoRelatorio(&impressaoRelatorio);
 
     auto* menu = new TfrmMenu;
     // The SAT settings, read before the main window is shown and before any SAT command. Read once
     // the main window has made the settings file of a first run, which then gives no warning.
     IniciarConfiguracaoSAT();
     programa::IniciarSATPrograma();
+    auto telas = programa::InstalarTelas(menu);
     auto ligacoes = std::make_unique<programa::TProgramaLigado>(menu);
     // Created at entry, not shown, released at exit.
     TfrmAtualizadorBanco atualizador;
@@ -71,7 +57,7 @@ int main(int argc, char** argv)
     consGrupoCliente.reset();
     delete menu;
     ligacoes.reset();
-    plat::DefinirImpressaoRelatorio(nullptr);
+    telas.reset();
     FinalizarConfiguracaoSAT();
     return resultado;
 }
