@@ -4,6 +4,8 @@
 //   5 seconds: the reading loop must stay near idle (fails above 2%);
 // - round trips a second of a 10-byte command against a bare write and read of the same bytes to the
 //   same emulator (fails below a quarter: the loop would be sleeping where it should read).
+// - the CPU time of a managerial report in two copies with a pause of 5 seconds between them, over
+//   its wall time: the pause sleeps, it does not spin (fails above 5%).
 // Prints the figures and their ratios.
 #include <DonoECFTeste.h>
 #include <DriverQuadroTeste.h>
@@ -67,6 +69,15 @@ bool idaEVoltaCrua(int fd)
     return true;
 }
 
+// The test driver with its report operations as plain commands, so the copies go over the line.
+class DriverDeVias : public quadroteste::TVOZaECFQuadroTeste {
+public:
+    using TVOZaECFQuadroTeste::TVOZaECFQuadroTeste;
+    void AbreRelatorioGerencial(int) override { EnviaComando("R"); }
+    void LinhaRelatorioGerencial(const QByteArray& l, int) override { EnviaComando("L" + l.left(40)); }
+    void FechaRelatorio() override { EnviaComando("F"); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -126,6 +137,29 @@ int main(int argc, char** argv)
         std::printf("ratio EnviaComando / bare: %.2f (floor 0.25)\n", razao);
         if (crua <= 0 || razao < 0.25) {
             std::printf("FAIL: %s\n", crua <= 0 ? "no figures for the bare exchange." : "the exchange costs too much.");
+            falhou = true;
+        }
+    }
+    {
+        ecfteste::EmuladorQuadroTeste emu(5);
+        emu.aoComando = [](const QByteArray&) { return std::optional<QByteArray>("A"); };
+        ecfteste::DonoECFTeste dono(emu.porta());
+        DriverDeVias ecf(&dono);
+        dono.driver = &ecf;
+        ecf.Ativar();
+        ecf.SetPausaRelatorio(5);
+        QElapsedTimer parede;
+        parede.start();
+        const double cpu0 = cpuDaThread();
+        ecf.RelatorioGerencial({QStringLiteral("TOTAL DO DIA"), QStringLiteral("FIM")}, 2, 1);
+        const double cpu = cpuDaThread() - cpu0;
+        const double segundos = double(parede.nsecsElapsed()) / 1e9;
+        const double razao = cpu / segundos;
+        std::printf("\na managerial report in two copies, a 5-second pause between them: %.2f s\n", segundos);
+        std::printf("%-28s %10.4f s\n", "CPU of the driver's thread", cpu);
+        std::printf("ratio CPU / wall: %.4f (ceiling 0.05)\n", razao);
+        if (segundos < 4.9 || razao > 0.05) {
+            std::printf("FAIL: the pause between copies does not sleep.\n");
             falhou = true;
         }
     }

@@ -2,14 +2,19 @@
 // real library binding), as the closing calls it: GerarCFe.Autorizar, its receipt written as a PDF
 // by the report engine. For each stage (loading the sale, building the request, the exchange with
 // the device, the write-back transaction and printing the receipt) the median and the 95th
-// percentile over the sales. The first sale, which loads the device library and lays out the first
-// receipt, is left out of the figures.
+// percentile over the sales, the device's own time (inside its library's calls) apart, beside one bare
+// RSA-2048 signature with the company key of the tests measured in the same run. The first sale,
+// which loads the device library and lays out the first receipt, is left out of the figures.
 //
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCOS (one
 //   database made from db/schema).
-//   bench_emissao_cfe [sales]
+//   bench_emissao_cfe [sales] [ceiling]
+// With a ceiling it fails (exit status 1) when the median Autorizar without the device's time costs
+// more than that many bare signatures.
+#include <AssinaturaRSA.h>
 #include <BancoBench.h>
 #include <SATFalso.h>
+#include <ServidorHttpsTeste.h>
 
 #include <ConfigSAT.h>
 #include <GerarCFe.h>
@@ -28,19 +33,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
-
-double percentil(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
 
 void executar(plat::Conexao& c, const QString& sql)
 {
@@ -64,6 +62,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int vendas = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
+    const double teto = argc > 2 ? atof(argv[2]) : 0;
     AmbienteBench amb;
     if (!LerAmbienteBench(amb))
         return 2;
@@ -108,11 +107,15 @@ int main(int argc, char** argv)
         "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, troco_dinheiro, id_formapgto)"
         " select 1, g, 1, 69.00, 1.00, 1 from generate_series(1, %1) g;");
     executar(*c, semente.arg(vendas));
+    // A till's settings are long saved when it sells; a settings file younger than two seconds is
+    // read again at every look (its state could hide a change), so the sales wait until it is not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
-    std::vector<double> carga, montagem, troca, gravacao, impressao, total;
+    std::vector<double> carga, montagem, troca, doDispositivo, gravacao, impressao, total, programa, idas;
     for (int v = 1; v <= vendas; ++v) {
         QElapsedTimer r;
         r.start();
+        const long long idasAntes = c->idasEVoltas();
         GerarCFe g(c);
         try {
             if (!g.Autorizar(v, 1) || !g.mensagem.startsWith(QLatin1String("Emitido"))) {
@@ -130,26 +133,49 @@ int main(int argc, char** argv)
         carga.push_back(t.carga);
         montagem.push_back(t.montagem);
         troca.push_back(t.troca);
+        doDispositivo.push_back(t.dispositivo);
         gravacao.push_back(t.gravacao);
         impressao.push_back(t.impressao);
         total.push_back(ms);
+        programa.push_back(ms - t.dispositivo);
+        idas.push_back(double(c->idasEVoltas() - idasAntes));
     }
+    const testsupport::CertificadosHttps& cert = testsupport::CertificadosHttps::doProcesso();
+    const std::vector<double> rsa = AssinaturasRSA(cert.arquivo(QStringLiteral("cliente.pfx")),
+                                                   testsupport::CertificadosHttps::senhaPFX(), 200);
+    const double base = Percentil(rsa, 0.5);
     std::printf("\nGerarCFe.Autorizar of a 10-item sale on the fake SAT device, %d sales (the first left out), milliseconds\n",
                 vendas);
-    std::printf("%-52s %10s %10s\n", "stage", "median", "p95");
+    std::printf("%-52s %10s %10s %12s\n", "stage", "median", "p95", "median/RSA");
     auto linha = [&](const char* nome, const std::vector<double>& v) {
-        std::printf("%-52s %10.3f %10.3f\n", nome, percentil(v, 0.5), percentil(v, 0.95));
+        std::printf("%-52s %10.3f %10.3f %12.1f\n", nome, Percentil(v, 0.5), Percentil(v, 0.95),
+                    base > 0 ? Percentil(v, 0.5) / base : 0.0);
     };
-    linha("loading the sale (lock, state, four queries)", carga);
+    linha("one bare RSA-2048 signature", rsa);
+    linha("loading the sale (lock, state, one batch of 4)", carga);
     linha("building the request (amounts, taxes, JSON)", montagem);
     linha("exchange (device start, status, sale, document)", troca);
+    linha("  of which the device's own time (its calls)", doDispositivo);
     linha("write-back transaction", gravacao);
     linha("printing the receipt to PDF", impressao);
     linha("whole Autorizar", total);
+    linha("whole Autorizar without the device's time", programa);
+    std::printf("database round trips of a sale (median): %.0f\n", Percentil(idas, 0.5));
+    const double razao = base > 0 ? Percentil(programa, 0.5) / base : 0;
+    if (teto > 0)
+        std::printf("goal: the median Autorizar without the device's time at most %gx a bare signature: %s (%.1fx)\n", teto,
+                    base > 0 && razao <= teto ? "met" : "not met", razao);
+    else
+        std::printf("reported: the median Autorizar without the device's time costs %.1fx a bare signature\n", razao);
     FinalizarConfiguracaoSAT();
     plat::DefinirImpressaoRelatorio(nullptr);
     plat::DefinirRelogio(nullptr);
     plat::Conexao::definirPrincipal(nullptr);
     FecharConexoesBench();
+    if (teto > 0 && !(base > 0 && razao <= teto)) {
+        std::printf("FAIL: the median Autorizar without the device's time costs %.1fx a bare signature, more than %gx.\n",
+                    razao, teto);
+        return 1;
+    }
     return 0;
 }

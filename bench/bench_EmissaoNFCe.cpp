@@ -8,10 +8,14 @@
 //
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCOS (one
 //   database made from db/schema), KESTRUNOVA_BENCH_SCHEMAS (the folder of nfe_v4.00.xsd).
-//   bench_emissao_nfce [sales]
+//   bench_emissao_nfce [sales] [ceiling]
+// With a ceiling it fails (exit status 1) when the median Autorizar costs more than that many bare
+// signatures. The documents are written durably, each flushed to the disk: bench/run.sh runs it with
+// its temporary folder on the disk and in memory, which tells the disk's flushes apart.
 #include <AutoridadeFalsa.h>
 #include <ServidorHttpsTeste.h>
 
+#include <AssinaturaRSA.h>
 #include <BancoBench.h>
 
 #include <AutorizarNFCe.h>
@@ -29,9 +33,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <openssl/evp.h>
-#include <openssl/pkcs12.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,48 +40,6 @@
 #include <vector>
 
 namespace {
-
-double percentil(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-// One RSA-2048 PKCS#1 v1.5 signature with SHA-1 of a SignedInfo-sized text, with the key of the PFX.
-std::vector<double> assinaturasRSA(const QString& pfx, const QByteArray& senha, int vezes)
-{
-    std::vector<double> t;
-    QFile f(pfx);
-    if (!f.open(QIODevice::ReadOnly))
-        return t;
-    const QByteArray dados = f.readAll();
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(dados.constData());
-    PKCS12* p12 = d2i_PKCS12(nullptr, &p, long(dados.size()));
-    EVP_PKEY* chave = nullptr;
-    X509* cert = nullptr;
-    if (!p12 || PKCS12_parse(p12, senha.constData(), &chave, &cert, nullptr) != 1)
-        return t;
-    const QByteArray texto(560, 'x');
-    std::vector<unsigned char> assinatura(512);
-    for (int i = 0; i < vezes; ++i) {
-        QElapsedTimer r;
-        r.start();
-        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-        size_t tamanho = assinatura.size();
-        EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave);
-        EVP_DigestSign(ctx, assinatura.data(), &tamanho, reinterpret_cast<const unsigned char*>(texto.constData()),
-                       size_t(texto.size()));
-        EVP_MD_CTX_free(ctx);
-        t.push_back(r.nsecsElapsed() / 1e6);
-    }
-    EVP_PKEY_free(chave);
-    X509_free(cert);
-    PKCS12_free(p12);
-    return t;
-}
 
 void executar(plat::Conexao& c, const QString& sql)
 {
@@ -98,6 +57,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int vendas = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
+    const double teto = argc > 2 ? atof(argv[2]) : 0;
     AmbienteBench amb;
     if (!LerAmbienteBench(amb))
         return 2;
@@ -201,13 +161,13 @@ int main(int argc, char** argv)
         idasGravacao.push_back(double(t.idasGravacao));
         idas.push_back(double(idasVenda));
     }
-    const std::vector<double> rsa = assinaturasRSA(cert.arquivo(QStringLiteral("cliente.pfx")),
+    const std::vector<double> rsa = AssinaturasRSA(cert.arquivo(QStringLiteral("cliente.pfx")),
                                                    testsupport::CertificadosHttps::senhaPFX(), 200);
-    const double base = percentil(rsa, 0.5);
+    const double base = Percentil(rsa, 0.5);
     std::printf("\nGerarNFCe.Autorizar of a 10-item sale, %d sales (the first left out), milliseconds\n", vendas);
     std::printf("%-40s %10s %10s %12s\n", "stage", "median", "p95", "median/RSA");
     auto linha = [&](const char* nome, const std::vector<double>& v) {
-        std::printf("%-40s %10.3f %10.3f %12.1f\n", nome, percentil(v, 0.5), percentil(v, 0.95), percentil(v, 0.5) / base);
+        std::printf("%-40s %10.3f %10.3f %12.1f\n", nome, Percentil(v, 0.5), Percentil(v, 0.95), Percentil(v, 0.5) / base);
     };
     linha("one bare RSA-2048 signature", rsa);
     linha("loading and preparing the sale", carga);
@@ -223,15 +183,19 @@ int main(int argc, char** argv)
     linha("whole Autorizar", total);
     std::printf("%-40s %10.3f %10s %12.1f\n", "the first sale of the process", primeira, "", primeira / base);
     std::printf("database round trips of a sale (median): loading %.0f, lock to key %.0f, write-back %.0f, whole %.0f\n",
-                percentil(idasCarga, 0.5), percentil(idasReserva, 0.5), percentil(idasGravacao, 0.5), percentil(idas, 0.5));
-    const double razao = percentil(total, 0.5) / base;
-    std::printf("the median Autorizar costs %.1fx a bare signature (goal: at most 10x)\n", razao);
+                Percentil(idasCarga, 0.5), Percentil(idasReserva, 0.5), Percentil(idasGravacao, 0.5), Percentil(idas, 0.5));
+    const double razao = Percentil(total, 0.5) / base;
+    // The goal is the ceiling given; a run without one only reports.
+    if (teto > 0)
+        std::printf("goal: the median Autorizar at most %gx a bare signature: %s (%.1fx)\n", teto,
+                    razao <= teto ? "met" : "not met", razao);
+    else
+        std::printf("reported: the median Autorizar costs %.1fx a bare signature\n", razao);
     plat::Conexao::definirPrincipal(nullptr);
     FecharConexoesBench();
-    if (razao > 10) {
-        std::printf("FAIL: the median Autorizar costs %.1fx a bare signature, more than 10x.\n", razao);
+    if (teto > 0 && !(razao <= teto)) {
+        std::printf("FAIL: the median Autorizar costs %.1fx a bare signature, more than %gx.\n", razao, teto);
         return 1;
     }
-    std::printf("OK\n");
     return 0;
 }

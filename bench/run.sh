@@ -68,9 +68,11 @@
 #   of the disk);
 # - writing (with the NF-e writer), signing and validating a 10-item NFC-e against one bare RSA-2048
 #   signature with the same key, with the compiled schema kept and compiled anew (needs the official
-#   schemas in ../shared/testdata): it fails when the kept-schema figure costs more than 1.5 times it;
-# - GerarNFCe.Autorizar of a 10-item sale against the fake authority, sale after sale, stage by stage
-#   (fails when the median costs more than 10 bare signatures);
+#   schemas in ../shared/testdata): it fails when the kept-schema figure costs more than 1.5 times it.
+# - GerarNFCe.Autorizar of a 10-item sale against the fake authority, sale after sale, stage by stage,
+#   beside a bare RSA-2048 signature, once with the temporary folder on the disk (reported: each note
+#   is flushed to the disk twice) and once in memory (/dev/shm), the disk's flushes left out as the
+#   cluster's are: it fails when the median costs more than 10 times the signature.
 # - the cash-register status screen's list of a month (60 registers, 30 000 cash items) and the
 #   figures of its newest register, after the table map's histories of 1 000 and of 1 000 000 sales
 #   in older registers (fails when the large history costs more than twice the small one).
@@ -82,7 +84,9 @@
 #   the full table, every row an update (fails when the updates cost more than twice the inserts;
 #   skipped when the table is absent).
 # - GerarCFe.Autorizar of a 10-item sale on the fake SAT device, sale after sale, its receipt written as
-#   PDF: the median and 95th percentile of loading, building, the exchange, the write-back and printing.
+#   PDF: the median and 95th percentile of loading, building, the exchange (the device's own time apart),
+#   the write-back and printing, beside a bare RSA-2048 signature, on the disk and in memory as the
+#   NFC-e's: it fails when the median without the device's time costs more than 10 times the signature.
 # - TNotaFiscal.Transmitir(opAutorizar) of a 10- and a 100-item sale on the fake SAT device through the
 #   real library binding (start, status, sale, files, route log), beside the same sale on a component
 #   kept started (fails when a hundred items cost more than six times ten); then 1 000 in a row, with
@@ -230,8 +234,13 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
 tamanhos=(1000 1000000)
 limite=2
 limite_consulta=1.3
-# The NFC-e's goal: written, signed and validated in at most 1.5 bare signatures.
-limite_assinatura=1.5
+# The NFC-e's goals fail the run: the signed note, and one issue of the NFC-e and of the CF-e.
+meta_assinatura=1.5
+limite_assinatura=$meta_assinatura
+limite_emissao=10
+# In memory, as the cluster runs without fsync: the documents' flushes to the disk are the disk's time.
+memoria=/dev/shm
+[ -d "$memoria" ] && [ -w "$memoria" ] || memoria=${TMPDIR:-/tmp}
 limite_ibpt=2
 
 cluster=""
@@ -1192,16 +1201,29 @@ if [ ! -f "$schemas/nfe_v4.00.xsd" ]; then
 else
   pg_psql -d postgres -c "create database kestrunova_nfce encoding 'UTF8' template template0"
   pg_apply_schema kestrunova_nfce
+  echo "-- the temporary folder on the disk (reported)"
   KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
     KESTRUNOVA_BENCH_BANCOS=kestrunova_nfce KESTRUNOVA_BENCH_SCHEMAS="$schemas" \
-    conferir "GerarNFCe.Autorizar against a bare signature" "$build/bench/bench_emissao_nfce" 60
+    conferir "GerarNFCe.Autorizar, the temporary folder on the disk" "$build/bench/bench_emissao_nfce" 60
+  echo "-- the temporary folder in memory ($memoria)"
+  pg_psql -d postgres -c "create database kestrunova_nfce_memoria encoding 'UTF8' template template0"
+  pg_apply_schema kestrunova_nfce_memoria
+  TMPDIR=$memoria KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+    KESTRUNOVA_BENCH_BANCOS=kestrunova_nfce_memoria KESTRUNOVA_BENCH_SCHEMAS="$schemas" \
+    conferir "GerarNFCe.Autorizar against a bare signature" "$build/bench/bench_emissao_nfce" 60 "$limite_emissao"
 fi
 
 echo "== GerarCFe.Autorizar of a 10-item sale on the fake SAT device, sale after sale"
 pg_psql -d postgres -c "create database kestrunova_cfe encoding 'UTF8' template template0"
 pg_apply_schema kestrunova_cfe
+echo "-- the temporary folder on the disk (reported)"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
-  KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe conferir "GerarCFe.Autorizar" "$build/bench/bench_emissao_cfe" 60
+  KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe conferir "GerarCFe.Autorizar, the temporary folder on the disk" "$build/bench/bench_emissao_cfe" 60
+echo "-- the temporary folder in memory ($memoria)"
+pg_psql -d postgres -c "create database kestrunova_cfe_memoria encoding 'UTF8' template template0"
+pg_apply_schema kestrunova_cfe_memoria
+TMPDIR=$memoria KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe_memoria conferir "GerarCFe.Autorizar without the device's time against a bare signature" "$build/bench/bench_emissao_cfe" 60 "$limite_emissao"
 echo "== TNotaFiscal.Transmitir(opAutorizar) on the fake SAT device"
 pg_psql -d postgres -c "create database kestrunova_transmitir encoding 'UTF8' template template0"
 pg_apply_schema kestrunova_transmitir

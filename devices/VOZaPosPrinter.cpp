@@ -85,14 +85,6 @@ struct Registro {
     const char* ajuda;  // UTF-8
 };
 
-const Registro kTagsCaracter[] = {
-    {"<e>", "Liga Expandido"},        {"</e>", "Desliga Expandido"},  {"<a>", "Liga Altura Dupla"},
-    {"</a>", "Desliga Altura Dupla"}, {"<n>", "Liga Negrito"},        {"</n>", "Desliga Negrito"},
-    {"<s>", "Liga Sublinhado"},       {"</s>", "Desliga Sublinhado"}, {"<c>", "Liga Condensado"},
-    {"</c>", "Desliga Condensado"},   {"<i>", "Liga Italico"},        {"</i>", "Desliga Italico"},
-    {"</fn>", "Fonte Normal"},
-};
-
 const Registro kTagsFonteAlinhamento[] = {
     {"</fa>", "Liga Fonte Tipo A (normal)"},
     {"</fb>", "Liga Fonte Tipo B (condensada)"},
@@ -101,12 +93,6 @@ const Registro kTagsFonteAlinhamento[] = {
     {"</ae>", "Liga Alinhamento a Esquerda"},
     {"</ce>", "Liga Alinhamento ao Centro"},
     {"</ad>", "Liga Alinhamento a Direita"},
-};
-
-const Registro kTagsLinha[] = {
-    {"</linha_simples>", "Imprime Linha Simples"},
-    {"</linha_dupla>", "Imprime Linha Dupla"},
-    {"</pular_linhas>", "Pula N Linhas de acordo com propriedade do componente"},
 };
 
 const Registro kTagsPapel[] = {
@@ -120,31 +106,6 @@ const Registro kTagsPapel[] = {
     {"</lf>", "Pula para a própxima linha"},
     {"</cr>", "Retorna para o Inicio da Linha"},
     {"</reset>", "Reseta as configurações de Fonte Alinhamento"},
-};
-
-const Registro kBlocosAlinhamento[] = {
-    {"<ad>", "Texto Alinhado a Direita"},
-    {"<ae>", "Texto Alinhado a Esquerda"},
-    {"<ce>", "Texto Centralizado"},
-};
-
-const Registro kBlocosBarras[] = {
-    {"<ean8>", "Cod.Barras EAN8 - 7 numeros e 1 dig.verificador"},
-    {"<ean13>", "Cod.Barras EAN13 - 12 numeros e 1 dig.verificador"},
-    {"<std>", "Cod.Barras \"Standard 2 of 5\" - apenas números, tamanho livre"},
-    {"<inter>", "Cod.Barras \"Interleaved 2 of 5\" - apenas números, tamanho PAR"},
-    {"<code11>", "Cod.Barras Code11 - apenas números, tamanho livre"},
-    {"<code39>", "Cod.Barras Code39 - Aceita: 0..9,A..Z, ,$,%,*,+,-,.,/, tamanho livre"},
-    {"<code93>", "Cod.Barras Code93 - Aceita: 0..9,A..Z,-,., ,$,/,+,%, tamanho livre"},
-    {"<code128>", "Cod.Barras Code128 - Todos os caracteres ASCII, tamanho livre"},
-    {"<upca>", "Cod.Barras UPCA - 11 numeros e 1 dig.verificador"},
-    {"<upce>", "Cod.Barras UPCE - 11 numeros e 1 dig.verificador"},
-    {"<codabar>", "Cod.Barras CodaBar - Aceita: 0..9,A..D,a..d,$,+,-,.,/,:, tamanho livre"},
-    {"<msi>", "Cod.Barra MSI - Apenas números, 1 dígito verificador"},
-    {"<code128a>", "Cod.Barras Code128 - Subtipo A"},
-    {"<code128b>", "Cod.Barras Code128 - Subtipo B (padrão) = <code128>"},
-    {"<code128c>", "Cod.Barras Code128 - Subtipo C (informar valores em BCD)"},
-    {"<qrcode>", "Cod.Barras QrCode"},
 };
 
 struct RegistroAvulso {
@@ -441,12 +402,12 @@ TVOZaPosPrinter::~TVOZaPosPrinter()
 
 void TVOZaPosPrinter::registrarTags()
 {
-    Registrar(m_tags, kTagsCaracter, false);
+    RegistrarTagsComuns(m_tags, TVOZaGrupoTags::Caracter);
     Registrar(m_tags, kTagsFonteAlinhamento, false);
-    Registrar(m_tags, kTagsLinha, false);
+    RegistrarTagsComuns(m_tags, TVOZaGrupoTags::Linha);
     Registrar(m_tags, kTagsPapel, false);
-    Registrar(m_tags, kBlocosAlinhamento, true);
-    Registrar(m_tags, kBlocosBarras, true);
+    RegistrarTagsComuns(m_tags, TVOZaGrupoTags::BlocosAlinhamento);
+    RegistrarTagsComuns(m_tags, TVOZaGrupoTags::BlocosBarras);
     for (const RegistroAvulso& r : kTagsAvulsas)
         m_tags.AddTags({QByteArray(r.tag)}, {QString::fromUtf8(r.ajuda)}, r.bloco);
 }

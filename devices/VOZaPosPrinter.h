@@ -184,7 +184,7 @@ public:
     // They forward to the platform's codec (TextoAnsi.h), which code without a printer calls.
     static QByteArray TextoParaAnsi(const QString& ATexto);
     static QString AnsiParaTexto(const QByteArray& AAnsi);
-    // ANSI text in another code page (437, 850, 852, 860, 65001 = UTF-8, 1252).
+    // ANSI text in another code page (437, 850, 852, 860, 65001 = UTF-8, 1252, 28591 = Latin-1).
     static QByteArray ConverterPaginaCodigo(const QByteArray& AAnsi, int APaginaCodigo);
     // Accented letters of ANSI text replaced by their base letters; nothing else changes.
     static QByteArray RemoverAcentos(const QByteArray& AAnsi);

@@ -226,3 +226,83 @@ QString TextoLivreLinhas(const QString& texto)
     }
     return linhas.join(QLatin1Char('\n'));
 }
+
+// --- the tag groups the POS printer and the fiscal printer share --------------------------------------
+
+namespace {
+
+struct TagComum {
+    const char* tag;
+    const char* ajuda;  // UTF-8
+};
+
+const TagComum kComumTagsCaracter[] = {
+    {"<e>", "Liga Expandido"},        {"</e>", "Desliga Expandido"},  {"<a>", "Liga Altura Dupla"},
+    {"</a>", "Desliga Altura Dupla"}, {"<n>", "Liga Negrito"},        {"</n>", "Desliga Negrito"},
+    {"<s>", "Liga Sublinhado"},       {"</s>", "Desliga Sublinhado"}, {"<c>", "Liga Condensado"},
+    {"</c>", "Desliga Condensado"},   {"<i>", "Liga Italico"},        {"</i>", "Desliga Italico"},
+    {"</fn>", "Fonte Normal"},
+};
+
+const TagComum kComumTagsLinha[] = {
+    {"</linha_simples>", "Imprime Linha Simples"},
+    {"</linha_dupla>", "Imprime Linha Dupla"},
+    {"</pular_linhas>", "Pula N Linhas de acordo com propriedade do componente"},
+};
+
+const TagComum kComumBlocosAlinhamento[] = {
+    {"<ad>", "Texto Alinhado a Direita"},
+    {"<ae>", "Texto Alinhado a Esquerda"},
+    {"<ce>", "Texto Centralizado"},
+};
+
+const TagComum kComumBlocosBarras[] = {
+    {"<ean8>", "Cod.Barras EAN8 - 7 numeros e 1 dig.verificador"},
+    {"<ean13>", "Cod.Barras EAN13 - 12 numeros e 1 dig.verificador"},
+    {"<std>", "Cod.Barras \"Standard 2 of 5\" - apenas números, tamanho livre"},
+    {"<inter>", "Cod.Barras \"Interleaved 2 of 5\" - apenas números, tamanho PAR"},
+    {"<code11>", "Cod.Barras Code11 - apenas números, tamanho livre"},
+    {"<code39>", "Cod.Barras Code39 - Aceita: 0..9,A..Z, ,$,%,*,+,-,.,/, tamanho livre"},
+    {"<code93>", "Cod.Barras Code93 - Aceita: 0..9,A..Z,-,., ,$,/,+,%, tamanho livre"},
+    {"<code128>", "Cod.Barras Code128 - Todos os caracteres ASCII, tamanho livre"},
+    {"<upca>", "Cod.Barras UPCA - 11 numeros e 1 dig.verificador"},
+    {"<upce>", "Cod.Barras UPCE - 11 numeros e 1 dig.verificador"},
+    {"<codabar>", "Cod.Barras CodaBar - Aceita: 0..9,A..D,a..d,$,+,-,.,/,:, tamanho livre"},
+    {"<msi>", "Cod.Barra MSI - Apenas números, 1 dígito verificador"},
+    {"<code128a>", "Cod.Barras Code128 - Subtipo A"},
+    {"<code128b>", "Cod.Barras Code128 - Subtipo B (padrão) = <code128>"},
+    {"<code128c>", "Cod.Barras Code128 - Subtipo C (informar valores em BCD)"},
+    {"<qrcode>", "Cod.Barras QrCode"},
+};
+
+template <size_t N>
+void RegistrarGrupo(TVOZaTagProcessor& p, const TagComum (&tabela)[N], bool bloco)
+{
+    QList<QByteArray> nomes;
+    QStringList ajudas;
+    for (const TagComum& r : tabela) {
+        nomes.append(QByteArray(r.tag));
+        ajudas.append(QString::fromUtf8(r.ajuda));
+    }
+    p.AddTags(nomes, ajudas, bloco);
+}
+
+}  // namespace
+
+void RegistrarTagsComuns(TVOZaTagProcessor& p, TVOZaGrupoTags grupo)
+{
+    switch (grupo) {
+    case TVOZaGrupoTags::Caracter:
+        RegistrarGrupo(p, kComumTagsCaracter, false);
+        break;
+    case TVOZaGrupoTags::Linha:
+        RegistrarGrupo(p, kComumTagsLinha, false);
+        break;
+    case TVOZaGrupoTags::BlocosAlinhamento:
+        RegistrarGrupo(p, kComumBlocosAlinhamento, true);
+        break;
+    case TVOZaGrupoTags::BlocosBarras:
+        RegistrarGrupo(p, kComumBlocosBarras, true);
+        break;
+    }
+}

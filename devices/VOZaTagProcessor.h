@@ -75,6 +75,12 @@ private:
     TVOZaTags m_tags;
 };
 
+// The tag groups that the POS printer and the fiscal printer both know, with the same help texts:
+// the character tags (<e> … </fn>), the line tags (</linha_simples>, </linha_dupla>, </pular_linhas>),
+// the alignment blocks (<ad>, <ae>, <ce>) and the bar-code blocks (<ean8> … <qrcode>).
+enum class TVOZaGrupoTags { Caracter, Linha, BlocosAlinhamento, BlocosBarras };
+void RegistrarTagsComuns(TVOZaTagProcessor& p, TVOZaGrupoTags grupo);
+
 // A text from a user, a register or a file (names, addresses, notes, descriptions) as tag text: it
 // prints exactly as written and no part of it is read as markup, whatever block it stands in. A text
 // without "<" is left as it is; otherwise it goes in "<ignorar_tags>" blocks, broken at every "</" so

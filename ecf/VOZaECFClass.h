@@ -212,6 +212,13 @@ public:
     // Hands the text to OnMsgAguarde and shows it on the window when there is one.
     void FormMsgPinta(const QString& Texto);
 
+    // Managerial report Indice, or a linked receipt, with Relatorio printed Vias times: the paper
+    // fed and cut between copies and a pause of PausaRelatorio seconds to tear each one off (Enter
+    // on the window ends it). No retry questions while the copies print; Retentar is put back.
+    void RelatorioGerencial(const QStringList& Relatorio, int Vias, int Indice);
+    void CupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                        const plat::Decimal& Valor, const QStringList& Relatorio, int Vias);
+
     // --- the contract, in its order ----------------------------------------------------------------
 
     virtual QString GetModeloStr() const;
@@ -300,6 +307,8 @@ public:
     virtual void CarregaTotalizadoresNaoTributados();
     virtual void LerTotaisTotalizadoresNaoTributados();
     virtual TVOZaECFTotalizadorNaoTributado* AchaTotalizadorNaoTributadoIndice(const QString& Indice);
+    // The totals of the totalizers "<Indice>1", "<Indice>2" …, to the cent: "F" adds F1 and F2, not FS1.
+    plat::Decimal SomaTotalizadorNaoTributadoIndice(const QString& Indice);
     virtual void CarregaFormasPagamento();
     virtual void LerTotaisFormaPagamento();
     virtual TVOZaECFFormaPagamento* AchaFPGDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase,
@@ -497,6 +506,17 @@ protected:
     QByteArray SerialRecvPacket(int TimeoutMs);
     // How long one write may block the line, in milliseconds (the reply's TimeOut stays).
     void SetDeadlockTimeout(int Milissegundos);
+    // For printers that print one line per command: the text in lines of Colunas characters (cut at
+    // the column, not wrapped), each sent padded with blanks after PrefixoCMD; an empty text is one
+    // blank line.
+    void ImprimeTextoEmLinhas(const QByteArray& Texto, const QByteArray& PrefixoCMD);
+    // The pause after copy Via, counting down on the waiting window; Enter ends it.
+    void PausaEntreVias(int Via);
+    // Clears the Z data and fills its head through the component (date, serial numbers, ECF and
+    // store numbers), a failing reading leaving only its field unset. A driver's own
+    // GetDadosReducaoZ starts here, fills the rest, then CalculaValoresVirtuais and
+    // MontaDadosReducaoZ.
+    void PreencheCabecalhoDadosRZ();
 
     // --- fields (the drivers read and set them) ----------------------------------------------------
 
@@ -572,6 +592,11 @@ private:
     void FormMsgKeyPress(quint16 Key);
     bool FormMsgCloseQuery() const;
     void mudarLinhaModem(bool rts, bool ligada);
+    // Prints the kept copies (fsRelatorio, fsVias, fsIndiceRG) without retry questions, under the
+    // waiting window when messages are shown.
+    void ImprimeViasGuardadas(const QStringList& Relatorio, int Vias, int Indice, const std::function<void()>& imprimir);
+    void ImprimeVias(const QString& Documento, const QStringList& Relatorio, int Vias,
+                     const std::function<void(const QByteArray&)>& linha);
 
     std::unique_ptr<IVOZaECFJanelaMsg> fsFormMsg;
     // A procedure runs under the waiting window (also when no screen is installed and there is no

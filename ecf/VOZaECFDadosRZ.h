@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class TVOZaECFDadosRZ {
@@ -20,6 +21,14 @@ public:
 
     // Empties the lists, every counter and value −1, the dates null, the identification empty.
     void Clear();
+    // Takes the rate into TodasAliquotas (which numbers it) and into ICMS or ISSQN by its type.
+    void AdicionaAliquota(std::unique_ptr<TVOZaECFAliquota> AliqZ);
+    // Derives the totals that were not read (still below 0) from those that were.
+    void CalculaValoresVirtuais();
+    // The sectioned "name = value" text of the reduction, CR LF after every line; what was not read
+    // is left out. Numbers with a decimal comma and no grouping, dates "dd/mm/yy", whatever the
+    // machine's locale: the callers keep this text and compare it between terminals.
+    QString MontaDadosReducaoZ() const;
 
     QDateTime DataDaImpressora;
     // Only the date part is kept.
@@ -90,7 +99,9 @@ public:
     // programmes; the settings of the shop (MD5, plate, flags, the tax text) stay.
     void Clear();
 
-    QString MD5;
+    // A leading label ("MD-5:", "MD5:" or "MD5", in any case) is not stored; nothing else is trimmed.
+    QString MD5() const { return m_md5; }
+    void SetMD5(const QString& AValue);
     QString Dav, DavFarm, DavOs, PreVenda, NF;
     QString Placa, QtdeKM;
     bool CupomMania = false, MinasLegal = false, ParaibaLegal = false;
@@ -98,4 +109,7 @@ public:
     TVOZaECFRodapeNotaLegalDF NotaLegalDF;
     TVOZaECFRodapeImposto Imposto;
     TVOZaRodapeAbastecimentos PostoCombustivel;
+
+private:
+    QString m_md5;
 };

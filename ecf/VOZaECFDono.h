@@ -41,6 +41,48 @@ public:
     virtual QDateTime GetDataHoraUltimaReducaoZ() = 0;
     virtual QByteArray RetornaInfoECF(const QString& Registrador) = 0;
 
+    // The readings of the component that the base's Z data goes through, each under its own log
+    // label, and the reading of the tables' totals.
+    virtual QDateTime DataHora() = 0;
+    virtual QDateTime DataMovimento() = 0;
+    virtual QString NumSerie() = 0;
+    virtual QString NumSerieMFD() = 0;
+    virtual QString NumECF() = 0;
+    virtual QString NumLoja() = 0;
+    virtual QString NumCOOInicial() = 0;
+    virtual QString NumCupom() = 0;
+    virtual QString NumGNF() = 0;
+    virtual QString NumCCF() = 0;
+    virtual QString NumCDC() = 0;
+    virtual QString NumCFC() = 0;
+    virtual QString NumGRG() = 0;
+    virtual QString NumGNFC() = 0;
+    virtual QString NumCFD() = 0;
+    virtual QString NumNCN() = 0;
+    virtual QString NumCCDC() = 0;
+    virtual plat::Decimal GrandeTotal() = 0;
+    virtual plat::Decimal VendaBruta() = 0;
+    virtual plat::Decimal TotalCancelamentos() = 0;
+    virtual plat::Decimal TotalCancelamentosEmAberto() = 0;
+    virtual plat::Decimal TotalDescontos() = 0;
+    virtual plat::Decimal TotalAcrescimos() = 0;
+    virtual plat::Decimal TotalCancelamentosISSQN() = 0;
+    virtual plat::Decimal TotalDescontosISSQN() = 0;
+    virtual plat::Decimal TotalAcrescimosISSQN() = 0;
+    virtual plat::Decimal TotalCancelamentosOPNF() = 0;
+    virtual plat::Decimal TotalDescontosOPNF() = 0;
+    virtual plat::Decimal TotalAcrescimosOPNF() = 0;
+    virtual plat::Decimal TotalSubstituicaoTributaria() = 0;
+    virtual plat::Decimal TotalIsencao() = 0;
+    virtual plat::Decimal TotalNaoTributado() = 0;
+    virtual plat::Decimal TotalSubstituicaoTributariaISSQN() = 0;
+    virtual plat::Decimal TotalIsencaoISSQN() = 0;
+    virtual plat::Decimal TotalNaoTributadoISSQN() = 0;
+    virtual plat::Decimal TotalNaoFiscal() = 0;
+    virtual void LerTotaisAliquota() = 0;
+    virtual void LerTotaisComprovanteNaoFiscal() = 0;
+    virtual void LerTotaisFormaPagamento() = 0;
+
     // Document operations of the component.
     virtual void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) = 0;
     virtual void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) = 0;

@@ -9,11 +9,17 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 class TVOZaECFAliquota {
 public:
+    void Assign(const TVOZaECFAliquota& Source) { *this = Source; }
+    // Sequencia|Indice|Aliquota|Tipo|Total|
+    QString AsString() const;
+    void SetAsString(const QString& AValue);
+
     // Position in its list, kept in 8 bits (the 256th rate is number 0).
     quint8 Sequencia = 0;
     QString Indice;
@@ -30,6 +36,11 @@ private:
 
 class TVOZaECFTotalizadorNaoTributado {
 public:
+    void Assign(const TVOZaECFTotalizadorNaoTributado& Source) { *this = Source; }
+    // Indice|Tipo|Total|
+    QString AsString() const;
+    void SetAsString(const QString& AValue);
+
     QString Indice;  // "F1", "I1", "N1", "FS1" …
     plat::Decimal Total;
     // Only "T" and "S", as given; anything else raises EVOZaECFErro and keeps the value.
@@ -42,6 +53,12 @@ private:
 
 class TVOZaECFFormaPagamento {
 public:
+    // Every field but TipoDoc, which stays this entry's own.
+    void Assign(const TVOZaECFFormaPagamento& Source);
+    // Indice|Descricao|PermiteVinculado|Total|Data|TipoDoc|
+    QString AsString() const;
+    void SetAsString(const QString& AValue);
+
     QString Indice;
     QString Descricao;
     bool PermiteVinculado = true;  // a linked receipt may follow a payment in it
@@ -52,6 +69,11 @@ public:
 
 class TVOZaECFRelatorioGerencial {
 public:
+    void Assign(const TVOZaECFRelatorioGerencial& Source) { *this = Source; }
+    // Indice|Descricao|Contador, without a final separator.
+    QString AsString() const;
+    void SetAsString(const QString& AValue);
+
     QString Indice;
     QString Descricao;
     int Contador = 0;  // times printed
@@ -59,6 +81,11 @@ public:
 
 class TVOZaECFComprovanteNaoFiscal {
 public:
+    void Assign(const TVOZaECFComprovanteNaoFiscal& Source) { *this = Source; }
+    // Indice|Descricao|PermiteVinculado|FormaPagamento|Total|Contador|
+    QString AsString() const;
+    void SetAsString(const QString& AValue);
+
     QString Indice;
     QString Descricao;
     bool PermiteVinculado = true;
@@ -106,6 +133,14 @@ public:
     auto begin() const { return m_itens.begin(); }
     auto end() const { return m_itens.end(); }
 
+protected:
+    template <class Antes>
+    void OrdenarPor(Antes antes)
+    {
+        std::stable_sort(m_itens.begin(), m_itens.end(),
+                         [&](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return antes(*a, *b); });
+    }
+
 private:
     std::vector<std::unique_ptr<T>> m_itens;
 };
@@ -121,7 +156,11 @@ public:
 };
 // Classes of their own, not aliases, so headers can declare them forward.
 class TVOZaECFTotalizadoresNaoTributados : public TVOZaECFLista<TVOZaECFTotalizadorNaoTributado> {};
-class TVOZaECFFormasPagamento : public TVOZaECFLista<TVOZaECFFormaPagamento> {};
+class TVOZaECFFormasPagamento : public TVOZaECFLista<TVOZaECFFormaPagamento> {
+public:
+    // By date (day, not time) and then by description, trimmed and without regard to case.
+    void Ordenar();
+};
 class TVOZaECFRelatoriosGerenciais : public TVOZaECFLista<TVOZaECFRelatorioGerencial> {};
 class TVOZaECFComprovantesNaoFiscais : public TVOZaECFLista<TVOZaECFComprovanteNaoFiscal> {};
 class TVOZaECFUnidadesMedida : public TVOZaECFLista<TVOZaECFUnidadeMedida> {};
@@ -137,8 +176,19 @@ public:
     void SetEnviado(bool AValue) { m_enviado = AValue; }
     bool Atribuido() const { return !m_documento.isEmpty() || !m_nome.isEmpty() || !m_endereco.isEmpty(); }
     void Zera();
+    // Trims the three texts; a document is required and an address needs a name (EVOZaECFErro,
+    // nothing stored). The new identification is still to be sent.
+    void AtribuiConsumidor(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco);
 
 private:
     QString m_documento, m_nome, m_endereco;
     bool m_enviado = false;
 };
+
+// ANSI text with the accented letters as their base letters (the POS printer's table) and every
+// other byte outside printable ASCII but BS, LF and CR made a blank: what a printer without a code
+// page can print, and what the description searches compare when accents do not count.
+QByteArray RemoverAcentosECF(const QByteArray& AAnsi);
+// a..z upper-cased, nothing else: how the printers' indices and descriptions compare without case
+// (an accented letter keeps its case).
+QString MaiusculasECF(QString s);

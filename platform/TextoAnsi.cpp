@@ -25,6 +25,8 @@ const char* NomeIconv(int pagina)
         return "CP860";
     case 1252:
         return "CP1252";
+    case 28591:
+        return "ISO-8859-1";
     default:
         return nullptr;
     }

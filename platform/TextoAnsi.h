@@ -17,7 +17,7 @@ struct TPaginaCodigo {
     QHash<char32_t, char> deUnicode;
 };
 
-// The pages known: 437, 850, 852, 860 and 1252. nullptr for any other; built once, shared by the
+// The pages known: 437, 850, 852, 860, 1252 and 28591 (Latin-1). nullptr for any other; built once, shared by the
 // threads.
 const TPaginaCodigo* PaginaCodigo(int APagina);
 

@@ -131,6 +131,14 @@ bool TravaDevolvida(const Consulta& q)
     return q.ativa();
 }
 
+bool ConfirmarEDestravarNaSessao(Transacao& t, Conexao& c, std::int32_t espaco, std::int32_t chave)
+{
+    Consulta solta(&c);
+    DefinirDestravarNaSessao(solta, espaco, chave);
+    t.confirmar(solta);
+    return TravaDevolvida(solta);
+}
+
 DetentorTrava DetentorDaTrava(Conexao& c, std::int32_t espaco, std::int32_t chave)
 {
     // The two-key form is listed with objsubid 2 and its keys as oids (a negative key wraps round).

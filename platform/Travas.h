@@ -14,6 +14,7 @@ namespace plat {
 
 class Conexao;
 class Consulta;
+class Transacao;
 
 // A stable 32-bit key for a text (a table name, with its company), the same on every terminal.
 std::int32_t ChaveTrava(const QString& texto, std::int32_t numero);
@@ -43,6 +44,9 @@ void DestravarNaSessao(Conexao& c, std::int32_t espaco, std::int32_t chave);
 void DefinirDestravarNaSessao(Consulta& q, std::int32_t espaco, std::int32_t chave);
 // That query ran: the take is given back.
 bool TravaDevolvida(const Consulta& q);
+// Commits `t` and gives that take back right after the COMMIT, in its round trip; true when it was
+// given back (a refused COMMIT throws as Transacao::confirmar does, and keeps the take).
+bool ConfirmarEDestravarNaSessao(Transacao& t, Conexao& c, std::int32_t espaco, std::int32_t chave);
 
 enum class DetentorTrava { Nenhum, EstaSessao, OutraSessao };
 // Who holds the lock now (at session or transaction level), without taking it.

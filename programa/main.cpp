@@ -12,6 +12,7 @@
 #include <ConfigSAT.h>
 #include <Formatos.h>
 #include <IniciarCurl.h>
+#include <VOZaECFDrivers.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrunova"));
     plat::AplicarConvencoesBrasileiras();
     plat::IniciarCurl();
+    // Every printer model's driver, in the fiscal-printer component's table of models.
+    RegistrarDriversECF();
 
     auto* menu = new TfrmMenu;
     // The SAT settings, read before the main window is shown and before any SAT command. Read once

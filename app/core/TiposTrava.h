@@ -96,15 +96,11 @@ public:
         m_tomada = plat::DetentorDaTrava(m_c, static_cast<std::int32_t>(m_tipo), m_chave) == plat::DetentorTrava::EstaSessao;
     }
     bool tomada() const { return m_tomada; }
-    // The release as a query the caller sends (e.g. right after its COMMIT, in the same round trip):
-    // once `q` ran the lock is given back; a `q` that did not run leaves it to soltar.
-    void definirSoltura(plat::Consulta& q) const
+    // Commits `t` and gives the lock back right after its COMMIT, in the same round trip; a refused
+    // COMMIT throws and leaves the lock to soltar.
+    void confirmarSoltando(plat::Transacao& t)
     {
-        plat::DefinirDestravarNaSessao(q, static_cast<std::int32_t>(m_tipo), m_chave);
-    }
-    void aceitarSoltura(const plat::Consulta& q)
-    {
-        if (plat::TravaDevolvida(q))
+        if (plat::ConfirmarEDestravarNaSessao(t, m_c, static_cast<std::int32_t>(m_tipo), m_chave))
             m_tomada = false;
     }
     void soltar()

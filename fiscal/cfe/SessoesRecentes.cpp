@@ -69,22 +69,27 @@ void TSessoesRecentes::Registrar(int numero)
 void TSessoesRecentes::Descartar(int numero)
 {
     if (numero >= kMinimo && numero <= kMaximo)
-        Atualizar(numero, true);
+        Atualizar(-1, numero);
 }
 
-int TSessoesRecentes::Atualizar(int numero, bool descartar)
+void TSessoesRecentes::Trocar(int sorteado, int numero)
+{
+    const bool tirar = sorteado >= kMinimo && sorteado <= kMaximo;
+    const bool por = numero >= kMinimo && numero <= kMaximo;
+    if (tirar || por)
+        Atualizar(por ? numero : -1, tirar ? sorteado : 0);
+}
+
+int TSessoesRecentes::Atualizar(int numero, int tirado)
 {
     std::lock_guard<std::mutex> guarda(g_mutex);
     // The lock of the list, held while it is read and written again; a separate file, since the list
     // itself is replaced on every write.
     const plat::TravaArquivo trava(m_arquivo + QStringLiteral(".lock"), true);
     QList<int> lista = trava.travada() ? Ler(m_arquivo) : QList<int>();
-    if (descartar) {
-        lista.removeAll(numero);
-        g_doProcesso.removeAll(numero);
-        if (trava.travada())
-            Gravar(m_arquivo, lista);
-        return numero;
+    if (tirado != 0) {
+        lista.removeAll(tirado);
+        g_doProcesso.removeAll(tirado);
     }
     if (numero == 0) {
         QSet<int> usados(lista.cbegin(), lista.cend());
@@ -94,8 +99,10 @@ int TSessoesRecentes::Atualizar(int numero, bool descartar)
             numero = int(QRandomGenerator::global()->bounded(kMinimo, kMaximo + 1));
         while (usados.contains(numero));
     }
-    Guardar(lista, numero);
-    Guardar(g_doProcesso, numero);
+    if (numero > 0) {
+        Guardar(lista, numero);
+        Guardar(g_doProcesso, numero);
+    }
     if (trava.travada())
         Gravar(m_arquivo, lista);
     return numero;

@@ -27,6 +27,9 @@ public:
     // Gives back a number drawn and then not used (another took its place), so that it does not
     // take a place among the last ones.
     void Descartar(int numero);
+    // Both at once, with one write of the list: `sorteado` given back and `numero`, used in its
+    // place, recorded (each ignored outside 1..999998).
+    void Trocar(int sorteado, int numero);
     // The numbers kept, oldest first.
     QList<int> Recentes() const;
 
@@ -34,7 +37,9 @@ public:
     static QString ArquivoPadrao();
 
 private:
-    int Atualizar(int numero, bool descartar = false);
+    // Under the locks, `tirado` (when not 0) leaves the list, then `numero` goes to its end (a new
+    // draw when 0, nothing when negative); the list is written once. The number put comes back.
+    int Atualizar(int numero, int tirado = 0);
     QString m_arquivo;
 };
 

@@ -407,8 +407,7 @@ int TVOZaIntegrador::GerarNumeroSessao()
         return sorteado;
     // The number used is the one given (the SAT component's, or the program's own): the drawn one
     // leaves the list of the last ones for it.
-    recentes.Descartar(sorteado);
-    recentes.Registrar(numero);
+    recentes.Trocar(sorteado, numero);
     return numero;
 }
 

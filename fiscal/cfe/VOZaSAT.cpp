@@ -430,11 +430,8 @@ int TVOZaSAT::GerarnumeroSessao()
     if (OnGetNumeroSessao) {
         const int sorteado = numero;
         OnGetNumeroSessao(numero);
-        if (numero != sorteado) {
-            TSessoesRecentes recentes;
-            recentes.Descartar(sorteado);
-            recentes.Registrar(numero);
-        }
+        if (numero != sorteado)
+            TSessoesRecentes().Trocar(sorteado, numero);
     }
     return numero;
 }

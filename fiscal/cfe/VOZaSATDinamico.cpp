@@ -3,11 +3,22 @@
 #include "VOZaSAT.h"
 #include "VOZaSATErro.h"
 
+#include <QElapsedTimer>
+
+#include <atomic>
+
 namespace {
 
-// The library keeps its buffer; a null answer is an empty one.
-QByteArray Copiar(const char* resposta)
+std::atomic<qint64> g_tempoNaBiblioteca{0};
+
+// The library keeps its buffer; a null answer is an empty one. The call's wall time is the device's.
+template <typename F, typename... A>
+QByteArray Chamar(F f, A... argumentos)
 {
+    QElapsedTimer relogio;
+    relogio.start();
+    const char* resposta = f(argumentos...);
+    g_tempoNaBiblioteca += relogio.nsecsElapsed();
     return resposta ? QByteArray(resposta) : QByteArray();
 }
 
@@ -21,6 +32,11 @@ F Exigir(F ponteiro, const char* nome)
 }
 
 }  // namespace
+
+qint64 TempoNaBibliotecaSATNs()
+{
+    return g_tempoNaBiblioteca;
+}
 
 TVOZaSATDinamico::~TVOZaSATDinamico()
 {
@@ -88,85 +104,85 @@ QByteArray TVOZaSATDinamico::Codigo() const
 QByteArray TVOZaSATDinamico::AssociarAssinatura(const QByteArray& CNPJvalue, const QByteArray& assinaturaCNPJs)
 {
     const auto f = Exigir(xSAT_AssociarAssinatura, "AssociarAssinatura");
-    return Copiar(f(Sessao(), Codigo().constData(), CNPJvalue.constData(), assinaturaCNPJs.constData()));
+    return Chamar(f, Sessao(), Codigo().constData(), CNPJvalue.constData(), assinaturaCNPJs.constData());
 }
 
 QByteArray TVOZaSATDinamico::AtivarSAT(int subComando, const QByteArray& CNPJ, int cUF)
 {
     const auto f = Exigir(xSAT_AtivarSAT, "AtivarSAT");
-    return Copiar(f(Sessao(), subComando, Codigo().constData(), CNPJ.constData(), cUF));
+    return Chamar(f, Sessao(), subComando, Codigo().constData(), CNPJ.constData(), cUF);
 }
 
 QByteArray TVOZaSATDinamico::AtualizarSoftwareSAT()
 {
     const auto f = Exigir(xSAT_AtualizarSoftwareSAT, "AtualizarSoftwareSAT");
-    return Copiar(f(Sessao(), Codigo().constData()));
+    return Chamar(f, Sessao(), Codigo().constData());
 }
 
 QByteArray TVOZaSATDinamico::BloquearSAT()
 {
     const auto f = Exigir(xSAT_BloquearSAT, "BloquearSAT");
-    return Copiar(f(Sessao(), Codigo().constData()));
+    return Chamar(f, Sessao(), Codigo().constData());
 }
 
 QByteArray TVOZaSATDinamico::CancelarUltimaVenda(const QByteArray& chave, const QByteArray& dadosCancelamento)
 {
     const auto f = Exigir(xSAT_CancelarUltimaVenda, "CancelarUltimaVenda");
-    return Copiar(f(Sessao(), Codigo().constData(), chave.constData(), dadosCancelamento.constData()));
+    return Chamar(f, Sessao(), Codigo().constData(), chave.constData(), dadosCancelamento.constData());
 }
 
 QByteArray TVOZaSATDinamico::ComunicarCertificadoICPBRASIL(const QByteArray& certificado)
 {
     const auto f = Exigir(xSAT_ComunicarCertificadoICPBRASIL, "ComunicarCertificadoICPBRASIL");
-    return Copiar(f(Sessao(), Codigo().constData(), certificado.constData()));
+    return Chamar(f, Sessao(), Codigo().constData(), certificado.constData());
 }
 
 QByteArray TVOZaSATDinamico::ConfigurarInterfaceDeRede(const QByteArray& dadosConfiguracao)
 {
     const auto f = Exigir(xSAT_ConfigurarInterfaceDeRede, "ConfigurarInterfaceDeRede");
-    return Copiar(f(Sessao(), Codigo().constData(), dadosConfiguracao.constData()));
+    return Chamar(f, Sessao(), Codigo().constData(), dadosConfiguracao.constData());
 }
 
 QByteArray TVOZaSATDinamico::ConsultarNumeroSessao(int cNumeroDeSessao)
 {
     const auto f = Exigir(xSAT_ConsultarNumeroSessao, "ConsultarNumeroSessao");
-    return Copiar(f(Sessao(), Codigo().constData(), cNumeroDeSessao));
+    return Chamar(f, Sessao(), Codigo().constData(), cNumeroDeSessao);
 }
 
 QByteArray TVOZaSATDinamico::ConsultarSAT()
 {
     const auto f = Exigir(xSAT_ConsultarSAT, "ConsultarSAT");
-    return Copiar(f(Sessao()));
+    return Chamar(f, Sessao());
 }
 
 QByteArray TVOZaSATDinamico::ConsultarStatusOperacional()
 {
     const auto f = Exigir(xSAT_ConsultarStatusOperacional, "ConsultarStatusOperacional");
-    return Copiar(f(Sessao(), Codigo().constData()));
+    return Chamar(f, Sessao(), Codigo().constData());
 }
 
 QByteArray TVOZaSATDinamico::DesbloquearSAT()
 {
     const auto f = Exigir(xSAT_DesbloquearSAT, "DesbloquearSAT");
-    return Copiar(f(Sessao(), Codigo().constData()));
+    return Chamar(f, Sessao(), Codigo().constData());
 }
 
 QByteArray TVOZaSATDinamico::EnviarDadosVenda(const QByteArray& dadosVenda)
 {
     const auto f = Exigir(xSAT_EnviarDadosVenda, "EnviarDadosVenda");
-    return Copiar(f(Sessao(), Codigo().constData(), dadosVenda.constData()));
+    return Chamar(f, Sessao(), Codigo().constData(), dadosVenda.constData());
 }
 
 QByteArray TVOZaSATDinamico::ExtrairLogs()
 {
     const auto f = Exigir(xSAT_ExtrairLogs, "ExtrairLogs");
-    return Copiar(f(Sessao(), Codigo().constData()));
+    return Chamar(f, Sessao(), Codigo().constData());
 }
 
 QByteArray TVOZaSATDinamico::TesteFimAFim(const QByteArray& dadosVenda)
 {
     const auto f = Exigir(xSAT_TesteFimAFim, "TesteFimAFim");
-    return Copiar(f(Sessao(), Codigo().constData(), dadosVenda.constData()));
+    return Chamar(f, Sessao(), Codigo().constData(), dadosVenda.constData());
 }
 
 QByteArray TVOZaSATDinamico::TrocarCodigoDeAtivacao(const QByteArray& codigoDeAtivacaoOuEmergencia, int opcao,
@@ -174,7 +190,7 @@ QByteArray TVOZaSATDinamico::TrocarCodigoDeAtivacao(const QByteArray& codigoDeAt
 {
     const auto f = Exigir(xSAT_TrocarCodigoDeAtivacao, "TrocarCodigoDeAtivacao");
     const QByteArray codigo = codigoDeAtivacaoOuEmergencia.isEmpty() ? Codigo() : codigoDeAtivacaoOuEmergencia;
-    return Copiar(f(Sessao(), codigo.constData(), opcao, novoCodigo.constData(), novoCodigo.constData()));
+    return Chamar(f, Sessao(), codigo.constData(), opcao, novoCodigo.constData(), novoCodigo.constData());
 }
 
 TVOZaSATDinamico_cdecl::TVOZaSATDinamico_cdecl(TVOZaSAT* AOwner) : TVOZaSATDinamico(AOwner)

@@ -62,6 +62,10 @@ private:
     QByteArray Codigo() const;
 };
 
+// The wall time this process has spent inside the device library's entry points so far, in
+// nanoseconds: the device's own time, which the benchmark shows apart from the program's.
+qint64 TempoNaBibliotecaSATNs();
+
 class TVOZaSATDinamico_cdecl : public TVOZaSATDinamico {
 public:
     explicit TVOZaSATDinamico_cdecl(TVOZaSAT* AOwner);

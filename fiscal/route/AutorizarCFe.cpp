@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 using plat::Decimal;
 
@@ -39,11 +38,16 @@ void SePositivo(TObjetoJSON& o, const char* chave, const Decimal& valor)
 
 }  // namespace
 
-QString GravarCFeTemporario(const QString& pastaPrivada, const QString& chave, const QString& xml)
+void ConferirChaveCFe(const QString& chave)
 {
     static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
     if (!digitos.match(chave).hasMatch())
         throw plat::Erro(QStringLiteral("Chave de acesso inválida: ") + chave);
+}
+
+QString GravarCFeTemporario(const QString& pastaPrivada, const QString& chave, const QString& xml)
+{
+    ConferirChaveCFe(chave);
     const QString arquivo = QDir(pastaPrivada).filePath(chave + QStringLiteral(".xml"));
     vovCFe::GravarArquivoDocumento(arquivo, xml.toUtf8(), true);
     return arquivo;
@@ -258,10 +262,13 @@ bool AutorizarCFe::transmitir(int& numeroSessao, int& codigoRetorno, QString& Me
     if (codigoRetorno != 6000)
         return false;
     XML = LerValorJSON(r, QStringLiteral("XML"));
-    QTemporaryDir pasta;
-    if (!pasta.isValid())
-        throw plat::Erro(QStringLiteral("Não foi possível criar a pasta temporária do CF-e: ") + pasta.errorString());
-    FVozaSAT->CFe().LoadFromFile(GravarCFeTemporario(pasta.path(), Chave, XML));
+    // Read from the answer itself, as a file of it would be read back: a copy through a temporary
+    // file cost a write flushed to the disk and a read at every sale for the same bytes.
+    ConferirChaveCFe(Chave);
+    QByteArray bytes = XML.toUtf8();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    FVozaSAT->CFe().SetXMLString(bytes);
     const vovCFe::TCFe& cfe = FVozaSAT->CFe();
     numCFe = cfe.ide.nCFe;
     DataHoraEmissao = QDateTime(cfe.ide.dEmi(), cfe.ide.hEmi());

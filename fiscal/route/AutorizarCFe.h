@@ -42,6 +42,8 @@ struct TPagamentoCFe {
     int admCartao = 0;
 };
 
+// Refuses (plat::Erro "Chave de acesso inválida: " + the key) anything but a 44-digit key.
+void ConferirChaveCFe(const QString& chave);
 // Where a receipt's temporary CF-e file goes: a folder of this process's user only, named from a
 // 44-digit key (anything else is refused), removed when the call ends however it ends.
 QString GravarCFeTemporario(const QString& pastaPrivada, const QString& chave, const QString& xml);

@@ -281,9 +281,14 @@ QString AutorizarNFCe::Montar(bool em_contingencia)
             imp.ICMS.CST = StrToCSTIcms(ok, p.ICMS_CSTCSOSN);
         else
             imp.ICMS.CSOSN = StrToCSOSNIcms(ok, p.ICMS_CSTCSOSN);
+        // The base is the value of the sale's item.
+        imp.ICMS.modBC = dbiValorOperacao;
+        imp.ICMS.pRedBC = p.ICMS_pRedBC;
+        imp.ICMS.vBC = p.ICMS_vBC;
         imp.ICMS.pICMS = p.ICMS_Perc;
-        imp.ICMS.vBC = p.ICMS_Valor.ehZero() ? plat::Decimal() : p.ICMS_vBC;
         imp.ICMS.vICMS = p.ICMS_Valor;
+        imp.ICMS.pCredSN = p.ICMS_pCredSN;
+        imp.ICMS.vCredICMSSN = p.ICMS_vCredICMSSN;
         imp.PIS.CST = StrToCstPis(ok, p.PIS_CST);
         imp.PIS.vBC = p.PIS_vBC;
         imp.PIS.pPIS = p.PIS_Perc;
@@ -307,8 +312,7 @@ QString AutorizarNFCe::Montar(bool em_contingencia)
         imp.COFINSST.qBCProd = p.COFINSST_qBC;
         imp.COFINSST.vAliqProd = p.COFINSST_vAliqProd;
 
-        if (!p.ICMS_Valor.ehZero())
-            bcIcms += p.ICMS_vBC;
+        bcIcms += p.ICMS_vBC;
         icms += p.ICMS_Valor;
         pis += p.PIS_Valor;
         cofins += p.COFINS_Valor;

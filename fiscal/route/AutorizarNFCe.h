@@ -42,7 +42,9 @@ struct TProdutoNFCe {
     QString infAdic;
     QString ICMS_Origem;
     QString ICMS_CSTCSOSN;
-    plat::Decimal ICMS_vBC, ICMS_Perc, ICMS_Valor;
+    // What the code's ICMS group carries, as the generator made it: the base (reduced by ICMS_pRedBC
+    // where the group has a reduction), the rate and the ICMS on it; a Simples Nacional credit apart.
+    plat::Decimal ICMS_vBC, ICMS_Perc, ICMS_Valor, ICMS_pRedBC, ICMS_pCredSN, ICMS_vCredICMSSN;
     QString PIS_CST;
     plat::Decimal PIS_vBC, PIS_Perc, PIS_Valor, PIS_qBC, PIS_vAliqProd;
     plat::Decimal PISST_vBC, PISST_Perc, PISST_Valor, PISST_qBC, PISST_vAliqProd;

@@ -10,6 +10,7 @@
 #include <Utilitarios.h>
 
 #include <VOZaSAT.h>
+#include <VOZaSATDinamico.h>
 #include <vovCFe.h>
 #include <vovCFeCanc.h>
 #include <vovConversao.h>
@@ -105,6 +106,15 @@ RespostaSessao ConsultarSessao(int sessao)
     return r;
 }
 
+// A statement of the write-back: put in the batch when there is one, run at once otherwise.
+void ExecutarOuJuntar(std::unique_ptr<plat::Consulta> q, std::vector<std::unique_ptr<plat::Consulta>>* lote)
+{
+    if (lote)
+        lote->push_back(std::move(q));
+    else
+        q->executar();
+}
+
 }  // namespace
 
 Decimal ArredondarValor(int casas, const Decimal& valor)
@@ -194,7 +204,45 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
  WHERE V.VEN_001 = :VENDA
    AND V.EMP_001 = :EMPRESA)"));
     parametros(c);
-    c.abrir();
+    plat::Consulta i(m_conexao);
+    i.definirSQL(QStringLiteral(R"(SELECT M.MAT_001 AS codigo, I.ITE_001 AS nItem, null AS EAN, M.MAT_003 AS descricao, M.NCM,
+       M.CFOP_CONSUMIDOR AS CFOP, U.UNI_003 AS Unidade, I.ITE_002 AS Quant, I.ITE_003 AS Unitario,
+       coalesce(I.ITE_005, I.ITE_002 * I.ITE_003) AS Total, 'A' AS ArrendTrunc,
+       0.00 AS Descto, 0.00 AS Acresc, '' AS InfAdic, M.ORM_CODIGO AS ICMS_Origem, M.CST_CONSUMIDOR AS ICMS_CST,
+       M.CSO_CODIGO AS ICMS_CSOSN, M.ICMS AS ICMS_Perc, M.PIS_CODIGO_SAIDA AS PIS_CST, M.PIS AS PIS_Perc,
+       0 AS PISST_Perc, M.COF_CODIGO_SAIDA AS COFINS_CST, M.COFINS AS COFINS_Perc, 0 AS COFINSST_Perc, 0 AS Modalidade,
+       M.REDBASECALCICMS AS RedBc, M.REDBASECALCST AS RedBcSt, M.codigo_anp,
+       coalesce(( SELECT T.ALIQMUNICIPAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQMUNICIPALPADRAO ,0) AS ALIQMUNICIPAL,
+       coalesce(( SELECT T.ALIQESTADUAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQESTADUALPADRAO ,0) AS ALIQESTADUAL,
+       coalesce(( SELECT T.ALIQFEDNACIONAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQFEDNACIONALPADRAO ,0) AS ALIQFEDERAL
+  FROM VENDAITEM I
+  JOIN EMPRESAS E ON E.EMP_001=I.EMP_001
+  JOIN MATERIAIS M ON (M.MAT_001 = I.MAT_001) AND (M.EMP_001 = I.EMP_001)
+  JOIN UNIDADES U ON (U.UNI_001 = M.UNI_001) AND (U.EMP_001 = M.EMP_001)
+ WHERE I.VEN_001 = :VENDA
+   AND I.SIT_001 NOT IN (0,1,2,3)
+   AND I.EMP_001 = :EMPRESA
+ ORDER BY I.ITE_001)"));
+    parametros(i);
+    plat::Consulta p(m_conexao);
+    p.definirSQL(QStringLiteral(R"(SELECT F.SFI_CODIGO AS formaPagto, (P.ITE_003 + coalesce(P.troco_dinheiro ,0.00)) AS Valor,
+       999 AS admCartao, P.ITE_001 AS nPagto
+  FROM ENCERRAVENDA EV
+  JOIN ENCERRAVENDAITEM P ON (P.ENC_001 = EV.ENC_001) AND (P.EMP_001 = EV.EMP_001)
+  JOIN FORMAPGTO F ON (F.EMP_001 = P.EMP_001) AND (F.FOR_001 = P.id_formapgto)
+ WHERE EV.VEN_001 = :VENDA
+   AND EV.EMP_001 = :EMPRESA
+ ORDER BY P.ITE_001)"));
+    parametros(p);
+    plat::Consulta r(m_conexao);
+    r.definirSQL(QStringLiteral(" select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
+                                "id_venda =:VENDA   order by data_vencimento, id_creceber"));
+    parametros(r);
+    // The sale, its lines, its payments and its instalments in one round trip, from one snapshot,
+    // each kept prepared on the session for the next sale.
+    for (plat::Consulta* q : {&c, &i, &p, &r})
+        q->reutilizarPlano();
+    plat::Consulta::abrirJuntas({&c, &i, &p, &r});
     if (c.vazia())
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada ou sem fechamento para emissão do CF-e.").arg(iVen_001));
     v.Ambiente = c.texto(QStringLiteral("ambiente"));
@@ -216,27 +264,6 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
     v.ENC_001 = c.inteiro(QStringLiteral("enc_001"));
     v.total_venda = c.decimal(QStringLiteral("total_venda"));
 
-    plat::Consulta i(m_conexao);
-    i.definirSQL(QStringLiteral(R"(SELECT M.MAT_001 AS codigo, I.ITE_001 AS nItem, null AS EAN, M.MAT_003 AS descricao, M.NCM,
-       M.CFOP_CONSUMIDOR AS CFOP, U.UNI_003 AS Unidade, I.ITE_002 AS Quant, I.ITE_003 AS Unitario,
-       coalesce(I.ITE_005, I.ITE_002 * I.ITE_003) AS Total, 'A' AS ArrendTrunc,
-       0.00 AS Descto, 0.00 AS Acresc, '' AS InfAdic, M.ORM_CODIGO AS ICMS_Origem, M.CST_CONSUMIDOR AS ICMS_CST,
-       M.CSO_CODIGO AS ICMS_CSOSN, M.ICMS AS ICMS_Perc, M.PIS_CODIGO_SAIDA AS PIS_CST, M.PIS AS PIS_Perc,
-       0 AS PISST_Perc, M.COF_CODIGO_SAIDA AS COFINS_CST, M.COFINS AS COFINS_Perc, 0 AS COFINSST_Perc, 0 AS Modalidade,
-       M.REDBASECALCICMS AS RedBc, M.REDBASECALCST AS RedBcSt, M.codigo_anp,
-       coalesce(( SELECT T.ALIQMUNICIPAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQMUNICIPALPADRAO ,0) AS ALIQMUNICIPAL,
-       coalesce(( SELECT T.ALIQESTADUAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQESTADUALPADRAO ,0) AS ALIQESTADUAL,
-       coalesce(( SELECT T.ALIQFEDNACIONAL FROM IBPT T WHERE T.NCM = M.NCM LIMIT 1),E.ALIQFEDNACIONALPADRAO ,0) AS ALIQFEDERAL
-  FROM VENDAITEM I
-  JOIN EMPRESAS E ON E.EMP_001=I.EMP_001
-  JOIN MATERIAIS M ON (M.MAT_001 = I.MAT_001) AND (M.EMP_001 = I.EMP_001)
-  JOIN UNIDADES U ON (U.UNI_001 = M.UNI_001) AND (U.EMP_001 = M.EMP_001)
- WHERE I.VEN_001 = :VENDA
-   AND I.SIT_001 NOT IN (0,1,2,3)
-   AND I.EMP_001 = :EMPRESA
- ORDER BY I.ITE_001)"));
-    parametros(i);
-    i.abrir();
     for (i.primeiro(); !i.fim(); i.proximo()) {
         Venda::Item it;
         it.codigo = i.texto(QStringLiteral("codigo"));
@@ -267,26 +294,10 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
         v.itens.append(it);
     }
 
-    plat::Consulta p(m_conexao);
-    p.definirSQL(QStringLiteral(R"(SELECT F.SFI_CODIGO AS formaPagto, (P.ITE_003 + coalesce(P.troco_dinheiro ,0.00)) AS Valor,
-       999 AS admCartao, P.ITE_001 AS nPagto
-  FROM ENCERRAVENDA EV
-  JOIN ENCERRAVENDAITEM P ON (P.ENC_001 = EV.ENC_001) AND (P.EMP_001 = EV.EMP_001)
-  JOIN FORMAPGTO F ON (F.EMP_001 = P.EMP_001) AND (F.FOR_001 = P.id_formapgto)
- WHERE EV.VEN_001 = :VENDA
-   AND EV.EMP_001 = :EMPRESA
- ORDER BY P.ITE_001)"));
-    parametros(p);
-    p.abrir();
     for (p.primeiro(); !p.fim(); p.proximo())
         v.pagamentos.append({p.inteiro(QStringLiteral("formapagto")), p.decimal(QStringLiteral("valor")),
                              p.inteiro(QStringLiteral("admcartao")), p.inteiro(QStringLiteral("npagto"))});
 
-    plat::Consulta r(m_conexao);
-    r.definirSQL(QStringLiteral(" select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
-                                "id_venda =:VENDA   order by data_vencimento, id_creceber"));
-    parametros(r);
-    r.abrir();
     for (r.primeiro(); !r.fim(); r.proximo())
         v.parcelas.append({r.texto(QStringLiteral("documento")), r.data(QStringLiteral("data_vencimento")),
                            r.decimal(QStringLiteral("valor"))});
@@ -387,14 +398,14 @@ void GerarCFe::MarcarSessao(int sessao)
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada para emissão do CF-e.").arg(iVen_001));
 }
 
-void GerarCFe::LimparSessao()
+void GerarCFe::LimparSessao(Lote* lote)
 {
-    plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = null, cfe_serie_pendente = null "
-                                "where ven_001 = :v and emp_001 = :e"));
-    q.parametro(QStringLiteral("v"), iVen_001);
-    q.parametro(QStringLiteral("e"), iEmp_001);
-    q.executar();
+    auto q = std::make_unique<plat::Consulta>(m_conexao);
+    q->definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = null, cfe_serie_pendente = null "
+                                 "where ven_001 = :v and emp_001 = :e"));
+    q->parametro(QStringLiteral("v"), iVen_001);
+    q->parametro(QStringLiteral("e"), iEmp_001);
+    ExecutarOuJuntar(std::move(q), lote);
 }
 
 GerarCFe::Pendente GerarCFe::LerPendente(QString& tipo, QString& chave)
@@ -444,20 +455,20 @@ bool GerarCFe::Confere(const AutorizarCFe& b, const vovCFe::TCFe& cfe) const
     return confere;
 }
 
-void GerarCFe::InserirVisto(int sessao, const Visto& visto)
+void GerarCFe::InserirVisto(int sessao, const Visto& visto, Lote* lote)
 {
-    plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("insert into cfe_sessao_venda (emp_001, ven_001, sessao, chave, serie, tipo_fiscal, xml) "
-                                "values (:e, :v, :s, :chave, nullif(:serie, ''), nullif(:tipo, ''), :xml) "
-                                "on conflict (emp_001, chave) do nothing"));
-    q.parametro(QStringLiteral("e"), iEmp_001);
-    q.parametro(QStringLiteral("v"), iVen_001);
-    q.parametro(QStringLiteral("s"), sessao);
-    q.parametro(QStringLiteral("chave"), visto.chave);
-    q.parametro(QStringLiteral("serie"), visto.serie.left(9));
-    q.parametro(QStringLiteral("tipo"), visto.tipo_fiscal.left(3));
-    q.parametro(QStringLiteral("xml"), visto.xml);
-    q.executar();
+    auto q = std::make_unique<plat::Consulta>(m_conexao);
+    q->definirSQL(QStringLiteral("insert into cfe_sessao_venda (emp_001, ven_001, sessao, chave, serie, tipo_fiscal, xml) "
+                                 "values (:e, :v, :s, :chave, nullif(:serie, ''), nullif(:tipo, ''), :xml) "
+                                 "on conflict (emp_001, chave) do nothing"));
+    q->parametro(QStringLiteral("e"), iEmp_001);
+    q->parametro(QStringLiteral("v"), iVen_001);
+    q->parametro(QStringLiteral("s"), sessao);
+    q->parametro(QStringLiteral("chave"), visto.chave);
+    q->parametro(QStringLiteral("serie"), visto.serie.left(9));
+    q->parametro(QStringLiteral("tipo"), visto.tipo_fiscal.left(3));
+    q->parametro(QStringLiteral("xml"), visto.xml);
+    ExecutarOuJuntar(std::move(q), lote);
 }
 
 void GerarCFe::GuardarVisto(int sessao, Visto& visto)
@@ -649,7 +660,7 @@ int GerarCFe::CancelarVisto(Pendente& p, const vovCFe::TCFe& cfe, std::unique_pt
 }
 
 void GerarCFe::AtualizarSituacaoCFe(const QString& chaveAut, const QString& chaveCanc, const QString& serie, int sessao,
-                                    int nCFe, const QDateTime& emissao)
+                                    int nCFe, const QDateTime& emissao, Lote* lote)
 {
     QString sql = QStringLiteral("UPDATE VENDA SET VEN_033 = :SESSAO");
     if (!serie.isEmpty())
@@ -659,35 +670,42 @@ void GerarCFe::AtualizarSituacaoCFe(const QString& chaveAut, const QString& chav
     if (!chaveCanc.isEmpty())
         sql += QStringLiteral(", VEN_034 = :CANCELAMENTO");
     sql += QStringLiteral(" WHERE VEN_001 = :VENDA AND EMP_001 = :EMP");
-    plat::Consulta q(m_conexao);
-    q.definirSQL(sql);
-    q.parametro(QStringLiteral("SESSAO"), sessao);
+    auto q = std::make_unique<plat::Consulta>(m_conexao);
+    q->definirSQL(sql);
+    q->parametro(QStringLiteral("SESSAO"), sessao);
     if (!serie.isEmpty())
-        q.parametro(QStringLiteral("SERIE"), serie);
+        q->parametro(QStringLiteral("SERIE"), serie);
     if (!chaveAut.isEmpty()) {
-        q.parametro(QStringLiteral("CHAVE"), chaveAut);
-        q.parametro(QStringLiteral("EMISSAO"), emissao);
-        q.parametro(QStringLiteral("NUMERO"), nCFe);
+        q->parametro(QStringLiteral("CHAVE"), chaveAut);
+        q->parametro(QStringLiteral("EMISSAO"), emissao);
+        q->parametro(QStringLiteral("NUMERO"), nCFe);
     }
     if (!chaveCanc.isEmpty())
-        q.parametro(QStringLiteral("CANCELAMENTO"), chaveCanc);
-    q.parametro(QStringLiteral("VENDA"), iVen_001);
-    q.parametro(QStringLiteral("EMP"), iEmp_001);
-    q.executar();
+        q->parametro(QStringLiteral("CANCELAMENTO"), chaveCanc);
+    q->parametro(QStringLiteral("VENDA"), iVen_001);
+    q->parametro(QStringLiteral("EMP"), iEmp_001);
+    ExecutarOuJuntar(std::move(q), lote);
 }
 
-void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal)
+void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal, Lote* lote,
+                                      const vovCFe::TCFe* lido)
 {
-    vovCFe::TCFe cfe;
-    cfe.SetXMLString(xml.toUtf8());
+    // The document the issue read from these very bytes is not read a second time.
+    const QByteArray bytes = xml.toUtf8();
+    vovCFe::TCFe proprio;
+    if (!lido || lido->XMLOriginal() != bytes) {
+        proprio.SetXMLString(bytes);
+        lido = &proprio;
+    }
+    const vovCFe::TCFe& cfe = *lido;
     const bool normal = cfe.Emit.cRegTrib == RTRegimeNormal;
     auto executar = [&](const QString& sql, const QList<QPair<QString, QVariant>>& valores) {
-        plat::Consulta q(m_conexao);
-        q.definirSQL(sql);
+        auto q = std::make_unique<plat::Consulta>(m_conexao);
+        q->definirSQL(sql);
         for (const auto& [nome, valor] : valores)
-            q.parametro(nome, valor);
-        q.parametro(QStringLiteral("EMP"), iEmp_001);
-        q.executar();
+            q->parametro(nome, valor);
+        q->parametro(QStringLiteral("EMP"), iEmp_001);
+        ExecutarOuJuntar(std::move(q), lote);
     };
     const QVariant venda = iVen_001;
     executar(QStringLiteral("UPDATE VENDA SET PDV_CODIGO = :PDV, CRT_CODIGO = :CRT, TIPOFISCAL = :TIPO WHERE VEN_001 = :VENDA "
@@ -735,16 +753,28 @@ void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const 
                   {QStringLiteral("FIN_VND"), v.pagamentos[k].nPagto}});
 }
 
-void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto)
+void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava,
+                             const vovCFe::TCFe* lido)
 {
-    plat::Transacao t(m_conexao);
+    // The BEGIN and every statement (one per line and per payment among them) in one round trip.
+    plat::Transacao t(m_conexao, plat::Transacao::AdiarInicio);
+    Lote lote;
     if (visto && visto->novo)
-        InserirVisto(e.sessao, *visto);
-    AtualizarSituacaoCFe(e.chave, QString(), e.serie, e.sessao, e.nCFe, e.emissao);
-    AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal);
-    LimparSessao();
+        InserirVisto(e.sessao, *visto, &lote);
+    AtualizarSituacaoCFe(e.chave, QString(), e.serie, e.sessao, e.nCFe, e.emissao, &lote);
+    AtualizarDadosVendaCFe(e.xml, v, e.tipo_fiscal, &lote, lido);
+    LimparSessao(&lote);
+    QList<plat::Consulta*> juntas;
+    for (const auto& q : lote) {
+        q->reutilizarPlano();
+        juntas << q.get();
+    }
+    plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
-    t.confirmar();
+    if (trava)
+        trava->confirmarSoltando(t);
+    else
+        t.confirmar();
     if (visto)
         visto->novo = false;
 }
@@ -801,6 +831,7 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
     tempos = TTemposCFe();
     QElapsedTimer relogio;
     relogio.start();
+    const qint64 dispositivoAntes = TempoNaBibliotecaSATNs();
 
     TTravaSessao trava(*m_conexao, TipoTrava::EmissaoCFe, plat::ChaveTrava(QStringLiteral("venda:%1").arg(iEmp_001), iVen_001));
     if (!trava.tomar(esperaTrava)) {
@@ -871,10 +902,11 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
         emitido = Visto{e.chave, e.xml, e.serie, e.tipo_fiscal, 0, true};
     }
     tempos.troca = relogio.nsecsElapsed() / 1e6;
+    tempos.dispositivo = double(TempoNaBibliotecaSATNs() - dispositivoAntes) / 1e6;
     relogio.restart();
 
     try {
-        GravarRetorno(v, e, visto);
+        GravarRetorno(v, e, visto, &trava, &b.VOZaSAT().CFe());
     } catch (const std::exception& erro) {
         mensagem = QStringLiteral("CF-e emitido, mas não gravado na venda: ") + QString::fromUtf8(erro.what());
         // Kept apart, the CF-e still settles the session when the device no longer knows it.

@@ -26,19 +26,23 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plat {
 class Conexao;
+class Consulta;
 }
 namespace vovCFe {
 class TCFe;
 }
 class AutorizarCFe;
 class CancelarCFe;
+class TTravaSessao;
 
-// The wall time, in milliseconds, of each stage of this process's last issue, for the benchmark.
+// The wall time, in milliseconds, of each stage of this process's last issue, for the benchmark;
+// `dispositivo` is the part of the exchange spent inside the device library's calls.
 struct TTemposCFe {
-    double carga = 0, montagem = 0, troca = 0, gravacao = 0, impressao = 0;
+    double carga = 0, montagem = 0, troca = 0, gravacao = 0, impressao = 0, dispositivo = 0;
 };
 TTemposCFe& TemposCFe();
 
@@ -104,18 +108,25 @@ private:
     // True when the closing read now is that CF-e's.
     bool Confere(const AutorizarCFe& b, const vovCFe::TCFe& cfe) const;
     void MarcarSessao(int sessao);
-    void LimparSessao();
-    void InserirVisto(int sessao, const Visto& visto);
+    // The write-back's statements, sent together by GravarRetorno. A writer given one puts its
+    // statements in it; without one it runs them at once.
+    using Lote = std::vector<std::unique_ptr<plat::Consulta>>;
+    void LimparSessao(Lote* lote = nullptr);
+    void InserirVisto(int sessao, const Visto& visto, Lote* lote = nullptr);
     // The CF-e seen, in a transaction of its own, when nothing else is decided with it.
     void GuardarVisto(int sessao, Visto& visto);
     void MarcarCancelamento(const QString& chave, int sessao);
     // The cancellation and the session's clearing, in one transaction.
     void GravarCancelamento(const QString& chave, const QString& chaveCancelamento, int sessao);
-    // Both updates, the CF-e seen (when it is new) and the marker's clearing, in one transaction.
-    void GravarRetorno(const Venda& v, const Emissao& e, Visto* visto);
+    // Both updates, the CF-e seen (when it is new) and the marker's clearing, in one transaction;
+    // the sale's lock, when given, goes back with the COMMIT.
+    // `lido`, when given, is the CF-e already read from those bytes, which is then not read again.
+    void GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava = nullptr,
+                       const vovCFe::TCFe* lido = nullptr);
     void AtualizarSituacaoCFe(const QString& chaveAut, const QString& chaveCanc, const QString& serie, int sessao, int nCFe,
-                              const QDateTime& emissao);
-    void AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal);
+                              const QDateTime& emissao, Lote* lote = nullptr);
+    void AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const QString& tipo_fiscal, Lote* lote = nullptr,
+                                const vovCFe::TCFe* lido = nullptr);
 
     plat::Conexao* m_conexao;
     int iVen_001 = 0;

@@ -8,6 +8,7 @@
 #include "TransmitirContingenciaNFCe.h"
 
 #include <Projeto.h>
+#include <RegrasNotaSaida.h>
 #include <RotinasBanco.h>
 #include <TiposTrava.h>
 #include <Utilitarios.h>
@@ -320,19 +321,23 @@ void GerarNFCe::CarregarDadosVenda(Venda& v, TTravaSessao& trava, plat::Consulta
 
 namespace {
 
-Decimal CalcularICMS(const QString& cod, const Decimal& aliquota, const Decimal& base, const Decimal& reducao)
+// The item's ICMS by its code's group, with the invoices' own rule for a line's ICMS (the outgoing
+// NF-e's), so a sale and a note of the same product carry the same cents: the base reduced by the
+// product's reduction where the group has one (20, 51, 70, 90, 900), the operation's ICMS on that
+// base where the group charges it, the Simples Nacional credit of 101 and 201 in its own fields, and
+// nothing the group has no place for, so the note's totals, the sums of its items, agree with them.
+void DefinirICMS(TProdutoNFCe& p, const Decimal& valor, const Decimal& reducao)
 {
-    Decimal valor;
-    if (cod == QLatin1String("00") || cod == QLatin1String("20") || cod == QLatin1String("90") || cod == QLatin1String("0")
-        || cod == QLatin1String("101")) {
-        Decimal b = base;
-        if (cod == QLatin1String("20") || cod == QLatin1String("90"))
-            b = (base * (kCem - reducao)).dividido(kCem, 4);
-        valor = (b * aliquota).dividido(kCem, 4);
-        if (valor > Decimal() && valor < Decimal::deTexto(u"0.01"))
-            valor = Decimal::deTexto(u"0.01");
-    }
-    return round2(valor);
+    const notasaida::TGrupoICMS g = notasaida::GrupoICMS(p.ICMS_CSTCSOSN);
+    const Decimal aliquota = p.ICMS_Perc;
+    Decimal icms, base;
+    notasaida::CalcularICMS(p.ICMS_CSTCSOSN, aliquota, valor, reducao, icms, &base);
+    p.ICMS_Perc = g.base ? aliquota : Decimal();
+    p.ICMS_pRedBC = g.reducao ? reducao : Decimal();
+    p.ICMS_vBC = base;
+    p.ICMS_Valor = g.imposto ? icms : Decimal();
+    p.ICMS_pCredSN = g.credito ? aliquota : Decimal();
+    p.ICMS_vCredICMSSN = g.credito ? icms : Decimal();
 }
 
 Decimal CalcularPISCOFINS(const Decimal& aliquota, const Decimal& base)
@@ -419,8 +424,7 @@ void GerarNFCe::Preparar(AutorizarNFCe& b, const Venda& v)
         p.ICMS_Origem = it.ICMS_Origem;
         p.ICMS_CSTCSOSN = v.Regime == 3 ? it.ICMS_CST : it.ICMS_CSOSN;
         p.ICMS_Perc = round2(it.ICMS_Perc);
-        p.ICMS_vBC = t;
-        p.ICMS_Valor = CalcularICMS(p.ICMS_CSTCSOSN, p.ICMS_Perc, t, round2(it.RedBc));
+        DefinirICMS(p, t, round2(it.RedBc));
         p.PIS_CST = it.PIS_CST;
         p.PIS_Perc = round2(it.PIS_Perc);
         p.PIS_vBC = t;
@@ -905,15 +909,11 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
         juntas << q.get();
     plat::Consulta::abrirJuntas(juntas);
     plat::PontoPausa("fiscal.retorno");
-    if (trava) {
-        // The company's lock given back right after the COMMIT, in its round trip.
-        plat::Consulta solta(m_conexao);
-        trava->definirSoltura(solta);
-        t.confirmar(solta);
-        trava->aceitarSoltura(solta);
-    } else {
+    // The company's lock given back right after the COMMIT, in its round trip.
+    if (trava)
+        trava->confirmarSoltando(t);
+    else
         t.confirmar();
-    }
     TemposNFCe().gravacao = relogio.nsecsElapsed() / 1e6;
 }
 

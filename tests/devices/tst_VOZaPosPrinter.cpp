@@ -3,6 +3,8 @@
 #include <VOZaDevice.h>
 #include <VOZaPosPrinter.h>
 
+#include <TextoAnsi.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -181,6 +183,34 @@ TEST_F(PosPrinter, AlinhamentoContaOsBytesDaPagina)
     ASSERT_EQ(enviados.size(), 2);
     EXPECT_BYTES(enviados[0], QByteArray(23, ' ') + "\xC3\x89" + QByteArray(23, ' '));
     EXPECT_BYTES(enviados[1], QByteArray(23, ' ') + "\x90" + QByteArray(24, ' '));
+}
+
+// An accented Portuguese text goes to each page and comes back whole through the page's own table;
+// what a page lacks is one "?".
+TEST(PosPrinterPaginas, ConverterPaginaCodigoIdaEVolta)
+{
+    const QString texto = QStringLiteral("AÇÃO ação é ê í ó ô õ ú ü À");
+    const QByteArray ansi = TVOZaPosPrinter::TextoParaAnsi(texto);
+    for (int pagina : {437, 850, 852, 860, 1252, 28591}) {
+        SCOPED_TRACE(pagina);
+        const QByteArray convertido = TVOZaPosPrinter::ConverterPaginaCodigo(ansi, pagina);
+        ASSERT_EQ(convertido.size(), ansi.size());
+        const plat::TPaginaCodigo* t = plat::PaginaCodigo(pagina);
+        QString volta;
+        for (char c : convertido)
+            volta += QChar(char32_t(t->paraUnicode[(unsigned char)c]));
+        // 437 and 852 have no Ã, õ or À; the others have every letter of the text
+        if (pagina == 437 || pagina == 852)
+            EXPECT_TRUE(convertido.contains('?'));
+        else
+            EXPECT_EQ(volta, texto);
+    }
+    // Latin-1 and Windows-1252 agree on the letters; the euro sign and the curly quotes are
+    // Windows-1252's own
+    EXPECT_BYTES(TVOZaPosPrinter::ConverterPaginaCodigo(ansi, 28591), ansi);
+    EXPECT_BYTES(TVOZaPosPrinter::ConverterPaginaCodigo(TVOZaPosPrinter::TextoParaAnsi(QStringLiteral("“R$ 5” €")), 28591),
+                 QByteArray("?R$ 5? ?"));
+    EXPECT_THROW(TVOZaPosPrinter::ConverterPaginaCodigo(ansi, 28592), EPosPrinterException);
 }
 
 TEST_F(PosPrinter, SemPaginaDeCodigoTiraOsAcentos)

@@ -261,9 +261,10 @@ TEST(VOZaECFClass, OperacoesQueOBaseNaoFazENadaChegaAImpressora)
         SCOPED_TRACE(c.rotulo);
         EXPECT_EQ(falhaDe(c.acao), c.esperada);
     }
-    // a supply goes the way of a withdrawal, which this base leaves undone
+    // a supply goes the way of a withdrawal, which finds no voucher in the bare base's empty tables
+    dono.driver = &d;
     EXPECT_EQ(falhaDe([&] { d.Suprimento(um, {}, QStringLiteral("SUPRIMENTO"), QStringLiteral("DINHEIRO"), 0); }).mensagem,
-              naoImplementada("Sangria").mensagem);
+              QStringLiteral("Não existe nenhum Comprovante Não Fiscal cadastrado como: \"SUPRIMENTO\" "));
     EXPECT_EQ(falhaDe([&] { d.IdentificaOperador(QStringLiteral("ANA")); }), FalhaECF{});
     EXPECT_TRUE(d.TraduzirTag("<n>").isEmpty());
     EXPECT_EQ(d.Estado(), estDesconhecido);

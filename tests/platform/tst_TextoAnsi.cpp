@@ -25,7 +25,7 @@ TEST(TextoAnsi, Windows1252NosDoisSentidos)
 
 TEST(TextoAnsi, PaginasDasImpressoras)
 {
-    for (int pagina : {437, 850, 852, 860, 1252}) {
+    for (int pagina : {437, 850, 852, 860, 1252, 28591}) {
         const plat::TPaginaCodigo* t = plat::PaginaCodigo(pagina);
         ASSERT_NE(t, nullptr) << pagina;
         EXPECT_EQ(t->paraUnicode['A'], U'A') << pagina;
@@ -33,6 +33,13 @@ TEST(TextoAnsi, PaginasDasImpressoras)
     }
     EXPECT_EQ(plat::PaginaCodigo(850)->paraUnicode[0x87], U'ç');
     EXPECT_EQ(plat::PaginaCodigo(850)->deUnicode.value(U'ç'), '\x87');
+    // Latin-1: each byte is the character of the same number, the C1 controls included, so the
+    // curly quotes and the euro sign of Windows-1252 are not in it.
+    const plat::TPaginaCodigo* latin1 = plat::PaginaCodigo(28591);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(latin1->paraUnicode[size_t(b)], char32_t(b)) << b;
+    EXPECT_EQ(latin1->deUnicode.value(U'ã'), '\xE3');
+    EXPECT_FALSE(latin1->deUnicode.contains(U'€'));
     EXPECT_EQ(plat::PaginaCodigo(999), nullptr);
     EXPECT_EQ(plat::PaginaCodigo(65001), nullptr);
 }

@@ -139,9 +139,9 @@ AutoridadeFalsa::Servico PelaRaiz(const QString& raiz)
 
 QString Campo(const QString& xml, const char* nome) { return Conteudo(xml, QString::fromLatin1(nome)); }
 
-// The first of the rules the fake checks that an NF-e (model 55) breaks, with the authority's status
-// and text; status 0 when it breaks none or is an NFC-e. Read from the note's own XML, as the authority
-// reads it: 528 an item's
+// The first of the rules the fake checks that an NF-e (model 55) or an NFC-e (65) breaks, with the
+// authority's status and text; status 0 when it breaks none. Read from the note's own XML, as the
+// authority reads it: 528 an item's
 // ICMS of CST 00, 10, 20 or 70 (a normal note) more than a cent off its base × rate, 531 the ICMS base
 // total not the items' sum, 564 the goods total not the sum of the items that count, 610 the note's
 // total not goods − discount + substitution + FCP-ST + freight + insurance + other + import tax + IPI
@@ -219,7 +219,7 @@ Regra RegraViolada(const QString& nfe)
         else if (pai == QLatin1String("ICMSTot"))
             total[nome] = numero(texto);
     }
-    if (modelo != QLatin1String("55"))
+    if (modelo != QLatin1String("55") && modelo != QLatin1String("65"))
         return {};
     if (icms.cStat)
         return icms;

@@ -7,8 +7,8 @@
 // of a batch answered later with the protocols of that batch's notes, the situation of a key, the
 // voiding of the range asked, a registration per event of a batch, the issuer's CSC codes, the
 // distributed documents queued, and any other service's document as given. Each service answers the
-// scenarios queued for it, then its default. As the authority does, it refuses an NF-e its scenario
-// would authorise when the note's own XML breaks rule 528 (an item's ICMS not its base × rate), 531
+// scenarios queued for it, then its default. As the authority does, it refuses an NF-e or an NFC-e
+// its scenario would authorise when the note's own XML breaks rule 528 (an item's ICMS not its base × rate), 531
 // (the ICMS base total), 564 (the goods total) or 610 (the note's total), with the rule's status; and
 // a note whose key it has already authorised is refused with 204 (duplicity, naming the first
 // protocol), never authorised twice. A request whose answer is lost (slow, closed) is processed all

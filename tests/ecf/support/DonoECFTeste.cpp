@@ -68,6 +68,201 @@ QByteArray DonoECFTeste::RetornaInfoECF(const QString& Registrador)
     return d("RetornaInfoECF").RetornaInfoECF(Registrador);
 }
 
+QDateTime DonoECFTeste::DataHora()
+{
+    return d("DataHora").GetDataHora();
+}
+
+QDateTime DonoECFTeste::DataMovimento()
+{
+    return d("DataMovimento").GetDataMovimento();
+}
+
+QString DonoECFTeste::NumSerie()
+{
+    return d("NumSerie").GetNumSerie();
+}
+
+QString DonoECFTeste::NumSerieMFD()
+{
+    return d("NumSerieMFD").GetNumSerieMFD();
+}
+
+QString DonoECFTeste::NumECF()
+{
+    return d("NumECF").GetNumECF();
+}
+
+QString DonoECFTeste::NumLoja()
+{
+    return d("NumLoja").GetNumLoja();
+}
+
+QString DonoECFTeste::NumCOOInicial()
+{
+    return d("NumCOOInicial").GetNumCOOInicial();
+}
+
+QString DonoECFTeste::NumCupom()
+{
+    return d("NumCupom").GetNumCupom();
+}
+
+QString DonoECFTeste::NumGNF()
+{
+    return d("NumGNF").GetNumGNF();
+}
+
+QString DonoECFTeste::NumCCF()
+{
+    return d("NumCCF").GetNumCCF();
+}
+
+QString DonoECFTeste::NumCDC()
+{
+    return d("NumCDC").GetNumCDC();
+}
+
+QString DonoECFTeste::NumCFC()
+{
+    return d("NumCFC").GetNumCFC();
+}
+
+QString DonoECFTeste::NumGRG()
+{
+    return d("NumGRG").GetNumGRG();
+}
+
+QString DonoECFTeste::NumGNFC()
+{
+    return d("NumGNFC").GetNumGNFC();
+}
+
+QString DonoECFTeste::NumCFD()
+{
+    return d("NumCFD").GetNumCFD();
+}
+
+QString DonoECFTeste::NumNCN()
+{
+    return d("NumNCN").GetNumNCN();
+}
+
+QString DonoECFTeste::NumCCDC()
+{
+    return d("NumCCDC").GetNumCCDC();
+}
+
+plat::Decimal DonoECFTeste::GrandeTotal()
+{
+    return d("GrandeTotal").GetGrandeTotal();
+}
+
+plat::Decimal DonoECFTeste::VendaBruta()
+{
+    return d("VendaBruta").GetVendaBruta();
+}
+
+plat::Decimal DonoECFTeste::TotalCancelamentos()
+{
+    return d("TotalCancelamentos").GetTotalCancelamentos();
+}
+
+plat::Decimal DonoECFTeste::TotalCancelamentosEmAberto()
+{
+    return d("TotalCancelamentosEmAberto").GetTotalCancelamentosEmAberto();
+}
+
+plat::Decimal DonoECFTeste::TotalDescontos()
+{
+    return d("TotalDescontos").GetTotalDescontos();
+}
+
+plat::Decimal DonoECFTeste::TotalAcrescimos()
+{
+    return d("TotalAcrescimos").GetTotalAcrescimos();
+}
+
+plat::Decimal DonoECFTeste::TotalCancelamentosISSQN()
+{
+    return d("TotalCancelamentosISSQN").GetTotalCancelamentosISSQN();
+}
+
+plat::Decimal DonoECFTeste::TotalDescontosISSQN()
+{
+    return d("TotalDescontosISSQN").GetTotalDescontosISSQN();
+}
+
+plat::Decimal DonoECFTeste::TotalAcrescimosISSQN()
+{
+    return d("TotalAcrescimosISSQN").GetTotalAcrescimosISSQN();
+}
+
+plat::Decimal DonoECFTeste::TotalCancelamentosOPNF()
+{
+    return d("TotalCancelamentosOPNF").GetTotalCancelamentosOPNF();
+}
+
+plat::Decimal DonoECFTeste::TotalDescontosOPNF()
+{
+    return d("TotalDescontosOPNF").GetTotalDescontosOPNF();
+}
+
+plat::Decimal DonoECFTeste::TotalAcrescimosOPNF()
+{
+    return d("TotalAcrescimosOPNF").GetTotalAcrescimosOPNF();
+}
+
+plat::Decimal DonoECFTeste::TotalSubstituicaoTributaria()
+{
+    return d("TotalSubstituicaoTributaria").GetTotalSubstituicaoTributaria();
+}
+
+plat::Decimal DonoECFTeste::TotalIsencao()
+{
+    return d("TotalIsencao").GetTotalIsencao();
+}
+
+plat::Decimal DonoECFTeste::TotalNaoTributado()
+{
+    return d("TotalNaoTributado").GetTotalNaoTributado();
+}
+
+plat::Decimal DonoECFTeste::TotalSubstituicaoTributariaISSQN()
+{
+    return d("TotalSubstituicaoTributariaISSQN").GetTotalSubstituicaoTributariaISSQN();
+}
+
+plat::Decimal DonoECFTeste::TotalIsencaoISSQN()
+{
+    return d("TotalIsencaoISSQN").GetTotalIsencaoISSQN();
+}
+
+plat::Decimal DonoECFTeste::TotalNaoTributadoISSQN()
+{
+    return d("TotalNaoTributadoISSQN").GetTotalNaoTributadoISSQN();
+}
+
+plat::Decimal DonoECFTeste::TotalNaoFiscal()
+{
+    return d("TotalNaoFiscal").GetTotalNaoFiscal();
+}
+
+void DonoECFTeste::LerTotaisAliquota()
+{
+    d("LerTotaisAliquota").LerTotaisAliquota();
+}
+
+void DonoECFTeste::LerTotaisComprovanteNaoFiscal()
+{
+    d("LerTotaisComprovanteNaoFiscal").LerTotaisComprovanteNaoFiscal();
+}
+
+void DonoECFTeste::LerTotaisFormaPagamento()
+{
+    d("LerTotaisFormaPagamento").LerTotaisFormaPagamento();
+}
+
 void DonoECFTeste::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco)
 {
     d("AbreNaoFiscal").AbreNaoFiscal(CPF_CNPJ, Nome, Endereco);

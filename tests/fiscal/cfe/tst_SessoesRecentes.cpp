@@ -47,6 +47,33 @@ TEST(SessoesRecentes, NumeroRegistradoEArquivoEstragado)
     EXPECT_EQ(s.Recentes(), QList<int>{12});
 }
 
+// The drawn number given back and the program's own recorded in its place, in one write: the list
+// ends as after Descartar and Registrar, a number out of range on either side left out.
+TEST(SessoesRecentes, TrocaDoSorteadoPeloDoPrograma)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("s.txt"));
+    TSessoesRecentes s(arquivo);
+    const int sorteado = s.Sortear();
+    s.Registrar(sorteado == 7 ? 8 : 7);
+    const QList<int> antes = s.Recentes();
+    s.Trocar(sorteado, 4242);
+    QList<int> esperada = antes;
+    esperada.removeAll(sorteado);
+    esperada << 4242;
+    EXPECT_EQ(s.Recentes(), esperada);
+    s.Trocar(4242, 0);
+    esperada.removeAll(4242);
+    EXPECT_EQ(s.Recentes(), esperada);
+    s.Trocar(999999, 55);
+    esperada << 55;
+    EXPECT_EQ(s.Recentes(), esperada);
+    // Given back with nothing in its place.
+    s.Trocar(55, -3);
+    esperada.removeAll(55);
+    EXPECT_EQ(s.Recentes(), esperada);
+}
+
 TEST(SessoesRecentes, PastaSemEscritaAindaSorteia)
 {
     const QString arquivo = QStringLiteral("/proc/nao-existe/SessoesRecentes.txt");

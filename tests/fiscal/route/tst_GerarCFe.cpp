@@ -256,6 +256,17 @@ TEST_F(GerarCFeTeste, AutorizarGravaAVendaEImprime)
 // The till prints on the POS printer: the receipt reaches the main window's printer as tag text
 // with the sale's key and items, only once the sale holds its key; a printer switched off leaves
 // the CF-e issued and written back, and says so.
+// The sale, its lines, payments and instalments are read in one batch: a sale without its closing
+// still stops the issue before the device is asked anything.
+TEST_F(GerarCFeTeste, VendaSemFechamentoNaoChegaAoDispositivo)
+{
+    criarVenda(10, {{1, "2", "5.00"}}, {{1, "10.00"}});
+    banco->executar(QStringLiteral("delete from encerravendaitem; delete from encerravenda"));
+    EXPECT_EQ(s(emitir(10)), s(QStringLiteral("ERRO Venda 10 não encontrada ou sem fechamento para emissão do CF-e.")));
+    EXPECT_EQ(chamadas("EnviarDadosVenda"), 0);
+    EXPECT_EQ(s(coluna(10, "ven_034")), "-");
+}
+
 TEST_F(GerarCFeTeste, AutorizarImprimeNaImpressoraPOS)
 {
     inteiro("CXMODOIMPCAIXA", 1);

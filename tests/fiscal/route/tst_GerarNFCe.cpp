@@ -3,6 +3,7 @@
 // that stop before anything is built, contingency, a denial and the card brands.
 #include "FixtureNFCe.h"
 
+#include <AutorizarNFCe.h>
 #include <PagamentoVFPe.h>
 #include <TiposTrava.h>
 #include <VOZaDFeXsLibXml2.h>
@@ -103,7 +104,8 @@ TEST_F(EmissaoNFCe, CasosDoDocumento)
              t.criarVenda(1, {{20, "1", "100.00"}}, {{1, "100.00"}});
          },
          {X("n:emit/n:CRT", "3"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:vICMS", "12.00"),
-          X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:vBC", "100.00"), X("n:total/n:ICMSTot/n:vBC", "100.00"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:pRedBC", "33.3300"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:vBC", "66.67"), X("n:total/n:ICMSTot/n:vBC", "66.67"),
           X("n:det[1]/n:imposto/n:PIS/n:PISAliq/n:vPIS", "1.65"), X("n:det[1]/n:imposto/n:COFINS/n:COFINSAliq/n:vCOFINS", "7.60")}},
         {"ICMS abaixo de um centavo",
          [](EmissaoNFCe& t) {
@@ -334,4 +336,211 @@ TEST_F(EmissaoNFCe, ValidadaNaArvoreDoAssinador)
         EXPECT_EQ(valor(QStringLiteral("select nfce_contingencia from venda where ven_001 = %1").arg(venda)),
                   contingencia ? QStringLiteral("true") : QStringLiteral("false"));
     }
+}
+
+// Each item's ICMS by its code's group, against the authority's rules on the base, the rate and the
+// totals: the base reduced by the product's reduction and the ICMS on that base, the Simples Nacional
+// credit apart, nothing for a code whose group has none; the note's totals the sums of its items.
+// The figures are worked by hand (the base to four decimals, the ICMS on it to the cent).
+TEST_F(EmissaoNFCe, ICMSDoItemPeloGrupoDoCodigo)
+{
+    executar(QStringLiteral(
+        "insert into materiais (emp_001, mat_001, mat_003, uni_001, ncm, cfop_consumidor, orm_codigo, cst_consumidor, cso_codigo,"
+        " icms, redbasecalcicms, pis_codigo_saida, pis, cof_codigo_saida, cofins, sit_001) values"
+        " (1, 40, 'TRIBUTADO', 1, '21069090', '5102', 0, 0, null, 18, null, 49, 0, 49, 0, 4),"
+        " (1, 41, 'BASE REDUZIDA', 1, '21069090', '5102', 0, 20, null, 12, 41.67, 49, 0, 49, 0, 4),"
+        " (1, 42, 'ISENTO', 1, '22011000', '5102', 0, 40, null, 18, null, 49, 0, 49, 0, 4),"
+        " (1, 43, 'NAO TRIBUTADO', 1, '22011000', '5102', 0, 41, null, 18, null, 49, 0, 49, 0, 4),"
+        " (1, 44, 'ST RETIDA ANTES', 1, '22030000', '5405', 0, 60, null, 18, null, 49, 0, 49, 0, 4),"
+        " (1, 45, 'DIFERIDO', 1, '21069090', '5102', 0, 51, null, 18, 20, 49, 0, 49, 0, 4),"
+        " (1, 46, 'REDUZIDA COM ST', 1, '21069090', '5102', 0, 70, null, 18, 10, 49, 0, 49, 0, 4),"
+        " (1, 47, 'OUTRAS', 1, '21069090', '5102', 0, 90, null, 12, 25, 49, 0, 49, 0, 4),"
+        " (1, 50, 'SIMPLES SEM CREDITO', 1, '21069090', '5102', 0, null, 102, 0, null, 49, 0, 49, 0, 4),"
+        " (1, 51, 'SIMPLES COM CREDITO', 1, '21069090', '5102', 0, null, 101, 2.5, null, 49, 0, 49, 0, 4),"
+        " (1, 52, 'SIMPLES OUTRAS', 1, '21069090', '5102', 0, null, 900, 18, 10, 49, 0, 49, 0, 4);"));
+    auto X = [](const char* a, const char* b) { return QPair<QString, QString>(QString::fromUtf8(a), QString::fromUtf8(b)); };
+    struct Caso {
+        const char* nome;
+        int regime;  // the company's crt_codigo
+        QList<ItemTeste> itens;
+        QList<QPair<QString, QString>> esperado;  // XPath below infNFe → text
+        const char* totalBC;
+        const char* totalICMS;
+        const char* gravado;  // the lines' icms_valor written back, in order
+    };
+    const QList<Caso> casos = {
+        {"CST 00", 3, {{40, "1", "10.00"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMS00/n:modBC", "3"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS00/n:vBC", "10.00"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMS00/n:pICMS", "18.0000"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS00/n:vICMS", "1.80")},
+         "10.00", "1.80", "1.80"},
+        // 37.90 × (1 − 0.4167) = 22.1071; 22.1071 × 12 % = 2.6529.
+        {"CST 20 com redução", 3, {{41, "1", "37.90"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:pRedBC", "41.6700"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:vBC", "22.11"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:pICMS", "12.0000"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS20/n:vICMS", "2.65")},
+         "22.11", "2.65", "2.65"},
+        {"CST 40", 3, {{42, "1", "3.00"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMS40/n:CST", "40"), X("count(n:det[1]/n:imposto/n:ICMS/*/n:vBC)", "0")}, "0.00",
+         "0.00", "0.00"},
+        {"CST 41", 3, {{43, "1", "3.00"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMS40/n:CST", "41"), X("count(n:det[1]/n:imposto/n:ICMS/*/n:vICMS)", "0")}, "0.00",
+         "0.00", "0.00"},
+        {"CST 60", 3, {{44, "2", "9.00"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMS60/n:CST", "60"), X("count(n:det[1]/n:imposto/n:ICMS/*/n:vBC)", "0")}, "0.00",
+         "0.00", "0.00"},
+        // Deferred: the reduced base and the rate, no ICMS charged.
+        {"CST 51 com redução", 3, {{45, "1", "50.00"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMS51/n:pRedBC", "20.0000"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS51/n:vBC", "40.00"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMS51/n:pICMS", "18.0000"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS51/n:vICMS", "0.00")},
+         "40.00", "0.00", "0.00"},
+        {"CST 70 com redução", 3, {{46, "1", "20.00"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMS70/n:pRedBC", "10.0000"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS70/n:vBC", "18.00"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMS70/n:vICMS", "3.24"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS70/n:vICMSST", "0.00")},
+         "18.00", "3.24", "3.24"},
+        {"CST 90 com redução", 3, {{47, "1", "40.00"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMS90/n:pRedBC", "25.0000"), X("n:det[1]/n:imposto/n:ICMS/n:ICMS90/n:vBC", "30.00"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMS90/n:vICMS", "3.60")},
+         "30.00", "3.60", "3.60"},
+        // 10.00 + 22.11 + 0 + 30.00 and 1.80 + 2.65 + 0 + 3.60, each item with its own rounding.
+        {"itens de vários códigos", 3, {{40, "1", "10.00"}, {41, "1", "37.90"}, {42, "1", "3.00"}, {47, "1", "40.00"}},
+         {X("n:det[2]/n:imposto/n:ICMS/n:ICMS20/n:vBC", "22.11"), X("n:det[4]/n:imposto/n:ICMS/n:ICMS90/n:vBC", "30.00")},
+         "62.11", "8.05", "1.80,2.65,0.00,3.60"},
+        {"CSOSN 102", 1, {{50, "1", "12.00"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMSSN102/n:CSOSN", "102"), X("count(n:det[1]/n:imposto/n:ICMS/*/n:vBC)", "0")},
+         "0.00", "0.00", "0.00"},
+        // The credit on the goods' value, neither a base nor an ICMS of the note.
+        {"CSOSN 101", 1, {{51, "1", "40.00"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMSSN101/n:pCredSN", "2.5000"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMSSN101/n:vCredICMSSN", "1.00"), X("count(n:det[1]/n:imposto/n:ICMS/*/n:vBC)", "0")},
+         "0.00", "0.00", "0.00"},
+        {"CSOSN 900 com redução", 1, {{52, "1", "10.00"}},
+         {X("n:det[1]/n:imposto/n:ICMS/n:ICMSSN900/n:vBC", "9.00"), X("n:det[1]/n:imposto/n:ICMS/n:ICMSSN900/n:pRedBC", "10.0000"),
+          X("n:det[1]/n:imposto/n:ICMS/n:ICMSSN900/n:vICMS", "1.62")},
+         "9.00", "1.62", "1.62"},
+    };
+    int venda = 100;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("update empresas set crt_codigo = %1").arg(c.regime));
+        QList<PagamentoTeste> pagamento;
+        plat::Decimal total;
+        for (const ItemTeste& i : c.itens)
+            total += D(i.total);
+        const QByteArray pago = total.paraTexto().toLatin1();
+        criarVenda(++venda, c.itens, {{1, pago.constData()}});
+        const QString r = emitir(venda);
+        ASSERT_TRUE(r.startsWith(QLatin1String("true 100"))) << r.toStdString();
+        const QString xml = documentoArquivado(venda);
+        ASSERT_FALSE(xml.isEmpty());
+        EXPECT_EQ(Schema(xml, QStringLiteral("procNFe_v4.00.xsd")), QString());
+        Documento d(xml);
+        QList<QPair<QString, QString>> esperado = c.esperado;
+        esperado << X("n:total/n:ICMSTot/n:vBC", c.totalBC) << X("n:total/n:ICMSTot/n:vICMS", c.totalICMS);
+        for (const auto& [caminho, texto] : esperado) {
+            const QString xp = caminho.startsWith(QLatin1String("count(")) ? QStringLiteral("count(") + kNfe + QLatin1Char('/')
+                                                                                   + caminho.mid(6)
+                                                                             : kNfe + QLatin1Char('/') + caminho;
+            EXPECT_EQ(d.texto(xp).toStdString(), texto.toStdString()) << caminho.toStdString();
+        }
+        EXPECT_EQ(valor(QStringLiteral("select string_agg(icms_valor::text, ',' order by ite_001) from vendaitem where ven_001 = %1")
+                            .arg(venda))
+                      .toStdString(),
+                  c.gravado);
+    }
+}
+
+// The TXT and INI forms of an authorised note carry each item's base, reduction and ICMS and the
+// totals as its XML does.
+TEST_F(EmissaoNFCe, FormasTXTEINIComAsCifrasDoDocumento)
+{
+    executar(QStringLiteral(
+        "update empresas set crt_codigo = 3;"
+        "insert into materiais (emp_001, mat_001, mat_003, uni_001, ncm, cfop_consumidor, orm_codigo, cst_consumidor, cso_codigo,"
+        " icms, redbasecalcicms, pis_codigo_saida, pis, cof_codigo_saida, cofins, sit_001) values"
+        " (1, 41, 'BASE REDUZIDA', 1, '21069090', '5102', 0, 20, null, 12, 41.67, 49, 0, 49, 0, 4)"));
+    criarVenda(30, {{41, "1", "37.90"}}, {{1, "37.90"}});
+    ASSERT_EQ(emitir(30).left(8), QStringLiteral("true 100"));
+    const QString xml = documentoArquivado(30);
+    ASSERT_FALSE(xml.isEmpty());
+    TVOZaNFe leitor;
+    Configurar(leitor, moNFCe, true, false);
+    ASSERT_TRUE(leitor.NotasFiscais().LoadFromString(xml));
+    NotaFiscal& nota = leitor.NotasFiscais()[0];
+    const QString ini = nota.GerarNFeIni();
+    const auto secao = [&ini](const QString& nome) {
+        const qsizetype i = ini.indexOf(QLatin1Char('[') + nome + QStringLiteral("]\r\n"));
+        if (i < 0)
+            return QStringList();
+        const qsizetype fim = ini.indexOf(QStringLiteral("\r\n["), i);
+        return ini.mid(i, fim < 0 ? -1 : fim - i).split(QStringLiteral("\r\n"));
+    };
+    const QStringList icms = secao(QStringLiteral("ICMS001"));
+    for (const char* linha : {"CST=20", "pRedBC=41,67", "vBC=22,11", "pICMS=12", "vICMS=2,65"})
+        EXPECT_TRUE(icms.contains(QString::fromLatin1(linha))) << linha << "\n" << icms.join(u'\n').toStdString();
+    const QStringList total = secao(QStringLiteral("Total"));
+    for (const char* linha : {"vBC=22,11", "vICMS=2,65"})
+        EXPECT_TRUE(total.contains(QString::fromLatin1(linha))) << linha << "\n" << total.join(u'\n').toStdString();
+    const QStringList txt = nota.GerarTXT().split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(txt.contains(QStringLiteral("N04|0|20|3|41.6700|22.11|12.0000|2.65|||||"))) << txt.join(u'\n').toStdString();
+    EXPECT_EQ(txt.filter(QRegularExpression(QStringLiteral("^W02\\|22\\.11\\|2\\.65\\|"))).size(), 1)
+        << txt.join(u'\n').toStdString();
+}
+
+// An NFC-e whose item breaks the authority's rule on its ICMS (the base left unreduced beside the
+// reduced ICMS) is refused as an NF-e is; with the reduced base the same note is authorised.
+TEST_F(EmissaoNFCe, ICMSForaDaBaseVezesAliquotaERecusado)
+{
+    const auto montar = [](AutorizarNFCe& b, const char* base) {
+        b.numero_nfce = 60;
+        b.serie_nfce = 1;
+        b.emit_CNPJ = QStringLiteral("11222333000181");
+        b.emit_uf = QStringLiteral("SP");
+        b.emit_cod_municip = QStringLiteral("3550308");
+        b.emit_InscEst = QStringLiteral("111222333444");
+        b.emit_RegTrib = 3;
+        b.emit_razao_social = QStringLiteral("EMPRESA TESTE LTDA");
+        b.emit_cep = QStringLiteral("01001000");
+        b.emit_logradouro = QStringLiteral("PRACA DA SE");
+        b.emit_numero = QStringLiteral("100");
+        b.emit_bairro = QStringLiteral("SE");
+        b.emit_cidade = QStringLiteral("SAO PAULO");
+        b.addLocalEntrega({}, {}, {}, {}, {}, {}, {});
+        TProdutoNFCe p;
+        p.codigo = QStringLiteral("20");
+        p.descricao = QStringLiteral("PRATO EXECUTIVO");
+        p.NCM = QStringLiteral("21069090");
+        p.CFOP = QStringLiteral("5102");
+        p.unidade = QStringLiteral("UN");
+        p.quantidade = D("1");
+        p.unitario = D("100.00");
+        p.total_item = D("100.00");
+        p.ICMS_Origem = QStringLiteral("0");
+        p.ICMS_CSTCSOSN = QStringLiteral("20");
+        p.ICMS_pRedBC = D("33.33");
+        p.ICMS_vBC = D(base);
+        p.ICMS_Perc = D("18.00");
+        p.ICMS_Valor = D("12.00");
+        p.PIS_CST = QStringLiteral("49");
+        p.COFINS_CST = QStringLiteral("49");
+        ASSERT_TRUE(b.addProduto(p)) << b.Erro().toStdString();
+        b.addTotais({}, {}, {}, D("100.00"), {}, {}, {});
+        b.addFormasPagto({1, D("100.00"), 999, QStringLiteral("DINHEIRO")});
+        b.Montar(false);
+    };
+    {
+        AutorizarNFCe b;
+        montar(b, "100.00");
+        QString erro;
+        try {
+            b.Transmitir();
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        // The text of the authority's rule 528.
+        EXPECT_EQ(erro, QStringLiteral("Rejeição: Valor do ICMS difere do produto BC e Alíquota [nItem: 1]"));
+        EXPECT_FALSE(b.Nota().Confirmada());
+    }
+    AutorizarNFCe b;
+    montar(b, "66.67");
+    ASSERT_NO_THROW(b.Transmitir());
+    EXPECT_EQ(b.Nota().cStat(), 100);
 }

@@ -1,0 +1,329 @@
+#pragma once
+// The fiscal-printer component: the one object through which the program talks to an ECF. It owns
+// the port object, one driver chosen by model (the factory's table, filled by the driver libraries),
+// the formatting-tag processor and the bar-code settings. Most of its properties are doors to the
+// driver; the readings set the driver's log label before they ask, either always or only when no
+// operation has set one (a reading made inside an operation keeps that operation's label).
+//
+// Changing the model replaces the driver; the settings a terminal configures (time-out, retrying,
+// operator, decimals, log file, the messages, the footer's programmes) are carried to the new one,
+// the rest starts from its defaults. The model changes only while inactive.
+#include "VOZaECFClass.h"
+#include "VOZaECFDono.h"
+#include "VOZaECFModelo.h"
+#include "VOZaECFRotinas.h"
+
+#include <VOZaComponent.h>
+
+#include <QColor>
+#include <QFont>
+
+#include <functional>
+#include <memory>
+
+class TVOZaTagProcessor;
+
+using TVOZaECFOnChangeEstado = std::function<void(TVOZaECFEstado EstadoAnterior, TVOZaECFEstado EstadoAtual)>;
+
+class TVOZaECF : public TVOZaComponent, public IVOZaECFDono {
+public:
+    explicit TVOZaECF(QObject* AOwner = nullptr);
+    ~TVOZaECF() override;
+
+    // --- model and activation ----------------------------------------------------------------------
+
+    TVOZaECFModelo Modelo() const { return fsModelo; }
+    // Runs the factory. Outside 0..17 (a settings file of another version): EVOZaECFErro "Modelo de
+    // ECF inválido: " + the number; while active "Não é possível mudar o Modelo com o ECF Ativo";
+    // ecfECFVirtual "VOZaECF.ECFVirtual não foi atribuido". A failed change keeps driver and model.
+    void SetModelo(TVOZaECFModelo AValue);
+
+    bool Ativo() const { return fsAtivo; }
+    void SetAtivo(bool AValue);
+    // Activates the driver on Porta ("Modelo não definido" for ecfNenhum), reads the state (a
+    // receipt left open loads the journal's counters) and identifies the operator when pending; a
+    // failing identification does not fail the activation.
+    void Ativar();
+    void Desativar();
+    // The port search; it comes with the printer search. Until then it finds nothing and leaves
+    // the port as it was, so the port object refuses the activation.
+    bool AcharPorta(int ATimeOut = 3);
+
+    // Activates when needed, shows the printer's identification and puts Ativo back; true when the
+    // component was active at the end of the test.
+    bool TestarDialog();
+    bool EmLinha(int lTimeOut = 1);
+
+    // --- the driver and the owned objects ----------------------------------------------------------
+
+    TVOZaECFClass* ECF() const { return fsECF.get(); }
+    TVOZaDevice* Device() const override { return fsDevice; }
+    TVOZaECFConfigBarras* ConfigBarras() const override { return fsConfigBarras.get(); }
+    TVOZaTagProcessor* TagProcessor() const { return fsTagProcessor.get(); }
+    TVOZaECFRodape* InfoRodapeCupom() const { return fsECF->InfoRodapeCupom(); }
+    TVOZaECFConsumidor* Consumidor() const { return fsECF->Consumidor(); }
+    TVOZaECFDadosRZ* DadosReducaoZClass();
+
+    QColor FormMsgColor() const override { return fsFormMsgColor; }
+    void SetFormMsgColor(const QColor& c) { fsFormMsgColor = c; }
+    QFont FormMsgFonte() const override { return fsFormMsgFont; }
+    // Copies the font's attributes into the component's own font.
+    void SetFormMsgFonte(const QFont& f) { fsFormMsgFont = f; }
+    QColor FormMsgCorFonte() const override { return fsFormMsgCorFonte; }
+    void SetFormMsgCorFonte(const QColor& c) { fsFormMsgCorFonte = c; }
+
+    // --- settings ----------------------------------------------------------------------------------
+
+    QString Porta() const;
+    void SetPorta(const QString& AValue);
+    int TimeOut() const;
+    void SetTimeOut(int AValue);
+    bool ReTentar() const { return fsECF->Retentar(); }
+    void SetReTentar(bool v) { fsECF->SetRetentar(v); }
+    bool ControlePorta() const { return fsECF->ControlePorta(); }
+    void SetControlePorta(bool v) { fsECF->SetControlePorta(v); }
+    int IntervaloAposComando() const { return fsECF->IntervaloAposComando(); }
+    void SetIntervaloAposComando(int v) { fsECF->SetIntervaloAposComando(v); }
+    bool DescricaoGrande() const { return fsECF->DescricaoGrande(); }
+    void SetDescricaoGrande(bool v) { fsECF->SetDescricaoGrande(v); }
+    bool GavetaSinalInvertido() const { return fsGavetaSinalInvertido; }
+    void SetGavetaSinalInvertido(bool v) { fsGavetaSinalInvertido = v; }
+    bool IgnorarTagsFormatacao() const { return fsECF->IgnorarTagsFormatacao(); }
+    void SetIgnorarTagsFormatacao(bool v) { fsECF->SetIgnorarTagsFormatacao(v); }
+    QString Operador() const { return fsECF->Operador(); }
+    // A new operator is identified to the printer at the next activation or receipt.
+    void SetOperador(const QString& AValue);
+    QString MsgAguarde() const { return fsECF->MsgAguarde(); }
+    void SetMsgAguarde(const QString& v) { fsECF->SetMsgAguarde(v); }
+    QString MsgTrabalhando() const { return fsECF->MsgTrabalhando(); }
+    void SetMsgTrabalhando(const QString& v) { fsECF->SetMsgTrabalhando(v); }
+    bool ExibeMensagem() const { return fsECF->ExibeMensagem(); }
+    void SetExibeMensagem(bool v) { fsECF->SetExibeMensagem(v); }
+    int TempoInicioMsg() const { return fsECF->TempoInicioMsg(); }
+    // Never later than the time-out: a larger value is cut to TimeOut.
+    void SetTempoInicioMsg(int AValue);
+    bool ArredondaPorQtd() const { return fsECF->ArredondaPorQtd(); }
+    void SetArredondaPorQtd(bool v) { fsECF->SetArredondaPorQtd(v); }
+    bool ArredondaItemMFD() const { return fsECF->ArredondaItemMFD(); }
+    void SetArredondaItemMFD(bool v) { fsECF->SetArredondaItemMFD(v); }
+    bool BloqueiaMouseTeclado() const { return fsECF->BloqueiaMouseTeclado(); }
+    void SetBloqueiaMouseTeclado(bool v) { fsECF->SetBloqueiaMouseTeclado(v); }
+    int MsgPoucoPapel() const { return fsECF->MsgPoucoPapel(); }
+    void SetMsgPoucoPapel(int v) { fsECF->SetMsgPoucoPapel(v); }
+    QString MsgRelatorio() const { return fsECF->MsgRelatorio(); }
+    void SetMsgRelatorio(const QString& v) { fsECF->SetMsgRelatorio(v); }
+    int PausaRelatorio() const { return fsECF->PausaRelatorio(); }
+    void SetPausaRelatorio(int v) { fsECF->SetPausaRelatorio(v); }
+    QString MsgPausaRelatorio() const { return fsECF->MsgPausaRelatorio(); }
+    void SetMsgPausaRelatorio(const QString& v) { fsECF->SetMsgPausaRelatorio(v); }
+    int LinhasEntreCupons() const { return fsECF->LinhasEntreCupons(); }
+    void SetLinhasEntreCupons(int v) { fsECF->SetLinhasEntreCupons(v); }
+    int MaxLinhasBuffer() const { return fsECF->MaxLinhasBuffer(); }
+    void SetMaxLinhasBuffer(int v) { fsECF->SetMaxLinhasBuffer(v); }
+    quint16 PaginaDeCodigo() const { return fsECF->PaginaDeCodigo(); }
+    void SetPaginaDeCodigo(quint16 v) { fsECF->SetPaginaDeCodigo(v); }
+    int DecimaisPreco() const { return fsECF->DecimaisPreco(); }
+    // 0..3, else EVOZaECFErro "Valor de DecimaisPreco deve estar entre 0-3" and nothing changes.
+    void SetDecimaisPreco(int AValue);
+    int DecimaisQtd() const { return fsECF->DecimaisQtd(); }
+    // 0..4, else EVOZaECFErro "Valor de DecimaisQtd deve estar entre 0-4" and nothing changes.
+    void SetDecimaisQtd(int AValue);
+    QString ArqLOG() const { return fsECF->ArqLOG(); }
+    void SetArqLOG(const QString& v) { fsECF->SetArqLOG(v); }
+    bool QuebraLinhaRodape() const { return FQuebraLinhaRodape; }
+    void SetQuebraLinhaRodape(bool v) { FQuebraLinhaRodape = v; }
+    bool VerificarApenasNumeroSerieNoAAC() const { return FVerificarApenasNumeroSerieNoAAC; }
+    void SetVerificarApenasNumeroSerieNoAAC(bool v) { FVerificarApenasNumeroSerieNoAAC = v; }
+
+    // --- plain doors to the driver -----------------------------------------------------------------
+
+    int Colunas() const { return fsECF->Colunas(); }
+    bool AguardandoResposta() const { return fsECF->AguardandoResposta(); }
+    QByteArray ComandoEnviado() const { return fsECF->ComandoEnviado(); }
+    QByteArray RespostaComando() const { return fsECF->RespostaComando(); }
+    TVOZaInformacoes* RespostasComando() const { return fsECF->RespostasComando(); }
+    QString RFDID() const { return fsECF->RFDID(); }
+    bool MFD() const { return fsECF->MFD(); }
+    bool Termica() const { return fsECF->Termica(); }
+    bool IdentificaConsumidorRodape() const { return fsECF->IdentificaConsumidorRodape(); }
+    bool IgnorarErroSemPapel() const { return fsECF->IgnorarErroSemPapel(); }
+    void SetIgnorarErroSemPapel(bool v) { fsECF->SetIgnorarErroSemPapel(v); }
+    bool AguardaImpressao() const { return fsECF->AguardaImpressao(); }
+    void SetAguardaImpressao(bool v) { fsECF->SetAguardaImpressao(v); }
+    QByteArray ComandoLOG() const { return fsECF->ComandoLOG(); }
+    // Also empties the driver's last command and reply, which belong to the label before.
+    void SetComandoLOG(const QByteArray& AValue);
+    int MemoItens() const { return fsMemoItens; }
+    void SetMemoItens(int v) { fsMemoItens = v; }
+    QString ModeloStr() const { return fsECF->ModeloStr(); }
+    int NumMaxLinhasRodape() const { return fsECF->NumMaxLinhasRodape(); }
+    bool IdentificarOperador() const { return fsIdentificarOperador; }
+
+    // --- readings (each asks the driver) -----------------------------------------------------------
+
+    QDateTime DataHora() override;
+    QString NumCupom() override;
+    QString NumCOO() { return NumCupom(); }
+    QString NumECF() override;
+    QString NumLoja() override;
+    QString NumSerie() override;
+    bool PoucoPapel();
+    bool HorarioVerao();
+    QString UsuarioAtual();
+    QDateTime DataMovimento() override;
+    QDateTime DataHoraUltimaReducaoZ();
+    TVOZaECFTipoDocumento TipoUltimoDocumento();
+    QString DadosReducaoZ();
+    QString DadosUltimaReducaoZ();
+    QString CNPJ();
+    QString IE();
+    QString IM();
+    bool Arredonda();
+    // The letter that ends the serial number of a printer with an additional fiscal memory; empty
+    // when the serial ends otherwise.
+    QString MFAdicional();
+    // Read with the paper error ignored (a printer out of paper still tells its grand total).
+    plat::Decimal GrandeTotal() override;
+    QString NumCRO();
+    QString NumCCF() override;
+    QString NumGNFC() override;
+    QString NumGNF() override;
+    QString NumGRG() override;
+    QString NumCDC() override;
+    QString NumCFC() override;
+    QString NumCFD() override;
+    QString NumNCN() override;
+    QString NumCCDC() override;
+    QString NumSerieMFD() override;
+    QString NumVersao();
+    QString NumReducoesZRestantes();
+    QDateTime DataHoraSB();
+    QString SubModeloECF();
+    QString PAF();
+    QString NumCOOInicial() override;
+    QString NumCRZ();
+    bool ChequePronto();
+    // The drawer's sensor as the shop wired it (GavetaSinalInvertido).
+    bool GavetaAberta();
+    plat::Decimal Subtotal();
+    plat::Decimal TotalPago();
+    int NumUltItem();
+    bool ParamDescontoISSQN();
+    TVOZaECFTotalizadoresNaoTributados* TotalizadoresNaoTributados();
+    // Without NUL bytes, in the program's text.
+    QString Cliche();
+    plat::Decimal VendaBruta() override;
+    plat::Decimal TotalAcrescimos() override;
+    plat::Decimal TotalCancelamentos() override;
+    plat::Decimal TotalCancelamentosEmAberto() override;
+    plat::Decimal TotalDescontos() override;
+    plat::Decimal TotalTroco();
+    plat::Decimal TotalSubstituicaoTributaria() override;
+    plat::Decimal TotalIsencao() override;
+    plat::Decimal TotalNaoFiscal() override;
+    plat::Decimal TotalNaoTributado() override;
+    plat::Decimal TotalAcrescimosISSQN() override;
+    plat::Decimal TotalCancelamentosISSQN() override;
+    plat::Decimal TotalDescontosISSQN() override;
+    plat::Decimal TotalAcrescimosOPNF() override;
+    plat::Decimal TotalCancelamentosOPNF() override;
+    plat::Decimal TotalDescontosOPNF() override;
+    plat::Decimal TotalSubstituicaoTributariaISSQN() override;
+    plat::Decimal TotalIsencaoISSQN() override;
+    plat::Decimal TotalNaoTributadoISSQN() override;
+    // The driver's state; OnChangeEstado fires once per change, and the state is logged also when
+    // the reading fails.
+    TVOZaECFEstado Estado();
+
+    // --- operations --------------------------------------------------------------------------------
+
+    QByteArray EnviaComando(const QByteArray& cmd);
+    QByteArray EnviaComando(const QByteArray& cmd, int lTimeOut);
+    void CorrigeEstadoErro(bool ReducaoZ = true);
+    void AbreGaveta();
+    void CortaPapel(bool CorteParcial = false) override;
+    void ImpactoAgulhas(int NivelForca = 2);
+    void CancelaImpressaoCheque();
+    // The Z data's text, without asking the printer.
+    QString MontaDadosReducaoZ();
+    // Identifies the operator to the printer; afterwards the identification is no longer pending.
+    // A failure changes nothing and travels on.
+    void IdentificaOperador(const QString& Nome);
+    QByteArray RetornaInfoECF(const QString& Registrador) override;
+    // The item total as the printer will print it, with this component's rounding settings.
+    plat::Decimal CalculaTotalItem(const plat::Decimal& AValorUnitario, const plat::Decimal& AQtd, int ADecimais = 2,
+                                   QChar FlagAT = QChar());
+    void ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUnitario, int Precisao = -2);
+
+    // --- what the driver asks of its owner ---------------------------------------------------------
+
+    void CarregaAliquotas() override;
+    void CarregaTotalizadoresNaoTributados() override;
+    void CarregaFormasPagamento() override;
+    void CarregaRelatoriosGerenciais() override;
+    void CarregaComprovantesNaoFiscais() override;
+    void CarregaUnidadesMedida() override;
+    void LerTotaisAliquota() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void LerTotaisFormaPagamento() override;
+    QString GetNumCRZ() override { return NumCRZ(); }
+    QString GetNumCRO() override { return NumCRO(); }
+    QDateTime GetDataHoraUltimaReducaoZ() override { return DataHoraUltimaReducaoZ(); }
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
+                                  const QByteArray& Observacao, bool ImprimeVinculado) override;
+    void FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaNaoFiscal() override;
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void FechaRelatorio() override;
+    void PulaLinhas(int NumLinhas) override;
+
+    // --- events ------------------------------------------------------------------------------------
+
+    TVOZaECFOnChangeEstado OnChangeEstado;
+
+private:
+    // The label of a reading: always, or only when no operation has set one.
+    void Rotulo(const QByteArray& r) { fsECF->SetComandoLOG(r); }
+    void RotuloSeVazio(const QByteArray& r);
+    // A reading labelled always.
+    template <class T>
+    T Ler(const QByteArray& rotulo, T (TVOZaECFClass::*leitura)())
+    {
+        Rotulo(rotulo);
+        return (fsECF.get()->*leitura)();
+    }
+    std::unique_ptr<TVOZaECFClass> CriarDriver(TVOZaECFModelo modelo);
+
+    TVOZaDevice* fsDevice = nullptr;
+    std::unique_ptr<TVOZaECFConfigBarras> fsConfigBarras;
+    std::unique_ptr<TVOZaTagProcessor> fsTagProcessor;
+    std::unique_ptr<TVOZaECFClass> fsECF;
+    bool fsAtivo = false;
+    bool fsProcurandoECF = false;
+    bool fsProcurandoPorta = false;
+    TVOZaECFModelo fsModelo = ecfNenhum;
+    QString fsMensagemRodape;
+    // The journal copy's running subtotal and paid total, and its item count.
+    plat::Decimal fsSubTotalPagto;
+    plat::Decimal fsTotalPago;
+    int fsMemoItens = 0;
+    int fsIndiceGerencial = 0;
+    QColor fsFormMsgColor;
+    QFont fsFormMsgFont;
+    QColor fsFormMsgCorFonte;
+    bool fsGavetaSinalInvertido = false;
+    bool fsIdentificarOperador = true;
+    bool FQuebraLinhaRodape = false;
+    bool FVerificarApenasNumeroSerieNoAAC = false;
+    TVOZaECFEstado fpUltimoEstadoObtido = estNaoInicializada;
+};
+
+// The component that owns a driver; nullptr for a driver of any other owner.
+TVOZaECF* ComponenteDonoECF(const TVOZaECFClass* AECF);

@@ -1,0 +1,72 @@
+#include "VOZaECFRotinas.h"
+
+#include "VOZaECFTipos.h"
+
+namespace {
+
+// 10 to the power -Precisao: 100 for cents (-2).
+plat::Decimal fatorPrecisao(int Precisao)
+{
+    if (Precisao > 0)
+        return plat::Decimal::deMantissa(1, Precisao);
+    plat::Decimal r(1);
+    for (int i = 0; i < -Precisao; ++i)
+        r *= plat::Decimal(10);
+    return r;
+}
+
+}  // namespace
+
+void ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUnitario, int Precisao, int DecimaisQtd)
+{
+    using A = plat::Decimal::Arredondamento;
+    const plat::Decimal fator = fatorPrecisao(Precisao);
+    const plat::Decimal passo = plat::Decimal::deMantissa(1, DecimaisQtd);
+    // Exact products: the truncated total has no binary noise to take off first.
+    const auto truncado = [&](const plat::Decimal& q) { return (q * ValorUnitario * fator).arredondado(0, A::Truncar); };
+    const plat::Decimal alvo = (Qtd * ValorUnitario * fator).arredondado(0, A::MeioParaCima);
+    plat::Decimal atual = truncado(Qtd);
+    while (atual < alvo) {
+        Qtd = (Qtd + passo).arredondado(DecimaisQtd);
+        atual = truncado(Qtd);
+        if (atual > alvo) {
+            Qtd = (Qtd - passo).arredondado(DecimaisQtd);
+            break;
+        }
+    }
+}
+
+plat::Decimal CalculaTotalItem(const plat::Decimal& AValorUnitario, const plat::Decimal& AQtd, int ADecimais,
+                               QChar FlagAT, const std::function<bool()>& ImpressoraArredonda, bool ArredondaPorQtd,
+                               int DecimaisQtd)
+{
+    const QChar flag = FlagAT.toUpper();
+    const bool arredonda =
+        flag == QLatin1Char('A') || (flag != QLatin1Char('T') && ImpressoraArredonda && ImpressoraArredonda());
+    if (arredonda)
+        return (AValorUnitario * AQtd).arredondado(ADecimais, plat::Decimal::Arredondamento::MeioParaPar);
+    plat::Decimal qtd = AQtd;
+    if (ArredondaPorQtd)
+        ::ArredondarPorQtd(qtd, AValorUnitario, -ADecimais, DecimaisQtd);
+    return (AValorUnitario * qtd).arredondado(ADecimais, plat::Decimal::Arredondamento::Truncar);
+}
+
+QChar DigitoBase36(int Valor)
+{
+    if (Valor <= 0)
+        return QLatin1Char('0');
+    if (Valor <= 9)
+        return QLatin1Char(char('0' + Valor));
+    if (Valor <= 35)
+        return QLatin1Char(char('A' + Valor - 10));
+    return QLatin1Char('Z');
+}
+
+QString NomeArquivoCAT52(const QString& RFDID, const QString& NumSerie, const QDate& Data)
+{
+    if (!Data.isValid())
+        throw EVOZaECFErro(QStringLiteral("Data inválida para o nome do arquivo CAT52"));
+    const QString serie = NumSerie.trimmed();
+    return RFDID.leftJustified(3, QLatin1Char('1'), true) + serie.right(5).rightJustified(5, QLatin1Char('0')) +
+           QLatin1Char('.') + DigitoBase36(Data.day()) + DigitoBase36(Data.month()) + DigitoBase36(Data.year() % 100);
+}

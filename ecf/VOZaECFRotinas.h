@@ -1,0 +1,31 @@
+#pragma once
+// Plain routines of the fiscal-printer component that need no printer: an item's total as the
+// printer will print it, the quantity that makes a truncating printer print the rounded total, and
+// the name of a PAF file. The component forwards to them with its driver's settings.
+#include <Decimal.h>
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+// Raises Qtd by steps of one unit of its last decimal (DecimaisQtd) until Qtd × ValorUnitario,
+// truncated to 10^Precisao (-2: cents), prints what rounding (halves away from zero) would; never
+// past that point. A total that truncates to the rounded one leaves Qtd as it is.
+void ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUnitario, int Precisao, int DecimaisQtd);
+
+// The item total to ADecimais decimals: FlagAT "A" rounds (ABNT NBR 5891: halves to even), "T"
+// truncates, in either case; anything else rounds when ImpressoraArredonda says the printer does
+// (asked only then). Truncating with ArredondaPorQtd first adjusts a copy of the quantity.
+plat::Decimal CalculaTotalItem(const plat::Decimal& AValorUnitario, const plat::Decimal& AQtd, int ADecimais,
+                               QChar FlagAT, const std::function<bool()>& ImpressoraArredonda, bool ArredondaPorQtd,
+                               int DecimaisQtd);
+
+// One base-36 digit: "0".."9", "A".."Z"; above 35 "Z", below 0 "0".
+QChar DigitoBase36(int Valor);
+
+// The twelve-character name of a day's PAF file: RFDID filled with "1" (or cut) to 3, the last 5
+// characters of the trimmed serial number filled with "0" on the left, ".", then day, month and
+// two-digit year as base-36 digits. An invalid date raises EVOZaECFErro.
+QString NomeArquivoCAT52(const QString& RFDID, const QString& NumSerie, const QDate& Data);

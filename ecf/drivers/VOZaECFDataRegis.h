@@ -1,0 +1,9 @@
+#pragma once
+// The driver of the DataRegis printers: so far its constructor's settings (the line, the model text, the
+// printer's widths and flags); its protocol and operations replace the base's as they are built.
+#include <VOZaECFClass.h>
+
+class TVOZaECFDataRegis : public TVOZaECFClass {
+public:
+    explicit TVOZaECFDataRegis(QObject* AOwner);
+};

@@ -1,0 +1,9 @@
+#pragma once
+// The driver of the Sweda printers of the STX protocol: so far its constructor's settings (the line, the model text, the
+// printer's widths and flags); its protocol and operations replace the base's as they are built.
+#include <VOZaECFClass.h>
+
+class TVOZaECFSwedaSTX : public TVOZaECFClass {
+public:
+    explicit TVOZaECFSwedaSTX(QObject* AOwner);
+};
