@@ -1,5 +1,6 @@
 // The CliSiTef dialogue on the fake library: the cost of one step (a stored field, repeated bank
-// titles included) for a dialogue of 200 and of 2000 steps, in one run. Plain program, no database.
+// titles included) for a dialogue of 200 and of 2000 steps, in one run; fails when a step of the long
+// dialogue costs more than 1.5 times one of the short (or without figures). Plain program, no database.
 #include <CaminhosTeste.h>
 #include <VOZaTEFD.h>
 #include <VOZaTEFDCliSiTef.h>
@@ -85,10 +86,14 @@ int main(int argc, char** argv)
         std::printf("%-12s %14s\n", "steps", "us per step");
         std::printf("%-12d %14.2f\n", 200, curto / 1000);
         std::printf("%-12d %14.2f\n", 2000, longo / 1000);
-        std::printf("ratio 2000/200 per step: %.2f (goal at most 1.5)\n", curto > 0 ? longo / curto : 0.0);
+        std::printf("ratio 2000/200 per step: %.2f (goal: at most 1.5)\n", curto > 0 ? longo / curto : 0.0);
         cs->DesInicializar();
         if (curto <= 0 || longo <= 0) {
             std::printf("FAIL: no figures for the CliSiTef dialogue.\n");
+            return 1;
+        }
+        if (longo > 1.5 * curto) {
+            std::printf("FAIL: a step of 2000 costs %.2fx one of 200, more than 1.5x.\n", longo / curto);
             return 1;
         }
         std::printf("OK\n");

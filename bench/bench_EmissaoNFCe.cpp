@@ -3,7 +3,8 @@
 // sale, building the note, signing, validating, the exchange with the authority, the authorised text
 // read back, the write-back, the receipt, and the rest of the call) the median and the 95th percentile
 // over the sales, beside one bare RSA-2048 signature with the same key measured in the same run. The first sale, which compiles the schemas, reads the certificate and
-// connects to the authority for the first time, is left out of the figures and told apart.
+// connects to the authority for the first time, is left out of the figures and told apart. Fails
+// when the median Autorizar costs more than 10 bare signatures.
 //
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCOS (one
 //   database made from db/schema), KESTRUNOVA_BENCH_SCHEMAS (the folder of nfe_v4.00.xsd).

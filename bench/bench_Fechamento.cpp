@@ -3,11 +3,13 @@
 // "Dinheiro" button (the discount-limit check, then the buttons bound again), and those of one
 // non-fiscal closing by "Confirma" (the closing's transaction, the receipt number, the stock exits,
 // the sale closed; the receipt goes nowhere) of that sale and of sales of 10 and of 100 lines, whose
-// round trips must not grow with the lines. Run against every
-// database of the environment (BancoBench.h), filled by preencher.sql and preencher_fechamento.sql,
-// so that histories of different sizes can be compared. No main window is built: the register is
-// the one the fill opened, and the register reload the main window does on construction is left
-// out (two statements more in the program).
+// round trips must not grow with the lines; the cancellation of those sales once closed; and the
+// closing of the 30-line sale on the NFC-e route with its note refused, which undoes what the
+// closing wrote. Run against every database of the environment (BancoBench.h), filled by
+// preencher_mapa.sql (a shop's history: preencher_historia.sql) or preencher.sql, then
+// preencher_fechamento.sql, so that histories of different sizes can be compared. No main window is
+// built: the register is the one the fill opened, and the register reload the main window does on
+// construction is left out (two statements more in the program).
 #include "BancoBench.h"
 #include "PostagensVenda.h"
 #include "Projeto.h"
@@ -24,18 +26,25 @@
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int kVenda = 99999999;
 
-void entrar()
+// The cashier on the register the fill opened on TERMINAL01, the newest of the company's (a history
+// has older ones, all closed).
+void entrar(plat::Conexao& c)
 {
     Projeto.iEmp = 1;
     Projeto.iUsuario = 1;
     Projeto.sUsuario = QStringLiteral("CAIXA");
-    Projeto.iIDCaixa = 1;
+    plat::Consulta q(&c);
+    q.definirSQL(QStringLiteral("select max(id_caixa) from caixa where id_empresa = 1 and id_situacao = 4 "
+                                "and terminal = 'TERMINAL01'"));
+    q.abrir();
+    Projeto.iIDCaixa = q.vazia() ? 0 : plat::VariantInteiro(q.valor(0));
 }
 
 void criar(benchmark::State& state, const AmbienteBench& a, const QString& banco)
@@ -44,7 +53,7 @@ void criar(benchmark::State& state, const AmbienteBench& a, const QString& banco
     try {
         plat::Conexao* c = ConexaoBench(a, banco);
         plat::Conexao::definirPrincipal(c);
-        entrar();
+        entrar(*c);
         for (auto _ : state) {
             const long long antes = c->idasEVoltas();
             auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, kVenda, 0, false);
@@ -68,7 +77,7 @@ void linha(benchmark::State& state, const AmbienteBench& a, const QString& banco
     try {
         plat::Conexao* c = ConexaoBench(a, banco);
         plat::Conexao::definirPrincipal(c);
-        entrar();
+        entrar(*c);
         auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, kVenda, 0, false);
         f->show();
         QCoreApplication::processEvents();
@@ -137,80 +146,108 @@ std::unique_ptr<fechamento::TfrmControleMesaFechamento> TelaPaga(const VendaConf
     return f;
 }
 
-void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
-{
-    quint64 idas = 0;
-    RotaNaoFiscal rota;
-    fechamento::IRotaFiscal* anterior = fechamento::DefinirRotaFiscal(&rota);
-    try {
-        plat::Conexao* c = ConexaoBench(a, banco);
-        plat::Conexao::definirPrincipal(c);
-        entrar();
-        for (auto _ : state) {
-            state.PauseTiming();
-            reabrir(*c, venda);
-            auto f = TelaPaga(venda);
-            state.ResumeTiming();
-            const long long antes = c->idasEVoltas();
-            f->btConfirmaClick();
-            idas = c->idasEVoltas() - antes;
-            if (f->Tag != 1)
-                throw plat::Erro(QStringLiteral("the sale did not close"));
-            state.PauseTiming();
-            f.reset();
-            state.ResumeTiming();
-        }
-    } catch (const std::exception& e) {
-        fechamento::DefinirRotaFiscal(anterior);
-        state.SkipWithError(e.what());
-        return;
-    }
-    fechamento::DefinirRotaFiscal(anterior);
-    state.counters["idas"] = double(idas);
-}
-
 // Every box answered as its button says, unseen.
 struct RespondedorBench : plat::IRespondedorMensagens {
     plat::Resposta responder(const plat::Mensagem& m) override { return m.pergunta ? plat::Resposta::Sim : plat::Resposta::Ok; }
 };
 
+// Runs `passo` once an iteration on the database's connection, with the route and the answerer
+// installed for the run and put back after it; `passo` gives its round trips, reported as "idas".
+void medir(benchmark::State& state, const AmbienteBench& a, const QString& banco, fechamento::IRotaFiscal& rota,
+           const std::function<long long(benchmark::State&, plat::Conexao&)>& passo)
+{
+    RespondedorBench respondedor;
+    fechamento::IRotaFiscal* anterior = fechamento::DefinirRotaFiscal(&rota);
+    plat::IRespondedorMensagens* respondedorAnterior = plat::definirRespondedor(&respondedor);
+    long long idas = 0;
+    bool falhou = false;
+    try {
+        plat::Conexao* c = ConexaoBench(a, banco);
+        plat::Conexao::definirPrincipal(c);
+        entrar(*c);
+        for (auto _ : state)
+            idas = passo(state, *c);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        falhou = true;
+    }
+    plat::definirRespondedor(respondedorAnterior);
+    fechamento::DefinirRotaFiscal(anterior);
+    if (!falhou)
+        state.counters["idas"] = double(idas);
+}
+
+// "Confirma" on the sale paid in cash, timed from the click: it closes the sale, or, when `fecha` is
+// false (a route whose note is refused), what the closing wrote is undone and the sale stays open.
+long long Confirmar(benchmark::State& state, plat::Conexao& c, const VendaConfirmar& venda, bool fecha)
+{
+    state.PauseTiming();
+    reabrir(c, venda);
+    auto f = TelaPaga(venda);
+    state.ResumeTiming();
+    const long long antes = c.idasEVoltas();
+    f->btConfirmaClick();
+    const long long idas = c.idasEVoltas() - antes;
+    if ((f->Tag == 1) != fecha)
+        throw plat::Erro(fecha ? QStringLiteral("the sale did not close")
+                               : QStringLiteral("the sale closed with its note refused"));
+    state.PauseTiming();
+    f.reset();
+    state.ResumeTiming();
+    return idas;
+}
+
+void confirmar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
+{
+    RotaNaoFiscal rota;
+    medir(state, a, banco, rota,
+          [&venda](benchmark::State& s, plat::Conexao& c) { return Confirmar(s, c, venda, true); });
+}
+
 // The cancellation of that sale once closed (its cash, its stock and the customer's account reversed;
 // no table opened again): its round trips must not grow with the lines either.
 void cancelar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
 {
-    quint64 idas = 0;
     RotaNaoFiscal rota;
-    RespondedorBench respondedor;
-    fechamento::IRotaFiscal* anterior = fechamento::DefinirRotaFiscal(&rota);
-    plat::IRespondedorMensagens* respondedorAnterior = plat::definirRespondedor(&respondedor);
-    try {
-        plat::Conexao* c = ConexaoBench(a, banco);
-        plat::Conexao::definirPrincipal(c);
-        entrar();
-        for (auto _ : state) {
-            state.PauseTiming();
-            reabrir(*c, venda);
-            {
-                auto f = TelaPaga(venda);
-                f->btConfirmaClick();
-                if (f->Tag != 1)
-                    throw plat::Erro(QStringLiteral("the sale did not close"));
-            }
-            state.ResumeTiming();
-            const long long antes = c->idasEVoltas();
-            if (!InativarVenda(venda.venda, 1, QStringLiteral("BENCH"), true, true, true, QString(), c))
-                throw plat::Erro(QStringLiteral("the sale was not cancelled"));
-            idas = c->idasEVoltas() - antes;
+    medir(state, a, banco, rota, [&venda](benchmark::State& s, plat::Conexao& c) {
+        s.PauseTiming();
+        reabrir(c, venda);
+        {
+            auto f = TelaPaga(venda);
+            f->btConfirmaClick();
+            if (f->Tag != 1)
+                throw plat::Erro(QStringLiteral("the sale did not close"));
         }
-    } catch (const std::exception& e) {
-        plat::definirRespondedor(respondedorAnterior);
-        fechamento::DefinirRotaFiscal(anterior);
-        state.SkipWithError(e.what());
-        return;
+        s.ResumeTiming();
+        const long long antes = c.idasEVoltas();
+        if (!InativarVenda(venda.venda, 1, QStringLiteral("BENCH"), true, true, true, QString(), &c))
+            throw plat::Erro(QStringLiteral("the sale was not cancelled"));
+        return c.idasEVoltas() - antes;
+    });
+}
+
+// The authority refuses every NFC-e: the closing's records are undone, the sale stays open.
+struct NFCeRecusada : fechamento::IGerarNFCe {
+    bool Autorizar(int, int, bool) override
+    {
+        codigoRet = 999;
+        mensagem = QStringLiteral("Rejeição");
+        return false;
     }
-    plat::definirRespondedor(respondedorAnterior);
-    fechamento::DefinirRotaFiscal(anterior);
-    state.counters["idas"] = double(idas);
+};
+struct RotaRecusada : fechamento::TRotaSomenteNaoFiscal {
+    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, QStringLiteral("NFCE")}; }
+    std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return std::make_unique<NFCeRecusada>(); }
+};
+
+// A closing by "Confirma" on the NFC-e route whose note is refused: the closing, its payment lines and
+// its cash items written, then undone (they are found by the closing's key among the register's
+// items), the refusal answered unseen.
+void recusar(benchmark::State& state, const AmbienteBench& a, const QString& banco, const VendaConfirmar& venda)
+{
+    RotaRecusada rota;
+    medir(state, a, banco, rota,
+          [&venda](benchmark::State& s, plat::Conexao& c) { return Confirmar(s, c, venda, false); });
 }
 
 }  // namespace
@@ -230,6 +267,10 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(QStringLiteral("Fechamento/linha/%1").arg(banco).toStdString().c_str(),
                                      [banco](benchmark::State& s) { linha(s, ambiente, banco); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(QStringLiteral("Fechamento/recusado/%1").arg(banco).toStdString().c_str(),
+                                     [banco](benchmark::State& s) { recusar(s, ambiente, banco, kVendasConfirmar[1]); })
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
         // "confirmar" is the 30-line sale; the others name their lines.

@@ -1,7 +1,8 @@
 // The V&SPague client's receive and parse: an answer of 200 KiB and one of 20 KiB, each written by a
 // loopback peer in 1 KiB pieces, received up to the terminator and parsed into its parameters.
 // Prints the time per byte of each and their ratio (a search that went back to the start of what
-// arrived on every piece would grow with the square of the size); fails only without figures.
+// arrived on every piece would grow with the square of the size); fails without figures and when a
+// byte of the large answer costs more than 1.5 times one of the small.
 #include <VOZaTEFDVeSPague.h>
 #include <VOZaTEFDVeSPagueCmd.h>
 #include <VOZaTEFDVeSPagueSocket.h>
@@ -100,5 +101,11 @@ int main()
     std::printf("  20 KiB:  %.2f ns/byte\n", pequeno);
     std::printf("  200 KiB: %.2f ns/byte\n", grande);
     std::printf("  ratio 200 KiB / 20 KiB per byte: %.2f (goal: at most 1.5)\n", grande / pequeno);
+    if (grande > 1.5 * pequeno) {
+        std::printf("FAIL: a byte of the 200 KiB answer costs %.2fx one of the 20 KiB answer, more than 1.5x.\n",
+                    grande / pequeno);
+        return 1;
+    }
+    std::printf("OK\n");
     return 0;
 }

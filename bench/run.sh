@@ -5,8 +5,11 @@
 #   by per-key store calls (fails when the form costs more than half of them);
 # - the kitchen dispatch's question for its pending orders, in both of its forms, on a sale history
 #   of 1 000 and of 1 000 000 sale lines with 50 of them pending;
-# - the table map's query on a history of 1 000 and of 1 000 000 sales with the same 37 cells
-#   (these two fail when a large history costs more than twice the small one);
+# - the table map's query on a shop's history of 1 000 and of 1 000 000 sales with the same 37 cells
+#   (these two fail when a large history costs more than twice the small one); a history holds
+#   every table its sales' closings and cancellations wrote and numbered: the sales with their lines
+#   (3 a sale), closings and payment lines, the registers with their cash items, advance payments,
+#   receivables and stock movements of products and ingredients (preencher_historia.sql);
 # - the mobile-bill run's two questions (the bills asked for, and their claims) on the table map's two
 #   histories, with the same 2 bills asked for (they fail likewise);
 # - the preparation monitor's query on the kitchen dispatch's two histories (the same 50 cards; it
@@ -17,8 +20,9 @@
 #   left open; it fails likewise);
 # - one non-fiscal closing by "Confirma" of that sale and of table sales of 10 and of 100 lines on the
 #   table map's histories of 1 000 and of 1 000 000 sales (it fails likewise, and when 100 lines take
-#   more than 2 round trips above 10 lines, or more than 25), and the cancellation of those sales once
-#   closed (fails when 100 lines take more than 2 round trips above 10 lines);
+#   more than 2 round trips above 10 lines, or more than 25), the cancellation of those sales once
+#   closed (it fails likewise, and when 100 lines take more than 2 round trips above 10 lines), and
+#   the closing of the 30-line sale on the NFC-e route with its note refused, undone (fails likewise);
 # - a parameterised single-row select through the query layer against a bare "select 1" on the same
 #   connection: it fails when the select costs more than 1.3 times the bare round trip;
 # - the round trips of the item entry's writes (one item entered, one order sent, directly and from a
@@ -29,18 +33,19 @@
 # - one MF-e Integrador exchange on an injected clock with 0, 100 and 1 000 old answers of other
 #   sessions in its output folder, answered at once and after 3 seconds (fails when 1 000 old answers
 #   of 40 kB cost more than twice 1 000 of 1.2 kB over the 22 looks: they are never read);
-# - the CF-e receipt on the report layer of a 10- and a 100-item sale written as PDF (fails when a
-#   hundred items cost more than ten times ten), and the NFC-e receipt beside it (reported), each after
-#   the first of the process;
+# - the CF-e receipt on the report layer of a 10- and a 100-item sale written as PDF, and the NFC-e
+#   receipt beside it, each after the first of the process (fails when a hundred items cost more than
+#   ten times ten, or when either receipt takes more than 10 ms of CPU for 10 items or more than twice
+#   that for 100);
 # - an authorised CF-e of 10, 100 and 500 items written as the device request and read back into the
 #   model (fails when 500 items cost more than 7.5 times 100 to read: linear reading gives about five);
-#   the 500 items' reading against libxml2's own parse of the same text (the goal of 3 times is reported);
+#   the 500 items' reading against libxml2's own parse of the same text, interleaved (fails above 3 times);
 # - the answer taken from the authority's SOAP reply (a reply at the 8 MiB cap, one of 64 000 start tags
 #   of the answer element left open, and those tags inside CDATA) against libxml2's parse of the same
 #   bytes, interleaved (fails when one costs more than 3 times the parse);
 # - an NF-e of 1, 10, 50 and 200 items read back into the model (fails when 200 items cost more than
 #   six times 50: linear reading gives about four, reading that copies the rest per item sixteen);
-#   the 200 items' reading against libxml2's own parse of the same text (the goal of 3 times is reported);
+#   the 200 items' reading against libxml2's own parse of the same text, interleaved (fails above 3 times);
 # - a supplier's file of many small NF-e at the import's cap of 10 MiB split and read, against one of a
 #   tenth of the size (fails when the cap costs more than twelve times the tenth: one pass gives about
 #   ten); the import's reading of the first document only of the file at the cap is reported;
@@ -69,8 +74,8 @@
 #   is flushed to the disk twice) and once in memory (/dev/shm), the disk's flushes left out as the
 #   cluster's are: it fails when the median costs more than 10 times the signature.
 # - the cash-register status screen's list of a month (60 registers, 30 000 cash items) and the
-#   figures of its newest register, with 1 000 and with 1 000 000 older cash items in the table (fails
-#   when the large history costs more than twice the small one).
+#   figures of its newest register, after the table map's histories of 1 000 and of 1 000 000 sales
+#   in older registers (fails when the large history costs more than twice the small one).
 # - the receivables screen's customer list of a period (40 customers, 400 receivables), with 1 000 and
 #   with 1 000 000 receivables of other periods and customers (fails likewise).
 # - the payables list's filter ("Não Pagas" of one supplier due in a month: 100 instalments) with
@@ -90,6 +95,9 @@
 # - the card-payment file exchange against the fake payment manager at pauses of 250 and 10 ms: the
 #   time from the manager's response to the client's return, and a 10-ms timer's lateness during a
 #   10-second wait (reported as ratios; fails only without figures);
+# - the V&SPague client's receive and parse of a 200 KiB and a 20 KiB answer, and the CliSiTef
+#   dialogue of 2000 and of 200 steps (each fails when the large costs more than 1.5 times the small
+#   per byte or per step);
 # - the formatting-tag engine on texts of 1 000 and 100 000 tags, each piece holding a block left open
 #   (fails when 100 times the tags cost more than 150 times).
 # - the fiscal-printer driver base's exchange with an emulated printer over a pseudo-terminal: the
@@ -108,7 +116,10 @@
 # - the supplier XML import of a note of 50 and of 500 new products, registers, invoice and posting,
 #   interleaved (fails when 500 lines cost more than 5 times 50, or take more than 2 round trips
 #   above 50 lines).
-# Prints every figure. Arguments go to the benchmark programs (e.g. --benchmark_repetitions=9).
+# Prints every figure. Every benchmark runs whatever the others gave: each missed ceiling or goal is
+# recorded, the list of them closes the run, and the run then fails. Arguments go to the benchmark
+# programs (e.g. --benchmark_repetitions=9). KESTRUNOVA_BENCH_CLUSTER=/dev/shm puts the throwaway
+# cluster (about 4 GB at its largest) on a memory file system, for a machine short of disk.
 #
 # bench/run.sh carga [terminals] [seconds] [restarts] [faults] [fiscal] runs the load run instead (see below).
 # bench/run.sh relatorios runs only the sales reports' products sold and financial summary of one month
@@ -245,19 +256,61 @@ cleanup() {
   [ -n "$saida" ] && rm -rf "$saida"
   saida=""
 }
-trap cleanup EXIT
+# A step that is no benchmark (a fill, a plan) stops the run when it fails: what was missed before
+# it is listed all the same.
+parar() {
+  local status=$?
+  if [ "$status" -ne 0 ] && [ -z "${terminou:-}" ]; then
+    if [ "$status" -eq 130 ] || [ "$status" -eq 143 ]; then
+      echo "bench/run.sh: interrupted; missed before it:"
+    else
+      echo "bench/run.sh: a step other than a benchmark failed (status $status): the run stops here; missed before it:"
+    fi
+    for n in ${nao_cumpridos[@]+"${nao_cumpridos[@]}"}; do
+      echo "  - $n"
+    done
+  fi
+  cleanup
+}
+trap parar EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-cluster=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench.XXXXXX")
+# KESTRUNOVA_BENCH_CLUSTER: the folder the throwaway cluster goes in (TMPDIR, else /tmp, by default);
+# at its largest it holds about 4 GB. A memory file system (/dev/shm) serves a machine short of disk;
+# the benchmarks' own files stay in TMPDIR.
+cluster=$(mktemp -d "${KESTRUNOVA_BENCH_CLUSTER:-${TMPDIR:-/tmp}}/kestrunova-bench.XXXXXX")
 saida=$(mktemp -d "${TMPDIR:-/tmp}/kestrunova-bench-saida.XXXXXX")
-# Set by every check that fails from here on; the run goes on and exits non-zero at the end.
+
+# Every benchmark runs whatever the others gave. A check that fails (a ceiling or a goal missed, no
+# figures) or a benchmark program that ends in error is recorded under its name, with the FAIL lines
+# it printed, and the run goes on; the list closes the run, which then fails. A check written as
+# "… || falhas=1" fails the run too, unnamed.
 falhas=0
+nao_cumpridos=()
+# largar BANCO...: databases whose benchmarks are done, dropped to give their room back (the large
+# histories do not all fit on a shared machine's disk at once).
+largar() {
+  local banco
+  for banco in "$@"; do
+    pg_psql -d postgres -c "drop database $banco"
+  done
+}
+# conferir NAME COMMAND...: runs COMMAND (its standard input is the caller's), its output shown.
+conferir() {
+  local nome=$1 status=0 motivo
+  shift
+  "$@" 2>&1 | tee "$saida/conferir.txt" || status=${PIPESTATUS[0]}
+  if [ "$status" -ne 0 ]; then
+    motivo=$(grep -E '^ *FAIL' "$saida/conferir.txt" | sed -E 's/^ *FAIL: *//' | paste -sd ';' - || true)
+    nao_cumpridos+=("$nome: ${motivo:-ended with status $status}")
+  fi
+}
 
 echo "== an NFC-e written"
-"$build/bench/bench_nfew" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+conferir "bench_nfew" "$build/bench/bench_nfew" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/nfew.json" --benchmark_out_format=json
-python3 - "$saida/nfew.json" <<'PY'
+conferir "the NFC-e writer, 10 items against 1" python3 - "$saida/nfew.json" <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -278,9 +331,9 @@ PY
 echo
 
 echo "== an NF-e written as INI text and read back"
-"$build/bench/bench_nfeini" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+conferir "bench_nfeini" "$build/bench/bench_nfeini" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/nfeini.json" --benchmark_out_format=json
-python3 - "$saida/nfeini.json" <<'PY'
+conferir "the NF-e INI text, 990 items against 99" python3 - "$saida/nfeini.json" <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -302,9 +355,9 @@ PY
 echo
 
 echo "== an MF-e Integrador exchange with old answers in its output folder"
-"$build/bench/bench_integrador" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+conferir "bench_integrador" "$build/bench/bench_integrador" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/integrador.json" --benchmark_out_format=json
-python3 "$root/bench/razoes.py" "$saida/integrador.json" 2 exchange 50 3s_1000 3s_1000g \
+conferir "the Integrador's look-up, 1 000 old answers of 40 kB against 1.2 kB" python3 "$root/bench/razoes.py" "$saida/integrador.json" 2 exchange 50 3s_1000 3s_1000g \
   "the Integrador's look-up" "with 1 000 old answers of 40 kB" "of 1.2 kB" \
   imediata_0 "answered at once, no old answers" imediata_100 "answered at once, 100 old answers" \
   imediata_1000 "answered at once, 1 000 old answers" 3s_0 "answered in 3 s (22 looks), none" \
@@ -313,25 +366,26 @@ python3 "$root/bench/razoes.py" "$saida/integrador.json" 2 exchange 50 3s_1000 3
 echo
 
 echo "== the settings form on a file of 300 keys"
-"$build/bench/bench_configuracao_form" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+conferir "bench_configuracao_form" "$build/bench/bench_configuracao_form" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/configuracao_form.json" --benchmark_out_format=json
-python3 "$root/bench/razoes.py" "$saida/configuracao_form.json" 0.5 "settings form" 44 porchave formulario \
+conferir "the settings form against per-key store calls" python3 "$root/bench/razoes.py" "$saida/configuracao_form.json" 0.5 "settings form" 44 porchave formulario \
   "the settings form" "shown and confirmed (one read, one write)" "per-key store calls" \
   porchave "every key read and written by its own call" formulario "the form shown and confirmed"
 echo
 
 echo "== the touch counter's panels painted"
-"$build/bench/bench_paineis_touch" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+conferir "bench_paineis_touch" "$build/bench/bench_paineis_touch" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/paineis.json" --benchmark_out_format=json
-python3 "$root/bench/razoes.py" "$saida/paineis.json" 0.5 panels 36 disco cache \
+conferir "the touch panels, the cache against the disk" python3 "$root/bench/razoes.py" "$saida/paineis.json" 0.5 panels 36 disco cache \
   "painting the panels" "from the cache" "from the disk" \
   disco "38 panels, pictures from the disk" cache "38 panels, pictures from the cache"
 
 echo "== an NF-e read"
-"$build/bench/bench_nfer" --benchmark_filter='LerNFe|ParseLibxml2' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_out="$saida/nfer.json" --benchmark_out_format=json
-python3 - "$saida/nfer.json" <<'PY'
+# Interleaved: the reader and libxml2's parse, its floor, see the same load of the machine.
+conferir "bench_nfer" "$build/bench/bench_nfer" --benchmark_filter='LerNFe|ParseLibxml2' --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true --benchmark_out="$saida/nfer.json" --benchmark_out_format=json
+conferir "the NF-e reader, 200 items against 50 and libxml2's parse" python3 - "$saida/nfer.json" <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -346,31 +400,39 @@ for n, t in tempos.items():
     print(f"NF-e of {n:3} items      {t:10.1f} us   {t / n:8.1f} us an item")
 razao = tempos[200] / tempos[50]
 print(f"200 items cost {razao:.2f}x 50 (linear: about 4)")
+falhou = False
 libxml2 = medianas.get("ParseLibxml2/200")
-if libxml2:
-    meta = "met" if tempos[200] <= 3 * libxml2 else "not met"
-    print(f"libxml2's parse of the 200 items {libxml2:8.1f} us; the reader costs {tempos[200] / libxml2:.1f}x it (goal 3x: {meta})")
+if not libxml2:
+    print("FAIL: no figures for libxml2's parse of the 200 items.")
+    falhou = True
+else:
+    print(f"libxml2's parse of the 200 items {libxml2:8.1f} us; the reader costs {tempos[200] / libxml2:.2f}x it (goal: at most 3x)")
+    if tempos[200] > 3 * libxml2:
+        print(f"FAIL: reading 200 items costs {tempos[200] / libxml2:.2f}x libxml2's parse of them, more than 3x.")
+        falhou = True
 if razao > 6:
     print(f"FAIL: 200 items cost {razao:.2f}x 50, more than 6x: the reading is not linear.")
-    sys.exit(1)
+    falhou = True
+sys.exit(1 if falhou else 0)
 PY
 echo
 
 echo "== a file of many small NF-e split and read, at the import's cap of 10 MiB and at a tenth of it"
 # Interleaved: the two sizes see the same load of the machine.
-"$build/bench/bench_nfer" --benchmark_filter='LerArquivo|PrimeiraDoArquivo' --benchmark_repetitions=9 \
+conferir "bench_nfer" "$build/bench/bench_nfer" --benchmark_filter='LerArquivo|PrimeiraDoArquivo' --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/arquivo_nfe.json" --benchmark_out_format=json
-python3 "$root/bench/razoes.py" "$saida/arquivo_nfe.json" 12 file 44 1 10 \
+conferir "the file of NF-e, 10 MiB against 1 MiB" python3 "$root/bench/razoes.py" "$saida/arquivo_nfe.json" 12 file 44 1 10 \
   "the file's reading" "10 MiB of documents" "1 MiB" \
   1 "1 MiB of documents, every one read" 10 "10 MiB of documents, every one read" \
   PrimeiraDoArquivo "10 MiB, the first document only"
 
 echo "== the authority's large answers read (batch receipt, distribution)"
-# Interleaved: each reader and its floor see the same load of the machine.
-"$build/bench/bench_respostas" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true --benchmark_out="$saida/respostas.json" --benchmark_out_format=json
-python3 - "$saida/respostas.json" <<'PY' || falhas=1
+# Interleaved with libxml2's parse of the same answers, their floor.
+conferir "bench_respostas" "$build/bench/bench_respostas" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$saida/respostas.json" --benchmark_out_format=json
+conferir "the authority's answers, 50 documents against 10 and libxml2's parse" python3 - "$saida/respostas.json" <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -388,7 +450,7 @@ for nome, texto, parse in (("LerRetConsReci", "batch receipt of", "ParseRetConsR
     for n in (10, 50):
         print(f"{texto} {n:2}: on the tree {tempos[n]:8.1f} us, with the text rules {textos[n]:8.1f} us")
     razao = tempos[50] / tempos[10]
-    print(f"{texto} 50: libxml2's parse {libxml2:8.1f} us; the reader costs {tempos[50] / libxml2:.2f}x it (goal 3x); "
+    print(f"{texto} 50: libxml2's parse {libxml2:8.1f} us; the reader costs {tempos[50] / libxml2:.2f}x it (goal: at most 3x); "
           f"50 cost {razao:.2f}x 10 (linear: about 5)")
     if razao > 6:
         print(f"FAIL: the {texto} 50 costs {razao:.2f}x 10, more than 6x: the reading is not linear.")
@@ -404,9 +466,9 @@ PY
 echo
 
 echo "== the answer taken from the authority's SOAP reply"
-"$build/bench/bench_resposta_soap" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+conferir "bench_resposta_soap" "$build/bench/bench_resposta_soap" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out="$saida/resposta_soap.json" --benchmark_out_format=json
-python3 - "$saida/resposta_soap.json" <<'PY'
+conferir "the SOAP reply's answer against libxml2's parse" python3 - "$saida/resposta_soap.json" <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -429,9 +491,9 @@ PY
 echo
 
 echo "== the CF-e and NFC-e receipts on the report layer written as PDF"
-"$build/bench/bench_extrato_cfe" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+conferir "bench_extrato_cfe" "$build/bench/bench_extrato_cfe" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/extrato_cfe.json" --benchmark_out_format=json
-python3 - "$saida/extrato_cfe.json" <<'PY'
+conferir "the CF-e and NFC-e receipts as PDF" python3 - "$saida/extrato_cfe.json" <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -454,27 +516,34 @@ if nfce10 and nfce100:
 primeiro = next((b["primeiro_ms"] for b in dados["benchmarks"] if "primeiro_ms" in b), None)
 if primeiro:
     print(f"the first receipt of the process (it prepares the report's faces) {primeiro:.1f} ms")
-# The wall time also holds the file synced to disk, which follows the disk's load; the CPU time is
-# the receipt's own work.
+# The goal is held in CPU time, the receipt's own work: the wall time also holds the file synced to
+# disk, which follows the disk's load (both are printed above).
+falhou = False
 for nome, chave in (("CF-e", "ExtratoPDF"), ("NFC-e", "ReciboNFCePDF")):
-    metas = []
-    for tempos, qual in ((medianas, "wall"), (cpu, "CPU")):
-        a, b = tempos.get(chave + "/10"), tempos.get(chave + "/100")
-        if a and b:
-            metas.append(f"{'met' if a <= 10 and b <= 2 * a else 'not met'} in {qual} time")
-    if metas:
-        print(f"goal for the {nome} receipt after the first of the process (10 items at most 10 ms, 100 at most twice that): "
-              + ", ".join(metas))
+    a, b = cpu.get(chave + "/10"), cpu.get(chave + "/100")
+    if not a or not b:
+        print(f"FAIL: no figures for the {nome} receipt.")
+        falhou = True
+        continue
+    print(f"the {nome} receipt after the first of the process, CPU time: 10 items {a:.1f} ms, 100 items {b:.1f} ms "
+          "(goal: 10 items at most 10 ms, 100 at most twice that)")
+    if a > 10 or b > 2 * a:
+        print(f"FAIL: the {nome} receipt takes {a:.1f} ms of CPU for 10 items and {b:.1f} ms for 100, "
+              "more than 10 ms or more than twice.")
+        falhou = True
 if cem / dez > 10:
     print(f"FAIL: a hundred items cost {cem / dez:.2f}x ten, more than 10x: the items are not laid out in linear time.")
-    sys.exit(1)
+    falhou = True
+sys.exit(1 if falhou else 0)
 PY
 echo
 
 echo "== a CF-e written and read"
-"$build/bench/bench_cfe" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+# Interleaved: the reader and libxml2's parse, its floor, see the same load of the machine.
+conferir "bench_cfe" "$build/bench/bench_cfe" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/cfe.json" --benchmark_out_format=json
-python3 - "$saida/cfe.json" <<'PY'
+conferir "the CF-e reader, 500 items against 100 and libxml2's parse" python3 - "$saida/cfe.json" <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -490,20 +559,27 @@ for nome, texto in (("GerarCFe", "request written"), ("LerCFe", "document read")
         print(f"CF-e of {n:3} items, {texto:16} {t:10.1f} us   {t / n:8.1f} us an item")
     print(f"{texto}: 500 items cost {tempos[500] / tempos[100]:.2f}x 100 (linear: about 5)")
 razao = medianas["LerCFe/500"] / medianas["LerCFe/100"]
+falhou = False
 libxml2 = medianas.get("ParseLibxml2/500")
-if libxml2:
-    meta = "met" if medianas["LerCFe/500"] <= 3 * libxml2 else "not met"
-    print(f"libxml2's parse of the 500 items {libxml2:8.1f} us; the reader costs {medianas['LerCFe/500'] / libxml2:.1f}x it (goal 3x: {meta})")
+if not libxml2:
+    print("FAIL: no figures for libxml2's parse of the 500 items.")
+    falhou = True
+else:
+    print(f"libxml2's parse of the 500 items {libxml2:8.1f} us; the reader costs {medianas['LerCFe/500'] / libxml2:.2f}x it (goal: at most 3x)")
+    if medianas["LerCFe/500"] > 3 * libxml2:
+        print(f"FAIL: reading 500 items costs {medianas['LerCFe/500'] / libxml2:.2f}x libxml2's parse of them, more than 3x.")
+        falhou = True
 if razao > 7.5:
     print(f"FAIL: reading 500 items costs {razao:.2f}x 100, more than 7.5x: the reading is not linear.")
-    sys.exit(1)
+    falhou = True
+sys.exit(1 if falhou else 0)
 PY
 echo
 
 echo "== a sale sent to the fake SAT device and its CF-e read back (6000 round trip)"
-"$build/bench/bench_sat" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+conferir "bench_sat" "$build/bench/bench_sat" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/sat.json" --benchmark_out_format=json
-python3 - "$saida/sat.json" <<'PY'
+conferir "the SAT round trip, 500 items against 10" python3 - "$saida/sat.json" <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -526,9 +602,9 @@ PY
 echo
 
 echo "== settings read"
-"$build/bench/bench_config" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+conferir "bench_config" "$build/bench/bench_config" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/config.json" --benchmark_out_format=json
-python3 - "$saida/config.json" <<'PY'
+conferir "the settings read against a parse" python3 - "$saida/config.json" <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -584,11 +660,11 @@ done
 lista=$(IFS=,; echo "${bancos[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista KESTRUNOVA_BENCH_TERMINAL=TERMINAL01 \
-  "$build/bench/bench_pedidos_cozinha" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_pedidos_cozinha" "$build/bench/bench_pedidos_cozinha" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/resultado.json" --benchmark_out_format=json "$@"
 
 # The medians, side by side: the large history against the small one.
-python3 "$root/bench/historias.py" "$saida/resultado.json" "$limite" pares "" lines "${bancos[@]}" || falhas=1
+conferir "the kitchen dispatch on the large history" python3 "$root/bench/historias.py" "$saida/resultado.json" "$limite" pares "" lines "${bancos[@]}"
 
 # ---- the preparation monitor, on the dispatch's histories ----
 monitor=$("$build/bench/bench_monitor_preparo" --sql)
@@ -602,9 +678,9 @@ done
 lista=$(IFS=,; echo "${bancos[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_monitor_preparo" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_monitor_preparo" "$build/bench/bench_monitor_preparo" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/monitor.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/monitor.json" "$limite" cartoes 50 lines "${bancos[@]}" || falhas=1
+conferir "the preparation monitor on the large history" python3 "$root/bench/historias.py" "$saida/monitor.json" "$limite" cartoes 50 lines "${bancos[@]}"
 
 # ---- the closing screen, on the same histories (after the monitor: its open sale adds cards) ----
 for banco in "${bancos[@]}"; do
@@ -613,20 +689,31 @@ for banco in "${bancos[@]}"; do
 done
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_fechamento" --benchmark_filter='/(criar|linha)/' --benchmark_repetitions=9 \
+  conferir "bench_fechamento" "$build/bench/bench_fechamento" --benchmark_filter='/(criar|linha)/' --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/fechamento.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/fechamento.json" "$limite" idas "" lines "${bancos[@]}" || falhas=1
+conferir "the closing screen and its payment line on the large history" python3 "$root/bench/historias.py" "$saida/fechamento.json" "$limite" idas "" lines "${bancos[@]}"
+
+# ---- a shop's history of 1 000 and of 1 000 000 sales with all that their closings and
+# cancellations wrote (preencher_historia.sql), for the table map's and the closing's databases, and
+# again for the cash register's: filled for each (a copy would keep two large ones on the disk at a
+# time), each dropped once its benchmarks are done ----
+# historia BANCO N: BANCO made from the schema and filled with the history of N sales.
+historia() {
+  pg_psql -d postgres -c "create database $1 encoding 'UTF8' template template0"
+  pg_apply_schema "$1"
+  pg_psql -d "$1" -v vendas="$2" -f "$root/bench/preencher_historia.sql"
+  pg_psql -d "$1" -Atc "select 'its size: ' || pg_size_pretty(pg_database_size(current_database()))"
+}
 
 # ---- the table map ----
 mapas=()
 for n in "${tamanhos[@]}"; do
   banco="kestrunova_bench_mapa_$n"
   mapas+=("$banco")
-  echo "== $banco: schema and $n sales"
-  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
-  pg_apply_schema "$banco"
-  pg_psql -d "$banco" -v vendas="$n" -f "$root/bench/preencher_mapa.sql"
+  echo "== $banco: the history of $n sales and the map's 34 sales"
+  historia "$banco" "$n"
+  pg_psql -d "$banco" -f "$root/bench/preencher_mapa.sql"
 done
 mapa=$("$build/bench/bench_mapa_mesas" --sql)
 for banco in "${mapas[@]}"; do
@@ -640,10 +727,10 @@ done
 lista=$(IFS=,; echo "${mapas[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_mapa_mesas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_mapa_mesas" "$build/bench/bench_mapa_mesas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/mapa.json" --benchmark_out_format=json "$@"
 
-python3 "$root/bench/historias.py" "$saida/mapa.json" "$limite" celulas 37 sales "${mapas[@]}" || falhas=1
+conferir "the table map on the large history" python3 "$root/bench/historias.py" "$saida/mapa.json" "$limite" celulas 37 sales "${mapas[@]}"
 
 # ---- the mobile bills, on the table map's histories ----
 pedidos=$("$build/bench/bench_prefechamento_mobile" --sql)
@@ -656,9 +743,9 @@ SQL
 done
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_prefechamento_mobile" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_prefechamento_mobile" "$build/bench/bench_prefechamento_mobile" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/prefechamento.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/prefechamento.json" "$limite" contas "" sales "${mapas[@]}" || falhas=1
+conferir "the mobile bills on the large history" python3 "$root/bench/historias.py" "$saida/prefechamento.json" "$limite" contas "" sales "${mapas[@]}"
 
 # ---- the cash closing's unfinished sales, on the table map's histories (before a sale is closed) ----
 abertas=$("$build/bench/bench_caixa_fechamento" --sql)
@@ -671,9 +758,9 @@ SQL
 done
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_caixa_fechamento" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_caixa_fechamento" "$build/bench/bench_caixa_fechamento" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/caixa_abertas.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/caixa_abertas.json" "$limite" vendas "" sales "${mapas[@]}" || falhas=1
+conferir "the cash closing's unfinished sales on the large history" python3 "$root/bench/historias.py" "$saida/caixa_abertas.json" "$limite" vendas "" sales "${mapas[@]}"
 # ---- the counter's item entry ----
 balcoes=()
 for n in 1000 100000; do
@@ -687,9 +774,9 @@ done
 lista=$(IFS=,; echo "${balcoes[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista KESTRUNOVA_BENCH_CODIGO=501 KESTRUNOVA_BENCH_GTIN=7890000000501 \
-  "$build/bench/bench_venda_balcao" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_venda_balcao" "$build/bench/bench_venda_balcao" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/balcao.json" --benchmark_out_format=json "$@"
-python3 - "$saida/balcao.json" "$limite" "${balcoes[@]}" <<'PY' || falhas=1
+conferir "the counter's item entry on the large catalogue" python3 - "$saida/balcao.json" "$limite" "${balcoes[@]}" <<'PY'
 import json, sys
 
 arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
@@ -721,8 +808,11 @@ if falhou:
 print(f"OK: an entry with 100k products costs at most {limite:g}x one with 1k.")
 PY
 
-# ---- one closing by "Confirma", on the table map's histories (1k and 1M sales): the receipt number
-# is drawn as the company's largest plus one, which the index on (emp_001, numero_cupom) serves ----
+# ---- one closing by "Confirma", on the table map's histories (1k and 1M sales with all their
+# closings, cash items and stock movements): the receipt number is drawn as the company's largest plus
+# one, which the index on (emp_001, numero_cupom) serves, and the closing's key and cash item numbers
+# likewise by their keys; a closing whose NFC-e is refused is undone by the closing's key
+# (ix_caixaitem_encerravenda) ----
 for banco in "${mapas[@]}"; do
   echo "== $banco: a 30-line table sale to close"
   pg_psql -d "$banco" -f "$root/bench/preencher_fechamento.sql"
@@ -730,13 +820,13 @@ done
 lista=$(IFS=,; echo "${mapas[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_fechamento" --benchmark_filter=confirmar --benchmark_repetitions=9 \
+  conferir "bench_fechamento" "$build/bench/bench_fechamento" --benchmark_filter='confirmar|recusado' --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/confirmar.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/confirmar.json" "$limite" idas "" sales "${mapas[@]}" || falhas=1
+conferir "the closing by Confirma, and one refused and undone, on the large history" python3 "$root/bench/historias.py" "$saida/confirmar.json" "$limite" idas "" sales "${mapas[@]}"
 # The closing's writes go by kinds of rows, not by lines: 100 lines cost the round trips of 10 (two
 # more at most), and never more than 25.
-python3 - "$saida/confirmar.json" "${mapas[@]}" <<'PY' || falhas=1
+conferir "the closing's round trips, 100 lines against 10" python3 - "$saida/confirmar.json" "${mapas[@]}" <<'PY'
 import json, sys
 
 arquivo, bancos = sys.argv[1], sys.argv[2:]
@@ -764,14 +854,16 @@ if falhou:
     sys.exit(1)
 print("OK: the closing of 100 lines takes at most 2 round trips more than that of 10, and at most 25.")
 PY
-# The cancellation of those sales once closed writes its reversals by kinds of rows too: 100 lines
+# The cancellation of those sales once closed reads the sale's cash items and movements by the sale,
+# whatever the history (it fails likewise), and writes its reversals by kinds of rows too: 100 lines
 # cost the round trips of 10, two more at most.
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_fechamento" --benchmark_filter=cancelar --benchmark_repetitions=9 \
+  conferir "bench_fechamento" "$build/bench/bench_fechamento" --benchmark_filter=cancelar --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/cancelar.json" --benchmark_out_format=json "$@"
-python3 - "$saida/cancelar.json" "${mapas[@]}" <<'PY' || falhas=1
+conferir "the cancellation on the large history" python3 "$root/bench/historias.py" "$saida/cancelar.json" "$limite" idas "" sales "${mapas[@]}"
+conferir "the cancellation's round trips, 100 lines against 10" python3 - "$saida/cancelar.json" "${mapas[@]}" <<'PY'
 import json, sys
 
 arquivo, bancos = sys.argv[1], sys.argv[2:]
@@ -800,6 +892,8 @@ if falhou:
     sys.exit(1)
 print("OK: the cancellation of 100 lines takes at most 2 round trips more than that of 10.")
 PY
+# The table map's histories are done with: their room goes back before the cash register's are made.
+largar "${mapas[@]}"
 
 # The query layer: the medians of one run, each against the bare round trip. The repetitions of the
 # benchmarks are interleaved, so that a busy machine weighs on all of them alike.
@@ -807,19 +901,19 @@ echo
 echo "== the query layer against a bare select 1"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCO="${bancos[0]}" \
-  "$build/bench/bench_consulta" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  conferir "bench_consulta" "$build/bench/bench_consulta" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/consulta.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/razoes.py" "$saida/consulta.json" "$limite_consulta" statement 34 select_1_libpq com_parametros \
+conferir "the query layer against a bare select 1" python3 "$root/bench/razoes.py" "$saida/consulta.json" "$limite_consulta" statement 34 select_1_libpq com_parametros \
   "the query layer" "the parameterised select" "the bare select 1" \
   select_1_libpq "bare select 1 (libpq)" parametro_libpq "parameterised select (libpq)" \
-  com_parametros "parameterised select (Consulta)" sem_parametros "select 1 (Consulta)" || falhas=1
+  com_parametros "parameterised select (Consulta)" sem_parametros "select 1 (Consulta)"
 # ---- the item entry's round trips, on the dispatch's histories (its own sale, removed afterwards) ----
 echo
 echo "== the item entry's round trips"
 lista=$(IFS=,; echo "${bancos[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
-  KESTRUNOVA_BENCH_BANCOS=$lista "$build/bench/bench_lancamento" 15 || falhas=1
+  KESTRUNOVA_BENCH_BANCOS=$lista conferir "the item entry's round trips" "$build/bench/bench_lancamento" 15
 
 # ---- the touch screen's tiles, on the dispatch's histories: the four newest closed table and tab
 # sales wait to be released, as the floor has them at any moment; the rest is history it must not read ----
@@ -838,19 +932,19 @@ done
 lista=$(IFS=,; echo "${bancos[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_venda_touch" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_venda_touch" "$build/bench/bench_venda_touch" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/touch.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/touch.json" "$limite" tiles "" lines "${bancos[@]}" || falhas=1
+conferir "the touch tiles on the large history" python3 "$root/bench/historias.py" "$saida/touch.json" "$limite" tiles "" lines "${bancos[@]}"
+largar "${bancos[@]}"
 
-# ---- the cash-register status list of a month, on histories of 1 000 and 1 000 000 older cash items ----
+# ---- the cash-register status list of a month, after histories of 1 000 and 1 000 000 sales ----
 caixas=()
 for n in "${tamanhos[@]}"; do
   banco="kestrunova_bench_caixa_$n"
   caixas+=("$banco")
-  echo "== $banco: schema, $n older cash items and a month of 60 registers"
-  pg_psql -d postgres -c "create database $banco encoding 'UTF8' template template0"
-  pg_apply_schema "$banco"
-  pg_psql -d "$banco" -v itens="$n" -f "$root/bench/preencher_caixa.sql"
+  echo "== $banco: the history of $n sales and a month of 60 registers"
+  historia "$banco" "$n"
+  pg_psql -d "$banco" -f "$root/bench/preencher_caixa.sql"
 done
 lista_caixa=$("$build/bench/bench_caixa_status" --sql)
 for banco in "${caixas[@]}"; do
@@ -863,9 +957,10 @@ done
 lista=$(IFS=,; echo "${caixas[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_caixa_status" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_caixa_status" "$build/bench/bench_caixa_status" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/caixa.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/caixa.json" "$limite" caixas "" "cash items" "${caixas[@]}" || falhas=1
+conferir "the cash-register status on the large history" python3 "$root/bench/historias.py" "$saida/caixa.json" "$limite" caixas "" sales "${caixas[@]}"
+largar "${caixas[@]}"
 
 # ---- the receivables screen's customers of a period, among 1 000 and 1 000 000 other receivables ----
 receber=()
@@ -888,9 +983,10 @@ done
 lista=$(IFS=,; echo "${receber[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_contas_receber" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_contas_receber" "$build/bench/bench_contas_receber" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/receber.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/receber.json" "$limite" clientes 40 "receivables" "${receber[@]}" || falhas=1
+conferir "the receivables on the large history" python3 "$root/bench/historias.py" "$saida/receber.json" "$limite" clientes 40 "receivables" "${receber[@]}"
+largar "${receber[@]}"
 
 # ---- the payables list's open instalments of a supplier and a month, among 10 000 and 1 000 000 others ----
 pagar=()
@@ -913,9 +1009,10 @@ done
 lista=$(IFS=,; echo "${pagar[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_contas_pagar" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_contas_pagar" "$build/bench/bench_contas_pagar" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/pagar.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/pagar.json" "$limite" parcelas 100 "instalments" "${pagar[@]}" || falhas=1
+conferir "the payables on the large history" python3 "$root/bench/historias.py" "$saida/pagar.json" "$limite" parcelas 100 "instalments" "${pagar[@]}"
+largar "${pagar[@]}"
 
 # ---- the product list's search, by prefix and by a term inside, among 500 and 50 000 products ----
 lista_produtos=()
@@ -939,9 +1036,9 @@ done
 lista=$(IFS=,; echo "${lista_produtos[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_lista_produtos" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_lista_produtos" "$build/bench/bench_lista_produtos" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/lista_produtos.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/lista_produtos.json" "$limite" produtos 20 "products" "${lista_produtos[@]}" || falhas=1
+conferir "the product list's search on the large catalogue" python3 "$root/bench/historias.py" "$saida/lista_produtos.json" "$limite" produtos 20 "products" "${lista_produtos[@]}"
 
 # ---- the fiscal sales list's month, among 1 000 and 1 000 000 sales of other months ----
 fiscais=()
@@ -964,9 +1061,10 @@ done
 lista=$(IFS=,; echo "${fiscais[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_vendas_fiscais" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_vendas_fiscais" "$build/bench/bench_vendas_fiscais" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/fiscais.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/fiscais.json" "$limite" vendas 300 "sales" "${fiscais[@]}" || falhas=1
+conferir "the fiscal sales list on the large history" python3 "$root/bench/historias.py" "$saida/fiscais.json" "$limite" vendas 300 "sales" "${fiscais[@]}"
+largar "${fiscais[@]}"
 
 # ---- the IBPT import ----
 echo
@@ -980,11 +1078,11 @@ else
   pg_apply_schema "$banco"
   KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
     KESTRUNOVA_BENCH_BANCOS=$banco KESTRUNOVA_BENCH_IBPT="$tabela_ibpt" \
-    "$build/bench/bench_importacao_ibpt" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    conferir "bench_importacao_ibpt" "$build/bench/bench_importacao_ibpt" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_out="$saida/ibpt.json" --benchmark_out_format=json "$@"
-  python3 "$root/bench/razoes.py" "$saida/ibpt.json" "$limite_ibpt" import 36 vazia cheia \
+  conferir "the IBPT import, the updates against the inserts" python3 "$root/bench/razoes.py" "$saida/ibpt.json" "$limite_ibpt" import 36 vazia cheia \
     "the IBPT import" "over the full table" "into the empty table" \
-    vazia "11 832 rows into an empty ibpt" cheia "11 832 rows over the full ibpt" || falhas=1
+    vazia "11 832 rows into an empty ibpt" cheia "11 832 rows over the full ibpt"
 fi
 
 # ---- the delivery desk's refresh ----
@@ -1008,9 +1106,10 @@ done
 lista=$(IFS=,; echo "${entregas[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_delivery" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_delivery" "$build/bench/bench_delivery" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/delivery.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/delivery.json" "$limite" linhas "" sales "${entregas[@]}" || falhas=1
+conferir "the delivery desk on the large history" python3 "$root/bench/historias.py" "$saida/delivery.json" "$limite" linhas "" sales "${entregas[@]}"
+largar "${entregas[@]}"
 
 # ---- the customer register's document look-up and the list's name search ----
 cadastros=()
@@ -1036,17 +1135,17 @@ done
 lista=$(IFS=,; echo "${cadastros[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_cadastros" --benchmark_filter=documento --benchmark_repetitions=5 \
+  conferir "bench_cadastros" "$build/bench/bench_cadastros" --benchmark_filter=documento --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$saida/clientes_documento.json" \
   --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/clientes_documento.json" "$limite" linhas 1 customers \
-  "${cadastros[@]}" || falhas=1
+conferir "the customer document look-up on the large register" python3 "$root/bench/historias.py" "$saida/clientes_documento.json" "$limite" linhas 1 customers \
+  "${cadastros[@]}"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_cadastros" --benchmark_filter=nome --benchmark_repetitions=5 \
+  conferir "bench_cadastros" "$build/bench/bench_cadastros" --benchmark_filter=nome --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$saida/clientes_nome.json" \
   --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/clientes_nome.json" "$limite" linhas 3 customers "${cadastros[@]}" || falhas=1
+conferir "the customer name search on the large register" python3 "$root/bench/historias.py" "$saida/clientes_nome.json" "$limite" linhas 3 customers "${cadastros[@]}"
 
 # ---- the tab desk's look-up of a tab ----
 comandas=()
@@ -1069,9 +1168,10 @@ done
 lista=$(IFS=,; echo "${comandas[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_comandas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_comandas" "$build/bench/bench_comandas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/comandas.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/historias.py" "$saida/comandas.json" "$limite" linhas 6 sales "${comandas[@]}" || falhas=1
+conferir "the tab look-up on the large history" python3 "$root/bench/historias.py" "$saida/comandas.json" "$limite" linhas 6 sales "${comandas[@]}"
+largar "${comandas[@]}"
 
 # ---- signing and validating an NFC-e ----
 echo
@@ -1084,15 +1184,15 @@ else
   mkdir -p "$certificados"
   bash "$root/tests/fiscal/base/ssl/dados/certificados.sh" "$certificados"
   KESTRUNOVA_BENCH_CERTIFICADOS="$certificados" KESTRUNOVA_BENCH_SCHEMAS="$schemas" \
-    "$build/bench/bench_assinatura_nfce" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+    conferir "bench_assinatura_nfce" "$build/bench/bench_assinatura_nfce" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$saida/assinatura.json" --benchmark_out_format=json "$@"
-  python3 "$root/bench/razoes.py" --goal="$meta_assinatura" "$saida/assinatura.json" "$limite_assinatura" step 44 \
+  conferir "the NFC-e written, signed and validated against a bare signature" python3 "$root/bench/razoes.py" "$saida/assinatura.json" "$limite_assinatura" step 44 \
     RSA2048 AssinarValidar "the NFC-e signature" "write + sign + validate" "a bare signature" \
     RSA2048 "one bare RSA-2048 signature" Escrever "write the NFC-e (TNFeW)" Assinar "sign it" \
     Validar "validate it, tree and schema kept" ValidarRelido "validate it, text parsed again" \
     AssinarValidar "write + sign + validate, schema kept" \
-    AssinarValidarSemCache "write + sign + validate, schema compiled" || falhas=1
+    AssinarValidarSemCache "write + sign + validate, schema compiled"
 fi
 
 echo "== GerarNFCe.Autorizar of a 10-item sale against the fake authority, sale after sale"
@@ -1104,13 +1204,13 @@ else
   echo "-- the temporary folder on the disk (reported)"
   KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
     KESTRUNOVA_BENCH_BANCOS=kestrunova_nfce KESTRUNOVA_BENCH_SCHEMAS="$schemas" \
-    "$build/bench/bench_emissao_nfce" 60 || falhas=1
+    conferir "GerarNFCe.Autorizar, the temporary folder on the disk" "$build/bench/bench_emissao_nfce" 60
   echo "-- the temporary folder in memory ($memoria)"
   pg_psql -d postgres -c "create database kestrunova_nfce_memoria encoding 'UTF8' template template0"
   pg_apply_schema kestrunova_nfce_memoria
   TMPDIR=$memoria KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
     KESTRUNOVA_BENCH_BANCOS=kestrunova_nfce_memoria KESTRUNOVA_BENCH_SCHEMAS="$schemas" \
-    "$build/bench/bench_emissao_nfce" 60 "$limite_emissao" || falhas=1
+    conferir "GerarNFCe.Autorizar against a bare signature" "$build/bench/bench_emissao_nfce" 60 "$limite_emissao"
 fi
 
 echo "== GerarCFe.Autorizar of a 10-item sale on the fake SAT device, sale after sale"
@@ -1118,43 +1218,43 @@ pg_psql -d postgres -c "create database kestrunova_cfe encoding 'UTF8' template 
 pg_apply_schema kestrunova_cfe
 echo "-- the temporary folder on the disk (reported)"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
-  KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe "$build/bench/bench_emissao_cfe" 60 || falhas=1
+  KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe conferir "GerarCFe.Autorizar, the temporary folder on the disk" "$build/bench/bench_emissao_cfe" 60
 echo "-- the temporary folder in memory ($memoria)"
 pg_psql -d postgres -c "create database kestrunova_cfe_memoria encoding 'UTF8' template template0"
 pg_apply_schema kestrunova_cfe_memoria
 TMPDIR=$memoria KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
-  KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe_memoria "$build/bench/bench_emissao_cfe" 60 "$limite_emissao" || falhas=1
+  KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe_memoria conferir "GerarCFe.Autorizar without the device's time against a bare signature" "$build/bench/bench_emissao_cfe" 60 "$limite_emissao"
 echo "== TNotaFiscal.Transmitir(opAutorizar) on the fake SAT device"
 pg_psql -d postgres -c "create database kestrunova_transmitir encoding 'UTF8' template template0"
 pg_apply_schema kestrunova_transmitir
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=kestrunova_transmitir \
-  "$build/bench/bench_transmitir" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_transmitir" "$build/bench/bench_transmitir" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/transmitir.json" --benchmark_out_format=json "$@"
-python3 "$root/bench/razoes.py" "$saida/transmitir.json" 6 sale 44 itens10 itens100 \
+conferir "Transmitir, 100 items against 10" python3 "$root/bench/razoes.py" "$saida/transmitir.json" 6 sale 44 itens10 itens100 \
   "Transmitir" "a 100-item sale" "a 10-item one" \
   itens10 "Transmitir, 10 items" itens100 "Transmitir, 100 items" \
-  direta10 "the sale alone, started, 10 items" direta100 "the sale alone, started, 100 items" || falhas=1
+  direta10 "the sale alone, started, 10 items" direta100 "the sale alone, started, 100 items"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
-  KESTRUNOVA_BENCH_BANCOS=kestrunova_transmitir "$build/bench/bench_transmitir" --serie=1000 || falhas=1
+  KESTRUNOVA_BENCH_BANCOS=kestrunova_transmitir conferir "Transmitir, 1 000 in a row" "$build/bench/bench_transmitir" --serie=1000
 
 echo "== the card-payment file exchange against the fake payment manager, EsperaSleep 250 and 10 ms"
-"$build/bench/bench_tef" || falhas=1
+conferir "the card-payment file exchange" "$build/bench/bench_tef"
 
 echo "== the V&SPague client's receive and parse, 200 KiB against 20 KiB answers in 1 KiB writes"
-"$build/bench/bench_tef_vespague" || falhas=1
+conferir "the V&SPague receive and parse" "$build/bench/bench_tef_vespague"
 
 echo "== the CliSiTef dialogue on the fake library, 200 and 2000 steps"
-"$build/bench/bench_clisitef" || falhas=1
+conferir "the CliSiTef dialogue" "$build/bench/bench_clisitef"
 
 echo "== the formatting-tag engine on 1 000 and 100 000 tags"
-"$build/bench/bench_tag_processor" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+conferir "bench_tag_processor" "$build/bench/bench_tag_processor" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/tags.json" --benchmark_out_format=json
-python3 "$root/bench/razoes.py" "$saida/tags.json" 150 text 24 1k 100k \
+conferir "the tag engine, 100 000 tags against 1 000" python3 "$root/bench/razoes.py" "$saida/tags.json" 150 text 24 1k 100k \
   "the tag engine" "100 000 tags" "1 000" \
-  1k "1 000 tags" 100k "100 000 tags" || falhas=1
+  1k "1 000 tags" 100k "100 000 tags"
 echo "== the fiscal-printer driver base's exchange over a pseudo-terminal"
-"$build/bench/bench_ecf" || falhas=1
+conferir "the fiscal-printer driver base's exchange" "$build/bench/bench_ecf"
 # ---- the product register's writes ----
 cadastros=()
 for n in 1000 100000; do
@@ -1168,9 +1268,9 @@ done
 lista=$(IFS=,; echo "${cadastros[*]}")
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$lista \
-  "$build/bench/bench_cadastro_produto" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_cadastro_produto" "$build/bench/bench_cadastro_produto" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/produtos.json" --benchmark_out_format=json "$@"
-python3 - "$saida/produtos.json" "$limite" "${cadastros[@]}" <<'PY' || falhas=1
+conferir "the product register's writes on the large catalogue" python3 - "$saida/produtos.json" "$limite" "${cadastros[@]}" <<'PY'
 import json, sys
 
 arquivo, limite, pequeno, grande = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
@@ -1205,9 +1305,9 @@ pg_apply_schema "$banco"
 pg_psql -d "$banco" -f "$root/bench/preencher_notas_saida.sql"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$banco \
-  "$build/bench/bench_nota_saida" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  conferir "bench_nota_saida" "$build/bench/bench_nota_saida" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out="$saida/notas_saida.json" --benchmark_out_format=json "$@"
-python3 - "$saida/notas_saida.json" "$banco" 1.5 <<'PY' || falhas=1
+conferir "the outgoing note's line, 500 lines against 10" python3 - "$saida/notas_saida.json" "$banco" 1.5 <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -1237,9 +1337,9 @@ pg_apply_schema "$banco"
 pg_psql -d "$banco" -f "$root/bench/preencher_notas_entrada.sql"
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$banco \
-  "$build/bench/bench_importacao_nfe_entrada" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  conferir "bench_importacao_nfe_entrada" "$build/bench/bench_importacao_nfe_entrada" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out="$saida/notas_entrada.json" --benchmark_out_format=json "$@"
-python3 - "$saida/notas_entrada.json" 5 2 <<'PY' || falhas=1
+conferir "the supplier XML import, 500 lines against 50" python3 - "$saida/notas_entrada.json" 5 2 <<'PY'
 import json, sys
 
 arquivo, limite, idas_a_mais = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
@@ -1283,9 +1383,9 @@ for notas in 1000 100000; do
 done
 KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=$bancos_lista \
-  "$build/bench/bench_lista_notas_saida" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  conferir "bench_lista_notas_saida" "$build/bench/bench_lista_notas_saida" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$saida/lista_notas_saida.json" --benchmark_out_format=json "$@"
-python3 - "$saida/lista_notas_saida.json" <<'PY' || falhas=1
+conferir "the outgoing notes' list on the large history" python3 - "$saida/lista_notas_saida.json" <<'PY'
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -1301,7 +1401,20 @@ if not mil or not cem_mil:
 print()
 print(f"the list's filter on 1 000 notes    {mil:10.1f} us")
 print(f"the list's filter on 100 000 notes  {cem_mil:10.1f} us   {cem_mil / mil:.2f}x")
-sys.exit(1 if cem_mil / mil > 2 else 0)
+if cem_mil / mil > 2:
+    print(f"FAIL: the filter on 100 000 notes costs {cem_mil / mil:.2f}x the one on 1 000, more than 2x.")
+    sys.exit(1)
 PY
 
-exit $falhas
+terminou=1
+echo
+if [ ${#nao_cumpridos[@]} -eq 0 ] && [ "$falhas" = 0 ]; then
+  echo "bench/run.sh: every benchmark ran, no ceiling or goal missed."
+  exit 0
+fi
+echo "bench/run.sh: every benchmark ran; missed or failed:"
+for n in "${nao_cumpridos[@]}"; do
+  echo "  - $n"
+done
+[ "$falhas" = 0 ] || echo "  - a check outside the list above (see its FAIL)"
+exit 1
