@@ -824,60 +824,6 @@ void TVOZaECF::ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUn
 // The document operations set their label and reach the driver; their checks, events and journal
 // copy come with the component's document operations.
 
-void TVOZaECF::CarregaAliquotas()
-{
-    Rotulo("CarregaAliquotas");
-    fsECF->CarregaAliquotas();
-}
-
-void TVOZaECF::CarregaTotalizadoresNaoTributados()
-{
-    Rotulo("CarregaTotalizadoresNaoTributados");
-    fsECF->CarregaTotalizadoresNaoTributados();
-}
-
-void TVOZaECF::CarregaFormasPagamento()
-{
-    Rotulo("CarregaFormasPagamento");
-    fsECF->CarregaFormasPagamento();
-}
-
-void TVOZaECF::CarregaRelatoriosGerenciais()
-{
-    Rotulo("CarregaRelatoriosGerenciais");
-    fsECF->CarregaRelatoriosGerenciais();
-}
-
-void TVOZaECF::CarregaComprovantesNaoFiscais()
-{
-    Rotulo("CarregaComprovantesNaoFiscais");
-    fsECF->CarregaComprovantesNaoFiscais();
-}
-
-void TVOZaECF::CarregaUnidadesMedida()
-{
-    Rotulo("CarregaUnidadesMedida");
-    fsECF->CarregaUnidadesMedida();
-}
-
-void TVOZaECF::LerTotaisAliquota()
-{
-    Rotulo("LerTotaisAliquota");
-    fsECF->LerTotaisAliquota();
-}
-
-void TVOZaECF::LerTotaisComprovanteNaoFiscal()
-{
-    Rotulo("LerTotaisComprovanteNaoFiscal");
-    fsECF->LerTotaisComprovanteNaoFiscal();
-}
-
-void TVOZaECF::LerTotaisFormaPagamento()
-{
-    Rotulo("LerTotaisFormaPagamento");
-    fsECF->LerTotaisFormaPagamento();
-}
-
 void TVOZaECF::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco)
 {
     Rotulo("AbreNaoFiscal( " + rotuloUtf8(CPF_CNPJ) + "," + rotuloUtf8(Nome) + "," + rotuloUtf8(Endereco) + " )");

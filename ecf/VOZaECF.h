@@ -255,6 +255,55 @@ public:
                                    QChar FlagAT = QChar());
     void ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUnitario, int Precisao = -2);
 
+    // --- the printer's tables ----------------------------------------------------------------------
+    //
+    // Each labels itself and hands the work to the driver; the lists stay the driver's and a search
+    // gives one of their items or nullptr. A search labels itself only when no operation has set a
+    // label, so a lookup made inside another operation is logged under that operation. Indexes are
+    // trimmed, descriptions never. A driver keeps a description as the printer's bytes (one
+    // character per byte); the loads below decode it to the program's text, and the programming
+    // operations encode the caller's text into the printer's code page first (the variable keeps
+    // the encoded text, which the driver may cut further). Table lists not loaded yet are loaded
+    // through these same loads, so a first search reads the table from the printer.
+
+    TVOZaECFAliquotas* Aliquotas();
+    // The text may be rewritten by the driver to the rate as it normalises it; not found raises.
+    TVOZaECFAliquota* AchaICMSAliquota(QString& AliquotaICMS);
+    TVOZaECFAliquota* AchaICMSAliquota(const plat::Decimal& Aliquota, QChar Tipo);
+    TVOZaECFAliquota* AchaICMSIndice(const QString& Indice);
+    void ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString& Posicao);
+    void LerTotaisTotalizadoresNaoTributados();
+    TVOZaECFTotalizadorNaoTributado* AchaTotalizadorNaoTributadoIndice(const QString& Indice);
+    // No label: a sum of totals already read.
+    plat::Decimal SomaTotalizadorNaoTributadoIndice(const QString& Indice);
+    TVOZaECFFormasPagamento* FormasPagamento();
+    TVOZaECFFormaPagamento* AchaFPGDescricao(const QString& Descricao, bool BuscaExata,
+                                             bool IgnorarCase, bool IgnorarAcentos);
+    TVOZaECFFormaPagamento* AchaFPGIndice(const QString& Indice);
+    void ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString& Posicao);
+    TVOZaECFRelatoriosGerenciais* RelatoriosGerenciais();
+    void LerTotaisRelatoriosGerenciais();
+    TVOZaECFRelatorioGerencial* AchaRGDescricao(const QString& Descricao, bool BuscaExata,
+                                                bool IgnorarCase);
+    TVOZaECFRelatorioGerencial* AchaRGIndice(const QString& Indice);
+    void ProgramaRelatoriosGerenciais(QString& Descricao, const QString& Posicao);
+    TVOZaECFComprovantesNaoFiscais* ComprovantesNaoFiscais();
+    TVOZaECFComprovanteNaoFiscal* AchaCNFDescricao(const QString& Descricao, bool BuscaExata,
+                                                   bool IgnorarCase);
+    TVOZaECFComprovanteNaoFiscal* AchaCNFIndice(const QString& Indice);
+    // The non-fiscal receipt kind tied to a payment form; always labelled.
+    TVOZaECFComprovanteNaoFiscal* AchaCNFFormaPagamento(const QString& CodFPG);
+    void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo,
+                                      const QString& Posicao);
+    TVOZaECFUnidadesMedida* UnidadesMedida();
+    TVOZaECFUnidadeMedida* AchaUMDDescricao(const QString& Descricao);
+    TVOZaECFUnidadeMedida* AchaUMDIndice(const QString& Indice);
+    void ProgramaUnidadeMedida(QString& Descricao);
+
+    // The printer's code page (PaginaDeCodigo) through the driver's conversions.
+    QByteArray CodificarPaginaDeCodigoECF(const QString& ATexto) { return fsECF->CodificarPaginaDeCodigoECF(ATexto); }
+    QString DecodificarPaginaDeCodigoECF(const QByteArray& ATexto) { return fsECF->DecodificarPaginaDeCodigoECF(ATexto); }
+
     // --- what the driver asks of its owner ---------------------------------------------------------
 
     void CarregaAliquotas() override;
@@ -292,6 +341,11 @@ private:
     // The label of a reading: always, or only when no operation has set one.
     void Rotulo(const QByteArray& r) { fsECF->SetComandoLOG(r); }
     void RotuloSeVazio(const QByteArray& r);
+    // Each description of a table just loaded, from the printer's bytes to the program's text.
+    template <class Lista>
+    void DecodificarDescricoes(Lista* lista);
+    // The caller's description in the printer's code page, one character per byte.
+    void CodificarDescricao(QString& Descricao);
     // A reading labelled always.
     template <class T>
     T Ler(const QByteArray& rotulo, T (TVOZaECFClass::*leitura)())
