@@ -56,11 +56,11 @@ TVOZaECF::TVOZaECF(QObject* AOwner) : TVOZaComponent(AOwner)
     RegistrarTagsComuns(*fsTagProcessor, TVOZaGrupoTags::BlocosBarras);
     // The printer's own sequences for each tag come from the driver of the model in use.
     fsTagProcessor->OnTraduzirTag = [this](const QByteArray& ATag, QByteArray& TagTraduzida) {
-        TagTraduzida = fsECF->TraduzirTag(ATag);
+        TraduzirTag(ATag, TagTraduzida);
     };
     fsTagProcessor->OnTraduzirTagBloco = [this](const QByteArray& ATag, const QByteArray& Conteudo,
                                                 QByteArray& BlocoTraduzido) {
-        BlocoTraduzido = fsECF->TraduzirTagBloco(ATag, Conteudo);
+        TraduzirTagBloco(ATag, Conteudo, BlocoTraduzido);
     };
 
     // The system's highlight colour where there is a screen; a program without one never shows the

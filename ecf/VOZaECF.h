@@ -255,6 +255,25 @@ public:
                                    QChar FlagAT = QChar());
     void ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUnitario, int Precisao = -2);
 
+    // --- cheques, the printer's switches, formatting tags -------------------------------------------
+
+    // The note goes on one line (trimmed on the right, without CR or LF), the value to the cent; the
+    // payee and the city lose any control byte before they reach the printer.
+    void ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido,
+                       const QString& Cidade, const QDateTime& Data, const QString& Observacao);
+    QByteArray LeituraCMC7();
+    void MudaHorarioVerao();
+    void MudaHorarioVerao(bool EHorarioVerao);
+    void MudaArredondamento(bool Arredondar);
+    void PreparaTEF();
+
+    // The text's tags in the printer's own sequences, the text first encoded in its code page when
+    // asked. The translations are the driver's; where it has none (or tags are ignored) the line
+    // tags and the alignment blocks still print, drawn to Colunas.
+    QByteArray DecodificarTagsFormatacao(const QString& AString, bool CodificarPaginaDeCodigo = true);
+    void TraduzirTag(const QByteArray& ATag, QByteArray& TagTraduzida);
+    void TraduzirTagBloco(const QByteArray& ATag, const QByteArray& ConteudoBloco, QByteArray& BlocoTraduzido);
+
     // --- the printer's tables ----------------------------------------------------------------------
     //
     // Each labels itself and hands the work to the driver; the lists stay the driver's and a search
