@@ -255,6 +255,47 @@ public:
                                    QChar FlagAT = QChar());
     void ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUnitario, int Precisao = -2);
 
+    // --- readings to the computer and the detail-memory files ---------------------------------------
+    //
+    // The lines come back in the program's text (decoded from the printer's code page). A file variant
+    // reads into a list of its own and writes it in the ANSI page, each line ended by CR LF; a file
+    // that cannot be written raises EVOZaECFErro. The detail-memory operations refuse a printer
+    // without one ("ECF <model> não é MFD") before anything is sent.
+
+    void LeituraXSerial(QStringList& Linhas);
+    void LeituraXSerial(const QString& NomeArquivo);
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada);
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada);
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas, bool Simplificada);
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada);
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, const QString& NomeArquivo,
+                                    bool Simplificada);
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal,
+                                    const QString& NomeArquivo, bool Simplificada);
+    void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                          TVOZaECFTipoDocumentoSet Documentos);
+    void LeituraMFDSerial(int COOInicial, int COOFinal, QStringList& Linhas, TVOZaECFTipoDocumentoSet Documentos);
+    void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& NomeArquivo,
+                          TVOZaECFTipoDocumentoSet Documentos);
+    void LeituraMFDSerial(int COOInicial, int COOFinal, const QString& NomeArquivo,
+                          TVOZaECFTipoDocumentoSet Documentos);
+    void EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos);
+    void EspelhoMFD_DLL(int COOInicial, int COOFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos);
+    void ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade);
+    void ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade,
+                        TVOZaECFTipoContador TipoContador);
+    void ArquivoMF_Binario_DLL(const QByteArray& NomeArquivo);
+    void ArquivoMFD_Binario_DLL(const QByteArray& NomeArquivo);
+    // The period goes to the driver as "ddmmyyyy" dates, or as COOs of six digits.
+    void ArquivoMFD_Binario_DLL(const QByteArray& NomeArquivo, const QDateTime& DataInicial,
+                                const QDateTime& DataFinal);
+    void ArquivoMFD_Binario_DLL(const QByteArray& NomeArquivo, int COOInicial, int COOFinal);
+
     // --- cheques, the printer's switches, formatting tags -------------------------------------------
 
     // The note goes on one line (trimmed on the right, without CR or LF), the value to the cent; the
@@ -365,6 +406,10 @@ private:
     void DecodificarDescricoes(Lista* lista);
     // The caller's description in the printer's code page, one character per byte.
     void CodificarDescricao(QString& Descricao);
+    // Lines read from the printer, from its code page to the program's text.
+    void DecodificarLinhas(QStringList& Linhas);
+    // Refuses, before anything is sent, an operation of the detail memory on a printer without one.
+    void ExigeMFD();
     // A reading labelled always.
     template <class T>
     T Ler(const QByteArray& rotulo, T (TVOZaECFClass::*leitura)())
