@@ -9,11 +9,6 @@
 
 namespace {
 
-QByteArray flagNoRotulo(bool b)
-{
-    return b ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
-}
-
 QByteArray dataNoRotulo(const QDateTime& d)
 {
     return d.date().toString(QStringLiteral("dd/MM/yyyy")).toUtf8();
@@ -71,7 +66,7 @@ void TVOZaECF::LeituraXSerial(const QString& NomeArquivo)
 
 void TVOZaECF::LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada)
 {
-    Rotulo("LeituraMemoriaFiscal( " + n(ReducaoInicial) + " , " + n(ReducaoFinal) + " ," + flagNoRotulo(Simplificada) +
+    Rotulo("LeituraMemoriaFiscal( " + n(ReducaoInicial) + " , " + n(ReducaoFinal) + " ," + FlagNoRotuloECF(Simplificada) +
            " )");
     fsECF->LeituraMemoriaFiscal(ReducaoInicial, ReducaoFinal, Simplificada);
 }
@@ -79,7 +74,7 @@ void TVOZaECF::LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool S
 void TVOZaECF::LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada)
 {
     Rotulo("LeituraMemoriaFiscal( " + dataNoRotulo(DataInicial) + " , " + dataNoRotulo(DataFinal) + " ," +
-           flagNoRotulo(Simplificada) + " )");
+           FlagNoRotuloECF(Simplificada) + " )");
     fsECF->LeituraMemoriaFiscal(DataInicial, DataFinal, Simplificada);
 }
 
@@ -87,7 +82,7 @@ void TVOZaECF::LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, 
                                           bool Simplificada)
 {
     RotuloSeVazio("LeituraMemoriaFiscalSerial( " + n(ReducaoInicial) + " , " + n(ReducaoFinal) + " , Linhas ," +
-                  flagNoRotulo(Simplificada) + " )");
+                  FlagNoRotuloECF(Simplificada) + " )");
     fsECF->LeituraMemoriaFiscalSerial(ReducaoInicial, ReducaoFinal, Linhas, Simplificada);
     DecodificarLinhas(Linhas);
 }
@@ -96,7 +91,7 @@ void TVOZaECF::LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QD
                                           QStringList& Linhas, bool Simplificada)
 {
     RotuloSeVazio("LeituraMemoriaFiscalSerial( " + dataNoRotulo(DataInicial) + " , " + dataNoRotulo(DataFinal) +
-                  " , Linhas ," + flagNoRotulo(Simplificada) + " )");
+                  " , Linhas ," + FlagNoRotuloECF(Simplificada) + " )");
     fsECF->LeituraMemoriaFiscalSerial(DataInicial, DataFinal, Linhas, Simplificada);
     DecodificarLinhas(Linhas);
 }
@@ -105,7 +100,7 @@ void TVOZaECF::LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, 
                                           bool Simplificada)
 {
     Rotulo("LeituraMemoriaFiscalSerial( " + n(ReducaoInicial) + " , " + n(ReducaoFinal) + " , " +
-           NomeArquivo.toUtf8() + " ," + flagNoRotulo(Simplificada) + " )");
+           NomeArquivo.toUtf8() + " ," + FlagNoRotuloECF(Simplificada) + " )");
     QStringList linhas;
     LeituraMemoriaFiscalSerial(ReducaoInicial, ReducaoFinal, linhas, Simplificada);
     gravarLinhas(linhas, NomeArquivo);
@@ -115,7 +110,7 @@ void TVOZaECF::LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QD
                                           const QString& NomeArquivo, bool Simplificada)
 {
     Rotulo("LeituraMemoriaFiscalSerial( " + dataNoRotulo(DataInicial) + " , " + dataNoRotulo(DataFinal) + " , " +
-           NomeArquivo.toUtf8() + " ," + flagNoRotulo(Simplificada) + " )");
+           NomeArquivo.toUtf8() + " ," + FlagNoRotuloECF(Simplificada) + " )");
     QStringList linhas;
     LeituraMemoriaFiscalSerial(DataInicial, DataFinal, linhas, Simplificada);
     gravarLinhas(linhas, NomeArquivo);

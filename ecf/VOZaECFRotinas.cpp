@@ -83,3 +83,8 @@ QString SemBytesDeControle(const QString& ATexto, bool ManterLF)
     }
     return r;
 }
+
+QByteArray FlagNoRotuloECF(bool b)
+{
+    return b ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
+}

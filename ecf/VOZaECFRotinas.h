@@ -34,3 +34,6 @@ QString NomeArquivoCAT52(const QString& RFDID, const QString& NumSerie, const QD
 // take for a command: those below 0x20 and DEL are removed; with ManterLF a line feed stays, where
 // the field holds lines.
 QString SemBytesDeControle(const QString& ATexto, bool ManterLF = false);
+
+// A flag as the command log writes it in a label: "-1" for true, "0" for false.
+QByteArray FlagNoRotuloECF(bool b);

@@ -22,11 +22,6 @@ QByteArray numeroNoRotulo(const plat::Decimal& v)
     return t.toUtf8();
 }
 
-QByteArray flagNoRotulo(bool b)
-{
-    return b ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
-}
-
 QByteArray texto(const QString& s)
 {
     return s.toUtf8();
@@ -141,8 +136,8 @@ void TVOZaECF::LerTotaisFormaPagamento()
 TVOZaECFFormaPagamento* TVOZaECF::AchaFPGDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase,
                                                    bool IgnorarAcentos)
 {
-    RotuloSeVazio("AchaFPGDescricao( " + texto(Descricao) + ", " + flagNoRotulo(BuscaExata) + ", " +
-                  flagNoRotulo(IgnorarCase) + ", " + flagNoRotulo(IgnorarAcentos) + " )");
+    RotuloSeVazio("AchaFPGDescricao( " + texto(Descricao) + ", " + FlagNoRotuloECF(BuscaExata) + ", " +
+                  FlagNoRotuloECF(IgnorarCase) + ", " + FlagNoRotuloECF(IgnorarAcentos) + " )");
     return fsECF->AchaFPGDescricao(Descricao, BuscaExata, IgnorarCase, IgnorarAcentos);
 }
 
@@ -155,7 +150,7 @@ TVOZaECFFormaPagamento* TVOZaECF::AchaFPGIndice(const QString& Indice)
 
 void TVOZaECF::ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString& Posicao)
 {
-    Rotulo("ProgramaFormaPagamento( " + texto(Descricao) + " , " + flagNoRotulo(PermiteVinculado) + " , " +
+    Rotulo("ProgramaFormaPagamento( " + texto(Descricao) + " , " + FlagNoRotuloECF(PermiteVinculado) + " , " +
            texto(Posicao) + " )");
     CodificarDescricao(Descricao);
     fsECF->ProgramaFormaPagamento(Descricao, PermiteVinculado, Posicao);
@@ -184,8 +179,8 @@ void TVOZaECF::LerTotaisRelatoriosGerenciais()
 
 TVOZaECFRelatorioGerencial* TVOZaECF::AchaRGDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase)
 {
-    RotuloSeVazio("AchaRGDescricao( " + texto(Descricao) + ", " + flagNoRotulo(BuscaExata) + ", " +
-                  flagNoRotulo(IgnorarCase) + " )");
+    RotuloSeVazio("AchaRGDescricao( " + texto(Descricao) + ", " + FlagNoRotuloECF(BuscaExata) + ", " +
+                  FlagNoRotuloECF(IgnorarCase) + " )");
     return fsECF->AchaRGDescricao(Descricao, BuscaExata, IgnorarCase);
 }
 
@@ -226,8 +221,8 @@ void TVOZaECF::LerTotaisComprovanteNaoFiscal()
 
 TVOZaECFComprovanteNaoFiscal* TVOZaECF::AchaCNFDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase)
 {
-    RotuloSeVazio("AchaCNFDescricao( " + texto(Descricao) + ", " + flagNoRotulo(BuscaExata) + ", " +
-                  flagNoRotulo(IgnorarCase) + " )");
+    RotuloSeVazio("AchaCNFDescricao( " + texto(Descricao) + ", " + FlagNoRotuloECF(BuscaExata) + ", " +
+                  FlagNoRotuloECF(IgnorarCase) + " )");
     return fsECF->AchaCNFDescricao(Descricao, BuscaExata, IgnorarCase);
 }
 

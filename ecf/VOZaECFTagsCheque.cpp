@@ -5,15 +5,6 @@
 #include <TextoAnsi.h>
 #include <VOZaTagProcessor.h>
 
-namespace {
-
-QByteArray flagNoRotulo(bool b)
-{
-    return b ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
-}
-
-}  // namespace
-
 // --- cheques -----------------------------------------------------------------------------------------
 
 void TVOZaECF::ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido,
@@ -50,13 +41,13 @@ void TVOZaECF::MudaHorarioVerao()
 
 void TVOZaECF::MudaHorarioVerao(bool EHorarioVerao)
 {
-    Rotulo("MudaHorarioVerao( " + flagNoRotulo(EHorarioVerao) + " )");
+    Rotulo("MudaHorarioVerao( " + FlagNoRotuloECF(EHorarioVerao) + " )");
     fsECF->MudaHorarioVerao(EHorarioVerao);
 }
 
 void TVOZaECF::MudaArredondamento(bool Arredondar)
 {
-    Rotulo("MudaArredondamento( " + flagNoRotulo(Arredondar) + " )");
+    Rotulo("MudaArredondamento( " + FlagNoRotuloECF(Arredondar) + " )");
     fsECF->MudaArredondamento(Arredondar);
 }
 
