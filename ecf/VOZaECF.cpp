@@ -56,11 +56,11 @@ TVOZaECF::TVOZaECF(QObject* AOwner) : TVOZaComponent(AOwner)
     RegistrarTagsComuns(*fsTagProcessor, TVOZaGrupoTags::BlocosBarras);
     // The printer's own sequences for each tag come from the driver of the model in use.
     fsTagProcessor->OnTraduzirTag = [this](const QByteArray& ATag, QByteArray& TagTraduzida) {
-        TagTraduzida = fsECF->TraduzirTag(ATag);
+        TraduzirTag(ATag, TagTraduzida);
     };
     fsTagProcessor->OnTraduzirTagBloco = [this](const QByteArray& ATag, const QByteArray& Conteudo,
                                                 QByteArray& BlocoTraduzido) {
-        BlocoTraduzido = fsECF->TraduzirTagBloco(ATag, Conteudo);
+        TraduzirTagBloco(ATag, Conteudo, BlocoTraduzido);
     };
 
     // The system's highlight colour where there is a screen; a program without one never shows the
@@ -823,60 +823,6 @@ void TVOZaECF::ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUn
 //
 // The document operations set their label and reach the driver; their checks, events and journal
 // copy come with the component's document operations.
-
-void TVOZaECF::CarregaAliquotas()
-{
-    Rotulo("CarregaAliquotas");
-    fsECF->CarregaAliquotas();
-}
-
-void TVOZaECF::CarregaTotalizadoresNaoTributados()
-{
-    Rotulo("CarregaTotalizadoresNaoTributados");
-    fsECF->CarregaTotalizadoresNaoTributados();
-}
-
-void TVOZaECF::CarregaFormasPagamento()
-{
-    Rotulo("CarregaFormasPagamento");
-    fsECF->CarregaFormasPagamento();
-}
-
-void TVOZaECF::CarregaRelatoriosGerenciais()
-{
-    Rotulo("CarregaRelatoriosGerenciais");
-    fsECF->CarregaRelatoriosGerenciais();
-}
-
-void TVOZaECF::CarregaComprovantesNaoFiscais()
-{
-    Rotulo("CarregaComprovantesNaoFiscais");
-    fsECF->CarregaComprovantesNaoFiscais();
-}
-
-void TVOZaECF::CarregaUnidadesMedida()
-{
-    Rotulo("CarregaUnidadesMedida");
-    fsECF->CarregaUnidadesMedida();
-}
-
-void TVOZaECF::LerTotaisAliquota()
-{
-    Rotulo("LerTotaisAliquota");
-    fsECF->LerTotaisAliquota();
-}
-
-void TVOZaECF::LerTotaisComprovanteNaoFiscal()
-{
-    Rotulo("LerTotaisComprovanteNaoFiscal");
-    fsECF->LerTotaisComprovanteNaoFiscal();
-}
-
-void TVOZaECF::LerTotaisFormaPagamento()
-{
-    Rotulo("LerTotaisFormaPagamento");
-    fsECF->LerTotaisFormaPagamento();
-}
 
 void TVOZaECF::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco)
 {

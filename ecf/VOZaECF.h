@@ -255,6 +255,115 @@ public:
                                    QChar FlagAT = QChar());
     void ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUnitario, int Precisao = -2);
 
+    // --- readings to the computer and the detail-memory files ---------------------------------------
+    //
+    // The lines come back in the program's text (decoded from the printer's code page). A file variant
+    // reads into a list of its own and writes it in the ANSI page, each line ended by CR LF; a file
+    // that cannot be written raises EVOZaECFErro. The detail-memory operations refuse a printer
+    // without one ("ECF <model> não é MFD") before anything is sent.
+
+    void LeituraXSerial(QStringList& Linhas);
+    void LeituraXSerial(const QString& NomeArquivo);
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada);
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada);
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas, bool Simplificada);
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada);
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, const QString& NomeArquivo,
+                                    bool Simplificada);
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal,
+                                    const QString& NomeArquivo, bool Simplificada);
+    void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                          TVOZaECFTipoDocumentoSet Documentos);
+    void LeituraMFDSerial(int COOInicial, int COOFinal, QStringList& Linhas, TVOZaECFTipoDocumentoSet Documentos);
+    void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& NomeArquivo,
+                          TVOZaECFTipoDocumentoSet Documentos);
+    void LeituraMFDSerial(int COOInicial, int COOFinal, const QString& NomeArquivo,
+                          TVOZaECFTipoDocumentoSet Documentos);
+    void EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos);
+    void EspelhoMFD_DLL(int COOInicial, int COOFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos);
+    void ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade);
+    void ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade,
+                        TVOZaECFTipoContador TipoContador);
+    void ArquivoMF_Binario_DLL(const QByteArray& NomeArquivo);
+    void ArquivoMFD_Binario_DLL(const QByteArray& NomeArquivo);
+    // The period goes to the driver as "ddmmyyyy" dates, or as COOs of six digits.
+    void ArquivoMFD_Binario_DLL(const QByteArray& NomeArquivo, const QDateTime& DataInicial,
+                                const QDateTime& DataFinal);
+    void ArquivoMFD_Binario_DLL(const QByteArray& NomeArquivo, int COOInicial, int COOFinal);
+
+    // --- cheques, the printer's switches, formatting tags -------------------------------------------
+
+    // The note goes on one line (trimmed on the right, without CR or LF), the value to the cent; the
+    // payee and the city lose any control byte before they reach the printer.
+    void ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido,
+                       const QString& Cidade, const QDateTime& Data, const QString& Observacao);
+    QByteArray LeituraCMC7();
+    void MudaHorarioVerao();
+    void MudaHorarioVerao(bool EHorarioVerao);
+    void MudaArredondamento(bool Arredondar);
+    void PreparaTEF();
+
+    // The text's tags in the printer's own sequences, the text first encoded in its code page when
+    // asked. The translations are the driver's; where it has none (or tags are ignored) the line
+    // tags and the alignment blocks still print, drawn to Colunas.
+    QByteArray DecodificarTagsFormatacao(const QString& AString, bool CodificarPaginaDeCodigo = true);
+    void TraduzirTag(const QByteArray& ATag, QByteArray& TagTraduzida);
+    void TraduzirTagBloco(const QByteArray& ATag, const QByteArray& ConteudoBloco, QByteArray& BlocoTraduzido);
+
+    // --- the printer's tables ----------------------------------------------------------------------
+    //
+    // Each labels itself and hands the work to the driver; the lists stay the driver's and a search
+    // gives one of their items or nullptr. A search labels itself only when no operation has set a
+    // label, so a lookup made inside another operation is logged under that operation. Indexes are
+    // trimmed, descriptions never. A driver keeps a description as the printer's bytes (one
+    // character per byte); the loads below decode it to the program's text, and the programming
+    // operations encode the caller's text into the printer's code page first (the variable keeps
+    // the encoded text, which the driver may cut further). Table lists not loaded yet are loaded
+    // through these same loads, so a first search reads the table from the printer.
+
+    TVOZaECFAliquotas* Aliquotas();
+    // The text may be rewritten by the driver to the rate as it normalises it; not found raises.
+    TVOZaECFAliquota* AchaICMSAliquota(QString& AliquotaICMS);
+    TVOZaECFAliquota* AchaICMSAliquota(const plat::Decimal& Aliquota, QChar Tipo);
+    TVOZaECFAliquota* AchaICMSIndice(const QString& Indice);
+    void ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString& Posicao);
+    void LerTotaisTotalizadoresNaoTributados();
+    TVOZaECFTotalizadorNaoTributado* AchaTotalizadorNaoTributadoIndice(const QString& Indice);
+    // No label: a sum of totals already read.
+    plat::Decimal SomaTotalizadorNaoTributadoIndice(const QString& Indice);
+    TVOZaECFFormasPagamento* FormasPagamento();
+    TVOZaECFFormaPagamento* AchaFPGDescricao(const QString& Descricao, bool BuscaExata,
+                                             bool IgnorarCase, bool IgnorarAcentos);
+    TVOZaECFFormaPagamento* AchaFPGIndice(const QString& Indice);
+    void ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString& Posicao);
+    TVOZaECFRelatoriosGerenciais* RelatoriosGerenciais();
+    void LerTotaisRelatoriosGerenciais();
+    TVOZaECFRelatorioGerencial* AchaRGDescricao(const QString& Descricao, bool BuscaExata,
+                                                bool IgnorarCase);
+    TVOZaECFRelatorioGerencial* AchaRGIndice(const QString& Indice);
+    void ProgramaRelatoriosGerenciais(QString& Descricao, const QString& Posicao);
+    TVOZaECFComprovantesNaoFiscais* ComprovantesNaoFiscais();
+    TVOZaECFComprovanteNaoFiscal* AchaCNFDescricao(const QString& Descricao, bool BuscaExata,
+                                                   bool IgnorarCase);
+    TVOZaECFComprovanteNaoFiscal* AchaCNFIndice(const QString& Indice);
+    // The non-fiscal receipt kind tied to a payment form; always labelled.
+    TVOZaECFComprovanteNaoFiscal* AchaCNFFormaPagamento(const QString& CodFPG);
+    void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo,
+                                      const QString& Posicao);
+    TVOZaECFUnidadesMedida* UnidadesMedida();
+    TVOZaECFUnidadeMedida* AchaUMDDescricao(const QString& Descricao);
+    TVOZaECFUnidadeMedida* AchaUMDIndice(const QString& Indice);
+    void ProgramaUnidadeMedida(QString& Descricao);
+
+    // The printer's code page (PaginaDeCodigo) through the driver's conversions.
+    QByteArray CodificarPaginaDeCodigoECF(const QString& ATexto) { return fsECF->CodificarPaginaDeCodigoECF(ATexto); }
+    QString DecodificarPaginaDeCodigoECF(const QByteArray& ATexto) { return fsECF->DecodificarPaginaDeCodigoECF(ATexto); }
+
     // --- what the driver asks of its owner ---------------------------------------------------------
 
     void CarregaAliquotas() override;
@@ -292,6 +401,15 @@ private:
     // The label of a reading: always, or only when no operation has set one.
     void Rotulo(const QByteArray& r) { fsECF->SetComandoLOG(r); }
     void RotuloSeVazio(const QByteArray& r);
+    // Each description of a table just loaded, from the printer's bytes to the program's text.
+    template <class Lista>
+    void DecodificarDescricoes(Lista* lista);
+    // The caller's description in the printer's code page, one character per byte.
+    void CodificarDescricao(QString& Descricao);
+    // Lines read from the printer, from its code page to the program's text.
+    void DecodificarLinhas(QStringList& Linhas);
+    // Refuses, before anything is sent, an operation of the detail memory on a printer without one.
+    void ExigeMFD();
     // A reading labelled always.
     template <class T>
     T Ler(const QByteArray& rotulo, T (TVOZaECFClass::*leitura)())

@@ -70,3 +70,21 @@ QString NomeArquivoCAT52(const QString& RFDID, const QString& NumSerie, const QD
     return RFDID.leftJustified(3, QLatin1Char('1'), true) + serie.right(5).rightJustified(5, QLatin1Char('0')) +
            QLatin1Char('.') + DigitoBase36(Data.day()) + DigitoBase36(Data.month()) + DigitoBase36(Data.year() % 100);
 }
+
+QString SemBytesDeControle(const QString& ATexto, bool ManterLF)
+{
+    QString r;
+    r.reserve(ATexto.size());
+    for (const QChar c : ATexto) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && !(ManterLF && u == u'\n')) || u == 0x7F)
+            continue;
+        r += c;
+    }
+    return r;
+}
+
+QByteArray FlagNoRotuloECF(bool b)
+{
+    return b ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
+}

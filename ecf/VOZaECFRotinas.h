@@ -29,3 +29,11 @@ QChar DigitoBase36(int Valor);
 // characters of the trimmed serial number filled with "0" on the left, ".", then day, month and
 // two-digit year as base-36 digits. An invalid date raises EVOZaECFErro.
 QString NomeArquivoCAT52(const QString& RFDID, const QString& NumSerie, const QDate& Data);
+
+// A field given from outside (a payee, a city, a description) without the bytes a printer could
+// take for a command: those below 0x20 and DEL are removed; with ManterLF a line feed stays, where
+// the field holds lines.
+QString SemBytesDeControle(const QString& ATexto, bool ManterLF = false);
+
+// A flag as the command log writes it in a label: "-1" for true, "0" for false.
+QByteArray FlagNoRotuloECF(bool b);
