@@ -1,6 +1,7 @@
 // The CliSiTef dialogue on the fake library: the cost of one step (a stored field, repeated bank
 // titles included) for a dialogue of 200 and of 2000 steps, in one run; fails when a step of the long
-// dialogue costs more than 1.5 times one of the short (or without figures). Plain program, no database.
+// dialogue costs more than 1.5 times one of the short (or without figures). The two are taken in
+// turns. Plain program, no database.
 #include <CaminhosTeste.h>
 #include <VOZaTEFD.h>
 #include <VOZaTEFDCliSiTef.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,24 +40,50 @@ QByteArray Cenario(int passos)
     return s;
 }
 
-double NanossegundosPorPasso(TVOZaTEFDCliSiTef* cs, const QString& arquivo, int passos, int repeticoes)
+// One dialogue of the scenario's steps, in nanoseconds a step.
+double UmDialogo(TVOZaTEFDCliSiTef* cs, int passos, int r)
+{
+    cs->IniciarFuncaoSiTef(0, QStringLiteral("CRT"), plat::Decimal(10), QStringLiteral("1"));
+    QElapsedTimer t;
+    t.start();
+    cs->ContinuarFuncaoSiTef();
+    const double ns = double(t.nsecsElapsed()) / passos;
+    cs->FinalizarTransacao(true, QString::number(r));
+    return ns;
+}
+
+bool GravarCenario(const QString& arquivo, int passos)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
+        return false;
     f.write(Cenario(passos));
-    f.close();
-    std::vector<double> tempos;
-    for (int r = 0; r < repeticoes; ++r) {
-        cs->IniciarFuncaoSiTef(0, QStringLiteral("CRT"), plat::Decimal(10), QStringLiteral("1"));
-        QElapsedTimer t;
-        t.start();
-        cs->ContinuarFuncaoSiTef();
-        tempos.push_back(double(t.nsecsElapsed()) / passos);
-        cs->FinalizarTransacao(true, QString::number(r));
+    return true;
+}
+
+double Mediana(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The short and the long dialogue taken in turns, so that a swing of the machine's load falls on
+// both: the medians of each, in nanoseconds a step.
+std::pair<double, double> CurtoELongo(TVOZaTEFDCliSiTef* cs, const QString& arquivo, int curtos, int longos, int vezes)
+{
+    std::vector<double> curto, longo;
+    for (int r = 0; r < vezes; ++r) {
+        if (!GravarCenario(arquivo, curtos))
+            return {0, 0};
+        for (int k = 0; k < 4; ++k)
+            curto.push_back(UmDialogo(cs, curtos, r));
+        if (!GravarCenario(arquivo, longos))
+            return {0, 0};
+        longo.push_back(UmDialogo(cs, longos, r));
     }
-    std::sort(tempos.begin(), tempos.end());
-    return tempos[tempos.size() / 2];
+    return {Mediana(curto), Mediana(longo)};
 }
 
 }  // namespace
@@ -79,9 +107,8 @@ int main(int argc, char** argv)
         cs->SetPathDLL(QFileInfo(CaminhoDefinido("KESTRUNOVA_CLISITEF_FALSO")).absolutePath());
         QFile(cenario).open(QIODevice::WriteOnly);
         cs->Inicializar();
-        NanossegundosPorPasso(cs, cenario, 200, 5);  // warm-up
-        const double curto = NanossegundosPorPasso(cs, cenario, 200, 41);
-        const double longo = NanossegundosPorPasso(cs, cenario, 2000, 9);
+        CurtoELongo(cs, cenario, 200, 2000, 2);  // warm-up
+        const auto [curto, longo] = CurtoELongo(cs, cenario, 200, 2000, 11);
         std::printf("\nCliSiTef dialogue on the fake library, stored fields (every other ten a bank title)\n");
         std::printf("%-12s %14s\n", "steps", "us per step");
         std::printf("%-12d %14.2f\n", 200, curto / 1000);

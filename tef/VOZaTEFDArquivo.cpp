@@ -178,7 +178,10 @@ QString TVOZaTEFDArquivo::Texto() const
 
 int TVOZaTEFDArquivo::IndiceChave(const QString& AChave) const
 {
-    // The lines are sorted: those of one key start where the key itself would go.
+    // The lines are sorted (every line goes in through AdicionarLinha, and a new value keeps its
+    // key's place), and the lines that begin with one prefix lie together from where the prefix
+    // itself would go: a key absent from there is absent from the list, whatever form the file
+    // wrote it in, so a new field costs a search and not a pass over every line.
     const QString prefixo = AChave + kSeparador;
     const auto pos = std::lower_bound(m_conteudo.begin(), m_conteudo.end(), prefixo, menor);
     for (auto i = pos; i != m_conteudo.end() &&
@@ -186,10 +189,6 @@ int TVOZaTEFDArquivo::IndiceChave(const QString& AChave) const
          ++i)
         if (i->startsWith(prefixo, Qt::CaseSensitive))
             return int(i - m_conteudo.begin());
-    // A key written apart from the fixed form (read from a file as it stood) is still found.
-    for (int i = 0; i < m_conteudo.size(); ++i)
-        if (m_conteudo.at(i).startsWith(prefixo, Qt::CaseSensitive))
-            return i;
     return -1;
 }
 
