@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using plat::Decimal;
@@ -180,6 +182,43 @@ TEST_F(ArquivoTEF, LidoForaDeOrdemEGravadoEmOrdemDeChave)
     arq.LeArquivo(caminho(QStringLiteral("a.001")));
     arq.GravarArquivo(caminho(QStringLiteral("b.001")));
     EXPECT_EQ(lerBytes(caminho(QStringLiteral("b.001"))), QByteArray("000-000 = CRT\r\n009-000 = 0\r\n999-999 = 0\r\n"));
+}
+
+// Keys a manager wrote in its own forms (short, long, lettered, in another case, one key twice) are
+// found by the search alone: a new value replaces the line a pass over every line would find, and
+// never adds a second one; a key that is not there is added once, in its place.
+TEST_F(ArquivoTEF, ChavesEmFormasDoGerenciadorAchadasPelaBusca)
+{
+    gravarBytes(caminho(QStringLiteral("c.001")),
+                "999-999 = 0\r\n1-0 = curta\r\nabc-001 = letras\r\nABC-002 = MAIUSCULAS\r\n1000-000 = longa\r\n"
+                "009-000 = 0\r\n009-000 = 1\r\n000-000 = CRT\r\n029-001 = \r\nx = y\r\n");
+    TVOZaTEFDArquivo arq;
+    arq.LeArquivo(caminho(QStringLiteral("c.001")));
+    const QStringList lidas = arq.Conteudo();
+    const auto primeiraDe = [](const QStringList& linhas, const QString& chave) {
+        for (int i = 0; i < linhas.size(); ++i)
+            if (linhas.at(i).startsWith(chave + QStringLiteral(" = ")))
+                return i;
+        return -1;
+    };
+    for (const QString& linha : lidas) {
+        const QString chave = linha.left(linha.indexOf(QStringLiteral(" = ")));
+        SCOPED_TRACE(chave.toStdString());
+        TVOZaTEFDArquivo copia;
+        for (const QString& l : lidas)
+            copia.AdicionarLinha(l);
+        copia.GravaInformacao(chave, QStringLiteral("NOVO"));
+        ASSERT_EQ(copia.Count(), lidas.size());
+        const int i = primeiraDe(lidas, chave);
+        EXPECT_EQ(copia.Conteudo().at(i), chave + QStringLiteral(" = NOVO"));
+    }
+    arq.GravaInformacao(QStringLiteral("abc-003"), QStringLiteral("nova"));
+    arq.GravaInformacao(QStringLiteral("abc-003"), QStringLiteral("de novo"));
+    EXPECT_EQ(arq.Count(), lidas.size() + 1);
+    EXPECT_EQ(arq.Conteudo().at(primeiraDe(arq.Conteudo(), QStringLiteral("abc-003"))), QStringLiteral("abc-003 = de novo"));
+    EXPECT_TRUE(std::is_sorted(arq.Conteudo().begin(), arq.Conteudo().end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    }));
 }
 
 TEST_F(ArquivoTEF, ListaVaziaNaoTocaArquivoExistenteECriaArquivoVazio)
