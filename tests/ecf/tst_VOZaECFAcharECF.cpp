@@ -120,6 +120,23 @@ TEST_F(AcharECFTeste, AchaAImpressoraNaSegundaPortaDaListaEAliFicaAtiva)
     EXPECT_EQ(pintados, QStringList({procurando(QStringLiteral("COM1")), procurando(QStringLiteral("COM2"))}));
 }
 
+TEST_F(AcharECFTeste, AtivarSemPortaProcuraEFicaAtivoNaPortaAchada)
+{
+    com1Inacessivel();
+    EmuladorQuadroTeste impressora(2);
+    for (const QString& porta : {QString(), QStringLiteral("Procurar")}) {
+        SCOPED_TRACE(porta.toStdString());
+        impressora.limparRecebido();
+        ecf->SetPorta(porta);
+        ecf->Ativar();
+        EXPECT_TRUE(ecf->Ativo());
+        EXPECT_EQ(ecf->Porta(), QStringLiteral("COM2"));
+        // activated once, by the search
+        EXPECT_EQ(impressora.recebido(), QByteArray("\x02\x01" "CC"));
+        ecf->Desativar();
+    }
+}
+
 TEST_F(AcharECFTeste, PortaDadaSemRespostaSoElaEProvadaEVoltaComoEstava)
 {
     EmuladorQuadroTeste impressora(2);
