@@ -9,6 +9,7 @@
 #include <VOZaTagProcessor.h>
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QPalette>
 
 namespace {
@@ -206,9 +207,166 @@ void TVOZaECF::SetAtivo(bool AValue)
         Desativar();
 }
 
-bool TVOZaECF::AcharPorta(int)
+// --- the printer search ------------------------------------------------------------------------------
+
+bool TVOZaECF::AcharECF(bool ProcuraModelo, bool ProcuraPorta, int ATimeOut)
 {
+    if (fsProcurandoECF || (!ProcuraModelo && !ProcuraPorta))
+        return false;
+    if (ProcuraPorta)
+        SetPorta(QStringLiteral("procurar"));
+    fsECF->GravaLog(QByteArrayLiteral("AcharECF: ") + (ProcuraModelo ? " ProcuraModelo" : "") +
+                    (ProcuraPorta ? " ProcuraPorta" : ""));
+    fsProcurandoECF = true;
+    bool achou = false;
+    const auto fim = qScopeGuard([&] {
+        fsProcurandoECF = false;
+        try {
+            Desativar();
+        } catch (...) {
+        }
+        if (ProcuraModelo && !achou) {
+            try {
+                SetModelo(ecfNenhum);
+            } catch (...) {
+            }
+        }
+    });
+    if (!ProcuraModelo) {
+        achou = AcharPorta(ATimeOut);
+        return achou;
+    }
+    for (int m = int(ecfBematech); m <= int(ecfECFVirtual) && fsProcurandoECF; ++m) {
+        // A model this build cannot make is passed over, with whatever its search raised.
+        try {
+            SetModelo(TVOZaECFModelo(m));
+            if (AcharPorta(ATimeOut)) {
+                achou = true;
+                break;
+            }
+        } catch (...) {
+        }
+    }
+    return achou;
+}
+
+bool TVOZaECF::PortaExcluida(const QString& APorta) const
+{
+    // "COMn" reaches a device path; either spelling of an excluded port matches either of the port.
+    const auto caminho = [](const QString& p) {
+        const QString t = p.trimmed();
+        if (t.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const int n = t.mid(3).toInt(&ok);
+            if (ok && n > 0)
+                return TVOZaDevice::CaminhoCOM(n);
+        }
+        return t;
+    };
+    const QString porta = APorta.trimmed();
+    const QString caminhoPorta = caminho(porta);
+    for (const QString& e : fsPortasExcluidas) {
+        if (e.trimmed().isEmpty())
+            continue;
+        if (e.trimmed().compare(porta, Qt::CaseInsensitive) == 0 || caminho(e) == caminhoPorta)
+            return true;
+    }
     return false;
+}
+
+void TVOZaECF::ProcurarPorta()
+{
+    const auto processando = [this] { return fsECF->FormMsgEstado() == fmsProcessando; };
+    const auto testar = [&](const QString& porta) {
+        try {
+            Desativar();
+            SetPorta(porta);
+            try {
+                fsDevice->Limpar();
+            } catch (...) {
+            }
+            QString texto = QStringLiteral("Procurando por ECF: %1 na porta: %2 ").arg(ModeloStr(), porta);
+            if (ExibeMensagem() || BloqueiaMouseTeclado())
+                texto += QStringLiteral(" Pressione <C> para cancelar");
+            fsECF->FormMsgPinta(texto);
+            if (!processando())
+                return false;
+            Ativar();
+            return fsAtivo;
+        } catch (...) {
+            return false;
+        }
+    };
+
+    bool achou = false;
+    const QString atual = Porta().trimmed();
+    if (!atual.isEmpty() && atual.compare(QLatin1String("procurar"), Qt::CaseInsensitive) != 0) {
+        achou = !PortaExcluida(atual) && testar(atual);
+    } else {
+        QStringList portas;
+        fsDevice->AcharPortasSeriais(portas, 64);
+        for (const QString& porta : portas) {
+            if (!processando())
+                break;
+            if (PortaExcluida(porta))
+                continue;
+            if (testar(porta)) {
+                achou = true;
+                break;
+            }
+        }
+    }
+    if (!achou) {
+        plat::Esperar(200);
+        SetPorta(processando() ? QString() : QStringLiteral("abortado"));
+    }
+}
+
+bool TVOZaECF::AcharPorta(int ATimeOut)
+{
+    if (fsProcurandoPorta)
+        return false;
+    fsECF->GravaLog("AcharPorta( " + QByteArray::number(ATimeOut) + " )");
+    if (fsModelo == ecfNenhum)
+        throw EVOZaECFErro(QStringLiteral("Modelo não definido"));
+    if (fsModelo == ecfNaoFiscal)
+        throw EVOZaECFErro(QStringLiteral("Modelo: %1 não consegue efetuar busca automática de Porta\r\n"
+                                          "Favor definir a Porta Ex: (COM1, LPT1, /dev/lp0, etc)")
+                               .arg(ModeloStr()));
+
+    const QString portaAnterior = Porta();
+    const int timeOutAnterior = TimeOut();
+    const bool retentarAnterior = ReTentar();
+    const bool controlaAnterior = fsECF->FormMsgControla();
+    fsProcurandoPorta = true;
+    bool achou = false;
+    const auto fim = qScopeGuard([&] {
+        fsECF->SetFormMsgControla(controlaAnterior);
+        fsProcurandoPorta = false;
+        SetTimeOut(timeOutAnterior);
+        SetReTentar(retentarAnterior);
+        if (!achou) {
+            try {
+                Desativar();
+            } catch (...) {
+            }
+            SetPorta(portaAnterior);
+        }
+    });
+    SetReTentar(false);
+    if (ATimeOut != 0)
+        SetTimeOut(ATimeOut);
+    // The search paints the window itself; the commands of each probe must not raise one of their own.
+    fsECF->SetFormMsgControla(false);
+
+    fsECF->FormMsgDoProcedure([this] { ProcurarPorta(); }, quint16('C'));
+
+    if (Porta() == QLatin1String("abortado")) {
+        SetPorta(QString());
+        fsProcurandoECF = false;
+    }
+    achou = !Porta().isEmpty();
+    return achou;
 }
 
 void TVOZaECF::Ativar()
@@ -218,8 +376,11 @@ void TVOZaECF::Ativar()
     if (fsModelo == ecfNenhum)
         throw EVOZaECFErro(QStringLiteral("Modelo não definido"));
     const QString porta = Porta().trimmed();
-    if (porta.isEmpty() || porta.compare(QLatin1String("procurar"), Qt::CaseInsensitive) == 0)
-        AcharPorta(3);
+    // The search activates the printer on the port it finds.
+    if (porta.isEmpty() || porta.compare(QLatin1String("procurar"), Qt::CaseInsensitive) == 0) {
+        if (AcharPorta(3) && fsAtivo)
+            return;
+    }
 
     fsECF->Ativar();
     fsAtivo = true;

@@ -45,9 +45,18 @@ public:
     // failing identification does not fail the activation.
     void Ativar();
     void Desativar();
-    // The port search; it comes with the printer search. Until then it finds nothing and leaves
-    // the port as it was, so the port object refuses the activation.
+    // The printer search, under the waiting window ("C" cancels). AcharECF tries every model in
+    // turn (ProcuraModelo) and/or every serial port (ProcuraPorta); it leaves the printer inactive,
+    // with Modelo back to ecfNenhum when a model search found nothing. AcharPorta probes the port set
+    // (or, with none or "procurar", each serial port up to COM64) by activating the printer there:
+    // found, the printer stays active on that port; not found or cancelled, Porta is put back. Both
+    // put TimeOut and ReTentar back. A port of PortasExcluidas is never probed.
+    bool AcharECF(bool ProcuraModelo = true, bool ProcuraPorta = true, int ATimeOut = 3);
     bool AcharPorta(int ATimeOut = 3);
+    // Ports the search leaves alone (the terminal's scale, its POS printers): "COMn" or a device
+    // path, matched without letter case and by the path a COMn name reaches.
+    QStringList PortasExcluidas() const { return fsPortasExcluidas; }
+    void SetPortasExcluidas(const QStringList& v) { fsPortasExcluidas = v; }
 
     // Activates when needed, shows the printer's identification and puts Ativo back; true when the
     // component was active at the end of the test.
@@ -418,6 +427,10 @@ private:
         return (fsECF.get()->*leitura)();
     }
     std::unique_ptr<TVOZaECFClass> CriarDriver(TVOZaECFModelo modelo);
+    // The search's procedure, run under the waiting window: Porta ends as the port found, empty, or
+    // "abortado" when the user cancelled.
+    void ProcurarPorta();
+    bool PortaExcluida(const QString& APorta) const;
 
     TVOZaDevice* fsDevice = nullptr;
     std::unique_ptr<TVOZaECFConfigBarras> fsConfigBarras;
@@ -426,6 +439,7 @@ private:
     bool fsAtivo = false;
     bool fsProcurandoECF = false;
     bool fsProcurandoPorta = false;
+    QStringList fsPortasExcluidas;
     TVOZaECFModelo fsModelo = ecfNenhum;
     QString fsMensagemRodape;
     // The journal copy's running subtotal and paid total, and its item count.

@@ -1,6 +1,7 @@
 // The fiscal-printer component over a scripted driver registered for two models: the change of
 // model and what it carries, activation, the state reading and its event, the readings' labels and
 // rounding, the setters' rules and the printer test's dialog.
+#include <PortasCOMIsoladas.h>
 #include <Relogio.h>
 #include <RespondedorTeste.h>
 #include <VOZaDevice.h>
@@ -367,6 +368,7 @@ TEST_F(VOZaECFTeste, Ativacao)
 
 TEST_F(VOZaECFTeste, SemPortaAProcuraNaoAchaEAPortaRecusa)
 {
+    const ecfteste::PortasCOMIsoladas isoladas;
     ecf.SetModelo(ecfBematech);
     d().abrirPorta = true;
     for (const QString& porta : {QStringLiteral("PROCURAR"), QStringLiteral("procurar"), QString()}) {
