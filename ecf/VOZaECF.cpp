@@ -30,11 +30,6 @@ QString valorNoRotulo(const plat::Decimal& v)
     return v.paraTextoBrasil(2, false);
 }
 
-QByteArray simNao(bool b)
-{
-    return b ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
-}
-
 }  // namespace
 
 TVOZaECF* ComponenteDonoECF(const TVOZaECFClass* AECF)
@@ -982,46 +977,8 @@ void TVOZaECF::ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUn
 
 // --- what the driver asks of its owner ---------------------------------------------------------------
 //
-// The document operations set their label and reach the driver; their checks, events and journal
-// copy come with the component's document operations.
-
-void TVOZaECF::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco)
-{
-    Rotulo("AbreNaoFiscal( " + rotuloUtf8(CPF_CNPJ) + "," + rotuloUtf8(Nome) + "," + rotuloUtf8(Endereco) + " )");
-    fsECF->AbreNaoFiscal(CPF_CNPJ, Nome, Endereco);
-}
-
-void TVOZaECF::RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs)
-{
-    Rotulo("RegistraItemNaoFiscal( " + rotuloUtf8(CodCNF) + " , " + rotuloUtf8(valorNoRotulo(Valor)) + " , " + Obs + " )");
-    fsECF->RegistraItemNaoFiscal(CodCNF, Valor, Obs);
-}
-
-void TVOZaECF::SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape)
-{
-    Rotulo("SubtotalizaNaoFiscal( " + rotuloUtf8(valorNoRotulo(DescontoAcrescimo)) + " , " + MensagemRodape + " )");
-    fsECF->SubtotalizaNaoFiscal(DescontoAcrescimo, MensagemRodape);
-}
-
-void TVOZaECF::EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
-                                        const QByteArray& Observacao, bool ImprimeVinculado)
-{
-    Rotulo("EfetuaPagamentoNaoFiscal( " + rotuloUtf8(CodFormaPagto) + " , " + rotuloUtf8(valorNoRotulo(Valor)) + " , " + Observacao + ", " +
-           simNao(ImprimeVinculado) + " )");
-    fsECF->EfetuaPagamentoNaoFiscal(CodFormaPagto, Valor, Observacao, ImprimeVinculado);
-}
-
-void TVOZaECF::FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP)
-{
-    Rotulo("FechaNaoFiscal( " + Observacao + " )");
-    fsECF->FechaNaoFiscal(Observacao, IndiceBMP);
-}
-
-void TVOZaECF::CancelaNaoFiscal()
-{
-    Rotulo("CancelaNaoFiscal");
-    fsECF->CancelaNaoFiscal();
-}
+// The report and linked-receipt lines set their label and reach the driver; the non-fiscal
+// receipts, the cash movements and the report closing are in VOZaECFNaoFiscal.cpp.
 
 void TVOZaECF::AbreRelatorioGerencial(int Indice)
 {
@@ -1050,14 +1007,3 @@ void TVOZaECF::LinhaCupomVinculado(const QByteArray& Linha)
     fsECF->LinhaCupomVinculado(Linha);
 }
 
-void TVOZaECF::FechaRelatorio()
-{
-    Rotulo("FechaRelatorio");
-    fsECF->FechaRelatorio();
-}
-
-void TVOZaECF::PulaLinhas(int NumLinhas)
-{
-    Rotulo("PulaLinhas( " + QByteArray::number(NumLinhas) + " ) ");
-    fsECF->PulaLinhas(NumLinhas);
-}
