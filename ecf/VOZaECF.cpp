@@ -19,17 +19,6 @@ QByteArray rotuloUtf8(const QString& s)
     return s.toUtf8();
 }
 
-// The component's rounding of money: to the cent, halves to the even cent.
-plat::Decimal centavosECF(const plat::Decimal& v)
-{
-    return v.arredondado(2, plat::Decimal::Arredondamento::MeioParaPar);
-}
-
-QString valorNoRotulo(const plat::Decimal& v)
-{
-    return v.paraTextoBrasil(2, false);
-}
-
 }  // namespace
 
 TVOZaECF* ComponenteDonoECF(const TVOZaECFClass* AECF)
@@ -637,7 +626,7 @@ plat::Decimal TVOZaECF::GrandeTotal()
         throw;
     }
     fsECF->SetIgnorarErroSemPapel(ignorar);
-    return centavosECF(gt);
+    return CentavosECF(gt);
 }
 
 QString TVOZaECF::NumCRO()
@@ -737,107 +726,107 @@ bool TVOZaECF::ChequePronto()
 
 plat::Decimal TVOZaECF::Subtotal()
 {
-    return centavosECF(Ler("Subtotal", &TVOZaECFClass::GetSubtotal));
+    return CentavosECF(Ler("Subtotal", &TVOZaECFClass::GetSubtotal));
 }
 
 plat::Decimal TVOZaECF::TotalPago()
 {
-    return centavosECF(Ler("TotalPago", &TVOZaECFClass::GetTotalPago));
+    return CentavosECF(Ler("TotalPago", &TVOZaECFClass::GetTotalPago));
 }
 
 plat::Decimal TVOZaECF::VendaBruta()
 {
-    return centavosECF(Ler("VendaBruta", &TVOZaECFClass::GetVendaBruta));
+    return CentavosECF(Ler("VendaBruta", &TVOZaECFClass::GetVendaBruta));
 }
 
 plat::Decimal TVOZaECF::TotalAcrescimos()
 {
-    return centavosECF(Ler("TotalAcrescimos", &TVOZaECFClass::GetTotalAcrescimos));
+    return CentavosECF(Ler("TotalAcrescimos", &TVOZaECFClass::GetTotalAcrescimos));
 }
 
 plat::Decimal TVOZaECF::TotalCancelamentos()
 {
-    return centavosECF(Ler("TotalCancelamentos", &TVOZaECFClass::GetTotalCancelamentos));
+    return CentavosECF(Ler("TotalCancelamentos", &TVOZaECFClass::GetTotalCancelamentos));
 }
 
 plat::Decimal TVOZaECF::TotalCancelamentosEmAberto()
 {
-    return centavosECF(Ler("TotalCancelamentosEmAberto", &TVOZaECFClass::GetTotalCancelamentosEmAberto));
+    return CentavosECF(Ler("TotalCancelamentosEmAberto", &TVOZaECFClass::GetTotalCancelamentosEmAberto));
 }
 
 plat::Decimal TVOZaECF::TotalDescontos()
 {
-    return centavosECF(Ler("TotalDescontos", &TVOZaECFClass::GetTotalDescontos));
+    return CentavosECF(Ler("TotalDescontos", &TVOZaECFClass::GetTotalDescontos));
 }
 
 plat::Decimal TVOZaECF::TotalTroco()
 {
-    return centavosECF(Ler("TotalTroco", &TVOZaECFClass::GetTotalTroco));
+    return CentavosECF(Ler("TotalTroco", &TVOZaECFClass::GetTotalTroco));
 }
 
 plat::Decimal TVOZaECF::TotalSubstituicaoTributaria()
 {
-    return centavosECF(Ler("TotalSubstituicaoTributaria", &TVOZaECFClass::GetTotalSubstituicaoTributaria));
+    return CentavosECF(Ler("TotalSubstituicaoTributaria", &TVOZaECFClass::GetTotalSubstituicaoTributaria));
 }
 
 plat::Decimal TVOZaECF::TotalIsencao()
 {
-    return centavosECF(Ler("TotalIsencao", &TVOZaECFClass::GetTotalIsencao));
+    return CentavosECF(Ler("TotalIsencao", &TVOZaECFClass::GetTotalIsencao));
 }
 
 plat::Decimal TVOZaECF::TotalNaoFiscal()
 {
-    return centavosECF(Ler("TotalNaoFiscal", &TVOZaECFClass::GetTotalNaoFiscal));
+    return CentavosECF(Ler("TotalNaoFiscal", &TVOZaECFClass::GetTotalNaoFiscal));
 }
 
 plat::Decimal TVOZaECF::TotalNaoTributado()
 {
-    return centavosECF(Ler("TotalNaoTributado", &TVOZaECFClass::GetTotalNaoTributado));
+    return CentavosECF(Ler("TotalNaoTributado", &TVOZaECFClass::GetTotalNaoTributado));
 }
 
 plat::Decimal TVOZaECF::TotalAcrescimosISSQN()
 {
-    return centavosECF(Ler("TotalAcrescimosISSQN", &TVOZaECFClass::GetTotalAcrescimosISSQN));
+    return CentavosECF(Ler("TotalAcrescimosISSQN", &TVOZaECFClass::GetTotalAcrescimosISSQN));
 }
 
 plat::Decimal TVOZaECF::TotalCancelamentosISSQN()
 {
-    return centavosECF(Ler("TotalCancelamentosISSQN", &TVOZaECFClass::GetTotalCancelamentosISSQN));
+    return CentavosECF(Ler("TotalCancelamentosISSQN", &TVOZaECFClass::GetTotalCancelamentosISSQN));
 }
 
 plat::Decimal TVOZaECF::TotalDescontosISSQN()
 {
-    return centavosECF(Ler("TotalDescontosISSQN", &TVOZaECFClass::GetTotalDescontosISSQN));
+    return CentavosECF(Ler("TotalDescontosISSQN", &TVOZaECFClass::GetTotalDescontosISSQN));
 }
 
 plat::Decimal TVOZaECF::TotalAcrescimosOPNF()
 {
-    return centavosECF(Ler("TotalAcrescimosOPNF", &TVOZaECFClass::GetTotalAcrescimosOPNF));
+    return CentavosECF(Ler("TotalAcrescimosOPNF", &TVOZaECFClass::GetTotalAcrescimosOPNF));
 }
 
 plat::Decimal TVOZaECF::TotalCancelamentosOPNF()
 {
-    return centavosECF(Ler("TotalCancelamentosOPNF", &TVOZaECFClass::GetTotalCancelamentosOPNF));
+    return CentavosECF(Ler("TotalCancelamentosOPNF", &TVOZaECFClass::GetTotalCancelamentosOPNF));
 }
 
 plat::Decimal TVOZaECF::TotalDescontosOPNF()
 {
-    return centavosECF(Ler("TotalDescontosOPNF", &TVOZaECFClass::GetTotalDescontosOPNF));
+    return CentavosECF(Ler("TotalDescontosOPNF", &TVOZaECFClass::GetTotalDescontosOPNF));
 }
 
 plat::Decimal TVOZaECF::TotalSubstituicaoTributariaISSQN()
 {
-    return centavosECF(Ler("TotalSubstituicaoTributariaISSQN", &TVOZaECFClass::GetTotalSubstituicaoTributariaISSQN));
+    return CentavosECF(Ler("TotalSubstituicaoTributariaISSQN", &TVOZaECFClass::GetTotalSubstituicaoTributariaISSQN));
 }
 
 plat::Decimal TVOZaECF::TotalIsencaoISSQN()
 {
-    return centavosECF(Ler("TotalIsencaoISSQN", &TVOZaECFClass::GetTotalIsencaoISSQN));
+    return CentavosECF(Ler("TotalIsencaoISSQN", &TVOZaECFClass::GetTotalIsencaoISSQN));
 }
 
 plat::Decimal TVOZaECF::TotalNaoTributadoISSQN()
 {
-    return centavosECF(Ler("TotalNaoTributadoISSQN", &TVOZaECFClass::GetTotalNaoTributadoISSQN));
+    return CentavosECF(Ler("TotalNaoTributadoISSQN", &TVOZaECFClass::GetTotalNaoTributadoISSQN));
 }
 
 bool TVOZaECF::GavetaAberta()
@@ -997,7 +986,7 @@ void TVOZaECF::AbreCupomVinculado(const QString& COO, const QString& CodFormaPag
                                   const QString& CodComprovanteNaoFiscal, const plat::Decimal& Valor)
 {
     Rotulo("AbreCupomVinculado( " + rotuloUtf8(COO) + " , " + rotuloUtf8(CodFormaPagto) + " , " + rotuloUtf8(CodComprovanteNaoFiscal) +
-           " , " + rotuloUtf8(valorNoRotulo(Valor)) + " )");
+           " , " + rotuloUtf8(ValorNoRotuloECF(Valor)) + " )");
     fsECF->AbreCupomVinculado(COO, CodFormaPagto, CodComprovanteNaoFiscal, Valor);
 }
 

@@ -11,12 +11,7 @@ namespace {
 
 QByteArray rotuloValor(const plat::Decimal& v)
 {
-    return v.paraTextoBrasil(2, false).toUtf8();
-}
-
-plat::Decimal centavos(const plat::Decimal& v)
-{
-    return v.arredondado(2, plat::Decimal::Arredondamento::MeioParaPar);
+    return ValorNoRotuloECF(v).toUtf8();
 }
 
 QByteArray semBrancosFinais(const QByteArray& t)
@@ -67,8 +62,9 @@ void TVOZaECF::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const
 void TVOZaECF::RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs)
 {
     const QString codigo = CodCNF.trimmed();
-    const plat::Decimal valor = centavos(Valor);
-    const QByteArray obs = semBrancosFinais(Obs);
+    const plat::Decimal valor = CentavosECF(Valor);
+    // the item's lines stay; any other control byte would reach the printer as a command
+    const QByteArray obs = SemBytesDeControle(QString::fromUtf8(semBrancosFinais(Obs)), true).toUtf8();
     Rotulo("RegistraItemNaoFiscal( " + codigo.toUtf8() + " , " + rotuloValor(valor) + " , " + obs + " )");
     if (!AchaCNFIndice(codigo))
         throw EVOZaECFErro(QStringLiteral("Comprovante não fiscal: %1 inválido").arg(codigo));
@@ -87,7 +83,7 @@ void TVOZaECF::CancelaItemNaoFiscal(int AItem)
 
 void TVOZaECF::SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape)
 {
-    const plat::Decimal valor = centavos(DescontoAcrescimo);
+    const plat::Decimal valor = CentavosECF(DescontoAcrescimo);
     fsMensagemRodape = comQuebrasLF(MensagemRodape);
     const QByteArray mensagem = fsMensagemRodape.toUtf8();
     Rotulo("SubtotalizaNaoFiscal( " + rotuloValor(valor) + " , " + mensagem + " )");
@@ -102,9 +98,9 @@ void TVOZaECF::EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat
                                         const QByteArray& Observacao, bool ImprimeVinculado)
 {
     const QString codigo = CodFormaPagto.trimmed();
-    QByteArray obs = semBrancosFinais(Observacao);
-    obs.replace('\r', QByteArray()).replace('\n', QByteArray());
-    const plat::Decimal valor = centavos(Valor);
+    // on one line, and without the control bytes a printer would take as commands
+    const QByteArray obs = SemBytesDeControle(QString::fromUtf8(semBrancosFinais(Observacao))).toUtf8();
+    const plat::Decimal valor = CentavosECF(Valor);
     Rotulo("EfetuaPagamentoNaoFiscal( " + codigo.toUtf8() + " , " + rotuloValor(valor) + " , " + obs + ", " +
            FlagNoRotuloECF(ImprimeVinculado) + " )");
     const TVOZaECFFormaPagamento* forma = AchaFPGIndice(codigo);
@@ -152,7 +148,7 @@ void TVOZaECF::NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Val
 {
     const QString cnf = CodCNF.trimmed();
     const QString fpg = CodFormaPagto.trimmed();
-    const plat::Decimal valor = centavos(Valor);
+    const plat::Decimal valor = CentavosECF(Valor);
     const QByteArray obs = semBrancosFinais(Obs);
     Rotulo("NaoFiscalCompleto(" + cnf.toUtf8() + " , " + rotuloValor(valor) + " , " + fpg.toUtf8() + " , " + obs + " )");
     fsECF->NaoFiscalCompleto(cnf, valor, fpg, obs, IndiceBMP);
@@ -173,7 +169,7 @@ void TVOZaECF::Suprimento(const plat::Decimal& Valor, const QByteArray& Obs, con
 void TVOZaECF::MovimentoCaixa(bool sangria, const plat::Decimal& Valor, const QByteArray& Obs, QString DescricaoCNF,
                               QString DescricaoFPG, int IndiceBMP)
 {
-    const plat::Decimal valor = centavos(Valor);
+    const plat::Decimal valor = CentavosECF(Valor);
     const QByteArray obs = semBrancosFinais(Obs);
     if (DescricaoCNF.isEmpty())
         DescricaoCNF = sangria ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO");

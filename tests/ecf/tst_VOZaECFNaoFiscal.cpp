@@ -169,15 +169,15 @@ TEST_F(VOZaECFNaoFiscal, ReciboCompletoNormalizadoComEventosEmOrdem)
     const QString nome = QStringLiteral("Jo") + QChar(0x1B) + QStringLiteral("s") + QChar(0) + QStringLiteral("e\r");
     const QString endereco = QStringLiteral("Rua") + QChar(0x7F) + QStringLiteral(" 1");
     ecf.AbreNaoFiscal(QStringLiteral("123"), nome, endereco);
-    ecf.RegistraItemNaoFiscal(QStringLiteral(" 01 "), plat::Decimal::deTexto(u"10.005"), "taxa  ");
+    ecf.RegistraItemNaoFiscal(QStringLiteral(" 01 "), plat::Decimal::deTexto(u"10.005"), "ta\x1Bxa\nfim  ");
     ecf.SubtotalizaNaoFiscal(plat::Decimal::deTexto(u"-1.5"), "Volte|sempre\r\nÉ nosso");
-    ecf.EfetuaPagamentoNaoFiscal(QStringLiteral(" 02"), plat::Decimal::deTexto(u"8.5"), "troco\r\nzero  ", true);
+    ecf.EfetuaPagamentoNaoFiscal(QStringLiteral(" 02"), plat::Decimal::deTexto(u"8.5"), "troco\r\nze\x1Bro  ", true);
     ecf.FechaNaoFiscal(QByteArray(), 3);
 
     EXPECT_EQ(d().envios,
               (QStringList{
                   "AbreNaoFiscal(123,Jose,Rua 1) [AbreNaoFiscal( 123," + nome + "," + endereco + " )]",
-                  QStringLiteral("RegistraItemNaoFiscal(01,10,00,taxa) [RegistraItemNaoFiscal( 01 , 10,00 , taxa )]"),
+                  QStringLiteral("RegistraItemNaoFiscal(01,10,00,taxa\nfim) [RegistraItemNaoFiscal( 01 , 10,00 , taxa\nfim )]"),
                   QStringLiteral("SubtotalizaNaoFiscal(-1,50,Volte\nsempre\nÉ nosso) "
                                  "[SubtotalizaNaoFiscal( -1,50 , Volte\nsempre\nÉ nosso )]"),
                   QStringLiteral("EfetuaPagamentoNaoFiscal(02,8,50,trocozero,S) "
