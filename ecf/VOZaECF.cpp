@@ -19,22 +19,6 @@ QByteArray rotuloUtf8(const QString& s)
     return s.toUtf8();
 }
 
-// The component's rounding of money: to the cent, halves to the even cent.
-plat::Decimal centavosECF(const plat::Decimal& v)
-{
-    return v.arredondado(2, plat::Decimal::Arredondamento::MeioParaPar);
-}
-
-QString valorNoRotulo(const plat::Decimal& v)
-{
-    return v.paraTextoBrasil(2, false);
-}
-
-QByteArray simNao(bool b)
-{
-    return b ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
-}
-
 }  // namespace
 
 TVOZaECF* ComponenteDonoECF(const TVOZaECFClass* AECF)
@@ -642,7 +626,7 @@ plat::Decimal TVOZaECF::GrandeTotal()
         throw;
     }
     fsECF->SetIgnorarErroSemPapel(ignorar);
-    return centavosECF(gt);
+    return CentavosECF(gt);
 }
 
 QString TVOZaECF::NumCRO()
@@ -742,107 +726,107 @@ bool TVOZaECF::ChequePronto()
 
 plat::Decimal TVOZaECF::Subtotal()
 {
-    return centavosECF(Ler("Subtotal", &TVOZaECFClass::GetSubtotal));
+    return CentavosECF(Ler("Subtotal", &TVOZaECFClass::GetSubtotal));
 }
 
 plat::Decimal TVOZaECF::TotalPago()
 {
-    return centavosECF(Ler("TotalPago", &TVOZaECFClass::GetTotalPago));
+    return CentavosECF(Ler("TotalPago", &TVOZaECFClass::GetTotalPago));
 }
 
 plat::Decimal TVOZaECF::VendaBruta()
 {
-    return centavosECF(Ler("VendaBruta", &TVOZaECFClass::GetVendaBruta));
+    return CentavosECF(Ler("VendaBruta", &TVOZaECFClass::GetVendaBruta));
 }
 
 plat::Decimal TVOZaECF::TotalAcrescimos()
 {
-    return centavosECF(Ler("TotalAcrescimos", &TVOZaECFClass::GetTotalAcrescimos));
+    return CentavosECF(Ler("TotalAcrescimos", &TVOZaECFClass::GetTotalAcrescimos));
 }
 
 plat::Decimal TVOZaECF::TotalCancelamentos()
 {
-    return centavosECF(Ler("TotalCancelamentos", &TVOZaECFClass::GetTotalCancelamentos));
+    return CentavosECF(Ler("TotalCancelamentos", &TVOZaECFClass::GetTotalCancelamentos));
 }
 
 plat::Decimal TVOZaECF::TotalCancelamentosEmAberto()
 {
-    return centavosECF(Ler("TotalCancelamentosEmAberto", &TVOZaECFClass::GetTotalCancelamentosEmAberto));
+    return CentavosECF(Ler("TotalCancelamentosEmAberto", &TVOZaECFClass::GetTotalCancelamentosEmAberto));
 }
 
 plat::Decimal TVOZaECF::TotalDescontos()
 {
-    return centavosECF(Ler("TotalDescontos", &TVOZaECFClass::GetTotalDescontos));
+    return CentavosECF(Ler("TotalDescontos", &TVOZaECFClass::GetTotalDescontos));
 }
 
 plat::Decimal TVOZaECF::TotalTroco()
 {
-    return centavosECF(Ler("TotalTroco", &TVOZaECFClass::GetTotalTroco));
+    return CentavosECF(Ler("TotalTroco", &TVOZaECFClass::GetTotalTroco));
 }
 
 plat::Decimal TVOZaECF::TotalSubstituicaoTributaria()
 {
-    return centavosECF(Ler("TotalSubstituicaoTributaria", &TVOZaECFClass::GetTotalSubstituicaoTributaria));
+    return CentavosECF(Ler("TotalSubstituicaoTributaria", &TVOZaECFClass::GetTotalSubstituicaoTributaria));
 }
 
 plat::Decimal TVOZaECF::TotalIsencao()
 {
-    return centavosECF(Ler("TotalIsencao", &TVOZaECFClass::GetTotalIsencao));
+    return CentavosECF(Ler("TotalIsencao", &TVOZaECFClass::GetTotalIsencao));
 }
 
 plat::Decimal TVOZaECF::TotalNaoFiscal()
 {
-    return centavosECF(Ler("TotalNaoFiscal", &TVOZaECFClass::GetTotalNaoFiscal));
+    return CentavosECF(Ler("TotalNaoFiscal", &TVOZaECFClass::GetTotalNaoFiscal));
 }
 
 plat::Decimal TVOZaECF::TotalNaoTributado()
 {
-    return centavosECF(Ler("TotalNaoTributado", &TVOZaECFClass::GetTotalNaoTributado));
+    return CentavosECF(Ler("TotalNaoTributado", &TVOZaECFClass::GetTotalNaoTributado));
 }
 
 plat::Decimal TVOZaECF::TotalAcrescimosISSQN()
 {
-    return centavosECF(Ler("TotalAcrescimosISSQN", &TVOZaECFClass::GetTotalAcrescimosISSQN));
+    return CentavosECF(Ler("TotalAcrescimosISSQN", &TVOZaECFClass::GetTotalAcrescimosISSQN));
 }
 
 plat::Decimal TVOZaECF::TotalCancelamentosISSQN()
 {
-    return centavosECF(Ler("TotalCancelamentosISSQN", &TVOZaECFClass::GetTotalCancelamentosISSQN));
+    return CentavosECF(Ler("TotalCancelamentosISSQN", &TVOZaECFClass::GetTotalCancelamentosISSQN));
 }
 
 plat::Decimal TVOZaECF::TotalDescontosISSQN()
 {
-    return centavosECF(Ler("TotalDescontosISSQN", &TVOZaECFClass::GetTotalDescontosISSQN));
+    return CentavosECF(Ler("TotalDescontosISSQN", &TVOZaECFClass::GetTotalDescontosISSQN));
 }
 
 plat::Decimal TVOZaECF::TotalAcrescimosOPNF()
 {
-    return centavosECF(Ler("TotalAcrescimosOPNF", &TVOZaECFClass::GetTotalAcrescimosOPNF));
+    return CentavosECF(Ler("TotalAcrescimosOPNF", &TVOZaECFClass::GetTotalAcrescimosOPNF));
 }
 
 plat::Decimal TVOZaECF::TotalCancelamentosOPNF()
 {
-    return centavosECF(Ler("TotalCancelamentosOPNF", &TVOZaECFClass::GetTotalCancelamentosOPNF));
+    return CentavosECF(Ler("TotalCancelamentosOPNF", &TVOZaECFClass::GetTotalCancelamentosOPNF));
 }
 
 plat::Decimal TVOZaECF::TotalDescontosOPNF()
 {
-    return centavosECF(Ler("TotalDescontosOPNF", &TVOZaECFClass::GetTotalDescontosOPNF));
+    return CentavosECF(Ler("TotalDescontosOPNF", &TVOZaECFClass::GetTotalDescontosOPNF));
 }
 
 plat::Decimal TVOZaECF::TotalSubstituicaoTributariaISSQN()
 {
-    return centavosECF(Ler("TotalSubstituicaoTributariaISSQN", &TVOZaECFClass::GetTotalSubstituicaoTributariaISSQN));
+    return CentavosECF(Ler("TotalSubstituicaoTributariaISSQN", &TVOZaECFClass::GetTotalSubstituicaoTributariaISSQN));
 }
 
 plat::Decimal TVOZaECF::TotalIsencaoISSQN()
 {
-    return centavosECF(Ler("TotalIsencaoISSQN", &TVOZaECFClass::GetTotalIsencaoISSQN));
+    return CentavosECF(Ler("TotalIsencaoISSQN", &TVOZaECFClass::GetTotalIsencaoISSQN));
 }
 
 plat::Decimal TVOZaECF::TotalNaoTributadoISSQN()
 {
-    return centavosECF(Ler("TotalNaoTributadoISSQN", &TVOZaECFClass::GetTotalNaoTributadoISSQN));
+    return CentavosECF(Ler("TotalNaoTributadoISSQN", &TVOZaECFClass::GetTotalNaoTributadoISSQN));
 }
 
 bool TVOZaECF::GavetaAberta()
@@ -982,46 +966,8 @@ void TVOZaECF::ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUn
 
 // --- what the driver asks of its owner ---------------------------------------------------------------
 //
-// The document operations set their label and reach the driver; their checks, events and journal
-// copy come with the component's document operations.
-
-void TVOZaECF::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco)
-{
-    Rotulo("AbreNaoFiscal( " + rotuloUtf8(CPF_CNPJ) + "," + rotuloUtf8(Nome) + "," + rotuloUtf8(Endereco) + " )");
-    fsECF->AbreNaoFiscal(CPF_CNPJ, Nome, Endereco);
-}
-
-void TVOZaECF::RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs)
-{
-    Rotulo("RegistraItemNaoFiscal( " + rotuloUtf8(CodCNF) + " , " + rotuloUtf8(valorNoRotulo(Valor)) + " , " + Obs + " )");
-    fsECF->RegistraItemNaoFiscal(CodCNF, Valor, Obs);
-}
-
-void TVOZaECF::SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape)
-{
-    Rotulo("SubtotalizaNaoFiscal( " + rotuloUtf8(valorNoRotulo(DescontoAcrescimo)) + " , " + MensagemRodape + " )");
-    fsECF->SubtotalizaNaoFiscal(DescontoAcrescimo, MensagemRodape);
-}
-
-void TVOZaECF::EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
-                                        const QByteArray& Observacao, bool ImprimeVinculado)
-{
-    Rotulo("EfetuaPagamentoNaoFiscal( " + rotuloUtf8(CodFormaPagto) + " , " + rotuloUtf8(valorNoRotulo(Valor)) + " , " + Observacao + ", " +
-           simNao(ImprimeVinculado) + " )");
-    fsECF->EfetuaPagamentoNaoFiscal(CodFormaPagto, Valor, Observacao, ImprimeVinculado);
-}
-
-void TVOZaECF::FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP)
-{
-    Rotulo("FechaNaoFiscal( " + Observacao + " )");
-    fsECF->FechaNaoFiscal(Observacao, IndiceBMP);
-}
-
-void TVOZaECF::CancelaNaoFiscal()
-{
-    Rotulo("CancelaNaoFiscal");
-    fsECF->CancelaNaoFiscal();
-}
+// The report and linked-receipt lines set their label and reach the driver; the non-fiscal
+// receipts, the cash movements and the report closing are in VOZaECFNaoFiscal.cpp.
 
 void TVOZaECF::AbreRelatorioGerencial(int Indice)
 {
@@ -1040,7 +986,7 @@ void TVOZaECF::AbreCupomVinculado(const QString& COO, const QString& CodFormaPag
                                   const QString& CodComprovanteNaoFiscal, const plat::Decimal& Valor)
 {
     Rotulo("AbreCupomVinculado( " + rotuloUtf8(COO) + " , " + rotuloUtf8(CodFormaPagto) + " , " + rotuloUtf8(CodComprovanteNaoFiscal) +
-           " , " + rotuloUtf8(valorNoRotulo(Valor)) + " )");
+           " , " + rotuloUtf8(ValorNoRotuloECF(Valor)) + " )");
     fsECF->AbreCupomVinculado(COO, CodFormaPagto, CodComprovanteNaoFiscal, Valor);
 }
 
@@ -1050,14 +996,3 @@ void TVOZaECF::LinhaCupomVinculado(const QByteArray& Linha)
     fsECF->LinhaCupomVinculado(Linha);
 }
 
-void TVOZaECF::FechaRelatorio()
-{
-    Rotulo("FechaRelatorio");
-    fsECF->FechaRelatorio();
-}
-
-void TVOZaECF::PulaLinhas(int NumLinhas)
-{
-    Rotulo("PulaLinhas( " + QByteArray::number(NumLinhas) + " ) ");
-    fsECF->PulaLinhas(NumLinhas);
-}

@@ -22,8 +22,20 @@
 #include <memory>
 
 class TVOZaTagProcessor;
+class TVOZaECF;
 
 using TVOZaECFOnChangeEstado = std::function<void(TVOZaECFEstado EstadoAnterior, TVOZaECFEstado EstadoAtual)>;
+// An error-event: Tratado starts false; set, the operation goes on as if the driver had succeeded.
+using TVOZaECFOnErro = std::function<void(bool& Tratado)>;
+using TVOZaECFOnDocumento = std::function<void(TVOZaECF* Sender)>;
+using TVOZaECFOnConsumidor = std::function<void(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco)>;
+using TVOZaECFOnItem = std::function<void(int NumItem)>;
+using TVOZaECFOnSubtotaliza = std::function<void(const plat::Decimal& DescontoAcrescimo, const QString& MensagemRodape)>;
+using TVOZaECFOnPagamento = std::function<void(const QString& CodFormaPagto, const plat::Decimal& Valor,
+                                               const QString& Observacao, bool ImprimeVinculado)>;
+using TVOZaECFOnFecha = std::function<void(const QString& Observacao, int IndiceBMP)>;
+using TVOZaECFOnMovimentoCaixa = std::function<void(const plat::Decimal& Valor, const QString& Obs,
+                                                    const QString& DescricaoCNF, const QString& DescricaoFPG)>;
 
 class TVOZaECF : public TVOZaComponent, public IVOZaECFDono {
 public:
@@ -402,9 +414,46 @@ public:
     void FechaRelatorio() override;
     void PulaLinhas(int NumLinhas) override;
 
+    // --- non-fiscal receipts and cash movements ------------------------------------------------------
+    //
+    // The texts above (observations, footer message) are the program's text in UTF-8. A CNF or
+    // payment code the printer does not have is refused before anything is sent. The consumer of
+    // AbreNaoFiscal reaches the printer without control bytes. FechaNaoFiscal empties the footer
+    // message, the consumer and the footer record; a non-fiscal receipt has no PAF footer.
+
+    void CancelaItemNaoFiscal(int AItem);
+    // The driver carries the whole receipt out, as a rule through the operations above.
+    void NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
+                           const QByteArray& Obs = QByteArray(), int IndiceBMP = 0);
+    // Empty descriptions: "SANGRIA" (or "SUPRIMENTO") and "DINHEIRO".
+    void Sangria(const plat::Decimal& Valor, const QByteArray& Obs, const QString& DescricaoCNF = QString(),
+                 const QString& DescricaoFPG = QString(), int IndiceBMP = 0);
+    void Suprimento(const plat::Decimal& Valor, const QByteArray& Obs, const QString& DescricaoCNF = QString(),
+                    const QString& DescricaoFPG = QString(), int IndiceBMP = 0);
+    // Reverses linked receipts (the driver decides how many from Todos) under the events of the
+    // non-fiscal cancellation; the number reversed, 0 when a handled error stopped it.
+    int EstornaCCD(bool Todos = false);
+
     // --- events ------------------------------------------------------------------------------------
 
     TVOZaECFOnChangeEstado OnChangeEstado;
+
+    TVOZaECFOnConsumidor OnAntesAbreNaoFiscal, OnDepoisAbreNaoFiscal;
+    TVOZaECFOnErro OnErrorAbreNaoFiscal;
+    TVOZaECFOnItem OnAntesCancelaItemNaoFiscal, OnDepoisCancelaItemNaoFiscal;
+    TVOZaECFOnErro OnErrorCancelaItemNaoFiscal;
+    TVOZaECFOnSubtotaliza OnAntesSubtotalizaNaoFiscal, OnDepoisSubtotalizaNaoFiscal;
+    TVOZaECFOnErro OnErrorSubtotalizaNaoFiscal;
+    TVOZaECFOnPagamento OnAntesEfetuaPagamentoNaoFiscal, OnDepoisEfetuaPagamentoNaoFiscal;
+    TVOZaECFOnErro OnErrorEfetuaPagamentoNaoFiscal;
+    TVOZaECFOnFecha OnAntesFechaNaoFiscal, OnDepoisFechaNaoFiscal;
+    TVOZaECFOnErro OnErrorFechaNaoFiscal;
+    TVOZaECFOnDocumento OnAntesCancelaNaoFiscal, OnDepoisCancelaNaoFiscal;
+    TVOZaECFOnErro OnErrorCancelaNaoFiscal;
+    TVOZaECFOnMovimentoCaixa OnAntesSangria, OnDepoisSangria, OnAntesSuprimento, OnDepoisSuprimento;
+    TVOZaECFOnErro OnErrorSangria, OnErrorSuprimento;
+    TVOZaECFOnDocumento OnAntesFechaRelatorio, OnDepoisFechaRelatorio;
+    TVOZaECFOnErro OnErrorFechaRelatorio;
 
 private:
     // The label of a reading: always, or only when no operation has set one.
@@ -431,6 +480,10 @@ private:
     // "abortado" when the user cancelled.
     void ProcurarPorta();
     bool PortaExcluida(const QString& APorta) const;
+    // The driver's part of an operation: a failure goes to the error-event, and on unless handled.
+    static void ChamarDriver(const std::function<void()>& driver, const TVOZaECFOnErro& erro);
+    void MovimentoCaixa(bool sangria, const plat::Decimal& Valor, const QByteArray& Obs, QString DescricaoCNF,
+                        QString DescricaoFPG, int IndiceBMP);
 
     TVOZaDevice* fsDevice = nullptr;
     std::unique_ptr<TVOZaECFConfigBarras> fsConfigBarras;

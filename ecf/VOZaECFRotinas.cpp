@@ -88,3 +88,13 @@ QByteArray FlagNoRotuloECF(bool b)
 {
     return b ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
 }
+
+plat::Decimal CentavosECF(const plat::Decimal& v)
+{
+    return v.arredondado(2, plat::Decimal::Arredondamento::MeioParaPar);
+}
+
+QString ValorNoRotuloECF(const plat::Decimal& v)
+{
+    return v.paraTextoBrasil(2, false);
+}

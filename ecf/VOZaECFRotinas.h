@@ -37,3 +37,9 @@ QString SemBytesDeControle(const QString& ATexto, bool ManterLF = false);
 
 // A flag as the command log writes it in a label: "-1" for true, "0" for false.
 QByteArray FlagNoRotuloECF(bool b);
+
+// Money as the component sends it: to the cent, halves to the even cent.
+plat::Decimal CentavosECF(const plat::Decimal& v);
+
+// A value as the command log writes it in a label: two decimals, Brazilian comma.
+QString ValorNoRotuloECF(const plat::Decimal& v);
