@@ -7,6 +7,7 @@
 #include <IniciarCurl.h>
 #include <Mensagens.h>
 #include <PastaPrograma.h>
+#include <TextoAnsi.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -37,11 +38,7 @@ bool asciiSimples(const QString& t)
 // Line breaks and other control characters would end a header line: they become blanks.
 QString semControles(const QString& t)
 {
-    QString r = t;
-    for (QChar& c : r)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QLatin1Char(' ');
-    return r;
+    return plat::SemCaracteresControle(t);
 }
 
 // RFC 2047 encoded words (UTF-8, base64), cut at character boundaries so each word stays short.

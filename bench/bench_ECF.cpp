@@ -69,6 +69,29 @@ bool idaEVoltaCrua(int fd)
     return true;
 }
 
+// The CPU of this thread over the wall time of an operation that waits about 5 s: printed with the
+// title (which takes the seconds), and false above the ceiling or when the wait was cut short.
+template <class F>
+bool CpuSobreParede(const char* titulo, double teto, const char* falha, F&& operacao)
+{
+    QElapsedTimer parede;
+    parede.start();
+    const double cpu0 = cpuDaThread();
+    operacao();
+    const double cpu = cpuDaThread() - cpu0;
+    const double segundos = double(parede.nsecsElapsed()) / 1e9;
+    const double razao = cpu / segundos;
+    std::printf("\n");
+    std::printf(titulo, segundos);
+    std::printf("\n%-28s %10.4f s\n", "CPU of the driver's thread", cpu);
+    std::printf("ratio CPU / wall: %.4f (ceiling %.2f)\n", razao, teto);
+    if (segundos < 4.9 || razao > teto) {
+        std::printf("FAIL: %s\n", falha);
+        return false;
+    }
+    return true;
+}
+
 // The test driver with its report operations as plain commands, so the copies go over the line.
 class DriverDeVias : public quadroteste::TVOZaECFQuadroTeste {
 public:
@@ -89,20 +112,8 @@ int main(int argc, char** argv)
         Bancada b;
         b.ecf.SetTimeOut(10);
         b.emu.pausarApos(0, 5000);
-        QElapsedTimer parede;
-        parede.start();
-        const double cpu0 = cpuDaThread();
-        b.ecf.EnviaComando(dados);
-        const double cpu = cpuDaThread() - cpu0;
-        const double segundos = double(parede.nsecsElapsed()) / 1e9;
-        const double razao = cpu / segundos;
-        std::printf("\na command waiting %.2f s for its reply\n", segundos);
-        std::printf("%-28s %10.4f s\n", "CPU of the driver's thread", cpu);
-        std::printf("ratio CPU / wall: %.4f (ceiling 0.02)\n", razao);
-        if (segundos < 4.9 || razao > 0.02) {
-            std::printf("FAIL: the reading loop is not idle while it waits.\n");
-            falhou = true;
-        }
+        falhou |= !CpuSobreParede("a command waiting %.2f s for its reply", 0.02,
+                                  "the reading loop is not idle while it waits.", [&] { b.ecf.EnviaComando(dados); });
     }
 
     {
@@ -148,20 +159,10 @@ int main(int argc, char** argv)
         dono.driver = &ecf;
         ecf.Ativar();
         ecf.SetPausaRelatorio(5);
-        QElapsedTimer parede;
-        parede.start();
-        const double cpu0 = cpuDaThread();
-        ecf.RelatorioGerencial({QStringLiteral("TOTAL DO DIA"), QStringLiteral("FIM")}, 2, 1);
-        const double cpu = cpuDaThread() - cpu0;
-        const double segundos = double(parede.nsecsElapsed()) / 1e9;
-        const double razao = cpu / segundos;
-        std::printf("\na managerial report in two copies, a 5-second pause between them: %.2f s\n", segundos);
-        std::printf("%-28s %10.4f s\n", "CPU of the driver's thread", cpu);
-        std::printf("ratio CPU / wall: %.4f (ceiling 0.05)\n", razao);
-        if (segundos < 4.9 || razao > 0.05) {
-            std::printf("FAIL: the pause between copies does not sleep.\n");
-            falhou = true;
-        }
+        falhou |= !CpuSobreParede("a managerial report in two copies, a 5-second pause between them: %.2f s", 0.05,
+                                  "the pause between copies does not sleep.", [&] {
+                                      ecf.RelatorioGerencial({QStringLiteral("TOTAL DO DIA"), QStringLiteral("FIM")}, 2, 1);
+                                  });
     }
     if (!falhou)
         std::printf("OK\n");

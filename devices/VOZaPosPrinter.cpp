@@ -80,10 +80,7 @@ const TagFonte kTagsFonte[] = {
     {"</in>", F::ftInvertido, false},
 };
 
-struct Registro {
-    const char* tag;
-    const char* ajuda;  // UTF-8
-};
+using Registro = TVOZaTagAjuda;
 
 const Registro kTagsFonteAlinhamento[] = {
     {"</fa>", "Liga Fonte Tipo A (normal)"},
@@ -143,18 +140,6 @@ const RegistroAvulso kTagsAvulsas[] = {
     {"<logo_fatory>", true, "Configura o aumento Vertical do Logo, de 1 a 4"},
     {"<ignorar_tags>", true, "Ignora todas as Tags contidas no Bloco"},
 };
-
-template <size_t N>
-void Registrar(TVOZaTagProcessor& p, const Registro (&tabela)[N], bool bloco)
-{
-    QList<QByteArray> nomes;
-    QStringList ajudas;
-    for (const Registro& r : tabela) {
-        nomes.append(QByteArray(r.tag));
-        ajudas.append(QString::fromUtf8(r.ajuda));
-    }
-    p.AddTags(nomes, ajudas, bloco);
-}
 
 // --- content of the setting blocks ---------------------------------------------------------------
 
@@ -403,9 +388,9 @@ TVOZaPosPrinter::~TVOZaPosPrinter()
 void TVOZaPosPrinter::registrarTags()
 {
     RegistrarTagsComuns(m_tags, TVOZaGrupoTags::Caracter);
-    Registrar(m_tags, kTagsFonteAlinhamento, false);
+    RegistrarTags(m_tags, kTagsFonteAlinhamento, false);
     RegistrarTagsComuns(m_tags, TVOZaGrupoTags::Linha);
-    Registrar(m_tags, kTagsPapel, false);
+    RegistrarTags(m_tags, kTagsPapel, false);
     RegistrarTagsComuns(m_tags, TVOZaGrupoTags::BlocosAlinhamento);
     RegistrarTagsComuns(m_tags, TVOZaGrupoTags::BlocosBarras);
     for (const RegistroAvulso& r : kTagsAvulsas)

@@ -229,12 +229,20 @@ QString TextoLivreLinhas(const QString& texto)
 
 // --- the tag groups the POS printer and the fiscal printer share --------------------------------------
 
+void RegistrarTags(TVOZaTagProcessor& p, const TVOZaTagAjuda* tabela, size_t n, bool bloco)
+{
+    QList<QByteArray> nomes;
+    QStringList ajudas;
+    for (size_t i = 0; i < n; ++i) {
+        nomes.append(QByteArray(tabela[i].tag));
+        ajudas.append(QString::fromUtf8(tabela[i].ajuda));
+    }
+    p.AddTags(nomes, ajudas, bloco);
+}
+
 namespace {
 
-struct TagComum {
-    const char* tag;
-    const char* ajuda;  // UTF-8
-};
+using TagComum = TVOZaTagAjuda;
 
 const TagComum kComumTagsCaracter[] = {
     {"<e>", "Liga Expandido"},        {"</e>", "Desliga Expandido"},  {"<a>", "Liga Altura Dupla"},
@@ -275,34 +283,22 @@ const TagComum kComumBlocosBarras[] = {
     {"<qrcode>", "Cod.Barras QrCode"},
 };
 
-template <size_t N>
-void RegistrarGrupo(TVOZaTagProcessor& p, const TagComum (&tabela)[N], bool bloco)
-{
-    QList<QByteArray> nomes;
-    QStringList ajudas;
-    for (const TagComum& r : tabela) {
-        nomes.append(QByteArray(r.tag));
-        ajudas.append(QString::fromUtf8(r.ajuda));
-    }
-    p.AddTags(nomes, ajudas, bloco);
-}
-
 }  // namespace
 
 void RegistrarTagsComuns(TVOZaTagProcessor& p, TVOZaGrupoTags grupo)
 {
     switch (grupo) {
     case TVOZaGrupoTags::Caracter:
-        RegistrarGrupo(p, kComumTagsCaracter, false);
+        RegistrarTags(p, kComumTagsCaracter, false);
         break;
     case TVOZaGrupoTags::Linha:
-        RegistrarGrupo(p, kComumTagsLinha, false);
+        RegistrarTags(p, kComumTagsLinha, false);
         break;
     case TVOZaGrupoTags::BlocosAlinhamento:
-        RegistrarGrupo(p, kComumBlocosAlinhamento, true);
+        RegistrarTags(p, kComumBlocosAlinhamento, true);
         break;
     case TVOZaGrupoTags::BlocosBarras:
-        RegistrarGrupo(p, kComumBlocosBarras, true);
+        RegistrarTags(p, kComumBlocosBarras, true);
         break;
     }
 }

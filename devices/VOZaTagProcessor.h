@@ -81,6 +81,19 @@ private:
 enum class TVOZaGrupoTags { Caracter, Linha, BlocosAlinhamento, BlocosBarras };
 void RegistrarTagsComuns(TVOZaTagProcessor& p, TVOZaGrupoTags grupo);
 
+// A tag of a printer's table with its help text (UTF-8), and a table of them added to a processor in
+// its order, as tags or as blocks.
+struct TVOZaTagAjuda {
+    const char* tag;
+    const char* ajuda;
+};
+void RegistrarTags(TVOZaTagProcessor& p, const TVOZaTagAjuda* tabela, size_t n, bool bloco);
+template <size_t N>
+void RegistrarTags(TVOZaTagProcessor& p, const TVOZaTagAjuda (&tabela)[N], bool bloco)
+{
+    RegistrarTags(p, tabela, N, bloco);
+}
+
 // A text from a user, a register or a file (names, addresses, notes, descriptions) as tag text: it
 // prints exactly as written and no part of it is read as markup, whatever block it stands in. A text
 // without "<" is left as it is; otherwise it goes in "<ignorar_tags>" blocks, broken at every "</" so

@@ -335,13 +335,7 @@ QByteArray TVOZaECFClass::CodificarPaginaDeCodigoECF(const QString& ATexto)
     }
     // No page: plain ASCII, the accented letters as their base letters and any other byte the
     // printer could take for a command a blank; backspace and the line breaks stay.
-    QByteArray r = TVOZaPosPrinter::RemoverAcentos(ansi);
-    for (char& c : r) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b < 0x20 || b > 0x7E) && b != 8 && b != 10 && b != 13)
-            c = ' ';
-    }
-    return r;
+    return RemoverAcentosECF(ansi);
 }
 
 QString TVOZaECFClass::DecodificarPaginaDeCodigoECF(const QByteArray& ATexto)

@@ -330,10 +330,8 @@ void lancarEntradas(Conexao* c, const QList<EntradaEstoqueNota>& entradas, const
         vendas << valor(e.valorVenda);
         (produto ? idsProdutos : idsIngredientes) << e.idItem;
     }
-    const auto consulta = [&](const QString& sql, const QVariantMap& outros = {}) {
-        auto q = std::make_unique<Consulta>(c);
-        q->definirSQL(sql);
-        const QVariantMap valoresSql = {{QStringLiteral("produtos"), ArranjoSQL(produtos)},
+    // The arrays' text is the same for every statement of the batch: written once.
+    const QVariantMap valoresSql = {{QStringLiteral("produtos"), ArranjoSQL(produtos)},
                                         {QStringLiteral("itens"), ArranjoSQL(itens)},
                                         {QStringLiteral("quantidades"), ArranjoSQL(quantidades)},
                                         {QStringLiteral("observacoes"), ArranjoSQL(observacoes)},
@@ -344,6 +342,9 @@ void lancarEntradas(Conexao* c, const QList<EntradaEstoqueNota>& entradas, const
                                         {QStringLiteral("id_usuario"), usuario},
                                         // Null makes the statement take the server's clock.
                                         {QStringLiteral("data"), momento}};
+    const auto consulta = [&](const QString& sql, const QVariantMap& outros = {}) {
+        auto q = std::make_unique<Consulta>(c);
+        q->definirSQL(sql);
         for (const QString& nome : q->parametros())
             q->parametro(nome, outros.contains(nome) ? outros.value(nome) : valoresSql.value(nome));
         return q;

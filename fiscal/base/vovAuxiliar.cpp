@@ -303,6 +303,7 @@ QString DecodificarUTF8(const QByteArray& bytes)
     const char* const d = bytes.constData();
     qsizetype i = 0;
     const qsizetype n = bytes.size();
+    auto dec = QStringDecoder(QStringDecoder::Utf8);
     while (i < n) {
         // A run of ASCII is the same characters: it goes in at once.
         qsizetype ascii = i;
@@ -319,7 +320,7 @@ QString DecodificarUTF8(const QByteArray& bytes)
         for (int k = 1; ok && k <= extra; ++k)
             ok = (quint8(d[i + k]) & 0xC0) == 0x80;
         if (ok) {
-            auto dec = QStringDecoder(QStringDecoder::Utf8);
+            dec.resetState();
             const QString c = dec.decode(QByteArrayView(d + i, extra + 1));
             if (!dec.hasError() && !c.contains(QChar::ReplacementCharacter)) {
                 r += c;

@@ -1,6 +1,7 @@
 #include "vovRespostaSoap.h"
 
 #include <Abortar.h>
+#include <VOZaDFeXsLibXml2.h>
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -194,8 +195,7 @@ qsizetype PosicaoNoTexto(QByteArrayView utf8, qsizetype p)
 TConteudoSoap LerConteudoSoap(const QString& resposta, const QStringList& elementos)
 {
     using namespace respostasoap;
-    static const bool iniciado = (xmlInitParser(), true);
-    (void)iniciado;
+    InicializarLibXml2();
     TConteudoSoap r;
 
     // The reply's bytes as they came, which the authorities write in UTF-8: positions are then the
