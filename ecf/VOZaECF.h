@@ -8,6 +8,7 @@
 // Changing the model replaces the driver; the settings a terminal configures (time-out, retrying,
 // operator, decimals, log file, the messages, the footer's programmes) are carried to the new one,
 // the rest starts from its defaults. The model changes only while inactive.
+#include "VOZaECFBobina.h"
 #include "VOZaECFClass.h"
 #include "VOZaECFDono.h"
 #include "VOZaECFModelo.h"
@@ -434,6 +435,13 @@ public:
     // non-fiscal cancellation; the number reversed, 0 when a handled error stopped it.
     int EstornaCCD(bool Todos = false);
 
+    // --- the journal copy ---------------------------------------------------------------------------
+
+    // The journal the document operations report their steps to (not owned; nullptr for none).
+    IVOZaECFBobina* Bobina() const { return fsBobina; }
+    void SetBobina(IVOZaECFBobina* ABobina) { fsBobina = ABobina; }
+    bool BobinaEmUso() const { return fsBobina && fsBobina->EmUso(); }
+
     // --- events ------------------------------------------------------------------------------------
 
     TVOZaECFOnChangeEstado OnChangeEstado;
@@ -486,6 +494,7 @@ private:
                         QString DescricaoFPG, int IndiceBMP);
 
     TVOZaDevice* fsDevice = nullptr;
+    IVOZaECFBobina* fsBobina = nullptr;
     std::unique_ptr<TVOZaECFConfigBarras> fsConfigBarras;
     std::unique_ptr<TVOZaTagProcessor> fsTagProcessor;
     std::unique_ptr<TVOZaECFClass> fsECF;
