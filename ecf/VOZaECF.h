@@ -435,6 +435,12 @@ public:
     // non-fiscal cancellation; the number reversed, 0 when a handled error stopped it.
     int EstornaCCD(bool Todos = false);
 
+    // --- the receipt footer ---------------------------------------------------------------------------
+
+    // The text put in front of a fiscal receipt's observation (LF-separated lines, none blank at
+    // either end), from the footer record; the fuel dispenses print once.
+    QString GetRodapePaf();
+
     // --- the journal copy ---------------------------------------------------------------------------
 
     // The journal the document operations report their steps to (not owned; nullptr for none).

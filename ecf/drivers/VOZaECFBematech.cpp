@@ -10,3 +10,15 @@ TVOZaECFBematech::TVOZaECFBematech(QObject* AOwner) : TVOZaECFClass(AOwner)
     fpPaginaDeCodigo = 850;
     fpIdentificaConsumidorRodape = true;
 }
+
+TVOZaECFBematech::~TVOZaECFBematech() = default;
+
+// The protocol comes next; until then the base's behaviour.
+QByteArray TVOZaECFBematech::EnviaComando_ECF(const QByteArray& cmd) { return TVOZaECFClass::EnviaComando_ECF(cmd); }
+bool TVOZaECFBematech::VerificaFimLeitura(QByteArray& Retorno, QDateTime& TempoLimite)
+{
+    return TVOZaECFClass::VerificaFimLeitura(Retorno, TempoLimite);
+}
+bool TVOZaECFBematech::VerificaFimImpressao(QDateTime& TempoLimite) { return TVOZaECFClass::VerificaFimImpressao(TempoLimite); }
+void TVOZaECFBematech::Ativar() { TVOZaECFClass::Ativar(); }
+QByteArray TVOZaECFBematech::RetornaInfoECF(const QString& Registrador) { return TVOZaECFClass::RetornaInfoECF(Registrador); }
