@@ -398,9 +398,8 @@ void TVOZaECF::FechaCupom(const QString& Observacao, int IndiceBMP)
             fsBobina->ConsumidorRodape(pecas);
     }
 
-    observacao.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    observacao.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    observacao.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    // a lone CR ends a line here too
+    observacao = QuebrasEmLF(observacao).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
     const QString rodape = GetRodapePaf();
     if (!rodape.trimmed().isEmpty())

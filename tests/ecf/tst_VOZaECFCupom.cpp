@@ -493,6 +493,30 @@ TEST_F(VOZaECFCupom, ReciboInteiroComRotulosEEventosEmOrdem)
     EXPECT_EQ(d().envios, QStringList{QStringLiteral("AbreCupom(,,) [AbreCupom( , ,  )]")});
 }
 
+TEST_F(VOZaECFCupom, BilheteDePassagemSemIdentificarConsumidor)
+{
+    ecf.SetOperador(QStringLiteral("Ana"));
+    QStringList antes;
+    ecf.OnAntesAbreBilhetePassagem = [&](const QString& o, const QString& de, const QString&, const QString&,
+                                         const QDateTime& dh, const QString&, const QString&, TVOZaECFTipoBilhete t,
+                                         const QString&, const QString&, const QString& nome, const QString&) {
+        antes << o + "," + de + "," + dh.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + "," +
+                     QString::number(int(t)) + "," + nome;
+    };
+    ecf.OnDepoisAbreCupom = [&](const QString& rg, const QString& nome, const QString& endereco) {
+        eventos << "depois " + rg + "," + nome + "," + endereco;
+    };
+    ecf.AbreBilhetePassagem("SÃO PAULO", "RIO", "101", "7", QDateTime(QDate(2026, 12, 19), QTime(8, 5, 9)), "12",
+                            "3", tbRodInterest, "RJ", "12.345", "Ana Lima", "Rua 1");
+    EXPECT_EQ(antes, QStringList{QStringLiteral("SÃO PAULO,RIO,19/12/2026 08:05,3,Ana Lima")});
+    // the passenger in the opening's after-event; neither the consumer nor the operator is identified
+    EXPECT_EQ(eventos, QStringList{QStringLiteral("depois 12.345,Ana Lima,Rua 1")});
+    EXPECT_FALSE(ecf.Consumidor()->Atribuido());
+    EXPECT_EQ(d().envios, QStringList{QStringLiteral(
+                              "AbreBilhetePassagem(SÃO PAULO,RIO) [AbreBilhetePassagem( SÃO PAULO, RIO, 101, 7, "
+                              "19/12/2026 08:05:09, 12, 3, 3, RJ, 12.345, Ana Lima, Rua 1 )]")});
+}
+
 TEST_F(VOZaECFCupom, AbreCupomRecusaEnderecoSemNomeAntesDeEnviar)
 {
     ecf.OnAntesAbreCupom = [&](const QString&, const QString&, const QString&) { eventos << "antes"; };
