@@ -479,7 +479,8 @@ public:
     // and the observations reach the printer without control bytes (an item's additional
     // information keeps its LF). The consumer, the footer message and the footer record live until
     // FechaCupom or CancelaCupom went through or had its error handled; a failure that travels on
-    // keeps them for the retry. Texts are the program's text; money goes to the cent, ties to even.
+    // keeps them for the retry. Texts are the program's text; the subtotal's adjustment and the
+    // payments go to the cent, ties to even.
     //
     // The journal's own readings (subtotal, paid total, state, receipt number) are made only while
     // a journal is in use; the journal counts its items and payments itself (MemoItens).
