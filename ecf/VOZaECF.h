@@ -441,6 +441,21 @@ public:
     // either end), from the footer record; the fuel dispenses print once.
     QString GetRodapePaf();
 
+    // The Cupom Mania programme's fixed texts, as the shop sets them: the SMS number the consumer
+    // writes to, and two lines (the state's consumer-protection office and its legislature, each
+    // with address and telephone). Empty by default; a blank one leaves its line out of the footer.
+    QString CupomManiaSMS() const { return fsCupomManiaSMS; }
+    void SetCupomManiaSMS(const QString& v) { fsCupomManiaSMS = v; }
+    QString CupomManiaLinha1() const { return fsCupomManiaLinha1; }
+    void SetCupomManiaLinha1(const QString& v) { fsCupomManiaLinha1 = v; }
+    QString CupomManiaLinha2() const { return fsCupomManiaLinha2; }
+    void SetCupomManiaLinha2(const QString& v) { fsCupomManiaLinha2 = v; }
+
+private:
+    QString fsCupomManiaSMS, fsCupomManiaLinha1, fsCupomManiaLinha2;
+
+public:
+
     // --- the journal copy ---------------------------------------------------------------------------
 
     // The journal the document operations report their steps to (not owned; nullptr for none).
