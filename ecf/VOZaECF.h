@@ -438,7 +438,9 @@ public:
     // --- the receipt footer ---------------------------------------------------------------------------
 
     // The text put in front of a fiscal receipt's observation (LF-separated lines, none blank at
-    // either end), from the footer record; the fuel dispenses print once.
+    // either end), from the footer record; the fuel dispenses print once (a failure keeps them).
+    // The printer is asked only what a section needs; a tax text (Imposto.Texto) the footer cannot
+    // fill raises EVOZaECFErro before anything is asked.
     QString GetRodapePaf();
 
     // The Cupom Mania programme's fixed texts, as the shop sets them: the SMS number the consumer

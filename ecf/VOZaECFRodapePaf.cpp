@@ -23,7 +23,7 @@ struct Conversao {
     int precisao = -1;  // -1: none given
 };
 
-// A width or a precision: up to two digits (a footer line has 48 columns at most).
+// A width or a precision: up to two digits, more than any receipt line holds.
 bool LerNumero(const QString& p, qsizetype& i, int& valor)
 {
     int digitos = 0;
