@@ -438,8 +438,25 @@ public:
     // --- the receipt footer ---------------------------------------------------------------------------
 
     // The text put in front of a fiscal receipt's observation (LF-separated lines, none blank at
-    // either end), from the footer record; the fuel dispenses print once.
+    // either end), from the footer record; the fuel dispenses print once (a failure keeps them).
+    // The printer is asked only what a section needs; a tax text (Imposto.Texto) the footer cannot
+    // fill raises EVOZaECFErro before anything is asked.
     QString GetRodapePaf();
+
+    // The Cupom Mania programme's fixed texts, as the shop sets them: the SMS number the consumer
+    // writes to, and two lines (the state's consumer-protection office and its legislature, each
+    // with address and telephone). Empty by default; a blank one leaves its line out of the footer.
+    QString CupomManiaSMS() const { return fsCupomManiaSMS; }
+    void SetCupomManiaSMS(const QString& v) { fsCupomManiaSMS = v; }
+    QString CupomManiaLinha1() const { return fsCupomManiaLinha1; }
+    void SetCupomManiaLinha1(const QString& v) { fsCupomManiaLinha1 = v; }
+    QString CupomManiaLinha2() const { return fsCupomManiaLinha2; }
+    void SetCupomManiaLinha2(const QString& v) { fsCupomManiaLinha2 = v; }
+
+private:
+    QString fsCupomManiaSMS, fsCupomManiaLinha1, fsCupomManiaLinha2;
+
+public:
 
     // --- the journal copy ---------------------------------------------------------------------------
 

@@ -28,4 +28,11 @@ QString DinheiroTextoSemMilhar(const Decimal& valor);
 QString ReaisTexto(const Decimal& valor);
 QString ReaisTextoSemMilhar(const Decimal& valor);
 
+// A number by a numeric mask, always with a decimal comma and full-stop thousands, whatever the
+// locale. "0" is a digit always written, "#" one written only when significant, the first "." marks
+// the decimal separator, a "," before it asks for thousands grouping; other characters are copied
+// (before the number when they stand before its first digit, after it otherwise). Halves round away
+// from zero. An empty mask is ",0.00".
+QString FormatarMascaraBrasil(const Decimal& valor, const QString& mascara);
+
 }  // namespace plat

@@ -8,16 +8,13 @@
 #include <vovConversao.h>
 
 #include <Decimal.h>
+#include <Formatos.h>
 
 #include <QImage>
 #include <QString>
 
-// A number by a numeric mask, always with a decimal comma and full-stop thousands, whatever the
-// locale. "0" is a digit always written, "#" one written only when significant, the first "." marks
-// the decimal separator, a "," before it asks for thousands grouping; other characters are copied
-// (before the number when they stand before its first digit, after it otherwise). Halves round away
-// from zero. An empty mask is ",0.00".
-QString FormatarMascaraBrasil(const plat::Decimal& valor, const QString& mascara);
+// The printouts' masks are the platform's (platform/Formatos.h).
+using plat::FormatarMascaraBrasil;
 // The mask of a count of decimal places: "0" for none, else ",0." and that many zeros.
 QString MascaraDeCasas(int casas);
 // The printouts' number text: the mask of `casas` places (two by default), with thousands.
