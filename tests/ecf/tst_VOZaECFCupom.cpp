@@ -653,8 +653,9 @@ TEST_F(VOZaECFCupom, LimpezaDoCupomSoDepoisDeFecharOuCancelar)
         d().envios.clear();
         ecf.Consumidor()->Zera();
         ecf.FechaCupom();
-        // the footer message was still there for the retry, or gone
-        EXPECT_EQ(d().envios.value(0).startsWith(QLatin1String("FechaCupom(mensagem")), !c.limpo);
+        // the footer message was still there for the retry (after the footer's own lines), or gone
+        ASSERT_EQ(d().envios.size(), 1);
+        EXPECT_EQ(d().envios[0].contains(QLatin1String("mensagem")), !c.limpo) << d().envios[0].toStdString();
     }
 }
 
