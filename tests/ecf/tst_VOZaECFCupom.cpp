@@ -659,6 +659,21 @@ TEST_F(VOZaECFCupom, LimpezaDoCupomSoDepoisDeFecharOuCancelar)
     }
 }
 
+TEST_F(VOZaECFCupom, RodapeRecusadoNadaEnviaEGuardaOCupom)
+{
+    ecf.IdentificaConsumidor(QStringLiteral("111"), QStringLiteral("Ana"));
+    ecf.InfoRodapeCupom()->Imposto.ValorAproximado = D(3);
+    ecf.InfoRodapeCupom()->Imposto.Texto = QStringLiteral("Tributos: %s");
+    bool antes = false;
+    ecf.OnAntesFechaCupom = [&](const QString&, int) { antes = true; };
+    EXPECT_EQ(erroDe([&] { ecf.FechaCupom(QStringLiteral("fim")); }),
+              QStringLiteral("Texto de tributos inválido: Tributos: %s"));
+    EXPECT_FALSE(antes);
+    EXPECT_TRUE(d().envios.isEmpty());
+    EXPECT_TRUE(ecf.Consumidor()->Atribuido());
+    EXPECT_EQ(ecf.InfoRodapeCupom()->Imposto.ValorAproximado, D(3));
+}
+
 // Every operation with an error-event: a failure not handled travels on and skips the after-event;
 // handled, the operation ends as if the driver had succeeded.
 TEST_F(VOZaECFCupom, ErroDoDriverPeloEventoDeErro)
