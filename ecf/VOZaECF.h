@@ -566,7 +566,7 @@ public:
     // The observation (the footer message when empty) with the consumer's lines when the driver
     // neither sent the consumer nor prints it in its own footer, line breaks as LF, after the PAF
     // footer, wrapped to Colunas within NumMaxLinhasRodape lines; sent in the printer's code page
-    // with its tags translated.
+    // with its tags translated. A footer that cannot be made stops it before anything is sent.
     void FechaCupom(const QString& Observacao = QString(), int IndiceBMP = 0);
     // The open receipt, or the last one; NumCOOCancelar goes to the driver as given.
     void CancelaCupom(int NumCOOCancelar = 0);
