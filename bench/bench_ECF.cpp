@@ -6,14 +6,23 @@
 //   same emulator (fails below a quarter: the loop would be sleeping where it should read).
 // - the CPU time of a managerial report in two copies with a pause of 5 seconds between them, over
 //   its wall time: the pause sleeps, it does not spin (fails above 5%).
+// - a 50-item fiscal receipt through the component (labels, normalisation, the rate and payment
+//   lookups, the code page, the closing's observation) against the same commands handed straight
+//   to the driver, 31 pairs of receipts in turns: the median pair's wall-time ratio fails above 1.20
+//   (the component's own CPU, printed too, is some 8 us an exchange beside the exchange's 170 us).
 // Prints the figures and their ratios.
 #include <DonoECFTeste.h>
 #include <DriverQuadroTeste.h>
 #include <EmuladorQuadroTeste.h>
+#include <VOZaECF.h>
+#include <VOZaECFTabelas.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <algorithm>
+#include <vector>
 
 #include <cerrno>
 #include <cstdio>
@@ -101,6 +110,72 @@ public:
     void FechaRelatorio() override { EnviaComando("F"); }
 };
 
+// The test driver with a fiscal receipt's operations as plain commands, one exchange each, with a
+// rate and a payment form in its tables.
+class DriverDeCupom : public quadroteste::TVOZaECFQuadroTeste {
+public:
+    using TVOZaECFQuadroTeste::TVOZaECFQuadroTeste;
+    TVOZaECFEstado GetEstado() override { return estLivre; }
+    void CarregaAliquotas() override
+    {
+        TVOZaECFClass::CarregaAliquotas();
+        TVOZaECFAliquota* a = fpAliquotas->New();
+        a->Indice = QStringLiteral("01");
+        a->Aliquota = plat::Decimal(18);
+    }
+    void CarregaFormasPagamento() override
+    {
+        TVOZaECFClass::CarregaFormasPagamento();
+        TVOZaECFFormaPagamento* f = fpFormasPagamentos->New();
+        f->Indice = QStringLiteral("01");
+        f->Descricao = QStringLiteral("DINHEIRO");
+    }
+    void VendeItem(const QString& Codigo, const QString& Descricao, const QString& AliquotaECF,
+                   const plat::Decimal& Qtd, const plat::Decimal& ValorUnitario, const plat::Decimal&,
+                   const QString& Unidade, const QString&, const QString&, int) override
+    {
+        EnviaComando("V" + Codigo.toLatin1().leftJustified(13, ' ', true) +
+                     Descricao.toLatin1().leftJustified(29, ' ', true) + AliquotaECF.toLatin1() +
+                     Qtd.paraTexto().toLatin1() + ValorUnitario.paraTexto().toLatin1() + Unidade.toLatin1());
+    }
+    void SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, const QByteArray&) override
+    {
+        EnviaComando("S" + DescontoAcrescimo.paraTexto().toLatin1());
+    }
+    void EfetuaPagamento(const QString& CodFormaPagto, const plat::Decimal& Valor, const QByteArray&, bool,
+                         int) override
+    {
+        EnviaComando("P" + CodFormaPagto.toLatin1() + Valor.paraTexto().toLatin1());
+    }
+    void FechaCupom(const QByteArray& Observacao, int) override { EnviaComando("F" + Observacao.left(200)); }
+};
+
+// One receipt of 50 items, through the component or straight to its driver with the values the
+// component would have sent.
+void CupomPeloComponente(TVOZaECF& ecf)
+{
+    ecf.AbreCupom();
+    for (int i = 1; i <= 50; ++i)
+        ecf.VendeItem(QString::number(7891000000000 + i), QStringLiteral("PRODUTO %1 AÇÚCAR").arg(i),
+                      QStringLiteral("18"), plat::Decimal(i % 3 + 1), plat::Decimal::deMantissa(1250 + i, 2));
+    ecf.SubtotalizaCupom();
+    ecf.EfetuaPagamento(QStringLiteral("01"), plat::Decimal(5000), QStringLiteral("troco"));
+    ecf.FechaCupom(QStringLiteral("Obrigado|volte sempre"));
+}
+
+void CupomDireto(TVOZaECFClass& drv)
+{
+    drv.AbreCupom();
+    for (int i = 1; i <= 50; ++i)
+        drv.VendeItem(QString::number(7891000000000 + i), QStringLiteral("PRODUTO %1 A\u0080\u00E9CAR").arg(i),
+                      QStringLiteral("01"), plat::Decimal(i % 3 + 1).arredondado(3),
+                      plat::Decimal::deMantissa(1250 + i, 2).arredondado(3), plat::Decimal(), QStringLiteral("UN"),
+                      QStringLiteral("%"), QStringLiteral("D"), -1);
+    drv.SubtotalizaCupom(plat::Decimal(), QByteArray());
+    drv.EfetuaPagamento(QStringLiteral("01"), plat::Decimal(5000), "troco", false, 0);
+    drv.FechaCupom("Obrigado\nvolte sempre\n", 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -163,6 +238,60 @@ int main(int argc, char** argv)
                                   "the pause between copies does not sleep.", [&] {
                                       ecf.RelatorioGerencial({QStringLiteral("TOTAL DO DIA"), QStringLiteral("FIM")}, 2, 1);
                                   });
+    }
+    {
+        ecfteste::EmuladorQuadroTeste emu(5);
+        emu.aoComando = [](const QByteArray& d) -> std::optional<QByteArray> {
+            if (d.startsWith('V') || d.startsWith('S') || d.startsWith('P') || d.startsWith('F'))
+                return QByteArray("A");
+            return std::nullopt;
+        };
+        RegistrarDriverECF(ecfBematech, [](QObject* dono) { return std::make_unique<DriverDeCupom>(dono); });
+        TVOZaECF ecf;
+        ecf.SetModelo(ecfBematech);
+        ecf.SetPorta(emu.porta());
+        ecf.Ativar();
+        // the receipts in pairs, one of each in turn, so a slower moment of the machine weighs on
+        // both alike; the median pair's ratio
+        constexpr int pares = 31;
+        CupomPeloComponente(ecf);
+        CupomDireto(*ecf.ECF());
+        std::vector<double> razoes;
+        qint64 componente = 0, direto = 0;
+        double cpuComponente = 0, cpuDireto = 0;
+        QElapsedTimer t;
+        for (int i = 0; i < pares; ++i) {
+            double cpu0 = cpuDaThread();
+            t.start();
+            CupomPeloComponente(ecf);
+            const qint64 c = t.nsecsElapsed();
+            cpuComponente += cpuDaThread() - cpu0;
+            cpu0 = cpuDaThread();
+            t.start();
+            CupomDireto(*ecf.ECF());
+            const qint64 d = t.nsecsElapsed();
+            cpuDireto += cpuDaThread() - cpu0;
+            componente += c;
+            direto += d;
+            razoes.push_back(double(c) / double(std::max<qint64>(d, 1)));
+        }
+        ecf.Desativar();
+        RegistrarDriverECF(ecfBematech, {});
+        std::sort(razoes.begin(), razoes.end());
+        const double razao = razoes[razoes.size() / 2];
+        const double msComponente = double(componente) / 1e6 / pares;
+        const double msDireto = double(direto) / 1e6 / pares;
+        std::printf("\na 50-item fiscal receipt (54 exchanges), %d pairs in turns\n", pares);
+        std::printf("%-28s %10.3f ms\n", "through the component", msComponente);
+        std::printf("%-28s %10.3f ms\n", "straight to the driver", msDireto);
+        std::printf("%-28s %10.3f ms / %.3f ms\n", "CPU, component / driver", cpuComponente * 1e3 / pares,
+                    cpuDireto * 1e3 / pares);
+        std::printf("the component's part of an exchange: %.1f us\n", (msComponente - msDireto) * 1000.0 / 54);
+        std::printf("median ratio component / driver: %.3f (ceiling 1.20)\n", razao);
+        if (razao > 1.20) {
+            std::printf("FAIL: the component's work on a receipt weighs too much beside the exchanges.\n");
+            falhou = true;
+        }
     }
     if (!falhou)
         std::printf("OK\n");

@@ -103,7 +103,8 @@
 # - the fiscal-printer driver base's exchange with an emulated printer over a pseudo-terminal: the
 #   CPU time of a command whose reply comes after 5 seconds over those 5 seconds (fails above 2%), and
 #   the round trips a second of a 10-byte command against a bare write and read of the same bytes
-#   (fails below a quarter).
+#   (fails below a quarter); a 50-item fiscal receipt through the component against the same
+#   commands straight to the driver (fails when the median pair's ratio is above 1.20).
 # - the product register's writes with 1 000 and 100 000 products: a new product saved (checks, key
 #   draw, insert) and an ingredient's cost change reaching the 50 products made of it (fails when the
 #   large catalogue costs more than twice the small one).

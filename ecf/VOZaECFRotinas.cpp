@@ -2,6 +2,8 @@
 
 #include "VOZaECFTipos.h"
 
+#include <algorithm>
+
 namespace {
 
 // 10 to the power -Precisao: 100 for cents (-2).
@@ -97,4 +99,56 @@ plat::Decimal CentavosECF(const plat::Decimal& v)
 QString ValorNoRotuloECF(const plat::Decimal& v)
 {
     return v.paraTextoBrasil(2, false);
+}
+
+QByteArray NumeroNoRotuloECF(const plat::Decimal& v)
+{
+    QString t = v.paraTexto();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return t.toUtf8();
+}
+
+QString QuebrasEmLF(QString ATexto)
+{
+    ATexto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ATexto.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    return ATexto;
+}
+
+QString QuebraLinhasECF(const QString& ATexto, int Colunas, int MaxLinhas)
+{
+    QString texto = ATexto;
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const qsizetype tamanho = texto.size();
+    QString r;
+    int linhas = 0;
+    qsizetype i = 0;
+    while (i < tamanho && (MaxLinhas <= 0 || linhas < MaxLinhas)) {
+        qsizetype fimLinha = texto.indexOf(QLatin1Char('\n'), i);
+        if (fimLinha < 0)
+            fimLinha = tamanho;
+        qsizetype fim = fimLinha;
+        if (Colunas > 0 && fim - i > Colunas) {
+            fim = i + Colunas;
+            const QChar ultimo = texto.at(fim - 1);
+            const bool tag = ultimo == QLatin1Char('<') ||
+                             (ultimo == QLatin1Char('/') && fim - i >= 2 && texto.at(fim - 2) == QLatin1Char('<'));
+            if (tag)
+                fim = std::min(fim + 2, fimLinha);
+        }
+        r += QStringView(texto).mid(i, fim - i);
+        r += QLatin1Char('\n');
+        ++linhas;
+        i = fim;
+        // the line's own LF, or one right after the cut
+        if (i < tamanho && texto.at(i) == QLatin1Char('\n'))
+            ++i;
+    }
+    return r;
 }
