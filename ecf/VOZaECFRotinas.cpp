@@ -98,3 +98,31 @@ QString ValorNoRotuloECF(const plat::Decimal& v)
 {
     return v.paraTextoBrasil(2, false);
 }
+
+QByteArray QuebraLinhasECF(const QByteArray& Texto, int Colunas, int MaxLinhas)
+{
+    QByteArray t = Texto;
+    t.replace("\r\n", "\n");
+    QByteArray r;
+    r.reserve(t.size() + t.size() / qMax(Colunas, 1) + 1);
+    int linhas = 0;
+    qsizetype i = 0;
+    while (i < t.size() && (MaxLinhas <= 0 || linhas < MaxLinhas)) {
+        const qsizetype lf = t.indexOf('\n', i);
+        const qsizetype fim = lf < 0 ? t.size() : lf;
+        qsizetype n = fim - i;
+        if (Colunas > 0 && n > Colunas) {
+            n = Colunas;
+            const QByteArrayView tomado(t.constData() + i, n);
+            if (tomado.endsWith('<') || tomado.endsWith("</"))
+                n = qMin(n + 2, fim - i);
+        }
+        r += QByteArrayView(t.constData() + i, n);
+        r += '\n';
+        i += n;
+        if (i < t.size() && t[i] == '\n')
+            ++i;
+        ++linhas;
+    }
+    return r;
+}

@@ -4,6 +4,7 @@
 // the name of a PAF file. The component forwards to them with its driver's settings.
 #include <Decimal.h>
 
+#include <QByteArray>
 #include <QChar>
 #include <QDate>
 #include <QString>
@@ -43,3 +44,9 @@ plat::Decimal CentavosECF(const plat::Decimal& v);
 
 // A value as the command log writes it in a label: two decimals, Brazilian comma.
 QString ValorNoRotuloECF(const plat::Decimal& v);
+
+// A text in lines of at most Colunas characters, each ended by LF (CR LF counts as LF): a longer
+// line is cut at the width, two characters later when the cut would fall just after "<" or "</"
+// (a short tag stays whole), and an LF right after the cut is consumed. Once MaxLinhas lines are
+// made (0: no limit) the rest is dropped. A width of 0 or less cuts nothing.
+QByteArray QuebraLinhasECF(const QByteArray& Texto, int Colunas, int MaxLinhas = 0);
