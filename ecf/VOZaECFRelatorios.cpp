@@ -31,6 +31,14 @@ QByteArray tirarBloco(QByteArray& texto, int Max)
     return bloco;
 }
 
+// What a report or voucher line prints: a byte such as ESC inside it (a card voucher's text comes
+// from the card network) would reach the printer as a command. The lines stay; the formatting tags
+// are text and still translate.
+QString textoImprimivel(const QByteArray& Linha)
+{
+    return SemBytesDeControle(QString::fromUtf8(Linha), true);
+}
+
 const QString kLeituraX = QStringLiteral("leiturax");
 const QString kReducaoZ = QStringLiteral("reducaoz");
 
@@ -142,9 +150,9 @@ void TVOZaECF::LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP)
     const int max = MaxLinhasBuffer();
     if (max <= 0) {
         rotulo(Linha);
-        enviar(DecodificarTagsFormatacao(QString::fromUtf8(Linha), true));
+        enviar(DecodificarTagsFormatacao(textoImprimivel(Linha), true));
     } else {
-        QByteArray resto = QuebraLinhasECF(DecodificarTagsFormatacao(QString::fromUtf8(Linha), true), Colunas());
+        QByteArray resto = QuebraLinhasECF(DecodificarTagsFormatacao(textoImprimivel(Linha), true), Colunas());
         while (!resto.isEmpty()) {
             const QByteArray bloco = tirarBloco(resto, max);
             rotulo(DecodificarPaginaDeCodigoECF(bloco).toUtf8());
@@ -197,7 +205,7 @@ void TVOZaECF::LinhaCupomVinculado(const QByteArray& Linha)
         Rotulo("LinhaCupomVinculado( " + rotulo + " )");
         fsECF->LinhaCupomVinculado(texto);
     };
-    const QByteArray traduzida = DecodificarTagsFormatacao(QString::fromUtf8(Linha), true);
+    const QByteArray traduzida = DecodificarTagsFormatacao(textoImprimivel(Linha), true);
     const int max = MaxLinhasBuffer();
     if (max <= 0) {
         enviar(Linha, traduzida);

@@ -228,8 +228,10 @@ protected:
 };
 
 // Seven lines once wrapped to the 10 columns (the last line of the text is 14 characters), the
-// tags translated in the printer's page first: "É" is 0x90 and the single line 10 dashes.
-const QByteArray kTexto = "um\ndois\r\n</linha_simples>\nÉ quatro\ncinco\nseis e sete...";
+// tags translated in the printer's page first: "É" is 0x90 and the single line 10 dashes. The ESC,
+// NUL and CR never reach the printer.
+const char kBruto[] = "u\x1Bm\ndois\r\n</linha_simples>\nÉ quatro\ncinco\n\0seis e sete...";
+const QByteArray kTexto(kBruto, sizeof kBruto - 1);
 
 TEST_F(VOZaECFRelatorios, LinhasEmBlocosDeMaxLinhasBuffer)
 {
@@ -249,10 +251,10 @@ TEST_F(VOZaECFRelatorios, LinhasEmBlocosDeMaxLinhasBuffer)
           "LinhaCupomVinculado(" + e + " quatro\\r\\ncinco\\r\\nseis e set\\r\\n) [LinhaCupomVinculado( É quatro\r\ncinco\r\nseis e set\r\n )]",
           "LinhaCupomVinculado(e...\\r\\n) [LinhaCupomVinculado( e...\r\n )]"}},
         {"relatório de uma vez", 0, false,
-         {"LinhaRelatorioGerencial(um\\ndois\\r\\n----------\\n" + e + " quatro\\ncinco\\nseis e sete...,7) "
+         {"LinhaRelatorioGerencial(um\\ndois\\n----------\\n" + e + " quatro\\ncinco\\nseis e sete...,7) "
           "[LinhaRelatorioGerencial( \"" + QString::fromUtf8(kTexto) + "\", 7 )]"}},
         {"vinculado de uma vez", 0, true,
-         {"LinhaCupomVinculado(um\\ndois\\r\\n----------\\n" + e + " quatro\\ncinco\\nseis e sete...) "
+         {"LinhaCupomVinculado(um\\ndois\\n----------\\n" + e + " quatro\\ncinco\\nseis e sete...) "
           "[LinhaCupomVinculado( " + QString::fromUtf8(kTexto) + " )]"}},
     };
     for (const auto& c : casos) {
