@@ -506,7 +506,117 @@ public:
     TVOZaECFOnDocumento OnAntesFechaRelatorio, OnDepoisFechaRelatorio;
     TVOZaECFOnErro OnErrorFechaRelatorio;
 
+    // --- the fiscal receipt ---------------------------------------------------------------------------
+    //
+    // From the check before opening to the closing or the cancellation. Each operation labels itself,
+    // normalises and checks its arguments before anything is sent (EVOZaECFCMDInvalido for an item's
+    // values, EVOZaECFErro for a payment form), then runs the before-event, the driver, the
+    // error-event on a failure (which travels on unless handled), the journal's step and the
+    // after-event; events are called only when set. Codes, descriptions, units, the consumer's data
+    // and the observations reach the printer without control bytes (an item's additional
+    // information keeps its LF). The consumer, the footer message and the footer record live until
+    // FechaCupom or CancelaCupom went through or had its error handled; a failure that travels on
+    // keeps them for the retry. Texts are the program's text; money goes to the cent, ties to even.
+    //
+    // The journal's own readings (subtotal, paid total, state, receipt number) are made only while
+    // a journal is in use; the journal counts its items and payments itself (MemoItens).
+
+    using TVOZaECFItemEx = TVOZaECFClass::TVOZaECFItemEx;
+    using TVOZaECFOnVendeItem = std::function<void(
+        const QString& Codigo, const QString& Descricao, const QString& AliquotaICMS, const plat::Decimal& Qtd,
+        const plat::Decimal& ValorUnitario, const plat::Decimal& ValorDescontoAcrescimo, const QString& Unidade,
+        const QString& TipoDescontoAcrescimo, const QString& DescontoAcrescimo)>;
+    using TVOZaECFOnBilhetePassagem = std::function<void(
+        const QString& Origem, const QString& Destino, const QString& Linha, const QString& Agencia,
+        const QDateTime& DataHora, const QString& Poltrona, const QString& Plataforma, TVOZaECFTipoBilhete Tipo,
+        const QString& UFDestino, const QString& PassageiroRG, const QString& PassageiroNome,
+        const QString& PassageiroEnd)>;
+
+    // The driver's verdict on the printer's state; it raises when no receipt may be opened.
+    bool TestaPodeAbrirCupom();
+    // A document not blank identifies the consumer first; a pending operator is identified (a
+    // printer that refuses the name still sells). ModoPreVenda goes to the driver before it opens.
+    void AbreCupom(const QString& CPF_CNPJ = QString(), const QString& Nome = QString(),
+                   const QString& Endereco = QString(), bool ModoPreVenda = false);
+    // Stores the consumer in the driver's object, the name and address in the printer's code page
+    // (one character per byte); the consumer's rules refuse an address without a name.
+    void IdentificaConsumidor(const QString& CPF_CNPJ, const QString& Nome = QString(),
+                              const QString& Endereco = QString());
+    void AbreBilhetePassagem(const QString& Origem, const QString& Destino, const QString& Linha,
+                             const QString& Agencia, const QDateTime& DataHora, const QString& Poltrona,
+                             const QString& Plataforma, TVOZaECFTipoBilhete Tipo, const QString& UFDestino,
+                             const QString& PassageiroRG, const QString& PassageiroNome,
+                             const QString& PassageiroEnd);
+    void LegendaInmetroProximoItem();
+    // AliquotaICMS trimmed and upper-cased, then resolved to the printer's index (which the driver
+    // and the before-event get; the after-event and the journal get the caller's code);
+    // DescontoAcrescimo "D" and TipoDescontoAcrescimo "%" when empty, Unidade "UN" when blank; Qtd to
+    // DecimaisQtd and ValorUnitario to DecimaisPreco decimals. Refused, in this order: a quantity or
+    // unit price not above 0, a negative discount, an empty rate, a DescontoAcrescimo not "A"/"D", a
+    // TipoDescontoAcrescimo not "%"/"$". With ArredondaPorQtd on a printer that truncates, the
+    // quantity is raised until the truncated total prints the rounded one. CodDepartamento -1: none.
+    void VendeItem(const QString& Codigo, const QString& Descricao, const QString& AliquotaICMS,
+                   const plat::Decimal& Qtd, const plat::Decimal& ValorUnitario,
+                   const plat::Decimal& ValorDescontoAcrescimo = plat::Decimal(), const QString& Unidade = QString(),
+                   const QString& TipoDescontoAcrescimo = QString(), const QString& DescontoAcrescimo = QString(),
+                   int CodDepartamento = -1);
+    // As VendeItem, with the item's tax details; decimals 0 take DecimaisQtd and DecimaisPreco, and an
+    // ArredondaTrunca other than "A" or "T" follows the printer ("A" when it rounds).
+    void VendeItemEx(const TVOZaECFItemEx& Item);
+    // A discount or surcharge on an item already sold: the value must be above 0.
+    void DescontoAcrescimoItemAnterior(const plat::Decimal& ValorDescontoAcrescimo,
+                                       const QString& DescontoAcrescimo = QString(),
+                                       const QString& TipoDescontoAcrescimo = QString(), int NumItem = 0);
+    void CancelaDescontoAcrescimoItem(int NumItem, const QString& TipoAcrescimoDesconto);
+    void CancelaItemVendido(int NumItem);
+    void CancelaItemVendidoParcial(int NumItem, const plat::Decimal& Quantidade);
+    // DescontoAcrescimo: negative a discount, positive a surcharge. The message (CR LF and "|" as
+    // LF) is kept for the closing.
+    void SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo = plat::Decimal(),
+                          const QString& MensagemRodape = QString());
+    void CancelaDescontoAcrescimoSubTotal(QChar TipoAcrescimoDesconto);
+    // The observation on one line. A payment form the printer lacks, or one without linked receipts
+    // asked for one, is refused before anything is sent.
+    void EfetuaPagamento(const QString& CodFormaPagto, const plat::Decimal& Valor,
+                         const QString& Observacao = QString(), bool ImprimeVinculado = false,
+                         int CodMeioPagamento = 0);
+    void EstornaPagamento(const QString& CodFormaPagtoEstornar, const QString& CodFormaPagtoEfetivar,
+                          const plat::Decimal& Valor, const QString& Observacao = QString());
+    // The observation (the footer message when empty) with the consumer's lines when the driver
+    // neither sent the consumer nor prints it in its own footer, line breaks as LF, after the PAF
+    // footer, wrapped to Colunas within NumMaxLinhasRodape lines; sent in the printer's code page
+    // with its tags translated.
+    void FechaCupom(const QString& Observacao = QString(), int IndiceBMP = 0);
+    // The open receipt, or the last one; NumCOOCancelar goes to the driver as given.
+    void CancelaCupom(int NumCOOCancelar = 0);
+
+    // The journal's expected subtotal and paid total of the receipt in course.
+    plat::Decimal SubTotalPagto() const { return fsSubTotalPagto; }
+    plat::Decimal TotalPagoBobina() const { return fsTotalPago; }
+
+    TVOZaECFOnConsumidor OnAntesAbreCupom, OnDepoisAbreCupom;
+    TVOZaECFOnErro OnErrorAbreCupom;
+    TVOZaECFOnBilhetePassagem OnAntesAbreBilhetePassagem;
+    TVOZaECFOnVendeItem OnAntesVendeItem, OnDepoisVendeItem;
+    TVOZaECFOnErro OnErrorVendeItem;
+    TVOZaECFOnItem OnAntesCancelaItemVendido, OnDepoisCancelaItemVendido;
+    TVOZaECFOnErro OnErrorCancelaItemVendido;
+    TVOZaECFOnSubtotaliza OnAntesSubtotalizaCupom, OnDepoisSubtotalizaCupom;
+    TVOZaECFOnErro OnErrorSubtotalizaCupom;
+    TVOZaECFOnPagamento OnAntesEfetuaPagamento, OnDepoisEfetuaPagamento;
+    TVOZaECFOnErro OnErrorEfetuaPagamento;
+    TVOZaECFOnFecha OnAntesFechaCupom, OnDepoisFechaCupom;
+    TVOZaECFOnErro OnErrorFechaCupom;
+    TVOZaECFOnDocumento OnAntesCancelaCupom, OnDepoisCancelaCupom;
+    TVOZaECFOnErro OnErrorCancelaCupom;
+
 private:
+    // VendeItem and VendeItemEx: the item normalised, checked, its rate resolved and its quantity
+    // adjusted, the before-event, then the driver's call, the journal and the after-event.
+    void VenderItem(TVOZaECFItemEx Item, bool Ex);
+    // What a closing or a cancellation that went through leaves: no message, consumer or footer.
+    void LimparCupom();
+
     // The label of a reading: always, or only when no operation has set one.
     void Rotulo(const QByteArray& r) { fsECF->SetComandoLOG(r); }
     void RotuloSeVazio(const QByteArray& r);

@@ -39,6 +39,12 @@ QString textoImprimivel(const QByteArray& Linha)
     return SemBytesDeControle(QString::fromUtf8(Linha), true);
 }
 
+// The text as the printer gets it (one character a byte) in lines of its columns.
+QByteArray nasColunas(const QByteArray& texto, int colunas)
+{
+    return QuebraLinhasECF(QString::fromLatin1(texto), colunas, 0).toLatin1();
+}
+
 const QString kLeituraX = QStringLiteral("leiturax");
 const QString kReducaoZ = QStringLiteral("reducaoz");
 
@@ -152,7 +158,7 @@ void TVOZaECF::LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP)
         rotulo(Linha);
         enviar(DecodificarTagsFormatacao(textoImprimivel(Linha), true));
     } else {
-        QByteArray resto = QuebraLinhasECF(DecodificarTagsFormatacao(textoImprimivel(Linha), true), Colunas());
+        QByteArray resto = nasColunas(DecodificarTagsFormatacao(textoImprimivel(Linha), true), Colunas());
         while (!resto.isEmpty()) {
             const QByteArray bloco = tirarBloco(resto, max);
             rotulo(DecodificarPaginaDeCodigoECF(bloco).toUtf8());
@@ -210,7 +216,7 @@ void TVOZaECF::LinhaCupomVinculado(const QByteArray& Linha)
     if (max <= 0) {
         enviar(Linha, traduzida);
     } else {
-        QList<QByteArray> linhas = QuebraLinhasECF(traduzida, Colunas()).split('\n');
+        QList<QByteArray> linhas = nasColunas(traduzida, Colunas()).split('\n');
         linhas.removeLast(); // what follows the last LF
         QByteArray bloco;
         int n = 0;

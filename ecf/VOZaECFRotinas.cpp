@@ -2,6 +2,8 @@
 
 #include "VOZaECFTipos.h"
 
+#include <algorithm>
+
 namespace {
 
 // 10 to the power -Precisao: 100 for cents (-2).
@@ -99,30 +101,54 @@ QString ValorNoRotuloECF(const plat::Decimal& v)
     return v.paraTextoBrasil(2, false);
 }
 
-QByteArray QuebraLinhasECF(const QByteArray& Texto, int Colunas, int MaxLinhas)
+QByteArray NumeroNoRotuloECF(const plat::Decimal& v)
 {
-    QByteArray t = Texto;
-    t.replace("\r\n", "\n");
-    QByteArray r;
-    r.reserve(t.size() + t.size() / qMax(Colunas, 1) + 1);
+    QString t = v.paraTexto();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return t.toUtf8();
+}
+
+QString QuebrasEmLF(QString ATexto)
+{
+    ATexto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ATexto.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    return ATexto;
+}
+
+QString QuebraLinhasECF(const QString& ATexto, int Colunas, int MaxLinhas)
+{
+    QString texto = ATexto;
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const qsizetype tamanho = texto.size();
+    QString r;
     int linhas = 0;
     qsizetype i = 0;
-    while (i < t.size() && (MaxLinhas <= 0 || linhas < MaxLinhas)) {
-        const qsizetype lf = t.indexOf('\n', i);
-        const qsizetype fim = lf < 0 ? t.size() : lf;
-        qsizetype n = fim - i;
-        if (Colunas > 0 && n > Colunas) {
-            n = Colunas;
-            const QByteArrayView tomado(t.constData() + i, n);
-            if (tomado.endsWith('<') || tomado.endsWith("</"))
-                n = qMin(n + 2, fim - i);
+    while (i < tamanho && (MaxLinhas <= 0 || linhas < MaxLinhas)) {
+        qsizetype fimLinha = texto.indexOf(QLatin1Char('\n'), i);
+        if (fimLinha < 0)
+            fimLinha = tamanho;
+        qsizetype fim = fimLinha;
+        if (Colunas > 0 && fim - i > Colunas) {
+            fim = i + Colunas;
+            const QChar ultimo = texto.at(fim - 1);
+            const bool tag = ultimo == QLatin1Char('<') ||
+                             (ultimo == QLatin1Char('/') && fim - i >= 2 && texto.at(fim - 2) == QLatin1Char('<'));
+            if (tag)
+                fim = std::min(fim + 2, fimLinha);
         }
-        r += QByteArrayView(t.constData() + i, n);
-        r += '\n';
-        i += n;
-        if (i < t.size() && t[i] == '\n')
-            ++i;
+        r += QStringView(texto).mid(i, fim - i);
+        r += QLatin1Char('\n');
         ++linhas;
+        i = fim;
+        // the line's own LF, or one right after the cut
+        if (i < tamanho && texto.at(i) == QLatin1Char('\n'))
+            ++i;
     }
     return r;
 }

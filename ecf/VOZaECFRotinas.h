@@ -4,7 +4,6 @@
 // the name of a PAF file. The component forwards to them with its driver's settings.
 #include <Decimal.h>
 
-#include <QByteArray>
 #include <QChar>
 #include <QDate>
 #include <QString>
@@ -45,8 +44,17 @@ plat::Decimal CentavosECF(const plat::Decimal& v);
 // A value as the command log writes it in a label: two decimals, Brazilian comma.
 QString ValorNoRotuloECF(const plat::Decimal& v);
 
-// A text in lines of at most Colunas characters, each ended by LF (CR LF counts as LF): a longer
-// line is cut at the width, two characters later when the cut would fall just after "<" or "</"
-// (a short tag stays whole), and an LF right after the cut is consumed. Once MaxLinhas lines are
-// made (0: no limit) the rest is dropped. A width of 0 or less cuts nothing.
-QByteArray QuebraLinhasECF(const QByteArray& Texto, int Colunas, int MaxLinhas = 0);
+// A number as the command log writes it in a label: the decimals it has, without trailing zeros,
+// Brazilian comma ("18", "7,5", "0,125").
+QByteArray NumeroNoRotuloECF(const plat::Decimal& v);
+
+// CR LF and "|" as LF: the footer message and the closing observation hold lines, and the program
+// separates them either way.
+QString QuebrasEmLF(QString ATexto);
+
+// A text in lines of at most Colunas characters for the receipt's footer (and the journal): a line
+// ends at the text's LF (CR LF counts as LF) or is cut at the column; a cut that leaves "<" or "</"
+// last takes two more characters, so a short formatting tag is never split; an LF right after a cut
+// is consumed; every line ends with LF; after MaxLinhas lines (0: no limit) the rest is dropped.
+// Colunas below 1 cuts nothing.
+QString QuebraLinhasECF(const QString& ATexto, int Colunas, int MaxLinhas);

@@ -8,20 +8,6 @@
 
 namespace {
 
-// A number as the program shows it: the decimals it has, without trailing zeros ("18", "7,5").
-QByteArray numeroNoRotulo(const plat::Decimal& v)
-{
-    QString t = v.paraTexto();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    t.replace(QLatin1Char('.'), QLatin1Char(','));
-    return t.toUtf8();
-}
-
 QByteArray texto(const QString& s)
 {
     return s.toUtf8();
@@ -71,7 +57,7 @@ TVOZaECFAliquota* TVOZaECF::AchaICMSAliquota(QString& AliquotaICMS)
 
 TVOZaECFAliquota* TVOZaECF::AchaICMSAliquota(const plat::Decimal& Aliquota, QChar Tipo)
 {
-    RotuloSeVazio("AchaICMSAliquota( " + numeroNoRotulo(Aliquota) + " , " + texto(QString(Tipo)) + " )");
+    RotuloSeVazio("AchaICMSAliquota( " + NumeroNoRotuloECF(Aliquota) + " , " + texto(QString(Tipo)) + " )");
     return fsECF->AchaICMSAliquota(Aliquota, Tipo);
 }
 
@@ -84,7 +70,7 @@ TVOZaECFAliquota* TVOZaECF::AchaICMSIndice(const QString& Indice)
 
 void TVOZaECF::ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString& Posicao)
 {
-    Rotulo("ProgramaAliquota( " + numeroNoRotulo(Aliquota) + " , " + texto(QString(Tipo)) + " , " + texto(Posicao) + " )");
+    Rotulo("ProgramaAliquota( " + NumeroNoRotuloECF(Aliquota) + " , " + texto(QString(Tipo)) + " , " + texto(Posicao) + " )");
     fsECF->ProgramaAliquota(Aliquota, Tipo, Posicao);
 }
 

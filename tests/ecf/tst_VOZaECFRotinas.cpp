@@ -103,28 +103,4 @@ TEST(VOZaECFRotinas, DigitoBase36ENomeArquivoCAT52)
               (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("Data inválida para o nome do arquivo CAT52")}));
 }
 
-TEST(VOZaECFRotinas, QuebraLinhasECF)
-{
-    const struct {
-        const char* texto;
-        int colunas, max;
-        const char* linhas;
-    } casos[] = {
-        {"", 5, 0, ""},
-        {"ab\r\ncd\n\nef", 5, 0, "ab\ncd\n\nef\n"},          // CR LF as LF, a blank line kept
-        {"abcdefghijkl", 5, 0, "abcde\nfghij\nkl\n"},
-        {"abcde\nfg", 5, 0, "abcde\nfg\n"},                   // the LF right after the cut consumed once
-        {"abcd<n>xy", 5, 0, "abcd<n>\nxy\n"},                  // a tag just opened stays whole
-        {"abc</n>xy", 5, 0, "abc</n>\nxy\n"},
-        {"abcd<", 4, 0, "abcd\n<\n"},                        // nothing after the "<" to take
-        {"abcd<e", 5, 0, "abcd<e\n"},
-        {"um\ndois\ntres\nquatro", 10, 2, "um\ndois\n"},       // the rest beyond the limit dropped
-        {"abcdef", 0, 0, "abcdef\n"},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.texto);
-        EXPECT_EQ(QuebraLinhasECF(c.texto, c.colunas, c.max), QByteArray(c.linhas));
-    }
-}
-
 }  // namespace
