@@ -193,7 +193,7 @@ void TVOZaECF::CancelaNaoFiscal()
     if (bobina) {
         estado = Estado();
         subtotal = Subtotal();
-        coo = QString::number(NumCupom().trimmed().toInt()).rightJustified(6, QLatin1Char('0'));
+        coo = NumCupom().trimmed().rightJustified(6, QLatin1Char('0'));
         Rotulo("CancelaNaoFiscal");
     }
     if (OnAntesCancelaNaoFiscal)
