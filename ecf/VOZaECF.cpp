@@ -963,36 +963,3 @@ void TVOZaECF::ArredondarPorQtd(plat::Decimal& Qtd, const plat::Decimal& ValorUn
 {
     ::ArredondarPorQtd(Qtd, ValorUnitario, Precisao, DecimaisQtd());
 }
-
-// --- what the driver asks of its owner ---------------------------------------------------------------
-//
-// The report and linked-receipt lines set their label and reach the driver; the non-fiscal
-// receipts, the cash movements and the report closing are in VOZaECFNaoFiscal.cpp.
-
-void TVOZaECF::AbreRelatorioGerencial(int Indice)
-{
-    Rotulo("AbreRelatorioGerencial");
-    fsECF->AbreRelatorioGerencial(Indice);
-    fsIndiceGerencial = Indice;
-}
-
-void TVOZaECF::LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP)
-{
-    Rotulo("LinhaRelatorioGerencial( \"" + Linha + "\", " + QByteArray::number(IndiceBMP) + " )");
-    fsECF->LinhaRelatorioGerencial(Linha, IndiceBMP);
-}
-
-void TVOZaECF::AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto,
-                                  const QString& CodComprovanteNaoFiscal, const plat::Decimal& Valor)
-{
-    Rotulo("AbreCupomVinculado( " + rotuloUtf8(COO) + " , " + rotuloUtf8(CodFormaPagto) + " , " + rotuloUtf8(CodComprovanteNaoFiscal) +
-           " , " + rotuloUtf8(ValorNoRotuloECF(Valor)) + " )");
-    fsECF->AbreCupomVinculado(COO, CodFormaPagto, CodComprovanteNaoFiscal, Valor);
-}
-
-void TVOZaECF::LinhaCupomVinculado(const QByteArray& Linha)
-{
-    Rotulo("LinhaCupomVinculado( " + Linha + " )");
-    fsECF->LinhaCupomVinculado(Linha);
-}
-

@@ -435,6 +435,43 @@ public:
     // non-fiscal cancellation; the number reversed, 0 when a handled error stopped it.
     int EstornaCCD(bool Todos = false);
 
+    // --- readings, Z, managerial reports and linked receipts ---------------------------------------
+    //
+    // Each labels itself, calls its before-event, the driver, the error-event on a failure (which
+    // goes on only when handled) and the after-event, and tells the journal its document's steps.
+    // The report and linked-receipt lines (the driver's doors above) are the program's text in
+    // UTF-8: put in the printer's code page, their tags translated, and with MaxLinhasBuffer above 0
+    // wrapped to Colunas and sent in blocks of that many lines. A report line the printer refuses
+    // because it closed the report on its own (its time limit) is printed after the report is
+    // reopened under the last index opened; any other failure raises EVOZaECFErro with the
+    // driver's message. The four-argument AbreCupomVinculado, which the driver's whole voucher goes
+    // through, has no events.
+
+    using TVOZaECFOnRelatorio = std::function<void(int Indice)>;
+    using TVOZaECFOnErroRelatorio = std::function<void(bool& Tratado, int Indice)>;
+
+    void LeituraX();
+    // DataHora goes to the driver as given; a null one sends none with the command. The journal
+    // shows the Z when the printer's state changed, even after a failure, once the before-event ran.
+    void ReducaoZ(const QDateTime& DataHora = QDateTime());
+    void RelatorioGerencial(const QStringList& Relatorio, int Vias = 1, int Indice = 0);
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const plat::Decimal& Valor);
+    void CupomVinculado(const QString& COO, const QString& CodFormaPagto, const plat::Decimal& Valor,
+                        const QStringList& Relatorio, int Vias = 1);
+    void CupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                        const plat::Decimal& Valor, const QStringList& Relatorio, int Vias = 1);
+    void SegundaViaVinculado();
+    void ReimpressaoVinculado();
+
+    TVOZaECFOnDocumento OnAntesLeituraX, OnDepoisLeituraX;
+    TVOZaECFOnErro OnErrorLeituraX;
+    TVOZaECFOnDocumento OnAntesReducaoZ, OnDepoisReducaoZ;
+    TVOZaECFOnErro OnErrorReducaoZ;
+    TVOZaECFOnRelatorio OnAntesAbreRelatorioGerencial, OnDepoisAbreRelatorioGerencial;
+    TVOZaECFOnErroRelatorio OnErrorAbreRelatorioGerencial;
+    TVOZaECFOnDocumento OnAntesAbreCupomVinculado, OnDepoisAbreCupomVinculado;
+    TVOZaECFOnErro OnErrorAbreCupomVinculado;
+
     // --- the receipt footer ---------------------------------------------------------------------------
 
     // The text put in front of a fiscal receipt's observation (LF-separated lines, none blank at

@@ -1,8 +1,10 @@
 // The component's non-fiscal documents: the non-fiscal receipt (CNF) step by step and in one call,
 // the cash withdrawal and supply, the reversal of linked receipts, the closing of a report and the
 // line feed. Each sets its log label first, checks what it can before anything is sent, calls the
-// before-event, the driver, the error-event on a failure (which goes on unless handled) and the
-// after-event; events are called only when set.
+// before-event, the driver, the error-event on a failure (which goes on unless handled), tells the
+// journal what it did and calls the after-event; events are called only when set. The printer is
+// asked what only the journal shows (state, receipt number, subtotal, paid total) only while a
+// journal is in use, and the operation's label is set again after such a reading.
 #include "VOZaECF.h"
 
 #include "VOZaECFTabelas.h"
@@ -52,9 +54,16 @@ void TVOZaECF::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const
     if (OnAntesAbreNaoFiscal)
         OnAntesAbreNaoFiscal(CPF_CNPJ, Nome, Endereco);
     // a byte such as ESC inside the consumer's data would be taken by the printer as a command
-    ChamarDriver([&] { fsECF->AbreNaoFiscal(SemBytesDeControle(CPF_CNPJ), SemBytesDeControle(Nome),
-                                            SemBytesDeControle(Endereco)); },
+    const QString documento = SemBytesDeControle(CPF_CNPJ);
+    ChamarDriver([&] { fsECF->AbreNaoFiscal(documento, SemBytesDeControle(Nome), SemBytesDeControle(Endereco)); },
                  OnErrorAbreNaoFiscal);
+    if (BobinaEmUso()) {
+        // a journal receipt of its own: its counters start again
+        fsMemoItens = 0;
+        fsSubTotalPagto = plat::Decimal();
+        fsTotalPago = plat::Decimal();
+        fsBobina->AbreNaoFiscal(documento);
+    }
     if (OnDepoisAbreNaoFiscal)
         OnDepoisAbreNaoFiscal(CPF_CNPJ, Nome, Endereco);
 }
@@ -66,9 +75,14 @@ void TVOZaECF::RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal&
     // the item's lines stay; any other control byte would reach the printer as a command
     const QByteArray obs = SemBytesDeControle(QString::fromUtf8(semBrancosFinais(Obs)), true).toUtf8();
     Rotulo("RegistraItemNaoFiscal( " + codigo.toUtf8() + " , " + rotuloValor(valor) + " , " + obs + " )");
-    if (!AchaCNFIndice(codigo))
+    const TVOZaECFComprovanteNaoFiscal* cnf = AchaCNFIndice(codigo);
+    if (!cnf)
         throw EVOZaECFErro(QStringLiteral("Comprovante não fiscal: %1 inválido").arg(codigo));
     fsECF->RegistraItemNaoFiscal(codigo, valor, obs);
+    if (BobinaEmUso()) {
+        ++fsMemoItens;
+        fsBobina->RegistraItemNaoFiscal(cnf->Descricao, valor, QString::fromUtf8(obs));
+    }
 }
 
 void TVOZaECF::CancelaItemNaoFiscal(int AItem)
@@ -77,6 +91,8 @@ void TVOZaECF::CancelaItemNaoFiscal(int AItem)
     if (OnAntesCancelaItemNaoFiscal)
         OnAntesCancelaItemNaoFiscal(AItem);
     ChamarDriver([&] { fsECF->CancelaItemNaoFiscal(AItem); }, OnErrorCancelaItemNaoFiscal);
+    if (BobinaEmUso())
+        fsBobina->CancelaItemNaoFiscal(AItem);
     if (OnDepoisCancelaItemNaoFiscal)
         OnDepoisCancelaItemNaoFiscal(AItem);
 }
@@ -86,10 +102,24 @@ void TVOZaECF::SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, cons
     const plat::Decimal valor = CentavosECF(DescontoAcrescimo);
     fsMensagemRodape = comQuebrasLF(MensagemRodape);
     const QByteArray mensagem = fsMensagemRodape.toUtf8();
-    Rotulo("SubtotalizaNaoFiscal( " + rotuloValor(valor) + " , " + mensagem + " )");
+    const QByteArray rotulo = "SubtotalizaNaoFiscal( " + rotuloValor(valor) + " , " + mensagem + " )";
+    Rotulo(rotulo);
+    const bool bobina = BobinaEmUso();
+    // the total the journal will show: what the printer has summed so far, with the adjustment
+    plat::Decimal esperado;
+    if (bobina) {
+        esperado = Subtotal() + valor;
+        Rotulo(rotulo);
+    }
     if (OnAntesSubtotalizaNaoFiscal)
         OnAntesSubtotalizaNaoFiscal(valor, QString::fromUtf8(MensagemRodape));
     ChamarDriver([&] { fsECF->SubtotalizaNaoFiscal(valor, mensagem); }, OnErrorSubtotalizaNaoFiscal);
+    if (bobina) {
+        fsSubTotalPagto = esperado;
+        fsBobina->Subtotaliza(valor);
+        // the journal counts the payments from here on
+        fsMemoItens = 0;
+    }
     if (OnDepoisSubtotalizaNaoFiscal)
         OnDepoisSubtotalizaNaoFiscal(valor, QString::fromUtf8(MensagemRodape));
 }
@@ -101,18 +131,30 @@ void TVOZaECF::EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat
     // on one line, and without the control bytes a printer would take as commands
     const QByteArray obs = SemBytesDeControle(QString::fromUtf8(semBrancosFinais(Observacao))).toUtf8();
     const plat::Decimal valor = CentavosECF(Valor);
-    Rotulo("EfetuaPagamentoNaoFiscal( " + codigo.toUtf8() + " , " + rotuloValor(valor) + " , " + obs + ", " +
-           FlagNoRotuloECF(ImprimeVinculado) + " )");
+    const QByteArray rotulo = "EfetuaPagamentoNaoFiscal( " + codigo.toUtf8() + " , " + rotuloValor(valor) + " , " +
+                              obs + ", " + FlagNoRotuloECF(ImprimeVinculado) + " )";
+    Rotulo(rotulo);
     const TVOZaECFFormaPagamento* forma = AchaFPGIndice(codigo);
     if (!forma)
         throw EVOZaECFErro(QStringLiteral("Forma de Pagamento: %1 inválida").arg(codigo));
     if (ImprimeVinculado && !forma->PermiteVinculado)
         throw EVOZaECFErro(QStringLiteral("Forma de Pagamento: %1 \nnão permite Cupom Vinculado").arg(codigo));
+    const bool bobina = BobinaEmUso();
+    plat::Decimal pago;
+    if (bobina) {
+        pago = TotalPago() + valor;
+        Rotulo(rotulo);
+    }
     const QString obsTexto = QString::fromUtf8(obs);
     if (OnAntesEfetuaPagamentoNaoFiscal)
         OnAntesEfetuaPagamentoNaoFiscal(codigo, valor, obsTexto, ImprimeVinculado);
     ChamarDriver([&] { fsECF->EfetuaPagamentoNaoFiscal(codigo, valor, obs, ImprimeVinculado); },
                  OnErrorEfetuaPagamentoNaoFiscal);
+    if (bobina) {
+        fsTotalPago = pago;
+        ++fsMemoItens;
+        fsBobina->EfetuaPagamento(forma->Descricao, valor, obsTexto);
+    }
     if (OnDepoisEfetuaPagamentoNaoFiscal)
         OnDepoisEfetuaPagamentoNaoFiscal(codigo, valor, obsTexto, ImprimeVinculado);
 }
@@ -129,16 +171,36 @@ void TVOZaECF::FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP)
     fsMensagemRodape.clear();
     Consumidor()->Zera();
     InfoRodapeCupom()->Clear();
+    const bool bobina = BobinaEmUso();
+    if (!bobina && !OnDepoisFechaNaoFiscal)
+        return;
+    // the observation as the printer's page let it through
+    const QString impressaTexto = DecodificarPaginaDeCodigoECF(CodificarPaginaDeCodigoECF(observacao));
+    if (bobina)
+        fsBobina->FechaNaoFiscal(impressaTexto);
     if (OnDepoisFechaNaoFiscal)
-        OnDepoisFechaNaoFiscal(DecodificarPaginaDeCodigoECF(CodificarPaginaDeCodigoECF(observacao)), IndiceBMP);
+        OnDepoisFechaNaoFiscal(impressaTexto, IndiceBMP);
 }
 
 void TVOZaECF::CancelaNaoFiscal()
 {
     Rotulo("CancelaNaoFiscal");
+    // what was cancelled, for the journal: the open receipt, or the last one with its number and value
+    const bool bobina = BobinaEmUso();
+    TVOZaECFEstado estado = estDesconhecido;
+    plat::Decimal subtotal;
+    QString coo;
+    if (bobina) {
+        estado = Estado();
+        subtotal = Subtotal();
+        coo = NumCupom().trimmed().rightJustified(6, QLatin1Char('0'));
+        Rotulo("CancelaNaoFiscal");
+    }
     if (OnAntesCancelaNaoFiscal)
         OnAntesCancelaNaoFiscal(this);
     ChamarDriver([&] { fsECF->CancelaNaoFiscal(); }, OnErrorCancelaNaoFiscal);
+    if (bobina)
+        fsBobina->CancelaNaoFiscal(estado, coo, subtotal);
     if (OnDepoisCancelaNaoFiscal)
         OnDepoisCancelaNaoFiscal(this);
 }
@@ -196,11 +258,20 @@ void TVOZaECF::MovimentoCaixa(bool sangria, const plat::Decimal& Valor, const QB
 
 int TVOZaECF::EstornaCCD(bool Todos)
 {
-    Rotulo("EstornaCCD( " + FlagNoRotuloECF(Todos) + " )");
+    const QByteArray rotulo = "EstornaCCD( " + FlagNoRotuloECF(Todos) + " )";
+    Rotulo(rotulo);
+    const bool bobina = BobinaEmUso();
+    int numeroAntes = 0;
+    if (bobina) {
+        numeroAntes = NumCupom().trimmed().toInt();
+        Rotulo(rotulo);
+    }
     int estornados = 0;
     if (OnAntesCancelaNaoFiscal)
         OnAntesCancelaNaoFiscal(this);
     ChamarDriver([&] { estornados = fsECF->EstornaCCD(Todos); }, OnErrorCancelaNaoFiscal);
+    if (bobina && estornados > 0)
+        fsBobina->EstornaCCD(numeroAntes, estornados);
     if (OnDepoisCancelaNaoFiscal)
         OnDepoisCancelaNaoFiscal(this);
     return estornados;
@@ -209,9 +280,18 @@ int TVOZaECF::EstornaCCD(bool Todos)
 void TVOZaECF::FechaRelatorio()
 {
     Rotulo("FechaRelatorio");
+    // the journal's footer ends a document only when one was really closed
+    const bool bobina = BobinaEmUso();
+    TVOZaECFEstado anterior = estDesconhecido;
+    if (bobina) {
+        anterior = Estado();
+        Rotulo("FechaRelatorio");
+    }
     if (OnAntesFechaRelatorio)
         OnAntesFechaRelatorio(this);
     ChamarDriver([&] { fsECF->FechaRelatorio(); }, OnErrorFechaRelatorio);
+    if (bobina && Estado() != anterior)
+        fsBobina->Rodape(QStringLiteral("fecharelatorio"));
     if (OnDepoisFechaRelatorio)
         OnDepoisFechaRelatorio(this);
 }
@@ -220,4 +300,6 @@ void TVOZaECF::PulaLinhas(int NumLinhas)
 {
     Rotulo("PulaLinhas( " + QByteArray::number(NumLinhas) + " ) ");
     fsECF->PulaLinhas(NumLinhas);
+    if (NumLinhas > 0 && BobinaEmUso())
+        fsBobina->PulaLinhas(NumLinhas);
 }
