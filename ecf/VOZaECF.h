@@ -664,6 +664,15 @@ private:
     void MovimentoCaixa(bool sangria, const plat::Decimal& Valor, const QByteArray& Obs, QString DescricaoCNF,
                         QString DescricaoFPG, int IndiceBMP);
 
+    // What a cancellation cancels, read for the journal only (nothing is read without one): the
+    // state (the open receipt, or the last one), its subtotal and its number.
+    struct CanceladoBobina {
+        TVOZaECFEstado Estado = estDesconhecido;
+        plat::Decimal Subtotal;
+        QString COO;
+    };
+    CanceladoBobina LerCanceladoBobina(bool bobina);
+
     TVOZaDevice* fsDevice = nullptr;
     IVOZaECFBobina* fsBobina = nullptr;
     std::unique_ptr<TVOZaECFConfigBarras> fsConfigBarras;

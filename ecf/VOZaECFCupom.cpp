@@ -425,14 +425,10 @@ void TVOZaECF::CancelaCupom(int NumCOOCancelar)
 {
     Rotulo("CancelaCupom");
     const bool bobina = BobinaEmUso();
-    TVOZaECFEstado estado = estDesconhecido;
-    plat::Decimal subtotal;
-    QString coo;
-    if (bobina) {
-        estado = Estado();
-        subtotal = Subtotal();
-        coo = NumCupom().trimmed().rightJustified(6, QLatin1Char('0'));
-    }
+    const CanceladoBobina cancelado = LerCanceladoBobina(bobina);
+    const TVOZaECFEstado estado = cancelado.Estado;
+    const plat::Decimal subtotal = cancelado.Subtotal;
+    const QString coo = cancelado.COO;
     if (OnAntesCancelaCupom)
         OnAntesCancelaCupom(this);
     Rotulo("CancelaCupom");
@@ -442,4 +438,15 @@ void TVOZaECF::CancelaCupom(int NumCOOCancelar)
         fsBobina->CancelaCupom(estado, subtotal, coo, subtotal);
     if (OnDepoisCancelaCupom)
         OnDepoisCancelaCupom(this);
+}
+
+TVOZaECF::CanceladoBobina TVOZaECF::LerCanceladoBobina(bool bobina)
+{
+    CanceladoBobina c;
+    if (bobina) {
+        c.Estado = Estado();
+        c.Subtotal = Subtotal();
+        c.COO = NumCupom().trimmed().rightJustified(6, QLatin1Char('0'));
+    }
+    return c;
 }

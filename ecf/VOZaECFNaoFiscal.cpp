@@ -24,15 +24,6 @@ QByteArray semBrancosFinais(const QByteArray& t)
     return t.left(n);
 }
 
-// CR LF and "|" become LF: the footer message and the closing observation hold lines.
-QString comQuebrasLF(const QByteArray& t)
-{
-    QString r = QString::fromUtf8(t);
-    r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    r.replace(QLatin1Char('|'), QLatin1Char('\n'));
-    return r;
-}
-
 }  // namespace
 
 void TVOZaECF::ChamarDriver(const std::function<void()>& driver, const TVOZaECFOnErro& erro)
@@ -100,7 +91,7 @@ void TVOZaECF::CancelaItemNaoFiscal(int AItem)
 void TVOZaECF::SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape)
 {
     const plat::Decimal valor = CentavosECF(DescontoAcrescimo);
-    fsMensagemRodape = comQuebrasLF(MensagemRodape);
+    fsMensagemRodape = QuebrasEmLF(QString::fromUtf8(MensagemRodape));
     const QByteArray mensagem = fsMensagemRodape.toUtf8();
     const QByteArray rotulo = "SubtotalizaNaoFiscal( " + rotuloValor(valor) + " , " + mensagem + " )";
     Rotulo(rotulo);
@@ -162,7 +153,7 @@ void TVOZaECF::EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat
 void TVOZaECF::FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP)
 {
     const QString observacao =
-        comQuebrasLF(semBrancosFinais(Observacao.isEmpty() ? fsMensagemRodape.toUtf8() : Observacao));
+        QuebrasEmLF(QString::fromUtf8(semBrancosFinais(Observacao.isEmpty() ? fsMensagemRodape.toUtf8() : Observacao)));
     Rotulo("FechaNaoFiscal( " + observacao.toUtf8() + " )");
     if (OnAntesFechaNaoFiscal)
         OnAntesFechaNaoFiscal(observacao, IndiceBMP);
@@ -187,20 +178,14 @@ void TVOZaECF::CancelaNaoFiscal()
     Rotulo("CancelaNaoFiscal");
     // what was cancelled, for the journal: the open receipt, or the last one with its number and value
     const bool bobina = BobinaEmUso();
-    TVOZaECFEstado estado = estDesconhecido;
-    plat::Decimal subtotal;
-    QString coo;
-    if (bobina) {
-        estado = Estado();
-        subtotal = Subtotal();
-        coo = NumCupom().trimmed().rightJustified(6, QLatin1Char('0'));
+    const CanceladoBobina cancelado = LerCanceladoBobina(bobina);
+    if (bobina)
         Rotulo("CancelaNaoFiscal");
-    }
     if (OnAntesCancelaNaoFiscal)
         OnAntesCancelaNaoFiscal(this);
     ChamarDriver([&] { fsECF->CancelaNaoFiscal(); }, OnErrorCancelaNaoFiscal);
     if (bobina)
-        fsBobina->CancelaNaoFiscal(estado, coo, subtotal);
+        fsBobina->CancelaNaoFiscal(cancelado.Estado, cancelado.COO, cancelado.Subtotal);
     if (OnDepoisCancelaNaoFiscal)
         OnDepoisCancelaNaoFiscal(this);
 }
