@@ -521,8 +521,6 @@ TResultadoCarga TMotor::executar()
             m_r.erros << QStringLiteral("o despacho final terminou com %1").arg(st);
         }
     }
-    QThread::msleep(300);
-
     // The printers' records, line by line, against the lines the notes stand for.
     QHash<QString, TPedidoRecebido> porMarca;
     {
@@ -535,7 +533,8 @@ TResultadoCarga TMotor::executar()
     QList<TPedidoRecebido> pedidos;
     QStringList semLinha;
     for (size_t n = 0; n < impressoras.size(); ++n)
-        for (const QByteArray& t : impressoras.at(n)->trabalhos(0)) {
+        // Every terminal is gone: what each printer has when it read all they left is all it gets.
+        for (const QByteArray& t : impressoras.at(n)->trabalhosAoFim()) {
             ++m_r.trabalhosImpressos;
             // Kept beside the logs, for a run that must be read again.
             QFile copia(QDir(m_cfg.pasta).filePath(QStringLiteral("impressora%1-%2.txt").arg(n + 1).arg(m_r.trabalhosImpressos)));
