@@ -231,11 +231,12 @@ TEST_F(VeSPague, AtivarGPIniciaOProgramaEReconecta)
     EXPECT_EQ(tardio->Recebidos().value(0), kIniciar1);
     EXPECT_EQ(relogio.pausas.mid(0, 4), (QList<int>{2000, 1000, 1000, 1000}));
     EXPECT_TRUE(entrada.chamadas.contains(QStringLiteral("foco")));
+    // The started program writes them in its own time (up to 20 s on a loaded machine).
     QByteArray args;
-    for (int i = 0; i < 2000 && args.isEmpty(); ++i) {
-        args = lerBytes(programa + QStringLiteral(".args"));
+    QElapsedTimer desde;
+    desde.start();
+    while (desde.elapsed() < 20000 && (args = lerBytes(programa + QStringLiteral(".args"))).isEmpty())
         QThread::msleep(1);
-    }
     EXPECT_EQ(args, ("127.0.0.1\n" + porta + "\ncom espaço;ls\n").toUtf8());
     tefd.reset();
 
