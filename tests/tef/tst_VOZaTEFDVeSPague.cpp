@@ -138,7 +138,17 @@ TEST_F(VeSPague, SilencioChamaAguardaRespEInterrupcaoCancelaAColeta)
     vs->TransacaoADM = QStringLiteral("Administracao Reimprimir");
     const qsizetype n = recebidos().size();
     esperas.clear();
-    interromperApos = 2;
+    // Interrupted at the second wait for the silent command itself: a late answer to the session's
+    // start, on a loaded machine, is waited for as well and is not the one interrupted.
+    const auto aguardar = tefd->OnAguardaResp;
+    int esperasDoSilencio = 0;
+    tefd->OnAguardaResp = [&](const QString& arquivo, int segundos, bool& interromper) {
+        aguardar(arquivo, segundos, interromper);
+        const QList<QByteArray> r = recebidos(n);
+        if (std::any_of(r.cbegin(), r.cend(), [](const QByteArray& f) { return f.contains("servico=\"executar\""); })
+            && ++esperasDoSilencio == 2)
+            interromper = true;
+    };
     fake->Roteirizar("executar", QByteArray(), Modo::Silencio);
     EXPECT_TRUE(vs->ADM());
     EXPECT_EQ(esperas.mid(0, 2),
