@@ -59,6 +59,22 @@ protected:
         tefd->SetGPAtual(TVOZaTEFDTipo::gpVeSPague);
     }
     QList<QByteArray> recebidos(qsizetype desde = 0) const { return fake->Recebidos().mid(desde); }
+    // Interrupts the `vez`-th wait for an answer once the fake took the command `servico`: a late
+    // answer to a command before it (the session's start), on a loaded machine, is waited for as well
+    // and is not the one interrupted.
+    void interromperNaEsperaDe(const char* servico, int vez)
+    {
+        const qsizetype desde = recebidos().size();
+        const QByteArray comando = QByteArray("servico=\"") + servico + '"';
+        const auto aguardar = tefd->OnAguardaResp;
+        auto contadas = std::make_shared<int>(0);
+        tefd->OnAguardaResp = [=, this](const QString& arquivo, int segundos, bool& interromper) {
+            aguardar(arquivo, segundos, interromper);
+            const QList<QByteArray> r = recebidos(desde);
+            if (std::any_of(r.cbegin(), r.cend(), [&](const QByteArray& f) { return f.contains(comando); }) && ++*contadas == vez)
+                interromper = true;
+        };
+    }
     QStringList textos() const
     {
         QStringList r;
@@ -138,17 +154,7 @@ TEST_F(VeSPague, SilencioChamaAguardaRespEInterrupcaoCancelaAColeta)
     vs->TransacaoADM = QStringLiteral("Administracao Reimprimir");
     const qsizetype n = recebidos().size();
     esperas.clear();
-    // Interrupted at the second wait for the silent command itself: a late answer to the session's
-    // start, on a loaded machine, is waited for as well and is not the one interrupted.
-    const auto aguardar = tefd->OnAguardaResp;
-    int esperasDoSilencio = 0;
-    tefd->OnAguardaResp = [&](const QString& arquivo, int segundos, bool& interromper) {
-        aguardar(arquivo, segundos, interromper);
-        const QList<QByteArray> r = recebidos(n);
-        if (std::any_of(r.cbegin(), r.cend(), [](const QByteArray& f) { return f.contains("servico=\"executar\""); })
-            && ++esperasDoSilencio == 2)
-            interromper = true;
-    };
+    interromperNaEsperaDe("executar", 2);
     fake->Roteirizar("executar", QByteArray(), Modo::Silencio);
     EXPECT_TRUE(vs->ADM());
     EXPECT_EQ(esperas.mid(0, 2),
@@ -198,7 +204,7 @@ TEST_F(VeSPague, RespostaEmPedacosOuSemTerminador)
     EXPECT_TRUE(vs->ADM());
     EXPECT_EQ(textos().last().size(), 20000);
 
-    interromperApos = 3;
+    interromperNaEsperaDe("executar", 3);
     fake->Roteirizar("executar", "retorno=\"1\"", Modo::SemTerminador);
     EXPECT_TRUE(vs->ADM());
 }
