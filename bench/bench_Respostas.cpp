@@ -13,6 +13,7 @@
 //   LerDistDFeTexto/N      the same, UsarArvore false
 //   ParseDistDFe/N         xmlReadMemory of the answer and of each of its N documents, unpacked
 //                          beforehand: the parses the reading cannot do without
+#include <FusoHorario.h>
 #include <vovDistDFeInt.h>
 #include <vovRetConsReciDFe.h>
 
@@ -175,6 +176,8 @@ BENCHMARK(ParseDistDFe)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    // The zone as the program sets it at its start: the readers' moments are made as they are there.
+    plat::FixarFusoHorarioDoProcesso();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,7 @@
 #include <Aplicacao.h>
 #include <ConfigSAT.h>
 #include <Formatos.h>
+#include <FusoHorario.h>
 #include <IniciarCurl.h>
 #include <VOZaECFDrivers.h>
 
@@ -22,6 +23,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before the application starts any thread.
+    plat::FixarFusoHorarioDoProcesso();
     plat::TAplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrunova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrunova"));

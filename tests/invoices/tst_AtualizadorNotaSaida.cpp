@@ -153,7 +153,10 @@ TEST_F(NumerosRepetidos, RecusadaARodadaSegueSemOIndice)
     const TResultadoAtualizacao r = rodar([&](const QString& texto) {
         EXPECT_FALSE(banco->conexao().emTransacao());
         plat::Consulta q(outro.get());
-        q.definirSQL(QStringLiteral("select count(*) as n from pg_locks where relation = 'nota_saida'::regclass"));
+        // This database's table only: the other tests' databases, copies of one template, give theirs
+        // the same number.
+        q.definirSQL(QStringLiteral("select count(*) as n from pg_locks where relation = 'nota_saida'::regclass "
+                                    "and database = (select oid from pg_database where datname = current_database())"));
         q.abrir();
         EXPECT_EQ(q.inteiro(QStringLiteral("n")), 0);
         perguntas << texto;

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,9 +32,21 @@ public:
         m_porta = ntohs(a.sin_port);
         m_thread = std::thread([this] {
             for (;;) {
-                const int c = ::accept(m_fd, nullptr, nullptr);
-                if (c < 0)
+                // A connection leaves the queue only once it is marked as being read, so that
+                // `aguardarOciosa` sees it either waiting or being read.
+                pollfd p{m_fd, POLLIN, 0};
+                if (::poll(&p, 1, -1) < 0)
                     return;
+                {
+                    std::lock_guard<std::mutex> g(m_mutex);
+                    m_lendo = true;
+                }
+                const int c = ::accept(m_fd, nullptr, nullptr);
+                if (c < 0) {
+                    std::lock_guard<std::mutex> g(m_mutex);
+                    m_lendo = false;
+                    return;
+                }
                 QByteArray recebido;
                 char buf[4096];
                 ssize_t n;
@@ -43,6 +56,7 @@ public:
                 std::lock_guard<std::mutex> g(m_mutex);
                 if (!recebido.isEmpty())
                     m_trabalhos.append(recebido);
+                m_lendo = false;
             }
         });
     }
@@ -71,12 +85,30 @@ public:
         return m_trabalhos;
     }
 
+    // Once every client is gone: the jobs, when each connection they left was read (none waiting to be
+    // taken, none being read), or after 20 s.
+    QList<QByteArray> trabalhosAoFim()
+    {
+        for (int i = 0; i < 2000; ++i) {
+            {
+                std::lock_guard<std::mutex> g(m_mutex);
+                pollfd p{m_fd, POLLIN, 0};
+                if (!m_lendo && ::poll(&p, 1, 0) == 0)
+                    return m_trabalhos;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_trabalhos;
+    }
+
 private:
     int m_fd = -1;
     int m_porta = 0;
     std::thread m_thread;
     std::mutex m_mutex;
     QList<QByteArray> m_trabalhos;
+    bool m_lendo = false;
 };
 
 }  // namespace testsupport

@@ -181,9 +181,12 @@ protected:
         aguardarPid();
     }
 
+    // The fake's process id file, written once it is up (up to 20 s on a loaded machine).
     void aguardarPid()
     {
-        for (int i = 0; i < 5000 && !QFile::exists(local(QStringLiteral("gp.pid"))); ++i)
+        QElapsedTimer desde;
+        desde.start();
+        while (desde.elapsed() < 20000 && !QFile::exists(local(QStringLiteral("gp.pid"))))
             QThread::msleep(1);
         ASSERT_TRUE(QFile::exists(local(QStringLiteral("gp.pid"))));
     }

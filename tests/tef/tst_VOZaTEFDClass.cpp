@@ -655,8 +655,12 @@ TEST_F(TrocaArquivos, LinkNoLugarDeUmArquivoDeTrocaRecusado)
     const QString tmp = local(QStringLiteral("unidades/C/TEF_DIAL/REQ/IntPos.tmp"));
     QString plantarEm, plantarNaEsperaDe;
     const auto aguardar = tefd->OnAguardaResp;
+    // Planted in the wait of the operation itself, once the fake took its request: not in the check
+    // of the manager that opens it (whose acknowledgement a slow fake may not have written yet), and
+    // not before the fake read the request, so that each request meets the answer scripted for it.
     tefd->OnAguardaResp = [&](const QString& arquivo, int segundos, bool& interromper) {
-        if (segundos >= 0 && arquivo == plantarNaEsperaDe && !plantarEm.isEmpty() && !QFileInfo(plantarEm).isSymLink())
+        if (segundos >= 0 && arquivo == plantarNaEsperaDe && !plantarEm.isEmpty() && !QFileInfo(plantarEm).isSymLink() &&
+            gp->Req()->Header() != QLatin1String("ATV") && !QFile::exists(req()))
             QFile::link(vitima, plantarEm);
         aguardar(arquivo, segundos, interromper);
     };

@@ -59,6 +59,22 @@ protected:
         tefd->SetGPAtual(TVOZaTEFDTipo::gpVeSPague);
     }
     QList<QByteArray> recebidos(qsizetype desde = 0) const { return fake->Recebidos().mid(desde); }
+    // Interrupts the `vez`-th wait for an answer once the fake took the command `servico`: a late
+    // answer to a command before it (the session's start), on a loaded machine, is waited for as well
+    // and is not the one interrupted.
+    void interromperNaEsperaDe(const char* servico, int vez)
+    {
+        const qsizetype desde = recebidos().size();
+        const QByteArray comando = QByteArray("servico=\"") + servico + '"';
+        const auto aguardar = tefd->OnAguardaResp;
+        auto contadas = std::make_shared<int>(0);
+        tefd->OnAguardaResp = [=, this](const QString& arquivo, int segundos, bool& interromper) {
+            aguardar(arquivo, segundos, interromper);
+            const QList<QByteArray> r = recebidos(desde);
+            if (std::any_of(r.cbegin(), r.cend(), [&](const QByteArray& f) { return f.contains(comando); }) && ++*contadas == vez)
+                interromper = true;
+        };
+    }
     QStringList textos() const
     {
         QStringList r;
@@ -138,7 +154,7 @@ TEST_F(VeSPague, SilencioChamaAguardaRespEInterrupcaoCancelaAColeta)
     vs->TransacaoADM = QStringLiteral("Administracao Reimprimir");
     const qsizetype n = recebidos().size();
     esperas.clear();
-    interromperApos = 2;
+    interromperNaEsperaDe("executar", 2);
     fake->Roteirizar("executar", QByteArray(), Modo::Silencio);
     EXPECT_TRUE(vs->ADM());
     EXPECT_EQ(esperas.mid(0, 2),
@@ -188,7 +204,7 @@ TEST_F(VeSPague, RespostaEmPedacosOuSemTerminador)
     EXPECT_TRUE(vs->ADM());
     EXPECT_EQ(textos().last().size(), 20000);
 
-    interromperApos = 3;
+    interromperNaEsperaDe("executar", 3);
     fake->Roteirizar("executar", "retorno=\"1\"", Modo::SemTerminador);
     EXPECT_TRUE(vs->ADM());
 }
@@ -231,11 +247,12 @@ TEST_F(VeSPague, AtivarGPIniciaOProgramaEReconecta)
     EXPECT_EQ(tardio->Recebidos().value(0), kIniciar1);
     EXPECT_EQ(relogio.pausas.mid(0, 4), (QList<int>{2000, 1000, 1000, 1000}));
     EXPECT_TRUE(entrada.chamadas.contains(QStringLiteral("foco")));
+    // The started program writes them in its own time (up to 20 s on a loaded machine).
     QByteArray args;
-    for (int i = 0; i < 2000 && args.isEmpty(); ++i) {
-        args = lerBytes(programa + QStringLiteral(".args"));
+    QElapsedTimer desde;
+    desde.start();
+    while (desde.elapsed() < 20000 && (args = lerBytes(programa + QStringLiteral(".args"))).isEmpty())
         QThread::msleep(1);
-    }
     EXPECT_EQ(args, ("127.0.0.1\n" + porta + "\ncom espaço;ls\n").toUtf8());
     tefd.reset();
 

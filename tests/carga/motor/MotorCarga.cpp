@@ -395,12 +395,11 @@ TResultadoCarga TMotor::executar()
     std::exponential_distribution<double> intervalo(1.0 / std::max(0.05, m_cfg.intervaloFalhas));
     qint64 proximaFalha = inicio + qint64(intervalo(m_rng) * 1000);
     QList<qint64> reinicios;
-    for (int k = 1; m_cfg.falhas && k <= m_cfg.reiniciosBanco; ++k)
-        reinicios << inicio + qint64(m_cfg.segundos) * 1000 * k / (m_cfg.reiniciosBanco + 1);
 
-    // A terminal works the run's length after its own start, which takes seconds on a busy machine:
-    // the faults go on until the run's end moved by the time the first start took.
-    qint64 fimFalhas = m_fim;
+    // A terminal works the run's length after its own start, which takes seconds on a busy machine (a
+    // short run's whole length, once): the run's end, and the restarts spread over the run, count from
+    // the moment the first terminal is at work. Counted from the spawn, a restart would cut only the
+    // first starts, and the terminals started again after it, handed that end, would work a moment.
     bool comecou = false;
 
     for (;;) {
@@ -409,7 +408,9 @@ TResultadoCarga TMotor::executar()
             for (const TProcesso& p : processos)
                 if (!comecou && p.pid && trabalhando(p.log, p.geracao)) {
                     comecou = true;
-                    fimFalhas = m_fim + std::min<qint64>(60000, agora - inicio);
+                    m_fim += std::min<qint64>(60000, agora - inicio);
+                    for (int k = 1; m_cfg.falhas && k <= m_cfg.reiniciosBanco; ++k)
+                        reinicios << agora + qint64(m_cfg.segundos) * 1000 * k / (m_cfg.reiniciosBanco + 1);
                 }
         bool algumVivo = false;
         for (TProcesso& p : processos) {
@@ -422,6 +423,9 @@ TResultadoCarga TMotor::executar()
                 continue;
             }
             p.pid = 0;
+            // An armed point its terminal ended before reaching (a restart of the server, its time over).
+            if (p.armado)
+                ++m_r.miradasPerdidas;
             p.armado = 0;
             const bool normal = WIFEXITED(st) && WEXITSTATUS(st) == 0;
             const bool esperado = (WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) || (WIFEXITED(st) && WEXITSTATUS(st) == 3);
@@ -438,7 +442,7 @@ TResultadoCarga TMotor::executar()
             // Started again on its folder, as the cashier restarts the program; one a fault of the run
             // ended after the run's end too (it noticed the fault late), to finish what the fault cut
             // off (it starts no new work then).
-            if (agora < fimFalhas || esperado) {
+            if (agora < m_fim || esperado) {
                 ++p.geracao;
                 ++m_r.reinicios;
                 p.pid = iniciar(p, false);
@@ -465,7 +469,7 @@ TResultadoCarga TMotor::executar()
             const QString ponto = pausado(p.log, p.geracao);
             if (!ponto.isEmpty()) {
                 falha(p, ponto);
-            } else if (agora - p.armadoEm > 8000 || agora >= fimFalhas - 500) {
+            } else if (agora - p.armadoEm > 8000 || agora >= m_fim - 500) {
                 union sigval v;
                 v.sival_int = -1;
                 ::sigqueue(p.pid, SIGUSR2, v);
@@ -477,7 +481,7 @@ TResultadoCarga TMotor::executar()
             reinicios.removeFirst();
             reiniciarBanco(processos);
         }
-        if (m_cfg.falhas && agora >= proximaFalha && agora < fimFalhas - 500) {
+        if (m_cfg.falhas && agora >= proximaFalha && agora < m_fim - 500) {
             // Only a terminal at work: on a busy machine a start takes seconds, and faults that hit
             // only starts would leave nothing done to check.
             QList<int> vivos;
@@ -486,12 +490,15 @@ TResultadoCarga TMotor::executar()
                     vivos << i;
             if (!vivos.isEmpty()) {
                 TProcesso& alvo = processos[vivos.at(std::uniform_int_distribution<int>(0, int(vivos.size()) - 1)(m_rng))];
-                // Half of the faults are aimed at a pause point, the first one always: a short run has
-                // only a few faults, and all of them left to the coin would now and then aim none.
+                // Half of the faults are aimed at a pause point, the first one always, and the next ones
+                // strike at once until one killed a terminal or ended a backend: a short run has only a
+                // few faults, and all of them left to the coin would now and then be of one kind.
                 const bool nenhumaMirada = m_r.miradas + m_r.miradasPerdidas == 0
                                            && std::none_of(processos.cbegin(), processos.cend(),
                                                            [](const TProcesso& o) { return o.armado != 0; });
-                if (m_cfg.falhasMiradas && (nenhumaMirada || std::uniform_int_distribution<int>(0, 1)(m_rng) == 0))
+                const bool nenhumaDireta = m_r.mortes + m_r.conexoesEncerradas == 0;
+                if (m_cfg.falhasMiradas
+                    && (nenhumaMirada || (!nenhumaDireta && std::uniform_int_distribution<int>(0, 1)(m_rng) == 0)))
                     armar(alvo);
                 else
                     falha(alvo);
@@ -514,8 +521,6 @@ TResultadoCarga TMotor::executar()
             m_r.erros << QStringLiteral("o despacho final terminou com %1").arg(st);
         }
     }
-    QThread::msleep(300);
-
     // The printers' records, line by line, against the lines the notes stand for.
     QHash<QString, TPedidoRecebido> porMarca;
     {
@@ -528,7 +533,8 @@ TResultadoCarga TMotor::executar()
     QList<TPedidoRecebido> pedidos;
     QStringList semLinha;
     for (size_t n = 0; n < impressoras.size(); ++n)
-        for (const QByteArray& t : impressoras.at(n)->trabalhos(0)) {
+        // Every terminal is gone: what each printer has when it read all they left is all it gets.
+        for (const QByteArray& t : impressoras.at(n)->trabalhosAoFim()) {
             ++m_r.trabalhosImpressos;
             // Kept beside the logs, for a run that must be read again.
             QFile copia(QDir(m_cfg.pasta).filePath(QStringLiteral("impressora%1-%2.txt").arg(n + 1).arg(m_r.trabalhosImpressos)));
