@@ -42,7 +42,110 @@ public:
 
     // --- receipt, state and Z ----------------------------------------------------------------------
 
+    QDateTime GetDataHora() override;
+    QString GetNumCupom() override;
+    QString GetNumECF() override;
+    QString GetNumLoja() override;
+    QString GetNumSerie() override;
+    QString GetNumSerieMFD() override;
+    // Read once per activation; it also tells whether the printer keeps a detail memory (and then
+    // speaks the FS protocol) and whether it is a thermal one.
+    QString GetNumVersao() override;
+    plat::Decimal GetSubtotal() override;
+    plat::Decimal GetTotalPago() override;
+    QString GetNumReducoesZRestantes() override;
+    QString GetCNPJ() override;
+    QString GetIE() override;
+    QString GetIM() override;
+    QByteArray GetCliche() override;
+    QString GetUsuarioAtual() override;
+    QDateTime GetDataHoraSB() override;
+    QString GetSubModeloECF() override;
+    QString GetPAF() override;
+    QDateTime GetDataMovimento() override;
+    QDateTime GetDataHoraUltimaReducaoZ() override;
+    plat::Decimal GetGrandeTotal() override;
+    QString GetNumCRO() override;
+    QString GetNumCCF() override;
+    QString GetNumGNF() override;
+    QString GetNumGRG() override;
+    QString GetNumCDC() override;
+    QString GetNumCFC() override;
+    QString GetNumGNFC() override;
+    QString GetNumCRZ() override;
+    QString GetNumCFD() override;
+    QString GetNumNCN() override;
+    QString GetNumCCDC() override;
+    // The day's sales: the grand total less the one of the last Z (which also gives the day's first
+    // COO).
+    plat::Decimal GetVendaBruta() override;
+    plat::Decimal GetTotalTroco() override;
+    plat::Decimal GetTotalAcrescimos() override;
+    plat::Decimal GetTotalCancelamentos() override;
+    plat::Decimal GetTotalDescontos() override;
+    plat::Decimal GetTotalSubstituicaoTributaria() override;
+    plat::Decimal GetTotalNaoTributado() override;
+    plat::Decimal GetTotalIsencao() override;
+    plat::Decimal GetTotalAcrescimosISSQN() override;
+    plat::Decimal GetTotalCancelamentosISSQN() override;
+    plat::Decimal GetTotalDescontosISSQN() override;
+    plat::Decimal GetTotalIsencaoISSQN() override;
+    plat::Decimal GetTotalNaoTributadoISSQN() override;
+    plat::Decimal GetTotalSubstituicaoTributariaISSQN() override;
+    plat::Decimal GetTotalAcrescimosOPNF() override;
+    plat::Decimal GetTotalCancelamentosOPNF() override;
+    plat::Decimal GetTotalDescontosOPNF() override;
+    QString GetNumCOOInicial() override;
+    int GetNumUltItem() override;
+    QString GetDadosUltimaReducaoZ() override;
+    // Sale and payment before anything else; a day closed by its Z blocks; an open movement of an
+    // earlier day asks for its Z only from 03:00, so a night that runs past midnight keeps selling.
+    TVOZaECFEstado GetEstado() override;
+    bool GetGavetaAberta() override;
+    bool GetPoucoPapel() override;
+    bool GetHorarioVerao() override;
+    bool GetArredonda() override;
+    bool GetParamDescontoISSQN() override;
 
+    void AbreCupom() override;
+    void AbreBilhetePassagem(const QString& Origem, const QString& Destino, const QString& Linha,
+                             const QString& Agencia, const QDateTime& DataHora, const QString& Poltrona,
+                             const QString& Plataforma, TVOZaECFTipoBilhete Tipo, const QString& UFDestino,
+                             const QString& PassageiroRG, const QString& PassageiroNome,
+                             const QString& PassageiroEnd) override;
+    // Three ways of selling: the rounding sale of the printers with a detail memory (when
+    // ArredondaItemMFD is on; a printer that does not know it falls back), the sale with unit and
+    // addition, and the old sale. Every field is built before anything is sent: a quantity above
+    // 9999 or a value that does not fit its field sends nothing.
+    void VendeItem(const QString& Codigo, const QString& Descricao, const QString& AliquotaECF,
+                   const plat::Decimal& Qtd, const plat::Decimal& ValorUnitario,
+                   const plat::Decimal& ValorDescontoAcrescimo, const QString& Unidade,
+                   const QString& TipoDescontoAcrescimo, const QString& DescontoAcrescimo,
+                   int CodDepartamento) override;
+    void VendeItemEx(const TVOZaECFItemEx& Item) override;
+    void DescontoAcrescimoItemAnterior(const plat::Decimal& ValorDescontoAcrescimo, const QString& DescontoAcrescimo,
+                                       const QString& TipoDescontoAcrescimo, int NumItem) override;
+    void SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamento(const QString& CodFormaPagto, const plat::Decimal& Valor, const QByteArray& Observacao,
+                         bool ImprimeVinculado, int CodMeioPagamento) override;
+    void FechaCupom(const QByteArray& Observacao, int IndiceBMP) override;
+    // An old printer cancels no receipt without items: one of R$ 0,01 is sold first.
+    void CancelaCupom(int NumCOOCancelar) override;
+    void CancelaItemVendido(int NumItem) override;
+    void CancelaDescontoAcrescimoItem(int NumItem, const QString& TipoAcrescimoDesconto) override;
+    void AbreGaveta() override;
+    void LeituraX() override;
+    void LeituraXSerial(QStringList& Linhas) override;
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    void MudaArredondamento(bool Arredondar) override;
+    void CorrigeEstadoErro(bool Reducao) override;
+
+    // The partial totalizers (kept until an operation changes the totals) and the value at one
+    // 1-based byte position of them: 7 packed-BCD bytes, in cents.
+    QByteArray TotalizadoresParciais();
+    plat::Decimal TotalizadorParcial(int Posicao);
 
     // --- end of receipt, state and Z ---------------------------------------------------------------
 
@@ -137,6 +240,19 @@ protected:
     plat::Decimal fsNFValor;
 
     // --- receipt, state and Z (own fields) ---
+
+    // One command with the data bytes its reply carries, at least lTimeOut seconds; with
+    // Aguardar the reading also waits for the end of printing.
+    QByteArray EnviaComandoBematech(const QByteArray& cmd, int BytesResp = 0, int lTimeOut = 0,
+                                    bool Aguardar = false);
+    // A register read as a whole number (0 when it is not one) and as money in cents.
+    qint64 InfoNumero(int Registrador);
+    plat::Decimal InfoCentavos(int Registrador);
+    // The fiscal flags (register 17) and the document flags of a printer with a detail memory
+    // (register 65), one byte each.
+    int FlagsFiscais();
+    int FlagsDocumento();
+    int VersaoNumero();
 
 
 
