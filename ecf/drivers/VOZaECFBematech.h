@@ -262,8 +262,6 @@ protected:
     void EnviaTextoBematech(char Comando, const QByteArray& Texto, bool Relatorio);
     // A serial reading: the text reply, in lines.
     void LeituraSerialBematech(const QByteArray& cmd, int lTimeOut, QStringList& Linhas);
-    // A number of the printer's version, 0 when it is none.
-    int VersaoBematech();
 
 
     // --- end of own fields ---

@@ -6,6 +6,7 @@
 // fixed field of digits is checked before anything is sent: a value too long for it is refused.
 #include "VOZaECFBematech.h"
 
+#include "VOZaECFBematechCampos.h"
 #include "VOZaECFEscECF.h"
 
 #include <VOZaECFTabelas.h>
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace BematechCupom;
+
 namespace {
 
 constexpr char ESC = 27;
@@ -25,63 +28,27 @@ constexpr char GS = 29;
 // The most a thermal printer takes of a report's text in one command.
 constexpr int kBlocoTermica = 620;
 
-// A whole number in a field of n digits, zeros on the left.
-QByteArray ZnBematech(qint64 valor, int n)
-{
-    const QByteArray digitos = QByteArray::number(valor);
-    if (valor < 0 || digitos.size() > n)
-        throw EVOZaECFCMDInvalido(QStringLiteral("Valor excede o tamanho do campo (%1 dígitos).").arg(n));
-    return digitos.rightJustified(n, '0');
-}
-
-// Money in cents, rounded halves to even.
+// Money in cents, rounded halves to even, in n digits.
 QByteArray CentavosBematech(const plat::Decimal& valor, int n)
 {
-    return ZnBematech((valor * plat::Decimal(100)).arredondado(0).parteInteira(), n);
+    return ZR(valor, 2, n);
 }
 
-// Bytes padded with blanks to n, or cut.
-QByteArray PnBematech(const QByteArray& texto, int n)
+// A BCD field of a reply (1-based position, length in bytes) as a value with `casas` decimals in its
+// digits, or as a whole number; a field the reply does not hold is 0.
+plat::Decimal ValorBCD(const QByteArray& dados, int posicao, int bytes, int casas)
 {
-    return texto.left(n).leftJustified(n, ' ');
-}
-
-// Packed BCD as its digits, high nibble first.
-QByteArray DigitosBCD(const QByteArray& bcd)
-{
-    QByteArray r;
-    r.reserve(bcd.size() * 2);
-    for (const char c : bcd) {
-        const auto b = static_cast<unsigned char>(c);
-        r += char('0' + (b >> 4) % 10);
-        r += char('0' + (b & 0x0F) % 10);
-    }
-    return r;
-}
-
-// A BCD field of the reply (1-based position and length in bytes) as a value with `decimais`
-// decimals in its digits, rounded to `casas`; a field the reply does not hold is 0.
-plat::Decimal ValorBCD(const QByteArray& dados, int posicao, int bytes, int decimais, int casas)
-{
-    const QByteArray digitos = DigitosBCD(dados.mid(posicao - 1, bytes));
-    bool ok = false;
-    const plat::Decimal inteiro = plat::Decimal::deTexto(QString::fromLatin1(digitos), &ok);
-    if (!ok)
-        return plat::Decimal(0);
-    return plat::Decimal::deMantissa(inteiro.mantissa(), decimais).arredondado(casas);
+    return Centavos(DigitosBCD(dados.mid(posicao - 1, bytes)), casas);
 }
 
 int InteiroBCD(const QByteArray& dados, int posicao, int bytes)
 {
-    return DigitosBCD(dados.mid(posicao - 1, bytes)).toInt();
+    return Inteiro(DigitosBCD(dados.mid(posicao - 1, bytes)));
 }
 
-// The digits of a number, as a number; 0 when they are none.
-int NumeroOuZero(const QString& texto)
+QByteArray Z2(int i)
 {
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return Z(i, 2);
 }
 
 QByteArray DataBematech(const QDateTime& d)
@@ -145,8 +112,7 @@ void TVOZaECFBematech::CarregaAliquotas()
         // Rate i is ISSQN when its bit is set: rates 1-8 from the top bit of the first byte down,
         // 9-16 likewise in the second.
         const QByteArray iss = RetornaInfoECF(QStringLiteral("29"));
-        fsBytesResp = 33;
-        const QByteArray resposta = EnviaComando(QByteArray(1, 26));
+        const QByteArray resposta = EnviaComandoBematech(QByteArray(1, 26), 33);
         const QByteArray taxas = resposta.mid(1, 32);
         int quantas = 0;
         for (int i = 1; i <= 16; ++i)
@@ -154,8 +120,8 @@ void TVOZaECFBematech::CarregaAliquotas()
                 quantas = i;
         for (int i = 1; i <= quantas; ++i) {
             auto aliquota = std::make_unique<TVOZaECFAliquota>();
-            aliquota->Indice = QString::fromLatin1(ZnBematech(i, 2));
-            aliquota->Aliquota = ValorBCD(taxas, 2 * i - 1, 2, 2, 2);
+            aliquota->Indice = QString::fromLatin1(Z2(i));
+            aliquota->Aliquota = ValorBCD(taxas, 2 * i - 1, 2, 2);
             const int byte = i <= 8 ? 0 : 1;
             const int bit = i <= 8 ? 8 - i : 16 - i;
             if (byte < iss.size() && (static_cast<unsigned char>(iss.at(byte)) >> bit) & 1)
@@ -210,10 +176,10 @@ void TVOZaECFBematech::CarregaFormasPagamento()
                 if (descricao.isEmpty())
                     continue;
                 TVOZaECFFormaPagamento* f = fpFormasPagamentos->New();
-                f->Indice = QString::fromLatin1(ZnBematech(i, 2));
+                f->Indice = QString::fromLatin1(Z2(i));
                 f->Descricao = descricao;
                 f->PermiteVinculado = i >= 2 && r.mid(599 + i, 1) == "U";
-                f->Total = ValorBCD(r, 7 * i + 314, 7, 2, 4);
+                f->Total = ValorBCD(r, 7 * i + 314, 7, 2);
             }
         } else {
             const QByteArray r = RetornaInfoECF(QStringLiteral("32"));
@@ -222,10 +188,10 @@ void TVOZaECFBematech::CarregaFormasPagamento()
                 if (descricao.isEmpty())
                     continue;
                 TVOZaECFFormaPagamento* f = fpFormasPagamentos->New();
-                f->Indice = QString::fromLatin1(ZnBematech(i, 2));
+                f->Indice = QString::fromLatin1(Z2(i));
                 f->Descricao = descricao;
                 f->PermiteVinculado = i > 1;
-                f->Total = ValorBCD(r, 10 * i + 824, 10, 4, 4);
+                f->Total = ValorBCD(r, 10 * i + 824, 10, 4);
             }
         }
     });
@@ -249,16 +215,15 @@ TVOZaECFFormaPagamento* TVOZaECFBematech::AchaFPGDescricao(const QString& Descri
 
 void TVOZaECFBematech::ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString&)
 {
-    const QByteArray descricao = PnBematech(CodificarPaginaDeCodigoECF(Descricao), 16);
+    const QByteArray descricao = P(CodificarPaginaDeCodigoECF(Descricao), 16);
     Descricao = DecodificarPaginaDeCodigoECF(descricao);
     QByteArray cmd = QByteArray(1, 71) + descricao;
     if (fs25MFD)
         cmd += PermiteVinculado ? '1' : '2';
     else
         PermiteVinculado = true;
-    fsBytesResp = 2;
     // One digit a byte: the index is the second digit and the fourth.
-    const QByteArray digitos = DigitosBCD(EnviaComando(cmd).left(2)).leftJustified(4, '0');
+    const QByteArray digitos = DigitosBCD(EnviaComandoBematech(cmd, 2).left(2)).leftJustified(4, '0');
     const QString indice = QString::fromLatin1(QByteArray() + digitos.at(1) + digitos.at(3));
     if (indice.toInt() <= 0 || !fpFormasPagamentos)
         return;
@@ -289,7 +254,7 @@ void TVOZaECFBematech::CarregaRelatoriosGerenciais()
             if (descricao.isEmpty() || static_cast<unsigned char>(bytes.at(1)) == 255)
                 continue;
             TVOZaECFRelatorioGerencial* rg = fpRelatoriosGerenciais->New();
-            rg->Indice = QString::fromLatin1(ZnBematech(i, 2));
+            rg->Indice = QString::fromLatin1(Z2(i));
             rg->Descricao = descricao;
             rg->Contador = InteiroBCD(registro, 1, 2);
         }
@@ -316,12 +281,12 @@ void TVOZaECFBematech::ProgramaRelatorioGerencial(QString& Descricao, const QStr
     if (posicao < 2 || posicao > 30) {
         posicao = -1;
         for (int i = 2; i <= 30 && posicao < 0; ++i)
-            if (!AchaRGIndice(QString::fromLatin1(ZnBematech(i, 2))))
+            if (!AchaRGIndice(QString::fromLatin1(Z2(i))))
                 posicao = i;
         if (posicao < 0)
             throw EVOZaECFErro(QStringLiteral("Não há espaço para programar novos RGs"));
     }
-    EnviaComando(QByteArray(1, 82) + ZnBematech(posicao, 2) + PnBematech(CodificarPaginaDeCodigoECF(Descricao), 17));
+    EnviaComando(QByteArray(1, 82) + Z(posicao, 2) + P(CodificarPaginaDeCodigoECF(Descricao), 17));
     CarregaRelatoriosGerenciais();
 }
 
@@ -338,9 +303,9 @@ void TVOZaECFBematech::CarregaComprovantesNaoFiscais()
             if (descricao.isEmpty())
                 continue;
             TVOZaECFComprovanteNaoFiscal* c = fpComprovantesNaoFiscais->New();
-            c->Indice = QString::fromLatin1(ZnBematech(k, 2));
+            c->Indice = QString::fromLatin1(Z2(k));
             c->Descricao = descricao;
-            c->Total = ValorBCD(registro, 3, 10, 4, 4);
+            c->Total = ValorBCD(registro, 3, 10, 4);
             c->Contador = InteiroBCD(registro, 1, 2);
         }
         // The cash movements are the printer's own totalizers, counted in register 47.
@@ -371,17 +336,17 @@ void TVOZaECFBematech::LerTotaisComprovanteNaoFiscal()
 
 void TVOZaECFBematech::ProgramaComprovanteNaoFiscal(QString& Descricao, const QString&, const QString& Posicao)
 {
-    const QByteArray descricao = PnBematech(CodificarPaginaDeCodigoECF(Descricao), 19);
+    const QByteArray descricao = P(CodificarPaginaDeCodigoECF(Descricao), 19);
     Descricao = DecodificarPaginaDeCodigoECF(descricao);
     if (!fpComprovantesNaoFiscais)
         CarregaComprovantesNaoFiscais();
-    int posicao = NumeroOuZero(Posicao);
+    int posicao = Inteiro(Posicao.toLatin1());
     // The list counts the two cash movements too.
     if (posicao < 1 || posicao > 50)
         posicao = fpComprovantesNaoFiscais->Count() + 1;
     if (posicao > 50)
         throw EVOZaECFErro(QStringLiteral("Não há espaço para programar novos Comprovantes não Fiscais"));
-    const QByteArray indice = ZnBematech(posicao, 2);
+    const QByteArray indice = Z(posicao, 2);
     EnviaComando(QByteArray(1, 40) + indice + descricao);
     TVOZaECFComprovanteNaoFiscal* c = fpComprovantesNaoFiscais->New();
     c->Indice = QString::fromLatin1(indice);
@@ -402,9 +367,8 @@ void TVOZaECFBematech::NaoFiscalCompleto(const QString& CodCNF, const plat::Deci
     if (!fpg)
         throw EVOZaECFErro(QStringLiteral("Forma de pagamento: ") + CodFormaPagto + QStringLiteral(" não encontrada"));
     const QByteArray cmd = QByteArray(1, 25) + CodificarPaginaDeCodigoECF(CodCNF) + CentavosBematech(Valor, 14) +
-                           PnBematech(CodificarPaginaDeCodigoECF(fpg->Descricao), 16);
-    fsAguardaImpressao = true;
-    EnviaComando(cmd, 13);
+                           P(CodificarPaginaDeCodigoECF(fpg->Descricao), 16);
+    EnviaComandoBematech(cmd, 0, 13, true);
 }
 
 void TVOZaECFBematech::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco)
@@ -421,15 +385,14 @@ void TVOZaECFBematech::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nom
         documento.chop(1);
     QByteArray consumidor;
     if (!documento.isEmpty()) {
-        consumidor = PnBematech(CodificarPaginaDeCodigoECF(documento), 29);
+        consumidor = P(CodificarPaginaDeCodigoECF(documento), 29);
         if (!Nome.isEmpty()) {
-            consumidor += PnBematech(CodificarPaginaDeCodigoECF(Nome), 30);
+            consumidor += P(CodificarPaginaDeCodigoECF(Nome), 30);
             if (!Endereco.isEmpty())
-                consumidor += PnBematech(CodificarPaginaDeCodigoECF(Endereco), 80);
+                consumidor += P(CodificarPaginaDeCodigoECF(Endereco), 80);
         }
     }
-    fsAguardaImpressao = true;
-    EnviaComando(QByteArray(1, 77) + consumidor, 5);
+    EnviaComandoBematech(QByteArray(1, 77) + consumidor, 0, 5, true);
 }
 
 void TVOZaECFBematech::RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray&)
@@ -498,16 +461,14 @@ void TVOZaECFBematech::CancelaNaoFiscal()
 void TVOZaECFBematech::AbreRelatorioGerencial(int Indice)
 {
     if (fpMFD && Indice > 0) {
-        const QByteArray indice = ZnBematech(Indice, 2);
+        const QByteArray indice = Z(Indice, 2);
         if (!AchaRGIndice(QString::fromLatin1(indice)))
             throw EVOZaECFErro(QStringLiteral("Relatório Gerencial: ") + QString::fromLatin1(indice) +
                                QStringLiteral(" não foi cadastrado."));
-        fsAguardaImpressao = true;
-        EnviaComando(QByteArray(1, 83) + indice, 10);
+        EnviaComandoBematech(QByteArray(1, 83) + indice, 0, 10, true);
         return;
     }
-    fsAguardaImpressao = true;
-    EnviaComando(QByteArray(1, 20), 30);
+    EnviaComandoBematech(QByteArray(1, 20), 0, 30, true);
 }
 
 void TVOZaECFBematech::LinhaRelatorioGerencial(const QByteArray& Linha, int)
@@ -524,19 +485,17 @@ void TVOZaECFBematech::AbreCupomVinculado(const QString& COO, const QString& Cod
     const QByteArray coo = COO.trimmed().toLatin1().rightJustified(6, '0');
     if (coo.size() > 6)
         throw EVOZaECFCMDInvalido(QStringLiteral("Valor excede o tamanho do campo (6 dígitos)."));
-    const QByteArray cmd = QByteArray(1, 66) + PnBematech(CodificarPaginaDeCodigoECF(fpg->Descricao), 16);
-    if (Valor > plat::Decimal(0) && (fs25MFD || VersaoBematech() > 309)) {
+    const QByteArray cmd = QByteArray(1, 66) + P(CodificarPaginaDeCodigoECF(fpg->Descricao), 16);
+    if (Valor > plat::Decimal(0) && (fs25MFD || VersaoNumero() > 309)) {
         const QByteArray comValor = cmd + CentavosBematech(Valor, 14) + coo;
         try {
-            fsAguardaImpressao = true;
-            EnviaComando(comValor, 10);
+            EnviaComandoBematech(comValor, 0, 10, true);
             return;
         } catch (const std::exception&) {
             // A printer that does not take the value and the receipt's number opens it without them.
         }
     }
-    fsAguardaImpressao = true;
-    EnviaComando(cmd, 10);
+    EnviaComandoBematech(cmd, 0, 10, true);
 }
 
 void TVOZaECFBematech::LinhaCupomVinculado(const QByteArray& Linha)
@@ -546,8 +505,7 @@ void TVOZaECFBematech::LinhaCupomVinculado(const QByteArray& Linha)
 
 void TVOZaECFBematech::FechaRelatorio()
 {
-    fsAguardaImpressao = true;
-    EnviaComando(QByteArray(1, 21), 10);
+    EnviaComandoBematech(QByteArray(1, 21), 0, 10, true);
 }
 
 void TVOZaECFBematech::EnviaTextoBematech(char Comando, const QByteArray& Texto, bool Relatorio)
@@ -582,8 +540,7 @@ void TVOZaECFBematech::EnviaTextoBematech(char Comando, const QByteArray& Texto,
         if (naColuna && !bloco.endsWith('\n') && inicio < texto.size() && texto.at(inicio) == '\n')
             ++inicio;
         const int segundos = int(bloco.count('\n')) / 4;
-        fsAguardaImpressao = segundos > 3;
-        EnviaComando(QByteArray(1, Comando) + bloco, segundos);
+        EnviaComandoBematech(QByteArray(1, Comando) + bloco, 0, segundos, segundos > 3);
     }
 }
 
@@ -608,15 +565,10 @@ void TVOZaECFBematech::CortaPapel(bool CorteParcial)
 
 void TVOZaECFBematech::ImpactoAgulhas(int NivelForca)
 {
-    if (fs25MFD || VersaoBematech() < 310)
+    if (fs25MFD || VersaoNumero() < 310)
         throw EVOZaECFErro(
             QStringLiteral("Comando para aumentar o impacto das agulhas não disponível neste modelo de ECF."));
     EnviaComando(QByteArray(1, 124) + char('0' + std::clamp(NivelForca, 1, 3)));
-}
-
-int TVOZaECFBematech::VersaoBematech()
-{
-    return NumeroOuZero(GetNumVersao());
 }
 
 // --- readings ------------------------------------------------------------------------------------------
@@ -625,17 +577,16 @@ void TVOZaECFBematech::LeituraMemoriaFiscal(const QDateTime& DataInicial, const 
                                             bool Simplificada)
 {
     const int dias = int(qAbs(DataInicial.date().daysTo(DataFinal.date())));
-    fsAguardaImpressao = true;
-    EnviaComando(QByteArray(1, 8) + DataBematech(DataInicial) + DataBematech(DataFinal) + (Simplificada ? 'i' : 'I'),
-                 dias + 80);
+    EnviaComandoBematech(QByteArray(1, 8) + DataBematech(DataInicial) + DataBematech(DataFinal) +
+                             (Simplificada ? 'i' : 'I'),
+                         0, dias + 80, true);
 }
 
 void TVOZaECFBematech::LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada)
 {
-    const QByteArray cmd = QByteArray(1, 8) + ZnBematech(ReducaoInicial, 6) + ZnBematech(ReducaoFinal, 6) +
+    const QByteArray cmd = QByteArray(1, 8) + Z(ReducaoInicial, 6) + Z(ReducaoFinal, 6) +
                            (Simplificada ? 'i' : 'I');
-    fsAguardaImpressao = true;
-    EnviaComando(cmd, ReducaoFinal - ReducaoInicial + 80);
+    EnviaComandoBematech(cmd, 0, ReducaoFinal - ReducaoInicial + 80, true);
 }
 
 void TVOZaECFBematech::LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal,
@@ -650,7 +601,7 @@ void TVOZaECFBematech::LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, 
 void TVOZaECFBematech::LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
                                                   bool Simplificada)
 {
-    LeituraSerialBematech(QByteArray(1, 8) + ZnBematech(ReducaoInicial, 6) + ZnBematech(ReducaoFinal, 6) +
+    LeituraSerialBematech(QByteArray(1, 8) + Z(ReducaoInicial, 6) + Z(ReducaoFinal, 6) +
                               (Simplificada ? 'r' : 'R'),
                           (ReducaoFinal - ReducaoInicial) / 2 + 30, Linhas);
 }
@@ -665,15 +616,14 @@ void TVOZaECFBematech::LeituraMFDSerial(const QDateTime& DataInicial, const QDat
 
 void TVOZaECFBematech::LeituraMFDSerial(int COOInicial, int COOFinal, QStringList& Linhas, TVOZaECFTipoDocumentoSet)
 {
-    LeituraSerialBematech(QByteArrayLiteral("\x3E\x45\x43") + ZnBematech(COOInicial, 6) + ZnBematech(COOFinal, 6) +
+    LeituraSerialBematech(QByteArrayLiteral("\x3E\x45\x43") + Z(COOInicial, 6) + Z(COOFinal, 6) +
                               Prop().toLatin1(),
                           2 * (COOFinal - COOInicial) + 30, Linhas);
 }
 
 void TVOZaECFBematech::LeituraSerialBematech(const QByteArray& cmd, int lTimeOut, QStringList& Linhas)
 {
-    fsBytesResp = -1;
-    const QString texto = DecodificarPaginaDeCodigoECF(EnviaComando(cmd, lTimeOut));
+    const QString texto = DecodificarPaginaDeCodigoECF(EnviaComandoBematech(cmd, -1, lTimeOut));
     Linhas = texto.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (!Linhas.isEmpty() && Linhas.last().isEmpty())
         Linhas.removeLast();
@@ -684,7 +634,7 @@ void TVOZaECFBematech::LeituraSerialBematech(const QByteArray& cmd, int lTimeOut
 void TVOZaECFBematech::IdentificaPAF(const QString& NomeVersao, const QString& MD5)
 {
     const QByteArray paf =
-        PnBematech(CodificarPaginaDeCodigoECF(MD5), 42) + PnBematech(CodificarPaginaDeCodigoECF(NomeVersao), 42);
+        P(CodificarPaginaDeCodigoECF(MD5), 42) + P(CodificarPaginaDeCodigoECF(NomeVersao), 42);
     fsPAF = DecodificarPaginaDeCodigoECF(paf);
     EnviaComando(QByteArrayLiteral("\x3E\x40") + paf);
 }
@@ -733,7 +683,7 @@ QByteArray TraduzirTagBlocoBematech(const QByteArray& ATag, const QByteArray& Co
     const auto comAsteriscos = [&]() -> std::optional<QByteArray> {
         if (escECF)
             return conteudo;
-        if (NumeroOuZero(ECF->GetNumVersao()) < 10001)
+        if (Inteiro(ECF->GetNumVersao().toLatin1()) < 10001)
             return std::nullopt;
         QByteArray c = conteudo;
         if (!c.startsWith('*'))
