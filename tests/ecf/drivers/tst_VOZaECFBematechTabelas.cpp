@@ -254,18 +254,65 @@ TEST_F(BematechTabelas, AliquotasComSeusFlagsDeISSUmaTaxaZeroNoMeioOsTotaisEOsCo
     EXPECT_EQ((*ecf->Aliquotas())[3]->Tipo(), QLatin1Char('S'));
 }
 
-TEST_F(BematechTabelas, AliquotasTodasZeradasDeixamAListaVaziaEUmaLeituraQueFalhaNaoFicaPelaMetade)
+TEST_F(BematechTabelas, AliquotasTodasZeradasDeixamAListaVazia)
 {
     ativar(Protocolo::Antigo);
     ecf->CarregaAliquotas();
     EXPECT_EQ(ecf->Aliquotas()->Count(), 0);
+}
 
-    emu->estado().aliquotas[1] = {plat::Decimal(18), false};
-    emu->falharComando(26, FalhaBematech::nak(), 1, 3);
-    EXPECT_EQ(falhaDe([&] { ecf->CarregaAliquotas(); }).classe, QStringLiteral("EVOZaECFSemResposta"));
-    // Nothing half read is kept: the next use reads the table again.
-    ASSERT_EQ(ecf->Aliquotas()->Count(), 1);
-    EXPECT_EQ((*ecf->Aliquotas())[0]->Aliquota, plat::Decimal(18));
+TEST_F(BematechTabelas, UmaTabelaQueNaoSeLeNaoFicaPelaMetade)
+{
+    const struct {
+        const char* nome;
+        QByteArray comando;  // the one the printer refuses
+        std::function<void()> carregar;
+        std::function<int()> contar;  // loads again when the table is absent
+    } casos[] = {
+        {"alíquotas", QByteArray(1, 26), [&] { ecf->CarregaAliquotas(); }, [&] { return ecf->Aliquotas()->Count(); }},
+        {"formas de pagamento", QByteArray("#") + char(49), [&] { ecf->CarregaFormasPagamento(); },
+         [&] { return ecf->FormasPagamento()->Count(); }},
+        {"relatórios gerenciais", QByteArray("#") + char(51), [&] { ecf->CarregaRelatoriosGerenciais(); },
+         [&] { return ecf->RelatoriosGerenciais()->Count(); }},
+        {"comprovantes não fiscais", QByteArray("#") + char(33), [&] { ecf->CarregaComprovantesNaoFiscais(); },
+         [&] { return ecf->ComprovantesNaoFiscais()->Count(); }},
+    };
+    ativar(Protocolo::MFD, [](EmuladorBematech&, EstadoFiscalEmulado& e) {
+        e.aliquotas[1] = {plat::Decimal(18), false};
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(0), false};
+        e.relatorios[2] = {QStringLiteral("Fechamento"), 0};
+        e.naoFiscais[1] = {QStringLiteral("Taxa"), plat::Decimal(0), 0};
+    });
+    for (const auto& c : casos) {
+        // Refused three times: the exchange's own retries are spent.
+        emu->falharComando(c.comando, FalhaBematech::nak(), 1, 3);
+        EXPECT_EQ(falhaDe(c.carregar).classe, QStringLiteral("EVOZaECFSemResposta")) << c.nome;
+        EXPECT_EQ(c.contar(), c.nome == QByteArrayView("comprovantes não fiscais") ? 3 : 1) << c.nome;
+    }
+}
+
+TEST_F(BematechTabelas, CorteDoPapelSoNoRelatorioComDetalheEOAvancoNasOutras)
+{
+    ativar(Protocolo::MFD, [](EmuladorBematech&, EstadoFiscalEmulado& e) { e.estado = estRelatorio; });
+    ecf->CortaPapel(true);
+    ecf->CortaPapel(false);
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + char(20) + "\x1bm\n", pre() + char(20) + "\x1bw\n"}));
+    // A printer without the cut feeds the paper past the cutter.
+    emu->falharComando(20, FalhaBematech::status(0x04, 0, 1));
+    ecf->CortaPapel(false);
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + char(20) + "\x1bw\n", pre() + char(20) + "\n\n\n"}));
+    // Another refusal is the printer's error.
+    emu->falharComando(20, FalhaBematech::status(0, 0x01, 18));
+    EXPECT_EQ(falhaDe([&] { ecf->CortaPapel(false); }).classe, QStringLiteral("EVOZaECFSemResposta"));
+    enviados();
+    emu->estado().estado = estLivre;
+    ecf->CortaPapel(false);
+    EXPECT_EQ(enviados(), QList<QByteArray>());
+
+    ativar(Protocolo::Antigo);
+    ecf->CortaPapel(true);
+    const QByteArray branca = pre() + char(20) + QByteArray(ecf->Colunas(), ' ');
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({branca, branca, branca}));
 }
 
 TEST_F(BematechTabelas, FormasDePagamentoDoRegistrador49ComDetalheEDo32NasAntigas)
@@ -321,10 +368,11 @@ TEST_F(BematechTabelas, ComDetalheAFormaDePagamentoLevaSeuFlagEABuscaNaoPrograma
     ativar(Protocolo::MFD);
     ecf->CarregaFormasPagamento();
     EXPECT_EQ(ecf->AchaFPGDescricao(QStringLiteral("Pix"), true, true, false), nullptr);
-    QString descricao = QStringLiteral("Pix");
+    // A byte the printer would take for a command does not go into its table.
+    QString descricao = QStringLiteral("Pix\x1b@");
     ecf->ProgramaFormaPagamento(descricao, false, QStringLiteral("05"));
-    EXPECT_EQ(s(descricao), "Pix");
-    EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + 'G' + P("Pix", 16) + '2'}));
+    EXPECT_EQ(s(descricao), "Pix@");
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + 'G' + P("Pix@", 16) + '2'}));
     const TVOZaECFFormaPagamento* pix = ecf->AchaFPGIndice(QStringLiteral("01"));
     ASSERT_NE(pix, nullptr);
     EXPECT_FALSE(pix->PermiteVinculado);
