@@ -259,7 +259,7 @@ void TVOZaECFBematech::CarregaRelatoriosGerenciais()
             const QByteArray bytes = registro.mid(2, 17);
             const QString descricao = DescricaoRegistro(*this, bytes);
             // An erased record reads as 255s.
-            if (descricao.isEmpty() || static_cast<unsigned char>(bytes.at(1)) == 255)
+            if (descricao.isEmpty() || (bytes.size() > 1 && static_cast<unsigned char>(bytes.at(1)) == 255))
                 continue;
             TVOZaECFRelatorioGerencial* rg = fpRelatoriosGerenciais->New();
             rg->Indice = QString::fromLatin1(Z2(i));
