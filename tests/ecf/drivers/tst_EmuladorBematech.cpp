@@ -3,11 +3,13 @@
 // length refused with NAK, the scripted faults on the command they name, and the state file after
 // a receipt. The frames are written by hand from the protocol's table: STX, length low and high,
 // the prefixed command, its 16-bit sum low byte first.
+#include "CaminhosTeste.h"
 #include "EmuladorBematech.h"
 #include "PortasCOMIsoladas.h"
 
 #include <Bytes.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -258,6 +260,47 @@ TEST(EmuladorBematech, ImpressoraAntigaNaoCancelaCupomSemItem)
     EXPECT_EQ(emu.estado().cancelamentos, plat::Decimal(3));
     EXPECT_EQ(emu.estado().totais.value(QStringLiteral("01")), plat::Decimal());
     EXPECT_EQ(emu.estado().vendaBruta, plat::Decimal(3));
+}
+
+// The program: the path it prints leads to a printer of the chosen mode, its state goes to the file,
+// and an interruption ends it cleanly.
+TEST(EmuladorBematech, ProgramaServeNoCaminhoQueImprime)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("programa.estado"));
+    const struct {
+        const char* modo;
+        QByteArray pedido, resposta;
+    } casos[] = {
+        {"bematech-mfd", quadro(QByteArray("\x1C\x00", 2)), QByteArray("\x06\x00\x00\x00\x00", 5)},
+        {"bematech", quadro(QByteArray("\x1B\x00", 2)), QByteArray("\x06\x02\x01", 3)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modo);
+        QProcess programa;
+        programa.start(CaminhoDefinido("KESTRUNOVA_EMULADOR_ECF"),
+                       {QStringLiteral("--modo"), QLatin1String(c.modo), QStringLiteral("--estado"), arquivo});
+        ASSERT_TRUE(programa.waitForReadyRead(5000));
+        const QString caminho = QString::fromLocal8Bit(programa.readLine()).trimmed();
+        {
+            Ponta p(caminho);
+            EXPECT_BYTES(p.trocar(c.pedido), c.resposta);
+        }
+        programa.terminate();
+        ASSERT_TRUE(programa.waitForFinished(5000));
+        EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(programa.exitCode(), 0);
+        // the second mode carries on from the first one's receipt, left open
+        ecfteste::EstadoFiscalEmulado e;
+        e.carregar(arquivo);
+        EXPECT_EQ(e.COO, 1);
+        EXPECT_EQ(e.estado, estVenda);
+    }
+    QProcess errado;
+    errado.start(CaminhoDefinido("KESTRUNOVA_EMULADOR_ECF"), {QStringLiteral("--modo"), QStringLiteral("outro")});
+    ASSERT_TRUE(errado.waitForFinished(5000));
+    EXPECT_EQ(errado.exitCode(), 2);
+    EXPECT_TRUE(errado.readAllStandardError().contains("--modo bematech|bematech-mfd"));
 }
 
 }  // namespace
