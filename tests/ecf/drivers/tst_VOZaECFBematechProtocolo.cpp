@@ -71,7 +71,8 @@ public:
 constexpr quint8 comandoTeste = 0xF0;
 
 struct Bancada {
-    explicit Bancada(Protocolo p = Protocolo::MFD) : emu(8, p), dono(emu.porta()), ecf(&dono)
+    explicit Bancada(Protocolo p = Protocolo::MFD, const QString& arquivoEstado = QString())
+        : emu(8, p, arquivoEstado), dono(emu.porta()), ecf(&dono)
     {
         dono.driver = &ecf;
         // A pseudo-terminal has no CTS to raise: the line is taken as ready.
@@ -473,9 +474,14 @@ TEST_F(ProtocoloBematech, BytesEstranhosTerminamNumErroClaro)
         FalhaECF falha;
         int quadros;
     } casos[] = {
-        // bytes where the acknowledgement should be: taken as a bad one, the command sent again
-        {"aleatórios antes", [&] { b.emu.lixoAntes(aleatorios); }, nenhuma, 2},
-        {"lixo antes", [&] { b.emu.lixoAntes("\x15\x13"); }, nenhuma, 2},
+        // bytes where the acknowledgement belongs, and the printer's answer behind them: not sent
+        // again, it has been taken
+        {"aleatórios antes", [&] { b.emu.lixoAntes(aleatorios); },
+         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (ACK = %1 seguido de 27 bytes)")
+                         .arg(quint8(aleatorios.at(0)))),
+         1},
+        {"lixo antes", [&] { b.emu.lixoAntes("\x15\x13"); },
+         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (ACK = 21 seguido de 5 bytes)")), 1},
         // a fixed reply longer than its bytes is nobody's answer
         {"bytes depois", [&] { b.emu.extraApos("AB"); },
          semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (5 bytes, esperados 3)")), 1},
@@ -500,6 +506,48 @@ TEST_F(ProtocoloBematech, BytesEstranhosTerminamNumErroClaro)
         linhaAindaServe(b);
         EXPECT_BYTES(b.ecf.RetornaInfoECF(QStringLiteral("17")), bom);
     }
+}
+
+TEST_F(ProtocoloBematech, UmComandoQueImprimeNuncaVaiDuasVezes)
+{
+    const QString arquivo = tmp.filePath(QStringLiteral("estado.txt"));
+    Bancada b(Protocolo::MFD, arquivo);
+    ativar(b);
+    b.ecf.SetRetentar(false);
+    // a command of the test's that prints one document: COO up by one
+    constexpr quint8 imprime = comandoTeste + 1;
+    b.emu.tratarComando(imprime, [](const QByteArray&, ecfteste::EstadoFiscalEmulado& e) {
+        ++e.COO;
+        return RespostaBematech{};
+    });
+    const struct {
+        const char* caso;
+        std::function<void()> preparar;
+        QString classe;
+        int quadros;
+    } casos[] = {
+        {"tudo certo", [] {}, QString(), 1},
+        // refused before it ran: sent again, printed once
+        {"NAK", [&] { b.emu.falharComando(imprime, FalhaBematech::nak()); }, QString(), 2},
+        {"ACK trocado", [&] { b.emu.falharComando(imprime, FalhaBematech::ackInvalido(0x41)); }, QString(), 2},
+        {"silêncio", [&] { b.emu.falharComando(imprime, FalhaBematech::silencio()); }, QString(), 2},
+        // answered with noise around the answer: printed once, and the driver says it cannot tell
+        {"lixo antes", [&] { b.emu.lixoAntes("\x41\x42"); }, QStringLiteral("EVOZaECFSemResposta"), 1},
+        {"lixo depois", [&] { b.emu.extraApos("\x41\x42"); }, QStringLiteral("EVOZaECFSemResposta"), 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        b.emu.limparQuadros();
+        c.preparar();
+        EXPECT_EQ(falhaDe([&] { b.ecf.EnviaComando(QByteArray(1, char(imprime))); }).classe, c.classe);
+        EXPECT_EQ(b.emu.quadros().size(), c.quadros);
+        ecfteste::EstadoFiscalEmulado gravado;
+        gravado.carregar(arquivo);
+        EXPECT_EQ(gravado.COO, 1);
+        b.emu.estado().COO = 0;
+        b.emu.gravarEstado();
+    }
+    linhaAindaServe(b);
 }
 
 // --- the end of the printing -------------------------------------------------------------------------
