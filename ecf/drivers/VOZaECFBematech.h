@@ -153,6 +153,66 @@ public:
 
     // --- tables, reports, non-fiscal receipts and formatting -----------------------------------------
 
+    // The tables. A list whose reading fails is left unloaded, so the next use reads it again.
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override;
+    // The printer's own codes: "T1" is rate T01, and the non-taxed totalizers are FF, II, NN (ICMS)
+    // and SF, SI, SN (ISSQN).
+    TVOZaECFAliquota* AchaICMSAliquota(QString& AliquotaICMS) override;
+    using TVOZaECFClass::AchaICMSAliquota;
+    void ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString& Posicao) override;
+    void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
+    // An old printer answers the index of a description it already has only to its programming.
+    TVOZaECFFormaPagamento* AchaFPGDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase,
+                                             bool IgnorarAcentos) override;
+    void ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString& Posicao) override;
+    void CarregaRelatoriosGerenciais() override;
+    void LerTotaisRelatoriosGerenciais() override;
+    void ProgramaRelatorioGerencial(QString& Descricao, const QString& Posicao) override;
+    // The printer's totalizers, behind "SA" (cash withdrawal) and "SU" (cash supply).
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo, const QString& Posicao) override;
+
+    // Non-fiscal receipts: with the detail memory's protocol a receipt of its own; an old printer
+    // takes one item, in one command when the receipt is closed.
+    void NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
+                           const QByteArray& Obs, int IndiceBMP) override;
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
+                                  const QByteArray& Observacao, bool ImprimeVinculado) override;
+    void FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaNaoFiscal() override;
+
+    // Reports and linked receipts; their text goes line by line on an impact printer, in blocks of
+    // up to 620 characters on a thermal one.
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void FechaRelatorio() override;
+    void CortaPapel(bool CorteParcial) override;
+    void ImpactoAgulhas(int NivelForca) override;
+
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                          TVOZaECFTipoDocumentoSet Documentos) override;
+    void LeituraMFDSerial(int COOInicial, int COOFinal, QStringList& Linhas,
+                          TVOZaECFTipoDocumentoSet Documentos) override;
+
+    void IdentificaPAF(const QString& NomeVersao, const QString& MD5) override;
+    QByteArray TraduzirTag(const QByteArray& ATag) override;
+    QByteArray TraduzirTagBloco(const QByteArray& ATag, const QByteArray& Conteudo) override;
+
 
 
     // --- end of tables, reports, non-fiscal receipts and formatting ----------------------------------
@@ -198,6 +258,10 @@ protected:
 
     // --- tables, reports, non-fiscal receipts and formatting (own fields) ---
 
+    // The text of a report (command 20) or of a linked receipt (67), as the printer takes it.
+    void EnviaTextoBematech(char Comando, const QByteArray& Texto, bool Relatorio);
+    // A serial reading: the text reply, in lines.
+    void LeituraSerialBematech(const QByteArray& cmd, int lTimeOut, QStringList& Linhas);
 
 
     // --- end of own fields ---
@@ -205,6 +269,14 @@ protected:
 
 // --- unit routines of formatting (tags, bar codes) ---
 
+// The control bytes of a character tag ("<n>", "</e>" …) on a Bematech printer; nothing for a tag
+// it has none for.
+QByteArray TraduzirTagBematech(const QByteArray& ATag);
+// A bar-code block as a Bematech printer draws it, with ECF's bar-code settings; any other block's
+// content unchanged. ECF is the driver that asks: the ESC/ECF driver, which speaks to the printer in
+// a protocol of its own, sends code 39 and Codabar as given; for any other, a printer whose version
+// is below 10001 draws neither of them. The content is data behind its length byte, never commands.
+QByteArray TraduzirTagBlocoBematech(const QByteArray& ATag, const QByteArray& Conteudo, TVOZaECFClass* ECF);
 
 
 // --- end of unit routines ---

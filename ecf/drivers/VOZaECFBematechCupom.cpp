@@ -5,6 +5,7 @@
 // Money goes out in cents and quantities in thousandths, in fixed fields of digits. A value that does
 // not fit its field is refused before anything is sent: cutting it would print another price.
 #include "VOZaECFBematech.h"
+#include "VOZaECFBematechCampos.h"
 
 #include <VOZaECFDadosRZ.h>
 #include <VOZaECFDono.h>
