@@ -6,6 +6,8 @@
 // the last Z's two layouts, with the printer's answers written here in packed BCD as the printer
 // sends them. The second part runs whole receipts on the emulated printer over a pseudo-terminal.
 #include "DonoECFTeste.h"
+#include "EmuladorBematech.h"
+#include "EmuladorBematechCupom.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
 
@@ -17,14 +19,18 @@
 #include <VOZaECFTabelas.h>
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
 
 using ecfteste::DonoECFTeste;
+using ecfteste::EmuladorBematech;
+using ecfteste::EstadoFiscalEmulado;
 using ecfteste::FalhaECF;
 using ecfteste::falhaDe;
 using plat::Decimal;
@@ -527,9 +533,10 @@ TEST(BematechCupom, CancelamentoDeCupomSemItensNaImpressoraAntiga)
         char flags65;
         std::vector<QByteArray> esperado;
     } casos[] = {
-        {"aberto", false, 0x01, 0, {itemDeUmCentavo, "\x0E"}},
-        {"livre", false, 0x00, 0, {"\x0E"}},
-        {"bit 5", false, 0x21, 0, {"\x0E"}},
+        // the old printers close whatever report may be left open, too
+        {"aberto", false, 0x01, 0, {itemDeUmCentavo, "\x0E", "\x15"}},
+        {"livre", false, 0x00, 0, {"\x0E", "\x15"}},
+        {"bit 5", false, 0x21, 0, {"\x0E", "\x15"}},
         {"FS", true, 0x01, 0, {"\x0E"}},
         {"FS bit 6", true, 0x01, 0x40, {"f", "\x0E"}},
     };
@@ -765,6 +772,223 @@ TEST(BematechCupom, DadosDaUltimaReducaoZNasDuasFormas)
         b.ecf.respostas[">7"] = bcd(z);
         EXPECT_EQ(falhaDe([&] { b.ecf.GetDadosUltimaReducaoZ(); }).classe, QStringLiteral("EVOZaECFErro"));
     }
+}
+
+
+// --- on the emulated printer --------------------------------------------------------------------------
+
+const QDate kHoje(2026, 12, 19);
+
+// A printer with two ICMS rates and two payment methods, its clock standing at `agora`, and the
+// driver activated on it.
+struct BancadaEmulada {
+    explicit BancadaEmulada(EmuladorBematech::Protocolo protocolo,
+                            const QDateTime& agora = QDateTime(kHoje, QTime(14, 0)),
+                            const std::function<void(EstadoFiscalEmulado&)>& preparar = {})
+        : arquivo(preparado(dir, agora, preparar)), emu(11, protocolo, arquivo), dono(emu.porta()), ecf(&dono)
+    {
+        ecfteste::InstalarCupomBematech(emu);
+        // The rates' table as the printer answers it: how many, then each in hundredths.
+        emu.tratarComando(26, [](const QByteArray&, EstadoFiscalEmulado& e) {
+            ecfteste::RespostaBematech r;
+            r.dados = QByteArray(1, char(e.aliquotas.size()));
+            for (auto it = e.aliquotas.constBegin(); it != e.aliquotas.constEnd(); ++it)
+                r.dados += EmuladorBematech::bcd(EmuladorBematech::zn(it->valor, 2, 4), 2);
+            return r;
+        }, 33);
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
+        ecf.Ativar();
+    }
+    static QString preparado(const QTemporaryDir& dir, const QDateTime& agora,
+                             const std::function<void(EstadoFiscalEmulado&)>& preparar)
+    {
+        EstadoFiscalEmulado e;
+        e.relogio = agora;
+        e.aliquotas[1] = {d("18.00"), false};
+        e.aliquotas[2] = {d("12.00"), false};
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), Decimal(), false};
+        e.formasPagamento[2] = {QStringLiteral("Cartao"), Decimal(), true};
+        if (preparar)
+            preparar(e);
+        const QString arquivo = dir.filePath(QStringLiteral("bematech.estado"));
+        e.gravar(arquivo);
+        return arquivo;
+    }
+    EstadoFiscalEmulado gravado() const
+    {
+        EstadoFiscalEmulado e;
+        e.carregar(arquivo);
+        return e;
+    }
+    // The commands that came, without the status requests and register reads.
+    QList<QByteArray> comandosDoCupom() const
+    {
+        QList<QByteArray> r;
+        for (const QByteArray& c : emu.comandos())
+            if (c.mid(1, 1) != "\x13" && c.mid(1, 1) != "#")
+                r << c;
+        return r;
+    }
+
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    QString arquivo;
+    EmuladorBematech emu;
+    DonoECFTeste dono;
+    TVOZaECFBematech ecf;
+};
+
+TEST(BematechCupomEmulado, CupomInteiroNaImpressoraComDetalhe)
+{
+    BancadaEmulada b(EmuladorBematech::Protocolo::MFD);
+    ASSERT_TRUE(b.ecf.MFD());
+    ASSERT_TRUE(b.ecf.ProtocoloMFD());
+    b.ecf.SetOperador(QStringLiteral("Ana"));
+    b.ecf.Consumidor()->AtribuiConsumidor(QStringLiteral("12345678909"), QStringLiteral("Maria"), QString());
+    b.emu.limparQuadros();
+
+    b.ecf.AbreCupom();
+    b.ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("01"), d("2"), d("3.50"), d("0"),
+                    QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 1);
+    b.ecf.VendeItem(QStringLiteral("2"), QStringLiteral("PAO"), QStringLiteral("01"), d("1"), d("4.99"), d("0.50"),
+                    QStringLiteral("UN"), QStringLiteral("$"), QStringLiteral("D"), 1);
+    b.ecf.VendeItem(QStringLiteral("3"), QStringLiteral("QUEIJO"), QStringLiteral("02"), d("0.5"), d("9.98"),
+                    d("0"), QStringLiteral("KG"), QStringLiteral("%"), QStringLiteral("D"), 1);
+    EXPECT_EQ(b.ecf.GetSubtotal(), d("16.48"));
+    b.ecf.SubtotalizaCupom(d("-1.00"), QByteArray());
+    b.ecf.EfetuaPagamento(QStringLiteral("01"), d("10.00"), QByteArray(), false, 0);
+    b.ecf.EfetuaPagamento(QStringLiteral("02"), d("5.48"), "Visa", true, 0);
+    EXPECT_EQ(b.ecf.GetTotalPago(), d("15.48"));
+    b.ecf.FechaCupom("Obrigado", 0);
+    EXPECT_EQ(b.ecf.GetEstado(), estLivre);
+    EXPECT_EQ(b.ecf.GetNumCupom(), QStringLiteral("000001"));
+
+    const QList<QByteArray> c = b.comandosDoCupom();
+    ASSERT_GE(c.size(), 8);
+    // the consumer went with the opening (name too, in this protocol), so the closing only adds the
+    // operator's line
+    EXPECT_BYTES(c[0], "\x1C" + QByteArray(1, '\0') + QByteArray("12345678909").leftJustified(29, ' ') +
+                           QByteArray("Maria").leftJustified(30, ' '));
+    EXPECT_BYTES(c[1], "\x1C?01" "000003500" "0002000" "0000000000" "0000000000" "01" "00000000000000000000"
+                       "UN" + nul("1") + nul("CAFE"));
+    const auto fechamento = std::find_if(c.begin(), c.end(), [](const QByteArray& x) { return x.startsWith("\x1C\""); });
+    ASSERT_NE(fechamento, c.end());
+    EXPECT_BYTES(*fechamento, "\x1C\"" "Obrigado\nOperador: Ana\n");
+
+    // what the printer keeps: one receipt, the rates' totals after the subtotal's discount, the gross
+    const EstadoFiscalEmulado e = b.gravado();
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.CCF, 1);
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.totais.value(QStringLiteral("01")), d("10.79"));
+    EXPECT_EQ(e.totais.value(QStringLiteral("02")), d("4.69"));
+    EXPECT_EQ(e.vendaBruta, d("16.98"));
+    EXPECT_EQ(e.formasPagamento.value(2).total, d("5.48"));
+    EXPECT_EQ(b.ecf.GetVendaBruta(), d("16.98"));
+}
+
+TEST(BematechCupomEmulado, CupomSemItensDaImpressoraAntigaCanceladoComItemDeUmCentavo)
+{
+    BancadaEmulada b(EmuladorBematech::Protocolo::Antigo);
+    ASSERT_FALSE(b.ecf.ProtocoloMFD());
+    ASSERT_FALSE(b.ecf.MFD());
+    b.ecf.AbreCupom();
+    b.emu.limparQuadros();
+    b.ecf.CancelaCupom(0);
+
+    const QList<QByteArray> c = b.comandosDoCupom();
+    ASSERT_GE(c.size(), 2);
+    EXPECT_BYTES(c[0], "\x1B\x09" "00000        " "CUPOM SERA CANCELADO         " "NN" "0001" "00000001" "0000");
+    EXPECT_BYTES(c[1], "\x1B\x0E");
+    EXPECT_EQ(b.ecf.GetEstado(), estLivre);
+    const EstadoFiscalEmulado e = b.gravado();
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.cancelamentos, d("0.01"));
+}
+
+// The printer's own clock and day decide: a movement of yesterday asks for its Z only from 03:00,
+// a day already reduced blocks.
+TEST(BematechCupomEmulado, ReducaoZPendenteSoApartirDasTres)
+{
+    const QDate ontem = kHoje.addDays(-1);
+    const struct {
+        const char* caso;
+        QDateTime agora;
+        QDate movimento, ultimaZ;
+        TVOZaECFEstado esperado;
+    } casos[] = {
+        {"movimento de hoje", QDateTime(kHoje, QTime(23, 0)), kHoje, QDate(), estLivre},
+        {"ontem, 02:59", QDateTime(kHoje, QTime(2, 59, 59)), ontem, QDate(), estLivre},
+        {"ontem, 03:00", QDateTime(kHoje, QTime(3, 0)), ontem, QDate(), estRequerZ},
+        {"Z de hoje emitida", QDateTime(kHoje, QTime(10, 0)), QDate(), kHoje, estBloqueada},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        BancadaEmulada b(EmuladorBematech::Protocolo::MFD, c.agora, [&](EstadoFiscalEmulado& e) {
+            e.diaMovimento = c.movimento;
+            e.diaUltimaZ = c.ultimaZ;
+        });
+        EXPECT_EQ(b.ecf.GetEstado(), c.esperado);
+    }
+}
+
+TEST(BematechCupomEmulado, DadosDaUltimaReducaoZNosDoisProtocolos)
+{
+    for (const auto protocolo : {EmuladorBematech::Protocolo::MFD, EmuladorBematech::Protocolo::Antigo}) {
+        const bool mfd = protocolo == EmuladorBematech::Protocolo::MFD;
+        SCOPED_TRACE(mfd ? "MFD" : "antiga");
+        BancadaEmulada b(protocolo, QDateTime(kHoje, QTime(22, 0)),
+                         [](EstadoFiscalEmulado& e) { e.grandeTotal = d("1000.00"); });
+        b.ecf.AbreCupom();
+        b.ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("01"), d("2"), d("3.50"), d("0"),
+                        QString(), QStringLiteral("%"), QStringLiteral("D"), 1);
+        b.ecf.VendeItem(QStringLiteral("2"), QStringLiteral("SUCO"), QStringLiteral("02"), d("1"), d("5.00"), d("0"),
+                        QString(), QStringLiteral("%"), QStringLiteral("D"), 1);
+        b.ecf.SubtotalizaCupom(d("0"), QByteArray());
+        b.ecf.EfetuaPagamento(QStringLiteral("01"), d("12.00"), QByteArray(), false, 0);
+        b.ecf.FechaCupom(QByteArray(), 0);
+        b.ecf.ReducaoZ(QDateTime());
+        EXPECT_EQ(b.ecf.GetEstado(), estBloqueada);
+
+        const QString texto = b.ecf.GetDadosUltimaReducaoZ();
+        const TVOZaECFDadosRZ& z = *b.ecf.DadosReducaoZClass();
+        EXPECT_EQ(z.COO, 2);
+        EXPECT_EQ(z.CRZ, 1);
+        EXPECT_EQ(z.CRO, 1);
+        EXPECT_EQ(z.ValorGrandeTotal, d("1012.00"));
+        ASSERT_EQ(z.TodasAliquotas.Count(), 2);
+        EXPECT_EQ(z.TodasAliquotas[0]->Aliquota, d("18.00"));
+        EXPECT_EQ(z.TodasAliquotas[0]->Total, d("7.00"));
+        EXPECT_EQ(z.TodasAliquotas[1]->Total, d("5.00"));
+        EXPECT_EQ(z.DataDoMovimento().date(), kHoje);
+        EXPECT_TRUE(texto.contains(QStringLiteral("1012,00"))) << texto.toStdString();
+        // after the Z the day starts again: nothing sold since
+        EXPECT_EQ(b.ecf.GetVendaBruta(), d("0"));
+    }
+}
+
+
+// The partial totalizers of an old printer: its command code is the ESC prefix itself, so the frame
+// carries ESC twice (STX, length 4, ESC, ESC, the sum 54).
+TEST(BematechCupomEmulado, TotalizadoresParciaisDaImpressoraAntiga)
+{
+    BancadaEmulada b(EmuladorBematech::Protocolo::Antigo);
+    b.ecf.AbreCupom();
+    b.ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("01"), d("2"), d("3.50"), d("0"),
+                    QString(), QStringLiteral("%"), QStringLiteral("D"), 1);
+    b.ecf.VendeItem(QStringLiteral("2"), QStringLiteral("AGUA"), QStringLiteral("NN"), d("1"), d("2.00"), d("0"),
+                    QString(), QStringLiteral("%"), QStringLiteral("D"), 1);
+    b.ecf.SubtotalizaCupom(d("0"), QByteArray());
+    b.ecf.EfetuaPagamento(QStringLiteral("01"), d("9.00"), QByteArray(), false, 0);
+    b.ecf.FechaCupom(QByteArray(), 0);
+    b.emu.limparQuadros();
+    EXPECT_EQ(b.ecf.GetTotalNaoTributado(), d("2.00"));
+    EXPECT_EQ(b.ecf.TotalizadorParcial(1), d("7.00"));
+    ASSERT_EQ(b.emu.quadros().size(), 1);
+    EXPECT_BYTES(b.emu.quadros()[0], QByteArray("\x02\x04\x00\x1B\x1B\x36\x00", 7));
 }
 
 }  // namespace
