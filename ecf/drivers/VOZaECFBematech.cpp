@@ -528,17 +528,17 @@ bool TVOZaECFBematech::VerificaFimLeitura(QByteArray& Retorno, QDateTime& TempoL
     if (!Retorno.right(6).contains(bematech::ETX))
         return false;
     // The ETX may be a byte of the text itself: the reply has ended only when the line stays quiet
-    // for a second.
+    // for a second. That second is not the printer's silence the deadline counts, so the deadline
+    // starts again either way: a short TimeOut must not turn a whole text into a time-out.
     QByteArray mais;
     try {
         mais = SerialRecvPacket(1000);
     } catch (const std::exception&) {
-        return true;
     }
+    TempoLimite = plat::Agora().addSecs(TimeOut());
     if (mais.isEmpty())
         return true;
     Retorno += mais;
-    TempoLimite = plat::Agora().addSecs(TimeOut());
     return false;
 }
 
