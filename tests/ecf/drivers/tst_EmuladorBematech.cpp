@@ -165,4 +165,99 @@ TEST(EmuladorBematech, FalhasRoteirizadasNoComandoENaOcorrenciaPedidos)
     EXPECT_BYTES(p.trocar(coo), QByteArray("\x06\x00\x00\x00\x00\x00\x00\x00", 8));
 }
 
+// A whole receipt on the detail memory's printer, a Z, and the file every driver test reads.
+TEST(EmuladorBematech, CupomEReducaoZNoArquivoDeEstado)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("bematech.estado"));
+    const QByteArray ok("\x06\x00\x00\x00\x00", 5);
+    {
+        EmuladorBematech emu(8, EmuladorBematech::Protocolo::MFD, arquivo);
+        emu.estado().aliquotas.insert(1, {plat::Decimal(18), false});
+        emu.estado().formasPagamento.insert(1, {QStringLiteral("Dinheiro"), {}, false});
+        emu.estado().formasPagamento.insert(2, {QStringLiteral("Cartao"), {}, true});
+        emu.estado().relogio = QDateTime(QDate(2026, 12, 19), QTime(10, 0));
+        Ponta p(emu.caminho());
+        // form B: rate, price (9), quantity (7), discount and addition (10), department, 20 zeros, unit
+        auto formaB = [](const char* preco, const char* desconto, const QByteArray& codigoDescricao) {
+            return QByteArray("\x1C?01") + preco + "0001000" + desconto + "0000000000" + "01" + QByteArray(20, '0') +
+                   "UN" + codigoDescricao;
+        };
+        auto z14 = [](const char* centavos) { return QByteArray(centavos).rightJustified(14, '0'); };
+        const struct {
+            const char* passo;
+            QByteArray comando;
+            QByteArray resposta;
+        } passos[] = {
+            {"abre", QByteArray("\x1C\x00", 2), ok},
+            {"3,00", formaB("000003000", "0000000000", QByteArray("123\0CAFE\0", 9)), ok},
+            {"10,00 - 1,00", formaB("000010000", "0000000100", QByteArray("9\0BOLO\0", 7)), ok},
+            {"sem o subtotal, nenhum pagamento", "\x1CH01" + z14("500"), QByteArray("\x06\x00\x01\x17\x00", 5)},
+            {"subtotal - 1,00", "\x1C d" + z14("100"), ok},
+            {"item depois do subtotal", formaB("000001000", "0000000000", QByteArray("9\0X\0", 4)),
+             QByteArray("\x06\x00\x01\xA9\x00", 5)},
+            {"forma não programada", "\x1CH03" + z14("500"), QByteArray("\x06\x00\x01\x14\x00", 5)},
+            {"5,00", "\x1CH01" + z14("500"), ok},
+            {"fecha sem cobrir o total", "\x1C\"Obrigado\n", QByteArray("\x06\x00\x01\x25\x00", 5)},
+            {"7,00", "\x1CH02" + z14("700") + "Cartao", ok},
+            {"fecha", "\x1C\"Obrigado\n", ok},
+            {"Z", QByteArray("\x1C\x05", 2), ok},
+        };
+        for (const auto& passo : passos) {
+            SCOPED_TRACE(passo.passo);
+            EXPECT_BYTES(p.trocar(quadro(passo.comando)), passo.resposta);
+        }
+        // the last Z in 1242 digits: CRZ, COO, the grand total and rate 01's total
+        const QByteArray z = p.trocar(quadro("\x1CX"));
+        ASSERT_EQ(z.size(), 1 + 621 + 4);
+        const QByteArray d = EmuladorBematech::digitosBCD(z.mid(1, 621));
+        EXPECT_EQ(d.mid(6, 4), "0001");
+        EXPECT_EQ(d.mid(10, 6), "000002");
+        EXPECT_EQ(d.mid(300, 18), QByteArray("1300").rightJustified(18, '0'));
+        EXPECT_EQ(d.mid(318, 14), QByteArray("1100").rightJustified(14, '0'));
+        EXPECT_EQ(d.mid(626, 14), QByteArray("200").rightJustified(14, '0'));
+        EXPECT_EQ(d.mid(1236, 6), "191226");
+    }
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.COO, 2);
+    EXPECT_EQ(e.CCF, 1);
+    EXPECT_EQ(e.CRZ, 1);
+    EXPECT_EQ(e.grandeTotal, plat::Decimal(13));
+    EXPECT_TRUE(e.totais.isEmpty());
+    EXPECT_EQ(e.formasPagamento.value(1).total, plat::Decimal(5));
+    EXPECT_EQ(e.formasPagamento.value(2).total, plat::Decimal(7));
+    EXPECT_EQ(e.formasPagamento.value(2).descricao, "Cartao");
+    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.Troco")), "1.00");
+    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.Total.01")), "11.00");
+    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.VendaBruta")), "13.00");
+    EXPECT_EQ(e.diaUltimaZ, QDate(2026, 12, 19));
+    // the same day takes no more documents
+    EmuladorBematech emu(8, EmuladorBematech::Protocolo::MFD, arquivo);
+    Ponta p(emu.caminho());
+    EXPECT_BYTES(p.trocar(quadro(QByteArray("\x1C\x00", 2))), QByteArray("\x06\x00\x01\x3F\x00", 5));
+}
+
+// An old printer: form C, and no open receipt cancelled before it holds an item.
+TEST(EmuladorBematech, ImpressoraAntigaNaoCancelaCupomSemItem)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorBematech emu(8, EmuladorBematech::Protocolo::Antigo);
+    emu.estado().aliquotas.insert(1, {plat::Decimal(18), false});
+    Ponta p(emu.caminho());
+    const QByteArray ok("\x06\x00\x00", 3);
+    EXPECT_BYTES(p.trocar(quadro(QByteArray("\x1B\x00", 2))), ok);
+    EXPECT_BYTES(p.trocar(quadro("\x1B\x0E")), QByteArray("\x06\x00\x04", 3));
+    EXPECT_BYTES(p.trocar(quadro("\x1B\x09" "7891234567890" + QByteArray("ARROZ").leftJustified(29, ' ') +
+                                 "01" "0002" "00000150" "0000")),
+                 ok);
+    EXPECT_BYTES(p.trocar(quadro("\x1B\x0E")), ok);
+    EXPECT_EQ(emu.estado().estado, estLivre);
+    EXPECT_EQ(emu.estado().cancelamentos, plat::Decimal(3));
+    EXPECT_EQ(emu.estado().totais.value(QStringLiteral("01")), plat::Decimal());
+    EXPECT_EQ(emu.estado().vendaBruta, plat::Decimal(3));
+}
+
 }  // namespace

@@ -43,6 +43,8 @@ struct RespostaBematech {
     QByteArray dados;
     quint8 st1 = 0, st2 = 0;
     quint16 st3 = 0;
+    // A text reply (status, text, ETX) whatever the command's table says.
+    bool texto = false;
     // Refused: any bit but paper low (ST1 bit 6).
     bool recusada() const { return (st1 & ~0x40) != 0 || st2 != 0; }
 };
@@ -140,6 +142,17 @@ public:
         plat::Decimal total() const;
     };
     Cupom& cupom() { return m_cupom; }
+    // One more document: COO, then CCF (a receipt) or GNF; the first document opens the day.
+    void novoDocumento(EstadoFiscalEmulado& e, bool fiscal);
+    // A refusal when the day takes no document: a Z pending since an earlier day (from 03:00 of
+    // the next one) or the day already closed by its Z.
+    std::optional<RespostaBematech> diaFechado(const EstadoFiscalEmulado& e) const;
+    // Sells an item into the open receipt (refused when no receipt takes one).
+    RespostaBematech vender(EstadoFiscalEmulado& e, const QByteArray& aliquota, const plat::Decimal& qtd,
+                            const plat::Decimal& preco, const QByteArray& desconto, const QByteArray& acrescimo,
+                            bool truncar);
+    // The state at the last Z reduction (its counters and the day's totals before they were cleared).
+    EstadoFiscalEmulado ultimaZ() const;
     // The last receipt closed, while it may still be cancelled.
     Cupom& ultimoCupom() { return m_ultimo; }
     bool ultimoCancelavel() const { return m_ultimoCancelavel; }
@@ -191,6 +204,11 @@ private:
     void instalarProtocolo();
     void instalarCupom();
     void instalarTabelas();
+    void reduzir(EstadoFiscalEmulado& e);
+    void cancelar(EstadoFiscalEmulado& e, Cupom& c);
+    void ajustarSubtotal(EstadoFiscalEmulado& e, const plat::Decimal& ajuste);
+    void lancarItem(EstadoFiscalEmulado& e, Item& item, const plat::Decimal& sinal);
+    bool arredonda() const;
 
     Protocolo m_protocolo;
     bool m_comST3 = false;
