@@ -616,27 +616,45 @@ TEST_F(ProtocoloBematech, MaisDeDezPedidosFalhosNumTextoDesistem)
 
 TEST_F(ProtocoloBematech, AtivacaoDetectaOProtocolo)
 {
-    {
-        Bancada b;
+    const struct {
+        Protocolo protocolo;
+        const char* numSerie;
+        const char* subModelo;
+        bool comFS, mfd, termica;
+        int colunas;
+        const char* versao;
+    } casos[] = {
+        {Protocolo::MFD, "BE0910101000112233", "MP-4000 TH FI", true, true, true, 48, "010100"},
+        {Protocolo::MFD, "BE0910101000112233", "MP-2100 FI", true, false, false, 48, "010100"},
+        // the serial numbers of the 40-column printers
+        {Protocolo::MFD, "5708110000001234", "MP-4000 TH FI", true, true, true, 40, "010100"},
+        {Protocolo::Antigo, "5708110000001234", "", false, false, false, 40, "0310"},
+        {Protocolo::Antigo, "BE0910101000112233", "", false, false, false, 48, "0310"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.numSerie << " " << c.subModelo);
+        Bancada b(c.protocolo);
+        b.emu.identidade.numSerie = c.numSerie;
+        b.emu.identidade.subModelo = c.subModelo;
+        b.emu.identidade.usuario = 7;
         EXPECT_EQ(b.ecf.Prop(), QStringLiteral("1"));
         b.ecf.Ativar();
         EXPECT_TRUE(b.ecf.Ativo());
-        EXPECT_TRUE(b.ecf.ProtocoloMFD());
-        ASSERT_FALSE(b.emu.quadros().isEmpty());
-        EXPECT_BYTES(b.emu.quadros().at(0), statusFS);
-    }
-    {
-        // an old printer refuses the FS frame: three tries nobody is asked about, then ESC
-        Bancada b(Protocolo::Antigo);
-        b.ecf.Ativar();
-        EXPECT_TRUE(b.ecf.Ativo());
-        EXPECT_FALSE(b.ecf.ProtocoloMFD());
-        const QList<QByteArray> quadros = b.emu.quadros();
-        ASSERT_GE(quadros.size(), 4);
-        EXPECT_EQ(quadros.mid(0, 4), (QList<QByteArray>{statusFS, statusFS, statusFS, statusESC}));
+        EXPECT_EQ(b.ecf.ProtocoloMFD(), c.comFS);
+        EXPECT_EQ(b.ecf.MFD(), c.mfd);
+        EXPECT_EQ(b.ecf.Termica(), c.termica);
+        EXPECT_EQ(b.ecf.Colunas(), c.colunas);
+        EXPECT_EQ(b.ecf.GetNumVersao(), QString::fromLatin1(c.versao));
+        EXPECT_EQ(b.ecf.Prop(), QStringLiteral("7"));
         EXPECT_TRUE(b.ecf.Retentar());
-        EXPECT_TRUE(resp.mensagens().isEmpty());
+        // the old printer refuses the FS frame: three tries nobody is asked about, then ESC
+        const QList<QByteArray> quadros = b.emu.quadros();
+        const QList<QByteArray> primeiros =
+            c.protocolo == Protocolo::MFD ? QList<QByteArray>{statusFS}
+                                          : QList<QByteArray>{statusFS, statusFS, statusFS, statusESC};
+        EXPECT_EQ(quadros.mid(0, primeiros.size()), primeiros);
     }
+    EXPECT_TRUE(resp.mensagens().isEmpty());
 }
 
 TEST_F(ProtocoloBematech, AtivacaoSemACKValidoDesativa)
