@@ -594,7 +594,7 @@ void TVOZaECFBematech::VendeItem(const QString& Codigo, const QString& Descricao
         long long ajuste = 0;
         if (!percentual)
             ajuste = R(ValorDescontoAcrescimo * Decimal(100));
-        else {
+        else if (!ValorDescontoAcrescimo.ehZero()) {
             const Decimal total = (ValorUnitario * Qtd).arredondado(2);
             ajuste = GetArredonda() ? R(ValorDescontoAcrescimo * total)
                                     : (ValorDescontoAcrescimo * total).arredondado(0, Decimal::Arredondamento::Truncar)
