@@ -7,7 +7,6 @@
 // sends them. The second part runs whole receipts on the emulated printer over a pseudo-terminal.
 #include "DonoECFTeste.h"
 #include "EmuladorBematech.h"
-#include "EmuladorBematechCupom.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
 
@@ -787,15 +786,6 @@ struct BancadaEmulada {
                             const std::function<void(EstadoFiscalEmulado&)>& preparar = {})
         : arquivo(preparado(dir, agora, preparar)), emu(11, protocolo, arquivo), dono(emu.porta()), ecf(&dono)
     {
-        ecfteste::InstalarCupomBematech(emu);
-        // The rates' table as the printer answers it: how many, then each in hundredths.
-        emu.tratarComando(26, [](const QByteArray&, EstadoFiscalEmulado& e) {
-            ecfteste::RespostaBematech r;
-            r.dados = QByteArray(1, char(e.aliquotas.size()));
-            for (auto it = e.aliquotas.constBegin(); it != e.aliquotas.constEnd(); ++it)
-                r.dados += EmuladorBematech::bcd(EmuladorBematech::zn(it->valor, 2, 4), 2);
-            return r;
-        }, 33);
         dono.driver = &ecf;
         dono.device()->LinhasModemAtivas = true;
         ecf.SetTimeOut(2);
