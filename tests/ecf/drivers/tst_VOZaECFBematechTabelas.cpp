@@ -3,7 +3,6 @@
 // printer through a pseudo-terminal, the expected commands written by hand.
 #include <DonoECFTeste.h>
 #include <EmuladorBematech.h>
-#include <EmuladorBematechTabelas.h>
 #include <FalhaECF.h>
 #include <PortasCOMIsoladas.h>
 #include <VOZaDevice.h>
@@ -173,7 +172,6 @@ protected:
         dono.reset();
         emu.reset();
         emu = std::make_unique<EmuladorBematech>(8, protocolo);
-        ecfteste::InstalarTabelasBematech(*emu);
         if (preparar)
             preparar(*emu, emu->estado());
         dono = std::make_unique<DonoECFTeste>(emu->porta());
@@ -428,8 +426,8 @@ TEST_F(BematechTabelas, ComprovantesNaoFiscaisComSangriaESuprimentoNaFrente)
         e.naoFiscais[3] = {QStringLiteral("Gorjeta"), plat::Decimal::deTexto(u"1.5"), 1};
         e.outros[QStringLiteral("Bematech.ContadorSangria")] = QStringLiteral("2");
         e.outros[QStringLiteral("Bematech.ContadorSuprimento")] = QStringLiteral("1");
-        e.outros[QStringLiteral("Bematech.TotalSangria")] = QStringLiteral("50.00");
-        e.outros[QStringLiteral("Bematech.TotalSuprimento")] = QStringLiteral("20.00");
+        e.outros[QStringLiteral("Bematech.Sangria")] = QStringLiteral("50.00");
+        e.outros[QStringLiteral("Bematech.Suprimento")] = QStringLiteral("20.00");
     };
     const struct {
         Protocolo protocolo;
@@ -460,6 +458,7 @@ TEST_F(BematechTabelas, NaImpressoraAntigaONaoFiscalGuardaUmItemEVaiNumComandoAo
 {
     ativar(Protocolo::Antigo, [](EmuladorBematech&, EstadoFiscalEmulado& e) {
         e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(0), false};
+        e.naoFiscais[1] = {QStringLiteral("Taxa"), plat::Decimal(0), 0};
     });
     const QString umItem = QStringLiteral("Essa versão de ECF apenas permite o registro de 1 Item não Fiscal");
 
@@ -499,41 +498,57 @@ TEST_F(BematechTabelas, NaImpressoraAntigaONaoFiscalGuardaUmItemEVaiNumComandoAo
 
 TEST_F(BematechTabelas, ComDetalheONaoFiscalEUmDocumentoComSeusCampos)
 {
-    ativar(Protocolo::MFD);
+    ativar(Protocolo::MFD, [](EmuladorBematech&, EstadoFiscalEmulado& e) {
+        e.naoFiscais[3] = {QStringLiteral("Taxa"), plat::Decimal(0), 0};
+    });
     const QByteArray doc = "123.456.789-09";
+    const QByteArray abre = pre() + 'M', cancela = pre() + 'Q';
     const struct {
         const char* nome;
         std::function<void()> acao;
-        QByteArray comando;  // empty: refused, nothing sent
+        QList<QByteArray> comandos;  // none: refused, nothing sent
     } casos[] = {
-        {"consumidor inteiro", [&] { ecf->AbreNaoFiscal(QString::fromLatin1(doc) + "  ", QStringLiteral("Maria"), QStringLiteral("Rua A, 1")); },
-         pre() + 'M' + P(doc, 29) + P("Maria", 30) + P("Rua A, 1", 80)},
-        {"endereço sem nome não vai", [&] { ecf->AbreNaoFiscal(QString::fromLatin1(doc), QString(), QStringLiteral("Rua A")); },
-         pre() + 'M' + P(doc, 29)},
-        {"sem documento", [&] { ecf->AbreNaoFiscal(QString(), QStringLiteral("Maria"), QString()); }, pre() + 'M'},
+        {"consumidor inteiro",
+         [&] {
+             ecf->AbreNaoFiscal(QString::fromLatin1(doc) + "  ", QStringLiteral("Maria"), QStringLiteral("Rua A, 1"));
+             ecf->CancelaNaoFiscal();
+         },
+         {abre + P(doc, 29) + P("Maria", 30) + P("Rua A, 1", 80), cancela}},
+        {"endereço sem nome não vai",
+         [&] {
+             ecf->AbreNaoFiscal(QString::fromLatin1(doc), QString(), QStringLiteral("Rua A"));
+             ecf->CancelaNaoFiscal();
+         },
+         {abre + P(doc, 29), cancela}},
+        {"sem documento nada vai", [&] { ecf->AbreNaoFiscal(QString(), QStringLiteral("Maria"), QString()); }, {abre}},
         {"sangria", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("SA"), plat::Decimal(5), "obs"); },
-         pre() + 'N' + "29" + "00000000000500"},
+         {pre() + 'N' + "29" + "00000000000500"}},
         {"suprimento", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("SU"), plat::Decimal::deTexto(u"0.015"), QByteArray()); },
-         pre() + 'N' + "30" + "00000000000002"},
+         {pre() + 'N' + "30" + "00000000000002"}},
         {"totalizador", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("03"), plat::Decimal::deTexto(u"1.5"), QByteArray()); },
-         pre() + 'N' + "03" + "00000000000150"},
-        {"desconto", [&] { ecf->SubtotalizaNaoFiscal(plat::Decimal(-1), QByteArray()); }, pre() + 'O' + 'd' + "00000000000100"},
-        {"acréscimo", [&] { ecf->SubtotalizaNaoFiscal(plat::Decimal::deTexto(u"0.5"), QByteArray()); }, pre() + 'O' + 'a' + "00000000000050"},
-        {"cancelamento", [&] { ecf->CancelaNaoFiscal(); }, pre() + 'Q'},
-        {"valor grande demais", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("01"), plat::Decimal(1000000000000LL), QByteArray()); },
-         QByteArray()},
+         {pre() + 'N' + "03" + "00000000000150"}},
+        {"valor grande demais", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("03"), plat::Decimal(1000000000000LL), QByteArray()); },
+         {}},
+        {"desconto", [&] { ecf->SubtotalizaNaoFiscal(plat::Decimal(-1), QByteArray()); }, {pre() + 'O' + 'd' + "00000000000100"}},
+        {"acréscimo",
+         [&] {
+             ecf->CancelaNaoFiscal();
+             ecf->AbreNaoFiscal(QString(), QString(), QString());
+             ecf->RegistraItemNaoFiscal(QStringLiteral("03"), plat::Decimal(2), QByteArray());
+             ecf->SubtotalizaNaoFiscal(plat::Decimal::deTexto(u"0.5"), QByteArray());
+         },
+         {cancela, abre, pre() + 'N' + "03" + "00000000000200", pre() + 'O' + 'a' + "00000000000050"}},
     };
     for (const auto& c : casos) {
         const FalhaECF falha = falhaDe(c.acao);
-        if (c.comando.isEmpty()) {
+        if (c.comandos.isEmpty()) {
             EXPECT_EQ(falha, (FalhaECF{QStringLiteral("EVOZaECFCMDInvalido"),
                                        QStringLiteral("Valor excede o tamanho do campo (14 dígitos).")}))
                 << c.nome;
-            EXPECT_EQ(enviados(), QList<QByteArray>()) << c.nome;
         } else {
             EXPECT_EQ(falha, FalhaECF{}) << c.nome;
-            EXPECT_EQ(Legiveis(enviados()), Legiveis({c.comando})) << c.nome;
         }
+        EXPECT_EQ(Legiveis(enviados()), Legiveis(c.comandos)) << c.nome;
     }
 }
 
@@ -550,18 +565,25 @@ TEST_F(BematechTabelas, TextoDoRelatorioEmBlocosDe620NaTermicaELinhaALinhaNaDeIm
 {
     const QByteArray quebrada = "uma linha longa demais para as colunas da\nimpressora termica\n";
     for (const bool termica : {true, false}) {
-        ativar(Protocolo::MFD, [&](EmuladorBematech& e, EstadoFiscalEmulado&) {
+        ativar(Protocolo::MFD, [&](EmuladorBematech& e, EstadoFiscalEmulado& estado) {
             e.identidade.subModelo = termica ? "MP-4000 TH FI" : "MP-2100 FI";
+            estado.formasPagamento[2] = {QStringLiteral("Cartao"), plat::Decimal(0), true};
         });
         ASSERT_EQ(ecf->Termica(), termica);
         ASSERT_EQ(ecf->Colunas(), 48);
         const QByteArray esperado = quebrada + TextoLongo().mid(TextoLongo().indexOf('\n') + 1);
         for (const char comando : {char(20), 'C'}) {
             if (comando == 20)
+                ecf->AbreRelatorioGerencial(0);
+            else
+                ecf->AbreCupomVinculado(QString(), QStringLiteral("02"), QString(), plat::Decimal(0));
+            enviados();
+            if (comando == 20)
                 ecf->LinhaRelatorioGerencial(TextoLongo(), 0);
             else
                 ecf->LinhaCupomVinculado(TextoLongo());
             const QList<QByteArray> cmds = enviados();
+            ecf->FechaRelatorio();
             QByteArray juntos;
             for (const QByteArray& c : cmds) {
                 ASSERT_EQ(c.left(2), pre() + comando);
@@ -646,7 +668,7 @@ TEST_F(BematechTabelas, LeiturasImpactoDasAgulhasEIdentificacaoDoPAF)
     EXPECT_EQ(s(ecf->GetPAF()), (P("0123abcd", 42) + P("Kestrunova 1.0", 42)).toStdString());
     QStringList linhas{QStringLiteral("velha")};
     ecf->LeituraMFDSerial(10, 12, linhas, {docTodos});
-    EXPECT_EQ(linhas, QStringList({"COO 000010 a 000012", "FIM"}));
+    EXPECT_EQ(linhas, QStringList({"ESPELHO MFD COO 000010 A 000012"}));
     EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + ">@" + P("0123abcd", 42) + P("Kestrunova 1.0", 42),
                                               pre() + ">EC" + "000010000012" + "1"}));
     EXPECT_EQ(falhaDe([&] { ecf->LeituraMemoriaFiscal(1, 1000000, true); }).mensagem,
