@@ -6,6 +6,8 @@
 #include <FalhaECF.h>
 #include <PortasCOMIsoladas.h>
 #include <VOZaDevice.h>
+#include <VOZaECF.h>
+#include <VOZaECFDrivers.h>
 #include <VOZaECFBematech.h>
 #include <VOZaECFEscECF.h>
 #include <VOZaECFTabelas.h>
@@ -132,6 +134,20 @@ TEST(BematechTags, CodigosDeBarrasComAsDefinicoesDoDono)
             EXPECT_EQ(Legivel(driver->TraduzirTagBloco(c.tag, c.conteudo)), Legivel(c.esperado)) << c.nome;
         }
     }
+}
+
+TEST(BematechTags, OComponenteTraduzOTextoPeloDriver)
+{
+    RegistrarDriversECF();
+    TVOZaECF ecf;
+    ecf.SetModelo(ecfBematech);
+    // A tag inside a bar code is translated first, and its bytes then stand behind the code's length
+    // as data. The component shows the code under the bars unless told otherwise.
+    EXPECT_EQ(Legivel(ecf.DecodificarTagsFormatacao(QStringLiteral("<n>Total</n> <ean13><e>789</ean13>"), false)),
+              Legivel(H("1b45") + "Total" + H("1b46") + " " +
+                      Barras("1d7702 1d6832 1d6b840000 1d4802", 'C', "00000000" + H("0e") + "789")));
+    // What the driver has no bytes for is the component's.
+    EXPECT_EQ(ecf.DecodificarTagsFormatacao(QStringLiteral("<ad>12</ad>"), false), QByteArray(46, ' ') + "12");
 }
 
 // --- on the emulated printer ----------------------------------------------------------------------
