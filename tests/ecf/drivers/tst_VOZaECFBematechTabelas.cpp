@@ -158,11 +158,11 @@ QByteArray P(const QByteArray& t, int n)
     return t.leftJustified(n, ' ', true);
 }
 
-QStringList Legiveis(const QList<QByteArray>& cmds)
+std::vector<std::string> Legiveis(const QList<QByteArray>& cmds)
 {
-    QStringList r;
+    std::vector<std::string> r;
     for (const QByteArray& c : cmds)
-        r << QString::fromLatin1(c.toHex(' '));
+        r.push_back(Legivel(c));
     return r;
 }
 
@@ -321,7 +321,7 @@ TEST_F(BematechTabelas, CorteDoPapelSoNoRelatorioComDetalheEOAvancoNasOutras)
     enviados();
     emu->estado().estado = estLivre;
     ecf->CortaPapel(false);
-    EXPECT_EQ(enviados(), QList<QByteArray>());
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({}));
 
     ativar(Protocolo::Antigo);
     ecf->CortaPapel(true);
@@ -484,7 +484,7 @@ TEST_F(BematechTabelas, NaImpressoraAntigaONaoFiscalGuardaUmItemEVaiNumComandoAo
               (FalhaECF{QStringLiteral("EVOZaECFErro"), umItem}));
     ecf->SubtotalizaNaoFiscal(plat::Decimal(-3), QByteArray());
     ecf->EfetuaPagamentoNaoFiscal(QStringLiteral("01"), plat::Decimal(7), QByteArray(), false);
-    EXPECT_EQ(enviados(), QList<QByteArray>());
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({}));
     ecf->FechaNaoFiscal(QByteArray(), 0);
     EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + char(25) + "01" + "00000000000700" + P("Dinheiro", 16)}));
 
@@ -502,14 +502,14 @@ TEST_F(BematechTabelas, NaImpressoraAntigaONaoFiscalGuardaUmItemEVaiNumComandoAo
     ecf->RegistraItemNaoFiscal(QStringLiteral("01"), plat::Decimal(4), QByteArray());
     ecf->FechaNaoFiscal(QByteArray(), 0);
     ecf->CancelaNaoFiscal();
-    EXPECT_EQ(enviados(), QList<QByteArray>());
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({}));
 
     ecf->AbreNaoFiscal(QString(), QString(), QString());
     ecf->RegistraItemNaoFiscal(QStringLiteral("01"), plat::Decimal(4), QByteArray());
     ecf->EfetuaPagamentoNaoFiscal(QStringLiteral("09"), plat::Decimal(4), QByteArray(), false);
     EXPECT_EQ(falhaDe([&] { ecf->FechaNaoFiscal(QByteArray(), 0); }),
               (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("Forma de pagamento: 09 não encontrada")}));
-    EXPECT_EQ(enviados(), QList<QByteArray>());
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({}));
 }
 
 TEST_F(BematechTabelas, ComDetalheONaoFiscalEUmDocumentoComSeusCampos)
@@ -566,6 +566,28 @@ TEST_F(BematechTabelas, ComDetalheONaoFiscalEUmDocumentoComSeusCampos)
         }
         EXPECT_EQ(Legiveis(enviados()), Legiveis(c.comandos)) << c.nome;
     }
+}
+
+TEST_F(BematechTabelas, SangriaComDetalheEOsTotaisLidosDeNovoDepoisDela)
+{
+    ativar(Protocolo::MFD, [](EmuladorBematech&, EstadoFiscalEmulado& e) {
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(0), false};
+    });
+    ecf->LerTotaisComprovanteNaoFiscal();
+    EXPECT_EQ((*ecf->ComprovantesNaoFiscais())[0]->Total, plat::Decimal(0));
+    enviados();
+    ecf->Sangria(plat::Decimal(50), QByteArray(), QStringLiteral("sangria"), QStringLiteral("dinheiro"), 0);
+    const QList<QByteArray> cmds = enviados();
+    ASSERT_GE(cmds.size(), 3);
+    EXPECT_EQ(Legiveis(cmds.mid(0, 3)), Legiveis({pre() + 'M', pre() + 'N' + "29" + "00000000005000",
+                                                  pre() + 'O' + 'a' + "00000000000000"}));
+    EXPECT_EQ(emu->estado().estado, estLivre);
+    // The totals the withdrawal changed are read again, not taken from before it.
+    ecf->LerTotaisComprovanteNaoFiscal();
+    const TVOZaECFComprovanteNaoFiscal* sa = (*ecf->ComprovantesNaoFiscais())[0];
+    EXPECT_EQ(s(sa->Indice), "SA");
+    EXPECT_EQ(sa->Total, plat::Decimal(50));
+    EXPECT_EQ(sa->Contador, 1);
 }
 
 // Thirty lines of 43 characters and one to wrap: 1380 characters.
@@ -689,7 +711,7 @@ TEST_F(BematechTabelas, LeiturasImpactoDasAgulhasEIdentificacaoDoPAF)
                                               pre() + ">EC" + "000010000012" + "1"}));
     EXPECT_EQ(falhaDe([&] { ecf->LeituraMemoriaFiscal(1, 1000000, true); }).mensagem,
               QStringLiteral("Valor excede o tamanho do campo (6 dígitos)."));
-    EXPECT_EQ(enviados(), QList<QByteArray>());
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({}));
 }
 
 }  // namespace
