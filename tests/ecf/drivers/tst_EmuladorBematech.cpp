@@ -201,7 +201,7 @@ TEST(EmuladorBematech, CupomEReducaoZNoArquivoDeEstado)
              QByteArray("\x06\x00\x01\xA9\x00", 5)},
             {"forma não programada", "\x1CH03" + z14("500"), QByteArray("\x06\x00\x01\x14\x00", 5)},
             {"5,00", "\x1CH01" + z14("500"), ok},
-            {"fecha sem cobrir o total", "\x1C\"Obrigado\n", QByteArray("\x06\x00\x01\x25\x00", 5)},
+            {"fecha sem cobrir o total", "\x1C\"Obrigado\n", QByteArray("\x06\x00\x01\x26\x00", 5)},
             {"7,00", "\x1CH02" + z14("700") + "Cartao", ok},
             {"fecha", "\x1C\"Obrigado\n", ok},
             {"Z", QByteArray("\x1C\x05", 2), ok},

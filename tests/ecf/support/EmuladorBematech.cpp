@@ -533,6 +533,18 @@ D fatia(const D& valor, const D& parte, const D& total)
 
 const char* const Prefixo = "Bematech.UltimaZ.";
 
+// The day total a sale's rate code goes to: "01" … "16" as they are; the printer's substitution,
+// exempt and not-taxed codes (FF, II, NN, and SF, SI, SN under ISSQN) by the totalizer's name
+// the fiscal state uses for every printer ("F1", "I1", "N1", "FS1", "IS1", "NS1").
+QString chaveTotal(const QByteArray& codigo)
+{
+    static const QMap<QByteArray, QString> nomes{
+        {"FF", QStringLiteral("F1")},  {"II", QStringLiteral("I1")},  {"NN", QStringLiteral("N1")},
+        {"SF", QStringLiteral("FS1")}, {"SI", QStringLiteral("IS1")}, {"SN", QStringLiteral("NS1")},
+    };
+    return nomes.value(codigo, QString::fromLatin1(codigo));
+}
+
 // A payment is taken once the receipt is subtotalled, fiscal or not.
 bool emPagamento(const EstadoFiscalEmulado& e, const EmuladorBematech::Cupom& c)
 {
@@ -589,7 +601,7 @@ std::optional<RespostaBematech> EmuladorBematech::diaFechado(const EstadoFiscalE
 void EmuladorBematech::lancarItem(EstadoFiscalEmulado& e, Item& item, const D& sinal)
 {
     const D v = item.liquido() * sinal;
-    e.totais[QString::fromLatin1(item.aliquota)] += v;
+    e.totais[chaveTotal(item.aliquota)] += v;
     m_cupom.porAliquota[item.aliquota] += v;
 }
 
@@ -601,10 +613,11 @@ RespostaBematech EmuladorBematech::vender(EstadoFiscalEmulado& e, const QByteArr
         return naoExecutado(8);
     if (e.estado == estPagamento || m_cupom.subtotalizado)
         return naoExecutado(169);
-    static const QList<QByteArray> naoTributados{"FF", "II", "NN", "SF", "SI", "SN"};
     bool ok = false;
     const int indice = aliquota.toInt(&ok);
-    if (!naoTributados.contains(aliquota) && !(ok && e.aliquotas.contains(indice)))
+    // A state without any rate takes every one from 01 to 16 (a test that does not care for the table).
+    const bool programada = ok && indice >= 1 && indice <= 16 && (e.aliquotas.isEmpty() || e.aliquotas.contains(indice));
+    if (chaveTotal(aliquota) == QString::fromLatin1(aliquota) && !programada)
         return RecusaBematech(0, 0x10, 14);
     Item item;
     item.aliquota = aliquota;
@@ -641,7 +654,7 @@ void EmuladorBematech::ajustarSubtotal(EstadoFiscalEmulado& e, const D& ajuste)
     for (auto it = porAliquota.begin(); it != porAliquota.end(); ++it) {
         const D parte = std::next(it) == porAliquota.end() ? resto : fatia(ajuste, it.value(), base);
         resto -= parte;
-        e.totais[QString::fromLatin1(it.key())] += parte;
+        e.totais[chaveTotal(it.key())] += parte;
         m_cupom.porAliquota[it.key()] += parte;
     }
     m_cupom.ajusteSubtotal = ajuste;
@@ -654,7 +667,7 @@ void EmuladorBematech::ajustarSubtotal(EstadoFiscalEmulado& e, const D& ajuste)
 void EmuladorBematech::cancelar(EstadoFiscalEmulado& e, Cupom& c)
 {
     for (auto it = c.porAliquota.constBegin(); it != c.porAliquota.constEnd(); ++it) {
-        e.totais[QString::fromLatin1(it.key())] -= it.value();
+        e.totais[chaveTotal(it.key())] -= it.value();
         e.cancelamentos += it.value();
     }
     c = Cupom();
@@ -883,13 +896,15 @@ void EmuladorBematech::instalarCupom()
             return parametrosInvalidos();
         if (!emPagamento(e, m_cupom))
             return naoExecutado(e.estado == estVenda || e.estado == estNaoFiscal ? 23 : 8);
+        // Likewise a state without payment methods takes any index.
         const auto forma = e.formasPagamento.find(p.left(2).toInt());
-        if (forma == e.formasPagamento.end())
+        if (forma == e.formasPagamento.end() && !e.formasPagamento.isEmpty())
             return naoExecutado(20);
         const D v = valor(p.mid(2, 14), 2);
         if (v.ehZero())
             return naoExecutado(90);
-        forma->total += v;
+        if (forma != e.formasPagamento.end())
+            forma->total += v;
         m_cupom.pago += v;
         return RespostaBematech();
     });
@@ -900,13 +915,13 @@ void EmuladorBematech::instalarCupom()
         if (!emPagamento(e, m_cupom))
             return naoExecutado(e.estado == estVenda || e.estado == estNaoFiscal ? 23 : 8);
         if (m_cupom.pago < m_cupom.total())
-            return naoExecutado(37);
+            return naoExecutado(38);
         if (e.estado == estNaoFiscal) {
             // The non-fiscal totalizers count at the closing.
             for (const Item& i : std::as_const(m_cupom.itens)) {
                 const int codigo = i.aliquota.toInt();
                 if (codigo == 29 || codigo == 30) {
-                    somar(e, codigo == 29 ? "Sangria" : "Suprimento", i.bruto);
+                    somar(e, codigo == 29 ? "TotalSangria" : "TotalSuprimento", i.bruto);
                     contar(e, codigo == 29 ? "ContadorSangria" : "ContadorSuprimento");
                 } else {
                     e.naoFiscais[codigo].total += i.bruto;
@@ -934,7 +949,7 @@ void EmuladorBematech::instalarCupom()
             return parametrosInvalidos();
         if (aberto(e)) {
             if (!mfd() && m_cupom.itens.isEmpty())
-                return RecusaBematech(0, 0x04, 0);
+                return RecusaBematech(0, 0x04, 25);
             cancelar(e, m_cupom);
             e.estado = estLivre;
             return RespostaBematech();
@@ -1010,11 +1025,11 @@ void EmuladorBematech::instalarCupom()
             const struct {
                 const char* codigo;
                 int posicao;
-            } outros[] = {{"II", 113}, {"NN", 120}, {"FF", 127}, {"SI", 134}, {"SN", 141}, {"SF", 148}};
+            } outros[] = {{"I1", 113}, {"N1", 120}, {"F1", 127}, {"IS1", 134}, {"NS1", 141}, {"FS1", 148}};
             for (const auto& o : outros)
                 por(o.posicao, e.totais.value(QLatin1String(o.codigo)));
-            por(novo ? 393 : 197, D::deTexto(e.outros.value(QStringLiteral("Bematech.Sangria"))));
-            por(novo ? 400 : 204, D::deTexto(e.outros.value(QStringLiteral("Bematech.Suprimento"))));
+            por(novo ? 393 : 197, D::deTexto(e.outros.value(QStringLiteral("Bematech.TotalSangria"))));
+            por(novo ? 400 : 204, D::deTexto(e.outros.value(QStringLiteral("Bematech.TotalSuprimento"))));
             (void)this;
             return RespostaBematech{r};
         };
@@ -1031,9 +1046,9 @@ void EmuladorBematech::instalarCupom()
         por(35, zn(z.descontos, 2, 14));
         for (int i = 1; i <= 16; ++i)
             por(113 + 14 * (i - 1), zn(z.totais.value(QString::number(i).rightJustified(2, QLatin1Char('0'))), 2, 14));
-        por(337, zn(z.totais.value(QStringLiteral("II")), 2, 14));
-        por(351, zn(z.totais.value(QStringLiteral("NN")), 2, 14));
-        por(365, zn(z.totais.value(QStringLiteral("FF")), 2, 14));
+        por(337, zn(z.totais.value(QStringLiteral("I1")), 2, 14));
+        por(351, zn(z.totais.value(QStringLiteral("N1")), 2, 14));
+        por(365, zn(z.totais.value(QStringLiteral("F1")), 2, 14));
         for (int i = 1; i <= 11; ++i)
             por(379 + 14 * (i - 1), zn(z.naoFiscais.value(i).total, 2, 14));
         por(569, zn(z.COO, 6));
@@ -1065,7 +1080,7 @@ void EmuladorBematech::instalarCupom()
         const struct {
             const char* codigo;
             int posicao;
-        } outros[] = {{"II", 543}, {"NN", 557}, {"FF", 571}, {"SI", 585}, {"SN", 599}, {"SF", 613}};
+        } outros[] = {{"I1", 543}, {"N1", 557}, {"F1", 571}, {"IS1", 585}, {"NS1", 599}, {"FS1", 613}};
         for (const auto& o : outros)
             por(o.posicao, zn(z.totais.value(QLatin1String(o.codigo)), 2, 14));
         por(627, zn(z.descontos, 2, 14));
