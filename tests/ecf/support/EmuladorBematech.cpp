@@ -1034,7 +1034,9 @@ void EmuladorBematech::instalarCupom()
             return RespostaBematech{r};
         };
     };
-    tratarComando('W', totalizadores(true), 436);
+    tratarComando('W', [this, novos = totalizadores(true)](const QByteArray& p, EstadoFiscalEmulado& e) {
+        return mfd() ? novos(p, e) : comandoInexistente();
+    }, 436);
     tratarComando(27, totalizadores(false), 219);
     // The last Z in the old layout (616 digits), which also carries the grand total at it.
     tratarComando(">7", [this](const QByteArray&, EstadoFiscalEmulado&) {
@@ -1059,6 +1061,8 @@ void EmuladorBematech::instalarCupom()
     }, 308);
     // The last Z in the detail memory's layout (1242 digits).
     tratarComando('X', [this](const QByteArray&, EstadoFiscalEmulado&) {
+        if (!mfd())
+            return comandoInexistente();
         const EstadoFiscalEmulado z = ultimaZ();
         QByteArray d(1242, '0');
         auto por = [&d](int posicao, const QByteArray& v) { d.replace(posicao - 1, v.size(), v); };
@@ -1320,7 +1324,7 @@ void EmuladorBematech::instalarTabelas()
         if (p.size() > maiorLinha)
             return parametrosInvalidos();
         if (e.estado != estRelatorio || e.outros.value(QStringLiteral("Bematech.Vinculado")) != QLatin1String("1"))
-            return naoExecutado(82);
+            return naoExecutado(18);
         return RespostaBematech();
     });
     tratarComando(21, [](const QByteArray&, EstadoFiscalEmulado& e) {
