@@ -256,10 +256,12 @@ TEST(EmuladorBematech, CupomEReducaoZNoArquivoDeEstado)
     EXPECT_EQ(e.CRZ, 1);
     EXPECT_EQ(e.grandeTotal, plat::Decimal(13));
     EXPECT_TRUE(e.totais.isEmpty());
-    EXPECT_EQ(e.formasPagamento.value(1).total, plat::Decimal(5));
-    EXPECT_EQ(e.formasPagamento.value(2).total, plat::Decimal(7));
+    // the day's payments went with the Z into its snapshot
+    EXPECT_EQ(e.formasPagamento.value(2).total, plat::Decimal());
     EXPECT_EQ(e.formasPagamento.value(2).descricao, "Cartao");
-    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.Troco")), "1.00");
+    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.Pagamento.01")), "N;5.00;Dinheiro");
+    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.Pagamento.02")), "S;7.00;Cartao");
+    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.Bematech.Troco")), "1.00");
     EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.Total.01")), "11.00");
     EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.VendaBruta")), "13.00");
     EXPECT_EQ(e.diaUltimaZ, QDate(2026, 12, 19));

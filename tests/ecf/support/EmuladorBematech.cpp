@@ -461,6 +461,7 @@ QByteArray EmuladorBematech::registrador(int n) const
         }
         return r;
     }
+    case 52: return b(zn(e.outros.value(QStringLiteral("Bematech.CDC")).toInt(), 4));
     case 54: return b(zn(e.outros.value(QStringLiteral("Bematech.GRG")).toInt(), 6));
     case 55: return b(zn(e.CCF, 6));
     case 60: return pn(pn("BEMATECH", 15) + pn(id.subModelo, 20), tam);
@@ -710,6 +711,13 @@ void EmuladorBematech::reduzir(EstadoFiscalEmulado& e)
     z.grandeTotal = e.grandeTotal + e.vendaBruta;
     e.reducaoZ(dia);
     e.grandeTotal = z.grandeTotal;
+    // The day's totals start again; the counters go on.
+    for (EstadoFiscalEmulado::FormaPagamento& f : e.formasPagamento)
+        f.total = D();
+    for (EstadoFiscalEmulado::NaoFiscal& n : e.naoFiscais)
+        n.total = D();
+    for (const char* dia : {"Bematech.TotalSangria", "Bematech.TotalSuprimento", "Bematech.Troco"})
+        e.outros.remove(QLatin1String(dia));
     for (auto it = e.outros.begin(); it != e.outros.end();)
         it = it.key().startsWith(QLatin1String(Prefixo)) ? e.outros.erase(it) : std::next(it);
     const QMap<QString, QString> campos = z.campos();
@@ -1076,8 +1084,14 @@ void EmuladorBematech::instalarCupom()
             por(49 + 4 * (i - 1), zn(z.naoFiscais.value(i).contador, 4));
             por(711 + 14 * (i - 1), zn(z.naoFiscais.value(i).total, 2, 14));
         }
+        auto outro = [&z](const char* nome) { return z.outros.value(QStringLiteral("Bematech.") + QLatin1String(nome)); };
+        por(161, zn(outro("ContadorSangria").toInt(), 4));
+        por(165, zn(outro("ContadorSuprimento").toInt(), 4));
+        por(1103, zn(D::deTexto(outro("TotalSangria")), 2, 14));
+        por(1117, zn(D::deTexto(outro("TotalSuprimento")), 2, 14));
         for (int i = 1; i <= 30; ++i)
             por(169 + 4 * (i - 1), zn(z.relatorios.value(i).contador, 4));
+        por(289, zn(outro("CDC").toInt(), 4));
         por(301, zn(z.grandeTotal, 2, 18));
         for (int i = 1; i <= 16; ++i)
             por(319 + 14 * (i - 1), zn(z.totais.value(QString::number(i).rightJustified(2, QLatin1Char('0'))), 2, 14));
