@@ -558,6 +558,89 @@ TEST(BematechCupom, CancelamentoDeCupomSemItensNaImpressoraAntiga)
     }
 }
 
+// --- drawer, readings, Z, clock, ticket ---------------------------------------------------------------
+
+TEST(BematechCupom, ComandosDaGavetaLeiturasZERelogio)
+{
+    const QDateTime quando(QDate(2026, 12, 19), QTime(23, 59, 58));
+    const struct {
+        const char* caso;
+        bool mfd;
+        std::function<void(BematechGravado&)> acao;
+        std::vector<QByteArray> esperado;
+        bool aguarda;
+        int timeOut;
+    } casos[] = {
+        {"gaveta", true, [](BematechGravado& e) { e.AbreGaveta(); }, {"\x16" "d"}, false, 0},
+        {"leitura X", true, [](BematechGravado& e) { e.LeituraX(); }, {"\x06"}, true, 20},
+        {"leitura X antiga", false, [](BematechGravado& e) { e.LeituraX(); }, {"\x06"}, true, 40},
+        {"Z", true, [](BematechGravado& e) { e.ReducaoZ(QDateTime()); }, {"\x05"}, true, 30},
+        {"Z com hora", false, [&](BematechGravado& e) { e.ReducaoZ(quando); }, {"\x05" "191226235958"}, true, 40},
+        // summer time changes only when it is not already as wanted (register 17, bit 2)
+        {"verao ligar", true, [](BematechGravado& e) { e.MudaHorarioVerao(true); }, {"\x12"}, false, 0},
+        {"verao ja desligado", true, [](BematechGravado& e) { e.MudaHorarioVerao(false); }, {}, false, 0},
+        {"arredondar", true, [](BematechGravado& e) { e.MudaArredondamento(true); }, {"'\x01"}, false, 0},
+        {"truncar", true, [](BematechGravado& e) { e.MudaArredondamento(false); }, {QByteArray("'\0", 2)}, false, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Bancada b;
+        b.ecf.impressora(c.mfd, c.mfd);
+        b.ecf.registros[17] = QByteArray(1, '\0');
+        c.acao(b.ecf);
+        const std::vector<QByteArray> enviados = b.ecf.comandos();
+        ASSERT_EQ(enviados.size(), c.esperado.size());
+        for (size_t i = 0; i < enviados.size(); ++i)
+            EXPECT_BYTES(enviados[i], c.esperado[i]);
+        if (!enviados.empty()) {
+            EXPECT_EQ(b.ecf.enviados.back().aguarda, c.aguarda);
+            EXPECT_GE(b.ecf.enviados.back().timeOut, c.timeOut);
+        }
+    }
+}
+
+// The rounding mode is kept from its first reading; a change of it is read again, not taken from
+// what was kept.
+TEST(BematechCupom, ArredondamentoMudadoELidoDeNovo)
+{
+    Bancada b;
+    b.ecf.impressora(true, true);
+    b.ecf.registros[28] = QByteArray(1, '\1');
+    EXPECT_TRUE(b.ecf.GetArredonda());
+    EXPECT_TRUE(b.ecf.GetArredonda());
+    EXPECT_EQ(b.ecf.enviados.size(), 1u);
+    b.ecf.MudaArredondamento(false);
+    b.ecf.registros[28] = QByteArray(1, '\0');
+    EXPECT_FALSE(b.ecf.GetArredonda());
+}
+
+TEST(BematechCupom, BilheteDePassagem)
+{
+    Bancada b;
+    b.ecf.impressora(true, true);
+    b.ecf.AbreBilhetePassagem(QStringLiteral("Curitiba"), QStringLiteral("Joinville"), QStringLiteral("101"),
+                              QStringLiteral("Centro"), QDateTime(QDate(2026, 12, 20), QTime(7, 30, 0)),
+                              QStringLiteral("12"), QStringLiteral("3"), tbRodInterest, QStringLiteral("SC"),
+                              QStringLiteral("1234567"), QStringLiteral("Maria"), QStringLiteral("Rua A"));
+    ASSERT_EQ(b.ecf.enviados.size(), 1u);
+    const QByteArray& c = b.ecf.enviados[0].cmd;
+    EXPECT_EQ(c.size(), 1 + 402);
+    EXPECT_BYTES(c.left(4 + 8), "%011Curitiba");
+    EXPECT_BYTES(c.mid(4 + 40 * 5, 8), "Centro  ");
+    EXPECT_BYTES(c.mid(4 + 40 * 6, 12 + 2 + 3 + 1 + 2), "201226073000" "12" "3  " "3" "SC");
+    EXPECT_TRUE(b.ecf.enviados[0].aguarda);
+    EXPECT_GE(b.ecf.enviados[0].timeOut, 10);
+
+    Bancada outro;
+    outro.ecf.impressora(true, true);
+    EXPECT_EQ(falhaDe([&] {
+                  outro.ecf.AbreBilhetePassagem({}, {}, {}, {}, QDateTime(), {}, {}, TVOZaECFTipoBilhete(9), {}, {},
+                                                {}, {});
+              }),
+              (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("Tipo de Bilhete de passagem desconhecido!")}));
+    EXPECT_TRUE(outro.ecf.enviados.empty());
+}
+
 // --- state --------------------------------------------------------------------------------------------
 
 TEST(BematechCupom, EstadoDaImpressora)
@@ -598,6 +681,12 @@ TEST(BematechCupom, EstadoDaImpressora)
     Bancada b;
     EXPECT_EQ(b.ecf.GetEstado(), estNaoInicializada);
     EXPECT_TRUE(b.ecf.enviados.empty());
+    // a thermal printer whose document flags do not come is taken by the flags and dates alone
+    b.ecf.impressora(true, true, true);
+    b.ecf.registros[17] = QByteArray(1, '\0');
+    b.ecf.registros[27] = bcd("181226");
+    b.ecf.registros[23] = bcd("191226100000");
+    EXPECT_EQ(b.ecf.GetEstado(), estRequerZ);
 }
 
 // --- totals and counters ------------------------------------------------------------------------------
