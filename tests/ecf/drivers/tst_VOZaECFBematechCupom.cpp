@@ -1070,4 +1070,44 @@ TEST(BematechCupomEmulado, TotalizadoresParciaisDaImpressoraAntiga)
     EXPECT_BYTES(b.emu.quadros()[0], QByteArray("\x02\x04\x00\x1B\x1B\x36\x00", 7));
 }
 
+
+// A sale interrupted in the middle (the program fell, the line dropped) is cancelled by the recovery:
+// the printer's pending command is ended, then the open receipt is cancelled.
+TEST(BematechCupomEmulado, RecuperacaoCancelaOCupomDeixadoAberto)
+{
+    BancadaEmulada b(EmuladorBematech::Protocolo::MFD);
+    b.ecf.AbreCupom();
+    b.ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("01"), d("2"), d("3.50"), d("0"),
+                    QString(), QStringLiteral("%"), QStringLiteral("D"), 1);
+    b.emu.limparQuadros();
+    b.ecf.CorrigeEstadoErro(false);
+    const QList<QByteArray> c = b.comandosDoCupom();
+    ASSERT_GE(c.size(), 2);
+    EXPECT_BYTES(c[0], "\x1C" "F");
+    EXPECT_BYTES(c[1], "\x1C\x0E");
+    EXPECT_EQ(b.ecf.GetEstado(), estLivre);
+    EXPECT_EQ(b.gravado().cancelamentos, d("7.00"));
+}
+
+
+// A firmware without the rounding sale refuses it with "Comando inexistente": the item goes the
+// other way once, and the receipt holds it once.
+TEST(BematechCupomEmulado, VendaArredondadaRecusadaVendeUmaVezSo)
+{
+    BancadaEmulada b(EmuladorBematech::Protocolo::MFD);
+    b.ecf.SetArredondaItemMFD(true);
+    b.ecf.AbreCupom();
+    b.emu.falharComando(">I", ecfteste::FalhaBematech::status(0x04, 0, 1));
+    b.emu.limparQuadros();
+    b.ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("01"), d("2"), d("3.50"), d("0"),
+                    QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 1);
+    const QList<QByteArray> c = b.comandosDoCupom();
+    ASSERT_EQ(c.size(), 2);
+    EXPECT_TRUE(c[0].startsWith("\x1C>I"));
+    EXPECT_TRUE(c[1].startsWith("\x1C?01"));
+    EXPECT_FALSE(b.ecf.ArredondaItemMFD());
+    EXPECT_EQ(b.ecf.GetNumUltItem(), 1);
+    EXPECT_EQ(b.ecf.GetSubtotal(), d("7.00"));
+}
+
 }  // namespace
