@@ -418,19 +418,19 @@ Decimal TVOZaECFBematech::GetTotalDescontos() { return InfoCentavos(5); }
 
 QString TVOZaECFBematech::GetNumCOOInicial()
 {
-    bool leu = false;
+    bool falhou = false;
     if (fpMFD) {
         try {
             const int n = Inteiro(Trecho(RetornaInfoECF(QStringLiteral("72")), 7, 6));
             if (n > 0) {
                 const int atual = Inteiro(GetNumCupom().toLatin1());
                 fsNumCOOInicial = QString::number(qMin(n + 2, atual)).rightJustified(6, QLatin1Char('0'));
-                leu = true;
             }
         } catch (const std::exception&) {
+            falhou = true;
         }
     }
-    if (!leu || fsNumCOOInicial.isEmpty())
+    if (falhou || fsNumCOOInicial.isEmpty())
         GetVendaBruta();
     return fsNumCOOInicial;
 }
@@ -462,7 +462,7 @@ TVOZaECFEstado TVOZaECFBematech::GetEstado()
             else if (doc & 0x06)
                 fpEstado = estRelatorio;
         } catch (const std::exception&) {
-            return fpEstado;
+            // Not known from the document flags: the rules below decide.
         }
     }
     if (fpEstado == estDesconhecido) {

@@ -167,6 +167,33 @@ TEST(EmuladorBematech, FalhasRoteirizadasNoComandoENaOcorrenciaPedidos)
     EXPECT_BYTES(p.trocar(coo), QByteArray("\x06\x00\x00\x00\x00\x00\x00\x00", 8));
 }
 
+// A text reply is its status, the text and ETX, or the status alone when refused; a long print holds
+// the status request's bytes back until it ends, or for good when that is over 1.5 s away.
+TEST(EmuladorBematech, RespostaDeTextoEImpressaoLonga)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorBematech emu(8, EmuladorBematech::Protocolo::MFD);
+    emu.estado().COO = 7;
+    Ponta p(emu.caminho());
+    const QByteArray st("\x00\x00\x00\x00", 4);
+    const QByteArray x = quadro("\x1C" "E");
+    const QByteArray texto = p.trocar(x);
+    EXPECT_TRUE(texto.startsWith(QByteArray("\x06") + st + "LEITURA X\nCOO: 000007\n")) << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith('\x03'));
+    emu.falharComando('E', FalhaBematech::status(0, 0x01, 18));
+    EXPECT_BYTES(p.trocar(x), QByteArray("\x06\x00\x01\x12\x00", 5));
+
+    const QByteArray status = quadro("\x1C\x13");
+    emu.impressaoLonga(600);
+    EXPECT_BYTES(p.trocar(quadro("\x1C\x06")), QByteArray("\x06") + st);
+    EXPECT_BYTES(p.trocar(status, 100), QByteArray("\x06", 1));
+    EXPECT_BYTES(p.ler(1000), st);
+    emu.impressaoLonga(3000);
+    EXPECT_BYTES(p.trocar(quadro("\x1C\x06")), QByteArray("\x06") + st);
+    EXPECT_BYTES(p.trocar(status, 300), QByteArray("\x06", 1));
+    EXPECT_EQ(emu.estado().COO, 9);
+}
+
 // A whole receipt on the detail memory's printer, a Z, and the file every driver test reads.
 TEST(EmuladorBematech, CupomEReducaoZNoArquivoDeEstado)
 {
@@ -201,7 +228,7 @@ TEST(EmuladorBematech, CupomEReducaoZNoArquivoDeEstado)
              QByteArray("\x06\x00\x01\xA9\x00", 5)},
             {"forma não programada", "\x1CH03" + z14("500"), QByteArray("\x06\x00\x01\x14\x00", 5)},
             {"5,00", "\x1CH01" + z14("500"), ok},
-            {"fecha sem cobrir o total", "\x1C\"Obrigado\n", QByteArray("\x06\x00\x01\x25\x00", 5)},
+            {"fecha sem cobrir o total", "\x1C\"Obrigado\n", QByteArray("\x06\x00\x01\x26\x00", 5)},
             {"7,00", "\x1CH02" + z14("700") + "Cartao", ok},
             {"fecha", "\x1C\"Obrigado\n", ok},
             {"Z", QByteArray("\x1C\x05", 2), ok},
@@ -229,10 +256,12 @@ TEST(EmuladorBematech, CupomEReducaoZNoArquivoDeEstado)
     EXPECT_EQ(e.CRZ, 1);
     EXPECT_EQ(e.grandeTotal, plat::Decimal(13));
     EXPECT_TRUE(e.totais.isEmpty());
-    EXPECT_EQ(e.formasPagamento.value(1).total, plat::Decimal(5));
-    EXPECT_EQ(e.formasPagamento.value(2).total, plat::Decimal(7));
+    // the day's payments went with the Z into its snapshot
+    EXPECT_EQ(e.formasPagamento.value(2).total, plat::Decimal());
     EXPECT_EQ(e.formasPagamento.value(2).descricao, "Cartao");
-    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.Troco")), "1.00");
+    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.Pagamento.01")), "N;5.00;Dinheiro");
+    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.Pagamento.02")), "S;7.00;Cartao");
+    EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.Bematech.Troco")), "1.00");
     EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.Total.01")), "11.00");
     EXPECT_EQ(e.outros.value(QStringLiteral("Bematech.UltimaZ.VendaBruta")), "13.00");
     EXPECT_EQ(e.diaUltimaZ, QDate(2026, 12, 19));

@@ -558,6 +558,89 @@ TEST(BematechCupom, CancelamentoDeCupomSemItensNaImpressoraAntiga)
     }
 }
 
+// --- drawer, readings, Z, clock, ticket ---------------------------------------------------------------
+
+TEST(BematechCupom, ComandosDaGavetaLeiturasZERelogio)
+{
+    const QDateTime quando(QDate(2026, 12, 19), QTime(23, 59, 58));
+    const struct {
+        const char* caso;
+        bool mfd;
+        std::function<void(BematechGravado&)> acao;
+        std::vector<QByteArray> esperado;
+        bool aguarda;
+        int timeOut;
+    } casos[] = {
+        {"gaveta", true, [](BematechGravado& e) { e.AbreGaveta(); }, {"\x16" "d"}, false, 0},
+        {"leitura X", true, [](BematechGravado& e) { e.LeituraX(); }, {"\x06"}, true, 20},
+        {"leitura X antiga", false, [](BematechGravado& e) { e.LeituraX(); }, {"\x06"}, true, 40},
+        {"Z", true, [](BematechGravado& e) { e.ReducaoZ(QDateTime()); }, {"\x05"}, true, 30},
+        {"Z com hora", false, [&](BematechGravado& e) { e.ReducaoZ(quando); }, {"\x05" "191226235958"}, true, 40},
+        // summer time changes only when it is not already as wanted (register 17, bit 2)
+        {"verao ligar", true, [](BematechGravado& e) { e.MudaHorarioVerao(true); }, {"\x12"}, false, 0},
+        {"verao ja desligado", true, [](BematechGravado& e) { e.MudaHorarioVerao(false); }, {}, false, 0},
+        {"arredondar", true, [](BematechGravado& e) { e.MudaArredondamento(true); }, {"'\x01"}, false, 0},
+        {"truncar", true, [](BematechGravado& e) { e.MudaArredondamento(false); }, {QByteArray("'\0", 2)}, false, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Bancada b;
+        b.ecf.impressora(c.mfd, c.mfd);
+        b.ecf.registros[17] = QByteArray(1, '\0');
+        c.acao(b.ecf);
+        const std::vector<QByteArray> enviados = b.ecf.comandos();
+        ASSERT_EQ(enviados.size(), c.esperado.size());
+        for (size_t i = 0; i < enviados.size(); ++i)
+            EXPECT_BYTES(enviados[i], c.esperado[i]);
+        if (!enviados.empty()) {
+            EXPECT_EQ(b.ecf.enviados.back().aguarda, c.aguarda);
+            EXPECT_GE(b.ecf.enviados.back().timeOut, c.timeOut);
+        }
+    }
+}
+
+// The rounding mode is kept from its first reading; a change of it is read again, not taken from
+// what was kept.
+TEST(BematechCupom, ArredondamentoMudadoELidoDeNovo)
+{
+    Bancada b;
+    b.ecf.impressora(true, true);
+    b.ecf.registros[28] = QByteArray(1, '\1');
+    EXPECT_TRUE(b.ecf.GetArredonda());
+    EXPECT_TRUE(b.ecf.GetArredonda());
+    EXPECT_EQ(b.ecf.enviados.size(), 1u);
+    b.ecf.MudaArredondamento(false);
+    b.ecf.registros[28] = QByteArray(1, '\0');
+    EXPECT_FALSE(b.ecf.GetArredonda());
+}
+
+TEST(BematechCupom, BilheteDePassagem)
+{
+    Bancada b;
+    b.ecf.impressora(true, true);
+    b.ecf.AbreBilhetePassagem(QStringLiteral("Curitiba"), QStringLiteral("Joinville"), QStringLiteral("101"),
+                              QStringLiteral("Centro"), QDateTime(QDate(2026, 12, 20), QTime(7, 30, 0)),
+                              QStringLiteral("12"), QStringLiteral("3"), tbRodInterest, QStringLiteral("SC"),
+                              QStringLiteral("1234567"), QStringLiteral("Maria"), QStringLiteral("Rua A"));
+    ASSERT_EQ(b.ecf.enviados.size(), 1u);
+    const QByteArray& c = b.ecf.enviados[0].cmd;
+    EXPECT_EQ(c.size(), 1 + 402);
+    EXPECT_BYTES(c.left(4 + 8), "%011Curitiba");
+    EXPECT_BYTES(c.mid(4 + 40 * 5, 8), "Centro  ");
+    EXPECT_BYTES(c.mid(4 + 40 * 6, 12 + 2 + 3 + 1 + 2), "201226073000" "12" "3  " "3" "SC");
+    EXPECT_TRUE(b.ecf.enviados[0].aguarda);
+    EXPECT_GE(b.ecf.enviados[0].timeOut, 10);
+
+    Bancada outro;
+    outro.ecf.impressora(true, true);
+    EXPECT_EQ(falhaDe([&] {
+                  outro.ecf.AbreBilhetePassagem({}, {}, {}, {}, QDateTime(), {}, {}, TVOZaECFTipoBilhete(9), {}, {},
+                                                {}, {});
+              }),
+              (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("Tipo de Bilhete de passagem desconhecido!")}));
+    EXPECT_TRUE(outro.ecf.enviados.empty());
+}
+
 // --- state --------------------------------------------------------------------------------------------
 
 TEST(BematechCupom, EstadoDaImpressora)
@@ -598,6 +681,12 @@ TEST(BematechCupom, EstadoDaImpressora)
     Bancada b;
     EXPECT_EQ(b.ecf.GetEstado(), estNaoInicializada);
     EXPECT_TRUE(b.ecf.enviados.empty());
+    // a thermal printer whose document flags do not come is taken by the flags and dates alone
+    b.ecf.impressora(true, true, true);
+    b.ecf.registros[17] = QByteArray(1, '\0');
+    b.ecf.registros[27] = bcd("181226");
+    b.ecf.registros[23] = bcd("191226100000");
+    EXPECT_EQ(b.ecf.GetEstado(), estRequerZ);
 }
 
 // --- totals and counters ------------------------------------------------------------------------------
@@ -979,6 +1068,46 @@ TEST(BematechCupomEmulado, TotalizadoresParciaisDaImpressoraAntiga)
     EXPECT_EQ(b.ecf.TotalizadorParcial(1), d("7.00"));
     ASSERT_EQ(b.emu.quadros().size(), 1);
     EXPECT_BYTES(b.emu.quadros()[0], QByteArray("\x02\x04\x00\x1B\x1B\x36\x00", 7));
+}
+
+
+// A sale interrupted in the middle (the program fell, the line dropped) is cancelled by the recovery:
+// the printer's pending command is ended, then the open receipt is cancelled.
+TEST(BematechCupomEmulado, RecuperacaoCancelaOCupomDeixadoAberto)
+{
+    BancadaEmulada b(EmuladorBematech::Protocolo::MFD);
+    b.ecf.AbreCupom();
+    b.ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("01"), d("2"), d("3.50"), d("0"),
+                    QString(), QStringLiteral("%"), QStringLiteral("D"), 1);
+    b.emu.limparQuadros();
+    b.ecf.CorrigeEstadoErro(false);
+    const QList<QByteArray> c = b.comandosDoCupom();
+    ASSERT_GE(c.size(), 2);
+    EXPECT_BYTES(c[0], "\x1C" "F");
+    EXPECT_BYTES(c[1], "\x1C\x0E");
+    EXPECT_EQ(b.ecf.GetEstado(), estLivre);
+    EXPECT_EQ(b.gravado().cancelamentos, d("7.00"));
+}
+
+
+// A firmware without the rounding sale refuses it with "Comando inexistente": the item goes the
+// other way once, and the receipt holds it once.
+TEST(BematechCupomEmulado, VendaArredondadaRecusadaVendeUmaVezSo)
+{
+    BancadaEmulada b(EmuladorBematech::Protocolo::MFD);
+    b.ecf.SetArredondaItemMFD(true);
+    b.ecf.AbreCupom();
+    b.emu.falharComando(">I", ecfteste::FalhaBematech::status(0x04, 0, 1));
+    b.emu.limparQuadros();
+    b.ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("01"), d("2"), d("3.50"), d("0"),
+                    QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 1);
+    const QList<QByteArray> c = b.comandosDoCupom();
+    ASSERT_EQ(c.size(), 2);
+    EXPECT_TRUE(c[0].startsWith("\x1C>I"));
+    EXPECT_TRUE(c[1].startsWith("\x1C?01"));
+    EXPECT_FALSE(b.ecf.ArredondaItemMFD());
+    EXPECT_EQ(b.ecf.GetNumUltItem(), 1);
+    EXPECT_EQ(b.ecf.GetSubtotal(), d("7.00"));
 }
 
 }  // namespace

@@ -461,6 +461,7 @@ QByteArray EmuladorBematech::registrador(int n) const
         }
         return r;
     }
+    case 52: return b(zn(e.outros.value(QStringLiteral("Bematech.CDC")).toInt(), 4));
     case 54: return b(zn(e.outros.value(QStringLiteral("Bematech.GRG")).toInt(), 6));
     case 55: return b(zn(e.CCF, 6));
     case 60: return pn(pn("BEMATECH", 15) + pn(id.subModelo, 20), tam);
@@ -533,6 +534,18 @@ D fatia(const D& valor, const D& parte, const D& total)
 
 const char* const Prefixo = "Bematech.UltimaZ.";
 
+// The day total a sale's rate code goes to: "01" … "16" as they are; the printer's substitution,
+// exempt and not-taxed codes (FF, II, NN, and SF, SI, SN under ISSQN) by the totalizer's name
+// the fiscal state uses for every printer ("F1", "I1", "N1", "FS1", "IS1", "NS1").
+QString chaveTotal(const QByteArray& codigo)
+{
+    static const QMap<QByteArray, QString> nomes{
+        {"FF", QStringLiteral("F1")},  {"II", QStringLiteral("I1")},  {"NN", QStringLiteral("N1")},
+        {"SF", QStringLiteral("FS1")}, {"SI", QStringLiteral("IS1")}, {"SN", QStringLiteral("NS1")},
+    };
+    return nomes.value(codigo, QString::fromLatin1(codigo));
+}
+
 // A payment is taken once the receipt is subtotalled, fiscal or not.
 bool emPagamento(const EstadoFiscalEmulado& e, const EmuladorBematech::Cupom& c)
 {
@@ -589,7 +602,7 @@ std::optional<RespostaBematech> EmuladorBematech::diaFechado(const EstadoFiscalE
 void EmuladorBematech::lancarItem(EstadoFiscalEmulado& e, Item& item, const D& sinal)
 {
     const D v = item.liquido() * sinal;
-    e.totais[QString::fromLatin1(item.aliquota)] += v;
+    e.totais[chaveTotal(item.aliquota)] += v;
     m_cupom.porAliquota[item.aliquota] += v;
 }
 
@@ -601,10 +614,11 @@ RespostaBematech EmuladorBematech::vender(EstadoFiscalEmulado& e, const QByteArr
         return naoExecutado(8);
     if (e.estado == estPagamento || m_cupom.subtotalizado)
         return naoExecutado(169);
-    static const QList<QByteArray> naoTributados{"FF", "II", "NN", "SF", "SI", "SN"};
     bool ok = false;
     const int indice = aliquota.toInt(&ok);
-    if (!naoTributados.contains(aliquota) && !(ok && e.aliquotas.contains(indice)))
+    // A state without any rate takes every one from 01 to 16 (a test that does not care for the table).
+    const bool programada = ok && indice >= 1 && indice <= 16 && (e.aliquotas.isEmpty() || e.aliquotas.contains(indice));
+    if (chaveTotal(aliquota) == QString::fromLatin1(aliquota) && !programada)
         return RecusaBematech(0, 0x10, 14);
     Item item;
     item.aliquota = aliquota;
@@ -641,7 +655,7 @@ void EmuladorBematech::ajustarSubtotal(EstadoFiscalEmulado& e, const D& ajuste)
     for (auto it = porAliquota.begin(); it != porAliquota.end(); ++it) {
         const D parte = std::next(it) == porAliquota.end() ? resto : fatia(ajuste, it.value(), base);
         resto -= parte;
-        e.totais[QString::fromLatin1(it.key())] += parte;
+        e.totais[chaveTotal(it.key())] += parte;
         m_cupom.porAliquota[it.key()] += parte;
     }
     m_cupom.ajusteSubtotal = ajuste;
@@ -654,7 +668,7 @@ void EmuladorBematech::ajustarSubtotal(EstadoFiscalEmulado& e, const D& ajuste)
 void EmuladorBematech::cancelar(EstadoFiscalEmulado& e, Cupom& c)
 {
     for (auto it = c.porAliquota.constBegin(); it != c.porAliquota.constEnd(); ++it) {
-        e.totais[QString::fromLatin1(it.key())] -= it.value();
+        e.totais[chaveTotal(it.key())] -= it.value();
         e.cancelamentos += it.value();
     }
     c = Cupom();
@@ -697,6 +711,13 @@ void EmuladorBematech::reduzir(EstadoFiscalEmulado& e)
     z.grandeTotal = e.grandeTotal + e.vendaBruta;
     e.reducaoZ(dia);
     e.grandeTotal = z.grandeTotal;
+    // The day's totals start again; the counters go on.
+    for (EstadoFiscalEmulado::FormaPagamento& f : e.formasPagamento)
+        f.total = D();
+    for (EstadoFiscalEmulado::NaoFiscal& n : e.naoFiscais)
+        n.total = D();
+    for (const char* dia : {"Bematech.TotalSangria", "Bematech.TotalSuprimento", "Bematech.Troco"})
+        e.outros.remove(QLatin1String(dia));
     for (auto it = e.outros.begin(); it != e.outros.end();)
         it = it.key().startsWith(QLatin1String(Prefixo)) ? e.outros.erase(it) : std::next(it);
     const QMap<QString, QString> campos = z.campos();
@@ -883,13 +904,15 @@ void EmuladorBematech::instalarCupom()
             return parametrosInvalidos();
         if (!emPagamento(e, m_cupom))
             return naoExecutado(e.estado == estVenda || e.estado == estNaoFiscal ? 23 : 8);
+        // Likewise a state without payment methods takes any index.
         const auto forma = e.formasPagamento.find(p.left(2).toInt());
-        if (forma == e.formasPagamento.end())
+        if (forma == e.formasPagamento.end() && !e.formasPagamento.isEmpty())
             return naoExecutado(20);
         const D v = valor(p.mid(2, 14), 2);
         if (v.ehZero())
             return naoExecutado(90);
-        forma->total += v;
+        if (forma != e.formasPagamento.end())
+            forma->total += v;
         m_cupom.pago += v;
         return RespostaBematech();
     });
@@ -900,13 +923,13 @@ void EmuladorBematech::instalarCupom()
         if (!emPagamento(e, m_cupom))
             return naoExecutado(e.estado == estVenda || e.estado == estNaoFiscal ? 23 : 8);
         if (m_cupom.pago < m_cupom.total())
-            return naoExecutado(37);
+            return naoExecutado(38);
         if (e.estado == estNaoFiscal) {
             // The non-fiscal totalizers count at the closing.
             for (const Item& i : std::as_const(m_cupom.itens)) {
                 const int codigo = i.aliquota.toInt();
                 if (codigo == 29 || codigo == 30) {
-                    somar(e, codigo == 29 ? "Sangria" : "Suprimento", i.bruto);
+                    somar(e, codigo == 29 ? "TotalSangria" : "TotalSuprimento", i.bruto);
                     contar(e, codigo == 29 ? "ContadorSangria" : "ContadorSuprimento");
                 } else {
                     e.naoFiscais[codigo].total += i.bruto;
@@ -934,7 +957,7 @@ void EmuladorBematech::instalarCupom()
             return parametrosInvalidos();
         if (aberto(e)) {
             if (!mfd() && m_cupom.itens.isEmpty())
-                return RecusaBematech(0, 0x04, 0);
+                return RecusaBematech(0, 0x04, 25);
             cancelar(e, m_cupom);
             e.estado = estLivre;
             return RespostaBematech();
@@ -1010,16 +1033,18 @@ void EmuladorBematech::instalarCupom()
             const struct {
                 const char* codigo;
                 int posicao;
-            } outros[] = {{"II", 113}, {"NN", 120}, {"FF", 127}, {"SI", 134}, {"SN", 141}, {"SF", 148}};
+            } outros[] = {{"I1", 113}, {"N1", 120}, {"F1", 127}, {"IS1", 134}, {"NS1", 141}, {"FS1", 148}};
             for (const auto& o : outros)
                 por(o.posicao, e.totais.value(QLatin1String(o.codigo)));
-            por(novo ? 393 : 197, D::deTexto(e.outros.value(QStringLiteral("Bematech.Sangria"))));
-            por(novo ? 400 : 204, D::deTexto(e.outros.value(QStringLiteral("Bematech.Suprimento"))));
+            por(novo ? 393 : 197, D::deTexto(e.outros.value(QStringLiteral("Bematech.TotalSangria"))));
+            por(novo ? 400 : 204, D::deTexto(e.outros.value(QStringLiteral("Bematech.TotalSuprimento"))));
             (void)this;
             return RespostaBematech{r};
         };
     };
-    tratarComando('W', totalizadores(true), 436);
+    tratarComando('W', [this, novos = totalizadores(true)](const QByteArray& p, EstadoFiscalEmulado& e) {
+        return mfd() ? novos(p, e) : comandoInexistente();
+    }, 436);
     tratarComando(27, totalizadores(false), 219);
     // The last Z in the old layout (616 digits), which also carries the grand total at it.
     tratarComando(">7", [this](const QByteArray&, EstadoFiscalEmulado&) {
@@ -1031,9 +1056,9 @@ void EmuladorBematech::instalarCupom()
         por(35, zn(z.descontos, 2, 14));
         for (int i = 1; i <= 16; ++i)
             por(113 + 14 * (i - 1), zn(z.totais.value(QString::number(i).rightJustified(2, QLatin1Char('0'))), 2, 14));
-        por(337, zn(z.totais.value(QStringLiteral("II")), 2, 14));
-        por(351, zn(z.totais.value(QStringLiteral("NN")), 2, 14));
-        por(365, zn(z.totais.value(QStringLiteral("FF")), 2, 14));
+        por(337, zn(z.totais.value(QStringLiteral("I1")), 2, 14));
+        por(351, zn(z.totais.value(QStringLiteral("N1")), 2, 14));
+        por(365, zn(z.totais.value(QStringLiteral("F1")), 2, 14));
         for (int i = 1; i <= 11; ++i)
             por(379 + 14 * (i - 1), zn(z.naoFiscais.value(i).total, 2, 14));
         por(569, zn(z.COO, 6));
@@ -1044,6 +1069,8 @@ void EmuladorBematech::instalarCupom()
     }, 308);
     // The last Z in the detail memory's layout (1242 digits).
     tratarComando('X', [this](const QByteArray&, EstadoFiscalEmulado&) {
+        if (!mfd())
+            return comandoInexistente();
         const EstadoFiscalEmulado z = ultimaZ();
         QByteArray d(1242, '0');
         auto por = [&d](int posicao, const QByteArray& v) { d.replace(posicao - 1, v.size(), v); };
@@ -1057,15 +1084,21 @@ void EmuladorBematech::instalarCupom()
             por(49 + 4 * (i - 1), zn(z.naoFiscais.value(i).contador, 4));
             por(711 + 14 * (i - 1), zn(z.naoFiscais.value(i).total, 2, 14));
         }
+        auto outro = [&z](const char* nome) { return z.outros.value(QStringLiteral("Bematech.") + QLatin1String(nome)); };
+        por(161, zn(outro("ContadorSangria").toInt(), 4));
+        por(165, zn(outro("ContadorSuprimento").toInt(), 4));
+        por(1103, zn(D::deTexto(outro("TotalSangria")), 2, 14));
+        por(1117, zn(D::deTexto(outro("TotalSuprimento")), 2, 14));
         for (int i = 1; i <= 30; ++i)
             por(169 + 4 * (i - 1), zn(z.relatorios.value(i).contador, 4));
+        por(289, zn(outro("CDC").toInt(), 4));
         por(301, zn(z.grandeTotal, 2, 18));
         for (int i = 1; i <= 16; ++i)
             por(319 + 14 * (i - 1), zn(z.totais.value(QString::number(i).rightJustified(2, QLatin1Char('0'))), 2, 14));
         const struct {
             const char* codigo;
             int posicao;
-        } outros[] = {{"II", 543}, {"NN", 557}, {"FF", 571}, {"SI", 585}, {"SN", 599}, {"SF", 613}};
+        } outros[] = {{"I1", 543}, {"N1", 557}, {"F1", 571}, {"IS1", 585}, {"NS1", 599}, {"FS1", 613}};
         for (const auto& o : outros)
             por(o.posicao, zn(z.totais.value(QLatin1String(o.codigo)), 2, 14));
         por(627, zn(z.descontos, 2, 14));
@@ -1305,7 +1338,7 @@ void EmuladorBematech::instalarTabelas()
         if (p.size() > maiorLinha)
             return parametrosInvalidos();
         if (e.estado != estRelatorio || e.outros.value(QStringLiteral("Bematech.Vinculado")) != QLatin1String("1"))
-            return naoExecutado(82);
+            return naoExecutado(18);
         return RespostaBematech();
     });
     tratarComando(21, [](const QByteArray&, EstadoFiscalEmulado& e) {

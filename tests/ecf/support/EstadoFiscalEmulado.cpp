@@ -66,7 +66,7 @@ QMap<QString, QString> EstadoFiscalEmulado::campos() const
     c.insert(QStringLiteral("Cancelamentos"), cancelamentos.paraTexto());
     c.insert(QStringLiteral("DiaMovimento"), diaMovimento.toString(Qt::ISODate));
     c.insert(QStringLiteral("DiaUltimaZ"), diaUltimaZ.toString(Qt::ISODate));
-    c.insert(QStringLiteral("Relogio"), relogio.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    c.insert(QStringLiteral("Relogio"), relogio.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
     for (auto it = totais.constBegin(); it != totais.constEnd(); ++it)
         c.insert(QStringLiteral("Total.") + it.key(), it.value().paraTexto());
     for (auto it = aliquotas.constBegin(); it != aliquotas.constEnd(); ++it)
