@@ -576,17 +576,24 @@ TEST_F(ProtocoloBematech, FimDaImpressaoPorPedidosDeStatus)
     EXPECT_TRUE(l.contains(" VerificaFimImpressao: Pedindo o Status (19)\r\n")) << l.toStdString();
     EXPECT_TRUE(l.contains(" VerificaFimImpressao: ACK = 6, OK... Aguardando ST1 e ST2\r\n"));
 
-    // a print that outlasts a poll: the printer acknowledges and holds its status back for the
-    // poll's two seconds, which is no failure, and the next poll sees the end
+    // a print longer than the time-out: the first poll is acknowledged but gets no status for its
+    // two seconds, the second sees the end. The program's clock moves a second at every poll, so
+    // only the deadline each acknowledged poll starts again keeps the wait alive.
     b.emu.limparQuadros();
-    b.ecf.SetTimeOut(3);
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+    const Relogio instalado(&relogio);
+    b.ecf.OnGravarLog = [&](const QString& linha, bool&) {
+        if (linha.contains(QLatin1String("Pedindo o Status")))
+            relogio.avancar(1000);
+    };
     b.emu.impressaoLonga(2300);
     b.ecf.SetAguardaImpressao(true);
-    QElapsedTimer t;
-    t.start();
+    const QDateTime inicio = relogio.agora();
     EXPECT_EQ(falhaDe([&] { b.ecf.RetornaInfoECF(QStringLiteral("17")); }), nenhuma);
-    EXPECT_GE(t.elapsed(), 2000);
-    EXPECT_GE(b.emu.quadros().size(), 3);
+    EXPECT_GT(inicio.msecsTo(relogio.agora()), 2000);
+    EXPECT_EQ(b.emu.quadros(), (QList<QByteArray>{registrador17FS, statusFS, statusFS}));
+    EXPECT_TRUE(resp.mensagens().isEmpty());
+    b.ecf.OnGravarLog = nullptr;
     linhaAindaServe(b);
 }
 
