@@ -464,45 +464,51 @@ TEST_F(ProtocoloBematech, BytesEstranhosTerminamNumErroClaro)
     ativar(b);
     b.ecf.SetRetentar(false);
     const QByteArray bom = b.ecf.RetornaInfoECF(QStringLiteral("17"));
+    // the register's reply as the printer sends it after its ACK: the byte, ST1, ST2
+    const QByteArray resposta = bom + QByteArray(2, '\0');
     QRandomGenerator gerador(94);
     QByteArray aleatorios;
     for (int i = 0; i < 24; ++i)
         aleatorios += char(gerador.bounded(7, 255));
+    const QByteArray ack(1, '\x06');
     const struct {
         const char* caso;
         std::function<void()> preparar;
         FalhaECF falha;
-        int quadros;
+        // what the log shows as received
+        QByteArray recebido;
     } casos[] = {
         // bytes where the acknowledgement belongs, and the printer's answer behind them: not sent
         // again, it has been taken
         {"aleatórios antes", [&] { b.emu.lixoAntes(aleatorios); },
          semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (ACK = %1 seguido de 27 bytes)")
                          .arg(quint8(aleatorios.at(0)))),
-         1},
+         aleatorios + ack + resposta},
         {"lixo antes", [&] { b.emu.lixoAntes("\x15\x13"); },
-         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (ACK = 21 seguido de 5 bytes)")), 1},
+         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (ACK = 21 seguido de 5 bytes)")),
+         "\x15\x13" + ack + resposta},
         // a fixed reply longer than its bytes is nobody's answer
         {"bytes depois", [&] { b.emu.extraApos("AB"); },
-         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (5 bytes, esperados 3)")), 1},
+         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (5 bytes, esperados 3)")),
+         resposta + "AB"},
         {"aleatórios depois", [&] { b.emu.extraApos(aleatorios); },
-         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (27 bytes, esperados 3)")), 1},
-        // ACK, the register's byte, ST1: a status byte changed on the way
-        {"status trocado", [&] { b.emu.trocarByte(2, '\x10'); }, erroImpressora("Impressora em erro\r\n"), 1},
-        {"sem status", [&] { b.emu.cortarApos(2); }, naoResponde, 1},
+         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (27 bytes, esperados 3)")),
+         resposta + aleatorios},
+        // the reply carries no check of its own: a byte changed on the way shows only in the
+        // status bytes (ACK, the register's byte, ST1)
+        {"status trocado", [&] { b.emu.trocarByte(2, '\x10'); }, erroImpressora("Impressora em erro\r\n"),
+         bom + "\x10" + '\0'},
+        {"sem status", [&] { b.emu.cortarApos(2); }, naoResponde, bom},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         b.emu.limparQuadros();
         c.preparar();
-        QByteArray lido;
-        EXPECT_EQ(falhaDe([&] { lido = b.ecf.RetornaInfoECF(QStringLiteral("17")); }), c.falha);
-        EXPECT_EQ(b.emu.quadros().size(), c.quadros);
-        if (c.falha == nenhuma) {
-            EXPECT_BYTES(lido, bom);
-        }
-        // what came is in the log, whatever it was
-        EXPECT_TRUE(log().contains("    RX <- ")) << log().toStdString();
+        EXPECT_EQ(falhaDe([&] { b.ecf.RetornaInfoECF(QStringLiteral("17")); }), c.falha);
+        // sent once: nothing the printer may have taken goes twice
+        EXPECT_EQ(b.emu.quadros().size(), 1);
+        const QByteArray linhaLog = "    RX <- " + TVOZaDevice::TraduzirBytes(c.recebido) + "\r\n";
+        EXPECT_TRUE(log().contains(linhaLog)) << linhaLog.toStdString() << "\n" << log().toStdString();
         linhaAindaServe(b);
         EXPECT_BYTES(b.ecf.RetornaInfoECF(QStringLiteral("17")), bom);
     }
@@ -570,17 +576,24 @@ TEST_F(ProtocoloBematech, FimDaImpressaoPorPedidosDeStatus)
     EXPECT_TRUE(l.contains(" VerificaFimImpressao: Pedindo o Status (19)\r\n")) << l.toStdString();
     EXPECT_TRUE(l.contains(" VerificaFimImpressao: ACK = 6, OK... Aguardando ST1 e ST2\r\n"));
 
-    // a print that outlasts a poll: the printer acknowledges and holds its status back for the
-    // poll's two seconds, which is no failure, and the next poll sees the end
+    // a print longer than the time-out: the first poll is acknowledged but gets no status for its
+    // two seconds, the second sees the end. The program's clock moves a second at every poll, so
+    // only the deadline each acknowledged poll starts again keeps the wait alive.
     b.emu.limparQuadros();
-    b.ecf.SetTimeOut(3);
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+    const Relogio instalado(&relogio);
+    b.ecf.OnGravarLog = [&](const QString& linha, bool&) {
+        if (linha.contains(QLatin1String("Pedindo o Status")))
+            relogio.avancar(1000);
+    };
     b.emu.impressaoLonga(2300);
     b.ecf.SetAguardaImpressao(true);
-    QElapsedTimer t;
-    t.start();
+    const QDateTime inicio = relogio.agora();
     EXPECT_EQ(falhaDe([&] { b.ecf.RetornaInfoECF(QStringLiteral("17")); }), nenhuma);
-    EXPECT_GE(t.elapsed(), 2000);
-    EXPECT_GE(b.emu.quadros().size(), 3);
+    EXPECT_GT(inicio.msecsTo(relogio.agora()), 2000);
+    EXPECT_EQ(b.emu.quadros(), (QList<QByteArray>{registrador17FS, statusFS, statusFS}));
+    EXPECT_TRUE(resp.mensagens().isEmpty());
+    b.ecf.OnGravarLog = nullptr;
     linhaAindaServe(b);
 }
 
