@@ -428,10 +428,25 @@ QByteArray TVOZaECFBematech::EnviaComando_ECF(const QByteArray& cmd)
         if (!TransmitirComando(frame))
             continue;
         quint8 b = 0;
-        if (SerialRecvByte(TimeOut() * 1000, b))
+        const bool recebeu = SerialRecvByte(TimeOut() * 1000, b);
+        if (recebeu)
             fsACK = b;
         GravaLog("   " + bematech::hora() + " RX <- ACK = " + QByteArray::number(fsACK) +
                  " Falha: " + QByteArray::number(falhas));
+        // A stray byte where the acknowledgement belongs, with the printer still talking behind
+        // it: the printer took the command and is answering it, and sending it again could print
+        // it twice. Only a lone bad byte (or a lone NAK) is sent again.
+        if (recebeu && !ACKValido(fsACK)) {
+            const QByteArray resto = SerialRecvPacket(50);
+            if (!resto.isEmpty()) {
+                fpRespostaComando = QByteArray(1, char(fsACK)) + resto;
+                throw EVOZaECFSemResposta(
+                    QStringLiteral("Erro. Resposta da Impressora %1 inválida\r\n (ACK = %2 seguido de %3 bytes)")
+                        .arg(ModeloStr())
+                        .arg(fsACK)
+                        .arg(resto.size()));
+            }
+        }
         try {
             bematech::confereACK(fsACK, ModeloStr());
         } catch (const EVOZaECFSemResposta& e) {

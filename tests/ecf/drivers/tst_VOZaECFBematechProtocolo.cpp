@@ -71,7 +71,8 @@ public:
 constexpr quint8 comandoTeste = 0xF0;
 
 struct Bancada {
-    explicit Bancada(Protocolo p = Protocolo::MFD) : emu(8, p), dono(emu.porta()), ecf(&dono)
+    explicit Bancada(Protocolo p = Protocolo::MFD, const QString& arquivoEstado = QString())
+        : emu(8, p, arquivoEstado), dono(emu.porta()), ecf(&dono)
     {
         dono.driver = &ecf;
         // A pseudo-terminal has no CTS to raise: the line is taken as ready.
@@ -463,43 +464,96 @@ TEST_F(ProtocoloBematech, BytesEstranhosTerminamNumErroClaro)
     ativar(b);
     b.ecf.SetRetentar(false);
     const QByteArray bom = b.ecf.RetornaInfoECF(QStringLiteral("17"));
+    // the register's reply as the printer sends it after its ACK: the byte, ST1, ST2
+    const QByteArray resposta = bom + QByteArray(2, '\0');
     QRandomGenerator gerador(94);
     QByteArray aleatorios;
     for (int i = 0; i < 24; ++i)
         aleatorios += char(gerador.bounded(7, 255));
+    const QByteArray ack(1, '\x06');
     const struct {
         const char* caso;
         std::function<void()> preparar;
         FalhaECF falha;
-        int quadros;
+        // what the log shows as received
+        QByteArray recebido;
     } casos[] = {
-        // bytes where the acknowledgement should be: taken as a bad one, the command sent again
-        {"aleatórios antes", [&] { b.emu.lixoAntes(aleatorios); }, nenhuma, 2},
-        {"lixo antes", [&] { b.emu.lixoAntes("\x15\x13"); }, nenhuma, 2},
+        // bytes where the acknowledgement belongs, and the printer's answer behind them: not sent
+        // again, it has been taken
+        {"aleatórios antes", [&] { b.emu.lixoAntes(aleatorios); },
+         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (ACK = %1 seguido de 27 bytes)")
+                         .arg(quint8(aleatorios.at(0)))),
+         aleatorios + ack + resposta},
+        {"lixo antes", [&] { b.emu.lixoAntes("\x15\x13"); },
+         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (ACK = 21 seguido de 5 bytes)")),
+         "\x15\x13" + ack + resposta},
         // a fixed reply longer than its bytes is nobody's answer
         {"bytes depois", [&] { b.emu.extraApos("AB"); },
-         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (5 bytes, esperados 3)")), 1},
+         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (5 bytes, esperados 3)")),
+         resposta + "AB"},
         {"aleatórios depois", [&] { b.emu.extraApos(aleatorios); },
-         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (27 bytes, esperados 3)")), 1},
-        // ACK, the register's byte, ST1: a status byte changed on the way
-        {"status trocado", [&] { b.emu.trocarByte(2, '\x10'); }, erroImpressora("Impressora em erro\r\n"), 1},
-        {"sem status", [&] { b.emu.cortarApos(2); }, naoResponde, 1},
+         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (27 bytes, esperados 3)")),
+         resposta + aleatorios},
+        // the reply carries no check of its own: a byte changed on the way shows only in the
+        // status bytes (ACK, the register's byte, ST1)
+        {"status trocado", [&] { b.emu.trocarByte(2, '\x10'); }, erroImpressora("Impressora em erro\r\n"),
+         bom + "\x10" + '\0'},
+        {"sem status", [&] { b.emu.cortarApos(2); }, naoResponde, bom},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         b.emu.limparQuadros();
         c.preparar();
-        QByteArray lido;
-        EXPECT_EQ(falhaDe([&] { lido = b.ecf.RetornaInfoECF(QStringLiteral("17")); }), c.falha);
-        EXPECT_EQ(b.emu.quadros().size(), c.quadros);
-        if (c.falha == nenhuma) {
-            EXPECT_BYTES(lido, bom);
-        }
-        // what came is in the log, whatever it was
-        EXPECT_TRUE(log().contains("    RX <- ")) << log().toStdString();
+        EXPECT_EQ(falhaDe([&] { b.ecf.RetornaInfoECF(QStringLiteral("17")); }), c.falha);
+        // sent once: nothing the printer may have taken goes twice
+        EXPECT_EQ(b.emu.quadros().size(), 1);
+        const QByteArray linhaLog = "    RX <- " + TVOZaDevice::TraduzirBytes(c.recebido) + "\r\n";
+        EXPECT_TRUE(log().contains(linhaLog)) << linhaLog.toStdString() << "\n" << log().toStdString();
         linhaAindaServe(b);
         EXPECT_BYTES(b.ecf.RetornaInfoECF(QStringLiteral("17")), bom);
     }
+}
+
+TEST_F(ProtocoloBematech, UmComandoQueImprimeNuncaVaiDuasVezes)
+{
+    const QString arquivo = tmp.filePath(QStringLiteral("estado.txt"));
+    Bancada b(Protocolo::MFD, arquivo);
+    ativar(b);
+    b.ecf.SetRetentar(false);
+    // a command of the test's that prints one document: COO up by one
+    constexpr quint8 imprime = comandoTeste + 1;
+    b.emu.tratarComando(imprime, [](const QByteArray&, ecfteste::EstadoFiscalEmulado& e) {
+        ++e.COO;
+        return RespostaBematech{};
+    });
+    const struct {
+        const char* caso;
+        std::function<void()> preparar;
+        QString classe;
+        int quadros;
+    } casos[] = {
+        {"tudo certo", [] {}, QString(), 1},
+        // refused before it ran: sent again, printed once
+        {"NAK", [&] { b.emu.falharComando(imprime, FalhaBematech::nak()); }, QString(), 2},
+        {"ACK trocado", [&] { b.emu.falharComando(imprime, FalhaBematech::ackInvalido(0x41)); }, QString(), 2},
+        {"silêncio", [&] { b.emu.falharComando(imprime, FalhaBematech::silencio()); }, QString(), 2},
+        // answered with noise around the answer: printed once, and the driver says it cannot tell
+        {"lixo antes", [&] { b.emu.lixoAntes("\x41\x42"); }, QStringLiteral("EVOZaECFSemResposta"), 1},
+        {"lixo depois", [&] { b.emu.extraApos("\x41\x42"); }, QStringLiteral("EVOZaECFSemResposta"), 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        b.emu.limparQuadros();
+        c.preparar();
+        EXPECT_EQ(falhaDe([&] { b.ecf.EnviaComando(QByteArray(1, char(imprime))); }).classe, c.classe);
+        EXPECT_EQ(b.emu.quadros().size(), c.quadros);
+        ecfteste::EstadoFiscalEmulado gravado;
+        gravado.carregar(arquivo);
+        EXPECT_EQ(gravado.COO, 1);
+        b.emu.estado().COO = 0;
+        b.emu.gravarEstado();
+    }
+    linhaAindaServe(b);
 }
 
 // --- the end of the printing -------------------------------------------------------------------------
@@ -568,27 +622,45 @@ TEST_F(ProtocoloBematech, MaisDeDezPedidosFalhosNumTextoDesistem)
 
 TEST_F(ProtocoloBematech, AtivacaoDetectaOProtocolo)
 {
-    {
-        Bancada b;
+    const struct {
+        Protocolo protocolo;
+        const char* numSerie;
+        const char* subModelo;
+        bool comFS, mfd, termica;
+        int colunas;
+        const char* versao;
+    } casos[] = {
+        {Protocolo::MFD, "BE0910101000112233", "MP-4000 TH FI", true, true, true, 48, "010100"},
+        {Protocolo::MFD, "BE0910101000112233", "MP-2100 FI", true, false, false, 48, "010100"},
+        // the serial numbers of the 40-column printers
+        {Protocolo::MFD, "5708110000001234", "MP-4000 TH FI", true, true, true, 40, "010100"},
+        {Protocolo::Antigo, "5708110000001234", "", false, false, false, 40, "0310"},
+        {Protocolo::Antigo, "BE0910101000112233", "", false, false, false, 48, "0310"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.numSerie << " " << c.subModelo);
+        Bancada b(c.protocolo);
+        b.emu.identidade.numSerie = c.numSerie;
+        b.emu.identidade.subModelo = c.subModelo;
+        b.emu.identidade.usuario = 7;
         EXPECT_EQ(b.ecf.Prop(), QStringLiteral("1"));
         b.ecf.Ativar();
         EXPECT_TRUE(b.ecf.Ativo());
-        EXPECT_TRUE(b.ecf.ProtocoloMFD());
-        ASSERT_FALSE(b.emu.quadros().isEmpty());
-        EXPECT_BYTES(b.emu.quadros().at(0), statusFS);
-    }
-    {
-        // an old printer refuses the FS frame: three tries nobody is asked about, then ESC
-        Bancada b(Protocolo::Antigo);
-        b.ecf.Ativar();
-        EXPECT_TRUE(b.ecf.Ativo());
-        EXPECT_FALSE(b.ecf.ProtocoloMFD());
-        const QList<QByteArray> quadros = b.emu.quadros();
-        ASSERT_GE(quadros.size(), 4);
-        EXPECT_EQ(quadros.mid(0, 4), (QList<QByteArray>{statusFS, statusFS, statusFS, statusESC}));
+        EXPECT_EQ(b.ecf.ProtocoloMFD(), c.comFS);
+        EXPECT_EQ(b.ecf.MFD(), c.mfd);
+        EXPECT_EQ(b.ecf.Termica(), c.termica);
+        EXPECT_EQ(b.ecf.Colunas(), c.colunas);
+        EXPECT_EQ(b.ecf.GetNumVersao(), QString::fromLatin1(c.versao));
+        EXPECT_EQ(b.ecf.Prop(), QStringLiteral("7"));
         EXPECT_TRUE(b.ecf.Retentar());
-        EXPECT_TRUE(resp.mensagens().isEmpty());
+        // the old printer refuses the FS frame: three tries nobody is asked about, then ESC
+        const QList<QByteArray> quadros = b.emu.quadros();
+        const QList<QByteArray> primeiros =
+            c.protocolo == Protocolo::MFD ? QList<QByteArray>{statusFS}
+                                          : QList<QByteArray>{statusFS, statusFS, statusFS, statusESC};
+        EXPECT_EQ(quadros.mid(0, primeiros.size()), primeiros);
     }
+    EXPECT_TRUE(resp.mensagens().isEmpty());
 }
 
 TEST_F(ProtocoloBematech, AtivacaoSemACKValidoDesativa)
