@@ -9,6 +9,7 @@
 #include "VOZaECFBematechCampos.h"
 #include "VOZaECFEscECF.h"
 
+#include <VOZaECFRotinas.h>
 #include <VOZaECFTabelas.h>
 #include <VOZaPosPrinterTipos.h>
 
@@ -44,6 +45,13 @@ plat::Decimal ValorBCD(const QByteArray& dados, int posicao, int bytes, int casa
 int InteiroBCD(const QByteArray& dados, int posicao, int bytes)
 {
     return Inteiro(DigitosBCD(dados.mid(posicao - 1, bytes)));
+}
+
+// A text field in the printer's page, padded or cut to n. Descriptions stay in the printer's tables
+// and print on every document that uses them: no byte of them may be taken for a command.
+QByteArray Campo(TVOZaECFClass& ecf, const QString& texto, int n)
+{
+    return P(ecf.CodificarPaginaDeCodigoECF(SemBytesDeControle(texto)), n);
 }
 
 QByteArray Z2(int i)
@@ -215,7 +223,7 @@ TVOZaECFFormaPagamento* TVOZaECFBematech::AchaFPGDescricao(const QString& Descri
 
 void TVOZaECFBematech::ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString&)
 {
-    const QByteArray descricao = P(CodificarPaginaDeCodigoECF(Descricao), 16);
+    const QByteArray descricao = Campo(*this, Descricao, 16);
     Descricao = DecodificarPaginaDeCodigoECF(descricao);
     QByteArray cmd = QByteArray(1, 71) + descricao;
     if (fs25MFD)
@@ -251,7 +259,7 @@ void TVOZaECFBematech::CarregaRelatoriosGerenciais()
             const QByteArray bytes = registro.mid(2, 17);
             const QString descricao = DescricaoRegistro(*this, bytes);
             // An erased record reads as 255s.
-            if (descricao.isEmpty() || static_cast<unsigned char>(bytes.at(1)) == 255)
+            if (descricao.isEmpty() || (bytes.size() > 1 && static_cast<unsigned char>(bytes.at(1)) == 255))
                 continue;
             TVOZaECFRelatorioGerencial* rg = fpRelatoriosGerenciais->New();
             rg->Indice = QString::fromLatin1(Z2(i));
@@ -269,7 +277,7 @@ void TVOZaECFBematech::LerTotaisRelatoriosGerenciais()
 void TVOZaECFBematech::ProgramaRelatorioGerencial(QString& Descricao, const QString& Posicao)
 {
     CarregaRelatoriosGerenciais();
-    Descricao = Descricao.trimmed();
+    Descricao = SemBytesDeControle(Descricao).trimmed();
     bool ok = false;
     int posicao = Posicao.trimmed().toInt(&ok);
     if (!ok)
@@ -286,7 +294,7 @@ void TVOZaECFBematech::ProgramaRelatorioGerencial(QString& Descricao, const QStr
         if (posicao < 0)
             throw EVOZaECFErro(QStringLiteral("Não há espaço para programar novos RGs"));
     }
-    EnviaComando(QByteArray(1, 82) + Z(posicao, 2) + P(CodificarPaginaDeCodigoECF(Descricao), 17));
+    EnviaComando(QByteArray(1, 82) + Z(posicao, 2) + Campo(*this, Descricao, 17));
     CarregaRelatoriosGerenciais();
 }
 
@@ -336,7 +344,7 @@ void TVOZaECFBematech::LerTotaisComprovanteNaoFiscal()
 
 void TVOZaECFBematech::ProgramaComprovanteNaoFiscal(QString& Descricao, const QString&, const QString& Posicao)
 {
-    const QByteArray descricao = P(CodificarPaginaDeCodigoECF(Descricao), 19);
+    const QByteArray descricao = Campo(*this, Descricao, 19);
     Descricao = DecodificarPaginaDeCodigoECF(descricao);
     if (!fpComprovantesNaoFiscais)
         CarregaComprovantesNaoFiscais();
@@ -385,11 +393,11 @@ void TVOZaECFBematech::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nom
         documento.chop(1);
     QByteArray consumidor;
     if (!documento.isEmpty()) {
-        consumidor = P(CodificarPaginaDeCodigoECF(documento), 29);
+        consumidor = Campo(*this, documento, 29);
         if (!Nome.isEmpty()) {
-            consumidor += P(CodificarPaginaDeCodigoECF(Nome), 30);
+            consumidor += Campo(*this, Nome, 30);
             if (!Endereco.isEmpty())
-                consumidor += P(CodificarPaginaDeCodigoECF(Endereco), 80);
+                consumidor += Campo(*this, Endereco, 80);
         }
     }
     EnviaComandoBematech(QByteArray(1, 77) + consumidor, 0, 5, true);
@@ -634,7 +642,7 @@ void TVOZaECFBematech::LeituraSerialBematech(const QByteArray& cmd, int lTimeOut
 void TVOZaECFBematech::IdentificaPAF(const QString& NomeVersao, const QString& MD5)
 {
     const QByteArray paf =
-        P(CodificarPaginaDeCodigoECF(MD5), 42) + P(CodificarPaginaDeCodigoECF(NomeVersao), 42);
+        Campo(*this, MD5, 42) + Campo(*this, NomeVersao, 42);
     fsPAF = DecodificarPaginaDeCodigoECF(paf);
     EnviaComando(QByteArrayLiteral("\x3E\x40") + paf);
 }

@@ -3,10 +3,11 @@
 // printer through a pseudo-terminal, the expected commands written by hand.
 #include <DonoECFTeste.h>
 #include <EmuladorBematech.h>
-#include <EmuladorBematechTabelas.h>
 #include <FalhaECF.h>
 #include <PortasCOMIsoladas.h>
 #include <VOZaDevice.h>
+#include <VOZaECF.h>
+#include <VOZaECFDrivers.h>
 #include <VOZaECFBematech.h>
 #include <VOZaECFEscECF.h>
 #include <VOZaECFTabelas.h>
@@ -135,6 +136,20 @@ TEST(BematechTags, CodigosDeBarrasComAsDefinicoesDoDono)
     }
 }
 
+TEST(BematechTags, OComponenteTraduzOTextoPeloDriver)
+{
+    RegistrarDriversECF();
+    TVOZaECF ecf;
+    ecf.SetModelo(ecfBematech);
+    // A tag inside a bar code is translated first, and its bytes then stand behind the code's length
+    // as data. The component shows the code under the bars unless told otherwise.
+    EXPECT_EQ(Legivel(ecf.DecodificarTagsFormatacao(QStringLiteral("<n>Total</n> <ean13><e>789</ean13>"), false)),
+              Legivel(H("1b45") + "Total" + H("1b46") + " " +
+                      Barras("1d7702 1d6832 1d6b840000 1d4802", 'C', "00000000" + H("0e") + "789")));
+    // What the driver has no bytes for is the component's.
+    EXPECT_EQ(ecf.DecodificarTagsFormatacao(QStringLiteral("<ad>12</ad>"), false), QByteArray(46, ' ') + "12");
+}
+
 // --- on the emulated printer ----------------------------------------------------------------------
 
 // Bytes padded with blanks to n.
@@ -173,7 +188,6 @@ protected:
         dono.reset();
         emu.reset();
         emu = std::make_unique<EmuladorBematech>(8, protocolo);
-        ecfteste::InstalarTabelasBematech(*emu);
         if (preparar)
             preparar(*emu, emu->estado());
         dono = std::make_unique<DonoECFTeste>(emu->porta());
@@ -254,18 +268,65 @@ TEST_F(BematechTabelas, AliquotasComSeusFlagsDeISSUmaTaxaZeroNoMeioOsTotaisEOsCo
     EXPECT_EQ((*ecf->Aliquotas())[3]->Tipo(), QLatin1Char('S'));
 }
 
-TEST_F(BematechTabelas, AliquotasTodasZeradasDeixamAListaVaziaEUmaLeituraQueFalhaNaoFicaPelaMetade)
+TEST_F(BematechTabelas, AliquotasTodasZeradasDeixamAListaVazia)
 {
     ativar(Protocolo::Antigo);
     ecf->CarregaAliquotas();
     EXPECT_EQ(ecf->Aliquotas()->Count(), 0);
+}
 
-    emu->estado().aliquotas[1] = {plat::Decimal(18), false};
-    emu->falharComando(26, FalhaBematech::nak(), 1, 3);
-    EXPECT_EQ(falhaDe([&] { ecf->CarregaAliquotas(); }).classe, QStringLiteral("EVOZaECFSemResposta"));
-    // Nothing half read is kept: the next use reads the table again.
-    ASSERT_EQ(ecf->Aliquotas()->Count(), 1);
-    EXPECT_EQ((*ecf->Aliquotas())[0]->Aliquota, plat::Decimal(18));
+TEST_F(BematechTabelas, UmaTabelaQueNaoSeLeNaoFicaPelaMetade)
+{
+    const struct {
+        const char* nome;
+        QByteArray comando;  // the one the printer refuses
+        std::function<void()> carregar;
+        std::function<int()> contar;  // loads again when the table is absent
+    } casos[] = {
+        {"alíquotas", QByteArray(1, 26), [&] { ecf->CarregaAliquotas(); }, [&] { return ecf->Aliquotas()->Count(); }},
+        {"formas de pagamento", QByteArray("#") + char(49), [&] { ecf->CarregaFormasPagamento(); },
+         [&] { return ecf->FormasPagamento()->Count(); }},
+        {"relatórios gerenciais", QByteArray("#") + char(51), [&] { ecf->CarregaRelatoriosGerenciais(); },
+         [&] { return ecf->RelatoriosGerenciais()->Count(); }},
+        {"comprovantes não fiscais", QByteArray("#") + char(33), [&] { ecf->CarregaComprovantesNaoFiscais(); },
+         [&] { return ecf->ComprovantesNaoFiscais()->Count(); }},
+    };
+    ativar(Protocolo::MFD, [](EmuladorBematech&, EstadoFiscalEmulado& e) {
+        e.aliquotas[1] = {plat::Decimal(18), false};
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(0), false};
+        e.relatorios[2] = {QStringLiteral("Fechamento"), 0};
+        e.naoFiscais[1] = {QStringLiteral("Taxa"), plat::Decimal(0), 0};
+    });
+    for (const auto& c : casos) {
+        // Refused three times: the exchange's own retries are spent.
+        emu->falharComando(c.comando, FalhaBematech::nak(), 1, 3);
+        EXPECT_EQ(falhaDe(c.carregar).classe, QStringLiteral("EVOZaECFSemResposta")) << c.nome;
+        EXPECT_EQ(c.contar(), c.nome == QByteArrayView("comprovantes não fiscais") ? 3 : 1) << c.nome;
+    }
+}
+
+TEST_F(BematechTabelas, CorteDoPapelSoNoRelatorioComDetalheEOAvancoNasOutras)
+{
+    ativar(Protocolo::MFD, [](EmuladorBematech&, EstadoFiscalEmulado& e) { e.estado = estRelatorio; });
+    ecf->CortaPapel(true);
+    ecf->CortaPapel(false);
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + char(20) + "\x1bm\n", pre() + char(20) + "\x1bw\n"}));
+    // A printer without the cut feeds the paper past the cutter.
+    emu->falharComando(20, FalhaBematech::status(0x04, 0, 1));
+    ecf->CortaPapel(false);
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + char(20) + "\x1bw\n", pre() + char(20) + "\n\n\n"}));
+    // Another refusal is the printer's error.
+    emu->falharComando(20, FalhaBematech::status(0, 0x01, 18));
+    EXPECT_EQ(falhaDe([&] { ecf->CortaPapel(false); }).classe, QStringLiteral("EVOZaECFSemResposta"));
+    enviados();
+    emu->estado().estado = estLivre;
+    ecf->CortaPapel(false);
+    EXPECT_EQ(enviados(), QList<QByteArray>());
+
+    ativar(Protocolo::Antigo);
+    ecf->CortaPapel(true);
+    const QByteArray branca = pre() + char(20) + QByteArray(ecf->Colunas(), ' ');
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({branca, branca, branca}));
 }
 
 TEST_F(BematechTabelas, FormasDePagamentoDoRegistrador49ComDetalheEDo32NasAntigas)
@@ -321,10 +382,11 @@ TEST_F(BematechTabelas, ComDetalheAFormaDePagamentoLevaSeuFlagEABuscaNaoPrograma
     ativar(Protocolo::MFD);
     ecf->CarregaFormasPagamento();
     EXPECT_EQ(ecf->AchaFPGDescricao(QStringLiteral("Pix"), true, true, false), nullptr);
-    QString descricao = QStringLiteral("Pix");
+    // A byte the printer would take for a command does not go into its table.
+    QString descricao = QStringLiteral("Pix\x1b@");
     ecf->ProgramaFormaPagamento(descricao, false, QStringLiteral("05"));
-    EXPECT_EQ(s(descricao), "Pix");
-    EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + 'G' + P("Pix", 16) + '2'}));
+    EXPECT_EQ(s(descricao), "Pix@");
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + 'G' + P("Pix@", 16) + '2'}));
     const TVOZaECFFormaPagamento* pix = ecf->AchaFPGIndice(QStringLiteral("01"));
     ASSERT_NE(pix, nullptr);
     EXPECT_FALSE(pix->PermiteVinculado);
@@ -380,8 +442,8 @@ TEST_F(BematechTabelas, ComprovantesNaoFiscaisComSangriaESuprimentoNaFrente)
         e.naoFiscais[3] = {QStringLiteral("Gorjeta"), plat::Decimal::deTexto(u"1.5"), 1};
         e.outros[QStringLiteral("Bematech.ContadorSangria")] = QStringLiteral("2");
         e.outros[QStringLiteral("Bematech.ContadorSuprimento")] = QStringLiteral("1");
-        e.outros[QStringLiteral("Bematech.TotalSangria")] = QStringLiteral("50.00");
-        e.outros[QStringLiteral("Bematech.TotalSuprimento")] = QStringLiteral("20.00");
+        e.outros[QStringLiteral("Bematech.Sangria")] = QStringLiteral("50.00");
+        e.outros[QStringLiteral("Bematech.Suprimento")] = QStringLiteral("20.00");
     };
     const struct {
         Protocolo protocolo;
@@ -412,6 +474,7 @@ TEST_F(BematechTabelas, NaImpressoraAntigaONaoFiscalGuardaUmItemEVaiNumComandoAo
 {
     ativar(Protocolo::Antigo, [](EmuladorBematech&, EstadoFiscalEmulado& e) {
         e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(0), false};
+        e.naoFiscais[1] = {QStringLiteral("Taxa"), plat::Decimal(0), 0};
     });
     const QString umItem = QStringLiteral("Essa versão de ECF apenas permite o registro de 1 Item não Fiscal");
 
@@ -451,41 +514,57 @@ TEST_F(BematechTabelas, NaImpressoraAntigaONaoFiscalGuardaUmItemEVaiNumComandoAo
 
 TEST_F(BematechTabelas, ComDetalheONaoFiscalEUmDocumentoComSeusCampos)
 {
-    ativar(Protocolo::MFD);
+    ativar(Protocolo::MFD, [](EmuladorBematech&, EstadoFiscalEmulado& e) {
+        e.naoFiscais[3] = {QStringLiteral("Taxa"), plat::Decimal(0), 0};
+    });
     const QByteArray doc = "123.456.789-09";
+    const QByteArray abre = pre() + 'M', cancela = pre() + 'Q';
     const struct {
         const char* nome;
         std::function<void()> acao;
-        QByteArray comando;  // empty: refused, nothing sent
+        QList<QByteArray> comandos;  // none: refused, nothing sent
     } casos[] = {
-        {"consumidor inteiro", [&] { ecf->AbreNaoFiscal(QString::fromLatin1(doc) + "  ", QStringLiteral("Maria"), QStringLiteral("Rua A, 1")); },
-         pre() + 'M' + P(doc, 29) + P("Maria", 30) + P("Rua A, 1", 80)},
-        {"endereço sem nome não vai", [&] { ecf->AbreNaoFiscal(QString::fromLatin1(doc), QString(), QStringLiteral("Rua A")); },
-         pre() + 'M' + P(doc, 29)},
-        {"sem documento", [&] { ecf->AbreNaoFiscal(QString(), QStringLiteral("Maria"), QString()); }, pre() + 'M'},
+        {"consumidor inteiro",
+         [&] {
+             ecf->AbreNaoFiscal(QString::fromLatin1(doc) + "  ", QStringLiteral("Maria"), QStringLiteral("Rua A, 1"));
+             ecf->CancelaNaoFiscal();
+         },
+         {abre + P(doc, 29) + P("Maria", 30) + P("Rua A, 1", 80), cancela}},
+        {"endereço sem nome não vai",
+         [&] {
+             ecf->AbreNaoFiscal(QString::fromLatin1(doc), QString(), QStringLiteral("Rua A"));
+             ecf->CancelaNaoFiscal();
+         },
+         {abre + P(doc, 29), cancela}},
+        {"sem documento nada vai", [&] { ecf->AbreNaoFiscal(QString(), QStringLiteral("Maria"), QString()); }, {abre}},
         {"sangria", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("SA"), plat::Decimal(5), "obs"); },
-         pre() + 'N' + "29" + "00000000000500"},
+         {pre() + 'N' + "29" + "00000000000500"}},
         {"suprimento", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("SU"), plat::Decimal::deTexto(u"0.015"), QByteArray()); },
-         pre() + 'N' + "30" + "00000000000002"},
+         {pre() + 'N' + "30" + "00000000000002"}},
         {"totalizador", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("03"), plat::Decimal::deTexto(u"1.5"), QByteArray()); },
-         pre() + 'N' + "03" + "00000000000150"},
-        {"desconto", [&] { ecf->SubtotalizaNaoFiscal(plat::Decimal(-1), QByteArray()); }, pre() + 'O' + 'd' + "00000000000100"},
-        {"acréscimo", [&] { ecf->SubtotalizaNaoFiscal(plat::Decimal::deTexto(u"0.5"), QByteArray()); }, pre() + 'O' + 'a' + "00000000000050"},
-        {"cancelamento", [&] { ecf->CancelaNaoFiscal(); }, pre() + 'Q'},
-        {"valor grande demais", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("01"), plat::Decimal(1000000000000LL), QByteArray()); },
-         QByteArray()},
+         {pre() + 'N' + "03" + "00000000000150"}},
+        {"valor grande demais", [&] { ecf->RegistraItemNaoFiscal(QStringLiteral("03"), plat::Decimal(1000000000000LL), QByteArray()); },
+         {}},
+        {"desconto", [&] { ecf->SubtotalizaNaoFiscal(plat::Decimal(-1), QByteArray()); }, {pre() + 'O' + 'd' + "00000000000100"}},
+        {"acréscimo",
+         [&] {
+             ecf->CancelaNaoFiscal();
+             ecf->AbreNaoFiscal(QString(), QString(), QString());
+             ecf->RegistraItemNaoFiscal(QStringLiteral("03"), plat::Decimal(2), QByteArray());
+             ecf->SubtotalizaNaoFiscal(plat::Decimal::deTexto(u"0.5"), QByteArray());
+         },
+         {cancela, abre, pre() + 'N' + "03" + "00000000000200", pre() + 'O' + 'a' + "00000000000050"}},
     };
     for (const auto& c : casos) {
         const FalhaECF falha = falhaDe(c.acao);
-        if (c.comando.isEmpty()) {
+        if (c.comandos.isEmpty()) {
             EXPECT_EQ(falha, (FalhaECF{QStringLiteral("EVOZaECFCMDInvalido"),
                                        QStringLiteral("Valor excede o tamanho do campo (14 dígitos).")}))
                 << c.nome;
-            EXPECT_EQ(enviados(), QList<QByteArray>()) << c.nome;
         } else {
             EXPECT_EQ(falha, FalhaECF{}) << c.nome;
-            EXPECT_EQ(Legiveis(enviados()), Legiveis({c.comando})) << c.nome;
         }
+        EXPECT_EQ(Legiveis(enviados()), Legiveis(c.comandos)) << c.nome;
     }
 }
 
@@ -502,18 +581,25 @@ TEST_F(BematechTabelas, TextoDoRelatorioEmBlocosDe620NaTermicaELinhaALinhaNaDeIm
 {
     const QByteArray quebrada = "uma linha longa demais para as colunas da\nimpressora termica\n";
     for (const bool termica : {true, false}) {
-        ativar(Protocolo::MFD, [&](EmuladorBematech& e, EstadoFiscalEmulado&) {
+        ativar(Protocolo::MFD, [&](EmuladorBematech& e, EstadoFiscalEmulado& estado) {
             e.identidade.subModelo = termica ? "MP-4000 TH FI" : "MP-2100 FI";
+            estado.formasPagamento[2] = {QStringLiteral("Cartao"), plat::Decimal(0), true};
         });
         ASSERT_EQ(ecf->Termica(), termica);
         ASSERT_EQ(ecf->Colunas(), 48);
         const QByteArray esperado = quebrada + TextoLongo().mid(TextoLongo().indexOf('\n') + 1);
         for (const char comando : {char(20), 'C'}) {
             if (comando == 20)
+                ecf->AbreRelatorioGerencial(0);
+            else
+                ecf->AbreCupomVinculado(QString(), QStringLiteral("02"), QString(), plat::Decimal(0));
+            enviados();
+            if (comando == 20)
                 ecf->LinhaRelatorioGerencial(TextoLongo(), 0);
             else
                 ecf->LinhaCupomVinculado(TextoLongo());
             const QList<QByteArray> cmds = enviados();
+            ecf->FechaRelatorio();
             QByteArray juntos;
             for (const QByteArray& c : cmds) {
                 ASSERT_EQ(c.left(2), pre() + comando);
@@ -598,7 +684,7 @@ TEST_F(BematechTabelas, LeiturasImpactoDasAgulhasEIdentificacaoDoPAF)
     EXPECT_EQ(s(ecf->GetPAF()), (P("0123abcd", 42) + P("Kestrunova 1.0", 42)).toStdString());
     QStringList linhas{QStringLiteral("velha")};
     ecf->LeituraMFDSerial(10, 12, linhas, {docTodos});
-    EXPECT_EQ(linhas, QStringList({"COO 000010 a 000012", "FIM"}));
+    EXPECT_EQ(linhas, QStringList({"ESPELHO MFD COO 000010 A 000012"}));
     EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + ">@" + P("0123abcd", 42) + P("Kestrunova 1.0", 42),
                                               pre() + ">EC" + "000010000012" + "1"}));
     EXPECT_EQ(falhaDe([&] { ecf->LeituraMemoriaFiscal(1, 1000000, true); }).mensagem,
