@@ -825,9 +825,9 @@ void TVOZaECFBematech::CorrigeEstadoErro(bool Reducao)
 {
     try {
         EnviaComandoBematech("F");
-        plat::Esperar(200);
     } catch (const std::exception&) {
     }
+    plat::Esperar(200);
     TVOZaECFClass::CorrigeEstadoErro(Reducao);
     const TVOZaECFEstado e = GetEstado();
     if (e == estVenda || e == estPagamento) {
