@@ -158,6 +158,15 @@ QByteArray P(const QByteArray& t, int n)
     return t.leftJustified(n, ' ', true);
 }
 
+// Texts as a failed comparison shows them.
+std::vector<std::string> Textos(const QStringList& l)
+{
+    std::vector<std::string> r;
+    for (const QString& t : l)
+        r.push_back(t.toStdString());
+    return r;
+}
+
 std::vector<std::string> Legiveis(const QList<QByteArray>& cmds)
 {
     std::vector<std::string> r;
@@ -236,8 +245,8 @@ TEST_F(BematechTabelas, AliquotasComSeusFlagsDeISSUmaTaxaZeroNoMeioOsTotaisEOsCo
     QStringList lidas;
     for (const auto& a : *ecf->Aliquotas())
         lidas << a->Indice + QLatin1Char(' ') + a->Aliquota.paraTextoBrasil(2) + QLatin1Char(' ') + a->Tipo();
-    EXPECT_EQ(lidas, QStringList({"01 18,00 T", "02 12,00 T", "03 5,00 S", "04 0,00 T", "05 7,00 T", "06 0,00 T",
-                                  "07 0,00 T", "08 0,00 T", "09 0,00 T", "10 2,00 S"}));
+    EXPECT_EQ(Textos(lidas), Textos({"01 18,00 T", "02 12,00 T", "03 5,00 S", "04 0,00 T", "05 7,00 T", "06 0,00 T",
+                                     "07 0,00 T", "08 0,00 T", "09 0,00 T", "10 2,00 S"}));
     EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + char(26)}));
 
     ecf->LerTotaisAliquota();
@@ -351,7 +360,7 @@ TEST_F(BematechTabelas, FormasDePagamentoDoRegistrador49ComDetalheEDo32NasAntiga
         for (const auto& f : *ecf->FormasPagamento())
             lidas << f->Indice + QLatin1Char(' ') + f->Descricao + QLatin1Char(' ') +
                          QString::number(f->PermiteVinculado) + QLatin1Char(' ') + f->Total.paraTextoBrasil(2);
-        EXPECT_EQ(lidas, c.esperadas) << (c.protocolo == Protocolo::MFD ? "MFD" : "antiga");
+        EXPECT_EQ(Textos(lidas), Textos(c.esperadas)) << (c.protocolo == Protocolo::MFD ? "MFD" : "antiga");
     }
 }
 
@@ -442,8 +451,8 @@ TEST_F(BematechTabelas, ComprovantesNaoFiscaisComSangriaESuprimentoNaFrente)
         e.naoFiscais[3] = {QStringLiteral("Gorjeta"), plat::Decimal::deTexto(u"1.5"), 1};
         e.outros[QStringLiteral("Bematech.ContadorSangria")] = QStringLiteral("2");
         e.outros[QStringLiteral("Bematech.ContadorSuprimento")] = QStringLiteral("1");
-        e.outros[QStringLiteral("Bematech.Sangria")] = QStringLiteral("50.00");
-        e.outros[QStringLiteral("Bematech.Suprimento")] = QStringLiteral("20.00");
+        e.outros[QStringLiteral("Bematech.TotalSangria")] = QStringLiteral("50.00");
+        e.outros[QStringLiteral("Bematech.TotalSuprimento")] = QStringLiteral("20.00");
     };
     const struct {
         Protocolo protocolo;
@@ -460,7 +469,7 @@ TEST_F(BematechTabelas, ComprovantesNaoFiscaisComSangriaESuprimentoNaFrente)
         for (const auto& n : *ecf->ComprovantesNaoFiscais())
             lidos << n->Indice + QLatin1Char(' ') + n->Descricao + QLatin1Char(' ') + n->Total.paraTextoBrasil(2) +
                          QLatin1Char(' ') + QString::number(n->Contador);
-        EXPECT_EQ(lidos, c.esperados);
+        EXPECT_EQ(Textos(lidos), Textos(c.esperados));
         // A new one goes after the list, which counts the cash movements too.
         emu->limparQuadros();
         QString descricao = QStringLiteral("Rifa");
@@ -706,7 +715,7 @@ TEST_F(BematechTabelas, LeiturasImpactoDasAgulhasEIdentificacaoDoPAF)
     EXPECT_EQ(s(ecf->GetPAF()), (P("0123abcd", 42) + P("Kestrunova 1.0", 42)).toStdString());
     QStringList linhas{QStringLiteral("velha")};
     ecf->LeituraMFDSerial(10, 12, linhas, {docTodos});
-    EXPECT_EQ(linhas, QStringList({"ESPELHO MFD COO 000010 A 000012"}));
+    EXPECT_EQ(Textos(linhas), Textos({"ESPELHO MFD COO 000010 A 000012"}));
     EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + ">@" + P("0123abcd", 42) + P("Kestrunova 1.0", 42),
                                               pre() + ">EC" + "000010000012" + "1"}));
     EXPECT_EQ(falhaDe([&] { ecf->LeituraMemoriaFiscal(1, 1000000, true); }).mensagem,
