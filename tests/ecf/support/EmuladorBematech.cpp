@@ -418,6 +418,8 @@ QByteArray EmuladorBematech::registrador(int n) const
             if (f != e.formasPagamento.constEnd())
                 r.replace(10 * i + 823, 10, bcd(zn(f->total, 4, 20), 10));
         }
+        // The day's change given, from byte 1344.
+        r.replace(1343, 10, bcd(zn(plat::Decimal::deTexto(e.outros.value(QStringLiteral("Bematech.Troco"))), 4, 20), 10));
         return r;
     }
     case 33: {
