@@ -33,13 +33,14 @@ public:
             ::close(m_fd);
     }
     void enviar(const QByteArray& b) { ASSERT_EQ(::write(m_fd, b.constData(), size_t(b.size())), b.size()); }
-    // What arrives until `ms` pass without a byte.
+    // What arrives within `ms`, and after each piece until 50 ms pass without a byte (a reply is
+    // written whole, so that is its end).
     QByteArray ler(int ms = 150)
     {
         QByteArray r;
         for (;;) {
             pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, ms) <= 0)
+            if (::poll(&p, 1, r.isEmpty() ? ms : 50) <= 0)
                 return r;
             char buf[4096];
             const ssize_t n = ::read(m_fd, buf, sizeof buf);

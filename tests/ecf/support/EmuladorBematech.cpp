@@ -418,6 +418,8 @@ QByteArray EmuladorBematech::registrador(int n) const
             if (f != e.formasPagamento.constEnd())
                 r.replace(10 * i + 823, 10, bcd(zn(f->total, 4, 20), 10));
         }
+        // The day's change given, from byte 1344.
+        r.replace(1343, 10, bcd(zn(plat::Decimal::deTexto(e.outros.value(QStringLiteral("Bematech.Troco"))), 4, 20), 10));
         return r;
     }
     case 33: {
@@ -716,7 +718,7 @@ void EmuladorBematech::reduzir(EstadoFiscalEmulado& e)
         f.total = D();
     for (EstadoFiscalEmulado::NaoFiscal& n : e.naoFiscais)
         n.total = D();
-    for (const char* dia : {"Bematech.TotalSangria", "Bematech.TotalSuprimento", "Bematech.Troco"})
+    for (const char* dia : {"Bematech.Sangria", "Bematech.Suprimento", "Bematech.Troco"})
         e.outros.remove(QLatin1String(dia));
     for (auto it = e.outros.begin(); it != e.outros.end();)
         it = it.key().startsWith(QLatin1String(Prefixo)) ? e.outros.erase(it) : std::next(it);
@@ -929,7 +931,7 @@ void EmuladorBematech::instalarCupom()
             for (const Item& i : std::as_const(m_cupom.itens)) {
                 const int codigo = i.aliquota.toInt();
                 if (codigo == 29 || codigo == 30) {
-                    somar(e, codigo == 29 ? "TotalSangria" : "TotalSuprimento", i.bruto);
+                    somar(e, codigo == 29 ? "Sangria" : "Suprimento", i.bruto);
                     contar(e, codigo == 29 ? "ContadorSangria" : "ContadorSuprimento");
                 } else {
                     e.naoFiscais[codigo].total += i.bruto;
@@ -1036,8 +1038,8 @@ void EmuladorBematech::instalarCupom()
             } outros[] = {{"I1", 113}, {"N1", 120}, {"F1", 127}, {"IS1", 134}, {"NS1", 141}, {"FS1", 148}};
             for (const auto& o : outros)
                 por(o.posicao, e.totais.value(QLatin1String(o.codigo)));
-            por(novo ? 393 : 197, D::deTexto(e.outros.value(QStringLiteral("Bematech.TotalSangria"))));
-            por(novo ? 400 : 204, D::deTexto(e.outros.value(QStringLiteral("Bematech.TotalSuprimento"))));
+            por(novo ? 393 : 197, D::deTexto(e.outros.value(QStringLiteral("Bematech.Sangria"))));
+            por(novo ? 400 : 204, D::deTexto(e.outros.value(QStringLiteral("Bematech.Suprimento"))));
             (void)this;
             return RespostaBematech{r};
         };
@@ -1087,8 +1089,8 @@ void EmuladorBematech::instalarCupom()
         auto outro = [&z](const char* nome) { return z.outros.value(QStringLiteral("Bematech.") + QLatin1String(nome)); };
         por(161, zn(outro("ContadorSangria").toInt(), 4));
         por(165, zn(outro("ContadorSuprimento").toInt(), 4));
-        por(1103, zn(D::deTexto(outro("TotalSangria")), 2, 14));
-        por(1117, zn(D::deTexto(outro("TotalSuprimento")), 2, 14));
+        por(1103, zn(D::deTexto(outro("Sangria")), 2, 14));
+        por(1117, zn(D::deTexto(outro("Suprimento")), 2, 14));
         for (int i = 1; i <= 30; ++i)
             por(169 + 4 * (i - 1), zn(z.relatorios.value(i).contador, 4));
         por(289, zn(outro("CDC").toInt(), 4));

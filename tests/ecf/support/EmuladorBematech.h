@@ -25,6 +25,13 @@
 // receipt's items live in memory only: an emulator started again on a file with a receipt open knows
 // the phase but not the items.
 //
+// The fiscal rules kept: a sale adds to its rate's day total at once (a cancellation takes it back,
+// a subtotal adjustment is spread over the receipt's rates by their share); the grand total grows by
+// the day's gross sales, so the grand total less the one at the last Z is the day's gross sales; the
+// day whose movement is open takes documents until 03:00 of the next one, after which none opens
+// until its Z, and a day closed by its Z takes none. A state without rates or payment methods takes
+// any code. The non-taxed codes add to the totalizers F1, I1, N1 (ICMS) and FS1, IS1, NS1 (ISSQN).
+//
 // Scripted faults on a chosen command (by code, from its n-th frame on, for k frames): silence, NAK,
 // another acknowledgement byte, or status bits (with or without running the command). A long print
 // keeps the status request's ST1 and ST2 back, as the end-of-printing polls see it.
