@@ -1,4 +1,5 @@
 #include "VOZaECFBematech.h"
+#include "VOZaECFBematechCampos.h"
 
 #include <VOZaDevice.h>
 #include <VOZaErros.h>
@@ -309,18 +310,6 @@ Registrador registrador(int numero)
         if (std::find(f.numeros.begin(), f.numeros.end(), numero) != f.numeros.end())
             return f.r;
     return {2, true};
-}
-
-// Each byte two digits, high nibble first.
-QByteArray digitosBCD(const QByteArray& bytes)
-{
-    QByteArray r;
-    r.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto b = quint8(c);
-        r += QByteArray::number(b >> 4) + QByteArray::number(b & 0x0F);
-    }
-    return r.trimmed();
 }
 
 QByteArray hora()
@@ -683,7 +672,7 @@ QByteArray TVOZaECFBematech::RetornaInfoECF(const QString& Registrador)
     fpComandoLOG = "RetornaInfoECF(" + Registrador.toUtf8() + ")";
     fsBytesResp = reg.bytes;
     const QByteArray dados = EnviaComando(QByteArray("#") + char(numero));
-    return reg.bcd ? bematech::digitosBCD(dados) : dados;
+    return reg.bcd ? BematechCupom::DigitosBCD(dados).trimmed() : dados;
 }
 
 QString TVOZaECFBematech::Prop()

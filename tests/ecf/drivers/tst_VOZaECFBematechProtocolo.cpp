@@ -57,7 +57,8 @@ FalhaECF erroImpressora(const char* linhas)
     return semResposta(QStringLiteral("Erro retornado pela Impressora: Bematech\r\n\r\n") + QString::fromUtf8(linhas));
 }
 const FalhaECF semPapel{QStringLiteral("EVOZaECFSemPapel"), QStringLiteral("FIM DE PAPEL")};
-const FalhaECF naoResponde{QStringLiteral("EVOZaECFTimeOut"), QStringLiteral("Impressora Bematech não está respondendo")};
+const FalhaECF naoResponde{QStringLiteral("EVOZaECFTimeOut"),
+                           QStringLiteral("Impressora Bematech não está respondendo")};
 const FalhaECF nenhuma{};
 
 // The driver with the protocol variant reachable, for the frames built without a printer.
@@ -84,8 +85,8 @@ struct Bancada {
     void textoDe(const QByteArray& texto)
     {
         emu.tratarComando(
-            comandoTeste, [texto](const QByteArray&, ecfteste::EstadoFiscalEmulado&) { return RespostaBematech{texto}; },
-            -1);
+            comandoTeste,
+            [texto](const QByteArray&, ecfteste::EstadoFiscalEmulado&) { return RespostaBematech{texto}; }, -1);
     }
     QByteArray pedirTexto()
     {
@@ -251,10 +252,12 @@ TEST_F(ProtocoloBematech, AckFalhoRepetidoDuasVezesDepoisPerguntaLerACK)
         b.emu.limparQuadros();
         b.emu.falharComando("#", c.falha, 1, 4);
         respostas = {true, false};
-        EXPECT_EQ(falhaDe([&] { b.ecf.RetornaInfoECF(QStringLiteral("17")); }), semResposta(QString::fromUtf8(c.mensagem)));
+        EXPECT_EQ(falhaDe([&] { b.ecf.RetornaInfoECF(QStringLiteral("17")); }),
+                  semResposta(QString::fromUtf8(c.mensagem)));
         EXPECT_EQ(b.emu.quadros(), QList<QByteArray>(4, registrador17FS));
         EXPECT_EQ(perguntas, (QStringList{pergunta, pergunta}));
-        EXPECT_TRUE(log().contains(" RX <- ACK = " + QByteArray::number(b.ecf.ACK()) + " Falha: 3\r\n")) << log().toStdString();
+        EXPECT_TRUE(log().contains(" RX <- ACK = " + QByteArray::number(b.ecf.ACK()) + " Falha: 3\r\n"))
+            << log().toStdString();
         linhaAindaServe(b);
     }
 }
@@ -277,7 +280,8 @@ TEST_F(ProtocoloBematech, PerguntaLerACKNaCaixaDoSistema)
     // without Retentar nobody is asked
     b.ecf.SetRetentar(false);
     b.emu.falharComando("#", FalhaBematech::nak(), 1, 3);
-    EXPECT_EQ(falhaDe([&] { b.ecf.RetornaInfoECF(QStringLiteral("17")); }).classe, QStringLiteral("EVOZaECFSemResposta"));
+    EXPECT_EQ(falhaDe([&] { b.ecf.RetornaInfoECF(QStringLiteral("17")); }).classe,
+              QStringLiteral("EVOZaECFSemResposta"));
     EXPECT_EQ(resp.mensagens().size(), 1);
 }
 
@@ -332,7 +336,8 @@ TEST_F(ProtocoloBematech, StatusDoProtocoloAntigoEmMensagens)
         {0, 0x80, {}, erroImpressora("Tipo de parâmetro de CMD inválido\r\n")},
         // bit by bit, each bit of ST1 before the same bit of ST2
         {0x04, 0x01, {}, erroImpressora("Comando não executado\r\nComando inexistente\r\n")},
-        {0x41, 0x80, {}, erroImpressora("Número de parâmetros de CMD inválido\r\nTipo de parâmetro de CMD inválido\r\n")},
+        {0x41, 0x80, {},
+         erroImpressora("Número de parâmetros de CMD inválido\r\nTipo de parâmetro de CMD inválido\r\n")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(testing::Message() << int(c.st1) << " " << int(c.st2) << " " << testsupport::Dump(c.comando));
@@ -485,7 +490,8 @@ TEST_F(ProtocoloBematech, BytesEstranhosTerminamNumErroClaro)
                          .arg(quint8(aleatorios.at(0)))),
          aleatorios + ack + resposta},
         {"lixo antes", [&] { b.emu.lixoAntes("\x15\x13"); },
-         semResposta(QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (ACK = 21 seguido de 5 bytes)")),
+         semResposta(
+             QStringLiteral("Erro. Resposta da Impressora Bematech inválida\r\n (ACK = 21 seguido de 5 bytes)")),
          "\x15\x13" + ack + resposta},
         // a fixed reply longer than its bytes is nobody's answer
         {"bytes depois", [&] { b.emu.extraApos("AB"); },
@@ -576,17 +582,24 @@ TEST_F(ProtocoloBematech, FimDaImpressaoPorPedidosDeStatus)
     EXPECT_TRUE(l.contains(" VerificaFimImpressao: Pedindo o Status (19)\r\n")) << l.toStdString();
     EXPECT_TRUE(l.contains(" VerificaFimImpressao: ACK = 6, OK... Aguardando ST1 e ST2\r\n"));
 
-    // a print that outlasts a poll: the printer acknowledges and holds its status back for the
-    // poll's two seconds, which is no failure, and the next poll sees the end
+    // a print longer than the time-out: the first poll is acknowledged but gets no status for its
+    // two seconds, the second sees the end. The program's clock moves a second at every poll, so
+    // only the deadline each acknowledged poll starts again keeps the wait alive.
     b.emu.limparQuadros();
-    b.ecf.SetTimeOut(3);
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+    const Relogio instalado(&relogio);
+    b.ecf.OnGravarLog = [&](const QString& linha, bool&) {
+        if (linha.contains(QLatin1String("Pedindo o Status")))
+            relogio.avancar(1000);
+    };
     b.emu.impressaoLonga(2300);
     b.ecf.SetAguardaImpressao(true);
-    QElapsedTimer t;
-    t.start();
+    const QDateTime inicio = relogio.agora();
     EXPECT_EQ(falhaDe([&] { b.ecf.RetornaInfoECF(QStringLiteral("17")); }), nenhuma);
-    EXPECT_GE(t.elapsed(), 2000);
-    EXPECT_GE(b.emu.quadros().size(), 3);
+    EXPECT_GT(inicio.msecsTo(relogio.agora()), 2000);
+    EXPECT_EQ(b.emu.quadros(), (QList<QByteArray>{registrador17FS, statusFS, statusFS}));
+    EXPECT_TRUE(resp.mensagens().isEmpty());
+    b.ecf.OnGravarLog = nullptr;
     linhaAindaServe(b);
 }
 
@@ -669,8 +682,8 @@ TEST_F(ProtocoloBematech, AtivacaoSemACKValidoDesativa)
     b.emu.falharComando(19, FalhaBematech::nak(), 1, 100);
     // the ESC try is the user's: with Retentar on, its third failure asks
     resp.responderProxima(false);
-    EXPECT_EQ(falhaDe([&] { b.ecf.Ativar(); }),
-              (FalhaECF{QStringLiteral("EVOZaECFNaoInicializado"), QStringLiteral("Erro inicializando a impressora Bematech")}));
+    EXPECT_EQ(falhaDe([&] { b.ecf.Ativar(); }), (FalhaECF{QStringLiteral("EVOZaECFNaoInicializado"),
+                                                          QStringLiteral("Erro inicializando a impressora Bematech")}));
     EXPECT_FALSE(b.ecf.Ativo());
     EXPECT_FALSE(b.dono.device()->Ativo());
     EXPECT_EQ(b.emu.quadros(), (QList<QByteArray>{statusFS, statusFS, statusFS, statusESC, statusESC, statusESC}));
@@ -705,7 +718,8 @@ TEST_F(ProtocoloBematech, RegistradoresEmBCDOuCrus)
         {"6", 6, hex("00 01 23"), "000123"},
         {"23", 23, hex("19 12 26 10 30 00"), "191226103000"},
         {"17", 17, hex("03"), hex("03")},
-        {"60", 60, QByteArray(15, ' ') + "MP-4000 TH FI" + QByteArray(14, ' '), QByteArray(15, ' ') + "MP-4000 TH FI" + QByteArray(14, ' ')},
+        {"60", 60, QByteArray(15, ' ') + "MP-4000 TH FI" + QByteArray(14, ' '),
+         QByteArray(15, ' ') + "MP-4000 TH FI" + QByteArray(14, ' ')},
         {"49", 49, QByteArray(620, 'x'), QByteArray(620, 'x')},
         // any register outside the table: two bytes of BCD
         {"1", 1, hex("03 10"), "0310"},
