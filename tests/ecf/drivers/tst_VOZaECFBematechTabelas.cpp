@@ -158,11 +158,20 @@ QByteArray P(const QByteArray& t, int n)
     return t.leftJustified(n, ' ', true);
 }
 
-QStringList Legiveis(const QList<QByteArray>& cmds)
+// Texts as a failed comparison shows them.
+std::vector<std::string> Textos(const QStringList& l)
 {
-    QStringList r;
+    std::vector<std::string> r;
+    for (const QString& t : l)
+        r.push_back(t.toStdString());
+    return r;
+}
+
+std::vector<std::string> Legiveis(const QList<QByteArray>& cmds)
+{
+    std::vector<std::string> r;
     for (const QByteArray& c : cmds)
-        r << QString::fromLatin1(c.toHex(' '));
+        r.push_back(Legivel(c));
     return r;
 }
 
@@ -236,8 +245,8 @@ TEST_F(BematechTabelas, AliquotasComSeusFlagsDeISSUmaTaxaZeroNoMeioOsTotaisEOsCo
     QStringList lidas;
     for (const auto& a : *ecf->Aliquotas())
         lidas << a->Indice + QLatin1Char(' ') + a->Aliquota.paraTextoBrasil(2) + QLatin1Char(' ') + a->Tipo();
-    EXPECT_EQ(lidas, QStringList({"01 18,00 T", "02 12,00 T", "03 5,00 S", "04 0,00 T", "05 7,00 T", "06 0,00 T",
-                                  "07 0,00 T", "08 0,00 T", "09 0,00 T", "10 2,00 S"}));
+    EXPECT_EQ(Textos(lidas), Textos({"01 18,00 T", "02 12,00 T", "03 5,00 S", "04 0,00 T", "05 7,00 T", "06 0,00 T",
+                                     "07 0,00 T", "08 0,00 T", "09 0,00 T", "10 2,00 S"}));
     EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + char(26)}));
 
     ecf->LerTotaisAliquota();
@@ -321,7 +330,7 @@ TEST_F(BematechTabelas, CorteDoPapelSoNoRelatorioComDetalheEOAvancoNasOutras)
     enviados();
     emu->estado().estado = estLivre;
     ecf->CortaPapel(false);
-    EXPECT_EQ(enviados(), QList<QByteArray>());
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({}));
 
     ativar(Protocolo::Antigo);
     ecf->CortaPapel(true);
@@ -351,7 +360,7 @@ TEST_F(BematechTabelas, FormasDePagamentoDoRegistrador49ComDetalheEDo32NasAntiga
         for (const auto& f : *ecf->FormasPagamento())
             lidas << f->Indice + QLatin1Char(' ') + f->Descricao + QLatin1Char(' ') +
                          QString::number(f->PermiteVinculado) + QLatin1Char(' ') + f->Total.paraTextoBrasil(2);
-        EXPECT_EQ(lidas, c.esperadas) << (c.protocolo == Protocolo::MFD ? "MFD" : "antiga");
+        EXPECT_EQ(Textos(lidas), Textos(c.esperadas)) << (c.protocolo == Protocolo::MFD ? "MFD" : "antiga");
     }
 }
 
@@ -442,8 +451,8 @@ TEST_F(BematechTabelas, ComprovantesNaoFiscaisComSangriaESuprimentoNaFrente)
         e.naoFiscais[3] = {QStringLiteral("Gorjeta"), plat::Decimal::deTexto(u"1.5"), 1};
         e.outros[QStringLiteral("Bematech.ContadorSangria")] = QStringLiteral("2");
         e.outros[QStringLiteral("Bematech.ContadorSuprimento")] = QStringLiteral("1");
-        e.outros[QStringLiteral("Bematech.Sangria")] = QStringLiteral("50.00");
-        e.outros[QStringLiteral("Bematech.Suprimento")] = QStringLiteral("20.00");
+        e.outros[QStringLiteral("Bematech.TotalSangria")] = QStringLiteral("50.00");
+        e.outros[QStringLiteral("Bematech.TotalSuprimento")] = QStringLiteral("20.00");
     };
     const struct {
         Protocolo protocolo;
@@ -460,7 +469,7 @@ TEST_F(BematechTabelas, ComprovantesNaoFiscaisComSangriaESuprimentoNaFrente)
         for (const auto& n : *ecf->ComprovantesNaoFiscais())
             lidos << n->Indice + QLatin1Char(' ') + n->Descricao + QLatin1Char(' ') + n->Total.paraTextoBrasil(2) +
                          QLatin1Char(' ') + QString::number(n->Contador);
-        EXPECT_EQ(lidos, c.esperados);
+        EXPECT_EQ(Textos(lidos), Textos(c.esperados));
         // A new one goes after the list, which counts the cash movements too.
         emu->limparQuadros();
         QString descricao = QStringLiteral("Rifa");
@@ -484,7 +493,7 @@ TEST_F(BematechTabelas, NaImpressoraAntigaONaoFiscalGuardaUmItemEVaiNumComandoAo
               (FalhaECF{QStringLiteral("EVOZaECFErro"), umItem}));
     ecf->SubtotalizaNaoFiscal(plat::Decimal(-3), QByteArray());
     ecf->EfetuaPagamentoNaoFiscal(QStringLiteral("01"), plat::Decimal(7), QByteArray(), false);
-    EXPECT_EQ(enviados(), QList<QByteArray>());
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({}));
     ecf->FechaNaoFiscal(QByteArray(), 0);
     EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + char(25) + "01" + "00000000000700" + P("Dinheiro", 16)}));
 
@@ -502,14 +511,14 @@ TEST_F(BematechTabelas, NaImpressoraAntigaONaoFiscalGuardaUmItemEVaiNumComandoAo
     ecf->RegistraItemNaoFiscal(QStringLiteral("01"), plat::Decimal(4), QByteArray());
     ecf->FechaNaoFiscal(QByteArray(), 0);
     ecf->CancelaNaoFiscal();
-    EXPECT_EQ(enviados(), QList<QByteArray>());
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({}));
 
     ecf->AbreNaoFiscal(QString(), QString(), QString());
     ecf->RegistraItemNaoFiscal(QStringLiteral("01"), plat::Decimal(4), QByteArray());
     ecf->EfetuaPagamentoNaoFiscal(QStringLiteral("09"), plat::Decimal(4), QByteArray(), false);
     EXPECT_EQ(falhaDe([&] { ecf->FechaNaoFiscal(QByteArray(), 0); }),
               (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("Forma de pagamento: 09 não encontrada")}));
-    EXPECT_EQ(enviados(), QList<QByteArray>());
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({}));
 }
 
 TEST_F(BematechTabelas, ComDetalheONaoFiscalEUmDocumentoComSeusCampos)
@@ -566,6 +575,28 @@ TEST_F(BematechTabelas, ComDetalheONaoFiscalEUmDocumentoComSeusCampos)
         }
         EXPECT_EQ(Legiveis(enviados()), Legiveis(c.comandos)) << c.nome;
     }
+}
+
+TEST_F(BematechTabelas, SangriaComDetalheEOsTotaisLidosDeNovoDepoisDela)
+{
+    ativar(Protocolo::MFD, [](EmuladorBematech&, EstadoFiscalEmulado& e) {
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(0), false};
+    });
+    ecf->LerTotaisComprovanteNaoFiscal();
+    EXPECT_EQ((*ecf->ComprovantesNaoFiscais())[0]->Total, plat::Decimal(0));
+    enviados();
+    ecf->Sangria(plat::Decimal(50), QByteArray(), QStringLiteral("sangria"), QStringLiteral("dinheiro"), 0);
+    const QList<QByteArray> cmds = enviados();
+    ASSERT_GE(cmds.size(), 3);
+    EXPECT_EQ(Legiveis(cmds.mid(0, 3)), Legiveis({pre() + 'M', pre() + 'N' + "29" + "00000000005000",
+                                                  pre() + 'O' + 'a' + "00000000000000"}));
+    EXPECT_EQ(emu->estado().estado, estLivre);
+    // The totals the withdrawal changed are read again, not taken from before it.
+    ecf->LerTotaisComprovanteNaoFiscal();
+    const TVOZaECFComprovanteNaoFiscal* sa = (*ecf->ComprovantesNaoFiscais())[0];
+    EXPECT_EQ(s(sa->Indice), "SA");
+    EXPECT_EQ(sa->Total, plat::Decimal(50));
+    EXPECT_EQ(sa->Contador, 1);
 }
 
 // Thirty lines of 43 characters and one to wrap: 1380 characters.
@@ -684,12 +715,12 @@ TEST_F(BematechTabelas, LeiturasImpactoDasAgulhasEIdentificacaoDoPAF)
     EXPECT_EQ(s(ecf->GetPAF()), (P("0123abcd", 42) + P("Kestrunova 1.0", 42)).toStdString());
     QStringList linhas{QStringLiteral("velha")};
     ecf->LeituraMFDSerial(10, 12, linhas, {docTodos});
-    EXPECT_EQ(linhas, QStringList({"ESPELHO MFD COO 000010 A 000012"}));
+    EXPECT_EQ(Textos(linhas), Textos({"ESPELHO MFD COO 000010 A 000012"}));
     EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + ">@" + P("0123abcd", 42) + P("Kestrunova 1.0", 42),
                                               pre() + ">EC" + "000010000012" + "1"}));
     EXPECT_EQ(falhaDe([&] { ecf->LeituraMemoriaFiscal(1, 1000000, true); }).mensagem,
               QStringLiteral("Valor excede o tamanho do campo (6 dígitos)."));
-    EXPECT_EQ(enviados(), QList<QByteArray>());
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({}));
 }
 
 }  // namespace
