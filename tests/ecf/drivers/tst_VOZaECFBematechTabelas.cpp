@@ -451,8 +451,8 @@ TEST_F(BematechTabelas, ComprovantesNaoFiscaisComSangriaESuprimentoNaFrente)
         e.naoFiscais[3] = {QStringLiteral("Gorjeta"), plat::Decimal::deTexto(u"1.5"), 1};
         e.outros[QStringLiteral("Bematech.ContadorSangria")] = QStringLiteral("2");
         e.outros[QStringLiteral("Bematech.ContadorSuprimento")] = QStringLiteral("1");
-        e.outros[QStringLiteral("Bematech.TotalSangria")] = QStringLiteral("50.00");
-        e.outros[QStringLiteral("Bematech.TotalSuprimento")] = QStringLiteral("20.00");
+        e.outros[QStringLiteral("Bematech.Sangria")] = QStringLiteral("50.00");
+        e.outros[QStringLiteral("Bematech.Suprimento")] = QStringLiteral("20.00");
     };
     const struct {
         Protocolo protocolo;
