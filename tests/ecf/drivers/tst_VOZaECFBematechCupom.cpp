@@ -1110,4 +1110,44 @@ TEST(BematechCupomEmulado, VendaArredondadaRecusadaVendeUmaVezSo)
     EXPECT_EQ(b.ecf.GetSubtotal(), d("7.00"));
 }
 
+
+// The counters, totals, identity and days as each protocol reads them, against the printer's state.
+TEST(BematechCupomEmulado, ContadoresTotaisEIdentidade)
+{
+    for (const auto protocolo : {EmuladorBematech::Protocolo::MFD, EmuladorBematech::Protocolo::Antigo}) {
+        const bool mfd = protocolo == EmuladorBematech::Protocolo::MFD;
+        SCOPED_TRACE(mfd ? "MFD" : "antiga");
+        BancadaEmulada b(protocolo, QDateTime(kHoje, QTime(14, 0)), [](EstadoFiscalEmulado& e) {
+            e.COO = 41;
+            e.CRZ = 5;
+            e.CRO = 2;
+            e.CCF = 30;
+            e.GNF = 7;
+            e.grandeTotal = d("1000.00");
+            e.vendaBruta = d("12.34");
+            e.descontos = d("1.00");
+            e.diaMovimento = kHoje;
+            e.outros[QStringLiteral("Bematech.Troco")] = QStringLiteral("2.5");
+        });
+        EXPECT_EQ(b.ecf.GetNumCupom(), QStringLiteral("000041"));
+        EXPECT_EQ(b.ecf.GetNumCRZ(), QStringLiteral("0005"));
+        EXPECT_EQ(b.ecf.GetNumCRO(), QStringLiteral("0002"));
+        EXPECT_EQ(b.ecf.GetNumGNF(), QStringLiteral("000007"));
+        // the counters of the detail memory only where there is one
+        EXPECT_EQ(b.ecf.GetNumCCF(), mfd ? QStringLiteral("000030") : QString());
+        EXPECT_EQ(b.ecf.GetGrandeTotal(), d("1012.34"));
+        EXPECT_EQ(b.ecf.GetTotalDescontos(), d("1.00"));
+        EXPECT_EQ(b.ecf.GetDataMovimento(), QDateTime(kHoje, QTime(0, 0)));
+        EXPECT_EQ(b.ecf.GetDataHora(), QDateTime(kHoje, QTime(14, 0)));
+        EXPECT_EQ(b.ecf.GetCNPJ(), QStringLiteral("12.345.678/0001-95"));
+        EXPECT_EQ(b.ecf.GetIE(), QStringLiteral("123.456.789.110"));
+        // register 0 of the old printers holds 15 characters
+        EXPECT_EQ(b.ecf.GetNumSerie(), mfd ? QStringLiteral("BE0910101000112233") : QStringLiteral("BE0910101000112"));
+        EXPECT_EQ(b.ecf.GetNumVersao(), mfd ? QStringLiteral("010100") : QStringLiteral("0310"));
+        if (mfd) {
+            EXPECT_EQ(b.ecf.GetTotalTroco(), d("2.50"));
+        }
+    }
+}
+
 }  // namespace
