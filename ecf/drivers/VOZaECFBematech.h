@@ -42,13 +42,176 @@ public:
 
     // --- receipt, state and Z ----------------------------------------------------------------------
 
+    QDateTime GetDataHora() override;
+    QString GetNumCupom() override;
+    QString GetNumECF() override;
+    QString GetNumLoja() override;
+    QString GetNumSerie() override;
+    QString GetNumSerieMFD() override;
+    // Read once per activation; it also tells whether the printer keeps a detail memory (and then
+    // speaks the FS protocol) and whether it is a thermal one.
+    QString GetNumVersao() override;
+    plat::Decimal GetSubtotal() override;
+    plat::Decimal GetTotalPago() override;
+    QString GetNumReducoesZRestantes() override;
+    QString GetCNPJ() override;
+    QString GetIE() override;
+    QString GetIM() override;
+    QByteArray GetCliche() override;
+    QString GetUsuarioAtual() override;
+    QDateTime GetDataHoraSB() override;
+    QString GetSubModeloECF() override;
+    QString GetPAF() override;
+    QDateTime GetDataMovimento() override;
+    QDateTime GetDataHoraUltimaReducaoZ() override;
+    plat::Decimal GetGrandeTotal() override;
+    QString GetNumCRO() override;
+    QString GetNumCCF() override;
+    QString GetNumGNF() override;
+    QString GetNumGRG() override;
+    QString GetNumCDC() override;
+    QString GetNumCFC() override;
+    QString GetNumGNFC() override;
+    QString GetNumCRZ() override;
+    QString GetNumCFD() override;
+    QString GetNumNCN() override;
+    QString GetNumCCDC() override;
+    // The day's sales: the grand total less the one of the last Z (which also gives the day's first
+    // COO).
+    plat::Decimal GetVendaBruta() override;
+    plat::Decimal GetTotalTroco() override;
+    plat::Decimal GetTotalAcrescimos() override;
+    plat::Decimal GetTotalCancelamentos() override;
+    plat::Decimal GetTotalDescontos() override;
+    plat::Decimal GetTotalSubstituicaoTributaria() override;
+    plat::Decimal GetTotalNaoTributado() override;
+    plat::Decimal GetTotalIsencao() override;
+    plat::Decimal GetTotalAcrescimosISSQN() override;
+    plat::Decimal GetTotalCancelamentosISSQN() override;
+    plat::Decimal GetTotalDescontosISSQN() override;
+    plat::Decimal GetTotalIsencaoISSQN() override;
+    plat::Decimal GetTotalNaoTributadoISSQN() override;
+    plat::Decimal GetTotalSubstituicaoTributariaISSQN() override;
+    plat::Decimal GetTotalAcrescimosOPNF() override;
+    plat::Decimal GetTotalCancelamentosOPNF() override;
+    plat::Decimal GetTotalDescontosOPNF() override;
+    QString GetNumCOOInicial() override;
+    int GetNumUltItem() override;
+    QString GetDadosUltimaReducaoZ() override;
+    // Sale and payment before anything else; a day closed by its Z blocks; an open movement of an
+    // earlier day asks for its Z only from 03:00, so a night that runs past midnight keeps selling.
+    TVOZaECFEstado GetEstado() override;
+    bool GetGavetaAberta() override;
+    bool GetPoucoPapel() override;
+    bool GetHorarioVerao() override;
+    bool GetArredonda() override;
+    bool GetParamDescontoISSQN() override;
 
+    void AbreCupom() override;
+    void AbreBilhetePassagem(const QString& Origem, const QString& Destino, const QString& Linha,
+                             const QString& Agencia, const QDateTime& DataHora, const QString& Poltrona,
+                             const QString& Plataforma, TVOZaECFTipoBilhete Tipo, const QString& UFDestino,
+                             const QString& PassageiroRG, const QString& PassageiroNome,
+                             const QString& PassageiroEnd) override;
+    // Three ways of selling: the rounding sale of the printers with a detail memory (when
+    // ArredondaItemMFD is on; a printer that does not know it falls back), the sale with unit and
+    // addition, and the old sale. Every field is built before anything is sent: a quantity above
+    // 9999 or a value that does not fit its field sends nothing.
+    void VendeItem(const QString& Codigo, const QString& Descricao, const QString& AliquotaECF,
+                   const plat::Decimal& Qtd, const plat::Decimal& ValorUnitario,
+                   const plat::Decimal& ValorDescontoAcrescimo, const QString& Unidade,
+                   const QString& TipoDescontoAcrescimo, const QString& DescontoAcrescimo,
+                   int CodDepartamento) override;
+    void VendeItemEx(const TVOZaECFItemEx& Item) override;
+    void DescontoAcrescimoItemAnterior(const plat::Decimal& ValorDescontoAcrescimo, const QString& DescontoAcrescimo,
+                                       const QString& TipoDescontoAcrescimo, int NumItem) override;
+    void SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamento(const QString& CodFormaPagto, const plat::Decimal& Valor, const QByteArray& Observacao,
+                         bool ImprimeVinculado, int CodMeioPagamento) override;
+    void FechaCupom(const QByteArray& Observacao, int IndiceBMP) override;
+    // An old printer cancels no receipt without items: one of R$ 0,01 is sold first.
+    void CancelaCupom(int NumCOOCancelar) override;
+    void CancelaItemVendido(int NumItem) override;
+    void CancelaDescontoAcrescimoItem(int NumItem, const QString& TipoAcrescimoDesconto) override;
+    void AbreGaveta() override;
+    void LeituraX() override;
+    void LeituraXSerial(QStringList& Linhas) override;
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    void MudaArredondamento(bool Arredondar) override;
+    void CorrigeEstadoErro(bool Reducao) override;
+
+    // The partial totalizers (kept until an operation changes the totals) and the value at one
+    // 1-based byte position of them: 7 packed-BCD bytes, in cents.
+    QByteArray TotalizadoresParciais();
+    plat::Decimal TotalizadorParcial(int Posicao);
 
     // --- end of receipt, state and Z ---------------------------------------------------------------
 
 
 
     // --- tables, reports, non-fiscal receipts and formatting -----------------------------------------
+
+    // The tables. A list whose reading fails is left unloaded, so the next use reads it again.
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override;
+    // The printer's own codes: "T1" is rate T01, and the non-taxed totalizers are FF, II, NN (ICMS)
+    // and SF, SI, SN (ISSQN).
+    TVOZaECFAliquota* AchaICMSAliquota(QString& AliquotaICMS) override;
+    using TVOZaECFClass::AchaICMSAliquota;
+    void ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString& Posicao) override;
+    void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
+    // An old printer answers the index of a description it already has only to its programming.
+    TVOZaECFFormaPagamento* AchaFPGDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase,
+                                             bool IgnorarAcentos) override;
+    void ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString& Posicao) override;
+    void CarregaRelatoriosGerenciais() override;
+    void LerTotaisRelatoriosGerenciais() override;
+    void ProgramaRelatorioGerencial(QString& Descricao, const QString& Posicao) override;
+    // The printer's totalizers, behind "SA" (cash withdrawal) and "SU" (cash supply).
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo, const QString& Posicao) override;
+
+    // Non-fiscal receipts: with the detail memory's protocol a receipt of its own; an old printer
+    // takes one item, in one command when the receipt is closed.
+    void NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
+                           const QByteArray& Obs, int IndiceBMP) override;
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
+                                  const QByteArray& Observacao, bool ImprimeVinculado) override;
+    void FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaNaoFiscal() override;
+
+    // Reports and linked receipts; their text goes line by line on an impact printer, in blocks of
+    // up to 620 characters on a thermal one.
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void FechaRelatorio() override;
+    void CortaPapel(bool CorteParcial) override;
+    void ImpactoAgulhas(int NivelForca) override;
+
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                          TVOZaECFTipoDocumentoSet Documentos) override;
+    void LeituraMFDSerial(int COOInicial, int COOFinal, QStringList& Linhas,
+                          TVOZaECFTipoDocumentoSet Documentos) override;
+
+    void IdentificaPAF(const QString& NomeVersao, const QString& MD5) override;
+    QByteArray TraduzirTag(const QByteArray& ATag) override;
+    QByteArray TraduzirTagBloco(const QByteArray& ATag, const QByteArray& Conteudo) override;
 
 
 
@@ -78,10 +241,27 @@ protected:
 
     // --- receipt, state and Z (own fields) ---
 
+    // One command with the data bytes its reply carries, at least lTimeOut seconds; with
+    // Aguardar the reading also waits for the end of printing.
+    QByteArray EnviaComandoBematech(const QByteArray& cmd, int BytesResp = 0, int lTimeOut = 0,
+                                    bool Aguardar = false);
+    // A register read as a whole number (0 when it is not one) and as money in cents.
+    qint64 InfoNumero(int Registrador);
+    plat::Decimal InfoCentavos(int Registrador);
+    // The fiscal flags (register 17) and the document flags of a printer with a detail memory
+    // (register 65), one byte each.
+    int FlagsFiscais();
+    int FlagsDocumento();
+    int VersaoNumero();
+
 
 
     // --- tables, reports, non-fiscal receipts and formatting (own fields) ---
 
+    // The text of a report (command 20) or of a linked receipt (67), as the printer takes it.
+    void EnviaTextoBematech(char Comando, const QByteArray& Texto, bool Relatorio);
+    // A serial reading: the text reply, in lines.
+    void LeituraSerialBematech(const QByteArray& cmd, int lTimeOut, QStringList& Linhas);
 
 
     // --- end of own fields ---
@@ -89,6 +269,14 @@ protected:
 
 // --- unit routines of formatting (tags, bar codes) ---
 
+// The control bytes of a character tag ("<n>", "</e>" …) on a Bematech printer; nothing for a tag
+// it has none for.
+QByteArray TraduzirTagBematech(const QByteArray& ATag);
+// A bar-code block as a Bematech printer draws it, with ECF's bar-code settings; any other block's
+// content unchanged. ECF is the driver that asks: the ESC/ECF driver, which speaks to the printer in
+// a protocol of its own, sends code 39 and Codabar as given; for any other, a printer whose version
+// is below 10001 draws neither of them. The content is data behind its length byte, never commands.
+QByteArray TraduzirTagBlocoBematech(const QByteArray& ATag, const QByteArray& Conteudo, TVOZaECFClass* ECF);
 
 
 // --- end of unit routines ---

@@ -1,0 +1,86 @@
+// The tests' fiscal-printer emulators as a program, to try the program's drivers by hand: it opens a
+// pseudo-terminal, prints the path of its far end, and answers as the chosen printer until it is
+// interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
+//
+//   emulador_ecf --modo bematech|bematech-mfd [--estado <arquivo>]
+//
+// Each protocol is one mode; the fiscal state lives in the file given (none: in memory only).
+#include "EmuladorBematech.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+using Fabrica = std::function<std::unique_ptr<ecfteste::EmuladorECF>(const QString& arquivoEstado)>;
+
+// The COM number the emulator maps inside this process only; the terminal's own setting is what
+// leads the program there.
+constexpr int NumeroCOM = 1;
+
+const std::map<QString, Fabrica>& modos()
+{
+    static const std::map<QString, Fabrica> m{
+        {QStringLiteral("bematech-mfd"),
+         [](const QString& e) {
+             return std::make_unique<ecfteste::EmuladorBematech>(NumeroCOM, ecfteste::EmuladorBematech::Protocolo::MFD, e);
+         }},
+        {QStringLiteral("bematech"),
+         [](const QString& e) {
+             return std::make_unique<ecfteste::EmuladorBematech>(NumeroCOM, ecfteste::EmuladorBematech::Protocolo::Antigo, e);
+         }},
+    };
+    return m;
+}
+
+int uso()
+{
+    QStringList nomes;
+    for (const auto& [nome, fabrica] : modos())
+        nomes << nome;
+    std::fprintf(stderr, "uso: emulador_ecf --modo %s [--estado <arquivo>]\n", qPrintable(nomes.join(QLatin1Char('|'))));
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString modo, estado;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--modo") && i + 1 < args.size())
+            modo = args[++i];
+        else if (args[i] == QLatin1String("--estado") && i + 1 < args.size())
+            estado = args[++i];
+        else
+            return uso();
+    }
+    const auto fabrica = modos().find(modo);
+    if (fabrica == modos().end())
+        return uso();
+
+    // The signals wait for this thread alone: the emulator's thread is born with them blocked.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGINT);
+    sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+
+    const std::unique_ptr<ecfteste::EmuladorECF> emulador = fabrica->second(estado);
+    std::printf("%s\n", qPrintable(emulador->caminho()));
+    std::fflush(stdout);
+    int sinal = 0;
+    sigwait(&sinais, &sinal);
+    emulador->gravarEstado();
+    return 0;
+}
