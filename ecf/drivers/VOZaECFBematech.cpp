@@ -571,9 +571,11 @@ bool TVOZaECFBematech::VerificaFimImpressao(QDateTime& TempoLimite)
                  ", OK... Aguardando ST1 e ST2");
         TempoLimite = plat::Agora().addSecs(TimeOut());
         fsFalhasFimImpressao = 0;
-        // While it prints the printer holds its status back. The extended status bytes of the
-        // newer printers stay in the line until the purge before the next command.
-        terminou = SerialRecvBufferStr(2, 2000).size() == 2;
+        // While it prints the printer holds its status back. The newer printers follow ST1 and ST2
+        // with their two extended status bytes: they are read here too, for at a slow line they are
+        // still arriving after the purge before the next command, and their first (0) would be taken
+        // for that command's acknowledgement, the command sent again and run twice.
+        terminou = SerialRecvBufferStr(fs25MFD ? 4 : 2, 2000).size() >= 2;
     } catch (const std::exception& e) {
         if (!ACKValido(ack) && fsBytesResp < 0)
             ++fsFalhasFimImpressao;

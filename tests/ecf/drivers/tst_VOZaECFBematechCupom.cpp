@@ -969,6 +969,31 @@ TEST(BematechCupomEmulado, CupomInteiroNaImpressoraComDetalhe)
     EXPECT_EQ(b.ecf.GetVendaBruta(), d("16.98"));
 }
 
+// At 9,600 baud the status poll after each printing command is still being answered when the next
+// command goes out: every item must be sold once, and the receipt closes paid.
+TEST(BematechCupomEmulado, NaVelocidadeDaLinhaCadaComandoVaiUmaVez)
+{
+    BancadaEmulada b(EmuladorBematech::Protocolo::MFD);
+    b.ecf.SetTimeOut(5);
+    b.emu.taxa(960);
+    b.emu.limparQuadros();
+
+    b.ecf.AbreCupom();
+    for (int i = 1; i <= 3; ++i)
+        b.ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("01"), d("1"), d("2.50"),
+                        d("0"), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), -1);
+    b.ecf.SubtotalizaCupom(d("0"), QByteArray());
+    b.ecf.EfetuaPagamento(QStringLiteral("01"), d("7.50"), QByteArray(), false, 0);
+    b.ecf.FechaCupom(QByteArray(), 0);
+
+    const QList<QByteArray> c = b.comandosDoCupom();
+    EXPECT_EQ(std::count_if(c.begin(), c.end(), [](const QByteArray& x) { return x.startsWith("\x1C?"); }), 3);
+    const EstadoFiscalEmulado e = b.gravado();
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.vendaBruta, d("7.50"));
+}
+
 TEST(BematechCupomEmulado, CupomSemItensDaImpressoraAntigaCanceladoComItemDeUmCentavo)
 {
     BancadaEmulada b(EmuladorBematech::Protocolo::Antigo);
