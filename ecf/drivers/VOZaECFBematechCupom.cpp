@@ -4,6 +4,12 @@
 //
 // Money goes out in cents and quantities in thousandths, in fixed fields of digits. A value that does
 // not fit its field is refused before anything is sent: cutting it would print another price.
+//
+// The texts the component has already put into the printer's code page (an item's description, the
+// consumer's name and address, the observations given as bytes) arrive one character per byte and go
+// out as those bytes; only the texts it leaves alone (codes, units, the operator) are encoded here.
+// Blanks are trimmed off the bytes: a trimmed text would lose a last letter whose byte reads as a
+// blank in the program's page ("á" is 0xA0 in page 850).
 #include "VOZaECFBematech.h"
 #include "VOZaECFBematechCampos.h"
 
@@ -12,6 +18,7 @@
 #include <VOZaECFTabelas.h>
 
 #include <Relogio.h>
+#include <TextoAnsi.h>
 
 #include <QScopeGuard>
 
@@ -520,10 +527,12 @@ void TVOZaECFBematech::AbreCupom()
     const TVOZaECFConsumidor& c = *fpConsumidor;
     if (!c.Documento().trimmed().isEmpty()) {
         bloco = P(CodificarPaginaDeCodigoECF(c.Documento()), 29);
-        if (fs25MFD && !c.Nome().trimmed().isEmpty()) {
-            bloco += P(CodificarPaginaDeCodigoECF(c.Nome()), 30);
-            if (!c.Endereco().trimmed().isEmpty())
-                bloco += P(CodificarPaginaDeCodigoECF(c.Endereco()), 80);
+        const QByteArray nome = plat::TextoParaAnsi(c.Nome());
+        if (fs25MFD && !nome.trimmed().isEmpty()) {
+            bloco += P(nome, 30);
+            const QByteArray endereco = plat::TextoParaAnsi(c.Endereco());
+            if (!endereco.trimmed().isEmpty())
+                bloco += P(endereco, 80);
         }
     }
     fpUltimaMsgPoucoPapel = QDateTime();
@@ -560,7 +569,7 @@ void TVOZaECFBematech::VendeItem(const QString& Codigo, const QString& Descricao
     Q_UNUSED(CodDepartamento);
     if (Qtd > Decimal(9999))
         throw EVOZaECFCMDInvalido(QStringLiteral("Quantidade deve ser inferior a 9999."));
-    const QByteArray descricao = CodificarPaginaDeCodigoECF(Descricao.trimmed());
+    const QByteArray descricao = plat::TextoParaAnsi(Descricao).trimmed();
     const QByteArray unidade = P(CodificarPaginaDeCodigoECF(Unidade), 2);
     const QByteArray aliquota = AliquotaECF.toLatin1();
     const bool percentual = TipoDescontoAcrescimo == QLatin1String("%");
@@ -583,9 +592,10 @@ void TVOZaECFBematech::VendeItem(const QString& Codigo, const QString& Descricao
         } catch (const std::exception&) {
             if (!(fsST1 & 0x04))
                 throw;
-            // A firmware without the rounding sale: the same item the older way.
+            // A firmware without the rounding sale: the same item the older way (the padded code
+            // as text, so that it is encoded once).
             fpArredondaItemMFD = false;
-            VendeItem(QString::fromLatin1(codigo), Descricao, AliquotaECF, Qtd, ValorUnitario,
+            VendeItem(Codigo.leftJustified(14, QLatin1Char(' '), true), Descricao, AliquotaECF, Qtd, ValorUnitario,
                       ValorDescontoAcrescimo, Unidade, TipoDescontoAcrescimo, DescontoAcrescimo, -1);
             return;
         }
@@ -618,7 +628,7 @@ void TVOZaECFBematech::VendeItem(const QString& Codigo, const QString& Descricao
         const bool versao300 = VersaoNumero() >= 300;
         if (versao300 && !Unidade.trimmed().isEmpty())
             EnviaComandoBematech(">3" + unidade);
-        if (fsDescricaoGrande && Descricao.trimmed().size() >= 30 && versao300)
+        if (fsDescricaoGrande && descricao.size() >= 30 && versao300)
             EnviaComandoBematech(">4" + descricao.left(200));
         EnviaComandoBematech(item);
     }
@@ -636,8 +646,9 @@ void TVOZaECFBematech::VendeItemEx(const TVOZaECFItemEx& i)
     if (ibge.size() > 7)
         throw EVOZaECFCMDInvalido(QStringLiteral("Valor excede o tamanho do campo (7 dígitos)."));
     const QByteArray cmd =
-        QByteArray(1, char(10)) + t(i.Codigo, 14) + t(i.EAN13, 13) + t(i.Descricao, 120) + t(i.AliquotaICMS, 2) +
-        t(i.Unidade, 2) + ZR(i.Qtd, i.CasasDecimaisQtde, 7) + ZR(i.ValorUnitario, i.CasasDecimaisValor, 8) +
+        QByteArray(1, char(10)) + t(i.Codigo, 14) + t(i.EAN13, 13) + P(plat::TextoParaAnsi(i.Descricao), 120) +
+        t(i.AliquotaICMS, 2) + t(i.Unidade, 2) + ZR(i.Qtd, i.CasasDecimaisQtde, 7) +
+        ZR(i.ValorUnitario, i.CasasDecimaisValor, 8) +
         P(i.ArredondaTrunca.isNull() ? QByteArray() : QByteArray(1, i.ArredondaTrunca.toLatin1()), 1) +
         PrimeiroCaractere(i.TipoDescontoAcrescimo) + v(i.ValorDescontoAcrescimo, 8) + t(i.NCM, 8) + t(i.CFOP, 4) +
         t(i.CST_ICMS, 2) + QByteArray::number(i.OrigemProduto) + t(i.CSOSN, 3) + v(i.ValorBaseCalculoSN, 8) +
@@ -717,9 +728,9 @@ void TVOZaECFBematech::FechaCupom(const QByteArray& Observacao, int IndiceBMP)
     if (!c.Enviado() && !c.Documento().isEmpty()) {
         texto = "CNPJ/CPF: " + CodificarPaginaDeCodigoECF(c.Documento()) + '\n';
         if (!c.Nome().isEmpty()) {
-            texto += "Nome: " + CodificarPaginaDeCodigoECF(c.Nome()) + '\n';
+            texto += "Nome: " + plat::TextoParaAnsi(c.Nome()) + '\n';
             if (!c.Endereco().isEmpty())
-                texto += "Endereco: " + CodificarPaginaDeCodigoECF(c.Endereco()) + '\n';
+                texto += "Endereco: " + plat::TextoParaAnsi(c.Endereco()) + '\n';
         }
     }
     texto += Observacao;

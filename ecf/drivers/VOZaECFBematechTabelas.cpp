@@ -2,8 +2,12 @@
 // its non-fiscal receipts, reports and linked receipts, the readings of the fiscal memory and of the
 // detail memory, and the translation of the formatting and bar-code tags into the printer's bytes.
 //
-// Texts go to the printer in its code page and come back from its registers the same way. Every
-// fixed field of digits is checked before anything is sent: a value too long for it is refused.
+// Texts go to the printer in its code page. A table description the component programs reaches the
+// driver already in that page, one character per byte, and goes out as those bytes; one read from a
+// register stays the printer's bytes in the list, for the component to decode. The texts the
+// component leaves alone (codes, the consumer of a non-fiscal receipt, the application's name) are
+// encoded here. Every fixed field of digits is checked before anything is sent: a value too long
+// for it is refused.
 #include "VOZaECFBematech.h"
 
 #include "VOZaECFBematechCampos.h"
@@ -14,6 +18,7 @@
 #include <VOZaPosPrinterTipos.h>
 
 #include <Relogio.h>
+#include <TextoAnsi.h>
 
 #include <QRegularExpression>
 
@@ -54,6 +59,12 @@ QByteArray Campo(TVOZaECFClass& ecf, const QString& texto, int n)
     return P(ecf.CodificarPaginaDeCodigoECF(SemBytesDeControle(texto)), n);
 }
 
+// The same for a description already in the printer's page, one character per byte.
+QByteArray CampoDaPagina(const QString& texto, int n)
+{
+    return P(plat::TextoParaAnsi(SemBytesDeControle(texto)), n);
+}
+
 QByteArray Z2(int i)
 {
     return Z(i, 2);
@@ -90,11 +101,12 @@ QByteArray QuebraEmColunasBematech(QByteArray texto, int colunas)
     return r;
 }
 
-// A description of a register: blanks and unwritten bytes (NUL) around it do not count.
-QString DescricaoRegistro(TVOZaECFClass& ecf, QByteArray bytes)
+// A description of a register, as the printer's bytes: blanks and unwritten bytes (NUL) around it
+// do not count. The bytes are trimmed, not the text: a last "á" of page 850 (0xA0) reads as a blank.
+QString DescricaoRegistro(QByteArray bytes)
 {
     bytes.replace('\0', ' ');
-    return ecf.DecodificarPaginaDeCodigoECF(bytes).trimmed();
+    return plat::AnsiParaTexto(bytes.trimmed());
 }
 
 // A table that could not be read is not kept half read: the next use reads it again.
@@ -180,7 +192,7 @@ void TVOZaECFBematech::CarregaFormasPagamento()
         if (fs25MFD) {
             const QByteArray r = RetornaInfoECF(QStringLiteral("49"));
             for (int i = 1; i <= 20; ++i) {
-                const QString descricao = DescricaoRegistro(*this, r.mid(16 * i - 16, 16));
+                const QString descricao = DescricaoRegistro(r.mid(16 * i - 16, 16));
                 if (descricao.isEmpty())
                     continue;
                 TVOZaECFFormaPagamento* f = fpFormasPagamentos->New();
@@ -192,7 +204,7 @@ void TVOZaECFBematech::CarregaFormasPagamento()
         } else {
             const QByteArray r = RetornaInfoECF(QStringLiteral("32"));
             for (int i = 1; i <= 50; ++i) {
-                const QString descricao = DescricaoRegistro(*this, r.mid(16 * i - 15, 16));
+                const QString descricao = DescricaoRegistro(r.mid(16 * i - 15, 16));
                 if (descricao.isEmpty())
                     continue;
                 TVOZaECFFormaPagamento* f = fpFormasPagamentos->New();
@@ -213,18 +225,25 @@ void TVOZaECFBematech::LerTotaisFormaPagamento()
 TVOZaECFFormaPagamento* TVOZaECFBematech::AchaFPGDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase,
                                                            bool IgnorarAcentos)
 {
-    // A blank description is never programmed: the printer would keep it for good.
+    // A blank description is never programmed: the printer would keep it for good. The search is in
+    // the program's text: the description goes to the printer in its page, and a method the printer
+    // adds now joins the list in the program's text, as the component's load leaves the others.
     if (!fs25MFD && !Descricao.trimmed().isEmpty()) {
-        QString descricao = Descricao;
+        QString descricao = plat::AnsiParaTexto(CodificarPaginaDeCodigoECF(Descricao));
+        const int antes = fpFormasPagamentos ? fpFormasPagamentos->Count() : 0;
         ProgramaFormaPagamento(descricao, true, QString());
+        if (fpFormasPagamentos && fpFormasPagamentos->Count() > antes) {
+            TVOZaECFFormaPagamento* nova = fpFormasPagamentos->GetObject(antes);
+            nova->Descricao = DecodificarPaginaDeCodigoECF(plat::TextoParaAnsi(nova->Descricao));
+        }
     }
     return TVOZaECFClass::AchaFPGDescricao(Descricao, BuscaExata, IgnorarCase, IgnorarAcentos);
 }
 
 void TVOZaECFBematech::ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString&)
 {
-    const QByteArray descricao = Campo(*this, Descricao, 16);
-    Descricao = DecodificarPaginaDeCodigoECF(descricao);
+    const QByteArray descricao = CampoDaPagina(Descricao, 16);
+    Descricao = plat::AnsiParaTexto(descricao);
     QByteArray cmd = QByteArray(1, 71) + descricao;
     if (fs25MFD)
         cmd += PermiteVinculado ? '1' : '2';
@@ -239,7 +258,7 @@ void TVOZaECFBematech::ProgramaFormaPagamento(QString& Descricao, bool PermiteVi
     if (!f) {
         f = fpFormasPagamentos->New();
         f->Indice = indice;
-        f->Descricao = Descricao.trimmed();
+        f->Descricao = plat::AnsiParaTexto(descricao.trimmed());
         f->PermiteVinculado = PermiteVinculado;
     }
     Descricao = f->Descricao;
@@ -257,7 +276,7 @@ void TVOZaECFBematech::CarregaRelatoriosGerenciais()
         for (int i = 1; i <= 30; ++i) {
             const QByteArray registro = r.mid(19 * (i - 1), 19);
             const QByteArray bytes = registro.mid(2, 17);
-            const QString descricao = DescricaoRegistro(*this, bytes);
+            const QString descricao = DescricaoRegistro(bytes);
             // An erased record reads as 255s.
             if (descricao.isEmpty() || (bytes.size() > 1 && static_cast<unsigned char>(bytes.at(1)) == 255))
                 continue;
@@ -277,15 +296,19 @@ void TVOZaECFBematech::LerTotaisRelatoriosGerenciais()
 void TVOZaECFBematech::ProgramaRelatorioGerencial(QString& Descricao, const QString& Posicao)
 {
     CarregaRelatoriosGerenciais();
-    Descricao = SemBytesDeControle(Descricao).trimmed();
+    // In the printer's page, as the list just read: the bytes trimmed, the refusal below in the
+    // program's text.
+    Descricao = plat::AnsiParaTexto(plat::TextoParaAnsi(SemBytesDeControle(Descricao)).trimmed());
     bool ok = false;
     int posicao = Posicao.trimmed().toInt(&ok);
     if (!ok)
         posicao = -1;
     if (!fpMFD)
         throw EVOZaECFErro(QStringLiteral("Impressoras sem MFD não suportam Programação de Relatórios Gerenciais"));
-    if (AchaRGDescricao(Descricao, true, true))
-        throw EVOZaECFErro(QStringLiteral("Relatório Gerencial (") + Descricao + QStringLiteral(") já existe."));
+    if (AchaRGDescricao(Descricao, true, true)) {
+        const QString nome = DecodificarPaginaDeCodigoECF(plat::TextoParaAnsi(Descricao));
+        throw EVOZaECFErro(QStringLiteral("Relatório Gerencial (") + nome + QStringLiteral(") já existe."));
+    }
     if (posicao < 2 || posicao > 30) {
         posicao = -1;
         for (int i = 2; i <= 30 && posicao < 0; ++i)
@@ -294,7 +317,7 @@ void TVOZaECFBematech::ProgramaRelatorioGerencial(QString& Descricao, const QStr
         if (posicao < 0)
             throw EVOZaECFErro(QStringLiteral("Não há espaço para programar novos RGs"));
     }
-    EnviaComando(QByteArray(1, 82) + Z(posicao, 2) + Campo(*this, Descricao, 17));
+    EnviaComando(QByteArray(1, 82) + Z(posicao, 2) + CampoDaPagina(Descricao, 17));
     CarregaRelatoriosGerenciais();
 }
 
@@ -307,7 +330,7 @@ void TVOZaECFBematech::CarregaComprovantesNaoFiscais()
         const QByteArray r = RetornaInfoECF(QStringLiteral("33"));
         for (int k = 1; k <= 50 && 31 * k <= r.size(); ++k) {
             const QByteArray registro = r.mid(31 * (k - 1), 31);
-            const QString descricao = DescricaoRegistro(*this, registro.mid(12, 19));
+            const QString descricao = DescricaoRegistro(registro.mid(12, 19));
             if (descricao.isEmpty())
                 continue;
             TVOZaECFComprovanteNaoFiscal* c = fpComprovantesNaoFiscais->New();
@@ -344,8 +367,8 @@ void TVOZaECFBematech::LerTotaisComprovanteNaoFiscal()
 
 void TVOZaECFBematech::ProgramaComprovanteNaoFiscal(QString& Descricao, const QString&, const QString& Posicao)
 {
-    const QByteArray descricao = Campo(*this, Descricao, 19);
-    Descricao = DecodificarPaginaDeCodigoECF(descricao);
+    const QByteArray descricao = CampoDaPagina(Descricao, 19);
+    Descricao = plat::AnsiParaTexto(descricao);
     if (!fpComprovantesNaoFiscais)
         CarregaComprovantesNaoFiscais();
     int posicao = Inteiro(Posicao.toLatin1());

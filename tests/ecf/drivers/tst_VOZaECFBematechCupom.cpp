@@ -17,6 +17,8 @@
 #include <VOZaECFDadosRZ.h>
 #include <VOZaECFTabelas.h>
 
+#include <TextoAnsi.h>
+
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -163,7 +165,7 @@ struct Venda {
     bool protocoloMFD, mfd, arredondaItemMFD;
     const char* versao;
     const char* codigo;
-    const char* descricao;
+    const char* descricao;  // as the component hands it over: already the printer's page-850 bytes
     const char* qtd;
     const char* preco;
     const char* valorAjuste;
@@ -183,6 +185,9 @@ TEST(BematechCupom, CamposDaVendaEmCadaForma)
 {
     const QByteArray C13 = "789          ";  // "789" in 13
     const QByteArray desc29 = "ARROZ                        ";
+    // "AÇÚCAR MARACUJÁ" in page 850, its last byte one the program's page reads as a blank
+    const char* const acucar = "A\x80\xE9" "CAR MARACUJ\xB5";
+    const char* const acucarMinusculo = "a\x87\xA3" "car maracuj\xA0";
     const Venda casos[] = {
         // the old sale: whole and fractional quantities, two or three decimals in the price
         {"C inteira", false, false, false, "0200", "789", "ARROZ", "2", "1.50", "0", "%", "D", "UN", 1,
@@ -221,6 +226,14 @@ TEST(BematechCupom, CamposDaVendaEmCadaForma)
          {">I789           01UN" "0001000" "00004000" + nul("1000") + nul("0000") + nul("ARROZ")}},
         {"A acrescimo em valor", true, true, true, "0200", "789", "ARROZ", "1", "4.00", "1.00", "$", "A", "UN", 1,
          {">I789           01UN" "0001000" "00004000" + nul("0000") + nul("00000100") + nul("ARROZ")}},
+        // a description the component put into the printer's page goes out byte for byte in each form
+        {"C acentos", false, false, false, "0200", "789", acucar, "1", "4.00", "0", "%", "D", "", 1,
+         {"\x09" + C13 + QByteArray(acucar).leftJustified(29, ' ') + "01" + "0001" + "00000400" + "0000"}},
+        {"B acentos", true, false, false, "0200", "789", acucarMinusculo, "1", "4.00", "0", "%", "D", "UN", 1,
+         {"?01" "000004000" "0001000" "0000000000" "0000000000" "01" "00000000000000000000" "UN" + nul("789") +
+          nul(acucarMinusculo)}},
+        {"A acentos", true, true, true, "0200", "789", acucarMinusculo, "1", "4.00", "0", "%", "D", "UN", 1,
+         {">I789           01UN" "0001000" "00004000" + nul("0000") + nul("0000") + nul(acucarMinusculo)}},
     };
     for (const Venda& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -228,7 +241,7 @@ TEST(BematechCupom, CamposDaVendaEmCadaForma)
         b.ecf.impressora(c.protocoloMFD, c.mfd, false, c.versao);
         b.ecf.SetArredondaItemMFD(c.arredondaItemMFD);
         b.ecf.registros[28] = QByteArray(1, c.arredonda);
-        b.ecf.VendeItem(QString::fromLatin1(c.codigo), QString::fromLatin1(c.descricao), QStringLiteral("01"),
+        b.ecf.VendeItem(QString::fromLatin1(c.codigo), plat::AnsiParaTexto(c.descricao), QStringLiteral("01"),
                         d(c.qtd), d(c.preco), d(c.valorAjuste), QString::fromLatin1(c.unidade),
                         QString::fromLatin1(c.tipo), QString::fromLatin1(c.desconto), 3);
         const std::vector<QByteArray> enviados = b.ecf.comandos();
@@ -276,6 +289,19 @@ TEST(BematechCupom, VendaArredondadaQueAImpressoraNaoConheceVaiPelaFormaAntiga)
     EXPECT_BYTES(enviados[1], "?01" "000002000" "0001000" "0000000000" "0000000000" "01" "00000000000000000000"
                               "UN" + nul("789") + nul("ARROZ"));
     EXPECT_FALSE(b.ecf.ArredondaItemMFD());
+
+    // the code is the driver's to put into the printer's page, once in the second sale as in the first
+    Bancada acento;
+    acento.ecf.impressora(true, true);
+    acento.ecf.SetArredondaItemMFD(true);
+    acento.ecf.recusados[">I"] = 0x04;
+    acento.ecf.VendeItem(QStringLiteral("PÃO"), plat::AnsiParaTexto("P\xC7O"), QStringLiteral("01"), d("1"),
+                         d("2.00"), d("0"), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 1);
+    const std::vector<QByteArray> duas = acento.ecf.comandos();
+    ASSERT_EQ(duas.size(), 2u);
+    EXPECT_TRUE(duas[0].startsWith(">IP\xC7O           01"));
+    EXPECT_BYTES(duas[1], "?01" "000002000" "0001000" "0000000000" "0000000000" "01" "00000000000000000000"
+                          "UN" + nul("P\xC7O") + nul("P\xC7O"));
 
     // any other refusal is the sale's failure, with nothing sold the other way
     Bancada outra;
@@ -349,7 +375,10 @@ TEST(BematechCupom, ItemComOsCamposFiscais)
     TVOZaECFClass::TVOZaECFItemEx i;
     i.Codigo = QStringLiteral("789");
     i.EAN13 = QStringLiteral("7891234567895");
-    i.Descricao = QStringLiteral("CAFE");
+    // the description as the component hands it over, in the printer's page; the additional text as
+    // the program has it, for the driver to encode
+    i.Descricao = plat::AnsiParaTexto("CAF\x90 SOL\xE9VEL");
+    i.InformacaoAdicional = QStringLiteral("Safra de verão");
     i.AliquotaICMS = QStringLiteral("01");
     i.Unidade = QStringLiteral("PC");
     i.Qtd = d("2.5");
@@ -382,6 +411,8 @@ TEST(BematechCupom, ItemComOsCamposFiscais)
     EXPECT_EQ(c.size(), 1 + 522);
     EXPECT_EQ(c.at(0), char(10));
     EXPECT_BYTES(c.mid(1, 14 + 13), "789           7891234567895");
+    EXPECT_BYTES(c.mid(28, 120), QByteArray("CAF\x90 SOL\xE9VEL").leftJustified(120, ' '));
+    EXPECT_BYTES(c.mid(211, 80), QByteArray("Safra de ver\xC6o").leftJustified(80, ' '));
     EXPECT_BYTES(c.mid(148, 2 + 2 + 7 + 8 + 1 + 1 + 8), "01PC" "0002500" "00000799" "A$" "00000050");
     EXPECT_BYTES(c.mid(177, 8 + 4 + 2 + 1 + 3), "090121005102000102");
     EXPECT_BYTES(c.mid(291, 1 + 7), "D0355030");
@@ -469,17 +500,19 @@ TEST(BematechCupom, TextoDoFechamento)
         {"observacao com LF", false, "Volte sempre\n", "", "Volte sempre\n"},
         {"operador", false, "Volte sempre", "Ana", "Volte sempre\nOperador: Ana\n"},
         {"so o operador", false, "", "Ana", "Operador: Ana\n"},
-        {"consumidor", true, "Obrigado", "Ana",
-         "CNPJ/CPF: 12345678909\nNome: Maria\nEndereco: Rua A, 1\nObrigado\nOperador: Ana\n"},
+        // the consumer's name and address and the observation come in the printer's page already and go
+        // out as they are; the operator's name is the driver's to encode
+        {"consumidor", true, "At\x82 logo", "José",
+         "CNPJ/CPF: 12345678909\nNome: Jo\xC6o\nEndereco: Pra\x87" "a 1\nAt\x82 logo\nOperador: Jos\x82\n"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Bancada b;
         b.ecf.impressora(false, false);
         if (c.consumidor)
-            b.ecf.semConsumidorEnviado(QStringLiteral("12345678909"), QStringLiteral("Maria"),
-                                       QStringLiteral("Rua A, 1"));
-        b.ecf.SetOperador(QString::fromLatin1(c.operador));
+            b.ecf.semConsumidorEnviado(QStringLiteral("12345678909"), plat::AnsiParaTexto("Jo\xC6o"),
+                                       plat::AnsiParaTexto("Pra\x87" "a 1"));
+        b.ecf.SetOperador(QString::fromUtf8(c.operador));
         b.ecf.FechaCupom(c.observacao, 0);
         ASSERT_EQ(b.ecf.enviados.size(), 1u);
         EXPECT_BYTES(b.ecf.enviados[0].cmd, "\"" + c.esperado);
@@ -502,12 +535,14 @@ TEST(BematechCupom, AberturaComConsumidor)
         SCOPED_TRACE(fs ? "FS" : "ESC");
         Bancada b;
         b.ecf.impressora(fs, fs);
-        b.ecf.semConsumidorEnviado(QStringLiteral("12345678909"), QStringLiteral("Maria"), QStringLiteral("Rua A"));
+        // name and address as the component keeps them, in the printer's page
+        b.ecf.semConsumidorEnviado(QStringLiteral("12345678909"), plat::AnsiParaTexto("Jo\xC6o"),
+                                   plat::AnsiParaTexto("Pra\x87" "a A"));
         b.ecf.AbreCupom();
         ASSERT_EQ(b.ecf.enviados.size(), 1u);
         const QByteArray esperado = QByteArray(1, '\0') + doc +
-                                    (fs ? QByteArray("Maria").leftJustified(30, ' ') +
-                                              QByteArray("Rua A").leftJustified(80, ' ')
+                                    (fs ? QByteArray("Jo\xC6o").leftJustified(30, ' ') +
+                                              QByteArray("Pra\x87" "a A").leftJustified(80, ' ')
                                         : QByteArray());
         EXPECT_BYTES(b.ecf.enviados[0].cmd, esperado);
         EXPECT_TRUE(b.ecf.enviados[0].aguarda);

@@ -14,6 +14,7 @@
 #include <VOZaPosPrinterTipos.h>
 
 #include <Relogio.h>
+#include <TextoAnsi.h>
 
 #include <gtest/gtest.h>
 
@@ -477,6 +478,96 @@ TEST_F(BematechTabelas, ComprovantesNaoFiscaisComSangriaESuprimentoNaFrente)
         EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + '(' + "05" + P("Rifa", 19)}));
         EXPECT_EQ(s(descricao), P("Rifa", 19).toStdString());
     }
+}
+
+// The printer keeps its descriptions in page 850 (the emulator holds each byte as one Latin-1
+// character). Read, they stay those bytes in the lists, one character per byte, for the component to
+// decode; programmed, a description the component has put into that page goes out byte for byte.
+TEST_F(BematechTabelas, DescricoesFicamNosBytesDaImpressoraNaLeituraENaProgramacao)
+{
+    // "Cartão", "Conferência" and "Maracujá", whose last byte the program's page reads as a blank
+    const QByteArray cartao = "Cart\xC6o", conferencia = "Confer\x88ncia", maracuja = "Maracuj\xA0";
+    const auto preparar = [&](EmuladorBematech&, EstadoFiscalEmulado& e) {
+        e.formasPagamento[2] = {QString::fromLatin1(cartao), plat::Decimal(0), true};
+        e.formasPagamento[3] = {QString::fromLatin1(maracuja), plat::Decimal(0), true};
+        e.relatorios[2] = {QString::fromLatin1(conferencia), 0};
+        e.relatorios[3] = {QString::fromLatin1(maracuja), 0};
+        e.naoFiscais[1] = {QString::fromLatin1(conferencia), plat::Decimal(0), 0};
+        e.naoFiscais[2] = {QString::fromLatin1(maracuja), plat::Decimal(0), 0};
+    };
+    const auto descricoes = [](const auto* lista) {
+        QList<QByteArray> r;
+        for (const auto& item : *lista)
+            if (item->Indice != QLatin1String("SA") && item->Indice != QLatin1String("SU"))
+                r << plat::TextoParaAnsi(item->Descricao);
+        return r;
+    };
+    const struct {
+        const char* nome;
+        Protocolo protocolo;
+        std::function<QList<QByteArray>()> ler;
+        QList<QByteArray> esperadas;
+    } leituras[] = {
+        {"formas de pagamento do registrador 49", Protocolo::MFD,
+         [&] { ecf->CarregaFormasPagamento(); return descricoes(ecf->FormasPagamento()); }, {cartao, maracuja}},
+        {"formas de pagamento do registrador 32", Protocolo::Antigo,
+         [&] { ecf->CarregaFormasPagamento(); return descricoes(ecf->FormasPagamento()); }, {cartao, maracuja}},
+        {"relatórios gerenciais", Protocolo::MFD,
+         [&] { ecf->CarregaRelatoriosGerenciais(); return descricoes(ecf->RelatoriosGerenciais()); },
+         {conferencia, maracuja}},
+        {"comprovantes não fiscais", Protocolo::MFD,
+         [&] { ecf->CarregaComprovantesNaoFiscais(); return descricoes(ecf->ComprovantesNaoFiscais()); },
+         {conferencia, maracuja}},
+    };
+    for (const auto& c : leituras) {
+        ativar(c.protocolo, preparar);
+        EXPECT_EQ(Legiveis(c.ler()), Legiveis(c.esperadas)) << c.nome;
+    }
+
+    // "Crédito" as the component hands it over; the variable keeps the bytes the printer got
+    const QByteArray credito = "Cr\x82" "dito";
+    const struct {
+        const char* nome;
+        std::function<void(QString&)> programar;
+        QByteArray enviado;  // after the prefix
+    } programacoes[] = {
+        {"forma de pagamento", [&](QString& d) { ecf->ProgramaFormaPagamento(d, true, QString()); },
+         'G' + P(credito, 16) + '1'},
+        {"relatório gerencial", [&](QString& d) { ecf->ProgramaRelatorioGerencial(d, QString()); },
+         'R' + ("04" + P(credito, 17))},
+        {"comprovante não fiscal", [&](QString& d) { ecf->ProgramaComprovanteNaoFiscal(d, QString(), QString()); },
+         '(' + ("05" + P(credito, 19))},
+    };
+    for (const auto& c : programacoes) {
+        ativar(Protocolo::MFD, preparar);
+        QString descricao = plat::AnsiParaTexto(credito);
+        c.programar(descricao);
+        // (the non-fiscal list, read first, asks for the partial totals too)
+        const QList<QByteArray> comandos = enviados();
+        ASSERT_FALSE(comandos.isEmpty()) << c.nome;
+        EXPECT_EQ(Legivel(comandos.last()), Legivel(pre() + c.enviado)) << c.nome;
+        EXPECT_EQ(Legivel(plat::TextoParaAnsi(descricao).trimmed()), Legivel(credito)) << c.nome;
+    }
+
+    // A report that exists is named in the refusal in the program's text.
+    ativar(Protocolo::MFD, preparar);
+    QString repetido = plat::AnsiParaTexto(conferencia);
+    EXPECT_EQ(falhaDe([&] { ecf->ProgramaRelatorioGerencial(repetido, QString()); }),
+              (FalhaECF{QStringLiteral("EVOZaECFErro"),
+                        QStringLiteral("Relatório Gerencial (Conferência) já existe.")}));
+
+    // The old printer's search by description programs it: the program's text goes in the printer's
+    // page, and the method it adds is found in the program's text.
+    ativar(Protocolo::Antigo, [](EmuladorBematech&, EstadoFiscalEmulado& e) {
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(0), false};
+    });
+    ecf->CarregaFormasPagamento();
+    emu->limparQuadros();
+    const TVOZaECFFormaPagamento* achada = ecf->AchaFPGDescricao(QStringLiteral("Crédito"), true, true, false);
+    ASSERT_NE(achada, nullptr);
+    EXPECT_EQ(s(achada->Indice), "02");
+    EXPECT_EQ(s(achada->Descricao), "Crédito");
+    EXPECT_EQ(Legiveis(enviados()), Legiveis({pre() + 'G' + P(credito, 16)}));
 }
 
 TEST_F(BematechTabelas, NaImpressoraAntigaONaoFiscalGuardaUmItemEVaiNumComandoAoFechar)
