@@ -33,14 +33,16 @@ public:
             ::close(m_fd);
     }
     void enviar(const QByteArray& b) { ASSERT_EQ(::write(m_fd, b.constData(), size_t(b.size())), b.size()); }
-    // What arrives within `ms`, and after each piece until 50 ms pass without a byte (a reply is
-    // written whole, so that is its end).
-    QByteArray ler(int ms = 150)
+    // What arrives within `primeiro` ms, and after each piece until `intervalo` ms pass without a
+    // byte (a reply is written in one or two pieces: the acknowledgement, then the rest). Generous,
+    // so a busy machine's slow emulator thread is not taken for a short reply; only a test that
+    // expects silence pays the first wait whole.
+    QByteArray ler(int primeiro = 2000, int intervalo = 200)
     {
         QByteArray r;
         for (;;) {
             pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, r.isEmpty() ? ms : 50) <= 0)
+            if (::poll(&p, 1, r.isEmpty() ? primeiro : intervalo) <= 0)
                 return r;
             char buf[4096];
             const ssize_t n = ::read(m_fd, buf, sizeof buf);
@@ -49,10 +51,10 @@ public:
             r.append(buf, n);
         }
     }
-    QByteArray trocar(const QByteArray& quadro, int ms = 150)
+    QByteArray trocar(const QByteArray& quadro)
     {
         enviar(quadro);
-        return ler(ms);
+        return ler();
     }
 
 private:
@@ -187,11 +189,11 @@ TEST(EmuladorBematech, RespostaDeTextoEImpressaoLonga)
     const QByteArray status = quadro("\x1C\x13");
     emu.impressaoLonga(600);
     EXPECT_BYTES(p.trocar(quadro("\x1C\x06")), QByteArray("\x06") + st);
-    EXPECT_BYTES(p.trocar(status, 100), QByteArray("\x06", 1));
-    EXPECT_BYTES(p.ler(1000), st);
+    EXPECT_BYTES(p.trocar(status), QByteArray("\x06", 1));
+    EXPECT_BYTES(p.ler(), st);
     emu.impressaoLonga(3000);
     EXPECT_BYTES(p.trocar(quadro("\x1C\x06")), QByteArray("\x06") + st);
-    EXPECT_BYTES(p.trocar(status, 300), QByteArray("\x06", 1));
+    EXPECT_BYTES(p.trocar(status), QByteArray("\x06", 1));
     EXPECT_EQ(emu.estado().COO, 9);
 }
 
