@@ -345,7 +345,9 @@ public:
     // trimmed, descriptions never. A driver keeps a description as the printer's bytes (one
     // character per byte); the loads below decode it to the program's text, and the programming
     // operations encode the caller's text into the printer's code page first (the variable keeps
-    // the encoded text, which the driver may cut further). Table lists not loaded yet are loaded
+    // the encoded text, which the driver may cut further), and then read the table again through
+    // the load (the driver keeps what it programmed as bytes beside entries already decoded, so a
+    // search for the new description would miss it). Table lists not loaded yet are loaded
     // through these same loads, so a first search reads the table from the printer.
 
     TVOZaECFAliquotas* Aliquotas();

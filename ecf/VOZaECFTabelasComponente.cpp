@@ -140,6 +140,7 @@ void TVOZaECF::ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado,
            texto(Posicao) + " )");
     CodificarDescricao(Descricao);
     fsECF->ProgramaFormaPagamento(Descricao, PermiteVinculado, Posicao);
+    CarregaFormasPagamento();
 }
 
 // --- managerial reports ------------------------------------------------------------------------------
@@ -182,6 +183,7 @@ void TVOZaECF::ProgramaRelatoriosGerenciais(QString& Descricao, const QString& P
     Rotulo("ProgramaRelatoriosGerenciais( " + texto(Descricao) + " , " + texto(Posicao) + " )");
     CodificarDescricao(Descricao);
     fsECF->ProgramaRelatorioGerencial(Descricao, Posicao);
+    CarregaRelatoriosGerenciais();
 }
 
 // --- non-fiscal receipt kinds ------------------------------------------------------------------------
@@ -231,6 +233,7 @@ void TVOZaECF::ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& T
     Rotulo("ProgramaComprovanteNaoFiscal( " + texto(Descricao) + " , " + texto(Tipo) + " , " + texto(Posicao) + " )");
     CodificarDescricao(Descricao);
     fsECF->ProgramaComprovanteNaoFiscal(Descricao, Tipo, Posicao);
+    CarregaComprovantesNaoFiscais();
 }
 
 // --- units of measure --------------------------------------------------------------------------------

@@ -147,6 +147,8 @@ TEST(BematechComponente, DescricaoProgramadaELidaDeVoltaPeloComponente)
         const QList<QByteArray> enviados = emu.comandos();
         EXPECT_EQ(std::count(enviados.begin(), enviados.end(), "\x1C" + c.enviado), 1)
             << enviados.join(' ').toHex(' ').constData();
+        // right after programming the list holds the new entry as the program's text
+        EXPECT_EQ(c.lida(), c.descricao);
         c.carregar();
         EXPECT_EQ(c.lida(), c.descricao);
     }
