@@ -3,9 +3,11 @@
 // the scripted host of the TEF component's contract does; the messages; and the confirmed cards
 // written to their payment lines, kept in the recovery file when the database refuses them.
 #include "EmuladorBematech.h"
+#include "FixtureECF.h"
 #include "PortasCOMIsoladas.h"
 
 #include <BancoTeste.h>
+#include <CaminhosTeste.h>
 #include <ECFRoteirizado.h>
 #include <RespondedorTeste.h>
 
@@ -14,17 +16,22 @@
 #include <Projeto.h>
 #include <VOZaECFDrivers.h>
 #include <VOZaTEFDResp.h>
+#include <VOZaTEFDTXT.h>
 
+#include <EntradaUsuario.h>
 #include <PastaPrograma.h>
 #include <Relogio.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sys/stat.h>
 
 #include <functional>
@@ -450,6 +457,66 @@ TEST_F(HandlersTEF, MensagensDoGerenciador)
     plat::DefinirRelogio(anterior);
 }
 
+// A printer that cannot be activated while a CliSiTef or VeSPague manager is still starting is
+// reported busy ("R"), so the manager asks again later; for any other manager, or once the manager
+// runs, the activation's error goes on.
+TEST_F(HandlersTEF, ImpressoraQueNaoAtivaDuranteOInicioDoGerenciador)
+{
+    g->FVOZaECF->Desativar();
+    emu.reset();
+    const struct {
+        TVOZaTEFDTipo gp;
+        TVOZaTEFDInfoECF op;
+        const char* resposta;  // nullptr: raises
+    } casos[] = {
+        {TVOZaTEFDTipo::gpCliSiTef, TVOZaTEFDInfoECF::ineEstadoECF, "R"},
+        {TVOZaTEFDTipo::gpVeSPague, TVOZaTEFDInfoECF::ineEstadoECF, "R"},
+        {TVOZaTEFDTipo::gpCliSiTef, TVOZaTEFDInfoECF::ineSubTotal, nullptr},
+        {TVOZaTEFDTipo::gpTefDial, TVOZaTEFDInfoECF::ineEstadoECF, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(NomeEnum(c.gp).toStdString() + " " + NomeEnum(c.op).toStdString());
+        tef().SetGPAtual(c.gp);
+        if (c.resposta)
+            EXPECT_EQ(info(tef(), c.op), QString::fromLatin1(c.resposta));
+        else
+            EXPECT_ANY_THROW(info(tef(), c.op));
+    }
+}
+
+// While a CliSiTef or VeSPague manager waits for data the operator types (its "23"), the keyboard
+// locked for the vouchers is given back; every other wait leaves it as it is.
+TEST_F(HandlersTEF, TecladoLiberadoParaOGerenciadorQuePedeDados)
+{
+    struct EntradaGravada : plat::IEntradaUsuario {
+        void bloquear(bool) override {}
+        void limparTeclado() override {}
+        void restaurarFoco() override {}
+    } entrada;
+    plat::IEntradaUsuario* anterior = plat::DefinirEntradaUsuario(&entrada);
+    const struct {
+        TVOZaTEFDTipo gp;
+        const char* arquivo;
+        bool liberado;
+    } casos[] = {
+        {TVOZaTEFDTipo::gpCliSiTef, "23", true},
+        {TVOZaTEFDTipo::gpVeSPague, "23", true},
+        {TVOZaTEFDTipo::gpCliSiTef, "22", false},
+        {TVOZaTEFDTipo::gpTefDial, "23", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(NomeEnum(c.gp).toStdString() + " " + c.arquivo);
+        tef().SetGPAtual(c.gp);
+        tef().BloquearMouseTeclado(true);
+        bool interromper = true;
+        tef().OnAguardaResp(QString::fromLatin1(c.arquivo), 5, interromper);
+        EXPECT_FALSE(interromper);
+        EXPECT_EQ(tef().TecladoBloqueado(), !c.liberado);
+    }
+    tef().BloquearMouseTeclado(false);
+    plat::DefinirEntradaUsuario(anterior);
+}
+
 // --- the confirmed cards ------------------------------------------------------------------------------
 
 class ConfirmacaoTEF : public HandlersTEF {
@@ -579,6 +646,189 @@ TEST_F(ConfirmacaoTEF, LinhaIlegivelDoArquivoFica)
               QStringLiteral("999"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("isto nao e uma linha\n"));
+}
+
+
+// --- cards through a whole receipt ----------------------------------------------------------------------
+
+// A sale of 30,00 paid 10,00 in cash and by two cards on the fake payment manager (TEF_DIAL's files
+// under the program folder): the cash goes first, the TEF component registers the cards, closes the
+// receipt and prints the vouchers through the route's handlers, and each confirmed card lands on its
+// own payment line.
+class CartoesNoCupom : public testsupport::EmissaoECF {
+protected:
+    // The machine's clock, but the program's pauses of a tenth of a second or more (the tear-off of
+    // a copy, the paper cut) pass at once: the waits for the manager and the printer stay real.
+    class RelogioSemPausas : public plat::IRelogio {
+    public:
+        QDateTime agora() const override { return QDateTime::currentDateTime().addMSecs(m_saltado); }
+        void esperar(int ms) override
+        {
+            if (ms >= 100)
+                m_saltado += ms;
+            else if (ms > 0)
+                QThread::msleep(ulong(ms));
+        }
+
+    private:
+        std::atomic<qint64> m_saltado{0};
+    };
+
+    void SetUp() override
+    {
+        EmissaoECF::SetUp();
+        relogioAnterior = plat::DefinirRelogio(&relogio);
+        inteiro("edTEFEsperaSleep", 10);
+        QDir().mkpath(pasta.filePath(QStringLiteral("unidades/C/TEF_DIAL/req")));
+        QDir().mkpath(pasta.filePath(QStringLiteral("unidades/C/TEF_DIAL/resp")));
+        criarVenda(40, {{1, "1", "30.00"}}, {{2, "12.00"}, {1, "10.00"}, {2, "8.00"}});
+        plat::definirRespondedor(&respostas);
+    }
+    void TearDown() override
+    {
+        plat::definirRespondedor(nullptr);
+        plat::DefinirRelogio(relogioAnterior);
+        pararGerenciador();
+        EmissaoECF::TearDown();
+    }
+
+    QString local(const char* relativo) const { return pasta.filePath(QString::fromLatin1(relativo)); }
+
+    void iniciarGerenciador(const QString& cenario)
+    {
+        QFile f(local("cenario.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cenario.toUtf8());
+        f.close();
+        gp.start(CaminhoDefinido("KESTRUNOVA_GP_FALSO"),
+                 {QStringLiteral("--req"), local("unidades/C/TEF_DIAL/req/intpos.001"), QStringLiteral("--sts"),
+                  local("unidades/C/TEF_DIAL/resp/intpos.sts"), QStringLiteral("--resp"),
+                  local("unidades/C/TEF_DIAL/resp/intpos.001"), QStringLiteral("--cenario"), local("cenario.txt"),
+                  QStringLiteral("--registro"), local("registro.txt"), QStringLiteral("--pid"), local("gp.pid"),
+                  QStringLiteral("--parar"), local("PARAR"), QStringLiteral("--ocioso"), QStringLiteral("30000")});
+        ASSERT_TRUE(gp.waitForStarted());
+        for (int i = 0; i < 20000 && !QFile::exists(local("gp.pid")); ++i)
+            QThread::msleep(1);
+        ASSERT_TRUE(QFile::exists(local("gp.pid")));
+    }
+    void pararGerenciador()
+    {
+        QFile(local("PARAR")).open(QIODevice::WriteOnly);
+        if (gp.state() != QProcess::NotRunning && !gp.waitForFinished(2000))
+            gp.kill();
+        gp.waitForFinished(1000);
+    }
+
+    // The route, its TEF_DIAL client on the fake's files.
+    std::unique_ptr<GerarECF> rota()
+    {
+        auto g = std::make_unique<GerarECF>();
+        TVOZaTEFDClassTXT* dial = g->FVOZaTef->TEFDial();
+        dial->SetEsperaSTS(7);
+        dial->SetAutoAtivarGP(false);
+        dial->SetGPExeName(QString());
+        return g;
+    }
+
+    // An approved card of the scenario, its voucher "CARTAO <nsu>".
+    static QString cartao(long long centavos, const char* nsu)
+    {
+        return QStringLiteral("[CRT]\n002-000 = 000001\n003-000 = %1\n010-000 = REDE\n011-000 = 10\n012-000 = %2\n"
+                              "027-000 = FIN%2\n028-000 = 1\n029-001 = \"CARTAO %2\"\n")
+            .arg(centavos)
+            .arg(QString::fromLatin1(nsu));
+    }
+
+    // The requests the fake took, by their headers, without the activity checks.
+    QStringList pedidos() const
+    {
+        QFile f(local("registro.txt"));
+        QStringList r;
+        if (!f.open(QIODevice::ReadOnly))
+            return r;
+        for (const QByteArray& q : f.readAll().split('\n'))
+            if (q.startsWith("000-000 = ") && !q.startsWith("000-000 = ATV"))
+                r << QString::fromLatin1(q.mid(10, 3));
+        return r;
+    }
+
+    // Answers every question Yes and records every box. The emulated Bematech refuses the line feed
+    // between two copies inside a linked receipt (the driver feeds lines with the management
+    // report's command), so the component asks "Erro na impressão" once and prints the vouchers in a
+    // management report instead.
+    class Respostas : public plat::IRespondedorMensagens {
+    public:
+        plat::Resposta responder(const plat::Mensagem& m) override
+        {
+            textos << m.texto;
+            return m.pergunta ? plat::Resposta::Sim : plat::Resposta::Ok;
+        }
+        QStringList textos;
+    };
+    Respostas respostas;
+    RelogioSemPausas relogio;
+    plat::IRelogio* relogioAnterior = nullptr;
+    QProcess gp;
+};
+
+TEST_F(CartoesNoCupom, DoisCartoesCobremORestoEFechamOCupom)
+{
+    iniciarGerenciador(cartao(1200, "111") + cartao(800, "222"));
+    auto g = rota();
+    ASSERT_TRUE(g->Emitir(40, 1)) << g->mensagem.toStdString();
+
+    // this manager takes a card only once the one before is confirmed
+    EXPECT_EQ(pedidos(), QStringList({QStringLiteral("CRT"), QStringLiteral("CNF"), QStringLiteral("CRT"),
+                                      QStringLiteral("CNF")}));
+    const QList<QByteArray> c = comandosDoCupom();
+    ASSERT_GE(c.size(), 6);
+    // opening, the item, the subtotal, the cash first, the cards' one payment, the closing
+    EXPECT_EQ(c[0].at(0), '\0');
+    EXPECT_EQ(c[1].at(0), '?');
+    EXPECT_EQ(c[2].at(0), ' ');
+    EXPECT_TRUE(c[3].startsWith("H01")) << c[3].toStdString();
+    EXPECT_TRUE(c[4].startsWith("H02")) << c[4].toStdString();
+    EXPECT_EQ(c[5].at(0), '"');
+    const ecfteste::EstadoFiscalEmulado e = impressora();
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.CCF, 1);
+    EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
+    EXPECT_EQ(e.formasPagamento.value(2).total, d("20.00"));
+    EXPECT_EQ(coluna(40, "tipofiscal"), "ECF");
+    const QByteArray recebido = emu->recebido();
+    EXPECT_TRUE(recebido.contains("CARTAO 111"));
+    EXPECT_TRUE(recebido.contains("CARTAO 222"));
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(ite_001 || '=' || coalesce(tef_transacao, '-') || '/' || "
+                                   "coalesce(tef_rede, '-') || '/' || coalesce(tef_campo_11, '-') || '/' || "
+                                   "coalesce((tef_confirmacao like 'CRT ID: %')::text, '-'), ' ' order by ite_001) from encerravendaitem "
+                                   "where enc_001 = 540")),
+              QStringLiteral("1=111/REDE/10/true 2=-/-/-/- 3=222/REDE/10/true"));
+    EXPECT_FALSE(respostas.textos.contains(
+        QStringLiteral("Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?")));
+}
+
+// The second card refused: the question of another form is answered No without a box, the first
+// card is undone, the receipt cancelled, and the sale stays as it was.
+TEST_F(CartoesNoCupom, CartaoRecusadoCancelaOsPendentesEOCupom)
+{
+    iniciarGerenciador(cartao(1200, "111") + QStringLiteral("[CRT]\n009-000 = 5\n"));
+    const QString antes = linhaVenda(40);
+    auto g = rota();
+    EXPECT_FALSE(g->Emitir(40, 1));
+    EXPECT_TRUE(g->mensagem.startsWith(QStringLiteral("Erro : Operação TEF cancelada!\r\nStatus do ECF: ")))
+        << g->mensagem.toStdString();
+    // the first card, confirmed before the second was asked, is undone
+    EXPECT_EQ(pedidos(), QStringList({QStringLiteral("CRT"), QStringLiteral("CNF"), QStringLiteral("CRT"),
+                                      QStringLiteral("CNC")}));
+    EXPECT_FALSE(respostas.textos.contains(
+        QStringLiteral("Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?")));
+    const ecfteste::EstadoFiscalEmulado e = impressora();
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.formasPagamento.value(2).total, Decimal());
+    EXPECT_GT(e.cancelamentos, Decimal());
+    EXPECT_EQ(linhaVenda(40), antes);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from encerravendaitem where tef_transacao is not null")),
+              QStringLiteral("0"));
 }
 
 }  // namespace
