@@ -8,3 +8,6 @@
 alter table venda add column ecf_numero_serie varchar(30);
 alter table venda add column ecf_coo_pendente integer;
 alter table venda add column ecf_terminal_pendente varchar(100);
+-- Every issue and cancellation of a terminal first looks for the marks it left: few rows, found
+-- without reading the whole table.
+create index ix_venda_ecf_pendente on venda (ecf_terminal_pendente) where ecf_coo_pendente is not null;

@@ -11,6 +11,8 @@
 #include <PastaPrograma.h>
 #include <Sql.h>
 
+#include <QElapsedTimer>
+
 namespace {
 
 const QString kErroCupomTEFAberto = QStringLiteral("O cupom fiscal não foi fechado pela operação TEF.");
@@ -70,6 +72,12 @@ plat::Decimal Imposto(const plat::Decimal& aliquota, const plat::Decimal& total)
 }
 
 }  // namespace
+
+TTemposECF& TemposECF()
+{
+    static TTemposECF t;
+    return t;
+}
 
 QString ArquivoConfiguracaoECF()
 {
@@ -605,6 +613,10 @@ GerarECF::Resolucao GerarECF::ResolverMarca(const Marca& m, bool propria)
 
 bool GerarECF::Emitir(int venda, int empresa)
 {
+    QElapsedTimer relogio;
+    relogio.start();
+    TTemposECF& tempos = TemposECF();
+    tempos = TTemposECF();
     id_venda = venda;
     id_empresa = empresa;
     numero_cupom = 0;
@@ -643,14 +655,20 @@ bool GerarECF::Emitir(int venda, int empresa)
         }
         PrepararVenda(c, i, p);
     }
+    tempos.carga = relogio.nsecsElapsed() / 1e6;
+    relogio.restart();
     int codigoRetorno = 0;
-    if (!EmitirECF(codigoRetorno, mensagem))
+    const bool emitido = EmitirECF(codigoRetorno, mensagem);
+    tempos.impressora = relogio.nsecsElapsed() / 1e6;
+    if (!emitido)
         return false;
+    relogio.restart();
     // The receipt exists from here on: a write-back that fails leaves the mark, which the next
     // attempt settles without printing, and the caller is told.
     QString erro;
     if (!GravarRetorno(id_venda, id_empresa, numero_cupom, erro))
         mensagem = AvisoNaoGravado(numero_cupom, erro);
+    tempos.gravacao = relogio.nsecsElapsed() / 1e6;
     return true;
 }
 

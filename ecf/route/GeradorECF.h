@@ -23,6 +23,13 @@ class Consulta;
 // The settings file the route reads (the program's CONF/CONFIGURACAO.XML).
 QString ArquivoConfiguracaoECF();
 
+// The wall time, in milliseconds, of each stage of this process's last Emitir that printed, for the
+// benchmark: the lock, the marks and the sale's loading; the printer's receipt; the write-back.
+struct TTemposECF {
+    double carga = 0, impressora = 0, gravacao = 0;
+};
+TTemposECF& TemposECF();
+
 // The printer component set up from the terminal's settings, and activated: a printer that does not
 // answer makes the constructor raise.
 class TECF : public TVOZaECF {
