@@ -93,12 +93,14 @@ public:
     GerarECF& operator=(const GerarECF&) = delete;
 
     // Issues the receipt of one closed sale: true when the sale has its receipt (printed now, or
-    // before); false with mensagem otherwise, the sale row untouched. Database errors raise.
+    // before); a receipt printed whose write-back failed is true too, with mensagem saying so (the
+    // sale's mark stays for the next call to write it back). False with mensagem otherwise, the
+    // sale row untouched. Database errors raise.
     bool Emitir(int id_venda, int id_empresa);
     // Drives the printer for the loaded sale; Mensagem is cleared first and holds the failure text
     // on false. codigoRetorno is not written.
     bool EmitirECF(int& codigoRetorno, QString& Mensagem);
-    // Cancels the sale's receipt when it is the printer's last document.
+    // Cancels the sale's receipt when it is the last document of the printer that issued it.
     bool Cancelar(int id_venda, int id_empresa);
 
     bool addProduto(const QString& codigo, const QString& descricao, const QString& unidade,
