@@ -230,7 +230,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_caixa_status bench_paineis_touch bench_nfer bench_respostas bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida \
-  bench_resposta_soap bench_ecf
+  bench_resposta_soap bench_ecf bench_emissao_ecf
 
 tamanhos=(1000 1000000)
 limite=2
@@ -1225,6 +1225,16 @@ pg_psql -d postgres -c "create database kestrunova_cfe_memoria encoding 'UTF8' t
 pg_apply_schema kestrunova_cfe_memoria
 TMPDIR=$memoria KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
   KESTRUNOVA_BENCH_BANCOS=kestrunova_cfe_memoria conferir "GerarCFe.Autorizar without the device's time against a bare signature" "$build/bench/bench_emissao_cfe" 60 "$limite_emissao"
+echo "== GerarECF.Emitir of a 10-item sale on the emulated Bematech printer, at 1 000 and 1 000 000 sales"
+bancos_ecf=()
+for n in 1000 1000000; do
+  pg_psql -d postgres -c "create database kestrunova_ecf_$n encoding 'UTF8' template template0"
+  pg_apply_schema "kestrunova_ecf_$n"
+  bancos_ecf+=("kestrunova_ecf_$n")
+done
+KESTRUNOVA_BENCH_PGHOST=127.0.0.1 KESTRUNOVA_BENCH_PGPORT=$port KESTRUNOVA_BENCH_PGUSER=postgres \
+  KESTRUNOVA_BENCH_BANCOS=$(IFS=,; echo "${bancos_ecf[*]}") \
+  conferir "GerarECF.Emitir's loading, 1 000 000 sales against 1 000" "$build/bench/bench_emissao_ecf" 30 "$limite"
 echo "== TNotaFiscal.Transmitir(opAutorizar) on the fake SAT device"
 pg_psql -d postgres -c "create database kestrunova_transmitir encoding 'UTF8' template template0"
 pg_apply_schema kestrunova_transmitir
