@@ -794,6 +794,8 @@ TEST_F(CartoesNoCupom, DoisCartoesCobremORestoEFechamOCupom)
     EXPECT_EQ(e.CCF, 1);
     EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
     EXPECT_EQ(e.formasPagamento.value(2).total, d("20.00"));
+    // the receipt's own COO, not that of the vouchers printed after it
+    EXPECT_EQ(coluna(40, "numero_cupom"), "1");
     EXPECT_EQ(coluna(40, "tipofiscal"), "ECF");
     const QByteArray recebido = emu->recebido();
     EXPECT_TRUE(recebido.contains("CARTAO 111"));
