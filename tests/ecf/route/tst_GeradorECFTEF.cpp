@@ -333,7 +333,7 @@ TEST_F(HandlersTEF, RespondemComoOHostRoteirizadoDoContrato)
     EXPECT_EQ(e.formasPagamento.value(2).total, d("4.00"));
 }
 
-TEST_F(HandlersTEF, EstadoDaImpressoraNumaLetra)
+TEST_F(HandlersTEF, EstadoDaImpressoraNumaLetraEOQueFicaAoDesfazerUmCartao)
 {
     const struct {
         const char* caso;
@@ -341,15 +341,17 @@ TEST_F(HandlersTEF, EstadoDaImpressoraNumaLetra)
         QDate movimento, ultimaZ;
         std::function<void(TECF&)> preparar;
         const char* letra;
+        // after a card is undone: the document left open by the card is cancelled or closed
+        const char* depoisDeDesfazer;
     } casos[] = {
-        {"livre", QDateTime(kHoje, QTime(14, 0)), {}, {}, {}, "L"},
+        {"livre", QDateTime(kHoje, QTime(14, 0)), {}, {}, {}, "L", "L"},
         {"venda", QDateTime(kHoje, QTime(14, 0)), {}, {},
          [](TECF& e) {
              e.AbreCupom();
              e.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("T01"), d("1"), d("2.00"), d("0"),
                          QString(), QStringLiteral("$"), QStringLiteral("D"), -1);
          },
-         "V"},
+         "V", "L"},
         {"pagamento", QDateTime(kHoje, QTime(14, 0)), {}, {},
          [](TECF& e) {
              e.AbreCupom();
@@ -357,16 +359,16 @@ TEST_F(HandlersTEF, EstadoDaImpressoraNumaLetra)
                          QString(), QStringLiteral("$"), QStringLiteral("D"), -1);
              e.SubtotalizaCupom();
          },
-         "P"},
-        {"relatório", QDateTime(kHoje, QTime(14, 0)), {}, {}, [](TECF& e) { e.AbreRelatorioGerencial(0); }, "R"},
+         "P", "L"},
+        {"relatório", QDateTime(kHoje, QTime(14, 0)), {}, {}, [](TECF& e) { e.AbreRelatorioGerencial(0); }, "R", "L"},
         {"não fiscal", QDateTime(kHoje, QTime(14, 0)), {}, {},
          [](TECF& e) {
              e.AbreNaoFiscal(QString(), QString(), QString());
              e.RegistraItemNaoFiscal(QStringLiteral("01"), d("5.00"), QByteArray());
          },
-         "N"},
-        {"requer Z", QDateTime(kHoje, QTime(10, 0)), kHoje.addDays(-1), {}, {}, "O"},
-        {"bloqueada", QDateTime(kHoje, QTime(10, 0)), {}, kHoje, {}, "O"},
+         "N", "L"},
+        {"requer Z", QDateTime(kHoje, QTime(10, 0)), kHoje.addDays(-1), {}, {}, "O", "O"},
+        {"bloqueada", QDateTime(kHoje, QTime(10, 0)), {}, kHoje, {}, "O", "O"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -380,6 +382,12 @@ TEST_F(HandlersTEF, EstadoDaImpressoraNumaLetra)
             c.preparar(*g->FVOZaECF);
         EXPECT_EQ(info(tef(), TVOZaTEFDInfoECF::ineEstadoECF), QString::fromLatin1(c.letra));
         EXPECT_EQ(info(tef(), TVOZaTEFDInfoECF::ineTotalAPagar), QStringLiteral("0"));
+        // A printer that refuses (the day closed) raises here; the component undoes the card anyway.
+        try {
+            tef().OnAntesCancelarTransacao(nullptr);
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(info(tef(), TVOZaTEFDInfoECF::ineEstadoECF), QString::fromLatin1(c.depoisDeDesfazer));
     }
 }
 
@@ -794,6 +802,8 @@ TEST_F(CartoesNoCupom, DoisCartoesCobremORestoEFechamOCupom)
     EXPECT_EQ(e.CCF, 1);
     EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
     EXPECT_EQ(e.formasPagamento.value(2).total, d("20.00"));
+    // the receipt's own COO, not that of the vouchers printed after it
+    EXPECT_EQ(coluna(40, "numero_cupom"), "1");
     EXPECT_EQ(coluna(40, "tipofiscal"), "ECF");
     const QByteArray recebido = emu->recebido();
     EXPECT_TRUE(recebido.contains("CARTAO 111"));
