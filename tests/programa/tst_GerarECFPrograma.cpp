@@ -1,0 +1,182 @@
+// The program's fiscal-printer wiring: the closing screen on the ECF route reaches the route's
+// generator through the program's adapter, whose printer is activated inside the closing's handling
+// of errors; the list of fiscal sales cancels through the door the program installs, not the
+// stand-in; and the printer search leaves this terminal's scale and POS printers alone.
+#include "ApoioFechamento.h"
+#include "FixtureApp.h"
+
+#include <CancelamentoECF.h>
+#include <ConsultaVendasFiscais.h>
+#include <ConfigArquivo.h>
+#include <GerarECFPrograma.h>
+#include <PastaPrograma.h>
+#include <RespondedorTeste.h>
+#include <RotaFiscalPrograma.h>
+#include <Segredos.h>
+#include <Telas.h>
+#include <VOZaECFDrivers.h>
+#include <frmConfirmacaoSenha.h>
+#include <frmConsVendaSAT.h>
+#include <frmControleMesaFechamento.h>
+#include <frmMemo.h>
+
+#include <DecimalTeste.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+const QString kProblema = QStringLiteral("Problema ao gerar cupom fiscal. Detalhes do erro:\r\n");
+
+class GerarECFPrograma : public TesteApp {
+protected:
+    testsupport::PapelBanco papelBanco() const override { return testsupport::PapelBanco::Login; }
+    void SetUp() override
+    {
+        TesteApp::SetUp();
+        RegistrarDriversECF();
+        inserirEmpresa(1, QStringLiteral("BAR"));
+        inserirUsuario(1, QStringLiteral("CAIXA"), QStringLiteral("C1"));
+        testsupport::abrirCaixaNesteTerminal(banco->conexao());
+        banco->executar(QStringLiteral(
+            "update usuarios set b_acesso_venda_mesa = true where usu_001 = 1;"
+            "insert into mesa (emp_001, mes_001, mes_002, mes_003, sit_001) values (1, 11, 'MESA 03', 3, 8);"
+            "insert into materiais (emp_001, mat_001, mat_003) values (1, 1, 'CERVEJA');"
+            "insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) values "
+            "(1, 3, 'DINHEIRO', 1, false, 0, null, 4);"
+            "insert into venda (emp_001, ven_001, ven_024, ven_025, sit_001, ven_009, ven_029, dat_001_1) values "
+            "(1, 1, 'M', 11, 8, 80.00, 101, '2027-02-10 12:00');"
+            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001, gar_001, "
+            "data_hora_lancamento) values (1, 1, 1, 1, 1, 80.00, 80.00, 4, 1, localtimestamp);"));
+        entrarComoCaixa();
+        menu = iniciarMenu();
+        plat::Conexao::definirPrincipal(&banco->conexao());
+        // A Bematech on a port this machine does not have.
+        GravarConfigInteiro(QStringLiteral("CBECFMODELO"), int(ecfBematech), cfg());
+        GravarConfigTexto(QStringLiteral("CBECFPORTA"), QDir(pasta()).filePath(QStringLiteral("sem-impressora")), cfg());
+    }
+
+    void TearDown() override
+    {
+        fechamento::DefinirRotaFiscal(nullptr);
+        menu.reset();
+        TesteApp::TearDown();
+    }
+
+    static QString cfg() { return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")); }
+
+    QString venda()
+    {
+        return banco->valor(QStringLiteral("select concat_ws('|', v::text, (select count(*) from encerravenda), "
+                                           "(select count(*) from caixaitem)) from venda v where ven_001 = 1"));
+    }
+
+    std::unique_ptr<TfrmMenu> menu;
+};
+
+// The program's route with the chooser answering "ECF".
+struct RotaECF : programa::TRotaFiscalPrograma {
+    fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, QStringLiteral("ECF")}; }
+};
+
+// A printer that cannot be activated raises while the adapter creates the route's generator: the
+// closing shows its own box with the printer's text, and nothing of the closing stays.
+TEST_F(GerarECFPrograma, ImpressoraQueNaoAtivaChegaAoAvisoDoFechamento)
+{
+    RotaECF rota;
+    ASSERT_NE(dynamic_cast<programa::TGerarECFFechamento*>(rota.CriarECF().get()), nullptr);
+    fechamento::DefinirRotaFiscal(&rota);
+    const QString antes = venda();
+    auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, 1, 0, false);
+    f->executarFormShow();
+    f->insereParcela(3, QStringLiteral("DINHEIRO"), testsupport::D("80.00"), QString(), true, false, false, false);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btConfirmaClick();
+    ASSERT_EQ(r.mensagens().size(), 1) << r.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.mensagens()[0].texto.startsWith(kProblema)) << r.mensagens()[0].texto.toStdString();
+    EXPECT_GT(r.mensagens()[0].texto.size(), kProblema.size());
+    EXPECT_EQ(r.mensagens()[0].icone, plat::Icone::Erro);
+    EXPECT_EQ(f->Tag, 0);
+    EXPECT_EQ(venda(), antes);
+}
+
+// The list of fiscal sales cancels an ECF receipt through the door the program installs: the
+// printer's own failure reaches the operator, not the stand-in's notice, and the sale stays active.
+TEST_F(GerarECFPrograma, ListaDeVendasFiscaisCancelaPelaPortaInstalada)
+{
+    banco->executar(QStringLiteral(
+        "update venda set sit_001 = 1, ven_024 = 'B', tipofiscal = 'ECF', numero_cupom = 41, ven_038 = '41', "
+        "ven_037 = '2024-03-05 09:00' where ven_001 = 1;"
+        "insert into caixaitem (id_empresa, id_caixa, item, id_venda) values (1, 1, 1, 1);"
+        "insert into encerravenda (emp_001, enc_001, ven_001, enc_002) values (1, 1, 1, '2024-03-05 09:00')"));
+    {
+        plat::Consulta q(&banco->conexao());
+        q.definirSQL(QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001, b_cancelamento_balcao) "
+                                    "values (2, 'Usuário GERENTE', 'GERENTE', :s, 4, true)"));
+        q.parametro(QStringLiteral("s"), plat::GerarHashSenha(QStringLiteral("G2")));
+        q.executar();
+    }
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [](QDialog* d) {
+        auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
+        c->edUsuario->setText(QStringLiteral("GERENTE"));
+        c->edSenha->setText(QStringLiteral("G2"));
+        c->btConfirmaClick();
+        return c->result();
+    });
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmMemo"), [](QDialog* d) {
+        auto* m = static_cast<TfrmMemo*>(d);
+        m->Memo1->setPlainText(QStringLiteral("Cliente desistiu da compra"));
+        m->btConfirmaClick();
+        return m->result();
+    });
+    const auto telas = programa::InstalarTelas(nullptr);
+    EXPECT_NE(dynamic_cast<programa::TCancelamentoECFPrograma*>(&CancelamentoECF()), nullptr);
+    TfrmConsVendaSAT f(nullptr);
+    f.dtInicial->setDate(QDate(2024, 3, 1));
+    f.dtFinal->setDate(QDate(2024, 3, 31));
+    f.rgTipoFiscal->button(int(TTipoFiscalFiltro::ECF))->setChecked(true);
+    f.rgTipoFiscalClick();
+    f.Pesquisar();
+    ASSERT_EQ(f.qrVendasSAT().size(), 1);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f.btnCancelarCupomClick();
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_NE(r.mensagens()[0].texto, QStringLiteral("Módulo ainda não disponível nesta versão."));
+    EXPECT_FALSE(r.mensagens()[0].texto.isEmpty());
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, coalesce(ven_034, '-')) from venda where ven_001 = 1")),
+              QStringLiteral("1|-"));
+}
+
+// The ports the printer search leaves alone: the scale's, and the port of each printer role in
+// ESC/POS mode that has its printer file, each once whatever its letter case.
+TEST_F(GerarECFPrograma, PortasExcluidasSaoBalancaEImpressorasPOS)
+{
+    struct Papel {
+        const char* papel;
+        int modo;           // 1: ESC/POS
+        const char* porta;  // null: no printer file
+    };
+    const Papel papeis[] = {
+        {"BALCAO", 1, "/dev/ttyS1"}, {"COZINHA", 0, "/dev/ttyS2"}, {"BAR", 1, nullptr},
+        {"CAIXA", 1, "/DEV/TTYS1"},  {"DELIVERY", 2, "COM4"},      {"TERMICA", 1, "COM3"},
+    };
+    GravarConfigTexto(QStringLiteral("CBBALANCAPORTASERIAL"), QStringLiteral(" COM2 "), cfg());
+    for (const Papel& p : papeis) {
+        const QString papel = QString::fromLatin1(p.papel);
+        GravarConfigInteiro(QStringLiteral("CXMODOIMP") + papel, p.modo, cfg());
+        if (p.porta)
+            GravarConfigTexto(QStringLiteral("PORTA"), QString::fromLatin1(p.porta),
+                              plat::CaminhoPrograma(QStringLiteral("CONF/IMP_") + papel + QStringLiteral(".xml")));
+    }
+    EXPECT_EQ(programa::PortasExcluidasECF(),
+              (QStringList{QStringLiteral("COM2"), QStringLiteral("/dev/ttyS1"), QStringLiteral("COM3")}));
+}
+
+}  // namespace
