@@ -128,9 +128,18 @@ public:
 
 private:
     plat::Conexao& conexao() const;
+    // The loaded sale's rows into the object's fields and arrays.
+    void PrepararVenda(plat::Consulta& cabecalho, plat::Consulta& itens, plat::Consulta& pagamentos);
+    void VenderItem(const Produto& p);
+    void PreencherRodape();
+    // The sale written as issued with this COO: numero_cupom, tipofiscal, ven_038, ven_037.
+    void GravarCupom(int coo);
 
     plat::Conexao* m_conexao = nullptr;
     QString m_arquivoConfig;
+    // What the printer has done with this call's receipt, as its component reported it.
+    bool m_cupomFechado = false;
+    bool m_cupomCancelado = false;
 
     // The TEF component's handlers, assigned to FVOZaTef by LigarEventosTEF.
     void LigarEventosTEF();
