@@ -14,6 +14,7 @@
 #include <RotaFiscalPrograma.h>
 #include <Segredos.h>
 #include <Telas.h>
+#include <VOZaDevice.h>
 #include <VOZaECFDrivers.h>
 #include <frmConfirmacaoSenha.h>
 #include <frmConsVendaSAT.h>
@@ -32,6 +33,7 @@
 namespace {
 
 const QString kProblema = QStringLiteral("Problema ao gerar cupom fiscal. Detalhes do erro:\r\n");
+const QString kSemPorta = QStringLiteral("Porta COM9 não encontrada");
 
 class GerarECFPrograma : public TesteApp {
 protected:
@@ -56,14 +58,16 @@ protected:
         entrarComoCaixa();
         menu = iniciarMenu();
         plat::Conexao::definirPrincipal(&banco->conexao());
-        // A Bematech on a port this machine does not have.
+        // A Bematech on a serial port that leads nowhere.
+        TVOZaDevice::DefinirCaminhoCOM(9, QDir(pasta()).filePath(QStringLiteral("sem-impressora")));
         GravarConfigInteiro(QStringLiteral("CBECFMODELO"), int(ecfBematech), cfg());
-        GravarConfigTexto(QStringLiteral("CBECFPORTA"), QDir(pasta()).filePath(QStringLiteral("sem-impressora")), cfg());
+        GravarConfigTexto(QStringLiteral("CBECFPORTA"), QStringLiteral("COM9"), cfg());
     }
 
     void TearDown() override
     {
         fechamento::DefinirRotaFiscal(nullptr);
+        TVOZaDevice::RestaurarCaminhosPadrao();
         menu.reset();
         TesteApp::TearDown();
     }
@@ -99,8 +103,7 @@ TEST_F(GerarECFPrograma, ImpressoraQueNaoAtivaChegaAoAvisoDoFechamento)
     r.esperar();
     f->btConfirmaClick();
     ASSERT_EQ(r.mensagens().size(), 1) << r.textos().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(r.mensagens()[0].texto.startsWith(kProblema)) << r.mensagens()[0].texto.toStdString();
-    EXPECT_GT(r.mensagens()[0].texto.size(), kProblema.size());
+    EXPECT_EQ(r.mensagens()[0].texto, kProblema + kSemPorta);
     EXPECT_EQ(r.mensagens()[0].icone, plat::Icone::Erro);
     EXPECT_EQ(f->Tag, 0);
     EXPECT_EQ(venda(), antes);
@@ -147,9 +150,7 @@ TEST_F(GerarECFPrograma, ListaDeVendasFiscaisCancelaPelaPortaInstalada)
     testsupport::RespondedorTeste r;
     r.esperar();
     f.btnCancelarCupomClick();
-    ASSERT_EQ(r.mensagens().size(), 1);
-    EXPECT_NE(r.mensagens()[0].texto, QStringLiteral("Módulo ainda não disponível nesta versão."));
-    EXPECT_FALSE(r.mensagens()[0].texto.isEmpty());
+    EXPECT_EQ(r.textos(), QStringList{kSemPorta});
     EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, coalesce(ven_034, '-')) from venda where ven_001 = 1")),
               QStringLiteral("1|-"));
 }
