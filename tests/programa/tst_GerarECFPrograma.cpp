@@ -22,6 +22,8 @@
 #include <frmMemo.h>
 
 #include <DecimalTeste.h>
+#include <EmuladorBematech.h>
+#include <PortasCOMIsoladas.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -153,6 +155,51 @@ TEST_F(GerarECFPrograma, ListaDeVendasFiscaisCancelaPelaPortaInstalada)
     EXPECT_EQ(r.textos(), QStringList{kSemPorta});
     EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, coalesce(ven_034, '-')) from venda where ven_001 = 1")),
               QStringLiteral("1|-"));
+}
+
+// The whole road on the emulated Bematech: a table closed on "ECF" through the screen prints its
+// receipt, paid with the amount tendered, and the sale keeps the receipt's COO.
+TEST_F(GerarECFPrograma, MesaFechadaNoECFImprimeNaImpressoraFiscal)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    const QString estado = QDir(pasta()).filePath(QStringLiteral("bematech.estado"));
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.aliquotas[1] = {testsupport::D("18.00"), false};
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
+        e.gravar(estado);
+    }
+    ecfteste::EmuladorBematech emu(11, ecfteste::EmuladorBematech::Protocolo::MFD, estado);
+    GravarConfigTexto(QStringLiteral("CBECFPORTA"), QStringLiteral("COM11"), cfg());
+    GravarConfigInteiro(QStringLiteral("edECFTimeOut"), 3, cfg());
+    // The printer keeps its payment indexes with two digits.
+    GravarConfigLogico(QStringLiteral("ckECFindiceFormaPagDuasCasas"), true, cfg());
+    banco->executar(QStringLiteral(
+        "update empresas set crt_codigo = 3;"
+        "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'BAR');"
+        "insert into unidades (emp_001, uni_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
+        "update materiais set id_setor = 1, uni_001 = 1, cst_consumidor = 0, cso_codigo = 102, icms = 18, ncm = '22030000';"
+        "update formapgto set codigo_ecf = 1, b_tef = false;"));
+    RotaECF rota;
+    fechamento::DefinirRotaFiscal(&rota);
+    {
+        auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, 1, 0, false);
+        f->executarFormShow();
+        QList<testsupport::TrabalhoRelatorio> trabalhos;
+        f->aoImprimirRelatorio = testsupport::capturarEmPdf(trabalhos, pasta());
+        f->insereParcela(3, QStringLiteral("DINHEIRO"), testsupport::D("100.00"), QString(), true, false, false, false);
+        testsupport::RespondedorTeste r;
+        f->btConfirmaClick();
+        EXPECT_TRUE(r.mensagens().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(f->Tag, 1);
+    }
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, tipofiscal, numero_cupom, ven_038) from venda "
+                                          "where ven_001 = 1")),
+              QStringLiteral("1|ECF|1|1"));
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(estado);
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.formasPagamento.value(1).total, testsupport::D("100.00"));
 }
 
 // The ports the printer search leaves alone: the scale's, and the port of each printer role in
