@@ -460,6 +460,8 @@ namespace {
 struct GeradoresECF : casosfechamento::GeradoresTeste {
     testsupport::BancoTeste* banco = nullptr;
     bool alcancavel = true;
+    // The printer went silent after the close: the receipt stays marked, with COO 91, and Emitir fails.
+    bool emudeceAposFechar = false;
     QStringList emissoes;  // "venda:pendente" per Emitir, "impresso" for each receipt printed
 
     struct ECF : fechamento::IGerarECF {
@@ -472,6 +474,17 @@ struct GeradoresECF : casosfechamento::GeradoresTeste {
             g.emissoes << QStringLiteral("%1:%2").arg(venda).arg(coo);
             if (!g.alcancavel) {
                 mensagem = QStringLiteral("Erro : Porta não encontrada");
+                return false;
+            }
+            if (g.emudeceAposFechar) {
+                g.emissoes << QStringLiteral("impresso");
+                plat::Consulta q(&g.banco->conexao());
+                q.definirSQL(QStringLiteral("update venda set ecf_coo_pendente = 91, ecf_terminal_pendente = :t where ven_001 = :v"));
+                q.parametro(QStringLiteral("t"), NomeComputador().left(100));
+                q.parametro(QStringLiteral("v"), venda);
+                q.executar();
+                g.emudeceAposFechar = false;
+                mensagem = QStringLiteral("Erro : Impressora não responde");
                 return false;
             }
             QString numero = coo;
@@ -592,3 +605,47 @@ TEST_F(ServicoFechamento, FiadoComParcelas)
 }
 
 }  // namespace
+
+// An issue that fails with the receipt still marked (the printer went silent after the close) keeps
+// the closing's records instead of undoing them; the next "Confirma" resumes them, and the receipt
+// the printer closed is the sale's, printed once.
+TEST_F(ServicoFechamento, EmissaoECFQueFalhaComCupomPendenteMantemOFechamento)
+{
+    GeradoresECF ecf;
+    ecf.banco = banco.get();
+    ecf.emudeceAposFechar = true;
+    venda();
+    const QList<Pagamento> ls = {{3, "100.00", true}};
+    auto confirmar = [&](int caixas) {
+        fechamento::TVendaMesa v = cabecalho(ls);
+        fechamento::TParcelasPagamento pg;
+        pagamentos(pg, ls);
+        PerguntasTeste perguntas;
+        perguntas.venda = &v;
+        perguntas.rota = QStringLiteral("ECF");
+        fechamento::TPedidoFechamento p = pedido(QStringLiteral("ECF"));
+        p.geradores = &ecf;
+        p.perguntas = &perguntas;
+        TServicoFechamento s(v, pg);
+        testsupport::RespondedorTeste r;
+        r.esperar(caixas);
+        const fechamento::TResultadoFechamento f = s.Confirmar(p);
+        return std::make_pair(f.desfecho, r.textos());
+    };
+    const QString sql = QStringLiteral(
+        "select concat_ws('|', sit_001, coalesce(tipofiscal, '-'), coalesce(numero_cupom, 0), coalesce(ecf_coo_pendente, 0), "
+        "(select count(*) from encerravenda where sit_001 = 1), (select count(*) from caixaitem)) from venda where ven_001 = 1");
+
+    const auto [parado, avisos] = confirmar(2);
+    EXPECT_EQ(parado, TDesfecho::Parado);
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("Erro : Impressora não responde"),
+                                   QStringLiteral("O cupom fiscal COO 91 desta venda continua pendente na impressora fiscal: o "
+                                                  "fechamento foi mantido e será concluído no próximo \"Confirma\" deste "
+                                                  "terminal.")}));
+    EXPECT_EQ(banco->valor(sql), QStringLiteral("8|-|0|91|1|1"));
+
+    const auto [retomado, textos] = confirmar(1);
+    EXPECT_EQ(retomado, TDesfecho::Retomado);
+    EXPECT_EQ(ecf.emissoes, (QStringList{QStringLiteral("1:0"), QStringLiteral("impresso"), QStringLiteral("1:91")}));
+    EXPECT_EQ(banco->valor(sql), QStringLiteral("1|ECF|91|0|1|1"));
+}
