@@ -30,6 +30,10 @@ enum class TipoTrava : std::int32_t {
     // a live closing of an open sale whose lock is free was cut off, and another terminal may take
     // it over.
     FechamentoVenda = 9,
+    // Held at session level, keyed by the sale (ChaveTrava of the company and the sale), by the
+    // terminal issuing or cancelling that sale's ECF receipt, until its write-back commits: one
+    // receipt per sale.
+    EmissaoECF = 10,
 };
 
 inline void TravarNaTransacao(plat::Conexao& c, TipoTrava tipo, std::int32_t chave)

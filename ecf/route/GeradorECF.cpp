@@ -5,6 +5,8 @@
 
 #include <ConfigArquivo.h>
 #include <Projeto.h>
+#include <TiposTrava.h>
+#include <Utilitarios.h>
 
 #include <PastaPrograma.h>
 #include <Sql.h>
@@ -12,6 +14,42 @@
 namespace {
 
 const QString kErroCupomTEFAberto = QStringLiteral("O cupom fiscal não foi fechado pela operação TEF.");
+const QString kOutroTerminal = QStringLiteral("Outro terminal está emitindo o cupom fiscal desta venda.");
+const QString kOutraImpressora = QStringLiteral("A impressora fiscal deste terminal não é a que emitiu o cupom desta venda.");
+
+std::int32_t ChaveVenda(int empresa, int venda)
+{
+    return plat::ChaveTrava(QStringLiteral("venda:%1").arg(empresa), venda);
+}
+
+// This computer's name as the mark keeps it.
+QString NomeTerminal()
+{
+    return NomeComputador().left(100);
+}
+
+QString AvisoNaoGravado(int coo, const QString& erro)
+{
+    return QStringLiteral("Cupom fiscal COO %1 emitido, mas não gravado na venda: ").arg(coo) + erro;
+}
+
+// f() tried twice: a statement whose connection failed once is sent again; false with the error
+// of the first try (what went wrong; the second often only finds the connection gone).
+template <class F>
+bool DuasVezes(F f, QString& erro)
+{
+    erro.clear();
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            if (erro.isEmpty())
+                erro = QString::fromUtf8(e.what()).trimmed();
+        }
+    }
+    return false;
+}
 
 // The codes sold without a rate of the printer's table: exempt, not taxed, tax already collected.
 QString AliquotaSemTabela(const QString& cstCsosn)
@@ -83,7 +121,10 @@ GerarECF::GerarECF(plat::Conexao* conexao, const QString& arquivoConfig)
     }
     // Whatever drives the printer (this route or the TEF component through the handlers), the
     // component tells when a receipt was really closed or cancelled.
-    FVOZaECF->OnDepoisFechaCupom = [this](const QString&, int) { m_cupomFechado = true; };
+    FVOZaECF->OnDepoisFechaCupom = [this](const QString&, int) {
+        m_cupomFechado = true;
+        m_cooFechado = LerCOO();
+    };
     FVOZaECF->OnDepoisCancelaCupom = [this](TVOZaECF*) { m_cupomCancelado = true; };
 }
 
@@ -283,7 +324,8 @@ bool GerarECF::EmitirECF(int& codigoRetorno, QString& Mensagem)
 {
     Q_UNUSED(codigoRetorno);
     Mensagem.clear();
-    m_cupomFechado = m_cupomCancelado = false;
+    m_cupomFechado = m_cupomCancelado = m_aberturaTentada = false;
+    m_cooMarcado = m_cooFechado = 0;
     try {
         FVOZaECF->TestaPodeAbrirCupom();
         QString falta;
@@ -292,6 +334,10 @@ bool GerarECF::EmitirECF(int& codigoRetorno, QString& Mensagem)
             return false;
         }
 
+        // The mark goes before the receipt opens, with the COO the opening takes, so a receipt
+        // whose write-back never happens is found again by the next attempt instead of printed twice.
+        Marcar(FVOZaECF->NumSerie(), FVOZaECF->NumCupom().toInt() + 1);
+        m_aberturaTentada = true;
         if (!dest_CNPJCPF.isEmpty()) {
             const QString endereco =
                 logradouro.trimmed().isEmpty()
@@ -301,6 +347,7 @@ bool GerarECF::EmitirECF(int& codigoRetorno, QString& Mensagem)
         } else {
             FVOZaECF->AbreCupom(QString(), QString(), QString(), false);
         }
+        MarcarCOO(FVOZaECF->NumCupom().toInt());
 
         for (const Produto& p : aProdutos)
             VenderItem(p);
@@ -337,7 +384,9 @@ bool GerarECF::EmitirECF(int& codigoRetorno, QString& Mensagem)
             FVOZaTef->CancelarTransacoesPendentes();
             throw plat::Erro(kErroCupomTEFAberto);
         }
-        numero_cupom = FVOZaECF->NumCupom().toInt();
+        // The receipt's COO as read at its closing (linked vouchers printed after it take COOs of
+        // their own), else the one it took when it opened.
+        numero_cupom = m_cooFechado > 0 ? m_cooFechado : m_cooMarcado;
         return true;
     } catch (const std::exception& e) {
         TVOZaECFEstado estadoECF = estDesconhecido;
@@ -347,38 +396,244 @@ bool GerarECF::EmitirECF(int& codigoRetorno, QString& Mensagem)
         }
         Mensagem = QStringLiteral("Erro : ") + QString::fromUtf8(e.what()) + QStringLiteral("\r\n") + QStringLiteral("Status do ECF: ") +
                    TextoEstadoECF(estadoECF);
-        if (estadoECF == estVenda || estadoECF == estPagamento) {
-            try {
-                FVOZaECF->CancelaCupom(0);
-            } catch (const std::exception&) {
-            }
-        }
+        DesfazerCupom(estadoECF);
         return false;
     }
 }
 
-void GerarECF::GravarCupom(int coo)
+void GerarECF::DesfazerCupom(TVOZaECFEstado estadoECF)
 {
-    plat::Transacao t(&conexao());
+    QString erro;
+    if (estadoECF == estVenda || estadoECF == estPagamento) {
+        // The mark goes first: a mark left on a cancelled receipt would later pass for a closed
+        // one. A mark that cannot be cleared keeps the receipt open for the next attempt, which
+        // cancels it and clears the mark.
+        if (m_cooMarcado > 0 && !LimparMarca(id_venda, id_empresa, erro))
+            return;
+        try {
+            FVOZaECF->CancelaCupom(0);
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+    if (m_cooMarcado <= 0 || (m_cupomFechado && !m_cupomCancelado))
+        return;
+    // No receipt of this sale exists when it was cancelled, when none was opened, or when the
+    // printer's COO never reached the one the opening would take. Otherwise (a closing whose reply
+    // was lost) the mark stays for the next attempt to settle.
+    bool semCupom = m_cupomCancelado || !m_aberturaTentada;
+    if (!semCupom) {
+        try {
+            semCupom = FVOZaECF->NumCupom().toInt() < m_cooMarcado;
+        } catch (const std::exception&) {
+        }
+    }
+    if (semCupom && !LimparMarca(id_venda, id_empresa, erro))
+        throw plat::Erro(erro);
+}
+
+int GerarECF::LerCOO()
+{
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        try {
+            const int coo = FVOZaECF->NumCupom().toInt();
+            if (coo > 0)
+                return coo;
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}
+
+void GerarECF::Marcar(const QString& serie, int coo)
+{
     plat::Consulta q(&conexao());
-    q.definirSQL(QStringLiteral("update venda set numero_cupom = :coo, tipofiscal = 'ECF', ven_038 = :coo_texto,"
-                                " ven_037 = localtimestamp where ven_001 = :venda and emp_001 = :empresa"));
+    q.definirSQL(QStringLiteral("update venda set ecf_terminal_pendente = :terminal, ecf_numero_serie = :serie,"
+                                " ecf_coo_pendente = :coo where ven_001 = :venda and emp_001 = :empresa"));
+    q.parametro(QStringLiteral("terminal"), NomeTerminal());
+    q.parametro(QStringLiteral("serie"), serie);
     q.parametro(QStringLiteral("coo"), coo);
-    q.parametro(QStringLiteral("coo_texto"), QString::number(coo));
+    q.parametro(QStringLiteral("venda"), id_venda);
+    q.parametro(QStringLiteral("empresa"), id_empresa);
+    if (q.executar() != 1)
+        throw plat::Erro(QStringLiteral("Venda %1 não encontrada para emissão do cupom fiscal.").arg(id_venda));
+    m_cooMarcado = coo;
+}
+
+void GerarECF::MarcarCOO(int coo)
+{
+    plat::Consulta q(&conexao());
+    q.definirSQL(QStringLiteral("update venda set ecf_coo_pendente = :coo where ven_001 = :venda and emp_001 = :empresa"));
+    q.parametro(QStringLiteral("coo"), coo);
     q.parametro(QStringLiteral("venda"), id_venda);
     q.parametro(QStringLiteral("empresa"), id_empresa);
     q.executar();
-    t.confirmar();
+    m_cooMarcado = coo;
+}
+
+bool GerarECF::LimparMarca(int venda, int empresa, QString& erro)
+{
+    return DuasVezes(
+        [&] {
+            plat::Consulta q(&conexao());
+            q.definirSQL(QStringLiteral("update venda set ecf_coo_pendente = null, ecf_terminal_pendente = null,"
+                                        " ecf_numero_serie = null where ven_001 = :venda and emp_001 = :empresa"));
+            q.parametro(QStringLiteral("venda"), venda);
+            q.parametro(QStringLiteral("empresa"), empresa);
+            q.executar();
+            if (venda == id_venda && empresa == id_empresa)
+                m_cooMarcado = 0;
+        },
+        erro);
+}
+
+bool GerarECF::GravarRetorno(int venda, int empresa, int coo, QString& erro)
+{
+    return DuasVezes(
+        [&] {
+            plat::Transacao t(&conexao());
+            plat::Consulta q(&conexao());
+            q.definirSQL(QStringLiteral("update venda set numero_cupom = :coo, tipofiscal = 'ECF', ven_038 = :coo_texto,"
+                                        " ven_037 = localtimestamp, ecf_coo_pendente = null, ecf_terminal_pendente = null"
+                                        " where ven_001 = :venda and emp_001 = :empresa"));
+            q.parametro(QStringLiteral("coo"), coo);
+            q.parametro(QStringLiteral("coo_texto"), QString::number(coo));
+            q.parametro(QStringLiteral("venda"), venda);
+            q.parametro(QStringLiteral("empresa"), empresa);
+            q.executar();
+            t.confirmar();
+        },
+        erro);
+}
+
+GerarECF::Resolucao GerarECF::SituacaoVenda()
+{
+    plat::Consulta q(&conexao());
+    q.definirSQL(QStringLiteral("select coalesce(numero_cupom, 0) as coo, coalesce(tipofiscal, '') as tipo,"
+                                " ecf_coo_pendente, coalesce(ecf_terminal_pendente, '') as terminal"
+                                " from venda where ven_001 = :venda and emp_001 = :empresa"));
+    q.parametro(QStringLiteral("venda"), id_venda);
+    q.parametro(QStringLiteral("empresa"), id_empresa);
+    q.abrir();
+    if (q.vazia())
+        return Resolucao::Livre;
+    if (q.texto(QStringLiteral("tipo")) == QLatin1String("ECF") && q.inteiro(QStringLiteral("coo")) != 0) {
+        numero_cupom = q.inteiro(QStringLiteral("coo"));
+        return Resolucao::Emitida;
+    }
+    // Another terminal's mark: only its printer can tell whether that receipt exists.
+    if (!q.nulo(QStringLiteral("ecf_coo_pendente"))) {
+        mensagem = QStringLiteral("O cupom fiscal COO %2 desta venda ficou pendente no terminal %1, e só esse terminal tem a "
+                                  "impressora fiscal que o emitiu. Conclua o fechamento no terminal %1.")
+                       .arg(q.texto(QStringLiteral("terminal")))
+                       .arg(q.inteiro(QStringLiteral("ecf_coo_pendente")));
+        return Resolucao::Recusada;
+    }
+    return Resolucao::Livre;
+}
+
+GerarECF::Resolucao GerarECF::ResolverMarcas()
+{
+    std::vector<Marca> marcas;
+    {
+        plat::Consulta q(&conexao());
+        q.definirSQL(QStringLiteral("select ven_001, emp_001, ecf_coo_pendente, ecf_numero_serie from venda"
+                                    " where ecf_terminal_pendente = :terminal and ecf_coo_pendente is not null"
+                                    " order by case when ven_001 = :venda and emp_001 = :empresa then 0 else 1 end,"
+                                    " ecf_coo_pendente"));
+        q.parametro(QStringLiteral("terminal"), NomeTerminal());
+        q.parametro(QStringLiteral("venda"), id_venda);
+        q.parametro(QStringLiteral("empresa"), id_empresa);
+        q.abrir();
+        for (q.primeiro(); !q.fim(); q.proximo())
+            marcas.push_back({q.inteiro(QStringLiteral("ven_001")), q.inteiro(QStringLiteral("emp_001")),
+                              q.inteiro(QStringLiteral("ecf_coo_pendente")), q.texto(QStringLiteral("ecf_numero_serie"))});
+    }
+    for (const Marca& m : marcas) {
+        const bool propria = m.venda == id_venda && m.empresa == id_empresa;
+        // Another sale's mark is settled under that sale's lock; one being issued right now by
+        // another session is left to it.
+        std::unique_ptr<TTravaSessao> trava;
+        if (!propria) {
+            trava = std::make_unique<TTravaSessao>(conexao(), TipoTrava::EmissaoECF, ChaveVenda(m.empresa, m.venda));
+            if (!trava->tomar(std::chrono::milliseconds(0))) {
+                mensagem = kOutroTerminal;
+                return Resolucao::Recusada;
+            }
+        }
+        const Resolucao r = ResolverMarca(m, propria);
+        if (r != Resolucao::Livre)
+            return r;
+    }
+    return Resolucao::Livre;
+}
+
+GerarECF::Resolucao GerarECF::ResolverMarca(const Marca& m, bool propria)
+{
+    // Only the printer that took the mark can tell what became of its receipt.
+    if (m.serie != FVOZaECF->NumSerie()) {
+        mensagem = kOutraImpressora;
+        return Resolucao::Recusada;
+    }
+    QString erro;
+    const TVOZaECFEstado estadoECF = FVOZaECF->Estado();
+    if (estadoECF == estVenda || estadoECF == estPagamento) {
+        // The receipt never closed: it goes, and the sale is issued anew.
+        if (!LimparMarca(m.venda, m.empresa, erro))
+            throw plat::Erro(erro);
+        FVOZaECF->CancelaCupom(0);
+        return Resolucao::Livre;
+    }
+    if (FVOZaECF->NumCupom().toInt() < m.coo) {
+        // The opening never took its COO: there is no receipt.
+        if (!LimparMarca(m.venda, m.empresa, erro))
+            throw plat::Erro(erro);
+        return Resolucao::Livre;
+    }
+    // The printer is past the marked COO with no receipt open: that receipt was closed, and the
+    // sale takes the marked COO (a document printed since has one of its own).
+    if (!GravarRetorno(m.venda, m.empresa, m.coo, erro)) {
+        if (!propria)
+            throw plat::Erro(erro);
+        mensagem = AvisoNaoGravado(m.coo, erro);
+    }
+    if (!propria)
+        return Resolucao::Livre;
+    numero_cupom = m.coo;
+    return Resolucao::Emitida;
 }
 
 bool GerarECF::Emitir(int venda, int empresa)
 {
     id_venda = venda;
     id_empresa = empresa;
+    numero_cupom = 0;
     mensagem.clear();
     aProdutos.clear();
     aPagto.clear();
     cds_transacoes_tef.clear();
+    TTravaSessao trava(conexao(), TipoTrava::EmissaoECF, ChaveVenda(empresa, venda));
+    if (!trava.tomar(esperaTrava)) {
+        mensagem = kOutroTerminal;
+        return false;
+    }
+    switch (ResolverMarcas()) {
+    case Resolucao::Emitida:
+        return true;
+    case Resolucao::Recusada:
+        return false;
+    case Resolucao::Livre:
+        break;
+    }
+    // Issued before (the closing's next confirmation finishes the rest): nothing is printed.
+    switch (SituacaoVenda()) {
+    case Resolucao::Emitida:
+        return true;
+    case Resolucao::Recusada:
+        return false;
+    case Resolucao::Livre:
+        break;
+    }
     {
         plat::Consulta c(&conexao()), i(&conexao()), p(&conexao());
         CarregarDadosVenda(c, i, p);
@@ -391,7 +646,11 @@ bool GerarECF::Emitir(int venda, int empresa)
     int codigoRetorno = 0;
     if (!EmitirECF(codigoRetorno, mensagem))
         return false;
-    GravarCupom(numero_cupom);
+    // The receipt exists from here on: a write-back that fails leaves the mark, which the next
+    // attempt settles without printing, and the caller is told.
+    QString erro;
+    if (!GravarRetorno(id_venda, id_empresa, numero_cupom, erro))
+        mensagem = AvisoNaoGravado(numero_cupom, erro);
     return true;
 }
 

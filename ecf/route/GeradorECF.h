@@ -127,19 +127,53 @@ public:
     std::chrono::milliseconds esperaTrava{60000};
 
 private:
+    // What a pending mark of this terminal turned out to be.
+    enum class Resolucao {
+        Livre,     // the mark is settled and the sale may be issued (or the next mark looked at)
+        Emitida,   // the call's own sale has its receipt (written back now, or with mensagem's warning)
+        Recusada,  // nothing can be decided now (mensagem)
+    };
+    struct Marca {
+        int venda = 0;
+        int empresa = 0;
+        int coo = 0;
+        QString serie;
+    };
+
     plat::Conexao& conexao() const;
     // The loaded sale's rows into the object's fields and arrays.
     void PrepararVenda(plat::Consulta& cabecalho, plat::Consulta& itens, plat::Consulta& pagamentos);
     void VenderItem(const Produto& p);
     void PreencherRodape();
-    // The sale written as issued with this COO: numero_cupom, tipofiscal, ven_038, ven_037.
-    void GravarCupom(int coo);
+    // The marks this terminal left, the call's own sale's first, each settled on this printer.
+    Resolucao ResolverMarcas();
+    Resolucao ResolverMarca(const Marca& m, bool propria);
+    // The sale as its row stands: Emitida when it has its receipt (numero_cupom then holds its
+    // COO), Recusada when another terminal's mark is on it.
+    Resolucao SituacaoVenda();
+    // The mark put before the receipt opens, and its COO once the receipt is open; each committed.
+    void Marcar(const QString& serie, int coo);
+    void MarcarCOO(int coo);
+    // The mark of a sale that has no receipt, cleared with the serial number; tried twice, false
+    // with the error.
+    bool LimparMarca(int venda, int empresa, QString& erro);
+    // The sale written as issued with this COO (numero_cupom, tipofiscal, ven_038, ven_037) and its
+    // mark cleared, in one transaction; tried twice, false with the error.
+    bool GravarRetorno(int venda, int empresa, int coo, QString& erro);
+    // The printer's COO, asked up to three times; 0 when it never answered.
+    int LerCOO();
+    // The failure path's settling of this call's receipt and mark.
+    void DesfazerCupom(TVOZaECFEstado estadoECF);
 
     plat::Conexao* m_conexao = nullptr;
     QString m_arquivoConfig;
     // What the printer has done with this call's receipt, as its component reported it.
     bool m_cupomFechado = false;
     bool m_cupomCancelado = false;
+    bool m_aberturaTentada = false;
+    // The COO of this call's mark (0: none put), and the closed receipt's as read at its closing.
+    int m_cooMarcado = 0;
+    int m_cooFechado = 0;
 
     // The TEF component's handlers, assigned to FVOZaTef by LigarEventosTEF.
     void LigarEventosTEF();

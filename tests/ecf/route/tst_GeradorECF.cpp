@@ -72,6 +72,8 @@ TEST_F(EmissaoECF, VendaComConsumidorDescontoETrocoImpressaNaOrdem)
     EXPECT_EQ(coluna(1, "tipofiscal"), "ECF");
     EXPECT_EQ(coluna(1, "ven_038"), "1");
     EXPECT_EQ(coluna(1, "ven_037 is not null"), "true");
+    EXPECT_EQ(coluna(1, "ecf_numero_serie"), "BE0910101000112233");
+    EXPECT_EQ(coluna(1, "ecf_coo_pendente"), "-");
     EXPECT_EQ(linhaVenda(1, QString::fromLatin1(kColunasEmissao)), antes);
 }
 
