@@ -1,19 +1,24 @@
 // The program's fiscal-printer wiring: the closing screen on the ECF route reaches the route's
 // generator through the program's adapter, whose printer is activated inside the closing's handling
-// of errors; the list of fiscal sales cancels through the door the program installs, not the
-// stand-in; and the printer search leaves this terminal's scale and POS printers alone.
+// of errors, and prints on the emulated Bematech (the warning of a receipt not written back shown, a
+// closing cut off after its receipt resumed without a second one); the list of fiscal sales cancels
+// through the door the program installs, not the stand-in; and the printer search leaves this
+// terminal's scale and POS printers alone.
 #include "ApoioFechamento.h"
 #include "FixtureApp.h"
 
 #include <CancelamentoECF.h>
 #include <ConsultaVendasFiscais.h>
 #include <ConfigArquivo.h>
+#include <GeradorECF.h>
 #include <GerarECFPrograma.h>
 #include <PastaPrograma.h>
 #include <RespondedorTeste.h>
 #include <RotaFiscalPrograma.h>
 #include <Segredos.h>
+#include <ServicoFechamento.h>
 #include <Telas.h>
+#include <TiposTrava.h>
 #include <VOZaDevice.h>
 #include <VOZaECFDrivers.h>
 #include <frmConfirmacaoSenha.h>
@@ -31,6 +36,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QThread>
 
 namespace {
 
@@ -38,6 +44,11 @@ const QString kProblema = QStringLiteral("Problema ao gerar cupom fiscal. Detalh
 const QString kSemPorta = QStringLiteral("Porta COM9 não encontrada");
 
 class GerarECFPrograma : public TesteApp {
+public:
+    using TesteApp::banco;
+    using TesteApp::pasta;
+    static QString cfg() { return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")); }
+
 protected:
     testsupport::PapelBanco papelBanco() const override { return testsupport::PapelBanco::Login; }
     void SetUp() override
@@ -74,8 +85,6 @@ protected:
         TesteApp::TearDown();
     }
 
-    static QString cfg() { return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML")); }
-
     QString venda()
     {
         return banco->valor(QStringLiteral("select concat_ws('|', v::text, (select count(*) from encerravenda), "
@@ -88,6 +97,62 @@ protected:
 // The program's route with the chooser answering "ECF".
 struct RotaECF : programa::TRotaFiscalPrograma {
     fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget*) override { return {1, QStringLiteral("ECF")}; }
+};
+
+// The sale as the receipt leaves it: status, tipofiscal, numero_cupom, ven_038, the pending COO.
+const QString kSqlCupom = QStringLiteral(
+    "select concat_ws('|', sit_001, coalesce(tipofiscal, '-'), coalesce(numero_cupom::text, '-'), coalesce(ven_038, '-'), "
+    "coalesce(ecf_coo_pendente::text, '-')) from venda where ven_001 = 1");
+
+// The terminal's fiscal printer, an emulated Bematech with the 18 % rate and cash, where the settings
+// put it; the shop's product and cash form carry the printer's codes, and the program's route answers
+// "ECF".
+struct ImpressoraEmulada {
+    explicit ImpressoraEmulada(GerarECFPrograma& t)
+        : estado(QDir(t.pasta()).filePath(QStringLiteral("bematech.estado"))),
+          emu(11, ecfteste::EmuladorBematech::Protocolo::MFD, preparado(estado))
+    {
+        GravarConfigTexto(QStringLiteral("CBECFPORTA"), QStringLiteral("COM11"), GerarECFPrograma::cfg());
+        GravarConfigInteiro(QStringLiteral("edECFTimeOut"), 3, GerarECFPrograma::cfg());
+        // The printer keeps its payment indexes with two digits.
+        GravarConfigLogico(QStringLiteral("ckECFindiceFormaPagDuasCasas"), true, GerarECFPrograma::cfg());
+        t.banco->executar(QStringLiteral(
+            "update empresas set crt_codigo = 3;"
+            "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'BAR');"
+            "insert into unidades (emp_001, uni_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
+            "update materiais set id_setor = 1, uni_001 = 1, cst_consumidor = 0, cso_codigo = 102, icms = 18, ncm = '22030000';"
+            "update formapgto set codigo_ecf = 1, b_tef = false;"));
+        fechamento::DefinirRotaFiscal(&rota);
+    }
+    static QString preparado(const QString& arquivo)
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.aliquotas[1] = {testsupport::D("18.00"), false};
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
+        e.gravar(arquivo);
+        return arquivo;
+    }
+    ecfteste::EstadoFiscalEmulado impressora() const
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.carregar(estado);
+        return e;
+    }
+    // The table's closing screen with 100,00 in cash keyed.
+    std::unique_ptr<fechamento::TfrmControleMesaFechamento> fechamento(GerarECFPrograma& t)
+    {
+        auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, 1, 0, false);
+        f->executarFormShow();
+        f->aoImprimirRelatorio = testsupport::capturarEmPdf(trabalhos, t.pasta());
+        f->insereParcela(3, QStringLiteral("DINHEIRO"), testsupport::D("100.00"), QString(), true, false, false, false);
+        return f;
+    }
+
+    ecfteste::PortasCOMIsoladas portas;
+    QString estado;
+    ecfteste::EmuladorBematech emu;
+    RotaECF rota;
+    QList<testsupport::TrabalhoRelatorio> trabalhos;
 };
 
 // A printer that cannot be activated raises while the adapter creates the route's generator: the
@@ -161,45 +226,87 @@ TEST_F(GerarECFPrograma, ListaDeVendasFiscaisCancelaPelaPortaInstalada)
 // receipt, paid with the amount tendered, and the sale keeps the receipt's COO.
 TEST_F(GerarECFPrograma, MesaFechadaNoECFImprimeNaImpressoraFiscal)
 {
-    ecfteste::PortasCOMIsoladas portas;
-    const QString estado = QDir(pasta()).filePath(QStringLiteral("bematech.estado"));
+    ImpressoraEmulada b(*this);
+    auto f = b.fechamento(*this);
+    testsupport::RespondedorTeste r;
+    f->btConfirmaClick();
+    EXPECT_TRUE(r.mensagens().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->Tag, 1);
+    EXPECT_EQ(banco->valor(kSqlCupom), QStringLiteral("1|ECF|1|1|-"));
+    EXPECT_EQ(b.impressora().COO, 1);
+    EXPECT_EQ(b.impressora().formasPagamento.value(1).total, testsupport::D("100.00"));
+}
+
+// The receipt closed but the sale could not be told (its write-back failed twice): the closing was
+// told true, so the program's adapter shows the route's warning, and the closing completes with the
+// receipt's mark left for the printer to settle.
+TEST_F(GerarECFPrograma, CupomEmitidoSemRetornoMostraOAvisoEConcluiOFechamento)
+{
+    ImpressoraEmulada b(*this);
+    banco->executarComoDono(QStringLiteral(
+        "create sequence falha_retorno;"
+        "create function falhar_retorno() returns trigger language plpgsql as $$ begin"
+        " if new.numero_cupom is not null and new.tipofiscal = 'ECF' and nextval('falha_retorno') <= 2 then"
+        " raise exception 'disco cheio'; end if; return new; end $$;"
+        "create trigger tg_falha_retorno before update on venda for each row execute function falhar_retorno();"));
+    auto f = b.fechamento(*this);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btConfirmaClick();
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_TRUE(r.mensagens()[0].texto.startsWith(QStringLiteral("Cupom fiscal COO 1 emitido, mas não gravado na venda: ")))
+        << r.mensagens()[0].texto.toStdString();
+    EXPECT_TRUE(r.mensagens()[0].texto.contains(QStringLiteral("disco cheio")));
+    EXPECT_EQ(r.mensagens()[0].icone, plat::Icone::Aviso);
+    EXPECT_EQ(f->Tag, 1);
+    EXPECT_EQ(banco->valor(kSqlCupom), QStringLiteral("1|-|-|-|1"));
+    EXPECT_EQ(b.impressora().COO, 1);
+}
+
+// The program stopped after the printer closed the receipt and before the sale was written back
+// (the closing's records in, the sale's mark on that receipt): "Confirma" again resumes that closing
+// through the program's route, the printer settles the mark, and no second receipt is printed.
+TEST_F(GerarECFPrograma, FechamentoCortadoAposOCupomERetomadoSemSegundoCupom)
+{
+    ImpressoraEmulada b(*this);
+    auto f = b.fechamento(*this);
     {
-        ecfteste::EstadoFiscalEmulado e;
-        e.aliquotas[1] = {testsupport::D("18.00"), false};
-        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
-        e.gravar(estado);
+        auto c = banco->novaConexao(QStringLiteral("terminal_cortado"));
+        fechamento::TServicoFechamento s(f->cdsVendaMesa, *f->cdsParcelasPagamentos);
+        s.conexao = c.get();
+        ASSERT_TRUE(s.TravaFechamento());
+        ASSERT_TRUE(s.GravaFechamento(-1));
+        // The receipt printed and closed; the mark that names it is all the sale got.
+        banco->executarComoDono(QStringLiteral(
+            "create function falhar_retorno() returns trigger language plpgsql as $$ begin"
+            " if new.tipofiscal = 'ECF' then raise exception 'terminal desligado'; end if; return new; end $$;"
+            "create trigger tg_falha_retorno before update on venda for each row execute function falhar_retorno();"));
+        GerarECF g(c.get());
+        ASSERT_TRUE(g.Emitir(1, 1));
+        banco->executarComoDono(QStringLiteral("drop trigger tg_falha_retorno on venda"));
     }
-    ecfteste::EmuladorBematech emu(11, ecfteste::EmuladorBematech::Protocolo::MFD, estado);
-    GravarConfigTexto(QStringLiteral("CBECFPORTA"), QStringLiteral("COM11"), cfg());
-    GravarConfigInteiro(QStringLiteral("edECFTimeOut"), 3, cfg());
-    // The printer keeps its payment indexes with two digits.
-    GravarConfigLogico(QStringLiteral("ckECFindiceFormaPagDuasCasas"), true, cfg());
-    banco->executar(QStringLiteral(
-        "update empresas set crt_codigo = 3;"
-        "insert into setor_estoque (id_setor, id_empresa, descricao) values (1, 1, 'BAR');"
-        "insert into unidades (emp_001, uni_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
-        "update materiais set id_setor = 1, uni_001 = 1, cst_consumidor = 0, cso_codigo = 102, icms = 18, ncm = '22030000';"
-        "update formapgto set codigo_ecf = 1, b_tef = false;"));
-    RotaECF rota;
-    fechamento::DefinirRotaFiscal(&rota);
-    {
-        auto f = std::make_unique<fechamento::TfrmControleMesaFechamento>(nullptr, 1, 0, false);
-        f->executarFormShow();
-        QList<testsupport::TrabalhoRelatorio> trabalhos;
-        f->aoImprimirRelatorio = testsupport::capturarEmPdf(trabalhos, pasta());
-        f->insereParcela(3, QStringLiteral("DINHEIRO"), testsupport::D("100.00"), QString(), true, false, false, false);
-        testsupport::RespondedorTeste r;
-        f->btConfirmaClick();
-        EXPECT_TRUE(r.mensagens().isEmpty()) << r.textos().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(f->Tag, 1);
-    }
-    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, tipofiscal, numero_cupom, ven_038) from venda "
-                                          "where ven_001 = 1")),
-              QStringLiteral("1|ECF|1|1"));
-    ecfteste::EstadoFiscalEmulado e;
-    e.carregar(estado);
-    EXPECT_EQ(e.COO, 1);
-    EXPECT_EQ(e.formasPagamento.value(1).total, testsupport::D("100.00"));
+    for (int i = 0; i < 5000 && banco->valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and "
+                                                             "classid = %1 and database = (select oid from pg_database where "
+                                                             "datname = current_database())")
+                                                  .arg(int(TipoTrava::FechamentoVenda))) != QLatin1String("0");
+         ++i)
+        QThread::msleep(2);
+    ASSERT_EQ(banco->valor(kSqlCupom), QStringLiteral("8|-|-|-|1"));
+
+    // Keyed otherwise this time: the resumed closing keeps the payments its receipt was made of.
+    f->cdsParcelasPagamentos->limpar();
+    f->insereParcela(3, QStringLiteral("DINHEIRO"), testsupport::D("120.00"), QString(), true, false, false, false);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    f->btConfirmaClick();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Um fechamento desta venda foi interrompido antes do documento fiscal e foi "
+                                                     "retomado: a venda foi fechada com os pagamentos dele.")});
+    EXPECT_EQ(f->Tag, 1);
+    EXPECT_EQ(banco->valor(kSqlCupom), QStringLiteral("1|ECF|1|1|-"));
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', (select count(*) from encerravenda), "
+                                          "(select string_agg(ite_003 || ':' || coalesce(troco_dinheiro, 0), ',') from encerravendaitem))")),
+              QStringLiteral("1|100.00:0.00"));
+    EXPECT_EQ(b.impressora().COO, 1);
 }
 
 // The ports the printer search leaves alone: the scale's, and the port of each printer role in
