@@ -654,7 +654,67 @@ bool GerarECF::Emitir(int venda, int empresa)
     return true;
 }
 
-bool GerarECF::Cancelar(int, int)
+bool GerarECF::ImpressoraDaVenda(const QString& serie, const plat::Decimal& total)
 {
-    return false;
+    if (!serie.isEmpty())
+        return serie == FVOZaECF->NumSerie();
+    // A receipt issued before the serial was kept: only a printer whose last document is a fiscal
+    // receipt of the sale's total may be taken for the one that issued it.
+    try {
+        return FVOZaECF->TipoUltimoDocumento() == docCF && FVOZaECF->Subtotal() == total;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool GerarECF::Cancelar(int venda, int empresa)
+{
+    id_venda = venda;
+    id_empresa = empresa;
+    mensagem.clear();
+    TTravaSessao trava(conexao(), TipoTrava::EmissaoECF, ChaveVenda(empresa, venda));
+    if (!trava.tomar(esperaTrava)) {
+        mensagem = kOutroTerminal;
+        return false;
+    }
+    if (ResolverMarcas() == Resolucao::Recusada)
+        return false;
+
+    plat::Consulta q(&conexao());
+    q.definirSQL(QStringLiteral("select coalesce(numero_cupom, 0) as coo, coalesce(ecf_numero_serie, '') as serie,"
+                                " coalesce(ven_009, 0) as total from venda where ven_001 = :venda and emp_001 = :empresa"));
+    q.parametro(QStringLiteral("venda"), id_venda);
+    q.parametro(QStringLiteral("empresa"), id_empresa);
+    q.abrir();
+    const int cooVenda = q.vazia() ? 0 : q.inteiro(QStringLiteral("coo"));
+    int cooECF = 0;
+    if (cooVenda != 0) {
+        try {
+            cooECF = FVOZaECF->NumCupom().toInt();
+        } catch (const std::exception&) {
+        }
+    }
+    // COO counters are per printer: the sale's receipt is this printer's last document only when
+    // the printer is the one that issued it.
+    if (cooVenda == 0 || cooVenda != cooECF ||
+        !ImpressoraDaVenda(q.texto(QStringLiteral("serie")).trimmed(), q.decimal(QStringLiteral("total")))) {
+        mensagem = QStringLiteral("Não é possível cancelar pois o ECF permite apenas o cancelamento do último cupom emitido, porém, "
+                                  "esta venda não foi o último movimento no ECF.");
+        return false;
+    }
+    FVOZaECF->CancelaCupom(0);
+    QString erro;
+    const bool gravado = DuasVezes(
+        [&] {
+            plat::Consulta u(&conexao());
+            u.definirSQL(QStringLiteral("update venda set ven_034 = :coo where ven_001 = :venda and emp_001 = :empresa"));
+            u.parametro(QStringLiteral("coo"), QString::number(cooVenda));
+            u.parametro(QStringLiteral("venda"), id_venda);
+            u.parametro(QStringLiteral("empresa"), id_empresa);
+            u.executar();
+        },
+        erro);
+    if (!gravado)
+        throw plat::Erro(QStringLiteral("Cupom fiscal COO %1 cancelado, mas não gravado na venda: ").arg(cooVenda) + erro);
+    return true;
 }

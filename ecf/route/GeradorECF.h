@@ -160,6 +160,9 @@ private:
     // The sale written as issued with this COO (numero_cupom, tipofiscal, ven_038, ven_037) and its
     // mark cleared, in one transaction; tried twice, false with the error.
     bool GravarRetorno(int venda, int empresa, int coo, QString& erro);
+    // This printer issued the sale's receipt: the serial kept with it, else (a receipt of before the
+    // serial was kept) a last fiscal receipt of the sale's total.
+    bool ImpressoraDaVenda(const QString& serie, const plat::Decimal& total);
     // The printer's COO, asked up to three times; 0 when it never answered.
     int LerCOO();
     // The failure path's settling of this call's receipt and mark.

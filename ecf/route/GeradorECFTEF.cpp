@@ -1,52 +1,454 @@
+// The route's card-payment component and its handlers: while a card is paid the TEF component drives
+// the route's printer through these events (subtotal, payments, closing, the vouchers in linked
+// receipts or management reports), asks the printer's state and subtotal, and shows the manager's
+// messages. The handlers never let a printer error out: RetornoECF 0 tells the component the
+// command failed, and the component asks whether to try again.
+//
+// The confirmed cards are written to their payment lines in one transaction. Money already charged
+// is never forgotten: when the rows cannot be written (twice), they wait in ECF/tef-pendentes in the
+// program folder, and the next confirmation on this terminal writes them before its own.
 #include "GeradorECF.h"
+
+#include <ConfigArquivo.h>
+#include <Projeto.h>
+
+#include <Arquivos.h>
+#include <EntradaUsuario.h>
+#include <Mensagens.h>
+#include <PastaPrograma.h>
+#include <Relogio.h>
+#include <Sql.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+const QString kAtencao = QStringLiteral("Atenção");
+// The question the component asks when a card is refused while others are approved: the route never
+// takes another payment form halfway through a receipt, so the answer is always No.
+const QString kContinuarComOutraForma =
+    QStringLiteral("Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?");
+
+// The payment manager of the sale route: cbTEFGP when the terminal has it; else the manager the
+// settings form stores (TEF_TIPO, read at start-up into Projeto.dTEF_TIPO) when one is chosen; else
+// TEF_DIAL. A number that names no manager is no choice.
+TVOZaTEFDTipo EscolherGerenciador(const QString& arquivo)
+{
+    const int ultimo = int(TVOZaTEFDTipo::gpCappta);
+    const int configurado = LerConfigInteiro(QStringLiteral("cbTEFGP"), arquivo, -1);
+    if (configurado >= 0 && configurado <= ultimo)
+        return TVOZaTEFDTipo(configurado);
+    const int projeto = Projeto.dTEF_TIPO;
+    if (projeto > int(TVOZaTEFDTipo::gpNenhum) && projeto <= ultimo)
+        return TVOZaTEFDTipo(projeto);
+    return TVOZaTEFDTipo::gpTefDial;
+}
+
+// A printer command of a handler: 1 when it went through, 0 when it raised (the error stays here).
+template <class F>
+int Comandar(F&& comando)
+{
+    try {
+        comando();
+        return 1;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void ProcessarEventos()
+{
+    QCoreApplication::processEvents();
+}
+
+// --- the confirmed cards' rows ------------------------------------------------------------------------
+
+// One confirmed card as its payment line keeps it.
+struct LinhaTEF {
+    int venda = 0, empresa = 0, item = 0;
+    QString nsu, confirmacao, rede, campo11;
+
+    QByteArray json() const
+    {
+        const QJsonObject o{{QStringLiteral("venda"), venda},         {QStringLiteral("empresa"), empresa},
+                            {QStringLiteral("item"), item},           {QStringLiteral("nsu"), nsu},
+                            {QStringLiteral("confirmacao"), confirmacao}, {QStringLiteral("rede"), rede},
+                            {QStringLiteral("campo11"), campo11}};
+        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    }
+    static bool deJson(const QByteArray& linha, LinhaTEF& r)
+    {
+        const QJsonDocument d = QJsonDocument::fromJson(linha);
+        if (!d.isObject())
+            return false;
+        const QJsonObject o = d.object();
+        if (!o.value(QStringLiteral("venda")).isDouble() || !o.value(QStringLiteral("item")).isDouble())
+            return false;
+        r.venda = o.value(QStringLiteral("venda")).toInt();
+        r.empresa = o.value(QStringLiteral("empresa")).toInt();
+        r.item = o.value(QStringLiteral("item")).toInt();
+        r.nsu = o.value(QStringLiteral("nsu")).toString();
+        r.confirmacao = o.value(QStringLiteral("confirmacao")).toString();
+        r.rede = o.value(QStringLiteral("rede")).toString();
+        r.campo11 = o.value(QStringLiteral("campo11")).toString();
+        return true;
+    }
+};
+
+QString ArquivoTEFPendentes()
+{
+    return plat::CaminhoPrograma(QStringLiteral("ECF/tef-pendentes"));
+}
+
+// The file holds one card a line. A line this program cannot read is kept as it is, never dropped.
+struct PendentesTEF {
+    std::vector<LinhaTEF> linhas;
+    QList<QByteArray> ilegiveis;
+    bool existe = false;
+};
+
+PendentesTEF LerPendentesTEF()
+{
+    PendentesTEF p;
+    QByteArray dados;
+    const int erro = plat::LerSemSeguirLink(ArquivoTEFPendentes(), 16 * 1024 * 1024, dados);
+    if (erro != 0)
+        return p;
+    p.existe = true;
+    for (const QByteArray& bruta : dados.split('\n')) {
+        const QByteArray linha = bruta.trimmed();
+        if (linha.isEmpty())
+            continue;
+        LinhaTEF l;
+        if (LinhaTEF::deJson(linha, l))
+            p.linhas.push_back(l);
+        else
+            p.ilegiveis << linha;
+    }
+    return p;
+}
+
+// Replaces the file with these lines (none: the file goes). Empty on success, else the reason.
+QString GravarPendentesTEF(const std::vector<LinhaTEF>& linhas, const QList<QByteArray>& ilegiveis)
+{
+    const QString arquivo = ArquivoTEFPendentes();
+    if (linhas.empty() && ilegiveis.isEmpty()) {
+        if (QFileInfo::exists(arquivo) && !QFile::remove(arquivo))
+            return QStringLiteral("não foi possível apagar ") + arquivo;
+        plat::SincronizarPasta(QFileInfo(arquivo).absolutePath());
+        return QString();
+    }
+    QByteArray dados;
+    for (const QByteArray& l : ilegiveis)
+        dados += l + '\n';
+    for (const LinhaTEF& l : linhas)
+        dados += l.json() + '\n';
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    if (!QDir().mkpath(pasta))
+        return QStringLiteral("não foi possível criar ") + pasta;
+    const int erro = plat::GravarAtomicamente(arquivo, dados, true);
+    return erro == 0 ? QString() : plat::TextoErrno(erro);
+}
+
+// Every line in one transaction.
+void GravarLinhasTEF(plat::Conexao& conexao, const std::vector<LinhaTEF>& linhas)
+{
+    plat::Transacao t(&conexao);
+    plat::Consulta q(&conexao);
+    q.definirSQL(QStringLiteral(
+        " update encerravendaitem set tef_transacao=:transacao,  tef_confirmacao=:confirmacao, tef_rede=:rede, "
+        "tef_campo_11=:campo11  where ite_001=:item and emp_001=:id_empresa and enc_001 in (select enc_001 from "
+        "encerravenda where ven_001=:id_venda and emp_001=:id_empresa)"));
+    for (const LinhaTEF& l : linhas) {
+        q.parametro(QStringLiteral("transacao"), l.nsu);
+        q.parametro(QStringLiteral("confirmacao"), l.confirmacao);
+        q.parametro(QStringLiteral("rede"), l.rede);
+        q.parametro(QStringLiteral("campo11"), l.campo11);
+        q.parametro(QStringLiteral("item"), l.item);
+        q.parametro(QStringLiteral("id_venda"), l.venda);
+        q.parametro(QStringLiteral("id_empresa"), l.empresa);
+        q.executar();
+    }
+    t.confirmar();
+}
+
+}  // namespace
 
 TTEF::TTEF(const QString& arquivoConfig, QObject* AOwner) : TVOZaTEFD(AOwner)
 {
-    Q_UNUSED(arquivoConfig);
+    const QString arquivo = arquivoConfig.isEmpty() ? ArquivoConfiguracaoECF() : arquivoConfig;
+    tipo_tef = EscolherGerenciador(arquivo);
+
+    SetMultiplosCartoes(true);
+    SetAutoAtivarGP(true);
+    SetCHQEmGerencial(true);
+    SetAutoEfetuarPagamento(false);
+
+    SetEsperaSleep(LerConfigInteiro(QStringLiteral("edTEFEsperaSleep"), arquivo, 250));
+    SetEsperaSTS(LerConfigInteiro(QStringLiteral("edTEFEsperaSTS"), arquivo, 7));
+    SetTrocoMaximo(LerConfigDinheiro(QStringLiteral("edTEFValorMaxSaque"), arquivo));
+
+    SetSuportaSaque(LerConfigLogico(QStringLiteral("ckTEFSuportaSaque"), arquivo, true));
+    SetSuportaDesconto(LerConfigLogico(QStringLiteral("ckTEFSuportaDesconto"), arquivo, true));
+    SetSuportaReajusteValor(LerConfigLogico(QStringLiteral("ckTEFSuportaReajusteValor"), arquivo, true));
+
+    // The main window's caption is the application's name.
+    Identificacao().SetNomeAplicacao(QCoreApplication::applicationName());
+    Identificacao().SetRazaoSocial(Projeto.sEmp);
+    Identificacao().SetSoftwareHouse(Projeto.sSoftwareHouse);
+    Identificacao().SetVersaoAplicacao(plat::VersaoExecutavel());
 }
 
-void GerarECF::LigarEventosTEF() {}
-
-void GerarECF::VOZaTEFDComandaECF(TVOZaTEFDOperacaoECF, TVOZaTEFDResp*, int& RetornoECF)
+void GerarECF::LigarEventosTEF()
 {
-    RetornoECF = 0;
+    TTEF& t = *FVOZaTef;
+    t.OnComandaECF = [this](TVOZaTEFDOperacaoECF o, TVOZaTEFDResp* r, int& ret) { VOZaTEFDComandaECF(o, r, ret); };
+    t.OnComandaECFSubtotaliza = [this](const plat::Decimal& d, int& ret) { VOZaTEFDComandaECFSubtotaliza(d, ret); };
+    t.OnComandaECFPagamento = [this](const QString& i, const plat::Decimal& v, int& ret) {
+        VOZaTEFDComandaECFPagamento(i, v, ret);
+    };
+    t.OnComandaECFAbreVinculado = [this](const QString& coo, const QString& i, const plat::Decimal& v, int& ret) {
+        VOZaTEFDComandaECFAbreVinculado(coo, i, v, ret);
+    };
+    t.OnComandaECFImprimeVia = [this](TVOZaTEFDTipoRelatorio tipo, int via, const QStringList& img, int& ret) {
+        VOZaTEFDComandaECFImprimeVia(tipo, via, img, ret);
+    };
+    t.OnInfoECF = [this](TVOZaTEFDInfoECF o, QString& ret) { VOZaTEFDInfoECF(o, ret); };
+    t.OnExibeMsg = [this](TVOZaTEFDOperacaoMensagem o, const QString& m, int& r) { VOZaTEFDExibeMsg(o, m, r); };
+    t.OnDepoisConfirmarTransacoes = [this](TVOZaTEFDRespostasPendentes* p) { VOZaTEFDDepoisConfirmarTransacoes(p); };
+    t.OnAguardaResp = [this](const QString& a, int s, bool& i) { VOZaTEFDAguardaResp(a, s, i); };
+    t.OnAntesCancelarTransacao = [this](TVOZaTEFDResp* r) { VOZaTEFDAntesCancelarTransacao(r); };
+    t.OnAntesFinalizarRequisicao = [this](TVOZaTEFDReq* r) { VOZaTEFDAntesFinalizarRequisicao(r); };
+    t.OnBloqueiaMouseTeclado = [this](bool b, bool& tratado) { VOZaTEFDBloqueiaMouseTeclado(b, tratado); };
+    t.OnMudaEstadoReq = [this](TVOZaTEFDReqEstado e) { VOZaTEFDMudaEstadoReq(e); };
+    t.OnMudaEstadoResp = [this](TVOZaTEFDRespEstado e) { VOZaTEFDMudaEstadoResp(e); };
+    t.OnRestauraFocoAplicacao = [this](bool& tratado) { VOZaTEFDRestauraFocoAplicacao(tratado); };
 }
 
-void GerarECF::VOZaTEFDComandaECFSubtotaliza(const plat::Decimal&, int& RetornoECF)
+void GerarECF::VOZaTEFDComandaECF(TVOZaTEFDOperacaoECF Operacao, TVOZaTEFDResp*, int& RetornoECF)
 {
-    RetornoECF = 0;
+    TECF& ecf = *FVOZaECF;
+    RetornoECF = Comandar([&] {
+        const bool naoFiscal = ecf.Estado() == estNaoFiscal;
+        switch (Operacao) {
+        case TVOZaTEFDOperacaoECF::opeAbreGerencial: ecf.AbreRelatorioGerencial(0); break;
+        case TVOZaTEFDOperacaoECF::opeFechaGerencial:
+        case TVOZaTEFDOperacaoECF::opeFechaVinculado: ecf.FechaRelatorio(); break;
+        case TVOZaTEFDOperacaoECF::opePulaLinhas:
+            ecf.PulaLinhas(ecf.LinhasEntreCupons());
+            ecf.CortaPapel(true);
+            plat::Esperar(200);
+            break;
+        case TVOZaTEFDOperacaoECF::opeSubTotalizaCupom:
+            if (naoFiscal)
+                ecf.SubtotalizaNaoFiscal(plat::Decimal(), Projeto.sInfoDevSistema1.toUtf8());
+            else
+                ecf.SubtotalizaCupom(plat::Decimal(), Projeto.sInfoDevSistema1);
+            break;
+        case TVOZaTEFDOperacaoECF::opeFechaCupom:
+            if (naoFiscal)
+                ecf.FechaNaoFiscal(Projeto.sInfoDevSistema1.toUtf8(), 0);
+            else
+                ecf.FechaCupom(Projeto.sInfoDevSistema1, 0);
+            break;
+        case TVOZaTEFDOperacaoECF::opeCancelaCupom:
+            if (naoFiscal)
+                ecf.CancelaNaoFiscal();
+            else
+                ecf.CancelaCupom(0);
+            break;
+        case TVOZaTEFDOperacaoECF::opeImprimePagamentos: break;
+        }
+    });
 }
 
-void GerarECF::VOZaTEFDComandaECFPagamento(const QString&, const plat::Decimal&, int& RetornoECF)
+void GerarECF::VOZaTEFDComandaECFSubtotaliza(const plat::Decimal& DescAcre, int& RetornoECF)
 {
-    RetornoECF = 0;
+    TECF& ecf = *FVOZaECF;
+    RetornoECF = Comandar([&] {
+        if (ecf.Estado() == estNaoFiscal)
+            ecf.SubtotalizaNaoFiscal(DescAcre, Projeto.sInfoDevSistema2.toUtf8());
+        else
+            ecf.SubtotalizaCupom(DescAcre, Projeto.sInfoDevSistema2);
+    });
 }
 
-void GerarECF::VOZaTEFDComandaECFAbreVinculado(const QString&, const QString&, const plat::Decimal&, int& RetornoECF)
+void GerarECF::VOZaTEFDComandaECFPagamento(const QString& IndiceECF, const plat::Decimal& Valor, int& RetornoECF)
 {
-    RetornoECF = 0;
+    TECF& ecf = *FVOZaECF;
+    RetornoECF = Comandar([&] {
+        if (ecf.Estado() == estNaoFiscal)
+            ecf.EfetuaPagamentoNaoFiscal(IndiceECF, Valor, QByteArray(), false);
+        else
+            ecf.EfetuaPagamento(IndiceECF, Valor, QString(), false, 0);
+    });
 }
 
-void GerarECF::VOZaTEFDComandaECFImprimeVia(TVOZaTEFDTipoRelatorio, int, const QStringList&, int& RetornoECF)
+void GerarECF::VOZaTEFDComandaECFAbreVinculado(const QString& COO, const QString& IndiceECF,
+                                               const plat::Decimal& Valor, int& RetornoECF)
 {
-    RetornoECF = 0;
+    RetornoECF = Comandar([&] { FVOZaECF->AbreCupomVinculado(COO, IndiceECF, Valor); });
 }
 
-void GerarECF::VOZaTEFDInfoECF(TVOZaTEFDInfoECF, QString& RetornoECF)
+void GerarECF::VOZaTEFDComandaECFImprimeVia(TVOZaTEFDTipoRelatorio TipoRelatorio, int,
+                                            const QStringList& ImagemComprovante, int& RetornoECF)
 {
-    RetornoECF.clear();
+    // The whole copy as one text: the printer component fits it to its columns and buffer.
+    const QByteArray texto = ImagemComprovante.join(QStringLiteral("\r\n")).toUtf8();
+    RetornoECF = Comandar([&] {
+        if (TipoRelatorio == TVOZaTEFDTipoRelatorio::trVinculado)
+            FVOZaECF->LinhaCupomVinculado(texto);
+        else
+            FVOZaECF->LinhaRelatorioGerencial(texto, 0);
+    });
 }
 
-void GerarECF::VOZaTEFDExibeMsg(TVOZaTEFDOperacaoMensagem, const QString&, int&) {}
-
-void GerarECF::VOZaTEFDDepoisConfirmarTransacoes(TVOZaTEFDRespostasPendentes*) {}
-
-void GerarECF::VOZaTEFDAguardaResp(const QString&, int, bool& Interromper)
+void GerarECF::VOZaTEFDInfoECF(TVOZaTEFDInfoECF Operacao, QString& RetornoECF)
 {
+    TECF& ecf = *FVOZaECF;
+    if (!ecf.Ativo()) {
+        try {
+            ecf.Ativar();
+        } catch (const std::exception&) {
+            // A manager that asks for the printer's state before its own start-up is told the
+            // printer is busy printing, and asks again later.
+            const TVOZaTEFDTipo gp = FVOZaTef->GPAtual();
+            if (Operacao == TVOZaTEFDInfoECF::ineEstadoECF && !FVOZaTef->Inicializado() &&
+                (gp == TVOZaTEFDTipo::gpCliSiTef || gp == TVOZaTEFDTipo::gpVeSPague)) {
+                RetornoECF = QStringLiteral("R");
+                return;
+            }
+            throw;
+        }
+    }
+    switch (Operacao) {
+    case TVOZaTEFDInfoECF::ineSubTotal:
+        RetornoECF = (ecf.Subtotal() - ecf.TotalPago()).paraTextoBrasil(2, false);
+        break;
+    case TVOZaTEFDInfoECF::ineEstadoECF:
+        switch (ecf.Estado()) {
+        case estLivre: RetornoECF = QStringLiteral("L"); break;
+        case estVenda: RetornoECF = QStringLiteral("V"); break;
+        case estPagamento: RetornoECF = QStringLiteral("P"); break;
+        case estRelatorio: RetornoECF = QStringLiteral("R"); break;
+        case estNaoFiscal: RetornoECF = QStringLiteral("N"); break;
+        default: RetornoECF = QStringLiteral("O"); break;
+        }
+        break;
+    case TVOZaTEFDInfoECF::ineTotalAPagar: RetornoECF = QStringLiteral("0"); break;
+    }
+}
+
+void GerarECF::VOZaTEFDExibeMsg(TVOZaTEFDOperacaoMensagem Operacao, const QString& Mensagem, int& AModalResult)
+{
+    switch (Operacao) {
+    case TVOZaTEFDOperacaoMensagem::opmOK:
+        plat::MostrarMensagem(kAtencao, Mensagem, plat::Icone::Informacao);
+        AModalResult = VOZaTEFDModal::mrOk;
+        break;
+    case TVOZaTEFDOperacaoMensagem::opmYesNo:
+        if (Mensagem == kContinuarComOutraForma)
+            AModalResult = VOZaTEFDModal::mrNo;
+        else
+            AModalResult = plat::PerguntarSimNao(kAtencao, Mensagem) ? VOZaTEFDModal::mrYes : VOZaTEFDModal::mrNo;
+        break;
+    case TVOZaTEFDOperacaoMensagem::opmDestaqueVia:
+        // Time to tear off the copy; the screen stays painted meanwhile.
+        for (int passado = 0; passado < 3000; passado += 200) {
+            plat::Esperar(200);
+            ProcessarEventos();
+        }
+        break;
+    case TVOZaTEFDOperacaoMensagem::opmExibirMsgOperador:
+    case TVOZaTEFDOperacaoMensagem::opmRemoverMsgOperador:
+    case TVOZaTEFDOperacaoMensagem::opmExibirMsgCliente:
+    case TVOZaTEFDOperacaoMensagem::opmRemoverMsgCliente: break;
+    }
+    ProcessarEventos();
+}
+
+void GerarECF::VOZaTEFDDepoisConfirmarTransacoes(TVOZaTEFDRespostasPendentes* RespostasPendentes)
+{
+    // This terminal's cards that could not be written before go first.
+    PendentesTEF pendentes = LerPendentesTEF();
+    std::vector<LinhaTEF> linhas = pendentes.linhas;
+    for (int i = 0; RespostasPendentes && i < RespostasPendentes->Count(); ++i) {
+        const auto transacao = std::find_if(cds_transacoes_tef.begin(), cds_transacoes_tef.end(),
+                                            [i](const TransacaoTEF& t) { return t.indice_tef == i; });
+        if (transacao == cds_transacoes_tef.end())
+            continue;
+        TVOZaTEFDResp* r = RespostasPendentes->Objects(i);
+        LinhaTEF l;
+        l.venda = id_venda;
+        l.empresa = id_empresa;
+        l.item = transacao->npagto;
+        l.nsu = r->NSU;
+        l.confirmacao = r->Header + QStringLiteral(" ID: ") + QString::number(r->ID);
+        l.rede = r->Rede;
+        TVOZaInformacao* campo11 = r->LeInformacao(11, 0);
+        l.campo11 = campo11 ? campo11->AsString() : QString();
+        linhas.push_back(l);
+    }
+    if (linhas.empty())
+        return;
+
+    QString erro;
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        try {
+            GravarLinhasTEF(conexao(), linhas);
+            erro.clear();
+            break;
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+    }
+    if (erro.isEmpty()) {
+        if (pendentes.existe)
+            GravarPendentesTEF({}, pendentes.ilegiveis);
+        return;
+    }
+    // The cards are charged and confirmed: what the sale could not take is kept for the next time.
+    const QString falhaArquivo = GravarPendentesTEF(linhas, pendentes.ilegiveis);
+    QString texto = QStringLiteral("Transação TEF confirmada, mas não gravada na venda: ") + erro;
+    if (!falhaArquivo.isEmpty())
+        texto += QStringLiteral("\r\nNem foi possível guardá-la em ") + ArquivoTEFPendentes() +
+                 QStringLiteral(": ") + falhaArquivo;
+    plat::MostrarMensagem(kAtencao, texto, plat::Icone::Aviso);
+}
+
+void GerarECF::VOZaTEFDAguardaResp(const QString& Arquivo, int, bool& Interromper)
+{
+    // These managers ask the operator for typed data while the component waits ("23"): the keyboard
+    // must be free for it.
+    const TVOZaTEFDTipo gp = FVOZaTef->GPAtual();
+    if ((gp == TVOZaTEFDTipo::gpCliSiTef || gp == TVOZaTEFDTipo::gpVeSPague) && Arquivo == QLatin1String("23") &&
+        FVOZaTef->TecladoBloqueado())
+        FVOZaTef->BloquearMouseTeclado(false);
+    ProcessarEventos();
     Interromper = false;
 }
 
-void GerarECF::VOZaTEFDAntesCancelarTransacao(TVOZaTEFDResp*) {}
+void GerarECF::VOZaTEFDAntesCancelarTransacao(TVOZaTEFDResp*)
+{
+    TECF& ecf = *FVOZaECF;
+    switch (ecf.Estado()) {
+    case estVenda:
+    case estPagamento: ecf.CancelaCupom(0); break;
+    case estRelatorio: ecf.FechaRelatorio(); break;
+    case estBloqueada:
+    case estRequerZ:
+    case estRequerX:
+    case estNaoFiscal: ecf.CorrigeEstadoErro(false); break;
+    default: break;
+    }
+}
 
 void GerarECF::VOZaTEFDAntesFinalizarRequisicao(TVOZaTEFDReq*) {}
 
@@ -61,5 +463,6 @@ void GerarECF::VOZaTEFDMudaEstadoResp(TVOZaTEFDRespEstado) {}
 
 void GerarECF::VOZaTEFDRestauraFocoAplicacao(bool& Tratado)
 {
+    plat::EntradaUsuario().restaurarFoco();
     Tratado = false;
 }
