@@ -38,6 +38,8 @@
 #include <QPlainTextEdit>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 const QString kProblema = QStringLiteral("Problema ao gerar cupom fiscal. Detalhes do erro:\r\n");
@@ -83,6 +85,43 @@ protected:
         TVOZaDevice::RestaurarCaminhosPadrao();
         menu.reset();
         TesteApp::TearDown();
+    }
+
+    // The list of fiscal sales, ECF filter, today: the sale's receipt cancelled as a manager with a
+    // justification, through whatever the program installed. The boxes shown.
+    QStringList cancelarPelaLista(int linhas)
+    {
+        {
+            plat::Consulta q(&banco->conexao());
+            q.definirSQL(QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001, b_cancelamento_mesa, "
+                                        "b_cancelamento_balcao) values (2, 'Usuário GERENTE', 'GERENTE', :s, 4, true, true)"));
+            q.parametro(QStringLiteral("s"), plat::GerarHashSenha(QStringLiteral("G2")));
+            q.executar();
+        }
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [](QDialog* d) {
+            auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
+            c->edUsuario->setText(QStringLiteral("GERENTE"));
+            c->edSenha->setText(QStringLiteral("G2"));
+            c->btConfirmaClick();
+            return c->result();
+        });
+        plat::RegistrarManipuladorModal(QStringLiteral("TfrmMemo"), [](QDialog* d) {
+            auto* m = static_cast<TfrmMemo*>(d);
+            m->Memo1->setPlainText(QStringLiteral("Cliente desistiu da compra"));
+            m->btConfirmaClick();
+            return m->result();
+        });
+        TfrmConsVendaSAT f(nullptr);
+        f.dtInicial->setDate(QDate::currentDate().addDays(-1));
+        f.dtFinal->setDate(QDate::currentDate().addDays(1));
+        f.rgTipoFiscal->button(int(TTipoFiscalFiltro::ECF))->setChecked(true);
+        f.rgTipoFiscalClick();
+        f.Pesquisar();
+        EXPECT_EQ(f.qrVendasSAT().size(), linhas);
+        testsupport::RespondedorTeste r;
+        r.esperar(5);
+        f.btnCancelarCupomClick();
+        return r.textos();
     }
 
     QString venda()
@@ -182,49 +221,20 @@ TEST_F(GerarECFPrograma, ListaDeVendasFiscaisCancelaPelaPortaInstalada)
 {
     banco->executar(QStringLiteral(
         "update venda set sit_001 = 1, ven_024 = 'B', tipofiscal = 'ECF', numero_cupom = 41, ven_038 = '41', "
-        "ven_037 = '2024-03-05 09:00' where ven_001 = 1;"
+        "ven_037 = localtimestamp where ven_001 = 1;"
         "insert into caixaitem (id_empresa, id_caixa, item, id_venda) values (1, 1, 1, 1);"
-        "insert into encerravenda (emp_001, enc_001, ven_001, enc_002) values (1, 1, 1, '2024-03-05 09:00')"));
-    {
-        plat::Consulta q(&banco->conexao());
-        q.definirSQL(QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001, b_cancelamento_balcao) "
-                                    "values (2, 'Usuário GERENTE', 'GERENTE', :s, 4, true)"));
-        q.parametro(QStringLiteral("s"), plat::GerarHashSenha(QStringLiteral("G2")));
-        q.executar();
-    }
-    plat::RegistrarManipuladorModal(QStringLiteral("TfrmConfirmacaoSenha"), [](QDialog* d) {
-        auto* c = static_cast<TfrmConfirmacaoSenha*>(d);
-        c->edUsuario->setText(QStringLiteral("GERENTE"));
-        c->edSenha->setText(QStringLiteral("G2"));
-        c->btConfirmaClick();
-        return c->result();
-    });
-    plat::RegistrarManipuladorModal(QStringLiteral("TfrmMemo"), [](QDialog* d) {
-        auto* m = static_cast<TfrmMemo*>(d);
-        m->Memo1->setPlainText(QStringLiteral("Cliente desistiu da compra"));
-        m->btConfirmaClick();
-        return m->result();
-    });
+        "insert into encerravenda (emp_001, enc_001, ven_001, enc_002) values (1, 1, 1, localtimestamp)"));
     const auto telas = programa::InstalarTelas(nullptr);
     EXPECT_NE(dynamic_cast<programa::TCancelamentoECFPrograma*>(&CancelamentoECF()), nullptr);
-    TfrmConsVendaSAT f(nullptr);
-    f.dtInicial->setDate(QDate(2024, 3, 1));
-    f.dtFinal->setDate(QDate(2024, 3, 31));
-    f.rgTipoFiscal->button(int(TTipoFiscalFiltro::ECF))->setChecked(true);
-    f.rgTipoFiscalClick();
-    f.Pesquisar();
-    ASSERT_EQ(f.qrVendasSAT().size(), 1);
-    testsupport::RespondedorTeste r;
-    r.esperar();
-    f.btnCancelarCupomClick();
-    EXPECT_EQ(r.textos(), QStringList{kSemPorta});
+    EXPECT_EQ(cancelarPelaLista(1), QStringList{kSemPorta});
     EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, coalesce(ven_034, '-')) from venda where ven_001 = 1")),
               QStringLiteral("1|-"));
 }
 
 // The whole road on the emulated Bematech: a table closed on "ECF" through the screen prints its
-// receipt, paid with the amount tendered, and the sale keeps the receipt's COO.
-TEST_F(GerarECFPrograma, MesaFechadaNoECFImprimeNaImpressoraFiscal)
+// receipt, paid with the amount tendered, and the sale keeps the receipt's COO; the list of fiscal
+// sales then cancels that receipt, the printer's last, and inactivates the sale.
+TEST_F(GerarECFPrograma, MesaFechadaNoECFImprimeECanceladaPelaLista)
 {
     ImpressoraEmulada b(*this);
     auto f = b.fechamento(*this);
@@ -235,6 +245,16 @@ TEST_F(GerarECFPrograma, MesaFechadaNoECFImprimeNaImpressoraFiscal)
     EXPECT_EQ(banco->valor(kSqlCupom), QStringLiteral("1|ECF|1|1|-"));
     EXPECT_EQ(b.impressora().COO, 1);
     EXPECT_EQ(b.impressora().formasPagamento.value(1).total, testsupport::D("100.00"));
+
+    // The list of fiscal sales cancels it through the door the program installs.
+    const auto telas = programa::InstalarTelas(nullptr);
+    b.emu.limparQuadros();
+    const QStringList caixas = cancelarPelaLista(1);
+    EXPECT_FALSE(caixas.contains(QStringLiteral("Módulo ainda não disponível nesta versão."))) << caixas.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(banco->valor(QStringLiteral("select concat_ws('|', sit_001, ven_034) from venda where ven_001 = 1")),
+              QStringLiteral("2|1"));
+    const QList<QByteArray> comandos = b.emu.comandos();
+    EXPECT_EQ(std::count_if(comandos.begin(), comandos.end(), [](const QByteArray& c) { return c.startsWith("\x1C\x0E"); }), 1);
 }
 
 // The receipt closed but the sale could not be told (its write-back failed twice): the closing was
