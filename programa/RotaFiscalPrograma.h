@@ -1,7 +1,8 @@
 #pragma once
-// The fiscal route the program installs for the closing screens: the chooser, and the NFC-e generator
-// of the fiscal route behind the closing's interface.
+// The fiscal route the program installs for the closing screens: the chooser, and the NFC-e, CF-e and
+// fiscal-printer generators of the fiscal routes behind the closing's interface.
 #include "GerarCFePrograma.h"
+#include "GerarECFPrograma.h"
 
 #include <RotaFiscal.h>
 
@@ -19,6 +20,7 @@ public:
     fechamento::TEscolhaRotaFiscal ChamaFiscal(QWidget* owner) override;
     std::unique_ptr<fechamento::IGerarNFCe> CriarNFCe() override { return std::make_unique<TGerarNFCeFechamento>(); }
     std::unique_ptr<fechamento::IGerarCFe> CriarCFe() override { return std::make_unique<TGerarCFeFechamento>(); }
+    std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return std::make_unique<TGerarECFFechamento>(); }
 };
 
 }  // namespace programa

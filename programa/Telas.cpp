@@ -1,6 +1,7 @@
 #include "Telas.h"
 
 #include "FormulariosProvisorios.h"
+#include "GerarECFPrograma.h"
 #include "NotaFiscalPagamentoPrograma.h"
 #include "RotaFiscalPrograma.h"
 #include "SATPrograma.h"
@@ -111,6 +112,8 @@ struct TTelasInstaladas::Telas {
     // The closing's fiscal route and the cash closing's contingency resend.
     TRotaFiscalPrograma rotaFiscal;
     TContingenciaFechamento contingencia;
+    // The list of fiscal sales' cancellation of a fiscal-printer receipt.
+    TCancelamentoECFPrograma cancelamentoECF;
     // The registers.
     TDetalheClienteCadastro cliente;
     TImportacaoNotaEntradaPrograma importacao;
@@ -157,6 +160,7 @@ TTelasInstaladas::TTelasInstaladas(TfrmMenu* menu) : d(std::make_unique<Telas>()
                [] { return std::unique_ptr<fechamento::INotaFiscalPagamento>(new TNotaFiscalPagamentoPrograma); });
     t.instalar(&DefinirInformarCartaoVFPe, &InformarCartaoVFPe);
     t.instalar(&caixa::DefinirEnvioNFCeContingencia, &t.contingencia);
+    t.instalar(&DefinirCancelamentoECF, &t.cancelamentoECF);
     // The delivery closing's payment and receipt, for the delivery desk's detail and its core (for the
     // whole run).
     delivery::LigarFechamentoDelivery();

@@ -3,10 +3,11 @@
 // because they cannot build on it: the screens a lower screen opens (the delivery desk, the advance
 // payments and the closing from the table map; the receivables, budgets, returns and fiscal lists
 // from the PDV; the customer register from the counter; the supplier NF-e import from the stock
-// movement), the fiscal route and the MF-e card payment behind the closing, the card-data and
-// certificate dialogs of the fiscal layers, the justification dialog of a sale's cancellation, and
-// the shell's services that a library without widgets prints or waits through (the report printing,
-// the busy cursor, the main window's POS printer). Nothing else in the tree installs any of them.
+// movement), the fiscal route and the MF-e card payment behind the closing, the fiscal-printer
+// receipt's cancellation behind the list of fiscal sales, the card-data and certificate dialogs of
+// the fiscal layers, the justification dialog of a sale's cancellation, and the shell's services
+// that a library without widgets prints or waits through (the report printing, the busy cursor, the
+// main window's POS printer). Nothing else in the tree installs any of them.
 #include <memory>
 
 class TfrmMenu;

@@ -288,6 +288,7 @@ TPendenciasFechamento TServicoFechamento::LerPendencias()
         "select coalesce(v.tipofiscal, '') <> '' or coalesce(v.ven_038, '') <> '' as documento, "
         "coalesce(v.nfce_chave_pendente, '') as chave_nfce, coalesce(v.nfce_terminal_pendente, '') as terminal_nfce, "
         "coalesce(v.cfe_sessao_pendente, 0) as sessao_sat, "
+        "coalesce(v.ecf_coo_pendente, 0) as coo_ecf, coalesce(v.ecf_terminal_pendente, '') as terminal_ecf, "
         "coalesce((select string_agg(e.enc_001::text, ',' order by e.enc_001) from encerravenda e "
         "  where e.emp_001 = v.emp_001 and e.ven_001 = v.ven_001 and e.sit_001 = 1), '') as vivos "
         "from venda v where v.emp_001 = :emp and v.ven_001 = :venda and v.sit_001 = :situacao"));
@@ -307,6 +308,8 @@ TPendenciasFechamento TServicoFechamento::LerPendencias()
     p.chave_nfce = q.texto(QStringLiteral("chave_nfce")).trimmed();
     p.terminal_nfce = q.texto(QStringLiteral("terminal_nfce")).trimmed();
     p.sessao_sat = q.inteiro(QStringLiteral("sessao_sat"));
+    p.coo_ecf = q.inteiro(QStringLiteral("coo_ecf"));
+    p.terminal_ecf = q.texto(QStringLiteral("terminal_ecf")).trimmed();
     return p;
 }
 
@@ -347,13 +350,24 @@ TRetomada TServicoFechamento::RetomaInterrompido(const TPendenciasFechamento& p,
     // of these records exists.
     const QString retomar = agora.sessao_sat > 0          ? QStringLiteral("SAT")
                             : !agora.chave_nfce.isEmpty() ? QStringLiteral("NFCE")
+                            : agora.cupomECFPendente()    ? QStringLiteral("ECF")
                                                           : QString();
-    if (retomar == QLatin1String("NFCE") && !agora.terminal_nfce.isEmpty() && agora.terminal_nfce != NomeComputador().left(100)) {
-        // Only that terminal has the note's document: these records are its payments, left as they are
-        // until it finishes the note (then any terminal completes the closing) or finds it never made.
-        atencao(QStringLiteral("Um fechamento desta venda foi interrompido no terminal %1 com a NFC-e %2 pendente, e só esse "
-                               "terminal tem o arquivo dela. Conclua o fechamento no terminal %1.")
-                    .arg(agora.terminal_nfce, agora.chave_nfce),
+    const QString terminal = retomar == QLatin1String("NFCE") ? agora.terminal_nfce
+                             : retomar == QLatin1String("ECF") ? agora.terminal_ecf
+                                                               : QString();
+    if (!terminal.isEmpty() && terminal != NomeComputador().left(100)) {
+        // Only that terminal has the note's file, or the printer that can say whether the receipt was
+        // closed: these records are its payments, left as they are until it finishes the document
+        // (then any terminal completes the closing) or finds it never made.
+        atencao(retomar == QLatin1String("NFCE")
+                    ? QStringLiteral("Um fechamento desta venda foi interrompido no terminal %1 com a NFC-e %2 pendente, e só esse "
+                                     "terminal tem o arquivo dela. Conclua o fechamento no terminal %1.")
+                          .arg(terminal, agora.chave_nfce)
+                    : QStringLiteral("Um fechamento desta venda foi interrompido no terminal %1 com o cupom fiscal COO %2 "
+                                     "pendente, e só esse terminal tem a impressora fiscal que o emitiu. Conclua o fechamento "
+                                     "no terminal %1.")
+                          .arg(terminal)
+                          .arg(agora.coo_ecf),
                 plat::Icone::Aviso);
         return TRetomada::Parar;
     }
@@ -378,9 +392,23 @@ TRetomada TServicoFechamento::RetomaInterrompido(const TPendenciasFechamento& p,
                                "a venda foi fechada com os pagamentos dele."));
         return TRetomada::Concluir;
     }
+    if (retomar == QLatin1String("ECF") && CupomECFMantido())
+        return TRetomada::Parar;
     DesfazGravados({ultimo}, true);
     id_encerravenda = 0;
     return TRetomada::Parar;
+}
+
+bool TServicoFechamento::CupomECFMantido()
+{
+    const TPendenciasFechamento p = LerPendencias();
+    if (!p.cupomECFPendente())
+        return false;
+    atencao(QStringLiteral("O cupom fiscal COO %1 desta venda continua pendente na impressora fiscal: o fechamento foi "
+                           "mantido e será concluído no próximo \"Confirma\" deste terminal.")
+                .arg(p.coo_ecf),
+            plat::Icone::Aviso);
+    return true;
 }
 
 namespace {
@@ -989,6 +1017,15 @@ TResultadoFechamento TServicoFechamento::Confirmar(const TPedidoFechamento& pedi
     rota = Rota(rota);
     if (!confirmada)
         return fim(TDesfecho::Parado);
+    if (p.cupomECFPendente() && rota != QLatin1String("ECF")) {
+        // Only that printer can say whether the receipt was closed: another document would be a second one.
+        atencao(QStringLiteral("Esta venda tem o cupom fiscal COO %1 pendente na impressora fiscal do terminal %2. Feche a "
+                               "venda pela rota ECF nesse terminal.")
+                    .arg(p.coo_ecf)
+                    .arg(p.terminal_ecf),
+                plat::Icone::Aviso);
+        return fim(TDesfecho::Parado);
+    }
     parcelas_fiado = fiado.parcelas;
     total_fiado = fiado.total;
     conta_fiado = fiado.conta;
@@ -1054,6 +1091,8 @@ TResultadoFechamento TServicoFechamento::Confirmar(const TPedidoFechamento& pedi
             break;
         case TRetomada::Seguir:
             if (!EmiteFiscal(rota)) {
+                if (rota == QLatin1String("ECF") && CupomECFMantido())
+                    return fim(TDesfecho::Parado);
                 DesfazFechamento();
                 return fim(TDesfecho::NaoEmitido);
             }

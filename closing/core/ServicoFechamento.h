@@ -194,6 +194,11 @@ struct TPendenciasFechamento {
     QString chave_nfce;  // the NFC-e key the sale has pending (the document may exist)
     QString terminal_nfce;  // the terminal that put it ("" for a key of an older release)
     int sessao_sat = 0;  // the SAT session the sale has pending (the CF-e may exist)
+    // The fiscal-printer receipt the sale has pending (it may have been closed) and the terminal whose
+    // printer holds it; set and cleared together.
+    int coo_ecf = 0;
+    QString terminal_ecf;
+    bool cupomECFPendente() const { return coo_ecf > 0 || !terminal_ecf.isEmpty(); }
 };
 
 // What the caller does after a step that deals with an earlier closing.
@@ -252,7 +257,10 @@ public:
     // route: the generator looks the document up and issues it only when it does not exist (Concluir,
     // with id_encerravenda and `rota`: the caller completes it); when that fails it is undone (Parar).
     // An NFC-e key another terminal put is left to that terminal, which alone has the note's file:
-    // nothing is written (Parar, the terminal named).
+    // nothing is written (Parar, the terminal named). A pending fiscal-printer receipt is resumed on
+    // "ECF" the same way, and left to the terminal whose printer holds it; when the resume fails with
+    // the receipt still pending, the records stay for the next "Confirma" (their payments may be on
+    // a closed receipt).
     // Without either no document can exist for it, and it is undone (Seguir: the new closing is
     // written). Earlier leftovers of the same kind are undone with it.
     TRetomada RetomaInterrompido(const TPendenciasFechamento& p, QString& rota);
@@ -292,6 +300,10 @@ private:
     // puts back the sale's total as an open sale has it; in one transaction, under the sale's row.
     // False (nothing changed) when the sale is no longer open or got a document meanwhile.
     bool DesfazGravados(const QList<int>& fechamentos, bool tudo);
+    // After a failed issue on the fiscal printer: true, with the reason shown, when the sale still has
+    // its receipt pending (the printer may have closed it with these records' payments), so the records
+    // stay for the next "Confirma" to resume.
+    bool CupomECFMantido();
 
     TVendaMesa& cdsVendaMesa;
     const TParcelasPagamento& cdsParcelasPagamentos;

@@ -11,6 +11,7 @@
 #include "RegrasValores.h"
 #include "ServicoFechamento.h"
 #include "TiposTrava.h"
+#include "Utilitarios.h"
 
 #include <BancoTeste.h>
 #include <DecimalTeste.h>
@@ -389,6 +390,29 @@ TEST_F(ServicoFechamento, DesfechosEPerguntas)
          {QStringLiteral("Um fechamento desta venda foi interrompido no terminal OUTRO CAIXA com a NFC-e 3527 pendente, e só "
                          "esse terminal tem o arquivo dela. Conclua o fechamento no terminal OUTRO CAIXA.")},
          {}, false, QStringLiteral("8|1|1")},
+        {"fechamento cortado com o cupom fiscal de outro terminal", {{3, "80.00", true}}, {},
+         [](ServicoFechamento& t) {
+             t.fechamentoCortado([&t] {
+                 t.banco->executar(QStringLiteral("update venda set ecf_coo_pendente = 77, ecf_terminal_pendente = 'OUTRO CAIXA' "
+                                                  "where ven_001 = 1"));
+             });
+         },
+         {}, {}, TDesfecho::Parado, {},
+         {QStringLiteral("Um fechamento desta venda foi interrompido no terminal OUTRO CAIXA com o cupom fiscal COO 77 "
+                         "pendente, e só esse terminal tem a impressora fiscal que o emitiu. Conclua o fechamento no terminal "
+                         "OUTRO CAIXA.")},
+         {}, false, QStringLiteral("8|1|1")},
+        // A receipt left pending by a failed issue whose records went: only the printer that holds it
+        // can say whether it was closed, so no other route's document is issued.
+        {"cupom fiscal pendente e outra rota", {{3, "80.00", true}}, {},
+         [](ServicoFechamento& t) {
+             t.banco->executar(QStringLiteral("update venda set ecf_coo_pendente = 78, ecf_terminal_pendente = 'CAIXA 2' "
+                                              "where ven_001 = 1"));
+         },
+         {}, {}, TDesfecho::Parado, {},
+         {QStringLiteral("Esta venda tem o cupom fiscal COO 78 pendente na impressora fiscal do terminal CAIXA 2. Feche a "
+                         "venda pela rota ECF nesse terminal.")},
+         {QStringLiteral("rota")}, false, QStringLiteral("8|0|0")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -424,7 +448,123 @@ TEST_F(ServicoFechamento, DesfechosEPerguntas)
         if (c.desfecho == TDesfecho::Retomado) {
             EXPECT_EQ(f.rota, QStringLiteral("FISCAL"));
         }
+        banco->executar(QStringLiteral("update venda set ecf_coo_pendente = null, ecf_terminal_pendente = null"));
     }
+}
+
+namespace {
+
+// The fiscal printer as the route leaves it to a resume: the receipt of the sale's pending mark was
+// closed (the route writes the sale back with the marked COO and prints nothing), or the printer
+// cannot be reached (the mark stays). Any other issue prints a receipt of its own.
+struct GeradoresECF : casosfechamento::GeradoresTeste {
+    testsupport::BancoTeste* banco = nullptr;
+    bool alcancavel = true;
+    // The printer went silent after the close: the receipt stays marked, with COO 91, and Emitir fails.
+    bool emudeceAposFechar = false;
+    QStringList emissoes;  // "venda:pendente" per Emitir, "impresso" for each receipt printed
+
+    struct ECF : fechamento::IGerarECF {
+        GeradoresECF& g;
+        explicit ECF(GeradoresECF& g_) : g(g_) {}
+        bool Emitir(int venda, int) override
+        {
+            const QString coo = g.banco->valor(
+                QStringLiteral("select coalesce(ecf_coo_pendente, 0) from venda where ven_001 = %1").arg(venda));
+            g.emissoes << QStringLiteral("%1:%2").arg(venda).arg(coo);
+            if (!g.alcancavel) {
+                mensagem = QStringLiteral("Erro : Porta não encontrada");
+                return false;
+            }
+            if (g.emudeceAposFechar) {
+                g.emissoes << QStringLiteral("impresso");
+                plat::Consulta q(&g.banco->conexao());
+                q.definirSQL(QStringLiteral("update venda set ecf_coo_pendente = 91, ecf_terminal_pendente = :t where ven_001 = :v"));
+                q.parametro(QStringLiteral("t"), NomeComputador().left(100));
+                q.parametro(QStringLiteral("v"), venda);
+                q.executar();
+                g.emudeceAposFechar = false;
+                mensagem = QStringLiteral("Erro : Impressora não responde");
+                return false;
+            }
+            QString numero = coo;
+            if (coo == QLatin1String("0")) {
+                g.emissoes << QStringLiteral("impresso");
+                numero = QStringLiteral("90");
+            }
+            g.banco->executar(QStringLiteral("update venda set numero_cupom = %1, tipofiscal = 'ECF', ven_038 = '%1', "
+                                             "ven_037 = localtimestamp, ecf_coo_pendente = null, ecf_terminal_pendente = null "
+                                             "where ven_001 = %2")
+                                  .arg(numero)
+                                  .arg(venda));
+            return true;
+        }
+    };
+    std::unique_ptr<fechamento::IGerarECF> CriarECF() override { return std::make_unique<ECF>(*this); }
+};
+
+}  // namespace
+
+// A closing cut off after the printer was told of its receipt (the sale's mark put by this terminal)
+// is resumed on the fiscal printer with its own payments: a receipt the printer closed is the sale's
+// document, and none is printed again. While the printer cannot be reached the records stay, with the
+// reason shown, for the next "Confirma"; they are never undone under a receipt that may exist.
+TEST_F(ServicoFechamento, FechamentoCortadoComCupomECFPendenteERetomado)
+{
+    GeradoresECF ecf;
+    ecf.banco = banco.get();
+    venda();
+    fechamentoCortado([this] {
+        plat::Consulta q(&banco->conexao());
+        q.definirSQL(QStringLiteral("update venda set ecf_coo_pendente = 77, ecf_terminal_pendente = :terminal where ven_001 = 1"));
+        q.parametro(QStringLiteral("terminal"), NomeComputador().left(100));
+        q.executar();
+    });
+    // Another payment keyed this time: the resumed closing keeps the one its receipt was made of.
+    const QList<Pagamento> ls = {{5, "80.00"}};
+    auto confirmar = [&](int caixas) {
+        fechamento::TVendaMesa v = cabecalho(ls);
+        fechamento::TParcelasPagamento pg;
+        pagamentos(pg, ls);
+        PerguntasTeste perguntas;
+        perguntas.venda = &v;
+        fechamento::TPedidoFechamento p = pedido(QStringLiteral("IMP"));
+        p.geradores = &ecf;
+        p.perguntas = &perguntas;
+        TServicoFechamento s(v, pg);
+        testsupport::RespondedorTeste r;
+        r.esperar(caixas);
+        const fechamento::TResultadoFechamento f = s.Confirmar(p);
+        EXPECT_TRUE(perguntas.feitas.isEmpty()) << perguntas.feitas.join(QLatin1Char('|')).toStdString();
+        return std::make_pair(f, r.textos());
+    };
+    const QString sqlCortado = QStringLiteral(
+        "select concat_ws('|', sit_001, ecf_coo_pendente, (select string_agg(e.enc_001 || ':' || e.for_001, ',') from encerravenda e "
+        "where e.sit_001 = 1), (select string_agg(id_formapgto || ':' || valor, ',') from caixaitem)) from venda where ven_001 = 1");
+    const QString cortado = banco->valor(sqlCortado);
+
+    ecf.alcancavel = false;
+    const auto [parado, avisos] = confirmar(2);
+    EXPECT_EQ(parado.desfecho, TDesfecho::Parado);
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("Erro : Porta não encontrada"),
+                                   QStringLiteral("O cupom fiscal COO 77 desta venda continua pendente na impressora fiscal: o "
+                                                  "fechamento foi mantido e será concluído no próximo \"Confirma\" deste "
+                                                  "terminal.")}));
+    EXPECT_EQ(banco->valor(sqlCortado), cortado);
+    EXPECT_EQ(cortado, QStringLiteral("8|77|1:3|3:80.00"));
+
+    ecf.alcancavel = true;
+    const auto [retomado, textos] = confirmar(1);
+    EXPECT_EQ(retomado.desfecho, TDesfecho::Retomado);
+    EXPECT_EQ(retomado.rota, QStringLiteral("ECF"));
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Um fechamento desta venda foi interrompido antes do documento fiscal e foi "
+                                                 "retomado: a venda foi fechada com os pagamentos dele.")});
+    EXPECT_EQ(ecf.emissoes, (QStringList{QStringLiteral("1:77"), QStringLiteral("1:77")}));
+    EXPECT_EQ(banco->valor(QStringLiteral(
+                  "select concat_ws('|', sit_001, tipofiscal, numero_cupom, coalesce(ecf_coo_pendente, 0), "
+                  "(select count(*) from encerravenda where sit_001 = 1), (select string_agg(id_formapgto || ':' || valor, ',') "
+                  "from caixaitem)) from venda where ven_001 = 1")),
+              QStringLiteral("1|ECF|77|0|1|3:80.00"));
 }
 
 // On account: the receivables of the instalments, the customer's account moved once, the balance
@@ -465,3 +605,47 @@ TEST_F(ServicoFechamento, FiadoComParcelas)
 }
 
 }  // namespace
+
+// An issue that fails with the receipt still marked (the printer went silent after the close) keeps
+// the closing's records instead of undoing them; the next "Confirma" resumes them, and the receipt
+// the printer closed is the sale's, printed once.
+TEST_F(ServicoFechamento, EmissaoECFQueFalhaComCupomPendenteMantemOFechamento)
+{
+    GeradoresECF ecf;
+    ecf.banco = banco.get();
+    ecf.emudeceAposFechar = true;
+    venda();
+    const QList<Pagamento> ls = {{3, "100.00", true}};
+    auto confirmar = [&](int caixas) {
+        fechamento::TVendaMesa v = cabecalho(ls);
+        fechamento::TParcelasPagamento pg;
+        pagamentos(pg, ls);
+        PerguntasTeste perguntas;
+        perguntas.venda = &v;
+        perguntas.rota = QStringLiteral("ECF");
+        fechamento::TPedidoFechamento p = pedido(QStringLiteral("ECF"));
+        p.geradores = &ecf;
+        p.perguntas = &perguntas;
+        TServicoFechamento s(v, pg);
+        testsupport::RespondedorTeste r;
+        r.esperar(caixas);
+        const fechamento::TResultadoFechamento f = s.Confirmar(p);
+        return std::make_pair(f.desfecho, r.textos());
+    };
+    const QString sql = QStringLiteral(
+        "select concat_ws('|', sit_001, coalesce(tipofiscal, '-'), coalesce(numero_cupom, 0), coalesce(ecf_coo_pendente, 0), "
+        "(select count(*) from encerravenda where sit_001 = 1), (select count(*) from caixaitem)) from venda where ven_001 = 1");
+
+    const auto [parado, avisos] = confirmar(2);
+    EXPECT_EQ(parado, TDesfecho::Parado);
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("Erro : Impressora não responde"),
+                                   QStringLiteral("O cupom fiscal COO 91 desta venda continua pendente na impressora fiscal: o "
+                                                  "fechamento foi mantido e será concluído no próximo \"Confirma\" deste "
+                                                  "terminal.")}));
+    EXPECT_EQ(banco->valor(sql), QStringLiteral("8|-|0|91|1|1"));
+
+    const auto [retomado, textos] = confirmar(1);
+    EXPECT_EQ(retomado, TDesfecho::Retomado);
+    EXPECT_EQ(ecf.emissoes, (QStringList{QStringLiteral("1:0"), QStringLiteral("impresso"), QStringLiteral("1:91")}));
+    EXPECT_EQ(banco->valor(sql), QStringLiteral("1|ECF|91|0|1|1"));
+}
