@@ -674,6 +674,13 @@ private:
         QString COO;
     };
     CanceladoBobina LerCanceladoBobina(bool bobina);
+    // A receipt of the journal's own starts: its item count and its two totals start again.
+    void ReiniciarContadoresBobina()
+    {
+        fsMemoItens = 0;
+        fsSubTotalPagto = plat::Decimal();
+        fsTotalPago = plat::Decimal();
+    }
 
     TVOZaDevice* fsDevice = nullptr;
     IVOZaECFBobina* fsBobina = nullptr;

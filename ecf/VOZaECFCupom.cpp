@@ -90,9 +90,7 @@ void TVOZaECF::AbreCupom(const QString& CPF_CNPJ, const QString& Nome, const QSt
     Rotulo(rotulo);
     ChamarDriver([&] { fsECF->AbreCupom(); }, OnErrorAbreCupom);
     if (BobinaEmUso()) {
-        fsMemoItens = 0;
-        fsSubTotalPagto = plat::Decimal();
-        fsTotalPago = plat::Decimal();
+        ReiniciarContadoresBobina();
         fsBobina->AbreCupom(CPF_CNPJ);
     }
     if (OnDepoisAbreCupom)
@@ -119,9 +117,7 @@ void TVOZaECF::AbreBilhetePassagem(const QString& Origem, const QString& Destino
         },
         OnErrorAbreCupom);
     if (BobinaEmUso()) {
-        fsMemoItens = 0;
-        fsSubTotalPagto = plat::Decimal();
-        fsTotalPago = plat::Decimal();
+        ReiniciarContadoresBobina();
         fsBobina->AbreBilhetePassagem();
     }
     if (OnDepoisAbreCupom)

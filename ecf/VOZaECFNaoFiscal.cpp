@@ -49,10 +49,7 @@ void TVOZaECF::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const
     ChamarDriver([&] { fsECF->AbreNaoFiscal(documento, SemBytesDeControle(Nome), SemBytesDeControle(Endereco)); },
                  OnErrorAbreNaoFiscal);
     if (BobinaEmUso()) {
-        // a journal receipt of its own: its counters start again
-        fsMemoItens = 0;
-        fsSubTotalPagto = plat::Decimal();
-        fsTotalPago = plat::Decimal();
+        ReiniciarContadoresBobina();
         fsBobina->AbreNaoFiscal(documento);
     }
     if (OnDepoisAbreNaoFiscal)
