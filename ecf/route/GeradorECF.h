@@ -176,6 +176,9 @@ private:
     int LerCOO();
     // The failure path's settling of this call's receipt and mark.
     void DesfazerCupom(TVOZaECFEstado estadoECF);
+    // The open receipt cancelled for the TEF component, this call's mark cleared first; false (the
+    // receipt left open) with the error when the mark cannot be cleared.
+    bool CancelarCupomDaVenda(QString& erro);
 
     plat::Conexao* m_conexao = nullptr;
     QString m_arquivoConfig;

@@ -259,10 +259,13 @@ void GerarECF::VOZaTEFDComandaECF(TVOZaTEFDOperacaoECF Operacao, TVOZaTEFDResp*,
                 ecf.FechaCupom(Projeto.sInfoDevSistema1, 0);
             break;
         case TVOZaTEFDOperacaoECF::opeCancelaCupom:
-            if (naoFiscal)
+            if (naoFiscal) {
                 ecf.CancelaNaoFiscal();
-            else
-                ecf.CancelaCupom(0);
+            } else {
+                QString erro;
+                if (!CancelarCupomDaVenda(erro))
+                    throw plat::Erro(erro);
+            }
             break;
         case TVOZaTEFDOperacaoECF::opeImprimePagamentos: break;
         }
@@ -438,9 +441,13 @@ void GerarECF::VOZaTEFDAguardaResp(const QString& Arquivo, int, bool& Interrompe
 void GerarECF::VOZaTEFDAntesCancelarTransacao(TVOZaTEFDResp*)
 {
     TECF& ecf = *FVOZaECF;
+    QString erro;
     switch (ecf.Estado()) {
     case estVenda:
-    case estPagamento: ecf.CancelaCupom(0); break;
+    case estPagamento:
+        // the card is undone all the same; a receipt whose mark stays is cancelled next time
+        CancelarCupomDaVenda(erro);
+        break;
     case estRelatorio: ecf.FechaRelatorio(); break;
     case estBloqueada:
     case estRequerZ:
@@ -465,4 +472,15 @@ void GerarECF::VOZaTEFDRestauraFocoAplicacao(bool& Tratado)
 {
     plat::EntradaUsuario().restaurarFoco();
     Tratado = false;
+}
+
+bool GerarECF::CancelarCupomDaVenda(QString& erro)
+{
+    // As on the route's own failure path, the sale's mark goes before its receipt: a mark left on
+    // a cancelled receipt would later pass for a closed one. A mark that cannot be cleared keeps
+    // the receipt open for the next attempt, which cancels it and clears the mark.
+    if (m_cooMarcado > 0 && !LimparMarca(id_venda, id_empresa, erro))
+        return false;
+    FVOZaECF->CancelaCupom(0);
+    return true;
 }

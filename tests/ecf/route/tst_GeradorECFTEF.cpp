@@ -841,4 +841,37 @@ TEST_F(CartoesNoCupom, CartaoRecusadoCancelaOsPendentesEOCupom)
               QStringLiteral("0"));
 }
 
+// The second card refused while the database will not clear the sale's mark: the receipt is left
+// open with its mark (cancelled, the mark would later pass for a closed receipt and the sale be
+// recorded as issued), and the next attempt cancels it and issues the sale anew.
+TEST_F(CartoesNoCupom, MarcaQueNaoSaiDeixaOCupomAbertoParaAProximaTentativa)
+{
+    iniciarGerenciador(cartao(1200, "111") + QStringLiteral("[CRT]\n009-000 = 5\n") + cartao(1200, "333") +
+                       cartao(800, "444"));
+    banco->executarComoDono(QStringLiteral(
+        "create function manter_marca() returns trigger language plpgsql as $$ begin"
+        " if old.ecf_coo_pendente is not null and new.ecf_coo_pendente is null then"
+        " raise exception 'disco cheio'; end if; return new; end $$;"
+        "create trigger tg_manter_marca before update on venda for each row execute function manter_marca();"));
+    {
+        auto g = rota();
+        EXPECT_FALSE(g->Emitir(40, 1));
+    }
+    const ecfteste::EstadoFiscalEmulado aberto = impressora();
+    EXPECT_TRUE(aberto.estado == estVenda || aberto.estado == estPagamento) << int(aberto.estado);
+    EXPECT_EQ(aberto.cancelamentos, Decimal());
+    EXPECT_NE(coluna(40, "coalesce(ecf_coo_pendente::text, '')"), "");
+    EXPECT_EQ(coluna(40, "coalesce(numero_cupom::text, '')"), "");
+
+    banco->executarComoDono(QStringLiteral("drop trigger tg_manter_marca on venda; drop function manter_marca()"));
+    auto g = rota();
+    ASSERT_TRUE(g->Emitir(40, 1)) << g->mensagem.toStdString();
+    const ecfteste::EstadoFiscalEmulado e = impressora();
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_GT(e.cancelamentos, Decimal());
+    EXPECT_EQ(e.CCF, 2);
+    EXPECT_EQ(coluna(40, "tipofiscal"), "ECF");
+    EXPECT_EQ(coluna(40, "coalesce(ecf_coo_pendente::text, '')"), "");
+}
+
 }  // namespace
