@@ -12,10 +12,14 @@ namespace programa {
 
 namespace {
 
-// A counter the reduction did not read (−1) is listed as 0.
+// A counter or value the reduction did not read (−1) is listed as 0.
 int contador(int v)
 {
     return v < 0 ? 0 : v;
+}
+plat::Decimal lido(const plat::Decimal& v)
+{
+    return v < plat::Decimal() ? plat::Decimal() : v;
 }
 
 TVOZaECFDadosReducaoZ dadosDoComponente(const TVOZaECFDadosRZ& z, const QString& bruto)
@@ -33,16 +37,16 @@ TVOZaECFDadosReducaoZ dadosDoComponente(const TVOZaECFDadosRZ& z, const QString&
         {"CDC", z.CDC}, {"GRG", z.GRG}, {"GNFC", z.GNFC}, {"CFC", z.CFC}, {"NCN", z.NCN}, {"CCDC", z.CCDC}};
     for (const auto& [nome, v] : contadores)
         d.Contadores.append({QString::fromLatin1(nome), contador(v)});
-    d.GrandeTotal = z.ValorGrandeTotal;
-    d.VendaBruta = z.ValorVendaBruta;
-    d.CancelamentoICMS = z.CancelamentoICMS;
-    d.CancelamentoISSQN = z.CancelamentoISSQN;
-    d.CancelamentoNaoFiscal = z.CancelamentoOPNF;
-    d.DescontoICMS = z.DescontoICMS;
-    d.DescontoISSQN = z.DescontoISSQN;
-    d.AcrescimoICMS = z.AcrescimoICMS;
-    d.AcrescimoISSQN = z.AcrescimoISSQN;
-    d.VendaLiquida = z.VendaLiquida;
+    d.GrandeTotal = lido(z.ValorGrandeTotal);
+    d.VendaBruta = lido(z.ValorVendaBruta);
+    d.CancelamentoICMS = lido(z.CancelamentoICMS);
+    d.CancelamentoISSQN = lido(z.CancelamentoISSQN);
+    d.CancelamentoNaoFiscal = lido(z.CancelamentoOPNF);
+    d.DescontoICMS = lido(z.DescontoICMS);
+    d.DescontoISSQN = lido(z.DescontoISSQN);
+    d.AcrescimoICMS = lido(z.AcrescimoICMS);
+    d.AcrescimoISSQN = lido(z.AcrescimoISSQN);
+    d.VendaLiquida = lido(z.VendaLiquida);
     const auto aliquotas = [](const std::vector<TVOZaECFAliquota*>& lista) {
         QList<TVOZaECFAliquotaRZ> r;
         for (const TVOZaECFAliquota* a : lista)
@@ -51,20 +55,20 @@ TVOZaECFDadosReducaoZ dadosDoComponente(const TVOZaECFDadosRZ& z, const QString&
     };
     d.ICMS = aliquotas(z.ICMS);
     d.ISSQN = aliquotas(z.ISSQN);
-    d.SubstituicaoTributariaICMS = z.SubstituicaoTributariaICMS;
-    d.IsentoICMS = z.IsentoICMS;
-    d.NaoTributadoICMS = z.NaoTributadoICMS;
-    d.SubstituicaoTributariaISSQN = z.SubstituicaoTributariaISSQN;
-    d.IsentoISSQN = z.IsentoISSQN;
-    d.NaoTributadoISSQN = z.NaoTributadoISSQN;
+    d.SubstituicaoTributariaICMS = lido(z.SubstituicaoTributariaICMS);
+    d.IsentoICMS = lido(z.IsentoICMS);
+    d.NaoTributadoICMS = lido(z.NaoTributadoICMS);
+    d.SubstituicaoTributariaISSQN = lido(z.SubstituicaoTributariaISSQN);
+    d.IsentoISSQN = lido(z.IsentoISSQN);
+    d.NaoTributadoISSQN = lido(z.NaoTributadoISSQN);
     for (const auto& c : z.TotalizadoresNaoFiscais)
         d.NaoFiscais.append({c->Indice, c->Descricao, c->FormaPagamento, c->Total});
     for (const auto& g : z.RelatorioGerencial)
         d.RelatoriosGerenciais.append({g->Indice, g->Descricao, QString(), plat::Decimal()});
     for (const auto& p : z.MeiosDePagamento)
         d.MeiosDePagamento.append({p->Indice, p->Descricao, QString(), p->Total});
-    d.TotalNaoFiscal = z.TotalOperacaoNaoFiscal;
-    d.TotalTroco = z.TotalTroco;
+    d.TotalNaoFiscal = lido(z.TotalOperacaoNaoFiscal);
+    d.TotalTroco = lido(z.TotalTroco);
     d.Bruto = bruto;
     return d;
 }
@@ -77,14 +81,15 @@ public:
     {
         if (m_ecf.Ativo())
             m_ecf.Desativar();
+        // The model first: its driver brings line settings of its own, which the screen's replace.
         m_ecf.SetPorta(c.Porta);
+        m_ecf.SetModelo(TVOZaECFModelo(c.Modelo));
         TVOZaDevice* d = m_ecf.Device();
         d->SetBaud(c.Baud);
         d->SetData(c.DataBits);
         d->SetParity(TVOZaSerialParity(c.Paridade));
         d->SetStop(TVOZaSerialStop(c.StopBits));
         d->SetHandShake(TVOZaHandShake(c.HandShake));
-        m_ecf.SetModelo(TVOZaECFModelo(c.Modelo));
         m_ecf.SetReTentar(c.ReTentar);
         m_ecf.SetBloqueiaMouseTeclado(c.BloqueiaMouseTeclado);
         m_ecf.SetExibeMensagem(c.ExibeMensagem);
