@@ -207,7 +207,9 @@ void TPainelTesteECF::AtivarOuDesativar()
     const auto fim = qScopeGuard([this] {
         if (habilitarForm)
             habilitarForm(true);
-        if (modeloEscolhido)
+        // Only an activation tells the model (the one found, after a search); a failed one, or a
+        // search that found nothing, leaves the shop's choice on screen.
+        if (modeloEscolhido && m_ecf->Ativo() && m_ecf->Modelo() != 0)
             modeloEscolhido(m_ecf->Modelo());
     });
     if (!m_ecf->Ativo()) {

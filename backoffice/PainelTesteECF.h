@@ -33,7 +33,8 @@ public:
     // The memo text of a reduction's data.
     static QStringList ListagemReducaoZ(const TVOZaECFDadosReducaoZ& d);
 
-    // The button actions. The model chosen after an activation is shown through `modeloEscolhido`.
+    // The button actions. The model the component ended an activation with is shown through
+    // `modeloEscolhido`; nothing is shown when nothing was activated.
     void AtivarOuDesativar();
     void LerDadosRZ(bool AUltima);
     void EfetuarReducaoZ();
@@ -74,8 +75,8 @@ private:
     std::function<TVOZaECFConfiguracao()> m_tela;
 };
 
-// The stand-in the program hands the form until the fiscal-printer component comes: every
-// operation says "Módulo ainda não disponível nesta versão.".
+// A stand-in without a fiscal printer: every operation says "Módulo ainda não disponível nesta
+// versão.".
 std::unique_ptr<IVOZaECFServicos> NovoECFIndisponivel();
 
 // Builds the panel on the form's "ECF" tab with the given component; owned by the form.

@@ -1,7 +1,6 @@
 #pragma once
 // What the settings form's ECF test panel and fiscal menu use of the fiscal-printer component. The
-// component itself comes with the fiscal-printer route; until then the program hands the form a
-// stand-in that says the module is not available, and the tests a scripted fake. Failures raise
+// program hands the form one over its component, the tests a scripted fake. Failures raise
 // (std::exception with the component's text).
 #include <Decimal.h>
 

@@ -115,8 +115,8 @@ TVOZaDeviceType TVOZaDevice::DeduzirTipoPorta(const QString& APorta) const
         r = dtSerial;
     else if (up.startsWith(QLatin1String("\\\\.\\")))
         r = dtSerial;
-    else if (APorta.startsWith(QLatin1String("/dev/tty")))
-        r = dtSerial;  // the system's own name of a serial device
+    else if (APorta.startsWith(QLatin1String("/dev/tty")) || APorta.startsWith(QLatin1String("/dev/pts/")))
+        r = dtSerial;  // the system's own name of a serial device, or a pseudo-terminal's far end
     else if (up.left(3) == QLatin1String("USB") || up.left(3) == QLatin1String("DLL"))
         r = dtHook;
     else if (!APorta.isEmpty() && ImpressorasInstaladas().contains(APorta, Qt::CaseInsensitive))

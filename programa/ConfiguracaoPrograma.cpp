@@ -1,6 +1,7 @@
 #include "ConfiguracaoPrograma.h"
 
 #include "FerramentasFiscaisConfiguracao.h"
+#include "ServicosECFPrograma.h"
 
 #include <PainelTesteECF.h>
 #include <PainelTesteTEF.h>
@@ -20,8 +21,7 @@ void AbrirConfiguracao(TfrmMenu* menu, bool AVisivel)
         LigarTestesDispositivos(f, menu);
         LigarFerramentasFiscais(f);
         LigarTesteTEF(f);
-        // The fiscal-printer component is not built yet: its stand-in says so.
-        LigarTesteECF(f, NovoECFIndisponivel());
+        LigarTesteECF(f, NovoServicosECF());
         plat::ExecModal(&f);
     }
     if (AVisivel)

@@ -7,6 +7,7 @@
 #include <DialogoArquivo.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -109,6 +110,7 @@ TEST_F(PainelTesteECF, ProcurarSemImpressoraMantemALegenda)
     EXPECT_EQ(ecf->chamadas, QStringList({QStringLiteral("Configurar"), QStringLiteral("AcharECF 3")}));
     EXPECT_EQ(ecf->configuracao.Porta, QStringLiteral("/dev/ttyS0"));
     EXPECT_EQ(habilitacoes, QList<bool>({false, true}));
+    EXPECT_EQ(modeloMostrado, -1);  // nothing found: the screen's choice stays
 
     // Found: activated with the model it answered, the log made readable.
     ecf->achado = true;
@@ -209,6 +211,21 @@ TEST_F(PainelTesteECF, InativoEErroDoProcedimento)
     EXPECT_EQ(r.mensagens().at(2).texto, QStringLiteral("Arquivo MF gerado com sucesso em:\r\n \"/tmp/x.mf\""));
 }
 
+// A chosen model whose activation fails: the screen keeps it, whatever model the component reports.
+TEST_F(PainelTesteECF, AtivacaoQueFalhaMantemOModeloEscolhido)
+{
+    tela.Modelo = 2;
+    ecf->modelo = 0;
+    ecf->erro = QStringLiteral("Porta COM9 não encontrada");
+    RespondedorTeste r;
+    r.esperar();
+    painel->btAtivar->click();
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Porta COM9 não encontrada"));
+    EXPECT_EQ(painel->btAtivar->text(), QStringLiteral("Ativar (teste)"));
+    EXPECT_EQ(modeloMostrado, -1);
+}
+
 TEST(PainelTesteECFIndisponivel, ModuloAindaNaoDisponivel)
 {
     QWidget dono;
@@ -217,12 +234,18 @@ TEST(PainelTesteECFIndisponivel, ModuloAindaNaoDisponivel)
         c.Modelo = 2;
         return c;
     }, nullptr, &dono);
+    // The model combo as the settings form ties it, on Bematech.
+    QComboBox modelos;
+    modelos.addItems({QStringLiteral("Procurar"), QStringLiteral("NaoFiscal"), QStringLiteral("Bematech")});
+    modelos.setCurrentIndex(2);
+    painel->modeloEscolhido = [&modelos](int m) { modelos.setCurrentIndex(m); };
     RespondedorTeste r;
     r.esperar();
     painel->btAtivar->click();
     ASSERT_EQ(r.mensagens().size(), 1);
     EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Módulo ainda não disponível nesta versão."));
     EXPECT_EQ(painel->btAtivar->text(), QStringLiteral("Ativar (teste)"));
+    EXPECT_EQ(modelos.currentIndex(), 2);
 }
 
 }  // namespace

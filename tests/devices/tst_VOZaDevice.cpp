@@ -127,7 +127,7 @@ TEST_F(VOZaDevice, GramaticaDaPortaETextosDeRecusa)
         {"com3", "COM3", dtSerial, false, nullptr},
         {"\\\\.\\COM12", "\\\\.\\COM12", dtSerial, false, nullptr},
         {"/dev/ttyUSB0", "/dev/ttyUSB0", dtSerial, false, nullptr},
-        {"/dev/pts/3", "/dev/pts/3", dtNenhum, true, "Porta não definida"},
+        {"/dev/pts/3", "/dev/pts/3", dtSerial, false, nullptr},
         {"/dev/usb/lp0", "/dev/usb/lp0", dtNenhum, true, "Porta não definida"},
         {"tcp:Impressora.Local", "tcp:Impressora.Local", dtTCP, false, nullptr},
         {"TCP:10.0.0.5:4000", "TCP:10.0.0.5:4000", dtTCP, false, nullptr},
