@@ -629,22 +629,12 @@ bool GerarECF::Emitir(int venda, int empresa)
         mensagem = kOutroTerminal;
         return false;
     }
-    switch (ResolverMarcas()) {
-    case Resolucao::Emitida:
-        return true;
-    case Resolucao::Recusada:
-        return false;
-    case Resolucao::Livre:
-        break;
-    }
-    // Issued before (the closing's next confirmation finishes the rest): nothing is printed.
-    switch (SituacaoVenda()) {
-    case Resolucao::Emitida:
-        return true;
-    case Resolucao::Recusada:
-        return false;
-    case Resolucao::Livre:
-        break;
+    // This terminal's marks first; then the sale as its row stands (issued before, the closing's next
+    // confirmation finishes the rest and nothing is printed).
+    for (const auto passo : {&GerarECF::ResolverMarcas, &GerarECF::SituacaoVenda}) {
+        const Resolucao r = (this->*passo)();
+        if (r != Resolucao::Livre)
+            return r == Resolucao::Emitida;
     }
     {
         plat::Consulta c(&conexao()), i(&conexao()), p(&conexao());
