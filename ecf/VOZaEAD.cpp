@@ -768,6 +768,14 @@ void TVOZaEAD::GerarChaves(QByteArray& AChavePublica, QByteArray& AChavePrivada)
         ead::Falhar(QStringLiteral("Erro ao gerar par de Chaves RSA"));
 }
 
+void TVOZaEAD::GravarChaveArquivo(const QString& Arquivo, const QByteArray& Chave)
+{
+    if (Arquivo.trimmed().isEmpty())
+        ead::Falhar(QStringLiteral("Nome do arquivo não informado!"));
+    if (const int e = plat::GravarAtomicamente(Arquivo, Chave, true))
+        ead::Falhar(QStringLiteral("Erro ao gravar o arquivo ") + Arquivo + QStringLiteral(": ") + plat::TextoErrno(e));
+}
+
 void TVOZaEAD::LerChavesPFX(const QByteArray& ADadosPFX, const QByteArray& Senha, QByteArray& AChavePublica,
                             QByteArray& AChavePrivada)
 {

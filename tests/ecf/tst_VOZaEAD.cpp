@@ -1,6 +1,7 @@
 // The EAD signature of the PAF files against the openssl program: the bytes of a signed file, what
 // the readers accept, failures that leave the file as it was, the keys in their three text forms,
 // the digests by name, and the fiscal documents' signature on the same process set-up.
+#include <VOZaDFeSSL.h>
 #include <VOZaEAD.h>
 
 #include <QBuffer>
@@ -282,6 +283,8 @@ TEST_F(EAD, FalhaAoAssinarDeixaOArquivoComoEra)
     QByteArray danificada = privada;
     danificada[100] = danificada[100] == 'A' ? 'B' : 'A';
     danificada.remove(200, 40);
+    const QByteArray cifrada = Openssl({"rsa", "-in", Caminho("chave.pem"), "-aes128", "-passout", "pass:x"}).texto;
+    ASSERT_TRUE(cifrada.contains("ENCRYPTED"));
     const QString arquivo = Caminho("paf.txt");
     // A signed file without a final line feed before its EAD: both removal and the line break would
     // change it.
@@ -303,6 +306,9 @@ TEST_F(EAD, FalhaAoAssinarDeixaOArquivoComoEra)
         {"PEM danificado", [&] { ead.OnGetChavePrivada = [&](QByteArray& c) { c = danificada; }; },
          QStringLiteral("Erro ao ler a Chave")},
         {"só a chave pública", [&] { ead.OnGetChavePrivada = [&](QByteArray& c) { c = publica; }; },
+         QStringLiteral("Erro ao ler a Chave")},
+        // No password is asked for (on no terminal either): the key is simply unreadable.
+        {"PEM cifrado", [&] { ead.OnGetChavePrivada = [&](QByteArray& c) { c = cifrada; }; },
          QStringLiteral("Erro ao ler a Chave")},
     };
     for (const auto& c : casos) {
@@ -479,6 +485,14 @@ TEST_F(EAD, GerarChavesComoOOpensslAsAceita)
     EXPECT_TRUE(texto.texto.contains("Private-Key: (1024 bit"));
     EXPECT_TRUE(texto.texto.contains("publicExponent: 65537 (0x10001)"));
     EXPECT_EQ(Openssl({"rsa", "-in", Caminho("gerada.pem"), "-pubout"}).texto, pub);
+    // Saved, the private key is its owner's alone, also over a file anyone could read.
+    Gravar(Caminho("salva.pem"), "antiga");
+    ASSERT_EQ(::chmod(QFile::encodeName(Caminho("salva.pem")).constData(), 0644), 0);
+    TVOZaEAD::GravarChaveArquivo(Caminho("salva.pem"), priv);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Caminho("salva.pem")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(Ler(Caminho("salva.pem")) == priv);
     // A second pair is another key.
     QByteArray pub2;
     QByteArray priv2;
@@ -639,6 +653,37 @@ TEST_F(EAD, FormaDosFabricantesVerificada)
     // A value the key's modulus cannot hold is no signature of it.
     EXPECT_EQ(Mensagem([&] { ead.VerificarEAD(conteudo + "EAD" + QByteArray(256, 'F')); }),
               QStringLiteral("Erro ao descriptografar EAD"));
+}
+
+// The fiscal documents and the EAD share the process's providers: signing an EAD first leaves the
+// documents' certificate (a PFX of the old ciphers, which only the legacy provider opens) and their
+// digests working.
+TEST_F(EAD, DocumentosFiscaisAssinamDepoisDeUmEAD)
+{
+    Gravar(Caminho("paf.txt"), "E2B123\r\n");
+    ead.AssinarArquivoComEAD(Caminho("paf.txt"));
+    EXPECT_TRUE(ead.VerificarEADArquivo(Caminho("paf.txt")));
+    EXPECT_FALSE(ead.CalcularHash(QByteArray("x"), dgstRMD160, outHexa).isEmpty());
+
+    ASSERT_EQ(Openssl({"req", "-x509", "-new", "-key", Caminho("chave.pem"), "-subj", "/CN=EMPRESA TESTE:11222333000181",
+                       "-days", "2", "-out", Caminho("cert.pem")})
+                  .codigo,
+              0);
+    ASSERT_EQ(Openssl({"pkcs12", "-export", "-legacy", "-inkey", Caminho("chave.pem"), "-in", Caminho("cert.pem"),
+                       "-passout", "pass:Senha-1", "-out", Caminho("empresa.pfx")})
+                  .codigo,
+              0);
+    TDFeSSL ssl;
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetArquivoPFX(Caminho("empresa.pfx"));
+    ssl.SetSenha("Senha-1");
+    const QByteArray entrada = QByteArrayLiteral("<SignedInfo>nota</SignedInfo>");
+    const Saida s = Openssl({"dgst", "-sha256", "-sign", Caminho("chave.pem")}, entrada);
+    ASSERT_EQ(s.codigo, 0);
+    EXPECT_EQ(ssl.CalcHash(entrada, dgstSHA256, outBinary, true), s.texto);
+    EXPECT_EQ(ssl.CalcHash(entrada, dgstMD4, outHexa), ead.CalcularHash(entrada, dgstMD4, outHexa));
+    // And the EAD once more after the documents.
+    EXPECT_TRUE(ead.VerificarEADArquivo(Caminho("paf.txt")));
 }
 
 TEST_F(EAD, VersaoDaBiblioteca)
