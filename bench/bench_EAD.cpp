@@ -1,14 +1,16 @@
-// The EAD signature of a 50 MB PAF file (made here at run time in a temporary folder, never kept),
-// as ratios of one run to `openssl dgst -md5 -sign` on the same file with the same 1024-bit key:
+// The EAD cases of bench_ecf: the signature of a 50 MB PAF file (made here at run time in a
+// temporary folder, never kept), as ratios of one run to `openssl dgst -md5 -sign` on the same file
+// with the same 1024-bit key:
 // - signing it with its EAD line (the file read once, the new content written beside it, synced and
 //   renamed over it), against openssl's signature of the file (fails above 4 times);
 // - verifying its EAD (fails above 2 times);
 // - the process's peak memory while it signs and verifies: the file goes through blocks of
 //   BufferSize, never whole (fails when the peak grows by more than 8 MiB).
 // Five turns of the three, interleaved; the medians are compared. Prints the figures.
+#include "bench_EAD.h"
+
 #include <VOZaEAD.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -56,13 +58,12 @@ bool gerarArquivo(const QString& caminho)
 
 }  // namespace
 
-int main(int argc, char** argv)
+bool MedirEAD()
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir pasta;
     if (!pasta.isValid()) {
         std::printf("FAIL: no temporary folder.\n");
-        return 1;
+        return false;
     }
     const QString arquivo = pasta.filePath(QStringLiteral("mfd.txt"));
     const QString chave = pasta.filePath(QStringLiteral("chave.pem"));
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     ead.OnProgress = [&](qint64, qint64) { ++blocos; };
     if (!gerarArquivo(arquivo)) {
         std::printf("FAIL: the 50 MB file could not be written.\n");
-        return 1;
+        return false;
     }
 
     std::vector<double> tOpenssl;
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
         tOpenssl.push_back(double(t.nsecsElapsed()) / 1e6);
         if (rc != 0) {
             std::printf("FAIL: openssl dgst -md5 -sign ended with %d.\n", rc);
-            return 1;
+            return false;
         }
         try {
             blocos = 0;
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
             tVerificar.push_back(double(t.nsecsElapsed()) / 1e6);
         } catch (const std::exception& e) {
             std::printf("FAIL: %s\n", e.what());
-            return 1;
+            return false;
         }
     }
     const long crescimento = picoKiB() - picoAntes;
@@ -134,5 +135,5 @@ int main(int argc, char** argv)
         std::printf("FAIL: the peak memory grew by %ld KiB, more than 8 MiB: the file is held whole.\n", crescimento);
         falhou = true;
     }
-    return falhou ? 1 : 0;
+    return !falhou;
 }

@@ -233,7 +233,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_caixa_status bench_paineis_touch bench_nfer bench_respostas bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida \
-  bench_resposta_soap bench_ecf bench_emissao_ecf bench_ead
+  bench_resposta_soap bench_ecf bench_emissao_ecf
 
 tamanhos=(1000 1000000)
 limite=2
@@ -1267,10 +1267,8 @@ conferir "bench_tag_processor" "$build/bench/bench_tag_processor" --benchmark_re
 conferir "the tag engine, 100 000 tags against 1 000" python3 "$root/bench/razoes.py" "$saida/tags.json" 150 text 24 1k 100k \
   "the tag engine" "100 000 tags" "1 000" \
   1k "1 000 tags" 100k "100 000 tags"
-echo "== the fiscal-printer driver base's exchange over a pseudo-terminal"
+echo "== the fiscal-printer driver base's exchange over a pseudo-terminal, and the EAD of a 50 MB file"
 conferir "the fiscal-printer driver base's exchange" "$build/bench/bench_ecf"
-echo "== the EAD of a 50 MB PAF file against openssl's signature of it"
-conferir "the EAD of a 50 MB file" "$build/bench/bench_ead"
 # ---- the product register's writes ----
 cadastros=()
 for n in 1000 100000; do

@@ -65,7 +65,7 @@ QString Mensagem(const std::function<void()>& acao)
 }
 
 // A folder with a 1024-bit key pair made by openssl, and a component that signs and verifies with it.
-class EAD : public ::testing::Test {
+class VOZaEAD : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -105,7 +105,7 @@ bool SoDigitosMaiusculos(const QByteArray& s)
     return true;
 }
 
-TEST_F(EAD, AssinarArquivoEscreveConteudoQuebraEEADSemNadaDepois)
+TEST_F(VOZaEAD, AssinarArquivoEscreveConteudoQuebraEEADSemNadaDepois)
 {
     const struct {
         const char* nome;
@@ -135,7 +135,7 @@ TEST_F(EAD, AssinarArquivoEscreveConteudoQuebraEEADSemNadaDepois)
     }
 }
 
-TEST_F(EAD, AssinarDeNovoComRemocaoDaOMesmoArquivo)
+TEST_F(VOZaEAD, AssinarDeNovoComRemocaoDaOMesmoArquivo)
 {
     const QString arquivo = Caminho("paf.txt");
     Gravar(arquivo, "linha um\r\nlinha dois");
@@ -151,7 +151,7 @@ TEST_F(EAD, AssinarDeNovoComRemocaoDaOMesmoArquivo)
     EXPECT_EQ(dobrado.size(), primeira.size() + 2 + 259);
 }
 
-TEST_F(EAD, AssinarGuardaModoDoArquivoETrocaPeloNovoInteiro)
+TEST_F(VOZaEAD, AssinarGuardaModoDoArquivoETrocaPeloNovoInteiro)
 {
     const QString arquivo = Caminho("paf.txt");
     Gravar(arquivo, "conteudo\n");
@@ -167,7 +167,7 @@ TEST_F(EAD, AssinarGuardaModoDoArquivoETrocaPeloNovoInteiro)
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
-TEST_F(EAD, LeituraDoEADNoFim)
+TEST_F(VOZaEAD, LeituraDoEADNoFim)
 {
     Gravar(Caminho("paf.txt"), "dados do arquivo\r\n");
     const QString linha = ead.AssinarArquivoComEAD(Caminho("paf.txt"));
@@ -208,7 +208,7 @@ TEST_F(EAD, LeituraDoEADNoFim)
     EXPECT_EQ(lista, QStringList{QStringLiteral("dados do arquivo")});
 }
 
-TEST_F(EAD, EADMalFormado)
+TEST_F(VOZaEAD, EADMalFormado)
 {
     Gravar(Caminho("paf.txt"), "dados\r\n");
     ead.AssinarArquivoComEAD(Caminho("paf.txt"));
@@ -278,7 +278,7 @@ private:
     void (*m_sinal)(int) = nullptr;
 };
 
-TEST_F(EAD, FalhaAoAssinarDeixaOArquivoComoEra)
+TEST_F(VOZaEAD, FalhaAoAssinarDeixaOArquivoComoEra)
 {
     QByteArray danificada = privada;
     danificada[100] = danificada[100] == 'A' ? 'B' : 'A';
@@ -343,7 +343,7 @@ TEST_F(EAD, FalhaAoAssinarDeixaOArquivoComoEra)
     EXPECT_EQ(Ler(arquivo), original);
 }
 
-TEST_F(EAD, NomesDeArquivoConferidosPrimeiro)
+TEST_F(VOZaEAD, NomesDeArquivoConferidosPrimeiro)
 {
     const QString falta = Caminho("nao-existe.txt");
     const QString naoEncontrado = QStringLiteral("Arquivo: ") + falta + QStringLiteral(" não encontrado!");
@@ -378,7 +378,7 @@ TEST_F(EAD, NomesDeArquivoConferidosPrimeiro)
               QStringLiteral("Chave RSA Publica não especificada no evento: \"OnGetChavePublica\""));
 }
 
-TEST_F(EAD, DigestsComoOsDoOpenssl)
+TEST_F(VOZaEAD, DigestsComoOsDoOpenssl)
 {
     QByteArray entrada;
     for (int i = 0; i < 5000; ++i)
@@ -420,7 +420,7 @@ TEST_F(EAD, DigestsComoOsDoOpenssl)
               QString::fromLatin1(QCryptographicHash::hash(entrada, QCryptographicHash::Md5).toHex().toUpper()));
 }
 
-TEST_F(EAD, AssinaturasComoAsDoOpensslEVerificadas)
+TEST_F(VOZaEAD, AssinaturasComoAsDoOpensslEVerificadas)
 {
     const QByteArray entrada = QByteArrayLiteral("Relatório PAF\r\nlinha 2\r\n");
     const struct {
@@ -444,7 +444,7 @@ TEST_F(EAD, AssinaturasComoAsDoOpensslEVerificadas)
     EXPECT_EQ(ead.CalcularEAD(entrada).size(), 256);
 }
 
-TEST_F(EAD, BlocosEProgresso)
+TEST_F(VOZaEAD, BlocosEProgresso)
 {
     ead.SetBufferSize(100);
     EXPECT_EQ(ead.BufferSize(), 1024);
@@ -470,7 +470,7 @@ TEST_F(EAD, BlocosEProgresso)
     EXPECT_EQ(passos.last(), (std::pair<qint64, qint64>{2502, 2502}));
 }
 
-TEST_F(EAD, GerarChavesComoOOpensslAsAceita)
+TEST_F(VOZaEAD, GerarChavesComoOOpensslAsAceita)
 {
     QByteArray pub;
     QByteArray priv;
@@ -506,7 +506,7 @@ TEST_F(EAD, GerarChavesComoOOpensslAsAceita)
     EXPECT_TRUE(ead.VerificarEADArquivo(Caminho("paf.txt")));
 }
 
-TEST_F(EAD, ChavesDeUmPFX)
+TEST_F(VOZaEAD, ChavesDeUmPFX)
 {
     ASSERT_EQ(Openssl({"req", "-x509", "-new", "-key", Caminho("chave.pem"), "-subj", "/CN=Software House Teste", "-days",
                        "2", "-out", Caminho("cert.pem")})
@@ -540,7 +540,7 @@ TEST_F(EAD, ChavesDeUmPFX)
               QStringLiteral("Erro ao ler PFX"));
 }
 
-TEST_F(EAD, FormaXMLDaChavePublica)
+TEST_F(VOZaEAD, FormaXMLDaChavePublica)
 {
     const QByteArray modulo = Openssl({"rsa", "-pubin", "-in", Caminho("pub.pem"), "-modulus", "-noout"}).texto.trimmed();
     ASSERT_TRUE(modulo.startsWith("Modulus="));
@@ -579,7 +579,7 @@ TEST_F(EAD, FormaXMLDaChavePublica)
     EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(QStringLiteral("../fora.xml"))));
 }
 
-TEST_F(EAD, ChaveXMLMalFormada)
+TEST_F(VOZaEAD, ChaveXMLMalFormada)
 {
     const struct {
         const char* xml;
@@ -606,7 +606,7 @@ TEST_F(EAD, ChaveXMLMalFormada)
     EXPECT_EQ(e, QStringLiteral("3"));
 }
 
-TEST_F(EAD, FormaOpenSSHDaChavePublica)
+TEST_F(VOZaEAD, FormaOpenSSHDaChavePublica)
 {
     const QString ssh = ead.ConverteChavePublicaParaOpenSSH();
     ASSERT_TRUE(ssh.startsWith(QStringLiteral("ssh-rsa ")));
@@ -615,6 +615,8 @@ TEST_F(EAD, FormaOpenSSHDaChavePublica)
     EXPECT_EQ(blob.left(18), QByteArray("\0\0\0\x07ssh-rsa\0\0\0\x03\x01\x00\x01", 18));
     EXPECT_EQ(blob.mid(18, 5), QByteArray("\0\0\0\x81\0", 5));
     EXPECT_EQ(blob.size(), 18 + 4 + 129);
+    const QByteArray modulo = Openssl({"rsa", "-pubin", "-in", Caminho("pub.pem"), "-modulus", "-noout"}).texto.trimmed();
+    EXPECT_EQ(blob.mid(22).toHex().toUpper(), "00" + modulo.mid(8));
     EXPECT_EQ(ead.ConverterChavePublicaDeOpenSSH(ssh), publica);
     EXPECT_EQ(ead.ConverterChavePublicaDeOpenSSH(ssh + QStringLiteral(" comentario@maquina")), publica);
     for (const QString& ruim : {QStringLiteral("ssh-dss AAAAB3NzaC1kc3MAAAA="), QStringLiteral("ssh-rsa"),
@@ -625,7 +627,7 @@ TEST_F(EAD, FormaOpenSSHDaChavePublica)
     }
 }
 
-TEST_F(EAD, FormaDosFabricantesVerificada)
+TEST_F(VOZaEAD, FormaDosFabricantesVerificada)
 {
     // The makers' libraries sign a block of their own that holds the MD5 somewhere: a raw private
     // operation over it (openssl's decrypt without padding is the bare private-key power).
@@ -658,7 +660,7 @@ TEST_F(EAD, FormaDosFabricantesVerificada)
 // The fiscal documents and the EAD share the process's providers: signing an EAD first leaves the
 // documents' certificate (a PFX of the old ciphers, which only the legacy provider opens) and their
 // digests working.
-TEST_F(EAD, DocumentosFiscaisAssinamDepoisDeUmEAD)
+TEST_F(VOZaEAD, DocumentosFiscaisAssinamDepoisDeUmEAD)
 {
     Gravar(Caminho("paf.txt"), "E2B123\r\n");
     ead.AssinarArquivoComEAD(Caminho("paf.txt"));
@@ -686,7 +688,7 @@ TEST_F(EAD, DocumentosFiscaisAssinamDepoisDeUmEAD)
     EXPECT_TRUE(ead.VerificarEADArquivo(Caminho("paf.txt")));
 }
 
-TEST_F(EAD, VersaoDaBiblioteca)
+TEST_F(VOZaEAD, VersaoDaBiblioteca)
 {
     const QList<QByteArray> palavras = Openssl({"version"}).texto.split(' ');
     ASSERT_GE(palavras.size(), 2);
