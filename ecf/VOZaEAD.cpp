@@ -595,8 +595,9 @@ QString TVOZaEAD::AssinarArquivoComEAD(const QString& NomeArquivo, bool RemoveEA
 
     // The file itself, when the name is a link: the link stays as it is.
     const QString destino = QFileInfo(NomeArquivo).canonicalFilePath();
+    // Opened for writing as well, though only read: a file its user may not change is not signed.
     QFile original;
-    ead::Abrir(original, destino, QIODevice::ReadOnly);
+    ead::Abrir(original, destino, QIODevice::ReadWrite);
     struct stat st {};
     if (fstat(original.handle(), &st) != 0)
         throw plat::Erro(QStringLiteral("Não foi possível abrir o arquivo ") + NomeArquivo + QStringLiteral(": ")

@@ -337,6 +337,11 @@ TEST_F(VOZaEAD, FalhaAoAssinarDeixaOArquivoComoEra)
         ::chmod(QFile::encodeName(pasta.path()).constData(), 0755);
         EXPECT_TRUE(m.startsWith(QStringLiteral("Erro ao gravar o arquivo "))) << m.toStdString();
         EXPECT_EQ(Sha256(arquivo), hashAntes);
+        // A file its user may not change is not replaced by a signed one either.
+        ASSERT_EQ(::chmod(QFile::encodeName(arquivo).constData(), 0444), 0);
+        EXPECT_NE(Mensagem([&] { ead.AssinarArquivoComEAD(arquivo, true); }), QStringLiteral("(nenhuma exceção)"));
+        ::chmod(QFile::encodeName(arquivo).constData(), 0644);
+        EXPECT_EQ(Sha256(arquivo), hashAntes);
     }
     // Nothing of the failed attempts is left in the folder.
     EXPECT_FALSE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).join(' ').contains(QStringLiteral(".paf.txt.")));
