@@ -1,19 +1,9 @@
 // The DAV printed through the component on the emulated Bematech: the managerial report opened,
 // the header, the items and the totals as the report receives them (compared with lines written by
 // hand), the report closed; an item or a closing with no report open refused before anything is sent.
-#include "EmuladorBematech.h"
+#include "ComponenteNoBematech.h"
 #include "FalhaECF.h"
-#include "PortasCOMIsoladas.h"
 
-#include <VOZaDevice.h>
-#include <VOZaECF.h>
-#include <VOZaECFDrivers.h>
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-using ecfteste::EmuladorBematech;
 using ecfteste::EstadoFiscalEmulado;
 using ecfteste::FalhaECF;
 using ecfteste::falhaDe;
@@ -39,31 +29,18 @@ public:
     QList<QStringList> passos;
 };
 
-class VOZaECFDav : public ::testing::Test {
+class VOZaECFDav : public ecfteste::ComponenteNoBematech {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        const QString arquivo = dir.filePath(QStringLiteral("bematech.estado"));
-        EstadoFiscalEmulado e;
-        e.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
-        e.relatorios[1] = {QStringLiteral("DAV"), 0};
-        e.gravar(arquivo);
-        emu = std::make_unique<EmuladorBematech>(13, EmuladorBematech::Protocolo::MFD, arquivo);
-        RegistrarDriversECFFamilia1();
-        ecf.SetModelo(ecfBematech);
-        ecf.SetPorta(emu->porta());
-        ecf.Device()->LinhasModemAtivas = true;
-        ecf.SetTimeOut(2);
-        ecf.Ativar();
+        Ligar(13, [](EstadoFiscalEmulado& e) { e.relatorios[1] = {QStringLiteral("DAV"), 0}; });
         ecf.SetBobina(&bobina);
-        emu->limparQuadros();
     }
-    // The commands of the report (opening "S", lines 20, closing 21), without status and registers.
+    // The commands of the report: opening "S", lines 20, closing 21.
     QList<QByteArray> relatorio() const
     {
         QList<QByteArray> c;
-        for (const QByteArray& q : emu->comandos())
+        for (const QByteArray& q : comandos())
             if (q.startsWith("\x1CS") || q.startsWith("\x1C\x14") || q.startsWith("\x1C\x15"))
                 c << q.left(2);
         return c;
@@ -76,10 +53,6 @@ protected:
                       QString(), QString(), QStringLiteral("ABC1D23"), QString(), 1);
     }
 
-    ecfteste::PortasCOMIsoladas portas;
-    QTemporaryDir dir;
-    std::unique_ptr<EmuladorBematech> emu;
-    TVOZaECF ecf;
     BobinaDAV bobina;
 };
 

@@ -6,15 +6,11 @@
 // Bematech driver's own exports need the maker's library. Also the signing component's rules: a
 // handler of the caller's, the component's own one made once with the key handler of that moment, one
 // supplied from outside and watched.
-#include "EmuladorBematech.h"
+#include "ComponenteNoBematech.h"
 #include "FalhaECF.h"
-#include "PortasCOMIsoladas.h"
 
-#include <VOZaDevice.h>
 #include <VOZaEAD.h>
-#include <VOZaECF.h>
 #include <VOZaECFDadosRZ.h>
-#include <VOZaECFDrivers.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -26,7 +22,6 @@
 
 #include <functional>
 
-using ecfteste::EmuladorBematech;
 using ecfteste::EstadoFiscalEmulado;
 using ecfteste::FalhaECF;
 using ecfteste::falhaDe;
@@ -117,43 +112,17 @@ const QDateTime dia19(QDate(2026, 12, 19), QTime(0, 0));
 
 // --- on the emulated Bematech ---------------------------------------------------------------------------
 
-class PafBematech : public ::testing::Test {
+class PafBematech : public ecfteste::ComponenteNoBematech {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        const QString arquivo = dir.filePath(QStringLiteral("bematech.estado"));
-        EstadoFiscalEmulado e;
-        e.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
-        e.CRZ = 3;
-        e.gravar(arquivo);
-        emu = std::make_unique<EmuladorBematech>(14, EmuladorBematech::Protocolo::MFD, arquivo);
-        RegistrarDriversECFFamilia1();
-        ecf.SetModelo(ecfBematech);
-        ecf.SetPorta(emu->porta());
-        ecf.Device()->LinhasModemAtivas = true;
-        ecf.SetTimeOut(2);
         ecf.OnPAFGetKeyRSA = [this](QByteArray& Chave) {
             ++pedidosChave;
             Chave = chaveDada;
         };
-        ecf.Ativar();
-        emu->limparQuadros();
-    }
-    // The commands sent, without the status requests and register reads.
-    QList<QByteArray> comandos() const
-    {
-        QList<QByteArray> c;
-        for (const QByteArray& q : emu->comandos())
-            if (q.mid(1, 1) != "\x13" && q.mid(1, 1) != "#")
-                c << q;
-        return c;
+        Ligar(14, [](EstadoFiscalEmulado& e) { e.CRZ = 3; });
     }
 
-    ecfteste::PortasCOMIsoladas portas;
-    QTemporaryDir dir;
-    std::unique_ptr<EmuladorBematech> emu;
-    TVOZaECF ecf;
     QByteArray chaveDada = chaves().privadaA;
     int pedidosChave = 0;
 };
