@@ -10,7 +10,10 @@
 //   lookups, the code page, the closing's observation) against the same commands handed straight
 //   to the driver, 31 pairs of receipts in turns: the median pair's wall-time ratio fails above 1.20
 //   (the component's own CPU, printed too, is some 8 us an exchange beside the exchange's 170 us).
+// - the EAD signature of a 50 MB PAF file against openssl's (bench_EAD.cpp).
 // Prints the figures and their ratios.
+#include "bench_EAD.h"
+
 #include <DonoECFTeste.h>
 #include <DriverQuadroTeste.h>
 #include <EmuladorQuadroTeste.h>
@@ -293,6 +296,7 @@ int main(int argc, char** argv)
             falhou = true;
         }
     }
+    falhou |= !MedirEAD();
     if (!falhou)
         std::printf("OK\n");
     return falhou ? 1 : 0;

@@ -105,6 +105,9 @@
 #   the round trips a second of a 10-byte command against a bare write and read of the same bytes
 #   (fails below a quarter); a 50-item fiscal receipt through the component against the same
 #   commands straight to the driver (fails when the median pair's ratio is above 1.20).
+# - the EAD of a 50 MB PAF file made at run time: its signing and its verification against
+#   `openssl dgst -md5 -sign` of the same file (fail above 4 and 2 times), the peak memory meanwhile
+#   (fails when it grows by more than 8 MiB: the file goes through in blocks).
 # - the product register's writes with 1 000 and 100 000 products: a new product saved (checks, key
 #   draw, insert) and an ingredient's cost change reaching the 50 products made of it (fails when the
 #   large catalogue costs more than twice the small one).
@@ -1264,7 +1267,7 @@ conferir "bench_tag_processor" "$build/bench/bench_tag_processor" --benchmark_re
 conferir "the tag engine, 100 000 tags against 1 000" python3 "$root/bench/razoes.py" "$saida/tags.json" 150 text 24 1k 100k \
   "the tag engine" "100 000 tags" "1 000" \
   1k "1 000 tags" 100k "100 000 tags"
-echo "== the fiscal-printer driver base's exchange over a pseudo-terminal"
+echo "== the fiscal-printer driver base's exchange over a pseudo-terminal, and the EAD of a 50 MB file"
 conferir "the fiscal-printer driver base's exchange" "$build/bench/bench_ecf"
 # ---- the product register's writes ----
 cadastros=()

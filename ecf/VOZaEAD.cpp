@@ -595,8 +595,9 @@ QString TVOZaEAD::AssinarArquivoComEAD(const QString& NomeArquivo, bool RemoveEA
 
     // The file itself, when the name is a link: the link stays as it is.
     const QString destino = QFileInfo(NomeArquivo).canonicalFilePath();
+    // Opened for writing as well, though only read: a file its user may not change is not signed.
     QFile original;
-    ead::Abrir(original, destino, QIODevice::ReadOnly);
+    ead::Abrir(original, destino, QIODevice::ReadWrite);
     struct stat st {};
     if (fstat(original.handle(), &st) != 0)
         throw plat::Erro(QStringLiteral("Não foi possível abrir o arquivo ") + NomeArquivo + QStringLiteral(": ")
@@ -766,6 +767,14 @@ void TVOZaEAD::GerarChaves(QByteArray& AChavePublica, QByteArray& AChavePrivada)
     AChavePublica = PEMPublica();
     if (AChavePrivada.isEmpty() || AChavePublica.isEmpty())
         ead::Falhar(QStringLiteral("Erro ao gerar par de Chaves RSA"));
+}
+
+void TVOZaEAD::GravarChaveArquivo(const QString& Arquivo, const QByteArray& Chave)
+{
+    if (Arquivo.trimmed().isEmpty())
+        ead::Falhar(QStringLiteral("Nome do arquivo não informado!"));
+    if (const int e = plat::GravarAtomicamente(Arquivo, Chave, true))
+        ead::Falhar(QStringLiteral("Erro ao gravar o arquivo ") + Arquivo + QStringLiteral(": ") + plat::TextoErrno(e));
 }
 
 void TVOZaEAD::LerChavesPFX(const QByteArray& ADadosPFX, const QByteArray& Senha, QByteArray& AChavePublica,

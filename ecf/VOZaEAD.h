@@ -108,6 +108,9 @@ public:
     // A new 1024-bit pair, exponent 65537: the private key as "RSA PRIVATE KEY" PEM, the public one as
     // "PUBLIC KEY" PEM. The caller wipes the private text when done with it.
     void GerarChaves(QByteArray& AChavePublica, QByteArray& AChavePrivada);
+    // Saves a key text as the whole new content of the file, readable and writable by its owner only
+    // (mode 0600, also over an existing file of another mode), synced to the disk.
+    static void GravarChaveArquivo(const QString& Arquivo, const QByteArray& Chave);
     // The pair of a PKCS#12 file, as PEM texts; its certificate is not used.
     void LerChavesArquivoPFX(const QString& AArquivoPFX, const QByteArray& Senha, QByteArray& AChavePublica,
                              QByteArray& AChavePrivada);
