@@ -230,8 +230,9 @@ void TVOZaECF::GerarNotaGaucha(const QDateTime& DataInicial, const QDateTime& Da
 
 void TVOZaECF::PafMF_GerarCAT52(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& DirArquivos)
 {
+    // An empty folder stays empty (the program's working folder), never the root.
     QString pasta = DirArquivos;
-    if (!pasta.endsWith(QLatin1Char('/')))
+    if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/')))
         pasta += QLatin1Char('/');
     const QString formato = QStringLiteral("dd/MM/yyyy");
     Rotulo("PafMF_GerarCAT52( " + DataInicial.toString(formato).toUtf8() + " , " +

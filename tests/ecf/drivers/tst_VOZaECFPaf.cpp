@@ -489,6 +489,16 @@ TEST_F(PafBibliotecas, CAT52NaPastaSemAssinatura)
         EXPECT_EQ(ler(pasta + "/" + a), DriverPaf::texto()) << s(a);
     }
     EXPECT_EQ(pedidosChave, 0);
+
+    // a folder given with its delimiter gets no second one; none given is the working folder, not "/"
+    d().gera = false;
+    d().chamadas.clear();
+    ecf.PafMF_GerarCAT52(dia1, dia1, pasta + "/");
+    ecf.PafMF_GerarCAT52(dia1, dia1, QString());
+    ASSERT_EQ(d().chamadas.size(), 2);
+    EXPECT_TRUE(d().chamadas[0].contains(" -> " + pasta + "/" + arquivos.first().left(3))) << s(d().chamadas[0]);
+    EXPECT_FALSE(d().chamadas[0].contains("//")) << s(d().chamadas[0]);
+    EXPECT_FALSE(d().chamadas[1].section(" -> ", 1).contains('/')) << s(d().chamadas[1]);
 }
 
 TEST_F(PafBibliotecas, PortasDoDriverComSeuRotulo)
