@@ -107,6 +107,15 @@ bool verificaComOpenSSL(const QByteArray& conteudo, const QByteArray& hex, const
     return ::testing::AssertionSuccess();
 }
 
+// A key handler that counts its calls and hands over the key.
+TVOZaECF::TVOZaECFOnPAFGetKeyRSA ContaChave(int& pedidos, const QByteArray& chave)
+{
+    return [&pedidos, chave](QByteArray& Chave) {
+        ++pedidos;
+        Chave = chave;
+    };
+}
+
 const QDateTime dia1(QDate(2026, 12, 1), QTime(0, 0));
 const QDateTime dia19(QDate(2026, 12, 19), QTime(0, 0));
 
@@ -367,10 +376,7 @@ protected:
         RegistrarDriverECF(ecfBematech, [](QObject* dono) { return std::make_unique<DriverPaf>(dono); });
         ecf.SetModelo(ecfBematech);
         ecf.SetPorta(QStringLiteral("COM1"));
-        ecf.OnPAFGetKeyRSA = [this](QByteArray& Chave) {
-            ++pedidosChave;
-            Chave = chaves().privadaA;
-        };
+        ecf.OnPAFGetKeyRSA = ContaChave(pedidosChave, chaves().privadaA);
         ecf.Ativar();
     }
     void TearDown() override { RegistrarDriverECF(ecfBematech, {}); }
@@ -549,10 +555,7 @@ TEST_F(PafBibliotecas, ComponenteProprioGuardaOEventoDaChaveDoSeuInicio)
 
     // a later handler does not reach the signing component already made
     int pedidosB = 0;
-    ecf.OnPAFGetKeyRSA = [&](QByteArray& Chave) {
-        ++pedidosB;
-        Chave = chaves().privadaB;
-    };
+    ecf.OnPAFGetKeyRSA = ContaChave(pedidosB, chaves().privadaB);
     ecf.AssinaArquivoComEAD(segundo);
     EXPECT_EQ(pedidosB, 0);
     EXPECT_EQ(pedidosChave, 2);
@@ -579,10 +582,7 @@ TEST_F(PafBibliotecas, ComponenteDeForaVigiado)
     fora.reset();
     EXPECT_EQ(ecf.EAD(), nullptr);
     int pedidosNovo = 0;
-    ecf.OnPAFGetKeyRSA = [&](QByteArray& Chave) {
-        ++pedidosNovo;
-        Chave = chaves().privadaA;
-    };
+    ecf.OnPAFGetKeyRSA = ContaChave(pedidosNovo, chaves().privadaA);
     ecf.AssinaArquivoComEAD(arquivo);
     EXPECT_EQ(pedidosNovo, 1);
     EXPECT_TRUE(AssinadoCom(arquivo, chaves().publicaA));
