@@ -1,5 +1,7 @@
 #include "GeradorECF.h"
 
+#include "ChavePAF.h"
+
 #include <VOZaDevice.h>
 #include <VOZaECFDadosRZ.h>
 
@@ -112,6 +114,7 @@ TECF::TECF(const QString& arquivoConfig, QObject* AOwner) : TVOZaECF(AOwner)
     SetMsgTrabalhando(texto("edECFMsgTrabalhando", ""));
     SetMsgAguarde(texto("edECFMsgAguarde", ""));
     forma_pag_duas_casas = logico("ckECFindiceFormaPagDuasCasas");
+    LigarChavePAF(*this, arquivo);
 
     Ativar();
 }
