@@ -40,6 +40,7 @@ void LigarChavePAF(TVOZaECF& ecf, const QString& arquivoConfig)
 QString VerificarChavePAF(const QByteArray& pem)
 {
     const QString semChave = QStringLiteral("O arquivo não contém uma chave privada PEM.");
+    const QString danificada = QStringLiteral("A chave do arquivo está danificada: a assinatura feita com ela não confere.");
     // A key under a password would be asked for at each signing, where nobody can type it.
     if (pem.contains("ENCRYPTED"))
         return QStringLiteral("A chave está protegida por senha: grave-a sem senha e importe-a de novo.");
@@ -64,11 +65,14 @@ QString VerificarChavePAF(const QByteArray& pem)
     if (bits != kBitsChavePAF)
         return QStringLiteral("A chave do PAF-ECF deve ter %1 bits; a chave do arquivo tem %2 bits.").arg(kBitsChavePAF).arg(bits);
     try {
-        // The EAD of a line, as the fiscal menu's files will be signed.
-        if (ead.CalcularEAD(QByteArrayLiteral("PAF-ECF\r\n")).size() != kBitsChavePAF / 4)
-            return semChave;
+        // A line signed as the fiscal menu's files are, and verified with the key's own public part:
+        // a key whose numbers were damaged still reads, but signs what nobody can verify.
+        const QByteArray linha = QByteArrayLiteral("PAF-ECF\r\n");
+        const QString digitos = ead.CalcularEAD(linha);
+        if (digitos.size() != kBitsChavePAF / 4 || !ead.VerificarEAD(linha + "EAD" + digitos.toLatin1()))
+            return danificada;
     } catch (const std::exception&) {
-        return semChave;
+        return danificada;
     }
     return QString();
 }

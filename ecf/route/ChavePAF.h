@@ -17,5 +17,5 @@ extern const QString kChavePAFECFConfig;
 void LigarChavePAF(TVOZaECF& ecf, const QString& arquivoConfig = QString());
 
 // The check of a key before it is installed: empty when the PEM is an unencrypted RSA private key of
-// 1024 bits that signs, otherwise the reason (never the key).
+// 1024 bits whose signature its own public part verifies, otherwise the reason (never the key).
 QString VerificarChavePAF(const QByteArray& pem);
