@@ -7,6 +7,9 @@
 
 // Digest of the XML signature (chosen in the security configuration).
 enum TSSLDgst { dgstMD2, dgstMD4, dgstMD5, dgstRMD160, dgstSHA, dgstSHA1, dgstSHA256, dgstSHA512 };
+// How a digest or signature is handed back: upper-case hexadecimal, Base64 on one line, the raw bytes.
+// Beside the digests because the ECF's EAD signature takes both and none of the security facade.
+enum TSSLHashOutput { outHexa, outBase64, outBinary };
 
 // The modulo-11 check digit: weights from the rightmost digit, from multIni rising by one up to
 // multFim and starting again; 11 minus the sum modulo 11, or 0 when the remainder is 0 or 1.

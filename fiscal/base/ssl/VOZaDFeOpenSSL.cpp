@@ -1,6 +1,7 @@
 #include "VOZaDFeOpenSSL.h"
 
 #include "VOZaDFeException.h"
+#include "VOZaDFeProvedores.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,54 +11,22 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 #include <openssl/x509.h>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
-// Company files made by older tools are RC2/3DES-encrypted: those ciphers live in the legacy
-// provider, which must sit beside the default one (loading any provider unloads the implicit default).
-void CarregarProvedores()
-{
-    static std::once_flag uma;
-    std::call_once(uma, [] {
-        OSSL_PROVIDER_load(nullptr, "default");
-        // A build without the legacy module still opens the modern files.
-        if (!OSSL_PROVIDER_load(nullptr, "legacy"))
-            ERR_clear_error();
-    });
-}
-
-struct LiberaMd {
-    void operator()(EVP_MD* m) const { EVP_MD_free(m); }
-};
 struct LiberaMdCtx {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
-// A fetch searches the providers' tables under a lock: each digest is fetched once for the process
-// (a fetched digest is shared by every thread) and kept until the end.
 const EVP_MD* BuscarDigest(TSSLDgst digest)
 {
-    CarregarProvedores();
-    static std::mutex guarda;
-    static std::unique_ptr<EVP_MD, LiberaMd> buscados[dgstSHA512 + 1];
-    const QByteArray nome = TDFeOpenSSL::NomeDigest(digest).toLatin1();
-    if (nome.isEmpty())
-        throw EVOZaDFeException(QStringLiteral("Erro ao carregar Digest: ") + QString::fromLatin1(nome));
-    std::lock_guard<std::mutex> g(guarda);
-    std::unique_ptr<EVP_MD, LiberaMd>& md = buscados[digest];
-    if (!md) {
-        md.reset(EVP_MD_fetch(nullptr, nome.constData(), nullptr));
-        if (!md) {
-            ERR_clear_error();
-            throw EVOZaDFeException(QStringLiteral("Erro ao carregar Digest: ") + QString::fromLatin1(nome));
-        }
-    }
-    return md.get();
+    const EVP_MD* md = BuscarDigestOpenSSL(digest);
+    if (!md)
+        throw EVOZaDFeException(QStringLiteral("Erro ao carregar Digest: ") + NomeDigestOpenSSL(digest));
+    return md;
 }
 
 // The stream from its start, in blocks, into an update function. A buffer in memory (the facade's
@@ -100,34 +69,14 @@ bool Alimentar(QIODevice& stream, F atualizar)
 
 TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ssl) : TDFeSSLCryptClass(ssl)
 {
-    CarregarProvedores();
+    // Company files made by older tools are RC2/3DES-encrypted: those ciphers live in the legacy provider.
+    CarregarProvedoresOpenSSL();
     Clear();
 }
 
 TDFeOpenSSL::~TDFeOpenSSL() { Liberar(); }
 
-QString TDFeOpenSSL::NomeDigest(TSSLDgst digest)
-{
-    switch (digest) {
-    case dgstMD2:
-        return QStringLiteral("md2");
-    case dgstMD4:
-        return QStringLiteral("md4");
-    case dgstMD5:
-        return QStringLiteral("md5");
-    case dgstRMD160:
-        return QStringLiteral("rmd160");
-    case dgstSHA:
-        return QStringLiteral("sha");
-    case dgstSHA1:
-        return QStringLiteral("sha1");
-    case dgstSHA256:
-        return QStringLiteral("sha256");
-    case dgstSHA512:
-        return QStringLiteral("sha512");
-    }
-    return QString();
-}
+QString TDFeOpenSSL::NomeDigest(TSSLDgst digest) { return NomeDigestOpenSSL(digest); }
 
 void TDFeOpenSSL::Liberar()
 {

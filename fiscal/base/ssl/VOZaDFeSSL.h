@@ -26,7 +26,6 @@ enum TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
 enum TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
 // A1: the key in software; A3: on a smart card or token.
 enum TSSLTipoCertificado { tpcDesconhecido, tpcA1, tpcA3 };
-enum TSSLHashOutput { outHexa, outBase64, outBinary };
 // The numbers of the CAPICOM store locations.
 enum TSSLStoreLocation { slMemory, slLocalMachine, slCurrentUser, slActiveDirectory, slSmartCard };
 // Only stored here, for the HTTPS back-ends.
