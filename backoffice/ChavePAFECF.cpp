@@ -74,7 +74,7 @@ QString TChavePAFECF::ImportarArquivo(const QString& arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(arquivo, f.errorString());
+        return QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(arquivo);
     if (f.size() > kMaxArquivoChave)
         return QStringLiteral("O arquivo \"%1\" não contém uma chave privada PEM.").arg(arquivo);
     QByteArray pem = f.read(kMaxArquivoChave);

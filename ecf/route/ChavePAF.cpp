@@ -1,6 +1,6 @@
 #include "ChavePAF.h"
 
-#include "GerarECF.h"
+#include "GeradorECF.h"
 
 #include <ConfigArquivo.h>
 #include <Segredos.h>

@@ -39,6 +39,9 @@ protected:
     {
         TesteApp::SetUp();
         inserirEmpresa(1, QStringLiteral("RESTAURANTE BOM"));
+        // What the form's confirm checks of the company row.
+        banco->executar(QStringLiteral("update empresas set numero_comanda_inicio = 1, numero_comanda_fim = 999, "
+                                       "numero_nfe = 10, numero_nfce = 20, emp_012 = 1 where emp_001 = 1"));
         Projeto.iEmp = 1;
         Projeto.iUsuario = 1;
         g_registro.clear();
@@ -147,7 +150,7 @@ TEST_F(ChavePAFECF, ChaveRecusadaOuArquivoIlegivelNadaGrava)
     // A file that cannot be read reaches no check; a cancelled choice does nothing at all.
     const QString sumido = QDir(pasta()).filePath(QStringLiteral("sumido.pem"));
     EXPECT_EQ(chave->ImportarArquivo(sumido),
-              QStringLiteral("Não foi possível ler o arquivo \"%1\": No such file or directory").arg(sumido));
+              QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(sumido));
     escolher(QString());
     chave->btImportar->click();
     EXPECT_EQ(verificados.size(), 1);
