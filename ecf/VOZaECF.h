@@ -729,6 +729,9 @@ public:
     // Ends the file with an EAD line (an EAD line it already has is replaced), through OnPAFCalcEAD
     // when set. A file that could not be signed is left as it was; the failure travels on.
     bool AssinaArquivoComEAD(const QString& Arquivo);
+    // True when the file's EAD verifies (any other outcome raises); the ECF log tells which form it
+    // verified in. The public key is the private key's, unless an EAD from outside says otherwise.
+    bool VerificarEADArquivo(const QString& Arquivo);
     // Tells the printer the PAF's name and version and its MD-5, labelled "MD-5:" once. Where the
     // printer cannot take it (or the footer prints the Nota Legal DF), the MD-5 goes to the
     // receipt footer instead and nothing fails.
@@ -793,6 +796,7 @@ private:
     // The signed-file readings: the reading, then the signature of its file.
     void LeituraAssinada(const QString& PathArquivo, const std::function<void()>& leitura);
     void ExigeAtivo();
+    void GravarEADAoLado(const QString& Imagem);
     void EnviarLinhasDAV(const QStringList& Linhas);
 
     TVOZaEAD* fsEAD = nullptr;

@@ -2,10 +2,15 @@
 // identification to the printer, the menu's readings and files, and the promotional bitmap. The
 // DAV's printing is in VOZaECFDav.cpp.
 #include "VOZaECF.h"
+#include "VOZaEAD.h"
 #include "VOZaECFDadosRZ.h"
+
+#include <Arquivos.h>
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace {
 
@@ -28,7 +33,11 @@ void TVOZaECF::SetEAD(TVOZaEAD* AValue)
     fsEAD = AValue;
     if (!fsEAD)
         return;
-    fsVigiaEAD = connect(reinterpret_cast<QObject*>(fsEAD), &QObject::destroyed, this, [this] { fsEAD = nullptr; });
+    fsVigiaEAD = connect(fsEAD, &QObject::destroyed, this, [this] {
+        fsEAD = nullptr;
+        fsVigiaEAD = {};
+    });
+    delete fsEADInterno;
     fsEADInterno = nullptr;
 }
 
@@ -36,7 +45,19 @@ TVOZaEAD* TVOZaECF::EADEmUso()
 {
     if (fsEAD)
         return fsEAD;
-    throw EVOZaECFCMDInvalido(QStringLiteral("Assinatura EAD ainda não disponível nesta versão."));
+    if (!fsEADInterno) {
+        // The key handler as it is now: the signing component keeps it for its whole life.
+        fsEADInterno = new TVOZaEAD(this);
+        const TVOZaECFOnPAFGetKeyRSA chave = OnPAFGetKeyRSA;
+        fsEADInterno->OnGetChavePrivada = chave;
+        // The public key of a verification is the private key's own.
+        fsEADInterno->OnGetChavePublica = [chave](QByteArray& Chave) {
+            TVOZaEAD privada;
+            privada.OnGetChavePrivada = chave;
+            Chave = privada.CalcularChavePublica();
+        };
+    }
+    return fsEADInterno;
 }
 
 bool TVOZaECF::AssinaArquivoComEAD(const QString& Arquivo)
@@ -45,8 +66,21 @@ bool TVOZaECF::AssinaArquivoComEAD(const QString& Arquivo)
         OnPAFCalcEAD(Arquivo);
         return true;
     }
-    EADEmUso();
+    EADEmUso()->AssinarArquivoComEAD(Arquivo, true);
     return true;
+}
+
+bool TVOZaECF::VerificarEADArquivo(const QString& Arquivo)
+{
+    const QByteArray rotulo = "VerificarEADArquivo( " + Arquivo.toUtf8() + " )";
+    Rotulo(rotulo);
+    TVOZaEAD* ead = EADEmUso();
+    const bool ok = ead->VerificarEADArquivo(Arquivo);
+    // A signature of a maker's library verifies only in its own form: the log tells the two apart.
+    fsECF->GravaLog(rotulo + (ead->FormaVerificada() == TVOZaEADFormaVerificada::Fabricante
+                                  ? " - EAD verificado na forma da biblioteca do fabricante"
+                                  : " - EAD verificado (PKCS#1)"));
+    return ok;
 }
 
 // --- identification and the driver's own doors ----------------------------------------------------------
@@ -214,14 +248,29 @@ void TVOZaECF::ExigeAtivo()
         throw EVOZaECFNaoInicializado(QStringLiteral("Componente VOZaECF não está Ativo"));
 }
 
+// The image stays as the library wrote it; its EAD goes to the file of the same name with the
+// extension ".TXT", which is replaced whole (its folder is the image's, never created here).
+void TVOZaECF::GravarEADAoLado(const QString& Imagem)
+{
+    const QString ead = EADEmUso()->CalcularEADArquivo(Imagem);
+    const QFileInfo info(Imagem);
+    const QString nome = info.fileName();
+    const int ponto = nome.lastIndexOf(QLatin1Char('.'));
+    const QString lado = info.path() + QLatin1Char('/') + (ponto > 0 ? nome.left(ponto) : nome) + QStringLiteral(".TXT");
+    const int erro = plat::GravarAtomicamente(lado, "EAD" + ead.toLatin1() + "\r\n", true);
+    if (erro != 0)
+        throw EVOZaEADException(QStringLiteral("Erro ao gravar o arquivo: ") + lado + QStringLiteral(" (") +
+                                QString::fromLocal8Bit(std::strerror(erro)) + QLatin1Char(')'));
+}
+
 void TVOZaECF::PafMF_ArqMF_Binario(const QString& APathArquivo, bool Assinar)
 {
     ExigeAtivo();
     ArquivoMF_Binario_DLL(caminhoDLL(APathArquivo));
     if (!QFileInfo::exists(APathArquivo))
-        throw EVOZaECFErro(QStringLiteral("Arquivo MF: \"%1\" não foi gerado").arg(APathArquivo));
+        throw EVOZaEADException(QStringLiteral("Arquivo MF: \"%1\" não foi gerado").arg(APathArquivo));
     if (Assinar)
-        EADEmUso();
+        GravarEADAoLado(APathArquivo);
 }
 
 void TVOZaECF::PafMF_ArqMFD_Binario(const QString& APathArquivo, const QDateTime& DataInicial,
@@ -233,7 +282,7 @@ void TVOZaECF::PafMF_ArqMFD_Binario(const QString& APathArquivo, const QDateTime
     else
         ArquivoMFD_Binario_DLL(caminhoDLL(APathArquivo));
     if (!QFileInfo::exists(APathArquivo))
-        throw EVOZaECFErro(QStringLiteral("Arquivo MFD: \"%1\" não foi gerado").arg(APathArquivo));
+        throw EVOZaEADException(QStringLiteral("Arquivo MFD: \"%1\" não foi gerado").arg(APathArquivo));
     if (Assinar)
-        EADEmUso();
+        GravarEADAoLado(APathArquivo);
 }
