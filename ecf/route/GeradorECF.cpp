@@ -1,10 +1,9 @@
 #include "GeradorECF.h"
 
-#include "ChavePAF.h"
-
 #include <VOZaDevice.h>
 #include <VOZaECFDadosRZ.h>
 
+#include <ChavePAF.h>
 #include <ConfigArquivo.h>
 #include <Projeto.h>
 #include <TiposTrava.h>
@@ -114,8 +113,9 @@ TECF::TECF(const QString& arquivoConfig, QObject* AOwner) : TVOZaECF(AOwner)
     SetMsgTrabalhando(texto("edECFMsgTrabalhando", ""));
     SetMsgAguarde(texto("edECFMsgAguarde", ""));
     forma_pag_duas_casas = logico("ckECFindiceFormaPagDuasCasas");
-    LigarChavePAF(*this, arquivo);
 
+    // The PAF files it writes are signed with the terminal's key.
+    LigarChavePAF(*this, arquivo);
     Ativar();
 }
 
