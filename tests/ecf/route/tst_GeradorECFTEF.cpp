@@ -9,6 +9,7 @@
 #include <BancoTeste.h>
 #include <CaminhosTeste.h>
 #include <ECFRoteirizado.h>
+#include <RelogioSemPausas.h>
 #include <RespondedorTeste.h>
 
 #include <ConfigArquivo.h>
@@ -31,7 +32,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <sys/stat.h>
 
 #include <functional>
@@ -665,23 +665,6 @@ TEST_F(ConfirmacaoTEF, LinhaIlegivelDoArquivoFica)
 // own payment line.
 class CartoesNoCupom : public testsupport::EmissaoECF {
 protected:
-    // The machine's clock, but the program's pauses of a tenth of a second or more (the tear-off of
-    // a copy, the paper cut) pass at once: the waits for the manager and the printer stay real.
-    class RelogioSemPausas : public plat::IRelogio {
-    public:
-        QDateTime agora() const override { return QDateTime::currentDateTime().addMSecs(m_saltado); }
-        void esperar(int ms) override
-        {
-            if (ms >= 100)
-                m_saltado += ms;
-            else if (ms > 0)
-                QThread::msleep(ulong(ms));
-        }
-
-    private:
-        std::atomic<qint64> m_saltado{0};
-    };
-
     void SetUp() override
     {
         EmissaoECF::SetUp();
@@ -774,7 +757,7 @@ protected:
         QStringList textos;
     };
     Respostas respostas;
-    RelogioSemPausas relogio;
+    testsupport::RelogioSemPausas relogio;
     plat::IRelogio* relogioAnterior = nullptr;
     QProcess gp;
 };
