@@ -6,7 +6,7 @@
 #include "EmuladorBematech.h"
 #include "PortasCOMIsoladas.h"
 
-#include <CaminhosTeste.h>
+#include <GerenciadorTEFDialFalso.h>
 #include <RelogioSemPausas.h>
 #include <RespondedorTeste.h>
 
@@ -18,15 +18,12 @@
 #include <PastaPrograma.h>
 
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -415,64 +412,26 @@ protected:
         MenuFiscalECF::SetUp();
         GravarConfigInteiro(QStringLiteral("cbTEFGP"), int(TVOZaTEFDTipo::gpTefDial), cfg);
         GravarConfigInteiro(QStringLiteral("edTEFEsperaSleep"), 10, cfg);
-        QDir().mkpath(local("unidades/C/TEF_DIAL/req"));
-        QDir().mkpath(local("unidades/C/TEF_DIAL/resp"));
     }
     void TearDown() override
     {
-        QFile(local("PARAR")).open(QIODevice::WriteOnly);
-        if (gp.state() != QProcess::NotRunning && !gp.waitForFinished(2000))
-            gp.kill();
-        gp.waitForFinished(1000);
+        gp.parar();
         MenuFiscalECF::TearDown();
     }
 
-    QString local(const char* relativo) const { return dir.filePath(QString::fromLatin1(relativo)); }
-
-    void iniciarGerenciador(const QString& cenario)
-    {
-        QFile f(local("cenario.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(cenario.toUtf8());
-        f.close();
-        gp.start(CaminhoDefinido("KESTRUNOVA_GP_FALSO"),
-                 {QStringLiteral("--req"), local("unidades/C/TEF_DIAL/req/intpos.001"), QStringLiteral("--sts"),
-                  local("unidades/C/TEF_DIAL/resp/intpos.sts"), QStringLiteral("--resp"),
-                  local("unidades/C/TEF_DIAL/resp/intpos.001"), QStringLiteral("--cenario"), local("cenario.txt"),
-                  QStringLiteral("--registro"), local("registro.txt"), QStringLiteral("--pid"), local("gp.pid"),
-                  QStringLiteral("--parar"), local("PARAR"), QStringLiteral("--ocioso"), QStringLiteral("30000")});
-        ASSERT_TRUE(gp.waitForStarted());
-        for (int i = 0; i < 20000 && !QFile::exists(local("gp.pid")); ++i)
-            QThread::msleep(1);
-        ASSERT_TRUE(QFile::exists(local("gp.pid")));
-    }
-
-    // The requests the fake took, by their headers, without the activity checks.
-    QStringList pedidos() const
-    {
-        QFile f(local("registro.txt"));
-        QStringList r;
-        if (!f.open(QIODevice::ReadOnly))
-            return r;
-        for (const QByteArray& q : f.readAll().split('\n'))
-            if (q.startsWith("000-000 = ") && !q.startsWith("000-000 = ATV"))
-                r << QString::fromLatin1(q.mid(10, 3));
-        return r;
-    }
-
-    QProcess gp;
+    testsupport::GerenciadorTEFDialFalso gp{dir.path()};
 };
 
 TEST_F(MenuFiscalECFComTEF, ComprovanteDaTransacaoAdministrativaNaImpressoraDoMenu)
 {
-    iniciarGerenciador(QStringLiteral("[ADM]\n009-000 = 0\n028-000 = 2\n029-001 = \"COMPROVANTE ADM\"\n"
+    gp.iniciar(QStringLiteral("[ADM]\n009-000 = 0\n028-000 = 2\n029-001 = \"COMPROVANTE ADM\"\n"
                                       "029-002 = \"TERMINAL 01\"\n"));
     const auto f = abrir();
     testsupport::RespondedorTeste r;
     r.esperar();
     f->btTransacoesADMTEFClick();
 
-    EXPECT_EQ(pedidos(), (QStringList{QStringLiteral("ADM"), QStringLiteral("CNF")}));
+    EXPECT_EQ(gp.pedidos(), (QStringList{QStringLiteral("ADM"), QStringLiteral("CNF")}));
     // both copies, the second after the menu told the cashier once to tear off the first
     const QByteArray recebido = emu->recebido();
     EXPECT_EQ(recebido.count("COMPROVANTE ADM"), 2);
