@@ -1,6 +1,7 @@
 #include "ComandosTEFECF.h"
 
 #include <ConfigArquivo.h>
+#include <VOZaDevice.h>
 #include <Projeto.h>
 
 #include <Mensagens.h>
@@ -57,6 +58,27 @@ void ConfigurarECF(TVOZaECF& ecf, const QString& arquivo)
     ecf.SetPaginaDeCodigo(quint16(inteiro("edECFPaginaCodigo")));
     ecf.SetMsgTrabalhando(texto("edECFMsgTrabalhando"));
     ecf.SetMsgAguarde(texto("edECFMsgAguarde"));
+}
+
+void ConfigurarLinhaECF(TVOZaECF& ecf, const QString& arquivo, LinhaAusente ausente)
+{
+    TConfigMemoria config(arquivo);
+    config.carregar();
+    const auto ler = [&](const char* chave) {
+        return ausente == LinhaAusente::LinhaComum || config.contem(QString::fromLatin1(chave));
+    };
+    const auto inteiro = [&](const char* chave) { return config.inteiro(QString::fromLatin1(chave), 0); };
+    TVOZaDevice& linha = *ecf.Device();
+    if (ler("CBECFBAUD"))
+        linha.SetBaud(config.texto(QStringLiteral("CBECFBAUD"), QStringLiteral("9600")).toInt());
+    if (ler("CBECFDATABITS"))
+        linha.SetData(config.texto(QStringLiteral("CBECFDATABITS"), QStringLiteral("8")).toInt());
+    if (ler("CBECFPARITY"))
+        linha.SetParity(TVOZaSerialParity(inteiro("CBECFPARITY")));
+    if (ler("CBECFSTOPBITS"))
+        linha.SetStop(TVOZaSerialStop(inteiro("CBECFSTOPBITS")));
+    if (ler("CBECFHANDSHAKING"))
+        linha.SetHandShake(TVOZaHandShake(inteiro("CBECFHANDSHAKING")));
 }
 
 void ConfigurarTEF(TVOZaTEFD& tef, const QString& arquivo)

@@ -25,9 +25,15 @@ namespace ecftef {
 TVOZaTEFDTipo GerenciadorConfigurado(const QString& arquivo);
 
 // The printer's settings of the terminal: port, model, retrying, messages, time-outs, rounding, the
-// buffer and the code page. The serial line's parameters and the mouse-and-keyboard lock are left
-// to the caller. Activates nothing.
+// buffer and the code page. The serial line (below) and the mouse-and-keyboard lock are left to the
+// caller. Activates nothing.
 void ConfigurarECF(TVOZaECF& ecf, const QString& arquivo);
+
+// The serial line of the terminal's printer: speed, data bits, parity, stop bits and handshake. A
+// key the terminal does not have gives the usual line (9600 baud, 8 bits, no parity, one stop bit,
+// no handshake) on the route, and leaves the driver's value on the fiscal menu.
+enum class LinhaAusente { LinhaComum, DoDriver };
+void ConfigurarLinhaECF(TVOZaECF& ecf, const QString& arquivo, LinhaAusente ausente);
 
 // The TEF component's settings of the terminal: several cards a receipt, the manager started when
 // it does not answer, cheques in management reports, the payments registered by the host; the two

@@ -2,7 +2,6 @@
 
 #include "ComandosTEFECF.h"
 
-#include <VOZaDevice.h>
 #include <VOZaECFDadosRZ.h>
 
 #include <ConfigArquivo.h>
@@ -89,14 +88,8 @@ QString ArquivoConfiguracaoECF()
 TECF::TECF(const QString& arquivoConfig, QObject* AOwner) : TVOZaECF(AOwner)
 {
     const QString arquivo = arquivoConfig.isEmpty() ? ArquivoConfiguracaoECF() : arquivoConfig;
-    const auto inteiro = [&](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), arquivo, 0); };
-
     ecftef::ConfigurarECF(*this, arquivo);
-    Device()->SetBaud(LerConfigTexto(QStringLiteral("CBECFBAUD"), arquivo, QStringLiteral("9600")).toInt());
-    Device()->SetData(LerConfigTexto(QStringLiteral("CBECFDATABITS"), arquivo, QStringLiteral("8")).toInt());
-    Device()->SetParity(TVOZaSerialParity(inteiro("CBECFPARITY")));
-    Device()->SetStop(TVOZaSerialStop(inteiro("CBECFSTOPBITS")));
-    Device()->SetHandShake(TVOZaHandShake(inteiro("CBECFHANDSHAKING")));
+    ecftef::ConfigurarLinhaECF(*this, arquivo, ecftef::LinhaAusente::LinhaComum);
     SetBloqueiaMouseTeclado(false);
     forma_pag_duas_casas = LerConfigLogico(QStringLiteral("ckECFindiceFormaPagDuasCasas"), arquivo, false);
 

@@ -155,6 +155,10 @@ void TfrmPDVMenuFiscalECF::FormCreate()
 {
     VOZaECF1 = std::make_unique<TVOZaECF>();
     ecftef::ConfigurarECF(*VOZaECF1, m_arquivoConfig);
+    // The line the terminal gives its printer, as the route takes it: left at the driver's, a
+    // printer set up at another speed or without the handshake (a cable without those lines, a
+    // pseudo-terminal) would print the route's receipts but none of the menu's readings.
+    ecftef::ConfigurarLinhaECF(*VOZaECF1, m_arquivoConfig, ecftef::LinhaAusente::DoDriver);
     VOZaECF1->SetBloqueiaMouseTeclado(LerConfigLogico(QStringLiteral("ckECFBloqueiaMouseTeclado"), m_arquivoConfig, false));
 
     const QDate hoje = plat::Agora().date();

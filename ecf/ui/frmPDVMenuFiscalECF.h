@@ -3,9 +3,9 @@
 // duties on the terminal's ECF (the X reading, the complete and simplified fiscal-memory readings by
 // date or by Z counter, the Z reduction) and the TEF administrative transactions. The form has its
 // own printer and TEF components, set up from the terminal's settings as the issuing route reads
-// them, but it leaves the serial line at the driver's values and activates nothing when created:
-// each printer button activates the printer, runs its operation and deactivates it whatever
-// happened. Errors of the printer and of TEF are shown, never let through. The counter screen
+// them (a serial line setting the terminal does not have stays at the driver's value), and it
+// activates nothing when created: each printer button activates the printer, runs its operation and
+// deactivates it whatever happened. Errors of the printer and of TEF are shown, never let through. The counter screen
 // (Ctrl+F) and the table screen's utilities open it, modal and owned by themselves.
 #include <frmModelo.h>
 

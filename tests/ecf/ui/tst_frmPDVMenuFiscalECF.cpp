@@ -85,16 +85,11 @@ protected:
         GravarConfigInteiro(QStringLiteral("CBECFMODELO"), int(ecfBematech), cfg);
         GravarConfigTexto(QStringLiteral("CBECFPORTA"), emu->porta(), cfg);
         GravarConfigInteiro(QStringLiteral("EDECFTIMEOUT"), 2, cfg);
+        // A pseudo-terminal has no modem lines: the terminal's printer goes without handshake.
+        GravarConfigInteiro(QStringLiteral("CBECFHANDSHAKING"), int(hsNenhum), cfg);
     }
 
-    // The menu keeps the driver's line settings, and the Bematech's hardware handshake waits for a
-    // CTS that a pseudo-terminal never raises: its lines count as on.
-    std::unique_ptr<TfrmPDVMenuFiscalECF> abrir()
-    {
-        auto f = std::make_unique<TfrmPDVMenuFiscalECF>(nullptr, cfg);
-        f->VOZaECF1->Device()->LinhasModemAtivas = true;
-        return f;
-    }
+    std::unique_ptr<TfrmPDVMenuFiscalECF> abrir() { return std::make_unique<TfrmPDVMenuFiscalECF>(nullptr, cfg); }
 
     // The readings and the Z that reached the printer, without the FS prefix: X (6), the fiscal
     // memory (8) and the Z (5); status requests and register reads left out.
@@ -131,13 +126,9 @@ TEST_F(MenuFiscalECF, LegendasDatasDoMesEConfiguracaoDoTerminal)
     GravarConfigLogico(QStringLiteral("ckECFBloqueiaMouseTeclado"), true, cfg);
     GravarConfigInteiro(QStringLiteral("edECFIntervaloAposComando"), 150, cfg);
     GravarConfigTexto(QStringLiteral("edECFMsgAguarde"), QStringLiteral("Aguarde %d s"), cfg);
-    // The serial line stays at the driver's values whatever the terminal says.
-    GravarConfigTexto(QStringLiteral("CBECFBAUD"), QStringLiteral("115200"), cfg);
-    GravarConfigInteiro(QStringLiteral("CBECFHANDSHAKING"), int(hsNenhum), cfg);
+    GravarConfigTexto(QStringLiteral("CBECFBAUD"), QStringLiteral("19200"), cfg);
     GravarConfigInteiro(QStringLiteral("cbTEFGP"), int(TVOZaTEFDTipo::gpCliSiTef), cfg);
     GravarConfigInteiro(QStringLiteral("edTEFEsperaSTS"), 12, cfg);
-    TVOZaECF doDriver;
-    doDriver.SetModelo(ecfBematech);
 
     const auto f = abrir();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Menu Fiscal - ECF"));
@@ -172,9 +163,8 @@ TEST_F(MenuFiscalECF, LegendasDatasDoMesEConfiguracaoDoTerminal)
     EXPECT_TRUE(ecf.BloqueiaMouseTeclado());
     EXPECT_EQ(ecf.IntervaloAposComando(), 150);
     EXPECT_EQ(ecf.MsgAguarde(), QStringLiteral("Aguarde %d s"));
-    EXPECT_EQ(ecf.Device()->Baud(), doDriver.Device()->Baud());
-    EXPECT_EQ(ecf.Device()->HandShake(), doDriver.Device()->HandShake());
-    EXPECT_NE(ecf.Device()->HandShake(), hsNenhum);
+    EXPECT_EQ(ecf.Device()->Baud(), 19200);
+    EXPECT_EQ(ecf.Device()->HandShake(), hsNenhum);
 
     TVOZaTEFD& tef = *f->VOZaTEFD1;
     EXPECT_EQ(f->TipoTEF(), TVOZaTEFDTipo::gpCliSiTef);
@@ -196,6 +186,24 @@ TEST_F(MenuFiscalECF, LegendasDatasDoMesEConfiguracaoDoTerminal)
     f->btCancelarClick();
     EXPECT_EQ(f->result(), int(QDialog::Rejected));
     EXPECT_TRUE(emu->recebido().isEmpty());
+}
+
+// A line setting the terminal does not have stays at the driver's value (the Bematech's hardware
+// handshake); one it has is taken, as the route takes it.
+TEST_F(MenuFiscalECF, LinhaSerialDoTerminalSenaoADoDriver)
+{
+    TVOZaECF doDriver;
+    doDriver.SetModelo(ecfBematech);
+    ASSERT_NE(doDriver.Device()->HandShake(), hsNenhum);
+    QFile::remove(cfg);
+    GravarConfigInteiro(QStringLiteral("CBECFMODELO"), int(ecfBematech), cfg);
+    GravarConfigInteiro(QStringLiteral("CBECFPARITY"), 2, cfg);
+    const auto f = abrir();
+    const TVOZaDevice& linha = *f->VOZaECF1->Device();
+    EXPECT_EQ(linha.HandShake(), doDriver.Device()->HandShake());
+    EXPECT_EQ(linha.Baud(), doDriver.Device()->Baud());
+    EXPECT_EQ(linha.Data(), doDriver.Device()->Data());
+    EXPECT_EQ(linha.Parity(), TVOZaSerialParity(2));
 }
 
 // Each printer button sends its reading with the printer activated before it and deactivated after
