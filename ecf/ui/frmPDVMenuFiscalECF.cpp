@@ -97,8 +97,9 @@ TfrmPDVMenuFiscalECF::TfrmPDVMenuFiscalECF(QWidget* owner, const QString& arquiv
     gbIntervalo = apoio::NovoNomeado<QGroupBox>(pnPrincipal, "gbIntervalo");
     gbIntervalo->setTitle(QStringLiteral("Intervalo para leitura de Memória Fiscal"));
     gbIntervalo->setStyleSheet(QStringLiteral("QGroupBox#gbIntervalo { border: 1px solid gray; border-radius: 8px; "
-                                              "margin-top: 1.2em; padding: 6px; } "
-                                              "QGroupBox#gbIntervalo::title { subcontrol-origin: margin; left: 10px; }"));
+                                              "margin-top: 0.7em; padding-top: 0.6em; } "
+                                              "QGroupBox#gbIntervalo::title { subcontrol-origin: margin; left: 10px; "
+                                              "padding: 0 4px; }"));
     auto* grade = new QGridLayout(gbIntervalo);
     rbIntervaloData = apoio::NovoNomeado<QRadioButton>(gbIntervalo, "rbIntervaloData");
     rbIntervaloData->setText(QStringLiteral("Emissão por intervalo de data"));
@@ -127,7 +128,7 @@ TfrmPDVMenuFiscalECF::TfrmPDVMenuFiscalECF(QWidget* owner, const QString& arquiv
 
     btCancelar = NovoBotao(QStringLiteral("btCancelar"), QStringLiteral("Sair"));
     AdicionarBotao(btCancelar);
-    DefinirTamanho(440, 470);
+    DefinirTamanho(440, 420);
 
     connect(btLeituraX, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btLeituraXClick(); }); });
     connect(btLeituraMF, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btLeituraMFClick(); }); });
