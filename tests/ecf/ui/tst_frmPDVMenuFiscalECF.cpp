@@ -455,4 +455,28 @@ TEST_F(MenuFiscalECFComTEF, ComprovanteDaTransacaoAdministrativaNaImpressoraDoMe
     EXPECT_FALSE(f->VOZaECF1->Ativo());
 }
 
+// The printer refusing the report of the voucher: the TEF component asks whether to try again, and
+// told No it undoes the transaction with the manager and fails; the menu shows that failure in the
+// warning box.
+TEST_F(MenuFiscalECFComTEF, ComprovanteRecusadoPelaImpressoraNaCaixaDeAviso)
+{
+    gp.iniciar(QStringLiteral("[ADM]\n009-000 = 0\n028-000 = 1\n029-001 = \"COMPROVANTE ADM\"\n"));
+    const auto f = abrir();
+    // the management report's opening (20) refused
+    emu->falharComando(20, ecfteste::FalhaBematech::status(0, 0x01, 7));
+    testsupport::RespondedorTeste r;
+    r.responderProxima(false);
+    r.esperar(2);
+    f->btTransacoesADMTEFClick();
+
+    EXPECT_EQ(gp.pedidos(), (QStringList{QStringLiteral("ADM"), QStringLiteral("NCN")}));
+    EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?"),
+                                       QStringLiteral("Última Transação TEF foi cancelada"),
+                                       kErro + QStringLiteral("Impressão de Relatório Falhou")}));
+    ASSERT_EQ(r.mensagens().size(), 3);
+    EXPECT_EQ(r.mensagens()[2].legenda, QStringLiteral("Atenção"));
+    EXPECT_EQ(r.mensagens()[2].icone, plat::Icone::Aviso);
+    EXPECT_FALSE(emu->recebido().contains("COMPROVANTE ADM"));
+}
+
 }  // namespace
