@@ -27,6 +27,8 @@
 namespace {
 
 const QString kAtencao = QStringLiteral("Atenção");
+const QString kPerguntaZ =
+    QStringLiteral("A Redução Z vai bloquear o ECF até o próximo dia útil. Confirma a geração da Redução Z?");
 
 void MostrarErro(const QString& mensagem)
 {
@@ -122,7 +124,8 @@ TfrmPDVMenuFiscalECF::TfrmPDVMenuFiscalECF(QWidget* owner, const QString& arquiv
     grade->addWidget(edtCOOFinal, 3, 3);
     coluna->addWidget(gbIntervalo);
 
-    btTransacoesADMTEF = NovoBotaoMenu(pnPrincipal, "btTransacoesADMTEF", QStringLiteral("Ações Administrativas TEF"));
+    btTransacoesADMTEF =
+        NovoBotaoMenu(pnPrincipal, "btTransacoesADMTEF", QStringLiteral("Ações Administrativas TEF"));
     coluna->addWidget(btTransacoesADMTEF);
     coluna->addStretch();
 
@@ -130,11 +133,16 @@ TfrmPDVMenuFiscalECF::TfrmPDVMenuFiscalECF(QWidget* owner, const QString& arquiv
     AdicionarBotao(btCancelar);
     DefinirTamanho(440, 420);
 
-    connect(btLeituraX, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btLeituraXClick(); }); });
-    connect(btLeituraMF, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btLeituraMFClick(); }); });
-    connect(btLeituraMFS, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btLeituraMFSClick(); }); });
-    connect(btReducaoZ, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btReducaoZClick(); }); });
-    connect(btTransacoesADMTEF, &QPushButton::clicked, this, [this] { plat::ExecutarComando([this] { btTransacoesADMTEFClick(); }); });
+    using F = TfrmPDVMenuFiscalECF;
+    const auto ligar = [this](QPushButton* botao, void (F::*clique)()) {
+        connect(botao, &QPushButton::clicked, this,
+                [this, clique] { plat::ExecutarComando([this, clique] { (this->*clique)(); }); });
+    };
+    ligar(btLeituraX, &F::btLeituraXClick);
+    ligar(btLeituraMF, &F::btLeituraMFClick);
+    ligar(btLeituraMFS, &F::btLeituraMFSClick);
+    ligar(btReducaoZ, &F::btReducaoZClick);
+    ligar(btTransacoesADMTEF, &F::btTransacoesADMTEFClick);
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
 
     FormCreate();
@@ -160,7 +168,8 @@ void TfrmPDVMenuFiscalECF::FormCreate()
     // printer set up at another speed or without the handshake (a cable without those lines, a
     // pseudo-terminal) would print the route's receipts but none of the menu's readings.
     ecftef::ConfigurarLinhaECF(*VOZaECF1, m_arquivoConfig, ecftef::LinhaAusente::DoDriver);
-    VOZaECF1->SetBloqueiaMouseTeclado(LerConfigLogico(QStringLiteral("ckECFBloqueiaMouseTeclado"), m_arquivoConfig, false));
+    VOZaECF1->SetBloqueiaMouseTeclado(
+        LerConfigLogico(QStringLiteral("ckECFBloqueiaMouseTeclado"), m_arquivoConfig, false));
 
     const QDate hoje = plat::Agora().date();
     edtDtInicial->setDate(QDate(hoje.year(), hoje.month(), 1));
@@ -247,9 +256,7 @@ void TfrmPDVMenuFiscalECF::btReducaoZClick()
 {
     OperarECF([this] {
         // A printer that demands its Z makes it without asking: the day is already closed.
-        if (VOZaECF1->Estado() != estRequerZ &&
-            !plat::PerguntarSimNao(kAtencao, QStringLiteral("A Redução Z vai bloquear o ECF até o próximo dia útil. "
-                                                            "Confirma a geração da Redução Z?")))
+        if (VOZaECF1->Estado() != estRequerZ && !plat::PerguntarSimNao(kAtencao, kPerguntaZ))
             return;
         VOZaECF1->ReducaoZ(QDateTime());
     });
