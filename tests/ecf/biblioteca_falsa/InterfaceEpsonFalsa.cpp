@@ -59,7 +59,7 @@ template <class... T>
 std::string campos(const std::string& primeiro, const T&... resto)
 {
     std::string r = primeiro;
-    ((r += "\t" + resto), ...);
+    ((r += "\t" + std::string(resto)), ...);
     return r;
 }
 
