@@ -398,8 +398,10 @@ protected:
     // file produced (Sufixo "_ESP.txt" or "_CTP.txt") copied over NomeArquivo.
     void ExportaTextoDLL(const QByteArray& Inicio, const QByteArray& Fim, int TipoFaixa, int Mascara, int Cotepe,
                          int SintegraSPED, const QByteArray& NomeArquivo, const char* Sufixo, bool NomeEntreAspas);
-    // A binary export: the file removed, produced by Chamada, and checked.
-    void ExportaBinarioDLL(const char* Nome, const QByteArray& NomeArquivo, const std::function<int()>& Chamada);
+    // A binary export: the file removed, produced by the library's Nome (Chamada) and checked; Memoria
+    // ("MF" or "MFD") names the image in the message of a file not produced.
+    void ExportaBinarioDLL(const char* Nome, const char* Memoria, const QByteArray& NomeArquivo,
+                           const std::function<int()>& Chamada);
 
     using TEPSON_Serial_Abrir_Porta = int (*)(int Velocidade, int Porta);
     using TEPSON_Serial_Fechar_Porta = int (*)();

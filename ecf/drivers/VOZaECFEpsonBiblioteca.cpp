@@ -343,21 +343,21 @@ void TVOZaECFEpson::ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteAr
                     TipoCotepe(Finalidade), TipoSintegraSPED(Finalidade), NomeArquivo, "_CTP.txt", true);
 }
 
-void TVOZaECFEpson::ExportaBinarioDLL(const char* Nome, const QByteArray& NomeArquivo,
+void TVOZaECFEpson::ExportaBinarioDLL(const char* Nome, const char* Memoria, const QByteArray& NomeArquivo,
                                       const std::function<int()>& Chamada)
 {
     const QString arquivo = QFile::decodeName(NomeArquivo);
     QFile::remove(arquivo);
     ExportaDLL([&] { ExecutaDLL(Nome, Chamada); });
     if (!QFile::exists(arquivo))
-        throw EVOZaECFErro(QStringLiteral("Erro na execução de %1.\r\nArquivo: \"%2\" não gerado")
-                               .arg(QString::fromLatin1(Nome), arquivo));
+        throw EVOZaECFErro(QStringLiteral("Erro na execução de EPSON_Obter_Arquivo_Binario_%1.\r\nArquivo: \"%2\" não gerado")
+                               .arg(QString::fromLatin1(Memoria), arquivo));
 }
 
 void TVOZaECFEpson::ArquivoMF_Binario_DLL(const QByteArray& NomeArquivo)
 {
     const QByteArray arquivo = QFile::encodeName(QFileInfo(QFile::decodeName(NomeArquivo)).absoluteFilePath());
-    ExportaBinarioDLL("EPSON_Obter_Arquivo_Binario_MF", arquivo,
+    ExportaBinarioDLL("EPSON_Obter_Arquivo_Binario_MF", "MF", arquivo,
                       [&] { return xEPSON_Obter_Arquivo_Binario_MF(arquivo.constData()); });
 }
 
@@ -367,13 +367,13 @@ void TVOZaECFEpson::ArquivoMFD_Binario_DLL(TVOZaECFTipoDownloadMFD Tipo, const Q
     const QFileInfo info(QFile::decodeName(NomeArquivo));
     const QByteArray arquivo = QFile::encodeName(info.absoluteFilePath());
     if (Tipo == tdmfdTotal) {
-        ExportaBinarioDLL("EPSON_Obter_Arquivo_Binario_MFD", arquivo,
+        ExportaBinarioDLL("EPSON_Obter_Arquivo_Binario_MFD", "MFD", arquivo,
                           [&] { return xEPSON_Obter_Arquivo_Binario_MFD(arquivo.constData()); });
         return;
     }
     // The range form also writes the fiscal memory's image, beside the file asked for.
     const QByteArray arquivoMF = QFile::encodeName(info.absolutePath()) + "/MF.bin";
-    ExportaBinarioDLL("EPSON_Obter_Arquivos_Binarios", arquivo, [&] {
+    ExportaBinarioDLL("EPSON_Obter_Arquivos_Binarios", "MFD", arquivo, [&] {
         return xEPSON_Obter_Arquivos_Binarios(StrInicial.constData(), StrFinal.constData(), Tipo == tdmfdData ? 0 : 2,
                                               arquivoMF.constData(), arquivo.constData());
     });
