@@ -104,6 +104,8 @@ EmuladorEpson::EmuladorEpson(int numeroCOM, const QString& arquivoEstado, int ba
     instalarEstado();
     instalarTabelas();
     instalarLeituras();
+    instalarCheque();
+    instalarCupom();
     iniciar();
 }
 
@@ -660,6 +662,10 @@ void EmuladorEpson::instalarTabelas()
 }
 
 void EmuladorEpson::instalarLeituras()
+{
+}
+
+void EmuladorEpson::instalarCheque()
 {
 }
 

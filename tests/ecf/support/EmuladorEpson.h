@@ -26,9 +26,11 @@
 //
 // Commands are answered by handlers, one per code ("0402") or per code and extension ("0902/0001",
 // which wins over the code alone). The built-in ones cover the status and identification commands,
-// the counters, totals and dates, the tables and their programming and the readings; another file
-// (the documents', EmuladorEpsonCupom.cpp) adds or replaces one with tratarComando(). A command
-// without a handler answers 0202 ("Comando inválido."). The fiscal state is EstadoFiscalEmulado,
+// the counters, totals and dates, the tables and their programming, the readings and the cheque;
+// the documents' handlers (receipts, non-fiscal receipts, reports) live in EmuladorEpsonCupom.cpp,
+// installed last by the constructor (instalarCupom), so they replace any built-in one of the same
+// code; a test adds or replaces one with tratarComando(). A command without a handler answers 0202
+// ("Comando inválido."). The fiscal state is EstadoFiscalEmulado,
 // saved in its file after every command; what only this printer keeps (the counters CDC, GNFC, GRG,
 // CFC, CFD, NCN, the COO of the last linked receipt, the payment phase, the kind of report open, the
 // dates and times of the movement and of the last Z, summer time, the cheque slot) goes in its
@@ -208,6 +210,9 @@ private:
     void instalarEstado();
     void instalarTabelas();
     void instalarLeituras();
+    void instalarCheque();
+    // The documents' commands (EmuladorEpsonCupom.cpp).
+    void instalarCupom();
 
     std::map<QString, Tratador> m_tratadores;
     std::vector<Roteiro> m_roteiro;
