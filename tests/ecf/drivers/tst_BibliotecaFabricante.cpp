@@ -5,6 +5,7 @@
 #include "CaminhosTeste.h"
 #include "DonoECFTeste.h"
 
+#include <BibliotecaDinamica.h>
 #include <PastaPrograma.h>
 #include <VOZaECFBibliotecaFabricante.h>
 #include <VOZaECFClass.h>
@@ -122,6 +123,9 @@ TEST(BibliotecaFabricante, FaltaBibliotecaOuFuncao)
     PastaProgramaTeste programa;
     {
         // The test program's search path holds InterfaceEpson.so: a bare name would have found it.
+        plat::BibliotecaDinamica nua;
+        ASSERT_TRUE(nua.Carregar(QStringLiteral("InterfaceEpson.so"))) << s(nua.Erro());
+        nua.Liberar();
         Bancada b;
         EXPECT_EQ(s(b.erro("EPSON_Serial_Abrir_Porta")),
                   "Erro ao carregar a função:EPSON_Serial_Abrir_Porta de: InterfaceEpson.dll");

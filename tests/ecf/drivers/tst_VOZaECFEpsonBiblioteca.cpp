@@ -6,6 +6,8 @@
 // from a script.
 #include "CaminhosTeste.h"
 #include "DonoECFTeste.h"
+#include "EmuladorEpson.h"
+#include "PortasCOMIsoladas.h"
 
 #include <PastaPrograma.h>
 #include <Relogio.h>
@@ -585,6 +587,94 @@ TEST(VOZaECFEpsonBiblioteca, LeituraCMC7)
         EXPECT_EQ(s(b.comandos().join(' ')), "0721|0000|1|N|N");
     }
     plat::DefinirRelogio(nullptr);
+}
+
+// --- cheques on the serial line -------------------------------------------------------------------------
+
+// The cheque on the emulated printer: EE10 puts a cheque in the slot, printed over `polls` status
+// queries (printer bit 9, fiscal bits 5 and 6 meanwhile); `polls` < 0: it never leaves.
+void InstalaCheque(ecfteste::EmuladorEpson& emu, int polls)
+{
+    auto ok = [](const ecfteste::PedidoEpson&, ecfteste::EstadoFiscalEmulado&) { return ecfteste::RespostaEpson(); };
+    emu.tratarComando(QStringLiteral("0502"), ok);
+    emu.tratarComando(QStringLiteral("EE18"), ok);
+    emu.tratarComando(QStringLiteral("EE1A"), ok);
+    emu.tratarComando(QStringLiteral("EE10"), [polls](const ecfteste::PedidoEpson&, ecfteste::EstadoFiscalEmulado& e) {
+        e.outros.insert(QStringLiteral("Epson.Cheque"), QStringLiteral("imprimindo"));
+        e.outros.insert(QStringLiteral("Epson.ChequeFalta"), QString::number(polls));
+        return ecfteste::RespostaEpson();
+    });
+    emu.tratarComando(QStringLiteral("0001"), [](const ecfteste::PedidoEpson&, ecfteste::EstadoFiscalEmulado& e) {
+        const int falta = e.outros.value(QStringLiteral("Epson.ChequeFalta")).toInt();
+        if (falta > 0) {
+            e.outros.insert(QStringLiteral("Epson.ChequeFalta"), QString::number(falta - 1));
+            if (falta == 1)
+                e.outros.remove(QStringLiteral("Epson.Cheque"));
+        }
+        return ecfteste::RespostaEpson();
+    });
+    emu.tratarComando(QStringLiteral("EE12"), [](const ecfteste::PedidoEpson&, ecfteste::EstadoFiscalEmulado& e) {
+        e.outros.remove(QStringLiteral("Epson.Cheque"));
+        e.outros.remove(QStringLiteral("Epson.ChequeFalta"));
+        return ecfteste::RespostaEpson();
+    });
+}
+
+struct BancadaSerial {
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir pasta;
+    ecfteste::EmuladorEpson emu;
+    DonoECFTeste dono;
+    EpsonTeste ecf{&dono};
+    BancadaSerial() : dono(emu.porta())
+    {
+        dono.driver = &ecf;
+        plat::DefinirPastaPrograma(pasta.path());
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
+        // As the activation leaves a printer with a cheque printer.
+        ecf.fpAtivo = true;
+        ecf.fsImprimeCheque = true;
+    }
+    ~BancadaSerial() { plat::DefinirPastaPrograma(QString()); }
+};
+
+TEST(VOZaECFEpsonBiblioteca, ChequeNaLinhaSerial)
+{
+    {
+        BancadaSerial b;
+        InstalaCheque(b.emu, 2);
+        b.ecf.ImprimeCheque(QStringLiteral("237"), plat::Decimal::deTexto(u"50.1"), QStringLiteral("MARIA"),
+                            QStringLiteral("Curitiba"), dia15, QStringLiteral("REF 12"));
+        EXPECT_EQ(s(b.emu.nomesComandos().join(' ')), "0502 EE18 EE1A/0001 EE10 0001 0001 0001");
+        const QList<ecfteste::PedidoEpson> c = b.emu.comandos();
+        ASSERT_GE(c.size(), 4);
+        // Without a position file: the default layout.
+        EXPECT_EQ(s(QByteArrayList(c[1].params).join(',')), "01,240,150,840,205,840,247");
+        EXPECT_EQ(s(QByteArrayList(c[2].params).join(',')), "01,840,290,500,330,14,19,37,840,476");
+        EXPECT_EQ(s(QByteArrayList(c[3].params).join(',')), "01,50100,MARIA,Curitiba,REF 12,,15122026");
+    }
+    {
+        plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+        plat::DefinirRelogio(&relogio);
+        BancadaSerial b;
+        InstalaCheque(b.emu, -1);
+        const QDateTime inicio = plat::Agora();
+        bool esgotado = false;
+        try {
+            b.ecf.ImprimeCheque(QStringLiteral("1"), plat::Decimal(1), QStringLiteral("A"), QStringLiteral("B"), dia15,
+                                QString());
+        } catch (const EVOZaECFTimeOut& e) {
+            esgotado = true;
+            EXPECT_EQ(s(e.mensagem()), "Tempo esgotado aguardando o cheque.");
+        }
+        plat::DefinirRelogio(nullptr);
+        EXPECT_TRUE(esgotado);
+        EXPECT_GE(inicio.secsTo(relogio.agora()), 60);
+        EXPECT_EQ(s(b.emu.nomesComandos().last()), "EE12");
+        EXPECT_FALSE(b.emu.estado().outros.contains(QStringLiteral("Epson.Cheque")));
+    }
 }
 
 }  // namespace
