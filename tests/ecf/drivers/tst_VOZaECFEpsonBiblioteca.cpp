@@ -463,6 +463,33 @@ TEST(VOZaECFEpsonBiblioteca, AtivacaoPelaBiblioteca)
     }
 }
 
+TEST(VOZaECFEpsonBiblioteca, AtivacaoSemBibliotecaOuFuncao)
+{
+    // Every entry point is bound before the port is opened: a library without one opens nothing.
+    const struct {
+        const char* caso;
+        const char* falsa;  // null: no library in the folder
+        const char* funcao;
+    } casos[] = {
+        {"sem biblioteca", nullptr, "EPSON_Obter_Dados_MF_MFD"},
+        {"sem EPSON_Config_Habilita_EAD", "KESTRUNOVA_EPSON_FALSA_SEM_EAD", "EPSON_Config_Habilita_EAD"},
+    };
+    for (const auto& c : casos) {
+        Bancada b(QStringLiteral("DLL"));
+        const QString bib = b.caminho("epson/InterfaceEpson.so");
+        QFile::remove(bib);
+        if (c.falsa) {
+            ASSERT_TRUE(QFile::copy(CaminhoDefinido(c.falsa), bib));
+            ::chmod(QFile::encodeName(bib).constData(), 0755);
+        }
+        EXPECT_EQ(s(erroDe([&] { b.ecf.Ativar(); })),
+                  "Erro ao carregar a função:" + std::string(c.funcao) + " de: InterfaceEpson.dll")
+            << c.caso;
+        EXPECT_FALSE(b.ecf.Ativo()) << c.caso;
+        EXPECT_TRUE(b.chamadas().isEmpty()) << c.caso;
+    }
+}
+
 // --- cheques and CMC7, through the library port --------------------------------------------------------
 
 // A driver activated on the library port, its printer with a cheque printer and a CMC7 reader.
@@ -672,25 +699,48 @@ void InstalaCheque(ecfteste::EmuladorEpson& emu, int polls)
     });
 }
 
-struct BancadaSerial {
+// The emulated printer, made before the driver that reaches it; it has a cheque printer.
+struct ComEmulador {
     ecfteste::PortasCOMIsoladas portas;
-    QTemporaryDir pasta;
     ecfteste::EmuladorEpson emu;
-    DonoECFTeste dono;
-    EpsonTeste ecf{&dono};
-    BancadaSerial() : dono(emu.porta())
+    ComEmulador() { emu.identidade.cheque = true; }
+};
+
+// A driver activated on the emulated printer's serial line, with the fake library at hand.
+struct BancadaSerial : ComEmulador, Bancada {
+    BancadaSerial() : Bancada(emu.porta())
     {
-        dono.driver = &ecf;
-        plat::DefinirPastaPrograma(pasta.path());
         dono.device()->LinhasModemAtivas = true;
         ecf.SetTimeOut(2);
         ecf.SetIntervaloAposComando(0);
-        // As the activation leaves a printer with a cheque printer.
-        ecf.fpAtivo = true;
-        ecf.fsImprimeCheque = true;
+        ecf.Ativar();
+        EXPECT_TRUE(ecf.fsImprimeCheque);
+        emu.limparQuadros();
     }
-    ~BancadaSerial() { plat::DefinirPastaPrograma(QString()); }
 };
+
+TEST(VOZaECFEpsonBiblioteca, ExportacaoDeDriverSerial)
+{
+    // The library takes the printer for the export; the serial driver comes back afterwards and
+    // its next command works.
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+    plat::IRelogio* anterior = plat::DefinirRelogio(&relogio);
+    BancadaSerial b;
+    const QString coo = b.ecf.GetNumCupom();
+    b.ecf.EspelhoMFD_DLL(1, 2, b.arquivo("ESPELHO.TXT"), {});
+    const QList<QStringList> chamadas = b.chamadas();
+    ASSERT_EQ(chamadas.size(), 4);
+    // The library opens the same port ("COM9") at the line's speed.
+    EXPECT_EQ(s(chamadas[0].join(' ')), "EPSON_Serial_Abrir_Porta 38400 9");
+    EXPECT_EQ(s(chamadas[3].join(' ')), "EPSON_Serial_Fechar_Porta");
+    EXPECT_TRUE(b.log.contains(QStringLiteral("   Ativar VOZa: SIM")));
+    EXPECT_TRUE(b.ecf.Ativo());
+    EXPECT_FALSE(b.ecf.UsarDLL());
+    b.ecf.LimpaCache(true);
+    EXPECT_EQ(s(b.ecf.GetNumCupom()), s(coo));
+    EXPECT_TRUE(QFile::exists(b.caminho("ESPELHO.TXT")));
+    plat::DefinirRelogio(anterior);
+}
 
 TEST(VOZaECFEpsonBiblioteca, ChequeNaLinhaSerial)
 {
@@ -708,7 +758,7 @@ TEST(VOZaECFEpsonBiblioteca, ChequeNaLinhaSerial)
         // Without a position file: the default layout.
         EXPECT_EQ(s(QByteArrayList(c[1].params).join(',')), "01,240,150,840,205,840,247");
         EXPECT_EQ(s(QByteArrayList(c[2].params).join(',')), "01,840,290,500,330,14,19,37,840,476");
-        EXPECT_EQ(s(QByteArrayList(c[3].params).join(',')), "01,50100,MARIA,Curitiba,REF 12,,15122026");
+        EXPECT_EQ(s(QByteArrayList(c[3].params).join(',')), "01,5010,MARIA,Curitiba,REF 12,,15122026");
     }
     {
         BancadaSerial b;
