@@ -1,0 +1,335 @@
+// The emulated Epson printer itself, where a fault of it would mislead every driver test: raw frames
+// written on its pseudo-terminal and answered byte for byte, a bad sum refused with NAK, a frame sent
+// again answered again without running twice, the driver's NAK answered with the reply once more,
+// silence at another line speed, the scripted faults on the command they name, and the state file.
+// The frames are written by hand from the protocol's table: STX, sequence, command and extension
+// (escaped), each parameter after FS, ETX, the four hexadecimal digits of the byte sum.
+#include "EmuladorEpson.h"
+#include "PortasCOMIsoladas.h"
+
+#include <Bytes.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+using ecfteste::EmuladorEpson;
+using ecfteste::FalhaEpson;
+using ecfteste::PedidoEpson;
+using ecfteste::RespostaEpson;
+
+namespace {
+
+// The driver's end of the line, opened straight and set to a speed: writes a frame, reads what
+// comes back.
+class Ponta {
+public:
+    explicit Ponta(const QString& caminho, speed_t velocidade = B38400)
+        : m_fd(::open(caminho.toLocal8Bit().constData(), O_RDWR | O_NOCTTY))
+    {
+        termios t{};
+        ::tcgetattr(m_fd, &t);
+        ::cfmakeraw(&t);
+        ::cfsetspeed(&t, velocidade);
+        ::tcsetattr(m_fd, TCSANOW, &t);
+    }
+    ~Ponta()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    void enviar(const QByteArray& b) { ASSERT_EQ(::write(m_fd, b.constData(), size_t(b.size())), b.size()); }
+    // What arrives within `primeiro` ms, and after each piece until `intervalo` ms pass without a
+    // byte. Generous, so a busy machine's slow emulator thread is not taken for a short reply; only a
+    // test that expects silence pays the first wait whole.
+    QByteArray ler(int primeiro = 2000, int intervalo = 200)
+    {
+        QByteArray r;
+        for (;;) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, r.isEmpty() ? primeiro : intervalo) <= 0)
+                return r;
+            char buf[4096];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n <= 0)
+                return r;
+            r.append(buf, n);
+        }
+    }
+    QByteArray trocar(const QByteArray& quadro)
+    {
+        enviar(quadro);
+        return ler();
+    }
+
+private:
+    int m_fd;
+};
+
+QByteArray b(std::initializer_list<int> bytes)
+{
+    QByteArray r;
+    for (const int x : bytes)
+        r.append(char(x));
+    return r;
+}
+
+// A command frame: code and extension as two bytes each, escaped like the parameters.
+QByteArray quadro(quint8 seq, const QByteArray& comando, const QByteArray& extensao = QByteArray(2, '\0'),
+                  const QList<QByteArray>& params = {})
+{
+    QByteArray q = b({2, seq}) + EmuladorEpson::escapar(comando) + '\x1C' + EmuladorEpson::escapar(extensao);
+    for (const QByteArray& p : params)
+        q += '\x1C' + EmuladorEpson::escapar(p);
+    q += '\x03';
+    return q + EmuladorEpson::soma(q);
+}
+
+const QByteArray ACK(1, '\x06'), NAK(1, '\x15');
+
+TEST(EmuladorEpson, QuadrosByteAByte)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    // The helper agrees with the hand-written frames, so the other cases may use it.
+    EXPECT_BYTES(quadro(0x82, b({0x08, 0x02})), b({2, 0x82, 0x08, 0x1B, 0x02, 0x1C, 0, 0, 3}) + "00C8");
+    EXPECT_BYTES(EmuladorEpson::soma(QByteArray(0x12345 / 0xFF, '\xFF') + QByteArray(1, char(0x12345 % 0xFF))), "2345");
+
+    EmuladorEpson emu;
+    Ponta p(emu.caminho());
+    // 0001: the status words alone; ACK, then STX, the sequence, printer word, fiscal word C000, the
+    // third field, return code 0000, ETX and the sum.
+    EXPECT_BYTES(p.trocar(b({2, 0x81, 0x00, 0x01, 0x1C, 0, 0, 3}) + "00A3"),
+                 ACK + b({2, 0x81, 0, 0, 0x1C, 0xC0, 0, 0x1C, 0, 0, 0x1C, 0, 0, 3}) + "019A");
+    EXPECT_BYTES(p.ler(300), "");  // nothing more until the driver says something
+    p.enviar(ACK);
+
+    // A managerial report open: the fiscal word's low byte 02 goes escaped; the columns after the
+    // empty field that opens the data.
+    emu.abrirDocumento(2);
+    const QByteArray corpo = b({2, 0x83, 0, 0, 0x1C, 0xC0, 0x1B, 0x02, 0x1C, 0, 0, 0x1C, 0, 0, 0x1C, 0x1C}) + "48" + b({3});
+    EXPECT_BYTES(p.trocar(quadro(0x83, b({0x09, 0x05}))), ACK + corpo + EmuladorEpson::soma(corpo));
+    EXPECT_EQ(emu.nomesComandos(), (QStringList{QStringLiteral("0001"), QStringLiteral("0905")}));
+}
+
+TEST(EmuladorEpson, ParametrosEDadosEscapadosEExtensaoPropria)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEpson emu;
+    // A handler per code, and one for an extension of it that wins over the code alone.
+    emu.tratarComando(QStringLiteral("0E1A"), [](const PedidoEpson& c, ecfteste::EstadoFiscalEmulado&) {
+        RespostaEpson r;
+        r.dados = c.params;
+        r.dados.prepend("geral");
+        return r;
+    });
+    emu.tratarComando(QStringLiteral("0E1A/0001"), [](const PedidoEpson&, ecfteste::EstadoFiscalEmulado&) {
+        RespostaEpson r;
+        r.dados = {"um"};
+        return r;
+    });
+    Ponta p(emu.caminho());
+    // 0E1A goes as 0E ESC 1A; a parameter holding FS as ESC FS; an empty parameter is a lone FS.
+    const QByteArray q = b({2, 0x81, 0x0E, 0x1B, 0x1A, 0x1C, 0, 0, 0x1C, 'a', 0x1B, 0x1C, 'b', 0x1C, 0x1C, 0x1B, 0x02, 3});
+    EXPECT_BYTES(quadro(0x81, b({0x0E, 0x1A}), b({0, 0}), {QByteArray("a\x1C" "b"), QByteArray(), QByteArray(1, '\x02')}),
+                 q + EmuladorEpson::soma(q));
+    const QByteArray r = p.trocar(q + EmuladorEpson::soma(q));
+    const QByteArray corpo = b({2, 0x81, 0, 0, 0x1C, 0xC0, 0, 0x1C, 0, 0, 0x1C, 0, 0, 0x1C, 0x1C}) + "geral" +
+                             b({0x1C, 'a', 0x1B, 0x1C, 'b', 0x1C, 0x1C, 0x1B, 0x02, 3});
+    EXPECT_BYTES(r, ACK + corpo + EmuladorEpson::soma(corpo));
+    p.enviar(ACK);
+    EXPECT_BYTES(p.trocar(quadro(0x82, b({0x0E, 0x1A}), b({0, 1}))).mid(1, 2), b({2, 0x82}));
+    ASSERT_EQ(emu.comandos().size(), 2);
+    EXPECT_EQ(emu.comandos().at(0).params, (QList<QByteArray>{"a\x1C" "b", "", "\x02"}));
+    EXPECT_EQ(emu.nomesComandos(), (QStringList{QStringLiteral("0E1A"), QStringLiteral("0E1A/0001")}));
+}
+
+TEST(EmuladorEpson, QuadroRuimRecusadoComNAKENadaCorre)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEpson emu;
+    Ponta p(emu.caminho());
+    const QByteArray bom = b({2, 0x81, 0x05, 0x10, 0x1C, 0, 0, 3});  // 0510: summer time switched
+    const struct {
+        const char* caso;
+        QByteArray quadro;
+        QByteArray resposta;
+    } casos[] = {
+        {"soma errada", bom + "00B6", NAK},
+        {"soma em minúsculas", b({2, 0x81, 0x09, 0x0A, 0x1C, 0, 0, 3}) + "00b5", NAK},
+        {"sequência 80", b({2, 0x80, 0x05, 0x10, 0x1C, 0, 0, 3}) + "00B6", NAK},
+        {"lixo antes do quadro ruim", "xyz" + bom + "0000", NAK},
+        {"sem comando", b({2, 0x81, 0x05, 3}) + "008B",
+         ACK + b({2, 0x81, 0, 0, 0x1C, 0xC0, 0, 0x1C, 0, 0, 0x1C, 0x1B, 0x02, 0x01, 3}) + "01B8"},
+        {"comando que a impressora não tem", quadro(0x81, b({0x7F, 0x7F})),
+         ACK + b({2, 0x81, 0, 0, 0x1C, 0xC0, 0, 0x1C, 0, 0, 0x1C, 0x1B, 0x02, 0x1B, 0x02, 3}) + "01D4"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_BYTES(p.trocar(c.quadro), c.resposta);
+    }
+    EXPECT_TRUE(emu.comandos().isEmpty());
+    EXPECT_FALSE(emu.estado().outros.contains(QStringLiteral("Epson.HorarioVerao")));
+    // The good one runs.
+    EXPECT_BYTES(p.trocar(bom + EmuladorEpson::soma(bom)).left(1), ACK);
+    EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Epson.HorarioVerao")), QStringLiteral("1"));
+}
+
+TEST(EmuladorEpson, QuadroRepetidoRespondidoDeNovoSemCorrerDuasVezesENAKReenvia)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEpson emu;
+    Ponta p(emu.caminho());
+    const QByteArray alterna = quadro(0x85, b({0x05, 0x10}));
+    // The reply is lost: the driver sends the same frame again and gets the reply, not a second toggle.
+    emu.silenciar();
+    EXPECT_BYTES(p.trocar(alterna), "");
+    const QByteArray resposta = p.trocar(alterna);
+    ASSERT_TRUE(resposta.startsWith(ACK + b({2, 0x85})));
+    EXPECT_EQ(emu.comandos().size(), 1);
+    EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Epson.HorarioVerao")), QStringLiteral("1"));
+    // The driver's NAK: the same reply again, without an ACK before it.
+    EXPECT_BYTES(p.trocar(NAK), resposta.mid(1));
+    p.enviar(ACK);
+    EXPECT_BYTES(p.ler(300), "");
+    EXPECT_BYTES(emu.confirmacoes(), NAK + ACK);
+    // The same command in a new frame (the next sequence) runs again.
+    EXPECT_TRUE(p.trocar(quadro(0x86, b({0x05, 0x10}))).startsWith(ACK + b({2, 0x86})));
+    EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Epson.HorarioVerao")), QStringLiteral("0"));
+}
+
+TEST(EmuladorEpson, CalaNoutraVelocidade)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEpson emu(9, QString(), 115200);
+    const QByteArray status = quadro(0x81, b({0x00, 0x01}));
+    {
+        Ponta p(emu.caminho(), B38400);
+        EXPECT_BYTES(p.trocar(status), "");
+        EXPECT_EQ(emu.linha().baud, 38400);
+    }
+    Ponta p(emu.caminho(), B115200);
+    EXPECT_TRUE(p.trocar(quadro(0x82, b({0x00, 0x01}))).startsWith(ACK + b({2, 0x82})));
+    // Told to answer at any speed, it answers at the old one too.
+    emu.velocidade(0);
+    Ponta lenta(emu.caminho(), B9600);
+    EXPECT_TRUE(lenta.trocar(quadro(0x83, b({0x00, 0x01}))).startsWith(ACK + b({2, 0x83})));
+}
+
+TEST(EmuladorEpson, FalhasRoteirizadasNoComandoEscolhido)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEpson emu;
+    Ponta p(emu.caminho());
+    const QByteArray alterna = quadro(0x90, b({0x05, 0x10}));
+    const QByteArray certo = EmuladorEpson::quadroResposta(0x90, 0, 0xC000, 0, {});
+    struct Caso {
+        const char* caso;
+        FalhaEpson falha;
+        QByteArray primeiro;       // what the frame gets
+        QByteArray confirmacao;    // what the driver then sends (empty: nothing)
+        QByteArray depois;         // and what that gets
+        bool corre;                // the command ran
+    };
+    const Caso casos[] = {
+        {"silêncio", FalhaEpson::silencio(), "", "", "", false},
+        {"NAK", FalhaEpson::nak(), NAK, "", "", false},
+        {"outro byte em vez do ACK", FalhaEpson::ackInvalido(5), b({5}), "", "", false},
+        {"código de retorno", FalhaEpson::codigo(0x0304), ACK + EmuladorEpson::quadroResposta(0x90, 0, 0xC000, 0x0304, {}),
+         "", "", false},
+        {"STX no lugar do ACK", FalhaEpson::semACK(), certo, "", "", true},
+        {"quadro intermediário antes", FalhaEpson::intermediario(), ACK + b({2, 0x80, 3}) + "0085" + certo, "", "", true},
+        {"soma errada, a certa após o NAK", FalhaEpson::checksumErrado(), ACK + certo.chopped(1) + "0", NAK,
+         certo, true},
+        {"outra sequência, a certa após o ACK", FalhaEpson::seqErrada(),
+         ACK + EmuladorEpson::quadroResposta(0x8F, 0, 0xC000, 0, {}), ACK, certo, true},
+    };
+    ASSERT_FALSE(certo.endsWith('0'));  // the damaged twin ends in 0
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        emu.limparQuadros();
+        const QString antes = emu.estado().outros.value(QStringLiteral("Epson.HorarioVerao"));
+        // The fault waits for its command: another one passes untouched.
+        emu.falharComando(QStringLiteral("0510"), c.falha);
+        EXPECT_TRUE(p.trocar(quadro(0x8F, b({0x00, 0x01}))).startsWith(ACK + b({2, 0x8F})));
+        p.enviar(ACK);
+        EXPECT_BYTES(p.trocar(alterna), c.primeiro);
+        if (!c.confirmacao.isEmpty()) {
+            EXPECT_BYTES(p.trocar(c.confirmacao), c.depois);
+        }
+        p.enviar(ACK);
+        EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Epson.HorarioVerao")) != antes, c.corre);
+        // A frame not answered is not the last one: sent again, it runs; any other is new anyway.
+        EXPECT_TRUE(p.trocar(quadro(0x91, b({0x00, 0x01}))).startsWith(ACK + b({2, 0x91})));
+        p.enviar(ACK);
+    }
+}
+
+TEST(EmuladorEpson, FalhaPelaOcorrenciaEPelaExtensao)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEpson emu;
+    emu.tratarComando(QStringLiteral("0902"), [](const PedidoEpson&, ecfteste::EstadoFiscalEmulado&) { return RespostaEpson(); });
+    Ponta p(emu.caminho());
+    // The 2nd 0902/0001 from now, twice; 0902 of another extension does not count.
+    emu.falharComando(QStringLiteral("0902/0001"), FalhaEpson::codigo(0x0701), 2, 2);
+    auto retorno = [&p](quint8 seq, int extensao) {
+        const QByteArray r = p.trocar(quadro(seq, b({0x09, 0x02}), b({0, extensao}), {"1"}));
+        p.enviar(ACK);
+        // ACK STX SEQ, two status words and the third field: the code after the fourth FS.
+        return r.split('\x1C').value(3).left(2);
+    };
+    const QByteArray ok = b({0, 0}), codigo = b({7, 1});
+    EXPECT_BYTES(retorno(0x81, 1), ok);
+    EXPECT_BYTES(retorno(0x82, 0), ok);
+    EXPECT_BYTES(retorno(0x83, 1), codigo);
+    EXPECT_BYTES(retorno(0x84, 1), codigo);
+    EXPECT_BYTES(retorno(0x85, 1), ok);
+}
+
+TEST(EmuladorEpson, EstadoNoArquivo)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("epson.txt"));
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.COO = 120;
+        e.CRZ = 7;
+        e.CCF = 80;
+        e.GNF = 30;
+        e.estado = estVenda;
+        e.outros.insert(QStringLiteral("Epson.CDC"), QStringLiteral("4"));
+        e.outros.insert(QStringLiteral("Epson.UltimoCCD"), QStringLiteral("117"));
+        e.outros.insert(QStringLiteral("Epson.Pagamento"), QStringLiteral("1"));
+        e.gravar(arquivo);
+    }
+    {
+        EmuladorEpson emu(9, arquivo);
+        Ponta p(emu.caminho());
+        // A receipt open, in its payment phase: the fiscal word's low bits 0001, and 0A0A's P10 "2".
+        const QByteArray contadores = p.trocar(quadro(0x81, b({0x09, 0x07})));
+        EXPECT_BYTES(contadores.mid(1, 7), b({2, 0x81, 0, 0, 0x1C, 0xC0, 0x01}));
+        const QList<QByteArray> campos = contadores.mid(2, contadores.size() - 7).split('\x1C');
+        ASSERT_EQ(campos.size(), 18);
+        EXPECT_EQ(campos.mid(5), (QList<QByteArray>{"120", "7", "1", "30", "4", "0", "0", "80", "0", "0", "0", "0", "117"}));
+        p.enviar(ACK);
+        EXPECT_EQ(p.trocar(quadro(0x82, b({0x0A, 0x0A}))).mid(2).split('\x1C').value(15).left(1), "2");
+        p.enviar(ACK);
+        p.trocar(quadro(0x83, b({0x05, 0x10})));
+        p.enviar(ACK);
+    }
+    // Started again on the file, it carries on.
+    EmuladorEpson emu(9, arquivo);
+    EXPECT_EQ(emu.estado().COO, 120);
+    EXPECT_EQ(emu.contador("UltimoCCD"), 117);
+    EXPECT_EQ(emu.documento(), 1);
+    EXPECT_TRUE(emu.emPagamento());
+    EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Epson.HorarioVerao")), QStringLiteral("1"));
+}
+
+}  // namespace
