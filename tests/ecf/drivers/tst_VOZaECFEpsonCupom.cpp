@@ -6,11 +6,14 @@
 // protocol's tests). The second part runs whole documents on the emulated printer over a
 // pseudo-terminal, through the fiscal-printer component.
 #include "DonoECFTeste.h"
+#include "EmuladorEpson.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
 
 #include <ParPty.h>
 #include <VOZaDevice.h>
+#include <VOZaECF.h>
+#include <VOZaECFDrivers.h>
 #include <VOZaECFEpson.h>
 #include <VOZaECFTabelas.h>
 #include <VOZaInformacoes.h>
@@ -18,6 +21,7 @@
 #include <Relogio.h>
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +31,12 @@
 #include <map>
 
 using ecfteste::DonoECFTeste;
+using ecfteste::EmuladorEpson;
+using ecfteste::EstadoFiscalEmulado;
+using ecfteste::PedidoEpson;
 using ecfteste::FalhaECF;
 using ecfteste::falhaDe;
+using ecfteste::s;
 using plat::Decimal;
 
 namespace {
@@ -665,6 +673,212 @@ TEST(EpsonCupom, NaoFiscalCompletoPeloComponente)
         EXPECT_EQ(!f.classe.isEmpty(), c.falha) << f;
         EXPECT_EQ(b.ecf.documentos(), c.documentos) << mostrar(b.ecf.enviados);
     }
+}
+
+// --- on the emulated printer, through the component ----------------------------------------------------
+
+// A printer with two rates, two payment methods and a managerial report, its state in `arquivo`.
+void PrepararImpressora(const QString& arquivo)
+{
+    EstadoFiscalEmulado e;
+    e.relogio = QDateTime(QDate(2026, 12, 20), QTime(14, 0));
+    e.aliquotas[1] = {d("18.00"), false};
+    e.aliquotas[2] = {d("12.00"), false};
+    e.formasPagamento[1] = {QStringLiteral("Dinheiro"), Decimal(), false};
+    e.formasPagamento[2] = {QStringLiteral("Cartao"), Decimal(), true};
+    e.relatorios[1] = {QStringLiteral("Geral"), 0};
+    e.gravar(arquivo);
+}
+
+void Ligar(TVOZaECF& ecf, const EmuladorEpson& emu, const QString& operador = QString())
+{
+    RegistrarDriversECFFamilia1();
+    ecf.SetModelo(ecfEpson);
+    ecf.SetPorta(emu.porta());
+    ecf.Device()->LinhasModemAtivas = true;
+    ecf.SetTimeOut(2);
+    ecf.SetOperador(operador);
+    ecf.Ativar();
+}
+
+QList<PedidoEpson> DoCodigo(const EmuladorEpson& emu, const char* codigo)
+{
+    QList<PedidoEpson> r;
+    for (const PedidoEpson& p : emu.comandos())
+        if (p.nome() == QLatin1String(codigo))
+            r << p;
+    return r;
+}
+
+TEST(EpsonCupomEmulado, CupomInteiroPeloComponenteNasDuasImpressoras)
+{
+    const struct {
+        const char* caso;
+        const char* subModelo;
+        const char* comandoItem;
+    } casos[] = {{"FBIII", "TM-T81 FBIII", "0A12"}, {"antiga", "TM-T81 FBII", "0A02"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ecfteste::PortasCOMIsoladas portas;
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
+        PrepararImpressora(arquivo);
+        EmuladorEpson emu(11, arquivo);
+        emu.identidade.subModelo = c.subModelo;
+        TVOZaECF ecf;
+        Ligar(ecf, emu, QStringLiteral("Ana"));
+        ASSERT_TRUE(ecf.Ativo());
+        ecf.ECF()->IdentificaPAF(QStringLiteral("KESTRUNOVA 1.0"), QStringLiteral("0123456789ABCDEF"));
+        emu.limparQuadros();
+
+        ecf.AbreCupom(QStringLiteral("12345678909"), QStringLiteral("João"), QStringLiteral("Rua A, 1"));
+        ecf.VendeItem(QStringLiteral("789-1"), QStringLiteral("CAFÉ"), QStringLiteral("18"), d("2"), d("3.50"));
+        ecf.VendeItem(QStringLiteral("2"), QStringLiteral("PAO"), QStringLiteral("18"), d("1"), d("4.99"), d("0.49"),
+                      QStringLiteral("UN"), QStringLiteral("$"), QStringLiteral("D"));
+        ecf.VendeItem(QStringLiteral("3"), QStringLiteral("QUEIJO"), QStringLiteral("12"), d("0.5"), d("9.98"), d("0"),
+                      QStringLiteral("KG"));
+        ecf.SubtotalizaCupom(d("1.00"));
+        ecf.EfetuaPagamento(QStringLiteral("1"), d("10.00"));
+        ecf.EfetuaPagamento(QStringLiteral("2"), d("8.00"), QStringLiteral("Visa"));
+        ecf.FechaCupom(QStringLiteral("Obrigado\nVolte sempre\nKestrunova"));
+        EXPECT_EQ(ecf.Estado(), estLivre);
+
+        // the items by this printer's command, the discount on the item just sold
+        const QList<PedidoEpson> itens = DoCodigo(emu, c.comandoItem);
+        ASSERT_EQ(itens.size(), 3);
+        EXPECT_EQ(itens[0].param(0), "7891");
+        EXPECT_EQ(itens[0].param(1), QByteArray("CAF") + char(0x90));
+        const QStringList nomes = emu.nomesComandos();
+        EXPECT_EQ(nomes.count(QStringLiteral("0A07/0010")) + nomes.count(QStringLiteral("0A04/0004")), 1) << s(nomes.join(' '));
+        EXPECT_TRUE(nomes.contains(QStringLiteral("0A04/0007"))) << s(nomes.join(' '));
+        // the closing text in eight parameters, five of them empty
+        const QList<PedidoEpson> texto = DoCodigo(emu, "0A22");
+        ASSERT_EQ(texto.size(), 1);
+        EXPECT_EQ(texto[0].params,
+                  (QList<QByteArray>{"Obrigado", "Volte sempre", "Kestrunova", "", "", "", "", ""}));
+
+        ecf.Desativar();
+        EstadoFiscalEmulado e;
+        e.carregar(arquivo);
+        EXPECT_EQ(e.COO, 1);
+        EXPECT_EQ(e.CCF, 1);
+        EXPECT_EQ(e.estado, estLivre);
+        EXPECT_EQ(e.vendaBruta, d("16.49"));
+        EXPECT_EQ(e.acrescimos, d("1.00"));
+        EXPECT_EQ(e.descontos, d("0.49"));
+        EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
+        EXPECT_EQ(e.formasPagamento.value(2).total, d("8.00"));
+        EXPECT_EQ(e.outros.value(QStringLiteral("Epson.Troco")), QStringLiteral("0.51"));
+        EXPECT_EQ(e.outros.value(QStringLiteral("Epson.Cupom.Consumidor")), QStringLiteral("|12345678909|Jo") +
+                                                                                 QChar(0xC6) + QStringLiteral("o|Rua A, 1|"));
+        EXPECT_EQ(e.outros.value(QStringLiteral("Epson.Cupom.Observacao")),
+                  QStringLiteral("|Obrigado|Volte sempre|Kestrunova|||||"));
+        EXPECT_EQ(e.outros.value(QStringLiteral("Epson.Cupom.PAF")), QStringLiteral("|0123456789ABCDEF|KESTRUNOVA 1.0"));
+        EXPECT_EQ(e.outros.value(QStringLiteral("Epson.Operador")), QStringLiteral("Ana"));
+    }
+}
+
+// The last receipt has a linked receipt: its cancellation is refused (0A15) until the linked
+// receipt is reversed, which the driver does through the component, then cancels again.
+TEST(EpsonCupomEmulado, CancelamentoDepoisDoVinculado)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
+    PrepararImpressora(arquivo);
+    EmuladorEpson emu(11, arquivo);
+    TVOZaECF ecf;
+    Ligar(ecf, emu);
+    ASSERT_TRUE(ecf.Ativo());
+
+    ecf.AbreCupom();
+    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("18"), d("1"), d("5.00"));
+    ecf.SubtotalizaCupom();
+    ecf.EfetuaPagamento(QStringLiteral("2"), d("5.00"), QString(), true);
+    ecf.FechaCupom();
+    ecf.CupomVinculado(QString(), QStringLiteral("2"), d("5.00"), QStringList{QStringLiteral("Comprovante do cartão")});
+    ASSERT_EQ(emu.estado().COO, 2);
+    emu.limparQuadros();
+
+    ecf.CancelaCupom();
+    EXPECT_EQ(ecf.Estado(), estLivre);
+    QStringList documentos;
+    for (const QString& n : emu.nomesComandos())
+        if (n.startsWith(QLatin1String("0A18")) || n.startsWith(QLatin1String("0E")))
+            documentos << n;
+    EXPECT_EQ(documentos, (QStringList{"0A18/0008", "0E30/0001", "0E06/0001", "0A18/0008"})) << s(emu.nomesComandos().join(' '));
+    const QList<PedidoEpson> estorno = DoCodigo(emu, "0E30");
+    ASSERT_EQ(estorno.size(), 1);
+    EXPECT_EQ(estorno[0].param(3), "2");
+
+    ecf.Desativar();
+    EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    // the receipt, its linked receipt, the reversal and the cancellation: nothing lost or doubled
+    EXPECT_EQ(e.COO, 4);
+    EXPECT_EQ(e.cancelamentos, d("5.00"));
+    EXPECT_EQ(e.outros.value(QStringLiteral("Epson.UltimoDocumento")), QStringLiteral("23"));
+    EXPECT_EQ(e.vendaBruta, d("5.00"));
+}
+
+// A report line longer than the printer's 48 columns goes in pieces the printer takes.
+TEST(EpsonCupomEmulado, LinhaLongaDoRelatorio)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
+    PrepararImpressora(arquivo);
+    EmuladorEpson emu(11, arquivo);
+    TVOZaECF ecf;
+    Ligar(ecf, emu);
+    ASSERT_TRUE(ecf.Ativo());
+    ASSERT_EQ(ecf.Colunas(), 48);
+
+    ecf.AbreRelatorioGerencial(1);
+    emu.limparQuadros();
+    const QString linha = QString(48, QLatin1Char('a')) + QString(48, QLatin1Char('b')) + QStringLiteral("cccc");
+    ecf.LinhaRelatorioGerencial(linha.toLatin1(), 0);
+    ecf.FechaRelatorio();
+    const QList<PedidoEpson> linhas = DoCodigo(emu, "0E02");
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(linhas[0].param(0), QByteArray(48, 'a'));
+    EXPECT_EQ(linhas[1].param(0), QByteArray(48, 'b'));
+    EXPECT_EQ(linhas[2].param(0), "cccc");
+    EXPECT_EQ(ecf.Estado(), estLivre);
+}
+
+// A printer that answers every COO query after the change of operator with an error: the sale goes
+// on after TimeOut seconds of the program's clock, having asked thirty times at least.
+TEST(EpsonCupomEmulado, OperadorLiberadoDepoisDoTimeOut)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
+    PrepararImpressora(arquivo);
+    EmuladorEpson emu(11, arquivo);
+    TVOZaECF ecf;
+    Ligar(ecf, emu);
+    ASSERT_TRUE(ecf.Ativo());
+
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(14, 0)));
+    plat::DefinirRelogio(&relogio);
+    const auto volta = qScopeGuard([] { plat::DefinirRelogio(nullptr); });
+    emu.tratarComando(QStringLiteral("0907"), [](const PedidoEpson&, EstadoFiscalEmulado&) {
+        return ecfteste::RecusaEpson(0x0102);
+    });
+    emu.limparQuadros();
+    const QDateTime inicio = plat::Agora();
+    ecf.IdentificaOperador(QStringLiteral("Bia"));
+    EXPECT_GE(inicio.msecsTo(plat::Agora()), 2000);
+    EXPECT_GE(emu.nomesComandos().count(QStringLiteral("0907")), 30);
+    EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Epson.Operador")), QStringLiteral("Bia"));
+
+    // summer time already on: asked for it, nothing is switched
+    emu.estado().outros.insert(QStringLiteral("Epson.HorarioVerao"), QStringLiteral("1"));
+    emu.limparQuadros();
+    ecf.MudaHorarioVerao(true);
+    EXPECT_EQ(emu.nomesComandos(), QStringList{QStringLiteral("0511")});
+    EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Epson.HorarioVerao")), QStringLiteral("1"));
 }
 
 }  // namespace
