@@ -325,6 +325,12 @@ protected:
     // Raises the printer's error for a return code with a text (0304 goes to the out-of-paper
     // handling instead).
     void AvaliaRetorno();
+    // One command: EpsonComando set to the code, the extension and the parameters (escaped there),
+    // sent under the log label Log; the reply.
+    TVOZaECFEpsonResposta* EnviaEpson(const QByteArray& Log, const QByteArray& Comando,
+                                      const QByteArray& Extensao = "0000", const QList<QByteArray>& Params = {});
+    // Data field Indice of the reply; a reply with fewer raises EVOZaECFErro.
+    QByteArray Param(int Indice) const;
 
     bool fsUsarDLL = false;
     quint8 fsByteACK = 0;
