@@ -196,7 +196,7 @@ TEST(EpsonCupom, CamposDaVendaNasDuasImpressoras)
          {"0A12|0000|789|ARROZ|1000|UN|299|T01|3|2|S|N"}},
         // the code is cut at 14 characters before it is cleaned, the unit after; the description at 233
         {"cortes", false, false, "1234567890-12345", desc300, "1", "1", "0", "%", "D", "a.b.c.d",
-         {"0A02|0000|123456789012|" + desc233 + "|1000|abc|100|T01"}},
+         {"0A02|0000|1234567890123|" + desc233 + "|1000|abc|100|T01"}},
         // an adjustment follows the item at once: percentages in hundredths as well
         {"antiga, desconto de 10 %", false, false, "789", "ARROZ", "1", "10", "10", "%", "D", "UN",
          {"0A02|0000|789|ARROZ|1000|UN|1000|T01", "0A04|0000|1000"}},
@@ -282,7 +282,7 @@ TEST(EpsonCupom, FechamentoComOitoLinhasDeObservacao)
         Linhas esperado;
     } casos[] = {
         {"três linhas, cinco vazias", "Linha 1\nLinha 2\r\nLinha 3", false, false,
-         {"0A22|0000|Linha 1|Linha 2|Linha 3||||||", "0A06|0001"}},
+         {"0A22|0000|Linha 1|Linha 2|Linha 3|||||", "0A06|0001"}},
         {"sem observação", "  \r\n", false, false, {"0A06|0001"}},
         // a line longer than the columns goes on in the next; lines beyond eight are dropped
         {"linha longa", longa, false, false,
@@ -290,7 +290,7 @@ TEST(EpsonCupom, FechamentoComOitoLinhasDeObservacao)
         {"dez linhas", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10", false, false, {"0A22|0000|1|2|3|4|5|6|7|8", "0A06|0001"}},
         // the PAF lines and a consumer given after the opening come before the closing
         {"PAF e consumidor", "Obs", true, true,
-         {"0A20|0002|12345678909|Maria||", "0A22|0000|Obs||||||||", "0A23|0000|MD5MD5|PAF 1.0", "0A06|0001"}},
+         {"0A20|0002|12345678909|Maria||", "0A22|0000|Obs|||||||", "0A23|0000|MD5MD5|PAF 1.0", "0A06|0001"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -570,6 +570,7 @@ TEST(EpsonCupom, LeiturasEmBlocos)
 
     // the printed readings
     b.ecf.enviados.clear();
+    b.ecf.respostas.clear();
     b.ecf.LeituraMemoriaFiscal(QDateTime(QDate(2026, 12, 1), QTime()), QDateTime(QDate(2026, 12, 19), QTime()), true);
     b.ecf.LeituraMemoriaFiscal(1, 9, false);
     EXPECT_EQ(b.ecf.enviados, (Linhas{"0910|0003|||01122026|19122026", "0910|0000|1|9||"})) << mostrar(b.ecf.enviados);
@@ -585,12 +586,12 @@ TEST(EpsonCupom, HorarioDeVeraoSoQuandoDifere)
         std::function<void(TVOZaECFEpson&)> mudar;
         Linhas esperado;
     } casos[] = {
-        {"já ligado, pedido ligado", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(true); }, {"0511"}},
-        {"desligado, pedido desligado", "N", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(false); }, {"0511"}},
-        {"desligado, pedido ligado", "N", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(true); }, {"0511", "0510"}},
-        {"ligado, pedido desligado", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(false); }, {"0511", "0510"}},
+        {"já ligado, pedido ligado", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(true); }, {"0511|0000"}},
+        {"desligado, pedido desligado", "N", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(false); }, {"0511|0000"}},
+        {"desligado, pedido ligado", "N", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(true); }, {"0511|0000", "0510|0000"}},
+        {"ligado, pedido desligado", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(false); }, {"0511|0000", "0510|0000"}},
         // the form without a state turns it over
-        {"sem argumento", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(); }, {"0511", "0511", "0510"}},
+        {"sem argumento", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(); }, {"0511|0000", "0511|0000", "0510|0000"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -606,14 +607,14 @@ TEST(EpsonCupom, OperadorComEsperaLimitada)
     plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
     plat::DefinirRelogio(&relogio);
     const auto volta = qScopeGuard([] { plat::DefinirRelogio(nullptr); });
-    const auto consultas = [](const Linhas& l) { return int(std::count_if(l.begin(), l.end(), [](const QByteArray& x) { return x == "0907"; })); };
+    const auto consultas = [](const Linhas& l) { return int(std::count_if(l.begin(), l.end(), [](const QByteArray& x) { return x == "0907|0000"; })); };
 
     // the same operator: nothing but the reading
     {
         Bancada b;
         b.ecf.responder("0551", {{"0000", {" ana "}}});
         b.ecf.IdentificaOperador(QStringLiteral("Ana"));
-        EXPECT_EQ(b.ecf.enviados, (Linhas{"0551"})) << mostrar(b.ecf.enviados);
+        EXPECT_EQ(b.ecf.enviados, (Linhas{"0551|0000"})) << mostrar(b.ecf.enviados);
     }
     // another one: the printer is ready when it tells its receipt number again
     {
@@ -621,7 +622,7 @@ TEST(EpsonCupom, OperadorComEsperaLimitada)
         b.ecf.responder("0551", {erro("0102")});
         b.ecf.responder("0907", {erro("0102"), erro("0102"), {"0000", {"000034"}}});
         b.ecf.IdentificaOperador(QStringLiteral("Um nome de operador longo"));
-        EXPECT_EQ(b.ecf.enviados.mid(0, 2), (Linhas{"0551", "0550|0001|Um nome de operador "}));
+        EXPECT_EQ(b.ecf.enviados.mid(0, 2), (Linhas{"0551|0000", "0550|0001|Um nome de operador "}));
         EXPECT_EQ(consultas(b.ecf.enviados), 3);
     }
     // a printer that never answers holds the sale for TimeOut seconds of the clock, thirty tries at least
@@ -652,16 +653,16 @@ TEST(EpsonCupom, NaoFiscalCompletoPeloComponente)
         bool falha;
         Linhas documentos;
     } casos[] = {
-        {"inteiro", {}, false, {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs||||||||", "0E06|0001"}},
+        {"inteiro", {}, false, {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs|||||||", "0E06|0001"}},
         // a refused payment does not stop the closing
         {"pagamento recusado", {{"0E1A", {erro("0E18")}}}, false,
-         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs||||||||", "0E06|0001"}},
+         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs|||||||", "0E06|0001"}},
         // an observation the printer cannot print: closed without it
         {"0A27", {{"0A22", {erro("0A27")}}}, false,
-         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs||||||||", "0E06|0001"}},
+         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs|||||||", "0E06|0001"}},
         {"item recusado", {{"0E15", {erro("0E15")}}}, true, {"0E01|0000|", "0E15|0000|03|1250", "0E18|0008|1"}},
         {"fechamento recusado", {{"0E06", {erro("0E18")}}}, true,
-         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs||||||||", "0E06|0001",
+         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs|||||||", "0E06|0001",
           "0E18|0008|1"}},
     };
     for (const auto& c : casos) {
