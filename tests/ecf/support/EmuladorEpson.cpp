@@ -87,22 +87,6 @@ QString chaveOutros(const char* nome)
 
 }  // namespace
 
-plat::Decimal EmuladorEpson::Cupom::total() const
-{
-    plat::Decimal t = ajusteSubtotal;
-    for (const Item& i : itens)
-        t += i.liquido();
-    return t;
-}
-
-plat::Decimal EmuladorEpson::Cupom::pago() const
-{
-    plat::Decimal t;
-    for (const Pagamento& p : pagamentos)
-        t += p.valor;
-    return t;
-}
-
 QString PedidoEpson::nome() const
 {
     return hex4(codigo);
@@ -636,8 +620,8 @@ void EmuladorEpson::instalarEstado()
         if (e.estado != estVenda && e.estado != estPagamento)
             return RecusaEpson(0x0102);
         QList<QByteArray> d(11, "0");
-        d[0] = dinheiro(m_cupom.total());
-        d[2] = dinheiro(m_cupom.pago());
+        d[0] = dinheiro(somaOutros(e, "Cupom.Total"));
+        d[2] = dinheiro(somaOutros(e, "Cupom.Pago"));
         d[10] = emPagamento() ? "2" : "1";
         RespostaEpson r;
         r.dados = d;
@@ -955,8 +939,10 @@ void EmuladorEpson::instalarLeituras()
         e.outros.insert(chaveOutros("UltimoDocumento"), QStringLiteral("2"));
         e.outros.insert(chaveOutros("ZRestantes"),
                         QString::number(e.outros.value(chaveOutros("ZRestantes"), QStringLiteral("1500")).toInt() - 1));
+        // The day's figures start again, and the last receipt and its linked ones can no longer be
+        // cancelled.
         for (const char* dia : {"Troco", "CancelamentosOPNF", "DescontosOPNF", "AcrescimosOPNF", "TotalOPNF",
-                                "Movimento", "COOInicial"})
+                                "Movimento", "COOInicial", "UltimoCupom", "UltimoCupom.Total", "CCDAbertos"})
             e.outros.remove(chaveOutros(dia));
         for (auto& f : e.formasPagamento)
             f.total = plat::Decimal();

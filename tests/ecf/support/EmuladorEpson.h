@@ -181,28 +181,6 @@ public:
     // totals of EstadoFiscalEmulado are kept under it.
     static QString indiceAliquota(int posicao, bool iss);
 
-    // --- the open receipt, as the documents' handlers change it -----------------------------------
-
-    struct Item {
-        QByteArray codigo, descricao, aliquota, unidade;
-        plat::Decimal qtd, preco, bruto, desconto, acrescimo;
-        bool cancelado = false;
-        plat::Decimal liquido() const { return cancelado ? plat::Decimal() : bruto - desconto + acrescimo; }
-    };
-    struct Pagamento {
-        int forma = 0;
-        plat::Decimal valor;
-    };
-    struct Cupom {
-        QList<Item> itens;
-        plat::Decimal ajusteSubtotal;  // negative: a discount
-        QList<Pagamento> pagamentos;
-        QByteArray consumidorDocumento, consumidorNome;
-        plat::Decimal total() const;
-        plat::Decimal pago() const;
-    };
-    Cupom& cupom() { return m_cupom; }
-
     // The status words the printer's state gives now.
     quint16 statusImpressora() const;
     quint16 statusFiscal() const;
@@ -259,7 +237,6 @@ private:
     // The reply to send whole after the driver's NAK of a damaged one.
     QByteArray m_aposNAK;
     bool m_chequeNunca = false;
-    Cupom m_cupom;
     // A reading returned through the port, in blocks: its lines and the next one to send.
     QList<QByteArray> m_leitura;
     qsizetype m_proximaLinha = 0;
