@@ -764,7 +764,8 @@ TEST(EpsonCupomEmulado, CupomInteiroPeloComponenteNasDuasImpressoras)
         EXPECT_EQ(e.COO, 1);
         EXPECT_EQ(e.CCF, 1);
         EXPECT_EQ(e.estado, estLivre);
-        EXPECT_EQ(e.vendaBruta, d("16.49"));
+        // the gross sales count the items before their discount
+        EXPECT_EQ(e.vendaBruta, d("16.98"));
         EXPECT_EQ(e.acrescimos, d("1.00"));
         EXPECT_EQ(e.descontos, d("0.49"));
         EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
