@@ -699,6 +699,8 @@ void Ligar(TVOZaECF& ecf, const EmuladorEpson& emu, const QString& operador = QS
     ecf.Device()->LinhasModemAtivas = true;
     ecf.SetTimeOut(2);
     ecf.SetOperador(operador);
+    // the pause a real printer needs between commands would only slow the tests
+    ecf.SetIntervaloAposComando(0);
     ecf.Ativar();
 }
 
@@ -821,6 +823,45 @@ TEST(EpsonCupomEmulado, CancelamentoDepoisDoVinculado)
     EXPECT_EQ(e.cancelamentos, d("5.00"));
     EXPECT_EQ(e.outros.value(QStringLiteral("Epson.UltimoDocumento")), QStringLiteral("23"));
     EXPECT_EQ(e.vendaBruta, d("5.00"));
+}
+
+// A Z asked ten minutes ahead of the printer's clock while a receipt is still open: the open receipt
+// is cancelled and the reduction made at the clock plus five minutes, the receipt in the day's
+// cancellations.
+TEST(EpsonCupomEmulado, ReducaoZComCupomAberto)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
+    PrepararImpressora(arquivo);
+    EmuladorEpson emu(11, arquivo);
+    TVOZaECF ecf;
+    Ligar(ecf, emu);
+    ASSERT_TRUE(ecf.Ativo());
+    ecf.AbreCupom();
+    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("18"), d("1"), d("5.00"));
+    emu.limparQuadros();
+
+    ecf.ReducaoZ(QDateTime(QDate(2026, 12, 20), QTime(14, 10)));
+    QStringList documentos;
+    for (const QString& n : emu.nomesComandos())
+        if (n.startsWith(QLatin1String("0801")) || n.startsWith(QLatin1String("0A18")))
+            documentos << n;
+    EXPECT_EQ(documentos, (QStringList{"0801/0001", "0A18/0008", "0801/0001"})) << s(emu.nomesComandos().join(' '));
+    // both at the same moment, the clock plus five minutes
+    const QList<PedidoEpson> z = DoCodigo(emu, "0801");
+    ASSERT_EQ(z.size(), 2);
+    EXPECT_EQ(z[0].params, (QList<QByteArray>{"20122026", "140500"}));
+    EXPECT_EQ(z[1].params, z[0].params);
+    EXPECT_EQ(ecf.Estado(), estLivre);
+
+    ecf.Desativar();
+    EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.CRZ, 1);
+    EXPECT_EQ(e.outros.value(QStringLiteral("Epson.UltimaZ")), QStringLiteral("2026-12-20T14:05:00"));
+    // the reduction's figures: the day's cancellations hold the receipt
+    EXPECT_EQ(e.outros.value(QStringLiteral("Epson.Z.1")).split(QLatin1Char(';')).value(10), QStringLiteral("500"));
 }
 
 // A report line longer than the printer's 48 columns goes in pieces the printer takes.
