@@ -327,7 +327,7 @@ protected:
     void AvaliaRetorno();
     // One command: EpsonComando set to the code, the extension and the parameters (escaped there),
     // sent under the log label Log; the reply.
-    TVOZaECFEpsonResposta* EnviaEpson(const QByteArray& Log, const QByteArray& Comando,
+    TVOZaECFEpsonResposta* EnviaComandoEpson(const QByteArray& Log, const QByteArray& Comando,
                                       const QByteArray& Extensao = "0000", const QList<QByteArray>& Params = {});
     // Data field Indice of the reply; a reply with fewer raises EVOZaECFErro.
     QByteArray Param(int Indice) const;
