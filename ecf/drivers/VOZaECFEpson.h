@@ -383,6 +383,24 @@ protected:
 
     // The PAF lines at the end of a document (0A23); a failure is ignored.
     void ImprimePAF();
+    // A new command in EpsonComando, with its extension when one is given.
+    void PreparaComando(const QString& Comando, const QString& Extensao = QString());
+    // Data field Indice of the last reply; empty when the reply has fewer.
+    QByteArray CampoResposta(int Indice) const;
+    // The answer memory's entry Nome := data field Indice, when the reply has it.
+    void GuardaResposta(const QString& Nome, int Indice);
+    // The consumer as four parameters: document, name, the address's two halves.
+    void AddParamsConsumidor();
+    // The closing text (0A22): the observation in lines of Colunas, exactly eight parameters.
+    void EnviaTextoFechamento(const QByteArray& Observacao);
+    // 0A18/0008, storing the subtotal and the value cancelled.
+    void EnviaCancelamentoCupom();
+    // 0801, with the moment (extension 0001) or without (an invalid DataHora).
+    void EnviaReducaoZ(const QDateTime& DataHora);
+    // A fiscal-memory reading through the port: the first block's extension, then the next ones'
+    // while the printer says more is coming.
+    void LeituraSerialEmBlocos(const QString& Primeiro, const QString& Proximo, const QList<QByteArray>& Parametros,
+                               QStringList& Linhas);
 
 
 

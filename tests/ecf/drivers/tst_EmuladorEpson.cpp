@@ -66,6 +66,23 @@ public:
         enviar(quadro);
         return ler();
     }
+    // What arrives until `completo` says it is all (or 2 s pass).
+    template <class F>
+    QByteArray lerAte(F completo)
+    {
+        QByteArray r;
+        while (!completo(r)) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0)
+                return r;
+            char buf[4096];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n <= 0)
+                return r;
+            r.append(buf, n);
+        }
+        return r;
+    }
 
 private:
     int m_fd;
@@ -273,7 +290,7 @@ TEST(EmuladorEpson, FalhaPelaOcorrenciaEPelaExtensao)
 {
     ecfteste::PortasCOMIsoladas portas;
     EmuladorEpson emu;
-    emu.tratarComando(QStringLiteral("0902"), [](const PedidoEpson&, ecfteste::EstadoFiscalEmulado&) { return RespostaEpson(); });
+    emu.tratarComando(QStringLiteral("0902/0000"), [](const PedidoEpson&, ecfteste::EstadoFiscalEmulado&) { return RespostaEpson(); });
     Ponta p(emu.caminho());
     // The 2nd 0902/0001 from now, twice; 0902 of another extension does not count.
     emu.falharComando(QStringLiteral("0902/0001"), FalhaEpson::codigo(0x0701), 2, 2);
@@ -330,6 +347,278 @@ TEST(EmuladorEpson, EstadoNoArquivo)
     EXPECT_EQ(emu.documento(), 1);
     EXPECT_TRUE(emu.emPagamento());
     EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Epson.HorarioVerao")), QStringLiteral("1"));
+}
+
+}  // namespace
+
+namespace {
+
+// A reply read back: the status words, the return code and the data fields (after the empty one
+// that opens them), from the bytes after the ACK.
+struct Lida {
+    quint16 impressora = 0, fiscal = 0, retorno = 0xFFFF;
+    QList<QByteArray> dados;
+};
+
+Lida ler(const QByteArray& bytes)
+{
+    Lida l;
+    QByteArray q = bytes;
+    // The acknowledgement and a progress notice are not the reply.
+    if (q.startsWith(ACK))
+        q.remove(0, 1);
+    if (q.startsWith(b({2, 0x80, 3}) + "0085"))
+        q.remove(0, 7);
+    if (q.size() < 7 || q.at(0) != '\x02' || q.at(q.size() - 5) != '\x03' ||
+        EmuladorEpson::soma(q.left(q.size() - 4)) != q.right(4))
+        return l;
+    QList<QByteArray> campos{QByteArray()};
+    for (qsizetype i = 2; i < q.size() - 5; ++i) {
+        const char c = q.at(i);
+        if (c == '\x1B' && i + 1 < q.size() - 5)
+            campos.last().append(q.at(++i));
+        else if (c == '\x1C')
+            campos << QByteArray();
+        else
+            campos.last().append(c);
+    }
+    auto palavra = [](const QByteArray& w) {
+        return w.size() == 2 ? quint16((quint8(w.at(0)) << 8) | quint8(w.at(1))) : quint16(0xFFFF);
+    };
+    if (campos.size() < 4)
+        return l;
+    l.impressora = palavra(campos.at(0));
+    l.fiscal = palavra(campos.at(1));
+    l.retorno = palavra(campos.at(3));
+    l.dados = campos.mid(5);
+    return l;
+}
+
+// Commands sent one after another, each in a frame of the next sequence, its reply acknowledged.
+class Conversa {
+public:
+    explicit Conversa(const QString& caminho) : m_ponta(caminho) {}
+    QByteArray bruto(const char* comando, const QList<QByteArray>& params = {})
+    {
+        // "CCCC" or "CCCC/EEEE"
+        const QByteArray c = QByteArray::fromHex(QByteArray(comando).left(4));
+        const QByteArray e = qstrlen(comando) > 4 ? QByteArray::fromHex(QByteArray(comando).mid(5, 4)) : b({0, 0});
+        m_seq = m_seq == 0xFF ? 0x81 : quint8(m_seq + 1);
+        m_ponta.enviar(quadro(m_seq, c, e, params));
+        // Read until the reply is whole, rather than until the line is quiet.
+        const QByteArray r = m_ponta.lerAte([](const QByteArray& lido) { return ler(lido).retorno != 0xFFFF; });
+        m_ponta.enviar(ACK);
+        return r;
+    }
+    Lida enviar(const char* comando, const QList<QByteArray>& params = {}) { return ler(bruto(comando, params)); }
+
+private:
+    Ponta m_ponta;
+    quint8 m_seq = 0x81;
+};
+
+TEST(EmuladorEpson, TabelasEProgramacao)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEpson emu;
+    {
+        ecfteste::EstadoFiscalEmulado& e = emu.estado();
+        e.aliquotas.insert(1, {plat::Decimal(18), false});
+        e.aliquotas.insert(2, {plat::Decimal(5), true});
+        e.totais.insert(QStringLiteral("T01"), plat::Decimal::deTexto(u"123.45"));
+        e.formasPagamento.insert(1, {QStringLiteral("Dinheiro"), plat::Decimal::deTexto(u"50.00"), false});
+        e.formasPagamento.insert(3, {QStringLiteral("Cartao"), plat::Decimal(), true});
+        e.relatorios.insert(1, {QStringLiteral("Geral"), 7});
+        e.naoFiscais.insert(1, {QStringLiteral("FUNDO DE TROCO"), plat::Decimal::deTexto(u"20.00"), 2});
+    }
+    Conversa c(emu.caminho());
+    const struct {
+        const char* comando;
+        QList<QByteArray> params;
+        quint16 retorno;
+        QList<QByteArray> dados;
+    } casos[] = {
+        {"0542", {}, 0, {"T01", "1800", "12345", "S02", "500", "0"}},
+        {"0540", {"1200"}, 0, {}},
+        {"0540/0001", {"200"}, 0, {}},
+        {"0540", {"12,00"}, 0x0910, {}},
+        {"0542", {}, 0, {"T01", "1800", "12345", "S02", "500", "0", "T03", "1200", "0", "S04", "200", "0"}},
+        {"0901/0000", {}, 0, {"2"}},
+        {"050D", {"1"}, 0, {"Dinheiro", "N"}},
+        {"050D", {"2"}, 0x090C, {}},
+        {"050D", {"3"}, 0, {"Cartao", "S"}},
+        {"0902", {"1"}, 0, {"Dinheiro", "5000"}},
+        {"050C/0001", {"2", "Cheque"}, 0, {}},
+        {"050C", {"2", "Outro"}, 0x050D, {}},
+        {"050C", {"21", "Outro"}, 0x050E, {}},
+        {"050C", {"4", "Uma descricao longa"}, 0x050F, {}},
+        {"050D", {"2"}, 0, {"Cheque", "S"}},
+        {"0901/0000", {}, 0, {"3"}},
+        {"0901/0002", {}, 0, {"1"}},
+        {"0902/0002", {"1"}, 0, {"Geral", "7"}},
+        {"0570", {"Fechamento     "}, 0, {}},
+        {"0570", {"FECHAMENTO"}, 0x0E1D, {}},
+        {"0902/0002", {"2"}, 0, {"Fechamento", "0"}},
+        {"0902/0002", {"3"}, 0x0E17, {}},
+        {"0902/0001", {"1"}, 0, {"FUNDO DE TROCO", "2000", "2"}},
+        {"0902/0001", {"2"}, 0, {}},
+        {"0902/0001", {"21"}, 0x0701, {}},
+        {"0572", {"SANGRIA"}, 0, {}},
+        {"0572", {"sangria"}, 0x0E1C, {}},
+        {"0902/0001", {"2"}, 0, {"SANGRIA", "0", "0"}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.comando + (" " + caso.params.value(0).toStdString()));
+        const Lida l = c.enviar(caso.comando, caso.params);
+        EXPECT_EQ(l.retorno, caso.retorno);
+        EXPECT_EQ(l.dados, caso.dados);
+    }
+    // A rate is not programmed once the day's movement began.
+    emu.estado().diaMovimento = QDate::currentDate();
+    EXPECT_EQ(c.enviar("0540", {"700"}).retorno, 0x0802);
+}
+
+TEST(EmuladorEpson, ReducaoZNoRelogioDaImpressoraESeusDados)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("epson.txt"));
+    EmuladorEpson emu(9, arquivo);
+    {
+        ecfteste::EstadoFiscalEmulado& e = emu.estado();
+        e.relogio = QDateTime(QDate(2026, 12, 20), QTime(10, 0));
+        e.COO = 10;
+        e.CRZ = 3;
+        e.diaMovimento = QDate(2026, 12, 20);
+        e.aliquotas.insert(1, {plat::Decimal(18), false});
+        e.aliquotas.insert(2, {plat::Decimal(5), true});
+        e.totais.insert(QStringLiteral("T01"), plat::Decimal(90));
+        e.totais.insert(QStringLiteral("S02"), plat::Decimal(8));
+        e.totais.insert(QStringLiteral("F1"), plat::Decimal(2));
+        e.vendaBruta = plat::Decimal(105);
+        e.descontos = plat::Decimal(5);
+        e.grandeTotal = plat::Decimal(1000);
+    }
+    Conversa c(emu.caminho());
+    EXPECT_EQ(c.enviar("0502").dados, (QList<QByteArray>{"20122026", "100000"}));
+    // More than 300 s from the printer's clock: refused; a document open: refused.
+    EXPECT_EQ(c.enviar("0801/0001", {"20122026", "101000"}).retorno, 0x0503);
+    emu.abrirDocumento(1);
+    EXPECT_EQ(c.enviar("0801", {"", ""}).retorno, 0x0102);
+    emu.abrirDocumento(0);
+    EXPECT_EQ(emu.estado().CRZ, 3);
+
+    const QByteArray z = c.bruto("0801/0001", {"20122026", "100200"});
+    EXPECT_TRUE(z.startsWith(ACK + b({2, 0x80, 3}) + "0085")) << "a long command sends the intermediate frame first";
+    EXPECT_EQ(ler(z).retorno, 0);
+    EXPECT_EQ(emu.estado().CRZ, 4);
+    EXPECT_EQ(emu.estado().COO, 11);
+    EXPECT_TRUE(emu.estado().totais.isEmpty());
+    EXPECT_EQ(emu.estado().relogio, QDateTime(QDate(2026, 12, 20), QTime(10, 2)));
+
+    const Lida icms = c.enviar("090D", {"4"});
+    ASSERT_EQ(icms.dados.size(), 27);
+    EXPECT_EQ(icms.dados.mid(0, 7), (QList<QByteArray>{"4", "11", "1", "10500", "200", "0", "0"}));
+    EXPECT_EQ(icms.dados.at(13), "500");
+    EXPECT_EQ(icms.dados.mid(22), (QList<QByteArray>{"20122026", "100200", "110500", "1800", "9000"}));
+    EXPECT_EQ(c.enviar("090D/0001", {"4"}).dados.mid(25), (QList<QByteArray>{"500", "800"}));
+    EXPECT_EQ(c.enviar("090D", {"5"}).retorno, 0x0914);
+    const QList<QByteArray> datas = c.enviar("080A").dados;
+    EXPECT_EQ(datas.mid(0, 4), (QList<QByteArray>{"00000000", "000000", "20122026", "100200"}));
+    EXPECT_EQ(c.enviar("0906").dados.value(0), "110500");
+    EXPECT_EQ(c.enviar("0908").dados, QList<QByteArray>{"2"});
+
+    // The file keeps the reduction's data: another emulator answers 090D the same.
+    EmuladorEpson outro(10, arquivo);
+    Conversa c2(outro.caminho());
+    EXPECT_EQ(c2.enviar("090D", {"4"}).dados, icms.dados);
+}
+
+TEST(EmuladorEpson, LeiturasEmBlocosPelaPorta)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEpson emu;
+    emu.estado().COO = 41;
+    for (int i = 1; i <= 6; ++i)
+        emu.estado().aliquotas.insert(i, {plat::Decimal(i), false});
+    Conversa c(emu.caminho());
+    // The X reading through the port: 9 lines and one per rate, in blocks of 8.
+    const Lida x1 = c.enviar("0802/0001");
+    ASSERT_EQ(x1.dados.size(), 10);
+    EXPECT_EQ(x1.dados.mid(0, 3), (QList<QByteArray>{"1", "S", "LEITURA X"}));
+    EXPECT_EQ(x1.dados.at(4), "COO: 000042");
+    const Lida x2 = c.enviar("0802/0003");
+    EXPECT_EQ(x2.dados.mid(0, 2), (QList<QByteArray>{"1", "N"}));
+    EXPECT_EQ(x2.dados.size(), 2 + 15 - 8);
+    EXPECT_EQ(x2.dados.last(), "T06 6,00% 0,00");
+    EXPECT_EQ(c.enviar("0802/0003").retorno, 0x080A);
+    EXPECT_EQ(emu.estado().COO, 41) << "returned through the port, it prints nothing";
+
+    // Printed: a document of its own.
+    EXPECT_EQ(c.enviar("0802").retorno, 0);
+    EXPECT_EQ(emu.estado().COO, 42);
+    EXPECT_EQ(emu.estado().GNF, 1);
+
+    // The fiscal memory by reductions, through the port: the lines, the last field "S" while more.
+    for (int z = 1; z <= 9; ++z) {
+        emu.estado().diaMovimento = QDate(2026, 12, z);
+        EXPECT_EQ(c.enviar("0801", {"", ""}).retorno, 0);
+    }
+    const Lida m1 = c.enviar("0910/000A", {"2", "9", "", ""});
+    ASSERT_EQ(m1.dados.size(), 9);
+    EXPECT_EQ(m1.dados.mid(0, 3), (QList<QByteArray>{"LEITURA DA MEMORIA FISCAL", "CRZ: 2 A 9", "CRZ 0002 COO 000044 VB 0,00"}));
+    EXPECT_EQ(m1.dados.last(), "S");
+    const Lida m2 = c.enviar("0910/000E", {"2", "9", "", ""});
+    EXPECT_EQ(m2.dados, (QList<QByteArray>{"CRZ 0008 COO 000050 VB 0,00", "CRZ 0009 COO 000051 VB 0,00", "N"}));
+    EXPECT_EQ(c.enviar("0910/000A", {"5", "2", "", ""}).retorno, 0x0914);
+    EXPECT_EQ(c.enviar("0910/000B", {"", "", "31122026", "01122026"}).retorno, 0x0915);
+}
+
+TEST(EmuladorEpson, ChequeECMC7)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEpson emu;
+    Conversa c(emu.caminho());
+    const QList<QByteArray> ee10{"01", "12345", "FULANO", "SAO PAULO", "", "", "20122026"};
+    // Without a cheque printer the commands are refused.
+    EXPECT_EQ(c.enviar("EE10", ee10).retorno, 0x0307);
+    emu.identidade.cheque = true;
+    emu.identidade.cmc7 = true;
+
+    emu.inserirCheque();
+    EXPECT_EQ(c.enviar("0001").impressora, 0x0060);
+    EXPECT_EQ(c.enviar("EE18", {"01", "240", "150", "840", "205", "840", "247"}).retorno, 0);
+    EXPECT_EQ(c.enviar("EE1A/0001", {"01", "840", "290", "500", "330", "14", "19", "37", "840", "476"}).retorno, 0);
+    EXPECT_EQ(c.enviar("EE18", {"01", "240"}).retorno, 0x0204);
+    // The print lasts two polls: printer bit 9, fiscal bits 5 and 6, then the slot is empty.
+    EXPECT_EQ(c.enviar("EE10", ee10).retorno, 0);
+    Lida l = c.enviar("0001");
+    EXPECT_EQ(l.impressora, 0x0200);
+    EXPECT_EQ(l.fiscal, 0xC060);
+    l = c.enviar("0001");
+    EXPECT_EQ(l.impressora, 0);
+    EXPECT_EQ(l.fiscal, 0xC000);
+
+    // A cheque never inserted: the print waits however long it is polled, until EE12 gives it up.
+    emu.chequeNuncaInserido();
+    EXPECT_EQ(c.enviar("EE10", ee10).retorno, 0);
+    for (int i = 0; i < 4; ++i) {
+        l = c.enviar("0001");
+        EXPECT_EQ(l.impressora, 0x0200);
+        EXPECT_EQ(l.fiscal, 0xC060);
+    }
+    EXPECT_EQ(c.enviar("EE12").retorno, 0);
+    EXPECT_EQ(c.enviar("0001").impressora, 0);
+    emu.chequeNuncaInserido(false);
+
+    // CMC7: bits 9 and 10 while it reads, bit 4 when done; the line; the end.
+    EXPECT_EQ(c.enviar("0724").retorno, 0x030B);
+    EXPECT_EQ(c.enviar("0721", {"1", "N", "N"}).retorno, 0);
+    EXPECT_EQ(c.enviar("0001").impressora, 0x0600);
+    EXPECT_EQ(c.enviar("0001").impressora, 0x0010);
+    EXPECT_EQ(c.enviar("0724").dados, QList<QByteArray>{emu.identidade.linhaCMC7});
+    EXPECT_EQ(c.enviar("0722").retorno, 0);
+    EXPECT_EQ(c.enviar("0001").impressora, 0);
 }
 
 }  // namespace

@@ -278,7 +278,9 @@ quint16 EmuladorEpson::statusFiscal() const
     std::lock_guard trava(m_mutex);
     const EstadoFiscalEmulado& e = const_cast<EmuladorEpson*>(this)->estado();
     quint16 s = 0xC000 | quint16(documento());
-    if (e.outros.value(chaveOutros("Cheque")).startsWith(QLatin1String("imprimindo")))
+    // A cheque being printed or awaited.
+    const QString cheque = e.outros.value(chaveOutros("Cheque"));
+    if (cheque.startsWith(QLatin1String("imprimindo")) || cheque == QLatin1String("aguardando"))
         s |= 0x0060;
     return s;
 }
@@ -518,9 +520,6 @@ D somaOutros(const EstadoFiscalEmulado& e, const char* nome)
 
 void EmuladorEpson::instalarEstado()
 {
-    // The status words alone.
-    tratarComando(QStringLiteral("0001"), [](const PedidoEpson&, EstadoFiscalEmulado&) { return RespostaEpson(); });
-
     // Serial numbers, model, sub-model, firmware and the basic software's date.
     tratarComando(QStringLiteral("0402"), [this](const PedidoEpson&, EstadoFiscalEmulado&) {
         const Identidade& id = identidade;
@@ -657,16 +656,456 @@ void EmuladorEpson::instalarEstado()
     });
 }
 
+// --- the tables ------------------------------------------------------------------------------------
+
+namespace {
+
+// A parameter read as a whole number (none when it is not one).
+std::optional<int> inteiro(const QByteArray& t)
+{
+    bool ok = false;
+    const int v = t.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+// The first free position from 1 to `ultima` (0: none).
+template <class Mapa>
+int livre(const Mapa& m, int ultima)
+{
+    for (int i = 1; i <= ultima; ++i)
+        if (!m.contains(i))
+            return i;
+    return 0;
+}
+
+constexpr int Posicoes = 20;
+
+}  // namespace
+
+QString EmuladorEpson::indiceAliquota(int posicao, bool iss)
+{
+    return (iss ? QStringLiteral("S") : QStringLiteral("T")) + QString::number(posicao).rightJustified(2, QLatin1Char('0'));
+}
+
 void EmuladorEpson::instalarTabelas()
 {
+    // The rates as triples: index, rate and the day's total.
+    tratarComando(QStringLiteral("0542"), [](const PedidoEpson&, EstadoFiscalEmulado& e) {
+        RespostaEpson r;
+        for (auto it = e.aliquotas.constBegin(); it != e.aliquotas.constEnd(); ++it) {
+            const QString indice = indiceAliquota(it.key(), it->iss);
+            r.dados << indice.toLatin1() << dinheiro(it->valor) << dinheiro(e.totais.value(indice));
+        }
+        return r;
+    });
+    // A new rate in the next free position (/0001 a service one): the rate in hundredths of a percent.
+    // The printer takes none once the day's movement began.
+    tratarComando(QStringLiteral("0540"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        const std::optional<int> v = inteiro(c.param(0));
+        if (c.params.size() != 1 || !v || *v <= 0 || *v >= 10000)
+            return RecusaEpson(0x0910);
+        if (e.diaMovimento.isValid())
+            return RecusaEpson(0x0802);
+        const int pos = livre(e.aliquotas, 16);
+        if (pos == 0)
+            return RecusaEpson(0x0904);
+        e.aliquotas.insert(pos, {plat::Decimal::deMantissa(*v, 2), c.extensao == 1});
+        return RespostaEpson();
+    });
+
+    // Payment methods: how many are defined, then each by its position (description, linked
+    // receipts allowed), an undefined one answering 090C.
+    tratarComando(QStringLiteral("0901/0000"), [](const PedidoEpson&, EstadoFiscalEmulado& e) {
+        RespostaEpson r;
+        r.dados = {numero(int(e.formasPagamento.size()))};
+        return r;
+    });
+    tratarComando(QStringLiteral("050D"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        const std::optional<int> k = inteiro(c.param(0));
+        if (!k || !e.formasPagamento.contains(*k))
+            return RecusaEpson(0x090C);
+        const auto& f = e.formasPagamento[*k];
+        RespostaEpson r;
+        r.dados = {f.descricao.toLatin1(), sn(f.vinculado)};
+        return r;
+    });
+    // A payment method programmed (/0001 allowing linked receipts): position and description (15).
+    tratarComando(QStringLiteral("050C"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        const std::optional<int> pos = inteiro(c.param(0));
+        const QString descricao = QString::fromLatin1(c.param(1)).trimmed();
+        if (!pos || *pos < 1 || *pos > Posicoes)
+            return RecusaEpson(0x050E);
+        if (descricao.isEmpty() || c.param(1).size() > 15)
+            return RecusaEpson(0x050F);
+        if (e.formasPagamento.contains(*pos))
+            return RecusaEpson(0x050D);
+        e.formasPagamento.insert(*pos, {descricao, plat::Decimal(), c.extensao == 1});
+        return RespostaEpson();
+    });
+    // A payment method's day: description and total.
+    tratarComando(QStringLiteral("0902/0000"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        const std::optional<int> k = inteiro(c.param(0));
+        if (!k || !e.formasPagamento.contains(*k))
+            return RecusaEpson(0x090C);
+        const auto& f = e.formasPagamento[*k];
+        RespostaEpson r;
+        r.dados = {f.descricao.toLatin1(), dinheiro(f.total)};
+        return r;
+    });
+
+    // Non-fiscal vouchers by position 1..20: description, total, counter; an empty position answers
+    // no fields.
+    tratarComando(QStringLiteral("0902/0001"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        const std::optional<int> i = inteiro(c.param(0));
+        if (!i || *i < 1 || *i > Posicoes)
+            return RecusaEpson(0x0701);
+        RespostaEpson r;
+        if (const auto it = e.naoFiscais.constFind(*i); it != e.naoFiscais.constEnd())
+            r.dados = {it->descricao.toLatin1(), dinheiro(it->total), numero(it->contador)};
+        return r;
+    });
+    tratarComando(QStringLiteral("0572"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        const QString descricao = QString::fromLatin1(c.param(0)).trimmed();
+        if (descricao.isEmpty())
+            return RecusaEpson(0x0E15);
+        for (const auto& n : std::as_const(e.naoFiscais))
+            if (n.descricao.compare(descricao, Qt::CaseInsensitive) == 0)
+                return RecusaEpson(0x0E1C);
+        const int pos = livre(e.naoFiscais, Posicoes);
+        if (pos == 0)
+            return RecusaEpson(0x0E16);
+        e.naoFiscais.insert(pos, {descricao, plat::Decimal(), 0});
+        return RespostaEpson();
+    });
+
+    // Managerial reports: how many, then each by position 1..N (description, counter).
+    tratarComando(QStringLiteral("0901/0002"), [](const PedidoEpson&, EstadoFiscalEmulado& e) {
+        RespostaEpson r;
+        r.dados = {numero(int(e.relatorios.size()))};
+        return r;
+    });
+    tratarComando(QStringLiteral("0902/0002"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        const std::optional<int> i = inteiro(c.param(0));
+        if (!i || !e.relatorios.contains(*i))
+            return RecusaEpson(0x0E17);
+        const auto& g = e.relatorios[*i];
+        RespostaEpson r;
+        r.dados = {g.descricao.toLatin1(), numero(g.contador)};
+        return r;
+    });
+    tratarComando(QStringLiteral("0570"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        const QString descricao = QString::fromLatin1(c.param(0)).trimmed();
+        if (descricao.isEmpty() || c.param(0).size() > 15)
+            return RecusaEpson(0x0E1E);
+        for (const auto& g : std::as_const(e.relatorios))
+            if (g.descricao.compare(descricao, Qt::CaseInsensitive) == 0)
+                return RecusaEpson(0x0E1D);
+        const int pos = livre(e.relatorios, Posicoes);
+        if (pos == 0)
+            return RecusaEpson(0x0E16);
+        e.relatorios.insert(pos, {descricao, 0});
+        return RespostaEpson();
+    });
 }
+
+// --- readings and the Z reduction -------------------------------------------------------------------
+
+namespace {
+
+constexpr int LinhasPorBloco = 8;
+
+QByteArray brasil(const plat::Decimal& v)
+{
+    return v.paraTextoBrasil(2).toLatin1();
+}
+
+QString chaveZ(int crz, const char* parte = nullptr)
+{
+    QString c = QStringLiteral("Epson.Z.") + QString::number(crz);
+    if (parte)
+        c += QLatin1Char('.') + QLatin1String(parte);
+    return c;
+}
+
+QList<QByteArray> partes(const QString& t)
+{
+    QList<QByteArray> r;
+    if (!t.isEmpty())
+        for (const QString& p : t.split(QLatin1Char(';')))
+            r << p.toLatin1();
+    return r;
+}
+
+QString juntar(const QList<QByteArray>& l)
+{
+    QStringList r;
+    for (const QByteArray& b : l)
+        r << QString::fromLatin1(b);
+    return r.join(QLatin1Char(';'));
+}
+
+}  // namespace
 
 void EmuladorEpson::instalarLeituras()
 {
+    // The X reading: printed (a document of its own), or returned through the port in blocks
+    // (/0001 the first, /0003 the next), each "1", "S" while more follow, then its lines.
+    auto leituraX = [this](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        if (documento() != 0)
+            return RecusaEpson(0x0101);
+        if (c.extensao == 3) {
+            if (m_proximaLinha >= m_leitura.size())
+                return RecusaEpson(0x080A);
+        } else {
+            const QDateTime agora = e.agora();
+            m_leitura = {"LEITURA X", "DATA: " + agora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toLatin1(),
+                         "COO: " + QByteArray::number(e.COO + 1).rightJustified(6, '0'),
+                         "CRZ: " + QByteArray::number(e.CRZ).rightJustified(4, '0'),
+                         "GRANDE TOTAL: " + brasil(e.grandeTotal + e.vendaBruta),
+                         "VENDA BRUTA: " + brasil(e.vendaBruta), "CANCELAMENTOS: " + brasil(e.cancelamentos),
+                         "DESCONTOS: " + brasil(e.descontos), "ACRESCIMOS: " + brasil(e.acrescimos)};
+            for (auto it = e.aliquotas.constBegin(); it != e.aliquotas.constEnd(); ++it) {
+                const QString indice = indiceAliquota(it.key(), it->iss);
+                m_leitura << indice.toLatin1() + " " + brasil(it->valor) + "% " + brasil(e.totais.value(indice));
+            }
+            m_proximaLinha = 0;
+            if (c.extensao == 0) {
+                // Printed: one more document; an X reading due is done.
+                novoDocumento(e);
+                ++e.GNF;
+                if (e.estado == estRequerX)
+                    e.estado = estLivre;
+                e.outros.insert(chaveOutros("UltimoDocumento"), QStringLiteral("3"));
+                RespostaEpson r;
+                r.longo = true;
+                return r;
+            }
+        }
+        RespostaEpson r;
+        r.longo = true;
+        const QList<QByteArray> bloco = m_leitura.mid(m_proximaLinha, LinhasPorBloco);
+        m_proximaLinha += bloco.size();
+        r.dados = QList<QByteArray>{"1", sn(m_proximaLinha < m_leitura.size())} + bloco;
+        return r;
+    };
+    tratarComando(QStringLiteral("0802"), leituraX);
+    tratarComando(QStringLiteral("0805"), leituraX);
+
+    // The Z reduction, with the printer's clock moved to the given moment (/0001: date and time,
+    // within 300 s of it), the day's data kept for 090D.
+    tratarComando(QStringLiteral("0801"), [this](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        if (documento() != 0)
+            return RecusaEpson(0x0102);
+        QDateTime quando = e.agora();
+        if (c.extensao == 1) {
+            const QDateTime dado(QDate::fromString(QString::fromLatin1(c.param(0)), QStringLiteral("ddMMyyyy")),
+                                 QTime::fromString(QString::fromLatin1(c.param(1)), QStringLiteral("HHmmss")));
+            if (!dado.isValid())
+                return RecusaEpson(0x0502);
+            if (qAbs(dado.secsTo(quando)) > 300)
+                return RecusaEpson(0x0503);
+            quando = dado;
+            if (e.relogio.isValid())
+                e.relogio = dado;
+        }
+        const plat::Decimal gt = e.grandeTotal + e.vendaBruta;
+        QList<QByteArray> d(25, "0");
+        d[0] = numero(e.CRZ + 1);
+        d[1] = numero(e.COO + 1);
+        d[2] = numero(e.CRO);
+        d[3] = dinheiro(e.vendaBruta);
+        const char* naoTributados[] = {"F1", "I1", "N1", "FS1", "IS1", "NS1"};
+        for (int i = 0; i < 6; ++i)
+            d[4 + i] = dinheiro(e.totais.value(QLatin1String(naoTributados[i])));
+        d[10] = dinheiro(e.cancelamentos);
+        d[12] = dinheiro(somaOutros(e, "CancelamentosOPNF"));
+        d[13] = dinheiro(e.descontos);
+        d[15] = dinheiro(somaOutros(e, "DescontosOPNF"));
+        d[16] = dinheiro(e.acrescimos);
+        d[18] = dinheiro(somaOutros(e, "AcrescimosOPNF"));
+        d[21] = dinheiro(somaOutros(e, "TotalOPNF"));
+        d[22] = data(quando.date());
+        d[23] = hora(quando.time());
+        d[24] = dinheiro(gt);
+        QList<QByteArray> icms, iss;
+        for (auto it = e.aliquotas.constBegin(); it != e.aliquotas.constEnd(); ++it)
+            (it->iss ? iss : icms) << dinheiro(it->valor) << dinheiro(e.totais.value(indiceAliquota(it.key(), it->iss)));
+        e.reducaoZ(quando.date());
+        e.grandeTotal = gt;
+        e.outros.insert(chaveZ(e.CRZ), juntar(d));
+        e.outros.insert(chaveZ(e.CRZ, "ICMS"), juntar(icms));
+        e.outros.insert(chaveZ(e.CRZ, "ISS"), juntar(iss));
+        e.outros.insert(chaveOutros("UltimaZ"), quando.toString(Qt::ISODate));
+        e.outros.insert(chaveOutros("UltimoDocumento"), QStringLiteral("2"));
+        e.outros.insert(chaveOutros("ZRestantes"),
+                        QString::number(e.outros.value(chaveOutros("ZRestantes"), QStringLiteral("1500")).toInt() - 1));
+        // The day's figures start again, and the last receipt and its linked ones can no longer be
+        // cancelled.
+        for (const char* dia : {"Troco", "CancelamentosOPNF", "DescontosOPNF", "AcrescimosOPNF", "TotalOPNF",
+                                "Movimento", "COOInicial", "UltimoCupom", "UltimoCupom.Total", "CCDAbertos"})
+            e.outros.remove(chaveOutros(dia));
+        for (auto& f : e.formasPagamento)
+            f.total = plat::Decimal();
+        for (auto& n : e.naoFiscais)
+            n.total = plat::Decimal();
+        RespostaEpson r;
+        r.longo = true;
+        return r;
+    });
+    // The data of the Z reduction of a CRZ: the day's figures, then (rate, total) pairs of the ICMS
+    // rates, or of the ISSQN ones for /0001.
+    tratarComando(QStringLiteral("090D"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        const std::optional<int> crz = inteiro(c.param(0));
+        if (!crz || !e.outros.contains(chaveZ(*crz)))
+            return RecusaEpson(0x0914);
+        RespostaEpson r;
+        r.dados = partes(e.outros.value(chaveZ(*crz))) + partes(e.outros.value(chaveZ(*crz, c.extensao == 1 ? "ISS" : "ICMS")));
+        return r;
+    });
+
+    // The fiscal memory read by reductions or by dates (extension bit 0), printed or returned
+    // through the port (bit 3) in blocks (bit 2: the next one), each block's last field "S" while
+    // more follow. Parameters: first and last CRZ, first and last date.
+    tratarComando(QStringLiteral("0910"), [this](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        if (documento() != 0)
+            return RecusaEpson(0x0101);
+        const bool porData = c.extensao & 0x1, proximo = c.extensao & 0x4, pelaPorta = c.extensao & 0x8;
+        RespostaEpson r;
+        r.longo = true;
+        if (!proximo) {
+            QList<QByteArray> linhas{"LEITURA DA MEMORIA FISCAL"};
+            if (porData) {
+                const QDate de = QDate::fromString(QString::fromLatin1(c.param(2)), QStringLiteral("ddMMyyyy"));
+                const QDate ate = QDate::fromString(QString::fromLatin1(c.param(3)), QStringLiteral("ddMMyyyy"));
+                if (!de.isValid() || !ate.isValid() || de > ate)
+                    return RecusaEpson(0x0915);
+                linhas << "PERIODO: " + de.toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + " A " +
+                              ate.toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+                for (int z = 1; z <= e.CRZ; ++z) {
+                    const QList<QByteArray> d = partes(e.outros.value(chaveZ(z)));
+                    const QDate dia = QDate::fromString(QString::fromLatin1(d.value(22)), QStringLiteral("ddMMyyyy"));
+                    if (dia.isValid() && dia >= de && dia <= ate)
+                        linhas << "CRZ " + d.value(0).rightJustified(4, '0') + " COO " + d.value(1).rightJustified(6, '0') +
+                                      " VB " + brasil(deDinheiro(d.value(3)));
+                }
+            } else {
+                const std::optional<int> de = inteiro(c.param(0)), ate = inteiro(c.param(1));
+                if (!de || !ate || *de < 1 || *de > *ate)
+                    return RecusaEpson(0x0914);
+                linhas << "CRZ: " + numero(*de) + " A " + numero(*ate);
+                for (int z = *de; z <= qMin(*ate, e.CRZ); ++z) {
+                    const QList<QByteArray> d = partes(e.outros.value(chaveZ(z)));
+                    if (!d.isEmpty())
+                        linhas << "CRZ " + d.value(0).rightJustified(4, '0') + " COO " + d.value(1).rightJustified(6, '0') +
+                                      " VB " + brasil(deDinheiro(d.value(3)));
+                }
+            }
+            m_leitura = linhas;
+            m_proximaLinha = 0;
+            if (!pelaPorta) {
+                novoDocumento(e);
+                ++e.GNF;
+                e.outros.insert(chaveOutros("UltimoDocumento"), QStringLiteral("5"));
+                return r;
+            }
+        } else if (m_proximaLinha >= m_leitura.size()) {
+            return RecusaEpson(0x080A);
+        }
+        const QList<QByteArray> bloco = m_leitura.mid(m_proximaLinha, LinhasPorBloco);
+        m_proximaLinha += bloco.size();
+        r.dados = bloco;
+        r.dados << sn(m_proximaLinha < m_leitura.size());
+        return r;
+    });
+}
+
+// --- the cheque ------------------------------------------------------------------------------------
+
+namespace {
+
+// The status polls (0001) a cheque's print or a CMC7 reading lasts.
+constexpr int PollsCheque = 2;
+
+}  // namespace
+
+void EmuladorEpson::inserirCheque(bool inserido)
+{
+    std::lock_guard trava(m_mutex);
+    if (inserido)
+        estado().outros.insert(chaveOutros("Cheque"), QStringLiteral("pronto"));
+    else
+        estado().outros.remove(chaveOutros("Cheque"));
 }
 
 void EmuladorEpson::instalarCheque()
 {
+    // Each status poll moves a cheque's print and a CMC7 reading on, unless the cheque never comes.
+    tratarComando(QStringLiteral("0001"), [this](const PedidoEpson&, EstadoFiscalEmulado& e) {
+        const QString cheque = e.outros.value(chaveOutros("Cheque"));
+        const qsizetype doisPontos = cheque.indexOf(QLatin1Char(':'));
+        if (doisPontos > 0 && !m_chequeNunca) {
+            const int resta = cheque.mid(doisPontos + 1).toInt() - 1;
+            const QString fase = cheque.left(doisPontos);
+            if (resta > 0)
+                e.outros.insert(chaveOutros("Cheque"), fase + QLatin1Char(':') + QString::number(resta));
+            else if (fase == QLatin1String("cmc7"))
+                e.outros.insert(chaveOutros("Cheque"), QStringLiteral("lido"));
+            else
+                e.outros.remove(chaveOutros("Cheque"));
+        }
+        return RespostaEpson();
+    });
+    auto semCheque = [this]() { return !identidade.cheque; };
+    // The positions of the value line and of the payee, city and date lines: "01" and the numbers.
+    auto posicoes = [semCheque](int quantas) {
+        return [semCheque, quantas](const PedidoEpson& c, EstadoFiscalEmulado&) {
+            if (semCheque())
+                return RecusaEpson(0x0307);
+            if (c.params.size() != quantas + 1 || c.param(0) != "01")
+                return RecusaEpson(0x0204);
+            for (const QByteArray& p : c.params)
+                if (!inteiro(p))
+                    return RecusaEpson(0x0208);
+            return RespostaEpson();
+        };
+    };
+    tratarComando(QStringLiteral("EE18"), posicoes(6));
+    tratarComando(QStringLiteral("EE1A"), posicoes(9));
+    // The print: "01", the value, payee, city, observation, (empty), date. With no cheque in the
+    // slot it waits for one (printer bit 9, fiscal bits 5 and 6) — for good when none ever comes.
+    tratarComando(QStringLiteral("EE10"), [this, semCheque](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+        if (semCheque())
+            return RecusaEpson(0x0307);
+        if (c.params.size() != 7 || !inteiro(c.param(1)))
+            return RecusaEpson(0x0204);
+        e.outros.insert(chaveOutros("Cheque"),
+                        m_chequeNunca ? QStringLiteral("aguardando") : QStringLiteral("imprimindo:%1").arg(PollsCheque));
+        return RespostaEpson();
+    });
+    tratarComando(QStringLiteral("EE12"), [semCheque](const PedidoEpson&, EstadoFiscalEmulado& e) {
+        if (semCheque())
+            return RecusaEpson(0x0307);
+        e.outros.remove(chaveOutros("Cheque"));
+        return RespostaEpson();
+    });
+    // CMC7: the reading started (1, "N", "N"), its line, its end.
+    tratarComando(QStringLiteral("0721"), [this](const PedidoEpson&, EstadoFiscalEmulado& e) {
+        if (!identidade.cmc7)
+            return RecusaEpson(0x0307);
+        e.outros.insert(chaveOutros("Cheque"), QStringLiteral("cmc7:%1").arg(PollsCheque));
+        return RespostaEpson();
+    });
+    tratarComando(QStringLiteral("0724"), [this](const PedidoEpson&, EstadoFiscalEmulado& e) {
+        if (e.outros.value(chaveOutros("Cheque")) != QLatin1String("lido"))
+            return RecusaEpson(0x030B);
+        RespostaEpson r;
+        r.dados = {identidade.linhaCMC7};
+        return r;
+    });
+    tratarComando(QStringLiteral("0722"), [](const PedidoEpson&, EstadoFiscalEmulado& e) {
+        e.outros.remove(chaveOutros("Cheque"));
+        return RespostaEpson();
+    });
 }
 
 }  // namespace ecfteste

@@ -122,6 +122,8 @@ public:
         int colunas = 48;
         int casasQtd = 3, casasPreco = 2;
         bool cheque = false, cmc7 = false;
+        // What the CMC7 reader reads off the cheque.
+        QByteArray linhaCMC7 = "<23712345<0180001234>123456789012:";
         QByteArray cliche = "KESTRUNOVA LTDA";
         QByteArray cnpj = "12345678000195", ie = "123456789110", im = "";
         QByteArray numECF = "001", numLoja = "0001";
@@ -171,6 +173,13 @@ public:
     // The moments of the movement's start and of the last Z (invalid: none yet).
     QDateTime inicioMovimento() const;
     QDateTime ultimaZ() const;
+
+    // A cheque put in the slot (printer status bits 5 and 6) or taken out.
+    void inserirCheque(bool inserido = true);
+
+    // The rate index the printer gives position `posicao`: "T01" (ICMS) or "S02" (ISSQN); the day
+    // totals of EstadoFiscalEmulado are kept under it.
+    static QString indiceAliquota(int posicao, bool iss);
 
     // The status words the printer's state gives now.
     quint16 statusImpressora() const;
@@ -228,6 +237,9 @@ private:
     // The reply to send whole after the driver's NAK of a damaged one.
     QByteArray m_aposNAK;
     bool m_chequeNunca = false;
+    // A reading returned through the port, in blocks: its lines and the next one to send.
+    QList<QByteArray> m_leitura;
+    qsizetype m_proximaLinha = 0;
 };
 
 }  // namespace ecfteste
