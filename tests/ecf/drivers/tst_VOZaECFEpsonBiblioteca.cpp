@@ -7,6 +7,7 @@
 #include "CaminhosTeste.h"
 #include "DonoECFTeste.h"
 #include "EmuladorEpson.h"
+#include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
 
 #include <PastaPrograma.h>
@@ -147,6 +148,8 @@ const QByteArray ativacao = "!0905\t0\t00000000" "0000" "C000" "0000\t48\n"
                             "!0585\t0\t00000000" "0000" "C000" "0000\t3|2\n"
                             "!090A\t0\t00000000" "0000" "C000" "0000\tN|N|N|N|S|N|N|N|N|N|N|N|N|N|S\n"
                             "!0402\t0\t00000000" "0000" "C000" "0000\tEP1|EP2|TM-T81|TM-T81 FBII|0|01.00.02\n";
+
+const ecfteste::FalhaECF esgotado{QStringLiteral("EVOZaECFTimeOut"), QStringLiteral("Tempo esgotado aguardando o cheque.")};
 
 const QDateTime dia1(QDate(2026, 12, 1), QTime(10, 0));
 const QDateTime dia15(QDate(2026, 12, 15), QTime(18, 30));
@@ -595,15 +598,11 @@ TEST(VOZaECFEpsonBiblioteca, ChequeEsperaLimitada)
         b.ecf.SetTempoLimiteCheque(60);
         b.roteiro("!0001\t0\t" + status("0200", "C060") + "\t\n");
         const QDateTime inicio = plat::Agora();
-        EXPECT_EQ(s(erroDe([&] {
-                      try {
-                          b.ecf.ImprimeCheque(QStringLiteral("1"), plat::Decimal(10), QStringLiteral("A"),
-                                              QStringLiteral("B"), dia15, QString());
-                      } catch (const EVOZaECFTimeOut& e) {
-                          throw EVOZaECFErro(QStringLiteral("EVOZaECFTimeOut: ") + e.mensagem());
-                      }
-                  })),
-                  "EVOZaECFTimeOut: Tempo esgotado aguardando o cheque.");
+        EXPECT_EQ(ecfteste::falhaDe([&] {
+                      b.ecf.ImprimeCheque(QStringLiteral("1"), plat::Decimal(10), QStringLiteral("A"),
+                                          QStringLiteral("B"), dia15, QString());
+                  }),
+                  esgotado);
         const qint64 segundos = inicio.secsTo(plat::Agora());
         EXPECT_GE(segundos, 60);
         EXPECT_LE(segundos, 61);
@@ -661,7 +660,7 @@ TEST(VOZaECFEpsonBiblioteca, LeituraCMC7)
         BancadaCheque b;
         b.roteiro("!0001\t0\t" + status("0600", "C000") + "\t\n");
         const QDateTime inicio = plat::Agora();
-        EXPECT_EQ(s(erroDe([&] { b.ecf.LeituraCMC7(); })), "Tempo esgotado aguardando o cheque.");
+        EXPECT_EQ(ecfteste::falhaDe([&] { b.ecf.LeituraCMC7(); }), esgotado);
         EXPECT_EQ(inicio.secsTo(plat::Agora()), 60);
         EXPECT_EQ(s(b.comandos().join(' ')), "0721|0000|1|N|N");
     }
@@ -764,15 +763,11 @@ TEST(VOZaECFEpsonBiblioteca, ChequeNaLinhaSerial)
         BancadaSerial b;
         InstalaCheque(b.emu, -1);
         const QDateTime inicio = plat::Agora();
-        bool esgotado = false;
-        try {
-            b.ecf.ImprimeCheque(QStringLiteral("1"), plat::Decimal(1), QStringLiteral("A"), QStringLiteral("B"), dia15,
-                                QString());
-        } catch (const EVOZaECFTimeOut& e) {
-            esgotado = true;
-            EXPECT_EQ(s(e.mensagem()), "Tempo esgotado aguardando o cheque.");
-        }
-        EXPECT_TRUE(esgotado);
+        EXPECT_EQ(ecfteste::falhaDe([&] {
+                      b.ecf.ImprimeCheque(QStringLiteral("1"), plat::Decimal(1), QStringLiteral("A"),
+                                          QStringLiteral("B"), dia15, QString());
+                  }),
+                  esgotado);
         EXPECT_GE(inicio.secsTo(relogio.agora()), 60);
         EXPECT_EQ(s(b.emu.nomesComandos().last()), "EE12");
         EXPECT_FALSE(b.emu.estado().outros.contains(QStringLiteral("Epson.Cheque")));
