@@ -433,7 +433,7 @@ TEST(EpsonCache, IdentificacaoAteAProximaAtivacao)
 // Payment methods at these positions of the printer (index: description).
 void formas(EmuladorEpson& emu, int quantas, QMap<int, QByteArray> definidas)
 {
-    emu.tratarComando(QStringLiteral("0901"), [quantas](const PedidoEpson&, EstadoFiscalEmulado&) {
+    emu.tratarComando(QStringLiteral("0901/0000"), [quantas](const PedidoEpson&, EstadoFiscalEmulado&) {
         RespostaEpson r;
         r.dados = {QByteArray::number(quantas)};
         return r;
