@@ -688,6 +688,7 @@ void PrepararImpressora(const QString& arquivo)
     e.formasPagamento[1] = {QStringLiteral("Dinheiro"), Decimal(), false};
     e.formasPagamento[2] = {QStringLiteral("Cartao"), Decimal(), true};
     e.relatorios[1] = {QStringLiteral("Geral"), 0};
+    e.naoFiscais[1] = {QStringLiteral("FUNDO DE TROCO"), Decimal(), 0};
     e.gravar(arquivo);
 }
 
@@ -862,6 +863,37 @@ TEST(EpsonCupomEmulado, ReducaoZComCupomAberto)
     EXPECT_EQ(e.outros.value(QStringLiteral("Epson.UltimaZ")), QStringLiteral("2026-12-20T14:05:00"));
     // the reduction's figures: the day's cancellations hold the receipt
     EXPECT_EQ(e.outros.value(QStringLiteral("Epson.Z.1")).split(QLatin1Char(';')).value(10), QStringLiteral("500"));
+}
+
+// The cash supply: the printer calls it "FUNDO DE TROCO"; a whole non-fiscal receipt through the
+// component, its voucher and its method counted once.
+TEST(EpsonCupomEmulado, SuprimentoComoFundoDeTroco)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
+    PrepararImpressora(arquivo);
+    EmuladorEpson emu(11, arquivo);
+    TVOZaECF ecf;
+    Ligar(ecf, emu);
+    ASSERT_TRUE(ecf.Ativo());
+    emu.limparQuadros();
+
+    ecf.Suprimento(d("50"), "Troco do dia", QStringLiteral("Suprimento"), QStringLiteral("DINHEIRO"));
+    QStringList documentos;
+    for (const QString& n : emu.nomesComandos())
+        if (n.startsWith(QLatin1String("0E")) || n.startsWith(QLatin1String("0A2")))
+            documentos << n;
+    EXPECT_EQ(documentos, (QStringList{"0E01", "0E15", "0E1A", "0A22", "0E06/0001"})) << s(emu.nomesComandos().join(' '));
+    EXPECT_EQ(ecf.Estado(), estLivre);
+
+    ecf.Desativar();
+    EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.GNF, 1);
+    EXPECT_EQ(e.naoFiscais.value(1).total, d("50.00"));
+    EXPECT_EQ(e.formasPagamento.value(1).total, d("50.00"));
 }
 
 // A report line longer than the printer's 48 columns goes in pieces the printer takes.
