@@ -3,11 +3,12 @@
 // 50 items, as ratios to the 1-item receipt of the same run, and the exchanges each receipt takes
 // (every command and every end-of-printing status poll), so that a change adding readings to the
 // sale shows. Prints the figures; fails only when a receipt does not go through.
+#include "BenchECFDrivers.h"
+
 #include <DonoECFTeste.h>
 #include <EmuladorBematech.h>
 #include <VOZaECFBematech.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -72,9 +73,8 @@ Medida Cupom(int itens)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchBematech()
 {
-    QCoreApplication app(argc, argv);
     bool falhou = false;
     std::printf("a Bematech receipt at 9,600 baud, from AbreCupom to the COO read\n");
     std::printf("%6s %10s %10s %10s %14s\n", "items", "seconds", "ratio", "exchanges", "exchanges/item");

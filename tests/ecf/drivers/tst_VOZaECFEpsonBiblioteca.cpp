@@ -140,6 +140,14 @@ QString erroDe(F&& f)
     return QString();
 }
 
+// What the printer answers to an activation through the library, every time it is asked: 48
+// columns, 3 and 2 decimals, a cheque printer (P4) and a CMC7 reader (P14), its serial numbers,
+// sub-model and version.
+const QByteArray ativacao = "!0905\t0\t00000000" "0000" "C000" "0000\t48\n"
+                            "!0585\t0\t00000000" "0000" "C000" "0000\t3|2\n"
+                            "!090A\t0\t00000000" "0000" "C000" "0000\tN|N|N|N|S|N|N|N|N|N|N|N|N|N|S\n"
+                            "!0402\t0\t00000000" "0000" "C000" "0000\tEP1|EP2|TM-T81|TM-T81 FBII|0|01.00.02\n";
+
 const QDateTime dia1(QDate(2026, 12, 1), QTime(10, 0));
 const QDateTime dia15(QDate(2026, 12, 15), QTime(18, 30));
 
@@ -411,20 +419,69 @@ TEST(VOZaECFEpsonBiblioteca, TrocaPelaBiblioteca)
     EXPECT_EQ(s(b.ecf.RespostaComando()), "000000000000C0000000|:|12|34");
 }
 
+TEST(VOZaECFEpsonBiblioteca, AtivacaoPelaBiblioteca)
+{
+    for (const char* porta : {"DLL", "USB"}) {
+        Bancada b(QString::fromLatin1(porta));
+        b.roteiro(ativacao);
+        b.ecf.Ativar();
+        EXPECT_TRUE(b.ecf.Ativo()) << porta;
+        EXPECT_TRUE(b.ecf.UsarDLL()) << porta;
+        EXPECT_EQ(b.ecf.PaginaDeCodigo(), 852) << porta;
+        const QList<QStringList> chamadas = b.chamadas();
+        ASSERT_GE(chamadas.size(), 3) << porta;
+        // A port without digits is the library's port 0; the library's own signing is switched off.
+        EXPECT_EQ(s(chamadas[0].join(' ')), "EPSON_Serial_Abrir_Porta 38400 0") << porta;
+        EXPECT_EQ(s(chamadas[1].join(' ')), "EPSON_Config_Habilita_EAD 0") << porta;
+        for (int i = 2; i < chamadas.size(); ++i)
+            EXPECT_EQ(s(chamadas[i].value(0)), "EPSON_Send_From_FileEXX") << porta;
+
+        // A command and its reply through the component's exchange, the status words read from
+        // the library's status text.
+        b.roteiro(ativacao + "0A0A\t0\t00000000" "0005" "C001" "0000\t12|A|B\n"
+                  "0A05\t1\t00000000" "0000" "C001" "0A0A\t\n"
+                  "0A06\t1\t00000001" "0000" "C001" "0000\t\n");
+        b.ecf.EpsonComando()->SetComando("0A0A");
+        b.ecf.EnviaComando(QByteArray());
+        EXPECT_EQ(s(b.ecf.ComandoEnviado()), "0A0A|0000");
+        EXPECT_EQ(b.ecf.EpsonResposta()->StatusPrinter(), 5);
+        EXPECT_EQ(b.ecf.EpsonResposta()->StatusFiscal(), 0xC001);
+        EXPECT_EQ(s(QByteArrayList(b.ecf.EpsonResposta()->Params()).join(',')), "12,A,B");
+        // The printer's refusal, with the library's result but no communication error.
+        b.ecf.EpsonComando()->SetComando("0A05");
+        EXPECT_EQ(s(erroDe([&] { b.ecf.EnviaComando(QByteArray()); })),
+                  "Erro retornado pela Impressora: Epson\r\n\r\nErro: 0A0A - Registro de pagamento finalizado.");
+        b.ecf.EpsonComando()->SetComando("0A06");
+        EXPECT_EQ(s(erroDe([&] { b.ecf.EnviaComando(QByteArray()); })),
+                  "Erro ao enviar comandos para a Impressora Epson ");
+
+        // Deactivation closes the library's port.
+        b.chamadas();
+        b.ecf.Desativar();
+        EXPECT_FALSE(b.ecf.Ativo());
+        EXPECT_EQ(s(b.nomesChamadas().join(' ')), "EPSON_Serial_Fechar_Porta") << porta;
+    }
+}
+
 // --- cheques and CMC7, through the library port --------------------------------------------------------
 
-// A driver on the library port, its functions bound and the printer's capabilities given, as an
-// activation leaves it.
+// A driver activated on the library port, its printer with a cheque printer and a CMC7 reader.
 struct BancadaCheque : Bancada {
+    // The waits between polls pass on the program's clock, at once.
+    plat::RelogioManual relogio{QDateTime(QDate(2026, 12, 20), QTime(9, 0))};
+    plat::IRelogio* relogioAnterior = plat::DefinirRelogio(&relogio);
+
     BancadaCheque() : Bancada(QStringLiteral("DLL"))
     {
-        ecf.CarregaFuncoesDLL();
-        ecf.fsUsarDLL = true;
-        ecf.fpAtivo = true;
-        ecf.fsImprimeCheque = true;
-        ecf.fsLeituraCMC7 = true;
         ecf.SetIntervaloAposComando(0);
+        roteiro(ativacao);
+        ecf.Ativar();
+        EXPECT_TRUE(ecf.fsImprimeCheque && ecf.fsLeituraCMC7);
+        chamadas();
+        log.clear();
     }
+    ~BancadaCheque() { plat::DefinirRelogio(relogioAnterior); }
+    void roteiro(const QByteArray& linhas) { Bancada::roteiro(ativacao + linhas); }
     // The command lines the library got, "0001" polls counted apart.
     QStringList comandos(int* consultas = nullptr)
     {
@@ -487,7 +544,7 @@ TEST(VOZaECFEpsonBiblioteca, ChequePosicoes)
         EXPECT_EQ(s(comandos[0]), "0502|0000") << c.caso;
         EXPECT_EQ(s(comandos[1]), "EE18|0000|01|" + std::string(c.ee18)) << c.caso;
         EXPECT_EQ(s(comandos[2]), "EE1A|0001|01|" + std::string(c.ee1a)) << c.caso;
-        EXPECT_TRUE(comandos[3].startsWith(QLatin1String("EE10|0000|01|1234500|JOS"))) << s(comandos[3]);
+        EXPECT_TRUE(comandos[3].startsWith(QLatin1String("EE10|0000|01|123450|JOS"))) << s(comandos[3]);
         EXPECT_TRUE(comandos[3].endsWith(QLatin1String("|OBS||15122026"))) << s(comandos[3]);
         EXPECT_EQ(consultas, 1) << c.caso;
     }
@@ -495,8 +552,6 @@ TEST(VOZaECFEpsonBiblioteca, ChequePosicoes)
 
 TEST(VOZaECFEpsonBiblioteca, ChequeEsperaLimitada)
 {
-    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
-    plat::DefinirRelogio(&relogio);
     {
         // Printing (printer bit 9) for two polls, then done.
         BancadaCheque b;
@@ -530,7 +585,6 @@ TEST(VOZaECFEpsonBiblioteca, ChequeEsperaLimitada)
         EXPECT_EQ(s(comandos.last()), "EE12|0000");
         EXPECT_GE(consultas, 60 * 1000 / 300);
     }
-    plat::DefinirRelogio(nullptr);
 }
 
 TEST(VOZaECFEpsonBiblioteca, ChequeSemImpressoraDeCheque)
@@ -556,8 +610,6 @@ TEST(VOZaECFEpsonBiblioteca, ChequeSemImpressoraDeCheque)
 
 TEST(VOZaECFEpsonBiblioteca, LeituraCMC7)
 {
-    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
-    plat::DefinirRelogio(&relogio);
     const QByteArray cmc7 = "<34191234<0012345678>123456789012:";
     {
         BancadaCheque b;
@@ -586,13 +638,13 @@ TEST(VOZaECFEpsonBiblioteca, LeituraCMC7)
         EXPECT_EQ(inicio.secsTo(plat::Agora()), 60);
         EXPECT_EQ(s(b.comandos().join(' ')), "0721|0000|1|N|N");
     }
-    plat::DefinirRelogio(nullptr);
 }
 
 // --- cheques on the serial line -------------------------------------------------------------------------
 
-// The cheque on the emulated printer: EE10 puts a cheque in the slot, printed over `polls` status
-// queries (printer bit 9, fiscal bits 5 and 6 meanwhile); `polls` < 0: it never leaves.
+// The cheque on the emulated printer: EE10 puts a cheque in the slot, printed while the printer
+// answers `polls` status queries (the last one finds it done; printer bit 9 and fiscal bits 5 and 6
+// before); `polls` < 0: it never leaves.
 void InstalaCheque(ecfteste::EmuladorEpson& emu, int polls)
 {
     auto ok = [](const ecfteste::PedidoEpson&, ecfteste::EstadoFiscalEmulado&) { return ecfteste::RespostaEpson(); };
@@ -642,12 +694,15 @@ struct BancadaSerial {
 
 TEST(VOZaECFEpsonBiblioteca, ChequeNaLinhaSerial)
 {
+    // The pauses between polls pass on the program's clock; the line itself runs in real time.
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+    plat::IRelogio* anterior = plat::DefinirRelogio(&relogio);
     {
         BancadaSerial b;
         InstalaCheque(b.emu, 2);
         b.ecf.ImprimeCheque(QStringLiteral("237"), plat::Decimal::deTexto(u"50.1"), QStringLiteral("MARIA"),
                             QStringLiteral("Curitiba"), dia15, QStringLiteral("REF 12"));
-        EXPECT_EQ(s(b.emu.nomesComandos().join(' ')), "0502 EE18 EE1A/0001 EE10 0001 0001 0001");
+        EXPECT_EQ(s(b.emu.nomesComandos().join(' ')), "0502 EE18 EE1A/0001 EE10 0001 0001");
         const QList<ecfteste::PedidoEpson> c = b.emu.comandos();
         ASSERT_GE(c.size(), 4);
         // Without a position file: the default layout.
@@ -656,8 +711,6 @@ TEST(VOZaECFEpsonBiblioteca, ChequeNaLinhaSerial)
         EXPECT_EQ(s(QByteArrayList(c[3].params).join(',')), "01,50100,MARIA,Curitiba,REF 12,,15122026");
     }
     {
-        plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
-        plat::DefinirRelogio(&relogio);
         BancadaSerial b;
         InstalaCheque(b.emu, -1);
         const QDateTime inicio = plat::Agora();
@@ -669,12 +722,12 @@ TEST(VOZaECFEpsonBiblioteca, ChequeNaLinhaSerial)
             esgotado = true;
             EXPECT_EQ(s(e.mensagem()), "Tempo esgotado aguardando o cheque.");
         }
-        plat::DefinirRelogio(nullptr);
         EXPECT_TRUE(esgotado);
         EXPECT_GE(inicio.secsTo(relogio.agora()), 60);
         EXPECT_EQ(s(b.emu.nomesComandos().last()), "EE12");
         EXPECT_FALSE(b.emu.estado().outros.contains(QStringLiteral("Epson.Cheque")));
     }
+    plat::DefinirRelogio(anterior);
 }
 
 }  // namespace
