@@ -5,6 +5,7 @@
 // The frames are written by hand from the protocol's table: STX, sequence, command and extension
 // (escaped), each parameter after FS, ETX, the four hexadecimal digits of the byte sum.
 #include "EmuladorEpson.h"
+#include "PontaECF.h"
 #include "PortasCOMIsoladas.h"
 
 #include <Bytes.h>
@@ -13,11 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
 using ecfteste::EmuladorEpson;
 using ecfteste::FalhaEpson;
 using ecfteste::PedidoEpson;
@@ -25,67 +21,9 @@ using ecfteste::RespostaEpson;
 
 namespace {
 
-// The driver's end of the line, opened straight and set to a speed: writes a frame, reads what
-// comes back.
-class Ponta {
-public:
-    explicit Ponta(const QString& caminho, speed_t velocidade = B38400)
-        : m_fd(::open(caminho.toLocal8Bit().constData(), O_RDWR | O_NOCTTY))
-    {
-        termios t{};
-        ::tcgetattr(m_fd, &t);
-        ::cfmakeraw(&t);
-        ::cfsetspeed(&t, velocidade);
-        ::tcsetattr(m_fd, TCSANOW, &t);
-    }
-    ~Ponta()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    void enviar(const QByteArray& b) { ASSERT_EQ(::write(m_fd, b.constData(), size_t(b.size())), b.size()); }
-    // What arrives within `primeiro` ms, and after each piece until `intervalo` ms pass without a
-    // byte. Generous, so a busy machine's slow emulator thread is not taken for a short reply; only a
-    // test that expects silence pays the first wait whole.
-    QByteArray ler(int primeiro = 2000, int intervalo = 200)
-    {
-        QByteArray r;
-        for (;;) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, r.isEmpty() ? primeiro : intervalo) <= 0)
-                return r;
-            char buf[4096];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                return r;
-            r.append(buf, n);
-        }
-    }
-    QByteArray trocar(const QByteArray& quadro)
-    {
-        enviar(quadro);
-        return ler();
-    }
-    // What arrives until `completo` says it is all (or 2 s pass).
-    template <class F>
-    QByteArray lerAte(F completo)
-    {
-        QByteArray r;
-        while (!completo(r)) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0)
-                return r;
-            char buf[4096];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                return r;
-            r.append(buf, n);
-        }
-        return r;
-    }
-
-private:
-    int m_fd;
+// At the printer's speed unless told.
+struct Ponta : ecfteste::PontaECF {
+    explicit Ponta(const QString& caminho, speed_t velocidade = B38400) : PontaECF(caminho, velocidade) {}
 };
 
 QByteArray b(std::initializer_list<int> bytes)
