@@ -7,6 +7,7 @@
 #include "CaminhosTeste.h"
 #include "DonoECFTeste.h"
 #include "EmuladorEpson.h"
+#include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
 
 #include <PastaPrograma.h>
@@ -147,6 +148,8 @@ const QByteArray ativacao = "!0905\t0\t00000000" "0000" "C000" "0000\t48\n"
                             "!0585\t0\t00000000" "0000" "C000" "0000\t3|2\n"
                             "!090A\t0\t00000000" "0000" "C000" "0000\tN|N|N|N|S|N|N|N|N|N|N|N|N|N|S\n"
                             "!0402\t0\t00000000" "0000" "C000" "0000\tEP1|EP2|TM-T81|TM-T81 FBII|0|01.00.02\n";
+
+const ecfteste::FalhaECF esgotado{QStringLiteral("EVOZaECFTimeOut"), QStringLiteral("Tempo esgotado aguardando o cheque.")};
 
 const QDateTime dia1(QDate(2026, 12, 1), QTime(10, 0));
 const QDateTime dia15(QDate(2026, 12, 15), QTime(18, 30));
@@ -463,6 +466,33 @@ TEST(VOZaECFEpsonBiblioteca, AtivacaoPelaBiblioteca)
     }
 }
 
+TEST(VOZaECFEpsonBiblioteca, AtivacaoSemBibliotecaOuFuncao)
+{
+    // Every entry point is bound before the port is opened: a library without one opens nothing.
+    const struct {
+        const char* caso;
+        const char* falsa;  // null: no library in the folder
+        const char* funcao;
+    } casos[] = {
+        {"sem biblioteca", nullptr, "EPSON_Obter_Dados_MF_MFD"},
+        {"sem EPSON_Config_Habilita_EAD", "KESTRUNOVA_EPSON_FALSA_SEM_EAD", "EPSON_Config_Habilita_EAD"},
+    };
+    for (const auto& c : casos) {
+        Bancada b(QStringLiteral("DLL"));
+        const QString bib = b.caminho("epson/InterfaceEpson.so");
+        QFile::remove(bib);
+        if (c.falsa) {
+            ASSERT_TRUE(QFile::copy(CaminhoDefinido(c.falsa), bib));
+            ::chmod(QFile::encodeName(bib).constData(), 0755);
+        }
+        EXPECT_EQ(s(erroDe([&] { b.ecf.Ativar(); })),
+                  "Erro ao carregar a função:" + std::string(c.funcao) + " de: InterfaceEpson.dll")
+            << c.caso;
+        EXPECT_FALSE(b.ecf.Ativo()) << c.caso;
+        EXPECT_TRUE(b.chamadas().isEmpty()) << c.caso;
+    }
+}
+
 // --- cheques and CMC7, through the library port --------------------------------------------------------
 
 // A driver activated on the library port, its printer with a cheque printer and a CMC7 reader.
@@ -568,15 +598,11 @@ TEST(VOZaECFEpsonBiblioteca, ChequeEsperaLimitada)
         b.ecf.SetTempoLimiteCheque(60);
         b.roteiro("!0001\t0\t" + status("0200", "C060") + "\t\n");
         const QDateTime inicio = plat::Agora();
-        EXPECT_EQ(s(erroDe([&] {
-                      try {
-                          b.ecf.ImprimeCheque(QStringLiteral("1"), plat::Decimal(10), QStringLiteral("A"),
-                                              QStringLiteral("B"), dia15, QString());
-                      } catch (const EVOZaECFTimeOut& e) {
-                          throw EVOZaECFErro(QStringLiteral("EVOZaECFTimeOut: ") + e.mensagem());
-                      }
-                  })),
-                  "EVOZaECFTimeOut: Tempo esgotado aguardando o cheque.");
+        EXPECT_EQ(ecfteste::falhaDe([&] {
+                      b.ecf.ImprimeCheque(QStringLiteral("1"), plat::Decimal(10), QStringLiteral("A"),
+                                          QStringLiteral("B"), dia15, QString());
+                  }),
+                  esgotado);
         const qint64 segundos = inicio.secsTo(plat::Agora());
         EXPECT_GE(segundos, 60);
         EXPECT_LE(segundos, 61);
@@ -634,7 +660,7 @@ TEST(VOZaECFEpsonBiblioteca, LeituraCMC7)
         BancadaCheque b;
         b.roteiro("!0001\t0\t" + status("0600", "C000") + "\t\n");
         const QDateTime inicio = plat::Agora();
-        EXPECT_EQ(s(erroDe([&] { b.ecf.LeituraCMC7(); })), "Tempo esgotado aguardando o cheque.");
+        EXPECT_EQ(ecfteste::falhaDe([&] { b.ecf.LeituraCMC7(); }), esgotado);
         EXPECT_EQ(inicio.secsTo(plat::Agora()), 60);
         EXPECT_EQ(s(b.comandos().join(' ')), "0721|0000|1|N|N");
     }
@@ -672,25 +698,48 @@ void InstalaCheque(ecfteste::EmuladorEpson& emu, int polls)
     });
 }
 
-struct BancadaSerial {
+// The emulated printer, made before the driver that reaches it; it has a cheque printer.
+struct ComEmulador {
     ecfteste::PortasCOMIsoladas portas;
-    QTemporaryDir pasta;
     ecfteste::EmuladorEpson emu;
-    DonoECFTeste dono;
-    EpsonTeste ecf{&dono};
-    BancadaSerial() : dono(emu.porta())
+    ComEmulador() { emu.identidade.cheque = true; }
+};
+
+// A driver activated on the emulated printer's serial line, with the fake library at hand.
+struct BancadaSerial : ComEmulador, Bancada {
+    BancadaSerial() : Bancada(emu.porta())
     {
-        dono.driver = &ecf;
-        plat::DefinirPastaPrograma(pasta.path());
         dono.device()->LinhasModemAtivas = true;
         ecf.SetTimeOut(2);
         ecf.SetIntervaloAposComando(0);
-        // As the activation leaves a printer with a cheque printer.
-        ecf.fpAtivo = true;
-        ecf.fsImprimeCheque = true;
+        ecf.Ativar();
+        EXPECT_TRUE(ecf.fsImprimeCheque);
+        emu.limparQuadros();
     }
-    ~BancadaSerial() { plat::DefinirPastaPrograma(QString()); }
 };
+
+TEST(VOZaECFEpsonBiblioteca, ExportacaoDeDriverSerial)
+{
+    // The library takes the printer for the export; the serial driver comes back afterwards and
+    // its next command works.
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+    plat::IRelogio* anterior = plat::DefinirRelogio(&relogio);
+    BancadaSerial b;
+    const QString coo = b.ecf.GetNumCupom();
+    b.ecf.EspelhoMFD_DLL(1, 2, b.arquivo("ESPELHO.TXT"), {});
+    const QList<QStringList> chamadas = b.chamadas();
+    ASSERT_EQ(chamadas.size(), 4);
+    // The library opens the same port ("COM9") at the line's speed.
+    EXPECT_EQ(s(chamadas[0].join(' ')), "EPSON_Serial_Abrir_Porta 38400 9");
+    EXPECT_EQ(s(chamadas[3].join(' ')), "EPSON_Serial_Fechar_Porta");
+    EXPECT_TRUE(b.log.contains(QStringLiteral("   Ativar VOZa: SIM")));
+    EXPECT_TRUE(b.ecf.Ativo());
+    EXPECT_FALSE(b.ecf.UsarDLL());
+    b.ecf.LimpaCache(true);
+    EXPECT_EQ(s(b.ecf.GetNumCupom()), s(coo));
+    EXPECT_TRUE(QFile::exists(b.caminho("ESPELHO.TXT")));
+    plat::DefinirRelogio(anterior);
+}
 
 TEST(VOZaECFEpsonBiblioteca, ChequeNaLinhaSerial)
 {
@@ -708,21 +757,17 @@ TEST(VOZaECFEpsonBiblioteca, ChequeNaLinhaSerial)
         // Without a position file: the default layout.
         EXPECT_EQ(s(QByteArrayList(c[1].params).join(',')), "01,240,150,840,205,840,247");
         EXPECT_EQ(s(QByteArrayList(c[2].params).join(',')), "01,840,290,500,330,14,19,37,840,476");
-        EXPECT_EQ(s(QByteArrayList(c[3].params).join(',')), "01,50100,MARIA,Curitiba,REF 12,,15122026");
+        EXPECT_EQ(s(QByteArrayList(c[3].params).join(',')), "01,5010,MARIA,Curitiba,REF 12,,15122026");
     }
     {
         BancadaSerial b;
         InstalaCheque(b.emu, -1);
         const QDateTime inicio = plat::Agora();
-        bool esgotado = false;
-        try {
-            b.ecf.ImprimeCheque(QStringLiteral("1"), plat::Decimal(1), QStringLiteral("A"), QStringLiteral("B"), dia15,
-                                QString());
-        } catch (const EVOZaECFTimeOut& e) {
-            esgotado = true;
-            EXPECT_EQ(s(e.mensagem()), "Tempo esgotado aguardando o cheque.");
-        }
-        EXPECT_TRUE(esgotado);
+        EXPECT_EQ(ecfteste::falhaDe([&] {
+                      b.ecf.ImprimeCheque(QStringLiteral("1"), plat::Decimal(1), QStringLiteral("A"),
+                                          QStringLiteral("B"), dia15, QString());
+                  }),
+                  esgotado);
         EXPECT_GE(inicio.secsTo(relogio.agora()), 60);
         EXPECT_EQ(s(b.emu.nomesComandos().last()), "EE12");
         EXPECT_FALSE(b.emu.estado().outros.contains(QStringLiteral("Epson.Cheque")));
