@@ -689,7 +689,7 @@ bool TVOZaECFEpson::VerificaFimLeitura(QByteArray& Retorno, QDateTime& TempoLimi
     return completo;
 }
 
-TVOZaECFEpsonResposta* TVOZaECFEpson::EnviaEpson(const QByteArray& Log, const QByteArray& Comando,
+TVOZaECFEpsonResposta* TVOZaECFEpson::EnviaComandoEpson(const QByteArray& Log, const QByteArray& Comando,
                                                  const QByteArray& Extensao, const QList<QByteArray>& Params)
 {
     fsEpsonComando->SetComando(Comando);
@@ -778,12 +778,12 @@ void TVOZaECFEpson::LeConfiguracao()
         // Columns, decimals and the cheque and CMC7 devices do not change while the program runs:
         // read once, at the first activation that gets them all.
         if (fpColunas < 0) {
-            EnviaEpson("Ativar: colunas", "0905");
+            EnviaComandoEpson("Ativar: colunas", "0905");
             // The printer answered: the speed is right.
             fsTentaDetectarVelocidade = false;
             const int colunas = qMax(48, int(numero(Param(0))));
 
-            EnviaEpson("Ativar: casas decimais", "0585");
+            EnviaComandoEpson("Ativar: casas decimais", "0585");
             bool ok = false;
             qint64 n = numero(Param(0), &ok);
             if (ok)
@@ -792,7 +792,7 @@ void TVOZaECFEpson::LeConfiguracao()
             if (ok)
                 fpDecimaisPreco = int(n);
 
-            EnviaEpson("Ativar: cheque e CMC7", "090A");
+            EnviaComandoEpson("Ativar: cheque e CMC7", "090A");
             fsImprimeCheque = Param(4) == "S";
             fsLeituraCMC7 = Param(14) == "S";
             fpColunas = colunas;
@@ -820,21 +820,21 @@ void TVOZaECFEpson::Desativar()
 QByteArray TVOZaECFEpson::GetRet0906()
 {
     if (fsRet0906.isEmpty())
-        fsRet0906 = EnviaEpson("GetRet0906", "0906")->Resposta();
+        fsRet0906 = EnviaComandoEpson("GetRet0906", "0906")->Resposta();
     return fsRet0906;
 }
 
 QByteArray TVOZaECFEpson::GetRet0907()
 {
     if (fsRet0907.isEmpty())
-        fsRet0907 = EnviaEpson("GetRet0907", "0907")->Resposta();
+        fsRet0907 = EnviaComandoEpson("GetRet0907", "0907")->Resposta();
     return fsRet0907;
 }
 
 QByteArray TVOZaECFEpson::GetRet080A()
 {
     if (fsRet080A.isEmpty())
-        fsRet080A = EnviaEpson("GetRet080A", "080A")->Resposta();
+        fsRet080A = EnviaComandoEpson("GetRet080A", "080A")->Resposta();
     return fsRet080A;
 }
 
@@ -869,7 +869,7 @@ QDateTime TVOZaECFEpson::DataHoraCache080A(int IndiceData)
 
 QDateTime TVOZaECFEpson::GetDataHora()
 {
-    EnviaEpson("GetDataHora", "0502");
+    EnviaComandoEpson("GetDataHora", "0502");
     return dataHora(Param(0), Param(1));
 }
 
@@ -930,7 +930,7 @@ QString TVOZaECFEpson::GetNumNCN()
 
 void TVOZaECFEpson::LeIdentificacao()
 {
-    EnviaEpson("GetNumLoja", "0507");
+    EnviaComandoEpson("GetNumLoja", "0507");
     const auto texto = [this](int i) { return DecodificarPaginaDeCodigoECF(Param(i)).trimmed(); };
     fsCNPJ = texto(5);
     fsIE = texto(6);
@@ -996,7 +996,7 @@ QString TVOZaECFEpson::GetUsuarioAtual()
 
 void TVOZaECFEpson::Le0402()
 {
-    EnviaEpson("GetNumSerie", "0402");
+    EnviaComandoEpson("GetNumSerie", "0402");
     fsSubModeloECF = QString::fromLatin1(Param(3));
     fsNumVersao = QString::fromLatin1(Param(5));
 }
@@ -1032,7 +1032,7 @@ QDateTime TVOZaECFEpson::GetDataHoraSB()
     try {
         return TVOZaECFClass::GetDataHoraSB();
     } catch (const std::exception&) {
-        EnviaEpson("GetDataHoraSB", "0402");
+        EnviaComandoEpson("GetDataHoraSB", "0402");
         return dataHora(Param(8));
     }
 }
@@ -1157,7 +1157,7 @@ plat::Decimal TVOZaECFEpson::GetSubtotal()
     if (TVOZaInformacao* guardado = RespostasComando()->FindFieldByName(QStringLiteral("SubTotal")))
         return dinheiro(guardado->AsString().toLatin1());
     try {
-        EnviaEpson("GetSubtotal", GetEstado() == estNaoFiscal ? "0E03" : "0A03");
+        EnviaComandoEpson("GetSubtotal", GetEstado() == estNaoFiscal ? "0E03" : "0A03");
         RespostasComando()->AddField(QStringLiteral("SubTotal"), QString::fromLatin1(Param(0)));
         return dinheiro(Param(0));
     } catch (const std::exception&) {
@@ -1172,7 +1172,7 @@ plat::Decimal TVOZaECFEpson::GetSubtotal()
 plat::Decimal TVOZaECFEpson::GetTotalPago()
 {
     try {
-        EnviaEpson("GetTotalPago", GetEstado() == estNaoFiscal ? "0E0B" : "0A0A");
+        EnviaComandoEpson("GetTotalPago", GetEstado() == estNaoFiscal ? "0E0B" : "0A0A");
         return dinheiro(Param(2));
     } catch (const std::exception&) {
         // The printer tells nothing outside the payments: the sum of the payments made.
@@ -1186,7 +1186,7 @@ plat::Decimal TVOZaECFEpson::GetTotalPago()
 int TVOZaECFEpson::GetNumUltItem()
 {
     try {
-        EnviaEpson("GetNumUltItem", "0903");
+        EnviaComandoEpson("GetNumUltItem", "0903");
         RespostasComando()->AddField(QStringLiteral("NumUltItem"), QString::fromLatin1(Param(0)));
         return int(numero(Param(0)));
     } catch (const std::exception& e) {
@@ -1202,7 +1202,7 @@ TVOZaECFEstado TVOZaECFEpson::GetEstado()
         return fpEstado = estNaoInicializada;
     fpEstado = estDesconhecido;
     try {
-        EnviaEpson("GetEstado", "0810");
+        EnviaComandoEpson("GetEstado", "0810");
     } catch (const std::exception& e) {
         // In technical intervention the printer answers nothing else.
         if (mensagemDe(e).contains(QLatin1String("0106")))
@@ -1216,7 +1216,7 @@ TVOZaECFEstado TVOZaECFEpson::GetEstado()
     if (documento == 0x1) {
         if (fsEmPagamento)
             return fpEstado = estPagamento;
-        EnviaEpson("GetEstado", "0A0A");
+        EnviaComandoEpson("GetEstado", "0A0A");
         return fpEstado = QString::fromLatin1(Param(10)) < QLatin1String("2") ? estVenda : estPagamento;
     }
     if (documento == 0x8)
@@ -1237,31 +1237,31 @@ TVOZaECFEstado TVOZaECFEpson::GetEstado()
 
 bool TVOZaECFEpson::GetGavetaAberta()
 {
-    EnviaEpson("GetGavetaAberta", "0708");
+    EnviaComandoEpson("GetGavetaAberta", "0708");
     return Param(0) == "S";
 }
 
 bool TVOZaECFEpson::GetPoucoPapel()
 {
-    EnviaEpson("GetPoucoPapel", "0001");
+    EnviaComandoEpson("GetPoucoPapel", "0001");
     return (fsEpsonResposta->StatusPrinter() & 0x0005) != 0;
 }
 
 bool TVOZaECFEpson::GetHorarioVerao()
 {
-    EnviaEpson("GetHorarioVerao", "0511");
+    EnviaComandoEpson("GetHorarioVerao", "0511");
     return Param(0) == "S";
 }
 
 bool TVOZaECFEpson::GetParamDescontoISSQN()
 {
-    EnviaEpson("GetParamDescontoISSQN", "0513");
+    EnviaComandoEpson("GetParamDescontoISSQN", "0513");
     return Param(0) == "S";
 }
 
 TVOZaECFTipoDocumento TVOZaECFEpson::GetTipoUltimoDocumento()
 {
-    EnviaEpson("GetTipoUltimoDocumento", "0908");
+    EnviaComandoEpson("GetTipoUltimoDocumento", "0908");
     switch (numero(fsEpsonResposta->Params().value(0))) {
     case 1: return docCF;
     case 2: return docRZ;
@@ -1286,7 +1286,7 @@ void TVOZaECFEpson::CarregaAliquotas()
 {
     TVOZaECFClass::CarregaAliquotas();
     try {
-        EnviaEpson("CarregaAliquotas", "0542");
+        EnviaComandoEpson("CarregaAliquotas", "0542");
         const QList<QByteArray>& p = fsEpsonResposta->Params();
         for (qsizetype i = 0; i + 2 < p.size(); i += 3) {
             auto a = std::make_unique<TVOZaECFAliquota>();
@@ -1347,7 +1347,7 @@ void TVOZaECFEpson::CarregaFormasPagamento()
     TVOZaECFClass::CarregaFormasPagamento();
     int quantas = 20;
     try {
-        EnviaEpson("CarregaFormasPagamento", "0901");
+        EnviaComandoEpson("CarregaFormasPagamento", "0901");
         bool ok = false;
         const qint64 n = numero(Param(0), &ok);
         if (ok)
@@ -1360,7 +1360,7 @@ void TVOZaECFEpson::CarregaFormasPagamento()
         int lidas = 0;
         for (int k = 1; k <= 20 && lidas < quantas; ++k) {
             try {
-                EnviaEpson("CarregaFormasPagamento", "050D", "0000", {QByteArray::number(k)});
+                EnviaComandoEpson("CarregaFormasPagamento", "050D", "0000", {QByteArray::number(k)});
             } catch (const std::exception& e) {
                 // An undefined position.
                 if (mensagemDe(e).contains(QLatin1String("090C")))
@@ -1383,7 +1383,7 @@ void TVOZaECFEpson::LerTotaisFormaPagamento()
 {
     TVOZaECFFormasPagamento* lista = FormasPagamento();
     for (const auto& f : *lista) {
-        EnviaEpson("LerTotaisFormaPagamento", "0902", "0000", {f->Indice.toLatin1()});
+        EnviaComandoEpson("LerTotaisFormaPagamento", "0902", "0000", {f->Indice.toLatin1()});
         f->Total = dinheiro(Param(0));
     }
 }
@@ -1403,7 +1403,7 @@ void TVOZaECFEpson::ProgramaFormaPagamento(QString& Descricao, bool PermiteVincu
             throw EVOZaECFErro(QStringLiteral("Não há espaço para programar novas Formas de Pagamento"));
     }
     const QString descricao = Descricao.left(15);
-    EnviaEpson("ProgramaFormaPagamento", "050C", PermiteVinculado ? "0001" : "0000",
+    EnviaComandoEpson("ProgramaFormaPagamento", "050C", PermiteVinculado ? "0001" : "0000",
                {QByteArray::number(posicao), CodificarPaginaDeCodigoECF(descricao)});
     if (fpFormasPagamentos) {
         TVOZaECFFormaPagamento* f = fpFormasPagamentos->New();
@@ -1420,7 +1420,7 @@ void TVOZaECFEpson::CarregaComprovantesNaoFiscais()
     try {
         for (int i = 1; i <= 20; ++i) {
             try {
-                EnviaEpson("CarregaComprovantesNaoFiscais", "0902", "0001", {QByteArray::number(i)});
+                EnviaComandoEpson("CarregaComprovantesNaoFiscais", "0902", "0001", {QByteArray::number(i)});
             } catch (const std::exception& e) {
                 // An empty position.
                 if (mensagemDe(e).contains(QLatin1String("0701")))
@@ -1450,7 +1450,7 @@ void TVOZaECFEpson::ProgramaComprovanteNaoFiscal(QString& Descricao, const QStri
 {
     Q_UNUSED(Tipo);
     Q_UNUSED(Posicao);
-    EnviaEpson("ProgramaComprovanteNaoFiscal", "0572", "0000", {CodificarPaginaDeCodigoECF(Descricao)});
+    EnviaComandoEpson("ProgramaComprovanteNaoFiscal", "0572", "0000", {CodificarPaginaDeCodigoECF(Descricao)});
     CarregaComprovantesNaoFiscais();
     LimpaCache(true);
 }
@@ -1467,10 +1467,10 @@ void TVOZaECFEpson::CarregaRelatoriosGerenciais()
 {
     TVOZaECFClass::CarregaRelatoriosGerenciais();
     try {
-        EnviaEpson("CarregaRelatoriosGerenciais", "0901", "0002");
+        EnviaComandoEpson("CarregaRelatoriosGerenciais", "0901", "0002");
         const int quantos = int(numero(Param(0)));
         for (int i = 1; i <= quantos; ++i) {
-            EnviaEpson("CarregaRelatoriosGerenciais", "0902", "0002", {QByteArray::number(i)});
+            EnviaComandoEpson("CarregaRelatoriosGerenciais", "0902", "0002", {QByteArray::number(i)});
             TVOZaECFRelatorioGerencial* r = fpRelatoriosGerenciais->New();
             r->Indice = QString::number(i);
             r->Descricao = DecodificarPaginaDeCodigoECF(Param(0));
@@ -1494,7 +1494,7 @@ void TVOZaECFEpson::ProgramaRelatorioGerencial(QString& Descricao, const QString
     Descricao = Descricao.trimmed().left(15);
     if (AchaRGDescricao(Descricao, true, true))
         throw EVOZaECFErro(QStringLiteral("Relatório Gerencial (%1) já existe.").arg(Descricao));
-    EnviaEpson("ProgramaRelatorioGerencial", "0570", "0000",
+    EnviaComandoEpson("ProgramaRelatorioGerencial", "0570", "0000",
                {CodificarPaginaDeCodigoECF(Descricao.leftJustified(15, QLatin1Char(' ')))});
     CarregaRelatoriosGerenciais();
 }
@@ -1517,7 +1517,7 @@ QString TVOZaECFEpson::GetDadosUltimaReducaoZ()
     const TVOZaECFEstado estado = GetEstado();
     const QByteArray crz = fpDono->GetNumCRZ().trimmed().toLatin1();
 
-    EnviaEpson("GetDadosUltimaReducaoZ", "090D", "0000", {crz});
+    EnviaComandoEpson("GetDadosUltimaReducaoZ", "090D", "0000", {crz});
     const QDateTime emissao = dataHora(Param(22), Param(23));
     // A Z made after midnight closes the day before; a printer blocked or waiting for its X keeps
     // the day the component reads.
@@ -1566,7 +1566,7 @@ QString TVOZaECFEpson::GetDadosUltimaReducaoZ()
         }
     };
     aliquotasDoDia(QLatin1Char('T'));
-    EnviaEpson("GetDadosUltimaReducaoZ", "090D", "0001", {crz});
+    EnviaComandoEpson("GetDadosUltimaReducaoZ", "090D", "0001", {crz});
     aliquotasDoDia(QLatin1Char('S'));
 
     z.CalculaValoresVirtuais();

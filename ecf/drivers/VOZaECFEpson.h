@@ -8,6 +8,7 @@
 // Four units: the protocol with activation, state, information and tables (VOZaECFEpson.cpp), the
 // documents and readings (VOZaECFEpsonCupom.cpp), and the maker's library, cheques and detail-memory
 // files (VOZaECFEpsonBiblioteca.cpp).
+#include <VOZaECFBibliotecaFabricante.h>
 #include <VOZaECFClass.h>
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TVOZaECFEpson;
@@ -316,6 +318,16 @@ public:
     // The cheque positions per bank; a relative name is taken from the program's folder.
     QString ArquivoPosCheque() const { return fsArquivoPosCheque; }
     void SetArquivoPosCheque(const QString& v) { fsArquivoPosCheque = v; }
+    // Seconds the printer may take to print a cheque or read its CMC7 line before the driver gives
+    // up with EVOZaECFTimeOut "Tempo esgotado aguardando o cheque." (a cheque is then cancelled).
+    int TempoLimiteCheque() const { return fsTempoLimiteCheque; }
+    void SetTempoLimiteCheque(int v) { fsTempoLimiteCheque = v; }
+
+    // The detail-memory mirror's document mask (65535 for every document) and the library's two
+    // kinds of a file's purpose.
+    static int MascaraDocumentos(TVOZaECFTipoDocumentoSet Documentos);
+    static int TipoCotepe(TVOZaECFFinalizaArqMFD Finalidade);
+    static int TipoSintegraSPED(TVOZaECFFinalizaArqMFD Finalidade);
 
     // --- end of maker library, cheques and files ---------------------------------------------------
 
@@ -327,7 +339,7 @@ protected:
     void AvaliaRetorno();
     // One command: EpsonComando set to the code, the extension and the parameters (escaped there),
     // sent under the log label Log; the reply.
-    TVOZaECFEpsonResposta* EnviaEpson(const QByteArray& Log, const QByteArray& Comando,
+    TVOZaECFEpsonResposta* EnviaComandoEpson(const QByteArray& Log, const QByteArray& Comando,
                                       const QByteArray& Extensao = "0000", const QList<QByteArray>& Params = {});
     // Data field Indice of the reply; a reply with fewer raises EVOZaECFErro.
     QByteArray Param(int Indice) const;
@@ -398,7 +410,45 @@ protected:
     // and data joined as the reply ("status|:|data"), which EnviaComando_ECF then evaluates.
     void EnviaComandoDLL();
 
+    // Sends EpsonComando, already prepared, and reads the reply.
+    void EnviaEpson(const QByteArray& Comando, const QByteArray& Extensao = QByteArray(),
+                    const QList<QByteArray>& Params = {});
+    // One export through the library: the port handed to it, Chamada, and whatever happens the
+    // port handed back (a driver that was active is activated again).
+    void ExportaDLL(const std::function<void()>& Chamada);
+    // Logs the library call, makes it and raises for a result other than 0.
+    void ExecutaDLL(const char* Nome, const std::function<int()>& Chamada);
+    // A text export (mirror or COTEPE file) through the library's prefix in a private folder, the
+    // file produced (Sufixo "_ESP.txt" or "_CTP.txt") copied over NomeArquivo.
+    void ExportaTextoDLL(const QByteArray& Inicio, const QByteArray& Fim, int TipoFaixa, int Mascara, int Cotepe,
+                         int SintegraSPED, const QByteArray& NomeArquivo, const char* Sufixo, bool NomeEntreAspas);
+    // A binary export: the file removed, produced by the library's Nome (Chamada) and checked; Memoria
+    // ("MF" or "MFD") names the image in the message of a file not produced.
+    void ExportaBinarioDLL(const char* Nome, const char* Memoria, const QByteArray& NomeArquivo,
+                           const std::function<int()>& Chamada);
+
+    using TEPSON_Serial_Abrir_Porta = int (*)(int Velocidade, int Porta);
+    using TEPSON_Serial_Fechar_Porta = int (*)();
+    using TEPSON_Obter_Dados_MF_MFD = int (*)(const char* Inicio, const char* Fim, int TipoFaixa, int Mascara,
+                                              int TipoCotepe, int TipoSintegraSPED, const char* Prefixo);
+    using TEPSON_Send_From_FileEXX = int (*)(const char* Comando, char* Status, char* Dados);
+    using TEPSON_Obter_Arquivos_Binarios = int (*)(const char* Inicio, const char* Fim, int TipoFaixa,
+                                                   const char* ArquivoMF, const char* ArquivoMFD);
+    using TEPSON_Obter_Arquivo_Binario = int (*)(const char* Arquivo);
+    using TEPSON_Config_Habilita_EAD = int (*)(int Habilita);
+
+    TVOZaECFBibliotecaFabricante fsBiblioteca{this, QStringLiteral("InterfaceEpson.dll")};
+    TEPSON_Serial_Abrir_Porta xEPSON_Serial_Abrir_Porta = nullptr;
+    TEPSON_Serial_Fechar_Porta xEPSON_Serial_Fechar_Porta = nullptr;
+    TEPSON_Obter_Dados_MF_MFD xEPSON_Obter_Dados_MF_MFD = nullptr;
+    TEPSON_Send_From_FileEXX xEPSON_Send_From_FileEXX = nullptr;
+    TEPSON_Obter_Arquivos_Binarios xEPSON_Obter_Arquivos_Binarios = nullptr;
+    TEPSON_Obter_Arquivo_Binario xEPSON_Obter_Arquivo_Binario_MF = nullptr;
+    TEPSON_Obter_Arquivo_Binario xEPSON_Obter_Arquivo_Binario_MFD = nullptr;
+    TEPSON_Config_Habilita_EAD xEPSON_Config_Habilita_EAD = nullptr;
+
     QString fsArquivoPosCheque = QStringLiteral("poscheque.dat");
+    int fsTempoLimiteCheque = 60;
 
 
 

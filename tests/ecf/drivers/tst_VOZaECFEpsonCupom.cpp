@@ -196,7 +196,7 @@ TEST(EpsonCupom, CamposDaVendaNasDuasImpressoras)
          {"0A12|0000|789|ARROZ|1000|UN|299|T01|3|2|S|N"}},
         // the code is cut at 14 characters before it is cleaned, the unit after; the description at 233
         {"cortes", false, false, "1234567890-12345", desc300, "1", "1", "0", "%", "D", "a.b.c.d",
-         {"0A02|0000|123456789012|" + desc233 + "|1000|abc|100|T01"}},
+         {"0A02|0000|1234567890123|" + desc233 + "|1000|abc|100|T01"}},
         // an adjustment follows the item at once: percentages in hundredths as well
         {"antiga, desconto de 10 %", false, false, "789", "ARROZ", "1", "10", "10", "%", "D", "UN",
          {"0A02|0000|789|ARROZ|1000|UN|1000|T01", "0A04|0000|1000"}},
@@ -282,7 +282,7 @@ TEST(EpsonCupom, FechamentoComOitoLinhasDeObservacao)
         Linhas esperado;
     } casos[] = {
         {"três linhas, cinco vazias", "Linha 1\nLinha 2\r\nLinha 3", false, false,
-         {"0A22|0000|Linha 1|Linha 2|Linha 3||||||", "0A06|0001"}},
+         {"0A22|0000|Linha 1|Linha 2|Linha 3|||||", "0A06|0001"}},
         {"sem observação", "  \r\n", false, false, {"0A06|0001"}},
         // a line longer than the columns goes on in the next; lines beyond eight are dropped
         {"linha longa", longa, false, false,
@@ -290,7 +290,7 @@ TEST(EpsonCupom, FechamentoComOitoLinhasDeObservacao)
         {"dez linhas", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10", false, false, {"0A22|0000|1|2|3|4|5|6|7|8", "0A06|0001"}},
         // the PAF lines and a consumer given after the opening come before the closing
         {"PAF e consumidor", "Obs", true, true,
-         {"0A20|0002|12345678909|Maria||", "0A22|0000|Obs||||||||", "0A23|0000|MD5MD5|PAF 1.0", "0A06|0001"}},
+         {"0A20|0002|12345678909|Maria||", "0A22|0000|Obs|||||||", "0A23|0000|MD5MD5|PAF 1.0", "0A06|0001"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -570,6 +570,7 @@ TEST(EpsonCupom, LeiturasEmBlocos)
 
     // the printed readings
     b.ecf.enviados.clear();
+    b.ecf.respostas.clear();
     b.ecf.LeituraMemoriaFiscal(QDateTime(QDate(2026, 12, 1), QTime()), QDateTime(QDate(2026, 12, 19), QTime()), true);
     b.ecf.LeituraMemoriaFiscal(1, 9, false);
     EXPECT_EQ(b.ecf.enviados, (Linhas{"0910|0003|||01122026|19122026", "0910|0000|1|9||"})) << mostrar(b.ecf.enviados);
@@ -585,12 +586,12 @@ TEST(EpsonCupom, HorarioDeVeraoSoQuandoDifere)
         std::function<void(TVOZaECFEpson&)> mudar;
         Linhas esperado;
     } casos[] = {
-        {"já ligado, pedido ligado", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(true); }, {"0511"}},
-        {"desligado, pedido desligado", "N", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(false); }, {"0511"}},
-        {"desligado, pedido ligado", "N", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(true); }, {"0511", "0510"}},
-        {"ligado, pedido desligado", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(false); }, {"0511", "0510"}},
+        {"já ligado, pedido ligado", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(true); }, {"0511|0000"}},
+        {"desligado, pedido desligado", "N", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(false); }, {"0511|0000"}},
+        {"desligado, pedido ligado", "N", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(true); }, {"0511|0000", "0510|0000"}},
+        {"ligado, pedido desligado", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(false); }, {"0511|0000", "0510|0000"}},
         // the form without a state turns it over
-        {"sem argumento", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(); }, {"0511", "0511", "0510"}},
+        {"sem argumento", "S", [](TVOZaECFEpson& e) { e.MudaHorarioVerao(); }, {"0511|0000", "0511|0000", "0510|0000"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -606,14 +607,14 @@ TEST(EpsonCupom, OperadorComEsperaLimitada)
     plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
     plat::DefinirRelogio(&relogio);
     const auto volta = qScopeGuard([] { plat::DefinirRelogio(nullptr); });
-    const auto consultas = [](const Linhas& l) { return int(std::count_if(l.begin(), l.end(), [](const QByteArray& x) { return x == "0907"; })); };
+    const auto consultas = [](const Linhas& l) { return int(std::count_if(l.begin(), l.end(), [](const QByteArray& x) { return x == "0907|0000"; })); };
 
     // the same operator: nothing but the reading
     {
         Bancada b;
         b.ecf.responder("0551", {{"0000", {" ana "}}});
         b.ecf.IdentificaOperador(QStringLiteral("Ana"));
-        EXPECT_EQ(b.ecf.enviados, (Linhas{"0551"})) << mostrar(b.ecf.enviados);
+        EXPECT_EQ(b.ecf.enviados, (Linhas{"0551|0000"})) << mostrar(b.ecf.enviados);
     }
     // another one: the printer is ready when it tells its receipt number again
     {
@@ -621,7 +622,7 @@ TEST(EpsonCupom, OperadorComEsperaLimitada)
         b.ecf.responder("0551", {erro("0102")});
         b.ecf.responder("0907", {erro("0102"), erro("0102"), {"0000", {"000034"}}});
         b.ecf.IdentificaOperador(QStringLiteral("Um nome de operador longo"));
-        EXPECT_EQ(b.ecf.enviados.mid(0, 2), (Linhas{"0551", "0550|0001|Um nome de operador "}));
+        EXPECT_EQ(b.ecf.enviados.mid(0, 2), (Linhas{"0551|0000", "0550|0001|Um nome de operador "}));
         EXPECT_EQ(consultas(b.ecf.enviados), 3);
     }
     // a printer that never answers holds the sale for TimeOut seconds of the clock, thirty tries at least
@@ -652,16 +653,16 @@ TEST(EpsonCupom, NaoFiscalCompletoPeloComponente)
         bool falha;
         Linhas documentos;
     } casos[] = {
-        {"inteiro", {}, false, {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs||||||||", "0E06|0001"}},
+        {"inteiro", {}, false, {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs|||||||", "0E06|0001"}},
         // a refused payment does not stop the closing
         {"pagamento recusado", {{"0E1A", {erro("0E18")}}}, false,
-         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs||||||||", "0E06|0001"}},
+         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs|||||||", "0E06|0001"}},
         // an observation the printer cannot print: closed without it
         {"0A27", {{"0A22", {erro("0A27")}}}, false,
-         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs||||||||", "0E06|0001"}},
+         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs|||||||", "0E06|0001"}},
         {"item recusado", {{"0E15", {erro("0E15")}}}, true, {"0E01|0000|", "0E15|0000|03|1250", "0E18|0008|1"}},
         {"fechamento recusado", {{"0E06", {erro("0E18")}}}, true,
-         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs||||||||", "0E06|0001",
+         {"0E01|0000|", "0E15|0000|03|1250", "0E1A|0000|01|1250||", "0A22|0000|Obs|||||||", "0E06|0001",
           "0E18|0008|1"}},
     };
     for (const auto& c : casos) {
@@ -687,6 +688,7 @@ void PrepararImpressora(const QString& arquivo)
     e.formasPagamento[1] = {QStringLiteral("Dinheiro"), Decimal(), false};
     e.formasPagamento[2] = {QStringLiteral("Cartao"), Decimal(), true};
     e.relatorios[1] = {QStringLiteral("Geral"), 0};
+    e.naoFiscais[1] = {QStringLiteral("FUNDO DE TROCO"), Decimal(), 0};
     e.gravar(arquivo);
 }
 
@@ -698,6 +700,8 @@ void Ligar(TVOZaECF& ecf, const EmuladorEpson& emu, const QString& operador = QS
     ecf.Device()->LinhasModemAtivas = true;
     ecf.SetTimeOut(2);
     ecf.SetOperador(operador);
+    // the pause a real printer needs between commands would only slow the tests
+    ecf.SetIntervaloAposComando(0);
     ecf.Ativar();
 }
 
@@ -763,7 +767,8 @@ TEST(EpsonCupomEmulado, CupomInteiroPeloComponenteNasDuasImpressoras)
         EXPECT_EQ(e.COO, 1);
         EXPECT_EQ(e.CCF, 1);
         EXPECT_EQ(e.estado, estLivre);
-        EXPECT_EQ(e.vendaBruta, d("16.49"));
+        // the gross sales count the items before their discount
+        EXPECT_EQ(e.vendaBruta, d("16.98"));
         EXPECT_EQ(e.acrescimos, d("1.00"));
         EXPECT_EQ(e.descontos, d("0.49"));
         EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
@@ -819,6 +824,76 @@ TEST(EpsonCupomEmulado, CancelamentoDepoisDoVinculado)
     EXPECT_EQ(e.cancelamentos, d("5.00"));
     EXPECT_EQ(e.outros.value(QStringLiteral("Epson.UltimoDocumento")), QStringLiteral("23"));
     EXPECT_EQ(e.vendaBruta, d("5.00"));
+}
+
+// A Z asked ten minutes ahead of the printer's clock while a receipt is still open: the open receipt
+// is cancelled and the reduction made at the clock plus five minutes, the receipt in the day's
+// cancellations.
+TEST(EpsonCupomEmulado, ReducaoZComCupomAberto)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
+    PrepararImpressora(arquivo);
+    EmuladorEpson emu(11, arquivo);
+    TVOZaECF ecf;
+    Ligar(ecf, emu);
+    ASSERT_TRUE(ecf.Ativo());
+    ecf.AbreCupom();
+    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("18"), d("1"), d("5.00"));
+    emu.limparQuadros();
+
+    ecf.ReducaoZ(QDateTime(QDate(2026, 12, 20), QTime(14, 10)));
+    QStringList documentos;
+    for (const QString& n : emu.nomesComandos())
+        if (n.startsWith(QLatin1String("0801")) || n.startsWith(QLatin1String("0A18")))
+            documentos << n;
+    EXPECT_EQ(documentos, (QStringList{"0801/0001", "0A18/0008", "0801/0001"})) << s(emu.nomesComandos().join(' '));
+    // both at the same moment, the clock plus five minutes
+    const QList<PedidoEpson> z = DoCodigo(emu, "0801");
+    ASSERT_EQ(z.size(), 2);
+    EXPECT_EQ(z[0].params, (QList<QByteArray>{"20122026", "140500"}));
+    EXPECT_EQ(z[1].params, z[0].params);
+    EXPECT_EQ(ecf.Estado(), estLivre);
+
+    ecf.Desativar();
+    EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.CRZ, 1);
+    EXPECT_EQ(e.outros.value(QStringLiteral("Epson.UltimaZ")), QStringLiteral("2026-12-20T14:05:00"));
+    // the reduction's figures: the day's cancellations hold the receipt
+    EXPECT_EQ(e.outros.value(QStringLiteral("Epson.Z.1")).split(QLatin1Char(';')).value(10), QStringLiteral("500"));
+}
+
+// The cash supply: the printer calls it "FUNDO DE TROCO"; a whole non-fiscal receipt through the
+// component, its voucher and its method counted once.
+TEST(EpsonCupomEmulado, SuprimentoComoFundoDeTroco)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
+    PrepararImpressora(arquivo);
+    EmuladorEpson emu(11, arquivo);
+    TVOZaECF ecf;
+    Ligar(ecf, emu);
+    ASSERT_TRUE(ecf.Ativo());
+    emu.limparQuadros();
+
+    ecf.Suprimento(d("50"), "Troco do dia", QStringLiteral("Suprimento"), QStringLiteral("DINHEIRO"));
+    QStringList documentos;
+    for (const QString& n : emu.nomesComandos())
+        if (n.startsWith(QLatin1String("0E")) || n.startsWith(QLatin1String("0A2")))
+            documentos << n;
+    EXPECT_EQ(documentos, (QStringList{"0E01", "0E15", "0E1A", "0A22", "0E06/0001"})) << s(emu.nomesComandos().join(' '));
+    EXPECT_EQ(ecf.Estado(), estLivre);
+
+    ecf.Desativar();
+    EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.GNF, 1);
+    EXPECT_EQ(e.naoFiscais.value(1).total, d("50.00"));
+    EXPECT_EQ(e.formasPagamento.value(1).total, d("50.00"));
 }
 
 // A report line longer than the printer's 48 columns goes in pieces the printer takes.

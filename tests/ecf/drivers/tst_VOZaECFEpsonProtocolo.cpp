@@ -5,8 +5,9 @@
 // acknowledgement and its retry question, NAK for a damaged reply, the progress notice, a reply of
 // another sequence, silence and garbage. Silence is real time on the line with a TimeOut of 1 s.
 #include "DonoECFTeste.h"
-#include "EmuladorECF.h"
+#include "EmuladorEpson.h"
 #include "FalhaECF.h"
+#include "ImpressoraEpsonRoteirizada.h"
 
 #include <VOZaDevice.h>
 #include <VOZaECFEpson.h>
@@ -24,6 +25,8 @@
 #include <vector>
 
 using ecfteste::DonoECFTeste;
+using ecfteste::EmuladorEpson;
+using Roteiro = ecfteste::ImpressoraEpsonRoteirizada;
 using ecfteste::FalhaECF;
 using ecfteste::falhaDe;
 
@@ -44,136 +47,17 @@ FalhaECF semResposta(const QString& texto)
 }
 const FalhaECF nenhuma{};
 
-// --- the printer's side of the frame, written apart from the driver's ---
-
-QByteArray escapado(const QByteArray& campo)
+QByteArray comSoma(const QByteArray& quadro)
 {
-    QByteArray r;
-    for (const char c : campo) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == 0x02 || b == 0x03 || (b >= 0x1A && b <= 0x1F))
-            r += '\x1B';
-        r += c;
-    }
-    return r;
+    return quadro + EmuladorEpson::soma(quadro);
 }
 
-QByteArray comSoma(QByteArray quadro)
-{
-    unsigned s = 0;
-    for (const char c : quadro)
-        s += static_cast<unsigned char>(c);
-    return quadro + QByteArray::number(s & 0xFFFF, 16).toUpper().rightJustified(4, '0');
-}
-
-QByteArray palavra(quint16 v)
-{
-    return QByteArray(1, char(v >> 8)) + char(v & 0xFF);
-}
-
-// A reply frame: sequence, the two status words, the unused field, the return code, the data.
+// A reply frame to the sequence `seq`.
 QByteArray resposta(quint8 seq, quint16 statusPrinter, quint16 statusFiscal, quint16 retorno,
                     const QList<QByteArray>& dados = {})
 {
-    QByteArray q = QByteArray(1, '\x02') + char(seq) + escapado(palavra(statusPrinter)) + '\x1C' +
-                   escapado(palavra(statusFiscal)) + '\x1C' + '\x1C' + escapado(palavra(retorno));
-    for (const QByteArray& d : dados)
-        q += '\x1C' + escapado(d);
-    return comSoma(q + '\x03');
+    return EmuladorEpson::quadroResposta(seq, statusPrinter, statusFiscal, retorno, dados);
 }
-
-// A printer at the far end of the pseudo-terminal that answers from a script: each command frame or
-// NAK it receives takes the next scripted answer (bytes sent as they are; empty = silence); an ACK
-// takes none. It records the frames and the acknowledgement bytes the driver sent.
-class ImpressoraRoteirizada : public ecfteste::EmuladorECF {
-public:
-    explicit ImpressoraRoteirizada(int com) : EmuladorECF(com) { iniciar(); }
-    ~ImpressoraRoteirizada() override { parar(); }
-
-    void roteiro(std::initializer_list<QByteArray> respostas)
-    {
-        std::lock_guard t(m_mutex);
-        for (const QByteArray& r : respostas)
-            m_roteiro.push_back(r);
-    }
-    std::vector<QByteArray> quadros() const
-    {
-        std::lock_guard t(m_mutex);
-        return m_quadros;
-    }
-    // The bytes outside frames: ACK (06) and NAK (15) of the driver. The last one may still be on
-    // its way when the command returns: up to a second for the n expected.
-    QByteArray confirmacoes(int n = 0) const
-    {
-        for (int i = 0; i < 100; ++i) {
-            {
-                std::lock_guard t(m_mutex);
-                if (m_confirmacoes.size() >= n)
-                    return m_confirmacoes;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::lock_guard t(m_mutex);
-        return m_confirmacoes;
-    }
-    // The sequence byte of the last frame received.
-    quint8 ultimaSeq() const
-    {
-        std::lock_guard t(m_mutex);
-        return m_quadros.empty() ? 0 : quint8(m_quadros.back().at(1));
-    }
-
-protected:
-    void aoReceber(const QByteArray& bytes) override
-    {
-        std::lock_guard t(m_mutex);
-        m_buffer += bytes;
-        for (;;) {
-            if (m_buffer.isEmpty())
-                return;
-            if (m_buffer.at(0) != '\x02') {
-                const char c = m_buffer.at(0);
-                m_buffer.remove(0, 1);
-                m_confirmacoes += c;
-                if (c == '\x15')
-                    proxima();
-                continue;
-            }
-            qsizetype i = 1;
-            bool fim = false;
-            for (; i < m_buffer.size(); ++i) {
-                if (m_buffer.at(i) == '\x1B') {
-                    ++i;
-                    continue;
-                }
-                if (m_buffer.at(i) == '\x03') {
-                    fim = true;
-                    break;
-                }
-            }
-            if (!fim || m_buffer.size() < i + 5)
-                return;
-            m_quadros.push_back(m_buffer.left(i + 5));
-            m_buffer.remove(0, i + 5);
-            proxima();
-        }
-    }
-
-private:
-    void proxima()
-    {
-        if (m_roteiro.empty())
-            return;
-        const QByteArray r = m_roteiro.front();
-        m_roteiro.pop_front();
-        if (!r.isEmpty())
-            responder(r);
-    }
-    QByteArray m_buffer;
-    std::deque<QByteArray> m_roteiro;
-    std::vector<QByteArray> m_quadros;
-    QByteArray m_confirmacoes;
-};
 
 struct Pergunta {
     QString mensagem;
@@ -202,7 +86,7 @@ struct Bancada {
     quint8 proximaSeq() const { return quint8(ecf.EpsonComando()->Seq() == 0xFF ? 0x81 : ecf.EpsonComando()->Seq() + 1); }
     void enviar(const QByteArray& comando) { ecf.EnviaComando(comando); }
 
-    ImpressoraRoteirizada imp;
+    Roteiro imp;
     DonoECFTeste dono;
     TVOZaECFEpson ecf;
     std::vector<Pergunta> perguntas;
@@ -526,7 +410,7 @@ TEST(EpsonLink, ComandoERespostaNaLinha)
 {
     Bancada b;
     const quint8 seq = b.proximaSeq();
-    b.imp.roteiro({"\x06" + resposta(seq, 0, 0xC000, 0, {"", "12", "ab\x02"})});
+    b.imp.roteiro({Roteiro::ok({"12", "ab\x02"})});
     b.ecf.EpsonComando()->SetComando("0907");
     b.enviar(QByteArray());
 
@@ -538,7 +422,7 @@ TEST(EpsonLink, ComandoERespostaNaLinha)
 
     // A raw command text: code, extension and parameters split at FS.
     const quint8 seq2 = b.proximaSeq();
-    b.imp.roteiro({"\x06" + resposta(seq2, 0, 0xC000, 0)});
+    b.imp.roteiro({Roteiro::ok(0, 0xC000)});
     b.enviar(QByteArray("0A01\x1C" "0001\x1C" "\x1C" "x"));
     EXPECT_EQ(b.imp.quadros().at(1),
               comSoma(QByteArray(1, '\x02') + char(seq2) + hex("0A 01 1C 00 01 1C 1C") + "x\x03"));
@@ -550,7 +434,7 @@ TEST(EpsonLink, RespostaSemACKLidaInteira)
     Bancada b;
     const quint8 seq = b.proximaSeq();
     // STX where the acknowledgement belongs: the reply began at once.
-    b.imp.roteiro({resposta(seq, 0, 0xC000, 0, {"7"})});
+    b.imp.roteiro({Roteiro::bytes(resposta(seq, 0, 0xC000, 0, {"7"}))});
     b.enviar("0907");
     EXPECT_EQ(b.ecf.EpsonResposta()->Params(), QList<QByteArray>{"7"});
     EXPECT_EQ(b.ecf.RespostaComando(), resposta(seq, 0, 0xC000, 0, {"7"}));
@@ -573,7 +457,7 @@ TEST(EpsonLink, AcknowledgementRecusadoPerguntaEReenviaOMesmoQuadro)
         // Answered No: the error goes to the caller; nothing was taken.
         {
             Bancada b;
-            b.imp.roteiro({c.primeira});
+            b.imp.roteiro({Roteiro::bytes(c.primeira)});
             b.respostas = {false};
             EXPECT_EQ(falhaDe([&] { b.enviar("0907"); }), semResposta(c.mensagem));
             ASSERT_EQ(b.perguntas.size(), 1u);
@@ -585,7 +469,7 @@ TEST(EpsonLink, AcknowledgementRecusadoPerguntaEReenviaOMesmoQuadro)
         {
             Bancada b;
             const quint8 seq = b.proximaSeq();
-            b.imp.roteiro({c.primeira, "\x06" + resposta(seq, 0, 0xC000, 0, {"9"})});
+            b.imp.roteiro({Roteiro::bytes(c.primeira), Roteiro::ok({"9"})});
             b.respostas = {true};
             EXPECT_EQ(falhaDe([&] { b.enviar("0907"); }), nenhuma);
             ASSERT_EQ(b.imp.quadros().size(), 2u);
@@ -604,7 +488,7 @@ TEST(EpsonLink, RespostaDanificadaRecebeNAKEEsperadaDeNovo)
     QByteArray errada = resposta(seq, 0, 0xC000, 0, {"1"});
     errada[errada.size() - 1] = errada.at(errada.size() - 1) == 'F' ? 'E' : 'F';
     // The damaged reply gets NAK, and the printer's second sending is taken.
-    b.imp.roteiro({"\x06" + errada, resposta(seq, 0, 0xC000, 0, {"2"})});
+    b.imp.roteiro({Roteiro::bytes("\x06" + errada), Roteiro::bytes(resposta(seq, 0, 0xC000, 0, {"2"}))});
     b.enviar("0907");
     EXPECT_EQ(b.imp.confirmacoes(2), "\x15\x06");
     EXPECT_EQ(b.ecf.EpsonResposta()->Params(), QList<QByteArray>{"2"});
@@ -616,7 +500,7 @@ TEST(EpsonLink, RespostaDanificadaRecebeNAKEEsperadaDeNovo)
     seq = b.proximaSeq();
     errada = resposta(seq, 0, 0xC000, 0, {"3"});
     errada[errada.size() - 1] = errada.at(errada.size() - 1) == 'F' ? 'E' : 'F';
-    b.imp.roteiro({"\x06" + errada});
+    b.imp.roteiro({Roteiro::bytes("\x06" + errada)});
     b.enviar("0907");
     EXPECT_EQ(b.imp.confirmacoes(3), "\x15\x06\x06");
     EXPECT_EQ(b.ecf.EpsonResposta()->Params(), QList<QByteArray>{"3"});
@@ -629,7 +513,7 @@ TEST(EpsonLink, OutraSequenciaEAvisoIntermediarioDesprezados)
     // A late reply of the command before: acknowledged and thrown away; the right one follows.
     const QByteArray velha = resposta(quint8(seq - 1), 0, 0xC000, 0, {"velha"});
     b.imp.pausarApos(int(1 + velha.size()), 300);
-    b.imp.roteiro({"\x06" + velha + resposta(seq, 0, 0xC000, 0, {"nova"})});
+    b.imp.roteiro({Roteiro::bytes("\x06" + velha + resposta(seq, 0, 0xC000, 0, {"nova"}))});
     b.enviar("0907");
     EXPECT_EQ(b.ecf.EpsonResposta()->Params(), QList<QByteArray>{"nova"});
     EXPECT_EQ(b.imp.confirmacoes(2), "\x06\x06");
@@ -640,7 +524,7 @@ TEST(EpsonLink, OutraSequenciaEAvisoIntermediarioDesprezados)
     // The progress notice of a long command is not acknowledged, two of them neither.
     const QByteArray aviso = hex("02 80 03") + "0085";
     const quint8 seq2 = b.proximaSeq();
-    b.imp.roteiro({"\x06" + aviso + aviso + resposta(seq2, 0, 0xC000, 0, {"Z"})});
+    b.imp.roteiro({Roteiro::bytes("\x06" + aviso + aviso + resposta(seq2, 0, 0xC000, 0, {"Z"}))});
     b.enviar("0801");
     EXPECT_EQ(b.ecf.EpsonResposta()->Params(), QList<QByteArray>{"Z"});
     EXPECT_EQ(b.imp.confirmacoes(3), "\x06\x06\x06");
@@ -651,7 +535,7 @@ TEST(EpsonLink, CodigosDeRetorno)
 {
     Bancada b;
     const auto responde = [&](quint16 retorno) {
-        b.imp.roteiro({"\x06" + resposta(b.proximaSeq(), 0, 0xC000, retorno, {"1"})});
+        b.imp.roteiro({Roteiro::ok(0, 0xC000, retorno, {"1"})});
         return falhaDe([&] { b.enviar("0A02"); });
     };
     EXPECT_EQ(responde(0x0A02),
@@ -678,12 +562,12 @@ TEST(EpsonLink, SilencioRespostaCortadaELixoTerminamNoTempoEsgotado)
     Bancada b;
     b.ecf.SetRetentar(false);
     // An acknowledgement and nothing more.
-    b.imp.roteiro({"\x06"});
+    b.imp.roteiro({Roteiro::bytes("\x06")});
     EXPECT_EQ(falhaDe([&] { b.enviar("0907"); }), naoResponde);
 
     // A reply cut short: the part that came is in the log.
     const QByteArray inteira = resposta(b.proximaSeq(), 0, 0xC000, 0, {"123456"});
-    b.imp.roteiro({"\x06" + inteira.left(12)});
+    b.imp.roteiro({Roteiro::bytes("\x06" + inteira.left(12))});
     b.log.clear();
     EXPECT_EQ(falhaDe([&] { b.enviar("0907"); }), naoResponde);
     EXPECT_TRUE(b.log.contains(QStringLiteral("RespostaComando: [STX]")));
@@ -691,14 +575,13 @@ TEST(EpsonLink, SilencioRespostaCortadaELixoTerminamNoTempoEsgotado)
     // Garbage, garbage before a reply, and bytes after one: never a reply.
     for (const QByteArray& lixo : {QByteArray("\x06" "\xAA\x17\x99 lixo"), "\x06xx" + resposta(b.proximaSeq(), 0, 0xC000, 0),
                                    "\x06" + resposta(quint8(b.proximaSeq() + 1), 0, 0xC000, 0) + "zz"}) {
-        b.imp.roteiro({lixo});
+        b.imp.roteiro({Roteiro::bytes(lixo)});
         EXPECT_EQ(falhaDe([&] { b.enviar("0907"); }), naoResponde);
         EXPECT_TRUE(b.ecf.EpsonResposta()->Params().isEmpty());
     }
 
     // And the next command works.
-    const quint8 seq = b.proximaSeq();
-    b.imp.roteiro({"\x06" + resposta(seq, 0, 0xC000, 0, {"ok"})});
+    b.imp.roteiro({Roteiro::ok({"ok"})});
     EXPECT_EQ(falhaDe([&] { b.enviar("0907"); }), nenhuma);
     EXPECT_EQ(b.ecf.EpsonResposta()->Params(), QList<QByteArray>{"ok"});
     EXPECT_TRUE(b.perguntas.empty());
