@@ -136,6 +136,12 @@ TEST(EmuladorEpson, ParametrosEDadosEscapadosEExtensaoPropria)
     ASSERT_EQ(emu.comandos().size(), 2);
     EXPECT_EQ(emu.comandos().at(0).params, (QList<QByteArray>{"a\x1C" "b", "", "\x02"}));
     EXPECT_EQ(emu.nomesComandos(), (QStringList{QStringLiteral("0E1A"), QStringLiteral("0E1A/0001")}));
+    p.enviar(ACK);
+    // The code alone given again takes its extensions too.
+    emu.tratarComando(QStringLiteral("0E1A"), [](const PedidoEpson&, ecfteste::EstadoFiscalEmulado&) {
+        return ecfteste::RecusaEpson(0x0E18);
+    });
+    EXPECT_BYTES(p.trocar(quadro(0x83, b({0x0E, 0x1A}), b({0, 1}))).split('\x1C').value(3).left(2), b({0x0E, 0x18}));
 }
 
 TEST(EmuladorEpson, QuadroRuimRecusadoComNAKENadaCorre)
