@@ -89,8 +89,11 @@ int BenchEpson()
         falhou |= !m.ok || !cache;
         if (itens == 1)
             base = m.segundos;
-        std::printf("%6d %10.3f %10.2f %10d %14.2f %14d%s\n", itens, m.segundos, base > 0 ? m.segundos / base : 0.0,
-                    m.trocas, double(m.trocas) / itens, m.trocasCOO, cache ? "" : "  FAIL: the counters' reply not kept");
+        std::printf("%6d %10.3f %10.2f %10d %14.2f %14d\n", itens, m.segundos, base > 0 ? m.segundos / base : 0.0,
+                    m.trocas, double(m.trocas) / itens, m.trocasCOO);
+        if (m.ok && !cache)
+            std::printf("FAIL: the COO read three times took %d exchanges: the counters' reply is not kept\n",
+                        m.trocasCOO);
     }
     if (!falhou)
         std::printf("OK\n");
