@@ -117,7 +117,11 @@ EmuladorEpson::~EmuladorEpson()
 void EmuladorEpson::tratarComando(const QString& codigo, Tratador tratador)
 {
     std::lock_guard trava(m_mutex);
-    m_tratadores[codigo.toUpper()] = std::move(tratador);
+    const QString chave = codigo.toUpper();
+    // The code alone takes the whole command: its extensions' own handlers go.
+    if (!chave.contains(QLatin1Char('/')))
+        std::erase_if(m_tratadores, [&chave](const auto& t) { return t.first.startsWith(chave + QLatin1Char('/')); });
+    m_tratadores[chave] = std::move(tratador);
 }
 
 void EmuladorEpson::falharComando(const QString& codigo, const FalhaEpson& falha, int ocorrencia, int vezes)

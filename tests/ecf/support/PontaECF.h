@@ -45,11 +45,11 @@ public:
     {
         return lerEnquanto(primeiro, intervalo, [](const QByteArray&) { return false; });
     }
-    // What arrives until `completo` says it is all, or 2 s pass without a byte.
+    // What arrives until `completo` says it is all, or `espera` ms pass without a byte.
     template <class F>
-    QByteArray lerAte(F completo)
+    QByteArray lerAte(F completo, int espera = 2000)
     {
-        return lerEnquanto(2000, 2000, completo);
+        return lerEnquanto(espera, espera, completo);
     }
     QByteArray trocar(const QByteArray& quadro)
     {
