@@ -433,7 +433,7 @@ TEST(EpsonCache, IdentificacaoAteAProximaAtivacao)
 // Payment methods at these positions of the printer (index: description).
 void formas(EmuladorEpson& emu, int quantas, QMap<int, QByteArray> definidas)
 {
-    emu.tratarComando(QStringLiteral("0901"), [quantas](const PedidoEpson&, EstadoFiscalEmulado&) {
+    emu.tratarComando(QStringLiteral("0901/0000"), [quantas](const PedidoEpson&, EstadoFiscalEmulado&) {
         RespostaEpson r;
         r.dados = {QByteArray::number(quantas)};
         return r;
@@ -491,6 +491,17 @@ TEST(EpsonTabelas, FormasDePagamento)
     EXPECT_EQ(b.drv.dono.chamadas.size(), 1);
     EXPECT_TRUE(b.ecf.AchaFPGIndice(QStringLiteral("2"))->PermiteVinculado);
     EXPECT_FALSE(b.ecf.AchaFPGIndice(QStringLiteral("3"))->PermiteVinculado);
+
+    // The day's totals, one question per method, by its index.
+    b.emu.tratarComando(QStringLiteral("0902/0000"), [](const PedidoEpson& p, EstadoFiscalEmulado&) {
+        RespostaEpson r;
+        r.dados = {QByteArray::number(p.param(0).toInt() * 1001)};
+        return r;
+    });
+    b.emu.limparQuadros();
+    b.ecf.LerTotaisFormaPagamento();
+    EXPECT_EQ(b.comandos(), (QStringList{"0902", "0902", "0902"}));
+    EXPECT_EQ(b.ecf.AchaFPGIndice(QStringLiteral("3"))->Total, d(u"30.03"));
 }
 
 TEST(EpsonTabelas, ProgramacaoDeFormaDePagamento)
