@@ -19,23 +19,13 @@ namespace {
 // 9,600 baud of 8 data bits, a start and a stop bit.
 constexpr int BytesPorSegundo = 960;
 
-struct Medida {
-    double segundos = 0;
-    int trocas = 0;
-    bool ok = false;
-};
+using Medida = MedidaCupom;
 
 Medida Cupom(int itens)
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("bematech.estado"));
-    {
-        ecfteste::EstadoFiscalEmulado e;
-        e.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
-        e.aliquotas[1] = {plat::Decimal(18), false};
-        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
-        e.gravar(arquivo);
-    }
+    GravarEstadoInicial(arquivo);
     ecfteste::EmuladorBematech emu(12, ecfteste::EmuladorBematech::Protocolo::MFD, arquivo);
     ecfteste::DonoECFTeste dono(emu.porta());
     TVOZaECFBematech ecf(&dono);

@@ -19,25 +19,16 @@ namespace {
 // 38,400 baud of 8 data bits, a start and a stop bit.
 constexpr int BytesPorSegundo = 3840;
 
-struct Medida {
-    double segundos = 0;
-    int trocas = 0;
+struct Medida : MedidaCupom {
     // The exchanges of the three COO reads after the closing.
     int trocasCOO = 0;
-    bool ok = false;
 };
 
 Medida Cupom(int itens)
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
-    {
-        ecfteste::EstadoFiscalEmulado e;
-        e.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
-        e.aliquotas[1] = {plat::Decimal(18), false};
-        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
-        e.gravar(arquivo);
-    }
+    GravarEstadoInicial(arquivo);
     ecfteste::EmuladorEpson emu(13, arquivo);
     ecfteste::DonoECFTeste dono(emu.porta());
     TVOZaECFEpson ecf(&dono);
@@ -98,8 +89,11 @@ int BenchEpson()
         falhou |= !m.ok || !cache;
         if (itens == 1)
             base = m.segundos;
-        std::printf("%6d %10.3f %10.2f %10d %14.2f %14d%s\n", itens, m.segundos, base > 0 ? m.segundos / base : 0.0,
-                    m.trocas, double(m.trocas) / itens, m.trocasCOO, cache ? "" : "  FAIL: the counters' reply not kept");
+        std::printf("%6d %10.3f %10.2f %10d %14.2f %14d\n", itens, m.segundos, base > 0 ? m.segundos / base : 0.0,
+                    m.trocas, double(m.trocas) / itens, m.trocasCOO);
+        if (m.ok && !cache)
+            std::printf("FAIL: the COO read three times took %d exchanges: the counters' reply is not kept\n",
+                        m.trocasCOO);
     }
     if (!falhou)
         std::printf("OK\n");

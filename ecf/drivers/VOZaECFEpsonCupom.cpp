@@ -125,7 +125,7 @@ void TVOZaECFEpson::ImprimePAF()
 {
     if ((fsPAF1 + fsPAF2).isEmpty())
         return;
-    // the lines are a courtesy of the end of a document: the document itself is already printed
+    // the lines are no part of the fiscal document: a printer that refuses them still closes it
     try {
         PreparaComando(QStringLiteral("0A23"));
         fsEpsonComando->AddParamString(CodificarPaginaDeCodigoECF(fsPAF1));
@@ -179,7 +179,7 @@ void TVOZaECFEpson::VendeItem(const QString& Codigo, const QString& Descricao, c
         fsEpsonComando->AddParamBool(fpArredondaItemMFD);
         fsEpsonComando->AddParamBool(false);
     } else {
-        // an older printer always truncates the item's total
+        // the older printers take no rounding choice for an item
         fpArredondaItemMFD = false;
         PreparaComando(QStringLiteral("0A02"));
         fsEpsonComando->AddParamString(codigo);

@@ -4,19 +4,17 @@
 // silence at another line speed, the scripted faults on the command they name, and the state file.
 // The frames are written by hand from the protocol's table: STX, sequence, command and extension
 // (escaped), each parameter after FS, ETX, the four hexadecimal digits of the byte sum.
+#include "CaminhosTeste.h"
 #include "EmuladorEpson.h"
+#include "PontaECF.h"
 #include "PortasCOMIsoladas.h"
 
 #include <Bytes.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 using ecfteste::EmuladorEpson;
 using ecfteste::FalhaEpson;
@@ -25,67 +23,42 @@ using ecfteste::RespostaEpson;
 
 namespace {
 
-// The driver's end of the line, opened straight and set to a speed: writes a frame, reads what
-// comes back.
-class Ponta {
-public:
-    explicit Ponta(const QString& caminho, speed_t velocidade = B38400)
-        : m_fd(::open(caminho.toLocal8Bit().constData(), O_RDWR | O_NOCTTY))
-    {
-        termios t{};
-        ::tcgetattr(m_fd, &t);
-        ::cfmakeraw(&t);
-        ::cfsetspeed(&t, velocidade);
-        ::tcsetattr(m_fd, TCSANOW, &t);
+// Where the body of the frame at the start of `r` ends (its first ETX not escaped), or -1.
+qsizetype fimDoCorpo(const QByteArray& r)
+{
+    for (qsizetype i = 2; i < r.size(); ++i) {
+        if (r.at(i) == '\x1B' && i + 1 < r.size())
+            ++i;
+        else if (r.at(i) == '\x03')
+            return i;
     }
-    ~Ponta()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    void enviar(const QByteArray& b) { ASSERT_EQ(::write(m_fd, b.constData(), size_t(b.size())), b.size()); }
-    // What arrives within `primeiro` ms, and after each piece until `intervalo` ms pass without a
-    // byte. Generous, so a busy machine's slow emulator thread is not taken for a short reply; only a
-    // test that expects silence pays the first wait whole.
-    QByteArray ler(int primeiro = 2000, int intervalo = 200)
-    {
-        QByteArray r;
-        for (;;) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, r.isEmpty() ? primeiro : intervalo) <= 0)
-                return r;
-            char buf[4096];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                return r;
-            r.append(buf, n);
-        }
-    }
+    return -1;
+}
+
+// A whole answer: one byte that is neither ACK nor STX (NAK, another byte), or a reply frame with its
+// sum, after the ACK and any progress notice.
+bool inteira(const QByteArray& lido)
+{
+    if (lido.size() == 1 && lido.at(0) != '\x06' && lido.at(0) != '\x02')
+        return true;
+    QByteArray r = lido;
+    if (r.startsWith('\x06'))
+        r.remove(0, 1);
+    while (r.startsWith(QByteArray("\x02\x80\x03" "0085", 7)))
+        r.remove(0, 7);
+    const qsizetype fim = r.startsWith('\x02') ? fimDoCorpo(r) : -1;
+    return fim > 0 && r.size() >= fim + 5;
+}
+
+// At the printer's speed unless told; an exchange reads until its answer is whole, or 1.5 s of
+// silence (a case that expects silence waits that long).
+struct Ponta : ecfteste::PontaECF {
+    explicit Ponta(const QString& caminho, speed_t velocidade = B38400) : PontaECF(caminho, velocidade) {}
     QByteArray trocar(const QByteArray& quadro)
     {
         enviar(quadro);
-        return ler();
+        return lerAte(inteira, 1500);
     }
-    // What arrives until `completo` says it is all (or 2 s pass).
-    template <class F>
-    QByteArray lerAte(F completo)
-    {
-        QByteArray r;
-        while (!completo(r)) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0)
-                return r;
-            char buf[4096];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                return r;
-            r.append(buf, n);
-        }
-        return r;
-    }
-
-private:
-    int m_fd;
 };
 
 QByteArray b(std::initializer_list<int> bytes)
@@ -163,6 +136,12 @@ TEST(EmuladorEpson, ParametrosEDadosEscapadosEExtensaoPropria)
     ASSERT_EQ(emu.comandos().size(), 2);
     EXPECT_EQ(emu.comandos().at(0).params, (QList<QByteArray>{"a\x1C" "b", "", "\x02"}));
     EXPECT_EQ(emu.nomesComandos(), (QStringList{QStringLiteral("0E1A"), QStringLiteral("0E1A/0001")}));
+    p.enviar(ACK);
+    // The code alone given again takes its extensions too.
+    emu.tratarComando(QStringLiteral("0E1A"), [](const PedidoEpson&, ecfteste::EstadoFiscalEmulado&) {
+        return ecfteste::RecusaEpson(0x0E18);
+    });
+    EXPECT_BYTES(p.trocar(quadro(0x83, b({0x0E, 0x1A}), b({0, 1}))).split('\x1C').value(3).left(2), b({0x0E, 0x18}));
 }
 
 TEST(EmuladorEpson, QuadroRuimRecusadoComNAKENadaCorre)
@@ -404,9 +383,7 @@ public:
         const QByteArray c = QByteArray::fromHex(QByteArray(comando).left(4));
         const QByteArray e = qstrlen(comando) > 4 ? QByteArray::fromHex(QByteArray(comando).mid(5, 4)) : b({0, 0});
         m_seq = m_seq == 0xFF ? 0x81 : quint8(m_seq + 1);
-        m_ponta.enviar(quadro(m_seq, c, e, params));
-        // Read until the reply is whole, rather than until the line is quiet.
-        const QByteArray r = m_ponta.lerAte([](const QByteArray& lido) { return ler(lido).retorno != 0xFFFF; });
+        const QByteArray r = m_ponta.trocar(quadro(m_seq, c, e, params));
         m_ponta.enviar(ACK);
         return r;
     }
@@ -619,6 +596,37 @@ TEST(EmuladorEpson, ChequeECMC7)
     EXPECT_EQ(c.enviar("0724").dados, QList<QByteArray>{emu.identidade.linhaCMC7});
     EXPECT_EQ(c.enviar("0722").retorno, 0);
     EXPECT_EQ(c.enviar("0001").impressora, 0);
+}
+
+TEST(EmuladorEpson, ProgramaNosDoisModosEpson)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("programa.estado"));
+    const struct {
+        const char* modo;
+        QByteArray subModelo;
+        const char* verao;  // after the mode's toggle
+    } casos[] = {{"epson", "TM-T81 FBII", "1"}, {"epson-fbiii", "TM-T900F FBIII", "0"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modo);
+        QProcess programa;
+        programa.start(CaminhoDefinido("KESTRUNOVA_EMULADOR_ECF"),
+                       {QStringLiteral("--modo"), QLatin1String(c.modo), QStringLiteral("--estado"), arquivo});
+        ASSERT_TRUE(programa.waitForReadyRead(5000));
+        const QString caminho = QString::fromLocal8Bit(programa.readLine()).trimmed();
+        {
+            Conversa conversa(caminho);
+            EXPECT_EQ(conversa.enviar("0402").dados.value(3), c.subModelo);
+            EXPECT_EQ(conversa.enviar("0510").retorno, 0);
+        }
+        programa.terminate();
+        ASSERT_TRUE(programa.waitForFinished(5000));
+        EXPECT_EQ(programa.exitCode(), 0);
+        // the second mode carries on from the first one's state
+        ecfteste::EstadoFiscalEmulado e;
+        e.carregar(arquivo);
+        EXPECT_EQ(e.outros.value(QStringLiteral("Epson.HorarioVerao")), QLatin1String(c.verao));
+    }
 }
 
 }  // namespace

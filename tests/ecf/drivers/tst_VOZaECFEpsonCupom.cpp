@@ -643,6 +643,76 @@ TEST(EpsonCupom, OperadorComEsperaLimitada)
     }
 }
 
+// --- the one-command operations and the correction of a state left by an error ------------------------
+
+TEST(EpsonCupom, OperacoesDeUmComando)
+{
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+    plat::DefinirRelogio(&relogio);
+    const auto volta = qScopeGuard([] { plat::DefinirRelogio(nullptr); });
+    const struct {
+        const char* caso;
+        const char* dia;  // P0 of 0810: 3 an X reading due
+        std::function<void(TVOZaECFEpson&)> operacao;
+        Linhas documentos;
+        int timeOut;  // of the last command
+    } casos[] = {
+        {"gaveta", "0", [](TVOZaECFEpson& e) { e.AbreGaveta(); }, {"0707|0000", "0707|0001"}, 0},
+        {"linhas entre cupons", "0", [](TVOZaECFEpson& e) { e.PulaLinhas(0); }, {"0701|0000|7"}, 0},
+        {"três linhas", "0", [](TVOZaECFEpson& e) { e.PulaLinhas(3); }, {"0701|0000|3"}, 0},
+        {"corte parcial", "0", [](TVOZaECFEpson& e) { e.CortaPapel(true); }, {"0702|0000"}, 0},
+        {"leitura X", "0", [](TVOZaECFEpson& e) { e.LeituraX(); }, {"0802|0000"}, 5},
+        {"leitura X devida", "3", [](TVOZaECFEpson& e) { e.LeituraX(); }, {"0805|0000"}, 5},
+        {"relatório sem índice", "0", [](TVOZaECFEpson& e) { e.AbreRelatorioGerencial(0); }, {"0E01|0004|1"}, 0},
+        {"relatório 5", "0", [](TVOZaECFEpson& e) { e.AbreRelatorioGerencial(5); }, {"0E01|0004|5"}, 0},
+        {"item cancelado", "0", [](TVOZaECFEpson& e) { e.CancelaItemVendido(2); }, {"0A18|0004|2"}, 0},
+        {"desconto do item cancelado", "0", [](TVOZaECFEpson& e) { e.CancelaDescontoAcrescimoItem(2, QStringLiteral("D")); },
+         {"0A18|0000|2"}, 0},
+        {"acréscimo do item cancelado", "0", [](TVOZaECFEpson& e) { e.CancelaDescontoAcrescimoItem(2, QStringLiteral("A")); },
+         {"0A18|0001|2"}, 0},
+        {"não fiscal cancelado", "0", [](TVOZaECFEpson& e) { e.CancelaNaoFiscal(); }, {"0E18|0008|1"}, 0},
+        {"item não fiscal cancelado", "0", [](TVOZaECFEpson& e) { e.CancelaItemNaoFiscal(4); }, {"0E18|0004|4"}, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Bancada b;
+        b.ecf.SetTempoInicioMsg(3);
+        b.ecf.responder("0810", {{"0000", {c.dia}}});
+        c.operacao(b.ecf);
+        EXPECT_EQ(b.ecf.documentos(), c.documentos) << mostrar(b.ecf.enviados);
+        EXPECT_EQ(b.ecf.timeOuts.last(), c.timeOut);
+    }
+}
+
+TEST(EpsonCupom, CorrecaoDoEstadoComOReinicioDoDocumento)
+{
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+    plat::DefinirRelogio(&relogio);
+    const auto volta = qScopeGuard([] { plat::DefinirRelogio(nullptr); });
+
+    // a printer already free: nothing to correct
+    {
+        Bancada b;
+        b.ecf.CorrigeEstadoErro(false);
+        EXPECT_TRUE(b.ecf.documentos().isEmpty()) << mostrar(b.ecf.enviados);
+    }
+    // a report that stays open whatever closes it: the printer's own reset last, then half a second;
+    // its refusal is ignored
+    for (const char* reinicio : {"0000", "0102"}) {
+        SCOPED_TRACE(reinicio);
+        Bancada b;
+        b.ecf.responder("0810", {{"0000", {"0"}, "C002"}});
+        b.ecf.responder("0E18", {erro("0E0A")});
+        b.ecf.responder("0210", {erro(reinicio)});
+        const QDateTime antes = plat::Agora();
+        EXPECT_EQ(falhaDe([&] { b.ecf.CorrigeEstadoErro(false); }), FalhaECF{});
+        ASSERT_FALSE(b.ecf.documentos().isEmpty());
+        EXPECT_EQ(b.ecf.documentos().last(), "0210|0000") << mostrar(b.ecf.enviados);
+        EXPECT_EQ(b.ecf.documentos().count("0210|0000"), 1);
+        EXPECT_GE(antes.msecsTo(plat::Agora()), reinicio == QByteArrayView("0000") ? 500 : 0);
+    }
+}
+
 // --- non-fiscal receipts ------------------------------------------------------------------------------
 
 TEST(EpsonCupom, NaoFiscalCompletoPeloComponente)
@@ -688,6 +758,7 @@ void PrepararImpressora(const QString& arquivo)
     e.formasPagamento[1] = {QStringLiteral("Dinheiro"), Decimal(), false};
     e.formasPagamento[2] = {QStringLiteral("Cartao"), Decimal(), true};
     e.relatorios[1] = {QStringLiteral("Geral"), 0};
+    e.naoFiscais[1] = {QStringLiteral("FUNDO DE TROCO"), Decimal(), 0};
     e.gravar(arquivo);
 }
 
@@ -862,6 +933,37 @@ TEST(EpsonCupomEmulado, ReducaoZComCupomAberto)
     EXPECT_EQ(e.outros.value(QStringLiteral("Epson.UltimaZ")), QStringLiteral("2026-12-20T14:05:00"));
     // the reduction's figures: the day's cancellations hold the receipt
     EXPECT_EQ(e.outros.value(QStringLiteral("Epson.Z.1")).split(QLatin1Char(';')).value(10), QStringLiteral("500"));
+}
+
+// The cash supply: the printer calls it "FUNDO DE TROCO"; a whole non-fiscal receipt through the
+// component, its voucher and its method counted once.
+TEST(EpsonCupomEmulado, SuprimentoComoFundoDeTroco)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
+    PrepararImpressora(arquivo);
+    EmuladorEpson emu(11, arquivo);
+    TVOZaECF ecf;
+    Ligar(ecf, emu);
+    ASSERT_TRUE(ecf.Ativo());
+    emu.limparQuadros();
+
+    ecf.Suprimento(d("50"), "Troco do dia", QStringLiteral("Suprimento"), QStringLiteral("DINHEIRO"));
+    QStringList documentos;
+    for (const QString& n : emu.nomesComandos())
+        if (n.startsWith(QLatin1String("0E")) || n.startsWith(QLatin1String("0A2")))
+            documentos << n;
+    EXPECT_EQ(documentos, (QStringList{"0E01", "0E15", "0E1A", "0A22", "0E06/0001"})) << s(emu.nomesComandos().join(' '));
+    EXPECT_EQ(ecf.Estado(), estLivre);
+
+    ecf.Desativar();
+    EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.GNF, 1);
+    EXPECT_EQ(e.naoFiscais.value(1).total, d("50.00"));
+    EXPECT_EQ(e.formasPagamento.value(1).total, d("50.00"));
 }
 
 // A report line longer than the printer's 48 columns goes in pieces the printer takes.

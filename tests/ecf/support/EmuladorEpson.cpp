@@ -117,7 +117,11 @@ EmuladorEpson::~EmuladorEpson()
 void EmuladorEpson::tratarComando(const QString& codigo, Tratador tratador)
 {
     std::lock_guard trava(m_mutex);
-    m_tratadores[codigo.toUpper()] = std::move(tratador);
+    const QString chave = codigo.toUpper();
+    // The code alone takes the whole command: its extensions' own handlers go.
+    if (!chave.contains(QLatin1Char('/')))
+        std::erase_if(m_tratadores, [&chave](const auto& t) { return t.first.startsWith(chave + QLatin1Char('/')); });
+    m_tratadores[chave] = std::move(tratador);
 }
 
 void EmuladorEpson::falharComando(const QString& codigo, const FalhaEpson& falha, int ocorrencia, int vezes)
@@ -627,26 +631,22 @@ void EmuladorEpson::instalarEstado()
         r.dados = d;
         return r;
     });
-    tratarComando(QStringLiteral("0708"), [](const PedidoEpson&, EstadoFiscalEmulado& e) {
-        RespostaEpson r;
-        r.dados = {sn(e.outros.value(chaveOutros("GavetaAberta")) == QLatin1String("1"))};
-        return r;
-    });
-    tratarComando(QStringLiteral("0511"), [](const PedidoEpson&, EstadoFiscalEmulado& e) {
-        RespostaEpson r;
-        r.dados = {sn(e.outros.value(chaveOutros("HorarioVerao")) == QLatin1String("1"))};
-        return r;
-    });
+    // A flag of the printer's as "S" or "N": the drawer open, summer time, the ISSQN discount.
+    const auto bandeira = [](const char* nome) {
+        return [nome](const PedidoEpson&, EstadoFiscalEmulado& e) {
+            RespostaEpson r;
+            r.dados = {sn(e.outros.value(chaveOutros(nome)) == QLatin1String("1"))};
+            return r;
+        };
+    };
+    tratarComando(QStringLiteral("0708"), bandeira("GavetaAberta"));
+    tratarComando(QStringLiteral("0511"), bandeira("HorarioVerao"));
+    tratarComando(QStringLiteral("0513"), bandeira("DescontoISSQN"));
     // Summer time switched on or off, whichever it was not.
     tratarComando(QStringLiteral("0510"), [](const PedidoEpson&, EstadoFiscalEmulado& e) {
         const bool ligado = e.outros.value(chaveOutros("HorarioVerao")) == QLatin1String("1");
         e.outros.insert(chaveOutros("HorarioVerao"), ligado ? QStringLiteral("0") : QStringLiteral("1"));
         return RespostaEpson();
-    });
-    tratarComando(QStringLiteral("0513"), [](const PedidoEpson&, EstadoFiscalEmulado& e) {
-        RespostaEpson r;
-        r.dados = {sn(e.outros.value(chaveOutros("DescontoISSQN")) == QLatin1String("1"))};
-        return r;
     });
     // The kind of the last document (1 receipt, 2 Z, 3 X, 24 non-fiscal, 27 linked …).
     tratarComando(QStringLiteral("0908"), [](const PedidoEpson&, EstadoFiscalEmulado& e) {
@@ -679,6 +679,21 @@ int livre(const Mapa& m, int ultima)
 }
 
 constexpr int Posicoes = 20;
+
+// A voucher or report programmed in the first free position; one of the same description (in any
+// case) answers `repetida`, a full table 0E16.
+template <class Mapa>
+RespostaEpson programar(Mapa& m, const typename Mapa::mapped_type& novo, quint16 repetida)
+{
+    for (const auto& x : std::as_const(m))
+        if (x.descricao.compare(novo.descricao, Qt::CaseInsensitive) == 0)
+            return RecusaEpson(repetida);
+    const int pos = livre(m, Posicoes);
+    if (pos == 0)
+        return RecusaEpson(0x0E16);
+    m.insert(pos, novo);
+    return RespostaEpson();
+}
 
 }  // namespace
 
@@ -720,15 +735,20 @@ void EmuladorEpson::instalarTabelas()
         r.dados = {numero(int(e.formasPagamento.size()))};
         return r;
     });
-    tratarComando(QStringLiteral("050D"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
-        const std::optional<int> k = inteiro(c.param(0));
-        if (!k || !e.formasPagamento.contains(*k))
-            return RecusaEpson(0x090C);
-        const auto& f = e.formasPagamento[*k];
-        RespostaEpson r;
-        r.dados = {f.descricao.toLatin1(), sn(f.vinculado)};
-        return r;
-    });
+    // The method a command names by its first parameter (none: 090C).
+    const auto daForma = [](auto dados) {
+        return [dados](const PedidoEpson& c, EstadoFiscalEmulado& e) {
+            const std::optional<int> k = inteiro(c.param(0));
+            if (!k || !e.formasPagamento.contains(*k))
+                return RecusaEpson(0x090C);
+            RespostaEpson r;
+            r.dados = dados(e.formasPagamento[*k]);
+            return r;
+        };
+    };
+    tratarComando(QStringLiteral("050D"), daForma([](const EstadoFiscalEmulado::FormaPagamento& f) {
+                      return QList<QByteArray>{f.descricao.toLatin1(), sn(f.vinculado)};
+                  }));
     // A payment method programmed (/0001 allowing linked receipts): position and description (15).
     tratarComando(QStringLiteral("050C"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
         const std::optional<int> pos = inteiro(c.param(0));
@@ -743,15 +763,9 @@ void EmuladorEpson::instalarTabelas()
         return RespostaEpson();
     });
     // A payment method's day: description and total.
-    tratarComando(QStringLiteral("0902/0000"), [](const PedidoEpson& c, EstadoFiscalEmulado& e) {
-        const std::optional<int> k = inteiro(c.param(0));
-        if (!k || !e.formasPagamento.contains(*k))
-            return RecusaEpson(0x090C);
-        const auto& f = e.formasPagamento[*k];
-        RespostaEpson r;
-        r.dados = {f.descricao.toLatin1(), dinheiro(f.total)};
-        return r;
-    });
+    tratarComando(QStringLiteral("0902/0000"), daForma([](const EstadoFiscalEmulado::FormaPagamento& f) {
+                      return QList<QByteArray>{f.descricao.toLatin1(), dinheiro(f.total)};
+                  }));
 
     // Non-fiscal vouchers by position 1..20: description, total, counter; an empty position answers
     // no fields.
@@ -768,14 +782,7 @@ void EmuladorEpson::instalarTabelas()
         const QString descricao = QString::fromLatin1(c.param(0)).trimmed();
         if (descricao.isEmpty())
             return RecusaEpson(0x0E15);
-        for (const auto& n : std::as_const(e.naoFiscais))
-            if (n.descricao.compare(descricao, Qt::CaseInsensitive) == 0)
-                return RecusaEpson(0x0E1C);
-        const int pos = livre(e.naoFiscais, Posicoes);
-        if (pos == 0)
-            return RecusaEpson(0x0E16);
-        e.naoFiscais.insert(pos, {descricao, plat::Decimal(), 0});
-        return RespostaEpson();
+        return programar(e.naoFiscais, {descricao, plat::Decimal(), 0}, 0x0E1C);
     });
 
     // Managerial reports: how many, then each by position 1..N (description, counter).
@@ -797,14 +804,7 @@ void EmuladorEpson::instalarTabelas()
         const QString descricao = QString::fromLatin1(c.param(0)).trimmed();
         if (descricao.isEmpty() || c.param(0).size() > 15)
             return RecusaEpson(0x0E1E);
-        for (const auto& g : std::as_const(e.relatorios))
-            if (g.descricao.compare(descricao, Qt::CaseInsensitive) == 0)
-                return RecusaEpson(0x0E1D);
-        const int pos = livre(e.relatorios, Posicoes);
-        if (pos == 0)
-            return RecusaEpson(0x0E16);
-        e.relatorios.insert(pos, {descricao, 0});
-        return RespostaEpson();
+        return programar(e.relatorios, {descricao, 0}, 0x0E1D);
     });
 }
 
@@ -834,6 +834,13 @@ QList<QByteArray> partes(const QString& t)
         for (const QString& p : t.split(QLatin1Char(';')))
             r << p.toLatin1();
     return r;
+}
+
+// A Z reduction's line in a fiscal memory reading, from the data kept for 090D.
+QByteArray linhaZ(const QList<QByteArray>& d)
+{
+    return "CRZ " + d.value(0).rightJustified(4, '0') + " COO " + d.value(1).rightJustified(6, '0') + " VB " +
+           brasil(EmuladorEpson::deDinheiro(d.value(3)));
 }
 
 QString juntar(const QList<QByteArray>& l)
@@ -985,8 +992,7 @@ void EmuladorEpson::instalarLeituras()
                     const QList<QByteArray> d = partes(e.outros.value(chaveZ(z)));
                     const QDate dia = QDate::fromString(QString::fromLatin1(d.value(22)), QStringLiteral("ddMMyyyy"));
                     if (dia.isValid() && dia >= de && dia <= ate)
-                        linhas << "CRZ " + d.value(0).rightJustified(4, '0') + " COO " + d.value(1).rightJustified(6, '0') +
-                                      " VB " + brasil(deDinheiro(d.value(3)));
+                        linhas << linhaZ(d);
                 }
             } else {
                 const std::optional<int> de = inteiro(c.param(0)), ate = inteiro(c.param(1));
@@ -996,8 +1002,7 @@ void EmuladorEpson::instalarLeituras()
                 for (int z = *de; z <= qMin(*ate, e.CRZ); ++z) {
                     const QList<QByteArray> d = partes(e.outros.value(chaveZ(z)));
                     if (!d.isEmpty())
-                        linhas << "CRZ " + d.value(0).rightJustified(4, '0') + " COO " + d.value(1).rightJustified(6, '0') +
-                                      " VB " + brasil(deDinheiro(d.value(3)));
+                        linhas << linhaZ(d);
                 }
             }
             m_leitura = linhas;

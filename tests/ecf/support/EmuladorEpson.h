@@ -25,7 +25,7 @@
 // 10 a CMC7 reading under way, bit 4 its end.
 //
 // Commands are answered by handlers, one per code ("0402") or per code and extension ("0902/0001",
-// which wins over the code alone). The built-in ones cover the status and identification commands,
+// which wins over the code alone; a handler given later for the code alone replaces both). The built-in ones cover the status and identification commands,
 // the counters, totals and dates, the tables and their programming, the readings and the cheque;
 // the documents' handlers (receipts, non-fiscal receipts, reports) live in EmuladorEpsonCupom.cpp,
 // installed last by the constructor (instalarCupom), so they replace any built-in one of the same
@@ -134,7 +134,8 @@ public:
     // --- handlers --------------------------------------------------------------------------------
 
     using Tratador = std::function<RespostaEpson(const PedidoEpson& pedido, EstadoFiscalEmulado& estado)>;
-    // The handler of "CCCC" (any extension) or "CCCC/EEEE" (this extension only).
+    // The handler of "CCCC" (any extension: it replaces every handler of the code, its extensions'
+    // too) or "CCCC/EEEE" (this extension only, ahead of the code's own).
     void tratarComando(const QString& codigo, Tratador tratador);
 
     // --- faults ----------------------------------------------------------------------------------
