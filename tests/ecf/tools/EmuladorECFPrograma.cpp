@@ -2,10 +2,13 @@
 // pseudo-terminal, prints the path of its far end, and answers as the chosen printer until it is
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
-//   emulador_ecf --modo bematech|bematech-mfd [--estado <arquivo>]
+//   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii [--estado <arquivo>]
 //
-// Each protocol is one mode; the fiscal state lives in the file given (none: in memory only).
+// Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
+// Epson printer answers at 38,400 baud only; "epson-fbiii" is the newer one, with its own item
+// commands.
 #include "EmuladorBematech.h"
+#include "EmuladorEpson.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -35,6 +38,13 @@ const std::map<QString, Fabrica>& modos()
         {QStringLiteral("bematech"),
          [](const QString& e) {
              return std::make_unique<ecfteste::EmuladorBematech>(NumeroCOM, ecfteste::EmuladorBematech::Protocolo::Antigo, e);
+         }},
+        {QStringLiteral("epson"), [](const QString& e) { return std::make_unique<ecfteste::EmuladorEpson>(NumeroCOM, e); }},
+        {QStringLiteral("epson-fbiii"),
+         [](const QString& e) {
+             auto emu = std::make_unique<ecfteste::EmuladorEpson>(NumeroCOM, e);
+             emu->identidade.subModelo = "TM-T900F FBIII";
+             return emu;
          }},
     };
     return m;
