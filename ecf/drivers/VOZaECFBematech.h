@@ -259,7 +259,7 @@ public:
     // The two keys (256 hexadecimal digits each) the library asks for the mirror and the detail
     // memory's file, passed to it unchanged and in this order. They come from the terminal's
     // protected settings; nothing logs or shows them.
-    void SetChavesBematech(const QString& Chave1, const QString& Chave2);
+    void SetChavesBiblioteca(const QString& Chave1, const QString& Chave2) override;
 
     // The library's error text: "Cod.: " + code, then " - " + its meaning when the code is known.
     static QString MensagemErroDLL(int Codigo);

@@ -134,7 +134,7 @@ QString TVOZaECFBematech::ArquivoIniDLL() const
     return QFileInfo(biblioteca).absolutePath() + QStringLiteral("/BemaFi32.ini");
 }
 
-void TVOZaECFBematech::SetChavesBematech(const QString& Chave1, const QString& Chave2)
+void TVOZaECFBematech::SetChavesBiblioteca(const QString& Chave1, const QString& Chave2)
 {
     plat::ApagarSegredo(fsChaveBematech1);
     plat::ApagarSegredo(fsChaveBematech2);

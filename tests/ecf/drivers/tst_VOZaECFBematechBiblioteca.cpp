@@ -6,6 +6,7 @@
 // driver's own closing and activation are written into the same file, so their order with the
 // library's calls shows.
 #include "CaminhosTeste.h"
+#include "ComponenteNoBematech.h"
 #include "DonoECFTeste.h"
 #include "EmuladorBematech.h"
 #include "FalhaECF.h"
@@ -97,7 +98,7 @@ struct Bancada {
             dono->driver = ecf.get();
         ecf->registro = caminho("registro.txt");
         ecf->SetPathDLL(caminho("bema"));
-        ecf->SetChavesBematech(kChave1, kChave2);
+        ecf->SetChavesBiblioteca(kChave1, kChave2);
         qputenv("KESTRUNOVA_BEMATECH_REGISTRO", QFile::encodeName(caminho("registro.txt")));
         qputenv("KESTRUNOVA_BEMATECH_INI", QFile::encodeName(ini()));
         ecf->OnGravarLog = [this](const QString& linha, bool& tratado) {
@@ -594,6 +595,48 @@ TEST(VOZaECFBematechBiblioteca, ChequeSemModelo)
               }),
               (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("Modelo de cheque do Banco: 033 não encontrado")}));
     EXPECT_TRUE(b.enviados().isEmpty());
+}
+
+// The component keeps the libraries' folder and the keys for the driver its model makes; its log
+// and command labels never carry the keys.
+class BematechBibliotecaComponente : public ecfteste::ComponenteNoBematech {};
+
+TEST_F(BematechBibliotecaComponente, PastaEChavesPeloComponente)
+{
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+    plat::IRelogio* anterior = plat::DefinirRelogio(&relogio);
+    const QString bema = dir.filePath(QStringLiteral("bema"));
+    QDir().mkpath(bema);
+    const QString bib = bema + QStringLiteral("/Bemafi32.so");
+    ASSERT_TRUE(QFile::copy(CaminhoDefinido("KESTRUNOVA_BEMATECH_FALSA"), bib));
+    ::chmod(QFile::encodeName(bib).constData(), 0755);
+    const QString registro = dir.filePath(QStringLiteral("registro.txt"));
+    qputenv("KESTRUNOVA_BEMATECH_REGISTRO", QFile::encodeName(registro));
+    qputenv("KESTRUNOVA_BEMATECH_INI", QFile::encodeName(bema + QStringLiteral("/BemaFi32.ini")));
+
+    // Set before the model: the Bematech driver gets them when it is made.
+    ecf.SetPathDLL(bema);
+    ecf.SetChavesBiblioteca(kChave1, kChave2);
+    const QString log = dir.filePath(QStringLiteral("ecf.log"));
+    ecf.SetArqLOG(log);
+    Ligar(11);
+    ecf.EspelhoMFD_DLL(1, 2, QFile::encodeName(dir.filePath(QStringLiteral("E.TXT"))), {});
+
+    QFile f(registro);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray chamadas = f.readAll();
+    EXPECT_TRUE(chamadas.contains("\t000001\t000002\tC\t1\t" + kChave1.toLatin1() + '\t' + kChave2.toLatin1() + '\n'))
+        << s8(chamadas);
+    EXPECT_TRUE(ecf.Ativo());
+    QFile l(log);
+    ASSERT_TRUE(l.open(QIODevice::ReadOnly));
+    const QByteArray texto = l.readAll();
+    EXPECT_TRUE(texto.contains("   Ativar VOZa: SIM")) << s8(texto);
+    EXPECT_FALSE(texto.contains(kChave1.toLatin1()));
+    EXPECT_FALSE(texto.contains(kChave2.toLatin1()));
+    qunsetenv("KESTRUNOVA_BEMATECH_REGISTRO");
+    qunsetenv("KESTRUNOVA_BEMATECH_INI");
+    plat::DefinirRelogio(anterior);
 }
 
 }  // namespace
