@@ -60,8 +60,8 @@ void ExigeArquivo(const char* funcao, const QByteArray& arquivo)
 void Refusa(TVOZaECFFinalizaArqMFD Finalidade)
 {
     if (Finalidade == finSintegra || Finalidade == finSPED)
-        throw EVOZaECFErro(QStringLiteral(
-            "Sintegra/SPED pela biblioteca Bematech não disponível: dados da empresa não informados."));
+        throw EVOZaECFErro(QStringLiteral("Sintegra/SPED pela biblioteca Bematech não disponível: "
+                                          "dados da empresa não informados."));
 }
 
 }  // namespace
@@ -130,7 +130,8 @@ int TVOZaECFBematech::ComparaVersao(const QString& A, const QString& B)
 
 QString TVOZaECFBematech::ArquivoIniDLL() const
 {
-    const QString biblioteca = TVOZaECFBibliotecaFabricante::CaminhoBiblioteca(PathDLL(), QStringLiteral("Bemafi32.dll"));
+    const QString biblioteca =
+        TVOZaECFBibliotecaFabricante::CaminhoBiblioteca(PathDLL(), QStringLiteral("Bemafi32.dll"));
     return QFileInfo(biblioteca).absolutePath() + QStringLiteral("/BemaFi32.ini");
 }
 
@@ -203,7 +204,8 @@ void TVOZaECFBematech::GravaIniDLL(const QString& APorta, const QString& APath)
     if (!APath.isEmpty())
         ini.WriteString(sistema, QStringLiteral("Path"), APath);
     const auto* componente = dynamic_cast<const TVOZaECF*>(fpOwner);
-    ini.WriteInteger(sistema, QStringLiteral("ProtocoloUnico"), componente && componente->Modelo() == ecfEscECF ? 1 : 0);
+    ini.WriteInteger(sistema, QStringLiteral("ProtocoloUnico"),
+                     componente && componente->Modelo() == ecfEscECF ? 1 : 0);
     const int e = plat::GravarAtomicamente(arquivo, ini.Texto().toLatin1(), false);
     if (e != 0)
         throw EVOZaECFErro(QStringLiteral("Erro ao gravar o arquivo: ") + arquivo + QStringLiteral(" (") +
@@ -327,10 +329,11 @@ void TVOZaECFBematech::ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateT
         if (Finalidade == finNFP || Finalidade == finNFPTDM)
             return;
         GravaLog("   xBematech_FI_ArquivoMFDPath");
-        VerificaRetornoDLL(xBematech_FI_ArquivoMFDPath(nullptr, arquivo.constData(), bematechbib::Data(DataInicial).constData(),
-                                                       bematechbib::Data(DataFinal).constData(), "D", usuario.constData(),
-                                                       CodigoFinalidade(Finalidade), fsChaveBematech1.constData(),
-                                                       fsChaveBematech2.constData(), 1),
+        VerificaRetornoDLL(xBematech_FI_ArquivoMFDPath(nullptr, arquivo.constData(),
+                                                       bematechbib::Data(DataInicial).constData(),
+                                                       bematechbib::Data(DataFinal).constData(), "D",
+                                                       usuario.constData(), CodigoFinalidade(Finalidade),
+                                                       fsChaveBematech1.constData(), fsChaveBematech2.constData(), 1),
                            QStringLiteral("Erro ao executar xBematech_FI_ArquivoMFDPath."));
         bematechbib::ExigeArquivo("xBematech_FI_ArquivoMFDPath", arquivo);
     });
@@ -390,13 +393,14 @@ void TVOZaECFBematech::PafMF_GerarCAT52(const QDateTime& DataInicial, const QDat
 {
     Q_UNUSED(NumeroSerie);
     // No folder given is the working folder, never the root.
-    const QString pasta = QDir(DirArquivos.isEmpty() ? QStringLiteral(".") : DirArquivos).absolutePath() +
-                          QLatin1Char('/');
+    const QString pasta =
+        QDir(DirArquivos.isEmpty() ? QStringLiteral(".") : DirArquivos).absolutePath() + QLatin1Char('/');
     const QByteArray trabalho = QFile::encodeName(pasta + QStringLiteral("download.mfd"));
     const QByteArray usuario = UsuarioDLL();
     ExportaBematech(pasta, [&] {
         GravaLog("   xBematech_FI_DownloadMFD");
-        VerificaRetornoDLL(xBematech_FI_DownloadMFD(trabalho.constData(), "1", bematechbib::Data(DataInicial).constData(),
+        VerificaRetornoDLL(xBematech_FI_DownloadMFD(trabalho.constData(), "1",
+                                                    bematechbib::Data(DataInicial).constData(),
                                                     bematechbib::Data(DataFinal).constData(), usuario.constData()),
                            QStringLiteral("Erro ao executar xBematech_FI_DownloadMFD."));
         // One file of records per day, by the calendar days: the times of the two ends do not count.
@@ -405,9 +409,9 @@ void TVOZaECFBematech::PafMF_GerarCAT52(const QDateTime& DataInicial, const QDat
             GravaLog("   xBematech_FI_GeraRegistrosCAT52MFD " + data);
             const int r = xBematech_FI_GeraRegistrosCAT52MFD(trabalho.constData(), data.constData());
             if (r != 1)
-                throw EVOZaECFErro(QStringLiteral("Erro ao executar xBematech_FI_GeraRegistrosCAT52MFD.") + bematechbib::kCRLF +
-                                   MensagemErroDLL(r) + bematechbib::kCRLF + QStringLiteral("Para a data de: \"") +
-                                   QString::fromLatin1(data) + QLatin1Char('"'));
+                throw EVOZaECFErro(QStringLiteral("Erro ao executar xBematech_FI_GeraRegistrosCAT52MFD.") +
+                                   bematechbib::kCRLF + MensagemErroDLL(r) + bematechbib::kCRLF +
+                                   QStringLiteral("Para a data de: \"") + QString::fromLatin1(data) + QLatin1Char('"'));
         }
     });
 }

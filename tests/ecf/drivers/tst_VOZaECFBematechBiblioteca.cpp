@@ -113,11 +113,12 @@ struct Bancada {
         ecf.reset();
         plat::DefinirPastaPrograma(QString());
         plat::DefinirRelogio(anterior);
-        for (const char* v : {"KESTRUNOVA_BEMATECH_REGISTRO", "KESTRUNOVA_BEMATECH_INI", "KESTRUNOVA_BEMATECH_VERSAO",
-                              "KESTRUNOVA_BEMATECH_SEM_ARQUIVOS", "KESTRUNOVA_BEMATECH_Bematech_FI_AbrePortaSerial",
-                              "KESTRUNOVA_BEMATECH_Bematech_FI_EspelhoMFD", "KESTRUNOVA_BEMATECH_Bematech_FI_DownloadMF",
-                              "KESTRUNOVA_BEMATECH_Bematech_FI_DownloadMFD", "KESTRUNOVA_BEMATECH_Bematech_FI_ArquivoMFDPath",
-                              "KESTRUNOVA_BEMATECH_Bematech_FI_GeraRegistrosCAT52MFD"})
+        for (const char* v :
+             {"KESTRUNOVA_BEMATECH_REGISTRO", "KESTRUNOVA_BEMATECH_INI", "KESTRUNOVA_BEMATECH_VERSAO",
+              "KESTRUNOVA_BEMATECH_SEM_ARQUIVOS", "KESTRUNOVA_BEMATECH_Bematech_FI_AbrePortaSerial",
+              "KESTRUNOVA_BEMATECH_Bematech_FI_EspelhoMFD", "KESTRUNOVA_BEMATECH_Bematech_FI_DownloadMF",
+              "KESTRUNOVA_BEMATECH_Bematech_FI_DownloadMFD", "KESTRUNOVA_BEMATECH_Bematech_FI_ArquivoMFDPath",
+              "KESTRUNOVA_BEMATECH_Bematech_FI_GeraRegistrosCAT52MFD"})
             qunsetenv(v);
     }
 
@@ -163,8 +164,6 @@ struct Bancada {
 
 const QDateTime dia1(QDate(2026, 12, 1), QTime(10, 0));
 const QDateTime dia15(QDate(2026, 12, 15), QTime(18, 30));
-
-const QString kAberturaOK = QStringLiteral("Bematech_FI_VersaoDll Bematech_FI_ReloadINIFile Bematech_FI_AbrePortaSerial");
 
 // --- loading -----------------------------------------------------------------------------------------
 
@@ -229,29 +228,38 @@ TEST(VOZaECFBematechBiblioteca, ArgumentosDasExportacoes)
         QString chamada;  // the export's call, "@" for the file's name
         const char* conteudo;
     } casos[] = {
-        {"espelho por datas", [](TVOZaECFBematech& e, const QByteArray& a) { e.EspelhoMFD_DLL(dia1, dia15, a, {docCF}); },
+        {"espelho por datas",
+         [](TVOZaECFBematech& e, const QByteArray& a) { e.EspelhoMFD_DLL(dia1, dia15, a, {docCF}); },
          "Bematech_FI_EspelhoMFD @ 01/12/2026 15/12/2026 D 1 " + k, "ESPELHO\t01/12/2026\t15/12/2026\r\n"},
         {"espelho por COO", [](TVOZaECFBematech& e, const QByteArray& a) { e.EspelhoMFD_DLL(15, 200, a, {}); },
          "Bematech_FI_EspelhoMFD @ 000015 000200 C 1 " + k, "ESPELHO\t000015\t000200\r\n"},
         {"MF por datas", [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(dia1, dia15, a, {}, finMF); },
          "Bematech_FI_ArquivoMFDPath (nulo) @ 01/12/2026 15/12/2026 D 1 0 " + k + " 1",
          "MFD\t01/12/2026\t15/12/2026\t0\r\n"},
-        {"MFD por datas", [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(dia1, dia15, a, {}, finMFD); },
+        {"MFD por datas",
+         [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(dia1, dia15, a, {}, finMFD); },
          "Bematech_FI_ArquivoMFDPath (nulo) @ 01/12/2026 15/12/2026 D 1 1 " + k + " 1", nullptr},
-        {"TDM por datas", [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(dia1, dia15, a, {}, finTDM); },
+        {"TDM por datas",
+         [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(dia1, dia15, a, {}, finTDM); },
          "Bematech_FI_ArquivoMFDPath (nulo) @ 01/12/2026 15/12/2026 D 1 2 " + k + " 1", nullptr},
-        {"RFD por datas", [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(dia1, dia15, a, {}, finRFD); },
+        {"RFD por datas",
+         [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(dia1, dia15, a, {}, finRFD); },
          "Bematech_FI_ArquivoMFDPath (nulo) @ 01/12/2026 15/12/2026 D 1 4 " + k + " 1", nullptr},
         {"RZ por CRZ", [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(1, 12, a, {}, finRZ, tpcCRZ); },
          "Bematech_FI_ArquivoMFDPath (nulo) @ 0001 0012 Z 1 3 " + k + " 1", "MFD\t0001\t0012\t3\r\n"},
-        {"NFP por COO", [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(15, 230, a, {}, finNFP, tpcCOO); },
+        {"NFP por COO",
+         [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(15, 230, a, {}, finNFP, tpcCOO); },
          "Bematech_FI_ArquivoMFDPath (nulo) @ 000015 000230 C 1 2 " + k + " 1", nullptr},
-        {"MFD inteira", [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_Binario_DLL(tdmfdTotal, a, "", ""); },
+        {"MFD inteira",
+         [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_Binario_DLL(tdmfdTotal, a, "", ""); },
          QStringLiteral("Bematech_FI_DownloadMFD @ 0   1"), "MFD"},
         {"MFD por datas",
-         [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_Binario_DLL(tdmfdData, a, "01/12/2026", "15/12/2026"); },
+         [](TVOZaECFBematech& e, const QByteArray& a) {
+             e.ArquivoMFD_Binario_DLL(tdmfdData, a, "01/12/2026", "15/12/2026");
+         },
          QStringLiteral("Bematech_FI_DownloadMFD @ 1 01/12/2026 15/12/2026 1"), nullptr},
-        {"MFD por COO", [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_Binario_DLL(tdmfdCOO, a, "15", "230"); },
+        {"MFD por COO",
+         [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_Binario_DLL(tdmfdCOO, a, "15", "230"); },
          QStringLiteral("Bematech_FI_DownloadMFD @ 2 15 230 1"), nullptr},
         {"MF", [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMF_Binario_DLL(a); },
          QStringLiteral("Bematech_FI_DownloadMF @"), "MF"},
@@ -296,11 +304,12 @@ TEST(VOZaECFBematechBiblioteca, CAT52PorDia)
     QStringList chamadas = b.chamadas();
     ASSERT_EQ(chamadas.size(), 8);
     EXPECT_EQ(s(chamadas.mid(3).join(QLatin1Char('\n'))),
-              s(QStringList{QStringLiteral("Bematech_FI_DownloadMFD ") + trabalho + QStringLiteral(" 1 01/03/2026 03/03/2026 1"),
-                            QStringLiteral("Bematech_FI_GeraRegistrosCAT52MFD ") + trabalho + QStringLiteral(" 01/03/2026"),
-                            QStringLiteral("Bematech_FI_GeraRegistrosCAT52MFD ") + trabalho + QStringLiteral(" 02/03/2026"),
-                            QStringLiteral("Bematech_FI_GeraRegistrosCAT52MFD ") + trabalho + QStringLiteral(" 03/03/2026"),
-                            QStringLiteral("Bematech_FI_FechaPortaSerial")}
+              s(QStringList{
+                  QStringLiteral("Bematech_FI_DownloadMFD ") + trabalho + QStringLiteral(" 1 01/03/2026 03/03/2026 1"),
+                  QStringLiteral("Bematech_FI_GeraRegistrosCAT52MFD ") + trabalho + QStringLiteral(" 01/03/2026"),
+                  QStringLiteral("Bematech_FI_GeraRegistrosCAT52MFD ") + trabalho + QStringLiteral(" 02/03/2026"),
+                  QStringLiteral("Bematech_FI_GeraRegistrosCAT52MFD ") + trabalho + QStringLiteral(" 03/03/2026"),
+                  QStringLiteral("Bematech_FI_FechaPortaSerial")}
                     .join(QLatin1Char('\n'))));
     EXPECT_TRUE(s(chamadas[2]).find("|Path=" + s(b.caminho("cat52/"))) != std::string::npos) << s(chamadas[2]);
 
@@ -334,7 +343,8 @@ TEST(VOZaECFBematechBiblioteca, FalhasEArquivosNaoGerados)
          QStringLiteral("Erro ao executar Bematech_FI_EspelhoMFD.\r\nCod.: 0 - Erro de Comunicação !")},
         {"MFD recusado", "Bematech_FI_ArquivoMFDPath", "-1",
          [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_DLL(dia1, dia15, a, {}, finTDM); },
-         QStringLiteral("Erro ao executar xBematech_FI_ArquivoMFDPath.\r\nCod.: -1 - Erro de Execução na Função. Verifique!")},
+         QStringLiteral(
+             "Erro ao executar xBematech_FI_ArquivoMFDPath.\r\nCod.: -1 - Erro de Execução na Função. Verifique!")},
         {"download da MFD", "Bematech_FI_DownloadMFD", "-99",
          [](TVOZaECFBematech& e, const QByteArray& a) { e.ArquivoMFD_Binario_DLL(tdmfdTotal, a, "", ""); },
          QStringLiteral("Erro ao executar xBematech_FI_ArquivoMFD.\r\nCod.: -99")},
@@ -354,7 +364,8 @@ TEST(VOZaECFBematechBiblioteca, FalhasEArquivosNaoGerados)
             qputenv("KESTRUNOVA_BEMATECH_SEM_ARQUIVOS", "1");
         QString erro = c.erro;
         erro.replace(QLatin1Char('@'), b.caminho("ARQ.TXT"));
-        EXPECT_EQ(falhaDe([&] { c.exporta(*b.ecf, b.arquivo("ARQ.TXT")); }), (FalhaECF{QStringLiteral("EVOZaECFErro"), erro}))
+        EXPECT_EQ(falhaDe([&] { c.exporta(*b.ecf, b.arquivo("ARQ.TXT")); }),
+                  (FalhaECF{QStringLiteral("EVOZaECFErro"), erro}))
             << c.caso;
         // The port is closed and the library let go, whatever failed.
         EXPECT_EQ(s(b.nomes().last()), "Bematech_FI_FechaPortaSerial") << c.caso;
@@ -390,8 +401,9 @@ TEST(VOZaECFBematechBiblioteca, ArquivoIniDaBiblioteca)
         const QStringList chamadas = b.chamadas();
         ASSERT_EQ(chamadas.size(), 6);
         EXPECT_EQ(s(chamadas[2]), "Bematech_FI_AbrePortaSerial sem-ini");
-        EXPECT_EQ(s(chamadas[3]), s(QStringLiteral("Bematech_FI_AbrePortaSerial 0600|Porta=COM3|ControlePorta=1|Path=") +
-                                    b.pasta.path() + QStringLiteral("/|ProtocoloUnico=0")));
+        EXPECT_EQ(s(chamadas[3]),
+                  s(QStringLiteral("Bematech_FI_AbrePortaSerial 0600|Porta=COM3|ControlePorta=1|Path=") +
+                    b.pasta.path() + QStringLiteral("/|ProtocoloUnico=0")));
         EXPECT_EQ(s(chamadas[4]), s(QStringLiteral("Bematech_FI_DownloadMF ") + b.caminho("MF.BIN")));
         EXPECT_TRUE(b.log.contains(QStringLiteral("      Erro = -4")));
         EXPECT_EQ(b.log.count(QStringLiteral("   xBematech_FI_AbrePortaSerial")), 2);
@@ -405,8 +417,9 @@ TEST(VOZaECFBematechBiblioteca, ArquivoIniDaBiblioteca)
         b.ecf->ArquivoMF_Binario_DLL(b.arquivo("MF.BIN"));
         const QStringList chamadas = b.chamadas();
         ASSERT_EQ(chamadas.size(), 5);
-        EXPECT_EQ(s(chamadas[2]), s(QStringLiteral("Bematech_FI_AbrePortaSerial 0600|Porta=COM3|Retorno=1|ControlePorta=1|Path=") +
-                                    b.pasta.path() + QStringLiteral("/|ProtocoloUnico=0")));
+        EXPECT_EQ(s(chamadas[2]),
+                  s(QStringLiteral("Bematech_FI_AbrePortaSerial 0600|Porta=COM3|Retorno=1|ControlePorta=1|Path=") +
+                    b.pasta.path() + QStringLiteral("/|ProtocoloUnico=0")));
         EXPECT_TRUE(b.ler(b.ini()).contains("[Formato]\r\n001=1,2,3"));
         EXPECT_TRUE(b.log.contains(QStringLiteral("   Verificando arquivo: ") + b.ini() +
                                    QStringLiteral(", Porta:COM3, Path:") + b.pasta.path() + QLatin1Char('/')));
@@ -514,12 +527,10 @@ QByteArray Quadro(const QByteArray& comando)
 TEST(VOZaECFBematechBiblioteca, Cheques)
 {
     BancadaSerial b;
-    b.emu.tratarComando(QByteArray("9"), [](const QByteArray&, ecfteste::EstadoFiscalEmulado&) {
-        return ecfteste::RespostaBematech();
-    });
-    b.emu.tratarComando(QByteArray(">1"), [](const QByteArray&, ecfteste::EstadoFiscalEmulado&) {
-        return ecfteste::RespostaBematech();
-    });
+    b.emu.tratarComando(QByteArray("9"),
+                        [](const QByteArray&, ecfteste::EstadoFiscalEmulado&) { return ecfteste::RespostaBematech(); });
+    b.emu.tratarComando(QByteArray(">1"),
+                        [](const QByteArray&, ecfteste::EstadoFiscalEmulado&) { return ecfteste::RespostaBematech(); });
     QByteArray pronto;
     b.emu.tratarComando(
         QByteArray(">0"),
@@ -543,7 +554,9 @@ TEST(VOZaECFBematechBiblioteca, Cheques)
         b.ecf->ImprimeCheque(QString::fromLatin1(c.banco), plat::Decimal::deTexto(u"-1234.565"),
                              QStringLiteral("MARIA DA SILVA"), QStringLiteral("  Curitiba "), dia15,
                              QStringLiteral("REF 12"));
-        const QByteArray comando = QByteArray("\x1c" "9") + "00000000123456" + QByteArray("MARIA DA SILVA").leftJustified(45) +
+        const QByteArray comando = QByteArray("\x1c"
+                                              "9") +
+                                   "00000000123456" + QByteArray("MARIA DA SILVA").leftJustified(45) +
                                    QByteArray("Curitiba").rightJustified(27) + "15122026" +
                                    QByteArray::fromHex(c.posicoes) + "REF 12";
         bool achou = false;
@@ -567,7 +580,8 @@ TEST(VOZaECFBematechBiblioteca, Cheques)
                       b.ecf->ImprimeCheque(QString::fromLatin1(banco), plat::Decimal(1), QStringLiteral("A"),
                                            QStringLiteral("B"), dia15, QString());
                   }),
-                  (FalhaECF{QStringLiteral("EVOZaECFCMDInvalido"), QStringLiteral("Banco inválido: ") + QString::fromLatin1(banco)}))
+                  (FalhaECF{QStringLiteral("EVOZaECFCMDInvalido"),
+                            QStringLiteral("Banco inválido: ") + QString::fromLatin1(banco)}))
             << banco;
     }
     EXPECT_TRUE(b.enviados().isEmpty());
@@ -589,11 +603,12 @@ TEST(VOZaECFBematechBiblioteca, ChequeSemModelo)
     BancadaSerial b;
     b.escrever(b.caminho("bancos.ini"), "[Formato]\r\n001=51,10,01,06,18,50,54,71,02,05,08,10,12\r\n");
     b.ecf->ModelosCheque()->SetArquivoBemaFiINI(b.caminho("bancos.ini"));
-    EXPECT_EQ(falhaDe([&] {
-                  b.ecf->ImprimeCheque(QStringLiteral("33"), plat::Decimal(1), QStringLiteral("A"), QStringLiteral("B"),
-                                       dia15, QString());
-              }),
-              (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("Modelo de cheque do Banco: 033 não encontrado")}));
+    EXPECT_EQ(
+        falhaDe([&] {
+            b.ecf->ImprimeCheque(QStringLiteral("33"), plat::Decimal(1), QStringLiteral("A"), QStringLiteral("B"),
+                                 dia15, QString());
+        }),
+        (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("Modelo de cheque do Banco: 033 não encontrado")}));
     EXPECT_TRUE(b.enviados().isEmpty());
 }
 
