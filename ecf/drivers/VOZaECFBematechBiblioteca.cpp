@@ -147,8 +147,8 @@ void TVOZaECFBematech::CarregaFuncoesDLL()
 {
     if (!xBematech_FI_VersaoDll) {
         fsBibliotecaBematech.Vincular(xBematech_FI_VersaoDll, "Bematech_FI_VersaoDll");
-        // The library writes its version over ten blanks; the rest of the buffer stays zero, so
-        // whatever it writes ends inside it.
+        // The library writes its version over ten blanks; the zeros after them leave room for a
+        // longer text than it should write, and the last one always ends it.
         char buffer[64];
         std::memset(buffer, 0, sizeof buffer);
         std::memset(buffer, ' ', 10);
