@@ -421,6 +421,9 @@ TPainelTesteECF* LigarTesteECF(TfrmConfiguracao& form, std::unique_ptr<IVOZaECFS
         c.PaginaDeCodigo = numero("EDECFPAGINACODIGO", 0);
         c.MsgTrabalhando = linha("EDECFMSGTRABALHANDO");
         c.MsgAguarde = linha("EDECFMSGAGUARDE");
+        c.PathDLL = linha("EDECFPATHDLL");
+        c.ChaveBematech1 = linha("EDECFCHAVEBEMATECH1");
+        c.ChaveBematech2 = linha("EDECFCHAVEBEMATECH2");
         return c;
     };
     auto* p = new TPainelTesteECF(std::move(ecf), tela, form.findChild<QGroupBox*>(QStringLiteral("gbECF")), &form);

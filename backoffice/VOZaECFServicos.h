@@ -23,6 +23,8 @@ struct TVOZaECFConfiguracao {
          ArredondaItemMFD = false;
     int TimeOut = 3, IntervaloAposComando = 100, MaxLinhasBuffer = 0, PaginaDeCodigo = 0;
     QString MsgTrabalhando, MsgAguarde;
+    // The makers' libraries' folder and the Bematech library's two keys (never shown or logged).
+    QString PathDLL, ChaveBematech1, ChaveBematech2;
 };
 
 // A rate or a non-fiscal totaliser, a payment mean or a management report of a reduction.

@@ -724,6 +724,10 @@ void TfrmConfiguracao::montarPaginas()
         m.ck(g, t("ckECFIndiceFormaPagDuasCasas"), t("Índice de forma de pagamento com duas casas"));
         m.ed(g, t("edECFMsgTrabalhando"), t("Mensagem Trabalhando..."));
         m.ed(g, t("edECFMsgAguarde"), t("Mensagem Aguarde..."));
+        // The makers' libraries (the Bematech and Daruma exports) and the Bematech library's keys.
+        m.ed(g, t("edECFPathDLL"), t("Pasta das bibliotecas do fabricante"));
+        m.segredo(g, t("edECFChaveBematech1"), t("Chave 1 da biblioteca Bematech"));
+        m.segredo(g, t("edECFChaveBematech2"), t("Chave 2 da biblioteca Bematech"));
         m.ck(g, t("ckECFGavetaSinalInvertido"), t("Gaveta Sinal Invertido"))->setVisible(false);
         m.ck(g, t("ckECFDescricaoGrande"), t("Descrição Grande"))->setVisible(false);
     }

@@ -4,6 +4,7 @@
 
 #include <Mensagens.h>
 #include <Relogio.h>
+#include <Segredos.h>
 #include <VOZaDevice.h>
 #include <VOZaPosPrinterTipos.h>
 #include <VOZaTagProcessor.h>
@@ -71,6 +72,8 @@ TVOZaECF::~TVOZaECF()
         SetAtivo(false);
     } catch (...) {
     }
+    plat::ApagarSegredo(fsChaveBiblioteca1);
+    plat::ApagarSegredo(fsChaveBiblioteca2);
     // The driver borrows the port object: it goes first.
     fsECF.reset();
     delete fsDevice;
@@ -88,6 +91,15 @@ std::unique_ptr<TVOZaECFClass> TVOZaECF::CriarDriver(TVOZaECFModelo modelo)
         throw EVOZaECFErro(QStringLiteral("Driver do modelo de ECF não disponível nesta versão: ") +
                            NomeModeloECF(modelo));
     return fabrica(this);
+}
+
+void TVOZaECF::SetChavesBiblioteca(const QString& Chave1, const QString& Chave2)
+{
+    plat::ApagarSegredo(fsChaveBiblioteca1);
+    plat::ApagarSegredo(fsChaveBiblioteca2);
+    fsChaveBiblioteca1 = Chave1;
+    fsChaveBiblioteca2 = Chave2;
+    fsECF->SetChavesBiblioteca(Chave1, Chave2);
 }
 
 void TVOZaECF::SetModelo(TVOZaECFModelo AValue)
@@ -118,6 +130,7 @@ void TVOZaECF::SetModelo(TVOZaECFModelo AValue)
     const bool arredondaItemMFD = velho.ArredondaItemMFD();
     const int decimaisPreco = velho.DecimaisPreco();
     const QString arqLog = velho.ArqLOG();
+    const QString pathDLL = velho.PathDLL();
     const int decimaisQtd = velho.DecimaisQtd();
     const bool exibeMensagem = velho.ExibeMensagem();
     const int tempoInicioMsg = velho.TempoInicioMsg();
@@ -158,6 +171,8 @@ void TVOZaECF::SetModelo(TVOZaECFModelo AValue)
     SetArredondaItemMFD(arredondaItemMFD);
     SetDecimaisPreco(decimaisPreco);
     SetArqLOG(arqLog);
+    SetPathDLL(pathDLL);
+    fsECF->SetChavesBiblioteca(fsChaveBiblioteca1, fsChaveBiblioteca2);
     SetDecimaisQtd(decimaisQtd);
     SetExibeMensagem(exibeMensagem);
     SetBloqueiaMouseTeclado(bloqueia);

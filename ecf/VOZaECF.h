@@ -153,6 +153,12 @@ public:
     void SetDecimaisQtd(int AValue);
     QString ArqLOG() const { return fsECF->ArqLOG(); }
     void SetArqLOG(const QString& v) { fsECF->SetArqLOG(v); }
+    // The folder of the printer makers' libraries (empty: the program folder).
+    QString PathDLL() const { return fsECF->PathDLL(); }
+    void SetPathDLL(const QString& v) { fsECF->SetPathDLL(v); }
+    // The keys of the maker's library (the terminal's protected settings), handed to every driver
+    // the model makes; kept only in memory and wiped with the component.
+    void SetChavesBiblioteca(const QString& Chave1, const QString& Chave2);
     bool QuebraLinhaRodape() const { return FQuebraLinhaRodape; }
     void SetQuebraLinhaRodape(bool v) { FQuebraLinhaRodape = v; }
     bool VerificarApenasNumeroSerieNoAAC() const { return FVerificarApenasNumeroSerieNoAAC; }
@@ -693,6 +699,7 @@ private:
     bool fsProcurandoPorta = false;
     QStringList fsPortasExcluidas;
     TVOZaECFModelo fsModelo = ecfNenhum;
+    QString fsChaveBiblioteca1, fsChaveBiblioteca2;
     QString fsMensagemRodape;
     // The journal copy's running subtotal and paid total, and its item count.
     plat::Decimal fsSubTotalPagto;

@@ -112,6 +112,8 @@ void TVOZaECFClass::SetAguardandoResposta(bool AValue)
         OnAguardandoRespostaChange(this);
 }
 
+void TVOZaECFClass::SetChavesBiblioteca(const QString&, const QString&) {}
+
 QString TVOZaECFClass::PathDLL() const
 {
     // The folder of the makers' libraries, ended with this system's separator so a file name can

@@ -155,6 +155,10 @@ public:
     // Trimmed, with a final "\" when not empty.
     QString PathDLL() const;
     void SetPathDLL(const QString& v) { fsPathDLL = v; }
+    // The two keys some exports of a maker's library ask for (the Bematech library's), supplied at
+    // installation and passed to the library unchanged. A driver whose library takes none ignores
+    // them; none logs or shows them.
+    virtual void SetChavesBiblioteca(const QString& Chave1, const QString& Chave2);
 
     // --- read-only state ---------------------------------------------------------------------------
 

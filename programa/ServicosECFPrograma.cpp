@@ -106,6 +106,8 @@ public:
         m_ecf.SetArredondaItemMFD(c.ArredondaItemMFD);
         m_ecf.SetMsgTrabalhando(c.MsgTrabalhando);
         m_ecf.SetMsgAguarde(c.MsgAguarde);
+        m_ecf.SetPathDLL(c.PathDLL);
+        m_ecf.SetChavesBiblioteca(c.ChaveBematech1, c.ChaveBematech2);
     }
     bool AcharECF(bool AProcurarModelo, bool AProcurarPorta, int ATimeOut) override
     {

@@ -1,10 +1,12 @@
 #include "VOZaECFBematech.h"
 #include "VOZaECFBematechCampos.h"
 
+#include <VOZaCHQClass.h>
 #include <VOZaDevice.h>
 #include <VOZaErros.h>
 
 #include <Relogio.h>
+#include <Segredos.h>
 
 #include <QScopeGuard>
 
@@ -361,9 +363,14 @@ TVOZaECFBematech::TVOZaECFBematech(QObject* AOwner) : TVOZaECFClass(AOwner)
     fpRFDID = QStringLiteral("BE");
     fpPaginaDeCodigo = 850;
     fpIdentificaConsumidorRodape = true;
+    fsModelosCheque = std::make_unique<TVOZaCHQModelos>(true);
 }
 
-TVOZaECFBematech::~TVOZaECFBematech() = default;
+TVOZaECFBematech::~TVOZaECFBematech()
+{
+    plat::ApagarSegredo(fsChaveBematech1);
+    plat::ApagarSegredo(fsChaveBematech2);
+}
 
 // --- frame and acknowledgement -----------------------------------------------------------------------
 

@@ -4,13 +4,19 @@
 // FS, replies with a third, 16-bit status). The driver decides which one a printer speaks at each
 // activation.
 //
-// Three units: the protocol (frame, acknowledgement, reply and status, activation, information
-// registers), the receipt, state and Z operations, and the tables, reports, non-fiscal receipts and
-// formatting.
+// Four units: the protocol (frame, acknowledgement, reply and status, activation, information
+// registers), the receipt, state and Z operations, the tables, reports, non-fiscal receipts and
+// formatting, and the maker's library with the cheques (VOZaECFBematechBiblioteca.cpp).
+#include <VOZaECFBibliotecaFabricante.h>
 #include <VOZaECFClass.h>
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
+#include <memory>
+
+class TVOZaCHQModelos;
 
 class TVOZaECFBematech : public TVOZaECFClass {
 public:
@@ -217,6 +223,55 @@ public:
 
     // --- end of tables, reports, non-fiscal receipts and formatting ----------------------------------
 
+    // --- maker library and cheques -----------------------------------------------------------------
+
+    // The detail memory's files come out of the maker's library (Bemafi32), which opens the printer's
+    // port by itself: for each export the driver closes its port, writes the library's settings file,
+    // hands the port over, calls the library and takes the port back, activating itself again exactly
+    // when it was active before, also when the library fails.
+    void EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos) override;
+    void EspelhoMFD_DLL(int COOInicial, int COOFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos) override;
+    // Sintegra and SPED are refused before the port is handed over: the library would fill those
+    // files with placeholder company data.
+    void ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade) override;
+    void ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade,
+                        TVOZaECFTipoContador TipoContador) override;
+    void ArquivoMF_Binario_DLL(const QByteArray& NomeArquivo) override;
+    void ArquivoMFD_Binario_DLL(TVOZaECFTipoDownloadMFD Tipo, const QByteArray& NomeArquivo,
+                                const QByteArray& StrInicial, const QByteArray& StrFinal) override;
+    // The detail memory downloaded by dates into DirArquivos + "download.mfd", then the records of
+    // each day from the first to the last, written where the library's "Path" points.
+    void PafMF_GerarCAT52(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& DirArquivos,
+                          const QString& NumeroSerie) override;
+
+    // Command 57 with the layout of the bank (ModelosCheque); a bank code that is not a number is
+    // refused before anything is sent, a bank without a layout (nor one for "000") too.
+    void ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido,
+                       const QString& Cidade, const QDateTime& Data, const QString& Observacao) override;
+    void CancelaImpressaoCheque() override;
+    bool GetChequePronto() override;
+
+    TVOZaCHQModelos* ModelosCheque() const { return fsModelosCheque.get(); }
+    // The two keys (256 hexadecimal digits each) the library asks for the mirror and the detail
+    // memory's file, passed to it unchanged and in this order. They come from the terminal's
+    // protected settings; nothing logs or shows them.
+    void SetChavesBiblioteca(const QString& Chave1, const QString& Chave2) override;
+
+    // The library's error text: "Cod.: " + code, then " - " + its meaning when the code is known.
+    static QString MensagemErroDLL(int Codigo);
+    // The purpose's code in the detail memory's file: MF 0, MFD 1, TDM 2, RZ 3, RFD 4, else 2.
+    static int CodigoFinalidade(TVOZaECFFinalizaArqMFD Finalidade);
+    // Versions compared part by part, numerically ("6.1.1.10" is above "6.1.1.6"): <0, 0 or >0.
+    static int ComparaVersao(const QString& A, const QString& B);
+    // BemaFi32.ini, beside the library: in its PathDLL folder, else in the program folder.
+    QString ArquivoIniDLL() const;
+
+    // --- end of maker library and cheques ----------------------------------------------------------
+
 protected:
     // --- protocol ---
     int fsACK = 0;
@@ -262,6 +317,72 @@ protected:
     void EnviaTextoBematech(char Comando, const QByteArray& Texto, bool Relatorio);
     // A serial reading: the text reply, in lines.
     void LeituraSerialBematech(const QByteArray& cmd, int lTimeOut, QStringList& Linhas);
+
+    // --- maker library and cheques (own fields) ---
+
+    // Loads the entry points not yet bound, the version first (at least 6.1.1.6); LiberaFuncoesDLL
+    // unloads the library and forgets them all.
+    void CarregaFuncoesDLL();
+    void LiberaFuncoesDLL();
+    // The settings file's "Sistema" keys: the port, the library controlling it, the folder it writes
+    // in (APath, when given) and the single protocol of a printer reached through ESC/ECF. Written
+    // whole and readable by its owner only; the other keys of the file stay.
+    void GravaIniDLL(const QString& APorta, const QString& APath);
+    // Closes the driver's port and hands the printer to the library (APath: where it is to write).
+    void AbrePortaDLL(const QString& APath);
+    // Takes the port back from the library and unloads it; activates the driver when ReAtivar.
+    void FechaPortaDLL(bool ReAtivar);
+    // One export: the port handed over with APath, Chamada, and whatever happens the port taken
+    // back; a failure taking it back is logged, the export's own error is the one that leaves.
+    void ExportaBematech(const QString& APath, const std::function<void()>& Chamada);
+    // A result other than 1 raises Erro + CRLF + its error text.
+    void VerificaRetornoDLL(int Retorno, const QString& Erro);
+    // The user number the library is given: read while the driver still has its port.
+    QByteArray UsuarioDLL();
+
+    using TBematech_FI_VersaoDll = int (*)(char* Versao);
+    using TBematech_FI_SemArgumentos = int (*)();
+    using TBematech_FI_EspelhoMFD = int (*)(const char* Arquivo, const char* Inicial, const char* Final,
+                                            const char* Tipo, const char* Usuario, const char* Chave1,
+                                            const char* Chave2);
+    using TBematech_FI_ArquivoMFDPath = int (*)(const char* Origem, const char* Arquivo, const char* Inicial,
+                                                const char* Final, const char* Tipo, const char* Usuario,
+                                                int Finalidade, const char* Chave1, const char* Chave2, int Unico);
+    using TBematech_FI_GeraRegistrosCAT52MFD = int (*)(const char* Arquivo, const char* Data);
+    using TBematech_FI_DownloadMFD = int (*)(const char* Arquivo, const char* Tipo, const char* Inicial,
+                                             const char* Final, const char* Usuario);
+    using TBematech_FI_DownloadMF = int (*)(const char* Arquivo);
+    // The two calls whose texts go as UTF-16 (the Sintegra and SPED records); bound with the
+    // others, called by nothing while those files are refused.
+    using TBematech_FI_RelatorioSintegraMFD = int (*)(int Registros, const char16_t* Arquivo, const char16_t* Mes,
+                                                      const char16_t* Ano, const char16_t* RazaoSocial,
+                                                      const char16_t* Endereco, const char16_t* Numero,
+                                                      const char16_t* Complemento, const char16_t* Bairro,
+                                                      const char16_t* Cidade, const char16_t* CEP,
+                                                      const char16_t* Telefone, const char16_t* Fax,
+                                                      const char16_t* Contato);
+    using TBematech_FI_GeraRegistrosSpedCompleto = int (*)(const char16_t* Origem, const char16_t* Arquivo,
+                                                           const char16_t* Inicial, const char16_t* Final,
+                                                           const char16_t* Perfil, const char16_t* CFOP,
+                                                           const char16_t* CodigoObs, const char16_t* PIS,
+                                                           const char16_t* COFINS, const char16_t* Empresa,
+                                                           const char16_t* Codigo);
+
+    TVOZaECFBibliotecaFabricante fsBibliotecaBematech{this, QStringLiteral("Bemafi32.dll")};
+    TBematech_FI_VersaoDll xBematech_FI_VersaoDll = nullptr;
+    TBematech_FI_SemArgumentos xBematech_FI_ReloadINIFile = nullptr;
+    TBematech_FI_SemArgumentos xBematech_FI_AbrePortaSerial = nullptr;
+    TBematech_FI_SemArgumentos xBematech_FI_FechaPortaSerial = nullptr;
+    TBematech_FI_ArquivoMFDPath xBematech_FI_ArquivoMFDPath = nullptr;
+    TBematech_FI_EspelhoMFD xBematech_FI_EspelhoMFD = nullptr;
+    TBematech_FI_GeraRegistrosCAT52MFD xBematech_FI_GeraRegistrosCAT52MFD = nullptr;
+    TBematech_FI_DownloadMFD xBematech_FI_DownloadMFD = nullptr;
+    TBematech_FI_DownloadMF xBematech_FI_DownloadMF = nullptr;
+    TBematech_FI_RelatorioSintegraMFD xBematech_FI_RelatorioSintegraMFD = nullptr;
+    TBematech_FI_GeraRegistrosSpedCompleto xBematech_FI_GeraRegistrosSpedCompleto = nullptr;
+
+    QByteArray fsChaveBematech1, fsChaveBematech2;
+    std::unique_ptr<TVOZaCHQModelos> fsModelosCheque;
 
 
     // --- end of own fields ---

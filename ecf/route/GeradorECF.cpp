@@ -11,6 +11,7 @@
 #include <Utilitarios.h>
 
 #include <PastaPrograma.h>
+#include <Segredos.h>
 #include <Sql.h>
 
 #include <QElapsedTimer>
@@ -81,6 +82,10 @@ TTemposECF& TemposECF()
     return t;
 }
 
+const QString kPastaBibliotecasECF = QStringLiteral("EDECFPATHDLL");
+const QString kChaveBematech1 = QStringLiteral("EDECFCHAVEBEMATECH1");
+const QString kChaveBematech2 = QStringLiteral("EDECFCHAVEBEMATECH2");
+
 QString ArquivoConfiguracaoECF()
 {
     return plat::CaminhoPrograma(QStringLiteral("CONF/CONFIGURACAO.XML"));
@@ -92,6 +97,15 @@ TECF::TECF(const QString& arquivoConfig, QObject* AOwner) : TVOZaECF(AOwner)
     ecftef::ConfigurarECF(*this, arquivo);
     ecftef::ConfigurarLinhaECF(*this, arquivo, ecftef::LinhaAusente::LinhaComum);
     SetBloqueiaMouseTeclado(false);
+    // The makers' libraries: their folder, and the keys the Bematech library asks for.
+    SetPathDLL(LerConfigTexto(kPastaBibliotecasECF, arquivo));
+    {
+        QString chave1 = LerConfigSegredo(kChaveBematech1, arquivo);
+        QString chave2 = LerConfigSegredo(kChaveBematech2, arquivo);
+        SetChavesBiblioteca(chave1, chave2);
+        plat::ApagarSegredo(chave1);
+        plat::ApagarSegredo(chave2);
+    }
     forma_pag_duas_casas = LerConfigLogico(QStringLiteral("ckECFindiceFormaPagDuasCasas"), arquivo, false);
 
     // The PAF files it writes are signed with the terminal's key.

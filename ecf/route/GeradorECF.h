@@ -15,6 +15,13 @@
 #include <memory>
 #include <vector>
 
+// The terminal settings of the printer makers' libraries: the folder they are taken from, and the
+// two keys the Bematech library asks for with the detail memory's files (protected settings, read
+// with LerConfigSegredo, never logged or shown).
+extern const QString kPastaBibliotecasECF;
+extern const QString kChaveBematech1;
+extern const QString kChaveBematech2;
+
 namespace plat {
 class Conexao;
 class Consulta;

@@ -516,7 +516,8 @@ TEST_F(FormConfiguracao, SegredosGravadosProtegidos)
 {
     const char* const segredos[] = {"EDNFCESENHACERTIFICADO", "EDNFCEPROXYSENHA", "EDNFCETOKEN",     "EDSATCODATIVACAO",
                                     "EDASSSWH",               "EDSATREDESENHA",   "EDSATREDECODIGO", "EDSATREDEPROXYSENHA",
-                                    "EDSMTPSENHA",            "EDSENHADONOBANCO", "EDMFECHAVEVALIDADOR"};
+                                    "EDSMTPSENHA",            "EDSENHADONOBANCO", "EDMFECHAVEVALIDADOR",
+                                    "EDECFCHAVEBEMATECH1",    "EDECFCHAVEBEMATECH2"};
     g_registro.clear();
     const QtMessageHandler anterior = qInstallMessageHandler(guardarRegistro);
     testsupport::RespondedorTeste r;

@@ -3,7 +3,14 @@
 // item totals that the printer's own rounding would miss.
 #include "FixtureECF.h"
 
+#include <Arquivos.h>
+#include <CaminhosTeste.h>
+
 #include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -185,6 +192,43 @@ TEST_F(EmissaoECF, TotalDoItemEhODaVenda)
         EXPECT_EQ(impressora().estado, estLivre);
         EXPECT_EQ(coluna(venda, "numero_cupom"), "1");
     }
+}
+
+// The terminal's folder of the makers' libraries and the Bematech library's protected keys reach the
+// printer's driver: the mirror goes through the library with those keys, the printer comes back
+// afterwards, and the log never holds the keys.
+TEST_F(EmissaoECF, BibliotecaBematechComAsConfiguracoesDoTerminal)
+{
+    const auto lerArquivo = [](const QString& c) { return plat::LerArquivoAte(c, 1 << 20).value_or(QByteArray()); };
+    const QString bema = pasta.filePath(QStringLiteral("bema"));
+    QDir().mkpath(bema);
+    const QString bib = bema + QStringLiteral("/Bemafi32.so");
+    ASSERT_TRUE(QFile::copy(CaminhoDefinido("KESTRUNOVA_BEMATECH_FALSA"), bib));
+    ::chmod(QFile::encodeName(bib).constData(), 0755);
+    const QString registro = pasta.filePath(QStringLiteral("registro.txt"));
+    qputenv("KESTRUNOVA_BEMATECH_REGISTRO", QFile::encodeName(registro));
+    qputenv("KESTRUNOVA_BEMATECH_INI", QFile::encodeName(bema + QStringLiteral("/BemaFi32.ini")));
+    const QString chave1 = QString(256, QLatin1Char('1')), chave2 = QString(256, QLatin1Char('2'));
+    texto("EDECFPATHDLL", bema);
+    GravarConfigSegredo(kChaveBematech1, chave1, config());
+    GravarConfigSegredo(kChaveBematech2, chave2, config());
+
+    {
+        TECF ecf(config());
+        ecf.SetArqLOG(pasta.filePath(QStringLiteral("ECF.log")));
+        ecf.EspelhoMFD_DLL(1, 2, QFile::encodeName(pasta.filePath(QStringLiteral("ESPELHO.TXT"))), {});
+        EXPECT_TRUE(ecf.Ativo());
+        const QByteArray log = lerArquivo(ecf.ArqLOG());
+        EXPECT_TRUE(log.contains("   Ativar VOZa: SIM"));
+        EXPECT_FALSE(log.contains(chave1.toLatin1()));
+        EXPECT_FALSE(log.contains(chave2.toLatin1()));
+    }
+    const QByteArray chamadas = lerArquivo(registro);
+    EXPECT_TRUE(chamadas.contains("\t000001\t000002\tC\t1\t" + chave1.toLatin1() + '\t' + chave2.toLatin1() + '\n'))
+        << chamadas.toStdString();
+    EXPECT_FALSE(lerArquivo(config()).contains(chave1.toLatin1()));
+    qunsetenv("KESTRUNOVA_BEMATECH_REGISTRO");
+    qunsetenv("KESTRUNOVA_BEMATECH_INI");
 }
 
 }  // namespace
