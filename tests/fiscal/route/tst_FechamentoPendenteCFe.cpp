@@ -7,6 +7,7 @@
 #include "FixtureCFe.h"
 
 #include <ServicoFechamento.h>
+#include <SessoesRecentes.h>
 
 #include <TiposTrava.h>
 
@@ -324,6 +325,72 @@ TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
         }
         respondedor.limpar();
         dispositivo.LimparFalhas();
+    }
+}
+
+// A lost answer whose session the device no longer keeps when it is looked up (the terminal has sent
+// a hundred commands since): its "no such session" does not say that no CF-e was made, so the session
+// stays on the sale and no closing, on any route, writes the sale without it. A session still among
+// the terminal's last numbers is settled by that same answer.
+TEST_F(FechamentoPendenteCFe, SessaoEsquecidaPeloSATFicaNaVenda)
+{
+    struct Caso {
+        const char* nome;
+        bool feito;  // the device made that CF-e
+        bool antiga; // a hundred commands went since, and the device forgot it
+        const char* rota;
+        const char* resultado;
+        const char* estado; // with S for the session
+    };
+    const Caso casos[] = {
+        {"CF-e feito, sessão antiga, recibo não fiscal", true, true, "IMP", "parado", "8|-|f|S|0|0|-"},
+        {"CF-e feito, sessão antiga, SAT", true, true, "SAT", "desfeito", "8|-|f|S|0|0|-"},
+        {"nunca chegou ao SAT, sessão antiga", false, true, "IMP", "parado", "8|-|f|S|0|0|-"},
+        {"nunca chegou ao SAT, sessão recente", false, false, "IMP", "fechado IMP", "1|-|f|-|1|1|1:18.50"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        reabrirVenda();
+        dispositivo.LimparFalhas();
+        relogio.definir(QDateTime(QDate(2026, 3, 17), QTime(14, 31, 0)));
+        const int antes = emitidos();
+        const int vendas = chamadas("EnviarDadosVenda");
+        {
+            auto c = caixa(banco->conexao(), {{1, "20.00"}});
+            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = k.feito});
+            respondedor.esperar();
+            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
+            respondedor.limpar();
+        }
+        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        ASSERT_NE(s(sessao), "");
+        if (k.antiga) {
+            dispositivo.Alterar([&](satfalso::TEstadoSATFalso& e) {
+                std::erase_if(e.respostas, [&](const auto& r) { return r.first == sessao.toInt(); });
+            });
+            TSessoesRecentes recentes;
+            for (int n = 900000; recentes.Recentes().contains(sessao.toInt()); ++n)
+                if (n != sessao.toInt())
+                    recentes.Registrar(n);
+        }
+        ASSERT_FALSE(dispositivo.RespostaGuardada(sessao.toInt()).has_value() && k.antiga);
+
+        auto c = caixa(banco->conexao(), {{1, "20.00"}});
+        respondedor.esperar();
+        EXPECT_EQ(s(confirmar(*c, QString::fromLatin1(k.rota))), k.resultado);
+        EXPECT_EQ(s(estado()), s(QString::fromLatin1(k.estado).replace(QLatin1String("|S|"), QStringLiteral("|%1|").arg(sessao))));
+        // Never a second CF-e for the sale.
+        EXPECT_EQ(emitidos() - antes, k.feito ? 1 : 0);
+        EXPECT_EQ(chamadas("EnviarDadosVenda") - vendas, 1);
+        if (k.antiga) {
+            ASSERT_EQ(respondedor.mensagens().size(), 1);
+            EXPECT_TRUE(respondedor.mensagens().first().texto.contains(
+                QStringLiteral("O SAT não guarda mais a resposta da sessão %1").arg(sessao)))
+                << s(respondedor.mensagens().first().texto);
+        } else {
+            EXPECT_TRUE(respondedor.mensagens().isEmpty()) << s(respondedor.textos().join(QLatin1Char('|')));
+        }
+        respondedor.limpar();
     }
 }
 
