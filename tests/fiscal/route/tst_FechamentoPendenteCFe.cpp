@@ -6,6 +6,8 @@
 // document or writes nothing when it cannot be resolved.
 #include "FixtureCFe.h"
 
+#include <JuntarTransferir.h>
+#include <PostagensVenda.h>
 #include <ServicoFechamento.h>
 #include <SessoesRecentes.h>
 
@@ -139,6 +141,20 @@ protected:
             break;
         }
         return QStringLiteral("recusado: ") + r.mensagem;
+    }
+
+    // A SAT closing of sale 20 paid 20,00 in cash whose answer is lost on the way back (the device made
+    // the CF-e when `feito`): the closing is undone and its session, which comes back, left on the sale.
+    QString perderResposta(bool feito)
+    {
+        {
+            auto c = caixa(banco->conexao(), {{1, "20.00"}});
+            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = feito});
+            respondedor.esperar();
+            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
+            respondedor.limpar();
+        }
+        return valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
     }
 
     // Until the server has ended the session of a terminal that died, its locks are held.
@@ -295,14 +311,7 @@ TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
         dispositivo.LimparFalhas();
         relogio.definir(QDateTime(QDate(2026, 3, 17), QTime(14, 31, 0)));
         const int antes = emitidos();
-        {
-            auto c = caixa(banco->conexao(), {{1, "20.00"}});
-            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = k.feito});
-            respondedor.esperar();
-            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
-            respondedor.limpar();
-        }
-        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        const QString sessao = perderResposta(k.feito);
         ASSERT_NE(s(sessao), "");
         if (k.mudo)
             dispositivo.AgendarFalha({.comando = "ConsultarNumeroSessao", .tipo = satfalso::TTipoFalha::SemResposta});
@@ -355,14 +364,7 @@ TEST_F(FechamentoPendenteCFe, SessaoEsquecidaPeloSATFicaNaVenda)
         relogio.definir(QDateTime(QDate(2026, 3, 17), QTime(14, 31, 0)));
         const int antes = emitidos();
         const int vendas = chamadas("EnviarDadosVenda");
-        {
-            auto c = caixa(banco->conexao(), {{1, "20.00"}});
-            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = k.feito});
-            respondedor.esperar();
-            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
-            respondedor.limpar();
-        }
-        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        const QString sessao = perderResposta(k.feito);
         ASSERT_NE(s(sessao), "");
         if (k.antiga) {
             dispositivo.Alterar([&](satfalso::TEstadoSATFalso& e) {
@@ -394,6 +396,47 @@ TEST_F(FechamentoPendenteCFe, SessaoEsquecidaPeloSATFicaNaVenda)
     }
 }
 
+// While its CF-e is pending, the sale is neither joined into another (its row would go, and the
+// session with it) nor cancelled (the CF-e would outlive it): both are refused, writing nothing, and
+// the closing then settles the session as before.
+TEST_F(FechamentoPendenteCFe, VendaComCFePendenteNaoSeJuntaNemSeCancela)
+{
+    const QString sessao = perderResposta(true);
+    ASSERT_NE(s(sessao), "");
+    executar(QStringLiteral("insert into venda (emp_001, ven_001, ven_024, sit_001, ven_009, ven_029, dat_001_1) "
+                            "values (1, 21, 'B', 8, 5.00, 121, '2026-03-17 14:00');"
+                            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
+                            "values (1, 21, 1, 1, 1, 5.00, 5.00, 4);"));
+    const auto vendas = [&] {
+        return s(valor(QStringLiteral("select string_agg(concat_ws(':', v.ven_001, v.sit_001, coalesce(v.cfe_sessao_pendente, 0), "
+                                      "(select count(*) from vendaitem i where i.ven_001 = v.ven_001 and i.sit_001 = 4)), ',' "
+                                      "order by v.ven_001) from venda v")));
+    };
+    const std::string antes = s(QStringLiteral("20:8:%1:2,21:8:0:1").arg(sessao));
+    ASSERT_EQ(vendas(), antes);
+
+    EXPECT_EQ(JuntarVendas(banco->conexao(), 1, 21, QStringLiteral("B"), {20}, QStringLiteral("CAIXA 1")),
+              TResultadoMesa::DocumentoPendente);
+    EXPECT_EQ(vendas(), antes);
+
+    respondedor.esperar();
+    EXPECT_FALSE(InativarVenda(20, 1, QStringLiteral("cliente desistiu"), true, true, true, QStringLiteral("B"), &banco->conexao()));
+    EXPECT_EQ(s(respondedor.textos().join(QLatin1Char('|'))),
+              s(QStringLiteral("Esta venda tem um CF-e pendente no SAT (sessão %1), que só o fechamento dela resolve: feche a "
+                               "venda antes de cancelá-la.")
+                    .arg(sessao)));
+    respondedor.limpar();
+    EXPECT_EQ(vendas(), antes);
+
+    // The closing with the CF-e's payments then ends the sale on it.
+    auto c = caixa(banco->conexao(), {{1, "20.00"}});
+    respondedor.esperar();
+    EXPECT_EQ(s(confirmar(*c, QStringLiteral("IMP"))), "fechado SAT");
+    respondedor.limpar();
+    EXPECT_EQ(s(estado()), "1|SAT|t|-|1|1|1:18.50");
+    EXPECT_EQ(emitidos(), 1);
+}
+
 // The chain of a lost answer, step by step, with a CF-e its device can no longer cancel (it issued
 // another sale since): the look-up finds the CF-e, the closing with other payments is refused and the
 // CF-e is kept, the device forgets the session, a closing with other payments is refused still, and
@@ -410,14 +453,7 @@ TEST_F(FechamentoPendenteCFe, CFeVistoNaoSeEsqueceQuandoOSATEsquece)
         recomecarDispositivos(outroSAT);
 
         // 1. The SAT closing's answer is lost on the way back: the device made the CF-e.
-        {
-            auto c = caixa(banco->conexao(), {{1, "20.00"}});
-            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = true});
-            respondedor.esperar();
-            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
-            respondedor.limpar();
-        }
-        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        const QString sessao = perderResposta(true);
         const QString feito = QString::fromStdString(dispositivo.ChaveUltimaVenda());
         ASSERT_EQ(feito.size(), 44);
         // The device issues another sale: that CF-e is no longer its last, it cannot cancel it.
@@ -516,14 +552,7 @@ TEST_F(FechamentoPendenteCFe, SessaoDeOutroSATNaoSeResolveAqui)
         SCOPED_TRACE(feito ? "CF-e feito" : "nunca chegou ao SAT");
         reabrirVenda();
         recomecarDispositivos(outroSAT);
-        {
-            auto c = caixa(banco->conexao(), {{1, "20.00"}});
-            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = feito});
-            respondedor.esperar();
-            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
-            respondedor.limpar();
-        }
-        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        const QString sessao = perderResposta(feito);
         EXPECT_EQ(s(valor(QStringLiteral("select cfe_serie_pendente from venda where ven_001 = 20"))), "900004019");
 
         terminalDoSAT(outroSAT);
