@@ -342,6 +342,17 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
         return false;
     }
 
+    // Seen before a justification is asked for, and again under the row lock below; told once no
+    // transaction is open.
+    QString pendente = DocumentoFiscalPendente(*c, empresa, id_venda);
+    const auto avisarPendente = qScopeGuard([&] {
+        if (!pendente.isEmpty())
+            avisar(QStringLiteral("Esta venda tem %1, que só o fechamento dela resolve: feche a venda antes de cancelá-la.")
+                       .arg(pendente));
+    });
+    if (!pendente.isEmpty())
+        return false;
+
     QString obs = justificativa.trimmed();
     if (obs.isEmpty())
         obs = SolicitarJustificativa(QStringLiteral("Justificativa da Inativação da Venda"), QStringLiteral("Venda"),
@@ -366,13 +377,6 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
     }
 
     bool mesaOcupada = false;
-    // Told once the transaction below is gone.
-    QString pendente;
-    const auto avisarPendente = qScopeGuard([&] {
-        if (!pendente.isEmpty())
-            avisar(QStringLiteral("Esta venda tem %1, que só o fechamento dela resolve: feche a venda antes de cancelá-la.")
-                       .arg(pendente));
-    });
     {
         plat::Transacao transacao(c);
         // Two terminals cancelling one sale: the second waits here and then finds it cancelled.
