@@ -139,6 +139,10 @@ void TfrmControleMesaJuntar::btConfirmaClick()
         plat::MostrarMensagem(cAtencao, MensagemItensEmImpressao(), plat::Icone::Aviso);
         return;
     }
+    if (r == TResultadoMesa::DocumentoPendente) {
+        plat::MostrarMensagem(cAtencao, MensagemDocumentoPendente(), plat::Icone::Aviso);
+        return;
+    }
     plat::MostrarMensagem(cAtencao, MensagemVendaAlterada(), plat::Icone::Aviso);
     Tag = 0;
     reject();

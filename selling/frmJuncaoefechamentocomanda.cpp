@@ -720,6 +720,8 @@ void TfrmJuncaoefechamentocomanda::acGravarVendaExecute()
         Avisar(MensagemVendaAlterada());
     else if (r == TResultadoMesa::ItensEmImpressao)
         Avisar(MensagemItensEmImpressao());
+    else if (r == TResultadoMesa::DocumentoPendente)
+        Avisar(MensagemDocumentoPendente());
     RecarregaVendaPrincipal();
 }
 

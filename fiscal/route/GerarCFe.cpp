@@ -4,6 +4,7 @@
 #include "CancelarCFe.h"
 #include "ConfigSAT.h"
 #include "ConsultarCFe.h"
+#include "SessoesRecentes.h"
 
 #include <RegrasValores.h>
 #include <TiposTrava.h>
@@ -91,7 +92,10 @@ struct RespostaSessao {
     bool deu(int esperado) const { return codigo == esperado && numero == sessao; }
     // The device asked has nothing of that session's command: it refused it (its answer kept under the
     // session), or never had it.
-    bool nada() const { return (codigo != 0 && numero == sessao) || (codigo == 11003 && numero != sessao); }
+    bool nada() const { return recusada() || desconhecida(); }
+    bool recusada() const { return codigo != 0 && numero == sessao; }
+    // "No such session", under the look-up's own session: the device never had it, or no longer keeps it.
+    bool desconhecida() const { return codigo == 11003 && numero != sessao; }
 };
 
 RespostaSessao ConsultarSessao(int sessao)
@@ -514,6 +518,8 @@ int GerarCFe::ResolverSessao(AutorizarCFe& b, Pendente& p, Emissao& e, std::uniq
             .arg(p.sessao)
             .arg(p.serie);
     if (!p.visto) {
+        // Read before the look-up draws a number of its own, which may push the session out.
+        const bool recente = TSessoesRecentes().Recentes().contains(p.sessao);
         const RespostaSessao r = ConsultarSessao(p.sessao);
         codigoRet = r.codigo;
         mensagem = r.texto;
@@ -523,6 +529,15 @@ int GerarCFe::ResolverSessao(AutorizarCFe& b, Pendente& p, Emissao& e, std::uniq
             // Another device's word about a session it never had says nothing of the sale.
             if (!p.serie.isEmpty() && r.serie != p.serie) {
                 mensagem = outroAparelho;
+                return -1;
+            }
+            // The device keeps the answers of its latest sessions only, no fewer than this terminal's
+            // last numbers: of a session among those, "no such session" says the device never got it;
+            // of an older one it may only have forgotten a CF-e it made, and the session stays.
+            if (r.desconhecida() && !recente) {
+                mensagem = QStringLiteral("O SAT não guarda mais a resposta da sessão %1, já antiga: ele pode ter emitido o CF-e "
+                                          "desta venda. A sessão continua na venda, que não é fechada sem esse CF-e.")
+                               .arg(p.sessao);
                 return -1;
             }
             // The device refused that sale, or never got it: the sale is issued now.

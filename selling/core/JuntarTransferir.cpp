@@ -1,6 +1,7 @@
 #include "JuntarTransferir.h"
 
 #include "ItensVenda.h"
+#include "PostagensVenda.h"
 #include "RotinasBanco.h"
 #include "TiposTrava.h"
 #include "Utilitarios.h"
@@ -30,6 +31,12 @@ QString MensagemDestinoIndisponivel()
 QString MensagemItensEmImpressao()
 {
     return QStringLiteral("Há itens sendo impressos na produção. Tente novamente em instantes.");
+}
+
+QString MensagemDocumentoPendente()
+{
+    return QStringLiteral("Uma das vendas a juntar tem um documento fiscal pendente, que só o fechamento dela resolve: "
+                          "feche essa venda antes.");
 }
 
 QString MensagemAntecipadoInsuficiente(const Decimal& valor)
@@ -331,6 +338,10 @@ TResultadoMesa Juntar(Conexao& c, int empresa, int id_venda_principal, const QSt
             || situacoes.value(v).tipo != tipo_venda || (v == id_venda_principal && vendas.contains(v)))
             return TResultadoMesa::VendaAlterada;
     }
+    // A joined sale's row goes, and with it the mark of a document that may exist for it.
+    for (int v : vendas)
+        if (!DocumentoFiscalPendente(c, empresa, v).isEmpty())
+            return TResultadoMesa::DocumentoPendente;
 
     int proximoItem = 0;
     int grupo = 0;

@@ -23,11 +23,13 @@ enum class TResultadoMesa {
     DestinoIndisponivel,     // the destination table was opened or reserved meanwhile
     ItensEmImpressao,        // a line to move is claimed by a kitchen-order run right now
     AntecipadoInsuficiente,  // the lines that stay would not cover the advance payments
+    DocumentoPendente,       // a sale to join into another has a fiscal document pending
 };
 
 QString MensagemVendaAlterada();       // "A situação desta venda foi alterada em outro terminal!"
 QString MensagemDestinoIndisponivel(); // "A mesa de destino não está mais disponível!"
 QString MensagemItensEmImpressao();    // "Há itens sendo impressos na produção. Tente novamente em instantes."
+QString MensagemDocumentoPendente();   // "Uma das vendas a juntar tem um documento fiscal pendente: ..."
 // The transfer's refusal for the advance payments received (valor: their total).
 QString MensagemAntecipadoInsuficiente(const plat::Decimal& valor);
 

@@ -13,6 +13,7 @@
 #include <Sql.h>
 #include "TiposTrava.h"
 
+#include <QScopeGuard>
 #include <QVariant>
 #include <algorithm>
 #include <memory>
@@ -299,6 +300,26 @@ int executar(Conexao* c, const QString& sql, const QVariantMap& parametros)
 
 }  // namespace
 
+QString DocumentoFiscalPendente(Conexao& conexao, int id_empresa, int id_venda)
+{
+    Consulta q(&conexao);
+    q.definirSQL(QStringLiteral("select coalesce(cfe_sessao_pendente, 0) as sessao, coalesce(nfce_chave_pendente, '') as chave, "
+                                "coalesce(ecf_coo_pendente, 0) as coo, coalesce(ecf_terminal_pendente, '') as terminal "
+                                "from venda where emp_001 = :emp and ven_001 = :venda and coalesce(ven_038, '') = ''"));
+    q.parametro(QStringLiteral("emp"), id_empresa);
+    q.parametro(QStringLiteral("venda"), id_venda);
+    q.abrir();
+    if (q.vazia())
+        return QString();
+    if (const int sessao = q.inteiro(QStringLiteral("sessao")); sessao > 0)
+        return QStringLiteral("um CF-e pendente no SAT (sessão %1)").arg(sessao);
+    if (const QString chave = q.texto(QStringLiteral("chave")).trimmed(); !chave.isEmpty())
+        return QStringLiteral("uma NFC-e pendente (chave %1)").arg(chave);
+    if (q.inteiro(QStringLiteral("coo")) > 0 || !q.texto(QStringLiteral("terminal")).trimmed().isEmpty())
+        return QStringLiteral("o cupom fiscal COO %1 pendente na impressora fiscal").arg(q.inteiro(QStringLiteral("coo")));
+    return QString();
+}
+
 bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& justificativa,
                    bool estornar_conta_cliente, bool estornar_estoque, bool estornar_caixa, const QString& tipo_venda,
                    Conexao* conexao, const std::function<bool(Conexao*)>& condicao)
@@ -320,6 +341,17 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
         avisar(jaCancelada);
         return false;
     }
+
+    // Seen before a justification is asked for, and again under the row lock below; told once no
+    // transaction is open.
+    QString pendente = DocumentoFiscalPendente(*c, empresa, id_venda);
+    const auto avisarPendente = qScopeGuard([&] {
+        if (!pendente.isEmpty())
+            avisar(QStringLiteral("Esta venda tem %1, que só o fechamento dela resolve: feche a venda antes de cancelá-la.")
+                       .arg(pendente));
+    });
+    if (!pendente.isEmpty())
+        return false;
 
     QString obs = justificativa.trimmed();
     if (obs.isEmpty())
@@ -353,6 +385,10 @@ bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& jus
             avisar(jaCancelada);
             return false;
         }
+        // Read under the sale's row lock, which a route's mark waits for.
+        pendente = DocumentoFiscalPendente(*c, empresa, id_venda);
+        if (!pendente.isEmpty())
+            return false;
         if (condicao && !condicao(c))
             return false;
 

@@ -17,13 +17,19 @@ namespace plat {
 class Conexao;
 }
 
+// What a fiscal route left pending on an unwritten sale, as the cashier is told of it ("um CF-e pendente
+// no SAT (sessão 75)", ...): a document that may exist for the sale, which only the sale's closing
+// settles. Empty when there is none, or when the sale holds its document already.
+QString DocumentoFiscalPendente(plat::Conexao& conexao, int id_empresa, int id_venda);
+
 // Cancels a recorded sale and undoes what it wrote: its receivables and their open instalments, its
 // closing, its cash items (in registers still open), its stock movements (each one by the opposite
 // movement in the sector it used, ingredients included) and its customer-account debits, as the three
 // flags ask. With tipo_venda "M" the sale's table is opened again with a new sale that takes over the
 // lines and the stock movements. A blank justification is asked for; none given: message, false,
 // nothing written. On a database error nothing of the cancellation stays and the error goes on.
-// A sale already cancelled is refused (message, false). A caller that must see the sale in some state
+// A sale already cancelled is refused (message, false), and so is one with a fiscal document pending
+// (DocumentoFiscalPendente): cancelled, it would leave that document behind. A caller that must see the sale in some state
 // gives `condicao`: it runs under the sale's row lock, before anything is written, and when it is
 // false nothing is written, nothing is shown and the result is false.
 bool InativarVenda(int id_venda, int id_usuario_cancelamento, const QString& justificativa,

@@ -954,6 +954,8 @@ void TTerminal::juntarOuTransferir(bool juntar)
                                          : JuntarComandas(conexao(), 1, idPrincipal, {idOutra}, m_a.nome);
             if (r == TResultadoMesa::ItensEmImpressao)
                 throw EFalhou{MensagemItensEmImpressao()};
+            if (r == TResultadoMesa::DocumentoPendente)
+                throw EFalhou{MensagemDocumentoPendente()};
             if (r != TResultadoMesa::Feito)
                 throw EFalhou{MensagemVendaAlterada()};
         }, QStringLiteral("%1<%2").arg(idPrincipal).arg(idOutra));

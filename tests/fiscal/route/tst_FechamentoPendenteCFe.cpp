@@ -6,7 +6,10 @@
 // document or writes nothing when it cannot be resolved.
 #include "FixtureCFe.h"
 
+#include <JuntarTransferir.h>
+#include <PostagensVenda.h>
 #include <ServicoFechamento.h>
+#include <SessoesRecentes.h>
 
 #include <TiposTrava.h>
 
@@ -138,6 +141,20 @@ protected:
             break;
         }
         return QStringLiteral("recusado: ") + r.mensagem;
+    }
+
+    // A SAT closing of sale 20 paid 20,00 in cash whose answer is lost on the way back (the device made
+    // the CF-e when `feito`): the closing is undone and its session, which comes back, left on the sale.
+    QString perderResposta(bool feito)
+    {
+        {
+            auto c = caixa(banco->conexao(), {{1, "20.00"}});
+            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = feito});
+            respondedor.esperar();
+            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
+            respondedor.limpar();
+        }
+        return valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
     }
 
     // Until the server has ended the session of a terminal that died, its locks are held.
@@ -294,14 +311,7 @@ TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
         dispositivo.LimparFalhas();
         relogio.definir(QDateTime(QDate(2026, 3, 17), QTime(14, 31, 0)));
         const int antes = emitidos();
-        {
-            auto c = caixa(banco->conexao(), {{1, "20.00"}});
-            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = k.feito});
-            respondedor.esperar();
-            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
-            respondedor.limpar();
-        }
-        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        const QString sessao = perderResposta(k.feito);
         ASSERT_NE(s(sessao), "");
         if (k.mudo)
             dispositivo.AgendarFalha({.comando = "ConsultarNumeroSessao", .tipo = satfalso::TTipoFalha::SemResposta});
@@ -327,6 +337,106 @@ TEST_F(FechamentoPendenteCFe, SessaoPendenteResolvidaAntesDeOutraRota)
     }
 }
 
+// A lost answer whose session the device no longer keeps when it is looked up (the terminal has sent
+// a hundred commands since): its "no such session" does not say that no CF-e was made, so the session
+// stays on the sale and no closing, on any route, writes the sale without it. A session still among
+// the terminal's last numbers is settled by that same answer.
+TEST_F(FechamentoPendenteCFe, SessaoEsquecidaPeloSATFicaNaVenda)
+{
+    struct Caso {
+        const char* nome;
+        bool feito;  // the device made that CF-e
+        bool antiga; // a hundred commands went since, and the device forgot it
+        const char* rota;
+        const char* resultado;
+        const char* estado; // with S for the session
+    };
+    const Caso casos[] = {
+        {"CF-e feito, sessão antiga, recibo não fiscal", true, true, "IMP", "parado", "8|-|f|S|0|0|-"},
+        {"CF-e feito, sessão antiga, SAT", true, true, "SAT", "desfeito", "8|-|f|S|0|0|-"},
+        {"nunca chegou ao SAT, sessão antiga", false, true, "IMP", "parado", "8|-|f|S|0|0|-"},
+        {"nunca chegou ao SAT, sessão recente", false, false, "IMP", "fechado IMP", "1|-|f|-|1|1|1:18.50"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        reabrirVenda();
+        dispositivo.LimparFalhas();
+        relogio.definir(QDateTime(QDate(2026, 3, 17), QTime(14, 31, 0)));
+        const int antes = emitidos();
+        const int vendas = chamadas("EnviarDadosVenda");
+        const QString sessao = perderResposta(k.feito);
+        ASSERT_NE(s(sessao), "");
+        if (k.antiga) {
+            dispositivo.Alterar([&](satfalso::TEstadoSATFalso& e) {
+                std::erase_if(e.respostas, [&](const auto& r) { return r.first == sessao.toInt(); });
+            });
+            TSessoesRecentes recentes;
+            for (int n = 900000; recentes.Recentes().contains(sessao.toInt()); ++n)
+                if (n != sessao.toInt())
+                    recentes.Registrar(n);
+        }
+        ASSERT_FALSE(dispositivo.RespostaGuardada(sessao.toInt()).has_value() && k.antiga);
+
+        auto c = caixa(banco->conexao(), {{1, "20.00"}});
+        respondedor.esperar();
+        EXPECT_EQ(s(confirmar(*c, QString::fromLatin1(k.rota))), k.resultado);
+        EXPECT_EQ(s(estado()), s(QString::fromLatin1(k.estado).replace(QLatin1String("|S|"), QStringLiteral("|%1|").arg(sessao))));
+        // Never a second CF-e for the sale.
+        EXPECT_EQ(emitidos() - antes, k.feito ? 1 : 0);
+        EXPECT_EQ(chamadas("EnviarDadosVenda") - vendas, 1);
+        if (k.antiga) {
+            ASSERT_EQ(respondedor.mensagens().size(), 1);
+            EXPECT_TRUE(respondedor.mensagens().first().texto.contains(
+                QStringLiteral("O SAT não guarda mais a resposta da sessão %1").arg(sessao)))
+                << s(respondedor.mensagens().first().texto);
+        } else {
+            EXPECT_TRUE(respondedor.mensagens().isEmpty()) << s(respondedor.textos().join(QLatin1Char('|')));
+        }
+        respondedor.limpar();
+    }
+}
+
+// While its CF-e is pending, the sale is neither joined into another (its row would go, and the
+// session with it) nor cancelled (the CF-e would outlive it): both are refused, writing nothing, and
+// the closing then settles the session as before.
+TEST_F(FechamentoPendenteCFe, VendaComCFePendenteNaoSeJuntaNemSeCancela)
+{
+    const QString sessao = perderResposta(true);
+    ASSERT_NE(s(sessao), "");
+    executar(QStringLiteral("insert into venda (emp_001, ven_001, ven_024, sit_001, ven_009, ven_029, dat_001_1) "
+                            "values (1, 21, 'B', 8, 5.00, 121, '2026-03-17 14:00');"
+                            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
+                            "values (1, 21, 1, 1, 1, 5.00, 5.00, 4);"));
+    const auto vendas = [&] {
+        return s(valor(QStringLiteral("select string_agg(concat_ws(':', v.ven_001, v.sit_001, coalesce(v.cfe_sessao_pendente, 0), "
+                                      "(select count(*) from vendaitem i where i.ven_001 = v.ven_001 and i.sit_001 = 4)), ',' "
+                                      "order by v.ven_001) from venda v")));
+    };
+    const std::string antes = s(QStringLiteral("20:8:%1:2,21:8:0:1").arg(sessao));
+    ASSERT_EQ(vendas(), antes);
+
+    EXPECT_EQ(JuntarVendas(banco->conexao(), 1, 21, QStringLiteral("B"), {20}, QStringLiteral("CAIXA 1")),
+              TResultadoMesa::DocumentoPendente);
+    EXPECT_EQ(vendas(), antes);
+
+    respondedor.esperar();
+    EXPECT_FALSE(InativarVenda(20, 1, QStringLiteral("cliente desistiu"), true, true, true, QStringLiteral("B"), &banco->conexao()));
+    EXPECT_EQ(s(respondedor.textos().join(QLatin1Char('|'))),
+              s(QStringLiteral("Esta venda tem um CF-e pendente no SAT (sessão %1), que só o fechamento dela resolve: feche a "
+                               "venda antes de cancelá-la.")
+                    .arg(sessao)));
+    respondedor.limpar();
+    EXPECT_EQ(vendas(), antes);
+
+    // The closing with the CF-e's payments then ends the sale on it.
+    auto c = caixa(banco->conexao(), {{1, "20.00"}});
+    respondedor.esperar();
+    EXPECT_EQ(s(confirmar(*c, QStringLiteral("IMP"))), "fechado SAT");
+    respondedor.limpar();
+    EXPECT_EQ(s(estado()), "1|SAT|t|-|1|1|1:18.50");
+    EXPECT_EQ(emitidos(), 1);
+}
+
 // The chain of a lost answer, step by step, with a CF-e its device can no longer cancel (it issued
 // another sale since): the look-up finds the CF-e, the closing with other payments is refused and the
 // CF-e is kept, the device forgets the session, a closing with other payments is refused still, and
@@ -343,14 +453,7 @@ TEST_F(FechamentoPendenteCFe, CFeVistoNaoSeEsqueceQuandoOSATEsquece)
         recomecarDispositivos(outroSAT);
 
         // 1. The SAT closing's answer is lost on the way back: the device made the CF-e.
-        {
-            auto c = caixa(banco->conexao(), {{1, "20.00"}});
-            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = true});
-            respondedor.esperar();
-            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
-            respondedor.limpar();
-        }
-        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        const QString sessao = perderResposta(true);
         const QString feito = QString::fromStdString(dispositivo.ChaveUltimaVenda());
         ASSERT_EQ(feito.size(), 44);
         // The device issues another sale: that CF-e is no longer its last, it cannot cancel it.
@@ -449,14 +552,7 @@ TEST_F(FechamentoPendenteCFe, SessaoDeOutroSATNaoSeResolveAqui)
         SCOPED_TRACE(feito ? "CF-e feito" : "nunca chegou ao SAT");
         reabrirVenda();
         recomecarDispositivos(outroSAT);
-        {
-            auto c = caixa(banco->conexao(), {{1, "20.00"}});
-            dispositivo.AgendarFalha({.comando = "EnviarDadosVenda", .tipo = satfalso::TTipoFalha::SemResposta, .processar = feito});
-            respondedor.esperar();
-            EXPECT_EQ(s(confirmar(*c, QStringLiteral("SAT"))), "desfeito");
-            respondedor.limpar();
-        }
-        const QString sessao = valor(QStringLiteral("select cfe_sessao_pendente from venda where ven_001 = 20"));
+        const QString sessao = perderResposta(feito);
         EXPECT_EQ(s(valor(QStringLiteral("select cfe_serie_pendente from venda where ven_001 = 20"))), "900004019");
 
         terminalDoSAT(outroSAT);
