@@ -790,7 +790,7 @@ bool TVOZaECFDaruma::VerificaFimImpressao(QDateTime& TempoLimite)
     if (status < 0)
         return false;
     const bool bit0 = (status & 1) != 0;
-    return EhFS2000() && !fpMFD ? bit0 : !bit0;
+    return EhFS2000() ? bit0 : !bit0;
 }
 
 // --- information registers ---------------------------------------------------------------------------
@@ -813,8 +813,9 @@ QByteArray TVOZaECFDaruma::RetornaInfoECF(const QString& Registrador)
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         fpComandoLOG = "RetornaInfoECF(" + nnn + ")";
         r = EnviaComando(QByteArray(1, FS) + 'R' + char(0xC8) + nnn);
+        // The value ends at the reply's CR: bytes after it are no part of it.
         if (r.left(5) == cabecalho)
-            return TrocaNulos(r.mid(5, r.size() - 6)).trimmed();
+            return TrocaNulos(r.mid(5, r.lastIndexOf(CR) - 5)).trimmed();
         GravaLog("RetornaInfoECF: resposta não confere com o registrador " + nnn + ": " + TVOZaDevice::TraduzirBytes(r));
         if (tentativa < 3)
             plat::Esperar(200);

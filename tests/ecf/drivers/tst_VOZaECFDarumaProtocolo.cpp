@@ -649,6 +649,9 @@ TEST_F(ProtocoloDaruma, ValorDoRegistradorSemNulosAparado)
     ecf.geracao(DarumaTeste::GeracaoMFD);
     peer.registrador(23, QByteArray("  12\0\0" "34 \0", 10));
     EXPECT_BYTES(ecf.RetornaInfoECF(QStringLiteral("23")), "12  34");
+    // Bytes after the reply's CR are no part of the value.
+    peer.quando(registro23, {":\xC8" "023000123\rzz"});
+    EXPECT_BYTES(ecf.RetornaInfoECF(QStringLiteral("23")), "000123");
 }
 
 TEST_F(ProtocoloDaruma, RespostaDeOutroRegistradorLevantaAposTres)
@@ -780,8 +783,46 @@ TEST(TextosDaruma, ErrosEstendidosEDeMFD)
     for (const auto& m : mfd)
         EXPECT_EQ(DescricaoErroMFDDaruma(m.codigo), QString::fromUtf8(m.texto)) << int(m.codigo);
 
-    EXPECT_EQ(TVOZaECFDaruma::DescricaoErro(38), QString::fromUtf8("Forma de pagamento selecionada não é‚ válida"));
-    EXPECT_EQ(TVOZaECFDaruma::DescricaoErro(7), QStringLiteral("Erro retornado pelo ECF: 07"));
+    // The driver's own texts, every one; any other code by its number.
+    const struct {
+        int codigo;
+        const char* texto;
+    } erros[] = {{1, "Comando disponível somente em modo de Intervenção Técnica"},
+                 {2, "Erro gravando memória fiscal"},
+                 {3, "Memória fiscal esgotada"},
+                 {4, "Erro no relógio interno"},
+                 {5, "Falha mecânica"},
+                 {6, "Erro lendo memória fiscal"},
+                 {7, "Erro retornado pelo ECF: 07"},
+                 {10, "Documento sendo emitido"},
+                 {11, "Documento não foi aberto"},
+                 {12, "Não existe documento a cancelar"},
+                 {13, "Erro nos parâmetros: Não numérico"},
+                 {14, "Não há memória disponível para esta operação"},
+                 {15, "Item a cancelar não encontrado"},
+                 {16, "Erro de sintaxe no comando"},
+                 {17, "Numeric overflow"},
+                 {18, "Totalizador Tributário selecionado não possui aliquota definida"},
+                 {19, "Memória fiscal vazia"},
+                 {20, "Erro retornado pelo ECF: 20"},
+                 {21, "Detectado proximidade do final da bobina de papel"},
+                 {22, "Redução Z já foi emitida. ECF Bloqueado ate 00:00"},
+                 {23, "Redução Z do dia anterior ainda pendente Efetue uma Redução Z."},
+                 {24, "Valor de desconto ou acrescimo inválido"},
+                 {25, "Caracter inválido nos Parâmetros"},
+                 {30, "Comprovante NÃO Fiscal inválido ou não programado"},
+                 {38, "Forma de pagamento selecionada não é‚ válida"},
+                 {39, "Erro na sequência de fechamento do cupom fiscal"},
+                 {41, "Data inválida. Data fornecida é inferior à última gravada na Memória Fiscal"},
+                 {42, "Leitura X inicial ainda não foi emitida"},
+                 {43, "Não pode mais emitir CNF Vinculado solicitado"},
+                 {50, "Sem Papel"},
+                 {61, "Queda de energia durante a emissão do Cupom Fiscal"},
+                 {84, "Impressora não está respondendo"},
+                 {99, "Erro retornado pelo ECF: 99"},
+                 {123, "Erro retornado pelo ECF: 123"}};
+    for (const auto& e : erros)
+        EXPECT_EQ(TVOZaECFDaruma::DescricaoErro(e.codigo), QString::fromUtf8(e.texto)) << e.codigo;
 }
 
 }  // namespace
