@@ -19,6 +19,7 @@
 #include <Bytes.h>
 #include <VOZaDevice.h>
 #include <VOZaECFDaruma.h>
+#include <VOZaECFEscECF.h>
 
 #include <Relogio.h>
 
@@ -635,10 +636,17 @@ TEST_F(ProtocoloDaruma, VersaoVaziaRecusaAAtivacao)
 
 TEST_F(ProtocoloDaruma, SemRespostaANenhumaSondaRecusaAAtivacao)
 {
-    // Register 82 and the legacy probe both silent: one second each.
+    // Register 82 and the legacy probe both silent: one second each. The register read asks nobody;
+    // the probe asks as retries are set, and the answer No ends the activation.
+    ecf.SetRetentar(true);
+    resp.responderProxima(false);
     EXPECT_EQ(falhaDe([&] { ecf.Ativar(); }), naoResponde);
     EXPECT_FALSE(ecf.Ativo());
     EXPECT_TRUE(peer.quadros().back().endsWith(sondaLegada));
+    EXPECT_EQ(resp.textos(),
+              QStringList{QStringLiteral("A impressora Daruma não está repondendo.\r\n\r\nDeseja tentar novamente ?")});
+    EXPECT_TRUE(ecf.Retentar());
+    EXPECT_EQ(ecf.TimeOut(), 1);
 }
 
 TEST_F(ProtocoloDaruma, SoPortaSerial)
@@ -777,22 +785,10 @@ TEST(TagsDaruma, FormatacaoECodigosDeBarras)
         bool mostrar;
         QByteArray tag, comando;
     } barras[] = {
-        {7, 3, false, "<ean13>",
-         QByteArray("\x1B"
-                    "b01505") +
-             "00" + "789" + '\0'},
-        {2, 0, true, "<code11>",
-         QByteArray("\x1B"
-                    "b11205") +
-             "01" + "789" + '\0'},
-        {1, 100, false, "<code128>",
-         QByteArray("\x1B"
-                    "b05299") +
-             "00" + "789" + '\0'},
-        {3, 40, false, "<msi>",
-         QByteArray("\x1B"
-                    "b10340") +
-             "00" + "789" + '\0'},
+        {7, 3, false, "<ean13>", hex("1B") + "b01505" + "00" + "789" + '\0'},
+        {2, 0, true, "<code11>", hex("1B") + "b11205" + "01" + "789" + '\0'},
+        {1, 100, false, "<code128>", hex("1B") + "b05299" + "00" + "789" + '\0'},
+        {3, 40, false, "<msi>", hex("1B") + "b10340" + "00" + "789" + '\0'},
         // a block of no bar code: its content
         {3, 40, false, "<qrcode>", "789"},
     };
@@ -802,6 +798,14 @@ TEST(TagsDaruma, FormatacaoECodigosDeBarras)
         dono.barras.MostrarCodigo = b.mostrar;
         EXPECT_BYTES(ecf.TraduzirTagBloco(b.tag, "789"), b.comando) << b.tag.toStdString();
     }
+
+    // For the ESC/ECF driver: one byte each, a height of 0 taken as 50, and its two closing bytes.
+    TVOZaECFEscECF escECF(&dono);
+    dono.barras.LarguraLinha = 7;
+    dono.barras.Altura = 0;
+    dono.barras.MostrarCodigo = true;
+    EXPECT_BYTES(TraduzirTagBlocoDaruma("<ean8>", "789", &escECF), hex("1B 62 02 05 32 01") + "789" + hex("00 16 12"));
+    EXPECT_BYTES(ComandoCodBarrasDaruma(6, "789", &ecf), hex("1B") + "b06505" + "01" + "789" + '\0');
 }
 
 TEST(TextosDaruma, ErrosEstendidosEDeMFD)
