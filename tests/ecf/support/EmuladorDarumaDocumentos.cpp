@@ -5,8 +5,8 @@
 //
 // The fiscal rules kept: a receipt opens only with no document open, no Z pending and the day not
 // closed by its Z; an item's total (quantity × price, rounded when the sale asked it, else
-// truncated) goes to its rate's day total at once, and leaves it when the item or the receipt is
-// cancelled; the receipt closes only once paid in full (the change is kept for register 7); the
+// truncated) goes to its rate's day total and to the gross sales at once, and leaves the rate's
+// total (not the gross sales) when the item or the receipt is cancelled; the receipt closes only once paid in full (the change is kept for register 7); the
 // last receipt can be cancelled until another document is issued. Refusals carry the driver table's
 // nearest code with the extended error that names the case (78 a receipt open, 82 none open, 88 a
 // Z pending, 89 the day closed, 119 not in payment, 120 not paid in full, 122 nothing to cancel).
@@ -150,10 +150,8 @@ RespostaDaruma EmuladorDaruma::cancelarCupom(EstadoFiscalEmulado& e)
         return RecusaDaruma(ErroDocumento, 145);
     const plat::Decimal valor = m_cupom.liquido();
     for (const ItemDaruma& i : m_cupom.itens)
-        if (!i.cancelado) {
-            e.totais[i.aliquota] -= i.total;
-            e.vendaBruta -= i.total;
-        }
+        if (!i.cancelado)
+            e.totais[i.aliquota] -= i.total + i.ajuste;
     e.cancelamentos += valor;
     m_cupom = CupomDaruma();
     // The cancel is a document of its own.
@@ -322,7 +320,6 @@ void EmuladorDaruma::instalarDocumentos()
         item.cancelado = true;
         const plat::Decimal v = item.total + item.ajuste;
         e.totais[item.aliquota] -= v;
-        e.vendaBruta -= item.total;
         e.cancelamentos += v;
         definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
         return DadosDaruma(digitos(n, 3) + dinheiro(v, 11));
@@ -595,7 +592,6 @@ void EmuladorDaruma::instalarDocumentosLegados()
         ItemDaruma& item = m_cupom.itens[n - 1];
         item.cancelado = true;
         e.totais[item.aliquota] -= item.total;
-        e.vendaBruta -= item.total;
         e.cancelamentos += item.total;
         definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
         return RespostaDaruma();
