@@ -2,10 +2,11 @@
 // pseudo-terminal, prints the path of its far end, and answers as the chosen printer until it is
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
-//   emulador_ecf --modo bematech|bematech-mfd [--estado <arquivo>]
+//   emulador_ecf --modo bematech|bematech-mfd|daruma|daruma-fs2000|daruma-fs345|daruma-fs315 [--estado <arquivo>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only).
 #include "EmuladorBematech.h"
+#include "EmuladorDaruma.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -25,6 +26,12 @@ using Fabrica = std::function<std::unique_ptr<ecfteste::EmuladorECF>(const QStri
 // leads the program there.
 constexpr int NumeroCOM = 1;
 
+// A Daruma printer of one generation (the detail-memory one as a MACH3).
+Fabrica daruma(ecfteste::EmuladorDaruma::Modelo modelo)
+{
+    return [modelo](const QString& e) { return std::make_unique<ecfteste::EmuladorDaruma>(NumeroCOM, modelo, e); };
+}
+
 const std::map<QString, Fabrica>& modos()
 {
     static const std::map<QString, Fabrica> m{
@@ -36,6 +43,10 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e) {
              return std::make_unique<ecfteste::EmuladorBematech>(NumeroCOM, ecfteste::EmuladorBematech::Protocolo::Antigo, e);
          }},
+        {QStringLiteral("daruma"), daruma(ecfteste::EmuladorDaruma::Modelo::MFD)},
+        {QStringLiteral("daruma-fs2000"), daruma(ecfteste::EmuladorDaruma::Modelo::FS2000)},
+        {QStringLiteral("daruma-fs345"), daruma(ecfteste::EmuladorDaruma::Modelo::FS345)},
+        {QStringLiteral("daruma-fs315"), daruma(ecfteste::EmuladorDaruma::Modelo::FS315)},
     };
     return m;
 }
