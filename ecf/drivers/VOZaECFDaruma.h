@@ -311,7 +311,7 @@ protected:
     QByteArray BlocoConsumidor();
     // The reply fields after an MFD command: cleared, then each (name, position, length, trimmed).
     void GuardaCampos(const QByteArray& Resposta, std::initializer_list<std::tuple<const char*, int, int, bool>> Campos);
-    QString Campo(const char* Nome) const;
+    QString CampoGuardado(const char* Nome) const;
     // The consumer at the closing, in the form of the printer.
     void EnviaConsumidorRodape();
     // The linked receipts printed after the last receipt, reversed before it is cancelled (MFD).

@@ -187,7 +187,7 @@ void TVOZaECFDaruma::GuardaCampos(const QByteArray& Resposta,
     }
 }
 
-QString TVOZaECFDaruma::Campo(const char* Nome) const
+QString TVOZaECFDaruma::CampoGuardado(const char* Nome) const
 {
     const TVOZaInformacao* i = fpRespostasComando->FindFieldByName(QString::fromLatin1(Nome));
     return i ? i->AsString() : QString();
@@ -206,8 +206,8 @@ void TVOZaECFDaruma::AbreCupom()
         const QByteArray r = EnviaComando(ComandoFS('F', 0xC8) + BlocoConsumidor());
         fpConsumidor->SetEnviado(true);
         GuardaCampos(r, {{"COO", 10, 6, true}, {"CCF", 16, 6, true}});
-        fsNumCupom = Campo("COO");
-        fsNumCCF = Campo("CCF");
+        fsNumCupom = CampoGuardado("COO");
+        fsNumCCF = CampoGuardado("CCF");
         if (PreVendaHabilitada())
             EnviaComando(ComandoFS('C', 0xE2) + "1");
     } else {
@@ -254,7 +254,7 @@ void TVOZaECFDaruma::VendeItem(const QString& Codigo, const QString& Descricao, 
         }
         const QByteArray r = EnviaComando(cmd);
         GuardaCampos(r, {{"NumeroItem", 10, 3, false}, {"ValorLiquido", 14, 11, false}});
-        fsNumUltimoItem = Campo("NumeroItem").trimmed().toInt();
+        fsNumUltimoItem = CampoGuardado("NumeroItem").trimmed().toInt();
         if (comAjuste)
             DescontoAcrescimoItemAnterior(ValorDescontoAcrescimo, DescontoAcrescimo, TipoDescontoAcrescimo,
                                           int(InteiroDaResposta(Trecho(r, 10, 3))));

@@ -7,19 +7,23 @@
 // readings and the small commands. The second part runs whole documents on the emulated MFD printer
 // through the component.
 #include "DonoECFTeste.h"
+#include "EmuladorDaruma.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
 
 #include <Bytes.h>
 #include <ParPty.h>
 #include <VOZaDevice.h>
+#include <VOZaECF.h>
 #include <VOZaECFDaruma.h>
+#include <VOZaECFDrivers.h>
 #include <VOZaECFTabelas.h>
 #include <VOZaInformacoes.h>
 
 #include <TextoAnsi.h>
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,8 @@
 #include <vector>
 
 using ecfteste::DonoECFTeste;
+using ecfteste::EmuladorDaruma;
+using ecfteste::EstadoFiscalEmulado;
 using ecfteste::FalhaECF;
 using ecfteste::falhaDe;
 using plat::Decimal;
@@ -944,6 +950,188 @@ TEST(DarumaCupom, DecodificaTextoPorModeloEVersao)
             EXPECT_TRUE(b.ecf.comandos().empty());
         }
     }
+}
+
+// --- on the emulated MFD printer, through the component --------------------------------------------
+
+// The emulated MACH3 on a pseudo-terminal of its own with a shop's tables and its clock stopped at
+// 19/12/2026 14:00, and the component active on it with the factory's Daruma driver.
+class DarumaNoComponente : public ::testing::Test {
+protected:
+    void Ligar(int numeroCOM, const std::function<void(EstadoFiscalEmulado&)>& preparar = {})
+    {
+        ASSERT_TRUE(dir.isValid());
+        arquivo = dir.filePath(QStringLiteral("daruma.estado"));
+        EstadoFiscalEmulado e;
+        e.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
+        e.diaMovimento = QDate(2026, 12, 19);
+        EmuladorDaruma::tabelasPadrao(e);
+        if (preparar)
+            preparar(e);
+        e.gravar(arquivo);
+        emu = std::make_unique<EmuladorDaruma>(numeroCOM, EmuladorDaruma::Modelo::MFD, arquivo);
+        RegistrarDriversECFFamilia1();
+        ecf.SetModelo(ecfDaruma);
+        ecf.SetPorta(emu->porta());
+        ecf.Device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(2);
+        // the pause after each command is the real printer's, not the emulator's
+        ecf.SetIntervaloAposComando(0);
+        ecf.Ativar();
+        emu->limparQuadros();
+    }
+    // The document commands the printer ran since the last limparQuadros(): no register read, no
+    // status query.
+    QList<QByteArray> documentos() const
+    {
+        QList<QByteArray> r;
+        for (const ecfteste::PedidoDaruma& p : emu->comandos())
+            if (p.fs() && !p.comando.startsWith(QByteArray("\x1CR", 2)))
+                r << p.comando;
+        return r;
+    }
+    EstadoFiscalEmulado gravado() const
+    {
+        EstadoFiscalEmulado e;
+        e.carregar(arquivo);
+        return e;
+    }
+
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    QString arquivo;
+    std::unique_ptr<EmuladorDaruma> emu;
+    TVOZaECF ecf;
+};
+
+TEST_F(DarumaNoComponente, CupomInteiroEOArquivoDeEstado)
+{
+    Ligar(31);
+    ecf.AbreCupom(QStringLiteral("12345678909"), QStringLiteral("MARIA"), QStringLiteral("RUA B, 2"));
+    ecf.VendeItem(QStringLiteral("789"), QStringLiteral("ARROZ"), QStringLiteral("18"), d("2"), d("5.25"));
+    ecf.VendeItem(QStringLiteral("790"), QStringLiteral("FEIJAO"), QStringLiteral("12"), d("1.5"), d("8.00"), d("10"),
+                  QStringLiteral("KG"), QStringLiteral("%"), QStringLiteral("D"));
+    ecf.SubtotalizaCupom(d("-0.30"));
+    ecf.EfetuaPagamento(QStringLiteral("01"), d("10.00"));
+    ecf.EfetuaPagamento(QStringLiteral("02"), d("12.00"));
+    ecf.FechaCupom(QStringLiteral("Volte sempre\nObrigado"));
+
+    const QList<QByteArray> c = documentos();
+    ASSERT_GE(c.size(), 7);
+    EXPECT_BYTES(c[0], fs('F', 0xC8) + "12345678909" + FF + "MARIA" + FF + "RUA B, 2" + FF);
+    EXPECT_TRUE(c[1].startsWith(fs('F', 0xCF) + "01" "0002000" "00000525"));
+    EXPECT_TRUE(c[2].startsWith(fs('F', 0xCF) + "02" "0001500" "00000800"));
+    EXPECT_BYTES(c[3], fs('F', 0xCA) + "002" "0" "1000" "0000000");
+    EXPECT_BYTES(c[4], fs('F', 0xCE) + "1" "000000000030");
+    EXPECT_BYTES(c[5], fs('F', 0xD1) + "01" "000000001000" + FF);
+    EXPECT_BYTES(c[6], fs('F', 0xD1) + "02" "000000001200" + FF);
+    ASSERT_EQ(c.size(), 8);
+    EXPECT_TRUE(c[7].startsWith(fs('F', 0xD2) + "0"));
+    EXPECT_TRUE(c[7].contains("Volte sempre\r\nObrigado"));
+
+    // the printer's file: one receipt, its sales, its payments, nothing left open
+    const EstadoFiscalEmulado e = gravado();
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.CCF, 1);
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.vendaBruta, d("22.50"));
+    EXPECT_EQ(e.totais.value(QStringLiteral("01")), d("10.50"));
+    EXPECT_EQ(e.totais.value(QStringLiteral("02")), d("12.00"));
+    EXPECT_EQ(e.descontos, d("1.50"));
+    EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
+    EXPECT_EQ(e.formasPagamento.value(2).total, d("12.00"));
+    EXPECT_EQ(d(e.outros.value(QStringLiteral("Daruma.TotalUltimoCF")).toLatin1().constData()), d("21.00"));
+    EXPECT_EQ(d(e.outros.value(QStringLiteral("Daruma.Troco")).toLatin1().constData()), d("1.00"));
+    EXPECT_TRUE(e.outros.value(QStringLiteral("Daruma.Observacao")).contains(QStringLiteral("Volte sempre\\r\\nObrigado")));
+    EXPECT_FALSE(e.outros.contains(QStringLiteral("Daruma.Item.001")));
+    EXPECT_EQ(ecf.Estado(), estLivre);
+}
+
+TEST_F(DarumaNoComponente, CancelamentoSemDocumentoNadaMaisEnvia)
+{
+    Ligar(32);
+    EXPECT_EQ(falhaDe([&] { ecf.CancelaCupom(); }), invalido(QStringLiteral("Não existe documento para cancelar.")));
+    EXPECT_TRUE(documentos().isEmpty());
+    EXPECT_EQ(emu->comandosCom(fs('F', 0xD3)).size(), 0);
+    EXPECT_EQ(gravado().COO, 0);
+}
+
+// The linked receipts printed after a receipt are reversed, newest first, and then the receipt is
+// cancelled: the printer refuses the cancel while any is left.
+TEST_F(DarumaNoComponente, VinculadosEstornadosAntesDoCancelamento)
+{
+    Ligar(33);
+    ecf.AbreCupom();
+    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("18"), d("1"), d("30.00"));
+    ecf.SubtotalizaCupom();
+    ecf.EfetuaPagamento(QStringLiteral("02"), d("30.00"));
+    ecf.FechaCupom();
+    for (int via = 0; via < 2; ++via) {
+        ecf.AbreCupomVinculado(QStringLiteral("1"), QStringLiteral("02"), d("15.00"));
+        ecf.LinhaCupomVinculado("parcela\n");
+        ecf.FechaRelatorio();
+    }
+    ASSERT_EQ(gravado().COO, 3);
+    emu->limparQuadros();
+
+    ecf.CancelaCupom();
+    const QList<QByteArray> esperado = {fs('F', 0xD6), fs('F', 0xDA) + "000003" + FF + FF + FF, fs('F', 0xD6),
+                                        fs('F', 0xD6), fs('F', 0xDA) + "000002" + FF + FF + FF, fs('F', 0xD6),
+                                        fs('F', 0xD3)};
+    EXPECT_EQ(documentos(), esperado);
+    const EstadoFiscalEmulado e = gravado();
+    EXPECT_EQ(e.COO, 6);  // two reversals and the cancel
+    EXPECT_EQ(e.cancelamentos, d("30.00"));
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_TRUE(e.outros.value(QStringLiteral("Daruma.CCDs")).isEmpty());
+}
+
+TEST_F(DarumaNoComponente, ReducaoZComCupomAbertoCancelaEReduz)
+{
+    Ligar(34);
+    ecf.AbreCupom();
+    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("18"), d("1"), d("4.00"));
+    emu->limparQuadros();
+    ecf.ReducaoZ(QDateTime(QDate(2026, 12, 19), QTime(22, 0)));
+    // refused with the receipt open, then taken once it is cancelled
+    const QList<QByteArray> z = emu->comandosCom(fs('F', 0xEA));
+    ASSERT_EQ(z.size(), 2);
+    EXPECT_BYTES(z[0], fs('F', 0xEA) + "191226220000");
+    EXPECT_BYTES(z[1], z[0]);
+    EXPECT_EQ(emu->comandosCom(fs('F', 0xD3)).size(), 1);
+    const EstadoFiscalEmulado e = gravado();
+    EXPECT_EQ(e.CRZ, 1);
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_FALSE(e.outros.contains(QStringLiteral("Daruma.Item.001")));
+}
+
+TEST_F(DarumaNoComponente, RelatorioDeDuzentasLinhasEmBlocos)
+{
+    Ligar(35);
+    QStringList relatorio;
+    QByteArray texto;
+    for (int i = 1; i <= 200; ++i) {
+        const QByteArray l = "linha " + QByteArray::number(i).rightJustified(3, '0');
+        relatorio << QString::fromLatin1(l);
+        texto += l + '\n';
+    }
+    ecf.AbreRelatorioGerencial(1);
+    ecf.LinhaRelatorioGerencial(relatorio.join(QLatin1Char('\n')).toLatin1(), 0);
+    ecf.FechaRelatorio();
+    const QList<QByteArray> blocos = emu->comandosCom(fs('F', 0xE7));
+    ASSERT_EQ(blocos.size(), 4);  // 2000 characters, 61 lines of 10 a block
+    QByteArray junto;
+    for (const QByteArray& b : blocos) {
+        ASSERT_TRUE(b.endsWith(FF));
+        const QByteArray t = b.mid(3, b.size() - 4);
+        EXPECT_LE(t.size(), 619);
+        EXPECT_TRUE(t.endsWith('\n'));
+        junto += t;
+    }
+    EXPECT_BYTES(junto, texto);
+    EXPECT_EQ(emu->comandosCom(fs('F', 0xE8)).size(), 1);
+    EXPECT_EQ(gravado().estado, estLivre);
+    EXPECT_EQ(gravado().relatorios.value(1).contador, 1);
 }
 
 }  // namespace
