@@ -388,21 +388,25 @@ void TVOZaECFDaruma::EfetuaPagamento(const QString& CodFormaPagto, const plat::D
     const QByteArray pagamento = CodFormaPagto.toLatin1() + Centavos(Valor, 12);
     if (fpMFD) {
         const QByteArray r = EnviaComando(ComandoFS('F', 0xD1) + pagamento + Observacao.left(84) + FF, 2);
+        // the payment is made: a balance that cannot be read leaves the amount due unknown (read
+        // from the printer when asked), never an error that would have it paid twice
         bool ok = false;
         const Decimal saldo = Decimal::deTexto(QString::fromLatin1(Trecho(r, 10, 13).trimmed()), &ok);
-        if (!ok)
-            throw EVOZaECFErro(QStringLiteral("Saldo a pagar inválido na resposta do ECF: ") +
-                               QString::fromLatin1(Trecho(r, 10, 13)));
-        fsTotalAPagar = saldo.dividido(Decimal(100), 2);
+        if (ok)
+            fsTotalAPagar = saldo.dividido(Decimal(100), 2);
+        else
+            fsTotalAPagar.reset();
         fpRespostasComando->Clear();
         const QByteArray digitos = Trecho(r, 11, 12);
         if (Trecho(r, 10, 1) == "+")
             fpRespostasComando->AddField(QStringLiteral("Saldo"), QString::fromLatin1(digitos));
         else
-            fpRespostasComando->AddField(QStringLiteral("Saldo"), QString::number(-InteiroDaResposta(digitos)));
+            fpRespostasComando->AddField(QStringLiteral("Saldo"), QString::number(-digitos.trimmed().toLongLong()));
     } else {
         EnviaComando(ComandoESC(EhFS2000() ? 0xCF : 0xF2) + pagamento + Observacao.left(48) + FF, 2);
-        fsTotalAPagar = (fsTotalAPagar.value_or(Decimal(0)) - Valor).arredondado(2);
+        // a payment without a subtotal before it counts down from the receipt's total
+        const Decimal devido = fsTotalAPagar ? *fsTotalAPagar : GetSubtotal();
+        fsTotalAPagar = (devido - Valor).arredondado(2);
     }
     fsEmPagamento = true;
     fsRet244.clear();

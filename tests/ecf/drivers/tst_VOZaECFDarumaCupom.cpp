@@ -400,7 +400,18 @@ TEST(DarumaCupom, SubtotalEPagamentosGuardamOSaldo)
         EXPECT_BYTES(l.ecf.comandos()[1],
                      esc(g == Geracao::FS2000 ? 0xCF : 0xF2) + "01" "000000001225" "obs" + FF);
         EXPECT_EQ(l.ecf.totalAPagar(), d("17.75"));
+        // without a subtotal, from the receipt's total: what is paid is the payment, not more
+        Bancada s(g);
+        s.ecf.subtotalImpressora = d("30.00");
+        s.ecf.EfetuaPagamento(QStringLiteral("01"), d("12.25"), QByteArray(), false, 0);
+        EXPECT_EQ(s.ecf.totalAPagar(), d("17.75"));
     }
+    // a balance the printer garbled leaves the amount due to be read again, the payment made
+    Bancada g;
+    g.ecf.respostas.push_back({fs('F', 0xD1), ":00000000" "+00000000??50" "\r"});
+    g.ecf.EfetuaPagamento(QStringLiteral("01"), d("1"), QByteArray(), false, 0);
+    EXPECT_FALSE(g.ecf.totalAPagar().has_value());
+    EXPECT_TRUE(g.ecf.emPagamento());
 }
 
 TEST(DarumaCupom, FechamentoComConsumidorEObservacao)
