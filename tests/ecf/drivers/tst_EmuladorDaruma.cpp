@@ -5,10 +5,14 @@
 // and not run, the registers, the legacy probe and state read, the scripted faults on the command
 // they name, and the state file.
 #include "CaminhosTeste.h"
+#include "DonoECFTeste.h"
 #include "EmuladorDaruma.h"
+#include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
 
 #include <Bytes.h>
+#include <Relogio.h>
+#include <VOZaECFDaruma.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +25,8 @@
 
 using ecfteste::EmuladorDaruma;
 using ecfteste::FalhaDaruma;
+using ecfteste::FalhaECF;
+using ecfteste::falhaDe;
 using Modelo = ecfteste::EmuladorDaruma::Modelo;
 
 namespace {
@@ -206,11 +212,12 @@ TEST(EmuladorDaruma, SondaLegadaELeituraDeEstadoNasTresGeracoes)
     }
     {
         EmuladorDaruma emu(8, Modelo::FS2000);
+        emu.estado().grandeTotal = plat::Decimal(10);
         Ponta p(emu.caminho());
         EXPECT_BYTES(p.trocar(sonda), b(":10004150310\r", 13));
-        // the FS-2000 has its own status query, and does not take the FS-345's state read
+        // the FS-2000 has its own status query, and answers the first contact's state read
         EXPECT_BYTES(p.trocar(b("\x1D\x05\x0D", 3)), b(":00021000\r", 10));
-        EXPECT_BYTES(p.trocar(ef), b(":E16\r", 5));
+        EXPECT_BYTES(p.trocar(ef), estadoLegado("000001"));
         // a legacy printer told to keep quiet at FS says nothing
         emu.identidade.fsSemResposta = true;
         EXPECT_BYTES(p.trocar(r82, 300), QByteArray());
@@ -327,6 +334,98 @@ TEST(EmuladorDaruma, TratadorDeOutroArquivoSubstituiOEmbutidoEGravaOEstado)
     ecfteste::EstadoFiscalEmulado gravado;
     gravado.carregar(arquivo);
     EXPECT_EQ(gravado.GNF, 1);
+}
+
+// The program's driver on the emulator: the line as the component drives it, retries' pauses on
+// the program's clock.
+struct Ligado {
+    explicit Ligado(Modelo modelo, const QString& arquivo = QString())
+        : emu(11, modelo, arquivo), dono(emu.porta()), ecf(&dono)
+    {
+        plat::DefinirRelogio(&relogio);
+        dono.driver = &ecf;
+        // A pseudo-terminal has no CTS to raise: the line is taken as ready.
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
+        ecf.SetRetentar(false);
+    }
+    ~Ligado() { plat::DefinirRelogio(nullptr); }
+    ecfteste::PortasCOMIsoladas portas;
+    plat::RelogioManual relogio{QDateTime(QDate(2026, 12, 20), QTime(10, 0))};
+    EmuladorDaruma emu;
+    ecfteste::DonoECFTeste dono;
+    TVOZaECFDaruma ecf;
+};
+
+// Activation reads the state the FS-345's way first, then identifies the printer: every generation
+// of the emulator is known for what it is, and is not taken for another.
+TEST(EmuladorDaruma, DriverIdentificaCadaGeracao)
+{
+    const QByteArray r82("\x1CR\xC8" "082", 6), sonda("\x1B\xC3", 2);
+    const struct {
+        const char* caso;
+        Modelo modelo;
+        const char* versao;
+        bool mfd;
+        bool sondou;
+    } casos[] = {
+        {"MFD", Modelo::MFD, "010500", true, false},
+        {"FS-2000", Modelo::FS2000, "2000", false, true},
+        {"FS-345", Modelo::FS345, "345", false, true},
+        {"FS-315", Modelo::FS315, "315", false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Ligado l(c.modelo);
+        ASSERT_EQ(falhaDe([&] { l.ecf.Ativar(); }), FalhaECF{});
+        EXPECT_EQ(l.ecf.GetNumVersao(), QLatin1String(c.versao));
+        EXPECT_EQ(l.ecf.MFD(), c.mfd);
+        EXPECT_EQ(l.emu.comandosCom(sonda).size(), c.sondou ? 1 : 0);
+        if (c.mfd) {
+            EXPECT_EQ(l.ecf.DecimaisQtd(), 3);
+            EXPECT_EQ(l.ecf.DecimaisPreco(), 2);
+            EXPECT_EQ(l.emu.comandosCom(r82).size(), 1);
+        }
+    }
+    // decimals from register 139
+    Ligado l(Modelo::MFD);
+    l.emu.identidade.decimais = "23";
+    ASSERT_EQ(falhaDe([&] { l.ecf.Ativar(); }), FalhaECF{});
+    EXPECT_EQ(l.ecf.DecimaisQtd(), 2);
+    EXPECT_EQ(l.ecf.DecimaisPreco(), 3);
+}
+
+// The scripted faults as the driver meets them: a busy printer asked again until it answers, an
+// error to its text, the reply of another register refused after three tries, silence ending in
+// the time-out; and the next command works.
+TEST(EmuladorDaruma, DriverAtravessaAsFalhasRoteirizadas)
+{
+    Ligado l(Modelo::MFD);
+    ASSERT_EQ(falhaDe([&] { l.ecf.Ativar(); }), FalhaECF{});
+    l.emu.estado().COO = 77;
+    const QByteArray r26("\x1CR\xC8" "026", 6);
+
+    l.emu.falharComando(r26, FalhaDaruma::ocupado(), 1, 3);
+    l.emu.limparQuadros();
+    EXPECT_BYTES(l.ecf.RetornaInfoECF(QStringLiteral("26")), QByteArray("000077"));
+    EXPECT_EQ(l.emu.quadros().size(), 4);
+
+    l.emu.falharComando(r26, FalhaDaruma::codigo(10));
+    EXPECT_EQ(falhaDe([&] { l.ecf.RetornaInfoECF(QStringLiteral("26")); }),
+              (FalhaECF{QStringLiteral("EVOZaECFSemResposta"),
+                        QStringLiteral("Erro retornado pela Impressora: Daruma\r\n\r\nDocumento sendo emitido")}));
+
+    l.emu.falharComando(r26, FalhaDaruma::outroRegistrador(24), 1, 3);
+    EXPECT_EQ(falhaDe([&] { l.ecf.RetornaInfoECF(QStringLiteral("26")); }),
+              (FalhaECF{QStringLiteral("EVOZaECFSemResposta"), QStringLiteral("Resposta do ECF não confere com o registrador 26")}));
+
+    // silence is real time on the line
+    plat::DefinirRelogio(nullptr);
+    l.ecf.SetTimeOut(1);
+    l.emu.falharComando(r26, FalhaDaruma::silencio());
+    EXPECT_EQ(falhaDe([&] { l.ecf.RetornaInfoECF(QStringLiteral("26")); }).classe, QStringLiteral("EVOZaECFTimeOut"));
+    EXPECT_BYTES(l.ecf.RetornaInfoECF(QStringLiteral("26")), QByteArray("000077"));
 }
 
 // The program: the path it prints leads to a Daruma printer of the chosen generation.
