@@ -387,7 +387,7 @@ void EmuladorDaruma::instalarCupom()
             return RecusaDaruma(DocumentoSendoEmitido, 78);
         if (documento() != 0)
             return RecusaDaruma(DocumentoSendoEmitido, 79);
-        e.reducaoZ(e.agora().date());
+        registrarReducaoZ(e, QDateTime());
         gravar(e, QStringLiteral("Cancelavel"), QString());
         gravar(e, QStringLiteral("CCDs"), QString());
         return RespostaDaruma();
