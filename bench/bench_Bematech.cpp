@@ -3,11 +3,12 @@
 // 50 items, as ratios to the 1-item receipt of the same run, and the exchanges each receipt takes
 // (every command and every end-of-printing status poll), so that a change adding readings to the
 // sale shows. Prints the figures; fails only when a receipt does not go through.
+#include "BenchECFDrivers.h"
+
 #include <DonoECFTeste.h>
 #include <EmuladorBematech.h>
 #include <VOZaECFBematech.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -18,23 +19,13 @@ namespace {
 // 9,600 baud of 8 data bits, a start and a stop bit.
 constexpr int BytesPorSegundo = 960;
 
-struct Medida {
-    double segundos = 0;
-    int trocas = 0;
-    bool ok = false;
-};
+using Medida = MedidaCupom;
 
 Medida Cupom(int itens)
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("bematech.estado"));
-    {
-        ecfteste::EstadoFiscalEmulado e;
-        e.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
-        e.aliquotas[1] = {plat::Decimal(18), false};
-        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
-        e.gravar(arquivo);
-    }
+    GravarEstadoInicial(arquivo);
     ecfteste::EmuladorBematech emu(12, ecfteste::EmuladorBematech::Protocolo::MFD, arquivo);
     ecfteste::DonoECFTeste dono(emu.porta());
     TVOZaECFBematech ecf(&dono);
@@ -72,9 +63,8 @@ Medida Cupom(int itens)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchBematech()
 {
-    QCoreApplication app(argc, argv);
     bool falhou = false;
     std::printf("a Bematech receipt at 9,600 baud, from AbreCupom to the COO read\n");
     std::printf("%6s %10s %10s %10s %14s\n", "items", "seconds", "ratio", "exchanges", "exchanges/item");

@@ -108,6 +108,10 @@
 # - the EAD of a 50 MB PAF file made at run time: its signing and its verification against
 #   `openssl dgst -md5 -sign` of the same file (fail above 4 and 2 times), the peak memory meanwhile
 #   (fails when it grows by more than 8 MiB: the file goes through in blocks).
+# - the first family's drivers' receipts of 1, 10 and 50 items on their emulated printers (the
+#   Bematech at 9,600 baud, the Epson at 38,400), their times as ratios to the 1-item one and their
+#   exchanges (fails when a receipt does not go through, or when the Epson's COO read three times
+#   after the closing takes more than one exchange).
 # - the product register's writes with 1 000 and 100 000 products: a new product saved (checks, key
 #   draw, insert) and an ingredient's cost change reaching the 50 products made of it (fails when the
 #   large catalogue costs more than twice the small one).
@@ -233,7 +237,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_caixa_status bench_paineis_touch bench_nfer bench_respostas bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida \
-  bench_resposta_soap bench_ecf bench_emissao_ecf
+  bench_resposta_soap bench_ecf bench_emissao_ecf bench_ecf_drivers_1
 
 tamanhos=(1000 1000000)
 limite=2
@@ -1269,6 +1273,8 @@ conferir "the tag engine, 100 000 tags against 1 000" python3 "$root/bench/razoe
   1k "1 000 tags" 100k "100 000 tags"
 echo "== the fiscal-printer driver base's exchange over a pseudo-terminal, and the EAD of a 50 MB file"
 conferir "the fiscal-printer driver base's exchange" "$build/bench/bench_ecf"
+echo "== the first family's drivers' receipts of 1, 10 and 50 items on their emulated printers"
+conferir "the first family's drivers' receipts" "$build/bench/bench_ecf_drivers_1"
 # ---- the product register's writes ----
 cadastros=()
 for n in 1000 100000; do

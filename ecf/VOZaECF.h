@@ -436,7 +436,7 @@ public:
                     const QString& DescricaoFPG = QString(), int IndiceBMP = 0);
     // Reverses linked receipts (the driver decides how many from Todos) under the events of the
     // non-fiscal cancellation; the number reversed, 0 when a handled error stopped it.
-    int EstornaCCD(bool Todos = false);
+    int EstornaCCD(bool Todos = false) override;
 
     // --- readings, Z, managerial reports and linked receipts ---------------------------------------
     //

@@ -99,4 +99,6 @@ public:
     virtual void FechaRelatorio() = 0;
     virtual void PulaLinhas(int NumLinhas) = 0;
     virtual void CortaPapel(bool CorteParcial) = 0;
+    // The reversal of the last linked receipts (all of them with Todos); how many were reversed.
+    virtual int EstornaCCD(bool Todos) = 0;
 };

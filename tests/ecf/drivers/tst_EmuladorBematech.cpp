@@ -5,6 +5,7 @@
 // the prefixed command, its 16-bit sum low byte first.
 #include "CaminhosTeste.h"
 #include "EmuladorBematech.h"
+#include "PontaECF.h"
 #include "PortasCOMIsoladas.h"
 
 #include <Bytes.h>
@@ -14,52 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 using ecfteste::EmuladorBematech;
 using ecfteste::FalhaBematech;
 
 namespace {
 
-// The driver's end of the line, opened straight: writes a frame, reads what comes back.
-class Ponta {
-public:
-    explicit Ponta(const QString& caminho) : m_fd(::open(caminho.toLocal8Bit().constData(), O_RDWR | O_NOCTTY)) {}
-    ~Ponta()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    void enviar(const QByteArray& b) { ASSERT_EQ(::write(m_fd, b.constData(), size_t(b.size())), b.size()); }
-    // What arrives within `primeiro` ms, and after each piece until `intervalo` ms pass without a
-    // byte (a reply is written in one or two pieces: the acknowledgement, then the rest). Generous,
-    // so a busy machine's slow emulator thread is not taken for a short reply; only a test that
-    // expects silence pays the first wait whole.
-    QByteArray ler(int primeiro = 2000, int intervalo = 200)
-    {
-        QByteArray r;
-        for (;;) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, r.isEmpty() ? primeiro : intervalo) <= 0)
-                return r;
-            char buf[4096];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                return r;
-            r.append(buf, n);
-        }
-    }
-    QByteArray trocar(const QByteArray& quadro)
-    {
-        enviar(quadro);
-        return ler();
-    }
-
-private:
-    int m_fd;
-};
+using Ponta = ecfteste::PontaECF;
 
 QByteArray quadro(const QByteArray& prefixado)
 {

@@ -330,4 +330,9 @@ void DonoECFTeste::CortaPapel(bool CorteParcial)
     d("CortaPapel").CortaPapel(CorteParcial);
 }
 
+int DonoECFTeste::EstornaCCD(bool Todos)
+{
+    return d("EstornaCCD").EstornaCCD(Todos);
+}
+
 }  // namespace ecfteste

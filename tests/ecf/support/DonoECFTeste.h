@@ -98,6 +98,7 @@ public:
     void FechaRelatorio() override;
     void PulaLinhas(int NumLinhas) override;
     void CortaPapel(bool CorteParcial) override;
+    int EstornaCCD(bool Todos) override;
 
 private:
     TVOZaECFClass& d(const char* chamada);

@@ -204,15 +204,21 @@ void EmuladorECF::escrever(const QByteArray& dados, int pausaApos, int pausaMs)
             feito += w;
         }
     };
+    // At a rate, byte i is due i / rate seconds after the first (counted from the start, so a rate
+    // above 1,000 bytes a second keeps its pace too); a pause moves the rest on by its length.
+    qint64 inicio = relogioMs();
     for (qsizetype i = 0; i < dados.size();) {
-        if (pausaApos >= 0 && i == pausaApos && !dormir(pausaMs))
-            return;
+        if (pausaApos >= 0 && i == pausaApos) {
+            if (!dormir(pausaMs))
+                return;
+            inicio += pausaMs;
+        }
         // At a rate, one byte at a time, the first at once; else all (up to the pause) in one write,
         // as a printer's reply arrives.
         qsizetype n = taxa > 0 ? 1 : dados.size() - i;
         if (pausaApos > i)
             n = qMin<qsizetype>(n, pausaApos - i);
-        if (taxa > 0 && i > 0 && !dormir(1000 / taxa))
+        if (taxa > 0 && i > 0 && !dormir(int(inicio + qint64(i) * 1000 / taxa - relogioMs())))
             return;
         gravar(dados.constData() + i, n);
         i += n;

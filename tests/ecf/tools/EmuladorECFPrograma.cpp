@@ -2,11 +2,15 @@
 // pseudo-terminal, prints the path of its far end, and answers as the chosen printer until it is
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
-//   emulador_ecf --modo bematech|bematech-mfd|daruma|daruma-fs2000|daruma-fs345|daruma-fs315 [--estado <arquivo>]
+//   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315
+//                [--estado <arquivo>]
 //
-// Each protocol is one mode; the fiscal state lives in the file given (none: in memory only).
+// Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
+// Epson printer answers at 38,400 baud only; "epson-fbiii" is the newer one, with its own item
+// commands.
 #include "EmuladorBematech.h"
 #include "EmuladorDaruma.h"
+#include "EmuladorEpson.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -42,6 +46,13 @@ const std::map<QString, Fabrica>& modos()
         {QStringLiteral("bematech"),
          [](const QString& e) {
              return std::make_unique<ecfteste::EmuladorBematech>(NumeroCOM, ecfteste::EmuladorBematech::Protocolo::Antigo, e);
+         }},
+        {QStringLiteral("epson"), [](const QString& e) { return std::make_unique<ecfteste::EmuladorEpson>(NumeroCOM, e); }},
+        {QStringLiteral("epson-fbiii"),
+         [](const QString& e) {
+             auto emu = std::make_unique<ecfteste::EmuladorEpson>(NumeroCOM, e);
+             emu->identidade.subModelo = "TM-T900F FBIII";
+             return emu;
          }},
         {QStringLiteral("daruma"), daruma(ecfteste::EmuladorDaruma::Modelo::MFD)},
         {QStringLiteral("daruma-fs2000"), daruma(ecfteste::EmuladorDaruma::Modelo::FS2000)},
