@@ -336,111 +336,91 @@ TEST(EmuladorDaruma, TratadorDeOutroArquivoSubstituiOEmbutidoEGravaOEstado)
     EXPECT_EQ(gravado.GNF, 1);
 }
 
-// The Z written frame by frame on the MFD printer: refused over an open receipt (extended error 78),
-// then its data in register 140 at the positions the driver reads, its moment in 154 and its COO in
-// 27, the grand total carried on.
-TEST(EmuladorDaruma, ReducaoZDeixaSeusDadosNoRegistrador140)
+// A receipt written frame by frame: each reply's data at the positions the driver reads, the state
+// file after it, the cancel of the last receipt once and only once, the Z refused while a receipt is
+// open and its data in register 140 afterwards, and a report's 619-character blocks.
+TEST(EmuladorDaruma, CupomRelatorioEReducaoQuadroAQuadro)
 {
     ecfteste::PortasCOMIsoladas portas;
-    EmuladorDaruma emu(8);
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("daruma.estado"));
+    EmuladorDaruma emu(8, Modelo::MFD, arquivo);
     EmuladorDaruma::tabelasPadrao(emu.estado());
     emu.estado().relogio = QDateTime(QDate(2026, 12, 20), QTime(10, 0));
     Ponta p(emu.caminho());
-    auto fsF = [&p](char c, const QByteArray& resto) {
-        return p.trocar(EmuladorDaruma::quadroDe(QByteArray("\x1C" "F") + c + resto));
-    };
-    const QByteArray meio = QByteArray(12, '0') + "18" + "7891234567890 " + "UN ";
-    EXPECT_BYTES(fsF('\xC8', "\xFF\xFF\xFF"), b(":00000000" "000001" "000001" "\r", 22));
-    EXPECT_BYTES(fsF('\xC9', "01" "0002000" "00000550" + meio + "Cafe\xFF").mid(9, 3), QByteArray("001"));
-    EXPECT_BYTES(fsF('\xCE', "1" "000000000000"), b(":00000000" "000000001100" "\r", 22));
-    EXPECT_BYTES(fsF('\xD1', "01" "000000001100" "\xFF"), b(":00000000" "+000000000000" "\r", 23));
-    EXPECT_BYTES(fsF('\xD2', "0" "\xFF"), b(":00000000" "000001" "000000001100" "\r", 28));
-    EXPECT_BYTES(fsF('\xC8', "\xFF\xFF\xFF"), b(":00000000" "000002" "000002" "\r", 22));
-    EXPECT_BYTES(fsF('\xEA', "201226100000"), b(":10078000\r", 10));
-    EXPECT_BYTES(fsF('\xD3', "").left(9), b(":00000000", 9));
-    EXPECT_BYTES(fsF('\xEA', "201226100000"), b(":00000000\r", 10));
+    auto fs = [&p](const QByteArray& comando) { return p.trocar(EmuladorDaruma::quadroDe(comando)); };
+    auto fsF = [&fs](char c, const QByteArray& resto) { return fs(QByteArray("\x1C" "F") + c + resto); };
+    const QByteArray ok = b(":00000000\r", 10);
 
+    EXPECT_BYTES(fsF('\xC8', "\xFF\xFF\xFF"), b(":00000000" "000001" "000001" "\r", 22));
+    // aliquot, quantity (7, thousandths), price (8, cents), discount (12), "18", code (14), unit (3)
+    const QByteArray meio = QByteArray(12, '0') + "18" + "7891234567890 " + "UN ";
+    EXPECT_BYTES(fsF('\xC9', "01" "0002000" "00000550" + meio + "Cafe\xFF"), b(":00000000" "001 00000001100" "\r", 25));
+    // 1,001 × 3,33 = 3,33333: truncated, or rounded when the sale says "A"
+    EXPECT_BYTES(fsF('\xCF', "02" "0001001" "00000333" + meio + "T" "Pao\xFF"), b(":00000000" "002 00000000333" "\r", 25));
+    EXPECT_BYTES(fsF('\xCB', "002"), b(":00000000" "002" "00000000333" "\r", 24));
+    EXPECT_BYTES(fsF('\xCF', "02" "0001002" "00000333" + meio + "A" "Pao\xFF"), b(":00000000" "003 00000000334" "\r", 25));
+    // a payment before the subtotal is out of sequence
+    EXPECT_BYTES(fsF('\xD1', "01" "000000001000" "\xFF"), b(":39119000\r", 10));
+    EXPECT_BYTES(fsF('\xCE', "1" "000000000034"), b(":00000000" "000000001400" "\r", 22));
+    EXPECT_BYTES(fsF('\xD1', "01" "000000001000" "obs\xFF"), b(":00000000" "+000000000400" "\r", 23));
+    // not paid in full: no close
+    EXPECT_BYTES(fsF('\xD2', "0" "a\r\nb\xFF"), b(":39120000\r", 10));
+    EXPECT_BYTES(fsF('\xD1', "02" "000000000500" "\xFF"), b(":00000000" "-000000000100" "\r", 23));
+    EXPECT_BYTES(fsF('\xD2', "0" "a\r\nb\xFF"), b(":00000000" "000001" "000000001400" "\r", 28));
+    EXPECT_EQ(emu.impresso(), (QList<QByteArray>{"a", "b\xFF"}));
+
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.CCF, 1);
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.totais.value(QStringLiteral("01")), plat::Decimal(11));
+    EXPECT_EQ(e.totais.value(QStringLiteral("02")), plat::Decimal::deTexto(u"3.34"));
+    EXPECT_EQ(e.vendaBruta, plat::Decimal::deTexto(u"17.67"));  // the item cancelled counts
+    EXPECT_EQ(e.cancelamentos, plat::Decimal::deTexto(u"3.33"));
+    EXPECT_EQ(e.descontos, plat::Decimal::deTexto(u"0.34"));
+    EXPECT_EQ(e.formasPagamento.value(1).total, plat::Decimal(10));
+    EXPECT_EQ(e.formasPagamento.value(2).total, plat::Decimal(5));
+    EXPECT_BYTES(emu.registrador(7), QByteArray("0000000000100"));
+    EXPECT_BYTES(emu.registrador(46), QByteArray("1"));
+    EXPECT_BYTES(emu.registrador(50), QByteArray("000001"));
+
+    // the last receipt cancelled, once
+    EXPECT_BYTES(fsF('\xD3', ""), b(":00000000" "000002" "000001" "000000001400" "\r", 34));
+    EXPECT_BYTES(fsF('\xD3', ""), b(":12122000\r", 10));
+    EXPECT_BYTES(emu.registrador(46), QByteArray("0"));
+    EXPECT_EQ(emu.estado().totais.value(QStringLiteral("01")), plat::Decimal());
+    EXPECT_EQ(emu.contador("CFC"), 1);
+
+    // a report: blocks of up to 619 characters
+    EXPECT_BYTES(fsF('\xE6', "01"), ok);
+    const QByteArray bloco = QByteArray(40, 'x') + '\n' + QByteArray(578, 'y');
+    ASSERT_EQ(bloco.size(), 619);
+    EXPECT_BYTES(fsF('\xE7', bloco + '\xFF'), ok);
+    EXPECT_BYTES(fsF('\xE7', bloco + "z\xFF"), b(":16051000\r", 10));
+    EXPECT_BYTES(fsF('\xE8', ""), ok);
+    EXPECT_EQ(emu.impresso().mid(2), (QList<QByteArray>{QByteArray(40, 'x'), QByteArray(578, 'y')}));
+    EXPECT_EQ(emu.contador("GRG"), 1);
+
+    // the Z: refused over an open receipt (extended error 78), then its data in register 140
+    EXPECT_BYTES(fsF('\xC8', "\xFF\xFF\xFF"), b(":00000000" "000004" "000002" "\r", 22));
+    EXPECT_BYTES(fsF('\xEA', "201226100000"), b(":10078000\r", 10));
+    EXPECT_BYTES(fsF('\xD3', ""), b(":00000000" "000005" "000002" "000000000000" "\r", 34));
+    EXPECT_BYTES(fsF('\xEA', "201226100000"), ok);
     const QByteArray z = emu.registrador(140);
     ASSERT_EQ(z.size(), 1164);
-    const struct {
-        const char* campo;
-        int posicao, tamanho;
-        QByteArray valor;
-    } campos[] = {
-        {"movement day", 1, 8, "20122026"},
-        {"grand total", 9, 18, "000000000000001100"},
-        {"grand total at the day's start", 27, 18, QByteArray(18, '0')},
-        {"rate 01", 129, 14, "00000000001100"},
-        {"rate 02", 143, 14, QByteArray(14, '0')},
-        {"CRO", 923, 4, "0001"},
-        {"CRZ", 927, 4, "0001"},
-        {"CCF", 947, 6, "000002"},
-        {"report 01", 1085, 4, "0000"},
-    };
-    for (const auto& c : campos) {
-        SCOPED_TRACE(c.campo);
-        EXPECT_BYTES(z.mid(c.posicao - 1, c.tamanho), c.valor);
-    }
-    EXPECT_BYTES(z.mid(934, 6), emu.registrador(27));
+    EXPECT_BYTES(z.left(8), QByteArray("20122026"));
+    EXPECT_BYTES(z.mid(8, 18), QByteArray("000000000000001767"));   // grand total
+    EXPECT_BYTES(z.mid(26, 18), QByteArray(18, '0'));                // at the day's start
+    EXPECT_BYTES(z.mid(72, 14), QByteArray("00000000001733"));       // cancellations
+    EXPECT_BYTES(z.mid(926, 4), QByteArray("0001"));                 // CRZ
+    EXPECT_BYTES(z.mid(934, 6), QByteArray("000006"));               // COO
+    EXPECT_BYTES(z.mid(946, 6), QByteArray("000002"));               // CCF
+    EXPECT_BYTES(z.mid(1084, 4), QByteArray("0001"));                // report 01
     EXPECT_BYTES(emu.registrador(154), QByteArray("20122026100000"));
-    EXPECT_BYTES(emu.registrador(1), QByteArray("000000000000001100"));
-    EXPECT_BYTES(emu.registrador(2), QByteArray("000000000000001100"));
-}
-
-// The legacy printers' documents frame by frame: a receipt sold, paid and closed, then seen in the
-// state read of its generation and in the state; a report line by line; the Z once a day.
-TEST(EmuladorDaruma, DocumentosLegadosLinhaALinha)
-{
-    ecfteste::PortasCOMIsoladas portas;
-    const QByteArray vazio = b(":\r", 2), erroSintaxe = b(":E16\r", 5);
-    auto esc = [](char c, const QByteArray& resto) { return QByteArray(1, '\x1B') + c + resto + '\r'; };
-    {
-        EmuladorDaruma emu(8, Modelo::FS345);
-        EmuladorDaruma::tabelasPadrao(emu.estado());
-        emu.estado().relogio = QDateTime(QDate(2026, 12, 20), QTime(10, 0));
-        Ponta p(emu.caminho());
-        EXPECT_BYTES(p.trocar(esc('\xC8', "")), vazio);
-        // aliquot, code (13 + "000"), discount (5), price (9, thousandths), quantity "0002,0", unit
-        EXPECT_BYTES(p.trocar(esc('\xE1', "TA" "7891234567890" "000" "00000" "000005500" "0002,0" "UN" "Cafe\xFF")), vazio);
-        EXPECT_BYTES(p.trocar(esc('\xF1', "1" "000000000000")), vazio);
-        EXPECT_BYTES(p.trocar(esc('\xF3', "\xFF")), b(":E39\r", 5));
-        EXPECT_BYTES(p.trocar(esc('\xF2', "A" "000000001100" "\xFF")), vazio);
-        EXPECT_BYTES(p.trocar(esc('\xF3', "obs\xFF")), vazio);
-        // the state read: no document ("2"), the COO shown the next one
-        EXPECT_BYTES(p.trocar(esc('\xEF', "")).mid(7, 7), QByteArray("2000002"));
-        EXPECT_EQ(emu.estado().totais.value(QStringLiteral("TA")), plat::Decimal(11));
-        EXPECT_EQ(emu.estado().formasPagamento.value(1).total, plat::Decimal(11));
-
-        EXPECT_BYTES(p.trocar(esc('\xD3', "")), vazio);
-        EXPECT_BYTES(p.trocar(esc('\xD5', "linha 1\n")), vazio);
-        EXPECT_BYTES(p.trocar(esc('\xD5', "sem fim de linha")), erroSintaxe);
-        EXPECT_BYTES(p.trocar(esc('\xD4', "")), vazio);
-        EXPECT_EQ(emu.contador("GRG"), 1);
-
-        EXPECT_BYTES(p.trocar(esc('\xD0', "201226100000")), vazio);
-        EXPECT_EQ(emu.estado().CRZ, 1);
-        EXPECT_BYTES(p.trocar(esc('\xD0', "201226100000")), b(":E22\r", 5));
-        EXPECT_BYTES(p.trocar(esc('\xC8', "")), b(":E22\r", 5));
-    }
-    {
-        EmuladorDaruma emu(8, Modelo::FS2000);
-        EmuladorDaruma::tabelasPadrao(emu.estado());
-        Ponta p(emu.caminho());
-        EXPECT_BYTES(p.trocar(esc('\xC8', "")), vazio);
-        // aliquot, code (18), discount (10), price (10) and quantity (8) in thousandths, unit
-        EXPECT_BYTES(p.trocar(esc('\xCA', "TA" "7891234567890     " "0000000000" "0000005500" "00002000" "UN" "Cafe\xFF")), vazio);
-        EXPECT_BYTES(p.trocar(esc('\xCE', "1" "000000000000")), vazio);
-        EXPECT_BYTES(p.trocar(esc('\xCF', "01" "000000001100" "\xFF")), vazio);
-        EXPECT_BYTES(p.trocar(esc('\xD1', "\xFF")), vazio);
-        // ESC 0xEB: no document at 7, the COO at 8..13
-        EXPECT_BYTES(p.trocar(esc('\xEB', "")).mid(6, 7), QByteArray("0000001"));
-        // the receipt cancelled, once
-        EXPECT_BYTES(p.trocar(esc('\xD3', "")), vazio);
-        EXPECT_BYTES(p.trocar(esc('\xD3', "")), b(":E12\r", 5));
-        EXPECT_EQ(emu.estado().cancelamentos, plat::Decimal(11));
-        EXPECT_EQ(emu.estado().totais.value(QStringLiteral("TA")), plat::Decimal());
-        EXPECT_EQ(emu.contador("CFC"), 1);
-    }
+    // the day closed by its Z takes no receipt
+    EXPECT_BYTES(fsF('\xC8', "\xFF\xFF\xFF"), b(":22089000\r", 10));
 }
 
 // The program's driver on the emulator: the line as the component drives it, retries' pauses on

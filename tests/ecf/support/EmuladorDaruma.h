@@ -224,6 +224,9 @@ public:
     // One more document: COO, and the first document opens the day's movement.
     void novoDocumento(EstadoFiscalEmulado& e);
 
+    // The text printed in reports, linked receipts and observations, a line each (CR LF or LF).
+    QList<QByteArray> impresso() const;
+
     // The status nibbles of the printer now, as the status queries answer them.
     std::atomic<bool> poucoPapel{false};
     std::atomic<bool> gavetaAberta{false};
@@ -293,10 +296,8 @@ private:
     RespostaDaruma fecharCupom(EstadoFiscalEmulado& e, const QByteArray& observacao);
     RespostaDaruma cancelarCupom(EstadoFiscalEmulado& e);
     RespostaDaruma reducaoZ(EstadoFiscalEmulado& e, const QDateTime& quando);
-    // The Z itself, once allowed: its data kept for register 140 (and its moment for 154, the COO
-    // for 27), the day's totals into the grand total, the day's tables from nothing.
-    void registrarReducaoZ(EstadoFiscalEmulado& e, const QDateTime& quando);
     QByteArray textoLeitura(const char* titulo) const;
+    void imprimir(const QByteArray& texto);
     void instalarDocumentosLegados();
 
     void instalarBasicos();
@@ -317,6 +318,7 @@ private:
     QList<QByteArray> m_quadros;
     QList<PedidoDaruma> m_comandos;
     CupomDaruma m_cupom;
+    QList<QByteArray> m_impresso;
 };
 
 }  // namespace ecfteste

@@ -387,7 +387,7 @@ void EmuladorDaruma::instalarCupom()
             return RecusaDaruma(DocumentoSendoEmitido, 78);
         if (documento() != 0)
             return RecusaDaruma(DocumentoSendoEmitido, 79);
-        registrarReducaoZ(e, QDateTime());
+        e.reducaoZ(e.agora().date());
         gravar(e, QStringLiteral("Cancelavel"), QString());
         gravar(e, QStringLiteral("CCDs"), QString());
         return RespostaDaruma();

@@ -1,16 +1,20 @@
-// The Daruma emulator's documents that EmuladorDarumaCupom.cpp (the MFD printer's receipts,
-// reports, non-fiscal receipts, X and Z) leaves out: the legacy printers' receipt, reports and
-// linked receipts line by line, X and Z; on the MFD printer a payment reversed, a non-fiscal item
-// cancelled, the linked receipt's copies, the fiscal-memory and MFD serial readings; on every printer
-// the Z's data kept for register 140, the drawer, the cheque's steps and the settings (rounding,
-// summer time).
+// The Daruma emulator's document commands: the fiscal receipt (open, sell, adjust, cancel items,
+// subtotal, pay, close, cancel), non-fiscal receipts and cash, managerial reports and linked
+// receipts with their text blocks, the X and Z readings (the Z leaves its data in register 140),
+// the serial readings, summer time and rounding, and the small commands that only need taking.
 //
-// The legacy receipt's rules: it opens only with no document open, no Z pending and the day not
-// closed by its Z; an item's total (quantity × price, rounded when the printer is set to round, else
+// The fiscal rules kept: a receipt opens only with no document open, no Z pending and the day not
+// closed by its Z; an item's total (quantity × price, rounded when the sale asked it, else
 // truncated) goes to its rate's day total and to the gross sales at once, and leaves the rate's
-// total (not the gross sales) when the item or the receipt is cancelled; the receipt closes only
-// once paid in full (the change is kept); the last receipt can be cancelled until another document
-// is issued. Its items live in memory only. Refusals carry the driver table's nearest code.
+// total (not the gross sales) when the item or the receipt is cancelled; the receipt closes only once paid in full (the change is kept for register 7); the
+// last receipt can be cancelled until another document is issued. Refusals carry the driver table's
+// nearest code with the extended error that names the case (78 a receipt open, 82 none open, 88 a
+// Z pending, 89 the day closed, 119 not in payment, 120 not paid in full, 122 nothing to cancel).
+//
+// Reply data (from position 10): open receipt COO (6) and CCF (6); sale the item (3), a blank, its
+// net value (11); item cancel the item (3) and the value (11); subtotal the subtotal (12); payment
+// the sign ("+" still to pay, "-" the change) and the amount (12); close COO (6) and the net total
+// (12); receipt cancel COO (6), CCF (6) and the value cancelled (12).
 #include "EmuladorDaruma.h"
 
 namespace ecfteste {
@@ -20,9 +24,19 @@ namespace {
 constexpr char SEP = char(0xFF);
 // Driver codes for the refusals (the driver's own table): a document being issued, none open,
 // nothing to cancel, a syntax error, a Z already done today, a Z pending, the closing out of
-// sequence, an unknown payment method.
+// sequence, an unknown non-fiscal voucher, an unknown payment method.
 constexpr int ErroDocumento = 10, ErroNaoAberto = 11, ErroNadaACancelar = 12, ErroSintaxe = 16, ErroZFeita = 22,
-              ErroZPendente = 23, ErroSequencia = 39, ErroPagamento = 38;
+              ErroZPendente = 23, ErroSequencia = 39, ErroCNF = 30, ErroPagamento = 38;
+
+// The printer codes of the non-taxed totalizers.
+QString totalizador(const QByteArray& codigo)
+{
+    static const char* const nomes[] = {"F1", "F2", "I1", "I2", "N1", "N2", "FS1", "FS2", "IS1", "IS2", "NS1", "NS2"};
+    const int n = codigo.toInt();
+    if (n >= 17 && n <= 28)
+        return QLatin1String(nomes[n - 17]);
+    return QString::fromLatin1(codigo).trimmed();
+}
 
 // Quantity × price, to the cent: rounded (halves to even) or truncated.
 plat::Decimal totalItem(const plat::Decimal& qtd, const plat::Decimal& preco, bool arredonda)
@@ -32,6 +46,18 @@ plat::Decimal totalItem(const plat::Decimal& qtd, const plat::Decimal& preco, bo
 }
 
 }  // namespace
+
+QList<QByteArray> EmuladorDaruma::impresso() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_impresso;
+}
+
+void EmuladorDaruma::imprimir(const QByteArray& texto)
+{
+    for (const QByteArray& l : QByteArray(texto).replace("\r\n", "\n").split('\n'))
+        m_impresso << l;
+}
 
 std::optional<RespostaDaruma> EmuladorDaruma::podeAbrir(const EstadoFiscalEmulado& e) const
 {
@@ -111,7 +137,7 @@ RespostaDaruma EmuladorDaruma::fecharCupom(EstadoFiscalEmulado& e, const QByteAr
         return RecusaDaruma(ErroNaoAberto, 82);
     if (fase() != 4)
         return RecusaDaruma(ErroSequencia, 120);
-    Q_UNUSED(observacao);
+    imprimir(observacao);
     abrirDocumento(0);
     return DadosDaruma(digitos(e.COO, 6) + dinheiro(m_cupom.liquido(), 12));
 }
@@ -145,13 +171,6 @@ RespostaDaruma EmuladorDaruma::reducaoZ(EstadoFiscalEmulado& e, const QDateTime&
     const QDate hoje = e.agora().date();
     if (e.diaUltimaZ.isValid() && e.diaUltimaZ == hoje && !e.diaMovimento.isValid())
         return RecusaDaruma(ErroZFeita, 89);
-    registrarReducaoZ(e, quando);
-    return RespostaDaruma();
-}
-
-void EmuladorDaruma::registrarReducaoZ(EstadoFiscalEmulado& e, const QDateTime& quando)
-{
-    const QDate hoje = e.agora().date();
     const QDate dia = e.diaMovimento.isValid() ? e.diaMovimento : hoje;
     const plat::Decimal gtInicio = e.grandeTotal, gt = e.grandeTotal + e.vendaBruta;
     const QMap<QString, plat::Decimal> totais = e.totais;
@@ -199,6 +218,7 @@ void EmuladorDaruma::registrarReducaoZ(EstadoFiscalEmulado& e, const QDateTime& 
         n.total = plat::Decimal();
         n.contador = 0;
     }
+    return RespostaDaruma();
 }
 
 QByteArray EmuladorDaruma::textoLeitura(const char* titulo) const
@@ -213,11 +233,12 @@ QByteArray EmuladorDaruma::textoLeitura(const char* titulo) const
 void EmuladorDaruma::instalarDocumentos()
 {
     using E = EstadoFiscalEmulado;
-    const QByteArray fsF("\x1C" "F", 2);
+    const QByteArray fsF("\x1C" "F", 2), fsC("\x1C" "C", 2);
     auto ok = [](const PedidoDaruma&, E&) { return RespostaDaruma(); };
 
-    // On every printer: the drawer, the cheque's steps (bank, city, date, payee, value, the back),
-    // taken as they come.
+    // The small commands that only need taking: on every printer the drawer, and on MFD printers the
+    // pre-sale, the item rounding, the INMETRO legend, the operator, the application, the cut and
+    // the cheque steps.
     tratarComando(QByteArray("\x1B" "p000", 5), [this](const PedidoDaruma&, E&) {
         gavetaAberta = true;
         return RespostaDaruma();
@@ -225,7 +246,13 @@ void EmuladorDaruma::instalarDocumentos()
     for (const char* c : {"b", "c", "d", "f", "v", "t", "mE", "\xBE"})
         tratarComando(QByteArray("\x1B") + c, ok);
 
-    // The settings, one character each ("X" leaves one as it is): 5 the rounding, 6 summer time.
+    // Summer time (MFD) and the settings of every printer, one character each ("X" leaves one as it
+    // is): 5 the rounding, 6 summer time.
+    if (mfd())
+        tratarComando(fsC + '\xC8', [this](const PedidoDaruma& p, E&) {
+            definirValor(QStringLiteral("HorarioVerao"), p.apos(3) == "1" ? QStringLiteral("1") : QString());
+            return RespostaDaruma();
+        });
     tratarComando(QByteArray("\x1B\xE4", 2), [this](const PedidoDaruma& p, E&) {
         const QByteArray a = p.apos(2);
         if (a.size() != 40)
@@ -240,9 +267,124 @@ void EmuladorDaruma::instalarDocumentos()
         instalarDocumentosLegados();
         return;
     }
-    // A payment reversed into another method: the method to reverse (2), the one to apply (2), the
-    // amount (12) and the observation.
-    tratarComando(fsF + '\xE4', [](const PedidoDaruma& p, E& e) {
+    for (const char c : {'\xE2', '\xDB', '\xD7', '\xD1', '\xD6'})
+        tratarComando(fsC + c, ok);
+    tratarComando(QByteArray("\x1CN\xCA", 3), ok);
+
+    // --- the fiscal receipt --------------------------------------------------------------------
+
+    tratarComando(fsF + '\xC8', [this](const PedidoDaruma& p, E& e) {
+        if (const auto recusa = podeAbrir(e))
+            return *recusa;
+        abrirCupom(e);
+        m_cupom.consumidor = p.campos(3);
+        return DadosDaruma(digitos(e.COO, 6) + digitos(e.CCF, 6));
+    });
+    // Aliquot (2), quantity (7), price (8), discount (12), "00"/"18", code (14), unit (3), [the
+    // rounding "A" or "T"], description ended by 0xFF.
+    auto venda = [this](bool comArredondamento) {
+        return [this, comArredondamento](const PedidoDaruma& p, E& e) {
+            const QByteArray a = p.apos(3);
+            if (a.size() < 48 + (comArredondamento ? 1 : 0) || !a.endsWith(SEP))
+                return RecusaDaruma(ErroSintaxe, 51);
+            const int casasQtd = identidade.decimais.left(1).toInt(), casasPreco = identidade.decimais.mid(1, 1).toInt();
+            const plat::Decimal qtd = deDigitos(a.mid(2, 7), casasQtd), preco = deDigitos(a.mid(9, 8), casasPreco);
+            const bool arredonda = comArredondamento ? a.at(48) == 'A' : valor(QStringLiteral("ArredondaItem")) == QLatin1String("1");
+            return vender(e, totalizador(a.left(2)), qtd, preco, arredonda);
+        };
+    };
+    tratarComando(fsF + '\xCF', venda(true));
+    tratarComando(fsF + '\xC9', venda(false));
+    tratarComando(fsC + '\xDB', [this](const PedidoDaruma& p, E&) {
+        definirValor(QStringLiteral("ArredondaItem"), p.apos(3) == "A" ? QStringLiteral("1") : QString());
+        return RespostaDaruma();
+    });
+    // An item's discount or surcharge: the item (3) and the field (12).
+    tratarComando(fsF + '\xCA', [this](const PedidoDaruma& p, E& e) {
+        const QByteArray a = p.apos(3);
+        const int n = a.left(3).toInt();
+        if (documento() != 1 || fase() != 1)
+            return RecusaDaruma(ErroNaoAberto, 82);
+        if (n < 1 || n > m_cupom.itens.size() || m_cupom.itens[n - 1].cancelado)
+            return RecusaDaruma(15, 94);
+        ItemDaruma& item = m_cupom.itens[n - 1];
+        if (!item.ajuste.ehZero())
+            return RecusaDaruma(24, 96);
+        const char tipo = a.size() > 3 ? a.at(3) : ' ';
+        plat::Decimal v;
+        if (tipo == '0' || tipo == '2')
+            v = (item.total * deDigitos(a.mid(4, 4), 2)).dividido(plat::Decimal(100), 2);
+        else if (tipo == '1' || tipo == '3')
+            v = deDigitos(a.mid(4, 11), 2);
+        else
+            return RecusaDaruma(ErroSintaxe, 51);
+        const bool desconto = tipo == '0' || tipo == '1';
+        if (desconto && v >= item.total)
+            return RecusaDaruma(24, 100);
+        item.ajuste = desconto ? -v : v;
+        (desconto ? e.descontos : e.acrescimos) += v;
+        e.totais[item.aliquota] += item.ajuste;
+        definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
+        return RespostaDaruma();
+    });
+    tratarComando(fsF + '\xCB', [this](const PedidoDaruma& p, E& e) {
+        const int n = p.apos(3).left(3).toInt();
+        if (documento() != 1 || fase() != 1)
+            return RecusaDaruma(ErroNaoAberto, 82);
+        if (n < 1 || n > m_cupom.itens.size() || m_cupom.itens[n - 1].cancelado)
+            return RecusaDaruma(15, 94);
+        ItemDaruma& item = m_cupom.itens[n - 1];
+        item.cancelado = true;
+        const plat::Decimal v = item.total + item.ajuste;
+        e.totais[item.aliquota] -= v;
+        e.cancelamentos += v;
+        definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
+        return DadosDaruma(digitos(n, 3) + dinheiro(v, 11));
+    });
+    tratarComando(fsF + '\xCD', [this](const PedidoDaruma& p, E& e) {
+        const int n = p.apos(3).left(3).toInt();
+        if (n < 1 || n > m_cupom.itens.size() || m_cupom.itens[n - 1].ajuste.ehZero())
+            return RecusaDaruma(15, 107);
+        ItemDaruma& item = m_cupom.itens[n - 1];
+        e.totais[item.aliquota] -= item.ajuste;
+        item.ajuste = plat::Decimal();
+        definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
+        return RespostaDaruma();
+    });
+    // The kind ("1" discount, "3" surcharge) and the amount (12).
+    tratarComando(fsF + '\xCE', [this](const PedidoDaruma& p, E& e) {
+        const QByteArray a = p.apos(3);
+        if (documento() != 1)
+            return RecusaDaruma(ErroNaoAberto, 82);
+        if (fase() != 1)
+            return RecusaDaruma(ErroSequencia, 87);
+        if (a.size() != 13 || (a.at(0) != '1' && a.at(0) != '3'))
+            return RecusaDaruma(ErroSintaxe, 51);
+        const plat::Decimal v = deDigitos(a.mid(1), 2);
+        if (a.at(0) == '1' && v >= m_cupom.liquido() && !v.ehZero())
+            return RecusaDaruma(24, 117);
+        m_cupom.ajuste = a.at(0) == '1' ? -v : v;
+        (a.at(0) == '1' ? e.descontos : e.acrescimos) += v;
+        abrirDocumento(1, 2);
+        definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
+        return DadosDaruma(dinheiro(m_cupom.liquido(), 12));
+    });
+    tratarComando(fsF + '\xD0', [this](const PedidoDaruma&, E& e) {
+        if (m_cupom.ajuste.ehZero())
+            return RecusaDaruma(24, 113);
+        (m_cupom.ajuste.sinal() < 0 ? e.descontos : e.acrescimos) -= m_cupom.ajuste.sinal() < 0 ? -m_cupom.ajuste : m_cupom.ajuste;
+        m_cupom.ajuste = plat::Decimal();
+        definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
+        return RespostaDaruma();
+    });
+    // The payment method (2), the amount (12), the observation ended by 0xFF.
+    tratarComando(fsF + '\xD1', [this](const PedidoDaruma& p, E& e) {
+        const QByteArray a = p.apos(3);
+        if (a.size() < 15 || !a.endsWith(SEP))
+            return RecusaDaruma(ErroSintaxe, 51);
+        return pagar(e, a.left(2).toInt(), deDigitos(a.mid(2, 12), 2));
+    });
+    tratarComando(fsF + '\xE4', [this](const PedidoDaruma& p, E& e) {
         const QByteArray a = p.apos(3);
         if (a.size() < 17)
             return RecusaDaruma(ErroSintaxe, 51);
@@ -251,15 +393,148 @@ void EmuladorDaruma::instalarDocumentos()
         e.formasPagamento[a.mid(2, 2).toInt()].total += v;
         return RespostaDaruma();
     });
+    // The consumer given at the end.
+    tratarComando(fsF + '\xF0', [this](const PedidoDaruma& p, E&) {
+        m_cupom.consumidor = p.campos(3);
+        return RespostaDaruma();
+    });
+    tratarComando(fsF + '\xD2', [this](const PedidoDaruma& p, E& e) { return fecharCupom(e, p.apos(4)); });
+    tratarComando(fsF + '\xD3', [this](const PedidoDaruma&, E& e) { return cancelarCupom(e); });
+
+    // --- non-fiscal receipts, cash, reports and linked receipts ---------------------------------
+
+    tratarComando(fsF + '\xDB', [this](const PedidoDaruma&, E& e) {
+        if (const auto recusa = podeAbrir(e))
+            return *recusa;
+        novoDocumento(e);
+        ++e.GNF;
+        definirValor(QStringLiteral("Cancelavel"), QString());
+        abrirDocumento(2);
+        return RespostaDaruma();
+    });
+    tratarComando(fsF + '\xDC', [this](const PedidoDaruma& p, E& e) {
+        const QByteArray a = p.apos(3);
+        if (documento() != 2)
+            return RecusaDaruma(ErroNaoAberto, 83);
+        const int i = a.left(2).toInt();
+        if (!e.naoFiscais.isEmpty() && !e.naoFiscais.contains(i))
+            return RecusaDaruma(ErroCNF, 130);
+        e.naoFiscais[i].total += deDigitos(a.mid(2, 11), 2);
+        ++e.naoFiscais[i].contador;
+        return RespostaDaruma();
+    });
     tratarComando(fsF + '\xDD', [this](const PedidoDaruma&, E&) {
         return documento() == 2 ? RespostaDaruma() : RecusaDaruma(ErroNaoAberto, 83);
     });
-    // The linked receipt's second copy and reprint.
+    for (const char c : {'\xDF', '\xE1'})
+        tratarComando(fsF + c, [this](const PedidoDaruma&, E&) {
+            return documento() == 2 ? RespostaDaruma() : RecusaDaruma(ErroNaoAberto, 83);
+        });
+    tratarComando(fsF + '\xE2', [this](const PedidoDaruma& p, E&) {
+        if (documento() != 2)
+            return RecusaDaruma(ErroNaoAberto, 83);
+        imprimir(p.apos(3));
+        abrirDocumento(0);
+        return RespostaDaruma();
+    });
+    tratarComando(fsF + '\xE5', [this](const PedidoDaruma&, E&) {
+        if (documento() != 2)
+            return RecusaDaruma(ErroNaoAberto, 83);
+        contar("GNFC");
+        abrirDocumento(0);
+        return RespostaDaruma();
+    });
+    // Withdrawal and supply: the amount (11) and the observation.
+    for (const char c : {'\xE3', '\xEC'})
+        tratarComando(fsF + c, [this](const PedidoDaruma&, E& e) {
+            if (const auto recusa = podeAbrir(e))
+                return *recusa;
+            novoDocumento(e);
+            ++e.GNF;
+            definirValor(QStringLiteral("Cancelavel"), QString());
+            return RespostaDaruma();
+        });
+    tratarComando(fsF + '\xE6', [this](const PedidoDaruma& p, E& e) {
+        const int i = p.apos(3).toInt();
+        if (const auto recusa = podeAbrir(e))
+            return *recusa;
+        if (!e.relatorios.isEmpty() && !e.relatorios.contains(i))
+            return RecusaDaruma(ErroSintaxe, 129);
+        novoDocumento(e);
+        contar("GRG");
+        ++e.relatorios[i].contador;
+        definirValor(QStringLiteral("Cancelavel"), QString());
+        abrirDocumento(4);
+        return RespostaDaruma();
+    });
+    // A linked receipt: the payment (2), "01", the receipt's COO (6), the amount (12), the consumer.
+    tratarComando(fsF + '\xD4', [this](const PedidoDaruma& p, E& e) {
+        if (documento() != 0)
+            return RecusaDaruma(ErroDocumento, 81);
+        if (p.apos(3).size() < 22)
+            return RecusaDaruma(ErroSintaxe, 51);
+        novoDocumento(e);
+        contar("CDC");
+        abrirDocumento(3);
+        return RespostaDaruma();
+    });
+    // A block of text, up to 619 characters, ended by 0xFF: into the report or the linked receipt.
+    auto bloco = [this](int doc) {
+        return [this, doc](const PedidoDaruma& p, E&) {
+            const QByteArray a = p.apos(3);
+            if (documento() != doc)
+                return RecusaDaruma(ErroNaoAberto, doc == 4 ? 85 : 84);
+            if (!a.endsWith(SEP) || a.size() > 620)
+                return RecusaDaruma(ErroSintaxe, 51);
+            imprimir(a.chopped(1));
+            return RespostaDaruma();
+        };
+    };
+    tratarComando(fsF + '\xE7', bloco(4));
+    tratarComando(fsF + '\xD5', bloco(3));
+    auto fechar = [this](int doc) {
+        return [this, doc](const PedidoDaruma&, E&) {
+            if (documento() != doc)
+                return RecusaDaruma(ErroNaoAberto, doc == 4 ? 85 : 84);
+            abrirDocumento(0);
+            return RespostaDaruma();
+        };
+    };
+    tratarComando(fsF + '\xE8', fechar(4));
+    // FS F 0xD6 closes a linked receipt, and within a cancel's reversal it only takes the step.
+    tratarComando(fsF + '\xD6', [this](const PedidoDaruma&, E&) {
+        if (documento() == 3)
+            abrirDocumento(0);
+        return RespostaDaruma();
+    });
+    tratarComando(fsF + '\xDA', [this](const PedidoDaruma&, E&) {
+        contar("CCDC");
+        return RespostaDaruma();
+    });
     for (const char c : {'\xD8', '\xD9'})
         tratarComando(fsF + c, ok);
 
-    // --- readings (the X and the Z are EmuladorDarumaCupom.cpp's) ---------------------------------
+    // --- readings --------------------------------------------------------------------------------
 
+    tratarComando(fsF + '\xEB', [this](const PedidoDaruma& p, E& e) {
+        if (documento() != 0)
+            return RecusaDaruma(ErroDocumento, 145);
+        if (p.apos(3) == "1") {
+            RespostaDaruma r = DadosDaruma(textoLeitura("LEITURA X"));
+            r.forma = RespostaDaruma::Forma::Serial;
+            return r;
+        }
+        novoDocumento(e);
+        ++e.GNF;
+        if (e.estado == estRequerX)
+            e.estado = estLivre;
+        definirValor(QStringLiteral("Cancelavel"), QString());
+        return RespostaDaruma();
+    });
+    tratarComando(fsF + '\xEA', [this](const PedidoDaruma& p, E& e) {
+        const QDateTime quando = QDateTime::fromString(QString::fromLatin1(p.apos(3)), QStringLiteral("ddMMyyHHmmss"));
+        return reducaoZ(e, quando.isValid() ? quando.addYears(100) : QDateTime());
+    });
     tratarComando(fsF + '\xE9', [this](const PedidoDaruma& p, E& e) {
         const QByteArray a = p.apos(3);
         if (a.startsWith('0') || a.startsWith('1')) {
@@ -291,11 +566,6 @@ void EmuladorDaruma::instalarDocumentosLegados()
     const bool fs2000 = m_modelo == Modelo::FS2000;
     auto esc = [](char c) { return QByteArray(1, '\x1B') + c; };
     auto ok = [](const PedidoDaruma&, E&) { return RespostaDaruma(); };
-    // The legacy replies to the documents carry no data.
-    auto semDados = [](RespostaDaruma r) {
-        r.dados.clear();
-        return r;
-    };
 
     tratarComando(esc('\xC8'), [this](const PedidoDaruma&, E& e) {
         if (const auto recusa = podeAbrir(e))
@@ -304,17 +574,17 @@ void EmuladorDaruma::instalarDocumentosLegados()
         return RespostaDaruma();
     });
     if (fs2000) {
-        tratarComando(esc('\xCA'), [this, semDados](const PedidoDaruma& p, E& e) {
+        tratarComando(esc('\xCA'), [this](const PedidoDaruma& p, E& e) {
             const QByteArray a = p.apos(2);
             if (a.size() < 51 || !a.endsWith(SEP))
                 return RecusaDaruma(ErroSintaxe);
-            return semDados(vender(e, QString::fromLatin1(a.left(2)).trimmed(), deDigitos(a.mid(40, 8), 3),
-                                   deDigitos(a.mid(30, 10), 3), false));
+            return vender(e, QString::fromLatin1(a.left(2)).trimmed(), deDigitos(a.mid(40, 8), 3), deDigitos(a.mid(30, 10), 3),
+                          false);
         });
     } else {
         // 0xD7 (FS-315), 0xDF (quantity in thousandths), 0xE1 (quantity with a comma).
-        auto venda = [this, semDados](int codigo, int preco, int casasPreco, int qtd) {
-            return [this, semDados, codigo, preco, casasPreco, qtd](const PedidoDaruma& p, E& e) {
+        auto venda = [this](int codigo, int preco, int casasPreco, int qtd) {
+            return [this, codigo, preco, casasPreco, qtd](const PedidoDaruma& p, E& e) {
                 const QByteArray a = p.apos(2);
                 if (a.size() < 2 + codigo + 5 + preco + qtd + 2)
                     return RecusaDaruma(ErroSintaxe);
@@ -324,9 +594,8 @@ void EmuladorDaruma::instalarDocumentosLegados()
                     q = deDigitos(texto, 3);
                 else
                     q = plat::Decimal::deTexto(QString::fromLatin1(texto).replace(QLatin1Char(','), QLatin1Char('.')));
-                return semDados(vender(e, QString::fromLatin1(a.left(2)).trimmed(), q,
-                                       deDigitos(a.mid(2 + codigo + 5, preco), casasPreco),
-                                       valor(QStringLiteral("Arredonda")) == QLatin1String("1")));
+                return vender(e, QString::fromLatin1(a.left(2)).trimmed(), q, deDigitos(a.mid(2 + codigo + 5, preco), casasPreco),
+                              valor(QStringLiteral("Arredonda")) == QLatin1String("1"));
             };
         };
         tratarComando(esc('\xD7'), venda(16, 9, 2, 5));
@@ -357,24 +626,30 @@ void EmuladorDaruma::instalarDocumentosLegados()
         definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
         return RespostaDaruma();
     });
-    tratarComando(esc(fs2000 ? '\xCF' : '\xF2'), [this, semDados, fs2000](const PedidoDaruma& p, E& e) {
+    tratarComando(esc(fs2000 ? '\xCF' : '\xF2'), [this, fs2000](const PedidoDaruma& p, E& e) {
         const QByteArray a = p.apos(2);
         const int n = fs2000 ? 2 : 1;
         if (a.size() < n + 13 || !a.endsWith(SEP))
             return RecusaDaruma(ErroSintaxe);
         const int forma = fs2000 ? a.left(2).toInt() : a.at(0) - 'A' + 1;
-        return semDados(pagar(e, forma, deDigitos(a.mid(n, 12), 2)));
+        RespostaDaruma r = pagar(e, forma, deDigitos(a.mid(n, 12), 2));
+        r.dados.clear();
+        return r;
     });
-    tratarComando(esc(fs2000 ? '\xD1' : '\xF3'), [this, semDados](const PedidoDaruma& p, E& e) {
-        return semDados(fecharCupom(e, p.apos(2)));
+    tratarComando(esc(fs2000 ? '\xD1' : '\xF3'), [this](const PedidoDaruma& p, E& e) {
+        RespostaDaruma r = fecharCupom(e, p.apos(2));
+        r.dados.clear();
+        return r;
     });
-    tratarComando(esc(fs2000 ? '\xD3' : '\xCE'), [this, semDados](const PedidoDaruma&, E& e) {
+    tratarComando(esc(fs2000 ? '\xD3' : '\xCE'), [this](const PedidoDaruma&, E& e) {
         if (documento() == 2) {
             contar("GNFC");
             abrirDocumento(0);
             return RespostaDaruma();
         }
-        return semDados(cancelarCupom(e));
+        RespostaDaruma r = cancelarCupom(e);
+        r.dados.clear();
+        return r;
     });
     // The consumer before the close: ESC 0xD0 on the FS-2000, ESC 0xC9 on the FS-345.
     tratarComando(esc(fs2000 ? '\xD0' : '\xC9'), ok);
@@ -401,7 +676,11 @@ void EmuladorDaruma::instalarDocumentosLegados()
     tratarComando(esc(fs2000 ? '\xD7' : '\xD5'), [this](const PedidoDaruma& p, E&) {
         if (documento() != 3 && documento() != 4)
             return RecusaDaruma(ErroNaoAberto);
-        return p.apos(2).endsWith('\n') ? RespostaDaruma() : RecusaDaruma(ErroSintaxe);
+        QByteArray linha = p.apos(2);
+        if (linha.endsWith('\n'))
+            linha.chop(1);
+        m_impresso << linha;
+        return RespostaDaruma();
     });
     tratarComando(esc(fs2000 ? '\xD8' : '\xD4'), [this](const PedidoDaruma&, E&) {
         if (documento() != 3 && documento() != 4)
