@@ -1145,4 +1145,67 @@ TEST_F(DarumaNoComponente, RelatorioDeDuzentasLinhasEmBlocos)
     EXPECT_EQ(gravado().relatorios.value(1).contador, 1);
 }
 
+// The older generations take the same receipt in their own bytes, the amount due counted down by
+// the driver (the driver straight on the emulated printer, with the rates' printer code given).
+TEST(DarumaLegado, CupomNaLinha)
+{
+    const struct {
+        EmuladorDaruma::Modelo modelo;
+        int com;
+        std::vector<QByteArray> comeco;  // opening, sale, subtotal, payments, closing: the first bytes
+    } casos[] = {
+        {EmuladorDaruma::Modelo::FS2000, 36, {esc(0xC8), esc(0xCA), esc(0xCE), esc(0xCF), esc(0xCF), esc(0xD1)}},
+        {EmuladorDaruma::Modelo::FS345, 37, {esc(0xC8), esc(0xE1), esc(0xF1), esc(0xF2), esc(0xF2), esc(0xF3)}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.com);
+        ecfteste::PortasCOMIsoladas portas;
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QStringLiteral("daruma.estado"));
+        EstadoFiscalEmulado inicial;
+        inicial.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
+        EmuladorDaruma::tabelasPadrao(inicial);
+        inicial.gravar(arquivo);
+        EmuladorDaruma emu(c.com, c.modelo, arquivo);
+        DonoECFTeste dono(emu.porta());
+        TVOZaECFDaruma ecf(&dono);
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
+        ecf.Ativar();
+        emu.limparQuadros();
+
+        ecf.AbreCupom();
+        ecf.VendeItem(QStringLiteral("789"), QStringLiteral("ARROZ"), QStringLiteral("TA"), d("1.5"), d("10.00"), d("0"),
+                      QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), -1);
+        ecf.SubtotalizaCupom(d("-1.00"), QByteArray());
+        ecf.EfetuaPagamento(QStringLiteral("01"), d("10.00"), QByteArray(), false, 0);
+        EXPECT_EQ(ecf.GetTotalPago(), d("10.00"));
+        ecf.EfetuaPagamento(QStringLiteral("02"), d("4.00"), QByteArray(), false, 0);
+        ecf.FechaCupom("obrigado", 0);
+
+        // the document commands, in order, among the state reads
+        QList<QByteArray> feitos;
+        for (const ecfteste::PedidoDaruma& p : emu.comandos())
+            for (const QByteArray& inicio : c.comeco)
+                if (p.comando.startsWith(inicio)) {
+                    feitos << p.comando;
+                    break;
+                }
+        ASSERT_EQ(feitos.size(), qsizetype(c.comeco.size()));
+        for (size_t i = 0; i < c.comeco.size(); ++i)
+            EXPECT_TRUE(feitos[qsizetype(i)].startsWith(c.comeco[i])) << testsupport::Dump(feitos[qsizetype(i)]);
+        EstadoFiscalEmulado e;
+        e.carregar(arquivo);
+        EXPECT_EQ(e.COO, 1);
+        EXPECT_EQ(e.vendaBruta, d("15.00"));
+        EXPECT_EQ(e.totais.value(QStringLiteral("TA")), d("15.00"));
+        EXPECT_EQ(e.descontos, d("1.00"));
+        EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
+        EXPECT_EQ(e.formasPagamento.value(2).total, d("4.00"));
+        EXPECT_EQ(e.estado, estLivre);
+    }
+}
+
 }  // namespace

@@ -304,8 +304,9 @@ private:
     void instalarDocumentos();
     // The state, counters and tables' commands (EmuladorDarumaEstado.cpp).
     void instalarEstado();
-    // The documents' commands (EmuladorDarumaCupom.cpp).
+    // The documents' commands (EmuladorDarumaCupom.cpp), the MFD printer's or the legacy receipt's.
     void instalarCupom();
+    void instalarCupomLegado();
 
     Modelo m_modelo;
     std::map<QByteArray, Tratador> m_tratadores;

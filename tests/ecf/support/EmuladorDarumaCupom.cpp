@@ -19,6 +19,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace ecfteste {
 
 namespace {
@@ -96,8 +98,10 @@ QByteArray escaparQuebras(QByteArray t)
 
 void EmuladorDaruma::instalarCupom()
 {
-    if (!mfd())
+    if (!mfd()) {
+        instalarCupomLegado();
         return;
+    }
     const QByteArray F("\x1C" "F", 2), C("\x1C" "C", 2);
     auto cmd = [](const QByteArray& grupo, quint8 codigo) { return grupo + char(codigo); };
     auto ok = [](const PedidoDaruma&, EstadoFiscalEmulado&) { return RespostaDaruma(); };
@@ -399,8 +403,108 @@ void EmuladorDaruma::instalarCupom()
     tratarComando(cmd(C, 0xD6), ok);
     tratarComando(cmd(C, 0xD7), ok);
     tratarComando(QByteArray("\x1C" "N\xCA", 3), ok);
-    tratarComando(cmd(C, 0xC8), [](const PedidoDaruma& p, EstadoFiscalEmulado& e) {
-        gravar(e, QStringLiteral("HorarioVerao"), p.apos(3) == "1" ? QStringLiteral("1") : QString());
+}
+
+// The legacy printers' receipt: ESC commands answered ":" + data, a refusal ":E" + its code. The
+// FS-2000 and the FS-345 family share the opening (ESC 0xC8) and differ in every other byte.
+void EmuladorDaruma::instalarCupomLegado()
+{
+    const bool fs2000 = m_modelo == Modelo::FS2000;
+    auto esc = [](quint8 codigo) { return QByteArray(1, '\x1B') + char(codigo); };
+    tratarComando(esc(0xC8), [this](const PedidoDaruma&, EstadoFiscalEmulado& e) {
+        if (documento() != 0)
+            return RecusaDaruma(DocumentoSendoEmitido);
+        novoDocumento(e);
+        ++e.CCF;
+        limparReceita(e);
+        abrirDocumento(1, 1);
+        gravar(e, QStringLiteral("Cancelavel"), QStringLiteral("1"));
+        return RespostaDaruma();
+    });
+    // The sale's fields by generation and command: the rate first, then code, adjustment, price
+    // and quantity, each of its width; the quantity in thousandths, or as text with a comma.
+    struct Forma {
+        quint8 codigo;
+        int larguraCodigo, larguraAjuste, larguraPreco, casasPreco, larguraQtd;
+        bool qtdTexto;
+    };
+    const std::vector<Forma> formas = fs2000 ? std::vector<Forma>{{0xCA, 18, 10, 10, 3, 8, false}}
+                                             : std::vector<Forma>{{0xE1, 16, 5, 9, 3, 6, true},
+                                                                  {0xDF, 13, 5, 10, 3, 8, false},
+                                                                  {0xD7, 16, 5, 9, 2, 5, true}};
+    for (const Forma& f : formas)
+        tratarComando(esc(f.codigo), [this, f](const PedidoDaruma& p, EstadoFiscalEmulado& e) {
+            if (documento() != 1 || fase() != 1)
+                return RecusaDaruma(DocumentoNaoAberto);
+            const QByteArray c = p.apos(2);
+            int pos = 2 + f.larguraCodigo + f.larguraAjuste;
+            const Decimal preco = deDigitos(c.mid(pos, f.larguraPreco), f.casasPreco);
+            pos += f.larguraPreco;
+            QByteArray q = c.mid(pos, f.larguraQtd);
+            const Decimal qtd = f.qtdTexto ? Decimal::deTexto(QString::fromLatin1(q.replace(',', '.'))) : deDigitos(q, 3);
+            const Decimal total = aoCentavo(qtd * preco, false);
+            if (total.ehZero())
+                return RecusaDaruma(DocumentoNaoAberto);
+            const int item = ler(e, QStringLiteral("UltimoItem")).toInt() + 1;
+            gravar(e, QStringLiteral("UltimoItem"), QString::number(item));
+            gravarDecimal(e, chaveItem(item), total);
+            somar(e, QStringLiteral("Subtotal"), total);
+            e.totais[QString::fromLatin1(c.left(2))] += total;
+            e.vendaBruta += total;
+            return RespostaDaruma();
+        });
+    tratarComando(esc(fs2000 ? 0xCE : 0xF1), [this](const PedidoDaruma& p, EstadoFiscalEmulado& e) {
+        if (documento() != 1)
+            return RecusaDaruma(DocumentoNaoAberto);
+        const QByteArray c = p.apos(2);
+        const Decimal valor = deDigitos(c.mid(1, 12), 2);
+        const bool desconto = c.startsWith('1') || c.startsWith('0');
+        somar(e, QStringLiteral("Subtotal"), desconto ? -valor : valor);
+        (desconto ? e.descontos : e.acrescimos) += valor;
+        abrirDocumento(1, 2);
+        return RespostaDaruma();
+    });
+    tratarComando(esc(fs2000 ? 0xCF : 0xF2), [this](const PedidoDaruma& p, EstadoFiscalEmulado& e) {
+        const QByteArray c = p.apos(2);
+        const int forma = c.left(2).toInt();
+        if (documento() != 1 || !e.formasPagamento.contains(forma))
+            return RecusaDaruma(DocumentoNaoAberto);
+        const Decimal valor = deDigitos(c.mid(2, 12), 2);
+        somar(e, QStringLiteral("Pago"), valor);
+        e.formasPagamento[forma].total += valor;
+        const Decimal saldo = lerDecimal(e, QStringLiteral("Subtotal")) - lerDecimal(e, QStringLiteral("Pago"));
+        abrirDocumento(1, saldo > Decimal(0) ? 3 : 4);
+        return RespostaDaruma();
+    });
+    tratarComando(esc(fs2000 ? 0xD0 : 0xC9), [this](const PedidoDaruma& p, EstadoFiscalEmulado& e) {
+        if (documento() != 1)
+            return RecusaDaruma(DocumentoNaoAberto);
+        gravar(e, QStringLiteral("Consumidor"), QString::fromLatin1(p.apos(2).simplified()));
+        return RespostaDaruma();
+    });
+    tratarComando(esc(fs2000 ? 0xD1 : 0xF3), [this](const PedidoDaruma& p, EstadoFiscalEmulado& e) {
+        if (documento() != 1 || fase() != 4)
+            return RecusaDaruma(DocumentoNaoAberto);
+        QByteArray obs = p.apos(2);
+        if (obs.endsWith(char(0xFF)))
+            obs.chop(1);
+        gravar(e, QStringLiteral("Observacao"), QString::fromLatin1(escaparQuebras(obs)));
+        gravarDecimal(e, QStringLiteral("TotalUltimoCF"), lerDecimal(e, QStringLiteral("Subtotal")));
+        limparReceita(e);
+        abrirDocumento(0);
+        return RespostaDaruma();
+    });
+    tratarComando(esc(fs2000 ? 0xD3 : 0xCE), [this](const PedidoDaruma&, EstadoFiscalEmulado& e) {
+        const bool aberto = documento() == 1;
+        if (!aberto && ler(e, QStringLiteral("Cancelavel")) != QLatin1String("1"))
+            return RecusaDaruma(NadaACancelar);
+        e.cancelamentos += lerDecimal(e, aberto ? QStringLiteral("Subtotal") : QStringLiteral("TotalUltimoCF"));
+        if (!aberto)
+            novoDocumento(e);
+        gravar(e, QStringLiteral("Cancelavel"), QString());
+        gravar(e, QStringLiteral("TotalUltimoCF"), QString());
+        limparReceita(e);
+        abrirDocumento(0);
         return RespostaDaruma();
     });
 }
