@@ -344,6 +344,8 @@ TEST(DarumaCupom, QuantidadeOuValorForaDoCampoNadaEnvia)
         {"desconto FS-2000", Geracao::FS2000, fsIndefinido, 3, 3, "1", "1", "100", "%", invalido(excede.arg(4))},
         {"preco FS-345", Geracao::FS345, fsIndefinido, 3, 3, "1", "1000000", "0", "%", invalido(excede.arg(9))},
         {"100% no FS-345", Geracao::FS345, fsIndefinido, 3, 3, "1", "1", "100", "%", invalido(excede.arg(4))},
+        {"fração no FS-315", Geracao::FS315, fsIndefinido, 3, 3, "2.5", "1", "0", "%",
+         invalido(QStringLiteral("Quantidade fracionária não é aceita por esta impressora."))},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
