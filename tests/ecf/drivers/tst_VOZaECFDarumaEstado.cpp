@@ -1,11 +1,16 @@
-// The Daruma driver's state, counters, tables and Z data per generation, on a printer that answers
-// from a script: each command (as the driver hands it to its exchange, before framing) takes the
-// reply written for it, and each information register its value. What a printer with a detail
+// The Daruma driver's state, counters, tables and Z data per generation, first on a printer that
+// answers from a script: each command (as the driver hands it to its exchange, before framing) takes
+// the reply written for it, and each information register its value. What a printer with a detail
 // memory, an FS-2000 or an FS-345 says at a given position is written here as literals, so a test
 // shows which command the driver asks, which characters it reads and what it makes of them. The
-// frames themselves, and the exchange's errors and retries, are the protocol's tests.
+// frames themselves, and the exchange's errors and retries, are the protocol's tests. Then the same
+// through the whole link on the emulated printers, activation included: the state of the emulator's
+// fiscal state, its tables read and programmed (and its state file after), the counters block read
+// once, and the last Z.
 #include "DonoECFTeste.h"
+#include "EmuladorDaruma.h"
 #include "FalhaECF.h"
+#include "PortasCOMIsoladas.h"
 
 #include <VOZaDevice.h>
 #include <VOZaECFDadosRZ.h>
@@ -1202,6 +1207,205 @@ TEST(DarumaReducaoZ, VaziaNasImpressorasAntigas)
         EXPECT_TRUE(b.ecf.GetDadosUltimaReducaoZ().isEmpty());
         EXPECT_TRUE(b.comandos().isEmpty());
     }
+}
+
+// --- on the emulated printers ----------------------------------------------------------------------------
+
+using ecfteste::EmuladorDaruma;
+using Modelo = ecfteste::EmuladorDaruma::Modelo;
+
+struct Linha {
+    explicit Linha(Modelo m, void (*preparar)(EmuladorDaruma&) = nullptr)
+        : emu(7, m, dir.filePath(QStringLiteral("estado.txt"))), dono(emu.porta()), ecf(&dono)
+    {
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(1);
+        ecf.SetIntervaloAposComando(0);
+        EmuladorDaruma::tabelasPadrao(emu.estado());
+        if (preparar)
+            preparar(emu);
+        emu.gravarEstado();
+        ecf.Ativar();
+        emu.limparQuadros();
+    }
+    int vezes(const QByteArray& inicio) const { return int(emu.comandosCom(inicio).size()); }
+    ecfteste::EstadoFiscalEmulado arquivo() const
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.carregar(dir.filePath(QStringLiteral("estado.txt")));
+        return e;
+    }
+
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    EmuladorDaruma emu;
+    DonoECFTeste dono;
+    TVOZaECFDaruma ecf;
+};
+
+TEST(DarumaEstadoEmulador, EstadoDoDocumentoAbertoNasTresGeracoes)
+{
+    const struct {
+        Modelo m;
+        int documento, fase;
+        TVOZaECFEstado esperado;
+    } casos[] = {
+        {Modelo::MFD, 0, 0, estLivre},        {Modelo::MFD, 1, 1, estVenda},    {Modelo::MFD, 1, 3, estPagamento},
+        {Modelo::MFD, 2, 0, estNaoFiscal},    {Modelo::MFD, 4, 0, estRelatorio}, {Modelo::FS2000, 0, 0, estLivre},
+        {Modelo::FS2000, 1, 1, estVenda},     {Modelo::FS2000, 4, 0, estRelatorio}, {Modelo::FS345, 0, 0, estLivre},
+        {Modelo::FS345, 1, 1, estVenda},      {Modelo::FS345, 3, 0, estRelatorio},
+    };
+    for (const auto& c : casos) {
+        Linha l(c.m);
+        l.emu.abrirDocumento(c.documento, c.fase);
+        EXPECT_EQ(l.ecf.GetEstado(), c.esperado) << int(c.m) << " " << c.documento;
+    }
+    {
+        // A movement left open since yesterday asks for a Z.
+        Linha l(Modelo::MFD);
+        l.emu.estado().diaMovimento = QDate::currentDate().addDays(-1);
+        EXPECT_EQ(l.ecf.GetEstado(), estRequerZ);
+    }
+    {
+        // With no document open the FS-345 already counts the next one: the COO is the last.
+        Linha l(Modelo::FS345);
+        l.emu.estado().COO = 123;
+        EXPECT_EQ(l.ecf.GetNumCupom(), QStringLiteral("000123"));
+        l.emu.abrirDocumento(1, 1);
+        l.emu.estado().COO = 124;
+        EXPECT_EQ(l.ecf.GetNumCupom(), QStringLiteral("000124"));
+    }
+}
+
+TEST(DarumaEstadoEmulador, TabelasLidasDeCadaGeracao)
+{
+    {
+        Linha l(Modelo::MFD);
+        EXPECT_EQ(Aliquotas(l.ecf), (QStringList{"01 18,00 T", "02 12,00 T", "03 5,00 S"}));
+        EXPECT_EQ(Entradas(l.ecf.FormasPagamento()), (QStringList{"01 Dinheiro", "02 Cartao V"}));
+        EXPECT_EQ(Entradas(l.ecf.ComprovantesNaoFiscais()), (QStringList{"01 Sangria", "02 Suprimento", "03 Recebimento"}));
+        EXPECT_EQ(l.ecf.RelatoriosGerenciais()->Count(), 1);
+        QString codigo = QStringLiteral("T2");
+        EXPECT_NE(l.ecf.AchaICMSAliquota(codigo), nullptr);
+        EXPECT_EQ(codigo, QStringLiteral("02"));
+        codigo = QStringLiteral("NN");
+        l.ecf.AchaICMSAliquota(codigo);
+        EXPECT_EQ(codigo, QStringLiteral("21"));
+    }
+    {
+        Linha l(Modelo::FS345);
+        EXPECT_EQ(Aliquotas(l.ecf), (QStringList{"TA 18,00 T", "TB 12,00 T", "TC 5,00 S"}));
+        // The printer's own names of the methods never programmed are no methods.
+        EXPECT_EQ(Entradas(l.ecf.FormasPagamento()), (QStringList{"A Dinheiro", "B Cartao V"}));
+        EXPECT_EQ(Entradas(l.ecf.ComprovantesNaoFiscais()), (QStringList{"A Sangria", "B Suprimento", "C Recebimento"}));
+        EXPECT_EQ(l.ecf.GetComprovantesNaoFiscaisVinculado()->Count(), 0);
+        QString codigo = QStringLiteral("TB");
+        EXPECT_NE(l.ecf.AchaICMSAliquota(codigo), nullptr);
+        EXPECT_EQ(codigo, QStringLiteral("TB"));
+        codigo = QStringLiteral("FF");
+        l.ecf.AchaICMSAliquota(codigo);
+        EXPECT_EQ(codigo, QStringLiteral("F "));
+        EXPECT_EQ(l.vezes(Esc('\xEE')), 1);
+    }
+    {
+        Linha l(Modelo::FS2000);
+        EXPECT_EQ(Entradas(l.ecf.FormasPagamento()), (QStringList{"01 Dinheiro", "02 Cartao V"}));
+        EXPECT_EQ(l.ecf.ComprovantesNaoFiscais()->Count(), 3);
+    }
+}
+
+TEST(DarumaEstadoEmulador, ProgramadasNaImpressoraEGravadasNoArquivo)
+{
+    {
+        Linha l(Modelo::MFD);
+        QString pix = QStringLiteral("Pix");
+        l.ecf.ProgramaFormaPagamento(pix, true, QString());
+        QString conta = QStringLiteral("Conta assinada");
+        l.ecf.ProgramaComprovanteNaoFiscal(conta, QString(), QString());
+        QString tef = QStringLiteral("TEF");
+        l.ecf.ProgramaRelatorioGerencial(tef, QString());
+        l.ecf.ProgramaAliquota(d(u"7"), QLatin1Char('T'), QString());
+        // The lists read again show them, and so does the printer's file.
+        EXPECT_EQ(Entradas(l.ecf.FormasPagamento()), (QStringList{"01 Dinheiro", "02 Cartao V", "03 Pix V"}));
+        EXPECT_EQ(l.ecf.ComprovantesNaoFiscais()->GetObject(3)->Indice, QStringLiteral("04"));
+        EXPECT_EQ(l.ecf.RelatoriosGerenciais()->GetObject(1)->Descricao, QStringLiteral("TEF"));
+        EXPECT_EQ(Aliquotas(l.ecf).last(), QStringLiteral("04 7,00 T"));
+        const ecfteste::EstadoFiscalEmulado e = l.arquivo();
+        EXPECT_EQ(e.formasPagamento.value(3).descricao, QStringLiteral("Pix"));
+        EXPECT_EQ(e.naoFiscais.value(4).descricao, QStringLiteral("Conta assinada"));
+        EXPECT_EQ(e.relatorios.value(2).descricao, QStringLiteral("TEF"));
+        EXPECT_EQ(e.aliquotas.value(4).valor, d(u"7.00"));
+
+        // A refusal sends nothing and leaves the file as it was.
+        l.emu.limparQuadros();
+        QString outro = QStringLiteral("PIX");
+        EXPECT_EQ(falhaDe([&] { l.ecf.ProgramaFormaPagamento(outro, true, QString()); }),
+                  (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("Forma de Pagamento já cadastrada")}));
+        EXPECT_EQ(l.vezes(QByteArray("\x1C" "C", 2)), 0);
+        EXPECT_EQ(l.arquivo().formasPagamento.size(), 3);
+    }
+    {
+        // The FS-345: a method with linked receipts brings its linked-receipt voucher.
+        Linha l(Modelo::FS345);
+        QString ticket = QStringLiteral("Ticket");
+        l.ecf.ProgramaFormaPagamento(ticket, true, QString());
+        EXPECT_EQ(Entradas(l.ecf.FormasPagamento()), (QStringList{"A Dinheiro", "B Cartao V", "C Ticket V"}));
+        EXPECT_EQ(Entradas(l.ecf.GetComprovantesNaoFiscaisVinculado()), QStringList{"A Ticket V"});
+        const ecfteste::EstadoFiscalEmulado e = l.arquivo();
+        EXPECT_EQ(e.formasPagamento.value(3).descricao, QStringLiteral("Ticket"));
+        EXPECT_TRUE(e.formasPagamento.value(3).vinculado);
+        EXPECT_EQ(l.vezes(Esc('\xDA')), 1);
+        EXPECT_EQ(l.vezes(Esc('\xE2')), 1);
+    }
+}
+
+TEST(DarumaEstadoEmulador, BlocoDeContadoresUmaVezPorCicloDeDocumento)
+{
+    Linha l(Modelo::FS345, [](EmuladorDaruma& emu) {
+        emu.estado().CRZ = 33;
+        emu.estado().CRO = 4;
+        emu.estado().GNF = 55;
+        emu.estado().formasPagamento[1].total = d(u"80.00");
+        emu.definirValor(QStringLiteral("COOUltimaZ"), QStringLiteral("100"));
+        emu.definirValor(QStringLiteral("Troco"), QStringLiteral("2.50"));
+    });
+    EXPECT_EQ(l.ecf.GetNumCRZ(), QStringLiteral("0033"));
+    EXPECT_EQ(l.ecf.GetNumCRO(), QStringLiteral("0004"));
+    EXPECT_EQ(l.ecf.GetNumGNF(), QStringLiteral("000055"));
+    EXPECT_EQ(l.ecf.GetNumCOOInicial(), QStringLiteral("000101"));
+    EXPECT_EQ(l.ecf.GetTotalTroco(), d(u"2.50"));
+    l.ecf.LerTotaisFormaPagamento();
+    EXPECT_EQ(l.ecf.FormasPagamento()->GetObject(0)->Total, d(u"80.00"));
+    EXPECT_EQ(l.vezes(Esc('\xF4')), 1);
+}
+
+TEST(DarumaEstadoEmulador, UltimaReducaoZDoRegistrador140)
+{
+    QByteArray r(1164, '0');
+    const auto campo = [&](int pos, const QByteArray& t) { r.replace(pos - 1, t.size(), t); };
+    campo(1, "19122026");
+    campo(9, "000000000000500000");
+    campo(27, "000000000000400000");
+    campo(129, "00000000050000");
+    campo(521 + 14, "00000000003000");
+    campo(935, "000321");
+    campo(1005 + 4, "0009");
+    Linha l(Modelo::MFD, [](EmuladorDaruma&) {});
+    l.emu.definirValor(QStringLiteral("DadosZ"), QString::fromLatin1(r));
+    const QString z = l.ecf.GetDadosUltimaReducaoZ();
+    EXPECT_TRUE(z.contains(QStringLiteral("DataMovimento = 19/12/26\r\n"))) << z.toStdString();
+    EXPECT_TRUE(z.contains(QStringLiteral("NumCOO = 000321\r\n"))) << z.toStdString();
+    EXPECT_TRUE(z.contains(QStringLiteral("VendaBruta = 1000,00\r\n"))) << z.toStdString();
+    const TVOZaECFDadosRZ& dados = *l.ecf.DadosReducaoZClass();
+    EXPECT_EQ(dados.TodasAliquotas[0]->Total, d(u"500.00"));
+    EXPECT_EQ(dados.TotalizadoresNaoFiscais[1]->Descricao, QStringLiteral("Suprimento"));
+    EXPECT_EQ(dados.TotalizadoresNaoFiscais[1]->Total, d(u"30.00"));
+    EXPECT_EQ(dados.TotalizadoresNaoFiscais[1]->Contador, 9);
+
+    Linha legado(Modelo::FS345);
+    EXPECT_TRUE(legado.ecf.GetDadosUltimaReducaoZ().isEmpty());
+    EXPECT_TRUE(legado.emu.comandos().isEmpty());
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The Daruma emulator's document commands: the fiscal receipt (open, sell, adjust, cancel items,
 // subtotal, pay, close, cancel), non-fiscal receipts and cash, managerial reports and linked
 // receipts with their text blocks, the X and Z readings (the Z leaves its data in register 140),
-// the serial readings, and the small commands that only need taking.
+// the serial readings, summer time and rounding, and the small commands that only need taking.
 //
 // The fiscal rules kept: a receipt opens only with no document open, no Z pending and the day not
 // closed by its Z; an item's total (quantity × price, rounded when the sale asked it, else
-// truncated) goes to its rate's day total at once, and leaves it when the item or the receipt is
-// cancelled; the receipt closes only once paid in full (the change is kept for register 7); the
+// truncated) goes to its rate's day total and to the gross sales at once, and leaves the rate's
+// total (not the gross sales) when the item or the receipt is cancelled; the receipt closes only once paid in full (the change is kept for register 7); the
 // last receipt can be cancelled until another document is issued. Refusals carry the driver table's
 // nearest code with the extended error that names the case (78 a receipt open, 82 none open, 88 a
 // Z pending, 89 the day closed, 119 not in payment, 120 not paid in full, 122 nothing to cancel).
@@ -150,10 +150,8 @@ RespostaDaruma EmuladorDaruma::cancelarCupom(EstadoFiscalEmulado& e)
         return RecusaDaruma(ErroDocumento, 145);
     const plat::Decimal valor = m_cupom.liquido();
     for (const ItemDaruma& i : m_cupom.itens)
-        if (!i.cancelado) {
-            e.totais[i.aliquota] -= i.total;
-            e.vendaBruta -= i.total;
-        }
+        if (!i.cancelado)
+            e.totais[i.aliquota] -= i.total + i.ajuste;
     e.cancelamentos += valor;
     m_cupom = CupomDaruma();
     // The cancel is a document of its own.
@@ -248,6 +246,23 @@ void EmuladorDaruma::instalarDocumentos()
     for (const char* c : {"b", "c", "d", "f", "v", "t", "mE", "\xBE"})
         tratarComando(QByteArray("\x1B") + c, ok);
 
+    // Summer time (MFD) and the settings of every printer, one character each ("X" leaves one as it
+    // is): 5 the rounding, 6 summer time.
+    if (mfd())
+        tratarComando(fsC + '\xC8', [this](const PedidoDaruma& p, E&) {
+            definirValor(QStringLiteral("HorarioVerao"), p.apos(3) == "1" ? QStringLiteral("1") : QString());
+            return RespostaDaruma();
+        });
+    tratarComando(QByteArray("\x1B\xE4", 2), [this](const PedidoDaruma& p, E&) {
+        const QByteArray a = p.apos(2);
+        if (a.size() != 40)
+            return RecusaDaruma(ErroSintaxe);
+        if (a.at(4) != 'X')
+            definirValor(QStringLiteral("Arredonda"), a.at(4) == '1' ? QStringLiteral("1") : QString());
+        if (a.at(5) != 'X')
+            definirValor(QStringLiteral("HorarioVerao"), a.at(5) == '1' ? QStringLiteral("1") : QString());
+        return RespostaDaruma();
+    });
     if (!mfd()) {
         instalarDocumentosLegados();
         return;
@@ -322,7 +337,6 @@ void EmuladorDaruma::instalarDocumentos()
         item.cancelado = true;
         const plat::Decimal v = item.total + item.ajuste;
         e.totais[item.aliquota] -= v;
-        e.vendaBruta -= item.total;
         e.cancelamentos += v;
         definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
         return DadosDaruma(digitos(n, 3) + dinheiro(v, 11));
@@ -595,7 +609,6 @@ void EmuladorDaruma::instalarDocumentosLegados()
         ItemDaruma& item = m_cupom.itens[n - 1];
         item.cancelado = true;
         e.totais[item.aliquota] -= item.total;
-        e.vendaBruta -= item.total;
         e.cancelamentos += item.total;
         definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
         return RespostaDaruma();
